@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# ThreadSanitizer pass over the tests that exercise threads (named *Threaded* or in the
+# thread and job modules), built separately because TSan and ASan do not mix.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="${ORVANE_JOBS:-$(nproc)}"
+build="${ORVANE_TSAN_BUILD:-$root/build/tsan}"
+filter="${ORVANE_TSAN_FILTER:-*Threaded*:*Atomic*:*JobSystem*:*Thread*:*StreamBuffer*}"
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TSAN=ON >/dev/null
+cmake --build "$build" -j "$jobs" --target orvane_engine_tests
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
+"$build/Runtime/orvane_engine_tests" --gtest_filter="$filter" --gtest_brief=1
