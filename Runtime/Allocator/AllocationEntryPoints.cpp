@@ -1,49 +1,30 @@
-// Interim entry points over the system heap; the memory manager takes them over.
+// The engine's labelled allocation entry points: thin fronts of the process's manager.
 #include "Runtime/Allocator/MemoryMacros.h"
 
-#include <cstdlib>
-#include <cstring>
+#include "Runtime/Allocator/MemoryManager.h"
 
-namespace
+void* malloc_internal(size_t size, size_t align, MemLabelIdentifier label, int options, const char* file, int line)
 {
-size_t EffectiveAlignment(size_t align)
-{
-    return ((align - 1) | (kDefaultMemoryAlignment - 1)) + 1;
-}
-}
-
-void* malloc_internal(size_t size, size_t align, MemLabelIdentifier, int, const char*, int)
-{
-    void* p = nullptr;
-    if (posix_memalign(&p, EffectiveAlignment(align), size == 0 ? 1 : size) != 0)
-        return nullptr;
-    return p;
+    return GetMemoryManager().Allocate(size, align, label, options, file, line);
 }
 
 void* realloc_internal(void* ptr, size_t size, size_t align, MemLabelIdentifier label, int options, const char* file,
                        int line)
 {
-    if (ptr == nullptr)
-        return malloc_internal(size, align, label, options, file, line);
-    if (size == 0)
-    {
-        free(ptr);
-        return nullptr;
-    }
-    return realloc(ptr, size);
+    return GetMemoryManager().Reallocate(ptr, size, align, label, options, file, line);
 }
 
-void free_alloc_internal(void* ptr, MemLabelIdentifier)
+void free_alloc_internal(void* ptr, MemLabelIdentifier label)
 {
-    free(ptr);
+    GetMemoryManager().Deallocate(ptr, label);
 }
 
 void* operator new(size_t size, MemLabelIdentifier label, size_t align, const char* file, int line) noexcept
 {
-    return malloc_internal(size, align, label, 0, file, line);
+    return GetMemoryManager().Allocate(size, align, label, 0, file, line);
 }
 
 void operator delete(void* ptr, MemLabelIdentifier label, size_t, const char*, int) noexcept
 {
-    free_alloc_internal(ptr, label);
+    GetMemoryManager().Deallocate(ptr, label);
 }

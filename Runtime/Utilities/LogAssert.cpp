@@ -1,32 +1,89 @@
-// Interim log entry: prints to standard output. The full entry (callbacks, handler,
-// console writers, recursion guard) replaces it.
 #include "Runtime/Utilities/LogAssert.h"
 
-#include <cstdio>
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <set>
 
 namespace
 {
-LogEntryHandler gCurrentLogEntryHandler = nullptr;
+// Any thread may log while the shell or a test swaps the handler: all shared settings are
+// atomics.
+std::atomic<LogEntryHandler> gCurrentLogEntryHandler{nullptr};
+std::atomic<LogPreprocessor> gPreprocessor{nullptr};
+std::atomic<FILE*> gConsoleFile{nullptr};
+std::atomic<int> gStackTraceLogType{kStackTraceLogScriptOnly};
+
+// 1 while this thread is inside the log entry: a callback or handler that logs would
+// otherwise recurse without end.
+thread_local int gRecursionLock = 0;
+
+struct RepeatingLogMessage
+{
+    std::string text;
+    int mode;
+    int instanceID;
+
+    bool operator<(const RepeatingLogMessage& other) const
+    {
+        if (instanceID != other.instanceID)
+            return instanceID < other.instanceID;
+        if (mode != other.mode)
+            return mode < other.mode;
+        return text < other.text;
+    }
+};
+
+using RepeatingLogMessageSet = std::set<RepeatingLogMessage>;
+
+RuntimeStatic<RepeatingLogMessageSet>
+    s_RepeatingLogMessages(kMemUtility, 16, "LogMessages", "",
+                           RuntimeStatic<RepeatingLogMessageSet>::kInitializeAtRuntimeInit, 0);
+// std::mutex is constant-initialised, so once-only logging works from static initialisers.
+std::mutex s_RepeatingLogMessagesMutex;
+
+void WriteToConsoleFile(const char* format, va_list args)
+{
+    FILE* file = gConsoleFile.load();
+    if (file == nullptr)
+    {
+        file = stdout;
+        if (file == nullptr)
+            return;
+        FILE* expected = nullptr;
+        if (!gConsoleFile.compare_exchange_strong(expected, file))
+            file = expected;
+    }
+    vfprintf(file, format, args);
+    fflush(file);
 }
 
-void SetLogEntryHandler(LogEntryHandler handler)
+bool ContainsLineFeed(const std::string& text)
 {
-    gCurrentLogEntryHandler = handler;
+    return text.find('\n') != std::string::npos;
 }
+} // namespace
+
+// ---- Console ----
 
 void printf_consolev(LogType type, const char* format, va_list args)
 {
-    if (gCurrentLogEntryHandler != nullptr)
+    LogEntryHandler handler = gCurrentLogEntryHandler.load();
+    if (handler != nullptr)
     {
         va_list copy;
         va_copy(copy, args);
-        bool passOn = gCurrentLogEntryHandler(type, format, copy);
+        bool passOn = handler(type, format, copy);
         va_end(copy);
         if (!passOn)
             return;
     }
-    vfprintf(stdout, format, args);
-    fflush(stdout);
+    WriteToConsoleFile(format, args);
 }
 
 void printf_console(const char* format, ...)
@@ -37,7 +94,195 @@ void printf_console(const char* format, ...)
     va_end(args);
 }
 
-void DebugStringToFile(const char* message, int, const char* file, int line, int, int, int, LogEntryCallback)
+#define ORVANE_DEFINE_CONSOLE_WRITER(name, type)                                                                       \
+    void name(const char* format, ...)                                                                                 \
+    {                                                                                                                  \
+        va_list args;                                                                                                  \
+        va_start(args, format);                                                                                        \
+        printf_consolev((type), format, args);                                                                         \
+        va_end(args);                                                                                                  \
+    }
+
+ORVANE_DEFINE_CONSOLE_WRITER(InternalLogConsole, kLogTypeLog)
+ORVANE_DEFINE_CONSOLE_WRITER(InternalWarningConsole, kLogTypeWarning)
+ORVANE_DEFINE_CONSOLE_WRITER(InternalAssertConsole, kLogTypeAssert)
+ORVANE_DEFINE_CONSOLE_WRITER(InternalErrorConsole, kLogTypeError)
+#undef ORVANE_DEFINE_CONSOLE_WRITER
+
+void SetLogEntryHandler(LogEntryHandler handler)
 {
-    printf_console("%s (Filename: %s Line: %i)\n", message, file, line);
+    gCurrentLogEntryHandler.store(handler);
+}
+
+void RegisterLogPreprocessor(LogPreprocessor preprocessor)
+{
+    gPreprocessor.store(preprocessor);
+}
+
+void SetStackTraceLogType(StackTraceLogType type)
+{
+    gStackTraceLogType.store(type);
+}
+
+StackTraceLogType GetStackTraceLogType()
+{
+    return static_cast<StackTraceLogType>(gStackTraceLogType.load());
+}
+
+void SetConsoleFileForTests(FILE* file)
+{
+    gConsoleFile.store(file);
+}
+
+// ---- The log entry ----
+
+LogType LogTypeFromMode(int mode)
+{
+    if (mode & kLogModeMaskException)
+        return kLogTypeException;
+    if (mode & kLogModeMaskError)
+        return kLogTypeError;
+    if (mode & kLogModeMaskAssert)
+        return kLogTypeAssert;
+    if (mode & kLogModeMaskWarning)
+        return kLogTypeWarning;
+    return kLogTypeLog;
+}
+
+void DebugStringToFile(const char* message, int errorNum, const char* file, int line, int mode, int instanceID,
+                       int identifier, LogEntryCallback callback)
+{
+    std::string strippedStackTrace;
+    std::string stackTrace;
+    std::string fileName(file != nullptr ? file : "");
+
+    if (LogPreprocessor preprocessor = gPreprocessor.load())
+        preprocessor(message, strippedStackTrace, stackTrace, errorNum, fileName, &line, mode, instanceID);
+
+    if (gStackTraceLogType.load() == kStackTraceLogNone)
+    {
+        strippedStackTrace.clear();
+        stackTrace.clear();
+    }
+
+    DebugStringToFilePostprocessedStacktrace(message, strippedStackTrace.c_str(), stackTrace.c_str(), errorNum,
+                                             fileName.c_str(), line, mode, instanceID, identifier, callback);
+}
+
+void DebugStringToFilePostprocessedStacktrace(const char* message, const char* strippedStackTrace,
+                                              const char* stackTrace, int errorNum, const char* file, int line,
+                                              int mode, int, int, LogEntryCallback)
+{
+    if (message == nullptr)
+        message = "";
+    if (strippedStackTrace == nullptr)
+        strippedStackTrace = "";
+    if (file == nullptr)
+        file = "";
+
+    const LogType logType = LogTypeFromMode(mode);
+
+    if (gRecursionLock == 1)
+        return;
+    gRecursionLock = 1;
+
+    {
+        const std::string messageText(message);
+        const std::string strippedText(strippedStackTrace);
+        const bool isMainThread = Thread::CurrentThreadIsMainThread();
+        GlobalCallbacks::Get().logMessage.Invoke(messageText, strippedText, logType, isMainThread);
+    }
+
+    std::string consoleText(message);
+    if (stackTrace != nullptr)
+    {
+        consoleText += '\n';
+        consoleText += stackTrace;
+    }
+
+    void (*writer)(const char*, ...);
+    if (mode & kLogModeMaskLogWriter)
+        writer = &InternalLogConsole;
+    else if (mode & kLogModeMaskWarningWriter)
+        writer = &InternalWarningConsole;
+    else if (mode & kLogModeMaskAssert)
+        writer = &InternalAssertConsole;
+    else
+        writer = &InternalErrorConsole;
+
+    const bool multiLine = ContainsLineFeed(consoleText);
+    if (errorNum != 0)
+    {
+        writer(multiLine ? "%s \n(Error: %i Filename: %s Line: %i)\n\n" : "%s (Error: %i Filename: %s Line: %i)\n",
+               consoleText.c_str(), errorNum, file, line);
+    }
+    else if (gStackTraceLogType.load() == kStackTraceLogNone && (mode & kLogModeMaskAlwaysFileAndLine) == 0)
+    {
+        writer("%s\n", message);
+    }
+    else
+    {
+        writer(multiLine ? "%s \n(Filename: %s Line: %i)\n\n" : "%s (Filename: %s Line: %i)\n", consoleText.c_str(),
+               file, line);
+    }
+
+    gRecursionLock = 0;
+}
+
+// ---- Utilities ----
+
+void DebugTextLineByLine(const char* text, int maxLineLength)
+{
+    if (text == nullptr)
+        return;
+    // -1 is the documented default; 0 and other negatives would never advance.
+    const size_t maxLength = maxLineLength > 0 ? static_cast<size_t>(maxLineLength) : 1023;
+
+    auto isLineBreak = [](char c) { return c == '\n' || c == '\r'; };
+    while (isLineBreak(*text))
+        ++text;
+    while (*text != '\0')
+    {
+        size_t length = std::strcspn(text, "\n\r");
+        if (length > maxLength)
+            length = maxLength;
+        std::string piece(text, length);
+        printf_console("%s\n", piece.c_str());
+        text += length;
+        while (isLineBreak(*text))
+            ++text;
+    }
+}
+
+void RemoveErrorWithIdentifierFromConsole(int) {}
+
+void DeveloperConsole_OpenConsoleFile()
+{
+    ErrorString("Opening Console File is not supported on this platform.");
+}
+
+void ReleaseLogHandlers()
+{
+    // The log callbacks live in GlobalCallbacks and are removed by those who registered them;
+    // this module owns no other handler list.
+}
+
+void LogRepeatingStringWithFlags(const std::string& message, int mode, int instanceID)
+{
+    {
+        std::lock_guard<std::mutex> lock(s_RepeatingLogMessagesMutex);
+        if (RepeatingLogMessageSet* logged = s_RepeatingLogMessages.Get())
+        {
+            if (!logged->insert(RepeatingLogMessage{message, mode, instanceID}).second)
+                return;
+        }
+    }
+    DebugStringToFile(message.c_str(), 0, "", 0, mode, instanceID, 0, nullptr);
+}
+
+void ClearRepeatingLogMessageState()
+{
+    std::lock_guard<std::mutex> lock(s_RepeatingLogMessagesMutex);
+    if (RepeatingLogMessageSet* logged = s_RepeatingLogMessages.Get())
+        logged->clear();
 }

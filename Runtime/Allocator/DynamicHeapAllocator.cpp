@@ -1,0 +1,5 @@
+#include "Runtime/Allocator/DynamicHeapAllocatorImpl.h"
+
+#include "Runtime/Allocator/LowLevelAllocator.h"
+
+template class DynamicHeapAllocator<LowLevelAllocator>;

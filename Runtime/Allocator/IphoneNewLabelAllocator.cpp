@@ -1,0 +1,98 @@
+#include "Runtime/Allocator/IphoneNewLabelAllocator.h"
+
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <malloc.h>
+
+IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name) : BaseAllocator(name) {}
+
+IphoneNewLabelAllocator::~IphoneNewLabelAllocator()
+{
+    // Blocks still live are not freed (they may be released later through the system heap),
+    // but the bitmap describing them goes with the allocator.
+    Mutex::AutoLock lock(m_Mutex);
+    m_Blocks.Clear();
+}
+
+void* IphoneNewLabelAllocator::AllocateRegistered(size_t size, size_t align)
+{
+    void* ptr = nullptr;
+    if (align > 4)
+    {
+        if (align < sizeof(void*))
+            align = sizeof(void*);
+        if (posix_memalign(&ptr, align, size) != 0)
+            return nullptr;
+    }
+    else
+    {
+        ptr = malloc(size);
+        if (ptr == nullptr)
+            return nullptr;
+    }
+    Mutex::AutoLock lock(m_Mutex);
+    if (!m_Blocks.Register(ptr))
+    {
+        free(ptr);
+        return nullptr;
+    }
+    return ptr;
+}
+
+void* IphoneNewLabelAllocator::Allocate(size_t size, size_t align)
+{
+    return AllocateRegistered(size, align);
+}
+
+void* IphoneNewLabelAllocator::Reallocate(void* ptr, size_t size, size_t align)
+{
+    if (ptr != nullptr && !Contains(ptr))
+        return nullptr;
+    if (size == 0)
+    {
+        Deallocate(ptr);
+        return nullptr;
+    }
+    // A new block first: the old one stays intact until the copy is done.
+    void* moved = AllocateRegistered(size, align);
+    if (moved == nullptr || ptr == nullptr)
+        return moved;
+    const size_t oldSize = malloc_usable_size(ptr);
+    memcpy(moved, ptr, oldSize < size ? oldSize : size);
+    Deallocate(ptr);
+    return moved;
+}
+
+void IphoneNewLabelAllocator::Deallocate(void* ptr)
+{
+    if (ptr == nullptr)
+        return;
+    bool owned;
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        owned = m_Blocks.Unregister(ptr);
+    }
+    if (!owned)
+    {
+        ErrorString("Memory block freed through an allocator that does not own it.");
+        return;
+    }
+    free(ptr);
+}
+
+bool IphoneNewLabelAllocator::Contains(const void* ptr) const
+{
+    if (ptr == nullptr)
+        return false;
+    Mutex::AutoLock lock(m_Mutex);
+    return m_Blocks.Contains(ptr);
+}
+
+size_t IphoneNewLabelAllocator::GetPtrSize(const void* ptr) const
+{
+    if (!Contains(ptr))
+        return 0;
+    return malloc_usable_size(const_cast<void*>(ptr));
+}

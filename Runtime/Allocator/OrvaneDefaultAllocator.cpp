@@ -1,0 +1,5 @@
+#include "Runtime/Allocator/OrvaneDefaultAllocatorImpl.h"
+
+#include "Runtime/Allocator/LowLevelAllocator.h"
+
+template class OrvaneDefaultAllocator<LowLevelAllocator>;

@@ -1,0 +1,34 @@
+#pragma once
+// The allocator of most labels: system-heap blocks with a size header, and a page bitmap
+// that answers "is this one of my blocks?" without touching the block.
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/PointerBitmap.h"
+#include "Runtime/Threads/Mutex.h"
+
+template<class LLAllocator>
+class OrvaneDefaultAllocator : public BaseAllocator
+{
+public:
+    explicit OrvaneDefaultAllocator(const char* name);
+    ~OrvaneDefaultAllocator() override;
+
+    void* Allocate(size_t size, size_t align) override;
+    void* Reallocate(void* ptr, size_t size, size_t align) override;
+    // A pointer that is not one of this allocator's blocks is reported and left alone.
+    void Deallocate(void* ptr) override;
+    bool Contains(const void* ptr) const override;
+    size_t GetPtrSize(const void* ptr) const override;
+
+    // Book-keeping charged per block: the header plus the padding of a 16-byte alignment.
+    static constexpr size_t kBlockOverhead = 16 + sizeof(size_t) - 1;
+
+private:
+    void* AllocateRegistered(size_t size, size_t align);
+    void ReleaseRegistered(void* ptr);
+
+    mutable Mutex m_Mutex;
+    PointerBitmap m_Bitmap;
+};
+
+struct LowLevelAllocator;
+extern template class OrvaneDefaultAllocator<LowLevelAllocator>;

@@ -1,0 +1,127 @@
+#include "Runtime/Allocator/OrvaneDefaultAllocatorImpl.h"
+
+#include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Allocator/Tests/TestAllocators.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+template class OrvaneDefaultAllocator<FailingLowLevelAllocator>;
+
+using DefaultAllocator = OrvaneDefaultAllocator<LowLevelAllocator>;
+
+TEST(OrvaneDefaultAllocator, ContainsOnlyTheUserPointersOfLiveBlocks)
+{
+    DefaultAllocator allocator("TEST_DEFAULT");
+    char* p = static_cast<char*>(allocator.Allocate(100, 16));
+    ASSERT_NE(nullptr, p);
+    EXPECT_TRUE(allocator.Contains(p));
+    EXPECT_FALSE(allocator.Contains(p + 16));
+    EXPECT_FALSE(allocator.Contains(nullptr));
+    EXPECT_EQ(100u, allocator.GetPtrSize(p));
+    allocator.Deallocate(p);
+    EXPECT_FALSE(allocator.Contains(p));
+}
+
+TEST(OrvaneDefaultAllocator, StatisticsFollowEveryBlockAndReturnToZero)
+{
+    DefaultAllocator allocator("TEST_DEFAULT");
+    const size_t sizes[] = {1, 24, 100, 5000, 70000};
+    std::vector<void*> blocks;
+    size_t total = 0;
+    for (size_t size : sizes)
+    {
+        blocks.push_back(allocator.Allocate(size, 16));
+        total += size;
+        EXPECT_EQ(total, allocator.GetAllocatedMemorySize());
+    }
+    EXPECT_EQ(5u, allocator.GetNumberOfAllocations());
+    EXPECT_EQ(total, allocator.GetPeakAllocatedMemorySize());
+    EXPECT_EQ(total + 5 * DefaultAllocator::kBlockOverhead, allocator.GetReservedMemorySize());
+    // Per-block overhead plus the bitmap tables.
+    EXPECT_GT(allocator.GetBookKeepingMemorySize(), 5 * DefaultAllocator::kBlockOverhead);
+
+    for (void* p : blocks)
+        allocator.Deallocate(p);
+    EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+    EXPECT_EQ(0u, allocator.GetNumberOfAllocations());
+    EXPECT_EQ(0u, allocator.GetReservedMemorySize());
+    EXPECT_EQ(0u, allocator.GetBookKeepingMemorySize());
+    EXPECT_EQ(total, allocator.GetPeakAllocatedMemorySize());
+}
+
+TEST(OrvaneDefaultAllocator, BlocksAreAlignedAndPaddingIsRecorded)
+{
+    DefaultAllocator allocator("TEST_DEFAULT");
+    for (size_t align : {16, 32, 64, 256, 4096})
+    {
+        for (size_t size : {1, 17, 1000})
+        {
+            void* p = allocator.Allocate(size, align);
+            ASSERT_NE(nullptr, p);
+            EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % align) << align;
+            EXPECT_EQ(size, allocator.GetPtrSize(p));
+            memset(p, 0x11, size); // stays inside the block (the sanitizer checks)
+            allocator.Deallocate(p);
+        }
+    }
+    EXPECT_EQ(0u, allocator.GetBookKeepingMemorySize());
+}
+
+TEST(OrvaneDefaultAllocator, ReallocateKeepsContentsAndMovesAcrossAlignments)
+{
+    DefaultAllocator allocator("TEST_DEFAULT");
+    unsigned char* p = static_cast<unsigned char*>(allocator.Allocate(64, 16));
+    for (int i = 0; i < 64; ++i)
+        p[i] = static_cast<unsigned char>(i);
+    unsigned char* q = static_cast<unsigned char*>(allocator.Reallocate(p, 5000, 256));
+    ASSERT_NE(nullptr, q);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(q) % 256);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(i, q[i]);
+    EXPECT_EQ(5000u, allocator.GetAllocatedMemorySize());
+    EXPECT_EQ(1u, allocator.GetNumberOfAllocations());
+    q = static_cast<unsigned char*>(allocator.Reallocate(q, 10, 16));
+    EXPECT_EQ(9, q[9]);
+    EXPECT_EQ(10u, allocator.GetAllocatedMemorySize());
+    allocator.Deallocate(q);
+    EXPECT_EQ(0u, allocator.GetBookKeepingMemorySize());
+}
+
+TEST(OrvaneDefaultAllocator, FailedReallocateKeepsTheOldBlock)
+{
+    FailingLowLevelAllocator::Scope scope;
+    OrvaneDefaultAllocator<FailingLowLevelAllocator> allocator("TEST_FAILING");
+    char* p = static_cast<char*>(allocator.Allocate(32, 16));
+    memset(p, 0x42, 32);
+    FailingLowLevelAllocator::failMalloc = true;
+    EXPECT_EQ(nullptr, allocator.Allocate(32, 16));
+    EXPECT_EQ(nullptr, allocator.Reallocate(p, 4096, 16));
+    FailingLowLevelAllocator::failMalloc = false;
+    EXPECT_TRUE(allocator.Contains(p));
+    EXPECT_EQ(32u, allocator.GetPtrSize(p));
+    EXPECT_EQ(0x42, p[31]);
+    EXPECT_EQ(32u, allocator.GetAllocatedMemorySize());
+    EXPECT_EQ(1u, allocator.GetNumberOfAllocations());
+    allocator.Deallocate(p);
+}
+
+TEST(OrvaneDefaultAllocator, ForeignPointerIsReportedNotFreed)
+{
+    DefaultAllocator owner("TEST_OWNER");
+    DefaultAllocator other("TEST_OTHER");
+    void* p = owner.Allocate(40, 16);
+    {
+        CapturedLog log;
+        other.Deallocate(p);
+        EXPECT_TRUE(log.Contains("Memory block freed through an allocator that does not own it.")) << log.Text();
+    }
+    EXPECT_EQ(nullptr, other.Reallocate(p, 80, 16));
+    EXPECT_TRUE(owner.Contains(p));
+    EXPECT_TRUE(owner.TryDeallocate(p));
+    EXPECT_FALSE(owner.TryDeallocate(p));
+}

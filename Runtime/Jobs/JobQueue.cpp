@@ -1,0 +1,793 @@
+#include "Runtime/Jobs/JobQueue.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <mutex>
+#include <new>
+#include <sched.h>
+
+AtomicStack* JobQueue::g_GroupPool = nullptr;
+AtomicStack* JobQueue::g_JobPool = nullptr;
+
+namespace
+{
+// Guards creation and destruction of the shared pools (not their use).
+std::mutex s_PoolMutex;
+int s_LiveQueues = 0;
+
+void FreeGroupNode(AtomicNode* node)
+{
+    JobGroup* group = static_cast<JobGroup*>(node->GetData(0));
+    ORVANE_DELETE(group, kMemThread);
+    DestroyAtomicNode(node);
+}
+
+void FreeJobNode(AtomicNode* node)
+{
+    JobInfo* job = static_cast<JobInfo*>(node);
+    ORVANE_DELETE(job, kMemThread);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Per-thread fronts of the shared pools. Jobs and groups are mostly taken on the threads that
+// schedule and given back on the workers that finish them; going through the shared stacks for
+// each would make every job fight over their tops. Each thread keeps a short private list,
+// gives the surplus back as one chain and refills by taking the whole shared stack at once.
+
+constexpr int kMaxCachedNodes = 128;
+constexpr int kSpillNodes = 64;
+
+struct PoolCache
+{
+    AtomicNode* head = nullptr;
+    int count = 0;
+};
+
+void PushChainTo(AtomicStack* pool, AtomicNode* first, void (*freeNode)(AtomicNode*))
+{
+    if (first == nullptr)
+        return;
+    if (pool == nullptr)
+    {
+        // The pools are gone: nothing will hand these out again.
+        while (first != nullptr)
+        {
+            AtomicNode* next = first->Next();
+            freeNode(first);
+            first = next;
+        }
+        return;
+    }
+    AtomicNode* last = first;
+    while (AtomicNode* next = last->Next())
+        last = next;
+    pool->PushAll(first, last);
+}
+
+struct ThreadPoolCaches
+{
+    PoolCache jobs;
+    PoolCache groups;
+
+    void FlushLocked()
+    {
+        PushChainTo(JobQueue::g_JobPool, jobs.head, FreeJobNode);
+        PushChainTo(JobQueue::g_GroupPool, groups.head, FreeGroupNode);
+        jobs = PoolCache();
+        groups = PoolCache();
+    }
+    ~ThreadPoolCaches()
+    {
+        std::lock_guard<std::mutex> lock(s_PoolMutex);
+        FlushLocked();
+    }
+};
+
+thread_local ThreadPoolCaches t_PoolCaches;
+
+AtomicNode* TakeNode(PoolCache& cache, AtomicStack* pool)
+{
+    if (cache.head == nullptr)
+    {
+        cache.head = pool->PopAll();
+        cache.count = 0;
+        for (AtomicNode* n = cache.head; n != nullptr; n = n->Next())
+            ++cache.count;
+        if (cache.head == nullptr)
+            return nullptr;
+    }
+    AtomicNode* node = cache.head;
+    cache.head = node->Next();
+    --cache.count;
+    return node;
+}
+
+void GiveNode(PoolCache& cache, AtomicStack* pool, AtomicNode* node)
+{
+    node->Link(cache.head);
+    cache.head = node;
+    if (++cache.count <= kMaxCachedNodes)
+        return;
+    // Hand the oldest part of the surplus back in one step.
+    AtomicNode* last = cache.head;
+    for (int i = 1; i < kMaxCachedNodes - kSpillNodes; ++i)
+        last = last->Next();
+    AtomicNode* spillFirst = last->Link(nullptr);
+    AtomicNode* spillLast = spillFirst;
+    while (AtomicNode* next = spillLast->Next())
+        spillLast = next;
+    pool->PushAll(spillFirst, spillLast);
+    cache.count = kMaxCachedNodes - kSpillNodes;
+}
+
+void AcquirePools()
+{
+    std::lock_guard<std::mutex> lock(s_PoolMutex);
+    if (s_LiveQueues++ == 0)
+    {
+        JobQueue::g_GroupPool = CreateAtomicStack();
+        JobQueue::g_JobPool = CreateAtomicStack();
+    }
+}
+
+// Frees every pooled group, node and job info once the last queue is gone.
+void ReleasePools()
+{
+    std::lock_guard<std::mutex> lock(s_PoolMutex);
+    t_PoolCaches.FlushLocked();
+    if (--s_LiveQueues != 0)
+        return;
+    while (AtomicNode* node = JobQueue::g_GroupPool->Pop())
+        FreeGroupNode(node);
+    while (AtomicNode* node = JobQueue::g_JobPool->Pop())
+        FreeJobNode(node);
+    DestroyAtomicStack(JobQueue::g_GroupPool);
+    DestroyAtomicStack(JobQueue::g_JobPool);
+    JobQueue::g_GroupPool = nullptr;
+    JobQueue::g_JobPool = nullptr;
+}
+
+// A spinning wait's pause between two polls: a processor hint at first, then the scheduler, so
+// a waiter does not starve the thread it waits for on a busy machine.
+void YieldWait(int& spins)
+{
+    if (spins < 64)
+    {
+        ++spins;
+        AtomicList::Relax();
+        return;
+    }
+    sched_yield();
+}
+
+// The queue whose shutdown the calling thread is draining: it then stands in for the main
+// thread, so main-thread groups and work waiting on them still complete.
+thread_local const JobQueue* t_DrainingQueue = nullptr;
+
+bool IsEvenTag(int tag)
+{
+    return (static_cast<uint32_t>(tag) & 1u) == 0;
+}
+
+bool IsPending(int tag, const AtomicNode* first)
+{
+    return first != nullptr && IsEvenTag(tag);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Creation and shutdown
+
+JobQueue::JobQueue(int threadCount, int firstProcessor, int flags, const char* queueName, const char* threadName)
+    : m_WakeSemaphore(threadCount > 0 ? threadCount : 0), m_QueueName(queueName), m_ThreadName(threadName)
+{
+    AcquirePools();
+
+    m_DefaultGroup = CreateGroup(0, JobGroupID());
+    // An empty group reads as complete for ever: its list sits at the completion tag.
+    const int tag = m_DefaultGroup->list.Tag();
+    m_DefaultGroup->list.Reset(nullptr, tag + 2);
+    m_DefaultDependency.info = m_DefaultGroup;
+    m_DefaultDependency.version = static_cast<uint32_t>(tag + 2);
+
+    if (threadCount <= 0)
+        return;
+    m_Threads = static_cast<Thread*>(ORVANE_MALLOC_ALIGNED(kMemThread, sizeof(Thread) * threadCount, alignof(Thread)));
+    if (m_Threads == nullptr)
+        return;
+    m_ThreadSlots = threadCount;
+    for (int i = 0; i < threadCount; ++i)
+        new (&m_Threads[i]) Thread();
+    for (int i = 0; i < threadCount; ++i)
+    {
+        Thread& thread = m_Threads[m_ThreadCount];
+        thread.SetName(threadName);
+        const int processor = firstProcessor >= 0 ? firstProcessor + i : -1;
+        // A worker that does not start is left out: the queue works with those that did.
+        if (thread.Run(WorkerEntry, this, 0, processor))
+            ++m_ThreadCount;
+    }
+}
+
+JobQueue::~JobQueue()
+{
+    Shutdown(kShutdownImmediate);
+}
+
+void JobQueue::Shutdown(ShutdownMode mode)
+{
+    int expected = kShutdownNone;
+    if (mode == kShutdownNone || !m_ShutdownMode.compare_exchange_strong(expected, mode))
+        return;
+
+    for (int i = 0; i < m_ThreadCount; ++i)
+        m_WakeSemaphore.Signal();
+    for (int i = 0; i < m_ThreadCount; ++i)
+        m_Threads[i].WaitForExit(false);
+    for (int i = 0; i < m_ThreadSlots; ++i)
+        m_Threads[i].~Thread();
+    if (m_Threads != nullptr)
+        ORVANE_FREE(kMemThread, m_Threads);
+    m_Threads = nullptr;
+    m_ThreadSlots = 0;
+    m_ThreadCount = 0;
+
+    // Whatever the workers left behind runs here, so no fence waits for ever.
+    DrainOnCallingThread();
+
+    m_DefaultGroup->remaining.store(0, std::memory_order_relaxed);
+    RecycleGroup(m_DefaultGroup);
+    m_DefaultGroup = nullptr;
+    m_DefaultDependency = JobGroupID();
+    ReleasePools();
+}
+
+bool JobQueue::RunsMainQueueHere() const
+{
+    return t_DrainingQueue == this || Thread::CurrentThreadIsMainThread();
+}
+
+void JobQueue::DrainOnCallingThread()
+{
+    const JobQueue* previous = t_DrainingQueue;
+    t_DrainingQueue = this;
+    for (;;)
+    {
+        if (ExecuteOneJob())
+            continue;
+        if (ExecuteJobFromMainQueue())
+            continue;
+        break;
+    }
+    t_DrainingQueue = previous;
+}
+
+void JobQueue::SetThreadPriority(int priority)
+{
+    for (int i = 0; i < m_ThreadCount; ++i)
+        m_Threads[i].SetPriority(static_cast<ThreadPriority>(priority));
+}
+
+void JobQueue::Wake(int count)
+{
+    if (count > m_ThreadCount)
+        count = m_ThreadCount;
+    for (int i = 0; i < count; ++i)
+        m_WakeSemaphore.Signal();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Groups
+
+JobGroup* JobQueue::CreateGroup(int jobCount, JobGroupID dependency)
+{
+    JobGroup* group = nullptr;
+    if (AtomicNode* node = TakeNode(t_PoolCaches.groups, g_GroupPool))
+    {
+        group = static_cast<JobGroup*>(node->GetData(0));
+        group->queueNode = node;
+    }
+    else
+    {
+        group = ORVANE_NEW(JobGroup, kMemThread)();
+        AtomicNode* freshNode = CreateAtomicNode();
+        freshNode->SetData(0, group);
+        group->list.Init();
+        group->queueNode = freshNode;
+    }
+
+    JobInfo* first = nullptr;
+    JobInfo* last = nullptr;
+    for (int i = 0; i < jobCount; ++i)
+    {
+        JobInfo* job = static_cast<JobInfo*>(TakeNode(t_PoolCaches.jobs, g_JobPool));
+        if (job == nullptr)
+            job = ORVANE_NEW_ALIGNED(JobInfo, kMemThread, 16)();
+        job->group = group;
+        job->func = nullptr;
+        job->userData = nullptr;
+        job->index = 0;
+        job->Link(nullptr);
+        if (last != nullptr)
+            last->Link(job);
+        else
+            first = job;
+        last = job;
+    }
+
+    const uint32_t count = jobCount > 0 ? static_cast<uint32_t>(jobCount) : 0u;
+    group->remaining.store(count, std::memory_order_relaxed);
+    group->jobCount = count;
+    group->lastJob = last;
+    group->mainThreadJobs = nullptr;
+    group->combineFunc = nullptr;
+    group->combineUserData = nullptr;
+    group->dependency = dependency.info;
+    group->dependencyID = dependency.version;
+    group->priority.store(kNormalJobQueuePriority, std::memory_order_relaxed);
+    group->list.Reset(first, group->list.Tag());
+    return group;
+}
+
+JobInfo* JobQueue::FirstJob(JobGroup* group)
+{
+    return static_cast<JobInfo*>(group->list.Peek());
+}
+
+JobGroupID JobQueue::ScheduleGroup(JobGroup* group, JobQueuePriority priority)
+{
+    const int tag = group->list.Tag();
+    const int jobCount = static_cast<int>(group->jobCount);
+    if (jobCount == 0)
+    {
+        RecycleGroup(group);
+        return JobGroupID();
+    }
+
+    JobGroupID id;
+    id.info = group;
+    id.version = static_cast<uint32_t>(tag) + 2u;
+    group->priority.store(priority, std::memory_order_relaxed);
+    group->queueNode->SetData(0, group);
+
+    switch (priority)
+    {
+    case kHighJobQueuePriority:
+    {
+        JobInfo* first = static_cast<JobInfo*>(group->list.Touch(tag + 1));
+        if (IsRealDependency(group->dependency))
+            ScheduleDependencies(group, first, group->lastJob);
+        else
+            PushReady(first, group->lastJob);
+        Wake(jobCount);
+        break;
+    }
+    case kMainThreadJobQueuePriority:
+    {
+        // Main-thread groups go straight to running, keeping their jobs aside: nothing may
+        // claim them for a worker, and later work can wait on them like on any running group.
+        group->mainThreadJobs = static_cast<JobInfo*>(group->list.Touch(tag + 1));
+        group->remaining.fetch_or(kGroupQueuedBit, std::memory_order_acq_rel);
+        m_MainQueue.Enqueue(group->queueNode);
+        break;
+    }
+    default:
+        group->remaining.fetch_or(kGroupQueuedBit, std::memory_order_acq_rel);
+        m_Queue.Enqueue(group->queueNode);
+        Wake(jobCount);
+        break;
+    }
+    return id;
+}
+
+JobGroupID JobQueue::ScheduleJob(JobFunc* func, void* userData, JobGroupID dependency, JobQueuePriority priority)
+{
+    JobGroup* group = CreateGroup(1, dependency);
+    JobInfo* job = FirstJob(group);
+    job->func = func;
+    job->userData = userData;
+    job->index = 0;
+    return ScheduleGroup(group, priority);
+}
+
+bool JobQueue::HasJobGroupCompleted(JobGroupID id) const
+{
+    if (id.info == nullptr)
+        return true;
+    const uint32_t tag = static_cast<uint32_t>(id.info->list.Tag());
+    return tag != id.version - 2u && tag != id.version - 1u;
+}
+
+void JobQueue::RecycleGroup(JobGroup* group)
+{
+    AtomicNode* node = group->queueNode;
+    node->SetData(0, group);
+    GiveNode(t_PoolCaches.groups, g_GroupPool, node);
+}
+
+void JobQueue::ReleaseQueueReference(JobGroup* group)
+{
+    const uint32_t previous = group->remaining.fetch_sub(kGroupQueuedBit, std::memory_order_acq_rel);
+    if ((previous & kGroupCompletedBit) != 0)
+        RecycleGroup(group);
+}
+
+void JobQueue::PushReady(JobInfo* first, JobInfo* last)
+{
+    if (first == nullptr)
+        return;
+    m_ReadyStack.PushAll(first, last);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dependencies
+
+void JobQueue::ScheduleDependencies(JobGroup* group, JobInfo* first, JobInfo* last)
+{
+    for (;;)
+    {
+        JobGroup* dependency = group->dependency;
+        if (!IsRealDependency(dependency))
+        {
+            PushReady(first, last);
+            return;
+        }
+        const int pendingTag = static_cast<int>(group->dependencyID - 2u);
+        const int runningTag = static_cast<int>(group->dependencyID - 1u);
+
+        int tag = 0;
+        AtomicNode* dependencyJobs = dependency->list.Load(tag);
+        if (tag == pendingTag && dependencyJobs != nullptr)
+        {
+            // Claim the dependency's own jobs, wait on it, and go on with its jobs and its own
+            // dependency: a chain of pending groups is claimed from the newest to the oldest.
+            if (dependency->list.Clear(dependencyJobs, pendingTag) != nullptr)
+            {
+                if (!dependency->list.Add(first, last, runningTag))
+                    PushReady(first, last);
+                first = static_cast<JobInfo*>(dependencyJobs);
+                last = dependency->lastJob;
+                group = dependency;
+                continue;
+            }
+            if (!dependency->list.Add(first, last, runningTag))
+                PushReady(first, last);
+            return;
+        }
+        if (tag == runningTag)
+        {
+            if (!dependency->list.Add(first, last, runningTag))
+                PushReady(first, last); // it completed meanwhile
+            return;
+        }
+        PushReady(first, last);
+        return;
+    }
+}
+
+void JobQueue::WaitForDependency(JobGroup* group)
+{
+    JobGroup* dependency = group->dependency;
+    if (!IsRealDependency(dependency))
+        return;
+    const int pendingTag = static_cast<int>(group->dependencyID - 2u);
+    const int runningTag = static_cast<int>(group->dependencyID - 1u);
+    int spins = 0;
+    for (;;)
+    {
+        int tag = 0;
+        AtomicNode* jobs = dependency->list.Load(tag);
+        if (tag == pendingTag && jobs != nullptr)
+        {
+            Steal(dependency, static_cast<JobInfo*>(jobs), tag, 1, false);
+            continue;
+        }
+        if (tag != runningTag)
+            return;
+        if (dependency->priority.load(std::memory_order_relaxed) == kMainThreadJobQueuePriority &&
+            RunsMainQueueHere() && ExecuteJobFromMainQueue())
+            continue;
+        if (!RunOneReadyJob())
+            YieldWait(spins);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Running jobs
+
+bool JobQueue::Exec(JobInfo* job, uint32_t decrement)
+{
+    JobGroup* group = job->group;
+    WaitForDependency(group);
+
+    if (job->index & kJobForEachBit)
+        job->forEachFunc(job->userData, job->index & ~kJobForEachBit);
+    else
+        job->func(job->userData);
+
+    // The group is running until this decrement can complete it, so its tag is stable here.
+    const int completionTag = group->list.Tag() + 1;
+    const uint32_t remaining = group->remaining.fetch_sub(decrement, std::memory_order_acq_rel) - decrement;
+    const bool completed = (remaining & kGroupRemainingMask) == 0;
+    if (completed)
+    {
+        if (group->combineFunc != nullptr)
+            group->combineFunc(group->combineUserData);
+        // Marks the group complete and takes the work that waited for it.
+        JobInfo* waiters = static_cast<JobInfo*>(group->list.Touch(completionTag));
+        if (waiters != nullptr)
+        {
+            int count = 1;
+            JobInfo* last = waiters;
+            while (JobInfo* next = last->NextJob())
+            {
+                last = next;
+                ++count;
+            }
+            PushReady(waiters, last);
+            Wake(count);
+        }
+        // Nothing below may touch the group: once both references are gone it is recycled.
+        const uint32_t previous = group->remaining.fetch_or(kGroupCompletedBit, std::memory_order_acq_rel);
+        if ((previous & kGroupQueuedBit) == 0)
+            RecycleGroup(group);
+    }
+    GiveNode(t_PoolCaches.jobs, g_JobPool, job);
+    return completed;
+}
+
+int JobQueue::Steal(JobGroup* group, JobInfo* first, int tag, uint32_t decrement, bool releaseDequeuer)
+{
+    const bool fromQueue = (decrement & kGroupQueuedBit) != 0;
+    if (group->list.Clear(first, tag) == nullptr)
+    {
+        if (releaseDequeuer)
+            m_Dequeuers.fetch_sub(1, std::memory_order_acq_rel);
+        if (fromQueue)
+            ReleaseQueueReference(group);
+        return 0;
+    }
+
+    JobInfo* last = group->lastJob;
+    if (IsRealDependency(group->dependency))
+    {
+        ScheduleDependencies(group, first, last);
+        if (releaseDequeuer)
+            m_Dequeuers.fetch_sub(1, std::memory_order_acq_rel);
+        if (fromQueue)
+            ReleaseQueueReference(group);
+        return 0;
+    }
+
+    JobInfo* rest = first->NextJob();
+    if (rest != nullptr)
+        PushReady(rest, last);
+    // Other workers spin rather than sleep while a dequeuer may still publish ready jobs; that
+    // is over once the rest are on the ready stack, before the first job runs.
+    if (releaseDequeuer)
+        m_Dequeuers.fetch_sub(1, std::memory_order_acq_rel);
+    Exec(first, decrement);
+    return rest != nullptr ? -1 : 1;
+}
+
+bool JobQueue::RunOneReadyJob()
+{
+    JobInfo* job = static_cast<JobInfo*>(m_ReadyStack.Pop());
+    if (job == nullptr)
+        return false;
+    Exec(job, 1);
+    return true;
+}
+
+void JobQueue::HandleDequeuedGroup(AtomicNode* node, bool releaseDequeuer, bool& ranJob)
+{
+    JobGroup* group = static_cast<JobGroup*>(node->GetData(0));
+    group->queueNode = node;
+    int tag = 0;
+    AtomicNode* first = group->list.Load(tag);
+    if (IsPending(tag, first))
+    {
+        ranJob = Steal(group, static_cast<JobInfo*>(first), tag, 1u | kGroupQueuedBit, releaseDequeuer) != 0;
+        return;
+    }
+    // Its jobs were taken elsewhere; only the queue's reference is left to drop.
+    if (releaseDequeuer)
+        m_Dequeuers.fetch_sub(1, std::memory_order_acq_rel);
+    ReleaseQueueReference(group);
+    ranJob = false;
+}
+
+bool JobQueue::ExecuteOneJob()
+{
+    if (RunOneReadyJob())
+        return true;
+    while (AtomicNode* node = m_Queue.Dequeue())
+    {
+        bool ranJob = false;
+        HandleDequeuedGroup(node, false, ranJob);
+        if (ranJob || !m_ReadyStack.IsEmpty())
+            return ranJob || RunOneReadyJob();
+    }
+    return false;
+}
+
+bool JobQueue::ExecuteJobFromMainQueue()
+{
+    AtomicNode* node = m_MainQueue.Dequeue();
+    if (node == nullptr)
+        return false;
+    JobGroup* group = static_cast<JobGroup*>(node->GetData(0));
+    group->queueNode = node;
+    JobInfo* job = group->mainThreadJobs;
+    group->mainThreadJobs = nullptr;
+    uint32_t decrement = 1u | kGroupQueuedBit;
+    while (job != nullptr)
+    {
+        // Read before Exec hands the job back to the pool.
+        JobInfo* next = job->NextJob();
+        Exec(job, decrement);
+        decrement = 1u;
+        job = next;
+    }
+    return true;
+}
+
+void JobQueue::TakeOneQueueEntry()
+{
+    AtomicNode* node = m_Queue.Dequeue();
+    if (node == nullptr)
+        return;
+    JobGroup* group = static_cast<JobGroup*>(node->GetData(0));
+    group->queueNode = node;
+    int tag = 0;
+    AtomicNode* first = group->list.Load(tag);
+    if (IsPending(tag, first) && group->list.Clear(first, tag) != nullptr)
+    {
+        if (IsRealDependency(group->dependency))
+            ScheduleDependencies(group, static_cast<JobInfo*>(first), group->lastJob);
+        else
+            PushReady(static_cast<JobInfo*>(first), group->lastJob);
+    }
+    ReleaseQueueReference(group);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Workers and waiting
+
+bool JobQueue::SpinForWork() const
+{
+    // About 20-50 microseconds of pause hints on current processors.
+    const int kIdleSpins = 2000;
+    for (int i = 0; i < kIdleSpins; ++i)
+    {
+        if (m_ShutdownMode.load(std::memory_order_relaxed) != kShutdownNone)
+            return false;
+        if (!m_ReadyStack.IsEmpty() || !m_Queue.IsEmpty())
+            return true;
+        AtomicList::Relax();
+    }
+    return false;
+}
+
+void* JobQueue::WorkerEntry(void* queue)
+{
+    static_cast<JobQueue*>(queue)->ProcessJobs();
+    return nullptr;
+}
+
+void JobQueue::ProcessJobs()
+{
+    int spins = 0;
+    while (m_ShutdownMode.load(std::memory_order_acquire) != kShutdownImmediate)
+    {
+        if (RunOneReadyJob())
+        {
+            spins = 0;
+            continue;
+        }
+
+        // Idle workers only read until work shows up: read-modify-writes of the shared
+        // counters by every idle worker would slow down the threads that have work.
+        if (!m_Queue.IsEmpty())
+        {
+            m_Dequeuers.fetch_add(1, std::memory_order_acq_rel);
+            if (AtomicNode* node = m_Queue.Dequeue())
+            {
+                bool ranJob = false;
+                HandleDequeuedGroup(node, true, ranJob);
+                spins = 0;
+                continue;
+            }
+            m_Dequeuers.fetch_sub(1, std::memory_order_acq_rel);
+        }
+
+        // Work often follows work closely: watch the containers for a short while before
+        // paying for a sleep and a wake-up.
+        if (SpinForWork())
+        {
+            spins = 0;
+            continue;
+        }
+        if (m_Dequeuers.load(std::memory_order_acquire) != 0)
+        {
+            // Another thread is between taking a group and publishing its jobs.
+            YieldWait(spins);
+            continue;
+        }
+        if (m_ShutdownMode.load(std::memory_order_acquire) == kShutdownWhenIdle)
+            break;
+        m_WakeSemaphore.WaitForSignal();
+        spins = 0;
+    }
+    std::lock_guard<std::mutex> lock(s_PoolMutex);
+    t_PoolCaches.FlushLocked();
+}
+
+void JobQueue::WaitForJobGroup(JobGroupID id, bool runMainQueue)
+{
+    if (id.info == nullptr)
+        return;
+    JobGroup* group = id.info;
+    const int pendingTag = static_cast<int>(id.version - 2u);
+    const int runningTag = static_cast<int>(id.version - 1u);
+    const bool onMainThread = RunsMainQueueHere();
+    int spins = 0;
+
+    if (!HasJobGroupCompleted(id) && group->priority.load(std::memory_order_relaxed) == kMainThreadJobQueuePriority)
+    {
+        while (!HasJobGroupCompleted(id))
+        {
+            if (onMainThread && ExecuteJobFromMainQueue())
+                continue;
+            if (!RunOneReadyJob())
+                YieldWait(spins);
+        }
+        return;
+    }
+
+    for (;;)
+    {
+        int tag = 0;
+        AtomicNode* first = group->list.Load(tag);
+        if (tag == pendingTag && first != nullptr)
+        {
+            Steal(group, static_cast<JobInfo*>(first), tag, 1, false);
+            continue;
+        }
+        if (tag != runningTag)
+            break;
+        if (runMainQueue && onMainThread && ExecuteJobFromMainQueue())
+            continue;
+        if (!RunOneReadyJob())
+            YieldWait(spins);
+    }
+
+    // Without workers nobody else takes entries out of the worker queue; a group stolen by a
+    // waiter leaves its entry behind, so each wait takes one out.
+    if (m_ThreadCount == 0)
+        TakeOneQueueEntry();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Batches
+
+JobGroupID JobQueue::PrepareBatchedGroup(JobGroup* group)
+{
+    JobGroupID id;
+    id.info = group;
+    id.version = static_cast<uint32_t>(group->list.Tag()) + 2u;
+    group->priority.store(kNormalJobQueuePriority, std::memory_order_relaxed);
+    group->queueNode->SetData(0, group);
+    group->remaining.fetch_or(kGroupQueuedBit, std::memory_order_acq_rel);
+    return id;
+}
+
+void JobQueue::EnqueueGroupChain(JobGroup* first, JobGroup* last, int jobCount)
+{
+    if (first == nullptr)
+        return;
+    m_Queue.EnqueueAll(first->queueNode, last->queueNode);
+    Wake(jobCount);
+}

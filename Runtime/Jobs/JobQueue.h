@@ -1,0 +1,171 @@
+#pragma once
+// JobQueue: a pool of worker threads running short jobs (a function and a user-data pointer).
+//
+// Work is scheduled as job groups. A group's state lives in the tag of its job list
+// (T = the tag at creation, its ID = T + 2):
+//   T       pending   the list holds the group's own jobs, nobody took them yet
+//   T + 1   running   jobs taken, not all finished; the list holds work waiting for the group
+//   T + 2+  complete  (or reused by a later use of the same group object)
+// Scheduling, running and waiting are lock-free: jobs and groups move through atomic stacks,
+// atomic queues and tagged lists, and come from process-wide pools shared by every queue, so
+// steady-state scheduling allocates nothing. Only idle workers block, on one capped semaphore.
+// A thread that waits for a group never sleeps: it runs ready jobs itself until the group is
+// done, so with no workers at all every job runs on the thread that waits for it.
+//
+// Dependencies must stay within one queue. Jobs must not wait on their own fence, and jobs of a
+// main-thread group run only on the thread that calls ExecuteJobFromMainQueue.
+#include "Runtime/Jobs/JobFence.h"
+#include "Runtime/Threads/AtomicList.h"
+#include "Runtime/Threads/AtomicQueue.h"
+#include "Runtime/Threads/AtomicStack.h"
+#include "Runtime/Threads/CappedSemaphore.h"
+
+#include <atomic>
+#include <cstdint>
+
+class Thread;
+struct JobGroup;
+
+// One job: the next link, the function, its user data, the index word and the owning group.
+// Bit 31 of the index word marks a for-each job, called with (user data, index).
+struct JobInfo : AtomicNode
+{
+    union
+    {
+        JobFunc* func = nullptr;
+        JobForEachFunc* forEachFunc; // when bit 31 of the index word is set
+    };
+    void* userData = nullptr;
+    uint32_t index = 0;
+    JobGroup* group = nullptr;
+
+    JobInfo* NextJob() const { return static_cast<JobInfo*>(Next()); }
+};
+
+// A group's remaining word: the count of its unfinished jobs in the low 30 bits, and two
+// references that both must be gone before the group is recycled: bit 31 while a queue entry
+// (or a batch) still refers to the group, bit 30 once the group's completion has finished.
+// Whichever of the two steps comes second recycles the group, so neither waits for the other.
+enum : uint32_t
+{
+    kJobForEachBit = 0x80000000u,
+    kGroupQueuedBit = 0x80000000u,
+    kGroupCompletedBit = 0x40000000u,
+    kGroupRemainingMask = 0x3fffffffu,
+};
+
+struct alignas(16) JobGroup
+{
+    AtomicList list;
+    std::atomic<uint32_t> remaining{0};
+    JobInfo* lastJob = nullptr;
+    JobCombineFunc* combineFunc = nullptr;
+    void* combineUserData = nullptr;
+    // The node that carries the group through the queues and the group pool; its first data
+    // word points back to the group. A dequeue hands out another node, which becomes this one.
+    AtomicNode* queueNode = nullptr;
+    JobGroup* dependency = nullptr;
+    uint32_t dependencyID = 0;
+    // Read by waiters that may hold a stale ID, hence atomic.
+    std::atomic<int> priority{kNormalJobQueuePriority};
+    // The detached jobs of a main-thread group, run by the main queue.
+    JobInfo* mainThreadJobs = nullptr;
+    uint32_t jobCount = 0;
+};
+
+class JobQueue
+{
+public:
+    enum ShutdownMode : int
+    {
+        kShutdownNone = 0,
+        kShutdownImmediate = 1, // workers stop after their current job
+        kShutdownWhenIdle = 2,  // workers stop once they find no work
+    };
+
+    // threadCount workers, named threadName. firstProcessor -1 lets them run anywhere (this
+    // platform never pins threads). flags are reserved.
+    JobQueue(int threadCount, int firstProcessor = -1, int flags = 0, const char* queueName = "Job Queue",
+             const char* threadName = "Worker Thread");
+    ~JobQueue();
+    JobQueue(const JobQueue&) = delete;
+    JobQueue& operator=(const JobQueue&) = delete;
+
+    // --- groups ----------------------------------------------------------------------------
+    // A group of jobCount jobs (fill each job's func, userData and index) after `dependency`
+    // (null, the default dependency, or any group ID).
+    JobGroup* CreateGroup(int jobCount, JobGroupID dependency);
+    static JobInfo* FirstJob(JobGroup* group);
+    // Hands the group to the workers (or to the main queue); a group without jobs returns an
+    // empty ID.
+    JobGroupID ScheduleGroup(JobGroup* group, JobQueuePriority priority);
+    // One job after `dependency`: the simple form other subsystems' worker pools use.
+    JobGroupID ScheduleJob(JobFunc* func, void* userData, JobGroupID dependency = JobGroupID(),
+                           JobQueuePriority priority = kNormalJobQueuePriority);
+
+    bool HasJobGroupCompleted(JobGroupID id) const;
+    // Runs jobs on the calling thread until the group is complete; with runMainQueue, the main
+    // thread also runs main-thread groups meanwhile.
+    void WaitForJobGroup(JobGroupID id, bool runMainQueue);
+
+    // Runs the jobs of one main-thread group; false when there was none.
+    bool ExecuteJobFromMainQueue();
+    // Runs one ready job, else one group from the worker queue; false when there was no work.
+    bool ExecuteOneJob();
+
+    // --- batches (JobBatchDispatcher) ------------------------------------------------------
+    // Marks a pending group as held by a queue entry and returns its ID; the group's node may
+    // then be linked into a chain for EnqueueGroupChain.
+    JobGroupID PrepareBatchedGroup(JobGroup* group);
+    void EnqueueGroupChain(JobGroup* first, JobGroup* last, int jobCount);
+
+    // --- life cycle ------------------------------------------------------------------------
+    // Stops the workers and then runs, on the calling thread, every job still queued, ready or
+    // waiting, main-thread groups included, so that no fence waits for ever. Does nothing when
+    // a mode is already set.
+    void Shutdown(ShutdownMode mode);
+    void SetThreadPriority(int priority);
+    int GetThreadCount() const { return m_ThreadCount; }
+    JobGroupID GetDefaultDependency() const { return m_DefaultDependency; }
+    const char* GetQueueName() const { return m_QueueName; }
+    void Wake(int count);
+
+    // Process-wide pools shared by every queue: group queue nodes and job infos. Created with
+    // the first queue, freed with the last. Each thread keeps a short private list in front of
+    // them, given back when the thread ends or shuts a queue down.
+    static AtomicStack* g_GroupPool;
+    static AtomicStack* g_JobPool;
+
+private:
+    static void* WorkerEntry(void* queue);
+    void ProcessJobs();
+    bool SpinForWork() const;
+
+    bool IsRealDependency(const JobGroup* group) const { return group != nullptr && group != m_DefaultGroup; }
+    bool Exec(JobInfo* job, uint32_t decrement);
+    int Steal(JobGroup* group, JobInfo* first, int tag, uint32_t decrement, bool releaseDequeuer);
+    void ScheduleDependencies(JobGroup* group, JobInfo* first, JobInfo* last);
+    void WaitForDependency(JobGroup* group);
+    void PushReady(JobInfo* first, JobInfo* last);
+    bool RunOneReadyJob();
+    void TakeOneQueueEntry();
+    void HandleDequeuedGroup(AtomicNode* node, bool releaseDequeuer, bool& ranJob);
+    void ReleaseQueueReference(JobGroup* group);
+    void RecycleGroup(JobGroup* group);
+    void DrainOnCallingThread();
+    bool RunsMainQueueHere() const;
+
+    AtomicStack m_ReadyStack;
+    AtomicQueue m_Queue;
+    AtomicQueue m_MainQueue;
+    JobGroup* m_DefaultGroup = nullptr;
+    JobGroupID m_DefaultDependency;
+    int m_ThreadCount = 0;
+    Thread* m_Threads = nullptr;
+    int m_ThreadSlots = 0;
+    CappedSemaphore m_WakeSemaphore;
+    std::atomic<int> m_ShutdownMode{kShutdownNone};
+    std::atomic<int> m_Dequeuers{0};
+    const char* m_QueueName;
+    const char* m_ThreadName;
+};

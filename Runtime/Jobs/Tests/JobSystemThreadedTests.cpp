@@ -1,0 +1,182 @@
+#include "Runtime/Jobs/JobBatchDispatcher.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Threads/AtomicNode.h"
+#include "Runtime/Threads/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+namespace
+{
+// One client's bookkeeping: what ran, and whether anything ran out of order.
+struct ClientState
+{
+    int id = 0;
+    int rounds = 0;
+    std::atomic<int> forEachHits{0};
+    std::atomic<int> combines{0};
+    std::atomic<int> stage{0}; // 0 -> 1 (combine) -> 2 (high job) -> 3 (normal job) per round
+    std::atomic<int> orderErrors{0};
+    std::atomic<int> differentJobs{0};
+    std::atomic<int> batched{0};
+    std::atomic<int> nested{0};
+};
+
+void ForEachHit(void* data, unsigned)
+{
+    ClientState* s = static_cast<ClientState*>(data);
+    if (s->stage.load() != 0)
+        s->orderErrors.fetch_add(1);
+    s->forEachHits.fetch_add(1);
+}
+
+void Combine(void* data)
+{
+    ClientState* s = static_cast<ClientState*>(data);
+    int expected = 0;
+    if (!s->stage.compare_exchange_strong(expected, 1))
+        s->orderErrors.fetch_add(1);
+    s->combines.fetch_add(1);
+}
+
+void HighStage(void* data)
+{
+    ClientState* s = static_cast<ClientState*>(data);
+    int expected = 1;
+    if (!s->stage.compare_exchange_strong(expected, 2))
+        s->orderErrors.fetch_add(1);
+}
+
+void NormalStage(void* data)
+{
+    ClientState* s = static_cast<ClientState*>(data);
+    int expected = 2;
+    if (!s->stage.compare_exchange_strong(expected, 3))
+        s->orderErrors.fetch_add(1);
+}
+
+void CountDifferent(void* data)
+{
+    static_cast<ClientState*>(data)->differentJobs.fetch_add(1);
+}
+
+void CountBatched(void* data)
+{
+    static_cast<ClientState*>(data)->batched.fetch_add(1);
+}
+
+void NestedLeaf(void* data)
+{
+    static_cast<ClientState*>(data)->nested.fetch_add(1);
+}
+
+// A job that schedules more jobs and waits for them: the worker must help, not block.
+void NestedParent(void* data)
+{
+    JobFence children;
+    ScheduleJobForEachInternal(
+        children, [](void* d, unsigned) { NestedLeaf(d); }, data, 4, nullptr);
+    CompleteFenceInternal(children);
+}
+
+void* RunClient(void* data)
+{
+    ClientState* s = static_cast<ClientState*>(data);
+    for (int round = 0; round < s->rounds; ++round)
+    {
+        s->stage = 0;
+        JobFence forEach, high, normal;
+        ScheduleJobForEachInternal(forEach, ForEachHit, s, 8, Combine);
+        ScheduleJobDependsInternal(high, HighStage, s, forEach, kHighJobPriority);
+        ScheduleJobDependsInternal(normal, NormalStage, s, high);
+
+        Job jobs[3] = {{CountDifferent, s}, {CountDifferent, s}, {NestedParent, s}};
+        JobFence different;
+        ScheduleDifferentJobsConcurrent(different, jobs, 3);
+
+        JobFence batchedFences[5];
+        {
+            JobBatchDispatcher dispatcher(kNormalJobPriority, 2);
+            for (JobFence& f : batchedFences)
+                dispatcher.ScheduleJobInternal(f, CountBatched, s);
+        }
+
+        // Vary which fences are waited for and in which order.
+        if (round % 3 == 0)
+        {
+            CompleteFenceInternal(normal);
+        }
+        else
+        {
+            CompleteFenceInternal(forEach);
+            CompleteFenceInternal(normal);
+            CompleteFenceInternal(high);
+        }
+        if (s->stage.load() != 3)
+            s->orderErrors.fetch_add(1);
+        CompleteFenceInternal(forEach);
+        CompleteFenceInternal(high);
+        CompleteFenceInternal(different);
+        for (int i = 4; i >= 0; --i)
+            CompleteFenceInternal(batchedFences[i]);
+    }
+    return nullptr;
+}
+} // namespace
+
+TEST(JobSystemThreaded, ConcurrentClientsLoseNoJobAndKeepEveryDependencyOrder)
+{
+    const uint32_t nodesBefore = AtomicNode::GetLiveNodeCount();
+    CreateJobSystem(3);
+    const int kClients = 3;
+    const int kRounds = 300;
+    ClientState states[kClients];
+    Thread clients[kClients];
+    for (int c = 0; c < kClients; ++c)
+    {
+        states[c].id = c;
+        states[c].rounds = kRounds;
+        ASSERT_TRUE(clients[c].Run(RunClient, &states[c]));
+    }
+    // The main thread is a client too.
+    ClientState mainState;
+    mainState.rounds = kRounds;
+    RunClient(&mainState);
+    for (Thread& client : clients)
+        client.WaitForExit(false);
+    DestroyJobSystem();
+
+    auto check = [&](ClientState& s)
+    {
+        EXPECT_EQ(s.orderErrors.load(), 0);
+        EXPECT_EQ(s.forEachHits.load(), kRounds * 8);
+        EXPECT_EQ(s.combines.load(), kRounds);
+        EXPECT_EQ(s.differentJobs.load(), kRounds * 2);
+        EXPECT_EQ(s.nested.load(), kRounds * 4);
+        EXPECT_EQ(s.batched.load(), kRounds * 5);
+    };
+    for (ClientState& s : states)
+        check(s);
+    check(mainState);
+    EXPECT_EQ(AtomicNode::GetLiveNodeCount(), nodesBefore);
+}
+
+TEST(JobSystemThreaded, WorkersSleepAndWakeAcrossIdlePeriods)
+{
+    CreateJobSystem(3);
+    std::atomic<int> count{0};
+    for (int burst = 0; burst < 20; ++burst)
+    {
+        Thread::Sleep(0.001); // long enough for the workers to go to sleep
+        JobFence fences[4];
+        for (JobFence& f : fences)
+            ScheduleJobInternal(
+                f, [](void* d) { static_cast<std::atomic<int>*>(d)->fetch_add(1); }, &count);
+        for (JobFence& f : fences)
+            CompleteFenceInternal(f);
+    }
+    DestroyJobSystem();
+    EXPECT_EQ(count.load(), 80);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// ThreadSharedObject: the base of reference-counted objects shared between threads. The
+// count starts at 1 (the creator's reference) and changes only atomically, with a full
+// barrier, so the last releaser on any thread sees every write made before the others
+// released, and it alone destroys the object. Objects are made with ORVANE_NEW and are
+// released under the label they were allocated with.
+#include "Runtime/Allocator/MemoryLabels.h"
+
+#include <atomic>
+#include <cstdint>
+
+class ThreadSharedObject
+{
+public:
+    ThreadSharedObject() = default;
+    ThreadSharedObject(const ThreadSharedObject&) = delete;
+    ThreadSharedObject& operator=(const ThreadSharedObject&) = delete;
+
+    void AddRef() const { m_RefCount.fetch_add(1, std::memory_order_seq_cst); }
+    // Drops one reference; the last one runs the destructor and frees the memory.
+    void Release(MemLabelIdentifier label) const;
+
+    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_seq_cst); }
+
+protected:
+    virtual ~ThreadSharedObject() = default;
+
+private:
+    mutable std::atomic<int32_t> m_RefCount{1};
+};

@@ -1,0 +1,28 @@
+#pragma once
+// UTF-16 text for the text renderer and immediate-mode GUI. A string either owns its buffer
+// (allocated under the UTF16String label) or borrows one it must not free.
+#include "Runtime/Utilities/UTF8.h"
+
+class UTF16String
+{
+public:
+    UTF16String() = default;
+    // Converts UTF-8 text; an illegal sequence gives length 0.
+    explicit UTF16String(const char* utf8);
+    UTF16String(const UTF16String& other);
+    UTF16String& operator=(const UTF16String& other);
+    ~UTF16String();
+
+    // Frees an owned buffer, then copies other's units into a new owned buffer.
+    void CopyString(const UTF16String& other);
+
+    bool operator==(const UTF16String& other) const;
+    bool operator!=(const UTF16String& other) const { return !(*this == other); }
+
+    const UTF16* text = nullptr; // not NUL-terminated; null when empty
+    int length = 0;
+    bool owns = false;
+
+private:
+    void FreeOwned();
+};

@@ -1,0 +1,34 @@
+#pragma once
+// UTF-8 to UTF-16 conversion. Code points above U+FFFF become the single unit U+FFFD (no
+// surrogate pairs are produced), matching what the text renderer can draw.
+#include <cstddef>
+#include <cstdint>
+
+using UTF16 = uint16_t;
+using UTF8 = uint8_t;
+
+enum ConversionResult
+{
+    conversionOK = 0,
+    sourceExhausted = 1, // the last sequence runs past the end of the source
+    targetExhausted = 2, // never produced: the caller gives one unit of room per input byte
+    sourceIllegal = 3,
+};
+
+enum ConversionFlags
+{
+    strictConversion = 0,
+    lenientConversion = 1,
+};
+
+// On return sourceStart and targetStart point behind what was converted (for an illegal or
+// cut-off sequence: at its first byte). targetEnd is not consulted.
+ConversionResult ConvertUTF8toUTF16(const UTF8** sourceStart, const UTF8* sourceEnd, UTF16** targetStart,
+                                    UTF16* targetEnd, ConversionFlags flags);
+
+// Lenient conversion of length bytes into out, which must hold length units. False with
+// outLength 0 when the text holds an illegal sequence; a sequence cut off at the end is dropped.
+bool ConvertUTF8toUTF16(const char* text, size_t length, UTF16* out, int& outLength);
+
+// Well-formedness of one sequence of length bytes (1 to 4).
+bool isLegalUTF8(const UTF8* source, int length);
