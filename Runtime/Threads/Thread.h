@@ -106,6 +106,12 @@ private:
     char m_Name[kMaxNameLength + 1] = {};
 };
 
+// No native test runner is part of the system.
+inline bool IsExecutingNativeTests()
+{
+    return false;
+}
+
 // The per-platform hooks of the thread layer.
 namespace ThreadHelper
 {
