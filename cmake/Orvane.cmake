@@ -27,7 +27,6 @@ endif()
 find_package(Threads REQUIRED)
 if(ORVANE_TESTS)
     find_package(GTest REQUIRED)
-    include(GoogleTest)
     enable_testing()
 endif()
 
@@ -56,10 +55,18 @@ function(orvane_library name)
     endif()
 endfunction()
 
-# Registers a library's test program once all its sources are known.
+# Registers a library's test program once all its sources are known. The program runs as
+# ORVANE_TEST_SHARDS CTest entries, each running its share of the tests (GoogleTest
+# sharding): parallel like one entry per test, without paying a sanitizer start-up per test.
+set(ORVANE_TEST_SHARDS 4 CACHE STRING "CTest entries per test program")
 function(orvane_register_tests name)
-    if(ORVANE_TESTS)
-        gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-            PROPERTIES TIMEOUT 300)
+    if(NOT ORVANE_TESTS)
+        return()
     endif()
+    math(EXPR _last "${ORVANE_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${_last})
+        add_test(NAME ${name}.${shard} COMMAND ${name}_tests --gtest_brief=1)
+        set_tests_properties(${name}.${shard} PROPERTIES TIMEOUT 600
+            ENVIRONMENT "GTEST_TOTAL_SHARDS=${ORVANE_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
 endfunction()
