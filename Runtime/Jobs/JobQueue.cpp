@@ -38,11 +38,24 @@ void FreeJobNode(AtomicNode* node)
 
 constexpr int kMaxCachedNodes = 128;
 constexpr int kSpillNodes = 64;
+// Pooled nodes carry prefetch hints in the data words the pools leave free: the first word of
+// a group node points at its group; job infos keep their fields outside the node's words.
+constexpr int kSkipWord = 1;
+constexpr int kSkipPayloadWord = 2;
+constexpr int kSkipDistance = 8;
+// A worker-queue entry carries its group's first job, as a prefetch hint for the taker. (The
+// main-thread queue uses the same word for the group's detached jobs.)
+constexpr int kFirstJobHintWord = 1;
 
+// `own` holds the nodes this thread gave back, most recent first (still warm in its cache),
+// counted so that the surplus can go back to the shared pool. `borrowed` is a chain taken
+// whole from the shared pool; it is not counted, because counting means walking nodes that
+// were last written on other cores, one miss after another.
 struct PoolCache
 {
-    AtomicNode* head = nullptr;
+    AtomicNode* own = nullptr;
     int count = 0;
+    AtomicNode* borrowed = nullptr;
 };
 
 void PushChainTo(AtomicStack* pool, AtomicNode* first, void (*freeNode)(AtomicNode*))
@@ -66,6 +79,13 @@ void PushChainTo(AtomicStack* pool, AtomicNode* first, void (*freeNode)(AtomicNo
     pool->PushAll(first, last);
 }
 
+void FlushCache(PoolCache& cache, AtomicStack* pool, void (*freeNode)(AtomicNode*))
+{
+    PushChainTo(pool, cache.own, freeNode);
+    PushChainTo(pool, cache.borrowed, freeNode);
+    cache = PoolCache();
+}
+
 struct ThreadPoolCaches
 {
     PoolCache jobs;
@@ -73,10 +93,8 @@ struct ThreadPoolCaches
 
     void FlushLocked()
     {
-        PushChainTo(JobQueue::g_JobPool, jobs.head, FreeJobNode);
-        PushChainTo(JobQueue::g_GroupPool, groups.head, FreeGroupNode);
-        jobs = PoolCache();
-        groups = PoolCache();
+        FlushCache(jobs, JobQueue::g_JobPool, FreeJobNode);
+        FlushCache(groups, JobQueue::g_GroupPool, FreeGroupNode);
     }
     ~ThreadPoolCaches()
     {
@@ -89,35 +107,65 @@ thread_local ThreadPoolCaches t_PoolCaches;
 
 AtomicNode* TakeNode(PoolCache& cache, AtomicStack* pool)
 {
-    if (cache.head == nullptr)
+    AtomicNode* node = cache.own;
+    if (node != nullptr)
     {
-        cache.head = pool->PopAll();
-        cache.count = 0;
-        for (AtomicNode* n = cache.head; n != nullptr; n = n->Next())
-            ++cache.count;
-        if (cache.head == nullptr)
+        cache.own = node->Next();
+        --cache.count;
+        return node;
+    }
+    node = cache.borrowed;
+    if (node == nullptr)
+    {
+        node = pool->PopAll();
+        if (node == nullptr)
             return nullptr;
     }
-    AtomicNode* node = cache.head;
-    cache.head = node->Next();
-    --cache.count;
+    cache.borrowed = node->Next();
+    // Borrowed nodes were last written on other cores: fetch ahead by the skip links the
+    // spilling thread left, so that later takes find their node (and a group node its group)
+    // already on the way instead of stalling on one miss after another.
+    if (void* ahead = node->GetData(kSkipWord))
+        __builtin_prefetch(ahead, 1);
+    if (void* aheadPayload = node->GetData(kSkipPayloadWord))
+        __builtin_prefetch(aheadPayload, 1);
     return node;
 }
 
-void GiveNode(PoolCache& cache, AtomicStack* pool, AtomicNode* node)
+void GiveNode(PoolCache& cache, AtomicStack* pool, AtomicNode* node, bool prefetchPayload)
 {
-    node->Link(cache.head);
-    cache.head = node;
+    node->Link(cache.own);
+    cache.own = node;
     if (++cache.count <= kMaxCachedNodes)
         return;
     // Hand the oldest part of the surplus back in one step.
-    AtomicNode* last = cache.head;
+    AtomicNode* last = cache.own;
     for (int i = 1; i < kMaxCachedNodes - kSpillNodes; ++i)
         last = last->Next();
     AtomicNode* spillFirst = last->Link(nullptr);
+    // Walk the spilled chain (still warm here) and leave in each node the node kSkipDistance
+    // further on, and the first data word of that one (a group node's group), for the thread
+    // that takes the chain to prefetch.
+    AtomicNode* window[kSkipDistance];
+    int walked = 0;
     AtomicNode* spillLast = spillFirst;
-    while (AtomicNode* next = spillLast->Next())
-        spillLast = next;
+    for (AtomicNode* n = spillFirst; n != nullptr; n = n->Next())
+    {
+        AtomicNode*& slot = window[walked % kSkipDistance];
+        if (walked >= kSkipDistance)
+        {
+            slot->SetData(kSkipWord, n);
+            slot->SetData(kSkipPayloadWord, prefetchPayload ? n->GetData(0) : nullptr);
+        }
+        slot = n;
+        spillLast = n;
+        ++walked;
+    }
+    for (int i = walked > kSkipDistance ? walked - kSkipDistance : 0; i < walked; ++i)
+    {
+        window[i % kSkipDistance]->SetData(kSkipWord, nullptr);
+        window[i % kSkipDistance]->SetData(kSkipPayloadWord, nullptr);
+    }
     pool->PushAll(spillFirst, spillLast);
     cache.count = kMaxCachedNodes - kSpillNodes;
 }
@@ -181,7 +229,7 @@ bool IsPending(int tag, const AtomicNode* first)
 // Creation and shutdown
 
 JobQueue::JobQueue(int threadCount, int firstProcessor, int flags, const char* queueName, const char* threadName)
-    : m_WakeSemaphore(threadCount > 0 ? threadCount : 0), m_QueueName(queueName), m_ThreadName(threadName)
+    : m_QueueName(queueName), m_ThreadName(threadName), m_WakeSemaphore(threadCount > 0 ? threadCount : 0)
 {
     AcquirePools();
 
@@ -197,6 +245,16 @@ JobQueue::JobQueue(int threadCount, int firstProcessor, int flags, const char* q
     m_Threads = static_cast<Thread*>(ORVANE_MALLOC_ALIGNED(kMemThread, sizeof(Thread) * threadCount, alignof(Thread)));
     if (m_Threads == nullptr)
         return;
+    m_DequeuerMarks = static_cast<DequeuerMark*>(
+        ORVANE_MALLOC_ALIGNED(kMemThread, sizeof(DequeuerMark) * threadCount, alignof(DequeuerMark)));
+    if (m_DequeuerMarks == nullptr)
+    {
+        ORVANE_FREE(kMemThread, m_Threads);
+        m_Threads = nullptr;
+        return;
+    }
+    for (int i = 0; i < threadCount; ++i)
+        new (&m_DequeuerMarks[i]) DequeuerMark();
     m_ThreadSlots = threadCount;
     for (int i = 0; i < threadCount; ++i)
         new (&m_Threads[i]) Thread();
@@ -231,6 +289,9 @@ void JobQueue::Shutdown(ShutdownMode mode)
     if (m_Threads != nullptr)
         ORVANE_FREE(kMemThread, m_Threads);
     m_Threads = nullptr;
+    if (m_DequeuerMarks != nullptr)
+        ORVANE_FREE(kMemThread, m_DequeuerMarks);
+    m_DequeuerMarks = nullptr;
     m_ThreadSlots = 0;
     m_ThreadCount = 0;
 
@@ -291,8 +352,10 @@ JobGroup* JobQueue::CreateGroup(int jobCount, JobGroupID dependency)
     }
     else
     {
-        group = ORVANE_NEW(JobGroup, kMemThread)();
-        AtomicNode* freshNode = CreateAtomicNode();
+        group = ORVANE_NEW_ALIGNED(JobGroup, kMemThread, alignof(JobGroup))();
+        // On a line of its own, like the group: the node is written by the scheduling thread
+        // and read by the one that takes the entry.
+        AtomicNode* freshNode = ORVANE_NEW_ALIGNED(AtomicNode, kMemThread, 64)();
         freshNode->SetData(0, group);
         group->list.Init();
         group->queueNode = freshNode;
@@ -304,7 +367,7 @@ JobGroup* JobQueue::CreateGroup(int jobCount, JobGroupID dependency)
     {
         JobInfo* job = static_cast<JobInfo*>(TakeNode(t_PoolCaches.jobs, g_JobPool));
         if (job == nullptr)
-            job = ORVANE_NEW_ALIGNED(JobInfo, kMemThread, 16)();
+            job = ORVANE_NEW_ALIGNED(JobInfo, kMemThread, alignof(JobInfo))();
         job->group = group;
         job->func = nullptr;
         job->userData = nullptr;
@@ -319,9 +382,7 @@ JobGroup* JobQueue::CreateGroup(int jobCount, JobGroupID dependency)
 
     const uint32_t count = jobCount > 0 ? static_cast<uint32_t>(jobCount) : 0u;
     group->remaining.store(count, std::memory_order_relaxed);
-    group->jobCount = count;
     group->lastJob = last;
-    group->mainThreadJobs = nullptr;
     group->combineFunc = nullptr;
     group->combineUserData = nullptr;
     group->dependency = dependency.info;
@@ -338,8 +399,11 @@ JobInfo* JobQueue::FirstJob(JobGroup* group)
 
 JobGroupID JobQueue::ScheduleGroup(JobGroup* group, JobQueuePriority priority)
 {
-    const int tag = group->list.Tag();
-    const int jobCount = static_cast<int>(group->jobCount);
+    int tag = 0;
+    AtomicNode* firstJob = group->list.Load(tag);
+    // Not yet published: nobody else reads or writes the word until the group is handed out.
+    const uint32_t count = group->remaining.load(std::memory_order_relaxed) & kGroupRemainingMask;
+    const int jobCount = static_cast<int>(count);
     if (jobCount == 0)
     {
         RecycleGroup(group);
@@ -368,13 +432,15 @@ JobGroupID JobQueue::ScheduleGroup(JobGroup* group, JobQueuePriority priority)
     {
         // Main-thread groups go straight to running, keeping their jobs aside: nothing may
         // claim them for a worker, and later work can wait on them like on any running group.
-        group->mainThreadJobs = static_cast<JobInfo*>(group->list.Touch(tag + 1));
-        group->remaining.fetch_or(kGroupQueuedBit, std::memory_order_acq_rel);
+        group->queueNode->SetData(1, group->list.Touch(tag + 1));
+        group->remaining.store(count | kGroupQueuedBit, std::memory_order_relaxed);
         m_MainQueue.Enqueue(group->queueNode);
         break;
     }
     default:
-        group->remaining.fetch_or(kGroupQueuedBit, std::memory_order_acq_rel);
+        // The enqueue publishes the word (and the jobs) to the thread that takes the entry.
+        group->remaining.store(count | kGroupQueuedBit, std::memory_order_relaxed);
+        group->queueNode->SetData(kFirstJobHintWord, firstJob);
         m_Queue.Enqueue(group->queueNode);
         Wake(jobCount);
         break;
@@ -404,7 +470,7 @@ void JobQueue::RecycleGroup(JobGroup* group)
 {
     AtomicNode* node = group->queueNode;
     node->SetData(0, group);
-    GiveNode(t_PoolCaches.groups, g_GroupPool, node);
+    GiveNode(t_PoolCaches.groups, g_GroupPool, node, true);
 }
 
 void JobQueue::ReleaseQueueReference(JobGroup* group)
@@ -481,7 +547,7 @@ void JobQueue::WaitForDependency(JobGroup* group)
         AtomicNode* jobs = dependency->list.Load(tag);
         if (tag == pendingTag && jobs != nullptr)
         {
-            Steal(dependency, static_cast<JobInfo*>(jobs), tag, 1, false);
+            Steal(dependency, static_cast<JobInfo*>(jobs), tag, 1, nullptr);
             continue;
         }
         if (tag != runningTag)
@@ -530,21 +596,24 @@ bool JobQueue::Exec(JobInfo* job, uint32_t decrement)
             Wake(count);
         }
         // Nothing below may touch the group: once both references are gone it is recycled.
-        const uint32_t previous = group->remaining.fetch_or(kGroupCompletedBit, std::memory_order_acq_rel);
-        if ((previous & kGroupQueuedBit) == 0)
+        // When the queue's reference was already gone at the decrement, nobody else can
+        // recycle it and the completion bit is not needed.
+        if ((remaining & kGroupQueuedBit) == 0)
+            RecycleGroup(group);
+        else if ((group->remaining.fetch_or(kGroupCompletedBit, std::memory_order_acq_rel) & kGroupQueuedBit) == 0)
             RecycleGroup(group);
     }
-    GiveNode(t_PoolCaches.jobs, g_JobPool, job);
+    GiveNode(t_PoolCaches.jobs, g_JobPool, job, false);
     return completed;
 }
 
-int JobQueue::Steal(JobGroup* group, JobInfo* first, int tag, uint32_t decrement, bool releaseDequeuer)
+int JobQueue::Steal(JobGroup* group, JobInfo* first, int tag, uint32_t decrement, DequeuerMark* mark)
 {
     const bool fromQueue = (decrement & kGroupQueuedBit) != 0;
     if (group->list.Clear(first, tag) == nullptr)
     {
-        if (releaseDequeuer)
-            m_Dequeuers.fetch_sub(1, std::memory_order_acq_rel);
+        if (mark != nullptr)
+            mark->active.store(0, std::memory_order_release);
         if (fromQueue)
             ReleaseQueueReference(group);
         return 0;
@@ -554,8 +623,8 @@ int JobQueue::Steal(JobGroup* group, JobInfo* first, int tag, uint32_t decrement
     if (IsRealDependency(group->dependency))
     {
         ScheduleDependencies(group, first, last);
-        if (releaseDequeuer)
-            m_Dequeuers.fetch_sub(1, std::memory_order_acq_rel);
+        if (mark != nullptr)
+            mark->active.store(0, std::memory_order_release);
         if (fromQueue)
             ReleaseQueueReference(group);
         return 0;
@@ -566,8 +635,8 @@ int JobQueue::Steal(JobGroup* group, JobInfo* first, int tag, uint32_t decrement
         PushReady(rest, last);
     // Other workers spin rather than sleep while a dequeuer may still publish ready jobs; that
     // is over once the rest are on the ready stack, before the first job runs.
-    if (releaseDequeuer)
-        m_Dequeuers.fetch_sub(1, std::memory_order_acq_rel);
+    if (mark != nullptr)
+        mark->active.store(0, std::memory_order_release);
     Exec(first, decrement);
     return rest != nullptr ? -1 : 1;
 }
@@ -581,20 +650,23 @@ bool JobQueue::RunOneReadyJob()
     return true;
 }
 
-void JobQueue::HandleDequeuedGroup(AtomicNode* node, bool releaseDequeuer, bool& ranJob)
+void JobQueue::HandleDequeuedGroup(AtomicNode* node, DequeuerMark* mark, bool& ranJob)
 {
     JobGroup* group = static_cast<JobGroup*>(node->GetData(0));
+    // Both lines were written on the scheduling core: fetch the first job together with the
+    // group instead of one after the other (the hint may be stale; it is only a prefetch).
+    __builtin_prefetch(node->GetData(kFirstJobHintWord), 1);
     group->queueNode = node;
     int tag = 0;
     AtomicNode* first = group->list.Load(tag);
     if (IsPending(tag, first))
     {
-        ranJob = Steal(group, static_cast<JobInfo*>(first), tag, 1u | kGroupQueuedBit, releaseDequeuer) != 0;
+        ranJob = Steal(group, static_cast<JobInfo*>(first), tag, 1u | kGroupQueuedBit, mark) != 0;
         return;
     }
     // Its jobs were taken elsewhere; only the queue's reference is left to drop.
-    if (releaseDequeuer)
-        m_Dequeuers.fetch_sub(1, std::memory_order_acq_rel);
+    if (mark != nullptr)
+        mark->active.store(0, std::memory_order_release);
     ReleaseQueueReference(group);
     ranJob = false;
 }
@@ -606,7 +678,7 @@ bool JobQueue::ExecuteOneJob()
     while (AtomicNode* node = m_Queue.Dequeue())
     {
         bool ranJob = false;
-        HandleDequeuedGroup(node, false, ranJob);
+        HandleDequeuedGroup(node, nullptr, ranJob);
         if (ranJob || !m_ReadyStack.IsEmpty())
             return ranJob || RunOneReadyJob();
     }
@@ -620,8 +692,8 @@ bool JobQueue::ExecuteJobFromMainQueue()
         return false;
     JobGroup* group = static_cast<JobGroup*>(node->GetData(0));
     group->queueNode = node;
-    JobInfo* job = group->mainThreadJobs;
-    group->mainThreadJobs = nullptr;
+    JobInfo* job = static_cast<JobInfo*>(node->GetData(1));
+    node->SetData(1, nullptr);
     uint32_t decrement = 1u | kGroupQueuedBit;
     while (job != nullptr)
     {
@@ -677,8 +749,19 @@ void* JobQueue::WorkerEntry(void* queue)
     return nullptr;
 }
 
+bool JobQueue::AnyDequeuer() const
+{
+    for (int i = 0; i < m_ThreadSlots; ++i)
+    {
+        if (m_DequeuerMarks[i].active.load(std::memory_order_acquire) != 0)
+            return true;
+    }
+    return false;
+}
+
 void JobQueue::ProcessJobs()
 {
+    DequeuerMark* mark = &m_DequeuerMarks[m_NextWorkerSlot.fetch_add(1, std::memory_order_relaxed)];
     int spins = 0;
     while (m_ShutdownMode.load(std::memory_order_acquire) != kShutdownImmediate)
     {
@@ -692,15 +775,16 @@ void JobQueue::ProcessJobs()
         // counters by every idle worker would slow down the threads that have work.
         if (!m_Queue.IsEmpty())
         {
-            m_Dequeuers.fetch_add(1, std::memory_order_acq_rel);
+            // Full barrier: the mark must be visible before the dequeue can be.
+            mark->active.store(1, std::memory_order_seq_cst);
             if (AtomicNode* node = m_Queue.Dequeue())
             {
                 bool ranJob = false;
-                HandleDequeuedGroup(node, true, ranJob);
+                HandleDequeuedGroup(node, mark, ranJob);
                 spins = 0;
                 continue;
             }
-            m_Dequeuers.fetch_sub(1, std::memory_order_acq_rel);
+            mark->active.store(0, std::memory_order_release);
         }
 
         // Work often follows work closely: watch the containers for a short while before
@@ -710,7 +794,7 @@ void JobQueue::ProcessJobs()
             spins = 0;
             continue;
         }
-        if (m_Dequeuers.load(std::memory_order_acquire) != 0)
+        if (AnyDequeuer())
         {
             // Another thread is between taking a group and publishing its jobs.
             YieldWait(spins);
@@ -753,7 +837,7 @@ void JobQueue::WaitForJobGroup(JobGroupID id, bool runMainQueue)
         AtomicNode* first = group->list.Load(tag);
         if (tag == pendingTag && first != nullptr)
         {
-            Steal(group, static_cast<JobInfo*>(first), tag, 1, false);
+            Steal(group, static_cast<JobInfo*>(first), tag, 1, nullptr);
             continue;
         }
         if (tag != runningTag)
@@ -780,7 +864,10 @@ JobGroupID JobQueue::PrepareBatchedGroup(JobGroup* group)
     id.version = static_cast<uint32_t>(group->list.Tag()) + 2u;
     group->priority.store(kNormalJobQueuePriority, std::memory_order_relaxed);
     group->queueNode->SetData(0, group);
-    group->remaining.fetch_or(kGroupQueuedBit, std::memory_order_acq_rel);
+    group->queueNode->SetData(kFirstJobHintWord, group->list.Peek());
+    // Still private to the batching thread: the chain's enqueue publishes it.
+    group->remaining.store((group->remaining.load(std::memory_order_relaxed) & kGroupRemainingMask) | kGroupQueuedBit,
+                           std::memory_order_relaxed);
     return id;
 }
 

@@ -28,19 +28,23 @@ struct JobGroup;
 
 // One job: the next link, the function, its user data, the index word and the owning group.
 // Bit 31 of the index word marks a for-each job, called with (user data, index).
-struct JobInfo : AtomicNode
+// One cache line: a job is written by the thread that schedules it and read by the one that
+// runs it, and every extra line is one more miss between the two cores. The index word comes
+// first so that it fills the tail padding of the node.
+struct alignas(64) JobInfo : AtomicNode
 {
+    uint32_t index = 0;
     union
     {
         JobFunc* func = nullptr;
         JobForEachFunc* forEachFunc; // when bit 31 of the index word is set
     };
     void* userData = nullptr;
-    uint32_t index = 0;
     JobGroup* group = nullptr;
 
     JobInfo* NextJob() const { return static_cast<JobInfo*>(Next()); }
 };
+static_assert(sizeof(JobInfo) == 64, "a job is one cache line");
 
 // A group's remaining word: the count of its unfinished jobs in the low 30 bits, and two
 // references that both must be gone before the group is recycled: bit 31 while a queue entry
@@ -54,10 +58,14 @@ enum : uint32_t
     kGroupRemainingMask = 0x3fffffffu,
 };
 
-struct alignas(16) JobGroup
+// One cache line, for the same reason as JobInfo. The job count is the remaining word until
+// the group is scheduled; the detached jobs of a main-thread group travel in the second data
+// word of its queue node.
+struct alignas(64) JobGroup
 {
     AtomicList list;
     std::atomic<uint32_t> remaining{0};
+    uint32_t dependencyID = 0;
     JobInfo* lastJob = nullptr;
     JobCombineFunc* combineFunc = nullptr;
     void* combineUserData = nullptr;
@@ -65,13 +73,10 @@ struct alignas(16) JobGroup
     // word points back to the group. A dequeue hands out another node, which becomes this one.
     AtomicNode* queueNode = nullptr;
     JobGroup* dependency = nullptr;
-    uint32_t dependencyID = 0;
     // Read by waiters that may hold a stale ID, hence atomic.
     std::atomic<int> priority{kNormalJobQueuePriority};
-    // The detached jobs of a main-thread group, run by the main queue.
-    JobInfo* mainThreadJobs = nullptr;
-    uint32_t jobCount = 0;
 };
+static_assert(sizeof(JobGroup) == 64, "a group is one cache line");
 
 class JobQueue
 {
@@ -143,29 +148,42 @@ private:
 
     bool IsRealDependency(const JobGroup* group) const { return group != nullptr && group != m_DefaultGroup; }
     bool Exec(JobInfo* job, uint32_t decrement);
-    int Steal(JobGroup* group, JobInfo* first, int tag, uint32_t decrement, bool releaseDequeuer);
+    // A worker's mark while it is between taking a group from the queue and publishing its
+    // jobs; each on its own line, so that marking costs no shared write.
+    struct alignas(64) DequeuerMark
+    {
+        std::atomic<int> active{0};
+    };
+
+    int Steal(JobGroup* group, JobInfo* first, int tag, uint32_t decrement, DequeuerMark* mark);
     void ScheduleDependencies(JobGroup* group, JobInfo* first, JobInfo* last);
     void WaitForDependency(JobGroup* group);
     void PushReady(JobInfo* first, JobInfo* last);
     bool RunOneReadyJob();
     void TakeOneQueueEntry();
-    void HandleDequeuedGroup(AtomicNode* node, bool releaseDequeuer, bool& ranJob);
+    void HandleDequeuedGroup(AtomicNode* node, DequeuerMark* mark, bool& ranJob);
+    bool AnyDequeuer() const;
     void ReleaseQueueReference(JobGroup* group);
     void RecycleGroup(JobGroup* group);
     void DrainOnCallingThread();
     bool RunsMainQueueHere() const;
 
-    AtomicStack m_ReadyStack;
+    // The containers each on their own lines (the queues align themselves): the ready stack is
+    // hit by every job, the rest below is read on every job and must not share its line.
+    alignas(64) AtomicStack m_ReadyStack;
     AtomicQueue m_Queue;
     AtomicQueue m_MainQueue;
-    JobGroup* m_DefaultGroup = nullptr;
+    // Read-mostly.
+    alignas(64) JobGroup* m_DefaultGroup = nullptr;
     JobGroupID m_DefaultDependency;
     int m_ThreadCount = 0;
     Thread* m_Threads = nullptr;
     int m_ThreadSlots = 0;
-    CappedSemaphore m_WakeSemaphore;
+    DequeuerMark* m_DequeuerMarks = nullptr;
+    std::atomic<int> m_NextWorkerSlot{0};
     std::atomic<int> m_ShutdownMode{kShutdownNone};
-    std::atomic<int> m_Dequeuers{0};
     const char* m_QueueName;
     const char* m_ThreadName;
+    // Changed by every worker that goes to sleep or is woken.
+    alignas(64) CappedSemaphore m_WakeSemaphore;
 };
