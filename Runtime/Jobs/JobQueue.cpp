@@ -831,6 +831,7 @@ void JobQueue::WaitForJobGroup(JobGroupID id, bool runMainQueue)
         return;
     }
 
+    bool stole = false;
     for (;;)
     {
         int tag = 0;
@@ -838,6 +839,7 @@ void JobQueue::WaitForJobGroup(JobGroupID id, bool runMainQueue)
         if (tag == pendingTag && first != nullptr)
         {
             Steal(group, static_cast<JobInfo*>(first), tag, 1, nullptr);
+            stole = true;
             continue;
         }
         if (tag != runningTag)
@@ -848,9 +850,12 @@ void JobQueue::WaitForJobGroup(JobGroupID id, bool runMainQueue)
             YieldWait(spins);
     }
 
-    // Without workers nobody else takes entries out of the worker queue; a group stolen by a
-    // waiter leaves its entry behind, so each wait takes one out.
-    if (m_ThreadCount == 0)
+    // A group stolen by a waiter leaves its entry behind in the worker queue, and the group is
+    // recycled only once that entry is dequeued. A thread that schedules and waits in a tight
+    // loop makes such entries faster than busy workers drop them, so the backlog (and the
+    // group pool) would grow without bound: each stealing wait takes one entry out itself.
+    // Without workers nobody else takes entries out at all.
+    if (stole || m_ThreadCount == 0)
         TakeOneQueueEntry();
 }
 

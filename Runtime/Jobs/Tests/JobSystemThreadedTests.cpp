@@ -180,3 +180,60 @@ TEST(JobSystemThreaded, WorkersSleepAndWakeAcrossIdlePeriods)
     DestroyJobSystem();
     EXPECT_EQ(count.load(), 80);
 }
+
+namespace
+{
+struct Blockers
+{
+    std::atomic<int> running{0};
+    std::atomic<bool> release{false};
+};
+
+void BlockUntilReleased(void* data)
+{
+    Blockers* b = static_cast<Blockers*>(data);
+    b->running.fetch_add(1);
+    while (!b->release.load())
+        Thread::Sleep(0.0001);
+}
+
+void Increment(void* data)
+{
+    ++*static_cast<int*>(data);
+}
+} // namespace
+
+// A waiter that takes its own group's job leaves the group's entry in the worker queue. With
+// every worker busy nobody else dequeues those entries, so a schedule-and-wait loop must clear
+// them itself, or each round keeps a group and its queue node alive until the workers are free.
+TEST(JobSystemThreaded, ScheduleAndWaitLoopWithBusyWorkersKeepsNodeCountBounded)
+{
+    const uint32_t nodesBefore = AtomicNode::GetLiveNodeCount();
+    CreateJobSystem(3);
+    Blockers blockers;
+    JobFence blockerFences[3];
+    for (JobFence& fence : blockerFences)
+        ScheduleJobInternal(fence, BlockUntilReleased, &blockers);
+    for (int i = 0; i < 20000 && blockers.running.load() < 3; ++i)
+        Thread::Sleep(0.0005);
+    ASSERT_EQ(3, blockers.running.load());
+
+    const uint32_t nodesAtStart = AtomicNode::GetLiveNodeCount();
+    int ran = 0;
+    constexpr int kRounds = 5000;
+    for (int i = 0; i < kRounds; ++i)
+    {
+        JobFence fence;
+        ScheduleJobInternal(fence, Increment, &ran);
+        CompleteFenceInternal(fence);
+    }
+    EXPECT_EQ(kRounds, ran);
+    // Per-thread pool caches may hold a few nodes; one per round would be thousands.
+    EXPECT_LT(AtomicNode::GetLiveNodeCount() - nodesAtStart, 256u);
+
+    blockers.release.store(true);
+    for (JobFence& fence : blockerFences)
+        CompleteFenceInternal(fence);
+    DestroyJobSystem();
+    EXPECT_EQ(AtomicNode::GetLiveNodeCount(), nodesBefore);
+}
