@@ -543,28 +543,26 @@ void MemoryManager::LowLevelFree(void* ptr, size_t)
 // Statistics and the out-of-memory report
 // ---------------------------------------------------------------------------------------
 
-size_t MemoryManager::GetTotalAllocatedMemory()
+size_t MemoryManager::SumOverAllocators(size_t (BaseAllocator::*statistic)() const)
 {
     size_t total = 0;
     for (int i = 0; i < m_NumAllocators; ++i)
-        total += m_Allocators[i]->GetAllocatedMemorySize();
+        total += (m_Allocators[i]->*statistic)();
     Mutex::AutoLock lock(m_CustomAllocatorMutex);
     for (int slot = 0; slot < kMaxCustomAllocators; ++slot)
         if (IsCustomSlotAllocator(slot))
-            total += reinterpret_cast<BaseAllocator*>(m_CustomAllocators[slot])->GetAllocatedMemorySize();
+            total += (reinterpret_cast<BaseAllocator*>(m_CustomAllocators[slot])->*statistic)();
     return total;
+}
+
+size_t MemoryManager::GetTotalAllocatedMemory()
+{
+    return SumOverAllocators(&BaseAllocator::GetAllocatedMemorySize);
 }
 
 size_t MemoryManager::GetTotalReservedMemory()
 {
-    size_t total = 0;
-    for (int i = 0; i < m_NumAllocators; ++i)
-        total += m_Allocators[i]->GetReservedMemorySize();
-    Mutex::AutoLock lock(m_CustomAllocatorMutex);
-    for (int slot = 0; slot < kMaxCustomAllocators; ++slot)
-        if (IsCustomSlotAllocator(slot))
-            total += reinterpret_cast<BaseAllocator*>(m_CustomAllocators[slot])->GetReservedMemorySize();
-    return total;
+    return SumOverAllocators(&BaseAllocator::GetReservedMemorySize);
 }
 
 size_t MemoryManager::GetTotalUnusedReservedMemory()

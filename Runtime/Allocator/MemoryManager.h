@@ -107,6 +107,8 @@ private:
     BaseAllocator* GetAllocatorForLabel(MemLabelIdentifier label);
     void AddAllocator(BaseAllocator* allocator);
     bool IsCustomSlotAllocator(int slot) const;
+    // The statistic summed over the allocator list and every custom slot (under its lock).
+    size_t SumOverAllocators(size_t (BaseAllocator::*statistic)() const);
 
     BaseAllocator* m_Allocators[kMaxAllocators] = {};
     int m_NumAllocators = 0;
