@@ -1,6 +1,7 @@
 #include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Jobs/Tests/WorkerGate.h"
 #include "Runtime/Threads/AtomicNode.h"
 #include "Runtime/Threads/PhysicalProcessorCount.h"
 #include "Runtime/Threads/Thread.h"
@@ -56,21 +57,6 @@ void WriteJournal(void* data)
 void RecordThread(void* data)
 {
     *static_cast<Thread::ThreadID*>(data) = Thread::GetCurrentThreadID();
-}
-
-// Holds a worker until opened.
-struct Gate
-{
-    std::atomic<bool> open{false};
-    std::atomic<int> entered{0};
-};
-
-void WaitAtGate(void* data)
-{
-    Gate* gate = static_cast<Gate*>(data);
-    gate->entered.fetch_add(1);
-    while (!gate->open.load())
-        sched_yield();
 }
 
 struct ForEachData
@@ -287,11 +273,7 @@ TEST_P(JobSystemTest, AStaleFenceReportsCompleteAfterItsGroupIsReused)
 {
     // Hold every worker, so this thread runs the first job and gets its group back at once.
     Gate blockers;
-    std::vector<JobFence> held(GetParam());
-    for (JobFence& f : held)
-        ScheduleJobInternal(f, WaitAtGate, &blockers);
-    while (blockers.entered.load() < GetParam())
-        sched_yield();
+    std::vector<JobFence> held = HoldWorkers(blockers, GetParam());
 
     std::atomic<int> count{0};
     JobFence fence;
@@ -443,11 +425,7 @@ TEST_P(JobSystemTest, AnEmptyJobSetEndsAsAnEmptyFenceAndAnOverfullOneRefusesTheE
 TEST_P(JobSystemTest, ExecuteOneJobQueueJobRunsQueuedWork)
 {
     Gate gate;
-    std::vector<JobFence> blockers(GetParam());
-    for (JobFence& f : blockers)
-        ScheduleJobInternal(f, WaitAtGate, &gate);
-    while (gate.entered.load() < GetParam())
-        sched_yield();
+    std::vector<JobFence> blockers = HoldWorkers(gate, GetParam());
 
     std::atomic<int> count{0};
     JobFence fence;
@@ -466,11 +444,7 @@ TEST_P(JobSystemTest, ExecuteOneJobQueueJobRunsQueuedWork)
 TEST_P(JobSystemTest, AWaitingThreadRunsTheJobItselfWhenNoWorkerIsFree)
 {
     Gate gate;
-    std::vector<JobFence> blockers(GetParam());
-    for (JobFence& f : blockers)
-        ScheduleJobInternal(f, WaitAtGate, &gate);
-    while (gate.entered.load() < GetParam())
-        sched_yield();
+    std::vector<JobFence> blockers = HoldWorkers(gate, GetParam());
 
     const int kCount = 10;
     ForEachData data(kCount);
@@ -487,11 +461,7 @@ TEST_P(JobSystemTest, AWaitingThreadRunsTheJobItselfWhenNoWorkerIsFree)
 TEST_P(JobSystemTest, ShutdownRunsEveryJobStillQueued)
 {
     Gate gate;
-    std::vector<JobFence> blockers(GetParam());
-    for (JobFence& f : blockers)
-        ScheduleJobInternal(f, WaitAtGate, &gate);
-    while (gate.entered.load() < GetParam())
-        sched_yield();
+    std::vector<JobFence> blockers = HoldWorkers(gate, GetParam());
 
     std::atomic<int> count{0};
     ForEachData data(8);

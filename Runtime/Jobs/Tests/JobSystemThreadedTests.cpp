@@ -1,5 +1,6 @@
 #include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Jobs/Tests/WorkerGate.h"
 #include "Runtime/Threads/AtomicNode.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -183,20 +184,6 @@ TEST(JobSystemThreaded, WorkersSleepAndWakeAcrossIdlePeriods)
 
 namespace
 {
-struct Blockers
-{
-    std::atomic<int> running{0};
-    std::atomic<bool> release{false};
-};
-
-void BlockUntilReleased(void* data)
-{
-    Blockers* b = static_cast<Blockers*>(data);
-    b->running.fetch_add(1);
-    while (!b->release.load())
-        Thread::Sleep(0.0001);
-}
-
 void Increment(void* data)
 {
     ++*static_cast<int*>(data);
@@ -210,13 +197,8 @@ TEST(JobSystemThreaded, ScheduleAndWaitLoopWithBusyWorkersKeepsNodeCountBounded)
 {
     const uint32_t nodesBefore = AtomicNode::GetLiveNodeCount();
     CreateJobSystem(3);
-    Blockers blockers;
-    JobFence blockerFences[3];
-    for (JobFence& fence : blockerFences)
-        ScheduleJobInternal(fence, BlockUntilReleased, &blockers);
-    for (int i = 0; i < 20000 && blockers.running.load() < 3; ++i)
-        Thread::Sleep(0.0005);
-    ASSERT_EQ(3, blockers.running.load());
+    Gate gate;
+    std::vector<JobFence> held = HoldWorkers(gate, 3);
 
     const uint32_t nodesAtStart = AtomicNode::GetLiveNodeCount();
     int ran = 0;
@@ -231,8 +213,8 @@ TEST(JobSystemThreaded, ScheduleAndWaitLoopWithBusyWorkersKeepsNodeCountBounded)
     // Per-thread pool caches may hold a few nodes; one per round would be thousands.
     EXPECT_LT(AtomicNode::GetLiveNodeCount() - nodesAtStart, 256u);
 
-    blockers.release.store(true);
-    for (JobFence& fence : blockerFences)
+    gate.open = true;
+    for (JobFence& fence : held)
         CompleteFenceInternal(fence);
     DestroyJobSystem();
     EXPECT_EQ(AtomicNode::GetLiveNodeCount(), nodesBefore);

@@ -1,0 +1,34 @@
+#pragma once
+// A gate that holds job workers until it is opened: tests keep every worker busy with it, so
+// that the waiting thread has to run (or clear up) the work itself.
+#include "Runtime/Jobs/JobSystem.h"
+
+#include <atomic>
+#include <sched.h>
+#include <vector>
+
+struct Gate
+{
+    std::atomic<bool> open{false};
+    std::atomic<int> entered{0};
+};
+
+inline void WaitAtGate(void* data)
+{
+    Gate* gate = static_cast<Gate*>(data);
+    gate->entered.fetch_add(1);
+    while (!gate->open.load())
+        sched_yield();
+}
+
+// Schedules one gate job per worker and returns once every worker is held at the gate. The
+// returned fences complete after the gate is opened.
+inline std::vector<JobFence> HoldWorkers(Gate& gate, int workers)
+{
+    std::vector<JobFence> held(workers);
+    for (JobFence& fence : held)
+        ScheduleJobInternal(fence, WaitAtGate, &gate);
+    while (gate.entered.load() < workers)
+        sched_yield();
+    return held;
+}
