@@ -1,0 +1,2 @@
+// Wire-format checks of the schemas: filled in below.
+#include <gtest/gtest.h>
