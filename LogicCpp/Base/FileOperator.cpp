@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace LogicCpp
 {
@@ -19,8 +20,10 @@ int FileOperator::ReadFileByte(const std::string& path, unsigned char* buffer, i
     FILE* file = nullptr;
     if (PlatFormDiff::diff_fopen(&file, path.c_str(), "rb") != 0)
         return 0;
+    // Only regular files: a folder opens for reading here but has no bytes to give.
+    struct stat info = {};
     long size = 0;
-    if (fseek(file, 0, SEEK_END) == 0)
+    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && fseek(file, 0, SEEK_END) == 0)
         size = ftell(file);
     if (size <= 0 || fseek(file, 0, SEEK_SET) != 0)
     {
