@@ -1,0 +1,158 @@
+#include "LogicCpp/AppLogic/AppManager/AppLoginMgr.h"
+
+#include "LogicCpp/AppLogic/AppManager/AppManager.h"
+#include "LogicCpp/AppLogic/AppManager/LoginInfoFile.h"
+#include "LogicCpp/Base/FileOperator.h"
+#include "LogicCpp/Base/LogModule.h"
+#include "LogicCpp/Base/Singleton.h"
+#include "LogicCpp/OrvaneInterface/CSharpMsgSender.h"
+#include "LogicCpp/OrvaneInterface/EnumCppMsgId.h"
+#include "LogicCpp/Platform/Ios/PlatFormDiff.h"
+#include "LogicCpp/Platform/Ios/PlatFormFunc.h"
+#include "MsgCommon.pb.h"
+
+#include <cstring>
+
+namespace LogicCpp
+{
+
+namespace
+{
+const char* const kKeyPieceName = "deskey";
+
+void AppendLittleEndian(std::vector<unsigned char>& out, uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+} // namespace
+
+AppLoginMgr::AppLoginMgr()
+{
+    m_SignBuffer.reserve(2048);
+}
+
+void AppLoginMgr::Init()
+{
+    m_Sn = Singleton<PlatFormFunc>::Instance()->GetDeviceSn();
+    LoadInfoFromFile();
+    m_ServerTimeStamp = 0;
+    m_ClientTimeStamp = 0;
+}
+
+std::string AppLoginMgr::LoginInfoPath() const
+{
+    return std::string(Singleton<PlatFormFunc>::Instance()->GetSecurityPath()) + "/LoginInfo.cfg";
+}
+
+std::string AppLoginMgr::BuildKey(const std::string& keyPiece) const
+{
+    return m_Sn + keyPiece + m_KeySuffix;
+}
+
+void AppLoginMgr::LoadInfoFromFile()
+{
+    CppMsgStrInfo request;
+    request.add_infos(kKeyPieceName);
+    Singleton<CSharpMsgSender>::Instance()->Send(CppMsgId_ReadPreference, &request);
+}
+
+void AppLoginMgr::ReceiveDestKey(std::string keyPiece)
+{
+    unsigned char file[kLoginInfoFileSize];
+    int read = Singleton<FileOperator>::Instance()->ReadFileByte(LoginInfoPath(), file, sizeof(file));
+    if (read <= 0)
+    {
+        WipeString(keyPiece);
+        return; // no stored login yet
+    }
+    std::string key = BuildKey(keyPiece);
+    WipeString(keyPiece);
+    LoginInfoResult result = DecodeLoginInfo(file, static_cast<size_t>(read), key, &m_Session, &m_PhoneNo);
+    WipeString(key);
+    memset(file, 0, sizeof(file));
+    LogModule* log = Singleton<LogModule>::Instance();
+    switch (result)
+    {
+    case LoginInfoResult::Loaded:
+        break;
+    case LoginInfoResult::NoLogin:
+        if (read != static_cast<int>(kLoginInfoFileSize))
+            log->Error("LoginInfo.cfg refused, size %d instead of %u", read, static_cast<unsigned>(kLoginInfoFileSize));
+        break;
+    case LoginInfoResult::NoSeparator:
+        log->Error("LoginInfo.cfg refused, no separator in the stored login");
+        break;
+    case LoginInfoResult::Cleared:
+        log->Error("LoginInfo.cfg refused, the stored phone number is not a run of 11 or more digits");
+        break;
+    }
+}
+
+bool AppLoginMgr::SaveInfoToFile()
+{
+    std::string plain = m_Session + "|" + m_PhoneNo;
+    LogModule* log = Singleton<LogModule>::Instance();
+    if (plain.size() > kLoginInfoMaxPlain)
+    {
+        log->Error("SaveInfoToFile, login text too long for the file, Length:%u", static_cast<unsigned>(plain.size()));
+        WipeString(plain);
+        return false;
+    }
+
+    // A fresh key piece for every save: the reading of the millisecond clock.
+    char piece[sizeof(m_KeyPiece)] = {};
+    long long reading = PlatFormDiff::TimeGet();
+    PlatFormDiff::diff_sprintf(piece, sizeof(piece), "%lld", reading < 0 ? -reading : reading);
+    std::string keyPiece(piece);
+
+    std::string key = BuildKey(keyPiece);
+    unsigned char area[kLoginInfoFileSize];
+    EncodeLoginInfo(plain, key, keyPiece.size(), area);
+    WipeString(key);
+    WipeString(plain);
+
+    // The behaviours keep the new piece only once the file that needs it is in place; a failed
+    // write leaves the previous file readable with the previous piece.
+    bool saved = Singleton<FileOperator>::Instance()->SaveFileByte(LoginInfoPath(), area, sizeof(area));
+    memset(area, 0, sizeof(area));
+    if (!saved)
+    {
+        WipeString(keyPiece);
+        return false;
+    }
+    memcpy(m_KeyPiece, piece, sizeof(m_KeyPiece));
+    CppMsgKeyBytesPair keep;
+    keep.set_strkey(kKeyPieceName);
+    keep.set_bytesvalue(keyPiece);
+    Singleton<CSharpMsgSender>::Instance()->Send(CppMsgId_SavePreference, &keep);
+    WipeString(keyPiece);
+    return true;
+}
+
+bool AppLoginMgr::SetSession(const std::string& session)
+{
+    m_Session = session;
+    return SaveInfoToFile();
+}
+
+bool AppLoginMgr::Clear()
+{
+    m_Session.clear();
+    return SaveInfoToFile();
+}
+
+const unsigned char* AppLoginMgr::GenMd5(const unsigned char* payload, int length, short id)
+{
+    m_SignBuffer.clear();
+    if (payload != nullptr && length > 0)
+        m_SignBuffer.insert(m_SignBuffer.end(), payload, payload + length);
+    AppendLittleEndian(m_SignBuffer, static_cast<uint16_t>(id), 2);
+    m_SignBuffer.insert(m_SignBuffer.end(), m_Session.begin(), m_Session.end());
+    m_SignBuffer.insert(m_SignBuffer.end(), m_Sn.begin(), m_Sn.end());
+    AppendLittleEndian(m_SignBuffer, static_cast<uint64_t>(m_ServerTimeStamp), 8);
+    AppendLittleEndian(m_SignBuffer, static_cast<uint64_t>(m_ClientTimeStamp), 8);
+    return m_Md5.GetMd5(m_SignBuffer.data(), static_cast<unsigned int>(m_SignBuffer.size()));
+}
+
+} // namespace LogicCpp

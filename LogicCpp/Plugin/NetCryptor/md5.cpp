@@ -1,0 +1,54 @@
+#include "LogicCpp/Plugin/NetCryptor/md5.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <openssl/evp.h>
+
+namespace LogicCpp
+{
+
+MD5::MD5() : m_Context(EVP_MD_CTX_new())
+{
+    if (m_Context == nullptr)
+        abort();
+    reset();
+}
+
+MD5::~MD5()
+{
+    EVP_MD_CTX_free(m_Context);
+}
+
+void MD5::reset()
+{
+    // MD5 is always available in the default provider; a failure here means a broken library.
+    if (EVP_DigestInit_ex(m_Context, EVP_md5(), nullptr) != 1)
+        abort();
+    m_Finalized = false;
+}
+
+void MD5::update(const unsigned char* data, unsigned int length)
+{
+    if (m_Finalized || length == 0 || data == nullptr)
+        return;
+    EVP_DigestUpdate(m_Context, data, length);
+}
+
+void MD5::finalize()
+{
+    if (m_Finalized)
+        return;
+    unsigned int size = 0;
+    EVP_DigestFinal_ex(m_Context, m_Digest, &size);
+    m_Finalized = true;
+}
+
+const unsigned char* MD5::GetMd5(const unsigned char* data, unsigned int length)
+{
+    reset();
+    update(data, length);
+    finalize();
+    return m_Digest;
+}
+
+} // namespace LogicCpp

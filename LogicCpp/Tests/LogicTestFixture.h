@@ -1,0 +1,35 @@
+#pragma once
+// Every test of the native library starts from fresh services, an empty connection list,
+// the system clocks and a private temporary folder that also holds the keychain items.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace LogicCpp
+{
+
+struct BridgeRecordCopy
+{
+    short id;
+    std::string payload;
+};
+
+class LogicTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    static void ResetLibrary();
+    const std::string& Folder() const { return m_Folder; }
+    // Drains the bridge queue and splits it into records.
+    static std::vector<BridgeRecordCopy> DrainBridge();
+    static std::string ReadFile(const std::string& path);
+    static void WriteFile(const std::string& path, const std::string& bytes);
+
+private:
+    std::string m_Folder;
+};
+
+} // namespace LogicCpp

@@ -1,0 +1,27 @@
+#pragma once
+// Keychain stand-in: generic-password items, each identified by service and account, kept
+// as one file of mode 0600 in the state folder (folder mode 0700). The status codes are the
+// platform's, so callers test them the same way.
+#include <cstddef>
+#include <string>
+
+enum KeychainStatus
+{
+    kKeychainSuccess = 0,
+    kKeychainParam = -50,
+    kKeychainIO = -36,
+    kKeychainDuplicateItem = -25299,
+    kKeychainItemNotFound = -25300,
+};
+
+// The folder holding the items. Empty selects the default: $ORVANE_STATE_DIR, else
+// $XDG_STATE_HOME/orvane, else $HOME/.local/state/orvane.
+void KeychainSetFolder(const std::string& folder);
+std::string KeychainFolder();
+
+// Adds an item; an existing item for the same service and account is kept and the add is
+// refused with kKeychainDuplicateItem.
+int KeychainAddGenericPassword(const std::string& service, const std::string& account, const void* data, size_t size);
+// Reads an item's data.
+int KeychainCopyGenericPassword(const std::string& service, const std::string& account, std::string* data);
+int KeychainDeleteGenericPassword(const std::string& service, const std::string& account);
