@@ -46,6 +46,9 @@ bool SecureRandomPieces(uint16_t (&pieces)[4])
 
 uint64_t pow_mod_p(uint64_t base, uint64_t exponent)
 {
+    // The recursion bottoms out at 1; an exponent of 0 would recurse for ever.
+    if (exponent == 0)
+        return 1;
     if (exponent == 1)
         return base;
     uint64_t t = pow_mod_p(base, exponent >> 1);

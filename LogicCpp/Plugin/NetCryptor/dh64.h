@@ -17,7 +17,7 @@ uint64_t dh64_private_from_pieces(uint16_t r1, uint16_t r2, uint16_t r3, uint16_
 // publicKey^privateKey mod p, with the peer's historical results for the edge inputs:
 // a zero argument gives 1, a public value equal to p gives 0.
 uint64_t dh64_secret(uint64_t privateKey, uint64_t publicKey);
-// base^exponent mod p for exponent >= 1; exponent 1 returns base unreduced.
+// base^exponent mod p; exponent 1 returns base unreduced, exponent 0 gives 1.
 uint64_t pow_mod_p(uint64_t base, uint64_t exponent);
 
 // Whether a peer's public value can take part in an exchange. 0, 1, p - 1 and anything at or

@@ -187,6 +187,7 @@ TEST(Dh64, EdgeInputsKeepTheirResults)
     EXPECT_EQ(dh64_secret(1, p + 1), 1u);
     for (uint64_t a : std::initializer_list<uint64_t>{0ull, 7ull, p, p + 3, ~0ull})
         EXPECT_EQ(pow_mod_p(a, 1), a);
+    EXPECT_EQ(pow_mod_p(12345, 0), 1u);
 }
 
 TEST(Dh64, PrivateValueCarriesOverBit16WhenTheLastPieceIsAllOnes)
