@@ -19,7 +19,8 @@ bool IsCrossHandlerError(FileSystemError error)
 
 void DeleteCopiedData(FileSystemEntry& source, FileSystemEntry& destination)
 {
-    if (!destination.Delete(true))
+    // Nothing copied yet is nothing to clean up.
+    if (destination.Exists() && !destination.Delete(true))
         ErrorString(Format("Unable to cleanup copied data after failed file move operation from '%s' to '%s'.",
                            source.Path(), destination.Path())
                         .c_str());
