@@ -107,6 +107,9 @@ bool File::Lock(LockMode mode, bool)
 
 uint64_t File::GetFileLength()
 {
+    // Through the open file, so bytes still buffered in it count.
+    if (m_Accessor != nullptr)
+        return m_Accessor->Size();
     return m_Entry != nullptr ? m_Entry->Size() : 0;
 }
 
