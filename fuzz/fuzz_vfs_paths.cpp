@@ -157,8 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 7:
         {
             std::vector<uint8_t> borrowed(input.Number(512));
-            auto* single = ORVANE_NEW(SingleBlockMemoryFileData, kMemFile)(kMemFile, borrowed.empty() ? nullptr : borrowed.data(),
-                                                         borrowed.size(), false);
+            auto* single = ORVANE_NEW(SingleBlockMemoryFileData, kMemFile)(
+                kMemFile, borrowed.empty() ? nullptr : borrowed.data(), borrowed.size(), false);
             WriteAndReadBack(*single, input);
             single->Release(kMemFile);
             break;

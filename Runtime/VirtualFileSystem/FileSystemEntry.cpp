@@ -60,9 +60,9 @@ void FileSystemEntry::Set(const char* text, size_t length)
         return;
     if (!CopyPathToBuffer(text, length, path))
     {
-        ErrorString(Format("Path is too long (%zu characters, at most %zu allowed): '%.64s...'", length,
-                           kMaxPathLength, text)
-                        .c_str());
+        ErrorString(
+            Format("Path is too long (%zu characters, at most %zu allowed): '%.64s...'", length, kMaxPathLength, text)
+                .c_str());
         lastError = kFileSystemErrorOther;
         return;
     }
@@ -170,8 +170,7 @@ bool FileAccessor::Read(uint64_t position, uint64_t size, void* buffer, uint64_t
 
 bool FileAccessor::Write(uint64_t size, const void* buffer, uint64_t* bytesWritten)
 {
-    return m_Entry.accessorHandler != nullptr &&
-           m_Entry.accessorHandler->Write(m_Entry, size, buffer, bytesWritten);
+    return m_Entry.accessorHandler != nullptr && m_Entry.accessorHandler->Write(m_Entry, size, buffer, bytesWritten);
 }
 
 bool FileAccessor::Write(uint64_t position, uint64_t size, const void* buffer, uint64_t* bytesWritten)

@@ -60,7 +60,7 @@ enum FileEnumerationFlag : uint32_t
     kFileEnumerationSkipHiddenDirectories = 4,
     kFileEnumerationSkipVisibleFiles = 8,
     kFileEnumerationSkipVisibleDirectories = 16,
-    kFileEnumerationSkipIgnoredNames = 32, // ".name", "cvs" (any case), "name~"
+    kFileEnumerationSkipIgnoredNames = 32,   // ".name", "cvs" (any case), "name~"
     kFileEnumerationSkipTemporaryFiles = 64, // files ending ".tmp" (any case)
 };
 

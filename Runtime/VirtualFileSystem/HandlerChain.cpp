@@ -196,8 +196,7 @@ OrvaneGUID HandlerChain::GetAssetGUID(FileEntryData& entry)
     return OrvaneGUID();
 }
 
-bool HandlerChain::Enumerate(const char* folder, FileEntryInfoList& out, bool recursive, void* context,
-                             uint32_t flags)
+bool HandlerChain::Enumerate(const char* folder, FileEntryInfoList& out, bool recursive, void* context, uint32_t flags)
 {
     bool any = false;
     FOR_EACH_HANDLER_NEWEST_FIRST(handler)

@@ -48,8 +48,7 @@ public:
     bool AtomicMove(FileEntryData& source, FileEntryData& destination) override;
     OrvaneGUID GetAssetGUID(FileEntryData& entry) override;
     bool MakeLocal(FileEntryData& entry, bool flag) override;
-    bool Enumerate(const char* folder, FileEntryInfoList& out, bool recursive, void* context,
-                   uint32_t flags) override;
+    bool Enumerate(const char* folder, FileEntryInfoList& out, bool recursive, void* context, uint32_t flags) override;
     bool Touch(FileEntryData&) override { return false; }
     bool Exists(FileEntryData& entry) override;
 

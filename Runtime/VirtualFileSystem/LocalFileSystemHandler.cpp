@@ -15,8 +15,8 @@ bool StorePath(const std::string& path, char (&buffer)[kPathBufferSize], const c
     char copy[kPathBufferSize];
     if (!CopyPathToBuffer(path.c_str(), path.size(), copy))
     {
-        ErrorString(Format("%s is too long (%zu characters, at most %zu allowed)", what, path.size(), kMaxPathLength)
-                        .c_str());
+        ErrorString(
+            Format("%s is too long (%zu characters, at most %zu allowed)", what, path.size(), kMaxPathLength).c_str());
         return false;
     }
     memcpy(buffer, copy, kPathBufferSize);

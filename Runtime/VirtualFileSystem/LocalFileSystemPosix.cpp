@@ -398,8 +398,8 @@ bool LocalFileSystemPosix::Enumerate(const char* folder, FileEntryInfoList& out,
     return EnumerateDirectory(folder, out, recursive, context, flags, &root);
 }
 
-bool LocalFileSystemPosix::EnumerateDirectory(const char* folder, FileEntryInfoList& out, bool recursive,
-                                              void* context, uint32_t flags, const DirectoryChain* chain)
+bool LocalFileSystemPosix::EnumerateDirectory(const char* folder, FileEntryInfoList& out, bool recursive, void* context,
+                                              uint32_t flags, const DirectoryChain* chain)
 {
     DIR* directory = opendir(folder);
     if (directory == nullptr)

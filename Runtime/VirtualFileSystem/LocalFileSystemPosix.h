@@ -37,8 +37,7 @@ public:
     bool Lock(FileEntryData& entry, FileLockMode mode) override;
     bool Copy(FileEntryData& source, FileEntryData& destination) override;
     bool AtomicMove(FileEntryData& source, FileEntryData& destination) override;
-    bool Enumerate(const char* folder, FileEntryInfoList& out, bool recursive, void* context,
-                   uint32_t flags) override;
+    bool Enumerate(const char* folder, FileEntryInfoList& out, bool recursive, void* context, uint32_t flags) override;
     bool Exists(FileEntryData& entry) override;
 
     std::string GetApplicationPath() const override { return s_ApplicationPath; }
@@ -55,8 +54,8 @@ public:
 
 private:
     struct DirectoryChain; // directories on the current descent of a recursive listing
-    bool EnumerateDirectory(const char* folder, FileEntryInfoList& out, bool recursive, void* context,
-                            uint32_t flags, const DirectoryChain* chain);
+    bool EnumerateDirectory(const char* folder, FileEntryInfoList& out, bool recursive, void* context, uint32_t flags,
+                            const DirectoryChain* chain);
 
     mutable std::mutex m_HomeDirectoryMutex; // paths are resolved on several threads
     mutable std::string m_HomeDirectory;

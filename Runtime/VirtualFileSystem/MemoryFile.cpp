@@ -92,8 +92,7 @@ uint64_t MemoryFile::Size() const
 FileSystemEntry MemoryFile::CreateFileSystemEntry(MemLabelIdentifier label, FilePermission permission, void* buffer,
                                                   uint64_t size, bool takeOwnership)
 {
-    SingleBlockMemoryFileData* data =
-        ORVANE_NEW(SingleBlockMemoryFileData, label)(label, buffer, size, takeOwnership);
+    SingleBlockMemoryFileData* data = ORVANE_NEW(SingleBlockMemoryFileData, label)(label, buffer, size, takeOwnership);
     MemoryFile* file = ORVANE_NEW(MemoryFile, label)(label, data, permission);
     data->Release(label); // the file holds the only reference
     return IFileAdapter::CreateFileSystemEntry(label, file, true);

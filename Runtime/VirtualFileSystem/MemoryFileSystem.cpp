@@ -163,8 +163,7 @@ bool MemoryFileSystem::Close(FileEntryData& entry)
     return true;
 }
 
-bool MemoryFileSystem::Read(FileEntryData& entry, uint64_t position, uint64_t size, void* buffer,
-                            uint64_t* bytesRead)
+bool MemoryFileSystem::Read(FileEntryData& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
     MemoryFile* file = OpenFile(entry);
     return file != nullptr && file->Read(position, size, buffer, bytesRead);
@@ -237,8 +236,7 @@ bool MemoryFileSystem::IsLocked(FileEntryData& entry)
 {
     Mutex::AutoLock lock(m_Mutex);
     auto found = m_Nodes.find(KeyOfPath(entry.path));
-    return found != m_Nodes.end() && found->second->data != nullptr &&
-           found->second->lockState == kFileLockExclusive;
+    return found != m_Nodes.end() && found->second->data != nullptr && found->second->lockState == kFileLockExclusive;
 }
 
 DateTime MemoryFileSystem::LastModified(FileEntryData& entry)

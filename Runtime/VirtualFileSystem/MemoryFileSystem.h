@@ -65,8 +65,7 @@ public:
     bool AtomicMove(FileEntryData& source, FileEntryData& destination) override;
     OrvaneGUID GetAssetGUID(FileEntryData&) override { return OrvaneGUID(); }
     bool MakeLocal(FileEntryData&, bool) override { return false; }
-    bool Enumerate(const char* folder, FileEntryInfoList& out, bool recursive, void* context,
-                   uint32_t flags) override;
+    bool Enumerate(const char* folder, FileEntryInfoList& out, bool recursive, void* context, uint32_t flags) override;
     bool Touch(FileEntryData& entry) override;
     bool Exists(FileEntryData& entry) override;
 

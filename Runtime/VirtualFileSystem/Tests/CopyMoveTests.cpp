@@ -22,13 +22,13 @@ namespace
 enum class Fault
 {
     None,
-    OpenForWrite,  // opening the path for writing fails
-    WriteAfter,    // writes fail once `bytes` bytes went through this handler
-    CloseWritten,  // closing a file that was written fails (the file is closed all the same)
-    RenameTo,      // an atomic move onto the path fails with "other"
-    RenameCross,   // an atomic move onto the path fails with "cross device"
-    Delete,        // deleting the path fails, nothing removed
-    DeletePartly,  // deleting the directory removes its first entry, then fails
+    OpenForWrite, // opening the path for writing fails
+    WriteAfter,   // writes fail once `bytes` bytes went through this handler
+    CloseWritten, // closing a file that was written fails (the file is closed all the same)
+    RenameTo,     // an atomic move onto the path fails with "other"
+    RenameCross,  // an atomic move onto the path fails with "cross device"
+    Delete,       // deleting the path fails, nothing removed
+    DeletePartly, // deleting the directory removes its first entry, then fails
 };
 
 // The local disk below one folder, as a handler of its own (so moves between it and the

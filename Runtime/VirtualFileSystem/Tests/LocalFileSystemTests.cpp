@@ -228,8 +228,8 @@ TEST_F(LocalFileSystemTest, ListingsAndFilters)
     m_Folder.MakeDirectory("d/dir.tmp");
 
     using Names = std::vector<std::string>;
-    EXPECT_EQ(List("d", false), (Names{"d/.hidden", "d/.hiddendir", "d/CVS", "d/backup~", "d/dir.tmp", "d/file",
-                                       "d/sub", "d/temp.TMP"}));
+    EXPECT_EQ(List("d", false),
+              (Names{"d/.hidden", "d/.hiddendir", "d/CVS", "d/backup~", "d/dir.tmp", "d/file", "d/sub", "d/temp.TMP"}));
     EXPECT_EQ(List("d", true).size(), 9u);
 
     struct Case
@@ -272,7 +272,7 @@ TEST_F(LocalFileSystemTest, ListingsDoNotFollowLinksIntoCycles)
     const std::vector<std::string> names = List("tree", true);
     // The links are listed; the cycles are not entered; a link out of the tree is.
     EXPECT_EQ(names, (std::vector<std::string>{"tree/a", "tree/a/b", "tree/a/b/f", "tree/a/b/up", "tree/a/self",
-                                                "tree/out", "tree/out/g"}));
+                                               "tree/out", "tree/out/g"}));
 
     FileEntryInfoList list;
     GetFileSystem().Enumerate(m_Folder.Path("tree/a").c_str(), list, false, 0);
@@ -374,9 +374,12 @@ TEST_F(LocalFileSystemTest, MovesCreatesAndStatus)
 TEST_F(LocalFileSystemTest, ErrorNumbersMapToCodes)
 {
     const std::pair<int, FileSystemError> cases[] = {
-        {0, kFileSystemErrorNone},         {EPERM, kFileSystemErrorAccessDenied},
-        {EACCES, kFileSystemErrorAccessDenied}, {ENOENT, kFileSystemErrorNotFound},
-        {EXDEV, kFileSystemErrorCrossDevice},   {ENOSPC, kFileSystemErrorOther},
+        {0, kFileSystemErrorNone},
+        {EPERM, kFileSystemErrorAccessDenied},
+        {EACCES, kFileSystemErrorAccessDenied},
+        {ENOENT, kFileSystemErrorNotFound},
+        {EXDEV, kFileSystemErrorCrossDevice},
+        {ENOSPC, kFileSystemErrorOther},
     };
     for (const auto& [error, code] : cases)
         EXPECT_EQ(FileSystemErrorFromErrno(error), code) << error;
@@ -390,6 +393,34 @@ TEST_F(LocalFileSystemTest, DiskSpaceIsSixtyFourBit)
     EXPECT_GT(bytes, 0u);
     EXPECT_FALSE(GetFileSystem().GetAvailableDiskSpace(m_Folder.Path("missing").c_str(), bytes));
     EXPECT_TRUE(log.Contains("statvfs failed with errno=2; path was " + m_Folder.Path("missing")));
+}
+
+TEST_F(LocalFileSystemTest, UserFoldersLieUnderHome)
+{
+    CapturedLog log;
+    const char* oldHome = getenv("HOME");
+    const std::string saved = oldHome != nullptr ? oldHome : "";
+    setenv("HOME", m_Folder.Path().c_str(), 1);
+    LocalFileSystemPosix posix;
+    const std::string config = m_Folder.Path(".config/orvane3d");
+    EXPECT_EQ(posix.GetUserConfigFolder(), config);
+    EXPECT_TRUE(fs::is_directory(config));
+    EXPECT_EQ(fs::status(config).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_TRUE(log.Contains("Creating user config folder: " + config));
+    EXPECT_EQ(posix.GetUserAppDataFolder(), config);
+    EXPECT_EQ(posix.GetUserAppCacheFolder(), config + "/Caches");
+    EXPECT_TRUE(fs::is_directory(config + "/Caches"));
+    log.Clear();
+    posix.GetUserConfigFolder();
+    EXPECT_EQ(log.Text(), ""); // created once
+
+    setenv("HOME", "", 1);
+    EXPECT_EQ(posix.GetUserConfigFolder(), "");
+    EXPECT_EQ(posix.GetUserAppCacheFolder(), "");
+    if (oldHome != nullptr)
+        setenv("HOME", saved.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 // ---- The platform's folders and the no-backup attribute ----
@@ -443,8 +474,8 @@ TEST_F(LocalFileSystemiPhoneTest, FlagsDriveTheNoBackupAttribute)
     };
     const Case cases[] = {
         {2, 2, false, false}, // neither bit in the mask: nothing changes
-        {1, 1, false, true},  {8, 0, true, false}, {8, 8, false, true},
-        {1, 0, true, true}, // mask bit 1 alone, flags without the bits: nothing changes
+        {1, 1, false, true},  {8, 0, true, false},
+        {8, 8, false, true},  {1, 0, true, true}, // mask bit 1 alone, flags without the bits: nothing changes
         {3, 3, false, true},  {11, 3, true, true},
     };
     for (const Case& c : cases)

@@ -81,7 +81,7 @@ TEST_F(MemoryFileSystemTest, OpeningRules)
     FileSystemEntry dir("mem:/dir");
     ASSERT_TRUE(dir.CreateAsDir());
     FileAccessor refused;
-    EXPECT_FALSE(refused.Open("mem:/dir", kFilePermissionWrite)); // a directory
+    EXPECT_FALSE(refused.Open("mem:/dir", kFilePermissionWrite));    // a directory
     EXPECT_FALSE(refused.Open("mem:/missing", kFilePermissionRead)); // never created by reading
     EXPECT_FALSE(FileSystemEntry("mem:/missing").Exists());
     EXPECT_FALSE(refused.Open("mem:/x", static_cast<FilePermission>(7)));

@@ -239,8 +239,8 @@ TEST(RingBufferMemoryFileDataTest, ConsumingRecyclesWholeBlocksOnly)
     EXPECT_EQ(data->Read(16, 0, out), 0u);
     ASSERT_EQ(data->Read(30, 8, out), 8u);
     EXPECT_EQ(memcmp(out, bytes.data() + 30, 8), 0);
-    EXPECT_EQ(data->Read(60, 8, out), 4u); // only what was written
-    EXPECT_EQ(data->Write(8, 4, out), 0u); // behind the consumed offset
+    EXPECT_EQ(data->Read(60, 8, out), 4u);   // only what was written
+    EXPECT_EQ(data->Write(8, 4, out), 0u);   // behind the consumed offset
     EXPECT_EQ(data->Write(200, 4, out), 0u); // far ahead of the live blocks
     EXPECT_FALSE(data->Lock(nullptr));
 
@@ -276,7 +276,8 @@ TEST(RingBufferMemoryFileDataTest, BlockingWriterWaitsForTheReader)
     thread.Run(&Writer::Run, &writer);
 
     // More than seven blocks unconsumed: the writer stops before its next chunk.
-    auto settle = [&] {
+    auto settle = [&]
+    {
         for (int i = 0; i < 50; ++i)
             Thread::Sleep(0.002);
     };
