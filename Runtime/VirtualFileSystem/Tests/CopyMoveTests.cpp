@@ -289,7 +289,9 @@ TEST_P(MoveRollBackTest, SourceAndReplacedDestinationSurvive)
         EXPECT_EQ(Snapshot(destination), sourceBefore);
         EXPECT_FALSE(fs::exists(source));
         if (!c.directory)
+        {
             EXPECT_EQ(from.lastError, kFileSystemErrorCrossDevice);
+        }
     }
     else if (c.dataAtDestination)
     {
@@ -308,7 +310,9 @@ TEST_P(MoveRollBackTest, SourceAndReplacedDestinationSurvive)
     }
     // The backup stays only where a message says so.
     if (c.message == nullptr || !strstr(c.message, "ackup"))
+    {
         EXPECT_FALSE(fs::exists(destination + ".bak"));
+    }
     EXPECT_EQ(fs::exists(source + ".tmp"), c.sourceLeftUnderTmp);
 }
 

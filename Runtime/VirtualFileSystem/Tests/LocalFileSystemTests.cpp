@@ -74,7 +74,9 @@ TEST_F(LocalFileSystemTest, OpenModesFollowThePermission)
         const bool wrote = accessor.Write(2, "XY", &written);
         EXPECT_TRUE(accessor.Close());
         if (c.permission == kFilePermissionRead)
+        {
             EXPECT_FALSE(wrote && written == 2) << c.name;
+        }
         EXPECT_EQ(m_Folder.Read(c.name), c.after) << c.name;
     }
 }
@@ -158,7 +160,9 @@ TEST_F(LocalFileSystemTest, Parent)
         std::string parent = "untouched";
         EXPECT_EQ(Local().Parent(entry, parent), c.found) << c.path;
         if (c.found)
+        {
             EXPECT_EQ(parent, c.parent) << c.path;
+        }
     }
 }
 
