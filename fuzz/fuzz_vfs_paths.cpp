@@ -80,7 +80,7 @@ void WriteAndReadBack(MemoryFileData& data, Input& input)
         abort();
     std::vector<uint8_t> back(bytes.size() + 16, 0xEE);
     const uint64_t read = data.Read(position, back.size(), back.data());
-    if (read > back.size() || read < written || memcmp(back.data(), bytes.data(), written) != 0)
+    if (read > back.size() || read < written || (written != 0 && memcmp(back.data(), bytes.data(), written) != 0))
         abort();
     if (input.Byte() & 1)
         data.SetLength(input.Number(1 << 17));

@@ -193,7 +193,8 @@ uint64_t SingleBlockMemoryFileData::Read(uint64_t position, uint64_t size, void*
     if (position >= m_Size)
         return 0;
     const uint64_t count = std::min<uint64_t>(size, m_Size - position);
-    memcpy(buffer, m_Data + position, count);
+    if (count != 0)
+        memcpy(buffer, m_Data + position, count);
     return count;
 }
 
