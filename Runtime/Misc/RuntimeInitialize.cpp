@@ -3,7 +3,9 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/FileVFS/File.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 namespace
 {
@@ -17,7 +19,8 @@ void RuntimeInitialize()
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     s_IsRuntimeInitialized = true;
     GetMemoryManager().StaticInitialize();
-    // The virtual file system joins here (start) once it exists.
+    // Every load goes through the virtual file system: it exists before any module starts.
+    FileSystem::Start();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
 }
 
@@ -27,7 +30,8 @@ void RuntimeCleanup()
         return;
     s_IsRuntimeInitialized = false;
     RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
-    // The virtual file system and the file layer shut down here once they exist.
+    File::CleanupClass();
+    FileSystem::Shutdown();
     GetMemoryManager().FrameMaintenance(true);
     ReleaseLogHandlers();
     GetMemoryManager().StaticDestroy();

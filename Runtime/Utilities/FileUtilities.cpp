@@ -1,69 +1,17 @@
 #include "Runtime/Utilities/FileUtilities.h"
 
+#include "Runtime/Utilities/FileVFS/FileVFS.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/OrvaneGUID.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace
-{
-// The few entry operations these utilities need, on the local disk. The engine's virtual
-// file system answers the same questions for every mounted handler; these stay the local
-// case of it.
-struct LocalEntry
-{
-    explicit LocalEntry(const std::string& path) : m_Path(path) {}
-
-    bool Exists() const
-    {
-        struct stat info;
-        return !m_Path.empty() && lstat(m_Path.c_str(), &info) == 0;
-    }
-
-    bool IsDir() const
-    {
-        struct stat info;
-        return !m_Path.empty() && stat(m_Path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    }
-
-    bool CreateAsDir() const { return !m_Path.empty() && mkdir(m_Path.c_str(), 0755) == 0; }
-
-    bool CreateAsFile() const
-    {
-        if (m_Path.empty())
-            return false;
-        int fd = open(m_Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0)
-            return false;
-        return close(fd) == 0;
-    }
-
-    bool Delete(bool recursive) const
-    {
-        std::error_code error;
-        if (recursive && IsDir())
-            return std::filesystem::remove_all(m_Path, error) != static_cast<std::uintmax_t>(-1) && !error;
-        return std::filesystem::remove(m_Path, error) && !error;
-    }
-
-    // Replaces an existing destination file; one rename on the local disk.
-    bool Move(const std::string& destination) const { return rename(m_Path.c_str(), destination.c_str()) == 0; }
-
-    std::string m_Path;
-};
-
-} // namespace
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 
 bool CreateAsDirectoryIfNotExists(const std::string& path, bool recursive)
 {
-    LocalEntry entry(path);
+    FileSystemEntry entry(path);
     if (entry.Exists())
         return entry.IsDir();
     return recursive ? CreateDirectoryRecursive(path) : entry.CreateAsDir();
@@ -71,26 +19,28 @@ bool CreateAsDirectoryIfNotExists(const std::string& path, bool recursive)
 
 bool CreateDirectoryRecursive(const std::string& path)
 {
-    LocalEntry entry(path);
-    if (path.empty() || entry.IsDir())
+    if (path.empty())
+        return true;
+    FileSystemEntry entry(path);
+    if (entry.IsDir())
         return true;
 
     const std::string parent = DeleteLastPathNameComponent(path);
-    if (parent.empty() || LocalEntry(parent).IsDir())
+    if (parent.empty() || FileSystemEntry(parent).IsDir())
     {
         if (entry.Exists())
             return false; // a file stands at the path
-        return entry.CreateAsDir();
+        return CreateDirectory(path);
     }
     // The parent chain of an absolute path ends at the root, which always exists.
     if (!CreateDirectoryRecursive(parent))
         return false;
-    return entry.CreateAsDir();
+    return CreateDirectory(path);
 }
 
 bool CreateAsFileIfNotExists(const std::string& path)
 {
-    LocalEntry entry(path);
+    FileSystemEntry entry(path);
     if (entry.Exists())
         return !entry.IsDir();
     return entry.CreateAsFile();
@@ -98,7 +48,7 @@ bool CreateAsFileIfNotExists(const std::string& path)
 
 bool DeleteFileOrDirectoryIfExists(const std::string& path, bool recursive)
 {
-    LocalEntry entry(path);
+    FileSystemEntry entry(path);
     if (!entry.Exists())
         return false;
     return entry.Delete(recursive);
@@ -107,24 +57,20 @@ bool DeleteFileOrDirectoryIfExists(const std::string& path, bool recursive)
 bool MoveFileOrDirectory(const std::string& source, const std::string& destination)
 {
     const std::string parent = DeleteLastPathNameComponentWithAnySlash(destination);
-    if (!parent.empty() && !LocalEntry(parent).IsDir())
+    if (!parent.empty() && !FileSystemEntry(parent).FolderExists())
         return false;
 
-    LocalEntry target(destination);
-    if (StrICmp(source, destination) != 0 && target.IsDir())
+    FileSystemEntry target(destination);
+    if (StrICmp(source, destination) != 0 && target.FolderExists())
         return false;
 
-    return LocalEntry(source).Move(destination);
+    FileSystemEntry entry(source);
+    return entry.Move(target, kCopyMoveKeepBackup);
 }
 
 std::string GetApplicationFolder()
 {
-    char buffer[4096];
-    ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (length <= 0)
-        return std::string();
-    buffer[length] = '\0';
-    return DeleteLastPathNameComponent(std::string(buffer));
+    return FileSystemIsMounted() ? GetFileSystem().GetApplicationFolder() : std::string();
 }
 
 std::string CreateUniqueTempDirectory(const std::string& base, int attempts)
@@ -134,7 +80,7 @@ std::string CreateUniqueTempDirectory(const std::string& base, int attempts)
         OrvaneGUID guid;
         guid.Init();
         const std::string candidate = base + GUIDToString(guid);
-        LocalEntry entry(candidate);
+        FileSystemEntry entry(candidate);
         if (entry.Exists())
         {
             WarningString(Format("Temporary cache directory '%s' exists", candidate.c_str()).c_str());

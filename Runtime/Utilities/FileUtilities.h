@@ -1,5 +1,6 @@
 #pragma once
-// Creating, deleting and moving files and directories. Every function reports success as
+// Creating, deleting and moving files and directories through the virtual file system
+// (which must be started). Every function reports success as
 // true (or a non-empty path); only CreateUniqueTempDirectory logs.
 #include <string>
 
@@ -16,6 +17,7 @@ bool DeleteFileOrDirectoryIfExists(const std::string& path, bool recursive);
 // existing directory (unless the move only changes the letter case of the name).
 bool MoveFileOrDirectory(const std::string& source, const std::string& destination);
 
+// The application folder as the virtual file system reports it; empty while it is not started.
 std::string GetApplicationFolder();
 
 // base followed directly by the text of a new random GUID (32 hexadecimal characters), created as a directory;

@@ -1,6 +1,8 @@
 #include "Runtime/Misc/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -64,5 +66,15 @@ TEST_F(RuntimeInitializeTest, CallingThreadBecomesTheMainThread)
 {
     RuntimeInitialize();
     EXPECT_TRUE(Thread::CurrentThreadIsMainThread());
+}
+
+TEST_F(RuntimeInitializeTest, StartsTheFileSystemWithTheLocalRootAndStopsIt)
+{
+    RuntimeInitialize();
+    ASSERT_TRUE(FileSystemIsMounted());
+    EXPECT_STREQ(GetFileSystem().GetRootHandler()->Name(), "Local");
+    EXPECT_EQ(GetFileSystem().GetMountedHandlerCount(), 0u);
+    RuntimeCleanup();
+    EXPECT_FALSE(FileSystemIsMounted());
 }
 } // namespace

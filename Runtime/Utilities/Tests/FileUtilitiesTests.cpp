@@ -1,5 +1,6 @@
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
+    ScopedFileSystem m_FileSystem; // the utilities work through the virtual file system
     std::string m_Root;
 };
 

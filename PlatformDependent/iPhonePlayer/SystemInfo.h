@@ -1,0 +1,11 @@
+#pragma once
+// The application folders the engine asks the platform for.
+#include <string>
+
+namespace systeminfo
+{
+// The application's documents folder; empty when the platform has none.
+std::string GetPersistentDataPath();
+// The application's caches folder; empty when the platform has none.
+std::string GetTemporaryCachePath();
+} // namespace systeminfo
