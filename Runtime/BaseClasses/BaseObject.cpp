@@ -87,11 +87,16 @@ void InsertIntoTable(Object* object)
     gIDToPointer->insert(std::make_pair(object->GetInstanceID(), object));
 }
 
-void EraseFromTable(int instanceID)
+// Only the entry of this very object goes: an object that never made it into the table
+// (a duplicate ID) must not take another object's entry with it.
+void EraseFromTable(int instanceID, const Object* object)
 {
     std::lock_guard<std::mutex> lock(gIDToPointerLock);
-    if (gIDToPointer != nullptr)
-        gIDToPointer->erase(instanceID);
+    if (gIDToPointer == nullptr)
+        return;
+    auto it = gIDToPointer->find(instanceID);
+    if (it != gIDToPointer->end() && it->second == object)
+        gIDToPointer->erase(it);
 }
 
 template<class Collect>
@@ -723,7 +728,7 @@ void delete_object_internal_step1(Object* object)
         GetEventManager().RemoveEvent(object->m_EventIndex);
         object->m_EventIndex = nullptr;
     }
-    EraseFromTable(object->m_InstanceID);
+    EraseFromTable(object->m_InstanceID, object);
     object->MainThreadCleanup();
     object->m_InstanceID = 0;
     if (object->m_CachedScriptingObject != nullptr)
