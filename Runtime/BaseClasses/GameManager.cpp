@@ -35,8 +35,6 @@ void RegisterClass_GlobalGameManager()
                                     nullptr);
 }
 
-#if ORVANE_HAS_TRANSFER
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 ORVANE_IMPLEMENT_OBJECT_SERIALIZE(LevelGameManager)
 ORVANE_IMPLEMENT_OBJECT_SERIALIZE(GlobalGameManager)
-#endif

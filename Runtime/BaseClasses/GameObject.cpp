@@ -836,3 +836,41 @@ ScriptingObjectPtr MonoAddComponentWithType(Orvane::GameObject& gameObject, Scri
     }
     return Scripting::ScriptingWrapperFor(component);
 }
+
+// ---- Serialisation ----
+
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
+
+namespace Orvane
+{
+template<class TransferFunction>
+void Component::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if ((transfer.GetFlags() & kIsCloningObject) == 0)
+        transfer.Transfer(m_GameObject, "m_GameObject", 0x10041);
+}
+
+template<class TransferFunction>
+void GameObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(4);
+    if ((transfer.GetFlags() & kIsCloningObject) == 0)
+        transfer.Transfer(m_Component, "m_Component", 0x10041);
+    transfer.Transfer(m_Layer, "m_Layer");
+    transfer.Transfer(m_Name, "m_Name");
+    transfer.Align();
+    transfer.Transfer(m_Tag, "m_Tag");
+    transfer.Transfer(m_IsActive, "m_IsActive");
+    if constexpr (TransferFunction::IsSafeBinaryRead())
+    {
+        // Data of version 3 and older kept prefab templates active.
+        if (transfer.IsVersionSmallerOrEqual(3) && IsPersistent())
+            m_IsActive = true;
+    }
+}
+
+ORVANE_IMPLEMENT_OBJECT_SERIALIZE(Component)
+ORVANE_IMPLEMENT_OBJECT_SERIALIZE(GameObject)
+} // namespace Orvane

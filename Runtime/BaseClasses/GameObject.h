@@ -73,6 +73,16 @@ public:
 
         ClassIDType GetClassID() const { return classID; }
         Component* GetComponentPtr() const { return component; }
+
+        // Serialised as a "pair" of the class ID and the reference.
+        static const char* GetTypeString() { return "pair"; }
+        static constexpr bool MightContainPPtr() { return true; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(classID, "first");
+            transfer.Transfer(component, "second");
+        }
     };
     using Container = dynamic_array<ComponentPair>;
 

@@ -30,16 +30,14 @@ void RegisterClass_NamedObject()
     RegisterInitializeClassCallback(NamedObject::kClassID, &NamedObject::RegisterClass, nullptr, nullptr, nullptr);
 }
 
-#if ORVANE_HAS_TRANSFER
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 
 template<class TransferFunction>
 void NamedObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    TransferConstantString(m_Name, "m_Name", 1, kMemString, transfer);
+    transfer.Transfer(m_Name, "m_Name", kHideInEditorMask);
     transfer.Align();
 }
 
 ORVANE_IMPLEMENT_OBJECT_SERIALIZE(NamedObject)
-#endif

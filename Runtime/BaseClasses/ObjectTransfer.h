@@ -6,12 +6,8 @@
 // checked read opens that node and skips, reads or converts by its answer; the other kinds
 // call Transfer directly.
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 
-#ifndef ORVANE_HAS_TRANSFER
-#define ORVANE_HAS_TRANSFER 0
-#endif
-
-#if ORVANE_HAS_TRANSFER
 #define ORVANE_DECLARE_OBJECT_SERIALIZE()                                                                              \
 public:                                                                                                                \
     void VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) override;                                       \
@@ -20,6 +16,3 @@ public:                                                                         
     void VirtualRedirectTransfer(ProxyTransfer& transfer) override;                                                    \
     void VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) override;                                         \
     void VirtualRedirectTransfer(SafeBinaryRead& transfer) override;
-#else
-#define ORVANE_DECLARE_OBJECT_SERIALIZE()
-#endif

@@ -6,6 +6,7 @@
 // instance-ID table, else asks the persistent manager to load it.
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,8 @@ enum : uint32_t
 class PPtrBase
 {
 public:
+    static constexpr bool IsObjectReference() { return true; }
+    static constexpr bool MightContainPPtr() { return true; }
     int GetInstanceID() const { return m_InstanceID; }
     void SetInstanceID(int instanceID) { m_InstanceID = instanceID; }
     bool IsNull() const { return m_InstanceID == 0; }
@@ -62,7 +65,11 @@ public:
     T& operator*() const { return *operator->(); }
 
     // "PPtr<" + class name + ">"; the holder declares the reference under it.
-    static std::string GetTypeString() { return std::string("PPtr<") + T::GetClassStringStatic() + ">"; }
+    static const char* GetTypeString()
+    {
+        static const std::string s_TypeString = std::string("PPtr<") + T::GetClassStringStatic() + ">";
+        return s_TypeString.c_str();
+    }
 
     friend bool operator==(const PPtr& a, const PPtr& b) { return a.m_InstanceID == b.m_InstanceID; }
     friend bool operator!=(const PPtr& a, const PPtr& b) { return a.m_InstanceID != b.m_InstanceID; }
@@ -96,4 +103,24 @@ inline int StreamedIdentifierToPPtr(int fileID, int64_t pathID, uint32_t transfe
         return instanceID;
     }
     return fileID;
+}
+
+// The two fields of a reference. A checked read keeps the current reference for an absent
+// field (the pair is pre-filled from it).
+template<class TransferFunction>
+void TransferPPtrIdentifier(int& instanceID, TransferFunction& transfer)
+{
+    int fileID = 0;
+    int64_t pathID = 0;
+    PPtrToStreamedIdentifier(instanceID, transfer.GetFlags(), fileID, pathID);
+    transfer.Transfer(fileID, "m_FileID", kHideInEditorMask);
+    transfer.Transfer(pathID, "m_PathID", kHideInEditorMask);
+    if constexpr (TransferFunction::IsReading())
+        instanceID = StreamedIdentifierToPPtr(fileID, pathID, transfer.GetFlags());
+}
+
+template<class TransferFunction>
+void PPtrBase::Transfer(TransferFunction& transfer)
+{
+    TransferPPtrIdentifier(m_InstanceID, transfer);
 }

@@ -254,7 +254,6 @@ void RegisterClass_TagManager()
     RegisterInitializeClassCallback(TagManager::kClassID, &TagManager::RegisterClass, nullptr, nullptr, nullptr);
 }
 
-#if ORVANE_HAS_TRANSFER
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 
 template<class TransferFunction>
@@ -310,4 +309,3 @@ void TagManager::Transfer(TransferFunction& transfer)
 }
 
 ORVANE_IMPLEMENT_OBJECT_SERIALIZE(TagManager)
-#endif

@@ -13,6 +13,8 @@ struct SortingLayerEntry
     std::string name;
     uint32_t uniqueID = 0;
 
+    static const char* GetTypeString() { return "SortingLayerEntry"; }
+    static constexpr bool MightContainPPtr() { return false; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 };

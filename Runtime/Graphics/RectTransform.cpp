@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Serialize/AllowNameConversions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,8 +33,7 @@ void SendDimensionsChanged(Transform& transform)
 
 void RectTransform::InitializeClass()
 {
-    // The older field name is accepted by the checked read once the transfer protocol has
-    // its rename table (registered with the class's transfer).
+    RegisterAllowNameConversion("RectTransform", "m_Position", "m_AnchoredPosition");
     Orvane::GameObject::RegisterMessageHandler(kClassID, kTransformChanged, &OnTransformChangedCallback,
                                                MessageIdentifier::kInt);
 }
@@ -238,3 +238,23 @@ void RegisterClass_RectTransform()
     RegisterInitializeClassCallback(UI::RectTransform::kClassID, &UI::RectTransform::RegisterClass,
                                     &UI::RectTransform::InitializeClass, nullptr, &UI::RectTransform::CleanupClass);
 }
+
+// ---- Serialisation ----
+
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
+
+namespace UI
+{
+template<class TransferFunction>
+void RectTransform::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_AnchorMin, "m_AnchorMin");
+    transfer.Transfer(m_AnchorMax, "m_AnchorMax");
+    transfer.Transfer(m_AnchoredPosition, "m_AnchoredPosition");
+    transfer.Transfer(m_SizeDelta, "m_SizeDelta");
+    transfer.Transfer(m_Pivot, "m_Pivot");
+}
+
+ORVANE_IMPLEMENT_OBJECT_SERIALIZE(RectTransform)
+} // namespace UI

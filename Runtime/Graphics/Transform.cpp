@@ -980,3 +980,32 @@ Matrix4x4f Transform::GetWorldToLocalMatrixNoScale() const
     m.SetTRInverse(position, rotation);
     return m;
 }
+
+// ============================================================================
+// Serialisation
+// ============================================================================
+
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
+
+template<class TransferFunction>
+void Transform::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_LocalRotation, "m_LocalRotation", 0x800);
+    transfer.Transfer(m_LocalPosition, "m_LocalPosition", 0x800);
+    transfer.Transfer(m_LocalScale, "m_LocalScale", 0x800);
+    if constexpr (TransferFunction::IsReading())
+        RecalculateTransformType();
+    CompleteTransformTransfer(transfer);
+}
+
+template<class TransferFunction>
+void Transform::CompleteTransformTransfer(TransferFunction& transfer)
+{
+    if ((transfer.GetFlags() & kIsCloningObject) != 0)
+        return;
+    transfer.Transfer(m_Children, "m_Children", 0x10041);
+    transfer.Transfer(m_Father, "m_Father", 0x10001);
+}
+
+ORVANE_IMPLEMENT_OBJECT_SERIALIZE(Transform)

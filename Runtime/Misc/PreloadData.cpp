@@ -9,7 +9,6 @@ void RegisterClass_PreloadData()
     RegisterInitializeClassCallback(PreloadData::kClassID, &PreloadData::RegisterClass, nullptr, nullptr, nullptr);
 }
 
-#if ORVANE_HAS_TRANSFER
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 
 template<class TransferFunction>
@@ -20,4 +19,3 @@ void PreloadData::Transfer(TransferFunction& transfer)
 }
 
 ORVANE_IMPLEMENT_OBJECT_SERIALIZE(PreloadData)
-#endif
