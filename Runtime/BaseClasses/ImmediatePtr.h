@@ -61,7 +61,8 @@ void ImmediatePtr<T>::Transfer(TransferFunction& transfer)
     if constexpr (TransferFunction::IsReading())
     {
         const uint32_t flags = transfer.GetFlags();
-        const bool threaded = (flags & kTransferReadWriteFromSerializedFile) != 0 && (flags & kThreadedSerialization) != 0;
+        const bool threaded =
+            (flags & kTransferReadWriteFromSerializedFile) != 0 && (flags & kThreadedSerialization) != 0;
         SetFromInstanceID(instanceID, threaded);
     }
 }

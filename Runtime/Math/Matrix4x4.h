@@ -3,8 +3,8 @@
 // columns (M·p); in A·B the transform B applies first. An affine matrix keeps its translation
 // in column 3 (floats 12, 13, 14) and has the bottom row (0, 0, 0, 1).
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 
 #include <cstddef>
 #include <xmmintrin.h>

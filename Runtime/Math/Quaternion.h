@@ -1,9 +1,9 @@
 #pragma once
 // Unit quaternions: four floats x, y, z, w (16 bytes, identity (0, 0, 0, 1)). In a·b the
 // rotation b applies first; a unit q rotates v as q·v·q⁻¹.
-#include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Math/RotationOrder.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 
 #include <cmath>
 

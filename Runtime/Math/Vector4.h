@@ -1,7 +1,7 @@
 #pragma once
 // Four floats x, y, z, w: 16 bytes, serialised and uploaded as they lie in memory.
-#include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 
 #include <cmath>
 
