@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Graphics/RectTransform.h"
@@ -32,4 +33,19 @@ void RegisterAllClassesIPhone()
 void RegisterAllClasses()
 {
     RegisterAllClassesIPhone();
+}
+
+void InitializeObjectModel(void (*extraRegistration)())
+{
+    BaseObjectManager::StaticInitialize();
+    MessageIdentifier::StaticInitialize();
+    RegisterAllClasses();
+    if (extraRegistration != nullptr)
+        extraRegistration();
+    Object::InitializeAllClasses();
+    Orvane::GameObject::InitializeMessageIdentifiers();
+    ManagerContextInitializeClasses();
+    Object::CallInitializeClass();
+    Object::CallPostInitializeClass();
+    Orvane::GameObject::InitializeMessageHandlers();
 }

@@ -92,17 +92,7 @@ void RegisterTestClasses()
 
 void StartObjectModel(void (*extraRegistration)())
 {
-    BaseObjectManager::StaticInitialize();
-    MessageIdentifier::StaticInitialize();
-    RegisterAllClassesIPhone();
-    if (extraRegistration != nullptr)
-        extraRegistration();
-    Object::InitializeAllClasses();
-    Orvane::GameObject::InitializeMessageIdentifiers();
-    ManagerContextInitializeClasses();
-    Object::CallInitializeClass();
-    Object::CallPostInitializeClass();
-    Orvane::GameObject::InitializeMessageHandlers();
+    InitializeObjectModel(extraRegistration);
 }
 
 void StopObjectModel()
