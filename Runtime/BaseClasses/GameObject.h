@@ -24,7 +24,7 @@ class GameObject;
 enum DeactivateOperation : int
 {
     kNormalDeactivate = 0,
-    kDeprecatedDeactivateToggleForLevelLoad = 1,
+    kComponentRemovedDeactivate = 1,
     kWillDestroyGameObjectDeactivate = 2,
 };
 

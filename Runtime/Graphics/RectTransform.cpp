@@ -79,7 +79,7 @@ void RectTransform::SupportedMessagesDidChange(int)
 
 void RectTransform::Deactivate(Orvane::DeactivateOperation operation)
 {
-    if (operation == Orvane::kDeprecatedDeactivateToggleForLevelLoad)
+    if (operation == Orvane::kComponentRemovedDeactivate)
     {
         MessageData data;
         BroadcastMessageAny(kOnRectTransformRemoved, data);
