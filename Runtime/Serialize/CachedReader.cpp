@@ -173,6 +173,8 @@ void CachedReader::UpdateReadCacheAt(size_t position, void* data, size_t size)
 
 void CachedReader::Read(void* data, size_t size)
 {
+    if (size == 0)
+        return;
     unsigned char* out = static_cast<unsigned char*>(data);
     if (size_t(m_CacheBlockEnd - m_Cursor) >= size)
     {
