@@ -80,6 +80,10 @@ void CachedReader::OutOfBoundsError(uint64_t position, uint64_t size)
         DebugStringToFile(message.c_str(), 0, "", __LINE__, 0x8011);
         m_OutOfBoundsRead = true;
     }
+    // From now on every read takes the slow path, which yields zeros: no value after the
+    // corruption comes from the stream.
+    if (m_OutOfBoundsRead)
+        m_CacheBlockEnd = m_Cursor;
 }
 
 size_t CachedReader::BytesLeftInRange() const

@@ -289,7 +289,8 @@ int SafeBinaryRead::BeginArrayTransfer(const char* name, const char* typeName, i
         const int64_t left = BytesLeftFrom(arrayPosition + 4);
         if (size < 0 || (size > 0 && size > left / minimum))
         {
-            m_Cache.OutOfBoundsError(uint64_t(arrayPosition < 0 ? 0 : arrayPosition),
+            const int64_t dataPosition = arrayPosition + 4;
+            m_Cache.OutOfBoundsError(uint64_t(dataPosition < 0 ? 0 : dataPosition),
                                      size < 0 ? UINT64_MAX : uint64_t(size) * uint64_t(minimum));
             size = 0;
         }
