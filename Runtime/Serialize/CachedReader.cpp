@@ -63,27 +63,19 @@ void CachedReader::OutOfBoundsError(uint64_t position, uint64_t size)
     if (m_OutOfBoundsRead)
         return;
     const uint64_t end = size > UINT64_MAX - position ? UINT64_MAX : position + size;
+    // Each failing condition logs once; the message is only built when one fails.
+    const int failures = int(m_Cacher == nullptr || end > m_Cacher->GetFileLength()) + int(end > m_RangeEnd) +
+                         int(position < m_RangeStart);
+    if (failures == 0)
+        return;
     const std::string message = "The file '" + (m_Cacher ? m_Cacher->GetPathName() : std::string()) +
                                 "' is corrupted! Remove it and launch orvane again!\n[Position out of bounds!]";
-    if (m_Cacher == nullptr || end > m_Cacher->GetFileLength())
-    {
+    for (int i = 0; i < failures; ++i)
         DebugStringToFile(message.c_str(), 0, "", __LINE__, 0x8011);
-        m_OutOfBoundsRead = true;
-    }
-    if (end > m_RangeEnd)
-    {
-        DebugStringToFile(message.c_str(), 0, "", __LINE__, 0x8011);
-        m_OutOfBoundsRead = true;
-    }
-    if (position < m_RangeStart)
-    {
-        DebugStringToFile(message.c_str(), 0, "", __LINE__, 0x8011);
-        m_OutOfBoundsRead = true;
-    }
+    m_OutOfBoundsRead = true;
     // From now on every read takes the slow path, which yields zeros: no value after the
     // corruption comes from the stream.
-    if (m_OutOfBoundsRead)
-        m_CacheBlockEnd = m_Cursor;
+    m_CacheBlockEnd = m_Cursor;
 }
 
 size_t CachedReader::BytesLeftInRange() const
