@@ -231,6 +231,8 @@ void SafeBinaryRead::TransferSTLStyleArray(T& data, TransferMetaFlags)
     if (BeginArrayTransfer("Array", "Array", size) == kNotFound)
         return;
     Traits::ResizeSTLStyleArray(data, size_t(size), m_MemLabel);
+    // The container decides how many elements it made room for (a blob allocator may refuse).
+    size = int32_t(data.size());
     if (size > 0)
     {
         const char* elementType = SerializeTraits<Element>::GetTypeString(&*data.begin());

@@ -1,8 +1,10 @@
 // The streamed layout byte for byte, the swapped reader, and refusal of short or hostile streams.
+#include "Runtime/Serialize/OffsetPtrArrayTransfer.h"
 #include "Runtime/Serialize/Tests/SerializeTestHelpers.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace serialize_test;
 
@@ -237,4 +239,124 @@ TEST(StreamedBinary, ReferencesWithoutTheFileFlagStoreTheInstanceID)
     Field<TestPPtr> back;
     ReadFromBytes<false>(bytes, back);
     EXPECT_EQ(back.value.m_InstanceID, 5);
+}
+
+namespace
+{
+class CountingAllocator : public torvik::memory::Allocator
+{
+public:
+    void* Allocate(uint32_t size, uint32_t alignment) override
+    {
+        ++allocations;
+        if (refuse)
+            return nullptr;
+        blocks.emplace_back(size + alignment);
+        return blocks.back().data();
+    }
+    void Deallocate(void*) override {}
+    int allocations = 0;
+    bool refuse = false;
+    std::vector<std::vector<uint8_t>> blocks;
+};
+
+struct BlobRecord
+{
+    static const char* GetTypeString() { return "BlobRecord"; }
+    uint32_t m_Count = 0;
+    OffsetPtr<float> m_Values;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferOffsetPtr(m_Values, "m_Values", m_Count, transfer);
+    }
+};
+
+template<class Reader>
+void ReadBlob(const dynamic_array<uint8_t>& bytes, BlobRecord& record, CountingAllocator& allocator, Reader& reader)
+{
+    MemoryCacheReader cacher(bytes);
+    reader.SetUserData(&allocator);
+    reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
+    reader.Transfer(record, "Base");
+    reader.GetCachedReader().End();
+}
+
+// A packed bit vector's stored layout (the mesh code owns the type itself).
+struct PackedInts
+{
+    static const char* GetTypeString() { return "PackedBitVector"; }
+    unsigned m_NumItems = 3;
+    dynamic_array<uint8_t> m_Data = {7, 8};
+    uint8_t m_BitSize = 5;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_NumItems);
+        TRANSFER(m_Data);
+        transfer.Align();
+        TRANSFER(m_BitSize);
+        transfer.Align();
+    }
+};
+} // namespace
+
+TEST(StreamedBinary, PackedBitVectorLayout)
+{
+    PackedInts packed;
+    EXPECT_TRUE(Same(WriteToBytes(packed), Bytes({3, 0, 0, 0, 2, 0, 0, 0, 7, 8, 0, 0, 5, 0, 0, 0})));
+}
+
+TEST(StreamedBinary, OffsetPointerArraysLiveInTheBlobAllocator)
+{
+    CountingAllocator allocator;
+    float values[3] = {1.5f, 2.5f, 3.5f};
+    BlobRecord source;
+    source.m_Count = 3;
+    source.m_Values.Set(values);
+    const dynamic_array<uint8_t> bytes = WriteToBytes(source);
+    EXPECT_TRUE(Same(bytes, Bytes({3, 0, 0, 0, 0, 0, 0xC0, 0x3F, 0, 0, 0x20, 0x40, 0, 0, 0x60, 0x40})));
+
+    BlobRecord native;
+    StreamedBinaryRead<false> reader;
+    ReadBlob(bytes, native, allocator, reader);
+    ASSERT_EQ(native.m_Count, 3u);
+    EXPECT_EQ(native.m_Values[2], 3.5f);
+    EXPECT_EQ(allocator.allocations, 1);
+
+    TypeTree tree;
+    GenerateTree(source, tree);
+    EXPECT_STREQ(tree.Root().Children().Type(), "vector");
+    BlobRecord safe;
+    MemoryCacheReader cacher(bytes);
+    SafeBinaryRead safeReader;
+    safeReader.Init(tree.Root(), 0, int64_t(bytes.size()), 0).InitRead(cacher, 0, bytes.size());
+    safeReader.SetUserData(&allocator);
+    safeReader.Transfer(safe, "Base");
+    safeReader.GetCachedReader().End();
+    ASSERT_EQ(safe.m_Count, 3u);
+    EXPECT_EQ(safe.m_Values[0], 1.5f);
+
+    // An empty array allocates nothing; a refused allocation leaves the array empty.
+    BlobRecord empty;
+    const dynamic_array<uint8_t> none = WriteToBytes(empty);
+    BlobRecord readEmpty;
+    StreamedBinaryRead<false> emptyReader;
+    ReadBlob(none, readEmpty, allocator, emptyReader);
+    EXPECT_EQ(allocator.allocations, 2);
+    EXPECT_TRUE(readEmpty.m_Values.IsNull());
+    EXPECT_EQ(readEmpty.m_Count, 0u);
+    allocator.refuse = true;
+    BlobRecord refused;
+    StreamedBinaryRead<false> refusing;
+    ReadBlob(bytes, refused, allocator, refusing);
+    EXPECT_EQ(refused.m_Count, 0u);
+    EXPECT_TRUE(refused.m_Values.IsNull());
+    BlobRecord refusedSafe;
+    SafeBinaryRead refusingSafe;
+    refusingSafe.Init(tree.Root(), 0, int64_t(bytes.size()), 0).InitRead(cacher, 0, bytes.size());
+    refusingSafe.SetUserData(&allocator);
+    refusingSafe.Transfer(refusedSafe, "Base");
+    refusingSafe.GetCachedReader().End();
+    EXPECT_EQ(refusedSafe.m_Count, 0u);
 }
