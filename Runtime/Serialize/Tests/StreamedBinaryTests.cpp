@@ -222,11 +222,17 @@ TEST(StreamedBinary, TruncatedStreamsAreRefusedAtEveryCut)
             // the last field (the 3 typeless bytes): that one cut reads the whole object.
             const bool onlyPaddingMissing = variant == 2 && cut + 1 == full.size();
             if (onlyPaddingMissing)
+            {
                 EXPECT_TRUE(copy == source);
+            }
             else
+            {
                 EXPECT_TRUE(log.Contains(kCorrupt)) << "cut " << cut << " variant " << variant;
+            }
             if (variant < 2)
+            {
                 EXPECT_LE(end, cut) << "cut " << cut;
+            }
         }
     }
 }
