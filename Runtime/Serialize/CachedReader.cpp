@@ -38,13 +38,21 @@ void CachedReader::InitRead(CacheReaderBase& cacher, size_t position, size_t siz
     // A hostile size cannot wrap the range around.
     m_RangeEnd = size > SIZE_MAX - position ? SIZE_MAX : position + size;
     m_OutOfBoundsRead = false;
-    const size_t block = position / m_CacheSize;
-    LockBlock(block);
-    // Only the first block is clipped to the range; End() reports overruns of later ones.
-    const size_t blockStart = block * m_CacheSize;
-    if (m_CacheBlockBegin != nullptr && m_RangeEnd - blockStart < size_t(m_CacheBlockEnd - m_CacheBlockBegin))
-        m_CacheBlockEnd = m_CacheBlockBegin + (m_RangeEnd - blockStart);
     SetPosition(position);
+    if (m_Block == -1)
+    {
+        // A range that starts outside the data: the reader still stands at its start, and
+        // every read yields zeros.
+        LockBlock(position / m_CacheSize);
+        const size_t offset = position - size_t(m_Block) * m_CacheSize;
+        m_Cursor = m_CacheBlockBegin + std::min(offset, size_t(m_CacheBlockEnd - m_CacheBlockBegin));
+        m_CacheBlockEnd = m_Cursor;
+        return;
+    }
+    // Only the first block is clipped to the range; End() reports overruns of later ones.
+    const size_t blockStart = size_t(m_Block) * m_CacheSize;
+    if (m_RangeEnd - blockStart < size_t(m_CacheBlockEnd - m_CacheBlockBegin))
+        m_CacheBlockEnd = m_CacheBlockBegin + (m_RangeEnd - blockStart);
 }
 
 size_t CachedReader::End()
@@ -107,15 +115,22 @@ void CachedReader::SetPosition(size_t position)
     OutOfBoundsError(position, 0);
     if (m_OutOfBoundsRead)
         return;
-    const size_t block = position / m_CacheSize;
+    size_t block = position / m_CacheSize;
+    // The end of the data on a block border is the end of the block before it: no cacher is
+    // asked for a block that holds nothing.
+    const bool endOnBorder = position > 0 && position % m_CacheSize == 0 && position >= m_Cacher->GetFileLength();
+    if (endOnBorder)
+        --block;
     if (long(block) != m_Block)
     {
         if (m_Block != -1)
             UnlockBlock();
         LockBlock(block);
     }
-    // The range check keeps the position within the block's valid bytes.
-    m_Cursor = m_CacheBlockBegin + (position - block * m_CacheSize);
+    // The range check keeps the position within the block's valid bytes; a cacher that gave
+    // fewer bytes than its length promises leaves the cursor at the block's end.
+    m_Cursor =
+        m_CacheBlockBegin + std::min(position - block * m_CacheSize, size_t(m_CacheBlockEnd - m_CacheBlockBegin));
 }
 
 void CachedReader::Skip(size_t bytes)

@@ -143,7 +143,14 @@ int64_t SafeBinaryRead::Walk(const TypeTreeIterator& node, int64_t position)
                     return Clamp(position + count);
                 }
                 for (int32_t i = 0; i < count; ++i)
-                    position = Walk(element, position);
+                {
+                    // A walk from the same position ends at the same position: an element
+                    // that took no bytes says every following one takes none.
+                    const int64_t next = Walk(element, position);
+                    if (next == position)
+                        break;
+                    position = next;
+                }
             }
             else
                 position = Clamp(position + int64_t(count) * elementRecord.m_ByteSize);
@@ -234,7 +241,12 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
                 from = info.cachedArrayPosition;
             }
             for (; from < index; ++from)
-                at = Walk(child, at);
+            {
+                const int64_t next = Walk(child, at);
+                if (next == at)
+                    break; // every further element takes no bytes either
+                at = next;
+            }
             info.cachedArrayPosition = index;
             info.cachedBytePosition = at;
             position = at;

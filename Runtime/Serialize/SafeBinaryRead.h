@@ -57,6 +57,7 @@ public:
     void SetAllowNameConversions(const AllowNameConversions* table) { m_AllowNameConversions = table; }
 
     static constexpr bool IsReading() { return true; }
+    static constexpr bool IsReadingPPtr() { return true; }
     static constexpr bool IsSafeBinaryRead() { return true; }
 
     int BeginTransfer(const char* name, const char* typeName, ConversionFunction* converter, bool tolerateTypeMismatch);

@@ -35,6 +35,7 @@ public:
     MemLabelIdentifier GetMemoryLabel() const { return m_MemLabel; }
 
     static constexpr bool IsReading() { return true; }
+    static constexpr bool IsReadingPPtr() { return true; }
     static constexpr bool IsSwapping() { return kSwap; }
 
     template<class T>

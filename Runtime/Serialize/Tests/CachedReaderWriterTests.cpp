@@ -278,3 +278,29 @@ TEST(MemoryCachers, WriterGrowsItsVectorAndTrimsItWhenComplete)
     EXPECT_FALSE(plain.WriteHeaderAndCloseFile(nullptr, 0, 0));
     EXPECT_TRUE(log.Contains("GetAddressOfMemory called on CacheWriterBase which does not support it"));
 }
+
+TEST(CachedReader, NoBlockPastTheDataIsEverLocked)
+{
+    RecordingCacher cacher(64, 16);
+    CachedReader reader;
+    reader.InitRead(cacher, 0, 64);
+    std::vector<uint8_t> out(64);
+    reader.Read(out.data(), 1);
+    reader.Read(out.data() + 1, 63); // ends with a direct read up to the end of the data
+    EXPECT_EQ(reader.GetPosition(), 64u);
+    reader.SetPosition(64);
+    reader.Align4Read();
+    EXPECT_EQ(reader.End(), 64u);
+    for (unsigned long block : cacher.locks)
+        EXPECT_LT(block, 4u);
+    EXPECT_EQ(out[63], cacher.At(63));
+
+    // An empty range at the very end of the data.
+    CachedReader empty;
+    empty.InitRead(cacher, 64, 0);
+    CapturedLog log;
+    EXPECT_EQ(empty.End(), 64u);
+    EXPECT_EQ(log.Text(), "");
+    for (unsigned long block : cacher.locks)
+        EXPECT_LT(block, 4u);
+}
