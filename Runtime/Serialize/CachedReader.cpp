@@ -38,13 +38,21 @@ void CachedReader::InitRead(CacheReaderBase& cacher, size_t position, size_t siz
     // A hostile size cannot wrap the range around.
     m_RangeEnd = size > SIZE_MAX - position ? SIZE_MAX : position + size;
     m_OutOfBoundsRead = false;
-    const size_t block = position / m_CacheSize;
-    LockBlock(block);
-    // Only the first block is clipped to the range; End() reports overruns of later ones.
-    const size_t blockStart = block * m_CacheSize;
-    if (m_CacheBlockBegin != nullptr && m_RangeEnd - blockStart < size_t(m_CacheBlockEnd - m_CacheBlockBegin))
-        m_CacheBlockEnd = m_CacheBlockBegin + (m_RangeEnd - blockStart);
     SetPosition(position);
+    if (m_Block == -1)
+    {
+        // A range that starts outside the data: the reader still stands at its start, and
+        // every read yields zeros.
+        LockBlock(position / m_CacheSize);
+        const size_t offset = position - size_t(m_Block) * m_CacheSize;
+        m_Cursor = m_CacheBlockBegin + std::min(offset, size_t(m_CacheBlockEnd - m_CacheBlockBegin));
+        m_CacheBlockEnd = m_Cursor;
+        return;
+    }
+    // Only the first block is clipped to the range; End() reports overruns of later ones.
+    const size_t blockStart = size_t(m_Block) * m_CacheSize;
+    if (m_RangeEnd - blockStart < size_t(m_CacheBlockEnd - m_CacheBlockBegin))
+        m_CacheBlockEnd = m_CacheBlockBegin + (m_RangeEnd - blockStart);
 }
 
 size_t CachedReader::End()
@@ -63,23 +71,19 @@ void CachedReader::OutOfBoundsError(uint64_t position, uint64_t size)
     if (m_OutOfBoundsRead)
         return;
     const uint64_t end = size > UINT64_MAX - position ? UINT64_MAX : position + size;
+    // Each failing condition logs once; the message is only built when one fails.
+    const int failures = int(m_Cacher == nullptr || end > m_Cacher->GetFileLength()) + int(end > m_RangeEnd) +
+                         int(position < m_RangeStart);
+    if (failures == 0)
+        return;
     const std::string message = "The file '" + (m_Cacher ? m_Cacher->GetPathName() : std::string()) +
                                 "' is corrupted! Remove it and launch orvane again!\n[Position out of bounds!]";
-    if (m_Cacher == nullptr || end > m_Cacher->GetFileLength())
-    {
+    for (int i = 0; i < failures; ++i)
         DebugStringToFile(message.c_str(), 0, "", __LINE__, 0x8011);
-        m_OutOfBoundsRead = true;
-    }
-    if (end > m_RangeEnd)
-    {
-        DebugStringToFile(message.c_str(), 0, "", __LINE__, 0x8011);
-        m_OutOfBoundsRead = true;
-    }
-    if (position < m_RangeStart)
-    {
-        DebugStringToFile(message.c_str(), 0, "", __LINE__, 0x8011);
-        m_OutOfBoundsRead = true;
-    }
+    m_OutOfBoundsRead = true;
+    // From now on every read takes the slow path, which yields zeros: no value after the
+    // corruption comes from the stream.
+    m_CacheBlockEnd = m_Cursor;
 }
 
 size_t CachedReader::BytesLeftInRange() const
@@ -111,15 +115,22 @@ void CachedReader::SetPosition(size_t position)
     OutOfBoundsError(position, 0);
     if (m_OutOfBoundsRead)
         return;
-    const size_t block = position / m_CacheSize;
+    size_t block = position / m_CacheSize;
+    // The end of the data on a block border is the end of the block before it: no cacher is
+    // asked for a block that holds nothing.
+    const bool endOnBorder = position > 0 && position % m_CacheSize == 0 && position >= m_Cacher->GetFileLength();
+    if (endOnBorder)
+        --block;
     if (long(block) != m_Block)
     {
         if (m_Block != -1)
             UnlockBlock();
         LockBlock(block);
     }
-    // The range check keeps the position within the block's valid bytes.
-    m_Cursor = m_CacheBlockBegin + (position - block * m_CacheSize);
+    // The range check keeps the position within the block's valid bytes; a cacher that gave
+    // fewer bytes than its length promises leaves the cursor at the block's end.
+    m_Cursor =
+        m_CacheBlockBegin + std::min(position - block * m_CacheSize, size_t(m_CacheBlockEnd - m_CacheBlockBegin));
 }
 
 void CachedReader::Skip(size_t bytes)
@@ -173,6 +184,8 @@ void CachedReader::UpdateReadCacheAt(size_t position, void* data, size_t size)
 
 void CachedReader::Read(void* data, size_t size)
 {
+    if (size == 0)
+        return;
     unsigned char* out = static_cast<unsigned char*>(data);
     if (size_t(m_CacheBlockEnd - m_Cursor) >= size)
     {

@@ -4,9 +4,9 @@
 // block crossings, large reads and errors take the out-of-line paths.
 //
 // A read outside the attached range or past the data logs the corruption message once per
-// failing check, sets the out-of-bounds state and yields zeros; from then on every slow-path
-// read yields zeros and position changes are ignored. The owner compares End() with the
-// expected end.
+// failing check, sets the out-of-bounds state and yields zeros; from then on every read
+// yields zeros and position changes are ignored. The owner compares End() with the expected
+// end.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

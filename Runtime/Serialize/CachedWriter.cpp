@@ -26,6 +26,8 @@ bool CachedWriter::CompleteWriting()
 
 void CachedWriter::Write(const void* data, size_t size)
 {
+    if (size == 0)
+        return;
     if (size_t(m_CacheBlockEnd - m_Cursor) > size)
     {
         std::memcpy(m_Cursor, data, size);

@@ -25,6 +25,8 @@ public:
     bool IsWriteBack() const { return m_WriteBack; }
 
     static constexpr bool IsRemapPPtrTransfer() { return true; }
+    static constexpr bool IsReadingPPtr() { return true; }
+    static constexpr bool IsWritingPPtr() { return true; }
 
     void PushMetaFlag(TransferMetaFlags flags)
     {

@@ -143,7 +143,14 @@ int64_t SafeBinaryRead::Walk(const TypeTreeIterator& node, int64_t position)
                     return Clamp(position + count);
                 }
                 for (int32_t i = 0; i < count; ++i)
-                    position = Walk(element, position);
+                {
+                    // A walk from the same position ends at the same position: an element
+                    // that took no bytes says every following one takes none.
+                    const int64_t next = Walk(element, position);
+                    if (next == position)
+                        break;
+                    position = next;
+                }
             }
             else
                 position = Clamp(position + int64_t(count) * elementRecord.m_ByteSize);
@@ -234,7 +241,12 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
                 from = info.cachedArrayPosition;
             }
             for (; from < index; ++from)
-                at = Walk(child, at);
+            {
+                const int64_t next = Walk(child, at);
+                if (next == at)
+                    break; // every further element takes no bytes either
+                at = next;
+            }
             info.cachedArrayPosition = index;
             info.cachedBytePosition = at;
             position = at;
@@ -289,7 +301,8 @@ int SafeBinaryRead::BeginArrayTransfer(const char* name, const char* typeName, i
         const int64_t left = BytesLeftFrom(arrayPosition + 4);
         if (size < 0 || (size > 0 && size > left / minimum))
         {
-            m_Cache.OutOfBoundsError(uint64_t(arrayPosition < 0 ? 0 : arrayPosition),
+            const int64_t dataPosition = arrayPosition + 4;
+            m_Cache.OutOfBoundsError(uint64_t(dataPosition < 0 ? 0 : dataPosition),
                                      size < 0 ? UINT64_MAX : uint64_t(size) * uint64_t(minimum));
             size = 0;
         }

@@ -57,6 +57,7 @@ public:
     void SetAllowNameConversions(const AllowNameConversions* table) { m_AllowNameConversions = table; }
 
     static constexpr bool IsReading() { return true; }
+    static constexpr bool IsReadingPPtr() { return true; }
     static constexpr bool IsSafeBinaryRead() { return true; }
 
     int BeginTransfer(const char* name, const char* typeName, ConversionFunction* converter, bool tolerateTypeMismatch);
@@ -231,6 +232,8 @@ void SafeBinaryRead::TransferSTLStyleArray(T& data, TransferMetaFlags)
     if (BeginArrayTransfer("Array", "Array", size) == kNotFound)
         return;
     Traits::ResizeSTLStyleArray(data, size_t(size), m_MemLabel);
+    // The container decides how many elements it made room for (a blob allocator may refuse).
+    size = int32_t(data.size());
     if (size > 0)
     {
         const char* elementType = SerializeTraits<Element>::GetTypeString(&*data.begin());

@@ -35,6 +35,7 @@ public:
     MemLabelIdentifier GetMemoryLabel() const { return m_MemLabel; }
 
     static constexpr bool IsReading() { return true; }
+    static constexpr bool IsReadingPPtr() { return true; }
     static constexpr bool IsSwapping() { return kSwap; }
 
     template<class T>
@@ -116,10 +117,12 @@ void StreamedBinaryRead<kSwap>::TransferSTLStyleArray(T& data, TransferMetaFlags
     if (!m_Cache.CheckCount(size, MinimumStreamedSize<Element>()))
         size = 0;
     Traits::ResizeSTLStyleArray(data, size_t(size), m_MemLabel);
-    if (size == 0)
+    // The container decides how many elements it made room for (a blob allocator may refuse).
+    const size_t count = data.size();
+    if (count == 0)
         return;
     if constexpr (!kSwap && Traits::IsContinousMemoryArray() && SerializeTraits<Element>::AllowTransferOptimization())
-        m_Cache.Read(&*data.begin(), size_t(size) * sizeof(Element));
+        m_Cache.Read(&*data.begin(), count * sizeof(Element));
     else
         for (Element& element : data)
             Transfer(element, "data");

@@ -24,6 +24,7 @@ public:
     BuildTargetSelection GetBuildingTarget() const { return m_Target; }
 
     static constexpr bool IsWriting() { return true; }
+    static constexpr bool IsWritingPPtr() { return true; }
 
     template<class T>
     void Transfer(T& data, const char*, TransferMetaFlags = 0)

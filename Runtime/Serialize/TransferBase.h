@@ -36,6 +36,10 @@ public:
     static constexpr bool IsReading() { return false; }
     static constexpr bool IsWriting() { return false; }
     static constexpr bool IsRemapPPtrTransfer() { return false; }
+    // Whether object references are read into the object, or written out of it (the
+    // reference visitor does both).
+    static constexpr bool IsReadingPPtr() { return false; }
+    static constexpr bool IsWritingPPtr() { return false; }
     static constexpr bool IsTypeTreeGenerator() { return false; }
     static constexpr bool IsSafeBinaryRead() { return false; }
 

@@ -1,4 +1,6 @@
 // One class holding every value family goes through every binary transfer function.
+#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/StdConverters.h"
 #include "Runtime/Serialize/Tests/SerializeTestHelpers.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -6,6 +8,23 @@
 #include <gtest/gtest.h>
 
 using namespace serialize_test;
+
+// A class whose Transfer is defined out of line and instantiated for every transfer function,
+// as engine classes do in their source files.
+struct InstantiatedClass
+{
+    DECLARE_SERIALIZE(InstantiatedClass)
+    int m_Value = 0;
+    TestPPtr m_Ref;
+};
+
+template<class TransferFunction>
+void InstantiatedClass::Transfer(TransferFunction& transfer)
+{
+    TRANSFER(m_Value);
+    TRANSFER(m_Ref);
+}
+INSTANTIATE_TEMPLATE_TRANSFER(InstantiatedClass)
 
 namespace
 {
@@ -117,4 +136,43 @@ TEST(TransferRoundTrip, MapOfReferenceKeysIsRebuiltOnWriteBack)
     EXPECT_EQ(map.begin()->first.m_InstanceID, 1001);
     EXPECT_EQ(map.rbegin()->second, 20);
     EXPECT_EQ(functor.seen[0].second, kStrongPPtrMask);
+}
+
+// Cloning writes into 256-byte blocks allocated on demand and reads the same blocks back.
+TEST(TransferRoundTrip, CloneThroughMemoryBlocks)
+{
+    AllFamilies source;
+    source.Fill();
+    BlockMemoryCacheWriter blocks(kMemTempAlloc);
+    StreamedBinaryWrite<false> writer;
+    CachedWriter& out = writer.Init(kIsCloningObject, BuildTargetSelection::NoTarget());
+    EXPECT_EQ(writer.GetBuildingTarget().platform, -2);
+    out.InitWrite(blocks);
+    writer.Transfer(source, "Base");
+    ASSERT_TRUE(out.CompleteWriting());
+    const size_t length = blocks.GetFileLength();
+    EXPECT_EQ(length, WriteToBytes(source).size());
+
+    MemoryCacherReadBlocks cacher(blocks.GetBlocks(), int(length), BlockMemoryCacheWriter::kNodeSize);
+    StreamedBinaryRead<false> reader(0x10004000, nullptr, kMemTempAlloc);
+    CachedReader& in = reader.GetCachedReader();
+    in.InitRead(cacher, 0, length);
+    AllFamilies clone;
+    reader.Transfer(clone, "Base");
+    EXPECT_EQ(in.End(), length);
+    EXPECT_TRUE(clone == source);
+}
+
+TEST(TransferRoundTrip, ExplicitlyInstantiatedTransfer)
+{
+    InstantiatedClass source;
+    source.m_Value = 17;
+    source.m_Ref.m_InstanceID = 3;
+    const dynamic_array<uint8_t> bytes = WriteToBytes(source);
+    EXPECT_EQ(bytes.size(), 16u);
+    InstantiatedClass copy;
+    ReadFromBytes<false>(bytes, copy);
+    EXPECT_EQ(copy.m_Value, 17);
+    EXPECT_EQ(copy.m_Ref.m_InstanceID, 3);
+    EXPECT_STREQ(SerializeTraits<InstantiatedClass>::GetTypeString(), "InstantiatedClass");
 }
