@@ -3,16 +3,12 @@
 // The persistent manager registers itself here when it exists; until then, and whenever
 // none is registered, objects of files cannot be loaded: every ID is "not available" and
 // references keep their instance IDs as they are.
+#include "Runtime/Serialize/LocalSerializedObjectIdentifier.h"
+
 #include <cstdint>
 #include <string>
 
 class Object;
-
-struct LocalSerializedObjectIdentifier
-{
-    int localSerializedFileIndex = 0;
-    int64_t localIdentifierInFile = 0;
-};
 
 class IPersistentManager
 {
