@@ -1,11 +1,19 @@
 #pragma once
 // Colours: ColorRGBAf is four floats r, g, b, a (16 bytes); ColorRGBA32 is four bytes r, g, b, a
 // in that memory order (4 bytes), serialised as one 32-bit word.
+#include "Runtime/Serialize/SerializeUtility.h"
 #include <cstdint>
 #include <cstring>
 
 struct ColorRGBAf
 {
+    // "r", "g", "b", "a"; its node is marked like a vector.
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    static constexpr bool AllowTransferOptimization() { return true; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     float r;
     float g;
     float b;
@@ -75,6 +83,12 @@ inline ColorRGBAf Lerp(const ColorRGBAf& x, const ColorRGBAf& y, float t)
 
 struct ColorRGBA32
 {
+    // One 32-bit word "rgba", version 2.
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     uint8_t r;
     uint8_t g;
     uint8_t b;
@@ -128,3 +142,24 @@ struct ColorRGBA32
 };
 
 static_assert(sizeof(ColorRGBA32) == 4, "ColorRGBA32 is four bytes r, g, b, a");
+
+template<class TransferFunction>
+inline void ColorRGBAf::Transfer(TransferFunction& transfer)
+{
+    transfer.AddMetaFlag(kTransferAsVectorMask);
+    transfer.Transfer(r, "r");
+    transfer.Transfer(g, "g");
+    transfer.Transfer(b, "b");
+    transfer.Transfer(a, "a");
+}
+
+template<class TransferFunction>
+inline void ColorRGBA32::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    uint32_t word;
+    std::memcpy(&word, &r, 4);
+    transfer.Transfer(word, "rgba");
+    if constexpr (TransferFunction::IsReading())
+        std::memcpy(&r, &word, 4);
+}

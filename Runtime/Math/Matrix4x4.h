@@ -4,6 +4,7 @@
 // in column 3 (floats 12, 13, 14) and has the bottom row (0, 0, 0, 1).
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 
 #include <cstddef>
 #include <xmmintrin.h>
@@ -23,6 +24,21 @@ enum TransformType : int
 class Matrix4x4f
 {
 public:
+    // "e00" ... "e33" row by row, so the stream holds the matrix in row-major order.
+    static const char* GetTypeString() { return "Matrix4x4f"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
+                                               "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
+        for (int row = 0; row < 4; ++row)
+        {
+            for (int column = 0; column < 4; ++column)
+                transfer.Transfer(m_Data[row + column * 4], kNames[row * 4 + column]);
+        }
+    }
+
     float m_Data[16];
 
     // Default is the identity, never garbage.

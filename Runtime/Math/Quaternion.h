@@ -3,6 +3,7 @@
 // rotation b applies first; a unit q rotates v as q·v·q⁻¹.
 #include "Runtime/Math/RotationOrder.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 
 #include <cmath>
 
@@ -11,6 +12,9 @@ class Matrix4x4f;
 
 struct Quaternionf
 {
+    // Stored as its four components, "x", "y", "z", "w".
+    DECLARE_SERIALIZE_OPTIMIZE_TRANSFER(Quaternionf)
+
     float x;
     float y;
     float z;
@@ -176,3 +180,13 @@ float AngularDistance(const Quaternionf& a, const Quaternionf& b);
 
 bool LookRotationToQuaternion(const Vector3f& view, const Vector3f& up, Quaternionf* out);
 Quaternionf FromToQuaternionSafe(const Vector3f& from, const Vector3f& to);
+
+template<class TransferFunction>
+inline void Quaternionf::Transfer(TransferFunction& transfer)
+{
+    transfer.AddMetaFlag(kTransferAsVectorMask);
+    transfer.Transfer(x, "x");
+    transfer.Transfer(y, "y");
+    transfer.Transfer(z, "z");
+    transfer.Transfer(w, "w");
+}

@@ -1,11 +1,14 @@
 #pragma once
 // Four floats x, y, z, w: 16 bytes, serialised and uploaded as they lie in memory.
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 
 #include <cmath>
 
 struct Vector4f
 {
+    DECLARE_SERIALIZE_OPTIMIZE_TRANSFER(Vector4f)
+
     float x;
     float y;
     float z;
@@ -108,4 +111,13 @@ inline Vector4f Lerp(const Vector4f& a, const Vector4f& b, float t)
 inline Vector4f Normalize(const Vector4f& v)
 {
     return v * (1.0f / Magnitude(v));
+}
+
+template<class TransferFunction>
+inline void Vector4f::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(x, "x");
+    transfer.Transfer(y, "y");
+    transfer.Transfer(z, "z");
+    transfer.Transfer(w, "w");
 }

@@ -2,17 +2,24 @@
 
 #include <ctime>
 
-void UnixTimeToOrvaneTime(int32_t seconds, DateTime& dateTime)
+int64_t DateTime::GetSeconds() const
 {
-    const int64_t extended = seconds;
-    dateTime.highSeconds = static_cast<uint16_t>((static_cast<uint64_t>(extended) >> 32) & 0xFFFF);
+    const uint64_t count = (uint64_t(highSeconds) << 32) | lowSeconds;
+    // Bit 47 is the sign of the 48-bit count.
+    return (count & (uint64_t(1) << 47)) != 0 ? int64_t(count | 0xFFFF000000000000ull) : int64_t(count);
+}
+
+void UnixTimeToOrvaneTime(int64_t seconds, DateTime& dateTime)
+{
+    const uint64_t count = uint64_t(seconds);
+    dateTime.highSeconds = uint16_t(count >> 32);
     dateTime.fraction = 0;
-    dateTime.lowSeconds = static_cast<uint32_t>(static_cast<uint64_t>(extended) & 0xFFFFFFFFu);
+    dateTime.lowSeconds = uint32_t(count);
 }
 
 DateTime GetCurrentTimeAsDateTime()
 {
-    DateTime result;
-    UnixTimeToOrvaneTime(static_cast<int32_t>(time(nullptr)), result);
-    return result;
+    DateTime dateTime;
+    UnixTimeToOrvaneTime(int64_t(std::time(nullptr)), dateTime);
+    return dateTime;
 }

@@ -2,6 +2,8 @@
 // Hash128: a 128-bit hash value, 16 bytes seen as bytes, four 32-bit words or two 64-bit
 // words in memory order; zero is the reset value. Its text form is 32 lowercase hex
 // digits, the bytes in memory order, high nibble first.
+#include "Runtime/Serialize/SerializeUtility.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,6 +16,19 @@ struct Hash128
         uint32_t u32[4];
         uint64_t u64[2];
     } hashData;
+
+    // "bytes[0]" ... "bytes[15]", one byte each, in index order (never swapped).
+    static const char* GetTypeString() { return "Hash128"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[16] = {
+            "bytes[0]", "bytes[1]", "bytes[2]",  "bytes[3]",  "bytes[4]",  "bytes[5]",  "bytes[6]",  "bytes[7]",
+            "bytes[8]", "bytes[9]", "bytes[10]", "bytes[11]", "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
+        for (int i = 0; i < 16; ++i)
+            transfer.Transfer(hashData.u8[i], kNames[i]);
+    }
 
     Hash128() { Reset(); }
     Hash128(uint64_t a, uint64_t b)

@@ -242,7 +242,7 @@ DateTime LocalFileSystemPosix::LastModified(FileEntryData& entry)
     DateTime result;
     struct stat info;
     if (stat(entry.path, &info) == 0)
-        UnixTimeToOrvaneTime(static_cast<int32_t>(info.st_mtime), result);
+        UnixTimeToOrvaneTime(static_cast<int64_t>(info.st_mtime), result);
     return result;
 }
 
@@ -435,7 +435,7 @@ bool LocalFileSystemPosix::EnumerateDirectory(const char* folder, FileEntryInfoL
         record.isHidden = name[0] == '.';
         record.lastModified = DateTime();
         if (hasStatus)
-            UnixTimeToOrvaneTime(static_cast<int32_t>(status.st_mtime), record.lastModified);
+            UnixTimeToOrvaneTime(static_cast<int64_t>(status.st_mtime), record.lastModified);
         if (IsFilteredByEnumerationFlags(record, name, flags))
             continue;
         out.push_back(record);

@@ -1,0 +1,131 @@
+#include "Platform/UserDefaults/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+std::string TempPath(const char* name)
+{
+    return std::string("/tmp/orvane-userdefaults-") + std::to_string(::getpid()) + "-" + name + "/preferences";
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& contents)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << contents;
+}
+} // namespace
+
+TEST(UserDefaults, ValuesSurviveARestartWithTheirTypes)
+{
+    const std::string path = TempPath("restart");
+    {
+        UserDefaults defaults(path);
+        defaults.SetInt("count", -7);
+        defaults.SetFloat("volume", 0.25f);
+        defaults.SetString("name", "tab\there\nline \\ end");
+        defaults.SetString("empty", "");
+        ASSERT_TRUE(defaults.Synchronize());
+    }
+    UserDefaults reloaded(path);
+    EXPECT_TRUE(reloaded.LoadedCleanly());
+    UserDefaults::Value value;
+    ASSERT_TRUE(reloaded.Get("count", value));
+    EXPECT_EQ(value.type, UserDefaults::Type::kInt);
+    EXPECT_EQ(value.intValue, -7);
+    ASSERT_TRUE(reloaded.Get("volume", value));
+    EXPECT_EQ(value.type, UserDefaults::Type::kFloat);
+    EXPECT_EQ(value.floatValue, 0.25f);
+    ASSERT_TRUE(reloaded.Get("name", value));
+    EXPECT_EQ(value.text, "tab\there\nline \\ end");
+    EXPECT_TRUE(reloaded.HasKey("empty"));
+    EXPECT_EQ(access((path + ".tmp").c_str(), F_OK), -1); // nothing left behind
+}
+
+TEST(UserDefaults, MalformedFilesAreRefusedAndNotOverwrittenUntilTheNextWrite)
+{
+    const std::string path = TempPath("malformed");
+    {
+        UserDefaults defaults(path);
+        defaults.SetInt("x", 1);
+        ASSERT_TRUE(defaults.Synchronize());
+    }
+    const std::string good = ReadFile(path);
+    struct Case
+    {
+        const char* name;
+        std::string contents;
+    } cases[] = {
+        {"no header", "s\tk\tv\n"},
+        {"truncated line", good.substr(0, good.size() - 1)},
+        {"unknown type", "orvane-preferences 1\nq\tk\tv\n"},
+        {"bad escape", "orvane-preferences 1\ns\tk\\q\tv\n"},
+        {"integer overflow", "orvane-preferences 1\ni\tk\t99999999999\n"},
+        {"not a number", "orvane-preferences 1\nf\tk\t1.5x\n"},
+        {"missing value tab", "orvane-preferences 1\ns\tkey-only\n"},
+    };
+    for (const Case& c : cases)
+    {
+        WriteFile(path, c.contents);
+        UserDefaults defaults(path);
+        EXPECT_FALSE(defaults.LoadedCleanly()) << c.name;
+        EXPECT_FALSE(defaults.HasKey("x")) << c.name;
+        EXPECT_TRUE(defaults.Synchronize()); // nothing changed: nothing written
+        EXPECT_EQ(ReadFile(path), c.contents) << c.name;
+    }
+}
+
+TEST(UserDefaults, AFailedWriteKeepsTheOldFileAndRetriesLater)
+{
+    const std::string path = TempPath("readonly");
+    {
+        UserDefaults defaults(path);
+        defaults.SetString("k", "old");
+        ASSERT_TRUE(defaults.Synchronize());
+    }
+    UserDefaults defaults(path);
+    defaults.SetString("k", "new");
+    const std::string folder = path.substr(0, path.rfind('/'));
+    // A directory where the temporary file should go makes the write fail.
+    ASSERT_EQ(::mkdir((path + ".tmp").c_str(), 0700), 0);
+    EXPECT_FALSE(defaults.Synchronize());
+    UserDefaults::Value value;
+    ASSERT_TRUE(UserDefaults(path).Get("k", value));
+    EXPECT_EQ(value.text, "old");
+    ::rmdir((path + ".tmp").c_str());
+    EXPECT_TRUE(defaults.Synchronize());
+    ASSERT_TRUE(UserDefaults(path).Get("k", value));
+    EXPECT_EQ(value.text, "new");
+    (void)folder;
+}
+
+TEST(UserDefaults, SerializeAndParseAreInverse)
+{
+    UserDefaults::Store store;
+    store["a"].type = UserDefaults::Type::kInt;
+    store["a"].intValue = 2147483647;
+    store["b\tc"].type = UserDefaults::Type::kFloat;
+    store["b\tc"].floatValue = -1.0e-20f;
+    store[""].text = "\r\n";
+    const std::string text = UserDefaults::Serialize(store);
+    UserDefaults::Store parsed;
+    ASSERT_TRUE(UserDefaults::Parse(text.data(), text.size(), parsed));
+    ASSERT_EQ(parsed.size(), 3u);
+    EXPECT_EQ(parsed["a"].intValue, 2147483647);
+    EXPECT_EQ(parsed["b\tc"].floatValue, -1.0e-20f);
+    EXPECT_EQ(parsed[""].text, "\r\n");
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The queue of objects awaiting AwakeFromLoad, in the kind order that loading and
+// activation rely on: managers, assets, canvases, rect transforms, bodies, colliders, game
+// objects and components, animators, and script components last.
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class Object;
+class TypeTree;
+
+class AwakeFromLoadQueue
+{
+public:
+    enum
+    {
+        kMaxQueues = 10
+    };
+    struct Item
+    {
+        Object* object;
+        int instanceID;
+        int classID;
+    };
+
+    explicit AwakeFromLoadQueue(MemLabelIdentifier label);
+
+    void Reserve(size_t count);
+    void Add(Object& object, const TypeTree* oldTypeTree = nullptr, bool didSafeRead = false, int mode = -1);
+    // Every queued object that still exists gets CheckConsistency (when asked) and then
+    // AwakeFromLoad(mode), queue by queue.
+    void AwakeFromLoad(int mode, bool checkConsistency);
+    void Clear();
+
+    static int DetermineQueueIndex(int classID);
+    const dynamic_array<Item>& GetQueue(int index) const { return m_ItemArrays[index]; }
+
+private:
+    dynamic_array<Item> m_ItemArrays[kMaxQueues];
+};

@@ -1,0 +1,51 @@
+#include "Runtime/BaseClasses/ClassRegistration.h"
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Graphics/RectTransform.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/PreloadData.h"
+
+// The core classes in their registration order. Classes of modules that are not built yet
+// register when they land; the order only fills the callback table, the registry itself is
+// built in class-ID order.
+void RegisterAllClassesIPhone()
+{
+    RegisterClass_GameObject();
+    RegisterClass_Component();
+    RegisterClass_LevelGameManager();
+    RegisterClass_Transform();
+    RegisterClass_RectTransform();
+    RegisterClass_GlobalGameManager();
+    RegisterClass_GameManager();
+    RegisterClass_EditorExtension();
+    RegisterClass_Texture();
+    RegisterClass_Texture2D();
+    RegisterClass_TagManager();
+    RegisterClass_PreloadData();
+    RegisterClass_NamedObject();
+}
+
+void RegisterAllClasses()
+{
+    RegisterAllClassesIPhone();
+}
+
+void InitializeObjectModel(void (*extraRegistration)())
+{
+    BaseObjectManager::StaticInitialize();
+    MessageIdentifier::StaticInitialize();
+    RegisterAllClasses();
+    if (extraRegistration != nullptr)
+        extraRegistration();
+    Object::InitializeAllClasses();
+    Orvane::GameObject::InitializeMessageIdentifiers();
+    ManagerContextInitializeClasses();
+    Object::CallInitializeClass();
+    Object::CallPostInitializeClass();
+    Orvane::GameObject::InitializeMessageHandlers();
+}

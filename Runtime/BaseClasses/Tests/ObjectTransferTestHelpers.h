@@ -1,0 +1,80 @@
+#pragma once
+// Test helpers: an object's transfer through its virtual slots over memory streams, in
+// every kind: write, read, byte-swapped read, type tree and the checked read.
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/Tests/SerializeTestHelpers.h"
+#include "Runtime/Serialize/TypeTree.h"
+
+#include <cstring>
+#include <string>
+
+namespace ObjectTransferTesting
+{
+inline dynamic_array<uint8_t> WriteObject(Object& object, TransferInstructionFlags flags = 0)
+{
+    dynamic_array<uint8_t> bytes;
+    MemoryCacheWriter cacher(bytes);
+    StreamedBinaryWrite<false> writer;
+    CachedWriter& cache = writer.Init(flags, BuildTargetSelection::NoTarget());
+    cache.InitWrite(cacher);
+    object.VirtualRedirectTransfer(writer);
+    cache.CompleteWriting();
+    return bytes;
+}
+
+template<bool kSwap>
+size_t ReadObject(Object& object, const dynamic_array<uint8_t>& bytes, TransferInstructionFlags flags = 0)
+{
+    MemoryCacheReader cacher(bytes);
+    StreamedBinaryRead<kSwap> reader(flags);
+    CachedReader& cache = reader.GetCachedReader();
+    cache.InitRead(cacher, 0, bytes.size());
+    object.VirtualRedirectTransfer(reader);
+    return cache.End();
+}
+
+inline void GenerateObjectTree(Object& object, TypeTree& tree, TransferInstructionFlags flags = 0)
+{
+    tree.Reset();
+    ProxyTransfer proxy(tree, flags, &object, 0);
+    object.VirtualRedirectTransfer(proxy);
+}
+
+inline size_t SafeReadObject(Object& object, const TypeTree& stored, const dynamic_array<uint8_t>& bytes,
+                             TransferInstructionFlags flags = 0)
+{
+    MemoryCacheReader cacher(bytes);
+    SafeBinaryRead reader;
+    CachedReader& cache = reader.Init(stored.Root(), 0, int64_t(bytes.size()), flags);
+    cache.InitRead(cacher, 0, bytes.size());
+    object.VirtualRedirectTransfer(reader);
+    return cache.End();
+}
+
+// The other byte order of a native stream, by its type tree.
+inline dynamic_array<uint8_t> SwappedBytes(Object& object, const dynamic_array<uint8_t>& bytes,
+                                           TransferInstructionFlags flags = 0)
+{
+    TypeTree tree;
+    GenerateObjectTree(object, tree, flags);
+    dynamic_array<uint8_t> swapped = bytes;
+    serialize_test::SwapStreamByTree(tree.Root(), swapped, 0);
+    return swapped;
+}
+
+// The first node of the tree (depth first) with the given name.
+inline TypeTreeIterator FindNode(const TypeTreeIterator& node, const char* name)
+{
+    if (std::strcmp(node.Name(), name) == 0)
+        return node;
+    for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
+    {
+        TypeTreeIterator found = FindNode(child, name);
+        if (!found.IsNull())
+            return found;
+    }
+    return TypeTreeIterator();
+}
+} // namespace ObjectTransferTesting
