@@ -1,4 +1,5 @@
 #include "Platform/AppFolders/AppFolders.h"
+#include "Platform/StateFolder/StateFolder.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -70,13 +71,7 @@ namespace AppFolders
 {
 std::string DefaultStateFolder()
 {
-    const char* dataHome = getenv("XDG_DATA_HOME");
-    if (dataHome != nullptr && dataHome[0] == '/')
-        return std::string(dataHome) + "/orvane";
-    const char* home = getenv("HOME");
-    if (home != nullptr && home[0] != '\0')
-        return std::string(home) + "/.local/share/orvane";
-    return std::string();
+    return OrvaneStateFolder();
 }
 
 Folders FromDataAndStateFolders(const std::string& dataFolder, const std::string& stateFolder)

@@ -15,7 +15,7 @@ struct Folders
     std::string caches;
 };
 
-// $XDG_DATA_HOME/orvane, else $HOME/.local/share/orvane; empty when neither is set.
+// The per-user state folder (OrvaneStateFolder); empty when none applies.
 std::string DefaultStateFolder();
 // bundle = the data folder; Documents, Library and Library/Caches below the state folder.
 Folders FromDataAndStateFolders(const std::string& dataFolder, const std::string& stateFolder);

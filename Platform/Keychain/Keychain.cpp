@@ -1,4 +1,5 @@
 #include "Platform/Keychain/Keychain.h"
+#include "Platform/StateFolder/StateFolder.h"
 
 #include "Platform/Keychain/SecureFile.h"
 
@@ -67,13 +68,8 @@ std::string KeychainFolder()
 {
     if (!s_Folder.empty())
         return s_Folder;
-    if (const char* state = getenv("ORVANE_STATE_DIR"); state != nullptr && state[0] != '\0')
-        return state;
-    if (const char* xdg = getenv("XDG_STATE_HOME"); xdg != nullptr && xdg[0] != '\0')
-        return std::string(xdg) + "/orvane";
-    if (const char* home = getenv("HOME"); home != nullptr && home[0] != '\0')
-        return std::string(home) + "/.local/state/orvane";
-    return std::string();
+    const std::string state = OrvaneStateFolder();
+    return state.empty() ? state : state + "/Keychain";
 }
 
 int KeychainCopyGenericPassword(const std::string& service, const std::string& account, std::string* data)

@@ -14,8 +14,8 @@ enum KeychainStatus
     kKeychainItemNotFound = -25300,
 };
 
-// The folder holding the items. Empty selects the default: $ORVANE_STATE_DIR, else
-// $XDG_STATE_HOME/orvane, else $HOME/.local/state/orvane.
+// The folder holding the items. Empty selects the default: "Keychain" in the state folder
+// (OrvaneStateFolder).
 void KeychainSetFolder(const std::string& folder);
 std::string KeychainFolder();
 

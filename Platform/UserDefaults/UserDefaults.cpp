@@ -1,4 +1,5 @@
 #include "Platform/UserDefaults/UserDefaults.h"
+#include "Platform/StateFolder/StateFolder.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -292,6 +293,8 @@ bool UserDefaults::Synchronize()
         std::lock_guard<std::mutex> lock(m_Lock);
         if (!m_Dirty)
             return true;
+        if (m_Path.empty())
+            return false; // no state folder: nowhere to keep the values
         contents = Serialize(m_Store);
         m_Dirty = false;
     }
@@ -323,16 +326,8 @@ bool UserDefaults::Synchronize()
 
 std::string UserDefaults::DefaultPath()
 {
-    std::string folder;
-    if (const char* state = std::getenv("ORVANE_STATE_DIR"); state != nullptr && state[0] != 0)
-        folder = state;
-    else if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg != nullptr && xdg[0] == '/')
-        folder = std::string(xdg) + "/orvane";
-    else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != 0)
-        folder = std::string(home) + "/.local/state/orvane";
-    else
-        folder = "/tmp/orvane-state";
-    return folder + "/preferences";
+    const std::string state = OrvaneStateFolder();
+    return state.empty() ? state : state + "/preferences";
 }
 
 UserDefaults& UserDefaults::Standard()

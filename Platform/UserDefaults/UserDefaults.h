@@ -56,8 +56,8 @@ public:
     // The process-wide store at DefaultPath(); tests point it elsewhere.
     static UserDefaults& Standard();
     static void SetStandardPathForTests(const std::string& path);
-    // $ORVANE_STATE_DIR, else $XDG_STATE_HOME/orvane, else $HOME/.local/state/orvane, with
-    // "preferences" appended.
+    // "preferences" in the state folder (OrvaneStateFolder); empty when there is no state
+    // folder, and a store without a path keeps its values in memory only.
     static std::string DefaultPath();
 
 private:

@@ -1,4 +1,5 @@
 #include "Platform/AppFolders/AppFolders.h"
+#include "Platform/StateFolder/Tests/EnvironmentOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -10,50 +11,8 @@
 
 namespace
 {
-class EnvironmentOverride
+TEST(AppFoldersTest, FoldersLieBelowTheStateFolder)
 {
-public:
-    EnvironmentOverride(const char* name, const char* value) : m_Name(name)
-    {
-        const char* old = getenv(name);
-        m_Had = old != nullptr;
-        if (m_Had)
-            m_Old = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvironmentOverride()
-    {
-        if (m_Had)
-            setenv(m_Name, m_Old.c_str(), 1);
-        else
-            unsetenv(m_Name);
-    }
-
-private:
-    const char* m_Name;
-    bool m_Had = false;
-    std::string m_Old;
-};
-
-TEST(AppFoldersTest, StateFolderFollowsXdgThenHome)
-{
-    {
-        EnvironmentOverride xdg("XDG_DATA_HOME", "/xdg/data");
-        EXPECT_EQ(AppFolders::DefaultStateFolder(), "/xdg/data/orvane");
-    }
-    {
-        EnvironmentOverride xdg("XDG_DATA_HOME", "relative"); // not absolute: ignored
-        EnvironmentOverride home("HOME", "/home/player");
-        EXPECT_EQ(AppFolders::DefaultStateFolder(), "/home/player/.local/share/orvane");
-    }
-    {
-        EnvironmentOverride xdg("XDG_DATA_HOME", nullptr);
-        EnvironmentOverride home("HOME", nullptr);
-        EXPECT_EQ(AppFolders::DefaultStateFolder(), "");
-    }
     const AppFolders::Folders folders = AppFolders::FromDataAndStateFolders("/data", "/state");
     EXPECT_EQ(folders.bundle, "/data");
     EXPECT_EQ(folders.documents, "/state/Documents");
@@ -78,6 +37,7 @@ TEST(AppFoldersTest, ConfiguredFoldersAnswerTheQueries)
     char pattern[] = "/tmp/orvane-appfolders-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     {
+        EnvironmentOverride state("ORVANE_STATE_DIR", nullptr);
         EnvironmentOverride xdg("XDG_DATA_HOME", pattern);
         const std::string exe = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
         EXPECT_EQ(OrvaneApplicationDir(), exe);

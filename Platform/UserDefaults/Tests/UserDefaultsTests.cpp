@@ -129,3 +129,14 @@ TEST(UserDefaults, SerializeAndParseAreInverse)
     EXPECT_EQ(parsed["b\tc"].floatValue, -1.0e-20f);
     EXPECT_EQ(parsed[""].text, "\r\n");
 }
+
+TEST(UserDefaults, WithoutAStateFolderValuesStayInMemoryAndSavingFails)
+{
+    UserDefaults store{std::string()};
+    store.SetInt("level", 7);
+    UserDefaults::Value value;
+    ASSERT_TRUE(store.Get("level", value));
+    EXPECT_EQ(value.intValue, 7);
+    EXPECT_FALSE(store.Synchronize());
+    EXPECT_FALSE(std::ifstream(".tmp").good()); // nothing lands in the working folder
+}

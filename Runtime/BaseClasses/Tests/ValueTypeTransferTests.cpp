@@ -145,7 +145,9 @@ TEST(ValueTypeTransfer, TypeNamesVersionsAndTheColourNodeFlag)
         EXPECT_STREQ(node.Type(), c.type) << c.field;
         EXPECT_EQ(node.GetNode().m_Version, c.version) << c.field;
         if (std::strcmp(c.field, "m_Color") == 0)
+        {
             EXPECT_EQ(node.GetNode().m_MetaFlag & kTransferAsVectorMask, kTransferAsVectorMask);
+        }
     }
 }
 
