@@ -9,7 +9,8 @@ only="${1:-}"; [ $# -gt 0 ] && shift
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_BENCH=ON -DORVANE_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
-for bin in "$build"/bench/bench_*; do
+# Each bench/<name>/ folder builds its program in its own binary folder.
+for bin in "$build"/bench/*/bench_*; do
     [ -x "$bin" ] || continue
     name="$(basename "$bin")"; name="${name#bench_}"
     [ -z "$only" ] || [ "$only" = "$name" ] || continue
