@@ -893,6 +893,9 @@ void JobQueue::ProcessJobs()
         m_Spinners.fetch_add(1, std::memory_order_seq_cst);
         const bool found = SpinForWork();
         m_Spinners.fetch_sub(1, std::memory_order_seq_cst);
+        // Pairs with the fence in Wake: either that reads the count without this worker, or
+        // this look sees the work published before it.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
         if (found || !m_ReadyStack.IsEmpty() || !m_Queue.IsEmpty())
         {
             spins = 0;

@@ -219,3 +219,105 @@ TEST(JobSystemThreaded, ScheduleAndWaitLoopWithBusyWorkersKeepsNodeCountBounded)
     DestroyJobSystem();
     EXPECT_EQ(AtomicNode::GetLiveNodeCount(), nodesBefore);
 }
+
+// Wake-ups are skipped while idle workers are still watching for work. A one-job group that
+// nobody waits for must still run, whether the workers were spinning or had gone to sleep.
+TEST(JobSystemThreaded, AOneJobGroupRunsWithoutAWaiterWhetherIdleWorkersSpinOrSleep)
+{
+    CreateJobSystem(3);
+    std::atomic<int> count{0};
+    const int kRounds = 40;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        if (round % 2 == 1)
+            Thread::Sleep(0.002); // long enough for the workers to go to sleep
+        JobFence fence;
+        ScheduleJobInternal(
+            fence, [](void* d) { static_cast<std::atomic<int>*>(d)->fetch_add(1); }, &count);
+        // Poll only: completing the fence would run the job on this thread.
+        for (int polls = 0; polls < 20000 && !IsFenceDone(fence); ++polls)
+            Thread::Sleep(0.0001);
+        EXPECT_TRUE(IsFenceDone(fence)) << "round " << round;
+        CompleteFenceInternal(fence);
+    }
+    DestroyJobSystem();
+    EXPECT_EQ(count.load(), kRounds);
+}
+
+namespace
+{
+struct LargeGroupClient
+{
+    int rounds = 0;
+    std::vector<std::atomic<int>> hits;
+    std::atomic<int> combines{0};
+    std::atomic<int> orderErrors{0};
+    LargeGroupClient() : hits(300) {}
+};
+
+void LargeGroupHit(void* data, unsigned index)
+{
+    static_cast<LargeGroupClient*>(data)->hits[index].fetch_add(1);
+}
+
+void LargeGroupCombine(void* data)
+{
+    LargeGroupClient* c = static_cast<LargeGroupClient*>(data);
+    c->combines.fetch_add(1);
+}
+
+void LargeGroupAfter(void* data)
+{
+    // Runs after the combine of the same round.
+    LargeGroupClient* c = static_cast<LargeGroupClient*>(data);
+    if (c->combines.load() == 0)
+        c->orderErrors.fetch_add(1);
+}
+
+void* RunLargeGroupClient(void* data)
+{
+    LargeGroupClient* c = static_cast<LargeGroupClient*>(data);
+    for (int round = 0; round < c->rounds; ++round)
+    {
+        c->combines = 0;
+        JobFence forEach, after;
+        ScheduleJobForEachInternal(forEach, LargeGroupHit, c, static_cast<int>(c->hits.size()), LargeGroupCombine);
+        ScheduleJobDependsInternal(after, LargeGroupAfter, c, forEach);
+        CompleteFenceInternal(after);
+        CompleteFenceInternal(forEach);
+        if (c->combines.load() != 1)
+            c->orderErrors.fetch_add(1);
+    }
+    return nullptr;
+}
+} // namespace
+
+// Large groups are taken from the ready stack in runs by several threads at once: every index
+// runs exactly once per round and the combine only after all of them.
+TEST(JobSystemThreaded, LargeGroupsFromSeveralClientsRunEveryJobExactlyOnce)
+{
+    const uint32_t nodesBefore = AtomicNode::GetLiveNodeCount();
+    CreateJobSystem(3);
+    const int kClients = 3;
+    const int kRounds = 60;
+    LargeGroupClient clients[kClients + 1];
+    Thread threads[kClients];
+    for (int c = 0; c < kClients; ++c)
+    {
+        clients[c].rounds = kRounds;
+        ASSERT_TRUE(threads[c].Run(RunLargeGroupClient, &clients[c]));
+    }
+    clients[kClients].rounds = kRounds;
+    RunLargeGroupClient(&clients[kClients]);
+    for (Thread& thread : threads)
+        thread.WaitForExit(false);
+    DestroyJobSystem();
+
+    for (LargeGroupClient& c : clients)
+    {
+        EXPECT_EQ(c.orderErrors.load(), 0);
+        for (size_t i = 0; i < c.hits.size(); ++i)
+            ASSERT_EQ(c.hits[i].load(), kRounds) << "index " << i;
+    }
+    EXPECT_EQ(AtomicNode::GetLiveNodeCount(), nodesBefore);
+}
