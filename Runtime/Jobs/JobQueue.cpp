@@ -830,15 +830,23 @@ void JobQueue::TakeOneQueueEntry()
 
 bool JobQueue::SpinForWork() const
 {
-    // About 20-50 microseconds of pause hints on current processors.
-    const int kIdleSpins = 2000;
-    for (int i = 0; i < kIdleSpins; ++i)
+    // About 20-50 microseconds of pause hints on current processors. The gap between two looks
+    // grows to about a microsecond: every look shares the lines of the queue's head and of the
+    // ready stack's top, and each time, the next thread to change them pays to take them back,
+    // a price that a scheduling thread watched by several idle workers would pay on every job.
+    const int kIdlePauses = 2000;
+    const int kMaxPausesBetweenLooks = 64;
+    int gap = 1;
+    for (int paused = 0; paused < kIdlePauses; paused += gap)
     {
         if (m_ShutdownMode.load(std::memory_order_relaxed) != kShutdownNone)
             return false;
         if (!m_ReadyStack.IsEmpty() || !m_Queue.IsEmpty())
             return true;
-        AtomicList::Relax();
+        for (int i = 0; i < gap; ++i)
+            AtomicList::Relax();
+        if (gap < kMaxPausesBetweenLooks)
+            gap *= 2;
     }
     return false;
 }
