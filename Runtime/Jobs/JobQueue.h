@@ -11,6 +11,10 @@
 // steady-state scheduling allocates nothing. Only idle workers block, on one capped semaphore.
 // A thread that waits for a group never sleeps: it runs ready jobs itself until the group is
 // done, so with no workers at all every job runs on the thread that waits for it.
+// The jobs of a large group are taken off the ready stack in short runs of consecutive jobs,
+// each finished with one decrement of the group's count, so that hundreds of tiny jobs do not
+// cost every thread a fight over the stack's top and the count per job. Idle workers watch
+// for work for a while before they sleep; work that they can take wakes no sleeper.
 //
 // Dependencies must stay within one queue. Jobs must not wait on their own fence, and jobs of a
 // main-thread group run only on the thread that calls ExecuteJobFromMainQueue.

@@ -218,14 +218,21 @@ TEST(AtomicQueueThreaded, SingleAttemptConsumersLoseAndDuplicateNothing)
     const int kPerProducer = 8000;
     const int kTotal = kProducers * kPerProducer;
 
+    const int kNodes = 256;
+
+    // Nodes are recycled through a free stack, never freed while the queue is in use: a
+    // consumer may still read a node another one has just taken.
     struct Shared
     {
         AtomicQueue queue;
+        AtomicStack freeNodes;
         std::atomic<int> consumed{0};
         std::atomic<int> orderErrors{0};
         std::vector<std::atomic<int>> seen;
         Shared() : seen(kTotal) {}
     } shared;
+    for (int i = 0; i < kNodes; ++i)
+        shared.freeNodes.Push(CreateAtomicNode());
     struct Producer
     {
         Shared* shared;
@@ -240,12 +247,18 @@ TEST(AtomicQueueThreaded, SingleAttemptConsumersLoseAndDuplicateNothing)
             [](void* data) -> void*
             {
                 Producer* pr = static_cast<Producer*>(data);
-                for (int i = 0; i < kPerProducer; ++i)
+                for (int i = 0; i < kPerProducer;)
                 {
-                    AtomicNode* node = CreateAtomicNode();
+                    AtomicNode* node = pr->shared->freeNodes.Pop();
+                    if (node == nullptr)
+                    {
+                        sched_yield();
+                        continue;
+                    }
                     node->SetData(0, Word(pr->id));
                     node->SetData(1, Word(i));
                     pr->shared->queue.Enqueue(node);
+                    ++i;
                 }
                 return nullptr;
             },
@@ -272,7 +285,7 @@ TEST(AtomicQueueThreaded, SingleAttemptConsumersLoseAndDuplicateNothing)
                         last[producer] = sequence;
                         s->seen[producer * kPerProducer + sequence].fetch_add(1);
                     }
-                    DestroyAtomicNode(node);
+                    s->freeNodes.Push(node);
                     s->consumed.fetch_add(1);
                 }
                 return nullptr;
@@ -284,6 +297,13 @@ TEST(AtomicQueueThreaded, SingleAttemptConsumersLoseAndDuplicateNothing)
 
     EXPECT_EQ(shared.orderErrors.load(), 0);
     EXPECT_TRUE(shared.queue.IsEmpty());
+    int freed = 0;
+    while (AtomicNode* node = shared.freeNodes.Pop())
+    {
+        DestroyAtomicNode(node);
+        ++freed;
+    }
+    EXPECT_EQ(freed, kNodes); // the queue keeps one node as its dummy and frees it itself
     for (int i = 0; i < kTotal; ++i)
         ASSERT_EQ(shared.seen[i].load(), 1) << "payload " << i;
 }
