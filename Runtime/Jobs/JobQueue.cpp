@@ -347,14 +347,38 @@ void JobQueue::Wake(int count)
         return;
     // Idle workers that are still watching the containers find the new work without a
     // signal. Waking sleepers on top of them costs the scheduling thread a system call each,
-    // and the whole crowd then fights over one queue entry or one ready job: the work is
-    // only worth as many extra workers as the spinning ones cannot take.
-    // Full barrier: the work published before must be visible to a worker that stops spinning
-    // after this read, or this read must see it stopped (see ProcessJobs).
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    count -= m_Spinners.load(std::memory_order_relaxed);
+    // and the whole crowd then fights over one queue entry or one ready job. Each spinning
+    // worker stands in for one signal only: it is claimed here, because the job it takes may
+    // keep it busy for as long as that job runs. The claim is a read-modify-write after the
+    // work was published; a worker that stops spinning does one on the same count before it
+    // looks at the containers once more, so either it sees this work or this claim finds it
+    // gone (see ProcessJobs).
+    int spinners = m_Spinners.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        const int claimed = spinners < count ? spinners : count;
+        if (claimed <= 0)
+            break;
+        if (m_Spinners.compare_exchange_weak(spinners, spinners - claimed, std::memory_order_seq_cst,
+                                             std::memory_order_relaxed))
+        {
+            count -= claimed;
+            break;
+        }
+    }
     for (int i = 0; i < count; ++i)
         m_WakeSemaphore.Signal();
+}
+
+void JobQueue::StopSpinning()
+{
+    // Never below 0: a claim may already have taken this worker's unit. The exchange is made
+    // even then, so that it is ordered against every claim (see Wake).
+    int spinners = m_Spinners.load(std::memory_order_relaxed);
+    while (!m_Spinners.compare_exchange_weak(spinners, spinners > 0 ? spinners - 1 : 0, std::memory_order_seq_cst,
+                                             std::memory_order_relaxed))
+    {
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -900,10 +924,7 @@ void JobQueue::ProcessJobs()
         // work may skip signalling it, so it looks once more after it stops counting.
         m_Spinners.fetch_add(1, std::memory_order_seq_cst);
         const bool found = SpinForWork();
-        m_Spinners.fetch_sub(1, std::memory_order_seq_cst);
-        // Pairs with the fence in Wake: either that reads the count without this worker, or
-        // this look sees the work published before it.
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        StopSpinning();
         if (found || !m_ReadyStack.IsEmpty() || !m_Queue.IsEmpty())
         {
             spins = 0;

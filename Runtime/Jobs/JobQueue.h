@@ -149,6 +149,7 @@ private:
     static void* WorkerEntry(void* queue);
     void ProcessJobs();
     bool SpinForWork() const;
+    void StopSpinning();
 
     bool IsRealDependency(const JobGroup* group) const { return group != nullptr && group != m_DefaultGroup; }
     bool Exec(JobInfo* job, uint32_t decrement);
@@ -200,7 +201,7 @@ private:
     const char* m_ThreadName;
     // Changed by every worker that goes to sleep or is woken.
     alignas(64) CappedSemaphore m_WakeSemaphore;
-    // Idle workers watching the containers before they sleep; Wake signals only for work
-    // beyond what they can take.
+    // Idle workers watching the containers before they sleep, less those already claimed by
+    // new work; Wake signals only for work beyond what they can take.
     alignas(64) std::atomic<int> m_Spinners{0};
 };

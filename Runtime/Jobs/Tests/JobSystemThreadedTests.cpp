@@ -321,3 +321,40 @@ TEST(JobSystemThreaded, LargeGroupsFromSeveralClientsRunEveryJobExactlyOnce)
     }
     EXPECT_EQ(AtomicNode::GetLiveNodeCount(), nodesBefore);
 }
+
+// A spinning worker stands in for one wake-up only: when several one-job groups arrive while
+// fewer workers spin than there are groups, sleepers must still be woken for the rest. Each
+// round leaves the workers in a different mix of spinning and sleeping, then asks for all of
+// them at once with jobs that hold them; the round fails, instead of hanging, when a group is
+// left without a worker.
+TEST(JobSystemThreaded, OneJobGroupsArrivingTogetherEachGetAWorkerWhateverTheWorkersWereDoing)
+{
+    const int kWorkers = 3;
+    CreateJobSystem(kWorkers);
+    const double kPauses[] = {0.0, 0.00001, 0.00003, 0.00005, 0.0001, 0.002};
+    for (int round = 0; round < 60; ++round)
+    {
+        // Wake some of the workers, then give them a while to drift towards sleep.
+        const int warm = 1 + round % kWorkers;
+        std::vector<JobFence> warmFences(warm);
+        std::atomic<int> warmed{0};
+        for (JobFence& f : warmFences)
+            ScheduleJobInternal(
+                f, [](void* d) { static_cast<std::atomic<int>*>(d)->fetch_add(1); }, &warmed);
+        for (JobFence& f : warmFences)
+            CompleteFenceInternal(f);
+        Thread::Sleep(kPauses[round % 6]);
+
+        Gate gate;
+        std::vector<JobFence> held(kWorkers);
+        for (JobFence& f : held)
+            ScheduleJobInternal(f, WaitAtGate, &gate);
+        for (int polls = 0; polls < 20000 && gate.entered.load() < kWorkers; ++polls)
+            Thread::Sleep(0.0001);
+        EXPECT_EQ(gate.entered.load(), kWorkers) << "round " << round;
+        gate.open = true;
+        for (JobFence& f : held)
+            CompleteFenceInternal(f);
+    }
+    DestroyJobSystem();
+}
