@@ -46,6 +46,14 @@ constexpr int kSkipDistance = 8;
 // A worker-queue entry carries its group's first job, as a prefetch hint for the taker. (The
 // main-thread queue uses the same word for the group's detached jobs.)
 constexpr int kFirstJobHintWord = 1;
+// A job of a large group names, in the one data word the pools leave alone, the last job of
+// the run that starts with it: up to kMaxRunLength jobs of its group that are taken from the
+// ready stack together and finished with one decrement. Hundreds of tiny jobs popped one by
+// one would have every thread fight over the stack's top and the group's count for each.
+constexpr int kRunLastWord = 0;
+constexpr int kMaxRunLength = 16;
+// Runs are kept short enough that every thread still gets several of them.
+constexpr int kRunsPerThread = 4;
 
 // `own` holds the nodes this thread gave back, most recent first (still warm in its cache),
 // counted so that the surplus can go back to the shared pool. `borrowed` is a chain taken
@@ -335,8 +343,42 @@ void JobQueue::Wake(int count)
 {
     if (count > m_ThreadCount)
         count = m_ThreadCount;
+    if (count <= 0)
+        return;
+    // Idle workers that are still watching the containers find the new work without a
+    // signal. Waking sleepers on top of them costs the scheduling thread a system call each,
+    // and the whole crowd then fights over one queue entry or one ready job. Each spinning
+    // worker stands in for one signal only: it is claimed here, because the job it takes may
+    // keep it busy for as long as that job runs. The claim is a read-modify-write after the
+    // work was published; a worker that stops spinning does one on the same count before it
+    // looks at the containers once more, so either it sees this work or this claim finds it
+    // gone (see ProcessJobs).
+    int spinners = m_Spinners.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        const int claimed = spinners < count ? spinners : count;
+        if (claimed <= 0)
+            break;
+        if (m_Spinners.compare_exchange_weak(spinners, spinners - claimed, std::memory_order_seq_cst,
+                                             std::memory_order_relaxed))
+        {
+            count -= claimed;
+            break;
+        }
+    }
     for (int i = 0; i < count; ++i)
         m_WakeSemaphore.Signal();
+}
+
+void JobQueue::StopSpinning()
+{
+    // Never below 0: a claim may already have taken this worker's unit. The exchange is made
+    // even then, so that it is ordered against every claim (see Wake).
+    int spinners = m_Spinners.load(std::memory_order_relaxed);
+    while (!m_Spinners.compare_exchange_weak(spinners, spinners > 0 ? spinners - 1 : 0, std::memory_order_seq_cst,
+                                             std::memory_order_relaxed))
+    {
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -372,6 +414,7 @@ JobGroup* JobQueue::CreateGroup(int jobCount, JobGroupID dependency)
         job->func = nullptr;
         job->userData = nullptr;
         job->index = 0;
+        job->SetData(kRunLastWord, nullptr);
         job->Link(nullptr);
         if (last != nullptr)
             last->Link(job);
@@ -379,6 +422,8 @@ JobGroup* JobQueue::CreateGroup(int jobCount, JobGroupID dependency)
             first = job;
         last = job;
     }
+
+    MarkRuns(first, last, RunLength(jobCount));
 
     const uint32_t count = jobCount > 0 ? static_cast<uint32_t>(jobCount) : 0u;
     group->remaining.store(count, std::memory_order_relaxed);
@@ -390,6 +435,34 @@ JobGroup* JobQueue::CreateGroup(int jobCount, JobGroupID dependency)
     group->priority.store(kNormalJobQueuePriority, std::memory_order_relaxed);
     group->list.Reset(first, group->list.Tag());
     return group;
+}
+
+int JobQueue::RunLength(int jobCount) const
+{
+    // Without workers the waiting thread runs everything one job at a time anyway.
+    if (m_ThreadCount == 0)
+        return 1;
+    const int length = jobCount / (kRunsPerThread * (m_ThreadCount + 1));
+    return length < 1 ? 1 : (length > kMaxRunLength ? kMaxRunLength : length);
+}
+
+void JobQueue::MarkRuns(JobInfo* first, JobInfo* last, int runLength)
+{
+    if (runLength <= 1 || first == nullptr)
+        return;
+    // Job k's run ends at job k + runLength - 1, or at the group's last job: whichever job is
+    // at the top when a thread pops, the run below it stays inside the group's own chain.
+    JobInfo* runEnd = first;
+    for (int i = 1; i < runLength && runEnd != last; ++i)
+        runEnd = runEnd->NextJob();
+    for (JobInfo* job = first; job != nullptr; job = job->NextJob())
+    {
+        job->SetData(kRunLastWord, runEnd != job ? runEnd : nullptr);
+        if (job == last)
+            break;
+        if (runEnd != last)
+            runEnd = runEnd->NextJob();
+    }
 }
 
 JobInfo* JobQueue::FirstJob(JobGroup* group)
@@ -563,16 +636,51 @@ void JobQueue::WaitForDependency(JobGroup* group)
 // ---------------------------------------------------------------------------------------------
 // Running jobs
 
-bool JobQueue::Exec(JobInfo* job, uint32_t decrement)
+namespace
 {
-    JobGroup* group = job->group;
-    WaitForDependency(group);
-
+void CallJob(const JobInfo* job)
+{
     if (job->index & kJobForEachBit)
         job->forEachFunc(job->userData, job->index & ~kJobForEachBit);
     else
         job->func(job->userData);
+}
+} // namespace
 
+bool JobQueue::Exec(JobInfo* job, uint32_t decrement)
+{
+    JobGroup* group = job->group;
+    WaitForDependency(group);
+    CallJob(job);
+    const bool completed = FinishJobs(group, decrement);
+    GiveNode(t_PoolCaches.jobs, g_JobPool, job, false);
+    return completed;
+}
+
+bool JobQueue::ExecRun(JobInfo* first, JobInfo* last)
+{
+    // Every job of a run belongs to one group, which cannot complete while any of them is
+    // still to run: holding the run's count back until its last job has run delays nothing
+    // that could otherwise go on, even when a job of the run waits for other work meanwhile.
+    JobGroup* group = first->group;
+    WaitForDependency(group);
+    uint32_t count = 0;
+    for (JobInfo* job = first;;)
+    {
+        // Read before the job goes back to the pool; the last job's link points past the run.
+        JobInfo* next = job != last ? job->NextJob() : nullptr;
+        CallJob(job);
+        ++count;
+        GiveNode(t_PoolCaches.jobs, g_JobPool, job, false);
+        if (next == nullptr)
+            break;
+        job = next;
+    }
+    return FinishJobs(group, count);
+}
+
+bool JobQueue::FinishJobs(JobGroup* group, uint32_t decrement)
+{
     // The group is running until this decrement can complete it, so its tag is stable here.
     const int completionTag = group->list.Tag() + 1;
     const uint32_t remaining = group->remaining.fetch_sub(decrement, std::memory_order_acq_rel) - decrement;
@@ -603,7 +711,6 @@ bool JobQueue::Exec(JobInfo* job, uint32_t decrement)
         else if ((group->remaining.fetch_or(kGroupCompletedBit, std::memory_order_acq_rel) & kGroupQueuedBit) == 0)
             RecycleGroup(group);
     }
-    GiveNode(t_PoolCaches.jobs, g_JobPool, job, false);
     return completed;
 }
 
@@ -643,10 +750,14 @@ int JobQueue::Steal(JobGroup* group, JobInfo* first, int tag, uint32_t decrement
 
 bool JobQueue::RunOneReadyJob()
 {
-    JobInfo* job = static_cast<JobInfo*>(m_ReadyStack.Pop());
+    AtomicNode* last = nullptr;
+    JobInfo* job = static_cast<JobInfo*>(m_ReadyStack.PopRun(kRunLastWord, last));
     if (job == nullptr)
         return false;
-    Exec(job, 1);
+    if (last == job)
+        Exec(job, 1);
+    else
+        ExecRun(job, static_cast<JobInfo*>(last));
     return true;
 }
 
@@ -671,16 +782,26 @@ void JobQueue::HandleDequeuedGroup(AtomicNode* node, DequeuerMark* mark, bool& r
     ranJob = false;
 }
 
+bool JobQueue::RunSingleReadyJob()
+{
+    JobInfo* job = static_cast<JobInfo*>(m_ReadyStack.Pop());
+    if (job == nullptr)
+        return false;
+    Exec(job, 1);
+    return true;
+}
+
 bool JobQueue::ExecuteOneJob()
 {
-    if (RunOneReadyJob())
+    // One job, as the callers count on; the rest of its run stays on the stack, still marked.
+    if (RunSingleReadyJob())
         return true;
     while (AtomicNode* node = m_Queue.Dequeue())
     {
         bool ranJob = false;
         HandleDequeuedGroup(node, nullptr, ranJob);
         if (ranJob || !m_ReadyStack.IsEmpty())
-            return ranJob || RunOneReadyJob();
+            return ranJob || RunSingleReadyJob();
     }
     return false;
 }
@@ -708,7 +829,10 @@ bool JobQueue::ExecuteJobFromMainQueue()
 
 void JobQueue::TakeOneQueueEntry()
 {
-    AtomicNode* node = m_Queue.Dequeue();
+    // One attempt only: when it loses, another thread has just taken an entry out, which keeps
+    // the backlog bounded just as well, and a waiter that joined the workers' fight over the
+    // queue head would spend most of its time backing off.
+    AtomicNode* node = m_Queue.TryDequeue();
     if (node == nullptr)
         return;
     JobGroup* group = static_cast<JobGroup*>(node->GetData(0));
@@ -730,15 +854,23 @@ void JobQueue::TakeOneQueueEntry()
 
 bool JobQueue::SpinForWork() const
 {
-    // About 20-50 microseconds of pause hints on current processors.
-    const int kIdleSpins = 2000;
-    for (int i = 0; i < kIdleSpins; ++i)
+    // About 20-50 microseconds of pause hints on current processors. The gap between two looks
+    // grows to about a microsecond: every look shares the lines of the queue's head and of the
+    // ready stack's top, and each time, the next thread to change them pays to take them back,
+    // a price that a scheduling thread watched by several idle workers would pay on every job.
+    const int kIdlePauses = 2000;
+    const int kMaxPausesBetweenLooks = 64;
+    int gap = 1;
+    for (int paused = 0; paused < kIdlePauses; paused += gap)
     {
         if (m_ShutdownMode.load(std::memory_order_relaxed) != kShutdownNone)
             return false;
         if (!m_ReadyStack.IsEmpty() || !m_Queue.IsEmpty())
             return true;
-        AtomicList::Relax();
+        for (int i = 0; i < gap; ++i)
+            AtomicList::Relax();
+        if (gap < kMaxPausesBetweenLooks)
+            gap *= 2;
     }
     return false;
 }
@@ -788,8 +920,12 @@ void JobQueue::ProcessJobs()
         }
 
         // Work often follows work closely: watch the containers for a short while before
-        // paying for a sleep and a wake-up.
-        if (SpinForWork())
+        // paying for a sleep and a wake-up. While this worker is counted as spinning, new
+        // work may skip signalling it, so it looks once more after it stops counting.
+        m_Spinners.fetch_add(1, std::memory_order_seq_cst);
+        const bool found = SpinForWork();
+        StopSpinning();
+        if (found || !m_ReadyStack.IsEmpty() || !m_Queue.IsEmpty())
         {
             spins = 0;
             continue;

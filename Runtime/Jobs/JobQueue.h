@@ -11,6 +11,10 @@
 // steady-state scheduling allocates nothing. Only idle workers block, on one capped semaphore.
 // A thread that waits for a group never sleeps: it runs ready jobs itself until the group is
 // done, so with no workers at all every job runs on the thread that waits for it.
+// The jobs of a large group are taken off the ready stack in short runs of consecutive jobs,
+// each finished with one decrement of the group's count, so that hundreds of tiny jobs do not
+// cost every thread a fight over the stack's top and the count per job. Idle workers watch
+// for work for a while before they sleep; work that they can take wakes no sleeper.
 //
 // Dependencies must stay within one queue. Jobs must not wait on their own fence, and jobs of a
 // main-thread group run only on the thread that calls ExecuteJobFromMainQueue.
@@ -145,9 +149,18 @@ private:
     static void* WorkerEntry(void* queue);
     void ProcessJobs();
     bool SpinForWork() const;
+    void StopSpinning();
 
     bool IsRealDependency(const JobGroup* group) const { return group != nullptr && group != m_DefaultGroup; }
     bool Exec(JobInfo* job, uint32_t decrement);
+    // Runs first..last, jobs of one group popped together, and finishes them with one
+    // decrement; whether they completed the group.
+    bool ExecRun(JobInfo* first, JobInfo* last);
+    // Takes `decrement` off the group's remaining word and completes the group when that was
+    // the last of its jobs; whether it did.
+    bool FinishJobs(JobGroup* group, uint32_t decrement);
+    int RunLength(int jobCount) const;
+    static void MarkRuns(JobInfo* first, JobInfo* last, int runLength);
     // A worker's mark while it is between taking a group from the queue and publishing its
     // jobs; each on its own line, so that marking costs no shared write.
     struct alignas(64) DequeuerMark
@@ -159,7 +172,9 @@ private:
     void ScheduleDependencies(JobGroup* group, JobInfo* first, JobInfo* last);
     void WaitForDependency(JobGroup* group);
     void PushReady(JobInfo* first, JobInfo* last);
+    // A run of ready jobs (one job or several of one group); false when there was none.
     bool RunOneReadyJob();
+    bool RunSingleReadyJob();
     void TakeOneQueueEntry();
     void HandleDequeuedGroup(AtomicNode* node, DequeuerMark* mark, bool& ranJob);
     bool AnyDequeuer() const;
@@ -186,4 +201,7 @@ private:
     const char* m_ThreadName;
     // Changed by every worker that goes to sleep or is woken.
     alignas(64) CappedSemaphore m_WakeSemaphore;
+    // Idle workers watching the containers before they sleep, less those already claimed by
+    // new work; Wake signals only for work beyond what they can take.
+    alignas(64) std::atomic<int> m_Spinners{0};
 };

@@ -26,8 +26,21 @@ public:
     void EnqueueAll(AtomicNode* first, AtomicNode* last);
     // A node carrying the oldest element's payload (the caller owns it), or null.
     AtomicNode* Dequeue();
+    // One attempt at Dequeue: also null when another consumer took the head first. For callers
+    // that only tidy up and must not join a crowd of consumers fighting over the head; a lost
+    // attempt means somebody else just made progress.
+    AtomicNode* TryDequeue();
 
 private:
+    enum AttemptResult
+    {
+        kTaken,
+        kEmpty,
+        kLost,
+    };
+    // One compare-and-swap at the head read into `head` (reloaded when it fails).
+    AttemptResult DequeueAttempt(uint64_t& head, AtomicNode*& taken);
+
     std::atomic<uint64_t> m_Head{0};
     // Kept on its own cache line: producers hammer it, consumers hammer the head.
     alignas(64) std::atomic<AtomicNode*> m_Tail{nullptr};
@@ -55,10 +68,8 @@ inline void AtomicQueue::Enqueue(AtomicNode* node)
     EnqueueAll(node, node);
 }
 
-inline AtomicNode* AtomicQueue::Dequeue()
+inline AtomicQueue::AttemptResult AtomicQueue::DequeueAttempt(uint64_t& head, AtomicNode*& taken)
 {
-    AtomicBackoff backoff;
-    uint64_t head = m_Head.load(std::memory_order_acquire);
     for (;;)
     {
         AtomicNode* dummy = AtomicTaggedWord::Node(head);
@@ -70,7 +81,7 @@ inline AtomicNode* AtomicQueue::Dequeue()
         }
         AtomicNode* next = dummy->_next.load(std::memory_order_acquire);
         if (next == nullptr)
-            return nullptr;
+            return kEmpty;
 
         // Copy the payload before the swap: once it succeeds another consumer may take `next`
         // out as its dummy and overwrite the words.
@@ -78,17 +89,37 @@ inline AtomicNode* AtomicQueue::Dequeue()
         for (int i = 0; i < AtomicNode::kDataWords; ++i)
             payload[i] = next->data[i].load(std::memory_order_relaxed);
 
-        if (m_Head.compare_exchange_weak(head, AtomicTaggedWord::Pack(next, AtomicTaggedWord::Tag(head) + 1),
-                                         std::memory_order_acq_rel, std::memory_order_acquire))
-        {
-            for (int i = 0; i < AtomicNode::kDataWords; ++i)
-                dummy->data[i].store(payload[i], std::memory_order_relaxed);
-            // The link is left as it is: a consumer still holding the old head reads it, and
-            // must not take a cleared link for an empty queue.
-            return dummy;
-        }
+        if (!m_Head.compare_exchange_strong(head, AtomicTaggedWord::Pack(next, AtomicTaggedWord::Tag(head) + 1),
+                                            std::memory_order_acq_rel, std::memory_order_acquire))
+            return kLost;
+        for (int i = 0; i < AtomicNode::kDataWords; ++i)
+            dummy->data[i].store(payload[i], std::memory_order_relaxed);
+        // The link is left as it is: a consumer still holding the old head reads it, and must
+        // not take a cleared link for an empty queue.
+        taken = dummy;
+        return kTaken;
+    }
+}
+
+inline AtomicNode* AtomicQueue::Dequeue()
+{
+    AtomicBackoff backoff;
+    uint64_t head = m_Head.load(std::memory_order_acquire);
+    for (;;)
+    {
+        AtomicNode* taken = nullptr;
+        if (DequeueAttempt(head, taken) != kLost)
+            return taken;
         backoff.Pause();
     }
+}
+
+inline AtomicNode* AtomicQueue::TryDequeue()
+{
+    uint64_t head = m_Head.load(std::memory_order_acquire);
+    AtomicNode* taken = nullptr;
+    DequeueAttempt(head, taken);
+    return taken;
 }
 
 AtomicQueue* CreateAtomicQueue();

@@ -19,6 +19,12 @@ public:
     AtomicNode* Pop();
     // The whole chain in stack order, or null; leaves the stack empty.
     AtomicNode* PopAll();
+    // Pops a run in one step: the top node and, when its data word `lastWord` names a node
+    // below it, every node down to that one; `last` receives the run's last node (the top
+    // itself when the word is null). The run stays linked top -> ... -> last. Whoever pushes
+    // a node with the word set promises that the node named was pushed in the same chain,
+    // below it, and stays alive while the stack is in use.
+    AtomicNode* PopRun(int lastWord, AtomicNode*& last);
 
     // The update counter; every successful push and pop adds one.
     uint32_t Tag() const;
@@ -84,6 +90,37 @@ inline AtomicNode* AtomicStack::Pop()
         if (m_Top.compare_exchange_weak(top, AtomicTaggedWord::Pack(next, AtomicTaggedWord::Tag(top) + 1),
                                         std::memory_order_acquire, std::memory_order_acquire))
             return node;
+        backoff.Pause();
+    }
+}
+
+inline AtomicNode* AtomicStack::PopRun(int lastWord, AtomicNode*& last)
+{
+    AtomicBackoff backoff;
+    uint64_t top = m_Top.load(std::memory_order_acquire);
+    for (;;)
+    {
+        if (AtomicTaggedWord::Index(top) == 0)
+            return nullptr;
+        AtomicNode* node = AtomicTaggedWord::Node(top);
+        if (node == nullptr)
+        {
+            top = m_Top.load(std::memory_order_acquire);
+            continue;
+        }
+        // As in Pop, these reads may come from a node just taken by another thread; the tag
+        // check rejects them then. With the tag unchanged nothing below the top moved, so the
+        // run's last node still has the link read here.
+        AtomicNode* runLast = static_cast<AtomicNode*>(node->data[lastWord].load(std::memory_order_acquire));
+        if (runLast == nullptr)
+            runLast = node;
+        AtomicNode* next = runLast->_next.load(std::memory_order_acquire);
+        if (m_Top.compare_exchange_weak(top, AtomicTaggedWord::Pack(next, AtomicTaggedWord::Tag(top) + 1),
+                                        std::memory_order_acquire, std::memory_order_acquire))
+        {
+            last = runLast;
+            return node;
+        }
         backoff.Pause();
     }
 }

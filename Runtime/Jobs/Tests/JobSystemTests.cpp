@@ -441,6 +441,68 @@ TEST_P(JobSystemTest, ExecuteOneJobQueueJobRunsQueuedWork)
     CompleteFenceInternal(fence);
 }
 
+TEST_P(JobSystemTest, ExecuteOneJobQueueJobRunsASingleJobOfALargeGroup)
+{
+    Gate gate;
+    std::vector<JobFence> blockers = HoldWorkers(gate, GetParam());
+
+    // High priority puts every job on the ready stack at once, where a large group's jobs are
+    // taken in runs; the caller of ExecuteOneJobQueueJob still gets exactly one job.
+    const int kCount = 200;
+    ForEachData data(kCount);
+    JobFence fence;
+    ScheduleJobForEachInternal(fence, HitIndex, &data, kCount, CombineHits, kHighJobPriority);
+    EXPECT_TRUE(ExecuteOneJobQueueJob());
+    int hits = 0;
+    for (auto& hit : data.hits)
+        hits += hit.load();
+    EXPECT_EQ(hits, 1);
+    EXPECT_EQ(data.combines.load(), 0);
+
+    CompleteFenceInternal(fence);
+    EXPECT_EQ(data.hitsSeenByCombine.load(), kCount);
+    EXPECT_EQ(data.combines.load(), 1);
+    gate.open = true;
+    for (JobFence& f : blockers)
+        CompleteFenceInternal(f);
+}
+
+namespace
+{
+struct ParentCounts
+{
+    std::atomic<int> parents{0};
+    std::atomic<int> children{0};
+};
+
+void CountChild(void* data)
+{
+    static_cast<ParentCounts*>(data)->children.fetch_add(1);
+}
+
+// A job that waits for a job of its own while the rest of its run is held by the same thread.
+void ScheduleAndWaitForChild(void* data)
+{
+    ParentCounts* counts = static_cast<ParentCounts*>(data);
+    JobFence child;
+    ScheduleJobInternal(child, CountChild, counts);
+    CompleteFenceInternal(child);
+    counts->parents.fetch_add(1);
+}
+} // namespace
+
+TEST_P(JobSystemTest, JobsOfALargeGroupThatWaitForOtherJobsAllRun)
+{
+    const int kCount = 400;
+    ParentCounts counts;
+    std::vector<Job> jobs(kCount, Job{ScheduleAndWaitForChild, &counts});
+    JobFence fence;
+    ScheduleDifferentJobsConcurrent(fence, jobs.data(), kCount);
+    CompleteFenceInternal(fence);
+    EXPECT_EQ(counts.parents.load(), kCount);
+    EXPECT_EQ(counts.children.load(), kCount);
+}
+
 TEST_P(JobSystemTest, AWaitingThreadRunsTheJobItselfWhenNoWorkerIsFree)
 {
     Gate gate;

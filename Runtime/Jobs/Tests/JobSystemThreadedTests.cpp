@@ -219,3 +219,142 @@ TEST(JobSystemThreaded, ScheduleAndWaitLoopWithBusyWorkersKeepsNodeCountBounded)
     DestroyJobSystem();
     EXPECT_EQ(AtomicNode::GetLiveNodeCount(), nodesBefore);
 }
+
+// Wake-ups are skipped while idle workers are still watching for work. A one-job group that
+// nobody waits for must still run, whether the workers were spinning or had gone to sleep.
+TEST(JobSystemThreaded, AOneJobGroupRunsWithoutAWaiterWhetherIdleWorkersSpinOrSleep)
+{
+    CreateJobSystem(3);
+    std::atomic<int> count{0};
+    const int kRounds = 40;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        if (round % 2 == 1)
+            Thread::Sleep(0.002); // long enough for the workers to go to sleep
+        JobFence fence;
+        ScheduleJobInternal(
+            fence, [](void* d) { static_cast<std::atomic<int>*>(d)->fetch_add(1); }, &count);
+        // Poll only: completing the fence would run the job on this thread.
+        for (int polls = 0; polls < 20000 && !IsFenceDone(fence); ++polls)
+            Thread::Sleep(0.0001);
+        EXPECT_TRUE(IsFenceDone(fence)) << "round " << round;
+        CompleteFenceInternal(fence);
+    }
+    DestroyJobSystem();
+    EXPECT_EQ(count.load(), kRounds);
+}
+
+namespace
+{
+struct LargeGroupClient
+{
+    int rounds = 0;
+    std::vector<std::atomic<int>> hits;
+    std::atomic<int> combines{0};
+    std::atomic<int> orderErrors{0};
+    LargeGroupClient() : hits(300) {}
+};
+
+void LargeGroupHit(void* data, unsigned index)
+{
+    static_cast<LargeGroupClient*>(data)->hits[index].fetch_add(1);
+}
+
+void LargeGroupCombine(void* data)
+{
+    LargeGroupClient* c = static_cast<LargeGroupClient*>(data);
+    c->combines.fetch_add(1);
+}
+
+void LargeGroupAfter(void* data)
+{
+    // Runs after the combine of the same round.
+    LargeGroupClient* c = static_cast<LargeGroupClient*>(data);
+    if (c->combines.load() == 0)
+        c->orderErrors.fetch_add(1);
+}
+
+void* RunLargeGroupClient(void* data)
+{
+    LargeGroupClient* c = static_cast<LargeGroupClient*>(data);
+    for (int round = 0; round < c->rounds; ++round)
+    {
+        c->combines = 0;
+        JobFence forEach, after;
+        ScheduleJobForEachInternal(forEach, LargeGroupHit, c, static_cast<int>(c->hits.size()), LargeGroupCombine);
+        ScheduleJobDependsInternal(after, LargeGroupAfter, c, forEach);
+        CompleteFenceInternal(after);
+        CompleteFenceInternal(forEach);
+        if (c->combines.load() != 1)
+            c->orderErrors.fetch_add(1);
+    }
+    return nullptr;
+}
+} // namespace
+
+// Large groups are taken from the ready stack in runs by several threads at once: every index
+// runs exactly once per round and the combine only after all of them.
+TEST(JobSystemThreaded, LargeGroupsFromSeveralClientsRunEveryJobExactlyOnce)
+{
+    const uint32_t nodesBefore = AtomicNode::GetLiveNodeCount();
+    CreateJobSystem(3);
+    const int kClients = 3;
+    const int kRounds = 60;
+    LargeGroupClient clients[kClients + 1];
+    Thread threads[kClients];
+    for (int c = 0; c < kClients; ++c)
+    {
+        clients[c].rounds = kRounds;
+        ASSERT_TRUE(threads[c].Run(RunLargeGroupClient, &clients[c]));
+    }
+    clients[kClients].rounds = kRounds;
+    RunLargeGroupClient(&clients[kClients]);
+    for (Thread& thread : threads)
+        thread.WaitForExit(false);
+    DestroyJobSystem();
+
+    for (LargeGroupClient& c : clients)
+    {
+        EXPECT_EQ(c.orderErrors.load(), 0);
+        for (size_t i = 0; i < c.hits.size(); ++i)
+            ASSERT_EQ(c.hits[i].load(), kRounds) << "index " << i;
+    }
+    EXPECT_EQ(AtomicNode::GetLiveNodeCount(), nodesBefore);
+}
+
+// A spinning worker stands in for one wake-up only: when several one-job groups arrive while
+// fewer workers spin than there are groups, sleepers must still be woken for the rest. Each
+// round leaves the workers in a different mix of spinning and sleeping, then asks for all of
+// them at once with jobs that hold them; the round fails, instead of hanging, when a group is
+// left without a worker.
+TEST(JobSystemThreaded, OneJobGroupsArrivingTogetherEachGetAWorkerWhateverTheWorkersWereDoing)
+{
+    const int kWorkers = 3;
+    CreateJobSystem(kWorkers);
+    const double kPauses[] = {0.0, 0.00001, 0.00003, 0.00005, 0.0001, 0.002};
+    for (int round = 0; round < 60; ++round)
+    {
+        // Wake some of the workers, then give them a while to drift towards sleep.
+        const int warm = 1 + round % kWorkers;
+        std::vector<JobFence> warmFences(warm);
+        std::atomic<int> warmed{0};
+        for (JobFence& f : warmFences)
+            ScheduleJobInternal(
+                f, [](void* d) { static_cast<std::atomic<int>*>(d)->fetch_add(1); }, &warmed);
+        for (JobFence& f : warmFences)
+            CompleteFenceInternal(f);
+        Thread::Sleep(kPauses[round % 6]);
+
+        Gate gate;
+        std::vector<JobFence> held(kWorkers);
+        for (JobFence& f : held)
+            ScheduleJobInternal(f, WaitAtGate, &gate);
+        for (int polls = 0; polls < 20000 && gate.entered.load() < kWorkers; ++polls)
+            Thread::Sleep(0.0001);
+        EXPECT_EQ(gate.entered.load(), kWorkers) << "round " << round;
+        gate.open = true;
+        for (JobFence& f : held)
+            CompleteFenceInternal(f);
+    }
+    DestroyJobSystem();
+}

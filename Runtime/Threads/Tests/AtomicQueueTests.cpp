@@ -187,3 +187,123 @@ TEST(AtomicQueueThreaded, ManyProducersAndConsumersLoseAndDuplicateNothing)
     }
     EXPECT_EQ(pooled, kNodes);
 }
+
+TEST(AtomicQueue, TryDequeueTakesTheOldestAndReturnsNullWhenEmpty)
+{
+    AtomicQueue queue;
+    EXPECT_EQ(queue.TryDequeue(), nullptr);
+    for (intptr_t i = 1; i <= 2; ++i)
+    {
+        AtomicNode* node = CreateAtomicNode();
+        node->SetData(0, Word(i));
+        queue.Enqueue(node);
+    }
+    for (intptr_t i = 1; i <= 2; ++i)
+    {
+        AtomicNode* node = queue.TryDequeue(); // uncontended: one attempt always wins
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(Value(node), i);
+        DestroyAtomicNode(node);
+    }
+    EXPECT_EQ(queue.TryDequeue(), nullptr);
+    EXPECT_TRUE(queue.IsEmpty());
+}
+
+// Consumers that only ever make single attempts still see every payload exactly once and each
+// producer's payloads in order; a lost attempt never takes or drops an element.
+TEST(AtomicQueueThreaded, SingleAttemptConsumersLoseAndDuplicateNothing)
+{
+    const int kProducers = 2;
+    const int kConsumers = 3;
+    const int kPerProducer = 8000;
+    const int kTotal = kProducers * kPerProducer;
+
+    const int kNodes = 256;
+
+    // Nodes are recycled through a free stack, never freed while the queue is in use: a
+    // consumer may still read a node another one has just taken.
+    struct Shared
+    {
+        AtomicQueue queue;
+        AtomicStack freeNodes;
+        std::atomic<int> consumed{0};
+        std::atomic<int> orderErrors{0};
+        std::vector<std::atomic<int>> seen;
+        Shared() : seen(kTotal) {}
+    } shared;
+    for (int i = 0; i < kNodes; ++i)
+        shared.freeNodes.Push(CreateAtomicNode());
+    struct Producer
+    {
+        Shared* shared;
+        int id;
+    };
+    Producer producers[kProducers];
+    Thread threads[kProducers + kConsumers];
+    for (int p = 0; p < kProducers; ++p)
+    {
+        producers[p] = {&shared, p};
+        ASSERT_TRUE(threads[p].Run(
+            [](void* data) -> void*
+            {
+                Producer* pr = static_cast<Producer*>(data);
+                for (int i = 0; i < kPerProducer;)
+                {
+                    AtomicNode* node = pr->shared->freeNodes.Pop();
+                    if (node == nullptr)
+                    {
+                        sched_yield();
+                        continue;
+                    }
+                    node->SetData(0, Word(pr->id));
+                    node->SetData(1, Word(i));
+                    pr->shared->queue.Enqueue(node);
+                    ++i;
+                }
+                return nullptr;
+            },
+            &producers[p]));
+    }
+    for (int c = 0; c < kConsumers; ++c)
+    {
+        ASSERT_TRUE(threads[kProducers + c].Run(
+            [](void* data) -> void*
+            {
+                Shared* s = static_cast<Shared*>(data);
+                intptr_t last[kProducers] = {-1, -1};
+                while (s->consumed.load() < kTotal)
+                {
+                    AtomicNode* node = s->queue.TryDequeue();
+                    if (node == nullptr)
+                        continue;
+                    const intptr_t producer = Value(node, 0);
+                    const intptr_t sequence = Value(node, 1);
+                    if (producer < 0 || producer >= kProducers || sequence <= last[producer])
+                        s->orderErrors.fetch_add(1);
+                    else
+                    {
+                        last[producer] = sequence;
+                        s->seen[producer * kPerProducer + sequence].fetch_add(1);
+                    }
+                    s->freeNodes.Push(node);
+                    s->consumed.fetch_add(1);
+                }
+                return nullptr;
+            },
+            &shared));
+    }
+    for (Thread& thread : threads)
+        thread.WaitForExit(false);
+
+    EXPECT_EQ(shared.orderErrors.load(), 0);
+    EXPECT_TRUE(shared.queue.IsEmpty());
+    int freed = 0;
+    while (AtomicNode* node = shared.freeNodes.Pop())
+    {
+        DestroyAtomicNode(node);
+        ++freed;
+    }
+    EXPECT_EQ(freed, kNodes); // the queue keeps one node as its dummy and frees it itself
+    for (int i = 0; i < kTotal; ++i)
+        ASSERT_EQ(shared.seen[i].load(), 1) << "payload " << i;
+}

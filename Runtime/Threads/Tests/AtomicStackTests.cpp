@@ -238,3 +238,162 @@ TEST(AtomicStackThreaded, EveryPushedNodeIsPoppedExactlyOnce)
     for (int i = 0; i < kTotal; ++i)
         ASSERT_EQ(seen[i].load(), 1) << "node " << i;
 }
+
+namespace
+{
+// The run word of these tests; word 0 holds each node's id.
+constexpr int kRunWord = 1;
+
+// Links nodes[first..last] into one chain whose node k names the last node of its run of
+// `run` nodes (k + run - 1, or the chain's end), the way a job group marks its jobs.
+void LinkRunChain(std::vector<std::unique_ptr<AtomicNode>>& nodes, int first, int last, int run)
+{
+    for (int k = first; k <= last; ++k)
+    {
+        nodes[k]->Link(k < last ? nodes[k + 1].get() : nullptr);
+        const int runEnd = k + run - 1 < last ? k + run - 1 : last;
+        nodes[k]->SetData(kRunWord, runEnd != k ? nodes[runEnd].get() : nullptr);
+    }
+}
+} // namespace
+
+TEST(AtomicStack, PopRunTakesTheTopDownToTheNodeItNamesAndLeavesTheRest)
+{
+    auto nodes = MakeNodes(7);
+    AtomicStack stack;
+    // Below: a chain 0..1 without runs; on top: 2..6 in runs of 3.
+    LinkRunChain(nodes, 0, 1, 1);
+    stack.PushAll(nodes[0].get(), nodes[1].get());
+    LinkRunChain(nodes, 2, 6, 3);
+    stack.PushAll(nodes[2].get(), nodes[6].get());
+
+    struct Expected
+    {
+        int first, last;
+    };
+    const Expected pops[] = {{2, 4}, {5, 6}, {0, 0}, {1, 1}};
+    for (const Expected& expected : pops)
+    {
+        AtomicNode* last = nullptr;
+        AtomicNode* first = stack.PopRun(kRunWord, last);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(IdOf(first), expected.first);
+        EXPECT_EQ(IdOf(last), expected.last);
+    }
+    AtomicNode* last = nullptr;
+    EXPECT_EQ(stack.PopRun(kRunWord, last), nullptr);
+    EXPECT_TRUE(stack.IsEmpty());
+}
+
+TEST(AtomicStack, APlainPopInsideARunLeavesTheRestOfItPoppableAsARun)
+{
+    auto nodes = MakeNodes(4);
+    AtomicStack stack;
+    LinkRunChain(nodes, 0, 3, 3);
+    stack.PushAll(nodes[0].get(), nodes[3].get());
+    EXPECT_EQ(IdOf(stack.Pop()), 0);
+    AtomicNode* last = nullptr;
+    EXPECT_EQ(IdOf(stack.PopRun(kRunWord, last)), 1);
+    EXPECT_EQ(IdOf(last), 3);
+    EXPECT_TRUE(stack.IsEmpty());
+}
+
+// Producers push marked chains while consumers pop runs and single nodes: every node comes out
+// exactly once, and a run is always consecutive nodes of one chain, never longer than marked.
+TEST(AtomicStackThreaded, RunsComeOutWholeAndNoNodeIsLostOrDuplicated)
+{
+    const int kProducers = 3;
+    const int kConsumers = 3;
+    const int kChainLength = 10;
+    const int kRun = 4;
+    const int kChainsPerProducer = 600;
+    const int kTotal = kProducers * kChainsPerProducer * kChainLength;
+    auto nodes = MakeNodes(kTotal);
+    for (int first = 0; first < kTotal; first += kChainLength)
+        LinkRunChain(nodes, first, first + kChainLength - 1, kRun);
+
+    struct Shared
+    {
+        AtomicStack stack;
+        std::vector<std::unique_ptr<AtomicNode>>* nodes;
+        std::vector<std::atomic<int>> seen;
+        std::atomic<int> popped{0};
+        std::atomic<int> badRuns{0};
+        explicit Shared(int total) : seen(total) {}
+    } shared(kTotal);
+    shared.nodes = &nodes;
+    struct Producer
+    {
+        Shared* shared;
+        int firstChain;
+    };
+    struct Consumer
+    {
+        Shared* shared;
+        bool single;
+    };
+    std::vector<Producer> producers;
+    for (int p = 0; p < kProducers; ++p)
+        producers.push_back({&shared, p * kChainsPerProducer});
+    std::vector<Consumer> consumers;
+    for (int c = 0; c < kConsumers; ++c)
+        consumers.push_back({&shared, c == 0});
+
+    Thread threads[kProducers + kConsumers];
+    for (int p = 0; p < kProducers; ++p)
+    {
+        ASSERT_TRUE(threads[p].Run(
+            [](void* data) -> void*
+            {
+                Producer* pr = static_cast<Producer*>(data);
+                auto& all = *pr->shared->nodes;
+                for (int chain = pr->firstChain; chain < pr->firstChain + kChainsPerProducer; ++chain)
+                {
+                    const int first = chain * kChainLength;
+                    pr->shared->stack.PushAll(all[first].get(), all[first + kChainLength - 1].get());
+                }
+                return nullptr;
+            },
+            &producers[p]));
+    }
+    for (int c = 0; c < kConsumers; ++c)
+    {
+        ASSERT_TRUE(threads[kProducers + c].Run(
+            [](void* data) -> void*
+            {
+                Consumer* co = static_cast<Consumer*>(data);
+                Shared* s = co->shared;
+                while (s->popped.load() < kTotal)
+                {
+                    AtomicNode* last = nullptr;
+                    AtomicNode* first = co->single ? s->stack.Pop() : s->stack.PopRun(kRunWord, last);
+                    if (first == nullptr)
+                        continue;
+                    if (co->single)
+                        last = first;
+                    const intptr_t firstId = IdOf(first);
+                    const intptr_t lastId = IdOf(last);
+                    if (lastId < firstId || lastId - firstId >= kRun || firstId / kChainLength != lastId / kChainLength)
+                        s->badRuns.fetch_add(1);
+                    int count = 0;
+                    for (AtomicNode* node = first;; node = node->Next())
+                    {
+                        s->seen[IdOf(node)].fetch_add(1);
+                        ++count;
+                        if (node == last || count > kRun)
+                            break;
+                    }
+                    s->popped.fetch_add(count);
+                }
+                return nullptr;
+            },
+            &consumers[c]));
+    }
+    for (Thread& thread : threads)
+        thread.WaitForExit(false);
+
+    EXPECT_TRUE(shared.stack.IsEmpty());
+    EXPECT_EQ(shared.badRuns.load(), 0);
+    for (int i = 0; i < kTotal; ++i)
+        ASSERT_EQ(shared.seen[i].load(), 1) << "node " << i;
+}
