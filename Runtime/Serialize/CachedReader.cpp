@@ -116,39 +116,23 @@ void CachedReader::SetPosition(size_t position)
     if (m_OutOfBoundsRead)
         return;
     size_t block = position / m_CacheSize;
-    // The end of the data on a block border is the end of the block before it: no cacher is
-    // asked for a block that holds nothing.
-    const bool endOnBorder = position > 0 && position % m_CacheSize == 0 && position >= m_Cacher->GetFileLength();
-    if (endOnBorder)
-        --block;
     if (long(block) != m_Block)
     {
-        if (m_Block != -1)
-            UnlockBlock();
-        LockBlock(block);
+        // The end of the data on a block border is the end of the block before it: no
+        // cacher is asked for a block that holds nothing.
+        if (block > 0 && position == block * m_CacheSize && position >= m_Cacher->GetFileLength())
+            --block;
+        if (long(block) != m_Block)
+        {
+            if (m_Block != -1)
+                UnlockBlock();
+            LockBlock(block);
+        }
     }
     // The range check keeps the position within the block's valid bytes; a cacher that gave
     // fewer bytes than its length promises leaves the cursor at the block's end.
     m_Cursor =
         m_CacheBlockBegin + std::min(position - block * m_CacheSize, size_t(m_CacheBlockEnd - m_CacheBlockBegin));
-}
-
-void CachedReader::Skip(size_t bytes)
-{
-    if (size_t(m_CacheBlockEnd - m_Cursor) >= bytes)
-        m_Cursor += bytes;
-    else
-        SetPosition(GetPosition() + bytes);
-}
-
-void CachedReader::Align4Read()
-{
-    const size_t offset = size_t(m_Cursor - m_CacheBlockBegin);
-    const size_t padding = ((offset + 3) & ~size_t(3)) - offset;
-    if (size_t(m_CacheBlockEnd - m_Cursor) >= padding)
-        m_Cursor += padding;
-    else
-        SetPosition(GetPosition() + padding);
 }
 
 void CachedReader::UpdateReadCacheAt(size_t position, void* data, size_t size)

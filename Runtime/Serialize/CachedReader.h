@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 class CacheReaderBase;
 
@@ -34,13 +35,21 @@ public:
 
     void SetPosition(size_t position);
     size_t GetPosition() const { return size_t(m_Cursor - m_CacheBlockBegin) + size_t(m_Block) * m_CacheSize; }
-    void Skip(size_t bytes);
-    void Align4Read();
+    void Skip(size_t bytes)
+    {
+        if (size_t(m_CacheBlockEnd - m_Cursor) >= bytes)
+            m_Cursor += bytes;
+        else
+            SetPosition(GetPosition() + bytes);
+    }
+    // Blocks start at multiples of 4, so the offset in the block decides the padding.
+    void Align4Read() { Skip((0 - size_t(m_Cursor - m_CacheBlockBegin)) & 3); }
 
     void Read(void* data, size_t size);
 
+    // One value. Pointers are not values: Read(pointer, size) is always the block read.
     template<class T>
-    void Read(T& data)
+    requires(!std::is_pointer_v<T>) void Read(T& data)
     {
         if (size_t(m_CacheBlockEnd - m_Cursor) >= sizeof(T))
         {
@@ -53,7 +62,7 @@ public:
 
     // Reads the value at an absolute position (the safe reader's primitive).
     template<class T>
-    void Read(T& data, size_t position)
+    requires(!std::is_pointer_v<T>) void Read(T& data, size_t position)
     {
         size_t blockStart = size_t(m_Block) * m_CacheSize;
         size_t valid = size_t(m_CacheBlockEnd - m_CacheBlockBegin);

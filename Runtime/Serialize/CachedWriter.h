@@ -4,6 +4,7 @@
 // path, which then moves on to the next block.
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 class CacheWriterBase;
 
@@ -20,8 +21,9 @@ public:
 
     void Write(const void* data, size_t size);
 
+    // One value. Pointers are not values: Write(pointer, size) is always the block write.
     template<class T>
-    void Write(const T& data)
+    requires(!std::is_pointer_v<T>) void Write(const T& data)
     {
         if (size_t(m_CacheBlockEnd - m_Cursor) > sizeof(T))
         {

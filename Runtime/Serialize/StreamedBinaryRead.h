@@ -123,6 +123,15 @@ void StreamedBinaryRead<kSwap>::TransferSTLStyleArray(T& data, TransferMetaFlags
         return;
     if constexpr (!kSwap && Traits::IsContinousMemoryArray() && SerializeTraits<Element>::AllowTransferOptimization())
         m_Cache.Read(&*data.begin(), count * sizeof(Element));
+    else if constexpr (kSwap && Traits::IsContinousMemoryArray() && SerializeTraits<Element>::IsBasicType() &&
+                       !std::is_same_v<Element, bool>)
+    {
+        // Basic values of the other byte order: one block copy, then each value reversed.
+        Element* elements = &*data.begin();
+        m_Cache.Read(elements, count * sizeof(Element));
+        for (size_t i = 0; i < count; ++i)
+            SwapEndianBytes(elements[i]);
+    }
     else
         for (Element& element : data)
             Transfer(element, "data");
