@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Serialize/AllowNameConversions.h"
 
 // The core classes in their registration order. Classes of modules that are not built yet
 // register when they land; the order only fills the callback table, the registry itself is
@@ -30,6 +31,24 @@ void RegisterAllClassesIPhone()
     RegisterClass_NamedObject();
 }
 
+namespace
+{
+// Field renames registered "in derived types" land under every concrete class below the base.
+void ForEachNonAbstractDerivedClassName(const char* baseClassName, void (*each)(const char*, void*), void* user)
+{
+    const ClassIDType base = Object::StringToClassID(baseClassName);
+    if (base < 0) // not a registered class: keep the rename under the name given
+    {
+        each(baseClassName, user);
+        return;
+    }
+    dynamic_array<ClassIDType> derived;
+    Object::FindAllDerivedClasses(base, derived, true);
+    for (ClassIDType classID : derived)
+        each(Object::ClassIDToString(classID), user);
+}
+} // namespace
+
 void RegisterAllClasses()
 {
     RegisterAllClassesIPhone();
@@ -45,6 +64,7 @@ void InitializeObjectModel(void (*extraRegistration)())
     Object::InitializeAllClasses();
     Orvane::GameObject::InitializeMessageIdentifiers();
     ManagerContextInitializeClasses();
+    SetDerivedClassNamesFunction(&ForEachNonAbstractDerivedClassName);
     Object::CallInitializeClass();
     Object::CallPostInitializeClass();
     Orvane::GameObject::InitializeMessageHandlers();

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/Tests/FakePersistentManager.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Serialize/AllowNameConversions.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,15 @@ TEST_F(ObjectRegistryTest, FindAllDerivedClassesListsAscendingAndCanSkipAbstract
     named.clear();
     Object::FindAllDerivedClasses(kClassNamedObject, named, false);
     EXPECT_EQ(std::vector<ClassIDType>(named.begin(), named.end()), (std::vector<ClassIDType>{27, 28, 130, 150}));
+}
+
+TEST_F(ObjectRegistryTest, RenamesInDerivedTypesLandUnderEveryConcreteDerivedClass)
+{
+    RegisterAllowNameConversionInDerivedTypes("Texture", "m_OldWidth", "m_Width");
+    const AllowNameConversions* table = GetGlobalAllowNameConversions();
+    EXPECT_NE(GetAllowNameConversions(table, "Texture2D", "m_Width"), nullptr);
+    EXPECT_EQ(GetAllowNameConversions(table, "Texture", "m_Width"), nullptr); // abstract
+    EXPECT_EQ(GetAllowNameConversions(table, "PreloadData", "m_Width"), nullptr);
 }
 
 // ---- Production and instance IDs ----
