@@ -13,6 +13,9 @@ public:
     Vector3f m_Center;
     Vector3f m_Extent;
 
+    // Six floats, centre then extent; arrays of boxes are block-copied.
+    DECLARE_SERIALIZE_OPTIMIZE_TRANSFER(AABB)
+
     constexpr AABB() : m_Center(0.0f, 0.0f, 0.0f), m_Extent(0.0f, 0.0f, 0.0f) {}
     constexpr AABB(const Vector3f& center, const Vector3f& extent) : m_Center(center), m_Extent(extent) {}
     explicit AABB(const MinMaxAABB& box);
@@ -88,3 +91,10 @@ inline AABB::AABB(const MinMaxAABB& box) : m_Center(box.GetCenter()), m_Extent(b
 float CalculateSqrDistance(const Vector3f& p, const AABB& box);
 // The point of the box nearest to p (p itself when p is inside) and its squared distance.
 void CalculateClosestPoint(const Vector3f& p, const AABB& box, Vector3f& outPoint, float& outSqrDistance);
+
+template<class TransferFunction>
+inline void AABB::Transfer(TransferFunction& transfer)
+{
+    TRANSFER(m_Center);
+    TRANSFER(m_Extent);
+}

@@ -42,6 +42,8 @@ struct KeyframeTpl
     bool operator!=(const KeyframeTpl& other) const { return !(*this == other); }
 
     static const char* GetTypeString() { return "Keyframe"; }
+    // Float keys lie in memory as they are stored: arrays of them are block-copied.
+    static constexpr bool AllowTransferOptimization() { return std::is_same_v<T, float>; }
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)

@@ -1,9 +1,14 @@
 #pragma once
 // Two floats x, y: 8 bytes, serialised and uploaded as they lie in memory.
+#include "Runtime/Serialize/SerializeUtility.h"
+
 #include <cmath>
 
 struct Vector2f
 {
+    // Stored as its components; arrays of it are block-copied.
+    DECLARE_SERIALIZE_OPTIMIZE_TRANSFER(Vector2f)
+
     float x;
     float y;
 
@@ -114,4 +119,12 @@ inline Vector2f NormalizeSafe(const Vector2f& v, const Vector2f& fallback = Vect
 inline bool CompareApproximately(const Vector2f& a, const Vector2f& b, float epsilon = Vector2f::epsilon)
 {
     return SqrMagnitude(a - b) <= epsilon * epsilon;
+}
+
+template<class TransferFunction>
+inline void Vector2f::Transfer(TransferFunction& transfer)
+{
+    transfer.AddMetaFlag(kTransferAsVectorMask);
+    transfer.Transfer(x, "x");
+    transfer.Transfer(y, "y");
 }

@@ -1,10 +1,15 @@
 #pragma once
 // Three floats x, y, z: 12 bytes, serialised and uploaded as they lie in memory.
+#include "Runtime/Serialize/SerializeUtility.h"
+
 #include <cmath>
 #include <limits>
 
 struct Vector3f
 {
+    // Stored as its components; arrays of it are block-copied.
+    DECLARE_SERIALIZE_OPTIMIZE_TRANSFER(Vector3f)
+
     float x;
     float y;
     float z;
@@ -178,3 +183,12 @@ Vector3f Slerp(const Vector3f& a, const Vector3f& b, float t);
 // Unit vector of v without overflow or underflow in the length; (0, 1, 0) and invLength 0 when
 // every component is within 0.00001 of zero.
 Vector3f NormalizeRobust(const Vector3f& v, float& invLength);
+
+template<class TransferFunction>
+inline void Vector3f::Transfer(TransferFunction& transfer)
+{
+    transfer.AddMetaFlag(kTransferAsVectorMask);
+    transfer.Transfer(x, "x");
+    transfer.Transfer(y, "y");
+    transfer.Transfer(z, "z");
+}

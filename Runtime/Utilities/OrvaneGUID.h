@@ -2,6 +2,8 @@
 // OrvaneGUID: a 128-bit identifier of four 32-bit words. Its text form is 32 lowercase hex
 // digits, word after word, each word written from its lowest nibble to its highest (so a
 // first word of 0x12345678 reads "87654321").
+#include "Runtime/Serialize/SerializeUtility.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +11,18 @@
 struct OrvaneGUID
 {
     uint32_t data[4];
+
+    // Stored as "GUID": four unsigned ints "data[0]" to "data[3]".
+    static const char* GetTypeString() { return "GUID"; }
+    static constexpr bool AllowTransferOptimization() { return true; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(data[0], "data[0]");
+        transfer.Transfer(data[1], "data[1]");
+        transfer.Transfer(data[2], "data[2]");
+        transfer.Transfer(data[3], "data[3]");
+    }
 
     OrvaneGUID() : data{0, 0, 0, 0} {}
     OrvaneGUID(uint32_t a, uint32_t b, uint32_t c, uint32_t d) : data{a, b, c, d} {}

@@ -1,0 +1,108 @@
+#pragma once
+// CachedReader: sequential and positioned reads over a CacheReaderBase, one block locked at
+// a time. Every value read is an inline bounds test against the current block and a copy;
+// block crossings, large reads and errors take the out-of-line paths.
+//
+// A read outside the attached range or past the data logs the corruption message once per
+// failing check, sets the out-of-bounds state and yields zeros; from then on every read
+// yields zeros and position changes are ignored. The owner compares End() with the expected
+// end.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+class CacheReaderBase;
+
+// The resource images of a serialized file, carried for the transfer functions.
+struct ResourceImageGroup
+{
+    void* resourceImages[3] = {nullptr, nullptr, nullptr};
+};
+
+class CachedReader
+{
+public:
+    CachedReader() = default;
+    ~CachedReader();
+    CachedReader(const CachedReader&) = delete;
+    CachedReader& operator=(const CachedReader&) = delete;
+
+    // Attaches to [position, position + size) of the cacher.
+    void InitRead(CacheReaderBase& cacher, size_t position, size_t size);
+    // Detaches and returns the final position.
+    size_t End();
+
+    void SetPosition(size_t position);
+    size_t GetPosition() const { return size_t(m_Cursor - m_CacheBlockBegin) + size_t(m_Block) * m_CacheSize; }
+    void Skip(size_t bytes);
+    void Align4Read();
+
+    void Read(void* data, size_t size);
+
+    template<class T>
+    void Read(T& data)
+    {
+        if (size_t(m_CacheBlockEnd - m_Cursor) >= sizeof(T))
+        {
+            std::memcpy(&data, m_Cursor, sizeof(T));
+            m_Cursor += sizeof(T);
+        }
+        else
+            UpdateReadCache(&data, sizeof(T));
+    }
+
+    // Reads the value at an absolute position (the safe reader's primitive).
+    template<class T>
+    void Read(T& data, size_t position)
+    {
+        size_t blockStart = size_t(m_Block) * m_CacheSize;
+        size_t valid = size_t(m_CacheBlockEnd - m_CacheBlockBegin);
+        if (m_Block >= 0 && position >= blockStart && position - blockStart <= valid &&
+            valid - (position - blockStart) >= sizeof(T))
+        {
+            m_Cursor = m_CacheBlockBegin + (position - blockStart);
+            std::memcpy(&data, m_Cursor, sizeof(T));
+            m_Cursor += sizeof(T);
+        }
+        else
+            UpdateReadCacheAt(position, &data, sizeof(T));
+    }
+
+    // The slow path for at most one block at the current position.
+    void UpdateReadCache(void* data, size_t size) { UpdateReadCacheAt(GetPosition(), data, size); }
+
+    // The range check: logs and sets the out-of-bounds state when [position, position + size)
+    // leaves the data or the attached range. Safe for any size (no overflow).
+    void OutOfBoundsError(uint64_t position, uint64_t size);
+
+    // Refuses a count read from the stream before anything is allocated for it: true when
+    // count elements of at least elementSize bytes each fit in what is left of the range;
+    // otherwise the corruption is logged, the out-of-bounds state is set and false returned.
+    bool CheckCount(int64_t count, size_t elementSize);
+    // Bytes between the current position and the end of the range (0 when beyond it).
+    size_t BytesLeftInRange() const;
+
+    bool IsOutOfBounds() const { return m_OutOfBoundsRead; }
+    size_t GetRangeStart() const { return m_RangeStart; }
+    size_t GetRangeEnd() const { return m_RangeEnd; }
+    CacheReaderBase* GetCacher() const { return m_Cacher; }
+
+    void InitResourceImages(const ResourceImageGroup& group) { m_ResourceImageGroup = group; }
+    const ResourceImageGroup& GetResourceImageGroup() const { return m_ResourceImageGroup; }
+
+private:
+    void UpdateReadCacheAt(size_t position, void* data, size_t size);
+    void LockBlock(size_t block);
+    void UnlockBlock();
+
+    unsigned char* m_Cursor = nullptr;
+    unsigned char* m_CacheBlockBegin = nullptr;
+    unsigned char* m_CacheBlockEnd = nullptr;
+    CacheReaderBase* m_Cacher = nullptr;
+    long m_Block = -1;
+    size_t m_CacheSize = 0;
+    size_t m_RangeStart = 0;
+    size_t m_RangeEnd = 0;
+    bool m_OutOfBoundsRead = false;
+    ResourceImageGroup m_ResourceImageGroup;
+};

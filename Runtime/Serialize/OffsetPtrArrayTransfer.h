@@ -1,0 +1,70 @@
+#pragma once
+// A counted array of a blob record (an OffsetPtr and a count field kept elsewhere in the
+// record) seen as a container by the transfer functions: stored as a "vector" (int32 count,
+// then the elements); readers make room through the blob allocator in the user data.
+#include "Runtime/Serialize/OffsetPtr.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/torvik/memory/Allocator.h"
+
+#include <cstring>
+
+template<class T>
+class OffsetPtrArrayTransfer
+{
+public:
+    using value_type = T;
+
+    OffsetPtrArrayTransfer(OffsetPtr<T>& data, uint32_t& size, void* allocator)
+        : m_Data(data), m_Size(size), m_Allocator(static_cast<torvik::memory::Allocator*>(allocator))
+    {
+    }
+
+    T* begin() const { return m_Data.Get(); }
+    T* end() const { return m_Data.Get() + m_Size; }
+    size_t size() const { return m_Size; }
+
+    // New zeroed storage from the blob allocator; the old target stays (blob memory belongs
+    // to the allocator). Without memory the array is left empty, so no element is ever
+    // written through a null target.
+    void resize(size_t count)
+    {
+        if (count == 0 || m_Allocator == nullptr || count > UINT32_MAX / sizeof(T))
+        {
+            m_Size = 0;
+            m_Data.Set(nullptr);
+            return;
+        }
+        void* memory = m_Allocator->Allocate(uint32_t(count * sizeof(T)), 4);
+        if (memory == nullptr)
+        {
+            m_Size = 0;
+            m_Data.Set(nullptr);
+            return;
+        }
+        std::memset(memory, 0, count * sizeof(T));
+        m_Data.Set(static_cast<T*>(memory));
+        m_Size = uint32_t(count);
+    }
+
+private:
+    OffsetPtr<T>& m_Data;
+    uint32_t& m_Size;
+    torvik::memory::Allocator* m_Allocator;
+};
+
+template<class T>
+struct SerializeTraits<OffsetPtrArrayTransfer<T>> : SerializeTraitsArray<OffsetPtrArrayTransfer<T>, T, true>
+{
+    static void ResizeSTLStyleArray(OffsetPtrArrayTransfer<T>& data, size_t size, MemLabelIdentifier)
+    {
+        data.resize(size);
+    }
+};
+
+// Transfers a blob array under a field name, with the allocator from the user data.
+template<class T, class TransferFunction>
+void TransferOffsetPtr(OffsetPtr<T>& data, const char* name, uint32_t& size, TransferFunction& transfer)
+{
+    OffsetPtrArrayTransfer<T> array(data, size, transfer.GetUserData());
+    transfer.Transfer(array, name);
+}

@@ -1,0 +1,290 @@
+#pragma once
+// SafeBinaryRead reads object data whose stored layout differs from the running code's: it
+// walks the stored type tree beside the class's Transfer, finds each requested field by name
+// (or by an accepted old name), reads it at the position the stored sizes give, steps over
+// stored fields nobody asks for, leaves requested fields that are not stored unchanged and
+// converts fields stored with another type when a converter is registered.
+//
+// Stored counts are checked against the bytes left in the object before a container is
+// resized or an element positioned: a bad count is reported as a corrupt read and taken as 0.
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Serialize/CachedReader.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/TransferBase.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class AllowNameConversions;
+
+class SafeBinaryRead : public TransferBase
+{
+public:
+    using ConversionFunction = bool (*)(void* data, SafeBinaryRead& transfer);
+
+    struct StackedInfo
+    {
+        TypeTreeIterator type;
+        const char* currentTypeName;
+        int64_t bytePosition;
+        int version;
+        TypeTreeIterator currentChild;
+        int64_t childBytePosition;
+    };
+    struct ArrayPositionInfo
+    {
+        int64_t arrayIndex;
+        int64_t cachedBytePosition;
+        int64_t cachedArrayPosition;
+    };
+
+    // BeginTransfer results.
+    enum
+    {
+        kNotFound = 0,
+        kMatchesType = 1,
+        kFastPathMatchesType = 2,
+        kNeedConversion = -1,
+    };
+
+    SafeBinaryRead();
+
+    // The caller attaches the returned reader with InitRead(cacher, basePosition, baseSize),
+    // runs the object's Transfer (opened as "Base") and detaches with End().
+    CachedReader& Init(const TypeTreeIterator& oldBaseType, int64_t basePosition, int64_t baseSize,
+                       TransferInstructionFlags flags, MemLabelIdentifier label = kMemSerialization);
+    CachedReader& GetCachedReader() { return m_Cache; }
+    MemLabelIdentifier GetMemoryLabel() const { return m_MemLabel; }
+    void SetAllowNameConversions(const AllowNameConversions* table) { m_AllowNameConversions = table; }
+
+    static constexpr bool IsReading() { return true; }
+    static constexpr bool IsReadingPPtr() { return true; }
+    static constexpr bool IsSafeBinaryRead() { return true; }
+
+    int BeginTransfer(const char* name, const char* typeName, ConversionFunction* converter, bool tolerateTypeMismatch);
+    void EndTransfer();
+    int BeginArrayTransfer(const char* name, const char* typeName, int32_t& size);
+    void EndArrayTransfer();
+
+    void SetVersion(int version);
+    bool IsCurrentVersion() const;
+    bool IsOldVersion(int version) const;
+    bool IsVersionSmallerOrEqual(int version) const;
+    bool DidReadLastProperty() const { return m_DidReadLastProperty; }
+    void OverrideRootTypeName(const char* typeName);
+
+    static void RegisterConverter(const char* storedType, const char* requestedType, ConversionFunction converter);
+    static void CleanupConverterTable();
+    static ConversionFunction FindConverter(const char* storedType, const char* requestedType);
+
+    template<class T>
+    void Transfer(T& data, const char* name, TransferMetaFlags = 0)
+    {
+        TransferWithTypeString(data, name, SerializeTraits<T>::GetTypeString(&data));
+    }
+    template<class T>
+    void TransferWithTypeString(T& data, const char* name, const char* typeName, TransferMetaFlags = 0)
+    {
+        ConversionFunction converter;
+        const int result = BeginTransfer(name, typeName, &converter, SerializeTraits<T>::TolerateTypeMismatch());
+        if (result == kNotFound)
+            return;
+        if (result > 0)
+            SerializeTraits<T>::Transfer(data, *this);
+        else if (converter != nullptr)
+            converter(&data, *this);
+        EndTransfer();
+    }
+
+    // The stored value of the current field, byte-swapped when the data has the other order.
+    template<class T>
+    void TransferBasicData(T& data)
+    {
+        ReadStoredValue(data);
+    }
+    template<class T>
+    void ReadStoredValue(T& data)
+    {
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            uint8_t byte;
+            ReadAt(byte, m_CurrentStackInfo->bytePosition);
+            data = byte != 0;
+        }
+        else
+        {
+            ReadAt(data, m_CurrentStackInfo->bytePosition);
+            if (ConvertEndianess())
+                SwapEndianBytes(data);
+        }
+    }
+
+    template<class T>
+    void TransferSTLStyleArray(T& data, TransferMetaFlags = 0);
+    template<class T>
+    void TransferSTLStyleMap(T& data, TransferMetaFlags = 0);
+
+    // Positions come from the stored tree.
+    void Align() {}
+
+    void TransferTypeless(unsigned int* byteSize, const char* name, TransferMetaFlags = 0);
+    void TransferTypelessData(unsigned int byteSize, void* data, int = 0);
+
+    template<class StreamingInfoType>
+    void TransferResourceImage(ActiveResourceImage, const char* name, StreamingInfoType& info, void*, unsigned int)
+    {
+        ConversionFunction converter;
+        const int result = BeginTransfer(name, "StreamingInfo", &converter, true);
+        if (result == kNotFound)
+            return;
+        if (result > 0)
+        {
+            Transfer(info.offset, "offset");
+            Transfer(info.size, "size");
+            Transfer(info.path, "path");
+        }
+        else if (converter != nullptr)
+            converter(&info, *this);
+        EndTransfer();
+    }
+
+    const StackedInfo* GetCurrentStackInfo() const { return m_CurrentStackInfo; }
+    size_t GetStackDepth() const { return m_StackInfo.size(); }
+    size_t GetArrayDepth() const { return m_PositionInArray.size(); }
+
+    // Steps over the stored data of a node: the position after it.
+    int64_t Walk(const TypeTreeIterator& node, int64_t position);
+
+private:
+    template<class T>
+    void ReadAt(T& data, int64_t position)
+    {
+        if (position < 0)
+        {
+            m_Cache.OutOfBoundsError(UINT64_MAX, sizeof(T));
+            std::memset(static_cast<void*>(&data), 0, sizeof(T));
+            return;
+        }
+        m_Cache.Read(data, size_t(position));
+    }
+    void ReadBytesAt(void* data, int64_t position, size_t size);
+    // Bytes of the object from position on (0 when beyond it).
+    int64_t BytesLeftFrom(int64_t position) const;
+    int64_t Clamp(int64_t position) const;
+    void ResetElementIndex()
+    {
+        if (m_CurrentArrayPosition != nullptr)
+            *m_CurrentArrayPosition = 0;
+    }
+    template<class Element>
+    void ReadFixedElements(Element* elements, size_t count);
+
+    CachedReader m_Cache;
+    MemLabelIdentifier m_MemLabel = kMemSerialization;
+    int64_t m_BaseBytePosition = 0;
+    int64_t m_BaseByteSize = 0;
+    TypeTreeIterator m_OldBaseType;
+    dynamic_array<StackedInfo> m_StackInfo;
+    StackedInfo* m_CurrentStackInfo = nullptr;
+    dynamic_array<ArrayPositionInfo> m_PositionInArray;
+    int64_t* m_CurrentArrayPosition = nullptr;
+    bool m_DidReadLastProperty = false;
+    const AllowNameConversions* m_AllowNameConversions = nullptr;
+};
+
+template<class Element>
+void SafeBinaryRead::ReadFixedElements(Element* elements, size_t count)
+{
+    // Nested fields may grow the stack: the entry is found again by its depth.
+    const size_t depth = m_StackInfo.size() - 1;
+    const int64_t dataPosition = m_StackInfo[depth].bytePosition;
+    const int64_t elementSize = m_StackInfo[depth].type.GetNode().m_ByteSize;
+    if constexpr (SerializeTraits<Element>::IsBasicType() && !std::is_same_v<Element, bool>)
+    {
+        // Stored elements of the requested basic type lie back to back: one block read.
+        if (elementSize == int64_t(sizeof(Element)))
+        {
+            ReadBytesAt(elements, dataPosition, count * sizeof(Element));
+            if (ConvertEndianess())
+                for (size_t k = 0; k < count; ++k)
+                    SwapEndianBytes(elements[k]);
+            if (m_CurrentArrayPosition != nullptr)
+                *m_CurrentArrayPosition = int64_t(count);
+            return;
+        }
+    }
+    for (size_t k = 0; k < count; ++k)
+    {
+        StackedInfo& info = m_StackInfo[depth];
+        info.bytePosition = info.childBytePosition = dataPosition + int64_t(k) * elementSize;
+        info.currentChild = info.type.Children();
+        if (m_CurrentArrayPosition != nullptr)
+            ++*m_CurrentArrayPosition;
+        SerializeTraits<Element>::Transfer(elements[k], *this);
+    }
+}
+
+template<class T>
+void SafeBinaryRead::TransferSTLStyleArray(T& data, TransferMetaFlags)
+{
+    using Traits = SerializeTraits<T>;
+    using Element = typename Traits::value_type;
+    int32_t size = int32_t(data.size());
+    if (BeginArrayTransfer("Array", "Array", size) == kNotFound)
+        return;
+    Traits::ResizeSTLStyleArray(data, size_t(size), m_MemLabel);
+    // The container decides how many elements it made room for (a blob allocator may refuse).
+    size = int32_t(data.size());
+    if (size > 0)
+    {
+        const char* elementType = SerializeTraits<Element>::GetTypeString(&*data.begin());
+        const int found = BeginTransfer("data", elementType, nullptr, SerializeTraits<Element>::TolerateTypeMismatch());
+        ResetElementIndex();
+        if (found == kFastPathMatchesType)
+        {
+            if constexpr (Traits::IsContinousMemoryArray())
+                ReadFixedElements(&*data.begin(), size_t(size));
+            else
+            {
+                const size_t depth = m_StackInfo.size() - 1;
+                const int64_t dataPosition = m_StackInfo[depth].bytePosition;
+                const int64_t elementSize = m_StackInfo[depth].type.GetNode().m_ByteSize;
+                int64_t k = 0;
+                for (Element& element : data)
+                {
+                    StackedInfo& info = m_StackInfo[depth];
+                    info.bytePosition = info.childBytePosition = dataPosition + k++ * elementSize;
+                    info.currentChild = info.type.Children();
+                    if (m_CurrentArrayPosition != nullptr)
+                        ++*m_CurrentArrayPosition;
+                    SerializeTraits<Element>::Transfer(element, *this);
+                }
+            }
+            EndTransfer();
+        }
+        else if (found != kNotFound)
+        {
+            EndTransfer();
+            for (Element& element : data)
+                Transfer(element, "data");
+        }
+    }
+    EndArrayTransfer();
+}
+
+template<class T>
+void SafeBinaryRead::TransferSTLStyleMap(T& data, TransferMetaFlags)
+{
+    using Entry = typename SerializeTraits<T>::value_type;
+    int32_t size = int32_t(data.size());
+    if (BeginArrayTransfer("Array", "Array", size) == kNotFound)
+        return;
+    data.clear();
+    for (int32_t i = 0; i < size; ++i)
+    {
+        Entry entry{};
+        Transfer(entry, "data");
+        if (m_DidReadLastProperty)
+            data.insert(std::move(entry));
+    }
+    EndArrayTransfer();
+}

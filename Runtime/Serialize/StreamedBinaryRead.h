@@ -1,0 +1,147 @@
+#pragma once
+// StreamedBinaryRead<false> reads an object's fields from a stream in the running code's own
+// layout and byte order; StreamedBinaryRead<true> from a stream of the other byte order.
+// Nothing names the fields in the stream: the class's Transfer order is the layout.
+//
+// Every element count read is checked against the bytes left in the attached range before
+// anything is allocated: a negative or oversized count marks the read as corrupt (the
+// reader's out-of-bounds state, with the corruption message), the container is emptied and
+// every later read yields zeros.
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Serialize/CachedReader.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/TransferBase.h"
+
+template<bool kSwap>
+class StreamedBinaryRead : public TransferBase
+{
+public:
+    explicit StreamedBinaryRead(TransferInstructionFlags flags = 0, void* userData = nullptr,
+                                MemLabelIdentifier label = kMemSerialization)
+        : m_MemLabel(label)
+    {
+        m_Flags = flags;
+        m_UserData = userData;
+    }
+
+    // The owner attaches the reader with InitRead and detaches it with End.
+    CachedReader& Init(TransferInstructionFlags flags, MemLabelIdentifier label)
+    {
+        m_Flags = flags;
+        m_MemLabel = label;
+        return m_Cache;
+    }
+    CachedReader& GetCachedReader() { return m_Cache; }
+    MemLabelIdentifier GetMemoryLabel() const { return m_MemLabel; }
+
+    static constexpr bool IsReading() { return true; }
+    static constexpr bool IsReadingPPtr() { return true; }
+    static constexpr bool IsSwapping() { return kSwap; }
+
+    template<class T>
+    void Transfer(T& data, const char*, TransferMetaFlags = 0)
+    {
+        SerializeTraits<T>::Transfer(data, *this);
+    }
+    template<class T>
+    void TransferWithTypeString(T& data, const char*, const char*, TransferMetaFlags = 0)
+    {
+        SerializeTraits<T>::Transfer(data, *this);
+    }
+
+    template<class T>
+    void TransferBasicData(T& data)
+    {
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            uint8_t byte;
+            m_Cache.Read(byte);
+            data = byte != 0;
+            return;
+        }
+        m_Cache.Read(data);
+        if constexpr (kSwap)
+            SwapEndianBytes(data);
+    }
+
+    template<class T>
+    void TransferSTLStyleArray(T& data, TransferMetaFlags = 0);
+    template<class T>
+    void TransferSTLStyleMap(T& data, TransferMetaFlags = 0);
+
+    void Align() { m_Cache.Align4Read(); }
+
+    void TransferTypeless(unsigned int* byteSize, const char*, TransferMetaFlags = 0)
+    {
+        int32_t size = 0;
+        TransferBasicData(size);
+        if (!m_Cache.CheckCount(size, 1))
+            size = 0;
+        *byteSize = unsigned(size);
+    }
+    // Reads the bytes (skips them when data is null), then aligns.
+    void TransferTypelessData(unsigned int byteSize, void* data, int = 0)
+    {
+        if (data != nullptr)
+            m_Cache.Read(data, byteSize);
+        else
+            m_Cache.Skip(byteSize);
+        Align();
+    }
+
+    template<class StreamingInfoType>
+    void TransferResourceImage(ActiveResourceImage, const char* name, StreamingInfoType& info, void*, unsigned int)
+    {
+        Transfer(info, name);
+    }
+
+    void ReadDirect(void* data, int byteSize)
+    {
+        static_assert(!kSwap, "a swapped stream is read value by value");
+        m_Cache.Read(data, size_t(byteSize));
+    }
+
+private:
+    CachedReader m_Cache;
+    MemLabelIdentifier m_MemLabel;
+};
+
+template<bool kSwap>
+template<class T>
+void StreamedBinaryRead<kSwap>::TransferSTLStyleArray(T& data, TransferMetaFlags)
+{
+    using Traits = SerializeTraits<T>;
+    using Element = typename Traits::value_type;
+    int32_t size = 0;
+    TransferBasicData(size);
+    if (!m_Cache.CheckCount(size, MinimumStreamedSize<Element>()))
+        size = 0;
+    Traits::ResizeSTLStyleArray(data, size_t(size), m_MemLabel);
+    // The container decides how many elements it made room for (a blob allocator may refuse).
+    const size_t count = data.size();
+    if (count == 0)
+        return;
+    if constexpr (!kSwap && Traits::IsContinousMemoryArray() && SerializeTraits<Element>::AllowTransferOptimization())
+        m_Cache.Read(&*data.begin(), count * sizeof(Element));
+    else
+        for (Element& element : data)
+            Transfer(element, "data");
+}
+
+template<bool kSwap>
+template<class T>
+void StreamedBinaryRead<kSwap>::TransferSTLStyleMap(T& data, TransferMetaFlags)
+{
+    using Entry = typename SerializeTraits<T>::value_type;
+    int32_t size = 0;
+    TransferBasicData(size);
+    if (!m_Cache.CheckCount(size, MinimumStreamedSize<Entry>()))
+        size = 0;
+    data.clear();
+    for (int32_t i = 0; i < size; ++i)
+    {
+        Entry entry{};
+        Transfer(entry, "data");
+        data.insert(std::move(entry));
+    }
+}

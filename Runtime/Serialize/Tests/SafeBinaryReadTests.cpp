@@ -1,0 +1,381 @@
+// Reading against a stored type tree: fields found by name, converted, renamed, skipped.
+#include "Runtime/Serialize/AllowNameConversions.h"
+#include "Runtime/Serialize/StdConverters.h"
+#include "Runtime/Serialize/Tests/SerializeTestHelpers.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace serialize_test;
+
+namespace
+{
+class SafeBinaryReadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitializeGlobalNameConversion();
+        InitializeStdConverters();
+    }
+    void TearDown() override
+    {
+        CleanupStdConverters();
+        CleanupGlobalNameConversion();
+    }
+};
+
+// Writes the stored object and returns its data and tree.
+template<class Stored>
+void Store(Stored& stored, dynamic_array<uint8_t>& bytes, TypeTree& tree)
+{
+    bytes = WriteToBytes(stored);
+    GenerateTree(stored, tree);
+}
+
+// Fields a, b, c (stored) and b, c, d (requested), all under the type name "Thing".
+struct StoredABC
+{
+    static const char* GetTypeString() { return "Thing"; }
+    int a = 1;
+    OrvaneStr b = "bee";
+    float c = 3.5f;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(a);
+        TRANSFER(b);
+        TRANSFER(c);
+    }
+};
+
+struct RequestedBCD
+{
+    static const char* GetTypeString() { return "Thing"; }
+    OrvaneStr b;
+    float c = 0;
+    int d = 77;
+    bool reverse = false;
+    std::vector<int> found;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        if (reverse)
+        {
+            TRANSFER(c);
+            TRANSFER(b);
+        }
+        else
+        {
+            TRANSFER(b);
+            TRANSFER(c);
+        }
+        TRANSFER(d);
+        found.push_back(transfer.DidReadLastProperty());
+    }
+};
+
+template<class T>
+struct Holder
+{
+    static const char* GetTypeString() { return "Holder"; }
+    T value{};
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(value, "value");
+    }
+};
+
+template<class Stored, class Requested>
+Requested Convert(Stored stored, Requested initial, TransferInstructionFlags flags = 0)
+{
+    Holder<Stored> source;
+    source.value = stored;
+    dynamic_array<uint8_t> bytes;
+    TypeTree tree;
+    Store(source, bytes, tree);
+    if (flags & kSwapEndianess)
+        SwapStreamByTree(tree.Root(), bytes, 0);
+    Holder<Requested> target;
+    target.value = initial;
+    SafeReadFromBytes(tree, bytes, target, flags);
+    return target.value;
+}
+struct Old
+{
+    static const char* GetTypeString() { return "RenderSettings"; }
+    int m_Ambient = 12;
+    int m_Other = 3;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Ambient);
+        TRANSFER(m_Other);
+    }
+};
+
+struct New
+{
+    static const char* GetTypeString() { return "RenderSettings"; }
+    int m_AmbientLight = 0;
+    int m_Fresh = 0;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_AmbientLight);
+        TRANSFER(m_Fresh);
+    }
+};
+
+struct WideKey
+{
+    static const char* GetTypeString() { return "Keyframe"; }
+    float time = 0, value = 0, inSlope = 0, outSlope = 0, weight = 9;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(time);
+        TRANSFER(weight);
+        TRANSFER(value);
+        TRANSFER(inSlope);
+        TRANSFER(outSlope);
+    }
+};
+
+struct Versioned
+{
+    static const char* GetTypeString() { return "Versioned"; }
+    int declared = 1;
+    bool current = false, old2 = false, atMost3 = false;
+    int m_A = 0;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(declared);
+        current = transfer.IsCurrentVersion();
+        old2 = transfer.IsOldVersion(2);
+        atMost3 = transfer.IsVersionSmallerOrEqual(3);
+        TRANSFER(m_A);
+    }
+};
+} // namespace
+
+TEST_F(SafeBinaryReadTest, FieldsAreFoundByNameAndMissingOnesKeepTheirValue)
+{
+    StoredABC stored;
+    dynamic_array<uint8_t> bytes;
+    TypeTree tree;
+    Store(stored, bytes, tree);
+    for (bool reverse : {false, true})
+    {
+        RequestedBCD requested;
+        requested.reverse = reverse;
+        CapturedLog log;
+        SafeReadFromBytes(tree, bytes, requested);
+        EXPECT_EQ(requested.b, "bee");
+        EXPECT_EQ(requested.c, 3.5f);
+        EXPECT_EQ(requested.d, 77);
+        EXPECT_EQ(requested.found, std::vector<int>{0});
+        EXPECT_EQ(log.Text(), "");
+    }
+}
+
+TEST_F(SafeBinaryReadTest, StandardConversions)
+{
+    EXPECT_EQ(Convert<int>(-1, uint16_t(0)), 65535);
+    EXPECT_EQ(Convert<int>(-1, false), true);
+    EXPECT_EQ(Convert<int>(-1, uint64_t(0)), 18446744073709551615ull);
+    EXPECT_EQ(Convert<uint8_t>(200, int8_t(0)), -56);
+    EXPECT_EQ(Convert<int8_t>(-1, uint64_t(0)), 18446744073709551615ull);
+    EXPECT_EQ(Convert<int>(256, uint8_t(9)), 0);
+    EXPECT_EQ(Convert<uint16_t>(2, false), true);
+    EXPECT_EQ(Convert<int>(3, 0.0f), 3.0f);
+    EXPECT_EQ(Convert<float>(0.5f, 0.0), 0.5);
+    EXPECT_EQ(Convert<double>(0.1, 0.0f), 0.1f);
+    EXPECT_EQ(Convert<uint64_t>(0x1234567890ull, 0), 0x34567890);
+    EXPECT_EQ(Convert<bool>(true, 0), 1);
+    EXPECT_EQ(Convert<unsigned>(7u, int64_t(0)), 7);
+    EXPECT_EQ(Convert<int>(5, 0), 5);
+    EXPECT_EQ(Convert<int16_t>(-300, 0, kSwapEndianess), -300);
+    EXPECT_EQ(Convert<int>(42, 0, kSwapEndianess), 42);
+    // No converter: the value is left as it was.
+    EXPECT_EQ(Convert<int64_t>(5, 9), 9);
+    EXPECT_EQ(Convert<float>(1.0f, 9), 9);
+    EXPECT_EQ(Convert<int>(5, OrvaneStr("keep")), "keep");
+}
+
+TEST_F(SafeBinaryReadTest, SwappedDataIsReadWithTheSwapFlag)
+{
+    const dynamic_array<uint8_t> bytes = Bytes({0, 0, 0, 0x2A});
+    Holder<int> stored;
+    TypeTree tree;
+    GenerateTree(stored, tree);
+    Holder<int> target;
+    SafeReadFromBytes(tree, bytes, target, kSwapEndianess);
+    EXPECT_EQ(target.value, 42);
+}
+
+TEST_F(SafeBinaryReadTest, RenamedFieldsAreMatchedThroughTheRenameTables)
+{
+    Old old;
+    dynamic_array<uint8_t> bytes;
+    TypeTree tree;
+    Store(old, bytes, tree);
+
+    New plain;
+    SafeReadFromBytes(tree, bytes, plain);
+    EXPECT_EQ(plain.m_AmbientLight, 0);
+
+    RegisterAllowNameConversion("RenderSettings", "m_Ambient", "m_AmbientLight");
+    New renamed;
+    SafeReadFromBytes(tree, bytes, renamed);
+    EXPECT_EQ(renamed.m_AmbientLight, 12);
+
+    // A table of the read's own (the script serializer's) works the same way.
+    AllowNameConversions own(true);
+    RegisterAllowNameConversion(own, "RenderSettings", "m_Other", "m_Fresh");
+    New both;
+    MemoryCacheReader cacher(bytes);
+    SafeBinaryRead reader;
+    CachedReader& cache = reader.Init(tree.Root(), 0, int64_t(bytes.size()), 0);
+    reader.SetAllowNameConversions(&own);
+    cache.InitRead(cacher, 0, bytes.size());
+    reader.Transfer(both, "Base");
+    cache.End();
+    EXPECT_EQ(both.m_AmbientLight, 12);
+    EXPECT_EQ(both.m_Fresh, 3);
+}
+
+TEST_F(SafeBinaryReadTest, RenameTableLookups)
+{
+    RegisterAllowNameConversion("Camera", "is ortho graphic", "orthographic");
+    RegisterAllowNameConversion("Camera", "is ortho graphic", "orthographic");
+    const AllowNameConversions::OldNames* names =
+        GetAllowNameConversions(GetGlobalAllowNameConversions(), "Camera", "orthographic");
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->size(), 1u);
+    EXPECT_STREQ(*names->begin(), "is ortho graphic");
+    EXPECT_EQ(GetAllowNameConversions(GetGlobalAllowNameConversions(), "Camera", "fieldOfView"), nullptr);
+    EXPECT_EQ(GetAllowNameConversions(nullptr, "Camera", "orthographic"), nullptr);
+
+    std::string temporary = "m_Old";
+    AllowNameConversions copying(true);
+    copying.Register("Thing", temporary.c_str(), "m_New");
+    temporary = "xxxxx";
+    EXPECT_STREQ(*GetAllowNameConversions(&copying, "Thing", "m_New")->begin(), "m_Old");
+
+    RegisterAllowNameConversionInDerivedTypes("Joint2D", "m_CollideConnected", "m_EnableCollision");
+    EXPECT_NE(GetAllowNameConversions(GetGlobalAllowNameConversions(), "Joint2D", "m_EnableCollision"), nullptr);
+}
+
+TEST_F(SafeBinaryReadTest, ArraysOfFixedAndVariableElements)
+{
+    // Keyframes stored with an extra field keep the fixed-position loop; each key's fields
+    // are found by name inside its element.
+    Holder<dynamic_array<WideKey>> stored;
+    stored.value.resize_initialized(3);
+    for (int i = 0; i < 3; ++i)
+    {
+        stored.value[i].time = float(i);
+        stored.value[i].value = float(10 * i);
+        stored.value[i].outSlope = float(-i);
+    }
+    dynamic_array<uint8_t> bytes;
+    TypeTree tree;
+    Store(stored, bytes, tree);
+    Holder<dynamic_array<KeyframeTpl<float>>> keys;
+    SafeReadFromBytes(tree, bytes, keys);
+    ASSERT_EQ(keys.value.size(), 3u);
+    EXPECT_EQ(keys.value[2].time, 2.0f);
+    EXPECT_EQ(keys.value[2].value, 20.0f);
+    EXPECT_EQ(keys.value[2].outSlope, -2.0f);
+
+    // Variable-size elements are located by walking, in order.
+    Holder<std::vector<OrvaneStr>> strings;
+    strings.value = {"a", "bcdef", "", "ghij"};
+    Store(strings, bytes, tree);
+    Holder<std::vector<OrvaneStr>> back;
+    SafeReadFromBytes(tree, bytes, back);
+    EXPECT_EQ(back.value, strings.value);
+
+    // Elements of another basic type are converted one by one.
+    Holder<dynamic_array<int>> ints;
+    ints.value = {1, -2, 3};
+    Store(ints, bytes, tree);
+    Holder<dynamic_array<float>> floats;
+    SafeReadFromBytes(tree, bytes, floats);
+    ASSERT_EQ(floats.value.size(), 3u);
+    EXPECT_EQ(floats.value[1], -2.0f);
+}
+
+TEST_F(SafeBinaryReadTest, CorruptArraysAndRootNames)
+{
+    // An array node without its "size" child leaves the caller's count.
+    Holder<dynamic_array<int>> ints;
+    ints.value = {4, 5};
+    dynamic_array<uint8_t> bytes;
+    TypeTree tree;
+    Store(ints, bytes, tree);
+    TypeTree noSize;
+    noSize.AssignTypeString(noSize.Root(), "Holder");
+    noSize.AssignNameString(noSize.Root(), "Base");
+    TypeTreeIterator vec = noSize.AddChild(noSize.Root());
+    noSize.AssignTypeString(vec, "vector");
+    noSize.AssignNameString(vec, "value");
+    TypeTreeIterator array = noSize.AddChild(vec);
+    noSize.AssignTypeString(array, "Array");
+    noSize.AssignNameString(array, "Array");
+    noSize.GetNode(array.GetIndex()).m_IsArray = 1;
+    Holder<dynamic_array<int>> kept;
+    kept.value = {7, 8, 9};
+    SafeReadFromBytes(noSize, bytes, kept);
+    EXPECT_EQ(kept.value.size(), 3u);
+
+    // A stored count larger than the object is refused before anything is sized by it.
+    dynamic_array<uint8_t> hostile = bytes;
+    hostile[0] = 0xFF;
+    hostile[1] = 0xFF;
+    hostile[2] = 0xFF;
+    hostile[3] = 0x3F;
+    CapturedLog log;
+    Holder<dynamic_array<int>> refused;
+    refused.value = {1};
+    SafeReadFromBytes(tree, hostile, refused);
+    EXPECT_TRUE(refused.value.empty());
+    EXPECT_TRUE(log.Contains("[Position out of bounds!]"));
+
+    log.Clear();
+    Holder<int> misnamed;
+    TypeTree intTree;
+    GenerateTree(misnamed, intTree);
+    MemoryCacheReader cacher(bytes);
+    SafeBinaryRead reader;
+    reader.Init(intTree.Root(), 0, int64_t(bytes.size()), 0).InitRead(cacher, 0, bytes.size());
+    reader.Transfer(misnamed, "NotBase");
+    reader.GetCachedReader().End();
+    EXPECT_TRUE(log.Contains("name != m_OldBaseType.Name ()"));
+    EXPECT_EQ(reader.GetStackDepth(), 0u);
+    EXPECT_EQ(reader.GetArrayDepth(), 0u);
+}
+
+TEST_F(SafeBinaryReadTest, VersionsAnswerFromTheStoredTree)
+{
+    Versioned stored;
+    stored.declared = 2;
+    dynamic_array<uint8_t> bytes;
+    TypeTree tree;
+    Store(stored, bytes, tree);
+    Versioned now;
+    now.declared = 4;
+    SafeReadFromBytes(tree, bytes, now);
+    EXPECT_FALSE(now.current);
+    EXPECT_TRUE(now.old2);
+    EXPECT_TRUE(now.atMost3);
+    Versioned streamed;
+    streamed.declared = 4;
+    ReadFromBytes<false>(bytes, streamed);
+    EXPECT_TRUE(streamed.current);
+    EXPECT_FALSE(streamed.old2);
+}
