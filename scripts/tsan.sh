@@ -5,7 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${ORVANE_JOBS:-$(nproc)}"
 build="${ORVANE_TSAN_BUILD:-$root/build/tsan}"
-filter="${ORVANE_TSAN_FILTER:-*Threaded*:*Atomic*:*JobSystem*:*Thread*:*StreamBuffer*:*AsyncRead*:*RingBuffer*:*OpenFileCache*}"
+filter="${ORVANE_TSAN_FILTER:-*Threaded*:*Atomic*:*JobSystem*:*Thread*:*StreamBuffer*:*AsyncRead*:*RingBuffer*:*OpenFileCache*:*FileCacherRead*}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TSAN=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target orvane_engine_tests
