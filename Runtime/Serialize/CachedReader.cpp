@@ -151,7 +151,8 @@ void CachedReader::UpdateReadCacheAt(size_t position, void* data, size_t size)
     }
     SetPosition(position);
     size_t inBlock = std::min(size, size_t(m_CacheBlockEnd - m_Cursor));
-    std::memcpy(out, m_Cursor, inBlock);
+    if (inBlock != 0) // an empty block may have no memory at all
+        std::memcpy(out, m_Cursor, inBlock);
     if (inBlock == size)
     {
         m_Cursor += size;
@@ -160,7 +161,8 @@ void CachedReader::UpdateReadCacheAt(size_t position, void* data, size_t size)
     // The value crosses into the next block.
     SetPosition(position + inBlock);
     const size_t rest = std::min(size - inBlock, size_t(m_CacheBlockEnd - m_Cursor));
-    std::memcpy(out + inBlock, m_Cursor, rest);
+    if (rest != 0)
+        std::memcpy(out + inBlock, m_Cursor, rest);
     m_Cursor += rest;
     if (inBlock + rest < size)
         std::memset(out + inBlock + rest, 0, size - inBlock - rest);
