@@ -87,95 +87,104 @@ TEST(AtomicQueue, EnqueueAllAppendsAChainInOrderAndClearsItsEnd)
 }
 
 // Producers enqueue numbered payloads through nodes taken from a shared free stack; consumers
-// dequeue, check each producer's numbers arrive in order, and give the nodes back. Every
-// payload must arrive exactly once and every node must come back.
-TEST(AtomicQueueThreaded, ManyProducersAndConsumersLoseAndDuplicateNothing)
+// dequeue (with Dequeue, or with single TryDequeue attempts), check each producer's numbers
+// arrive in order, and give the nodes back. Nodes are recycled, never freed while the queue is
+// in use: a consumer may still read a node another one has just taken. Every payload must
+// arrive exactly once and every node must come back.
+namespace
 {
-    const int kProducers = 3;
-    const int kConsumers = 3;
-    const int kPerProducer = 10000;
-    const int kNodes = 256;
+constexpr int kMaxProducers = 4;
 
-    struct Shared
+struct StressShared
+{
+    AtomicQueue queue;
+    AtomicStack freeNodes;
+    bool singleAttempt = false;
+    int producers = 0;
+    int perProducer = 0;
+    std::atomic<int> consumed{0};
+    std::atomic<int> orderErrors{0};
+    std::vector<std::atomic<int>> seen;
+    StressShared(bool single, int producerCount, int payloadsPerProducer)
+        : singleAttempt(single), producers(producerCount), perProducer(payloadsPerProducer),
+          seen(size_t(producerCount) * size_t(payloadsPerProducer))
     {
-        AtomicQueue queue;
-        AtomicStack freeNodes;
-        std::atomic<int> consumed{0};
-        std::atomic<int> orderErrors{0};
-        std::vector<std::atomic<int>> seen;
-        Shared() : seen(kProducers * kPerProducer) {}
-    } shared;
+    }
+};
+
+struct StressProducer
+{
+    StressShared* shared;
+    int id;
+};
+
+void* ProduceNumbered(void* data)
+{
+    StressProducer* producer = static_cast<StressProducer*>(data);
+    for (int i = 0; i < producer->shared->perProducer;)
+    {
+        AtomicNode* node = producer->shared->freeNodes.Pop();
+        if (node == nullptr)
+        {
+            sched_yield();
+            continue;
+        }
+        node->SetData(0, Word(producer->id));
+        node->SetData(1, Word(i));
+        node->SetData(2, Word(~intptr_t(i)));
+        producer->shared->queue.Enqueue(node);
+        ++i;
+    }
+    return nullptr;
+}
+
+void* ConsumeInOrder(void* data)
+{
+    StressShared* s = static_cast<StressShared*>(data);
+    intptr_t last[kMaxProducers] = {-1, -1, -1, -1};
+    const int total = s->producers * s->perProducer;
+    while (s->consumed.load() < total)
+    {
+        AtomicNode* node = s->singleAttempt ? s->queue.TryDequeue() : s->queue.Dequeue();
+        if (node == nullptr)
+            continue;
+        const intptr_t producer = Value(node, 0);
+        const intptr_t sequence = Value(node, 1);
+        if (Value(node, 2) != ~sequence || producer < 0 || producer >= s->producers || sequence <= last[producer])
+            s->orderErrors.fetch_add(1);
+        else
+        {
+            last[producer] = sequence;
+            s->seen[producer * s->perProducer + sequence].fetch_add(1);
+        }
+        s->freeNodes.Push(node);
+        s->consumed.fetch_add(1);
+    }
+    return nullptr;
+}
+
+void RunQueueStress(bool singleAttempt, int producers, int consumers, int perProducer)
+{
+    ASSERT_LE(producers, kMaxProducers);
+    const int kNodes = 256;
+    StressShared shared(singleAttempt, producers, perProducer);
     for (int i = 0; i < kNodes; ++i)
         shared.freeNodes.Push(CreateAtomicNode());
 
-    struct Producer
+    std::vector<StressProducer> producerData(producers);
+    std::vector<Thread> threads(producers + consumers);
+    for (int p = 0; p < producers; ++p)
     {
-        Shared* shared;
-        int id;
-    };
-    Producer producers[kProducers];
-    Thread threads[kProducers + kConsumers];
-    for (int p = 0; p < kProducers; ++p)
-    {
-        producers[p] = {&shared, p};
-        ASSERT_TRUE(threads[p].Run(
-            [](void* data) -> void*
-            {
-                Producer* pr = static_cast<Producer*>(data);
-                for (int i = 0; i < kPerProducer;)
-                {
-                    AtomicNode* node = pr->shared->freeNodes.Pop();
-                    if (node == nullptr)
-                    {
-                        sched_yield();
-                        continue;
-                    }
-                    node->SetData(0, Word(pr->id));
-                    node->SetData(1, Word(i));
-                    node->SetData(2, Word(~intptr_t(i)));
-                    pr->shared->queue.Enqueue(node);
-                    ++i;
-                }
-                return nullptr;
-            },
-            &producers[p]));
+        producerData[p] = {&shared, p};
+        ASSERT_TRUE(threads[p].Run(&ProduceNumbered, &producerData[p]));
     }
-    for (int c = 0; c < kConsumers; ++c)
-    {
-        ASSERT_TRUE(threads[kProducers + c].Run(
-            [](void* data) -> void*
-            {
-                Shared* s = static_cast<Shared*>(data);
-                intptr_t last[kProducers];
-                for (intptr_t& l : last)
-                    l = -1;
-                while (s->consumed.load() < kProducers * kPerProducer)
-                {
-                    AtomicNode* node = s->queue.Dequeue();
-                    if (node == nullptr)
-                        continue;
-                    const intptr_t producer = Value(node, 0);
-                    const intptr_t sequence = Value(node, 1);
-                    if (Value(node, 2) != ~sequence || producer < 0 || producer >= kProducers ||
-                        sequence <= last[producer])
-                        s->orderErrors.fetch_add(1);
-                    else
-                    {
-                        last[producer] = sequence;
-                        s->seen[producer * kPerProducer + sequence].fetch_add(1);
-                    }
-                    s->freeNodes.Push(node);
-                    s->consumed.fetch_add(1);
-                }
-                return nullptr;
-            },
-            &shared));
-    }
+    for (int c = 0; c < consumers; ++c)
+        ASSERT_TRUE(threads[producers + c].Run(&ConsumeInOrder, &shared));
     for (Thread& thread : threads)
         thread.WaitForExit(false);
 
     EXPECT_EQ(shared.orderErrors.load(), 0);
-    for (int i = 0; i < kProducers * kPerProducer; ++i)
+    for (size_t i = 0; i < shared.seen.size(); ++i)
         ASSERT_EQ(shared.seen[i].load(), 1) << "payload " << i;
     EXPECT_TRUE(shared.queue.IsEmpty());
     // One node is the queue's dummy now; the creation dummy took its place in the pool.
@@ -186,6 +195,12 @@ TEST(AtomicQueueThreaded, ManyProducersAndConsumersLoseAndDuplicateNothing)
         ++pooled;
     }
     EXPECT_EQ(pooled, kNodes);
+}
+} // namespace
+
+TEST(AtomicQueueThreaded, ManyProducersAndConsumersLoseAndDuplicateNothing)
+{
+    RunQueueStress(false, 3, 3, 10000);
 }
 
 TEST(AtomicQueue, TryDequeueTakesTheOldestAndReturnsNullWhenEmpty)
@@ -213,97 +228,5 @@ TEST(AtomicQueue, TryDequeueTakesTheOldestAndReturnsNullWhenEmpty)
 // producer's payloads in order; a lost attempt never takes or drops an element.
 TEST(AtomicQueueThreaded, SingleAttemptConsumersLoseAndDuplicateNothing)
 {
-    const int kProducers = 2;
-    const int kConsumers = 3;
-    const int kPerProducer = 8000;
-    const int kTotal = kProducers * kPerProducer;
-
-    const int kNodes = 256;
-
-    // Nodes are recycled through a free stack, never freed while the queue is in use: a
-    // consumer may still read a node another one has just taken.
-    struct Shared
-    {
-        AtomicQueue queue;
-        AtomicStack freeNodes;
-        std::atomic<int> consumed{0};
-        std::atomic<int> orderErrors{0};
-        std::vector<std::atomic<int>> seen;
-        Shared() : seen(kTotal) {}
-    } shared;
-    for (int i = 0; i < kNodes; ++i)
-        shared.freeNodes.Push(CreateAtomicNode());
-    struct Producer
-    {
-        Shared* shared;
-        int id;
-    };
-    Producer producers[kProducers];
-    Thread threads[kProducers + kConsumers];
-    for (int p = 0; p < kProducers; ++p)
-    {
-        producers[p] = {&shared, p};
-        ASSERT_TRUE(threads[p].Run(
-            [](void* data) -> void*
-            {
-                Producer* pr = static_cast<Producer*>(data);
-                for (int i = 0; i < kPerProducer;)
-                {
-                    AtomicNode* node = pr->shared->freeNodes.Pop();
-                    if (node == nullptr)
-                    {
-                        sched_yield();
-                        continue;
-                    }
-                    node->SetData(0, Word(pr->id));
-                    node->SetData(1, Word(i));
-                    pr->shared->queue.Enqueue(node);
-                    ++i;
-                }
-                return nullptr;
-            },
-            &producers[p]));
-    }
-    for (int c = 0; c < kConsumers; ++c)
-    {
-        ASSERT_TRUE(threads[kProducers + c].Run(
-            [](void* data) -> void*
-            {
-                Shared* s = static_cast<Shared*>(data);
-                intptr_t last[kProducers] = {-1, -1};
-                while (s->consumed.load() < kTotal)
-                {
-                    AtomicNode* node = s->queue.TryDequeue();
-                    if (node == nullptr)
-                        continue;
-                    const intptr_t producer = Value(node, 0);
-                    const intptr_t sequence = Value(node, 1);
-                    if (producer < 0 || producer >= kProducers || sequence <= last[producer])
-                        s->orderErrors.fetch_add(1);
-                    else
-                    {
-                        last[producer] = sequence;
-                        s->seen[producer * kPerProducer + sequence].fetch_add(1);
-                    }
-                    s->freeNodes.Push(node);
-                    s->consumed.fetch_add(1);
-                }
-                return nullptr;
-            },
-            &shared));
-    }
-    for (Thread& thread : threads)
-        thread.WaitForExit(false);
-
-    EXPECT_EQ(shared.orderErrors.load(), 0);
-    EXPECT_TRUE(shared.queue.IsEmpty());
-    int freed = 0;
-    while (AtomicNode* node = shared.freeNodes.Pop())
-    {
-        DestroyAtomicNode(node);
-        ++freed;
-    }
-    EXPECT_EQ(freed, kNodes); // the queue keeps one node as its dummy and frees it itself
-    for (int i = 0; i < kTotal; ++i)
-        ASSERT_EQ(shared.seen[i].load(), 1) << "payload " << i;
+    RunQueueStress(true, 2, 3, 8000);
 }
