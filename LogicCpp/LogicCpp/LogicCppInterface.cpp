@@ -5,10 +5,12 @@
 #include "LogicCpp/Network/NetWorkLogic.h"
 #include "LogicCpp/OrvaneInterface/CSharpMsgReceiver.h"
 #include "LogicCpp/OrvaneInterface/CSharpMsgSender.h"
+#include "LogicCpp/Plugin/NetCryptor/EncryptorTable.h"
 
 using LogicCpp::AppManager;
 using LogicCpp::CSharpMsgReceiver;
 using LogicCpp::CSharpMsgSender;
+using LogicCpp::EncryptorTable;
 using LogicCpp::NetWorkLogic;
 using LogicCpp::Singleton;
 
@@ -120,6 +122,36 @@ void SendArrayData(int index, short id, unsigned char* data, short length)
 {
     if (NetWorkLogic* network = NetWorkLogic::GetNetwork(index))
         network->SendArrayData(id, data, length);
+}
+
+int GetEncryptorIndex(void)
+{
+    return Singleton<EncryptorTable>::Instance()->GetEncryptorIndex();
+}
+
+int CreateEncryptor(int index, unsigned int code1, unsigned int code2)
+{
+    return Singleton<EncryptorTable>::Instance()->CreateEncryptor(index, code1, code2);
+}
+
+void ReleaseEncryptor(int index)
+{
+    Singleton<EncryptorTable>::Instance()->ReleaseEncryptor(index);
+}
+
+void Encrypt(int index, unsigned char* data, int length)
+{
+    Singleton<EncryptorTable>::Instance()->Encrypt(index, data, length);
+}
+
+void Decrypt(int index, unsigned char* data, int length)
+{
+    Singleton<EncryptorTable>::Instance()->Decrypt(index, data, length);
+}
+
+void ChangeEncryptorCode(int index, unsigned int code)
+{
+    Singleton<EncryptorTable>::Instance()->ChangeEncryptorCode(index, code);
 }
 
 int GetInfoReq(unsigned char* request, short length)

@@ -10,6 +10,7 @@
 #include "LogicCpp/GameLogic/GameManager/GameManager.h"
 #include "LogicCpp/Network/BufAdjustMgr.h"
 #include "LogicCpp/Network/NetWorkLogic.h"
+#include "LogicCpp/Network/WireSettings.h"
 #include "LogicCpp/OrvaneInterface/BridgeRecordReader.h"
 #include "LogicCpp/OrvaneInterface/CSharpMsgReceiver.h"
 #include "LogicCpp/OrvaneInterface/CSharpMsgSender.h"
@@ -41,6 +42,7 @@ void LogicTest::ResetLibrary()
     Singleton<PlatFormFunc>::ResetForTests();
     Singleton<BufAdjustMgr>::ResetForTests();
     Singleton<EncryptorTable>::ResetForTests();
+    Singleton<WireSettings>::ResetForTests();
     PlatFormDiff::SetClockForTests(nullptr);
     PlatFormDiff::ResetClockForTests();
     SetWallClockForTests(nullptr);
