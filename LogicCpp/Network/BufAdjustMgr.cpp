@@ -239,6 +239,8 @@ bool BufAdjustMgr::OperInsert(const StSimpleOper& oper, long long shift)
         return false;
     if (m_Length > b)
         memmove(m_Buf + b + l, m_Buf + b, static_cast<size_t>(m_Length - b));
+    else if (m_Length < b)
+        memset(m_Buf + m_Length, 0, static_cast<size_t>(b - m_Length)); // no stale bytes in the gap
     for (long long k = 0; k < l; ++k)
     {
         // The value gives four bytes; longer inserts are padded with zeros.
