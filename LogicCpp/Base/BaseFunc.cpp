@@ -34,7 +34,12 @@ int SysTimeGetEx()
 const char* GetSysTimeStr(const char* format)
 {
     timeCurr = ReadWallClock();
-    PlatFormDiff::diff_localtime(&tmCurr, &timeCurr);
+    return GetTimeStr(timeCurr, format);
+}
+
+const char* GetTimeStr(time_t when, const char* format)
+{
+    PlatFormDiff::diff_localtime(&tmCurr, &when);
     memset(buff, 0, sizeof(buff));
     // strftime writes nothing useful (and returns 0) when the text would not fit.
     if (strftime(buff, sizeof(buff), format, &tmCurr) == 0)

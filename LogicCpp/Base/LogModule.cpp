@@ -74,8 +74,10 @@ void LogModule::GenAndSaveLog(int level, const char* format, va_list arguments)
             c = ' ';
     }
 
+    // One clock reading per entry: a line written at midnight goes to the file of its own date.
+    time_t now = ReadWallClock();
     memset(m_Path, 0, sizeof(m_Path));
-    std::string date = GetSysTimeStr("%Y%m%d");
+    std::string date = GetTimeStr(now, "%Y%m%d");
     int pathLength =
         snprintf(m_Path, sizeof(m_Path), "%s/%s_%s.log", m_Folder.c_str(), LevelFileKind(level), date.c_str());
     // A folder too long for the path area would name another file; the entry is dropped.
@@ -83,7 +85,7 @@ void LogModule::GenAndSaveLog(int level, const char* format, va_list arguments)
         return;
 
     memset(m_Line, 0, sizeof(m_Line));
-    std::string time = GetSysTimeStr("%H:%M:%S.000");
+    std::string time = GetTimeStr(now, "%H:%M:%S.000");
     PlatFormDiff::diff_sprintf(m_Line, sizeof(m_Line), "[%s:%s]:%s\n", LevelWord(level), time.c_str(), m_Message);
     SaveToFileEnd(m_Path, m_Line);
 }

@@ -114,6 +114,17 @@ TEST_F(LogModuleTest, MidnightStartsNewFiles)
     EXPECT_EQ(File("CppWarn", "20261216"), "");
 }
 
+TEST_F(LogModuleTest, AnEntryAtMidnightUsesOneClockReading)
+{
+    // Every reading of this clock is one second later than the one before.
+    s_Now = kBeforeMidnight + 1;
+    SetWallClockForTests([] { return s_Now++; });
+    Log()->Error("edge");
+    Log()->Error("next");
+    EXPECT_EQ(File("CppError", "20261216"), "[Error:23:59:59.000]:edge\n");
+    EXPECT_EQ(File("CppError", "20261217"), "[Error:00:00:00.000]:next\n");
+}
+
 TEST_F(LogModuleTest, EntriesStayOneBoundedLine)
 {
     s_Now = kBeforeMidnight;
