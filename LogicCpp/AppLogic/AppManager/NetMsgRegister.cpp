@@ -1,7 +1,7 @@
 #include "LogicCpp/AppLogic/AppManager/NetMsgRegister.h"
 
 #include "LogicCpp/AppLogic/AppManager/AppManager.h"
-#include "LogicCpp/AppLogic/MainScene/MsgRegisterDeviceTokenHandler.h"
+#include "LogicCpp/AppLogic/AppManager/AppMsgTable.h"
 #include "LogicCpp/Base/Singleton.h"
 #include "LogicCpp/GameLogic/GameManager/GameManager.h"
 #include "LogicCpp/Network/NetWorkLogic.h"
@@ -14,8 +14,13 @@ void NetMsgRegister::RegisterAppMsg()
     NetWorkLogic* network = Singleton<AppManager>::Instance()->AppNetwork();
     if (network == nullptr)
         return;
-    // The key-exchange, login, passport and QR-code reply handlers register first.
-    MsgRegisterDeviceTokenHandler::Register();
+    size_t count = 0;
+    const AppMsgRow* rows = AppMsgRows(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (rows[i].registerFn != nullptr)
+            rows[i].registerFn();
+    }
 }
 
 void NetMsgRegister::RegisterGameMsg()
