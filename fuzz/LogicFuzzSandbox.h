@@ -22,7 +22,6 @@ inline const std::string& LogicFuzzFolder()
         const char* made = mkdtemp(pattern);
         if (made == nullptr)
             abort();
-        atexit([] { std::filesystem::remove_all(LogicFuzzFolder()); });
         return std::string(made);
     }();
     return folder;
@@ -34,6 +33,10 @@ inline void LogicFuzzStart()
     if (started)
         return;
     started = true;
+    // Registered once the folder's name exists, so the clean-up runs before the name is
+    // destroyed at exit.
+    LogicFuzzFolder();
+    atexit([] { std::filesystem::remove_all(LogicFuzzFolder()); });
     // Missing required fields are expected here; the runtime's complaint per input is noise.
     google::protobuf::SetLogHandler(nullptr);
     KeychainSetFolder(LogicFuzzFolder() + "/state");

@@ -1,3 +1,5 @@
+#include "LogicCpp/Base/BaseFunc.h"
+#include "LogicCpp/Base/LogModule.h"
 #include "LogicCpp/Base/Singleton.h"
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
 #include "LogicCpp/Network/WireSettings.h"
@@ -176,11 +178,15 @@ TEST_F(CipherTest, TableSlotsThroughTheEntryPoints)
 
 TEST_F(CipherTest, IndexPastTheTableIsRefused)
 {
+    Singleton<LogModule>::Instance()->SetLogFilePath(Folder());
     GetEncryptorIndex();
     EXPECT_EQ(CreateEncryptor(1, 0, 0), -1);
     EXPECT_EQ(CreateEncryptor(1000, 1, 2), -1);
     EXPECT_EQ(Singleton<EncryptorTable>::Instance()->SlotCount(), 1);
     EXPECT_EQ(Singleton<EncryptorTable>::Instance()->GetEncryptor(0), nullptr);
+    const std::string log = ReadFile(Folder() + "/CppError_" + GetSysTimeStr("%Y%m%d") + ".log");
+    EXPECT_NE(log.find("CreateEncryptor Error, Index:1, ListSize:1"), std::string::npos);
+    EXPECT_NE(log.find("CreateEncryptor Error, Index:1000, ListSize:1"), std::string::npos);
 }
 
 } // namespace LogicCpp
