@@ -10,20 +10,27 @@
 #include "Platform/Keychain/Keychain.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <google/protobuf/stubs/logging.h>
 #include <string>
 
-inline const std::string& LogicFuzzFolder()
+inline const char* LogicFuzzFolder()
 {
-    static const std::string folder = []
+    // Plain storage: the clean-up at exit runs after every static object has gone.
+    static char folder[64] = "";
+    if (folder[0] == '\0')
     {
-        char pattern[] = "/tmp/orvane-logic-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr)
+        strcpy(folder, "/tmp/orvane-logic-fuzz-XXXXXX");
+        if (mkdtemp(folder) == nullptr)
             abort();
-        return std::string(made);
-    }();
+        atexit(
+            []
+            {
+                std::error_code ignored;
+                std::filesystem::remove_all(folder, ignored);
+            });
+    }
     return folder;
 }
 
@@ -33,18 +40,14 @@ inline void LogicFuzzStart()
     if (started)
         return;
     started = true;
-    // Registered once the folder's name exists, so the clean-up runs before the name is
-    // destroyed at exit.
-    LogicFuzzFolder();
-    atexit([] { std::filesystem::remove_all(LogicFuzzFolder()); });
     // Missing required fields are expected here; the runtime's complaint per input is noise.
     google::protobuf::SetLogHandler(nullptr);
-    KeychainSetFolder(LogicFuzzFolder() + "/state");
+    KeychainSetFolder(std::string(LogicFuzzFolder()) + "/state");
     AppStart();
-    LogicCpp::Singleton<LogicCpp::AppManager>::Instance()->SetPersistentDataPath(LogicFuzzFolder().c_str());
+    LogicCpp::Singleton<LogicCpp::AppManager>::Instance()->SetPersistentDataPath(LogicFuzzFolder());
     // A folder that does not exist: error lines are formatted but not written, so long runs
     // do not fill the disk.
-    LogicCpp::Singleton<LogicCpp::LogModule>::Instance()->SetLogFilePath(LogicFuzzFolder() + "/no-log");
+    LogicCpp::Singleton<LogicCpp::LogModule>::Instance()->SetLogFilePath(std::string(LogicFuzzFolder()) + "/no-log");
 }
 
 // Whether a settings record would move one of the library's folders.
