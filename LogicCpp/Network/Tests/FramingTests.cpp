@@ -9,8 +9,10 @@
 #include "LogicCpp/Network/NetWorkLogic.h"
 #include "LogicCpp/Network/StructMsgBase.h"
 #include "LogicCpp/Network/WireSettings.h"
+#include "LogicCpp/OrvaneInterface/CSharpMsgSender.h"
 #include "LogicCpp/Tests/LogicTestFixture.h"
 #include "Login.pb.h"
+#include "MsgCommon.pb.h"
 
 #include <cstring>
 #include <string>
@@ -413,6 +415,21 @@ TEST_F(FramingTest, MalformedRepliesAreDroppedMissingRequiredFieldsAreNot)
     ASSERT_EQ(journal.size(), 2u);
     EXPECT_EQ(journal, (std::vector<std::string>{"h:3", "h:0"}));
     EXPECT_EQ(Count(ErrorLog(), "Unreadable message dropped, Id:12"), 1u);
+}
+
+TEST_F(FramingTest, TheBridgeQueueStopsAtTheCapToo)
+{
+    GetWireSettings().maxQueuedBytes = 64;
+    CSharpMsgSender* sender = Singleton<CSharpMsgSender>::Instance();
+    CppMsgStrInfo info;
+    info.add_infos(std::string(20, 'a')); // 22-byte payload, 26-byte record
+    EXPECT_TRUE(sender->Send(6, &info));
+    EXPECT_TRUE(sender->Send(6, &info));
+    EXPECT_FALSE(sender->Send(6, &info));
+    EXPECT_EQ(sender->GetReqBufSize(), 52);
+    EXPECT_EQ(Count(ErrorLog(), "queue full"), 1u);
+    EXPECT_EQ(DrainBridge().size(), 2u);
+    EXPECT_TRUE(sender->Send(6, &info));
 }
 
 } // namespace LogicCpp
