@@ -1,7 +1,7 @@
 #pragma once
-// Shared set-up of the logic library's fuzz targets: the library runs with its files in a
-// private temporary folder, and inputs may not move the log or data folder elsewhere (the
-// fuzzer would otherwise create files wherever a random path points).
+// Shared set-up of the logic library's fuzz targets: the library's folders point at a private
+// path, and inputs may not move the log or data folder elsewhere (the fuzzer would otherwise
+// create files wherever a random path points).
 #include "LogicCpp/AppLogic/AppManager/AppManager.h"
 #include "LogicCpp/Base/LogModule.h"
 #include "LogicCpp/Base/Singleton.h"
@@ -11,25 +11,21 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <google/protobuf/stubs/logging.h>
 #include <string>
+#include <unistd.h>
 
 inline const char* LogicFuzzFolder()
 {
-    // Plain storage: the clean-up at exit runs after every static object has gone.
+    // A unique path that does not exist: nothing the inputs trigger can create files in it,
+    // and libFuzzer's exit leaves nothing behind.
     static char folder[64] = "";
     if (folder[0] == '\0')
     {
         strcpy(folder, "/tmp/orvane-logic-fuzz-XXXXXX");
         if (mkdtemp(folder) == nullptr)
             abort();
-        atexit(
-            []
-            {
-                std::error_code ignored;
-                std::filesystem::remove_all(folder, ignored);
-            });
+        rmdir(folder);
     }
     return folder;
 }
