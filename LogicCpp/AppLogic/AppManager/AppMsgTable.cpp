@@ -1,5 +1,8 @@
 #include "LogicCpp/AppLogic/AppManager/AppMsgTable.h"
 
+#include "LogicCpp/AppLogic/MainScene/MsgHandLoginHandler.h"
+#include "LogicCpp/AppLogic/MainScene/MsgKeyExchangeHandler.h"
+#include "LogicCpp/AppLogic/MainScene/MsgLogoutHandler.h"
 #include "LogicCpp/AppLogic/MainScene/MsgRegisterDeviceTokenHandler.h"
 
 namespace LogicCpp
@@ -10,11 +13,12 @@ namespace
 // Handlers of the key exchange, login, passport, game-login and QR-code replies get their
 // register functions with their classes.
 const AppMsgRow kRows[] = {
-    {2, "MsgKeyExchangeHandler", nullptr},
-    {9, "MsgHandLoginHandler", nullptr},
-    {12, "MsgReqHandLoginVeriCodeHandler", nullptr},
-    {8, "MsgKickHandler", nullptr},
-    {11, "MsgLogoutHandler", nullptr},
+    {MsgKeyExchangeHandler::kMsgId, "MsgKeyExchangeHandler", &MsgKeyExchangeHandler::Register},
+    {MsgHandLoginHandler::kMsgId, "MsgHandLoginHandler", &MsgHandLoginHandler::Register},
+    {MsgReqHandLoginVeriCodeHandler::kMsgId, "MsgReqHandLoginVeriCodeHandler",
+     &MsgReqHandLoginVeriCodeHandler::Register},
+    {MsgKickHandler::kMsgId, "MsgKickHandler", &MsgKickHandler::Register},
+    {MsgLogoutHandler::kMsgId, "MsgLogoutHandler", &MsgLogoutHandler::Register},
     {21, "MsgPassportKickBindHandler", nullptr},
     {14, "MsgReqPassportHandler", nullptr},
     {16, "MsgPassportLoginHandler", nullptr},

@@ -2,6 +2,7 @@
 
 #include "LogicCpp/AppLogic/AppManager/AppManager.h"
 #include "LogicCpp/AppLogic/AppManager/AppMsgTable.h"
+#include "LogicCpp/AppLogic/MainScene/MsgKeyExchangeHandler.h"
 #include "LogicCpp/Base/Singleton.h"
 #include "LogicCpp/GameLogic/GameManager/GameManager.h"
 #include "LogicCpp/Network/NetWorkLogic.h"
@@ -33,7 +34,7 @@ void NetMsgRegister::RegisterGameMsg()
 
 void NetMsgRegister::OnAppConnected()
 {
-    // The key exchange starts here.
+    MsgKeyExchangeHandler::Send();
 }
 
 } // namespace LogicCpp

@@ -1,0 +1,44 @@
+#pragma once
+// A started native library with its application connection linked to the in-process
+// simulated application server, and helpers to read what reached the behaviours.
+#include "LogicCpp/Tests/AppServerLink.h"
+#include "LogicCpp/Tests/LogicTestFixture.h"
+#include "tools/appserver-sim/AppServerSim.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace LogicCpp
+{
+
+class AppServerTest : public LogicTest
+{
+protected:
+    static constexpr const char* kPhone = "13800138000";
+    static constexpr const char* kCode = "246810";
+
+    void SetUp() override;
+    void TearDown() override;
+
+    AppServerSim::AppServer& Server() { return *m_Server; }
+    AppServerLink& Link() { return *m_Link; }
+
+    // Strings of every CppMsgStrInfo record under id among the records.
+    static std::vector<std::vector<std::string>> StrInfos(const std::vector<BridgeRecordCopy>& records, short id);
+    static int CountId(const std::vector<BridgeRecordCopy>& records, short id);
+    // Gives the library a stored login whose session the server knows.
+    void StoreLogin(const std::string& session);
+    // Connects and runs the key exchange and any automatic login; returns what reached the
+    // behaviours meanwhile.
+    std::vector<BridgeRecordCopy> ConnectAndDrain();
+    // The frames of one id the server received.
+    std::vector<AppServerSim::SimFrame> ServerFrames(uint16_t id) const;
+    std::string ErrorLog() const;
+
+private:
+    std::unique_ptr<AppServerSim::AppServer> m_Server;
+    std::unique_ptr<AppServerLink> m_Link;
+};
+
+} // namespace LogicCpp
