@@ -2,6 +2,7 @@
 
 #include "LogicCpp/AppLogic/AppManager/AppLoginMgr.h"
 #include "LogicCpp/AppLogic/AppManager/AppManager.h"
+#include "LogicCpp/AppLogic/AppManager/PassportMgr.h"
 #include "LogicCpp/AppLogic/MainScene/GuiEventDeliver.h"
 #include "LogicCpp/Base/BaseFunc.h"
 #include "LogicCpp/Base/FileOperator.h"
@@ -36,6 +37,7 @@ void LogicTest::ResetLibrary()
     Singleton<CSharpMsgSender>::ResetForTests();
     Singleton<AppLoginMgr>::ResetForTests();
     Singleton<AppManager>::ResetForTests();
+    Singleton<PassportMgr>::ResetForTests();
     Singleton<GameManager>::ResetForTests();
     Singleton<LogModule>::ResetForTests();
     Singleton<FileOperator>::ResetForTests();

@@ -3,7 +3,9 @@
 #include "LogicCpp/AppLogic/MainScene/MsgHandLoginHandler.h"
 #include "LogicCpp/AppLogic/MainScene/MsgKeyExchangeHandler.h"
 #include "LogicCpp/AppLogic/MainScene/MsgLogoutHandler.h"
+#include "LogicCpp/AppLogic/MainScene/MsgQrCodeAuthHandler.h"
 #include "LogicCpp/AppLogic/MainScene/MsgRegisterDeviceTokenHandler.h"
+#include "LogicCpp/AppLogic/MainScene/MsgReqPassportHandler.h"
 
 namespace LogicCpp
 {
@@ -19,23 +21,25 @@ const AppMsgRow kRows[] = {
      &MsgReqHandLoginVeriCodeHandler::Register},
     {MsgKickHandler::kMsgId, "MsgKickHandler", &MsgKickHandler::Register},
     {MsgLogoutHandler::kMsgId, "MsgLogoutHandler", &MsgLogoutHandler::Register},
-    {21, "MsgPassportKickBindHandler", nullptr},
-    {14, "MsgReqPassportHandler", nullptr},
-    {16, "MsgPassportLoginHandler", nullptr},
-    {20, "MsgCheckPassportVeriCodeHandler", nullptr},
-    {23, "MsgReqBindVeriCodeHandler", nullptr},
-    {25, "MsgUnbindPassportHandler", nullptr},
-    {27, "MsgReqUnbindVeriCodeHandler", nullptr},
-    {29, "MsgCheckUnbindCodeHandler", nullptr},
-    {30, "MsgPassportUpdateHandler", nullptr},
-    {31, "MsgPassportUnbindHandler", nullptr},
+    {MsgPassportKickBindHandler::kMsgId, "MsgPassportKickBindHandler", &MsgPassportKickBindHandler::Register},
+    {MsgReqPassportHandler::kMsgId, "MsgReqPassportHandler", &MsgReqPassportHandler::Register},
+    {MsgPassportLoginHandler::kMsgId, "MsgPassportLoginHandler", &MsgPassportLoginHandler::Register},
+    {MsgCheckPassportVeriCodeHandler::kMsgId, "MsgCheckPassportVeriCodeHandler",
+     &MsgCheckPassportVeriCodeHandler::Register},
+    {MsgReqBindVeriCodeHandler::kMsgId, "MsgReqBindVeriCodeHandler", &MsgReqBindVeriCodeHandler::Register},
+    {MsgUnbindPassportHandler::kMsgId, "MsgUnbindPassportHandler", &MsgUnbindPassportHandler::Register},
+    {MsgReqUnbindVeriCodeHandler::kMsgId, "MsgReqUnbindVeriCodeHandler", &MsgReqUnbindVeriCodeHandler::Register},
+    {MsgCheckUnbindCodeHandler::kMsgId, "MsgCheckUnbindCodeHandler", &MsgCheckUnbindCodeHandler::Register},
+    {MsgPassportUpdateHandler::kMsgId, "MsgPassportUpdateHandler", &MsgPassportUpdateHandler::Register},
+    {MsgPassportUnbindHandler::kMsgId, "MsgPassportUnbindHandler", &MsgPassportUnbindHandler::Register},
     {-1, "MsgQueryLockStatusHandler", nullptr},
     {-1, "MsgLockGameHandler", nullptr},
     {-1, "MsgUnlockGameHandler", nullptr},
     {33, "MsgLoginGameHandler", nullptr},
-    {35, "MsgChangeDefaultPassportHandler", nullptr},
-    {37, "MsgQrCodeAuthHandler", nullptr},
-    {39, "MsgQrCodeLoginHandler", nullptr},
+    {MsgChangeDefaultPassportHandler::kMsgId, "MsgChangeDefaultPassportHandler",
+     &MsgChangeDefaultPassportHandler::Register},
+    {MsgQrCodeAuthHandler::kMsgId, "MsgQrCodeAuthHandler", &MsgQrCodeAuthHandler::Register},
+    {MsgQrCodeLoginHandler::kMsgId, "MsgQrCodeLoginHandler", &MsgQrCodeLoginHandler::Register},
     {MsgRegisterDeviceTokenHandler::kMsgId, "MsgRegisterDeviceTokenHandler", &MsgRegisterDeviceTokenHandler::Register},
 };
 } // namespace
