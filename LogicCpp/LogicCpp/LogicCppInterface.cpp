@@ -1,6 +1,7 @@
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
 
 #include "LogicCpp/AppLogic/AppManager/AppManager.h"
+#include "LogicCpp/AppLogic/AppManager/CppInfoGetter.h"
 #include "LogicCpp/Base/Singleton.h"
 #include "LogicCpp/Network/NetWorkLogic.h"
 #include "LogicCpp/OrvaneInterface/CSharpMsgReceiver.h"
@@ -156,7 +157,10 @@ void ChangeEncryptorCode(int index, unsigned int code)
 
 int GetInfoReq(unsigned char* request, short length)
 {
-    return 0;
+    return LogicCpp::Singleton<LogicCpp::CppInfoGetter>::Instance()->GetInfoReq(request, length);
 }
 
-void GetInfoReturn(unsigned char* buffer) {}
+void GetInfoReturn(unsigned char* buffer)
+{
+    LogicCpp::Singleton<LogicCpp::CppInfoGetter>::Instance()->GetInfoReturn(buffer);
+}

@@ -2,8 +2,10 @@
 
 #include "LogicCpp/AppLogic/AppManager/AppLoginMgr.h"
 #include "LogicCpp/AppLogic/AppManager/AppManager.h"
+#include "LogicCpp/AppLogic/AppManager/CppInfoGetter.h"
 #include "LogicCpp/AppLogic/AppManager/PassportMgr.h"
 #include "LogicCpp/AppLogic/MainScene/GuiEventDeliver.h"
+#include "LogicCpp/AppLogic/MainScene/MsgLoginGameHandler.h"
 #include "LogicCpp/Base/BaseFunc.h"
 #include "LogicCpp/Base/FileOperator.h"
 #include "LogicCpp/Base/LogModule.h"
@@ -38,6 +40,8 @@ void LogicTest::ResetLibrary()
     Singleton<AppLoginMgr>::ResetForTests();
     Singleton<AppManager>::ResetForTests();
     Singleton<PassportMgr>::ResetForTests();
+    Singleton<CppInfoGetter>::ResetForTests();
+    Singleton<GameLoginCheckSettings>::ResetForTests();
     Singleton<GameManager>::ResetForTests();
     Singleton<LogModule>::ResetForTests();
     Singleton<FileOperator>::ResetForTests();

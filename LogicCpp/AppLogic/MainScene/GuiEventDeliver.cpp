@@ -1,11 +1,13 @@
 #include "LogicCpp/AppLogic/MainScene/GuiEventDeliver.h"
 
 #include "LogicCpp/AppLogic/MainScene/AppMainScene.h"
+#include "LogicCpp/AppLogic/MainScene/GameLoginScene.h"
 #include "LogicCpp/AppLogic/MainScene/GuiAddPassportDlg.h"
 #include "LogicCpp/AppLogic/MainScene/GuiAppLogin.h"
 #include "LogicCpp/AppLogic/MainScene/GuiPassportListDlg.h"
 #include "LogicCpp/AppLogic/MainScene/GuiPassportUnBindDlg.h"
 #include "LogicCpp/AppLogic/MainScene/GuiQRCodeLoginDlg.h"
+#include "LogicCpp/AppLogic/MainScene/MsgLockGameHandler.h"
 #include "LogicCpp/Base/Singleton.h"
 #include "LogicCpp/OrvaneInterface/CSharpMsgReceiver.h"
 #include "LogicCpp/OrvaneInterface/EnumCppMsgId.h"
@@ -65,6 +67,8 @@ void GuiEventDeliver::Register()
     CreateController<GuiPassportAddVericodeDlg>(m_Controllers);
     CreateController<GuiPassportListDlg>(m_Controllers);
     CreateController<GuiPassportUnBindDlg>(m_Controllers);
+    CreateController<GuiSecretLockDlg>(m_Controllers);
+    CreateController<GameLoginScene>(m_Controllers);
     CreateController<GuiQRCodeLoginDlg>(m_Controllers);
     CreateController<GuiQRCodeLoginConfirmDlg>(m_Controllers);
 }

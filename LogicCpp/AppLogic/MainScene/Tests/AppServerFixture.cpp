@@ -7,6 +7,7 @@
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
 #include "LogicCpp/Network/WireSettings.h"
 #include "MsgCommon.pb.h"
+#include "MsgGuiEvent.pb.h"
 
 #include <cstring>
 
@@ -15,7 +16,7 @@ namespace LogicCpp
 
 namespace
 {
-void Push(const std::string& key, const std::string& value)
+void PushSetting(const std::string& key, const std::string& value)
 {
     CppMsgKeyValuePair pair;
     pair.set_strkey(key);
@@ -34,11 +35,11 @@ void AppServerTest::SetUp()
     m_Server->AddPhone({kPhone, kCode, ""});
 
     AppStart();
-    Push("persistentDataPath", Folder());
-    Push("logFilePath", Folder());
-    Push("isDebugBuild", "true");
-    Push("BinVersion", "1.0.3");
-    Push("ResVersion", "7");
+    PushSetting("persistentDataPath", Folder());
+    PushSetting("logFilePath", Folder());
+    PushSetting("isDebugBuild", "true");
+    PushSetting("BinVersion", "1.0.3");
+    PushSetting("ResVersion", "7");
     m_Link = std::make_unique<AppServerLink>(*m_Server);
     AppStart2();
     m_Server->SetDeviceSn(Singleton<AppLoginMgr>::Instance()->GetSn());
@@ -101,6 +102,36 @@ std::vector<AppServerSim::SimFrame> AppServerTest::ServerFrames(uint16_t id) con
 std::string AppServerTest::ErrorLog() const
 {
     return ReadFile(Folder() + "/CppError_" + GetSysTimeStr("%Y%m%d") + ".log");
+}
+
+void AppServerTest::Gui(int ctrlId, int type, const std::vector<std::string>& strings)
+{
+    CppMsgGuiEvent event;
+    event.set_nctrlid(ctrlId);
+    event.set_neventtype(type);
+    for (const std::string& s : strings)
+        event.add_infos(s);
+    std::string bytes = event.SerializeAsString();
+    SendReqToCpp(2, reinterpret_cast<unsigned char*>(bytes.data()), static_cast<short>(bytes.size()));
+}
+
+void AppServerTest::Answer(uint16_t request, uint16_t reply, const google::protobuf::MessageLite& message)
+{
+    m_Server->ScriptReply(request, {{reply, message.SerializePartialAsString()}}, true);
+}
+
+std::vector<BridgeRecordCopy> AppServerTest::Run(int ctrlId, int type, const std::vector<std::string>& strings)
+{
+    Gui(ctrlId, type, strings);
+    m_Link->Pump();
+    return DrainBridge();
+}
+
+std::vector<BridgeRecordCopy> AppServerTest::Push(uint16_t id, const google::protobuf::MessageLite& message)
+{
+    m_Server->Push(id, message.SerializePartialAsString());
+    m_Link->Pump();
+    return DrainBridge();
 }
 
 } // namespace LogicCpp

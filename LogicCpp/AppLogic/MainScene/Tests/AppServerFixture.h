@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+namespace google::protobuf
+{
+class MessageLite;
+}
+
 namespace LogicCpp
 {
 
@@ -35,6 +40,15 @@ protected:
     // The frames of one id the server received.
     std::vector<AppServerSim::SimFrame> ServerFrames(uint16_t id) const;
     std::string ErrorLog() const;
+
+    // A GUI event from the behaviours (bridge id 2).
+    static void Gui(int ctrlId, int type, const std::vector<std::string>& strings);
+    // The server's next answer to a request id.
+    void Answer(uint16_t request, uint16_t reply, const google::protobuf::MessageLite& message);
+    // Sends the event, lets the server answer and returns what reached the behaviours.
+    std::vector<BridgeRecordCopy> Run(int ctrlId, int type, const std::vector<std::string>& strings);
+    // A server push; returns what reached the behaviours.
+    std::vector<BridgeRecordCopy> Push(uint16_t id, const google::protobuf::MessageLite& message);
 
 private:
     std::unique_ptr<AppServerSim::AppServer> m_Server;

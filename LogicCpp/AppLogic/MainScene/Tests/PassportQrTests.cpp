@@ -66,37 +66,6 @@ protected:
         Link().FinishConnect(true);
     }
 
-    static void Gui(int ctrlId, int type, const Strings& strings)
-    {
-        CppMsgGuiEvent event;
-        event.set_nctrlid(ctrlId);
-        event.set_neventtype(type);
-        for (const std::string& s : strings)
-            event.add_infos(s);
-        std::string bytes = event.SerializeAsString();
-        SendReqToCpp(2, reinterpret_cast<unsigned char*>(bytes.data()), static_cast<short>(bytes.size()));
-    }
-
-    void Answer(uint16_t request, uint16_t reply, const google::protobuf::MessageLite& message)
-    {
-        Server().ScriptReply(request, {{reply, message.SerializePartialAsString()}}, true);
-    }
-
-    // Sends the event, lets the server answer and returns what reached the behaviours.
-    std::vector<BridgeRecordCopy> Run(int ctrlId, int type, const Strings& strings)
-    {
-        Gui(ctrlId, type, strings);
-        Link().Pump();
-        return DrainBridge();
-    }
-
-    std::vector<BridgeRecordCopy> Push(uint16_t id, const google::protobuf::MessageLite& message)
-    {
-        Server().Push(id, message.SerializePartialAsString());
-        Link().Pump();
-        return DrainBridge();
-    }
-
     static std::vector<std::vector<ListEntry>> Lists(const std::vector<BridgeRecordCopy>& records)
     {
         std::vector<std::vector<ListEntry>> lists;
