@@ -2,7 +2,6 @@
 
 #include "LogicCpp/AppLogic/MainScene/MsgHandLoginHandler.h"
 #include "LogicCpp/AppLogic/MainScene/MsgKeyExchangeHandler.h"
-#include "LogicCpp/AppLogic/MainScene/MsgLockGameHandler.h"
 #include "LogicCpp/AppLogic/MainScene/MsgLoginGameHandler.h"
 #include "LogicCpp/AppLogic/MainScene/MsgLogoutHandler.h"
 #include "LogicCpp/AppLogic/MainScene/MsgQrCodeAuthHandler.h"
@@ -34,9 +33,9 @@ const AppMsgRow kRows[] = {
     {MsgCheckUnbindCodeHandler::kMsgId, "MsgCheckUnbindCodeHandler", &MsgCheckUnbindCodeHandler::Register},
     {MsgPassportUpdateHandler::kMsgId, "MsgPassportUpdateHandler", &MsgPassportUpdateHandler::Register},
     {MsgPassportUnbindHandler::kMsgId, "MsgPassportUnbindHandler", &MsgPassportUnbindHandler::Register},
-    {-1, "MsgQueryLockStatusHandler", &MsgQueryLockStatusHandler::Register},
-    {-1, "MsgLockGameHandler", &MsgLockGameHandler::Register},
-    {-1, "MsgUnlockGameHandler", &MsgUnlockGameHandler::Register},
+    {-1, "MsgQueryLockStatusHandler", nullptr},
+    {-1, "MsgLockGameHandler", nullptr},
+    {-1, "MsgUnlockGameHandler", nullptr},
     {MsgLoginGameHandler::kMsgId, "MsgLoginGameHandler", &MsgLoginGameHandler::Register},
     {MsgChangeDefaultPassportHandler::kMsgId, "MsgChangeDefaultPassportHandler",
      &MsgChangeDefaultPassportHandler::Register},
