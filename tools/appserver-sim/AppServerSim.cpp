@@ -137,13 +137,14 @@ void AppServer::FeedFromClient(const uint8_t* data, size_t length)
         m_InBuffer.erase(0, at);
 }
 
-std::string AppServer::Sign(uint16_t id, const std::string& payload, const std::string& session) const
+std::string AppServer::Sign(uint16_t id, const std::string& payload, const std::string& session,
+                            int64_t serverStamp) const
 {
     std::string input = payload;
     PutU16(input, id);
     input += session;
     input += m_Settings.deviceSn;
-    PutI64(input, m_ServerStamp);
+    PutI64(input, serverStamp);
     PutI64(input, m_ClientStamp);
     return SimMd5(reinterpret_cast<const uint8_t*>(input.data()), input.size());
 }
@@ -155,12 +156,21 @@ bool AppServer::CheckSignature(uint16_t id, const std::string& payload, const st
     std::vector<std::string> sessions{m_ClientSession, std::string()};
     for (const auto& [phone, record] : m_Phones)
         sessions.push_back(record.session);
-    for (const std::string& session : sessions)
+    // A reconnecting client signs its key exchange with the time stamp of the previous one; a
+    // client that started afresh has none yet.
+    std::vector<int64_t> stamps{m_ServerStamp};
+    if (id == kKeyExchangeReq && m_ServerStamp != 0)
+        stamps.push_back(0);
+    for (int64_t stamp : stamps)
     {
-        if (Sign(id, payload, session) == signature)
+        for (const std::string& session : sessions)
         {
-            m_ClientSession = session;
-            return true;
+            if (Sign(id, payload, session, stamp) == signature)
+            {
+                m_ClientSession = session;
+                m_ServerStamp = stamp;
+                return true;
+            }
         }
     }
     return false;

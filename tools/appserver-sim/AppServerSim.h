@@ -111,7 +111,7 @@ private:
 
     void HandleFrame(uint16_t id, const std::string& payload, const std::string& signature);
     bool CheckSignature(uint16_t id, const std::string& payload, const std::string& signature);
-    std::string Sign(uint16_t id, const std::string& payload, const std::string& session) const;
+    std::string Sign(uint16_t id, const std::string& payload, const std::string& session, int64_t serverStamp) const;
     void Answer(uint16_t id, const std::string& payload);
     void AnswerKeyExchange(const std::string& payload);
     void AnswerLogin(uint16_t id, const std::string& payload);
