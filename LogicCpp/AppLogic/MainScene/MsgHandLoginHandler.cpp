@@ -2,6 +2,7 @@
 
 #include "LogicCpp/AppLogic/AppManager/AppLoginMgr.h"
 #include "LogicCpp/AppLogic/AppManager/AppManager.h"
+#include "LogicCpp/AppLogic/MainScene/AppRequest.h"
 #include "LogicCpp/Base/LogModule.h"
 #include "LogicCpp/Base/Singleton.h"
 #include "LogicCpp/Network/NetWorkLogic.h"
@@ -15,8 +16,7 @@ namespace LogicCpp
 
 void MsgReqHandLoginVeriCodeHandler::Register()
 {
-    if (NetWorkLogic* network = Singleton<AppManager>::Instance()->AppNetwork())
-        network->RegisterOwnedHandler(kMsgId, std::make_unique<MsgReqHandLoginVeriCodeHandler>());
+    RegisterAppHandler<MsgReqHandLoginVeriCodeHandler>();
 }
 
 void MsgReqHandLoginVeriCodeHandler::Send(std::string phone)
@@ -40,8 +40,7 @@ void MsgReqHandLoginVeriCodeHandler::Process(MsgReqHandLoginVeriCodeS2C* reply)
 
 void MsgHandLoginHandler::Register()
 {
-    if (NetWorkLogic* network = Singleton<AppManager>::Instance()->AppNetwork())
-        network->RegisterOwnedHandler(kMsgId, std::make_unique<MsgHandLoginHandler>());
+    RegisterAppHandler<MsgHandLoginHandler>();
 }
 
 void MsgHandLoginHandler::Send(std::string& phone, std::string& code)

@@ -2,6 +2,7 @@
 
 #include "LogicCpp/AppLogic/AppManager/AppLoginMgr.h"
 #include "LogicCpp/AppLogic/AppManager/AppManager.h"
+#include "LogicCpp/AppLogic/MainScene/AppRequest.h"
 #include "LogicCpp/Base/BaseFunc.h"
 #include "LogicCpp/Base/LogModule.h"
 #include "LogicCpp/Base/Singleton.h"
@@ -35,8 +36,7 @@ uint64_t MsgKeyExchangeHandler::PrivateKeyForTests()
 
 void MsgKeyExchangeHandler::Register()
 {
-    if (NetWorkLogic* network = Singleton<AppManager>::Instance()->AppNetwork())
-        network->RegisterOwnedHandler(kMsgId, std::make_unique<MsgKeyExchangeHandler>());
+    RegisterAppHandler<MsgKeyExchangeHandler>();
 }
 
 void MsgKeyExchangeHandler::Send()

@@ -2,6 +2,7 @@
 
 #include "LogicCpp/AppLogic/AppManager/AppLoginMgr.h"
 #include "LogicCpp/AppLogic/AppManager/AppManager.h"
+#include "LogicCpp/AppLogic/MainScene/AppRequest.h"
 #include "LogicCpp/Base/LogModule.h"
 #include "LogicCpp/Base/Singleton.h"
 #include "LogicCpp/Network/NetWorkLogic.h"
@@ -16,8 +17,7 @@ namespace LogicCpp
 
 void MsgLogoutHandler::Register()
 {
-    if (NetWorkLogic* network = Singleton<AppManager>::Instance()->AppNetwork())
-        network->RegisterOwnedHandler(kMsgId, std::make_unique<MsgLogoutHandler>());
+    RegisterAppHandler<MsgLogoutHandler>();
 }
 
 void MsgLogoutHandler::Send(const std::string& phone)
@@ -41,8 +41,7 @@ void MsgLogoutHandler::Process(MsgLogoutS2C*)
 
 void MsgKickHandler::Register()
 {
-    if (NetWorkLogic* network = Singleton<AppManager>::Instance()->AppNetwork())
-        network->RegisterOwnedHandler(kMsgId, std::make_unique<MsgKickHandler>());
+    RegisterAppHandler<MsgKickHandler>();
 }
 
 void MsgKickHandler::Process(MsgKickS2C* kick)
