@@ -26,7 +26,7 @@ void GameLoginScene::Register()
 
 void GameLoginScene::WinProc(const CppMsgGuiEvent* event)
 {
-    if (event != nullptr && event->nctrlid() == kCtrlId && IsCommand(*event, "LoginGame"))
+    if (event != nullptr && CtrlId(*event) == kCtrlId && IsCommand(*event, "LoginGame"))
         LoginGame(*event);
 }
 

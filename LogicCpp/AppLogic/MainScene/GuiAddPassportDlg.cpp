@@ -26,9 +26,9 @@ void GuiAddPassportDlg::WinProc(const CppMsgGuiEvent* event)
 {
     if (event == nullptr)
         return;
-    if (event->nctrlid() == kCtrlNext && event->infos_size() >= 2)
+    if (CtrlId(*event) == kCtrlNext && event->infos_size() >= 2)
         MsgPassportLoginHandler::Send(event->infos(0), event->infos(1));
-    else if (event->nctrlid() == kCtrlRebind && IsCommand(*event, "rebind") && event->infos_size() >= 2)
+    else if (CtrlId(*event) == kCtrlRebind && IsCommand(*event, "rebind") && event->infos_size() >= 2)
         MsgPassportContinueBindHandler::Send(event->infos(1));
 }
 
@@ -58,9 +58,9 @@ void GuiPassportAddVericodeDlg::WinProc(const CppMsgGuiEvent* event)
 {
     if (event == nullptr)
         return;
-    if (event->nctrlid() == kCtrlOk && event->infos_size() >= 2)
+    if (CtrlId(*event) == kCtrlOk && event->infos_size() >= 2)
         MsgCheckPassportVeriCodeHandler::Send(event->infos(0), event->infos(1));
-    else if (event->nctrlid() == kCtrlGetCode && event->infos_size() >= 1)
+    else if (CtrlId(*event) == kCtrlGetCode && event->infos_size() >= 1)
         MsgReqBindVeriCodeHandler::Send(event->infos(0));
 }
 

@@ -2,6 +2,7 @@
 
 #include "LogicCpp/AppLogic/AppManager/AppLoginMgr.h"
 #include "LogicCpp/AppLogic/MainScene/GuiEventDeliver.h"
+#include "LogicCpp/AppLogic/MainScene/GuiResult.h"
 #include "LogicCpp/AppLogic/MainScene/MsgHandLoginHandler.h"
 #include "LogicCpp/AppLogic/MainScene/MsgLogoutHandler.h"
 #include "LogicCpp/Base/Singleton.h"
@@ -26,14 +27,14 @@ void GuiAppLogin::WinProc(const CppMsgGuiEvent* event)
 {
     if (event == nullptr)
         return;
-    if (event->nctrlid() == kCtrlLogin && event->infos_size() >= 2)
+    if (CtrlId(*event) == kCtrlLogin && event->infos_size() >= 2)
     {
         std::string phone = event->infos(0);
         std::string code = event->infos(1);
         MsgHandLoginHandler::Send(phone, code);
         Singleton<AppLoginMgr>::Instance()->SetPhoneNo(phone);
     }
-    else if (event->nctrlid() == kCtrlReqCode && event->infos_size() >= 1)
+    else if (CtrlId(*event) == kCtrlReqCode && event->infos_size() >= 1)
     {
         MsgReqHandLoginVeriCodeHandler::Send(event->infos(0));
     }
@@ -52,7 +53,7 @@ void GuiAppMain::Register()
 
 void GuiAppMain::WinProc(const CppMsgGuiEvent* event)
 {
-    if (event != nullptr && event->nctrlid() == kCtrlLogout)
+    if (event != nullptr && CtrlId(*event) == kCtrlLogout)
         MsgLogoutHandler::Send(Singleton<AppLoginMgr>::Instance()->GetPhoneNo());
 }
 

@@ -33,7 +33,7 @@ void GuiPassportListDlg::Register()
 
 void GuiPassportListDlg::WinProc(const CppMsgGuiEvent* event)
 {
-    if (event == nullptr || event->nctrlid() != kCtrlId)
+    if (event == nullptr || CtrlId(*event) != kCtrlId)
         return;
     if (IsCommand(*event, "ReqPassportInfo"))
         MsgReqPassportHandler::Send();

@@ -26,9 +26,9 @@ void GuiPassportUnBindDlg::WinProc(const CppMsgGuiEvent* event)
 {
     if (event == nullptr)
         return;
-    if (event->nctrlid() == kCtrlOk && event->infos_size() >= 2)
+    if (CtrlId(*event) == kCtrlOk && event->infos_size() >= 2)
         MsgCheckUnbindCodeHandler::Send(event->infos(0), event->infos(1));
-    else if (event->nctrlid() == kCtrlGetCode && event->infos_size() >= 1)
+    else if (CtrlId(*event) == kCtrlGetCode && event->infos_size() >= 1)
         MsgReqUnbindVeriCodeHandler::Send(event->infos(0));
 }
 

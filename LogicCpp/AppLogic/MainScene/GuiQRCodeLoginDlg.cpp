@@ -24,7 +24,7 @@ void GuiQRCodeLoginDlg::Register()
 
 void GuiQRCodeLoginDlg::WinProc(const CppMsgGuiEvent* event)
 {
-    if (event != nullptr && event->nctrlid() == kCtrlId && IsCommand(*event, "login") && event->infos_size() >= 3)
+    if (event != nullptr && CtrlId(*event) == kCtrlId && IsCommand(*event, "login") && event->infos_size() >= 3)
         MsgQrCodeAuthHandler::Send(event->infos(1), event->infos(2));
 }
 
@@ -55,7 +55,7 @@ void GuiQRCodeLoginConfirmDlg::Register()
 
 void GuiQRCodeLoginConfirmDlg::WinProc(const CppMsgGuiEvent* event)
 {
-    if (event == nullptr || event->nctrlid() != kCtrlId)
+    if (event == nullptr || CtrlId(*event) != kCtrlId)
         return;
     const std::string text = event->infos_size() >= 1 ? event->infos(0) : std::string();
     const int value = event->infos_size() >= 2 ? ParseDecimalInt(event->infos(1)) : 0;

@@ -31,6 +31,11 @@ void SendResult(short bridgeId, const ErrorMsg& result, std::initializer_list<st
     Singleton<CSharpMsgSender>::Instance()->Send(bridgeId, &info);
 }
 
+short CtrlId(const CppMsgGuiEvent& event)
+{
+    return static_cast<short>(event.nctrlid());
+}
+
 bool IsCommand(const CppMsgGuiEvent& event, const char* keyword)
 {
     return event.neventtype() == 7 && event.infos_size() >= 1 && event.infos(0) == keyword;

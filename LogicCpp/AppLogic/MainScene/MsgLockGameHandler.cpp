@@ -48,11 +48,11 @@ void GuiSecretLockDlg::WinProc(const CppMsgGuiEvent* event)
 {
     if (event == nullptr)
         return;
-    if (event->nctrlid() == kCtrlQuery && IsCommand(*event, "QueryLockStatus") && event->infos_size() >= 2)
+    if (CtrlId(*event) == kCtrlQuery && IsCommand(*event, "QueryLockStatus") && event->infos_size() >= 2)
         MsgQueryLockStatusHandler::Send(event->infos(1));
-    else if (event->nctrlid() == kCtrlLock && event->infos_size() >= 1)
+    else if (CtrlId(*event) == kCtrlLock && event->infos_size() >= 1)
         MsgLockGameHandler::Send(event->infos(0));
-    else if (event->nctrlid() == kCtrlUnlock && event->infos_size() >= 1)
+    else if (CtrlId(*event) == kCtrlUnlock && event->infos_size() >= 1)
         MsgUnlockGameHandler::Send(event->infos(0), event->infos_size() >= 2 ? event->infos(1) : std::string());
 }
 
