@@ -304,6 +304,7 @@ void AppServer::AnswerLogin(uint16_t id, const std::string& payload)
             return;
         }
         found->second.session = "S" + std::to_string(++m_SessionCounter) + "-" + found->first;
+        found->second.deviceSn = request.deviceinfo().sn();
         result(0, std::string(), found->second.session);
         return;
     }
@@ -313,7 +314,8 @@ void AppServer::AnswerLogin(uint16_t id, const std::string& payload)
         request.ParsePartialFromString(payload);
         const PhoneRecord* found = FindPhone(request.phoneno());
         // The stored session must be the one this frame was signed with.
-        if (found == nullptr || found->session.empty() || found->session != m_ClientSession)
+        const bool otherDevice = found != nullptr && !found->deviceSn.empty() && found->deviceSn != m_Settings.deviceSn;
+        if (found == nullptr || found->session.empty() || found->session != m_ClientSession || otherDevice)
         {
             result(5, "session expired", std::string());
             return;

@@ -37,7 +37,8 @@ struct PhoneRecord
 {
     std::string phone;
     std::string smsCode;
-    std::string session; // the session granted last; empty when none
+    std::string session;  // the session granted last; empty when none
+    std::string deviceSn; // the device the session was granted to; empty until a hand login
 };
 
 struct SimFrame

@@ -111,37 +111,37 @@ bool ReadScriptSettings(const std::string& text, SimSettings& settings, std::str
 
 bool ApplyScript(const std::string& text, AppServer& server, std::string& error)
 {
-    return ForEachLine(
-        text, error,
-        [&](const std::vector<std::string>& parts)
-        {
-            long long value = 0;
-            if (parts[0] == "phone")
-            {
-                if (parts.size() < 3 || parts.size() > 4)
-                    return false;
-                server.AddPhone(PhoneRecord{parts[1], parts[2], parts.size() == 4 ? parts[3] : std::string()});
-            }
-            else if (parts[0] == "reply")
-            {
-                long long replyId = 0;
-                std::string payload;
-                if (parts.size() != 4 || !ParseNumber(parts[1], 0, 0xFFFF, value) ||
-                    !ParseNumber(parts[2], 0, 0xFFFF, replyId) || !ParseHex(parts[3], payload))
-                    return false;
-                SimFrame frame;
-                frame.id = static_cast<uint16_t>(replyId);
-                frame.payload = payload;
-                server.ScriptReply(static_cast<uint16_t>(value), {frame});
-            }
-            else if (parts[0] == "keyerr")
-            {
-                if (parts.size() != 2 || !ParseNumber(parts[1], INT32_MIN, INT32_MAX, value))
-                    return false;
-                server.SetKeyExchangeErrcode(static_cast<int>(value));
-            }
-            return true;
-        });
+    return ForEachLine(text, error,
+                       [&](const std::vector<std::string>& parts)
+                       {
+                           long long value = 0;
+                           if (parts[0] == "phone")
+                           {
+                               if (parts.size() < 3 || parts.size() > 4)
+                                   return false;
+                               server.AddPhone(PhoneRecord{
+                                   parts[1], parts[2], parts.size() == 4 ? parts[3] : std::string(), std::string()});
+                           }
+                           else if (parts[0] == "reply")
+                           {
+                               long long replyId = 0;
+                               std::string payload;
+                               if (parts.size() != 4 || !ParseNumber(parts[1], 0, 0xFFFF, value) ||
+                                   !ParseNumber(parts[2], 0, 0xFFFF, replyId) || !ParseHex(parts[3], payload))
+                                   return false;
+                               SimFrame frame;
+                               frame.id = static_cast<uint16_t>(replyId);
+                               frame.payload = payload;
+                               server.ScriptReply(static_cast<uint16_t>(value), {frame});
+                           }
+                           else if (parts[0] == "keyerr")
+                           {
+                               if (parts.size() != 2 || !ParseNumber(parts[1], INT32_MIN, INT32_MAX, value))
+                                   return false;
+                               server.SetKeyExchangeErrcode(static_cast<int>(value));
+                           }
+                           return true;
+                       });
 }
 
 } // namespace AppServerSim

@@ -32,7 +32,7 @@ void AppServerTest::SetUp()
     AppServerSim::SimSettings settings;
     memcpy(settings.defaultSeed, kDefaultCipherSeed, sizeof(settings.defaultSeed));
     m_Server = std::make_unique<AppServerSim::AppServer>(settings);
-    m_Server->AddPhone({kPhone, kCode, ""});
+    m_Server->AddPhone({kPhone, kCode, "", ""});
 
     AppStart();
     PushSetting("persistentDataPath", Folder());
@@ -80,7 +80,7 @@ void AppServerTest::StoreLogin(const std::string& session)
     AppLoginMgr* login = Singleton<AppLoginMgr>::Instance();
     login->SetPhoneNo(kPhone);
     login->SetSession(session);
-    m_Server->AddPhone({kPhone, kCode, session});
+    m_Server->AddPhone({kPhone, kCode, session, ""});
     DrainBridge(); // the new key piece
 }
 

@@ -114,6 +114,7 @@ TEST_F(LoginTest, SmsLoginAfterTheExchangeGrantsAndStoresTheSession)
     EXPECT_EQ(request.binversion(), "1.0.3");
     EXPECT_EQ(request.resversion(), "7");
     EXPECT_EQ(Login()->GetSession(), Server().FindPhone(kPhone)->session);
+    EXPECT_EQ(Server().FindPhone(kPhone)->deviceSn, Login()->GetSn());
     EXPECT_FALSE(Login()->GetSession().empty());
     EXPECT_EQ(Server().SignatureFailures(), 0);
 
@@ -163,6 +164,14 @@ TEST_F(LoginTest, FailedAutomaticLoginReportsTheCodeAndEndsTheStoredLogin)
     EXPECT_EQ(StrInfos(hand, CppMsgId_LoginResult), (std::vector<Strings>{{"success"}}));
     EXPECT_EQ(CountId(hand, CppMsgId_ConnectResult), 0);
     EXPECT_TRUE(ServerFrames(44).empty());
+}
+
+TEST_F(LoginTest, StoredSessionOfAnotherDeviceIsRefused)
+{
+    StoreLogin("S-stored");
+    Server().AddPhone({kPhone, kCode, "S-stored", "OTHER-DEVICE"});
+    EXPECT_EQ(StrInfos(ConnectAndDrain(), CppMsgId_ConnectResult), (std::vector<Strings>{{"5", "session expired"}}));
+    EXPECT_FALSE(Login()->IsHaveLocalLoginInfo());
 }
 
 TEST_F(LoginTest, WrongSmsCodeReportsTheServerErrorOnTheHandLoginChannel)
