@@ -12,6 +12,7 @@
 #include "MsgGameLock.pb.h"
 #include "MsgLoginGame.pb.h"
 #include "MsgPassport.pb.h"
+#include "MsgQrCode.pb.h"
 
 namespace LogicCpp
 {
@@ -195,6 +196,47 @@ TEST_F(GameLoginTest, QueryAnswerBufferGrowsToFitAndKeepsItsSize)
     // A request that is not a record answers as an unknown kind.
     unsigned char garbage[3] = {0x0A, 0x7F, 0x00};
     EXPECT_GT(GetInfoReq(garbage, 3), 0);
+}
+
+} // namespace LogicCpp
+
+namespace LogicCpp
+{
+
+// The whole road of a session: key exchange, automatic login with the stored login, the
+// passport list, a QR-code login of the PC client and its confirmation, then the game login.
+TEST_F(AppServerTest, SessionFromKeyExchangeToGameLogin)
+{
+    StoreLogin("S-stored");
+    EXPECT_EQ(StrInfos(ConnectAndDrain(), CppMsgId_ConnectResult), (std::vector<Strings>{{"success", "AutoLogin"}}));
+    Link().FinishConnect(true);
+
+    MsgReqPassportS2C list;
+    MsgPassportInfo* passport = list.add_passports();
+    passport->set_passportname("acct");
+    passport->set_bindtime(5);
+    list.set_currpassport("acct");
+    Answer(13, 14, list);
+    EXPECT_EQ(CountId(Run(1060, 7, {"ReqPassportInfo"}), CppMsgId_PassportList), 1);
+
+    Answer(36, 37, MsgQrCodeAuthS2C());
+    EXPECT_EQ(StrInfos(Run(1100, 7, {"login", "acct", "qr"}), CppMsgId_QrCodeAuth),
+              (std::vector<Strings>{{"success", "", "", "0"}}));
+    Answer(38, 39, MsgQrCodeLoginS2C());
+    EXPECT_EQ(StrInfos(Run(1111, 0, {"qr", "1"}), CppMsgId_QrCodeLogin), (std::vector<Strings>{{"success"}}));
+
+    MsgHarlLoginGameRequestS2C granted;
+    granted.set_serverip("127.0.0.1");
+    granted.set_serverport(9000);
+    Answer(32, 33, granted);
+    const std::vector<Strings> game = StrInfos(Run(5000, 7, {"LoginGame", "server-1"}), CppMsgId_GameLogin);
+    ASSERT_EQ(game.size(), 1u);
+    ASSERT_EQ(game[0].size(), 7u);
+    EXPECT_EQ(game[0][0], "success");
+    EXPECT_EQ(game[0][1], "127.0.0.1");
+    EXPECT_EQ(game[0][2], "9000");
+    EXPECT_EQ(Server().SignatureFailures(), 0);
+    EXPECT_EQ(Server().FramingErrors(), 0);
 }
 
 } // namespace LogicCpp
