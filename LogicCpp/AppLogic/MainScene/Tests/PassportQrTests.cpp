@@ -5,6 +5,7 @@
 #include "LogicCpp/AppLogic/MainScene/Tests/AppServerFixture.h"
 #include "LogicCpp/Base/Singleton.h"
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
+#include "LogicCpp/Network/NetWorkLogic.h"
 #include "LogicCpp/OrvaneInterface/EnumCppMsgId.h"
 #include "Login.pb.h"
 #include "MsgAppMainScene.pb.h"
@@ -349,6 +350,46 @@ TEST_F(PassportTest, LoginControlsDriveTheSmsLoginAndTheLogout)
     ASSERT_TRUE(logout.ParseFromString(ServerFrames(10).at(0).payload));
     EXPECT_EQ(logout.phoneno(), kPhone);
     EXPECT_FALSE(Singleton<AppLoginMgr>::Instance()->IsHaveLocalLoginInfo());
+}
+
+} // namespace LogicCpp
+
+namespace LogicCpp
+{
+
+TEST_F(PassportTest, TwoListRequestsSendTwoEmptyMessages)
+{
+    Run(1060, 7, {"ReqPassportInfo"});
+    Run(1060, 7, {"ReqPassportInfo"});
+    const auto requests = ServerFrames(13);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(requests[0].payload.empty());
+    EXPECT_TRUE(requests[1].payload.empty());
+    EXPECT_TRUE(requests[1].signatureValid);
+}
+
+// Without an application connection every request goes nowhere, and nothing breaks.
+TEST_F(LogicTest, RequestsWithoutAnApplicationConnectionGoNowhere)
+{
+    AppStart();
+    AppStart2();
+    const std::vector<std::pair<int, std::vector<std::string>>> events = {
+        {1002, {"13800138000"}},     {1003, {"13800138000", "1"}}, {1031, {}},
+        {1060, {"ReqPassportInfo"}}, {1071, {"a", "b"}},           {1091, {"a"}},
+        {1100, {"login", "a", "q"}}, {1111, {"q", "1"}},           {5000, {"LoginGame", "s"}},
+    };
+    for (const auto& [ctrl, strings] : events)
+    {
+        CppMsgGuiEvent event;
+        event.set_nctrlid(ctrl);
+        event.set_neventtype(7);
+        for (const std::string& s : strings)
+            event.add_infos(s);
+        std::string bytes = event.SerializeAsString();
+        SendReqToCpp(2, reinterpret_cast<unsigned char*>(bytes.data()), static_cast<short>(bytes.size()));
+    }
+    OnConnectToAppServer();
+    EXPECT_EQ(NetWorkLogic::NetworkCount(), 0u);
 }
 
 } // namespace LogicCpp
