@@ -1,14 +1,17 @@
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
 
 #include "LogicCpp/AppLogic/AppManager/AppManager.h"
+#include "LogicCpp/AppLogic/AppManager/CppInfoGetter.h"
 #include "LogicCpp/Base/Singleton.h"
 #include "LogicCpp/Network/NetWorkLogic.h"
 #include "LogicCpp/OrvaneInterface/CSharpMsgReceiver.h"
 #include "LogicCpp/OrvaneInterface/CSharpMsgSender.h"
+#include "LogicCpp/Plugin/NetCryptor/EncryptorTable.h"
 
 using LogicCpp::AppManager;
 using LogicCpp::CSharpMsgReceiver;
 using LogicCpp::CSharpMsgSender;
+using LogicCpp::EncryptorTable;
 using LogicCpp::NetWorkLogic;
 using LogicCpp::Singleton;
 
@@ -122,9 +125,42 @@ void SendArrayData(int index, short id, unsigned char* data, short length)
         network->SendArrayData(id, data, length);
 }
 
-int GetInfoReq(unsigned char* request, short length)
+int GetEncryptorIndex(void)
 {
-    return 0;
+    return Singleton<EncryptorTable>::Instance()->GetEncryptorIndex();
 }
 
-void GetInfoReturn(unsigned char* buffer) {}
+int CreateEncryptor(int index, unsigned int code1, unsigned int code2)
+{
+    return Singleton<EncryptorTable>::Instance()->CreateEncryptor(index, code1, code2);
+}
+
+void ReleaseEncryptor(int index)
+{
+    Singleton<EncryptorTable>::Instance()->ReleaseEncryptor(index);
+}
+
+void Encrypt(int index, unsigned char* data, int length)
+{
+    Singleton<EncryptorTable>::Instance()->Encrypt(index, data, length);
+}
+
+void Decrypt(int index, unsigned char* data, int length)
+{
+    Singleton<EncryptorTable>::Instance()->Decrypt(index, data, length);
+}
+
+void ChangeEncryptorCode(int index, unsigned int code)
+{
+    Singleton<EncryptorTable>::Instance()->ChangeEncryptorCode(index, code);
+}
+
+int GetInfoReq(unsigned char* request, short length)
+{
+    return LogicCpp::Singleton<LogicCpp::CppInfoGetter>::Instance()->GetInfoReq(request, length);
+}
+
+void GetInfoReturn(unsigned char* buffer)
+{
+    LogicCpp::Singleton<LogicCpp::CppInfoGetter>::Instance()->GetInfoReturn(buffer);
+}

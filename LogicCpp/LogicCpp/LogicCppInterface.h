@@ -29,6 +29,13 @@ extern "C"
     void ClearBackupNetMsg(int index);
     void SendArrayData(int index, short id, unsigned char* data, short length);
 
+    int GetEncryptorIndex(void);
+    int CreateEncryptor(int index, unsigned int code1, unsigned int code2);
+    void ReleaseEncryptor(int index);
+    void Encrypt(int index, unsigned char* data, int length);
+    void Decrypt(int index, unsigned char* data, int length);
+    void ChangeEncryptorCode(int index, unsigned int code);
+
     int GetInfoReq(unsigned char* request, short length);
     void GetInfoReturn(unsigned char* buffer);
 

@@ -1,19 +1,85 @@
 #pragma once
-// The struct-message patch rules pushed by the behaviours ("gamenetbufadjust"). This unit keeps
-// the rules text; applying the rules to records belongs to the game-server record path.
+// Rewrites game-server struct-message payloads in place when a server's record layout differs
+// from the compiled one. The behaviours push the rules as text ("gamenetbufadjust"): sections
+// "[id]" of "key=value" lines, each section one insert, delete, copy or loop over counted
+// entries, for receiving (before the handlers parse) or sending (before framing). Every
+// operation applies whole or not at all, and none reads or writes outside the caller's buffer.
+#include <map>
 #include <string>
+#include <vector>
 
 namespace LogicCpp
 {
 
+// kind 0 insert (begin, len, value), 1 delete (begin, len), 2 copy (from, to, len)
+struct StSimpleOper
+{
+    int type = -1;
+    short beginIndex = 0; // insert, delete; copy: from index
+    short toIndex = 0;    // copy only
+    short len = 0;
+    int value = 0; // insert only, little-endian
+};
+
+struct StGetValueInfo
+{
+    short beginIndex = 0;
+    short len = 0;
+};
+
+// One rule: a simple operation, or a loop (kind 3) applying its inner operation once per
+// entry, the entry count read from the payload.
+struct IStOperInfo
+{
+    int type = -1;
+    StSimpleOper oper;    // kinds 0 to 2
+    short beginIndex = 0; // loop
+    short step = 0;       // loop
+    StGetValueInfo count; // loop
+    StSimpleOper inner;   // loop; type -1 when it has none
+};
+
 class BufAdjustMgr
 {
 public:
-    void ParseInfo(const std::string& rules) { m_Rules = rules; }
-    const std::string& GetRules() const { return m_Rules; }
+    enum NetMsgDirect
+    {
+        Receive = 0,
+        Send = 1,
+    };
+
+    // Replaces all rules with those of the text.
+    void ParseInfo(const std::string& text);
+    // Applies the rules of the id for the direction to the first length bytes of a buffer of
+    // capacity bytes; length becomes the patched length.
+    void AdjustBuf(short id, NetMsgDirect direction, unsigned char* buffer, short capacity, short& length);
+
+    const std::string& GetRules() const { return m_Text; }
+    const std::vector<IStOperInfo>* GetRuleList(short id, NetMsgDirect direction) const;
+
+    // Strict number reading: "0x" + hex digits or decimal digits only; anything else is 0.
+    static unsigned int SaftyAtoi(const std::string& text);
 
 private:
-    std::string m_Rules;
+    using RuleMap = std::map<short, std::vector<IStOperInfo>>;
+    using KeyMap = std::map<std::string, std::string>;
+
+    void GenInfo(short id, const KeyMap& keys);
+
+    // Working state of one AdjustBuf call.
+    bool OperInsert(const StSimpleOper& oper, long long shift);
+    bool OperDel(const StSimpleOper& oper, long long shift);
+    bool OperCopy(const StSimpleOper& oper, long long shift);
+    bool Apply(const StSimpleOper& oper, long long shift);
+    int GetValue(const StGetValueInfo& info) const;
+    void OperFor(const IStOperInfo& loop);
+
+    RuleMap m_RecvRules;
+    RuleMap m_SendRules;
+    std::string m_Text;
+    unsigned char* m_Buf = nullptr;
+    int m_Capacity = 0;
+    int m_Length = 0;
 };
 
 } // namespace LogicCpp

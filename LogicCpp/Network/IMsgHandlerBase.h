@@ -16,6 +16,11 @@ public:
 
     virtual void Execute(short id, unsigned char* data, short length) = 0;
 
+protected:
+    // Whether the table the handler is registered with drops payloads with wire-format errors
+    // (the connections' tables, whose bytes come from outside).
+    bool OwnerDropsMalformed() const;
+
 private:
     friend class MsgHandlerMgr;
     MsgHandlerMgr* m_Mgr = nullptr; // the table it was last registered with

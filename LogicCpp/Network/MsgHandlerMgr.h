@@ -33,9 +33,15 @@ public:
 
     size_t HandlerCount(short id) const;
 
+    // A table fed from a server connection: its protocol-buffer handlers drop payloads that
+    // do not parse instead of processing the fields read so far.
+    void SetDropMalformed(bool drop) { m_DropMalformed = drop; }
+    bool DropsMalformed() const { return m_DropMalformed; }
+
 private:
     std::map<short, std::vector<IMsgHandlerBase*>> m_Handlers;
     std::vector<std::unique_ptr<IMsgHandlerBase>> m_Owned;
+    bool m_DropMalformed = false;
 };
 
 } // namespace LogicCpp

@@ -3,42 +3,60 @@
 #include "LogicCpp/AppLogic/AppManager/AppLoginMgr.h"
 #include "LogicCpp/Base/LogModule.h"
 #include "LogicCpp/Base/Singleton.h"
+#include "LogicCpp/Network/BufAdjustMgr.h"
+#include "LogicCpp/Network/StructMsgBase.h"
+#include "LogicCpp/Network/WireSettings.h"
 
 #include <cstring>
 #include <google/protobuf/message_lite.h>
-#include <memory>
+#include <vector>
 
 namespace LogicCpp
 {
 
 namespace
 {
-constexpr size_t kHeaderSize = 4;
-constexpr size_t kSignatureSize = 16;
-constexpr size_t kMaxFrame = 0xFFFF;
-
 std::vector<std::unique_ptr<NetWorkLogic>>& Networks()
 {
     static std::vector<std::unique_ptr<NetWorkLogic>> s_Networks;
     return s_Networks;
 }
 
-void DrainInto(std::vector<unsigned char>& source, unsigned char* buffer)
+LogModule* Log()
+{
+    return Singleton<LogModule>::Instance();
+}
+
+void DrainInto(NetByteBuffer& source, unsigned char* buffer)
 {
     if (buffer == nullptr)
         return;
-    if (!source.empty())
-        memcpy(buffer, source.data(), source.size());
-    source.clear();
+    if (source.Length() > 0)
+        memcpy(buffer, source.Data(), static_cast<size_t>(source.Length()));
+    source.SetLength(0);
+}
+
+void PutU16(unsigned char* at, unsigned int value)
+{
+    at[0] = static_cast<unsigned char>(value & 0xFFu);
+    at[1] = static_cast<unsigned char>((value >> 8) & 0xFFu);
+}
+
+// Appends all of source to target, growing target to exactly the combined size when needed.
+void MoveAll(NetByteBuffer& source, NetByteBuffer& target)
+{
+    const int total = target.Length() + source.Length();
+    target.Grow(source.Length(), total);
+    if (source.Length() > 0)
+        memcpy(target.Data() + target.Length(), source.Data(), static_cast<size_t>(source.Length()));
+    target.SetLength(total);
+    source.SetLength(0);
 }
 } // namespace
 
 NetWorkLogic::NetWorkLogic(bool sign, bool keep) : m_Sign(sign), m_Keep(keep)
 {
-    m_SendBuf.reserve(1024);
-    m_BackupBuf.reserve(1024);
-    m_Scratch.reserve(1024);
-    m_ConnMsgBuf.reserve(256);
+    m_Handlers.SetDropMalformed(true);
 }
 
 int NetWorkLogic::CreateNetwork(bool, bool sign, bool keep)
@@ -51,8 +69,7 @@ NetWorkLogic* NetWorkLogic::GetNetwork(int index)
 {
     if (index < 0 || static_cast<size_t>(index) >= Networks().size())
     {
-        Singleton<LogModule>::Instance()->Error("GetNetwork Error, Index:%d, ListSize:%u", index,
-                                                static_cast<unsigned>(Networks().size()));
+        Log()->Error("GetNetwork Error, Index:%d, ListSize:%u", index, static_cast<unsigned>(Networks().size()));
         return nullptr;
     }
     return Networks()[static_cast<size_t>(index)].get();
@@ -68,66 +85,111 @@ void NetWorkLogic::ResetForTests()
     Networks().clear();
 }
 
-bool NetWorkLogic::AppendFrame(std::vector<unsigned char>& target, short id, const unsigned char* payload,
-                               size_t length)
+bool NetWorkLogic::FitsUnderCap(const NetByteBuffer& buffer, int extra, const char* name, short id)
 {
-    size_t total = kHeaderSize + (m_Sign ? kSignatureSize : 0) + length;
-    if (total > kMaxFrame)
+    const int cap = GetWireSettings().maxQueuedBytes;
+    if (static_cast<long long>(buffer.Length()) + extra <= cap)
+        return true;
+    Log()->Error("%s buffer full, Id:%d, Queued:%d, Cap:%d", name, id, buffer.Length(), cap);
+    return false;
+}
+
+void NetWorkLogic::SendTempData(short id, short length, bool connectionMessage)
+{
+    const int frameLength = length + (m_Sign ? kHeaderSize + kSignatureSize : kHeaderSize);
+    if (length < 0 || length > m_Scratch.Capacity() || frameLength > kMaxFrameLength)
     {
-        Singleton<LogModule>::Instance()->Error("SendPacket, message too large, Id:%d, Length:%u", id,
-                                                static_cast<unsigned>(length));
-        return false;
+        Log()->Error("Frame refused, Id:%d, Length:%d", id, length);
+        return;
     }
-    size_t at = target.size();
-    target.resize(at + total);
-    unsigned char* frame = target.data() + at;
-    frame[0] = static_cast<unsigned char>(total & 0xFF);
-    frame[1] = static_cast<unsigned char>(total >> 8);
-    frame[2] = static_cast<unsigned char>(static_cast<unsigned short>(id) & 0xFF);
-    frame[3] = static_cast<unsigned char>(static_cast<unsigned short>(id) >> 8);
-    size_t body = kHeaderSize;
+    NetByteBuffer& target = connectionMessage ? m_ConnMsgBuf : m_SendBuf;
+    if (!FitsUnderCap(target, frameLength, connectionMessage ? "ConnMsg" : "Send", id))
+        return;
+    // Growth by the old capacity plus the frame keeps reallocations rare for small frames.
+    target.Grow(frameLength, target.Capacity() + frameLength);
+    unsigned char* frame = target.Data() + target.Length();
+    PutU16(frame, static_cast<unsigned int>(frameLength));
+    PutU16(frame + 2, static_cast<unsigned short>(id));
+    int at = kHeaderSize;
     if (m_Sign)
     {
-        const unsigned char* signature =
-            Singleton<AppLoginMgr>::Instance()->GenMd5(payload, static_cast<int>(length), id);
-        memcpy(frame + body, signature, kSignatureSize);
-        body += kSignatureSize;
+        const unsigned char* signature = Singleton<AppLoginMgr>::Instance()->GenMd5(m_Scratch.Data(), length, id);
+        memcpy(frame + at, signature, kSignatureSize);
+        at += kSignatureSize;
     }
     if (length > 0)
-        memcpy(frame + body, payload, length);
-    return true;
+        memcpy(frame + at, m_Scratch.Data(), static_cast<size_t>(length));
+    target.SetLength(target.Length() + frameLength);
 }
 
 void NetWorkLogic::SendPacket(short id, const google::protobuf::MessageLite* message, bool connectionMessage)
 {
     if (message == nullptr)
         return;
-    Singleton<LogModule>::Instance()->LogDebug("Send Msg:%d", id);
-    size_t size = message->ByteSizeLong();
-    if (size > kMaxFrame)
+    Log()->LogDebug("Send Msg:%d", id);
+    const size_t size = message->ByteSizeLong();
+    if (size > static_cast<size_t>(kMaxFrameLength))
     {
-        Singleton<LogModule>::Instance()->Error("SendPacket, message too large, Id:%d, Length:%u", id,
-                                                static_cast<unsigned>(size));
+        Log()->Error("Frame refused, Id:%d, Length:%u", id, static_cast<unsigned>(size));
         return;
     }
-    m_Scratch.resize(size);
+    m_Scratch.EnsureScratch(static_cast<int>(size));
     if (size > 0)
-        message->SerializeWithCachedSizesToArray(m_Scratch.data());
-    AppendFrame(connectionMessage ? m_ConnMsgBuf : m_SendBuf, id, m_Scratch.data(), size);
+        message->SerializeWithCachedSizesToArray(m_Scratch.Data());
+    SendTempData(id, static_cast<short>(size), connectionMessage);
+}
+
+void NetWorkLogic::SendStructMsg(short id, const StructMsgBase* message)
+{
+    if (message == nullptr)
+        return;
+    const short size = message->GetSize();
+    if (size < 0)
+    {
+        Log()->Error("Frame refused, Id:%d, Length:%d", id, size);
+        return;
+    }
+    m_Scratch.EnsureScratch(size);
+    if (!message->GetBuf(m_Scratch.Data(), m_Scratch.Capacity()))
+        return;
+    // The patcher may insert up to the scratch area's real size.
+    const int capacity = m_Scratch.Capacity() < kMaxFrameLength ? m_Scratch.Capacity() : kMaxFrameLength;
+    short length = size;
+    Singleton<BufAdjustMgr>::Instance()->AdjustBuf(id, BufAdjustMgr::Send, m_Scratch.Data(),
+                                                   static_cast<short>(capacity), length);
+    SendTempData(id, length, false);
 }
 
 void NetWorkLogic::SendArrayData(short id, const unsigned char* data, short length)
 {
-    if (data == nullptr || length < 0)
+    if (data == nullptr)
         return;
-    AppendFrame(m_SendBuf, id, data, static_cast<size_t>(length));
+    if (length < 0)
+    {
+        Log()->Error("Frame refused, Id:%d, Length:%d", id, length);
+        return;
+    }
+    m_Scratch.EnsureScratch(length);
+    if (length > 0)
+        memcpy(m_Scratch.Data(), data, static_cast<size_t>(length));
+    SendTempData(id, length, false);
 }
 
-void NetWorkLogic::HandleNetMsg(short id, unsigned char* data, short bufferLength, short payloadLength)
+void NetWorkLogic::HandleNetMsg(short id, unsigned char* data, short bufferCapacity, short payloadLength)
 {
-    // The payload is never longer than the buffer that holds it.
-    short length = payloadLength < bufferLength ? payloadLength : bufferLength;
-    m_Handlers.HandleMsg(id, data, length, true);
+    if (data == nullptr || payloadLength < 0 || payloadLength > bufferCapacity)
+    {
+        Log()->Error("HandleNetMsg refused, Id:%d, Capacity:%d, Length:%d", id, bufferCapacity, payloadLength);
+        return;
+    }
+    short length = payloadLength;
+    Singleton<BufAdjustMgr>::Instance()->AdjustBuf(id, BufAdjustMgr::Receive, data, bufferCapacity, length);
+    if (!m_Handlers.HadRegHandler(id))
+    {
+        Log()->Error("HandleNetMsg no handler, Id:%d", id);
+        return;
+    }
+    m_Handlers.HandleMsg(id, data, length, id > 1000);
 }
 
 void NetWorkLogic::GetSendBuf(unsigned char* buffer)
@@ -142,40 +204,55 @@ void NetWorkLogic::GetSendBuf_ConnMsg(unsigned char* buffer)
 
 int NetWorkLogic::BackupNetMsg()
 {
-    m_BackupBuf.insert(m_BackupBuf.end(), m_SendBuf.begin(), m_SendBuf.end());
-    m_SendBuf.clear();
+    // Over the cap the frames stay where they are: nothing is lost, and a later drain or
+    // reconnect makes room.
+    if (!FitsUnderCap(m_BackupBuf, m_SendBuf.Length(), "Backup", 0))
+        return 0;
+    MoveAll(m_SendBuf, m_BackupBuf);
     return 0;
 }
 
 void NetWorkLogic::SendBackupNetMsg()
 {
+    if (m_BackupBuf.Length() < 1)
+        return;
+    if (!FitsUnderCap(m_SendBuf, m_BackupBuf.Length(), "Send", 0))
+        return;
     if (m_Sign)
     {
         // The signature covers the session and the time stamps of the key exchange, which a
         // reconnect renews; each frame is signed again with the current ones.
-        size_t at = 0;
-        while (at + kHeaderSize + kSignatureSize <= m_BackupBuf.size())
+        int at = 0;
+        const int end = m_BackupBuf.Length();
+        while (at < end)
         {
-            unsigned char* frame = m_BackupBuf.data() + at;
-            size_t total = frame[0] | (static_cast<size_t>(frame[1]) << 8);
-            if (total < kHeaderSize + kSignatureSize || at + total > m_BackupBuf.size())
+            unsigned char* frame = m_BackupBuf.Data() + at;
+            if (end - at < kHeaderSize + kSignatureSize)
                 break;
-            short id = static_cast<short>(frame[2] | (frame[3] << 8));
-            size_t payloadLength = total - kHeaderSize - kSignatureSize;
-            const unsigned char* signature = Singleton<AppLoginMgr>::Instance()->GenMd5(
-                frame + kHeaderSize + kSignatureSize, static_cast<int>(payloadLength), id);
+            const int total = frame[0] | (frame[1] << 8);
+            if (total < kHeaderSize + kSignatureSize || total > end - at)
+            {
+                Log()->Error("SendBackupNetMsg, bad frame at %d, Length:%d", at, total);
+                break;
+            }
+            const short id = static_cast<short>(frame[2] | (frame[3] << 8));
+            const int payloadLength = total - kHeaderSize - kSignatureSize;
+            m_Scratch.EnsureScratch(payloadLength);
+            if (payloadLength > 0)
+                memcpy(m_Scratch.Data(), frame + kHeaderSize + kSignatureSize, static_cast<size_t>(payloadLength));
+            const unsigned char* signature =
+                Singleton<AppLoginMgr>::Instance()->GenMd5(m_Scratch.Data(), payloadLength, id);
             memcpy(frame + kHeaderSize, signature, kSignatureSize);
             at += total;
         }
     }
-    m_SendBuf.insert(m_SendBuf.end(), m_BackupBuf.begin(), m_BackupBuf.end());
-    m_BackupBuf.clear();
+    MoveAll(m_BackupBuf, m_SendBuf);
 }
 
 void NetWorkLogic::Clear()
 {
-    m_SendBuf.clear();
-    m_BackupBuf.clear();
+    m_SendBuf.SetLength(0);
+    m_BackupBuf.SetLength(0);
     m_Handlers.Clear();
 }
 

@@ -2,6 +2,7 @@
 
 #include "LogicCpp/Base/LogModule.h"
 #include "LogicCpp/Base/Singleton.h"
+#include "LogicCpp/Network/WireSettings.h"
 
 #include <cstring>
 #include <google/protobuf/message_lite.h>
@@ -24,6 +25,13 @@ bool CSharpMsgSender::Send(short id, const google::protobuf::MessageLite* msg)
         return false;
     }
     int n = static_cast<int>(size);
+    // Behaviours that stop polling must not let the queue grow without end.
+    if (m_QueuedLength + n + 4 > GetWireSettings().maxQueuedBytes)
+    {
+        Singleton<LogModule>::Instance()->Error("CSharpMsgSender::Send, queue full, Id:%d, Queued:%d", id,
+                                                m_QueuedLength);
+        return false;
+    }
     if (n > m_SerializationCapacity)
     {
         m_Serialization.reset(new unsigned char[static_cast<size_t>(n)]);

@@ -2,7 +2,10 @@
 
 #include "LogicCpp/AppLogic/AppManager/AppLoginMgr.h"
 #include "LogicCpp/AppLogic/AppManager/AppManager.h"
+#include "LogicCpp/AppLogic/AppManager/CppInfoGetter.h"
+#include "LogicCpp/AppLogic/AppManager/PassportMgr.h"
 #include "LogicCpp/AppLogic/MainScene/GuiEventDeliver.h"
+#include "LogicCpp/AppLogic/MainScene/MsgLoginGameHandler.h"
 #include "LogicCpp/Base/BaseFunc.h"
 #include "LogicCpp/Base/FileOperator.h"
 #include "LogicCpp/Base/LogModule.h"
@@ -10,6 +13,7 @@
 #include "LogicCpp/GameLogic/GameManager/GameManager.h"
 #include "LogicCpp/Network/BufAdjustMgr.h"
 #include "LogicCpp/Network/NetWorkLogic.h"
+#include "LogicCpp/Network/WireSettings.h"
 #include "LogicCpp/OrvaneInterface/BridgeRecordReader.h"
 #include "LogicCpp/OrvaneInterface/CSharpMsgReceiver.h"
 #include "LogicCpp/OrvaneInterface/CSharpMsgSender.h"
@@ -35,12 +39,16 @@ void LogicTest::ResetLibrary()
     Singleton<CSharpMsgSender>::ResetForTests();
     Singleton<AppLoginMgr>::ResetForTests();
     Singleton<AppManager>::ResetForTests();
+    Singleton<PassportMgr>::ResetForTests();
+    Singleton<CppInfoGetter>::ResetForTests();
+    Singleton<GameLoginCheckSettings>::ResetForTests();
     Singleton<GameManager>::ResetForTests();
     Singleton<LogModule>::ResetForTests();
     Singleton<FileOperator>::ResetForTests();
     Singleton<PlatFormFunc>::ResetForTests();
     Singleton<BufAdjustMgr>::ResetForTests();
     Singleton<EncryptorTable>::ResetForTests();
+    Singleton<WireSettings>::ResetForTests();
     PlatFormDiff::SetClockForTests(nullptr);
     PlatFormDiff::ResetClockForTests();
     SetWallClockForTests(nullptr);

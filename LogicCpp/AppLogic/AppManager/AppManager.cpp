@@ -3,6 +3,7 @@
 #include "LogicCpp/AppLogic/AppManager/AppLoginMgr.h"
 #include "LogicCpp/AppLogic/AppManager/CppMsgRegister.h"
 #include "LogicCpp/AppLogic/AppManager/NetMsgRegister.h"
+#include "LogicCpp/AppLogic/AppManager/PassportMgr.h"
 #include "LogicCpp/AppLogic/MainScene/GuiEventDeliver.h"
 #include "LogicCpp/Base/Singleton.h"
 #include "LogicCpp/Network/NetWorkLogic.h"
@@ -72,6 +73,7 @@ void AppManager::ClearWhenDestory2()
 {
     if (NetWorkLogic* network = AppNetwork())
         network->Clear();
+    Singleton<PassportMgr>::Instance()->ClearInfo();
 }
 
 NetWorkLogic* AppManager::AppNetwork() const

@@ -1,7 +1,8 @@
 #include "LogicCpp/AppLogic/AppManager/NetMsgRegister.h"
 
 #include "LogicCpp/AppLogic/AppManager/AppManager.h"
-#include "LogicCpp/AppLogic/MainScene/MsgRegisterDeviceTokenHandler.h"
+#include "LogicCpp/AppLogic/AppManager/AppMsgTable.h"
+#include "LogicCpp/AppLogic/MainScene/MsgKeyExchangeHandler.h"
 #include "LogicCpp/Base/Singleton.h"
 #include "LogicCpp/GameLogic/GameManager/GameManager.h"
 #include "LogicCpp/Network/NetWorkLogic.h"
@@ -14,8 +15,13 @@ void NetMsgRegister::RegisterAppMsg()
     NetWorkLogic* network = Singleton<AppManager>::Instance()->AppNetwork();
     if (network == nullptr)
         return;
-    // The key-exchange, login, passport and QR-code reply handlers register first.
-    MsgRegisterDeviceTokenHandler::Register();
+    size_t count = 0;
+    const AppMsgRow* rows = AppMsgRows(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (rows[i].registerFn != nullptr)
+            rows[i].registerFn();
+    }
 }
 
 void NetMsgRegister::RegisterGameMsg()
@@ -28,7 +34,7 @@ void NetMsgRegister::RegisterGameMsg()
 
 void NetMsgRegister::OnAppConnected()
 {
-    // The key exchange starts here.
+    MsgKeyExchangeHandler::Send();
 }
 
 } // namespace LogicCpp

@@ -24,7 +24,7 @@ void AppMainScene::Register()
 
 void AppMainScene::WinProc(const CppMsgGuiEvent* event)
 {
-    if (event != nullptr && event->nctrlid() == kCtrlId && event->neventtype() == 0)
+    if (event != nullptr && static_cast<short>(event->nctrlid()) == kCtrlId && event->neventtype() == 0)
         OnStart();
 }
 

@@ -1,6 +1,13 @@
 #include "LogicCpp/AppLogic/MainScene/GuiEventDeliver.h"
 
 #include "LogicCpp/AppLogic/MainScene/AppMainScene.h"
+#include "LogicCpp/AppLogic/MainScene/GameLoginScene.h"
+#include "LogicCpp/AppLogic/MainScene/GuiAddPassportDlg.h"
+#include "LogicCpp/AppLogic/MainScene/GuiAppLogin.h"
+#include "LogicCpp/AppLogic/MainScene/GuiPassportListDlg.h"
+#include "LogicCpp/AppLogic/MainScene/GuiPassportUnBindDlg.h"
+#include "LogicCpp/AppLogic/MainScene/GuiQRCodeLoginDlg.h"
+#include "LogicCpp/AppLogic/MainScene/MsgLockGameHandler.h"
 #include "LogicCpp/Base/Singleton.h"
 #include "LogicCpp/OrvaneInterface/CSharpMsgReceiver.h"
 #include "LogicCpp/OrvaneInterface/EnumCppMsgId.h"
@@ -54,6 +61,16 @@ void GuiEventDeliver::Register()
     std::vector<std::unique_ptr<IGuiEventHandler>> previous;
     previous.swap(m_Controllers);
     CreateController<AppMainScene>(m_Controllers);
+    CreateController<GuiAddPassportDlg>(m_Controllers);
+    CreateController<GuiAppLogin>(m_Controllers);
+    CreateController<GuiAppMain>(m_Controllers);
+    CreateController<GuiPassportAddVericodeDlg>(m_Controllers);
+    CreateController<GuiPassportListDlg>(m_Controllers);
+    CreateController<GuiPassportUnBindDlg>(m_Controllers);
+    CreateController<GuiSecretLockDlg>(m_Controllers);
+    CreateController<GameLoginScene>(m_Controllers);
+    CreateController<GuiQRCodeLoginDlg>(m_Controllers);
+    CreateController<GuiQRCodeLoginConfirmDlg>(m_Controllers);
 }
 
 void GuiEventDeliver::RegisterGuiEventHandler(short ctrlId, IGuiEventHandler* handler)

@@ -2,6 +2,7 @@
 
 #include "LogicCpp/AppLogic/AppManager/AppLoginMgr.h"
 #include "LogicCpp/AppLogic/AppManager/AppManager.h"
+#include "LogicCpp/AppLogic/MainScene/AppRequest.h"
 #include "LogicCpp/Base/Singleton.h"
 #include "LogicCpp/Network/NetWorkLogic.h"
 #include "Login.pb.h"
@@ -11,8 +12,7 @@ namespace LogicCpp
 
 void MsgRegisterDeviceTokenHandler::Register()
 {
-    if (NetWorkLogic* network = Singleton<AppManager>::Instance()->AppNetwork())
-        network->RegisterOwnedHandler(kMsgId, std::make_unique<MsgRegisterDeviceTokenHandler>());
+    RegisterAppHandler<MsgRegisterDeviceTokenHandler>();
 }
 
 void MsgRegisterDeviceTokenHandler::Send(const std::string& token)

@@ -81,8 +81,9 @@ TEST_F(NetWorkLogicTest, ReceivedPayloadNeverExceedsItsBuffer)
     NetWorkLogic::GetNetwork(index)->RegisterHandler(1010, &probe);
     EXPECT_TRUE(HadRegNetMsgHandler(index, 1010));
     unsigned char buffer[8] = {};
+    // A payload said to be longer than its buffer is refused, not cut.
     HandleNetMsg(index, 1010, buffer, 8, 100);
-    EXPECT_EQ(probe.seen, 8);
+    EXPECT_EQ(probe.seen, -1);
     HandleNetMsg(index, 1010, buffer, 8, 5);
     EXPECT_EQ(probe.seen, 5);
 }

@@ -1,0 +1,137 @@
+#include "LogicCpp/AppLogic/MainScene/Tests/AppServerFixture.h"
+
+#include "LogicCpp/AppLogic/AppManager/AppLoginMgr.h"
+#include "LogicCpp/Base/BaseFunc.h"
+#include "LogicCpp/Base/LogModule.h"
+#include "LogicCpp/Base/Singleton.h"
+#include "LogicCpp/LogicCpp/LogicCppInterface.h"
+#include "LogicCpp/Network/WireSettings.h"
+#include "MsgCommon.pb.h"
+#include "MsgGuiEvent.pb.h"
+
+#include <cstring>
+
+namespace LogicCpp
+{
+
+namespace
+{
+void PushSetting(const std::string& key, const std::string& value)
+{
+    CppMsgKeyValuePair pair;
+    pair.set_strkey(key);
+    pair.set_strvalue(value);
+    std::string bytes = pair.SerializeAsString();
+    SendReqToCpp(4, reinterpret_cast<unsigned char*>(bytes.data()), static_cast<short>(bytes.size()));
+}
+} // namespace
+
+void AppServerTest::SetUp()
+{
+    LogicTest::SetUp();
+    AppServerSim::SimSettings settings;
+    memcpy(settings.defaultSeed, kDefaultCipherSeed, sizeof(settings.defaultSeed));
+    m_Server = std::make_unique<AppServerSim::AppServer>(settings);
+    m_Server->AddPhone({kPhone, kCode, "", ""});
+
+    AppStart();
+    PushSetting("persistentDataPath", Folder());
+    PushSetting("logFilePath", Folder());
+    PushSetting("isDebugBuild", "true");
+    PushSetting("BinVersion", "1.0.3");
+    PushSetting("ResVersion", "7");
+    m_Link = std::make_unique<AppServerLink>(*m_Server);
+    AppStart2();
+    m_Server->SetDeviceSn(Singleton<AppLoginMgr>::Instance()->GetSn());
+    DrainBridge(); // the key-piece request and the settings' answers
+}
+
+void AppServerTest::TearDown()
+{
+    m_Link.reset();
+    m_Server.reset();
+    LogicTest::TearDown();
+}
+
+std::vector<std::vector<std::string>> AppServerTest::StrInfos(const std::vector<BridgeRecordCopy>& records, short id)
+{
+    std::vector<std::vector<std::string>> all;
+    for (const BridgeRecordCopy& record : records)
+    {
+        if (record.id != id)
+            continue;
+        CppMsgStrInfo info;
+        EXPECT_TRUE(info.ParseFromString(record.payload));
+        all.emplace_back(info.infos().begin(), info.infos().end());
+    }
+    return all;
+}
+
+int AppServerTest::CountId(const std::vector<BridgeRecordCopy>& records, short id)
+{
+    int count = 0;
+    for (const BridgeRecordCopy& record : records)
+        count += record.id == id ? 1 : 0;
+    return count;
+}
+
+void AppServerTest::StoreLogin(const std::string& session)
+{
+    AppLoginMgr* login = Singleton<AppLoginMgr>::Instance();
+    login->SetPhoneNo(kPhone);
+    login->SetSession(session);
+    m_Server->AddPhone({kPhone, kCode, session, ""});
+    DrainBridge(); // the new key piece
+}
+
+std::vector<BridgeRecordCopy> AppServerTest::ConnectAndDrain()
+{
+    m_Link->Connect();
+    return DrainBridge();
+}
+
+std::vector<AppServerSim::SimFrame> AppServerTest::ServerFrames(uint16_t id) const
+{
+    std::vector<AppServerSim::SimFrame> frames;
+    for (const AppServerSim::SimFrame& frame : m_Server->Received())
+        if (frame.id == id)
+            frames.push_back(frame);
+    return frames;
+}
+
+std::string AppServerTest::ErrorLog() const
+{
+    return ReadFile(Folder() + "/CppError_" + GetSysTimeStr("%Y%m%d") + ".log");
+}
+
+void AppServerTest::Gui(int ctrlId, int type, const std::vector<std::string>& strings)
+{
+    CppMsgGuiEvent event;
+    event.set_nctrlid(ctrlId);
+    event.set_neventtype(type);
+    for (const std::string& s : strings)
+        event.add_infos(s);
+    std::string bytes = event.SerializeAsString();
+    SendReqToCpp(2, reinterpret_cast<unsigned char*>(bytes.data()), static_cast<short>(bytes.size()));
+}
+
+void AppServerTest::Answer(uint16_t request, uint16_t reply, const google::protobuf::MessageLite& message)
+{
+    m_Server->ScriptReply(request, {{reply, message.SerializePartialAsString()}}, true);
+}
+
+std::vector<BridgeRecordCopy> AppServerTest::Run(int ctrlId, int type, const std::vector<std::string>& strings)
+{
+    Gui(ctrlId, type, strings);
+    m_Link->Pump();
+    return DrainBridge();
+}
+
+std::vector<BridgeRecordCopy> AppServerTest::Push(uint16_t id, const google::protobuf::MessageLite& message)
+{
+    m_Server->Push(id, message.SerializePartialAsString());
+    m_Link->Pump();
+    return DrainBridge();
+}
+
+} // namespace LogicCpp

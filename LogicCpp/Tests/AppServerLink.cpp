@@ -1,0 +1,139 @@
+#include "LogicCpp/Tests/AppServerLink.h"
+
+#include "LogicCpp/LogicCpp/LogicCppInterface.h"
+#include "MsgCommon.pb.h"
+#include "tools/appserver-sim/AppServerSim.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace LogicCpp
+{
+
+namespace
+{
+void PushSetting(const std::string& key, const std::string& value)
+{
+    CppMsgKeyValuePair pair;
+    pair.set_strkey(key);
+    pair.set_strvalue(value);
+    std::string bytes = pair.SerializeAsString();
+    SendReqToCpp(4, reinterpret_cast<unsigned char*>(bytes.data()), static_cast<short>(bytes.size()));
+}
+} // namespace
+
+AppServerLink::AppServerLink(AppServerSim::AppServer& server) : m_Server(server)
+{
+    m_Network = CreateNetWork(true, true, true);
+    m_SendSlot = GetEncryptorIndex();
+    m_RecvSlot = GetEncryptorIndex();
+    PushSetting("AppNetworkIndex", std::to_string(m_Network));
+    PushSetting("AppSendEncryptorIndex", std::to_string(m_SendSlot));
+    PushSetting("AppRecvEncryptorIndex", std::to_string(m_RecvSlot));
+}
+
+void AppServerLink::Connect()
+{
+    m_Server.OnConnect();
+    CreateEncryptor(m_SendSlot, 0, 0);
+    CreateEncryptor(m_RecvSlot, 0, 0);
+    m_Pending.clear();
+    m_Up = true;
+    m_Connecting = true;
+    OnConnectToAppServer();
+    Pump();
+}
+
+void AppServerLink::FinishConnect(bool loginSucceeded)
+{
+    m_Connecting = false;
+    if (loginSucceeded)
+        SendBackupNetMsg(m_Network);
+    else
+        ClearBackupNetMsg(m_Network);
+    Pump();
+}
+
+void AppServerLink::Drop()
+{
+    m_Server.Disconnect();
+    m_Up = false;
+    m_Pending.clear();
+}
+
+void AppServerLink::Pump()
+{
+    for (int round = 0; round < 64; ++round)
+    {
+        ClientToServer();
+        if (!ServerToClient())
+            return;
+    }
+}
+
+void AppServerLink::ClientToServer()
+{
+    const bool connMsg = m_Connecting;
+    const int size = connMsg ? GetSendNetMsgSize_ConnMsg(m_Network) : GetSendNetMsgSize(m_Network);
+    if (size <= 0)
+        return;
+    if (!m_Up)
+    {
+        // Nothing can go out: the library keeps the frames for after the reconnect.
+        if (!connMsg)
+            BackupNetMsg(m_Network);
+        return;
+    }
+    std::vector<unsigned char> block(static_cast<size_t>(size));
+    if (connMsg)
+        GetSendNetBuf_ConnMsg(m_Network, block.data());
+    else
+        GetSendNetBuf(m_Network, block.data());
+    Encrypt(m_SendSlot, block.data(), size);
+    m_Server.FeedFromClient(block.data(), block.size());
+    if (!m_Server.IsConnected())
+        m_Up = false;
+}
+
+bool AppServerLink::ServerToClient()
+{
+    if (!m_Up)
+        return false;
+    m_Pending += m_Server.TakeToClient();
+    bool handled = false;
+    // Decipher a header, then its payload, then hand the frame over: a frame may re-key the
+    // receive slot, and the bytes after it are already under the new key.
+    while (m_Pending.size() >= 4)
+    {
+        std::string header = m_Pending.substr(0, 4);
+        Decrypt(m_RecvSlot, reinterpret_cast<unsigned char*>(header.data()), 4);
+        const int length = static_cast<unsigned char>(header[0]) | (static_cast<unsigned char>(header[1]) << 8);
+        const short id =
+            static_cast<short>(static_cast<unsigned char>(header[2]) | (static_cast<unsigned char>(header[3]) << 8));
+        if (length < 4 || length > 0x7FFF)
+        {
+            // The stream has lost its frame boundaries: the client closes the connection.
+            ++m_Refused;
+            Drop();
+            return false;
+        }
+        if (m_Pending.size() < static_cast<size_t>(length))
+        {
+            // The in-process server hands over whole frames only, so a short one is an
+            // injected truncation: the connection ended mid-frame.
+            ++m_Refused;
+            Drop();
+            return false;
+        }
+        std::vector<unsigned char> payload(static_cast<size_t>(length - 4) + 1024);
+        std::copy(m_Pending.begin() + 4, m_Pending.begin() + length, payload.begin());
+        Decrypt(m_RecvSlot, payload.data(), length - 4);
+        m_Pending.erase(0, static_cast<size_t>(length));
+        const short capacity = static_cast<short>(std::min<size_t>(payload.size(), 0x7FFF));
+        HandleNetMsg(m_Network, id, payload.data(), capacity, static_cast<short>(length - 4));
+        handled = true;
+    }
+    return handled;
+}
+
+} // namespace LogicCpp

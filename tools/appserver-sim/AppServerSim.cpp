@@ -1,0 +1,414 @@
+#include "tools/appserver-sim/AppServerSim.h"
+
+#include "ErrorMsg.pb.h"
+#include "Login.pb.h"
+#include "tools/appserver-sim/SimCrypto.h"
+
+#include <random>
+
+namespace AppServerSim
+{
+
+namespace
+{
+// Client requests and server replies of the login exchange.
+enum : uint16_t
+{
+    kKeyExchangeReq = 1,
+    kKeyExchangeAns = 2,
+    kVeriCodeReq = 3,
+    kHandLoginReq = 4,
+    kAutoLoginReq = 6,
+    kKick = 8,
+    kLoginResult = 9,
+    kLogoutReq = 10,
+    kLogoutAns = 11,
+    kVeriCodeAns = 12,
+};
+
+constexpr size_t kClientHeader = 4 + 16;
+
+void PutU16(std::string& out, uint16_t value)
+{
+    out.push_back(static_cast<char>(value & 0xFF));
+    out.push_back(static_cast<char>(value >> 8));
+}
+
+uint16_t GetU16(const std::string& in, size_t at)
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(in[at]) | (static_cast<uint8_t>(in[at + 1]) << 8));
+}
+
+void PutI64(std::string& out, int64_t value)
+{
+    const uint64_t bits = static_cast<uint64_t>(value);
+    for (int i = 0; i < 8; ++i)
+        out.push_back(static_cast<char>(bits >> (8 * i)));
+}
+
+uint64_t DrawPrivate()
+{
+    std::random_device device;
+    uint64_t value = 0;
+    while (value == 0)
+        value = (static_cast<uint64_t>(device()) << 32) | device();
+    return value;
+}
+
+std::string Serialize(const ::google::protobuf::MessageLite& message)
+{
+    std::string bytes;
+    message.SerializePartialToString(&bytes);
+    return bytes;
+}
+} // namespace
+
+AppServer::AppServer(const SimSettings& settings) : m_Settings(settings)
+{
+    OnConnect();
+    m_Connected = false;
+}
+
+AppServer::~AppServer() = default;
+
+void AppServer::AddPhone(const PhoneRecord& record)
+{
+    m_Phones[record.phone] = record;
+}
+
+const PhoneRecord* AppServer::FindPhone(const std::string& phone) const
+{
+    auto found = m_Phones.find(phone);
+    return found == m_Phones.end() ? nullptr : &found->second;
+}
+
+void AppServer::OnConnect()
+{
+    m_In = std::make_unique<SimCipher>(SimCipher::FromSeed(m_Settings.defaultSeed));
+    m_Out = std::make_unique<SimCipher>(SimCipher::FromSeed(m_Settings.defaultSeed));
+    m_InBuffer.clear();
+    m_OutBuffer.clear();
+    m_Connected = true;
+}
+
+void AppServer::Disconnect()
+{
+    m_InBuffer.clear();
+    m_OutBuffer.clear();
+    m_Connected = false;
+}
+
+void AppServer::Note(const std::string& line)
+{
+    m_Log.push_back(line);
+}
+
+// ---- incoming stream ----
+
+void AppServer::FeedFromClient(const uint8_t* data, size_t length)
+{
+    if (!m_Connected || data == nullptr || length == 0)
+        return;
+    std::string plain(reinterpret_cast<const char*>(data), length);
+    m_In->Decrypt(reinterpret_cast<uint8_t*>(plain.data()), plain.size());
+    m_InBuffer += plain;
+    size_t at = 0;
+    while (m_Connected && m_InBuffer.size() - at >= 4)
+    {
+        const uint16_t frameLength = GetU16(m_InBuffer, at);
+        const uint16_t id = GetU16(m_InBuffer, at + 2);
+        if (frameLength < kClientHeader || frameLength > m_Settings.maxFrameLength)
+        {
+            // A peer that sends a length it cannot mean has lost the frame boundaries.
+            ++m_FramingErrors;
+            Note("refused frame length " + std::to_string(frameLength) + " id " + std::to_string(id) +
+                 "; connection dropped");
+            Disconnect();
+            return;
+        }
+        if (m_InBuffer.size() - at < frameLength)
+            break;
+        const std::string signature = m_InBuffer.substr(at + 4, 16);
+        const std::string payload = m_InBuffer.substr(at + kClientHeader, frameLength - kClientHeader);
+        at += frameLength;
+        HandleFrame(id, payload, signature);
+    }
+    if (m_Connected)
+        m_InBuffer.erase(0, at);
+}
+
+std::string AppServer::Sign(uint16_t id, const std::string& payload, const std::string& session,
+                            int64_t serverStamp) const
+{
+    std::string input = payload;
+    PutU16(input, id);
+    input += session;
+    input += m_Settings.deviceSn;
+    PutI64(input, serverStamp);
+    PutI64(input, m_ClientStamp);
+    return SimMd5(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+}
+
+bool AppServer::CheckSignature(uint16_t id, const std::string& payload, const std::string& signature)
+{
+    // The client signs with the session it holds; that is the last one this server granted,
+    // none after a refusal, or a stored one from an earlier run.
+    std::vector<std::string> sessions{m_ClientSession, std::string()};
+    for (const auto& [phone, record] : m_Phones)
+        sessions.push_back(record.session);
+    // A reconnecting client signs its key exchange with the time stamp of the previous one; a
+    // client that started afresh has none yet.
+    std::vector<int64_t> stamps{m_ServerStamp};
+    if (id == kKeyExchangeReq && m_ServerStamp != 0)
+        stamps.push_back(0);
+    for (int64_t stamp : stamps)
+    {
+        for (const std::string& session : sessions)
+        {
+            if (Sign(id, payload, session, stamp) == signature)
+            {
+                m_ClientSession = session;
+                m_ServerStamp = stamp;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void AppServer::HandleFrame(uint16_t id, const std::string& payload, const std::string& signature)
+{
+    if (id == kKeyExchangeReq)
+    {
+        // The request is signed with the client time stamp it carries.
+        MsgKeyExchangeC2S request;
+        request.ParsePartialFromString(payload);
+        m_ClientStamp = request.clienttimestamp();
+    }
+    SimFrame frame;
+    frame.id = id;
+    frame.payload = payload;
+    frame.signatureValid = CheckSignature(id, payload, signature);
+    m_Received.push_back(frame);
+    if (!frame.signatureValid)
+    {
+        ++m_SignatureFailures;
+        Note("bad signature on frame id " + std::to_string(id) + "; refused");
+        return;
+    }
+    Answer(id, payload);
+}
+
+// ---- answers ----
+
+void AppServer::Answer(uint16_t id, const std::string& payload)
+{
+    auto scripted = m_Scripts.find(id);
+    if (scripted != m_Scripts.end() && !scripted->second.empty())
+    {
+        Script script = scripted->second.front();
+        if (script.once)
+            scripted->second.pop_front();
+        for (const SimFrame& reply : script.replies)
+            Send(reply.id, reply.payload);
+        if (id == kKeyExchangeReq)
+            Note("key exchange answered by script; ciphers not re-keyed");
+        return;
+    }
+    switch (id)
+    {
+    case kKeyExchangeReq:
+        AnswerKeyExchange(payload);
+        break;
+    case kVeriCodeReq:
+    case kHandLoginReq:
+    case kAutoLoginReq:
+    case kLogoutReq:
+        AnswerLogin(id, payload);
+        break;
+    default:
+        break; // requests without a script are taken silently
+    }
+}
+
+void AppServer::AnswerKeyExchange(const std::string& payload)
+{
+    MsgKeyExchangeC2S request;
+    request.ParsePartialFromString(payload);
+    const uint64_t privateKey = m_Settings.fixedPrivateKey != 0 ? m_Settings.fixedPrivateKey : DrawPrivate();
+    uint64_t publicKey = SimPowMod(5, privateKey);
+    if (m_PublicOverride)
+        publicKey = m_PublicOverrideValue;
+    const uint64_t secret = SimDhSecret(privateKey, static_cast<uint64_t>(request.publickey()));
+
+    MsgKeyExchangeS2C reply;
+    reply.set_servertimestamp(m_Settings.serverTime);
+    reply.set_publickey(static_cast<int64_t>(publicKey));
+    reply.mutable_returnvalue()->set_errcode(m_KeyExchangeErrcode);
+    Send(kKeyExchangeAns, Serialize(reply));
+    m_ServerStamp = m_Settings.serverTime;
+    ++m_KeyExchanges;
+    if (m_PublicOverride)
+    {
+        Note("key exchange with an overridden public value; ciphers not re-keyed");
+        return;
+    }
+    // The reply itself still travels under the old cipher; everything after it under the new.
+    m_Code1 = static_cast<uint32_t>(secret >> 32);
+    m_Code2 = static_cast<uint32_t>(secret);
+    if (m_Code1 == 0)
+    {
+        m_In = std::make_unique<SimCipher>(SimCipher::FromSeed(m_Settings.defaultSeed));
+        m_Out = std::make_unique<SimCipher>(SimCipher::FromSeed(m_Settings.defaultSeed));
+    }
+    else
+    {
+        m_In = std::make_unique<SimCipher>(SimCipher::FromCodes(m_Code1, m_Code2));
+        m_Out = std::make_unique<SimCipher>(SimCipher::FromCodes(m_Code1, m_Code2));
+    }
+}
+
+void AppServer::AnswerLogin(uint16_t id, const std::string& payload)
+{
+    auto result = [this](int code, const std::string& text, const std::string& session)
+    {
+        MsgLoginResultS2C reply;
+        reply.mutable_returnvalue()->set_errcode(code);
+        if (!text.empty())
+            reply.mutable_returnvalue()->set_desc(text);
+        if (code == 0)
+            reply.set_session(session);
+        m_ClientSession = session;
+        Send(kLoginResult, Serialize(reply));
+    };
+    switch (id)
+    {
+    case kVeriCodeReq:
+    {
+        MsgReqHandLoginVeriCodeC2S request;
+        request.ParsePartialFromString(payload);
+        MsgReqHandLoginVeriCodeS2C reply;
+        reply.mutable_returnvalue()->set_errcode(FindPhone(request.phoneno()) != nullptr ? 0 : 3);
+        Send(kVeriCodeAns, Serialize(reply));
+        return;
+    }
+    case kHandLoginReq:
+    {
+        MsgHandLoginC2S request;
+        request.ParsePartialFromString(payload);
+        auto found = m_Phones.find(request.phoneno());
+        if (found == m_Phones.end() || found->second.smsCode != request.vericode() ||
+            request.deviceinfo().sn() != m_Settings.deviceSn)
+        {
+            result(5, "wrong code", std::string());
+            return;
+        }
+        found->second.session = "S" + std::to_string(++m_SessionCounter) + "-" + found->first;
+        found->second.deviceSn = request.deviceinfo().sn();
+        result(0, std::string(), found->second.session);
+        return;
+    }
+    case kAutoLoginReq:
+    {
+        MsgAutoLoginC2S request;
+        request.ParsePartialFromString(payload);
+        const PhoneRecord* found = FindPhone(request.phoneno());
+        // The stored session must be the one this frame was signed with.
+        const bool otherDevice = found != nullptr && !found->deviceSn.empty() && found->deviceSn != m_Settings.deviceSn;
+        if (found == nullptr || found->session.empty() || found->session != m_ClientSession || otherDevice)
+        {
+            result(5, "session expired", std::string());
+            return;
+        }
+        result(0, std::string(), found->session);
+        return;
+    }
+    case kLogoutReq:
+    {
+        MsgLogoutC2S request;
+        request.ParsePartialFromString(payload);
+        auto found = m_Phones.find(request.phoneno());
+        if (found != m_Phones.end())
+            found->second.session.clear();
+        m_ClientSession.clear();
+        MsgLogoutS2C reply;
+        reply.mutable_returnvalue()->set_errcode(0);
+        Send(kLogoutAns, Serialize(reply));
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// ---- outgoing stream ----
+
+void AppServer::ScriptReply(uint16_t requestId, std::vector<SimFrame> replies, bool once)
+{
+    Script script;
+    script.replies = std::move(replies);
+    script.once = once;
+    std::deque<Script>& queue = m_Scripts[requestId];
+    if (once)
+    {
+        // Once-replies are used before a standing one.
+        auto standing = queue.begin();
+        while (standing != queue.end() && standing->once)
+            ++standing;
+        queue.insert(standing, std::move(script));
+    }
+    else
+    {
+        queue.push_back(std::move(script));
+    }
+}
+
+void AppServer::Push(uint16_t id, const std::string& payload)
+{
+    Send(id, payload);
+}
+
+void AppServer::PushKick(int64_t timestamp, const std::string& deviceName)
+{
+    MsgKickS2C kick;
+    kick.set_timestamp(timestamp);
+    kick.set_devicename(deviceName);
+    m_ClientSession.clear();
+    Send(kKick, Serialize(kick));
+}
+
+void AppServer::PushRaw(const std::string& plainBytes)
+{
+    SendPlain(plainBytes);
+}
+
+void AppServer::Send(uint16_t id, const std::string& payload)
+{
+    if (payload.size() + 4 > static_cast<size_t>(m_Settings.maxFrameLength))
+    {
+        Note("reply id " + std::to_string(id) + " too long for a frame; not sent");
+        return;
+    }
+    std::string frame;
+    PutU16(frame, static_cast<uint16_t>(payload.size() + 4));
+    PutU16(frame, id);
+    frame += payload;
+    SendPlain(std::move(frame));
+}
+
+void AppServer::SendPlain(std::string bytes)
+{
+    if (!m_Connected)
+        return;
+    m_Out->Encrypt(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+    m_OutBuffer += bytes;
+}
+
+std::string AppServer::TakeToClient()
+{
+    std::string out;
+    out.swap(m_OutBuffer);
+    return out;
+}
+
+} // namespace AppServerSim

@@ -1,0 +1,151 @@
+#pragma once
+// The simulated application server's core: one client connection's two cipher streams, the
+// framing (client frames carry a 16-byte signature that is checked; server frames carry none),
+// the 64-bit key exchange and the re-key after it, the per-phone device serial and session,
+// built-in answers to the login messages, scripted replies per request id, server pushes and
+// injected faults. Bytes in and out are ciphertext, exactly as they travel on the socket; the
+// in-process face of the tests and the TCP face both move bytes through FeedFromClient and
+// TakeToClient.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace AppServerSim
+{
+
+class SimCipher;
+
+struct SimSettings
+{
+    // The default cipher's seed in the client's creation order (a shared setting of the wire).
+    uint8_t defaultSeed[8] = {};
+    // The device serial the client signs with.
+    std::string deviceSn;
+    // The server time stamp sent in every key-exchange reply.
+    int64_t serverTime = 1700000000;
+    // Private value of the next key exchanges; 0 draws one from the random device.
+    uint64_t fixedPrivateKey = 0;
+    // Frames above this length are refused and the connection is dropped.
+    int maxFrameLength = 0x7FFF;
+};
+
+struct PhoneRecord
+{
+    std::string phone;
+    std::string smsCode;
+    std::string session;  // the session granted last; empty when none
+    std::string deviceSn; // the device the session was granted to; empty until a hand login
+};
+
+struct SimFrame
+{
+    uint16_t id = 0;
+    std::string payload;
+    bool signatureValid = false;
+};
+
+class AppServer
+{
+public:
+    explicit AppServer(const SimSettings& settings);
+    ~AppServer();
+    AppServer(const AppServer&) = delete;
+    AppServer& operator=(const AppServer&) = delete;
+
+    void AddPhone(const PhoneRecord& record);
+    void SetDeviceSn(const std::string& sn) { m_Settings.deviceSn = sn; }
+    void SetServerTime(int64_t seconds) { m_Settings.serverTime = seconds; }
+    const PhoneRecord* FindPhone(const std::string& phone) const;
+
+    // A new socket: both streams start over with the default cipher.
+    void OnConnect();
+    // The socket closes: unread input and unsent output are gone.
+    void Disconnect();
+    bool IsConnected() const { return m_Connected; }
+
+    // Ciphertext from the client, in pieces of any size.
+    void FeedFromClient(const uint8_t* data, size_t length);
+    // Ciphertext for the client; empties the outgoing queue.
+    std::string TakeToClient();
+
+    // Scripted replies: each request of requestId is answered with these frames instead of the
+    // built-in answer; a once-reply is used for the next request only. An empty list of frames
+    // answers nothing.
+    void ScriptReply(uint16_t requestId, std::vector<SimFrame> replies, bool once = false);
+    void ClearScripts() { m_Scripts.clear(); }
+    // Server pushes and faults: a frame, or raw plain bytes (a truncated or oversized header),
+    // enciphered on the outgoing stream.
+    void Push(uint16_t id, const std::string& payload);
+    void PushRaw(const std::string& plainBytes);
+    void PushKick(int64_t timestamp, const std::string& deviceName);
+
+    // The error code of the next key-exchange replies (11 asks the client to update).
+    void SetKeyExchangeErrcode(int code) { m_KeyExchangeErrcode = code; }
+    // Replaces the public value of the next key-exchange replies (weak-value faults).
+    void SetPublicOverride(bool on, uint64_t value = 0)
+    {
+        m_PublicOverride = on;
+        m_PublicOverrideValue = value;
+    }
+
+    const std::vector<SimFrame>& Received() const { return m_Received; }
+    void ClearReceived() { m_Received.clear(); }
+    int SignatureFailures() const { return m_SignatureFailures; }
+    int FramingErrors() const { return m_FramingErrors; }
+    int KeyExchanges() const { return m_KeyExchanges; }
+    // One line per notable event (refusals, drops), for tests and the TCP face's output.
+    const std::vector<std::string>& Log() const { return m_Log; }
+    // The codes of the last agreement (high and low halves of the secret).
+    uint32_t LastCode1() const { return m_Code1; }
+    uint32_t LastCode2() const { return m_Code2; }
+
+private:
+    struct Script
+    {
+        std::vector<SimFrame> replies;
+        bool once = false;
+    };
+
+    void HandleFrame(uint16_t id, const std::string& payload, const std::string& signature);
+    bool CheckSignature(uint16_t id, const std::string& payload, const std::string& signature);
+    std::string Sign(uint16_t id, const std::string& payload, const std::string& session, int64_t serverStamp) const;
+    void Answer(uint16_t id, const std::string& payload);
+    void AnswerKeyExchange(const std::string& payload);
+    void AnswerLogin(uint16_t id, const std::string& payload);
+    void Send(uint16_t id, const std::string& payload);
+    void SendPlain(std::string bytes);
+    void Note(const std::string& line);
+
+    SimSettings m_Settings;
+    std::map<std::string, PhoneRecord> m_Phones;
+    std::map<uint16_t, std::deque<Script>> m_Scripts;
+    std::unique_ptr<SimCipher> m_In;
+    std::unique_ptr<SimCipher> m_Out;
+    std::string m_InBuffer;
+    std::string m_OutBuffer;
+    bool m_Connected = false;
+
+    // What the client signs with, as this server last told it.
+    std::string m_ClientSession;
+    int64_t m_ServerStamp = 0;
+    int64_t m_ClientStamp = 0;
+
+    int m_KeyExchangeErrcode = 0;
+    bool m_PublicOverride = false;
+    uint64_t m_PublicOverrideValue = 0;
+    uint32_t m_Code1 = 0;
+    uint32_t m_Code2 = 0;
+    int m_SessionCounter = 0;
+
+    std::vector<SimFrame> m_Received;
+    int m_SignatureFailures = 0;
+    int m_FramingErrors = 0;
+    int m_KeyExchanges = 0;
+    std::vector<std::string> m_Log;
+};
+
+} // namespace AppServerSim

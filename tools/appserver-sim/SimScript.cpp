@@ -1,0 +1,147 @@
+#include "tools/appserver-sim/SimScript.h"
+
+#include "tools/appserver-sim/AppServerSim.h"
+
+#include <climits>
+#include <cstdint>
+#include <sstream>
+#include <vector>
+
+namespace AppServerSim
+{
+
+namespace
+{
+bool ParseNumber(const std::string& text, long long low, long long high, long long& value)
+{
+    if (text.empty())
+        return false;
+    size_t used = 0;
+    try
+    {
+        value = std::stoll(text, &used, 10);
+    }
+    catch (...)
+    {
+        return false;
+    }
+    return used == text.size() && value >= low && value <= high;
+}
+
+bool ParseHex(const std::string& text, std::string& bytes)
+{
+    bytes.clear();
+    if (text == "-")
+        return true;
+    if (text.size() % 2 != 0)
+        return false;
+    for (size_t i = 0; i < text.size(); i += 2)
+    {
+        int value = 0;
+        for (size_t j = i; j < i + 2; ++j)
+        {
+            const char c = text[j];
+            int digit;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            else
+                return false;
+            value = value * 16 + digit;
+        }
+        bytes.push_back(static_cast<char>(value));
+    }
+    return true;
+}
+
+// Calls visit(lineNumber, words) for every non-empty line; stops at the first false.
+template<typename Visit>
+bool ForEachLine(const std::string& text, std::string& error, Visit visit)
+{
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line))
+    {
+        ++number;
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos)
+            line.erase(hash);
+        std::istringstream words(line);
+        std::vector<std::string> parts;
+        for (std::string word; words >> word;)
+            parts.push_back(word);
+        if (parts.empty())
+            continue;
+        if (!visit(parts))
+        {
+            error = "script line " + std::to_string(number) + " is malformed";
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+bool ReadScriptSettings(const std::string& text, SimSettings& settings, std::string& error)
+{
+    return ForEachLine(text, error,
+                       [&](const std::vector<std::string>& parts)
+                       {
+                           long long value = 0;
+                           if (parts[0] == "sn")
+                           {
+                               if (parts.size() != 2)
+                                   return false;
+                               settings.deviceSn = parts[1];
+                           }
+                           else if (parts[0] == "time")
+                           {
+                               if (parts.size() != 2 || !ParseNumber(parts[1], 0, INT64_MAX, value))
+                                   return false;
+                               settings.serverTime = value;
+                           }
+                           return parts[0] == "sn" || parts[0] == "time" || parts[0] == "phone" ||
+                                  parts[0] == "reply" || parts[0] == "keyerr";
+                       });
+}
+
+bool ApplyScript(const std::string& text, AppServer& server, std::string& error)
+{
+    return ForEachLine(text, error,
+                       [&](const std::vector<std::string>& parts)
+                       {
+                           long long value = 0;
+                           if (parts[0] == "phone")
+                           {
+                               if (parts.size() < 3 || parts.size() > 4)
+                                   return false;
+                               server.AddPhone(PhoneRecord{
+                                   parts[1], parts[2], parts.size() == 4 ? parts[3] : std::string(), std::string()});
+                           }
+                           else if (parts[0] == "reply")
+                           {
+                               long long replyId = 0;
+                               std::string payload;
+                               if (parts.size() != 4 || !ParseNumber(parts[1], 0, 0xFFFF, value) ||
+                                   !ParseNumber(parts[2], 0, 0xFFFF, replyId) || !ParseHex(parts[3], payload))
+                                   return false;
+                               SimFrame frame;
+                               frame.id = static_cast<uint16_t>(replyId);
+                               frame.payload = payload;
+                               server.ScriptReply(static_cast<uint16_t>(value), {frame});
+                           }
+                           else if (parts[0] == "keyerr")
+                           {
+                               if (parts.size() != 2 || !ParseNumber(parts[1], INT32_MIN, INT32_MAX, value))
+                                   return false;
+                               server.SetKeyExchangeErrcode(static_cast<int>(value));
+                           }
+                           return true;
+                       });
+}
+
+} // namespace AppServerSim

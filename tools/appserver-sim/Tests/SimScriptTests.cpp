@@ -1,0 +1,52 @@
+// The TCP face's script text.
+#include "tools/appserver-sim/AppServerSim.h"
+#include "tools/appserver-sim/SimScript.h"
+
+#include <gtest/gtest.h>
+
+namespace AppServerSim
+{
+
+TEST(SimScript, ReadsSettingsPhonesAndReplies)
+{
+    const std::string script = "# a session\n"
+                               "sn DEV-1\n"
+                               "time 1800000000\n"
+                               "phone 13800138000 1234 S-1\n"
+                               "phone 13900139000 9999\n"
+                               "reply 13 14 0a03  # comment after the line\n"
+                               "keyerr 11\n";
+    SimSettings settings;
+    std::string error;
+    ASSERT_TRUE(ReadScriptSettings(script, settings, error)) << error;
+    EXPECT_EQ(settings.deviceSn, "DEV-1");
+    EXPECT_EQ(settings.serverTime, 1800000000);
+    AppServer server(settings);
+    ASSERT_TRUE(ApplyScript(script, server, error)) << error;
+    ASSERT_NE(server.FindPhone("13800138000"), nullptr);
+    EXPECT_EQ(server.FindPhone("13800138000")->session, "S-1");
+    EXPECT_EQ(server.FindPhone("13900139000")->smsCode, "9999");
+}
+
+TEST(SimScript, RefusesMalformedLinesWithTheirNumber)
+{
+    const std::vector<std::string> bad = {"reply 13 14 0a0", "reply 13 14 zz", "reply 70000 14 00", "reply 13 -1 00",
+                                          "phone 1",         "keyerr x",       "time -5",           "sn",
+                                          "listen 0.0.0.0",  "reply 13 14",    "keyerr 99999999999"};
+    for (const std::string& line : bad)
+    {
+        SimSettings settings;
+        std::string error;
+        const std::string script = "sn A\n" + line + "\n";
+        bool ok = ReadScriptSettings(script, settings, error);
+        if (ok)
+        {
+            AppServer server(settings);
+            ok = ApplyScript(script, server, error);
+        }
+        EXPECT_FALSE(ok) << line;
+        EXPECT_EQ(error, "script line 2 is malformed") << line;
+    }
+}
+
+} // namespace AppServerSim
