@@ -7,6 +7,17 @@
 namespace LogicCpp
 {
 
+namespace
+{
+// Fetched once: a digest named by EVP_md5() is looked up again, under the library's locks, at
+// every initialisation, and every signed frame initialises one.
+const EVP_MD* Md5Algorithm()
+{
+    static const EVP_MD* const algorithm = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return algorithm;
+}
+} // namespace
+
 MD5::MD5() : m_Context(EVP_MD_CTX_new())
 {
     if (m_Context == nullptr)
@@ -22,7 +33,8 @@ MD5::~MD5()
 void MD5::reset()
 {
     // MD5 is always available in the default provider; a failure here means a broken library.
-    if (EVP_DigestInit_ex(m_Context, EVP_md5(), nullptr) != 1)
+    const EVP_MD* algorithm = Md5Algorithm();
+    if (algorithm == nullptr || EVP_DigestInit_ex(m_Context, algorithm, nullptr) != 1)
         abort();
     m_Finalized = false;
 }
