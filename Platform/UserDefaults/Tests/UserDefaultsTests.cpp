@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -10,10 +11,18 @@
 
 namespace
 {
-std::string TempPath(const char* name)
+// A preferences path in a folder of its own, removed with everything in it at the end of the test.
+struct TempPath
 {
-    return std::string("/tmp/orvane-userdefaults-") + std::to_string(::getpid()) + "-" + name + "/preferences";
-}
+    explicit TempPath(const char* name)
+        : folder(std::string("/tmp/orvane-userdefaults-") + std::to_string(::getpid()) + "-" + name),
+          path(folder + "/preferences")
+    {
+    }
+    ~TempPath() { std::filesystem::remove_all(folder); }
+    std::string folder;
+    std::string path;
+};
 
 std::string ReadFile(const std::string& path)
 {
@@ -32,7 +41,8 @@ void WriteFile(const std::string& path, const std::string& contents)
 
 TEST(UserDefaults, ValuesSurviveARestartWithTheirTypes)
 {
-    const std::string path = TempPath("restart");
+    const TempPath temp("restart");
+    const std::string& path = temp.path;
     {
         UserDefaults defaults(path);
         defaults.SetInt("count", -7);
@@ -58,7 +68,8 @@ TEST(UserDefaults, ValuesSurviveARestartWithTheirTypes)
 
 TEST(UserDefaults, MalformedFilesAreRefusedAndNotOverwrittenUntilTheNextWrite)
 {
-    const std::string path = TempPath("malformed");
+    const TempPath temp("malformed");
+    const std::string& path = temp.path;
     {
         UserDefaults defaults(path);
         defaults.SetInt("x", 1);
@@ -91,7 +102,8 @@ TEST(UserDefaults, MalformedFilesAreRefusedAndNotOverwrittenUntilTheNextWrite)
 
 TEST(UserDefaults, AFailedWriteKeepsTheOldFileAndRetriesLater)
 {
-    const std::string path = TempPath("readonly");
+    const TempPath temp("readonly");
+    const std::string& path = temp.path;
     {
         UserDefaults defaults(path);
         defaults.SetString("k", "old");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@ protected:
         ::unlink(m_Path.c_str());
         UserDefaults::SetStandardPathForTests(m_Path);
     }
+    void TearDown() override { std::filesystem::remove_all(std::filesystem::path(m_Path).parent_path()); }
     std::string m_Path;
 };
 } // namespace
