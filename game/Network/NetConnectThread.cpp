@@ -1,63 +1,67 @@
 #include "game/Network/NetConnectThread.h"
 
+#include <thread>
+
 namespace Network
 {
-NetConnectThread::NetConnectThread() : m_Socket(std::make_unique<SPacket::SocketInstance>()) {}
+NetConnectThread::NetConnectThread() : m_State(std::make_shared<State>()) {}
 
 NetConnectThread::~NetConnectThread()
 {
-    if (m_Thread.joinable())
-        m_Thread.join();
+    // A running worker sees the attempt invalid and closes its socket when its connect ends.
+    SetUnValid();
 }
 
 void NetConnectThread::ConnectToServer(const std::string& host, int port, int kept)
 {
     // An attempt runs once; a finished attempt is not restarted.
-    if (m_Thread.joinable() || m_IsConnecting.exchange(true))
+    if (m_State->started)
         return;
-    m_Host = host;
-    m_Port = port;
-    m_Kept = kept;
-    m_Thread = std::thread([this] { Run(); });
+    m_State->started = true;
+    m_State->connecting.store(true);
+    m_State->host = host;
+    m_State->port = port;
+    m_State->kept = kept;
+    std::thread(Run, m_State).detach();
 }
 
 std::string NetConnectThread::ConnectResultInfo() const
 {
-    std::lock_guard<std::mutex> lock(m_Lock);
-    return m_ConnectResultInfo;
+    std::lock_guard<std::mutex> lock(m_State->lock);
+    return m_State->resultInfo;
 }
 
 void NetConnectThread::SetUnValid()
 {
-    std::lock_guard<std::mutex> lock(m_Lock);
-    m_Valid = false;
+    std::lock_guard<std::mutex> lock(m_State->lock);
+    m_State->valid = false;
 }
 
 bool NetConnectThread::GiveUpUnlessSucceeded()
 {
-    std::lock_guard<std::mutex> lock(m_Lock);
-    if (m_IsConnectSuccess.load())
+    std::lock_guard<std::mutex> lock(m_State->lock);
+    if (m_State->success.load())
         return false;
-    m_Valid = false;
+    m_State->valid = false;
     return true;
 }
 
-void NetConnectThread::Run()
+void NetConnectThread::Run(std::shared_ptr<State> state)
 {
-    m_Socket->close();
-    const std::string error = m_Socket->connect(m_Host, m_Port);
-    std::lock_guard<std::mutex> lock(m_Lock);
-    m_ConnectResultInfo = error;
-    if (error.empty() && m_Socket->IsValid())
+    state->socket.close();
+    const std::string error = state->socket.connect(state->host, state->port);
+    std::lock_guard<std::mutex> lock(state->lock);
+    state->resultInfo = error;
+    if (error.empty() && state->socket.IsValid())
     {
         // Nobody waits for a late success any more: its socket must not leak.
-        if (m_Valid)
-            m_IsConnectSuccess.store(true);
+        if (state->valid)
+            state->success.store(true);
         else
-            m_Socket->close();
+            state->socket.close();
     }
     else
-        m_IsConnectSuccess.store(false);
-    m_IsConnecting.store(false);
+        state->success.store(false);
+    state->connecting.store(false);
 }
 } // namespace Network

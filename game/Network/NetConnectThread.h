@@ -8,7 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace Network
 {
@@ -16,35 +15,40 @@ class NetConnectThread
 {
 public:
     NetConnectThread();
-    // Waits for the worker: a timed-out attempt still owns its socket until it ends.
+    // Never waits for the worker: an abandoned attempt finishes on its own and closes its socket.
     ~NetConnectThread();
     NetConnectThread(const NetConnectThread&) = delete;
     NetConnectThread& operator=(const NetConnectThread&) = delete;
 
     void ConnectToServer(const std::string& host, int port, int kept);
 
-    SPacket::SocketInstance& Socket() { return *m_Socket; }
-    bool IsConnectSuccess() const { return m_IsConnectSuccess.load(); }
-    bool ISConnecting() const { return m_IsConnecting.load(); }
+    // Main thread only, and only once the attempt has ended.
+    SPacket::SocketInstance& Socket() { return m_State->socket; }
+    bool IsConnectSuccess() const { return m_State->success.load(); }
+    bool ISConnecting() const { return m_State->connecting.load(); }
     std::string ConnectResultInfo() const;
     void SetUnValid();
     // The connection's time-out: under the lock, gives up on the attempt unless it has already
     // succeeded. True when the attempt was given up.
     bool GiveUpUnlessSucceeded();
-    std::mutex& Lock() { return m_Lock; }
 
 private:
-    void Run();
+    // Shared with the worker, which may outlive the attempt's owner.
+    struct State
+    {
+        std::mutex lock;
+        SPacket::SocketInstance socket;
+        std::string host;
+        int port = 0;
+        int kept = 0;
+        std::string resultInfo;
+        bool valid = true;
+        bool started = false;
+        std::atomic<bool> success{false};
+        std::atomic<bool> connecting{false};
+    };
+    static void Run(std::shared_ptr<State> state);
 
-    mutable std::mutex m_Lock;
-    std::thread m_Thread;
-    std::unique_ptr<SPacket::SocketInstance> m_Socket;
-    std::string m_Host;
-    int m_Port = 0;
-    int m_Kept = 0;
-    std::string m_ConnectResultInfo;
-    bool m_Valid = true;
-    std::atomic<bool> m_IsConnectSuccess{false};
-    std::atomic<bool> m_IsConnecting{false};
+    std::shared_ptr<State> m_State;
 };
 } // namespace Network
