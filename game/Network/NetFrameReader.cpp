@@ -11,7 +11,7 @@ namespace Network
 {
 NetFrameReader::Result NetFrameReader::ReadFrames(SPacket::SocketInstance::SocketInputStream& in,
                                                   const Decipher& decipher, const Dispatch& dispatch,
-                                                  const std::function<bool()>& canProcess)
+                                                  const std::function<bool()>& canProcess, const HeaderSeen& headerSeen)
 {
     int dispatched = 0;
     for (;;)
@@ -44,6 +44,8 @@ NetFrameReader::Result NetFrameReader::ReadFrames(SPacket::SocketInstance::Socke
                 m_Budget = kInitialBudget;
                 return Result::LostConnection;
             }
+            if (headerSeen)
+                headerSeen(id, length);
         }
         if (in.Length() < static_cast<uint32_t>(length))
         {

@@ -27,11 +27,14 @@ public:
     using Decipher = std::function<void(uint8_t* data, int length)>;
     // id, body, body buffer capacity, body length.
     using Dispatch = std::function<void(int16_t id, uint8_t* body, int capacity, int length)>;
+    // Called once for every header deciphered (game-server checks and traffic counters).
+    using HeaderSeen = std::function<void(int16_t id, int16_t length)>;
 
     // Dispatches up to the budget; the next call gets 4 more after a saturated call and 12 again
     // after any other stop. canProcess is tested before every frame.
     Result ReadFrames(SPacket::SocketInstance::SocketInputStream& in, const Decipher& decipher,
-                      const Dispatch& dispatch, const std::function<bool()>& canProcess);
+                      const Dispatch& dispatch, const std::function<bool()>& canProcess,
+                      const HeaderSeen& headerSeen = nullptr);
     void ClearPendingHeader() { m_PendingId = m_PendingLength = 0; }
     int Budget() const { return m_Budget; }
 

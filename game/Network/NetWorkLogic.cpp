@@ -1,6 +1,7 @@
 #include "game/Network/NetWorkLogic.h"
 
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
+#include "game/Network/DataMonitor.h"
 #include "game/Network/NetConnectThread.h"
 #include "game/Network/NetLog.h"
 #include "game/Network/StringEncodingConvert.h"
@@ -12,6 +13,7 @@ namespace Network
 {
 std::function<void(int, bool, const std::string&)> NetWorkLogic::s_OnConnectResult;
 std::function<void(int)> NetWorkLogic::s_OnConnectionLost;
+bool NetWorkLogic::s_TrafficStatistics = false;
 
 NetWorkLogic::NetWorkLogic(bool nativeCreateFlag, bool appServerMode, bool autoReconnect)
     : m_NativeCreateFlag(nativeCreateFlag), m_AppServerMode(appServerMode), m_AutoReconnect(autoReconnect)
@@ -84,6 +86,8 @@ void NetWorkLogic::Update()
         if (m_State == Connected)
             Receive();
     }
+    if (s_TrafficStatistics && !m_AppServerMode)
+        DataMonitor::Instance().Update();
 }
 
 void NetWorkLogic::WriteEnciphered(uint8_t* data, int length)
@@ -207,7 +211,19 @@ void NetWorkLogic::Receive()
                 if (HadRegNetMsgHandler(m_NativeIndex, id))
                     HandleNetMsg(m_NativeIndex, id, body, static_cast<short>(capacity), static_cast<short>(length));
             },
-            [this] { return CanProcessPacket; });
+            [this] { return CanProcessPacket; },
+            [this](int16_t id, int16_t length)
+            {
+                if (m_AppServerMode)
+                    return;
+                if (length < 1 || length > 2044 || id < 1000 || id > 3000)
+                    NetLog(NetLogLevel::Warning, "frame outside the expected window: id " + std::to_string(id) +
+                                                     " length " + std::to_string(length) + " head " +
+                                                     std::to_string(m_Input.HeadIndex()) + " tail " +
+                                                     std::to_string(m_Input.TailIndex()));
+                if (s_TrafficStatistics)
+                    DataMonitor::Instance().RecvMsg(id, length);
+            });
         if (result == NetFrameReader::Result::LostConnection)
         {
             m_Socket->close();
@@ -225,6 +241,7 @@ void NetWorkLogic::ConnectSuccess()
     if (!m_Attempt)
     {
         m_State = Disconnected;
+        DataMonitor::Instance().Clear();
         return;
     }
     m_State = Connected;
@@ -244,6 +261,7 @@ void NetWorkLogic::ConnectSuccess()
 void NetWorkLogic::ConnectFailure(const std::string& reason)
 {
     m_State = Disconnected;
+    DataMonitor::Instance().Clear();
     if (s_OnConnectResult)
         s_OnConnectResult(m_NativeIndex, false, reason);
 }
@@ -251,6 +269,7 @@ void NetWorkLogic::ConnectFailure(const std::string& reason)
 void NetWorkLogic::ConnectionLost()
 {
     m_State = Disconnected;
+    DataMonitor::Instance().Clear();
     if (s_OnConnectionLost)
         s_OnConnectionLost(m_NativeIndex);
 }
@@ -270,5 +289,6 @@ void NetWorkLogic::DisconnectServer()
     if (m_Attempt)
         m_Attempt->SetUnValid();
     m_State = Disconnected;
+    DataMonitor::Instance().Clear();
 }
 } // namespace Network

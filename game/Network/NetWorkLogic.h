@@ -32,6 +32,8 @@ public:
     static std::function<void(int, bool, const std::string&)> s_OnConnectResult;
     static std::function<void(int)> s_OnConnectionLost;
     // Managed dispatch of ids up to 1000: returns whether a message type is registered.
+    // The game's traffic-statistics switch (off in this system).
+    static bool s_TrafficStatistics;
     using ManagedHandler = std::function<bool(int16_t id, const uint8_t* body, int length)>;
 
     NetWorkLogic(bool nativeCreateFlag, bool appServerMode, bool autoReconnect);

@@ -63,3 +63,15 @@ private:
     int m_Client = -1;
     int m_Port = 0;
 };
+
+// A plain frame: u16 total length (or lengthField when given), u16 id, body bytes id + i.
+inline std::vector<uint8_t> TestFrame(uint16_t id, size_t bodyLength, int lengthField = -1)
+{
+    const uint16_t length =
+        lengthField >= 0 ? static_cast<uint16_t>(lengthField) : static_cast<uint16_t>(bodyLength + 4);
+    std::vector<uint8_t> frame = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+                                  static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)};
+    for (size_t i = 0; i < bodyLength; ++i)
+        frame.push_back(static_cast<uint8_t>(id + i));
+    return frame;
+}

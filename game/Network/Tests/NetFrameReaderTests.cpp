@@ -40,16 +40,6 @@ struct FrameLink
         EXPECT_EQ(socket.connect("127.0.0.1", peer.Port()), "");
         EXPECT_GE(peer.Accept(), 0);
     }
-    static std::vector<uint8_t> Frame(uint16_t id, size_t bodyLength, int lengthField = -1)
-    {
-        const uint16_t length =
-            lengthField >= 0 ? static_cast<uint16_t>(lengthField) : static_cast<uint16_t>(bodyLength + 4);
-        std::vector<uint8_t> frame = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
-                                      static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)};
-        for (size_t i = 0; i < bodyLength; ++i)
-            frame.push_back(static_cast<uint8_t>(id + i));
-        return frame;
-    }
     void SendEnciphered(std::vector<uint8_t> bytes)
     {
         sendCipher.Apply(bytes.data(), static_cast<int>(bytes.size()));
@@ -80,13 +70,13 @@ struct FrameLink
 TEST(NetFrameReader, SplitFrameKeepsItsHeaderDecipheredOnce)
 {
     FrameLink link;
-    const std::vector<uint8_t> frame = FrameLink::Frame(1005, 30);
+    const std::vector<uint8_t> frame = TestFrame(1005, 30);
     link.SendEnciphered(std::vector<uint8_t>(frame.begin(), frame.begin() + 10));
     EXPECT_EQ(link.Read(), NetFrameReader::Result::Drained);
     EXPECT_TRUE(link.received.empty());
     EXPECT_EQ(link.Read(), NetFrameReader::Result::Drained); // still pending: not deciphered again
     std::vector<uint8_t> rest(frame.begin() + 10, frame.end());
-    const std::vector<uint8_t> next = FrameLink::Frame(7, 0); // batched, empty body
+    const std::vector<uint8_t> next = TestFrame(7, 0); // batched, empty body
     rest.insert(rest.end(), next.begin(), next.end());
     link.SendEnciphered(rest);
     EXPECT_EQ(link.Read(), NetFrameReader::Result::Drained);
@@ -103,7 +93,7 @@ TEST(NetFrameReader, TwentyFrameBurstWithinTheBudgets)
     std::vector<uint8_t> burst;
     for (int i = 0; i < 20; ++i)
     {
-        const auto frame = FrameLink::Frame(static_cast<uint16_t>(1100 + i), 2000); // grows the body buffer
+        const auto frame = TestFrame(static_cast<uint16_t>(1100 + i), 2000); // grows the body buffer
         burst.insert(burst.end(), frame.begin(), frame.end());
     }
     link.SendEnciphered(burst);
@@ -116,7 +106,7 @@ TEST(NetFrameReader, TwentyFrameBurstWithinTheBudgets)
     for (int i = 0; i < 20; ++i)
     {
         EXPECT_EQ(link.received[i].first, 1100 + i);
-        const auto frame = FrameLink::Frame(static_cast<uint16_t>(1100 + i), 2000);
+        const auto frame = TestFrame(static_cast<uint16_t>(1100 + i), 2000);
         EXPECT_EQ(link.received[i].second, std::vector<uint8_t>(frame.begin() + 4, frame.end()));
     }
 }
@@ -127,7 +117,7 @@ TEST(NetFrameReader, PausedDispatchResetsTheBudget)
     std::vector<uint8_t> burst;
     for (int i = 0; i < 14; ++i)
     {
-        const auto frame = FrameLink::Frame(9, 1);
+        const auto frame = TestFrame(9, 1);
         burst.insert(burst.end(), frame.begin(), frame.end());
     }
     link.SendEnciphered(burst);
@@ -142,7 +132,7 @@ TEST(NetFrameReader, HeaderThatCannotDescribeAFrameIsALostConnection)
     for (int lengthField : {0, 3, 0x8000, 0xFFFF})
     {
         FrameLink link;
-        link.SendEnciphered(FrameLink::Frame(1001, 8, lengthField));
+        link.SendEnciphered(TestFrame(1001, 8, lengthField));
         EXPECT_EQ(link.Read(), NetFrameReader::Result::LostConnection) << lengthField;
         EXPECT_TRUE(link.received.empty());
     }
@@ -151,8 +141,8 @@ TEST(NetFrameReader, HeaderThatCannotDescribeAFrameIsALostConnection)
 TEST(NetFrameReader, HandlerFailureIsLoggedAndTheLoopGoesOn)
 {
     FrameLink link;
-    auto two = FrameLink::Frame(1, 2);
-    const auto second = FrameLink::Frame(2, 2);
+    auto two = TestFrame(1, 2);
+    const auto second = TestFrame(2, 2);
     two.insert(two.end(), second.begin(), second.end());
     link.SendEnciphered(two);
     std::vector<int16_t> ids;

@@ -63,15 +63,6 @@ struct PeerCipher
     }
 };
 
-std::vector<uint8_t> Frame(uint16_t id, size_t bodyLength)
-{
-    const uint16_t length = static_cast<uint16_t>(bodyLength + 4);
-    std::vector<uint8_t> frame = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
-                                  static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)};
-    for (size_t i = 0; i < bodyLength; ++i)
-        frame.push_back(static_cast<uint8_t>(i * 3 + id));
-    return frame;
-}
 } // namespace
 
 TEST_F(NetWorkLogicTest, ConnectsReceivesABurstWithinBudgetsAndReportsTheDrop)
@@ -99,7 +90,7 @@ TEST_F(NetWorkLogicTest, ConnectsReceivesABurstWithinBudgetsAndReportsTheDrop)
     std::vector<uint8_t> burst;
     for (int i = 0; i < 20; ++i)
     {
-        const auto frame = Frame(static_cast<uint16_t>(100 + i), 30);
+        const auto frame = TestFrame(static_cast<uint16_t>(100 + i), 30);
         burst.insert(burst.end(), frame.begin(), frame.end());
     }
     peer.Send(toClient.Apply(burst));

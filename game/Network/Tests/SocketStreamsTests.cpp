@@ -38,14 +38,6 @@ std::vector<uint8_t> Sequence(size_t count, uint8_t start = 0)
     return bytes;
 }
 
-std::vector<uint8_t> Frame(uint16_t id, const std::vector<uint8_t>& body)
-{
-    const uint16_t length = static_cast<uint16_t>(body.size() + 4);
-    std::vector<uint8_t> frame = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
-                                  static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)};
-    frame.insert(frame.end(), body.begin(), body.end());
-    return frame;
-}
 } // namespace
 
 TEST(SocketOutputStream, GrowthBeforeAWriteThatWouldFillTheRing)
@@ -181,7 +173,7 @@ TEST(SocketInputStream, SplitAndBatchedFrames)
 {
     Link link;
     InputStream in(&link.socket, 32, 4096);
-    const std::vector<uint8_t> a = Frame(1001, Sequence(20)), b = Frame(7, Sequence(3, 50));
+    const std::vector<uint8_t> a = TestFrame(1001, 20), b = TestFrame(7, 3);
     // Split: the header and the first body bytes, then the rest.
     link.peer.Send(std::vector<uint8_t>(a.begin(), a.begin() + 6));
     link.WaitAvailable(6);
@@ -201,7 +193,7 @@ TEST(SocketInputStream, SplitAndBatchedFrames)
     std::vector<uint8_t> burst;
     for (int i = 0; i < 20; ++i)
     {
-        const auto frame = Frame(static_cast<uint16_t>(1100 + i), Sequence(40, static_cast<uint8_t>(i)));
+        const auto frame = TestFrame(static_cast<uint16_t>(1100 + i), 40);
         burst.insert(burst.end(), frame.begin(), frame.end());
     }
     link.peer.Send(burst);
