@@ -1,12 +1,16 @@
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
+#include "game/Network/DataMonitor.h"
+#include "game/Network/NetLog.h"
 #include "game/Network/NetWorkLogic.h"
 #include "game/Network/Tests/LoopbackPeer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
+#include <unistd.h>
 
 using namespace Network;
 
@@ -165,4 +169,58 @@ TEST_F(NetWorkLogicTest, RefusedConnectCarriesTheReasonAndMalformedHeaderDrops)
     peer.Send(toClient.Apply({2, 0, 1, 0}));
     UpdateUntil(net, [&] { return events.lost > 0; });
     EXPECT_EQ(events.lost, 1);
+}
+
+TEST_F(NetWorkLogicTest, GameServerFramesOutsideTheWindowWarnAndAreCountedThenReconnectClears)
+{
+    std::vector<std::string> warnings;
+    SetNetLogSink(
+        [&](NetLogLevel level, const std::string& text)
+        {
+            if (level == NetLogLevel::Warning)
+                warnings.push_back(text);
+        });
+    DataMonitor::ResetForTests();
+    char pattern[] = "/tmp/orvane_net_XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    DataMonitor::SetLogFolder(folder);
+    NetWorkLogic::s_TrafficStatistics = true;
+
+    LoopbackPeer peer;
+    NetWorkLogic net(true, false, false);
+    std::vector<int16_t> ids;
+    net.SetManagedHandler(
+        [&](int16_t id, const uint8_t*, int)
+        {
+            ids.push_back(id);
+            return true;
+        });
+    net.ConnectToServer("127.0.0.1", peer.Port(), 500, 0);
+    UpdateUntil(net, [&] { return net.IsConnected(); });
+    ASSERT_GE(peer.Accept(), 0);
+    PeerCipher toClient;
+    std::vector<uint8_t> frames = TestFrame(999, 2);
+    const auto inWindow = TestFrame(1004, 2);
+    frames.insert(frames.end(), inWindow.begin(), inWindow.end());
+    peer.Send(toClient.Apply(frames));
+    UpdateUntil(net, [&] { return ids.size() == 1; }); // 1004 is a struct message: native side only
+    EXPECT_EQ(ids, (std::vector<int16_t>{999}));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("id 999"), std::string::npos);
+    EXPECT_FALSE(DataMonitor::Instance().IsEmpty());
+
+    // Connecting again while connected disconnects first, which writes and clears the counters.
+    LoopbackPeer second;
+    net.ConnectToServer("127.0.0.1", second.Port(), 500, 0);
+    EXPECT_TRUE(DataMonitor::Instance().IsEmpty());
+    EXPECT_TRUE(peer.Receive(1).empty()); // the old socket is closed
+    UpdateUntil(net, [&] { return net.IsConnected(); });
+    EXPECT_TRUE(net.IsConnected());
+    EXPECT_EQ(net.GetPort(), second.Port());
+
+    std::remove(DataMonitor::Instance().CurrentFileName().c_str());
+    rmdir(folder.c_str());
+    NetWorkLogic::s_TrafficStatistics = false;
+    DataMonitor::ResetForTests();
+    SetNetLogSink(nullptr);
 }
