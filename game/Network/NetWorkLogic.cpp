@@ -1,0 +1,294 @@
+#include "game/Network/NetWorkLogic.h"
+
+#include "LogicCpp/LogicCpp/LogicCppInterface.h"
+#include "game/Network/DataMonitor.h"
+#include "game/Network/NetConnectThread.h"
+#include "game/Network/NetLog.h"
+#include "game/Network/StringEncodingConvert.h"
+
+#include <cstring>
+#include <exception>
+
+namespace Network
+{
+std::function<void(int, bool, const std::string&)> NetWorkLogic::s_OnConnectResult;
+std::function<void(int)> NetWorkLogic::s_OnConnectionLost;
+bool NetWorkLogic::s_TrafficStatistics = false;
+
+NetWorkLogic::NetWorkLogic(bool nativeCreateFlag, bool appServerMode, bool autoReconnect)
+    : m_NativeCreateFlag(nativeCreateFlag), m_AppServerMode(appServerMode), m_AutoReconnect(autoReconnect)
+{
+    NetLog(NetLogLevel::Debug, "network connection created");
+    try
+    {
+        m_NativeIndex = CreateNetWork(nativeCreateFlag, appServerMode, autoReconnect);
+        m_SendSlot = GetEncryptorIndex();
+        m_RecvSlot = GetEncryptorIndex();
+    }
+    catch (const std::exception& error)
+    {
+        NetLog(NetLogLevel::Error, std::string("native network creation failed: ") + error.what());
+    }
+}
+
+NetWorkLogic::~NetWorkLogic()
+{
+    DisconnectServer();
+}
+
+void NetWorkLogic::ConnectToServer(const std::string& host, int port, int kept, int timeoutSeconds)
+{
+    if (m_State == Connecting)
+        return;
+    DisconnectServer();
+    m_Host = host;
+    m_Port = port;
+    m_Kept = kept;
+    m_Timeout = timeoutSeconds;
+    m_ConnectStart = std::chrono::steady_clock::now();
+    m_State = Connecting;
+    m_Attempt = std::make_unique<NetConnectThread>();
+    m_Attempt->ConnectToServer(host, port, kept);
+}
+
+void NetWorkLogic::Update()
+{
+    if (m_State == Connecting)
+    {
+        if (m_Attempt && m_Timeout != 0)
+        {
+            const auto elapsed =
+                std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_ConnectStart)
+                    .count();
+            if (elapsed >= m_Timeout)
+            {
+                const int timeout = m_Timeout;
+                m_Timeout = 0; // fires once
+                if (m_Attempt->GiveUpUnlessSucceeded())
+                    ConnectFailure("connect timed out after " + std::to_string(timeout) + " s");
+                else
+                    ConnectSuccess();
+            }
+        }
+        if (m_State == Connecting && m_Attempt && !m_Attempt->ISConnecting())
+        {
+            if (m_Attempt->IsConnectSuccess())
+                ConnectSuccess();
+            else
+                ConnectFailure(m_Attempt->ConnectResultInfo());
+        }
+        return;
+    }
+    DrainNativeSendBuffers();
+    if (m_State == Connected)
+    {
+        Flush();
+        if (m_State == Connected)
+            Receive();
+    }
+    if (s_TrafficStatistics && !m_AppServerMode)
+        DataMonitor::Instance().Update();
+}
+
+void NetWorkLogic::WriteEnciphered(uint8_t* data, int length)
+{
+    Encrypt(m_SendSlot, data, length);
+    m_Output.Write(data, static_cast<uint32_t>(length));
+}
+
+void NetWorkLogic::DrainNativeSendBuffers()
+{
+    const int size = GetSendNetMsgSize(m_NativeIndex);
+    if (size < 1)
+        return;
+    if (m_State == Connected)
+    {
+        if (m_Drain.size() < static_cast<size_t>(size))
+            m_Drain.assign(static_cast<size_t>(size), 0);
+        GetSendNetBuf(m_NativeIndex, m_Drain.data());
+        WriteEnciphered(m_Drain.data(), size);
+    }
+    else if (m_AutoReconnect)
+        BackupNetMsg(m_NativeIndex);
+}
+
+void NetWorkLogic::SendByteDate(int16_t id, int16_t length)
+{
+    if (length < 1 || length > kSendBodySize)
+    {
+        NetLog(NetLogLevel::Error,
+               "message " + std::to_string(id) + " of " + std::to_string(length) + " bytes is not sent");
+        return;
+    }
+    if (m_AppServerMode)
+    {
+        SendArrayData(m_NativeIndex, id, m_SendBody, length);
+        return;
+    }
+    const uint16_t total = static_cast<uint16_t>(length + 4);
+    uint8_t header[4] = {static_cast<uint8_t>(total), static_cast<uint8_t>(total >> 8), static_cast<uint8_t>(id),
+                         static_cast<uint8_t>(static_cast<uint16_t>(id) >> 8)};
+    if (m_State == Connected)
+    {
+        WriteEnciphered(header, 2);
+        WriteEnciphered(header + 2, 2);
+        std::vector<uint8_t> body(m_SendBody, m_SendBody + length);
+        WriteEnciphered(body.data(), length);
+    }
+    else if (m_AutoReconnect)
+    {
+        AppendBackup(header, 4);
+        AppendBackup(m_SendBody, length);
+    }
+}
+
+void NetWorkLogic::AppendBackup(const uint8_t* data, int length)
+{
+    if (m_Backup.empty())
+        m_Backup.resize(1024);
+    if (m_Backup.size() < static_cast<size_t>(m_BackupLength + length))
+        m_Backup.resize(static_cast<size_t>(m_BackupLength + length));
+    std::memcpy(m_Backup.data() + m_BackupLength, data, static_cast<size_t>(length));
+    m_BackupLength += length;
+}
+
+void NetWorkLogic::SendBackUp()
+{
+    if (m_State != Connected)
+        return;
+    if (m_BackupLength > 0)
+    {
+        WriteEnciphered(m_Backup.data(), m_BackupLength);
+        m_BackupLength = 0;
+    }
+    SendBackupNetMsg(m_NativeIndex);
+}
+
+void NetWorkLogic::ChangeSendEncryptCode(uint32_t code)
+{
+    ChangeEncryptorCode(m_SendSlot, code);
+}
+
+void NetWorkLogic::Flush()
+{
+    if (m_Socket == nullptr || !m_Socket->IsCanSend())
+    {
+        ConnectionLost();
+        return;
+    }
+    if (m_Output.Flush() < 0)
+    {
+        m_Socket->close();
+        ConnectionLost();
+    }
+}
+
+void NetWorkLogic::Receive()
+{
+    try
+    {
+        if (m_Socket == nullptr || !m_Socket->IsConnected())
+        {
+            ConnectionLost();
+            return;
+        }
+        if (m_Socket->IsCanReceive())
+        {
+            const int got = m_Input.Fill();
+            if (got <= 0)
+            {
+                m_Socket->close();
+                ConnectionLost();
+                return;
+            }
+        }
+        const auto result = m_Reader.ReadFrames(
+            m_Input, [this](uint8_t* data, int length) { Decrypt(m_RecvSlot, data, length); },
+            [this](int16_t id, uint8_t* body, int capacity, int length)
+            {
+                if (!MessageIDCheck::IsStructMsg(id) && m_ManagedHandler)
+                    m_ManagedHandler(id, body, length);
+                if (HadRegNetMsgHandler(m_NativeIndex, id))
+                    HandleNetMsg(m_NativeIndex, id, body, static_cast<short>(capacity), static_cast<short>(length));
+            },
+            [this] { return CanProcessPacket; },
+            [this](int16_t id, int16_t length)
+            {
+                if (m_AppServerMode)
+                    return;
+                if (length < 1 || length > 2044 || id < 1000 || id > 3000)
+                    NetLog(NetLogLevel::Warning, "frame outside the expected window: id " + std::to_string(id) +
+                                                     " length " + std::to_string(length) + " head " +
+                                                     std::to_string(m_Input.HeadIndex()) + " tail " +
+                                                     std::to_string(m_Input.TailIndex()));
+                if (s_TrafficStatistics)
+                    DataMonitor::Instance().RecvMsg(id, length);
+            });
+        if (result == NetFrameReader::Result::LostConnection)
+        {
+            m_Socket->close();
+            ConnectionLost();
+        }
+    }
+    catch (const std::exception& error)
+    {
+        NetLog(NetLogLevel::Debug, error.what());
+    }
+}
+
+void NetWorkLogic::ConnectSuccess()
+{
+    if (!m_Attempt)
+    {
+        m_State = Disconnected;
+        DataMonitor::Instance().Clear();
+        return;
+    }
+    m_State = Connected;
+    NetLog(NetLogLevel::Debug, "connected to " + m_Host + ":" + std::to_string(m_Port));
+    m_Socket = &m_Attempt->Socket();
+    m_Input.CleanUp();
+    m_Output.CleanUp();
+    m_Input.SetSocket(m_Socket);
+    m_Output.SetSocket(m_Socket);
+    m_Reader.ClearPendingHeader();
+    m_SendSlot = CreateEncryptor(m_SendSlot, 0, 0);
+    m_RecvSlot = CreateEncryptor(m_RecvSlot, 0, 0);
+    if (s_OnConnectResult)
+        s_OnConnectResult(m_NativeIndex, true, std::string());
+}
+
+void NetWorkLogic::ConnectFailure(const std::string& reason)
+{
+    m_State = Disconnected;
+    DataMonitor::Instance().Clear();
+    if (s_OnConnectResult)
+        s_OnConnectResult(m_NativeIndex, false, reason);
+}
+
+void NetWorkLogic::ConnectionLost()
+{
+    m_State = Disconnected;
+    DataMonitor::Instance().Clear();
+    if (s_OnConnectionLost)
+        s_OnConnectionLost(m_NativeIndex);
+}
+
+void NetWorkLogic::DisconnectServer()
+{
+    if (m_Host.empty())
+        return;
+    if (m_State == Connected)
+        m_Output.Flush();
+    m_Output.SetSocket(nullptr);
+    m_Input.SetSocket(nullptr);
+    if (m_Socket != nullptr)
+        m_Socket->close();
+    m_Socket = nullptr;
+    // An attempt still under way closes its own socket when its connect ends.
+    if (m_Attempt)
+        m_Attempt->SetUnValid();
+    m_State = Disconnected;
+    DataMonitor::Instance().Clear();
+}
+} // namespace Network

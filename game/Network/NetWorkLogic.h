@@ -1,0 +1,99 @@
+// One TCP connection of the application: its connect attempt, its socket rings, its cipher
+// slots and its native network, all pumped from Update once per frame on the main thread.
+#pragma once
+
+#include "game/Network/NetFrameReader.h"
+#include "game/Network/SocketStreams.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Network
+{
+class NetConnectThread;
+
+enum NetConnectState
+{
+    Idle = 0,
+    Connecting = 1,
+    Connected = 2,
+    Disconnected = 3
+};
+
+class NetWorkLogic
+{
+public:
+    // Connection result (event 45: native index, success, reason) and loss (event 46: native
+    // index). The game's event bus subscribes here.
+    static std::function<void(int, bool, const std::string&)> s_OnConnectResult;
+    static std::function<void(int)> s_OnConnectionLost;
+    // Managed dispatch of ids up to 1000: returns whether a message type is registered.
+    // The game's traffic-statistics switch (off in this system).
+    static bool s_TrafficStatistics;
+    using ManagedHandler = std::function<bool(int16_t id, const uint8_t* body, int length)>;
+
+    NetWorkLogic(bool nativeCreateFlag, bool appServerMode, bool autoReconnect);
+    ~NetWorkLogic();
+    NetWorkLogic(const NetWorkLogic&) = delete;
+    NetWorkLogic& operator=(const NetWorkLogic&) = delete;
+
+    void ConnectToServer(const std::string& host, int port, int kept, int timeoutSeconds);
+    void Update();
+    // Sends the first length bytes of the send body buffer as a frame.
+    void SendByteDate(int16_t id, int16_t length);
+    uint8_t* SendBodyBuffer() { return m_SendBody; }
+    void ChangeSendEncryptCode(uint32_t code);
+    void DisconnectServer();
+    void Reset() { DisconnectServer(); }
+    void SendBackUp();
+    void ClearBackUp() { m_BackupLength = 0; }
+
+    int GetConnectStautus() const { return m_State; }
+    bool IsConnected() const { return m_State == Connected; }
+    bool IsDisconnected() const { return m_State == Disconnected; }
+    void WaitConnected() { m_State = Connecting; }
+    const std::string& GetIp() const { return m_Host; }
+    int GetPort() const { return m_Port; }
+    int CppNetWorkLogicIndex() const { return m_NativeIndex; }
+    int SendEncryptorIndex() const { return m_SendSlot; }
+    int RecvEncryptorIndex() const { return m_RecvSlot; }
+    bool CanProcessPacket = true;
+    void SetManagedHandler(ManagedHandler handler) { m_ManagedHandler = std::move(handler); }
+    int PacketBudget() const { return m_Reader.Budget(); }
+
+    static constexpr int kSendBodySize = 1020;
+
+private:
+    void DrainNativeSendBuffers();
+    void Flush();
+    void Receive();
+    void ConnectSuccess();
+    void ConnectFailure(const std::string& reason);
+    void ConnectionLost();
+    void AppendBackup(const uint8_t* data, int length);
+    void WriteEnciphered(uint8_t* data, int length);
+
+    bool m_NativeCreateFlag, m_AppServerMode, m_AutoReconnect;
+    int m_State = Idle;
+    std::string m_Host;
+    int m_Port = 0;
+    int m_Kept = 0;
+    int m_Timeout = 0;
+    std::chrono::steady_clock::time_point m_ConnectStart;
+    std::unique_ptr<NetConnectThread> m_Attempt;
+    SPacket::SocketInstance* m_Socket = nullptr;
+    SPacket::SocketInstance::SocketInputStream m_Input{nullptr, 262144, 524288};
+    SPacket::SocketInstance::SocketOutputStream m_Output{nullptr, 8192, 20480};
+    NetFrameReader m_Reader;
+    uint8_t m_SendBody[kSendBodySize] = {};
+    std::vector<uint8_t> m_Drain = std::vector<uint8_t>(1024);
+    std::vector<uint8_t> m_Backup;
+    int m_BackupLength = 0;
+    int m_NativeIndex = -1, m_SendSlot = -1, m_RecvSlot = -1;
+    ManagedHandler m_ManagedHandler;
+};
+} // namespace Network

@@ -1,0 +1,156 @@
+#include "game/Network/StringEncodingConvert.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+
+namespace Network
+{
+namespace
+{
+size_t Utf8SequenceLength(uint8_t lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if ((lead & 0xE0) == 0xC0)
+        return 2;
+    if ((lead & 0xF0) == 0xE0)
+        return 3;
+    if ((lead & 0xF8) == 0xF0)
+        return 4;
+    return 1;
+}
+
+// Converts with iconv; an input sequence the target cannot take is replaced by `replacement`
+// and skipped (a whole UTF-8 character when the source is UTF-8, one byte otherwise).
+std::string Convert(const char* to, const char* from, const char* data, size_t length, const char* replacement,
+                    bool sourceIsUtf8)
+{
+    std::string out;
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return out;
+    std::vector<char> chunk(4 * length + 16);
+    char* in = const_cast<char*>(data);
+    size_t inLeft = length;
+    while (inLeft > 0)
+    {
+        char* outPtr = chunk.data();
+        size_t outLeft = chunk.size();
+        const size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(chunk.data(), chunk.size() - outLeft);
+        if (result != static_cast<size_t>(-1))
+            break;
+        if (errno == E2BIG)
+            continue;
+        // EILSEQ or a truncated sequence at the end (EINVAL).
+        out += replacement;
+        size_t skip = sourceIsUtf8 ? Utf8SequenceLength(static_cast<uint8_t>(*in)) : 1;
+        skip = std::min(std::max<size_t>(skip, 1), inLeft);
+        in += skip;
+        inLeft -= skip;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(cd);
+    return out;
+}
+} // namespace
+
+std::string StringEncodingConvert::GetUniStr(const uint8_t* bytes, size_t length)
+{
+    if (bytes == nullptr)
+        return std::string();
+    const void* zero = std::memchr(bytes, 0, length);
+    if (zero != nullptr)
+        length = static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes);
+    return Convert("UTF-8", kGbCodePage, reinterpret_cast<const char*>(bytes), length, "?", false);
+}
+
+std::string StringEncodingConvert::GetUniStr(const std::string& text)
+{
+    return GetUniStr(ConvertToGb(text));
+}
+
+std::vector<uint8_t> StringEncodingConvert::ConvertToGb(const std::string& text)
+{
+    const std::string gb = Convert(kGbCodePage, "UTF-8", text.data(), text.size(), "?", true);
+    return std::vector<uint8_t>(gb.begin(), gb.end());
+}
+
+std::string StringEncodingConvert::ConvertToUTF8(const std::string& text)
+{
+    return Convert("UTF-8", "UTF-8", text.data(), text.size(), "\xEF\xBF\xBD", true);
+}
+
+void NetStringPacker::AddStr(const std::string* text)
+{
+    if (text != nullptr)
+        m_Texts.push_back(*text);
+    m_Filled = true;
+}
+
+std::string NetStringPacker::GetStr(size_t index) const
+{
+    return index < m_Texts.size() ? m_Texts[index] : std::string();
+}
+
+void NetStringPacker::Clear()
+{
+    m_Texts.clear();
+    m_Filled = false;
+}
+
+void NetStringPacker::ClearIfNeed()
+{
+    if (m_Filled)
+        Clear();
+}
+
+bool NetStringPacker::GetBuf(uint8_t* buffer, size_t bufferLength, size_t& position) const
+{
+    if (m_Texts.empty() || buffer == nullptr || position >= bufferLength)
+        return false;
+    const size_t countAt = position++;
+    uint8_t packed = 0;
+    for (const std::string& text : m_Texts)
+    {
+        if (packed == 255)
+            break;
+        const std::vector<uint8_t> gb = StringEncodingConvert::ConvertToGb(text);
+        if (gb.size() > 255)
+            continue;
+        // The last byte of the buffer is never used.
+        if (position + 1 + gb.size() >= bufferLength)
+            break;
+        buffer[position] = static_cast<uint8_t>(gb.size());
+        if (!gb.empty())
+            std::memcpy(buffer + position + 1, gb.data(), gb.size());
+        position += gb.size() + 1;
+        ++packed;
+    }
+    buffer[countAt] = packed;
+    return true;
+}
+
+void NetStringPacker::SetBuf(const uint8_t* buffer, size_t bufferLength, size_t position, size_t length)
+{
+    if (buffer == nullptr || length == 0 || position >= bufferLength)
+        return;
+    const uint8_t count = buffer[position];
+    ClearIfNeed();
+    size_t p = position + 1;
+    for (uint8_t i = 0; i < count; ++i)
+    {
+        if (p >= bufferLength)
+            break;
+        const size_t textLength = buffer[p];
+        if (p + 1 + textLength > bufferLength)
+            break;
+        m_Texts.push_back(Convert("UTF-8", StringEncodingConvert::kGbCodePage,
+                                  reinterpret_cast<const char*>(buffer + p + 1), textLength, "?", false));
+        p += 1 + textLength;
+    }
+    m_Filled = true;
+}
+} // namespace Network

@@ -1,0 +1,77 @@
+// A TCP listener on 127.0.0.1 for the socket tests: it accepts on request and plays the server.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <vector>
+
+class LoopbackPeer
+{
+public:
+    explicit LoopbackPeer(int backlog = 4)
+    {
+        m_Listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::listen(m_Listener, backlog);
+        socklen_t length = sizeof(address);
+        ::getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_Port = ntohs(address.sin_port);
+    }
+    ~LoopbackPeer()
+    {
+        CloseClient();
+        ::close(m_Listener);
+    }
+    int Port() const { return m_Port; }
+    int Accept()
+    {
+        m_Client = ::accept(m_Listener, nullptr, nullptr);
+        return m_Client;
+    }
+    void CloseClient()
+    {
+        if (m_Client >= 0)
+            ::close(m_Client);
+        m_Client = -1;
+    }
+    void Send(const std::vector<uint8_t>& bytes) { (void)::send(m_Client, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // Reads until count bytes arrived or the peer closed.
+    std::vector<uint8_t> Receive(size_t count)
+    {
+        std::vector<uint8_t> bytes(count);
+        size_t got = 0;
+        while (got < count)
+        {
+            const ssize_t n = ::recv(m_Client, bytes.data() + got, count - got, 0);
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        bytes.resize(got);
+        return bytes;
+    }
+
+private:
+    int m_Listener = -1;
+    int m_Client = -1;
+    int m_Port = 0;
+};
+
+// A plain frame: u16 total length (or lengthField when given), u16 id, body bytes id + i.
+inline std::vector<uint8_t> TestFrame(uint16_t id, size_t bodyLength, int lengthField = -1)
+{
+    const uint16_t length =
+        lengthField >= 0 ? static_cast<uint16_t>(lengthField) : static_cast<uint16_t>(bodyLength + 4);
+    std::vector<uint8_t> frame = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+                                  static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)};
+    for (size_t i = 0; i < bodyLength; ++i)
+        frame.push_back(static_cast<uint8_t>(id + i));
+    return frame;
+}

@@ -1,0 +1,226 @@
+#include "LogicCpp/LogicCpp/LogicCppInterface.h"
+#include "game/Network/DataMonitor.h"
+#include "game/Network/NetLog.h"
+#include "game/Network/NetWorkLogic.h"
+#include "game/Network/Tests/LoopbackPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <unistd.h>
+
+using namespace Network;
+
+namespace
+{
+struct Events
+{
+    std::vector<std::pair<bool, std::string>> results;
+    int lost = 0;
+    int index = -2;
+};
+
+struct NetWorkLogicTest : ::testing::Test
+{
+    Events events;
+    void SetUp() override
+    {
+        NetWorkLogic::s_OnConnectResult = [this](int index, bool ok, const std::string& reason)
+        {
+            events.index = index;
+            events.results.emplace_back(ok, reason);
+        };
+        NetWorkLogic::s_OnConnectionLost = [this](int) { ++events.lost; };
+    }
+    void TearDown() override
+    {
+        NetWorkLogic::s_OnConnectResult = nullptr;
+        NetWorkLogic::s_OnConnectionLost = nullptr;
+    }
+    // Updates until the predicate holds or about two seconds passed.
+    template<class Predicate>
+    void UpdateUntil(NetWorkLogic& net, Predicate done, int maxMs = 2000)
+    {
+        for (int i = 0; i < maxMs && !done(); ++i)
+        {
+            net.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+};
+
+// The peer's side of a fresh default cipher, as a connection installs on connect.
+struct PeerCipher
+{
+    int slot = -1;
+    PeerCipher() { slot = CreateEncryptor(GetEncryptorIndex(), 0, 0); }
+    std::vector<uint8_t> Apply(std::vector<uint8_t> bytes, bool decrypt = false)
+    {
+        if (decrypt)
+            Decrypt(slot, bytes.data(), static_cast<int>(bytes.size()));
+        else
+            Encrypt(slot, bytes.data(), static_cast<int>(bytes.size()));
+        return bytes;
+    }
+};
+
+} // namespace
+
+TEST_F(NetWorkLogicTest, ConnectsReceivesABurstWithinBudgetsAndReportsTheDrop)
+{
+    LoopbackPeer peer;
+    NetWorkLogic net(true, false, false);
+    std::vector<int16_t> ids;
+    net.SetManagedHandler(
+        [&](int16_t id, const uint8_t*, int length)
+        {
+            ids.push_back(id);
+            EXPECT_EQ(length, 30);
+            return true;
+        });
+    net.ConnectToServer("127.0.0.1", peer.Port(), 500, 6);
+    net.ConnectToServer("127.0.0.1", 1, 500, 6); // ignored while connecting
+    UpdateUntil(net, [&] { return !events.results.empty(); });
+    ASSERT_EQ(events.results.size(), 1u);
+    EXPECT_TRUE(events.results[0].first);
+    EXPECT_EQ(events.index, net.CppNetWorkLogicIndex());
+    ASSERT_TRUE(net.IsConnected());
+    ASSERT_GE(peer.Accept(), 0);
+
+    PeerCipher toClient;
+    std::vector<uint8_t> burst;
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto frame = TestFrame(static_cast<uint16_t>(100 + i), 30);
+        burst.insert(burst.end(), frame.begin(), frame.end());
+    }
+    peer.Send(toClient.Apply(burst));
+    UpdateUntil(net, [&] { return !ids.empty(); });
+    EXPECT_EQ(ids.size(), 12u);
+    EXPECT_EQ(net.PacketBudget(), 16);
+    net.Update();
+    ASSERT_EQ(ids.size(), 20u);
+    EXPECT_EQ(ids[19], 119);
+    EXPECT_EQ(net.PacketBudget(), 12);
+
+    // A managed frame leaves enciphered, header and body in one stream.
+    const std::vector<uint8_t> body = {9, 8, 7};
+    std::memcpy(net.SendBodyBuffer(), body.data(), body.size());
+    net.SendByteDate(42, 3);
+    net.Update();
+    PeerCipher fromClient;
+    EXPECT_EQ(fromClient.Apply(peer.Receive(7), true), (std::vector<uint8_t>{7, 0, 42, 0, 9, 8, 7}));
+
+    peer.CloseClient();
+    UpdateUntil(net, [&] { return events.lost > 0; });
+    EXPECT_EQ(events.lost, 1);
+    EXPECT_TRUE(net.IsDisconnected());
+}
+
+TEST_F(NetWorkLogicTest, TimeOutAgainstASilentPortReportsOnce)
+{
+    // A listener with a full accept queue never completes another connect.
+    LoopbackPeer silent(0);
+    NetWorkLogic filler(true, false, false);
+    filler.ConnectToServer("127.0.0.1", silent.Port(), 500, 0);
+    UpdateUntil(filler, [&] { return !events.results.empty(); });
+    ASSERT_TRUE(filler.IsConnected());
+    events.results.clear();
+
+    NetWorkLogic net(true, false, false);
+    const auto start = std::chrono::steady_clock::now();
+    net.ConnectToServer("127.0.0.1", silent.Port(), 500, 1);
+    UpdateUntil(
+        net, [&] { return !events.results.empty(); }, 3000);
+    ASSERT_EQ(events.results.size(), 1u);
+    EXPECT_FALSE(events.results[0].first);
+    EXPECT_NE(events.results[0].second.find("1 s"), std::string::npos);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    for (int i = 0; i < 50; ++i)
+        net.Update();
+    EXPECT_EQ(events.results.size(), 1u);
+    EXPECT_TRUE(net.IsDisconnected());
+}
+
+TEST_F(NetWorkLogicTest, RefusedConnectCarriesTheReasonAndMalformedHeaderDrops)
+{
+    int refused;
+    {
+        LoopbackPeer gone;
+        refused = gone.Port();
+    }
+    NetWorkLogic net(true, false, false);
+    net.ConnectToServer("127.0.0.1", refused, 500, 0);
+    UpdateUntil(net, [&] { return !events.results.empty(); });
+    ASSERT_EQ(events.results.size(), 1u);
+    EXPECT_FALSE(events.results[0].first);
+    EXPECT_FALSE(events.results[0].second.empty());
+
+    LoopbackPeer peer;
+    events.results.clear();
+    net.ConnectToServer("127.0.0.1", peer.Port(), 500, 6);
+    UpdateUntil(net, [&] { return !events.results.empty(); });
+    ASSERT_TRUE(net.IsConnected());
+    ASSERT_GE(peer.Accept(), 0);
+    PeerCipher toClient;
+    peer.Send(toClient.Apply({2, 0, 1, 0}));
+    UpdateUntil(net, [&] { return events.lost > 0; });
+    EXPECT_EQ(events.lost, 1);
+}
+
+TEST_F(NetWorkLogicTest, GameServerFramesOutsideTheWindowWarnAndAreCountedThenReconnectClears)
+{
+    std::vector<std::string> warnings;
+    SetNetLogSink(
+        [&](NetLogLevel level, const std::string& text)
+        {
+            if (level == NetLogLevel::Warning)
+                warnings.push_back(text);
+        });
+    DataMonitor::ResetForTests();
+    char pattern[] = "/tmp/orvane_net_XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    DataMonitor::SetLogFolder(folder);
+    NetWorkLogic::s_TrafficStatistics = true;
+
+    LoopbackPeer peer;
+    NetWorkLogic net(true, false, false);
+    std::vector<int16_t> ids;
+    net.SetManagedHandler(
+        [&](int16_t id, const uint8_t*, int)
+        {
+            ids.push_back(id);
+            return true;
+        });
+    net.ConnectToServer("127.0.0.1", peer.Port(), 500, 0);
+    UpdateUntil(net, [&] { return net.IsConnected(); });
+    ASSERT_GE(peer.Accept(), 0);
+    PeerCipher toClient;
+    std::vector<uint8_t> frames = TestFrame(999, 2);
+    const auto inWindow = TestFrame(1004, 2);
+    frames.insert(frames.end(), inWindow.begin(), inWindow.end());
+    peer.Send(toClient.Apply(frames));
+    UpdateUntil(net, [&] { return ids.size() == 1; }); // 1004 is a struct message: native side only
+    EXPECT_EQ(ids, (std::vector<int16_t>{999}));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("id 999"), std::string::npos);
+    EXPECT_FALSE(DataMonitor::Instance().IsEmpty());
+
+    // Connecting again while connected disconnects first, which writes and clears the counters.
+    LoopbackPeer second;
+    net.ConnectToServer("127.0.0.1", second.Port(), 500, 0);
+    EXPECT_TRUE(DataMonitor::Instance().IsEmpty());
+    EXPECT_TRUE(peer.Receive(1).empty()); // the old socket is closed
+    UpdateUntil(net, [&] { return net.IsConnected(); });
+    EXPECT_TRUE(net.IsConnected());
+    EXPECT_EQ(net.GetPort(), second.Port());
+
+    std::remove(DataMonitor::Instance().CurrentFileName().c_str());
+    rmdir(folder.c_str());
+    NetWorkLogic::s_TrafficStatistics = false;
+    DataMonitor::ResetForTests();
+    SetNetLogSink(nullptr);
+}
