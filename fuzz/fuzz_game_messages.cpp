@@ -22,8 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ModelValue value = model.Deserialize(key, ModelValue(), reader);
         if (!value.message)
             return 0;
-        std::string once = model.SerializeMessage(*value.message);
-        auto back = model.DeserializeMessage(typeid(*value.message), once);
+        const IExtensible& read = *value.message;
+        std::string once = model.SerializeMessage(read);
+        auto back = model.DeserializeMessage(typeid(read), once);
         if (model.SerializeMessage(*back) != once)
             std::abort();
     }

@@ -32,7 +32,7 @@ public:
     // Skips the current field and appends its header and value, unchanged, to store.
     void KeepUnknown(uint32_t wireType, std::string& store);
 
-    static void ThrowWireType(uint32_t field, uint32_t wireType);
+    [[noreturn]] static void ThrowWireType(uint32_t field, uint32_t wireType);
 
 private:
     std::string_view Take(size_t count);
