@@ -21,6 +21,7 @@ struct CipherAnswer
 };
 #include "LogicCpp/Plugin/NetCryptor/Tests/CipherVectors.inc"
 #include "LogicCpp/Plugin/NetCryptor/Tests/ReferenceVectors.inc"
+#include "LogicCpp/Plugin/NetCryptor/Tests/Md5Vectors.inc"
 
 constexpr uint32_t kServerCode1 = 0x9E3779B9u;
 constexpr uint32_t kServerCode2 = 0x7F4A7C15u;
@@ -82,22 +83,7 @@ TEST(SimCipher, MatchesTheReferenceAnswers)
 
 TEST(SimMd5, MatchesTheRfc1321Suite)
 {
-    struct Case
-    {
-        const char* input;
-        const char* digest;
-    };
-    const Case cases[] = {
-        {"", "d41d8cd98f00b204e9800998ecf8427e"},
-        {"a", "0cc175b9c0f1b6a831c399e269772661"},
-        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
-        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
-        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
-        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-         "57edf4a22be3c955ac49da2e2107b67a"},
-    };
-    for (const Case& c : cases)
+    for (const Md5Vector& c : kRfc1321Vectors)
         EXPECT_EQ(Hex(SimMd5(reinterpret_cast<const uint8_t*>(c.input), strlen(c.input))), c.digest) << c.input;
     // The padding boundary: 55, 56 and 64 bytes take one, two and two blocks.
     const std::string a56(56, 'a');

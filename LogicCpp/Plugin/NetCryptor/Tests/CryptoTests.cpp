@@ -14,6 +14,7 @@
 namespace
 {
 #include "LogicCpp/Plugin/NetCryptor/Tests/ReferenceVectors.inc"
+#include "LogicCpp/Plugin/NetCryptor/Tests/Md5Vectors.inc"
 }
 
 namespace LogicCpp
@@ -47,23 +48,8 @@ std::vector<unsigned char> Encrypt(const std::string& plain, const std::string& 
 
 TEST(Md5, MatchesTheRfc1321TestSuite)
 {
-    struct Case
-    {
-        const char* input;
-        const char* digest;
-    };
-    const Case cases[] = {
-        {"", "d41d8cd98f00b204e9800998ecf8427e"},
-        {"a", "0cc175b9c0f1b6a831c399e269772661"},
-        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
-        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
-        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
-        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-         "57edf4a22be3c955ac49da2e2107b67a"},
-    };
     MD5 md5;
-    for (const Case& c : cases)
+    for (const Md5Vector& c : kRfc1321Vectors)
     {
         const unsigned char* digest =
             md5.GetMd5(reinterpret_cast<const unsigned char*>(c.input), static_cast<unsigned>(strlen(c.input)));
