@@ -10,6 +10,7 @@
 #include "LogicCpp/OrvaneInterface/CSharpMsgSender.h"
 #include "LogicCpp/OrvaneInterface/EnumCppMsgId.h"
 #include "LogicCpp/Platform/Ios/PlatFormFunc.h"
+#include "LogicCpp/Tests/LogicTestFixture.h"
 #include "MsgCommon.pb.h"
 #include "MsgGuiEvent.pb.h"
 #include "MsgPassport.pb.h"
@@ -64,25 +65,14 @@ struct NativeCapture : LogicCpp::IMsgHandlerBase
     }
 };
 
-void ResetNative()
-{
-    LogicCpp::Singleton<LogicCpp::CSharpMsgSender>::ResetForTests();
-    LogicCpp::Singleton<LogicCpp::CSharpMsgReceiver>::ResetForTests();
-    LogicCpp::Singleton<LogicCpp::CppInfoGetter>::ResetForTests();
-    LogicCpp::Singleton<LogicCpp::PassportMgr>::ResetForTests();
-    LogicCpp::Singleton<LogicCpp::AppLoginMgr>::ResetForTests();
-    LogicCpp::Singleton<LogicCpp::PlatFormFunc>::ResetForTests();
-    LogicCpp::PlatFormFunc::SetHooks(LogicCpp::PlatformHooks());
-}
-
-struct BridgeTest : ::testing::Test
+struct BridgeTest : LogicCpp::LogicTest
 {
     std::vector<std::pair<GameLogLevel, std::string>> lines;
     std::vector<std::string> received; // what the behaviours' delegates got, in order
 
     void SetUp() override
     {
-        ResetNative();
+        LogicTest::SetUp();
         SetGameLogSink([this](GameLogLevel level, const std::string& text) { lines.emplace_back(level, text); });
     }
     void TearDown() override
@@ -91,7 +81,7 @@ struct BridgeTest : ::testing::Test
         VqSingleton<CppMsgSender>::DestroyInstance();
         VqSingleton<CppGuiEventHandler>::DestroyInstance();
         SetGameLogSink(nullptr);
-        ResetNative();
+        LogicTest::TearDown();
     }
     int Errors() const
     {
@@ -281,6 +271,7 @@ TEST_F(BridgeTest, InfoQueriesReadTheNativeAnswers)
     EXPECT_TRUE(CppInfoGetter::CheckIsPassportExistAndValid("alice"));
 
     LogicCpp::PlatformHooks hooks;
+    hooks.systemLog = [](const char*) {};
     hooks.systemVersion = [] { return 14.0f; };
     hooks.cameraAuthorizationStatus = [] { return 3; };
     hooks.canOpenURL = [](const char*) { return false; };
