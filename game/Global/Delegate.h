@@ -20,6 +20,34 @@ protected:
     ~IDelegateTargetProbe() = default;
 };
 
+namespace DelegateDetail
+{
+// The class that declares a member function: the delegate keeps its target as that class, so a
+// method of a base bound to a derived object is called on the right subobject.
+template<class M>
+struct MemberClass;
+template<class C, class R, class... A>
+struct MemberClass<R (C::*)(A...)>
+{
+    using type = C;
+};
+template<class C, class R, class... A>
+struct MemberClass<R (C::*)(A...) const>
+{
+    using type = const C;
+};
+template<class C, class R, class... A>
+struct MemberClass<R (C::*)(A...) noexcept>
+{
+    using type = C;
+};
+template<class C, class R, class... A>
+struct MemberClass<R (C::*)(A...) const noexcept>
+{
+    using type = const C;
+};
+} // namespace DelegateDetail
+
 template<class Signature>
 class Delegate;
 
@@ -34,12 +62,15 @@ public:
     static Delegate Bind(T* target)
     {
         static_assert(std::is_member_function_pointer_v<decltype(Method)>, "Bind<Method>(target) takes a member");
+        using Owner = typename DelegateDetail::MemberClass<decltype(Method)>::type;
         Delegate d;
         if (target == nullptr)
             return d;
-        d.m_Target = const_cast<void*>(static_cast<const void*>(target));
-        d.m_Method = &MethodTag<Method, T>::tag;
-        d.m_Invoke = &InvokeMember<Method, T>;
+        Owner* owner = target;
+        d.m_Target = const_cast<void*>(static_cast<const void*>(owner));
+        d.m_Object = ObjectOf(target);
+        d.m_Method = &MethodTag<Method>::tag;
+        d.m_Invoke = &InvokeMember<Method, Owner>;
         if (const IDelegateTargetProbe* probe = ProbeOf(target))
         {
             d.m_Liveness = probe->LivenessToken();
@@ -53,14 +84,15 @@ public:
     static Delegate Bind()
     {
         Delegate d;
-        d.m_Method = &MethodTag<Function, void>::tag;
+        d.m_Method = &MethodTag<Function>::tag;
         d.m_Invoke = &InvokeFunction<Function>;
         return d;
     }
 
     explicit operator bool() const { return m_Invoke != nullptr; }
-    // The object the delegate calls, null for a function without a target.
-    const void* Target() const { return m_Target; }
+    // The object the delegate calls (the whole object, whichever base declares the method),
+    // null for a function without a target.
+    const void* Target() const { return m_Object; }
     // True once the target says it has been destroyed; targets without a probe never are.
     bool IsTargetDestroyed() const { return m_HasProbe && m_Liveness.expired(); }
 
@@ -69,13 +101,13 @@ public:
     // Same target object and same method.
     friend bool operator==(const Delegate& a, const Delegate& b)
     {
-        return a.m_Target == b.m_Target && a.m_Method == b.m_Method;
+        return a.m_Object == b.m_Object && a.m_Method == b.m_Method;
     }
 
 private:
     // One object per bound method: its address is the method's identity. A variable, not a
     // function address, so that identical code folded by the linker keeps distinct identities.
-    template<auto Method, class T>
+    template<auto Method>
     struct MethodTag
     {
         static inline const char tag = 0;
@@ -94,6 +126,15 @@ private:
     }
 
     template<class T>
+    static const void* ObjectOf(T* target)
+    {
+        if constexpr (std::is_polymorphic_v<std::remove_cv_t<T>>)
+            return dynamic_cast<const void*>(target);
+        else
+            return static_cast<const void*>(target);
+    }
+
+    template<class T>
     static const IDelegateTargetProbe* ProbeOf(T* target)
     {
         using Plain = std::remove_cv_t<T>;
@@ -105,7 +146,8 @@ private:
             return nullptr;
     }
 
-    void* m_Target = nullptr;
+    void* m_Target = nullptr;       // as the class that declares the method
+    const void* m_Object = nullptr; // the whole object
     const void* m_Method = nullptr;
     R (*m_Invoke)(void*, Args...) = nullptr;
     std::weak_ptr<const void> m_Liveness;

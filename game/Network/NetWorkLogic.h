@@ -29,10 +29,10 @@ enum NetConnectState
 class NetWorkLogic
 {
 public:
-    // The results are raised on the game's event bus: a connect result as event 45 (native
-    // index, success, reason; the reason is empty on success) and a lost connection as event 46
-    // (native index). Listeners compare the index with their own connection's.
-
+    // Results go to the game's event bus: a connect result as event 45 (native index, success,
+    // reason, empty on success) and a lost connection as event 46 (native index). Listeners
+    // compare the index with their own connection's.
+    //
     // The game's traffic-statistics switch (off in this system).
     static bool s_TrafficStatistics;
 

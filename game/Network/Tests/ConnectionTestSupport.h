@@ -61,8 +61,13 @@ inline std::vector<uint8_t> StrFrame(uint16_t id, size_t length)
     text.resize(std::max(length, text.size()), 's');
     msg.infos.push_back(text);
     const std::string body = AOTDataConfig().SerializeMessage(msg);
-    std::vector<uint8_t> frame = TestFrame(id, 0, static_cast<int>(body.size() + 4));
-    frame.insert(frame.end(), body.begin(), body.end());
+    const size_t total = body.size() + 4;
+    std::vector<uint8_t> frame(total);
+    frame[0] = static_cast<uint8_t>(total);
+    frame[1] = static_cast<uint8_t>(total >> 8);
+    frame[2] = static_cast<uint8_t>(id);
+    frame[3] = static_cast<uint8_t>(id >> 8);
+    std::copy(body.begin(), body.end(), frame.begin() + 4);
     return frame;
 }
 
