@@ -1,8 +1,13 @@
 #include "game/Network/NetWorkLogic.h"
 
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
+#include "Platform/Reachability/Reachability.h"
 #include "game/AppLogic/GUIConnectServer.h"
+#include "game/Base/RemoteLog/GameLoginLog.h"
+#include "game/GameLogic/GameManager.h"
+#include "game/GameLogic/GameTickMsgMgr.h"
 #include "game/Global/MessageHelper.h"
+#include "game/Global/Singleton.h"
 #include "game/Network/DataMonitor.h"
 #include "game/Network/NetConnectThread.h"
 #include "game/Network/NetLog.h"
@@ -127,12 +132,23 @@ void NetWorkLogic::DrainNativeSendBuffers()
             m_Drain.assign(static_cast<size_t>(size), 0);
         GetSendNetBuf(m_NativeIndex, m_Drain.data());
         WriteEnciphered(m_Drain.data(), size);
+        if (!m_AppServerMode)
+            WarnWhenTickLate();
     }
     else if (m_AutoReconnect)
     {
         BackupNetMsg(m_NativeIndex);
         StartReconnect();
     }
+}
+
+void NetWorkLogic::WarnWhenTickLate()
+{
+    // The tip dialog and the string table join with the common dialogs; until then the late
+    // tick is a warning line.
+    const int health = Singleton<GameLogic::GameTickMsgMgr>::Instance()->CheckNetWork();
+    if (health == 1 || health == 2)
+        NetLog(NetLogLevel::Warning, "the game server's tick is late (" + std::to_string(health) + ")");
 }
 
 void NetWorkLogic::StartReconnect()
@@ -279,11 +295,16 @@ void NetWorkLogic::Receive()
             {
                 if (m_AppServerMode)
                     return;
+                if (id == GameLogic::GameTickMsgMgr::kTickMsgId)
+                    Singleton<GameLogic::GameTickMsgMgr>::Instance()->RecvTick();
                 if (length < 1 || length > 2044 || id < 1000 || id > 3000)
                     NetLog(NetLogLevel::Warning, "frame outside the expected window: id " + std::to_string(id) +
                                                      " length " + std::to_string(length) + " head " +
                                                      std::to_string(m_Input.HeadIndex()) + " tail " +
                                                      std::to_string(m_Input.TailIndex()));
+                if (Singleton<GameLogic::GameManager>::Instance()->IsDoingLoginGame())
+                    Singleton<Base::RemoteLog::GameLoginLog>::Instance()->AddLogInfo("recv " + std::to_string(id) +
+                                                                                     "\n");
                 if (s_TrafficStatistics)
                     DataMonitor::Instance().RecvMsg(id, length);
             });
@@ -320,7 +341,9 @@ void NetWorkLogic::ConnectSuccess()
         return;
     }
     m_State = Connected;
-    NetLog(NetLogLevel::Debug, "connected to " + m_Host + ":" + std::to_string(m_Port));
+    m_CurrUseNetType = OrvaneInternetReachability();
+    NetLog(NetLogLevel::Debug, "connected to " + m_Host + ":" + std::to_string(m_Port) + " over network type " +
+                                   std::to_string(m_CurrUseNetType));
     m_Socket = &m_Attempt->Socket();
     m_Input.CleanUp();
     m_Output.CleanUp();

@@ -62,6 +62,8 @@ public:
     const std::string& GetIp() const { return m_Host; }
     int GetPort() const { return m_Port; }
     int CppNetWorkLogicIndex() const { return m_NativeIndex; }
+    // The network reachability at the last successful connect.
+    int CurrUseNetType() const { return m_CurrUseNetType; }
     int SendEncryptorIndex() const { return m_SendSlot; }
     int RecvEncryptorIndex() const { return m_RecvSlot; }
     bool CanProcessPacket = true;
@@ -80,6 +82,7 @@ private:
     void DispatchManaged(int16_t id, const uint8_t* body, int length);
     // Starts a reconnect through the application-server connect dialog, when it exists.
     static void StartReconnect();
+    void WarnWhenTickLate();
     void ConnectionLost();
     void AppendBackup(const uint8_t* data, int length);
     void WriteEnciphered(uint8_t* data, int length);
@@ -101,6 +104,7 @@ private:
     std::vector<uint8_t> m_Backup;
     int m_BackupLength = 0;
     int m_NativeIndex = -1, m_SendSlot = -1, m_RecvSlot = -1;
+    int m_CurrUseNetType = 0;
     MessageHandlerMgr m_MsgHandlerMgr;
     AOTDataConfig m_WriteModel, m_ReadModel;
     std::string m_WriteStream; // reused for every managed message

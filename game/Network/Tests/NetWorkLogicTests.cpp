@@ -1,4 +1,10 @@
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
+#include "Platform/Reachability/Reachability.h"
+#include "game/Base/RemoteLog/GameLoginLog.h"
+#include "game/GameLogic/GameClock.h"
+#include "game/GameLogic/GameManager.h"
+#include "game/GameLogic/GameTickMsgMgr.h"
+#include "game/Global/Singleton.h"
 #include "game/Network/DataMonitor.h"
 #include "game/Network/NetLog.h"
 #include "game/Network/NetWorkLogic.h"
@@ -171,5 +177,54 @@ TEST_F(NetWorkLogicTest, GameServerFramesOutsideTheWindowWarnAndAreCountedThenRe
     rmdir(folder.c_str());
     NetWorkLogic::s_TrafficStatistics = false;
     DataMonitor::ResetForTests();
+    SetNetLogSink(nullptr);
+}
+
+TEST_F(NetWorkLogicTest, GameServerTickLoginTraceAndLateTickWarning)
+{
+    std::vector<std::string> warnings;
+    SetNetLogSink(
+        [&](NetLogLevel level, const std::string& text)
+        {
+            if (level == NetLogLevel::Warning)
+                warnings.push_back(text);
+        });
+    GameLogic::SetGameTimeForTests(50.0f);
+    Singleton<GameLogic::GameManager>::Instance()->SetOnLineState(true);
+    Singleton<GameLogic::GameManager>::Instance()->SetIsDoingLoginGame(true);
+
+    LoopbackPeer peer;
+    NetWorkLogic net(true, false, false);
+    net.ConnectToServer("127.0.0.1", peer.Port(), 500, 0);
+    UpdateUntil(net, [&] { return net.IsConnected(); });
+    ASSERT_GE(peer.Accept(), 0);
+    EXPECT_EQ(net.CurrUseNetType(), OrvaneInternetReachability());
+
+    // A tick 30 s after going online: without it the drain below would warn.
+    GameLogic::SetGameTimeForTests(80.0f);
+    PeerCipher toClient;
+    peer.Send(toClient.Apply(StrFrame(GameLogic::GameTickMsgMgr::kTickMsgId, 2)));
+    const std::string& trace = Singleton<Base::RemoteLog::GameLoginLog>::Instance()->Text();
+    UpdateUntil(net, [&] { return !trace.empty(); });
+    EXPECT_EQ(trace, "recv 1012\n");
+    EXPECT_EQ(Singleton<GameLogic::GameTickMsgMgr>::Instance()->CheckNetWork(), 0);
+
+    unsigned char body[3] = {1, 2, 3};
+    SendArrayData(net.CppNetWorkLogicIndex(), 1100, body, 3);
+    net.Update();
+    EXPECT_TRUE(warnings.empty());
+
+    // Fifteen quiet seconds later the next frame that leaves warns once.
+    GameLogic::SetGameTimeForTests(95.0f);
+    SendArrayData(net.CppNetWorkLogicIndex(), 1100, body, 3);
+    net.Update();
+    net.Update(); // nothing sent: no second warning
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("tick is late"), std::string::npos);
+
+    GameLogic::SetGameTimeForTests(-1.0f);
+    Singleton<GameLogic::GameManager>::Release();
+    Singleton<GameLogic::GameTickMsgMgr>::Release();
+    Singleton<Base::RemoteLog::GameLoginLog>::Release();
     SetNetLogSink(nullptr);
 }
