@@ -11,16 +11,19 @@
 #include "LogicCpp/Base/LogModule.h"
 #include "LogicCpp/Base/Singleton.h"
 #include "LogicCpp/GameLogic/GameManager/GameManager.h"
+#include "LogicCpp/LogicCpp/LogicCppInterface.h"
 #include "LogicCpp/Network/BufAdjustMgr.h"
 #include "LogicCpp/Network/NetWorkLogic.h"
 #include "LogicCpp/Network/WireSettings.h"
 #include "LogicCpp/OrvaneInterface/BridgeRecordReader.h"
 #include "LogicCpp/OrvaneInterface/CSharpMsgReceiver.h"
 #include "LogicCpp/OrvaneInterface/CSharpMsgSender.h"
+#include "LogicCpp/OrvaneInterface/EnumCppMsgId.h"
 #include "LogicCpp/Platform/Ios/DeviceUID.h"
 #include "LogicCpp/Platform/Ios/PlatFormDiff.h"
 #include "LogicCpp/Platform/Ios/PlatFormFunc.h"
 #include "LogicCpp/Plugin/NetCryptor/EncryptorTable.h"
+#include "MsgCommon.pb.h"
 #include "Platform/Keychain/Keychain.h"
 
 #include <cstdlib>
@@ -30,6 +33,32 @@
 
 namespace LogicCpp
 {
+
+void PushSetting(const std::string& key, const std::string& value)
+{
+    CppMsgKeyValuePair pair;
+    pair.set_strkey(key);
+    pair.set_strvalue(value);
+    std::string bytes = pair.SerializeAsString();
+    SendReqToCpp(CppMsgId_PushInfoToCpp, reinterpret_cast<unsigned char*>(bytes.data()),
+                 static_cast<short>(bytes.size()));
+}
+
+void PushConnectionSettings(int network, int sendSlot, int recvSlot)
+{
+    PushSetting("AppNetworkIndex", std::to_string(network));
+    PushSetting("AppSendEncryptorIndex", std::to_string(sendSlot));
+    PushSetting("AppRecvEncryptorIndex", std::to_string(recvSlot));
+}
+
+void LogicTest::PushStartSettings() const
+{
+    PushSetting("persistentDataPath", m_Folder);
+    PushSetting("logFilePath", m_Folder);
+    PushSetting("isDebugBuild", "true");
+    PushSetting("BinVersion", "1.0.3");
+    PushSetting("ResVersion", "7");
+}
 
 void LogicTest::ResetLibrary()
 {

@@ -9,6 +9,12 @@
 namespace LogicCpp
 {
 
+// A setting the behaviours push to the library (bridge id 4).
+void PushSetting(const std::string& key, const std::string& value);
+// The application connection's native index and cipher slots, as the behaviours push them
+// before the second start.
+void PushConnectionSettings(int network, int sendSlot, int recvSlot);
+
 struct BridgeRecordCopy
 {
     short id;
@@ -22,6 +28,9 @@ protected:
     void TearDown() override;
 
     static void ResetLibrary();
+    // The settings the behaviours push after the first start: folders (the test's own), debug
+    // build, versions 1.0.3 and 7.
+    void PushStartSettings() const;
     const std::string& Folder() const { return m_Folder; }
     // Drains the bridge queue and splits it into records.
     static std::vector<BridgeRecordCopy> DrainBridge();

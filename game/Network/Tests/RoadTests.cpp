@@ -1,0 +1,164 @@
+// The application-server road end to end over TCP on 127.0.0.1: the managed connection, the
+// native library and the simulated server's TCP face, driven as the app drives them.
+#include "LogicCpp/LogicCpp/LogicCppInterface.h"
+#include "game/Network/SocketInstance.h"
+#include "game/Network/Tests/LoopbackPeer.h"
+#include "game/Network/Tests/RoadFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace RoadTesting
+{
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+using Ids = std::vector<uint16_t>;
+using Strings = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(RoadTest, ConnectTimesOutOnceAtSixSecondsAndALateSuccessReportsNothing)
+{
+    // One completed connection fills the accept queue of a listener with backlog 0: the next
+    // SYN gets no answer until the queue has room again.
+    LoopbackPeer silent(0);
+    SPacket::SocketInstance filler;
+    ASSERT_EQ(filler.connect("127.0.0.1", silent.Port()), "");
+
+    const auto start = Clock::now();
+    StartConnect(silent.Port());
+    Clock::duration lastConnecting{};
+    Clock::duration reported{};
+    while (Net().GetConnectStautus() == Network::Connecting && Clock::now() - start < std::chrono::seconds(9))
+    {
+        const auto before = Clock::now() - start;
+        Frame();
+        if (Net().GetConnectStautus() == Network::Connecting)
+            lastConnecting = before;
+        else
+            reported = Clock::now() - start;
+    }
+    ASSERT_EQ(Net().GetConnectStautus(), Network::Disconnected);
+    EXPECT_GE(reported, std::chrono::seconds(kConnectTimeout));
+    // Every frame begun before the six seconds were up still saw the attempt under way, and the
+    // first one after them reported: whole seconds, truncated, not rounded or counted late.
+    EXPECT_LT(lastConnecting, std::chrono::seconds(kConnectTimeout) + std::chrono::milliseconds(20));
+    EXPECT_TRUE(ConnectResults().empty());
+
+    // Room in the queue: the attempt's retried SYN now completes, after nobody waits for it.
+    ASSERT_GE(silent.Accept(), 0);
+    ASSERT_TRUE(RunUntil([&] { return silent.TryAccept() >= 0; }, 8000));
+    ASSERT_TRUE(RunUntil([&] { return silent.ClientClosed(); }));
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    EXPECT_EQ(Net().GetConnectStautus(), Network::Disconnected);
+    EXPECT_TRUE(ConnectResults().empty());
+}
+
+TEST_F(RoadTest, KeyExchangeOverTcpRekeysBothDirections)
+{
+    ASSERT_TRUE(ConnectAndLogin());
+    EXPECT_EQ(ConnectResults(), (std::vector<Strings>{{"success"}}));
+    EXPECT_EQ(Face().KeyExchanges(), 1);
+    EXPECT_NE(Face().LastCode1(), 0u);
+
+    // The server re-keyed after its reply; anything the client enciphered with the old key
+    // would reach it as a broken frame.
+    SendBody(50, "after the exchange");
+    ASSERT_TRUE(RunUntil([&] { return ServerIds().size() == 2; }));
+    const std::vector<AppServerSim::SimFrame> received = Face().Received();
+    EXPECT_EQ(ServerIds(), (Ids{1, 50}));
+    EXPECT_EQ(received[1].payload, "after the exchange");
+    EXPECT_TRUE(received[1].signatureValid);
+    EXPECT_EQ(Face().FramingErrors(), 0);
+    EXPECT_EQ(Face().SignatureFailures(), 0);
+
+    Face().Push(60, "under the new key");
+    ASSERT_TRUE(RunUntil([&] { return WasDispatched(60); }));
+    EXPECT_EQ(dispatched.back().body, "under the new key");
+}
+
+TEST_F(RoadTest, SplitFramesWaitForTheirBodyAndKeepTheStreamInStep)
+{
+    ASSERT_TRUE(ConnectAndLogin());
+    dispatched.clear();
+    Face().SetSplitWrites(3, 15);
+    const uint64_t base = Face().BytesOut();
+    const std::string first(40, 'a');
+    Face().Push(61, first);
+    Face().Push(62, "second");
+    bool sawPartial = false;
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            sawPartial = sawPartial || (dispatched.empty() && Face().BytesOut() > base + 4);
+            return dispatched.size() == 2;
+        },
+        5000));
+    EXPECT_TRUE(sawPartial);
+    EXPECT_EQ(dispatched[0].id, 61);
+    EXPECT_EQ(dispatched[0].body, first);
+    EXPECT_GE(dispatched[0].serverBytesOut, base + 44); // not before the body was whole
+    EXPECT_EQ(dispatched[1].id, 62);
+    EXPECT_EQ(dispatched[1].body, "second");
+
+    // A header deciphered twice would leave every later byte out of step.
+    Face().SetSplitWrites(0, 0);
+    Face().Push(63, "whole");
+    ASSERT_TRUE(RunUntil([&] { return dispatched.size() == 3; }));
+    EXPECT_EQ(dispatched[2].body, "whole");
+}
+
+TEST_F(RoadTest, ABatchOfTwentyFramesIsReadTwelveThenEight)
+{
+    ASSERT_TRUE(ConnectAndLogin());
+    dispatched.clear();
+    Face().HoldOutput();
+    for (int i = 0; i < 20; ++i)
+        Face().Push(static_cast<uint16_t>(100 + i), "frame " + std::to_string(i));
+    const int writes = Face().Writes();
+    Face().ReleaseOutput();
+    const auto deadline = Clock::now() + std::chrono::seconds(3);
+    while (Face().Writes() == writes && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(Face().Writes(), writes + 1); // the whole batch in one write
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    Net().Update();
+    EXPECT_EQ(dispatched.size(), 12u);
+    EXPECT_EQ(Net().PacketBudget(), 16);
+    Net().Update();
+    ASSERT_EQ(dispatched.size(), 20u);
+    EXPECT_EQ(Net().PacketBudget(), 12);
+    for (int i = 0; i < 20; ++i)
+    {
+        EXPECT_EQ(dispatched[static_cast<size_t>(i)].id, 100 + i);
+        EXPECT_EQ(dispatched[static_cast<size_t>(i)].body, "frame " + std::to_string(i));
+    }
+}
+
+TEST_F(RoadTest, ADroppedConnectionIsNoticedAndTheReconnectSendsTheKeptFrameAfterTheLogin)
+{
+    ASSERT_TRUE(ConnectAndLogin());
+    Face().DropClient();
+    ASSERT_TRUE(RunUntil([&] { return Net().IsDisconnected(); }));
+
+    SendBody(50, "queued while down");
+    Frame();
+    EXPECT_EQ(GetSendNetMsgSize(NetworkIndex()), 0); // in the library's backup now
+
+    ASSERT_TRUE(ConnectAndLogin());
+    ASSERT_TRUE(RunUntil([&] { return ServerIds().size() == 3; }));
+    EXPECT_EQ(idsAtSendBackUp, (Ids{1, 1})); // nothing left before the login was accepted
+    EXPECT_EQ(ServerIds(), (Ids{1, 1, 50}));
+    const AppServerSim::SimFrame kept = Face().Received()[2];
+    EXPECT_EQ(kept.payload, "queued while down");
+    EXPECT_TRUE(kept.signatureValid); // signed again with the new exchange's time stamps
+    EXPECT_EQ(Face().Accepted(), 2);
+    EXPECT_EQ(Face().KeyExchanges(), 2);
+}
+
+} // namespace RoadTesting
