@@ -11,19 +11,15 @@
 #include "LogicCpp/Base/LogModule.h"
 #include "LogicCpp/Base/Singleton.h"
 #include "LogicCpp/GameLogic/GameManager/GameManager.h"
-#include "LogicCpp/LogicCpp/LogicCppInterface.h"
 #include "LogicCpp/Network/BufAdjustMgr.h"
 #include "LogicCpp/Network/NetWorkLogic.h"
 #include "LogicCpp/Network/WireSettings.h"
-#include "LogicCpp/OrvaneInterface/BridgeRecordReader.h"
 #include "LogicCpp/OrvaneInterface/CSharpMsgReceiver.h"
 #include "LogicCpp/OrvaneInterface/CSharpMsgSender.h"
-#include "LogicCpp/OrvaneInterface/EnumCppMsgId.h"
 #include "LogicCpp/Platform/Ios/DeviceUID.h"
 #include "LogicCpp/Platform/Ios/PlatFormDiff.h"
 #include "LogicCpp/Platform/Ios/PlatFormFunc.h"
 #include "LogicCpp/Plugin/NetCryptor/EncryptorTable.h"
-#include "MsgCommon.pb.h"
 #include "Platform/Keychain/Keychain.h"
 
 #include <cstdlib>
@@ -33,32 +29,6 @@
 
 namespace LogicCpp
 {
-
-void PushSetting(const std::string& key, const std::string& value)
-{
-    CppMsgKeyValuePair pair;
-    pair.set_strkey(key);
-    pair.set_strvalue(value);
-    std::string bytes = pair.SerializeAsString();
-    SendReqToCpp(CppMsgId_PushInfoToCpp, reinterpret_cast<unsigned char*>(bytes.data()),
-                 static_cast<short>(bytes.size()));
-}
-
-void PushConnectionSettings(int network, int sendSlot, int recvSlot)
-{
-    PushSetting("AppNetworkIndex", std::to_string(network));
-    PushSetting("AppSendEncryptorIndex", std::to_string(sendSlot));
-    PushSetting("AppRecvEncryptorIndex", std::to_string(recvSlot));
-}
-
-void LogicTest::PushStartSettings() const
-{
-    PushSetting("persistentDataPath", m_Folder);
-    PushSetting("logFilePath", m_Folder);
-    PushSetting("isDebugBuild", "true");
-    PushSetting("BinVersion", "1.0.3");
-    PushSetting("ResVersion", "7");
-}
 
 void LogicTest::ResetLibrary()
 {
@@ -108,16 +78,9 @@ void LogicTest::TearDown()
 
 std::vector<BridgeRecordCopy> LogicTest::DrainBridge()
 {
-    CSharpMsgSender* sender = Singleton<CSharpMsgSender>::Instance();
-    std::vector<unsigned char> block(static_cast<size_t>(sender->GetReqBufSize()));
-    sender->GetReqFromCpp(block.data());
-    std::vector<BridgeRecordCopy> records;
-    BridgeRecordReader reader(block.data(), block.size());
-    BridgeRecord record;
-    while (reader.Next(record))
-        records.push_back({record.id, std::string(reinterpret_cast<const char*>(record.payload),
-                                                  static_cast<size_t>(record.payloadLength))});
-    EXPECT_FALSE(reader.Failed());
+    bool failed = false;
+    std::vector<BridgeRecordCopy> records = DrainBridgeRecords(&failed);
+    EXPECT_FALSE(failed);
     return records;
 }
 

@@ -29,7 +29,7 @@ TEST_F(RoadTest, ConnectTimesOutOnceAtSixSecondsAndALateSuccessReportsNothing)
     ASSERT_EQ(filler.connect("127.0.0.1", silent.Port()), "");
 
     const auto start = Clock::now();
-    StartConnect(silent.Port());
+    Rig().StartConnect(silent.Port());
     Clock::duration lastConnecting{};
     Clock::duration reported{};
     while (Net().GetConnectStautus() == Network::Connecting && Clock::now() - start < std::chrono::seconds(9))
@@ -46,7 +46,7 @@ TEST_F(RoadTest, ConnectTimesOutOnceAtSixSecondsAndALateSuccessReportsNothing)
     // Every frame begun before the six seconds were up still saw the attempt under way, and the
     // first one after them reported: whole seconds, truncated, not rounded or counted late.
     EXPECT_LT(lastConnecting, std::chrono::seconds(kConnectTimeout) + std::chrono::milliseconds(20));
-    EXPECT_TRUE(ConnectResults().empty());
+    EXPECT_TRUE(Rig().ConnectResults().empty());
 
     // Room in the queue: the attempt's retried SYN now completes, after nobody waits for it.
     ASSERT_GE(silent.Accept(), 0);
@@ -55,36 +55,36 @@ TEST_F(RoadTest, ConnectTimesOutOnceAtSixSecondsAndALateSuccessReportsNothing)
     for (int i = 0; i < 20; ++i)
         Frame();
     EXPECT_EQ(Net().GetConnectStautus(), Network::Disconnected);
-    EXPECT_TRUE(ConnectResults().empty());
+    EXPECT_TRUE(Rig().ConnectResults().empty());
 }
 
 TEST_F(RoadTest, KeyExchangeOverTcpRekeysBothDirections)
 {
     ASSERT_TRUE(ConnectAndLogin());
-    EXPECT_EQ(ConnectResults(), (std::vector<Strings>{{"success"}}));
+    EXPECT_EQ(Rig().ConnectResults(), (std::vector<Strings>{{"success"}}));
     EXPECT_EQ(Face().KeyExchanges(), 1);
     EXPECT_NE(Face().LastCode1(), 0u);
 
     // The server re-keyed after its reply; anything the client enciphered with the old key
     // would reach it as a broken frame.
-    SendBody(50, "after the exchange");
-    ASSERT_TRUE(RunUntil([&] { return ServerIds().size() == 2; }));
+    Rig().SendBody(50, "after the exchange");
+    ASSERT_TRUE(RunUntil([&] { return Rig().ServerIds().size() == 2; }));
     const std::vector<AppServerSim::SimFrame> received = Face().Received();
-    EXPECT_EQ(ServerIds(), (Ids{1, 50}));
+    EXPECT_EQ(Rig().ServerIds(), (Ids{1, 50}));
     EXPECT_EQ(received[1].payload, "after the exchange");
     EXPECT_TRUE(received[1].signatureValid);
     EXPECT_EQ(Face().FramingErrors(), 0);
     EXPECT_EQ(Face().SignatureFailures(), 0);
 
     Face().Push(60, "under the new key");
-    ASSERT_TRUE(RunUntil([&] { return WasDispatched(60); }));
-    EXPECT_EQ(dispatched.back().body, "under the new key");
+    ASSERT_TRUE(RunUntil([&] { return Rig().WasDispatched(60); }));
+    EXPECT_EQ(Rig().dispatched.back().body, "under the new key");
 }
 
 TEST_F(RoadTest, SplitFramesWaitForTheirBodyAndKeepTheStreamInStep)
 {
     ASSERT_TRUE(ConnectAndLogin());
-    dispatched.clear();
+    Rig().dispatched.clear();
     Face().SetSplitWrites(3, 15);
     const uint64_t base = Face().BytesOut();
     const std::string first(40, 'a');
@@ -94,28 +94,28 @@ TEST_F(RoadTest, SplitFramesWaitForTheirBodyAndKeepTheStreamInStep)
     ASSERT_TRUE(RunUntil(
         [&]
         {
-            sawPartial = sawPartial || (dispatched.empty() && Face().BytesOut() > base + 4);
-            return dispatched.size() == 2;
+            sawPartial = sawPartial || (Rig().dispatched.empty() && Face().BytesOut() > base + 4);
+            return Rig().dispatched.size() == 2;
         },
         5000));
     EXPECT_TRUE(sawPartial);
-    EXPECT_EQ(dispatched[0].id, 61);
-    EXPECT_EQ(dispatched[0].body, first);
-    EXPECT_GE(dispatched[0].serverBytesOut, base + 44); // not before the body was whole
-    EXPECT_EQ(dispatched[1].id, 62);
-    EXPECT_EQ(dispatched[1].body, "second");
+    EXPECT_EQ(Rig().dispatched[0].id, 61);
+    EXPECT_EQ(Rig().dispatched[0].body, first);
+    EXPECT_GE(Rig().dispatched[0].serverBytesOut, base + 44); // not before the body was whole
+    EXPECT_EQ(Rig().dispatched[1].id, 62);
+    EXPECT_EQ(Rig().dispatched[1].body, "second");
 
     // A header deciphered twice would leave every later byte out of step.
     Face().SetSplitWrites(0, 0);
     Face().Push(63, "whole");
-    ASSERT_TRUE(RunUntil([&] { return dispatched.size() == 3; }));
-    EXPECT_EQ(dispatched[2].body, "whole");
+    ASSERT_TRUE(RunUntil([&] { return Rig().dispatched.size() == 3; }));
+    EXPECT_EQ(Rig().dispatched[2].body, "whole");
 }
 
 TEST_F(RoadTest, ABatchOfTwentyFramesIsReadTwelveThenEight)
 {
     ASSERT_TRUE(ConnectAndLogin());
-    dispatched.clear();
+    Rig().dispatched.clear();
     Face().HoldOutput();
     for (int i = 0; i < 20; ++i)
         Face().Push(static_cast<uint16_t>(100 + i), "frame " + std::to_string(i));
@@ -128,15 +128,15 @@ TEST_F(RoadTest, ABatchOfTwentyFramesIsReadTwelveThenEight)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
     Net().Update();
-    EXPECT_EQ(dispatched.size(), 12u);
+    EXPECT_EQ(Rig().dispatched.size(), 12u);
     EXPECT_EQ(Net().PacketBudget(), 16);
     Net().Update();
-    ASSERT_EQ(dispatched.size(), 20u);
+    ASSERT_EQ(Rig().dispatched.size(), 20u);
     EXPECT_EQ(Net().PacketBudget(), 12);
     for (int i = 0; i < 20; ++i)
     {
-        EXPECT_EQ(dispatched[static_cast<size_t>(i)].id, 100 + i);
-        EXPECT_EQ(dispatched[static_cast<size_t>(i)].body, "frame " + std::to_string(i));
+        EXPECT_EQ(Rig().dispatched[static_cast<size_t>(i)].id, 100 + i);
+        EXPECT_EQ(Rig().dispatched[static_cast<size_t>(i)].body, "frame " + std::to_string(i));
     }
 }
 
@@ -146,14 +146,14 @@ TEST_F(RoadTest, ADroppedConnectionIsNoticedAndTheReconnectSendsTheKeptFrameAfte
     Face().DropClient();
     ASSERT_TRUE(RunUntil([&] { return Net().IsDisconnected(); }));
 
-    SendBody(50, "queued while down");
+    Rig().SendBody(50, "queued while down");
     Frame();
-    EXPECT_EQ(GetSendNetMsgSize(NetworkIndex()), 0); // in the library's backup now
+    EXPECT_EQ(GetSendNetMsgSize(Rig().NetworkIndex()), 0); // in the library's backup now
 
     ASSERT_TRUE(ConnectAndLogin());
-    ASSERT_TRUE(RunUntil([&] { return ServerIds().size() == 3; }));
-    EXPECT_EQ(idsAtSendBackUp, (Ids{1, 1})); // nothing left before the login was accepted
-    EXPECT_EQ(ServerIds(), (Ids{1, 1, 50}));
+    ASSERT_TRUE(RunUntil([&] { return Rig().ServerIds().size() == 3; }));
+    EXPECT_EQ(Rig().idsAtSendBackUp, (Ids{1, 1})); // nothing left before the login was accepted
+    EXPECT_EQ(Rig().ServerIds(), (Ids{1, 1, 50}));
     const AppServerSim::SimFrame kept = Face().Received()[2];
     EXPECT_EQ(kept.payload, "queued while down");
     EXPECT_TRUE(kept.signatureValid); // signed again with the new exchange's time stamps
