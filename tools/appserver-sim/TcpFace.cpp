@@ -230,16 +230,21 @@ bool TcpFace::WritePending(int client, int* waitMs)
             }
             count = std::min(count, m_ChunkBytes);
         }
+        // Counted before the send: the client may read the bytes before send returns, and a
+        // reader of the counters must never see less than the client can have.
+        m_BytesOut += count;
+        ++m_Writes;
         const ssize_t written = send(client, m_Pending.data(), count, MSG_NOSIGNAL);
         if (written < 0)
         {
+            m_BytesOut -= count;
+            --m_Writes;
             if (errno == EINTR)
                 continue;
             return errno == EAGAIN || errno == EWOULDBLOCK; // the poll waits for room
         }
+        m_BytesOut -= count - static_cast<size_t>(written);
         m_Pending.erase(0, static_cast<size_t>(written));
-        m_BytesOut += static_cast<uint64_t>(written);
-        ++m_Writes;
         if (m_ChunkBytes > 0)
         {
             m_NextWrite = Clock::now() + std::chrono::milliseconds(m_PauseMs);

@@ -62,7 +62,8 @@ public:
     bool HasClient() const { return m_HasClient.load(); }
     int Accepted() const { return m_Accepted.load(); }
     // Bytes taken from the client and written to it, and the number of writes (a split frame
-    // takes several, a batch one).
+    // takes several, a batch one). Output is counted as it is handed to the socket, so the
+    // counts are never behind what the client can have read.
     uint64_t BytesIn() const { return m_BytesIn.load(); }
     uint64_t BytesOut() const { return m_BytesOut.load(); }
     int Writes() const { return m_Writes.load(); }
