@@ -81,6 +81,22 @@ TEST_F(RoadTest, KeyExchangeOverTcpRekeysBothDirections)
     EXPECT_EQ(Rig().dispatched.back().body, "under the new key");
 }
 
+TEST_F(RoadTest, AFrameRightBehindTheKeyExchangeReplyInTheSameReadIsDecipheredWithTheNewKey)
+{
+    // The reply travels under the default key and re-keys the receive slot when it is handled;
+    // the frame behind it in the same read must wait for that.
+    Face().HoldOutput();
+    Rig().StartConnect(Face().Port());
+    ASSERT_TRUE(RunUntil([&] { return Face().KeyExchanges() == 1; }));
+    Face().Push(60, "right behind the reply");
+    const int writes = Face().Writes();
+    Face().ReleaseOutput();
+    ASSERT_TRUE(RunUntil([&] { return Rig().WasDispatched(60); }));
+    EXPECT_EQ(Face().Writes(), writes + 1);
+    EXPECT_EQ(Rig().dispatched.back().body, "right behind the reply");
+    EXPECT_EQ(Rig().ConnectResults(), (std::vector<Strings>{{"success"}}));
+}
+
 TEST_F(RoadTest, SplitFramesWaitForTheirBodyAndKeepTheStreamInStep)
 {
     ASSERT_TRUE(ConnectAndLogin());
