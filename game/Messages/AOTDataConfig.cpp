@@ -14,11 +14,17 @@ int KeyOrThrow(std::type_index type)
 
 std::string AOTDataConfig::SerializeMessage(const IExtensible& message) const
 {
-    const int key = KeyOrThrow(typeid(message));
     std::string out;
+    SerializeMessageTo(message, out);
+    return out;
+}
+
+void AOTDataConfig::SerializeMessageTo(const IExtensible& message, std::string& out) const
+{
+    const int key = KeyOrThrow(typeid(message));
+    out.clear();
     ProtoWriter writer(out);
     Serialize(key, ModelValue::Borrow(const_cast<IExtensible&>(message)), writer);
-    return out;
 }
 
 std::shared_ptr<IExtensible> AOTDataConfig::DeserializeMessage(std::type_index type, std::string_view bytes) const

@@ -54,6 +54,8 @@ public:
     // The general entry points: a top-level message is its fields alone; reading goes to the
     // end of the input. A type outside the table is refused before anything is done.
     std::string SerializeMessage(const IExtensible& message) const;
+    // The same into a caller's string, replacing its contents and reusing its storage.
+    void SerializeMessageTo(const IExtensible& message, std::string& out) const;
     std::shared_ptr<IExtensible> DeserializeMessage(std::type_index type, std::string_view bytes) const;
 
     template<class T>

@@ -1,31 +1,38 @@
 #include "game/Network/NetLog.h"
 
-#include <cstdio>
-#include <mutex>
+#include "game/Global/GameLog.h"
 
 namespace Network
 {
-namespace
-{
-std::mutex s_SinkLock;
-NetLogSink s_Sink;
-} // namespace
-
 void SetNetLogSink(NetLogSink sink)
 {
-    std::lock_guard<std::mutex> lock(s_SinkLock);
-    s_Sink = std::move(sink);
+    if (!sink)
+    {
+        SetGameLogSink(nullptr);
+        return;
+    }
+    SetGameLogSink(
+        [sink = std::move(sink)](GameLogLevel level, const std::string& text)
+        {
+            switch (level)
+            {
+            case GameLogLevel::Debug:
+            case GameLogLevel::Info:
+                sink(NetLogLevel::Debug, text);
+                break;
+            case GameLogLevel::Warning:
+                sink(NetLogLevel::Warning, text);
+                break;
+            case GameLogLevel::Error:
+                sink(NetLogLevel::Error, text);
+                break;
+            }
+        });
 }
 
 void NetLog(NetLogLevel level, const std::string& text)
 {
-    std::lock_guard<std::mutex> lock(s_SinkLock);
-    if (s_Sink)
-    {
-        s_Sink(level, text);
-        return;
-    }
-    static const char* const kNames[] = {"debug", "warning", "error"};
-    std::fprintf(stderr, "[net %s] %s\n", kNames[static_cast<int>(level)], text.c_str());
+    static const GameLogLevel kLevels[] = {GameLogLevel::Debug, GameLogLevel::Warning, GameLogLevel::Error};
+    GameLog(kLevels[static_cast<int>(level)], text);
 }
 } // namespace Network

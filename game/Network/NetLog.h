@@ -1,5 +1,4 @@
-// The network client's log lines. The game links no engine yet, so the lines go to a sink that
-// the owner (or a test) may replace; by default they go to stderr.
+// The network client's log lines: the game's log with the three levels the client uses.
 #pragma once
 
 #include <functional>
@@ -16,6 +15,7 @@ enum class NetLogLevel
 
 using NetLogSink = std::function<void(NetLogLevel, const std::string&)>;
 
+// Replaces the game's log sink; information lines of the other classes arrive as debug lines.
 void SetNetLogSink(NetLogSink sink);
 void NetLog(NetLogLevel level, const std::string& text);
 } // namespace Network

@@ -1,6 +1,8 @@
 #include "game/Network/NetWorkLogic.h"
 
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
+#include "game/AppLogic/GUIConnectServer.h"
+#include "game/Global/MessageHelper.h"
 #include "game/Network/DataMonitor.h"
 #include "game/Network/NetConnectThread.h"
 #include "game/Network/NetLog.h"
@@ -11,8 +13,6 @@
 
 namespace Network
 {
-std::function<void(int, bool, const std::string&)> NetWorkLogic::s_OnConnectResult;
-std::function<void(int)> NetWorkLogic::s_OnConnectionLost;
 bool NetWorkLogic::s_TrafficStatistics = false;
 
 NetWorkLogic::NetWorkLogic(bool nativeCreateFlag, bool appServerMode, bool autoReconnect)
@@ -98,6 +98,26 @@ void NetWorkLogic::WriteEnciphered(uint8_t* data, int length)
 
 void NetWorkLogic::DrainNativeSendBuffers()
 {
+    if (m_AutoReconnect)
+    {
+        // The connect dialog owns the reconnect: without it nothing leaves, and while it logs in
+        // only the connection-phase frames go (the ordinary ones wait for the login result).
+        const AppLogic::GUIConnectServer* dialog = AppLogic::GUIConnectServer::Instance();
+        if (dialog == nullptr)
+            return;
+        if (dialog->IsLogining())
+        {
+            const int size = GetSendNetMsgSize_ConnMsg(m_NativeIndex);
+            if (size >= 1 && m_State == Connected)
+            {
+                if (m_Drain.size() < static_cast<size_t>(size))
+                    m_Drain.assign(static_cast<size_t>(size), 0);
+                GetSendNetBuf_ConnMsg(m_NativeIndex, m_Drain.data());
+                WriteEnciphered(m_Drain.data(), size);
+            }
+            return;
+        }
+    }
     const int size = GetSendNetMsgSize(m_NativeIndex);
     if (size < 1)
         return;
@@ -109,7 +129,43 @@ void NetWorkLogic::DrainNativeSendBuffers()
         WriteEnciphered(m_Drain.data(), size);
     }
     else if (m_AutoReconnect)
+    {
         BackupNetMsg(m_NativeIndex);
+        StartReconnect();
+    }
+}
+
+void NetWorkLogic::StartReconnect()
+{
+    if (AppLogic::GUIConnectServer* dialog = AppLogic::GUIConnectServer::Instance())
+        dialog->DoConnect();
+}
+
+void NetWorkLogic::SendPacket(const IExtensible* msg, int16_t id)
+{
+    if (msg == nullptr)
+        return;
+    NetLog(NetLogLevel::Debug, "send message " + std::to_string(id));
+    try
+    {
+        m_WriteModel.SerializeMessageTo(*msg, m_WriteStream);
+    }
+    catch (const std::exception& error)
+    {
+        NetLog(NetLogLevel::Error, "message " + std::to_string(id) + " cannot be serialised: " + error.what());
+        return;
+    }
+    const size_t size = m_WriteStream.size();
+    if (size < 1)
+        return;
+    if (size > static_cast<size_t>(kSendBodySize))
+    {
+        NetLog(NetLogLevel::Error, "message " + std::to_string(id) + " of " + std::to_string(size) +
+                                       " bytes is longer than the send buffer and is not sent");
+        return;
+    }
+    std::memcpy(m_SendBody, m_WriteStream.data(), size);
+    SendByteDate(id, static_cast<int16_t>(size));
 }
 
 void NetWorkLogic::SendByteDate(int16_t id, int16_t length)
@@ -132,13 +188,13 @@ void NetWorkLogic::SendByteDate(int16_t id, int16_t length)
     {
         WriteEnciphered(header, 2);
         WriteEnciphered(header + 2, 2);
-        std::vector<uint8_t> body(m_SendBody, m_SendBody + length);
-        WriteEnciphered(body.data(), length);
+        WriteEnciphered(m_SendBody, length); // the body buffer is refilled for every message
     }
     else if (m_AutoReconnect)
     {
         AppendBackup(header, 4);
         AppendBackup(m_SendBody, length);
+        StartReconnect();
     }
 }
 
@@ -162,6 +218,12 @@ void NetWorkLogic::SendBackUp()
         m_BackupLength = 0;
     }
     SendBackupNetMsg(m_NativeIndex);
+}
+
+void NetWorkLogic::ClearBackUp()
+{
+    m_BackupLength = 0;
+    ClearBackupNetMsg(m_NativeIndex);
 }
 
 void NetWorkLogic::ChangeSendEncryptCode(uint32_t code)
@@ -206,8 +268,9 @@ void NetWorkLogic::Receive()
             m_Input, [this](uint8_t* data, int length) { Decrypt(m_RecvSlot, data, length); },
             [this](int16_t id, uint8_t* body, int capacity, int length)
             {
-                if (!MessageIDCheck::IsStructMsg(id) && m_ManagedHandler)
-                    m_ManagedHandler(id, body, length);
+                // Managed first, then native; a frame may reach both. A failure of either
+                // is logged by the reader, which goes on with the next frame.
+                DispatchManaged(id, body, length);
                 if (HadRegNetMsgHandler(m_NativeIndex, id))
                     HandleNetMsg(m_NativeIndex, id, body, static_cast<short>(capacity), static_cast<short>(length));
             },
@@ -236,6 +299,18 @@ void NetWorkLogic::Receive()
     }
 }
 
+void NetWorkLogic::DispatchManaged(int16_t id, const uint8_t* body, int length)
+{
+    if (MessageIDCheck::IsStructMsg(id))
+        return;
+    const std::type_info* type = m_MsgHandlerMgr.GetMessageType(id);
+    if (type == nullptr)
+        return;
+    const MessageObject msg = m_ReadModel.DeserializeMessage(
+        *type, std::string_view(reinterpret_cast<const char*>(body), static_cast<size_t>(length)));
+    m_MsgHandlerMgr.HandleMsg(id, msg);
+}
+
 void NetWorkLogic::ConnectSuccess()
 {
     if (!m_Attempt)
@@ -254,24 +329,23 @@ void NetWorkLogic::ConnectSuccess()
     m_Reader.ClearPendingHeader();
     m_SendSlot = CreateEncryptor(m_SendSlot, 0, 0);
     m_RecvSlot = CreateEncryptor(m_RecvSlot, 0, 0);
-    if (s_OnConnectResult)
-        s_OnConnectResult(m_NativeIndex, true, std::string());
+    MessageHelper::Broadcast<int, bool, std::string>(MessageName::ConnectServerFinish, m_NativeIndex, true,
+                                                     std::string());
 }
 
-void NetWorkLogic::ConnectFailure(const std::string& reason)
+void NetWorkLogic::ConnectFailure(std::string reason)
 {
     m_State = Disconnected;
     DataMonitor::Instance().Clear();
-    if (s_OnConnectResult)
-        s_OnConnectResult(m_NativeIndex, false, reason);
+    MessageHelper::Broadcast<int, bool, std::string>(MessageName::ConnectServerFinish, m_NativeIndex, false,
+                                                     std::move(reason));
 }
 
 void NetWorkLogic::ConnectionLost()
 {
     m_State = Disconnected;
     DataMonitor::Instance().Clear();
-    if (s_OnConnectionLost)
-        s_OnConnectionLost(m_NativeIndex);
+    MessageHelper::Broadcast<int>(MessageName::ConnectLost, m_NativeIndex);
 }
 
 void NetWorkLogic::DisconnectServer()

@@ -2,6 +2,8 @@
 // slots and its native network, all pumped from Update once per frame on the main thread.
 #pragma once
 
+#include "game/Messages/AOTDataConfig.h"
+#include "game/Network/MessageHandlerMgr.h"
 #include "game/Network/NetFrameReader.h"
 #include "game/Network/SocketStreams.h"
 
@@ -27,14 +29,12 @@ enum NetConnectState
 class NetWorkLogic
 {
 public:
-    // Connection result (event 45: native index, success, reason) and loss (event 46: native
-    // index). The game's event bus subscribes here.
-    static std::function<void(int, bool, const std::string&)> s_OnConnectResult;
-    static std::function<void(int)> s_OnConnectionLost;
-    // Managed dispatch of ids up to 1000: returns whether a message type is registered.
+    // Results go to the game's event bus: a connect result as event 45 (native index, success,
+    // reason, empty on success) and a lost connection as event 46 (native index). Listeners
+    // compare the index with their own connection's.
+    //
     // The game's traffic-statistics switch (off in this system).
     static bool s_TrafficStatistics;
-    using ManagedHandler = std::function<bool(int16_t id, const uint8_t* body, int length)>;
 
     NetWorkLogic(bool nativeCreateFlag, bool appServerMode, bool autoReconnect);
     ~NetWorkLogic();
@@ -43,6 +43,9 @@ public:
 
     void ConnectToServer(const std::string& host, int port, int kept, int timeoutSeconds);
     void Update();
+    // Serialises a message and sends it under id; a null message or one that serialises to
+    // nothing is not sent, one longer than the send body buffer is refused with an error line.
+    void SendPacket(const IExtensible* msg, int16_t id);
     // Sends the first length bytes of the send body buffer as a frame.
     void SendByteDate(int16_t id, int16_t length);
     uint8_t* SendBodyBuffer() { return m_SendBody; }
@@ -50,7 +53,7 @@ public:
     void DisconnectServer();
     void Reset() { DisconnectServer(); }
     void SendBackUp();
-    void ClearBackUp() { m_BackupLength = 0; }
+    void ClearBackUp();
 
     int GetConnectStautus() const { return m_State; }
     bool IsConnected() const { return m_State == Connected; }
@@ -62,7 +65,8 @@ public:
     int SendEncryptorIndex() const { return m_SendSlot; }
     int RecvEncryptorIndex() const { return m_RecvSlot; }
     bool CanProcessPacket = true;
-    void SetManagedHandler(ManagedHandler handler) { m_ManagedHandler = std::move(handler); }
+    // The managed handlers of this connection's messages (ids up to 1000).
+    MessageHandlerMgr& GetMsgHandlerMgr() { return m_MsgHandlerMgr; }
     int PacketBudget() const { return m_Reader.Budget(); }
 
     static constexpr int kSendBodySize = 1020;
@@ -72,7 +76,10 @@ private:
     void Flush();
     void Receive();
     void ConnectSuccess();
-    void ConnectFailure(const std::string& reason);
+    void ConnectFailure(std::string reason);
+    void DispatchManaged(int16_t id, const uint8_t* body, int length);
+    // Starts a reconnect through the application-server connect dialog, when it exists.
+    static void StartReconnect();
     void ConnectionLost();
     void AppendBackup(const uint8_t* data, int length);
     void WriteEnciphered(uint8_t* data, int length);
@@ -94,6 +101,8 @@ private:
     std::vector<uint8_t> m_Backup;
     int m_BackupLength = 0;
     int m_NativeIndex = -1, m_SendSlot = -1, m_RecvSlot = -1;
-    ManagedHandler m_ManagedHandler;
+    MessageHandlerMgr m_MsgHandlerMgr;
+    AOTDataConfig m_WriteModel, m_ReadModel;
+    std::string m_WriteStream; // reused for every managed message
 };
 } // namespace Network

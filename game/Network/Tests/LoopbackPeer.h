@@ -73,6 +73,30 @@ public:
         return bytes;
     }
 
+    // What has arrived within waitMs, without waiting for a count.
+    std::vector<uint8_t> ReceiveAvailable(int waitMs = 100)
+    {
+        std::vector<uint8_t> bytes;
+        pollfd fd{m_Client, POLLIN, 0};
+        if (::poll(&fd, 1, waitMs) <= 0)
+            return bytes;
+        uint8_t chunk[4096];
+        for (;;)
+        {
+            const ssize_t n = ::recv(m_Client, chunk, sizeof(chunk), MSG_DONTWAIT);
+            if (n <= 0)
+                break;
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        }
+        return bytes;
+    }
+    // Whether a connect waits on the listener within waitMs.
+    bool HasPendingConnect(int waitMs = 100)
+    {
+        pollfd fd{m_Listener, POLLIN, 0};
+        return ::poll(&fd, 1, waitMs) > 0;
+    }
+
 private:
     int m_Listener = -1;
     int m_Client = -1;

@@ -2,6 +2,7 @@
 #include "game/Network/DataMonitor.h"
 #include "game/Network/NetLog.h"
 #include "game/Network/NetWorkLogic.h"
+#include "game/Network/Tests/ConnectionTestSupport.h"
 #include "game/Network/Tests/LoopbackPeer.h"
 
 #include <gtest/gtest.h>
@@ -13,74 +14,24 @@
 #include <unistd.h>
 
 using namespace Network;
+using namespace Network::Testing;
 
 namespace
 {
-struct Events
-{
-    std::vector<std::pair<bool, std::string>> results;
-    int lost = 0;
-    int index = -2;
-};
-
 struct NetWorkLogicTest : ::testing::Test
 {
-    Events events;
-    void SetUp() override
-    {
-        NetWorkLogic::s_OnConnectResult = [this](int index, bool ok, const std::string& reason)
-        {
-            events.index = index;
-            events.results.emplace_back(ok, reason);
-        };
-        NetWorkLogic::s_OnConnectionLost = [this](int) { ++events.lost; };
-    }
-    void TearDown() override
-    {
-        NetWorkLogic::s_OnConnectResult = nullptr;
-        NetWorkLogic::s_OnConnectionLost = nullptr;
-    }
-    // Updates until the predicate holds or about two seconds passed.
-    template<class Predicate>
-    void UpdateUntil(NetWorkLogic& net, Predicate done, int maxMs = 2000)
-    {
-        for (int i = 0; i < maxMs && !done(); ++i)
-        {
-            net.Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
+    BusEvents events;
 };
-
-// The peer's side of a fresh default cipher, as a connection installs on connect.
-struct PeerCipher
-{
-    int slot = -1;
-    PeerCipher() { slot = CreateEncryptor(GetEncryptorIndex(), 0, 0); }
-    std::vector<uint8_t> Apply(std::vector<uint8_t> bytes, bool decrypt = false)
-    {
-        if (decrypt)
-            Decrypt(slot, bytes.data(), static_cast<int>(bytes.size()));
-        else
-            Encrypt(slot, bytes.data(), static_cast<int>(bytes.size()));
-        return bytes;
-    }
-};
-
 } // namespace
 
 TEST_F(NetWorkLogicTest, ConnectsReceivesABurstWithinBudgetsAndReportsTheDrop)
 {
     LoopbackPeer peer;
     NetWorkLogic net(true, false, false);
-    std::vector<int16_t> ids;
-    net.SetManagedHandler(
-        [&](int16_t id, const uint8_t*, int length)
-        {
-            ids.push_back(id);
-            EXPECT_EQ(length, 30);
-            return true;
-        });
+    Received received;
+    for (int16_t id = 100; id < 120; ++id)
+        received.Listen(net, id);
+    const std::vector<int16_t>& ids = received.ids;
     net.ConnectToServer("127.0.0.1", peer.Port(), 500, 6);
     net.ConnectToServer("127.0.0.1", 1, 500, 6); // ignored while connecting
     UpdateUntil(net, [&] { return !events.results.empty(); });
@@ -94,7 +45,7 @@ TEST_F(NetWorkLogicTest, ConnectsReceivesABurstWithinBudgetsAndReportsTheDrop)
     std::vector<uint8_t> burst;
     for (int i = 0; i < 20; ++i)
     {
-        const auto frame = TestFrame(static_cast<uint16_t>(100 + i), 30);
+        const auto frame = StrFrame(static_cast<uint16_t>(100 + i), 28);
         burst.insert(burst.end(), frame.begin(), frame.end());
     }
     peer.Send(toClient.Apply(burst));
@@ -104,6 +55,7 @@ TEST_F(NetWorkLogicTest, ConnectsReceivesABurstWithinBudgetsAndReportsTheDrop)
     net.Update();
     ASSERT_EQ(ids.size(), 20u);
     EXPECT_EQ(ids[19], 119);
+    EXPECT_EQ(received.lengths[19], 28u);
     EXPECT_EQ(net.PacketBudget(), 12);
 
     // A managed frame leaves enciphered, header and body in one stream.
@@ -188,19 +140,16 @@ TEST_F(NetWorkLogicTest, GameServerFramesOutsideTheWindowWarnAndAreCountedThenRe
 
     LoopbackPeer peer;
     NetWorkLogic net(true, false, false);
-    std::vector<int16_t> ids;
-    net.SetManagedHandler(
-        [&](int16_t id, const uint8_t*, int)
-        {
-            ids.push_back(id);
-            return true;
-        });
+    Received received;
+    received.Listen(net, 999);
+    received.Listen(net, 1004);
+    const std::vector<int16_t>& ids = received.ids;
     net.ConnectToServer("127.0.0.1", peer.Port(), 500, 0);
     UpdateUntil(net, [&] { return net.IsConnected(); });
     ASSERT_GE(peer.Accept(), 0);
     PeerCipher toClient;
-    std::vector<uint8_t> frames = TestFrame(999, 2);
-    const auto inWindow = TestFrame(1004, 2);
+    std::vector<uint8_t> frames = StrFrame(999, 3);
+    const auto inWindow = StrFrame(1004, 4);
     frames.insert(frames.end(), inWindow.begin(), inWindow.end());
     peer.Send(toClient.Apply(frames));
     UpdateUntil(net, [&] { return ids.size() == 1; }); // 1004 is a struct message: native side only

@@ -1,0 +1,20 @@
+#include "game/CppInterface/CppGuiEventHandler.h"
+
+#include "GameMessages.h"
+#include "game/CppInterface/CppMsgSender.h"
+#include "game/Global/Singleton.h"
+
+namespace CppInterface
+{
+CppGuiEventHandler::CppGuiEventHandler() : m_Event(std::make_unique<CppMsg::CppMsgGuiEvent>()) {}
+
+CppGuiEventHandler::~CppGuiEventHandler() = default;
+
+void CppGuiEventHandler::Handle(int32_t ctrlId, int32_t eventType, const std::vector<std::string>& infos)
+{
+    m_Event->nCtrlId = ctrlId;
+    m_Event->nEventType = eventType;
+    m_Event->infos.assign(infos.begin(), infos.end());
+    VqSingleton<CppMsgSender>::GetInstance()->Send(m_Event.get(), CppMsgId::GuiEvent);
+}
+} // namespace CppInterface

@@ -1,0 +1,45 @@
+#include "game/CppInterface/CppMsgSender.h"
+
+#include "LogicCpp/LogicCpp/LogicCppInterface.h"
+#include "game/Global/GameLog.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+namespace CppInterface
+{
+bool CppMsgSender::Send(const IExtensible* msg, CppMsgId id)
+{
+    const short nativeId = static_cast<short>(id);
+    if (msg == nullptr)
+    {
+        SendReqToCpp(nativeId, m_SendBuffer.data(), 0);
+        return true;
+    }
+    try
+    {
+        m_Serializer.SerializeMessageTo(*msg, m_Stream);
+    }
+    catch (const std::exception& error)
+    {
+        GameLog(GameLogLevel::Error,
+                "bridge message " + std::to_string(nativeId) + " cannot be serialised: " + error.what());
+        return false;
+    }
+    if (m_Stream.size() > static_cast<size_t>(kMaxMessageLength))
+    {
+        // Its length would wrap in the 16-bit field and the native side would read garbage.
+        GameLog(GameLogLevel::Error, "bridge message " + std::to_string(nativeId) + " of " +
+                                         std::to_string(m_Stream.size()) + " bytes is too long and is not sent");
+        return false;
+    }
+    const size_t length = m_Stream.size();
+    if (length > m_SendBuffer.size())
+        m_SendBuffer.assign(std::max(length, m_SendBuffer.size() + 1024), 0);
+    if (length > 0)
+        std::memcpy(m_SendBuffer.data(), m_Stream.data(), length);
+    SendReqToCpp(nativeId, m_SendBuffer.data(), static_cast<short>(length));
+    return true;
+}
+} // namespace CppInterface

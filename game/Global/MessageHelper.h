@@ -1,0 +1,127 @@
+// The game's in-process event bus: for each event id the combined listeners of that id, all of
+// one argument signature. Senders broadcast without knowing the views that listen.
+#pragma once
+
+#include "game/Global/MessageHandler.h"
+#include "game/Global/MessageName.h"
+
+#include <map>
+#include <memory>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+class MessageHelper
+{
+public:
+    template<class... Args>
+    static void AddListener(MessageName id, const MessageHandler<Args...>& listener)
+    {
+        if (!PreListenerAdding(id, listener))
+            return;
+        if (listener.IsEmpty())
+            return;
+        auto& slot = Table()[id];
+        if (!slot)
+            slot = std::make_unique<Entry<Args...>>();
+        static_cast<Entry<Args...>&>(*slot).handler.Combine(listener);
+    }
+
+    template<class... Args>
+    static void RemoveListener(MessageName id, const MessageHandler<Args...>& listener)
+    {
+        if (PreListenerRemoving(id, listener))
+        {
+            auto& slot = Table()[id];
+            auto& handler = static_cast<Entry<Args...>&>(*slot).handler;
+            handler.RemoveLast(listener);
+            if (handler.IsEmpty())
+                slot.reset();
+        }
+        PostListenerRemoving(id);
+    }
+
+    // Calls every live listener of the id with the arguments; the argument types are given
+    // explicitly and must be exactly those of the listeners: Broadcast<int>(id, 3).
+    template<class... Args>
+    static void Broadcast(MessageName id, std::type_identity_t<Args>... args)
+    {
+        using Handler = MessageHandler<Args...>;
+        if (!PreBroadcasting(id))
+            return;
+        auto& slot = Table()[id];
+        if (!slot)
+            return;
+        if (slot->Type() != typeid(Handler))
+        {
+            WarnBroadcastMismatch(id, *slot, typeid(Handler));
+            return;
+        }
+        // Listeners of destroyed objects leave before anyone is called.
+        auto* entry = static_cast<Entry<Args...>*>(slot.get());
+        entry->handler.RemoveDestroyedTargets();
+        if (entry->handler.IsEmpty())
+        {
+            slot.reset();
+            return;
+        }
+        // Listeners may add and remove listeners of this id while they are called: those added
+        // wait for the next broadcast, those removed (or destroyed) before their turn are
+        // skipped, and every change made during the call is kept.
+        const std::vector<typename Handler::Single> list = entry->handler.InvocationList();
+        for (const auto& d : list)
+        {
+            const Handler* live = Current<Args...>(id);
+            if (live == nullptr || !live->Contains(d) || d.IsTargetDestroyed())
+                continue;
+            d(args...);
+        }
+    }
+
+    template<class... Args>
+    static bool PreListenerAdding(MessageName id, const MessageHandler<Args...>&)
+    {
+        return PreListenerAdding(id, typeid(MessageHandler<Args...>));
+    }
+    template<class... Args>
+    static bool PreListenerRemoving(MessageName id, const MessageHandler<Args...>&)
+    {
+        return PreListenerRemoving(id, typeid(MessageHandler<Args...>));
+    }
+    static void PostListenerRemoving(MessageName id);
+    static bool PreBroadcasting(MessageName id);
+
+    // Whether the id is in the table, and whether its entry holds listeners.
+    static bool HasEntry(MessageName id);
+    static bool HasListeners(MessageName id);
+    // Tests start from an empty table.
+    static void ResetForTests();
+
+private:
+    struct EntryBase
+    {
+        virtual ~EntryBase() = default;
+        virtual const std::type_info& Type() const = 0;
+    };
+    template<class... Args>
+    struct Entry final : EntryBase
+    {
+        const std::type_info& Type() const override { return typeid(MessageHandler<Args...>); }
+        MessageHandler<Args...> handler;
+    };
+    using TableType = std::map<MessageName, std::unique_ptr<EntryBase>>;
+
+    static TableType& Table();
+    static bool PreListenerAdding(MessageName id, const std::type_info& type);
+    static bool PreListenerRemoving(MessageName id, const std::type_info& type);
+    static void WarnBroadcastMismatch(MessageName id, const EntryBase& entry, const std::type_info& type);
+
+    template<class... Args>
+    static const MessageHandler<Args...>* Current(MessageName id)
+    {
+        const auto found = Table().find(id);
+        if (found == Table().end() || !found->second || found->second->Type() != typeid(MessageHandler<Args...>))
+            return nullptr;
+        return &static_cast<const Entry<Args...>&>(*found->second).handler;
+    }
+};

@@ -1,0 +1,70 @@
+#include "game/Network/MessageHandlerMgr.h"
+
+#include "game/Global/TypeName.h"
+#include "game/Network/NetLog.h"
+
+#include <algorithm>
+
+namespace Network
+{
+void LogMessageTypeMismatch(const std::type_info& expected)
+{
+    NetLog(NetLogLevel::Debug, "message dropped: it is not a " + TypeDisplayName(expected));
+}
+
+bool MessageHandlerMgr::RecordType(int16_t id, const std::type_info& type)
+{
+    return m_Types.emplace(id, &type).second;
+}
+
+void MessageHandlerMgr::AddHandler(int16_t id, std::shared_ptr<IMsgHandler> handler)
+{
+    if (!m_Handlers.emplace(id, std::move(handler)).second)
+        NetLog(NetLogLevel::Debug, "message " + std::to_string(id) + " already has a handler; the new one is ignored");
+}
+
+const std::type_info* MessageHandlerMgr::GetMessageType(int16_t id) const
+{
+    const auto found = m_Types.find(id);
+    return found == m_Types.end() ? nullptr : found->second;
+}
+
+size_t MessageHandlerMgr::DelegateCount(int16_t id) const
+{
+    const auto found = m_Delegates.find(id);
+    return found == m_Delegates.end() ? 0 : found->second.size();
+}
+
+void MessageHandlerMgr::HandleMsg(int16_t id, const MessageObject& msg)
+{
+    if (const auto handler = m_Handlers.find(id); handler != m_Handlers.end())
+    {
+        // The handler may remove itself while it runs.
+        const std::shared_ptr<IMsgHandler> keep = handler->second;
+        keep->Execute(msg);
+    }
+    // Delegates may add and remove delegates of this id while it is dispatched, and the last
+    // removal drops the id's list. Each pass looks the list up again and calls its first entry
+    // not called yet; the called owners are kept alive so that their addresses stay unique.
+    std::vector<std::shared_ptr<DelegateOwner>> called;
+    for (;;)
+    {
+        const auto found = m_Delegates.find(id);
+        if (found == m_Delegates.end())
+            return;
+        std::shared_ptr<DelegateOwner> next;
+        for (const auto& owner : found->second)
+        {
+            if (std::find(called.begin(), called.end(), owner) == called.end())
+            {
+                next = owner;
+                break;
+            }
+        }
+        if (!next)
+            return;
+        called.push_back(next);
+        next->Execute(msg);
+    }
+}
+} // namespace Network
