@@ -18,20 +18,20 @@ void PushSetting(const std::string& key, const std::string& value)
                  static_cast<short>(bytes.size()));
 }
 
-void PushConnectionSettings(int network, int sendSlot, int recvSlot)
+void PushConnectionSettings(int network, int sendSlot, int recvSlot, const SettingPusher& push)
 {
-    PushSetting("AppNetworkIndex", std::to_string(network));
-    PushSetting("AppSendEncryptorIndex", std::to_string(sendSlot));
-    PushSetting("AppRecvEncryptorIndex", std::to_string(recvSlot));
+    push("AppNetworkIndex", std::to_string(network));
+    push("AppSendEncryptorIndex", std::to_string(sendSlot));
+    push("AppRecvEncryptorIndex", std::to_string(recvSlot));
 }
 
-void PushStartSettings(const std::string& folder)
+void PushStartSettings(const std::string& folder, const SettingPusher& push)
 {
-    PushSetting("persistentDataPath", folder);
-    PushSetting("logFilePath", folder);
-    PushSetting("isDebugBuild", "true");
-    PushSetting("BinVersion", "1.0.3");
-    PushSetting("ResVersion", "7");
+    push("persistentDataPath", folder);
+    push("logFilePath", folder);
+    push("isDebugBuild", "true");
+    push("BinVersion", "1.0.3");
+    push("ResVersion", "7");
 }
 
 std::vector<BridgeRecordCopy> DrainBridgeRecords(bool* failed)

@@ -1,13 +1,15 @@
-// One request and its reply per iteration. Road: a GUI event asks for a verification code; the
-// library frames and signs the request, the connection enciphers and writes it, the simulated
-// server answers, the connection reads and deciphers the reply, the library's handler turns it
-// into a bridge record and the behaviours drain it. The main loop pumps without sleeping.
+// One request and its reply per iteration. Road: a GUI event asks for a verification code
+// through the bridge's event handler and sender; the library frames and signs the request, the
+// connection enciphers and writes it, the simulated server answers, the connection reads and
+// deciphers the reply, the library's handler turns it into a bridge record, and the bridge
+// receiver reads it with the behaviours' codec and hands it to a delegate. The main loop pumps
+// without sleeping.
 // Baseline: a blocking ping-pong over loopback TCP with exactly the road's bytes per trip.
-#include "LogicCpp/LogicCpp/LogicCppInterface.h"
-#include "LogicCpp/OrvaneInterface/EnumCppMsgId.h"
+#include "GameMessages.h"
 #include "LogicCpp/Tests/LibraryDriver.h"
-#include "MsgGuiEvent.pb.h"
 #include "Platform/Keychain/Keychain.h"
+#include "game/CppInterface/CppGuiEventHandler.h"
+#include "game/CppInterface/CppMsgId.h"
 #include "game/Network/NetLog.h"
 #include "game/Network/Tests/RoadRig.h"
 
@@ -44,11 +46,9 @@ public:
         LogicCpp::PushSetting("isDebugBuild", "false"); // a release app writes no debug lines
         m_Rig->Face().WithServer([](AppServerSim::AppServer& server) { server.AddPhone({kPhone, "1", "", ""}); });
 
-        CppMsgGuiEvent event;
-        event.set_nctrlid(kCtrlReqCode);
-        event.set_neventtype(0);
-        event.add_infos(kPhone);
-        m_Event = event.SerializeAsString();
+        m_Answers = std::make_unique<RoadTesting::TableListener<CppMsg::CppMsgIntInfo>>(
+            RoadTesting::BridgeTable(), static_cast<int16_t>(CppInterface::CppMsgId::LoginVeriCode),
+            [this](int16_t, std::shared_ptr<CppMsg::CppMsgIntInfo>) { ++m_Answered; });
 
         m_Rig->StartConnect(m_Rig->Face().Port());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(RoadRig::kConnectTimeout + 2);
@@ -57,7 +57,7 @@ public:
             m_Rig->Pump();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        if (!m_Rig->Net().IsConnected() || m_Rig->ConnectResults().empty() || !RoundTrip())
+        if (!m_Rig->Net().IsConnected() || m_Rig->connectResults.empty() || !RoundTrip())
             return;
         // The bytes of one trip, for the baseline.
         const uint64_t in = m_Rig->Face().BytesIn();
@@ -68,6 +68,7 @@ public:
     }
     ~RoadSession()
     {
+        m_Answers.reset();
         m_Rig.reset();
         Network::SetNetLogSink(nullptr);
         KeychainSetFolder(std::string());
@@ -81,26 +82,25 @@ public:
 
     bool RoundTrip()
     {
-        m_Rig->records.clear();
-        m_Rig->dispatched.clear();
-        SendReqToCpp(LogicCpp::CppMsgId_GuiEvent, reinterpret_cast<unsigned char*>(m_Event.data()),
-                     static_cast<short>(m_Event.size()));
+        const int before = m_Answered;
+        m_Gui.Handle(kCtrlReqCode, 0, m_Phone);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        for (;;)
+        while (m_Answered == before)
         {
             m_Rig->Pump();
-            for (const LogicCpp::BridgeRecordCopy& record : m_Rig->records)
-                if (record.id == LogicCpp::CppMsgId_LoginVeriCode)
-                    return true;
             if (!m_Rig->Net().IsConnected() || std::chrono::steady_clock::now() > deadline)
                 return false;
         }
+        return true;
     }
 
 private:
     std::string m_Folder;
     std::unique_ptr<RoadRig> m_Rig;
-    std::string m_Event;
+    std::unique_ptr<RoadTesting::TableListener<CppMsg::CppMsgIntInfo>> m_Answers;
+    int m_Answered = 0;
+    CppInterface::CppGuiEventHandler m_Gui;
+    const std::vector<std::string> m_Phone{kPhone};
     bool m_Ok = false;
     size_t m_RequestBytes = 0;
     size_t m_ReplyBytes = 0;

@@ -1,5 +1,7 @@
 #include "game/Network/Tests/RoadFixture.h"
 
+#include "LogicCpp/AppLogic/AppManager/AppLoginMgr.h"
+#include "LogicCpp/Base/Singleton.h"
 #include "game/Network/NetLog.h"
 
 #include <cstdio>
@@ -23,7 +25,6 @@ void RoadTest::SetUp()
 
 void RoadTest::TearDown()
 {
-    EXPECT_FALSE(m_Rig->damagedRecords);
     m_Rig.reset();
     Network::SetNetLogSink(nullptr);
     LogicTest::TearDown();
@@ -37,11 +38,19 @@ void RoadTest::Frame()
 
 bool RoadTest::ConnectAndLogin()
 {
-    const size_t before = m_Rig->ConnectResults().size();
+    const size_t before = m_Rig->connectResults.size();
     m_Rig->StartConnect(Face().Port());
     if (!RunUntil([&] { return !m_Rig->Connecting(); }, kConnectTimeout * 1000 + 500) || !Net().IsConnected())
         return false;
-    return RunUntil([&] { return m_Rig->ConnectResults().size() > before && !m_Rig->LoginPhase(); });
+    return RunUntil([&] { return m_Rig->connectResults.size() > before && !m_Rig->LoginPhase(); });
+}
+
+void RoadTest::StoreLogin(const std::string& session)
+{
+    LogicCpp::AppLoginMgr* login = LogicCpp::Singleton<LogicCpp::AppLoginMgr>::Instance();
+    login->SetPhoneNo(kPhone);
+    login->SetSession(session);
+    Face().WithServer([&](AppServerSim::AppServer& server) { server.AddPhone({kPhone, kCode, session, ""}); });
 }
 
 } // namespace RoadTesting

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 namespace RoadTesting
 {
@@ -41,6 +42,12 @@ protected:
     // Connects to the face through the connect dialog and waits until the login ended; false
     // when the connect failed or the login did not end within the deadline.
     bool ConnectAndLogin();
+
+    static constexpr const char* kPhone = "13800138000";
+    static constexpr const char* kCode = "246810";
+    // Gives the library a stored login whose session the server knows, as a previous run with a
+    // hand login leaves it.
+    void StoreLogin(const std::string& session);
 
 private:
     std::unique_ptr<RoadRig> m_Rig;

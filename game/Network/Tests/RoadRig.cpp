@@ -4,8 +4,12 @@
 #include "LogicCpp/Base/Singleton.h"
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
 #include "LogicCpp/Network/WireSettings.h"
-#include "LogicCpp/OrvaneInterface/EnumCppMsgId.h"
-#include "MsgCommon.pb.h"
+#include "LogicCpp/Tests/LibraryDriver.h"
+#include "game/CppInterface/CppMsgReceiver.h"
+#include "game/CppInterface/CppMsgSender.h"
+#include "game/Global/MessageHelper.h"
+#include "game/Global/Singleton.h"
+#include "game/Messages/AOTDataConfig.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,31 +20,31 @@ namespace RoadTesting
 namespace
 {
 constexpr float kFrameSeconds = 0.002f;
+constexpr int16_t kConnectResultId = static_cast<int16_t>(CppInterface::CppMsgId::ConnectResult);
+using ResultHandler = MessageHandler<int, bool, std::string>;
+using LostHandler = MessageHandler<int>;
 
-// The connection-phase requests (key exchange, automatic login) wait in their own native
-// buffer, which the connection drains only while the connect dialog is in its login phase.
-// Until the dialog exists, the test moves them into the ordinary send buffer: the library
-// frames and signs them again with the same login state, so the bytes on the wire are the same.
-void PassConnectionMessages(int network)
+// Settings go to the library the way the behaviours send them: through the bridge sender.
+void PushThroughBridge(const std::string& key, const std::string& value)
 {
-    const int size = GetSendNetMsgSize_ConnMsg(network);
-    if (size < 1)
-        return;
-    std::vector<unsigned char> block(static_cast<size_t>(size));
-    GetSendNetBuf_ConnMsg(network, block.data());
-    size_t at = 0;
-    constexpr size_t kHeader = 4 + 16;
-    while (block.size() - at >= kHeader)
-    {
-        const size_t length = block[at] | (block[at + 1] << 8);
-        const short id = static_cast<short>(block[at + 2] | (block[at + 3] << 8));
-        if (length < kHeader || length > block.size() - at)
-            break;
-        SendArrayData(network, id, block.data() + at + kHeader, static_cast<short>(length - kHeader));
-        at += length;
-    }
+    CppMsg::CppMsgKeyValuePair pair;
+    pair.strKey = key;
+    pair.strValue = value;
+    VqSingleton<CppInterface::CppMsgSender>::GetInstance()->Send(&pair, CppInterface::CppMsgId::PushInfoToCpp);
 }
 } // namespace
+
+Network::MessageHandlerMgr& BridgeTable()
+{
+    return VqSingleton<CppInterface::CppMsgReceiver>::GetInstance()->m_MsgHandlerMgr;
+}
+
+std::string StrBody(const std::string& text)
+{
+    CppMsg::CppMsgStrInfo msg;
+    msg.infos.push_back(text);
+    return AOTDataConfig().SerializeMessage(msg);
+}
 
 RoadRig::RoadRig(const std::string& folder)
 {
@@ -53,106 +57,74 @@ RoadRig::RoadRig(const std::string& folder)
         fprintf(stderr, "road: %s\n", error.c_str());
 
     AppStart();
-    LogicCpp::PushStartSettings(folder);
+    LogicCpp::PushStartSettings(folder, PushThroughBridge);
     m_Net = std::make_unique<Network::NetWorkLogic>(true, true, true);
     LogicCpp::PushConnectionSettings(m_Net->CppNetWorkLogicIndex(), m_Net->SendEncryptorIndex(),
-                                     m_Net->RecvEncryptorIndex());
+                                     m_Net->RecvEncryptorIndex(), PushThroughBridge);
     AppStart2();
     // The device serial is the phone's own; the server learns it as a real one would.
     const std::string sn = LogicCpp::Singleton<LogicCpp::AppLoginMgr>::Instance()->GetSn();
     m_Face->WithServer([&](AppServerSim::AppServer& server) { server.SetDeviceSn(sn); });
-    LogicCpp::DrainBridgeRecords(); // the key-piece request and the settings' answers
 
-    m_Net->SetManagedHandler(
-        [this](int16_t id, const uint8_t* body, int length)
+    m_Dialog = std::make_unique<AppLogic::GUIConnectServer>(*m_Net);
+    m_Dialog->SetTessalyServerIp(kHost);
+    m_Dialog->SetTessalyServerPort(m_Face->Port());
+    MessageHelper::AddListener(MessageName::ConnectServerFinish,
+                               ResultHandler::Bind<&RoadRig::OnConnectServerFinish>(this));
+    MessageHelper::AddListener(MessageName::ConnectLost, LostHandler::Bind<&RoadRig::OnConnectLost>(this));
+    m_ConnectResults = std::make_unique<TableListener<CppMsg::CppMsgStrInfo>>(
+        BridgeTable(), kConnectResultId,
+        [this](int16_t, std::shared_ptr<CppMsg::CppMsgStrInfo> info)
         {
-            dispatched.push_back({id, std::string(reinterpret_cast<const char*>(body), static_cast<size_t>(length)),
-                                  frames, m_Face->BytesOut()});
-            return true;
+            connectResults.push_back(info->infos);
+            idsAtConnectResult.push_back(ServerIds());
         });
+    VqSingleton<CppInterface::CppMsgReceiver>::GetInstance()->OnUpdate(); // what the start queued
 }
 
 RoadRig::~RoadRig()
 {
+    m_Listeners.clear();
+    m_ConnectResults.reset();
+    m_Dialog.reset();
+    MessageHelper::RemoveListener(MessageName::ConnectServerFinish,
+                                  ResultHandler::Bind<&RoadRig::OnConnectServerFinish>(this));
+    MessageHelper::RemoveListener(MessageName::ConnectLost, LostHandler::Bind<&RoadRig::OnConnectLost>(this));
     m_Net.reset();
     m_Face.reset();
+    VqSingleton<CppInterface::CppMsgReceiver>::DestroyInstance();
+    VqSingleton<CppInterface::CppMsgSender>::DestroyInstance();
 }
 
 void RoadRig::Pump()
 {
-    if (m_LoginPhase && m_Net->IsConnected())
-        PassConnectionMessages(NetworkIndex());
     m_Net->Update();
     ::Update(kFrameSeconds);
-    bool failed = false;
-    for (LogicCpp::BridgeRecordCopy& record : LogicCpp::DrainBridgeRecords(&failed))
-        records.push_back(std::move(record));
-    damagedRecords = damagedRecords || failed;
-    ConnectDialogStep();
+    VqSingleton<CppInterface::CppMsgReceiver>::GetInstance()->OnUpdate();
     ++frames;
-}
-
-void RoadRig::ConnectDialogStep()
-{
-    if (m_Connecting && m_Net->GetConnectStautus() != Network::Connecting)
-    {
-        m_Connecting = false;
-        if (m_Net->IsConnected())
-        {
-            OnConnectToAppServer();
-            m_LoginPhase = true;
-            m_ResultsSeen = ConnectResults().size();
-        }
-        else
-        {
-            m_Net->ClearBackUp();
-        }
-    }
-    if (!m_LoginPhase)
-        return;
-    const std::vector<std::vector<std::string>> results = ConnectResults();
-    if (results.size() == m_ResultsSeen)
-        return;
-    m_LoginPhase = false;
-    m_ResultsSeen = results.size();
-    if (!results.back().empty() && results.back()[0] == "success")
-    {
-        idsAtSendBackUp = ServerIds();
-        m_Net->SendBackUp();
-    }
-    else
-    {
-        m_Net->ClearBackUp();
-    }
 }
 
 void RoadRig::StartConnect(int port)
 {
-    m_Net->ConnectToServer("127.0.0.1", port, kKept, kConnectTimeout);
-    m_Connecting = true;
+    m_Dialog->SetTessalyServerPort(port);
+    m_Dialog->DoConnect();
 }
 
-std::vector<std::vector<std::string>> RoadRig::ConnectResults() const
+void RoadRig::SendBody(int16_t id, const std::string& text)
 {
-    std::vector<std::vector<std::string>> all;
-    for (const LogicCpp::BridgeRecordCopy& record : records)
-    {
-        if (record.id != LogicCpp::CppMsgId_ConnectResult)
-            continue;
-        CppMsgStrInfo info;
-        if (!info.ParseFromString(record.payload))
-            info.add_infos("(unreadable)");
-        all.emplace_back(info.infos().begin(), info.infos().end());
-    }
-    return all;
+    CppMsg::CppMsgStrInfo msg;
+    msg.infos.push_back(text);
+    m_Net->SendPacket(&msg, id);
 }
 
-std::vector<uint16_t> RoadRig::ServerIds() const
+void RoadRig::Listen(int16_t id)
 {
-    std::vector<uint16_t> ids;
-    for (const AppServerSim::SimFrame& frame : m_Face->Received())
-        ids.push_back(frame.id);
-    return ids;
+    m_Listeners.push_back(std::make_unique<TableListener<CppMsg::CppMsgStrInfo>>(
+        m_Net->GetMsgHandlerMgr(), id,
+        [this](int16_t from, std::shared_ptr<CppMsg::CppMsgStrInfo> msg) {
+            dispatched.push_back(
+                {from, msg->infos.empty() ? std::string() : msg->infos[0], frames, m_Face->BytesOut()});
+        }));
 }
 
 bool RoadRig::WasDispatched(int16_t id) const
@@ -163,10 +135,22 @@ bool RoadRig::WasDispatched(int16_t id) const
     return false;
 }
 
-void RoadRig::SendBody(int16_t id, const std::string& body)
+void RoadRig::OnConnectServerFinish(int index, bool success, std::string reason)
 {
-    memcpy(m_Net->SendBodyBuffer(), body.data(), body.size());
-    m_Net->SendByteDate(id, static_cast<int16_t>(body.size()));
+    connectEvents.push_back({index, success, std::move(reason), std::chrono::steady_clock::now()});
+}
+
+void RoadRig::OnConnectLost(int)
+{
+    ++lostEvents;
+}
+
+std::vector<uint16_t> RoadRig::ServerIds() const
+{
+    std::vector<uint16_t> ids;
+    for (const AppServerSim::SimFrame& frame : m_Face->Received())
+        ids.push_back(frame.id);
+    return ids;
 }
 
 } // namespace RoadTesting

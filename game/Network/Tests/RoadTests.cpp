@@ -1,5 +1,6 @@
-// The application-server road end to end over TCP on 127.0.0.1: the managed connection, the
-// native library and the simulated server's TCP face, driven as the app drives them.
+// The application-server road end to end over TCP on 127.0.0.1: the managed connection with
+// its connect dialog and the event bus, the native library and the simulated server's TCP
+// face, driven as the app drives them.
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
 #include "game/Network/SocketInstance.h"
 #include "game/Network/Tests/LoopbackPeer.h"
@@ -17,7 +18,6 @@ namespace
 using Clock = std::chrono::steady_clock;
 using Ids = std::vector<uint16_t>;
 using Strings = std::vector<std::string>;
-
 } // namespace
 
 TEST_F(RoadTest, ConnectTimesOutOnceAtSixSecondsAndALateSuccessReportsNothing)
@@ -31,22 +31,24 @@ TEST_F(RoadTest, ConnectTimesOutOnceAtSixSecondsAndALateSuccessReportsNothing)
     const auto start = Clock::now();
     Rig().StartConnect(silent.Port());
     Clock::duration lastConnecting{};
-    Clock::duration reported{};
-    while (Net().GetConnectStautus() == Network::Connecting && Clock::now() - start < std::chrono::seconds(9))
+    while (Rig().connectEvents.empty() && Clock::now() - start < std::chrono::seconds(9))
     {
         const auto before = Clock::now() - start;
         Frame();
-        if (Net().GetConnectStautus() == Network::Connecting)
+        if (Rig().connectEvents.empty())
             lastConnecting = before;
-        else
-            reported = Clock::now() - start;
     }
-    ASSERT_EQ(Net().GetConnectStautus(), Network::Disconnected);
-    EXPECT_GE(reported, std::chrono::seconds(kConnectTimeout));
+    ASSERT_EQ(Rig().connectEvents.size(), 1u);
+    const RoadRig::ConnectEvent result = Rig().connectEvents[0];
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.index, Rig().NetworkIndex());
+    EXPECT_NE(result.reason.find("6 s"), std::string::npos) << result.reason;
+    EXPECT_GE(result.at - start, std::chrono::seconds(kConnectTimeout));
     // Every frame begun before the six seconds were up still saw the attempt under way, and the
     // first one after them reported: whole seconds, truncated, not rounded or counted late.
     EXPECT_LT(lastConnecting, std::chrono::seconds(kConnectTimeout) + std::chrono::milliseconds(20));
-    EXPECT_TRUE(Rig().ConnectResults().empty());
+    EXPECT_EQ(Net().GetConnectStautus(), Network::Disconnected);
+    EXPECT_FALSE(Rig().LoginPhase());
 
     // Room in the queue: the attempt's retried SYN now completes, after nobody waits for it.
     ASSERT_GE(silent.Accept(), 0);
@@ -54,14 +56,18 @@ TEST_F(RoadTest, ConnectTimesOutOnceAtSixSecondsAndALateSuccessReportsNothing)
     ASSERT_TRUE(RunUntil([&] { return silent.ClientClosed(); }));
     for (int i = 0; i < 20; ++i)
         Frame();
+    EXPECT_EQ(Rig().connectEvents.size(), 1u);
     EXPECT_EQ(Net().GetConnectStautus(), Network::Disconnected);
-    EXPECT_TRUE(Rig().ConnectResults().empty());
+    EXPECT_TRUE(Rig().connectResults.empty());
 }
 
 TEST_F(RoadTest, KeyExchangeOverTcpRekeysBothDirections)
 {
+    Rig().Listen(60);
     ASSERT_TRUE(ConnectAndLogin());
-    EXPECT_EQ(Rig().ConnectResults(), (std::vector<Strings>{{"success"}}));
+    ASSERT_EQ(Rig().connectEvents.size(), 1u);
+    EXPECT_TRUE(Rig().connectEvents[0].success);
+    EXPECT_EQ(Rig().connectResults, (std::vector<Strings>{{"success"}}));
     EXPECT_EQ(Face().KeyExchanges(), 1);
     EXPECT_NE(Face().LastCode1(), 0u);
 
@@ -71,12 +77,12 @@ TEST_F(RoadTest, KeyExchangeOverTcpRekeysBothDirections)
     ASSERT_TRUE(RunUntil([&] { return Rig().ServerIds().size() == 2; }));
     const std::vector<AppServerSim::SimFrame> received = Face().Received();
     EXPECT_EQ(Rig().ServerIds(), (Ids{1, 50}));
-    EXPECT_EQ(received[1].payload, "after the exchange");
+    EXPECT_EQ(received[1].payload, StrBody("after the exchange"));
     EXPECT_TRUE(received[1].signatureValid);
     EXPECT_EQ(Face().FramingErrors(), 0);
     EXPECT_EQ(Face().SignatureFailures(), 0);
 
-    Face().Push(60, "under the new key");
+    Face().Push(60, StrBody("under the new key"));
     ASSERT_TRUE(RunUntil([&] { return Rig().WasDispatched(60); }));
     EXPECT_EQ(Rig().dispatched.back().body, "under the new key");
 }
@@ -85,27 +91,29 @@ TEST_F(RoadTest, AFrameRightBehindTheKeyExchangeReplyInTheSameReadIsDecipheredWi
 {
     // The reply travels under the default key and re-keys the receive slot when it is handled;
     // the frame behind it in the same read must wait for that.
+    Rig().Listen(60);
     Face().HoldOutput();
     Rig().StartConnect(Face().Port());
     ASSERT_TRUE(RunUntil([&] { return Face().KeyExchanges() == 1; }));
-    Face().Push(60, "right behind the reply");
+    Face().Push(60, StrBody("right behind the reply"));
     const int writes = Face().Writes();
     Face().ReleaseOutput();
     ASSERT_TRUE(RunUntil([&] { return Rig().WasDispatched(60); }));
     EXPECT_EQ(Face().Writes(), writes + 1);
     EXPECT_EQ(Rig().dispatched.back().body, "right behind the reply");
-    EXPECT_EQ(Rig().ConnectResults(), (std::vector<Strings>{{"success"}}));
+    EXPECT_EQ(Rig().connectResults, (std::vector<Strings>{{"success"}}));
 }
 
 TEST_F(RoadTest, SplitFramesWaitForTheirBodyAndKeepTheStreamInStep)
 {
+    for (int16_t id : {61, 62, 63})
+        Rig().Listen(id);
     ASSERT_TRUE(ConnectAndLogin());
-    Rig().dispatched.clear();
     Face().SetSplitWrites(3, 15);
     const uint64_t base = Face().BytesOut();
     const std::string first(40, 'a');
-    Face().Push(61, first);
-    Face().Push(62, "second");
+    Face().Push(61, StrBody(first));
+    Face().Push(62, StrBody("second"));
     bool sawPartial = false;
     ASSERT_TRUE(RunUntil(
         [&]
@@ -117,24 +125,26 @@ TEST_F(RoadTest, SplitFramesWaitForTheirBodyAndKeepTheStreamInStep)
     EXPECT_TRUE(sawPartial);
     EXPECT_EQ(Rig().dispatched[0].id, 61);
     EXPECT_EQ(Rig().dispatched[0].body, first);
-    EXPECT_GE(Rig().dispatched[0].serverBytesOut, base + 44); // not before the body was whole
+    // Not before the body was whole.
+    EXPECT_GE(Rig().dispatched[0].serverBytesOut, base + 4 + StrBody(first).size());
     EXPECT_EQ(Rig().dispatched[1].id, 62);
     EXPECT_EQ(Rig().dispatched[1].body, "second");
 
     // A header deciphered twice would leave every later byte out of step.
     Face().SetSplitWrites(0, 0);
-    Face().Push(63, "whole");
+    Face().Push(63, StrBody("whole"));
     ASSERT_TRUE(RunUntil([&] { return Rig().dispatched.size() == 3; }));
     EXPECT_EQ(Rig().dispatched[2].body, "whole");
 }
 
 TEST_F(RoadTest, ABatchOfTwentyFramesIsReadTwelveThenEight)
 {
+    for (int i = 0; i < 20; ++i)
+        Rig().Listen(static_cast<int16_t>(100 + i));
     ASSERT_TRUE(ConnectAndLogin());
-    Rig().dispatched.clear();
     Face().HoldOutput();
     for (int i = 0; i < 20; ++i)
-        Face().Push(static_cast<uint16_t>(100 + i), "frame " + std::to_string(i));
+        Face().Push(static_cast<uint16_t>(100 + i), StrBody("frame " + std::to_string(i)));
     const int writes = Face().Writes();
     Face().ReleaseOutput();
     const auto deadline = Clock::now() + std::chrono::seconds(3);
@@ -160,21 +170,27 @@ TEST_F(RoadTest, ADroppedConnectionIsNoticedAndTheReconnectSendsTheKeptFrameAfte
 {
     ASSERT_TRUE(ConnectAndLogin());
     Face().DropClient();
-    ASSERT_TRUE(RunUntil([&] { return Net().IsDisconnected(); }));
+    ASSERT_TRUE(RunUntil([&] { return Rig().lostEvents == 1; }));
+    EXPECT_TRUE(Net().IsDisconnected());
 
+    // A message queued while down goes to the library's backup and starts the reconnect
+    // through the connect dialog.
     Rig().SendBody(50, "queued while down");
     Frame();
-    EXPECT_EQ(GetSendNetMsgSize(Rig().NetworkIndex()), 0); // in the library's backup now
+    EXPECT_EQ(GetSendNetMsgSize(Rig().NetworkIndex()), 0);
+    EXPECT_TRUE(Rig().LoginPhase());
 
-    ASSERT_TRUE(ConnectAndLogin());
     ASSERT_TRUE(RunUntil([&] { return Rig().ServerIds().size() == 3; }));
-    EXPECT_EQ(Rig().idsAtSendBackUp, (Ids{1, 1})); // nothing left before the login was accepted
+    ASSERT_EQ(Rig().connectResults.size(), 2u);
+    EXPECT_EQ(Rig().connectResults[1], (Strings{"success"}));
+    EXPECT_EQ(Rig().idsAtConnectResult[1], (Ids{1, 1})); // nothing left before the login was accepted
     EXPECT_EQ(Rig().ServerIds(), (Ids{1, 1, 50}));
     const AppServerSim::SimFrame kept = Face().Received()[2];
-    EXPECT_EQ(kept.payload, "queued while down");
+    EXPECT_EQ(kept.payload, StrBody("queued while down"));
     EXPECT_TRUE(kept.signatureValid); // signed again with the new exchange's time stamps
     EXPECT_EQ(Face().Accepted(), 2);
     EXPECT_EQ(Face().KeyExchanges(), 2);
+    EXPECT_EQ(Rig().lostEvents, 1);
 }
 
 } // namespace RoadTesting
