@@ -1,7 +1,7 @@
 #include "LogicCpp/Tests/AppServerLink.h"
 
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
-#include "MsgCommon.pb.h"
+#include "LogicCpp/Tests/LogicTestFixture.h"
 #include "tools/appserver-sim/AppServerSim.h"
 
 #include <algorithm>
@@ -10,26 +10,12 @@
 namespace LogicCpp
 {
 
-namespace
-{
-void PushSetting(const std::string& key, const std::string& value)
-{
-    CppMsgKeyValuePair pair;
-    pair.set_strkey(key);
-    pair.set_strvalue(value);
-    std::string bytes = pair.SerializeAsString();
-    SendReqToCpp(4, reinterpret_cast<unsigned char*>(bytes.data()), static_cast<short>(bytes.size()));
-}
-} // namespace
-
 AppServerLink::AppServerLink(AppServerSim::AppServer& server) : m_Server(server)
 {
     m_Network = CreateNetWork(true, true, true);
     m_SendSlot = GetEncryptorIndex();
     m_RecvSlot = GetEncryptorIndex();
-    PushSetting("AppNetworkIndex", std::to_string(m_Network));
-    PushSetting("AppSendEncryptorIndex", std::to_string(m_SendSlot));
-    PushSetting("AppRecvEncryptorIndex", std::to_string(m_RecvSlot));
+    PushConnectionSettings(m_Network, m_SendSlot, m_RecvSlot);
 }
 
 void AppServerLink::Connect()

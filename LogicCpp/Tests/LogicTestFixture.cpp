@@ -14,7 +14,6 @@
 #include "LogicCpp/Network/BufAdjustMgr.h"
 #include "LogicCpp/Network/NetWorkLogic.h"
 #include "LogicCpp/Network/WireSettings.h"
-#include "LogicCpp/OrvaneInterface/BridgeRecordReader.h"
 #include "LogicCpp/OrvaneInterface/CSharpMsgReceiver.h"
 #include "LogicCpp/OrvaneInterface/CSharpMsgSender.h"
 #include "LogicCpp/Platform/Ios/DeviceUID.h"
@@ -79,16 +78,9 @@ void LogicTest::TearDown()
 
 std::vector<BridgeRecordCopy> LogicTest::DrainBridge()
 {
-    CSharpMsgSender* sender = Singleton<CSharpMsgSender>::Instance();
-    std::vector<unsigned char> block(static_cast<size_t>(sender->GetReqBufSize()));
-    sender->GetReqFromCpp(block.data());
-    std::vector<BridgeRecordCopy> records;
-    BridgeRecordReader reader(block.data(), block.size());
-    BridgeRecord record;
-    while (reader.Next(record))
-        records.push_back({record.id, std::string(reinterpret_cast<const char*>(record.payload),
-                                                  static_cast<size_t>(record.payloadLength))});
-    EXPECT_FALSE(reader.Failed());
+    bool failed = false;
+    std::vector<BridgeRecordCopy> records = DrainBridgeRecords(&failed);
+    EXPECT_FALSE(failed);
     return records;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Every test of the native library starts from fresh services, an empty connection list,
 // the system clocks and a private temporary folder that also holds the keychain items.
+#include "LogicCpp/Tests/LibraryDriver.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,12 +11,6 @@
 namespace LogicCpp
 {
 
-struct BridgeRecordCopy
-{
-    short id;
-    std::string payload;
-};
-
 class LogicTest : public ::testing::Test
 {
 protected:
@@ -22,6 +18,8 @@ protected:
     void TearDown() override;
 
     static void ResetLibrary();
+    // The settings the behaviours push after the first start, with the test's own folder.
+    void PushStartSettings() const { LogicCpp::PushStartSettings(m_Folder); }
     const std::string& Folder() const { return m_Folder; }
     // Drains the bridge queue and splits it into records.
     static std::vector<BridgeRecordCopy> DrainBridge();

@@ -33,8 +33,22 @@ public:
     int Port() const { return m_Port; }
     int Accept()
     {
+        CloseClient();
         m_Client = ::accept(m_Listener, nullptr, nullptr);
         return m_Client;
+    }
+    // Accepts when a connection waits; -1 at once otherwise.
+    int TryAccept()
+    {
+        pollfd watch{m_Listener, POLLIN, 0};
+        return ::poll(&watch, 1, 0) > 0 ? Accept() : -1;
+    }
+    // True once the accepted client's other end has closed; never waits.
+    bool ClientClosed()
+    {
+        pollfd watch{m_Client, POLLIN, 0};
+        char byte;
+        return ::poll(&watch, 1, 0) > 0 && ::recv(m_Client, &byte, 1, MSG_PEEK) == 0;
     }
     void CloseClient()
     {

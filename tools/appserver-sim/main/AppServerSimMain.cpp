@@ -4,18 +4,13 @@
 #include "LogicCpp/Network/WireSettings.h"
 #include "tools/appserver-sim/AppServerSim.h"
 #include "tools/appserver-sim/SimScript.h"
+#include "tools/appserver-sim/TcpFace.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <netinet/in.h>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace
@@ -24,49 +19,6 @@ int Usage()
 {
     fprintf(stderr, "usage: appserver-sim --port N [--script FILE]\n");
     return 2;
-}
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t at = 0;
-    while (at < bytes.size())
-    {
-        const ssize_t written = send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-        if (written <= 0)
-        {
-            if (written < 0 && errno == EINTR)
-                continue;
-            return false;
-        }
-        at += static_cast<size_t>(written);
-    }
-    return true;
-}
-
-void Serve(int client, AppServerSim::AppServer& server, size_t& logged)
-{
-    server.OnConnect();
-    unsigned char buffer[4096];
-    while (server.IsConnected())
-    {
-        pollfd watch{client, POLLIN, 0};
-        if (poll(&watch, 1, 1000) < 0 && errno != EINTR)
-            break;
-        if ((watch.revents & (POLLIN | POLLHUP | POLLERR)) != 0)
-        {
-            const ssize_t got = recv(client, buffer, sizeof(buffer), 0);
-            if (got <= 0)
-                break;
-            server.FeedFromClient(buffer, static_cast<size_t>(got));
-        }
-        const std::string out = server.TakeToClient();
-        if (!out.empty() && !WriteAll(client, out))
-            break;
-        for (; logged < server.Log().size(); ++logged)
-            printf("%s\n", server.Log()[logged].c_str());
-        fflush(stdout);
-    }
-    server.Disconnect();
 }
 } // namespace
 
@@ -111,49 +63,29 @@ int main(int argc, char** argv)
         fprintf(stderr, "appserver-sim: %s\n", error.c_str());
         return 1;
     }
-    AppServerSim::AppServer server(settings);
-    if (!AppServerSim::ApplyScript(script, server, error))
+    AppServerSim::TcpFace face(settings);
+    bool applied = false;
+    face.WithServer([&](AppServerSim::AppServer& server)
+                    { applied = AppServerSim::ApplyScript(script, server, error); });
+    if (!applied)
     {
         fprintf(stderr, "appserver-sim: %s\n", error.c_str());
         return 1;
     }
-
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    if (listener < 0)
-        return 1;
-    const int on = 1;
-    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK); // never reachable from another machine
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(listener, 4) != 0)
-    {
-        fprintf(stderr, "appserver-sim: cannot listen on 127.0.0.1:%ld: %s\n", port, strerror(errno));
-        return 1;
-    }
-    socklen_t length = sizeof(address);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    printf("listening on 127.0.0.1:%u\n", ntohs(address.sin_port));
-    fflush(stdout);
-
-    size_t logged = 0;
-    for (;;)
-    {
-        const int client = accept(listener, nullptr, nullptr);
-        if (client < 0)
+    face.SetLineSink(
+        [](const std::string& line)
         {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        printf("client connected\n");
-        fflush(stdout);
-        Serve(client, server, logged);
-        close(client);
-        printf("client disconnected\n");
-        fflush(stdout);
+            printf("%s\n", line.c_str());
+            fflush(stdout);
+        });
+    if (!face.Start(static_cast<int>(port), error))
+    {
+        fprintf(stderr, "appserver-sim: %s\n", error.c_str());
+        return 1;
     }
-    close(listener);
-    return 0;
+    printf("listening on 127.0.0.1:%d\n", face.Port());
+    fflush(stdout);
+    // The face serves on its own thread until the process is ended.
+    for (;;)
+        pause();
 }

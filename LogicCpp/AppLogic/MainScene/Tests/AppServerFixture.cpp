@@ -14,18 +14,6 @@
 namespace LogicCpp
 {
 
-namespace
-{
-void PushSetting(const std::string& key, const std::string& value)
-{
-    CppMsgKeyValuePair pair;
-    pair.set_strkey(key);
-    pair.set_strvalue(value);
-    std::string bytes = pair.SerializeAsString();
-    SendReqToCpp(4, reinterpret_cast<unsigned char*>(bytes.data()), static_cast<short>(bytes.size()));
-}
-} // namespace
-
 void AppServerTest::SetUp()
 {
     LogicTest::SetUp();
@@ -35,11 +23,7 @@ void AppServerTest::SetUp()
     m_Server->AddPhone({kPhone, kCode, "", ""});
 
     AppStart();
-    PushSetting("persistentDataPath", Folder());
-    PushSetting("logFilePath", Folder());
-    PushSetting("isDebugBuild", "true");
-    PushSetting("BinVersion", "1.0.3");
-    PushSetting("ResVersion", "7");
+    PushStartSettings();
     m_Link = std::make_unique<AppServerLink>(*m_Server);
     AppStart2();
     m_Server->SetDeviceSn(Singleton<AppLoginMgr>::Instance()->GetSn());

@@ -1,0 +1,265 @@
+// The TCP face over real loopback sockets, with a raw client that frames, signs and enciphers
+// by hand: replies, pushes, split and batched output, drops and one client at a time.
+#include "LogicCpp/Network/WireSettings.h"
+#include "tools/appserver-sim/SimCrypto.h"
+#include "tools/appserver-sim/TcpFace.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace AppServerSim
+{
+
+namespace
+{
+constexpr const char* kSn = "DEV-T";
+constexpr int kWaitMs = 3000;
+
+SimSettings Settings()
+{
+    SimSettings settings;
+    memcpy(settings.defaultSeed, LogicCpp::kDefaultCipherSeed, sizeof(settings.defaultSeed));
+    settings.deviceSn = kSn;
+    return settings;
+}
+
+void PutU16(std::string& out, uint16_t value)
+{
+    out.push_back(static_cast<char>(value & 0xFF));
+    out.push_back(static_cast<char>(value >> 8));
+}
+
+// A server frame as the client sees it after deciphering: length, id, payload.
+std::string ServerFrame(uint16_t id, const std::string& payload)
+{
+    std::string frame;
+    PutU16(frame, static_cast<uint16_t>(payload.size() + 4));
+    PutU16(frame, id);
+    return frame + payload;
+}
+
+template<class Predicate>
+bool WaitFor(Predicate done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// A client that signs as a fresh one (no session, no time stamps) with the default ciphers.
+class RawClient
+{
+public:
+    explicit RawClient(int port)
+        : m_Out(SimCipher::FromSeed(LogicCpp::kDefaultCipherSeed)),
+          m_In(SimCipher::FromSeed(LogicCpp::kDefaultCipherSeed))
+    {
+        m_Fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_Connected = connect(m_Fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    }
+    ~RawClient() { close(m_Fd); }
+    bool Connected() const { return m_Connected; }
+
+    void SendFrame(uint16_t id, const std::string& payload)
+    {
+        std::string input = payload;
+        PutU16(input, id);
+        input += kSn;
+        input.append(16, '\0'); // server and client time stamps, both 0
+        std::string frame;
+        PutU16(frame, static_cast<uint16_t>(payload.size() + 20));
+        PutU16(frame, id);
+        frame += SimMd5(reinterpret_cast<const uint8_t*>(input.data()), input.size()) + payload;
+        m_Out.Encrypt(reinterpret_cast<uint8_t*>(frame.data()), frame.size());
+        ASSERT_EQ(send(m_Fd, frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
+    }
+
+    // Deciphered bytes until count arrived, the peer closed or the wait ran out; the number of
+    // reads it took goes to *reads.
+    std::string Read(size_t count, int* reads = nullptr)
+    {
+        std::string bytes;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (bytes.size() < count && std::chrono::steady_clock::now() < deadline)
+        {
+            pollfd watch{m_Fd, POLLIN, 0};
+            if (poll(&watch, 1, 50) <= 0)
+                continue;
+            char buffer[4096];
+            const ssize_t got = recv(m_Fd, buffer, std::min(sizeof(buffer), count - bytes.size()), 0);
+            if (got <= 0)
+                break;
+            if (reads != nullptr)
+                ++*reads;
+            bytes.append(buffer, static_cast<size_t>(got));
+        }
+        m_In.Decrypt(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+        return bytes;
+    }
+
+    // True when the server closed the connection within the wait.
+    bool Closed()
+    {
+        pollfd watch{m_Fd, POLLIN, 0};
+        if (poll(&watch, 1, kWaitMs) <= 0)
+            return false;
+        char byte;
+        return recv(m_Fd, &byte, 1, 0) == 0;
+    }
+
+private:
+    int m_Fd = -1;
+    bool m_Connected = false;
+    SimCipher m_Out;
+    SimCipher m_In;
+};
+
+class TcpFaceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        face.SetLineSink(
+            [this](const std::string& line)
+            {
+                std::lock_guard<std::mutex> hold(linesLock);
+                lines.push_back(line);
+            });
+        std::string error;
+        ASSERT_TRUE(face.Start(0, error)) << error;
+    }
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> hold(linesLock);
+        return lines;
+    }
+
+    std::mutex linesLock;
+    std::vector<std::string> lines;
+    TcpFace face{Settings()}; // last: its thread stops before the lines go
+};
+} // namespace
+
+TEST_F(TcpFaceTest, AnswersSignedFramesWithScriptedRepliesAndCountsTraffic)
+{
+    ASSERT_NE(face.Port(), 0);
+    face.ScriptReply(50, {{51, "pong"}});
+    RawClient client(face.Port());
+    ASSERT_TRUE(client.Connected());
+    client.SendFrame(50, "ping");
+    const std::string expected = ServerFrame(51, "pong");
+    EXPECT_EQ(client.Read(expected.size()), expected);
+
+    ASSERT_TRUE(WaitFor([&] { return face.Received().size() == 1; }));
+    const SimFrame frame = face.Received()[0];
+    EXPECT_EQ(frame.id, 50);
+    EXPECT_EQ(frame.payload, "ping");
+    EXPECT_TRUE(frame.signatureValid);
+    EXPECT_EQ(face.SignatureFailures(), 0);
+    EXPECT_EQ(face.BytesIn(), 24u);
+    EXPECT_EQ(face.BytesOut(), expected.size());
+    EXPECT_EQ(face.Accepted(), 1);
+    EXPECT_TRUE(face.HasClient());
+    EXPECT_EQ(Lines().front(), "client connected");
+}
+
+TEST_F(TcpFaceTest, PushesKicksAndRawBytesShareOneCipherStream)
+{
+    RawClient client(face.Port());
+    ASSERT_TRUE(WaitFor([&] { return face.HasClient(); }));
+    face.Push(70, "abc");
+    face.PushRaw(std::string("\x02\x00", 2));
+    face.PushKick(5, "phone");
+    std::string expected = ServerFrame(70, "abc") + std::string("\x02\x00", 2);
+    const std::string got = client.Read(expected.size() + 4);
+    ASSERT_GE(got.size(), expected.size() + 4);
+    EXPECT_EQ(got.substr(0, expected.size()), expected);
+    EXPECT_EQ(static_cast<uint8_t>(got[expected.size() + 2]), 8); // the kick's id
+}
+
+TEST_F(TcpFaceTest, SplitWritesCutTheOutputAndHeldOutputLeavesInOneWrite)
+{
+    RawClient client(face.Port());
+    ASSERT_TRUE(WaitFor([&] { return face.HasClient(); }));
+
+    face.SetSplitWrites(3, 20);
+    face.Push(70, std::string(10, 'x'));
+    const std::string frame = ServerFrame(70, std::string(10, 'x'));
+    int reads = 0;
+    EXPECT_EQ(client.Read(frame.size(), &reads), frame);
+    EXPECT_EQ(face.Writes(), 5); // 14 bytes in chunks of 3
+    EXPECT_GE(reads, 3);         // a reader that falls behind may take two chunks at once
+
+    face.SetSplitWrites(0, 0);
+    face.HoldOutput();
+    std::string batch;
+    for (uint16_t id = 100; id < 120; ++id)
+    {
+        face.Push(id, "body");
+        batch += ServerFrame(id, "body");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(face.BytesOut(), frame.size()); // nothing left while held
+    face.ReleaseOutput();
+    reads = 0;
+    EXPECT_EQ(client.Read(batch.size(), &reads), batch);
+    EXPECT_EQ(face.Writes(), 6);
+    EXPECT_EQ(reads, 1);
+}
+
+TEST_F(TcpFaceTest, DropClosesTheClientAndTheNextOneWaitsItsTurn)
+{
+    RawClient first(face.Port());
+    ASSERT_TRUE(WaitFor([&] { return face.HasClient(); }));
+    auto second = std::make_unique<RawClient>(face.Port()); // completes in the backlog, not served yet
+    ASSERT_TRUE(second->Connected());
+    face.Push(70, "one");
+    EXPECT_EQ(first.Read(7), ServerFrame(70, "one"));
+    EXPECT_EQ(face.Accepted(), 1);
+
+    face.DropClient();
+    EXPECT_TRUE(first.Closed());
+    ASSERT_TRUE(WaitFor([&] { return face.Accepted() == 2 && face.HasClient(); }));
+    face.Push(71, "two"); // the new client's stream starts over with the default cipher
+    EXPECT_EQ(second->Read(7), ServerFrame(71, "two"));
+
+    // A client that goes away is noticed without a command.
+    second.reset();
+    ASSERT_TRUE(WaitFor([&] { return !face.HasClient(); }));
+    const std::vector<std::string> seen = Lines();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "client disconnected"), 2);
+}
+
+TEST(TcpFace, RefusesAPortThatIsTakenOrOutOfRange)
+{
+    TcpFace first(Settings());
+    std::string error;
+    ASSERT_TRUE(first.Start(0, error)) << error;
+    TcpFace second(Settings());
+    EXPECT_FALSE(second.Start(first.Port(), error));
+    EXPECT_NE(error.find("cannot listen on 127.0.0.1:"), std::string::npos);
+    TcpFace third(Settings());
+    EXPECT_FALSE(third.Start(70000, error));
+}
+
+} // namespace AppServerSim
