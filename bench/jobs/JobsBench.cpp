@@ -1,6 +1,8 @@
 // Many tiny jobs and one parallel-for over a large array, on the engine's job system and on
 // TBB with the same thread count: the engine's workers plus the waiting main thread, against a
-// TBB arena of as many slots (the main thread takes one there too).
+// TBB arena of as many slots (the main thread takes one there too). Each pair follows one
+// pattern on both sides: tiny jobs each under their own handle, scheduled first and then
+// waited for one by one; the same jobs under one handle, waited for once; one parallel-for.
 #include "Runtime/Jobs/BlockRange.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Threads/PhysicalProcessorCount.h"
@@ -126,7 +128,7 @@ static void BM_TinyJobs_Orvane(benchmark::State& state)
 BENCHMARK(BM_TinyJobs_Orvane)->Apply(ThreadArguments)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The same tiny jobs as one group under one fence, the way the engine hands out fine-grained
-// work (the TBB baseline above already waits once for all of them).
+// work; its baseline is BM_TinyJobsOneWait_TBB, one task group waited for once.
 static void BM_TinyJobsOneFence_Orvane(benchmark::State& state)
 {
     EnsureJobSystem(static_cast<int>(state.range(0)));
@@ -146,7 +148,42 @@ static void BM_TinyJobsOneFence_Orvane(benchmark::State& state)
 }
 BENCHMARK(BM_TinyJobsOneFence_Orvane)->Apply(ThreadArguments)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// The same pattern as BM_TinyJobs_Orvane: every tiny job under its own handle (a task group of
+// one task, TBB's lightest handle that can be waited for on its own), all scheduled first, then
+// waited for one by one in scheduling order. The groups are made once, like the fences above.
 static void BM_TinyJobs_TBB(benchmark::State& state)
+{
+    std::vector<TinySlot> slots(kTinyJobs);
+    std::unique_ptr<tbb::task_arena> arenaHolder = MakeArena(static_cast<int>(state.range(0)));
+    tbb::task_arena& arena = *arenaHolder;
+    std::vector<std::unique_ptr<tbb::task_group>> groups(kTinyJobs);
+    arena.execute(
+        [&]
+        {
+            for (auto& group : groups)
+                group = std::make_unique<tbb::task_group>();
+        });
+    for (auto _ : state)
+    {
+        arena.execute(
+            [&]
+            {
+                for (int i = 0; i < kTinyJobs; ++i)
+                    groups[i]->run([&slots, i] { TinyWork(slots[i]); });
+                for (int i = 0; i < kTinyJobs; ++i)
+                    groups[i]->wait();
+            });
+    }
+    arena.execute([&] { groups.clear(); });
+    benchmark::DoNotOptimize(slots.data());
+    state.SetItemsProcessed(state.iterations() * kTinyJobs);
+    state.counters["threads"] = arena.max_concurrency();
+}
+BENCHMARK(BM_TinyJobs_TBB)->Apply(ThreadArguments)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The baseline of BM_TinyJobsOneFence_Orvane: the same tiny jobs in one task group, waited for
+// once.
+static void BM_TinyJobsOneWait_TBB(benchmark::State& state)
 {
     std::vector<TinySlot> slots(kTinyJobs);
     std::unique_ptr<tbb::task_arena> arenaHolder = MakeArena(static_cast<int>(state.range(0)));
@@ -166,7 +203,7 @@ static void BM_TinyJobs_TBB(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kTinyJobs);
     state.counters["threads"] = arena.max_concurrency();
 }
-BENCHMARK(BM_TinyJobs_TBB)->Apply(ThreadArguments)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TinyJobsOneWait_TBB)->Apply(ThreadArguments)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 static void BM_ParallelFor_Orvane(benchmark::State& state)
 {
