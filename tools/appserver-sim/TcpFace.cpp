@@ -327,14 +327,13 @@ void TcpFace::Serve(int client)
     }
 
     close(client);
-    {
-        std::lock_guard<std::mutex> hold(m_Lock);
-        m_Server.Disconnect();
-        m_Pending.clear();
-        m_DropRequested = false;
-        m_HasClient = false;
-    }
+    // Reported before the client is marked gone, so whoever sees no client has the line too.
     Line("client disconnected");
+    std::lock_guard<std::mutex> hold(m_Lock);
+    m_Server.Disconnect();
+    m_Pending.clear();
+    m_DropRequested = false;
+    m_HasClient = false;
 }
 
 } // namespace AppServerSim
