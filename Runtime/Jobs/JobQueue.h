@@ -149,6 +149,17 @@ private:
     static void* WorkerEntry(void* queue);
     void ProcessJobs();
     bool SpinForWork() const;
+    // A worker's view of another worker taking entries out of the worker queue one after
+    // the other.
+    struct StreamWatch
+    {
+        uint32_t seenDequeues = 0;
+        bool watching = false;
+        bool joined = false;
+        int lookPauses = 0;
+    };
+    bool ShouldLeaveHeadToStreamer(int slot, StreamWatch& watch);
+    void StopStreaming(int slot);
     void StopSpinning();
 
     bool IsRealDependency(const JobGroup* group) const { return group != nullptr && group != m_DefaultGroup; }
@@ -204,4 +215,7 @@ private:
     // Idle workers watching the containers before they sleep, less those already claimed by
     // new work; Wake signals only for work beyond what they can take.
     alignas(64) std::atomic<int> m_Spinners{0};
+    // The slot of the worker that took the last entry out of the worker queue and still
+    // takes them, or -1 when none does (see ShouldLeaveHeadToStreamer).
+    alignas(64) std::atomic<int> m_Streamer{-1};
 };
