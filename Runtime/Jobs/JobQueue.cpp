@@ -900,8 +900,8 @@ bool JobQueue::ShouldLeaveHeadToStreamer(int slot, StreamWatch& watch)
     // alone. So while one worker takes entries out in a stream, the others leave the head to
     // it and look again a little later; they join as soon as the stream slows to at most one
     // entry per look, i.e. when the streaming worker is held up by a longer job. Entries
-    // still leave the queue only at its head, in order, and no entry waits longer than one
-    // look for a free worker.
+    // still leave the queue only at its head, in order, and an entry behind a held-up worker
+    // waits at most one look (up to about ten microseconds) for a free one.
     const int streamer = m_Streamer.load(std::memory_order_relaxed);
     if (streamer < 0 || streamer == slot)
     {

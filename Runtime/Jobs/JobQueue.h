@@ -14,7 +14,10 @@
 // The jobs of a large group are taken off the ready stack in short runs of consecutive jobs,
 // each finished with one decrement of the group's count, so that hundreds of tiny jobs do not
 // cost every thread a fight over the stack's top and the count per job. Idle workers watch
-// for work for a while before they sleep; work that they can take wakes no sleeper.
+// for work for a while before they sleep; work that they can take wakes no sleeper. While one
+// worker takes groups out of the worker queue one after the other, the other workers leave the
+// queue's head to it (every change of consumer moves the head's lines between cores, which
+// costs more than a tiny job) and join as soon as that stream slows down.
 //
 // Dependencies must stay within one queue. Jobs must not wait on their own fence, and jobs of a
 // main-thread group run only on the thread that calls ExecuteJobFromMainQueue.
