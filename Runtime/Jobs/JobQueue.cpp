@@ -4,6 +4,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <mutex>
 #include <new>
 #include <sched.h>
@@ -891,9 +892,54 @@ bool JobQueue::AnyDequeuer() const
     return false;
 }
 
+bool JobQueue::ShouldLeaveHeadToStreamer(int slot, StreamWatch& watch)
+{
+    // Every dequeue by a different core than the last one moves the queue's head and the
+    // entry's lines between cores, which costs more than a tiny job: workers that take turns
+    // at the head drain a queue of tiny groups several times more slowly than one worker
+    // alone. So while one worker takes entries out in a stream, the others leave the head to
+    // it and look again a little later; they join as soon as the stream slows to at most one
+    // entry per look, i.e. when the streaming worker is held up by a longer job. Entries
+    // still leave the queue only at its head, in order, and an entry behind a held-up worker
+    // waits at most one look (up to about ten microseconds) for a free one.
+    const int streamer = m_Streamer.load(std::memory_order_relaxed);
+    if (streamer < 0 || streamer == slot)
+    {
+        watch.watching = false;
+        watch.joined = false;
+        return false;
+    }
+    const uint32_t dequeues = m_Queue.DequeueCount();
+    if (watch.watching && dequeues - watch.seenDequeues <= 1u)
+    {
+        watch.watching = false;
+        watch.joined = true;
+        return false;
+    }
+    // Each look shares the head's line, which the streaming worker then has to take back, so
+    // looks grow further apart (from about one to about ten microseconds) while the stream
+    // goes on.
+    const int kFirstLookPauses = 64;
+    const int kMaxLookPauses = 512;
+    watch.lookPauses = watch.watching ? std::min(watch.lookPauses * 2, kMaxLookPauses) : kFirstLookPauses;
+    watch.seenDequeues = dequeues;
+    watch.watching = true;
+    for (int i = 0; i < watch.lookPauses; ++i)
+        AtomicList::Relax();
+    return true;
+}
+
+void JobQueue::StopStreaming(int slot)
+{
+    if (m_Streamer.load(std::memory_order_relaxed) == slot)
+        m_Streamer.store(-1, std::memory_order_relaxed);
+}
+
 void JobQueue::ProcessJobs()
 {
-    DequeuerMark* mark = &m_DequeuerMarks[m_NextWorkerSlot.fetch_add(1, std::memory_order_relaxed)];
+    const int slot = m_NextWorkerSlot.fetch_add(1, std::memory_order_relaxed);
+    DequeuerMark* mark = &m_DequeuerMarks[slot];
+    StreamWatch watch;
     int spins = 0;
     while (m_ShutdownMode.load(std::memory_order_acquire) != kShutdownImmediate)
     {
@@ -905,12 +951,21 @@ void JobQueue::ProcessJobs()
 
         // Idle workers only read until work shows up: read-modify-writes of the shared
         // counters by every idle worker would slow down the threads that have work.
-        if (!m_Queue.IsEmpty())
+        // A worker watching a stream reads only the head's counter until it joins.
+        if (watch.watching || !m_Queue.IsEmpty())
         {
+            if (ShouldLeaveHeadToStreamer(slot, watch))
+                continue;
             // Full barrier: the mark must be visible before the dequeue can be.
             mark->active.store(1, std::memory_order_seq_cst);
             if (AtomicNode* node = m_Queue.Dequeue())
             {
+                // The first worker to take an entry streams; one that joined a stream
+                // because it had slowed down takes it over from the held-up worker.
+                const int streamer = m_Streamer.load(std::memory_order_relaxed);
+                if (streamer != slot && (streamer < 0 || watch.joined))
+                    m_Streamer.store(slot, std::memory_order_relaxed);
+                watch.joined = false;
                 bool ranJob = false;
                 HandleDequeuedGroup(node, mark, ranJob);
                 spins = 0;
@@ -919,6 +974,7 @@ void JobQueue::ProcessJobs()
             mark->active.store(0, std::memory_order_release);
         }
 
+        StopStreaming(slot);
         // Work often follows work closely: watch the containers for a short while before
         // paying for a sleep and a wake-up. While this worker is counted as spinning, new
         // work may skip signalling it, so it looks once more after it stops counting.

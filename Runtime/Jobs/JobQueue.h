@@ -14,7 +14,10 @@
 // The jobs of a large group are taken off the ready stack in short runs of consecutive jobs,
 // each finished with one decrement of the group's count, so that hundreds of tiny jobs do not
 // cost every thread a fight over the stack's top and the count per job. Idle workers watch
-// for work for a while before they sleep; work that they can take wakes no sleeper.
+// for work for a while before they sleep; work that they can take wakes no sleeper. While one
+// worker takes groups out of the worker queue one after the other, the other workers leave the
+// queue's head to it (every change of consumer moves the head's lines between cores, which
+// costs more than a tiny job) and join as soon as that stream slows down.
 //
 // Dependencies must stay within one queue. Jobs must not wait on their own fence, and jobs of a
 // main-thread group run only on the thread that calls ExecuteJobFromMainQueue.
@@ -149,6 +152,17 @@ private:
     static void* WorkerEntry(void* queue);
     void ProcessJobs();
     bool SpinForWork() const;
+    // A worker's view of another worker taking entries out of the worker queue one after
+    // the other.
+    struct StreamWatch
+    {
+        uint32_t seenDequeues = 0;
+        bool watching = false;
+        bool joined = false;
+        int lookPauses = 0;
+    };
+    bool ShouldLeaveHeadToStreamer(int slot, StreamWatch& watch);
+    void StopStreaming(int slot);
     void StopSpinning();
 
     bool IsRealDependency(const JobGroup* group) const { return group != nullptr && group != m_DefaultGroup; }
@@ -204,4 +218,7 @@ private:
     // Idle workers watching the containers before they sleep, less those already claimed by
     // new work; Wake signals only for work beyond what they can take.
     alignas(64) std::atomic<int> m_Spinners{0};
+    // The slot of the worker that took the last entry out of the worker queue and still
+    // takes them, or -1 when none does (see ShouldLeaveHeadToStreamer).
+    alignas(64) std::atomic<int> m_Streamer{-1};
 };

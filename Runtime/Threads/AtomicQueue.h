@@ -30,6 +30,8 @@ public:
     // that only tidy up and must not join a crowd of consumers fighting over the head; a lost
     // attempt means somebody else just made progress.
     AtomicNode* TryDequeue();
+    // The number of successful dequeues so far (wrapping): how fast consumers take entries.
+    uint32_t DequeueCount() const;
 
 private:
     enum AttemptResult
@@ -53,6 +55,12 @@ inline bool AtomicQueue::IsEmpty() const
 {
     AtomicNode* head = AtomicTaggedWord::Node(m_Head.load(std::memory_order_acquire));
     return head == nullptr || head->_next.load(std::memory_order_acquire) == nullptr;
+}
+
+inline uint32_t AtomicQueue::DequeueCount() const
+{
+    // Every successful dequeue adds one to the head's tag.
+    return AtomicTaggedWord::Tag(m_Head.load(std::memory_order_relaxed));
 }
 
 inline void AtomicQueue::EnqueueAll(AtomicNode* first, AtomicNode* last)

@@ -15,6 +15,7 @@
 #include <tbb/task_group.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -114,13 +115,17 @@ static void BM_TinyJobs_Orvane(benchmark::State& state)
     EnsureJobSystem(static_cast<int>(state.range(0)));
     std::vector<TinySlot> slots(kTinyJobs);
     std::vector<JobFence> fences(kTinyJobs);
+    double scheduleSeconds = 0;
     for (auto _ : state)
     {
+        const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kTinyJobs; ++i)
             ScheduleJobInternal(fences[i], TinyJob, &slots[i]);
+        scheduleSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         for (int i = 0; i < kTinyJobs; ++i)
             CompleteFenceInternal(fences[i]);
     }
+    state.counters["sched_us"] = scheduleSeconds * 1e6 / static_cast<double>(state.iterations());
     benchmark::DoNotOptimize(slots.data());
     state.SetItemsProcessed(state.iterations() * kTinyJobs);
     state.counters["threads"] = GetJobQueueThreadCount() + 1;
@@ -157,6 +162,7 @@ static void BM_TinyJobs_TBB(benchmark::State& state)
     std::unique_ptr<tbb::task_arena> arenaHolder = MakeArena(static_cast<int>(state.range(0)));
     tbb::task_arena& arena = *arenaHolder;
     std::vector<std::unique_ptr<tbb::task_group>> groups(kTinyJobs);
+    double scheduleSeconds = 0;
     arena.execute(
         [&]
         {
@@ -168,12 +174,15 @@ static void BM_TinyJobs_TBB(benchmark::State& state)
         arena.execute(
             [&]
             {
+                const auto start = std::chrono::steady_clock::now();
                 for (int i = 0; i < kTinyJobs; ++i)
                     groups[i]->run([&slots, i] { TinyWork(slots[i]); });
+                scheduleSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 for (int i = 0; i < kTinyJobs; ++i)
                     groups[i]->wait();
             });
     }
+    state.counters["sched_us"] = scheduleSeconds * 1e6 / static_cast<double>(state.iterations());
     arena.execute([&] { groups.clear(); });
     benchmark::DoNotOptimize(slots.data());
     state.SetItemsProcessed(state.iterations() * kTinyJobs);

@@ -358,3 +358,41 @@ TEST(JobSystemThreaded, OneJobGroupsArrivingTogetherEachGetAWorkerWhateverTheWor
     }
     DestroyJobSystem();
 }
+
+// While one worker takes tiny groups out of the worker queue in a stream, the other workers
+// leave the queue to it. A worker held up in a long job must not keep the groups behind it
+// waiting: the others take them although nobody waits for them. Each round holds one or two
+// workers in the middle of a stream and fails, instead of hanging, when the rest stall.
+TEST(JobSystemThreaded, GroupsBehindAWorkerHeldInALongJobGoToTheOtherWorkers)
+{
+    const int kWorkers = 3;
+    const int kTinyJobs = 100;
+    CreateJobSystem(kWorkers);
+    for (int round = 0; round < 20; ++round)
+    {
+        const int heldWorkers = 1 + round % (kWorkers - 1);
+        std::atomic<int> count{0};
+        Gate gate;
+        std::vector<JobFence> before(kTinyJobs), held(heldWorkers), after(kTinyJobs);
+        for (JobFence& f : before)
+            ScheduleJobInternal(
+                f, [](void* d) { static_cast<std::atomic<int>*>(d)->fetch_add(1); }, &count);
+        for (JobFence& f : held)
+            ScheduleJobInternal(f, WaitAtGate, &gate);
+        for (JobFence& f : after)
+            ScheduleJobInternal(
+                f, [](void* d) { static_cast<std::atomic<int>*>(d)->fetch_add(1); }, &count);
+        // Poll only: completing a fence would run its job on this thread.
+        for (int polls = 0; polls < 20000 && count.load() < 2 * kTinyJobs; ++polls)
+            Thread::Sleep(0.0001);
+        EXPECT_EQ(count.load(), 2 * kTinyJobs) << "round " << round;
+        gate.open = true;
+        for (JobFence& f : before)
+            CompleteFenceInternal(f);
+        for (JobFence& f : held)
+            CompleteFenceInternal(f);
+        for (JobFence& f : after)
+            CompleteFenceInternal(f);
+    }
+    DestroyJobSystem();
+}
