@@ -46,7 +46,21 @@ void MessageHandlerMgr::HandleMsg(int16_t id, const MessageObject& msg)
     // Delegates may add and remove delegates of this id while it is dispatched, and the last
     // removal drops the id's list. Each pass looks the list up again and calls its first entry
     // not called yet; the called owners are kept alive so that their addresses stay unique.
-    std::vector<std::shared_ptr<DelegateOwner>> called;
+    // Every dispatch depth reuses its own list of called owners, so a message costs no
+    // allocation once the lists have grown.
+    if (m_Called.size() <= m_Depth)
+        m_Called.emplace_back();
+    std::vector<std::shared_ptr<DelegateOwner>>& called = m_Called[m_Depth];
+    struct DepthGuard
+    {
+        size_t& depth;
+        std::vector<std::shared_ptr<DelegateOwner>>& called;
+        ~DepthGuard()
+        {
+            called.clear();
+            --depth;
+        }
+    } guard{++m_Depth, called};
     for (;;)
     {
         const auto found = m_Delegates.find(id);

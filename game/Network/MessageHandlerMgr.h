@@ -7,6 +7,7 @@
 #include "game/Messages/IExtensible.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -157,5 +158,9 @@ private:
     std::map<int16_t, std::shared_ptr<IMsgHandler>> m_Handlers;
     std::map<int16_t, std::vector<std::shared_ptr<DelegateOwner>>> m_Delegates;
     std::map<int16_t, const std::type_info*> m_Types;
+    // The owners called so far, per nested dispatch (a deque, so that deeper dispatches never
+    // move the lists of the outer ones).
+    std::deque<std::vector<std::shared_ptr<DelegateOwner>>> m_Called;
+    size_t m_Depth = 0;
 };
 } // namespace Network

@@ -176,3 +176,31 @@ TEST_F(MessageHandlerMgrTest, AnExceptionEndsTheDispatchOfThatMessage)
     EXPECT_THROW(table.HandleMsg(2, Str("q")), std::runtime_error);
     EXPECT_EQ(calls, (std::vector<std::string>{"a:q"}));
 }
+
+TEST_F(MessageHandlerMgrTest, ADispatchInsideADelegateLeavesTheOuterDispatchWhole)
+{
+    // Each outer delegate dispatches the inner id again, twice over, so the inner dispatches
+    // run at two depths while the outer one is half done.
+    Listener a = Make("a"), b = Make("b"), inner = Make("inner");
+    int nested = 0;
+    a.during = [&]
+    {
+        if (nested++ < 2)
+            table.HandleMsg(8, Str("in"));
+    };
+    inner.during = [&]
+    {
+        if (nested++ < 2)
+            table.HandleMsg(7, Str("again"));
+    };
+    table.RegisterDelegate<CppMsgStrInfo>(7, Bind<&Listener::OnStr>(a));
+    table.RegisterDelegate<CppMsgStrInfo>(7, Bind<&Listener::OnStr>(b));
+    table.RegisterDelegate<CppMsgStrInfo>(8, Bind<&Listener::OnStr>(inner));
+    table.HandleMsg(7, Str("out"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a:out", "inner:in", "a:again", "b:again", "b:out"}));
+
+    calls.clear();
+    nested = 2;
+    table.HandleMsg(7, Str("later"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a:later", "b:later"}));
+}
