@@ -228,7 +228,11 @@ function(orvane_module library)
     orvane_module_tests(${library})
 endfunction()
 
-option(ORVANE_PCH "Precompile the headers that every test file includes" ON)
+# Precompiled headers: the standard headers most sources include (parsing them is a large part
+# of what a unity batch costs), and GoogleTest and GoogleMock for the test programs.
+option(ORVANE_PCH "Precompile the headers most sources include" ON)
+set(ORVANE_PCH_STD <algorithm> <atomic> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map>
+    <memory> <mutex> <string> <vector>)
 if(ORVANE_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # ccache can only reuse a precompiled header that carries no timestamp.
     add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
@@ -238,6 +242,9 @@ endif()
 function(orvane_library name)
     add_library(${name} STATIC)
     orvane_fuzz_instrument(${name})
+    if(ORVANE_PCH)
+        target_precompile_headers(${name} PRIVATE ${ORVANE_PCH_STD})
+    endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC Threads::Threads)
     if(ORVANE_TESTS)
@@ -246,7 +253,7 @@ function(orvane_library name)
         target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR})
         # GoogleMock's headers are most of what a test file costs to compile.
         if(ORVANE_PCH)
-            target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+            target_precompile_headers(${name}_tests PRIVATE ${ORVANE_PCH_STD} <gtest/gtest.h> <gmock/gmock.h>)
         endif()
     endif()
 endfunction()

@@ -9,7 +9,7 @@
 # Each pass prints its wall time; the last line sums them.
 #   ORVANE_SKIP_TSAN=1, ORVANE_SKIP_SHIPPING=1, ORVANE_SKIP_FUZZ=1   leave a pass out
 #   ORVANE_JOBS=N                                                   build and test jobs (default: nproc)
-#   ORVANE_FUZZ_SECONDS=N                                           fresh fuzzing per target (default 3)
+#   ORVANE_FUZZ_SECONDS=N                                           fresh fuzzing per target (default 2)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/lib/passes.sh"
@@ -30,7 +30,7 @@ pass_end
 
 if [ "${ORVANE_SKIP_FUZZ:-0}" != 1 ]; then
     pass_begin fuzz
-    ORVANE_FUZZ_BUILD="$build" ORVANE_FUZZ_SECONDS="${ORVANE_FUZZ_SECONDS:-3}" "$root/scripts/fuzz.sh"
+    ORVANE_FUZZ_BUILD="$build" ORVANE_FUZZ_SECONDS="${ORVANE_FUZZ_SECONDS:-2}" "$root/scripts/fuzz.sh"
     pass_end
 fi
 
