@@ -174,6 +174,26 @@ TEST_F(LoginTest, StoredSessionOfAnotherDeviceIsRefused)
     EXPECT_FALSE(Login()->IsHaveLocalLoginInfo());
 }
 
+TEST_F(LoginTest, StoredLoginTheServerDoesNotHoldEndsAsAnExpiredOne)
+{
+    // The server holds no session for the phone (a login from an earlier installation).
+    Login()->SetPhoneNo(kPhone);
+    Login()->SetSession("S-gone");
+    DrainBridge();
+    EXPECT_EQ(StrInfos(ConnectAndDrain(), CppMsgId_ConnectResult), (std::vector<Strings>{{"5", "session expired"}}));
+    EXPECT_FALSE(Login()->IsHaveLocalLoginInfo());
+    EXPECT_TRUE(CiphersKeyedAsServer());
+    // The key exchange and the automatic login signed before the answer arrived are refused.
+    EXPECT_EQ(Server().SignatureFailures(), 2);
+    ASSERT_EQ(ServerFrames(6).size(), 1u);
+    EXPECT_FALSE(ServerFrames(6)[0].signatureValid);
+
+    // Signed with no session from then on, the hand login goes through.
+    Link().FinishConnect(false);
+    EXPECT_EQ(StrInfos(HandLogin(kCode), CppMsgId_LoginResult), (std::vector<Strings>{{"success"}}));
+    EXPECT_EQ(Server().SignatureFailures(), 2);
+}
+
 TEST_F(LoginTest, WrongSmsCodeReportsTheServerErrorOnTheHandLoginChannel)
 {
     ConnectAndDrain();
