@@ -9,7 +9,7 @@
 //   phone <number> <sms code> [session]    a known phone and its stored session
 //   reply <request id> <reply id> <hex>    answer each request of that id with this frame
 //   keyerr <code>                          error code of the key-exchange replies
-// The settings (sn to split) can also be given on the command line, which wins.
+// privkey, maxframe and split can also be given on the command line, which wins.
 #include <string>
 #include <vector>
 
