@@ -333,8 +333,6 @@ void AppServer::FollowLoginState(uint16_t id, const std::string& payload)
 
 void AppServer::AnswerLogin(uint16_t id, const std::string& payload)
 {
-    auto result = [this](int code, const std::string& text, const std::string& session)
-    { SendLoginResult(code, text, session); };
     switch (id)
     {
     case kVeriCodeReq:
@@ -354,12 +352,12 @@ void AppServer::AnswerLogin(uint16_t id, const std::string& payload)
         if (found == m_Phones.end() || found->second.smsCode != request.vericode() ||
             request.deviceinfo().sn() != m_Settings.deviceSn)
         {
-            result(5, "wrong code", std::string());
+            SendLoginResult(5, "wrong code", std::string());
             return;
         }
         found->second.session = "S" + std::to_string(++m_SessionCounter) + "-" + found->first;
         found->second.deviceSn = request.deviceinfo().sn();
-        result(0, std::string(), found->second.session);
+        SendLoginResult(0, std::string(), found->second.session);
         return;
     }
     case kAutoLoginReq:
@@ -371,10 +369,10 @@ void AppServer::AnswerLogin(uint16_t id, const std::string& payload)
         const bool otherDevice = found != nullptr && !found->deviceSn.empty() && found->deviceSn != m_Settings.deviceSn;
         if (found == nullptr || found->session.empty() || found->session != m_Session || otherDevice)
         {
-            result(5, "session expired", std::string());
+            SendLoginResult(5, "session expired", std::string());
             return;
         }
-        result(0, std::string(), found->session);
+        SendLoginResult(0, std::string(), found->session);
         return;
     }
     case kLogoutReq:
