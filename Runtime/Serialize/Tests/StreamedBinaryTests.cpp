@@ -1,4 +1,5 @@
 // The streamed layout byte for byte, the swapped reader, and refusal of short or hostile streams.
+#include "Runtime/Graphics/Mesh/PackedBitVector.h"
 #include "Runtime/Serialize/OffsetPtrArrayTransfer.h"
 #include "Runtime/Serialize/Tests/SerializeTestHelpers.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -288,28 +289,14 @@ void ReadBlob(const dynamic_array<uint8_t>& bytes, BlobRecord& record, CountingA
     reader.GetCachedReader().End();
 }
 
-// A packed bit vector's stored layout (the mesh code owns the type itself).
-struct PackedInts
-{
-    static const char* GetTypeString() { return "PackedBitVector"; }
-    unsigned m_NumItems = 3;
-    dynamic_array<uint8_t> m_Data = {7, 8};
-    uint8_t m_BitSize = 5;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_NumItems);
-        TRANSFER(m_Data);
-        transfer.Align();
-        TRANSFER(m_BitSize);
-        transfer.Align();
-    }
-};
 } // namespace
 
 TEST(StreamedBinary, PackedBitVectorLayout)
 {
-    PackedInts packed;
+    PackedIntVector packed;
+    packed.m_NumItems = 3;
+    packed.m_Data = {7, 8};
+    packed.m_BitSize = 5;
     EXPECT_TRUE(Same(WriteToBytes(packed), Bytes({3, 0, 0, 0, 2, 0, 0, 0, 7, 8, 0, 0, 5, 0, 0, 0})));
 }
 
