@@ -27,7 +27,7 @@ namespace
 using Testing::ServerFrame;
 using Testing::SimTestClient;
 
-constexpr const char* kSn = "DEV-T";
+constexpr const char* kFaceSn = "DEV-T";
 constexpr int kWaitMs = 3000;
 
 SimSettings Settings()
@@ -35,7 +35,7 @@ SimSettings Settings()
     SimSettings settings;
     memcpy(settings.defaultSeed, LogicCpp::kDefaultCipherSeed, sizeof(settings.defaultSeed));
     settings.fixedPrivateKey = 0x0123456789ABCDEFull;
-    settings.deviceSn = kSn;
+    settings.deviceSn = kFaceSn;
     return settings;
 }
 
@@ -168,7 +168,7 @@ TEST_F(TcpFaceTest, AnswersSignedFramesWithScriptedRepliesAndCountsTraffic)
     RawClient client(face.Port());
     ASSERT_TRUE(client.Connected());
     // The connection opens with the key exchange; the ping goes under the new keys.
-    SimTestClient wire(kSn);
+    SimTestClient wire(kFaceSn);
     const std::string exchange = wire.KeyExchange(0x1111, 1700000100);
     client.SendRaw(exchange);
     size_t bytesRead = 0;
