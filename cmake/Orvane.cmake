@@ -31,8 +31,9 @@ if(ORVANE_TESTS)
 endif()
 
 # orvane_module(<library>): adds the sources of the calling folder to <library> and
-# the sources of its Tests/ folder to the library's test program. Globbing keeps
-# adding a file from touching a shared list.
+# the sources of its Tests/ folder to the library's test program. A Testing/ folder holds
+# the recording fakes of the module's interfaces: they go into the test program too, never
+# into the library. Globbing keeps adding a file from touching a shared list.
 function(orvane_module library)
     file(GLOB _sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -40,6 +41,11 @@ function(orvane_module library)
     if(ORVANE_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/Tests)
         file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/*.cpp)
         target_sources(${library}_tests PRIVATE ${_tests})
+    endif()
+    if(ORVANE_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/Testing)
+        file(GLOB _testing CONFIGURE_DEPENDS
+            ${CMAKE_CURRENT_SOURCE_DIR}/Testing/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/Testing/*.h)
+        target_sources(${library}_tests PRIVATE ${_testing})
     endif()
 endfunction()
 
