@@ -12,6 +12,7 @@
 namespace PlayerTesting
 {
 ORVANE_IMPLEMENT_OBJECT(FakeNetworkManager, false)
+ORVANE_IMPLEMENT_OBJECT(PlayerMessageListener, false)
 
 std::vector<std::string>& PlayerJournal()
 {
@@ -21,11 +22,28 @@ std::vector<std::string>& PlayerJournal()
 
 namespace
 {
+void OnPlayerFocusMessage(void* receiver, int, MessageData& data)
+{
+    PlayerJournal().push_back(std::string("OnApplicationFocus ") + static_cast<Object*>(receiver)->GetName() + " " +
+                              (data.GetBool() ? "1" : "0"));
+    if (PlayerMessageListener::onMessage != nullptr)
+        PlayerMessageListener::onMessage(static_cast<Object*>(receiver));
+}
+
+void OnPlayerQuitMessage(void* receiver, int, MessageData&)
+{
+    PlayerJournal().push_back(std::string("OnApplicationQuit ") + static_cast<Object*>(receiver)->GetName());
+    if (PlayerMessageListener::cancelQuit)
+        GetInputManager().SetShouldQuit(false);
+}
+
 void RegisterPlayerTestClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
     RegisterInitializeClassCallback(FakeNetworkManager::kClassID, &FakeNetworkManager::RegisterClass, nullptr,
                                     nullptr, nullptr);
+    RegisterInitializeClassCallback(PlayerMessageListener::kClassID, &PlayerMessageListener::RegisterClass,
+                                    &PlayerMessageListener::InitializeClass, nullptr, nullptr);
 }
 
 // Everything the frame and the player keep between calls, as at process start.
@@ -44,8 +62,16 @@ void ResetPlayerGlobals()
 }
 } // namespace
 
+void PlayerMessageListener::InitializeClass()
+{
+    Orvane::GameObject::RegisterMessageHandler(kClassID, kPlayerFocus, &OnPlayerFocusMessage, MessageIdentifier::kBool);
+    Orvane::GameObject::RegisterMessageHandler(kClassID, kPlayerQuit, &OnPlayerQuitMessage, 0);
+}
+
 void PlayerFixture::SetUp()
 {
+    PlayerMessageListener::cancelQuit = false;
+    PlayerMessageListener::onMessage = nullptr;
     ObjectModelTesting::Journal().clear();
     PlayerJournal().clear();
     ObjectModelTesting::StartObjectModel(&RegisterPlayerTestClasses);

@@ -38,6 +38,19 @@ public:
     const char* m_Name = "";
 };
 
+// Class 42: receives the player's messages and writes "<message> <name> <argument>"
+// ("OnApplicationFocus A 1", "OnApplicationQuit A"); it cancels the quit while cancelQuit is set.
+class PlayerMessageListener : public Orvane::Component
+{
+    ORVANE_DECLARE_OBJECT(PlayerMessageListener, Orvane::Component, 42, "PlayerMessageListener")
+public:
+    PlayerMessageListener(MemLabelIdentifier label, ObjectCreationMode mode) : Orvane::Component(label, mode) {}
+    static void InitializeClass();
+    static inline bool cancelQuit = false;
+    // Called with the receiver after each message it wrote down.
+    static inline void (*onMessage)(Object* receiver) = nullptr;
+};
+
 class PlayerFixture : public ::testing::Test
 {
 protected:
