@@ -7,6 +7,8 @@
 #include "Runtime/Serialize/Tests/SerializeTestHelpers.h"
 #include "Runtime/Serialize/TypeTree.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <functional>
 #include <string>

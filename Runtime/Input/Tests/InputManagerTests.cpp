@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 using namespace ObjectModelTesting;
 using namespace ObjectTransferTesting;
 
@@ -347,4 +350,29 @@ TEST_F(InputManagerTest, SettingsOfVersionOneGainTheInterfaceAxes)
     EXPECT_EQ(AxisNames(old->GetAxes()),
               (std::vector<std::string>{"Horizontal", "Vertical", "Submit", "Submit", "Cancel"}));
     EXPECT_EQ(old->GetAxes()[4].GetPositiveKey(), StringToKey("escape"));
+}
+
+// Writes the seeds of the settings-manager fuzz target (run by hand with
+// --gtest_also_run_disabled_tests and ORVANE_FUZZ_CORPUS set to the fuzz/corpus folder).
+TEST_F(InputManagerTest, DISABLED_WriteFuzzSeeds)
+{
+    const char* corpus = std::getenv("ORVANE_FUZZ_CORPUS");
+    ASSERT_NE(corpus, nullptr);
+    auto writeSeed = [corpus](const char* name, uint8_t selector, const dynamic_array<uint8_t>& bytes)
+    {
+        const std::string path = std::string(corpus) + "/settings_managers/" + name;
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr) << path;
+        std::fwrite(&selector, 1, 1, file);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    };
+    const dynamic_array<uint8_t> inputBytes = WriteObject(*input);
+    writeSeed("input_streamed", 4, inputBytes);
+    writeSeed("input_swapped", 5, SwappedBytes(*input, inputBytes));
+    writeSeed("input_safe", 6, inputBytes);
+    writeSeed("input_safe_version_one", 14, inputBytes);
+    const dynamic_array<uint8_t> timeBytes = WriteObject(*time);
+    writeSeed("time_streamed", 0, timeBytes);
+    writeSeed("time_safe_swapped", 3, SwappedBytes(*time, timeBytes));
 }
