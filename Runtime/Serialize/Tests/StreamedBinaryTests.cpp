@@ -39,7 +39,7 @@ bool Same(const dynamic_array<uint8_t>& a, const dynamic_array<uint8_t>& b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
-const char* const kCorrupt =
+const char* const kCorruptMemoryStream =
     "The file 'MemoryStream' is corrupted! Remove it and launch orvane again!\n[Position out of bounds!]";
 
 struct Typeless
@@ -179,7 +179,7 @@ TEST(StreamedBinary, HostileCountsAreRefusedBeforeAllocating)
         floats.value = {4.0f};
         ReadFromBytes<false>(c.bytes, floats);
         EXPECT_TRUE(floats.value.empty()) << c.what;
-        EXPECT_GE(log.Count(kCorrupt), 1u) << c.what;
+        EXPECT_GE(log.Count(kCorruptMemoryStream), 1u) << c.what;
 
         Field<std::map<int, OrvaneStr>> map;
         ReadFromBytes<true>(c.bytes, map);
@@ -227,7 +227,7 @@ TEST(StreamedBinary, TruncatedStreamsAreRefusedAtEveryCut)
             }
             else
             {
-                EXPECT_TRUE(log.Contains(kCorrupt)) << "cut " << cut << " variant " << variant;
+                EXPECT_TRUE(log.Contains(kCorruptMemoryStream)) << "cut " << cut << " variant " << variant;
             }
             if (variant < 2)
             {
