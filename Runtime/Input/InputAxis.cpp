@@ -102,8 +102,10 @@ void InputAxis::Update(const InputManager& input, float dt)
 
 void InputAxis::UpdateKeys(const InputManager& input, float dt)
 {
-    const bool positive = input.GetKeyOrPressedThisFrame(m_PositiveKey) || input.GetKeyOrPressedThisFrame(m_AltPositiveKey);
-    const bool negative = input.GetKeyOrPressedThisFrame(m_NegativeKey) || input.GetKeyOrPressedThisFrame(m_AltNegativeKey);
+    const bool positive =
+        input.GetKeyOrPressedThisFrame(m_PositiveKey) || input.GetKeyOrPressedThisFrame(m_AltPositiveKey);
+    const bool negative =
+        input.GetKeyOrPressedThisFrame(m_NegativeKey) || input.GetKeyOrPressedThisFrame(m_AltNegativeKey);
     m_RawValue = 0.0f;
     if (positive && negative)
         return;

@@ -30,17 +30,18 @@ KeyNameTable BuildKeyNameTable()
         names[160 + i] = "world " + std::to_string(i);
     for (int i = 0; i <= 9; ++i)
         names[256 + i] = "[" + std::to_string(i) + "]";
-    static const char* const kKeypadAndNavigation[] = {"[.]",    "[/]",  "[*]",   "[-]",  "[+]",    "enter",   "equals",
-                                                       "up",     "down", "right", "left", "insert", "home",    "end",
-                                                       "page up", "page down"};
+    static const char* const kKeypadAndNavigation[] = {"[.]",    "[/]", "[*]",     "[-]",      "[+]",  "enter",
+                                                       "equals", "up",  "down",    "right",    "left", "insert",
+                                                       "home",   "end", "page up", "page down"};
     for (int i = 0; i < 16; ++i)
         names[266 + i] = kKeypadAndNavigation[i];
     for (int i = 1; i <= 15; ++i)
         names[281 + i] = "f" + std::to_string(i);
     static const char* const kModifiersAndSystem[] = {
-        "numlock",    "caps lock",  "scroll lock", "right shift",  "left shift", "right ctrl", "left ctrl", "right alt",
-        "left alt",   "right cmd",  "left cmd",    "left super",   "right super", "alt gr",    "compose",   "help",
-        "print screen", "sys req",  "break",       "menu",         "power",      "euro",       "undo"};
+        "numlock",     "caps lock", "scroll lock", "right shift", "left shift",   "right ctrl",
+        "left ctrl",   "right alt", "left alt",    "right cmd",   "left cmd",     "left super",
+        "right super", "alt gr",    "compose",     "help",        "print screen", "sys req",
+        "break",       "menu",      "power",       "euro",        "undo"};
     for (int i = 0; i < 23; ++i)
         names[300 + i] = kModifiersAndSystem[i];
     for (int i = 0; i <= 6; ++i)

@@ -18,7 +18,8 @@ void MemoryFrameMaintenanceStep()
 }
 
 // Constant-initialised, so it holds its owners before any code runs.
-constexpr PlayerLoopCoreSteps kBuiltPlayerLoopCoreSteps = [] {
+constexpr PlayerLoopCoreSteps kBuiltPlayerLoopCoreSteps = []
+{
     PlayerLoopCoreSteps steps = {};
     steps.executeMessageLoopJobs = &ExecuteMessageLoopJobsStep;
     steps.executeOneJobInMainThread = &ExecuteOneJobInMainThread;

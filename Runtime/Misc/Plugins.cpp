@@ -10,8 +10,7 @@ namespace
 {
 RuntimeStatic<OrvanePluginRegistry> s_PluginRegistry(kMemDefault, kDefaultMemoryAlignment, "OrvanePluginRegistry",
                                                      "s_PluginRegistry",
-                                                     RuntimeStatic<OrvanePluginRegistry>::kInitializeAtRuntimeInit,
-                                                     0);
+                                                     RuntimeStatic<OrvanePluginRegistry>::kInitializeAtRuntimeInit, 0);
 } // namespace
 
 OrvanePluginRegistry* GetPluginRegistry()

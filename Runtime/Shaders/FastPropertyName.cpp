@@ -53,7 +53,8 @@ int InternPropertyName(const char* name)
     return index;
 }
 
-RegisterRuntimeInitializeAndCleanup s_FastPropertyNameRegistration([](void*) { CommonPropertyNames::StaticInitialize(); },
+RegisterRuntimeInitializeAndCleanup s_FastPropertyNameRegistration([](void*)
+                                                                   { CommonPropertyNames::StaticInitialize(); },
                                                                    [](void*) { CommonPropertyNames::StaticCleanup(); },
                                                                    0);
 } // namespace
@@ -76,7 +77,8 @@ void FastPropertyName::Init(const char* name)
 
 const char* FastPropertyName::GetName() const
 {
-    if (gFastPropertyIndexArray == nullptr || index < 0 || static_cast<size_t>(index) >= gFastPropertyIndexArray->size())
+    if (gFastPropertyIndexArray == nullptr || index < 0 ||
+        static_cast<size_t>(index) >= gFastPropertyIndexArray->size())
         return "<noninit>";
     return (*gFastPropertyIndexArray)[static_cast<size_t>(index)];
 }

@@ -63,14 +63,35 @@ TEST(KeyNames, TheTableNamesEveryKeyAndTheMapTakesTheNamesBack)
         int code;
         const char* name;
     } cases[] = {
-        {8, "backspace"},    {27, "escape"},       {32, "space"},       {33, "!"},
-        {34, "\""},          {64, "@"},            {92, "\\"},          {97, "a"},
-        {122, "z"},          {127, "delete"},      {160, "world 0"},    {255, "world 95"},
-        {256, "[0]"},        {271, "enter"},       {272, "equals"},     {273, "up"},
-        {281, "page down"},  {282, "f1"},          {296, "f15"},        {300, "numlock"},
-        {304, "left shift"}, {306, "left ctrl"},   {322, "undo"},       {323, "mouse 0"},
-        {329, "mouse 6"},    {330, "joystick button 0"}, {349, "joystick button 19"},
-        {350, "joystick 1 button 0"}, {569, "joystick 11 button 19"},
+        {8, "backspace"},
+        {27, "escape"},
+        {32, "space"},
+        {33, "!"},
+        {34, "\""},
+        {64, "@"},
+        {92, "\\"},
+        {97, "a"},
+        {122, "z"},
+        {127, "delete"},
+        {160, "world 0"},
+        {255, "world 95"},
+        {256, "[0]"},
+        {271, "enter"},
+        {272, "equals"},
+        {273, "up"},
+        {281, "page down"},
+        {282, "f1"},
+        {296, "f15"},
+        {300, "numlock"},
+        {304, "left shift"},
+        {306, "left ctrl"},
+        {322, "undo"},
+        {323, "mouse 0"},
+        {329, "mouse 6"},
+        {330, "joystick button 0"},
+        {349, "joystick button 19"},
+        {350, "joystick 1 button 0"},
+        {569, "joystick 11 button 19"},
     };
     for (const Case& c : cases)
     {
@@ -212,7 +233,7 @@ TEST_F(InputManagerTest, JoystickZeroHoldsTheLargestMagnitudeOverAllJoysticks)
     input->SetJoystickPosition(2, 4, -0.75f);
     input->SetJoystickPosition(3, 4, 0.75f); // a tie: the first joystick keeps it
     input->SetJoystickPosition(5, 27, 0.25f);
-    input->SetJoystickPosition(0, 9, 0.9f); // joystick 0 is recomputed
+    input->SetJoystickPosition(0, 9, 0.9f);  // joystick 0 is recomputed
     input->SetJoystickPosition(12, 0, 1.0f); // outside: ignored
     input->ProcessInput();
     EXPECT_EQ(input->GetJoystickPosition(0, 4), -0.75f);

@@ -127,7 +127,8 @@ void SetEveryCoreStep()
     c.delayedCallUpdate = [](int mask) { PlayerJournal().push_back("Delayed " + std::to_string(mask)); };
     c.updateManagerUpdate = [] { Record("UpdateManager"); };
     c.notifyInvisibleRenderers = [] { Record("NotifyInvisible"); };
-    c.garbageCollectRenderBuffers = [](int frames) { PlayerJournal().push_back("RenderBufferGC " + std::to_string(frames)); };
+    c.garbageCollectRenderBuffers = [](int frames)
+    { PlayerJournal().push_back("RenderBufferGC " + std::to_string(frames)); };
     c.substanceUpdate = [] { Record("Substance"); };
     c.updateAllRenderers = [] { Record("UpdateRenderers"); };
     c.updateAllSkinnedMeshes = [] { Record("SkinnedMeshes"); };
@@ -175,44 +176,78 @@ const Seq kZeroTimeScale = {"f4"};
 const Seq kMessagesFields = {"PlatformEvents", "MessageLoop", "f30"};
 const Seq kMessagesCore = {"PlatformEvents", "MessageLoop"};
 // Step 18, one fixed step: the first of the frame, then any later one.
-const Seq kFirstFixedStepFields = {"f31", "f6",  "audio FixedUpdate", "FixedBehaviours", "f25", "f9",
-                                   "f37", "f2",  "f8",                "f28",             "Delayed 1"};
-const Seq kLaterFixedStepFields = {"f31", "audio FixedUpdate", "FixedBehaviours", "f25", "f9", "f37",
-                                   "f2",  "f8",                "f28",             "Delayed 1"};
+const Seq kFirstFixedStepFields = {"f31", "f6",  "audio FixedUpdate", "FixedBehaviours", "f25", "f9", "f37", "f2",
+                                   "f8",  "f28", "Delayed 1"};
+const Seq kLaterFixedStepFields = {"f31", "audio FixedUpdate", "FixedBehaviours", "f25", "f9", "f37", "f2", "f8",
+                                   "f28", "Delayed 1"};
 const Seq kFixedStepCore = {"FixedBehaviours", "Delayed 1"};
 // Steps 19 to 33 (the text-field check and the mouse events write no name).
-const Seq kUpdateFields = {"f3",  "f7",  "f43", "f0",  "f32",            "Behaviours", "f23", "Delayed 2",
-                           "f1",  "f26", "f10", "f27", "f36",            "f20",        "LateBehaviours",
-                           "f38", "f40", "f24", "Delayed 2", "f14",      "f15",        "f16", "audio Update",
-                           "f22"};
+const Seq kUpdateFields = {"f3",         "f7",  "f43",          "f0",        "f32",
+                           "Behaviours", "f23", "Delayed 2",    "f1",        "f26",
+                           "f10",        "f27", "f36",          "f20",       "LateBehaviours",
+                           "f38",        "f40", "f24",          "Delayed 2", "f14",
+                           "f15",        "f16", "audio Update", "f22"};
 const Seq kUpdateCore = {"Behaviours", "Delayed 2", "LateBehaviours", "Delayed 2"};
 // Steps 34 to 46 with a valid device and rendering on, then without.
-const Seq kLateDrawingFields = {"f5",         "f21",           "Substance", "UpdateRenderers", "f33",
-                                "SkinnedMeshes", "WebSendMessages", "UpdateManager", "audio UpdateVideoTextures",
-                                "f29",        "f11",           "OneJob",    "f12"};
-const Seq kLateNotDrawingFields = {"f21",           "Substance",     "UpdateRenderers", "f33", "WebSendMessages",
-                                   "UpdateManager", "f11",           "OneJob",          "f12"};
-const Seq kLateDrawingCore = {"Substance", "UpdateRenderers", "SkinnedMeshes", "WebSendMessages", "UpdateManager",
-                              "OneJob"};
+const Seq kLateDrawingFields = {"f5",
+                                "f21",
+                                "Substance",
+                                "UpdateRenderers",
+                                "f33",
+                                "SkinnedMeshes",
+                                "WebSendMessages",
+                                "UpdateManager",
+                                "audio UpdateVideoTextures",
+                                "f29",
+                                "f11",
+                                "OneJob",
+                                "f12"};
+const Seq kLateNotDrawingFields = {"f21",           "Substance", "UpdateRenderers", "f33", "WebSendMessages",
+                                   "UpdateManager", "f11",       "OneJob",          "f12"};
+const Seq kLateDrawingCore = {"Substance",       "UpdateRenderers", "SkinnedMeshes",
+                              "WebSendMessages", "UpdateManager",   "OneJob"};
 // Step 47: PlayerRender of one display, frame completion and the device's frame end.
-const Seq kRenderFields = {"OffscreenCameras", "BackBuffer",       "BeginFrame",         "screen SetupDisplay 0",
-                           "SetDisplayTarget 0", "Cameras",        "f13 0",              "SetSRGBWrite 0",
-                           "f42 0",            "SetSRGBWrite 1",   "EndGeometryJobFrame", "BackBuffer",
+const Seq kRenderFields = {"OffscreenCameras",
+                           "BackBuffer",
+                           "BeginFrame",
+                           "screen SetupDisplay 0",
+                           "SetDisplayTarget 0",
+                           "Cameras",
+                           "f13 0",
+                           "SetSRGBWrite 0",
+                           "f42 0",
+                           "SetSRGBWrite 1",
+                           "EndGeometryJobFrame",
+                           "BackBuffer",
                            "screen SetupDisplay 0"};
-const Seq kRenderStereoFields = {"OffscreenCameras", "BackBuffer",      "BeginFrame",          "screen SetupDisplay 0",
-                                 "SetDisplayTarget 0", "Cameras",       "f13 0",               "SetSRGBWrite 0",
-                                 "f42 0",            "SetSRGBWrite 1",  "SetStereoTarget 1",   "SetSRGBWrite 0",
-                                 "f42 0",            "SetSRGBWrite 1",  "SetStereoTarget 0",   "EndGeometryJobFrame",
-                                 "BackBuffer",       "screen SetupDisplay 0"};
-const Seq kRenderCore = {"OffscreenCameras", "BackBuffer",     "BeginFrame",          "screen SetupDisplay 0",
-                         "SetDisplayTarget 0", "Cameras",      "SetSRGBWrite 0",      "SetSRGBWrite 1",
-                         "EndGeometryJobFrame", "BackBuffer",  "screen SetupDisplay 0"};
+const Seq kRenderStereoFields = {"OffscreenCameras",
+                                 "BackBuffer",
+                                 "BeginFrame",
+                                 "screen SetupDisplay 0",
+                                 "SetDisplayTarget 0",
+                                 "Cameras",
+                                 "f13 0",
+                                 "SetSRGBWrite 0",
+                                 "f42 0",
+                                 "SetSRGBWrite 1",
+                                 "SetStereoTarget 1",
+                                 "SetSRGBWrite 0",
+                                 "f42 0",
+                                 "SetSRGBWrite 1",
+                                 "SetStereoTarget 0",
+                                 "EndGeometryJobFrame",
+                                 "BackBuffer",
+                                 "screen SetupDisplay 0"};
+const Seq kRenderCore = {"OffscreenCameras",    "BackBuffer", "BeginFrame",           "screen SetupDisplay 0",
+                         "SetDisplayTarget 0",  "Cameras",    "SetSRGBWrite 0",       "SetSRGBWrite 1",
+                         "EndGeometryJobFrame", "BackBuffer", "screen SetupDisplay 0"};
 const Seq kFrameCompleteFields = {"Delayed 32", "f41", "EndFrame"};
 const Seq kFrameCompleteCore = {"Delayed 32", "EndFrame"};
 const Seq kBatchRenderFields = {"BatchModeUpdate", "Delayed 32", "f41"};
 // Steps 48 to 54.
-const Seq kEnd = {"ClearIntermediate", "screen SetRequestedResolution 0", "ShaderErrors", "MemoryMaintenance",
-                  "GameCenter",        "DynamicVBO",                     "SwapDynamicVBOBuffers 7"};
+const Seq kEnd = {
+    "ClearIntermediate", "screen SetRequestedResolution 0", "ShaderErrors", "MemoryMaintenance", "GameCenter",
+    "DynamicVBO",        "SwapDynamicVBOBuffers 7"};
 const Seq kEndApplyingResolution = {"ClearIntermediate",
                                     "screen SetResolutionImmediate 800x600",
                                     "screen SetRequestedResolution 1",
@@ -330,10 +365,12 @@ INSTANTIATE_TEST_SUITE_P(PlayerLoopFrames, PlayerLoopPhaseTest, ::testing::Value
 TEST_F(PlayerLoopTest, FrameStatisticsCountTheFixedStepsAndPresentationZeroesThem)
 {
     static FrameStats s_AtPresent;
-    SetPresentCallback([](int presenting) {
-        if (presenting == 1)
-            s_AtPresent = GetFrameStats();
-    });
+    SetPresentCallback(
+        [](int presenting)
+        {
+            if (presenting == 1)
+                s_AtPresent = GetFrameStats();
+        });
     gPlayerLoopCoreSteps.fixedBehaviourUpdate = [] { Thread::Sleep(0.0005); };
     gPlayerLoopCoreSteps.behaviourUpdate = [] { Thread::Sleep(0.0005); };
     Frame(); // after the reset: one step
@@ -404,8 +441,8 @@ TEST_F(PlayerLoopTest, TheMouseIsInsideTheWindowOnlyWithinTheScreen)
     {
         float x, y;
         bool inside;
-    } cases[] = {{0, 0, true},     {640, 480, true},  {320.5f, 10, true}, {-0.5f, 10, false},
-                 {10, -1, false},  {640.5f, 0, false}, {0, 481, false}};
+    } cases[] = {{0, 0, true},    {640, 480, true},   {320.5f, 10, true}, {-0.5f, 10, false},
+                 {10, -1, false}, {640.5f, 0, false}, {0, 481, false}};
     for (const Case& c : cases)
     {
         input->SetMousePosition(Vector2f(c.x, c.y));
@@ -454,9 +491,9 @@ std::vector<PhaseCase> PhaseCases()
     {
         PhaseCase c;
         c.name = "every field set, the first frame after a reset: one fixed step";
-        c.expected = Cat({kStartFields, kMouseInside, kLoadsRendering, kInputFields, kMessagesFields,
-                          kFirstFixedStepFields, kUpdateFields, kLateDrawingFields, kRenderFields,
-                          kFrameCompleteFields, kPresent, kEnd, kResetStats});
+        c.expected =
+            Cat({kStartFields, kMouseInside, kLoadsRendering, kInputFields, kMessagesFields, kFirstFixedStepFields,
+                 kUpdateFields, kLateDrawingFields, kRenderFields, kFrameCompleteFields, kPresent, kEnd, kResetStats});
         cases.push_back(c);
     }
     {
@@ -469,9 +506,9 @@ std::vector<PhaseCase> PhaseCases()
             if (frame == 2)
                 t.time->SetTimeScale(0.0f);
         };
-        c.expected = Cat({kStartFields, kMouseInside, kLoadsRendering, kInputFields, kZeroTimeScale,
-                          kMessagesFields, kUpdateFields, kLateDrawingFields, kRenderFields, kFrameCompleteFields,
-                          kPresent, kEnd, kResetStats});
+        c.expected =
+            Cat({kStartFields, kMouseInside, kLoadsRendering, kInputFields, kZeroTimeScale, kMessagesFields,
+                 kUpdateFields, kLateDrawingFields, kRenderFields, kFrameCompleteFields, kPresent, kEnd, kResetStats});
         cases.push_back(c);
     }
     {
@@ -479,9 +516,8 @@ std::vector<PhaseCase> PhaseCases()
         c.name = "a frame shorter than a fixed step: no fixed step";
         c.warmUpFrames = 2;
         c.advance = 0.01;
-        c.expected = Cat({kStartFields, kMouseInside, kLoadsRendering, kInputFields, kMessagesFields,
-                          kUpdateFields, kLateDrawingFields, kRenderFields, kFrameCompleteFields, kPresent, kEnd,
-                          kResetStats});
+        c.expected = Cat({kStartFields, kMouseInside, kLoadsRendering, kInputFields, kMessagesFields, kUpdateFields,
+                          kLateDrawingFields, kRenderFields, kFrameCompleteFields, kPresent, kEnd, kResetStats});
         cases.push_back(c);
     }
     {
@@ -489,9 +525,9 @@ std::vector<PhaseCase> PhaseCases()
         c.name = "one fixed step";
         c.warmUpFrames = 2;
         c.advance = 0.025;
-        c.expected = Cat({kStartFields, kMouseInside, kLoadsRendering, kInputFields, kMessagesFields,
-                          kFirstFixedStepFields, kUpdateFields, kLateDrawingFields, kRenderFields,
-                          kFrameCompleteFields, kPresent, kEnd, kResetStats});
+        c.expected =
+            Cat({kStartFields, kMouseInside, kLoadsRendering, kInputFields, kMessagesFields, kFirstFixedStepFields,
+                 kUpdateFields, kLateDrawingFields, kRenderFields, kFrameCompleteFields, kPresent, kEnd, kResetStats});
         cases.push_back(c);
     }
     {
@@ -517,9 +553,9 @@ std::vector<PhaseCase> PhaseCases()
         c.name = "present mode 1, the frame after a resolution change";
         c.warmUpFrames = 3;
         c.beforeFrame = requestResolutionBefore(2);
-        c.expected = Cat({kStartFields, kMouseInside, kLoadsRendering, kInputFields, kMessagesFields,
-                          kFirstFixedStepFields, kUpdateFields, kLateDrawingFields, kRenderFields,
-                          kFrameCompleteFields, kPresent, kEnd, kResetStats});
+        c.expected =
+            Cat({kStartFields, kMouseInside, kLoadsRendering, kInputFields, kMessagesFields, kFirstFixedStepFields,
+                 kUpdateFields, kLateDrawingFields, kRenderFields, kFrameCompleteFields, kPresent, kEnd, kResetStats});
         cases.push_back(c);
     }
     {
@@ -527,8 +563,8 @@ std::vector<PhaseCase> PhaseCases()
         c.name = "present mode 0, the first frame: presented right after drawing";
         c.presentMode = GfxDevice::kPresentBeforeUpdate;
         c.expected = Cat({kStartFields, kMouseInside, kResetStats, kLoadsRendering, kInputFields, kMessagesFields,
-                          kFirstFixedStepFields, kUpdateFields, kLateDrawingFields, kRenderFields,
-                          kFrameCompleteFields, kPresent, kEnd});
+                          kFirstFixedStepFields, kUpdateFields, kLateDrawingFields, kRenderFields, kFrameCompleteFields,
+                          kPresent, kEnd});
         cases.push_back(c);
     }
     {
@@ -536,9 +572,9 @@ std::vector<PhaseCase> PhaseCases()
         c.name = "present mode 0, a later frame: the previous frame presented at the start";
         c.presentMode = GfxDevice::kPresentBeforeUpdate;
         c.warmUpFrames = 2;
-        c.expected = Cat({kStartFields, kMouseInside, kPresent, kResetStats, kLoadsRendering, kInputFields,
-                          kMessagesFields, kFirstFixedStepFields, kUpdateFields, kLateDrawingFields, kRenderFields,
-                          kFrameCompleteFields, kEnd});
+        c.expected =
+            Cat({kStartFields, kMouseInside, kPresent, kResetStats, kLoadsRendering, kInputFields, kMessagesFields,
+                 kFirstFixedStepFields, kUpdateFields, kLateDrawingFields, kRenderFields, kFrameCompleteFields, kEnd});
         cases.push_back(c);
     }
     {
@@ -559,8 +595,8 @@ std::vector<PhaseCase> PhaseCases()
         c.warmUpFrames = 3;
         c.beforeFrame = requestResolutionBefore(2);
         c.expected = Cat({kStartFields, kMouseInside, kResetStats, kLoadsRendering, kInputFields, kMessagesFields,
-                          kFirstFixedStepFields, kUpdateFields, kLateDrawingFields, kRenderFields,
-                          kFrameCompleteFields, kPresent, kEnd});
+                          kFirstFixedStepFields, kUpdateFields, kLateDrawingFields, kRenderFields, kFrameCompleteFields,
+                          kPresent, kEnd});
         cases.push_back(c);
     }
     {
@@ -597,9 +633,19 @@ std::vector<PhaseCase> PhaseCases()
             t.device.lost = true;
             t.device.handleInvalidStateSucceeds = false;
         };
-        c.expected = Cat({kStartFields, kMouseInside, kLoadsRendering, kInputFields, kMessagesFields,
-                          kFirstFixedStepFields, kUpdateFields, kLateNotDrawingFields, {"HandleInvalidState"},
-                          kFrameCompleteFields, kPresent, kEnd, kResetStats});
+        c.expected = Cat({kStartFields,
+                          kMouseInside,
+                          kLoadsRendering,
+                          kInputFields,
+                          kMessagesFields,
+                          kFirstFixedStepFields,
+                          kUpdateFields,
+                          kLateNotDrawingFields,
+                          {"HandleInvalidState"},
+                          kFrameCompleteFields,
+                          kPresent,
+                          kEnd,
+                          kResetStats});
         c.deviceLostMessages = 1;
         cases.push_back(c);
     }
@@ -607,9 +653,20 @@ std::vector<PhaseCase> PhaseCases()
         PhaseCase c;
         c.name = "a lost device that recovers draws the frame";
         c.beforeFrame = [](PlayerLoopTest& t, int) { t.device.lost = true; };
-        c.expected = Cat({kStartFields, kMouseInside, kLoadsRendering, kInputFields, kMessagesFields,
-                          kFirstFixedStepFields, kUpdateFields, kLateNotDrawingFields, {"HandleInvalidState"},
-                          kRenderFields, kFrameCompleteFields, kPresent, kEnd, kResetStats});
+        c.expected = Cat({kStartFields,
+                          kMouseInside,
+                          kLoadsRendering,
+                          kInputFields,
+                          kMessagesFields,
+                          kFirstFixedStepFields,
+                          kUpdateFields,
+                          kLateNotDrawingFields,
+                          {"HandleInvalidState"},
+                          kRenderFields,
+                          kFrameCompleteFields,
+                          kPresent,
+                          kEnd,
+                          kResetStats});
         cases.push_back(c);
     }
     {
@@ -629,13 +686,38 @@ std::vector<PhaseCase> PhaseCases()
             gPlayerLoopCoreSteps.displayCount = [] { return 3; };
             gPlayerLoopCoreSteps.displayActive = [](int display) { return display != 1; };
         };
-        c.expected = Cat({kStartFields, kMouseInside, kLoadsRendering, kInputFields, kMessagesFields,
-                          kFirstFixedStepFields, kUpdateFields, kLateDrawingFields,
-                          {"OffscreenCameras", "BackBuffer", "BeginFrame", "screen SetupDisplay 0",
-                           "SetDisplayTarget 0", "Cameras", "f13 0", "SetSRGBWrite 0", "f42 0", "SetSRGBWrite 1",
-                           "screen SetupDisplay 2", "SetDisplayTarget 2", "Cameras", "f13 2", "SetSRGBWrite 0",
-                           "f42 2", "SetSRGBWrite 1", "EndGeometryJobFrame", "BackBuffer", "screen SetupDisplay 0"},
-                          kFrameCompleteFields, kPresent, kEnd, kResetStats});
+        c.expected = Cat({kStartFields,
+                          kMouseInside,
+                          kLoadsRendering,
+                          kInputFields,
+                          kMessagesFields,
+                          kFirstFixedStepFields,
+                          kUpdateFields,
+                          kLateDrawingFields,
+                          {"OffscreenCameras",
+                           "BackBuffer",
+                           "BeginFrame",
+                           "screen SetupDisplay 0",
+                           "SetDisplayTarget 0",
+                           "Cameras",
+                           "f13 0",
+                           "SetSRGBWrite 0",
+                           "f42 0",
+                           "SetSRGBWrite 1",
+                           "screen SetupDisplay 2",
+                           "SetDisplayTarget 2",
+                           "Cameras",
+                           "f13 2",
+                           "SetSRGBWrite 0",
+                           "f42 2",
+                           "SetSRGBWrite 1",
+                           "EndGeometryJobFrame",
+                           "BackBuffer",
+                           "screen SetupDisplay 0"},
+                          kFrameCompleteFields,
+                          kPresent,
+                          kEnd,
+                          kResetStats});
         cases.push_back(c);
     }
     {
@@ -646,24 +728,65 @@ std::vector<PhaseCase> PhaseCases()
             t.AddNetworkManager(ManagerContext::kMasterServerInterface, "master");
             t.AddNetworkManager(ManagerContext::kNetworkManager, "network");
         };
-        c.expected = Cat({kStartFields, kMouseInside, kLoadsRendering, kInputFields, kMessagesFields,
+        c.expected = Cat({kStartFields,
+                          kMouseInside,
+                          kLoadsRendering,
+                          kInputFields,
+                          kMessagesFields,
                           kFirstFixedStepFields,
-                          {"f3", "f7", "f43", "f0", "f32", "Behaviours", "f23", "Delayed 2", "f1", "f26", "f10", "f27",
-                           "NetworkUpdate network", "NetworkUpdate master", "f36", "f20", "LateBehaviours", "f38",
-                           "f40", "f24", "Delayed 2", "f14", "f15", "f16", "audio Update", "f22"},
-                          kLateDrawingFields, kRenderFields, kFrameCompleteFields, kPresent, kEnd, kResetStats});
+                          {"f3",
+                           "f7",
+                           "f43",
+                           "f0",
+                           "f32",
+                           "Behaviours",
+                           "f23",
+                           "Delayed 2",
+                           "f1",
+                           "f26",
+                           "f10",
+                           "f27",
+                           "NetworkUpdate network",
+                           "NetworkUpdate master",
+                           "f36",
+                           "f20",
+                           "LateBehaviours",
+                           "f38",
+                           "f40",
+                           "f24",
+                           "Delayed 2",
+                           "f14",
+                           "f15",
+                           "f16",
+                           "audio Update",
+                           "f22"},
+                          kLateDrawingFields,
+                          kRenderFields,
+                          kFrameCompleteFields,
+                          kPresent,
+                          kEnd,
+                          kResetStats});
         cases.push_back(c);
     }
     {
         PhaseCase c;
         c.name = "a hook object: notified after global illumination and after the native updates";
         c.withHook = true;
-        c.expected = Cat({kStartFields, kMouseInside, kLoadsRendering, kInputFields, kMessagesFields,
-                          kFirstFixedStepFields, kUpdateFields,
-                          {"f5", "f21", "Substance", "UpdateRenderers", "f33", "hook", "SkinnedMeshes",
-                           "WebSendMessages", "UpdateManager", "hook", "audio UpdateVideoTextures", "f29", "f11",
-                           "OneJob", "f12"},
-                          kRenderFields, kFrameCompleteFields, kPresent, kEnd, kResetStats});
+        c.expected =
+            Cat({kStartFields,
+                 kMouseInside,
+                 kLoadsRendering,
+                 kInputFields,
+                 kMessagesFields,
+                 kFirstFixedStepFields,
+                 kUpdateFields,
+                 {"f5", "f21", "Substance", "UpdateRenderers", "f33", "hook", "SkinnedMeshes", "WebSendMessages",
+                  "UpdateManager", "hook", "audio UpdateVideoTextures", "f29", "f11", "OneJob", "f12"},
+                 kRenderFields,
+                 kFrameCompleteFields,
+                 kPresent,
+                 kEnd,
+                 kResetStats});
         cases.push_back(c);
     }
     {
@@ -677,9 +800,9 @@ std::vector<PhaseCase> PhaseCases()
                     PlayerLoop(false, true, nullptr);
             };
         };
-        c.expected = Cat({kStartFields, kMouseInside, kLoadsRendering, kInputFields, kMessagesFields,
-                          kFirstFixedStepFields, kUpdateFields, kLateDrawingFields, kRenderFields,
-                          kFrameCompleteFields, kPresent, kEnd, kResetStats});
+        c.expected =
+            Cat({kStartFields, kMouseInside, kLoadsRendering, kInputFields, kMessagesFields, kFirstFixedStepFields,
+                 kUpdateFields, kLateDrawingFields, kRenderFields, kFrameCompleteFields, kPresent, kEnd, kResetStats});
         c.recursionErrors = 1;
         cases.push_back(c);
     }
@@ -695,9 +818,9 @@ std::vector<PhaseCase> PhaseCases()
                     input->SetTextFieldInput(true);
             };
         };
-        c.expected = Cat({kStartFields, kMouseInside, kLoadsRendering, kInputFields, kMessagesFields,
-                          kFirstFixedStepFields, kUpdateFields, kLateDrawingFields, kRenderFields,
-                          kFrameCompleteFields, kPresent, kEnd, kResetStats});
+        c.expected =
+            Cat({kStartFields, kMouseInside, kLoadsRendering, kInputFields, kMessagesFields, kFirstFixedStepFields,
+                 kUpdateFields, kLateDrawingFields, kRenderFields, kFrameCompleteFields, kPresent, kEnd, kResetStats});
         c.expectKeysReset = true;
         cases.push_back(c);
     }
@@ -705,9 +828,9 @@ std::vector<PhaseCase> PhaseCases()
         PhaseCase c;
         c.name = "a text field that had focus before the frame keeps the axes";
         c.beforeFrame = [](PlayerLoopTest& t, int) { t.input->SetTextFieldInput(true); };
-        c.expected = Cat({kStartFields, kMouseInside, kLoadsRendering, kInputFields, kMessagesFields,
-                          kFirstFixedStepFields, kUpdateFields, kLateDrawingFields, kRenderFields,
-                          kFrameCompleteFields, kPresent, kEnd, kResetStats});
+        c.expected =
+            Cat({kStartFields, kMouseInside, kLoadsRendering, kInputFields, kMessagesFields, kFirstFixedStepFields,
+                 kUpdateFields, kLateDrawingFields, kRenderFields, kFrameCompleteFields, kPresent, kEnd, kResetStats});
         cases.push_back(c);
     }
     return cases;

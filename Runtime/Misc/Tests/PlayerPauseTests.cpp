@@ -67,19 +67,55 @@ TEST_F(PlayerPauseTest, PauseRequestsFollowTheStateTable)
         Seq expect;
     };
     const Case cases[] = {
-        {"pause", kPlayerRunning, kPlayerPaused, true, true, true, kPlayerPaused,
+        {"pause",
+         kPlayerRunning,
+         kPlayerPaused,
+         true,
+         true,
+         true,
+         kPlayerPaused,
          {"audio SetApplicationPause 1", kPauseScreen[0], kPauseScreen[1], kPauseScreen[2], "pause callbacks 1"}},
-        {"resume", kPlayerPaused, kPlayerRunning, true, true, true, kPlayerRunning,
+        {"resume",
+         kPlayerPaused,
+         kPlayerRunning,
+         true,
+         true,
+         true,
+         kPlayerRunning,
          {"audio SetApplicationPause 0", "ResetInputAfterPause", "pause callbacks 0"}},
         {"1 while 2 is ignored", kPlayerPaused, kPlayerPausing, true, true, true, kPlayerPaused, {}},
         {"2 while 2 does nothing", kPlayerPaused, kPlayerPaused, true, true, true, kPlayerPaused, {}},
-        {"1 is stored without callbacks", kPlayerRunning, kPlayerPausing, true, true, true, kPlayerPausing,
+        {"1 is stored without callbacks",
+         kPlayerRunning,
+         kPlayerPausing,
+         true,
+         true,
+         true,
+         kPlayerPausing,
          {"audio SetApplicationPause 1"}},
-        {"2 from 1 runs the callbacks", kPlayerPausing, kPlayerPaused, true, true, true, kPlayerPaused,
+        {"2 from 1 runs the callbacks",
+         kPlayerPausing,
+         kPlayerPaused,
+         true,
+         true,
+         true,
+         kPlayerPaused,
          {"audio SetApplicationPause 1", kPauseScreen[0], kPauseScreen[1], kPauseScreen[2], "pause callbacks 1"}},
-        {"without the pause event", kPlayerRunning, kPlayerPaused, false, true, true, kPlayerPaused,
+        {"without the pause event",
+         kPlayerRunning,
+         kPlayerPaused,
+         false,
+         true,
+         true,
+         kPlayerPaused,
          {"audio SetApplicationPause 1", kPauseScreen[0], kPauseScreen[1], kPauseScreen[2]}},
-        {"no audio module", kPlayerRunning, kPlayerPaused, true, false, true, kPlayerPaused,
+        {"no audio module",
+         kPlayerRunning,
+         kPlayerPaused,
+         true,
+         false,
+         true,
+         kPlayerPaused,
          {kPauseScreen[0], kPauseScreen[1], kPauseScreen[2], "pause callbacks 1"}},
         {"before the build settings exist", kPlayerRunning, kPlayerPaused, true, true, false, kPlayerRunning, {}},
     };
@@ -124,9 +160,9 @@ TEST_F(PlayerPauseTest, TheApplicationModuleDecidesTheAudioPauseOfARunningPlayer
     application.paused = false;
     SetPausePlayerAudio(kPlayerRunning);
     SetPausePlayerAudio(kPlayerPausing);
-    EXPECT_EQ(PlayerJournal(), (Seq{"application IsApplicationPaused", "audio SetApplicationPause 1",
-                                    "application IsApplicationPaused", "audio SetApplicationPause 0",
-                                    "audio SetApplicationPause 1"}));
+    EXPECT_EQ(PlayerJournal(),
+              (Seq{"application IsApplicationPaused", "audio SetApplicationPause 1", "application IsApplicationPaused",
+                   "audio SetApplicationPause 0", "audio SetApplicationPause 1"}));
     SetIAudio(nullptr);
     PlayerJournal().clear();
     SetPausePlayerAudio(kPlayerPaused); // nothing to tell
@@ -232,15 +268,10 @@ TEST_F(PlayerPauseTest, FocusMessagesGoToContentBuiltAfterTheFirstFocusVersion)
 
 TEST_F(PlayerPauseTest, TheQuitNotificationCanBeCancelledUnlessForced)
 {
-    const Seq kQuitGoesAhead = {"audio StopVideoTextures",
-                                "NetworkOnApplicationQuit network",
-                                "NetworkOnApplicationQuit master",
-                                "screen SetShowCursor 1",
-                                "screen SetCursorInsideWindow 0",
-                                "screen SetShowCursor 1",
-                                "screen SetLockCursor 0",
-                                "screen SetLockCursor 0",
-                                "StopPreloadManager"};
+    const Seq kQuitGoesAhead = {
+        "audio StopVideoTextures", "NetworkOnApplicationQuit network", "NetworkOnApplicationQuit master",
+        "screen SetShowCursor 1",  "screen SetCursorInsideWindow 0",   "screen SetShowCursor 1",
+        "screen SetLockCursor 0",  "screen SetLockCursor 0",           "StopPreloadManager"};
     struct Case
     {
         const char* name;

@@ -40,8 +40,8 @@ void OnPlayerQuitMessage(void* receiver, int, MessageData&)
 void RegisterPlayerTestClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
-    RegisterInitializeClassCallback(FakeNetworkManager::kClassID, &FakeNetworkManager::RegisterClass, nullptr,
-                                    nullptr, nullptr);
+    RegisterInitializeClassCallback(FakeNetworkManager::kClassID, &FakeNetworkManager::RegisterClass, nullptr, nullptr,
+                                    nullptr);
     RegisterInitializeClassCallback(PlayerMessageListener::kClassID, &PlayerMessageListener::RegisterClass,
                                     &PlayerMessageListener::InitializeClass, nullptr, nullptr);
 }
