@@ -81,6 +81,12 @@ public:
     const std::string& GetInputString() const { return m_InputString; }
     const std::string& GetCompositionString() const { return m_CompositionString; }
     bool GetTextFieldInput() const { return m_TextFieldInput; }
+    const Vector2f& GetCompositionCursorPos() const { return m_CompositionCursorPos; }
+    void SetCompositionCursorPos(const Vector2f& position) { m_CompositionCursorPos = position; }
+    int GetIMECompositionMode() const { return m_IMECompositionMode; }
+    void SetIMECompositionMode(int mode) { m_IMECompositionMode = mode; }
+    bool GetIMEIsSelected() const { return m_IMEIsSelected; }
+    void SetIMEIsSelected(bool selected) { m_IMEIsSelected = selected; }
     bool GetEatKeyPressOnTextFieldFocus() const { return m_EatKeyPressOnTextFieldFocus; }
     bool GetShouldQuit() const { return m_ShouldQuit; }
     void SetShouldQuit(bool quit) { m_ShouldQuit = quit; }

@@ -55,7 +55,8 @@ TEST(InputEvent, CopiesOwnTheirCommandName)
     EXPECT_STREQ(assigned.GetCommandName(), "SelectAll");
     EXPECT_EQ(assigned.type, InputEvent::kMouseDown);
     EXPECT_EQ(assigned.mousePosition.x, 5.0f);
-    assigned = assigned; // self-assignment keeps the name
+    const InputEvent& self = assigned;
+    assigned = self; // assigning an event to itself keeps the name
     EXPECT_STREQ(assigned.GetCommandName(), "SelectAll");
 }
 

@@ -1,7 +1,9 @@
+#include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Misc/PlayerLoopCoreSteps.h"
+#include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Misc/Tests/PlayerTestFixture.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -395,6 +397,26 @@ TEST_F(PlayerLoopTest, FrameStatisticsCountTheFixedStepsAndPresentationZeroesThe
     Frame(false, false);
     EXPECT_EQ(GetFrameStats().fixedStepCount, 1); // stored, not added
     EXPECT_GE(GetFrameStats().behaviourUpdateTime, afterOne + 500000u);
+}
+
+TEST_F(PlayerLoopTest, AFrameEvaluatesTheInputAndClearsWhatBelongsToTheFrameAtItsEnd)
+{
+    const bool wasInitialized = IsRuntimeInitialized();
+    RuntimeInitialize(); // the GUI event queue
+    InputEvent event;
+    event.Init(0);
+    event.type = InputEvent::kMouseDown;
+    GetGUIEventManager().QueueEvent(event);
+    input->SetKeyState(StringToKey("right"), true);
+    input->SetInputString("typed");
+    Frame();
+    EXPECT_NEAR(input->GetAxis("Horizontal"), 0.02f * 3.0f, 1e-6); // the frame's delta times the sensitivity
+    EXPECT_TRUE(input->GetKey(StringToKey("right")));
+    EXPECT_FALSE(input->GetKeyDown(StringToKey("right")));
+    EXPECT_EQ(input->GetInputString(), "");
+    EXPECT_EQ(GetGUIEventManager().GetEventCount(), 0);
+    if (!wasInitialized)
+        RuntimeCleanup();
 }
 
 TEST_F(PlayerLoopTest, TheActualTargetFrameRateFollowsTheDisplayOrTheTargetRate)
