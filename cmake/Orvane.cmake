@@ -201,7 +201,17 @@ endfunction()
 function(orvane_module_tests library)
     file(RELATIVE_PATH _module ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     set_property(GLOBAL APPEND PROPERTY ORVANE_MODULE_MAP "${_module} ${library}")
-    if(NOT ORVANE_TESTS OR NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/Tests)
+    if(NOT ORVANE_TESTS)
+        return()
+    endif()
+    # The recording fakes in Testing/ serve every module's tests, so they are built whichever
+    # modules' tests are.
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/Testing)
+        file(GLOB _testing CONFIGURE_DEPENDS
+            ${CMAKE_CURRENT_SOURCE_DIR}/Testing/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/Testing/*.h)
+        orvane_add_sources(${library}_tests "${_module}_Testing" ${_testing})
+    endif()
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/Tests)
         return()
     endif()
     if(ORVANE_TEST_MODULES AND NOT _module IN_LIST ORVANE_TEST_MODULES)
@@ -218,8 +228,9 @@ function(orvane_module_tests library)
 endfunction()
 
 # orvane_module(<library>): adds the sources of the calling folder to <library> and
-# the sources of its Tests/ folder to the library's test program. Globbing keeps
-# adding a file from touching a shared list.
+# the sources of its Tests/ folder to the library's test program. A Testing/ folder holds
+# the recording fakes of the module's interfaces: they go into the test program too, never
+# into the library. Globbing keeps adding a file from touching a shared list.
 function(orvane_module library)
     file(GLOB _sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.h)

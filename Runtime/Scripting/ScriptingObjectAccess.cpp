@@ -17,6 +17,11 @@ InvokeResult CallStaticMethodWithObject(const char*, const char*, ScriptingObjec
 {
     return InvokeResult::kMethodNotFound;
 }
+
+InvokeResult CallStaticMethodWithInt(const char*, const char*, int)
+{
+    return InvokeResult::kMethodNotFound;
+}
 } // namespace Scripting
 
 uint32_t scripting_gchandle_new(ScriptingObjectPtr object)

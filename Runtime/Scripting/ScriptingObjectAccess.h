@@ -30,6 +30,8 @@ enum class InvokeResult
 // Calls a static method of an engine script class by name with one object argument. A
 // managed exception is returned through the result and never thrown into native code.
 InvokeResult CallStaticMethodWithObject(const char* className, const char* methodName, ScriptingObjectPtr argument);
+// The same with one integer argument.
+InvokeResult CallStaticMethodWithInt(const char* className, const char* methodName, int argument);
 } // namespace Scripting
 
 // Garbage-collector handles that keep a wrapper alive; 0 is never a valid handle.
