@@ -262,9 +262,17 @@ function(orvane_library name)
         add_executable(${name}_tests ${PROJECT_SOURCE_DIR}/Runtime/Testing/TestMain.cpp)
         target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest GTest::gmock)
         target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR})
-        # GoogleMock's headers are most of what a test file costs to compile.
+        # GoogleMock's headers are most of what a test file costs to compile. The test programs
+        # are compiled alike, so the first one's precompiled headers serve them all; not where
+        # the engine adds a definition of its own (the shipping build).
         if(ORVANE_PCH)
-            target_precompile_headers(${name}_tests PRIVATE ${ORVANE_PCH_STD} <gtest/gtest.h> <gmock/gmock.h>)
+            get_property(_pch_owner GLOBAL PROPERTY ORVANE_TEST_PCH_OWNER)
+            if(_pch_owner AND NOT ORVANE_REPLACE_GLOBAL_NEW)
+                target_precompile_headers(${name}_tests REUSE_FROM ${_pch_owner})
+            else()
+                target_precompile_headers(${name}_tests PRIVATE ${ORVANE_PCH_STD} <gtest/gtest.h> <gmock/gmock.h>)
+                set_property(GLOBAL PROPERTY ORVANE_TEST_PCH_OWNER ${name}_tests)
+            endif()
         endif()
     endif()
 endfunction()
