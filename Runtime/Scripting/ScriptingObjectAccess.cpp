@@ -1,47 +1,22 @@
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 
-#include <atomic>
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 
 namespace Scripting
 {
-ScriptingObjectPtr ScriptingWrapperFor(Object*)
+InvokeResult CallStaticMethodWithObject(const char* className, const char* methodName, ScriptingObjectPtr argument)
 {
-    return nullptr;
-}
-
-void SetCachedPtrOnScriptingWrapper(ScriptingObjectPtr, Object*) {}
-
-void SetInstanceIDOnScriptingWrapper(ScriptingObjectPtr, int) {}
-
-InvokeResult CallStaticMethodWithObject(const char*, const char*, ScriptingObjectPtr)
-{
-    return InvokeResult::kMethodNotFound;
+    ScriptingMethodMono method =
+        scripting_class_get_method_from_name(FindScriptingClassForClassName(className), methodName, 1);
+    if (method.IsNull())
+        return InvokeResult::kMethodNotFound;
+    ScriptingInvocation invocation(method);
+    invocation.arguments.AddObject(argument);
+    invocation.logException = false;
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    return InvokeResult::kInvoked;
 }
 } // namespace Scripting
-
-uint32_t scripting_gchandle_new(ScriptingObjectPtr object)
-{
-    // Handles only need to be distinct and non-zero while no collector exists.
-    static std::atomic<uint32_t> s_NextHandle{1};
-    if (object == nullptr)
-        return 0;
-    uint32_t handle = s_NextHandle.fetch_add(1, std::memory_order_relaxed);
-    return handle == 0 ? s_NextHandle.fetch_add(1, std::memory_order_relaxed) : handle;
-}
-
-void scripting_gchandle_free(uint32_t) {}
-
-ScriptingClassPtr scripting_class_from_systemtypeinstance(ScriptingObjectPtr)
-{
-    return nullptr;
-}
-
-bool scripting_class_is_subclass_of(ScriptingClassPtr klass, ScriptingClassPtr base)
-{
-    return klass != nullptr && klass == base;
-}
-
-const char* scripting_class_get_name(ScriptingClassPtr)
-{
-    return "";
-}
