@@ -87,11 +87,11 @@ public:
     {
         const char* name;
         uint32_t flags = METHOD_ATTRIBUTE_PUBLIC;
-        std::vector<MonoClass*> params;
+        std::vector<MonoClass*> params = {};
         MonoClass* returnClass = nullptr; // null for void
         MonoMethodInvoker invoker = nullptr;
         const void* userData = nullptr;
-        std::vector<MonoClass*> attributes;
+        std::vector<MonoClass*> attributes = {};
         bool isGenericDefinition = false;
         bool isInflated = false;
         bool hasSignature = true;
