@@ -92,10 +92,10 @@ const char* mono_loader_get_last_error();
 // The last loader error as a new exception, clearing it; null when there is none.
 MonoException* mono_loader_error_prepare_exception(const char* error);
 
-// Calls the method's code. A managed exception, or any other C++ exception (as a
-// System.Exception carrying its text), ends the call: the result is null and the exception
-// is stored in *exception (dropped when exception is null). Nothing escapes to the caller.
-MonoObject* mono_runtime_invoke(MonoMethod* method, void* object, void** params, MonoException** exception);
+// mono_runtime_invoke (MonoInvoke.h, included at the end): calls the method's code. A
+// managed exception, or any other C++ exception (as a System.Exception carrying its text),
+// ends the call: the result is null and the exception is stored in *exception (dropped when
+// exception is null). Nothing escapes to the caller.
 
 // ---- Objects ----
 
@@ -165,3 +165,5 @@ MonoException* mono_exception_from_name_msg(MonoImage* image, const char* nameSp
 MonoException* mono_get_exception_argument_null(const char* parameterName);
 // Throws the exception (a copy of its C++ type) into the managed caller.
 [[noreturn]] void mono_raise_exception(MonoException* exception);
+
+#include "Platform/ManagedRuntime/MonoInvoke.h"

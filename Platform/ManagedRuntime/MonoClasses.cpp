@@ -370,18 +370,21 @@ MonoException* mono_loader_error_prepare_exception(const char*)
     return exception;
 }
 
-MonoObject* mono_runtime_invoke(MonoMethod* method, void* object, void** params, MonoException** exception)
+MonoException* mono_orvane_missing_code_exception(MonoMethod* method)
 {
-    if (exception != nullptr)
-        *exception = nullptr;
-    if (method == nullptr)
-        return nullptr;
+    auto* exception =
+        new System::MissingMethodException("Method has no code: " + ManagedRuntimeInternal::FrameText(method));
+    exception->m_StackTrace = ManagedRuntimeInternal::FrameText(method) + "\n";
+    mono_orvane_object_register_new(exception);
+    return exception;
+}
+
+MonoException* mono_orvane_capture_exception(MonoMethod* method)
+{
     MonoException* caught = nullptr;
     try
     {
-        if (method->invoker == nullptr)
-            throw System::MissingMethodException("Method has no code: " + ManagedRuntimeInternal::FrameText(method));
-        return method->invoker(method, static_cast<MonoObject*>(object), params);
+        throw;
     }
     catch (const MonoException& thrown)
     {
@@ -398,9 +401,7 @@ MonoObject* mono_runtime_invoke(MonoMethod* method, void* object, void** params,
     if (caught->m_StackTrace.empty())
         caught->m_StackTrace = ManagedRuntimeInternal::FrameText(method) + "\n";
     mono_orvane_object_register_new(caught);
-    if (exception != nullptr)
-        *exception = caught;
-    return nullptr;
+    return caught;
 }
 
 // ---- Fields and types ----

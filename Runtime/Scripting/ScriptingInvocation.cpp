@@ -103,31 +103,11 @@ void CallVoidInstanceMethod(const ScriptingMethodMono& method, Object* object)
 
 // ---- Invocations ----
 
-ScriptingObjectPtr ScriptingInvocationNoArgs::InvokeWith(void** arguments, ScriptingArguments* list,
-                                                         ScriptingExceptionPtr* exceptionOut)
+void ScriptingInvocationNoArgs::OnInvokeException(ScriptingExceptionPtr raised)
 {
-    ScriptingExceptionPtr local = nullptr;
-    ScriptingExceptionPtr* slot = exceptionOut != nullptr ? exceptionOut : &local;
-    *slot = nullptr;
-    ScriptingObjectPtr result;
-    if (list != nullptr)
-        result = scripting_method_invoke(method, object, *list, slot);
-    else if (method.fastMonoMethod != nullptr)
-        result = method.fastMonoMethod(object, slot);
-    else
-        result = mono_runtime_invoke(method.method, object, arguments, slot);
-    if (*slot == nullptr)
-        return result;
-    exception = *slot;
+    exception = raised;
     if (logException)
-        Scripting::LogException(*slot, logContext, std::string());
-    return nullptr;
-}
-
-ScriptingObjectPtr ScriptingInvocationNoArgs::Invoke(ScriptingExceptionPtr* exceptionOut)
-{
-    // No argument list to build: the runtime receives no arguments at all.
-    return InvokeWith(nullptr, nullptr, exceptionOut);
+        Scripting::LogException(raised, logContext, std::string());
 }
 
 ScriptingObjectPtr ScriptingInvocationNoArgs::Invoke()
@@ -185,11 +165,6 @@ ScriptingInvocation::ScriptingInvocation(const char* assembly, const char* nameS
 ScriptingInvocation::ScriptingInvocation(ScriptingClassPtr klass, const char* methodName)
     : ScriptingInvocationNoArgs(scripting_class_get_method_from_name(klass, methodName, -1))
 {
-}
-
-ScriptingObjectPtr ScriptingInvocation::Invoke(ScriptingExceptionPtr* exceptionOut)
-{
-    return InvokeWith(nullptr, &arguments, exceptionOut);
 }
 
 bool ScriptingInvocation::Check()

@@ -4,6 +4,7 @@
 // argument list), static calls from a raw argument array, and the logging of a managed
 // exception. A managed exception never propagates: it ends the call with a null result,
 // is kept in the invocation and logged unless the caller turned logging off.
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Scripting/ScriptingArguments.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
@@ -56,7 +57,12 @@ public:
     ScriptingExceptionPtr exception = nullptr;
 
 protected:
-    ScriptingObjectPtr InvokeWith(void** arguments, ScriptingArguments* list, ScriptingExceptionPtr* exception);
+    // The call itself, inline so that a per-frame call costs one call into the method's code.
+    ScriptingObjectPtr InvokeWith(void** arguments, ScriptingExceptionPtr* exception);
+
+private:
+    // Kept out of the call path: stores and logs a raised exception.
+    [[gnu::noinline]] void OnInvokeException(ScriptingExceptionPtr raised);
 };
 
 class ScriptingInvocation : public ScriptingInvocationNoArgs
@@ -81,6 +87,35 @@ public:
 
     ScriptingArguments arguments;
 };
+
+inline ScriptingObjectPtr ScriptingInvocationNoArgs::InvokeWith(void** arguments, ScriptingExceptionPtr* exceptionOut)
+{
+    ScriptingExceptionPtr local = nullptr;
+    ScriptingExceptionPtr* slot = exceptionOut != nullptr ? exceptionOut : &local;
+    ScriptingObjectPtr result;
+    if (method.fastMonoMethod != nullptr)
+    {
+        *slot = nullptr;
+        result = method.fastMonoMethod(object, slot);
+    }
+    else
+        result = mono_runtime_invoke(method.method, object, arguments, slot);
+    if (*slot == nullptr) [[likely]]
+        return result;
+    OnInvokeException(*slot);
+    return nullptr;
+}
+
+// No argument list to build: the runtime receives no arguments at all.
+inline ScriptingObjectPtr ScriptingInvocationNoArgs::Invoke(ScriptingExceptionPtr* exceptionOut)
+{
+    return InvokeWith(nullptr, exceptionOut);
+}
+
+inline ScriptingObjectPtr ScriptingInvocation::Invoke(ScriptingExceptionPtr* exceptionOut)
+{
+    return InvokeWith(arguments.InMonoFormat(), exceptionOut);
+}
 
 template<>
 bool ScriptingInvocation::Invoke<bool>(ScriptingExceptionPtr* exception);

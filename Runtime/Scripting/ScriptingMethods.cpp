@@ -83,7 +83,11 @@ ScriptingObjectPtr scripting_method_invoke(const ScriptingMethodMono& method, Sc
                                            ScriptingArguments& arguments, ScriptingExceptionPtr* exception)
 {
     if (method.fastMonoMethod != nullptr)
+    {
+        if (exception != nullptr)
+            *exception = nullptr;
         return method.fastMonoMethod(object, exception);
+    }
     return mono_runtime_invoke(method.method, object, arguments.InMonoFormat(), exception);
 }
 
