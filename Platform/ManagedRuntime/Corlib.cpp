@@ -56,15 +56,23 @@ void RegisterManagedCorlib()
     RegisterCorlibPrimitive<void*>(image, "IntPtr", MONO_TYPE_I);
     ManagedClassBuilder(image, "System", "DateTime").ValueType(8).Sealed();
 
-    defaults.stringClass =
-        ManagedClassBuilder(image, "System", "String").Parent(object).TypeCode(MONO_TYPE_STRING).Sealed().CppType<MonoString>();
+    defaults.stringClass = ManagedClassBuilder(image, "System", "String")
+                               .Parent(object)
+                               .TypeCode(MONO_TYPE_STRING)
+                               .Sealed()
+                               .CppType<MonoString>();
     defaults.typeClass = ManagedClassBuilder(image, "System", "Type").Parent(object).CppType<System::Type>();
     defaults.arrayClass = ManagedClassBuilder(image, "System", "Array").Parent(object).Abstract().CppType<MonoArray>();
-    MonoClass* attribute = ManagedClassBuilder(image, "System", "Attribute").Parent(object).Abstract().CppType<System::Attribute>();
+    MonoClass* attribute =
+        ManagedClassBuilder(image, "System", "Attribute").Parent(object).Abstract().CppType<System::Attribute>();
     ManagedClassBuilder(image, "System", "SerializableAttribute").Parent(attribute).Sealed();
     ManagedClassBuilder(image, "System", "NonSerializedAttribute").Parent(attribute).Sealed();
-    MonoClass* delegate = ManagedClassBuilder(image, "System", "Delegate").Parent(object).Abstract().CppType<System::Delegate>();
-    ManagedClassBuilder(image, "System", "MulticastDelegate").Parent(delegate).Abstract().CppType<System::MulticastDelegate>();
+    MonoClass* delegate =
+        ManagedClassBuilder(image, "System", "Delegate").Parent(object).Abstract().CppType<System::Delegate>();
+    ManagedClassBuilder(image, "System", "MulticastDelegate")
+        .Parent(delegate)
+        .Abstract()
+        .CppType<System::MulticastDelegate>();
 
     // ---- Exceptions ----
     MonoClass* exception = RegisterCorlibException<System::Exception>(image, "System", "Exception", object);
@@ -73,10 +81,8 @@ void RegisterManagedCorlib()
         RegisterCorlibException<System::SystemException>(image, "System", "SystemException", exception);
     MonoClass* argument =
         RegisterCorlibException<System::ArgumentException>(image, "System", "ArgumentException", systemException);
-    defaults.argumentNullExceptionClass =
-        RegisterCorlibException<System::ArgumentNullException>(image, "System", "ArgumentNullException", argument);
-    defaults.nullReferenceExceptionClass = RegisterCorlibException<System::NullReferenceException>(
-        image, "System", "NullReferenceException", systemException);
+    RegisterCorlibException<System::ArgumentNullException>(image, "System", "ArgumentNullException", argument);
+    RegisterCorlibException<System::NullReferenceException>(image, "System", "NullReferenceException", systemException);
     RegisterCorlibException<System::IndexOutOfRangeException>(image, "System", "IndexOutOfRangeException",
                                                               systemException);
     MonoClass* invalidOperation = RegisterCorlibException<System::InvalidOperationException>(
@@ -84,8 +90,7 @@ void RegisterManagedCorlib()
     RegisterCorlibException<System::ObjectDisposedException>(image, "System", "ObjectDisposedException",
                                                              invalidOperation);
     RegisterCorlibException<System::InvalidCastException>(image, "System", "InvalidCastException", systemException);
-    defaults.missingMethodExceptionClass = RegisterCorlibException<System::MissingMethodException>(
-        image, "System", "MissingMethodException", systemException);
+    RegisterCorlibException<System::MissingMethodException>(image, "System", "MissingMethodException", systemException);
     RegisterCorlibException<System::Security::SecurityException>(image, "System.Security", "SecurityException",
                                                                  systemException);
 
@@ -110,14 +115,14 @@ void RegisterManagedCorlib()
     ManagedClassBuilder genericList(image, "System.Collections.Generic", "List`1");
     genericList.Parent(object).Serializable().GenericDefinition().Implements(list);
     MonoClass* int32 = mono_orvane_class_for_cpp_type(typeid(int32_t));
+    genericList.AddField({"_defaultCapacity", MONO_TYPE_I4, int32, 0,
+                          FIELD_ATTRIBUTE_PRIVATE | FIELD_ATTRIBUTE_STATIC | FIELD_ATTRIBUTE_LITERAL});
     genericList.AddField(
-        {"_defaultCapacity", MONO_TYPE_I4, int32, 0, FIELD_ATTRIBUTE_PRIVATE | FIELD_ATTRIBUTE_STATIC | FIELD_ATTRIBUTE_LITERAL});
-    genericList.AddField({"_items", MONO_TYPE_SZARRAY, object, ORVANE_SCRIPT_FIELD_OFFSET(ListBase, _items),
-                          FIELD_ATTRIBUTE_PRIVATE});
-    genericList.AddField({"_size", MONO_TYPE_I4, int32,
-                          ORVANE_SCRIPT_FIELD_OFFSET(ListBase, _size), FIELD_ATTRIBUTE_PRIVATE});
-    genericList.AddField({"_version", MONO_TYPE_I4, int32,
-                          ORVANE_SCRIPT_FIELD_OFFSET(ListBase, _version), FIELD_ATTRIBUTE_PRIVATE});
+        {"_items", MONO_TYPE_SZARRAY, object, ORVANE_SCRIPT_FIELD_OFFSET(ListBase, _items), FIELD_ATTRIBUTE_PRIVATE});
+    genericList.AddField(
+        {"_size", MONO_TYPE_I4, int32, ORVANE_SCRIPT_FIELD_OFFSET(ListBase, _size), FIELD_ATTRIBUTE_PRIVATE});
+    genericList.AddField(
+        {"_version", MONO_TYPE_I4, int32, ORVANE_SCRIPT_FIELD_OFFSET(ListBase, _version), FIELD_ATTRIBUTE_PRIVATE});
     genericList.AddField({"_syncRoot", MONO_TYPE_OBJECT, object, ORVANE_SCRIPT_FIELD_OFFSET(ListBase, _syncRoot),
                           FIELD_ATTRIBUTE_PRIVATE});
 }

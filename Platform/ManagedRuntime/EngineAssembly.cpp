@@ -65,12 +65,13 @@ void RegisterManagedEngineAssembly()
     using namespace OrvaneEngine;
     ManagedClassBuilder object(image, "OrvaneEngine", "Object");
     object.Parent(defaults.objectClass).Serializable().CppType<OrvaneEngine::Object>();
-    object.AddField({"m_InstanceID", MONO_TYPE_I4, int32, ORVANE_SCRIPT_FIELD_OFFSET(OrvaneEngine::Object, m_InstanceID),
-                     FIELD_ATTRIBUTE_PRIVATE});
+    object.AddField({"m_InstanceID", MONO_TYPE_I4, int32,
+                     ORVANE_SCRIPT_FIELD_OFFSET(OrvaneEngine::Object, m_InstanceID), FIELD_ATTRIBUTE_PRIVATE});
     object.AddField({"m_CachedPtr", MONO_TYPE_I, intPtr, ORVANE_SCRIPT_FIELD_OFFSET(OrvaneEngine::Object, m_CachedPtr),
                      FIELD_ATTRIBUTE_PRIVATE});
     MonoClass* component = ManagedClassBuilder(image, "OrvaneEngine", "Component").Parent(object).CppType<Component>();
-    MonoClass* behaviour = ManagedClassBuilder(image, "OrvaneEngine", "Behaviour").Parent(component).CppType<Behaviour>();
+    MonoClass* behaviour =
+        ManagedClassBuilder(image, "OrvaneEngine", "Behaviour").Parent(component).CppType<Behaviour>();
     ManagedClassBuilder(image, "OrvaneEngine", "MonoBehaviour").Parent(behaviour).CppType<MonoBehaviour>();
     ManagedClassBuilder(image, "OrvaneEngine", "ScriptableObject").Parent(object).CppType<ScriptableObject>();
     ManagedClassBuilder(RegisterEngineStub<OrvaneEngine::Object>(image, "GameObject", object)).Sealed();
@@ -87,15 +88,19 @@ void RegisterManagedEngineAssembly()
         .CppType<OrvaneException>();
 
     // ---- Coroutines and wait instructions ----
-    MonoClass* yield =
-        ManagedClassBuilder(image, "OrvaneEngine", "YieldInstruction").Parent(defaults.objectClass).CppType<YieldInstruction>();
+    MonoClass* yield = ManagedClassBuilder(image, "OrvaneEngine", "YieldInstruction")
+                           .Parent(defaults.objectClass)
+                           .CppType<YieldInstruction>();
     ManagedClassBuilder(image, "OrvaneEngine", "Coroutine").Parent(yield).Sealed().CppType<Coroutine>();
     ManagedClassBuilder waitForSeconds(image, "OrvaneEngine", "WaitForSeconds");
     waitForSeconds.Parent(yield).Sealed().CppType<WaitForSeconds>();
     waitForSeconds.AddField({"m_Seconds", MONO_TYPE_R4, mono_orvane_class_for_cpp_type(typeid(float)),
                              ORVANE_SCRIPT_FIELD_OFFSET(WaitForSeconds, m_Seconds), FIELD_ATTRIBUTE_PRIVATE});
     ManagedClassBuilder(image, "OrvaneEngine", "WaitForEndOfFrame").Parent(yield).Sealed().CppType<WaitForEndOfFrame>();
-    ManagedClassBuilder(image, "OrvaneEngine", "WaitForFixedUpdate").Parent(yield).Sealed().CppType<WaitForFixedUpdate>();
+    ManagedClassBuilder(image, "OrvaneEngine", "WaitForFixedUpdate")
+        .Parent(yield)
+        .Sealed()
+        .CppType<WaitForFixedUpdate>();
 
     // ---- Attributes ----
     MonoClass* attribute = mono_orvane_class_for_cpp_type(typeid(System::Attribute));

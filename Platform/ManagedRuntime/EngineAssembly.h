@@ -13,8 +13,8 @@ namespace OrvaneEngine
 // The managed wrapper of a native engine object; its first two fields are the engine's.
 struct Object : MonoObject
 {
-    int32_t m_InstanceID = 0;     // the native object's instance ID; 0 for none
-    void* m_CachedPtr = nullptr;  // the native object while the wrapper is bound
+    int32_t m_InstanceID = 0;    // the native object's instance ID; 0 for none
+    void* m_CachedPtr = nullptr; // the native object while the wrapper is bound
 };
 struct Component : Object
 {

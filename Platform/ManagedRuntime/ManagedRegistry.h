@@ -30,9 +30,6 @@ struct MonoDefaults
     MonoClass* valueTypeClass = nullptr;
     MonoClass* booleanClass = nullptr;
     MonoClass* exceptionClass = nullptr;
-    MonoClass* argumentNullExceptionClass = nullptr;
-    MonoClass* missingMethodExceptionClass = nullptr;
-    MonoClass* nullReferenceExceptionClass = nullptr;
 };
 MonoDefaults& mono_orvane_defaults();
 
@@ -145,8 +142,10 @@ ManagedClassBuilder& ManagedClassBuilder::CppType()
 // MonoObject, which has a virtual table, so offsetof is conditionally supported; the host
 // compiler supports it for single, non-virtual inheritance.
 #define ORVANE_SCRIPT_FIELD_OFFSET(TYPE, MEMBER)                                                                       \
-    ([]() -> int {                                                                                                     \
-        _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"") return static_cast<int>( \
-            offsetof(TYPE, MEMBER));                                                                                   \
-        _Pragma("GCC diagnostic pop")                                                                                  \
-    }())
+    (                                                                                                                  \
+        []() -> int                                                                                                    \
+        {                                                                                                              \
+            _Pragma("GCC diagnostic push") _Pragma(                                                                    \
+                "GCC diagnostic ignored \"-Winvalid-offsetof\"") return static_cast<int>(offsetof(TYPE, MEMBER));      \
+            _Pragma("GCC diagnostic pop")                                                                              \
+        }())

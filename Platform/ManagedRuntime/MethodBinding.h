@@ -61,10 +61,10 @@ struct IsScriptRef<ScriptRef<T>> : std::true_type
 
 template<class T>
 constexpr bool kIsObjectPointer =
-    std::is_pointer_v<T> && std::is_base_of_v<MonoObject, std::remove_cv_t<std::remove_pointer_t<T>>>;
+    std::is_pointer_v<T>&& std::is_base_of_v<MonoObject, std::remove_cv_t<std::remove_pointer_t<T>>>;
 // A pointer to a reference slot: an out or ref parameter of a reference type.
 template<class T>
-constexpr bool kIsObjectSlot = std::is_pointer_v<T> && kIsObjectPointer<std::remove_pointer_t<T>>;
+constexpr bool kIsObjectSlot = std::is_pointer_v<T>&& kIsObjectPointer<std::remove_pointer_t<T>>;
 
 template<class P>
 MonoClass* ClassOf()

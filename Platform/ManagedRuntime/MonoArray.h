@@ -11,7 +11,7 @@ struct MonoArray : MonoObject
 {
     ~MonoArray() override;
 
-    uintptr_t length = 0;           // all elements
+    uintptr_t length = 0;             // all elements
     uintptr_t lengths[3] = {0, 0, 0}; // per dimension
     int rank = 1;
     int elementSize = 0;

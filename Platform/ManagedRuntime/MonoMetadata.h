@@ -46,9 +46,9 @@ struct MonoClassField
     std::string name;
     MonoClass* parent = nullptr; // the declaring class
     MonoType type;
-    int offset = 0;              // from the object's start; for value types from the value's start
-    uint32_t flags = 0;          // FIELD_ATTRIBUTE_*
-    void* staticData = nullptr;  // the storage of a static field
+    int offset = 0;             // from the object's start; for value types from the value's start
+    uint32_t flags = 0;         // FIELD_ATTRIBUTE_*
+    void* staticData = nullptr; // the storage of a static field
     std::vector<MonoClass*> attributes;
 };
 

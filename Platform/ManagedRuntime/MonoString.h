@@ -7,7 +7,7 @@
 
 struct MonoString : MonoObject
 {
-    std::string text;         // UTF-8, may hold NUL characters
-    int32_t utf16Length = 0;  // the length in UTF-16 units
-    bool isAscii = true;      // every character below 128
+    std::string text;        // UTF-8, may hold NUL characters
+    int32_t utf16Length = 0; // the length in UTF-16 units
+    bool isAscii = true;     // every character below 128
 };

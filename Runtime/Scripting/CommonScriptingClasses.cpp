@@ -52,7 +52,8 @@ ScriptingMethodMono RequireMethod(const char* assembly, const char* nameSpace, c
 {
     ScriptingMethodMono method = OptionalMethod(assembly, nameSpace, className, methodName);
     if (method.IsNull())
-        ErrorString(Format("Unable to find method %s in [%s]%s.%s", methodName, assembly, nameSpace, className).c_str());
+        ErrorString(
+            Format("Unable to find method %s in [%s]%s.%s", methodName, assembly, nameSpace, className).c_str());
     return method;
 }
 

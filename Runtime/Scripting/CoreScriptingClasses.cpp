@@ -14,8 +14,8 @@ CoreScriptingClasses& GetCoreScriptingClasses()
 
 void FillCoreScriptingClasses()
 {
-    gCoreScriptingClasses.extractStringFromExceptionInternal =
-        Scripting::GetMethod("OrvaneEngine.dll", "OrvaneEngine", "StackTraceUtility", "ExtractStringFromExceptionInternal");
+    gCoreScriptingClasses.extractStringFromExceptionInternal = Scripting::GetMethod(
+        "OrvaneEngine.dll", "OrvaneEngine", "StackTraceUtility", "ExtractStringFromExceptionInternal");
 }
 
 void ClearCoreScriptingClasses()

@@ -69,8 +69,7 @@ int scripting_class_array_element_size(ScriptingClassPtr klass);
 void scripting_class_set_orvaneclassinformation(ScriptingClassPtr klass, int classID, bool sealed);
 uintptr_t scripting_class_get_orvaneclassinformation(ScriptingClassPtr klass);
 ScriptingImagePtr scripting_get_corlib();
-ScriptingMethodMono scripting_class_get_method_from_name(ScriptingClassPtr klass, const char* name,
-                                                         int argumentCount);
+ScriptingMethodMono scripting_class_get_method_from_name(ScriptingClassPtr klass, const char* name, int argumentCount);
 ScriptingMethodMono scripting_class_get_method_from_name_filter(ScriptingClassPtr klass, const char* name,
                                                                 int argumentCount, int filter);
 
@@ -132,8 +131,8 @@ void scripting_add_internal_call(const char* name, const void* function);
 struct LivenessState;
 using LivenessCallback = void (*)(ScriptingObjectPtr* objects, int count, void* userData);
 LivenessState* scripting_liveness_calculation_begin(ScriptingClassPtr filterClass, int maxObjects,
-                                                    LivenessCallback callback, void* userData,
-                                                    void (*onWorldStopped)(), void (*onWorldStarted)());
+                                                    LivenessCallback callback, void* userData, void (*onWorldStopped)(),
+                                                    void (*onWorldStarted)());
 void scripting_liveness_calculation_from_root(ScriptingObjectPtr root, LivenessState* state);
 void scripting_liveness_calculation_from_statics(LivenessState* state);
 void scripting_liveness_calculation_end(LivenessState* state);

@@ -114,7 +114,8 @@ bool ScriptingArguments::CheckArgumentsAgainstMethod(const ScriptingMethodMono& 
         if (m_Kinds[i] != ARGTYPE_OBJECT || m_Arguments[i] == nullptr)
             continue;
         ScriptingClassPtr argumentClass = scripting_object_get_class(static_cast<ScriptingObjectPtr>(m_Arguments[i]));
-        ScriptingClassPtr parameterClass = scripting_class_from_type(scripting_method_get_nth_argumenttype(method.method, i));
+        ScriptingClassPtr parameterClass =
+            scripting_class_from_type(scripting_method_get_nth_argumenttype(method.method, i));
         if (!scripting_class_is_subclass_of(argumentClass, parameterClass))
             return false;
     }

@@ -151,7 +151,8 @@ bool ScriptingInvocationNoArgs::Check()
 }
 
 ScriptingInvocation::ScriptingInvocation(ScriptingObjectPtr target, const char* methodName)
-    : ScriptingInvocationNoArgs(scripting_class_get_method_from_name(scripting_object_get_class(target), methodName, -1))
+    : ScriptingInvocationNoArgs(
+          scripting_class_get_method_from_name(scripting_object_get_class(target), methodName, -1))
 {
     object = target;
 }

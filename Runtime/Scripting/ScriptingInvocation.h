@@ -48,6 +48,8 @@ public:
     virtual bool Check();
 
     ScriptingObjectPtr Invoke();
+    // The same with the logging of a raised exception turned on or off first.
+    ScriptingObjectPtr Invoke(ScriptingExceptionPtr* exception, bool logException);
     ScriptingObjectPtr InvokeChecked();
 
     ScriptingMethodMono method;
@@ -110,6 +112,12 @@ inline ScriptingObjectPtr ScriptingInvocationNoArgs::InvokeWith(void** arguments
 inline ScriptingObjectPtr ScriptingInvocationNoArgs::Invoke(ScriptingExceptionPtr* exceptionOut)
 {
     return InvokeWith(nullptr, exceptionOut);
+}
+
+inline ScriptingObjectPtr ScriptingInvocationNoArgs::Invoke(ScriptingExceptionPtr* exceptionOut, bool log)
+{
+    logException = log;
+    return Invoke(exceptionOut);
 }
 
 inline ScriptingObjectPtr ScriptingInvocation::Invoke(ScriptingExceptionPtr* exceptionOut)

@@ -93,7 +93,8 @@ ScriptingStringPtr GetScriptingArrayStringElementNoRefImpl(ScriptingArrayPtr arr
 bool IsSystemCollectionsGenericList(ScriptingClassPtr klass)
 {
     const char* name = scripting_class_get_name(klass);
-    return name != nullptr && std::strcmp(name, "List`1") == 0 && scripting_class_get_image(klass) == scripting_get_corlib();
+    return name != nullptr && std::strcmp(name, "List`1") == 0 &&
+           scripting_class_get_image(klass) == scripting_get_corlib();
 }
 
 ScriptingFieldPtr BackingArrayFieldForListOfT(ScriptingClassPtr klass)
@@ -110,9 +111,9 @@ std::string ErrorMessageForUnsupportedEnumField(ScriptingFieldPtr field)
     char* typeName = scripting_type_get_name(scripting_field_get_type(field));
     const char* fieldName = scripting_field_get_name(field);
     const char* className = scripting_class_get_name(scripting_field_get_parent(field));
-    std::string message = Format("Unsupported enum type '%s' used for field '%s' in class '%s'",
-                                 typeName != nullptr ? typeName : "", fieldName != nullptr ? fieldName : "",
-                                 className != nullptr ? className : "");
+    std::string message =
+        Format("Unsupported enum type '%s' used for field '%s' in class '%s'", typeName != nullptr ? typeName : "",
+               fieldName != nullptr ? fieldName : "", className != nullptr ? className : "");
     scripting_free(typeName);
     return message;
 }

@@ -123,7 +123,8 @@ ScriptingArrayPtr CreateScriptingArrayFromScriptingObjects(ScriptingObjectPtr* o
 int GetClassIDFromScriptingClass(ScriptingClassPtr klass)
 {
     ScriptingClassPtr root = scripting_class_from_fullname(kWrapperEngineAssembly, "OrvaneEngine", "Object");
-    ScriptingClassPtr monoBehaviour = scripting_class_from_fullname(kWrapperEngineAssembly, "OrvaneEngine", "MonoBehaviour");
+    ScriptingClassPtr monoBehaviour =
+        scripting_class_from_fullname(kWrapperEngineAssembly, "OrvaneEngine", "MonoBehaviour");
     ScriptingClassPtr scriptableObject =
         scripting_class_from_fullname(kWrapperEngineAssembly, "OrvaneEngine", "ScriptableObject");
     int depth = 0;

@@ -25,8 +25,8 @@ struct BenchScripts
         RegisterManagedEngineAssembly();
         mono_thread_attach(mono_domain_get());
         MonoImage* image = mono_orvane_register_image("Bench.dll");
-        MonoClass* monoBehaviour = mono_class_from_name(mono_orvane_image_loaded("OrvaneEngine.dll"), "OrvaneEngine",
-                                                        "MonoBehaviour");
+        MonoClass* monoBehaviour =
+            mono_class_from_name(mono_orvane_image_loaded("OrvaneEngine.dll"), "OrvaneEngine", "MonoBehaviour");
         klass = ManagedClassBuilder(image, "Bench", "BenchBehaviour")
                     .Parent(monoBehaviour)
                     .CppType<BenchBehaviour>()

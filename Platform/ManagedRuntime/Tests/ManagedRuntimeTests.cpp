@@ -87,13 +87,13 @@ TEST_F(ManagedRuntimeTest, StringsRefuseInvalidUtf8AndCountUtf16Units)
         {"", 0, 0},
         {"plain", 5, 5},
         {"ab\0cd", 5, 5},
-        {"\xC3\xA9t\xC3\xA9", 5, 3},      // two-byte sequences
-        {"\xF0\x9F\x98\x80", 4, 2},       // above U+FFFF: a surrogate pair
-        {"\xC0\xAF", 2, -1},              // overlong
-        {"\xED\xA0\x80", 3, -1},          // an encoded surrogate
-        {"\xF4\x90\x80\x80", 4, -1},      // above U+10FFFF
-        {"\xE2\x82", 2, -1},              // cut off
-        {"a\x80", 2, -1},                 // stray continuation byte
+        {"\xC3\xA9t\xC3\xA9", 5, 3}, // two-byte sequences
+        {"\xF0\x9F\x98\x80", 4, 2},  // above U+FFFF: a surrogate pair
+        {"\xC0\xAF", 2, -1},         // overlong
+        {"\xED\xA0\x80", 3, -1},     // an encoded surrogate
+        {"\xF4\x90\x80\x80", 4, -1}, // above U+10FFFF
+        {"\xE2\x82", 2, -1},         // cut off
+        {"a\x80", 2, -1},            // stray continuation byte
     };
     for (const Case& c : cases)
     {
@@ -213,7 +213,8 @@ TEST_F(ManagedRuntimeTest, BoundMethodsUnpackArgumentsAndBoxResults)
 
     MonoMethod* twice = MethodOf(m_Probe, "Twice");
     EXPECT_FALSE(mono_signature_is_instance(mono_method_signature(twice)));
-    EXPECT_EQ(*static_cast<int32_t*>(mono_object_unbox(mono_runtime_invoke(twice, nullptr, arguments, &exception))), 14);
+    EXPECT_EQ(*static_cast<int32_t*>(mono_object_unbox(mono_runtime_invoke(twice, nullptr, arguments, &exception))),
+              14);
 
     MonoString* written = nullptr;
     void* outArguments[1] = {&written};
@@ -286,7 +287,8 @@ TEST_F(ManagedRuntimeTest, TypeObjectsAreOnePerClass)
 
 TEST_F(ManagedRuntimeTest, RaisedExceptionsKeepTheirClass)
 {
-    MonoException* raised = mono_exception_from_name_msg(mono_get_corlib(), "System", "InvalidOperationException", "no");
+    MonoException* raised =
+        mono_exception_from_name_msg(mono_get_corlib(), "System", "InvalidOperationException", "no");
     try
     {
         mono_raise_exception(raised);

@@ -21,8 +21,8 @@ bool InvokeProbe::Throwing()
 void InvokeProbe::Kinds(bool b, int i, float f, MonoString* s, MonoObject* o, const OrvaneEngine::Vector3& v,
                         MonoArray* a, ProbeMode e, long long l, void* p)
 {
-    seen = std::to_string(b) + " " + std::to_string(i) + " " + std::to_string(f) + " " + (s ? s->text : "null") +
-           " " + (o == this ? "self" : "other") + " " + std::to_string(v.y) + " " + (a ? "array" : "null") + " " +
+    seen = std::to_string(b) + " " + std::to_string(i) + " " + std::to_string(f) + " " + (s ? s->text : "null") + " " +
+           (o == this ? "self" : "other") + " " + std::to_string(v.y) + " " + (a ? "array" : "null") + " " +
            std::to_string(static_cast<int>(e)) + " " + std::to_string(l) + " " + (p == this ? "ptr" : "?");
 }
 
@@ -104,7 +104,8 @@ void ScriptingTest::SetUp()
         .Method<&InvokeProbe::StaticAnswer>("StaticAnswer")
         .Method<&InvokeProbe::StaticThrow>("StaticThrow");
     m_InvokeProbe = probe;
-    m_OtherProbe = ManagedClassBuilder(m_TestImage, "OrvaneEngine", "OtherProbe").Parent(monoBehaviour).CppType<OtherProbe>();
+    m_OtherProbe =
+        ManagedClassBuilder(m_TestImage, "OrvaneEngine", "OtherProbe").Parent(monoBehaviour).CppType<OtherProbe>();
     InvokeProbe::s_StaticCalls = 0;
 }
 

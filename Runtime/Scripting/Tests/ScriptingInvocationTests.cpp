@@ -32,7 +32,10 @@ protected:
         ScriptingManagerTest::TearDown();
     }
 
-    ScriptingMethodMono Method(const char* name) { return scripting_class_get_method_from_name(m_InvokeProbe, name, -1); }
+    ScriptingMethodMono Method(const char* name)
+    {
+        return scripting_class_get_method_from_name(m_InvokeProbe, name, -1);
+    }
 
     InvokeProbe* m_Probe = nullptr;
 };
@@ -87,6 +90,9 @@ TEST_F(ScriptingInvocationTest, ExceptionInInvokeBoolGivesFalseAndOneLoggedEntry
         invocation.logException = logging;
         ScriptingExceptionPtr exception = nullptr;
         EXPECT_FALSE(invocation.Invoke<bool>(&exception));
+        ScriptingExceptionPtr again = nullptr;
+        EXPECT_EQ(invocation.Invoke(&again, false), nullptr); // never logged
+        EXPECT_NE(again, nullptr);
         ASSERT_NE(exception, nullptr);
         EXPECT_EQ(invocation.exception, exception);
         EXPECT_STREQ(scripting_class_get_name(scripting_object_get_class(exception)), "ArgumentException");
@@ -225,7 +231,8 @@ TEST_F(ScriptingInvocationTest, CallStaticMonoMethodReportsWhatIsMissing)
     {
         CapturedLog log;
         EXPECT_EQ(CallStaticMonoMethod(m_InvokeProbe, "Run"), nullptr);
-        EXPECT_TRUE(log.Contains("Couldn't call method Run in class InvokeProbe because it wasn't found.")) << log.Text();
+        EXPECT_TRUE(log.Contains("Couldn't call method Run in class InvokeProbe because it wasn't found."))
+            << log.Text();
     }
     EXPECT_EQ(InvokeProbe::s_StaticCalls, 0);
 

@@ -50,8 +50,9 @@ protected:
         leaf.AddMethod(Spec{"Update", kPublic, {}, nullptr, &LookupFamilyInvoker});
         m_Leaf = leaf;
 
-        m_GenericBehaviour =
-            ManagedClassBuilder(image, "Lookup", "GenericBehaviour`1").Parent(monoBehaviour).GenericInstanceOf(monoBehaviour);
+        m_GenericBehaviour = ManagedClassBuilder(image, "Lookup", "GenericBehaviour`1")
+                                 .Parent(monoBehaviour)
+                                 .GenericInstanceOf(monoBehaviour);
         m_Concrete = ManagedClassBuilder(image, "Lookup", "Concrete").Parent(m_GenericBehaviour);
     }
 
@@ -121,9 +122,10 @@ TEST_F(ScriptingLookupTest, OverrideLookupStopsAtTheStopClass)
     EXPECT_EQ(scripting_method_get_class(Scripting::GetOverrideMethodOnly("Start", m_Leaf, monoBehaviour).method),
               m_Base);
     EXPECT_TRUE(Scripting::GetOverrideMethodOnly("Start", m_Leaf, m_Base).IsNull());
-    EXPECT_EQ(scripting_method_get_class(
-                  Scripting::GetMethodWithSearchOptions(m_Leaf, "Helper", ScriptingMethodFiltering::InstanceOnly).method),
-              m_Base);
+    EXPECT_EQ(
+        scripting_method_get_class(
+            Scripting::GetMethodWithSearchOptions(m_Leaf, "Helper", ScriptingMethodFiltering::InstanceOnly).method),
+        m_Base);
     EXPECT_TRUE(Scripting::GetMethodWithSearchOptions(nullptr, "Helper", 0).IsNull());
 
     EXPECT_EQ(Scripting::GetFirstNonGenericParentClass(m_Concrete, monoBehaviour), m_Concrete);

@@ -36,7 +36,7 @@ TEST_F(ScriptingManagerTableTest, ClassIDsMapToTheirOwnOrTheirNearestAncestorsCl
         {kClassTransform, transform},
         {kClassRectTransform, ClassNamed("OrvaneEngine", "RectTransform")},
         {kClassBehaviour, ClassNamed("OrvaneEngine", "Behaviour")},
-        {ObjectModelTesting::RecordingComponent::kClassID, component},   // no class of its own
+        {ObjectModelTesting::RecordingComponent::kClassID, component}, // no class of its own
         {ObjectModelTesting::DerivedRecordingComponent::kClassID, component},
         {kClassTagManager, engineObject},
     };
@@ -64,10 +64,14 @@ TEST_F(ScriptingManagerTableTest, ValueTypesHaveOutOfHierarchyClassIDs)
         int classID;
     };
     const Case cases[] = {
-        {ClassNamed("System", "Int32"), 100000},      {ClassNamed("System", "Boolean"), 100001},
-        {ClassNamed("System", "Single"), 100002},     {ClassNamed("OrvaneEngine", "Collision"), 100004},
-        {ClassNamed("OrvaneEngine", "Collision2D"), 100007}, {m_OtherProbe, -1},
-        {ClassNamed("System", "String"), -1},         {nullptr, -1},
+        {ClassNamed("System", "Int32"), 100000},
+        {ClassNamed("System", "Boolean"), 100001},
+        {ClassNamed("System", "Single"), 100002},
+        {ClassNamed("OrvaneEngine", "Collision"), 100004},
+        {ClassNamed("OrvaneEngine", "Collision2D"), 100007},
+        {m_OtherProbe, -1},
+        {ClassNamed("System", "String"), -1},
+        {nullptr, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(m_Manager->ClassIDForScriptingClass(c.klass), c.classID) << c.classID;
@@ -79,7 +83,8 @@ TEST_F(ScriptingManagerTableTest, ManagedClassesStandForEngineClassesByName)
     MonoClass* monoBehaviour = ClassNamed("OrvaneEngine", "MonoBehaviour");
     MonoClass* asset = ManagedClassBuilder(m_TestImage, "Game", "GameSettingsAsset").Parent(scriptableObject);
     MonoClass* transformNamedBehaviour = ManagedClassBuilder(m_TestImage, "Game", "Transform").Parent(monoBehaviour);
-    MonoClass* looseMonoBehaviour = ManagedClassBuilder(m_TestImage, "Game", "MonoBehaviour").Parent(ClassNamed("System", "Object"));
+    MonoClass* looseMonoBehaviour =
+        ManagedClassBuilder(m_TestImage, "Game", "MonoBehaviour").Parent(ClassNamed("System", "Object"));
     struct Case
     {
         MonoClass* klass;
@@ -188,13 +193,14 @@ TEST_F(ScriptingManagerTableTest, OneWrapperPerObject)
     delete_object_internal(behaviour);
 }
 
-TEST_F(ScriptingManagerTableTest, ConcurrentConnectionsEndWithOneWrapper)
+TEST_F(ScriptingManagerTableTest, TwoThreadsConnectingEndWithOneWrapper)
 {
     MonoClass* gameObjectClass = ClassNamed("OrvaneEngine", "GameObject");
     for (int round = 0; round < 20; ++round)
     {
         Orvane::GameObject& go = ObjectModelTesting::MakeGameObject("raced");
-        ScriptingObjectPtr candidates[2] = {scripting_object_new(gameObjectClass), scripting_object_new(gameObjectClass)};
+        ScriptingObjectPtr candidates[2] = {scripting_object_new(gameObjectClass),
+                                            scripting_object_new(gameObjectClass)};
         ScriptingObjectPtr connected[2] = {};
         std::thread first([&] { connected[0] = Scripting::ConnectScriptingWrapperToObject(candidates[0], &go); });
         std::thread second([&] { connected[1] = Scripting::ConnectScriptingWrapperToObject(candidates[1], &go); });
@@ -216,8 +222,8 @@ TEST_F(ScriptingManagerTableTest, TrackedReferencesKeepOneManagedObject)
 {
     ManagedClassBuilder tracked(m_TestImage, "Tests", "TrackedThing");
     tracked.Parent(ClassNamed("System", "Object")).CppType<TrackedThing>();
-    tracked.AddField({"m_Ptr", MONO_TYPE_I, ClassNamed("System", "IntPtr"), ORVANE_SCRIPT_FIELD_OFFSET(TrackedThing, m_Ptr),
-                      FIELD_ATTRIBUTE_PRIVATE});
+    tracked.AddField({"m_Ptr", MONO_TYPE_I, ClassNamed("System", "IntPtr"),
+                      ORVANE_SCRIPT_FIELD_OFFSET(TrackedThing, m_Ptr), FIELD_ATTRIBUTE_PRIVATE});
     TrackedReferenceBase reference;
     ScriptingObjectPtr object = Scripting::TrackedReferenceBaseToScriptingObjectImpl(&reference, tracked);
     ASSERT_NE(object, nullptr);
@@ -276,6 +282,15 @@ TEST_F(ScriptingManagerTableTest, RectTransformsReachTheirScriptSideUnlogged)
     EXPECT_EQ(gReapplyArgument, Scripting::ScriptingWrapperFor(&rect));
     EXPECT_TRUE(ScriptExceptions().empty());
     EXPECT_FALSE(log.Contains("ignored"));
+
+    // The same method called with the wrapper as its argument logs what it raises.
+    Scripting::CallVoidInstanceMethod(scripting_class_get_method_from_name(ClassNamed("OrvaneEngine", "RectTransform"),
+                                                                           "SendReapplyDrivenProperties", 1),
+                                      &rect);
+    EXPECT_EQ(gReapplyCalls, before + 2);
+    EXPECT_EQ(gReapplyArgument, Scripting::ScriptingWrapperFor(&rect));
+    ASSERT_EQ(ScriptExceptions().size(), 1u);
+    EXPECT_EQ(ScriptExceptions()[0].message, "InvalidOperationException: ignored");
 }
 } // namespace
 } // namespace ScriptingTesting

@@ -192,7 +192,8 @@ TEST_F(ScriptingUtilityTest, WrapperFieldsAndObjectArrays)
     EXPECT_EQ(Scripting::GetInstanceIDFromScriptingWrapper(nullptr), 0);
     Scripting::SetInstanceIDOnScriptingWrapper(wrapper, -14);
     EXPECT_EQ(Scripting::GetInstanceIDFromScriptingWrapper(wrapper), -14);
-    ScriptingFieldPtr instanceID = scripting_class_get_field_from_name(ClassNamed("OrvaneEngine", "Object"), "m_InstanceID");
+    ScriptingFieldPtr instanceID =
+        scripting_class_get_field_from_name(ClassNamed("OrvaneEngine", "Object"), "m_InstanceID");
     EXPECT_EQ(*reinterpret_cast<int*>(reinterpret_cast<char*>(wrapper) + scripting_field_get_offset(instanceID)), -14);
 
     ScriptingArrayPtr strings = scripting_array_new(ClassNamed("System", "String"), 8, 3);
