@@ -90,12 +90,12 @@ TEST_F(ScriptingInvocationTest, ExceptionInInvokeBoolGivesFalseAndOneLoggedEntry
         invocation.logException = logging;
         ScriptingExceptionPtr exception = nullptr;
         EXPECT_FALSE(invocation.Invoke<bool>(&exception));
-        ScriptingExceptionPtr again = nullptr;
-        EXPECT_EQ(invocation.Invoke(&again, false), nullptr); // never logged
-        EXPECT_NE(again, nullptr);
         ASSERT_NE(exception, nullptr);
         EXPECT_EQ(invocation.exception, exception);
         EXPECT_STREQ(scripting_class_get_name(scripting_object_get_class(exception)), "ArgumentException");
+        ScriptingExceptionPtr again = nullptr;
+        EXPECT_EQ(invocation.Invoke(&again, false), nullptr); // never logged
+        EXPECT_NE(again, nullptr);
         if (!logging)
         {
             EXPECT_TRUE(ScriptExceptions().empty());
