@@ -7,21 +7,65 @@ add_compile_options(-ffp-contract=off -Wall -Wextra -Wno-unused-parameter)
 if(ORVANE_SANITIZE AND ORVANE_TSAN)
     message(FATAL_ERROR "ORVANE_SANITIZE and ORVANE_TSAN are exclusive")
 endif()
+if(ORVANE_FUZZ AND ORVANE_TSAN)
+    message(FATAL_ERROR "ORVANE_FUZZ and ORVANE_TSAN are exclusive")
+endif()
+if(ORVANE_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ORVANE_FUZZ needs clang (CC=clang-14 CXX=clang++-14)")
+endif()
 if(ORVANE_SANITIZE OR ORVANE_TSAN OR ORVANE_FUZZ)
     set(ORVANE_REPLACE_GLOBAL_NEW OFF CACHE BOOL "" FORCE)
 endif()
-if(ORVANE_SANITIZE)
+# The fuzz targets and the tests share one instrumented build: every library is compiled once
+# with the sanitizers and libFuzzer's coverage hooks (which do nothing outside a fuzz target;
+# see orvane_fuzz_instrument), and only the fuzz targets link libFuzzer itself.
+if(ORVANE_SANITIZE OR ORVANE_FUZZ)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()
+
+# orvane_fuzz_instrument(<target>): the coverage hooks go into the code a fuzz target can reach,
+# the libraries, and not into test programs, where they would only cost compile time.
+function(orvane_fuzz_instrument target)
+    if(ORVANE_FUZZ)
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
+endfunction()
 if(ORVANE_TSAN)
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)
 endif()
-if(ORVANE_FUZZ)
-    # Engine code is instrumented for coverage; only the fuzz targets link libFuzzer's main.
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined)
+
+# Instrumented builds keep line tables only: sanitizer reports still name file and line, and
+# the objects are a fraction of the size, which the compiler and the linker both pay for.
+set(ORVANE_DEBUG_INFO "" CACHE STRING "Debug information: full, lines or none (default: lines in instrumented builds)")
+if(ORVANE_DEBUG_INFO STREQUAL "")
+    if(ORVANE_SANITIZE OR ORVANE_TSAN OR ORVANE_FUZZ)
+        set(ORVANE_DEBUG_INFO lines)
+    else()
+        set(ORVANE_DEBUG_INFO full)
+    endif()
+endif()
+if(NOT ORVANE_DEBUG_INFO STREQUAL "full")
+    foreach(lang C CXX)
+        foreach(config DEBUG RELWITHDEBINFO)
+            string(REGEX REPLACE "(^| )-g( |$)" " " CMAKE_${lang}_FLAGS_${config} "${CMAKE_${lang}_FLAGS_${config}}")
+        endforeach()
+    endforeach()
+    if(ORVANE_DEBUG_INFO STREQUAL "lines")
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+            add_compile_options(-gline-tables-only)
+        else()
+            add_compile_options(-g1)
+        endif()
+    endif()
+endif()
+
+# lld links the large test programs several times faster than the default linker.
+find_program(ORVANE_LLD NAMES ld.lld ld.lld-14)
+option(ORVANE_USE_LLD "Link with lld when it is installed" ON)
+if(ORVANE_USE_LLD AND ORVANE_LLD)
+    add_link_options(-fuse-ld=lld)
 endif()
 
 find_package(Threads REQUIRED)
@@ -30,28 +74,198 @@ if(ORVANE_TESTS)
     enable_testing()
 endif()
 
+# Unity batches: each module's sources are compiled a few at a time as one translation unit,
+# so the headers they share are parsed once per batch instead of once per file. Our own
+# function rather than CMake's switch for this, so that a batch never crosses a module and the
+# batch files can be read. A file that cannot share a unit is named in ORVANE_UNITY_EXCLUDE.
+option(ORVANE_UNITY "Compile each module's sources in batches" ON)
+set(ORVANE_UNITY_BATCH 10 CACHE STRING "Sources per unity batch")
+
+# orvane_add_sources(<target> <tag> <sources...>): adds the sources to the target, batched when
+# ORVANE_UNITY is on. C sources and excluded files are compiled alone.
+function(orvane_add_sources target tag)
+    set(_cxx "")
+    set(_alone "")
+    foreach(src ${ARGN})
+        get_filename_component(_name ${src} NAME)
+        if(src MATCHES "\\.(cpp|cc)$" AND ORVANE_UNITY AND NOT _name IN_LIST ORVANE_UNITY_EXCLUDE)
+            list(APPEND _cxx ${src})
+        else()
+            list(APPEND _alone ${src})
+        endif()
+    endforeach()
+    target_sources(${target} PRIVATE ${_alone})
+    list(LENGTH _cxx _count)
+    if(_count LESS 2)
+        target_sources(${target} PRIVATE ${_cxx})
+        return()
+    endif()
+    # Sorted, so a batch's members do not depend on the order the file system lists them in.
+    list(SORT _cxx)
+    set_source_files_properties(${_cxx} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+    target_sources(${target} PRIVATE ${_cxx})
+    string(MAKE_C_IDENTIFIER "${target}_${tag}" _stem)
+    set(_dir ${CMAKE_BINARY_DIR}/unity)
+    set(_index 0)
+    set(_content "")
+    set(_in_batch 0)
+    foreach(src ${_cxx})
+        # Rooted at the repository (an include path of every target), so batch files are the
+        # same in every checkout and a compiler cache shared between checkouts can match them.
+        file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${src})
+        if(_rel MATCHES "^\\.\\.")
+            set(_rel ${src})
+        endif()
+        string(APPEND _content "#include \"${_rel}\"\n")
+        math(EXPR _in_batch "${_in_batch} + 1")
+        if(_in_batch EQUAL ORVANE_UNITY_BATCH)
+            _orvane_write_batch(${target} ${_dir}/${_stem}_${_index}.cpp "${_content}")
+            math(EXPR _index "${_index} + 1")
+            set(_content "")
+            set(_in_batch 0)
+        endif()
+    endforeach()
+    if(_in_batch GREATER 0)
+        _orvane_write_batch(${target} ${_dir}/${_stem}_${_index}.cpp "${_content}")
+    endif()
+endfunction()
+
+# Writes a batch file only when its text changes, so reconfiguring rebuilds nothing.
+function(_orvane_write_batch target path content)
+    set(_text "// Generated unity batch: do not edit.\n${content}")
+    if(EXISTS ${path})
+        file(READ ${path} _old)
+        if(_old STREQUAL _text)
+            target_sources(${target} PRIVATE ${path})
+            return()
+        endif()
+    endif()
+    file(WRITE ${path} "${_text}")
+    target_sources(${target} PRIVATE ${path})
+endfunction()
+
+# Which modules' tests are built: all of them, or only those named in ORVANE_TEST_MODULES
+# (folders relative to the repository, "Runtime/Math"), so that one module's tests build and
+# link quickly (scripts/dev.sh) and the shipping pass builds only the tests that behave
+# differently in the shipping configuration.
+set(ORVANE_TEST_MODULES "" CACHE STRING "Build only these modules' tests (empty: all)")
+set(ORVANE_SHIPPING_TEST_MODULES
+    # The engine's allocators serve the global operator new only in this configuration.
+    Runtime/Allocator
+    CACHE STRING "Modules whose tests also run in the shipping configuration")
+option(ORVANE_SHIPPING_TESTS_ONLY "Build only the tests of ORVANE_SHIPPING_TEST_MODULES" OFF)
+if(ORVANE_SHIPPING_TESTS_ONLY)
+    set(ORVANE_TEST_MODULES ${ORVANE_SHIPPING_TEST_MODULES})
+endif()
+
+# ORVANE_TEST_FILTER_<library>: a GoogleTest filter ("*Thread*:*Atomic*", positive patterns
+# only). When set, only the library's test files that define a test it matches, and those that
+# define none (shared fixtures), are compiled: a pass that runs a few tests (ThreadSanitizer's)
+# does not build all of them.
+function(_orvane_filter_test_files out filter)
+    string(REPLACE ":" ";" _patterns "${filter}")
+    set(_regexes "")
+    foreach(pattern ${_patterns})
+        # Test names are identifiers and a dot: only the dot needs escaping.
+        string(REPLACE "." "\\." _regex "${pattern}")
+        string(REPLACE "*" ".*" _regex "${_regex}")
+        string(REPLACE "?" "." _regex "${_regex}")
+        list(APPEND _regexes "^${_regex}$")
+    endforeach()
+    set(_kept "")
+    foreach(file ${ARGN})
+        file(STRINGS ${file} _lines REGEX "^ *(TYPED_)?TEST(_F|_P)? *\\( *[A-Za-z0-9_]+ *, *[A-Za-z0-9_]+")
+        if(NOT _lines)
+            # No test of its own: support code (fixtures, fakes) that the tests share.
+            list(APPEND _kept ${file})
+        endif()
+        foreach(line ${_lines})
+            string(REGEX MATCH "\\( *([A-Za-z0-9_]+) *, *([A-Za-z0-9_]+)" _ ${line})
+            set(_name "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}")
+            foreach(regex ${_regexes})
+                if(_name MATCHES "${regex}")
+                    list(APPEND _kept ${file})
+                    break()
+                endif()
+            endforeach()
+            if(file IN_LIST _kept)
+                break()
+            endif()
+        endforeach()
+    endforeach()
+    set(${out} ${_kept} PARENT_SCOPE)
+endfunction()
+
+# orvane_module_tests(<library>): adds the calling folder's Tests/ to the library's test
+# program, if that module's tests are built.
+function(orvane_module_tests library)
+    file(RELATIVE_PATH _module ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    set_property(GLOBAL APPEND PROPERTY ORVANE_MODULE_MAP "${_module} ${library}")
+    if(NOT ORVANE_TESTS)
+        return()
+    endif()
+    # The recording fakes in Testing/ serve every module's tests, so they are built whichever
+    # modules' tests are.
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/Testing)
+        file(GLOB _testing CONFIGURE_DEPENDS
+            ${CMAKE_CURRENT_SOURCE_DIR}/Testing/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/Testing/*.h)
+        orvane_add_sources(${library}_tests "${_module}_Testing" ${_testing})
+    endif()
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/Tests)
+        return()
+    endif()
+    if(ORVANE_TEST_MODULES AND NOT _module IN_LIST ORVANE_TEST_MODULES)
+        return()
+    endif()
+    file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/*.cpp)
+    if(DEFINED ORVANE_TEST_FILTER_${library})
+        _orvane_filter_test_files(_tests "${ORVANE_TEST_FILTER_${library}}" ${_tests})
+    endif()
+    if(_tests)
+        orvane_add_sources(${library}_tests "${_module}_Tests" ${_tests})
+        set_property(GLOBAL PROPERTY ORVANE_HAS_TESTS_${library} ON)
+    endif()
+endfunction()
+
 # orvane_module(<library>): adds the sources of the calling folder to <library> and
-# the sources of its Tests/ folder to the library's test program. Globbing keeps
-# adding a file from touching a shared list.
+# the sources of its Tests/ folder to the library's test program. A Testing/ folder holds
+# the recording fakes of the module's interfaces: they go into the test program too, never
+# into the library. Globbing keeps adding a file from touching a shared list.
 function(orvane_module library)
     file(GLOB _sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-    target_sources(${library} PRIVATE ${_sources})
-    if(ORVANE_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/Tests)
-        file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/*.cpp)
-        target_sources(${library}_tests PRIVATE ${_tests})
-    endif()
+    file(RELATIVE_PATH _tag ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    orvane_add_sources(${library} "${_tag}" ${_sources})
+    orvane_module_tests(${library})
 endfunction()
+
+# Precompiled headers: the standard headers most sources include (parsing them is a large part
+# of what a unity batch costs), and GoogleTest and GoogleMock for the test programs.
+option(ORVANE_PCH "Precompile the headers most sources include" ON)
+set(ORVANE_PCH_STD <algorithm> <atomic> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map>
+    <memory> <mutex> <string> <vector>)
+if(ORVANE_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # ccache can only reuse a precompiled header that carries no timestamp.
+    add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
+endif()
 
 # orvane_library(<name>): a static library rooted at the repository and its test program.
 function(orvane_library name)
     add_library(${name} STATIC)
+    orvane_fuzz_instrument(${name})
+    if(ORVANE_PCH)
+        target_precompile_headers(${name} PRIVATE ${ORVANE_PCH_STD})
+    endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC Threads::Threads)
     if(ORVANE_TESTS)
         add_executable(${name}_tests ${PROJECT_SOURCE_DIR}/Runtime/Testing/TestMain.cpp)
         target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest GTest::gmock)
         target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR})
+        # GoogleMock's headers are most of what a test file costs to compile.
+        if(ORVANE_PCH)
+            target_precompile_headers(${name}_tests PRIVATE ${ORVANE_PCH_STD} <gtest/gtest.h> <gmock/gmock.h>)
+        endif()
     endif()
 endfunction()
 
@@ -63,10 +277,32 @@ function(orvane_register_tests name)
     if(NOT ORVANE_TESTS)
         return()
     endif()
+    get_property(_has_tests GLOBAL PROPERTY ORVANE_HAS_TESTS_${name})
+    if(NOT _has_tests)
+        # No module's tests were chosen: the program is not built with everything else.
+        set_target_properties(${name}_tests PROPERTIES EXCLUDE_FROM_ALL ON)
+        return()
+    endif()
+    set_property(GLOBAL APPEND PROPERTY ORVANE_TEST_PROGRAMS ${name}_tests)
     math(EXPR _last "${ORVANE_TEST_SHARDS} - 1")
     foreach(shard RANGE ${_last})
         add_test(NAME ${name}.${shard} COMMAND ${name}_tests --gtest_brief=1)
         set_tests_properties(${name}.${shard} PROPERTIES TIMEOUT 600
             ENVIRONMENT "GTEST_TOTAL_SHARDS=${ORVANE_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
     endforeach()
+endfunction()
+
+# Called once at the end of the top-level list: writes, for the scripts, each module's library
+# ("modules.txt": "<folder> <library>") and each test program that has tests
+# ("test-programs.txt": "<target> <path>").
+function(orvane_write_build_maps)
+    get_property(_map GLOBAL PROPERTY ORVANE_MODULE_MAP)
+    list(JOIN _map "\n" _text)
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/modules.txt CONTENT "${_text}\n")
+    get_property(_programs GLOBAL PROPERTY ORVANE_TEST_PROGRAMS)
+    set(_lines "")
+    foreach(program ${_programs})
+        string(APPEND _lines "${program} $<TARGET_FILE:${program}>\n")
+    endforeach()
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test-programs.txt CONTENT "${_lines}")
 endfunction()

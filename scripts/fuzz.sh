@@ -1,23 +1,20 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang-14 and runs them for a bounded time.
-#   scripts/fuzz.sh                 every target, ORVANE_FUZZ_SECONDS (default 60) each
+# Builds the libFuzzer targets in the instrumented build (the one the tests use) and runs each
+# over its committed corpus, then fuzzes it afresh for a bounded time.
+#   scripts/fuzz.sh                 every target, ORVANE_FUZZ_SECONDS (default 60) each, several at once
 #   scripts/fuzz.sh TARGET [SECS]   one target
 # Each target keeps its corpus in fuzz/corpus/<target>/ (seeds committed, findings kept).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/lib/passes.sh"
 jobs="${ORVANE_JOBS:-$(nproc)}"
-build="${ORVANE_FUZZ_BUILD:-$root/build/fuzz}"
+build="${ORVANE_FUZZ_BUILD:-$root/build/test}"
 only="${1:-}"
 seconds="${2:-${ORVANE_FUZZ_SECONDS:-60}}"
 
-CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DORVANE_FUZZ=ON -DORVANE_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs"
-
 targets=()
-for bin in "$build"/fuzz/fuzz_*; do
-    [ -x "$bin" ] || continue
-    name="$(basename "$bin")"; name="${name#fuzz_}"
+for src in "$root"/fuzz/fuzz_*.cpp; do
+    name="$(basename "$src" .cpp)"; name="${name#fuzz_}"
     if [ -z "$only" ] || [ "$only" = "$name" ]; then targets+=("$name"); fi
 done
 if [ ${#targets[@]} -eq 0 ]; then
@@ -25,14 +22,35 @@ if [ ${#targets[@]} -eq 0 ]; then
     [ -z "$only" ] && exit 0 || exit 1
 fi
 
+orvane_configure_instrumented "$build"
+cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
+
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
-for name in "${targets[@]}"; do
-    corpus="$root/fuzz/corpus/$name"
-    work="$build/corpus/$name"
+run_target() {
+    local name="$1" corpus="$root/fuzz/corpus/$1" work="$build/corpus/$1"
     mkdir -p "$corpus" "$work"
-    echo "fuzz.sh: $name for ${seconds}s"
-    "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -artifact_prefix="$build/fuzz-$name-" -print_final_stats=0 "$work" "$corpus" 2>"$build/fuzz-$name.log" \
-        || { tail -n 60 "$build/fuzz-$name.log"; echo "fuzz.sh: $name failed" >&2; exit 1; }
+    if "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$build/fuzz-$name-" -print_final_stats=0 "$work" "$corpus" 2>"$build/fuzz-$name.log"; then
+        echo "fuzz.sh: $name passed (${seconds}s)"
+    else
+        tail -n 60 "$build/fuzz-$name.log"
+        echo "fuzz.sh: $name failed" >&2
+        return 1
+    fi
+}
+
+# Up to `jobs` targets at a time; the first failure stops the run.
+running=0
+for name in "${targets[@]}"; do
+    if [ "$running" -ge "$jobs" ]; then
+        wait -n
+        running=$((running - 1))
+    fi
+    run_target "$name" &
+    running=$((running + 1))
+done
+while [ "$running" -gt 0 ]; do
+    wait -n
+    running=$((running - 1))
 done
 echo "fuzz.sh: ${#targets[@]} target(s) passed"

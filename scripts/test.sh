@@ -1,31 +1,56 @@
 #!/usr/bin/env bash
-# Builds the test configuration (AddressSanitizer + UndefinedBehaviorSanitizer) and runs every
-# test; runs the tests again in an optimised build with the engine's own global operator new
-# (the configuration the app ships), then the thread tests under ThreadSanitizer; then builds
-# the fuzz targets with clang and runs each one briefly.
-#   scripts/test.sh                 everything
-#   ORVANE_SKIP_RELEASE=1, ORVANE_SKIP_TSAN=1, ORVANE_SKIP_FUZZ=1   leave a pass out (local iteration)
+# Every check CI runs, over three builds:
+#   instrumented  clang-14 with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's
+#                 coverage hooks: every test, then every fuzz target over its committed corpus
+#                 plus a short fresh run (the tests and the fuzz targets link the same libraries);
+#   tsan          clang-14 with ThreadSanitizer: the thread tests (scripts/tsan.sh);
+#   shipping      g++, optimised, with the engine's own global operator new: the tests of the
+#                 modules that behave differently there (ORVANE_SHIPPING_TEST_MODULES).
+# Each pass prints its wall time; the last line sums them.
+#   ORVANE_SKIP_TSAN=1, ORVANE_SKIP_SHIPPING=1, ORVANE_SKIP_FUZZ=1   leave a pass out
+#   ORVANE_JOBS=N                                                   build and test jobs (default: nproc)
+#   ORVANE_FUZZ_SECONDS=N                                           fresh fuzzing per target (default 2)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/lib/passes.sh"
 jobs="${ORVANE_JOBS:-$(nproc)}"
 build="${ORVANE_TEST_BUILD:-$root/build/test}"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON >/dev/null
-cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-(cd "$build" && ctest --output-on-failure -j "$jobs")
 
-if [ "${ORVANE_SKIP_RELEASE:-0}" != 1 ]; then
-    release="${ORVANE_RELEASE_BUILD:-$root/build/release}"
-    cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$release" -j "$jobs"
-    (cd "$release" && ctest --output-on-failure -j "$jobs")
-fi
-if [ "${ORVANE_SKIP_TSAN:-0}" != 1 ]; then
-    "$root/scripts/tsan.sh"
-fi
+pass_begin instrumented-build
+orvane_configure_instrumented "$build"
+cmake --build "$build" -j "$jobs"
+pass_end
+
+pass_begin instrumented-tests
+(cd "$build" && ctest --output-on-failure -j "$jobs")
+pass_end
+
 if [ "${ORVANE_SKIP_FUZZ:-0}" != 1 ]; then
-    ORVANE_FUZZ_SECONDS="${ORVANE_FUZZ_SECONDS:-5}" "$root/scripts/fuzz.sh"
+    pass_begin fuzz
+    ORVANE_FUZZ_BUILD="$build" ORVANE_FUZZ_SECONDS="${ORVANE_FUZZ_SECONDS:-2}" "$root/scripts/fuzz.sh"
+    pass_end
 fi
+
+if [ "${ORVANE_SKIP_TSAN:-0}" != 1 ]; then
+    pass_begin tsan
+    "$root/scripts/tsan.sh"
+    pass_end
+fi
+
+if [ "${ORVANE_SKIP_SHIPPING:-0}" != 1 ]; then
+    shipping="${ORVANE_SHIPPING_BUILD:-$root/build/shipping}"
+    pass_begin shipping-build
+    cmake -S "$root" -B "$shipping" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_DEBUG_INFO=none \
+        -DORVANE_SHIPPING_TESTS_ONLY=ON >/dev/null
+    # Only the programs that have tests in this configuration (and, later, the app).
+    cmake --build "$shipping" -j "$jobs" --target $(cut -d' ' -f1 "$shipping/test-programs.txt")
+    pass_end
+    pass_begin shipping-tests
+    (cd "$shipping" && ctest --output-on-failure -j "$jobs")
+    pass_end
+fi
+passes_summary
 echo "test.sh: all passed"

@@ -219,6 +219,9 @@ void BufAdjustMgr::AdjustBuf(short id, NetMsgDirect direction, unsigned char* bu
     m_Buf = buffer;
     m_Capacity = capacity;
     m_Length = length;
+    m_Id = id;
+    m_Budget = static_cast<long long>(kWorkPerCapacityByte) * capacity;
+    m_BudgetSpent = false;
     for (const IStOperInfo& info : *list)
     {
         if (info.type == 3)
@@ -232,10 +235,30 @@ void BufAdjustMgr::AdjustBuf(short id, NetMsgDirect direction, unsigned char* bu
 
 // Positions are worked out in wide integers: an operation whose positions or lengths leave
 // 0 to 32767 is refused, as is one that would touch a byte past the capacity.
+bool BufAdjustMgr::Spend(long long bytes)
+{
+    // Every operation costs at least one unit, so rounds that move nothing are counted too.
+    const long long cost = bytes + 1;
+    if (!m_BudgetSpent && cost <= m_Budget)
+    {
+        m_Budget -= cost;
+        return true;
+    }
+    if (!m_BudgetSpent)
+        Singleton<LogModule>::Instance()->Error("AdjustBuf work limit reached, Id:%d, Capacity:%d; the remaining "
+                                                "operations are refused",
+                                                m_Id, m_Capacity);
+    m_BudgetSpent = true;
+    return false;
+}
+
 bool BufAdjustMgr::OperInsert(const StSimpleOper& oper, long long shift)
 {
     const long long b = oper.beginIndex + shift, l = oper.len;
     if (b < 0 || b > kMaxPosition || l < 0 || b + l > m_Capacity || m_Length + l > m_Capacity)
+        return false;
+    // Moved tail or zeroed gap, then the inserted bytes.
+    if (!Spend((m_Length > b ? m_Length - b : b - m_Length) + l))
         return false;
     if (m_Length > b)
         memmove(m_Buf + b + l, m_Buf + b, static_cast<size_t>(m_Length - b));
@@ -253,7 +276,7 @@ bool BufAdjustMgr::OperInsert(const StSimpleOper& oper, long long shift)
 bool BufAdjustMgr::OperDel(const StSimpleOper& oper, long long shift)
 {
     const long long b = oper.beginIndex + shift, l = oper.len;
-    if (b < 0 || b > kMaxPosition || l < 0 || b + l > m_Length)
+    if (b < 0 || b > kMaxPosition || l < 0 || b + l > m_Length || !Spend(m_Length - b - l))
         return false;
     memmove(m_Buf + b, m_Buf + b + l, static_cast<size_t>(m_Length - b - l));
     m_Length -= static_cast<int>(l);
@@ -264,7 +287,7 @@ bool BufAdjustMgr::OperCopy(const StSimpleOper& oper, long long shift)
 {
     const long long f = oper.beginIndex + shift, t = oper.toIndex + shift, l = oper.len;
     if (f < 0 || t < 0 || f > kMaxPosition || t > kMaxPosition || l < 0 || f + l > m_Length || f + l > m_Capacity ||
-        t + l >= m_Capacity)
+        t + l >= m_Capacity || !Spend(l))
         return false;
     memmove(m_Buf + t, m_Buf + f, static_cast<size_t>(l));
     return true;
@@ -312,7 +335,7 @@ void BufAdjustMgr::OperFor(const IStOperInfo& loop)
         const long long shift = loop.beginIndex + static_cast<long long>(i) * loop.step;
         const long long start = shift + loop.inner.beginIndex;
         // Once the entries run past the largest position they never come back.
-        if ((loop.step > 0 && start > kMaxPosition) || (loop.step < 0 && start < 0))
+        if ((loop.step > 0 && start > kMaxPosition) || (loop.step < 0 && start < 0) || m_BudgetSpent)
             break;
         Apply(loop.inner, shift);
     }

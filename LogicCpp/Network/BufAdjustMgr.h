@@ -60,6 +60,12 @@ public:
     // Strict number reading: "0x" + hex digits or decimal digits only; anything else is 0.
     static unsigned int SaftyAtoi(const std::string& text);
 
+    // Bytes the rules of one message may move or write, per byte of the buffer's capacity. A
+    // loop moves the record's tail once per entry, so the work grows with the square of a
+    // forged count; this bound still lets a list patch of a 1024-byte record area with entries
+    // of 4 bytes or more apply whole. Operations past it are refused with a log line.
+    static constexpr int kWorkPerCapacityByte = 256;
+
 private:
     using RuleMap = std::map<short, std::vector<IStOperInfo>>;
     using KeyMap = std::map<std::string, std::string>;
@@ -71,6 +77,9 @@ private:
     bool OperDel(const StSimpleOper& oper, long long shift);
     bool OperCopy(const StSimpleOper& oper, long long shift);
     bool Apply(const StSimpleOper& oper, long long shift);
+    // Takes an operation's bytes from the message's budget; false (logged once per message)
+    // when they are more than what is left.
+    bool Spend(long long bytes);
     int GetValue(const StGetValueInfo& info) const;
     void OperFor(const IStOperInfo& loop);
 
@@ -80,6 +89,9 @@ private:
     unsigned char* m_Buf = nullptr;
     int m_Capacity = 0;
     int m_Length = 0;
+    short m_Id = 0;
+    long long m_Budget = 0;
+    bool m_BudgetSpent = false;
 };
 
 } // namespace LogicCpp

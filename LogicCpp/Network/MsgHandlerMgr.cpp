@@ -64,14 +64,45 @@ size_t MsgHandlerMgr::HandlerCount(short id) const
 
 void MsgHandlerMgr::HandleMsg(short id, unsigned char* data, short length, bool)
 {
-    // The list is looked up again before every call: a handler may register, leave or clear
-    // the table while it runs, and the walk must never pass the end of a changed list.
-    for (size_t i = 0;; ++i)
+    // Each pass looks the list up again and calls its first handler not called yet: a handler
+    // may register, leave or clear the table while it runs, and walking by position would then
+    // skip the next handler or call one twice.
+    if (m_Called.size() <= m_Depth)
+        m_Called.emplace_back();
+    std::vector<const IMsgHandlerBase*>& called = m_Called[m_Depth];
+    ++m_Depth;
+    struct DepthGuard
+    {
+        MsgHandlerMgr& table;
+        std::vector<const IMsgHandlerBase*>& called;
+        ~DepthGuard()
+        {
+            called.clear();
+            if (--table.m_Depth == 0)
+            {
+                std::vector<std::unique_ptr<IMsgHandlerBase>> retired;
+                retired.swap(table.m_Retired);
+            }
+        }
+    } guard{*this, called};
+    for (;;)
     {
         auto found = m_Handlers.find(id);
-        if (found == m_Handlers.end() || i >= found->second.size())
+        if (found == m_Handlers.end())
             return;
-        found->second[i]->Execute(id, data, length);
+        IMsgHandlerBase* next = nullptr;
+        for (IMsgHandlerBase* handler : found->second)
+        {
+            if (std::find(called.begin(), called.end(), handler) == called.end())
+            {
+                next = handler;
+                break;
+            }
+        }
+        if (next == nullptr)
+            return;
+        called.push_back(next);
+        next->Execute(id, data, length);
     }
 }
 
@@ -88,6 +119,13 @@ void MsgHandlerMgr::Clear()
         }
     }
     m_Handlers.clear();
+    if (m_Depth > 0)
+    {
+        // A handler clearing the table from its own call must outlive that call.
+        for (std::unique_ptr<IMsgHandlerBase>& handler : owned)
+            m_Retired.push_back(std::move(handler));
+        return;
+    }
     owned.clear();
 }
 

@@ -4,6 +4,7 @@
 // their creator.
 #include "LogicCpp/Network/IMsgHandlerBase.h"
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -27,7 +28,11 @@ public:
     IMsgHandlerBase* RegisterOwnedHandler(short id, std::unique_ptr<IMsgHandlerBase> handler);
     void UnRegisterHandler(IMsgHandlerBase* handler);
     bool HadRegHandler(short id) const;
-    // Calls Execute on every handler of the id's list in registration order.
+    // Calls Execute on every handler of the id's list in registration order. Handlers may
+    // register, leave or clear the table meanwhile: a handler is called at most once per
+    // dispatch, one removed before its turn is not called, and one added during the dispatch
+    // is called in it too. Handlers the table owns and drops during a dispatch are freed once
+    // the outermost dispatch has returned, never inside their own call.
     void HandleMsg(short id, unsigned char* data, short length, bool structMsg);
     void Clear();
 
@@ -41,6 +46,13 @@ public:
 private:
     std::map<short, std::vector<IMsgHandlerBase*>> m_Handlers;
     std::vector<std::unique_ptr<IMsgHandlerBase>> m_Owned;
+    // Owned handlers cleared while a dispatch runs; freed when it ends.
+    std::vector<std::unique_ptr<IMsgHandlerBase>> m_Retired;
+    // The handlers called so far, per nested dispatch; the addresses are only compared. Each
+    // depth keeps its list, so a dispatch allocates nothing once the lists have grown (a deque,
+    // so that deeper dispatches never move the lists of the outer ones).
+    std::deque<std::vector<const IMsgHandlerBase*>> m_Called;
+    size_t m_Depth = 0;
     bool m_DropMalformed = false;
 };
 

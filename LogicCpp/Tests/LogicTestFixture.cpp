@@ -11,6 +11,7 @@
 #include "LogicCpp/Base/LogModule.h"
 #include "LogicCpp/Base/Singleton.h"
 #include "LogicCpp/GameLogic/GameManager/GameManager.h"
+#include "LogicCpp/LogicCpp/LogicCppInterface.h"
 #include "LogicCpp/Network/BufAdjustMgr.h"
 #include "LogicCpp/Network/NetWorkLogic.h"
 #include "LogicCpp/Network/WireSettings.h"
@@ -74,6 +75,19 @@ void LogicTest::TearDown()
     KeychainSetFolder(std::string());
     std::error_code ignored;
     std::filesystem::remove_all(m_Folder, ignored);
+}
+
+std::vector<unsigned char> LogicTest::DrainSend(int index)
+{
+    std::vector<unsigned char> block(static_cast<size_t>(GetSendNetMsgSize(index)));
+    GetSendNetBuf(index, block.data());
+    return block;
+}
+
+std::string LogicTest::Signature(const unsigned char* payload, int length, short id)
+{
+    return std::string(reinterpret_cast<const char*>(Singleton<AppLoginMgr>::Instance()->GenMd5(payload, length, id)),
+                       16);
 }
 
 std::vector<BridgeRecordCopy> LogicTest::DrainBridge()

@@ -23,6 +23,10 @@ protected:
     const std::string& Folder() const { return m_Folder; }
     // Drains the bridge queue and splits it into records.
     static std::vector<BridgeRecordCopy> DrainBridge();
+    // Takes what connection `index` has queued to send.
+    static std::vector<unsigned char> DrainSend(int index);
+    // The 16-byte signature the stored login gives a frame.
+    static std::string Signature(const unsigned char* payload, int length, short id);
     static std::string ReadFile(const std::string& path);
     static void WriteFile(const std::string& path, const std::string& bytes);
 

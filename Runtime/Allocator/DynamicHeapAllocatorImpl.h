@@ -1,6 +1,7 @@
 #pragma once
 // Member definitions of DynamicHeapAllocator, for the few sources that instantiate it (the
 // engine's LowLevelAllocator instance, and tests over a failing low-level allocator).
+#include "Runtime/Allocator/AlignUp.h"
 #include "Runtime/Allocator/AllocationHeader.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/tlsf.h"
@@ -12,11 +13,6 @@
 
 namespace DynamicHeapDetail
 {
-inline size_t AlignUp(size_t x, size_t align)
-{
-    return (x + (align - 1)) & ~(align - 1);
-}
-
 inline int HighestBit(size_t x)
 {
     return 63 - __builtin_clzll(static_cast<unsigned long long>(x));

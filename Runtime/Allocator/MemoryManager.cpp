@@ -19,6 +19,9 @@
 
 namespace
 {
+// Requests made by this thread; a plain thread-local add, so the count costs no contention.
+thread_local uint64_t t_AllocationRequestCount = 0;
+
 using FallbackAllocator = DynamicHeapAllocator<LowLevelAllocator>;
 using DefaultAllocator = OrvaneDefaultAllocator<LowLevelAllocator>;
 using FrameTempAllocator = TLSAllocator<StackAllocator>;
@@ -338,6 +341,7 @@ BaseAllocator* MemoryManager::GetAllocatorAtIndex(int index) const
 void* MemoryManager::Allocate(size_t size, size_t align, MemLabelIdentifier label, int options, const char* file,
                               int line)
 {
+    ++t_AllocationRequestCount;
     if (size == 0)
         size = 1;
     const size_t a = EffectiveAlignment(align);
@@ -431,6 +435,7 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, size_t align, MemLabelId
 {
     if (ptr == nullptr)
         return Allocate(size, align, label, options, file, line);
+    ++t_AllocationRequestCount;
     if (size == 0)
     {
         Deallocate(ptr, label);
@@ -620,4 +625,9 @@ void MemoryManager::OutOfMemoryError(size_t size, size_t align, MemLabelIdentifi
 void OutOfMemoryError(size_t size, size_t align, MemLabelIdentifier label, int line, const char* file)
 {
     GetMemoryManager().OutOfMemoryError(size, align, label, line, file);
+}
+
+uint64_t MemoryManager::GetThreadAllocationRequestCount()
+{
+    return t_AllocationRequestCount;
 }

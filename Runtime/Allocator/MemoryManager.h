@@ -80,6 +80,9 @@ public:
     void SetTempAllocatorSize(size_t size);
     void FrameMaintenance(bool cleanup);
     void ThreadTempAllocFrameMaintenance();
+    // Allocation and reallocation requests the calling thread has made so far, of any
+    // label and any manager: tests show with it that a path allocates nothing.
+    static uint64_t GetThreadAllocationRequestCount();
     void DisallowAllocationsOnThisThread() {}
     void ReallowAllocationsOnThisThread() {}
 

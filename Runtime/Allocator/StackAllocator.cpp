@@ -1,16 +1,12 @@
 #include "Runtime/Allocator/StackAllocator.h"
 
+#include "Runtime/Allocator/AlignUp.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
 #include <cstring>
 
 namespace
 {
-inline size_t AlignUp(size_t x, size_t align)
-{
-    return (x + (align - 1)) & ~(align - 1);
-}
-
 // Offset from the block start of the first address at or after position aligned to align.
 inline size_t AlignedOffset(const char* block, const char* position, size_t align)
 {

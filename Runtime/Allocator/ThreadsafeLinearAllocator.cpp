@@ -1,5 +1,6 @@
 #include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
 
+#include "Runtime/Allocator/AlignUp.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -32,10 +33,6 @@ LinearHeader* HeaderOf(const void* ptr)
     return reinterpret_cast<LinearHeader*>(reinterpret_cast<uintptr_t>(ptr) - sizeof(LinearHeader));
 }
 
-inline uintptr_t AlignUp(uintptr_t x, size_t align)
-{
-    return (x + (align - 1)) & ~uintptr_t(align - 1);
-}
 } // namespace
 
 ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(size_t blockSize, int maxBlockCount, const char* name,

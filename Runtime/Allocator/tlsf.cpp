@@ -1,5 +1,6 @@
 #include "Runtime/Allocator/tlsf.h"
 
+#include "Runtime/Allocator/AlignUp.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdint>
@@ -153,11 +154,6 @@ inline void BlockMarkAsUsed(BlockHeader* block)
     BlockHeader* next = BlockNext(block);
     BlockSetPrevUsed(next);
     BlockSetUsed(block);
-}
-
-inline size_t AlignUp(size_t x, size_t align)
-{
-    return (x + (align - 1)) & ~(align - 1);
 }
 
 inline size_t AlignDown(size_t x, size_t align)

@@ -8,6 +8,10 @@
 #include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
 
@@ -29,6 +33,10 @@ void RegisterAllClassesIPhone()
     RegisterClass_TagManager();
     RegisterClass_PreloadData();
     RegisterClass_NamedObject();
+    RegisterClass_TimeManager();
+    RegisterClass_InputManager();
+    RegisterClass_PlayerSettings();
+    RegisterClass_BuildSettings();
 }
 
 namespace

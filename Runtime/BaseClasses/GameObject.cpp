@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/SceneManager/OrvaneScene.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -554,6 +555,20 @@ void GameObject::WillDestroyGameObject()
         if (Component* component = m_Component[i].component)
             component->WillDestroyComponent();
     }
+}
+
+void GameObject::MarkGameObjectAndComponentDependencies(GarbageCollectorThreadState& state) const
+{
+    for (const ComponentPair& pair : m_Component)
+    {
+        if (Component* component = pair.component)
+            MarkObjectAsRoot(*component, state);
+    }
+}
+
+void Component::MarkGameObjectAndComponentDependencies(GarbageCollectorThreadState& state) const
+{
+    MarkInstanceIDAsRoot(m_GameObject.GetInstanceID(), state);
 }
 
 // ---- Consistency after loading ----

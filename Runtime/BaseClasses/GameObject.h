@@ -16,6 +16,7 @@
 class Transform;
 class MessageHandler;
 class AwakeFromLoadQueue;
+class GarbageCollectorThreadState;
 
 namespace Orvane
 {
@@ -44,6 +45,9 @@ public:
     void CheckConsistency() override;
 
     void SendMessageAny(const MessageIdentifier& message, MessageData& data);
+
+    // Unused-asset collection: the game object a component belongs to stays loaded with it.
+    void MarkGameObjectAndComponentDependencies(GarbageCollectorThreadState& state) const;
 
     // Further virtual operations of every component.
     virtual int CalculateSupportedMessages() { return 0; }
@@ -151,6 +155,8 @@ public:
 
     // ---- Destruction ----
     void WillDestroyGameObject();
+    // Unused-asset collection: every component of the game object stays loaded with it.
+    void MarkGameObjectAndComponentDependencies(GarbageCollectorThreadState& state) const;
 
     // ---- Messages ----
     void SendMessageAny(const MessageIdentifier& message, MessageData& data);

@@ -175,3 +175,16 @@ void DestroyObjectHighLevel(Object* object, bool)
     }
     DestroySingleObject(object);
 }
+
+void SendMessageToEveryone(const MessageIdentifier& message, MessageData data)
+{
+    // By instance ID, so a receiver may destroy any game object, itself included.
+    dynamic_array<int> instanceIDs(kMemTempAlloc);
+    Object::FindInstanceIDsOfType(kClassGameObject, instanceIDs, false);
+    for (int instanceID : instanceIDs)
+    {
+        Orvane::GameObject* go = dynamic_object_cast<Orvane::GameObject>(Object::IDToPointer(instanceID));
+        if (go != nullptr && go->IsActive())
+            go->SendMessageAny(message, data);
+    }
+}

@@ -2,6 +2,7 @@
 // Creating game objects, adding components with the add checks, and destroying objects
 // and hierarchies: the operations the object model calls back into.
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 
 #include <string>
 
@@ -32,3 +33,8 @@ void FindConflictingComponents(ClassIDType classID, dynamic_array<ClassIDType>& 
 // a component after removing it from its game object. Immediate destruction is refused
 // while it is disabled.
 void DestroyObjectHighLevel(Object* object, bool forceDestroy = false);
+
+// Sends an engine message to the components of every game object that is active in the
+// hierarchy. A game object destroyed by a receiver during the walk is skipped; game objects
+// created during the walk do not receive the message.
+void SendMessageToEveryone(const MessageIdentifier& message, MessageData data);

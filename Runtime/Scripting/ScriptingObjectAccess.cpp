@@ -19,4 +19,9 @@ InvokeResult CallStaticMethodWithObject(const char* className, const char* metho
     invocation.Invoke(&exception);
     return InvokeResult::kInvoked;
 }
+
+InvokeResult CallStaticMethodWithInt(const char*, const char*, int)
+{
+    return InvokeResult::kMethodNotFound;
+}
 } // namespace Scripting

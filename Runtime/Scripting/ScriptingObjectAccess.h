@@ -26,6 +26,8 @@ enum class InvokeResult
 // Calls a static method of an engine script class (found by class name in the engine's
 // managed library) with one object argument. A managed exception is dropped unlogged.
 InvokeResult CallStaticMethodWithObject(const char* className, const char* methodName, ScriptingObjectPtr argument);
+// The same with one integer argument.
+InvokeResult CallStaticMethodWithInt(const char* className, const char* methodName, int argument);
 } // namespace Scripting
 
 // Strong handles that keep a wrapper alive; 0 is never a valid handle.

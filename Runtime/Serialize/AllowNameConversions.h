@@ -2,15 +2,12 @@
 // Accepted field renames: under (type name, current field name) the set of old names that a
 // stored field may still carry. The safe reader and the JSON reader consult the global table
 // (filled once by the classes at start-up) and, optionally, a table of their own.
+#include "Runtime/Utilities/CStringLess.h"
+
 #include <cstring>
 #include <map>
 #include <set>
 #include <utility>
-
-struct CStringLess
-{
-    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
-};
 
 class AllowNameConversions
 {

@@ -26,6 +26,8 @@ enum : TransferMetaFlags
     kNoTransferFlags = 0,
     kHideInEditorMask = 1u << 0,
     kStrongPPtrMask = 1u << 6,
+    // Shown in the simple view of an editor (settings managers mark their fields with it).
+    kSimpleEditorMask = 1u << 11,
     kDebugPropertyMask = 1u << 12,
     // The stream is aligned to 4 bytes after this field (set by the type-tree generator).
     kAlignBytesFlag = 1u << 14,

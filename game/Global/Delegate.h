@@ -46,6 +46,15 @@ struct MemberClass<R (C::*)(A...) const noexcept>
 {
     using type = const C;
 };
+
+// One object per bound method: its address is the method's identity. A variable, not a
+// function address, so that identical code folded by the linker keeps distinct identities;
+// and a writable one, since read-only data of equal value may be merged the same way.
+template<auto Method>
+struct MethodTag
+{
+    static inline char tag = 0;
+};
 } // namespace DelegateDetail
 
 template<class Signature>
@@ -69,7 +78,7 @@ public:
         Owner* owner = target;
         d.m_Target = const_cast<void*>(static_cast<const void*>(owner));
         d.m_Object = ObjectOf(target);
-        d.m_Method = &MethodTag<Method>::tag;
+        d.m_Method = &DelegateDetail::MethodTag<Method>::tag;
         d.m_Invoke = &InvokeMember<Method, Owner>;
         if (const IDelegateTargetProbe* probe = ProbeOf(target))
         {
@@ -84,7 +93,7 @@ public:
     static Delegate Bind()
     {
         Delegate d;
-        d.m_Method = &MethodTag<Function>::tag;
+        d.m_Method = &DelegateDetail::MethodTag<Function>::tag;
         d.m_Invoke = &InvokeFunction<Function>;
         return d;
     }
@@ -105,14 +114,6 @@ public:
     }
 
 private:
-    // One object per bound method: its address is the method's identity. A variable, not a
-    // function address, so that identical code folded by the linker keeps distinct identities.
-    template<auto Method>
-    struct MethodTag
-    {
-        static inline const char tag = 0;
-    };
-
     template<auto Method, class T>
     static R InvokeMember(void* target, Args... args)
     {

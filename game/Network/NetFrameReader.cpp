@@ -25,7 +25,7 @@ NetFrameReader::Result NetFrameReader::ReadFrames(SPacket::SocketInstance::Socke
         }
         int16_t id = m_PendingId;
         int16_t length = m_PendingLength;
-        if (id == 0 || length == 0)
+        if (!m_HasPendingHeader)
         {
             uint8_t header[4];
             if (!in.Peek(header, 4))
@@ -49,6 +49,7 @@ NetFrameReader::Result NetFrameReader::ReadFrames(SPacket::SocketInstance::Socke
         }
         if (in.Length() < static_cast<uint32_t>(length))
         {
+            m_HasPendingHeader = true;
             m_PendingId = id;
             m_PendingLength = length;
             break;

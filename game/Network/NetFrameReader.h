@@ -35,11 +35,17 @@ public:
     Result ReadFrames(SPacket::SocketInstance::SocketInputStream& in, const Decipher& decipher,
                       const Dispatch& dispatch, const std::function<bool()>& canProcess,
                       const HeaderSeen& headerSeen = nullptr);
-    void ClearPendingHeader() { m_PendingId = m_PendingLength = 0; }
+    void ClearPendingHeader()
+    {
+        m_HasPendingHeader = false;
+        m_PendingId = m_PendingLength = 0;
+    }
     int Budget() const { return m_Budget; }
 
 private:
     std::vector<uint8_t> m_Body = std::vector<uint8_t>(1024);
+    // A flag of its own: id 0 is a valid id, so the header's values cannot mark it.
+    bool m_HasPendingHeader = false;
     int16_t m_PendingId = 0;
     int16_t m_PendingLength = 0;
     int m_Budget = kInitialBudget;

@@ -273,7 +273,9 @@ void NetWorkLogic::Receive()
         if (m_Socket->IsCanReceive())
         {
             const int got = m_Input.Fill();
-            if (got <= 0)
+            // A readable poll without data (a spurious wake-up) is no close: frames already
+            // buffered are still dispatched.
+            if (got <= 0 && got != SPacket::SocketInstance::SocketInputStream::kNothingYet)
             {
                 m_Socket->close();
                 ConnectionLost();

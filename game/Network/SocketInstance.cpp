@@ -4,7 +4,6 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -79,9 +78,9 @@ int SocketAPI::Recv(int socket, uint8_t* buffer, int size, int flags)
     while (got < 0 && errno == EINTR);
     if (got < 0)
     {
-        // A non-blocking socket with nothing more to give is not a failure.
+        // A non-blocking socket with nothing more to give is neither a failure nor a close.
         if (errno == EAGAIN || errno == EWOULDBLOCK)
-            return 0;
+            return kWouldBlock;
         Network::NetLog(Network::NetLogLevel::Debug, std::string("socket receive failed: ") + std::strerror(errno));
         return -1;
     }
@@ -100,7 +99,7 @@ int SocketAPI::Send(int socket, const uint8_t* buffer, int size, int flags)
     {
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             return 0;
-        std::fprintf(stderr, "socket send failed: %s\n", std::strerror(errno));
+        Network::NetLog(Network::NetLogLevel::Error, std::string("socket send failed: ") + std::strerror(errno));
         return -1;
     }
     return static_cast<int>(sent);

@@ -13,6 +13,10 @@ namespace Socket_API
 class SocketAPI
 {
 public:
+    // What Recv returns when a non-blocking socket has nothing to give yet (a readable poll
+    // can be spurious); 0 stays the peer's close and -1 a failure.
+    static constexpr int kWouldBlock = -2;
+
     static int CreateClientTcpSocket(std::string& error);
     static bool Connect(int socket, const std::string& host, int port, std::string& error);
     static void Close(int socket);

@@ -60,8 +60,15 @@ int SocketInstance::SocketInputStream::ReceiveAt(uint32_t at, uint32_t count)
     {
         const uint32_t piece = std::min<uint32_t>(count - total, static_cast<uint32_t>(m_Staging.size()));
         const int got = m_Socket->receive(m_Staging.data(), static_cast<int>(piece), 0);
+        if (got == Socket_API::SocketAPI::kWouldBlock)
+            break;
         if (got < 0)
             return -1;
+        if (got == 0)
+        {
+            m_PeerClosed = true;
+            break;
+        }
         std::memcpy(m_Buffer.data() + at + total, m_Staging.data(), static_cast<size_t>(got));
         total += static_cast<uint32_t>(got);
         if (static_cast<uint32_t>(got) < piece)
@@ -92,6 +99,7 @@ int SocketInstance::SocketInputStream::Fill()
 {
     if (m_Socket == nullptr)
         return 0;
+    m_PeerClosed = false;
     int total = 0;
     auto step = [&](uint32_t at, uint32_t count, int& got)
     {
@@ -140,7 +148,7 @@ int SocketInstance::SocketInputStream::Fill()
             return -1;
         total += more;
     }
-    return total;
+    return total == 0 && !m_PeerClosed ? kNothingYet : total;
 }
 
 bool SocketInstance::SocketInputStream::Peek(uint8_t* buffer, uint32_t count) const

@@ -44,7 +44,11 @@ public:
     {
     }
 
-    // Bytes received in this call; 0 when the peer closed; -1 on failure or overflow.
+    // Fill's answer when the socket had nothing to give although it looked readable.
+    static constexpr int kNothingYet = -2;
+
+    // Bytes received in this call; 0 when the peer closed; kNothingYet when nothing arrived
+    // and the peer did not close; -1 on failure or overflow.
     int Fill();
     bool Peek(uint8_t* buffer, uint32_t count) const;
     bool Read(uint8_t* buffer, uint32_t count);
@@ -55,6 +59,7 @@ private:
     int ReceiveAt(uint32_t at, uint32_t count);
     int Grow();
     uint32_t m_InitialSize;
+    bool m_PeerClosed = false; // a receive of this Fill saw the peer's close
 };
 
 class SocketInstance::SocketOutputStream : public SocketRingStream

@@ -21,17 +21,20 @@ std::string Bytes(const char* hex);
 // The bytes as upper-case hex pairs separated by spaces, so a mismatch reads like the tables.
 std::string Hex(const std::string& bytes);
 
-using Builder = std::function<std::unique_ptr<google::protobuf::MessageLite>()>;
+// Makes the message a case encodes. A plain function: a table of some hundred cases over as
+// many message types must not instantiate a std::function (and its managers) per case.
+using Builder = std::unique_ptr<google::protobuf::MessageLite> (*)();
 
-// A builder that fills a new T the way a sender would.
-template<class T>
-Builder Make(std::function<void(T&)> fill)
+// A builder that fills a new T the way a sender would. `fill` is a lambda without captures,
+// which C++20 lets the builder construct again where it runs.
+template<class T, class Fill>
+Builder Make(Fill)
 {
-    return [fill]
+    return []
     {
-        auto message = std::make_unique<T>();
-        fill(*message);
-        return std::unique_ptr<google::protobuf::MessageLite>(std::move(message));
+        T* message = new T;
+        Fill{}(*message);
+        return std::unique_ptr<google::protobuf::MessageLite>(message);
     };
 }
 

@@ -89,6 +89,8 @@ void AppServer::OnConnect()
     m_InBuffer.clear();
     m_OutBuffer.clear();
     m_Connected = true;
+    m_KeyExchanged = false;
+    m_Session.clear();
 }
 
 void AppServer::Disconnect()
@@ -149,46 +151,24 @@ std::string AppServer::Sign(uint16_t id, const std::string& payload, const std::
     return SimMd5(reinterpret_cast<const uint8_t*>(input.data()), input.size());
 }
 
-bool AppServer::CheckSignature(uint16_t id, const std::string& payload, const std::string& signature)
-{
-    // The client signs with the session it holds; that is the last one this server granted,
-    // none after a refusal, or a stored one from an earlier run.
-    std::vector<std::string> sessions{m_ClientSession, std::string()};
-    for (const auto& [phone, record] : m_Phones)
-        sessions.push_back(record.session);
-    // A reconnecting client signs its key exchange with the time stamp of the previous one; a
-    // client that started afresh has none yet.
-    std::vector<int64_t> stamps{m_ServerStamp};
-    if (id == kKeyExchangeReq && m_ServerStamp != 0)
-        stamps.push_back(0);
-    for (int64_t stamp : stamps)
-    {
-        for (const std::string& session : sessions)
-        {
-            if (Sign(id, payload, session, stamp) == signature)
-            {
-                m_ClientSession = session;
-                m_ServerStamp = stamp;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 void AppServer::HandleFrame(uint16_t id, const std::string& payload, const std::string& signature)
 {
     if (id == kKeyExchangeReq)
     {
-        // The request is signed with the client time stamp it carries.
-        MsgKeyExchangeC2S request;
-        request.ParsePartialFromString(payload);
-        m_ClientStamp = request.clienttimestamp();
+        HandleKeyExchange(payload, signature);
+        return;
     }
     SimFrame frame;
     frame.id = id;
     frame.payload = payload;
-    frame.signatureValid = CheckSignature(id, payload, signature);
+    if (!m_KeyExchanged)
+    {
+        m_Received.push_back(frame);
+        ++m_OrderErrors;
+        Note("frame id " + std::to_string(id) + " before the key exchange; refused");
+        return;
+    }
+    frame.signatureValid = Sign(id, payload, m_Session, m_ServerStamp) == signature;
     m_Received.push_back(frame);
     if (!frame.signatureValid)
     {
@@ -197,6 +177,49 @@ void AppServer::HandleFrame(uint16_t id, const std::string& payload, const std::
         return;
     }
     Answer(id, payload);
+}
+
+void AppServer::HandleKeyExchange(const std::string& payload, const std::string& signature)
+{
+    // The request is signed with the client time stamp it carries, and with the session of the
+    // stored login whose phone it names (none without one).
+    MsgKeyExchangeC2S request;
+    request.ParsePartialFromString(payload);
+    m_ClientStamp = request.clienttimestamp();
+    const PhoneRecord* phone = request.has_phoneno() ? FindPhone(request.phoneno()) : nullptr;
+    const std::string expected = phone != nullptr ? phone->session : std::string();
+
+    SimFrame frame;
+    frame.id = kKeyExchangeReq;
+    frame.payload = payload;
+    // A reconnecting client signs with the time stamp of the previous exchange; a client that
+    // started afresh has none yet.
+    for (int64_t stamp : {m_ServerStamp, int64_t{0}})
+    {
+        if (Sign(kKeyExchangeReq, payload, expected, stamp) == signature)
+        {
+            frame.signatureValid = true;
+            break;
+        }
+    }
+    m_Received.push_back(frame);
+    if (!frame.signatureValid)
+    {
+        ++m_SignatureFailures;
+        if (!request.has_phoneno())
+        {
+            Note("bad signature on frame id 1; refused");
+            return;
+        }
+        Note("key exchange signed with a session this server does not hold; stored login refused");
+    }
+    m_Session = frame.signatureValid ? expected : std::string();
+    Answer(kKeyExchangeReq, payload);
+    m_KeyExchanged = true;
+    // The client's stored login is not one this server holds: the login it is about to try
+    // ends here, as an expired automatic login would.
+    if (!frame.signatureValid)
+        SendLoginResult(5, "session expired", std::string());
 }
 
 // ---- answers ----
@@ -246,7 +269,6 @@ void AppServer::AnswerKeyExchange(const std::string& payload)
     reply.set_publickey(static_cast<int64_t>(publicKey));
     reply.mutable_returnvalue()->set_errcode(m_KeyExchangeErrcode);
     Send(kKeyExchangeAns, Serialize(reply));
-    m_ServerStamp = m_Settings.serverTime;
     ++m_KeyExchanges;
     if (m_PublicOverride)
     {
@@ -268,19 +290,49 @@ void AppServer::AnswerKeyExchange(const std::string& payload)
     }
 }
 
+void AppServer::SendLoginResult(int code, const std::string& text, const std::string& session)
+{
+    MsgLoginResultS2C reply;
+    reply.mutable_returnvalue()->set_errcode(code);
+    if (!text.empty())
+        reply.mutable_returnvalue()->set_desc(text);
+    if (code == 0)
+        reply.set_session(session);
+    Send(kLoginResult, Serialize(reply));
+}
+
+void AppServer::FollowLoginState(uint16_t id, const std::string& payload)
+{
+    // The client reads these replies the same way, built-in, scripted or pushed; one it cannot
+    // parse it drops, and its state stays.
+    switch (id)
+    {
+    case kKeyExchangeAns:
+    {
+        MsgKeyExchangeS2C reply;
+        if (reply.ParsePartialFromString(payload))
+            m_ServerStamp = reply.servertimestamp();
+        return;
+    }
+    case kLoginResult:
+    {
+        // A success without a session grants nothing.
+        MsgLoginResultS2C reply;
+        if (reply.ParsePartialFromString(payload))
+            m_Session = reply.returnvalue().errcode() == 0 ? reply.session() : std::string();
+        return;
+    }
+    case kKick:
+    case kLogoutAns:
+        m_Session.clear(); // whatever the reply says, the login ends
+        return;
+    default:
+        return;
+    }
+}
+
 void AppServer::AnswerLogin(uint16_t id, const std::string& payload)
 {
-    auto result = [this](int code, const std::string& text, const std::string& session)
-    {
-        MsgLoginResultS2C reply;
-        reply.mutable_returnvalue()->set_errcode(code);
-        if (!text.empty())
-            reply.mutable_returnvalue()->set_desc(text);
-        if (code == 0)
-            reply.set_session(session);
-        m_ClientSession = session;
-        Send(kLoginResult, Serialize(reply));
-    };
     switch (id)
     {
     case kVeriCodeReq:
@@ -300,12 +352,12 @@ void AppServer::AnswerLogin(uint16_t id, const std::string& payload)
         if (found == m_Phones.end() || found->second.smsCode != request.vericode() ||
             request.deviceinfo().sn() != m_Settings.deviceSn)
         {
-            result(5, "wrong code", std::string());
+            SendLoginResult(5, "wrong code", std::string());
             return;
         }
         found->second.session = "S" + std::to_string(++m_SessionCounter) + "-" + found->first;
         found->second.deviceSn = request.deviceinfo().sn();
-        result(0, std::string(), found->second.session);
+        SendLoginResult(0, std::string(), found->second.session);
         return;
     }
     case kAutoLoginReq:
@@ -315,12 +367,12 @@ void AppServer::AnswerLogin(uint16_t id, const std::string& payload)
         const PhoneRecord* found = FindPhone(request.phoneno());
         // The stored session must be the one this frame was signed with.
         const bool otherDevice = found != nullptr && !found->deviceSn.empty() && found->deviceSn != m_Settings.deviceSn;
-        if (found == nullptr || found->session.empty() || found->session != m_ClientSession || otherDevice)
+        if (found == nullptr || found->session.empty() || found->session != m_Session || otherDevice)
         {
-            result(5, "session expired", std::string());
+            SendLoginResult(5, "session expired", std::string());
             return;
         }
-        result(0, std::string(), found->session);
+        SendLoginResult(0, std::string(), found->session);
         return;
     }
     case kLogoutReq:
@@ -330,7 +382,6 @@ void AppServer::AnswerLogin(uint16_t id, const std::string& payload)
         auto found = m_Phones.find(request.phoneno());
         if (found != m_Phones.end())
             found->second.session.clear();
-        m_ClientSession.clear();
         MsgLogoutS2C reply;
         reply.mutable_returnvalue()->set_errcode(0);
         Send(kLogoutAns, Serialize(reply));
@@ -373,7 +424,6 @@ void AppServer::PushKick(int64_t timestamp, const std::string& deviceName)
     MsgKickS2C kick;
     kick.set_timestamp(timestamp);
     kick.set_devicename(deviceName);
-    m_ClientSession.clear();
     Send(kKick, Serialize(kick));
 }
 
@@ -394,6 +444,7 @@ void AppServer::Send(uint16_t id, const std::string& payload)
     PutU16(frame, id);
     frame += payload;
     SendPlain(std::move(frame));
+    FollowLoginState(id, payload);
 }
 
 void AppServer::SendPlain(std::string bytes)

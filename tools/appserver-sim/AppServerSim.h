@@ -6,6 +6,13 @@
 // injected faults. Bytes in and out are ciphertext, exactly as they travel on the socket; the
 // in-process face of the tests and the TCP face both move bytes through FeedFromClient and
 // TakeToClient.
+//
+// It is a strict peer, so that a client's signing faults show: each connection starts with the
+// key exchange (id 1; any other frame before it is refused), and every frame is checked against
+// the one session the connection's login state holds: none before a login, the phone's stored
+// session when the key exchange names a phone and is signed with it, the granted session after
+// a hand login. A key exchange that names a phone but is signed with a session this server does
+// not hold is answered, and then told the stored login is gone (a login result with code 5).
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -21,16 +28,21 @@ class SimCipher;
 
 struct SimSettings
 {
+    // The inputs of a transcript, settable from the script and the command line.
     // The default cipher's seed in the client's creation order (a shared setting of the wire).
     uint8_t defaultSeed[8] = {};
+    // Private value of every key exchange; 0 draws a new one for each from the random device.
+    uint64_t fixedPrivateKey = 0;
+    // Frames above this length are refused and the connection is dropped.
+    int maxFrameLength = 0x7FFF;
+    // The TCP face's output in writes of at most this many bytes (0: as it comes), with this
+    // pause between them.
+    size_t splitBytes = 0;
+    int splitPauseMs = 0;
     // The device serial the client signs with.
     std::string deviceSn;
     // The server time stamp sent in every key-exchange reply.
     int64_t serverTime = 1700000000;
-    // Private value of the next key exchanges; 0 draws one from the random device.
-    uint64_t fixedPrivateKey = 0;
-    // Frames above this length are refused and the connection is dropped.
-    int maxFrameLength = 0x7FFF;
 };
 
 struct PhoneRecord
@@ -61,7 +73,8 @@ public:
     void SetServerTime(int64_t seconds) { m_Settings.serverTime = seconds; }
     const PhoneRecord* FindPhone(const std::string& phone) const;
 
-    // A new socket: both streams start over with the default cipher.
+    // A new socket: both streams start over with the default cipher, and the connection's
+    // login state with no session and no key exchange.
     void OnConnect();
     // The socket closes: unread input and unsent output are gone.
     void Disconnect();
@@ -96,6 +109,8 @@ public:
     void ClearReceived() { m_Received.clear(); }
     int SignatureFailures() const { return m_SignatureFailures; }
     int FramingErrors() const { return m_FramingErrors; }
+    // Frames refused because they came before the connection's key exchange.
+    int OrderErrors() const { return m_OrderErrors; }
     int KeyExchanges() const { return m_KeyExchanges; }
     // One line per notable event (refusals, drops), for tests and the TCP face's output.
     const std::vector<std::string>& Log() const { return m_Log; }
@@ -111,11 +126,15 @@ private:
     };
 
     void HandleFrame(uint16_t id, const std::string& payload, const std::string& signature);
-    bool CheckSignature(uint16_t id, const std::string& payload, const std::string& signature);
+    void HandleKeyExchange(const std::string& payload, const std::string& signature);
     std::string Sign(uint16_t id, const std::string& payload, const std::string& session, int64_t serverStamp) const;
     void Answer(uint16_t id, const std::string& payload);
     void AnswerKeyExchange(const std::string& payload);
     void AnswerLogin(uint16_t id, const std::string& payload);
+    void SendLoginResult(int code, const std::string& text, const std::string& session);
+    // The connection's login state follows every reply that changes what the client signs
+    // with: a key-exchange time stamp, a granted or refused session, a kick, a logout.
+    void FollowLoginState(uint16_t id, const std::string& payload);
     void Send(uint16_t id, const std::string& payload);
     void SendPlain(std::string bytes);
     void Note(const std::string& line);
@@ -129,9 +148,11 @@ private:
     std::string m_OutBuffer;
     bool m_Connected = false;
 
-    // What the client signs with, as this server last told it.
-    std::string m_ClientSession;
-    int64_t m_ServerStamp = 0;
+    // The connection's login state: whether its key exchange happened, and the session and
+    // time stamps its frames must be signed with.
+    bool m_KeyExchanged = false;
+    std::string m_Session;
+    int64_t m_ServerStamp = 0; // the last one sent; a reconnecting client signs with it
     int64_t m_ClientStamp = 0;
 
     int m_KeyExchangeErrcode = 0;
@@ -144,6 +165,7 @@ private:
     std::vector<SimFrame> m_Received;
     int m_SignatureFailures = 0;
     int m_FramingErrors = 0;
+    int m_OrderErrors = 0;
     int m_KeyExchanges = 0;
     std::vector<std::string> m_Log;
 };

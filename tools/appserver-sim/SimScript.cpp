@@ -2,6 +2,7 @@
 
 #include "tools/appserver-sim/AppServerSim.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <sstream>
@@ -26,6 +27,29 @@ bool ParseNumber(const std::string& text, long long low, long long high, long lo
         return false;
     }
     return used == text.size() && value >= low && value <= high;
+}
+
+// Decimal, or hexadecimal after "0x"; the whole text, no sign.
+bool ParseU64(const std::string& text, uint64_t& value)
+{
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || digits.size() > (hex ? 16u : 20u))
+        return false;
+    for (char c : digits)
+    {
+        if (!(hex ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c))))
+            return false;
+    }
+    try
+    {
+        value = std::stoull(digits, nullptr, hex ? 16 : 10);
+    }
+    catch (...)
+    {
+        return false;
+    }
+    return true;
 }
 
 bool ParseHex(const std::string& text, std::string& bytes)
@@ -86,26 +110,48 @@ bool ForEachLine(const std::string& text, std::string& error, Visit visit)
 }
 } // namespace
 
+bool ReadSetting(const std::vector<std::string>& words, SimSettings& settings)
+{
+    if (words.empty())
+        return false;
+    const std::string& name = words[0];
+    long long value = 0;
+    if (name == "sn" && words.size() == 2)
+    {
+        settings.deviceSn = words[1];
+        return true;
+    }
+    if (name == "time" && words.size() == 2 && ParseNumber(words[1], 0, INT64_MAX, value))
+    {
+        settings.serverTime = value;
+        return true;
+    }
+    if (name == "privkey" && words.size() == 2)
+        return ParseU64(words[1], settings.fixedPrivateKey);
+    if (name == "maxframe" && words.size() == 2 && ParseNumber(words[1], 20, 65535, value))
+    {
+        settings.maxFrameLength = static_cast<int>(value);
+        return true;
+    }
+    long long pause = 0;
+    if (name == "split" && words.size() == 3 && ParseNumber(words[1], 0, 1 << 20, value) &&
+        ParseNumber(words[2], 0, 60000, pause))
+    {
+        settings.splitBytes = static_cast<size_t>(value);
+        settings.splitPauseMs = static_cast<int>(pause);
+        return true;
+    }
+    return false;
+}
+
 bool ReadScriptSettings(const std::string& text, SimSettings& settings, std::string& error)
 {
     return ForEachLine(text, error,
                        [&](const std::vector<std::string>& parts)
                        {
-                           long long value = 0;
-                           if (parts[0] == "sn")
-                           {
-                               if (parts.size() != 2)
-                                   return false;
-                               settings.deviceSn = parts[1];
-                           }
-                           else if (parts[0] == "time")
-                           {
-                               if (parts.size() != 2 || !ParseNumber(parts[1], 0, INT64_MAX, value))
-                                   return false;
-                               settings.serverTime = value;
-                           }
-                           return parts[0] == "sn" || parts[0] == "time" || parts[0] == "phone" ||
-                                  parts[0] == "reply" || parts[0] == "keyerr";
+                           if (parts[0] == "phone" || parts[0] == "reply" || parts[0] == "keyerr")
+                               return true; // the server's lines, read by ApplyScript
+                           return ReadSetting(parts, settings);
                        });
 }
 

@@ -1,11 +1,17 @@
 #pragma once
 // The text script of the TCP face, one directive a line ('#' starts a comment):
 //   sn <device serial>                     the serial the client signs with
+//   time <seconds>                         server time stamp of the key-exchange replies
+//   privkey <value>                        the server's private value of every key exchange
+//                                          (decimal or 0x hex; 0 draws one each time)
+//   maxframe <bytes>                       longest client frame taken (20 to 65535)
+//   split <bytes> <pause ms>               output in writes of at most that many bytes
 //   phone <number> <sms code> [session]    a known phone and its stored session
 //   reply <request id> <reply id> <hex>    answer each request of that id with this frame
 //   keyerr <code>                          error code of the key-exchange replies
-//   time <seconds>                         server time stamp of the key-exchange replies
+// privkey, maxframe and split can also be given on the command line, which wins.
 #include <string>
+#include <vector>
 
 namespace AppServerSim
 {
@@ -13,9 +19,12 @@ namespace AppServerSim
 class AppServer;
 struct SimSettings;
 
-// Reads the settings lines of a script (sn, time) into settings; false with a message on the
-// first malformed line.
+// Reads the settings lines of a script (sn to split) into settings; false with a message on
+// the first malformed line.
 bool ReadScriptSettings(const std::string& text, SimSettings& settings, std::string& error);
+// One settings directive as words ({"maxframe", "200"}); false when it is malformed or not a
+// setting. The command line passes its knobs through here too.
+bool ReadSetting(const std::vector<std::string>& words, SimSettings& settings);
 // Applies the phone, reply and keyerr lines to a server.
 bool ApplyScript(const std::string& text, AppServer& server, std::string& error);
 

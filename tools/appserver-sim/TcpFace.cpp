@@ -20,7 +20,10 @@ namespace
 using Clock = std::chrono::steady_clock;
 } // namespace
 
-TcpFace::TcpFace(const SimSettings& settings) : m_Server(settings) {}
+TcpFace::TcpFace(const SimSettings& settings)
+    : m_Server(settings), m_ChunkBytes(settings.splitBytes), m_PauseMs(std::max(settings.splitPauseMs, 0))
+{
+}
 
 TcpFace::~TcpFace()
 {

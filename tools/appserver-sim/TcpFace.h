@@ -47,7 +47,8 @@ public:
     // Closes the client's socket from the server's side; the next client is then accepted.
     void DropClient();
 
-    // Output shaping. Split: at most chunkBytes per write, pauseMs between writes (0 = off).
+    // Output shaping, first as the settings give it. Split: at most chunkBytes per write,
+    // pauseMs between writes (0 = off).
     void SetSplitWrites(size_t chunkBytes, int pauseMs);
     // Held output accumulates until it is released, then leaves in a single write.
     void HoldOutput();

@@ -511,11 +511,15 @@ void WriteNative(std::ostream& o, const FileDescriptorSet& set)
         o << "#include \"" << header << "\"\n";
     }
     o << "#include \"game/Messages/Tests/NativeMessageTable.h\"\n\n#include <cstring>\n\n"
+         "namespace\n{\nstd::unique_ptr<google::protobuf::MessageLite> Owned(google::protobuf::MessageLite* message)\n"
+         "{\n    return std::unique_ptr<google::protobuf::MessageLite>(message);\n}\n} // namespace\n\n"
          "std::unique_ptr<google::protobuf::MessageLite> NewNativeMessage(const char* name)\n{\n";
+    // A plain new per type: a unique_ptr of each of some hundred types costs more to compile
+    // than the rest of the file.
     for (const auto& t : g_Types)
         if (t.message)
-            o << "    if (std::strcmp(name, \"" << t.FullName() << "\") == 0)\n        return std::make_unique<"
-              << t.NativeQualified() << ">();\n";
+            o << "    if (std::strcmp(name, \"" << t.FullName() << "\") == 0)\n        return Owned(new "
+              << t.NativeQualified() << ");\n";
     o << "    return nullptr;\n}\n";
 }
 

@@ -92,13 +92,6 @@ void AppLoginMgr::ReceiveDestKey(std::string keyPiece)
 bool AppLoginMgr::SaveInfoToFile()
 {
     std::string plain = m_Session + "|" + m_PhoneNo;
-    LogModule* log = Singleton<LogModule>::Instance();
-    if (plain.size() > kLoginInfoMaxPlain)
-    {
-        log->Error("SaveInfoToFile, login text too long for the file, Length:%u", static_cast<unsigned>(plain.size()));
-        WipeString(plain);
-        return false;
-    }
 
     // A fresh key piece for every save: the reading of the millisecond clock.
     char piece[sizeof(m_KeyPiece)] = {};
@@ -107,9 +100,18 @@ bool AppLoginMgr::SaveInfoToFile()
     std::string keyPiece(piece);
 
     std::string key = BuildKey(keyPiece);
-    unsigned char area[kLoginInfoFileSize];
-    EncodeLoginInfo(plain, key, keyPiece.size(), area);
+    unsigned char area[kLoginInfoFileSize] = {};
+    // The encoder refuses what the file cannot hold; its area is then not a file to write.
+    const bool encoded = EncodeLoginInfo(plain, key, keyPiece.size(), area);
     WipeString(key);
+    if (!encoded)
+    {
+        Singleton<LogModule>::Instance()->Error("SaveInfoToFile, login text too long for the file, Length:%u",
+                                                static_cast<unsigned>(plain.size()));
+        WipeString(plain);
+        WipeString(keyPiece);
+        return false;
+    }
     WipeString(plain);
 
     // The behaviours keep the new piece only once the file that needs it is in place; a failed

@@ -74,8 +74,17 @@ void MsgKeyExchangeHandler::Process(MsgKeyExchangeS2C* reply)
     AppLoginMgr* login = Singleton<AppLoginMgr>::Instance();
     login->SetServerTimeStamp(reply->servertimestamp());
 
+    // A server that asks for an update may send no usable public value at all; the notice must
+    // still reach the user, so the error code is looked at before the key.
+    const bool needUpdate = reply->has_returnvalue() && reply->returnvalue().errcode() == kErrNeedUpdate;
     const uint64_t peerPublic = static_cast<uint64_t>(reply->publickey());
-    if (!dh64_public_is_acceptable(peerPublic))
+    if (dh64_public_is_acceptable(peerPublic))
+    {
+        const uint64_t secret = dh64_secret(private_key1, peerPublic);
+        Singleton<AppManager>::Instance()->InitAppNetEncryptCode(static_cast<unsigned int>(secret >> 32),
+                                                                 static_cast<unsigned int>(secret));
+    }
+    else if (!needUpdate)
     {
         // A public value of 0, 1, p - 1 or beyond p yields a secret anyone can guess; the
         // connection fails instead of running on it.
@@ -83,11 +92,8 @@ void MsgKeyExchangeHandler::Process(MsgKeyExchangeS2C* reply)
         SendConnectResult({"-1", "key exchange refused"});
         return;
     }
-    const uint64_t secret = dh64_secret(private_key1, peerPublic);
-    Singleton<AppManager>::Instance()->InitAppNetEncryptCode(static_cast<unsigned int>(secret >> 32),
-                                                             static_cast<unsigned int>(secret));
 
-    if (reply->has_returnvalue() && reply->returnvalue().errcode() == kErrNeedUpdate)
+    if (needUpdate)
     {
         SendConnectResult({"needupdate"});
         return;

@@ -1,4 +1,8 @@
 #include "LogicCpp/Network/BufAdjustMgr.h"
+
+#include "LogicCpp/Base/BaseFunc.h"
+#include "LogicCpp/Base/LogModule.h"
+#include "LogicCpp/Base/Singleton.h"
 #include "LogicCpp/Tests/LogicTestFixture.h"
 
 #include <string>
@@ -213,6 +217,57 @@ TEST_F(BufAdjustTest, Loops)
     mgr.ParseInfo("[2000]\ntype=3\nbeginindex=4\nstep=0\nloopcountbeginindex=0\nloopcountlen=4\n"
                   "subtype=2\nsubfrombeginindex=0\nsubtobeginindex=1\nsublen=1");
     EXPECT_EQ(Adjust(mgr, 2000, BufAdjustMgr::Receive, Bytes{0, 0, 0, 0x7F, 5, 6}, 64).size(), 6u);
+}
+
+TEST_F(BufAdjustTest, WorkPerMessageIsBoundedByTheBufferSize)
+{
+    Singleton<LogModule>::Instance()->SetLogFilePath(Folder());
+    const std::string errorLog = Folder() + "/CppError_" + GetSysTimeStr("%Y%m%d") + ".log";
+    constexpr int kCapacity = 32767;
+    constexpr long long kBudget = static_cast<long long>(BufAdjustMgr::kWorkPerCapacityByte) * kCapacity;
+
+    // A forged count with a rule of step 0: every round inserts one byte before the whole
+    // payload. Unbounded, the rounds go on until the buffer is full, moving about 0.5 GB.
+    BufAdjustMgr mgr;
+    mgr.ParseInfo("[2000]\ntype=3\nbeginindex=4\nstep=0\nloopcountbeginindex=0\nloopcountlen=4\n"
+                  "subtype=0\nsubbeginindex=0\nsublen=1\nsubvalue=0xAA");
+    Bytes forged(1024, 0);
+    forged[0] = forged[1] = forged[2] = 0xFF;
+    forged[3] = 0x7F;
+    const Bytes out = Adjust(mgr, 2000, BufAdjustMgr::Receive, forged, kCapacity);
+    ASSERT_GT(out.size(), forged.size());
+    EXPECT_LT(out.size(), static_cast<size_t>(kCapacity / 4));
+    // Round i moves the payload after position 4 and writes one byte: the rounds done fit the
+    // budget, one more would not.
+    auto roundCost = [](long long i) { return (1024 + i - 4) + 1 + 1; };
+    const long long rounds = static_cast<long long>(out.size() - forged.size());
+    long long work = 0;
+    for (long long i = 0; i < rounds; ++i)
+        work += roundCost(i);
+    EXPECT_LE(work, kBudget);
+    EXPECT_GT(work + roundCost(rounds), kBudget);
+    EXPECT_NE(ReadFile(errorLog).find("AdjustBuf work limit reached, Id:2000"), std::string::npos);
+    // Each message has a budget of its own.
+    EXPECT_EQ(Adjust(mgr, 2000, BufAdjustMgr::Receive, forged, kCapacity).size(), out.size());
+
+    // A list patch of a full record area applies whole: 128 entries of 8 bytes, 2 bytes
+    // inserted into each.
+    mgr.ParseInfo("[2001]\ntype=3\nbeginindex=1\nstep=10\nloopcountbeginindex=0\nloopcountlen=1\n"
+                  "subtype=0\nsubbeginindex=4\nsublen=2\nsubvalue=0xBBAA");
+    Bytes list{128}, patched{128};
+    for (int entry = 0; entry < 128; ++entry)
+    {
+        for (int k = 0; k < 8; ++k)
+        {
+            if (k == 4)
+                patched.insert(patched.end(), {0xAA, 0xBB});
+            list.push_back(static_cast<unsigned char>(entry + k));
+            patched.push_back(static_cast<unsigned char>(entry + k));
+        }
+    }
+    const std::string logBefore = ReadFile(errorLog);
+    EXPECT_EQ(Adjust(mgr, 2001, BufAdjustMgr::Receive, list, 2048), patched);
+    EXPECT_EQ(ReadFile(errorLog), logBefore);
 }
 
 TEST_F(BufAdjustTest, OverlongLinesAreSkipped)

@@ -25,19 +25,6 @@ namespace
 {
 using Bytes = std::vector<unsigned char>;
 
-Bytes DrainSend(int index)
-{
-    Bytes block(static_cast<size_t>(GetSendNetMsgSize(index)));
-    GetSendNetBuf(index, block.data());
-    return block;
-}
-
-std::string Signature(const unsigned char* payload, int length, short id)
-{
-    return std::string(reinterpret_cast<const char*>(Singleton<AppLoginMgr>::Instance()->GenMd5(payload, length, id)),
-                       16);
-}
-
 // Queues bytes; an empty payload still needs a pointer (no pointer means no message).
 void Queue(int index, short id, const Bytes& payload)
 {

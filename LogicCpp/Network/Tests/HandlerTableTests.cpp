@@ -80,12 +80,103 @@ TEST_F(HandlerTableTest, AHandlerChangingItsListDuringDispatchIsSafe)
     a.onExecute = [&] { table.UnRegisterHandler(&a); };
     b.onExecute = [&] { table.RegisterHandler(7, &c); };
     table.HandleMsg(7, nullptr, 0, false);
-    // Walking by position after a removal skips the next handler; nothing is read past the end.
+    // Nothing is read past the end of a changed list.
     EXPECT_LE(journal.size(), 3u);
     journal.clear();
     b.onExecute = [&] { table.Clear(); };
     table.HandleMsg(7, nullptr, 0, false);
     EXPECT_EQ(journal.size(), 1u);
+}
+
+TEST_F(HandlerTableTest, EveryHandlerIsCalledOnceWhateverTheOthersDoToTheList)
+{
+    struct Case
+    {
+        const char* name;
+        // d starts unregistered.
+        std::function<void(MsgHandlerMgr&, Recorder& a, Recorder& b, Recorder& c, Recorder& d)> arrange;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"a leaves during its call",
+         [](MsgHandlerMgr& t, Recorder& a, Recorder&, Recorder&, Recorder&)
+         { a.onExecute = [&] { t.UnRegisterHandler(&a); }; },
+         {"a:7/0", "b:7/0", "c:7/0"}},
+        {"a removes b before b's turn",
+         [](MsgHandlerMgr& t, Recorder& a, Recorder& b, Recorder&, Recorder&)
+         { a.onExecute = [&] { t.UnRegisterHandler(&b); }; },
+         {"a:7/0", "c:7/0"}},
+        {"b leaves and registers again",
+         [](MsgHandlerMgr& t, Recorder&, Recorder& b, Recorder&, Recorder&)
+         {
+             b.onExecute = [&]
+             {
+                 t.UnRegisterHandler(&b);
+                 t.RegisterHandler(7, &b);
+             };
+         },
+         {"a:7/0", "b:7/0", "c:7/0"}},
+        {"a adds d during the dispatch",
+         [](MsgHandlerMgr& t, Recorder& a, Recorder&, Recorder&, Recorder& d)
+         { a.onExecute = [&] { t.RegisterHandler(7, &d); }; },
+         {"a:7/0", "b:7/0", "c:7/0", "d:7/0"}},
+        {"a dispatches the same id again from its call",
+         [](MsgHandlerMgr& t, Recorder& a, Recorder&, Recorder&, Recorder&)
+         {
+             a.onExecute = [&t, nested = false]() mutable
+             {
+                 if (nested)
+                     return;
+                 nested = true;
+                 t.HandleMsg(7, nullptr, 1, false);
+             };
+         },
+         {"a:7/0", "a:7/1", "b:7/1", "c:7/1", "b:7/0", "c:7/0"}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> journal;
+        Recorder a(&journal, "a"), b(&journal, "b"), cc(&journal, "c"), d(&journal, "d");
+        MsgHandlerMgr table;
+        table.RegisterHandler(7, &a);
+        table.RegisterHandler(7, &b);
+        table.RegisterHandler(7, &cc);
+        c.arrange(table, a, b, cc, d);
+        table.HandleMsg(7, nullptr, 0, false);
+        EXPECT_EQ(journal, c.expected) << c.name;
+    }
+}
+
+TEST_F(HandlerTableTest, AnOwnedHandlerClearingTheTableOutlivesItsOwnCall)
+{
+    // Uses its own members after the table was cleared: freed inside its call, the address
+    // sanitizer reports the use.
+    struct Clearing : IMsgHandlerBase
+    {
+        MsgHandlerMgr* table = nullptr;
+        int calls = 0;
+        bool* freed = nullptr;
+        ~Clearing() override { *freed = true; }
+        void Execute(short, unsigned char*, short) override
+        {
+            table->Clear();
+            ++calls;
+            EXPECT_FALSE(*freed);
+        }
+    };
+    bool freed = false;
+    std::vector<std::string> journal;
+    Recorder after(&journal, "after");
+    MsgHandlerMgr table;
+    auto owned = std::make_unique<Clearing>();
+    owned->table = &table;
+    owned->freed = &freed;
+    table.RegisterOwnedHandler(7, std::move(owned));
+    table.RegisterHandler(7, &after);
+    table.HandleMsg(7, nullptr, 0, false);
+    EXPECT_TRUE(freed); // once the dispatch is over
+    EXPECT_TRUE(journal.empty());
+    EXPECT_FALSE(table.HadRegHandler(7));
 }
 
 TEST_F(HandlerTableTest, TemplateCachesOneMessageAndReplacesItsFields)

@@ -14,18 +14,6 @@ namespace
 {
 using NetWorkLogicTest = LogicTest;
 
-std::vector<unsigned char> DrainSend(int index)
-{
-    std::vector<unsigned char> block(static_cast<size_t>(GetSendNetMsgSize(index)));
-    GetSendNetBuf(index, block.data());
-    return block;
-}
-
-std::string Signature(const unsigned char* payload, int length, short id)
-{
-    return std::string(reinterpret_cast<const char*>(Singleton<AppLoginMgr>::Instance()->GenMd5(payload, length, id)),
-                       16);
-}
 } // namespace
 
 TEST_F(NetWorkLogicTest, UnsignedFramesAreLengthIdPayload)

@@ -107,7 +107,7 @@ TEST_F(ObjectRegistryTest, DerivationIsOneBitOfTheMatrix)
     } cases[] = {
         {224, 4, true},  {224, 2, true}, {224, 18, true}, {224, 0, true}, {4, 224, false},
         {1, 2, false},   {28, 27, true}, {28, 130, true}, {78, 6, true},  {78, 9, true},
-        {78, 3, false},  {14, 10, true}, {10, 14, false}, {5, 5, false}, // not registered
+        {78, 3, false},  {14, 10, true}, {10, 14, false}, {7, 7, false}, // not registered
         {400, 0, false},                                                 // outside the matrix
     };
     for (const Case& c : cases)

@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Graphics/RectTransform.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,59 @@ TEST_F(GameObjectTest, RemovingAComponentTellsTheRemainingOnesWhichOne)
     // The catch-all receives only script messages, and kDidRemoveComponent is not one.
     EXPECT_TRUE(Journal().empty());
     EXPECT_EQ(catchAll->GetGameObjectPtr(), &go);
+}
+
+TEST_F(GameObjectTest, UnusedAssetMarkingReachesTheComponentsAndTheirGameObject)
+{
+    GameObject& go = CreateGameObject("m", "Transform", "RecordingComponent", nullptr);
+    GameObject& other = CreateGameObject("other", "Transform", nullptr);
+    Orvane::Component& transform = *go.GetComponentPtrAtIndex(0);
+    Orvane::Component& recording = *go.GetComponentPtrAtIndex(1);
+    auto track = [&](GarbageCollectorState& state)
+    {
+        for (Object* object :
+             {static_cast<Object*>(&go), static_cast<Object*>(&transform), static_cast<Object*>(&recording),
+              static_cast<Object*>(&other), static_cast<Object*>(other.GetComponentPtrAtIndex(0))})
+            state.AddTrackedObject(*object);
+    };
+    auto marked = [](const GarbageCollectorState& state)
+    {
+        std::vector<int> ids;
+        for (const ObjectState& entry : state.objects)
+            if (entry.IsMarked())
+                ids.push_back(entry.object->GetInstanceID());
+        return ids;
+    };
+
+    // The game object marks its components, each pushed once for its own references.
+    GarbageCollectorState byObject;
+    track(byObject);
+    GarbageCollectorThreadState fromObject(byObject);
+    go.MarkGameObjectAndComponentDependencies(fromObject);
+    go.MarkGameObjectAndComponentDependencies(fromObject);
+    EXPECT_EQ(marked(byObject), (std::vector<int>{transform.GetInstanceID(), recording.GetInstanceID()}));
+    EXPECT_EQ(std::vector<uint32_t>(fromObject.markStack.begin(), fromObject.markStack.end()),
+              (std::vector<uint32_t>{1, 2}));
+    EXPECT_TRUE(byObject.roots.empty());
+
+    // A component marks its game object.
+    GarbageCollectorState byComponent;
+    track(byComponent);
+    GarbageCollectorThreadState fromComponent(byComponent);
+    recording.MarkGameObjectAndComponentDependencies(fromComponent);
+    EXPECT_EQ(marked(byComponent), (std::vector<int>{go.GetInstanceID()}));
+    EXPECT_EQ(std::vector<uint32_t>(fromComponent.markStack.begin(), fromComponent.markStack.end()),
+              (std::vector<uint32_t>{0}));
+
+    // A detached component has nothing to mark.
+    go.RemoveComponentAtIndex(1);
+    ASSERT_EQ(recording.GetGameObjectPtr(), nullptr);
+    GarbageCollectorState detached;
+    track(detached);
+    GarbageCollectorThreadState fromDetached(detached);
+    recording.MarkGameObjectAndComponentDependencies(fromDetached);
+    EXPECT_TRUE(marked(detached).empty());
+    DestroySingleObject(&recording);
 }
 
 TEST_F(GameObjectTest, MissingTransformIsAddedAtIndexZeroWithOneMessage)

@@ -32,23 +32,16 @@ void RegisterNamedManager(const char* name)
                           false);
 }
 
+// The player settings, input manager, build settings and time manager are the engine's own.
 void RegisterEarlyManagers()
 {
     RegisterTestClasses();
-    RegisterInitializeClassCallback(
-        129, [] { RegisterNamedManager<129>("PlayerSettings"); }, nullptr, nullptr, nullptr);
-    RegisterInitializeClassCallback(
-        13, [] { RegisterNamedManager<13>("InputManager"); }, nullptr, nullptr, nullptr);
-    RegisterInitializeClassCallback(
-        141, [] { RegisterNamedManager<141>("BuildSettings"); }, nullptr, nullptr, nullptr);
     RegisterInitializeClassCallback(
         30, [] { RegisterNamedManager<30>("GraphicsSettings"); }, nullptr, nullptr, nullptr);
     RegisterInitializeClassCallback(
         47, [] { RegisterNamedManager<47>("QualitySettings"); }, nullptr, nullptr, nullptr);
     RegisterInitializeClassCallback(
         300, [] { RegisterNamedManager<300>("RuntimeInitializeOnLoadManager"); }, nullptr, nullptr, nullptr);
-    RegisterInitializeClassCallback(
-        5, [] { RegisterNamedManager<5>("TimeManager"); }, nullptr, nullptr, nullptr);
 }
 
 class ManagerContextTest : public ::testing::Test

@@ -7,7 +7,10 @@
 #include "Runtime/Serialize/Tests/SerializeTestHelpers.h"
 #include "Runtime/Serialize/TypeTree.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace ObjectTransferTesting
@@ -76,5 +79,37 @@ inline TypeTreeIterator FindNode(const TypeTreeIterator& node, const char* name)
             return found;
     }
     return TypeTreeIterator();
+}
+
+// Reads the written object into a fresh object three ways (streamed, byte-swapped from the
+// swapped stream, checked against the generated tree); each read must consume every byte
+// and pass the check.
+template<class T>
+void ExpectRoundTripsAllWays(T& source, const std::function<T*()>& make, const std::function<void(T&)>& check,
+                             TransferInstructionFlags flags = 0)
+{
+    const dynamic_array<uint8_t> bytes = WriteObject(source, flags);
+    const dynamic_array<uint8_t> swapped = SwappedBytes(source, bytes, flags);
+    TypeTree tree;
+    GenerateObjectTree(source, tree, flags);
+
+    T* streamed = make();
+    EXPECT_EQ(ReadObject<false>(*streamed, bytes, flags), bytes.size());
+    check(*streamed);
+    T* swappedRead = make();
+    EXPECT_EQ(ReadObject<true>(*swappedRead, swapped, flags), bytes.size());
+    check(*swappedRead);
+    T* safe = make();
+    SafeReadObject(*safe, tree, bytes, flags); // positioned by the tree: the end padding is not read
+    check(*safe);
+    T* safeSwapped = make();
+    SafeReadObject(*safeSwapped, tree, swapped, flags | kSwapEndianess);
+    check(*safeSwapped);
+}
+
+template<class T>
+T* Produce(ClassIDType classID = T::kClassID)
+{
+    return static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault));
 }
 } // namespace ObjectTransferTesting

@@ -4,17 +4,12 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 
+#include "Runtime/Testing/ExpectNear.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
 void ExpectNear(const AABB& actual, const AABB& expected, float tolerance = 1e-5f)
 {
     ExpectNear(actual.m_Center, expected.m_Center, tolerance);

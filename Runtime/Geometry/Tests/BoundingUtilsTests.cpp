@@ -8,6 +8,8 @@
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include "Runtime/Testing/ExpectNear.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,13 +17,6 @@
 
 namespace
 {
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
 const Vector3f kCubeCorners[8] = {
     Vector3f(-1, -1, -1), Vector3f(1, -1, -1), Vector3f(1, 1, -1), Vector3f(-1, 1, -1),
     Vector3f(-1, -1, 1),  Vector3f(1, -1, 1),  Vector3f(1, 1, 1),  Vector3f(-1, 1, 1),

@@ -184,7 +184,7 @@ TEST(JobSystemThreaded, WorkersSleepAndWakeAcrossIdlePeriods)
 
 namespace
 {
-void Increment(void* data)
+void IncrementAtomic(void* data)
 {
     ++*static_cast<int*>(data);
 }
@@ -206,7 +206,7 @@ TEST(JobSystemThreaded, ScheduleAndWaitLoopWithBusyWorkersKeepsNodeCountBounded)
     for (int i = 0; i < kRounds; ++i)
     {
         JobFence fence;
-        ScheduleJobInternal(fence, Increment, &ran);
+        ScheduleJobInternal(fence, IncrementAtomic, &ran);
         CompleteFenceInternal(fence);
     }
     EXPECT_EQ(kRounds, ran);

@@ -1,6 +1,7 @@
 #include "Runtime/Math/AnimationCurve.h"
 
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Tests/CurveTestKeys.h"
 #include "Runtime/Math/Tests/CurveTestTransfer.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -14,34 +15,7 @@
 
 namespace
 {
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-// Script WrapMode values.
-constexpr int kWrapDefault = 0;
-constexpr int kWrapClamp = 1;
-constexpr int kWrapLoop = 2;
-constexpr int kWrapPingPong = 4;
-constexpr int kWrapClampForever = 8;
-
-KeyframeTpl<float> Key(float time, float value, float inSlope = 0.0f, float outSlope = 0.0f)
-{
-    KeyframeTpl<float> key(time, value);
-    key.inSlope = inSlope;
-    key.outSlope = outSlope;
-    return key;
-}
-
-AnimationCurve MakeCurve(std::initializer_list<KeyframeTpl<float>> keys, int pre = kWrapClampForever,
-                         int post = kWrapClampForever)
-{
-    AnimationCurve curve;
-    for (const auto& key : keys)
-        curve.AddKey(key);
-    curve.SetPreInfinity(pre);
-    curve.SetPostInfinity(post);
-    return curve;
-}
+using namespace CurveTestKeys;
 
 // Keys (0, 0) and (1, 1) with flat slopes: value(s) = 3s^2 - 2s^3, so 0.25 -> 0.15625 and
 // 0.75 -> 0.84375, both exact in float. Repeat, ping-pong and clamp give different answers.

@@ -1,6 +1,7 @@
 #include "Runtime/Math/CurveUtility.h"
 
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Tests/CurveTestKeys.h"
 #include "Runtime/Math/Vector3.h"
 
 #include <gtest/gtest.h>
@@ -10,29 +11,12 @@
 
 namespace
 {
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-KeyframeTpl<float> Key(float time, float value, float inSlope = 0.0f, float outSlope = 0.0f)
-{
-    KeyframeTpl<float> key(time, value);
-    key.inSlope = inSlope;
-    key.outSlope = outSlope;
-    return key;
-}
+using namespace CurveTestKeys;
 
 template<class T>
 KeyframeTpl<T> KeyT(float time, const T& value)
 {
     return KeyframeTpl<T>(time, value);
-}
-
-AnimationCurve MakeCurve(std::initializer_list<KeyframeTpl<float>> keys)
-{
-    AnimationCurve curve;
-    for (const auto& key : keys)
-        curve.AddKey(key);
-    return curve;
 }
 
 // Fills both caches so that a test can see whether an operation emptied them.

@@ -1,5 +1,6 @@
 #include "Runtime/Math/Gradient.h"
 
+#include "Runtime/Math/Tests/CurveTestKeys.h"
 #include "Runtime/Math/Tests/CurveTestTransfer.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using CurveTestKeys::kNaN;
 
 using ColorKey = GradientNEW::ColorKey;
 using AlphaKey = GradientNEW::AlphaKey;

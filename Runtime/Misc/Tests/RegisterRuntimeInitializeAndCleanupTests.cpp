@@ -48,7 +48,7 @@ protected:
     std::unique_ptr<RuntimeInitializeAndCleanupTable> m_Table;
 };
 
-using Journal = std::vector<std::string>;
+using Lines = std::vector<std::string>;
 
 TEST_F(RuntimeRegistryTest, InitialisesByAscendingOrderAndCleansUpInReverse)
 {
@@ -58,11 +58,11 @@ TEST_F(RuntimeRegistryTest, InitialisesByAscendingOrderAndCleansUpInReverse)
     Add("no-init", 1, false);
 
     m_Table->ExecuteInitializations();
-    EXPECT_EQ(s_Journal, (Journal{"init zero", "init two", "init five"}));
+    EXPECT_EQ(s_Journal, (Lines{"init zero", "init two", "init five"}));
 
     s_Journal.clear();
     m_Table->ExecuteCleanup();
-    EXPECT_EQ(s_Journal, (Journal{"cleanup five", "cleanup two", "cleanup no-init", "cleanup zero"}));
+    EXPECT_EQ(s_Journal, (Lines{"cleanup five", "cleanup two", "cleanup no-init", "cleanup zero"}));
 }
 
 TEST_F(RuntimeRegistryTest, EntryRegisteredDuringTheWalkRunsInTheSameWalk)
@@ -72,7 +72,7 @@ TEST_F(RuntimeRegistryTest, EntryRegisteredDuringTheWalkRunsInTheSameWalk)
 
     m_Table->ExecuteInitializations();
     // Appended behind the entries already there, despite its lower order.
-    EXPECT_EQ(s_Journal, (Journal{"init first", "init second", "init late"}));
+    EXPECT_EQ(s_Journal, (Lines{"init first", "init second", "init late"}));
 }
 
 TEST_F(RuntimeRegistryTest, SecondWalkRunsOnlyNewEntries)
@@ -82,12 +82,12 @@ TEST_F(RuntimeRegistryTest, SecondWalkRunsOnlyNewEntries)
     Add("b", 1);
     s_Journal.clear();
     m_Table->ExecuteInitializations();
-    EXPECT_EQ(s_Journal, (Journal{"init b"}));
+    EXPECT_EQ(s_Journal, (Lines{"init b"}));
 
     // The re-sort put b first: clean-up runs the sorted table backwards.
     s_Journal.clear();
     m_Table->ExecuteCleanup();
-    EXPECT_EQ(s_Journal, (Journal{"cleanup a", "cleanup b"}));
+    EXPECT_EQ(s_Journal, (Lines{"cleanup a", "cleanup b"}));
 }
 
 TEST_F(RuntimeRegistryTest, InitialisesAgainAfterCleanup)
@@ -100,7 +100,7 @@ TEST_F(RuntimeRegistryTest, InitialisesAgainAfterCleanup)
 
     m_Table->ExecuteInitializations();
     m_Table->ExecuteCleanup();
-    EXPECT_EQ(s_Journal, (Journal{"init a", "init b", "cleanup b", "cleanup a"}));
+    EXPECT_EQ(s_Journal, (Lines{"init a", "init b", "cleanup b", "cleanup a"}));
 }
 
 int s_Errors = 0;

@@ -20,7 +20,7 @@
 namespace
 {
 const unsigned long kBlock = 7168;
-const char* const kCorrupt = "[Position out of bounds!]";
+const char* const kOutOfBounds = "[Position out of bounds!]";
 const char* const kReadFailed = "Could not read ";
 
 // Byte i of a test file; 251 is prime, so no block size repeats the pattern.
@@ -239,11 +239,11 @@ TEST_F(FileCacherReadTest, ReadsOutsideTheFileOrTheRangeAreOutOfBounds)
         EXPECT_TRUE(log.Contains("The file '" + m_Folder.Path("f") +
                                  "' is corrupted! Remove it and launch orvane again!\n[Position out of bounds!]"));
         // Once out of bounds, later slow reads yield zeros without logging again.
-        const size_t logged = log.Count(kCorrupt);
+        const size_t logged = log.Count(kOutOfBounds);
         uint32_t value = 7;
         reader.Read(value);
         EXPECT_EQ(value, 0u);
-        EXPECT_EQ(log.Count(kCorrupt), logged);
+        EXPECT_EQ(log.Count(kOutOfBounds), logged);
         EXPECT_FALSE(log.Contains(kReadFailed));
         reader.End();
     }
@@ -261,7 +261,7 @@ TEST_F(FileCacherReadTest, MissingFileReadsAsOutOfBounds)
     reader.Read(value);
     EXPECT_EQ(value, 0u);
     EXPECT_TRUE(reader.IsOutOfBounds());
-    EXPECT_TRUE(log.Contains(kCorrupt));
+    EXPECT_TRUE(log.Contains(kOutOfBounds));
     reader.End();
 }
 
@@ -287,7 +287,7 @@ TEST_F(FileCacherReadTest, FileThatShrinksWhileReadGivesNoStaleBlock)
         ASSERT_EQ(values[i], 0u) << i;
     EXPECT_TRUE(reader.IsOutOfBounds());
     EXPECT_EQ(log.Count(kReadFailed + std::string("7168 bytes at position 7168 of the file '") + path + "'"), 1u);
-    EXPECT_TRUE(log.Contains(kCorrupt));
+    EXPECT_TRUE(log.Contains(kOutOfBounds));
     EXPECT_EQ(cacher.GetFileLength(), kBlock);
     EXPECT_NE(reader.End(), 3 * kBlock);
 }
@@ -308,7 +308,7 @@ TEST_F(FileCacherReadTest, FailedDirectReadIsZeroedAndOutOfBounds)
     ASSERT_EQ(cacher.directReads.size(), 1u);
     EXPECT_EQ(out, std::vector<uint8_t>(out.size(), 0));
     EXPECT_TRUE(log.Contains(kReadFailed + std::string("14336 bytes at position 7168 of the file '") + path + "'"));
-    EXPECT_TRUE(log.Contains(kCorrupt));
+    EXPECT_TRUE(log.Contains(kOutOfBounds));
     EXPECT_TRUE(reader.IsOutOfBounds());
     reader.End();
 }

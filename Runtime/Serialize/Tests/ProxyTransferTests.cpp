@@ -40,22 +40,6 @@ struct DebugFields
     }
 };
 
-// One line per node: depth-indented "name type size flags [array] #index".
-std::string Describe(const TypeTree& tree)
-{
-    std::string out;
-    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
-    {
-        TypeTreeIterator node(&tree, i);
-        const TypeTreeNode& r = node.GetNode();
-        char line[256];
-        snprintf(line, sizeof(line), "%*s%s %s %d %x%s #%d\n", r.m_Level * 2, "", node.Name(), node.Type(),
-                 r.m_ByteSize, r.m_MetaFlag, r.m_IsArray ? " array" : "", r.m_Index);
-        out += line;
-    }
-    return out;
-}
-
 template<class T>
 std::string DescribeField(T& value, const char* name, TransferMetaFlags flags = 0)
 {

@@ -17,6 +17,7 @@
 #include "Runtime/Utilities/OrvaneStr.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -170,6 +171,22 @@ size_t ReadFromBytes(const dynamic_array<uint8_t>& bytes, T& object, TransferIns
     cache.InitRead(cacher, 0, bytes.size());
     reader.Transfer(object, "Base");
     return cache.End();
+}
+
+// One line per node: depth-indented "name type size flags [array] #index".
+inline std::string Describe(const TypeTree& tree)
+{
+    std::string out;
+    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        TypeTreeIterator node(&tree, i);
+        const TypeTreeNode& r = node.GetNode();
+        char line[256];
+        snprintf(line, sizeof(line), "%*s%s %s %d %x%s #%d\n", r.m_Level * 2, "", node.Name(), node.Type(),
+                 r.m_ByteSize, r.m_MetaFlag, r.m_IsArray ? " array" : "", r.m_Index);
+        out += line;
+    }
+    return out;
 }
 
 template<class T>

@@ -1,4 +1,5 @@
 // The streamed layout byte for byte, the swapped reader, and refusal of short or hostile streams.
+#include "Runtime/Graphics/Mesh/PackedBitVector.h"
 #include "Runtime/Serialize/OffsetPtrArrayTransfer.h"
 #include "Runtime/Serialize/Tests/SerializeTestHelpers.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -39,7 +40,7 @@ bool Same(const dynamic_array<uint8_t>& a, const dynamic_array<uint8_t>& b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
-const char* const kCorrupt =
+const char* const kCorruptMemoryStream =
     "The file 'MemoryStream' is corrupted! Remove it and launch orvane again!\n[Position out of bounds!]";
 
 struct Typeless
@@ -179,7 +180,7 @@ TEST(StreamedBinary, HostileCountsAreRefusedBeforeAllocating)
         floats.value = {4.0f};
         ReadFromBytes<false>(c.bytes, floats);
         EXPECT_TRUE(floats.value.empty()) << c.what;
-        EXPECT_GE(log.Count(kCorrupt), 1u) << c.what;
+        EXPECT_GE(log.Count(kCorruptMemoryStream), 1u) << c.what;
 
         Field<std::map<int, OrvaneStr>> map;
         ReadFromBytes<true>(c.bytes, map);
@@ -227,7 +228,7 @@ TEST(StreamedBinary, TruncatedStreamsAreRefusedAtEveryCut)
             }
             else
             {
-                EXPECT_TRUE(log.Contains(kCorrupt)) << "cut " << cut << " variant " << variant;
+                EXPECT_TRUE(log.Contains(kCorruptMemoryStream)) << "cut " << cut << " variant " << variant;
             }
             if (variant < 2)
             {
@@ -288,28 +289,14 @@ void ReadBlob(const dynamic_array<uint8_t>& bytes, BlobRecord& record, CountingA
     reader.GetCachedReader().End();
 }
 
-// A packed bit vector's stored layout (the mesh code owns the type itself).
-struct PackedInts
-{
-    static const char* GetTypeString() { return "PackedBitVector"; }
-    unsigned m_NumItems = 3;
-    dynamic_array<uint8_t> m_Data = {7, 8};
-    uint8_t m_BitSize = 5;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_NumItems);
-        TRANSFER(m_Data);
-        transfer.Align();
-        TRANSFER(m_BitSize);
-        transfer.Align();
-    }
-};
 } // namespace
 
 TEST(StreamedBinary, PackedBitVectorLayout)
 {
-    PackedInts packed;
+    PackedIntVector packed;
+    packed.m_NumItems = 3;
+    packed.m_Data = {7, 8};
+    packed.m_BitSize = 5;
     EXPECT_TRUE(Same(WriteToBytes(packed), Bytes({3, 0, 0, 0, 2, 0, 0, 0, 7, 8, 0, 0, 5, 0, 0, 0})));
 }
 

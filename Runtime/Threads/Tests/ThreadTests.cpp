@@ -1,3 +1,4 @@
+#include "Runtime/Testing/Sanitizers.h"
 #include "Runtime/Threads/HostClock.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -191,7 +192,7 @@ TEST(Thread, DestroyingARunningThreadJoinsIt)
 
 TEST(Thread, SelfJoinLogsBothErrorsAndReturns)
 {
-#if defined(__SANITIZE_THREAD__)
+#if ORVANE_UNDER_TSAN
     // ThreadSanitizer takes the refused self-join for the join itself and then neither lets
     // the owner reap the thread nor forgives leaving it: it cannot model this case.
     GTEST_SKIP() << "self-join is not modelled by ThreadSanitizer";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <type_traits>
 
 namespace
 {
@@ -35,6 +36,11 @@ void AddToTotal(int n)
     g_Total += n;
 }
 } // namespace
+
+// A method's identity is the address of its tag object; read-only objects of equal value may
+// share one address after constant merging or identical-data folding, writable ones never do.
+static_assert(!std::is_const_v<decltype(DelegateDetail::MethodTag<&Counter::Add>::tag)>);
+static_assert(!std::is_const_v<decltype(DelegateDetail::MethodTag<&AddToTotal>::tag)>);
 
 TEST(Delegates, KeepTargetAndMethodAsTheirIdentity)
 {

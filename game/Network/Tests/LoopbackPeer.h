@@ -90,6 +90,28 @@ public:
         }
         return bytes;
     }
+    // This process's own end of the accepted connection, found by its address (for tests that
+    // shape the client's socket from outside); -1 when there is none.
+    int ClientEndInThisProcess() const
+    {
+        sockaddr_in remote{};
+        socklen_t length = sizeof(remote);
+        if (m_Client < 0 || ::getpeername(m_Client, reinterpret_cast<sockaddr*>(&remote), &length) != 0)
+            return -1;
+        for (int fd = 0; fd < 4096; ++fd)
+        {
+            sockaddr_in local{}, peer{};
+            socklen_t localLength = sizeof(local), peerLength = sizeof(peer);
+            if (fd == m_Client || ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0 ||
+                local.sin_family != AF_INET || local.sin_port != remote.sin_port ||
+                ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
+                continue;
+            if (ntohs(peer.sin_port) == m_Port)
+                return fd;
+        }
+        return -1;
+    }
+
     // Whether a connect waits on the listener within waitMs.
     bool HasPendingConnect(int waitMs = 100)
     {

@@ -69,22 +69,27 @@ struct FrameLink
 
 TEST(NetFrameReader, SplitFrameKeepsItsHeaderDecipheredOnce)
 {
-    FrameLink link;
-    const std::vector<uint8_t> frame = TestFrame(1005, 30);
-    link.SendEnciphered(std::vector<uint8_t>(frame.begin(), frame.begin() + 10));
-    EXPECT_EQ(link.Read(), NetFrameReader::Result::Drained);
-    EXPECT_TRUE(link.received.empty());
-    EXPECT_EQ(link.Read(), NetFrameReader::Result::Drained); // still pending: not deciphered again
-    std::vector<uint8_t> rest(frame.begin() + 10, frame.end());
-    const std::vector<uint8_t> next = TestFrame(7, 0); // batched, empty body
-    rest.insert(rest.end(), next.begin(), next.end());
-    link.SendEnciphered(rest);
-    EXPECT_EQ(link.Read(), NetFrameReader::Result::Drained);
-    ASSERT_EQ(link.received.size(), 2u);
-    EXPECT_EQ(link.received[0].first, 1005);
-    EXPECT_EQ(link.received[0].second, std::vector<uint8_t>(frame.begin() + 4, frame.end()));
-    EXPECT_EQ(link.received[1].first, 7);
-    EXPECT_TRUE(link.received[1].second.empty());
+    // Id 0 is a frame like any other: its pending header must not read as "none pending".
+    for (uint16_t splitId : {uint16_t{1005}, uint16_t{0}})
+    {
+        SCOPED_TRACE(splitId);
+        FrameLink link;
+        const std::vector<uint8_t> frame = TestFrame(splitId, 30);
+        link.SendEnciphered(std::vector<uint8_t>(frame.begin(), frame.begin() + 10));
+        EXPECT_EQ(link.Read(), NetFrameReader::Result::Drained);
+        EXPECT_TRUE(link.received.empty());
+        EXPECT_EQ(link.Read(), NetFrameReader::Result::Drained); // still pending: not deciphered again
+        std::vector<uint8_t> rest(frame.begin() + 10, frame.end());
+        const std::vector<uint8_t> next = TestFrame(7, 0); // batched, empty body
+        rest.insert(rest.end(), next.begin(), next.end());
+        link.SendEnciphered(rest);
+        EXPECT_EQ(link.Read(), NetFrameReader::Result::Drained);
+        ASSERT_EQ(link.received.size(), 2u);
+        EXPECT_EQ(link.received[0].first, static_cast<int16_t>(splitId));
+        EXPECT_EQ(link.received[0].second, std::vector<uint8_t>(frame.begin() + 4, frame.end()));
+        EXPECT_EQ(link.received[1].first, 7);
+        EXPECT_TRUE(link.received[1].second.empty());
+    }
 }
 
 TEST(NetFrameReader, TwentyFrameBurstWithinTheBudgets)

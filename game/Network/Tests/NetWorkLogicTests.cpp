@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -76,6 +80,50 @@ TEST_F(NetWorkLogicTest, ConnectsReceivesABurstWithinBudgetsAndReportsTheDrop)
     UpdateUntil(net, [&] { return events.lost > 0; });
     EXPECT_EQ(events.lost, 1);
     EXPECT_TRUE(net.IsDisconnected());
+}
+
+TEST_F(NetWorkLogicTest, AReadableSocketWithNothingToReadKeepsTheConnection)
+{
+    LoopbackPeer peer;
+    NetWorkLogic net(true, false, false);
+    Received received;
+    received.Listen(net, 100);
+    net.ConnectToServer("127.0.0.1", peer.Port(), 500, 6);
+    UpdateUntil(net, [&] { return net.IsConnected(); });
+    ASSERT_TRUE(net.IsConnected());
+    ASSERT_GE(peer.Accept(), 0);
+
+    // The connection's descriptor is replaced by one end of a local stream pair whose other end
+    // plays the server. An out-of-band byte makes the poll report it readable while a receive
+    // has nothing to give: a wake-up without data, as a network stack produces now and then.
+    const int fd = peer.ClientEndInThisProcess();
+    ASSERT_GE(fd, 0);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    ASSERT_EQ(fcntl(pair[0], F_SETFL, O_NONBLOCK), 0);
+    ASSERT_EQ(dup2(pair[0], fd), fd);
+    close(pair[0]);
+    const int server = pair[1];
+    if (send(server, "x", 1, MSG_OOB) != 1)
+    {
+        close(server);
+        GTEST_SKIP() << "no out-of-band data on local stream sockets here";
+    }
+    pollfd watch{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&watch, 1, 1000), 1);
+    for (int i = 0; i < 5; ++i)
+        net.Update();
+    EXPECT_EQ(events.lost, 0);
+    EXPECT_TRUE(net.IsConnected());
+
+    // Data after the wake-up still arrives.
+    PeerCipher toClient;
+    const std::vector<uint8_t> frame = toClient.Apply(StrFrame(100, 5));
+    ASSERT_EQ(send(server, frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
+    UpdateUntil(net, [&] { return !received.ids.empty() || events.lost > 0; });
+    EXPECT_EQ(received.ids, (std::vector<int16_t>{100}));
+    EXPECT_EQ(events.lost, 0);
+    close(server);
 }
 
 TEST_F(NetWorkLogicTest, TimeOutAgainstASilentPortReportsOnce)

@@ -1,11 +1,15 @@
 #include "game/Network/NetConnectThread.h"
+#include "game/Network/NetLog.h"
 #include "game/Network/SocketInstance.h"
 #include "game/Network/Tests/LoopbackPeer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace SPacket;
 using Network::NetConnectThread;
@@ -96,6 +100,32 @@ TEST(SocketInstance, ReceiveOnClosedPeerWithoutPendingDataIsZero)
     EXPECT_EQ(socket.receive(bytes, 8, 0), 3);
     EXPECT_EQ(socket.receive(bytes, 8, 0), 0);
     EXPECT_EQ(socket.available(), 0);
+}
+
+TEST(SocketInstance, SendFailureGoesToTheNetworkLog)
+{
+    std::vector<std::pair<Network::NetLogLevel, std::string>> lines;
+    Network::SetNetLogSink([&](Network::NetLogLevel level, const std::string& text)
+                           { lines.emplace_back(level, text); });
+    LoopbackPeer peer;
+    SocketInstance socket;
+    ASSERT_EQ(socket.connect("127.0.0.1", peer.Port()), "");
+    const int accepted = peer.Accept();
+    ASSERT_GE(accepted, 0);
+    // The peer resets the connection: the next sends fail.
+    const linger reset{1, 0};
+    setsockopt(accepted, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+    peer.CloseClient();
+    ASSERT_TRUE(WaitReadable(socket));
+    const uint8_t byte = 1;
+    int sent = 0;
+    for (int i = 0; i < 100 && sent >= 0; ++i)
+        sent = socket.Send(&byte, 1, 0);
+    Network::SetNetLogSink(nullptr);
+    EXPECT_EQ(sent, -1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().first, Network::NetLogLevel::Error);
+    EXPECT_EQ(lines.back().second.rfind("socket send failed: ", 0), 0u) << lines.back().second;
 }
 
 TEST(NetConnectThread, SucceedsOnceAndIgnoresASecondStart)

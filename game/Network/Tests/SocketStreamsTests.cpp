@@ -152,6 +152,22 @@ TEST(SocketInputStream, FillWithoutSocketOrAfterPeerClose)
     EXPECT_EQ(in.Fill(), 0);
 }
 
+TEST(SocketInputStream, FillWithNothingToReadIsNotAClose)
+{
+    Link link;
+    InputStream in(&link.socket, 8, 16);
+    EXPECT_EQ(link.socket.receive(Sequence(4).data(), 4, 0), Socket_API::SocketAPI::kWouldBlock);
+    EXPECT_EQ(in.Fill(), InputStream::kNothingYet);
+    link.peer.Send(Sequence(3));
+    link.WaitAvailable(3);
+    EXPECT_EQ(in.Fill(), 3);
+    EXPECT_EQ(in.Fill(), InputStream::kNothingYet);
+    link.peer.CloseClient();
+    for (int i = 0; i < 500 && !link.socket.IsCanReceive(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(in.Fill(), 0);
+}
+
 // Reads whole frames the way the connection's loop does: header peeked, body read when complete.
 static std::vector<std::vector<uint8_t>> DrainFrames(InputStream& in)
 {

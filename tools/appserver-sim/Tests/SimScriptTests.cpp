@@ -15,12 +15,25 @@ TEST(SimScript, ReadsSettingsPhonesAndReplies)
                                "phone 13800138000 1234 S-1\n"
                                "phone 13900139000 9999\n"
                                "reply 13 14 0a03  # comment after the line\n"
-                               "keyerr 11\n";
+                               "keyerr 11\n"
+                               "privkey 0x0123456789abcdef\n"
+                               "maxframe 200\n"
+                               "split 3 15\n";
     SimSettings settings;
     std::string error;
     ASSERT_TRUE(ReadScriptSettings(script, settings, error)) << error;
     EXPECT_EQ(settings.deviceSn, "DEV-1");
     EXPECT_EQ(settings.serverTime, 1800000000);
+    EXPECT_EQ(settings.fixedPrivateKey, 0x0123456789ABCDEFull);
+    EXPECT_EQ(settings.maxFrameLength, 200);
+    EXPECT_EQ(settings.splitBytes, 3u);
+    EXPECT_EQ(settings.splitPauseMs, 15);
+    // The command line's knobs go through the same reading and win over the script's.
+    EXPECT_TRUE(ReadSetting({"privkey", "18446744073709551615"}, settings));
+    EXPECT_EQ(settings.fixedPrivateKey, ~0ull);
+    EXPECT_TRUE(ReadSetting({"split", "0", "0"}, settings));
+    EXPECT_EQ(settings.splitBytes, 0u);
+    EXPECT_FALSE(ReadSetting({"phone", "1", "2"}, settings));
     AppServer server(settings);
     ASSERT_TRUE(ApplyScript(script, server, error)) << error;
     ASSERT_NE(server.FindPhone("13800138000"), nullptr);
@@ -30,9 +43,28 @@ TEST(SimScript, ReadsSettingsPhonesAndReplies)
 
 TEST(SimScript, RefusesMalformedLinesWithTheirNumber)
 {
-    const std::vector<std::string> bad = {"reply 13 14 0a0", "reply 13 14 zz", "reply 70000 14 00", "reply 13 -1 00",
-                                          "phone 1",         "keyerr x",       "time -5",           "sn",
-                                          "listen 0.0.0.0",  "reply 13 14",    "keyerr 99999999999"};
+    const std::vector<std::string> bad = {"reply 13 14 0a0",
+                                          "reply 13 14 zz",
+                                          "reply 70000 14 00",
+                                          "reply 13 -1 00",
+                                          "phone 1",
+                                          "keyerr x",
+                                          "time -5",
+                                          "sn",
+                                          "listen 0.0.0.0",
+                                          "reply 13 14",
+                                          "keyerr 99999999999",
+                                          "privkey",
+                                          "privkey -1",
+                                          "privkey 0x",
+                                          "privkey 0xG1",
+                                          "privkey 18446744073709551616",
+                                          "maxframe 19",
+                                          "maxframe 65536",
+                                          "split 3",
+                                          "split 3 -1",
+                                          "split x 1",
+                                          "split 1 2 3"};
     for (const std::string& line : bad)
     {
         SimSettings settings;

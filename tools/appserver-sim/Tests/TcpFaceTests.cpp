@@ -3,6 +3,7 @@
 #include "LogicCpp/Network/WireSettings.h"
 #include "tools/appserver-sim/SimCrypto.h"
 #include "tools/appserver-sim/TcpFace.h"
+#include "tools/appserver-sim/Tests/SimTestClient.h"
 
 #include <gtest/gtest.h>
 
@@ -23,30 +24,19 @@ namespace AppServerSim
 
 namespace
 {
-constexpr const char* kSn = "DEV-T";
+using Testing::ServerFrame;
+using Testing::SimTestClient;
+
+constexpr const char* kFaceSn = "DEV-T";
 constexpr int kWaitMs = 3000;
 
 SimSettings Settings()
 {
     SimSettings settings;
     memcpy(settings.defaultSeed, LogicCpp::kDefaultCipherSeed, sizeof(settings.defaultSeed));
-    settings.deviceSn = kSn;
+    settings.fixedPrivateKey = 0x0123456789ABCDEFull;
+    settings.deviceSn = kFaceSn;
     return settings;
-}
-
-void PutU16(std::string& out, uint16_t value)
-{
-    out.push_back(static_cast<char>(value & 0xFF));
-    out.push_back(static_cast<char>(value >> 8));
-}
-
-// A server frame as the client sees it after deciphering: length, id, payload.
-std::string ServerFrame(uint16_t id, const std::string& payload)
-{
-    std::string frame;
-    PutU16(frame, static_cast<uint16_t>(payload.size() + 4));
-    PutU16(frame, id);
-    return frame + payload;
 }
 
 template<class Predicate>
@@ -62,13 +52,12 @@ bool WaitFor(Predicate done)
     return true;
 }
 
-// A client that signs as a fresh one (no session, no time stamps) with the default ciphers.
+// A client socket. Read deciphers with a default cipher of its own (for streams without a key
+// exchange); ReadFrames hands the bytes to a hand-written client that follows the key exchange.
 class RawClient
 {
 public:
-    explicit RawClient(int port)
-        : m_Out(SimCipher::FromSeed(LogicCpp::kDefaultCipherSeed)),
-          m_In(SimCipher::FromSeed(LogicCpp::kDefaultCipherSeed))
+    explicit RawClient(int port) : m_In(SimCipher::FromSeed(LogicCpp::kDefaultCipherSeed))
     {
         m_Fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -80,23 +69,14 @@ public:
     ~RawClient() { close(m_Fd); }
     bool Connected() const { return m_Connected; }
 
-    void SendFrame(uint16_t id, const std::string& payload)
+    void SendRaw(const std::string& bytes)
     {
-        std::string input = payload;
-        PutU16(input, id);
-        input += kSn;
-        input.append(16, '\0'); // server and client time stamps, both 0
-        std::string frame;
-        PutU16(frame, static_cast<uint16_t>(payload.size() + 20));
-        PutU16(frame, id);
-        frame += SimMd5(reinterpret_cast<const uint8_t*>(input.data()), input.size()) + payload;
-        m_Out.Encrypt(reinterpret_cast<uint8_t*>(frame.data()), frame.size());
-        ASSERT_EQ(send(m_Fd, frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
+        ASSERT_EQ(send(m_Fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
     }
 
-    // Deciphered bytes until count arrived, the peer closed or the wait ran out; the number of
+    // Ciphertext until count bytes arrived, the peer closed or the wait ran out; the number of
     // reads it took goes to *reads.
-    std::string Read(size_t count, int* reads = nullptr)
+    std::string ReadRaw(size_t count, int* reads = nullptr)
     {
         std::string bytes;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
@@ -113,8 +93,30 @@ public:
                 ++*reads;
             bytes.append(buffer, static_cast<size_t>(got));
         }
+        return bytes;
+    }
+
+    std::string Read(size_t count, int* reads = nullptr)
+    {
+        std::string bytes = ReadRaw(count, reads);
         m_In.Decrypt(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
         return bytes;
+    }
+
+    // Frames read through the client until count arrived or the wait ran out; *bytes counts
+    // the bytes read.
+    std::vector<SimFrame> ReadFrames(SimTestClient& wire, size_t count, size_t* bytes)
+    {
+        std::vector<SimFrame> frames;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (frames.size() < count && std::chrono::steady_clock::now() < deadline)
+        {
+            const std::string got = ReadRaw(1);
+            *bytes += got.size();
+            for (SimFrame& frame : wire.Take(got))
+                frames.push_back(std::move(frame));
+        }
+        return frames;
     }
 
     // True when the server closed the connection within the wait.
@@ -130,7 +132,6 @@ public:
 private:
     int m_Fd = -1;
     bool m_Connected = false;
-    SimCipher m_Out;
     SimCipher m_In;
 };
 
@@ -166,18 +167,31 @@ TEST_F(TcpFaceTest, AnswersSignedFramesWithScriptedRepliesAndCountsTraffic)
     face.ScriptReply(50, {{51, "pong"}});
     RawClient client(face.Port());
     ASSERT_TRUE(client.Connected());
-    client.SendFrame(50, "ping");
-    const std::string expected = ServerFrame(51, "pong");
-    EXPECT_EQ(client.Read(expected.size()), expected);
+    // The connection opens with the key exchange; the ping goes under the new keys.
+    SimTestClient wire(kFaceSn);
+    const std::string exchange = wire.KeyExchange(0x1111, 1700000100);
+    client.SendRaw(exchange);
+    size_t bytesRead = 0;
+    const std::vector<SimFrame> reply = client.ReadFrames(wire, 1, &bytesRead);
+    ASSERT_EQ(reply.size(), 1u);
+    EXPECT_EQ(reply[0].id, 2);
+    const std::string ping = wire.Frame(50, "ping");
+    client.SendRaw(ping);
+    const std::vector<SimFrame> pong = client.ReadFrames(wire, 1, &bytesRead);
+    ASSERT_EQ(pong.size(), 1u);
+    EXPECT_EQ(pong[0].id, 51);
+    EXPECT_EQ(pong[0].payload, "pong");
 
-    ASSERT_TRUE(WaitFor([&] { return face.Received().size() == 1; }));
-    const SimFrame frame = face.Received()[0];
+    ASSERT_TRUE(WaitFor([&] { return face.Received().size() == 2; }));
+    const SimFrame frame = face.Received()[1];
     EXPECT_EQ(frame.id, 50);
     EXPECT_EQ(frame.payload, "ping");
     EXPECT_TRUE(frame.signatureValid);
     EXPECT_EQ(face.SignatureFailures(), 0);
-    EXPECT_EQ(face.BytesIn(), 24u);
-    EXPECT_EQ(face.BytesOut(), expected.size());
+    EXPECT_EQ(ping.size(), 24u);
+    EXPECT_EQ(face.BytesIn(), exchange.size() + 24u);
+    EXPECT_EQ(face.BytesOut(), bytesRead);
+    EXPECT_EQ(bytesRead, reply[0].payload.size() + 4 + ServerFrame(51, "pong").size());
     EXPECT_EQ(face.Accepted(), 1);
     EXPECT_TRUE(face.HasClient());
     EXPECT_EQ(Lines().front(), "client connected");
@@ -225,6 +239,22 @@ TEST_F(TcpFaceTest, SplitWritesCutTheOutputAndHeldOutputLeavesInOneWrite)
     EXPECT_EQ(client.Read(batch.size(), &reads), batch);
     EXPECT_EQ(face.Writes(), 6);
     EXPECT_EQ(reads, 1);
+}
+
+TEST(TcpFace, SettingsShapeTheOutputFromTheFirstWrite)
+{
+    SimSettings settings = Settings();
+    settings.splitBytes = 4;
+    settings.splitPauseMs = 5;
+    TcpFace face(settings);
+    std::string error;
+    ASSERT_TRUE(face.Start(0, error)) << error;
+    RawClient client(face.Port());
+    ASSERT_TRUE(WaitFor([&] { return face.HasClient(); }));
+    face.Push(70, std::string(10, 'x'));
+    const std::string frame = ServerFrame(70, std::string(10, 'x'));
+    EXPECT_EQ(client.Read(frame.size()), frame);
+    EXPECT_EQ(face.Writes(), 4); // 14 bytes in chunks of 4
 }
 
 TEST_F(TcpFaceTest, DropClosesTheClientAndTheNextOneWaitsItsTurn)

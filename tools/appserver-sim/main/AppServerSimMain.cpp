@@ -1,6 +1,8 @@
-// The simulated application server as a command: `appserver-sim --port N --script FILE`.
+// The simulated application server as a command:
+//   appserver-sim --port N [--script FILE] [--private-key V] [--max-frame N] [--split BYTES MS]
 // It listens on 127.0.0.1 only, serves one client connection at a time and prints one line per
-// notable event. Port 0 picks a free port; the chosen one is printed first.
+// notable event. Port 0 picks a free port; the chosen one is printed first. The knobs set the
+// inputs a transcript depends on besides the default cipher seed; they win over the script's.
 #include "LogicCpp/Network/WireSettings.h"
 #include "tools/appserver-sim/AppServerSim.h"
 #include "tools/appserver-sim/SimScript.h"
@@ -12,12 +14,14 @@
 #include <iterator>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
 int Usage()
 {
-    fprintf(stderr, "usage: appserver-sim --port N [--script FILE]\n");
+    fprintf(stderr,
+            "usage: appserver-sim --port N [--script FILE] [--private-key V] [--max-frame N] [--split BYTES MS]\n");
     return 2;
 }
 } // namespace
@@ -26,6 +30,8 @@ int main(int argc, char** argv)
 {
     long port = -1;
     std::string scriptPath;
+    // The knobs as script directives, applied after the script's own.
+    std::vector<std::vector<std::string>> knobs;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -38,6 +44,15 @@ int main(int argc, char** argv)
         }
         else if (arg == "--script" && i + 1 < argc)
             scriptPath = argv[++i];
+        else if (arg == "--private-key" && i + 1 < argc)
+            knobs.push_back({"privkey", argv[++i]});
+        else if (arg == "--max-frame" && i + 1 < argc)
+            knobs.push_back({"maxframe", argv[++i]});
+        else if (arg == "--split" && i + 2 < argc)
+        {
+            knobs.push_back({"split", argv[i + 1], argv[i + 2]});
+            i += 2;
+        }
         else
             return Usage();
     }
@@ -62,6 +77,11 @@ int main(int argc, char** argv)
     {
         fprintf(stderr, "appserver-sim: %s\n", error.c_str());
         return 1;
+    }
+    for (const std::vector<std::string>& knob : knobs)
+    {
+        if (!AppServerSim::ReadSetting(knob, settings))
+            return Usage();
     }
     AppServerSim::TcpFace face(settings);
     bool applied = false;

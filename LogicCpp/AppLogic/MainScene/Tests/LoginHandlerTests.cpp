@@ -174,6 +174,26 @@ TEST_F(LoginTest, StoredSessionOfAnotherDeviceIsRefused)
     EXPECT_FALSE(Login()->IsHaveLocalLoginInfo());
 }
 
+TEST_F(LoginTest, StoredLoginTheServerDoesNotHoldEndsAsAnExpiredOne)
+{
+    // The server holds no session for the phone (a login from an earlier installation).
+    Login()->SetPhoneNo(kPhone);
+    Login()->SetSession("S-gone");
+    DrainBridge();
+    EXPECT_EQ(StrInfos(ConnectAndDrain(), CppMsgId_ConnectResult), (std::vector<Strings>{{"5", "session expired"}}));
+    EXPECT_FALSE(Login()->IsHaveLocalLoginInfo());
+    EXPECT_TRUE(CiphersKeyedAsServer());
+    // The key exchange and the automatic login signed before the answer arrived are refused.
+    EXPECT_EQ(Server().SignatureFailures(), 2);
+    ASSERT_EQ(ServerFrames(6).size(), 1u);
+    EXPECT_FALSE(ServerFrames(6)[0].signatureValid);
+
+    // Signed with no session from then on, the hand login goes through.
+    Link().FinishConnect(false);
+    EXPECT_EQ(StrInfos(HandLogin(kCode), CppMsgId_LoginResult), (std::vector<Strings>{{"success"}}));
+    EXPECT_EQ(Server().SignatureFailures(), 2);
+}
+
 TEST_F(LoginTest, WrongSmsCodeReportsTheServerErrorOnTheHandLoginChannel)
 {
     ConnectAndDrain();
@@ -257,6 +277,43 @@ TEST_F(LoginTest, WeakServerPublicValuesFailTheConnectionInsteadOfKeyingWithThem
         Link().Drop();
     }
     EXPECT_NE(ErrorLog().find("refused public value"), std::string::npos);
+}
+
+TEST_F(LoginTest, UpdateNoticeIsReportedWhateverPublicValueComesWithIt)
+{
+    MsgKeyExchangeS2C withoutKey;
+    withoutKey.set_servertimestamp(1700000000);
+    withoutKey.mutable_returnvalue()->set_errcode(11);
+    struct Case
+    {
+        const char* name;
+        int errcode;
+        bool noPublicValue; // the reply carries no public value at all
+        uint64_t weak;
+        Strings expected;
+    };
+    const std::vector<Case> cases = {
+        {"code 11, public value 0", 11, false, 0, {"needupdate"}},
+        {"code 11, public value p", 11, false, kDh64Prime, {"needupdate"}},
+        {"code 11, no public value", 11, true, 0, {"needupdate"}},
+        {"code 3, public value 0", 3, false, 0, {"-1", "key exchange refused"}},
+    };
+    StoreLogin("S-stored");
+    for (const Case& c : cases)
+    {
+        Server().SetKeyExchangeErrcode(c.errcode);
+        if (c.noPublicValue)
+            Server().ScriptReply(1, {{2, withoutKey.SerializeAsString()}}, true);
+        else
+            Server().SetPublicOverride(true, c.weak);
+        const std::vector<BridgeRecordCopy> records = ConnectAndDrain();
+        EXPECT_EQ(StrInfos(records, CppMsgId_ConnectResult), (std::vector<Strings>{c.expected})) << c.name;
+        // Never keyed with a guessable secret, and no automatic login after the notice.
+        EXPECT_EQ(Singleton<EncryptorTable>::Instance()->GetSlot(Link().SendSlot())->code1, 0u) << c.name;
+        EXPECT_TRUE(ServerFrames(6).empty()) << c.name;
+        Link().Drop();
+        Server().SetPublicOverride(false);
+    }
 }
 
 TEST_F(LoginTest, ReconnectResendsKeptFramesSignedUnderTheNewExchange)

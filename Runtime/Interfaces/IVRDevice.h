@@ -1,0 +1,32 @@
+#pragma once
+// The current VR device as the engine core reaches it, installed by the VR module when it
+// creates a device and removed when the device goes, and the pause arbitration between
+// the player's pause requests and the device's focus.
+#include "Runtime/Misc/PlayerPause.h"
+
+class AsyncOperation;
+
+class IVRDevice
+{
+public:
+    virtual ~IVRDevice() = default;
+    virtual bool GetEnabled() = 0;
+    virtual bool GetHasLostFocus() = 0;
+    virtual bool GetApplicationHasVRFocus() = 0;
+    // Keeps the device's own loop alive while the application has lost VR focus.
+    virtual void VRFocusLoop() = 0;
+    virtual void SetPause(bool pause) = 0;
+    virtual bool GetShowVRSplashScreen() = 0;
+    virtual AsyncOperation* CreateVRSplashScreen() = 0;
+};
+
+IVRDevice* GetIVRDevice();
+void SetIVRDevice(IVRDevice* device);
+
+// The pause state the player may take for a request. Without an enabled device that has
+// lost focus, the request itself. While focus is lost: running (and the remembered state
+// forgotten) once the application has VR focus again; otherwise a non-zero request is
+// remembered, the device's focus loop runs, and the remembered state is the answer.
+PlayerPause GetVRPlayerPauseState(PlayerPause requested);
+// Tests only: forgets the remembered state.
+void ResetVRPlayerPauseStateForTests();

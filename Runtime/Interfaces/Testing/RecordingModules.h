@@ -1,0 +1,85 @@
+#pragma once
+// Test fakes of the optional modules: each writes its calls into a journal (its own, or a
+// shared one when given) and answers queries from public fields. Installing one is the
+// test's business (SetIAudio(&fake), ...), and so is removing it again.
+#include "Runtime/Interfaces/IApplication.h"
+#include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Interfaces/IVRDevice.h"
+
+#include <string>
+#include <vector>
+
+class RecordingJournal
+{
+public:
+    explicit RecordingJournal(std::vector<std::string>* journal)
+        : m_Journal(journal != nullptr ? journal : &m_OwnJournal)
+    {
+    }
+    const std::vector<std::string>& Calls() const { return *m_Journal; }
+    void ClearCalls() { m_Journal->clear(); }
+
+protected:
+    void Record(const std::string& call) { m_Journal->push_back(call); }
+
+private:
+    std::vector<std::string> m_OwnJournal;
+    std::vector<std::string>* m_Journal;
+};
+
+// Calls are written as "audio <operation>", with the argument where there is one.
+class RecordingAudio : public IAudio, public RecordingJournal
+{
+public:
+    explicit RecordingAudio(std::vector<std::string>* journal = nullptr) : RecordingJournal(journal) {}
+    void SetListenerPause(bool pause) override;
+    void SetApplicationPause(bool pause) override;
+    void FixedUpdate() override { Record("audio FixedUpdate"); }
+    void Update() override { Record("audio Update"); }
+    void StopVideoTextures() override { Record("audio StopVideoTextures"); }
+    void UpdateVideoTextures() override { Record("audio UpdateVideoTextures"); }
+    void PauseVideoTextures() override { Record("audio PauseVideoTextures"); }
+    void SuspendVideoTextures() override { Record("audio SuspendVideoTextures"); }
+    void ResumeVideoTextures() override { Record("audio ResumeVideoTextures"); }
+};
+
+class RecordingPhysics : public IPhysics, public RecordingJournal
+{
+public:
+    explicit RecordingPhysics(std::vector<std::string>* journal = nullptr) : RecordingJournal(journal) {}
+    void CapsuleColliderSetHeight(Orvane::Component& collider, float height) override;
+};
+
+// "vr <operation>" for the actions; the queries answer from the fields.
+class RecordingVRDevice : public IVRDevice, public RecordingJournal
+{
+public:
+    explicit RecordingVRDevice(std::vector<std::string>* journal = nullptr) : RecordingJournal(journal) {}
+
+    bool enabled = true;
+    bool hasLostFocus = false;
+    bool applicationHasVRFocus = true;
+    bool showSplashScreen = false;
+    AsyncOperation* splashScreen = nullptr;
+
+    bool GetEnabled() override { return enabled; }
+    bool GetHasLostFocus() override { return hasLostFocus; }
+    bool GetApplicationHasVRFocus() override { return applicationHasVRFocus; }
+    void VRFocusLoop() override { Record("vr VRFocusLoop"); }
+    void SetPause(bool pause) override;
+    bool GetShowVRSplashScreen() override { return showSplashScreen; }
+    AsyncOperation* CreateVRSplashScreen() override;
+};
+
+class RecordingApplication : public IApplication, public RecordingJournal
+{
+public:
+    explicit RecordingApplication(std::vector<std::string>* journal = nullptr) : RecordingJournal(journal) {}
+    bool paused = false;
+    bool IsApplicationPaused() override
+    {
+        Record("application IsApplicationPaused");
+        return paused;
+    }
+};

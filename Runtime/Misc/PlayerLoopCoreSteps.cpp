@@ -1,0 +1,36 @@
+#include "Runtime/Misc/PlayerLoopCoreSteps.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Utilities/MessageLoop.h"
+
+namespace
+{
+void ExecuteMessageLoopJobsStep()
+{
+    if (MessageLoop* loop = GetMessageLoop())
+        loop->ExecuteQueuedJobs();
+}
+
+void MemoryFrameMaintenanceStep()
+{
+    GetMemoryManager().FrameMaintenance(false);
+}
+
+// Constant-initialised, so it holds its owners before any code runs.
+constexpr PlayerLoopCoreSteps kBuiltPlayerLoopCoreSteps = []
+{
+    PlayerLoopCoreSteps steps = {};
+    steps.executeMessageLoopJobs = &ExecuteMessageLoopJobsStep;
+    steps.executeOneJobInMainThread = &ExecuteOneJobInMainThread;
+    steps.memoryFrameMaintenance = &MemoryFrameMaintenanceStep;
+    return steps;
+}();
+} // namespace
+
+PlayerLoopCoreSteps gPlayerLoopCoreSteps = kBuiltPlayerLoopCoreSteps;
+
+void ResetPlayerLoopCoreStepsForTests()
+{
+    gPlayerLoopCoreSteps = kBuiltPlayerLoopCoreSteps;
+}

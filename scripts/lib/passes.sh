@@ -1,0 +1,33 @@
+# Shared by the test scripts: the one instrumented configuration, and pass timing.
+# Sourced, not run.
+
+# orvane_configure_instrumented <build dir>: clang-14 with AddressSanitizer,
+# UndefinedBehaviorSanitizer and libFuzzer's coverage hooks; builds the tests and the fuzz
+# targets against the same libraries.
+orvane_configure_instrumented() {
+    CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DORVANE_SANITIZE=ON -DORVANE_FUZZ=ON "${@:2}" >/dev/null
+}
+
+# pass_begin <name> ... pass_end: prints "<script>: pass <name> <seconds> s" and keeps it for
+# passes_summary. A failing pass ends the script (set -e) before pass_end.
+_orvane_passes=()
+_orvane_script="$(basename "$0")"
+pass_begin() {
+    _orvane_pass_name="$1"
+    _orvane_pass_start=$(date +%s.%N)
+    echo "$_orvane_script: pass $1 ..."
+}
+pass_end() {
+    local seconds
+    seconds=$(awk -v a="$_orvane_pass_start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.0f", b - a }')
+    echo "$_orvane_script: pass $_orvane_pass_name $seconds s"
+    _orvane_passes+=("$_orvane_pass_name $seconds")
+}
+passes_summary() {
+    local total=0 entry
+    for entry in "${_orvane_passes[@]}"; do
+        total=$((total + ${entry##* }))
+    done
+    echo "$_orvane_script: passes: ${_orvane_passes[*]/%/ s,} total $total s"
+}
