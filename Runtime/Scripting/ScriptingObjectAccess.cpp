@@ -4,24 +4,37 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 
-namespace Scripting
+namespace
 {
-InvokeResult CallStaticMethodWithObject(const char* className, const char* methodName, ScriptingObjectPtr argument)
+// A static one-argument method of an engine class, called with the argument the callback adds.
+template<class AddArgument>
+Scripting::InvokeResult CallStaticEngineMethodWithOneArgument(const char* className, const char* methodName,
+                                                              bool logException, AddArgument addArgument)
 {
     ScriptingMethodMono method =
         scripting_class_get_method_from_name(FindScriptingClassForClassName(className), methodName, 1);
     if (method.IsNull())
-        return InvokeResult::kMethodNotFound;
+        return Scripting::InvokeResult::kMethodNotFound;
     ScriptingInvocation invocation(method);
-    invocation.arguments.AddObject(argument);
-    invocation.logException = false;
+    addArgument(invocation.arguments);
+    invocation.logException = logException;
     ScriptingExceptionPtr exception = nullptr;
     invocation.Invoke(&exception);
-    return InvokeResult::kInvoked;
+    return Scripting::InvokeResult::kInvoked;
+}
+} // namespace
+
+namespace Scripting
+{
+InvokeResult CallStaticMethodWithObject(const char* className, const char* methodName, ScriptingObjectPtr argument)
+{
+    return CallStaticEngineMethodWithOneArgument(className, methodName, false,
+                                                 [argument](ScriptingArguments& list) { list.AddObject(argument); });
 }
 
-InvokeResult CallStaticMethodWithInt(const char*, const char*, int)
+InvokeResult CallStaticMethodWithInt(const char* className, const char* methodName, int argument)
 {
-    return InvokeResult::kMethodNotFound;
+    return CallStaticEngineMethodWithOneArgument(className, methodName, true,
+                                                 [argument](ScriptingArguments& list) { list.AddInt(argument); });
 }
 } // namespace Scripting

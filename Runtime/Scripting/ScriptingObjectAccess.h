@@ -26,7 +26,7 @@ enum class InvokeResult
 // Calls a static method of an engine script class (found by class name in the engine's
 // managed library) with one object argument. A managed exception is dropped unlogged.
 InvokeResult CallStaticMethodWithObject(const char* className, const char* methodName, ScriptingObjectPtr argument);
-// The same with one integer argument.
+// The same with one integer argument; a managed exception is logged.
 InvokeResult CallStaticMethodWithInt(const char* className, const char* methodName, int argument);
 } // namespace Scripting
 

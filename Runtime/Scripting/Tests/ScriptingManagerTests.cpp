@@ -259,6 +259,27 @@ TEST_F(ScriptingManagerTableTest, TheCacheRegistryHoldsTheLastReference)
     EXPECT_EQ(m_Manager->GetMonoScriptCache(8), nullptr);
 }
 
+int gMouseEventsArgument = 0;
+void DoSendMouseEventsForTests(int mode)
+{
+    gMouseEventsArgument = mode;
+    throw System::InvalidOperationException("mouse");
+}
+
+TEST_F(ScriptingManagerTableTest, StaticEngineCallsWithAnIntegerLogWhatTheyRaise)
+{
+    EXPECT_EQ(Scripting::CallStaticMethodWithInt("SendMouseEvents", "DoSendMouseEvents", 1),
+              Scripting::InvokeResult::kMethodNotFound);
+    ManagedClassBuilder(mono_orvane_image_loaded("OrvaneEngine.dll"), "OrvaneEngine", "SendMouseEvents")
+        .Parent(ClassNamed("System", "Object"))
+        .Method<&DoSendMouseEventsForTests>("DoSendMouseEvents");
+    EXPECT_EQ(Scripting::CallStaticMethodWithInt("SendMouseEvents", "DoSendMouseEvents", 1),
+              Scripting::InvokeResult::kInvoked);
+    EXPECT_EQ(gMouseEventsArgument, 1);
+    ASSERT_EQ(ScriptExceptions().size(), 1u);
+    EXPECT_EQ(ScriptExceptions()[0].message, "InvalidOperationException: mouse");
+}
+
 int gReapplyCalls = 0;
 MonoObject* gReapplyArgument = nullptr;
 void SendReapplyDrivenPropertiesForTests(MonoObject* rectTransform)
