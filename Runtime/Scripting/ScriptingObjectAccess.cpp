@@ -1,52 +1,40 @@
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 
-#include <atomic>
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+
+namespace
+{
+// A static one-argument method of an engine class, called with the argument the callback adds.
+template<class AddArgument>
+Scripting::InvokeResult CallStaticEngineMethodWithOneArgument(const char* className, const char* methodName,
+                                                              bool logException, AddArgument addArgument)
+{
+    ScriptingMethodMono method =
+        scripting_class_get_method_from_name(FindScriptingClassForClassName(className), methodName, 1);
+    if (method.IsNull())
+        return Scripting::InvokeResult::kMethodNotFound;
+    ScriptingInvocation invocation(method);
+    addArgument(invocation.arguments);
+    invocation.logException = logException;
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    return Scripting::InvokeResult::kInvoked;
+}
+} // namespace
 
 namespace Scripting
 {
-ScriptingObjectPtr ScriptingWrapperFor(Object*)
+InvokeResult CallStaticMethodWithObject(const char* className, const char* methodName, ScriptingObjectPtr argument)
 {
-    return nullptr;
+    return CallStaticEngineMethodWithOneArgument(className, methodName, false,
+                                                 [argument](ScriptingArguments& list) { list.AddObject(argument); });
 }
 
-void SetCachedPtrOnScriptingWrapper(ScriptingObjectPtr, Object*) {}
-
-void SetInstanceIDOnScriptingWrapper(ScriptingObjectPtr, int) {}
-
-InvokeResult CallStaticMethodWithObject(const char*, const char*, ScriptingObjectPtr)
+InvokeResult CallStaticMethodWithInt(const char* className, const char* methodName, int argument)
 {
-    return InvokeResult::kMethodNotFound;
-}
-
-InvokeResult CallStaticMethodWithInt(const char*, const char*, int)
-{
-    return InvokeResult::kMethodNotFound;
+    return CallStaticEngineMethodWithOneArgument(className, methodName, true,
+                                                 [argument](ScriptingArguments& list) { list.AddInt(argument); });
 }
 } // namespace Scripting
-
-uint32_t scripting_gchandle_new(ScriptingObjectPtr object)
-{
-    // Handles only need to be distinct and non-zero while no collector exists.
-    static std::atomic<uint32_t> s_NextHandle{1};
-    if (object == nullptr)
-        return 0;
-    uint32_t handle = s_NextHandle.fetch_add(1, std::memory_order_relaxed);
-    return handle == 0 ? s_NextHandle.fetch_add(1, std::memory_order_relaxed) : handle;
-}
-
-void scripting_gchandle_free(uint32_t) {}
-
-ScriptingClassPtr scripting_class_from_systemtypeinstance(ScriptingObjectPtr)
-{
-    return nullptr;
-}
-
-bool scripting_class_is_subclass_of(ScriptingClassPtr klass, ScriptingClassPtr base)
-{
-    return klass != nullptr && klass == base;
-}
-
-const char* scripting_class_get_name(ScriptingClassPtr)
-{
-    return "";
-}

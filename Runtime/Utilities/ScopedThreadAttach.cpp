@@ -1,6 +1,6 @@
 #include "Runtime/Utilities/ScopedThreadAttach.h"
 
-#include "Platform/ManagedRuntime/ScriptingThreadAttach.h"
+#include "Runtime/Scripting/ScriptingThreadAttach.h"
 #include "Runtime/Threads/Thread.h"
 
 ScopedThreadAttach::ScopedThreadAttach(MonoDomain* domain)

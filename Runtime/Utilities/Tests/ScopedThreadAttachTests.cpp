@@ -1,4 +1,4 @@
-#include "Platform/ManagedRuntime/ScriptingThreadAttach.h"
+#include "Runtime/Scripting/ScriptingThreadAttach.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/ScopedThreadAttach.h"
 

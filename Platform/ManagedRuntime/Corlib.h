@@ -1,0 +1,109 @@
+#pragma once
+// "mscorlib.dll", the core library: the C++ types of its classes that scripts and the engine
+// use directly (exceptions, type objects, the enumerator and disposable interfaces, the
+// generic list), and its registration. Classes nobody uses as C++ types are descriptors only.
+#include "Platform/ManagedRuntime/MonoException.h"
+
+#include <string>
+
+struct MonoArray;
+
+namespace System
+{
+using Object = ::MonoObject;
+using Exception = ::MonoException;
+
+struct SystemException : Exception
+{
+    ORVANE_SCRIPT_EXCEPTION(SystemException, Exception)
+};
+struct ArgumentException : SystemException
+{
+    ORVANE_SCRIPT_EXCEPTION(ArgumentException, SystemException)
+};
+struct ArgumentNullException : ArgumentException
+{
+    ORVANE_SCRIPT_EXCEPTION(ArgumentNullException, ArgumentException)
+};
+struct NullReferenceException : SystemException
+{
+    ORVANE_SCRIPT_EXCEPTION(NullReferenceException, SystemException)
+};
+struct IndexOutOfRangeException : SystemException
+{
+    ORVANE_SCRIPT_EXCEPTION(IndexOutOfRangeException, SystemException)
+};
+struct InvalidOperationException : SystemException
+{
+    ORVANE_SCRIPT_EXCEPTION(InvalidOperationException, SystemException)
+};
+struct ObjectDisposedException : InvalidOperationException
+{
+    ORVANE_SCRIPT_EXCEPTION(ObjectDisposedException, InvalidOperationException)
+};
+struct InvalidCastException : SystemException
+{
+    ORVANE_SCRIPT_EXCEPTION(InvalidCastException, SystemException)
+};
+struct MissingMethodException : SystemException
+{
+    ORVANE_SCRIPT_EXCEPTION(MissingMethodException, SystemException)
+};
+namespace Security
+{
+struct SecurityException : SystemException
+{
+    ORVANE_SCRIPT_EXCEPTION(SecurityException, SystemException)
+};
+} // namespace Security
+
+// The managed type object of a class.
+struct Type : Object
+{
+    MonoType* m_Type = nullptr;
+};
+
+struct Delegate : Object
+{
+};
+struct MulticastDelegate : Delegate
+{
+};
+
+struct Attribute : Object
+{
+};
+
+struct IDisposable
+{
+    virtual ~IDisposable() = default;
+    virtual void Dispose() = 0;
+};
+
+namespace Collections
+{
+struct IEnumerator
+{
+    virtual ~IEnumerator() = default;
+    virtual bool MoveNext() = 0;
+    virtual MonoObject* get_Current() = 0;
+    virtual void Reset() {}
+};
+
+namespace Generic
+{
+// The fields of every "List`1": the element array is its second declared field, after the
+// constant default capacity.
+struct ListBase : Object
+{
+    ScriptRef<MonoArray> _items;
+    int32_t _size = 0;
+    int32_t _version = 0;
+    ScriptRef<MonoObject> _syncRoot;
+};
+} // namespace Generic
+} // namespace Collections
+} // namespace System
+
+// Registers "mscorlib.dll" once; later calls do nothing until the registry is reset.
+void RegisterManagedCorlib();

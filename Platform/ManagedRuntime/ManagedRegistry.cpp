@@ -1,0 +1,320 @@
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+
+#include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/ManagedRuntimeInternal.h"
+
+#include <cstring>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+
+namespace
+{
+struct ManagedRegistryState
+{
+    std::vector<std::unique_ptr<MonoImage>> images;
+    // Images of earlier test runs: kept so that a stale handle still points at memory.
+    std::vector<std::unique_ptr<MonoImage>> retiredImages;
+    std::unordered_map<std::type_index, MonoClass*> classesByCppType;
+    MonoDefaults defaults;
+    MonoObject* boxedFalse = nullptr;
+    MonoObject* boxedTrue = nullptr;
+
+    std::mutex internalCallMutex;
+    std::unordered_map<std::string, const void*> internalCalls;
+};
+
+// Never destroyed: objects and handles may outlive static destruction at exit.
+ManagedRegistryState& ManagedRegistry()
+{
+    static ManagedRegistryState* s_State = new ManagedRegistryState();
+    return *s_State;
+}
+
+std::string ImageNameOf(const char* fileName)
+{
+    std::string name(fileName);
+    const size_t length = name.size();
+    if (length > 4 && name.compare(length - 4, 4, ".dll") == 0)
+        name.resize(length - 4);
+    return name;
+}
+} // namespace
+
+// ---- Images and C++ types ----
+
+MonoImage* mono_orvane_register_image(const char* fileName)
+{
+    if (MonoImage* existing = mono_orvane_image_loaded(fileName))
+        return existing;
+    auto image = std::make_unique<MonoImage>();
+    image->fileName = fileName;
+    image->name = ImageNameOf(fileName);
+    MonoImage* result = image.get();
+    ManagedRegistry().images.push_back(std::move(image));
+    return result;
+}
+
+MonoImage* mono_orvane_image_loaded(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (const std::unique_ptr<MonoImage>& image : ManagedRegistry().images)
+        if (image->fileName == name || image->name == name)
+            return image.get();
+    return nullptr;
+}
+
+MonoClass* mono_orvane_class_for_cpp_type(const std::type_info& type)
+{
+    const auto& map = ManagedRegistry().classesByCppType;
+    auto found = map.find(std::type_index(type));
+    return found != map.end() ? found->second : nullptr;
+}
+
+MonoDefaults& mono_orvane_defaults()
+{
+    return ManagedRegistry().defaults;
+}
+
+MonoObject* mono_orvane_box_boolean(bool value)
+{
+    ManagedRegistryState& state = ManagedRegistry();
+    std::lock_guard<std::mutex> lock(ManagedRuntimeInternal::LazyCreationMutex());
+    MonoObject*& box = value ? state.boxedTrue : state.boxedFalse;
+    if (box == nullptr && state.defaults.booleanClass != nullptr)
+    {
+        box = ManagedRuntimeInternal::MakeBoxedValue(state.defaults.booleanClass);
+        box->m_Class.store(state.defaults.booleanClass, std::memory_order_relaxed);
+        *static_cast<bool*>(mono_object_unbox(box)) = value;
+        box->Retain();
+    }
+    return box;
+}
+
+void mono_orvane_raise_invalid_target(MonoMethod* method, MonoObject* self)
+{
+    if (self == nullptr)
+        throw System::NullReferenceException("Object reference not set to an instance of an object");
+    throw System::InvalidCastException(std::string("Specified cast is not valid: the object is no ") +
+                                       (method != nullptr && method->klass != nullptr ? method->klass->name : "?"));
+}
+
+// ---- Internal calls ----
+
+void mono_add_internal_call(const char* name, const void* function)
+{
+    if (name == nullptr)
+        return;
+    ManagedRegistryState& state = ManagedRegistry();
+    std::lock_guard<std::mutex> lock(state.internalCallMutex);
+    state.internalCalls[name] = function;
+}
+
+const void* mono_orvane_lookup_internal_call(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    ManagedRegistryState& state = ManagedRegistry();
+    std::lock_guard<std::mutex> lock(state.internalCallMutex);
+    auto found = state.internalCalls.find(name);
+    return found != state.internalCalls.end() ? found->second : nullptr;
+}
+
+// ---- Test reset ----
+
+void ResetManagedRuntimeForTests()
+{
+    ManagedRegistryState& state = ManagedRegistry();
+    ManagedRuntimeInternal::ResetHandlesForTests();
+    ManagedRuntimeInternal::ResetObjectsForTests();
+    ManagedRuntimeInternal::ResetThreadsForTests();
+    {
+        std::lock_guard<std::mutex> lock(ManagedRuntimeInternal::LazyCreationMutex());
+        if (state.boxedFalse != nullptr)
+            state.boxedFalse->Release();
+        if (state.boxedTrue != nullptr)
+            state.boxedTrue->Release();
+        state.boxedFalse = state.boxedTrue = nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> lock(state.internalCallMutex);
+        state.internalCalls.clear();
+    }
+    for (std::unique_ptr<MonoImage>& image : state.images)
+        state.retiredImages.push_back(std::move(image));
+    state.images.clear();
+    state.classesByCppType.clear();
+    state.defaults = MonoDefaults();
+}
+
+// ---- Class builder ----
+
+ManagedClassBuilder::ManagedClassBuilder(MonoImage* image, const char* nameSpace, const char* name)
+{
+    auto klass = std::make_unique<MonoClass>();
+    klass->image = image;
+    klass->nameSpace = nameSpace != nullptr ? nameSpace : "";
+    klass->name = name != nullptr ? name : "";
+    klass->byvalType.type = MONO_TYPE_CLASS;
+    klass->byvalType.klass = klass.get();
+    klass->instanceSize = static_cast<int>(sizeof(MonoObject));
+    m_Class = klass.get();
+    image->classes.push_back(std::move(klass));
+}
+
+ManagedClassBuilder& ManagedClassBuilder::Parent(MonoClass* parent)
+{
+    m_Class->parent = parent;
+    return *this;
+}
+
+ManagedClassBuilder& ManagedClassBuilder::Flags(uint32_t flags)
+{
+    m_Class->flags = flags;
+    return *this;
+}
+
+ManagedClassBuilder& ManagedClassBuilder::Abstract()
+{
+    m_Class->flags |= TYPE_ATTRIBUTE_ABSTRACT;
+    return *this;
+}
+
+ManagedClassBuilder& ManagedClassBuilder::Interface()
+{
+    m_Class->flags |= TYPE_ATTRIBUTE_INTERFACE | TYPE_ATTRIBUTE_ABSTRACT;
+    return *this;
+}
+
+ManagedClassBuilder& ManagedClassBuilder::Sealed()
+{
+    m_Class->flags |= TYPE_ATTRIBUTE_SEALED;
+    return *this;
+}
+
+ManagedClassBuilder& ManagedClassBuilder::Serializable()
+{
+    m_Class->flags |= TYPE_ATTRIBUTE_SERIALIZABLE;
+    return *this;
+}
+
+ManagedClassBuilder& ManagedClassBuilder::TypeCode(int typeCode)
+{
+    m_Class->byvalType.type = typeCode;
+    return *this;
+}
+
+ManagedClassBuilder& ManagedClassBuilder::ValueType(int size)
+{
+    m_Class->isValueType = true;
+    m_Class->instanceSize = size;
+    m_Class->byvalType.type = MONO_TYPE_VALUETYPE;
+    m_Class->factory = &ManagedRuntimeInternal::MakeBoxedValue;
+    if (m_Class->parent == nullptr)
+        m_Class->parent = mono_orvane_defaults().valueTypeClass;
+    return *this;
+}
+
+ManagedClassBuilder& ManagedClassBuilder::Enum(MonoClass* baseClass)
+{
+    ValueType(baseClass != nullptr ? baseClass->instanceSize : 4);
+    m_Class->isEnum = true;
+    m_Class->enumBaseClass = baseClass;
+    m_Class->flags |= TYPE_ATTRIBUTE_SEALED;
+    m_Class->parent = mono_orvane_defaults().enumClass;
+    return *this;
+}
+
+ManagedClassBuilder& ManagedClassBuilder::GenericDefinition()
+{
+    m_Class->isGenericDefinition = true;
+    return *this;
+}
+
+ManagedClassBuilder& ManagedClassBuilder::GenericInstanceOf(MonoClass* definition)
+{
+    m_Class->genericDefinition = definition;
+    m_Class->byvalType.type = MONO_TYPE_GENERICINST;
+    return *this;
+}
+
+ManagedClassBuilder& ManagedClassBuilder::NestedIn(MonoClass* enclosing)
+{
+    m_Class->nestingType = enclosing;
+    return *this;
+}
+
+ManagedClassBuilder& ManagedClassBuilder::Implements(MonoClass* interfaceClass)
+{
+    if (interfaceClass != nullptr)
+        m_Class->interfaces.push_back(interfaceClass);
+    return *this;
+}
+
+ManagedClassBuilder& ManagedClassBuilder::Attribute(MonoClass* attributeClass)
+{
+    if (attributeClass != nullptr)
+        m_Class->attributes.push_back(attributeClass);
+    return *this;
+}
+
+ManagedClassBuilder& ManagedClassBuilder::Factory(MonoObjectFactory factory, int instanceSize)
+{
+    m_Class->factory = factory;
+    m_Class->instanceSize = instanceSize;
+    return *this;
+}
+
+void ManagedClassBuilder::SetCppType(const std::type_info& type, MonoObjectFactory factory, int size)
+{
+    m_Class->cppType = &type;
+    if (factory != nullptr)
+        m_Class->factory = factory;
+    m_Class->instanceSize = size;
+    MapCppType(type);
+}
+
+void ManagedClassBuilder::MapCppType(const std::type_info& type)
+{
+    ManagedRegistry().classesByCppType.emplace(std::type_index(type), m_Class);
+}
+
+MonoMethod* ManagedClassBuilder::AddMethod(const MethodSpec& spec)
+{
+    auto method = std::make_unique<MonoMethod>();
+    method->name = spec.name;
+    method->klass = m_Class;
+    method->flags = spec.flags;
+    method->signature.hasThis = (spec.flags & METHOD_ATTRIBUTE_STATIC) == 0;
+    method->signature.returnType = spec.returnClass != nullptr ? &spec.returnClass->byvalType : nullptr;
+    for (MonoClass* param : spec.params)
+        method->signature.params.push_back(param != nullptr ? &param->byvalType : nullptr);
+    method->hasSignature = spec.hasSignature;
+    method->isGenericDefinition = spec.isGenericDefinition;
+    method->isInflated = spec.isInflated;
+    method->attributes = spec.attributes;
+    method->invoker = spec.invoker;
+    method->userData = spec.userData;
+    MonoMethod* result = method.get();
+    m_Class->methods.push_back(std::move(method));
+    return result;
+}
+
+MonoClassField* ManagedClassBuilder::AddField(const FieldSpec& spec)
+{
+    auto field = std::make_unique<MonoClassField>();
+    field->name = spec.name;
+    field->parent = m_Class;
+    field->type.type = spec.typeCode;
+    field->type.klass = spec.klass;
+    field->type.rank = spec.rank != 0 ? spec.rank : (spec.typeCode == MONO_TYPE_SZARRAY ? 1 : 0);
+    field->offset = spec.offset;
+    field->flags = spec.flags;
+    field->staticData = spec.staticData;
+    field->attributes = spec.attributes;
+    MonoClassField* result = field.get();
+    m_Class->fields.push_back(std::move(field));
+    return result;
+}

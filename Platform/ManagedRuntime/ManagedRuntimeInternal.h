@@ -1,0 +1,28 @@
+#pragma once
+// Shared state of the runtime's source files; not for use outside Platform/ManagedRuntime.
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+
+#include <memory>
+#include <mutex>
+
+namespace ManagedRuntimeInternal
+{
+// A boxed value type: a copy of the value, instanceSize bytes.
+struct BoxedValue : MonoObject
+{
+    std::unique_ptr<unsigned char[]> data;
+};
+
+MonoObject* MakeBoxedValue(MonoClass* klass) noexcept;
+
+// Guards what the runtime makes on demand after registration (array classes, type objects).
+std::mutex& LazyCreationMutex();
+
+// Run by the registry's test reset.
+void ResetObjectsForTests();
+void ResetHandlesForTests();
+void ResetThreadsForTests();
+
+// "Ns.Class:Method ()", the frame of a stack trace.
+std::string FrameText(MonoMethod* method);
+} // namespace ManagedRuntimeInternal

@@ -1,0 +1,46 @@
+#pragma once
+// Managed exceptions are C++ exceptions of these types, thrown by value. The invoke of the
+// runtime catches them and hands the engine a heap copy through its exception slot.
+#include "Platform/ManagedRuntime/MonoObject.h"
+
+#include <string>
+#include <utility>
+
+struct MonoException : MonoObject
+{
+    MonoException() = default;
+    explicit MonoException(std::string message, ScriptRef<MonoException> inner = nullptr)
+        : m_Message(std::move(message)), m_InnerException(std::move(inner))
+    {
+    }
+
+    const std::string& GetMessage() const { return m_Message; }
+    MonoException* GetInnerException() const { return m_InnerException.Get(); }
+    // The frames the exception passed, one per line; set where the runtime caught it.
+    const std::string& GetStackTrace() const { return m_StackTrace; }
+    void SetStackTrace(std::string trace) { m_StackTrace = std::move(trace); }
+
+    // A heap copy of the same C++ type, and a throw of a copy of the same C++ type.
+    virtual MonoException* Clone() const { return new MonoException(*this); }
+    [[noreturn]] virtual void Throw() const { throw *this; }
+
+    std::string m_Message;
+    ScriptRef<MonoException> m_InnerException;
+    std::string m_StackTrace;
+};
+
+// The members every exception class declares: the two constructors, Clone and Throw.
+#define ORVANE_SCRIPT_EXCEPTION(TYPE, BASE)                                                                            \
+    TYPE() = default;                                                                                                  \
+    explicit TYPE(std::string message, ScriptRef<MonoException> inner = nullptr)                                       \
+        : BASE(std::move(message), std::move(inner))                                                                   \
+    {                                                                                                                  \
+    }                                                                                                                  \
+    MonoException* Clone() const override                                                                              \
+    {                                                                                                                  \
+        return new TYPE(*this);                                                                                        \
+    }                                                                                                                  \
+    [[noreturn]] void Throw() const override                                                                           \
+    {                                                                                                                  \
+        throw *this;                                                                                                   \
+    }

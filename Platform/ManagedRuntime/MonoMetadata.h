@@ -1,0 +1,93 @@
+#pragma once
+// The descriptors behind the runtime's handles: assemblies (images), classes, their methods
+// and fields, and types. They are filled once by each module's registration function
+// (ManagedRegistry.h) and read through the runtime's operations (ManagedRuntime.h).
+#include "Platform/ManagedRuntime/MonoTypes.h"
+
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+// A type: an element type code and the class it names. For a one-dimensional array
+// (MONO_TYPE_SZARRAY) or a multi-dimensional one (MONO_TYPE_ARRAY) the class is the element
+// class and rank the array's rank.
+struct MonoType
+{
+    int type = MONO_TYPE_CLASS;
+    MonoClass* klass = nullptr;
+    int rank = 0;
+};
+
+struct MonoMethodSignature
+{
+    bool hasThis = false;
+    MonoType* returnType = nullptr; // null for void
+    std::vector<MonoType*> params;
+};
+
+struct MonoMethod
+{
+    std::string name;
+    MonoClass* klass = nullptr; // the declaring class
+    uint32_t flags = 0;         // METHOD_ATTRIBUTE_*
+    MonoMethodSignature signature;
+    // False for a method whose signature cannot be loaded (the loader reports an error).
+    bool hasSignature = true;
+    bool isGenericDefinition = false;
+    bool isInflated = false;
+    std::vector<MonoClass*> attributes;
+    MonoMethodInvoker invoker = nullptr;
+    const void* userData = nullptr; // for the invoker
+};
+
+struct MonoClassField
+{
+    std::string name;
+    MonoClass* parent = nullptr; // the declaring class
+    MonoType type;
+    int offset = 0;             // from the object's start; for value types from the value's start
+    uint32_t flags = 0;         // FIELD_ATTRIBUTE_*
+    void* staticData = nullptr; // the storage of a static field
+    std::vector<MonoClass*> attributes;
+};
+
+struct MonoClass
+{
+    MonoImage* image = nullptr;
+    std::string nameSpace;
+    std::string name;
+    MonoClass* parent = nullptr;
+    MonoClass* nestingType = nullptr;
+    uint32_t flags = TYPE_ATTRIBUTE_PUBLIC; // TYPE_ATTRIBUTE_*
+    bool isValueType = false;
+    bool isEnum = false;
+    MonoClass* enumBaseClass = nullptr;
+    bool isGenericDefinition = false;
+    MonoClass* genericDefinition = nullptr; // set on a constructed generic class
+    std::vector<MonoClass*> interfaces;
+    std::vector<MonoClass*> attributes;
+    void* userData = nullptr;
+
+    MonoObjectFactory factory = nullptr;
+    const std::type_info* cppType = nullptr;
+    int instanceSize = 0; // a reference type's whole object; a value type's value
+
+    MonoType byvalType;
+    std::vector<std::unique_ptr<MonoMethod>> methods;
+    std::vector<std::unique_ptr<MonoClassField>> fields;
+
+    // Array classes: the element class and rank; arrays of this class by rank, made on demand.
+    MonoClass* elementClass = nullptr;
+    int rank = 0;
+    std::unique_ptr<MonoClass> arrayClasses[3];
+
+    MonoObject* typeObject = nullptr; // the managed type object, made on demand
+};
+
+struct MonoImage
+{
+    std::string fileName; // "mscorlib.dll"
+    std::string name;     // "mscorlib"
+    std::vector<std::unique_ptr<MonoClass>> classes;
+};

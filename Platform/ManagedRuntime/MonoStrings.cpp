@@ -1,0 +1,177 @@
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MonoString.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+// Checks UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) and counts the
+// UTF-16 units of the text. False for invalid text.
+bool MeasureUtf8(const unsigned char* text, size_t length, int32_t& utf16Length, bool& isAscii)
+{
+    int64_t units = 0;
+    isAscii = true;
+    size_t i = 0;
+    while (i < length)
+    {
+        const unsigned char lead = text[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            ++units;
+            continue;
+        }
+        isAscii = false;
+        int extra;
+        uint32_t codePoint;
+        if (lead >= 0xC2 && lead <= 0xDF)
+        {
+            extra = 1;
+            codePoint = lead & 0x1F;
+        }
+        else if (lead >= 0xE0 && lead <= 0xEF)
+        {
+            extra = 2;
+            codePoint = lead & 0x0F;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF4)
+        {
+            extra = 3;
+            codePoint = lead & 0x07;
+        }
+        else
+            return false;
+        if (length - i <= static_cast<size_t>(extra))
+            return false;
+        for (int k = 1; k <= extra; ++k)
+        {
+            const unsigned char next = text[i + k];
+            if ((next & 0xC0) != 0x80)
+                return false;
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        static constexpr uint32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
+        if (codePoint < kSmallest[extra] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            return false;
+        units += codePoint >= 0x10000 ? 2 : 1;
+        i += static_cast<size_t>(extra) + 1;
+    }
+    if (units > INT32_MAX)
+        return false;
+    utf16Length = static_cast<int32_t>(units);
+    return true;
+}
+
+void AppendUtf8(std::string& out, uint32_t codePoint)
+{
+    if (codePoint < 0x80)
+        out += static_cast<char>(codePoint);
+    else if (codePoint < 0x800)
+    {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    else if (codePoint < 0x10000)
+    {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xF0 | (codePoint >> 18));
+        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+MonoString* MakeString(std::string text, int32_t utf16Length, bool isAscii)
+{
+    auto* string = new MonoString();
+    string->text = std::move(text);
+    string->utf16Length = utf16Length;
+    string->isAscii = isAscii;
+    if (MonoClass* stringClass = mono_orvane_defaults().stringClass)
+        string->m_Class.store(stringClass, std::memory_order_relaxed);
+    mono_orvane_object_register_new(string);
+    return string;
+}
+} // namespace
+
+MonoString* mono_string_new_wrapper(const char* text)
+{
+    if (text == nullptr)
+        return nullptr;
+    return mono_string_new_len(mono_domain_get(), text, std::strlen(text));
+}
+
+MonoString* mono_string_new_len(MonoDomain*, const char* text, size_t length)
+{
+    if (text == nullptr && length != 0)
+        return nullptr;
+    int32_t utf16Length = 0;
+    bool isAscii = true;
+    if (!MeasureUtf8(reinterpret_cast<const unsigned char*>(text), length, utf16Length, isAscii))
+        return nullptr;
+    return MakeString(length != 0 ? std::string(text, length) : std::string(), utf16Length, isAscii);
+}
+
+MonoString* mono_string_from_utf16(const uint16_t* units)
+{
+    if (units == nullptr)
+        return nullptr;
+    std::string text;
+    int32_t count = 0;
+    bool isAscii = true;
+    for (const uint16_t* unit = units; *unit != 0; ++unit, ++count)
+    {
+        uint32_t codePoint = *unit;
+        if (codePoint >= 0xDC00 && codePoint <= 0xDFFF)
+            return nullptr;
+        if (codePoint >= 0xD800 && codePoint <= 0xDBFF)
+        {
+            const uint16_t low = unit[1];
+            if (low < 0xDC00 || low > 0xDFFF)
+                return nullptr;
+            codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00);
+            ++unit;
+            ++count;
+        }
+        if (codePoint >= 0x80)
+            isAscii = false;
+        AppendUtf8(text, codePoint);
+    }
+    return MakeString(std::move(text), count, isAscii);
+}
+
+char* mono_string_to_utf8(MonoString* string)
+{
+    if (string == nullptr)
+        return nullptr;
+    char* copy = static_cast<char*>(std::malloc(string->text.size() + 1));
+    if (copy == nullptr)
+        return nullptr;
+    std::memcpy(copy, string->text.data(), string->text.size());
+    copy[string->text.size()] = '\0';
+    return copy;
+}
+
+int32_t mono_string_length(MonoString* string)
+{
+    return string != nullptr ? string->utf16Length : 0;
+}
+
+bool mono_orvane_string_is_ascii(MonoString* string)
+{
+    return string == nullptr || string->isAscii;
+}
+
+const char* mono_orvane_string_bytes(MonoString* string, size_t* byteCount)
+{
+    if (byteCount != nullptr)
+        *byteCount = string != nullptr ? string->text.size() : 0;
+    return string != nullptr ? string->text.data() : nullptr;
+}

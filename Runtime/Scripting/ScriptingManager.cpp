@@ -1,0 +1,165 @@
+#include "Runtime/Scripting/ScriptingManager.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Scripting/MonoScriptCache.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <algorithm>
+#include <functional>
+
+ScriptingClassPtr const* gClassIDToScriptingClass = nullptr;
+
+namespace
+{
+constexpr const char* kEngineAssemblyFile = "OrvaneEngine.dll";
+constexpr const char* kEngineClassNamespaces[] = {"OrvaneEngine", "OrvaneEngine.Audio",
+                                                  "OrvaneEngine.Experimental.Director"};
+
+bool ScriptingClassPointerLess(const std::pair<ScriptingClassPtr, int>& a, const std::pair<ScriptingClassPtr, int>& b)
+{
+    return std::less<ScriptingClassPtr>()(a.first, b.first);
+}
+} // namespace
+
+ScriptingManager::ScriptingManager(MemLabelIdentifier label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
+{
+    SetManagerPtrInContext(ManagerContext::kScriptingManager, this);
+}
+
+ScriptingManager::~ScriptingManager()
+{
+    if (GetManagerPtrFromContext(ManagerContext::kScriptingManager) == this)
+        SetManagerPtrInContext(ManagerContext::kScriptingManager, nullptr);
+    if (gClassIDToScriptingClass == m_ClassIDToMonoClass.data())
+        gClassIDToScriptingClass = nullptr;
+    std::map<uint32_t, MonoScriptCache*> caches;
+    caches.swap(m_ScriptCaches);
+    for (auto& entry : caches)
+        entry.second->Release();
+}
+
+void ScriptingManager::RebuildClassIDToScriptingClass()
+{
+    dynamic_array<ClassIDType> classIDs(kMemTempAlloc);
+    Object::FindAllDerivedClasses(kClassObject, classIDs, false);
+    int tableSize = 1;
+    for (ClassIDType classID : classIDs)
+        tableSize = std::max(tableSize, classID + 1);
+
+    m_ClassIDToMonoClass.clear();
+    m_ClassIDToMonoClass.resize(static_cast<size_t>(tableSize), nullptr);
+    gClassIDToScriptingClass = m_ClassIDToMonoClass.data();
+    m_ScriptingClassToClassID.clear();
+
+    ScriptingClassPtr root = scripting_class_from_fullname(kEngineAssemblyFile, "OrvaneEngine", "Object");
+    for (ClassIDType classID : classIDs)
+    {
+        ScriptingClassPtr klass = nullptr;
+        ClassIDType current = classID;
+        for (;;)
+        {
+            klass = FindScriptingClassForClassID(current, root);
+            if (klass != nullptr || current == kClassObject)
+                break;
+            current = Object::GetSuperClassID(current);
+        }
+        m_ClassIDToMonoClass[static_cast<size_t>(classID)] = klass;
+        if (klass != nullptr && current == classID)
+        {
+            m_ScriptingClassToClassID.emplace_back(klass, classID);
+            scripting_class_set_orvaneclassinformation(klass, classID, Object::IsClassIDSealed(classID));
+        }
+    }
+
+    AddOutOfHierarchyClassIDToScriptingClass(100004, FindScriptingClassForClassName("Collision"));
+    AddOutOfHierarchyClassIDToScriptingClass(100007, FindScriptingClassForClassName("Collision2D"));
+    AddOutOfHierarchyClassIDToScriptingClass(100001, m_CommonScriptingClasses.boolean);
+    AddOutOfHierarchyClassIDToScriptingClass(100000, m_CommonScriptingClasses.int32);
+    AddOutOfHierarchyClassIDToScriptingClass(100002, m_CommonScriptingClasses.floatSingle);
+
+    std::stable_sort(m_ScriptingClassToClassID.begin(), m_ScriptingClassToClassID.end(), &ScriptingClassPointerLess);
+    m_ScriptingClassToClassID.erase(std::unique(m_ScriptingClassToClassID.begin(), m_ScriptingClassToClassID.end(),
+                                                [](const auto& a, const auto& b) { return a.first == b.first; }),
+                                    m_ScriptingClassToClassID.end());
+}
+
+void ScriptingManager::AddOutOfHierarchyClassIDToScriptingClass(int classID, ScriptingClassPtr klass)
+{
+    if (klass != nullptr)
+        m_ScriptingClassToClassID.emplace_back(klass, classID);
+}
+
+int ScriptingManager::ClassIDForScriptingClass(ScriptingClassPtr klass) const
+{
+    auto found = std::lower_bound(m_ScriptingClassToClassID.begin(), m_ScriptingClassToClassID.end(),
+                                  std::make_pair(klass, 0), &ScriptingClassPointerLess);
+    if (found == m_ScriptingClassToClassID.end() || found->first != klass)
+        return -1;
+    return found->second;
+}
+
+ScriptingObjectPtr ScriptingManager::CreateInstance(ScriptingClassPtr klass)
+{
+    return klass != nullptr ? scripting_object_new(klass) : nullptr;
+}
+
+MonoScriptCache* ScriptingManager::GetMonoScriptCache(uint32_t key) const
+{
+    auto found = m_ScriptCaches.find(key);
+    return found != m_ScriptCaches.end() ? found->second : nullptr;
+}
+
+void ScriptingManager::RegisterScriptCache(MonoScriptCache* cache)
+{
+    if (cache == nullptr)
+        return;
+    if (m_ScriptCaches.emplace(cache->GetScriptKey(), cache).second)
+        cache->Retain(); // the registry's reference, the last one to go
+}
+
+void ScriptingManager::NotifyScriptCacheRelease(uint32_t key)
+{
+    auto found = m_ScriptCaches.find(key);
+    if (found == m_ScriptCaches.end() || found->second->GetRefCount() > 1)
+        return;
+    MonoScriptCache* cache = found->second;
+    m_ScriptCaches.erase(found);
+    cache->Release();
+}
+
+ScriptingManager& GetScriptingManager()
+{
+    return static_cast<ScriptingManager&>(GetManagerFromContext(ManagerContext::kScriptingManager));
+}
+
+ScriptingManager* GetScriptingManagerPtr()
+{
+    return static_cast<ScriptingManager*>(GetManagerPtrFromContext(ManagerContext::kScriptingManager));
+}
+
+namespace Scripting
+{
+ScriptingClassPtr ClassIDToScriptingType(int classID)
+{
+    return GetScriptingManager().ClassIDToScriptingClass(classID);
+}
+} // namespace Scripting
+
+ScriptingClassPtr FindScriptingClassForClassName(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (const char* nameSpace : kEngineClassNamespaces)
+        if (ScriptingClassPtr klass = scripting_class_from_fullname(kEngineAssemblyFile, nameSpace, name))
+            return klass;
+    return nullptr;
+}
+
+ScriptingClassPtr FindScriptingClassForClassID(int classID, ScriptingClassPtr objectClass)
+{
+    ScriptingClassPtr klass = FindScriptingClassForClassName(Object::ClassIDToString(classID));
+    if (klass != nullptr && scripting_class_is_subclass_of(klass, objectClass))
+        return klass;
+    return nullptr;
+}

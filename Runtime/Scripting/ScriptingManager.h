@@ -1,0 +1,68 @@
+#pragma once
+// ScriptingManager: the global manager (context slot 5) that maps engine class IDs to the
+// managed classes that represent them and back, keeps the registry of shared script caches
+// and embeds the common managed classes. The script manager derives from it and fills it
+// when the assemblies are loaded.
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class MonoScriptCache;
+
+class ScriptingManager : public GlobalGameManager
+{
+public:
+    ScriptingManager(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~ScriptingManager() override;
+
+    // Rebuilds the class-ID table and its reverse map from the loaded engine library.
+    virtual void RebuildClassIDToScriptingClass();
+    virtual bool IsTrustedToken(const std::string&) { return false; }
+
+    // Adds (klass, classID) to the reverse map only; ignored for null. Sorted at the end of a
+    // rebuild.
+    void AddOutOfHierarchyClassIDToScriptingClass(int classID, ScriptingClassPtr klass);
+    // The class-ID table entry; the class ID must be a valid engine class ID.
+    ScriptingClassPtr ClassIDToScriptingClass(int classID) const { return m_ClassIDToMonoClass[classID]; }
+    int GetClassIDTableSize() const { return static_cast<int>(m_ClassIDToMonoClass.size()); }
+    // -1 when the class is not in the reverse map.
+    int ClassIDForScriptingClass(ScriptingClassPtr klass) const;
+    // A new object of the class without its constructor run; null for null.
+    ScriptingObjectPtr CreateInstance(ScriptingClassPtr klass);
+
+    MonoScriptCache* GetMonoScriptCache(uint32_t key) const;
+    // Keeps the first cache registered for a key.
+    void RegisterScriptCache(MonoScriptCache* cache);
+    void NotifyScriptCacheRelease(uint32_t key);
+
+    CommonScriptingClasses& GetCommonClasses() { return m_CommonScriptingClasses; }
+
+private:
+    CommonScriptingClasses m_CommonScriptingClasses{};
+    std::vector<ScriptingClassPtr> m_ClassIDToMonoClass;
+    std::map<uint32_t, MonoScriptCache*> m_ScriptCaches;
+    std::vector<std::pair<ScriptingClassPtr, int>> m_ScriptingClassToClassID;
+};
+
+// The first element of the class-ID table, published by every rebuild (null before).
+extern ScriptingClassPtr const* gClassIDToScriptingClass;
+
+ScriptingManager& GetScriptingManager();
+ScriptingManager* GetScriptingManagerPtr();
+
+namespace Scripting
+{
+ScriptingClassPtr ClassIDToScriptingType(int classID);
+} // namespace Scripting
+
+// The class of that name in "OrvaneEngine.dll", searched in the namespaces "OrvaneEngine",
+// "OrvaneEngine.Audio" and "OrvaneEngine.Experimental.Director".
+ScriptingClassPtr FindScriptingClassForClassName(const char* name);
+// The class named like the class ID, when it derives from objectClass.
+ScriptingClassPtr FindScriptingClassForClassID(int classID, ScriptingClassPtr objectClass);

@@ -1,0 +1,22 @@
+#pragma once
+// The record the engine logs for a managed exception, and the reading of the first source
+// location out of a stack trace.
+#include <string>
+
+struct StackTraceInfo
+{
+    std::string message;
+    std::string strippedStackTrace;
+    std::string stackTrace;
+    int errorNum = 0;
+    std::string file;
+    int line = 0;
+};
+
+// The path and line of the first "(at path:line)" frame, skipping frames on a drive path
+// outside the current folder. Sets both or neither; nothing while no file system is mounted.
+void ExceptionToLineAndPath(const std::string& stackTrace, int& line, std::string& path);
+
+// The stripped form of a managed stack trace. The runtime's traces hold only script frames,
+// so there is nothing to strip.
+void PostprocessStacktrace(const char* stackTrace, std::string& stripped);

@@ -1,0 +1,147 @@
+#include "Runtime/Scripting/Tests/ScriptingFixture.h"
+
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingThreadAttach.h"
+
+namespace ScriptingTesting
+{
+bool InvokeProbe::Throwing()
+{
+    throw System::ArgumentException("boom");
+}
+
+void InvokeProbe::Kinds(bool b, int i, float f, MonoString* s, MonoObject* o, const OrvaneEngine::Vector3& v,
+                        MonoArray* a, ProbeMode e, long long l, void* p)
+{
+    seen = std::to_string(b) + " " + std::to_string(i) + " " + std::to_string(f) + " " + (s ? s->text : "null") + " " +
+           (o == this ? "self" : "other") + " " + std::to_string(v.y) + " " + (a ? "array" : "null") + " " +
+           std::to_string(static_cast<int>(e)) + " " + std::to_string(l) + " " + (p == this ? "ptr" : "?");
+}
+
+int InvokeProbe::StaticAnswer()
+{
+    ++s_StaticCalls;
+    return 7;
+}
+
+void InvokeProbe::StaticThrow()
+{
+    ++s_StaticCalls;
+    throw System::InvalidOperationException("static failure");
+}
+
+std::vector<ScriptExceptionRecord>& ScriptExceptions()
+{
+    static std::vector<ScriptExceptionRecord> s_Records;
+    return s_Records;
+}
+
+namespace
+{
+void RecordScriptException(const StackTraceInfo& info, int context, int mode)
+{
+    ScriptExceptions().push_back({info.message, info.stackTrace, context, mode});
+}
+
+// Engine classes the scripting tests need that the object model does not register yet.
+class TestBehaviour : public Orvane::Component
+{
+    ORVANE_DECLARE_OBJECT(TestBehaviour, Orvane::Component, kClassBehaviour, "Behaviour")
+public:
+    TestBehaviour(MemLabelIdentifier label, ObjectCreationMode mode) : Orvane::Component(label, mode) {}
+};
+class TestMonoBehaviour : public TestBehaviour
+{
+    ORVANE_DECLARE_OBJECT(TestMonoBehaviour, TestBehaviour, kClassMonoBehaviour, "MonoBehaviour")
+public:
+    TestMonoBehaviour(MemLabelIdentifier label, ObjectCreationMode mode) : TestBehaviour(label, mode) {}
+};
+ORVANE_IMPLEMENT_OBJECT(TestBehaviour, false)
+ORVANE_IMPLEMENT_OBJECT(TestMonoBehaviour, false)
+
+void RegisterScriptingTestEngineClasses()
+{
+    ObjectModelTesting::RegisterTestClasses();
+    RegisterInitializeClassCallback(TestBehaviour::kClassID, &TestBehaviour::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterInitializeClassCallback(TestMonoBehaviour::kClassID, &TestMonoBehaviour::RegisterClass, nullptr, nullptr,
+                                    nullptr);
+}
+} // namespace
+
+void ScriptingTest::SetUp()
+{
+    ResetManagedRuntimeForTests();
+    ResetScriptingThreadAttachmentsForTests();
+    RegisterManagedEngineAssembly();
+    mono_thread_attach(mono_domain_get());
+    ScriptExceptions().clear();
+    Scripting::SetLogExceptionObserverForTests(&RecordScriptException);
+
+    // The probes live in the engine library so that lookups by class name find them.
+    m_TestImage = mono_orvane_register_image("OrvaneEngine.dll");
+    MonoClass* monoBehaviour = ClassNamed("OrvaneEngine", "MonoBehaviour");
+    MonoClass* int32 = mono_orvane_class_for_cpp_type(typeid(int32_t));
+    ManagedClassBuilder(m_TestImage, "Tests", "ProbeMode").Enum(int32).CppType<ProbeMode>();
+    ManagedClassBuilder probe(m_TestImage, "OrvaneEngine", "InvokeProbe");
+    probe.Parent(monoBehaviour)
+        .CppType<InvokeProbe>()
+        .Method<&InvokeProbe::Throwing>("Throwing")
+        .Method<&InvokeProbe::Truthy>("Truthy")
+        .Method<&InvokeProbe::Answer>("Answer")
+        .Method<&InvokeProbe::Update>("Update")
+        .Method<&InvokeProbe::NoParams>("NoParams")
+        .Method<&InvokeProbe::Three>("Three")
+        .Method<&InvokeProbe::TakesProbe>("TakesProbe")
+        .Method<&InvokeProbe::Kinds>("Kinds")
+        .Method<&InvokeProbe::StaticAnswer>("StaticAnswer")
+        .Method<&InvokeProbe::StaticThrow>("StaticThrow");
+    m_InvokeProbe = probe;
+    m_OtherProbe =
+        ManagedClassBuilder(m_TestImage, "OrvaneEngine", "OtherProbe").Parent(monoBehaviour).CppType<OtherProbe>();
+    InvokeProbe::s_StaticCalls = 0;
+}
+
+void ScriptingTest::TearDown()
+{
+    Scripting::SetLogExceptionObserverForTests(nullptr);
+    ClearCoreScriptingClasses();
+    ResetModuleScriptingClassesForTests();
+    ResetScriptingThreadAttachmentsForTests();
+    ResetManagedRuntimeForTests();
+}
+
+MonoClass* ScriptingTest::ClassNamed(const char* nameSpace, const char* name) const
+{
+    for (const char* image : {"mscorlib.dll", "OrvaneEngine.dll"})
+        if (MonoClass* klass = mono_class_from_name(mono_orvane_image_loaded(image), nameSpace, name))
+            return klass;
+    return nullptr;
+}
+
+void ScriptingManagerTest::SetUp()
+{
+    ScriptingTest::SetUp();
+    ObjectModelTesting::StartObjectModel(&RegisterScriptingTestEngineClasses);
+    m_Manager = ORVANE_NEW(ScriptingManager, kMemManager)(kMemManager, kCreateObjectDefault);
+    Object::CalculateCachedClassID(m_Manager);
+    Object::AllocateAndAssignInstanceID(m_Manager);
+    FillCommonScriptingClasses(m_Manager->GetCommonClasses());
+    m_Manager->RebuildClassIDToScriptingClass();
+    FillCoreScriptingClasses();
+}
+
+void ScriptingManagerTest::TearDown()
+{
+    ObjectModelTesting::StopObjectModel(); // deletes the manager with every other object
+    m_Manager = nullptr;
+    ScriptingTest::TearDown();
+}
+} // namespace ScriptingTesting
