@@ -3,6 +3,8 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 
+#include <cstring>
+
 int ICallString::Length() const
 {
     return mono_string_length(str);
@@ -10,9 +12,8 @@ int ICallString::Length() const
 
 std::string ICallString::AsUTF8() const
 {
+    // The text ends at its first NUL, as a C string would.
     std::string text = scripting_cpp_string_for(str);
-    const size_t nul = text.find('\0');
-    if (nul != std::string::npos)
-        text.resize(nul);
+    text.resize(std::strlen(text.c_str()));
     return text;
 }
