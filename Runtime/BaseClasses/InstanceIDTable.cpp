@@ -7,9 +7,9 @@
 
 namespace
 {
-constexpr size_t kMinimumBuckets = 4;
+constexpr size_t kInstanceIDTableMinimumBuckets = 4;
 // Lookups that saw the version move this often wait for the writer on its mutex instead.
-constexpr int kOptimisticLookups = 4;
+constexpr int kInstanceIDTableOptimisticLookups = 4;
 
 struct InstanceIDTableEntry
 {
@@ -21,7 +21,7 @@ struct InstanceIDTableEntry
 InstanceIDTable::InstanceIDTable(size_t expectedObjects)
 {
     // As many buckets as keep the expected objects below half of them.
-    size_t count = kMinimumBuckets;
+    size_t count = kInstanceIDTableMinimumBuckets;
     while (expectedObjects >= count / 2)
         count *= 2;
     m_Buckets.store(MakeBuckets(count), std::memory_order_release);
@@ -78,7 +78,7 @@ ptrdiff_t InstanceIDTable::FindSlot(const Buckets& buckets, int instanceID, size
     // ends (and then retries).
     for (size_t probes = 1; probes <= buckets.count; ++probes)
     {
-        const int32_t key = buckets.slots[bucket].key.load(std::memory_order_relaxed);
+        const int32_t key = buckets.slots[bucket].key.load(std::memory_order_acquire);
         if (key == instanceID)
             return static_cast<ptrdiff_t>(bucket);
         if (key == kEmptyKey)
@@ -98,21 +98,22 @@ ptrdiff_t InstanceIDTable::FindSlot(const Buckets& buckets, int instanceID, size
 
 // ---- Readers ----
 
-// A sequence lock: the slots are read with relaxed loads between two reads of the version,
-// and the result counts only when the version was even and did not move.
+// A sequence lock: the slots are read between two reads of the version, and the result counts
+// only when the version was even and did not move. Slots are stored with release and loaded
+// with acquire: a reader that sees any store of a change also sees that change's odd version
+// at its second read, and the second read cannot move before the slot loads.
 Object* InstanceIDTable::Find(int instanceID) const
 {
     if (instanceID == kEmptyKey || instanceID == kErasedKey)
         return nullptr;
-    for (int attempt = 0; attempt < kOptimisticLookups; ++attempt)
+    for (int attempt = 0; attempt < kInstanceIDTableOptimisticLookups; ++attempt)
     {
         const uint32_t before = m_Version.load(std::memory_order_acquire);
         if ((before & 1) != 0)
             continue;
         const Buckets& buckets = *m_Buckets.load(std::memory_order_acquire);
         const ptrdiff_t slot = FindSlot(buckets, instanceID, nullptr);
-        Object* object = slot < 0 ? nullptr : buckets.slots[slot].object.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+        Object* object = slot < 0 ? nullptr : buckets.slots[slot].object.load(std::memory_order_acquire);
         if (m_Version.load(std::memory_order_relaxed) == before)
             return object;
     }
@@ -138,8 +139,8 @@ size_t InstanceIDTable::BucketCount() const
 
 void InstanceIDTable::BeginChange()
 {
+    // The slot stores that follow are releases: none of them is seen before this.
     m_Version.store(m_Version.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
 }
 
 void InstanceIDTable::EndChange()
@@ -163,8 +164,8 @@ bool InstanceIDTable::Insert(int instanceID, Object* object)
     BeginChange();
     if (slot.key.load(std::memory_order_relaxed) == kErasedKey)
         --m_Erased;
-    slot.object.store(object, std::memory_order_relaxed);
-    slot.key.store(instanceID, std::memory_order_relaxed);
+    slot.object.store(object, std::memory_order_release);
+    slot.key.store(instanceID, std::memory_order_release);
     ++m_Live;
     EndChange();
     return true;
@@ -180,7 +181,7 @@ bool InstanceIDTable::Erase(int instanceID, const Object* object)
     if (found < 0 || buckets.slots[found].object.load(std::memory_order_relaxed) != object)
         return false;
     BeginChange();
-    buckets.slots[found].key.store(kErasedKey, std::memory_order_relaxed);
+    buckets.slots[found].key.store(kErasedKey, std::memory_order_release);
     --m_Live;
     ++m_Erased;
     EndChange();
@@ -208,7 +209,7 @@ void InstanceIDTable::MakeRoomForOne()
     if (!grow)
     {
         for (size_t i = 0; i < current->count; ++i)
-            current->slots[i].key.store(kEmptyKey, std::memory_order_relaxed);
+            current->slots[i].key.store(kEmptyKey, std::memory_order_release);
     }
     const size_t mask = target->count - 1;
     for (const InstanceIDTableEntry& entry : entries)
@@ -216,8 +217,8 @@ void InstanceIDTable::MakeRoomForOne()
         size_t bucket = Hash(entry.key) & mask;
         for (size_t probes = 1; target->slots[bucket].key.load(std::memory_order_relaxed) != kEmptyKey; ++probes)
             bucket = (bucket + probes) & mask;
-        target->slots[bucket].object.store(entry.object, std::memory_order_relaxed);
-        target->slots[bucket].key.store(entry.key, std::memory_order_relaxed);
+        target->slots[bucket].object.store(entry.object, std::memory_order_release);
+        target->slots[bucket].key.store(entry.key, std::memory_order_release);
     }
     m_Erased = 0;
     if (grow)

@@ -18,7 +18,7 @@ bool IsCrossHandlerError(FileSystemError error)
 }
 
 // Handlers without links answer "not supported"; the question leaves no error behind.
-bool IsLinkEntry(FileSystemEntry& entry)
+bool EntryIsSymbolicLink(FileSystemEntry& entry)
 {
     const FileSystemError saved = entry.lastError;
     const bool link = entry.handler->IsSymLink(entry);
@@ -74,7 +74,7 @@ bool FileSystemEntry::CopyTo(FileSystemEntry& destination, uint32_t flags)
 
     // A link is never followed: one that leads back into the tree would copy it again inside
     // itself. The handler copies it as a link; across handlers it is left out.
-    if (IsLinkEntry(*this))
+    if (EntryIsSymbolicLink(*this))
     {
         if (SameHandlersAs(destination))
             return handler->Copy(*this, destination);

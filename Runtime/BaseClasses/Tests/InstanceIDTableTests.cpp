@@ -16,15 +16,15 @@ struct InstanceIDTableTestHash
 {
     size_t operator()(int key) const { return InstanceIDTable::Hash(key); }
 };
-using ReferenceMap = google::dense_hash_map<int, Object*, InstanceIDTableTestHash>;
+using ReferenceDenseMap = google::dense_hash_map<int, Object*, InstanceIDTableTestHash>;
 
 // Objects are never touched: any distinct address serves.
-Object* FakeObject(int n)
+Object* FakeTableObject(int n)
 {
     return reinterpret_cast<Object*>(uintptr_t(0x10000) + uintptr_t(n) * 16);
 }
 
-std::vector<Object*> WalkOrder(const InstanceIDTable& table)
+std::vector<Object*> TableWalkOrder(const InstanceIDTable& table)
 {
     std::vector<Object*> order;
     table.ForEach(
@@ -36,7 +36,7 @@ std::vector<Object*> WalkOrder(const InstanceIDTable& table)
     return order;
 }
 
-std::vector<Object*> WalkOrder(const ReferenceMap& map)
+std::vector<Object*> TableWalkOrder(const ReferenceDenseMap& map)
 {
     std::vector<Object*> order;
     for (const auto& entry : map)
@@ -48,7 +48,7 @@ TEST(InstanceIDTable, SlotsAndWalkOrderAreThoseOfTheDenseHashMap)
 {
     auto makeReference = [](size_t expected)
     {
-        ReferenceMap map(expected);
+        ReferenceDenseMap map(expected);
         map.set_empty_key(InstanceIDTable::kEmptyKey);
         map.set_deleted_key(InstanceIDTable::kErasedKey);
         map.set_resizing_parameters(0.0f, 0.5f);
@@ -58,7 +58,7 @@ TEST(InstanceIDTable, SlotsAndWalkOrderAreThoseOfTheDenseHashMap)
 
     // A smaller table behaves the same and is quicker to fill.
     InstanceIDTable table(1000);
-    ReferenceMap reference = makeReference(1000);
+    ReferenceDenseMap reference = makeReference(1000);
     ASSERT_EQ(table.BucketCount(), 2048u);
     ASSERT_EQ(reference.bucket_count(), 2048u);
 
@@ -70,7 +70,7 @@ TEST(InstanceIDTable, SlotsAndWalkOrderAreThoseOfTheDenseHashMap)
     int nextObject = 0;
     auto insertNew = [&]
     {
-        Object* object = FakeObject(++nextObject);
+        Object* object = FakeTableObject(++nextObject);
         EXPECT_TRUE(table.Insert(nextID, object));
         reference.insert(std::make_pair(nextID, object));
         live.push_back(nextID);
@@ -88,13 +88,13 @@ TEST(InstanceIDTable, SlotsAndWalkOrderAreThoseOfTheDenseHashMap)
         const int id = live[index];
         if (choice == 6)
         {
-            EXPECT_FALSE(table.Insert(id, FakeObject(-1))); // the first entry stays
-            reference.insert(std::make_pair(id, FakeObject(-1)));
+            EXPECT_FALSE(table.Insert(id, FakeTableObject(-1))); // the first entry stays
+            reference.insert(std::make_pair(id, FakeTableObject(-1)));
             continue;
         }
         if (choice == 7)
         {
-            EXPECT_FALSE(table.Erase(id, FakeObject(-1)));
+            EXPECT_FALSE(table.Erase(id, FakeTableObject(-1)));
             continue;
         }
         EXPECT_TRUE(table.Erase(id, reference[id]));
@@ -103,7 +103,7 @@ TEST(InstanceIDTable, SlotsAndWalkOrderAreThoseOfTheDenseHashMap)
         live.pop_back();
     }
     ASSERT_EQ(table.Size(), reference.size());
-    EXPECT_EQ(WalkOrder(table), WalkOrder(reference));
+    EXPECT_EQ(TableWalkOrder(table), TableWalkOrder(reference));
     for (int id : {live.front(), live.back(), nextID, -1, -2})
         EXPECT_EQ(table.Find(id), reference.count(id) ? reference[id] : nullptr) << id;
 
@@ -111,9 +111,9 @@ TEST(InstanceIDTable, SlotsAndWalkOrderAreThoseOfTheDenseHashMap)
     while (table.BucketCount() == 2048)
         insertNew();
     EXPECT_EQ(table.BucketCount(), reference.bucket_count());
-    EXPECT_EQ(WalkOrder(table), WalkOrder(reference));
-    EXPECT_FALSE(table.Insert(-1, FakeObject(1)));
-    EXPECT_FALSE(table.Insert(-2, FakeObject(1)));
+    EXPECT_EQ(TableWalkOrder(table), TableWalkOrder(reference));
+    EXPECT_FALSE(table.Insert(-1, FakeTableObject(1)));
+    EXPECT_FALSE(table.Insert(-2, FakeTableObject(1)));
 }
 
 TEST(InstanceIDTable, CreatingAndDestroyingDoesNotGrowTheTable)
@@ -126,14 +126,14 @@ TEST(InstanceIDTable, CreatingAndDestroyingDoesNotGrowTheTable)
     {
         const int first = id;
         for (int i = 0; i < 400; ++i, id -= 2)
-            ASSERT_TRUE(table.Insert(id, FakeObject(i)));
+            ASSERT_TRUE(table.Insert(id, FakeTableObject(i)));
         for (int i = 0, erase = first; i < 400; ++i, erase -= 2)
-            ASSERT_TRUE(table.Erase(erase, FakeObject(i)));
+            ASSERT_TRUE(table.Erase(erase, FakeTableObject(i)));
     }
     EXPECT_EQ(table.BucketCount(), buckets);
     EXPECT_EQ(table.Size(), 0u);
-    ASSERT_TRUE(table.Insert(id, FakeObject(1)));
-    EXPECT_EQ(table.Find(id), FakeObject(1));
+    ASSERT_TRUE(table.Insert(id, FakeTableObject(1)));
+    EXPECT_EQ(table.Find(id), FakeTableObject(1));
 }
 
 TEST(InstanceIDTable, FindingWhileAnotherThreadCreatesAndDestroys)
@@ -141,7 +141,7 @@ TEST(InstanceIDTable, FindingWhileAnotherThreadCreatesAndDestroys)
     InstanceIDTable table(64);
     constexpr int kStable = 200;
     for (int i = 0; i < kStable; ++i)
-        table.Insert(1000 + 2 * i, FakeObject(i));
+        table.Insert(1000 + 2 * i, FakeTableObject(i));
     std::atomic<bool> stop{false};
     // Inserts and erases enough to grow and purge the table several times meanwhile.
     std::thread writer(
@@ -152,9 +152,9 @@ TEST(InstanceIDTable, FindingWhileAnotherThreadCreatesAndDestroys)
             {
                 const int first = id;
                 for (int i = 0; i < 500; ++i, id -= 2)
-                    table.Insert(id, FakeObject(100000 + i));
+                    table.Insert(id, FakeTableObject(100000 + i));
                 for (int i = 0, erase = first; i < 500; ++i, erase -= 2)
-                    table.Erase(erase, FakeObject(100000 + i));
+                    table.Erase(erase, FakeTableObject(100000 + i));
             }
             stop = true;
         });
@@ -163,7 +163,7 @@ TEST(InstanceIDTable, FindingWhileAnotherThreadCreatesAndDestroys)
     while (!stop || lookups < 1000)
     {
         const int i = lookups % kStable;
-        wrong += table.Find(1000 + 2 * i) == FakeObject(i) ? 0 : 1;
+        wrong += table.Find(1000 + 2 * i) == FakeTableObject(i) ? 0 : 1;
         wrong += table.Find(1001 + 2 * i) == nullptr ? 0 : 1; // never entered
         ++lookups;
     }
