@@ -288,6 +288,10 @@ void UserDefaults::DeleteAll()
 
 bool UserDefaults::Synchronize()
 {
+    // One write at a time: two would share the temporary file and could rename a mix of both
+    // into place. A later write also takes its snapshot after the earlier one finished, so
+    // the file never goes back to older values.
+    std::lock_guard<std::mutex> writing(m_WriteLock);
     std::string contents;
     {
         std::lock_guard<std::mutex> lock(m_Lock);

@@ -66,4 +66,5 @@ private:
     bool m_Dirty = false;
     bool m_LoadedCleanly = true;
     mutable std::mutex m_Lock;
+    std::mutex m_WriteLock; // held through a whole Synchronize, taken before m_Lock
 };

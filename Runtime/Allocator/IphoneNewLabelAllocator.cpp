@@ -67,19 +67,23 @@ void* IphoneNewLabelAllocator::Reallocate(void* ptr, size_t size, size_t align)
 
 void IphoneNewLabelAllocator::Deallocate(void* ptr)
 {
+    if (ptr != nullptr && !TryDeallocate(ptr))
+        ErrorString("Memory block freed through an allocator that does not own it.");
+}
+
+// Unregistering answers whether the block was owned: every global delete takes the lock once.
+bool IphoneNewLabelAllocator::TryDeallocate(void* ptr)
+{
     if (ptr == nullptr)
-        return;
+        return false;
     bool owned;
     {
         Mutex::AutoLock lock(m_Mutex);
         owned = m_Blocks.Unregister(ptr);
     }
-    if (!owned)
-    {
-        ErrorString("Memory block freed through an allocator that does not own it.");
-        return;
-    }
-    free(ptr);
+    if (owned)
+        free(ptr);
+    return owned;
 }
 
 bool IphoneNewLabelAllocator::Contains(const void* ptr) const

@@ -17,6 +17,8 @@ public:
     void* Reallocate(void* ptr, size_t size, size_t align) override;
     // A pointer that is not one of this allocator's blocks is reported and left alone.
     void Deallocate(void* ptr) override;
+    // Frees ptr when it is one of this allocator's blocks; false otherwise (nothing logged).
+    bool TryDeallocate(void* ptr) override;
     // True only for the start of a live block.
     bool Contains(const void* ptr) const override;
     // Usable size of a live block; 0 for any other pointer.

@@ -120,26 +120,20 @@ size_t MemoryManager::GetStartupMemorySize()
     return kStartupObjectsSize + kStartupAlign; // room to align an unaligned region
 }
 
-MemoryManager::MemoryManager()
-{
-    for (int i = 0; i < kMaxCustomAllocators; ++i)
-        m_CustomAllocators[i] = uintptr_t(i + 1);
-    m_FallbackAllocator = new (AllocateStartupMemory(sizeof(FallbackAllocator)))
-        FallbackAllocator(kFallbackPoolSize, 0, true, "ALLOC_FALLBACK");
-    for (BaseAllocator*& entry : m_AllocatorMap)
-        entry = m_FallbackAllocator;
-    m_StartupResetPoint = m_StartupMemory != nullptr ? m_StartupMemory : g_MemoryBlockPtr;
-}
+MemoryManager::MemoryManager() : MemoryManager(nullptr, 0) {}
 
 MemoryManager::MemoryManager(void* startupMemory, size_t startupMemorySize)
 {
-    char* begin = static_cast<char*>(startupMemory);
-    char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(begin) + kStartupAlign - 1) &
-                                            ~uintptr_t(kStartupAlign - 1));
-    m_StartupMemory = aligned;
-    m_StartupMemoryEnd = begin + startupMemorySize;
-    if (m_StartupMemoryEnd < m_StartupMemory)
-        StartupMemoryExhausted();
+    // Without a region the start-up objects come from the process's pre-heap buffer.
+    if (startupMemory != nullptr)
+    {
+        char* begin = static_cast<char*>(startupMemory);
+        m_StartupMemory = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(begin) + kStartupAlign - 1) &
+                                                  ~uintptr_t(kStartupAlign - 1));
+        m_StartupMemoryEnd = begin + startupMemorySize;
+        if (m_StartupMemoryEnd < m_StartupMemory)
+            StartupMemoryExhausted();
+    }
     for (int i = 0; i < kMaxCustomAllocators; ++i)
         m_CustomAllocators[i] = uintptr_t(i + 1);
     m_FallbackAllocator = new (AllocateStartupMemory(sizeof(FallbackAllocator)))
@@ -594,11 +588,16 @@ void MemoryManager::PrintShortMemoryStats(char* text, size_t capacity, size_t* l
 void MemoryManager::OutOfMemoryError(size_t size, size_t align, MemLabelIdentifier label, int line, const char* file)
 {
     // Writing the report may itself allocate (the log entry); a failure in there must not
-    // report again.
+    // report again. The flag is cleared on every way out, or this thread would never report
+    // again.
     static thread_local bool s_Reporting = false;
     if (s_Reporting)
         return;
     s_Reporting = true;
+    struct ReportingReset
+    {
+        ~ReportingReset() { s_Reporting = false; }
+    } resetOnExit;
 
     const size_t kCapacity = 30 * 1024;
     char* text = static_cast<char*>(
@@ -615,11 +614,19 @@ void MemoryManager::OutOfMemoryError(size_t size, size_t align, MemLabelIdentifi
     AppendText(buffer, capacity, &length, "Allocation happend at: Line:%d in %s\n", line, file != nullptr ? file : "");
     PrintShortMemoryStats(buffer, capacity, &length);
 
+    // The console line needs no heap. The log entry builds strings through operator new, the
+    // very path that may be failing: its failure must not leave through the allocation entry
+    // points, which are noexcept.
     printf_console("%s", buffer);
-    DebugStringToFile(buffer, 0, "", __LINE__, 0x8011);
+    try
+    {
+        DebugStringToFile(buffer, 0, "", __LINE__, 0x8011);
+    }
+    catch (...)
+    {
+    }
     if (text != nullptr)
         Deallocate(text, kMemTempAlloc);
-    s_Reporting = false;
 }
 
 void OutOfMemoryError(size_t size, size_t align, MemLabelIdentifier label, int line, const char* file)

@@ -2,19 +2,17 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryPool.h"
+#include "Runtime/BaseClasses/InstanceIDTable.h"
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/CStringLess.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-#include <sparsehash/dense_hash_map>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <vector>
 
 namespace
@@ -27,34 +25,15 @@ struct RegisterClassCallbackStruct
     RegisterClassCallback cleanupClass = nullptr;
 };
 
-// Robert Jenkins' 32-bit integer hash: cheap and mixes the low bits of the sequential,
-// step-2 run-time IDs well enough for a power-of-two bucket mask.
-struct InstanceIDHashFunctor
-{
-    size_t operator()(int key) const
-    {
-        uint32_t a = static_cast<uint32_t>(key);
-        a = (a + 0x7ed55d16u) + (a << 12);
-        a = (a ^ 0xc761c23cu) ^ (a >> 19);
-        a = (a + 0x165667b1u) + (a << 5);
-        a = (a + 0xd3a2646cu) ^ (a << 9);
-        a = (a + 0xfd7046c5u) + (a << 3);
-        a = (a ^ 0xb55a4f09u) ^ (a >> 16);
-        return a;
-    }
-};
-
-using InstanceIdToObjectPtrHashMap = google::dense_hash_map<int, Object*, InstanceIDHashFunctor>;
-
 std::map<ClassIDType, Object::RTTI>* gRTTI = nullptr;
 std::map<const char*, ClassIDType, CStringLess>* gStringToClassID = nullptr;
 std::vector<uint32_t>* gRegisteredClassIDs = nullptr;
 std::vector<uint32_t>* gIsDerivedFromBitMap = nullptr;
 std::vector<RegisterClassCallbackStruct>* gRegisterClassCallbacks = nullptr;
 
-InstanceIdToObjectPtrHashMap* gIDToPointer = nullptr;
-// Guards gIDToPointer. A leaf lock: nothing is called while it is held.
-std::mutex gIDToPointerLock;
+// Created and destroyed on the main thread at start-up and clean-up; found through by every
+// thread without a lock.
+std::atomic<InstanceIDTable*> gIDToPointer{nullptr};
 
 Mutex gCreateObjectMutex;
 constexpr int kInitialLowestInstanceID = -10;
@@ -75,40 +54,38 @@ void WriteBit(std::vector<uint32_t>& bits, size_t index, bool value)
         bits[index / 32] &= ~(1u << (index % 32));
 }
 
+InstanceIDTable* IDTable()
+{
+    return gIDToPointer.load(std::memory_order_acquire);
+}
+
 void InsertIntoTable(Object* object)
 {
-    std::lock_guard<std::mutex> lock(gIDToPointerLock);
-    if (gIDToPointer == nullptr)
-        return;
-    gIDToPointer->insert(std::make_pair(object->GetInstanceID(), object));
+    if (InstanceIDTable* table = IDTable())
+        table->Insert(object->GetInstanceID(), object);
 }
 
 // Only the entry of this very object goes: an object that never made it into the table
 // (a duplicate ID) must not take another object's entry with it.
 void EraseFromTable(int instanceID, const Object* object)
 {
-    std::lock_guard<std::mutex> lock(gIDToPointerLock);
-    if (gIDToPointer == nullptr)
-        return;
-    auto it = gIDToPointer->find(instanceID);
-    if (it != gIDToPointer->end() && it->second == object)
-        gIDToPointer->erase(it);
+    if (InstanceIDTable* table = IDTable())
+        table->Erase(instanceID, object);
 }
 
 template<class Collect>
 void WalkTable(ClassIDType classID, Collect&& collect)
 {
-    std::lock_guard<std::mutex> lock(gIDToPointerLock);
-    if (gIDToPointer == nullptr)
+    InstanceIDTable* table = IDTable();
+    if (table == nullptr)
         return;
-    for (const auto& entry : *gIDToPointer)
-    {
-        if (entry.second != nullptr && Object::IsDerivedFromClassID(entry.second->GetClassID(), classID))
+    table->ForEach(
+        [&](Object* object)
         {
-            if (!collect(entry.second))
-                return;
-        }
-    }
+            if (object == nullptr || !Object::IsDerivedFromClassID(object->GetClassID(), classID))
+                return true;
+            return collect(object);
+        });
 }
 } // namespace
 
@@ -254,24 +231,14 @@ void BaseObjectManager::StaticInitialize()
     gStringToClassID = new std::map<const char*, ClassIDType, CStringLess>();
     gRegisteredClassIDs = new std::vector<uint32_t>();
     gIsDerivedFromBitMap = new std::vector<uint32_t>();
-    {
-        std::lock_guard<std::mutex> lock(gIDToPointerLock);
-        gIDToPointer = new InstanceIdToObjectPtrHashMap(0x20000);
-        gIDToPointer->set_empty_key(-1);
-        gIDToPointer->set_deleted_key(-2);
-        // Never shrink below the start size: the table is sized for a full scene up front.
-        gIDToPointer->set_resizing_parameters(0.0f, 0.5f);
-    }
+    // Sized for a full scene up front.
+    gIDToPointer.store(new InstanceIDTable(0x20000), std::memory_order_release);
     GetEventManager();
 }
 
 void BaseObjectManager::StaticDestroy()
 {
-    {
-        std::lock_guard<std::mutex> lock(gIDToPointerLock);
-        delete gIDToPointer;
-        gIDToPointer = nullptr;
-    }
+    delete gIDToPointer.exchange(nullptr, std::memory_order_acq_rel);
     delete gStringToClassID;
     gStringToClassID = nullptr;
     delete gRTTI;
@@ -564,27 +531,24 @@ void Object::DoneLoadingManagers()
 
 Object* Object::IDToPointer(int instanceID)
 {
-    std::lock_guard<std::mutex> lock(gIDToPointerLock);
-    if (gIDToPointer == nullptr)
-        return nullptr;
-    auto it = gIDToPointer->find(instanceID);
-    return it == gIDToPointer->end() ? nullptr : it->second;
+    InstanceIDTable* table = IDTable();
+    return table != nullptr ? table->Find(instanceID) : nullptr;
 }
 
 size_t Object::GetLoadedObjectCount()
 {
-    std::lock_guard<std::mutex> lock(gIDToPointerLock);
-    return gIDToPointer == nullptr ? 0 : gIDToPointer->size();
+    InstanceIDTable* table = IDTable();
+    return table != nullptr ? table->Size() : 0;
 }
 
 void Object::CheckInstanceIDsLoaded(int* instanceIDs, int count)
 {
-    std::lock_guard<std::mutex> lock(gIDToPointerLock);
-    if (gIDToPointer == nullptr)
+    InstanceIDTable* table = IDTable();
+    if (table == nullptr)
         return;
     for (int i = 0; i < count; ++i)
     {
-        if (gIDToPointer->find(instanceIDs[i]) != gIDToPointer->end())
+        if (table->Find(instanceIDs[i]) != nullptr)
             instanceIDs[i] = 0;
     }
 }

@@ -61,7 +61,9 @@ public:
             return nullptr;
         return dynamic_object_cast<T>(InstanceIDToObject(m_InstanceID));
     }
-    T* operator->() const { return static_cast<T*>(InstanceIDToObject(m_InstanceID)); }
+    // The same lookup without the test for 0; an object of another class is never handed out
+    // as a T (a file can name any object).
+    T* operator->() const { return dynamic_object_cast<T>(InstanceIDToObject(m_InstanceID)); }
     T& operator*() const { return *operator->(); }
 
     // "PPtr<" + class name + ">"; the holder declares the reference under it.

@@ -30,6 +30,9 @@ void RuntimeCleanup()
         return;
     s_IsRuntimeInitialized = false;
     RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
+    // The file layer is cleaned up before the file system goes, not after: the current
+    // directory is a process-wide buffer that File::CleanupClass can only reach through the
+    // mounted file system, and left set it would carry over into the next start.
     File::CleanupClass();
     FileSystem::Shutdown();
     GetMemoryManager().FrameMaintenance(true);

@@ -66,7 +66,7 @@ public:
     {
         size_t blockStart = size_t(m_Block) * m_CacheSize;
         size_t valid = size_t(m_CacheBlockEnd - m_CacheBlockBegin);
-        if (m_Block >= 0 && position >= blockStart && position - blockStart <= valid &&
+        if (!m_OutOfBoundsRead && m_Block >= 0 && position >= blockStart && position - blockStart <= valid &&
             valid - (position - blockStart) >= sizeof(T))
         {
             m_Cursor = m_CacheBlockBegin + (position - blockStart);

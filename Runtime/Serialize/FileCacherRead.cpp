@@ -91,20 +91,32 @@ void FileCacherRead::LockCacheBlock(unsigned long block, unsigned char** begin, 
             slot = i;
     if (slot == -1)
     {
+        // A locked slot is someone's current block: it is never read into.
         for (int i = 0; i < kSlotCount; ++i)
-            if (!IsBusy(i))
+            if (!IsBusy(i) && !m_Slots[i].locked)
                 slot = i;
+        for (int i = 0; i < kSlotCount && slot == -1; ++i)
+        {
+            if (!m_Slots[i].locked)
+            {
+                AsyncReadWaitDone(&m_Commands[i]);
+                slot = i;
+            }
+        }
         if (slot == -1)
         {
-            AsyncReadWaitDone(&m_Commands[0]);
-            slot = 0;
+            DebugStringToFile(
+                Format("Could not read block %lu of the file '%s': every cache block is locked", block, m_Path.c_str())
+                    .c_str(),
+                0, "", __LINE__, kFileErrorMode);
+            return;
         }
         IssueRead(slot, block);
     }
 
     // Prefetch the next block into the other slot while the caller works in this one.
     const int other = 1 - slot;
-    if (!IsBusy(other) && m_Slots[other].block != static_cast<long>(block + 1))
+    if (!IsBusy(other) && !m_Slots[other].locked && m_Slots[other].block != static_cast<long>(block + 1))
         IssueRead(other, block + 1);
 
     AsyncReadCommand& command = m_Commands[slot];

@@ -425,14 +425,42 @@ bool ThreadedStreamBuffer::CheckStreamingArguments(uint32_t size, uint32_t align
     }
     const uint32_t step = std::max<uint32_t>(alignment, 4);
     const uint64_t largest = AlignUp(std::min(size, chunkSize), step);
-    if (m_Mode == kModeThreaded && largest > m_BufferSize)
+    if (m_Mode != kModeThreaded)
+        return true;
+    // The header, the first chunk and its marker are all unsubmitted at once, so they must
+    // fit in the ring together.
+    if (4 + largest + 4 > m_BufferSize)
     {
-        ErrorString(Format("ThreadedStreamBuffer: streaming chunks of %llu bytes do not fit in a ring of %u bytes",
+        ErrorString(Format("ThreadedStreamBuffer: streaming chunks of %llu bytes do not fit in a ring of %u bytes "
+                           "with their header and marker",
                            (unsigned long long)largest, m_BufferSize)
                         .c_str());
         return false;
     }
     return true;
+}
+
+// Places the header, the first chunk and its marker as the writer would, wrapping the same
+// way, and checks each against the room the submitted records leave. Every later chunk
+// starts right after a submit and is no larger than the first, so it fits when the first
+// does.
+bool ThreadedStreamBuffer::FirstStreamingChunkFits(uint32_t reserved, uint32_t chunkAlignment) const
+{
+    const uint32_t submitted = m_WriterPublished.load(std::memory_order_relaxed);
+    uint64_t position = m_Writer.position;
+    uint32_t wrappedTotal = m_Writer.wrappedTotal;
+    auto place = [&](uint64_t start, uint64_t bytes)
+    {
+        uint64_t end = start + bytes;
+        if (end > m_BufferSize)
+        {
+            end = bytes;
+            wrappedTotal += m_BufferSize;
+        }
+        position = end;
+        return end <= WriteLimitFor(submitted, wrappedTotal);
+    };
+    return place(position, 4) && place(AlignUp(position, chunkAlignment), reserved) && place(position, 4);
 }
 
 bool ThreadedStreamBuffer::WriteStreamingData(const void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize)
@@ -444,11 +472,23 @@ bool ThreadedStreamBuffer::WriteStreamingData(const void* data, uint32_t size, u
     }
     if (!CheckStreamingArguments(size, alignment, chunkSize))
         return false;
+    const uint32_t step = std::max<uint32_t>(alignment, 4);
+    const uint32_t chunkAlignment = alignment > 4 ? alignment : 1;
+    if (m_Mode == kModeThreaded && size != 0)
+    {
+        const uint32_t first = static_cast<uint32_t>(AlignUp(std::min(size, chunkSize), step));
+        if (!FirstStreamingChunkFits(first, chunkAlignment))
+        {
+            ErrorString(Format("ThreadedStreamBuffer: a streamed block with chunks of %u bytes cannot start at offset "
+                               "%u of a ring of %u bytes without needing space its own unsubmitted records hold",
+                               first, m_Writer.position, m_BufferSize)
+                            .c_str());
+            return false;
+        }
+    }
     if (!WriteValueType<uint32_t>(size))
         return false;
 
-    const uint32_t step = std::max<uint32_t>(alignment, 4);
-    const uint32_t chunkAlignment = alignment > 4 ? alignment : 1;
     const char* source = static_cast<const char*>(data);
     for (uint64_t offset = 0; offset < size; offset += chunkSize)
     {

@@ -177,6 +177,7 @@ private:
     void* ReserveWriteAligned(uint32_t size, uint32_t alignment);
     void* ReserveReadAligned(uint32_t size, uint32_t alignment);
     bool CheckStreamingArguments(uint32_t size, uint32_t alignment, uint32_t chunkSize) const;
+    bool FirstStreamingChunkFits(uint32_t reserved, uint32_t chunkAlignment) const;
     uint32_t WriteLimitFor(uint32_t readerPublished, uint32_t writerWrapped) const;
     uint32_t ReadLimitFor(uint32_t writerPublished, uint32_t readerWrapped) const;
     void BlockWriter(uint32_t lastSeen);

@@ -23,6 +23,13 @@ std::atomic<int> gStackTraceLogType{kStackTraceLogScriptOnly};
 // otherwise recurse without end.
 thread_local int gRecursionLock = 0;
 
+// Clears the flag on every way out of the entry: a callback or a string that throws would
+// otherwise leave it set and silence this thread's log for good.
+struct LogRecursionLockReset
+{
+    ~LogRecursionLockReset() { gRecursionLock = 0; }
+};
+
 struct RepeatingLogMessage
 {
     std::string text;
@@ -185,6 +192,7 @@ void DebugStringToFilePostprocessedStacktrace(const char* message, const char* s
     if (gRecursionLock == 1)
         return;
     gRecursionLock = 1;
+    const LogRecursionLockReset resetOnExit;
 
     {
         const std::string messageText(message);
@@ -225,8 +233,6 @@ void DebugStringToFilePostprocessedStacktrace(const char* message, const char* s
         writer(multiLine ? "%s \n(Filename: %s Line: %i)\n\n" : "%s (Filename: %s Line: %i)\n", consoleText.c_str(),
                file, line);
     }
-
-    gRecursionLock = 0;
 }
 
 // ---- Utilities ----

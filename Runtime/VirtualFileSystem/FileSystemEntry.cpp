@@ -35,12 +35,16 @@ void FileSystemEntry::CopyFrom(const FileEntryData& other)
     lastError = kFileSystemErrorNone;
     if (handler != nullptr)
         handler->InitializeFileEntry(*this);
+    else if (accessorHandler != nullptr)
+        accessorHandler->RetainForEntry();
 }
 
 void FileSystemEntry::Reset()
 {
     if (handler != nullptr)
         handler->DestroyFileEntry(*this);
+    else if (accessorHandler != nullptr)
+        accessorHandler->ReleaseForEntry();
     path[0] = '\0';
     handler = nullptr;
     accessorHandler = nullptr;
@@ -143,6 +147,14 @@ FileAccessor::~FileAccessor()
 
 bool FileAccessor::Open(const FileSystemEntry& entry, FilePermission permission, FileAutoBehavior behavior)
 {
+    if (m_Opened)
+    {
+        // The file held so far is closed, not dropped (entry may be this accessor's own).
+        const FileSystemEntry next(entry);
+        Close();
+        m_Opened = false;
+        return Open(next, permission, behavior);
+    }
     m_Entry = entry;
     m_Entry.handle = nullptr;
     m_Opened = true;

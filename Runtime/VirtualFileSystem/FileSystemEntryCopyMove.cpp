@@ -17,6 +17,15 @@ bool IsCrossHandlerError(FileSystemError error)
     return error == kFileSystemErrorCrossDevice || error == kFileSystemErrorNotSupported;
 }
 
+// Handlers without links answer "not supported"; the question leaves no error behind.
+bool EntryIsSymbolicLink(FileSystemEntry& entry)
+{
+    const FileSystemError saved = entry.lastError;
+    const bool link = entry.handler->IsSymLink(entry);
+    entry.lastError = saved;
+    return link;
+}
+
 void DeleteCopiedData(FileSystemEntry& source, FileSystemEntry& destination)
 {
     // Nothing copied yet is nothing to clean up.
@@ -62,6 +71,19 @@ bool FileSystemEntry::CopyTo(FileSystemEntry& destination, uint32_t flags)
         return false;
     if (flags & kCopyMoveDeleteDestination)
         destination.Delete(true);
+
+    // A link is never followed: one that leads back into the tree would copy it again inside
+    // itself. The handler copies it as a link; across handlers it is left out.
+    if (EntryIsSymbolicLink(*this))
+    {
+        if (SameHandlersAs(destination))
+            return handler->Copy(*this, destination);
+        WarningString(Format("The symbolic link '%s' was not copied to '%s': a link is only copied within one file "
+                             "system.",
+                             Path(), destination.Path())
+                          .c_str());
+        return true;
+    }
 
     if (IsDir())
     {

@@ -29,6 +29,11 @@ public:
     virtual uint64_t Position(FileEntryData& entry) = 0;
     virtual bool SetLength(FileEntryData& entry, uint64_t length) = 0;
     virtual uint64_t Size(FileEntryData& entry) = 0;
+
+    // Called as an entry without a path handler starts and stops naming this handler: a
+    // handler made for one entry (IFileAdapter) lives as long as the entries that name it.
+    virtual void RetainForEntry() {}
+    virtual void ReleaseForEntry() {}
 };
 
 using FileEntryInfoList = dynamic_array<FileEntryInfo>;

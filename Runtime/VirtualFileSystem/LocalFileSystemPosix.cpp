@@ -30,6 +30,16 @@ FileSystemError StreamError(FILE* stream)
     return ferror(stream) ? kFileSystemErrorAccessDenied : kFileSystemErrorNone;
 }
 
+// The text of a link, at most 1023 bytes; false when it cannot be read or is longer.
+bool ReadLinkText(const char* path, char (&text)[1024])
+{
+    const ssize_t length = readlink(path, text, sizeof(text));
+    if (length < 0 || static_cast<size_t>(length) >= sizeof(text))
+        return false;
+    text[length] = '\0';
+    return true;
+}
+
 bool SeekStreamTo(FileEntryData& entry, FILE* stream, uint64_t position)
 {
     if (position > static_cast<uint64_t>(INT64_MAX) || fseeko(stream, static_cast<off_t>(position), SEEK_SET) != 0)
@@ -257,7 +267,9 @@ bool LocalFileSystemPosix::IsLocked(FileEntryData& entry)
         Enumerate(entry.path, list, false, nullptr, 0);
         for (const FileEntryInfo& record : list)
         {
-            if (IsFileOrDirectoryInUse(record.path))
+            // The walk never enters a link: "l -> ." alone would make it go round, and two such
+            // links would make it branch without end. A link is not a file in use itself.
+            if (!record.isSymbolicLink && IsFileOrDirectoryInUse(record.path))
                 return true;
         }
         return false;
@@ -322,10 +334,8 @@ bool LocalFileSystemPosix::Target(FileEntryData& entry, FileSystemEntry& target)
         return true;
     }
     char buffer[1024];
-    const ssize_t length = readlink(entry.path, buffer, sizeof(buffer));
-    if (length < 0 || static_cast<size_t>(length) >= sizeof(buffer))
+    if (!ReadLinkText(entry.path, buffer))
         return false;
-    buffer[length] = '\0';
     target.Set(buffer);
     return true;
 }
@@ -352,6 +362,20 @@ bool LocalFileSystemPosix::Lock(FileEntryData& entry, FileLockMode mode)
 
 bool LocalFileSystemPosix::Copy(FileEntryData& source, FileEntryData& destination)
 {
+    // A link is copied as a link with the same text; following it could lead back into a
+    // tree being copied.
+    if (IsSymLink(source))
+    {
+        char text[1024];
+        if (!ReadLinkText(source.path, text))
+        {
+            source.lastError = FileSystemErrorFromErrno(errno);
+            return false;
+        }
+        destination.lastError =
+            symlink(text, destination.path) == 0 ? kFileSystemErrorNone : FileSystemErrorFromErrno(errno);
+        return destination.lastError == kFileSystemErrorNone;
+    }
     // Both paths are resolved again: either may lie in a handler laid over the disk.
     return CopyFileContents(FileSystemEntry(source.path), FileSystemEntry(destination.path));
 }

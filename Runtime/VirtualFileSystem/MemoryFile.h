@@ -31,7 +31,7 @@ public:
 
     // An entry without a path handler over the caller's buffer (owned with takeOwnership:
     // it must then come from ORVANE_MALLOC under label). The file goes away when the entry
-    // is closed through an accessor; an entry that is never opened and closed leaks it.
+    // is closed through an accessor, or else with the last copy of the entry.
     static FileSystemEntry CreateFileSystemEntry(MemLabelIdentifier label, FilePermission permission, void* buffer,
                                                  uint64_t size, bool takeOwnership);
 

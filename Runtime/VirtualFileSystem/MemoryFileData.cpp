@@ -291,7 +291,13 @@ uint8_t* RingBufferMemoryFileData::GetWritePtr(uint64_t position, uint64_t& room
     const uint64_t relative = position - m_ConsumedOffset;
     const uint64_t index = relative / m_BlockSize;
     const uint64_t offset = relative % m_BlockSize;
-    room = std::min<uint64_t>(room, m_BlockSize - offset);
+    // The available count is 32 bits wide: bytes it could not count are refused, not lost.
+    room = std::min<uint64_t>({room, m_BlockSize - offset, uint64_t(UINT32_MAX) - m_AvailableBytes});
+    if (room == 0)
+    {
+        m_Mutex.Unlock();
+        return nullptr;
+    }
     if (index > m_LiveBlocks.size())
     {
         // Writes come in order; one far ahead of the live blocks has no block to go to.
@@ -330,7 +336,7 @@ uint64_t RingBufferMemoryFileData::Write(uint64_t position, uint64_t size, const
         memcpy(pointer, in + written, room);
         {
             Mutex::AutoLock lock(m_Mutex);
-            m_AvailableBytes += static_cast<uint32_t>(room);
+            m_AvailableBytes = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(m_AvailableBytes) + room, UINT32_MAX));
         }
         written += room;
     }

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -151,4 +154,42 @@ TEST(UserDefaults, WithoutAStateFolderValuesStayInMemoryAndSavingFails)
     EXPECT_EQ(value.intValue, 7);
     EXPECT_FALSE(store.Synchronize());
     EXPECT_FALSE(std::ifstream(".tmp").good()); // nothing lands in the working folder
+}
+
+TEST(UserDefaults, ConcurrentSavesEachWriteAWholeFile)
+{
+    const TempPath temp("concurrent");
+    UserDefaults defaults(temp.path);
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 20;
+    // Files of different lengths, so a mix of two is never a valid file.
+    auto valueOf = [](int thread, int round)
+    { return std::string(size_t(100 + 7 * round + thread), char('a' + round)); };
+    std::atomic<int> failedSaves{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int round = 0; round < kRounds; ++round)
+                {
+                    defaults.SetString("key" + std::to_string(t), valueOf(t, round));
+                    if (!defaults.Synchronize())
+                        ++failedSaves;
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    EXPECT_EQ(failedSaves.load(), 0);
+    UserDefaults reloaded(temp.path);
+    EXPECT_TRUE(reloaded.LoadedCleanly());
+    for (int t = 0; t < kThreads; ++t)
+    {
+        UserDefaults::Value value;
+        ASSERT_TRUE(reloaded.Get("key" + std::to_string(t), value)) << t;
+        EXPECT_EQ(value.text, valueOf(t, kRounds - 1)) << t;
+    }
 }

@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Allocator/Tests/TestAllocators.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -171,6 +173,37 @@ TEST_F(MemoryManagerTest, FailedAllocationWritesTheOutOfMemoryReport)
         m_Manager->OutOfMemoryError(4096, 32, kMemTexture, 12, "Loader.cpp");
         EXPECT_TRUE(log.Contains("Trying to allocate: 4096B with 32 alignment. MemoryLabel: Texture\n")) << log.Text();
         EXPECT_TRUE(log.Contains("[ ALLOC_GFX ] used: 0B | peak: "));
+    }
+    m_Manager->RemoveCustomAllocator(label);
+}
+
+namespace
+{
+// Under real exhaustion the report's log entry cannot allocate its strings either.
+void ThrowBadAllocFromLog(const std::string&, const std::string&, LogType, bool)
+{
+    throw std::bad_alloc();
+}
+} // namespace
+
+TEST_F(MemoryManagerTest, ReportWhoseLogEntryCannotAllocateStillReturnsAndReportsAgainLater)
+{
+    RecordingAllocator recorder;
+    const MemLabelIdentifier label = m_Manager->AddCustomAllocator(&recorder);
+    recorder.fail = true;
+    {
+        CapturedLog log;
+        GlobalCallbacks::Get().logMessage.Register(&ThrowBadAllocFromLog);
+        void* result = &recorder;
+        EXPECT_NO_THROW(result = m_Manager->Allocate(100, 8, label, 0, "Spawner.cpp", 77));
+        GlobalCallbacks::Get().logMessage.Unregister(&ThrowBadAllocFromLog);
+        EXPECT_EQ(result, nullptr);
+        EXPECT_EQ(log.Count("Could not allocate memory"), 1u) << log.Text(); // the console line
+    }
+    {
+        CapturedLog log;
+        EXPECT_EQ(nullptr, m_Manager->Allocate(100, 8, label, 0, "Spawner.cpp", 78));
+        EXPECT_EQ(log.Count("Could not allocate memory"), 2u) << log.Text(); // console and log entry
     }
     m_Manager->RemoveCustomAllocator(label);
 }

@@ -234,8 +234,11 @@ TEST_F(ObjectRegistryTest, ResolvingAskesThePersistentManagerOnlyForPositiveIDs)
     EXPECT_EQ(files.readCount, 1);
     EXPECT_EQ(static_cast<Object*>(PPtr<Object>::FromInstanceID(30)), onDisk); // now in the table
     EXPECT_EQ(files.readCount, 1);
-    // A reference of the wrong type converts to null.
+    // A reference of the wrong type converts to null, and member access through it finds
+    // nothing instead of the texture taken for a game object.
     EXPECT_EQ(static_cast<Orvane::GameObject*>(PPtr<Orvane::GameObject>::FromInstanceID(30)), nullptr);
+    EXPECT_EQ(PPtr<Orvane::GameObject>::FromInstanceID(30).operator->(), nullptr);
+    EXPECT_EQ(PPtr<Texture2D>::FromInstanceID(30).operator->(), onDisk);
 }
 
 TEST_F(ObjectRegistryTest, ReferencesConvertToFileIdentifiersOnlyForFileStreams)

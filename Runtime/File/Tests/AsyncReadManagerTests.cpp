@@ -6,11 +6,14 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/FileVFS/File.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "Runtime/VirtualFileSystem/LocalFileSystemPosix.h"
 #include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,11 +49,60 @@ protected:
     TemporaryFolder m_Folder;
 };
 
+// The local disk below the test folder, recording, for each read the worker makes, which
+// command it serves (by its buffer) and whether every command before it had completed.
+class ReadOrderRecorder : public LocalFileSystemPosix
+{
+public:
+    ReadOrderRecorder(std::string prefix, const std::vector<AsyncReadCommand>& commands,
+                      const std::vector<std::string>& buffers)
+        : m_Prefix(std::move(prefix)), m_Commands(commands), m_Buffers(buffers)
+    {
+    }
+    bool CanHandle(const char* path) const override { return strncmp(path, m_Prefix.c_str(), m_Prefix.size()) == 0; }
+    const char* Name() const override { return "ReadOrder"; }
+    bool Read(FileEntryData& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead) override
+    {
+        for (size_t i = 0; i < m_Buffers.size(); ++i)
+        {
+            if (m_Buffers[i].data() != buffer)
+                continue;
+            bool earlierDone = true;
+            for (size_t j = 0; j < i; ++j)
+                earlierDone = earlierDone && m_Commands[j].status == AsyncReadCommand::kReadDone;
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Order.push_back(int(i));
+            m_EarlierDone.push_back(earlierDone);
+        }
+        return LocalFileSystemPosix::Read(entry, position, size, buffer, bytesRead);
+    }
+    std::vector<int> Order()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Order;
+    }
+    std::vector<bool> EarlierDone()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_EarlierDone;
+    }
+
+private:
+    std::string m_Prefix;
+    const std::vector<AsyncReadCommand>& m_Commands;
+    const std::vector<std::string>& m_Buffers;
+    std::mutex m_Mutex;
+    std::vector<int> m_Order;
+    std::vector<bool> m_EarlierDone;
+};
+
 TEST_F(AsyncReadTest, ReadsCompleteInRequestOrder)
 {
     constexpr int kCount = 40;
     std::vector<AsyncReadCommand> commands(kCount);
     std::vector<std::string> buffers(kCount, std::string(4, '\0'));
+    ReadOrderRecorder recorder(m_Folder.Path(""), commands, buffers);
+    GetFileSystem().MountHandler(&recorder);
     for (int i = 0; i < kCount; ++i)
     {
         AsyncReadCommand& command = commands[i];
@@ -68,6 +120,15 @@ TEST_F(AsyncReadTest, ReadsCompleteInRequestOrder)
         EXPECT_EQ(commands[i].status, AsyncReadCommand::kReadDone) << i;
         EXPECT_EQ(buffers[i], "file") << i;
     }
+    // The order as it happened: each read in request order, each after the ones before it
+    // had completed.
+    std::vector<int> expected(kCount);
+    for (int i = 0; i < kCount; ++i)
+        expected[i] = i;
+    EXPECT_EQ(recorder.Order(), expected);
+    EXPECT_EQ(recorder.EarlierDone(), std::vector<bool>(kCount, true));
+    AsyncReadForceCloseAllFiles(); // the cached files name the recorder
+    GetFileSystem().UnmountHandler(&recorder);
     // Finished commands may be waited on and reused.
     AsyncReadWaitDone(&commands[0]);
     commands[0].offset = 16;

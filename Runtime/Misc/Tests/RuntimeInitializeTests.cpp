@@ -1,6 +1,7 @@
 #include "Runtime/Misc/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/FileVFS/File.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 
@@ -76,5 +77,15 @@ TEST_F(RuntimeInitializeTest, StartsTheFileSystemWithTheLocalRootAndStopsIt)
     EXPECT_EQ(GetFileSystem().GetMountedHandlerCount(), 0u);
     RuntimeCleanup();
     EXPECT_FALSE(FileSystemIsMounted());
+}
+
+TEST_F(RuntimeInitializeTest, CurrentDirectoryDoesNotOutliveTheCleanup)
+{
+    RuntimeInitialize();
+    File::SetCurrentDirectory("/some/folder");
+    ASSERT_EQ(File::GetCurrentDirectory(), "/some/folder");
+    RuntimeCleanup();
+    RuntimeInitialize();
+    EXPECT_EQ(File::GetCurrentDirectory(), "");
 }
 } // namespace

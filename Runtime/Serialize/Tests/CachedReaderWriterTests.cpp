@@ -118,6 +118,13 @@ TEST(CachedReader, ReadsPastTheDataYieldZerosAndLogOnce)
     reader.Read(small);
     EXPECT_EQ(small, 0);
     EXPECT_EQ(log.Count(kCorrupt), logged);
+    // Positioned reads too, also of bytes in the block that is still locked.
+    uint32_t positioned = 1;
+    reader.Read(positioned, 16);
+    EXPECT_EQ(positioned, 0u);
+    positioned = 1;
+    reader.Read(positioned, 0);
+    EXPECT_EQ(positioned, 0u);
 }
 
 TEST(CachedReader, EndChecksTheAttachedRange)

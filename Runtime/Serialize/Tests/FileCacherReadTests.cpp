@@ -211,6 +211,29 @@ TEST_F(FileCacherReadTest, TheNextBlockIsPrefetchedIntoTheOtherSlot)
     cacher.UnlockCacheBlock(0);
 }
 
+TEST_F(FileCacherReadTest, ALockedBlockIsNeverReadIntoNorPrefetchedInto)
+{
+    const std::string path = MakeFile("f", 8 * kBlock);
+    FileCacherRead cacher(path, kBlock);
+    unsigned char* held = nullptr;
+    unsigned char* heldEnd = nullptr;
+    cacher.LockCacheBlock(0, &held, &heldEnd);
+    DrainReads();
+    // A second holder, as a copy out of the cacher is while a reader keeps its block.
+    unsigned char* begin = nullptr;
+    unsigned char* end = nullptr;
+    cacher.LockCacheBlock(5, &begin, &end);
+    ASSERT_EQ(end - begin, long(kBlock));
+    EXPECT_EQ(begin[0], PatternAt(5 * kBlock));
+    DrainReads(); // a prefetch of block 6 would have landed by now
+    bool blockZeroIntact = true;
+    for (size_t i = 0; i < kBlock; ++i)
+        blockZeroIntact = blockZeroIntact && held[i] == PatternAt(i);
+    EXPECT_TRUE(blockZeroIntact);
+    cacher.UnlockCacheBlock(5);
+    cacher.UnlockCacheBlock(0);
+}
+
 TEST_F(FileCacherReadTest, ReadsOutsideTheFileOrTheRangeAreOutOfBounds)
 {
     const size_t size = 2 * kBlock + 40;

@@ -228,6 +228,8 @@ TEST_F(ThreadedStreamBufferTest, StreamingArgumentsAreCheckedBeforeAnythingIsWri
         {data.data(), 4, 0, "chunk size is 0"},
         {data.data(), 12, 64, "not a power of two"},
         {data.data(), 4, 128, "do not fit in a ring"},
+        // The chunk alone fits; with its header and marker it does not.
+        {data.data(), 4, 60, "do not fit in a ring"},
         {nullptr, 4, 64, "without data"},
     };
     for (const auto& c : cases)
@@ -239,6 +241,32 @@ TEST_F(ThreadedStreamBufferTest, StreamingArgumentsAreCheckedBeforeAnythingIsWri
         EXPECT_FALSE(buffer.HasDataToRead()) << c.message;
         EXPECT_EQ(OffsetIn(buffer, buffer.ReserveWrite(4)), 0u) << c.message;
     }
+}
+
+TEST_F(ThreadedStreamBufferTest, StreamedBlockThatWouldWrapOntoItsOwnHeaderIsRefusedWhole)
+{
+    ThreadedStreamBuffer buffer(ThreadedStreamBuffer::kModeThreaded, 64);
+    ASSERT_NE(buffer.ReserveWrite(40), nullptr);
+    buffer.WriteSubmitData();
+    ASSERT_NE(buffer.ReserveRead(40), nullptr);
+    buffer.ReadReleaseData();
+
+    // Header at 40, then a 52-byte chunk that can only wrap to 0, onto the unsubmitted header.
+    const std::vector<unsigned char> data = Pattern(256, 3);
+    EXPECT_FALSE(buffer.WriteStreamingData(data.data(), 256, 4, 52));
+    EXPECT_TRUE(LogContains("unsubmitted records"));
+    EXPECT_FALSE(buffer.HasDataToRead());
+
+    // The stream goes on where it was, and a block that fits passes whole (its marker wraps).
+    EXPECT_EQ(OffsetIn(buffer, buffer.ReserveWrite(8)), 40u);
+    buffer.WriteSubmitData();
+    EXPECT_EQ(OffsetIn(buffer, buffer.ReserveRead(8)), 40u);
+    buffer.ReadReleaseData();
+    ASSERT_TRUE(buffer.WriteStreamingData(data.data(), 12, 4, 16));
+    std::vector<unsigned char> out(12);
+    ASSERT_TRUE(buffer.ReadStreamingData(out.data(), 12, 4, 16));
+    EXPECT_EQ(out, std::vector<unsigned char>(data.begin(), data.begin() + 12));
+    EXPECT_FALSE(buffer.HasDataToRead());
 }
 
 // --- growable recording -----------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +36,7 @@ std::vector<HandlerRecord> s_Handled;
 bool s_HandlerResult = false;
 bool s_LogFromCallback = false;
 bool s_LogFromHandler = false;
+bool s_ThrowFromCallback = false;
 
 void RecordCallback(const std::string& message, const std::string& stackTrace, LogType type, bool isMainThread)
 {
@@ -44,6 +46,8 @@ void RecordCallback(const std::string& message, const std::string& stackTrace, L
     }
     if (s_LogFromCallback)
         ErrorString("logged from a callback");
+    if (s_ThrowFromCallback)
+        throw std::runtime_error("callback failed");
 }
 
 bool RecordHandler(LogType type, const char* format, va_list args)
@@ -69,6 +73,7 @@ protected:
         s_HandlerResult = false;
         s_LogFromCallback = false;
         s_LogFromHandler = false;
+        s_ThrowFromCallback = false;
         m_SavedStackTraceType = GetStackTraceLogType();
         SetStackTraceLogType(kStackTraceLogScriptOnly);
         GlobalCallbacks::Get().logMessage.Register(&RecordCallback);
@@ -260,6 +265,19 @@ TEST_F(LogEntryTest, EntryMadeInsideTheEntryIsDropped)
     EXPECT_EQ(s_Callbacks[1].message, "second");
     EXPECT_EQ(s_Callbacks[2].message, "third");
     EXPECT_EQ(s_Handled.size(), 3u);
+}
+
+TEST_F(LogEntryTest, EntryLeftByAnExceptionDoesNotSilenceTheThread)
+{
+    s_ThrowFromCallback = true;
+    EXPECT_THROW(ErrorString("thrown through"), std::runtime_error);
+    s_ThrowFromCallback = false;
+    ErrorString("after");
+
+    ASSERT_EQ(s_Callbacks.size(), 2u);
+    EXPECT_EQ(s_Callbacks[1].message, "after");
+    ASSERT_EQ(s_Handled.size(), 1u);
+    EXPECT_NE(s_Handled[0].text.find("after"), std::string::npos);
 }
 
 TEST_F(LogEntryTest, HandlerResultDecidesWhetherTextReachesConsoleFile)

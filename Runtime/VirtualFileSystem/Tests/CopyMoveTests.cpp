@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -404,6 +405,38 @@ TEST_F(CopyMoveTest, MovesBetweenMemoryAndDisk)
     EXPECT_EQ(m_Folder.Read("p/back"), "to memory");
     EXPECT_FALSE(fs::exists(m_Folder.Path("p/back.bak")));
     EXPECT_FALSE(memory.Exists());
+}
+
+TEST_F(CopyMoveTest, LinksAreCopiedAsLinksOrLeftOutButNeverFollowed)
+{
+    MakeDirectorySource(m_Folder.Path("p/tree"));
+    // A link back to the tree: following it copies the tree into itself, level after level.
+    ASSERT_EQ(symlink(".", m_Folder.Path("p/tree/self").c_str()), 0);
+    ASSERT_EQ(symlink("../a", m_Folder.Path("p/tree/sub/alias").c_str()), 0);
+    FileSystemEntry tree(m_Folder.Path("p/tree"));
+    auto realFolders = [this](const std::string& relative)
+    {
+        int count = 0;
+        for (const auto& item : fs::recursive_directory_iterator(m_Folder.Path(relative)))
+            count += item.is_directory() && !item.is_symlink() ? 1 : 0;
+        return count;
+    };
+
+    FileSystemEntry local(m_Folder.Path("p/copy"));
+    EXPECT_TRUE(tree.CopyTo(local, kCopyMoveNone));
+    EXPECT_EQ(realFolders("p/copy"), 2); // sub and sub/deeper
+    ASSERT_TRUE(fs::is_symlink(m_Folder.Path("p/copy/self")));
+    EXPECT_EQ(fs::read_symlink(m_Folder.Path("p/copy/self")), ".");
+    EXPECT_EQ(fs::read_symlink(m_Folder.Path("p/copy/sub/alias")), "../a");
+    EXPECT_EQ(m_Folder.Read("p/copy/sub/b"), std::string(70000, 'b'));
+
+    CapturedLog log;
+    FileSystemEntry other(m_Folder.Path("f/copy"));
+    EXPECT_TRUE(tree.CopyTo(other, kCopyMoveNone));
+    EXPECT_EQ(realFolders("f/copy"), 2);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(m_Folder.Path("f/copy/self"))));
+    EXPECT_EQ(log.Count("was not copied"), 2u) << log.Text();
+    EXPECT_EQ(m_Folder.Read("f/copy/a"), "alpha");
 }
 
 TEST_F(CopyMoveTest, CopyToCopiesFilesAndTrees)

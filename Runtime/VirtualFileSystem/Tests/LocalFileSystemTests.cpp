@@ -81,6 +81,26 @@ TEST_F(LocalFileSystemTest, OpenModesFollowThePermission)
     }
 }
 
+TEST_F(LocalFileSystemTest, OpeningAnOpenAccessorClosesItsFileFirst)
+{
+    m_Folder.Write("second", "2");
+    FileAccessor accessor;
+    ASSERT_TRUE(accessor.Open(m_Folder.Path("first").c_str(), kFilePermissionWrite));
+    uint64_t written = 0;
+    ASSERT_TRUE(accessor.Write(3, "abc", &written)); // still in the stream's buffer
+    ASSERT_TRUE(accessor.Open(m_Folder.Path("second").c_str(), kFilePermissionRead));
+    EXPECT_EQ(m_Folder.Read("first"), "abc"); // flushed by the close, not left in a lost stream
+    char byte = 0;
+    uint64_t got = 0;
+    EXPECT_TRUE(accessor.Read(1, &byte, &got));
+    EXPECT_EQ(byte, '2');
+
+    // Reopening its own entry works the same way.
+    ASSERT_TRUE(accessor.Open(accessor.GetEntry(), kFilePermissionRead));
+    EXPECT_TRUE(accessor.Read(0, 1, &byte, &got));
+    EXPECT_EQ(got, 1u);
+}
+
 TEST_F(LocalFileSystemTest, ReadsAtTheEnd)
 {
     m_Folder.Write("file", "12345");
@@ -345,6 +365,25 @@ TEST_F(LocalFileSystemTest, LocksAreAdvisoryAndSeenByIsLocked)
 
     FileSystemEntry missing = Entry("missing");
     EXPECT_FALSE(missing.IsLocked());
+}
+
+TEST_F(LocalFileSystemTest, IsLockedNeverWalksIntoALink)
+{
+    m_Folder.MakeDirectory("dir");
+    m_Folder.Write("dir/inner", "x");
+    // Two links back to the folder itself: a walk through them branches without end.
+    ASSERT_EQ(symlink(".", m_Folder.Path("dir/l1").c_str()), 0);
+    ASSERT_EQ(symlink(".", m_Folder.Path("dir/l2").c_str()), 0);
+    m_Folder.MakeDirectory("elsewhere");
+    m_Folder.Write("elsewhere/held", "x");
+    ASSERT_EQ(symlink(m_Folder.Path("elsewhere").c_str(), m_Folder.Path("dir/out").c_str()), 0);
+    FileAccessor held;
+    ASSERT_TRUE(Entry("elsewhere/held").Lock(kFileLockExclusive, &held));
+
+    EXPECT_FALSE(Entry("dir").IsLocked()); // what a link leads to is not the folder's
+    FileAccessor inner;
+    ASSERT_TRUE(Entry("dir/inner").Lock(kFileLockExclusive, &inner));
+    EXPECT_TRUE(Entry("dir").IsLocked());
 }
 
 TEST_F(LocalFileSystemTest, MovesCreatesAndStatus)

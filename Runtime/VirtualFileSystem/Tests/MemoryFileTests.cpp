@@ -1,5 +1,6 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
+#include "Runtime/VirtualFileSystem/IFileAdapter.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
 #include "Runtime/VirtualFileSystem/MemoryFileData.h"
 
@@ -249,6 +250,26 @@ TEST(RingBufferMemoryFileDataTest, ConsumingRecyclesWholeBlocksOnly)
     EXPECT_EQ(data->GetLiveBlockCount(), 4u);
 }
 
+TEST(RingBufferMemoryFileDataTest, AvailableCountStopsAtItsLargestValueInsteadOfWrapping)
+{
+    // Each write over the first block counts its bytes again: 4 GiB of counted bytes with
+    // 1 MiB of memory.
+    constexpr uint32_t kBlock = 1u << 20;
+    DataRef<RingBufferMemoryFileData> data(kBlock);
+    const std::vector<uint8_t> bytes(kBlock, 0x5A);
+    uint64_t counted = 0;
+    for (int i = 0; i < 4200; ++i)
+    {
+        const uint64_t written = data->Write(0, kBlock, bytes.data());
+        counted += written;
+        if (written < kBlock)
+            break;
+    }
+    EXPECT_EQ(counted, uint64_t(UINT32_MAX));
+    EXPECT_EQ(data->Size(), uint64_t(UINT32_MAX));
+    EXPECT_EQ(data->Write(0, 1, bytes.data()), 0u);
+}
+
 TEST(RingBufferMemoryFileDataTest, BlockingWriterWaitsForTheReader)
 {
     constexpr uint32_t kBlock = 16;
@@ -358,7 +379,7 @@ TEST(MemoryFileTest, EntryOverACallersBuffer)
     EXPECT_EQ(std::string(out, count), "bytes");
     EXPECT_EQ(accessor.Position(), 13u);
     EXPECT_FALSE(accessor.Write(1, "x", &count));
-    EXPECT_TRUE(accessor.Close()); // closes the file and the adapter
+    EXPECT_TRUE(accessor.Close()); // closes the file; the accessor's entry lets go of the adapter
     EXPECT_EQ(accessor.GetEntry().accessorHandler, nullptr);
 
     // An owned buffer goes with the entry.
@@ -370,5 +391,45 @@ TEST(MemoryFileTest, EntryOverACallersBuffer)
     ASSERT_TRUE(second.Write(4, 2, "!!", &count));
     EXPECT_EQ(second.Size(), 6u);
     EXPECT_TRUE(second.Close());
+}
+
+// A file that counts its destruction.
+struct CountedMemoryFile : MemoryFile
+{
+    explicit CountedMemoryFile(int& destroyed)
+        : MemoryFile(kMemFile, nullptr, kFilePermissionReadWrite), m_Destroyed(destroyed)
+    {
+    }
+    ~CountedMemoryFile() override { ++m_Destroyed; }
+    int& m_Destroyed;
+};
+
+TEST(MemoryFileTest, AdapterLivesAsLongAsTheEntriesThatNameIt)
+{
+    int destroyed = 0;
+    {
+        // Never opened: the owned file goes with the last copy of the entry.
+        FileSystemEntry entry =
+            IFileAdapter::CreateFileSystemEntry(kMemFile, ORVANE_NEW(CountedMemoryFile, kMemFile)(destroyed), true);
+        FileSystemEntry copy(entry);
+        entry = FileSystemEntry();
+        EXPECT_EQ(destroyed, 0);
+    }
+    EXPECT_EQ(destroyed, 1);
+
+    // Closed through an accessor: the file goes at once, and every entry that still names
+    // the adapter answers without a file.
+    char buffer[] = "payload";
+    FileSystemEntry entry = MemoryFile::CreateFileSystemEntry(kMemFile, kFilePermissionRead, buffer, 7, false);
+    const FileSystemEntry copy(entry);
+    {
+        FileAccessor accessor;
+        ASSERT_TRUE(accessor.Open(entry, kFilePermissionRead));
+        EXPECT_TRUE(accessor.Close());
+    }
+    EXPECT_EQ(entry.Size(), 0u);
+    EXPECT_EQ(FileSystemEntry(copy).Size(), 0u);
+    FileAccessor again;
+    EXPECT_FALSE(again.Open(copy, kFilePermissionRead));
 }
 } // namespace

@@ -1,0 +1,96 @@
+#pragma once
+// InstanceIDTable: the table from instance ID to object. Its layout is that of a dense hash map
+// with open addressing: a power-of-two array of (ID, object) slots, the bucket of an ID its
+// hash masked by the bucket count minus one, collisions probed at growing steps (+1, +2, +3,
+// ...), -1 marking an empty slot and -2 an erased one. Walks visit the slots in array order.
+//
+// Finding needs no lock, so the loading thread and the main thread can look objects up while
+// either creates them: writers (inserting, erasing, walking) take the table's mutex and bump
+// a version counter around every change, and a reader that saw the version move retries, or
+// after a few tries looks up under the mutex. An array a reader may still be probing is never
+// freed while the table lives: erased slots are purged in place, and arrays outgrown are kept
+// until the table goes (each is half the next, so together they take less than the live one).
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+class Object;
+
+class InstanceIDTable
+{
+public:
+    enum : int32_t
+    {
+        kEmptyKey = -1,
+        kErasedKey = -2,
+    };
+
+    // Buckets for expectedObjects at most half full.
+    explicit InstanceIDTable(size_t expectedObjects);
+    ~InstanceIDTable();
+    InstanceIDTable(const InstanceIDTable&) = delete;
+    InstanceIDTable& operator=(const InstanceIDTable&) = delete;
+
+    // Any thread, no lock. Null for an ID that is not in the table.
+    Object* Find(int instanceID) const;
+    // Keeps an entry that is there already; IDs -1 and -2 cannot be entered. False when
+    // nothing was entered.
+    bool Insert(int instanceID, Object* object);
+    // Only the entry of this very object goes.
+    bool Erase(int instanceID, const Object* object);
+    size_t Size() const;
+    size_t BucketCount() const;
+    // Robert Jenkins' 32-bit integer hash of the ID; the bucket is it masked by the count - 1.
+    static size_t Hash(int instanceID);
+
+    // Calls visit(object) for every entry in array order, under the mutex, until it returns
+    // false. visit must not change the table.
+    template<class Visit>
+    void ForEach(Visit&& visit) const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        const Buckets& buckets = *m_Buckets.load(std::memory_order_relaxed);
+        for (size_t i = 0; i < buckets.count; ++i)
+        {
+            const int32_t key = buckets.slots[i].key.load(std::memory_order_relaxed);
+            if (key != kEmptyKey && key != kErasedKey &&
+                !visit(buckets.slots[i].object.load(std::memory_order_relaxed)))
+                return;
+        }
+    }
+
+private:
+    struct Slot
+    {
+        std::atomic<int32_t> key;
+        std::atomic<Object*> object;
+    };
+    // One slot array; its count never changes, so a reader holding it may probe it safely.
+    struct Buckets
+    {
+        size_t count;
+        Slot* slots;
+    };
+
+    static Buckets* MakeBuckets(size_t count);
+    static void FreeBuckets(Buckets* buckets);
+    // The slot holding the ID, or -1; also where it would be entered (the first erased slot
+    // on its probe path, else the empty slot that ends it).
+    static ptrdiff_t FindSlot(const Buckets& buckets, int instanceID, size_t* insertAt);
+    // Writers, under the mutex.
+    void BeginChange();
+    void EndChange();
+    // Before an entry is added: with erased and live slots filling half the array, the live
+    // entries are entered again in array order, into an array twice as large when they fill
+    // more than a quarter of it, else into the same array (which drops the erased slots).
+    void MakeRoomForOne();
+
+    std::atomic<Buckets*> m_Buckets{nullptr};
+    std::atomic<uint32_t> m_Version{0}; // odd while a writer changes the table
+    mutable std::mutex m_Mutex;
+    size_t m_Live = 0;
+    size_t m_Erased = 0;
+    std::vector<Buckets*> m_Outgrown; // smaller arrays, kept for readers still in them
+};

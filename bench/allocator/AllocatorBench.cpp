@@ -1,0 +1,69 @@
+// Global operator new and delete, which the engine routes through its memory manager, against
+// glibc malloc and free with the same sizes, batch and thread count. Each thread allocates a
+// batch of small blocks of mixed sizes and frees them again, as containers and strings do.
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+constexpr int kBatch = 32;
+constexpr size_t kSizes[8] = {16, 24, 32, 48, 64, 96, 128, 256};
+
+template<class Allocate, class Free>
+void RunBatches(benchmark::State& state, Allocate allocate, Free release)
+{
+    void* blocks[kBatch];
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBatch; ++i)
+        {
+            blocks[i] = allocate(kSizes[i % 8]);
+            benchmark::DoNotOptimize(blocks[i]);
+        }
+        for (int i = 0; i < kBatch; ++i)
+            release(blocks[i]);
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+void BM_GlobalNewDelete(benchmark::State& state)
+{
+    if (state.thread_index() == 0)
+    {
+        // The benchmark only means something when operator new really is the engine's.
+        void* probe = ::operator new(16);
+        const bool routed = GetMemoryManager().GetAllocator(kMemNewDelete)->Contains(probe);
+        ::operator delete(probe);
+        if (!routed)
+            state.SkipWithError("operator new does not reach the memory manager");
+    }
+    RunBatches(
+        state, [](size_t size) { return ::operator new(size); }, [](void* p) { ::operator delete(p); });
+}
+BENCHMARK(BM_GlobalNewDelete)->Threads(1)->Threads(8)->UseRealTime();
+
+void BM_MallocFreeBaseline(benchmark::State& state)
+{
+    RunBatches(
+        state, [](size_t size) { return std::malloc(size); }, [](void* p) { std::free(p); });
+}
+BENCHMARK(BM_MallocFreeBaseline)->Threads(1)->Threads(8)->UseRealTime();
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Started as the engine starts it: from here on operator new is served by the allocator of
+    // the NewDelete label.
+    GetMemoryManager().StaticInitialize();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
