@@ -33,9 +33,11 @@ grep -E '^(test|tsan)\.sh: pass [a-z-]+ [0-9]+ s$' "$log" | sed 's/^/  /'
 compile=$(cat "$work"/clone/build/*/.ninja_log | awk -F'\t' '!/^#/ && $4 ~ /\.o$/ { s += $2 - $1 } END { printf "%.0f", s / 1000 }')
 lines=$(git -C "$work/clone" ls-files '*.cpp' '*.h' '*.c' | (cd "$work/clone" && xargs cat) | wc -l)
 per_kloc=$(awk -v c="$compile" -v l="$lines" 'BEGIN { printf "%.1f", c / (l / 1000) }')
-# The whole system is about eight times today's code; scaling every second of today's run
-# (set-up and configuring included) by that overstates a little.
-projected=$(awk -v t="$total" 'BEGIN { printf "%.0f", t * 8 / 60 }')
+# The whole system: about eight times the code there was when this goal was set (about 85,000
+# lines). What grows with the code is scaled by lines; scaling every second of the run (set-up
+# and configuring included) overstates a little.
+system_lines="${ORVANE_SYSTEM_LINES:-680000}"
+projected=$(awk -v t="$total" -v l="$lines" -v s="$system_lines" 'BEGIN { printf "%.0f", t * s / l / 60 }')
 echo "ci-time: total $total s ($((total / 60)) min $((total % 60)) s) on $ncores cores"
 echo "ci-time: $lines lines of C++, compile $compile CPU-s = $per_kloc CPU-s per 1,000 lines"
-echo "ci-time: projected for 8x the code: about $projected min on $ncores cores (limit 90, goal 60)"
+echo "ci-time: projected for the whole system ($system_lines lines): about $projected min on $ncores cores (limit 90, goal 60)"
