@@ -64,8 +64,8 @@ private:
     uint32_t m_ChunkSize = 0;
     ICompressor* m_Compressor = nullptr;
     void* m_CompressorState = nullptr;
-    dynamic_array<uint8_t> m_Pending{kMemFile};
-    dynamic_array<uint8_t> m_Output{kMemFile};
+    dynamic_array<uint8_t> m_Pending = dynamic_array<uint8_t>(kMemFile);
+    dynamic_array<uint8_t> m_Output = dynamic_array<uint8_t>(kMemFile);
     ArchiveStorageHeader::StorageBlock m_OpenBlock;
     bool m_BlockOpen = false;
     bool m_FileOpen = false;

@@ -35,13 +35,13 @@ public:
     {
         int blockIndex = -1;
         uint32_t windowPosition = 0;
-        dynamic_array<uint8_t> data{kMemFile};
+        dynamic_array<uint8_t> data = dynamic_array<uint8_t>(kMemFile);
         std::atomic<int32_t> users{0};
         std::atomic<int32_t> busy{0};
         int stamp = 0;
         void* streamState = nullptr;
         CompressionType streamType = kCompressionNone; // type whose decompressor owns streamState
-        dynamic_array<uint8_t> input{kMemFile};
+        dynamic_array<uint8_t> input = dynamic_array<uint8_t>(kMemFile);
         uint32_t inputConsumed = 0;
         uint32_t fetched = 0;
     };
@@ -102,8 +102,8 @@ private:
     ArchiveStorageHeader::Header m_Header;
     ArchiveStorageHeader::BlocksInfo m_BlocksInfo;
     ArchiveStorageHeader::DirectoryInfo m_DirectoryInfo;
-    dynamic_array<uint64_t> m_UncompressedOffsets{kMemFile};
-    dynamic_array<uint64_t> m_CompressedOffsets{kMemFile};
+    dynamic_array<uint64_t> m_UncompressedOffsets = dynamic_array<uint64_t>(kMemFile);
+    dynamic_array<uint64_t> m_CompressedOffsets = dynamic_array<uint64_t>(kMemFile);
     MultiBlocksMemoryFileData* m_DirectoryCollector = nullptr;
     std::atomic<bool> m_DirectoryLoaded{false};
     Mutex m_DirectoryMutex; // the collector and a directory parsed from block data
@@ -114,7 +114,7 @@ private:
     Mutex m_StorageMutex;
     std::string m_NamePrefix;
     bool m_LegacySkip = false;
-    dynamic_array<CachedBlock*> m_CachedBlocks{kMemFile};
+    dynamic_array<CachedBlock*> m_CachedBlocks = dynamic_array<CachedBlock*>(kMemFile);
     Mutex m_CacheMutex;
     int m_StampCounter = 0;
     IDecompressor* m_Decompressors[kCompressionTypeCount + 1] = {};
