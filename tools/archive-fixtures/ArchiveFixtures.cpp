@@ -125,7 +125,7 @@ Bytes LzmaEncode(const uint8_t* data, size_t size, bool endMark)
 {
     CLzmaEncProps props;
     LzmaEncProps_Init(&props);
-    props.level = 5;
+    props.level = 1;
     props.dictSize = 1u << 20;
     Bytes out(size + size / 3 + 256 + LZMA_PROPS_SIZE);
     SizeT destLength = out.size() - LZMA_PROPS_SIZE;

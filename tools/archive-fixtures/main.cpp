@@ -1,4 +1,4 @@
-// archive-fixtures OUT_FOLDER: writes one archive of every form the engine reads, each holding
+// archive-fixtures OUT_FOLDER [--small]: writes one archive of every form the engine reads, each holding
 // the same two files, for inspection with the archive tool and for users' own tests.
 #include "tools/archive-fixtures/ArchiveFixtures.h"
 
@@ -19,19 +19,22 @@ bool WriteFixtureFile(const std::string& path, const ArchiveFixtures::Bytes& byt
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const bool small = argc == 3 && std::string(argv[2]) == "--small";
+    if (argc != 2 && !small)
     {
-        std::fprintf(stderr, "usage: archive-fixtures OUT_FOLDER\n");
+        std::fprintf(stderr, "usage: archive-fixtures OUT_FOLDER [--small]\n");
         return 2;
     }
     const std::string folder = argv[1];
+    // Small archives (a few hundred bytes of files) serve as fuzzing seeds.
+    const int scale = small ? 500 : 1;
     std::vector<ArchiveFixtures::FixtureFile> files(2);
     files[0].path = "CAB-fixture";
-    for (int i = 0; i < 300000; ++i)
+    for (int i = 0; i < 300000 / scale; ++i)
         files[0].data.push_back(uint8_t("fixture data "[i % 13] + (i / 5000) % 3));
     files[1].path = "CAB-fixture.resS";
     files[1].flags = 0;
-    files[1].data.assign(70000, 0x5A);
+    files[1].data.assign(70000 / scale, 0x5A);
     ArchiveStorageHeader::DirectoryInfo directory;
     const ArchiveFixtures::Bytes stream = ArchiveFixtures::ConcatenateFiles(files, directory);
     struct Output
@@ -55,7 +58,7 @@ int main(int argc, char** argv)
         {"web6.orvane3d", current(kCompressionLz4, false, kCompressionLz4, false, true)},
         {"legacy-web.orvane3d", ArchiveFixtures::BuildLegacyWeb(files, 3)},
         {"legacy-raw.orvane3d", ArchiveFixtures::BuildLegacyRaw(files, 3)},
-        {"legacy-archive.orvane3d", ArchiveFixtures::BuildLegacyArchive(files, kCompressionLz4HC, 65536)},
+        {"legacy-archive.orvane3d", ArchiveFixtures::BuildLegacyArchive(files, kCompressionLz4HC, 65536 / scale)},
     };
     for (const Output& output : outputs)
     {
