@@ -77,11 +77,19 @@ bool LzmaDecompressor::DecompressStream(void* state, const void* source, unsigne
     LzmaStreamState* stream = static_cast<LzmaStreamState*>(state);
     if (stream == nullptr)
         return false;
-    const Byte* input = static_cast<const Byte*>(source);
+    // The decoder does pointer arithmetic on its input even when it is empty: never hand it null.
+    static const Byte s_NoInput = 0;
+    const Byte* input = source != nullptr ? static_cast<const Byte*>(source) : &s_NoInput;
+    const unsigned long inputSize = source != nullptr ? *sourceSize : 0;
     unsigned long consumed = 0;
     if (!stream->started)
     {
-        if (input == nullptr || *sourceSize < LZMA_PROPS_SIZE)
+        if (inputSize < LZMA_PROPS_SIZE)
+            return false;
+        // The dictionary is allocated whole from a size the outside data states.
+        const uint32_t dictionary = uint32_t(input[1]) | uint32_t(input[2]) << 8 | uint32_t(input[3]) << 16 |
+                                    uint32_t(input[4]) << 24;
+        if (dictionary > kMaxStreamDictionarySize)
             return false;
         LzmaDec_Construct(&stream->decoder);
         if (LzmaDec_Allocate(&stream->decoder, input, LZMA_PROPS_SIZE, &g_LzmaEngineAlloc) != SZ_OK)
@@ -94,12 +102,11 @@ bool LzmaDecompressor::DecompressStream(void* state, const void* source, unsigne
     unsigned long produced = 0;
     while (produced < *destinationSize)
     {
-        SizeT inLength = input == nullptr ? 0 : *sourceSize - consumed;
+        SizeT inLength = inputSize - consumed;
         SizeT outLength = *destinationSize - produced;
         ELzmaStatus status;
         const SRes result =
-            LzmaDec_DecodeToBuf(&stream->decoder, output + produced, &outLength,
-                                input == nullptr ? nullptr : input + consumed, &inLength,
+            LzmaDec_DecodeToBuf(&stream->decoder, output + produced, &outLength, input + consumed, &inLength,
                                 finish ? LZMA_FINISH_END : LZMA_FINISH_ANY, &status);
         if (result != SZ_OK)
             return false;

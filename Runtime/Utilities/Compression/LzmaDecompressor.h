@@ -6,6 +6,9 @@
 class LzmaDecompressor : public IDecompressor
 {
 public:
+    // A stream allocates its dictionary whole; downloaded data may not ask for more.
+    static constexpr uint32_t kMaxStreamDictionarySize = 128u * 1024 * 1024;
+
     CompressionType GetType() const override { return kCompressionLzma; }
     // Accepts a stream without end mark: callers compare the produced size with the one
     // they expect. *sourceSize = bytes consumed including the 5 property bytes.
