@@ -1,12 +1,14 @@
 // Downloaded and cached archives as outside bytes: the reader opens them, reads the stream in
-// windows the input chooses and reads every node. Nothing may crash, overrun or allocate from
+// windows the input chooses and reads every node; the converter is fed the same bytes in pieces. Nothing may crash, overrun or allocate from
 // a count alone; a node's bytes must come from inside the stream.
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/VirtualFileSystem/ArchiveStorageConverter.h"
 #include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -14,6 +16,30 @@
 namespace
 {
 constexpr const char* kFuzzArchivePath = "mem:/fuzz/archive";
+
+struct FuzzConverterTarget : IArchiveStorageConverterListener
+{
+    bool OnArchiveStorageBlocksInfoProcessed(ArchiveStorageConverter* converter, ArchiveStorageReader*) override
+    {
+        return converter->InitializeTargetArchive("mem:/fuzz/converted", kCompressionLz4, 131072);
+    }
+    bool OnArchiveStorageDirectoryInfoProcessed(ArchiveStorageConverter* converter, ArchiveStorageReader*) override
+    {
+        return converter->GetDirectoryInfo() != nullptr;
+    }
+};
+
+void FeedFuzzConverter(const uint8_t* data, size_t size)
+{
+    FuzzConverterTarget target;
+    ArchiveStorageConverter converter(&target, false);
+    const size_t piece = size > 0 ? 1 + data[size - 1] % 997 : 1;
+    int result = 1;
+    for (size_t at = 0; at < size && result >= 0; at += piece)
+        result = converter.ProcessData(data + at, std::min(piece, size - at));
+    if (result >= 0)
+        converter.FinalizeTargetArchive(nullptr);
+}
 
 bool WriteFuzzArchive(const uint8_t* data, size_t size)
 {
@@ -69,5 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         reader->MakeStorageUnused();
     }
     reader->Release(kMemFile);
+    FeedFuzzConverter(data, size);
     return 0;
 }

@@ -571,23 +571,31 @@ int ArchiveStorageReader::FillStreamCachedBlock(CachedBlock& block)
     int result = kCacheFilled;
     while (produced < windowSize)
     {
-        if (block.inputConsumed >= block.input.size() && block.fetched < info.compressedSize)
+        // The stream's first call needs its whole header (LZMA's 5 property bytes): until they
+        // have arrived, input is gathered rather than replaced.
+        const bool gatheringHeader = block.fetched == block.input.size() && block.inputConsumed == 0 &&
+                                     block.input.size() < kStreamHeaderSize;
+        if ((block.inputConsumed >= block.input.size() || gatheringHeader) && block.fetched < info.compressedSize)
         {
             const uint32_t want = std::min(info.compressedSize - block.fetched, kStreamWindowSize);
-            block.input.resize_uninitialized(want);
+            const size_t kept = gatheringHeader ? block.input.size() : 0;
+            block.input.resize_uninitialized(kept + want);
             uint64_t got = 0;
-            if (!ReadFromStorage(m_CompressedOffsets[block.blockIndex] + block.fetched, want, block.input.data(),
-                                 &got))
+            if (!ReadFromStorage(m_CompressedOffsets[block.blockIndex] + block.fetched, want,
+                                 block.input.data() + kept, &got))
             {
                 result = kCacheStorageFailed;
                 break;
             }
-            block.input.resize_uninitialized(size_t(got));
-            block.inputConsumed = 0;
+            block.input.resize_uninitialized(kept + size_t(got));
+            if (!gatheringHeader)
+                block.inputConsumed = 0;
             block.fetched += uint32_t(got);
         }
         const bool inputEmpty = block.inputConsumed >= block.input.size();
-        if (inputEmpty && (block.fetched < info.compressedSize || !endsAtBlockEnd))
+        const bool headerMissing = block.fetched == block.input.size() && block.inputConsumed == 0 &&
+                                   block.input.size() < kStreamHeaderSize && block.fetched < info.compressedSize;
+        if ((inputEmpty || headerMissing) && (block.fetched < info.compressedSize || !endsAtBlockEnd))
         {
             result = kCacheNotAvailable;
             break;

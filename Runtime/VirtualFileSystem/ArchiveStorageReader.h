@@ -30,6 +30,8 @@ public:
     };
 
     static constexpr uint32_t kStreamWindowSize = 131072;
+    // Bytes a stream decoder needs in its first call (LZMA's properties).
+    static constexpr uint32_t kStreamHeaderSize = 5;
 
     struct CachedBlock
     {
