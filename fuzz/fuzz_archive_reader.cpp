@@ -1,6 +1,6 @@
 // Downloaded and cached archives as outside bytes: the reader opens them, reads the stream in
-// windows the input chooses and reads every node; the converter is fed the same bytes in pieces. Nothing may crash, overrun or allocate from
-// a count alone; a node's bytes must come from inside the stream.
+// windows the input chooses and reads every node; the converter is fed the same bytes in pieces. Nothing may crash,
+// overrun or allocate from a count alone; a node's bytes must come from inside the stream.
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/ArchiveStorageConverter.h"

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* source = data + 1;
     const size_t sourceLength = size - 1;
     // Property bytes choose the dictionary; keep it small so a case never asks for gigabytes.
-    if (sourceLength >= 5 && (source[1] | (source[2] << 8) | (source[3] << 16) | (uint32_t(source[4]) << 24)) > (1u << 24))
+    if (sourceLength >= 5 &&
+        (source[1] | (source[2] << 8) | (source[3] << 16) | (uint32_t(source[4]) << 24)) > (1u << 24))
         return 0;
 
     std::vector<uint8_t> whole(1 << 16);

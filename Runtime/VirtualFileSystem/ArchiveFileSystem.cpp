@@ -242,8 +242,7 @@ bool ArchiveFileSystem::Close(FileEntryData& entry)
     return true;
 }
 
-bool ArchiveFileSystem::Read(FileEntryData& entry, uint64_t position, uint64_t size, void* buffer,
-                             uint64_t* bytesRead)
+bool ArchiveFileSystem::Read(FileEntryData& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
     IFile* file = static_cast<IFile*>(entry.handle);
     return file != nullptr && file->Read(position, size, buffer, bytesRead);

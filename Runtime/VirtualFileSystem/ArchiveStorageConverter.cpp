@@ -226,8 +226,9 @@ bool ArchiveStorageConverter::InitializeTargetArchive(const std::string& path, C
         auto creator = std::make_unique<ArchiveStorageCreator>();
         if (!creator->Initialize(path, false, false))
             return false;
-        const bool begun = type != kCompressionNone ? creator->BeginBlock(type, kCompressionLevelFastest, chunkSize)
-                                                    : creator->BeginStreamBlock(kCompressionNone, kCompressionLevelFastest);
+        const bool begun = type != kCompressionNone
+                               ? creator->BeginBlock(type, kCompressionLevelFastest, chunkSize)
+                               : creator->BeginStreamBlock(kCompressionNone, kCompressionLevelFastest);
         if (!begun)
             return false;
         m_Creator = std::move(creator);

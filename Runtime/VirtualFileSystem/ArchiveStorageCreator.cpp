@@ -145,8 +145,8 @@ bool ArchiveStorageCreator::AppendData(const void* data, unsigned long size)
         // A streamed block's sizes are 32-bit.
         if (uint64_t(m_OpenBlock.uncompressedSize) + size > UINT32_MAX)
         {
-            ArchiveCreatorError(Format("Streamed block of 4 GiB or more cannot be stored in the archive '%s'!",
-                                       m_Path.c_str()));
+            ArchiveCreatorError(
+                Format("Streamed block of 4 GiB or more cannot be stored in the archive '%s'!", m_Path.c_str()));
             return false;
         }
         m_Pending.assign_external(const_cast<uint8_t*>(bytes), size);
@@ -300,8 +300,8 @@ bool ArchiveStorageCreator::AppendRawNode(const std::string& path, ArchiveStorag
         const uint64_t nodeEnd = node.offset + node.size;
         if (offset < nodeEnd && node.offset < end)
         {
-            ArchiveCreatorError(Format("Node '%s' overlaps with existing node '%s' in the archive", path.c_str(),
-                                       node.path.c_str()));
+            ArchiveCreatorError(
+                Format("Node '%s' overlaps with existing node '%s' in the archive", path.c_str(), node.path.c_str()));
             return false;
         }
     }

@@ -26,8 +26,7 @@ public:
     // One block that is a single compression stream; it must stay below 4 GiB.
     bool BeginStreamBlock(CompressionType type, CompressionLevel level);
     bool AppendData(const void* data, unsigned long size);
-    bool AppendRawNode(const std::string& path, ArchiveStorageHeader::NodeFlags flags, uint64_t offset,
-                       uint64_t size);
+    bool AppendRawNode(const std::string& path, ArchiveStorageHeader::NodeFlags flags, uint64_t offset, uint64_t size);
     bool Finalize(uint32_t* crc);
 
     const ArchiveStorageHeader::Header& GetHeader() const { return m_Header; }

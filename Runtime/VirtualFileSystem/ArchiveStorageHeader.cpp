@@ -416,7 +416,8 @@ int ReadHeaderAndBlocksInfo_OrvaneWebAndOrvaneRaw(FileAccessor& file, Header& he
     StorageBlock block;
     block.compressedSize = compressed;
     block.uncompressedSize = uncompressed;
-    block.flags = header.signature == kSignatureWeb ? uint16_t(uint32_t(kBlockStreamed) | uint32_t(kCompressionLzma)) : kBlockStreamed;
+    block.flags = header.signature == kSignatureWeb ? uint16_t(uint32_t(kBlockStreamed) | uint32_t(kCompressionLzma))
+                                                    : kBlockStreamed;
     blocks.blocks.clear();
     blocks.blocks.push_back(block);
     return 0;

@@ -27,7 +27,8 @@ bool IsStoredRaw(const ArchiveStorageHeader::StorageBlock& block)
 }
 
 // Parses a directory from the start of bytes held by the caller.
-bool ArchiveParseDirectoryFromBytes(const ArchiveStorageHeader::Header& header, const void* bytes, uint64_t size, ArchiveStorageHeader::DirectoryInfo& out)
+bool ArchiveParseDirectoryFromBytes(const ArchiveStorageHeader::Header& header, const void* bytes, uint64_t size,
+                                    ArchiveStorageHeader::DirectoryInfo& out)
 {
     FileSystemEntry entry =
         MemoryFile::CreateFileSystemEntry(kMemFile, kFilePermissionRead, const_cast<void*>(bytes), size, false);
@@ -176,8 +177,8 @@ int ArchiveStorageReader::ReadCurrentBlocksAndDirectory(uint64_t offset)
             return 1;
         blob = &unpacked;
     }
-    FileSystemEntry entry = MemoryFile::CreateFileSystemEntry(
-        kMemFile, kFilePermissionRead, const_cast<uint8_t*>(blob->data()), blob->size(), false);
+    FileSystemEntry entry = MemoryFile::CreateFileSystemEntry(kMemFile, kFilePermissionRead,
+                                                              const_cast<uint8_t*>(blob->data()), blob->size(), false);
     FileAccessor blobFile;
     if (!blobFile.Open(entry, kFilePermissionRead))
         return 1;
@@ -196,7 +197,8 @@ int ArchiveStorageReader::ReadCurrentBlocksAndDirectory(uint64_t offset)
 
 int ArchiveStorageReader::ValidateArchive()
 {
-    if (ArchiveStorageHeader::ValidateBlocks(m_Header, m_BlocksInfo, ArchiveStorageHeader::GetDataOffset(m_Header)) != 0)
+    if (ArchiveStorageHeader::ValidateBlocks(m_Header, m_BlocksInfo, ArchiveStorageHeader::GetDataOffset(m_Header)) !=
+        0)
         return -1;
     uint64_t streamSize = 0;
     for (const ArchiveStorageHeader::StorageBlock& block : m_BlocksInfo.blocks)
@@ -573,16 +575,16 @@ int ArchiveStorageReader::FillStreamCachedBlock(CachedBlock& block)
     {
         // The stream's first call needs its whole header (LZMA's 5 property bytes): until they
         // have arrived, input is gathered rather than replaced.
-        const bool gatheringHeader = block.fetched == block.input.size() && block.inputConsumed == 0 &&
-                                     block.input.size() < kStreamHeaderSize;
+        const bool gatheringHeader =
+            block.fetched == block.input.size() && block.inputConsumed == 0 && block.input.size() < kStreamHeaderSize;
         if ((block.inputConsumed >= block.input.size() || gatheringHeader) && block.fetched < info.compressedSize)
         {
             const uint32_t want = std::min(info.compressedSize - block.fetched, kStreamWindowSize);
             const size_t kept = gatheringHeader ? block.input.size() : 0;
             block.input.resize_uninitialized(kept + want);
             uint64_t got = 0;
-            if (!ReadFromStorage(m_CompressedOffsets[block.blockIndex] + block.fetched, want,
-                                 block.input.data() + kept, &got))
+            if (!ReadFromStorage(m_CompressedOffsets[block.blockIndex] + block.fetched, want, block.input.data() + kept,
+                                 &got))
             {
                 result = kCacheStorageFailed;
                 break;

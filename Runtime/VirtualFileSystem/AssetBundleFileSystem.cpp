@@ -13,8 +13,8 @@ namespace
 {
 AssetBundleFileSystem* s_AssetBundleFileSystem = nullptr;
 
-RegisterRuntimeInitializeAndCleanup s_AssetBundleFileSystemCallbacks(nullptr,
-                                                                     [](void*) { DestroyAssetBundleFileSystem(); }, 0);
+RegisterRuntimeInitializeAndCleanup s_AssetBundleFileSystemCallbacks(
+    nullptr, [](void*) { DestroyAssetBundleFileSystem(); }, 0);
 } // namespace
 
 AssetBundleFileSystem& GetAssetBundleFileSystem()

@@ -94,7 +94,8 @@ Bytes LegacyStream(const std::vector<FixtureFile>& files)
 
 Bytes LegacyWebOrRaw(const char* signature, const Bytes& data, uint32_t uncompressedSize, uint32_t version)
 {
-    auto header = [&](uint32_t dataOffset, uint32_t total) {
+    auto header = [&](uint32_t dataOffset, uint32_t total)
+    {
         BigEndian h;
         h.Str(signature);
         h.U32(version);
@@ -189,7 +190,8 @@ Bytes BuildCurrentForm(const Bytes& stream, const ArchiveStorageHeader::Director
 {
     ArchiveStorageHeader::BlocksInfo blocks;
     Bytes data;
-    auto addBlock = [&](size_t begin, size_t size, uint16_t flags) {
+    auto addBlock = [&](size_t begin, size_t size, uint16_t flags)
+    {
         const Bytes coded = EncodeBlock(options.blockType, stream.data() + begin, size, flags);
         ArchiveStorageHeader::StorageBlock block;
         block.uncompressedSize = uint32_t(size);
@@ -204,10 +206,12 @@ Bytes BuildCurrentForm(const Bytes& stream, const ArchiveStorageHeader::Director
         for (size_t at = 0; at < stream.size(); at += options.chunkSize)
             addBlock(at, std::min<size_t>(options.chunkSize, stream.size() - at), 0);
 
-    const Bytes blob = WriteWithEngine([&](FileAccessor& file) {
-        return ArchiveStorageHeader::WriteBlocksInfo(file, blocks) &&
-               ArchiveStorageHeader::WriteDirectoryInfo(file, directory);
-    });
+    const Bytes blob = WriteWithEngine(
+        [&](FileAccessor& file)
+        {
+            return ArchiveStorageHeader::WriteBlocksInfo(file, blocks) &&
+                   ArchiveStorageHeader::WriteDirectoryInfo(file, directory);
+        });
     uint16_t blobFlags = 0;
     const Bytes storedBlob = EncodeBlock(options.blobType, blob.data(), blob.size(), blobFlags);
 

@@ -29,7 +29,7 @@ struct FixtureFile
 struct CurrentFormOptions
 {
     CompressionType blockType = kCompressionLz4;
-    bool streamed = false;         // one streamed block instead of chunks
+    bool streamed = false; // one streamed block instead of chunks
     uint32_t chunkSize = 128 * 1024;
     CompressionType blobType = kCompressionNone;
     bool blobAtEnd = false;

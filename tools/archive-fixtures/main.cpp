@@ -42,7 +42,8 @@ int main(int argc, char** argv)
         const char* name;
         ArchiveFixtures::Bytes bytes;
     };
-    auto current = [&](CompressionType block, bool streamed, CompressionType blob, bool atEnd, bool web) {
+    auto current = [&](CompressionType block, bool streamed, CompressionType blob, bool atEnd, bool web)
+    {
         ArchiveFixtures::CurrentFormOptions options;
         options.blockType = block;
         options.streamed = streamed;

@@ -9,8 +9,8 @@ public:
     CompressionType GetType() const override { return kCompressionLz4; }
     unsigned long CalculateCompressedBufferSize(unsigned long sourceSize) const override;
     // False when the output does not fit *destinationSize; the level is ignored.
-    bool CompressMemory(const void* source, unsigned long sourceSize, void* destination,
-                        unsigned long* destinationSize, CompressionLevel level) const override;
+    bool CompressMemory(const void* source, unsigned long sourceSize, void* destination, unsigned long* destinationSize,
+                        CompressionLevel level) const override;
     bool CompressStreamInit(void**, CompressionLevel) const override { return false; }
     void CompressStreamDeinit(void*) const override {}
     bool CompressStream(void*, const void*, unsigned long*, void*, unsigned long*, bool) const override

@@ -87,8 +87,8 @@ bool LzmaDecompressor::DecompressStream(void* state, const void* source, unsigne
         if (inputSize < LZMA_PROPS_SIZE)
             return false;
         // The dictionary is allocated whole from a size the outside data states.
-        const uint32_t dictionary = uint32_t(input[1]) | uint32_t(input[2]) << 8 | uint32_t(input[3]) << 16 |
-                                    uint32_t(input[4]) << 24;
+        const uint32_t dictionary =
+            uint32_t(input[1]) | uint32_t(input[2]) << 8 | uint32_t(input[3]) << 16 | uint32_t(input[4]) << 24;
         if (dictionary > kMaxStreamDictionarySize)
             return false;
         LzmaDec_Construct(&stream->decoder);
@@ -105,9 +105,8 @@ bool LzmaDecompressor::DecompressStream(void* state, const void* source, unsigne
         SizeT inLength = inputSize - consumed;
         SizeT outLength = *destinationSize - produced;
         ELzmaStatus status;
-        const SRes result =
-            LzmaDec_DecodeToBuf(&stream->decoder, output + produced, &outLength, input + consumed, &inLength,
-                                finish ? LZMA_FINISH_END : LZMA_FINISH_ANY, &status);
+        const SRes result = LzmaDec_DecodeToBuf(&stream->decoder, output + produced, &outLength, input + consumed,
+                                                &inLength, finish ? LZMA_FINISH_END : LZMA_FINISH_ANY, &status);
         if (result != SZ_OK)
             return false;
         consumed += inLength;

@@ -135,12 +135,9 @@ TEST_F(ArchiveFileSystemTest, ReadFileBoundsAndSeeks)
     };
     const SeekCase seeks[] = {
         {300, kFileOriginBegin, true, 300}, // exactly the size, as in memory and local files
-        {301, kFileOriginBegin, false, 300},
-        {300, kFileOriginEnd, true, 0},
-        {10, kFileOriginEnd, true, 290},
-        {-1, kFileOriginEnd, false, 290},
-        {-291, kFileOriginCurrent, false, 290},
-        {-90, kFileOriginCurrent, true, 200},
+        {301, kFileOriginBegin, false, 300},    {300, kFileOriginEnd, true, 0},
+        {10, kFileOriginEnd, true, 290},        {-1, kFileOriginEnd, false, 290},
+        {-291, kFileOriginCurrent, false, 290}, {-90, kFileOriginCurrent, true, 200},
     };
     for (const SeekCase& s : seeks)
     {
@@ -197,8 +194,13 @@ TEST_F(ArchiveFileSystemTest, ListingsStayInsideTheFolder)
     };
     const Case cases[] = {
         {"archive:/bundles/folder", false, true, {"archive:/bundles/folder/inner"}},
-        {"archive:/bundles/folder/", true, true, {"archive:/bundles/folder/deeper/leaf", "archive:/bundles/folder/inner"}},
-        {"archive:/bundles", false, true,
+        {"archive:/bundles/folder/",
+         true,
+         true,
+         {"archive:/bundles/folder/deeper/leaf", "archive:/bundles/folder/inner"}},
+        {"archive:/bundles",
+         false,
+         true,
          {"archive:/bundles/CAB-a", "archive:/bundles/folder", "archive:/bundles/folderx"}},
         {"archive:/bundles/CAB-a", false, true, {}},
         {"archive:/bundles/none", false, false, {}},

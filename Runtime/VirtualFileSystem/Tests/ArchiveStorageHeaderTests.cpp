@@ -68,8 +68,8 @@ TEST_F(ArchiveStorageHeaderTest, WritesTheCurrentFormByteForByte)
     header.compressedBlocksInfoSize = 0x11;
     header.uncompressedBlocksInfoSize = 0x22;
     header.flags = 0x43;
-    const Bytes written =
-        HeaderGoldenWrite("mem:/hdr/golden", [&](FileAccessor& f) { return ArchiveStorageHeader::WriteHeader(f, header); });
+    const Bytes written = HeaderGoldenWrite("mem:/hdr/golden", [&](FileAccessor& f)
+                                            { return ArchiveStorageHeader::WriteHeader(f, header); });
     Bytes expected;
     for (const char* s : {"OrvaneFS", "\0\0\0\x06", "5.x.x", "5.6.7f1"})
     {
@@ -90,8 +90,8 @@ TEST_F(ArchiveStorageHeaderTest, WritesTheCurrentFormByteForByte)
     EXPECT_EQ(ArchiveStorageHeader::GetBlocksInfoSize(blocks), 20u);
     blocks.blocks.push_back({0x100, 0x80, 0x42});
     blocks.blocks.push_back({7, 7, 0});
-    const Bytes blocksBytes = HeaderGoldenWrite(
-        "mem:/hdr/blocks", [&](FileAccessor& f) { return ArchiveStorageHeader::WriteBlocksInfo(f, blocks); });
+    const Bytes blocksBytes = HeaderGoldenWrite("mem:/hdr/blocks", [&](FileAccessor& f)
+                                                { return ArchiveStorageHeader::WriteBlocksInfo(f, blocks); });
     ASSERT_EQ(blocksBytes.size(), 40u);
     EXPECT_EQ(ArchiveStorageHeader::GetBlocksInfoSize(blocks), 40u);
     const uint8_t firstBlock[] = {0, 0, 0, 2, 0, 0, 1, 0, 0, 0, 0, 0x80, 0, 0x42};
@@ -100,8 +100,8 @@ TEST_F(ArchiveStorageHeaderTest, WritesTheCurrentFormByteForByte)
     ArchiveStorageHeader::DirectoryInfo directory;
     EXPECT_EQ(ArchiveStorageHeader::GetDirectoryInfoSize(directory), 4u);
     directory.nodes.push_back({5, 6, 4, "ab"});
-    const Bytes directoryBytes = HeaderGoldenWrite(
-        "mem:/hdr/dir", [&](FileAccessor& f) { return ArchiveStorageHeader::WriteDirectoryInfo(f, directory); });
+    const Bytes directoryBytes = HeaderGoldenWrite("mem:/hdr/dir", [&](FileAccessor& f)
+                                                   { return ArchiveStorageHeader::WriteDirectoryInfo(f, directory); });
     const uint8_t node[] = {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 4, 'a', 'b', 0};
     EXPECT_EQ(directoryBytes, Bytes(node, node + sizeof(node)));
     EXPECT_EQ(ArchiveStorageHeader::GetDirectoryInfoSize(directory), 4u + 21 + 2);
@@ -137,21 +137,24 @@ TEST_F(ArchiveStorageHeaderTest, ResultCodesOfTheReader)
     const Case cases[] = {
         {"valid", [&] { return HeaderTestArchive(plain); }, 0},
         {"version 7",
-         [&] {
+         [&]
+         {
              Bytes b = HeaderTestArchive(plain);
              PutBigEndian32(b, HeaderVersionAt(b), 7);
              return b;
          },
          -1},
         {"uncompressed blob smaller than compressed",
-         [&] {
+         [&]
+         {
              Bytes b = HeaderTestArchive(plain);
              PutBigEndian32(b, HeaderSizesAt(b) + 12, 3);
              return b;
          },
          -1},
         {"flag 0x80 with total 0",
-         [&] {
+         [&]
+         {
              Fixtures::CurrentFormOptions o;
              o.blobAtEnd = true;
              o.writeTotalSize = false;
@@ -159,7 +162,8 @@ TEST_F(ArchiveStorageHeaderTest, ResultCodesOfTheReader)
          },
          -1},
         {"legacy count above the level count",
-         [&] {
+         [&]
+         {
              Bytes b = Fixtures::BuildLegacyRaw(HeaderTestFiles(), 3);
              // signature, version, two strings, skipped u32, data offset, then the first count
              PutBigEndian32(b, HeaderSizesAt(b) + 8, 2);
@@ -169,21 +173,24 @@ TEST_F(ArchiveStorageHeaderTest, ResultCodesOfTheReader)
         {"cut signature", [&] { return Bytes{'O', 'r', 'v', 'a', 'n', 'e'}; }, -1},
         {"unknown signature", [&] { return Bytes{'O', 'r', 'v', 'a', 'n', 'e', 'X', 0, 0, 0, 0, 6}; }, -1},
         {"blob compressed with LZ4",
-         [&] {
+         [&]
+         {
              Fixtures::CurrentFormOptions o;
              o.blobType = kCompressionLz4HC;
              return HeaderTestArchive(o);
          },
          0},
         {"blob type without decompressor",
-         [&] {
+         [&]
+         {
              Bytes b = HeaderTestArchive(plain);
              PutBigEndian32(b, HeaderSizesAt(b) + 16, 0x45);
              return b;
          },
          -1},
         {"blob decompressing to another size",
-         [&] {
+         [&]
+         {
              Fixtures::CurrentFormOptions o;
              o.blobType = kCompressionLz4HC;
              Bytes b = HeaderTestArchive(o);
@@ -288,7 +295,8 @@ TEST_F(ArchiveStorageHeaderTest, RefusesDirectoriesAndBlocksADownloadCannotBeTru
         {"dot-dot component", [](Bytes&, auto& d, auto&) { d.nodes[0].path = "a/../../x"; }},
         {"dot component", [](Bytes&, auto& d, auto&) { d.nodes[0].path = "./x"; }},
         {"chunk above the limit",
-         [](Bytes& s, auto& d, auto& o) {
+         [](Bytes& s, auto& d, auto& o)
+         {
              s = PatternBytes(ArchiveStorageHeader::kMaxChunkBlockSize + 1, 3, true);
              d.nodes.clear();
              o.chunkSize = ArchiveStorageHeader::kMaxChunkBlockSize + 1;

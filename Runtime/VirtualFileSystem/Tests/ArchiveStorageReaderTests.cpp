@@ -63,7 +63,8 @@ TEST_F(ArchiveStorageReaderTest, EveryCodingAtBothBlobPlacementsReadsTheSourceBy
             options.blobType = coding.blob;
             options.blobAtEnd = atEnd;
             options.chunkSize = 65536;
-            ASSERT_TRUE(WriteBytes("mem:/rd/coding", Fixtures::BuildCurrentForm(source.stream, source.directory, options)));
+            ASSERT_TRUE(
+                WriteBytes("mem:/rd/coding", Fixtures::BuildCurrentForm(source.stream, source.directory, options)));
             ReaderPtr reader;
             ASSERT_EQ(OpenArchive(reader, "mem:/rd/coding"), 0);
             ASSERT_EQ(reader->GetDirectoryInfo().nodes.size(), 3u);
@@ -72,7 +73,8 @@ TEST_F(ArchiveStorageReaderTest, EveryCodingAtBothBlobPlacementsReadsTheSourceBy
             EXPECT_EQ(ReadStream(*reader, 0, source.stream.size()), source.stream);
             // A range inside the third file, far from any block start.
             const uint64_t at = source.directory.nodes[2].offset + 12345;
-            EXPECT_EQ(ReadStream(*reader, at, 777), Bytes(source.stream.begin() + at, source.stream.begin() + at + 777));
+            EXPECT_EQ(ReadStream(*reader, at, 777),
+                      Bytes(source.stream.begin() + at, source.stream.begin() + at + 777));
         }
 }
 
@@ -162,8 +164,8 @@ TEST_F(ArchiveStorageReaderTest, AStreamedBlockReadBackwardsDecodesFromItsStartA
 TEST_F(ArchiveStorageReaderTest, ClosingTheLastUseEmptiesTheCacheAndReopensLater)
 {
     const ReaderTestArchive source = ReaderTestStream();
-    ASSERT_TRUE(WriteBytes("mem:/rd/uses",
-                           Fixtures::BuildCurrentForm(source.stream, source.directory, Fixtures::CurrentFormOptions())));
+    ASSERT_TRUE(WriteBytes(
+        "mem:/rd/uses", Fixtures::BuildCurrentForm(source.stream, source.directory, Fixtures::CurrentFormOptions())));
     ReaderPtr reader = NewReader();
     ASSERT_EQ(reader->Initialize("mem:/rd/uses", 0), 0);
     EXPECT_TRUE(reader->IsStorageOpen());
@@ -217,7 +219,8 @@ TEST_F(ArchiveStorageReaderTest, LegacyRawAndArchiveForms)
     files[1] = {"CAB-a.resource", PatternBytes(30000, 8, false), 0};
     Bytes rawStream, archiveStream;
     ASSERT_TRUE(WriteBytes("mem:/rd/raw", Fixtures::BuildLegacyRaw(files, 1, &rawStream)));
-    ASSERT_TRUE(WriteBytes("mem:/rd/arch", Fixtures::BuildLegacyArchive(files, kCompressionLz4HC, 20000, &archiveStream)));
+    ASSERT_TRUE(
+        WriteBytes("mem:/rd/arch", Fixtures::BuildLegacyArchive(files, kCompressionLz4HC, 20000, &archiveStream)));
     for (const char* path : {"mem:/rd/raw", "mem:/rd/arch"})
     {
         SCOPED_TRACE(path);
@@ -245,28 +248,31 @@ TEST_F(ArchiveStorageReaderTest, ThreadsReadingRandomRangesSeeTheSourceBytes)
         options.blockType = streamed ? kCompressionLzma : kCompressionLz4;
         options.streamed = streamed;
         options.chunkSize = 30000;
-        ASSERT_TRUE(WriteBytes("mem:/rd/threads", Fixtures::BuildCurrentForm(source.stream, source.directory, options)));
+        ASSERT_TRUE(
+            WriteBytes("mem:/rd/threads", Fixtures::BuildCurrentForm(source.stream, source.directory, options)));
         ReaderPtr reader;
         ASSERT_EQ(OpenArchive(reader, "mem:/rd/threads"), 0);
         ASSERT_TRUE(reader->MakeStorageUsed());
         std::atomic<int> mismatches{0};
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t)
-            threads.emplace_back([&, t] {
-                uint32_t state = 1234u + t;
-                Bytes out;
-                for (int i = 0; i < (streamed ? 6 : 60); ++i)
+            threads.emplace_back(
+                [&, t]
                 {
-                    state = state * 1664525u + 1013904223u;
-                    const uint64_t at = state % source.stream.size();
-                    const uint64_t size = std::min<uint64_t>(1 + (state >> 8) % 70000, source.stream.size() - at);
-                    out.resize(size);
-                    uint64_t read = 0;
-                    if (!reader->Read(at, size, out.data(), &read) || read != size ||
-                        !std::equal(out.begin(), out.end(), source.stream.begin() + at))
-                        ++mismatches;
-                }
-            });
+                    uint32_t state = 1234u + t;
+                    Bytes out;
+                    for (int i = 0; i < (streamed ? 6 : 60); ++i)
+                    {
+                        state = state * 1664525u + 1013904223u;
+                        const uint64_t at = state % source.stream.size();
+                        const uint64_t size = std::min<uint64_t>(1 + (state >> 8) % 70000, source.stream.size() - at);
+                        out.resize(size);
+                        uint64_t read = 0;
+                        if (!reader->Read(at, size, out.data(), &read) || read != size ||
+                            !std::equal(out.begin(), out.end(), source.stream.begin() + at))
+                            ++mismatches;
+                    }
+                });
         for (std::thread& thread : threads)
             thread.join();
         EXPECT_EQ(mismatches.load(), 0);

@@ -123,10 +123,7 @@ protected:
         LoggedLines().clear();
         SetLogEntryHandler(&RecordArchiveLog);
     }
-    void TearDown() override
-    {
-        SetLogEntryHandler(nullptr);
-    }
+    void TearDown() override { SetLogEntryHandler(nullptr); }
 
     ScopedFileSystem m_FileSystem;
     MemoryFileSystem* m_Memory = nullptr;

@@ -70,8 +70,8 @@ TEST(Compression, Lz4RoundTripAndIncompressibleInputThatDoesNotFit)
         text[i] = uint8_t("archive blocks "[i % 15]);
     std::vector<uint8_t> packed(compressor->CalculateCompressedBufferSize(text.size()));
     unsigned long packedSize = packed.size();
-    ASSERT_TRUE(compressor->CompressMemory(text.data(), text.size(), packed.data(), &packedSize,
-                                           kCompressionLevelNormal));
+    ASSERT_TRUE(
+        compressor->CompressMemory(text.data(), text.size(), packed.data(), &packedSize, kCompressionLevelNormal));
     EXPECT_LT(packedSize, text.size());
     std::vector<uint8_t> unpacked(text.size());
     unsigned long sourceSize = packedSize, unpackedSize = unpacked.size();
