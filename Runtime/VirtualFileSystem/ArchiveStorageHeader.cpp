@@ -129,13 +129,9 @@ bool IsLegacySerializedFilePath(const std::string& path)
     return extension.empty() || extension == "assets" || extension == "sharedAssets";
 }
 
-int ReadCurrentDirectory(FileAccessor& file, DirectoryInfo& directory)
+// Nodes of the current and "OrvaneArchive" forms: offset, size, flags, path.
+int ReadNodeRecords(FileAccessor& file, uint32_t count, DirectoryInfo& directory)
 {
-    uint32_t count;
-    if (!ArchiveReadU32(file, count))
-        return 1;
-    if (uint64_t(count) * 21 > ArchiveBytesLeft(file))
-        return -1;
     directory.nodes.clear();
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -147,6 +143,16 @@ int ReadCurrentDirectory(FileAccessor& file, DirectoryInfo& directory)
         directory.nodes.push_back(std::move(node));
     }
     return 0;
+}
+
+int ReadCurrentDirectory(FileAccessor& file, DirectoryInfo& directory)
+{
+    uint32_t count;
+    if (!ArchiveReadU32(file, count))
+        return 1;
+    if (uint64_t(count) * 21 > ArchiveBytesLeft(file))
+        return -1;
+    return ReadNodeRecords(file, count, directory);
 }
 
 int ReadOrvaneArchive(FileAccessor& file, Header& header, BlocksInfo& blocks, DirectoryInfo& directory)
@@ -172,16 +178,8 @@ int ReadOrvaneArchive(FileAccessor& file, Header& header, BlocksInfo& blocks, Di
     uint32_t dataOffset, nodeCount;
     if (!ArchiveReadU32(file, dataOffset) || !ArchiveReadU32(file, nodeCount))
         return 1;
-    directory.nodes.clear();
-    for (uint32_t i = 0; i < nodeCount; ++i)
-    {
-        Node node;
-        if (!ArchiveReadU64(file, node.offset) || !ArchiveReadU64(file, node.size) || !ArchiveReadU32(file, node.flags))
-            return 1;
-        if (const int code = ArchiveReadString(file, node.path); code != 0)
-            return code;
-        directory.nodes.push_back(std::move(node));
-    }
+    if (const int code = ReadNodeRecords(file, nodeCount, directory); code != 0)
+        return code;
     uint32_t blockCount;
     if (!ArchiveReadU32(file, blockCount))
         return 1;
