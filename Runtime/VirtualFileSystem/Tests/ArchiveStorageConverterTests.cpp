@@ -52,7 +52,7 @@ class ArchiveStorageConverterTest : public ArchiveTest
 {
 };
 
-TEST_F(ArchiveStorageConverterTest, AnLz4DownloadIsCopiedByteForByte)
+TEST_F(ArchiveStorageConverterTest, AnLz4DownloadIsCopiedByteForByteThreadedOrNot)
 {
     ArchiveStorageHeader::DirectoryInfo directory;
     const Bytes stream = Fixtures::ConcatenateFiles(ConverterFiles(), directory);
@@ -80,7 +80,7 @@ TEST_F(ArchiveStorageConverterTest, AnLz4DownloadIsCopiedByteForByte)
         }
 }
 
-TEST_F(ArchiveStorageConverterTest, ALegacyStreamIsRecompressedKeepingItsNodes)
+TEST_F(ArchiveStorageConverterTest, ALegacyStreamIsRecompressedKeepingItsNodesThreadedOrNot)
 {
     Bytes stream;
     const Bytes source = Fixtures::BuildLegacyWeb(ConverterFiles(), 3, &stream);
