@@ -82,5 +82,5 @@ private:
     PlatformSemaphore m_WakeUp;
     bool m_Threaded;
     std::atomic<bool> m_Failed{false};
-    uint64_t m_Received = 0;
+    std::atomic<uint64_t> m_Received{0}; // written by the producer, read by the conversion
 };

@@ -19,8 +19,8 @@ class FileAccessor;
 namespace ArchiveStorageHeader
 {
 // Build settings: the engine generation and the full engine version.
-constexpr const char* kDefaultVersionString1 = "5.x.x";
-constexpr const char* kDefaultVersionString2 = "5.6.7f1";
+constexpr const char* kDefaultVersionString1 = "1.x.x";
+constexpr const char* kDefaultVersionString2 = "1.0.0";
 
 constexpr const char* kSignatureFS = "OrvaneFS";
 constexpr const char* kSignatureWeb = "OrvaneWeb";

@@ -62,8 +62,8 @@ class ArchiveStorageHeaderTest : public ArchiveTest
 TEST_F(ArchiveStorageHeaderTest, WritesTheCurrentFormByteForByte)
 {
     ArchiveStorageHeader::Header header;
-    header.versionString1 = "5.x.x";
-    header.versionString2 = "5.6.7f1";
+    header.versionString1 = "1.x.x";
+    header.versionString2 = "1.0.0f1";
     header.size = 0x0102030405060708ull;
     header.compressedBlocksInfoSize = 0x11;
     header.uncompressedBlocksInfoSize = 0x22;
@@ -71,7 +71,7 @@ TEST_F(ArchiveStorageHeaderTest, WritesTheCurrentFormByteForByte)
     const Bytes written = HeaderGoldenWrite("mem:/hdr/golden", [&](FileAccessor& f)
                                             { return ArchiveStorageHeader::WriteHeader(f, header); });
     Bytes expected;
-    for (const char* s : {"OrvaneFS", "\0\0\0\x06", "5.x.x", "5.6.7f1"})
+    for (const char* s : {"OrvaneFS", "\0\0\0\x06", "1.x.x", "1.0.0f1"})
     {
         const size_t length = s[0] == 0 ? 4 : std::strlen(s) + 1;
         expected.insert(expected.end(), s, s + length);
