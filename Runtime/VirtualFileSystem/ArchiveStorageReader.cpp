@@ -626,15 +626,13 @@ int ArchiveStorageReader::FillStreamCachedBlock(CachedBlock& block)
 
 // ---- Directory collected from block data (legacy streamed archives) ----
 
-bool ArchiveStorageReader::AcceptCollectedDirectory()
+void ArchiveStorageReader::AcceptCollectedDirectory(ArchiveStorageHeader::DirectoryInfo& directory)
 {
-    if (!ArchiveStorageHeader::IsDirectoryValid(m_DirectoryInfo, GetUncompressedSize()))
-    {
+    if (ArchiveStorageHeader::IsDirectoryValid(directory, GetUncompressedSize()))
+        m_DirectoryInfo = std::move(directory);
+    else
         ErrorString(Format("Unable to read header from archive file: %s", m_StorageEntry.Path()).c_str());
-        m_DirectoryInfo.nodes.clear();
-    }
     m_DirectoryLoaded.store(true, std::memory_order_release);
-    return true;
 }
 
 void ArchiveStorageReader::TryToReadDirectoryFromBlockData(uint64_t position, const uint8_t* bytes, uint64_t size)
@@ -642,10 +640,12 @@ void ArchiveStorageReader::TryToReadDirectoryFromBlockData(uint64_t position, co
     Mutex::AutoLock lock(m_DirectoryMutex);
     if (IsDirectoryLoaded())
         return;
+    // Parsed into a record of its own: a partial parse must never show through the directory.
+    ArchiveStorageHeader::DirectoryInfo parsedDirectory;
     if (position == 0 && m_DirectoryCollector == nullptr &&
-        ArchiveParseDirectoryFromBytes(m_Header, bytes, size, m_DirectoryInfo))
+        ArchiveParseDirectoryFromBytes(m_Header, bytes, size, parsedDirectory))
     {
-        AcceptCollectedDirectory();
+        AcceptCollectedDirectory(parsedDirectory);
         return;
     }
     if (m_DirectoryCollector == nullptr)
@@ -656,12 +656,12 @@ void ArchiveStorageReader::TryToReadDirectoryFromBlockData(uint64_t position, co
     void* view = nullptr;
     bool parsed = false;
     if (m_DirectoryCollector->Lock(&view) && view != nullptr)
-        parsed = ArchiveParseDirectoryFromBytes(m_Header, view, m_DirectoryCollector->Size(), m_DirectoryInfo);
+        parsed = ArchiveParseDirectoryFromBytes(m_Header, view, m_DirectoryCollector->Size(), parsedDirectory);
     m_DirectoryCollector->Unlock(view);
     if (parsed)
     {
         m_DirectoryCollector->Release(kMemFile);
         m_DirectoryCollector = nullptr;
-        AcceptCollectedDirectory();
+        AcceptCollectedDirectory(parsedDirectory);
     }
 }

@@ -90,7 +90,7 @@ private:
     bool ReadBlock(int index, uint64_t offset, uint64_t size, uint8_t* buffer, uint64_t* bytesRead);
     bool ReadFromStorage(uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead);
     void TryToReadDirectoryFromBlockData(uint64_t position, const uint8_t* bytes, uint64_t size);
-    bool AcceptCollectedDirectory();
+    void AcceptCollectedDirectory(ArchiveStorageHeader::DirectoryInfo& directory);
 
     CachedBlock* AcquireCachedBlock(int index, uint64_t offset);
     CachedBlock* AcquireAndPrefillUnusedBlock(int index, int& result);
