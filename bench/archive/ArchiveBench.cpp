@@ -78,9 +78,11 @@ BenchArchive& GetBenchArchive(bool lzma)
     return archive;
 }
 
-void BM_ReaderLz4Chunks(benchmark::State& state)
+// The whole stream through the reader in 128 KiB reads, front to back (a streamed block then
+// decodes once per pass).
+void BenchReadThroughReader(benchmark::State& state, bool lzma)
 {
-    BenchArchive& archive = GetBenchArchive(false);
+    BenchArchive& archive = GetBenchArchive(lzma);
     Bytes out(128 * 1024);
     for (auto _ : state)
     {
@@ -93,6 +95,11 @@ void BM_ReaderLz4Chunks(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(archive.stream.size()));
+}
+
+void BM_ReaderLz4Chunks(benchmark::State& state)
+{
+    BenchReadThroughReader(state, false);
 }
 BENCHMARK(BM_ReaderLz4Chunks)->Unit(benchmark::kMillisecond);
 
@@ -121,20 +128,7 @@ BENCHMARK(BM_RawLz4DecompressSafe)->Unit(benchmark::kMillisecond);
 
 void BM_ReaderLzmaStream(benchmark::State& state)
 {
-    BenchArchive& archive = GetBenchArchive(true);
-    Bytes out(128 * 1024);
-    for (auto _ : state)
-    {
-        // From the start each time: the block decodes front to back once per pass.
-        for (uint64_t at = 0; at < archive.stream.size(); at += out.size())
-        {
-            uint64_t read = 0;
-            if (!archive.reader->Read(at, out.size(), out.data(), &read))
-                std::abort();
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(archive.stream.size()));
+    BenchReadThroughReader(state, true);
 }
 BENCHMARK(BM_ReaderLzmaStream)->Unit(benchmark::kMillisecond);
 
