@@ -2,6 +2,7 @@
 
 #include "Runtime/Misc/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/VirtualFileSystem/ArchiveFileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 #include "Runtime/VirtualFileSystem/HandlerChain.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystemiPhone.h"
@@ -32,6 +33,9 @@ void FileSystem::Start()
 {
     if (s_FileSystem != nullptr)
         return;
+    // A data archive overlays the data folder through the archive file system.
+    if (s_DataArchiveFactory == nullptr)
+        s_DataArchiveFactory = &ArchiveFileSystem::CreateDataArchive;
     s_FileSystem = new FileSystem();
 }
 

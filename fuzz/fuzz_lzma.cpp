@@ -1,0 +1,63 @@
+// Outside bytes as LZMA data (5 property bytes, then coded data): decoded in one call, and as a
+// stream fed in pieces whose sizes the input picks. Both must stay within their buffers and
+// agree on the bytes they produce.
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Utilities/Compression/Compression.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static IDecompressor* s_Decompressor = CreateDecompressor(kCompressionLzma, kMemFile);
+    if (size < 2)
+        return 0;
+    const uint8_t pieceSeed = data[0];
+    const uint8_t* source = data + 1;
+    const size_t sourceLength = size - 1;
+    // Property bytes choose the dictionary; keep it small so a case never asks for gigabytes.
+    if (sourceLength >= 5 &&
+        (source[1] | (source[2] << 8) | (source[3] << 16) | (uint32_t(source[4]) << 24)) > (1u << 24))
+        return 0;
+
+    std::vector<uint8_t> whole(1 << 16);
+    unsigned long wholeSource = sourceLength;
+    unsigned long wholeSize = whole.size();
+    const bool wholeOk = s_Decompressor->DecompressMemory(source, &wholeSource, whole.data(), &wholeSize);
+    if (wholeOk && (wholeSize > whole.size() || wholeSource > sourceLength))
+        abort();
+
+    void* state = nullptr;
+    if (!s_Decompressor->DecompressStreamInit(&state))
+        abort();
+    std::vector<uint8_t> streamed(whole.size());
+    size_t consumed = 0, produced = 0;
+    uint32_t piece = pieceSeed;
+    bool streamOk = true;
+    for (int steps = 0; steps < 4096 && produced < streamed.size(); ++steps)
+    {
+        piece = piece * 1103515245u + 12345u;
+        unsigned long in = std::min<size_t>(sourceLength - consumed, 1 + (piece >> 16) % 700);
+        unsigned long out = std::min<size_t>(streamed.size() - produced, 1 + (piece >> 8) % 9000);
+        const bool finish = consumed + in == sourceLength;
+        if (!s_Decompressor->DecompressStream(state, in ? source + consumed : nullptr, &in, streamed.data() + produced,
+                                              &out, finish))
+        {
+            streamOk = false;
+            break;
+        }
+        if (in > sourceLength - consumed || out > streamed.size() - produced)
+            abort();
+        consumed += in;
+        produced += out;
+        if (in == 0 && out == 0)
+            break;
+    }
+    s_Decompressor->DecompressStreamDeinit(state);
+    // Whatever both produced must agree.
+    if (wholeOk && streamOk && std::memcmp(whole.data(), streamed.data(), std::min<size_t>(produced, wholeSize)) != 0)
+        abort();
+    return 0;
+}

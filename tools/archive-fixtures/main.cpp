@@ -1,0 +1,75 @@
+// archive-fixtures OUT_FOLDER [--small]: writes one archive of every form the engine reads, each holding
+// the same two files, for inspection with the archive tool and for users' own tests.
+#include "tools/archive-fixtures/ArchiveFixtures.h"
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+bool WriteFixtureFile(const std::string& path, const ArchiveFixtures::Bytes& bytes)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool small = argc == 3 && std::string(argv[2]) == "--small";
+    if (argc != 2 && !small)
+    {
+        std::fprintf(stderr, "usage: archive-fixtures OUT_FOLDER [--small]\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    // Small archives (a few hundred bytes of files) serve as fuzzing seeds.
+    const int scale = small ? 500 : 1;
+    std::vector<ArchiveFixtures::FixtureFile> files(2);
+    files[0].path = "CAB-fixture";
+    for (int i = 0; i < 300000 / scale; ++i)
+        files[0].data.push_back(uint8_t("fixture data "[i % 13] + (i / 5000) % 3));
+    files[1].path = "CAB-fixture.resS";
+    files[1].flags = 0;
+    files[1].data.assign(70000 / scale, 0x5A);
+    ArchiveStorageHeader::DirectoryInfo directory;
+    const ArchiveFixtures::Bytes stream = ArchiveFixtures::ConcatenateFiles(files, directory);
+    struct Output
+    {
+        const char* name;
+        ArchiveFixtures::Bytes bytes;
+    };
+    auto current = [&](CompressionType block, bool streamed, CompressionType blob, bool atEnd, bool web)
+    {
+        ArchiveFixtures::CurrentFormOptions options;
+        options.blockType = block;
+        options.streamed = streamed;
+        options.blobType = blob;
+        options.blobAtEnd = atEnd;
+        options.webCompatible = web;
+        return ArchiveFixtures::BuildCurrentForm(stream, directory, options);
+    };
+    const Output outputs[] = {
+        {"lz4hc-chunks.orvane3d", current(kCompressionLz4HC, false, kCompressionLz4HC, false, false)},
+        {"lzma-chunks.orvane3d", current(kCompressionLzma, false, kCompressionLzma, true, false)},
+        {"lzma-stream.orvane3d", current(kCompressionLzma, true, kCompressionNone, false, false)},
+        {"web6.orvane3d", current(kCompressionLz4, false, kCompressionLz4, false, true)},
+        {"legacy-web.orvane3d", ArchiveFixtures::BuildLegacyWeb(files, 3)},
+        {"legacy-raw.orvane3d", ArchiveFixtures::BuildLegacyRaw(files, 3)},
+        {"legacy-archive.orvane3d", ArchiveFixtures::BuildLegacyArchive(files, kCompressionLz4HC, 65536 / scale)},
+    };
+    for (const Output& output : outputs)
+    {
+        const std::string path = folder + "/" + output.name;
+        if (output.bytes.empty() || !WriteFixtureFile(path, output.bytes))
+        {
+            std::fprintf(stderr, "archive-fixtures: cannot write %s\n", path.c_str());
+            return 1;
+        }
+        std::printf("%s %zu\n", path.c_str(), output.bytes.size());
+    }
+    return 0;
+}
