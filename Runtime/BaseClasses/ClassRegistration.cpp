@@ -13,6 +13,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
 
@@ -39,6 +40,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_PlayerSettings();
     RegisterClass_BuildSettings();
     RegisterClass_TextAsset();
+    RegisterClass_MonoScript();
 }
 
 namespace
