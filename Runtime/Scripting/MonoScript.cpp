@@ -126,8 +126,8 @@ void MonoScript::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_IsEditorScript, "m_IsEditorScript", kHideInEditorMask);
     if (transfer.IsVersionSmallerOrEqual(1))
     {
-        transfer.Transfer(m_AssemblyName, "m_AssemblyIdentifier", 16);
-        ConvertAssemblyIdentifier();
+        if (TransferFieldReportingPresence(transfer, m_AssemblyName, "m_AssemblyIdentifier", 16))
+            ConvertAssemblyIdentifier();
     }
 }
 
