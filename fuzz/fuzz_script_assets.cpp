@@ -5,45 +5,14 @@
 // names can be queried.
 // Input: one selector byte (bits 0-1 the read, bit 2 the script asset, bit 3 version 1),
 // then the asset's data.
+#include "FuzzObjectReads.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/TextAsset.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstddef>
 #include <cstdint>
-
-namespace
-{
-template<bool kSwap>
-void StreamedReadScriptAsset(Object& object, const dynamic_array<uint8_t>& bytes)
-{
-    MemoryCacheReader cacher(bytes);
-    StreamedBinaryRead<kSwap> reader(0);
-    CachedReader& cache = reader.GetCachedReader();
-    cache.InitRead(cacher, 0, bytes.size());
-    object.VirtualRedirectTransfer(reader);
-    cache.End();
-}
-
-void SafeReadScriptAsset(Object& object, const dynamic_array<uint8_t>& bytes, bool swap, bool versionOne)
-{
-    TypeTree tree;
-    ProxyTransfer proxy(tree, 0, &object, 0);
-    object.VirtualRedirectTransfer(proxy);
-    if (versionOne)
-        tree.GetNode(0).m_Version = 1;
-    MemoryCacheReader cacher(bytes);
-    SafeBinaryRead reader;
-    CachedReader& cache = reader.Init(tree.Root(), 0, int64_t(bytes.size()), swap ? kSwapEndianess : 0);
-    cache.InitRead(cacher, 0, bytes.size());
-    object.VirtualRedirectTransfer(reader);
-    cache.End();
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -64,18 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     auto* asset = static_cast<TextAsset*>(
         Object::Produce(script ? MonoScript::kClassID : TextAsset::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    switch (read)
-    {
-    case 0:
-        StreamedReadScriptAsset<false>(*asset, bytes);
-        break;
-    case 1:
-        StreamedReadScriptAsset<true>(*asset, bytes);
-        break;
-    default:
-        SafeReadScriptAsset(*asset, bytes, read == 3, versionOne);
-        break;
-    }
+    FuzzObjectReads::Read(*asset, bytes, read, versionOne);
     (void)asset->GetScriptClassName().size();
     (void)asset->GetScript().size();
     if (script)
