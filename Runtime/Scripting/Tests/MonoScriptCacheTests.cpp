@@ -33,6 +33,9 @@ protected:
         m_RenderTexture = ManagedClassBuilder(engine, "OrvaneEngine", "RenderTexture").Parent(engineObject);
         m_BitStream = ManagedClassBuilder(engine, "OrvaneEngine", "BitStream");
         m_NetworkMessageInfo = ManagedClassBuilder(engine, "OrvaneEngine", "NetworkMessageInfo");
+        m_NetworkPlayer = ManagedClassBuilder(engine, "OrvaneEngine", "NetworkPlayer");
+        m_GameObject = ManagedClassBuilder(engine, "OrvaneEngine", "GameObject").Parent(engineObject);
+        m_Manager->RebuildClassIDToScriptingClass();
         FillCoreScriptingClasses();
         m_Image = mono_orvane_register_image("CacheTests.dll");
         m_Behaviour = ClassNamed("OrvaneEngine", "MonoBehaviour");
@@ -40,6 +43,7 @@ protected:
         m_Int = common.int32;
         m_Enumerator = common.iEnumerator;
         m_SystemObject = common.systemObject;
+        m_String = common.string;
     }
 
     MonoClass* Script(const char* name, const std::vector<Spec>& methods, MonoClass* parent = nullptr)
@@ -66,9 +70,12 @@ protected:
     MonoClass* m_Int = nullptr;
     MonoClass* m_Enumerator = nullptr;
     MonoClass* m_SystemObject = nullptr;
+    MonoClass* m_String = nullptr;
     MonoClass* m_RenderTexture = nullptr;
     MonoClass* m_BitStream = nullptr;
     MonoClass* m_NetworkMessageInfo = nullptr;
+    MonoClass* m_NetworkPlayer = nullptr;
+    MonoClass* m_GameObject = nullptr;
 };
 
 TEST(MonoScriptTypeTest, EveryTypeCodeFormatsItsText)
@@ -150,6 +157,34 @@ TEST_F(MonoScriptCacheTest, SlotsFollowTheSignatureRulesAndEachFaultIsLoggedOnce
          {},
          {MessageSlot("OnCollisionEnter")},
          "Script error: OnCollisionEnter\nThis message parameter has to be of type: \nThe message will be ignored."},
+        {"OnPlayerConnected(NetworkPlayer): the named class",
+         Script("NamedParam", {{"OnPlayerConnected", METHOD_ATTRIBUTE_PUBLIC, {m_NetworkPlayer}}}),
+         {MessageSlot("OnPlayerConnected")},
+         {},
+         ""},
+        {"OnPlayerConnected(string)",
+         Script("NamedParamString", {{"OnPlayerConnected", METHOD_ATTRIBUTE_PUBLIC, {m_String}}}),
+         {},
+         {MessageSlot("OnPlayerConnected")},
+         "Script error: OnPlayerConnected\nThis message parameter has to be of type: NetworkPlayer\nThe message will "
+         "be ignored."},
+        {"OnControllerColliderHit(int): any managed object",
+         Script("AnyObjectParam", {{"OnControllerColliderHit", METHOD_ATTRIBUTE_PUBLIC, {m_Int}}}),
+         {MessageSlot("OnControllerColliderHit")},
+         {},
+         ""},
+        {"OnParticleCollision(GameObject): the engine class",
+         Script("EngineClassParam", {{"OnParticleCollision", METHOD_ATTRIBUTE_PUBLIC, {m_GameObject}}}),
+         {MessageSlot("OnParticleCollision")},
+         {},
+         ""},
+        {"OnParticleCollision(Component)",
+         Script("OtherEngineClassParam",
+                {{"OnParticleCollision", METHOD_ATTRIBUTE_PUBLIC, {ClassNamed("OrvaneEngine", "Component")}}}),
+         {},
+         {MessageSlot("OnParticleCollision")},
+         "Script error: OnParticleCollision\nThis message parameter has to be of type: GameObject\nThe message will "
+         "be ignored."},
         {"OnRenderImage with one parameter",
          Script("OneRenderImage", {{"OnRenderImage", METHOD_ATTRIBUTE_PUBLIC, {m_RenderTexture}}}),
          {},
