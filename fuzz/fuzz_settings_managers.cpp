@@ -5,45 +5,14 @@
 // can evaluate.
 // Input: one selector byte (bits 0-1 the read, bit 2 the input manager, bit 3 version 1),
 // then the manager's data.
+#include "FuzzObjectReads.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstddef>
 #include <cstdint>
-
-namespace
-{
-template<bool kSwap>
-void StreamedRead(Object& object, const dynamic_array<uint8_t>& bytes)
-{
-    MemoryCacheReader cacher(bytes);
-    StreamedBinaryRead<kSwap> reader(0);
-    CachedReader& cache = reader.GetCachedReader();
-    cache.InitRead(cacher, 0, bytes.size());
-    object.VirtualRedirectTransfer(reader);
-    cache.End();
-}
-
-void SafeRead(Object& object, const dynamic_array<uint8_t>& bytes, bool swap, bool versionOne)
-{
-    TypeTree tree;
-    ProxyTransfer proxy(tree, 0, &object, 0);
-    object.VirtualRedirectTransfer(proxy);
-    if (versionOne)
-        tree.GetNode(0).m_Version = 1;
-    MemoryCacheReader cacher(bytes);
-    SafeBinaryRead reader;
-    CachedReader& cache = reader.Init(tree.Root(), 0, int64_t(bytes.size()), swap ? kSwapEndianess : 0);
-    cache.InitRead(cacher, 0, bytes.size());
-    object.VirtualRedirectTransfer(reader);
-    cache.End();
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -66,18 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Object* manager = Object::Produce(input ? InputManager::kClassID : TimeManager::kClassID, 0, kMemBaseObject,
                                       kCreateObjectDefault);
-    switch (read)
-    {
-    case 0:
-        StreamedRead<false>(*manager, bytes);
-        break;
-    case 1:
-        StreamedRead<true>(*manager, bytes);
-        break;
-    default:
-        SafeRead(*manager, bytes, read == 3, versionOne);
-        break;
-    }
+    FuzzObjectReads::Read(*manager, bytes, read, versionOne);
     manager->CheckConsistency();
     if (input)
     {

@@ -13,6 +13,8 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
 
 // The core classes in their registration order. Classes of modules that are not built yet
@@ -37,6 +39,8 @@ void RegisterAllClassesIPhone()
     RegisterClass_InputManager();
     RegisterClass_PlayerSettings();
     RegisterClass_BuildSettings();
+    RegisterClass_TextAsset();
+    RegisterClass_MonoScript();
 }
 
 namespace

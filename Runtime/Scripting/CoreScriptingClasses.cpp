@@ -1,5 +1,6 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 
 namespace
@@ -16,6 +17,17 @@ void FillCoreScriptingClasses()
 {
     gCoreScriptingClasses.extractStringFromExceptionInternal = Scripting::GetMethod(
         "OrvaneEngine.dll", "OrvaneEngine", "StackTraceUtility", "ExtractStringFromExceptionInternal");
+    CoreScriptingClasses& core = gCoreScriptingClasses;
+    const char* engine = "OrvaneEngine.dll";
+    core.monoBehaviour = OptionalType(engine, "OrvaneEngine", "MonoBehaviour");
+    core.scriptableObject = OptionalType(engine, "OrvaneEngine", "ScriptableObject");
+    core.object = OptionalType(engine, "OrvaneEngine", "Object");
+    core.stateMachineBehaviour = OptionalType(engine, "OrvaneEngine", "StateMachineBehaviour");
+    core.sharedBetweenAnimatorsAttribute = OptionalType(engine, "OrvaneEngine", "SharedBetweenAnimatorsAttribute");
+    core.rPC = OptionalType(engine, "OrvaneEngine", "RPC");
+    core.renderTexture = OptionalType(engine, "OrvaneEngine", "RenderTexture");
+    core.bitStream = OptionalType(engine, "OrvaneEngine", "BitStream");
+    core.networkMessageInfo = OptionalType(engine, "OrvaneEngine", "NetworkMessageInfo");
 }
 
 void ClearCoreScriptingClasses()

@@ -7,6 +7,16 @@ struct CoreScriptingClasses
 {
     // StackTraceUtility.ExtractStringFromExceptionInternal(exception, out message, out trace)
     ScriptingMethodMono extractStringFromExceptionInternal;
+    // The classes the script caches test against.
+    ScriptingClassPtr monoBehaviour = nullptr;
+    ScriptingClassPtr scriptableObject = nullptr;
+    ScriptingClassPtr object = nullptr;
+    ScriptingClassPtr stateMachineBehaviour = nullptr;
+    ScriptingClassPtr sharedBetweenAnimatorsAttribute = nullptr;
+    ScriptingClassPtr rPC = nullptr;
+    ScriptingClassPtr renderTexture = nullptr;
+    ScriptingClassPtr bitStream = nullptr;
+    ScriptingClassPtr networkMessageInfo = nullptr;
 };
 
 CoreScriptingClasses& GetCoreScriptingClasses();

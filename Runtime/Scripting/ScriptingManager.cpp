@@ -106,20 +106,35 @@ ScriptingObjectPtr ScriptingManager::CreateInstance(ScriptingClassPtr klass)
 
 MonoScriptCache* ScriptingManager::GetMonoScriptCache(uint32_t key) const
 {
+    std::lock_guard<std::recursive_mutex> lock(m_ScriptCacheMutex);
     auto found = m_ScriptCaches.find(key);
     return found != m_ScriptCaches.end() ? found->second : nullptr;
+}
+
+MonoScriptCache* ScriptingManager::FindOrRegisterScriptCache(uint32_t key,
+                                                             const std::function<MonoScriptCache*()>& create)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_ScriptCacheMutex);
+    auto found = m_ScriptCaches.find(key);
+    if (found != m_ScriptCaches.end())
+        return found->second;
+    MonoScriptCache* cache = create();
+    m_ScriptCaches.emplace(key, cache);
+    return cache;
 }
 
 void ScriptingManager::RegisterScriptCache(MonoScriptCache* cache)
 {
     if (cache == nullptr)
         return;
+    std::lock_guard<std::recursive_mutex> lock(m_ScriptCacheMutex);
     if (m_ScriptCaches.emplace(cache->GetScriptKey(), cache).second)
         cache->Retain(); // the registry's reference, the last one to go
 }
 
 void ScriptingManager::NotifyScriptCacheRelease(uint32_t key)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_ScriptCacheMutex);
     auto found = m_ScriptCaches.find(key);
     if (found == m_ScriptCaches.end() || found->second->GetRefCount() > 1)
         return;

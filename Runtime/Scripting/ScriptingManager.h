@@ -8,7 +8,9 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +42,9 @@ public:
     // Keeps the first cache registered for a key.
     void RegisterScriptCache(MonoScriptCache* cache);
     void NotifyScriptCacheRelease(uint32_t key);
+    // Under the registry's lock: the cache registered for the key, else create(key) registered
+    // with its initial reference as the registry's. Threads asking for one key get one cache.
+    MonoScriptCache* FindOrRegisterScriptCache(uint32_t key, const std::function<MonoScriptCache*()>& create);
 
     CommonScriptingClasses& GetCommonClasses() { return m_CommonScriptingClasses; }
 
@@ -47,6 +52,7 @@ private:
     CommonScriptingClasses m_CommonScriptingClasses{};
     std::vector<ScriptingClassPtr> m_ClassIDToMonoClass;
     std::map<uint32_t, MonoScriptCache*> m_ScriptCaches;
+    mutable std::recursive_mutex m_ScriptCacheMutex;
     std::vector<std::pair<ScriptingClassPtr, int>> m_ScriptingClassToClassID;
 };
 

@@ -125,10 +125,11 @@ TEST_F(ObjectRegistryTest, FindAllDerivedClassesListsAscendingAndCanSkipAbstract
 
     dynamic_array<ClassIDType> named(kMemTempAlloc);
     Object::FindAllDerivedClasses(kClassNamedObject, named, true);
-    EXPECT_EQ(std::vector<ClassIDType>(named.begin(), named.end()), (std::vector<ClassIDType>{28, 150}));
+    EXPECT_EQ(std::vector<ClassIDType>(named.begin(), named.end()), (std::vector<ClassIDType>{28, 49, 115, 150}));
     named.clear();
     Object::FindAllDerivedClasses(kClassNamedObject, named, false);
-    EXPECT_EQ(std::vector<ClassIDType>(named.begin(), named.end()), (std::vector<ClassIDType>{27, 28, 130, 150}));
+    EXPECT_EQ(std::vector<ClassIDType>(named.begin(), named.end()),
+              (std::vector<ClassIDType>{27, 28, 49, 115, 130, 150}));
 }
 
 TEST_F(ObjectRegistryTest, RenamesInDerivedTypesLandUnderEveryConcreteDerivedClass)

@@ -1,0 +1,47 @@
+#pragma once
+// The reads of one engine object from outside bytes that the object fuzz targets share:
+// streamed (either byte order) and checked against the class's own type tree, optionally
+// marked as stored by version 1.
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/TypeTree.h"
+
+namespace FuzzObjectReads
+{
+template<bool kSwap>
+inline void StreamedRead(Object& object, const dynamic_array<uint8_t>& bytes)
+{
+    MemoryCacheReader cacher(bytes);
+    StreamedBinaryRead<kSwap> reader(0);
+    CachedReader& cache = reader.GetCachedReader();
+    cache.InitRead(cacher, 0, bytes.size());
+    object.VirtualRedirectTransfer(reader);
+    cache.End();
+}
+
+inline void SafeRead(Object& object, const dynamic_array<uint8_t>& bytes, bool swap, bool versionOne)
+{
+    TypeTree tree;
+    ProxyTransfer proxy(tree, 0, &object, 0);
+    object.VirtualRedirectTransfer(proxy);
+    if (versionOne)
+        tree.GetNode(0).m_Version = 1;
+    MemoryCacheReader cacher(bytes);
+    SafeBinaryRead reader;
+    CachedReader& cache = reader.Init(tree.Root(), 0, int64_t(bytes.size()), swap ? kSwapEndianess : 0);
+    cache.InitRead(cacher, 0, bytes.size());
+    object.VirtualRedirectTransfer(reader);
+    cache.End();
+}
+
+// Selector bits 0-1: 0 streamed, 1 streamed byte-swapped, 2 checked, 3 checked byte-swapped.
+inline void Read(Object& object, const dynamic_array<uint8_t>& bytes, int read, bool versionOne)
+{
+    if (read == 0)
+        StreamedRead<false>(object, bytes);
+    else if (read == 1)
+        StreamedRead<true>(object, bytes);
+    else
+        SafeRead(object, bytes, read == 3, versionOne);
+}
+} // namespace FuzzObjectReads

@@ -1,0 +1,43 @@
+// Text and script assets read from outside bytes, as asset files hold them: streamed,
+// byte-swapped, and through the safe reader against the class's own type tree (optionally
+// marked as the oldest script version, which takes the assembly-identifier path). Any bytes
+// must be read without leaving the data or unbounded allocation, and leave an asset whose
+// names can be queried.
+// Input: one selector byte (bits 0-1 the read, bit 2 the script asset, bit 3 version 1),
+// then the asset's data.
+#include "FuzzObjectReads.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool initialized = []
+    {
+        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
+        InitializeObjectModel();
+        return true;
+    }();
+    (void)initialized;
+    if (size < 1)
+        return 0;
+    const int read = data[0] & 3;
+    const bool script = (data[0] & 4) != 0;
+    const bool versionOne = (data[0] & 8) != 0;
+    static dynamic_array<uint8_t> bytes;
+    bytes.assign(data + 1, data + size);
+
+    auto* asset = static_cast<TextAsset*>(
+        Object::Produce(script ? MonoScript::kClassID : TextAsset::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    FuzzObjectReads::Read(*asset, bytes, read, versionOne);
+    (void)asset->GetScriptClassName().size();
+    (void)asset->GetScript().size();
+    if (script)
+        (void)static_cast<MonoScript*>(asset)->GetScriptFullClassName().size();
+    delete_object_internal(asset);
+    return 0;
+}
