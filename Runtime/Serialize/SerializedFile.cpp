@@ -1,6 +1,10 @@
 #include "Runtime/Serialize/SerializedFile.h"
 
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/FileCacherRead.h"
+#include "Runtime/Serialize/ProxyTransfer.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -496,4 +500,97 @@ int SerializedFile::AddExternalRef(const FileIdentifier& file)
 {
     m_Externals.push_back(file);
     return int(m_Externals.size());
+}
+
+void SerializedFile::GetAllFileIDs(std::vector<int64_t>& out) const
+{
+    for (const auto& [localID, info] : m_Objects)
+    {
+        Object::RTTI* rtti = Object::ClassIDToRTTI(ClassIDType(info.classID));
+        if (rtti != nullptr && rtti->factory != nullptr)
+            out.push_back(localID);
+    }
+}
+
+void SerializedFile::ReadObject(int64_t localID, int creationMode, bool isPersistent, const TypeTree** typeTree,
+                                bool* didSafeRead, Object& object)
+{
+    *didSafeRead = false;
+    const ObjectInfo* info = FindObject(localID);
+    if (info == nullptr)
+        return;
+    auto typeAt = m_Types.find(info->typeID);
+    Type* type = typeAt == m_Types.end() ? nullptr : &typeAt->second;
+    const TypeTree* stored = type ? type->typeTree.get() : nullptr;
+
+    if (type && m_HasTypeTrees && info->typeID == int(object.GetClassID()) && type->equalState == -1)
+    {
+        TypeTree generated;
+        ProxyTransfer proxy(generated, m_Options | 0x2000, &object, 0);
+        object.VirtualRedirectTransfer(proxy);
+        type->equalState = stored && IsStreamedBinaryCompatible(stored->Root(), generated.Root()) ? 0 : 1;
+    }
+    object.SetIsPersistent(isPersistent);
+
+    TransferInstructionFlags flags = m_Options | kReadWriteFromSerializedFile;
+    if (m_Endianess)
+        flags |= kSwapEndianess;
+    if (creationMode == 1)
+        flags |= 0x800000;
+    const size_t start = size_t(m_ReadOffset) + info->byteStart;
+    const size_t size = info->byteSize;
+    const MemLabelIdentifier label = MemLabelIdentifier(m_MemoryLabel);
+
+    if (stored && type->equalState != 0)
+    {
+        SafeBinaryRead reader;
+        CachedReader& cache = reader.Init(stored->Root(), int64_t(start), int64_t(size), flags, label);
+        cache.InitRead(*m_ReadFile, start, size);
+        object.Reset();
+        object.VirtualRedirectTransfer(reader);
+        const size_t end = cache.End();
+        if (end > start + size)
+            OutOfBoundsReadingError(info->classID, size, end - start, object);
+        *didSafeRead = true;
+    }
+    else if (m_Endianess)
+    {
+        StreamedBinaryRead<true> reader;
+        CachedReader& cache = reader.Init(flags, label);
+        cache.InitRead(*m_ReadFile, start, size);
+        object.VirtualRedirectTransfer(reader);
+        const size_t end = cache.End();
+        if (end != start + size)
+            OutOfBoundsReadingError(info->classID, size, end - start, object);
+    }
+    else
+    {
+        StreamedBinaryRead<false> reader(flags, &m_ResourceImages, label);
+        CachedReader& cache = reader.GetCachedReader();
+        cache.InitRead(*m_ReadFile, start, size);
+        object.VirtualRedirectTransfer(reader);
+        const size_t end = cache.End();
+        if (end != start + size)
+            OutOfBoundsReadingError(info->classID, size, end - start, object);
+    }
+    *typeTree = stored;
+    if (m_Options & 0x1000000)
+        object.SetHideFlags(0x3F);
+}
+
+void SerializedFile::OutOfBoundsReadingError(int classID, size_t expected, size_t read, Object& object)
+{
+    char message[1024];
+    if (classID == 114)
+        // Script objects are not found from here yet: the behaviours' script lookup comes with them.
+        std::snprintf(message, sizeof(message),
+                      "A script behaviour (%s) has a different serialization layout when loading. (Read %d bytes but "
+                      "expected %d bytes)\nDid you #ifdef ORVANE_EDITOR a section of your serialized properties in "
+                      "any of your scripts?",
+                      "script unknown or not yet loaded", int(read), int(expected));
+    else
+        std::snprintf(message, sizeof(message),
+                      "Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
+                      object.GetClassName(), int(read), int(expected));
+    ErrorString(message);
 }

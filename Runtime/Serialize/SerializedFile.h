@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -38,6 +39,8 @@ struct FileIdentifier
     int type = 0;
     OrvaneGUID guid;
 };
+
+class Object;
 
 class SerializedFile
 {
@@ -83,6 +86,12 @@ public:
     const TypeTree* GetTypeTree(int64_t localID) const;
     bool GetProduceData(int64_t localID, int& classID, LocalSerializedObjectIdentifier& scriptType,
                         int& memoryLabel) const;
+    // Local IDs of the objects this build can create, in table order.
+    void GetAllFileIDs(std::vector<int64_t>& out) const;
+    // Reads one object into an object that exists; nothing is read when the ID is absent.
+    // creationMode 1: the object was made on a loading thread.
+    void ReadObject(int64_t localID, int creationMode, bool isPersistent, const TypeTree** typeTree, bool* didSafeRead,
+                    Object& object);
     int64_t GetHighestID() const { return m_Objects.empty() ? 0 : m_Objects.back().first; }
     int AddExternalRef(const FileIdentifier& file);
     void Release();
@@ -116,6 +125,7 @@ private:
     void PatchRemapDeprecatedClasses();
     const ObjectInfo* FindObject(int64_t localID) const;
     ObjectInfo* FindObject(int64_t localID);
+    static void OutOfBoundsReadingError(int classID, size_t expected, size_t read, Object& object);
 
     std::map<int, Type> m_Types;
     std::vector<std::pair<int64_t, ObjectInfo>> m_Objects;
