@@ -591,6 +591,6 @@ void SerializedFile::OutOfBoundsReadingError(int classID, size_t expected, size_
     else
         std::snprintf(message, sizeof(message),
                       "Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
-                      object.GetClassName(), int(read), int(expected));
+                      object.GetClassName() ? object.GetClassName() : "", int(read), int(expected));
     ErrorString(message);
 }
