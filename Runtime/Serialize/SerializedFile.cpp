@@ -97,6 +97,17 @@ private:
     const uint8_t* m_End;
     bool m_Failed = false;
 };
+
+// One object through the streamed reader of either byte order; the end position it reached.
+template<bool kSwap>
+size_t SerializedFileStreamedRead(StreamedBinaryRead<kSwap>&& reader, CacheReaderBase& cacher, size_t start,
+                                  size_t size, Object& object)
+{
+    CachedReader& cache = reader.GetCachedReader();
+    cache.InitRead(cacher, start, size);
+    object.VirtualRedirectTransfer(reader);
+    return cache.End();
+}
 } // namespace
 
 SerializedFile::SerializedFile() = default;
@@ -553,23 +564,13 @@ void SerializedFile::ReadObject(int64_t localID, int creationMode, bool isPersis
             OutOfBoundsReadingError(info->classID, size, end - start, object);
         *didSafeRead = true;
     }
-    else if (m_Endianess)
-    {
-        StreamedBinaryRead<true> reader;
-        CachedReader& cache = reader.Init(flags, label);
-        cache.InitRead(*m_ReadFile, start, size);
-        object.VirtualRedirectTransfer(reader);
-        const size_t end = cache.End();
-        if (end != start + size)
-            OutOfBoundsReadingError(info->classID, size, end - start, object);
-    }
     else
     {
-        StreamedBinaryRead<false> reader(flags, &m_ResourceImages, label);
-        CachedReader& cache = reader.GetCachedReader();
-        cache.InitRead(*m_ReadFile, start, size);
-        object.VirtualRedirectTransfer(reader);
-        const size_t end = cache.End();
+        const size_t end = m_Endianess
+                               ? SerializedFileStreamedRead(StreamedBinaryRead<true>(flags, nullptr, label),
+                                                            *m_ReadFile, start, size, object)
+                               : SerializedFileStreamedRead(StreamedBinaryRead<false>(flags, &m_ResourceImages, label),
+                                                            *m_ReadFile, start, size, object);
         if (end != start + size)
             OutOfBoundsReadingError(info->classID, size, end - start, object);
     }
