@@ -2,9 +2,9 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/FileCacherRead.h"
-#include "Runtime/Serialize/ProxyTransfer.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -537,8 +537,7 @@ void SerializedFile::ReadObject(int64_t localID, int creationMode, bool isPersis
     if (type && m_HasTypeTrees && info->typeID == int(object.GetClassID()) && type->equalState == -1)
     {
         TypeTree generated;
-        ProxyTransfer proxy(generated, m_Options | 0x2000, &object, 0);
-        object.VirtualRedirectTransfer(proxy);
+        GenerateTypeTree(object, generated, m_Options | 0x2000);
         type->equalState = stored && IsStreamedBinaryCompatible(stored->Root(), generated.Root()) ? 0 : 1;
     }
     object.SetIsPersistent(isPersistent);
