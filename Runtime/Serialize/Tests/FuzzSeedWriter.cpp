@@ -1,6 +1,7 @@
 // Writes the seed inputs of the serialization fuzz targets (run by hand with
 // --gtest_also_run_disabled_tests and ORVANE_FUZZ_CORPUS set to the fuzz/corpus folder).
 #include "Runtime/Serialize/Tests/SerializeTestHelpers.h"
+#include "tools/serialized-file/SerializedFileWriter.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,4 +54,29 @@ TEST(SerializeFuzzSeeds, DISABLED_Write)
     TypeTree emptyTree;
     GenerateTree(empty, emptyTree);
     WriteSeed("safe_binary_read", "empty_object", 0, WriteTypeTreeBlob(emptyTree), WriteToBytes(empty));
+
+    TypeTree behaviour = tree;
+    for (int version : {5, 8, 10, 13, 15})
+        for (bool big : {false, true})
+        {
+            SerializedFileDescription file;
+            file.version = version;
+            file.bigEndian = big;
+            file.types.push_back({});
+            file.types[0].classID = 114;
+            file.types[0].tree = &behaviour;
+            SerializedFileWriterObject one;
+            one.localID = 3;
+            one.typeID = 114;
+            one.classID = 114;
+            one.bytes.assign(bytes.begin(), bytes.end());
+            file.objects.push_back(one);
+            file.scriptTypes.push_back({1, 12000});
+            file.externals.push_back({"library/orvane default resources", 0, OrvaneGUID(0, 0, 14, 0)});
+            const std::vector<uint8_t> written = WriteSerializedFile(file);
+            dynamic_array<uint8_t> stored;
+            stored.assign(written.begin(), written.end());
+            const std::string name = "v" + std::to_string(version) + (big ? "_big" : "_little");
+            WriteSeed("serialized_file", name.c_str(), big ? 1 : 0, stored);
+        }
 }

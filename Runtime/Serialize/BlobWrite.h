@@ -1,0 +1,77 @@
+#pragma once
+// BlobWrite: writes a graph of structures as one relocatable block in which pointers are
+// offsets from their own field (0 for null), for a target pointer width and byte order.
+// Structures are appended at the end, aligned with zero bytes; the caller's transfer pushes
+// each pointed-to structure after writing the pointer to it, then pops it.
+#include "Runtime/Serialize/TransferBase.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstdint>
+#include <cstring>
+#include <deque>
+
+class BlobWrite : public TransferBase
+{
+public:
+    using container = dynamic_array<uint8_t, 16>;
+
+    struct TypeContext
+    {
+        uint32_t start;
+        uint32_t position;
+        const void* source;
+        uint32_t size;
+    };
+    struct ReduceCopyData
+    {
+        uint32_t ptrPosition = 0xFFFFF;
+        uint32_t targetPosition = 0xFFFFF;
+        uint32_t blobSize = 0xFFFFF;
+    };
+
+    BlobWrite(container& data, TransferInstructionFlags flags, int target);
+
+    static bool IsBuildTarget64BitBlob(int target) { return target == 19 || target == 24 || target == 25; }
+    static constexpr bool HasOffsetPtrWithDebugPtr() { return false; }
+    static constexpr bool IsWriting() { return true; }
+
+    void Push(uint32_t size, const void* source, uint32_t alignment);
+    void Pop() { m_Context.pop_back(); }
+    bool IsPushPending() const { return m_PushPending; }
+    void SetReduceCopy(bool on) { m_ReduceCopy = on; }
+
+    void TransferPtrImpl(bool hasData, ReduceCopyData* reduceCopyData, uint32_t alignment);
+    void WritePtrValueAtLocation(uint32_t position, uint64_t value);
+    void ReduceCopyImpl(const ReduceCopyData& reduceCopyData, uint32_t alignment);
+    void ValidateSerializedLayout(const void*, const char*) {}
+
+    // One value at the top structure's position, in the target byte order.
+    template<class T>
+    void WriteValue(const T& value)
+    {
+        uint8_t bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof(T));
+        if (m_Swap)
+            for (size_t i = 0; i < sizeof(T) / 2; ++i)
+            {
+                const uint8_t kept = bytes[i];
+                bytes[i] = bytes[sizeof(T) - 1 - i];
+                bytes[sizeof(T) - 1 - i] = kept;
+            }
+        WriteBytes(bytes, sizeof(T));
+    }
+
+    uint32_t PointerWidth() const { return m_Is64Bit ? 8 : 4; }
+    const TypeContext& Top() const { return m_Context.back(); }
+
+private:
+    void WriteBytes(const void* bytes, uint32_t size);
+    uint32_t AlignedEnd(uint32_t alignment) const;
+
+    container& m_Data;
+    bool m_Swap;
+    bool m_Is64Bit;
+    bool m_PushPending = true;
+    bool m_ReduceCopy = false;
+    std::deque<TypeContext> m_Context;
+};

@@ -1,0 +1,65 @@
+#pragma once
+// Writes stored object files in the layouts the engine's reader takes: any version, either
+// byte order, with or without type trees, chosen local IDs, script types and externals. Object
+// bytes are given as they are to be stored; every object starts on a multiple of 4 of the
+// stream position.
+#include "Runtime/Serialize/LocalSerializedObjectIdentifier.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/OrvaneGUID.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SerializedFileWriterType
+{
+    int32_t classID = 0;
+    uint32_t scriptID[4] = {0, 0, 0, 0};
+    uint32_t oldTypeHash[4] = {0, 0, 0, 0};
+    const TypeTree* tree = nullptr; // written when the file has type trees
+};
+
+struct SerializedFileWriterObject
+{
+    int64_t localID = 0;
+    int32_t typeID = 0;
+    int16_t classID = 0;
+    int16_t scriptTypeIndex = -1;
+    uint8_t stripped = 0;
+    std::vector<uint8_t> bytes;
+};
+
+struct SerializedFileWriterExternal
+{
+    std::string pathName;
+    int32_t type = 0;
+    OrvaneGUID guid;
+};
+
+struct SerializedFileDescription
+{
+    int version = 15;
+    bool bigEndian = false;
+    bool typeTrees = true;
+    int32_t targetPlatform = 9;
+    std::string versionString; // empty: the engine's own
+    std::vector<SerializedFileWriterType> types;
+    std::vector<SerializedFileWriterObject> objects; // written in the given order
+    std::vector<LocalSerializedObjectIdentifier> scriptTypes;
+    std::vector<SerializedFileWriterExternal> externals;
+};
+
+// Where the writer put things, for tests that forge a field.
+struct SerializedFileLayout
+{
+    uint32_t metadataStart = 0; // of the block, after the endianness byte in old versions
+    uint32_t metadataSize = 0;  // as stored in the header
+    uint32_t dataOffset = 0;
+    std::vector<uint32_t> objectStarts; // absolute
+    // Absolute positions of the stored counts.
+    uint32_t typeCountAt = 0;
+    uint32_t objectCountAt = 0;
+    uint32_t externalCountAt = 0;
+};
+
+std::vector<uint8_t> WriteSerializedFile(const SerializedFileDescription& file, SerializedFileLayout* layout = nullptr);
