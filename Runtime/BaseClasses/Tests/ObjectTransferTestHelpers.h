@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/Tests/SerializeTestHelpers.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,7 @@ namespace ObjectTransferTesting
 inline dynamic_array<uint8_t> WriteObject(Object& object, TransferInstructionFlags flags = 0)
 {
     dynamic_array<uint8_t> bytes;
-    MemoryCacheWriter cacher(bytes);
-    StreamedBinaryWrite<false> writer;
-    CachedWriter& cache = writer.Init(flags, BuildTargetSelection::NoTarget());
-    cache.InitWrite(cacher);
-    object.VirtualRedirectTransfer(writer);
-    cache.CompleteWriting();
+    WriteObjectToVector(object, bytes, flags);
     return bytes;
 }
 
@@ -40,9 +36,7 @@ size_t ReadObject(Object& object, const dynamic_array<uint8_t>& bytes, TransferI
 
 inline void GenerateObjectTree(Object& object, TypeTree& tree, TransferInstructionFlags flags = 0)
 {
-    tree.Reset();
-    ProxyTransfer proxy(tree, flags, &object, 0);
-    object.VirtualRedirectTransfer(proxy);
+    GenerateTypeTree(object, tree, flags);
 }
 
 inline size_t SafeReadObject(Object& object, const TypeTree& stored, const dynamic_array<uint8_t>& bytes,
