@@ -11,6 +11,7 @@ enum GfxDeviceRenderer : int
     kGfxRendererOpenGLES20 = 8,
     kGfxRendererOpenGLES3x = 11,
     kGfxRendererMetal = 16,
+    kGfxRendererOpenGLCore = 17,
 };
 
 class GfxDevice
