@@ -275,6 +275,8 @@ TEST_F(ShaderPropertySheetTest, CompanionsAddedLaterDoNotWriteThroughAMovedBuffe
     ExpectVector(VectorOf(sheet, "_T2_ST"), 3, 3, 1, 1, "T2");
     ExpectVector(VectorOf(sheet, "_T0_TexelSize"), 0.25f, 0.25f, 4, 4, "T0");
     EXPECT_EQ(TextureOf(sheet, "_T1").texelSizeValue, sheet.FindPropertyOffset(N("_T1_TexelSize"), Sheet::kVector));
+    EXPECT_EQ(TextureOf(sheet, "_T1").hdrDecodeValue, sheet.FindPropertyOffset(N("_T1_HDR"), Sheet::kVector));
+    EXPECT_EQ(TextureOf(sheet, "_T0").hdrDecodeValue, sheet.FindPropertyOffset(N("_T0_HDR"), Sheet::kVector));
     EXPECT_EQ(TextureOf(sheet, "_T1").scaleOffsetValue, -1);
     EXPECT_EQ(TextureOf(sheet, "_T2").scaleOffsetValue, sheet.FindPropertyOffset(N("_T2_ST"), Sheet::kVector));
 
