@@ -37,6 +37,23 @@ bool SheetVectorOffsetValid(int32_t offset, size_t valueSize)
     return offset >= 0 && (offset & 3) == 0 && static_cast<size_t>(offset) + 16 <= valueSize;
 }
 
+// Colour conversions of x, y and z: alpha never converts.
+Vector4f SheetGammaToLinearXYZ(Vector4f v)
+{
+    v.x = GammaToLinearSpace(v.x);
+    v.y = GammaToLinearSpace(v.y);
+    v.z = GammaToLinearSpace(v.z);
+    return v;
+}
+
+Vector4f SheetLinearToGammaXYZ(Vector4f v)
+{
+    v.x = LinearToGammaSpace(v.x);
+    v.y = LinearToGammaSpace(v.y);
+    v.z = LinearToGammaSpace(v.z);
+    return v;
+}
+
 template<class T, size_t Align>
 void SheetTakeOwnership(dynamic_array<T, Align>& array)
 {
@@ -185,14 +202,8 @@ float ShaderPropertySheet::GetFloatValueInsRGBSpace(int index) const
 
 Vector4f ShaderPropertySheet::GetVectorValueInsRGBSpace(int index) const
 {
-    Vector4f value = GetVectorValue(m_Offsets[index]);
-    if ((m_Flags[index] & kColorFlag) && SheetInLinearSpace())
-    {
-        value.x = LinearToGammaSpace(value.x);
-        value.y = LinearToGammaSpace(value.y);
-        value.z = LinearToGammaSpace(value.z);
-    }
-    return value;
+    const Vector4f value = GetVectorValue(m_Offsets[index]);
+    return (m_Flags[index] & kColorFlag) && SheetInLinearSpace() ? SheetLinearToGammaXYZ(value) : value;
 }
 
 // ---- Setters ----
@@ -243,14 +254,8 @@ void ShaderPropertySheet::SetVector(SheetName name, const Vector4f& value, bool 
     }
     else if (isColor)
         m_Flags[index] |= kColorFlag;
-    Vector4f stored = value;
-    if ((m_Flags[index] & kColorFlag) && SheetInLinearSpace())
-    {
-        stored.x = GammaToLinearSpace(stored.x);
-        stored.y = GammaToLinearSpace(stored.y);
-        stored.z = GammaToLinearSpace(stored.z);
-    }
-    StoreVector(m_Offsets[index], stored);
+    const bool convert = (m_Flags[index] & kColorFlag) && SheetInLinearSpace();
+    StoreVector(m_Offsets[index], convert ? SheetGammaToLinearXYZ(value) : value);
 }
 
 void ShaderPropertySheet::SetVectorIndexed(SheetName name, int component, float value, const Vector4f& initial,
@@ -265,14 +270,7 @@ void ShaderPropertySheet::SetVectorIndexed(SheetName name, int component, float 
     {
         const int32_t offset = AddNewProperty(name, kVector, kSheetValueSizes[kVector], isColor ? kColorFlag : 0);
         index = m_TypeBoundaries[kVector + 1] - 1;
-        Vector4f start = initial;
-        if (isColor && linear)
-        {
-            start.x = GammaToLinearSpace(start.x);
-            start.y = GammaToLinearSpace(start.y);
-            start.z = GammaToLinearSpace(start.z);
-        }
-        StoreVector(offset, start);
+        StoreVector(offset, isColor && linear ? SheetGammaToLinearXYZ(initial) : initial);
     }
     else if (isColor)
         m_Flags[index] |= kColorFlag;
