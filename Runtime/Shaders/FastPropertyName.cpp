@@ -76,14 +76,17 @@ RegisterRuntimeInitializeAndCleanup s_FastPropertyNameRegistration([](void*)
 
 void FastPropertyName::Init(const char* name)
 {
+    index = -1;
+    if (name == nullptr)
+        return;
     if (gFastPropertyMap == nullptr)
     {
-        index = -1;
         // Past the queue the name stays -1: writing on would overrun the fixed queue.
         if (gStaticFastPropertyCount >= CommonPropertyNames::kMaxStaticInitializedNames)
         {
-            std::string message = "Too many shader property names initialised before the property name table exists; '";
-            message += name != nullptr ? name : "";
+            std::string message = "Too many shader property names initialised before the property name table "
+                                  "exists; '";
+            message += name;
             message += "' is ignored";
             ErrorString(message.c_str());
             return;
@@ -126,12 +129,12 @@ const char* FastPropertyName::GetName() const
 
 int GetFastPropertyIndexByName(const char* name)
 {
-    return gFastPropertyMap != nullptr ? InternPropertyName(name) : -1;
+    return gFastPropertyMap != nullptr && name != nullptr ? InternPropertyName(name) : -1;
 }
 
 uint32_t GenerateFastPropertyName28BitHash(const char* name)
 {
-    return ComputeCRC32(name, std::strlen(name)) & 0x0FFFFFFFu;
+    return name != nullptr ? ComputeCRC32(name, std::strlen(name)) & 0x0FFFFFFFu : 0u;
 }
 
 namespace CommonPropertyNames

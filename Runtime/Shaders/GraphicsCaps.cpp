@@ -4,6 +4,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Utilities/Format.h"
 
+#include <new>
+
 namespace
 {
 GraphicsCaps gGraphicsCaps;
