@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 
 #include <gtest/gtest.h>
 
@@ -118,4 +119,14 @@ TEST_F(BuiltinShaderParamNamesTest, OnlyPerInstanceMatricesAreRecordedForAProgra
     for (int i = 0; i < kShaderInstanceMatrixCount; ++i)
         if (i != 2)
             EXPECT_EQ(indices.GetMatrixParam(i).gpuIndex, -1) << i;
+}
+
+TEST(BuiltinShaderParamValuesTest, EveryDeviceKeepsItsOwnValues)
+{
+    GfxDeviceNull first;
+    GfxDeviceNull second;
+    EXPECT_EQ(first.GetBuiltinParamValues().GetVectorParam(8).x, 1.0f);
+    first.GetBuiltinParamValues().GetWritableVectorParam(70) = Vector4f(1, 2, 3, 4);
+    EXPECT_EQ(first.GetBuiltinParamValues().GetVectorParam(70).w, 4.0f);
+    EXPECT_EQ(second.GetBuiltinParamValues().GetVectorParam(70).w, 0.0f);
 }
