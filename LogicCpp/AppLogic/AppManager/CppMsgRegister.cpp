@@ -1,6 +1,8 @@
 #include "LogicCpp/AppLogic/AppManager/CppMsgRegister.h"
 
 #include "LogicCpp/AppLogic/MainScene/GuiEventDeliver.h"
+#include "LogicCpp/Network/StructMsg/CMsgConnect.h"
+#include "LogicCpp/Network/StructMsg/CMsgRoleSelect.h"
 #include "LogicCpp/OrvaneInterface/MsgPushInfoToCppHandler.h"
 #include "LogicCpp/OrvaneInterface/MsgPushInfoToCppHandler2.h"
 
@@ -12,7 +14,13 @@ void CppMsgRegister::Register()
     GuiEventDeliver::Instance()->Register();
     MsgPushInfoToCppHandler::Register();
     MsgPushInfoToCppHandler2::Register();
-    // The game-server struct-message request handlers register here, in their table's order.
+    // The game-server request objects, in their table's order.
+    static void (*const kStructRequests[])() = {
+        CMsgConnect::RegisterCSharpMsg,
+        CMsgRoleSelect::RegisterCSharpMsg,
+    };
+    for (auto registerFn : kStructRequests)
+        registerFn();
 }
 
 } // namespace LogicCpp

@@ -6,9 +6,36 @@
 #include "LogicCpp/Base/Singleton.h"
 #include "LogicCpp/GameLogic/GameManager/GameManager.h"
 #include "LogicCpp/Network/NetWorkLogic.h"
+#include "LogicCpp/Network/StructMsg/CMsgPlayer.h"
+#include "LogicCpp/Network/StructMsg/CMsgResumePlayer.h"
+#include "LogicCpp/Network/StructMsg/CMsgUserInfo.h"
+
+#include <memory>
 
 namespace LogicCpp
 {
+
+namespace
+{
+template<typename Handler>
+std::unique_ptr<IMsgHandlerBase> MakeGameRecordHandler()
+{
+    return std::make_unique<Handler>();
+}
+
+struct GameRecordRow
+{
+    short id;
+    std::unique_ptr<IMsgHandlerBase> (*make)();
+};
+
+// The game-server record handlers, in their table's order.
+const GameRecordRow kGameRecordRows[] = {
+    {CMsgUserInfo::kId, MakeGameRecordHandler<CMsgUserInfoHandler>},
+    {CMsgResumePlayer::kId, MakeGameRecordHandler<CMsgResumePlayerHandler>},
+    {CMsgPlayer::kId, MakeGameRecordHandler<CMsgPlayerHandler>},
+};
+} // namespace
 
 void NetMsgRegister::RegisterAppMsg()
 {
@@ -29,7 +56,13 @@ void NetMsgRegister::RegisterGameMsg()
     NetWorkLogic* network = Singleton<GameManager>::Instance()->GameNetwork();
     if (network == nullptr)
         return;
-    // The game-server record handlers register here.
+    // The index may be pushed again for the same connection: an id that has its handler keeps
+    // it, so a record is never converted (or a tick answered) twice.
+    for (const GameRecordRow& row : kGameRecordRows)
+    {
+        if (!network->HadRegNetMsgHandler(row.id))
+            network->RegisterOwnedHandler(row.id, row.make());
+    }
 }
 
 void NetMsgRegister::OnAppConnected()
