@@ -2,7 +2,11 @@
 
 #include "LogicCpp/AppLogic/MainScene/GuiEventDeliver.h"
 #include "LogicCpp/Network/StructMsg/CMsgConnect.h"
+#include "LogicCpp/Network/StructMsg/CMsgName.h"
+#include "LogicCpp/Network/StructMsg/CMsgQueryInfo.h"
 #include "LogicCpp/Network/StructMsg/CMsgRoleSelect.h"
+#include "LogicCpp/Network/StructMsg/CMsgServerInfo.h"
+#include "LogicCpp/Network/StructMsg/CMsgTalk.h"
 #include "LogicCpp/OrvaneInterface/MsgPushInfoToCppHandler.h"
 #include "LogicCpp/OrvaneInterface/MsgPushInfoToCppHandler2.h"
 
@@ -16,8 +20,8 @@ void CppMsgRegister::Register()
     MsgPushInfoToCppHandler2::Register();
     // The game-server request objects, in their table's order.
     static void (*const kStructRequests[])() = {
-        CMsgConnect::RegisterCSharpMsg,
-        CMsgRoleSelect::RegisterCSharpMsg,
+        CMsgConnect::RegisterCSharpMsg,    CMsgName::RegisterCSharpMsg,       CMsgTalk::RegisterCSharpMsg,
+        CMsgServerInfo::RegisterCSharpMsg, CMsgRoleSelect::RegisterCSharpMsg, CMsgQueryInfo::RegisterCSharpMsg,
     };
     for (auto registerFn : kStructRequests)
         registerFn();

@@ -6,9 +6,14 @@
 #include "LogicCpp/Base/Singleton.h"
 #include "LogicCpp/GameLogic/GameManager/GameManager.h"
 #include "LogicCpp/Network/NetWorkLogic.h"
+#include "LogicCpp/Network/StructMsg/CMsgMessageList.h"
+#include "LogicCpp/Network/StructMsg/CMsgName.h"
 #include "LogicCpp/Network/StructMsg/CMsgPlayer.h"
 #include "LogicCpp/Network/StructMsg/CMsgResumePlayer.h"
+#include "LogicCpp/Network/StructMsg/CMsgServerInfo.h"
+#include "LogicCpp/Network/StructMsg/CMsgTalk.h"
 #include "LogicCpp/Network/StructMsg/CMsgUserInfo.h"
+#include "LogicCpp/Network/StructMsg/MsgGameTick.h"
 
 #include <memory>
 
@@ -31,8 +36,13 @@ struct GameRecordRow
 
 // The game-server record handlers, in their table's order.
 const GameRecordRow kGameRecordRows[] = {
+    {MsgGameTick::kId, MakeGameRecordHandler<MsgGameTickHandler>},
+    {CMsgMessageList::kId, MakeGameRecordHandler<CMsgMessageListHandler>},
+    {CMsgName::kId, MakeGameRecordHandler<CMsgNameHandler>},
+    {CMsgTalk::kId, MakeGameRecordHandler<CMsgTalkHandler>},
     {CMsgUserInfo::kId, MakeGameRecordHandler<CMsgUserInfoHandler>},
     {CMsgResumePlayer::kId, MakeGameRecordHandler<CMsgResumePlayerHandler>},
+    {CMsgServerInfo::kId, MakeGameRecordHandler<CMsgServerInfoHandler>},
     {CMsgPlayer::kId, MakeGameRecordHandler<CMsgPlayerHandler>},
 };
 } // namespace

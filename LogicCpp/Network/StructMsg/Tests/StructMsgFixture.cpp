@@ -97,7 +97,7 @@ uint64_t StructMsgTest::Expected(const std::vector<unsigned char>& record, const
     return value;
 }
 
-void StructMsgTest::CheckLayout(short id, size_t recordSize, const std::vector<LayoutRow>& rows, unsigned base,
+void StructMsgTest::CheckLayout(short id, const RecordBuilder& start, const std::vector<LayoutRow>& rows, unsigned base,
                                 int nestedField)
 {
     for (const LayoutRow& row : rows)
@@ -105,7 +105,7 @@ void StructMsgTest::CheckLayout(short id, size_t recordSize, const std::vector<L
         const uint64_t topBit = uint64_t{1} << (8 * row.width - 1);
         for (uint64_t pattern : {topBit, ~uint64_t{0}})
         {
-            RecordBuilder record(recordSize);
+            RecordBuilder record = start;
             record.Put(base + row.offset, row.width, pattern);
             WireFields fields = ReceiveOne(id, record.Record());
             if (nestedField != 0)

@@ -61,7 +61,13 @@ protected:
     // ones) go through the connection; every row's field must be present in the bridge message
     // (nested under nestedField's element, when not 0) with the value its bytes give.
     void CheckLayout(short id, size_t recordSize, const std::vector<LayoutRow>& rows, unsigned base = 0,
-                     int nestedField = 0);
+                     int nestedField = 0)
+    {
+        CheckLayout(id, RecordBuilder(recordSize), rows, base, nestedField);
+    }
+    // The same, each record starting from start (a count that makes an entry, say).
+    void CheckLayout(short id, const RecordBuilder& start, const std::vector<LayoutRow>& rows, unsigned base,
+                     int nestedField);
     // The value a bridge field shows for the row's bytes in record.
     static uint64_t Expected(const std::vector<unsigned char>& record, const LayoutRow& row, unsigned base = 0);
 
