@@ -2,7 +2,10 @@
 
 #include "LogicCpp/AppLogic/MainScene/GuiEventDeliver.h"
 #include "LogicCpp/Network/StructMsg/CMsgConnect.h"
+#include "LogicCpp/Network/StructMsg/CMsgItem.h"
+#include "LogicCpp/Network/StructMsg/CMsgItemInfo.h"
 #include "LogicCpp/Network/StructMsg/CMsgName.h"
+#include "LogicCpp/Network/StructMsg/CMsgOfficialTvr.h"
 #include "LogicCpp/Network/StructMsg/CMsgQueryInfo.h"
 #include "LogicCpp/Network/StructMsg/CMsgRoleSelect.h"
 #include "LogicCpp/Network/StructMsg/CMsgServerInfo.h"
@@ -19,10 +22,19 @@ void CppMsgRegister::Register()
     MsgPushInfoToCppHandler::Register();
     MsgPushInfoToCppHandler2::Register();
     // The game-server request objects, in their table's order.
+    // clang-format off
     static void (*const kStructRequests[])() = {
-        CMsgConnect::RegisterCSharpMsg,    CMsgName::RegisterCSharpMsg,       CMsgTalk::RegisterCSharpMsg,
-        CMsgServerInfo::RegisterCSharpMsg, CMsgRoleSelect::RegisterCSharpMsg, CMsgQueryInfo::RegisterCSharpMsg,
+        CMsgConnect::RegisterCSharpMsg,
+        CMsgName::RegisterCSharpMsg,
+        CMsgTalk::RegisterCSharpMsg,
+        CMsgItemInfo::RegisterCSharpMsg,
+        CMsgItem::RegisterCSharpMsg,
+        CMsgServerInfo::RegisterCSharpMsg,
+        CMsgRoleSelect::RegisterCSharpMsg,
+        CMsgQueryInfo::RegisterCSharpMsg,
+        CMsgOfficialTvr::RegisterCSharpMsg,
     };
+    // clang-format on
     for (auto registerFn : kStructRequests)
         registerFn();
 }

@@ -6,8 +6,12 @@
 #include "LogicCpp/Base/Singleton.h"
 #include "LogicCpp/GameLogic/GameManager/GameManager.h"
 #include "LogicCpp/Network/NetWorkLogic.h"
+#include "LogicCpp/Network/StructMsg/CMsgItem.h"
+#include "LogicCpp/Network/StructMsg/CMsgItemInfo.h"
+#include "LogicCpp/Network/StructMsg/CMsgItemInfoEx.h"
 #include "LogicCpp/Network/StructMsg/CMsgMessageList.h"
 #include "LogicCpp/Network/StructMsg/CMsgName.h"
+#include "LogicCpp/Network/StructMsg/CMsgOfficialTvr.h"
 #include "LogicCpp/Network/StructMsg/CMsgPlayer.h"
 #include "LogicCpp/Network/StructMsg/CMsgResumePlayer.h"
 #include "LogicCpp/Network/StructMsg/CMsgServerInfo.h"
@@ -41,9 +45,13 @@ const GameRecordRow kGameRecordRows[] = {
     {CMsgName::kId, MakeGameRecordHandler<CMsgNameHandler>},
     {CMsgTalk::kId, MakeGameRecordHandler<CMsgTalkHandler>},
     {CMsgUserInfo::kId, MakeGameRecordHandler<CMsgUserInfoHandler>},
+    {CMsgItemInfo::kId, MakeGameRecordHandler<CMsgItemInfoHandler>},
+    {CMsgItem::kId, MakeGameRecordHandler<CMsgItemHandler>},
     {CMsgResumePlayer::kId, MakeGameRecordHandler<CMsgResumePlayerHandler>},
     {CMsgServerInfo::kId, MakeGameRecordHandler<CMsgServerInfoHandler>},
     {CMsgPlayer::kId, MakeGameRecordHandler<CMsgPlayerHandler>},
+    {CMsgItemInfoEx::kId, MakeGameRecordHandler<CMsgItemInfoExHandler>},
+    {CMsgOfficialTvr::kId, MakeGameRecordHandler<CMsgOfficialTvrHandler>},
 };
 } // namespace
 
