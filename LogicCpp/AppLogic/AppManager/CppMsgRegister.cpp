@@ -6,10 +6,12 @@
 #include "LogicCpp/Network/StructMsg/CMsgItemInfo.h"
 #include "LogicCpp/Network/StructMsg/CMsgName.h"
 #include "LogicCpp/Network/StructMsg/CMsgOfficialTvr.h"
+#include "LogicCpp/Network/StructMsg/CMsgPackage.h"
 #include "LogicCpp/Network/StructMsg/CMsgQueryInfo.h"
 #include "LogicCpp/Network/StructMsg/CMsgRoleSelect.h"
 #include "LogicCpp/Network/StructMsg/CMsgServerInfo.h"
 #include "LogicCpp/Network/StructMsg/CMsgTalk.h"
+#include "LogicCpp/Network/StructMsg/CMsgTvrPackage.h"
 #include "LogicCpp/OrvaneInterface/MsgPushInfoToCppHandler.h"
 #include "LogicCpp/OrvaneInterface/MsgPushInfoToCppHandler2.h"
 
@@ -29,9 +31,11 @@ void CppMsgRegister::Register()
         CMsgTalk::RegisterCSharpMsg,
         CMsgItemInfo::RegisterCSharpMsg,
         CMsgItem::RegisterCSharpMsg,
+        CMsgPackage::RegisterCSharpMsg,
         CMsgServerInfo::RegisterCSharpMsg,
         CMsgRoleSelect::RegisterCSharpMsg,
         CMsgQueryInfo::RegisterCSharpMsg,
+        CMsgTvrPackage::RegisterCSharpMsg,
         CMsgOfficialTvr::RegisterCSharpMsg,
     };
     // clang-format on

@@ -12,10 +12,12 @@
 #include "LogicCpp/Network/StructMsg/CMsgMessageList.h"
 #include "LogicCpp/Network/StructMsg/CMsgName.h"
 #include "LogicCpp/Network/StructMsg/CMsgOfficialTvr.h"
+#include "LogicCpp/Network/StructMsg/CMsgPackage.h"
 #include "LogicCpp/Network/StructMsg/CMsgPlayer.h"
 #include "LogicCpp/Network/StructMsg/CMsgResumePlayer.h"
 #include "LogicCpp/Network/StructMsg/CMsgServerInfo.h"
 #include "LogicCpp/Network/StructMsg/CMsgTalk.h"
+#include "LogicCpp/Network/StructMsg/CMsgTvrPackage.h"
 #include "LogicCpp/Network/StructMsg/CMsgUserInfo.h"
 #include "LogicCpp/Network/StructMsg/MsgGameTick.h"
 
@@ -48,7 +50,9 @@ const GameRecordRow kGameRecordRows[] = {
     {CMsgItemInfo::kId, MakeGameRecordHandler<CMsgItemInfoHandler>},
     {CMsgItem::kId, MakeGameRecordHandler<CMsgItemHandler>},
     {CMsgResumePlayer::kId, MakeGameRecordHandler<CMsgResumePlayerHandler>},
+    {CMsgPackage::kId, MakeGameRecordHandler<CMsgPackageHandler>},
     {CMsgServerInfo::kId, MakeGameRecordHandler<CMsgServerInfoHandler>},
+    {CMsgTvrPackage::kId, MakeGameRecordHandler<CMsgTvrPackageHandler>},
     {CMsgPlayer::kId, MakeGameRecordHandler<CMsgPlayerHandler>},
     {CMsgItemInfoEx::kId, MakeGameRecordHandler<CMsgItemInfoExHandler>},
     {CMsgOfficialTvr::kId, MakeGameRecordHandler<CMsgOfficialTvrHandler>},
