@@ -22,9 +22,10 @@ void StructMsgTest::SetUp()
 
 std::vector<BridgeRecordCopy> StructMsgTest::Receive(short id, const std::vector<unsigned char>& record)
 {
+    // Room for one byte even for an empty record: no data at all is a different case.
     std::vector<unsigned char> copy = record;
-    HandleNetMsg(m_Game, id, copy.empty() ? nullptr : copy.data(), static_cast<short>(copy.size()),
-                 static_cast<short>(copy.size()));
+    copy.reserve(1);
+    HandleNetMsg(m_Game, id, copy.data(), static_cast<short>(copy.size()), static_cast<short>(copy.size()));
     return DrainBridge();
 }
 
