@@ -1,4 +1,7 @@
 #include "GameServerMsg.pb.h"
+#include "LogicCpp/AppLogic/MainScene/MsgLoginGameHandler.h"
+#include "LogicCpp/Base/Singleton.h"
+#include "LogicCpp/GameLogic/GameManager/GameManager.h"
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
 #include "LogicCpp/Network/StructMsg/Tests/StructMsgFixture.h"
 
@@ -39,7 +42,10 @@ TEST_F(GameLoginRecordTest, ConnectWritesTheWholeRecord)
         uint32_t account;
         uint32_t connectValue;
     };
-    for (const Case& c : {Case{7, 9}, Case{0x80000001u, 0xFFFFFFFFu}})
+    // The connect value is the check value the game login handed to the behaviours.
+    const Case cases[] = {
+        {7, 9}, {0x80000001u, 0xFFFFFFFFu}, {4000000000u, GameLoginCheckValue(0xF0000001u, 4000000000u)}};
+    for (const Case& c : cases)
     {
         CppMsgConnect message;
         message.set_idaccount(c.account);
@@ -70,6 +76,15 @@ TEST_F(GameLoginRecordTest, MissingRequestSendsNothing)
         SendReqToCpp(id, nullptr, 0);
         EXPECT_TRUE(DrainSend(m_Game).empty()) << id;
     }
+}
+
+TEST_F(GameLoginRecordTest, IndexPushedAgainKeepsOneHandlerPerRecord)
+{
+    Singleton<GameManager>::Instance()->SetNetworkIndex(std::to_string(m_Game));
+    EXPECT_EQ(Receive(1123, RecordBuilder(12).Record()).size(), 1u);
+    Receive(1012, RecordBuilder(12).Record());
+    // One answer: a 12-byte record in one frame.
+    EXPECT_EQ(DrainSend(m_Game).size(), 16u);
 }
 
 } // namespace LogicCpp
