@@ -52,13 +52,7 @@ void CMsgName::Process(CppMsgName* message)
         slot = message->idtarget();
     WriteRecordValue(m_Buf, 0, 4, slot);
     WriteRecordValue(m_Buf, 4, 2, message->ustype());
-    m_Buf[kStringsOffset] = 0;
-    for (const std::string& text : message->szbufs())
-        m_Strings.AddString(text.c_str());
-    const unsigned listSize = m_Strings.GetSize();
-    // The padding byte would otherwise carry a byte of an earlier, longer request.
-    m_Buf[kStringsOffset + listSize] = 0;
-    m_SendSize = static_cast<short>(kStringsOffset + listSize + 1);
+    m_SendSize = WriteRecordStrings(m_Buf, m_Strings, kStringsOffset, message->szbufs(), 1);
     SendGameRecord(kId, this);
 }
 

@@ -5,8 +5,6 @@
 #include "LogicCpp/Network/StructMsg/RecordFields.h"
 #include "LogicCpp/OrvaneInterface/CSharpMsgReceiver.h"
 
-#include <cstring>
-
 namespace LogicCpp
 {
 
@@ -31,12 +29,7 @@ void CMsgQueryInfo::Process(CppMsgQueryInfo* message)
     WriteRecordValue(m_Buf, 8, 1, message->ucaction());
     m_Buf[9] = 0;
     WriteRecordValue(m_Buf, 10, 2, message->usquerytype());
-    m_Buf[kStringsOffset] = 0;
-    for (const std::string& text : message->szbuf())
-        m_Strings.AddString(text.c_str());
-    const unsigned listSize = m_Strings.GetSize();
-    memset(m_Buf + kStringsOffset + listSize, 0, 3);
-    m_SendSize = static_cast<short>(kStringsOffset + listSize + 3);
+    m_SendSize = WriteRecordStrings(m_Buf, m_Strings, kStringsOffset, message->szbuf(), 3);
     SendGameRecord(kId, this);
 }
 

@@ -6,8 +6,6 @@
 #include "LogicCpp/OrvaneInterface/CSharpMsgReceiver.h"
 #include "LogicCpp/OrvaneInterface/CSharpMsgSender.h"
 
-#include <cstring>
-
 namespace LogicCpp
 {
 
@@ -57,12 +55,7 @@ void CMsgTalk::Process(CppMsgTalk* message)
     WriteRecordValue(m_Buf, 8, 4, message->dwtime());
     WriteRecordValue(m_Buf, 12, 4, message->ideffectitem());
     WriteRecordValue(m_Buf, 16, 4, message->dwlookface());
-    m_Buf[kStringsOffset] = 0;
-    for (const std::string& text : message->szbufs())
-        m_Strings.AddString(text.c_str());
-    const unsigned listSize = m_Strings.GetSize();
-    memset(m_Buf + kStringsOffset + listSize, 0, 3);
-    m_SendSize = static_cast<short>(kStringsOffset + listSize + 3);
+    m_SendSize = WriteRecordStrings(m_Buf, m_Strings, kStringsOffset, message->szbufs(), 3);
     SendGameRecord(kId, this);
 }
 

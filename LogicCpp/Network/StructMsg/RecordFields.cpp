@@ -106,6 +106,18 @@ void ReadRecordStrings(unsigned char* record, int received, unsigned offset, uns
         Singleton<LogModule>::Instance()->Error("Record string list cut, Id:%d, Counted:%u, Read:%u", id, count, read);
 }
 
+short WriteRecordStrings(unsigned char* record, CNetStringPacker& list, unsigned offset,
+                         const google::protobuf::RepeatedPtrField<std::string>& texts, unsigned padding)
+{
+    record[offset] = 0;
+    for (const std::string& text : texts)
+        list.AddString(text.c_str());
+    const unsigned end = offset + list.GetSize();
+    // Padding would otherwise carry bytes of an earlier, longer request.
+    memset(record + end, 0, padding);
+    return static_cast<short>(end + padding);
+}
+
 int BoundedEntryCount(short id, int count, int received, int head, int entrySize)
 {
     if (count < 1)

@@ -18,6 +18,8 @@ class RepeatedPtrField;
 namespace LogicCpp
 {
 
+class CNetStringPacker;
+
 enum class RecordKind : unsigned char
 {
     U8,
@@ -116,6 +118,13 @@ void ResetRecordLengthNotesForTests();
 // promises more strings than lie whole inside those bounds gives one log line.
 void ReadRecordStrings(unsigned char* record, int received, unsigned offset, unsigned capacity, short id,
                        google::protobuf::RepeatedPtrField<std::string>* out);
+
+// Empties the counted list that list covers at offset of the record and adds the texts in
+// order, each up to its first zero byte; a text that does not fit (or is longer than 255 bytes)
+// is left out and the next is tried. padding zero bytes follow the list; the result is the
+// send length, offset + the list + padding.
+short WriteRecordStrings(unsigned char* record, CNetStringPacker& list, unsigned offset,
+                         const google::protobuf::RepeatedPtrField<std::string>& texts, unsigned padding);
 
 // How many whole entries of entrySize after a head of head bytes are read: count, cut at the
 // received length and at the record area, with one log line when cut. A count below 1 gives 0.
