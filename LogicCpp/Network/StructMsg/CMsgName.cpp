@@ -35,7 +35,7 @@ void CMsgName::Process(CMsgName* record)
 {
     if (record == nullptr)
         return;
-    NoteRecordLength(kId, record->GetSize_Receive(), kStringsOffset + 1);
+    NoteRecordLength(kId, record->GetSize_Receive(), kStringsOffset);
     CppMsgName message;
     ReadRecordFields(record->m_Buf, kNameFields, message);
     ReadRecordStrings(record->m_Buf, record->GetSize_Receive(), kStringsOffset, kStringsCapacity, kId,

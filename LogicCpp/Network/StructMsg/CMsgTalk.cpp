@@ -35,7 +35,7 @@ void CMsgTalk::Process(CMsgTalk* record)
 {
     if (record == nullptr)
         return;
-    NoteRecordLength(kId, record->GetSize_Receive(), kStringsOffset + 1);
+    NoteRecordLength(kId, record->GetSize_Receive(), kStringsOffset);
     // Talk is the busiest record: one message serves every line.
     static CppMsgTalk message;
     message.Clear();

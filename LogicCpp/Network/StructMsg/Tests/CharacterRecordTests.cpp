@@ -151,6 +151,7 @@ TEST_F(CharacterRecordTest, UserInfoNamesEndAtTheirFieldAndNothingCarriesOver)
     first.Bytes(252, std::string(16, 'N')).Bytes(268, "mate");
     WireFields fields = ReceiveOne(1006, first.Record());
     EXPECT_EQ(WireBytesList(fields, 77), (std::vector<std::string>{std::string(16, 'N'), "mate"}));
+    EXPECT_NE(DebugLog().find("======== CMsgUserInfo"), std::string::npos);
 
     RecordBuilder second(288);
     second.Bytes(252, std::string("me\0zz", 5));

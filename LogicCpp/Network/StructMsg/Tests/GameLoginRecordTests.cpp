@@ -71,7 +71,7 @@ TEST_F(GameLoginRecordTest, RoleSelectSendsEightBytes)
 
 TEST_F(GameLoginRecordTest, MissingRequestSendsNothing)
 {
-    for (short id : {1052, 1066})
+    for (short id : {1052, 1066, 1123, 1015, 1004, 1041, 1009, 1102, 1117, 1040})
     {
         SendReqToCpp(id, nullptr, 0);
         EXPECT_TRUE(DrainSend(m_Game).empty()) << id;

@@ -151,12 +151,15 @@ TEST_F(PackageRecordTest, CreatureRecordsComeWholeOrNotAtAll)
         size_t length;
         size_t creatures;
     };
-    const Case cases[] = {{2, 352, 2}, {3, 352, 0}, {0, 352, 0}, {2, 351, 0}, {1, 351, 1}};
+    // The last: the record count's length test passes (168 * 2 < 340) but the second record
+    // would end 12 bytes past what arrived.
+    const Case cases[] = {{2, 352, 2}, {3, 352, 0}, {0, 352, 0}, {2, 340, 0}, {1, 340, 1}};
     for (const Case& c : cases)
     {
         RecordBuilder sized = record;
         sized.Put(14, 2, c.count).Resize(c.length);
         WireFields fields = ReceiveOne(1117, sized.Record());
+        EXPECT_NE(DebugLog().find("Size of TvrInfo_ST:168"), std::string::npos);
         const std::vector<std::string> creatures = WireBytesList(fields, 8);
         ASSERT_EQ(creatures.size(), c.creatures) << c.count << " in " << c.length;
         uint64_t value = 0;

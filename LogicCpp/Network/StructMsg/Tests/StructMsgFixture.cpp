@@ -78,6 +78,11 @@ std::string StructMsgTest::ErrorLog() const
     return ReadFile(Folder() + "/CppError_" + GetSysTimeStr("%Y%m%d") + ".log");
 }
 
+std::string StructMsgTest::DebugLog() const
+{
+    return ReadFile(Folder() + "/CppLog_" + GetSysTimeStr("%Y%m%d") + ".log");
+}
+
 uint64_t StructMsgTest::Expected(const std::vector<unsigned char>& record, const LayoutRow& row, unsigned base)
 {
     uint64_t value = RecordValue(record, base + row.offset, row.width);

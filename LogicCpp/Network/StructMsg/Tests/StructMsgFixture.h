@@ -56,6 +56,7 @@ protected:
     // The one record a request sends under id (the test fails otherwise).
     std::vector<unsigned char> RequestOne(short id, const google::protobuf::MessageLite& message);
     std::string ErrorLog() const;
+    std::string DebugLog() const;
 
     // For each row, records of recordSize holding only that row's bytes (its top bit, then all
     // ones) go through the connection; every row's field must be present in the bridge message
