@@ -10,6 +10,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingThreadAttach.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 namespace ScriptingTesting
 {
@@ -135,6 +136,8 @@ void ScriptingManagerTest::SetUp()
     Object::AllocateAndAssignInstanceID(m_Manager);
     FillCommonScriptingClasses(m_Manager->GetCommonClasses());
     m_Manager->RebuildClassIDToScriptingClass();
+    // The engine library of these tests holds few of the table's classes: not a fault here.
+    CapturedLog missingCoreEntries;
     FillCoreScriptingClasses();
 }
 
