@@ -8,6 +8,7 @@
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/StackTraceInfo.h"
 #include "Runtime/Scripting/Tests/ScriptingFixture.h"
 #include "Runtime/Scripting/Tests/StoredDataWriter.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -264,6 +265,39 @@ TEST_F(MonoManagerAssemblyTest, AReloadTellsTheEngineLibraryAndTheReloadListener
     EXPECT_FALSE(log.Contains("FindAnyObjectOfType<MonoBehaviour>"));
     EXPECT_EQ(gDomainReloads, 2);
     GlobalCallbacks::Get().didReloadMonoDomain.Unregister(&CountDomainReload);
+}
+
+MonoObject* StripEveryFrame(MonoMethod*, MonoObject*, void**)
+{
+    return mono_string_new_wrapper("stripped");
+}
+
+MonoObject* FailToStrip(MonoMethod*, MonoObject*, void**)
+{
+    throw System::InvalidOperationException("cannot strip");
+}
+
+TEST_F(MonoManagerAssemblyTest, StackTracesArePostprocessedByTheEngineLibrary)
+{
+    const std::string trace = "Game.Mover:Update () (at Assets/Mover.cs:12)\n";
+    std::string stripped;
+    PostprocessStacktrace(trace.c_str(), stripped);
+    EXPECT_EQ(stripped, trace) << "before the engine library is loaded";
+
+    ASSERT_EQ(ReloadWithEngineAndScript(), MonoManager::kEverythingLoaded);
+    MonoMethod* postprocess = GetCoreScriptingClasses().stackTraceUtilityPostprocessStacktrace.method;
+    ASSERT_NE(postprocess, nullptr);
+    PostprocessStacktrace(trace.c_str(), stripped);
+    EXPECT_EQ(stripped, trace);
+    postprocess->invoker = &StripEveryFrame;
+    PostprocessStacktrace(trace.c_str(), stripped);
+    EXPECT_EQ(stripped, "stripped");
+    postprocess->invoker = &FailToStrip;
+    CapturedLog log;
+    PostprocessStacktrace(trace.c_str(), stripped);
+    EXPECT_EQ(stripped, trace);
+    EXPECT_EQ(log.Count("Failed to postprocess stacktrace"), 1u);
+    EXPECT_FALSE(log.Contains("cannot strip"));
 }
 
 // The manager as data of version 1 stored it.
