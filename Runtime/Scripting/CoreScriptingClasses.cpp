@@ -185,10 +185,10 @@ void FillCoreScriptingEntry(CoreScriptingClasses& table, const CoreScriptingEntr
 }
 
 // Before any table exists (no engine assembly loaded yet) readers see every entry null.
+// Never written: the loading thread may read it while the main thread does.
 CoreScriptingClasses& EmptyCoreScriptingClasses()
 {
     static CoreScriptingClasses s_Empty;
-    s_Empty = CoreScriptingClasses();
     return s_Empty;
 }
 } // namespace

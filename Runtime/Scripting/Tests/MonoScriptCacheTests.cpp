@@ -2,6 +2,7 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Scripting/CachedSerializationData.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
@@ -370,6 +371,22 @@ TEST_F(MonoScriptCacheTest, InstanceMethodsMarkedAsRemoteCallsReachTheNetworking
         Script("RemoteUnheard", {{"Ping", METHOD_ATTRIBUTE_PUBLIC, {}, nullptr, nullptr, nullptr, {rpc}}}), nullptr);
     EXPECT_TRUE(RecordedRPCMethods().empty());
     cache->Release();
+}
+
+TEST_F(MonoScriptCacheTest, TheFirstPublishedSerializationCacheStaysAndGoesWithTheCache)
+{
+    MonoScriptCache* cache = AcquireMonoScriptCache(Script("Serialized", {}), nullptr);
+    EXPECT_EQ(cache->GetSerializationCache(), nullptr);
+    auto* first = new CachedSerializationData();
+    first->entries[0].signature = {1, 0};
+    first->entryCount = 1;
+    EXPECT_EQ(cache->PublishSerializationCache(first), first);
+    // A later build loses: it is deleted and the published one answered.
+    EXPECT_EQ(cache->PublishSerializationCache(new CachedSerializationData()), first);
+    EXPECT_EQ(cache->GetSerializationCache(), first);
+    EXPECT_EQ(first->Get({1, 0}), &first->entries[0].commands);
+    EXPECT_EQ(first->Get({7, 1}), nullptr);
+    cache->Release(); // the last owner: the data goes with the cache
 }
 
 using MonoScriptCacheThreaded = MonoScriptCacheTest;
