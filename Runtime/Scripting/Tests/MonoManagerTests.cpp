@@ -142,8 +142,10 @@ TEST_F(MonoManagerAssemblyTest, ASecondReloadLogsItsErrorAndReloads)
     ASSERT_EQ(ReloadWithEngineAndScript(), MonoManager::kEverythingLoaded);
     MonoImage* engine = m_Manager->GetScriptImage(MonoManager::kEngineAssembly);
     CapturedLog log;
-    EXPECT_EQ(m_Manager->ReloadAssembly(), MonoManager::kEverythingLoaded);
+    // The awake reloads whatever its mode.
+    m_Manager->AwakeFromLoad(AwakeFromLoadMode(3));
     EXPECT_EQ(log.Count("Reload Assembly may not be called multiple times in the player"), 1u);
+    EXPECT_EQ(log.Count("- Completed reload"), 1u);
     EXPECT_EQ(m_Manager->GetScriptImage(MonoManager::kEngineAssembly), engine);
     EXPECT_EQ(m_Manager->GetScriptImage(2), m_ScriptImage);
     EXPECT_EQ(m_Manager->GetAssemblyIndexFromImage(m_ScriptImage), 2);
