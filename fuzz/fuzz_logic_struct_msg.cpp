@@ -24,8 +24,9 @@ public:
     unsigned char* Buf() { return m_Buf; }
 };
 
-const short kStructMsgIds[] = {1012, 1123, 1015, 1004, 1128, 1041, 1006, 1014, 1053,
-                               1009, 1008, 1108, 1040, 1102, 1117, 1052, 1066};
+const short kStructMsgIds[] = {1012, 1123, 1015, 1004, 1128, 1041, 1006, 1014, 1053, 1009, 1008,
+                               1108, 1040, 1102, 1117, 1052, 1066, 1010, 1017, 1019, 1032, 1106,
+                               1107, 1112, 2036, 2037, 2038, 2045, 2051, 2053, 2056, 2059};
 constexpr unsigned kStructMsgIdCount = sizeof(kStructMsgIds) / sizeof(kStructMsgIds[0]);
 
 int StructFuzzGameConnection()
