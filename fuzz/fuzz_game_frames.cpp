@@ -3,7 +3,6 @@
 // byte's top bit set, each frame then takes the game connection's patched receive path: patch
 // rules (a length byte and the text after the first byte) and the game-record handlers.
 #include "LogicCpp/Base/Singleton.h"
-#include "LogicCpp/GameLogic/GameManager/GameManager.h"
 #include "LogicCpp/Network/BufAdjustMgr.h"
 #include "fuzz/LogicFuzzSandbox.h"
 #include "game/Network/NetFrameReader.h"
@@ -21,18 +20,6 @@
 
 namespace
 {
-int FramesFuzzGameConnection()
-{
-    static int index = -1;
-    if (index < 0)
-    {
-        LogicFuzzStart();
-        index = CreateNetWork(true, false, false);
-        LogicCpp::Singleton<LogicCpp::GameManager>::Instance()->SetNetworkIndex(std::to_string(index));
-    }
-    return index;
-}
-
 // The game records' bridge messages and the answers they queue are taken, as the client does.
 void DrainFramesFuzzQueues(int game)
 {
@@ -52,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t start = 1;
     if (patched)
     {
-        game = FramesFuzzGameConnection();
+        game = LogicFuzzGameConnection();
         const size_t ruleLength = size > 1 ? std::min<size_t>(data[1], size - 2) : 0;
         LogicCpp::Singleton<LogicCpp::BufAdjustMgr>::Instance()->ParseInfo(
             std::string(reinterpret_cast<const char*>(data + 2), size > 1 ? ruleLength : 0));

@@ -39,14 +39,6 @@ const std::vector<LayoutRow> kAction2Layout = {
     {18, 2, false, 5}, {20, 4, false, 6}, {20, 4, false, 7}, {20, 2, false, 8},  {22, 2, false, 9},
 };
 
-std::vector<uint64_t> NumbersOf(const WireFields& fields, int number)
-{
-    std::vector<uint64_t> values;
-    const auto range = fields.equal_range(number);
-    for (auto it = range.first; it != range.second; ++it)
-        values.push_back(it->second.number);
-    return values;
-}
 } // namespace
 
 TEST_F(ActionAndAttribRecordTest, NumbersFollowTheirLayouts)
@@ -70,8 +62,8 @@ TEST_F(ActionAndAttribRecordTest, AttributeEntriesComeInRecordOrder)
     ASSERT_EQ(entries.size(), 2u);
     WireFields second;
     ASSERT_TRUE(DecodeWire(entries[1], second));
-    EXPECT_EQ(NumbersOf(second, 1), std::vector<uint64_t>{2});
-    EXPECT_EQ(NumbersOf(second, 2), std::vector<uint64_t>{200});
+    EXPECT_EQ(WireNumbers(second, 1), std::vector<uint64_t>{2});
+    EXPECT_EQ(WireNumbers(second, 2), std::vector<uint64_t>{200});
 
     // Bytes 8 to 23 of a creature record are not read.
     RecordBuilder creature(36);
@@ -80,7 +72,7 @@ TEST_F(ActionAndAttribRecordTest, AttributeEntriesComeInRecordOrder)
     ASSERT_EQ(WireBytesList(fields, 4).size(), 1u);
 
     fields = ReceiveOne(1017, RecordBuilder(8).Put(0, 4, 9).Record());
-    EXPECT_EQ(NumbersOf(fields, 2), std::vector<uint64_t>{0});
+    EXPECT_EQ(WireNumbers(fields, 2), std::vector<uint64_t>{0});
     EXPECT_TRUE(WireBytesList(fields, 3).empty());
 }
 
@@ -163,29 +155,29 @@ TEST_F(ActionAndAttribRecordTest, DataArrayReadingsAndRequest)
 {
     const std::vector<unsigned char> record = {0x22, 0x01, 0x01, 0x00, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0};
     WireFields fields = ReceiveOne(2036, record);
-    EXPECT_EQ(NumbersOf(fields, 1), std::vector<uint64_t>{290});
-    EXPECT_EQ(NumbersOf(fields, 2), std::vector<uint64_t>{1});
-    EXPECT_EQ(NumbersOf(fields, 3), std::vector<uint64_t>{255});
-    EXPECT_EQ(NumbersOf(fields, 4), std::vector<uint64_t>{4294967295u});
-    EXPECT_EQ(NumbersOf(fields, 5), std::vector<uint64_t>{65535});
-    EXPECT_EQ(NumbersOf(fields, 6), std::vector<uint64_t>{4294967295u});
-    EXPECT_EQ(NumbersOf(fields, 7), std::vector<uint64_t>{65535});
-    EXPECT_EQ(NumbersOf(fields, 8), std::vector<uint64_t>{65535});
-    EXPECT_EQ(NumbersOf(fields, 9), std::vector<uint64_t>{65535});
+    EXPECT_EQ(WireNumbers(fields, 1), std::vector<uint64_t>{290});
+    EXPECT_EQ(WireNumbers(fields, 2), std::vector<uint64_t>{1});
+    EXPECT_EQ(WireNumbers(fields, 3), std::vector<uint64_t>{255});
+    EXPECT_EQ(WireNumbers(fields, 4), std::vector<uint64_t>{4294967295u});
+    EXPECT_EQ(WireNumbers(fields, 5), std::vector<uint64_t>{65535});
+    EXPECT_EQ(WireNumbers(fields, 6), std::vector<uint64_t>{4294967295u});
+    EXPECT_EQ(WireNumbers(fields, 7), std::vector<uint64_t>{65535});
+    EXPECT_EQ(WireNumbers(fields, 8), std::vector<uint64_t>{65535});
+    EXPECT_EQ(WireNumbers(fields, 9), std::vector<uint64_t>{65535});
 
     // Three 32-bit elements: each reading keeps the elements of its width that were received.
     RecordBuilder longs(16);
     longs.Put(0, 2, 289).Put(2, 1, 3).Put(4, 4, 0xFFFFFFFEu).Put(8, 4, 2).Put(12, 4, 3);
     fields = ReceiveOne(2036, longs.Record());
-    EXPECT_EQ(NumbersOf(fields, 7), (std::vector<uint64_t>{0xFFFFFFFEu, 2, 3}));
-    EXPECT_EQ(NumbersOf(fields, 8), (std::vector<uint64_t>{~uint64_t{1}, 2, 3}));
-    EXPECT_EQ(NumbersOf(fields, 3).size(), 3u);
-    EXPECT_EQ(NumbersOf(fields, 5).size(), 3u);
-    EXPECT_EQ(NumbersOf(fields, 9).size(), 1u);
+    EXPECT_EQ(WireNumbers(fields, 7), (std::vector<uint64_t>{0xFFFFFFFEu, 2, 3}));
+    EXPECT_EQ(WireNumbers(fields, 8), (std::vector<uint64_t>{~uint64_t{1}, 2, 3}));
+    EXPECT_EQ(WireNumbers(fields, 3).size(), 3u);
+    EXPECT_EQ(WireNumbers(fields, 5).size(), 3u);
+    EXPECT_EQ(WireNumbers(fields, 9).size(), 1u);
 
     fields = ReceiveOne(2036, RecordBuilder(4).Put(0, 2, 7).Record());
     for (int field = 3; field <= 9; ++field)
-        EXPECT_TRUE(NumbersOf(fields, field).empty()) << field;
+        EXPECT_TRUE(WireNumbers(fields, field).empty()) << field;
 
     CppMsgDataArray talent;
     talent.set_ucaction(289);

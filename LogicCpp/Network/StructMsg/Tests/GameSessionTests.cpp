@@ -98,20 +98,6 @@ bool WaitUntil(const std::function<bool()>& done)
     return true;
 }
 
-std::vector<std::vector<std::string>> SessionStrInfos(const std::vector<BridgeRecordCopy>& records, short id)
-{
-    std::vector<std::vector<std::string>> all;
-    for (const BridgeRecordCopy& record : records)
-    {
-        if (record.id != id)
-            continue;
-        CppMsgStrInfo info;
-        EXPECT_TRUE(info.ParseFromString(record.payload));
-        all.emplace_back(info.infos().begin(), info.infos().end());
-    }
-    return all;
-}
-
 void SessionRequest(short id, const google::protobuf::MessageLite& message)
 {
     std::string bytes = message.SerializeAsString();
@@ -202,7 +188,7 @@ protected:
             });
         DrainBridge();
         m_AppLink->Connect();
-        ASSERT_EQ(SessionStrInfos(DrainBridge(), CppMsgId_ConnectResult),
+        ASSERT_EQ(StrInfos(DrainBridge(), CppMsgId_ConnectResult),
                   (std::vector<std::vector<std::string>>{{"success", "AutoLogin"}}));
         m_AppLink->FinishConnect(true);
 
@@ -218,7 +204,7 @@ protected:
         granted.set_connectdata(kSessionConnect);
         granted.set_accountid(kSessionAccount);
         AnswerApp(32, 33, granted);
-        const auto game = SessionStrInfos(Gui(5000, 7, {"LoginGame", "server-1"}), CppMsgId_GameLogin);
+        const auto game = StrInfos(Gui(5000, 7, {"LoginGame", "server-1"}), CppMsgId_GameLogin);
         ASSERT_EQ(game.size(), 1u);
         ASSERT_EQ(game[0].size(), 7u);
         ASSERT_EQ(game[0][0], "success");
