@@ -202,6 +202,10 @@ void GameServer::HandleConnect(const std::string& payload)
     Push(kSimUserInfoId, SimUserInfoRecord(m_Settings.userId));
     for (const auto& [id, record] : m_Settings.afterLogin)
         Push(id, record);
+    for (uint32_t tick : m_Settings.ticksAfterLogin)
+        PushTick(tick);
+    for (uint32_t value : m_Settings.challengesAfterLogin)
+        PushActionChallenge(value);
 }
 
 void GameServer::CheckTickAnswer(const std::string& payload)

@@ -72,6 +72,9 @@ struct GameSimSettings
     int splitPauseMs = 0;
     // Frames pushed once the connect request was accepted, after the user information.
     std::vector<std::pair<uint16_t, std::string>> afterLogin;
+    // Ticks and verification challenges sent once the connect was accepted, after those.
+    std::vector<uint32_t> ticksAfterLogin;
+    std::vector<uint32_t> challengesAfterLogin;
     std::vector<SimVariant> variants;
     // Replies to every request of an id, as ScriptReply sets them.
     std::map<uint16_t, std::vector<GameFrame>> replies;

@@ -71,6 +71,14 @@ bool GameScriptLine(const std::vector<std::string>& words, GameSimSettings& sett
         settings.afterLogin.emplace_back(id, bytes);
         return true;
     }
+    if ((name == "tick" || name == "challenge") && words.size() == 2)
+    {
+        uint32_t value = 0;
+        if (!GameScriptU32(words[1], value))
+            return false;
+        (name == "tick" ? settings.ticksAfterLogin : settings.challengesAfterLogin).push_back(value);
+        return true;
+    }
     if (name == "reply" && words.size() == 4)
     {
         uint16_t request = 0, reply = 0;

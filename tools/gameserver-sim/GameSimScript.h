@@ -7,6 +7,7 @@
 //   maxframe <bytes>                       longest client frame taken (8 to 65535)
 //   split <bytes> <pause ms>               output in writes of at most that many bytes
 //   afterlogin <id> <hex>                  a record pushed once the connect was accepted
+//   tick <value>, challenge <value>        a tick or a verification challenge sent after those
 //   reply <request id> <reply id> <hex>    answer each request of that id with this record
 //   variant <id> toclient|fromclient <offset> <extra> [<count offset> <count width>
 //           <list start> <entry size>]     a variant layout (filler bytes at offset)

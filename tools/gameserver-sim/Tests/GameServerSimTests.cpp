@@ -125,11 +125,15 @@ TEST(GameServerSimTest, ConnectIsCheckedAndAnsweredWithTheUserInformation)
 
 TEST(GameServerSimTest, TicksAndChallengesAreChecked)
 {
-    GameServer server(TestSettings());
+    GameSimSettings settings = TestSettings();
+    settings.ticksAfterLogin = {9};
+    GameServer server(settings);
     server.OnConnect();
     GameTestClient client;
     client.Send(server, 1052, Connect(500, 0xC0FFEE));
-    server.PushTick(9);
+    const std::vector<GameFrame> sent = client.Read(server.TakeToClient());
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].id, 1012);
     server.PushActionChallenge(0xABCD);
     const uint32_t clock = 1234;
     const uint32_t answer = clock ^ (9u * 9u + LogicCpp::MsgGameTick::kTickAddend);
@@ -230,10 +234,11 @@ TEST(GameServerSimTest, ScriptDirectives)
 {
     GameSimSettings settings;
     std::string error;
-    ASSERT_TRUE(ReadGameScript("account 500 0xC0FFEE # granted\nuser 77\nchangecode 3 auto\nmaxframe 600\n"
-                               "split 1 0\nafterlogin 1017 0100000000000000\nreply 1066 1006 -\n"
-                               "variant 2045 toclient 4 2 4 4 8 8\nvariant 1112 fromclient 52 4\n",
-                               settings, error))
+    ASSERT_TRUE(
+        ReadGameScript("account 500 0xC0FFEE # granted\nuser 77\nchangecode 3 auto\nmaxframe 600\n"
+                       "split 1 0\nafterlogin 1017 0100000000000000\nreply 1066 1006 -\ntick 5\nchallenge 0x99\n"
+                       "variant 2045 toclient 4 2 4 4 8 8\nvariant 1112 fromclient 52 4\n",
+                       settings, error))
         << error;
     EXPECT_EQ(settings.accountId, 500u);
     EXPECT_EQ(settings.connectData, 0xC0FFEEu);
@@ -244,6 +249,8 @@ TEST(GameServerSimTest, ScriptDirectives)
     EXPECT_EQ(settings.splitBytes, 1u);
     ASSERT_EQ(settings.afterLogin.size(), 1u);
     EXPECT_EQ(settings.afterLogin[0].second, Le(1, 8));
+    EXPECT_EQ(settings.ticksAfterLogin, std::vector<uint32_t>{5});
+    EXPECT_EQ(settings.challengesAfterLogin, std::vector<uint32_t>{0x99});
     ASSERT_EQ(settings.replies[1066].size(), 1u);
     EXPECT_TRUE(settings.replies[1066][0].payload.empty());
     ASSERT_EQ(settings.variants.size(), 2u);
