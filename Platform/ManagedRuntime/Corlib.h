@@ -49,6 +49,26 @@ struct MissingMethodException : SystemException
 {
     ORVANE_SCRIPT_EXCEPTION(MissingMethodException, SystemException)
 };
+struct FormatException : SystemException
+{
+    ORVANE_SCRIPT_EXCEPTION(FormatException, SystemException)
+};
+struct UriFormatException : FormatException
+{
+    ORVANE_SCRIPT_EXCEPTION(UriFormatException, FormatException)
+};
+struct ArithmeticException : SystemException
+{
+    ORVANE_SCRIPT_EXCEPTION(ArithmeticException, SystemException)
+};
+struct OverflowException : ArithmeticException
+{
+    ORVANE_SCRIPT_EXCEPTION(OverflowException, ArithmeticException)
+};
+struct DivideByZeroException : ArithmeticException
+{
+    ORVANE_SCRIPT_EXCEPTION(DivideByZeroException, ArithmeticException)
+};
 namespace Security
 {
 struct SecurityException : SystemException

@@ -36,8 +36,9 @@ std::string ExceptionClassName(MonoException* exception)
 }
 
 // The message ("Class: message") and stack trace of an exception, as the engine logs them.
-void ExtractStringFromExceptionInternal(MonoException* exception, MonoString** message, MonoString** stackTrace)
+void ExtractStringFromExceptionInternal(MonoObject* exceptionObject, MonoString** message, MonoString** stackTrace)
 {
+    auto* exception = dynamic_cast<MonoException*>(exceptionObject);
     if (exception == nullptr)
         throw System::ArgumentException("ExtractStringFromExceptionInternal called with null exception");
     std::string text = ExceptionClassName(exception);
@@ -86,6 +87,18 @@ void RegisterManagedEngineAssembly()
         .Parent(defaults.exceptionClass)
         .Serializable()
         .CppType<OrvaneException>();
+    ManagedClassBuilder(image, "OrvaneEngine", "MissingComponentException")
+        .Parent(defaults.exceptionClass)
+        .Serializable()
+        .CppType<MissingComponentException>();
+    ManagedClassBuilder(image, "OrvaneEngine", "UnassignedReferenceException")
+        .Parent(defaults.exceptionClass)
+        .Serializable()
+        .CppType<UnassignedReferenceException>();
+    ManagedClassBuilder(image, "OrvaneEngine", "MissingReferenceException")
+        .Parent(defaults.exceptionClass)
+        .Serializable()
+        .CppType<MissingReferenceException>();
 
     // ---- Coroutines and wait instructions ----
     MonoClass* yield = ManagedClassBuilder(image, "OrvaneEngine", "YieldInstruction")
@@ -131,6 +144,7 @@ void RegisterManagedEngineAssembly()
     RegisterEngineValueType<LayerMask>(image, "LayerMask");
 
     // ---- Stack traces ----
+    // The least the engine needs; the script API gives the class its whole body.
     ManagedClassBuilder(image, "OrvaneEngine", "StackTraceUtility")
         .Parent(defaults.objectClass)
         .Sealed()

@@ -29,9 +29,42 @@ struct ScriptableObject : Object
 {
 };
 
+// The engine's script exceptions: the same default text, and the result code 0x80004003 in
+// every constructor.
+#define ORVANE_ENGINE_EXCEPTION(TYPE)                                                                                  \
+    TYPE() : TYPE(kEngineExceptionDefaultMessage) {}                                                                   \
+    explicit TYPE(std::string message, ScriptRef<MonoException> inner = nullptr)                                       \
+        : System::Exception(std::move(message), std::move(inner))                                                      \
+    {                                                                                                                  \
+        m_HResult = kEngineExceptionResultCode;                                                                        \
+    }                                                                                                                  \
+    MonoException* Clone() const override                                                                              \
+    {                                                                                                                  \
+        return new TYPE(*this);                                                                                        \
+    }                                                                                                                  \
+    [[noreturn]] void Throw() const override                                                                           \
+    {                                                                                                                  \
+        throw *this;                                                                                                   \
+    }
+
+inline constexpr const char* kEngineExceptionDefaultMessage = "An engine script exception occurred.";
+inline constexpr int32_t kEngineExceptionResultCode = static_cast<int32_t>(0x80004003u);
+
 struct OrvaneException : System::Exception
 {
-    ORVANE_SCRIPT_EXCEPTION(OrvaneException, System::Exception)
+    ORVANE_ENGINE_EXCEPTION(OrvaneException)
+};
+struct MissingComponentException : System::Exception
+{
+    ORVANE_ENGINE_EXCEPTION(MissingComponentException)
+};
+struct UnassignedReferenceException : System::Exception
+{
+    ORVANE_ENGINE_EXCEPTION(UnassignedReferenceException)
+};
+struct MissingReferenceException : System::Exception
+{
+    ORVANE_ENGINE_EXCEPTION(MissingReferenceException)
 };
 
 struct YieldInstruction : MonoObject

@@ -283,6 +283,25 @@ void ManagedClassBuilder::MapCppType(const std::type_info& type)
 
 MonoMethod* ManagedClassBuilder::AddMethod(const MethodSpec& spec)
 {
+    // A class declares a name and parameter list once: declaring it again replaces the code
+    // (a later library giving a stand-in's method its whole body).
+    for (std::unique_ptr<MonoMethod>& existing : m_Class->methods)
+    {
+        if (existing->name != spec.name || existing->signature.params.size() != spec.params.size())
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < spec.params.size(); ++i)
+            same = same &&
+                   existing->signature.params[i] == (spec.params[i] != nullptr ? &spec.params[i]->byvalType : nullptr);
+        if (!same)
+            continue;
+        existing->flags = spec.flags;
+        existing->signature.hasThis = (spec.flags & METHOD_ATTRIBUTE_STATIC) == 0;
+        existing->signature.returnType = spec.returnClass != nullptr ? &spec.returnClass->byvalType : nullptr;
+        existing->invoker = spec.invoker;
+        existing->userData = spec.userData;
+        return existing.get();
+    }
     auto method = std::make_unique<MonoMethod>();
     method->name = spec.name;
     method->klass = m_Class;

@@ -17,6 +17,8 @@ void FillCoreScriptingClasses()
 {
     gCoreScriptingClasses.extractStringFromExceptionInternal = Scripting::GetMethod(
         "OrvaneEngine.dll", "OrvaneEngine", "StackTraceUtility", "ExtractStringFromExceptionInternal");
+    gCoreScriptingClasses.postprocessStacktrace =
+        Scripting::GetMethod("OrvaneEngine.dll", "OrvaneEngine", "StackTraceUtility", "PostprocessStacktrace");
     CoreScriptingClasses& core = gCoreScriptingClasses;
     const char* engine = "OrvaneEngine.dll";
     core.monoBehaviour = OptionalType(engine, "OrvaneEngine", "MonoBehaviour");

@@ -7,6 +7,8 @@ struct CoreScriptingClasses
 {
     // StackTraceUtility.ExtractStringFromExceptionInternal(exception, out message, out trace)
     ScriptingMethodMono extractStringFromExceptionInternal;
+    // StackTraceUtility.PostprocessStacktrace(trace, strip) -> cleaned trace
+    ScriptingMethodMono postprocessStacktrace;
     // The classes the script caches test against.
     ScriptingClassPtr monoBehaviour = nullptr;
     ScriptingClassPtr scriptableObject = nullptr;

@@ -2,6 +2,7 @@
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoException.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -76,7 +77,29 @@ void ExceptionToLineAndPath(const std::string& stackTrace, int& line, std::strin
 
 void PostprocessStacktrace(const char* stackTrace, std::string& stripped)
 {
-    stripped = stackTrace != nullptr ? stackTrace : "";
+    const ScriptingMethodMono& postprocess = GetCoreScriptingClasses().postprocessStacktrace;
+    if (GetScriptingManagerPtr() == nullptr || postprocess.IsNull())
+    {
+        stripped = stackTrace != nullptr ? stackTrace : "";
+        return;
+    }
+    stripped.clear();
+    if (mono_thread_current() == nullptr)
+    {
+        ErrorString("Thread is not attached to scripting runtime");
+        return;
+    }
+    MonoString* text = mono_string_new_wrapper(stackTrace != nullptr ? stackTrace : "");
+    bool strip = true;
+    void* arguments[2] = {text, &strip};
+    ScriptingExceptionPtr thrown = nullptr;
+    ScriptingObjectPtr result = mono_runtime_invoke(postprocess.method, nullptr, arguments, &thrown);
+    if (thrown != nullptr)
+    {
+        printf_console("Failed to postprocess stacktrace\n");
+        return;
+    }
+    stripped = scripting_cpp_string_for(static_cast<ScriptingStringPtr>(result));
 }
 
 void scripting_stack_trace_info_for(ScriptingExceptionPtr exception, StackTraceInfo& info)
