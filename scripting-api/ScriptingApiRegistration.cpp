@@ -1,10 +1,14 @@
 #include "scripting-api/ScriptingApiRegistration.h"
 
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "scripting-api/ObjectRef.h"
 #include "scripting-api/StackTraceUtility.h"
+#include "scripting-api/TrackedReference.h"
 
 void RegisterScriptingApiClasses()
 {
     RegisterManagedEngineAssembly();
     OrvaneEngine::StackTraceUtility::Register();
+    OrvaneEngine::ObjectRefBase::Register();
+    OrvaneEngine::TrackedReference::Register();
 }

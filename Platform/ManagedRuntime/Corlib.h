@@ -28,6 +28,8 @@ struct ArgumentNullException : ArgumentException
 struct NullReferenceException : SystemException
 {
     ORVANE_SCRIPT_EXCEPTION(NullReferenceException, SystemException)
+    // The text of the exception a member call on a null reference raises.
+    static constexpr const char* kNullReferenceMessage = "Object reference not set to an instance of an object";
 };
 struct IndexOutOfRangeException : SystemException
 {

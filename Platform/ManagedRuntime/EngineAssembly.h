@@ -6,15 +6,18 @@
 // without C++ types.
 #include "Platform/ManagedRuntime/Corlib.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace OrvaneEngine
 {
-// The managed wrapper of a native engine object; its first two fields are the engine's.
+// The managed wrapper of a native engine object; its first two fields are the engine's. It is
+// the one slot every script reference to the native object goes through: the engine clears
+// both fields when the native object is deleted, and script code reads them without a lock.
 struct Object : MonoObject
 {
-    int32_t m_InstanceID = 0;    // the native object's instance ID; 0 for none
-    void* m_CachedPtr = nullptr; // the native object while the wrapper is bound
+    std::atomic<int32_t> m_InstanceID{0};    // the native object's instance ID; 0 for none
+    std::atomic<void*> m_CachedPtr{nullptr}; // the native object while the wrapper is bound
 };
 struct Component : Object
 {
