@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/StackTraceUtility.h"
+#include "scripting-api/Time.h"
 #include "scripting-api/TrackedReference.h"
 
 void RegisterScriptingApiClasses()
@@ -11,4 +12,5 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::StackTraceUtility::Register();
     OrvaneEngine::ObjectRefBase::Register();
     OrvaneEngine::TrackedReference::Register();
+    OrvaneEngine::Time::Register();
 }
