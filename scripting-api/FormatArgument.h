@@ -45,6 +45,9 @@ public:
     FormatArgument(const char* text) : m_Kind(text != nullptr ? Kind::Text : Kind::Null), m_Text(text ? text : "") {}
     FormatArgument(std::string_view text) : m_Kind(Kind::Text), m_Text(text) {}
     FormatArgument(const std::string& text) : m_Kind(Kind::Text), m_Text(text) {}
+    // Other pointers (an argument array among them) would silently become booleans.
+    FormatArgument(const void*) = delete;
+    FormatArgument(const FormatArgument*) = delete;
     FormatArgument(MonoObject* object) : m_Kind(object != nullptr ? Kind::Object : Kind::Null), m_Pointer(object) {}
     template<class T,
              std::enable_if_t<std::is_same_v<decltype(std::declval<const T&>().ToString()), std::string>, int> = 0>

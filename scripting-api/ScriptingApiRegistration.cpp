@@ -1,7 +1,9 @@
 #include "scripting-api/ScriptingApiRegistration.h"
 
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "scripting-api/DebugLogHandler.h"
 #include "scripting-api/ObjectRef.h"
+#include "scripting-api/OrvaneLogWriter.h"
 #include "scripting-api/StackTraceUtility.h"
 #include "scripting-api/Time.h"
 #include "scripting-api/TrackedReference.h"
@@ -13,4 +15,6 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::ObjectRefBase::Register();
     OrvaneEngine::TrackedReference::Register();
     OrvaneEngine::Time::Register();
+    OrvaneEngine::DebugLogHandler::Register();
+    OrvaneEngine::OrvaneLogWriter::Register();
 }
