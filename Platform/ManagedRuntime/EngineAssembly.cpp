@@ -29,6 +29,15 @@ MonoClass* RegisterEngineValueType(MonoImage* image, const char* name)
     return ManagedClassBuilder(image, "OrvaneEngine", name).ValueType(sizeof(T)).Sealed().Serializable().CppType<T>();
 }
 
+template<class T>
+void RegisterEngineException(MonoImage* image, const char* name)
+{
+    ManagedClassBuilder(image, "OrvaneEngine", name)
+        .Parent(mono_orvane_defaults().exceptionClass)
+        .Serializable()
+        .CppType<T>();
+}
+
 std::string ExceptionClassName(MonoException* exception)
 {
     MonoClass* klass = mono_object_get_class(exception);
@@ -83,22 +92,10 @@ void RegisterManagedEngineAssembly()
     ManagedClassBuilder(image, "OrvaneEngine", "Collision").Parent(defaults.objectClass);
     ManagedClassBuilder(image, "OrvaneEngine", "Collision2D").Parent(defaults.objectClass);
 
-    ManagedClassBuilder(image, "OrvaneEngine", "OrvaneException")
-        .Parent(defaults.exceptionClass)
-        .Serializable()
-        .CppType<OrvaneException>();
-    ManagedClassBuilder(image, "OrvaneEngine", "MissingComponentException")
-        .Parent(defaults.exceptionClass)
-        .Serializable()
-        .CppType<MissingComponentException>();
-    ManagedClassBuilder(image, "OrvaneEngine", "UnassignedReferenceException")
-        .Parent(defaults.exceptionClass)
-        .Serializable()
-        .CppType<UnassignedReferenceException>();
-    ManagedClassBuilder(image, "OrvaneEngine", "MissingReferenceException")
-        .Parent(defaults.exceptionClass)
-        .Serializable()
-        .CppType<MissingReferenceException>();
+    RegisterEngineException<OrvaneException>(image, "OrvaneException");
+    RegisterEngineException<MissingComponentException>(image, "MissingComponentException");
+    RegisterEngineException<UnassignedReferenceException>(image, "UnassignedReferenceException");
+    RegisterEngineException<MissingReferenceException>(image, "MissingReferenceException");
 
     // ---- Coroutines and wait instructions ----
     MonoClass* yield = ManagedClassBuilder(image, "OrvaneEngine", "YieldInstruction")

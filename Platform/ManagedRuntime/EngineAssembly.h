@@ -41,14 +41,7 @@ struct ScriptableObject : Object
     {                                                                                                                  \
         m_HResult = kEngineExceptionResultCode;                                                                        \
     }                                                                                                                  \
-    MonoException* Clone() const override                                                                              \
-    {                                                                                                                  \
-        return new TYPE(*this);                                                                                        \
-    }                                                                                                                  \
-    [[noreturn]] void Throw() const override                                                                           \
-    {                                                                                                                  \
-        throw *this;                                                                                                   \
-    }
+    ORVANE_SCRIPT_EXCEPTION_COPIES(TYPE)
 
 inline constexpr const char* kEngineExceptionDefaultMessage = "An engine script exception occurred.";
 inline constexpr int32_t kEngineExceptionResultCode = static_cast<int32_t>(0x80004003u);

@@ -34,13 +34,8 @@ struct MonoException : MonoObject
     int32_t m_HResult = static_cast<int32_t>(0x80131500u);
 };
 
-// The members every exception class declares: the two constructors, Clone and Throw.
-#define ORVANE_SCRIPT_EXCEPTION(TYPE, BASE)                                                                            \
-    TYPE() = default;                                                                                                  \
-    explicit TYPE(std::string message, ScriptRef<MonoException> inner = nullptr)                                       \
-        : BASE(std::move(message), std::move(inner))                                                                   \
-    {                                                                                                                  \
-    }                                                                                                                  \
+// Clone and Throw of an exception class: copies of its own C++ type.
+#define ORVANE_SCRIPT_EXCEPTION_COPIES(TYPE)                                                                           \
     MonoException* Clone() const override                                                                              \
     {                                                                                                                  \
         return new TYPE(*this);                                                                                        \
@@ -49,3 +44,12 @@ struct MonoException : MonoObject
     {                                                                                                                  \
         throw *this;                                                                                                   \
     }
+
+// The members every exception class declares: the two constructors, Clone and Throw.
+#define ORVANE_SCRIPT_EXCEPTION(TYPE, BASE)                                                                            \
+    TYPE() = default;                                                                                                  \
+    explicit TYPE(std::string message, ScriptRef<MonoException> inner = nullptr)                                       \
+        : BASE(std::move(message), std::move(inner))                                                                   \
+    {                                                                                                                  \
+    }                                                                                                                  \
+    ORVANE_SCRIPT_EXCEPTION_COPIES(TYPE)

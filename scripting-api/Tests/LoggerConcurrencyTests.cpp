@@ -42,23 +42,29 @@ TEST(LoggerConcurrent, ThreadsLogWhileTheSettingsAndTheHandlerChange)
                 }
             });
     std::vector<std::shared_ptr<CountingHandler>> handlers{first};
-    for (int round = 0; round < 200; ++round)
+    auto logged = [&handlers]
+    {
+        int total = 0;
+        for (const auto& handler : handlers)
+            total += handler->entries.load();
+        return total;
+    };
+    // Changes the settings until the writers have logged a good deal meanwhile.
+    for (int round = 0; round < 200 || logged() < 2000; ++round)
     {
         logger.set_filterLogType(round % 2 == 0 ? LogType::Warning : LogType::Log);
         logger.set_logEnabled(round % 5 != 0);
         if (round % 20 == 0)
         {
-            handlers.push_back(std::make_shared<CountingHandler>());
-            logger.set_logHandler(handlers.back());
+            if (handlers.size() < 16)
+                handlers.push_back(std::make_shared<CountingHandler>());
+            logger.set_logHandler(handlers[static_cast<size_t>(round / 20) % handlers.size()]);
         }
         std::this_thread::yield();
     }
     stop.store(true, std::memory_order_release);
     for (std::thread& writer : writers)
         writer.join();
-    int total = 0;
-    for (const auto& handler : handlers)
-        total += handler->entries.load();
-    EXPECT_GT(total, 0);
+    EXPECT_GE(logged(), 2000);
 }
 } // namespace
