@@ -102,15 +102,15 @@ StackFrame FrameOf(const ScriptFrameRecord& record, bool needFileInfo)
         frame.hasMethod = true;
         frame.method = DescribeRegisteredMethod(*record.method);
     }
-    else if (record.function != nullptr)
+    else if (record.source != nullptr)
     {
         frame.hasMethod = true;
-        frame.method = DescribeCppFunction(record.function);
+        frame.method = DescribeCppFunction(record.source->function);
     }
-    if (needFileInfo && record.file != nullptr)
+    if (needFileInfo && record.source != nullptr && record.source->file != nullptr)
     {
-        frame.fileName = record.file;
-        frame.line = static_cast<int>(record.line);
+        frame.fileName = record.source->file;
+        frame.line = static_cast<int>(record.source->line);
     }
     return frame;
 }

@@ -8,12 +8,18 @@
 #include <cstdint>
 #include <string>
 
+// Where a script frame's scope stands; one constant per ORVANE_SCRIPT_FRAME() site.
+struct ScriptSourcePosition
+{
+    const char* function; // the C++ signature
+    const char* file;
+    uint32_t line;
+};
+
 struct ScriptFrameRecord
 {
-    MonoMethod* method = nullptr;   // an invoked method; null for a frame a script pushed
-    const char* function = nullptr; // a script frame's C++ signature
-    const char* file = nullptr;     // null when the frame has no source position
-    uint32_t line = 0;
+    MonoMethod* method = nullptr;                 // an invoked method; null for a frame a script pushed
+    const ScriptSourcePosition* source = nullptr; // a script frame's position
 };
 
 namespace ScriptFrames
@@ -26,10 +32,12 @@ struct ThreadRecord
     int depth = 0;
 };
 
+// Constant-initialised, so a push reaches it without a guard or a wrapper call.
+constinit inline thread_local ThreadRecord t_ScriptFrameRecord;
+
 inline ThreadRecord& Current()
 {
-    thread_local ThreadRecord t_Record;
-    return t_Record;
+    return t_ScriptFrameRecord;
 }
 
 inline void Push(const ScriptFrameRecord& frame)
@@ -52,7 +60,7 @@ const ScriptFrameRecord& RecordedFrame(int innermostIndex);
 class InvokeScope
 {
 public:
-    explicit InvokeScope(MonoMethod* method) { Push({method, nullptr, nullptr, 0}); }
+    explicit InvokeScope(MonoMethod* method) { Push({method, nullptr}); }
     ~InvokeScope() { Pop(); }
     InvokeScope(const InvokeScope&) = delete;
     InvokeScope& operator=(const InvokeScope&) = delete;
@@ -61,7 +69,7 @@ public:
 class SourceScope
 {
 public:
-    SourceScope(const char* function, const char* file, uint32_t line) { Push({nullptr, function, file, line}); }
+    explicit SourceScope(const ScriptSourcePosition& where) { Push({nullptr, &where}); }
     ~SourceScope() { Pop(); }
     SourceScope(const SourceScope&) = delete;
     SourceScope& operator=(const SourceScope&) = delete;
@@ -78,5 +86,7 @@ std::string RawStackTrace();
 // the end of the scope. (The clang of the fuzz build has no std::source_location with this
 // standard library, so the position comes from the preprocessor.)
 #define ORVANE_SCRIPT_FRAME()                                                                                          \
-    ::ScriptFrames::SourceScope ORVANE_SCRIPT_FRAME_JOIN(orvaneScriptFrame, __LINE__)(__PRETTY_FUNCTION__, __FILE__,   \
-                                                                                      __LINE__)
+    static const ::ScriptSourcePosition ORVANE_SCRIPT_FRAME_JOIN(orvaneScriptPosition, __LINE__){__PRETTY_FUNCTION__,  \
+                                                                                                 __FILE__, __LINE__};  \
+    ::ScriptFrames::SourceScope ORVANE_SCRIPT_FRAME_JOIN(orvaneScriptFrame, __LINE__)(                                 \
+        ORVANE_SCRIPT_FRAME_JOIN(orvaneScriptPosition, __LINE__))

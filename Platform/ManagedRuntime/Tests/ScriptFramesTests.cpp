@@ -47,7 +47,8 @@ TEST(ScriptFrames, CppSignaturesBecomeTypeMethodAndParameterNames)
 
 TEST(ScriptFrames, EachThreadKeepsItsOwnRecord)
 {
-    ScriptFrames::SourceScope outer("void Game::A::Run()", "/src/A.cpp", 3);
+    static const ScriptSourcePosition position{"void Game::A::Run()", "/src/A.cpp", 3};
+    ScriptFrames::SourceScope outer(position);
     EXPECT_EQ(ScriptFrames::RawStackTrace(), "Game.A:Run () in: /src/A.cpp:3\n");
     std::string other = "unset";
     std::thread([&] { other = ScriptFrames::RawStackTrace(); }).join();
