@@ -183,10 +183,14 @@ void AppendComposite(std::string& out, std::string_view format, const FormatArgu
                 alignment = -alignment;
             SkipFormatSpaces(format, i);
         }
-        itemFormat.clear();
+        // The item's format is a view of the pattern unless it holds escaped braces.
+        std::string_view itemFormatView;
         if (i < format.size() && format[i] == ':')
         {
-            for (++i;; ++i)
+            const size_t begin = ++i;
+            bool escaped = false;
+            itemFormat.clear();
+            for (;; ++i)
             {
                 if (i >= format.size())
                     RaiseBadComposite("an item without its closing brace");
@@ -195,6 +199,9 @@ void AppendComposite(std::string& out, std::string_view format, const FormatArgu
                 {
                     if (i + 1 < format.size() && format[i + 1] == f)
                     {
+                        if (!escaped)
+                            itemFormat.assign(format.substr(begin, i - begin));
+                        escaped = true;
                         itemFormat += f;
                         ++i;
                         continue;
@@ -203,8 +210,10 @@ void AppendComposite(std::string& out, std::string_view format, const FormatArgu
                         RaiseBadComposite("an opening brace inside an item's format");
                     break;
                 }
-                itemFormat += f;
+                if (escaped)
+                    itemFormat += f;
             }
+            itemFormatView = escaped ? std::string_view(itemFormat) : format.substr(begin, i - begin);
         }
         if (i >= format.size() || format[i] != '}')
             RaiseBadComposite("an item without its closing brace");
@@ -212,7 +221,7 @@ void AppendComposite(std::string& out, std::string_view format, const FormatArgu
         if (static_cast<size_t>(index) >= count)
             throw System::FormatException("Index (zero based) must be less than the size of the argument list.");
         item.clear();
-        AppendFormattedValue(item, args[index], itemFormat);
+        AppendFormattedValue(item, args[index], itemFormatView);
         const size_t width = static_cast<size_t>(std::abs(alignment));
         const size_t length = CodePointCount(item);
         const size_t padding = width > length ? width - length : 0;
@@ -227,7 +236,6 @@ void AppendComposite(std::string& out, std::string_view format, const FormatArgu
 std::string FormatComposite(std::string_view format, const FormatArgument* args, size_t count)
 {
     std::string out;
-    out.reserve(format.size() + 16 * count);
     AppendComposite(out, format, args, count);
     return out;
 }

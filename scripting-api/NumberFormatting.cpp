@@ -180,7 +180,11 @@ bool ParseStandardFormat(std::string_view format, StandardFormat& standard)
         RaiseBadNumberFormat();
     standard.letter = first;
     if (format.size() > 1)
-        standard.precision = std::stoi(std::string(format.substr(1)));
+    {
+        standard.precision = 0;
+        for (size_t i = 1; i < format.size(); ++i)
+            standard.precision = standard.precision * 10 + (format[i] - '0');
+    }
     return true;
 }
 
