@@ -13,6 +13,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
@@ -41,6 +42,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_BuildSettings();
     RegisterClass_TextAsset();
     RegisterClass_MonoScript();
+    RegisterClass_MonoManager();
 }
 
 namespace

@@ -4,7 +4,9 @@
 #include "Platform/ManagedRuntime/MonoException.h"
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Utilities/FileVFS/File.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -77,24 +79,22 @@ void ExceptionToLineAndPath(const std::string& stackTrace, int& line, std::strin
 
 void PostprocessStacktrace(const char* stackTrace, std::string& stripped)
 {
-    const ScriptingMethodMono& postprocess = GetCoreScriptingClasses().postprocessStacktrace;
-    if (GetScriptingManagerPtr() == nullptr || postprocess.IsNull())
-    {
-        stripped = stackTrace != nullptr ? stackTrace : "";
+    stripped = stackTrace != nullptr ? stackTrace : "";
+    const ScriptingMethodMono& postprocess = GetCoreScriptingClasses().stackTraceUtilityPostprocessStacktrace;
+    if (GetMonoManagerPtr() == nullptr || postprocess.IsNull())
         return;
-    }
-    stripped.clear();
-    if (mono_thread_current() == nullptr)
+    if (scripting_thread_current() == nullptr)
     {
         ErrorString("Thread is not attached to scripting runtime");
         return;
     }
-    MonoString* text = mono_string_new_wrapper(stackTrace != nullptr ? stackTrace : "");
-    bool strip = true;
-    void* arguments[2] = {text, &strip};
-    ScriptingExceptionPtr thrown = nullptr;
-    ScriptingObjectPtr result = mono_runtime_invoke(postprocess.method, nullptr, arguments, &thrown);
-    if (thrown != nullptr)
+    ScriptingInvocation invocation(postprocess);
+    invocation.arguments.AddString(stripped);
+    invocation.arguments.AddBoolean(true);
+    invocation.logException = false;
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr result = invocation.Invoke(&exception);
+    if (exception != nullptr)
     {
         printf_console("Failed to postprocess stacktrace\n");
         return;
