@@ -340,5 +340,14 @@ TEST_F(ManagedRuntimeTest, DeclaringAMethodAgainReplacesItsCodeAndKeepsOverloads
     MonoObject* result = mono_runtime_invoke(run, nullptr, args, &exception);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(*static_cast<int*>(mono_object_unbox(result)), 40);
+
+    // A method known by name only takes the first body declared for that name.
+    MonoMethod* placeholder = builder.AddMethod({"Later", METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_STATIC});
+    builder.Method<&RebindProbe::First>("Later");
+    EXPECT_EQ(MethodOf(builder, "Later"), placeholder);
+    ASSERT_EQ(mono_signature_get_param_count(mono_method_signature(placeholder)), 1u);
+    result = mono_runtime_invoke(placeholder, nullptr, args, &exception);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(*static_cast<int*>(mono_object_unbox(result)), 5);
 }
 } // namespace
