@@ -23,7 +23,7 @@ namespace
 using OrvaneEngine::Debug;
 using OrvaneEngine::FormatArgument;
 using OrvaneEngine::Logger;
-using OrvaneEngine::LogType;
+using ScriptLogType = OrvaneEngine::LogType;
 using OrvaneEngine::ObjectRefBase;
 
 struct EngineEntry
@@ -57,7 +57,7 @@ void RecordCallbackEntry(const std::string& message, const std::string&, ::LogTy
 // What a logger handed its handler.
 struct RecordingHandler : OrvaneEngine::ILogHandler
 {
-    void LogFormat(LogType logType, const ObjectRefBase&, std::string_view format,
+    void LogFormat(ScriptLogType logType, const ObjectRefBase&, std::string_view format,
                    std::span<const FormatArgument> args) override
     {
         std::string text = std::to_string(static_cast<int>(logType)) + " " + std::string(format);
@@ -111,15 +111,17 @@ TEST_F(DebugLogTest, TheFilterLetsThroughTypesUpToItsLevelAndAlwaysExceptions)
     auto handler = std::make_shared<RecordingHandler>();
     Logger logger(handler);
     ScriptRef<MonoException> exception(new System::Exception("boom"));
-    const LogType types[] = {LogType::Error, LogType::Assert, LogType::Warning, LogType::Log, LogType::Exception};
+    const ScriptLogType types[] = {ScriptLogType::Error, ScriptLogType::Assert, ScriptLogType::Warning,
+                                   ScriptLogType::Log, ScriptLogType::Exception};
     for (bool enabled : {true, false})
-        for (LogType level : {LogType::Error, LogType::Assert, LogType::Warning, LogType::Log})
-            for (LogType type : types)
+        for (ScriptLogType level :
+             {ScriptLogType::Error, ScriptLogType::Assert, ScriptLogType::Warning, ScriptLogType::Log})
+            for (ScriptLogType type : types)
             {
                 logger.set_logEnabled(enabled);
                 logger.set_filterLogType(level);
                 handler->entries.clear();
-                const bool expected = enabled && (type <= level || type == LogType::Exception);
+                const bool expected = enabled && (type <= level || type == ScriptLogType::Exception);
                 EXPECT_EQ(logger.IsLogTypeAllowed(type), expected);
                 logger.Log(type, "m");
                 logger.LogFormat(type, "{0}", std::span<const FormatArgument>());
@@ -135,13 +137,13 @@ TEST_F(DebugLogTest, TheLoggerHandsFixedPatternsAndTheScriptsOwnFormats)
     auto handler = std::make_shared<RecordingHandler>();
     Logger logger(handler);
     CountedMessage counted;
-    logger.Log(LogType::Warning, "a {0} brace");
-    logger.Log(LogType::Error, nullptr);
+    logger.Log(ScriptLogType::Warning, "a {0} brace");
+    logger.Log(ScriptLogType::Error, nullptr);
     logger.Log("Net", 42);
     logger.LogWarning("Net", counted);
     logger.LogError("Net", "down", ObjectRefBase());
     const FormatArgument args[] = {1, 2.5};
-    logger.LogFormat(LogType::Log, "{0}/{1}", args);
+    logger.LogFormat(ScriptLogType::Log, "{0}/{1}", args);
     EXPECT_EQ(handler->entries, (std::vector<std::string>{"2 {0} [a {0} brace]", "0 {0} [Null]",
                                                           "3 {0}: {1} [Net] [42]", "2 {0}: {1} [Net] [counted]",
                                                           "0 {0}: {1} [Net] [down]", "3 {0}/{1} [1] [2.5]"}));
@@ -149,10 +151,10 @@ TEST_F(DebugLogTest, TheLoggerHandsFixedPatternsAndTheScriptsOwnFormats)
     // A logger made without a handler drops everything until it is enabled; then the next
     // entry that passes finds no handler.
     Logger bare;
-    bare.Log(LogType::Error, "dropped");
+    bare.Log(ScriptLogType::Error, "dropped");
     bare.set_logEnabled(true);
-    bare.Log(LogType::Log, "filtered out at level Error");
-    EXPECT_THROW(bare.Log(LogType::Error, "no handler"), System::NullReferenceException);
+    bare.Log(ScriptLogType::Log, "filtered out at level Error");
+    EXPECT_THROW(bare.Log(ScriptLogType::Error, "no handler"), System::NullReferenceException);
 }
 
 TEST_F(DebugLogTest, EachMemberReachesTheEngineLogWithItsModeContextAndText)
@@ -186,10 +188,10 @@ TEST_F(DebugLogTest, EachMemberReachesTheEngineLogWithItsModeContextAndText)
          kLogTypeAssert},
         {"Assert message", [&] { Debug::Assert(false, "m", context); }, "m", 0x204000, id, kLogTypeAssert},
         {"AssertFormat", [] { Debug::AssertFormat(false, "f{0}", 9); }, "f9", 0x204000, 0, kLogTypeAssert},
-        {"type 5", [] { OrvaneEngine::DebugLogHandler::Internal_Log(LogType(5), "five", nullptr); }, "five", 0x204000,
-         0, kLogTypeAssert},
-        {"type 7", [] { OrvaneEngine::DebugLogHandler::Internal_Log(LogType(7), "seven", nullptr); }, "seven", 0x204000,
-         0, kLogTypeAssert},
+        {"type 5", [] { OrvaneEngine::DebugLogHandler::Internal_Log(ScriptLogType(5), "five", nullptr); }, "five",
+         0x204000, 0, kLogTypeAssert},
+        {"type 7", [] { OrvaneEngine::DebugLogHandler::Internal_Log(ScriptLogType(7), "seven", nullptr); }, "seven",
+         0x204000, 0, kLogTypeAssert},
     };
     for (const Case& c : cases)
     {
@@ -231,14 +233,14 @@ TEST_F(DebugLogTest, TheDefaultLoggersSettingsChooseWhatReachesTheLog)
     struct Case
     {
         bool enabled;
-        LogType level;
+        ScriptLogType level;
         const char* expected; // which of Log, Warning, Assertion, Error, Exception logged
     };
     const Case cases[] = {
-        {true, LogType::Warning, "-WAEX"},
-        {true, LogType::Error, "---EX"},
-        {true, LogType::Log, "LWAEX"},
-        {false, LogType::Log, "-----"},
+        {true, ScriptLogType::Warning, "-WAEX"},
+        {true, ScriptLogType::Error, "---EX"},
+        {true, ScriptLogType::Log, "LWAEX"},
+        {false, ScriptLogType::Log, "-----"},
     };
     for (const Case& c : cases)
     {

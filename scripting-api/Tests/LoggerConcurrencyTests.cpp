@@ -11,11 +11,11 @@ namespace
 {
 using OrvaneEngine::FormatArgument;
 using OrvaneEngine::Logger;
-using OrvaneEngine::LogType;
+using ScriptLogType = OrvaneEngine::LogType;
 
 struct CountingHandler : OrvaneEngine::ILogHandler
 {
-    void LogFormat(LogType, const OrvaneEngine::ObjectRefBase&, std::string_view format,
+    void LogFormat(ScriptLogType, const OrvaneEngine::ObjectRefBase&, std::string_view format,
                    std::span<const FormatArgument> args) override
     {
         if (!OrvaneEngine::OrvaneString::Format(format, args).empty())
@@ -37,8 +37,8 @@ TEST(LoggerConcurrent, ThreadsLogWhileTheSettingsAndTheHandlerChange)
             {
                 while (!stop.load(std::memory_order_acquire))
                 {
-                    logger.Log(LogType::Warning, "tag", t);
-                    logger.Log(LogType::Log, "message");
+                    logger.Log(ScriptLogType::Warning, "tag", t);
+                    logger.Log(ScriptLogType::Log, "message");
                 }
             });
     std::vector<std::shared_ptr<CountingHandler>> handlers{first};
@@ -52,7 +52,7 @@ TEST(LoggerConcurrent, ThreadsLogWhileTheSettingsAndTheHandlerChange)
     // Changes the settings until the writers have logged a good deal meanwhile.
     for (int round = 0; round < 200 || logged() < 2000; ++round)
     {
-        logger.set_filterLogType(round % 2 == 0 ? LogType::Warning : LogType::Log);
+        logger.set_filterLogType(round % 2 == 0 ? ScriptLogType::Warning : ScriptLogType::Log);
         logger.set_logEnabled(round % 5 != 0);
         if (round % 20 == 0)
         {
