@@ -1,5 +1,6 @@
 #include "Platform/ManagedRuntime/Corlib.h"
 
+#include "Platform/ManagedRuntime/Console.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Platform/ManagedRuntime/MonoArray.h"
@@ -91,8 +92,20 @@ void RegisterManagedCorlib()
                                                              invalidOperation);
     RegisterCorlibException<System::InvalidCastException>(image, "System", "InvalidCastException", systemException);
     RegisterCorlibException<System::MissingMethodException>(image, "System", "MissingMethodException", systemException);
+    MonoClass* format =
+        RegisterCorlibException<System::FormatException>(image, "System", "FormatException", systemException);
+    RegisterCorlibException<System::UriFormatException>(image, "System", "UriFormatException", format);
+    MonoClass* arithmetic =
+        RegisterCorlibException<System::ArithmeticException>(image, "System", "ArithmeticException", systemException);
+    RegisterCorlibException<System::OverflowException>(image, "System", "OverflowException", arithmetic);
+    RegisterCorlibException<System::DivideByZeroException>(image, "System", "DivideByZeroException", arithmetic);
     RegisterCorlibException<System::Security::SecurityException>(image, "System.Security", "SecurityException",
                                                                  systemException);
+
+    ManagedClassBuilder(image, "System.IO", "TextWriter")
+        .Parent(object)
+        .Abstract()
+        .AlsoCppType<System::IO::TextWriter>();
 
     // ---- Interfaces and collections ----
     ManagedClassBuilder(image, "System", "IDisposable")

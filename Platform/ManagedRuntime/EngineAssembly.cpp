@@ -29,6 +29,15 @@ MonoClass* RegisterEngineValueType(MonoImage* image, const char* name)
     return ManagedClassBuilder(image, "OrvaneEngine", name).ValueType(sizeof(T)).Sealed().Serializable().CppType<T>();
 }
 
+template<class T>
+void RegisterEngineException(MonoImage* image, const char* name)
+{
+    ManagedClassBuilder(image, "OrvaneEngine", name)
+        .Parent(mono_orvane_defaults().exceptionClass)
+        .Serializable()
+        .CppType<T>();
+}
+
 std::string ExceptionClassName(MonoException* exception)
 {
     MonoClass* klass = mono_object_get_class(exception);
@@ -36,8 +45,9 @@ std::string ExceptionClassName(MonoException* exception)
 }
 
 // The message ("Class: message") and stack trace of an exception, as the engine logs them.
-void ExtractStringFromExceptionInternal(MonoException* exception, MonoString** message, MonoString** stackTrace)
+void ExtractStringFromExceptionInternal(MonoObject* exceptionObject, MonoString** message, MonoString** stackTrace)
 {
+    auto* exception = dynamic_cast<MonoException*>(exceptionObject);
     if (exception == nullptr)
         throw System::ArgumentException("ExtractStringFromExceptionInternal called with null exception");
     std::string text = ExceptionClassName(exception);
@@ -82,10 +92,10 @@ void RegisterManagedEngineAssembly()
     ManagedClassBuilder(image, "OrvaneEngine", "Collision").Parent(defaults.objectClass);
     ManagedClassBuilder(image, "OrvaneEngine", "Collision2D").Parent(defaults.objectClass);
 
-    ManagedClassBuilder(image, "OrvaneEngine", "OrvaneException")
-        .Parent(defaults.exceptionClass)
-        .Serializable()
-        .CppType<OrvaneException>();
+    RegisterEngineException<OrvaneException>(image, "OrvaneException");
+    RegisterEngineException<MissingComponentException>(image, "MissingComponentException");
+    RegisterEngineException<UnassignedReferenceException>(image, "UnassignedReferenceException");
+    RegisterEngineException<MissingReferenceException>(image, "MissingReferenceException");
 
     // ---- Coroutines and wait instructions ----
     MonoClass* yield = ManagedClassBuilder(image, "OrvaneEngine", "YieldInstruction")
@@ -131,6 +141,7 @@ void RegisterManagedEngineAssembly()
     RegisterEngineValueType<LayerMask>(image, "LayerMask");
 
     // ---- Stack traces ----
+    // The least the engine needs; the script API gives the class its whole body.
     ManagedClassBuilder(image, "OrvaneEngine", "StackTraceUtility")
         .Parent(defaults.objectClass)
         .Sealed()
