@@ -290,7 +290,7 @@ size_t SwapStreamAlongTypeTree(const TypeTreeIterator& node, uint8_t* bytes, siz
 
 void AddSerializedFileObject(SerializedFileDescription& file, Object& object, int64_t localID)
 {
-    const int classID = object.GetClassID();
+    const int classID = object.GetClassIDVirtualInternal();
     const TypeTree* tree = nullptr;
     for (const SerializedFileWriterType& type : file.types)
         if (type.classID == classID)
