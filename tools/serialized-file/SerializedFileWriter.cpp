@@ -216,8 +216,9 @@ std::vector<uint8_t> WriteSerializedFile(const SerializedFileDescription& file, 
         for (size_t i = 0; i < file.objects.size(); ++i)
         {
             where.objectStarts.push_back(where.dataOffset + relativeStarts[i]);
-            std::memcpy(out.data() + where.objectStarts.back(), file.objects[i].bytes.data(),
-                        file.objects[i].bytes.size());
+            if (!file.objects[i].bytes.empty())
+                std::memcpy(out.data() + where.objectStarts.back(), file.objects[i].bytes.data(),
+                            file.objects[i].bytes.size());
         }
         out[16] = file.bigEndian ? 1 : 0;
     }
@@ -230,7 +231,8 @@ std::vector<uint8_t> WriteSerializedFile(const SerializedFileDescription& file, 
         {
             const uint32_t start = dataStart + relativeStarts[i];
             where.objectStarts.push_back(start);
-            std::memcpy(out.data() + start, file.objects[i].bytes.data(), file.objects[i].bytes.size());
+            if (!file.objects[i].bytes.empty())
+                std::memcpy(out.data() + start, file.objects[i].bytes.data(), file.objects[i].bytes.size());
             // Stored starts are relative to the file start here (data offset 0).
             uint8_t* field = meta.data.data() + startFields[i];
             uint32_t value = start;

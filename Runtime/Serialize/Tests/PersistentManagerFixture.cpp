@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <mutex>
 
 namespace PersistentManagerTesting
 {
@@ -17,6 +18,18 @@ ORVANE_IMPLEMENT_OBJECT_SERIALIZE(StoredManager)
 
 bool gDereferenceWhileReading = false;
 
+namespace
+{
+// The loading thread and the main thread both record.
+std::mutex gStoredJournalMutex;
+
+void AppendToStoredJournal(const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(gStoredJournalMutex);
+    Journal().push_back(line);
+}
+} // namespace
+
 std::vector<std::string>& Journal()
 {
     static std::vector<std::string> s_Journal;
@@ -25,17 +38,18 @@ std::vector<std::string>& Journal()
 
 void RecordAwake(const StoredFields& fields, int mode)
 {
-    Journal().push_back("awake " + std::to_string(fields.value) + " " + std::to_string(mode));
+    AppendToStoredJournal("awake " + std::to_string(fields.value) + " " + std::to_string(mode));
 }
 
 void RecordDereference(const PPtr<Object>& reference)
 {
-    Journal().push_back(std::string("dereferenced ") + (reference.operator->() ? "object" : "null"));
+    const bool found = reference.operator->() != nullptr;
+    AppendToStoredJournal(std::string("dereferenced ") + (found ? "object" : "null"));
 }
 
 void RecordThreadedAwake(const StoredFields& fields)
 {
-    Journal().push_back("threaded " + std::to_string(fields.value));
+    AppendToStoredJournal("threaded " + std::to_string(fields.value));
 }
 
 void RegisterStoredClasses()

@@ -18,7 +18,8 @@
 
 namespace PersistentManagerTesting
 {
-// What the recording objects saw: "awake <value> <mode>", "threaded <value>".
+// What the recording objects saw: "awake <value> <mode>", "threaded <value>". Read it only
+// while no loading thread runs.
 std::vector<std::string>& Journal();
 
 // When set, reading the fields dereferences the followed reference (a read inside a read).
