@@ -47,6 +47,10 @@ public:
     // False when the bytes ended before the tree did.
     bool Walk(const TypeTreeIterator& node, int depth, std::string& out)
     {
+        // Elements of size 0 consume no bytes: a budget of visited nodes bounds forged counts.
+        if (m_Budget == 0)
+            return false;
+        --m_Budget;
         const TypeTreeNode& record = node.GetNode();
         const std::string type = node.Type() ? node.Type() : "";
         bool ok = true;
@@ -183,6 +187,7 @@ private:
 
     const std::vector<uint8_t>& m_Bytes;
     size_t m_Position = 0;
+    size_t m_Budget = 1000000;
     bool m_Swap;
     bool m_Json;
 };

@@ -1,6 +1,7 @@
 #include "SerializedFileWriter.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferUtility.h"
 
@@ -318,4 +319,26 @@ void AddSerializedFileObject(SerializedFileDescription& file, Object& object, in
     if (file.bigEndian)
         SwapStreamAlongTypeTree(tree->Root(), stored.bytes.data(), stored.bytes.size(), 0);
     file.objects.push_back(std::move(stored));
+}
+
+void AddSerializedFileObjectsOfPath(SerializedFileDescription& file, const std::string& path,
+                                    const std::vector<std::pair<Object*, int64_t>>& objects)
+{
+    PersistentManager* manager = GetPersistentManagerIfExists();
+    if (manager == nullptr)
+    {
+        for (const auto& [object, localID] : objects)
+            AddSerializedFileObject(file, *object, localID);
+        return;
+    }
+    manager->Lock();
+    const int index = manager->InsertPathNameInternal(path, true);
+    manager->SetFileBeingWritten(index);
+    for (const auto& [object, localID] : objects)
+        AddSerializedFileObject(file, *object, localID);
+    manager->SetFileBeingWritten(-1);
+    const std::vector<std::string> externals = manager->GetExternalPathsOfFile(index);
+    manager->Unlock();
+    for (size_t i = file.externals.size(); i < externals.size(); ++i)
+        file.externals.push_back({externals[i], 0, OrvaneGUID()});
 }

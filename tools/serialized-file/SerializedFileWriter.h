@@ -78,3 +78,10 @@ size_t SwapStreamAlongTypeTree(const TypeTreeIterator& node, uint8_t* bytes, siz
 // file holds them (references through the persistent manager's reverse resolution), swapped
 // along the tree for big-endian files.
 void AddSerializedFileObject(SerializedFileDescription& file, Object& object, int64_t localID);
+
+// The objects of the stored file at path, as that file holds them, through the persistent
+// manager's reverse resolution: an object whose instance ID the manager gave for (path, ID)
+// is named as (0, ID), one of another file as (external, ID), and each file named for the
+// first time joins the externals. Without a manager this is AddSerializedFileObject.
+void AddSerializedFileObjectsOfPath(SerializedFileDescription& file, const std::string& path,
+                                    const std::vector<std::pair<Object*, int64_t>>& objects);

@@ -166,4 +166,42 @@ TEST_F(PersistentManagerTest, APathRemapKeepsItsFirstTarget)
     Manager().SetPathRemap("data/one", "/elsewhere");
     EXPECT_EQ(Manager().RemapToAbsolutePath("Data/One"), "/elsewhere");
 }
+TEST_F(PersistentManagerTest, WrittenReferencesNameOtherFilesAsExternalsAndReadBack)
+{
+    WriteStoredFile("other", {{3, 30}});
+    const int otherID = Manager().GetInstanceIDFromPathAndFileID("other", 3);
+    const int aID = Manager().GetInstanceIDFromPathAndFileID("written", 1);
+    const int bID = Manager().GetInstanceIDFromPathAndFileID("written", 2);
+    auto make = [](int instanceID, int value)
+    {
+        auto* thing = static_cast<StoredThing*>(
+            Object::Produce(StoredThing::kClassID, instanceID, kMemBaseObject, kCreateObjectDefault));
+        thing->fields.value = value;
+        return thing;
+    };
+    StoredThing* a = make(aID, 1);
+    StoredThing* b = make(bID, 2);
+    StoredThing* runtime = make(0, 3); // not from any file: stored as null
+    a->fields.strong.SetInstanceID(bID);
+    a->fields.weak.SetInstanceID(otherID);
+    b->fields.weak.SetInstanceID(runtime->GetInstanceID());
+    SerializedFileDescription description;
+    AddSerializedFileObjectsOfPath(description, "written", {{a, 1}, {b, 2}});
+    ASSERT_EQ(description.externals.size(), 1u);
+    EXPECT_EQ(description.externals[0].pathName, "other");
+    UnloadObject(a);
+    UnloadObject(b);
+    WriteBytes("written", WriteSerializedFile(description));
+
+    StoredThing* read = LoadedThing(aID);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->fields.strong.GetInstanceID(), bID);
+    EXPECT_EQ(read->fields.weak.GetInstanceID(), otherID);
+    StoredThing* other = dynamic_object_cast<StoredThing>(read->fields.weak.operator->());
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->fields.value, 30);
+    StoredThing* second = LoadedThing(bID);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->fields.weak.GetInstanceID(), 0);
+}
 } // namespace PersistentManagerTesting
