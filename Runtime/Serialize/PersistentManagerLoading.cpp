@@ -457,7 +457,7 @@ void PersistentManager::IntegrateAllThreadedObjects()
 void PersistentManager::ExtractAwakeFromLoadQueue(AwakeFromLoadQueue& queue)
 {
     IntegrationScope integration(m_IntegrationLock);
-    queue.Reserve(m_ActivationQueue->map.size());
+    // No Reserve: it would make room for the whole batch in each of the ten kind queues.
     for (const auto& [id, data] : m_ActivationQueue->map)
         if (data.object != nullptr)
             queue.Add(*data.object, data.oldType, data.didSafeRead);

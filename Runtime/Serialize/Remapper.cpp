@@ -46,12 +46,13 @@ void Remapper::Remove(int instanceID)
 
 void Remapper::RemoveCompletePathID(int serializedFileIndex, std::vector<int>& removedIDs)
 {
-    SerializedObjectIdentifier first;
-    first.serializedFileIndex = serializedFileIndex;
-    first.localIdentifierInFile = INT64_MIN;
-    auto it = m_SerializedObjectToInstanceID.lower_bound(first);
-    while (it != m_SerializedObjectToInstanceID.end() && it->first.serializedFileIndex == serializedFileIndex)
+    for (auto it = m_SerializedObjectToInstanceID.begin(); it != m_SerializedObjectToInstanceID.end();)
     {
+        if (it->first.serializedFileIndex != serializedFileIndex)
+        {
+            ++it;
+            continue;
+        }
         removedIDs.push_back(it->second);
         m_InstanceIDToSerializedObject.erase(it->second);
         it = m_SerializedObjectToInstanceID.erase(it);
@@ -60,15 +61,9 @@ void Remapper::RemoveCompletePathID(int serializedFileIndex, std::vector<int>& r
 
 void Remapper::GetAllLoadedObjectsAtPath(int serializedFileIndex, std::set<int>& out) const
 {
-    SerializedObjectIdentifier first;
-    first.serializedFileIndex = serializedFileIndex;
-    first.localIdentifierInFile = INT64_MIN;
-    for (auto it = m_SerializedObjectToInstanceID.lower_bound(first);
-         it != m_SerializedObjectToInstanceID.end() && it->first.serializedFileIndex == serializedFileIndex; ++it)
-    {
-        if (Object::IDToPointer(it->second) != nullptr)
-            out.insert(it->second);
-    }
+    for (const auto& [identifier, instanceID] : m_SerializedObjectToInstanceID)
+        if (identifier.serializedFileIndex == serializedFileIndex && Object::IDToPointer(instanceID) != nullptr)
+            out.insert(instanceID);
 }
 
 void Remapper::SetActiveRange(int first, int last, int fileIndex)

@@ -5,8 +5,8 @@
 #include "Runtime/Serialize/LocalSerializedObjectIdentifier.h"
 
 #include <cstdint>
-#include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,6 +22,22 @@ struct SerializedObjectIdentifier
     }
 };
 
+struct SerializedObjectIdentifierHash
+{
+    size_t operator()(const SerializedObjectIdentifier& identifier) const
+    {
+        const uint64_t mixed = uint64_t(identifier.localIdentifierInFile) * 0x9E3779B97F4A7C15ull ^
+                               uint64_t(uint32_t(identifier.serializedFileIndex)) * 0xC2B2AE3D27D4EB4Full;
+        return size_t(mixed ^ (mixed >> 29));
+    }
+};
+
+inline bool operator==(const SerializedObjectIdentifier& a, const SerializedObjectIdentifier& b)
+{
+    return a.serializedFileIndex == b.serializedFileIndex && a.localIdentifierInFile == b.localIdentifierInFile;
+}
+
+// Hash maps: loading looks up every object; only unloading a whole file walks them.
 class Remapper
 {
 public:
@@ -41,8 +57,8 @@ public:
     size_t GetMappedCount() const { return m_InstanceIDToSerializedObject.size(); }
 
 private:
-    std::map<SerializedObjectIdentifier, int> m_SerializedObjectToInstanceID;
-    std::map<int, SerializedObjectIdentifier> m_InstanceIDToSerializedObject;
+    std::unordered_map<SerializedObjectIdentifier, int, SerializedObjectIdentifierHash> m_SerializedObjectToInstanceID;
+    std::unordered_map<int, SerializedObjectIdentifier> m_InstanceIDToSerializedObject;
     int m_HighestInstanceID = 0;
     int m_RangeFirst = 0;
     int m_RangeLast = 0;

@@ -173,13 +173,45 @@ void BM_ProduceOnly(benchmark::State& state)
 }
 BENCHMARK(BM_ProduceOnly)->Unit(benchmark::kMillisecond);
 
+// The file reader alone: every object read by its local ID into an object that exists.
+void BM_SerializedFileReadIntoExistingObjects(benchmark::State& state)
+{
+    BenchWorld& world = World();
+    std::vector<BenchSmallThing*> objects;
+    for (int i = 0; i < kObjectCount; ++i)
+    {
+        objects.push_back(new BenchSmallThing(kMemBaseObject, kCreateObjectFromNonMainThread));
+        Object::CalculateCachedClassID(objects.back());
+    }
+    SerializedFile* file = new SerializedFile();
+    file->InitializeRead(world.path, ResourceImageGroup(), PersistentManager::kCacheBlockSize, 2, 0);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kObjectCount; ++i)
+        {
+            const TypeTree* tree = nullptr;
+            bool safe = false;
+            file->ReadObject(i + 1, 1, true, &tree, &safe, *objects[size_t(i)]);
+        }
+        benchmark::DoNotOptimize(objects.back()->m_ID);
+    }
+    file->Release();
+    for (BenchSmallThing* object : objects)
+        delete object;
+    state.SetItemsProcessed(state.iterations() * kObjectCount);
+}
+BENCHMARK(BM_SerializedFileReadIntoExistingObjects)->Unit(benchmark::kMillisecond);
+
 // The floor: the streamed read of each object's bytes into an object that exists.
 void BM_StreamedReadIntoExistingObjects(benchmark::State& state)
 {
     BenchWorld& world = World();
     std::vector<BenchSmallThing*> objects;
     for (int i = 0; i < kObjectCount; ++i)
+    {
         objects.push_back(new BenchSmallThing(kMemBaseObject, kCreateObjectFromNonMainThread));
+        Object::CalculateCachedClassID(objects.back());
+    }
     MemoryCacheReader cacher(world.objectBytes);
     for (auto _ : state)
     {
