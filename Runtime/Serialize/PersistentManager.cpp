@@ -343,10 +343,7 @@ int PersistentManager::GetSerializedClassID(int instanceID)
 {
     Mutex::AutoLock lock(m_LoadLock);
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
-        return -1;
-    SerializedFile* file =
-        GetSerializedFileInternalIfObjectAvailable(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    SerializedFile* file = FileOfAvailableObjectInternal(instanceID, identifier);
     return file != nullptr ? file->GetClassID(identifier.localIdentifierInFile) : -1;
 }
 

@@ -158,6 +158,8 @@ private:
     friend struct PersistentManagerTestAccess;
 
     void PostLoadStreamNameSpace(StreamNameSpace& entry, int index);
+    // The file of an ID's object when the object can be read from it, else null.
+    SerializedFile* FileOfAvailableObjectInternal(int instanceID, SerializedObjectIdentifier& identifier);
     int GlobalToLocalSerializedFileIndexInternal(int globalIndex);
     void CloseStream(int index, bool dropDestroyedList);
     int OpenOptionsForPath(const std::string& path) const;

@@ -189,6 +189,13 @@ Object* PersistentManager::ReadIntoActivationQueue(SerializedFile& file, const S
 
 // ---- Reading ----
 
+SerializedFile* PersistentManager::FileOfAvailableObjectInternal(int instanceID, SerializedObjectIdentifier& identifier)
+{
+    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return nullptr;
+    return GetSerializedFileInternalIfObjectAvailable(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+}
+
 Object* PersistentManager::ReadObjectThreaded(int instanceID)
 {
     Mutex::AutoLock lock(m_LoadLock);
@@ -199,10 +206,7 @@ Object* PersistentManager::ReadObjectThreaded(int instanceID)
             return found->second.object;
     }
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
-        return nullptr;
-    SerializedFile* file =
-        GetSerializedFileInternalIfObjectAvailable(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    SerializedFile* file = FileOfAvailableObjectInternal(instanceID, identifier);
     if (file == nullptr)
         return nullptr;
     return ReadIntoActivationQueue(*file, identifier, instanceID, true, nullptr);
@@ -256,10 +260,7 @@ Object* PersistentManager::PreallocateObjectThreaded(int instanceID)
             return found->second.object;
     }
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
-        return nullptr;
-    SerializedFile* file =
-        GetSerializedFileInternalIfObjectAvailable(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    SerializedFile* file = FileOfAvailableObjectInternal(instanceID, identifier);
     if (file == nullptr)
         return nullptr;
     ThreadedAwakeData* data = CreateThreadActivationQueueEntry(*file, identifier, instanceID, false);
@@ -294,10 +295,7 @@ void PersistentManager::LoadObjectsThreaded(const int* instanceIDs, int count, L
         if (ids[size_t(i)] == 0)
             continue;
         SerializedObjectIdentifier identifier;
-        if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(ids[size_t(i)], identifier))
-            continue;
-        SerializedFile* file = GetSerializedFileInternalIfObjectAvailable(identifier.serializedFileIndex,
-                                                                          identifier.localIdentifierInFile);
+        SerializedFile* file = FileOfAvailableObjectInternal(ids[size_t(i)], identifier);
         if (file == nullptr)
             continue;
         ReadIntoActivationQueue(*file, identifier, ids[size_t(i)], true, &progress);

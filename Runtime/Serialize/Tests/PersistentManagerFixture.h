@@ -46,39 +46,28 @@ struct StoredFields
 void RecordAwake(const StoredFields& fields, int mode);
 void RecordThreadedAwake(const StoredFields& fields);
 
-// Class 316: an asset kind (awake queue 2).
-class StoredThing : public Object
-{
-    ORVANE_DECLARE_OBJECT(StoredThing, Object, 316, "StoredThing")
-    ORVANE_DECLARE_OBJECT_SERIALIZE()
-public:
-    StoredThing(MemLabelIdentifier label, ObjectCreationMode mode) : Object(label, mode) {}
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        fields.Transfer(transfer);
-    }
-    void AwakeFromLoad(AwakeFromLoadMode mode) override { RecordAwake(fields, mode); }
-    void AwakeFromLoadThreaded() override { RecordThreadedAwake(fields); }
-    StoredFields fields;
-};
+// Both recording classes: the stored fields, recorded awakes.
+#define PERSISTENT_MANAGER_STORED_CLASS(TYPE, PARENT, CLASSID)                                                         \
+    class TYPE : public PARENT                                                                                         \
+    {                                                                                                                  \
+        ORVANE_DECLARE_OBJECT(TYPE, PARENT, CLASSID, #TYPE)                                                            \
+        ORVANE_DECLARE_OBJECT_SERIALIZE()                                                                              \
+    public:                                                                                                            \
+        TYPE(MemLabelIdentifier label, ObjectCreationMode mode) : PARENT(label, mode) {}                               \
+        template<class TransferFunction>                                                                               \
+        void Transfer(TransferFunction& transfer)                                                                      \
+        {                                                                                                              \
+            fields.Transfer(transfer);                                                                                 \
+        }                                                                                                              \
+        void AwakeFromLoad(AwakeFromLoadMode mode) override { RecordAwake(fields, mode); }                             \
+        void AwakeFromLoadThreaded() override { RecordThreadedAwake(fields); }                                         \
+        StoredFields fields;                                                                                           \
+    };
 
-// Class 317: the same fields on a game manager (awake queue 0).
-class StoredManager : public GameManager
-{
-    ORVANE_DECLARE_OBJECT(StoredManager, GameManager, 317, "StoredManager")
-    ORVANE_DECLARE_OBJECT_SERIALIZE()
-public:
-    StoredManager(MemLabelIdentifier label, ObjectCreationMode mode) : GameManager(label, mode) {}
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        fields.Transfer(transfer);
-    }
-    void AwakeFromLoad(AwakeFromLoadMode mode) override { RecordAwake(fields, mode); }
-    void AwakeFromLoadThreaded() override { RecordThreadedAwake(fields); }
-    StoredFields fields;
-};
+// Class 316: an asset kind (awake queue 2); class 317: a game manager (awake queue 0).
+PERSISTENT_MANAGER_STORED_CLASS(StoredThing, Object, 316)
+PERSISTENT_MANAGER_STORED_CLASS(StoredManager, GameManager, 317)
+#undef PERSISTENT_MANAGER_STORED_CLASS
 
 void RegisterStoredClasses();
 
