@@ -102,7 +102,9 @@ private:
         uint32_t count = 0;
         if (!Take(&count, 4))
             return false;
-        const TypeTreeIterator element = node.Children().Next();
+        // A stored array node holds its size, then its element; a forged one may hold neither.
+        const TypeTreeIterator sizeNode = node.Children();
+        const TypeTreeIterator element = sizeNode.IsNull() ? TypeTreeIterator() : sizeNode.Next();
         if (element.IsNull())
             return false;
         // An element takes at least one byte unless its stored size is 0: a forged count of

@@ -271,7 +271,10 @@ size_t SwapStreamAlongTypeTree(const TypeTreeIterator& node, uint8_t* bytes, siz
         std::memcpy(&count, bytes + position, 4);
         std::reverse(bytes + position, bytes + position + 4);
         position += 4;
-        const TypeTreeIterator element = node.Children().Next();
+        const TypeTreeIterator sizeNode = node.Children();
+        const TypeTreeIterator element = sizeNode.IsNull() ? TypeTreeIterator() : sizeNode.Next();
+        if (element.IsNull())
+            return kFailed;
         for (int32_t i = 0; i < count && position != kFailed; ++i)
             position = SwapStreamAlongTypeTree(element, bytes, size, position);
     }
