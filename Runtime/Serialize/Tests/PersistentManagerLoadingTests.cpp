@@ -1,6 +1,9 @@
 // Reading stored objects: the activation queue and early integration, a dereference inside a
 // read, scene ID ranges (and their fallback), progress, no re-reads, 64-bit local IDs,
 // preallocation, reloading and production failures.
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Serialize/BehaviourScriptHook.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/Tests/PersistentManagerFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -9,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace PersistentManagerTesting
 {
@@ -188,5 +192,41 @@ TEST_F(PersistentManagerTest, AClassThatCannotBeProducedIsLoggedAndSkipped)
     EXPECT_EQ(log.Count("Could not produce class with ID 999."), 1u) << log.Text();
     EXPECT_FALSE(Manager().IsObjectAvailable(Manager().GetInstanceIDFromPathAndFileID("unknown", 1)));
     EXPECT_EQ(Manager().LoadFileCompletely("unknown"), 0); // nothing producible, nothing read
+}
+TEST_F(PersistentManagerTest, AScriptLayoutMismatchNamesTheBehavioursScriptWhenItIsKnown)
+{
+    // A stored script component (class 114) four bytes longer than the object reads.
+    SerializedFileDescription description;
+    description.typeTrees = false;
+    StoredThing plain(kMemBaseObject, kCreateObjectDefault);
+    AddSerializedFileObject(description, plain, 1);
+    description.objects[0].classID = kClassMonoBehaviour;
+    description.objects[0].bytes.resize(description.objects[0].bytes.size() + 4);
+    const std::vector<uint8_t> written = WriteSerializedFile(description);
+    dynamic_array<uint8_t> bytes;
+    bytes.assign(written.begin(), written.end());
+    SerializedFile* file = new SerializedFile();
+    ASSERT_EQ(file->InitializeRead(std::make_unique<MemoryCacheReader>(bytes), ResourceImageGroup(), 0), 0);
+
+    auto* script = static_cast<MonoScript*>(Object::Produce(kClassMonoScript, 0, kMemBaseObject, kCreateObjectDefault));
+    script->InitializeAndRegisterScript("", "Mover", "Game", "Assembly-Game.dll", false);
+    static int s_ScriptID;
+    s_ScriptID = script->GetInstanceID();
+    for (bool known : {false, true})
+    {
+        SetBehaviourScriptInstanceIDHook(known ? [](Object&) { return s_ScriptID; } : nullptr);
+        StoredThing target(kMemBaseObject, kCreateObjectDefault);
+        const TypeTree* tree = nullptr;
+        bool safe = false;
+        CapturedLog log;
+        file->ReadObject(1, 0, true, &tree, &safe, target);
+        EXPECT_TRUE(log.Contains(std::string("A script behaviour (") +
+                                 (known ? "probably Game.Mover?" : "script unknown or not yet loaded") +
+                                 ") has a different serialization layout when loading. (Read 28 bytes but expected "
+                                 "32 bytes)"))
+            << log.Text();
+    }
+    SetBehaviourScriptInstanceIDHook(nullptr);
+    file->Release();
 }
 } // namespace PersistentManagerTesting
