@@ -19,13 +19,13 @@ namespace
 PersistentManager* gPathNamePersistentManager = nullptr;
 
 // Sorted (key, value) vectors: the per-file index maps.
-int FindInIndexMap(const std::vector<std::pair<int, int>>& map, int key)
+int PersistentIndexMapFind(const std::vector<std::pair<int, int>>& map, int key)
 {
     auto it = std::lower_bound(map.begin(), map.end(), std::make_pair(key, INT32_MIN));
     return it != map.end() && it->first == key ? it->second : -1;
 }
 
-void SetInIndexMap(std::vector<std::pair<int, int>>& map, int key, int value)
+void PersistentIndexMapSet(std::vector<std::pair<int, int>>& map, int key, int value)
 {
     auto it = std::lower_bound(map.begin(), map.end(), std::make_pair(key, INT32_MIN));
     if (it != map.end() && it->first == key)
@@ -34,7 +34,7 @@ void SetInIndexMap(std::vector<std::pair<int, int>>& map, int key, int value)
         map.insert(it, std::make_pair(key, value));
 }
 
-bool PathRemapLess(const std::pair<std::string, std::string>& entry, const std::string& path)
+bool PersistentPathRemapLess(const std::pair<std::string, std::string>& entry, const std::string& path)
 {
     return StrICmp(entry.first, path) < 0;
 }
@@ -145,11 +145,11 @@ void PersistentManager::PostLoadStreamNameSpace(StreamNameSpace& entry, int inde
                                         "', which is outside the data folders; it will not be opened.";
             WarningString(message.c_str());
         }
-        SetInIndexMap(m_GlobalToLocal[size_t(index)], global, int(i) + 1);
-        SetInIndexMap(m_LocalToGlobal[size_t(index)], int(i) + 1, global);
+        PersistentIndexMapSet(m_GlobalToLocal[size_t(index)], global, int(i) + 1);
+        PersistentIndexMapSet(m_LocalToGlobal[size_t(index)], int(i) + 1, global);
     }
-    SetInIndexMap(m_GlobalToLocal[size_t(index)], index, 0);
-    SetInIndexMap(m_LocalToGlobal[size_t(index)], 0, index);
+    PersistentIndexMapSet(m_GlobalToLocal[size_t(index)], index, 0);
+    PersistentIndexMapSet(m_LocalToGlobal[size_t(index)], 0, index);
 }
 
 SerializedFile* PersistentManager::GetSerializedFileInternal(const std::string& path)
@@ -275,7 +275,7 @@ std::string PersistentManager::GetLoadErrorMessageFromPath(const std::string& pa
 void PersistentManager::SetPathRemap(const std::string& path, const std::string& absolutePath)
 {
     Mutex::AutoLock lock(m_LoadLock);
-    auto it = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), path, PathRemapLess);
+    auto it = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), path, PersistentPathRemapLess);
     const bool present = it != m_PathRemap.end() && StrICmp(it->first, path) == 0;
     if (absolutePath.empty())
     {
@@ -290,7 +290,7 @@ void PersistentManager::SetPathRemap(const std::string& path, const std::string&
 std::string PersistentManager::RemapToAbsolutePath(const std::string& path)
 {
     Mutex::AutoLock lock(m_LoadLock);
-    auto it = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), path, PathRemapLess);
+    auto it = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), path, PersistentPathRemapLess);
     if (it != m_PathRemap.end() && StrICmp(it->first, path) == 0)
         return it->second;
     return PathToAbsolutePath(path);
@@ -398,7 +398,7 @@ void PersistentManager::LocalSerializedObjectIdentifierToInstanceIDInternal(
         return;
     int global = m_ReadingFile;
     if (identifier.localSerializedFileIndex != 0)
-        global = FindInIndexMap(m_LocalToGlobal[size_t(m_ReadingFile)], identifier.localSerializedFileIndex);
+        global = PersistentIndexMapFind(m_LocalToGlobal[size_t(m_ReadingFile)], identifier.localSerializedFileIndex);
     if (global == -1)
         return;
     SerializedObjectIdentifier target;
@@ -409,24 +409,24 @@ void PersistentManager::LocalSerializedObjectIdentifierToInstanceIDInternal(
 
 int PersistentManager::GlobalToLocalSerializedFileIndexInternal(int globalIndex)
 {
-    const int found = FindInIndexMap(m_GlobalToLocal[size_t(m_WritingFile)], globalIndex);
+    const int found = PersistentIndexMapFind(m_GlobalToLocal[size_t(m_WritingFile)], globalIndex);
     if (found != -1)
         return found;
     const FileIdentifier file = PathIDToFileIdentifierInternal(globalIndex);
     int local = int(m_LocalToGlobal[size_t(m_WritingFile)].size());
     // Index 0 is the file itself; a file being written may not have its own entry yet.
-    if (FindInIndexMap(m_LocalToGlobal[size_t(m_WritingFile)], 0) == -1)
+    if (PersistentIndexMapFind(m_LocalToGlobal[size_t(m_WritingFile)], 0) == -1)
     {
-        SetInIndexMap(m_GlobalToLocal[size_t(m_WritingFile)], m_WritingFile, 0);
-        SetInIndexMap(m_LocalToGlobal[size_t(m_WritingFile)], 0, m_WritingFile);
+        PersistentIndexMapSet(m_GlobalToLocal[size_t(m_WritingFile)], m_WritingFile, 0);
+        PersistentIndexMapSet(m_LocalToGlobal[size_t(m_WritingFile)], 0, m_WritingFile);
         local = int(m_LocalToGlobal[size_t(m_WritingFile)].size());
         if (globalIndex == m_WritingFile)
             return 0;
     }
     if (SerializedFile* stream = m_Streams[size_t(m_WritingFile)].stream)
         local = stream->AddExternalRef(file);
-    SetInIndexMap(m_GlobalToLocal[size_t(m_WritingFile)], globalIndex, local);
-    SetInIndexMap(m_LocalToGlobal[size_t(m_WritingFile)], local, globalIndex);
+    PersistentIndexMapSet(m_GlobalToLocal[size_t(m_WritingFile)], globalIndex, local);
+    PersistentIndexMapSet(m_LocalToGlobal[size_t(m_WritingFile)], local, globalIndex);
     return local;
 }
 

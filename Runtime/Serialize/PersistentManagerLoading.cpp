@@ -23,17 +23,17 @@ struct InstanceIDHashFunctor
 };
 
 // Locks the integration lock for a scope unless the scope hands it over.
-class IntegrationScope
+class PersistentIntegrationScope
 {
 public:
-    explicit IntegrationScope(Mutex& mutex) : m_Mutex(&mutex) { m_Mutex->Lock(); }
-    ~IntegrationScope()
+    explicit PersistentIntegrationScope(Mutex& mutex) : m_Mutex(&mutex) { m_Mutex->Lock(); }
+    ~PersistentIntegrationScope()
     {
         if (m_Mutex != nullptr)
             m_Mutex->Unlock();
     }
-    IntegrationScope(const IntegrationScope&) = delete;
-    IntegrationScope& operator=(const IntegrationScope&) = delete;
+    PersistentIntegrationScope(const PersistentIntegrationScope&) = delete;
+    PersistentIntegrationScope& operator=(const PersistentIntegrationScope&) = delete;
     void Release() { m_Mutex = nullptr; }
 
 private:
@@ -113,7 +113,7 @@ Object* PersistentManager::ProduceObjectInternal(SerializedFile& file, const Ser
         m_ReadingFile = reading;
         Object* scriptObject = nullptr;
         {
-            IntegrationScope integration(m_IntegrationLock);
+            PersistentIntegrationScope integration(m_IntegrationLock);
             auto queued = m_ActivationQueue->map.find(scriptID);
             if (queued != m_ActivationQueue->map.end())
                 scriptObject = queued->second.object;
@@ -136,7 +136,7 @@ PersistentManager::ThreadedAwakeData*
 PersistentManager::CreateThreadActivationQueueEntry(SerializedFile& file, const SerializedObjectIdentifier& identifier,
                                                     int instanceID, bool loadStarted)
 {
-    IntegrationScope integration(m_IntegrationLock);
+    PersistentIntegrationScope integration(m_IntegrationLock);
     auto found = m_ActivationQueue->map.find(instanceID);
     if (found != m_ActivationQueue->map.end())
     {
@@ -156,7 +156,7 @@ PersistentManager::CreateThreadActivationQueueEntry(SerializedFile& file, const 
 
 void PersistentManager::PostReadActivationQueue(int instanceID, const TypeTree* typeTree, bool didSafeRead)
 {
-    IntegrationScope integration(m_IntegrationLock);
+    PersistentIntegrationScope integration(m_IntegrationLock);
     auto found = m_ActivationQueue->map.find(instanceID);
     if (found == m_ActivationQueue->map.end())
         return;
@@ -200,7 +200,7 @@ Object* PersistentManager::ReadObjectThreaded(int instanceID)
 {
     Mutex::AutoLock lock(m_LoadLock);
     {
-        IntegrationScope integration(m_IntegrationLock);
+        PersistentIntegrationScope integration(m_IntegrationLock);
         auto found = m_ActivationQueue->map.find(instanceID);
         if (found != m_ActivationQueue->map.end() && found->second.loadStarted)
             return found->second.object;
@@ -254,7 +254,7 @@ Object* PersistentManager::PreallocateObjectThreaded(int instanceID)
     if (Object* loaded = Object::IDToPointer(instanceID))
         return loaded;
     {
-        IntegrationScope integration(m_IntegrationLock);
+        PersistentIntegrationScope integration(m_IntegrationLock);
         auto found = m_ActivationQueue->map.find(instanceID);
         if (found != m_ActivationQueue->map.end())
             return found->second.object;
@@ -270,7 +270,7 @@ Object* PersistentManager::PreallocateObjectThreaded(int instanceID)
 void PersistentManager::CheckInstanceIDsLoaded(int* instanceIDs, int count)
 {
     {
-        IntegrationScope integration(m_IntegrationLock);
+        PersistentIntegrationScope integration(m_IntegrationLock);
         for (int i = 0; i < count; ++i)
             if (m_ActivationQueue->map.find(instanceIDs[i]) != m_ActivationQueue->map.end())
                 instanceIDs[i] = 0;
@@ -408,7 +408,7 @@ void PersistentManager::LoadRemainingPreallocatedObjectsInternal()
     {
         std::vector<int> pending;
         {
-            IntegrationScope integration(m_IntegrationLock);
+            PersistentIntegrationScope integration(m_IntegrationLock);
             for (const auto& [id, data] : m_ActivationQueue->map)
                 if (!data.loadStarted)
                     pending.push_back(id);
@@ -421,7 +421,7 @@ void PersistentManager::LoadRemainingPreallocatedObjectsInternal()
             {
                 // Its object cannot be read (the file went away): it stays empty but counts as
                 // read, so the loop ends and the object is still integrated.
-                IntegrationScope integration(m_IntegrationLock);
+                PersistentIntegrationScope integration(m_IntegrationLock);
                 auto found = m_ActivationQueue->map.find(id);
                 if (found != m_ActivationQueue->map.end())
                 {
@@ -436,7 +436,7 @@ void PersistentManager::LoadRemainingPreallocatedObjectsInternal()
 void PersistentManager::LoadAndIntegrateAllPreallocatedObjects()
 {
     Mutex::AutoLock lock(m_LoadLock);
-    IntegrationScope integration(m_IntegrationLock);
+    PersistentIntegrationScope integration(m_IntegrationLock);
     while (!m_ActivationQueue->map.empty())
     {
         LoadRemainingPreallocatedObjectsInternal();
@@ -454,7 +454,7 @@ void PersistentManager::IntegrateAllThreadedObjects()
 
 void PersistentManager::ExtractAwakeFromLoadQueue(AwakeFromLoadQueue& queue)
 {
-    IntegrationScope integration(m_IntegrationLock);
+    PersistentIntegrationScope integration(m_IntegrationLock);
     // No Reserve: it would make room for the whole batch in each of the ten kind queues.
     for (const auto& [id, data] : m_ActivationQueue->map)
         if (data.object != nullptr)
@@ -464,7 +464,7 @@ void PersistentManager::ExtractAwakeFromLoadQueue(AwakeFromLoadQueue& queue)
 
 void PersistentManager::ExtractAwakeFromLoadQueue(const int* instanceIDs, int count, AwakeFromLoadQueue& queue)
 {
-    IntegrationScope integration(m_IntegrationLock);
+    PersistentIntegrationScope integration(m_IntegrationLock);
     for (int i = 0; i < count; ++i)
     {
         auto found = m_ActivationQueue->map.find(instanceIDs[i]);
@@ -478,28 +478,28 @@ void PersistentManager::ExtractAwakeFromLoadQueue(const int* instanceIDs, int co
 
 void PersistentManager::ExtractTimeSliceAwakeFromLoadQueue(std::vector<int>& instanceIDs)
 {
-    IntegrationScope integration(m_IntegrationLock);
+    PersistentIntegrationScope integration(m_IntegrationLock);
     for (const auto& [id, data] : m_ActivationQueue->map)
         instanceIDs.push_back(id);
 }
 
 Object* PersistentManager::GetFromActivationQueue(int instanceID)
 {
-    IntegrationScope integration(m_IntegrationLock);
+    PersistentIntegrationScope integration(m_IntegrationLock);
     auto found = m_ActivationQueue->map.find(instanceID);
     return found != m_ActivationQueue->map.end() ? found->second.object : nullptr;
 }
 
 Object* PersistentManager::GetPartiallyLoadedObject(int instanceID)
 {
-    IntegrationScope integration(m_IntegrationLock);
+    PersistentIntegrationScope integration(m_IntegrationLock);
     auto found = m_ActivationQueue->map.find(instanceID);
     return found != m_ActivationQueue->map.end() && found->second.completedThreadAwake ? found->second.object : nullptr;
 }
 
 size_t PersistentManager::GetActivationQueueSize()
 {
-    IntegrationScope integration(m_IntegrationLock);
+    PersistentIntegrationScope integration(m_IntegrationLock);
     return m_ActivationQueue->map.size();
 }
 

@@ -161,7 +161,7 @@ private:
                 type.rfind("SInt", 0) == 0 || type == "int" || type == "char" || type == "short" || type == "long long";
             uint64_t value = 0;
             std::memcpy(&value, raw, size_t(size));
-            if (isSigned && size < 8 && (value >> (size * 8 - 1)) & 1)
+            if (isSigned && size > 0 && size < 8 && (value >> (size * 8 - 1)) & 1)
                 value |= ~uint64_t(0) << (size * 8);
             if (isSigned)
                 std::snprintf(text, sizeof(text), "%" PRId64, int64_t(value));
