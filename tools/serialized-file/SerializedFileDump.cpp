@@ -29,6 +29,15 @@ std::string DumpQuoted(const std::string& text)
     return out + "\"";
 }
 
+// A log entry as the engine's log hands it out, without the location it appends.
+std::string DumpLogText(const std::string& entry)
+{
+    std::string text = entry.substr(0, entry.find("\n \n(Filename:"));
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
 std::string DumpNumber(int64_t value)
 {
     return std::to_string(value);
@@ -226,14 +235,14 @@ std::string DumpSerializedFile(SerializedFile* file, int result, const std::vect
     {
         out += "{\"result\": " + DumpNumber(result) + ", \"log\": [";
         for (size_t i = 0; i < log.size(); ++i)
-            out += (i ? ", " : "") + DumpQuoted(log[i]);
+            out += (i ? ", " : "") + DumpQuoted(DumpLogText(log[i]));
         out += "]";
     }
     else
     {
         out += "result " + DumpNumber(result) + "\n";
         for (const std::string& line : log)
-            out += "log " + line + (line.empty() || line.back() != '\n' ? "\n" : "");
+            out += "log " + DumpLogText(line) + "\n";
     }
     if (file == nullptr)
         return out + (json ? "}\n" : "");

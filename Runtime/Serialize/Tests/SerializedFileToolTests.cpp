@@ -127,5 +127,6 @@ TEST(SerializedFileTool, DumpDecodesFieldsAndRepeatsTheReadersRefusal)
     EXPECT_EQ(refused.result, -1);
     const std::string text = DumpSerializedFile(nullptr, refused.result, refused.log, false);
     EXPECT_NE(text.find("result -1\nlog Invalid serialized file version."), std::string::npos) << text;
-    EXPECT_NE(text.find("Actual version: 0.1.2f3."), std::string::npos) << text;
+    EXPECT_NE(text.find("Actual version: 0.1.2f3.\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("(Filename:"), std::string::npos) << text;
 }
