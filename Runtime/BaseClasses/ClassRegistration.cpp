@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Transform.h"
@@ -24,6 +25,7 @@ void RegisterAllClassesIPhone()
 {
     RegisterClass_GameObject();
     RegisterClass_Component();
+    RegisterClass_Behaviour();
     RegisterClass_LevelGameManager();
     RegisterClass_Transform();
     RegisterClass_RectTransform();

@@ -5,6 +5,7 @@
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -52,25 +53,19 @@ void RecordScriptException(const StackTraceInfo& info, int context, int mode)
 }
 
 // Engine classes the scripting tests need that the object model does not register yet.
-class TestBehaviour : public Orvane::Component
+class TestMonoBehaviour : public Behaviour
 {
-    ORVANE_DECLARE_OBJECT(TestBehaviour, Orvane::Component, kClassBehaviour, "Behaviour")
+    ORVANE_DECLARE_OBJECT(TestMonoBehaviour, Behaviour, kClassMonoBehaviour, "MonoBehaviour")
 public:
-    TestBehaviour(MemLabelIdentifier label, ObjectCreationMode mode) : Orvane::Component(label, mode) {}
+    TestMonoBehaviour(MemLabelIdentifier label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
 };
-class TestMonoBehaviour : public TestBehaviour
-{
-    ORVANE_DECLARE_OBJECT(TestMonoBehaviour, TestBehaviour, kClassMonoBehaviour, "MonoBehaviour")
-public:
-    TestMonoBehaviour(MemLabelIdentifier label, ObjectCreationMode mode) : TestBehaviour(label, mode) {}
-};
-ORVANE_IMPLEMENT_OBJECT(TestBehaviour, false)
 ORVANE_IMPLEMENT_OBJECT(TestMonoBehaviour, false)
 
 void RegisterScriptingTestEngineClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
-    RegisterInitializeClassCallback(TestBehaviour::kClassID, &TestBehaviour::RegisterClass, nullptr, nullptr, nullptr);
     RegisterInitializeClassCallback(TestMonoBehaviour::kClassID, &TestMonoBehaviour::RegisterClass, nullptr, nullptr,
                                     nullptr);
 }
