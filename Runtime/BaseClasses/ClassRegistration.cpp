@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Transform.h"
@@ -38,6 +39,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_PreloadData();
     RegisterClass_NamedObject();
     RegisterClass_TimeManager();
+    RegisterClass_DelayedCallManager();
     RegisterClass_InputManager();
     RegisterClass_PlayerSettings();
     RegisterClass_BuildSettings();
