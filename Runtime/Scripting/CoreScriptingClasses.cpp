@@ -28,6 +28,17 @@ void FillCoreScriptingClasses()
     core.renderTexture = OptionalType(engine, "OrvaneEngine", "RenderTexture");
     core.bitStream = OptionalType(engine, "OrvaneEngine", "BitStream");
     core.networkMessageInfo = OptionalType(engine, "OrvaneEngine", "NetworkMessageInfo");
+    core.coroutine = OptionalType(engine, "OrvaneEngine", "Coroutine");
+    core.waitForSeconds = OptionalType(engine, "OrvaneEngine", "WaitForSeconds");
+    core.waitForFixedUpdate = OptionalType(engine, "OrvaneEngine", "WaitForFixedUpdate");
+    core.waitForEndOfFrame = OptionalType(engine, "OrvaneEngine", "WaitForEndOfFrame");
+    core.wWW = OptionalType(engine, "OrvaneEngine", "WWW");
+    core.asyncOperation = OptionalType(engine, "OrvaneEngine", "AsyncOperation");
+    core.imageEffectOpaque = OptionalType(engine, "OrvaneEngine", "ImageEffectOpaque");
+    core.imageEffectTransformsToLDR = OptionalType(engine, "OrvaneEngine", "ImageEffectTransformsToLDR");
+    core.invokeMember = OptionalMethod(engine, "OrvaneEngine", "SetupCoroutine", "InvokeMember");
+    core.getRequiredComponents =
+        OptionalMethod(engine, "OrvaneEngine", "AttributeHelperEngine", "GetRequiredComponents");
 }
 
 void ClearCoreScriptingClasses()

@@ -17,6 +17,19 @@ struct CoreScriptingClasses
     ScriptingClassPtr renderTexture = nullptr;
     ScriptingClassPtr bitStream = nullptr;
     ScriptingClassPtr networkMessageInfo = nullptr;
+    // Script components and coroutines.
+    ScriptingClassPtr coroutine = nullptr;
+    ScriptingClassPtr waitForSeconds = nullptr;
+    ScriptingClassPtr waitForFixedUpdate = nullptr;
+    ScriptingClassPtr waitForEndOfFrame = nullptr;
+    ScriptingClassPtr wWW = nullptr; // optional
+    ScriptingClassPtr asyncOperation = nullptr;
+    ScriptingClassPtr imageEffectOpaque = nullptr;          // optional
+    ScriptingClassPtr imageEffectTransformsToLDR = nullptr; // optional
+    // SetupCoroutine.InvokeMember(target, method name, argument)
+    ScriptingMethodMono invokeMember;
+    // AttributeHelperEngine.GetRequiredComponents(type)
+    ScriptingMethodMono getRequiredComponents;
 };
 
 CoreScriptingClasses& GetCoreScriptingClasses();
