@@ -15,6 +15,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
@@ -45,6 +46,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_BuildSettings();
     RegisterClass_TextAsset();
     RegisterClass_MonoScript();
+    RegisterClass_MonoBehaviour();
 }
 
 namespace

@@ -5,7 +5,6 @@
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
-#include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -52,22 +51,9 @@ void RecordScriptException(const StackTraceInfo& info, int context, int mode)
     ScriptExceptions().push_back({info.message, info.stackTrace, context, mode});
 }
 
-// Engine classes the scripting tests need that the object model does not register yet.
-class TestMonoBehaviour : public Behaviour
-{
-    ORVANE_DECLARE_OBJECT(TestMonoBehaviour, Behaviour, kClassMonoBehaviour, "MonoBehaviour")
-public:
-    TestMonoBehaviour(MemLabelIdentifier label, ObjectCreationMode mode) : Behaviour(label, mode) {}
-    void AddToManager() override {}
-    void RemoveFromManager() override {}
-};
-ORVANE_IMPLEMENT_OBJECT(TestMonoBehaviour, false)
-
 void RegisterScriptingTestEngineClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
-    RegisterInitializeClassCallback(TestMonoBehaviour::kClassID, &TestMonoBehaviour::RegisterClass, nullptr, nullptr,
-                                    nullptr);
 }
 } // namespace
 
