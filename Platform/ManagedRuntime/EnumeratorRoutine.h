@@ -40,6 +40,13 @@ class EnumeratorRoutine
 public:
     struct promise_type
     {
+        promise_type() = default;
+        // A script method's routine holds its object, as a managed enumerator holds `this`:
+        // the object outlives every step, even one that destroys the engine object.
+        template<class Self, class... Args>
+        requires std::derived_from<Self, MonoObject>
+        explicit promise_type(Self& self, Args&...) : m_Self(&self) {}
+
         EnumeratorRoutine get_return_object();
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
@@ -78,6 +85,7 @@ public:
         std::suspend_always yield_value(EnumeratorRoutine&& nested) noexcept;
 
         EnumeratorRoutineObject* m_Object = nullptr;
+        ScriptRef<MonoObject> m_Self;
     };
 
     EnumeratorRoutine() = default;

@@ -15,6 +15,8 @@ using System::Collections::EnumeratorRoutineObject;
 
 struct RoutineScript : MonoObject
 {
+    ~RoutineScript() override { ++s_Destroyed; }
+    static inline int s_Destroyed = 0;
     EnumeratorRoutine Steps()
     {
         ++steps;
@@ -141,5 +143,18 @@ TEST_F(EnumeratorRoutineTest, DroppingTheLastReferenceDestroysASuspendedFrame)
         routine.Get()->MoveNext();
     }
     EXPECT_EQ(self->steps, 1); // destroyed while suspended; nothing more ran, nothing leaked
+}
+TEST_F(EnumeratorRoutineTest, ARoutineHoldsItsObjectUntilItsFrameGoes)
+{
+    const int before = RoutineScript::s_Destroyed;
+    EnumeratorRoutine routine;
+    {
+        ScriptRef<RoutineScript> self(new RoutineScript());
+        routine = self->Steps();
+    }
+    EXPECT_EQ(RoutineScript::s_Destroyed, before);
+    EXPECT_TRUE(routine.Get()->MoveNext()); // runs on the object it holds
+    routine = EnumeratorRoutine();
+    EXPECT_EQ(RoutineScript::s_Destroyed, before + 1);
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -174,6 +175,15 @@ System::Collections::EnumeratorRoutine RoutineProbe::StopsAll()
     Step("stops 3");
 }
 
+System::Collections::EnumeratorRoutine RoutineProbe::DestroysOwner()
+{
+    Step("destroys 1");
+    DestroyObjectHighLevel(Native(*this).GetGameObjectPtr());
+    Step("destroys 2");
+    co_yield nullptr;
+    Step("destroys 3");
+}
+
 System::Collections::EnumeratorRoutine RoutineProbe::OnLevelWasLoaded(int level)
 {
     Step("level " + std::to_string(level));
@@ -228,6 +238,7 @@ void BehaviourScriptTest::SetUp()
                          .Method<&RoutineProbe::WaitOperation>("WaitOperation")
                          .Method<&RoutineProbe::Throws>("Throws")
                          .Method<&RoutineProbe::StopsAll>("StopsAll")
+                         .Method<&RoutineProbe::DestroysOwner>("DestroysOwner")
                          .Method<&RoutineProbe::OnLevelWasLoaded>("OnLevelWasLoaded")
                          .Method<&RoutineProbe::Update>("Update");
 

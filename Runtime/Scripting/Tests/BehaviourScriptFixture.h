@@ -74,6 +74,7 @@ struct RoutineProbe : OrvaneEngine::MonoBehaviour
     System::Collections::EnumeratorRoutine WaitOperation();
     System::Collections::EnumeratorRoutine Throws();
     System::Collections::EnumeratorRoutine StopsAll();
+    System::Collections::EnumeratorRoutine DestroysOwner();
     System::Collections::EnumeratorRoutine OnLevelWasLoaded(int level);
     void Update();
     void Step(const std::string& what);

@@ -199,6 +199,15 @@ TEST_F(CoroutineTest, ABehaviourDestroyedWhileCoroutinesWaitLeavesThemWithoutIt)
     EXPECT_EQ(m_Delayed->GetCallbackCountForTests(), 0u);
 }
 
+TEST_F(CoroutineTest, ARoutineThatDestroysItsBehaviourFinishesItsStepAndStops)
+{
+    EXPECT_EQ(Start("DestroysOwner"), nullptr);
+    Frame();
+    Frame();
+    EXPECT_EQ(StepsOnly(), (Steps{"destroys 1@1/none", "destroys 2@1/none"}));
+    EXPECT_EQ(m_Delayed->GetCallbackCountForTests(), 0u);
+}
+
 TEST_F(CoroutineTest, AStartCoroutineRunsItsFirstStepInsideTheLazyStart)
 {
     Orvane::GameObject& other = MakeObject("s");
