@@ -71,7 +71,16 @@ void BaseBehaviourManager::CommonUpdate(void (Behaviour::*member)())
     {
         SafeIterator iterator(*entry.second.run);
         while (BehaviourListNode* node = iterator.Next())
+        {
+            // The walk chases pointers: fetching the next behaviour and the node after it
+            // ahead lets those misses overlap with this call.
+            if (BehaviourListNode* ahead = iterator.PeekNext())
+            {
+                __builtin_prefetch(ahead->GetData());
+                __builtin_prefetch(ahead->GetNext());
+            }
             (node->GetData()->*member)();
+        }
     }
 }
 

@@ -36,6 +36,8 @@ public:
         return m_Current;
     }
     BehaviourListNode* GetCurrent() const { return m_Current; }
+    // The node the next Next() returns, or null.
+    BehaviourListNode* PeekNext() { return m_Own.empty() ? nullptr : m_Own.begin(); }
 
 private:
     BehaviourList m_Own;

@@ -18,6 +18,8 @@
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <vector>
+
 ORVANE_IMPLEMENT_OBJECT(MonoBehaviour, false)
 
 namespace
@@ -26,6 +28,38 @@ constexpr int kAwakeFromLoadDidApplyAnimation = 16;
 constexpr int kAwakeFromLoadCreatedFromCode = 4;
 
 const ScriptingMethodMono kNoScriptMethod;
+
+// The per-frame calls hold no counted reference to the instance they call (an atomic
+// increment and decrement per behaviour and frame). Instead, while one runs, an instance
+// that its behaviour lets go of (destroyed or rebuilt by a script) is kept until the
+// outermost per-frame call returns, so a script never outlives its own object mid-call.
+int gPerFrameCallDepth = 0;
+std::vector<ScriptingObjectPtr> gInstancesKeptForPerFrameCalls;
+
+class PerFrameCallScope
+{
+public:
+    PerFrameCallScope() { ++gPerFrameCallDepth; }
+    ~PerFrameCallScope()
+    {
+        if (--gPerFrameCallDepth != 0 || gInstancesKeptForPerFrameCalls.empty())
+            return;
+        std::vector<ScriptingObjectPtr> kept;
+        kept.swap(gInstancesKeptForPerFrameCalls);
+        for (ScriptingObjectPtr instance : kept)
+            instance->Release();
+    }
+    PerFrameCallScope(const PerFrameCallScope&) = delete;
+    PerFrameCallScope& operator=(const PerFrameCallScope&) = delete;
+};
+
+void KeepInstanceForPerFrameCalls(ScriptingObjectPtr instance)
+{
+    if (gPerFrameCallDepth == 0 || instance == nullptr)
+        return;
+    instance->Retain();
+    gInstancesKeptForPerFrameCalls.push_back(instance);
+}
 
 ScriptingClassPtr CommonIEnumeratorClass()
 {
@@ -152,8 +186,7 @@ bool MonoBehaviour::IsScriptableObject() const
 
 bool MonoBehaviour::IsInertStateAsset() const
 {
-    return m_ScriptCache != nullptr && m_ScriptCache->IsStateMachineBehaviour() &&
-           !m_ScriptCache->IsSharedBetweenAnimators() && IsPersistent();
+    return m_IsUnsharedStateMachine && IsPersistent();
 }
 
 std::string MonoBehaviour::GetScriptClassName() const
@@ -205,11 +238,15 @@ void MonoBehaviour::SetName(const char* name)
 void MonoBehaviour::ReleaseMonoInstance()
 {
     if (GetCachedScriptingObject() != nullptr)
+    {
+        KeepInstanceForPerFrameCalls(GetCachedScriptingObject());
         SetCachedScriptingObject(nullptr);
+    }
     m_Methods = nullptr;
     if (m_ScriptCache != nullptr)
         m_ScriptCache->Release();
     m_ScriptCache = nullptr;
+    m_IsUnsharedStateMachine = false;
 }
 
 void MonoBehaviour::SetupScriptingCache(ScriptingClassPtr klass, MonoScript* script)
@@ -221,6 +258,7 @@ void MonoBehaviour::SetupScriptingCache(ScriptingClassPtr klass, MonoScript* scr
     MonoScriptCache* cache = FindOrCreateMonoScriptCache(klass, this);
     cache->Retain();
     m_ScriptCache = cache;
+    m_IsUnsharedStateMachine = cache->IsStateMachineBehaviour() && !cache->IsSharedBetweenAnimators();
 }
 
 void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance, MonoScript* script)
@@ -674,12 +712,15 @@ bool MonoBehaviour::WillUnloadScriptableObject()
 
 void MonoBehaviour::MainThreadCleanup()
 {
+    // The object model detaches the instance right after this.
+    KeepInstanceForPerFrameCalls(GetCachedScriptingObject());
     UnlinkListNodes();
     DetachCoroutines();
     m_Methods = nullptr;
     if (m_ScriptCache != nullptr)
         m_ScriptCache->Release();
     m_ScriptCache = nullptr;
+    m_IsUnsharedStateMachine = false;
     Behaviour::MainThreadCleanup();
 }
 
@@ -705,8 +746,7 @@ void MonoBehaviour::CallUpdateMethod(int slot)
     ScriptingObjectPtr raw = GetInstance();
     if (raw == nullptr || IsInertStateAsset())
         return;
-    // Held for the call: a script that destroys its object must not free itself mid-call.
-    ScriptRef<MonoObject> instance(raw);
+    PerFrameCallScope scope;
     if (!m_DidStart)
     {
         CallLazyStart();
@@ -714,12 +754,20 @@ void MonoBehaviour::CallUpdateMethod(int slot)
             return;
     }
     const ScriptingMethodMono& method = m_Methods[slot];
-    if (method.IsNull() || !IsGameObjectActive())
+    // Added to the lists implies an active game object (deactivation removes it first), so
+    // the game object is read only for a behaviour called from elsewhere.
+    if (method.IsNull() || (!IsAddedToManager() && !IsGameObjectActive()))
         return;
-    ScriptingInvocationNoArgs invocation(method);
-    invocation.object = raw;
-    invocation.logContext = GetInstanceID();
-    invocation.Invoke();
+    // What ScriptingInvocationNoArgs does, without building one: this runs once per
+    // behaviour and frame. The script may destroy this object, so nothing of it is read after.
+    const int instanceID = GetInstanceID();
+    ScriptingExceptionPtr exception = nullptr;
+    if (method.fastMonoMethod != nullptr)
+        method.fastMonoMethod(raw, &exception);
+    else
+        mono_runtime_invoke(method.method, raw, nullptr, &exception);
+    if (exception != nullptr) [[unlikely]]
+        Scripting::LogException(exception, instanceID, std::string());
 }
 
 void MonoBehaviour::Update()

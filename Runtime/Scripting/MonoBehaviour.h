@@ -131,21 +131,24 @@ private:
     bool HasMethod(int slot) const;
     static void DelayedStartCall(Object* object, void* userData);
 
-    PPtr<MonoScript> m_Script;
-    std::string m_Name;
-    MonoScriptCache* m_ScriptCache = nullptr;
-    const ScriptingMethodMono* m_Methods = nullptr;
-    List<Coroutine> m_ActiveCoroutines;
+    // What a per-frame call reads comes first, so it shares cache lines with the object's
+    // header.
+    const ScriptingMethodMono* m_Methods = nullptr; // the cache's table while the type is valid
     BehaviourListNode m_UpdateNode;
-    BehaviourListNode m_FixedUpdateNode;
-    BehaviourListNode m_LateUpdateNode;
-    BehaviourListNode m_GUINode;
-    BehaviourListNode m_RenderObjectNode;
-    int m_GUIDisplayTarget = 1;
-    bool m_DidAwake = false;
     bool m_DidStart = false;
+    bool m_IsUnsharedStateMachine = false; // from the cache: a state-machine class, not shared
+    bool m_DidAwake = false;
     bool m_UseGUILayout = true;
     bool m_IsBeingDestroyed = false;
+    int m_GUIDisplayTarget = 1;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+    PPtr<MonoScript> m_Script;
+    MonoScriptCache* m_ScriptCache = nullptr;
+    List<Coroutine> m_ActiveCoroutines;
+    BehaviourListNode m_GUINode;
+    BehaviourListNode m_RenderObjectNode;
+    std::string m_Name;
 };
 
 void RegisterClass_MonoBehaviour();

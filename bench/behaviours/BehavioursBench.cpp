@@ -1,6 +1,7 @@
 // One pass of the behaviour update list over 10,000 script components whose classes have an
 // Update, in four execution-order keys, against a loop calling a virtual Update on the same
-// script objects in the same order.
+// script objects in the same order (and, to separate the lists' share, a loop calling the
+// engine behaviours' virtual Update).
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
@@ -42,7 +43,7 @@ MonoClass* RegisterBenchClass(MonoImage* image, MonoClass* monoBehaviour, const 
     return ManagedClassBuilder(image, "Bench", name)
         .Parent(monoBehaviour)
         .CppType<BenchUpdate<Key>>()
-        .Method<&BenchUpdateBase::Update>("Update");
+        .template Method<&BenchUpdateBase::Update>("Update");
 }
 
 struct BenchWorld
@@ -74,6 +75,7 @@ struct BenchWorld
             scripts[key]->SetExecutionOrder(kExecutionOrders[key]);
         }
         std::vector<BenchUpdateBase*> byKey[kKeyCount];
+        std::vector<Behaviour*> nativeByKey[kKeyCount];
         for (int i = 0; i < kBehaviourCount; ++i)
         {
             const int key = (i * 7) % kKeyCount; // the keys interleaved in creation order
@@ -84,9 +86,13 @@ struct BenchWorld
             Orvane::GameObject::AddComponentInternal(go, behaviour);
             behaviour->AwakeFromLoad(kDefaultAwakeFromLoad);
             byKey[key].push_back(static_cast<BenchUpdateBase*>(behaviour->GetInstance()));
+            nativeByKey[key].push_back(behaviour);
         }
-        for (const auto& list : byKey)
-            inUpdateOrder.insert(inUpdateOrder.end(), list.begin(), list.end());
+        for (int key = 0; key < kKeyCount; ++key)
+        {
+            inUpdateOrder.insert(inUpdateOrder.end(), byKey[key].begin(), byKey[key].end());
+            nativeInUpdateOrder.insert(nativeInUpdateOrder.end(), nativeByKey[key].begin(), nativeByKey[key].end());
+        }
         // The first pass runs every lazy start and integrates the lists.
         GetBehaviourManager().Update();
     }
@@ -98,6 +104,7 @@ struct BenchWorld
         return total;
     }
     std::vector<BenchUpdateBase*> inUpdateOrder;
+    std::vector<Behaviour*> nativeInUpdateOrder;
 };
 
 BenchWorld& World()
@@ -109,8 +116,9 @@ BenchWorld& World()
 void SetPerBehaviourCounter(benchmark::State& state)
 {
     state.SetItemsProcessed(state.iterations() * kBehaviourCount);
-    state.counters["ns_per_behaviour"] = benchmark::Counter(double(state.iterations()) * kBehaviourCount * 1e-9,
-                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds per behaviour, printed with an SI prefix ("27.5n" is 27.5 ns).
+    state.counters["per_behaviour"] = benchmark::Counter(double(state.iterations()) * kBehaviourCount,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_BehaviourUpdatePass(benchmark::State& state)
@@ -143,4 +151,25 @@ void BM_VirtualUpdateLoop(benchmark::State& state)
     SetPerBehaviourCounter(state);
 }
 BENCHMARK(BM_VirtualUpdateLoop)->Unit(benchmark::kMicrosecond);
+
+// The same dispatch into the scripts without the lists: the engine behaviours' virtual Update
+// from an array in update order. The difference to the pass is what the lists cost.
+void BM_BehaviourVirtualUpdateLoop(benchmark::State& state)
+{
+    BenchWorld& world = World();
+    const long before = world.TotalFrames();
+    for (auto _ : state)
+    {
+        for (Behaviour* behaviour : world.nativeInUpdateOrder)
+        {
+            benchmark::DoNotOptimize(behaviour);
+            behaviour->Update();
+        }
+        benchmark::ClobberMemory();
+    }
+    if (world.TotalFrames() - before != long(state.iterations()) * kBehaviourCount)
+        state.SkipWithError("not every behaviour was updated once per pass");
+    SetPerBehaviourCounter(state);
+}
+BENCHMARK(BM_BehaviourVirtualUpdateLoop)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -126,6 +126,31 @@ TEST_F(MonoBehaviourTest, UpdatesFollowTheScriptsExecutionOrder)
     EXPECT_EQ(Events(), (Strings{"early:Start", "early:Update", "late:Update"}));
 }
 
+TEST_F(MonoBehaviourTest, AnExceptionInUpdateIsLoggedAndThePassGoesOn)
+{
+    MonoBehaviour& failing = Attach(MakeObject("a"), m_LifeProbe);
+    Attach(MakeObject("b"), m_UpdateOnlyProbe);
+    Script<LifeProbe>(failing).hooks["Update"] = [](LifeProbe&) { throw System::ArgumentException("update failed"); };
+    Events().clear();
+    GetBehaviourManager().Update();
+    EXPECT_EQ(Events(), (Strings{"a:Start", "a:Update", "b:Update"}));
+    ASSERT_EQ(ScriptingTesting::ScriptExceptions().size(), 1u);
+    EXPECT_EQ(ScriptingTesting::ScriptExceptions()[0].context, failing.GetInstanceID());
+    EXPECT_TRUE(failing.GetEnabled());
+}
+
+TEST_F(MonoBehaviourTest, ABehaviourDestroyingItselfInUpdateEndsItsCallsAndThePassGoesOn)
+{
+    MonoBehaviour& doomed = Attach(MakeObject("a"), m_LifeProbe);
+    Attach(MakeObject("b"), m_UpdateOnlyProbe);
+    Script<LifeProbe>(doomed).hooks["Update"] = [](LifeProbe& probe)
+    { DestroyObjectHighLevel(Native(probe).GetGameObjectPtr()); };
+    Events().clear();
+    GetBehaviourManager().Update();
+    GetBehaviourManager().Update();
+    EXPECT_EQ(Events(), (Strings{"a:Start", "a:Update", "a:OnDestroy", "b:Update", "b:Update"}));
+}
+
 TEST_F(MonoBehaviourTest, InertStateAssetsGetNoCalls)
 {
     MonoClass* stateMachine = ManagedClassBuilder(m_TestImage, "OrvaneEngine", "StateMachineBehaviour")
