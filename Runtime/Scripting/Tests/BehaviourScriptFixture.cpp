@@ -60,6 +60,7 @@ void LifeProbe::Record(const std::string& event)
         std::function<void(LifeProbe&)> run = hook->second;
         run(*this);
     }
+    ++recorded; // a script goes on after destroying its own object
 }
 
 void UpdateOnlyProbe::Update()

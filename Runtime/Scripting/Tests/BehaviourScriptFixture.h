@@ -50,6 +50,7 @@ struct LifeProbe : OrvaneEngine::MonoBehaviour
 
     // Hooks by event name, run after the event is recorded.
     std::map<std::string, std::function<void(LifeProbe&)>> hooks;
+    int recorded = 0;
 };
 
 // Only an Update: the lazy start has nothing to call.

@@ -145,6 +145,7 @@ TEST_F(MonoBehaviourTest, ABehaviourDestroyingItselfInUpdateEndsItsCallsAndThePa
     Attach(MakeObject("b"), m_UpdateOnlyProbe);
     Script<LifeProbe>(doomed).hooks["Update"] = [](LifeProbe& probe)
     { DestroyObjectHighLevel(Native(probe).GetGameObjectPtr()); };
+    mono_gc_collect(0); // only the behaviours' handles hold the instances now
     Events().clear();
     GetBehaviourManager().Update();
     GetBehaviourManager().Update();
