@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Serialize/AllowNameConversions.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -904,10 +905,28 @@ int MonoBehaviour::CalculateSupportedMessages()
     return mask;
 }
 
+ScriptingObjectPtr MonoBehaviour::RequiredComponentsOf(ScriptingClassPtr klass)
+{
+    const ScriptingMethodMono& method = GetCoreScriptingClasses().getRequiredComponents;
+    if (klass == nullptr || method.IsNull())
+        return nullptr;
+    ScriptingInvocation invocation(method);
+    invocation.arguments.AddObject(scripting_class_get_object(klass));
+    ScriptingExceptionPtr exception = nullptr;
+    return invocation.Invoke(&exception);
+}
+
+ScriptingObjectPtr MonoBehaviour::RequiredComponentsOf(const MonoBehaviour& behaviour)
+{
+    return RequiredComponentsOf(behaviour.GetClass());
+}
+
 // ---- Class ----
 
 void MonoBehaviour::InitializeClass()
 {
+    RegisterAllowNameConversion("GUISkin", "customStyles", "m_CustomStyles");
+    RegisterAllowNameConversion("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     Orvane::GameObject::RegisterAllMessagesHandler(kClassMonoBehaviour, &MonoBehaviour::HandleNotifications,
                                                    &MonoBehaviour::CanHandleNotifications);
     OrvaneEngine::Coroutine::s_Finalize = &Coroutine::CleanupCoroutineGC;

@@ -81,6 +81,10 @@ public:
     Coroutine* HandleCoroutineReturnValue(ScriptingMethodMono method, ScriptingObjectPtr returned);
 
     bool WillUnloadScriptableObject();
+    // The managed array the engine library's attribute helper answers for the class's type
+    // (its required component types); null without that method or a class.
+    static ScriptingObjectPtr RequiredComponentsOf(ScriptingClassPtr klass);
+    static ScriptingObjectPtr RequiredComponentsOf(const MonoBehaviour& behaviour);
     static void ResetAndApplyDefaultReferencesOnNewMonoBehaviour(MonoBehaviour& behaviour, bool awake);
 
     // ---- Dispatch ----

@@ -1,4 +1,5 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/GameCode/CallDelayed.h"
@@ -8,6 +9,7 @@
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
+#include "Runtime/Serialize/AllowNameConversions.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +27,12 @@ class MonoBehaviourTest : public BehaviourScriptTest
 MonoObject* MakeStateProbe(MonoClass*) noexcept
 {
     return new LifeProbe();
+}
+
+// Stands in for the engine library's attribute helper: answers the type it was given.
+MonoObject* EchoRequiredComponents(System::Type* type)
+{
+    return type;
 }
 
 TEST_F(MonoBehaviourTest, AwakeThenOnEnableThenStartFromTheDelayedCallThenTheUpdates)
@@ -220,6 +228,29 @@ TEST_F(MonoBehaviourTest, MessagesReachScriptsAndOnlySomeReachDisabledOnes)
     behaviour.SetEnabled(true);
     go.SendMessageAny(kPreRender, data);
     EXPECT_EQ(Events(), (Strings{"a:OnBecameVisible", "a:OnEnable", "a:OnPreRender"}));
+}
+
+TEST_F(MonoBehaviourTest, RequiredComponentsComeFromTheAttributeHelperForTheScriptsType)
+{
+    MonoBehaviour& behaviour = Attach(MakeObject("a"), m_LifeProbe);
+    EXPECT_EQ(MonoBehaviour::RequiredComponentsOf(behaviour), nullptr); // no helper in the library
+    ManagedClassBuilder(m_TestImage, "OrvaneEngine", "AttributeHelperEngine")
+        .Parent(ClassNamed("System", "Object"))
+        .Method<&EchoRequiredComponents>("GetRequiredComponents", METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_STATIC);
+    FillCoreScriptingClasses();
+    EXPECT_EQ(MonoBehaviour::RequiredComponentsOf(behaviour), scripting_class_get_object(m_LifeProbe));
+    EXPECT_EQ(MonoBehaviour::RequiredComponentsOf(nullptr), nullptr);
+}
+
+TEST_F(MonoBehaviourTest, TheClassRegistersItsFieldRenames)
+{
+    const AllowNameConversions::OldNames* names =
+        GetAllowNameConversions(GetGlobalAllowNameConversions(), "MonoBehaviour", "m_ScriptingClassIdentifier");
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->count("m_EditorClassIdentifier"), 1u);
+    names = GetAllowNameConversions(GetGlobalAllowNameConversions(), "GUISkin", "m_CustomStyles");
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->count("customStyles"), 1u);
 }
 
 // ---- Delayed method calls ----
