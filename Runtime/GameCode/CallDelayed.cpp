@@ -113,16 +113,14 @@ void DelayedCallManager::Remove(typename Container::iterator it)
     m_Callbacks.erase(it);
 }
 
-void DelayedCallManager::CancelCallDelayed(PPtr<Object> object, DelayedCall call, ShouldCancelCall predicate,
-                                           void* cancelUserData)
+template<class Matches>
+void DelayedCallManager::CancelMatching(PPtr<Object> object, const Matches& matches)
 {
     std::vector<PendingDelayedCallCleanup> cleanups;
     for (auto it = m_Callbacks.begin(); it != m_Callbacks.end();)
     {
         auto current = it++;
-        if (current->object.GetInstanceID() != object.GetInstanceID() || current->call != call)
-            continue;
-        if (predicate != nullptr && !predicate(current->userData, cancelUserData))
+        if (current->object.GetInstanceID() != object.GetInstanceID() || !matches(*current))
             continue;
         if (current->cleanup != nullptr)
             cleanups.push_back({current->cleanup, current->userData});
@@ -131,20 +129,17 @@ void DelayedCallManager::CancelCallDelayed(PPtr<Object> object, DelayedCall call
     RunDelayedCallCleanups(cleanups);
 }
 
+void DelayedCallManager::CancelCallDelayed(PPtr<Object> object, DelayedCall call, ShouldCancelCall predicate,
+                                           void* cancelUserData)
+{
+    CancelMatching(
+        object, [&](const Callback& callback)
+        { return callback.call == call && (predicate == nullptr || predicate(callback.userData, cancelUserData)); });
+}
+
 void DelayedCallManager::CancelCallDelayed2(PPtr<Object> object, DelayedCall first, DelayedCall second)
 {
-    std::vector<PendingDelayedCallCleanup> cleanups;
-    for (auto it = m_Callbacks.begin(); it != m_Callbacks.end();)
-    {
-        auto current = it++;
-        if (current->object.GetInstanceID() != object.GetInstanceID() ||
-            (current->call != first && current->call != second))
-            continue;
-        if (current->cleanup != nullptr)
-            cleanups.push_back({current->cleanup, current->userData});
-        Remove(current);
-    }
-    RunDelayedCallCleanups(cleanups);
+    CancelMatching(object, [&](const Callback& callback) { return callback.call == first || callback.call == second; });
 }
 
 bool DelayedCallManager::HasDelayedCall(PPtr<Object> object, DelayedCall call, ShouldCancelCall predicate,

@@ -104,6 +104,9 @@ private:
     using Container = std::multiset<Callback, CallbackTimeLess, DelayedCallNodeAllocator<Callback>>;
 
     void Remove(typename Container::iterator it);
+    // Removes the object's entries that match, then runs their clean-ups.
+    template<class Matches>
+    void CancelMatching(PPtr<Object> object, const Matches& matches);
 
     Container m_Callbacks;
     typename Container::iterator m_NextIterator;

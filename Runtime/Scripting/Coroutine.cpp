@@ -390,57 +390,38 @@ void MonoBehaviour::DoStopCoroutine(Coroutine* coroutine)
     }
 }
 
-void MonoBehaviour::StopCoroutine(const char* name)
+void MonoBehaviour::StopFirstCoroutine(bool (*matches)(void* coroutine, void* key), void* key)
 {
+    // Cancelling the continuations first drops what they held (possibly the last reference);
+    // only a coroutine still listed afterwards is touched.
     if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
-        manager->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine,
-                                   &Coroutine::CompareCoroutineMethodName, const_cast<char*>(name));
+        manager->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine, matches, key);
     for (ListNode<Coroutine>* node = m_ActiveCoroutines.begin(); node != m_ActiveCoroutines.end();
          node = node->GetNext())
     {
-        if (Coroutine::CompareCoroutineMethodName(node->GetData(), const_cast<char*>(name)))
+        if (matches(node->GetData(), key))
         {
             DoStopCoroutine(node->GetData());
             return;
         }
     }
+}
+
+void MonoBehaviour::StopCoroutine(const char* name)
+{
+    StopFirstCoroutine(&Coroutine::CompareCoroutineMethodName, const_cast<char*>(name));
 }
 
 void MonoBehaviour::StopCoroutineFromEnumeratorManaged(ScriptingObjectPtr enumerator)
 {
-    if (enumerator == nullptr)
-        return;
-    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
-        manager->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine,
-                                   &Coroutine::CompareCoroutineEnumerator, enumerator);
-    for (ListNode<Coroutine>* node = m_ActiveCoroutines.begin(); node != m_ActiveCoroutines.end();
-         node = node->GetNext())
-    {
-        if (node->GetData()->m_Enumerator == enumerator)
-        {
-            DoStopCoroutine(node->GetData());
-            return;
-        }
-    }
+    if (enumerator != nullptr)
+        StopFirstCoroutine(&Coroutine::CompareCoroutineEnumerator, enumerator);
 }
 
 void MonoBehaviour::StopCoroutineManaged(Coroutine* coroutine)
 {
-    if (coroutine == nullptr)
-        return;
-    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
-        manager->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine,
-                                   &Coroutine::CompareCoroutineDirect, coroutine);
-    // Cancelling may have deleted it: only a coroutine still listed here is touched.
-    for (ListNode<Coroutine>* node = m_ActiveCoroutines.begin(); node != m_ActiveCoroutines.end();
-         node = node->GetNext())
-    {
-        if (node->GetData() == coroutine)
-        {
-            DoStopCoroutine(coroutine);
-            return;
-        }
-    }
+    if (coroutine != nullptr)
+        StopFirstCoroutine(&Coroutine::CompareCoroutineDirect, coroutine);
 }
 
 void MonoBehaviour::StopAllCoroutines()

@@ -190,13 +190,26 @@ bool MonoBehaviour::IsInertStateAsset() const
     return m_IsUnsharedStateMachine && IsPersistent();
 }
 
-std::string MonoBehaviour::GetScriptClassName() const
+namespace
+{
+// A text of the script asset when m_Script names a loaded one (nothing is loaded); looked up
+// under the creation lock, as loading threads create objects meanwhile.
+bool ReadLoadedScriptText(PPtr<MonoScript> reference, std::string (*read)(const MonoScript&), std::string& text)
 {
     LockObjectCreation();
-    auto* script = dynamic_object_cast<MonoScript>(Object::IDToPointer(m_Script.GetInstanceID()));
-    std::string name = script != nullptr ? script->GetScriptClassName() : std::string();
-    UnlockObjectCreation();
+    auto* script = dynamic_object_cast<MonoScript>(Object::IDToPointer(reference.GetInstanceID()));
     if (script != nullptr)
+        text = read(*script);
+    UnlockObjectCreation();
+    return script != nullptr;
+}
+} // namespace
+
+std::string MonoBehaviour::GetScriptClassName() const
+{
+    std::string name;
+    if (ReadLoadedScriptText(
+            m_Script, [](const MonoScript& script) { return script.GetScriptClassName(); }, name))
         return name;
     if (ScriptingClassPtr klass = GetClass())
         return scripting_class_get_name(klass);
@@ -205,11 +218,9 @@ std::string MonoBehaviour::GetScriptClassName() const
 
 std::string MonoBehaviour::GetScriptFullClassName() const
 {
-    LockObjectCreation();
-    auto* script = dynamic_object_cast<MonoScript>(Object::IDToPointer(m_Script.GetInstanceID()));
-    std::string name = script != nullptr ? script->GetScriptFullClassName() : std::string();
-    UnlockObjectCreation();
-    if (script != nullptr)
+    std::string name;
+    if (ReadLoadedScriptText(
+            m_Script, [](const MonoScript& script) { return script.GetScriptFullClassName(); }, name))
         return name;
     ScriptingClassPtr klass = GetClass();
     if (klass == nullptr)

@@ -129,6 +129,8 @@ private:
     void AddBehaviourCallbacksToManagers();
     void UnlinkListNodes();
     void DoStopCoroutine(Coroutine* coroutine);
+    // Cancels the matching continuations, then stops the first listed coroutine that matches.
+    void StopFirstCoroutine(bool (*matches)(void* coroutine, void* key), void* key);
     // Leaves every coroutine without a behaviour (before the object goes).
     void DetachCoroutines();
     const ScriptingMethodMono& Method(int slot) const;

@@ -194,7 +194,7 @@ System::Collections::EnumeratorRoutine RoutineProbe::OnLevelWasLoaded(int level)
 
 void BehaviourScriptTest::SetUp()
 {
-    ScriptingTest::SetUp();
+    ScriptingManagerTest::SetUp();
     Events().clear();
     gFrameNumber = 0;
     gPhase = "none";
@@ -243,14 +243,6 @@ void BehaviourScriptTest::SetUp()
                          .Method<&RoutineProbe::OnLevelWasLoaded>("OnLevelWasLoaded")
                          .Method<&RoutineProbe::Update>("Update");
 
-    ObjectModelTesting::StartObjectModel(&ObjectModelTesting::RegisterTestClasses);
-    m_Manager = ORVANE_NEW(ScriptingManager, kMemManager)(kMemManager, kCreateObjectDefault);
-    Object::CalculateCachedClassID(m_Manager);
-    Object::AllocateAndAssignInstanceID(m_Manager);
-    FillCommonScriptingClasses(m_Manager->GetCommonClasses());
-    m_Manager->RebuildClassIDToScriptingClass();
-    FillCoreScriptingClasses();
-
     m_Time = ObjectTransferTesting::Produce<TimeManager>();
     m_Time->Reset();
     m_Time->ResetTime(true);
@@ -263,11 +255,9 @@ void BehaviourScriptTest::SetUp()
 
 void BehaviourScriptTest::TearDown()
 {
-    ObjectModelTesting::StopObjectModel();
-    m_Manager = nullptr;
     m_Scripts.clear();
     Events().clear();
-    ScriptingTest::TearDown();
+    ScriptingManagerTest::TearDown();
 }
 
 MonoScript& BehaviourScriptTest::ScriptFor(MonoClass* klass)

@@ -86,7 +86,7 @@ struct RoutineProbe : OrvaneEngine::MonoBehaviour
     static inline bool s_StartInUpdate = false; // the next Update starts YieldNull
 };
 
-class BehaviourScriptTest : public ScriptingTesting::ScriptingTest
+class BehaviourScriptTest : public ScriptingTesting::ScriptingManagerTest
 {
 protected:
     void SetUp() override;
@@ -104,7 +104,6 @@ public:
     void Frame();
     static std::vector<std::string> EventsWithout(const std::string& excluded);
 
-    ScriptingManager* m_Manager = nullptr;
     TimeManager* m_Time = nullptr;
     DelayedCallManager* m_Delayed = nullptr;
     MonoClass* m_LifeProbe = nullptr;
