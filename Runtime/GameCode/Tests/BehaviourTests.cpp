@@ -43,6 +43,8 @@ public:
         BaseBehaviourManager::RemoveBehaviour(m_Node);
     }
 
+    bool IsListed() const { return m_Node.IsInList(); }
+
     int key = 0;
     int adds = 0;
     int removes = 0;
@@ -202,6 +204,16 @@ TEST_F(BehaviourTest, AnEmptyKeyStaysAndAnEmptyManagerDoesNothing)
     a.SetEnabled(false);
     EXPECT_TRUE(Pass().empty());
     EXPECT_EQ(GetBehaviourManager().GetKeyCount(), 1u);
+}
+
+TEST_F(BehaviourTest, ClassCleanupLetsGoOfWhatIsStillListed)
+{
+    RecordingBehaviour& listed = Make("a");
+    ASSERT_TRUE(listed.IsListed());
+    Behaviour::CleanupClass();
+    EXPECT_FALSE(listed.IsListed()); // no link into a freed list is left behind
+    EXPECT_EQ(gPlayerLoopCoreSteps.behaviourUpdate, nullptr);
+    Behaviour::InitializeClass();
 }
 
 TEST_F(BehaviourTest, TheManagersAreThePlayerLoopsSteps)
