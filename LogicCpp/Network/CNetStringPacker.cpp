@@ -13,6 +13,12 @@ void CNetStringPacker::SetBuf(unsigned char* area, unsigned int capacity)
         memset(m_Area, 0, m_Capacity);
 }
 
+void CNetStringPacker::UseBuf(unsigned char* area, unsigned int capacity)
+{
+    m_Area = area;
+    m_Capacity = area != nullptr ? capacity : 0;
+}
+
 unsigned int CNetStringPacker::GetStrAmount() const
 {
     return m_Area != nullptr && m_Capacity > 0 ? m_Area[0] : 0;

@@ -13,6 +13,8 @@ public:
 
     // Uses the area for the list and zero-fills it (an empty list).
     void SetBuf(unsigned char* area, unsigned int capacity);
+    // Uses the area as it stands: a received list, read within the capacity.
+    void UseBuf(unsigned char* area, unsigned int capacity);
     // Appends a zero-terminated text (none: an empty string); false, with the list unchanged,
     // when it does not fit, is longer than 255 bytes or the list holds 255 strings already.
     bool AddString(const char* text);

@@ -14,6 +14,7 @@
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
 #include "LogicCpp/Network/BufAdjustMgr.h"
 #include "LogicCpp/Network/NetWorkLogic.h"
+#include "LogicCpp/Network/StructMsg/RecordFields.h"
 #include "LogicCpp/Network/WireSettings.h"
 #include "LogicCpp/OrvaneInterface/CSharpMsgReceiver.h"
 #include "LogicCpp/OrvaneInterface/CSharpMsgSender.h"
@@ -49,6 +50,7 @@ void LogicTest::ResetLibrary()
     Singleton<BufAdjustMgr>::ResetForTests();
     Singleton<EncryptorTable>::ResetForTests();
     Singleton<WireSettings>::ResetForTests();
+    ResetRecordLengthNotesForTests();
     PlatFormDiff::SetClockForTests(nullptr);
     PlatFormDiff::ResetClockForTests();
     SetWallClockForTests(nullptr);

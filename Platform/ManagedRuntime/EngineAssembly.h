@@ -124,3 +124,7 @@ struct LayerMask
 // Registers "OrvaneEngine.dll" (after the core library) once; later calls do nothing until
 // the registry is reset.
 void RegisterManagedEngineAssembly();
+// The engine library's classes and static methods that native code names but whose script
+// side is not built, as descriptors; what is registered already is kept. Run once every
+// linked module has registered its classes, so that a real class always wins.
+void RegisterManagedEngineAssemblyDescriptors(MonoImage* image);

@@ -1,5 +1,5 @@
 #pragma once
-// The application folders the engine asks the platform for.
+// The application folders and device facts the engine asks the platform for.
 #include <string>
 
 namespace systeminfo
@@ -8,4 +8,6 @@ namespace systeminfo
 std::string GetPersistentDataPath();
 // The application's caches folder; empty when the platform has none.
 std::string GetTemporaryCachePath();
+// Physical memory in MiB; 0 when unknown.
+int GetPhysicalMemoryMB();
 } // namespace systeminfo

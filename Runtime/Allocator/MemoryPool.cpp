@@ -1,5 +1,6 @@
 #include "Runtime/Allocator/MemoryPool.h"
 
+#include "Runtime/Allocator/AddressSanitizer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Misc/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Threads/Mutex.h"
@@ -20,17 +21,22 @@ size_t RoundUp(size_t value, size_t multiple)
 }
 
 // Free blocks need not be pointer-aligned (a 100-byte block size is allowed): the link is
-// read and written bytewise.
+// read and written bytewise. Under the address sanitizer a free block is marked unusable,
+// its link included; the pool opens the link only while it reads or writes it.
 void* ReadLink(const void* block)
 {
     void* next;
+    UnpoisonMemoryRegion(block, sizeof(next));
     memcpy(&next, block, sizeof(next));
+    PoisonMemoryRegion(block, sizeof(next));
     return next;
 }
 
 void WriteLink(void* block, void* next)
 {
+    UnpoisonMemoryRegion(block, sizeof(next));
     memcpy(block, &next, sizeof(next));
+    PoisonMemoryRegion(block, sizeof(next));
 }
 
 // The static pool list and the guard of the shared pools. The guard is a function-local
@@ -105,6 +111,7 @@ void* MemoryPool::AllocateLocked(size_t size)
         return nullptr;
     void* block = m_HeadOfFreeList;
     m_HeadOfFreeList = ReadLink(block);
+    UnpoisonMemoryRegion(block, static_cast<size_t>(m_BlockSize));
     return block;
 }
 
@@ -114,6 +121,7 @@ void MemoryPool::Deallocate(void* block)
         return;
     if (m_Lock != nullptr)
         m_Lock->Lock();
+    PoisonMemoryRegion(block, static_cast<size_t>(m_BlockSize));
     WriteLink(block, m_HeadOfFreeList);
     m_HeadOfFreeList = block;
     if (m_Lock != nullptr)
@@ -125,7 +133,10 @@ void MemoryPool::DeallocateAll()
     if (m_Lock != nullptr)
         m_Lock->Lock();
     for (void* bubble : m_Bubbles)
+    {
+        UnpoisonMemoryRegion(bubble, static_cast<size_t>(m_BubbleSize));
         ORVANE_FREE(m_Label, bubble);
+    }
     m_Bubbles.clear();
     m_HeadOfFreeList = nullptr;
     if (m_Lock != nullptr)
@@ -143,6 +154,7 @@ void MemoryPool::AllocNewBubble()
         return;
     }
     m_Bubbles.push_back(memory);
+    PoisonMemoryRegion(memory, static_cast<size_t>(m_BubbleSize));
     char* first = static_cast<char*>(memory);
     char* block = first;
     for (int i = 0; i < m_BlocksPerBubble - 1; ++i, block += m_BlockSize)

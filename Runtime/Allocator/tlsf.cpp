@@ -1,10 +1,20 @@
 #include "Runtime/Allocator/tlsf.h"
 
+#include "Runtime/Allocator/AddressSanitizer.h"
 #include "Runtime/Allocator/AlignUp.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdint>
 #include <cstring>
+
+// Under the address sanitizer every byte of a pool but the payloads of used blocks is marked
+// unusable, so a caller touching a freed block or running past its own is reported. The heap
+// itself keeps its headers and free-list links in exactly those bytes: its own code is left
+// unchecked.
+#if defined(ORVANE_ADDRESS_SANITIZER) && defined(__clang__)
+#pragma clang attribute push(__attribute__((no_sanitize("address"))), apply_to = function)
+#define ORVANE_TLSF_UNCHECKED_PUSHED
+#endif
 
 namespace
 {
@@ -381,6 +391,7 @@ void* BlockPrepareUsed(Control* control, BlockHeader* block, size_t size)
         return nullptr;
     BlockTrimFree(control, block, size);
     BlockMarkAsUsed(block);
+    UnpoisonMemoryRegion(BlockToPtr(block), BlockSize(block));
     return BlockToPtr(block);
 }
 
@@ -480,10 +491,27 @@ tlsf_t tlsf_create(void* memory, size_t bytes)
     sentinel->size = 0;
     BlockSetUsed(sentinel);
     BlockSetPrevFree(sentinel);
+    // Marking costs a write of an eighth of the region: a huge pool marks only what it takes back.
+    constexpr size_t kMarkAheadLimit = size_t(64) << 20;
+    if (bytes <= kMarkAheadLimit)
+        PoisonMemoryRegion(memory, bytes);
     return memory;
 }
 
-void tlsf_destroy(tlsf_t) {}
+// The pool's memory goes back to its owner usable again: up to the end of the sentinel.
+void tlsf_destroy(tlsf_t tlsf)
+{
+#if defined(ORVANE_ADDRESS_SANITIZER)
+    if (tlsf == nullptr)
+        return;
+    BlockHeader* block = FirstBlock(tlsf);
+    while (!BlockIsLast(block))
+        block = BlockNext(block);
+    UnpoisonMemoryRegion(tlsf, size_t(static_cast<char*>(BlockToPtr(block)) - static_cast<char*>(tlsf)));
+#else
+    (void)tlsf;
+#endif
+}
 
 void* tlsf_memalign(tlsf_t tlsf, size_t alignment, size_t size)
 {
@@ -520,6 +548,7 @@ void tlsf_free(tlsf_t tlsf, void* ptr)
         return;
     Control* control = static_cast<Control*>(tlsf);
     BlockHeader* block = BlockFromPtr(ptr);
+    PoisonMemoryRegion(ptr, BlockSize(block));
     BlockMarkAsFree(block);
     block = BlockMergePrev(control, block);
     block = BlockMergeNext(control, block);
@@ -565,6 +594,9 @@ void* tlsf_realloc_align(tlsf_t tlsf, void* ptr, size_t alignment, size_t size)
         BlockMarkAsUsed(block);
     }
     BlockTrimUsed(control, block, adjust);
+    // Grown in place the payload gains bytes; shrunk, its old tail belongs to the heap.
+    PoisonMemoryRegion(ptr, current);
+    UnpoisonMemoryRegion(ptr, BlockSize(block));
     return ptr;
 }
 
@@ -651,3 +683,8 @@ void tlsf_mapping_search(size_t size, int* fl, int* sl)
 {
     MappingSearch(size, fl, sl);
 }
+
+#if defined(ORVANE_TLSF_UNCHECKED_PUSHED)
+#pragma clang attribute pop
+#undef ORVANE_TLSF_UNCHECKED_PUSHED
+#endif

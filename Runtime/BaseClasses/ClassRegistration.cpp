@@ -16,6 +16,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
@@ -47,6 +48,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_TextAsset();
     RegisterClass_MonoScript();
     RegisterClass_MonoBehaviour();
+    RegisterClass_MonoManager();
 }
 
 namespace

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Misc/Plugins.h"
 
 #include <cstdlib>
@@ -9,6 +10,13 @@ namespace
 GfxDevice* s_GfxDevice = nullptr;
 GfxDevice* s_RealGfxDevice = nullptr;
 } // namespace
+
+GfxDevice::GfxDevice(GfxDeviceRenderer renderer)
+    : m_Renderer(renderer), m_BuiltinParamValues(std::make_unique<BuiltinShaderParamValues>())
+{
+}
+
+GfxDevice::~GfxDevice() = default;
 
 void GfxDevice::SetInvertProjectionMatrix(bool enable)
 {

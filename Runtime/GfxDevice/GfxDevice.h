@@ -3,6 +3,9 @@
 // presentation and the plug-in registry use it. The API devices derive from it; the null
 // device stands in where no drawing happens. The process-wide accessors live here too.
 #include <cstdint>
+#include <memory>
+
+class BuiltinShaderParamValues;
 
 // The renderer kinds a device reports (the plug-in registry hands them on).
 enum GfxDeviceRenderer : int
@@ -11,6 +14,7 @@ enum GfxDeviceRenderer : int
     kGfxRendererOpenGLES20 = 8,
     kGfxRendererOpenGLES3x = 11,
     kGfxRendererMetal = 16,
+    kGfxRendererOpenGLCore = 17,
 };
 
 class GfxDevice
@@ -23,8 +27,8 @@ public:
         kPresentAfterDraw = 1,    // right after drawing
     };
 
-    explicit GfxDevice(GfxDeviceRenderer renderer) : m_Renderer(renderer) {}
-    virtual ~GfxDevice() = default;
+    explicit GfxDevice(GfxDeviceRenderer renderer);
+    virtual ~GfxDevice();
     GfxDevice(const GfxDevice&) = delete;
     GfxDevice& operator=(const GfxDevice&) = delete;
 
@@ -69,10 +73,16 @@ public:
 
     GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
 
+    // ---- Built-in shader parameters ----
+    // The values of the parameters the device keeps itself, read by every draw.
+    BuiltinShaderParamValues& GetBuiltinParamValues() { return *m_BuiltinParamValues; }
+    const BuiltinShaderParamValues& GetBuiltinParamValues() const { return *m_BuiltinParamValues; }
+
 protected:
     bool m_InsideFrame = false;
     bool m_InvertProjectionMatrix = false;
     GfxDeviceRenderer m_Renderer;
+    std::unique_ptr<BuiltinShaderParamValues> m_BuiltinParamValues;
 };
 
 // ---- The process-wide device ----

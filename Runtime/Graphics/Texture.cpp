@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Texture.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Math/Vector4.h"
 
 #include <atomic>
 
@@ -22,4 +23,24 @@ void RegisterClass_Texture()
 void RegisterClass_Texture2D()
 {
     RegisterInitializeClassCallback(Texture2D::kClassID, &Texture2D::RegisterClass, nullptr, nullptr, nullptr);
+}
+
+Vector4f GetTextureDecodeValues(int usageMode, int colorSpace)
+{
+    // Single-precision constants: 0.01, 2.2, 2^2.2 and 5^2.2.
+    const float kDecodeLow = 0.01f;
+    const bool linear = colorSpace != 0;
+    switch (usageMode)
+    {
+    case 1:
+    case 7:
+        return Vector4f(linear ? 4.5947938f : 2.0f, kDecodeLow, 0.0f, 0.0f);
+    case 2:
+    case 5:
+        return linear ? Vector4f(34.493244f, 2.2f, 0.0f, 0.0f) : Vector4f(5.0f, 1.0f, 0.0f, 0.0f);
+    case 4:
+        return Vector4f(2.0f, kDecodeLow, -1.0f, 0.0f);
+    default:
+        return Vector4f(1.0f, kDecodeLow, 0.0f, 0.0f);
+    }
 }

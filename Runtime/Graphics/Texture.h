@@ -2,8 +2,11 @@
 // Texture and Texture2D as far as the object model's users need them: the abstract
 // texture base with its graphics-device texture ID, and the 2D texture class.
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 #include <cstdint>
+
+struct Vector4f;
 
 struct TextureID
 {
@@ -21,9 +24,34 @@ public:
     Texture(MemLabelIdentifier label, ObjectCreationMode mode);
     TextureID GetTextureID() const { return m_TexID; }
 
+    // What property sheets read of a texture; the texture classes refine them.
+    virtual TextureDimension GetDimension() const { return kTexDim2D; }
+    // The ID of the texture without a scaled (downsized) copy; the own ID when there is none.
+    virtual TextureID GetUnscaledTextureID() const { return m_TexID; }
+    // The size of the pixel data, and of the texture on the device.
+    virtual int GetDataWidth() const { return 0; }
+    virtual int GetDataHeight() const { return 0; }
+    virtual int GetGLWidth() const { return GetDataWidth(); }
+    virtual int GetGLHeight() const { return GetDataHeight(); }
+    // 1/width and 1/height as the texture keeps them.
+    float GetTexelSizeX() const { return m_TexelSizeX; }
+    float GetTexelSizeY() const { return m_TexelSizeY; }
+    // The serialised "m_LightmapFormat": how shaders decode samples of this texture.
+    int GetUsageMode() const { return m_UsageMode; }
+    // The serialised "m_ColorSpace": 0 linear, 1 sRGB.
+    int GetStoredColorSpace() const { return m_ColorSpace; }
+
 protected:
     TextureID m_TexID;
+    float m_TexelSizeX = 1.0f;
+    float m_TexelSizeY = 1.0f;
+    int m_UsageMode = 0;
+    int m_ColorSpace = 1;
 };
+
+// The vector shaders decode a sample of a texture with: per usage mode, and with the texture's
+// colour space when the project renders in linear space (0 otherwise).
+Vector4f GetTextureDecodeValues(int usageMode, int colorSpace);
 
 class Texture2D : public Texture
 {

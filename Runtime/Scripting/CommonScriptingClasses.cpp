@@ -22,6 +22,11 @@ void SetupModuleScriptingClasses(void (*fill)(), void (*clear)())
     gModuleScriptingClassClears.Register(clear);
 }
 
+bool AreModuleScriptingClassesSetUp(void (*fill)(), void (*clear)())
+{
+    return gModuleScriptingClassFills.IsRegistered(fill) && gModuleScriptingClassClears.IsRegistered(clear);
+}
+
 void ResetModuleScriptingClassesForTests()
 {
     gModuleScriptingClassFills.Clear();

@@ -37,6 +37,7 @@ static_assert(sizeof(CommonScriptingClasses) == 32 * sizeof(void*), "32 pointer-
 
 // Up to 64 of each; run in registration order before the table is filled or cleared.
 void SetupModuleScriptingClasses(void (*fill)(), void (*clear)());
+bool AreModuleScriptingClassesSetUp(void (*fill)(), void (*clear)());
 void FillCommonScriptingClasses(CommonScriptingClasses& classes);
 void ClearCommonScriptingClasses(CommonScriptingClasses& classes);
 // Tests only: forgets the module callbacks.

@@ -78,18 +78,11 @@ void LogBehaviourWarning(const std::string& message, int instanceID)
     DebugStringToFile(message.c_str(), 0, "", __LINE__, kLogModeScriptWarning, instanceID);
 }
 
-// The registered script asset of a class, among the loaded script assets.
-MonoScript* FindLoadedRuntimeScript(ScriptingClassPtr klass)
+// The registered script asset of a class.
+MonoScript* FindRegisteredRuntimeScript(ScriptingClassPtr klass)
 {
-    dynamic_array<Object*> scripts(kMemTempAlloc);
-    Object::FindObjectsOfType(kClassMonoScript, scripts, true);
-    for (Object* object : scripts)
-    {
-        auto* script = static_cast<MonoScript*>(object);
-        if (script->GetClass() == klass)
-            return script;
-    }
-    return nullptr;
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    return manager != nullptr ? manager->GetMonoScriptManager().FindRuntimeScript(klass) : nullptr;
 }
 
 // Element type codes of ECMA-335 that the optional argument is matched against.
@@ -334,7 +327,7 @@ void MonoBehaviour::SetClass(ScriptingClassPtr klass, ScriptingObjectPtr instanc
         DoScriptRebuildWarning();
         return;
     }
-    if (MonoScript* script = FindLoadedRuntimeScript(klass))
+    if (MonoScript* script = FindRegisteredRuntimeScript(klass))
     {
         const int type = script->GetScriptType();
         if (type >= kScriptTypeMonoBehaviourDerived && type <= kScriptTypeEditorScriptableObjectDerived &&
@@ -492,7 +485,7 @@ Coroutine* MonoBehaviour::InvokeMethodOrCoroutineChecked(ScriptingMethodMono met
         if (!matched)
         {
             // The managed side converts what the engine cannot.
-            invocation.method = GetCoreScriptingClasses().invokeMember;
+            invocation.method = GetCoreScriptingClasses().setupCoroutineInvokeMember;
             invocation.object = nullptr;
             invocation.arguments.AddObject(instance.Get());
             invocation.arguments.AddObject(scripting_string_new(methodName));
@@ -918,7 +911,7 @@ int MonoBehaviour::CalculateSupportedMessages()
 
 ScriptingObjectPtr MonoBehaviour::RequiredComponentsOf(ScriptingClassPtr klass)
 {
-    const ScriptingMethodMono& method = GetCoreScriptingClasses().getRequiredComponents;
+    const ScriptingMethodMono& method = GetCoreScriptingClasses().attributeHelperEngineGetRequiredComponents;
     if (klass == nullptr || method.IsNull())
         return nullptr;
     ScriptingInvocation invocation(method);

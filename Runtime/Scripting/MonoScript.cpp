@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/MonoScript.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 
 ORVANE_IMPLEMENT_OBJECT(MonoScript, false)
@@ -30,12 +31,18 @@ void MonoScript::MainThreadCleanup()
 void MonoScript::Rebuild(ScriptingClassPtr klass)
 {
     ReleaseScriptCache();
-    m_ScriptCache = FindOrCreateMonoScriptCache(klass, this);
-    m_ScriptCache->Retain();
+    m_ScriptCache = AcquireMonoScriptCache(klass, this);
 }
 
 void MonoScript::RebuildFromAwake()
 {
+    if (MonoManager* manager = GetMonoManagerPtr())
+    {
+        Rebuild(manager->GetMonoClassWithAssemblyName(m_ClassName, m_Namespace, m_AssemblyName));
+        return;
+    }
+    // Without a script manager (tools and tests that load no global managers) the class is
+    // looked up in the linked assembly of that name.
     Rebuild(scripting_class_from_fullname(m_AssemblyName.c_str(), m_Namespace.c_str(), m_ClassName.c_str()));
 }
 
@@ -69,6 +76,8 @@ void MonoScript::InitializeAndRegisterScript(const std::string& text, const std:
     m_AssemblyName = assemblyName;
     m_IsEditorScript = isEditorScript;
     m_PropertiesHash.Reset();
+    if (ScriptingManager* manager = GetScriptingManagerPtr())
+        manager->GetMonoScriptManager().RegisterRuntimeScript(*this);
 }
 
 void MonoScript::InitializeAndRegisterScript(ScriptingClassPtr klass)

@@ -1,8 +1,10 @@
 #include "Runtime/Scripting/MonoScriptCache.h"
 
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Scripting/CachedSerializationData.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -313,6 +315,9 @@ void MonoScriptCache::Retain()
 
 void MonoScriptCache::Release()
 {
+    // Once the count is down another thread may free the cache: nothing of it is read after.
+    const uint32_t key = m_ScriptKey;
+    const MonoScriptCache* self = this;
     const int remaining = m_RefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (remaining == 0)
     {
@@ -320,7 +325,21 @@ void MonoScriptCache::Release()
         return;
     }
     if (ScriptingManager* manager = GetScriptingManagerPtr())
-        manager->NotifyScriptCacheRelease(m_ScriptKey);
+        manager->NotifyScriptCacheRelease(key, self);
+}
+
+MonoScriptCache::~MonoScriptCache()
+{
+    DeleteCachedSerializationData(m_SerializationCache.load(std::memory_order_acquire));
+}
+
+CachedSerializationData* MonoScriptCache::PublishSerializationCache(CachedSerializationData* built)
+{
+    CachedSerializationData* expected = nullptr;
+    if (m_SerializationCache.compare_exchange_strong(expected, built, std::memory_order_acq_rel))
+        return built;
+    DeleteCachedSerializationData(built);
+    return expected;
 }
 
 uint32_t GenerateMonoScriptCacheHash(const std::string& identifier)
@@ -402,6 +421,16 @@ MonoScriptCache* CreateMonoScriptCache(const std::string& identifier, ScriptingC
     cache->m_IsSharedBetweenAnimators = core.sharedBetweenAnimatorsAttribute != nullptr &&
                                         scripting_class_has_attribute(klass, core.sharedBetweenAnimatorsAttribute);
     return cache;
+}
+
+MonoScriptCache* AcquireMonoScriptCache(ScriptingClassPtr klass, Object* object)
+{
+    const std::string identifier = BuildScriptClassId(klass);
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    if (manager == nullptr)
+        return CreateMonoScriptCache(identifier, klass, object); // its first reference is the caller's
+    return manager->AcquireScriptCache(GenerateMonoScriptCacheHash(identifier),
+                                       [&] { return CreateMonoScriptCache(identifier, klass, object); });
 }
 
 MonoScriptCache* FindOrCreateMonoScriptCache(ScriptingClassPtr klass, Object* object)

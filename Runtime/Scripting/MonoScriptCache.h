@@ -10,6 +10,7 @@
 #include <vector>
 
 class Object;
+struct CachedSerializationData;
 
 enum MonoScriptType : int32_t
 {
@@ -84,9 +85,17 @@ public:
     bool IsStateMachineBehaviour() const { return m_IsStateMachineBehaviour; }
     bool IsSharedBetweenAnimators() const { return m_IsSharedBetweenAnimators; }
 
+    // The field-serialization queues of the class, built on first use; deleted with the cache.
+    CachedSerializationData* GetSerializationCache() const
+    {
+        return m_SerializationCache.load(std::memory_order_acquire);
+    }
+    // Publishes built when none is yet; otherwise deletes built. Answers the published data.
+    CachedSerializationData* PublishSerializationCache(CachedSerializationData* built);
+
 private:
     friend MonoScriptCache* CreateMonoScriptCache(const std::string&, ScriptingClassPtr, Object*);
-    ~MonoScriptCache() = default;
+    ~MonoScriptCache();
 
     std::atomic<int> m_RefCount{1};
     uint32_t m_ScriptKey;
@@ -95,6 +104,7 @@ private:
     int m_ScriptType = kScriptTypeNotInitialized;
     bool m_IsStateMachineBehaviour = false;
     bool m_IsSharedBetweenAnimators = false;
+    std::atomic<CachedSerializationData*> m_SerializationCache{nullptr};
 };
 
 uint32_t GenerateMonoScriptCacheHash(const std::string& identifier);
@@ -106,8 +116,12 @@ void AppendNestedClassName(ScriptingClassPtr klass, std::string& out);
 
 // A new cache with its method table built; errors are attributed to the object.
 MonoScriptCache* CreateMonoScriptCache(const std::string& identifier, ScriptingClassPtr klass, Object* object);
-// The registered cache of the class, or a new one; not yet retained for the caller.
+// The registered cache of the class, or a new one; not yet retained for the caller. Safe
+// only while no other thread can release the class's last owner: owners use the next one.
 MonoScriptCache* FindOrCreateMonoScriptCache(ScriptingClassPtr klass, Object* object);
+// The same, retained for the caller in one step under the registry's lock (safe across
+// threads); the caller releases it once.
+MonoScriptCache* AcquireMonoScriptCache(ScriptingClassPtr klass, Object* object);
 
 bool IsValidScriptType(int type);
 std::string FormatScriptTypeError(int type, const std::string& className);

@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
@@ -222,6 +223,13 @@ ScriptingObjectPtr ScriptingInvocation::Invoke<ScriptingObjectPtr>(ScriptingExce
 
 ScriptingMethodPtr FindStaticMonoMethod(const char* className, const char* methodName)
 {
+    if (MonoManager* manager = GetMonoManagerPtr())
+    {
+        for (const char* nameSpace : {"OrvaneEngine", "OrvaneEditor", "OrvaneEditorInternal"})
+            if (ScriptingClassPtr klass = manager->GetMonoClass(className, nameSpace))
+                return scripting_class_get_method_from_name(klass, methodName, -1).method;
+        return nullptr;
+    }
     ScriptingClassPtr klass = FindScriptingClassForClassName(className);
     if (klass == nullptr)
         return nullptr;

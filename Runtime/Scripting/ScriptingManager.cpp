@@ -84,6 +84,14 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
                                     m_ScriptingClassToClassID.end());
 }
 
+void ScriptingManager::ClearClassIDToScriptingClass()
+{
+    if (gClassIDToScriptingClass == m_ClassIDToMonoClass.data())
+        gClassIDToScriptingClass = nullptr;
+    m_ClassIDToMonoClass.clear();
+    m_ScriptingClassToClassID.clear();
+}
+
 void ScriptingManager::AddOutOfHierarchyClassIDToScriptingClass(int classID, ScriptingClassPtr klass)
 {
     if (klass != nullptr)
@@ -123,6 +131,14 @@ MonoScriptCache* ScriptingManager::FindOrRegisterScriptCache(uint32_t key,
     return cache;
 }
 
+MonoScriptCache* ScriptingManager::AcquireScriptCache(uint32_t key, const std::function<MonoScriptCache*()>& create)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_ScriptCacheMutex);
+    MonoScriptCache* cache = FindOrRegisterScriptCache(key, create);
+    cache->Retain();
+    return cache;
+}
+
 void ScriptingManager::RegisterScriptCache(MonoScriptCache* cache)
 {
     if (cache == nullptr)
@@ -132,11 +148,12 @@ void ScriptingManager::RegisterScriptCache(MonoScriptCache* cache)
         cache->Retain(); // the registry's reference, the last one to go
 }
 
-void ScriptingManager::NotifyScriptCacheRelease(uint32_t key)
+void ScriptingManager::NotifyScriptCacheRelease(uint32_t key, const MonoScriptCache* released)
 {
     std::lock_guard<std::recursive_mutex> lock(m_ScriptCacheMutex);
     auto found = m_ScriptCaches.find(key);
-    if (found == m_ScriptCaches.end() || found->second->GetRefCount() > 1)
+    if (found == m_ScriptCaches.end() || (released != nullptr && found->second != released) ||
+        found->second->GetRefCount() > 1)
         return;
     MonoScriptCache* cache = found->second;
     m_ScriptCaches.erase(found);

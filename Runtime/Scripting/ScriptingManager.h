@@ -5,6 +5,7 @@
 // when the assemblies are loaded.
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/MonoScriptManager.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 #include <cstdint>
@@ -41,12 +42,20 @@ public:
     MonoScriptCache* GetMonoScriptCache(uint32_t key) const;
     // Keeps the first cache registered for a key.
     void RegisterScriptCache(MonoScriptCache* cache);
-    void NotifyScriptCacheRelease(uint32_t key);
+    void NotifyScriptCacheRelease(uint32_t key) { NotifyScriptCacheRelease(key, nullptr); }
+    // Drops the entry of the key when only the registry's reference is left; with a released
+    // cache given, only when that cache is the one registered (it is compared, never read).
+    void NotifyScriptCacheRelease(uint32_t key, const MonoScriptCache* released);
     // Under the registry's lock: the cache registered for the key, else create(key) registered
     // with its initial reference as the registry's. Threads asking for one key get one cache.
     MonoScriptCache* FindOrRegisterScriptCache(uint32_t key, const std::function<MonoScriptCache*()>& create);
+    // The same, with a reference taken for the caller under the same lock: a cache whose last
+    // owner releases it meanwhile is either kept alive by that reference or already dropped
+    // and built anew, never handed out while it is being freed.
+    MonoScriptCache* AcquireScriptCache(uint32_t key, const std::function<MonoScriptCache*()>& create);
 
     CommonScriptingClasses& GetCommonClasses() { return m_CommonScriptingClasses; }
+    MonoScriptManager& GetMonoScriptManager() { return m_MonoScriptManager; }
 
 private:
     CommonScriptingClasses m_CommonScriptingClasses{};
@@ -54,6 +63,12 @@ private:
     std::map<uint32_t, MonoScriptCache*> m_ScriptCaches;
     mutable std::recursive_mutex m_ScriptCacheMutex;
     std::vector<std::pair<ScriptingClassPtr, int>> m_ScriptingClassToClassID;
+
+protected:
+    // Empties the class-ID table and its reverse map (the published table pointer too).
+    void ClearClassIDToScriptingClass();
+
+    MonoScriptManager m_MonoScriptManager;
 };
 
 // The first element of the class-ID table, published by every rebuild (null before).

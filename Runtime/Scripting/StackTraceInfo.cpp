@@ -2,8 +2,11 @@
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoException.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Utilities/FileVFS/File.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -77,6 +80,26 @@ void ExceptionToLineAndPath(const std::string& stackTrace, int& line, std::strin
 void PostprocessStacktrace(const char* stackTrace, std::string& stripped)
 {
     stripped = stackTrace != nullptr ? stackTrace : "";
+    const ScriptingMethodMono& postprocess = GetCoreScriptingClasses().stackTraceUtilityPostprocessStacktrace;
+    if (GetMonoManagerPtr() == nullptr || postprocess.IsNull())
+        return;
+    if (scripting_thread_current() == nullptr)
+    {
+        ErrorString("Thread is not attached to scripting runtime");
+        return;
+    }
+    ScriptingInvocation invocation(postprocess);
+    invocation.arguments.AddString(stripped);
+    invocation.arguments.AddBoolean(true);
+    invocation.logException = false;
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr result = invocation.Invoke(&exception);
+    if (exception != nullptr)
+    {
+        printf_console("Failed to postprocess stacktrace\n");
+        return;
+    }
+    stripped = scripting_cpp_string_for(static_cast<ScriptingStringPtr>(result));
 }
 
 void scripting_stack_trace_info_for(ScriptingExceptionPtr exception, StackTraceInfo& info)

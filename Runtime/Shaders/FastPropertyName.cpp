@@ -1,13 +1,16 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/Misc/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/Utilities/stl_allocator.h"
 
 #include <cstring>
 #include <map>
+#include <string>
 
 namespace Prismel
 {
@@ -27,17 +30,25 @@ struct QueuedPropertyName
     const char* text;
 };
 
-enum
-{
-    kMaxQueuedPropertyNames = 500
-};
-
 PropertyNameMap* gFastPropertyMap = nullptr;
 dynamic_array<const char*>* gFastPropertyIndexArray = nullptr;
 int gFastPropertyFreeIndex = 0;
 // Constant-initialised, so static constructors of any file may queue into it.
-QueuedPropertyName gStaticInitializedFastProperties[kMaxQueuedPropertyNames];
+QueuedPropertyName gStaticInitializedFastProperties[CommonPropertyNames::kMaxStaticInitializedNames];
 int gStaticFastPropertyCount = 0;
+int gStaticConstructionQueuedCount = -1;
+
+int ClassifyNewPropertyName(const char* name)
+{
+    int number = 0;
+    if (IsVectorBuiltinParam(name, &number))
+        return static_cast<int>(kBuiltinVectorBits | static_cast<uint32_t>(number));
+    if (IsMatrixBuiltinParam(name, &number))
+        return static_cast<int>(kBuiltinMatrixBits | static_cast<uint32_t>(number));
+    if (IsTexEnvBuiltinParam(name, &number))
+        return static_cast<int>(kBuiltinTexEnvBits | static_cast<uint32_t>(number));
+    return -1;
+}
 
 int InternPropertyName(const char* name)
 {
@@ -47,8 +58,12 @@ int InternPropertyName(const char* name)
     const size_t length = std::strlen(name);
     char* copy = static_cast<char*>(ORVANE_MALLOC(kMemShader, length + 1));
     std::memcpy(copy, name, length + 1);
-    const int index = gFastPropertyFreeIndex++;
-    gFastPropertyIndexArray->push_back(copy);
+    int index = ClassifyNewPropertyName(copy);
+    if (index == -1)
+    {
+        index = gFastPropertyFreeIndex++;
+        gFastPropertyIndexArray->push_back(copy);
+    }
     gFastPropertyMap->emplace(copy, index);
     return index;
 }
@@ -61,12 +76,19 @@ RegisterRuntimeInitializeAndCleanup s_FastPropertyNameRegistration([](void*)
 
 void FastPropertyName::Init(const char* name)
 {
+    index = -1;
+    if (name == nullptr)
+        return;
     if (gFastPropertyMap == nullptr)
     {
-        index = -1;
-        if (gStaticFastPropertyCount >= kMaxQueuedPropertyNames)
+        // Past the queue the name stays -1: writing on would overrun the fixed queue.
+        if (gStaticFastPropertyCount >= CommonPropertyNames::kMaxStaticInitializedNames)
         {
-            ErrorString("Too many shader property names initialised before the property name table exists");
+            std::string message = "Too many shader property names initialised before the property name table "
+                                  "exists; '";
+            message += name;
+            message += "' is ignored";
+            ErrorString(message.c_str());
             return;
         }
         gStaticInitializedFastProperties[gStaticFastPropertyCount++] = {this, name};
@@ -75,17 +97,44 @@ void FastPropertyName::Init(const char* name)
     index = InternPropertyName(name);
 }
 
+void FastPropertyName::InitBy28BitHash(uint32_t hash)
+{
+    index = -1;
+    if (gFastPropertyMap == nullptr)
+        return;
+    for (const auto& entry : *gFastPropertyMap)
+    {
+        if (GenerateFastPropertyName28BitHash(entry.first) == hash)
+            index = entry.second;
+    }
+}
+
 const char* FastPropertyName::GetName() const
 {
-    if (gFastPropertyIndexArray == nullptr || index < 0 ||
-        static_cast<size_t>(index) >= gFastPropertyIndexArray->size())
+    if (index == -1)
+        return "<noninit>";
+    const char* builtinName = nullptr;
+    if (IsBuiltinVector())
+        builtinName = GetBuiltinVectorParamName(BuiltinIndex());
+    else if (IsBuiltinMatrix())
+        builtinName = GetBuiltinMatrixParamName(BuiltinIndex());
+    else if (IsBuiltinTexEnv())
+        builtinName = GetBuiltinTexEnvParamName(BuiltinIndex());
+    if (builtinName != nullptr)
+        return builtinName[0] != '\0' ? builtinName : "<noninit>";
+    if (gFastPropertyIndexArray == nullptr || static_cast<size_t>(index) >= gFastPropertyIndexArray->size())
         return "<noninit>";
     return (*gFastPropertyIndexArray)[static_cast<size_t>(index)];
 }
 
 int GetFastPropertyIndexByName(const char* name)
 {
-    return gFastPropertyMap != nullptr ? InternPropertyName(name) : -1;
+    return gFastPropertyMap != nullptr && name != nullptr ? InternPropertyName(name) : -1;
+}
+
+uint32_t GenerateFastPropertyName28BitHash(const char* name)
+{
+    return name != nullptr ? ComputeCRC32(name, std::strlen(name)) & 0x0FFFFFFFu : 0u;
 }
 
 namespace CommonPropertyNames
@@ -94,6 +143,9 @@ void StaticInitialize()
 {
     if (gFastPropertyMap != nullptr)
         return;
+    if (gStaticConstructionQueuedCount < 0)
+        gStaticConstructionQueuedCount = gStaticFastPropertyCount;
+    InitializeBuiltinShaderParamNames();
     gFastPropertyMap = ORVANE_NEW(PropertyNameMap, kMemShader)();
     gFastPropertyIndexArray = ORVANE_NEW(dynamic_array<const char*>, kMemShader)(kMemShader);
     gFastPropertyFreeIndex = 0;
@@ -107,16 +159,23 @@ void StaticCleanup()
 {
     if (gFastPropertyMap == nullptr)
         return;
-    for (const char* text : *gFastPropertyIndexArray)
-        ORVANE_FREE(kMemShader, const_cast<char*>(text));
+    // Every copy is a key of the map, built-in names included.
+    for (const auto& entry : *gFastPropertyMap)
+        ORVANE_FREE(kMemShader, const_cast<char*>(entry.first));
     ORVANE_DELETE(gFastPropertyMap, kMemShader);
     ORVANE_DELETE(gFastPropertyIndexArray, kMemShader);
     gFastPropertyFreeIndex = 0;
+    CleanupBuiltinShaderParamNames();
 }
 
 bool IsInitialized()
 {
     return gFastPropertyMap != nullptr;
+}
+
+int GetStaticConstructionQueuedCount()
+{
+    return gStaticConstructionQueuedCount >= 0 ? gStaticConstructionQueuedCount : gStaticFastPropertyCount;
 }
 } // namespace CommonPropertyNames
 } // namespace Prismel

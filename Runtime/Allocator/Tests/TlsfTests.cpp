@@ -1,3 +1,4 @@
+#include "Runtime/Allocator/AddressSanitizer.h"
 #include "Runtime/Allocator/tlsf.h"
 
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -45,7 +46,13 @@ protected:
         m_Tlsf = tlsf_create(m_Memory, m_Bytes);
         ASSERT_NE(nullptr, m_Tlsf);
     }
-    void TearDown() override { free(m_Memory); }
+    // Destroyed first: under the address sanitizer the heap marks its region, and memory
+    // handed back to the system still marked would be reported wherever it is used next.
+    void TearDown() override
+    {
+        tlsf_destroy(m_Tlsf);
+        free(m_Memory);
+    }
 
     // Sum of the payloads plus the size words of every block but the first: the pool size.
     size_t WalkedPoolSize()
@@ -224,8 +231,11 @@ TEST_F(TlsfHeap, CheckHeapReportsABrokenFreeBit)
     tlsf_memalign(m_Tlsf, 8, 64);
     EXPECT_EQ(0, tlsf_check_heap(m_Tlsf));
     tlsf_free(m_Tlsf, a);
-    // b's size word sits right before it; clear its "previous block is free" bit.
-    reinterpret_cast<size_t*>(b)[-1] &= ~size_t(2);
+    // b's size word sits right before it; clear its "previous block is free" bit (the word
+    // is the heap's own, marked unusable under the address sanitizer).
+    size_t* sizeWord = reinterpret_cast<size_t*>(b) - 1;
+    UnpoisonMemoryRegion(sizeWord, sizeof(size_t));
+    *sizeWord &= ~size_t(2);
     EXPECT_LT(tlsf_check_heap(m_Tlsf), 0);
 }
 
@@ -333,5 +343,6 @@ TEST(Tlsf, LargestPoolStaysInsideTheControlStructure)
     tlsf_free(tlsf, p);
     EXPECT_EQ(0, tlsf_check_heap(tlsf));
     EXPECT_EQ(kTlsfBlockSizeMax, Walk(tlsf)[0].size);
+    tlsf_destroy(tlsf);
     munmap(memory, bytes);
 }

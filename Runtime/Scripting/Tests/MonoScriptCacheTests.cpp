@@ -2,6 +2,7 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Scripting/CachedSerializationData.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -36,7 +38,10 @@ protected:
         m_NetworkPlayer = ManagedClassBuilder(engine, "OrvaneEngine", "NetworkPlayer");
         m_GameObject = ManagedClassBuilder(engine, "OrvaneEngine", "GameObject").Parent(engineObject);
         m_Manager->RebuildClassIDToScriptingClass();
-        FillCoreScriptingClasses();
+        {
+            CapturedLog missingCoreEntries;
+            FillCoreScriptingClasses();
+        }
         m_Image = mono_orvane_register_image("CacheTests.dll");
         m_Behaviour = ClassNamed("OrvaneEngine", "MonoBehaviour");
         const CommonScriptingClasses& common = m_Manager->GetCommonClasses();
@@ -44,6 +49,7 @@ protected:
         m_Enumerator = common.iEnumerator;
         m_SystemObject = common.systemObject;
         m_String = common.string;
+        m_FloatArray = common.floatSingleArray;
     }
 
     MonoClass* Script(const char* name, const std::vector<Spec>& methods, MonoClass* parent = nullptr)
@@ -71,6 +77,7 @@ protected:
     MonoClass* m_Enumerator = nullptr;
     MonoClass* m_SystemObject = nullptr;
     MonoClass* m_String = nullptr;
+    MonoClass* m_FloatArray = nullptr;
     MonoClass* m_RenderTexture = nullptr;
     MonoClass* m_BitStream = nullptr;
     MonoClass* m_NetworkMessageInfo = nullptr;
@@ -202,6 +209,33 @@ TEST_F(MonoScriptCacheTest, SlotsFollowTheSignatureRulesAndEachFaultIsLoggedOnce
          {kMethodSerializeNetView},
          "Script error(NetView): OnSerializeNetworkView.\nThe function parameters have to be of type: BitStream and "
          "NetworkMessageInfo.\nThe function will be ignored."},
+        {"OnAnimatorIK(int): the integer class ID",
+         Script("IntClassIDParam", {{"OnAnimatorIK", METHOD_ATTRIBUTE_PUBLIC, {m_Int}}}),
+         {MessageSlot("OnAnimatorIK")},
+         {},
+         ""},
+        {"OnAnimatorIK(string)",
+         Script("StringForIntParam", {{"OnAnimatorIK", METHOD_ATTRIBUTE_PUBLIC, {m_String}}}),
+         {},
+         {MessageSlot("OnAnimatorIK")},
+         "Script error: OnAnimatorIK\nThis message parameter has to be of type: \nThe message will be ignored."},
+        {"OnAudioFilterRead(float[], int)",
+         Script("AudioFilter", {{"OnAudioFilterRead", METHOD_ATTRIBUTE_PUBLIC, {m_FloatArray, m_Int}}}),
+         {kMethodAudioFilterRead},
+         {},
+         ""},
+        {"OnAudioFilterRead(float[])",
+         Script("AudioFilterOne", {{"OnAudioFilterRead", METHOD_ATTRIBUTE_PUBLIC, {m_FloatArray}}}),
+         {},
+         {kMethodAudioFilterRead},
+         "Script error (AudioFilterOne): OnAudioFilterRead.\nThe function must have exactly 2 parameters.\nThe "
+         "function will be ignored."},
+        {"OnAudioFilterRead(int, int)",
+         Script("AudioFilterInts", {{"OnAudioFilterRead", METHOD_ATTRIBUTE_PUBLIC, {m_Int, m_Int}}}),
+         {},
+         {kMethodAudioFilterRead},
+         "Script error(AudioFilterInts): OnAudioFilterRead.\nThe function parameters have to be of type: " +
+             std::string(mono_class_get_name(m_FloatArray)) + " and Int32.\nThe function will be ignored."},
         {"derived Update hides the base's", Script("Derived", {{"Update"}}, base), {kMethodUpdate}, {}, ""},
     };
     for (const Case& c : cases)
@@ -293,6 +327,98 @@ TEST_F(MonoScriptCacheTest, OwnersShareOneCacheUntilTheLastReleases)
     a.join();
     b.join();
     EXPECT_EQ(seen[0], seen[1]);
+}
+std::vector<std::string>& RecordedRPCMethods()
+{
+    static std::vector<std::string> s_Names;
+    return s_Names;
+}
+
+void RecordRPCMethod(const char* name)
+{
+    RecordedRPCMethods().push_back(name);
+}
+
+TEST_F(MonoScriptCacheTest, InstanceMethodsMarkedAsRemoteCallsReachTheNetworkingCallbackInCollectionOrder)
+{
+    MonoClass* attribute = mono_orvane_class_for_cpp_type(typeid(System::Attribute));
+    MonoClass* rpc = ManagedClassBuilder(mono_orvane_image_loaded("OrvaneEngine.dll"), "OrvaneEngine", "RPC")
+                         .Parent(attribute)
+                         .Sealed();
+    {
+        CapturedLog missingCoreEntries;
+        FillCoreScriptingClasses();
+    }
+    const uint32_t kStatic = METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_STATIC;
+    MonoClass* base =
+        Script("RemoteBase", {{"BaseCall", METHOD_ATTRIBUTE_PUBLIC, {}, nullptr, nullptr, nullptr, {rpc}}});
+    MonoClass* klass = Script("Remote",
+                              {{"Ping", METHOD_ATTRIBUTE_PUBLIC, {m_Int}, nullptr, nullptr, nullptr, {rpc}},
+                               {"Plain"},
+                               {"StaticCall", kStatic, {}, nullptr, nullptr, nullptr, {rpc}},
+                               {"Pong", METHOD_ATTRIBUTE_PUBLIC, {}, nullptr, nullptr, nullptr, {rpc}}},
+                              base);
+    RecordedRPCMethods().clear();
+    RegisterMonoRPC(&RecordRPCMethod);
+    MonoScriptCache* cache = AcquireMonoScriptCache(klass, nullptr);
+    RegisterMonoRPC(nullptr);
+    EXPECT_EQ(RecordedRPCMethods(), (std::vector<std::string>{"Ping", "Pong", "BaseCall"}));
+    cache->Release();
+
+    // Without a callback nothing is collected.
+    RecordedRPCMethods().clear();
+    cache = AcquireMonoScriptCache(
+        Script("RemoteUnheard", {{"Ping", METHOD_ATTRIBUTE_PUBLIC, {}, nullptr, nullptr, nullptr, {rpc}}}), nullptr);
+    EXPECT_TRUE(RecordedRPCMethods().empty());
+    cache->Release();
+}
+
+TEST_F(MonoScriptCacheTest, TheFirstPublishedSerializationCacheStaysAndGoesWithTheCache)
+{
+    MonoScriptCache* cache = AcquireMonoScriptCache(Script("Serialized", {}), nullptr);
+    EXPECT_EQ(cache->GetSerializationCache(), nullptr);
+    auto* first = new CachedSerializationData();
+    first->entries[0].signature = {1, 0};
+    first->entryCount = 1;
+    EXPECT_EQ(cache->PublishSerializationCache(first), first);
+    // A later build loses: it is deleted and the published one answered.
+    EXPECT_EQ(cache->PublishSerializationCache(new CachedSerializationData()), first);
+    EXPECT_EQ(cache->GetSerializationCache(), first);
+    EXPECT_EQ(first->Get({1, 0}), &first->entries[0].commands);
+    EXPECT_EQ(first->Get({7, 1}), nullptr);
+    cache->Release(); // the last owner: the data goes with the cache
+}
+
+using MonoScriptCacheThreaded = MonoScriptCacheTest;
+
+// One thread drops the last owner's reference while the other looks the class up: the one
+// looking either keeps the cache alive or gets a new one, never one being freed.
+TEST_F(MonoScriptCacheThreaded, ConcurrentLookupsAndLastReleasesNeverHandOutAFreedCache)
+{
+    MonoClass* shared = Script("Contended", {{"Update"}});
+    const uint32_t key = GenerateMonoScriptCacheHash(BuildScriptClassId(shared));
+    constexpr int kRounds = 5000;
+    int wrongClass = 0;
+    auto owner = [&](int& mismatches)
+    {
+        for (int i = 0; i < kRounds; ++i)
+        {
+            MonoScriptCache* cache = AcquireMonoScriptCache(shared, nullptr);
+            if (cache->GetClass() != shared || cache->GetRefCount() < 2)
+                ++mismatches;
+            cache->Release();
+        }
+    };
+    int mismatchesA = 0;
+    int mismatchesB = 0;
+    std::thread a(owner, std::ref(mismatchesA));
+    std::thread b(owner, std::ref(mismatchesB));
+    a.join();
+    b.join();
+    wrongClass = mismatchesA + mismatchesB;
+    EXPECT_EQ(wrongClass, 0);
+    // Every owner is gone: so is the registry's entry.
+    EXPECT_EQ(m_Manager->GetMonoScriptCache(key), nullptr);
 }
 } // namespace
 } // namespace ScriptingTesting

@@ -4,6 +4,7 @@
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/Tests/ScriptingFixture.h"
+#include "Runtime/Scripting/Tests/StoredDataWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -80,17 +81,7 @@ TEST_F(MonoScriptTest, VersionOneAssemblyIdentifiersAreConverted)
         VersionOneScriptData old;
         old.m_AssemblyIdentifier = c.identifier;
         TypeTree tree;
-        ProxyTransfer proxy(tree, 0, &old, 0);
-        proxy.BeginTransfer("Base", "MonoScript", reinterpret_cast<char*>(&old), 0);
-        old.Transfer(proxy);
-        proxy.EndTransfer();
-        dynamic_array<uint8_t> bytes;
-        MemoryCacheWriter cacher(bytes);
-        StreamedBinaryWrite<false> writer;
-        CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
-        cache.InitWrite(cacher);
-        old.Transfer(writer);
-        cache.CompleteWriting();
+        const dynamic_array<uint8_t> bytes = WriteStoredData(old, "MonoScript", tree);
 
         auto* script = Produce<MonoScript>();
         SafeReadObject(*script, tree, bytes);

@@ -7,9 +7,16 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/MonoManager.h"
+#include "Runtime/Scripting/MonoRuntime.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingThreadAttach.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
+#include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
+
+#include <unistd.h>
 
 namespace ScriptingTesting
 {
@@ -116,6 +123,8 @@ void ScriptingManagerTest::SetUp()
     Object::AllocateAndAssignInstanceID(m_Manager);
     FillCommonScriptingClasses(m_Manager->GetCommonClasses());
     m_Manager->RebuildClassIDToScriptingClass();
+    // The engine library of these tests holds few of the table's classes: not a fault here.
+    CapturedLog missingCoreEntries;
     FillCoreScriptingClasses();
 }
 
@@ -124,5 +133,41 @@ void ScriptingManagerTest::TearDown()
     ObjectModelTesting::StopObjectModel(); // deletes the manager with every other object
     m_Manager = nullptr;
     ScriptingTest::TearDown();
+}
+
+MonoManagerTest::MonoManagerTest() = default;
+MonoManagerTest::~MonoManagerTest() = default;
+
+void MonoManagerTest::SetUp()
+{
+    ScriptingTest::SetUp();
+    RegisterManagedEngineAssemblyDescriptors(m_TestImage);
+    m_FileSystem = std::make_unique<ScopedFileSystem>();
+    m_Folder = std::make_unique<TemporaryFolder>();
+    m_Folder->MakeDirectory("Managed");
+    char previous[4096];
+    m_PreviousFolder = getcwd(previous, sizeof(previous)) != nullptr ? previous : "";
+    ASSERT_EQ(chdir(m_Folder->Path().c_str()), 0);
+    ObjectModelTesting::StartObjectModel(&RegisterScriptingTestEngineClasses);
+    m_Manager = ORVANE_NEW(MonoManager, kMemManager)(kMemManager, kCreateObjectDefault);
+    Object::CalculateCachedClassID(m_Manager);
+    Object::AllocateAndAssignInstanceID(m_Manager);
+}
+
+void MonoManagerTest::TearDown()
+{
+    ObjectModelTesting::StopObjectModel();
+    m_Manager = nullptr;
+    if (!m_PreviousFolder.empty())
+        EXPECT_EQ(chdir(m_PreviousFolder.c_str()), 0);
+    m_Folder.reset();
+    m_FileSystem.reset();
+    ResetMonoRuntimeForTests();
+    ScriptingTest::TearDown();
+}
+
+void MonoManagerTest::WriteAssemblyFile(const std::string& name) const
+{
+    m_Folder->Write("Managed/" + name, "MZ");
 }
 } // namespace ScriptingTesting

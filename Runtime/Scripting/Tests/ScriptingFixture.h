@@ -11,10 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class ScriptingManager;
+class MonoManager;
+class ScopedFileSystem;
+class TemporaryFolder;
 
 namespace ScriptingTesting
 {
@@ -79,5 +83,25 @@ protected:
     void TearDown() override;
 
     ScriptingManager* m_Manager = nullptr;
+};
+
+// The runtime with the engine library's descriptors, the object model and a script manager
+// that has loaded nothing yet; the current folder is a fresh one, so that its assembly files
+// are "Managed/<name>" there.
+class MonoManagerTest : public ScriptingTest
+{
+protected:
+    MonoManagerTest();
+    ~MonoManagerTest() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes "Managed/<name>" (its bytes are never read as code).
+    void WriteAssemblyFile(const std::string& name) const;
+
+    MonoManager* m_Manager = nullptr;
+    std::unique_ptr<ScopedFileSystem> m_FileSystem;
+    std::unique_ptr<TemporaryFolder> m_Folder;
+    std::string m_PreviousFolder;
 };
 } // namespace ScriptingTesting

@@ -1,8 +1,11 @@
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -55,4 +58,97 @@ TEST_F(FastPropertyNameTest, NamesInitialisedBeforeTheTableWaitForIt)
     Prismel::CommonPropertyNames::StaticCleanup();
     Prismel::CommonPropertyNames::StaticInitialize();
     EXPECT_EQ(Prismel::GetFastPropertyIndexByName("_Another"), 0);
+}
+
+TEST_F(FastPropertyNameTest, BuiltinParametersCarryTheirKindAndNumber)
+{
+    struct Case
+    {
+        const char* text;
+        uint32_t index;
+        const char* name; // what GetName gives back: the primary text
+    } cases[] = {
+        {"glstate_light2_position", 0x40000000u | 10, "orvane_LightPosition2"},
+        {"orvane_BillboardCameraParams", 0x40000000u | 117, "orvane_BillboardCameraParams"},
+        {"orvane_World2Shadow0", 0x80000005u, "_World2Shadow"},
+        {"_World2Shadow", 0x80000005u, "_World2Shadow"},
+        {"orvane_World2Shadow3", 0x80000008u, "_World2Shadow3"},
+        {"orvane_CameraInvProjection", 0x80000000u | 16, "orvane_CameraInvProjection"},
+        {"white", 0xC0000000u, "white"},
+        {"_PlanarReflectionTex2", 0xC0000000u | 23, "_PlanarReflectionTex2"},
+    };
+    for (const Case& c : cases)
+    {
+        Prismel::FastPropertyName name(c.text);
+        EXPECT_EQ(static_cast<uint32_t>(name.index), c.index) << c.text;
+        EXPECT_TRUE(name.IsBuiltin()) << c.text;
+        EXPECT_STREQ(name.GetName(), c.name) << c.text;
+    }
+    // Per-instance matrices are ordinary names; only program set-up treats them specially.
+    Prismel::FastPropertyName mvp("glstate_matrix_mvp");
+    EXPECT_EQ(mvp.index, 0);
+    EXPECT_FALSE(mvp.IsBuiltin());
+    EXPECT_STREQ(mvp.GetName(), "glstate_matrix_mvp");
+    // Built-in names never take an ordinary index.
+    EXPECT_EQ(Prismel::GetFastPropertyIndexByName("_Next"), 1);
+
+    Prismel::FastPropertyName pastTheTable;
+    pastTheTable.index = static_cast<int>(0x40000000u | 118);
+    EXPECT_STREQ(pastTheTable.GetName(), "<noninit>");
+}
+
+TEST_F(FastPropertyNameTest, HashesFindInternedNamesOnly)
+{
+    EXPECT_EQ(Prismel::GenerateFastPropertyName28BitHash("_MainTex"), 0x0D6A83C9u);
+    EXPECT_EQ(Prismel::GenerateFastPropertyName28BitHash(""), 0u);
+
+    Prismel::FastPropertyName color("_Color");
+    Prismel::FastPropertyName white("white");
+    Prismel::FastPropertyName found;
+    found.InitBy28BitHash(Prismel::GenerateFastPropertyName28BitHash("_Color"));
+    EXPECT_EQ(found, color);
+    found.InitBy28BitHash(Prismel::GenerateFastPropertyName28BitHash("white"));
+    EXPECT_EQ(found, white);
+    found.InitBy28BitHash(Prismel::GenerateFastPropertyName28BitHash("_MainTex")); // never interned
+    EXPECT_EQ(found.index, -1);
+    EXPECT_EQ(Prismel::GetFastPropertyIndexByName("_MainTex"), 1); // and the lookup interned nothing
+
+    Prismel::CommonPropertyNames::StaticCleanup();
+    found.index = 7;
+    found.InitBy28BitHash(Prismel::GenerateFastPropertyName28BitHash("_Color"));
+    EXPECT_EQ(found.index, -1);
+}
+
+TEST_F(FastPropertyNameTest, TheStaticQueueRefusesNamesPastItsEnd)
+{
+    enum
+    {
+        kQueue = Prismel::CommonPropertyNames::kMaxStaticInitializedNames
+    };
+    // Static, as module-level names are: the table fills them in after this test's scope.
+    static std::vector<std::string> s_Texts;
+    static Prismel::FastPropertyName s_Names[kQueue + 1];
+    for (int i = 0; i <= kQueue; ++i)
+        s_Texts.push_back("_Queued" + std::to_string(i));
+
+    Prismel::CommonPropertyNames::StaticCleanup();
+    CapturedLog log;
+    for (int i = 0; i < kQueue; ++i)
+        s_Names[i].Init(s_Texts[i].c_str());
+    EXPECT_EQ(log.Text(), "");
+    s_Names[kQueue].Init(s_Texts[kQueue].c_str());
+    EXPECT_TRUE(log.Contains("'_Queued500' is ignored")) << log.Text();
+
+    Prismel::CommonPropertyNames::StaticInitialize();
+    EXPECT_EQ(s_Names[0].index, 0);
+    EXPECT_EQ(s_Names[kQueue - 1].index, kQueue - 1);
+    EXPECT_EQ(s_Names[kQueue].index, -1);
+}
+
+TEST_F(FastPropertyNameTest, TheEngineQueuesFewerModuleNamesThanTheQueueHolds)
+{
+    const int queued = Prismel::CommonPropertyNames::GetStaticConstructionQueuedCount();
+    std::printf("module-level property names queued at static construction: %d\n", queued);
+    EXPECT_GE(queued, 0);
+    EXPECT_LE(queued, static_cast<int>(Prismel::CommonPropertyNames::kMaxStaticInitializedNames));
 }

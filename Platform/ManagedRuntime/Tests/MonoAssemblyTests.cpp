@@ -1,0 +1,93 @@
+#include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MonoAssembly.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+class MonoAssemblyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetManagedRuntimeForTests();
+        RegisterManagedEngineAssembly();
+        m_Scripts = mono_orvane_register_image("Assembly-CSharp.dll");
+    }
+    void TearDown() override { ResetManagedRuntimeForTests(); }
+
+    MonoImage* m_Scripts = nullptr;
+};
+
+TEST_F(MonoAssemblyTest, AFileOpensTheLinkedModuleOfItsFileName)
+{
+    const char bytes[] = "MZ";
+    struct Case
+    {
+        const char* path;
+        const char* data;
+        MonoImage* image;
+    } cases[] = {
+        {"/data/Managed/Assembly-CSharp.dll", bytes, m_Scripts},
+        {"C:\\data\\Managed\\Assembly-CSharp.dll", bytes, m_Scripts},
+        {"/data/Managed/Assembly-CSharp", bytes, nullptr}, // the module's name is no file name
+        {"/data/Managed/Unlinked.dll", bytes, nullptr},
+        {"/data/Managed/Assembly-CSharp.dll", nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        MonoImageOpenStatus status = MONO_IMAGE_OK;
+        MonoImage* image = mono_image_open_from_data_with_name(c.data, 2, true, &status, false, c.path);
+        EXPECT_EQ(image, c.image) << c.path;
+        EXPECT_EQ(status, c.image != nullptr ? MONO_IMAGE_OK : MONO_IMAGE_IMAGE_INVALID) << c.path;
+        MonoAssembly* assembly = mono_assembly_load_from_full(image, c.path, &status, false);
+        EXPECT_EQ(mono_assembly_get_image(assembly), c.image) << c.path;
+        mono_image_close(image);
+    }
+}
+
+TEST_F(MonoAssemblyTest, LoadedAssembliesAreFoundByTheirSimpleName)
+{
+    struct Case
+    {
+        const char* name;
+        MonoImage* image;
+    } cases[] = {
+        {"Assembly-CSharp", m_Scripts},
+        {"Assembly-CSharp, Version=0.0.0.0, Culture=neutral", m_Scripts},
+        {"  OrvaneEngine ", mono_orvane_image_loaded("OrvaneEngine.dll")},
+        {"Assembly-CSharp.dll", nullptr},
+        {"Unlinked", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        MonoAssemblyName* name = mono_assembly_name_new(c.name);
+        ASSERT_NE(name, nullptr) << c.name;
+        EXPECT_EQ(mono_assembly_get_image(mono_assembly_loaded(name)), c.image) << c.name;
+        mono_assembly_name_free(name);
+    }
+    EXPECT_EQ(mono_assembly_name_new(""), nullptr);
+    EXPECT_EQ(mono_assembly_name_new(" , Version=1"), nullptr);
+    EXPECT_EQ(mono_assembly_name_new(nullptr), nullptr);
+}
+
+TEST_F(MonoAssemblyTest, EngineDescriptorsNeverReplaceARegisteredClassOrMethod)
+{
+    MonoImage* engine = mono_orvane_image_loaded("OrvaneEngine.dll");
+    MonoClass* ownCamera = ManagedClassBuilder(engine, "OrvaneEngine", "Camera");
+    RegisterManagedEngineAssemblyDescriptors(engine);
+    RegisterManagedEngineAssemblyDescriptors(engine); // a second pass adds nothing
+    EXPECT_EQ(mono_class_from_name(engine, "OrvaneEngine", "Camera"), ownCamera);
+    int fireOnPreCull = 0;
+    void* iterator = nullptr;
+    while (MonoMethod* method = mono_class_get_methods(ownCamera, &iterator))
+        fireOnPreCull += std::string(mono_method_get_name(method)) == "FireOnPreCull";
+    EXPECT_EQ(fireOnPreCull, 1);
+    EXPECT_NE(mono_class_from_name(engine, "OrvaneEngine.SocialPlatforms.GameCenter", "GcScoreData"), nullptr);
+    EXPECT_EQ(mono_class_from_name(engine, "OrvaneEngine", "WWW"), nullptr);
+}
+} // namespace
