@@ -43,6 +43,11 @@ void SetCachedPtrOnScriptingWrapper(ScriptingObjectPtr wrapper, void* pointer)
         static_cast<OrvaneEngine::Object*>(wrapper)->m_CachedPtr = pointer;
 }
 
+void* GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr wrapper)
+{
+    return wrapper != nullptr ? static_cast<OrvaneEngine::Object*>(wrapper)->m_CachedPtr : nullptr;
+}
+
 ScriptingObjectPtr InstantiateScriptingWrapperForClassID(int classID)
 {
     return MonoInstantiateScriptingWrapperForClassID(classID);
