@@ -45,7 +45,8 @@ void SetCachedPtrOnScriptingWrapper(ScriptingObjectPtr wrapper, void* pointer)
 
 void* GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr wrapper)
 {
-    return wrapper != nullptr ? static_cast<OrvaneEngine::Object*>(wrapper)->m_CachedPtr : nullptr;
+    return wrapper != nullptr ? static_cast<OrvaneEngine::Object*>(wrapper)->m_CachedPtr.load(std::memory_order_acquire)
+                              : nullptr;
 }
 
 ScriptingObjectPtr InstantiateScriptingWrapperForClassID(int classID)

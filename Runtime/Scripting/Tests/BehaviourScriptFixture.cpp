@@ -42,7 +42,7 @@ std::string Now()
 
 MonoBehaviour& Native(OrvaneEngine::MonoBehaviour& script)
 {
-    return *static_cast<MonoBehaviour*>(static_cast<Object*>(script.m_CachedPtr));
+    return *static_cast<MonoBehaviour*>(static_cast<Object*>(script.m_CachedPtr.load()));
 }
 
 MonoObject* InstanceOf(MonoBehaviour& behaviour)
