@@ -25,8 +25,6 @@ ORVANE_IMPLEMENT_OBJECT(MonoBehaviour, false)
 
 namespace
 {
-constexpr int kAwakeFromLoadDidApplyAnimation = 16;
-constexpr int kAwakeFromLoadCreatedFromCode = 4;
 
 const ScriptingMethodMono kNoScriptMethod;
 
@@ -551,7 +549,7 @@ void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
         return;
     }
     const bool inert = IsInertStateAsset();
-    if ((mode & kAwakeFromLoadDidApplyAnimation) != 0 && IsGameObjectActive() && !inert &&
+    if ((mode & kAnimationAwakeFromLoad) != 0 && IsGameObjectActive() && !inert &&
         HasMethod(kMethodOnDidApplyAnimationProperties))
     {
         CallMethodInactive(Method(kMethodOnDidApplyAnimationProperties));
@@ -741,7 +739,7 @@ void MonoBehaviour::ResetAndApplyDefaultReferencesOnNewMonoBehaviour(MonoBehavio
     behaviour.Reset();
     behaviour.SmartReset();
     if (awake)
-        behaviour.AwakeFromLoad(static_cast<AwakeFromLoadMode>(kAwakeFromLoadCreatedFromCode));
+        behaviour.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
 }
 
 // ---- Per-frame calls ----

@@ -63,7 +63,7 @@ void CopySerialized(Object& source, Object& destination)
     dynamic_array<uint8_t> data;
     WriteObjectToVector(source, data, kCloning);
     ReadObjectFromVector(destination, data, kCloning);
-    destination.AwakeFromLoad(AwakeFromLoadMode(4));
+    destination.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
 }
 
 namespace
