@@ -1,5 +1,7 @@
 #include "Platform/ManagedRuntime/Corlib.h"
 
+#include "Platform/ManagedRuntime/Console.h"
+#include "Platform/ManagedRuntime/EnumeratorRoutine.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Platform/ManagedRuntime/MonoArray.h"
@@ -91,8 +93,20 @@ void RegisterManagedCorlib()
                                                              invalidOperation);
     RegisterCorlibException<System::InvalidCastException>(image, "System", "InvalidCastException", systemException);
     RegisterCorlibException<System::MissingMethodException>(image, "System", "MissingMethodException", systemException);
+    MonoClass* format =
+        RegisterCorlibException<System::FormatException>(image, "System", "FormatException", systemException);
+    RegisterCorlibException<System::UriFormatException>(image, "System", "UriFormatException", format);
+    MonoClass* arithmetic =
+        RegisterCorlibException<System::ArithmeticException>(image, "System", "ArithmeticException", systemException);
+    RegisterCorlibException<System::OverflowException>(image, "System", "OverflowException", arithmetic);
+    RegisterCorlibException<System::DivideByZeroException>(image, "System", "DivideByZeroException", arithmetic);
     RegisterCorlibException<System::Security::SecurityException>(image, "System.Security", "SecurityException",
                                                                  systemException);
+
+    ManagedClassBuilder(image, "System.IO", "TextWriter")
+        .Parent(object)
+        .Abstract()
+        .AlsoCppType<System::IO::TextWriter>();
 
     // ---- Interfaces and collections ----
     ManagedClassBuilder(image, "System", "IDisposable")
@@ -100,12 +114,14 @@ void RegisterManagedCorlib()
         .CppType<System::IDisposable>()
         .Method<&System::IDisposable::Dispose>("Dispose", METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_VIRTUAL);
     using System::Collections::IEnumerator;
-    ManagedClassBuilder(image, "System.Collections", "IEnumerator")
-        .Interface()
-        .CppType<IEnumerator>()
-        .Method<&IEnumerator::MoveNext>("MoveNext", METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_VIRTUAL)
-        .Method<&IEnumerator::get_Current>("get_Current", METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_VIRTUAL)
-        .Method<&IEnumerator::Reset>("Reset", METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_VIRTUAL);
+    MonoClass* iEnumerator =
+        ManagedClassBuilder(image, "System.Collections", "IEnumerator")
+            .Interface()
+            .CppType<IEnumerator>()
+            .Method<&IEnumerator::MoveNext>("MoveNext", METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_VIRTUAL)
+            .Method<&IEnumerator::get_Current>("get_Current", METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_VIRTUAL)
+            .Method<&IEnumerator::Reset>("Reset", METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_VIRTUAL);
+    RegisterManagedEnumeratorRoutine(image, iEnumerator);
     MonoClass* list = ManagedClassBuilder(image, "System.Collections", "IList").Interface();
     MonoClass* dictionary = ManagedClassBuilder(image, "System.Collections", "IDictionary").Interface();
     ManagedClassBuilder(RegisterCorlibStub(image, "System.Collections", "ArrayList", object)).Implements(list);

@@ -28,6 +28,8 @@ struct ArgumentNullException : ArgumentException
 struct NullReferenceException : SystemException
 {
     ORVANE_SCRIPT_EXCEPTION(NullReferenceException, SystemException)
+    // The text of the exception a member call on a null reference raises.
+    static constexpr const char* kNullReferenceMessage = "Object reference not set to an instance of an object";
 };
 struct IndexOutOfRangeException : SystemException
 {
@@ -48,6 +50,26 @@ struct InvalidCastException : SystemException
 struct MissingMethodException : SystemException
 {
     ORVANE_SCRIPT_EXCEPTION(MissingMethodException, SystemException)
+};
+struct FormatException : SystemException
+{
+    ORVANE_SCRIPT_EXCEPTION(FormatException, SystemException)
+};
+struct UriFormatException : FormatException
+{
+    ORVANE_SCRIPT_EXCEPTION(UriFormatException, FormatException)
+};
+struct ArithmeticException : SystemException
+{
+    ORVANE_SCRIPT_EXCEPTION(ArithmeticException, SystemException)
+};
+struct OverflowException : ArithmeticException
+{
+    ORVANE_SCRIPT_EXCEPTION(OverflowException, ArithmeticException)
+};
+struct DivideByZeroException : ArithmeticException
+{
+    ORVANE_SCRIPT_EXCEPTION(DivideByZeroException, ArithmeticException)
 };
 namespace Security
 {

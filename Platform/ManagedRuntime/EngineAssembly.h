@@ -6,15 +6,18 @@
 // without C++ types.
 #include "Platform/ManagedRuntime/Corlib.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace OrvaneEngine
 {
-// The managed wrapper of a native engine object; its first two fields are the engine's.
+// The managed wrapper of a native engine object; its first two fields are the engine's. It is
+// the one slot every script reference to the native object goes through: the engine clears
+// both fields when the native object is deleted, and script code reads them without a lock.
 struct Object : MonoObject
 {
-    int32_t m_InstanceID = 0;    // the native object's instance ID; 0 for none
-    void* m_CachedPtr = nullptr; // the native object while the wrapper is bound
+    std::atomic<int32_t> m_InstanceID{0};    // the native object's instance ID; 0 for none
+    std::atomic<void*> m_CachedPtr{nullptr}; // the native object while the wrapper is bound
 };
 struct Component : Object
 {
@@ -29,9 +32,35 @@ struct ScriptableObject : Object
 {
 };
 
+// The engine's script exceptions: the same default text, and the result code 0x80004003 in
+// every constructor.
+#define ORVANE_ENGINE_EXCEPTION(TYPE)                                                                                  \
+    TYPE() : TYPE(kEngineExceptionDefaultMessage) {}                                                                   \
+    explicit TYPE(std::string message, ScriptRef<MonoException> inner = nullptr)                                       \
+        : System::Exception(std::move(message), std::move(inner))                                                      \
+    {                                                                                                                  \
+        m_HResult = kEngineExceptionResultCode;                                                                        \
+    }                                                                                                                  \
+    ORVANE_SCRIPT_EXCEPTION_COPIES(TYPE)
+
+inline constexpr const char* kEngineExceptionDefaultMessage = "An engine script exception occurred.";
+inline constexpr int32_t kEngineExceptionResultCode = static_cast<int32_t>(0x80004003u);
+
 struct OrvaneException : System::Exception
 {
-    ORVANE_SCRIPT_EXCEPTION(OrvaneException, System::Exception)
+    ORVANE_ENGINE_EXCEPTION(OrvaneException)
+};
+struct MissingComponentException : System::Exception
+{
+    ORVANE_ENGINE_EXCEPTION(MissingComponentException)
+};
+struct UnassignedReferenceException : System::Exception
+{
+    ORVANE_ENGINE_EXCEPTION(UnassignedReferenceException)
+};
+struct MissingReferenceException : System::Exception
+{
+    ORVANE_ENGINE_EXCEPTION(MissingReferenceException)
 };
 
 struct YieldInstruction : MonoObject
@@ -39,7 +68,19 @@ struct YieldInstruction : MonoObject
 };
 struct Coroutine : YieldInstruction
 {
+    // The wrapper's finaliser: hands the native coroutine back to the engine.
+    ~Coroutine() override
+    {
+        if (m_Ptr != nullptr && s_Finalize != nullptr)
+            s_Finalize(m_Ptr);
+    }
     void* m_Ptr = nullptr; // the native coroutine
+    static inline void (*s_Finalize)(void* native) = nullptr;
+};
+// The script side of an engine operation that coroutines can wait on.
+struct AsyncOperation : YieldInstruction
+{
+    void* m_Ptr = nullptr; // the native operation
 };
 struct WaitForSeconds : YieldInstruction
 {

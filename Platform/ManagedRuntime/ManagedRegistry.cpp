@@ -283,6 +283,28 @@ void ManagedClassBuilder::MapCppType(const std::type_info& type)
 
 MonoMethod* ManagedClassBuilder::AddMethod(const MethodSpec& spec)
 {
+    // A class declares a name and parameter list once: declaring it again replaces the code
+    // (a later library giving a stand-in's method its whole body), and a method with code
+    // takes the place of a code-less one of the same name (a descriptor known by name only).
+    for (std::unique_ptr<MonoMethod>& existing : m_Class->methods)
+    {
+        if (existing->name != spec.name)
+            continue;
+        bool same = existing->signature.params.size() == spec.params.size();
+        for (size_t i = 0; same && i < spec.params.size(); ++i)
+            same = existing->signature.params[i] == (spec.params[i] != nullptr ? &spec.params[i]->byvalType : nullptr);
+        if (!same && !(existing->invoker == nullptr && spec.invoker != nullptr))
+            continue;
+        existing->flags = spec.flags;
+        existing->signature.hasThis = (spec.flags & METHOD_ATTRIBUTE_STATIC) == 0;
+        existing->signature.returnType = spec.returnClass != nullptr ? &spec.returnClass->byvalType : nullptr;
+        existing->signature.params.clear();
+        for (MonoClass* param : spec.params)
+            existing->signature.params.push_back(param != nullptr ? &param->byvalType : nullptr);
+        existing->invoker = spec.invoker;
+        existing->userData = spec.userData;
+        return existing.get();
+    }
     auto method = std::make_unique<MonoMethod>();
     method->name = spec.name;
     method->klass = m_Class;

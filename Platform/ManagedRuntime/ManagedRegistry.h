@@ -93,6 +93,8 @@ public:
         bool isInflated = false;
         bool hasSignature = true;
     };
+    // A method of the same name and parameter classes as one the class has already, or of the
+    // same name as a code-less one, takes its place: the new flags, signature and code.
     MonoMethod* AddMethod(const MethodSpec& spec);
     // A method bound to C++ code (MethodBinding.h): a member function for an instance
     // method, a free or static function for a static one.

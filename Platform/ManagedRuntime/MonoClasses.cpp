@@ -374,7 +374,6 @@ MonoException* mono_orvane_missing_code_exception(MonoMethod* method)
 {
     auto* exception =
         new System::MissingMethodException("Method has no code: " + ManagedRuntimeInternal::FrameText(method));
-    exception->m_StackTrace = ManagedRuntimeInternal::FrameText(method) + "\n";
     mono_orvane_object_register_new(exception);
     return exception;
 }
@@ -398,8 +397,10 @@ MonoException* mono_orvane_capture_exception(MonoMethod* method)
     {
         caught = new System::Exception("An unknown C++ exception was thrown");
     }
+    // An exception made outside every invoke (or a C++ exception that is none) takes the
+    // frames of the invoke that caught it.
     if (caught->m_StackTrace.empty())
-        caught->m_StackTrace = ManagedRuntimeInternal::FrameText(method) + "\n";
+        caught->m_StackTrace = ScriptFrames::RawStackTrace();
     mono_orvane_object_register_new(caught);
     return caught;
 }

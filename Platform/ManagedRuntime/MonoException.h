@@ -2,15 +2,18 @@
 // Managed exceptions are C++ exceptions of these types, thrown by value. The invoke of the
 // runtime catches them and hands the engine a heap copy through its exception slot.
 #include "Platform/ManagedRuntime/MonoObject.h"
+#include "Platform/ManagedRuntime/ScriptFrames.h"
 
 #include <string>
 #include <utility>
 
+// A new exception takes the script frames of its thread as its raw trace; a copy keeps the
+// trace of the original.
 struct MonoException : MonoObject
 {
-    MonoException() = default;
+    MonoException() : m_StackTrace(ScriptFrames::RawStackTrace()) {}
     explicit MonoException(std::string message, ScriptRef<MonoException> inner = nullptr)
-        : m_Message(std::move(message)), m_InnerException(std::move(inner))
+        : m_Message(std::move(message)), m_InnerException(std::move(inner)), m_StackTrace(ScriptFrames::RawStackTrace())
     {
     }
 
@@ -27,15 +30,12 @@ struct MonoException : MonoObject
     std::string m_Message;
     ScriptRef<MonoException> m_InnerException;
     std::string m_StackTrace;
+    // The result code; classes that name their own set it in their constructors.
+    int32_t m_HResult = static_cast<int32_t>(0x80131500u);
 };
 
-// The members every exception class declares: the two constructors, Clone and Throw.
-#define ORVANE_SCRIPT_EXCEPTION(TYPE, BASE)                                                                            \
-    TYPE() = default;                                                                                                  \
-    explicit TYPE(std::string message, ScriptRef<MonoException> inner = nullptr)                                       \
-        : BASE(std::move(message), std::move(inner))                                                                   \
-    {                                                                                                                  \
-    }                                                                                                                  \
+// Clone and Throw of an exception class: copies of its own C++ type.
+#define ORVANE_SCRIPT_EXCEPTION_COPIES(TYPE)                                                                           \
     MonoException* Clone() const override                                                                              \
     {                                                                                                                  \
         return new TYPE(*this);                                                                                        \
@@ -44,3 +44,12 @@ struct MonoException : MonoObject
     {                                                                                                                  \
         throw *this;                                                                                                   \
     }
+
+// The members every exception class declares: the two constructors, Clone and Throw.
+#define ORVANE_SCRIPT_EXCEPTION(TYPE, BASE)                                                                            \
+    TYPE() = default;                                                                                                  \
+    explicit TYPE(std::string message, ScriptRef<MonoException> inner = nullptr)                                       \
+        : BASE(std::move(message), std::move(inner))                                                                   \
+    {                                                                                                                  \
+    }                                                                                                                  \
+    ORVANE_SCRIPT_EXCEPTION_COPIES(TYPE)

@@ -2,6 +2,7 @@
 // The runtime's invoke, inline: per-frame calls into scripts pay for one call into the
 // method's invoker and nothing else, while every exception is still caught here.
 #include "Platform/ManagedRuntime/MonoMetadata.h"
+#include "Platform/ManagedRuntime/ScriptFrames.h"
 
 // Called inside a catch block: the exception being handled as a new managed exception (a
 // C++ exception that is none becomes a System.Exception with its text), with the method's
@@ -16,6 +17,8 @@ inline MonoObject* mono_runtime_invoke(MonoMethod* method, void* object, void** 
         *exception = nullptr;
     if (method == nullptr)
         return nullptr;
+    // Still on the record while a caught exception takes its trace.
+    ScriptFrames::InvokeScope frame(method);
     MonoException* caught = nullptr;
     try
     {

@@ -1,5 +1,6 @@
 #include "Runtime/Allocator/StackAllocator.h"
 
+#include "Runtime/Allocator/AddressSanitizer.h"
 #include "Runtime/Allocator/AlignUp.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
@@ -40,10 +41,13 @@ StackAllocator::StackAllocator(size_t blockSize, MemLabelIdentifier fallbackLabe
     m_Block = static_cast<char*>(MemoryManager::LowLevelAllocate(blockSize));
     m_BlockSize = m_Block != nullptr ? blockSize : 0;
     m_TotalReservedBytes.store(m_BlockSize, std::memory_order_relaxed);
+    // Under the address sanitizer only headers and live payloads of the block are usable.
+    PoisonMemoryRegion(m_Block, m_BlockSize);
 }
 
 StackAllocator::~StackAllocator()
 {
+    UnpoisonMemoryRegion(m_Block, m_BlockSize);
     MemoryManager::LowLevelFree(m_Block, m_BlockSize);
 }
 
@@ -82,6 +86,7 @@ void* StackAllocator::Allocate(size_t size, size_t align)
         {
             char* user = m_Block + used + headerRoom;
             Header* header = HeaderOf(user);
+            UnpoisonMemoryRegion(header, kHeaderSize + size);
             header->prevTop = m_LastAlloc;
             header->sizeAndFreed = size << 1;
             m_LastAlloc = user;
@@ -106,6 +111,7 @@ void StackAllocator::FreeInBlock(void* ptr)
     if ((header->sizeAndFreed & 1) != 0)
         return; // already freed: the statistics must not count it twice
     RegisterDeallocationStatistics(header->sizeAndFreed >> 1, kHeaderSize);
+    PoisonMemoryRegion(ptr, header->sizeAndFreed >> 1);
     header->sizeAndFreed |= 1;
     if (ptr != m_LastAlloc)
         return; // its space comes back when everything above it is freed
@@ -156,6 +162,8 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, size_t align)
         if ((oldSize >= size || ptr == m_LastAlloc) && aligned && freeSpace + oldSize > size)
         {
             header->sizeAndFreed = (size << 1) | (header->sizeAndFreed & 1);
+            PoisonMemoryRegion(ptr, oldSize);
+            UnpoisonMemoryRegion(ptr, size);
             RegisterResizeStatistics(size, oldSize);
             return ptr;
         }
@@ -219,7 +227,9 @@ void StackAllocator::ManageSize()
     char* block = static_cast<char*>(MemoryManager::LowLevelAllocate(newSize));
     if (block == nullptr)
         return;
+    UnpoisonMemoryRegion(m_Block, m_BlockSize);
     MemoryManager::LowLevelFree(m_Block, m_BlockSize);
+    PoisonMemoryRegion(block, newSize);
     m_Block = block;
     m_BlockSize = newSize;
     m_TotalReservedBytes.store(newSize, std::memory_order_relaxed);
@@ -229,9 +239,16 @@ void StackAllocator::ManageSize()
 
 void StackAllocator::SetBlockSize(size_t size)
 {
+    UnpoisonMemoryRegion(m_Block, m_BlockSize);
     char* block = static_cast<char*>(MemoryManager::LowLevelReallocate(m_Block, size, m_BlockSize));
     if (block == nullptr && size != 0)
+    {
+        if (m_LastAlloc == nullptr)
+            PoisonMemoryRegion(m_Block, m_BlockSize);
         return;
+    }
+    if (m_LastAlloc == nullptr)
+        PoisonMemoryRegion(block, size);
     m_Block = block;
     m_BlockSize = size;
     m_TotalReservedBytes.store(size, std::memory_order_relaxed);

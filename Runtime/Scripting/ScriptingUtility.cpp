@@ -26,7 +26,9 @@ namespace Scripting
 
 int GetInstanceIDFromScriptingWrapper(ScriptingObjectPtr wrapper)
 {
-    return wrapper != nullptr ? static_cast<OrvaneEngine::Object*>(wrapper)->m_InstanceID : 0;
+    return wrapper != nullptr
+               ? static_cast<OrvaneEngine::Object*>(wrapper)->m_InstanceID.load(std::memory_order_relaxed)
+               : 0;
 }
 
 void SetInstanceIDOnScriptingWrapper(ScriptingObjectPtr wrapper, int instanceID)
@@ -39,6 +41,12 @@ void SetCachedPtrOnScriptingWrapper(ScriptingObjectPtr wrapper, void* pointer)
 {
     if (wrapper != nullptr)
         static_cast<OrvaneEngine::Object*>(wrapper)->m_CachedPtr = pointer;
+}
+
+void* GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr wrapper)
+{
+    return wrapper != nullptr ? static_cast<OrvaneEngine::Object*>(wrapper)->m_CachedPtr.load(std::memory_order_acquire)
+                              : nullptr;
 }
 
 ScriptingObjectPtr InstantiateScriptingWrapperForClassID(int classID)

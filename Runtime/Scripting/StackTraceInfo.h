@@ -17,6 +17,6 @@ struct StackTraceInfo
 // outside the current folder. Sets both or neither; nothing while no file system is mounted.
 void ExceptionToLineAndPath(const std::string& stackTrace, int& line, std::string& path);
 
-// The stripped form of a managed stack trace. The runtime's traces hold only script frames,
-// so there is nothing to strip.
+// The stripped form of a managed stack trace, by the script library's cleaner when it is
+// loaded; without it the trace stays as it is.
 void PostprocessStacktrace(const char* stackTrace, std::string& stripped);

@@ -314,3 +314,40 @@ TEST_F(ManagedRuntimeTest, InternalCallsAreFoundByFullName)
     EXPECT_EQ(mono_orvane_lookup_internal_call("OrvaneEngine.Debug::Log"), nullptr);
 }
 } // namespace
+
+namespace
+{
+struct RebindProbe : MonoObject
+{
+    static int First(int value) { return value + 1; }
+    static int Second(int value) { return value * 10; }
+    static int Other(float value) { return static_cast<int>(value); }
+};
+
+TEST_F(ManagedRuntimeTest, DeclaringAMethodAgainReplacesItsCodeAndKeepsOverloads)
+{
+    MonoImage* image = mono_orvane_register_image("RuntimeTests.dll");
+    ManagedClassBuilder builder(image, "Tests", "RebindProbe");
+    builder.Parent(mono_orvane_defaults().objectClass).CppType<RebindProbe>();
+    builder.Method<&RebindProbe::First>("Run");
+    MonoMethod* run = MethodOf(builder, "Run");
+    builder.Method<&RebindProbe::Second>("Run").Method<&RebindProbe::Other>("Run");
+    ASSERT_EQ(builder.Get()->methods.size(), 2u); // the same (int) method, and a (float) overload
+    EXPECT_EQ(MethodOf(builder, "Run"), run);
+    int value = 4;
+    void* args[1] = {&value};
+    MonoException* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(run, nullptr, args, &exception);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(*static_cast<int*>(mono_object_unbox(result)), 40);
+
+    // A method known by name only takes the first body declared for that name.
+    MonoMethod* placeholder = builder.AddMethod({"Later", METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_STATIC});
+    builder.Method<&RebindProbe::First>("Later");
+    EXPECT_EQ(MethodOf(builder, "Later"), placeholder);
+    ASSERT_EQ(mono_signature_get_param_count(mono_method_signature(placeholder)), 1u);
+    result = mono_runtime_invoke(placeholder, nullptr, args, &exception);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(*static_cast<int*>(mono_object_unbox(result)), 5);
+}
+} // namespace

@@ -2,6 +2,7 @@
 // so a use after free or an overrun inside a pool is reported like one on the system heap.
 #include "Runtime/Allocator/AddressSanitizer.h"
 #include "Runtime/Allocator/MemoryPool.h"
+#include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/tlsf.h"
 
 #include <gtest/gtest.h>
@@ -111,5 +112,32 @@ TEST_F(PoolPoisoning, MemoryPoolMarksBlocksAsTheyAreHandedOutAndFreed)
         pool.Deallocate(b);
         EXPECT_EQ(freeBlocks + 2, pool.CheckConsistency());
     }
+}
+
+TEST_F(PoolPoisoning, StackAllocatorMarksPayloadsToTheByte)
+{
+    StackAllocator stack(4096, kMemTempOverflow, "TEST_STACK", nullptr);
+    char* a = static_cast<char*>(stack.Allocate(40, 16));
+    char* b = static_cast<char*>(stack.Allocate(21, 16));
+    ASSERT_TRUE(stack.Contains(a));
+    ASSERT_TRUE(stack.Contains(b));
+    EXPECT_TRUE(UsableExactly(a, 40));
+    EXPECT_TRUE(UsableExactly(b, 21));
+
+    // Shrunk in place, the tail is unusable at once.
+    ASSERT_EQ(b, stack.Reallocate(b, 9, 16));
+    EXPECT_TRUE(UsableExactly(b, 9));
+
+    stack.Deallocate(a); // below the top: its space stays, its bytes do not
+    EXPECT_TRUE(IsMemoryPoisoned(a));
+    EXPECT_FALSE(IsMemoryPoisoned(b));
+    stack.Deallocate(b);
+    EXPECT_TRUE(IsMemoryPoisoned(b));
+
+    // The space is handed out again, usable.
+    char* c = static_cast<char*>(stack.Allocate(40, 16));
+    EXPECT_EQ(a, c);
+    EXPECT_TRUE(UsableExactly(c, 40));
+    stack.Deallocate(c);
 }
 } // namespace

@@ -1,0 +1,29 @@
+#include "scripting-api/Tests/ScriptingApiFixture.h"
+
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/MonoManager.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/ScriptingApiRegistration.h"
+#include "scripting-api/StackTraceUtility.h"
+
+namespace ScriptingApiTesting
+{
+void ScriptingApiTest::SetUp()
+{
+    MonoManagerTest::SetUp();
+    OrvaneEngine::StackTraceUtility::ResetForTests();
+    RegisterScriptingApiClasses();
+    FillCommonScriptingClasses(m_Manager->GetCommonClasses());
+    m_Manager->RebuildClassIDToScriptingClass();
+    // The engine library of these tests holds few of the core table's classes: not a fault here.
+    CapturedLog missingCoreEntries;
+    FillCoreScriptingClasses();
+}
+
+void ScriptingApiTest::TearDown()
+{
+    OrvaneEngine::StackTraceUtility::ResetForTests();
+    MonoManagerTest::TearDown();
+}
+} // namespace ScriptingApiTesting
