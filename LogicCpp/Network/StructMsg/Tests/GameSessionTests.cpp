@@ -298,12 +298,7 @@ TEST_F(GameSessionTest, FromGameLoginToARunningSession)
     EXPECT_EQ(twins.size(), std::size(kSessionRecords));
 
     // Each bridge request reaches the game server as its record.
-    struct Request
-    {
-        short id;
-        std::function<std::string()> message;
-        std::string record; // empty: any record of this id
-    };
+    // The empty requests are records of zeros of their layout's length.
     CppMsgQueryBuiFriend query;
     query.set_usaction(3);
     query.set_idtarget(10);
@@ -332,14 +327,14 @@ TEST_F(GameSessionTest, FromGameLoginToARunningSession)
         {2036, {talent.SerializeAsString(), Bytes(RecordBuilder(12).Put(0, 2, 289).Put(2, 1, 1))}},
         {1032, {action2.SerializeAsString(), Bytes(RecordBuilder(28).Put(18, 2, 4))}},
         {1010, {action.SerializeAsString(), Bytes(RecordBuilder(24).Put(16, 4, 5).Put(20, 2, 9576))}},
-        {1015, {CppMsgName().SerializeAsString(), ""}},
-        {1004, {CppMsgTalk().SerializeAsString(), ""}},
-        {1009, {CppMsgItem().SerializeAsString(), ""}},
-        {1102, {CppMsgPackage().SerializeAsString(), ""}},
-        {1123, {CppMsgServerInfo().SerializeAsString(), ""}},
-        {1041, {CppMsgQueryInfo().SerializeAsString(), ""}},
-        {1117, {CppMsgTvrPackage().SerializeAsString(), ""}},
-        {1040, {CppMsgOfficialTvr().SerializeAsString(), ""}},
+        {1015, {CppMsgName().SerializeAsString(), std::string(8, '\0')}},
+        {1004, {CppMsgTalk().SerializeAsString(), std::string(24, '\0')}},
+        {1009, {CppMsgItem().SerializeAsString(), std::string(24, '\0')}},
+        {1102, {CppMsgPackage().SerializeAsString(), std::string(204, '\0')}},
+        {1123, {CppMsgServerInfo().SerializeAsString(), std::string(12, '\0')}},
+        {1041, {CppMsgQueryInfo().SerializeAsString(), std::string(16, '\0')}},
+        {1117, {CppMsgTvrPackage().SerializeAsString(), std::string(184, '\0')}},
+        {1040, {CppMsgOfficialTvr().SerializeAsString(), std::string(72, '\0')}},
     };
     for (const auto& [id, request] : requests)
     {
@@ -350,10 +345,7 @@ TEST_F(GameSessionTest, FromGameLoginToARunningSession)
         ASSERT_TRUE(WaitUntil([&] { return m_GameFace->Received().size() == before + 1; })) << id;
         const GameServerSim::GameFrame frame = m_GameFace->Received().back();
         EXPECT_EQ(frame.id, id);
-        if (!request.second.empty())
-            EXPECT_EQ(frame.payload, request.second) << id;
-        else
-            EXPECT_FALSE(frame.payload.empty()) << id;
+        EXPECT_EQ(frame.payload, request.second) << id;
     }
     EXPECT_EQ(m_GameFace->FramingErrors(), 0);
     EXPECT_EQ(m_GameFace->AnswerFaults(), 0);
@@ -413,7 +405,8 @@ TEST_F(GameSessionTest, InjectedFaultsAreLoggedRefusals)
     EXPECT_EQ(m_GameLink->Receive(3), 3);
     EXPECT_EQ(DrainBridge().size(), 4u);
 
-    // Counts beyond the record and texts without their zero: bounded, logged, never a wrong field.
+    // Counts beyond the record and texts without their zero:
+    // bounded, logged, never a wrong field.
     m_GameFace->Push(2038, Bytes(RecordBuilder(104).Put(1, 1, 255)));
     m_GameFace->Push(1019, Bytes(RecordBuilder(52).Bytes(16, std::string(16, 'N')).Bytes(32, std::string(16, 'R'))));
     EXPECT_EQ(m_GameLink->Receive(2), 2);
@@ -427,13 +420,15 @@ TEST_F(GameSessionTest, InjectedFaultsAreLoggedRefusals)
     ASSERT_TRUE(DecodeWire(out[1].payload, friendFields));
     EXPECT_EQ(WireBytesList(friendFields, 7), std::vector<std::string>{std::string(16, 'N')});
 
-    // A record larger than the record area: refused by the library, the session goes on.
+    // A record larger than the record area: refused by the library,
+    // the session goes on.
     m_GameFace->Push(1019, std::string(1100, 'x'));
     EXPECT_EQ(m_GameLink->Receive(1), 1);
     EXPECT_TRUE(DrainBridge().empty());
     EXPECT_NE(ErrorLog().find("Unreadable record dropped, Id:1019,"), std::string::npos);
 
-    // A header below 4 and one above the frame limit: the frame boundaries are lost.
+    // A header below 4 and one above the frame limit: the frame
+    // boundaries are lost.
     for (const std::string& header : {std::string("\x02\x00\xFB\x03", 4), std::string("\xFF\xFF\xFB\x03", 4)})
     {
         m_GameFace->PushRaw(header);
@@ -451,7 +446,8 @@ TEST_F(GameSessionTest, InjectedFaultsAreLoggedRefusals)
     }
     EXPECT_EQ(m_GameLink->RefusedFrames(), 2);
 
-    // A dropped connection: nothing more arrives and nothing breaks.
+    // A dropped connection: nothing more arrives and nothing
+    // breaks.
     m_GameFace->DropClient();
     EXPECT_EQ(m_GameLink->Receive(1), 0);
     EXPECT_FALSE(m_GameLink->IsUp());
