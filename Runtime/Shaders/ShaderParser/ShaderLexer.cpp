@@ -148,14 +148,8 @@ const LexWord kStencilWords[] = {
     {"ZFailBack", KwZFailBack, 0, kNoModeChange},
 };
 
-// In the compare mode a compare word returns to the initial mode; in the stencil mode it does not.
+// A compare word leaves the compare mode (see yylex); in the stencil mode it changes nothing.
 const LexWord kCompareWords[] = {
-    {"Never", TokCompareFunc, 1, LexInitial}, {"Less", TokCompareFunc, 2, LexInitial},
-    {"Equal", TokCompareFunc, 3, LexInitial}, {"LEqual", TokCompareFunc, 4, LexInitial},
-    {"Greater", TokCompareFunc, 5, LexInitial}, {"NotEqual", TokCompareFunc, 6, LexInitial},
-    {"GEqual", TokCompareFunc, 7, LexInitial}, {"Always", TokCompareFunc, 8, LexInitial},
-};
-const LexWord kStencilCompareWords[] = {
     {"Never", TokCompareFunc, 1, kNoModeChange}, {"Less", TokCompareFunc, 2, kNoModeChange},
     {"Equal", TokCompareFunc, 3, kNoModeChange}, {"LEqual", TokCompareFunc, 4, kNoModeChange},
     {"Greater", TokCompareFunc, 5, kNoModeChange}, {"NotEqual", TokCompareFunc, 6, kNoModeChange},
@@ -231,7 +225,7 @@ const LexModeRules kModeRules[] = {
     /* LexColorMaterial: scanned apart */
     {{Table(kColorMaterialWords)}, 1, false, false, false, false},
     /* LexStencil */
-    {{Table(kStencilWords), Table(kStencilCompareWords), Table(kStencilOpWords)}, 3, false, false, false, true},
+    {{Table(kStencilWords), Table(kCompareWords), Table(kStencilOpWords)}, 3, false, false, false, true},
     /* LexTexGen */
     {{Table(kTexGenWords), Table(kGeneralWords)}, 2, false, false, false, false},
     /* LexBind */
@@ -731,6 +725,8 @@ int yylex()
             yylval.i = word->value;
             if (word->nextMode != kNoModeChange)
                 s_Lexer.mode = static_cast<LexMode>(word->nextMode);
+            else if (word->token == TokCompareFunc && s_Lexer.mode == LexCompare)
+                s_Lexer.mode = LexInitial;
             return word->token;
         case kMatchBracketName:
             yylval.s = ParserStrDup(text + 1, best - 2);

@@ -13,10 +13,6 @@ using namespace Prismel;
 class PreParseShaderTest : public ShaderParserTest
 {
 protected:
-    std::unique_ptr<ParserShader> Parse(const std::string& text, int renderer = kGfxRendererMetal)
-    {
-        return std::unique_ptr<ParserShader>(PreParseShader(text.data(), text.size(), renderer, m_Errors));
-    }
     void ExpectContextReleased()
     {
         EXPECT_EQ(ParserStateStackSize(), 0);
@@ -27,8 +23,6 @@ protected:
         for (const std::unique_ptr<ParserProgram>& program : g_CurrentPrograms)
             EXPECT_EQ(program, nullptr);
     }
-
-    ShaderErrors m_Errors;
 };
 
 const char kMinimalShader[] = "Shader \"Min\" { SubShader { Pass { } } }";
@@ -81,12 +75,18 @@ TEST_F(PreParseShaderTest, SubProgramsAreKeptForTheDevicesTheyAreLabelledFor)
     gles.compilerKeywords[0] = "gles ";
     gles.compilerKeywordCount = 1;
     const PlatformFilterCase cases[] = {
-        {kGfxRendererOpenGLES20, "gles ", false},  {kGfxRendererOpenGLES20, "gles3 ", true},
-        {kGfxRendererOpenGLES20, nullptr, false},  {kGfxRendererOpenGLES20, "d3d9 gles ", false},
-        {kGfxRendererOpenGLES3x, "gles3 ", true},  {kGfxRendererMetal, "gles3 ", false},
-        {kGfxRendererMetal, "anything", false},    {kGfxRendererMetal, nullptr, false},
-        {0, "opengl", false},                      {0, "d3d9", true},
-        {1, "d3d9 d3d11", false},                  {14, "xbox360", true},
+        {kGfxRendererOpenGLES20, "gles ", false},
+        {kGfxRendererOpenGLES20, "gles3 ", true},
+        {kGfxRendererOpenGLES20, nullptr, false},
+        {kGfxRendererOpenGLES20, "d3d9 gles ", false},
+        {kGfxRendererOpenGLES3x, "gles3 ", true},
+        {kGfxRendererMetal, "gles3 ", false},
+        {kGfxRendererMetal, "anything", false},
+        {kGfxRendererMetal, nullptr, false},
+        {0, "opengl", false},
+        {0, "d3d9", true},
+        {1, "d3d9 d3d11", false},
+        {14, "xbox360", true},
         {kGfxRendererNull, "whatever", false},
     };
     for (const PlatformFilterCase& c : cases)

@@ -13,10 +13,6 @@ using namespace Prismel;
 class ShaderGrammarTest : public ShaderParserTest
 {
 protected:
-    std::unique_ptr<ParserShader> Parse(const std::string& text, int renderer = kGfxRendererMetal)
-    {
-        return std::unique_ptr<ParserShader>(PreParseShader(text.data(), text.size(), renderer, m_Errors));
-    }
     // A shader of one sub-shader with one pass holding body.
     std::unique_ptr<ParserShader> ParsePass(const std::string& body)
     {
@@ -28,8 +24,6 @@ protected:
     }
     static int Tag(const char* text) { return shadertag::GetShaderTagID(text); }
     static int Property(const char* name) { return GetFastPropertyIndexByName(name); }
-
-    ShaderErrors m_Errors;
 };
 
 struct StateValueCase
