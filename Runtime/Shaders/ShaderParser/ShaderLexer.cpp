@@ -199,7 +199,7 @@ struct LexWordTable
 };
 
 template<size_t N>
-constexpr LexWordTable Table(const LexWord (&words)[N])
+constexpr LexWordTable LexTable(const LexWord (&words)[N])
 {
     return LexWordTable{words, N};
 }
@@ -217,23 +217,23 @@ struct LexModeRules
 
 const LexModeRules kModeRules[] = {
     /* LexInitial */
-    {{Table(kGeneralWords), Table(kTextureWords), Table(kProgramWords)}, 3, true, false, false, false},
+    {{LexTable(kGeneralWords), LexTable(kTextureWords), LexTable(kProgramWords)}, 3, true, false, false, false},
     /* LexTexture */
-    {{Table(kTextureWords), Table(kProgramWords), Table(kTextureBlockWords)}, 3, true, true, false, true},
+    {{LexTable(kTextureWords), LexTable(kProgramWords), LexTable(kTextureBlockWords)}, 3, true, true, false, true},
     /* LexFog */
-    {{Table(kFogWords)}, 1, false, false, false, true},
+    {{LexTable(kFogWords)}, 1, false, false, false, true},
     /* LexColorMaterial: scanned apart */
-    {{Table(kColorMaterialWords)}, 1, false, false, false, false},
+    {{LexTable(kColorMaterialWords)}, 1, false, false, false, false},
     /* LexStencil */
-    {{Table(kStencilWords), Table(kCompareWords), Table(kStencilOpWords)}, 3, false, false, false, true},
+    {{LexTable(kStencilWords), LexTable(kCompareWords), LexTable(kStencilOpWords)}, 3, false, false, false, true},
     /* LexTexGen */
-    {{Table(kTexGenWords), Table(kGeneralWords)}, 2, false, false, false, false},
+    {{LexTable(kTexGenWords), LexTable(kGeneralWords)}, 2, false, false, false, false},
     /* LexBind */
-    {{Table(kVertexComponentWords), Table(kGeneralWords)}, 2, false, false, false, false},
+    {{LexTable(kVertexComponentWords), LexTable(kGeneralWords)}, 2, false, false, false, false},
     /* LexCompare */
-    {{Table(kCompareWords), Table(kGeneralWords)}, 2, false, false, false, false},
+    {{LexTable(kCompareWords), LexTable(kGeneralWords)}, 2, false, false, false, false},
     /* LexColorMask: the mask bits come before the general words */
-    {{Table(kGeneralWords)}, 1, false, false, true, false},
+    {{LexTable(kGeneralWords)}, 1, false, false, true, false},
 };
 
 struct LexerState
@@ -247,58 +247,58 @@ struct LexerState
 
 LexerState s_Lexer;
 
-inline bool IsAsciiLetter(char c)
+inline bool LexIsLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-inline bool IsAsciiDigit(char c)
+inline bool LexIsDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
-inline bool IsIdentifierStart(char c)
+inline bool LexIsIdentifierStart(char c)
 {
-    return IsAsciiLetter(c) || c == '_' || c == '#';
+    return LexIsLetter(c) || c == '_' || c == '#';
 }
-inline bool IsIdentifierChar(char c)
+inline bool LexIsIdentifierChar(char c)
 {
-    return IsIdentifierStart(c) || IsAsciiDigit(c);
+    return LexIsIdentifierStart(c) || LexIsDigit(c);
 }
-inline char LowerAscii(char c)
+inline char LexLower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // The character k places ahead; 0 at the end of the text.
-inline char Peek(size_t k = 0)
+inline char LexPeek(size_t k = 0)
 {
     const size_t at = s_Lexer.pos + k;
     return at < s_Lexer.length ? s_Lexer.buffer[at] : '\0';
 }
 
 // Reads one character; 0, without moving, at the end.
-inline char Get()
+inline char LexGet()
 {
     if (s_Lexer.pos >= s_Lexer.length)
         return '\0';
     return s_Lexer.buffer[s_Lexer.pos++];
 }
 
-bool EqualsIgnoreCase(const char* text, size_t length, const char* word)
+bool LexEqualsIgnoreCase(const char* text, size_t length, const char* word)
 {
     for (size_t i = 0; i < length; ++i)
     {
-        if (word[i] == '\0' || LowerAscii(text[i]) != LowerAscii(word[i]))
+        if (word[i] == '\0' || LexLower(text[i]) != LexLower(word[i]))
             return false;
     }
     return word[length] == '\0';
 }
 
-bool StartsWithIgnoreCase(const char* text, size_t available, const char* word)
+bool LexStartsWithIgnoreCase(const char* text, size_t available, const char* word)
 {
     size_t i = 0;
     for (; word[i] != '\0'; ++i)
     {
-        if (i >= available || LowerAscii(text[i]) != LowerAscii(word[i]))
+        if (i >= available || LexLower(text[i]) != LexLower(word[i]))
             return false;
     }
     return true;
@@ -311,7 +311,7 @@ const LexWord* FindWord(const LexModeRules& rules, const char* text, size_t leng
         const LexWordTable& table = rules.tables[t];
         for (size_t i = 0; i < table.count; ++i)
         {
-            if (EqualsIgnoreCase(text, length, table.words[i].text))
+            if (LexEqualsIgnoreCase(text, length, table.words[i].text))
                 return &table.words[i];
         }
     }
@@ -320,10 +320,10 @@ const LexWord* FindWord(const LexModeRules& rules, const char* text, size_t leng
 
 size_t ScanIdentifierLength()
 {
-    if (!IsIdentifierStart(Peek()))
+    if (!LexIsIdentifierStart(LexPeek()))
         return 0;
     size_t n = 1;
-    while (IsIdentifierChar(Peek(n)))
+    while (LexIsIdentifierChar(LexPeek(n)))
         ++n;
     return n;
 }
@@ -331,23 +331,23 @@ size_t ScanIdentifierLength()
 // -?[0-9]+(\.[0-9]*)? or -?\.[0-9]+
 size_t ScanNumberLength()
 {
-    size_t n = Peek() == '-' ? 1 : 0;
-    if (IsAsciiDigit(Peek(n)))
+    size_t n = LexPeek() == '-' ? 1 : 0;
+    if (LexIsDigit(LexPeek(n)))
     {
-        while (IsAsciiDigit(Peek(n)))
+        while (LexIsDigit(LexPeek(n)))
             ++n;
-        if (Peek(n) == '.')
+        if (LexPeek(n) == '.')
         {
             ++n;
-            while (IsAsciiDigit(Peek(n)))
+            while (LexIsDigit(LexPeek(n)))
                 ++n;
         }
         return n;
     }
-    if (Peek(n) == '.' && IsAsciiDigit(Peek(n + 1)))
+    if (LexPeek(n) == '.' && LexIsDigit(LexPeek(n + 1)))
     {
         n += 1;
-        while (IsAsciiDigit(Peek(n)))
+        while (LexIsDigit(LexPeek(n)))
             ++n;
         return n;
     }
@@ -357,15 +357,15 @@ size_t ScanNumberLength()
 // [ then a name start, then name characters, blanks, ( ) , . up to ]; 0 when unclosed.
 size_t ScanBracketNameLength()
 {
-    if (Peek() != '[' || !IsIdentifierStart(Peek(1)))
+    if (LexPeek() != '[' || !LexIsIdentifierStart(LexPeek(1)))
         return 0;
     size_t n = 2;
     for (;;)
     {
-        const char c = Peek(n);
+        const char c = LexPeek(n);
         if (c == ']')
             return n + 1;
-        if (!(IsIdentifierChar(c) || c == ' ' || c == '(' || c == ')' || c == ',' || c == '.'))
+        if (!(LexIsIdentifierChar(c) || c == ' ' || c == '(' || c == ')' || c == ',' || c == '.'))
             return 0;
         ++n;
     }
@@ -373,7 +373,7 @@ size_t ScanBracketNameLength()
 
 size_t ScanStringLength()
 {
-    if (Peek() != '"')
+    if (LexPeek() != '"')
         return 0;
     const char* start = s_Lexer.buffer + s_Lexer.pos + 1;
     const size_t available = s_Lexer.length - s_Lexer.pos - 1;
@@ -386,7 +386,7 @@ size_t ScanColorMaskLength()
     size_t n = 0;
     for (;;)
     {
-        const char c = LowerAscii(Peek(n));
+        const char c = LexLower(LexPeek(n));
         if (c != 'r' && c != 'g' && c != 'b' && c != 'a' && c != '0')
             return n;
         ++n;
@@ -398,7 +398,7 @@ int ColorMaskValue(const char* text, size_t length)
     int mask = 0;
     for (size_t i = 0; i < length; ++i)
     {
-        switch (LowerAscii(text[i]))
+        switch (LexLower(text[i]))
         {
         case 'r':
             mask |= 8;
@@ -427,7 +427,7 @@ size_t ScanCombinerSourceAlpha(int& value)
     const size_t available = s_Lexer.length - s_Lexer.pos;
     for (int i = 0; i < 4; ++i)
     {
-        if (StartsWithIgnoreCase(text, available, kSources[i]))
+        if (LexStartsWithIgnoreCase(text, available, kSources[i]))
         {
             value = 4 + i;
             return std::strlen(kSources[i]);
@@ -450,8 +450,8 @@ float ConvertNumber(const char* text, size_t length)
 // A line end starting here (CR LF, LF CR, CR or LF) counts one line.
 void SkipLineEnd()
 {
-    const char first = Get();
-    const char second = Peek();
+    const char first = LexGet();
+    const char second = LexPeek();
     if ((first == '\r' && second == '\n') || (first == '\n' && second == '\r'))
         ++s_Lexer.pos;
     ++yylineno;
@@ -463,7 +463,7 @@ bool SkipBlockComment()
     int depth = 1;
     for (;;)
     {
-        char c = Get();
+        char c = LexGet();
         if (c == '\0')
             return false;
         if (c == '\n')
@@ -474,13 +474,13 @@ bool SkipBlockComment()
         if (c == '\r')
         {
             ++yylineno;
-            if (Get() == '\r')
+            if (LexGet() == '\r')
                 ++yylineno;
             continue;
         }
         if (c == '/')
         {
-            c = Get();
+            c = LexGet();
             if (c == '\0')
                 return false;
             if (c == '*')
@@ -490,7 +490,7 @@ bool SkipBlockComment()
         if (c == '*')
         {
             do
-                c = Get();
+                c = LexGet();
             while (c == '*');
             if (c == '\0')
                 return false;
@@ -498,7 +498,7 @@ bool SkipBlockComment()
                 continue;
             if (--depth == 0)
                 return true;
-            c = Get();
+            c = LexGet();
             if (c == '\0')
                 return false;
             if (c == '*')
@@ -514,13 +514,13 @@ void ReadLineDirective()
     int digits = 0;
     for (;;)
     {
-        const char c = Peek();
+        const char c = LexPeek();
         if (c == '\0')
             break;
         ++s_Lexer.pos;
         if (c == ' ' || c == '\t')
             continue;
-        if (!IsAsciiDigit(c))
+        if (!LexIsDigit(c))
             break;
         if (digits < 255)
         {
@@ -535,10 +535,10 @@ void ReadLineDirective()
 // After "#WARNING" or "#ERROR"; false when the message has no line end after it.
 bool ReadMessageDirective(bool warning)
 {
-    while (Peek() == ' ' || Peek() == '\t')
+    while (LexPeek() == ' ' || LexPeek() == '\t')
         ++s_Lexer.pos;
     const size_t start = s_Lexer.pos;
-    char c = Peek();
+    char c = LexPeek();
     if (c == '\0' || c == '\n' || c == '\r')
         return false;
     while (c != '\n' && c != '\r')
@@ -546,7 +546,7 @@ bool ReadMessageDirective(bool warning)
         if (c == '\0')
             return false;
         ++s_Lexer.pos;
-        c = Peek();
+        c = LexPeek();
     }
     const std::string message(s_Lexer.buffer + start, s_Lexer.pos - start);
     ++s_Lexer.pos; // the line end, not counted
@@ -572,7 +572,7 @@ int ScanColorMaterial()
             return 0;
         for (const LexWord& word : kColorMaterialWords)
         {
-            if (StartsWithIgnoreCase(text, available, word.text))
+            if (LexStartsWithIgnoreCase(text, available, word.text))
             {
                 yytext = text;
                 yyleng = static_cast<int>(std::strlen(word.text));
@@ -640,7 +640,7 @@ int yylex()
         if (s_Lexer.mode == LexColorMaterial)
             return ScanColorMaterial();
 
-        const char c = Peek();
+        const char c = LexPeek();
         if (c == '\0')
             return 0;
         if (c == ' ' || c == '\t')
@@ -653,13 +653,13 @@ int yylex()
             SkipLineEnd();
             continue;
         }
-        if (c == '/' && Peek(1) == '/')
+        if (c == '/' && LexPeek(1) == '/')
         {
-            while (Peek() != '\0' && Peek() != '\n' && Peek() != '\r')
+            while (LexPeek() != '\0' && LexPeek() != '\n' && LexPeek() != '\r')
                 ++s_Lexer.pos;
             continue;
         }
-        if (c == '/' && Peek(1) == '*')
+        if (c == '/' && LexPeek(1) == '*')
         {
             s_Lexer.pos += 2;
             if (!SkipBlockComment())
@@ -684,7 +684,7 @@ int yylex()
 
         if (rules.colorMaskBits)
             consider(kMatchMaskBits, ScanColorMaskLength());
-        if (rules.textureDimensionDigits && (c == '2' || c == '3') && LowerAscii(Peek(1)) == 'd')
+        if (rules.textureDimensionDigits && (c == '2' || c == '3') && LexLower(LexPeek(1)) == 'd')
             consider(kMatchTextureDigits, 2);
         int alphaSource = 0;
         if (rules.combinerSourceAlpha)
@@ -698,9 +698,9 @@ int yylex()
         }
         consider(kMatchBracketName, ScanBracketNameLength());
         consider(kMatchNumber, ScanNumberLength());
-        if (identifierLength != 0 && (EqualsIgnoreCase(text, identifierLength, "#line") ||
-                                      EqualsIgnoreCase(text, identifierLength, "#warning") ||
-                                      EqualsIgnoreCase(text, identifierLength, "#error")))
+        if (identifierLength != 0 && (LexEqualsIgnoreCase(text, identifierLength, "#line") ||
+                                      LexEqualsIgnoreCase(text, identifierLength, "#warning") ||
+                                      LexEqualsIgnoreCase(text, identifierLength, "#error")))
             consider(kMatchDirective, identifierLength);
         consider(kMatchIdentifier, identifierLength);
         consider(kMatchString, ScanStringLength());
@@ -735,12 +735,12 @@ int yylex()
             yylval.f = ConvertNumber(text, best);
             return TokNumber;
         case kMatchDirective:
-            if (LowerAscii(text[1]) == 'l')
+            if (LexLower(text[1]) == 'l')
             {
                 ReadLineDirective();
                 continue;
             }
-            if (LowerAscii(text[1]) == 'w')
+            if (LexLower(text[1]) == 'w')
             {
                 if (!ReadMessageDirective(true))
                     return EndTokenStream("#warning not terminated");

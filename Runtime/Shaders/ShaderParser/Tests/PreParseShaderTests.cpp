@@ -6,9 +6,10 @@
 
 #include <memory>
 
+namespace Prismel
+{
 namespace
 {
-using namespace Prismel;
 
 class PreParseShaderTest : public ShaderParserTest
 {
@@ -191,3 +192,4 @@ TEST_F(PreParseShaderTest, ContextIsReleasedAfterEveryOutcome)
     // The name read before the failure stays for the caller.
     EXPECT_EQ(g_LastParsedShaderName, "Open");
 }
+} // namespace Prismel

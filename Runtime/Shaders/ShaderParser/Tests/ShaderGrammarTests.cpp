@@ -6,9 +6,10 @@
 #include <cstring>
 #include <memory>
 
+namespace Prismel
+{
 namespace
 {
-using namespace Prismel;
 
 class ShaderGrammarTest : public ShaderParserTest
 {
@@ -417,3 +418,4 @@ TEST_F(ShaderGrammarTest, CategoriesUsePassAndGrabPassFlattenIntoTheShader)
     EXPECT_EQ(shader->customEditorName, "Ed");
     EXPECT_TRUE(shader->fallbackOff);
 }
+} // namespace Prismel

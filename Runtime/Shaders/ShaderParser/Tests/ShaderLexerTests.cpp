@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+namespace Prismel
+{
 namespace
 {
-using namespace Prismel;
 
 struct LexTokenName
 {
@@ -225,3 +226,4 @@ TEST_F(ShaderLexerTest, NulByteEndsTheText)
     EXPECT_EQ(Scan(text, sizeof(text) - 1, errors), "I:a");
     EXPECT_TRUE(errors.IsEmpty());
 }
+} // namespace Prismel
