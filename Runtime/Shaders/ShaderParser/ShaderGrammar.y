@@ -54,7 +54,13 @@ struct ParserNumberVector
 %%
 
 shader
-    : KwShader TokString { ActionShaderName($2); } '{' properties_opt items '}'
+    : shader_name '{' properties_opt items '}'
+    ;
+
+/* A text consumed by an action must leave the stack in the same reduction: a mid-rule action
+   would leave it there, and an error would then give it back a second time. */
+shader_name
+    : KwShader TokString { ActionShaderName($2); }
     ;
 
 /* ---- Properties ---- */
@@ -200,7 +206,11 @@ state_command
     | KwBlendOp blend_op { TopShaderState().blendOp = $2; TopShaderState().blendOpAlpha = $2; }
     | KwOffset value ',' value { TopShaderState().offsetFactor = $2; TopShaderState().offsetUnits = $4; }
     | KwGpuProgramID TokNumber { TopShaderState().gpuProgramID = TruncateToInt($2); }
-    | KwProgram TokString '{' { ActionProgramBegin($2); } subprograms '}' { ActionProgramEnd(); }
+    | program_head subprograms '}' { ActionProgramEnd(); }
+    ;
+
+program_head
+    : KwProgram TokString '{' { ActionProgramBegin($2); }
     ;
 
 bind_list
@@ -305,7 +315,11 @@ set_textures
     ;
 
 set_texture
-    : KwSetTexture TokBracketName { ActionSetTextureBegin($2); } set_texture_block
+    : set_texture_head set_texture_block
+    ;
+
+set_texture_head
+    : KwSetTexture TokBracketName { ActionSetTextureBegin($2); }
     ;
 
 set_texture_block
@@ -364,8 +378,12 @@ subprograms
     ;
 
 subprogram
-    : KwSubProgram TokString '{' { ActionSubProgramBegin($2); } sub_items '}' { ActionSubProgramEnd(); }
-    | KwSubProgram '{' { ActionSubProgramBegin(nullptr); } sub_items '}' { ActionSubProgramEnd(); }
+    : subprogram_head sub_items '}' { ActionSubProgramEnd(); }
+    ;
+
+subprogram_head
+    : KwSubProgram TokString '{' { ActionSubProgramBegin($2); }
+    | KwSubProgram '{' { ActionSubProgramBegin(nullptr); }
     ;
 
 sub_items

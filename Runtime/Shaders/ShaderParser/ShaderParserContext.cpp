@@ -23,19 +23,22 @@ bool s_IgnoreCurrentSubProgram = false;
 namespace
 {
 bool s_ParserArenaWasEmpty = true;
+// Texts handed out minus texts given back: a text given back twice shows as well as a lost one.
+long s_ParserLiveStrings = 0;
 } // namespace
 
 void CreateParserStringArena()
 {
     if (g_ParserAllocator == nullptr)
         g_ParserAllocator = ORVANE_NEW(StackAllocator, kMemShader)(32 * 1024, kMemShader, "ALLOC_TEMP_STRINGS");
+    s_ParserLiveStrings = 0;
 }
 
 bool DestroyParserStringArena()
 {
     if (g_ParserAllocator == nullptr)
         return true;
-    s_ParserArenaWasEmpty = g_ParserAllocator->IsEmpty();
+    s_ParserArenaWasEmpty = g_ParserAllocator->IsEmpty() && s_ParserLiveStrings == 0;
     ORVANE_DELETE(g_ParserAllocator, kMemShader);
     return s_ParserArenaWasEmpty;
 }
@@ -51,6 +54,7 @@ char* ParserStrDup(const char* text, size_t length)
                                               : static_cast<char*>(ORVANE_MALLOC_NULL(kMemShader, length + 1));
     if (copy == nullptr)
         return nullptr;
+    ++s_ParserLiveStrings;
     if (length != 0)
         std::memcpy(copy, text, length);
     copy[length] = '\0';
@@ -61,6 +65,7 @@ void ParserStrFree(char* text)
 {
     if (text == nullptr)
         return;
+    --s_ParserLiveStrings;
     if (g_ParserAllocator != nullptr)
         g_ParserAllocator->Deallocate(text);
     else
