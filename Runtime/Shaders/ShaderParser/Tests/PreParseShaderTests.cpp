@@ -3,7 +3,9 @@
 #include "Runtime/Shaders/ShaderParser/PreParseShader.h"
 #include "Runtime/Shaders/ShaderParser/ShaderParserContext.h"
 #include "Runtime/Shaders/ShaderParser/Tests/ShaderParserTestFixture.h"
+#include "Runtime/Utilities/LogAssert.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace Prismel
@@ -160,6 +162,51 @@ TEST_F(PreParseShaderTest, DefaultStateIsTheOneEveryPassStartsFrom)
     EXPECT_EQ(s.zTest.name, -1);
     EXPECT_EQ(s.bindChannels.componentMask, 0u);
     EXPECT_TRUE(s.tags.empty());
+}
+
+namespace
+{
+struct NestedParseRecord
+{
+    bool ran = false;
+    bool refused = false;
+};
+NestedParseRecord s_NestedParse;
+
+// Runs a parse from inside the log entry the outer parse causes.
+bool ParseFromLogEntry(LogType, const char*, va_list)
+{
+    if (s_NestedParse.ran)
+        return false;
+    s_NestedParse.ran = true;
+    const char inner[] = "Shader \"Inner\" { SubShader { Pass { } } }";
+    ShaderErrors errors;
+    std::unique_ptr<ParserShader> shader(PreParseShader(inner, sizeof(inner) - 1, kGfxRendererMetal, errors));
+    s_NestedParse.refused = shader == nullptr && errors.HasErrors();
+    return false;
+}
+} // namespace
+
+TEST_F(PreParseShaderTest, ParseStartedDuringAParseIsRefusedAndTheOuterOneGoesOn)
+{
+    // A full keyword registry makes the outer parse log an error while it runs.
+    for (int i = 0; i < ShaderKeywordSet::kMaxShaderKeywords; ++i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "NESTED_PARSE_%d", i);
+        keywords::Create(name);
+    }
+    s_NestedParse = NestedParseRecord();
+    SetLogEntryHandler(&ParseFromLogEntry);
+    std::unique_ptr<ParserShader> outer = Parse("Shader \"Outer\" { SubShader { Pass { Program \"vp\" {"
+                                                " SubProgram { Keywords { \"ONE_TOO_MANY\" } } } } } }");
+    SetLogEntryHandler(nullptr);
+    EXPECT_TRUE(s_NestedParse.ran);
+    EXPECT_TRUE(s_NestedParse.refused);
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(outer->name, "Outer");
+    EXPECT_EQ(g_LastParsedShaderName, "Outer");
+    ExpectContextReleased();
 }
 
 TEST_F(PreParseShaderTest, ContextIsReleasedAfterEveryOutcome)
