@@ -13,7 +13,7 @@ namespace Prismel
 {
 int yylineno = 1;
 const char* yytext = nullptr;
-int yyleng = 0;
+size_t yyleng = 0;
 
 namespace
 {
@@ -268,6 +268,13 @@ inline char LexLower(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// A text may set its line to the largest int with #LINE and go on.
+inline void CountLexLine()
+{
+    if (yylineno < INT_MAX)
+        ++yylineno;
+}
+
 // The character k places ahead; 0 at the end of the text.
 inline char LexPeek(size_t k = 0)
 {
@@ -454,13 +461,13 @@ void SkipLineEnd()
     const char second = LexPeek();
     if ((first == '\r' && second == '\n') || (first == '\n' && second == '\r'))
         ++s_Lexer.pos;
-    ++yylineno;
+    CountLexLine();
 }
 
 // After "/*"; false when the text ends inside.
 bool SkipBlockComment()
 {
-    int depth = 1;
+    size_t depth = 1;
     for (;;)
     {
         char c = LexGet();
@@ -468,14 +475,14 @@ bool SkipBlockComment()
             return false;
         if (c == '\n')
         {
-            ++yylineno;
+            CountLexLine();
             continue;
         }
         if (c == '\r')
         {
-            ++yylineno;
+            CountLexLine();
             if (LexGet() == '\r')
-                ++yylineno;
+                CountLexLine();
             continue;
         }
         if (c == '/')
@@ -575,7 +582,7 @@ int ScanColorMaterial()
             if (LexStartsWithIgnoreCase(text, available, word.text))
             {
                 yytext = text;
-                yyleng = static_cast<int>(std::strlen(word.text));
+                yyleng = std::strlen(word.text);
                 s_Lexer.pos += yyleng;
                 s_Lexer.mode = LexInitial;
                 yylval.i = word.value;
@@ -706,7 +713,7 @@ int yylex()
         consider(kMatchString, ScanStringLength());
 
         yytext = text;
-        yyleng = static_cast<int>(best != 0 ? best : 1);
+        yyleng = best != 0 ? best : 1;
         s_Lexer.pos += yyleng;
         switch (kind)
         {
@@ -756,7 +763,7 @@ int yylex()
             for (size_t i = 1; i + 1 < best; ++i)
             {
                 if (text[i] == '\n')
-                    ++yylineno;
+                    CountLexLine();
             }
             yylval.s = ParserStrDup(text + 1, best - 2);
             return TokString;

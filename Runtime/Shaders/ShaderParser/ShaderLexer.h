@@ -14,7 +14,7 @@ namespace Prismel
 extern int yylineno;
 // The text of the current match (not terminated) and its length.
 extern const char* yytext;
-extern int yyleng;
+extern size_t yyleng;
 
 void SetupLexer(const char* text, size_t length);
 int yylex();

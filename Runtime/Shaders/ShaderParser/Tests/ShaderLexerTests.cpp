@@ -132,6 +132,7 @@ const LexCase kLexCases[] = {
     {"#LINE 120\nx", "I:x", 120, nullptr, false},
     {"#line 1 2\tx", "", 12, nullptr, false},
     {"#LINE 99999999999999999999\n", "", 2147483647, nullptr, false},
+    {"#LINE 99999999999999999999\n\r\n/*\n*/\"a\nb\"", "S:a\nb", 2147483647, nullptr, false},
     {"#warning Deprecated\nx", "I:x", 1, "Deprecated", true},
     {"#error  Broken here\r\nx", "I:x", 2, "Broken here", false},
     {"ColorMaterial { foo\n bar AmbientAndDiffuse x", "ColorMaterial ColorMaterialMode:2 I:x", 1, nullptr, false},
