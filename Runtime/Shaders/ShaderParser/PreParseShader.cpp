@@ -134,6 +134,7 @@ ParserShader* PreParseShader(const char* text, size_t length, int renderer, Shad
     g_ParserCurrentShader = shader.get();
     s_IgnoreCurrentSubProgram = false;
     ResetGrammarScratch();
+    ResetShaderStateCopyBudget();
     CreateParserStringArena();
 
     SetupLexer(text, length);

@@ -119,8 +119,8 @@ items
     ;
 
 item
-    : KwCategory '{' { PushShaderState(); } state_commands items '}' { PopShaderState(); }
-    | KwSubShader '{' { ActionSubShaderBegin(); } subshader_body '}' { ActionSubShaderEnd(); }
+    : KwCategory '{' { if (!PushShaderState()) YYABORT; } state_commands items '}' { PopShaderState(); }
+    | KwSubShader '{' { if (!ActionSubShaderBegin()) YYABORT; } subshader_body '}' { if (!ActionSubShaderEnd()) YYABORT; }
     | KwFallback TokString { ActionFallback($2); }
     | KwFallback TokString ',' TokNumber { ActionFallback($2); }
     | KwFallback TokOff { ActionFallbackOff(); }
@@ -134,7 +134,7 @@ subshader_body
     ;
 
 pass
-    : KwPass '{' { ActionPassBegin(); } state_commands set_textures '}' { ActionPassEnd(); }
+    : KwPass '{' { if (!ActionPassBegin()) YYABORT; } state_commands set_textures '}' { if (!ActionPassEnd()) YYABORT; }
     | KwUsePass TokString { ActionUsePass($2); }
     | KwGrabPass '{' { ActionGrabPassBegin(); } grab_items '}' { ActionGrabPassEnd(); }
     ;
@@ -176,9 +176,9 @@ state_command
     | KwName TokString { ActionStateName($2); }
     | tags_block { ActionStateTags(); }
     | KwBindChannels '{' { ActionBindChannelsBegin(); } bind_list '}' { ActionBindChannelsEnd(); }
-    | KwMaterial '{' { PushShaderState(); } material_items '}' { ActionMaterialEnd(); }
-    | KwFog '{' { PushShaderState(); } fog_items '}' { ActionFogEnd(); }
-    | KwStencil '{' { PushShaderState(); } stencil_items '}' { ActionStencilEnd(); }
+    | KwMaterial '{' { if (!PushShaderState()) YYABORT; } material_items '}' { ActionMaterialEnd(); }
+    | KwFog '{' { if (!PushShaderState()) YYABORT; } fog_items '}' { ActionFogEnd(); }
+    | KwStencil '{' { if (!PushShaderState()) YYABORT; } stencil_items '}' { ActionStencilEnd(); }
     | KwColor color { TopShaderState().color = $2; }
     | KwLighting TokOn { TopShaderState().lighting = true; }
     | KwLighting TokOff { TopShaderState().lighting = false; }

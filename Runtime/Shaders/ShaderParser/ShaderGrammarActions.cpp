@@ -241,14 +241,18 @@ void ActionTextureMatrixWarning(char* name)
 
 // ---- Sub-shaders and passes ----
 
-void ActionSubShaderBegin()
+bool ActionSubShaderBegin()
 {
-    PushShaderState();
+    if (!PushShaderState())
+        return false;
     Scratch().subShader = std::make_unique<ParserSubShader>();
+    return true;
 }
 
-void ActionSubShaderEnd()
+bool ActionSubShaderEnd()
 {
+    if (!ChargeShaderStateCopy(TopShaderState()))
+        return false;
     std::unique_ptr<ParserSubShader> subShader = std::move(Scratch().subShader);
     if (subShader != nullptr)
     {
@@ -258,18 +262,23 @@ void ActionSubShaderEnd()
             g_ParserCurrentShader->subShaders.push_back(std::move(subShader));
     }
     PopShaderState();
+    return true;
 }
 
-void ActionPassBegin()
+bool ActionPassBegin()
 {
-    PushShaderState();
+    if (!PushShaderState())
+        return false;
     for (std::unique_ptr<ParserProgram>& program : g_CurrentPrograms)
         program.reset();
     Scratch().setTextures.clear();
+    return true;
 }
 
-void ActionPassEnd()
+bool ActionPassEnd()
 {
+    if (!ChargeShaderStateCopy(TopShaderState()))
+        return false;
     auto pass = std::make_unique<ParserPass>();
     pass->state = TopShaderState();
     for (int i = 0; i < kParserProgramSlots; ++i)
@@ -278,6 +287,7 @@ void ActionPassEnd()
     Scratch().setTextures.clear();
     AppendPass(std::move(pass));
     PopShaderState();
+    return true;
 }
 
 void ActionUsePass(char* name)

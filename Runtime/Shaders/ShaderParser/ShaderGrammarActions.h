@@ -33,10 +33,11 @@ void ActionTextureProperty(int dimension, char* defaultName);
 void ActionTexGenWarning();
 void ActionTextureMatrixWarning(char* name);
 
-void ActionSubShaderBegin();
-void ActionSubShaderEnd();
-void ActionPassBegin();
-void ActionPassEnd();
+// False when the render-state copies of the parse went over their budget (the parse ends).
+bool ActionSubShaderBegin();
+bool ActionSubShaderEnd();
+bool ActionPassBegin();
+bool ActionPassEnd();
 void ActionUsePass(char* name);
 void ActionGrabPassBegin();
 void ActionGrabPassEnd();

@@ -72,9 +72,43 @@ void ParserStrFree(char* text)
         ORVANE_FREE(kMemShader, text);
 }
 
-void PushShaderState()
+namespace
 {
-    PushParserState(new ParserShaderState(TopShaderState()));
+// Bytes of render-state copies one parse may make: far above any real shader (a few hundred
+// passes), far below what would exhaust the process.
+constexpr size_t kDefaultShaderStateCopyBudget = 64u * 1024 * 1024;
+size_t s_ShaderStateCopyBudget = kDefaultShaderStateCopyBudget;
+// About what one tag costs in a copied tree map.
+constexpr size_t kShaderTagCopyBytes = 48;
+size_t s_ShaderStateCopyBytes = 0;
+} // namespace
+
+void ResetShaderStateCopyBudget()
+{
+    s_ShaderStateCopyBytes = 0;
+}
+
+void SetShaderStateCopyBudgetForTests(size_t bytes)
+{
+    s_ShaderStateCopyBudget = bytes != 0 ? bytes : kDefaultShaderStateCopyBudget;
+}
+
+bool ChargeShaderStateCopy(const ParserShaderState& state)
+{
+    s_ShaderStateCopyBytes += sizeof(ParserShaderState) + state.tags.size() * kShaderTagCopyBytes;
+    if (s_ShaderStateCopyBytes <= s_ShaderStateCopyBudget)
+        return true;
+    yyerror("shader render states too large");
+    return false;
+}
+
+bool PushShaderState()
+{
+    const ParserShaderState& top = TopShaderState();
+    if (!ChargeShaderStateCopy(top))
+        return false;
+    PushParserState(new ParserShaderState(top));
+    return true;
 }
 
 void PopShaderState()

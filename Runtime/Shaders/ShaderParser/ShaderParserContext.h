@@ -33,8 +33,18 @@ void ParserStrFree(char* text);
 // Tests: whether the arena held no token text when the last parse destroyed it.
 bool WasParserStringArenaEmptyAtLastDestroy();
 
-// Pushes a deep copy of the top state; pops and destroys the top state.
-void PushShaderState();
+// Render states are copied for every block and pass, tags included: a text nesting blocks
+// around many tags would need memory far beyond its own size. The copies of one parse share a
+// budget; going over it records "Parse error: shader render states too large" and the grammar
+// ends the parse.
+void ResetShaderStateCopyBudget();
+bool ChargeShaderStateCopy(const ParserShaderState& state);
+// Tests: a smaller budget (0: the default).
+void SetShaderStateCopyBudgetForTests(size_t bytes);
+
+// Pushes a deep copy of the top state (false, pushing nothing, over the budget); pops and
+// destroys the top state.
+bool PushShaderState();
 void PopShaderState();
 // The top of the parser state stack; the grammar only runs with the default state at the bottom.
 ParserShaderState& TopShaderState();

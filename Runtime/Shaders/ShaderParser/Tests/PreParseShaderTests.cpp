@@ -239,4 +239,27 @@ TEST_F(PreParseShaderTest, ContextIsReleasedAfterEveryOutcome)
     // The name read before the failure stays for the caller.
     EXPECT_EQ(g_LastParsedShaderName, "Open");
 }
+TEST_F(PreParseShaderTest, RenderStateCopiesBeyondTheBudgetEndTheParse)
+{
+    // Every pass copies the sub-shader's tags: copies grow with tags times passes.
+    std::string tags;
+    for (int i = 0; i < 200; ++i)
+        tags += "\"Key" + std::to_string(i) + "\" = \"V\" ";
+    const auto shaderWithPasses = [&](int passes)
+    {
+        std::string text = "Shader \"Many\" { SubShader { Tags { " + tags + "} ";
+        for (int i = 0; i < passes; ++i)
+            text += "Pass { } ";
+        return text + "} }";
+    };
+    SetShaderStateCopyBudgetForTests(1024 * 1024);
+    std::unique_ptr<ParserShader> few = Parse(shaderWithPasses(10));
+    std::unique_ptr<ParserShader> many = Parse(shaderWithPasses(100));
+    SetShaderStateCopyBudgetForTests(0);
+    ASSERT_NE(few, nullptr);
+    EXPECT_EQ(few->subShaders.at(0)->passes.size(), 10u);
+    EXPECT_EQ(many, nullptr);
+    EXPECT_TRUE(HasError(m_Errors, "Parse error: shader render states too large"));
+    ExpectContextReleased();
+}
 } // namespace Prismel
