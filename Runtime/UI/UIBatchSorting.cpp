@@ -18,6 +18,8 @@ bool DepthSortEntry::operator<(const DepthSortEntry& o) const
 
 namespace
 {
+const int kMaxGridCellsPerAxis = 64;
+
 bool ClipRectsMatchForSorting(const Rectf& a, const Rectf& b)
 {
     return std::fabs(b.x - a.x) <= 1e-6f && std::fabs(b.y - a.y) <= 1e-6f && std::fabs(b.width - a.width) <= 1e-6f &&
@@ -97,8 +99,10 @@ int DepthSortGrid::AddAndGetDepthFor(const RenderableUIInstruction& r, const Ren
     const float bf = static_cast<float>(std::max(bucketSize, 1));
     const int x0 = GridCellFloor(r.packedBox.low[0] / bf);
     const int y0 = GridCellFloor(r.packedBox.low[1] / bf);
-    const int x1 = GridCellCeil(r.packedBox.high[0] / bf);
-    const int y1 = GridCellCeil(r.packedBox.high[1] / bf);
+    // The cell size grows with the canvas, so a finite box covers at most about eleven cells
+    // per axis; only absurd or infinite boxes reach the cap, which keeps the walk bounded.
+    const int x1 = std::min(GridCellCeil(r.packedBox.high[0] / bf), x0 + kMaxGridCellsPerAxis);
+    const int y1 = std::min(GridCellCeil(r.packedBox.high[1] / bf), y0 + kMaxGridCellsPerAxis);
     int depth = 0;
     std::vector<DepthSortLayer*>& touched = m_Touched;
     touched.clear();
