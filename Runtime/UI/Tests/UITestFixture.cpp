@@ -49,6 +49,12 @@ void UITest::TearDown()
         UI::WaitOnBatchGeneration(canvas->GetBatches());
         UI::ClearCanvasData(canvas->GetCanvasData());
     }
+    // The objects are deleted without their destruction protocol: renderers forget their
+    // canvases first, as a canvas's removal would tell them.
+    dynamic_array<Object*> renderers(kMemTempAlloc);
+    Object::FindObjectsOfType(UI::CanvasRenderer::kClassID, renderers, false);
+    for (Object* object : renderers)
+        static_cast<UI::CanvasRenderer*>(object)->SetParentCanvas(nullptr);
     ObjectModelTesting::StopObjectModel();
     SetScreenManager(nullptr);
     SetGfxDevice(nullptr);
