@@ -153,8 +153,11 @@ Rectf Canvas::GetPixelRect() const
 
 void Canvas::BroadcastDown(const MessageIdentifier& message)
 {
+    Orvane::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || go->QueryComponentTransform() == nullptr)
+        return;
     MessageData data;
-    GetGameObject().GetComponentTransform().BroadcastMessageAny(message, data);
+    go->GetComponentTransform().BroadcastMessageAny(message, data);
 }
 
 void Canvas::SetScaleFactor(float value)
@@ -588,6 +591,14 @@ void Canvas::RemoveFromManager()
 
 void Canvas::MainThreadCleanup()
 {
+    // Destruction need not deactivate first; the canvas must not stay listed anywhere.
+    Deactivate(Orvane::kWillDestroyGameObjectDeactivate);
+    if (GetCanvasManagerPtr() != nullptr)
+        GetCanvasManager().RemoveCanvas(this);
+    for (Canvas* nested : m_NestedCanvases)
+        if (nested->m_ParentCanvas == this)
+            nested->m_ParentCanvas = nullptr;
+    m_NestedCanvases.clear();
     WaitOnBatchGeneration(m_Batches);
     ClearCanvasData(m_CanvasData);
     m_Batches.Destroy();

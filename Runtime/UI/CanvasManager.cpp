@@ -112,8 +112,7 @@ CanvasManager* GetCanvasManagerPtr()
 
 void SetGUIZTestMode(float mode)
 {
-    static const Prismel::FastPropertyName s_Name("orvane_GUIZTestMode");
-    GetDefaultPassContext().properties.SetFloat(s_Name, mode);
+    GetDefaultPassContext().properties.SetFloat(Prismel::FastPropertyName("orvane_GUIZTestMode"), mode);
 }
 
 bool CompareFunc(const Canvas* a, const Canvas* b)

@@ -28,6 +28,15 @@ enum
     kMinInstructionsPerGenerateJob = 1024,
 };
 
+// Names are interned on the main thread when a generation starts; the jobs only read them.
+struct UIBatchPropertyNames
+{
+    Prismel::FastPropertyName mainTex{"_MainTex"};
+    Prismel::FastPropertyName textureSampleAdd{"_TextureSampleAdd"};
+    Prismel::FastPropertyName useClipRect{"_UseClipRect"};
+    Prismel::FastPropertyName clipRect{"_ClipRect"};
+};
+
 struct UIBatchBuildContext
 {
     int renderableCount = 0;
@@ -58,6 +67,7 @@ struct SortingJobData
 struct PrepareBatchesJobData
 {
     ColorRGBA32 color;
+    UIBatchPropertyNames names;
     UIBatchBuildContext* context;
     Batches* batches;
     bool linearColorSpace;
@@ -71,20 +81,10 @@ struct UIGeometryJobData
     bool linearColorSpace;
 };
 
-// Names are interned on the main thread before any job reads them.
-struct UIBatchPropertyNames
-{
-    Prismel::FastPropertyName mainTex{"_MainTex"};
-    Prismel::FastPropertyName textureSampleAdd{"_TextureSampleAdd"};
-    Prismel::FastPropertyName useClipRect{"_UseClipRect"};
-    Prismel::FastPropertyName clipRect{"_ClipRect"};
-};
 
-const UIBatchPropertyNames& GetUIBatchPropertyNames()
-{
-    static const UIBatchPropertyNames s_Names;
-    return s_Names;
-}
+void PrepareBatchesWithNames(Batches& batches, RenderableUIInstruction* sorted, TransformGeometryInstruction* geometry,
+                             int count, const ColorRGBAf& color, bool linearColorSpace,
+                             const UIBatchPropertyNames& names);
 
 bool IsMaterialLoaded(int instanceID)
 {
@@ -160,8 +160,8 @@ void PrepareBatchesJob(void* userData)
     context.geometry = new TransformGeometryInstruction[static_cast<size_t>(std::max(context.renderableCount, 1))];
     const ColorRGBAf color(data->color.r / 255.0f, data->color.g / 255.0f, data->color.b / 255.0f,
                            data->color.a / 255.0f);
-    PrepareBatchess(*data->batches, context.sorted, context.geometry, context.renderableCount, color,
-                    data->linearColorSpace);
+    PrepareBatchesWithNames(*data->batches, context.sorted, context.geometry, context.renderableCount, color,
+                            data->linearColorSpace, data->names);
     delete[] context.sorted;
     context.sorted = nullptr;
     delete data;
@@ -213,7 +213,7 @@ void CreateTransformGeometryInstruction(RenderableUIInstruction& record, Process
 }
 
 int PrepareSubBatch(Batches& batches, RenderableUIInstruction* first, RenderableUIInstruction* end,
-                    ProcessedUIInfo& info)
+                    ProcessedUIInfo& info, const UIBatchPropertyNames& names)
 {
     if (batches.usedSubBatches == static_cast<int>(batches.subBatches.size()))
     {
@@ -222,7 +222,6 @@ int PrepareSubBatch(Batches& batches, RenderableUIInstruction* first, Renderable
         batches.subBatches.push_back(fresh);
     }
     SubBatch& sub = batches.subBatches[static_cast<size_t>(batches.usedSubBatches++)];
-    const UIBatchPropertyNames& names = GetUIBatchPropertyNames();
     ShaderPropertySheet& sheet = *sub.properties;
     sheet.Clear(true);
     sheet.ReservePropertyCount(4);
@@ -274,7 +273,7 @@ bool DropOversizedRecord(RenderableUIInstruction& record)
 }
 
 int PrepareBatch(Batches& batches, RenderableUIInstruction* first, RenderableUIInstruction* end,
-                 ProcessedUIInfo& info)
+                 ProcessedUIInfo& info, const UIBatchPropertyNames& names)
 {
     if (DropOversizedRecord(*first))
         return 1;
@@ -298,7 +297,7 @@ int PrepareBatch(Batches& batches, RenderableUIInstruction* first, RenderableUII
             ++r;
             continue;
         }
-        r += PrepareSubBatch(batches, r, end, info);
+        r += PrepareSubBatch(batches, r, end, info, names);
         ++calls;
     }
     batches.batches[batchIndex].subBatchCount = calls;
@@ -501,15 +500,25 @@ bool Populate(RenderableUIInstruction& record, const UIInstruction& instruction,
 void PrepareBatchess(Batches& batches, RenderableUIInstruction* sorted, TransformGeometryInstruction* geometry,
                      int count, const ColorRGBAf& color, bool linearColorSpace)
 {
+    PrepareBatchesWithNames(batches, sorted, geometry, count, color, linearColorSpace, UIBatchPropertyNames());
+}
+
+namespace
+{
+void PrepareBatchesWithNames(Batches& batches, RenderableUIInstruction* sorted, TransformGeometryInstruction* geometry,
+                             int count, const ColorRGBAf& color, bool linearColorSpace,
+                             const UIBatchPropertyNames& names)
+{
     ProcessedUIInfo info;
     info.linearColorSpace = linearColorSpace;
     info.color = color;
     info.geometryInstructions = geometry;
     RenderableUIInstruction* end = sorted + count;
     for (RenderableUIInstruction* r = sorted; r < end;)
-        r += PrepareBatch(batches, r, end, info);
+        r += PrepareBatch(batches, r, end, info, names);
     batches.bounds = info.bounds;
 }
+} // namespace
 
 void PrepareOutput(Batches& batches, int vertexCount, int indexCount)
 {
@@ -544,7 +553,6 @@ void ScheduleUIJobsForInstructions(Batches& batches, int n, const UIInstruction*
     PrepareOutput(batches, vertexCount, indexCount);
     if (n <= 0 || vertexCount <= 0 || indexCount <= 0)
         return;
-    GetUIBatchPropertyNames();
     const uint8_t alphaByte = static_cast<uint8_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
 
@@ -571,8 +579,8 @@ void ScheduleUIJobsForInstructions(Batches& batches, int n, const UIInstruction*
     ScheduleJobDependsInternal(sortFence, &SortForBatchingJob,
                                new SortingJobData{context, jobData.bucketSize, jobData.minBucketSize}, generateFence);
     ScheduleJobDependsInternal(batches.jobFence, &PrepareBatchesJob,
-                               new PrepareBatchesJobData{ColorRGBA32(255, 255, 255, alphaByte), context, &batches,
-                                                         linear},
+                               new PrepareBatchesJobData{ColorRGBA32(255, 255, 255, alphaByte), UIBatchPropertyNames(),
+                                                         context, &batches, linear},
                                sortFence);
 
     auto* geometryData = new UIGeometryJobData;

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/UI/UIBatches.h"
 
@@ -29,6 +30,9 @@ void UITest::SetUp()
 {
     ObjectModelTesting::Journal().clear();
     ObjectModelTesting::StartObjectModel(&RegisterUITestClasses);
+    m_StartedPropertyNames = !Prismel::CommonPropertyNames::IsInitialized();
+    if (m_StartedPropertyNames)
+        Prismel::CommonPropertyNames::StaticInitialize();
     SetGfxDevice(&device);
     screen.width = 1024;
     screen.height = 768;
@@ -49,6 +53,8 @@ void UITest::TearDown()
         UI::WaitOnBatchGeneration(canvas->GetBatches());
         UI::ClearCanvasData(canvas->GetCanvasData());
     }
+    for (Object* object : canvases)
+        static_cast<UI::Canvas*>(object)->SetEnabled(false);
     // The objects are deleted without their destruction protocol: renderers forget their
     // canvases first, as a canvas's removal would tell them.
     dynamic_array<Object*> renderers(kMemTempAlloc);
@@ -59,6 +65,8 @@ void UITest::TearDown()
     SetScreenManager(nullptr);
     SetGfxDevice(nullptr);
     ResetSharedPassContextForTests();
+    if (m_StartedPropertyNames)
+        Prismel::CommonPropertyNames::StaticCleanup();
     ObjectModelTesting::Journal().clear();
 }
 

@@ -41,6 +41,9 @@ protected:
 
     RecordingGfxDevice device;
     RecordingScreenManager screen;
+
+private:
+    bool m_StartedPropertyNames = false;
 };
 
 Transform& TransformOf(Orvane::Component& component);
