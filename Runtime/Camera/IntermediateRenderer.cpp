@@ -6,6 +6,8 @@
 
 CanvasBatchIntermediateRenderer::~CanvasBatchIntermediateRenderer()
 {
+    if (users != nullptr)
+        users->Remove(this);
     for (SubBatch& sub : subBatches)
         if (sub.properties != nullptr)
             sub.properties->Release(kMemShader);
@@ -29,6 +31,13 @@ void CanvasBatchIntermediateRenderer::OnAssetDeleted()
 void IntermediateUsers::Remove(CanvasBatchIntermediateRenderer* renderer)
 {
     m_Users.erase(std::remove(m_Users.begin(), m_Users.end(), renderer), m_Users.end());
+}
+
+void IntermediateUsers::Clear()
+{
+    for (CanvasBatchIntermediateRenderer* user : m_Users)
+        user->users = nullptr;
+    m_Users.clear();
 }
 
 void IntermediateUsers::Notify(int kind)

@@ -31,6 +31,8 @@ public:
     // The buffers' owner went away: nothing is drawn from them any more.
     void OnAssetDeleted();
 
+    // The list of the asset whose buffers are drawn; the renderer leaves it when it dies.
+    class IntermediateUsers* users = nullptr;
     Object* canvas = nullptr;
     GfxBuffer* vertexBuffer = nullptr;
     VertexDeclaration* vertexDeclaration = nullptr;
@@ -51,11 +53,20 @@ public:
 class IntermediateUsers
 {
 public:
-    void Add(CanvasBatchIntermediateRenderer* renderer) { m_Users.push_back(renderer); }
+    IntermediateUsers() = default;
+    IntermediateUsers(const IntermediateUsers&) = delete;
+    IntermediateUsers& operator=(const IntermediateUsers&) = delete;
+    ~IntermediateUsers() { Clear(); }
+    void Add(CanvasBatchIntermediateRenderer* renderer)
+    {
+        renderer->users = this;
+        m_Users.push_back(renderer);
+    }
     void Remove(CanvasBatchIntermediateRenderer* renderer);
     // kind 0: the asset was deleted.
     void Notify(int kind);
-    void Clear() { m_Users.clear(); }
+    // Forgets the users; they no longer name this list.
+    void Clear();
     size_t GetCount() const { return m_Users.size(); }
 
 private:

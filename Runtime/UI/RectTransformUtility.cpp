@@ -39,7 +39,9 @@ PixelSnapSpace MakePixelSnapSpace(Transform& element, RectTransform& canvasRect,
     const Matrix4x4f elementToWorld = element.GetLocalToWorldMatrix();
     MultiplyMatrices4x4(&worldToCanvas, &elementToWorld, &space.toCanvas);
     space.fromCanvas = space.toCanvas;
-    space.fromCanvas.Invert_Full();
+    // A singular transform has no way back: every point then maps to w = 0, that is (0, 0).
+    if (!space.fromCanvas.Invert_Full())
+        space.fromCanvas.SetZero();
     const Rectf r = canvasRect.GetRect();
     space.originX = r.x;
     space.originY = r.y;
