@@ -86,13 +86,11 @@ CanvasBatchIntermediateRenderer& Camera::AddIntermediateRenderer()
     return *m_IntermediateRenderers.back();
 }
 
-CanvasBatchIntermediateRenderer* AddCanvasIntermediateRenderer(Object* canvas, GfxBuffer* vertexBuffer,
-                                                               VertexDeclaration* vertexDeclaration,
-                                                               uint32_t vertexStride, GfxBuffer* indexBuffer,
-                                                               const Matrix4x4f& matrix, uint16_t sortIndex,
-                                                               const AABB& bounds, Orvane::Material* material,
-                                                               int layer, int shadowCastingMode, bool receiveShadows,
-                                                               Camera& camera)
+CanvasBatchIntermediateRenderer*
+AddCanvasIntermediateRenderer(Object* canvas, GfxBuffer* vertexBuffer, VertexDeclaration* vertexDeclaration,
+                              uint32_t vertexStride, GfxBuffer* indexBuffer, const Matrix4x4f& matrix,
+                              uint16_t sortIndex, const AABB& bounds, Orvane::Material* material, int layer,
+                              int shadowCastingMode, bool receiveShadows, Camera& camera)
 {
     CanvasBatchIntermediateRenderer& r = camera.AddIntermediateRenderer();
     r.canvas = canvas;

@@ -58,13 +58,11 @@ private:
 
 // Adds a one-frame canvas renderer to the camera and returns it; the caller writes its
 // sorting key and its sub-batches.
-CanvasBatchIntermediateRenderer* AddCanvasIntermediateRenderer(Object* canvas, GfxBuffer* vertexBuffer,
-                                                               VertexDeclaration* vertexDeclaration,
-                                                               uint32_t vertexStride, GfxBuffer* indexBuffer,
-                                                               const Matrix4x4f& matrix, uint16_t sortIndex,
-                                                               const AABB& bounds, Orvane::Material* material,
-                                                               int layer, int shadowCastingMode, bool receiveShadows,
-                                                               Camera& camera);
+CanvasBatchIntermediateRenderer*
+AddCanvasIntermediateRenderer(Object* canvas, GfxBuffer* vertexBuffer, VertexDeclaration* vertexDeclaration,
+                              uint32_t vertexStride, GfxBuffer* indexBuffer, const Matrix4x4f& matrix,
+                              uint16_t sortIndex, const AABB& bounds, Orvane::Material* material, int layer,
+                              int shadowCastingMode, bool receiveShadows, Camera& camera);
 
 // The cameras that render this frame, in the order they became active.
 class RenderManager

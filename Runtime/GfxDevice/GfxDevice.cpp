@@ -77,8 +77,8 @@ GfxBuffer* GfxDevice::CreateIndexBuffer()
     return new GfxBuffer(kGfxBufferTargetIndex);
 }
 
-void GfxDevice::UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, GfxBufferLabel label, size_t size,
-                             const void* data, uint32_t flags)
+void GfxDevice::UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, GfxBufferLabel label, size_t size, const void* data,
+                             uint32_t flags)
 {
     if (buffer == nullptr)
         return;
@@ -104,10 +104,10 @@ void GfxDevice::ScheduleGeometryJobsInternal(GeometryJobFunc* function, const Ge
     {
         const GeometryJobInstruction& instruction = instructions[i];
         GeometryJobData& data = *instruction.data;
-        data.vertexData = instruction.vertexBuffer != nullptr
-                              ? BeginBufferWrite(instruction.vertexBuffer, instruction.vertexOffset,
-                                                 instruction.vertexSize)
-                              : nullptr;
+        data.vertexData =
+            instruction.vertexBuffer != nullptr
+                ? BeginBufferWrite(instruction.vertexBuffer, instruction.vertexOffset, instruction.vertexSize)
+                : nullptr;
         data.indexData = instruction.indexBuffer != nullptr
                              ? BeginBufferWrite(instruction.indexBuffer, instruction.indexOffset, instruction.indexSize)
                              : nullptr;

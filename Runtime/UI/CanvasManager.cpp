@@ -337,9 +337,7 @@ void RegisterUIModuleClasses(ClassRegistrationContext&)
     RegisterUIClasses();
 }
 
-void RegisterUIModuleICalls()
-{
-}
+void RegisterUIModuleICalls() {}
 } // namespace
 
 void RegisterModule_UI()

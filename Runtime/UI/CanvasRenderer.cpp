@@ -112,60 +112,68 @@ void CanvasRenderer::SetMesh(Mesh* mesh)
     RequestSync(kDirtyContent | kDirtyVertexPtr | kDirtyBounds | kDirtyWorldRect);
 }
 
+// The main and the pop material arrays share their rules.
+bool CanvasRenderer::ResizeMaterialArray(std::vector<PPtr<Orvane::Material>>& materials, int count)
+{
+    if (count < 0 || count == static_cast<int>(materials.size()))
+        return false;
+    materials.resize(static_cast<size_t>(count));
+    RequestSync(kDirtyContent | kDirtyMaterial);
+    return true;
+}
+
+void CanvasRenderer::StoreMaterial(std::vector<PPtr<Orvane::Material>>& materials, Orvane::Material* material,
+                                   int index)
+{
+    if (index < 0 || index >= static_cast<int>(materials.size()))
+    {
+        ErrorString(kMaterialIndexError);
+        return;
+    }
+    const PPtr<Orvane::Material> previous = materials[static_cast<size_t>(index)];
+    materials[static_cast<size_t>(index)] = material;
+    if (previous != materials[static_cast<size_t>(index)])
+        RequestSync(kDirtyContent | kDirtyMaterial);
+}
+
+namespace
+{
+Orvane::Material* MaterialAt(const std::vector<PPtr<Orvane::Material>>& materials, int index)
+{
+    if (index < 0 || index >= static_cast<int>(materials.size()))
+        return nullptr;
+    return materials[static_cast<size_t>(index)];
+}
+} // namespace
+
 void CanvasRenderer::SetMaterialCount(int count)
 {
-    if (count < 0 || count == GetMaterialCount())
-        return;
-    m_Materials.resize(static_cast<size_t>(count));
-    RequestSync(kDirtyContent | kDirtyMaterial);
+    ResizeMaterialArray(m_Materials, count);
 }
 
 void CanvasRenderer::SetMaterial(Orvane::Material* material, int index)
 {
-    if (index < 0 || index >= GetMaterialCount())
-    {
-        ErrorString(kMaterialIndexError);
-        return;
-    }
-    const PPtr<Orvane::Material> previous = m_Materials[static_cast<size_t>(index)];
-    m_Materials[static_cast<size_t>(index)] = material;
-    if (previous != m_Materials[static_cast<size_t>(index)])
-        RequestSync(kDirtyContent | kDirtyMaterial);
+    StoreMaterial(m_Materials, material, index);
 }
 
 Orvane::Material* CanvasRenderer::GetMaterial(int index) const
 {
-    if (index < 0 || index >= GetMaterialCount())
-        return nullptr;
-    return m_Materials[static_cast<size_t>(index)];
+    return MaterialAt(m_Materials, index);
 }
 
 void CanvasRenderer::SetPopMaterialCount(int count)
 {
-    if (count < 0 || count == GetPopMaterialCount())
-        return;
-    m_PopMaterials.resize(static_cast<size_t>(count));
-    RequestSync(kDirtyContent | kDirtyMaterial);
+    ResizeMaterialArray(m_PopMaterials, count);
 }
 
 void CanvasRenderer::SetPopMaterial(Orvane::Material* material, int index)
 {
-    if (index < 0 || index >= GetPopMaterialCount())
-    {
-        ErrorString(kMaterialIndexError);
-        return;
-    }
-    const PPtr<Orvane::Material> previous = m_PopMaterials[static_cast<size_t>(index)];
-    m_PopMaterials[static_cast<size_t>(index)] = material;
-    if (previous != m_PopMaterials[static_cast<size_t>(index)])
-        RequestSync(kDirtyContent | kDirtyMaterial);
+    StoreMaterial(m_PopMaterials, material, index);
 }
 
 Orvane::Material* CanvasRenderer::GetPopMaterial(int index) const
 {
-    if (index < 0 || index >= GetPopMaterialCount())
-        return nullptr;
-    return m_PopMaterials[static_cast<size_t>(index)];
+    return MaterialAt(m_PopMaterials, index);
 }
 
 void CanvasRenderer::SetTexture(Texture* texture)
@@ -175,11 +183,10 @@ void CanvasRenderer::SetTexture(Texture* texture)
     const bool alphaOnly = false;
     const bool changed = !(id == m_Texture) || alphaOnly != m_AlphaOnlyTexture;
     m_Texture = id;
-    m_TextureParams = texture != nullptr
-                          ? Vector4f(texture->GetTexelSizeX(), texture->GetTexelSizeY(),
-                                     static_cast<float>(texture->GetDataWidth()),
-                                     static_cast<float>(texture->GetDataHeight()))
-                          : Vector4f(0, 0, 0, 0);
+    m_TextureParams = texture != nullptr ? Vector4f(texture->GetTexelSizeX(), texture->GetTexelSizeY(),
+                                                    static_cast<float>(texture->GetDataWidth()),
+                                                    static_cast<float>(texture->GetDataHeight()))
+                                         : Vector4f(0, 0, 0, 0);
     m_AlphaOnlyTexture = alphaOnly;
     if (changed)
         RequestSync(kDirtyContent | kDirtyMaterial);
@@ -528,9 +535,8 @@ void CanvasRenderer::InitializeClass()
                                                MessageIdentifier::kInt);
     Orvane::GameObject::RegisterMessageHandler(kClassID, kCanvasGroupChanged, &CanvasRendererGroupChangedCallback,
                                                MessageIdentifier::kNoParameter);
-    Orvane::GameObject::RegisterMessageHandler(kClassID, kCanvasHierarchyChanged,
-                                               &CanvasRendererHierarchyChangedCallback,
-                                               MessageIdentifier::kNoParameter);
+    Orvane::GameObject::RegisterMessageHandler(
+        kClassID, kCanvasHierarchyChanged, &CanvasRendererHierarchyChangedCallback, MessageIdentifier::kNoParameter);
 }
 
 template<class TransferFunction>

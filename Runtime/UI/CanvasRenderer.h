@@ -117,6 +117,8 @@ public:
 
 private:
     void RequestSync(uint16_t mask);
+    bool ResizeMaterialArray(std::vector<PPtr<Orvane::Material>>& materials, int count);
+    void StoreMaterial(std::vector<PPtr<Orvane::Material>>& materials, Orvane::Material* material, int index);
     bool IsPixelPerfectCanvas() const;
     void ReleaseMesh();
 

@@ -31,7 +31,8 @@ int CompareNestedOrders(const Canvas* a, const Canvas* b)
 
 bool CompareCanvasDepth(const Canvas* a, const Canvas* b)
 {
-    if (a->GetRenderMode() != Canvas::kRenderOverlay && a->GetCachedSortingLayerValue() != b->GetCachedSortingLayerValue())
+    if (a->GetRenderMode() != Canvas::kRenderOverlay &&
+        a->GetCachedSortingLayerValue() != b->GetCachedSortingLayerValue())
         return a->GetCachedSortingLayerValue() < b->GetCachedSortingLayerValue();
     if (a->GetSortingRootOrder() != b->GetSortingRootOrder())
         return a->GetSortingRootOrder() < b->GetSortingRootOrder();

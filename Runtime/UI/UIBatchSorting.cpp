@@ -120,8 +120,7 @@ int DepthSortGrid::AddAndGetDepthFor(const RenderableUIInstruction& r, const Ren
     return m_BaseDepth + depth;
 }
 
-void SortForBatching(const RenderableUIInstruction* input, int count, RenderableUIInstruction* output,
-                     int bucketSize)
+void SortForBatching(const RenderableUIInstruction* input, int count, RenderableUIInstruction* output, int bucketSize)
 {
     std::vector<DepthSortEntry> entries;
     entries.reserve(static_cast<size_t>(count));

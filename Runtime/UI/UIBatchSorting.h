@@ -72,8 +72,7 @@ private:
 
 bool BreaksBatch(const RenderableUIInstruction& a, const RenderableUIInstruction& b);
 // Writes the count instructions of input, reordered for batching, into output.
-void SortForBatching(const RenderableUIInstruction* input, int count, RenderableUIInstruction* output,
-                     int bucketSize);
+void SortForBatching(const RenderableUIInstruction* input, int count, RenderableUIInstruction* output, int bucketSize);
 // The grid cell size for geometry of these bounds (at least 1).
 int CalculateBucketSize(const MinMaxAABB& bounds, float normalizedBucketSize, int minBucketSize);
 } // namespace UI

@@ -81,7 +81,6 @@ struct UIGeometryJobData
     bool linearColorSpace;
 };
 
-
 void PrepareBatchesWithNames(Batches& batches, RenderableUIInstruction* sorted, TransformGeometryInstruction* geometry,
                              int count, const ColorRGBAf& color, bool linearColorSpace,
                              const UIBatchPropertyNames& names);
@@ -181,8 +180,7 @@ bool EndsSubBatch(const RenderableUIInstruction& first, const RenderableUIInstru
     return first.clippingEnabled && !ClipRectsMatchForBatching(first.clipRect, r.clipRect);
 }
 
-void CreateTransformGeometryInstruction(RenderableUIInstruction& record, ProcessedUIInfo& info,
-                                        uint32_t baseVertex)
+void CreateTransformGeometryInstruction(RenderableUIInstruction& record, ProcessedUIInfo& info, uint32_t baseVertex)
 {
     TransformGeometryInstruction& g = info.geometryInstructions[info.geometryInstructionCount++];
     g.meshData = record.meshData;
@@ -272,8 +270,8 @@ bool DropOversizedRecord(RenderableUIInstruction& record)
     return true;
 }
 
-int PrepareBatch(Batches& batches, RenderableUIInstruction* first, RenderableUIInstruction* end,
-                 ProcessedUIInfo& info, const UIBatchPropertyNames& names)
+int PrepareBatch(Batches& batches, RenderableUIInstruction* first, RenderableUIInstruction* end, ProcessedUIInfo& info,
+                 const UIBatchPropertyNames& names)
 {
     if (DropOversizedRecord(*first))
         return 1;
@@ -313,8 +311,8 @@ Vector3f UIMultiplyNormal(const Matrix4x4f& m, float k, const float* n)
                     (m.Get(2, 0) * n[0] + m.Get(2, 1) * n[1] + m.Get(2, 2) * n[2]) * k);
 }
 
-void WriteGeometryInstruction(const TransformGeometryInstruction& g, UIVertex* vertices, uint16_t* indices,
-                              uint32_t v, bool linear)
+void WriteGeometryInstruction(const TransformGeometryInstruction& g, UIVertex* vertices, uint16_t* indices, uint32_t v,
+                              bool linear)
 {
     const SharedMeshData& mesh = *g.meshData;
     const uint32_t stride = mesh.GetStride();
@@ -410,26 +408,8 @@ void UIGeometryJob(GeometryJobData* jobData)
     TransformGeometryInstruction* geometry = context.geometry;
     const int count = context.renderableCount;
     if (data->write.vertexData != nullptr && data->write.indexData != nullptr)
-    {
-        auto* vertices = static_cast<UIVertex*>(data->write.vertexData);
-        auto* indices = static_cast<uint16_t*>(data->write.indexData);
-        const uint64_t vertexCapacity = data->write.vertexDataSize / kUIVertexStride;
-        const uint64_t indexCapacity = data->write.indexDataSize / 2;
-        uint32_t v = 0, i = 0;
-        for (int n = 0; n < count; ++n)
-        {
-            const TransformGeometryInstruction& g = geometry[n];
-            if (!g.hasGeometry)
-                continue;
-            // The ranges were sized from the potential counts; never write past them.
-            if (v + static_cast<uint64_t>(g.vertexCount) > vertexCapacity ||
-                i + static_cast<uint64_t>(g.indexCount) > indexCapacity || !GeometrySourceIsInside(g))
-                break;
-            WriteGeometryInstruction(g, vertices, indices + i, v, data->linearColorSpace);
-            i += g.indexCount;
-            v += g.vertexCount;
-        }
-    }
+        WriteUIGeometry(geometry, count, data->write.vertexData, data->write.vertexDataSize, data->write.indexData,
+                        data->write.indexDataSize, data->linearColorSpace);
     for (int n = 0; n < count; ++n)
         if (geometry[n].hasGeometry && geometry[n].meshData != nullptr)
             geometry[n].meshData->Release();
@@ -438,6 +418,29 @@ void UIGeometryJob(GeometryJobData* jobData)
     delete data;
 }
 } // namespace
+
+void WriteUIGeometry(const TransformGeometryInstruction* geometry, int count, void* vertexData, size_t vertexBytes,
+                     void* indexData, size_t indexBytes, bool linearColorSpace)
+{
+    auto* vertices = static_cast<UIVertex*>(vertexData);
+    auto* indices = static_cast<uint16_t*>(indexData);
+    const uint64_t vertexCapacity = vertexBytes / kUIVertexStride;
+    const uint64_t indexCapacity = indexBytes / 2;
+    uint32_t v = 0, i = 0;
+    for (int n = 0; n < count; ++n)
+    {
+        const TransformGeometryInstruction& g = geometry[n];
+        if (!g.hasGeometry)
+            continue;
+        // The ranges were sized from the potential counts; never write past them.
+        if (v + static_cast<uint64_t>(g.vertexCount) > vertexCapacity ||
+            i + static_cast<uint64_t>(g.indexCount) > indexCapacity || !GeometrySourceIsInside(g))
+            break;
+        WriteGeometryInstruction(g, vertices, indices + i, v, linearColorSpace);
+        i += g.indexCount;
+        v += g.vertexCount;
+    }
+}
 
 float UIGammaToLinear(float v)
 {
@@ -540,8 +543,7 @@ void PrepareOutput(Batches& batches, int vertexCount, int indexCount)
     if (batches.indexBuffer == nullptr)
         batches.indexBuffer = device.CreateIndexBuffer();
     if (batches.indexBuffer->GetBufferSize() < indexBytes)
-        device.UpdateBuffer(batches.indexBuffer, kGfxBufferModeDynamic, kGfxBufferLabelDefault, indexBytes, nullptr,
-                            0);
+        device.UpdateBuffer(batches.indexBuffer, kGfxBufferModeDynamic, kGfxBufferLabelDefault, indexBytes, nullptr, 0);
 }
 
 void ScheduleUIJobsForInstructions(Batches& batches, int n, const UIInstruction* instructions, float alpha,

@@ -124,6 +124,9 @@ void WaitOnBatchGeneration(Batches& batches);
 bool Populate(RenderableUIInstruction& record, const UIInstruction& instruction, int subMesh, bool screenSpace);
 void PrepareBatchess(Batches& batches, RenderableUIInstruction* sorted, TransformGeometryInstruction* geometry,
                      int count, const ColorRGBAf& color, bool linearColorSpace);
+// The geometry stage's writing: every instruction with geometry, in order, into the ranges.
+void WriteUIGeometry(const TransformGeometryInstruction* geometry, int count, void* vertexData, size_t vertexBytes,
+                     void* indexData, size_t indexBytes, bool linearColorSpace);
 // lin() of the tint rules: sRGB to linear with 1 kept exact and values above 1 raised to 2.2.
 float UIGammaToLinear(float v);
 } // namespace UI

@@ -196,8 +196,8 @@ void RecordingGfxDevice::DeleteBuffer(GfxBuffer* buffer)
     GfxDevice::DeleteBuffer(buffer);
 }
 
-void RecordingGfxDevice::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams,
-                                     int streamCount, const DrawBuffersRange* drawRanges, int drawRangeCount,
+void RecordingGfxDevice::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
+                                     const DrawBuffersRange* drawRanges, int drawRangeCount,
                                      VertexDeclaration* vertexDeclaration, const ChannelAssigns& channels)
 {
     for (int i = 0; i < drawRangeCount; ++i)

@@ -9,9 +9,7 @@
 
 ORVANE_IMPLEMENT_OBJECT(Mesh, true)
 
-Mesh::Mesh(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode), m_Data(new SharedMeshData)
-{
-}
+Mesh::Mesh(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode), m_Data(new SharedMeshData) {}
 
 Mesh::~Mesh()
 {

@@ -31,8 +31,7 @@ uint32_t GetChannelByteSize(const VertexChannelsLayout::Channel& channel)
     return channel.format == kChannelFormatColor ? channel.dimension : channel.dimension * 4u;
 }
 
-uint32_t BuildSingleStreamChannelInfo(uint32_t channelMask, const VertexChannelsLayout& layout,
-                                      VertexChannelsInfo& out)
+uint32_t BuildSingleStreamChannelInfo(uint32_t channelMask, const VertexChannelsLayout& layout, VertexChannelsInfo& out)
 {
     out = VertexChannelsInfo();
     uint32_t offset = 0;

@@ -32,7 +32,8 @@ TEST_F(CanvasDrawingTest, APopInstructionFollowsItsSubtree)
     UI::CanvasRenderer& mask = MakeRenderer("mask", &TransformOf(root), MakeQuadMesh(0, 0, 10, 10), MakeMaterial());
     mask.SetHasPopInstruction(true);
     UI::CanvasRenderer& child = MakeRenderer("child", &TransformOf(mask), MakeQuadMesh(0, 0, 10, 10), MakeMaterial());
-    UI::CanvasRenderer& sibling = MakeRenderer("sibling", &TransformOf(root), MakeQuadMesh(0, 0, 10, 10), MakeMaterial());
+    UI::CanvasRenderer& sibling =
+        MakeRenderer("sibling", &TransformOf(root), MakeQuadMesh(0, 0, 10, 10), MakeMaterial());
     RunCanvasFrame();
     EXPECT_EQ(mask.GetRelativeDepth(), 0);
     EXPECT_EQ(child.GetRelativeDepth(), 1);

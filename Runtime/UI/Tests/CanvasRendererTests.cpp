@@ -29,7 +29,8 @@ TEST_F(CanvasRendererTest, DrawnSubMeshesAreBoundByMaterialsAndByEight)
     Canvas& canvas = MakeCanvas("canvas");
     for (const Case& c : {Case{3, 2, 2}, Case{10, 10, 8}})
     {
-        CanvasRenderer& r = MakeRenderer("r", &TransformOf(canvas), WithSubMeshes(MakeQuadMesh(0, 0, 1, 1), c.subMeshes));
+        CanvasRenderer& r =
+            MakeRenderer("r", &TransformOf(canvas), WithSubMeshes(MakeQuadMesh(0, 0, 1, 1), c.subMeshes));
         r.SetMaterialCount(c.materials);
         for (int m = 0; m < c.materials; ++m)
             r.SetMaterial(MakeMaterial(), m);
@@ -129,9 +130,8 @@ TEST_F(CanvasGroupTest, AlphaIsClampedAndGroupsMultiply)
     outerGroup.SetAlpha(0.5f);
     innerGroup.SetAlpha(0.5f);
     RunCanvasFrame();
-    const auto& instruction = [&]() -> const UI::UIInstruction& {
-        return canvas.GetCanvasData().instructions[static_cast<size_t>(r.GetRelativeDepth())];
-    };
+    const auto& instruction = [&]() -> const UI::UIInstruction&
+    { return canvas.GetCanvasData().instructions[static_cast<size_t>(r.GetRelativeDepth())]; };
     EXPECT_FLOAT_EQ(instruction().inheritedAlpha, 0.25f);
     innerGroup.SetIgnoreParentGroups(true);
     RunCanvasFrame();

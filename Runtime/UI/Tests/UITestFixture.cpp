@@ -112,8 +112,7 @@ Mesh* UITest::MakeQuadMesh(float x0, float y0, float x1, float y1, uint32_t chan
 {
     auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     mesh->ResizeVertices(4, channelMask | 1u);
-    const Vector3f positions[4] = {Vector3f(x0, y0, z), Vector3f(x0, y1, z), Vector3f(x1, y1, z),
-                                   Vector3f(x1, y0, z)};
+    const Vector3f positions[4] = {Vector3f(x0, y0, z), Vector3f(x0, y1, z), Vector3f(x1, y1, z), Vector3f(x1, y0, z)};
     mesh->SetChannelData(kShaderChannelVertex, positions, sizeof(Vector3f), 4);
     mesh->SetSubMeshCount(1);
     const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
