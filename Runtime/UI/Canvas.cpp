@@ -79,6 +79,7 @@ Canvas::Canvas(MemLabelIdentifier label, ObjectCreationMode mode)
       m_OverrideSorting(false), m_BoundsDirty(true), m_RectTransformDirty(false), m_SortingBucketNormalizedSize(0.0f),
       m_CachedSortingLayerValue(0)
 {
+    m_CanvasData.batches = &m_Batches;
 }
 
 Canvas::~Canvas()

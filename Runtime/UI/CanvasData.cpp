@@ -1,5 +1,7 @@
 #include "Runtime/UI/CanvasData.h"
 
+#include "Runtime/UI/UIBatches.h"
+
 #include <cassert>
 
 namespace UI
@@ -7,6 +9,13 @@ namespace UI
 CanvasData::~CanvasData()
 {
     DestroyCanvasData(*this);
+}
+
+void WaitForCanvasDataGeneration(CanvasData& data)
+{
+    if (data.generationInFlight && data.batches != nullptr)
+        WaitOnBatchGeneration(*data.batches);
+    AssertNoGenerationInFlight(data);
 }
 
 void AssertNoGenerationInFlight(const CanvasData& data)
@@ -17,7 +26,7 @@ void AssertNoGenerationInFlight(const CanvasData& data)
 
 void AddCanvasRendererToCanvas(CanvasHandle& handle, CanvasData& data)
 {
-    AssertNoGenerationInFlight(data);
+    WaitForCanvasDataGeneration(data);
     handle.owner = &data;
     handle.instructionIndex = static_cast<int>(data.instructions.size());
     handle.handleSlot = static_cast<int>(data.handles.size());
@@ -28,7 +37,7 @@ void AddCanvasRendererToCanvas(CanvasHandle& handle, CanvasData& data)
 
 void RemoveCanvasRendererFromCanvas(CanvasHandle& handle, CanvasData& data)
 {
-    AssertNoGenerationInFlight(data);
+    WaitForCanvasDataGeneration(data);
     if (handle.IsAttached() && handle.owner == &data)
     {
         // The slot and the instruction stay in place until the next order rebuild.
@@ -41,7 +50,7 @@ void RemoveCanvasRendererFromCanvas(CanvasHandle& handle, CanvasData& data)
 
 void ClearCanvasData(CanvasData& data)
 {
-    AssertNoGenerationInFlight(data);
+    WaitForCanvasDataGeneration(data);
     for (CanvasHandle* handle : data.handles)
         if (handle != nullptr && handle->owner == &data)
             handle->Detach();

@@ -10,6 +10,8 @@
 
 namespace UI
 {
+struct Batches;
+
 enum CanvasDataFlags : uint16_t
 {
     kCanvasGeometryDirty = 2,
@@ -26,6 +28,8 @@ struct CanvasData
     uint16_t flags = 0;
     // Set while a batch generation reads the instructions.
     bool generationInFlight = false;
+    // The batches generated from this list, whose generation a change waits for.
+    Batches* batches = nullptr;
 
     ~CanvasData();
     void MarkDirty(uint16_t mask) { flags = static_cast<uint16_t>(flags | mask); }
@@ -33,6 +37,8 @@ struct CanvasData
     void ClearDirty(uint16_t mask) { flags = static_cast<uint16_t>(flags & ~mask); }
 };
 
+// Waits for the generation reading the list, then checks (debug) that none is left.
+void WaitForCanvasDataGeneration(CanvasData& data);
 // The debug check of every change to the list.
 void AssertNoGenerationInFlight(const CanvasData& data);
 

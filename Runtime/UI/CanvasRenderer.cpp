@@ -347,7 +347,9 @@ void CanvasRenderer::SyncDirtyElements()
     if (!IsActive() && (m_DirtyBits & kDirtySyncWhileInactive) == 0)
         return;
     CanvasData& data = *m_MainHandle.owner;
-    AssertNoGenerationInFlight(data);
+    WaitForCanvasDataGeneration(data);
+    if (m_PopHandle.IsAttached())
+        WaitForCanvasDataGeneration(*m_PopHandle.owner);
     const bool canvasTriggered = (m_DirtyBits & kDirtyContent) == 0;
     const uint16_t bits = m_DirtyBits;
     CanvasHandle* handles[2] = {&m_MainHandle, m_PopHandle.IsAttached() ? &m_PopHandle : nullptr};

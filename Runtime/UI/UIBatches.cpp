@@ -216,12 +216,14 @@ int PrepareSubBatch(Batches& batches, RenderableUIInstruction* first, Renderable
     if (batches.usedSubBatches == static_cast<int>(batches.subBatches.size()))
     {
         SubBatch fresh;
-        fresh.properties = ORVANE_NEW(ShaderPropertySheet, kMemShader)(kMemShader);
+        fresh.properties = batches.subBatchTemplate != nullptr
+                               ? ORVANE_NEW(ShaderPropertySheet, kMemShader)(kMemShader, *batches.subBatchTemplate)
+                               : ORVANE_NEW(ShaderPropertySheet, kMemShader)(kMemShader);
         batches.subBatches.push_back(fresh);
     }
     SubBatch& sub = batches.subBatches[static_cast<size_t>(batches.usedSubBatches++)];
     ShaderPropertySheet& sheet = *sub.properties;
-    sheet.Clear(true);
+    // The sheet always holds exactly these four properties: writing them replaces every value.
     sheet.ReservePropertyCount(4);
     sheet.SetTextureWithExplicitSize(names.mainTex, first->texture, static_cast<int>(first->textureParams.z),
                                      static_cast<int>(first->textureParams.w), first->textureParams.x,
@@ -459,8 +461,6 @@ bool Populate(RenderableUIInstruction& record, const UIInstruction& instruction,
     record.nestedCanvas = instruction.nestedCanvas;
     record.material = drawn ? instruction.materials[s].GetInstanceID() : 0;
     record.subMesh = drawn ? instruction.subMeshes[s] : SubMesh();
-    if (!drawn)
-        record.subMesh.topology = static_cast<GfxPrimitiveType>(0);
     record.texture = instruction.texture;
     record.textureParams = instruction.textureParams;
     record.meshData = instruction.meshData;
@@ -555,6 +555,16 @@ void ScheduleUIJobsForInstructions(Batches& batches, int n, const UIInstruction*
     PrepareOutput(batches, vertexCount, indexCount);
     if (n <= 0 || vertexCount <= 0 || indexCount <= 0)
         return;
+    if (batches.subBatchTemplate == nullptr)
+    {
+        const UIBatchPropertyNames names;
+        batches.subBatchTemplate = ORVANE_NEW(ShaderPropertySheet, kMemShader)(kMemShader);
+        ShaderPropertySheet& sheet = *batches.subBatchTemplate;
+        sheet.SetTextureWithExplicitSize(names.mainTex, TextureID(), 0, 0, 0.0f, 0.0f);
+        sheet.SetVector(names.textureSampleAdd, Vector4f(0, 0, 0, 0));
+        sheet.SetFloat(names.useClipRect, 0.0f);
+        sheet.SetVector(names.clipRect, Vector4f(0, 0, 0, 0));
+    }
     const uint8_t alphaByte = static_cast<uint8_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
 
@@ -624,6 +634,9 @@ void Batches::Destroy()
     for (SubBatch& sub : subBatches)
         if (sub.properties != nullptr)
             sub.properties->Release(kMemShader);
+    if (subBatchTemplate != nullptr)
+        subBatchTemplate->Release(kMemShader);
+    subBatchTemplate = nullptr;
     GfxDevice* device = GetUncheckedGfxDevice();
     if (device != nullptr)
     {

@@ -74,6 +74,9 @@ struct Batches
     GeometryJobFence geometryJobFence = 0;
     // The instruction list the generation in flight reads.
     CanvasData* sourceData = nullptr;
+    // The four sub-batch properties laid out once on the main thread; new sheets copy it, so
+    // no job ever interns a property name (the name table is main-thread only).
+    ShaderPropertySheet* subBatchTemplate = nullptr;
 
     Batches() = default;
     Batches(const Batches&) = delete;

@@ -32,6 +32,12 @@ TEST_F(CanvasThreadedTest, GenerationOverSeveralCanvasesWithSyncsBetweenFrames)
             renderers[i]->SetColor(ColorRGBAf(1, 1, 1, frame % 2 == 0 ? 0.5f : 1.0f));
         if (frame % 4 == 3)
             manager.RenderOverlays(0);
+        if (frame == 6)
+        {
+            // Destroying a renderer while its canvas generates waits for that generation.
+            DestroyObjectHighLevel(&renderers.back()->GetGameObject());
+            renderers.pop_back();
+        }
     }
     for (Canvas* canvas : canvases)
         UI::WaitOnBatchGeneration(canvas->GetBatches());
