@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace UI
 {
@@ -37,9 +38,26 @@ struct UIBatchPropertyNames
     Prismel::FastPropertyName clipRect{"_ClipRect"};
 };
 
+// Per-generation arrays: one block of job memory each, left unconstructed because every
+// record is written whole before it is read (the record types are implicit-lifetime types).
+template<class T>
+T* AllocateUIJobArray(size_t count)
+{
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    return static_cast<T*>(ORVANE_MALLOC_ALIGNED(kMemTempJobAlloc, std::max<size_t>(count, 1) * sizeof(T), 16));
+}
+
+template<class T>
+void FreeUIJobArray(T* array)
+{
+    if (array != nullptr)
+        ORVANE_FREE(kMemTempJobAlloc, array);
+}
+
 struct UIBatchBuildContext
 {
     int renderableCount = 0;
+    int geometryCount = 0;
     RenderableUIInstruction* renderables = nullptr;
     RenderableUIInstruction* sorted = nullptr;
     TransformGeometryInstruction* geometry = nullptr;
@@ -81,9 +99,9 @@ struct UIGeometryJobData
     bool linearColorSpace;
 };
 
-void PrepareBatchesWithNames(Batches& batches, RenderableUIInstruction* sorted, TransformGeometryInstruction* geometry,
-                             int count, const ColorRGBAf& color, bool linearColorSpace,
-                             const UIBatchPropertyNames& names);
+int PrepareBatchesWithNames(Batches& batches, RenderableUIInstruction* sorted, TransformGeometryInstruction* geometry,
+                            int count, const ColorRGBAf& color, bool linearColorSpace,
+                            const UIBatchPropertyNames& names);
 
 bool IsMaterialLoaded(int instanceID)
 {
@@ -142,10 +160,10 @@ void SortForBatchingJob(void* userData)
 {
     auto* data = static_cast<SortingJobData*>(userData);
     UIBatchBuildContext& context = *data->context;
-    context.sorted = new RenderableUIInstruction[static_cast<size_t>(std::max(context.renderableCount, 1))];
+    context.sorted = AllocateUIJobArray<RenderableUIInstruction>(static_cast<size_t>(context.renderableCount));
     const int bucketSize = CalculateBucketSize(context.bounds, data->normalizedBucketSize, data->minBucketSize);
     SortForBatching(context.renderables, context.renderableCount, context.sorted, bucketSize);
-    delete[] context.renderables;
+    FreeUIJobArray(context.renderables);
     context.renderables = nullptr;
     delete data;
 }
@@ -156,12 +174,13 @@ void PrepareBatchesJob(void* userData)
 {
     auto* data = static_cast<PrepareBatchesJobData*>(userData);
     UIBatchBuildContext& context = *data->context;
-    context.geometry = new TransformGeometryInstruction[static_cast<size_t>(std::max(context.renderableCount, 1))];
+    context.geometry = AllocateUIJobArray<TransformGeometryInstruction>(static_cast<size_t>(context.renderableCount));
     const ColorRGBAf color(data->color.r / 255.0f, data->color.g / 255.0f, data->color.b / 255.0f,
                            data->color.a / 255.0f);
-    PrepareBatchesWithNames(*data->batches, context.sorted, context.geometry, context.renderableCount, color,
-                            data->linearColorSpace, data->names);
-    delete[] context.sorted;
+    context.geometryCount =
+        PrepareBatchesWithNames(*data->batches, context.sorted, context.geometry, context.renderableCount, color,
+                                data->linearColorSpace, data->names);
+    FreeUIJobArray(context.sorted);
     context.sorted = nullptr;
     delete data;
 }
@@ -324,52 +343,94 @@ void WriteGeometryInstruction(const TransformGeometryInstruction& g, UIVertex* v
     const uint8_t* uv0 = mesh.GetChannelPointer(kShaderChannelTexCoord0, g.firstVertex);
     const uint8_t* uv1 = mesh.GetChannelPointer(kShaderChannelTexCoord1, g.firstVertex);
     const uint8_t* tangent = mesh.GetChannelPointer(kShaderChannelTangent, g.firstVertex);
-    const Vector3f column0(g.matrix.Get(0, 0), g.matrix.Get(1, 0), g.matrix.Get(2, 0));
+    const Matrix4x4f& m = g.matrix;
+    const Vector3f column0(m.Get(0, 0), m.Get(1, 0), m.Get(2, 0));
     const float length = Magnitude(column0);
     const float k = length > 1e-6f ? 1.0f / length : 1.0f;
+    // What a missing channel gives is the same for every vertex of the element.
+    const ColorRGBA32 constantColor(ColorRGBAf(1, 1, 1, 1) * g.tint);
+    // The usual element: translated only, untinted, in gamma space. Its positions are the
+    // source plus the offset, its normals and tangents and colours the source's, bit for bit.
+    const bool translationOnly = m.Get(0, 0) == 1.0f && m.Get(1, 0) == 0.0f && m.Get(2, 0) == 0.0f &&
+                                 m.Get(0, 1) == 0.0f && m.Get(1, 1) == 1.0f && m.Get(2, 1) == 0.0f &&
+                                 m.Get(0, 2) == 0.0f && m.Get(1, 2) == 0.0f && m.Get(2, 2) == 1.0f;
+    const bool untinted = !linear && g.tint.r == 1.0f && g.tint.g == 1.0f && g.tint.b == 1.0f && g.tint.a == 1.0f;
     for (uint32_t j = 0; j < g.vertexCount; ++j)
     {
-        UIVertex out;
+        UIVertex& out = vertices[v + j];
         const size_t at = static_cast<size_t>(j) * stride;
         float p[3] = {0, 0, 0};
         if (position != nullptr)
             std::memcpy(p, position + at, sizeof(p));
-        const Vector3f wp = g.matrix.MultiplyPoint3(Vector3f(p[0], p[1], p[2]));
-        out.position[0] = wp.x;
-        out.position[1] = wp.y;
-        out.position[2] = wp.z;
-        Vector3f n(0, 0, -1);
-        if (normal != nullptr)
+        if (translationOnly)
+        {
+            out.position[0] = p[0] + m.Get(0, 3);
+            out.position[1] = p[1] + m.Get(1, 3);
+            out.position[2] = p[2] + m.Get(2, 3);
+        }
+        else
+        {
+            out.position[0] = m.Get(0, 0) * p[0] + m.Get(0, 1) * p[1] + m.Get(0, 2) * p[2] + m.Get(0, 3);
+            out.position[1] = m.Get(1, 0) * p[0] + m.Get(1, 1) * p[1] + m.Get(1, 2) * p[2] + m.Get(1, 3);
+            out.position[2] = m.Get(2, 0) * p[0] + m.Get(2, 1) * p[1] + m.Get(2, 2) * p[2] + m.Get(2, 3);
+        }
+        if (normal != nullptr && translationOnly)
+        {
+            std::memcpy(out.normal, normal + at, sizeof(out.normal));
+        }
+        else if (normal != nullptr)
         {
             float src[3];
             std::memcpy(src, normal + at, sizeof(src));
-            n = UIMultiplyNormal(g.matrix, k, src);
+            const Vector3f n = UIMultiplyNormal(m, k, src);
+            out.normal[0] = n.x;
+            out.normal[1] = n.y;
+            out.normal[2] = n.z;
         }
-        out.normal[0] = n.x;
-        out.normal[1] = n.y;
-        out.normal[2] = n.z;
-        ColorRGBA32 c(255, 255, 255, 255);
-        if (color != nullptr)
-            std::memcpy(&c, color + at, 4);
-        ColorRGBAf cf = c;
-        if (linear)
+        else
         {
-            cf.r = UIGammaToLinear(cf.r);
-            cf.g = UIGammaToLinear(cf.g);
-            cf.b = UIGammaToLinear(cf.b);
+            out.normal[0] = 0.0f;
+            out.normal[1] = 0.0f;
+            out.normal[2] = -1.0f;
         }
-        out.color = ColorRGBA32(cf * g.tint);
-        out.uv0[0] = out.uv0[1] = 0.0f;
-        out.uv1[0] = out.uv1[1] = 0.0f;
+        if (color != nullptr && untinted)
+        {
+            std::memcpy(&out.color, color + at, 4);
+        }
+        else if (color != nullptr)
+        {
+            ColorRGBA32 c;
+            std::memcpy(&c, color + at, 4);
+            ColorRGBAf cf = c;
+            if (linear)
+            {
+                cf.r = UIGammaToLinear(cf.r);
+                cf.g = UIGammaToLinear(cf.g);
+                cf.b = UIGammaToLinear(cf.b);
+            }
+            out.color = ColorRGBA32(cf * g.tint);
+        }
+        else
+        {
+            out.color = constantColor;
+        }
         if (uv0 != nullptr)
             std::memcpy(out.uv0, uv0 + at, sizeof(out.uv0));
+        else
+            out.uv0[0] = out.uv0[1] = 0.0f;
         if (uv1 != nullptr)
             std::memcpy(out.uv1, uv1 + at, sizeof(out.uv1));
-        if (tangent != nullptr)
+        else
+            out.uv1[0] = out.uv1[1] = 0.0f;
+        if (tangent != nullptr && translationOnly)
+        {
+            std::memcpy(out.tangent, tangent + at, sizeof(out.tangent));
+        }
+        else if (tangent != nullptr)
         {
             float src[4];
             std::memcpy(src, tangent + at, sizeof(src));
-            const Vector3f t = UIMultiplyNormal(g.matrix, k, src);
+            const Vector3f t = UIMultiplyNormal(m, k, src);
             out.tangent[0] = t.x;
             out.tangent[1] = t.y;
             out.tangent[2] = t.z;
@@ -382,14 +443,14 @@ void WriteGeometryInstruction(const TransformGeometryInstruction& g, UIVertex* v
             out.tangent[2] = 0.0f;
             out.tangent[3] = -1.0f;
         }
-        std::memcpy(&vertices[v + j], &out, sizeof(out));
     }
     const uint8_t* source = mesh.GetIndexBytes() + g.firstIndexByte;
+    const uint32_t offset = v - g.firstVertex - g.subBatchBaseVertex;
     for (uint32_t j = 0; j < g.indexCount; ++j)
     {
         uint16_t index;
         std::memcpy(&index, source + static_cast<size_t>(j) * 2, 2);
-        indices[j] = static_cast<uint16_t>(index + v - g.firstVertex - g.subBatchBaseVertex);
+        indices[j] = static_cast<uint16_t>(index + offset);
     }
 }
 
@@ -408,14 +469,14 @@ void UIGeometryJob(GeometryJobData* jobData)
     CompleteFenceInternal(data->prepareFence);
     UIBatchBuildContext& context = *data->context;
     TransformGeometryInstruction* geometry = context.geometry;
-    const int count = context.renderableCount;
+    const int count = context.geometryCount;
     if (data->write.vertexData != nullptr && data->write.indexData != nullptr)
         WriteUIGeometry(geometry, count, data->write.vertexData, data->write.vertexDataSize, data->write.indexData,
                         data->write.indexDataSize, data->linearColorSpace);
     for (int n = 0; n < count; ++n)
         if (geometry[n].hasGeometry && geometry[n].meshData != nullptr)
             geometry[n].meshData->Release();
-    delete[] geometry;
+    FreeUIJobArray(geometry);
     delete data->context;
     delete data;
 }
@@ -508,9 +569,9 @@ void PrepareBatchess(Batches& batches, RenderableUIInstruction* sorted, Transfor
 
 namespace
 {
-void PrepareBatchesWithNames(Batches& batches, RenderableUIInstruction* sorted, TransformGeometryInstruction* geometry,
-                             int count, const ColorRGBAf& color, bool linearColorSpace,
-                             const UIBatchPropertyNames& names)
+int PrepareBatchesWithNames(Batches& batches, RenderableUIInstruction* sorted, TransformGeometryInstruction* geometry,
+                            int count, const ColorRGBAf& color, bool linearColorSpace,
+                            const UIBatchPropertyNames& names)
 {
     ProcessedUIInfo info;
     info.linearColorSpace = linearColorSpace;
@@ -520,6 +581,7 @@ void PrepareBatchesWithNames(Batches& batches, RenderableUIInstruction* sorted, 
     for (RenderableUIInstruction* r = sorted; r < end;)
         r += PrepareBatch(batches, r, end, info, names);
     batches.bounds = info.bounds;
+    return info.geometryInstructionCount;
 }
 } // namespace
 
@@ -569,7 +631,7 @@ void ScheduleUIJobsForInstructions(Batches& batches, int n, const UIInstruction*
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
 
     auto* context = new UIBatchBuildContext;
-    context->renderables = new RenderableUIInstruction[static_cast<size_t>(n) * 8];
+    context->renderables = AllocateUIJobArray<RenderableUIInstruction>(static_cast<size_t>(n) * 8);
 
     auto* preprocess = new PreprocessUIInstructionsData;
     const int jobCount =
