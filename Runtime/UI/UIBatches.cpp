@@ -123,9 +123,11 @@ void GenerateRenderableUIInstruction(void* userData, unsigned block)
         const int subMeshes = std::max(instruction.drawnSubMeshCount, 1);
         for (int s = 0; s < subMeshes && s < kMaxUISubMeshes; ++s)
         {
-            RenderableUIInstruction& record = region[count];
-            if (!Populate(record, instruction, s, data->screenSpace))
+            // Checked first, so a dropped sub-mesh costs no record copy.
+            if (!IsRenderableSubMesh(instruction, s, data->screenSpace))
                 continue;
+            RenderableUIInstruction& record = region[count];
+            Populate(record, instruction, s, data->screenSpace);
             record.index = count;
             bounds.Encapsulate(record.bounds);
             ++count;
@@ -516,6 +518,23 @@ float UIGammaToLinear(float v)
     return std::pow(v, 2.2f);
 }
 
+bool IsRenderableSubMesh(const UIInstruction& instruction, int s, bool screenSpace)
+{
+    if (instruction.nestedCanvas)
+        return true;
+    const bool drawn = s < instruction.drawnSubMeshCount;
+    const MinMaxAABB& b = instruction.rootBounds;
+    // Written so that a NaN extent does not reject.
+    if (screenSpace && (b.m_Max.x - b.m_Min.x <= 0.0f || b.m_Max.y - b.m_Min.y <= 0.0f))
+        return false;
+    if (!drawn || instruction.meshData == nullptr || instruction.subMeshes[s].vertexCount == 0 ||
+        instruction.subMeshes[s].indexCount == 0)
+        return false;
+    if (instruction.cull || !(instruction.inheritedAlpha > 0.0f) || !(instruction.color.a > 0.0f))
+        return false;
+    return IsMaterialLoaded(instruction.materials[s].GetInstanceID());
+}
+
 bool Populate(RenderableUIInstruction& record, const UIInstruction& instruction, int s, bool screenSpace)
 {
     const bool drawn = s < instruction.drawnSubMeshCount;
@@ -536,28 +555,12 @@ bool Populate(RenderableUIInstruction& record, const UIInstruction& instruction,
     record.clipRect = instruction.clipRect;
     record.flat = instruction.flat;
     record.cull = instruction.cull;
-    record.valid = true;
-    if (record.nestedCanvas)
-    {
+    record.valid = IsRenderableSubMesh(instruction, s, screenSpace);
+    // A placeholder takes no reference; a valid element takes one.
+    if (record.nestedCanvas || !record.valid)
         record.meshData = nullptr;
-        return true;
-    }
-    const MinMaxAABB& b = record.bounds;
-    // Written so that a NaN extent does not reject.
-    if (screenSpace && (b.m_Max.x - b.m_Min.x <= 0.0f || b.m_Max.y - b.m_Min.y <= 0.0f))
-        record.valid = false;
-    if (record.meshData == nullptr || record.subMesh.vertexCount == 0 || record.subMesh.indexCount == 0)
-        record.valid = false;
-    if (record.cull)
-        record.valid = false;
-    if (!(record.inheritedAlpha > 0.0f) || !(record.color.a > 0.0f))
-        record.valid = false;
-    if (!IsMaterialLoaded(record.material))
-        record.valid = false;
-    if (record.valid)
-        record.meshData->AddRef();
     else
-        record.meshData = nullptr;
+        record.meshData->AddRef();
     return record.valid;
 }
 

@@ -124,6 +124,7 @@ void PrepareOutput(Batches& batches, int vertexCount, int indexCount);
 void WaitOnBatchGeneration(Batches& batches);
 
 // The stages' pieces, exposed for tests.
+bool IsRenderableSubMesh(const UIInstruction& instruction, int subMesh, bool screenSpace);
 bool Populate(RenderableUIInstruction& record, const UIInstruction& instruction, int subMesh, bool screenSpace);
 void PrepareBatchess(Batches& batches, RenderableUIInstruction* sorted, TransformGeometryInstruction* geometry,
                      int count, const ColorRGBAf& color, bool linearColorSpace);
