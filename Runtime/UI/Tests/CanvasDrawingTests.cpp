@@ -90,3 +90,33 @@ TEST_F(CanvasDrawingTest, OverlayDrawingSetsTheCanvasProjectionAndOneDrawPerSubB
     for (int i = 0; i < 16; ++i)
         EXPECT_FLOAT_EQ(device.Draws()[0].projection[i], expected[i]);
 }
+
+TEST_F(CanvasDrawingTest, ACameraCanvasIsSubmittedToItsCameraOnly)
+{
+    Camera& camera = MakeCamera("camera");
+    Camera& other = MakeCamera("other");
+    Canvas& canvas = MakeCanvas("canvas", nullptr, Canvas::kRenderCamera);
+    canvas.SetCamera(&camera);
+    MakeRenderer("r", &TransformOf(canvas), MakeQuadMesh(0, 0, 10, 10), MakeMaterial());
+    RunCanvasFrame();
+    UI::GetCanvasManager().EmitScreenSpaceCameraGeometry();
+    UI::GetCanvasManager().EmitWorldGeometry();
+    EXPECT_EQ(camera.GetIntermediateRenderers().size(), 1u);
+    EXPECT_TRUE(other.GetIntermediateRenderers().empty());
+    EXPECT_EQ(canvas.GetIntermediateUsers().GetCount(), 1u);
+    camera.ClearIntermediateRenderers();
+    EXPECT_EQ(canvas.GetIntermediateUsers().GetCount(), 0u);
+}
+
+TEST_F(CanvasDrawingTest, ADeviceResetDropsTheBatchesAndTheNextUpdateRebuildsThem)
+{
+    Canvas& canvas = MakeCanvas("canvas");
+    MakeRenderer("r", &TransformOf(canvas), MakeQuadMesh(0, 0, 10, 10), MakeMaterial());
+    RunCanvasFrame();
+    ASSERT_NE(canvas.GetBatches().vertexBuffer, nullptr);
+    GfxDevice::ResetGfxDeviceDynamicResourcesCallbacks().Invoke();
+    EXPECT_EQ(canvas.GetBatches().vertexBuffer, nullptr);
+    EXPECT_TRUE(canvas.GetBatches().batches.empty());
+    RunCanvasFrame();
+    EXPECT_EQ(canvas.GetBatches().batches.size(), 1u);
+}
