@@ -9,8 +9,7 @@
 
 ORVANE_IMPLEMENT_OBJECT(Camera, false)
 
-Camera::Camera(MemLabelIdentifier label, ObjectCreationMode mode)
-    : UI::BehaviourStandIn(label, mode), m_PixelRect(0, 0, 1024, 768)
+Camera::Camera(MemLabelIdentifier label, ObjectCreationMode mode) : Behaviour(label, mode), m_PixelRect(0, 0, 1024, 768)
 {
 }
 

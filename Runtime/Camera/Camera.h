@@ -3,17 +3,17 @@
 // a screen point, its active state, and the one-frame renderers it is given this frame. The
 // render manager lists the active cameras.
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
-#include "Runtime/UI/BehaviourStandIn.h"
 
 #include <memory>
 #include <vector>
 
-class Camera : public UI::BehaviourStandIn
+class Camera : public Behaviour
 {
-    ORVANE_DECLARE_OBJECT(Camera, UI::BehaviourStandIn, 20, "Camera")
+    ORVANE_DECLARE_OBJECT(Camera, Behaviour, 20, "Camera")
 public:
     Camera(MemLabelIdentifier label, ObjectCreationMode mode);
     ~Camera() override;

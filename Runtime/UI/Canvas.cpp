@@ -73,7 +73,7 @@ void ResetDefaultUIMaterialForTests()
 }
 
 Canvas::Canvas(MemLabelIdentifier label, ObjectCreationMode mode)
-    : BehaviourStandIn(label, mode), m_RenderMode(kRenderWorldSpace), m_ParentCanvas(nullptr), m_NestedOrder(-1.0f),
+    : Behaviour(label, mode), m_RenderMode(kRenderWorldSpace), m_ParentCanvas(nullptr), m_NestedOrder(-1.0f),
       m_ScaleFactor(1.0f), m_ReferencePixelsPerUnit(100.0f), m_PixelPerfect(false), m_OverridePixelPerfect(false),
       m_ReceivesEvents(true), m_PlaneDistance(100.0f), m_SortingLayerID(0), m_SortingOrder(0), m_TargetDisplay(0),
       m_OverrideSorting(false), m_BoundsDirty(true), m_RectTransformDirty(false), m_SortingBucketNormalizedSize(0.0f),

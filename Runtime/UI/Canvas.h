@@ -6,10 +6,10 @@
 // pixel snapping from the root; with override sorting it sorts on its own.
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
-#include "Runtime/UI/BehaviourStandIn.h"
 #include "Runtime/UI/CanvasData.h"
 #include "Runtime/UI/UIBatches.h"
 
@@ -23,9 +23,9 @@ namespace UI
 {
 class RectTransform;
 
-class Canvas : public BehaviourStandIn
+class Canvas : public Behaviour
 {
-    ORVANE_DECLARE_OBJECT(Canvas, BehaviourStandIn, 223, "Canvas")
+    ORVANE_DECLARE_OBJECT(Canvas, Behaviour, 223, "Canvas")
     ORVANE_DECLARE_OBJECT_SERIALIZE()
 public:
     enum RenderMode : int

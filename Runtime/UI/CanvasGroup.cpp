@@ -17,8 +17,7 @@ void CanvasGroupAnnounceCallback(void* receiver, int, MessageData&)
 } // namespace
 
 CanvasGroup::CanvasGroup(MemLabelIdentifier label, ObjectCreationMode mode)
-    : BehaviourStandIn(label, mode), m_Alpha(1.0f), m_Interactable(true), m_BlocksRaycasts(true),
-      m_IgnoreParentGroups(false)
+    : Behaviour(label, mode), m_Alpha(1.0f), m_Interactable(true), m_BlocksRaycasts(true), m_IgnoreParentGroups(false)
 {
 }
 

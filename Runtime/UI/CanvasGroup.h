@@ -1,7 +1,7 @@
 #pragma once
 // CanvasGroup: an alpha factor and two interaction switches for a whole subtree. The native
 // side uses only the alpha; every change is announced to the subtree.
-#include "Runtime/UI/BehaviourStandIn.h"
+#include "Runtime/GameCode/Behaviour.h"
 
 class Transform;
 
@@ -9,9 +9,9 @@ namespace UI
 {
 class Canvas;
 
-class CanvasGroup : public BehaviourStandIn
+class CanvasGroup : public Behaviour
 {
-    ORVANE_DECLARE_OBJECT(CanvasGroup, BehaviourStandIn, 225, "CanvasGroup")
+    ORVANE_DECLARE_OBJECT(CanvasGroup, Behaviour, 225, "CanvasGroup")
     ORVANE_DECLARE_OBJECT_SERIALIZE()
 public:
     CanvasGroup(MemLabelIdentifier label, ObjectCreationMode mode);

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/UI/UIBatches.h"
@@ -13,6 +14,7 @@ namespace
 void RegisterUITestClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
+    RegisterClass_Behaviour();
     RegisterClass_TagManager();
     RegisterClass_Mesh();
     RegisterClass_Material();
