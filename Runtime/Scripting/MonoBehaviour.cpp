@@ -8,6 +8,7 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Coroutine.h"
+#include "Runtime/Scripting/MonoBehaviourAnimationBinding.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -932,12 +933,14 @@ void MonoBehaviour::InitializeClass()
     Orvane::GameObject::RegisterAllMessagesHandler(kClassMonoBehaviour, &MonoBehaviour::HandleNotifications,
                                                    &MonoBehaviour::CanHandleNotifications);
     OrvaneEngine::Coroutine::s_Finalize = &Coroutine::CleanupCoroutineGC;
+    InitializeMonoBehaviourAnimationBindingInterface();
 }
 
 void MonoBehaviour::CleanupClass()
 {
     // The coroutine finaliser stays: wrappers may be finalised after the engine is gone, and
     // the coroutine they hold is freed then.
+    CleanupMonoBehaviourAnimationBindingInterface();
 }
 
 void RegisterClass_MonoBehaviour()
