@@ -77,6 +77,15 @@ void AbandonClones(const TempRemapTable& remap)
         DestroySingleObject(clones[i]);
 }
 
+// The object itself when it is a game object, else the game object of a component.
+Orvane::GameObject* GameObjectOfObject(Object& object)
+{
+    if (Orvane::GameObject* go = dynamic_object_cast<Orvane::GameObject>(&object))
+        return go;
+    Orvane::Component* component = dynamic_object_cast<Orvane::Component>(&object);
+    return component != nullptr ? component->GetGameObjectPtr() : nullptr;
+}
+
 Object* ProduceClone(Object& source, TempRemapTable& remap)
 {
     Object* clone = Object::Produce(source.GetClassID(), 0, kMemBaseObject, kCreateObjectDefaultNoLock);
@@ -151,10 +160,7 @@ Orvane::GameObject* CollectAndProduceGameObjectHierarchy(Orvane::GameObject& sou
 bool CollectAndProduceClonedIsland(Object& source, TempRemapTable& remap)
 {
     remap.reserve(64);
-    Orvane::GameObject* go = dynamic_object_cast<Orvane::GameObject>(&source);
-    if (go == nullptr)
-        if (Orvane::Component* component = dynamic_object_cast<Orvane::Component>(&source))
-            go = component->GetGameObjectPtr();
+    Orvane::GameObject* go = GameObjectOfObject(source);
 
     LockObjectCreation();
     bool produced;
@@ -219,10 +225,7 @@ Object* CloneObjectImpl(Object& source, TempRemapTable& remap)
 
 Transform* TransformOfClone(Object& clone)
 {
-    Orvane::GameObject* go = dynamic_object_cast<Orvane::GameObject>(&clone);
-    if (go == nullptr)
-        if (Orvane::Component* component = dynamic_object_cast<Orvane::Component>(&clone))
-            go = component->GetGameObjectPtr();
+    Orvane::GameObject* go = GameObjectOfObject(clone);
     return go != nullptr ? go->QueryComponentTransform() : nullptr;
 }
 } // namespace

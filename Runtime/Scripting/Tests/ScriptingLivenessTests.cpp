@@ -189,6 +189,7 @@ TEST_F(ScriptingLivenessTest, AnObjectReachableFromTwoRootsIsReportedOnceByTheFi
     EXPECT_EQ(m_Record.reported, (std::vector<MonoObject*>{shared, onlySecond}));
     EXPECT_EQ(bag->m_LivenessMark, 0u);
     ExpectAllMarksClear();
+    bag->items.clear(); // counted references: the cycle has to be cut
 }
 
 TEST_F(ScriptingLivenessTest, ArrayOfStructsReportsEveryReferenceInBatchesOf64)
