@@ -24,7 +24,7 @@ RuntimeInitializeOnLoadManager* GetRuntimeInitializeOnLoadManager()
 }
 
 template<class T>
-bool IndexInTable(int index, const std::vector<T>& table)
+bool IsIndexInLoadTable(int index, const std::vector<T>& table)
 {
     return index >= 0 && static_cast<size_t>(index) < table.size();
 }
@@ -55,7 +55,7 @@ void RuntimeInitializeOnLoadManager::ExecuteInitializeOnLoad(const std::vector<i
     for (int index : order)
     {
         // The lists come from a file: every index is checked against its table.
-        if (!IndexInTable(index, m_ClassMethodInfos))
+        if (!IsIndexInLoadTable(index, m_ClassMethodInfos))
         {
             ErrorString(
                 Format("RuntimeInitializeOnLoadManager: method index %d is outside the method table; skipped.", index)
@@ -63,7 +63,7 @@ void RuntimeInitializeOnLoadManager::ExecuteInitializeOnLoad(const std::vector<i
             continue;
         }
         const ClassMethodInfo& method = m_ClassMethodInfos[static_cast<size_t>(index)];
-        if (!IndexInTable(method.m_ClassIndex, m_ClassInfos))
+        if (!IsIndexInLoadTable(method.m_ClassIndex, m_ClassInfos))
         {
             ErrorString(Format("RuntimeInitializeOnLoadManager: class index %d is outside the class table; skipped.",
                                method.m_ClassIndex)
@@ -71,8 +71,8 @@ void RuntimeInitializeOnLoadManager::ExecuteInitializeOnLoad(const std::vector<i
             continue;
         }
         const ClassInfo& info = m_ClassInfos[static_cast<size_t>(method.m_ClassIndex)];
-        if (!IndexInTable(info.m_AssemblyNameIndex, m_AssemblyNames) ||
-            !IndexInTable(info.m_NamespaceIndex, m_NamespaceNames))
+        if (!IsIndexInLoadTable(info.m_AssemblyNameIndex, m_AssemblyNames) ||
+            !IsIndexInLoadTable(info.m_NamespaceIndex, m_NamespaceNames))
         {
             ErrorString(Format("RuntimeInitializeOnLoadManager: class %s names an assembly or namespace outside "
                                "their tables; skipped.",

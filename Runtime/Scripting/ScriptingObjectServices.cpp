@@ -18,7 +18,7 @@
 
 namespace
 {
-constexpr ClassIDType kClassAssetBundle = 142;
+constexpr ClassIDType kAssetBundleClassIDForUnload = 142;
 // The scratch list of a search stays on the stack below this many bytes.
 constexpr size_t kFindObjectsStackBytes = 2000;
 
@@ -208,7 +208,7 @@ void UnloadAssetFromScripting(Object* object)
     }
     auto* behaviour = dynamic_object_cast<MonoBehaviour>(object);
     const bool scriptableObject = behaviour != nullptr && behaviour->IsScriptableObject();
-    if (object->IsDerivedFrom(kClassGameObject) || object->IsDerivedFrom(kClassAssetBundle) ||
+    if (object->IsDerivedFrom(kClassGameObject) || object->IsDerivedFrom(kAssetBundleClassIDForUnload) ||
         (object->IsDerivedFrom(kClassComponent) && !scriptableObject))
     {
         ErrorStringObject("UnloadAsset may only be used on individual assets and can not be used on GameObject's / "
