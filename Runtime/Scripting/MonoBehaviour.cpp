@@ -8,6 +8,7 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Coroutine.h"
+#include "Runtime/Scripting/MonoBehaviourAnimationBinding.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -959,6 +960,7 @@ void MonoBehaviour::InitializeClass()
     OrvaneEngine::Coroutine::s_Finalize = &Coroutine::CleanupCoroutineGC;
     PersistentManager::SetProduceBehaviourScriptHook(&ProduceLoadedBehaviourScript);
     SetBehaviourScriptInstanceIDHook(&LoadedBehaviourScriptInstanceID);
+    InitializeMonoBehaviourAnimationBindingInterface();
 }
 
 void MonoBehaviour::CleanupClass()
@@ -967,6 +969,7 @@ void MonoBehaviour::CleanupClass()
     SetBehaviourScriptInstanceIDHook(nullptr);
     // The coroutine finaliser stays: wrappers may be finalised after the engine is gone, and
     // the coroutine they hold is freed then.
+    CleanupMonoBehaviourAnimationBindingInterface();
 }
 
 void RegisterClass_MonoBehaviour()
