@@ -94,14 +94,14 @@ void TransferNamedValue(TF& transfer, T& value, char* address, const char* name,
 // already is count.
 inline ScriptingArrayPtr ArrayOfLength(ScriptingArrayPtr current, ScriptingClassPtr elementClass, int64_t count)
 {
-    if (current != nullptr && int64_t(mono_array_length(current)) == count)
+    if (current != nullptr && int64_t(current->length) == count)
         return current;
     return mono_array_new(mono_domain_get(), elementClass, uintptr_t(count));
 }
 
 inline char* ElementAddress(ScriptingArrayPtr array, int64_t index)
 {
-    return mono_array_addr_with_size(array, array->elementSize, uintptr_t(index));
+    return reinterpret_cast<char*>(array->data.get()) + index * int64_t(array->elementSize);
 }
 
 // The managed object of a stored reference, when it is of the field's class: a reference to
@@ -135,7 +135,8 @@ void Transfer_Builtin(const SerializationCommandArguments& arguments, RuntimeSer
         const StaticTransferFieldInfo& info = arguments.staticTransferFieldInfo;
         char* address = FieldAddressOf(arguments, state);
         T value{};
-        if (address != nullptr)
+        // A streamed read overwrites the whole value; the others start from the field's.
+        if (address != nullptr && !kIsStreamedRead<TF>)
             std::memcpy(static_cast<void*>(&value), address, sizeof(T));
         TransferNamedValue(transfer, value, address, info.fieldName, SerializeTraits<T>::GetTypeString(&value),
                            info.metaFlags);
@@ -152,6 +153,43 @@ void Transfer_Builtin(const SerializationCommandArguments& arguments, RuntimeSer
     }
 }
 
+// The streamed transfers move a collection of primitive values as one block between the
+// stream and the managed array (reused when the count is unchanged).
+template<class TF, class T, bool kBool>
+void StreamPrimitiveArrayAsBlock(TF& transfer, ArrayInfo& arrayInfo, ScriptingClassPtr elementClass)
+{
+    if constexpr (kIsWrite<TF>)
+    {
+        int32_t count = int32_t(arrayInfo.array != nullptr && arrayInfo.count > 0 ? arrayInfo.count : 0);
+        transfer.TransferBasicData(count);
+        if (count > 0)
+            transfer.GetCachedWriter().Write(arrayInfo.array->data.get(), size_t(count) * sizeof(T));
+    }
+    else
+    {
+        int32_t count = 0;
+        transfer.TransferBasicData(count);
+        CachedReader& reader = transfer.GetCachedReader();
+        if (!reader.CheckCount(count, sizeof(T)))
+            count = 0;
+        ScriptingArrayPtr array = ArrayOfLength(arrayInfo.array, elementClass, count);
+        if (array == nullptr)
+            return;
+        auto* elements = reinterpret_cast<T*>(array->data.get());
+        if (count > 0)
+            reader.Read(elements, size_t(count) * sizeof(T));
+        for (int32_t i = 0; i < count; ++i)
+        {
+            if constexpr (kBool)
+                reinterpret_cast<uint8_t*>(elements)[i] = reinterpret_cast<uint8_t*>(elements)[i] != 0;
+            else if constexpr (TF::IsSwapping())
+                SwapEndianBytes(elements[i]);
+        }
+        arrayInfo.array = array;
+        arrayInfo.count = count;
+    }
+}
+
 // The element function: the whole collection through a native vector of T.
 template<class TF, class T, bool kAlign, bool kBool = false>
 void Transfer_BuiltinArray(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& state)
@@ -163,6 +201,14 @@ void Transfer_BuiltinArray(const SerializationCommandArguments& arguments, Runti
         TF& transfer = TransferOf<TF>(state);
         const StaticTransferFieldInfo& info = arguments.staticTransferFieldInfo;
         ArrayInfo& arrayInfo = *state.arrayInfo;
+        if constexpr ((kIsWrite<TF> || kIsStreamedRead<TF>)&&SerializeTraits<T>::IsBasicType())
+            if (arrayInfo.array == nullptr || arrayInfo.array->elementSize == int(sizeof(T)))
+            {
+                StreamPrimitiveArrayAsBlock<TF, T, kBool>(transfer, arrayInfo, info.classToTransfer);
+                if constexpr (kAlign)
+                    transfer.Align();
+                return;
+            }
         std::vector<T> buffer;
         if constexpr (kIsWrite<TF>)
             if (arrayInfo.array != nullptr && arrayInfo.count > 0)
