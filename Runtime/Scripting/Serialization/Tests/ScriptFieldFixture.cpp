@@ -161,6 +161,12 @@ void ScriptFieldTest::SetUp()
         ManagedClassBuilder(m_TestImage, "Tests", "StyleHolder").Parent(monoBehaviour).CppType<StyleHolder>();
     ManagedClassBuilder(m_StyleHolder)
         .AddField({"m_Style", MONO_TYPE_CLASS, m_Style, SCRIPT_FIELD(StyleHolder, m_Style), kPublic});
+    ManagedClassBuilder(m_StyleHolder)
+        .AddField({"m_Styles", MONO_TYPE_GENERICINST, mono_orvane_generic_list_class(m_Style),
+                   SCRIPT_FIELD(StyleHolder, m_Styles), kPublic});
+    ManagedClassBuilder(m_StyleHolder)
+        .AddField({"m_Offset", MONO_TYPE_CLASS, ClassNamed("OrvaneEngine", "RectOffset"),
+                   SCRIPT_FIELD(StyleHolder, m_Offset), kPublic});
     Style::s_Hooks = 0;
     g_FakeIMGUI.styleClass = m_Style;
     SetIIMGUI(&g_FakeIMGUI);

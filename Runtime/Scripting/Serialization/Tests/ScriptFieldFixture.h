@@ -117,6 +117,8 @@ struct Style : ScriptingGUIStyle
 struct StyleHolder : OrvaneEngine::MonoBehaviour
 {
     ScriptRef<Style> m_Style;
+    ScriptRef<System::Collections::Generic::ListBase> m_Styles;
+    ScriptRef<ScriptingRectOffset> m_Offset;
 };
 
 struct Derived : Leaf

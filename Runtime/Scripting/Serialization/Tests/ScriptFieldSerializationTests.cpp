@@ -586,19 +586,51 @@ TEST_F(ScriptFieldTest, AStyleFieldIsReadAsItsNativeValueAndRunsItsHook)
     holder->m_Style = New<Style>(m_Style);
     holder->m_Style->m_Native.m_Name = "button";
     holder->m_Style->m_Native.m_FontSize = 12;
+    holder->m_Style->m_Native.m_RichText = false;
     TypeTree tree;
     GenerateFieldsTree(holder, m_StyleHolder, tree);
     EXPECT_STREQ(Child(tree, "m_Style").Type(), "GUIStyle");
     EXPECT_FALSE(Child(tree, "m_RichText").IsNull());
     const dynamic_array<uint8_t> bytes = WriteFields(holder, m_StyleHolder);
+    // A null offset writes its default (four zero ints) and stays null.
+    EXPECT_EQ(holder->m_Offset.Get(), nullptr);
     auto* back = New<StyleHolder>(m_StyleHolder);
     ReadFields<false>(bytes, back, m_StyleHolder);
     ASSERT_NE(back->m_Style.Get(), nullptr);
     EXPECT_EQ(back->m_Style->m_Native.m_Name, "button");
     EXPECT_EQ(back->m_Style->m_Native.m_FontSize, 12);
+    EXPECT_FALSE(back->m_Style->m_Native.m_RichText);
     EXPECT_EQ(Style::s_Hooks, 1);
-    // The style holds references: the remapping queue keeps it.
-    EXPECT_EQ(QueueOf<RemapPPtrTransfer>(m_StyleHolder).size(), 1u);
+    ASSERT_NE(back->m_Offset.Get(), nullptr);
+    EXPECT_EQ(back->m_Offset->m_Native, RectOffset{});
+    // The style holds references: the remapping queue keeps it and its list.
+    EXPECT_EQ(QueueOf<RemapPPtrTransfer>(m_StyleHolder).size(), 2u);
+}
+
+TEST_F(ScriptFieldTest, AStyleListReadWithAnotherCountGetsNewWrappersEachHooked)
+{
+    auto* holder = New<StyleHolder>(m_StyleHolder);
+    MonoClass* listClass = mono_orvane_generic_list_class(m_Style);
+    auto fillList = [&](StyleHolder& target, int count)
+    {
+        target.m_Styles = static_cast<System::Collections::Generic::ListBase*>(NewObject(listClass));
+        target.m_Styles->_items = Array(m_Style, count);
+        target.m_Styles->_size = count;
+        for (int i = 0; i < count; ++i)
+            mono_gc_wbarrier_set_arrayref(target.m_Styles->_items.Get(),
+                                          mono_array_addr_with_size(target.m_Styles->_items.Get(), 8, uintptr_t(i)),
+                                          New<Style>(m_Style));
+    };
+    fillList(*holder, 2);
+    const dynamic_array<uint8_t> bytes = WriteFields(holder, m_StyleHolder);
+    auto* back = New<StyleHolder>(m_StyleHolder);
+    fillList(*back, 3);
+    MonoArray* three = back->m_Styles->_items.Get();
+    Style::s_Hooks = 0;
+    ReadFields<false>(bytes, back, m_StyleHolder);
+    EXPECT_NE(back->m_Styles->_items.Get(), three);
+    EXPECT_EQ(back->m_Styles->_size, 2);
+    EXPECT_EQ(Style::s_Hooks, 3); // the single style and the two listed ones
 }
 
 // ---- Hostile counts ----
