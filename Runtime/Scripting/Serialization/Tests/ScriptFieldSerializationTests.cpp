@@ -681,6 +681,31 @@ TEST_F(ScriptFieldTest, TwoThreadsTransferringFirstObjectsShareOneCachedRecord)
     EXPECT_EQ(FindCommandsInCache(cache, SignatureFor<StreamedBinaryRead<true>>(), reported), nullptr);
     cache->Release();
 }
+TEST_F(ScriptFieldTest, RegisteredCacheBuildersAddTheirKindsToNewCaches)
+{
+    static int s_Calls;
+    s_Calls = 0;
+    SerializationCacheBuilder builder = [](ScriptingClassPtr, CachedSerializationData& data, bool&)
+    {
+        ++s_Calls;
+        data.entries[data.entryCount].signature = {kTransferKindJSONWrite, 0};
+        ++data.entryCount;
+    };
+    RegisterSerializationCacheBuilder(builder);
+    RegisterSerializationCacheBuilder(builder); // a set: registered once
+    bool reported = false;
+    CachedSerializationData* data = BuildSerializationCacheFor(m_Leaf, reported);
+    UnregisterSerializationCacheBuilder(builder);
+    EXPECT_EQ(s_Calls, 1);
+    EXPECT_EQ(data->entryCount, 6);
+    EXPECT_NE(data->Get({kTransferKindJSONWrite, 0}), nullptr);
+    EXPECT_EQ(data->Get({kTransferKindJSONRead, 0}), nullptr);
+    DeleteCachedSerializationData(data);
+    data = BuildSerializationCacheFor(m_Leaf, reported);
+    EXPECT_EQ(data->entryCount, 5);
+    DeleteCachedSerializationData(data);
+}
+
 } // namespace ScriptFieldTesting
 
 #undef SCRIPT_OFFSET
