@@ -173,7 +173,7 @@ void StreamPrimitiveArrayAsBlock(TF& transfer, ArrayInfo& arrayInfo, ScriptingCl
         if (!reader.CheckCount(count, sizeof(T)))
             count = 0;
         ScriptingArrayPtr array = ArrayOfLength(arrayInfo.array, elementClass, count);
-        if (array == nullptr)
+        if (array == nullptr || array->elementSize != int(sizeof(T)))
             return;
         auto* elements = reinterpret_cast<T*>(array->data.get());
         if (count > 0)
