@@ -142,3 +142,35 @@ void RegisterManagedCorlib()
     genericList.AddField({"_syncRoot", MONO_TYPE_OBJECT, object, ORVANE_SCRIPT_FIELD_OFFSET(ListBase, _syncRoot),
                           FIELD_ATTRIBUTE_PRIVATE});
 }
+
+MonoClass* mono_orvane_generic_list_class(MonoClass* elementClass)
+{
+    MonoImage* corlib = mono_get_corlib();
+    MonoClass* definition = mono_class_from_name(corlib, "System.Collections.Generic", "List`1");
+    if (elementClass == nullptr || definition == nullptr)
+        return nullptr;
+    for (const auto& klass : corlib->classes)
+        if (klass->genericDefinition == definition && klass->elementClass == elementClass)
+            return klass.get();
+    using System::Collections::Generic::ListBase;
+    ManagedClassBuilder constructed(corlib, "System.Collections.Generic", "List`1");
+    constructed.Parent(definition->parent)
+        .Serializable()
+        .GenericInstanceOf(definition)
+        .Factory(&ManagedRegistryDetail::MakeObject<ListBase>, static_cast<int>(sizeof(ListBase)));
+    for (const auto& field : definition->fields)
+        constructed.AddField({field->name.c_str(),
+                              field->type.type,
+                              field->type.klass,
+                              field->offset,
+                              field->flags,
+                              {},
+                              field->staticData,
+                              field->type.rank});
+    constructed.Get()->elementClass = elementClass;
+    // The element array's field names the element class.
+    for (const auto& field : constructed.Get()->fields)
+        if (field->name == "_items")
+            field->type.klass = elementClass;
+    return constructed;
+}

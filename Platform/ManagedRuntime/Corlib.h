@@ -129,3 +129,8 @@ struct ListBase : Object
 
 // Registers "mscorlib.dll" once; later calls do nothing until the registry is reset.
 void RegisterManagedCorlib();
+
+// The constructed "List`1" of an element class, made on first use and kept: a class of the
+// core library named like its definition, with the definition's fields, whose objects are
+// ListBase and whose elementClass member names the element class. Registration-time only.
+MonoClass* mono_orvane_generic_list_class(MonoClass* elementClass);

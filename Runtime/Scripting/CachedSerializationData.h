@@ -1,26 +1,10 @@
 #pragma once
 // The compiled field-serialization queues of one script class, one entry per transfer kind,
-// owned by the class's script cache. The queue builder fills the entries; until it exists
-// the record stays empty and only its ownership is in place.
+// owned by the class's script cache and never changed once published.
+#include "Runtime/Scripting/Serialization/SerializationCommand.h"
+
 #include <cstdint>
 #include <vector>
-
-// Which queue is wanted: the transfer kind and whether only references are visited.
-struct TransferRequestSignature
-{
-    uint8_t kind = 0;
-    uint8_t referencesOnly = 0;
-
-    friend bool operator==(const TransferRequestSignature& a, const TransferRequestSignature& b)
-    {
-        return a.kind == b.kind && a.referencesOnly == b.referencesOnly;
-    }
-};
-
-// One step of a queue; its members come with the queue builder.
-struct SerializationCommand
-{
-};
 
 struct CachedSerializationData
 {
@@ -40,3 +24,18 @@ struct CachedSerializationData
 
 // Frees the entries and the record; null is ignored.
 void DeleteCachedSerializationData(CachedSerializationData* data);
+
+class MonoScriptCache;
+
+// A builder adds entries for transfer kinds of other modules (JSON) to a class's new cache.
+using SerializationCacheBuilder = void (*)(ScriptingClassPtr klass, CachedSerializationData& data,
+                                           bool& depthLimitReported);
+void RegisterSerializationCacheBuilder(SerializationCacheBuilder builder);
+void UnregisterSerializationCacheBuilder(SerializationCacheBuilder builder);
+
+// A new record with the queues of the cached kinds and of the registered builders.
+CachedSerializationData* BuildSerializationCacheFor(ScriptingClassPtr klass, bool& depthLimitReported);
+// The cached queue of the signature: built and published (lock-free) on first use; null for
+// a null cache and for a kind that is not cached.
+const SerializationCommandQueue*
+FindCommandsInCache(const MonoScriptCache* cache, const TransferRequestSignature& signature, bool& depthLimitReported);

@@ -981,6 +981,7 @@ void RegisterClass_MonoBehaviour()
 // ---- Transfer of the engine half ----
 
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
+#include "Runtime/Scripting/Serialization/TransferScriptingObject.h"
 
 template<class TransferFunction>
 PPtr<MonoScript> MonoBehaviour::TransferEngineData(TransferFunction& transfer)
@@ -1001,25 +1002,39 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
 
 INSTANTIATE_TEMPLATE_TRANSFER(MonoBehaviour)
 
+// The script half follows the engine half: it exists only once the script reference has
+// given the behaviour its managed instance, and it is read over that instance.
+template<class TransferFunction>
+void MonoBehaviour::TransferScriptHalf(TransferFunction& transfer)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance != nullptr && m_ScriptCache != nullptr)
+        TransferScriptingObject(transfer, instance, GetClass(), m_ScriptCache);
+}
+
 void MonoBehaviour::VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer)
 {
     TransferEngineData(transfer);
+    TransferScriptHalf(transfer);
 }
 
 void MonoBehaviour::VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer)
 {
     SetScript(TransferEngineData(transfer), nullptr);
+    TransferScriptHalf(transfer);
 }
 
 void MonoBehaviour::VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer)
 {
     SetScript(TransferEngineData(transfer), nullptr);
+    TransferScriptHalf(transfer);
 }
 
 void MonoBehaviour::VirtualRedirectTransfer(ProxyTransfer& transfer)
 {
     transfer.BeginTransfer("Base", "MonoBehaviour", reinterpret_cast<char*>(this), 0);
     TransferEngineData(transfer);
+    TransferScriptHalf(transfer);
     transfer.EndTransfer();
 }
 
@@ -1028,6 +1043,14 @@ void MonoBehaviour::VirtualRedirectTransfer(SafeBinaryRead& transfer)
     if (transfer.BeginTransfer("Base", "MonoBehaviour", nullptr, true) == SafeBinaryRead::kNotFound)
         return;
     SetScript(TransferEngineData(transfer), nullptr);
+    // Renamed script fields are looked up under the script class's name (kept until the end).
+    std::string className;
+    if (GetInstance() != nullptr && m_ScriptCache != nullptr)
+    {
+        className = GetScriptClassName();
+        transfer.OverrideRootTypeName(className.c_str());
+        TransferScriptHalf(transfer);
+    }
     transfer.EndTransfer();
 }
 
@@ -1038,4 +1061,5 @@ void MonoBehaviour::VirtualRedirectTransfer(RemapPPtrTransfer& transfer)
     transfer.Transfer(script, "m_Script");
     if (transfer.IsWriteBack())
         SetScript(script, nullptr);
+    TransferScriptHalf(transfer);
 }

@@ -125,6 +125,9 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
+    template<class TransferFunction>
+    void TransferScriptHalf(TransferFunction& transfer);
+
     friend class Coroutine;
 
     void CallAwake();

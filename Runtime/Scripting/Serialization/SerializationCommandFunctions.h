@@ -1,0 +1,1030 @@
+#pragma once
+// The command functions of script-field serialization, one family per field kind, each a
+// template over the transfer function, and the queue builder that chooses them. Included
+// only by the source that instantiates them for the six transfer functions: the functions
+// know their transfer's type statically and the queue holds plain function pointers.
+#include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MonoArray.h"
+#include "Platform/ManagedRuntime/MonoString.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Scripting/Serialization/FieldSelection.h"
+#include "Runtime/Scripting/Serialization/NativeValueWrappers.h"
+#include "Runtime/Scripting/Serialization/TransferPPtrToMonoObject.h"
+#include "Runtime/Serialize/ProxyTransfer.h"
+#include "Runtime/Serialize/RemapPPtrTransfer.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Utilities/BitField.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace ManagedFieldSerialization
+{
+// Type names built at queue-building time live as long as the process (queues are shared).
+const char* InternString(const std::string& text);
+
+template<class TF>
+constexpr bool kIsProxy = std::is_same_v<TF, ProxyTransfer>;
+template<class TF>
+constexpr bool kIsSafe = std::is_same_v<TF, SafeBinaryRead>;
+template<class TF>
+constexpr bool kIsRemap = std::is_same_v<TF, RemapPPtrTransfer>;
+template<class TF>
+constexpr bool kIsStreamedRead =
+    std::is_same_v<TF, StreamedBinaryRead<false>> || std::is_same_v<TF, StreamedBinaryRead<true>>;
+template<class TF>
+constexpr bool kIsWrite = std::is_same_v<TF, StreamedBinaryWrite<false>>;
+template<class TF>
+constexpr bool kIsReading = kIsStreamedRead<TF> || kIsSafe<TF>;
+
+template<class TF>
+TF& TransferOf(RuntimeSerializationCommandInfo& state)
+{
+    return *static_cast<TF*>(state.transfer);
+}
+
+inline char* FieldAddressOf(const SerializationCommandArguments& arguments,
+                            const RuntimeSerializationCommandInfo& state)
+{
+    return state.object.data != nullptr ? state.object.FieldAddress(arguments.staticTransferFieldInfo.fieldOffset)
+                                        : nullptr;
+}
+
+inline MonoObject* OwnerObject(const GeneralMonoObject& object)
+{
+    return object.isReferenceObject ? static_cast<MonoObject*>(object.data) : nullptr;
+}
+
+// One value under its field name and type name; the type-tree generator records the field's
+// own address so that the node's offset in the object is known.
+template<class TF, class T>
+void TransferNamedValue(TF& transfer, T& value, char* address, const char* name, const char* typeName,
+                        TransferMetaFlags flags)
+{
+    if constexpr (kIsProxy<TF>)
+    {
+        transfer.BeginTransfer(name, typeName, address != nullptr ? address : reinterpret_cast<char*>(&value), flags);
+        SerializeTraits<T>::Transfer(value, transfer);
+        transfer.EndTransfer();
+    }
+    else
+        transfer.TransferWithTypeString(value, name, typeName, flags);
+}
+
+// A managed array of the element class with count elements, or the given one when its length
+// already is count.
+inline ScriptingArrayPtr ArrayOfLength(ScriptingArrayPtr current, ScriptingClassPtr elementClass, int64_t count)
+{
+    if (current != nullptr && int64_t(current->length) == count)
+        return current;
+    return mono_array_new(mono_domain_get(), elementClass, uintptr_t(count));
+}
+
+inline char* ElementAddress(ScriptingArrayPtr array, int64_t index)
+{
+    return reinterpret_cast<char*>(array->data.get()) + index * int64_t(array->elementSize);
+}
+
+// The managed object of a stored reference, when it is of the field's class: a reference to
+// an object of another class is read as null rather than handed to script code as the wrong type.
+inline MonoObject* ManagedObjectForReference(int instanceID, ScriptingClassPtr klass, TransferInstructionFlags flags)
+{
+    MonoObject* wrapper = TransferPPtrToMonoObject(instanceID, klass, nullptr, flags);
+    if (wrapper != nullptr && klass != nullptr &&
+        !mono_class_is_subclass_of(mono_object_get_class(wrapper), klass, false))
+        return nullptr;
+    return wrapper;
+}
+
+inline int InstanceIDOfManaged(MonoObject* object)
+{
+    return object != nullptr ? Scripting::GetInstanceIDFromScriptingWrapper(object) : 0;
+}
+
+// ---- Values ----
+
+// Moves one value of native type T at the field's address; Bool stores a read byte as
+// a C++ bool (0 or 1), never as the raw byte.
+template<class TF, class T, bool kAlign, bool kBool = false>
+void Transfer_Builtin(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& state)
+{
+    if constexpr (kIsRemap<TF>)
+        return;
+    else
+    {
+        TF& transfer = TransferOf<TF>(state);
+        const StaticTransferFieldInfo& info = arguments.staticTransferFieldInfo;
+        char* address = FieldAddressOf(arguments, state);
+        T value{};
+        // A streamed read overwrites the whole value; the others start from the field's.
+        if (address != nullptr && !kIsStreamedRead<TF>)
+            std::memcpy(static_cast<void*>(&value), address, sizeof(T));
+        TransferNamedValue(transfer, value, address, info.fieldName, SerializeTraits<T>::GetTypeString(&value),
+                           info.metaFlags);
+        if constexpr (kIsReading<TF>)
+            if (address != nullptr && transfer.DidReadLastProperty())
+            {
+                if constexpr (kBool)
+                    *reinterpret_cast<bool*>(address) = value != 0;
+                else
+                    std::memcpy(address, static_cast<const void*>(&value), sizeof(T));
+            }
+        if constexpr (kAlign)
+            transfer.Align();
+    }
+}
+
+// The streamed transfers move a collection of primitive values as one block between the
+// stream and the managed array (reused when the count is unchanged).
+template<class TF, class T, bool kBool>
+void StreamPrimitiveArrayAsBlock(TF& transfer, ArrayInfo& arrayInfo, ScriptingClassPtr elementClass)
+{
+    if constexpr (kIsWrite<TF>)
+    {
+        int32_t count = int32_t(arrayInfo.array != nullptr && arrayInfo.count > 0 ? arrayInfo.count : 0);
+        transfer.TransferBasicData(count);
+        if (count > 0)
+            transfer.GetCachedWriter().Write(arrayInfo.array->data.get(), size_t(count) * sizeof(T));
+    }
+    else
+    {
+        int32_t count = 0;
+        transfer.TransferBasicData(count);
+        CachedReader& reader = transfer.GetCachedReader();
+        if (!reader.CheckCount(count, sizeof(T)))
+            count = 0;
+        ScriptingArrayPtr array = ArrayOfLength(arrayInfo.array, elementClass, count);
+        if (array == nullptr || array->elementSize != int(sizeof(T)))
+            return;
+        auto* elements = reinterpret_cast<T*>(array->data.get());
+        if (count > 0)
+            reader.Read(elements, size_t(count) * sizeof(T));
+        for (int32_t i = 0; i < count; ++i)
+        {
+            if constexpr (kBool)
+                reinterpret_cast<uint8_t*>(elements)[i] = reinterpret_cast<uint8_t*>(elements)[i] != 0;
+            else if constexpr (TF::IsSwapping())
+                SwapEndianBytes(elements[i]);
+        }
+        arrayInfo.array = array;
+        arrayInfo.count = count;
+    }
+}
+
+// The element function: the whole collection through a native vector of T.
+template<class TF, class T, bool kAlign, bool kBool = false>
+void Transfer_BuiltinArray(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& state)
+{
+    if constexpr (kIsRemap<TF>)
+        return;
+    else
+    {
+        TF& transfer = TransferOf<TF>(state);
+        const StaticTransferFieldInfo& info = arguments.staticTransferFieldInfo;
+        ArrayInfo& arrayInfo = *state.arrayInfo;
+        if constexpr ((kIsWrite<TF> || kIsStreamedRead<TF>)&&SerializeTraits<T>::IsBasicType())
+            if (arrayInfo.array == nullptr || arrayInfo.array->elementSize == int(sizeof(T)))
+            {
+                StreamPrimitiveArrayAsBlock<TF, T, kBool>(transfer, arrayInfo, info.classToTransfer);
+                if constexpr (kAlign)
+                    transfer.Align();
+                return;
+            }
+        std::vector<T> buffer;
+        if constexpr (kIsWrite<TF>)
+            if (arrayInfo.array != nullptr && arrayInfo.count > 0)
+            {
+                buffer.resize(size_t(arrayInfo.count));
+                for (int64_t i = 0; i < arrayInfo.count; ++i)
+                    std::memcpy(static_cast<void*>(&buffer[size_t(i)]), ElementAddress(arrayInfo.array, i), sizeof(T));
+            }
+        transfer.Transfer(buffer, info.fieldName, info.metaFlags);
+        if constexpr (kAlign)
+            transfer.Align();
+        if constexpr (kIsReading<TF>)
+        {
+            if (!transfer.DidReadLastProperty())
+                return;
+            ScriptingArrayPtr array = ArrayOfLength(arrayInfo.array, info.classToTransfer, int64_t(buffer.size()));
+            if (array == nullptr)
+                return;
+            for (size_t i = 0; i < buffer.size(); ++i)
+            {
+                char* element = ElementAddress(array, int64_t(i));
+                if constexpr (kBool)
+                    *reinterpret_cast<bool*>(element) = buffer[i] != 0;
+                else
+                    std::memcpy(element, static_cast<const void*>(&buffer[i]), sizeof(T));
+            }
+            arrayInfo.array = array;
+            arrayInfo.count = int64_t(buffer.size());
+        }
+    }
+}
+
+// ---- Strings ----
+
+template<class TF>
+void Transfer_String(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& state)
+{
+    if constexpr (kIsRemap<TF>)
+        return;
+    else
+    {
+        TF& transfer = TransferOf<TF>(state);
+        const StaticTransferFieldInfo& info = arguments.staticTransferFieldInfo;
+        char* address = FieldAddressOf(arguments, state);
+        std::string text;
+        if constexpr (kIsWrite<TF>)
+            if (address != nullptr)
+                if (auto* string = *reinterpret_cast<MonoString**>(address))
+                    text = string->text;
+        TransferNamedValue(transfer, text, address, info.fieldName, "string", info.metaFlags);
+        if constexpr (kIsReading<TF>)
+            if (address != nullptr && transfer.DidReadLastProperty())
+                mono_gc_wbarrier_set_field(OwnerObject(state.object), address,
+                                           mono_string_new_len(mono_domain_get(), text.data(), text.size()));
+    }
+}
+
+template<class TF>
+void Transfer_StringArray(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& state)
+{
+    if constexpr (kIsRemap<TF>)
+        return;
+    else
+    {
+        TF& transfer = TransferOf<TF>(state);
+        const StaticTransferFieldInfo& info = arguments.staticTransferFieldInfo;
+        ArrayInfo& arrayInfo = *state.arrayInfo;
+        std::vector<std::string> buffer;
+        if constexpr (kIsWrite<TF>)
+            if (arrayInfo.array != nullptr && arrayInfo.count > 0)
+            {
+                buffer.resize(size_t(arrayInfo.count));
+                for (int64_t i = 0; i < arrayInfo.count; ++i)
+                    if (auto* string = *reinterpret_cast<MonoString**>(ElementAddress(arrayInfo.array, i)))
+                        buffer[size_t(i)] = string->text;
+            }
+        transfer.Transfer(buffer, info.fieldName, info.metaFlags);
+        if constexpr (kIsReading<TF>)
+        {
+            if (!transfer.DidReadLastProperty())
+                return;
+            ScriptingArrayPtr array = ArrayOfLength(arrayInfo.array, info.classToTransfer, int64_t(buffer.size()));
+            if (array == nullptr)
+                return;
+            for (size_t i = 0; i < buffer.size(); ++i)
+                mono_gc_wbarrier_set_arrayref(
+                    array, ElementAddress(array, int64_t(i)),
+                    mono_string_new_len(mono_domain_get(), buffer[i].data(), buffer[i].size()));
+            arrayInfo.array = array;
+            arrayInfo.count = int64_t(buffer.size());
+        }
+    }
+}
+
+// ---- Engine-object references ----
+
+template<class TF>
+void Transfer_OrvaneEngineObject(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& state)
+{
+    TF& transfer = TransferOf<TF>(state);
+    const StaticTransferFieldInfo& info = arguments.staticTransferFieldInfo;
+    char* address = FieldAddressOf(arguments, state);
+    auto** slot = reinterpret_cast<MonoObject**>(address);
+    PPtr<Object> reference;
+    reference.SetInstanceID(slot != nullptr ? InstanceIDOfManaged(*slot) : 0);
+    if constexpr (kIsRemap<TF>)
+    {
+        transfer.Transfer(reference, info.fieldName, info.metaFlags);
+        if (slot != nullptr)
+            mono_gc_wbarrier_set_field(
+                OwnerObject(state.object), address,
+                ManagedObjectForReference(reference.GetInstanceID(), info.classToTransfer, transfer.GetFlags()));
+    }
+    else
+    {
+        TransferNamedValue(transfer, reference, address, info.fieldName, arguments.elementClassName, info.metaFlags);
+        if constexpr (kIsReading<TF>)
+            if (slot != nullptr && transfer.DidReadLastProperty())
+                mono_gc_wbarrier_set_field(
+                    OwnerObject(state.object), address,
+                    ManagedObjectForReference(reference.GetInstanceID(), info.classToTransfer, transfer.GetFlags()));
+    }
+}
+
+template<class TF>
+void Transfer_OrvaneEngineObjectArray(const SerializationCommandArguments& arguments,
+                                      RuntimeSerializationCommandInfo& state)
+{
+    TF& transfer = TransferOf<TF>(state);
+    const StaticTransferFieldInfo& info = arguments.staticTransferFieldInfo;
+    ArrayInfo& arrayInfo = *state.arrayInfo;
+    std::vector<PPtr<Object>> buffer;
+    if constexpr (kIsWrite<TF> || kIsRemap<TF>)
+        if (arrayInfo.array != nullptr && arrayInfo.count > 0)
+        {
+            buffer.resize(size_t(arrayInfo.count));
+            for (int64_t i = 0; i < arrayInfo.count; ++i)
+                buffer[size_t(i)].SetInstanceID(
+                    InstanceIDOfManaged(*reinterpret_cast<MonoObject**>(ElementAddress(arrayInfo.array, i))));
+        }
+    if constexpr (kIsProxy<TF>)
+    {
+        // The element node names the element class, as a single reference field does.
+        transfer.BeginTransfer(info.fieldName, "vector", nullptr, info.metaFlags);
+        int size = 0;
+        transfer.BeginArrayTransfer("Array", "Array", size, 0);
+        PPtr<Object> element;
+        TransferNamedValue(transfer, element, nullptr, "data", arguments.elementClassName, 0);
+        transfer.EndArrayTransfer();
+        transfer.EndTransfer();
+        return;
+    }
+    else
+    {
+        transfer.Transfer(buffer, info.fieldName, info.metaFlags);
+        if constexpr (kIsReading<TF> || kIsRemap<TF>)
+        {
+            if constexpr (kIsReading<TF>)
+                if (!transfer.DidReadLastProperty())
+                    return;
+            ScriptingArrayPtr array = ArrayOfLength(arrayInfo.array, info.classToTransfer, int64_t(buffer.size()));
+            if (array == nullptr)
+                return;
+            for (size_t i = 0; i < buffer.size(); ++i)
+                mono_gc_wbarrier_set_arrayref(
+                    array, ElementAddress(array, int64_t(i)),
+                    ManagedObjectForReference(buffer[i].GetInstanceID(), info.classToTransfer, transfer.GetFlags()));
+            arrayInfo.array = array;
+            arrayInfo.count = int64_t(buffer.size());
+        }
+    }
+}
+
+// ---- Native-described classes ----
+
+// The managed wrapper in the slot, created (constructor run) when null; stores it.
+template<class Native>
+ScriptingNativeValue<Native>* WrapperInSlot(MonoObject* owner, MonoObject** slot, ScriptingClassPtr klass, bool inArray,
+                                            ScriptingArrayPtr array)
+{
+    if (*slot == nullptr)
+    {
+        MonoObject* created = mono_object_new(mono_domain_get(), klass);
+        if (created == nullptr)
+            return nullptr;
+        mono_runtime_object_init(created);
+        if (inArray)
+            mono_gc_wbarrier_set_arrayref(array, slot, created);
+        else
+            mono_gc_wbarrier_set_field(owner, slot, created);
+    }
+    return dynamic_cast<ScriptingNativeValue<Native>*>(*slot);
+}
+
+template<class Native>
+void AfterNativeRead(MonoObject* wrapper)
+{
+    if constexpr (std::is_same_v<Native, GUIStyle>)
+        ClassSpecificAfterDeserializeCallback(wrapper);
+}
+
+template<class TF, class Native>
+void Transfer_SimpleNativeClass(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& state)
+{
+    TF& transfer = TransferOf<TF>(state);
+    const StaticTransferFieldInfo& info = arguments.staticTransferFieldInfo;
+    char* address = FieldAddressOf(arguments, state);
+    auto** slot = reinterpret_cast<MonoObject**>(address);
+    Native value{};
+    if constexpr (kIsWrite<TF> || kIsRemap<TF>)
+        if (slot != nullptr && *slot != nullptr)
+            if (auto* wrapper = dynamic_cast<ScriptingNativeValue<Native>*>(*slot))
+                value = wrapper->m_Native;
+    if constexpr (kIsRemap<TF>)
+    {
+        if constexpr (SerializeTraits<Native>::MightContainPPtr())
+            transfer.Transfer(value, info.fieldName, info.metaFlags);
+    }
+    else
+        TransferNamedValue(transfer, value, address, info.fieldName, SerializeTraits<Native>::GetTypeString(&value),
+                           info.metaFlags);
+    if constexpr (kIsReading<TF> || kIsRemap<TF>)
+    {
+        if (slot == nullptr)
+            return;
+        if constexpr (kIsReading<TF>)
+            if (!transfer.DidReadLastProperty())
+                return;
+        if constexpr (kIsRemap<TF>)
+            if (*slot == nullptr)
+                return;
+        if (auto* wrapper =
+                WrapperInSlot<Native>(OwnerObject(state.object), slot, info.classToTransfer, false, nullptr))
+        {
+            wrapper->m_Native = value;
+            AfterNativeRead<Native>(wrapper);
+        }
+    }
+}
+
+template<class TF, class Native>
+void Transfer_SimpleNativeClassArray(const SerializationCommandArguments& arguments,
+                                     RuntimeSerializationCommandInfo& state)
+{
+    TF& transfer = TransferOf<TF>(state);
+    const StaticTransferFieldInfo& info = arguments.staticTransferFieldInfo;
+    ArrayInfo& arrayInfo = *state.arrayInfo;
+    std::vector<Native> buffer;
+    if constexpr (kIsWrite<TF> || kIsRemap<TF>)
+        if (arrayInfo.array != nullptr && arrayInfo.count > 0)
+        {
+            buffer.resize(size_t(arrayInfo.count));
+            for (int64_t i = 0; i < arrayInfo.count; ++i)
+                if (auto* wrapper = dynamic_cast<ScriptingNativeValue<Native>*>(
+                        *reinterpret_cast<MonoObject**>(ElementAddress(arrayInfo.array, i))))
+                    buffer[size_t(i)] = wrapper->m_Native;
+        }
+    if constexpr (kIsRemap<TF>)
+    {
+        if constexpr (!SerializeTraits<Native>::MightContainPPtr())
+            return;
+    }
+    transfer.Transfer(buffer, info.fieldName, info.metaFlags);
+    if constexpr (kIsReading<TF> || kIsRemap<TF>)
+    {
+        if constexpr (kIsReading<TF>)
+            if (!transfer.DidReadLastProperty())
+                return;
+        ScriptingArrayPtr array = ArrayOfLength(arrayInfo.array, info.classToTransfer, int64_t(buffer.size()));
+        if (array == nullptr)
+            return;
+        for (size_t i = 0; i < buffer.size(); ++i)
+        {
+            auto** slot = reinterpret_cast<MonoObject**>(ElementAddress(array, int64_t(i)));
+            if (auto* wrapper = WrapperInSlot<Native>(nullptr, slot, info.classToTransfer, true, array))
+            {
+                wrapper->m_Native = buffer[i];
+                AfterNativeRead<Native>(wrapper);
+            }
+        }
+        arrayInfo.array = array;
+        arrayInfo.count = int64_t(buffer.size());
+    }
+}
+
+// ---- Nested objects ----
+
+inline GeneralMonoObject GetOrCreateObjectStoredInField(const StaticTransferFieldInfo& info,
+                                                        const GeneralMonoObject& owner, bool store)
+{
+    GeneralMonoObject result;
+    if (owner.data == nullptr)
+        return result;
+    char* address = owner.FieldAddress(info.fieldOffset);
+    MonoObject* held = *reinterpret_cast<MonoObject**>(address);
+    if (held == nullptr)
+    {
+        held = mono_object_new(mono_domain_get(), info.fieldClass);
+        if (held == nullptr)
+            return result;
+        mono_runtime_object_init(held);
+        if (store)
+            mono_gc_wbarrier_set_field(OwnerObject(owner), address, held);
+    }
+    result.data = held;
+    result.klass = info.fieldClass;
+    return result;
+}
+
+inline GeneralMonoObject GeneralMonoObjectToTransferFor(const StaticTransferFieldInfo& info,
+                                                        const RuntimeSerializationCommandInfo& state)
+{
+    const bool valueType = info.typeCode == MONO_TYPE_VALUETYPE;
+    if (state.object.data != nullptr)
+    {
+        if (valueType)
+            return {false, state.object.FieldAddress(info.fieldOffset), info.fieldClass};
+        return GetOrCreateObjectStoredInField(info, state.object, true);
+    }
+    // The type-tree pass without an instance describes a class through an object stored nowhere.
+    if (valueType)
+        return {true, nullptr, info.fieldClass};
+    return {true, mono_object_new(mono_domain_get(), info.fieldClass), info.fieldClass};
+}
+
+template<class TF>
+void Transfer_ManagedObject(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& state)
+{
+    TF& transfer = TransferOf<TF>(state);
+    const StaticTransferFieldInfo& info = arguments.staticTransferFieldInfo;
+    SerializationCommandProvider nested{state.provider->current,
+                                        state.provider->current + arguments.nestedCommandCount};
+    state.provider->current = nested.end;
+    const GeneralMonoObject object = GeneralMonoObjectToTransferFor(info, state);
+    const char* typeName = info.typeName != nullptr ? info.typeName : "Generic Mono";
+    if constexpr (kIsProxy<TF>)
+    {
+        transfer.BeginTransfer(info.fieldName, typeName, FieldAddressOf(arguments, state), info.metaFlags);
+        ExecuteSerializationCommands(nested, &transfer, object);
+        transfer.EndTransfer();
+    }
+    else if constexpr (kIsSafe<TF>)
+    {
+        if (transfer.BeginTransfer(info.fieldName, typeName, nullptr, true) == SafeBinaryRead::kNotFound)
+            return;
+        ExecuteSerializationCommands(nested, &transfer, object);
+        transfer.EndTransfer();
+    }
+    else if constexpr (kIsRemap<TF>)
+    {
+        if (info.metaFlags != 0)
+            transfer.PushMetaFlag(info.metaFlags);
+        ExecuteSerializationCommands(nested, &transfer, object);
+        if (info.metaFlags != 0)
+            transfer.PopMetaFlag();
+    }
+    else
+        ExecuteSerializationCommands(nested, &transfer, object);
+}
+
+// One element of a collection of nested objects: a struct in place, a class object from its
+// slot (created and stored when null).
+inline GeneralMonoObject PrepareManagedElement(ScriptingArrayPtr array, int64_t index, ScriptingClassPtr klass)
+{
+    char* slot = ElementAddress(array, index);
+    if (mono_class_is_valuetype(klass))
+        return {false, slot, klass};
+    auto** reference = reinterpret_cast<MonoObject**>(slot);
+    if (*reference == nullptr)
+    {
+        MonoObject* created = mono_object_new(mono_domain_get(), klass);
+        if (created == nullptr)
+            return {true, nullptr, klass};
+        mono_runtime_object_init(created);
+        mono_gc_wbarrier_set_arrayref(array, slot, created);
+    }
+    return {true, *reference, klass};
+}
+
+template<class TF>
+void Transfer_ManagedObjectArray(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& state)
+{
+    TF& transfer = TransferOf<TF>(state);
+    const StaticTransferFieldInfo& info = arguments.staticTransferFieldInfo;
+    ScriptingClassPtr elementClass = info.classToTransfer;
+    const SerializationCommand* first = state.provider->current;
+    const SerializationCommand* last = first + arguments.nestedCommandCount;
+    state.provider->current = last;
+    ArrayInfo& arrayInfo = *state.arrayInfo;
+    auto runOn = [&](const GeneralMonoObject& element)
+    {
+        SerializationCommandProvider provider{first, last};
+        ExecuteSerializationCommands(provider, &transfer, element);
+    };
+    auto resize = [&](int64_t count) -> bool
+    {
+        if (count == arrayInfo.count && arrayInfo.array != nullptr)
+            return true;
+        ScriptingArrayPtr array = mono_array_new(mono_domain_get(), elementClass, uintptr_t(count));
+        if (array == nullptr)
+            return false;
+        arrayInfo.array = array;
+        arrayInfo.count = count;
+        return true;
+    };
+    const char* elementTypeName = arguments.elementClassName != nullptr ? arguments.elementClassName : "Generic Mono";
+
+    if constexpr (kIsWrite<TF>)
+    {
+        int32_t count = int32_t(arrayInfo.array != nullptr && arrayInfo.count > 0 ? arrayInfo.count : 0);
+        transfer.TransferBasicData(count);
+        for (int32_t i = 0; i < count; ++i)
+            runOn(PrepareManagedElement(arrayInfo.array, i, elementClass));
+    }
+    else if constexpr (kIsStreamedRead<TF>)
+    {
+        int32_t count = 0;
+        transfer.TransferBasicData(count);
+        // A hostile count must not make that many objects: each element takes stream bytes.
+        if (!transfer.GetCachedReader().CheckCount(count, size_t(arguments.elementMinimumStreamedSize)))
+            count = 0;
+        if (!resize(count))
+            return;
+        for (int32_t i = 0; i < count; ++i)
+            runOn(PrepareManagedElement(arrayInfo.array, i, elementClass));
+    }
+    else if constexpr (kIsSafe<TF>)
+    {
+        if (transfer.BeginTransfer(info.fieldName, elementTypeName, nullptr, true) == SafeBinaryRead::kNotFound)
+            return;
+        int32_t size = int32_t(arrayInfo.count < 0 ? 0 : arrayInfo.count);
+        if (transfer.BeginArrayTransfer("Array", "Array", size) != SafeBinaryRead::kNotFound)
+        {
+            if (resize(size))
+                for (int32_t i = 0; i < size; ++i)
+                {
+                    const GeneralMonoObject element = PrepareManagedElement(arrayInfo.array, i, elementClass);
+                    if (transfer.BeginTransfer("data", elementTypeName, nullptr, true) == SafeBinaryRead::kNotFound)
+                        continue;
+                    runOn(element);
+                    transfer.EndTransfer();
+                }
+            transfer.EndArrayTransfer();
+        }
+        transfer.EndTransfer();
+    }
+    else if constexpr (kIsProxy<TF>)
+    {
+        transfer.BeginTransfer(info.fieldName, elementTypeName, nullptr, info.metaFlags);
+        int size = 0;
+        transfer.BeginArrayTransfer("Array", "Array", size, 0);
+        transfer.BeginTransfer("data", "Generic Mono", nullptr, 0);
+        runOn(GeneralMonoObject{true, nullptr, elementClass});
+        transfer.EndTransfer();
+        transfer.EndArrayTransfer();
+        transfer.EndTransfer();
+    }
+    else
+    {
+        if (info.metaFlags != 0)
+            transfer.PushMetaFlag(info.metaFlags);
+        for (int64_t i = 0; arrayInfo.array != nullptr && i < arrayInfo.count; ++i)
+            runOn(PrepareManagedElement(arrayInfo.array, i, elementClass));
+        if (info.metaFlags != 0)
+            transfer.PopMetaFlag();
+    }
+}
+
+// ---- Collections ----
+
+template<class TF>
+void TransferField_LinearCollection(const SerializationCommandArguments& arguments,
+                                    RuntimeSerializationCommandInfo& state)
+{
+    LinearCollectionField collection(state.object, arguments.staticTransferFieldInfo);
+    ArrayInfo arrayInfo = state.object.data != nullptr ? collection.GetArray() : ArrayInfo{};
+    if constexpr (kIsRemap<TF>)
+        if (state.object.data != nullptr && arrayInfo.array == nullptr)
+            arrayInfo = {mono_array_new(mono_domain_get(), arguments.staticTransferFieldInfo.classToTransfer, 0), 0};
+    RuntimeSerializationCommandInfo elementState = state;
+    elementState.arrayInfo = &arrayInfo;
+    arguments.elementFunction(arguments, elementState);
+    if (state.object.data == nullptr || arrayInfo.count == -1)
+        return;
+    if constexpr (kIsReading<TF>)
+        collection.SetArray(arrayInfo);
+    else if constexpr (kIsRemap<TF>)
+        if (TransferOf<TF>(state).IsWriteBack())
+            collection.SetArray(arrayInfo);
+}
+
+// ---- Serialization callbacks ----
+
+template<class TF>
+void InvokeMethod(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& state)
+{
+    if constexpr (kIsProxy<TF>)
+        return;
+    else
+    {
+        if constexpr (kIsReading<TF>)
+            if (arguments.skipWhenReading)
+                return;
+        if constexpr (kIsWrite<TF>)
+            if (arguments.skipWhenWriting)
+                return;
+        if constexpr (kIsRemap<TF>)
+            if (arguments.skipWhenWriting && !TransferOf<TF>(state).IsWriteBack())
+                return;
+        // Methods of this runtime are called on objects; a struct's callbacks are not reachable.
+        if (state.object.data == nullptr || !state.object.isReferenceObject)
+            return;
+        ScriptingInvocationNoArgs invocation(arguments.callbackMethod);
+        invocation.object = static_cast<MonoObject*>(state.object.data);
+        ScriptingExceptionPtr exception = nullptr;
+        invocation.Invoke(&exception, true);
+    }
+}
+
+// ---- Queue building ----
+
+inline StaticTransferFieldInfo StaticInfoFor(const TransferField_Info& info)
+{
+    StaticTransferFieldInfo result;
+    result.field = info.field;
+    result.fieldName = info.fieldName;
+    result.fieldClass = info.fieldClass;
+    result.typeName = mono_class_get_name(info.fieldClass);
+    result.typeCode = info.typeCode;
+    result.fieldOffset = int(mono_field_get_offset(info.field));
+    result.metaFlags = info.metaFlags;
+    result.classToTransfer = info.fieldClass;
+    result.classToTransferTypeCode = info.typeCode;
+    return result;
+}
+
+// The fewest stream bytes of the commands [first, last): nested runs are counted through
+// their own command.
+int MinimumStreamedSizeOf(const SerializationCommand* first, const SerializationCommand* last);
+
+template<class TF, bool kArray, class T, bool kAlign, bool kBool = false>
+SerializationCommandFunction BuiltinFor(int& minimumSize)
+{
+    minimumSize = kArray ? 4 : int(sizeof(T));
+    if constexpr (kArray)
+        return &Transfer_BuiltinArray<TF, T, kAlign, kBool>;
+    else
+        return &Transfer_Builtin<TF, T, kAlign, kBool>;
+}
+
+template<class TF, bool kArray, class Native>
+SerializationCommandFunction SimpleNativeFor(int& minimumSize)
+{
+    minimumSize = 4;
+    if constexpr (kArray)
+        return &Transfer_SimpleNativeClassArray<TF, Native>;
+    else
+        return &Transfer_SimpleNativeClass<TF, Native>;
+}
+
+// The direct function for a field (or, kArray, for the elements of a collection) of type
+// code and class; null when there is none. May add meta flags, sets holdsReferences and,
+// for references, the type-tree type name.
+template<class TF, bool kArray>
+SerializationCommandFunction SerializationFunctionFor(int typeCode, ScriptingClassPtr klass,
+                                                      const TransferField_Info& field, StaticTransferFieldInfo& info,
+                                                      bool& holdsReferences, const char*& referenceTypeName,
+                                                      int& minimumSize)
+{
+    holdsReferences = false;
+    switch (typeCode)
+    {
+    case MONO_TYPE_BOOLEAN:
+        info.metaFlags |= 0x100;
+        return BuiltinFor<TF, kArray, unsigned char, true, true>(minimumSize);
+    case MONO_TYPE_U1:
+        return BuiltinFor<TF, kArray, unsigned char, true>(minimumSize);
+    case MONO_TYPE_CHAR:
+        info.metaFlags |= 0x2000000;
+        return BuiltinFor<TF, kArray, unsigned short, true>(minimumSize);
+    case MONO_TYPE_U2:
+        return BuiltinFor<TF, kArray, unsigned short, true>(minimumSize);
+    case MONO_TYPE_I1:
+        return BuiltinFor<TF, kArray, signed char, true>(minimumSize);
+    case MONO_TYPE_I2:
+        return BuiltinFor<TF, kArray, short, true>(minimumSize);
+    case MONO_TYPE_I4:
+        return BuiltinFor<TF, kArray, int, false>(minimumSize);
+    case MONO_TYPE_U4:
+        return BuiltinFor<TF, kArray, unsigned int, false>(minimumSize);
+    case MONO_TYPE_I8:
+        return BuiltinFor<TF, kArray, long long, false>(minimumSize);
+    case MONO_TYPE_U8:
+        return BuiltinFor<TF, kArray, unsigned long long, false>(minimumSize);
+    case MONO_TYPE_R4:
+        return BuiltinFor<TF, kArray, float, false>(minimumSize);
+    case MONO_TYPE_R8:
+        return BuiltinFor<TF, kArray, double, false>(minimumSize);
+    case MONO_TYPE_STRING:
+        minimumSize = 4;
+        if constexpr (kArray)
+            return &Transfer_StringArray<TF>;
+        else
+            return &Transfer_String<TF>;
+    default:
+        break;
+    }
+    if (klass == nullptr || field.coreClasses == nullptr)
+        return nullptr;
+    const CoreScriptingClasses& core = *field.coreClasses;
+    if (klass == core.vector3)
+        return BuiltinFor<TF, kArray, Vector3f, false>(minimumSize);
+    if (klass == core.vector2)
+        return BuiltinFor<TF, kArray, Vector2f, false>(minimumSize);
+    if (klass == core.vector4)
+        return BuiltinFor<TF, kArray, Vector4f, false>(minimumSize);
+    if (klass == core.rect)
+        return BuiltinFor<TF, kArray, Rectf, false>(minimumSize);
+    if (klass == core.quaternion)
+        return BuiltinFor<TF, kArray, Quaternionf, false>(minimumSize);
+    if (klass == core.matrix4x4)
+        return BuiltinFor<TF, kArray, Matrix4x4f, false>(minimumSize);
+    if (klass == core.bounds)
+        return BuiltinFor<TF, kArray, AABB, false>(minimumSize);
+    if (klass == core.color)
+        return BuiltinFor<TF, kArray, ColorRGBAf, false>(minimumSize);
+    if (klass == core.color32)
+        return BuiltinFor<TF, kArray, ColorRGBA32, false>(minimumSize);
+    if (klass == core.layerMask)
+        return BuiltinFor<TF, kArray, BitField, false>(minimumSize);
+    if (mono_class_is_enum(klass))
+    {
+        const int underlying = mono_type_get_type(mono_class_enum_basetype(klass));
+        if (underlying == MONO_TYPE_I4)
+            return BuiltinFor<TF, kArray, int, false>(minimumSize);
+        if (underlying == MONO_TYPE_U1)
+            return BuiltinFor<TF, kArray, unsigned char, true>(minimumSize);
+        ErrorString(Scripting::ErrorMessageForUnsupportedEnumField(field.field).c_str());
+        return nullptr;
+    }
+    if (klass == core.animationCurve)
+        return SimpleNativeFor<TF, kArray, AnimationCurveTpl<float>>(minimumSize);
+    if (klass == core.gradient)
+        return SimpleNativeFor<TF, kArray, GradientNEW>(minimumSize);
+    if (klass == core.rectOffset)
+        return SimpleNativeFor<TF, kArray, RectOffset>(minimumSize);
+    if (ScriptingClassPtr style = GUIStyleScriptingClass(); style != nullptr && klass == style)
+    {
+        holdsReferences = true;
+        return SimpleNativeFor<TF, kArray, GUIStyle>(minimumSize);
+    }
+    if (typeCode == MONO_TYPE_CLASS && core.object != nullptr && mono_class_is_subclass_of(klass, core.object, false))
+    {
+        holdsReferences = true;
+        minimumSize = kArray ? 4 : 12;
+        referenceTypeName = InternString(std::string("PPtr<$") + mono_class_get_name(klass) + ">");
+        if constexpr (kArray)
+            return &Transfer_OrvaneEngineObjectArray<TF>;
+        else
+            return &Transfer_OrvaneEngineObject<TF>;
+    }
+    return nullptr;
+}
+
+template<class TF>
+void AppendNestedQueue(SerializationCommandQueueBuilder& builder, const SerializationCommand& head,
+                       const SerializationCommandQueue& nested)
+{
+    builder.commands.push_back(head);
+    builder.commands.back().arguments.nestedCommandCount = int(nested.size());
+    builder.commands.insert(builder.commands.end(), nested.begin(), nested.end());
+}
+
+template<class TF>
+bool BuildNestedQueue(const TransferField_Info& field, ScriptingClassPtr klass,
+                      SerializationCommandQueueBuilder& builder, SerializationCommandQueue& out)
+{
+    SerializationCommandQueueBuilder nested;
+    nested.depthLimitReported = builder.depthLimitReported;
+    BuildSerializationCommandQueueArgs args;
+    args.klass = klass;
+    args.buildForClass = klass;
+    args.coreClasses = field.coreClasses;
+    args.depth = field.depth + 1;
+    args.signature = field.signature;
+    BuildSerializationCommandQueueFor<TF>(args, nested, false);
+    builder.depthLimitReported = builder.depthLimitReported || nested.depthLimitReported;
+    out = std::move(nested.commands);
+    return field.signature.referencesOnly == 0 || !out.empty();
+}
+
+template<class TF>
+void EmitSerializationCommandsForLinearCollectionField(const TransferField_Info& field,
+                                                       SerializationCommandQueueBuilder& builder)
+{
+    ScriptingClassPtr elementClass = LinearCollectionElementClass(field.fieldClass, field.typeCode, field.fieldType);
+    if (elementClass == nullptr)
+        return;
+    TransferArrayField_Info array;
+    static_cast<TransferField_Info&>(array) = field;
+    array.elementClass = elementClass;
+    array.elementTypeCode = mono_type_get_type(mono_class_get_type(elementClass));
+    SerializationCommand command;
+    command.function = &TransferField_LinearCollection<TF>;
+    command.arguments.staticTransferFieldInfo = StaticInfoFor(field);
+    command.arguments.staticTransferFieldInfo.classToTransfer = elementClass;
+    command.arguments.staticTransferFieldInfo.classToTransferTypeCode = array.elementTypeCode;
+    bool holdsReferences = false;
+    int minimumSize = 1;
+    command.arguments.elementFunction = SerializationFunctionFor<TF, true>(
+        array.elementTypeCode, elementClass, field, command.arguments.staticTransferFieldInfo, holdsReferences,
+        command.arguments.elementClassName, minimumSize);
+    if (command.arguments.elementFunction != nullptr)
+    {
+        if (field.signature.referencesOnly == 0 || holdsReferences)
+            builder.commands.push_back(command);
+        return;
+    }
+    if (array.elementTypeCode != MONO_TYPE_VALUETYPE && array.elementTypeCode != MONO_TYPE_CLASS)
+        return;
+    if (!CanTransferTypeAsNestedObject(elementClass))
+        return;
+    SerializationCommandQueue nested;
+    if (!BuildNestedQueue<TF>(field, elementClass, builder, nested))
+        return;
+    command.arguments.elementFunction = &Transfer_ManagedObjectArray<TF>;
+    command.arguments.elementClassName = mono_class_get_name(elementClass);
+    const int elementSize = MinimumStreamedSizeOf(nested.data(), nested.data() + nested.size());
+    command.arguments.elementMinimumStreamedSize = elementSize > 0 ? elementSize : 1;
+    AppendNestedQueue<TF>(builder, command, nested);
+}
+
+template<class TF>
+void EmitSerializationCommandsForField(const TransferField_Info& field, SerializationCommandQueueBuilder& builder)
+{
+    if (IsLinearCollection(field.fieldClass, field.typeCode))
+    {
+        EmitSerializationCommandsForLinearCollectionField<TF>(field, builder);
+        return;
+    }
+    SerializationCommand command;
+    command.arguments.staticTransferFieldInfo = StaticInfoFor(field);
+    bool holdsReferences = false;
+    int minimumSize = 0;
+    command.function = SerializationFunctionFor<TF, false>(field.typeCode, field.fieldClass, field,
+                                                           command.arguments.staticTransferFieldInfo, holdsReferences,
+                                                           command.arguments.elementClassName, minimumSize);
+    if (command.function != nullptr)
+    {
+        command.arguments.elementMinimumStreamedSize = minimumSize;
+        if (field.signature.referencesOnly == 0 || holdsReferences)
+            builder.commands.push_back(command);
+        return;
+    }
+    if (field.typeCode != MONO_TYPE_VALUETYPE && field.typeCode != MONO_TYPE_CLASS)
+        return;
+    if (!CanTransferTypeAsNestedObject(field.fieldClass))
+        return;
+    SerializationCommandQueue nested;
+    if (!BuildNestedQueue<TF>(field, field.fieldClass, builder, nested))
+        return;
+    command.function = &Transfer_ManagedObject<TF>;
+    command.arguments.elementMinimumStreamedSize = MinimumStreamedSizeOf(nested.data(), nested.data() + nested.size());
+    AppendNestedQueue<TF>(builder, command, nested);
+}
+
+// The class's own override of a serialization-callback interface method, or the null method.
+ScriptingMethodMono ResolveSerializationCallback(ScriptingClassPtr klass, const CoreScriptingClasses& core,
+                                                 const ScriptingMethodMono& interfaceMethod);
+
+template<class TF>
+void EmitInvokeInterfaceMethodCommandIfRequired(const ScriptingMethodMono& interfaceMethod, ScriptingClassPtr klass,
+                                                const CoreScriptingClasses& core,
+                                                SerializationCommandQueueBuilder& builder, bool afterDeserialize)
+{
+    ScriptingMethodMono method = ResolveSerializationCallback(klass, core, interfaceMethod);
+    if (method.IsNull())
+        return;
+    SerializationCommand command;
+    command.function = &InvokeMethod<TF>;
+    command.arguments.callbackMethod = method;
+    command.arguments.skipWhenReading = !afterDeserialize;
+    command.arguments.skipWhenWriting = afterDeserialize;
+    command.arguments.elementMinimumStreamedSize = 0;
+    builder.commands.push_back(command);
+}
+} // namespace ManagedFieldSerialization
+
+template<class TransferFunction>
+void BuildSerializationCommandQueueFor(const BuildSerializationCommandQueueArgs& args,
+                                       SerializationCommandQueueBuilder& builder, bool isBaseClass)
+{
+    using namespace ManagedFieldSerialization;
+    static const CoreScriptingClasses s_NoCoreClasses{};
+    const CoreScriptingClasses& core = args.coreClasses != nullptr ? *args.coreClasses : s_NoCoreClasses;
+    ScriptingClassPtr klass = args.klass;
+    if (klass == nullptr)
+        return;
+    if (!isBaseClass)
+        EmitInvokeInterfaceMethodCommandIfRequired<TransferFunction>(
+            core.iSerializationCallbackReceiverOnBeforeSerialize, klass, core, builder, false);
+    ScriptingClassPtr parent = mono_class_get_parent(klass);
+    if (parent != nullptr && parent != core.monoBehaviour && parent != core.scriptableObject && parent != core.object)
+    {
+        BuildSerializationCommandQueueArgs parentArgs = args;
+        parentArgs.klass = parent;
+        BuildSerializationCommandQueueFor<TransferFunction>(parentArgs, builder, true);
+    }
+    void* iterator = nullptr;
+    while (ScriptingFieldPtr field = mono_class_get_fields(klass, &iterator))
+    {
+        TransferField_Info info;
+        if (InitializeTransferFieldFromScriptingField(info, field, klass, args, builder, core))
+            EmitSerializationCommandsForField<TransferFunction>(info, builder);
+    }
+    if (!isBaseClass)
+        EmitInvokeInterfaceMethodCommandIfRequired<TransferFunction>(
+            core.iSerializationCallbackReceiverOnAfterDeserialize, klass, core, builder, true);
+}
