@@ -10,6 +10,8 @@
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Scripting/Serialization/Tests/ScriptFieldFixture.h"
 #include "Runtime/Scripting/Serialization/TransferPPtrToMonoObject.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,30 @@ TEST_F(ScriptFieldTest, CloningAScriptComponentCopiesItsFields)
     ASSERT_NE(FieldsOf(copy).m_Leaf.Get(), nullptr);
     EXPECT_NE(FieldsOf(copy).m_Leaf.Get(), FieldsOf(source).m_Leaf.Get());
     EXPECT_EQ(FieldsOf(copy).m_Leaf->m_Value, 5);
+}
+
+// Script components are one class to the engine: the copy compares their scripts' layouts
+// and leaves a destination of another layout as it was.
+TEST_F(ScriptFieldTest, ASerializedCopyBetweenScriptComponentsNeedsTheSameFieldLayout)
+{
+    MonoBehaviour& source = Attach(MakeObject("source"), m_AllFields);
+    FieldsOf(source).m_Int = 41;
+    MonoBehaviour& same = Attach(MakeObject("same"), m_AllFields);
+    MonoBehaviour& other = Attach(MakeObject("other"), m_LifeProbe);
+    MonoObject* otherInstance = other.GetInstance();
+    {
+        CapturedLog log;
+        CopySerialized(source, other);
+        EXPECT_EQ(log.Count("Source and Destination Types do not match"), 1u) << log.Text();
+    }
+    EXPECT_EQ(other.GetInstance(), otherInstance);
+    EXPECT_EQ(mono_object_get_class(other.GetInstance()), m_LifeProbe);
+    {
+        CapturedLog log;
+        CopySerialized(source, same);
+        EXPECT_EQ(log.Text().find("do not match"), std::string::npos) << log.Text();
+    }
+    EXPECT_EQ(FieldsOf(same).m_Int, 41);
 }
 
 TEST_F(ScriptFieldTest, AReferenceReadOnTheLoadingThreadGivesAPreallocatedObjectsWrapper)
