@@ -13,8 +13,9 @@ namespace
 {
 inline uint8_t ColorChannelToByte(float c)
 {
-    // Truncation toward zero of a value in 0..255.
-    return static_cast<uint8_t>(Mathf::Clamp01(c) * 255.0f);
+    // Truncation toward zero of a value in 0..255; NaN passes the clamp and becomes 0.
+    const float scaled = Mathf::Clamp01(c) * 255.0f;
+    return scaled >= 0.0f ? static_cast<uint8_t>(scaled) : 0;
 }
 
 inline uint8_t LerpColor32Channel(uint8_t a, uint8_t b, float t)
