@@ -37,7 +37,8 @@ TEST(ScriptColor, BytesClampAndTruncate)
     EXPECT_TRUE(SameBytes(Color32::LerpUnclamped(black, bright, 1.5f), Color32(44, 44, 44, 44))); // 300 & 255
     EXPECT_TRUE(SameBytes(Color32::Lerp(black, bright, 1.5f), bright));
     EXPECT_TRUE(SameBytes(Color32::LerpUnclamped(bright, black, 1.5f), black)); // -100 becomes 0
-    EXPECT_TRUE(SameBytes(Color32::Lerp(Color32(10, 20, 30, 40), Color32(20, 10, 30, 0), 0.5f), Color32(15, 15, 30, 20)));
+    EXPECT_TRUE(
+        SameBytes(Color32::Lerp(Color32(10, 20, 30, 40), Color32(20, 10, 30, 0), 0.5f), Color32(15, 15, 30, 20)));
 }
 
 TEST(ScriptColor, HsvConversions)
@@ -48,11 +49,9 @@ TEST(ScriptColor, HsvConversions)
         float h, s, v;
     };
     const RgbCase toHsv[] = {
-        {{1, 0, 0}, 0, 1, 1},
-        {{0, 0, 1}, 4.0f / 6.0f, 1, 1},
+        {{1, 0, 0}, 0, 1, 1},           {{0, 0, 1}, 4.0f / 6.0f, 1, 1},
         {{1, 0, 1}, 5.0f / 6.0f, 1, 1}, // red dominant: b > r fails
-        {{0, 0, 0}, 0, 0, 0},
-        {{0.5f, 0.5f, 0.5f}, 0, 0, 0.5f},
+        {{0, 0, 0}, 0, 0, 0},           {{0.5f, 0.5f, 0.5f}, 0, 0, 0.5f},
     };
     for (const RgbCase& c : toHsv)
     {
@@ -123,8 +122,8 @@ TEST(ScriptColor, ComponentsOperatorsAndText)
 {
     EXPECT_NEAR(Color::get_white().get_grayscale(), 1.0f, 1e-6f);
     EXPECT_FLOAT_BITS(Color(0.5f, 3, 2, 9).get_maxColorComponent(), 3.0f);
-    ExpectColorBits(Color(1, 0, 0.5f, 0.3f).get_linear(), Color(1, 0, OrvaneEngine::Mathf::GammaToLinearSpace(0.5f), 0.3f),
-                    "linear keeps alpha");
+    ExpectColorBits(Color(1, 0, 0.5f, 0.3f).get_linear(),
+                    Color(1, 0, OrvaneEngine::Mathf::GammaToLinearSpace(0.5f), 0.3f), "linear keeps alpha");
     ExpectColorBits(Color(1, 2, 3, 4).RGBMultiplied(2), Color(2, 4, 6, 4), "rgb only");
     ExpectColorBits(Color(1, 2, 3, 4).AlphaMultiplied(2), Color(1, 2, 3, 8), "alpha only");
     ExpectColorBits(Color::Lerp(Color(0, 0, 0, 0), Color(1, 1, 1, 1), 2), Color(1, 1, 1, 1), "lerp clamps");

@@ -4,8 +4,8 @@
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/LayerMask.h"
 #include "scripting-api/Rect.h"
-#include "scripting-api/Vector3.h"
 #include "scripting-api/Tests/ScriptMathTesting.h"
+#include "scripting-api/Vector3.h"
 
 #include <gtest/gtest.h>
 

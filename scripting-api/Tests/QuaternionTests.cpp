@@ -88,11 +88,8 @@ TEST(ScriptQuaternion, EulerRoundTripsAndTheGimbalBranch)
         Vector3 euler, expected;
     };
     const Case cases[] = {
-        {{0, 0, 0}, {0, 0, 0}},
-        {{-10, 0, 0}, {350, 0, 0}},
-        {{30, 40, 50}, {30, 40, 50}},
-        {{90, 0, 45}, {90, 315, 0}},
-        {{10, -20, 200}, {10, 340, 200}},
+        {{0, 0, 0}, {0, 0, 0}},      {{-10, 0, 0}, {350, 0, 0}},       {{30, 40, 50}, {30, 40, 50}},
+        {{90, 0, 45}, {90, 315, 0}}, {{10, -20, 200}, {10, 340, 200}},
     };
     for (const Case& c : cases)
     {
@@ -118,10 +115,10 @@ TEST(ScriptQuaternion, EulerRoundTripsAndTheGimbalBranch)
 
 TEST(ScriptQuaternion, FromToAndLookRotationFallbacks)
 {
-    ExpectQuaternionNear(Quaternion::FromToRotation(Vector3(1, 0, 0), Vector3(-1, 0, 0)), Quaternion(0, 1, 0, 0),
-                         1e-6f, "half turn about y");
-    ExpectQuaternionNear(Quaternion::FromToRotation(Vector3(0, 0, 1), Vector3(0, 0, -1)), Quaternion(1, 0, 0, 0),
-                         1e-6f, "half turn about x");
+    ExpectQuaternionNear(Quaternion::FromToRotation(Vector3(1, 0, 0), Vector3(-1, 0, 0)), Quaternion(0, 1, 0, 0), 1e-6f,
+                         "half turn about y");
+    ExpectQuaternionNear(Quaternion::FromToRotation(Vector3(0, 0, 1), Vector3(0, 0, -1)), Quaternion(1, 0, 0, 0), 1e-6f,
+                         "half turn about x");
     ExpectQuaternionBits(Quaternion::FromToRotation(Vector3(), Vector3(0, 0, 1)), Quaternion::get_identity(),
                          "zero vector");
 
@@ -154,7 +151,8 @@ TEST(ScriptQuaternion, InterpolationClampsAndTakesTheShortArc)
     const Quaternion minusA(0, -0.96f, 0, -0.72f);
     ExpectQuaternionNear(Quaternion::Slerp(longA, minusA, 0.5f), Quaternion(0, 0.8f, 0, 0.6f), 1e-6f, "opposite");
     ExpectQuaternionBits(Quaternion::Lerp(a, b, 3), Quaternion::Lerp(a, b, 1), "lerp clamps");
-    const Quaternion unclampedCancel = Quaternion::LerpUnclamped(a, Quaternion(a.x * 0.5f, a.y * 0.5f, a.z * 0.5f, a.w * 0.5f), 2);
+    const Quaternion unclampedCancel =
+        Quaternion::LerpUnclamped(a, Quaternion(a.x * 0.5f, a.y * 0.5f, a.z * 0.5f, a.w * 0.5f), 2);
     EXPECT_FALSE(std::isfinite(unclampedCancel.w));
 }
 

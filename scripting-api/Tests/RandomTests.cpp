@@ -39,8 +39,8 @@ TEST_F(ScriptRandomTest, SeedZeroStateAndReadBack)
     EXPECT_EQ(rand.z, 1812433254u);
     EXPECT_EQ(rand.w, 1812433253u * 1812433254u + 1u);
     EXPECT_EQ(Random::get_seed(), 0);
-    EXPECT_EQ(Random::get_seed(), 0); // reading draws nothing
-    EXPECT_EQ(Random::Range(-10, 90), 16);  // first draw 0x714AC516
+    EXPECT_EQ(Random::get_seed(), 0);      // reading draws nothing
+    EXPECT_EQ(Random::Range(-10, 90), 16); // first draw 0x714AC516
     EXPECT_EQ(Random::get_seed(), 1);
     EXPECT_EQ(Random::Range(5, 2), 4); // second draw 0x714AC336: 5 - d % 3
 }
