@@ -92,20 +92,19 @@ struct Matrix4x4
 
 inline Matrix4x4 operator*(const Matrix4x4& lhs, const Matrix4x4& rhs)
 {
-    // Element (r, c) = sum over k of lhs(r, k)·rhs(k, c), k in order: a column of the result is
-    // the columns of lhs weighted by one column of rhs.
+    // Element (r, c) = sum over k of lhs(r, k)·rhs(k, c), k in order: column c of the result is
+    // the columns of lhs weighted by column c of rhs, which the compiler does four lanes at once.
     const float* a = lhs.Data();
     const float* b = rhs.Data();
-    Matrix4x4 out;
-    float* o = out.Data();
+    float o[16];
     for (int c = 0; c < 4; ++c)
     {
+        const float b0 = b[4 * c], b1 = b[4 * c + 1], b2 = b[4 * c + 2], b3 = b[4 * c + 3];
         for (int r = 0; r < 4; ++r)
-        {
-            o[r + 4 * c] =
-                a[r] * b[4 * c] + a[r + 4] * b[4 * c + 1] + a[r + 8] * b[4 * c + 2] + a[r + 12] * b[4 * c + 3];
-        }
+            o[r + 4 * c] = a[r] * b0 + a[r + 4] * b1 + a[r + 8] * b2 + a[r + 12] * b3;
     }
+    Matrix4x4 out;
+    __builtin_memcpy(out.Data(), o, sizeof o);
     return out;
 }
 
