@@ -48,9 +48,12 @@ struct Vector3
     static Vector3 Normalize(const Vector3& v)
     {
         const float m = v.get_magnitude();
-        if (m > kEpsilon)
-            return Vector3(v.x / m, v.y / m, v.z / m);
-        return Vector3();
+        if (!(m > kEpsilon))
+            return Vector3();
+        // The three divisions as one four-lane division: each lane is the scalar quotient.
+        typedef float Lanes __attribute__((vector_size(16)));
+        const Lanes q = Lanes{v.x, v.y, v.z, 0.0f} / m;
+        return Vector3(q[0], q[1], q[2]);
     }
     Vector3 get_normalized() const { return Normalize(*this); }
     void Normalize() { *this = Normalize(*this); }
