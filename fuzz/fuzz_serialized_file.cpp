@@ -3,14 +3,16 @@
 // lookups usable), without reading past the bytes or allocating from a forged count. Every
 // object is then read into an object with a string and an array: through the checked reader
 // when the file's type tree differs from its layout, else through the streamed one.
+// The dump of the stored-file tool runs over every opened file.
 // Input: one selector byte (bit 0: the options' initial byte order, bit 1: skip the engine
-// version check, bits 2-4: a read offset of that many bytes), then the stream.
+// version check, bits 2-4: a read offset of that many bytes, bit 5: the dump as JSON), then the stream.
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ObjectTransfer.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tools/serialized-file/SerializedFileDump.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     __builtin_trap();
         }
         file->GetHighestID();
+        // The dump tool decodes every object along its stored tree.
+        DumpSerializedFile(file, result, {}, (data[0] & 0x20) != 0);
         for (const auto& entry : file->GetObjects())
         {
             FuzzSerializedThing thing;

@@ -1,6 +1,7 @@
 #include "Platform/ManagedRuntime/Corlib.h"
 
 #include "Platform/ManagedRuntime/Console.h"
+#include "Platform/ManagedRuntime/EnumeratorRoutine.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Platform/ManagedRuntime/MonoArray.h"
@@ -113,12 +114,14 @@ void RegisterManagedCorlib()
         .CppType<System::IDisposable>()
         .Method<&System::IDisposable::Dispose>("Dispose", METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_VIRTUAL);
     using System::Collections::IEnumerator;
-    ManagedClassBuilder(image, "System.Collections", "IEnumerator")
-        .Interface()
-        .CppType<IEnumerator>()
-        .Method<&IEnumerator::MoveNext>("MoveNext", METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_VIRTUAL)
-        .Method<&IEnumerator::get_Current>("get_Current", METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_VIRTUAL)
-        .Method<&IEnumerator::Reset>("Reset", METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_VIRTUAL);
+    MonoClass* iEnumerator =
+        ManagedClassBuilder(image, "System.Collections", "IEnumerator")
+            .Interface()
+            .CppType<IEnumerator>()
+            .Method<&IEnumerator::MoveNext>("MoveNext", METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_VIRTUAL)
+            .Method<&IEnumerator::get_Current>("get_Current", METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_VIRTUAL)
+            .Method<&IEnumerator::Reset>("Reset", METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_VIRTUAL);
+    RegisterManagedEnumeratorRoutine(image, iEnumerator);
     MonoClass* list = ManagedClassBuilder(image, "System.Collections", "IList").Interface();
     MonoClass* dictionary = ManagedClassBuilder(image, "System.Collections", "IDictionary").Interface();
     ManagedClassBuilder(RegisterCorlibStub(image, "System.Collections", "ArrayList", object)).Implements(list);

@@ -4,6 +4,9 @@
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Platform/ManagedRuntime/MonoString.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace
 {
 constexpr const char* kEngineAssemblyFileName = "OrvaneEngine.dll";
@@ -42,6 +45,147 @@ std::string ExceptionClassName(MonoException* exception)
 {
     MonoClass* klass = mono_object_get_class(exception);
     return klass != nullptr ? klass->name : "Exception";
+}
+
+// SetupCoroutine.InvokeMember: calls the target's one-parameter method of that name with
+// the argument converted to the parameter's type; only numbers and strings convert.
+bool ReadInvokeMemberNumber(MonoObject* argument, double& value)
+{
+    MonoClass* klass = mono_object_get_class(argument);
+    const void* data = mono_object_unbox(argument);
+    if (klass == nullptr)
+        return false;
+    if (data == nullptr)
+    {
+        if (auto* text = dynamic_cast<MonoString*>(argument))
+        {
+            char* end = nullptr;
+            value = std::strtod(text->text.c_str(), &end);
+            return end != text->text.c_str() && *end == '\0';
+        }
+        return false;
+    }
+    switch (mono_type_get_type(mono_class_get_type(klass)))
+    {
+    case MONO_TYPE_I1:
+        value = *static_cast<const int8_t*>(data);
+        return true;
+    case MONO_TYPE_U1:
+        value = *static_cast<const uint8_t*>(data);
+        return true;
+    case MONO_TYPE_I2:
+        value = *static_cast<const int16_t*>(data);
+        return true;
+    case MONO_TYPE_U2:
+        value = *static_cast<const uint16_t*>(data);
+        return true;
+    case MONO_TYPE_I4:
+        value = *static_cast<const int32_t*>(data);
+        return true;
+    case MONO_TYPE_U4:
+        value = *static_cast<const uint32_t*>(data);
+        return true;
+    case MONO_TYPE_I8:
+        value = static_cast<double>(*static_cast<const int64_t*>(data));
+        return true;
+    case MONO_TYPE_U8:
+        value = static_cast<double>(*static_cast<const uint64_t*>(data));
+        return true;
+    case MONO_TYPE_R4:
+        value = *static_cast<const float*>(data);
+        return true;
+    case MONO_TYPE_R8:
+        value = *static_cast<const double*>(data);
+        return true;
+    default:
+        return false;
+    }
+}
+
+template<class T>
+MonoObject* BoxInvokeMemberValue(MonoClass* klass, double value)
+{
+    const T converted = static_cast<T>(value);
+    return mono_value_box(mono_domain_get(), klass, &converted);
+}
+
+MonoObject* ConvertInvokeMemberArgument(MonoObject* argument, MonoType* parameter)
+{
+    MonoClass* klass = mono_class_from_mono_type(parameter);
+    const int code = mono_type_get_type(parameter);
+    if (code == MONO_TYPE_STRING)
+    {
+        double value = 0.0;
+        if (dynamic_cast<MonoString*>(argument) != nullptr || !ReadInvokeMemberNumber(argument, value))
+            return argument;
+        char text[64];
+        std::snprintf(text, sizeof(text), "%.9g", value);
+        return mono_string_new_wrapper(text);
+    }
+    double value = 0.0;
+    if (!ReadInvokeMemberNumber(argument, value))
+        return argument;
+    switch (code)
+    {
+    case MONO_TYPE_I1:
+        return BoxInvokeMemberValue<int8_t>(klass, value);
+    case MONO_TYPE_U1:
+        return BoxInvokeMemberValue<uint8_t>(klass, value);
+    case MONO_TYPE_I2:
+        return BoxInvokeMemberValue<int16_t>(klass, value);
+    case MONO_TYPE_U2:
+        return BoxInvokeMemberValue<uint16_t>(klass, value);
+    case MONO_TYPE_I4:
+        return BoxInvokeMemberValue<int32_t>(klass, value);
+    case MONO_TYPE_U4:
+        return BoxInvokeMemberValue<uint32_t>(klass, value);
+    case MONO_TYPE_I8:
+        return BoxInvokeMemberValue<int64_t>(klass, value);
+    case MONO_TYPE_U8:
+        return BoxInvokeMemberValue<uint64_t>(klass, value);
+    case MONO_TYPE_R4:
+        return BoxInvokeMemberValue<float>(klass, value);
+    case MONO_TYPE_R8:
+        return BoxInvokeMemberValue<double>(klass, value);
+    default:
+        return argument;
+    }
+}
+
+MonoObject* InvokeMember(MonoObject* target, MonoString* name, MonoObject* argument)
+{
+    if (target == nullptr || name == nullptr)
+        throw System::ArgumentNullException(target == nullptr ? "target" : "name");
+    for (MonoClass* klass = mono_object_get_class(target); klass != nullptr; klass = mono_class_get_parent(klass))
+    {
+        void* iterator = nullptr;
+        while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+        {
+            MonoMethodSignature* signature = mono_method_signature(method);
+            if (signature == nullptr || name->text != mono_method_get_name(method) ||
+                mono_signature_get_param_count(signature) != 1)
+                continue;
+            void* parameters = nullptr;
+            MonoType* parameter = mono_signature_get_params(signature, &parameters);
+            MonoObject* converted = ConvertInvokeMemberArgument(argument, parameter);
+            // A value parameter receives the value, a reference parameter the object.
+            void* arguments[1] = {converted};
+            MonoClass* parameterClass = mono_class_from_mono_type(parameter);
+            if (mono_class_is_valuetype(parameterClass))
+            {
+                if (converted == nullptr || mono_object_get_class(converted) != parameterClass)
+                    throw System::ArgumentException("The argument of '" + name->text +
+                                                    "' cannot be converted to its parameter's type.");
+                arguments[0] = mono_object_unbox(converted);
+            }
+            MonoException* exception = nullptr;
+            MonoObject* result = mono_runtime_invoke(method, target, arguments, &exception);
+            if (exception != nullptr)
+                exception->Throw();
+            return result;
+        }
+    }
+    throw System::MissingMethodException("Method '" + name->text + "' not found.");
 }
 
 // The message ("Class: message") and stack trace of an exception, as the engine logs them.
@@ -102,6 +246,14 @@ void RegisterManagedEngineAssembly()
                            .Parent(defaults.objectClass)
                            .CppType<YieldInstruction>();
     ManagedClassBuilder(image, "OrvaneEngine", "Coroutine").Parent(yield).Sealed().CppType<Coroutine>();
+    ManagedClassBuilder asyncOperation(image, "OrvaneEngine", "AsyncOperation");
+    asyncOperation.Parent(yield).CppType<AsyncOperation>();
+    asyncOperation.AddField(
+        {"m_Ptr", MONO_TYPE_I, intPtr, ORVANE_SCRIPT_FIELD_OFFSET(AsyncOperation, m_Ptr), FIELD_ATTRIBUTE_PRIVATE});
+    ManagedClassBuilder(image, "OrvaneEngine", "SetupCoroutine")
+        .Parent(defaults.objectClass)
+        .Sealed()
+        .Method<&InvokeMember>("InvokeMember", METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_STATIC);
     ManagedClassBuilder waitForSeconds(image, "OrvaneEngine", "WaitForSeconds");
     waitForSeconds.Parent(yield).Sealed().CppType<WaitForSeconds>();
     waitForSeconds.AddField({"m_Seconds", MONO_TYPE_R4, mono_orvane_class_for_cpp_type(typeid(float)),

@@ -68,7 +68,19 @@ struct YieldInstruction : MonoObject
 };
 struct Coroutine : YieldInstruction
 {
+    // The wrapper's finaliser: hands the native coroutine back to the engine.
+    ~Coroutine() override
+    {
+        if (m_Ptr != nullptr && s_Finalize != nullptr)
+            s_Finalize(m_Ptr);
+    }
     void* m_Ptr = nullptr; // the native coroutine
+    static inline void (*s_Finalize)(void* native) = nullptr;
+};
+// The script side of an engine operation that coroutines can wait on.
+struct AsyncOperation : YieldInstruction
+{
+    void* m_Ptr = nullptr; // the native operation
 };
 struct WaitForSeconds : YieldInstruction
 {

@@ -106,6 +106,8 @@ MonoObject* Pack(R&& value)
         return const_cast<MonoObject*>(static_cast<const MonoObject*>(value));
     else if constexpr (IsScriptRef<T>::value)
         return value ? mono_orvane_object_register_new(value.Get()) : nullptr;
+    else if constexpr (requires { value.ToManagedObject(); })
+        return value.ToManagedObject(); // a type that stands for a managed object (a routine)
     else
         return mono_value_box(mono_domain_get(), ClassOf<T>(), &value);
 }

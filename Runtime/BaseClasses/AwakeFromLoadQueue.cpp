@@ -1,8 +1,39 @@
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Serialize/BehaviourScriptHook.h"
 
 #include <algorithm>
+
+namespace
+{
+bool SortItemByInstanceID(const AwakeFromLoadQueue::Item& a, const AwakeFromLoadQueue::Item& b)
+{
+    return a.instanceID < b.instanceID;
+}
+
+// Equal orders: later-created objects first.
+bool SortBehaviourItemByExecutionOrderAndReverseInstanceID(const AwakeFromLoadQueue::Item& a,
+                                                           const AwakeFromLoadQueue::Item& b)
+{
+    const int orderA = AwakeFromLoadQueue::GetScriptExecutionOrder(a.instanceID);
+    const int orderB = AwakeFromLoadQueue::GetScriptExecutionOrder(b.instanceID);
+    if (orderA != orderB)
+        return orderA < orderB;
+    return a.instanceID > b.instanceID;
+}
+} // namespace
+
+int AwakeFromLoadQueue::GetScriptExecutionOrder(int instanceID)
+{
+    Object* object = InstanceIDToObject(instanceID);
+    if (object == nullptr || !object->IsDerivedFrom(kClassMonoBehaviour))
+        return 0;
+    const MonoScript* script =
+        dynamic_object_cast<MonoScript>(InstanceIDToObject(GetBehaviourScriptInstanceID(*object)));
+    return script != nullptr ? script->GetExecutionOrder() : 0;
+}
 
 AwakeFromLoadQueue::AwakeFromLoadQueue(MemLabelIdentifier label)
 {
@@ -56,11 +87,7 @@ void AwakeFromLoadQueue::AwakeFromLoad(int mode, bool checkConsistency)
     {
         dynamic_array<Item>& queue = m_ItemArrays[q];
         if (q == 9)
-        {
-            // Without script execution orders, later-created behaviours come first.
-            std::stable_sort(queue.begin(), queue.end(),
-                             [](const Item& a, const Item& b) { return a.instanceID > b.instanceID; });
-        }
+            std::stable_sort(queue.begin(), queue.end(), SortBehaviourItemByExecutionOrderAndReverseInstanceID);
         if (checkConsistency)
         {
             for (size_t i = 0; i < queue.size(); ++i)
@@ -75,6 +102,33 @@ void AwakeFromLoadQueue::AwakeFromLoad(int mode, bool checkConsistency)
                 object->AwakeFromLoad(static_cast<AwakeFromLoadMode>(mode));
         }
     }
+}
+
+void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
+{
+    LockObjectCreation();
+    for (const dynamic_array<Item>& queue : m_ItemArrays)
+        for (const Item& item : queue)
+            Object::RegisterInstanceIDNoLock(item.object);
+    UnlockObjectCreation();
+}
+
+void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad()
+{
+    for (dynamic_array<Item>& queue : m_ItemArrays)
+    {
+        std::sort(queue.begin(), queue.end(), SortItemByInstanceID);
+        for (const Item& item : queue)
+        {
+            if (Object* object = InstanceIDToObject(item.instanceID))
+                PersistentManagerAwakeSingleObject(*object, kPersistentManagerAwakeFromLoadMode);
+        }
+    }
+}
+
+void AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(Object& object, int mode)
+{
+    object.AwakeFromLoad(static_cast<AwakeFromLoadMode>(mode));
 }
 
 void AwakeFromLoadQueue::Clear()

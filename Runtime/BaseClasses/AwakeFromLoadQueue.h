@@ -13,7 +13,9 @@ class AwakeFromLoadQueue
 public:
     enum
     {
-        kMaxQueues = 10
+        kMaxQueues = 10,
+        // The mode of objects read by the persistent manager.
+        kPersistentManagerAwakeFromLoadMode = 3,
     };
     struct Item
     {
@@ -29,7 +31,16 @@ public:
     // Every queued object that still exists gets CheckConsistency (when asked) and then
     // AwakeFromLoad(mode), queue by queue.
     void AwakeFromLoad(int mode, bool checkConsistency);
+    // Enters every queued object into the object registry under one hold of the creation lock.
+    void RegisterObjectInstanceIDs();
+    // The persistent manager's order: each queue by ascending instance ID, mode 3.
+    void PersistentManagerAwakeFromLoad();
+    static void PersistentManagerAwakeSingleObject(Object& object, int mode);
     void Clear();
+
+    // The execution order of a script component's script; 0 for an ID that is not a script
+    // component, or whose script is missing.
+    static int GetScriptExecutionOrder(int instanceID);
 
     static int DetermineQueueIndex(int classID);
     const dynamic_array<Item>& GetQueue(int index) const { return m_ItemArrays[index]; }

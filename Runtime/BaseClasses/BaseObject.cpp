@@ -627,11 +627,21 @@ Object* InstanceIDToObjectPartiallyLoadedThreadSafe(int instanceID, bool lock)
 {
     if (!lock)
         return InstanceIDToObject(instanceID);
-    Mutex::AutoLock creationLock(gCreateObjectMutex);
-    if (Object* object = Object::IDToPointer(instanceID))
-        return object;
+    {
+        Mutex::AutoLock creationLock(gCreateObjectMutex);
+        if (Object* object = Object::IDToPointer(instanceID))
+            return object;
+    }
+    // The manager takes its integration lock, which comes before the creation lock: asked with
+    // the creation lock held, it could deadlock against an integration. An object integrated
+    // between the two looks is in the registry afterwards.
     IPersistentManager* manager = GetPersistentManagerPtr();
-    return manager != nullptr ? manager->GetPartiallyLoadedObject(instanceID) : nullptr;
+    if (manager == nullptr)
+        return nullptr;
+    if (Object* object = manager->GetPartiallyLoadedObject(instanceID))
+        return object;
+    Mutex::AutoLock creationLock(gCreateObjectMutex);
+    return Object::IDToPointer(instanceID);
 }
 
 bool IsObjectAvailable(int instanceID)

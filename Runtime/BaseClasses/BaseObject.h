@@ -37,8 +37,10 @@ enum AwakeFromLoadMode : int
 {
     kDefaultAwakeFromLoad = 0,
     kDidLoadFromDisk = 1 << 0,
-    kInstantiateOrCreateFromCodeAwakeFromLoad = 1 << 1,
+    kDidLoadThreaded = 1 << 1, // read on the loading thread (the persistent manager passes both: 3)
+    kInstantiateOrCreateFromCodeAwakeFromLoad = 1 << 2, // created from code, added or cloned
     kActivateAwakeFromLoad = 1 << 3,
+    kAnimationAwakeFromLoad = 1 << 4, // changed by animation
     kDefaultAwakeFromLoadInvalid = -1,
 };
 

@@ -5,6 +5,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Transform.h"
@@ -13,6 +15,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/TextAsset.h"
@@ -25,6 +28,7 @@ void RegisterAllClassesIPhone()
 {
     RegisterClass_GameObject();
     RegisterClass_Component();
+    RegisterClass_Behaviour();
     RegisterClass_LevelGameManager();
     RegisterClass_Transform();
     RegisterClass_RectTransform();
@@ -37,11 +41,13 @@ void RegisterAllClassesIPhone()
     RegisterClass_PreloadData();
     RegisterClass_NamedObject();
     RegisterClass_TimeManager();
+    RegisterClass_DelayedCallManager();
     RegisterClass_InputManager();
     RegisterClass_PlayerSettings();
     RegisterClass_BuildSettings();
     RegisterClass_TextAsset();
     RegisterClass_MonoScript();
+    RegisterClass_MonoBehaviour();
     RegisterClass_MonoManager();
 }
 

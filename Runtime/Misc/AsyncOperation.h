@@ -1,12 +1,16 @@
 #pragma once
-// AsyncOperation: a reference-counted operation that completes later and that a script
-// coroutine may wait on. Completion resumes the waiting coroutine, when one is set.
+// AsyncOperation: a reference-counted operation that completes later and that one script
+// coroutine may wait on. Completion resumes the waiting coroutine through its callback, only
+// while the behaviour that waits still exists.
 #include <atomic>
+
+class Object;
 
 class AsyncOperation
 {
 public:
-    using CoroutineCallback = void (*)(void* userData);
+    using CoroutineCallback = void (*)(Object* behaviour, void* userData);
+    using CoroutineCleanup = void (*)(void* userData);
 
     AsyncOperation() = default;
     virtual ~AsyncOperation() = default;
@@ -29,19 +33,18 @@ public:
     }
     int GetRefCountForTests() const { return m_RefCount.load(); }
 
-    void SetCoroutineCallback(CoroutineCallback callback, void* userData)
-    {
-        m_CoroutineCallback = callback;
-        m_CoroutineUserData = userData;
-    }
-    void InvokeCoroutine()
-    {
-        if (m_CoroutineCallback != nullptr)
-            m_CoroutineCallback(m_CoroutineUserData);
-    }
+    // One resumption; a set callback means the operation is already awaited. Null clears it.
+    void SetCoroutineCallback(CoroutineCallback callback, Object* behaviour, void* userData, CoroutineCleanup cleanup);
+    bool HasCoroutineCallback() const { return m_CoroutineCallback != nullptr; }
+    // Calls the callback (while the behaviour exists), then the clean-up, and clears both.
+    void InvokeCoroutine();
+    // Only the clean-up, and clears the callback.
+    void CleanupCoroutine();
 
 private:
     std::atomic<int> m_RefCount{1};
     CoroutineCallback m_CoroutineCallback = nullptr;
+    CoroutineCleanup m_CoroutineCleanup = nullptr;
     void* m_CoroutineUserData = nullptr;
+    int m_CoroutineBehaviour = 0;
 };

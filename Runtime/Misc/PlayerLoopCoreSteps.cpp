@@ -1,6 +1,7 @@
 #include "Runtime/Misc/PlayerLoopCoreSteps.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Utilities/MessageLoop.h"
 
@@ -24,6 +25,7 @@ constexpr PlayerLoopCoreSteps kBuiltPlayerLoopCoreSteps = []
     steps.executeMessageLoopJobs = &ExecuteMessageLoopJobsStep;
     steps.executeOneJobInMainThread = &ExecuteOneJobInMainThread;
     steps.memoryFrameMaintenance = &MemoryFrameMaintenanceStep;
+    steps.delayedCallUpdate = &DelayedCallManagerUpdateStep;
     return steps;
 }();
 } // namespace

@@ -51,7 +51,7 @@ void MonoScript::AwakeFromLoad(AwakeFromLoadMode mode)
     TextAsset::AwakeFromLoad(mode);
     // The loading thread resolved the class already; a class it did not find is looked up
     // again, the assemblies may have been loaded since.
-    if ((mode & 2) != 0 && m_ScriptCache != nullptr && m_ScriptCache->GetClass() != nullptr)
+    if ((mode & kDidLoadThreaded) != 0 && m_ScriptCache != nullptr && m_ScriptCache->GetClass() != nullptr)
         return;
     RebuildFromAwake();
 }

@@ -14,6 +14,8 @@ namespace Scripting
 ScriptingObjectPtr ScriptingWrapperFor(Object* object);
 // Stores the native pointer in a wrapper (null detaches it).
 void SetCachedPtrOnScriptingWrapper(ScriptingObjectPtr wrapper, void* pointer);
+// The native pointer a wrapper holds; null when detached (the native object is gone).
+void* GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr wrapper);
 // Stores the instance ID in a wrapper (0 marks the native object as gone).
 void SetInstanceIDOnScriptingWrapper(ScriptingObjectPtr wrapper, int instanceID);
 int GetInstanceIDFromScriptingWrapper(ScriptingObjectPtr wrapper);

@@ -43,6 +43,12 @@ void SetCachedPtrOnScriptingWrapper(ScriptingObjectPtr wrapper, void* pointer)
         static_cast<OrvaneEngine::Object*>(wrapper)->m_CachedPtr = pointer;
 }
 
+void* GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr wrapper)
+{
+    return wrapper != nullptr ? static_cast<OrvaneEngine::Object*>(wrapper)->m_CachedPtr.load(std::memory_order_acquire)
+                              : nullptr;
+}
+
 ScriptingObjectPtr InstantiateScriptingWrapperForClassID(int classID)
 {
     return MonoInstantiateScriptingWrapperForClassID(classID);

@@ -3,6 +3,8 @@
 // offsets from their own field (0 for null), for a target pointer width and byte order.
 // Structures are appended at the end, aligned with zero bytes; the caller's transfer pushes
 // each pointed-to structure after writing the pointer to it, then pops it.
+#include "Runtime/Serialize/OffsetPtr.h"
+#include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TransferBase.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -59,6 +61,42 @@ public:
                 bytes[sizeof(T) - 1 - i] = kept;
             }
         WriteBytes(bytes, sizeof(T));
+    }
+
+    // ---- The transfer entry the structures' own Transfer functions call ----
+    template<class T>
+    void Transfer(T& data, const char*, TransferMetaFlags = 0)
+    {
+        SerializeTraits<T>::Transfer(data, *this);
+    }
+    template<class T>
+    void TransferBasicData(T& data)
+    {
+        WriteValue(data);
+    }
+    void Align() {}
+    // The root structure, at offset 0; targetSize is its size on the target (the size pass's).
+    template<class T>
+    void TransferRoot(T& data, uint32_t targetSize)
+    {
+        Push(targetSize, &data, alignof(T));
+        Transfer(data, "Base");
+        Pop();
+    }
+    // A pointer field and, when it is not null, the structure it points to, appended after
+    // the blob's end.
+    template<class T>
+    void TransferOffsetPtr(OffsetPtr<T>& pointer, uint32_t targetSize)
+    {
+        ReduceCopyData copy;
+        TransferPtrImpl(!pointer.IsNull(), &copy, alignof(T));
+        if (!pointer.IsNull() && m_PushPending)
+        {
+            Push(targetSize, pointer.Get(), alignof(T));
+            Transfer(*pointer.Get(), "data");
+            Pop();
+        }
+        ReduceCopyImpl(copy, alignof(T));
     }
 
     uint32_t PointerWidth() const { return m_Is64Bit ? 8 : 4; }

@@ -1,7 +1,11 @@
 #include "Runtime/Serialize/SerializedFile.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/PersistentManagerInterface.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Serialize/BehaviourScriptHook.h"
 #include "Runtime/Serialize/FileCacherRead.h"
+#include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -111,7 +115,11 @@ size_t SerializedFileStreamedRead(StreamedBinaryRead<kSwap>&& reader, CacheReade
 } // namespace
 
 SerializedFile::SerializedFile() = default;
-SerializedFile::~SerializedFile() = default;
+SerializedFile::~SerializedFile()
+{
+    for (void* image : m_ResourceImages.resourceImages)
+        delete static_cast<ResourceImage*>(image);
+}
 
 void SerializedFile::Release()
 {
@@ -582,12 +590,23 @@ void SerializedFile::OutOfBoundsReadingError(int classID, size_t expected, size_
 {
     char message[1024];
     if (classID == 114)
-        // Script objects are not found from here yet: the behaviours' script lookup comes with them.
+    {
+        // The script may itself still be loading: the activation queue is asked too. The
+        // creation lock is not taken here, since the integration lock must come before it.
+        const int scriptID = GetBehaviourScriptInstanceID(object);
+        Object* found = Object::IDToPointer(scriptID);
+        IPersistentManager* manager = GetPersistentManagerPtr();
+        if (found == nullptr && manager != nullptr && scriptID != 0)
+            found = manager->GetPartiallyLoadedObject(scriptID);
+        const MonoScript* script = dynamic_object_cast<MonoScript>(found);
+        const std::string name = script != nullptr ? "probably " + script->GetScriptFullClassName() + "?"
+                                                   : std::string("script unknown or not yet loaded");
         std::snprintf(message, sizeof(message),
                       "A script behaviour (%s) has a different serialization layout when loading. (Read %d bytes but "
                       "expected %d bytes)\nDid you #ifdef ORVANE_EDITOR a section of your serialized properties in "
                       "any of your scripts?",
-                      "script unknown or not yet loaded", int(read), int(expected));
+                      name.c_str(), int(read), int(expected));
+    }
     else
         std::snprintf(message, sizeof(message),
                       "Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/ProxyTransfer.h"
+#include "Runtime/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -62,5 +63,49 @@ void CopySerialized(Object& source, Object& destination)
     dynamic_array<uint8_t> data;
     WriteObjectToVector(source, data, kCloning);
     ReadObjectFromVector(destination, data, kCloning);
-    destination.AwakeFromLoad(AwakeFromLoadMode(4));
+    destination.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+
+namespace
+{
+// Collects strong references into a work list instead of recursing, so a long chain of
+// objects cannot exhaust the stack.
+class IDCollectorFunctor : public GenerateIDFunctor
+{
+public:
+    explicit IDCollectorFunctor(std::set<int>& out) : m_Out(out) {}
+
+    int GenerateInstanceID(int instanceID, TransferMetaFlags metaFlags) override
+    {
+        if ((metaFlags & kStrongPPtrMask) != 0 && instanceID != 0)
+            m_Pending.push_back(instanceID);
+        return instanceID;
+    }
+
+    void CollectFrom(int instanceID)
+    {
+        m_Pending.push_back(instanceID);
+        while (!m_Pending.empty())
+        {
+            const int next = m_Pending.back();
+            m_Pending.pop_back();
+            Object* object = InstanceIDToObject(next);
+            if (object == nullptr || !m_Out.insert(next).second)
+                continue;
+            RemapPPtrTransfer transfer(0, false);
+            transfer.SetGenerateIDFunctor(this);
+            object->VirtualRedirectTransfer(transfer);
+        }
+    }
+
+private:
+    std::set<int>& m_Out;
+    dynamic_array<int> m_Pending;
+};
+} // namespace
+
+void CollectPPtrs(Object& object, std::set<int>& out)
+{
+    IDCollectorFunctor collector(out);
+    collector.CollectFrom(object.GetInstanceID());
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
+#include <set>
 
 class Object;
 
@@ -15,3 +16,6 @@ void ReadObjectFromVector(Object& object, const dynamic_array<uint8_t>& data, Tr
 // Logs "Source and Destination Types do not match" and copies nothing when the classes or,
 // for classes with per-object layouts, the layouts differ.
 void CopySerialized(Object& source, Object& destination);
+// Every object reachable from the object through references transferred with flag 64
+// (strong references), the object itself included; each object once, cycles included.
+void CollectPPtrs(Object& object, std::set<int>& out);

@@ -59,6 +59,34 @@ public:
 
     void push_back(ListNode<T>& node) { node.InsertBefore(m_Root); }
     void push_front(ListNode<T>& node) { node.InsertBefore(*m_Root.m_Next); }
+    // Exchanges the two lists' nodes; no node is touched but the neighbours of the roots.
+    void swap(List& other)
+    {
+        List* lists[2] = {this, &other};
+        ListNode<T>* first[2];
+        ListNode<T>* last[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            first[i] = lists[i]->empty() ? nullptr : lists[i]->m_Root.m_Next;
+            last[i] = lists[i]->empty() ? nullptr : lists[i]->m_Root.m_Prev;
+        }
+        for (int i = 0; i < 2; ++i)
+            lists[i]->LinkChain(first[1 - i], last[1 - i]);
+    }
+    // Moves every node of the other list, in order, onto the end of this one.
+    void splice_back(List& other)
+    {
+        if (other.empty() || &other == this)
+            return;
+        ListNode<T>* first = other.m_Root.m_Next;
+        ListNode<T>* last = other.m_Root.m_Prev;
+        other.m_Root.m_Next = &other.m_Root;
+        other.m_Root.m_Prev = &other.m_Root;
+        first->m_Prev = m_Root.m_Prev;
+        m_Root.m_Prev->m_Next = first;
+        last->m_Next = &m_Root;
+        m_Root.m_Prev = last;
+    }
     bool empty() const { return m_Root.m_Next == &m_Root; }
     void clear()
     {
@@ -80,5 +108,20 @@ public:
     const ListNode<T>* end() const { return &m_Root; }
 
 private:
+    // The list becomes exactly first..last (or empty for null).
+    void LinkChain(ListNode<T>* first, ListNode<T>* last)
+    {
+        if (first == nullptr)
+        {
+            m_Root.m_Next = &m_Root;
+            m_Root.m_Prev = &m_Root;
+            return;
+        }
+        m_Root.m_Next = first;
+        m_Root.m_Prev = last;
+        first->m_Prev = &m_Root;
+        last->m_Next = &m_Root;
+    }
+
     ListNode<T> m_Root;
 };

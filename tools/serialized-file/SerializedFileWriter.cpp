@@ -1,7 +1,11 @@
 #include "SerializedFileWriter.h"
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/TransferUtility.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -213,8 +217,9 @@ std::vector<uint8_t> WriteSerializedFile(const SerializedFileDescription& file, 
         for (size_t i = 0; i < file.objects.size(); ++i)
         {
             where.objectStarts.push_back(where.dataOffset + relativeStarts[i]);
-            std::memcpy(out.data() + where.objectStarts.back(), file.objects[i].bytes.data(),
-                        file.objects[i].bytes.size());
+            if (!file.objects[i].bytes.empty())
+                std::memcpy(out.data() + where.objectStarts.back(), file.objects[i].bytes.data(),
+                            file.objects[i].bytes.size());
         }
         out[16] = file.bigEndian ? 1 : 0;
     }
@@ -227,7 +232,8 @@ std::vector<uint8_t> WriteSerializedFile(const SerializedFileDescription& file, 
         {
             const uint32_t start = dataStart + relativeStarts[i];
             where.objectStarts.push_back(start);
-            std::memcpy(out.data() + start, file.objects[i].bytes.data(), file.objects[i].bytes.size());
+            if (!file.objects[i].bytes.empty())
+                std::memcpy(out.data() + start, file.objects[i].bytes.data(), file.objects[i].bytes.size());
             // Stored starts are relative to the file start here (data offset 0).
             uint8_t* field = meta.data.data() + startFields[i];
             uint32_t value = start;
@@ -251,4 +257,91 @@ std::vector<uint8_t> WriteSerializedFile(const SerializedFileDescription& file, 
     if (layout)
         *layout = where;
     return out;
+}
+
+size_t SwapStreamAlongTypeTree(const TypeTreeIterator& node, uint8_t* bytes, size_t size, size_t position)
+{
+    const size_t kFailed = SIZE_MAX;
+    const TypeTreeNode& record = node.GetNode();
+    if (record.m_IsArray)
+    {
+        if (position + 4 > size)
+            return kFailed;
+        int32_t count;
+        std::memcpy(&count, bytes + position, 4);
+        std::reverse(bytes + position, bytes + position + 4);
+        position += 4;
+        const TypeTreeIterator sizeNode = node.Children();
+        const TypeTreeIterator element = sizeNode.IsNull() ? TypeTreeIterator() : sizeNode.Next();
+        if (element.IsNull())
+            return kFailed;
+        for (int32_t i = 0; i < count && position != kFailed; ++i)
+            position = SwapStreamAlongTypeTree(element, bytes, size, position);
+    }
+    else if (node.Children().IsNull())
+    {
+        if (record.m_ByteSize < 0 || position + size_t(record.m_ByteSize) > size)
+            return kFailed;
+        if (record.m_ByteSize > 1)
+            std::reverse(bytes + position, bytes + position + record.m_ByteSize);
+        position += size_t(record.m_ByteSize);
+    }
+    else
+        for (TypeTreeIterator child = node.Children(); !child.IsNull() && position != kFailed; child = child.Next())
+            position = SwapStreamAlongTypeTree(child, bytes, size, position);
+    if (position != kFailed && (record.m_MetaFlag & kAlignBytesFlag))
+        position = (position + 3) & ~size_t(3);
+    return position;
+}
+
+void AddSerializedFileObject(SerializedFileDescription& file, Object& object, int64_t localID)
+{
+    const int classID = object.GetClassIDVirtualInternal();
+    const TypeTree* tree = nullptr;
+    for (const SerializedFileWriterType& type : file.types)
+        if (type.classID == classID)
+            tree = type.tree;
+    if (tree == nullptr)
+    {
+        auto made = std::make_shared<TypeTree>();
+        GenerateTypeTree(object, *made, kReadWriteFromSerializedFile);
+        file.ownedTrees.push_back(made);
+        tree = made.get();
+        SerializedFileWriterType type;
+        type.classID = classID;
+        type.tree = tree;
+        file.types.push_back(type);
+    }
+    dynamic_array<uint8_t> data;
+    WriteObjectToVector(object, data, kReadWriteFromSerializedFile);
+    SerializedFileWriterObject stored;
+    stored.localID = localID;
+    stored.typeID = classID;
+    stored.classID = int16_t(classID);
+    stored.bytes.assign(data.begin(), data.end());
+    if (file.bigEndian)
+        SwapStreamAlongTypeTree(tree->Root(), stored.bytes.data(), stored.bytes.size(), 0);
+    file.objects.push_back(std::move(stored));
+}
+
+void AddSerializedFileObjectsOfPath(SerializedFileDescription& file, const std::string& path,
+                                    const std::vector<std::pair<Object*, int64_t>>& objects)
+{
+    PersistentManager* manager = GetPersistentManagerIfExists();
+    if (manager == nullptr)
+    {
+        for (const auto& [object, localID] : objects)
+            AddSerializedFileObject(file, *object, localID);
+        return;
+    }
+    manager->Lock();
+    const int index = manager->InsertPathNameInternal(path, true);
+    manager->SetFileBeingWritten(index);
+    for (const auto& [object, localID] : objects)
+        AddSerializedFileObject(file, *object, localID);
+    manager->SetFileBeingWritten(-1);
+    const std::vector<std::string> externals = manager->GetExternalPathsOfFile(index);
+    manager->Unlock();
+    for (size_t i = file.externals.size(); i < externals.size(); ++i)
+        file.externals.push_back({externals[i], 0, OrvaneGUID()});
 }

@@ -8,8 +8,11 @@
 #include "Runtime/Utilities/OrvaneGUID.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class Object;
 
 struct SerializedFileWriterType
 {
@@ -47,6 +50,8 @@ struct SerializedFileDescription
     std::vector<SerializedFileWriterObject> objects; // written in the given order
     std::vector<LocalSerializedObjectIdentifier> scriptTypes;
     std::vector<SerializedFileWriterExternal> externals;
+    // Trees made by AddSerializedFileObject; the types above point into them.
+    std::vector<std::shared_ptr<TypeTree>> ownedTrees;
 };
 
 // Where the writer put things, for tests that forge a field.
@@ -63,3 +68,20 @@ struct SerializedFileLayout
 };
 
 std::vector<uint8_t> WriteSerializedFile(const SerializedFileDescription& file, SerializedFileLayout* layout = nullptr);
+
+// Reverses every basic value of 2, 4 or 8 bytes of one stream along its type tree, counts
+// included. Returns the position after the node, or SIZE_MAX when the bytes end early.
+size_t SwapStreamAlongTypeTree(const TypeTreeIterator& node, uint8_t* bytes, size_t size, size_t position);
+
+// Appends an engine object under a local ID: its class's type (tree through the proxy
+// transfer, one per class) and its bytes through the engine's streamed writer as a stored
+// file holds them (references through the persistent manager's reverse resolution), swapped
+// along the tree for big-endian files.
+void AddSerializedFileObject(SerializedFileDescription& file, Object& object, int64_t localID);
+
+// The objects of the stored file at path, as that file holds them, through the persistent
+// manager's reverse resolution: an object whose instance ID the manager gave for (path, ID)
+// is named as (0, ID), one of another file as (external, ID), and each file named for the
+// first time joins the externals. Without a manager this is AddSerializedFileObject.
+void AddSerializedFileObjectsOfPath(SerializedFileDescription& file, const std::string& path,
+                                    const std::vector<std::pair<Object*, int64_t>>& objects);

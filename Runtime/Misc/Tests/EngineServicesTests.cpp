@@ -57,7 +57,7 @@ public:
     float GetProgress() override { return 1.0f; }
 };
 
-void CountResume(void* userData)
+void CountResume(Object*, void* userData)
 {
     ++*static_cast<int*>(userData);
 }
@@ -84,7 +84,7 @@ TEST_F(UserAuthorizationTest, RepliesGrantRequestedKindsAndCompleteThePendingOpe
     EXPECT_EQ(manager.GetAuthorizedModes(), 3);
     auto* operation = new CountingOperation();
     int resumed = 0;
-    operation->SetCoroutineCallback(&CountResume, &resumed);
+    operation->SetCoroutineCallback(&CountResume, &MakeGameObject("waiter"), &resumed, nullptr);
     manager.ReplyToUserAuthorizationRequest(false); // no request: only kinds change (none)
     EXPECT_EQ(manager.GetAuthorizedModes(), 3);
 

@@ -271,6 +271,33 @@ TEST_F(MonoScriptCacheTest, SlotsFollowTheSignatureRulesAndEachFaultIsLoggedOnce
     derived->Release();
 }
 
+// The entry of a signature fault names the object the cache is built for.
+std::vector<int> g_ScriptCacheLoggedInstanceIDs;
+void RecordScriptCacheLogInstanceID(const char*, std::string&, std::string&, int, std::string&, int*, int,
+                                    int instanceID)
+{
+    g_ScriptCacheLoggedInstanceIDs.push_back(instanceID);
+}
+
+TEST_F(MonoScriptCacheTest, ASignatureFaultIsAttributedToTheObjectTheCacheIsBuiltFor)
+{
+    MonoClass* klass = Script("AttributedVisibleParam", {{"OnBecameVisible", METHOD_ATTRIBUTE_PUBLIC, {m_Int}}});
+    g_ScriptCacheLoggedInstanceIDs.clear();
+    RegisterLogPreprocessor(&RecordScriptCacheLogInstanceID);
+    MonoScriptCache* cache;
+    {
+        CapturedLog log;
+        cache = FindOrCreateMonoScriptCache(klass, m_Manager);
+        cache->Retain();
+        EXPECT_EQ(log.Count("Script error"), 1u) << log.Text();
+    }
+    RegisterLogPreprocessor(nullptr);
+    ASSERT_EQ(g_ScriptCacheLoggedInstanceIDs.size(), 1u);
+    EXPECT_EQ(g_ScriptCacheLoggedInstanceIDs[0], m_Manager->GetInstanceID());
+    EXPECT_NE(g_ScriptCacheLoggedInstanceIDs[0], 0);
+    cache->Release();
+}
+
 TEST_F(MonoScriptCacheTest, ClassKindsDecideTheTypeAndLeaveTheTableEmpty)
 {
     MonoClass* scriptable = ClassNamed("OrvaneEngine", "ScriptableObject");

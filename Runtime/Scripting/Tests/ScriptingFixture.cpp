@@ -58,28 +58,9 @@ void RecordScriptException(const StackTraceInfo& info, int context, int mode)
     ScriptExceptions().push_back({info.message, info.stackTrace, context, mode});
 }
 
-// Engine classes the scripting tests need that the object model does not register yet.
-class TestBehaviour : public Orvane::Component
-{
-    ORVANE_DECLARE_OBJECT(TestBehaviour, Orvane::Component, kClassBehaviour, "Behaviour")
-public:
-    TestBehaviour(MemLabelIdentifier label, ObjectCreationMode mode) : Orvane::Component(label, mode) {}
-};
-class TestMonoBehaviour : public TestBehaviour
-{
-    ORVANE_DECLARE_OBJECT(TestMonoBehaviour, TestBehaviour, kClassMonoBehaviour, "MonoBehaviour")
-public:
-    TestMonoBehaviour(MemLabelIdentifier label, ObjectCreationMode mode) : TestBehaviour(label, mode) {}
-};
-ORVANE_IMPLEMENT_OBJECT(TestBehaviour, false)
-ORVANE_IMPLEMENT_OBJECT(TestMonoBehaviour, false)
-
 void RegisterScriptingTestEngineClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
-    RegisterInitializeClassCallback(TestBehaviour::kClassID, &TestBehaviour::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterInitializeClassCallback(TestMonoBehaviour::kClassID, &TestMonoBehaviour::RegisterClass, nullptr, nullptr,
-                                    nullptr);
 }
 } // namespace
 

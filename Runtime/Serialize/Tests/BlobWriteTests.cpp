@@ -98,3 +98,45 @@ TEST(BlobWrite, ReduceCopyPointsAtAnEarlierIdenticalStructureAndCutsTheBlob)
         EXPECT_EQ(second, reduce ? 12 : 16);
     }
 }
+
+namespace
+{
+struct BlobWriteLeaf
+{
+    uint32_t value = 0;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(value, "value");
+    }
+};
+
+struct BlobWriteRoot
+{
+    uint32_t first = 0;
+    OffsetPtr<BlobWriteLeaf> leaf;
+    OffsetPtr<BlobWriteLeaf> none;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(first, "first");
+        transfer.TransferOffsetPtr(leaf, 4);
+        transfer.TransferOffsetPtr(none, 4);
+    }
+};
+} // namespace
+
+TEST(BlobWrite, StructuresWriteThroughTheirOwnTransfer)
+{
+    BlobWriteLeaf leaf;
+    leaf.value = 0x11223344;
+    BlobWriteRoot root;
+    root.first = 7;
+    root.leaf.Set(&leaf);
+    // 32-bit target, swapped: first, pointer 12 bytes on (to offset 16 from field 4), null, leaf.
+    BlobWrite::container data;
+    BlobWrite blob(data, kSwapEndianess, -2);
+    blob.TransferRoot(root, 12);
+    const std::vector<uint8_t> bytes(data.begin(), data.end());
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{0, 0, 0, 7, 0, 0, 0, 8, 0, 0, 0, 0, 0x11, 0x22, 0x33, 0x44}));
+}

@@ -15,6 +15,7 @@
 #include "Runtime/Utilities/ConstantString.h"
 #include "Runtime/Utilities/OrvaneGUID.h"
 #include "Runtime/Utilities/OrvaneStr.h"
+#include "tools/serialized-file/SerializedFileWriter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -305,29 +306,7 @@ inline void SwapAt(dynamic_array<uint8_t>& bytes, size_t position, size_t size)
 // value of 2, 4 or 8 bytes is reversed in place, counts included.
 inline size_t SwapStreamByTree(const TypeTreeIterator& node, dynamic_array<uint8_t>& bytes, size_t position)
 {
-    const TypeTreeNode& record = node.GetNode();
-    if (record.m_IsArray)
-    {
-        int32_t count;
-        std::memcpy(&count, bytes.data() + position, 4);
-        SwapAt(bytes, position, 4);
-        position += 4;
-        const TypeTreeIterator element = node.Children().Next();
-        for (int32_t i = 0; i < count; ++i)
-            position = SwapStreamByTree(element, bytes, position);
-    }
-    else if (node.Children().IsNull())
-    {
-        if (record.m_ByteSize > 1)
-            SwapAt(bytes, position, size_t(record.m_ByteSize));
-        position += size_t(record.m_ByteSize);
-    }
-    else
-        for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
-            position = SwapStreamByTree(child, bytes, position);
-    if (record.m_MetaFlag & kAlignBytesFlag)
-        position = (position + 3) & ~size_t(3);
-    return position;
+    return SwapStreamAlongTypeTree(node, bytes.data(), bytes.size(), position);
 }
 } // namespace serialize_test
 

@@ -1,0 +1,189 @@
+// The awake queue's kind order, the persistent manager's order (by instance ID, mode 3), the
+// behaviours' order by their scripts' execution order (later objects first on a tie), and
+// consistency checks of a queue after the awakes of the queues before it.
+#include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Serialize/BehaviourScriptHook.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace AwakeQueueTesting
+{
+std::vector<std::string>& Journal()
+{
+    static std::vector<std::string> s_Journal;
+    return s_Journal;
+}
+
+// Each kind records "awake <tag> <mode>" and "check <tag>".
+#define AWAKE_QUEUE_RECORDING_CLASS(TYPE, PARENT, CLASSID)                                                             \
+    class TYPE : public PARENT                                                                                         \
+    {                                                                                                                  \
+        ORVANE_DECLARE_OBJECT(TYPE, PARENT, CLASSID, #TYPE)                                                            \
+    public:                                                                                                            \
+        TYPE(MemLabelIdentifier label, ObjectCreationMode mode) : PARENT(label, mode) {}                               \
+        void AwakeFromLoad(AwakeFromLoadMode mode) override                                                            \
+        {                                                                                                              \
+            Journal().push_back("awake " + tag + " " + std::to_string(int(mode)));                                     \
+        }                                                                                                              \
+        void CheckConsistency() override { Journal().push_back("check " + tag); }                                      \
+        std::string tag;                                                                                               \
+    };
+
+AWAKE_QUEUE_RECORDING_CLASS(QueuedAsset, Object, 318)
+AWAKE_QUEUE_RECORDING_CLASS(QueuedManager, GameManager, 319)
+AWAKE_QUEUE_RECORDING_CLASS(QueuedComponent, Orvane::Component, 320)
+AWAKE_QUEUE_RECORDING_CLASS(QueuedBehaviour, Object, 114)
+#undef AWAKE_QUEUE_RECORDING_CLASS
+
+ORVANE_IMPLEMENT_OBJECT(QueuedAsset, false)
+ORVANE_IMPLEMENT_OBJECT(QueuedManager, false)
+ORVANE_IMPLEMENT_OBJECT(QueuedComponent, false)
+ORVANE_IMPLEMENT_OBJECT(QueuedBehaviour, false)
+
+// Behaviour instance ID -> its script's instance ID.
+std::map<int, int>& BehaviourScripts()
+{
+    static std::map<int, int> s_Scripts;
+    return s_Scripts;
+}
+
+int QueuedBehaviourScript(Object& behaviour)
+{
+    auto found = BehaviourScripts().find(behaviour.GetInstanceID());
+    return found == BehaviourScripts().end() ? 0 : found->second;
+}
+
+void RegisterQueuedClasses()
+{
+    RegisterInitializeClassCallback(318, &QueuedAsset::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterInitializeClassCallback(319, &QueuedManager::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterInitializeClassCallback(320, &QueuedComponent::RegisterClass, nullptr, nullptr, nullptr);
+    // A stand-in for the script component class while none is registered.
+    if (Object::ClassIDToRTTI(kClassMonoBehaviour) == nullptr)
+        RegisterInitializeClassCallback(114, &QueuedBehaviour::RegisterClass, nullptr, nullptr, nullptr);
+}
+
+class AwakeFromLoadQueueTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Journal().clear();
+        BehaviourScripts().clear();
+        ObjectModelTesting::StartObjectModel(&RegisterQueuedClasses);
+        m_PreviousScriptHook = SetBehaviourScriptInstanceIDHook(&QueuedBehaviourScript);
+    }
+    void TearDown() override
+    {
+        SetBehaviourScriptInstanceIDHook(m_PreviousScriptHook);
+        ObjectModelTesting::StopObjectModel();
+    }
+
+    BehaviourScriptInstanceIDFunction m_PreviousScriptHook = nullptr;
+
+    // With an ID: made as on a loading thread, not yet in the registry.
+    template<class T>
+    T& Make(const char* tag, int instanceID = 0)
+    {
+        T* object =
+            static_cast<T*>(Object::Produce(T::kClassID, instanceID, kMemBaseObject,
+                                            instanceID ? kCreateObjectFromNonMainThread : kCreateObjectDefault));
+        object->tag = tag;
+        return *object;
+    }
+    MonoScript& MakeScript(int order)
+    {
+        MonoScript* script =
+            static_cast<MonoScript*>(Object::Produce(kClassMonoScript, 0, kMemBaseObject, kCreateObjectDefault));
+        script->SetExecutionOrder(order);
+        return *script;
+    }
+};
+
+TEST_F(AwakeFromLoadQueueTest, KindQueuesOfTheClasses)
+{
+    const struct
+    {
+        int classID;
+        int queue;
+    } cases[] = {
+        {95, 8},
+        {114, 9},
+        {156, 1},
+        {50, 5},
+        {54, 5},
+        {kClassGameObject, 7},
+        {223, 3},
+        {kClassRectTransform, 4},
+        // Transform is a component like any other; only RectTransform has its own queue.
+        {kClassTransform, 7},
+        {320, 7},
+        {319, 0},
+        {kClassTagManager, 0},
+        {kClassTextAsset, 2},
+        {318, 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AwakeFromLoadQueue::DetermineQueueIndex(c.classID), c.queue) << c.classID;
+}
+
+TEST_F(AwakeFromLoadQueueTest, PersistentOrderAwakensManagersThenAssetsThenComponentsEachByInstanceID)
+{
+    // Made in an order unlike the awake order, so neither creation nor queue order passes.
+    QueuedComponent& component = Make<QueuedComponent>("component", 10);
+    QueuedAsset& laterAsset = Make<QueuedAsset>("asset-b", 40);
+    QueuedAsset& asset = Make<QueuedAsset>("asset-a", 20);
+    QueuedManager& manager = Make<QueuedManager>("manager", 30);
+    EXPECT_EQ(Object::IDToPointer(40), nullptr);
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    for (Object* object : {static_cast<Object*>(&component), static_cast<Object*>(&laterAsset),
+                           static_cast<Object*>(&asset), static_cast<Object*>(&manager)})
+        queue.Add(*object);
+    queue.RegisterObjectInstanceIDs();
+    EXPECT_EQ(Object::IDToPointer(40), &laterAsset);
+    queue.PersistentManagerAwakeFromLoad();
+    EXPECT_EQ(Journal(),
+              (std::vector<std::string>{"awake manager 3", "awake asset-a 3", "awake asset-b 3", "awake component 3"}));
+}
+
+TEST_F(AwakeFromLoadQueueTest, BehavioursAwakenByExecutionOrderThenFromTheHigherInstanceID)
+{
+    MonoScript& early = MakeScript(-100);
+    MonoScript& normal = MakeScript(0);
+    QueuedBehaviour& first = Make<QueuedBehaviour>("first-made");
+    QueuedBehaviour& second = Make<QueuedBehaviour>("second-made");
+    QueuedBehaviour& scripted = Make<QueuedBehaviour>("early");
+    QueuedBehaviour& unscripted = Make<QueuedBehaviour>("no-script");
+    BehaviourScripts()[first.GetInstanceID()] = normal.GetInstanceID();
+    BehaviourScripts()[second.GetInstanceID()] = normal.GetInstanceID();
+    BehaviourScripts()[scripted.GetInstanceID()] = early.GetInstanceID();
+    EXPECT_EQ(AwakeFromLoadQueue::GetScriptExecutionOrder(scripted.GetInstanceID()), -100);
+    EXPECT_EQ(AwakeFromLoadQueue::GetScriptExecutionOrder(unscripted.GetInstanceID()), 0);
+    EXPECT_EQ(AwakeFromLoadQueue::GetScriptExecutionOrder(early.GetInstanceID()), 0); // not a behaviour
+
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    QueuedAsset& asset = Make<QueuedAsset>("asset");
+    for (Object* object : {static_cast<Object*>(&first), static_cast<Object*>(&scripted), static_cast<Object*>(&second),
+                           static_cast<Object*>(&unscripted), static_cast<Object*>(&asset)})
+        queue.Add(*object);
+    queue.AwakeFromLoad(kDefaultAwakeFromLoad, true);
+    // Run-time IDs count down, so the later-made object has the lower ID here.
+    const bool laterIsLower = second.GetInstanceID() < first.GetInstanceID();
+    const std::vector<std::string> sameOrder = laterIsLower
+                                                   ? std::vector<std::string>{"first-made", "second-made", "no-script"}
+                                                   : std::vector<std::string>{"no-script", "second-made", "first-made"};
+    std::vector<std::string> expected = {"check asset",           "awake asset 0",         "check early",
+                                         "check " + sameOrder[0], "check " + sameOrder[1], "check " + sameOrder[2],
+                                         "awake early 0"};
+    for (const std::string& tag : sameOrder)
+        expected.push_back("awake " + tag + " 0");
+    EXPECT_EQ(Journal(), expected);
+}
+} // namespace AwakeQueueTesting

@@ -1,0 +1,534 @@
+// Reading stored objects: production into the activation queue (any thread), reading whole
+// files or lists, and the main thread's integration.
+#include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/StdConverters.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <sparsehash/dense_hash_map>
+
+#include <algorithm>
+#include <climits>
+
+namespace
+{
+PersistentManager::ProduceBehaviourScriptFunction gProduceBehaviourScriptHook = nullptr;
+
+struct InstanceIDHashFunctor
+{
+    size_t operator()(int instanceID) const { return size_t(uint32_t(instanceID)) * 0x9E3779B1u; }
+};
+
+// Locks the integration lock for a scope unless the scope hands it over.
+class PersistentIntegrationScope
+{
+public:
+    explicit PersistentIntegrationScope(Mutex& mutex) : m_Mutex(&mutex) { m_Mutex->Lock(); }
+    ~PersistentIntegrationScope()
+    {
+        if (m_Mutex != nullptr)
+            m_Mutex->Unlock();
+    }
+    PersistentIntegrationScope(const PersistentIntegrationScope&) = delete;
+    PersistentIntegrationScope& operator=(const PersistentIntegrationScope&) = delete;
+    void Release() { m_Mutex = nullptr; }
+
+private:
+    Mutex* m_Mutex;
+};
+} // namespace
+
+struct PersistentManager::ThreadedAwakeData
+{
+    int instanceID = 0;
+    const TypeTree* oldType = nullptr;
+    Object* object = nullptr;
+    bool didSafeRead = false;
+    bool completedThreadAwake = false;
+    bool loadStarted = false;
+};
+
+struct PersistentManager::ActivationQueue
+{
+    ActivationQueue()
+    {
+        map.set_empty_key(-1);
+        map.set_deleted_key(-2);
+    }
+    google::dense_hash_map<int, ThreadedAwakeData, InstanceIDHashFunctor> map;
+};
+
+PersistentManager::PersistentManager(int cacheCount)
+    : m_Remapper(std::make_unique<Remapper>()), m_CacheCount(cacheCount),
+      m_ActivationQueue(std::make_unique<ActivationQueue>())
+{
+    InitializeStdConverters();
+}
+
+PersistentManager::~PersistentManager()
+{
+    for (size_t i = 0; i < m_Streams.size(); ++i)
+        CloseStream(int(i), true);
+    CleanupStdConverters();
+}
+
+void PersistentManager::SetProduceBehaviourScriptHook(ProduceBehaviourScriptFunction hook)
+{
+    gProduceBehaviourScriptHook = hook;
+}
+
+void LoadProgress::ItemProcessed()
+{
+    processedItems = std::min(processedItems + 1.0f, totalItems);
+    if (progress != nullptr)
+        *progress = totalItems == 0.0f ? 1.0f : processedItems * scale / totalItems;
+}
+
+// ---- Production and the activation queue ----
+
+Object* PersistentManager::ProduceObjectInternal(SerializedFile& file, const SerializedObjectIdentifier& identifier,
+                                                 int instanceID, int creationMode)
+{
+    int classID = 0, label = 0;
+    LocalSerializedObjectIdentifier script;
+    if (!file.GetProduceData(identifier.localIdentifierInFile, classID, script, label))
+        return nullptr;
+    Object* object =
+        Object::Produce(classID, instanceID, MemLabelIdentifier(label), static_cast<ObjectCreationMode>(creationMode));
+    if (object == nullptr)
+    {
+        ErrorString(Format("Could not produce class with ID %d.", classID).c_str());
+        return nullptr;
+    }
+    if (script.localIdentifierInFile != 0 && object->IsDerivedFrom(kClassMonoBehaviour))
+    {
+        // The script reference resolves in the namespace of the file the behaviour comes from.
+        const int reading = m_ReadingFile;
+        m_ReadingFile = identifier.serializedFileIndex;
+        int scriptID = 0;
+        LocalSerializedObjectIdentifierToInstanceIDInternal(script, scriptID);
+        m_ReadingFile = reading;
+        Object* scriptObject = nullptr;
+        {
+            PersistentIntegrationScope integration(m_IntegrationLock);
+            auto queued = m_ActivationQueue->map.find(scriptID);
+            if (queued != m_ActivationQueue->map.end())
+                scriptObject = queued->second.object;
+        }
+        if (scriptObject == nullptr)
+        {
+            LockObjectCreation();
+            scriptObject = Object::IDToPointer(scriptID);
+            UnlockObjectCreation();
+        }
+        if (scriptObject != nullptr && scriptObject->GetClassID() != kClassMonoScript)
+            scriptObject = nullptr;
+        if (gProduceBehaviourScriptHook != nullptr)
+            gProduceBehaviourScriptHook(*object, scriptID, scriptObject);
+    }
+    return object;
+}
+
+PersistentManager::ThreadedAwakeData*
+PersistentManager::CreateThreadActivationQueueEntry(SerializedFile& file, const SerializedObjectIdentifier& identifier,
+                                                    int instanceID, bool loadStarted)
+{
+    PersistentIntegrationScope integration(m_IntegrationLock);
+    auto found = m_ActivationQueue->map.find(instanceID);
+    if (found != m_ActivationQueue->map.end())
+    {
+        if (loadStarted)
+            found->second.loadStarted = true;
+        return &found->second;
+    }
+    Object* object = ProduceObjectInternal(file, identifier, instanceID, kCreateObjectFromNonMainThread);
+    if (object == nullptr)
+        return nullptr;
+    ThreadedAwakeData& data = m_ActivationQueue->map[instanceID];
+    data.instanceID = instanceID;
+    data.object = object;
+    data.loadStarted = loadStarted;
+    return &data;
+}
+
+void PersistentManager::PostReadActivationQueue(int instanceID, const TypeTree* typeTree, bool didSafeRead)
+{
+    PersistentIntegrationScope integration(m_IntegrationLock);
+    auto found = m_ActivationQueue->map.find(instanceID);
+    if (found == m_ActivationQueue->map.end())
+        return;
+    found->second.object->AwakeFromLoadThreaded();
+    found->second.oldType = typeTree;
+    found->second.didSafeRead = didSafeRead;
+    found->second.completedThreadAwake = true;
+}
+
+Object* PersistentManager::ReadIntoActivationQueue(SerializedFile& file, const SerializedObjectIdentifier& identifier,
+                                                   int instanceID, bool persistent, LoadProgress* progress)
+{
+    ThreadedAwakeData* data = CreateThreadActivationQueueEntry(file, identifier, instanceID, true);
+    if (data == nullptr)
+        return nullptr;
+    Object* object = data->object;
+    const int reading = m_ReadingFile;
+    m_ReadingFile = identifier.serializedFileIndex;
+    const TypeTree* typeTree = nullptr;
+    bool didSafeRead = false;
+    file.ReadObject(identifier.localIdentifierInFile, kCreateObjectFromNonMainThread, persistent, &typeTree,
+                    &didSafeRead, *object);
+    m_ReadingFile = reading;
+    PostReadActivationQueue(instanceID, typeTree, didSafeRead);
+    if (progress != nullptr)
+        for (const auto& [callback, userData] : progress->callbacks)
+            callback(*object, userData);
+    return object;
+}
+
+// ---- Reading ----
+
+SerializedFile* PersistentManager::FileOfAvailableObjectInternal(int instanceID, SerializedObjectIdentifier& identifier)
+{
+    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return nullptr;
+    return GetSerializedFileInternalIfObjectAvailable(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+}
+
+Object* PersistentManager::ReadObjectThreaded(int instanceID)
+{
+    Mutex::AutoLock lock(m_LoadLock);
+    {
+        PersistentIntegrationScope integration(m_IntegrationLock);
+        auto found = m_ActivationQueue->map.find(instanceID);
+        if (found != m_ActivationQueue->map.end() && found->second.loadStarted)
+            return found->second.object;
+    }
+    SerializedObjectIdentifier identifier;
+    SerializedFile* file = FileOfAvailableObjectInternal(instanceID, identifier);
+    if (file == nullptr)
+        return nullptr;
+    return ReadIntoActivationQueue(*file, identifier, instanceID, true, nullptr);
+}
+
+Object* PersistentManager::IntegrateObjectAndUnlockIntegrationMutexInternal(int instanceID)
+{
+    auto found = m_ActivationQueue->map.find(instanceID);
+    if (found == m_ActivationQueue->map.end() || !found->second.completedThreadAwake)
+    {
+        m_IntegrationLock.Unlock();
+        return nullptr;
+    }
+    Object* object = found->second.object;
+    m_ActivationQueue->map.erase(found);
+    Object::RegisterInstanceID(object);
+    m_IntegrationLock.Unlock();
+    AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(*object,
+                                                           AwakeFromLoadQueue::kPersistentManagerAwakeFromLoadMode);
+    return object;
+}
+
+Object* PersistentManager::ReadObject(int instanceID)
+{
+    m_IntegrationLock.Lock();
+    if (Object* integrated = IntegrateObjectAndUnlockIntegrationMutexInternal(instanceID))
+        return integrated;
+
+    Mutex::AutoLock lock(m_LoadLock);
+    if (m_ReadingFile != -1)
+    {
+        ErrorString("Recursive Serialization is not supported. You can't dereference a PPtr while loading.\n"
+                    "(Constructors of script classes may not load objects either. See the stack trace.)");
+        return nullptr;
+    }
+    Object* object = ReadObjectThreaded(instanceID);
+    if (object != nullptr)
+        LoadAndIntegrateAllPreallocatedObjects();
+    return object;
+}
+
+Object* PersistentManager::PreallocateObjectThreaded(int instanceID)
+{
+    Mutex::AutoLock lock(m_LoadLock);
+    if (Object* loaded = Object::IDToPointer(instanceID))
+        return loaded;
+    {
+        PersistentIntegrationScope integration(m_IntegrationLock);
+        auto found = m_ActivationQueue->map.find(instanceID);
+        if (found != m_ActivationQueue->map.end())
+            return found->second.object;
+    }
+    SerializedObjectIdentifier identifier;
+    SerializedFile* file = FileOfAvailableObjectInternal(instanceID, identifier);
+    if (file == nullptr)
+        return nullptr;
+    ThreadedAwakeData* data = CreateThreadActivationQueueEntry(*file, identifier, instanceID, false);
+    return data != nullptr ? data->object : nullptr;
+}
+
+void PersistentManager::CheckInstanceIDsLoaded(int* instanceIDs, int count)
+{
+    {
+        PersistentIntegrationScope integration(m_IntegrationLock);
+        for (int i = 0; i < count; ++i)
+            if (m_ActivationQueue->map.find(instanceIDs[i]) != m_ActivationQueue->map.end())
+                instanceIDs[i] = 0;
+    }
+    Object::CheckInstanceIDsLoaded(instanceIDs, count);
+}
+
+void PersistentManager::LoadObjectsThreaded(int* instanceIDs, int count)
+{
+    LoadProgress progress;
+    LoadObjectsThreaded(instanceIDs, count, progress);
+}
+
+void PersistentManager::LoadObjectsThreaded(const int* instanceIDs, int count, LoadProgress& progress)
+{
+    Mutex::AutoLock lock(m_LoadLock);
+    std::vector<int> ids(instanceIDs, instanceIDs + count);
+    CheckInstanceIDsLoaded(ids.data(), count);
+    for (int i = 0; i < count; ++i)
+    {
+        progress.ItemProcessed();
+        if (ids[size_t(i)] == 0)
+            continue;
+        SerializedObjectIdentifier identifier;
+        SerializedFile* file = FileOfAvailableObjectInternal(ids[size_t(i)], identifier);
+        if (file == nullptr)
+            continue;
+        ReadIntoActivationQueue(*file, identifier, ids[size_t(i)], true, &progress);
+    }
+    LoadRemainingPreallocatedObjectsInternal();
+}
+
+bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, int64_t* localIDs, int* instanceIDs,
+                                                   int count, bool loadAsScene, LoadProgress& progress)
+{
+    Mutex::AutoLock lock(m_LoadLock);
+    const int index = InsertPathNameInternal(path, true);
+    if (index == -1)
+        return true;
+    m_Streams[size_t(index)].externalPathRefused = false;
+    SerializedFile* file = GetStreamNameSpaceInternal(index).stream;
+    if (file == nullptr)
+        return true;
+
+    std::vector<int64_t> allIDs;
+    std::vector<int> allInstanceIDs;
+    if (count == -1)
+    {
+        file->GetAllFileIDs(allIDs);
+        const std::vector<int64_t>* destroyed = m_Streams[size_t(index)].destroyedObjects.get();
+        if (destroyed != nullptr)
+            allIDs.erase(
+                std::remove_if(allIDs.begin(), allIDs.end(),
+                               [&](int64_t id)
+                               { return std::find(destroyed->begin(), destroyed->end(), id) != destroyed->end(); }),
+                allIDs.end());
+        count = int(allIDs.size());
+        progress.totalItems += float(count);
+        allInstanceIDs.assign(allIDs.size(), 0);
+        localIDs = allIDs.data();
+        instanceIDs = allInstanceIDs.data();
+    }
+
+    // A scene gets its IDs by arithmetic from one reserved range; local IDs that are negative or
+    // would leave the instance-ID range fall back to the remapper's own IDs.
+    bool useRange = loadAsScene;
+    int64_t highestLocal = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (localIDs[i] < 0)
+            useRange = false;
+        highestLocal = std::max(highestLocal, localIDs[i]);
+    }
+    const int64_t rangeFirst = int64_t(m_Remapper->GetHighestInstanceID()) + 2;
+    if (useRange && rangeFirst + highestLocal * 2 > INT_MAX)
+        useRange = false;
+    if (loadAsScene && !useRange)
+        LogString(Format("The scene '%s' has local IDs that do not fit one instance-ID range; its objects get "
+                         "individual IDs.",
+                         path.c_str())
+                      .c_str());
+    if (useRange)
+    {
+        const int first = int(rangeFirst);
+        const int last = int(rangeFirst + highestLocal * 2);
+        m_Remapper->SetActiveRange(first, last, index);
+        m_Remapper->SetHighestInstanceID(last);
+        for (int i = 0; i < count; ++i)
+            instanceIDs[i] = int(first + localIDs[i] * 2);
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            SerializedObjectIdentifier identifier;
+            identifier.serializedFileIndex = index;
+            identifier.localIdentifierInFile = localIDs[i];
+            instanceIDs[i] = m_Remapper->GetOrGenerateMemoryID(identifier);
+        }
+        CheckInstanceIDsLoaded(instanceIDs, count);
+    }
+
+    const int reading = m_ReadingFile;
+    m_ReadingFile = index;
+    for (int i = 0; i < count; ++i)
+    {
+        progress.ItemProcessed();
+        if (instanceIDs[i] == 0)
+            continue;
+        SerializedObjectIdentifier identifier;
+        identifier.serializedFileIndex = index;
+        identifier.localIdentifierInFile = localIDs[i];
+        ReadIntoActivationQueue(*file, identifier, instanceIDs[i], !loadAsScene, &progress);
+    }
+    m_ReadingFile = reading;
+    LoadRemainingPreallocatedObjectsInternal();
+    if (useRange)
+        m_Remapper->SetActiveRange(0, 0, -1);
+    return false;
+}
+
+int PersistentManager::LoadFileCompletely(const std::string& path)
+{
+    Mutex::AutoLock lock(m_LoadLock);
+    LoadProgress progress;
+    const bool failed = LoadFileCompletelyThreaded(path, nullptr, nullptr, -1, false, progress);
+    IntegrateAllThreadedObjects();
+    return failed ? 1 : 0;
+}
+
+void PersistentManager::LoadRemainingPreallocatedObjectsInternal()
+{
+    Mutex::AutoLock lock(m_LoadLock);
+    for (;;)
+    {
+        std::vector<int> pending;
+        {
+            PersistentIntegrationScope integration(m_IntegrationLock);
+            for (const auto& [id, data] : m_ActivationQueue->map)
+                if (!data.loadStarted)
+                    pending.push_back(id);
+        }
+        if (pending.empty())
+            return;
+        for (int id : pending)
+        {
+            if (ReadObjectThreaded(id) == nullptr)
+            {
+                // Its object cannot be read (the file went away): it stays empty but counts as
+                // read, so the loop ends and the object is still integrated.
+                PersistentIntegrationScope integration(m_IntegrationLock);
+                auto found = m_ActivationQueue->map.find(id);
+                if (found != m_ActivationQueue->map.end())
+                {
+                    found->second.loadStarted = true;
+                    found->second.completedThreadAwake = true;
+                }
+            }
+        }
+    }
+}
+
+void PersistentManager::LoadAndIntegrateAllPreallocatedObjects()
+{
+    Mutex::AutoLock lock(m_LoadLock);
+    PersistentIntegrationScope integration(m_IntegrationLock);
+    while (!m_ActivationQueue->map.empty())
+    {
+        LoadRemainingPreallocatedObjectsInternal();
+        IntegrateAllThreadedObjects();
+    }
+}
+
+void PersistentManager::IntegrateAllThreadedObjects()
+{
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    ExtractAwakeFromLoadQueue(queue);
+    queue.RegisterObjectInstanceIDs();
+    queue.PersistentManagerAwakeFromLoad();
+}
+
+void PersistentManager::ExtractAwakeFromLoadQueue(AwakeFromLoadQueue& queue)
+{
+    PersistentIntegrationScope integration(m_IntegrationLock);
+    // No Reserve: it would make room for the whole batch in each of the ten kind queues.
+    for (const auto& [id, data] : m_ActivationQueue->map)
+        if (data.object != nullptr)
+            queue.Add(*data.object, data.oldType, data.didSafeRead);
+    m_ActivationQueue->map.clear();
+}
+
+void PersistentManager::ExtractAwakeFromLoadQueue(const int* instanceIDs, int count, AwakeFromLoadQueue& queue)
+{
+    PersistentIntegrationScope integration(m_IntegrationLock);
+    for (int i = 0; i < count; ++i)
+    {
+        auto found = m_ActivationQueue->map.find(instanceIDs[i]);
+        if (found == m_ActivationQueue->map.end())
+            continue;
+        if (found->second.object != nullptr)
+            queue.Add(*found->second.object, found->second.oldType, found->second.didSafeRead);
+        m_ActivationQueue->map.erase(found);
+    }
+}
+
+void PersistentManager::ExtractTimeSliceAwakeFromLoadQueue(std::vector<int>& instanceIDs)
+{
+    PersistentIntegrationScope integration(m_IntegrationLock);
+    for (const auto& [id, data] : m_ActivationQueue->map)
+        instanceIDs.push_back(id);
+}
+
+Object* PersistentManager::GetFromActivationQueue(int instanceID)
+{
+    PersistentIntegrationScope integration(m_IntegrationLock);
+    auto found = m_ActivationQueue->map.find(instanceID);
+    return found != m_ActivationQueue->map.end() ? found->second.object : nullptr;
+}
+
+Object* PersistentManager::GetPartiallyLoadedObject(int instanceID)
+{
+    PersistentIntegrationScope integration(m_IntegrationLock);
+    auto found = m_ActivationQueue->map.find(instanceID);
+    return found != m_ActivationQueue->map.end() && found->second.completedThreadAwake ? found->second.object : nullptr;
+}
+
+size_t PersistentManager::GetActivationQueueSize()
+{
+    PersistentIntegrationScope integration(m_IntegrationLock);
+    return m_ActivationQueue->map.size();
+}
+
+bool PersistentManager::ReloadFromDisk(Object& object)
+{
+    Mutex::AutoLock lock(m_LoadLock);
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(object.GetInstanceID(), identifier))
+    {
+        ErrorStringObject("Trying to reload asset from disk that is not stored on disk", object.GetInstanceID());
+        return false;
+    }
+    SerializedFile* file =
+        GetSerializedFileInternalIfObjectAvailable(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    if (file == nullptr)
+    {
+        ErrorStringObject("Trying to reload asset but can't find object on disk", object.GetInstanceID());
+        return false;
+    }
+    const int reading = m_ReadingFile;
+    m_ReadingFile = identifier.serializedFileIndex;
+    const TypeTree* typeTree = nullptr;
+    bool didSafeRead = false;
+    file->ReadObject(identifier.localIdentifierInFile, kCreateObjectFromNonMainThread, true, &typeTree, &didSafeRead,
+                     object);
+    object.AwakeFromLoadThreaded();
+    m_ReadingFile = reading;
+    AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(object,
+                                                           AwakeFromLoadQueue::kPersistentManagerAwakeFromLoadMode);
+    LoadAndIntegrateAllPreallocatedObjects();
+    return true;
+}

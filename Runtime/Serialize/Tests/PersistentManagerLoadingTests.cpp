@@ -1,0 +1,233 @@
+// Reading stored objects: the activation queue and early integration, a dereference inside a
+// read, scene ID ranges (and their fallback), progress, no re-reads, 64-bit local IDs,
+// preallocation, reloading and production failures.
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Serialize/BehaviourScriptHook.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/Tests/PersistentManagerFixture.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "tools/serialized-file/SerializedFileWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace PersistentManagerTesting
+{
+namespace
+{
+size_t CountInJournal(const std::string& line)
+{
+    return size_t(std::count(Journal().begin(), Journal().end(), line));
+}
+} // namespace
+
+TEST_F(PersistentManagerTest, AReadCompletedOnTheQueueIsIntegratedOnDemandWithoutTheFile)
+{
+    WriteStoredFile("level", {{1, 1}, {2, 2}, {3, 3}});
+    const int second = Manager().GetInstanceIDFromPathAndFileID("level", 2);
+    LoadProgress progress;
+    EXPECT_FALSE(Manager().LoadFileCompletelyThreaded("level", nullptr, nullptr, -1, false, progress));
+    EXPECT_EQ(Manager().GetActivationQueueSize(), 3u);
+    EXPECT_EQ(Object::IDToPointer(second), nullptr); // invisible until integrated
+    Object* queued = Manager().GetPartiallyLoadedObject(second);
+    ASSERT_NE(queued, nullptr);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"threaded 1", "threaded 2", "threaded 3"}));
+
+    Journal().clear();
+    ASSERT_TRUE(Manager().UnloadStream("level"));
+    EXPECT_EQ(InstanceIDToObject(second), queued);
+    EXPECT_EQ(Object::IDToPointer(second), queued);
+    EXPECT_EQ(Journal(), std::vector<std::string>{"awake 2 3"});
+    EXPECT_EQ(Manager().GetActivationQueueSize(), 2u);
+
+    Journal().clear();
+    Manager().IntegrateAllThreadedObjects();
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"awake 1 3", "awake 3 3"}));
+    EXPECT_EQ(Manager().GetActivationQueueSize(), 0u);
+}
+
+TEST_F(PersistentManagerTest, DereferencingInsideAReadLogsTheRecursionAndYieldsNull)
+{
+    WriteStoredFile("recursive", {{1, 1, 0, 2}, {2, 2}});
+    gDereferenceWhileReading = true;
+    CapturedLog log;
+    StoredThing* first = LoadedThing(Manager().GetInstanceIDFromPathAndFileID("recursive", 1));
+    gDereferenceWhileReading = false;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(CountInJournal("dereferenced null"), 1u);
+    EXPECT_EQ(log.Count("Recursive Serialization is not supported. You can't dereference a PPtr while loading."), 1u)
+        << log.Text();
+    // Outside a read the same reference loads.
+    EXPECT_NE(first->fields.strong.operator->(), nullptr);
+}
+
+TEST_F(PersistentManagerTest, ASceneTakesOneRangeOfInstanceIDsAndNegativeIDsFallBack)
+{
+    WriteStoredFile("scene", {{1, 1}, {2, 2}, {5, 5}});
+    Manager().GetRemapper().SetHighestInstanceID(20000);
+    LoadProgress progress;
+    EXPECT_FALSE(Manager().LoadFileCompletelyThreaded("scene", nullptr, nullptr, -1, true, progress));
+    for (int id : {20004, 20006, 20012})
+        EXPECT_NE(Manager().GetFromActivationQueue(id), nullptr) << id;
+    EXPECT_EQ(Manager().GetRemapper().GetHighestInstanceID(), 20012);
+    SerializedObjectIdentifier identifier;
+    EXPECT_FALSE(Manager().InstanceIDToSerializedObjectIdentifier(20004, identifier)); // range cleared
+    Manager().IntegrateAllThreadedObjects();
+    ASSERT_NE(Object::IDToPointer(20012), nullptr);
+    EXPECT_FALSE(Object::IDToPointer(20012)->IsPersistent());
+
+    WriteStoredFile("negative", {{-3, 7}, {4, 8}});
+    CapturedLog log;
+    EXPECT_FALSE(Manager().LoadFileCompletelyThreaded("negative", nullptr, nullptr, -1, true, progress));
+    EXPECT_TRUE(log.Contains("The scene 'negative' has local IDs that do not fit")) << log.Text();
+    EXPECT_NE(Manager().GetFromActivationQueue(Manager().GetInstanceIDFromPathAndFileID("negative", -3)), nullptr);
+    EXPECT_TRUE(Manager().LoadFileCompletelyThreaded("missing", nullptr, nullptr, -1, true, progress));
+}
+
+TEST_F(PersistentManagerTest, ProgressIsTheProcessedShareAndOneForAnEmptyTotal)
+{
+    const struct
+    {
+        float total, scale;
+        int items;
+        float expected;
+    } cases[] = {{0, 1, 1, 1.0f}, {4, 1, 2, 0.5f}, {4, 0.5f, 4, 0.5f}, {2, 1, 3, 1.0f}};
+    for (const auto& c : cases)
+    {
+        float value = -1;
+        LoadProgress progress;
+        progress.progress = &value;
+        progress.totalItems = c.total;
+        progress.scale = c.scale;
+        for (int i = 0; i < c.items; ++i)
+            progress.ItemProcessed();
+        EXPECT_EQ(value, c.expected) << c.total << " " << c.items;
+    }
+}
+
+TEST_F(PersistentManagerTest, AListReadsNothingThatIsLoadedOrQueuedAndCallsBackPerObject)
+{
+    WriteStoredFile("list", {{1, 1}, {2, 2}, {3, 3}});
+    const int ids[] = {Manager().GetInstanceIDFromPathAndFileID("list", 1),
+                       Manager().GetInstanceIDFromPathAndFileID("list", 2),
+                       Manager().GetInstanceIDFromPathAndFileID("list", 3),
+                       Manager().GetInstanceIDFromPathAndFileID("list", 9)}; // not in the file
+    ASSERT_NE(InstanceIDToObject(ids[0]), nullptr);
+    ASSERT_NE(Manager().ReadObjectThreaded(ids[1]), nullptr);
+    Journal().clear();
+    LoadProgress progress;
+    progress.totalItems = 4;
+    std::vector<int> calledBack;
+    progress.callbacks.push_back({[](Object& object, void* user)
+                                  { static_cast<std::vector<int>*>(user)->push_back(object.GetInstanceID()); },
+                                  &calledBack});
+    Manager().LoadObjectsThreaded(ids, 4, progress);
+    EXPECT_EQ(Journal(), std::vector<std::string>{"threaded 3"});
+    EXPECT_EQ(calledBack, std::vector<int>{ids[2]});
+    EXPECT_EQ(progress.processedItems, 4.0f);
+    Manager().IntegrateAllThreadedObjects();
+    EXPECT_EQ(CountInJournal("awake 2 3") + CountInJournal("awake 3 3"), 2u);
+}
+
+TEST_F(PersistentManagerTest, ObjectsAreFoundByTheirWhole64BitLocalID)
+{
+    const int64_t high = (int64_t(1) << 32) + 1;
+    WriteStoredFile("wide", {{1, 1}, {high, 2}});
+    EXPECT_NE(Manager().GetInstanceIDFromPathAndFileID("wide", 1),
+              Manager().GetInstanceIDFromPathAndFileID("wide", high));
+    StoredThing* thing = LoadedThing(Manager().GetInstanceIDFromPathAndFileID("wide", high));
+    ASSERT_NE(thing, nullptr);
+    EXPECT_EQ(thing->fields.value, 2);
+}
+
+TEST_F(PersistentManagerTest, PreallocatedObjectsAreReadAndIntegratedWithTheObjectThatNamedThem)
+{
+    WriteStoredFile("pre", {{1, 1}, {2, 2}});
+    const int second = Manager().GetInstanceIDFromPathAndFileID("pre", 2);
+    Object* empty = Manager().PreallocateObjectThreaded(second);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(Manager().PreallocateObjectThreaded(second), empty);
+    EXPECT_EQ(Manager().GetPartiallyLoadedObject(second), nullptr); // not read yet
+    EXPECT_EQ(Manager().PreallocateObjectThreaded(Manager().GetInstanceIDFromPathAndFileID("pre", 7)), nullptr);
+    ASSERT_NE(LoadedThing(Manager().GetInstanceIDFromPathAndFileID("pre", 1)), nullptr);
+    EXPECT_EQ(Object::IDToPointer(second), empty);
+    EXPECT_EQ(static_cast<StoredThing*>(empty)->fields.value, 2);
+    EXPECT_EQ(Manager().GetActivationQueueSize(), 0u);
+}
+
+TEST_F(PersistentManagerTest, ReloadingRestoresTheStoredStateOrSaysWhyNot)
+{
+    WriteStoredFile("reload", {{1, 5}});
+    StoredThing* thing = LoadedThing(Manager().GetInstanceIDFromPathAndFileID("reload", 1));
+    ASSERT_NE(thing, nullptr);
+    thing->fields.value = 99;
+    EXPECT_TRUE(Manager().ReloadFromDisk(*thing));
+    EXPECT_EQ(thing->fields.value, 5);
+
+    CapturedLog log;
+    StoredThing* made =
+        static_cast<StoredThing*>(Object::Produce(StoredThing::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    EXPECT_FALSE(Manager().ReloadFromDisk(*made));
+    EXPECT_TRUE(log.Contains("Trying to reload asset from disk that is not stored on disk"));
+    Manager().DestroyFromFileInternal(thing->GetInstanceID());
+    EXPECT_FALSE(Manager().ReloadFromDisk(*thing));
+    EXPECT_TRUE(log.Contains("Trying to reload asset but can't find object on disk")) << log.Text();
+}
+
+TEST_F(PersistentManagerTest, AClassThatCannotBeProducedIsLoggedAndSkipped)
+{
+    SerializedFileDescription description;
+    SerializedFileWriterObject raw;
+    raw.localID = 1;
+    raw.classID = 999;
+    raw.typeID = 999;
+    description.objects.push_back(raw);
+    description.typeTrees = false;
+    WriteBytes("unknown", WriteSerializedFile(description));
+    CapturedLog log;
+    EXPECT_EQ(InstanceIDToObject(Manager().GetInstanceIDFromPathAndFileID("unknown", 1)), nullptr);
+    EXPECT_EQ(log.Count("Could not produce class with ID 999."), 1u) << log.Text();
+    EXPECT_FALSE(Manager().IsObjectAvailable(Manager().GetInstanceIDFromPathAndFileID("unknown", 1)));
+    EXPECT_EQ(Manager().LoadFileCompletely("unknown"), 0); // nothing producible, nothing read
+}
+TEST_F(PersistentManagerTest, AScriptLayoutMismatchNamesTheBehavioursScriptWhenItIsKnown)
+{
+    // A stored script component (class 114) four bytes longer than the object reads.
+    SerializedFileDescription description;
+    description.typeTrees = false;
+    StoredThing plain(kMemBaseObject, kCreateObjectDefault);
+    AddSerializedFileObject(description, plain, 1);
+    description.objects[0].classID = kClassMonoBehaviour;
+    description.objects[0].bytes.resize(description.objects[0].bytes.size() + 4);
+    const std::vector<uint8_t> written = WriteSerializedFile(description);
+    dynamic_array<uint8_t> bytes;
+    bytes.assign(written.begin(), written.end());
+    SerializedFile* file = new SerializedFile();
+    ASSERT_EQ(file->InitializeRead(std::make_unique<MemoryCacheReader>(bytes), ResourceImageGroup(), 0), 0);
+
+    auto* script = static_cast<MonoScript*>(Object::Produce(kClassMonoScript, 0, kMemBaseObject, kCreateObjectDefault));
+    script->InitializeAndRegisterScript("", "Mover", "Game", "Assembly-Game.dll", false);
+    static int s_ScriptID;
+    s_ScriptID = script->GetInstanceID();
+    const BehaviourScriptInstanceIDFunction previous = SetBehaviourScriptInstanceIDHook(nullptr);
+    for (bool known : {false, true})
+    {
+        SetBehaviourScriptInstanceIDHook(known ? [](Object&) { return s_ScriptID; } : nullptr);
+        StoredThing target(kMemBaseObject, kCreateObjectDefault);
+        const TypeTree* tree = nullptr;
+        bool safe = false;
+        CapturedLog log;
+        file->ReadObject(1, 0, true, &tree, &safe, target);
+        EXPECT_TRUE(log.Contains(std::string("A script behaviour (") +
+                                 (known ? "probably Game.Mover?" : "script unknown or not yet loaded") +
+                                 ") has a different serialization layout when loading. (Read 28 bytes but expected "
+                                 "32 bytes)"))
+            << log.Text();
+    }
+    SetBehaviourScriptInstanceIDHook(previous);
+    file->Release();
+}
+} // namespace PersistentManagerTesting
