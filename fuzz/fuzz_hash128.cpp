@@ -1,12 +1,14 @@
-// Parses outside text as a 128-bit hash and as a GUID: neither may read past the text, and
+// Parses outside text as a 128-bit hash (engine and script forms) and as a GUID: neither may read past the text, and
 // whatever parses must survive a round trip through its text form.
 #include "Runtime/Utilities/Hash128.h"
 #include "Runtime/Utilities/OrvaneGUID.h"
+#include "scripting-api/Hash128.h"
 
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -18,6 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Hash128 hash = StringToHash128(begin, size);
     const std::string hashText = Hash128ToString(hash);
     if (hashText.size() != kHash128TextLength || StringToHash128(hashText) != hash)
+        abort();
+
+    // The script form gives the same value, and reads its own text back.
+    const OrvaneEngine::Hash128 scriptHash = OrvaneEngine::Hash128::Parse(std::string_view(begin, size));
+    if (scriptHash.ToString() != hashText || !(OrvaneEngine::Hash128::Parse(scriptHash.ToString()) == scriptHash))
         abort();
 
     OrvaneGUID guid(1, 2, 3, 4);

@@ -3,7 +3,10 @@
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "scripting-api/Color.h"
 #include "scripting-api/DebugLogHandler.h"
+#include "scripting-api/InternalCalls.h"
+#include "scripting-api/Vector3.h"
 
 namespace OrvaneEngine
 {
@@ -71,5 +74,49 @@ void Debug::ResetForTests()
     logger.set_logHandler(std::make_shared<DebugLogHandler>());
     logger.set_logEnabled(true);
     logger.set_filterLogType(LogType::Log);
+}
+
+// ---- Line drawing ------------------------------------------------------------------------
+
+void Debug::DrawLine(const Vector3& start, const Vector3& end, const Color& color, float duration, bool depthTest)
+{
+    INTERNAL_CALL_DrawLine(start, end, color, duration, depthTest);
+}
+void Debug::DrawLine(const Vector3& start, const Vector3& end, const Color& color, float duration)
+{
+    DrawLine(start, end, color, duration, true);
+}
+void Debug::DrawLine(const Vector3& start, const Vector3& end, const Color& color)
+{
+    DrawLine(start, end, color, 0.0f, true);
+}
+void Debug::DrawLine(const Vector3& start, const Vector3& end)
+{
+    DrawLine(start, end, Color::get_white(), 0.0f, true);
+}
+void Debug::DrawRay(const Vector3& start, const Vector3& dir, const Color& color, float duration, bool depthTest)
+{
+    DrawLine(start, start + dir, color, duration, depthTest);
+}
+void Debug::DrawRay(const Vector3& start, const Vector3& dir, const Color& color, float duration)
+{
+    DrawRay(start, dir, color, duration, true);
+}
+void Debug::DrawRay(const Vector3& start, const Vector3& dir, const Color& color)
+{
+    DrawRay(start, dir, color, 0.0f, true);
+}
+void Debug::DrawRay(const Vector3& start, const Vector3& dir)
+{
+    DrawRay(start, dir, Color::get_white(), 0.0f, true);
+}
+void Debug::INTERNAL_CALL_DrawLine(const Vector3&, const Vector3&, const Color&, float, bool) {}
+
+void Debug::Register()
+{
+    const InternalCallEntry entries[] = {
+        {"INTERNAL_CALL_DrawLine", InternalCallAddress(&INTERNAL_CALL_DrawLine)},
+    };
+    RegisterInternalCalls("OrvaneEngine.Debug", entries);
 }
 } // namespace OrvaneEngine

@@ -10,6 +10,9 @@
 
 namespace OrvaneEngine
 {
+struct Color;
+struct Vector3;
+
 struct Debug
 {
     static Logger& get_logger();
@@ -98,6 +101,21 @@ struct Debug
         if (!condition)
             LogFormatOf(LogType::Assert, context, format, args...);
     }
+
+    // Lines are not drawn here: the binding does nothing. The shorter forms draw white, for
+    // one frame, depth tested.
+    static void DrawLine(const Vector3& start, const Vector3& end, const Color& color, float duration, bool depthTest);
+    static void DrawLine(const Vector3& start, const Vector3& end, const Color& color, float duration);
+    static void DrawLine(const Vector3& start, const Vector3& end, const Color& color);
+    static void DrawLine(const Vector3& start, const Vector3& end);
+    static void DrawRay(const Vector3& start, const Vector3& dir, const Color& color, float duration, bool depthTest);
+    static void DrawRay(const Vector3& start, const Vector3& dir, const Color& color, float duration);
+    static void DrawRay(const Vector3& start, const Vector3& dir, const Color& color);
+    static void DrawRay(const Vector3& start, const Vector3& dir);
+    static void INTERNAL_CALL_DrawLine(const Vector3& start, const Vector3& end, const Color& color, float duration,
+                                       bool depthTest);
+    // The internal calls "OrvaneEngine.Debug::<member>" of the line drawing.
+    static void Register();
 
     // No effect here.
     static void Break() {}

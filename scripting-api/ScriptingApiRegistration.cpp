@@ -1,20 +1,78 @@
 #include "scripting-api/ScriptingApiRegistration.h"
 
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "scripting-api/Bounds.h"
+#include "scripting-api/Color.h"
+#include "scripting-api/Debug.h"
 #include "scripting-api/DebugLogHandler.h"
+#include "scripting-api/GeometryUtility.h"
+#include "scripting-api/Hash128.h"
+#include "scripting-api/LayerMask.h"
+#include "scripting-api/Mathf.h"
+#include "scripting-api/Matrix4x4.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/OrvaneLogWriter.h"
+#include "scripting-api/Quaternion.h"
+#include "scripting-api/Random.h"
+#include "scripting-api/Rect.h"
+#include "scripting-api/SphericalHarmonicsL2.h"
 #include "scripting-api/StackTraceUtility.h"
 #include "scripting-api/Time.h"
 #include "scripting-api/TrackedReference.h"
+#include "scripting-api/Vector3.h"
+
+namespace
+{
+// The runtime registered the value types with their layouts alone; the script API's full types
+// are the same classes.
+template<class Full, class Layout>
+void MapScriptValueType(MonoImage* image, const char* name)
+{
+    static_assert(sizeof(Full) == sizeof(Layout), "a script value type keeps the runtime's layout");
+    MonoClass* existing = mono_class_from_name(image, "OrvaneEngine", name);
+    if (existing != nullptr)
+        ManagedClassBuilder(existing).AlsoCppType<Full>();
+}
+
+void MapScriptValueTypes()
+{
+    namespace Layout = OrvaneEngine::Layout;
+    MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
+    MapScriptValueType<OrvaneEngine::Vector2, Layout::Vector2>(image, "Vector2");
+    MapScriptValueType<OrvaneEngine::Vector3, Layout::Vector3>(image, "Vector3");
+    MapScriptValueType<OrvaneEngine::Vector4, Layout::Vector4>(image, "Vector4");
+    MapScriptValueType<OrvaneEngine::Quaternion, Layout::Quaternion>(image, "Quaternion");
+    MapScriptValueType<OrvaneEngine::Color, Layout::Color>(image, "Color");
+    MapScriptValueType<OrvaneEngine::Color32, Layout::Color32>(image, "Color32");
+    MapScriptValueType<OrvaneEngine::Rect, Layout::Rect>(image, "Rect");
+    MapScriptValueType<OrvaneEngine::Matrix4x4, Layout::Matrix4x4>(image, "Matrix4x4");
+    MapScriptValueType<OrvaneEngine::Bounds, Layout::Bounds>(image, "Bounds");
+    MapScriptValueType<OrvaneEngine::LayerMask, Layout::LayerMask>(image, "LayerMask");
+}
+} // namespace
 
 void RegisterScriptingApiClasses()
 {
     RegisterManagedEngineAssembly();
+    MapScriptValueTypes();
     OrvaneEngine::StackTraceUtility::Register();
     OrvaneEngine::ObjectRefBase::Register();
     OrvaneEngine::TrackedReference::Register();
     OrvaneEngine::Time::Register();
     OrvaneEngine::DebugLogHandler::Register();
     OrvaneEngine::OrvaneLogWriter::Register();
+    OrvaneEngine::Debug::Register();
+    OrvaneEngine::Mathf::Register();
+    OrvaneEngine::Vector3::Register();
+    OrvaneEngine::Random::Register();
+    OrvaneEngine::LayerMask::Register();
+    OrvaneEngine::Quaternion::Register();
+    OrvaneEngine::Matrix4x4::Register();
+    OrvaneEngine::ColorUtility::Register();
+    OrvaneEngine::Bounds::Register();
+    OrvaneEngine::GeometryUtility::Register();
+    OrvaneEngine::Rendering::SphericalHarmonicsL2::Register();
+    OrvaneEngine::Hash128::Register();
 }

@@ -1,9 +1,7 @@
 #include "scripting-api/Time.h"
 
-#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Input/TimeManager.h"
-
-#include <string>
+#include "scripting-api/InternalCalls.h"
 
 namespace OrvaneEngine
 {
@@ -99,32 +97,26 @@ void Time::set_captureFramerate(int value)
 
 void Time::Register()
 {
-    struct Entry
-    {
-        const char* member;
-        const void* function;
+    const InternalCallEntry entries[] = {
+        {"get_time", InternalCallAddress(&get_time)},
+        {"get_timeSinceLevelLoad", InternalCallAddress(&get_timeSinceLevelLoad)},
+        {"get_deltaTime", InternalCallAddress(&get_deltaTime)},
+        {"get_smoothDeltaTime", InternalCallAddress(&get_smoothDeltaTime)},
+        {"get_fixedTime", InternalCallAddress(&get_fixedTime)},
+        {"get_unscaledTime", InternalCallAddress(&get_unscaledTime)},
+        {"get_unscaledDeltaTime", InternalCallAddress(&get_unscaledDeltaTime)},
+        {"get_realtimeSinceStartup", InternalCallAddress(&get_realtimeSinceStartup)},
+        {"get_frameCount", InternalCallAddress(&get_frameCount)},
+        {"get_renderedFrameCount", InternalCallAddress(&get_renderedFrameCount)},
+        {"get_fixedDeltaTime", InternalCallAddress(&get_fixedDeltaTime)},
+        {"set_fixedDeltaTime", InternalCallAddress(&set_fixedDeltaTime)},
+        {"get_maximumDeltaTime", InternalCallAddress(&get_maximumDeltaTime)},
+        {"set_maximumDeltaTime", InternalCallAddress(&set_maximumDeltaTime)},
+        {"get_timeScale", InternalCallAddress(&get_timeScale)},
+        {"set_timeScale", InternalCallAddress(&set_timeScale)},
+        {"get_captureFramerate", InternalCallAddress(&get_captureFramerate)},
+        {"set_captureFramerate", InternalCallAddress(&set_captureFramerate)},
     };
-    const Entry entries[] = {
-        {"get_time", reinterpret_cast<const void*>(&get_time)},
-        {"get_timeSinceLevelLoad", reinterpret_cast<const void*>(&get_timeSinceLevelLoad)},
-        {"get_deltaTime", reinterpret_cast<const void*>(&get_deltaTime)},
-        {"get_smoothDeltaTime", reinterpret_cast<const void*>(&get_smoothDeltaTime)},
-        {"get_fixedTime", reinterpret_cast<const void*>(&get_fixedTime)},
-        {"get_unscaledTime", reinterpret_cast<const void*>(&get_unscaledTime)},
-        {"get_unscaledDeltaTime", reinterpret_cast<const void*>(&get_unscaledDeltaTime)},
-        {"get_realtimeSinceStartup", reinterpret_cast<const void*>(&get_realtimeSinceStartup)},
-        {"get_frameCount", reinterpret_cast<const void*>(&get_frameCount)},
-        {"get_renderedFrameCount", reinterpret_cast<const void*>(&get_renderedFrameCount)},
-        {"get_fixedDeltaTime", reinterpret_cast<const void*>(&get_fixedDeltaTime)},
-        {"set_fixedDeltaTime", reinterpret_cast<const void*>(&set_fixedDeltaTime)},
-        {"get_maximumDeltaTime", reinterpret_cast<const void*>(&get_maximumDeltaTime)},
-        {"set_maximumDeltaTime", reinterpret_cast<const void*>(&set_maximumDeltaTime)},
-        {"get_timeScale", reinterpret_cast<const void*>(&get_timeScale)},
-        {"set_timeScale", reinterpret_cast<const void*>(&set_timeScale)},
-        {"get_captureFramerate", reinterpret_cast<const void*>(&get_captureFramerate)},
-        {"set_captureFramerate", reinterpret_cast<const void*>(&set_captureFramerate)},
-    };
-    for (const Entry& entry : entries)
-        mono_add_internal_call((std::string("OrvaneEngine.Time::") + entry.member).c_str(), entry.function);
+    RegisterInternalCalls("OrvaneEngine.Time", entries);
 }
 } // namespace OrvaneEngine

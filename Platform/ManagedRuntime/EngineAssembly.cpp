@@ -281,16 +281,16 @@ void RegisterManagedEngineAssembly()
                                ORVANE_SCRIPT_FIELD_OFFSET(RequireComponent, m_Type2), FIELD_ATTRIBUTE_PUBLIC});
 
     // ---- Value types ----
-    RegisterEngineValueType<Vector2>(image, "Vector2");
-    RegisterEngineValueType<Vector3>(image, "Vector3");
-    RegisterEngineValueType<Vector4>(image, "Vector4");
-    RegisterEngineValueType<Quaternion>(image, "Quaternion");
-    RegisterEngineValueType<Color>(image, "Color");
-    RegisterEngineValueType<Color32>(image, "Color32");
-    RegisterEngineValueType<Rect>(image, "Rect");
-    RegisterEngineValueType<Matrix4x4>(image, "Matrix4x4");
-    RegisterEngineValueType<Bounds>(image, "Bounds");
-    RegisterEngineValueType<LayerMask>(image, "LayerMask");
+    RegisterEngineValueType<Layout::Vector2>(image, "Vector2");
+    RegisterEngineValueType<Layout::Vector3>(image, "Vector3");
+    RegisterEngineValueType<Layout::Vector4>(image, "Vector4");
+    RegisterEngineValueType<Layout::Quaternion>(image, "Quaternion");
+    RegisterEngineValueType<Layout::Color>(image, "Color");
+    RegisterEngineValueType<Layout::Color32>(image, "Color32");
+    RegisterEngineValueType<Layout::Rect>(image, "Rect");
+    RegisterEngineValueType<Layout::Matrix4x4>(image, "Matrix4x4");
+    RegisterEngineValueType<Layout::Bounds>(image, "Bounds");
+    RegisterEngineValueType<Layout::LayerMask>(image, "LayerMask");
 
     // ---- Stack traces ----
     // The least the engine needs; the script API gives the class its whole body.

@@ -108,6 +108,11 @@ struct RequireComponent : System::Attribute
     MonoObject* m_Type2 = nullptr;
 };
 
+// The memory layouts of the engine library's value types, as the runtime registers them and
+// as code below the script API sees them. The script API's full types have the same layouts
+// and are mapped to the same classes when the script API registers itself.
+namespace Layout
+{
 struct Vector2
 {
     float x, y;
@@ -148,6 +153,7 @@ struct LayerMask
 {
     int32_t m_Mask;
 };
+} // namespace Layout
 } // namespace OrvaneEngine
 
 // Registers "OrvaneEngine.dll" (after the core library) once; later calls do nothing until

@@ -25,7 +25,7 @@ bool InvokeProbe::Throwing()
     throw System::ArgumentException("boom");
 }
 
-void InvokeProbe::Kinds(bool b, int i, float f, MonoString* s, MonoObject* o, const OrvaneEngine::Vector3& v,
+void InvokeProbe::Kinds(bool b, int i, float f, MonoString* s, MonoObject* o, const OrvaneEngine::Layout::Vector3& v,
                         MonoArray* a, ProbeMode e, long long l, void* p)
 {
     seen = std::to_string(b) + " " + std::to_string(i) + " " + std::to_string(f) + " " + (s ? s->text : "null") + " " +

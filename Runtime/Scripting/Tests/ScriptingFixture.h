@@ -38,8 +38,8 @@ struct InvokeProbe : OrvaneEngine::MonoBehaviour
     void NoParams() { ++calls; }
     void Three(int, int, int) { ++calls; }
     void TakesProbe(InvokeProbe*) { ++calls; }
-    void Kinds(bool b, int i, float f, MonoString* s, MonoObject* o, const OrvaneEngine::Vector3& v, MonoArray* a,
-               ProbeMode e, long long l, void* p);
+    void Kinds(bool b, int i, float f, MonoString* s, MonoObject* o, const OrvaneEngine::Layout::Vector3& v,
+               MonoArray* a, ProbeMode e, long long l, void* p);
     static int StaticAnswer();
     static void StaticThrow();
 

@@ -134,7 +134,7 @@ TEST_F(ScriptingInvocationTest, ValueResultsAreReadFromTheBoxedResult)
 TEST_F(ScriptingInvocationTest, ArgumentKindsReachTheMethod)
 {
     ScriptingArrayPtr array = scripting_array_new(m_InvokeProbe, 8, 1);
-    OrvaneEngine::Vector3 vector{1.0f, 2.5f, 3.0f};
+    OrvaneEngine::Layout::Vector3 vector{1.0f, 2.5f, 3.0f};
     ScriptingInvocation invocation(Method("Kinds"));
     invocation.object = m_Probe;
     ScriptingArguments& arguments = invocation.arguments;

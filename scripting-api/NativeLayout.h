@@ -1,0 +1,78 @@
+#pragma once
+// The script value types share their memory layout with the engine's native types, so an
+// internal call hands its arguments over by reference, without a copy. Included by the
+// sources of the bindings only: the native headers stay out of the script-facing headers.
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/Plane.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/SphericalHarmonicsL2.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/Hash128.h"
+#include "scripting-api/Bounds.h"
+#include "scripting-api/Color.h"
+#include "scripting-api/Hash128.h"
+#include "scripting-api/Matrix4x4.h"
+#include "scripting-api/Plane.h"
+#include "scripting-api/Quaternion.h"
+#include "scripting-api/Ray.h"
+#include "scripting-api/SphericalHarmonicsL2.h"
+#include "scripting-api/Vector2.h"
+#include "scripting-api/Vector3.h"
+#include "scripting-api/Vector4.h"
+
+#include <cstddef>
+#include <type_traits>
+
+namespace OrvaneEngine
+{
+#define ORVANE_SAME_LAYOUT(SCRIPT, NATIVE)                                                                             \
+    static_assert(sizeof(SCRIPT) == sizeof(NATIVE) && alignof(SCRIPT) == alignof(NATIVE),                              \
+                  #SCRIPT " must have the layout of " #NATIVE);                                                        \
+    static_assert(std::is_standard_layout_v<SCRIPT> && std::is_standard_layout_v<NATIVE>);                             \
+    inline const NATIVE& AsNative(const SCRIPT& value)                                                                 \
+    {                                                                                                                  \
+        return *reinterpret_cast<const NATIVE*>(&value);                                                               \
+    }                                                                                                                  \
+    inline NATIVE& AsNative(SCRIPT& value)                                                                             \
+    {                                                                                                                  \
+        return *reinterpret_cast<NATIVE*>(&value);                                                                     \
+    }                                                                                                                  \
+    inline const SCRIPT& AsScript(const NATIVE& value)                                                                 \
+    {                                                                                                                  \
+        return *reinterpret_cast<const SCRIPT*>(&value);                                                               \
+    }                                                                                                                  \
+    inline SCRIPT& AsScript(NATIVE& value)                                                                             \
+    {                                                                                                                  \
+        return *reinterpret_cast<SCRIPT*>(&value);                                                                     \
+    }
+
+ORVANE_SAME_LAYOUT(Vector2, Vector2f)
+ORVANE_SAME_LAYOUT(Vector3, Vector3f)
+ORVANE_SAME_LAYOUT(Vector4, Vector4f)
+ORVANE_SAME_LAYOUT(Quaternion, Quaternionf)
+ORVANE_SAME_LAYOUT(Matrix4x4, Matrix4x4f)
+ORVANE_SAME_LAYOUT(Color, ColorRGBAf)
+ORVANE_SAME_LAYOUT(Color32, ColorRGBA32)
+ORVANE_SAME_LAYOUT(Bounds, AABB)
+ORVANE_SAME_LAYOUT(Plane, ::Plane)
+ORVANE_SAME_LAYOUT(Ray, ::Ray)
+ORVANE_SAME_LAYOUT(Rendering::SphericalHarmonicsL2, ::SphericalHarmonicsL2)
+ORVANE_SAME_LAYOUT(Hash128, ::Hash128)
+#undef ORVANE_SAME_LAYOUT
+
+// Field by field, so that a reordering on either side is caught too.
+static_assert(offsetof(Vector3, z) == offsetof(Vector3f, z));
+static_assert(offsetof(Vector4, w) == offsetof(Vector4f, w));
+static_assert(offsetof(Quaternion, w) == offsetof(Quaternionf, w));
+static_assert(offsetof(Color, a) == offsetof(ColorRGBAf, a));
+static_assert(offsetof(Color32, a) == offsetof(ColorRGBA32, a));
+static_assert(offsetof(Bounds, m_Extents) == offsetof(AABB, m_Extent));
+static_assert(offsetof(Plane, m_Distance) == offsetof(::Plane, distance));
+static_assert(offsetof(Ray, m_Direction) == offsetof(::Ray, m_Direction));
+static_assert(offsetof(Matrix4x4, m33) == 15 * sizeof(float));
+} // namespace OrvaneEngine

@@ -1,0 +1,89 @@
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/Color.h"
+#include "scripting-api/Debug.h"
+#include "scripting-api/LayerMask.h"
+#include "scripting-api/Mathf.h"
+#include "scripting-api/Matrix4x4.h"
+#include "scripting-api/Rect.h"
+#include "scripting-api/SphericalHarmonicsL2.h"
+#include "scripting-api/Tests/ScriptMathTesting.h"
+#include "scripting-api/Vector3.h"
+
+#include <gtest/gtest.h>
+
+#include <typeinfo>
+
+namespace ScriptingApiTesting
+{
+namespace
+{
+using ScriptMathRegistrationTest = ScriptingApiTest;
+
+TEST_F(ScriptMathRegistrationTest, InternalCallsAreFoundByName)
+{
+    const char* names[] = {
+        "OrvaneEngine.Mathf::PerlinNoise",
+        "OrvaneEngine.Mathf::FloatToHalf",
+        "OrvaneEngine.Vector3::INTERNAL_CALL_Slerp",
+        "OrvaneEngine.Vector3::INTERNAL_CALL_Internal_OrthoNormalize3",
+        "OrvaneEngine.Random::RandomRangeInt",
+        "OrvaneEngine.Random::GetRandomUnitCircle",
+        "OrvaneEngine.LayerMask::NameToLayer",
+        "OrvaneEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad",
+        "OrvaneEngine.Quaternion::INTERNAL_CALL_LookRotation",
+        "OrvaneEngine.Matrix4x4::get_isIdentity",
+        "OrvaneEngine.Matrix4x4::INTERNAL_CALL_Perspective",
+        "OrvaneEngine.ColorUtility::DoTryParseHtmlColor",
+        "OrvaneEngine.Bounds::INTERNAL_CALL_Internal_IntersectRay",
+        "OrvaneEngine.GeometryUtility::INTERNAL_CALL_Internal_ExtractPlanes",
+        "OrvaneEngine.GeometryUtility::INTERNAL_CALL_TestPlanesAABB",
+        "OrvaneEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_AddDirectionalLightInternal",
+        "OrvaneEngine.Hash128::INTERNAL_CALL_Parse",
+        "OrvaneEngine.Hash128::Internal_Hash128ToString",
+        "OrvaneEngine.Debug::INTERNAL_CALL_DrawLine",
+    };
+    for (const char* name : names)
+        EXPECT_NE(mono_orvane_lookup_internal_call(name), nullptr) << name;
+    EXPECT_EQ(mono_orvane_lookup_internal_call("OrvaneEngine.Mathf::PerlinNoise"),
+              reinterpret_cast<const void*>(&OrvaneEngine::Mathf::PerlinNoise));
+    EXPECT_EQ(mono_orvane_lookup_internal_call("OrvaneEngine.Camera::CalculateFrustumPlanes"), nullptr);
+}
+
+TEST_F(ScriptMathRegistrationTest, FullValueTypesAreTheRuntimesClasses)
+{
+    MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
+    struct Case
+    {
+        const char* name;
+        const std::type_info& type;
+    };
+    const Case cases[] = {
+        {"Vector3", typeid(OrvaneEngine::Vector3)},     {"Color", typeid(OrvaneEngine::Color)},
+        {"Matrix4x4", typeid(OrvaneEngine::Matrix4x4)}, {"Rect", typeid(OrvaneEngine::Rect)},
+        {"LayerMask", typeid(OrvaneEngine::LayerMask)},
+    };
+    for (const Case& c : cases)
+    {
+        MonoClass* klass = mono_class_from_name(image, "OrvaneEngine", c.name);
+        ASSERT_NE(klass, nullptr) << c.name;
+        EXPECT_EQ(mono_orvane_class_for_cpp_type(c.type), klass) << c.name;
+    }
+}
+
+TEST_F(ScriptMathRegistrationTest, DrawLineAndDrawRayDoNothing)
+{
+    CapturedLog log;
+    using OrvaneEngine::Debug;
+    using OrvaneEngine::Vector3;
+    Debug::DrawLine(Vector3(), Vector3(1, 2, 3));
+    Debug::DrawLine(Vector3(), Vector3(1, 2, 3), OrvaneEngine::Color::get_red());
+    Debug::DrawLine(Vector3(), Vector3(1, 2, 3), OrvaneEngine::Color::get_red(), 5.0f);
+    Debug::DrawLine(Vector3(), Vector3(1, 2, 3), OrvaneEngine::Color::get_red(), 5.0f, false);
+    Debug::DrawRay(Vector3(), Vector3(0, 1, 0));
+    Debug::DrawRay(Vector3(), Vector3(0, 1, 0), OrvaneEngine::Color::get_blue(), 1.0f, true);
+    EXPECT_EQ(log.Text(), "");
+}
+} // namespace
+} // namespace ScriptingApiTesting
