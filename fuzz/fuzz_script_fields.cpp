@@ -51,9 +51,9 @@ struct FuzzFields : OrvaneEngine::MonoBehaviour
     int64_t m_Long = 0;
     double m_Double = 0;
     ScriptRef<MonoString> m_String;
-    OrvaneEngine::Vector3 m_Position{};
-    OrvaneEngine::Color32 m_Tint{};
-    OrvaneEngine::Bounds m_Bounds{};
+    OrvaneEngine::Layout::Vector3 m_Position{};
+    OrvaneEngine::Layout::Color32 m_Tint{};
+    OrvaneEngine::Layout::Bounds m_Bounds{};
     uint8_t m_Mode = 0;
     ScriptRef<MonoObject> m_Target;
     FuzzPoint m_Point{};

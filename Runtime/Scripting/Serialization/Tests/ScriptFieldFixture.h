@@ -55,13 +55,13 @@ struct AllFields : OrvaneEngine::MonoBehaviour
     int16_t m_Short = 0;
     uint16_t m_Char = 0;
     ScriptRef<MonoString> m_String;
-    OrvaneEngine::Vector3 m_Position{};
-    OrvaneEngine::Quaternion m_Rotation{};
-    OrvaneEngine::Color m_Tint{};
-    OrvaneEngine::Color32 m_Tint32{};
-    OrvaneEngine::Rect m_Area{};
-    OrvaneEngine::Bounds m_Bounds{};
-    OrvaneEngine::LayerMask m_Mask{};
+    OrvaneEngine::Layout::Vector3 m_Position{};
+    OrvaneEngine::Layout::Quaternion m_Rotation{};
+    OrvaneEngine::Layout::Color m_Tint{};
+    OrvaneEngine::Layout::Color32 m_Tint32{};
+    OrvaneEngine::Layout::Rect m_Area{};
+    OrvaneEngine::Layout::Bounds m_Bounds{};
+    OrvaneEngine::Layout::LayerMask m_Mask{};
     ByteMode m_ByteMode{};
     ScriptRef<MonoObject> m_Target; // a script component
     Point m_Point{};
