@@ -1,5 +1,6 @@
 #include "game/Network/StructMsg/Tests/StructMsgFixture.h"
 
+#include "GameMessages.h"
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
 #include "LogicCpp/Network/WireSettings.h"
 #include "game/Base/RemoteLog/GameLoginLog.h"
@@ -40,8 +41,16 @@ void DialogRecorder::OpenItemTip(const std::shared_ptr<GameLogic::Item>& item)
     lines.push_back("item tip:" + std::to_string(item ? item->Id() : 0));
 }
 
+void EventRecorder::OnItemInfoEx(std::shared_ptr<CppMsg::CppMsgItemInfoEx> msg)
+{
+    events.push_back("77:" + std::to_string(msg->ucAction));
+}
+
 void EventRecorder::Listen()
 {
+    MessageHelper::AddListener(
+        MessageName::ItemInfoExReceived,
+        MessageHandler<std::shared_ptr<CppMsg::CppMsgItemInfoEx>>::Bind<&EventRecorder::OnItemInfoEx>(this));
     MessageHelper::AddListener(MessageName::ItemPackageReceived,
                                MessageHandler<int>::Bind<&EventRecorder::OnItemPackage>(this));
     MessageHelper::AddListener(MessageName::PlayerWindowChanged,
@@ -138,6 +147,7 @@ void StructMsgTest::StartSession()
     DrainBridge();
     Game().SetIsDoingLoginGame(true);
     Network::StructMsg::MsgConnect::SendConnectGameServerMsg(kAccount, kConnectValue);
+    link->Flush();
 }
 
 std::vector<GameServerSim::GameFrame> StructMsgTest::ServerFrames()

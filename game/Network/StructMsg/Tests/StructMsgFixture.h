@@ -13,6 +13,14 @@
 #include <string>
 #include <vector>
 
+namespace CppMsg
+{
+inline namespace Behaviours
+{
+class CppMsgItemInfoEx;
+}
+} // namespace CppMsg
+
 namespace GameLogic
 {
 class GameManager;
@@ -67,6 +75,7 @@ public:
     }
     void OnPetAttributes(bool inFirst) { events.push_back(std::string("79:") + (inFirst ? "1" : "0")); }
     void OnResumed() { events.push_back("47"); }
+    void OnItemInfoEx(std::shared_ptr<CppMsg::CppMsgItemInfoEx> msg);
 };
 
 class StructMsgTest : public LogicCpp::LogicTest
@@ -83,7 +92,8 @@ protected:
     // A held item of the type in the hero's container.
     static std::shared_ptr<GameLogic::Item> Give(uint32_t id, uint32_t type, int containerType);
 
-    // The simulated game server: connect, the managed connect request, the user information.
+    // The simulated game server: connect and the managed connect request; the server queues
+    // the user information.
     void StartSession();
     // Sends what the library queued and returns the frames the server got since the last call.
     std::vector<GameServerSim::GameFrame> ServerFrames();
