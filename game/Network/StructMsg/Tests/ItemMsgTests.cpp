@@ -59,19 +59,6 @@ std::shared_ptr<CppMsg::CppMsgPackage> Package(uint32_t action, std::vector<std:
     return msg;
 }
 
-std::string Bytes(const LogicCpp::RecordBuilder& record)
-{
-    return std::string(record.Record().begin(), record.Record().end());
-}
-
-std::vector<uint32_t> Ids(const ItemContainer& container)
-{
-    std::vector<uint32_t> ids;
-    for (const auto& item : container.Items())
-        ids.push_back(item->Id());
-    return ids;
-}
-
 using ItemMsgTest = StructMsgTest;
 } // namespace
 
@@ -150,7 +137,7 @@ TEST_F(ItemMsgTest, PositionFiftyWithOperTypeTwoOnlyRemoves)
     Give(8, kPlainType, ItemContainer::Package);
     Deliver(1008, ItemInfo(1, 8, kPlainType, 50));
     EXPECT_EQ(Hero().GetItem(8)->Amount, 5u);
-    EXPECT_EQ(Ids(*Hero().GetContainer(ItemContainer::Package)), std::vector<uint32_t>{8});
+    EXPECT_EQ(ItemIds(Hero().GetContainer(ItemContainer::Package)), std::vector<uint32_t>{8});
 }
 
 TEST_F(ItemMsgTest, UpdatesOtherPlayersAndPigeonItems)
@@ -236,7 +223,7 @@ TEST_F(ItemMsgTest, Warehouse)
     ItemContainer& storage = *Hero().GetContainer(ItemContainer::Storage);
     storage.AddItem(std::make_shared<GameLogic::Item>());
     Deliver(1102, Package(0, {{1, kPlainType}, {2, kCreatureType}}));
-    EXPECT_EQ(Ids(storage), (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(ItemIds(&storage), (std::vector<uint32_t>{1, 2}));
     EXPECT_EQ(Hero().GetOpenPackageSize(ItemContainer::Storage), 40u);
     EXPECT_EQ(storage.GetItem(2)->Data, 8);
     EXPECT_EQ(storage.GetItem(1)->AvailableTime, 0u);
@@ -245,7 +232,7 @@ TEST_F(ItemMsgTest, Warehouse)
     // More of the list, ending at a type the table lacks: what came before stays, no event.
     recorder.events.clear();
     Deliver(1102, Package(3, {{3, kPlainType}, {4, kUnknownType}, {5, kPlainType}}));
-    EXPECT_EQ(Ids(storage), (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(ItemIds(&storage), (std::vector<uint32_t>{1, 2, 3}));
     EXPECT_TRUE(recorder.events.empty());
 
     // Check in, check out (also of an id the warehouse lacks).
@@ -256,7 +243,7 @@ TEST_F(ItemMsgTest, Warehouse)
     Deliver(1102, out);
     out->idItem = 99;
     Deliver(1102, out);
-    EXPECT_EQ(Ids(storage), (std::vector<uint32_t>{2, 3, 6}));
+    EXPECT_EQ(ItemIds(&storage), (std::vector<uint32_t>{2, 3, 6}));
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"92:0", "92:0", "92:0"}));
     EXPECT_EQ(dialogs.lines, (std::vector<std::string>{"tip:T30158({0})/2", "tip:T30159({0})/2", "tip:T30159({0})/2"}));
 
@@ -264,7 +251,7 @@ TEST_F(ItemMsgTest, Warehouse)
     recorder.events.clear();
     Give(8, kPlainType, ItemContainer::Package);
     Deliver(1102, Package(14, {{8, kPlainType}, {9, kPlainType}}));
-    EXPECT_EQ(Ids(storage), (std::vector<uint32_t>{2, 3, 6, 9}));
+    EXPECT_EQ(ItemIds(&storage), (std::vector<uint32_t>{2, 3, 6, 9}));
     EXPECT_EQ(recorder.events, std::vector<std::string>{"92:1"});
 }
 
@@ -405,11 +392,11 @@ TEST_F(ItemMsgTest, RequestsReachTheServerAsTheirRecords)
     using LogicCpp::RecordBuilder;
     auto item = [](uint32_t id, uint32_t data, uint32_t action, uint32_t flag, uint32_t target)
     {
-        return Bytes(
+        return RecordBytes(
             RecordBuilder(24).Put(0, 4, id).Put(4, 4, data).Put(8, 2, action).Put(10, 2, flag).Put(12, 4, target));
     };
     auto package = [](uint32_t action, uint32_t itemId)
-    { return Bytes(RecordBuilder(204).Put(0, 4, 1980).Put(4, 1, action).Put(5, 1, 10).Put(16, 4, itemId)); };
+    { return RecordBytes(RecordBuilder(204).Put(0, 4, 1980).Put(4, 1, action).Put(5, 1, 10).Put(16, 4, itemId)); };
     const RequestCase cases[] = {
         {"use", [] { MsgItem::CreateForUseItem(5, 6, 7, 8, 9); }, 1009, item(5, 6, 7, 9, 8)},
         {"evolve", [] { MsgItem::EvoluveTavrel(5, 6); }, 1009, item(5, 6, 28, 0, 0)},

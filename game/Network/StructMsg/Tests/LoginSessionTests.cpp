@@ -13,11 +13,6 @@ namespace StructMsgTesting
 {
 namespace
 {
-std::string RecordBytes(const LogicCpp::RecordBuilder& record)
-{
-    return std::string(record.Record().begin(), record.Record().end());
-}
-
 using LoginSessionTest = StructMsgTest;
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "GameMessages.h"
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
 #include "LogicCpp/Network/WireSettings.h"
+#include "LogicCpp/Tests/RecordBuilder.h"
 #include "game/Base/RemoteLog/GameLoginLog.h"
 #include "game/Base/TimeStamp.h"
 #include "game/CppInterface/CppMsgSender.h"
@@ -19,6 +20,20 @@
 
 namespace StructMsgTesting
 {
+std::string RecordBytes(const LogicCpp::RecordBuilder& record)
+{
+    return std::string(record.Record().begin(), record.Record().end());
+}
+
+std::vector<uint32_t> ItemIds(const GameLogic::ItemContainer* container)
+{
+    std::vector<uint32_t> ids;
+    if (container != nullptr)
+        for (const auto& item : container->Items())
+            ids.push_back(item->Id());
+    return ids;
+}
+
 void DialogRecorder::ShowTip(const std::string& text, float seconds)
 {
     lines.push_back("tip:" + text + "/" + std::to_string(static_cast<int>(seconds)));

@@ -26,7 +26,13 @@ namespace GameLogic
 class GameManager;
 class HeroData;
 class Item;
+class ItemContainer;
 } // namespace GameLogic
+
+namespace LogicCpp
+{
+class RecordBuilder;
+}
 
 namespace StructMsgTesting
 {
@@ -44,6 +50,11 @@ constexpr uint32_t kEggType = 2001;
 constexpr uint32_t kAnyPlaceType = 3001;
 constexpr uint32_t kWornType = 3002;
 constexpr uint32_t kUnknownType = 999999;
+
+// The bytes of a record as the simulated server receives it.
+std::string RecordBytes(const LogicCpp::RecordBuilder& record);
+// The ids of a container's items in order; none for a missing container.
+std::vector<uint32_t> ItemIds(const GameLogic::ItemContainer* container);
 
 class DialogRecorder : public VqGUI::CommonDlg::ICommonDlgView
 {
