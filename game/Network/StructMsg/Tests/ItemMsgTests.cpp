@@ -382,13 +382,6 @@ TEST_F(ItemMsgTest, RequestsReachTheServerAsTheirRecords)
     Give(3, kDemonCreatureType, ItemContainer::PetPackage);
     Hero().m_BoothData.m_Booths[0] = GameLogic::Market::Booth{12, {}};
 
-    struct RequestCase
-    {
-        const char* name;
-        std::function<void()> send;
-        uint16_t id;
-        std::string record; // empty: nothing is sent
-    };
     using LogicCpp::RecordBuilder;
     auto item = [](uint32_t id, uint32_t data, uint32_t action, uint32_t flag, uint32_t target)
     {
@@ -397,7 +390,7 @@ TEST_F(ItemMsgTest, RequestsReachTheServerAsTheirRecords)
     };
     auto package = [](uint32_t action, uint32_t itemId)
     { return RecordBytes(RecordBuilder(204).Put(0, 4, 1980).Put(4, 1, action).Put(5, 1, 10).Put(16, 4, itemId)); };
-    const RequestCase cases[] = {
+    const std::vector<RequestCase> cases = {
         {"use", [] { MsgItem::CreateForUseItem(5, 6, 7, 8, 9); }, 1009, item(5, 6, 7, 9, 8)},
         {"evolve", [] { MsgItem::EvoluveTavrel(5, 6); }, 1009, item(5, 6, 28, 0, 0)},
         {"gift", [] { MsgItem::FeedTvrByGift(2, 1); }, 1009, item(1, 1, 103, 0, 2)},
@@ -422,19 +415,7 @@ TEST_F(ItemMsgTest, RequestsReachTheServerAsTheirRecords)
         {"check in", [] { MsgPackage::CheckInItem(1); }, 1102, package(1, 1)},
         {"check out", [] { MsgPackage::CheckoutItem(1); }, 1102, package(2, 1)},
     };
-    for (const RequestCase& c : cases)
-    {
-        c.send();
-        const auto frames = ServerFrames();
-        if (c.record.empty())
-        {
-            EXPECT_TRUE(frames.empty()) << c.name;
-            continue;
-        }
-        ASSERT_EQ(frames.size(), 1u) << c.name;
-        EXPECT_EQ(frames[0].id, c.id) << c.name;
-        EXPECT_EQ(frames[0].payload, c.record) << c.name;
-    }
+    ExpectRequests(cases);
     // The missing gift was told to the user.
     ASSERT_EQ(dialogs.lines.size(), 2u);
     EXPECT_EQ(dialogs.lines[1].rfind("tip:", 0), 0u);

@@ -17,6 +17,7 @@
 #include "game/Network/StructMsg/LoginMsgs.h"
 
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace StructMsgTesting
 {
@@ -171,6 +172,23 @@ std::vector<GameServerSim::GameFrame> StructMsgTest::ServerFrames()
     std::vector<GameServerSim::GameFrame> frames = server->Received();
     server->ClearReceived();
     return frames;
+}
+
+void StructMsgTest::ExpectRequests(const std::vector<RequestCase>& cases)
+{
+    for (const RequestCase& c : cases)
+    {
+        c.send();
+        const auto frames = ServerFrames();
+        if (c.record.empty())
+        {
+            EXPECT_TRUE(frames.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(frames.size(), 1u) << c.name;
+        EXPECT_EQ(frames[0].id, c.id) << c.name;
+        EXPECT_EQ(frames[0].payload, c.record) << c.name;
+    }
 }
 
 void StructMsgTest::Pump(int frames)

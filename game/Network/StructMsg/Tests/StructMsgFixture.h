@@ -9,6 +9,7 @@
 #include "game/VqGUI/Monster/NoticeInfo.h"
 #include "tools/gameserver-sim/GameServerSim.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,15 @@ constexpr uint32_t kUnknownType = 999999;
 std::string RecordBytes(const LogicCpp::RecordBuilder& record);
 // The ids of a container's items in order; none for a missing container.
 std::vector<uint32_t> ItemIds(const GameLogic::ItemContainer* container);
+
+// A request and the record the server must get for it (empty: nothing is sent).
+struct RequestCase
+{
+    const char* name;
+    std::function<void()> send;
+    uint16_t id;
+    std::string record;
+};
 
 class DialogRecorder : public VqGUI::CommonDlg::ICommonDlgView
 {
@@ -108,6 +118,8 @@ protected:
     void StartSession();
     // Sends what the library queued and returns the frames the server got since the last call.
     std::vector<GameServerSim::GameFrame> ServerFrames();
+    // Sends each request and checks what reached the server.
+    void ExpectRequests(const std::vector<RequestCase>& cases);
     // Hands the server's frames to the library and the bridge records to the receiver.
     void Pump(int frames = 1);
 

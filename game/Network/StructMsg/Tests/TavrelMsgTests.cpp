@@ -295,15 +295,8 @@ TEST_F(TavrelMsgTest, RequestsReachTheServerAsTheirRecords)
             size += 1 + t.size();
         return RecordBytes(RecordBuilder(size).Put(4, 4, id).Put(8, 1, action).Put(10, 2, 13).Strings(12, texts));
     };
-    struct RequestCase
-    {
-        const char* name;
-        std::function<void()> send;
-        uint16_t id;
-        std::string record; // empty: nothing is sent
-    };
     int result = -1;
-    const RequestCase cases[] = {
+    const std::vector<RequestCase> cases = {
         {"list", [] { MsgTvrPackage::SendQueryList(600, 50); }, 1117, tvr(0, 50, 600, 0)},
         {"brood", [] { MsgTvrPackage::QueryTvrBrood(70, 9); }, 1117, tvr(0, 70, 9, 0)},
         {"check in", [&] { result = MsgTvrPackage::CheckInItem(*pet, 50, 600); }, 1117, tvr(1, 50, 600, 2)},
@@ -318,19 +311,7 @@ TEST_F(TavrelMsgTest, RequestsReachTheServerAsTheirRecords)
         {"pigeon creature", [] { Network::StructMsg::MsgQueryInfo::SendMsgQueryPigeonMonsterInfo(32, "one", ""); },
          1041, query(1, 32, {"one"})},
     };
-    for (const RequestCase& c : cases)
-    {
-        c.send();
-        const auto frames = ServerFrames();
-        if (c.record.empty())
-        {
-            EXPECT_TRUE(frames.empty()) << c.name;
-            continue;
-        }
-        ASSERT_EQ(frames.size(), 1u) << c.name;
-        EXPECT_EQ(frames[0].id, c.id) << c.name;
-        EXPECT_EQ(frames[0].payload, c.record) << c.name;
-    }
+    ExpectRequests(cases);
     EXPECT_EQ(MsgTvrPackage::CheckInItem(*studying, 50, 600), MsgTvrPackage::kCheckInStudying);
     EXPECT_EQ(MsgTvrPackage::CheckInItem(*mainSoul, 50, 600), MsgTvrPackage::kCheckInSent);
     ServerFrames();
