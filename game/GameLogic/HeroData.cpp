@@ -5,6 +5,7 @@
 #include "game/CppInterface/CppMsgSender.h"
 #include "game/GameLogic/Item.h"
 #include "game/Global/Singleton.h"
+#include "game/Network/StructMsg/ItemMsgs.h"
 #include "game/Network/StructMsg/LoginMsgs.h"
 #include "game/Network/StructMsg/TavrelMsgs.h"
 
@@ -125,11 +126,16 @@ void HeroData::ClearnBudBrood()
     GetContainer(ItemContainer::TvrBrood)->Reset();
 }
 
-void HeroData::OpenTvrBrood(bool ask)
+void HeroData::OpenTvrBrood(bool)
 {
     ClearnBudBrood();
-    if (ask)
-        Network::StructMsg::MsgTvrPackage::QueryTvrBrood(kBroodPackageType, 0);
+    Network::StructMsg::MsgTvrPackage::QueryTvrBrood(kBroodPackageType, HeroIdLow());
+}
+
+void HeroData::OpenStorage()
+{
+    if (GetContainer(ItemContainer::Storage)->Items().empty())
+        Network::StructMsg::MsgPackage::QueryStoragePackage();
 }
 
 void HeroData::Reset()

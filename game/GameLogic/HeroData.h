@@ -122,7 +122,10 @@ public:
     void RemoveTvrItemFromStorage(uint32_t itemId, uint32_t storageId);
 
     void ClearnBudBrood();
-    void OpenTvrBrood(bool ask);
+    // Empties the brood and asks for it again; the flag changes nothing.
+    void OpenTvrBrood(bool flag);
+    // Asks for the warehouse unless it is already held.
+    void OpenStorage();
 
     std::unique_ptr<DummyPlayer> Dummy;
     Market::BoothData m_BoothData;

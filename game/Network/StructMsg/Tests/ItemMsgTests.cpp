@@ -414,6 +414,14 @@ TEST_F(ItemMsgTest, RequestsReachTheServerAsTheirRecords)
         {"storage", [] { MsgPackage::QueryStoragePackage(); }, 1102, package(0, 0)},
         {"check in", [] { MsgPackage::CheckInItem(1); }, 1102, package(1, 1)},
         {"check out", [] { MsgPackage::CheckoutItem(1); }, 1102, package(2, 1)},
+        {"open storage", [] { Hero().OpenStorage(); }, 1102, package(0, 0)},
+        {"open held storage",
+         []
+         {
+             Give(30, kPlainType, ItemContainer::Storage);
+             Hero().OpenStorage();
+         },
+         1102, ""},
     };
     ExpectRequests(cases);
     // The missing gift was told to the user.

@@ -276,6 +276,7 @@ TEST_F(TavrelMsgTest, RequestsReachTheServerAsTheirRecords)
     Pump();
     ServerFrames();
     const auto pet = Give(2, kCreatureType, ItemContainer::PetPackage);
+    Give(9, kCreatureType, ItemContainer::TvrBrood);
     Hero().AddTvrItemToStorage(Give(3, kCreatureType, ItemContainer::PetPackage), 600);
     auto studying = std::make_shared<GameLogic::Item>();
     studying->Create(4, kCreatureType);
@@ -304,6 +305,7 @@ TEST_F(TavrelMsgTest, RequestsReachTheServerAsTheirRecords)
         {"check out", [] { MsgTvrPackage::CheckOutItem(3, 110, 600); }, 1117, tvr(2, 110, 600, 3)},
         {"check out not stored", [] { MsgTvrPackage::CheckOutItem(2, 50, 600); }, 1117, ""},
         {"check out other type", [] { MsgTvrPackage::CheckOutItem(3, 70, 600); }, 1117, ""},
+        {"open brood", [] { Hero().OpenTvrBrood(false); }, 1117, tvr(0, 70, kUser, 0)},
         {"tvr in", [] { MsgTvrPackage::CheckInTvrItem(70, 9, 8); }, 1117, tvr(1, 70, 9, 8)},
         {"tvr out", [] { MsgTvrPackage::CheckOutTvrItem(70, 9, 8); }, 1117, tvr(2, 70, 9, 8)},
         {"pigeon item", [] { Network::StructMsg::MsgQueryInfo::SendMsgQueryPigeonItemInfo(31, "one", "two"); }, 1041,
@@ -312,6 +314,7 @@ TEST_F(TavrelMsgTest, RequestsReachTheServerAsTheirRecords)
          1041, query(1, 32, {"one"})},
     };
     ExpectRequests(cases);
+    EXPECT_TRUE(Hero().GetContainer(ItemContainer::TvrBrood)->Items().empty());
     EXPECT_EQ(MsgTvrPackage::CheckInItem(*studying, 50, 600), MsgTvrPackage::kCheckInStudying);
     EXPECT_EQ(MsgTvrPackage::CheckInItem(*mainSoul, 50, 600), MsgTvrPackage::kCheckInSent);
     ServerFrames();
