@@ -1,0 +1,150 @@
+// The hero's record as the game server reports it: identity, money, attributes, the server
+// clock, and the hero's items in their containers. Only what the message handlers fill and
+// read is here; the game session adds the rest.
+#pragma once
+
+#include "game/GameLogic/ItemContainer.h"
+#include "game/GameLogic/Market/BoothData.h"
+#include "game/GameLogic/TavrelData.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace CppMsg
+{
+inline namespace Behaviours
+{
+class CppMsgUserInfo;
+}
+} // namespace CppMsg
+
+namespace GameLogic
+{
+class Item;
+
+// The player whose equipment is being viewed.
+class DummyPlayer
+{
+public:
+    void SetEquipment(int position, const std::shared_ptr<Item>& item) { m_Equipment[position] = item; }
+    std::shared_ptr<Item> GetEquipment(int position) const;
+
+private:
+    std::map<int, std::shared_ptr<Item>> m_Equipment;
+};
+
+class HeroData
+{
+public:
+    HeroData();
+
+    std::shared_ptr<CppMsg::CppMsgUserInfo> HeroUserInfo;
+    std::string HeroName;
+    std::string HeroMate;
+
+    uint64_t HeroUserId() const { return m_HeroUserId; }
+    // Also hands the id to the native library, which stamps it on the game requests.
+    void SetHeroUserId(uint64_t id);
+    // A message's 32-bit user id names the hero only when the hero id has no high half.
+    bool IsHero(uint32_t userId) const
+    {
+        return (m_HeroUserId >> 32) == 0 && static_cast<uint32_t>(m_HeroUserId) == userId;
+    }
+    uint32_t HeroIdLow() const { return static_cast<uint32_t>(m_HeroUserId); }
+
+    uint32_t m_idSoulTvr = 0;
+    uint32_t m_Money = 0;
+    uint32_t m_EMoney = 0;
+    uint32_t m_TokenMoney = 0;
+
+    // Derived from the look number.
+    uint32_t m_Face = 0;
+    uint32_t m_Sex = 0;
+    uint32_t m_LookPrefix = 0;
+    uint32_t m_DisableFlag = 0;
+    bool m_IsDisabled = false;
+    uint32_t m_Force = 0;
+    int32_t m_BestBattleLev = 0;
+    uint32_t m_TitleId = 0;
+    uint32_t DetoryTime = 0;
+
+    void SetLife(uint32_t v) { m_Life = v; }
+    void SetMaxLife(uint32_t v) { m_MaxLife = v; }
+    void SetMana(uint32_t v) { m_Mana = v; }
+    void SetMaxMana(uint32_t v) { m_MaxMana = v; }
+    void SetSoul(uint32_t v) { m_Soul = v; }
+    void SetSoulValue(uint32_t v) { m_SoulValue = v; }
+    void SetMaxSoulValue(uint32_t v) { m_MaxSoulValue = v; }
+    void SetTvrBroodPackSize(uint32_t v) { m_TvrBroodPackSize = v; }
+    uint32_t Life() const { return m_Life; }
+    uint32_t MaxLife() const { return m_MaxLife; }
+    uint32_t Mana() const { return m_Mana; }
+    uint32_t MaxMana() const { return m_MaxMana; }
+    uint32_t Soul() const { return m_Soul; }
+    uint32_t SoulValue() const { return m_SoulValue; }
+    uint32_t MaxSoulValue() const { return m_MaxSoulValue; }
+    uint32_t TvrBroodPackSize() const { return m_TvrBroodPackSize; }
+
+    void SetOpenPackageSize(uint32_t size, int containerType) { m_OpenSizes[containerType] = size; }
+    // 0 when the size was never reported.
+    uint32_t GetOpenPackageSize(int containerType) const;
+
+    // The server clock: the zone, the last reported time (signed, widened), when it came, and
+    // the offset of the local clock from it.
+    int64_t ServerZone = 0;
+    int64_t ServerTime = 0;
+    int64_t LastCliTime = 0;
+    // Records the request time and, when ask is true, asks the server for its time.
+    void GetSystemTimeOff(bool ask);
+    // The server's time in the middle of the round trip gives the offset.
+    void SetSystemTimeOff(int32_t serverTime);
+    int64_t SystemTimeOff() const { return m_SystemTimeOff; }
+
+    // Items.
+    ItemContainer* GetContainer(int type);
+    // The item of the id in any container or on the hero; null when the hero has none.
+    std::shared_ptr<Item> GetItem(uint32_t id) const;
+    bool DelItemById(uint32_t id);
+    void SetEquipment(int position, const std::shared_ptr<Item>& item) { m_Equipment[position] = item; }
+    std::shared_ptr<Item> GetEquipment(int position) const;
+    void SetBloodSoul(const std::shared_ptr<Item>& item) { m_BloodSoul = item; }
+    std::shared_ptr<Item> GetBloodSoul() const { return m_BloodSoul; }
+    void SetBloodSoulItemID(uint32_t id) { m_BloodSoulItemId = id; }
+    uint32_t BloodSoulItemID() const { return m_BloodSoulItemId; }
+    void SetPigeonItem(const std::shared_ptr<Item>& item) { m_PigeonItem = item; }
+    std::shared_ptr<Item> GetPigeonItem() const { return m_PigeonItem; }
+
+    // Creature storages by their id.
+    ItemContainer* GetTvrItemContainer(uint32_t storageId);
+    void AddTvrItemToStorage(const std::shared_ptr<Item>& item, uint32_t storageId);
+    void RemoveTvrItemFromStorage(uint32_t itemId, uint32_t storageId);
+
+    void ClearnBudBrood();
+    // Empties the brood and asks for it again; the flag changes nothing.
+    void OpenTvrBrood(bool flag);
+    // Asks for the warehouse unless it is already held.
+    void OpenStorage();
+
+    std::unique_ptr<DummyPlayer> Dummy;
+    Market::BoothData m_BoothData;
+    TavrelData m_TavrelData;
+
+    void Reset();
+
+private:
+    uint64_t m_HeroUserId = 0;
+    uint32_t m_Life = 0, m_MaxLife = 0, m_Mana = 0, m_MaxMana = 0, m_Soul = 0;
+    uint32_t m_SoulValue = 0, m_MaxSoulValue = 0, m_TvrBroodPackSize = 0;
+    std::map<int, uint32_t> m_OpenSizes;
+    int64_t m_TimeRequestedAt = 0;
+    int64_t m_SystemTimeOff = 0;
+    std::map<int, ItemContainer> m_Containers;
+    std::map<uint32_t, ItemContainer> m_TvrStorages;
+    std::map<int, std::shared_ptr<Item>> m_Equipment;
+    std::shared_ptr<Item> m_BloodSoul;
+    uint32_t m_BloodSoulItemId = 0;
+    std::shared_ptr<Item> m_PigeonItem;
+};
+} // namespace GameLogic

@@ -1,0 +1,84 @@
+#include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
+
+#include "game/GameContent/Config/StrDefConfig.h"
+#include "game/Global/LogModule.h"
+
+namespace VqGUI::CommonDlg
+{
+namespace
+{
+ICommonDlgView*& CommonDlgView()
+{
+    static ICommonDlgView* view = nullptr;
+    return view;
+}
+} // namespace
+
+void GuiCommonDlg::SetView(ICommonDlgView* view)
+{
+    CommonDlgView() = view;
+}
+
+void GuiCommonDlg::ShowTip(const std::string& text, float seconds)
+{
+    if (CommonDlgView() != nullptr)
+        CommonDlgView()->ShowTip(text, seconds);
+    else
+        LogModule::LogDebug("tip: " + text);
+}
+
+void GuiCommonDlg::CloseWait(bool immediately)
+{
+    if (CommonDlgView() != nullptr)
+        CommonDlgView()->CloseWait(immediately);
+    else
+        LogModule::LogDebug("waiting dialog closed");
+}
+
+void GuiCommonDlg::ShowOk(const std::string& text, const std::function<void()>& onOk, const std::string& second,
+                          int number)
+{
+    if (CommonDlgView() != nullptr)
+        CommonDlgView()->ShowOk(text, onOk, second, number);
+    else
+        LogModule::LogDebug("ok dialog: " + text);
+}
+
+void GuiCommonDlg::OpenItemTip(const std::shared_ptr<GameLogic::Item>& item)
+{
+    if (CommonDlgView() != nullptr)
+        CommonDlgView()->OpenItemTip(item);
+    else
+        LogModule::LogDebug("item tip opened");
+}
+} // namespace VqGUI::CommonDlg
+
+namespace ZQ
+{
+std::string GET_STR(int id)
+{
+    return GameContent::Config::StrDefConfig::GetStrById(id);
+}
+
+void ADD_MSG(int id, const std::vector<std::string>& args)
+{
+    ADD_MSG(GET_STR(id), args);
+}
+
+void ADD_MSG(const std::string& text, const std::vector<std::string>& args)
+{
+    std::string shown = text;
+    for (size_t i = 0; i < args.size(); ++i)
+    {
+        const std::string mark = "{" + std::to_string(i) + "}";
+        for (size_t at = shown.find(mark); at != std::string::npos; at = shown.find(mark, at + args[i].size()))
+            shown.replace(at, mark.size(), args[i]);
+    }
+    VqGUI::CommonDlg::GuiCommonDlg::ShowTip(shown, 2.0f);
+}
+
+void OpenTip(const std::shared_ptr<GameLogic::Item>& item)
+{
+    VqGUI::CommonDlg::GuiCommonDlg::OpenItemTip(item);
+}
+} // namespace ZQ

@@ -1,0 +1,52 @@
+// The common dialogs as the message handlers reach them: the transient tip, the waiting dialog,
+// the ok dialog and the item tips. The windows themselves come with the GUI; until a view is
+// set, every call becomes a log line.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace GameLogic
+{
+class Item;
+}
+
+namespace VqGUI::CommonDlg
+{
+class ICommonDlgView
+{
+public:
+    virtual ~ICommonDlgView() = default;
+    virtual void ShowTip(const std::string& text, float seconds) = 0;
+    virtual void CloseWait(bool immediately) = 0;
+    virtual void ShowOk(const std::string& text, const std::function<void()>& onOk, const std::string& second,
+                        int number) = 0;
+    // The creature, equipment or item tip that suits the item.
+    virtual void OpenItemTip(const std::shared_ptr<GameLogic::Item>& item) = 0;
+};
+
+class GuiCommonDlg
+{
+public:
+    // The view stays owned by the caller; null returns to the log lines.
+    static void SetView(ICommonDlgView* view);
+    static void ShowTip(const std::string& text, float seconds);
+    static void CloseWait(bool immediately);
+    static void ShowOk(const std::string& text, const std::function<void()>& onOk, const std::string& second,
+                       int number);
+    static void OpenItemTip(const std::shared_ptr<GameLogic::Item>& item);
+};
+} // namespace VqGUI::CommonDlg
+
+// The game's dialog shortcuts.
+namespace ZQ
+{
+std::string GET_STR(int id);
+// The string-table text of the id with "{0}", "{1}", ... replaced by the arguments, as a tip
+// for 2 seconds.
+void ADD_MSG(int id, const std::vector<std::string>& args = {});
+void ADD_MSG(const std::string& text, const std::vector<std::string>& args = {});
+void OpenTip(const std::shared_ptr<GameLogic::Item>& item);
+} // namespace ZQ
