@@ -57,8 +57,9 @@ void OrvaneScene::UnloadSceneObjects()
         Transform& root = *node->GetData();
         Orvane::GameObject* gameObject = root.GetGameObjectPtr();
         DestroyObjectHighLevel(gameObject != nullptr ? static_cast<Object*>(gameObject) : &root, false);
-        // A refused destruction must not loop forever.
-        if (node->IsInList() && m_Roots.begin() == node)
+        // A refused destruction must not loop forever. The node is only dereferenced while it
+        // is still linked (a destroyed root unlinked itself).
+        if (!m_Roots.empty() && m_Roots.begin() == node)
             node->RemoveFromList();
     }
 }

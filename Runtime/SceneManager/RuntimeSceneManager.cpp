@@ -294,7 +294,7 @@ void RuntimeSceneManager::CollectDontDestroyOnLoadObjects(std::set<int>& out)
             m_DontDestroyOnLoad.pop_back();
             continue;
         }
-        out.insert(object->GetInstanceID());
+        // Adds the object itself too; an object already collected is not followed again.
         CollectPPtrs(*object, out);
         ++i;
     }

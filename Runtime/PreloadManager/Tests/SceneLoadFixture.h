@@ -1,0 +1,43 @@
+#pragma once
+// Test fixture of scene loads: the object model with the stored and recording test classes,
+// the file system and read thread, the persistent manager, build settings with two scenes,
+// and stored files built from JSON by the content builder into a fresh folder.
+#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Serialize/Tests/PersistentManagerFixture.h"
+#include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
+#include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace SceneLoadTesting
+{
+// Every log entry as "<type> <message>".
+std::vector<std::string>& LogLines();
+
+class SceneLoadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Builds the source and maps its file name to the written file; fails the test on error.
+    void WriteContent(const std::string& json);
+    // The live game object of that name, or null.
+    static Orvane::GameObject* FindGameObject(const std::string& name);
+    static std::vector<std::string> ErrorLines();
+
+    ScopedFileSystem m_FileSystem;
+    TemporaryFolder m_Folder;
+};
+
+// A scene of two roots ("Root" with a catch-all component and a child "Child"; "Other"), a
+// global manager that scene loads must skip, and shared assets whose preload list names a
+// stored asset.
+extern const char* const kLevel0Source;
+extern const char* const kSharedAssets0Source;
+// A second scene: one root "Second" with a catch-all component.
+extern const char* const kLevel1Source;
+} // namespace SceneLoadTesting
