@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
@@ -278,6 +279,28 @@ bool FillContentObject(const std::string& fileName, ContentObject& entry, std::s
     return true;
 }
 
+// Managers produced here enter the manager context themselves; the engine's own managers are
+// put back once the built objects are gone.
+class ManagerContextSnapshot
+{
+public:
+    ManagerContextSnapshot()
+    {
+        for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+            m_Managers[slot] = GetManagerPtrFromContext(slot);
+    }
+    ~ManagerContextSnapshot()
+    {
+        for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+            SetManagerPtrInContext(slot, m_Managers[slot]);
+    }
+    ManagerContextSnapshot(const ManagerContextSnapshot&) = delete;
+    ManagerContextSnapshot& operator=(const ManagerContextSnapshot&) = delete;
+
+private:
+    Object* m_Managers[ManagerContext::kManagerCount] = {};
+};
+
 void DeleteContentObjects(std::vector<ContentObject>& objects)
 {
     for (ContentObject& entry : objects)
@@ -400,6 +423,7 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
     }
 
     // Every object exists before any is filled, so references between them resolve.
+    ManagerContextSnapshot context;
     PersistentManager& manager = GetPersistentManager();
     for (ContentObject& entry : objects)
     {

@@ -1,7 +1,9 @@
 // content-builder --content DIR --out DIR
 //   Writes the default content from its JSON sources (one per stored file) under OUT/Data,
 //   with the script assembly markers under OUT/Data/Managed.
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "tools/content-builder/ContentBuilder.h"
 
@@ -26,6 +28,10 @@ int main(int argc, char** argv)
     }
     InitializeObjectModel();
     InitPathNamePersistentManager();
+    // Filling a script component looks its script up; the script manager keeps the script
+    // caches those lookups make (no script class is found without the scripting runtime).
+    SetManagerPtrInContext(ManagerContext::kScriptingManager,
+                           Object::Produce(116, 0, kMemBaseObject, kCreateObjectDefault));
     std::string error;
     const bool ok = BuildContentFolder(content, out, error);
     CleanupPersistentManager();
