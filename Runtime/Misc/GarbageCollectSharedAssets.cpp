@@ -92,6 +92,4 @@ void MarkObjectAsRoot(Object& object, GarbageCollectorThreadState& state)
     MarkInstanceIDAsRoot(object.GetInstanceID(), state);
 }
 
-void GarbageCollectSharedAssets(bool)
-{
-}
+void GarbageCollectSharedAssets(bool) {}

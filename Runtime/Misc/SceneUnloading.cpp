@@ -42,8 +42,7 @@ void UnloadGameScene()
         DestroyObjectHighLevel(Object::IDToPointer(id), false);
     GetSceneManager().UnloadAllScenesWithoutDestroyingGameObjects();
     GlobalCallbacks::Get().didDestroyWorld.Invoke();
-    const float elapsedMs =
-        static_cast<float>(GetPreloadManagerTiming().clockNanoseconds() - start) * 1e-9f * 1000.0f;
+    const float elapsedMs = static_cast<float>(GetPreloadManagerTiming().clockNanoseconds() - start) * 1e-9f * 1000.0f;
     printf_console("UnloadTime: %f ms\n", static_cast<double>(elapsedMs));
 }
 

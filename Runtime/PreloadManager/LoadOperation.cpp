@@ -98,14 +98,14 @@ void TimeSliceAwakeFromLoadQueue::FreeBlocks()
 
 bool IsTimeSlicableAssetAndHasNoDependencies(int classID)
 {
-    return LoadOperationIsDerivedFrom(classID, kClassIDAnimationClip) || LoadOperationIsDerivedFrom(classID, kClassTexture) ||
-           LoadOperationIsDerivedFrom(classID, kClassIDMesh);
+    return LoadOperationIsDerivedFrom(classID, kClassIDAnimationClip) ||
+           LoadOperationIsDerivedFrom(classID, kClassTexture) || LoadOperationIsDerivedFrom(classID, kClassIDMesh);
 }
 
 bool IsTimeslicableAsset(int classID)
 {
-    return LoadOperationIsDerivedFrom(classID, kClassIDMaterial) || LoadOperationIsDerivedFrom(classID, kClassIDSprite) ||
-           IsTimeSlicableAssetAndHasNoDependencies(classID);
+    return LoadOperationIsDerivedFrom(classID, kClassIDMaterial) ||
+           LoadOperationIsDerivedFrom(classID, kClassIDSprite) || IsTimeSlicableAssetAndHasNoDependencies(classID);
 }
 
 void AddToTimeSliceAwakeFromLoadQueueProgressCallback(Object& object, void* userData)

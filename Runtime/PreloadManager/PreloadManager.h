@@ -9,8 +9,8 @@
 // Queue references: AddToQueue takes one; it passes from the operation queue to the
 // integration queue and is dropped when the operation completes (or, for one never started,
 // at Stop).
-#include "Runtime/Misc/AsyncOperation.h"
 #include "PlatformDependent/CommonApple/PlatformSemaphore.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -94,15 +94,27 @@ public:
     bool UpdatePreloadingSingleStep(int flags, int budgetMs);
     void WaitForAllAsyncOperationsToComplete();
     bool IsLoadingOrQueued();
-    void SetThreadPriority(ThreadPriority priority) { m_Thread.SetPriority(priority); }
-    ThreadPriority GetThreadPriority() const { return m_Thread.GetPriority(); }
+    void SetThreadPriority(ThreadPriority priority)
+    {
+        m_Thread.SetPriority(priority);
+    }
+    ThreadPriority GetThreadPriority() const
+    {
+        return m_Thread.GetPriority();
+    }
     PreloadManagerOperation* PeekIntegrateQueue();
     // Integrates, with activation forced, whatever the thread finishes, lets the thread end,
     // and drops the operations it never started without completing them.
     void Stop();
 
-    bool IsLoadingThreadRunning() const { return m_Thread.IsRunning(); }
-    const Thread& GetLoadingThread() const { return m_Thread; }
+    bool IsLoadingThreadRunning() const
+    {
+        return m_Thread.IsRunning();
+    }
+    const Thread& GetLoadingThread() const
+    {
+        return m_Thread;
+    }
 
 private:
     void LaunchLoadingThreadIfNeeded(bool stopping);

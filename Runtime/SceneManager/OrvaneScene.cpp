@@ -79,7 +79,8 @@ void OrvaneScene::ExtractLevelGameManagers(AwakeFromLoadQueue& queue)
                 continue;
             if (m_LevelGameManagers[i] != 0 && Object::IDToPointer(m_LevelGameManagers[i]) != nullptr)
             {
-                ErrorString(Format("Multiple managers are loaded of type: %s", Object::ClassIDToString(classID)).c_str());
+                ErrorString(
+                    Format("Multiple managers are loaded of type: %s", Object::ClassIDToString(classID)).c_str());
                 continue;
             }
             if (dynamic_object_cast<LevelGameManager>(item.object) != nullptr)

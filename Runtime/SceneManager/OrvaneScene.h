@@ -116,9 +116,8 @@ public:
                            const OrvaneGUID& guid, int buildIndex, LoadingMode mode);
     // The queued operation, with one reference for the caller.
     PreloadManagerOperation* LoadSceneAsync(const std::string& path, const std::string& levelPath,
-                                            const std::string& sharedAssetsPath, const OrvaneGUID& guid,
-                                            int buildIndex, LoadingMode mode, bool mustCompleteNextFrame,
-                                            OrvaneScene*& outScene);
+                                            const std::string& sharedAssetsPath, const OrvaneGUID& guid, int buildIndex,
+                                            LoadingMode mode, bool mustCompleteNextFrame, OrvaneScene*& outScene);
     PreloadManagerOperation* LoadSceneAsyncInto(OrvaneScene& scene, const std::string& levelPath, LoadingMode mode,
                                                 bool mustCompleteNextFrame);
     // A loaded, empty scene with its settings managers.

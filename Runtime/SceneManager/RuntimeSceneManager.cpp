@@ -42,8 +42,8 @@ void RuntimeSceneManager::ResetForTests()
 // ---- Loading ----
 
 OrvaneScene* RuntimeSceneManager::LoadScene(const std::string& path, const std::string& levelPath,
-                                            const std::string& sharedAssetsPath, const OrvaneGUID& guid,
-                                            int buildIndex, LoadingMode mode)
+                                            const std::string& sharedAssetsPath, const OrvaneGUID& guid, int buildIndex,
+                                            LoadingMode mode)
 {
     OrvaneScene* scene = nullptr;
     PreloadManagerOperation* operation =
@@ -65,7 +65,7 @@ PreloadManagerOperation* RuntimeSceneManager::LoadSceneAsync(const std::string& 
 }
 
 PreloadManagerOperation* RuntimeSceneManager::LoadSceneAsyncInto(OrvaneScene& scene, const std::string& levelPath,
-                                                                  LoadingMode mode, bool mustCompleteNextFrame)
+                                                                 LoadingMode mode, bool mustCompleteNextFrame)
 {
     LoadSceneOperation* operation = new LoadSceneOperation(scene, levelPath, mode, mustCompleteNextFrame);
     scene.SetLoadingState(OrvaneScene::kLoading);
@@ -105,7 +105,8 @@ bool RuntimeSceneManager::UnloadScene(OrvaneScene& scene)
     {
         WarningString(Format("Unloading the last scene %s(build index: %d), is not supported. Please use "
                              "SceneManager.LoadScene()/EditorSceneManager.OpenScene() to switch to another scene.",
-                             scene.GetPath().c_str(), scene.GetBuildIndex()).c_str());
+                             scene.GetPath().c_str(), scene.GetBuildIndex())
+                          .c_str());
         return false;
     }
     if (m_ActiveScene == &scene)
@@ -356,7 +357,8 @@ bool GetSceneBuildInfo(const std::string& name, int buildIndex, SceneBuildInfo& 
         ErrorString(Format("Scene '%s' (%d) couldn't be loaded because it has not been added to the build settings or "
                            "the AssetBundle has not been loaded.\nTo add a scene to the build settings use the menu "
                            "File->Build Settings...",
-                           name.c_str(), buildIndex).c_str());
+                           name.c_str(), buildIndex)
+                        .c_str());
         return false;
     }
     info.sharedAssetsPath = Format("sharedassets%d.assets", info.buildIndex);

@@ -371,8 +371,9 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
         ContentObject entry;
         entry.localID = source["id"].GetInt64();
         const rapidjson::Value& classValue = source["class"];
-        entry.classID = classValue.IsInt() ? classValue.GetInt()
-                                           : (classValue.IsString() ? Object::StringToClassID(classValue.GetString()) : -1);
+        entry.classID = classValue.IsInt()
+                            ? classValue.GetInt()
+                            : (classValue.IsString() ? Object::StringToClassID(classValue.GetString()) : -1);
         if (entry.classID < 0 || Object::ClassIDToRTTI(entry.classID) == nullptr || entry.localID == 0 ||
             byLocalID.count(entry.localID) != 0)
         {

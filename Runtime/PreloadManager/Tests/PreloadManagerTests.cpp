@@ -33,10 +33,7 @@ std::vector<std::string> PreloadTestJournal()
 class RecordingOperation : public PreloadManagerOperation
 {
 public:
-    explicit RecordingOperation(std::string name, int priority = 0) : m_Name(std::move(name))
-    {
-        SetPriority(priority);
-    }
+    explicit RecordingOperation(std::string name, int priority = 0) : m_Name(std::move(name)) { SetPriority(priority); }
     ~RecordingOperation() override { RecordPreloadTest("destroy " + m_Name); }
 
     void Perform() override
@@ -264,7 +261,8 @@ TEST_F(PreloadManagerThreaded, AFrameIntegratesWithinTheBudgetOfThePriority)
     manager.UpdatePreloading();
     ops[0]->holdPerform = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (ops.back()->GetStatus() != PreloadManagerOperation::kPerformed && std::chrono::steady_clock::now() < deadline)
+    while (ops.back()->GetStatus() != PreloadManagerOperation::kPerformed &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(ops.back()->GetStatus(), PreloadManagerOperation::kPerformed);
 

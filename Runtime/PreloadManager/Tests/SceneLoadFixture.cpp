@@ -1,5 +1,6 @@
 #include "Runtime/PreloadManager/Tests/SceneLoadFixture.h"
 
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerLoopCoreSteps.h"
@@ -12,6 +13,9 @@
 
 namespace SceneLoadTesting
 {
+ORVANE_IMPLEMENT_OBJECT(StoredTexture, false)
+ORVANE_IMPLEMENT_OBJECT_SERIALIZE(StoredTexture)
+
 namespace
 {
 void RecordSceneLoadLog(const std::string& message, const std::string&, LogType type, bool)
@@ -23,6 +27,7 @@ void RegisterSceneLoadTestClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
     PersistentManagerTesting::RegisterStoredClasses();
+    RegisterInitializeClassCallback(StoredTexture::kClassID, &StoredTexture::RegisterClass, nullptr, nullptr, nullptr);
 }
 } // namespace
 
@@ -62,8 +67,8 @@ void SceneLoadTest::SetUp()
     InitPathNamePersistentManager();
     GetSceneManager().ResetForTests();
     GlobalCallbacks::Get().logMessage.Register(&RecordSceneLoadLog);
-    auto* settings = static_cast<BuildSettings*>(
-        Object::Produce(BuildSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* settings =
+        static_cast<BuildSettings*>(Object::Produce(BuildSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     settings->SetScenes({"Assets/Main.ext", "Assets/Second.ext"});
     SetManagerPtrInContext(ManagerContext::kBuildSettings, settings);
 }

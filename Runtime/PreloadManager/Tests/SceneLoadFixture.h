@@ -3,6 +3,7 @@
 // the file system and read thread, the persistent manager, build settings with two scenes,
 // and stored files built from JSON by the content builder into a fresh folder.
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Serialize/Tests/PersistentManagerFixture.h"
 #include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
@@ -14,6 +15,21 @@
 
 namespace SceneLoadTesting
 {
+// Class 318: a texture kind, so loads integrate it as soon as it is read.
+class StoredTexture : public Texture
+{
+    ORVANE_DECLARE_OBJECT(StoredTexture, Texture, 318, "StoredTexture")
+    ORVANE_DECLARE_OBJECT_SERIALIZE()
+public:
+    StoredTexture(MemLabelIdentifier label, ObjectCreationMode mode) : Texture(label, mode) {}
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(value, "value");
+    }
+    int32_t value = 0;
+};
+
 // Every log entry as "<type> <message>".
 std::vector<std::string>& LogLines();
 

@@ -88,8 +88,8 @@ protected:
 TEST_F(FirstSceneScriptTest, TheFirstSceneLoadsAtOnceAndItsBehaviourComesAlive)
 {
     GetSceneManager().PrepareNewBootstrapScene();
-    OrvaneScene* scene = GetSceneManager().LoadScene("Assets/Main.ext", "level0", "sharedassets0.assets",
-                                                     OrvaneGUID(), 0, RuntimeSceneManager::kFirstScene);
+    OrvaneScene* scene = GetSceneManager().LoadScene("Assets/Main.ext", "level0", "sharedassets0.assets", OrvaneGUID(),
+                                                     0, RuntimeSceneManager::kFirstScene);
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(scene->IsLoaded());
     EXPECT_EQ(Events(), (std::vector<std::string>{"Probe:Awake", "Probe:OnEnable"}));

@@ -86,8 +86,8 @@ TEST_F(SceneLoadTest, TheFirstSceneLoadsAtOnceWithItsObjectsInOneRangeAndNoGloba
 
 TEST_F(SceneLoadTest, AMissingLevelFileLogsItsPathAndLoadsAnEmptyScene)
 {
-    OrvaneScene* scene = GetSceneManager().LoadScene("Assets/Gone.ext", "level7", "", OrvaneGUID(), 7,
-                                                     RuntimeSceneManager::kAdditive);
+    OrvaneScene* scene =
+        GetSceneManager().LoadScene("Assets/Gone.ext", "level7", "", OrvaneGUID(), 7, RuntimeSceneManager::kAdditive);
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(scene->IsLoaded());
     EXPECT_EQ(scene->GetRootCount(), 0u);
@@ -116,8 +116,8 @@ TEST_F(SceneLoadTest, SingleModeKeepsKeptObjectsWithTheirReferencesAndSendsTheMe
     s_Seen = &activeDuringAwake;
     auto seeActive = [](int, AwakeFromLoadQueue&, int) { *s_Seen = GetSceneManager().GetActiveScene(); };
     GlobalCallbacks::Get().beforeSceneAwakeFromLoad.Register(seeActive);
-    OrvaneScene* second = GetSceneManager().LoadScene("Assets/Second.ext", "level1", "", OrvaneGUID(), 1,
-                                                      RuntimeSceneManager::kSingle);
+    OrvaneScene* second =
+        GetSceneManager().LoadScene("Assets/Second.ext", "level1", "", OrvaneGUID(), 1, RuntimeSceneManager::kSingle);
     GlobalCallbacks::Get().beforeSceneAwakeFromLoad.Unregister(seeActive);
 
     ASSERT_NE(second, nullptr);
@@ -141,8 +141,8 @@ TEST_F(SceneLoadTest, AdditiveLoadsSendNoMessageAndKeepTheOtherScenes)
     WriteContent(kLevel0Source);
     WriteContent(kLevel1Source);
     OrvaneScene* first = LoadFirstScene();
-    OrvaneScene* second = GetSceneManager().LoadScene("Assets/Second.ext", "level1", "", OrvaneGUID(), 1,
-                                                      RuntimeSceneManager::kAdditive);
+    OrvaneScene* second =
+        GetSceneManager().LoadScene("Assets/Second.ext", "level1", "", OrvaneGUID(), 1, RuntimeSceneManager::kAdditive);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(GetSceneManager().GetSceneCount(), 2u);
     EXPECT_EQ(GetSceneManager().GetActiveScene(), first);

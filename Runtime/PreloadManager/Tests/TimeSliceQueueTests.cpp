@@ -1,6 +1,5 @@
 // The time-slice queue and load operations over the persistent manager: a busy integration
 // lock ends the slice, and a load of many textures is integrated over many frames of 1 ms.
-#include "Runtime/Graphics/Texture.h"
 #include "Runtime/PreloadManager/LoadOperation.h"
 #include "Runtime/PreloadManager/PreloadManagerTiming.h"
 #include "Runtime/PreloadManager/Tests/SceneLoadFixture.h"
@@ -15,32 +14,6 @@ namespace SceneLoadTesting
 {
 namespace
 {
-// Class 318: a texture kind, so it is integrated as soon as it is read.
-class StoredTexture : public Texture
-{
-    ORVANE_DECLARE_OBJECT(StoredTexture, Texture, 318, "StoredTexture")
-    ORVANE_DECLARE_OBJECT_SERIALIZE()
-public:
-    StoredTexture(MemLabelIdentifier label, ObjectCreationMode mode) : Texture(label, mode) {}
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(value, "value");
-    }
-    int32_t value = 0;
-};
-} // namespace
-} // namespace SceneLoadTesting
-
-#include "Runtime/BaseClasses/ObjectTransferImpl.h"
-
-namespace SceneLoadTesting
-{
-namespace
-{
-ORVANE_IMPLEMENT_OBJECT(StoredTexture, false)
-ORVANE_IMPLEMENT_OBJECT_SERIALIZE(StoredTexture)
-
 std::atomic<uint64_t> gTimeSliceFakeNanoseconds{0};
 // Every reading moves the clock by a quarter of a millisecond.
 uint64_t TimeSliceFakeClock()
@@ -58,8 +31,6 @@ protected:
     void SetUp() override
     {
         SceneLoadTest::SetUp();
-        if (Object::ClassIDToRTTI(StoredTexture::kClassID) == nullptr)
-            StoredTexture::RegisterClass();
     }
     void TearDown() override
     {

@@ -103,9 +103,10 @@ TEST_F(SceneManagerTest, BuildInformationByNameAndByIndex)
     }
     // Out-of-range indices are refused silently; unknown names with the error.
     ASSERT_EQ(gSceneTestLog.size(), 2u);
-    EXPECT_EQ(gSceneTestLog[0], "0 Scene 'Assets/Scenes/Main' (-1) couldn't be loaded because it has not been added to "
-                                "the build settings or the AssetBundle has not been loaded.\nTo add a scene to the build "
-                                "settings use the menu File->Build Settings...");
+    EXPECT_EQ(gSceneTestLog[0],
+              "0 Scene 'Assets/Scenes/Main' (-1) couldn't be loaded because it has not been added to "
+              "the build settings or the AssetBundle has not been loaded.\nTo add a scene to the build "
+              "settings use the menu File->Build Settings...");
     BuildSettings& settings = GetBuildSettings();
     EXPECT_EQ(settings.GetScenePathName(3), "level3");
     EXPECT_EQ(settings.GetScenePathName(4), "");
@@ -120,7 +121,10 @@ TEST_F(SceneManagerTest, FindSceneByNameComparesTheLastComponentOrTheWholeNameIg
     {
         const char* name;
         OrvaneScene* expected;
-    } cases[] = {{"Level2", &first}, {"A/Level2", &second}, {"SCENES/LEVEL2", &first}, {"B/Level2", nullptr},
+    } cases[] = {{"Level2", &first},
+                 {"A/Level2", &second},
+                 {"SCENES/LEVEL2", &first},
+                 {"B/Level2", nullptr},
                  {"level", nullptr}};
     for (const auto& c : cases)
         EXPECT_EQ(GetSceneManager().FindSceneByName(c.name), c.expected) << c.name;
