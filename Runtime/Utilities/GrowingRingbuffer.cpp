@@ -119,11 +119,14 @@ const void* GrowingRingbuffer::GetReadPointer(size_t& contiguous)
             contiguous = std::min(static_cast<size_t>(readable), head->size - offset);
             return head->buffer + offset;
         }
-        // A drained block with a successor is never written again: the producer moved on
-        // when it filled up.
+        // A block with a successor is never written again: the producer moved on when it filled
+        // up. It may have filled it after the positions above were read, so they are read again
+        // once the successor is seen.
         Block* next = head->next.load();
         if (next == nullptr)
             return nullptr;
+        if (head->writePosition.load() != read)
+            continue;
         m_Head.store(next);
         FreeBlock(head);
         head = next;
