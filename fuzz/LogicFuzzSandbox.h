@@ -5,6 +5,7 @@
 #include "LogicCpp/AppLogic/AppManager/AppManager.h"
 #include "LogicCpp/Base/LogModule.h"
 #include "LogicCpp/Base/Singleton.h"
+#include "LogicCpp/GameLogic/GameManager/GameManager.h"
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
 #include "MsgCommon.pb.h"
 #include "Platform/Keychain/Keychain.h"
@@ -73,4 +74,17 @@ inline void LogicFuzzSend(short id, const unsigned char* data, size_t size)
     SendReqToCpp(id, const_cast<unsigned char*>(data), static_cast<short>(size));
     std::string drained(static_cast<size_t>(GetReqBufSize()), '\0');
     GetReqFromCpp(reinterpret_cast<unsigned char*>(drained.data()));
+}
+
+// The started library's game connection, created once, with the game-record handlers on it.
+inline int LogicFuzzGameConnection()
+{
+    static int index = -1;
+    if (index < 0)
+    {
+        LogicFuzzStart();
+        index = CreateNetWork(true, false, false);
+        LogicCpp::Singleton<LogicCpp::GameManager>::Instance()->SetNetworkIndex(std::to_string(index));
+    }
+    return index;
 }

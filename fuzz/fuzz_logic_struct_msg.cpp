@@ -5,7 +5,6 @@
 //
 // Counted-string input: list offset (1 byte), list capacity (u16), the payload.
 #include "LogicCpp/Base/Singleton.h"
-#include "LogicCpp/GameLogic/GameManager/GameManager.h"
 #include "LogicCpp/Network/CNetStringPacker.h"
 #include "LogicCpp/Network/StructMsgBase.h"
 #include "fuzz/LogicFuzzSandbox.h"
@@ -24,21 +23,10 @@ public:
     unsigned char* Buf() { return m_Buf; }
 };
 
-const short kStructMsgIds[] = {1012, 1123, 1015, 1004, 1128, 1041, 1006, 1014, 1053,
-                               1009, 1008, 1108, 1040, 1102, 1117, 1052, 1066};
+const short kStructMsgIds[] = {1012, 1123, 1015, 1004, 1128, 1041, 1006, 1014, 1053, 1009, 1008,
+                               1108, 1040, 1102, 1117, 1052, 1066, 1010, 1017, 1019, 1032, 1106,
+                               1107, 1112, 2036, 2037, 2038, 2045, 2051, 2053, 2056, 2059};
 constexpr unsigned kStructMsgIdCount = sizeof(kStructMsgIds) / sizeof(kStructMsgIds[0]);
-
-int StructFuzzGameConnection()
-{
-    static int index = -1;
-    if (index < 0)
-    {
-        LogicFuzzStart();
-        index = CreateNetWork(true, false, false);
-        LogicCpp::Singleton<LogicCpp::GameManager>::Instance()->SetNetworkIndex(std::to_string(index));
-    }
-    return index;
-}
 
 // Every queued bridge record is [i16 length][i16 id][payload] and lies wholly in the queue.
 void DrainStructFuzzBridge()
@@ -59,7 +47,7 @@ void DrainStructFuzzBridge()
 
 void FuzzStructMsg(short id, bool fromBehaviours, const uint8_t* data, size_t size)
 {
-    const int game = StructFuzzGameConnection();
+    const int game = LogicFuzzGameConnection();
     std::vector<unsigned char> payload(data, data + size);
     if (fromBehaviours)
     {

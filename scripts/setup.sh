@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # toolchain
-    g++ cmake ninja-build ccache pkg-config python3 git
+    g++ cmake ninja-build ccache pkg-config python3 git bison
     # tests, benchmarks, fuzzing
     libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev lld
     # engine dependencies

@@ -18,66 +18,28 @@ short Narrow16(unsigned int value)
     return static_cast<short>(static_cast<unsigned short>(value));
 }
 
+// The first position an insert or delete touches, or a copy reads.
+short OperStart(const IStOperInfo& oper)
+{
+    switch (oper.type)
+    {
+    case kStOperInsert:
+        return static_cast<const StInsertInfo&>(oper).beginIndex;
+    case kStOperDelete:
+        return static_cast<const StDelInfo&>(oper).beginIndex;
+    case kStOperCopy:
+        return static_cast<const StCopyInfo&>(oper).fromIndex;
+    default:
+        return 0;
+    }
+}
+
 const std::string* Find(const std::map<std::string, std::string>& keys, const std::string& key)
 {
     auto found = keys.find(key);
     return found != keys.end() ? &found->second : nullptr;
 }
-
-unsigned int Number(const std::map<std::string, std::string>& keys, const std::string& key)
-{
-    const std::string* value = Find(keys, key);
-    return value != nullptr ? BufAdjustMgr::SaftyAtoi(*value) : 0u;
-}
-
-// An insert, delete or copy from the keys, with or without the "sub" prefix.
-StSimpleOper ParseSimpleOper(int type, const std::map<std::string, std::string>& keys, const std::string& prefix)
-{
-    StSimpleOper oper;
-    oper.type = type;
-    oper.len = Narrow16(Number(keys, prefix + "len"));
-    if (type == 2)
-    {
-        oper.beginIndex = Narrow16(Number(keys, prefix + "frombeginindex"));
-        oper.toIndex = Narrow16(Number(keys, prefix + "tobeginindex"));
-        return oper;
-    }
-    oper.beginIndex = Narrow16(Number(keys, prefix + "beginindex"));
-    if (type == 0)
-        oper.value = static_cast<int>(Number(keys, prefix + "value"));
-    return oper;
-}
 } // namespace
-
-unsigned int BufAdjustMgr::SaftyAtoi(const std::string& text)
-{
-    unsigned int value = 0;
-    if (text.size() >= 3 && text[0] == '0' && text[1] == 'x')
-    {
-        for (size_t i = 2; i < text.size(); ++i)
-        {
-            const char c = text[i];
-            unsigned int digit;
-            if (c >= '0' && c <= '9')
-                digit = static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f')
-                digit = static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F')
-                digit = static_cast<unsigned>(c - 'A' + 10);
-            else
-                return 0;
-            value = value * 16u + digit;
-        }
-        return value;
-    }
-    for (char c : text)
-    {
-        if (c < '0' || c > '9')
-            return 0;
-        value = value * 10u + static_cast<unsigned>(c - '0');
-    }
-    return value;
-}
 
 void BufAdjustMgr::ParseInfo(const std::string& text)
 {
@@ -169,34 +131,30 @@ void BufAdjustMgr::GenInfo(short id, const KeyMap& keys)
 {
     const std::string* direct = Find(keys, "direct");
     RuleMap& rules = direct != nullptr && *direct == "1" ? m_SendRules : m_RecvRules;
-    if (Find(keys, "type") == nullptr)
+    const std::string* type = Find(keys, "type");
+    if (type == nullptr)
         return;
-    std::vector<IStOperInfo>& list = rules[id];
-    const int type = Narrow16(Number(keys, "type"));
-    IStOperInfo info;
-    info.type = type;
-    if (type >= 0 && type <= 2)
+    StOperList& list = rules[id];
+    switch (Narrow16(SaftyAtoi(*type)))
     {
-        info.oper = ParseSimpleOper(type, keys, "");
-        list.push_back(info);
-        return;
+    case kStOperInsert:
+        list.push_back(ParseInsertOper(keys, ""));
+        break;
+    case kStOperDelete:
+        list.push_back(ParseDelOper(keys, ""));
+        break;
+    case kStOperCopy:
+        list.push_back(ParseCopyOper(keys, ""));
+        break;
+    case kStOperLoop:
+        list.push_back(ParseForOper(keys));
+        break;
+    default:
+        break; // the id's entry exists all the same
     }
-    if (type != 3)
-        return;
-    info.beginIndex = Narrow16(Number(keys, "beginindex"));
-    info.step = Narrow16(Number(keys, "step"));
-    info.count.beginIndex = Narrow16(Number(keys, "loopcountbeginindex"));
-    info.count.len = Narrow16(Number(keys, "loopcountlen"));
-    if (Find(keys, "subtype") != nullptr)
-    {
-        const int subType = Narrow16(Number(keys, "subtype"));
-        if (subType >= 0 && subType <= 2)
-            info.inner = ParseSimpleOper(subType, keys, "sub");
-    }
-    list.push_back(info);
 }
 
-const std::vector<IStOperInfo>* BufAdjustMgr::GetRuleList(short id, NetMsgDirect direction) const
+const StOperList* BufAdjustMgr::GetRuleList(short id, NetMsgDirect direction) const
 {
     const RuleMap& rules = direction == Send ? m_SendRules : m_RecvRules;
     auto found = rules.find(id);
@@ -207,7 +165,7 @@ void BufAdjustMgr::AdjustBuf(short id, NetMsgDirect direction, unsigned char* bu
 {
     if (direction != Receive && direction != Send)
         return;
-    const std::vector<IStOperInfo>* list = GetRuleList(id, direction);
+    const StOperList* list = GetRuleList(id, direction);
     if (list == nullptr)
         return;
     if (buffer == nullptr || capacity < 0 || length < 0 || length > capacity)
@@ -222,12 +180,12 @@ void BufAdjustMgr::AdjustBuf(short id, NetMsgDirect direction, unsigned char* bu
     m_Id = id;
     m_Budget = static_cast<long long>(kWorkPerCapacityByte) * capacity;
     m_BudgetSpent = false;
-    for (const IStOperInfo& info : *list)
+    for (const std::unique_ptr<IStOperInfo>& info : *list)
     {
-        if (info.type == 3)
-            OperFor(info);
+        if (info->type == kStOperLoop)
+            OperFor(static_cast<const STForInfo&>(*info));
         else
-            Apply(info.oper, 0);
+            Apply(*info, 0);
     }
     length = static_cast<short>(m_Length);
     m_Buf = nullptr;
@@ -252,7 +210,7 @@ bool BufAdjustMgr::Spend(long long bytes)
     return false;
 }
 
-bool BufAdjustMgr::OperInsert(const StSimpleOper& oper, long long shift)
+bool BufAdjustMgr::OperInsert(const StInsertInfo& oper, long long shift)
 {
     const long long b = oper.beginIndex + shift, l = oper.len;
     if (b < 0 || b > kMaxPosition || l < 0 || b + l > m_Capacity || m_Length + l > m_Capacity)
@@ -273,7 +231,7 @@ bool BufAdjustMgr::OperInsert(const StSimpleOper& oper, long long shift)
     return true;
 }
 
-bool BufAdjustMgr::OperDel(const StSimpleOper& oper, long long shift)
+bool BufAdjustMgr::OperDel(const StDelInfo& oper, long long shift)
 {
     const long long b = oper.beginIndex + shift, l = oper.len;
     if (b < 0 || b > kMaxPosition || l < 0 || b + l > m_Length || !Spend(m_Length - b - l))
@@ -283,9 +241,9 @@ bool BufAdjustMgr::OperDel(const StSimpleOper& oper, long long shift)
     return true;
 }
 
-bool BufAdjustMgr::OperCopy(const StSimpleOper& oper, long long shift)
+bool BufAdjustMgr::OperCopy(const StCopyInfo& oper, long long shift)
 {
-    const long long f = oper.beginIndex + shift, t = oper.toIndex + shift, l = oper.len;
+    const long long f = oper.fromIndex + shift, t = oper.toIndex + shift, l = oper.len;
     if (f < 0 || t < 0 || f > kMaxPosition || t > kMaxPosition || l < 0 || f + l > m_Length || f + l > m_Capacity ||
         t + l >= m_Capacity || !Spend(l))
         return false;
@@ -293,16 +251,16 @@ bool BufAdjustMgr::OperCopy(const StSimpleOper& oper, long long shift)
     return true;
 }
 
-bool BufAdjustMgr::Apply(const StSimpleOper& oper, long long shift)
+bool BufAdjustMgr::Apply(const IStOperInfo& oper, long long shift)
 {
     switch (oper.type)
     {
-    case 0:
-        return OperInsert(oper, shift);
-    case 1:
-        return OperDel(oper, shift);
-    case 2:
-        return OperCopy(oper, shift);
+    case kStOperInsert:
+        return OperInsert(static_cast<const StInsertInfo&>(oper), shift);
+    case kStOperDelete:
+        return OperDel(static_cast<const StDelInfo&>(oper), shift);
+    case kStOperCopy:
+        return OperCopy(static_cast<const StCopyInfo&>(oper), shift);
     default:
         return false;
     }
@@ -320,9 +278,9 @@ int BufAdjustMgr::GetValue(const StGetValueInfo& info) const
     return static_cast<int>(value);
 }
 
-void BufAdjustMgr::OperFor(const IStOperInfo& loop)
+void BufAdjustMgr::OperFor(const STForInfo& loop)
 {
-    if (loop.inner.type < 0)
+    if (loop.inner == nullptr)
         return;
     const int count = GetValue(loop.count);
     if (count < 1)
@@ -333,11 +291,11 @@ void BufAdjustMgr::OperFor(const IStOperInfo& loop)
     for (int i = 0; i < rounds; ++i)
     {
         const long long shift = loop.beginIndex + static_cast<long long>(i) * loop.step;
-        const long long start = shift + loop.inner.beginIndex;
+        const long long start = shift + OperStart(*loop.inner);
         // Once the entries run past the largest position they never come back.
         if ((loop.step > 0 && start > kMaxPosition) || (loop.step < 0 && start < 0) || m_BudgetSpent)
             break;
-        Apply(loop.inner, shift);
+        Apply(*loop.inner, shift);
     }
 }
 

@@ -4,40 +4,17 @@
 // "[id]" of "key=value" lines, each section one insert, delete, copy or loop over counted
 // entries, for receiving (before the handlers parse) or sending (before framing). Every
 // operation applies whole or not at all, and none reads or writes outside the caller's buffer.
+#include "LogicCpp/Network/StOperInfo.h"
+
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace LogicCpp
 {
 
-// kind 0 insert (begin, len, value), 1 delete (begin, len), 2 copy (from, to, len)
-struct StSimpleOper
-{
-    int type = -1;
-    short beginIndex = 0; // insert, delete; copy: from index
-    short toIndex = 0;    // copy only
-    short len = 0;
-    int value = 0; // insert only, little-endian
-};
-
-struct StGetValueInfo
-{
-    short beginIndex = 0;
-    short len = 0;
-};
-
-// One rule: a simple operation, or a loop (kind 3) applying its inner operation once per
-// entry, the entry count read from the payload.
-struct IStOperInfo
-{
-    int type = -1;
-    StSimpleOper oper;    // kinds 0 to 2
-    short beginIndex = 0; // loop
-    short step = 0;       // loop
-    StGetValueInfo count; // loop
-    StSimpleOper inner;   // loop; type -1 when it has none
-};
+using StOperList = std::vector<std::unique_ptr<IStOperInfo>>;
 
 class BufAdjustMgr
 {
@@ -55,10 +32,10 @@ public:
     void AdjustBuf(short id, NetMsgDirect direction, unsigned char* buffer, short capacity, short& length);
 
     const std::string& GetRules() const { return m_Text; }
-    const std::vector<IStOperInfo>* GetRuleList(short id, NetMsgDirect direction) const;
+    const StOperList* GetRuleList(short id, NetMsgDirect direction) const;
 
     // Strict number reading: "0x" + hex digits or decimal digits only; anything else is 0.
-    static unsigned int SaftyAtoi(const std::string& text);
+    static unsigned int SaftyAtoi(const std::string& text) { return LogicCpp::SaftyAtoi(text); }
 
     // Bytes the rules of one message may move or write, per byte of the buffer's capacity. A
     // loop moves the record's tail once per entry, so the work grows with the square of a
@@ -67,21 +44,22 @@ public:
     static constexpr int kWorkPerCapacityByte = 256;
 
 private:
-    using RuleMap = std::map<short, std::vector<IStOperInfo>>;
+    using RuleMap = std::map<short, StOperList>;
     using KeyMap = std::map<std::string, std::string>;
 
     void GenInfo(short id, const KeyMap& keys);
 
     // Working state of one AdjustBuf call.
-    bool OperInsert(const StSimpleOper& oper, long long shift);
-    bool OperDel(const StSimpleOper& oper, long long shift);
-    bool OperCopy(const StSimpleOper& oper, long long shift);
-    bool Apply(const StSimpleOper& oper, long long shift);
+    bool OperInsert(const StInsertInfo& oper, long long shift);
+    bool OperDel(const StDelInfo& oper, long long shift);
+    bool OperCopy(const StCopyInfo& oper, long long shift);
+    // An insert, delete or copy; false for any other record.
+    bool Apply(const IStOperInfo& oper, long long shift);
     // Takes an operation's bytes from the message's budget; false (logged once per message)
     // when they are more than what is left.
     bool Spend(long long bytes);
     int GetValue(const StGetValueInfo& info) const;
-    void OperFor(const IStOperInfo& loop);
+    void OperFor(const STForInfo& loop);
 
     RuleMap m_RecvRules;
     RuleMap m_SendRules;

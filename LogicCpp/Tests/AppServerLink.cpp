@@ -2,7 +2,7 @@
 
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
 #include "LogicCpp/Tests/LogicTestFixture.h"
-#include "tools/appserver-sim/AppServerSim.h"
+#include "tools/appserver-sim/SimPeer.h"
 
 #include <algorithm>
 #include <vector>
@@ -10,7 +10,7 @@
 namespace LogicCpp
 {
 
-AppServerLink::AppServerLink(AppServerSim::AppServer& server) : m_Server(server)
+AppServerLink::AppServerLink(AppServerSim::SimPeer& server, bool streamed) : m_Server(server), m_Streamed(streamed)
 {
     m_Network = CreateNetWork(true, true, true);
     m_SendSlot = GetEncryptorIndex();
@@ -24,7 +24,8 @@ void AppServerLink::Connect()
     CreateEncryptor(m_SendSlot, 0, 0);
     CreateEncryptor(m_RecvSlot, 0, 0);
     m_Pending.clear();
-    m_Up = true;
+    m_HaveHeader = false;
+    m_Up = m_Server.IsConnected();
     m_Connecting = true;
     OnConnectToAppServer();
     Pump();
@@ -45,6 +46,7 @@ void AppServerLink::Drop()
     m_Server.Disconnect();
     m_Up = false;
     m_Pending.clear();
+    m_HaveHeader = false;
 }
 
 void AppServerLink::Pump()
@@ -89,10 +91,16 @@ bool AppServerLink::ServerToClient()
     bool handled = false;
     // Decipher a header, then its payload, then hand the frame over: a frame may re-key the
     // receive slot, and the bytes after it are already under the new key.
-    while (m_Pending.size() >= 4)
+    while (m_HaveHeader || m_Pending.size() >= 4)
     {
-        std::string header = m_Pending.substr(0, 4);
-        Decrypt(m_RecvSlot, reinterpret_cast<unsigned char*>(header.data()), 4);
+        if (!m_HaveHeader)
+        {
+            m_Header = m_Pending.substr(0, 4);
+            m_Pending.erase(0, 4);
+            Decrypt(m_RecvSlot, reinterpret_cast<unsigned char*>(m_Header.data()), 4);
+            m_HaveHeader = true;
+        }
+        const std::string& header = m_Header;
         const int length = static_cast<unsigned char>(header[0]) | (static_cast<unsigned char>(header[1]) << 8);
         const short id =
             static_cast<short>(static_cast<unsigned char>(header[2]) | (static_cast<unsigned char>(header[3]) << 8));
@@ -103,8 +111,10 @@ bool AppServerLink::ServerToClient()
             Drop();
             return false;
         }
-        if (m_Pending.size() < static_cast<size_t>(length))
+        if (m_Pending.size() < static_cast<size_t>(length - 4))
         {
+            if (m_Streamed)
+                return handled;
             // The in-process server hands over whole frames only, so a short one is an
             // injected truncation: the connection ended mid-frame.
             ++m_Refused;
@@ -112,9 +122,10 @@ bool AppServerLink::ServerToClient()
             return false;
         }
         std::vector<unsigned char> payload(static_cast<size_t>(length - 4) + 1024);
-        std::copy(m_Pending.begin() + 4, m_Pending.begin() + length, payload.begin());
+        std::copy(m_Pending.begin(), m_Pending.begin() + (length - 4), payload.begin());
         Decrypt(m_RecvSlot, payload.data(), length - 4);
-        m_Pending.erase(0, static_cast<size_t>(length));
+        m_Pending.erase(0, static_cast<size_t>(length - 4));
+        m_HaveHeader = false;
         const short capacity = static_cast<short>(std::min<size_t>(payload.size(), 0x7FFF));
         HandleNetMsg(m_Network, id, payload.data(), capacity, static_cast<short>(length - 4));
         handled = true;

@@ -9,7 +9,7 @@
 
 namespace AppServerSim
 {
-class AppServer;
+class SimPeer;
 }
 
 namespace LogicCpp
@@ -20,7 +20,9 @@ class AppServerLink
 public:
     // Creates the application connection and its cipher slots and pushes their indices, as
     // the behaviours do before the second start.
-    explicit AppServerLink(AppServerSim::AppServer& server);
+    // streamed: the server's bytes come as a socket gives them, so a frame may arrive in
+    // pieces (an in-process server hands over whole frames, and a cut one is a fault).
+    explicit AppServerLink(AppServerSim::SimPeer& server, bool streamed = false);
 
     int NetworkIndex() const { return m_Network; }
     int SendSlot() const { return m_SendSlot; }
@@ -43,7 +45,10 @@ private:
     void ClientToServer();
     bool ServerToClient();
 
-    AppServerSim::AppServer& m_Server;
+    AppServerSim::SimPeer& m_Server;
+    bool m_Streamed = false;
+    bool m_HaveHeader = false;
+    std::string m_Header; // the deciphered header of a frame whose payload is still coming
     int m_Network = -1;
     int m_SendSlot = -1;
     int m_RecvSlot = -1;

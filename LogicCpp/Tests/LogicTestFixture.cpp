@@ -22,6 +22,7 @@
 #include "LogicCpp/Platform/Ios/PlatFormDiff.h"
 #include "LogicCpp/Platform/Ios/PlatFormFunc.h"
 #include "LogicCpp/Plugin/NetCryptor/EncryptorTable.h"
+#include "MsgCommon.pb.h"
 #include "Platform/Keychain/Keychain.h"
 
 #include <cstdlib>
@@ -110,6 +111,20 @@ void LogicTest::WriteFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::vector<std::string>> LogicTest::StrInfos(const std::vector<BridgeRecordCopy>& records, short id)
+{
+    std::vector<std::vector<std::string>> all;
+    for (const BridgeRecordCopy& record : records)
+    {
+        if (record.id != id)
+            continue;
+        CppMsgStrInfo info;
+        EXPECT_TRUE(info.ParseFromString(record.payload));
+        all.emplace_back(info.infos().begin(), info.infos().end());
+    }
+    return all;
 }
 
 } // namespace LogicCpp

@@ -23,6 +23,8 @@ protected:
     const std::string& Folder() const { return m_Folder; }
     // Drains the bridge queue and splits it into records.
     static std::vector<BridgeRecordCopy> DrainBridge();
+    // Strings of every CppMsgStrInfo record under id among the records.
+    static std::vector<std::vector<std::string>> StrInfos(const std::vector<BridgeRecordCopy>& records, short id);
     // Takes what connection `index` has queued to send.
     static std::vector<unsigned char> DrainSend(int index);
     // The 16-byte signature the stored login gives a frame.

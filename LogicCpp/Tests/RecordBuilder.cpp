@@ -129,4 +129,13 @@ std::vector<std::string> WireBytesList(const WireFields& fields, int number)
     return list;
 }
 
+std::vector<uint64_t> WireNumbers(const WireFields& fields, int number)
+{
+    std::vector<uint64_t> values;
+    const auto range = fields.equal_range(number);
+    for (auto it = range.first; it != range.second; ++it)
+        values.push_back(it->second.number);
+    return values;
+}
+
 } // namespace LogicCpp

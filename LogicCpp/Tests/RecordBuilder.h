@@ -57,5 +57,7 @@ bool DecodeWire(const std::string& payload, WireFields& fields);
 // The one value of field number; missing when absent.
 bool WireNumber(const WireFields& fields, int number, uint64_t& value);
 std::vector<std::string> WireBytesList(const WireFields& fields, int number);
+// Every value of field number, in order (the elements of a repeated number).
+std::vector<uint64_t> WireNumbers(const WireFields& fields, int number);
 
 } // namespace LogicCpp

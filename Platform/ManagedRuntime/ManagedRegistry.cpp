@@ -122,6 +122,12 @@ const void* mono_orvane_lookup_internal_call(const char* name)
     return found != state.internalCalls.end() ? found->second : nullptr;
 }
 
+void ManagedRuntimeInternal::ForEachImage(void (*visit)(MonoImage* image, void* userData), void* userData)
+{
+    for (const std::unique_ptr<MonoImage>& image : ManagedRegistry().images)
+        visit(image.get(), userData);
+}
+
 // ---- Test reset ----
 
 void ResetManagedRuntimeForTests()
@@ -162,6 +168,12 @@ ManagedClassBuilder::ManagedClassBuilder(MonoImage* image, const char* nameSpace
     klass->instanceSize = static_cast<int>(sizeof(MonoObject));
     m_Class = klass.get();
     image->classes.push_back(std::move(klass));
+}
+
+ManagedClassBuilder& ManagedClassBuilder::LivenessVisit(MonoLivenessVisit visit)
+{
+    m_Class->livenessVisit = visit;
+    return *this;
 }
 
 ManagedClassBuilder& ManagedClassBuilder::Parent(MonoClass* parent)

@@ -67,6 +67,8 @@ public:
     ManagedClassBuilder& NestedIn(MonoClass* enclosing);
     ManagedClassBuilder& Implements(MonoClass* interfaceClass);
     ManagedClassBuilder& Attribute(MonoClass* attributeClass);
+    // How the liveness walk finds references held outside registered fields.
+    ManagedClassBuilder& LivenessVisit(MonoLivenessVisit visit);
     // The C++ type of the class's objects (or values): its factory, size and type lookup.
     template<class T>
     ManagedClassBuilder& CppType();

@@ -18,6 +18,9 @@ MonoObject* MakeBoxedValue(MonoClass* klass) noexcept;
 // Guards what the runtime makes on demand after registration (array classes, type objects).
 std::mutex& LazyCreationMutex();
 
+// Every registered image, in registration order; nothing may register meanwhile.
+void ForEachImage(void (*visit)(MonoImage* image, void* userData), void* userData);
+
 // Run by the registry's test reset.
 void ResetObjectsForTests();
 void ResetHandlesForTests();

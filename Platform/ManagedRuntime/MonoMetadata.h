@@ -83,6 +83,10 @@ struct MonoClass
     std::unique_ptr<MonoClass> arrayClasses[3];
 
     MonoObject* typeObject = nullptr; // the managed type object, made on demand
+
+    // The liveness walk's way into containers whose references are not fields: hands each
+    // held reference to add.
+    MonoLivenessVisit livenessVisit = nullptr;
 };
 
 struct MonoImage

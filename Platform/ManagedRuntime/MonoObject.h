@@ -33,6 +33,9 @@ struct MonoObject
     // Set by mono_object_new; objects made directly in C++ find their class through their
     // C++ type on first use (mono_object_get_class).
     mutable std::atomic<MonoClass*> m_Class{nullptr};
+    // The liveness walk's mark: set from an object's first finding until the walk ends. Only
+    // the thread running the walk touches it.
+    mutable uint32_t m_LivenessMark = 0;
 
 private:
     mutable std::atomic<int32_t> m_RefCount{0};

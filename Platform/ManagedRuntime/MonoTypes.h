@@ -85,3 +85,5 @@ enum : uint32_t
 using MonoMethodInvoker = MonoObject* (*)(MonoMethod* method, MonoObject* self, void** args);
 // Makes an object of a class without running a constructor. Never throws.
 using MonoObjectFactory = MonoObject* (*)(MonoClass* klass) noexcept;
+// A class's own visit of the references its objects hold outside registered fields.
+using MonoLivenessVisit = void (*)(MonoObject* object, void (*add)(MonoObject* reference, void* walk), void* walk);

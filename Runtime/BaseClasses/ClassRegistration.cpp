@@ -15,6 +15,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/MonoScript.h"
@@ -49,6 +50,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_MonoScript();
     RegisterClass_MonoBehaviour();
     RegisterClass_MonoManager();
+    RegisterClass_RuntimeInitializeOnLoadManager();
 }
 
 namespace

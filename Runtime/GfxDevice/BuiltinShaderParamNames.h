@@ -11,6 +11,12 @@ enum
     kShaderTexEnvCount = 24,
 };
 
+// Vectors the engine writes by number.
+enum
+{
+    kShaderVecScreenParams = 39, // "_ScreenParams"
+};
+
 // Creates the four lookups; nothing when they exist. Lookups by text fail until then.
 void InitializeBuiltinShaderParamNames();
 void CleanupBuiltinShaderParamNames();

@@ -1,9 +1,12 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/Plugins.h"
+#include "Runtime/Utilities/UniqueIDGenerator.h"
 
 #include <cstdlib>
+#include <map>
 
 namespace
 {
@@ -11,12 +14,128 @@ GfxDevice* s_GfxDevice = nullptr;
 GfxDevice* s_RealGfxDevice = nullptr;
 } // namespace
 
+// A scheduled geometry job: its job-system fence and the writes to close when it is put back.
+struct PendingGeometryJob
+{
+    JobFence jobFence;
+    GeometryJobInstruction instruction;
+};
+
+struct PendingGeometryJobs
+{
+    std::map<GeometryJobFence, PendingGeometryJob> jobs;
+};
+
+namespace
+{
+struct GeometryJobTrampoline
+{
+    GeometryJobFunc* function;
+    GeometryJobData* data;
+};
+
+void RunGeometryJobTrampoline(void* userData)
+{
+    auto* trampoline = static_cast<GeometryJobTrampoline*>(userData);
+    trampoline->function(trampoline->data);
+    delete trampoline;
+}
+} // namespace
+
 GfxDevice::GfxDevice(GfxDeviceRenderer renderer)
-    : m_Renderer(renderer), m_BuiltinParamValues(std::make_unique<BuiltinShaderParamValues>())
+    : m_Renderer(renderer), m_BuiltinParamValues(std::make_unique<BuiltinShaderParamValues>()),
+      m_GeometryJobIDs(std::make_unique<UniqueIDGenerator>(kMemGfxDevice)),
+      m_PendingGeometryJobs(std::make_unique<PendingGeometryJobs>())
 {
 }
 
-GfxDevice::~GfxDevice() = default;
+GfxDevice::~GfxDevice()
+{
+    // Jobs still in flight write into buffers that die with the device.
+    PutAllGeometryJobFences();
+}
+
+void GfxDevice::PutAllGeometryJobFences()
+{
+    while (!m_PendingGeometryJobs->jobs.empty())
+        GfxDevice::PutGeometryJobFence(m_PendingGeometryJobs->jobs.begin()->first);
+}
+
+CallbackArray& GfxDevice::ResetGfxDeviceDynamicResourcesCallbacks()
+{
+    static CallbackArray s_Callbacks;
+    return s_Callbacks;
+}
+
+GfxBuffer* GfxDevice::CreateVertexBuffer()
+{
+    return new GfxBuffer(kGfxBufferTargetVertex);
+}
+
+GfxBuffer* GfxDevice::CreateIndexBuffer()
+{
+    return new GfxBuffer(kGfxBufferTargetIndex);
+}
+
+void GfxDevice::UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, GfxBufferLabel label, size_t size, const void* data,
+                             uint32_t flags)
+{
+    if (buffer == nullptr)
+        return;
+    buffer->m_Mode = mode;
+    buffer->m_Label = label;
+    buffer->m_Size = size;
+}
+
+void GfxDevice::DeleteBuffer(GfxBuffer* buffer)
+{
+    delete buffer;
+}
+
+GeometryJobFence GfxDevice::CreateGeometryJobFence()
+{
+    return m_GeometryJobIDs->CreateID().value;
+}
+
+void GfxDevice::ScheduleGeometryJobsInternal(GeometryJobFunc* function, const GeometryJobInstruction* instructions,
+                                             uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const GeometryJobInstruction& instruction = instructions[i];
+        GeometryJobData& data = *instruction.data;
+        data.vertexData =
+            instruction.vertexBuffer != nullptr
+                ? BeginBufferWrite(instruction.vertexBuffer, instruction.vertexOffset, instruction.vertexSize)
+                : nullptr;
+        data.indexData = instruction.indexBuffer != nullptr
+                             ? BeginBufferWrite(instruction.indexBuffer, instruction.indexOffset, instruction.indexSize)
+                             : nullptr;
+        data.vertexDataSize = data.vertexData != nullptr ? instruction.vertexSize : 0;
+        data.indexDataSize = data.indexData != nullptr ? instruction.indexSize : 0;
+        PendingGeometryJob& pending = m_PendingGeometryJobs->jobs[instruction.fence];
+        pending.instruction = instruction;
+        ScheduleJobInternal(pending.jobFence, &RunGeometryJobTrampoline,
+                            new GeometryJobTrampoline{function, instruction.data});
+    }
+}
+
+void GfxDevice::PutGeometryJobFence(GeometryJobFence fence)
+{
+    if (fence == 0)
+        return;
+    auto it = m_PendingGeometryJobs->jobs.find(fence);
+    if (it == m_PendingGeometryJobs->jobs.end())
+        return;
+    CompleteFenceInternal(it->second.jobFence);
+    const GeometryJobInstruction& instruction = it->second.instruction;
+    if (instruction.vertexBuffer != nullptr)
+        EndBufferWrite(instruction.vertexBuffer, instruction.vertexSize);
+    if (instruction.indexBuffer != nullptr)
+        EndBufferWrite(instruction.indexBuffer, instruction.indexSize);
+    m_PendingGeometryJobs->jobs.erase(it);
+    m_GeometryJobIDs->DestroyID(UniqueSmallID(fence));
+}
 
 void GfxDevice::SetInvertProjectionMatrix(bool enable)
 {

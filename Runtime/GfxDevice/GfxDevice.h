@@ -2,10 +2,19 @@
 // GfxDevice: the device-independent base of every graphics device, as far as the frame,
 // presentation and the plug-in registry use it. The API devices derive from it; the null
 // device stands in where no drawing happens. The process-wide accessors live here too.
+#include "Runtime/GfxDevice/GeometryJobs.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Utilities/CallbackArray.h"
+
 #include <cstdint>
 #include <memory>
 
 class BuiltinShaderParamValues;
+class ShaderPropertySheet;
+class UniqueIDGenerator;
+struct PendingGeometryJobs;
 
 // The renderer kinds a device reports (the plug-in registry hands them on).
 enum GfxDeviceRenderer : int
@@ -73,16 +82,73 @@ public:
 
     GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
 
+    // ---- Matrices and viewport ----
+    virtual void SetWorldMatrix(const Matrix4x4f& matrix) { m_WorldMatrix = matrix; }
+    virtual void SetViewMatrix(const Matrix4x4f& matrix) { m_ViewMatrix = matrix; }
+    virtual void SetProjectionMatrix(const Matrix4x4f& matrix) { m_ProjectionMatrix = matrix; }
+    const Matrix4x4f& GetWorldMatrix() const { return m_WorldMatrix; }
+    const Matrix4x4f& GetViewMatrix() const { return m_ViewMatrix; }
+    const Matrix4x4f& GetProjectionMatrix() const { return m_ProjectionMatrix; }
+    virtual void SetViewport(const RectInt& rect) { m_Viewport = rect; }
+    const RectInt& GetViewport() const { return m_Viewport; }
+
+    // ---- Shader properties ----
+    // The sheet's values override the material's for the next draws; the device keeps a copy.
+    virtual void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) {}
+
+    // ---- Buffers and draws ----
+    virtual GfxBuffer* CreateVertexBuffer();
+    virtual GfxBuffer* CreateIndexBuffer();
+    // Sets the buffer's mode, label and size; with data the contents are replaced, without
+    // data the buffer is only resized (its contents are undefined afterwards).
+    virtual void UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, GfxBufferLabel label, size_t size,
+                              const void* data, uint32_t flags);
+    virtual void DeleteBuffer(GfxBuffer* buffer);
+    virtual void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
+                             const DrawBuffersRange* drawRanges, int drawRangeCount,
+                             VertexDeclaration* vertexDeclaration, const ChannelAssigns& channels)
+    {
+    }
+    // A range of the buffer to write from any thread until EndBufferWrite; null when the
+    // device cannot open one.
+    virtual void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) { return nullptr; }
+    virtual void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) {}
+
+    // ---- Geometry jobs ----
+    // Opens each instruction's buffer ranges, fills its job data's write pointers and runs
+    // the job on the job system under the instruction's fence.
+    virtual void ScheduleGeometryJobsInternal(GeometryJobFunc* function, const GeometryJobInstruction* instructions,
+                                              uint32_t count);
+    // Waits for the job of the fence and closes its buffer writes; 0 and unknown fences do
+    // nothing.
+    virtual void PutGeometryJobFence(GeometryJobFence fence);
+    // Fence IDs of geometry jobs.
+    UniqueIDGenerator& GetGeometryJobIDGenerator() { return *m_GeometryJobIDs; }
+    GeometryJobFence CreateGeometryJobFence();
+
+    // Run when the device resets its dynamic resources (buffers, declarations).
+    static CallbackArray& ResetGfxDeviceDynamicResourcesCallbacks();
+
     // ---- Built-in shader parameters ----
     // The values of the parameters the device keeps itself, read by every draw.
     BuiltinShaderParamValues& GetBuiltinParamValues() { return *m_BuiltinParamValues; }
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return *m_BuiltinParamValues; }
 
 protected:
+    // Puts back every fence still held; a derived device calls it from its destructor, while
+    // its buffer writes can still be closed.
+    void PutAllGeometryJobFences();
+
     bool m_InsideFrame = false;
     bool m_InvertProjectionMatrix = false;
     GfxDeviceRenderer m_Renderer;
     std::unique_ptr<BuiltinShaderParamValues> m_BuiltinParamValues;
+    Matrix4x4f m_WorldMatrix;
+    Matrix4x4f m_ViewMatrix;
+    Matrix4x4f m_ProjectionMatrix;
+    RectInt m_Viewport;
+    std::unique_ptr<UniqueIDGenerator> m_GeometryJobIDs;
+    std::unique_ptr<PendingGeometryJobs> m_PendingGeometryJobs;
 };
 
 // ---- The process-wide device ----

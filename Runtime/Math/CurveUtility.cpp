@@ -260,11 +260,12 @@ bool ClipAnimationCurve(const AnimationCurveTpl<T>& source, AnimationCurveTpl<T>
     const float e = ClampToRange(end, range.first, range.second);
     int a = FindClipKey(source, s);
     int b = FindClipKey(source, e);
-    if (std::fabs(s - e) <= kClipMinimumRange)
+    // A range longer than 0.001 needs two keys, except when a single key's time is NaN (read
+    // data): the clamping then keeps the requested ends, and there is no segment to cut.
+    if (std::fabs(s - e) <= kClipMinimumRange || source.GetKeyCount() < 2)
         return false;
 
-    // Here the range is longer than 0.001, so the source has at least two keys. The segment
-    // index is kept inside the keys even for unsorted read data.
+    // The segment index is kept inside the keys even for unsorted read data.
     auto segmentOf = [&](float t) { return std::max(source.FindIndex(t), 0); };
 
     dynamic_array<KeyframeTpl<T>> scratch(kMemDynamicArray);

@@ -8,6 +8,7 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Coroutine.h"
+#include "Runtime/Scripting/MonoBehaviourAnimationBinding.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -16,6 +17,8 @@
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
+#include "Runtime/Serialize/BehaviourScriptHook.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -347,6 +350,29 @@ void MonoBehaviour::SetClass(ScriptingClassPtr klass, ScriptingObjectPtr instanc
     }
     RebuildMonoInstanceFromScriptChange(klass, instance);
 }
+
+void MonoBehaviour::ProduceWithScript(int scriptInstanceID, MonoScript* script)
+{
+    m_Script = PPtr<MonoScript>::FromInstanceID(scriptInstanceID);
+    RebuildMonoInstance(script != nullptr ? script->GetClass() : nullptr, nullptr, script);
+}
+
+namespace
+{
+// The manager produces only classes derived from the script component and passes only
+// script assets.
+void ProduceLoadedBehaviourScript(Object& behaviour, int scriptInstanceID, Object* script)
+{
+    static_cast<MonoBehaviour&>(behaviour).ProduceWithScript(scriptInstanceID, static_cast<MonoScript*>(script));
+}
+
+int LoadedBehaviourScriptInstanceID(Object& behaviour)
+{
+    return behaviour.IsDerivedFrom(kClassMonoBehaviour)
+               ? static_cast<MonoBehaviour&>(behaviour).GetScript().GetInstanceID()
+               : 0;
+}
+} // namespace
 
 void MonoBehaviour::SetScriptingDataFrom(const MonoBehaviour& other)
 {
@@ -932,12 +958,18 @@ void MonoBehaviour::InitializeClass()
     Orvane::GameObject::RegisterAllMessagesHandler(kClassMonoBehaviour, &MonoBehaviour::HandleNotifications,
                                                    &MonoBehaviour::CanHandleNotifications);
     OrvaneEngine::Coroutine::s_Finalize = &Coroutine::CleanupCoroutineGC;
+    PersistentManager::SetProduceBehaviourScriptHook(&ProduceLoadedBehaviourScript);
+    SetBehaviourScriptInstanceIDHook(&LoadedBehaviourScriptInstanceID);
+    InitializeMonoBehaviourAnimationBindingInterface();
 }
 
 void MonoBehaviour::CleanupClass()
 {
+    PersistentManager::SetProduceBehaviourScriptHook(nullptr);
+    SetBehaviourScriptInstanceIDHook(nullptr);
     // The coroutine finaliser stays: wrappers may be finalised after the engine is gone, and
     // the coroutine they hold is freed then.
+    CleanupMonoBehaviourAnimationBindingInterface();
 }
 
 void RegisterClass_MonoBehaviour()

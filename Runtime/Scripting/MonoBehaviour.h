@@ -52,6 +52,10 @@ public:
     // ---- Instance and script ----
     PPtr<MonoScript> GetScript() const { return m_Script; }
     void SetScript(PPtr<MonoScript> script, ScriptingObjectPtr instance = nullptr);
+    // The persistent manager's production of a loaded behaviour: the script reference as read
+    // (resolved to its instance ID) and a managed instance of the script's class, none when
+    // the script is missing.
+    void ProduceWithScript(int scriptInstanceID, MonoScript* script);
     void SetClass(ScriptingClassPtr klass, ScriptingObjectPtr instance = nullptr);
     void SetScriptingDataFrom(const MonoBehaviour& other);
     void RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance, MonoScript* script);

@@ -1,5 +1,6 @@
 #include "Runtime/Scripting/MonoScript.h"
 
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"

@@ -7,9 +7,9 @@ namespace
 std::atomic<BehaviourScriptInstanceIDFunction> gBehaviourScriptInstanceIDHook{nullptr};
 }
 
-void SetBehaviourScriptInstanceIDHook(BehaviourScriptInstanceIDFunction hook)
+BehaviourScriptInstanceIDFunction SetBehaviourScriptInstanceIDHook(BehaviourScriptInstanceIDFunction hook)
 {
-    gBehaviourScriptInstanceIDHook.store(hook);
+    return gBehaviourScriptInstanceIDHook.exchange(hook);
 }
 
 int GetBehaviourScriptInstanceID(Object& behaviour)

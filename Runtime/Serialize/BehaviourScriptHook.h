@@ -6,5 +6,6 @@
 class Object;
 
 using BehaviourScriptInstanceIDFunction = int (*)(Object& behaviour);
-void SetBehaviourScriptInstanceIDHook(BehaviourScriptInstanceIDFunction hook);
+// Returns the hook it replaces (tests put it back).
+BehaviourScriptInstanceIDFunction SetBehaviourScriptInstanceIDHook(BehaviourScriptInstanceIDFunction hook);
 int GetBehaviourScriptInstanceID(Object& behaviour);

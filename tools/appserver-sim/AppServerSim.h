@@ -13,6 +13,8 @@
 // session when the key exchange names a phone and is signed with it, the granted session after
 // a hand login. A key exchange that names a phone but is signed with a session this server does
 // not hold is answered, and then told the stored login is gone (a login result with code 5).
+#include "tools/appserver-sim/SimPeer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -60,11 +62,11 @@ struct SimFrame
     bool signatureValid = false;
 };
 
-class AppServer
+class AppServer : public SimPeer
 {
 public:
     explicit AppServer(const SimSettings& settings);
-    ~AppServer();
+    ~AppServer() override;
     AppServer(const AppServer&) = delete;
     AppServer& operator=(const AppServer&) = delete;
 
@@ -75,15 +77,15 @@ public:
 
     // A new socket: both streams start over with the default cipher, and the connection's
     // login state with no session and no key exchange.
-    void OnConnect();
+    void OnConnect() override;
     // The socket closes: unread input and unsent output are gone.
-    void Disconnect();
-    bool IsConnected() const { return m_Connected; }
+    void Disconnect() override;
+    bool IsConnected() const override { return m_Connected; }
 
     // Ciphertext from the client, in pieces of any size.
-    void FeedFromClient(const uint8_t* data, size_t length);
+    void FeedFromClient(const uint8_t* data, size_t length) override;
     // Ciphertext for the client; empties the outgoing queue.
-    std::string TakeToClient();
+    std::string TakeToClient() override;
 
     // Scripted replies: each request of requestId is answered with these frames instead of the
     // built-in answer; a once-reply is used for the next request only. An empty list of frames
@@ -113,7 +115,7 @@ public:
     int OrderErrors() const { return m_OrderErrors; }
     int KeyExchanges() const { return m_KeyExchanges; }
     // One line per notable event (refusals, drops), for tests and the TCP face's output.
-    const std::vector<std::string>& Log() const { return m_Log; }
+    const std::vector<std::string>& Log() const override { return m_Log; }
     // The codes of the last agreement (high and low halves of the secret).
     uint32_t LastCode1() const { return m_Code1; }
     uint32_t LastCode2() const { return m_Code2; }

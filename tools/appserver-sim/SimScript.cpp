@@ -5,15 +5,14 @@
 #include <cctype>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <sstream>
 #include <vector>
 
 namespace AppServerSim
 {
 
-namespace
-{
-bool ParseNumber(const std::string& text, long long low, long long high, long long& value)
+bool ParseScriptNumber(const std::string& text, long long low, long long high, long long& value)
 {
     if (text.empty())
         return false;
@@ -30,7 +29,7 @@ bool ParseNumber(const std::string& text, long long low, long long high, long lo
 }
 
 // Decimal, or hexadecimal after "0x"; the whole text, no sign.
-bool ParseU64(const std::string& text, uint64_t& value)
+bool ParseScriptU64(const std::string& text, uint64_t& value)
 {
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const std::string digits = hex ? text.substr(2) : text;
@@ -52,7 +51,7 @@ bool ParseU64(const std::string& text, uint64_t& value)
     return true;
 }
 
-bool ParseHex(const std::string& text, std::string& bytes)
+bool ParseScriptHex(const std::string& text, std::string& bytes)
 {
     bytes.clear();
     if (text == "-")
@@ -81,9 +80,8 @@ bool ParseHex(const std::string& text, std::string& bytes)
     return true;
 }
 
-// Calls visit(lineNumber, words) for every non-empty line; stops at the first false.
-template<typename Visit>
-bool ForEachLine(const std::string& text, std::string& error, Visit visit)
+bool ForEachScriptLine(const std::string& text, std::string& error,
+                       const std::function<bool(const std::vector<std::string>&)>& visit)
 {
     std::istringstream lines(text);
     std::string line;
@@ -108,7 +106,6 @@ bool ForEachLine(const std::string& text, std::string& error, Visit visit)
     }
     return true;
 }
-} // namespace
 
 bool ReadSetting(const std::vector<std::string>& words, SimSettings& settings)
 {
@@ -121,21 +118,21 @@ bool ReadSetting(const std::vector<std::string>& words, SimSettings& settings)
         settings.deviceSn = words[1];
         return true;
     }
-    if (name == "time" && words.size() == 2 && ParseNumber(words[1], 0, INT64_MAX, value))
+    if (name == "time" && words.size() == 2 && ParseScriptNumber(words[1], 0, INT64_MAX, value))
     {
         settings.serverTime = value;
         return true;
     }
     if (name == "privkey" && words.size() == 2)
-        return ParseU64(words[1], settings.fixedPrivateKey);
-    if (name == "maxframe" && words.size() == 2 && ParseNumber(words[1], 20, 65535, value))
+        return ParseScriptU64(words[1], settings.fixedPrivateKey);
+    if (name == "maxframe" && words.size() == 2 && ParseScriptNumber(words[1], 20, 65535, value))
     {
         settings.maxFrameLength = static_cast<int>(value);
         return true;
     }
     long long pause = 0;
-    if (name == "split" && words.size() == 3 && ParseNumber(words[1], 0, 1 << 20, value) &&
-        ParseNumber(words[2], 0, 60000, pause))
+    if (name == "split" && words.size() == 3 && ParseScriptNumber(words[1], 0, 1 << 20, value) &&
+        ParseScriptNumber(words[2], 0, 60000, pause))
     {
         settings.splitBytes = static_cast<size_t>(value);
         settings.splitPauseMs = static_cast<int>(pause);
@@ -146,48 +143,49 @@ bool ReadSetting(const std::vector<std::string>& words, SimSettings& settings)
 
 bool ReadScriptSettings(const std::string& text, SimSettings& settings, std::string& error)
 {
-    return ForEachLine(text, error,
-                       [&](const std::vector<std::string>& parts)
-                       {
-                           if (parts[0] == "phone" || parts[0] == "reply" || parts[0] == "keyerr")
-                               return true; // the server's lines, read by ApplyScript
-                           return ReadSetting(parts, settings);
-                       });
+    return ForEachScriptLine(text, error,
+                             [&](const std::vector<std::string>& parts)
+                             {
+                                 if (parts[0] == "phone" || parts[0] == "reply" || parts[0] == "keyerr")
+                                     return true; // the server's lines, read by ApplyScript
+                                 return ReadSetting(parts, settings);
+                             });
 }
 
 bool ApplyScript(const std::string& text, AppServer& server, std::string& error)
 {
-    return ForEachLine(text, error,
-                       [&](const std::vector<std::string>& parts)
-                       {
-                           long long value = 0;
-                           if (parts[0] == "phone")
-                           {
-                               if (parts.size() < 3 || parts.size() > 4)
-                                   return false;
-                               server.AddPhone(PhoneRecord{
-                                   parts[1], parts[2], parts.size() == 4 ? parts[3] : std::string(), std::string()});
-                           }
-                           else if (parts[0] == "reply")
-                           {
-                               long long replyId = 0;
-                               std::string payload;
-                               if (parts.size() != 4 || !ParseNumber(parts[1], 0, 0xFFFF, value) ||
-                                   !ParseNumber(parts[2], 0, 0xFFFF, replyId) || !ParseHex(parts[3], payload))
-                                   return false;
-                               SimFrame frame;
-                               frame.id = static_cast<uint16_t>(replyId);
-                               frame.payload = payload;
-                               server.ScriptReply(static_cast<uint16_t>(value), {frame});
-                           }
-                           else if (parts[0] == "keyerr")
-                           {
-                               if (parts.size() != 2 || !ParseNumber(parts[1], INT32_MIN, INT32_MAX, value))
-                                   return false;
-                               server.SetKeyExchangeErrcode(static_cast<int>(value));
-                           }
-                           return true;
-                       });
+    return ForEachScriptLine(
+        text, error,
+        [&](const std::vector<std::string>& parts)
+        {
+            long long value = 0;
+            if (parts[0] == "phone")
+            {
+                if (parts.size() < 3 || parts.size() > 4)
+                    return false;
+                server.AddPhone(
+                    PhoneRecord{parts[1], parts[2], parts.size() == 4 ? parts[3] : std::string(), std::string()});
+            }
+            else if (parts[0] == "reply")
+            {
+                long long replyId = 0;
+                std::string payload;
+                if (parts.size() != 4 || !ParseScriptNumber(parts[1], 0, 0xFFFF, value) ||
+                    !ParseScriptNumber(parts[2], 0, 0xFFFF, replyId) || !ParseScriptHex(parts[3], payload))
+                    return false;
+                SimFrame frame;
+                frame.id = static_cast<uint16_t>(replyId);
+                frame.payload = payload;
+                server.ScriptReply(static_cast<uint16_t>(value), {frame});
+            }
+            else if (parts[0] == "keyerr")
+            {
+                if (parts.size() != 2 || !ParseScriptNumber(parts[1], INT32_MIN, INT32_MAX, value))
+                    return false;
+                server.SetKeyExchangeErrcode(static_cast<int>(value));
+            }
+            return true;
+        });
 }
 
 } // namespace AppServerSim

@@ -10,6 +10,8 @@
 //   reply <request id> <reply id> <hex>    answer each request of that id with this frame
 //   keyerr <code>                          error code of the key-exchange replies
 // privkey, maxframe and split can also be given on the command line, which wins.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,16 @@ namespace AppServerSim
 
 class AppServer;
 struct SimSettings;
+
+// Script words: a decimal number within [low, high]; a decimal or "0x" hexadecimal u64; hex
+// bytes ("-" for none).
+bool ParseScriptNumber(const std::string& text, long long low, long long high, long long& value);
+bool ParseScriptU64(const std::string& text, uint64_t& value);
+bool ParseScriptHex(const std::string& text, std::string& bytes);
+// Calls visit with the words of every non-empty line ('#' starts a comment); stops at the
+// first false, with the line's number in error.
+bool ForEachScriptLine(const std::string& text, std::string& error,
+                       const std::function<bool(const std::vector<std::string>&)>& visit);
 
 // Reads the settings lines of a script (sn to split) into settings; false with a message on
 // the first malformed line.

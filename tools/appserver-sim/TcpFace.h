@@ -1,106 +1,38 @@
 #pragma once
-// The simulated application server's TCP face: a listener on 127.0.0.1 that serves one client
-// connection at a time on a thread of its own, moving the socket's bytes through the server
-// core. Every command and every read is safe from any thread; the core is only touched under
-// the face's lock. Knobs shape how the output reaches the socket: in small chunks with pauses
-// (frames split across the client's reads) or held and written in one go (frames batched in
-// one read).
+// The simulated application server's TCP face: the generic face over an application server
+// core, with the commands and reads of that core.
 #include "tools/appserver-sim/AppServerSim.h"
+#include "tools/appserver-sim/PeerTcpFace.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace AppServerSim
 {
 
-class TcpFace
+class TcpFace : public PeerTcpFace
 {
 public:
     explicit TcpFace(const SimSettings& settings);
-    // Stops the thread and closes the client and the listener.
-    ~TcpFace();
-    TcpFace(const TcpFace&) = delete;
-    TcpFace& operator=(const TcpFace&) = delete;
-
-    // Called on the face's thread for every notable event (connects, drops, the core's log
-    // lines). Set it before Start.
-    void SetLineSink(std::function<void(const std::string&)> sink) { m_Sink = std::move(sink); }
-    // Listens on 127.0.0.1:port (0 picks a free port) and starts serving. False with a message
-    // when the port cannot be taken.
-    bool Start(int port, std::string& error, int backlog = 4);
-    int Port() const { return m_Port; }
 
     // Runs f on the core under the face's lock (set-up: phones, device serial, faults).
     void WithServer(const std::function<void(AppServer&)>& f);
 
-    // Commands; they reach the client at once (or when the output is released).
     void Push(uint16_t id, const std::string& payload);
     void PushKick(int64_t timestamp, const std::string& deviceName);
     void PushRaw(const std::string& plainBytes);
     void ScriptReply(uint16_t requestId, std::vector<SimFrame> replies, bool once = false);
-    // Closes the client's socket from the server's side; the next client is then accepted.
-    void DropClient();
 
-    // Output shaping, first as the settings give it. Split: at most chunkBytes per write,
-    // pauseMs between writes (0 = off).
-    void SetSplitWrites(size_t chunkBytes, int pauseMs);
-    // Held output accumulates until it is released, then leaves in a single write.
-    void HoldOutput();
-    void ReleaseOutput();
-
-    // Reads.
     std::vector<SimFrame> Received() const;
     int KeyExchanges() const;
     int SignatureFailures() const;
     int FramingErrors() const;
     uint32_t LastCode1() const;
-    bool HasClient() const { return m_HasClient.load(); }
-    int Accepted() const { return m_Accepted.load(); }
-    // Bytes taken from the client and written to it, and the number of writes (a split frame
-    // takes several, a batch one). Output is counted as it is handed to the socket, so the
-    // counts are never behind what the client can have read.
-    uint64_t BytesIn() const { return m_BytesIn.load(); }
-    uint64_t BytesOut() const { return m_BytesOut.load(); }
-    int Writes() const { return m_Writes.load(); }
 
 private:
-    void Run();
-    void Serve(int client);
-    // Moves the core's output into the pending bytes unless output is held; needs the lock.
-    void CollectLocked();
-    // Writes as much of the pending bytes as the socket and the split knob allow; false when
-    // the client is gone. Returns in *waitMs how long to wait before the next chunk.
-    bool WritePending(int client, int* waitMs);
-    void Wake();
-    void Line(const std::string& text);
-
-    mutable std::mutex m_Lock;
-    AppServer m_Server;
-    std::string m_Pending; // ciphertext for the client, not yet written
-    bool m_Held = false;
-    bool m_DropRequested = false;
-    size_t m_ChunkBytes = 0;
-    int m_PauseMs = 0;
-    std::chrono::steady_clock::time_point m_NextWrite; // the next chunk of a split write
-    size_t m_LoggedLines = 0;
-
-    std::function<void(const std::string&)> m_Sink;
-    int m_Listener = -1;
-    int m_WakeFd = -1;
-    int m_Port = 0;
-    std::atomic<bool> m_Stop{false};
-    std::atomic<bool> m_HasClient{false};
-    std::atomic<int> m_Accepted{0};
-    std::atomic<uint64_t> m_BytesIn{0};
-    std::atomic<uint64_t> m_BytesOut{0};
-    std::atomic<int> m_Writes{0};
-    std::thread m_Thread;
+    const AppServer& Server() const { return static_cast<const AppServer&>(*m_Peer); }
 };
 
 } // namespace AppServerSim

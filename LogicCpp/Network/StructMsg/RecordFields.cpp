@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <google/protobuf/repeated_ptr_field.h>
+#include <limits>
 #include <set>
 
 namespace LogicCpp
@@ -118,17 +119,25 @@ short WriteRecordStrings(unsigned char* record, CNetStringPacker& list, unsigned
     return static_cast<short>(end + padding);
 }
 
-int BoundedEntryCount(short id, int count, int received, int head, int entrySize)
+int BoundedEntryCount(short id, int count, int received, int head, int entrySize, int maxEntries)
 {
     if (count < 1)
         return 0;
     const int inReceived = received > head ? (received - head) / entrySize : 0;
     const int inArea = (StructMsgBase::kBufSize - head) / entrySize;
-    const int read = std::min({count, inReceived, inArea});
+    int read = std::min({count, inReceived, inArea});
+    if (maxEntries > 0)
+        read = std::min(read, maxEntries);
     if (read < count)
         Singleton<LogModule>::Instance()->Error("Record entries cut, Id:%d, Counted:%d, Read:%d, Length:%d", id, count,
                                                 read, received);
     return read;
+}
+
+int BoundedEntryCount32(short id, uint32_t count, int received, int head, int entrySize, int maxEntries)
+{
+    const uint32_t limit = static_cast<uint32_t>(std::numeric_limits<int>::max());
+    return BoundedEntryCount(id, static_cast<int>(std::min(count, limit)), received, head, entrySize, maxEntries);
 }
 
 void SendGameRecord(short id, const StructMsgBase* record)

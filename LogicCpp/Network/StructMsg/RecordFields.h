@@ -105,6 +105,15 @@ void ReadRecordFields(const unsigned char* record, const RecordFieldRow<M> (&row
     }
 }
 
+// Fills entries elements, each made by add(), from the entries of entrySize that follow head.
+template<typename E, size_t N, typename Add>
+void ReadRecordEntries(const unsigned char* record, int head, int entrySize, int entries,
+                       const RecordFieldRow<E> (&rows)[N], Add add)
+{
+    for (int i = 0; i < entries; ++i)
+        ReadRecordFields(record + head + entrySize * i, rows, *add());
+}
+
 // The bytes of a text field of width bytes up to its first zero byte, at most the field.
 std::string RecordText(const unsigned char* record, unsigned offset, unsigned width);
 
@@ -127,8 +136,11 @@ short WriteRecordStrings(unsigned char* record, CNetStringPacker& list, unsigned
                          const google::protobuf::RepeatedPtrField<std::string>& texts, unsigned padding);
 
 // How many whole entries of entrySize after a head of head bytes are read: count, cut at the
-// received length and at the record area, with one log line when cut. A count below 1 gives 0.
-int BoundedEntryCount(short id, int count, int received, int head, int entrySize);
+// received length, at the record area and at maxEntries (when not 0), with one log line when
+// cut. A count below 1 gives 0.
+int BoundedEntryCount(short id, int count, int received, int head, int entrySize, int maxEntries = 0);
+// The same for an unsigned 32-bit count, which a signed one would turn negative.
+int BoundedEntryCount32(short id, uint32_t count, int received, int head, int entrySize, int maxEntries = 0);
 
 // Sends a record on the game connection (nothing, after the lookup's error line, without one).
 void SendGameRecord(short id, const StructMsgBase* record);

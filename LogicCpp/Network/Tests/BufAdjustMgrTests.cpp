@@ -103,12 +103,14 @@ TEST_F(BufAdjustTest, NumberReading)
     BufAdjustMgr mgr;
     mgr.ParseInfo("[1000]\ntype=1\nbeginindex=32768\nlen=1\n[1000]\ntype=1\nbeginindex=0x8000\nlen=1\n"
                   "[1000]\ntype=1\nbeginindex=65536\nlen=1\n");
-    const std::vector<IStOperInfo>* rules = mgr.GetRuleList(1000, BufAdjustMgr::Receive);
+    const StOperList* rules = mgr.GetRuleList(1000, BufAdjustMgr::Receive);
     ASSERT_NE(rules, nullptr);
     ASSERT_EQ(rules->size(), 3u);
-    EXPECT_EQ((*rules)[0].oper.beginIndex, -32768);
-    EXPECT_EQ((*rules)[1].oper.beginIndex, -32768);
-    EXPECT_EQ((*rules)[2].oper.beginIndex, 0); // wraps to 0: deletes the first byte
+    for (const auto& rule : *rules)
+        ASSERT_EQ(rule->type, kStOperDelete);
+    EXPECT_EQ(static_cast<const StDelInfo&>(*(*rules)[0]).beginIndex, -32768);
+    EXPECT_EQ(static_cast<const StDelInfo&>(*(*rules)[1]).beginIndex, -32768);
+    EXPECT_EQ(static_cast<const StDelInfo&>(*(*rules)[2]).beginIndex, 0); // wraps to 0: deletes the first byte
     EXPECT_EQ(Adjust(mgr, 1000, BufAdjustMgr::Receive, Count(3)), (Bytes{1, 2}));
 }
 
@@ -279,6 +281,52 @@ TEST_F(BufAdjustTest, OverlongLinesAreSkipped)
     // A value cut at the line area would read as another number; the line is dropped instead.
     mgr.ParseInfo("[1000]\ntype=1\nlen=1\nbeginindex=" + std::string(260, '0') + "2\n");
     EXPECT_EQ(Adjust(mgr, 1000, BufAdjustMgr::Receive, Count(3)), (Bytes{1, 2}));
+}
+
+} // namespace LogicCpp
+
+namespace LogicCpp
+{
+
+TEST_F(BufAdjustTest, EachKindHasItsOwnRecord)
+{
+    BufAdjustMgr mgr;
+    mgr.ParseInfo("[7]\ntype=0\nbeginindex=1\nlen=2\nvalue=0x0304\n"
+                  "[7]\ntype=1\nbeginindex=5\nlen=6\n"
+                  "[7]\ntype=2\nfrombeginindex=7\ntobeginindex=8\nlen=9\n"
+                  "[7]\ntype=3\nbeginindex=10\nstep=11\nloopcountbeginindex=12\nloopcountlen=2\n"
+                  "subtype=2\nsubfrombeginindex=13\nsubtobeginindex=14\nsublen=15\n"
+                  "[7]\ntype=3\nsubtype=5\n");
+    const StOperList* rules = mgr.GetRuleList(7, BufAdjustMgr::Receive);
+    ASSERT_NE(rules, nullptr);
+    ASSERT_EQ(rules->size(), 5u);
+    ASSERT_EQ((*rules)[0]->type, kStOperInsert);
+    const auto& insert = static_cast<const StInsertInfo&>(*(*rules)[0]);
+    EXPECT_EQ(insert.beginIndex, 1);
+    EXPECT_EQ(insert.len, 2);
+    EXPECT_EQ(insert.value, 0x0304);
+    ASSERT_EQ((*rules)[1]->type, kStOperDelete);
+    EXPECT_EQ(static_cast<const StDelInfo&>(*(*rules)[1]).len, 6);
+    ASSERT_EQ((*rules)[2]->type, kStOperCopy);
+    const auto& copy = static_cast<const StCopyInfo&>(*(*rules)[2]);
+    EXPECT_EQ(copy.fromIndex, 7);
+    EXPECT_EQ(copy.toIndex, 8);
+    EXPECT_EQ(copy.len, 9);
+    ASSERT_EQ((*rules)[3]->type, kStOperLoop);
+    const auto& loop = static_cast<const STForInfo&>(*(*rules)[3]);
+    EXPECT_EQ(loop.beginIndex, 10);
+    EXPECT_EQ(loop.step, 11);
+    EXPECT_EQ(loop.count.type, kStOperGetValue);
+    EXPECT_EQ(loop.count.beginIndex, 12);
+    EXPECT_EQ(loop.count.len, 2);
+    ASSERT_NE(loop.inner, nullptr);
+    ASSERT_EQ(loop.inner->type, kStOperCopy);
+    const auto& inner = static_cast<const StCopyInfo&>(*loop.inner);
+    EXPECT_EQ(inner.fromIndex, 13);
+    EXPECT_EQ(inner.toIndex, 14);
+    EXPECT_EQ(inner.len, 15);
+    // An unknown inner kind leaves the loop without one.
+    EXPECT_EQ(static_cast<const STForInfo&>(*(*rules)[4]).inner, nullptr);
 }
 
 } // namespace LogicCpp

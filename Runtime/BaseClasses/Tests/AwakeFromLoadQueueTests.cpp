@@ -78,13 +78,15 @@ protected:
         Journal().clear();
         BehaviourScripts().clear();
         ObjectModelTesting::StartObjectModel(&RegisterQueuedClasses);
-        SetBehaviourScriptInstanceIDHook(&QueuedBehaviourScript);
+        m_PreviousScriptHook = SetBehaviourScriptInstanceIDHook(&QueuedBehaviourScript);
     }
     void TearDown() override
     {
-        SetBehaviourScriptInstanceIDHook(nullptr);
+        SetBehaviourScriptInstanceIDHook(m_PreviousScriptHook);
         ObjectModelTesting::StopObjectModel();
     }
+
+    BehaviourScriptInstanceIDFunction m_PreviousScriptHook = nullptr;
 
     // With an ID: made as on a loading thread, not yet in the registry.
     template<class T>

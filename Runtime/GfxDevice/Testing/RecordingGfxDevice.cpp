@@ -1,8 +1,19 @@
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+#include <cstring>
+
 RecordingGfxDevice::RecordingGfxDevice(std::vector<std::string>* journal)
     : GfxDevice(kGfxRendererNull), m_Journal(journal != nullptr ? journal : &m_OwnJournal)
 {
+}
+
+RecordingGfxDevice::~RecordingGfxDevice()
+{
+    PutAllGeometryJobFences();
+    for (auto& write : m_OpenWrites)
+        delete[] write.second.block;
 }
 
 void RecordingGfxDevice::PatternPixel(int x, int y, uint8_t out[4])
@@ -110,4 +121,140 @@ void RecordingGfxDevice::BeginFrameStats()
 void RecordingGfxDevice::EndFrameStats()
 {
     Record("EndFrameStats");
+}
+
+namespace
+{
+const char* RecordingBufferKind(const GfxBuffer* buffer)
+{
+    return buffer->GetTarget() == kGfxBufferTargetIndex ? "index" : "vertex";
+}
+} // namespace
+
+void RecordingGfxDevice::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    Record("SetWorldMatrix");
+    GfxDevice::SetWorldMatrix(matrix);
+}
+
+void RecordingGfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    Record("SetViewMatrix");
+    GfxDevice::SetViewMatrix(matrix);
+}
+
+void RecordingGfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    Record("SetProjectionMatrix");
+    GfxDevice::SetProjectionMatrix(matrix);
+}
+
+void RecordingGfxDevice::SetViewport(const RectInt& rect)
+{
+    Record("SetViewport " + std::to_string(rect.x) + " " + std::to_string(rect.y) + " " + std::to_string(rect.width) +
+           " " + std::to_string(rect.height));
+    GfxDevice::SetViewport(rect);
+}
+
+void RecordingGfxDevice::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
+{
+    m_LastPropertyCount = properties.GetPropertyCount();
+    Record("SetShaderPropertiesCopied " + std::to_string(m_LastPropertyCount));
+}
+
+GfxBuffer* RecordingGfxDevice::CreateVertexBuffer()
+{
+    Record("CreateVertexBuffer");
+    return new RecordingGfxBuffer(kGfxBufferTargetVertex);
+}
+
+GfxBuffer* RecordingGfxDevice::CreateIndexBuffer()
+{
+    Record("CreateIndexBuffer");
+    return new RecordingGfxBuffer(kGfxBufferTargetIndex);
+}
+
+void RecordingGfxDevice::UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, GfxBufferLabel label, size_t size,
+                                      const void* data, uint32_t flags)
+{
+    if (buffer == nullptr)
+        return;
+    Record(std::string("UpdateBuffer ") + RecordingBufferKind(buffer) + " mode " + std::to_string(mode) + " size " +
+           std::to_string(size) + (data != nullptr ? " data" : ""));
+    GfxDevice::UpdateBuffer(buffer, mode, label, size, data, flags);
+    auto& bytes = static_cast<RecordingGfxBuffer*>(buffer)->bytes;
+    bytes.assign(size, 0);
+    if (data != nullptr)
+        std::memcpy(bytes.data(), data, size);
+}
+
+void RecordingGfxDevice::DeleteBuffer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    Record(std::string("DeleteBuffer ") + RecordingBufferKind(buffer));
+    GfxDevice::DeleteBuffer(buffer);
+}
+
+void RecordingGfxDevice::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
+                                     const DrawBuffersRange* drawRanges, int drawRangeCount,
+                                     VertexDeclaration* vertexDeclaration, const ChannelAssigns& channels)
+{
+    for (int i = 0; i < drawRangeCount; ++i)
+    {
+        const DrawBuffersRange& r = drawRanges[i];
+        Record("DrawBuffers firstIndexByte " + std::to_string(r.firstIndexByte) + " indexCount " +
+               std::to_string(r.indexCount) + " baseVertex " + std::to_string(r.baseVertex) + " vertexCount " +
+               std::to_string(r.vertexCount));
+        RecordedDraw draw;
+        draw.indexBuffer = indexBuffer;
+        draw.vertexBuffer = streamCount > 0 ? vertexStreams[0].buffer : nullptr;
+        draw.stride = streamCount > 0 ? vertexStreams[0].stride : 0;
+        draw.range = r;
+        draw.declaration = vertexDeclaration;
+        draw.projection = GetProjectionMatrix();
+        draw.propertyCount = m_LastPropertyCount;
+        m_Draws.push_back(draw);
+    }
+}
+
+void* RecordingGfxDevice::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
+{
+    Record(std::string("BeginBufferWrite ") + RecordingBufferKind(buffer) + " " + std::to_string(offset) + " " +
+           std::to_string(size));
+    if (refuseBufferWrites || offset + size > buffer->GetBufferSize() || m_OpenWrites.count(buffer) != 0)
+        return nullptr;
+    OpenWrite write;
+    write.block = new uint8_t[size > 0 ? size : 1];
+    write.offset = offset;
+    write.size = size;
+    m_OpenWrites[buffer] = write;
+    return write.block;
+}
+
+void RecordingGfxDevice::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
+{
+    Record(std::string("EndBufferWrite ") + RecordingBufferKind(buffer) + " " + std::to_string(bytesWritten));
+    auto it = m_OpenWrites.find(buffer);
+    if (it == m_OpenWrites.end())
+        return;
+    const size_t n = bytesWritten < it->second.size ? bytesWritten : it->second.size;
+    auto& bytes = static_cast<RecordingGfxBuffer*>(buffer)->bytes;
+    std::memcpy(bytes.data() + it->second.offset, it->second.block, n);
+    delete[] it->second.block;
+    m_OpenWrites.erase(it);
+}
+
+void RecordingGfxDevice::ScheduleGeometryJobsInternal(GeometryJobFunc* function,
+                                                      const GeometryJobInstruction* instructions, uint32_t count)
+{
+    Record("ScheduleGeometryJobs " + std::to_string(count));
+    GfxDevice::ScheduleGeometryJobsInternal(function, instructions, count);
+}
+
+void RecordingGfxDevice::PutGeometryJobFence(GeometryJobFence fence)
+{
+    if (fence != 0)
+        Record("PutGeometryJobFence");
+    GfxDevice::PutGeometryJobFence(fence);
 }

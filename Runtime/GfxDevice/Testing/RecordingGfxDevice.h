@@ -1,17 +1,41 @@
 #pragma once
 // Test fake: a graphics device that writes every action it is asked for into a journal
 // (queries are not written), with a settable present mode and device state, and a
-// screenshot of a fixed pattern.
+// screenshot of a fixed pattern. Buffers live in CPU memory; every opened write range is a
+// heap block of its own, copied into the buffer and freed when the write closes, so a write
+// after the close or past the range is caught by the address sanitizer.
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include <map>
 #include <string>
 #include <vector>
+
+class RecordingGfxBuffer : public GfxBuffer
+{
+public:
+    explicit RecordingGfxBuffer(GfxBufferTarget target) : GfxBuffer(target) {}
+    std::vector<uint8_t> bytes;
+};
+
+// One DrawBuffers call as the device saw it.
+struct RecordedDraw
+{
+    const GfxBuffer* indexBuffer = nullptr;
+    const GfxBuffer* vertexBuffer = nullptr;
+    uint32_t stride = 0;
+    DrawBuffersRange range;
+    const VertexDeclaration* declaration = nullptr;
+    Matrix4x4f projection;
+    // The properties set last before the draw: their count and the "_UseClipRect" value.
+    int propertyCount = 0;
+};
 
 class RecordingGfxDevice : public GfxDevice
 {
 public:
     // Writes into journal when given, else into its own.
     explicit RecordingGfxDevice(std::vector<std::string>* journal = nullptr);
+    ~RecordingGfxDevice() override;
 
     const std::vector<std::string>& Calls() const { return *m_Journal; }
     void ClearCalls() { m_Journal->clear(); }
@@ -42,6 +66,29 @@ public:
     bool HandleInvalidState() override;
     void FinishRendering() override;
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) override;
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void SetViewport(const RectInt& rect) override;
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    GfxBuffer* CreateVertexBuffer() override;
+    GfxBuffer* CreateIndexBuffer() override;
+    void UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, GfxBufferLabel label, size_t size, const void* data,
+                      uint32_t flags) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
+                     const DrawBuffersRange* drawRanges, int drawRangeCount, VertexDeclaration* vertexDeclaration,
+                     const ChannelAssigns& channels) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void ScheduleGeometryJobsInternal(GeometryJobFunc* function, const GeometryJobInstruction* instructions,
+                                      uint32_t count) override;
+    void PutGeometryJobFence(GeometryJobFence fence) override;
+
+    const std::vector<RecordedDraw>& Draws() const { return m_Draws; }
+    // Refuses every BeginBufferWrite (a device that cannot map its buffers).
+    bool refuseBufferWrites = false;
+
     void ResetFrameStats() override;
     void BeginFrameStats() override;
     void EndFrameStats() override;
@@ -49,6 +96,15 @@ public:
 private:
     void Record(const std::string& call) { m_Journal->push_back(call); }
 
+    struct OpenWrite
+    {
+        uint8_t* block = nullptr;
+        size_t offset = 0;
+        size_t size = 0;
+    };
+    std::map<GfxBuffer*, OpenWrite> m_OpenWrites;
+    std::vector<RecordedDraw> m_Draws;
+    int m_LastPropertyCount = 0;
     std::vector<std::string> m_OwnJournal;
     std::vector<std::string>* m_Journal;
     bool m_SRGBWrite = true;

@@ -401,6 +401,13 @@ TEST(CurveUtility, ClipAnimationCurveRefusesEmptyAndTooShortRanges)
     AnimationCurve destination = MakeCurve({Key(9, 9)});
     EXPECT_FALSE(ClipAnimationCurve(AnimationCurve(), destination, 0.0f, 1.0f));
     EXPECT_EQ(1, destination.GetKeyCount());
+
+    // Read data may hold a single key at time NaN: its range clamps nothing, yet there is no
+    // segment to cut (this once read past the one key).
+    AnimationCurve nanKey;
+    nanKey.GetKeys().push_back(Key(kNaN, 1));
+    EXPECT_FALSE(ClipAnimationCurve(nanKey, destination, -1.0f, 2.0f));
+    EXPECT_EQ(9.0f, destination.GetKey(0).time);
 }
 
 TEST(CurveUtility, ClipVectorCurve)

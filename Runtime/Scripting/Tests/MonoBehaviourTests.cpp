@@ -10,6 +10,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
+#include "Runtime/Serialize/BehaviourScriptHook.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,30 @@ TEST_F(MonoBehaviourTest, AwakeThenOnEnableThenStartFromTheDelayedCallThenTheUpd
     EXPECT_EQ(EventsWithout("Fixed"),
               (Strings{"a:Awake", "a:OnEnable", "a:Start", "a:Update", "a:LateUpdate", "a:Update", "a:LateUpdate"}));
     EXPECT_TRUE(behaviour.GetDidStart());
+}
+
+// What the persistent manager does for a loaded script component: the script reference as
+// read and an instance of the script's class; a missing script leaves the reference and no
+// instance. Loading learns the behaviour's script through the registered look-up.
+TEST_F(MonoBehaviourTest, ALoadedBehaviourIsProducedWithItsScriptOrWithoutAMissingOne)
+{
+    MonoScript& script = ScriptFor(m_LifeProbe);
+    auto* loaded =
+        static_cast<MonoBehaviour*>(Object::Produce(kClassMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    loaded->ProduceWithScript(script.GetInstanceID(), &script);
+    EXPECT_EQ(loaded->GetScript().GetInstanceID(), script.GetInstanceID());
+    ASSERT_NE(loaded->GetInstance(), nullptr);
+    EXPECT_EQ(mono_object_get_class(loaded->GetInstance()), m_LifeProbe);
+    EXPECT_EQ(GetBehaviourScriptInstanceID(*loaded), script.GetInstanceID());
+    EXPECT_TRUE(Events().empty()); // produced, not awakened
+
+    auto* orphan =
+        static_cast<MonoBehaviour*>(Object::Produce(kClassMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    orphan->ProduceWithScript(12345, nullptr);
+    EXPECT_EQ(orphan->GetScript().GetInstanceID(), 12345);
+    EXPECT_EQ(orphan->GetInstance(), nullptr);
+    DestroySingleObject(loaded);
+    DestroySingleObject(orphan);
 }
 
 TEST_F(MonoBehaviourTest, TheFirstUpdateRunsTheLazyStartWhenItComesFirst)

@@ -212,6 +212,7 @@ TEST_F(PersistentManagerTest, AScriptLayoutMismatchNamesTheBehavioursScriptWhenI
     script->InitializeAndRegisterScript("", "Mover", "Game", "Assembly-Game.dll", false);
     static int s_ScriptID;
     s_ScriptID = script->GetInstanceID();
+    const BehaviourScriptInstanceIDFunction previous = SetBehaviourScriptInstanceIDHook(nullptr);
     for (bool known : {false, true})
     {
         SetBehaviourScriptInstanceIDHook(known ? [](Object&) { return s_ScriptID; } : nullptr);
@@ -226,7 +227,7 @@ TEST_F(PersistentManagerTest, AScriptLayoutMismatchNamesTheBehavioursScriptWhenI
                                  "32 bytes)"))
             << log.Text();
     }
-    SetBehaviourScriptInstanceIDHook(nullptr);
+    SetBehaviourScriptInstanceIDHook(previous);
     file->Release();
 }
 } // namespace PersistentManagerTesting

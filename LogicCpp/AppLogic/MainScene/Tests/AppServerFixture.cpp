@@ -37,20 +37,6 @@ void AppServerTest::TearDown()
     LogicTest::TearDown();
 }
 
-std::vector<std::vector<std::string>> AppServerTest::StrInfos(const std::vector<BridgeRecordCopy>& records, short id)
-{
-    std::vector<std::vector<std::string>> all;
-    for (const BridgeRecordCopy& record : records)
-    {
-        if (record.id != id)
-            continue;
-        CppMsgStrInfo info;
-        EXPECT_TRUE(info.ParseFromString(record.payload));
-        all.emplace_back(info.infos().begin(), info.infos().end());
-    }
-    return all;
-}
-
 int AppServerTest::CountId(const std::vector<BridgeRecordCopy>& records, short id)
 {
     int count = 0;

@@ -29,8 +29,6 @@ protected:
     AppServerSim::AppServer& Server() { return *m_Server; }
     AppServerLink& Link() { return *m_Link; }
 
-    // Strings of every CppMsgStrInfo record under id among the records.
-    static std::vector<std::vector<std::string>> StrInfos(const std::vector<BridgeRecordCopy>& records, short id);
     static int CountId(const std::vector<BridgeRecordCopy>& records, short id);
     // Gives the library a stored login whose session the server knows.
     void StoreLogin(const std::string& session);

@@ -126,14 +126,6 @@ const std::vector<LayoutRow> kResumePlayerLayout = {
     {8, 1, false, 4},
 };
 
-std::vector<uint64_t> WireNumbers(const WireFields& fields, int number)
-{
-    std::vector<uint64_t> values;
-    const auto range = fields.equal_range(number);
-    for (auto it = range.first; it != range.second; ++it)
-        values.push_back(it->second.number);
-    return values;
-}
 } // namespace
 
 TEST_F(CharacterRecordTest, NumbersFollowTheirLayouts)

@@ -12,8 +12,9 @@ using RecordFaultTest = StructMsgTest;
 // The received ids and the length of their fixed layout (heads and one entry where there are
 // entries).
 const std::pair<short, size_t> kReceivedRecords[] = {
-    {1123, 12}, {1015, 7},  {1004, 21}, {1128, 192}, {1006, 288}, {1014, 213}, {1053, 28},
-    {1009, 24}, {1008, 77}, {1108, 81}, {1040, 72},  {1102, 204}, {1117, 184},
+    {1123, 12}, {1015, 7},  {1004, 21},  {1128, 192}, {1006, 288}, {1014, 213}, {1053, 28}, {1009, 24},  {1008, 77},
+    {1108, 81}, {1040, 72}, {1102, 204}, {1117, 184}, {1017, 8},   {2037, 28},  {2045, 8},  {1106, 104}, {2053, 84},
+    {1032, 25}, {1019, 52}, {2059, 44},  {2051, 17},  {1107, 14},  {1112, 52},  {2056, 8},
 };
 
 size_t CountOf(const std::string& text, const std::string& part)
@@ -95,6 +96,48 @@ TEST_F(RecordFaultTest, CountsAreBoundedByTheReceivedBytesAndTheArea)
         const size_t logged = CountOf(ErrorLog(), "Id:" + std::to_string(c.id)) - logBefore;
         EXPECT_EQ(logged, c.logged ? 1u : 0u) << c.what;
     }
+}
+
+TEST_F(RecordFaultTest, SecondHalfCountsAreBoundedAndTheCountStaysAsReceived)
+{
+    struct Case
+    {
+        const char* what;
+        short id;
+        RecordBuilder record;
+        int listField;
+        size_t delivered;
+        bool logged;
+    };
+    const std::string full(255, 's');
+    const Case cases[] = {
+        {"player attributes past the cap", 1017, RecordBuilder(8 + 40 * 8).Put(4, 4, 40), 3, 35, true},
+        {"player attributes past the received bytes", 1017, RecordBuilder(8 + 2 * 8).Put(4, 4, 3), 3, 2, true},
+        {"player attribute count at its top", 1017, RecordBuilder(1024).Put(4, 4, 0xFFFFFFFFu), 3, 35, true},
+        {"creature attributes past the area", 2037, RecordBuilder(1024).Put(24, 4, 200), 4, 124, true},
+        {"item attributes past the received bytes", 2045, RecordBuilder(16).Put(4, 4, 2), 3, 1, true},
+        {"contributions past the area", 2056, RecordBuilder(1024).Put(4, 4, 0x80000000u), 3, 127, true},
+        {"school members past the area", 2038, RecordBuilder(1024).Put(1, 1, 255), 2, 10, true},
+        {"school members past the received bytes", 2038, RecordBuilder(204).Put(1, 1, 3), 2, 2, true},
+        {"data elements past the received bytes", 2036, RecordBuilder(12).Put(2, 1, 20), 3, 8, true},
+        {"data elements inside the area", 2036, RecordBuilder(1024).Put(2, 1, 255), 9, 127, false},
+        {"action strings past the received bytes", 1032, RecordBuilder(24).Strings(24, {"ab", "cd"}, 3), 10, 2, true},
+        {"family strings past the area", 2051,
+         RecordBuilder(1024).Strings(16, std::vector<std::string>(4, full)).Resize(1024), 5, 3, true},
+        {"legion strings past the received bytes", 1107,
+         RecordBuilder(13).Strings(13, {"ab", "cdef"}).Resize(13 + 1 + 3 + 3), 6, 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        const size_t logBefore = CountOf(ErrorLog(), "Id:" + std::to_string(c.id) + ",");
+        WireFields fields = ReceiveOne(c.id, c.record.Record());
+        const size_t listed = c.id == 2036 ? fields.count(c.listField) : WireBytesList(fields, c.listField).size();
+        EXPECT_EQ(listed, c.delivered) << c.what;
+        const size_t logged = CountOf(ErrorLog(), "Id:" + std::to_string(c.id) + ",") - logBefore;
+        EXPECT_EQ(logged, c.logged ? 1u : 0u) << c.what;
+    }
+    // The attribute counts reach the behaviours as received, to compare with the list.
+    EXPECT_EQ(NumberOf(ReceiveOne(1017, RecordBuilder(16).Put(4, 4, 40).Record()), 2), 40u);
 }
 
 TEST_F(RecordFaultTest, TextsWithoutTerminatorEndAtTheirField)

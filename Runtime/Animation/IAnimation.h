@@ -1,0 +1,56 @@
+#pragma once
+// What the animation module offers other modules while it is present (GetIAnimation):
+// custom property bindings per engine class. A binding turns an attribute name into a bound
+// curve and reads and writes the bound value; the generic binding of the module calls it.
+#include <cstdint>
+#include <string>
+
+class Object;
+class IAnimationBinding;
+
+// What BindValue answers for a value bound as a boolean.
+enum : int
+{
+    kBindFloatToBool = 100001,
+};
+
+struct GenericBinding
+{
+    uint32_t path = 0;
+    uint32_t attribute = 0;
+    int scriptInstanceID = 0;
+    int classID = 0;
+    uint8_t customType = 0;
+    bool isPPtrCurve = false;
+};
+
+struct BoundCurve
+{
+    void* targetPtr = nullptr;
+    int targetType = 0;
+    IAnimationBinding* customBinding = nullptr;
+    Object* targetObject = nullptr;
+};
+
+class IAnimationBinding
+{
+public:
+    virtual ~IAnimationBinding() = default;
+    virtual float GetFloatValue(const BoundCurve& bound) const = 0;
+    virtual void SetFloatValue(const BoundCurve& bound, float value) const = 0;
+    virtual void SetPPtrValue(const BoundCurve& bound, int instanceID) const = 0;
+    virtual int GetPPtrValue(const BoundCurve& bound) const = 0;
+    virtual bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, GenericBinding& binding) const = 0;
+    virtual int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const = 0;
+    // Property paths of the editor; nothing to translate by default.
+    virtual std::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const { return std::string(); }
+    virtual std::string CurveAttributeToSerializedPath(Object&, const GenericBinding&) const { return std::string(); }
+};
+
+class IAnimation
+{
+public:
+    virtual ~IAnimation() = default;
+    // Null unregisters.
+    virtual void RegisterIAnimationBinding(int classID, int customBindingType, IAnimationBinding* binding) = 0;
+};

@@ -1,0 +1,81 @@
+#pragma once
+// Camera, as far as the canvas uses one: its pixel rectangle, its projection, the ray through
+// a screen point, its active state, and the one-frame renderers it is given this frame. The
+// render manager lists the active cameras.
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+
+#include <memory>
+#include <vector>
+
+class Camera : public Behaviour
+{
+    ORVANE_DECLARE_OBJECT(Camera, Behaviour, 20, "Camera")
+public:
+    Camera(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~Camera() override;
+
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    // The pixel rectangle on screen; with zeroOrigin its corner is moved to (0, 0).
+    Rectf GetCameraRect(bool zeroOrigin) const;
+    void SetPixelRect(const Rectf& rect) { m_PixelRect = rect; }
+    float GetFov() const { return m_FieldOfView; }
+    void SetFov(float degrees) { m_FieldOfView = degrees; }
+    bool GetOrthographic() const { return m_Orthographic; }
+    void SetOrthographic(bool orthographic) { m_Orthographic = orthographic; }
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    void SetOrthographicSize(float size) { m_OrthographicSize = size; }
+    float GetNear() const { return m_NearClip; }
+    float GetFar() const { return m_FarClip; }
+
+    Matrix4x4f GetProjectionMatrix() const;
+    // World to camera space, the camera looking down its transform's +z.
+    Matrix4x4f GetWorldToCameraMatrix() const;
+    Ray ScreenPointToRay(const Vector2f& screenPoint) const;
+
+    // ---- One-frame renderers ----
+    CanvasBatchIntermediateRenderer& AddIntermediateRenderer();
+    const std::vector<std::unique_ptr<CanvasBatchIntermediateRenderer>>& GetIntermediateRenderers() const
+    {
+        return m_IntermediateRenderers;
+    }
+    void ClearIntermediateRenderers() { m_IntermediateRenderers.clear(); }
+
+private:
+    Rectf m_PixelRect;
+    float m_FieldOfView = 60.0f;
+    bool m_Orthographic = false;
+    float m_OrthographicSize = 5.0f;
+    float m_NearClip = 0.3f;
+    float m_FarClip = 1000.0f;
+    std::vector<std::unique_ptr<CanvasBatchIntermediateRenderer>> m_IntermediateRenderers;
+};
+
+// Adds a one-frame canvas renderer to the camera and returns it; the caller writes its
+// sorting key and its sub-batches.
+CanvasBatchIntermediateRenderer*
+AddCanvasIntermediateRenderer(Object* canvas, GfxBuffer* vertexBuffer, VertexDeclaration* vertexDeclaration,
+                              uint32_t vertexStride, GfxBuffer* indexBuffer, const Matrix4x4f& matrix,
+                              uint16_t sortIndex, const AABB& bounds, Orvane::Material* material, int layer,
+                              int shadowCastingMode, bool receiveShadows, Camera& camera);
+
+// The cameras that render this frame, in the order they became active.
+class RenderManager
+{
+public:
+    using CameraList = std::vector<Camera*>;
+    const CameraList& GetOnscreenCameras() const { return m_Cameras; }
+    void AddCamera(Camera* camera);
+    void RemoveCamera(Camera* camera);
+
+private:
+    CameraList m_Cameras;
+};
+
+RenderManager& GetRenderManager();
+void RegisterClass_Camera();

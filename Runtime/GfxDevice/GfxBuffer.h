@@ -1,0 +1,102 @@
+#pragma once
+// The records the device's buffer and draw operations take: buffers, vertex streams, draw
+// ranges, vertex declarations and the channel assignments a pass hands to the draw.
+#include <cstddef>
+#include <cstdint>
+
+enum GfxPrimitiveType : int
+{
+    kPrimitiveInvalid = -1,
+    kPrimitiveTriangles = 0,
+    kPrimitiveTriangleStrip = 1,
+    kPrimitiveQuads = 2,
+    kPrimitiveLines = 3,
+    kPrimitiveLineStrip = 4,
+    kPrimitivePoints = 5,
+};
+
+enum GfxBufferTarget : int
+{
+    kGfxBufferTargetVertex = 0,
+    kGfxBufferTargetIndex = 1,
+};
+
+enum GfxBufferMode : int
+{
+    kGfxBufferModeImmutable = 0,
+    kGfxBufferModeDynamic = 1,
+    kGfxBufferModeCircular = 2,
+};
+
+enum GfxBufferLabel : int
+{
+    kGfxBufferLabelDefault = 0,
+};
+
+// The base of device buffers; each device appends its own storage.
+class GfxBuffer
+{
+public:
+    explicit GfxBuffer(GfxBufferTarget target) : m_Target(target) {}
+    virtual ~GfxBuffer() = default;
+    GfxBufferTarget GetTarget() const { return m_Target; }
+    GfxBufferMode GetMode() const { return m_Mode; }
+    GfxBufferLabel GetLabel() const { return m_Label; }
+    size_t GetBufferSize() const { return m_Size; }
+
+protected:
+    friend class GfxDevice;
+    GfxBufferTarget m_Target;
+    GfxBufferMode m_Mode = kGfxBufferModeImmutable;
+    GfxBufferLabel m_Label = kGfxBufferLabelDefault;
+    size_t m_Size = 0;
+};
+
+struct VertexStreamSource
+{
+    GfxBuffer* buffer = nullptr;
+    uint32_t stride = 0;
+};
+
+// One draw call over the bound buffers; indices are offset by baseVertex.
+struct DrawBuffersRange
+{
+    GfxPrimitiveType topology = kPrimitiveInvalid;
+    uint32_t firstIndexByte = 0;
+    uint32_t indexCount = 0;
+    uint32_t baseVertex = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    uint32_t instanceCount = 0;
+};
+
+// The base of device vertex declarations; the device owns them.
+class VertexDeclaration
+{
+public:
+    virtual ~VertexDeclaration() = default;
+};
+
+// Which vertex component feeds which shader input; 0xFF marks an unassigned slot.
+struct ChannelAssigns
+{
+    enum
+    {
+        kVertexCompCount = 16
+    };
+    uint32_t targetMask = 0;
+    uint32_t sourceMask = 0;
+    int8_t channels[kVertexCompCount];
+
+    ChannelAssigns()
+    {
+        for (int8_t& c : channels)
+            c = -1;
+    }
+    void Bind(int sourceChannel, int vertexComponent)
+    {
+        channels[vertexComponent] = static_cast<int8_t>(sourceChannel);
+        targetMask |= 1u << vertexComponent;
+        sourceMask |= 1u << sourceChannel;
+    }
+};

@@ -1,0 +1,26 @@
+#pragma once
+// The one native property of script components that animation curves drive: "m_Enabled".
+// Registered with the animation module (class MonoBehaviour, custom binding type 24) while
+// that module is present; animated script fields take the module's generic path instead.
+#include "Runtime/Animation/IAnimation.h"
+
+class MonoBehaviourPropertyBinding : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const BoundCurve& bound) const override;
+    void SetFloatValue(const BoundCurve& bound, float value) const override;
+    void SetPPtrValue(const BoundCurve&, int) const override {}
+    int GetPPtrValue(const BoundCurve&) const override { return 0; }
+    bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, GenericBinding& binding) const override;
+    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
+};
+
+enum : int
+{
+    kMonoBehaviourCustomBindingType = 24,
+};
+
+void InitializeMonoBehaviourAnimationBindingInterface();
+void CleanupMonoBehaviourAnimationBindingInterface();
+// The registered binding; null without the animation module.
+MonoBehaviourPropertyBinding* GetMonoBehaviourAnimationBindingForTests();

@@ -1,0 +1,48 @@
+#include "Runtime/Shaders/Material.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+
+namespace Orvane
+{
+ORVANE_IMPLEMENT_OBJECT(Material, false)
+
+Material::Material(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode)
+{
+    // The channels a standard pass reads: position, colour and the first texture coordinate.
+    ChannelAssigns standard;
+    standard.Bind(0, 0);
+    standard.Bind(2, 2);
+    standard.Bind(3, 3);
+    m_Passes.push_back(standard);
+    m_PassUsable.push_back(true);
+}
+
+Material* Material::CreateMaterial(const char* shaderName, int hideFlags)
+{
+    auto* material = static_cast<Material*>(Object::Produce(kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    material->SetShaderName(shaderName);
+    material->SetHideFlags(hideFlags);
+    return material;
+}
+
+void Material::SetPasses(const std::vector<ChannelAssigns>& passes, const std::vector<bool>& usable)
+{
+    m_Passes = passes;
+    m_PassUsable = usable;
+    m_PassUsable.resize(m_Passes.size(), true);
+}
+
+const ChannelAssigns* Material::SetPassSlow(int pass, ShaderPassContext&)
+{
+    ++m_SetPassCount;
+    if (pass < 0 || pass >= GetPassCount() || !m_PassUsable[static_cast<size_t>(pass)])
+        return nullptr;
+    return &m_Passes[static_cast<size_t>(pass)];
+}
+} // namespace Orvane
+
+void RegisterClass_Material()
+{
+    RegisterInitializeClassCallback(Orvane::Material::kClassID, &Orvane::Material::RegisterClass, nullptr, nullptr,
+                                    nullptr);
+}

@@ -1,0 +1,346 @@
+#include "Runtime/UI/CanvasManager.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Misc/PlayerLoopCallbacks.h"
+#include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingArguments.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace UI
+{
+namespace
+{
+std::unique_ptr<CanvasManager> gCanvasManager;
+
+void CanvasHookUpdateRectTransforms()
+{
+    if (gCanvasManager)
+        gCanvasManager->UpdateCanvasRectTransforms();
+}
+
+void CanvasHookAlign()
+{
+    if (gCanvasManager)
+        gCanvasManager->AlignCanvasRectTransformsWithCamera();
+}
+
+void CanvasHookWillRender()
+{
+    if (gCanvasManager)
+        gCanvasManager->WillRenderCanvases();
+}
+
+void CanvasHookEmitWorld()
+{
+    if (gCanvasManager)
+        gCanvasManager->EmitWorldGeometry();
+}
+
+void CanvasHookEmitCamera()
+{
+    if (gCanvasManager)
+        gCanvasManager->EmitScreenSpaceCameraGeometry();
+}
+
+void CanvasHookRenderOverlays(int display)
+{
+    if (gCanvasManager)
+        gCanvasManager->RenderOverlays(display);
+}
+
+// The managed will-render event; skipped while the script class is not there.
+void InvokeSendWillRenderCanvases()
+{
+    ScriptingClassPtr klass = scripting_class_from_fullname("OrvaneEngine.dll", "OrvaneEngine", "Canvas");
+    if (klass == nullptr)
+        return;
+    ScriptingMethodMono method = scripting_class_get_method_from_name(klass, "SendWillRenderCanvases", 0);
+    if (method.IsNull())
+        return;
+    ScriptingArguments arguments;
+    ScriptingExceptionPtr exception = nullptr;
+    scripting_method_invoke(method, nullptr, arguments, &exception);
+}
+} // namespace
+
+void InitializeCanvasManager()
+{
+    gCanvasManager = std::make_unique<CanvasManager>();
+    gPlayerLoopCallbacks.PreInputHook = &CanvasHookUpdateRectTransforms;
+    gPlayerLoopCallbacks.AlignCanvasRectTransformWithCamera = &CanvasHookAlign;
+    gPlayerLoopCallbacks.WillRenderCanvases = &CanvasHookWillRender;
+    gPlayerLoopCallbacks.PreMainThreadJobHook = &CanvasHookEmitWorld;
+    gPlayerLoopCallbacks.PreRenderHook = &CanvasHookEmitCamera;
+    gPlayerLoopCallbacks.PostCameraRenderHook = &CanvasHookRenderOverlays;
+    GlobalCallbacks::Get().beforeStandaloneRender.Register(&CanvasManager::EmitDataForCamera);
+}
+
+void CleanupCanvasManager()
+{
+    GlobalCallbacks::Get().beforeStandaloneRender.Unregister(&CanvasManager::EmitDataForCamera);
+    gPlayerLoopCallbacks.PreInputHook = nullptr;
+    gPlayerLoopCallbacks.AlignCanvasRectTransformWithCamera = nullptr;
+    gPlayerLoopCallbacks.WillRenderCanvases = nullptr;
+    gPlayerLoopCallbacks.PreMainThreadJobHook = nullptr;
+    gPlayerLoopCallbacks.PreRenderHook = nullptr;
+    gPlayerLoopCallbacks.PostCameraRenderHook = nullptr;
+    gCanvasManager.reset();
+}
+
+CanvasManager& GetCanvasManager()
+{
+    return *gCanvasManager;
+}
+
+CanvasManager* GetCanvasManagerPtr()
+{
+    return gCanvasManager.get();
+}
+
+void SetGUIZTestMode(float mode)
+{
+    GetDefaultPassContext().properties.SetFloat(Prismel::FastPropertyName("orvane_GUIZTestMode"), mode);
+}
+
+bool CompareFunc(const Canvas* a, const Canvas* b)
+{
+    const int mode = a->GetRenderMode();
+    if (mode != b->GetRenderMode())
+        return false;
+    if (mode == Canvas::kRenderCamera)
+        return a->GetPlaneDistance() > b->GetPlaneDistance();
+    if (mode == Canvas::kRenderOverlay)
+        return a->GetSortingRootOrder() < b->GetSortingRootOrder();
+    return false;
+}
+
+// ---- Canvas list ----
+
+void CanvasManager::AddCanvas(Canvas* canvas)
+{
+    if (canvas->GetRenderMode() == Canvas::kRenderOverlay)
+    {
+        const int order = canvas->GetSortingRootOrder();
+        auto it = std::find_if(m_Canvases.begin(), m_Canvases.end(),
+                               [order](const Canvas* c) { return c->GetSortingRootOrder() > order; });
+        m_Canvases.insert(it, canvas);
+        return;
+    }
+    m_Canvases.push_back(canvas);
+}
+
+void CanvasManager::RemoveCanvas(Canvas* canvas)
+{
+    auto it = std::find(m_Canvases.begin(), m_Canvases.end(), canvas);
+    if (it != m_Canvases.end())
+        m_Canvases.erase(it);
+    RemoveAllDirtyRenderers(canvas);
+}
+
+void CanvasManager::SortList()
+{
+    // The comparison orders canvases only within a mode, which is no strict weak order over
+    // the whole list: sort each mode among the positions its canvases hold, stably; world
+    // space canvases keep their places.
+    for (int mode : {Canvas::kRenderOverlay, Canvas::kRenderCamera})
+    {
+        std::vector<size_t> positions;
+        std::vector<Canvas*> members;
+        for (size_t i = 0; i < m_Canvases.size(); ++i)
+        {
+            if (m_Canvases[i]->GetRenderMode() != mode)
+                continue;
+            positions.push_back(i);
+            members.push_back(m_Canvases[i]);
+        }
+        std::stable_sort(members.begin(), members.end(), &CompareFunc);
+        for (size_t k = 0; k < positions.size(); ++k)
+            m_Canvases[positions[k]] = members[k];
+    }
+}
+
+int CanvasManager::GetRenderOrder(const Canvas* canvas) const
+{
+    auto it = std::find(m_Canvases.begin(), m_Canvases.end(), canvas);
+    return static_cast<int>(it - m_Canvases.begin());
+}
+
+void CanvasManager::MarkAllCanvasesDirty()
+{
+    for (Canvas* canvas : m_Canvases)
+    {
+        canvas->MarkDirty(kCanvasOrderDirty);
+        canvas->MarkAllNestedCanvasesDirty();
+    }
+}
+
+// ---- Dirty renderers ----
+
+void CanvasManager::AddDirtyRenderer(Canvas* canvas, CanvasRenderer* renderer)
+{
+    if (canvas == nullptr || canvas->GetGameObjectPtr() == nullptr || !canvas->GetGameObject().IsActive())
+        return;
+    m_DirtyRenderers[canvas].insert(renderer);
+}
+
+void CanvasManager::RemoveDirtyRenderer(Canvas* canvas, CanvasRenderer* renderer)
+{
+    if (canvas == nullptr)
+        return;
+    auto it = m_DirtyRenderers.find(canvas);
+    if (it != m_DirtyRenderers.end())
+        it->second.erase(renderer);
+}
+
+void CanvasManager::RemoveAllDirtyRenderers(Canvas* canvas)
+{
+    if (canvas != nullptr)
+        m_DirtyRenderers.erase(canvas);
+}
+
+void CanvasManager::UpdateDirtyRenderers(Canvas* canvas)
+{
+    if (canvas == nullptr)
+        return;
+    auto it = m_DirtyRenderers.find(canvas);
+    if (it == m_DirtyRenderers.end())
+        return;
+    // A sync never adds to the set it is walking: it only writes instructions.
+    std::set<CanvasRenderer*> renderers;
+    renderers.swap(it->second);
+    for (CanvasRenderer* renderer : renderers)
+        renderer->SyncDirtyElements();
+}
+
+size_t CanvasManager::GetDirtyRendererCount(Canvas* canvas) const
+{
+    auto it = m_DirtyRenderers.find(canvas);
+    return it == m_DirtyRenderers.end() ? 0 : it->second.size();
+}
+
+// ---- Frame hooks ----
+
+void CanvasManager::UpdateCanvasRectTransforms()
+{
+    for (size_t i = 0; i < m_Canvases.size(); ++i)
+        m_Canvases[i]->UpdateCanvasRectTransform(false);
+}
+
+void CanvasManager::AlignCanvasRectTransformsWithCamera()
+{
+    for (size_t i = 0; i < m_Canvases.size(); ++i)
+        if (m_Canvases[i]->GetRenderMode() == Canvas::kRenderCamera)
+            m_Canvases[i]->AlignCanvasRectTransformWithCamera();
+}
+
+void CanvasManager::WillRenderCanvases()
+{
+    InvokeSendWillRenderCanvases();
+    for (size_t i = 0; i < m_Canvases.size(); ++i)
+        m_Canvases[i]->UpdateBatches(false);
+}
+
+void CanvasManager::EmitWorldGeometry()
+{
+    SetGUIZTestMode(4);
+    uint16_t sortIndex = 0;
+    for (size_t i = 0; i < m_Canvases.size(); ++i)
+    {
+        Canvas* canvas = m_Canvases[i];
+        if (canvas->GetRenderMode() != Canvas::kRenderWorldSpace)
+            continue;
+        const RenderManager::CameraList cameras = GetRenderManager().GetOnscreenCameras();
+        for (Camera* camera : cameras)
+            canvas->EmitWorldGeometry(camera, sortIndex, false);
+    }
+}
+
+void CanvasManager::EmitScreenSpaceCameraGeometry()
+{
+    SetGUIZTestMode(4);
+    uint16_t sortIndex = 0;
+    for (size_t i = 0; i < m_Canvases.size(); ++i)
+    {
+        Canvas* canvas = m_Canvases[i];
+        if (canvas->GetRenderMode() == Canvas::kRenderCamera)
+            canvas->EmitWorldGeometry(canvas->GetRootCanvas().GetCamera(), sortIndex, false);
+    }
+}
+
+void CanvasManager::EmitGeometryForCamera(Camera& camera)
+{
+    SetGUIZTestMode(4);
+    uint16_t sortIndex = 0;
+    for (size_t i = 0; i < m_Canvases.size(); ++i)
+    {
+        Canvas* canvas = m_Canvases[i];
+        const int mode = canvas->GetRenderMode();
+        if (mode == Canvas::kRenderWorldSpace ||
+            (mode == Canvas::kRenderCamera && canvas->GetRootCanvas().GetCamera() == &camera))
+            canvas->EmitWorldGeometry(&camera, sortIndex, true);
+    }
+}
+
+void CanvasManager::EmitDataForCamera(Camera& camera)
+{
+    if (gCanvasManager)
+        gCanvasManager->EmitGeometryForCamera(camera);
+}
+
+void CanvasManager::RenderOverlays(int display)
+{
+    GfxDevice& device = GetGfxDevice();
+    ScreenManager& screen = GetScreenManager();
+    const RectInt viewport(0, 0, static_cast<int>(static_cast<float>(screen.GetWidth())),
+                           static_cast<int>(static_cast<float>(screen.GetHeight())));
+    device.SetViewport(viewport);
+    if (viewport.width > 0 && viewport.height > 0)
+    {
+        const float w = static_cast<float>(viewport.width), h = static_cast<float>(viewport.height);
+        device.GetBuiltinParamValues().GetWritableVectorParam(kShaderVecScreenParams) =
+            Vector4f(w, h, 1.0f + 1.0f / w, 1.0f + 1.0f / h);
+    }
+    SetGUIZTestMode(8);
+    for (size_t i = 0; i < m_Canvases.size(); ++i)
+    {
+        Canvas* canvas = m_Canvases[i];
+        if (canvas->GetTargetDisplay() == display && canvas->GetRenderMode() == Canvas::kRenderOverlay)
+            canvas->RenderOverlays();
+    }
+}
+} // namespace UI
+
+void RegisterUIClasses()
+{
+    RegisterClass_CanvasRenderer();
+    RegisterClass_CanvasGroup();
+    RegisterClass_Canvas();
+}
+
+namespace
+{
+void RegisterUIModuleClasses(ClassRegistrationContext&)
+{
+    RegisterUIClasses();
+}
+
+void RegisterUIModuleICalls() {}
+} // namespace
+
+void RegisterModule_UI()
+{
+    ModuleManager::Get().RegisterModule(&RegisterUIModuleClasses, &RegisterUIModuleICalls, nullptr, nullptr);
+}

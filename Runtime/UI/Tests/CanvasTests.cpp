@@ -1,0 +1,125 @@
+#include "Runtime/UI/Tests/UITestFixture.h"
+
+#include <cmath>
+
+using namespace UITesting;
+using UI::Canvas;
+
+using CanvasTest = UITest;
+
+TEST_F(CanvasTest, ANestedCanvasSkipsADisabledCanvasAndMovesWhenItIsEnabled)
+{
+    Canvas& root = MakeCanvas("root");
+    Canvas& middle = MakeCanvas("middle", &TransformOf(root));
+    Canvas& leaf = MakeCanvas("leaf", &TransformOf(middle));
+    EXPECT_EQ(leaf.GetParentCanvas(), &middle);
+    EXPECT_EQ(middle.GetNestedCanvases(), std::vector<Canvas*>{&leaf});
+
+    middle.SetEnabled(false);
+    leaf.CanvasHierarchyChanged();
+    EXPECT_EQ(leaf.GetParentCanvas(), &root);
+    EXPECT_EQ(root.GetNestedCanvases(), std::vector<Canvas*>{&leaf});
+    EXPECT_EQ(UI::GetCanvasManager().GetCanvases(), std::vector<Canvas*>{&root});
+
+    middle.SetEnabled(true);
+    leaf.CanvasHierarchyChanged();
+    EXPECT_EQ(leaf.GetParentCanvas(), &middle);
+    EXPECT_EQ(root.GetNestedCanvases(), std::vector<Canvas*>{&middle});
+}
+
+TEST_F(CanvasTest, OverrideSortingMovesANestedCanvasIntoTheManagersList)
+{
+    Canvas& root = MakeCanvas("root");
+    Canvas& nested = MakeCanvas("nested", &TransformOf(root));
+    UI::CanvasManager& manager = UI::GetCanvasManager();
+    nested.SetOverrideSorting(true);
+    EXPECT_TRUE(root.GetNestedCanvases().empty());
+    EXPECT_EQ(manager.GetCanvases(), (std::vector<Canvas*>{&root, &nested}));
+    EXPECT_EQ(&nested.GetSortingRoot(), &nested);
+    nested.SetOverrideSorting(false);
+    EXPECT_EQ(root.GetNestedCanvases(), std::vector<Canvas*>{&nested});
+    EXPECT_EQ(manager.GetCanvases(), std::vector<Canvas*>{&root});
+    // A root canvas ignores it.
+    root.SetOverrideSorting(true);
+    EXPECT_FALSE(root.GetOverrideSorting());
+}
+
+TEST_F(CanvasTest, AnOverlayRootIsDrivenToTheScreen)
+{
+    Canvas& canvas = MakeCanvas("overlay");
+    auto& rt = static_cast<UI::RectTransform&>(TransformOf(canvas));
+    rt.SetLocalRotation(Quaternionf(0, 0.6f, 0, 0.8f));
+    canvas.SetScaleFactor(2.0f);
+    EXPECT_FLOAT_EQ(rt.GetSizeDelta().x, 512.0f);
+    EXPECT_FLOAT_EQ(rt.GetSizeDelta().y, 384.0f);
+    EXPECT_EQ(rt.GetLocalScale(), Vector3f(2, 2, 1));
+    EXPECT_FLOAT_EQ(rt.GetAnchoredPosition().x, 512.0f);
+    EXPECT_FLOAT_EQ(rt.GetAnchoredPosition().y, 384.0f);
+    EXPECT_EQ(rt.GetLocalRotation().w, 1.0f);
+    // Set through a nested canvas, the root's value changes.
+    Canvas& nested = MakeCanvas("nested", &rt);
+    nested.SetScaleFactor(3.0f);
+    EXPECT_EQ(canvas.GetScaleFactor(), 3.0f);
+}
+
+TEST_F(CanvasTest, ACameraCanvasSitsAtItsPlaneDistanceWithThePixelScale)
+{
+    Camera& camera = MakeCamera("camera");
+    camera.SetFov(60.0f);
+    camera.SetPixelRect(Rectf(0, 0, 1024, 768));
+    TransformOf(camera).SetPosition(Vector3f(1, 2, 3));
+    Canvas& canvas = MakeCanvas("canvas", nullptr, Canvas::kRenderCamera);
+    EXPECT_EQ(canvas.GetRenderMode(), Canvas::kRenderOverlay); // no camera yet
+    canvas.SetCamera(&camera);
+    canvas.SetPlaneDistance(100.0f);
+    canvas.UpdateCanvasRectTransform(true);
+    const float expected = 2.0f * 100.0f * std::tan(30.0f * 3.14159265f / 180.0f) / 768.0f;
+    Transform& rt = TransformOf(canvas);
+    EXPECT_NEAR(rt.GetLocalScale().x, expected, 1e-6f);
+    EXPECT_NEAR(rt.GetLocalScale().z, expected, 1e-6f);
+    EXPECT_NEAR(rt.GetPosition().z, 103.0f, 1e-4f);
+    EXPECT_NEAR(rt.GetPosition().x, 1.0f, 1e-4f);
+
+    // A camera below the canvas does not move it.
+    TransformOf(camera).SetParent(&rt, Transform::kWorldPositionStays);
+    rt.SetPosition(Vector3f(0, 0, 0));
+    canvas.AlignCanvasRectTransformWithCamera();
+    EXPECT_EQ(rt.GetPosition(), Vector3f(0, 0, 0));
+}
+
+TEST_F(CanvasTest, BucketSizeZeroReadsAsATenthAndTheGridSizeTruncates)
+{
+    Canvas& canvas = MakeCanvas("canvas");
+    EXPECT_FLOAT_EQ(canvas.GetSortingBucketNormalizedSize(), 0.1f);
+    EXPECT_EQ(canvas.GetSortingGridNormalizedSize(), 0);
+    canvas.SetSortingBucketNormalizedSize(0.5f);
+    EXPECT_EQ(canvas.GetSortingGridNormalizedSize(), 0);
+    canvas.SetSortingBucketNormalizedSize(-3.0f);
+    EXPECT_FLOAT_EQ(canvas.GetSortingBucketNormalizedSize(), 0.1f);
+    canvas.SetSortingGridNormalizedSize(7);
+    EXPECT_EQ(canvas.GetSortingGridNormalizedSize(), 1);
+}
+
+TEST_F(CanvasTest, SettersThatDoNotApplyAreIgnored)
+{
+    Canvas& root = MakeCanvas("root");
+    Canvas& nested = MakeCanvas("nested", &TransformOf(root));
+    nested.SetSortingOrder(5);
+    EXPECT_EQ(nested.GetSortingOrder(), 0);
+    nested.SetTargetDisplay(2);
+    EXPECT_EQ(root.GetTargetDisplay(), 0);
+    root.SetSortingLayerID(12345); // overlay: ignored
+    EXPECT_EQ(root.GetSortingLayerID(), 0);
+    root.SetRenderMode(Canvas::kRenderWorldSpace);
+    root.SetSortingLayerID(12345); // unknown: stored as 0
+    EXPECT_EQ(root.GetSortingLayerID(), 0);
+}
+
+TEST_F(CanvasTest, TheDefaultMaterialIsOneHiddenMaterial)
+{
+    Orvane::Material* material = UI::GetDefaultUIMaterial();
+    EXPECT_EQ(material, UI::GetDefaultUIMaterial());
+    EXPECT_STREQ(material->GetName(), "Default UI Material");
+    EXPECT_EQ(material->GetShaderName(), "UI/Default");
+    EXPECT_EQ(material->GetHideFlags(), 61);
+}

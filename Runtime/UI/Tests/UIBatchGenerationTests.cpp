@@ -1,0 +1,227 @@
+#include "Runtime/Math/ActiveColorSpace.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/UI/Tests/UITestFixture.h"
+#include "Runtime/UI/UIBatchSorting.h"
+#include "Runtime/UI/UIBatches.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+
+#include <cstring>
+
+using namespace UITesting;
+using namespace UI;
+
+namespace
+{
+class UIBatchGenerationTest : public UITest
+{
+protected:
+    void TearDown() override
+    {
+        WaitOnBatchGeneration(batches);
+        batches.Destroy();
+        for (UIInstruction& instruction : instructions)
+            ReleaseInstructionMeshData(instruction);
+        ResetActiveColorSpaceForTests();
+        UITest::TearDown();
+    }
+
+    UIInstruction& AddElement(Mesh* mesh, Orvane::Material* material, const Matrix4x4f& matrix = Matrix4x4f())
+    {
+        UIInstruction instruction;
+        instruction.meshData = mesh->AcquireSharedMeshData();
+        for (int s = 0; s < mesh->GetSubMeshCount() && s < kMaxUISubMeshes; ++s)
+        {
+            instruction.subMeshes[s] = mesh->GetSubMesh(s);
+            instruction.materials[s] = material;
+        }
+        instruction.drawnSubMeshCount = std::min(mesh->GetSubMeshCount(), static_cast<int>(kMaxUISubMeshes));
+        instruction.localBounds = MinMaxAABB(mesh->GetLocalAABB());
+        instruction.matrix = matrix;
+        instruction.index = static_cast<int>(instructions.size());
+        DoSyncWorldRect(instruction);
+        instructions.push_back(instruction);
+        vertexCount += static_cast<int>(mesh->GetVertexCount());
+        for (int s = 0; s < mesh->GetSubMeshCount(); ++s)
+            indexCount += static_cast<int>(mesh->GetSubMesh(s).indexCount);
+        return instructions.back();
+    }
+
+    void Generate(bool screenSpace = true, float alpha = 1.0f)
+    {
+        CanvasJobData job;
+        job.screenSpace = screenSpace;
+        ScheduleUIJobsForInstructions(batches, static_cast<int>(instructions.size()), instructions.data(), alpha,
+                                      vertexCount, indexCount, job);
+        WaitOnBatchGeneration(batches);
+    }
+
+    const UIVertex& VertexAt(size_t v)
+    {
+        const auto& bytes = static_cast<RecordingGfxBuffer*>(batches.vertexBuffer)->bytes;
+        return *reinterpret_cast<const UIVertex*>(bytes.data() + v * kUIVertexStride);
+    }
+
+    uint16_t IndexAt(size_t i)
+    {
+        const auto& bytes = static_cast<RecordingGfxBuffer*>(batches.indexBuffer)->bytes;
+        uint16_t value;
+        std::memcpy(&value, bytes.data() + i * 2, 2);
+        return value;
+    }
+
+    Batches batches;
+    std::vector<UIInstruction> instructions;
+    int vertexCount = 0;
+    int indexCount = 0;
+};
+} // namespace
+
+TEST_F(UIBatchGenerationTest, VerticesAreTransformedTintedAndWrittenAs60Bytes)
+{
+    Mesh* mesh = MakeQuadMesh(0, 0, 1, 1, kUIVertexChannelMask);
+    const Vector3f normal(0, 1, 0);
+    const ColorRGBA32 color(200, 100, 50, 255);
+    const Vector2f uv0(0.25f, 0.75f), uv1(0.5f, 0.125f);
+    const Vector4f tangent(0, 0, 1, 1);
+    std::vector<Vector3f> normals(4, normal);
+    std::vector<ColorRGBA32> colors(4, color);
+    std::vector<Vector2f> uv0s(4, uv0), uv1s(4, uv1);
+    std::vector<Vector4f> tangents(4, tangent);
+    mesh->SetChannelData(kShaderChannelNormal, normals.data(), sizeof(Vector3f), 4);
+    mesh->SetChannelData(kShaderChannelColor, colors.data(), 4, 4);
+    mesh->SetChannelData(kShaderChannelTexCoord0, uv0s.data(), sizeof(Vector2f), 4);
+    mesh->SetChannelData(kShaderChannelTexCoord1, uv1s.data(), sizeof(Vector2f), 4);
+    mesh->SetChannelData(kShaderChannelTangent, tangents.data(), sizeof(Vector4f), 4);
+    Matrix4x4f matrix;
+    matrix.SetTRS(Vector3f(10, 20, 0), Quaternionf(0, 0, 0, 1), Vector3f(2, 2, 2));
+    UIInstruction& element = AddElement(mesh, MakeMaterial(), matrix);
+    element.color = ColorRGBAf(1, 0.5f, 1, 1);
+    Generate();
+
+    ASSERT_EQ(batches.batches.size(), 1u);
+    EXPECT_EQ(batches.vertexStride, 60u);
+    UIVertex expected;
+    const float position[3] = {10, 22, 0}; // vertex 1 is (0, 1, 0)
+    std::memcpy(expected.position, position, sizeof(position));
+    const float n[3] = {0, 1, 0};
+    std::memcpy(expected.normal, n, sizeof(n));
+    expected.color = ColorRGBA32(200, ColorRGBA32::ToByte(100 / 255.0f * 0.5f), 50, 255);
+    const float u0[2] = {0.25f, 0.75f}, u1[2] = {0.5f, 0.125f}, t[4] = {0, 0, 1, 1};
+    std::memcpy(expected.uv0, u0, sizeof(u0));
+    std::memcpy(expected.uv1, u1, sizeof(u1));
+    std::memcpy(expected.tangent, t, sizeof(t));
+    EXPECT_EQ(std::memcmp(&VertexAt(1), &expected, sizeof(UIVertex)), 0);
+    const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(IndexAt(i), indices[i]);
+}
+
+TEST_F(UIBatchGenerationTest, MissingChannelsGetTheirDefaults)
+{
+    AddElement(MakeQuadMesh(0, 0, 1, 1), MakeMaterial());
+    Generate();
+    const UIVertex& v = VertexAt(0);
+    EXPECT_EQ(v.normal[2], -1.0f);
+    EXPECT_EQ(v.color, ColorRGBA32(255, 255, 255, 255));
+    EXPECT_EQ(v.uv0[0], 0.0f);
+    EXPECT_EQ(v.uv1[1], 0.0f);
+    EXPECT_EQ(v.tangent[0], 1.0f);
+    EXPECT_EQ(v.tangent[3], -1.0f);
+}
+
+TEST_F(UIBatchGenerationTest, LinearColourSpaceTintsThroughTheSrgbCurve)
+{
+    SetValidatedColorSpaceProvider([]() { return static_cast<int>(kLinearColorSpace); });
+    UIInstruction& element = AddElement(MakeQuadMesh(0, 0, 1, 1), MakeMaterial());
+    element.color = ColorRGBAf(0.5f, 0.5f, 0.5f, 1);
+    Generate();
+    EXPECT_NEAR(UIGammaToLinear(0.5f), 0.214f, 0.001f);
+    EXPECT_EQ(VertexAt(0).color, ColorRGBA32(55, 55, 55, 255));
+    EXPECT_EQ(UIGammaToLinear(1.0f), 1.0f);
+    EXPECT_NEAR(UIGammaToLinear(2.0f), std::pow(2.0f, 2.2f), 1e-5f);
+}
+
+TEST_F(UIBatchGenerationTest, ElementsBeyond65535VerticesSplitIntoSubBatches)
+{
+    Orvane::Material* material = MakeMaterial();
+    AddElement(MakeMeshWithVertices(40000), material);
+    AddElement(MakeMeshWithVertices(40000), material);
+    Generate();
+    ASSERT_EQ(batches.batches.size(), 1u);
+    ASSERT_EQ(batches.batches[0].subBatchCount, 2);
+    const DrawBuffersRange& second = batches.subBatches[1].range;
+    EXPECT_EQ(second.baseVertex, 39999u);
+    EXPECT_EQ(second.vertexCount, 39999u);
+    EXPECT_EQ(IndexAt(second.firstIndexByte / 2), 0);
+    EXPECT_EQ(IndexAt(second.firstIndexByte / 2 + second.indexCount - 1), 39998);
+}
+
+TEST_F(UIBatchGenerationTest, ZeroAreaElementsAreDroppedOnlyInScreenSpace)
+{
+    AddElement(MakeQuadMesh(5, 0, 5, 10), MakeMaterial());
+    Generate(true);
+    EXPECT_TRUE(batches.batches.empty());
+    Generate(false);
+    EXPECT_EQ(batches.batches.size(), 1u);
+}
+
+TEST_F(UIBatchGenerationTest, TheNextGenerationReusesThePropertySheets)
+{
+    AddElement(MakeQuadMesh(0, 0, 1, 1), MakeMaterial());
+    Generate();
+    ASSERT_EQ(batches.subBatches.size(), 1u);
+    ShaderPropertySheet* sheet = batches.subBatches[0].properties;
+    EXPECT_GE(sheet->GetPropertyCount(), 4);
+    Generate();
+    EXPECT_EQ(batches.subBatches.size(), 1u);
+    EXPECT_EQ(batches.subBatches[0].properties, sheet);
+    EXPECT_EQ(batches.usedSubBatches, 1);
+}
+
+TEST_F(UIBatchGenerationTest, ANullOrUnloadedMaterialDropsOnlyItsSubMesh)
+{
+    Mesh* mesh = MakeQuadMesh(0, 0, 1, 1);
+    mesh->SetSubMeshCount(3);
+    const uint16_t indices[3] = {0, 1, 2};
+    for (int s = 0; s < 3; ++s)
+        mesh->SetIndicesComplex(indices, 3, s, kPrimitiveTriangles);
+    UIInstruction& element = AddElement(mesh, MakeMaterial());
+    element.materials[1] = PPtr<Orvane::Material>();
+    Generate();
+    int elements = 0;
+    for (const Batch& batch : batches.batches)
+        elements += batch.subBatchCount;
+    EXPECT_EQ(elements, 1); // sub-meshes 0 and 2 share the material and batch together
+    EXPECT_EQ(batches.subBatches[0].range.indexCount, 6u);
+}
+
+TEST_F(UIBatchGenerationTest, AnOversizedSubMeshIsDroppedWithAnError)
+{
+    UIInstruction& element = AddElement(MakeQuadMesh(0, 0, 1, 1), MakeMaterial());
+    element.subMeshes[0].vertexCount = 70000;
+    CapturedLog log;
+    Generate();
+    EXPECT_TRUE(batches.batches.empty());
+    EXPECT_TRUE(log.Contains("65536"));
+}
+
+TEST_F(UIBatchGenerationTest, AlphaZeroOrNoInstructionsScheduleNothing)
+{
+    AddElement(MakeQuadMesh(0, 0, 1, 1), MakeMaterial());
+    device.ClearCalls();
+    CanvasJobData job;
+    ScheduleUIJobsForInstructions(batches, 0, instructions.data(), 0.0f, vertexCount, indexCount, job);
+    WaitOnBatchGeneration(batches);
+    EXPECT_TRUE(batches.batches.empty());
+    EXPECT_EQ(std::count(device.Calls().begin(), device.Calls().end(), "ScheduleGeometryJobs 1"), 0);
+}
+
+TEST_F(UIBatchGenerationTest, ARefusedBufferWriteWritesNothingButReleasesTheMeshes)
+{
+    Mesh* mesh = MakeQuadMesh(0, 0, 1, 1);
+    AddElement(mesh, MakeMaterial());
+    device.refuseBufferWrites = true;
+    Generate();
+    EXPECT_EQ(batches.batches.size(), 1u);
+    EXPECT_EQ(mesh->GetSharedMeshData().GetRefCount(), 2); // the mesh and the test's instruction
+}

@@ -1,0 +1,117 @@
+#include "Runtime/UI/UIBatchSorting.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace UI;
+
+namespace
+{
+RenderableUIInstruction SortBox(int index, float x0, float y0, float x1, float y1, int material, uint32_t texture)
+{
+    RenderableUIInstruction r;
+    r.index = index;
+    r.material = material;
+    r.texture = TextureID(texture);
+    r.bounds = MinMaxAABB(Vector3f(x0, y0, 0), Vector3f(x1, y1, 0));
+    r.packedBox = VectorizedBox::FromMinMax(x0, y0, x1, y1);
+    r.flat = true;
+    r.valid = true;
+    return r;
+}
+
+std::vector<int> SortedIndices(const std::vector<RenderableUIInstruction>& in, int bucket = 100)
+{
+    std::vector<RenderableUIInstruction> out(in.size());
+    SortForBatching(in.data(), static_cast<int>(in.size()), out.data(), bucket);
+    std::vector<int> order;
+    for (const RenderableUIInstruction& r : out)
+        order.push_back(r.index);
+    return order;
+}
+} // namespace
+
+TEST(UIBatchSorting, PackedBoxesOverlapStrictlyAndEdgesDoNotCount)
+{
+    const VectorizedBox a = VectorizedBox::FromMinMax(0, 0, 10, 10);
+    EXPECT_TRUE(a.Overlaps(VectorizedBox::FromMinMax(5, 5, 15, 15)));
+    EXPECT_FALSE(a.Overlaps(VectorizedBox::FromMinMax(10, 0, 20, 10)));  // shares the right edge
+    EXPECT_FALSE(a.Overlaps(VectorizedBox::FromMinMax(0, 10, 10, 20)));  // shares the top edge
+    EXPECT_FALSE(a.Overlaps(VectorizedBox::FromMinMax(11, 11, 12, 12))); // apart
+}
+
+TEST(UIBatchSorting, AnOverlapWithAnotherTextureLiftsOnlyThatElement)
+{
+    // A and C share a texture; B lies on A with another texture; C overlaps neither.
+    const std::vector<RenderableUIInstruction> in = {SortBox(0, 0, 0, 10, 10, 1, 5), SortBox(1, 5, 5, 15, 15, 1, 6),
+                                                     SortBox(2, 50, 50, 60, 60, 1, 5)};
+    EXPECT_EQ(SortedIndices(in), (std::vector<int>{0, 2, 1}));
+    DepthSortGrid grid;
+    EXPECT_EQ(grid.AddAndGetDepthFor(in[0], in.data(), 100), 0);
+    EXPECT_EQ(grid.AddAndGetDepthFor(in[1], in.data(), 100), 1);
+    EXPECT_EQ(grid.AddAndGetDepthFor(in[2], in.data(), 100), 0);
+}
+
+TEST(UIBatchSorting, ClipRectanglesWithinTheToleranceStillBatch)
+{
+    struct Case
+    {
+        float delta;
+        bool breaks;
+    };
+    for (const Case& c : {Case{1e-7f, false}, Case{1e-5f, true}})
+    {
+        RenderableUIInstruction a = SortBox(0, 0, 0, 10, 10, 1, 5);
+        RenderableUIInstruction b = SortBox(1, 5, 5, 15, 15, 1, 5);
+        a.clippingEnabled = b.clippingEnabled = true;
+        a.clipRect = Rectf(0.25f, 0, 100, 100);
+        b.clipRect = Rectf(0.25f + c.delta, 0, 100, 100);
+        EXPECT_EQ(BreaksBatch(a, b), c.breaks) << c.delta;
+    }
+}
+
+TEST(UIBatchSorting, EdgeSharingElementsShareADepth)
+{
+    const std::vector<RenderableUIInstruction> in = {SortBox(0, 0, 0, 10, 10, 1, 5), SortBox(1, 10, 0, 20, 10, 2, 6)};
+    DepthSortGrid grid;
+    EXPECT_EQ(grid.AddAndGetDepthFor(in[0], in.data(), 100), 0);
+    EXPECT_EQ(grid.AddAndGetDepthFor(in[1], in.data(), 100), 0);
+}
+
+TEST(UIBatchSorting, ANonFlatElementKeepsItsPlaceAndRestartsTheGrid)
+{
+    // 0 and 3 could batch (same material and texture, apart) but 1 (tilted) lies between
+    // them in hierarchy order, so 3 never moves before it.
+    std::vector<RenderableUIInstruction> in = {SortBox(0, 0, 0, 10, 10, 1, 5), SortBox(1, 0, 0, 10, 10, 2, 6),
+                                               SortBox(2, 0, 0, 10, 10, 1, 7), SortBox(3, 20, 20, 30, 30, 1, 9)};
+    in[1].flat = false;
+    EXPECT_EQ(SortedIndices(in), (std::vector<int>{0, 1, 2, 3}));
+    // A placeholder behaves the same.
+    in[1].flat = true;
+    in[1].nestedCanvas = true;
+    EXPECT_EQ(SortedIndices(in), (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST(UIBatchSorting, AMultiCellElementTakesTheLargestDepthOfItsCells)
+{
+    // Cell size 10: 0 sits in cell (0,0), 1 on top of it with another texture, 2 spans cells
+    // (0,0) to (2,0) and overlaps 1; 3 lies in cell (2,0) only and overlaps 2.
+    const std::vector<RenderableUIInstruction> in = {SortBox(0, 1, 1, 9, 9, 1, 5), SortBox(1, 2, 2, 8, 8, 1, 6),
+                                                     SortBox(2, 5, 1, 25, 9, 1, 7), SortBox(3, 21, 1, 29, 9, 1, 7)};
+    DepthSortGrid grid;
+    EXPECT_EQ(grid.AddAndGetDepthFor(in[0], in.data(), 10), 0);
+    EXPECT_EQ(grid.AddAndGetDepthFor(in[1], in.data(), 10), 1);
+    EXPECT_EQ(grid.AddAndGetDepthFor(in[2], in.data(), 10), 2);
+    // Registered in cell (2,0) with depth 2: 3 batches with it there.
+    EXPECT_EQ(grid.AddAndGetDepthFor(in[3], in.data(), 10), 2);
+}
+
+TEST(UIBatchSorting, BucketSizeIsAtLeastOneAndTinyCellsStayFinite)
+{
+    EXPECT_EQ(CalculateBucketSize(MinMaxAABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0)), 0.1f, 0), 1);
+    EXPECT_EQ(CalculateBucketSize(MinMaxAABB(Vector3f(0, 0, 0), Vector3f(2000, 100, 0)), 0.1f, 120), 200);
+    EXPECT_EQ(CalculateBucketSize(MinMaxAABB(), 0.1f, 120), 120);
+    const std::vector<RenderableUIInstruction> in = {SortBox(0, -1e30f, 0, 1e30f, 1, 1, 5)};
+    EXPECT_EQ(SortedIndices(in, 0), (std::vector<int>{0}));
+}

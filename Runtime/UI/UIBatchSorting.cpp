@@ -1,0 +1,169 @@
+#include "Runtime/UI/UIBatchSorting.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace UI
+{
+bool DepthSortEntry::operator<(const DepthSortEntry& o) const
+{
+    if (depth != o.depth)
+        return depth < o.depth;
+    if (material != o.material)
+        return material < o.material;
+    if (texture.m_ID != o.texture.m_ID)
+        return texture.m_ID < o.texture.m_ID;
+    return index < o.index;
+}
+
+namespace
+{
+const int kMaxGridCellsPerAxis = 64;
+
+bool ClipRectsMatchForSorting(const Rectf& a, const Rectf& b)
+{
+    return std::fabs(b.x - a.x) <= 1e-6f && std::fabs(b.y - a.y) <= 1e-6f && std::fabs(b.width - a.width) <= 1e-6f &&
+           std::fabs(b.height - a.height) <= 1e-6f;
+}
+
+// Floor and ceil of a quotient, kept inside the int range so that a tiny cell size cannot
+// produce an unbounded cell range.
+int GridCellFloor(float q)
+{
+    if (!(q > -1e9f))
+        return -1000000000;
+    if (q > 1e9f)
+        return 1000000000;
+    int t = static_cast<int>(q);
+    if (static_cast<float>(t) > q)
+        --t;
+    return t;
+}
+
+int GridCellCeil(float q)
+{
+    return -GridCellFloor(-q);
+}
+} // namespace
+
+bool BreaksBatch(const RenderableUIInstruction& a, const RenderableUIInstruction& b)
+{
+    if (&a == &b)
+        return false;
+    if (!b.flat || b.nestedCanvas)
+        return true;
+    if (a.material != b.material || a.clippingEnabled != b.clippingEnabled || !(a.texture == b.texture) ||
+        a.alphaOnlyTexture != b.alphaOnlyTexture)
+        return true;
+    if (b.clippingEnabled && !ClipRectsMatchForSorting(a.clipRect, b.clipRect))
+        return true;
+    return false;
+}
+
+int DepthSortLayer::GetDepthFor(const RenderableUIInstruction& r, const RenderableUIInstruction* all) const
+{
+    // Only the overlapped entries at the highest depth matter; whether any of them breaks the
+    // batch is folded in as they are met.
+    int top = -1;
+    bool found = false;
+    bool breaks = false;
+    for (size_t i = 0; i < m_Entries.size(); ++i)
+    {
+        if (!m_Boxes[i].Overlaps(r.packedBox))
+            continue;
+        const DepthSortEntry& e = m_Entries[i];
+        if (e.depth < top)
+            continue;
+        if (e.depth > top)
+        {
+            top = e.depth;
+            breaks = false;
+        }
+        found = true;
+        breaks = breaks || BreaksBatch(all[e.index], r);
+    }
+    if (!found || breaks)
+        return top + 1;
+    return top;
+}
+
+void DepthSortLayer::AddWithDepth(const RenderableUIInstruction& r, int depth)
+{
+    m_Boxes.push_back(r.packedBox);
+    m_Entries.push_back(DepthSortEntry{r.index, depth, r.material, r.texture});
+}
+
+int DepthSortGrid::AddAndGetDepthFor(const RenderableUIInstruction& r, const RenderableUIInstruction* all,
+                                     int bucketSize)
+{
+    const float bf = static_cast<float>(std::max(bucketSize, 1));
+    const int x0 = GridCellFloor(r.packedBox.low[0] / bf);
+    const int y0 = GridCellFloor(r.packedBox.low[1] / bf);
+    // The cell size grows with the canvas, so a finite box covers at most about eleven cells
+    // per axis; only absurd or infinite boxes reach the cap, which keeps the walk bounded.
+    const int x1 = std::min(GridCellCeil(r.packedBox.high[0] / bf), x0 + kMaxGridCellsPerAxis);
+    const int y1 = std::min(GridCellCeil(r.packedBox.high[1] / bf), y0 + kMaxGridCellsPerAxis);
+    int depth = 0;
+    std::vector<DepthSortLayer*>& touched = m_Touched;
+    touched.clear();
+    for (int x = x0; x < x1; ++x)
+    {
+        for (int y = y0; y < y1; ++y)
+        {
+            DepthSortLayer& layer = m_Layers[std::make_pair(x, y)];
+            depth = std::max(depth, layer.GetDepthFor(r, all));
+            touched.push_back(&layer);
+        }
+    }
+    for (DepthSortLayer* layer : touched)
+        layer->AddWithDepth(r, depth);
+    return m_BaseDepth + depth;
+}
+
+void SortForBatching(const RenderableUIInstruction* input, int count, RenderableUIInstruction* output, int bucketSize)
+{
+    std::vector<DepthSortEntry> entries;
+    entries.reserve(static_cast<size_t>(count));
+    DepthSortGrid grid(0);
+    int maxDepth = 0;
+    int i = 0;
+    while (i < count)
+    {
+        const RenderableUIInstruction& r = input[i];
+        if (r.flat && !r.nestedCanvas)
+        {
+            const int d = grid.AddAndGetDepthFor(r, input, bucketSize);
+            maxDepth = std::max(maxDepth, d);
+            entries.push_back(DepthSortEntry{r.index, d, r.material, r.texture});
+            ++i;
+            continue;
+        }
+        // A run of instructions that keep their places: unique depths above everything so far.
+        int k = 0;
+        while (i + k < count && (!input[i + k].flat || input[i + k].nestedCanvas))
+        {
+            entries.push_back(DepthSortEntry{input[i + k].index, maxDepth + 1 + k, 0, TextureID()});
+            ++k;
+        }
+        maxDepth += k + 1;
+        i += k;
+        if (i < count)
+            grid.Reset(maxDepth);
+    }
+    std::sort(entries.begin(), entries.end());
+    for (int j = 0; j < count; ++j)
+        output[j] = input[entries[static_cast<size_t>(j)].index];
+}
+
+int CalculateBucketSize(const MinMaxAABB& bounds, float normalizedBucketSize, int minBucketSize)
+{
+    const float width = bounds.m_Max.x - bounds.m_Min.x;
+    const float height = bounds.m_Max.y - bounds.m_Min.y;
+    const float extent = std::max(width, height);
+    int size = 0;
+    const float scaled = normalizedBucketSize * extent;
+    if (scaled > 0.0f && scaled < 2e9f)
+        size = static_cast<int>(scaled);
+    return std::max(std::max(minBucketSize, size), 1);
+}
+} // namespace UI

@@ -1,0 +1,78 @@
+#pragma once
+// Depth sorting for batching: each renderable instruction gets the lowest layer at which it
+// can be drawn given every earlier instruction it overlaps; then the instructions are sorted
+// by layer, material and texture. A grid of cells limits the overlap tests to neighbours; a
+// non-flat instruction or a nested canvas never moves and restarts the grid after it.
+#include "Runtime/UI/UIInstruction.h"
+
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace UI
+{
+struct RenderableUIInstruction
+{
+    int material = 0;
+    TextureID texture;
+    Vector4f textureParams = Vector4f(0, 0, 0, 0);
+    SharedMeshData* meshData = nullptr;
+    SubMesh subMesh;
+    int index = 0;
+    Matrix4x4f matrix;
+    VectorizedBox packedBox;
+    MinMaxAABB bounds;
+    ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);
+    float inheritedAlpha = 1.0f;
+    Rectf clipRect;
+    bool alphaOnlyTexture = false;
+    bool clippingEnabled = false;
+    bool nestedCanvas = false;
+    bool flat = true;
+    bool cull = false;
+    bool valid = false;
+};
+
+struct DepthSortEntry
+{
+    int index;
+    int depth;
+    int material;
+    TextureID texture;
+    bool operator<(const DepthSortEntry& o) const;
+};
+
+class DepthSortLayer
+{
+public:
+    int GetDepthFor(const RenderableUIInstruction& r, const RenderableUIInstruction* all) const;
+    void AddWithDepth(const RenderableUIInstruction& r, int depth);
+
+private:
+    std::vector<DepthSortEntry> m_Entries;
+    std::vector<VectorizedBox> m_Boxes;
+};
+
+class DepthSortGrid
+{
+public:
+    explicit DepthSortGrid(int baseDepth = 0) : m_BaseDepth(baseDepth) {}
+    int AddAndGetDepthFor(const RenderableUIInstruction& r, const RenderableUIInstruction* all, int bucketSize);
+    void Reset(int baseDepth)
+    {
+        m_Layers.clear();
+        m_BaseDepth = baseDepth;
+    }
+
+private:
+    std::map<std::pair<int, int>, DepthSortLayer> m_Layers;
+    std::vector<DepthSortLayer*> m_Touched;
+    int m_BaseDepth;
+};
+
+bool BreaksBatch(const RenderableUIInstruction& a, const RenderableUIInstruction& b);
+// Writes the count instructions of input, reordered for batching, into output.
+void SortForBatching(const RenderableUIInstruction* input, int count, RenderableUIInstruction* output, int bucketSize);
+// The grid cell size for geometry of these bounds (at least 1).
+int CalculateBucketSize(const MinMaxAABB& bounds, float normalizedBucketSize, int minBucketSize);
+} // namespace UI

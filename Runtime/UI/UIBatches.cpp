@@ -1,0 +1,721 @@
+#include "Runtime/UI/UIBatches.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Jobs/BlockRange.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/ActiveColorSpace.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/UI/CanvasData.h"
+#include "Runtime/UI/UIBatchSorting.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+namespace UI
+{
+namespace
+{
+enum
+{
+    kMaxGenerateBlocks = 16,
+    kMinInstructionsPerGenerateJob = 1024,
+};
+
+// Names are interned on the main thread when a generation starts; the jobs only read them.
+struct UIBatchPropertyNames
+{
+    Prismel::FastPropertyName mainTex{"_MainTex"};
+    Prismel::FastPropertyName textureSampleAdd{"_TextureSampleAdd"};
+    Prismel::FastPropertyName useClipRect{"_UseClipRect"};
+    Prismel::FastPropertyName clipRect{"_ClipRect"};
+};
+
+// Per-generation arrays: one block of job memory each, left unconstructed because every
+// record is written whole before it is read (the record types are implicit-lifetime types).
+template<class T>
+T* AllocateUIJobArray(size_t count)
+{
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    return static_cast<T*>(ORVANE_MALLOC_ALIGNED(kMemTempJobAlloc, std::max<size_t>(count, 1) * sizeof(T), 16));
+}
+
+template<class T>
+void FreeUIJobArray(T* array)
+{
+    if (array != nullptr)
+        ORVANE_FREE(kMemTempJobAlloc, array);
+}
+
+struct UIBatchBuildContext
+{
+    int renderableCount = 0;
+    int geometryCount = 0;
+    RenderableUIInstruction* renderables = nullptr;
+    RenderableUIInstruction* sorted = nullptr;
+    TransformGeometryInstruction* geometry = nullptr;
+    MinMaxAABB bounds;
+};
+
+struct PreprocessUIInstructionsData
+{
+    BlockRange ranges[kMaxGenerateBlocks];
+    int blockRenderableCount[kMaxGenerateBlocks];
+    MinMaxAABB blockBounds[kMaxGenerateBlocks];
+    int blockCount = 0;
+    bool screenSpace = false;
+    UIBatchBuildContext* context = nullptr;
+    const UIInstruction* instructions = nullptr;
+};
+
+struct SortingJobData
+{
+    UIBatchBuildContext* context;
+    float normalizedBucketSize;
+    int minBucketSize;
+};
+
+struct PrepareBatchesJobData
+{
+    ColorRGBA32 color;
+    UIBatchPropertyNames names;
+    UIBatchBuildContext* context;
+    Batches* batches;
+    bool linearColorSpace;
+};
+
+struct UIGeometryJobData
+{
+    GeometryJobData write; // filled by the device before the job runs
+    JobFence prepareFence;
+    UIBatchBuildContext* context;
+    bool linearColorSpace;
+};
+
+int PrepareBatchesWithNames(Batches& batches, RenderableUIInstruction* sorted, TransformGeometryInstruction* geometry,
+                            int count, const ColorRGBAf& color, bool linearColorSpace,
+                            const UIBatchPropertyNames& names);
+
+bool IsMaterialLoaded(int instanceID)
+{
+    return instanceID != 0 && Object::IDToPointer(instanceID) != nullptr;
+}
+
+// ---- Stage 1: renderables, one region of the array per block ----
+
+void GenerateRenderableUIInstruction(void* userData, unsigned block)
+{
+    auto* data = static_cast<PreprocessUIInstructionsData*>(userData);
+    const BlockRange& range = data->ranges[block];
+    RenderableUIInstruction* region = data->context->renderables + static_cast<size_t>(range.startIndex) * 8;
+    int count = 0;
+    MinMaxAABB bounds;
+    for (int i = range.startIndex; i < range.startIndex + range.rangeSize; ++i)
+    {
+        const UIInstruction& instruction = data->instructions[i];
+        const int subMeshes = std::max(instruction.drawnSubMeshCount, 1);
+        for (int s = 0; s < subMeshes && s < kMaxUISubMeshes; ++s)
+        {
+            // Checked first, so a dropped sub-mesh costs no record copy.
+            if (!IsRenderableSubMesh(instruction, s, data->screenSpace))
+                continue;
+            RenderableUIInstruction& record = region[count];
+            Populate(record, instruction, s, data->screenSpace);
+            record.index = count;
+            bounds.Encapsulate(record.bounds);
+            ++count;
+        }
+    }
+    data->blockRenderableCount[block] = count;
+    data->blockBounds[block] = bounds;
+}
+
+void GenerateRenderableUIInstructionCombineJob(void* userData)
+{
+    auto* data = static_cast<PreprocessUIInstructionsData*>(userData);
+    UIBatchBuildContext& context = *data->context;
+    int total = 0;
+    for (int b = 0; b < data->blockCount; ++b)
+    {
+        RenderableUIInstruction* source = context.renderables + static_cast<size_t>(data->ranges[b].startIndex) * 8;
+        // The destination never lies after the source, so a forward copy is a correct move.
+        std::copy(source, source + data->blockRenderableCount[b], context.renderables + total);
+        total += data->blockRenderableCount[b];
+        context.bounds.Encapsulate(data->blockBounds[b]);
+    }
+    for (int i = 0; i < total; ++i)
+        context.renderables[i].index = i;
+    context.renderableCount = total;
+    delete data;
+}
+
+// ---- Stage 2: sorting ----
+
+void SortForBatchingJob(void* userData)
+{
+    auto* data = static_cast<SortingJobData*>(userData);
+    UIBatchBuildContext& context = *data->context;
+    context.sorted = AllocateUIJobArray<RenderableUIInstruction>(static_cast<size_t>(context.renderableCount));
+    const int bucketSize = CalculateBucketSize(context.bounds, data->normalizedBucketSize, data->minBucketSize);
+    SortForBatching(context.renderables, context.renderableCount, context.sorted, bucketSize);
+    FreeUIJobArray(context.renderables);
+    context.renderables = nullptr;
+    delete data;
+}
+
+// ---- Stage 3: batches ----
+
+void PrepareBatchesJob(void* userData)
+{
+    auto* data = static_cast<PrepareBatchesJobData*>(userData);
+    UIBatchBuildContext& context = *data->context;
+    context.geometry = AllocateUIJobArray<TransformGeometryInstruction>(static_cast<size_t>(context.renderableCount));
+    const ColorRGBAf color(data->color.r / 255.0f, data->color.g / 255.0f, data->color.b / 255.0f,
+                           data->color.a / 255.0f);
+    context.geometryCount =
+        PrepareBatchesWithNames(*data->batches, context.sorted, context.geometry, context.renderableCount, color,
+                                data->linearColorSpace, data->names);
+    FreeUIJobArray(context.sorted);
+    context.sorted = nullptr;
+    delete data;
+}
+
+bool ClipRectsMatchForBatching(const Rectf& a, const Rectf& b)
+{
+    return !(std::fabs(b.x - a.x) > 1e-6f || std::fabs(b.y - a.y) > 1e-6f || std::fabs(b.width - a.width) > 1e-6f ||
+             std::fabs(b.height - a.height) > 1e-6f);
+}
+
+bool EndsSubBatch(const RenderableUIInstruction& first, const RenderableUIInstruction& r)
+{
+    if (r.nestedCanvas || r.material != first.material || r.clippingEnabled != first.clippingEnabled ||
+        !(r.texture == first.texture) || r.alphaOnlyTexture != first.alphaOnlyTexture)
+        return true;
+    return first.clippingEnabled && !ClipRectsMatchForBatching(first.clipRect, r.clipRect);
+}
+
+void CreateTransformGeometryInstruction(RenderableUIInstruction& record, ProcessedUIInfo& info, uint32_t baseVertex)
+{
+    TransformGeometryInstruction& g = info.geometryInstructions[info.geometryInstructionCount++];
+    g.meshData = record.meshData;
+    record.meshData = nullptr;
+    g.firstVertex = record.subMesh.firstVertex;
+    g.vertexCount = record.subMesh.vertexCount;
+    g.firstIndexByte = record.subMesh.firstByte;
+    g.indexCount = record.subMesh.indexCount;
+    g.matrix = record.matrix;
+    g.subBatchBaseVertex = baseVertex;
+    g.hasGeometry = true;
+    info.vertexOffset += g.vertexCount;
+    info.indexOffset += g.indexCount;
+    const ColorRGBAf c = ColorRGBAf(ColorRGBA32(info.color));
+    if (info.linearColorSpace)
+    {
+        g.tint.r = UIGammaToLinear(c.r) * UIGammaToLinear(record.color.r);
+        g.tint.g = UIGammaToLinear(c.g) * UIGammaToLinear(record.color.g);
+        g.tint.b = UIGammaToLinear(c.b) * UIGammaToLinear(record.color.b);
+    }
+    else
+    {
+        g.tint.r = c.r * record.color.r;
+        g.tint.g = c.g * record.color.g;
+        g.tint.b = c.b * record.color.b;
+    }
+    g.tint.a = c.a * record.color.a * record.inheritedAlpha;
+}
+
+int PrepareSubBatch(Batches& batches, RenderableUIInstruction* first, RenderableUIInstruction* end,
+                    ProcessedUIInfo& info, const UIBatchPropertyNames& names)
+{
+    if (batches.usedSubBatches == static_cast<int>(batches.subBatches.size()))
+    {
+        SubBatch fresh;
+        fresh.properties = batches.subBatchTemplate != nullptr
+                               ? ORVANE_NEW(ShaderPropertySheet, kMemShader)(kMemShader, *batches.subBatchTemplate)
+                               : ORVANE_NEW(ShaderPropertySheet, kMemShader)(kMemShader);
+        batches.subBatches.push_back(fresh);
+    }
+    SubBatch& sub = batches.subBatches[static_cast<size_t>(batches.usedSubBatches++)];
+    ShaderPropertySheet& sheet = *sub.properties;
+    // The sheet always holds exactly these four properties: writing them replaces every value.
+    sheet.ReservePropertyCount(4);
+    sheet.SetTextureWithExplicitSize(names.mainTex, first->texture, static_cast<int>(first->textureParams.z),
+                                     static_cast<int>(first->textureParams.w), first->textureParams.x,
+                                     first->textureParams.y);
+    const float add = first->alphaOnlyTexture ? 1.0f : 0.0f;
+    sheet.SetVector(names.textureSampleAdd, Vector4f(add, add, add, 0.0f));
+    sheet.SetFloat(names.useClipRect, first->clippingEnabled ? 1.0f : 0.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    const Rectf& clip = first->clipRect;
+    sheet.SetVector(names.clipRect, first->clippingEnabled
+                                        ? Vector4f(clip.x, clip.y, clip.x + clip.width, clip.y + clip.height)
+                                        : Vector4f(-inf, -inf, inf, inf));
+
+    sub.range = DrawBuffersRange();
+    sub.range.topology = kPrimitiveTriangles;
+    sub.range.firstIndexByte = info.indexOffset * 2;
+    sub.range.baseVertex = info.vertexOffset;
+    sub.range.firstVertex = 0;
+    uint32_t vertices = 0;
+    RenderableUIInstruction* r = first;
+    for (; r != end; ++r)
+    {
+        if (r != first && EndsSubBatch(*first, *r))
+            break;
+        if (vertices + r->subMesh.vertexCount >= kMaxUISubBatchVertices)
+            break;
+        CreateTransformGeometryInstruction(*r, info, sub.range.baseVertex);
+        info.bounds.Encapsulate(r->bounds);
+        vertices += r->subMesh.vertexCount;
+    }
+    sub.range.vertexCount = info.vertexOffset - sub.range.baseVertex;
+    sub.range.indexCount = info.indexOffset - sub.range.firstIndexByte / 2;
+    return static_cast<int>(r - first);
+}
+
+// Meshes hold at most 65000 vertices, so no such record should arrive; one that does fits no
+// sub-batch and is dropped.
+bool DropOversizedRecord(RenderableUIInstruction& record)
+{
+    if (record.nestedCanvas || record.subMesh.vertexCount < kMaxUISubBatchVertices)
+        return false;
+    ErrorString("UI element sub-mesh has 65536 or more vertices and is not drawn.");
+    if (record.meshData != nullptr)
+        record.meshData->Release();
+    record.meshData = nullptr;
+    return true;
+}
+
+int PrepareBatch(Batches& batches, RenderableUIInstruction* first, RenderableUIInstruction* end, ProcessedUIInfo& info,
+                 const UIBatchPropertyNames& names)
+{
+    if (DropOversizedRecord(*first))
+        return 1;
+    batches.batches.emplace_back();
+    const size_t batchIndex = batches.batches.size() - 1;
+    if (first->nestedCanvas)
+    {
+        batches.batches[batchIndex].nestedCanvas = true;
+        info.geometryInstructions[info.geometryInstructionCount++] = TransformGeometryInstruction();
+        return 1;
+    }
+    Batch& batch = batches.batches[batchIndex];
+    batch.material = PPtr<Orvane::Material>::FromInstanceID(first->material);
+    batch.firstSubBatch = batches.usedSubBatches;
+    RenderableUIInstruction* r = first;
+    int calls = 0;
+    while (r != end && (r == first || (!r->nestedCanvas && r->material == first->material)))
+    {
+        if (r != first && DropOversizedRecord(*r))
+        {
+            ++r;
+            continue;
+        }
+        r += PrepareSubBatch(batches, r, end, info, names);
+        ++calls;
+    }
+    batches.batches[batchIndex].subBatchCount = calls;
+    return static_cast<int>(r - first);
+}
+
+// ---- Stage 4: geometry ----
+
+Vector3f UIMultiplyNormal(const Matrix4x4f& m, float k, const float* n)
+{
+    return Vector3f((m.Get(0, 0) * n[0] + m.Get(0, 1) * n[1] + m.Get(0, 2) * n[2]) * k,
+                    (m.Get(1, 0) * n[0] + m.Get(1, 1) * n[1] + m.Get(1, 2) * n[2]) * k,
+                    (m.Get(2, 0) * n[0] + m.Get(2, 1) * n[1] + m.Get(2, 2) * n[2]) * k);
+}
+
+void WriteGeometryInstruction(const TransformGeometryInstruction& g, UIVertex* vertices, uint16_t* indices, uint32_t v,
+                              bool linear)
+{
+    const SharedMeshData& mesh = *g.meshData;
+    const uint32_t stride = mesh.GetStride();
+    const uint8_t* position = mesh.GetChannelPointer(kShaderChannelVertex, g.firstVertex);
+    const uint8_t* normal = mesh.GetChannelPointer(kShaderChannelNormal, g.firstVertex);
+    const uint8_t* color = mesh.GetChannelPointer(kShaderChannelColor, g.firstVertex);
+    const uint8_t* uv0 = mesh.GetChannelPointer(kShaderChannelTexCoord0, g.firstVertex);
+    const uint8_t* uv1 = mesh.GetChannelPointer(kShaderChannelTexCoord1, g.firstVertex);
+    const uint8_t* tangent = mesh.GetChannelPointer(kShaderChannelTangent, g.firstVertex);
+    const Matrix4x4f& m = g.matrix;
+    const Vector3f column0(m.Get(0, 0), m.Get(1, 0), m.Get(2, 0));
+    const float length = Magnitude(column0);
+    const float k = length > 1e-6f ? 1.0f / length : 1.0f;
+    // What a missing channel gives is the same for every vertex of the element.
+    const ColorRGBA32 constantColor(ColorRGBAf(1, 1, 1, 1) * g.tint);
+    // The usual element: translated only, untinted, in gamma space. Its positions are the
+    // source plus the offset, its normals and tangents and colours the source's, bit for bit.
+    const bool translationOnly = m.Get(0, 0) == 1.0f && m.Get(1, 0) == 0.0f && m.Get(2, 0) == 0.0f &&
+                                 m.Get(0, 1) == 0.0f && m.Get(1, 1) == 1.0f && m.Get(2, 1) == 0.0f &&
+                                 m.Get(0, 2) == 0.0f && m.Get(1, 2) == 0.0f && m.Get(2, 2) == 1.0f;
+    const bool untinted = !linear && g.tint.r == 1.0f && g.tint.g == 1.0f && g.tint.b == 1.0f && g.tint.a == 1.0f;
+    for (uint32_t j = 0; j < g.vertexCount; ++j)
+    {
+        UIVertex& out = vertices[v + j];
+        const size_t at = static_cast<size_t>(j) * stride;
+        float p[3] = {0, 0, 0};
+        if (position != nullptr)
+            std::memcpy(p, position + at, sizeof(p));
+        if (translationOnly)
+        {
+            out.position[0] = p[0] + m.Get(0, 3);
+            out.position[1] = p[1] + m.Get(1, 3);
+            out.position[2] = p[2] + m.Get(2, 3);
+        }
+        else
+        {
+            out.position[0] = m.Get(0, 0) * p[0] + m.Get(0, 1) * p[1] + m.Get(0, 2) * p[2] + m.Get(0, 3);
+            out.position[1] = m.Get(1, 0) * p[0] + m.Get(1, 1) * p[1] + m.Get(1, 2) * p[2] + m.Get(1, 3);
+            out.position[2] = m.Get(2, 0) * p[0] + m.Get(2, 1) * p[1] + m.Get(2, 2) * p[2] + m.Get(2, 3);
+        }
+        if (normal != nullptr && translationOnly)
+        {
+            std::memcpy(out.normal, normal + at, sizeof(out.normal));
+        }
+        else if (normal != nullptr)
+        {
+            float src[3];
+            std::memcpy(src, normal + at, sizeof(src));
+            const Vector3f n = UIMultiplyNormal(m, k, src);
+            out.normal[0] = n.x;
+            out.normal[1] = n.y;
+            out.normal[2] = n.z;
+        }
+        else
+        {
+            out.normal[0] = 0.0f;
+            out.normal[1] = 0.0f;
+            out.normal[2] = -1.0f;
+        }
+        if (color != nullptr && untinted)
+        {
+            std::memcpy(&out.color, color + at, 4);
+        }
+        else if (color != nullptr)
+        {
+            ColorRGBA32 c;
+            std::memcpy(&c, color + at, 4);
+            ColorRGBAf cf = c;
+            if (linear)
+            {
+                cf.r = UIGammaToLinear(cf.r);
+                cf.g = UIGammaToLinear(cf.g);
+                cf.b = UIGammaToLinear(cf.b);
+            }
+            out.color = ColorRGBA32(cf * g.tint);
+        }
+        else
+        {
+            out.color = constantColor;
+        }
+        if (uv0 != nullptr)
+            std::memcpy(out.uv0, uv0 + at, sizeof(out.uv0));
+        else
+            out.uv0[0] = out.uv0[1] = 0.0f;
+        if (uv1 != nullptr)
+            std::memcpy(out.uv1, uv1 + at, sizeof(out.uv1));
+        else
+            out.uv1[0] = out.uv1[1] = 0.0f;
+        if (tangent != nullptr && translationOnly)
+        {
+            std::memcpy(out.tangent, tangent + at, sizeof(out.tangent));
+        }
+        else if (tangent != nullptr)
+        {
+            float src[4];
+            std::memcpy(src, tangent + at, sizeof(src));
+            const Vector3f t = UIMultiplyNormal(m, k, src);
+            out.tangent[0] = t.x;
+            out.tangent[1] = t.y;
+            out.tangent[2] = t.z;
+            out.tangent[3] = src[3];
+        }
+        else
+        {
+            out.tangent[0] = 1.0f;
+            out.tangent[1] = 0.0f;
+            out.tangent[2] = 0.0f;
+            out.tangent[3] = -1.0f;
+        }
+    }
+    const uint8_t* source = mesh.GetIndexBytes() + g.firstIndexByte;
+    const uint32_t offset = v - g.firstVertex - g.subBatchBaseVertex;
+    for (uint32_t j = 0; j < g.indexCount; ++j)
+    {
+        uint16_t index;
+        std::memcpy(&index, source + static_cast<size_t>(j) * 2, 2);
+        indices[j] = static_cast<uint16_t>(index + offset);
+    }
+}
+
+// Whether the instruction's source ranges lie inside its mesh data.
+bool GeometrySourceIsInside(const TransformGeometryInstruction& g)
+{
+    const SharedMeshData& mesh = *g.meshData;
+    return static_cast<uint64_t>(g.firstVertex) + g.vertexCount <= mesh.GetVertexCount() &&
+           static_cast<uint64_t>(g.firstIndexByte) + static_cast<uint64_t>(g.indexCount) * 2 <=
+               mesh.GetIndexByteCount();
+}
+
+void UIGeometryJob(GeometryJobData* jobData)
+{
+    auto* data = reinterpret_cast<UIGeometryJobData*>(jobData);
+    CompleteFenceInternal(data->prepareFence);
+    UIBatchBuildContext& context = *data->context;
+    TransformGeometryInstruction* geometry = context.geometry;
+    const int count = context.geometryCount;
+    if (data->write.vertexData != nullptr && data->write.indexData != nullptr)
+        WriteUIGeometry(geometry, count, data->write.vertexData, data->write.vertexDataSize, data->write.indexData,
+                        data->write.indexDataSize, data->linearColorSpace);
+    for (int n = 0; n < count; ++n)
+        if (geometry[n].hasGeometry && geometry[n].meshData != nullptr)
+            geometry[n].meshData->Release();
+    FreeUIJobArray(geometry);
+    delete data->context;
+    delete data;
+}
+} // namespace
+
+void WriteUIGeometry(const TransformGeometryInstruction* geometry, int count, void* vertexData, size_t vertexBytes,
+                     void* indexData, size_t indexBytes, bool linearColorSpace)
+{
+    auto* vertices = static_cast<UIVertex*>(vertexData);
+    auto* indices = static_cast<uint16_t*>(indexData);
+    const uint64_t vertexCapacity = vertexBytes / kUIVertexStride;
+    const uint64_t indexCapacity = indexBytes / 2;
+    uint32_t v = 0, i = 0;
+    for (int n = 0; n < count; ++n)
+    {
+        const TransformGeometryInstruction& g = geometry[n];
+        if (!g.hasGeometry)
+            continue;
+        // The ranges were sized from the potential counts; never write past them.
+        if (v + static_cast<uint64_t>(g.vertexCount) > vertexCapacity ||
+            i + static_cast<uint64_t>(g.indexCount) > indexCapacity || !GeometrySourceIsInside(g))
+            break;
+        WriteGeometryInstruction(g, vertices, indices + i, v, linearColorSpace);
+        i += g.indexCount;
+        v += g.vertexCount;
+    }
+}
+
+float UIGammaToLinear(float v)
+{
+    if (v <= 0.04045f)
+        return v / 12.92f;
+    if (v < 1.0f)
+        return std::pow((v + 0.055f) / 1.055f, 2.4f);
+    if (v == 1.0f)
+        return 1.0f;
+    return std::pow(v, 2.2f);
+}
+
+bool IsRenderableSubMesh(const UIInstruction& instruction, int s, bool screenSpace)
+{
+    if (instruction.nestedCanvas)
+        return true;
+    const bool drawn = s < instruction.drawnSubMeshCount;
+    const MinMaxAABB& b = instruction.rootBounds;
+    // Written so that a NaN extent does not reject.
+    if (screenSpace && (b.m_Max.x - b.m_Min.x <= 0.0f || b.m_Max.y - b.m_Min.y <= 0.0f))
+        return false;
+    if (!drawn || instruction.meshData == nullptr || instruction.subMeshes[s].vertexCount == 0 ||
+        instruction.subMeshes[s].indexCount == 0)
+        return false;
+    if (instruction.cull || !(instruction.inheritedAlpha > 0.0f) || !(instruction.color.a > 0.0f))
+        return false;
+    return IsMaterialLoaded(instruction.materials[s].GetInstanceID());
+}
+
+bool Populate(RenderableUIInstruction& record, const UIInstruction& instruction, int s, bool screenSpace)
+{
+    const bool drawn = s < instruction.drawnSubMeshCount;
+    record.nestedCanvas = instruction.nestedCanvas;
+    record.material = drawn ? instruction.materials[s].GetInstanceID() : 0;
+    record.subMesh = drawn ? instruction.subMeshes[s] : SubMesh();
+    record.texture = instruction.texture;
+    record.textureParams = instruction.textureParams;
+    record.meshData = instruction.meshData;
+    record.alphaOnlyTexture = instruction.alphaOnlyTexture;
+    record.index = instruction.index;
+    record.matrix = instruction.matrix;
+    record.packedBox = instruction.packedBox;
+    record.bounds = instruction.rootBounds;
+    record.color = instruction.color;
+    record.inheritedAlpha = instruction.inheritedAlpha;
+    record.clippingEnabled = instruction.clippingEnabled;
+    record.clipRect = instruction.clipRect;
+    record.flat = instruction.flat;
+    record.cull = instruction.cull;
+    record.valid = IsRenderableSubMesh(instruction, s, screenSpace);
+    // A placeholder takes no reference; a valid element takes one.
+    if (record.nestedCanvas || !record.valid)
+        record.meshData = nullptr;
+    else
+        record.meshData->AddRef();
+    return record.valid;
+}
+
+void PrepareBatchess(Batches& batches, RenderableUIInstruction* sorted, TransformGeometryInstruction* geometry,
+                     int count, const ColorRGBAf& color, bool linearColorSpace)
+{
+    PrepareBatchesWithNames(batches, sorted, geometry, count, color, linearColorSpace, UIBatchPropertyNames());
+}
+
+namespace
+{
+int PrepareBatchesWithNames(Batches& batches, RenderableUIInstruction* sorted, TransformGeometryInstruction* geometry,
+                            int count, const ColorRGBAf& color, bool linearColorSpace,
+                            const UIBatchPropertyNames& names)
+{
+    ProcessedUIInfo info;
+    info.linearColorSpace = linearColorSpace;
+    info.color = color;
+    info.geometryInstructions = geometry;
+    RenderableUIInstruction* end = sorted + count;
+    for (RenderableUIInstruction* r = sorted; r < end;)
+        r += PrepareBatch(batches, r, end, info, names);
+    batches.bounds = info.bounds;
+    return info.geometryInstructionCount;
+}
+} // namespace
+
+void PrepareOutput(Batches& batches, int vertexCount, int indexCount)
+{
+    GfxDevice& device = GetGfxDevice();
+    if (batches.vertexDeclaration == nullptr)
+    {
+        VertexChannelsInfo channels;
+        batches.vertexStride =
+            BuildSingleStreamChannelInfo(kUIVertexChannelMask, VertexLayouts::kVertexChannelsDefault, channels);
+        batches.vertexDeclaration = GetMeshVertexFormatManager().GetVertexDeclaration(channels);
+    }
+    const size_t vertexBytes = static_cast<size_t>(std::max(vertexCount, 0)) * kUIVertexStride;
+    const size_t indexBytes = static_cast<size_t>(std::max(indexCount, 0)) * 2;
+    if (batches.vertexBuffer == nullptr)
+        batches.vertexBuffer = device.CreateVertexBuffer();
+    if (batches.vertexBuffer->GetBufferSize() < vertexBytes)
+        device.UpdateBuffer(batches.vertexBuffer, kGfxBufferModeDynamic, kGfxBufferLabelDefault, vertexBytes, nullptr,
+                            0);
+    if (batches.indexBuffer == nullptr)
+        batches.indexBuffer = device.CreateIndexBuffer();
+    if (batches.indexBuffer->GetBufferSize() < indexBytes)
+        device.UpdateBuffer(batches.indexBuffer, kGfxBufferModeDynamic, kGfxBufferLabelDefault, indexBytes, nullptr, 0);
+}
+
+void ScheduleUIJobsForInstructions(Batches& batches, int n, const UIInstruction* instructions, float alpha,
+                                   int vertexCount, int indexCount, const CanvasJobData& jobData, CanvasData* source)
+{
+    batches.batches.clear();
+    batches.usedSubBatches = 0;
+    batches.bounds.Init();
+    PrepareOutput(batches, vertexCount, indexCount);
+    if (n <= 0 || vertexCount <= 0 || indexCount <= 0)
+        return;
+    if (batches.subBatchTemplate == nullptr)
+    {
+        const UIBatchPropertyNames names;
+        batches.subBatchTemplate = ORVANE_NEW(ShaderPropertySheet, kMemShader)(kMemShader);
+        ShaderPropertySheet& sheet = *batches.subBatchTemplate;
+        sheet.SetTextureWithExplicitSize(names.mainTex, TextureID(), 0, 0, 0.0f, 0.0f);
+        sheet.SetVector(names.textureSampleAdd, Vector4f(0, 0, 0, 0));
+        sheet.SetFloat(names.useClipRect, 0.0f);
+        sheet.SetVector(names.clipRect, Vector4f(0, 0, 0, 0));
+    }
+    const uint8_t alphaByte = static_cast<uint8_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
+    const bool linear = GetActiveColorSpace() == kLinearColorSpace;
+
+    auto* context = new UIBatchBuildContext;
+    context->renderables = AllocateUIJobArray<RenderableUIInstruction>(static_cast<size_t>(n) * 8);
+
+    auto* preprocess = new PreprocessUIInstructionsData;
+    const int jobCount =
+        std::min<int>(CalculateJobCountWithMinIndicesPerJob(n, kMinInstructionsPerGenerateJob), kMaxGenerateBlocks);
+    preprocess->blockCount = ConfigureBlockRanges(preprocess->ranges, n, std::max(jobCount, 1));
+    preprocess->screenSpace = jobData.screenSpace;
+    preprocess->context = context;
+    preprocess->instructions = instructions;
+    const int blockCount = preprocess->blockCount;
+
+    if (source != nullptr)
+        source->generationInFlight = true;
+    batches.sourceData = source;
+
+    JobFence generateFence;
+    ScheduleJobForEachInternal(generateFence, &GenerateRenderableUIInstruction, preprocess, blockCount,
+                               &GenerateRenderableUIInstructionCombineJob);
+    JobFence sortFence;
+    ScheduleJobDependsInternal(sortFence, &SortForBatchingJob,
+                               new SortingJobData{context, jobData.bucketSize, jobData.minBucketSize}, generateFence);
+    ScheduleJobDependsInternal(batches.jobFence, &PrepareBatchesJob,
+                               new PrepareBatchesJobData{ColorRGBA32(255, 255, 255, alphaByte), UIBatchPropertyNames(),
+                                                         context, &batches, linear},
+                               sortFence);
+
+    auto* geometryData = new UIGeometryJobData;
+    geometryData->prepareFence = batches.jobFence;
+    geometryData->context = context;
+    geometryData->linearColorSpace = linear;
+    GfxDevice& device = GetGfxDevice();
+    batches.geometryJobFence = device.CreateGeometryJobFence();
+    GeometryJobInstruction instruction;
+    instruction.fence = batches.geometryJobFence;
+    instruction.data = &geometryData->write;
+    instruction.vertexBuffer = batches.vertexBuffer;
+    instruction.vertexSize = static_cast<size_t>(vertexCount) * kUIVertexStride;
+    instruction.indexBuffer = batches.indexBuffer;
+    instruction.indexSize = static_cast<size_t>(indexCount) * 2;
+    device.ScheduleGeometryJobsInternal(&UIGeometryJob, &instruction, 1);
+
+    ClearFenceWithoutSync(generateFence);
+    ClearFenceWithoutSync(sortFence);
+}
+
+void WaitOnBatchGeneration(Batches& batches)
+{
+    if (batches.jobFence.IsSet())
+        CompleteFenceInternal(batches.jobFence);
+    if (batches.geometryJobFence != 0)
+    {
+        GetGfxDevice().PutGeometryJobFence(batches.geometryJobFence);
+        batches.geometryJobFence = 0;
+    }
+    if (batches.sourceData != nullptr)
+        batches.sourceData->generationInFlight = false;
+    batches.sourceData = nullptr;
+}
+
+void Batches::Destroy()
+{
+    WaitOnBatchGeneration(*this);
+    for (SubBatch& sub : subBatches)
+        if (sub.properties != nullptr)
+            sub.properties->Release(kMemShader);
+    if (subBatchTemplate != nullptr)
+        subBatchTemplate->Release(kMemShader);
+    subBatchTemplate = nullptr;
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (device != nullptr)
+    {
+        if (vertexBuffer != nullptr)
+            device->DeleteBuffer(vertexBuffer);
+        if (indexBuffer != nullptr)
+            device->DeleteBuffer(indexBuffer);
+    }
+    batches.clear();
+    subBatches.clear();
+    usedSubBatches = 0;
+    vertexDeclaration = nullptr;
+    vertexBuffer = nullptr;
+    indexBuffer = nullptr;
+    geometryJobFence = 0;
+}
+} // namespace UI

@@ -1,0 +1,159 @@
+// A canvas of 10,000 UI quads regenerated (generate, sort, prepare, geometry) and the
+// geometry job alone, against the limit: a memcpy of the same vertex and index bytes.
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/UI/UIBatches.h"
+#include "Runtime/UI/UIInstruction.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr int kQuadCount = 10000;
+
+// Buffers in CPU memory written in place, so only the generation itself is measured.
+class CpuBufferDevice : public GfxDevice
+{
+public:
+    CpuBufferDevice() : GfxDevice(kGfxRendererNull) {}
+    void SetSRGBWrite(bool) override {}
+    bool GetSRGBWrite() override { return false; }
+    PresentMode GetPresentMode() override { return kPresentAfterDraw; }
+    void BeginFrame() override {}
+    void EndFrame() override {}
+    void PresentFrame() override {}
+    bool IsValidState() override { return true; }
+    void FinishRendering() override {}
+    bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
+    void UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, GfxBufferLabel label, size_t size, const void* data,
+                      uint32_t flags) override
+    {
+        GfxDevice::UpdateBuffer(buffer, mode, label, size, data, flags);
+        m_Storage[buffer].resize(size);
+    }
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t) override
+    {
+        return m_Storage[buffer].data() + offset;
+    }
+
+private:
+    std::map<GfxBuffer*, std::vector<uint8_t>> m_Storage;
+};
+
+struct CanvasScene
+{
+    CpuBufferDevice device;
+    Mesh* quad = nullptr;
+    Orvane::Material* material = nullptr;
+    std::vector<UI::UIInstruction> instructions;
+
+    CanvasScene()
+    {
+        InitializeObjectModel(
+            []()
+            {
+                RegisterClass_Mesh();
+                RegisterClass_Material();
+            });
+        Prismel::CommonPropertyNames::StaticInitialize();
+        SetGfxDevice(&device);
+        CreateJobSystem();
+        quad = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        quad->ResizeVertices(4, 0x9F);
+        const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(0, 10, 0), Vector3f(10, 10, 0), Vector3f(10, 0, 0)};
+        quad->SetChannelData(kShaderChannelVertex, positions, sizeof(Vector3f), 4);
+        quad->SetSubMeshCount(1);
+        const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
+        quad->SetIndicesComplex(indices, 6, 0, kPrimitiveTriangles);
+        material = Orvane::Material::CreateMaterial("UI/Default", 0);
+        instructions.resize(kQuadCount);
+        for (int i = 0; i < kQuadCount; ++i)
+        {
+            UI::UIInstruction& in = instructions[static_cast<size_t>(i)];
+            in.meshData = quad->AcquireSharedMeshData();
+            in.subMeshes[0] = quad->GetSubMesh(0);
+            in.materials[0] = material;
+            in.drawnSubMeshCount = 1;
+            in.localBounds = MinMaxAABB(quad->GetLocalAABB());
+            in.matrix.SetTranslate(Vector3f(static_cast<float>(i % 100) * 12, static_cast<float>(i / 100) * 12, 0));
+            in.index = i;
+            // Every tenth element uses another texture, so the sort has work to do.
+            in.texture = TextureID(i % 10 == 0 ? 2u : 1u);
+            UI::DoSyncWorldRect(in);
+        }
+    }
+};
+
+CanvasScene& Scene()
+{
+    static CanvasScene s_Scene;
+    return s_Scene;
+}
+
+void BM_CanvasRegenerate(benchmark::State& state)
+{
+    CanvasScene& scene = Scene();
+    UI::Batches batches;
+    UI::CanvasJobData job;
+    job.screenSpace = true;
+    for (auto _ : state)
+    {
+        UI::ScheduleUIJobsForInstructions(batches, kQuadCount, scene.instructions.data(), 1.0f, kQuadCount * 4,
+                                          kQuadCount * 6, job);
+        UI::WaitOnBatchGeneration(batches);
+    }
+    state.SetItemsProcessed(state.iterations() * kQuadCount);
+}
+BENCHMARK(BM_CanvasRegenerate)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_CanvasGeometryJob(benchmark::State& state)
+{
+    CanvasScene& scene = Scene();
+    std::vector<UI::TransformGeometryInstruction> geometry(kQuadCount);
+    for (int i = 0; i < kQuadCount; ++i)
+    {
+        UI::TransformGeometryInstruction& g = geometry[static_cast<size_t>(i)];
+        g.meshData = scene.instructions[static_cast<size_t>(i)].meshData;
+        g.vertexCount = 4;
+        g.indexCount = 6;
+        g.matrix = scene.instructions[static_cast<size_t>(i)].matrix;
+        g.tint = ColorRGBAf(1, 1, 1, 1);
+        g.subBatchBaseVertex = 0;
+        g.hasGeometry = true;
+    }
+    std::vector<uint8_t> vertices(static_cast<size_t>(kQuadCount) * 4 * UI::kUIVertexStride);
+    std::vector<uint8_t> indices(static_cast<size_t>(kQuadCount) * 6 * 2);
+    for (auto _ : state)
+    {
+        UI::WriteUIGeometry(geometry.data(), kQuadCount, vertices.data(), vertices.size(), indices.data(),
+                            indices.size(), false);
+        benchmark::DoNotOptimize(vertices.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(vertices.size() + indices.size()));
+}
+BENCHMARK(BM_CanvasGeometryJob)->Unit(benchmark::kMicrosecond);
+
+void BM_MemcpySameBytes(benchmark::State& state)
+{
+    // The limit: the same vertex and index bytes copied into one buffer, element by element.
+    const size_t vertexBytes = 4 * UI::kUIVertexStride, indexBytes = 12;
+    std::vector<uint8_t> source(vertexBytes + indexBytes, 1);
+    std::vector<uint8_t> target(static_cast<size_t>(kQuadCount) * (vertexBytes + indexBytes));
+    for (auto _ : state)
+    {
+        uint8_t* out = target.data();
+        for (int i = 0; i < kQuadCount; ++i, out += vertexBytes + indexBytes)
+            std::memcpy(out, source.data(), vertexBytes + indexBytes);
+        benchmark::DoNotOptimize(target.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(target.size()));
+}
+BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMicrosecond);
+} // namespace

@@ -1,0 +1,362 @@
+#include "tools/gameserver-sim/GameServerSim.h"
+
+#include "LogicCpp/Network/StructMsg/ActionVerify.h"
+#include "LogicCpp/Network/StructMsg/MsgGameTick.h"
+#include "tools/appserver-sim/SimCrypto.h"
+
+#include <algorithm>
+
+namespace GameServerSim
+{
+
+namespace
+{
+constexpr uint16_t kSimConnectId = 1052;
+constexpr uint16_t kSimUserInfoId = 1006;
+constexpr uint16_t kSimTickId = 1012;
+constexpr uint16_t kSimActionId = 1010;
+constexpr unsigned kSimUserInfoSize = 288;
+constexpr char kSimFiller = '\xA5';
+
+uint32_t SimGet(const std::string& bytes, size_t offset, unsigned width)
+{
+    uint32_t value = 0;
+    for (unsigned i = 0; i < width && offset + i < bytes.size(); ++i)
+        value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + i])) << (8 * i);
+    return value;
+}
+
+void SimPut(std::string& bytes, size_t offset, unsigned width, uint32_t value)
+{
+    if (bytes.size() < offset + width)
+        bytes.resize(offset + width, '\0');
+    for (unsigned i = 0; i < width; ++i)
+        bytes[offset + i] = static_cast<char>(value >> (8 * i));
+}
+
+uint32_t SimRotl(uint32_t x, int n)
+{
+    n &= 31;
+    return n == 0 ? x : (x << n) | (x >> (32 - n));
+}
+
+// Where each filler run of a variant starts in the variant layout, in order.
+std::vector<size_t> VariantPositions(const SimVariant& variant, const std::string& plain)
+{
+    std::vector<size_t> positions;
+    if (variant.entrySize == 0)
+    {
+        if (variant.offset <= plain.size())
+            positions.push_back(variant.offset);
+        return positions;
+    }
+    const uint32_t count = SimGet(plain, variant.countOffset, std::min(variant.countWidth, 4u));
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const size_t plainStart = variant.listStart + static_cast<size_t>(i) * variant.entrySize;
+        if (plainStart + variant.entrySize > plain.size())
+            break;
+        positions.push_back(variant.listStart + static_cast<size_t>(i) * (variant.entrySize + variant.extra) +
+                            variant.offset);
+    }
+    return positions;
+}
+} // namespace
+
+uint32_t SimLoginCheckValue(uint32_t connectData, uint32_t accountId)
+{
+    return (connectData ^ (SimRotl(connectData, 7) + SimRotl(accountId, 19))) ^ 0x5A3C96E1u;
+}
+
+std::string SimUserInfoRecord(uint32_t userId)
+{
+    std::string record(kSimUserInfoSize, '\0');
+    SimPut(record, 0, 4, userId);
+    SimPut(record, 4, 4, userId);
+    return record;
+}
+
+GameServer::GameServer(const GameSimSettings& settings) : m_Settings(settings)
+{
+    for (const auto& [request, frames] : m_Settings.replies)
+        ScriptReply(request, frames);
+}
+
+GameServer::~GameServer() = default;
+
+void GameServer::OnConnect()
+{
+    m_In = std::make_unique<AppServerSim::SimCipher>(AppServerSim::SimCipher::FromSeed(m_Settings.defaultSeed));
+    m_Out = std::make_unique<AppServerSim::SimCipher>(AppServerSim::SimCipher::FromSeed(m_Settings.defaultSeed));
+    m_InBuffer.clear();
+    m_OutBuffer.clear();
+    m_HaveHeader = false;
+    m_Connected = true;
+    m_LoggedIn = false;
+    m_FramesIn = 0;
+    m_TicksSent.clear();
+    m_ChallengesSent.clear();
+}
+
+void GameServer::Disconnect()
+{
+    m_Connected = false;
+    m_LoggedIn = false;
+    m_InBuffer.clear();
+    m_OutBuffer.clear();
+}
+
+void GameServer::FeedFromClient(const uint8_t* data, size_t length)
+{
+    if (!m_Connected)
+        return;
+    m_InBuffer.append(reinterpret_cast<const char*>(data), length);
+    // Deciphered one frame at a time: the code change applies between two frames.
+    while (m_Connected)
+    {
+        if (!m_HaveHeader)
+        {
+            if (m_InBuffer.size() < 4)
+                return;
+            std::copy(m_InBuffer.begin(), m_InBuffer.begin() + 4, m_Header);
+            m_In->Decrypt(m_Header, 4);
+            m_InBuffer.erase(0, 4);
+            m_HaveHeader = true;
+            const int frameLength = m_Header[0] | (m_Header[1] << 8);
+            if (frameLength < 4 || frameLength > m_Settings.maxFrameLength)
+            {
+                ++m_FramingErrors;
+                Note("implausible frame header after " + std::to_string(m_FramesIn) + " frames: length " +
+                     std::to_string(frameLength) + ", id " + std::to_string(m_Header[2] | (m_Header[3] << 8)) +
+                     "; connection dropped");
+                Disconnect();
+                return;
+            }
+        }
+        const size_t payloadLength = static_cast<size_t>((m_Header[0] | (m_Header[1] << 8)) - 4);
+        if (m_InBuffer.size() < payloadLength)
+            return;
+        std::string payload = m_InBuffer.substr(0, payloadLength);
+        m_InBuffer.erase(0, payloadLength);
+        m_In->Decrypt(reinterpret_cast<uint8_t*>(payload.data()), payload.size());
+        m_HaveHeader = false;
+        ++m_FramesIn;
+        if (m_Settings.changeCodeAfter > 0 && m_FramesIn == m_Settings.changeCodeAfter)
+            m_In->ChangeCode(m_Settings.changeCode);
+        HandleFrame(static_cast<uint16_t>(m_Header[2] | (m_Header[3] << 8)), std::move(payload));
+    }
+}
+
+std::string GameServer::TakeToClient()
+{
+    std::string out;
+    out.swap(m_OutBuffer);
+    return out;
+}
+
+void GameServer::HandleFrame(uint16_t id, std::string payload)
+{
+    if (!FromVariant(id, payload))
+    {
+        ++m_AnswerFaults;
+        Note("request " + std::to_string(id) + " without the variant's filler bytes");
+    }
+    m_Received.push_back({id, payload});
+    if (id == kSimConnectId)
+    {
+        HandleConnect(payload);
+        return;
+    }
+    if (!m_LoggedIn)
+    {
+        Note("frame " + std::to_string(id) + " before the connect request");
+        return;
+    }
+    if (id == kSimTickId)
+        CheckTickAnswer(payload);
+    else if (id == kSimActionId && SimGet(payload, 20, 2) == LogicCpp::kActionVerifyAnswer)
+        CheckChallengeAnswer(payload);
+    auto scripts = m_Scripts.find(id);
+    if (scripts == m_Scripts.end() || scripts->second.empty())
+        return;
+    const Script script = scripts->second.front();
+    if (script.once)
+        scripts->second.pop_front();
+    for (const GameFrame& reply : script.replies)
+        Push(reply.id, reply.payload);
+}
+
+void GameServer::HandleConnect(const std::string& payload)
+{
+    const uint32_t account = SimGet(payload, 0, 4);
+    const uint32_t data = SimGet(payload, 4, 4);
+    if (payload.size() < 8 || account != m_Settings.accountId || data != m_Settings.connectData)
+    {
+        ++m_ConnectRefusals;
+        Note("connect refused: account " + std::to_string(account) + ", connect value " + std::to_string(data));
+        Disconnect();
+        return;
+    }
+    m_LoggedIn = true;
+    Note("connect accepted: account " + std::to_string(account));
+    Push(kSimUserInfoId, SimUserInfoRecord(m_Settings.userId));
+    for (const auto& [id, record] : m_Settings.afterLogin)
+        Push(id, record);
+    for (uint32_t tick : m_Settings.ticksAfterLogin)
+        PushTick(tick);
+    for (uint32_t value : m_Settings.challengesAfterLogin)
+        PushActionChallenge(value);
+}
+
+void GameServer::CheckTickAnswer(const std::string& payload)
+{
+    const uint32_t tick = SimGet(payload, 0, 4);
+    const bool expected = !m_TicksSent.empty() && m_TicksSent.front() == tick;
+    if (expected)
+        m_TicksSent.pop_front();
+    const uint32_t clock = SimGet(payload, 4, 4) ^ (tick * tick + LogicCpp::MsgGameTick::kTickAddend);
+    const bool userOk = SimGet(payload, 8, 4) == (m_Settings.userId ^ LogicCpp::MsgGameTick::kUserMask);
+    if (!expected || !userOk || payload.size() != 12 || (m_TicksAnswered > 0 && clock < m_LastTickClock))
+    {
+        ++m_AnswerFaults;
+        Note("tick answer refused: tick " + std::to_string(tick));
+        return;
+    }
+    m_LastTickClock = clock;
+    ++m_TicksAnswered;
+}
+
+void GameServer::CheckChallengeAnswer(const std::string& payload)
+{
+    const uint32_t value = SimGet(payload, 16, 4);
+    const bool expected = !m_ChallengesSent.empty() && m_ChallengesSent.front() == value;
+    if (expected)
+        m_ChallengesSent.pop_front();
+    if (!expected || SimGet(payload, 4, 4) != m_Settings.userId || payload.size() != 24)
+    {
+        ++m_AnswerFaults;
+        Note("verification answer refused: value " + std::to_string(value));
+        return;
+    }
+    ++m_ChallengesAnswered;
+}
+
+void GameServer::ScriptReply(uint16_t requestId, std::vector<GameFrame> replies, bool once)
+{
+    std::deque<Script>& list = m_Scripts[requestId];
+    if (!once)
+        list.clear();
+    Script script{std::move(replies), once};
+    if (once)
+        list.push_front(std::move(script));
+    else
+        list.push_back(std::move(script));
+}
+
+void GameServer::Push(uint16_t id, const std::string& payload)
+{
+    Send(id, ToVariant(id, payload));
+}
+
+void GameServer::PushRaw(const std::string& plainBytes)
+{
+    if (!m_Connected)
+        return;
+    std::string bytes = plainBytes;
+    m_Out->Encrypt(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+    m_OutBuffer += bytes;
+}
+
+void GameServer::PushTick(uint32_t tick)
+{
+    std::string record(12, '\0');
+    SimPut(record, 0, 4, tick);
+    m_TicksSent.push_back(tick);
+    Push(kSimTickId, record);
+}
+
+void GameServer::PushActionChallenge(uint32_t value)
+{
+    std::string record(24, '\0');
+    SimPut(record, 4, 4, m_Settings.userId);
+    SimPut(record, 16, 4, value);
+    SimPut(record, 20, 2, LogicCpp::kActionVerifyChallenge);
+    m_ChallengesSent.push_back(value);
+    Push(kSimActionId, record);
+}
+
+void GameServer::Send(uint16_t id, const std::string& payload)
+{
+    std::string frame(4, '\0');
+    SimPut(frame, 0, 2, static_cast<uint32_t>(payload.size() + 4));
+    SimPut(frame, 2, 2, id);
+    PushRaw(frame + payload);
+}
+
+std::string GameServer::ToVariant(uint16_t id, std::string payload) const
+{
+    for (const SimVariant& variant : m_Settings.variants)
+    {
+        if (variant.id != id || !variant.toClient)
+            continue;
+        const std::vector<size_t> positions = VariantPositions(variant, payload);
+        // Positions count in the variant layout, so the runs go in from the first on.
+        for (size_t at : positions)
+            payload.insert(std::min(at, payload.size()), std::string(variant.extra, kSimFiller));
+    }
+    return payload;
+}
+
+bool GameServer::FromVariant(uint16_t id, std::string& payload) const
+{
+    bool fillersOk = true;
+    for (const SimVariant& variant : m_Settings.variants)
+    {
+        if (variant.id != id || variant.toClient)
+            continue;
+        if (payload.size() < variant.offset + variant.extra)
+        {
+            fillersOk = false;
+            continue;
+        }
+        fillersOk =
+            fillersOk && payload.compare(variant.offset, variant.extra, std::string(variant.extra, kSimFiller)) == 0;
+        payload.erase(variant.offset, variant.extra);
+    }
+    return fillersOk;
+}
+
+std::string GameServer::VariantRuleText() const
+{
+    std::string text;
+    for (const SimVariant& v : m_Settings.variants)
+    {
+        text += "[" + std::to_string(v.id) + "]\n";
+        if (!v.toClient)
+        {
+            // The client's requests get the filler bytes before framing.
+            const uint32_t filler = static_cast<uint8_t>(kSimFiller) * 0x01010101u;
+            text += "direct=1\ntype=0\nbeginindex=" + std::to_string(v.offset) + "\nlen=" + std::to_string(v.extra) +
+                    "\nvalue=" + std::to_string(filler) + "\n";
+            continue;
+        }
+        if (v.entrySize == 0)
+        {
+            text += "type=1\nbeginindex=" + std::to_string(v.offset) + "\nlen=" + std::to_string(v.extra) + "\n";
+            continue;
+        }
+        // Each round sees the entries before it already shortened: the step is the plain size.
+        text += "type=3\nbeginindex=" + std::to_string(v.listStart) + "\nstep=" + std::to_string(v.entrySize) +
+                "\nloopcountbeginindex=" + std::to_string(v.countOffset) +
+                "\nloopcountlen=" + std::to_string(v.countWidth) +
+                "\nsubtype=1\nsubbeginindex=" + std::to_string(v.offset) + "\nsublen=" + std::to_string(v.extra) + "\n";
+    }
+    return text;
+}
+
+void GameServer::Note(const std::string& line)
+{
+    m_Log.push_back(line);
+}
+
+} // namespace GameServerSim
