@@ -6,6 +6,7 @@
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/Tests/SceneLoadFixture.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "tools/content-builder/ContentBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -255,5 +256,38 @@ TEST_F(SceneLoadThreaded, AnOperationDroppedBeforeActivationRemovesItsScene)
     EXPECT_TRUE(GetSceneManager().ContainsScene(scene));
     operation->Release();
     EXPECT_FALSE(GetSceneManager().ContainsScene(scene));
+}
+} // namespace SceneLoadTesting
+
+namespace SceneLoadTesting
+{
+TEST_F(SceneLoadTest, TheContentBuilderRefusesMalformedSourcesWithTheReason)
+{
+    const struct
+    {
+        const char* json;
+        const char* reason;
+    } cases[] = {
+        {R"({"file": "x", "objects": [)", "JSON error at"},
+        {R"({"objects": []})", "a source is"},
+        {R"({"file": "x", "objects": [{"id": 1, "class": "NoSuchClass"}]})", "unknown class"},
+        {R"({"file": "x", "objects": [{"id": 1, "class": "GameObject"}, {"id": 1, "class": "GameObject"}]})",
+         "repeated ID"},
+        {R"({"file": "x", "objects": [{"id": 1, "class": "GameObject", "fields": {"m_Nope": 1}}]})", "has no field"},
+        {R"({"file": "x", "objects": [{"id": 1, "class": "GameObject", "fields": {"m_Layer": "four"}}]})",
+         "a number is expected"},
+        {R"({"file": "x", "objects": [{"id": 1, "class": "Transform", "gameObject": 5}]})", "names no object"},
+        {R"({"file": "x", "objects": [{"id": 1, "class": "Transform", "fields": {"m_Father": {"file": 3}}}]})",
+         "a reference is"},
+    };
+    for (const auto& c : cases)
+    {
+        ContentFile file;
+        std::string error;
+        EXPECT_FALSE(BuildContentFile(c.json, file, error)) << c.json;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    // Nothing built is left behind.
+    EXPECT_EQ(FindGameObject(""), nullptr);
 }
 } // namespace SceneLoadTesting
