@@ -84,19 +84,24 @@ void SceneLoadTest::TearDown()
     ObjectModelTesting::Journal().clear();
 }
 
-void SceneLoadTest::WriteContent(const std::string& json)
+void WriteContentInto(const TemporaryFolder& folder, const std::string& json)
 {
     ContentFile file;
     std::string error;
     // The name is mapped first: building resolves references through the manager.
     const size_t at = json.find("\"file\": \"") + 9;
     const std::string name = json.substr(at, json.find('"', at) - at);
-    const std::string path = m_Folder.Path(name);
+    const std::string path = folder.Path(name);
     GetPersistentManager().SetPathRemap(name, path);
     ASSERT_TRUE(BuildContentFile(json, file, error)) << error;
     ASSERT_EQ(file.name, name);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
+}
+
+void SceneLoadTest::WriteContent(const std::string& json)
+{
+    WriteContentInto(m_Folder, json);
 }
 
 Orvane::GameObject* SceneLoadTest::FindGameObject(const std::string& name)

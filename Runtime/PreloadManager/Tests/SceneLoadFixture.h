@@ -30,6 +30,10 @@ public:
     int32_t value = 0;
 };
 
+// Builds the source with the content builder, maps its file name to the file written into the
+// folder and writes it; fails the test on a refusal.
+void WriteContentInto(const TemporaryFolder& folder, const std::string& json);
+
 // Every log entry as "<type> <message>".
 std::vector<std::string>& LogLines();
 

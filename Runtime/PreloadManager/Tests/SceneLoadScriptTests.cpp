@@ -4,17 +4,16 @@
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/PreloadManager/Tests/SceneLoadFixture.h"
 #include "Runtime/SceneManager/OrvaneScene.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
-#include "tools/content-builder/ContentBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 namespace BehaviourScriptTesting
@@ -68,17 +67,7 @@ protected:
         GetSceneManager().ResetForTests();
     }
 
-    void Write(const std::string& json)
-    {
-        const size_t at = json.find("\"file\": \"") + 9;
-        const std::string name = json.substr(at, json.find('"', at) - at);
-        GetPersistentManager().SetPathRemap(name, m_Folder.Path(name));
-        ContentFile file;
-        std::string error;
-        ASSERT_TRUE(BuildContentFile(json, file, error)) << error;
-        std::ofstream(m_Folder.Path(name), std::ios::binary)
-            .write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
-    }
+    void Write(const std::string& json) { SceneLoadTesting::WriteContentInto(m_Folder, json); }
 
     ScopedFileSystem m_FileSystem;
     TemporaryFolder m_Folder;

@@ -28,10 +28,7 @@ int OneMillisecondBudget(ThreadPriority)
 class TimeSliceQueueTest : public SceneLoadTest
 {
 protected:
-    void SetUp() override
-    {
-        SceneLoadTest::SetUp();
-    }
+    void SetUp() override { SceneLoadTest::SetUp(); }
     void TearDown() override
     {
         ResetPreloadManagerTimingForTests();
