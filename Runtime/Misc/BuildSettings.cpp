@@ -2,7 +2,9 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/Plugins.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 
 ORVANE_IMPLEMENT_OBJECT(BuildSettings, false)
@@ -19,7 +21,38 @@ BuildSettings::BuildSettings(MemLabelIdentifier label, ObjectCreationMode mode) 
 void BuildSettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    m_LevelNames.resize(m_Scenes.size());
+    for (size_t i = 0; i < m_LevelNames.size(); ++i)
+        m_LevelNames[i] = Format("level%d", static_cast<int>(i));
     m_IntVersion = GetNumericVersion(m_Version);
+}
+
+void BuildSettings::SetScenes(const std::vector<std::string>& scenes)
+{
+    m_Scenes = scenes;
+    AwakeFromLoad(kDefaultAwakeFromLoad);
+}
+
+std::string BuildSettings::GetScenePathName(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_LevelNames.size())
+        return std::string();
+    return m_LevelNames[static_cast<size_t>(index)];
+}
+
+int BuildSettings::GetSceneIndex(const std::string& name) const
+{
+    for (size_t i = 0; i < m_Scenes.size(); ++i)
+    {
+        const std::string withoutExtension = DeletePathNameExtension(m_Scenes[i]);
+        const std::string shortName = GetLastPathNameComponent(withoutExtension);
+        const std::string longName = withoutExtension.find('/') == std::string::npos
+                                         ? std::string()
+                                         : DeleteFirstPathNameComponent(withoutExtension);
+        if (StrICmp(shortName, name) == 0 || (!longName.empty() && StrICmp(longName, name) == 0))
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 void BuildSettings::SetVersion(const std::string& version)
@@ -42,3 +75,15 @@ void RegisterClass_BuildSettings()
 {
     RegisterInitializeClassCallback(BuildSettings::kClassID, &BuildSettings::RegisterClass, nullptr, nullptr, nullptr);
 }
+
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
+
+template<class TransferFunction>
+void BuildSettings::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_Scenes, "scenes");
+}
+
+ORVANE_IMPLEMENT_OBJECT_SERIALIZE(BuildSettings)

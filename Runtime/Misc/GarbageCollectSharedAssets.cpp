@@ -91,3 +91,5 @@ void MarkObjectAsRoot(Object& object, GarbageCollectorThreadState& state)
 {
     MarkInstanceIDAsRoot(object.GetInstanceID(), state);
 }
+
+void GarbageCollectSharedAssets(bool) {}

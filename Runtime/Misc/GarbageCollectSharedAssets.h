@@ -68,3 +68,7 @@ bool IsNonTraversedGarbageCollectionClass(int classID);
 void MarkInstanceIDAsRoot(int instanceID, GarbageCollectorState& state);
 void MarkInstanceIDAsRoot(int instanceID, GarbageCollectorThreadState& state);
 void MarkObjectAsRoot(Object& object, GarbageCollectorThreadState& state);
+
+// The main-thread sweep that destroys assets nothing references any more. The collection run
+// is not built yet: until it is, the sweep finds nothing to unload.
+void GarbageCollectSharedAssets(bool includeManagedReferences);

@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Utilities/MessageLoop.h"
 
 namespace
@@ -26,6 +27,8 @@ constexpr PlayerLoopCoreSteps kBuiltPlayerLoopCoreSteps = []
     steps.executeOneJobInMainThread = &ExecuteOneJobInMainThread;
     steps.memoryFrameMaintenance = &MemoryFrameMaintenanceStep;
     steps.delayedCallUpdate = &DelayedCallManagerUpdateStep;
+    steps.updatePreloading = &UpdatePreloadingStep;
+    steps.stopPreloadManager = &StopPreloadManager;
     return steps;
 }();
 } // namespace

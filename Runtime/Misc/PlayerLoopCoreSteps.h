@@ -50,6 +50,12 @@ struct PlayerLoopCoreSteps
     void (*resetInput)();
     void (*resetInputAfterPause)();
     void (*stopPreloadManager)();
+    // Before a single-mode scene is activated.
+    void (*hideKeyboardOnScreen)();
+
+    // ---- After a scene load ----
+    // The current quality level applied again (-1, without expensive changes).
+    void (*applyQualitySettings)();
 };
 
 extern PlayerLoopCoreSteps gPlayerLoopCoreSteps;

@@ -16,6 +16,7 @@ void PreloadData::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Assets, "m_Assets");
+    transfer.Transfer(m_Dependencies, "m_Dependencies");
 }
 
 ORVANE_IMPLEMENT_OBJECT_SERIALIZE(PreloadData)

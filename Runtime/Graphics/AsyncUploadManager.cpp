@@ -1,0 +1,7 @@
+#include "Runtime/Graphics/AsyncUploadManager.h"
+
+AsyncUploadManager& GetAsyncUploadManager()
+{
+    static AsyncUploadManager s_Manager;
+    return s_Manager;
+}

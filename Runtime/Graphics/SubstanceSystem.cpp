@@ -1,0 +1,6 @@
+#include "Runtime/Graphics/SubstanceSystem.h"
+
+SubstanceSystem* GetSubstanceSystemPtr()
+{
+    return nullptr;
+}

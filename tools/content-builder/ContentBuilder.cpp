@@ -1,0 +1,531 @@
+#include "tools/content-builder/ContentBuilder.h"
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Serialize/CachedReader.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "tools/serialized-file/SerializedFileWriter.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace
+{
+// Nesting of the values one field may hold; deeper sources are refused.
+constexpr int kMaxContentDepth = 32;
+
+struct ContentObject
+{
+    int64_t localID = 0;
+    int classID = -1;
+    std::string name;
+    rapidjson::Value fields{rapidjson::kObjectType};
+    Object* object = nullptr;
+};
+
+class ContentEncoder
+{
+public:
+    ContentEncoder(const std::string& fileName, std::string& error) : m_FileName(fileName), m_Error(error) {}
+
+    bool Encode(const TypeTreeIterator& node, const rapidjson::Value* value, int depth)
+    {
+        if (depth > kMaxContentDepth)
+            return Fail(std::string("values nest too deeply at ") + node.Name());
+        const TypeTreeNode& record = node.GetNode();
+        bool ok = true;
+        if (std::strncmp(node.Type(), "PPtr<", 5) == 0)
+            ok = EncodeReference(value);
+        else if (record.m_IsArray)
+            ok = EncodeArray(node, value, depth);
+        else if (node.Children().IsNull())
+            ok = EncodeBasic(node, value);
+        else
+            ok = EncodeStruct(node, value, depth);
+        if (ok && (record.m_MetaFlag & kAlignBytesFlag) != 0)
+            Align();
+        return ok;
+    }
+
+    std::vector<uint8_t>& Bytes() { return m_Bytes; }
+
+private:
+    bool Fail(const std::string& message)
+    {
+        m_Error = m_FileName + ": " + message;
+        return false;
+    }
+
+    void Put(const void* data, size_t size)
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        m_Bytes.insert(m_Bytes.end(), bytes, bytes + size);
+    }
+    void Align()
+    {
+        while (m_Bytes.size() % 4 != 0)
+            m_Bytes.push_back(0);
+    }
+
+    bool EncodeReference(const rapidjson::Value* value)
+    {
+        int32_t instanceID = 0;
+        if (value != nullptr && !value->IsNull() && !(value->IsInt() && value->GetInt() == 0))
+        {
+            if (!value->IsObject() || !value->HasMember("id") || !(*value)["id"].IsInt64())
+                return Fail("a reference is {\"id\": N} or {\"file\": NAME, \"id\": N}");
+            std::string file = m_FileName;
+            if (value->HasMember("file"))
+            {
+                if (!(*value)["file"].IsString())
+                    return Fail("a reference's file is a name");
+                file = (*value)["file"].GetString();
+            }
+            instanceID = GetPersistentManager().GetInstanceIDFromPathAndFileID(file, (*value)["id"].GetInt64());
+        }
+        const int64_t pathID = 0;
+        Put(&instanceID, 4);
+        Put(&pathID, 8);
+        return true;
+    }
+
+    bool EncodeArray(const TypeTreeIterator& node, const rapidjson::Value* value, int depth)
+    {
+        TypeTreeIterator element = node.Children().Next();
+        if (element.IsNull())
+            return Fail(std::string("malformed array field ") + node.Name());
+        if (value != nullptr && value->IsString())
+        {
+            // Text for an array of characters.
+            const int32_t count = static_cast<int32_t>(value->GetStringLength());
+            Put(&count, 4);
+            Put(value->GetString(), static_cast<size_t>(count));
+            return true;
+        }
+        if (value != nullptr && !value->IsNull() && !value->IsArray())
+            return Fail(std::string("a list is expected for ") + node.Father().Name());
+        const int32_t count = value != nullptr && value->IsArray() ? static_cast<int32_t>(value->Size()) : 0;
+        Put(&count, 4);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            if (!Encode(element, &(*value)[static_cast<rapidjson::SizeType>(i)], depth + 1))
+                return false;
+        }
+        return true;
+    }
+
+    bool EncodeStruct(const TypeTreeIterator& node, const rapidjson::Value* value, int depth)
+    {
+        TypeTreeIterator first = node.Children();
+        // A list or text stands for a container's one array child.
+        if (value != nullptr && (value->IsArray() || value->IsString()) && first.GetNode().m_IsArray &&
+            first.Next().IsNull())
+            return Encode(first, value, depth + 1);
+        if (value != nullptr && !value->IsNull() && !value->IsObject())
+            return Fail(std::string("an object is expected for ") + node.Name());
+        if (value != nullptr && value->IsObject())
+        {
+            for (auto it = value->MemberBegin(); it != value->MemberEnd(); ++it)
+            {
+                bool known = false;
+                for (TypeTreeIterator child = first; !child.IsNull(); child = child.Next())
+                    known = known || std::strcmp(child.Name(), it->name.GetString()) == 0;
+                if (!known)
+                    return Fail(std::string("no field ") + it->name.GetString() + " in " + node.Name());
+            }
+        }
+        for (TypeTreeIterator child = first; !child.IsNull(); child = child.Next())
+        {
+            const rapidjson::Value* member = nullptr;
+            if (value != nullptr && value->IsObject() && value->HasMember(child.Name()))
+                member = &(*value)[child.Name()];
+            if (!Encode(child, member, depth + 1))
+                return false;
+        }
+        return true;
+    }
+
+    bool EncodeBasic(const TypeTreeIterator& node, const rapidjson::Value* value)
+    {
+        const int size = node.GetNode().m_ByteSize;
+        const char* type = node.Type();
+        const bool isFloat = std::strcmp(type, "float") == 0 || std::strcmp(type, "double") == 0;
+        if (value != nullptr && !value->IsNull() && !value->IsNumber() && !value->IsBool())
+            return Fail(std::string("a number is expected for ") + node.Name());
+        if (isFloat)
+        {
+            const double number = value != nullptr && value->IsNumber() ? value->GetDouble() : 0.0;
+            if (size == 4)
+            {
+                const float f = static_cast<float>(number);
+                Put(&f, 4);
+            }
+            else
+            {
+                Put(&number, 8);
+            }
+            return true;
+        }
+        int64_t number = 0;
+        if (value != nullptr && value->IsBool())
+            number = value->GetBool() ? 1 : 0;
+        else if (value != nullptr && value->IsInt64())
+            number = value->GetInt64();
+        else if (value != nullptr && value->IsUint64())
+            number = static_cast<int64_t>(value->GetUint64());
+        else if (value != nullptr && value->IsNumber())
+            return Fail(std::string("a whole number is expected for ") + node.Name());
+        if (size != 1 && size != 2 && size != 4 && size != 8)
+            return Fail(std::string("unsupported field type ") + type);
+        Put(&number, static_cast<size_t>(size)); // little-endian host: the low bytes
+        return true;
+    }
+
+    const std::string& m_FileName;
+    std::string& m_Error;
+    std::vector<uint8_t> m_Bytes;
+};
+
+void CopyTypeTreeNode(TypeTree& tree, const TypeTreeIterator& parent, const TypeTreeIterator& source)
+{
+    TypeTreeIterator copy = tree.AddChild(parent);
+    TypeTreeNode& record = tree.GetNode(copy.GetIndex());
+    const TypeTreeNode& from = source.GetNode();
+    record.m_Version = from.m_Version;
+    record.m_IsArray = from.m_IsArray;
+    record.m_ByteSize = from.m_ByteSize;
+    record.m_MetaFlag = from.m_MetaFlag;
+    tree.AssignTypeString(copy, source.Type());
+    tree.AssignNameString(copy, source.Name());
+    for (TypeTreeIterator child = source.Children(); !child.IsNull(); child = child.Next())
+        CopyTypeTreeNode(tree, copy, child);
+}
+
+void AppendToList(rapidjson::Value& fields, const char* name, rapidjson::Value item,
+                  rapidjson::Document::AllocatorType& allocator)
+{
+    if (!fields.HasMember(name))
+        fields.AddMember(rapidjson::Value(name, allocator), rapidjson::Value(rapidjson::kArrayType), allocator);
+    fields[name].PushBack(item, allocator);
+}
+
+rapidjson::Value LocalReference(int64_t localID, rapidjson::Document::AllocatorType& allocator)
+{
+    rapidjson::Value reference(rapidjson::kObjectType);
+    reference.AddMember("id", rapidjson::Value(localID), allocator);
+    return reference;
+}
+
+// Reads the given fields into the default object through a tree of just those fields.
+bool FillContentObject(const std::string& fileName, ContentObject& entry, std::string& error)
+{
+    TypeTree full;
+    GenerateTypeTree(*entry.object, full, 0);
+    TypeTree partial;
+    TypeTreeNode& rootRecord = partial.GetNode(0);
+    const TypeTreeNode& fullRoot = full.GetNode(0);
+    rootRecord.m_Version = fullRoot.m_Version;
+    rootRecord.m_ByteSize = -1;
+    rootRecord.m_MetaFlag = fullRoot.m_MetaFlag;
+    partial.AssignTypeString(partial.Root(), full.Root().Type());
+    partial.AssignNameString(partial.Root(), full.Root().Name());
+
+    ContentEncoder encoder(fileName, error);
+    for (auto it = entry.fields.MemberBegin(); it != entry.fields.MemberEnd(); ++it)
+    {
+        TypeTreeIterator field;
+        for (TypeTreeIterator child = full.Root().Children(); !child.IsNull(); child = child.Next())
+        {
+            if (std::strcmp(child.Name(), it->name.GetString()) == 0)
+                field = child;
+        }
+        if (field.IsNull())
+        {
+            error = fileName + ": class " + Object::ClassIDToString(entry.classID) + " has no field " +
+                    it->name.GetString();
+            return false;
+        }
+        CopyTypeTreeNode(partial, partial.Root(), field);
+        if (!encoder.Encode(field, &it->value, 0))
+            return false;
+    }
+
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.assign(encoder.Bytes().begin(), encoder.Bytes().end());
+    MemoryCacheReader cacher(bytes);
+    SafeBinaryRead reader;
+    CachedReader& cache = reader.Init(partial.Root(), 0, int64_t(bytes.size()), 0);
+    cache.InitRead(cacher, 0, bytes.size());
+    entry.object->Reset();
+    entry.object->VirtualRedirectTransfer(reader);
+    cache.End();
+    if (!entry.name.empty())
+        entry.object->SetName(entry.name.c_str());
+    return true;
+}
+
+// Managers produced here enter the manager context themselves; the engine's own managers are
+// put back once the built objects are gone.
+class ManagerContextSnapshot
+{
+public:
+    ManagerContextSnapshot()
+    {
+        for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+            m_Managers[slot] = GetManagerPtrFromContext(slot);
+    }
+    ~ManagerContextSnapshot()
+    {
+        for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+            SetManagerPtrInContext(slot, m_Managers[slot]);
+    }
+    ManagerContextSnapshot(const ManagerContextSnapshot&) = delete;
+    ManagerContextSnapshot& operator=(const ManagerContextSnapshot&) = delete;
+
+private:
+    Object* m_Managers[ManagerContext::kManagerCount] = {};
+};
+
+void DeleteContentObjects(std::vector<ContentObject>& objects)
+{
+    for (ContentObject& entry : objects)
+    {
+        if (auto* transform = dynamic_object_cast<Transform>(entry.object))
+            transform->GetSceneRootNode().RemoveFromList();
+    }
+    LockObjectCreation();
+    for (ContentObject& entry : objects)
+    {
+        if (entry.object != nullptr)
+            delete_object_internal(entry.object);
+        entry.object = nullptr;
+    }
+    UnlockObjectCreation();
+}
+
+bool ReadContentText(const std::string& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return true;
+}
+
+bool WriteContentBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+} // namespace
+
+bool BuildContentFile(const std::string& json, ContentFile& out, std::string& error)
+{
+    rapidjson::Document document;
+    document.Parse(json.c_str(), json.size());
+    if (document.HasParseError())
+    {
+        error = std::string("JSON error at ") + std::to_string(document.GetErrorOffset()) + ": " +
+                rapidjson::GetParseError_En(document.GetParseError());
+        return false;
+    }
+    if (!document.IsObject() || !document.HasMember("file") || !document["file"].IsString() ||
+        !document.HasMember("objects") || !document["objects"].IsArray())
+    {
+        error = "a source is {\"file\": NAME, \"objects\": [...]}";
+        return false;
+    }
+    out.name = document["file"].GetString();
+    out.bytes.clear();
+    auto& allocator = document.GetAllocator();
+
+    // Objects by local ID; the parent and game-object shorthands become the fields both
+    // sides store.
+    std::vector<ContentObject> objects;
+    std::map<int64_t, size_t> byLocalID;
+    for (rapidjson::Value& source : document["objects"].GetArray())
+    {
+        if (!source.IsObject() || !source.HasMember("id") || !source["id"].IsInt64() || !source.HasMember("class"))
+        {
+            error = out.name + ": an object needs an \"id\" and a \"class\"";
+            return false;
+        }
+        ContentObject entry;
+        entry.localID = source["id"].GetInt64();
+        const rapidjson::Value& classValue = source["class"];
+        entry.classID = classValue.IsInt()
+                            ? classValue.GetInt()
+                            : (classValue.IsString() ? Object::StringToClassID(classValue.GetString()) : -1);
+        if (entry.classID < 0 || Object::ClassIDToRTTI(entry.classID) == nullptr || entry.localID == 0 ||
+            byLocalID.count(entry.localID) != 0)
+        {
+            error = out.name + ": object " + std::to_string(entry.localID) + " has an unknown class or a repeated ID";
+            return false;
+        }
+        if (source.HasMember("name") && source["name"].IsString())
+            entry.name = source["name"].GetString();
+        if (source.HasMember("fields"))
+        {
+            if (!source["fields"].IsObject())
+            {
+                error = out.name + ": fields are an object";
+                return false;
+            }
+            entry.fields.CopyFrom(source["fields"], allocator);
+        }
+        byLocalID[entry.localID] = objects.size();
+        objects.push_back(std::move(entry));
+    }
+    for (rapidjson::Value& source : document["objects"].GetArray())
+    {
+        ContentObject& entry = objects[byLocalID[source["id"].GetInt64()]];
+        for (const char* key : {"gameObject", "parent"})
+        {
+            if (!source.HasMember(key))
+                continue;
+            if (!source[key].IsInt64() || byLocalID.count(source[key].GetInt64()) == 0)
+            {
+                error = out.name + ": object " + std::to_string(entry.localID) + " names no object as " + key;
+                return false;
+            }
+            ContentObject& other = objects[byLocalID[source[key].GetInt64()]];
+            if (std::strcmp(key, "gameObject") == 0)
+            {
+                entry.fields.AddMember("m_GameObject", LocalReference(other.localID, allocator), allocator);
+                rapidjson::Value pair(rapidjson::kObjectType);
+                pair.AddMember("first", rapidjson::Value(entry.classID), allocator);
+                pair.AddMember("second", LocalReference(entry.localID, allocator), allocator);
+                AppendToList(other.fields, "m_Component", std::move(pair), allocator);
+            }
+            else
+            {
+                entry.fields.AddMember("m_Father", LocalReference(other.localID, allocator), allocator);
+                AppendToList(other.fields, "m_Children", LocalReference(entry.localID, allocator), allocator);
+            }
+        }
+    }
+
+    // Every object exists before any is filled, so references between them resolve.
+    ManagerContextSnapshot context;
+    PersistentManager& manager = GetPersistentManager();
+    for (ContentObject& entry : objects)
+    {
+        const int instanceID = manager.GetInstanceIDFromPathAndFileID(out.name, entry.localID);
+        if (Object::IDToPointer(instanceID) != nullptr)
+        {
+            error = out.name + ": object " + std::to_string(entry.localID) + " is already loaded";
+            DeleteContentObjects(objects);
+            return false;
+        }
+        entry.object = Object::Produce(entry.classID, instanceID, kMemBaseObject, kCreateObjectDefault);
+        if (entry.object == nullptr)
+        {
+            error = out.name + ": class " + std::to_string(entry.classID) + " cannot be produced";
+            DeleteContentObjects(objects);
+            return false;
+        }
+    }
+    bool ok = true;
+    for (ContentObject& entry : objects)
+        ok = ok && FillContentObject(out.name, entry, error);
+    if (ok)
+    {
+        SerializedFileDescription description;
+        std::vector<std::pair<Object*, int64_t>> stored;
+        for (ContentObject& entry : objects)
+            stored.emplace_back(entry.object, entry.localID);
+        AddSerializedFileObjectsOfPath(description, out.name, stored);
+        out.bytes = WriteSerializedFile(description);
+    }
+    DeleteContentObjects(objects);
+    return ok;
+}
+
+bool BuildContentFolder(const std::string& contentFolder, const std::string& outFolder, std::string& error)
+{
+    std::vector<std::string> sources;
+    if (DIR* dir = opendir(contentFolder.c_str()))
+    {
+        while (dirent* item = readdir(dir))
+        {
+            const std::string name = item->d_name;
+            if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0)
+                sources.push_back(name);
+        }
+        closedir(dir);
+    }
+    else
+    {
+        error = "cannot read the folder " + contentFolder;
+        return false;
+    }
+    std::sort(sources.begin(), sources.end());
+    const std::string data = outFolder + "/Data";
+    const std::string managed = data + "/Managed";
+    mkdir(outFolder.c_str(), 0755);
+    mkdir(data.c_str(), 0755);
+    mkdir(managed.c_str(), 0755);
+    for (const std::string& source : sources)
+    {
+        std::string text;
+        if (!ReadContentText(contentFolder + "/" + source, text))
+        {
+            error = "cannot read " + source;
+            return false;
+        }
+        ContentFile file;
+        if (!BuildContentFile(text, file, error))
+        {
+            error = source + ": " + error;
+            return false;
+        }
+        if (file.name.empty() || file.name.find('/') != std::string::npos || file.name[0] == '.')
+        {
+            error = source + ": the file name must be a plain name";
+            return false;
+        }
+        if (!WriteContentBytes(data + "/" + file.name, file.bytes))
+        {
+            error = "cannot write " + file.name;
+            return false;
+        }
+        rapidjson::Document document;
+        document.Parse(text.c_str(), text.size());
+        if (document.HasMember("managed") && document["managed"].IsArray())
+        {
+            for (const rapidjson::Value& name : document["managed"].GetArray())
+            {
+                const std::string marker = name.IsString() ? name.GetString() : "";
+                if (marker.empty() || marker.find('/') != std::string::npos || marker[0] == '.')
+                {
+                    error = source + ": a managed marker must be a plain name";
+                    return false;
+                }
+                if (!WriteContentBytes(managed + "/" + marker, {}))
+                {
+                    error = "cannot write the marker " + marker;
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The content builder: stored object files from JSON text. One source describes one output
+// file: its name and its objects by local ID, each with a class (by name or ID), an optional
+// name, parent (for transforms) and game object (for components), and fields by transfer name.
+// References are {"id": N} (this file) or {"file": NAME, "id": N}.
+//
+//   {"file": "level0", "objects": [
+//     {"id": 1, "class": "GameObject", "name": "Main"},
+//     {"id": 2, "class": "Transform", "gameObject": 1, "parent": 4,
+//      "fields": {"m_LocalPosition": {"x": 1, "y": 0, "z": 0}}}]}
+//
+// Each object is filled generically: its given fields become a stream described by a type
+// tree of just those fields, read with the safe binary read into a default object, which the
+// engine's writer then stores whole. The engine's object model and persistent manager must be
+// running; references are resolved through the manager's (file, local ID) identities.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ContentFile
+{
+    std::string name; // the stored file's name, as other files name it
+    std::vector<uint8_t> bytes;
+};
+
+// False with the reason in error for malformed JSON, an unknown class or field, or a value
+// that does not fit its field.
+bool BuildContentFile(const std::string& json, ContentFile& out, std::string& error);
+
+// Every "*.json" of the folder, in name order, written under outFolder/Data/<name>, and the
+// script assemblies named by the sources' "managed" lists as empty markers under
+// outFolder/Data/Managed/. False with the reason in error.
+bool BuildContentFolder(const std::string& contentFolder, const std::string& outFolder, std::string& error);
