@@ -261,8 +261,9 @@ void MonoBehaviour::SetupScriptingCache(ScriptingClassPtr klass, MonoScript* scr
         return;
     if (script != nullptr)
         klass = script->GetClass();
-    MonoScriptCache* cache = FindOrCreateMonoScriptCache(klass, this);
-    cache->Retain();
+    // Found or made and retained in one step: behaviours are also produced on the loading
+    // thread, and without a script manager the new cache's first reference is this one.
+    MonoScriptCache* cache = AcquireMonoScriptCache(klass, this);
     m_ScriptCache = cache;
     m_IsUnsharedStateMachine = cache->IsStateMachineBehaviour() && !cache->IsSharedBetweenAnimators();
 }

@@ -1,5 +1,6 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/GameCode/CallDelayed.h"
@@ -7,6 +8,7 @@
 #include "Runtime/Scripting/InvokeDelayed.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
@@ -70,6 +72,21 @@ TEST_F(MonoBehaviourTest, ALoadedBehaviourIsProducedWithItsScriptOrWithoutAMissi
     EXPECT_EQ(orphan->GetInstance(), nullptr);
     DestroySingleObject(loaded);
     DestroySingleObject(orphan);
+}
+
+// Tools produce behaviours without a script manager: the new cache then has no registry
+// entry, and the behaviour must hold its only reference (it once held two, and leaked it).
+TEST_F(MonoBehaviourTest, WithoutAScriptManagerABehaviourHoldsItsCachesOnlyReference)
+{
+    Object* manager = GetManagerPtrFromContext(ManagerContext::kScriptingManager);
+    SetManagerPtrInContext(ManagerContext::kScriptingManager, nullptr);
+    auto* behaviour =
+        static_cast<MonoBehaviour*>(Object::Produce(kClassMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    behaviour->RebuildMonoInstance(m_LifeProbe, nullptr, nullptr);
+    ASSERT_NE(behaviour->GetScriptCache(), nullptr);
+    EXPECT_EQ(behaviour->GetScriptCache()->GetRefCount(), 1);
+    DestroySingleObject(behaviour);
+    SetManagerPtrInContext(ManagerContext::kScriptingManager, manager);
 }
 
 TEST_F(MonoBehaviourTest, TheFirstUpdateRunsTheLazyStartWhenItComesFirst)
