@@ -8,15 +8,6 @@
 
 struct Vector4f;
 
-struct TextureID
-{
-    uint32_t m_ID = 0;
-    TextureID() = default;
-    explicit TextureID(uint32_t id) : m_ID(id) {}
-    bool operator<(const TextureID& o) const { return m_ID < o.m_ID; }
-    bool operator==(const TextureID& o) const { return m_ID == o.m_ID; }
-};
-
 class Texture : public NamedObject
 {
     ORVANE_DECLARE_OBJECT(Texture, NamedObject, kClassTexture, "Texture")

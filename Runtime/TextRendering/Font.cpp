@@ -54,6 +54,7 @@ Font::Font(MemLabelIdentifier label, ObjectCreationMode mode)
     : TextRendering::Font(label, mode), m_AsciiCharacterTable(kFontAsciiTableSize),
       m_DynamicData(std::make_unique<DynamicFontData>())
 {
+    ResetPackingData();
 }
 
 Font::~Font()
@@ -234,9 +235,7 @@ void Font::SetFontNames(const std::vector<std::string>& names)
     if (names == m_FontNames)
         return;
     m_FontNames = names;
-    // The glyphs cached so far were drawn from the old faces.
-    m_CharacterRects.clear();
-    CacheRects();
+    ResetCachedTexture();
 }
 
 Font* Font::CreateDynamicFont(const std::vector<std::string>& names, int size)
@@ -264,6 +263,7 @@ Font* Font::CreateDynamicFont(const std::vector<std::string>& names, int size)
     font->m_DefaultMaterial = material;
     font->m_FontSize = std::min(size, kMaxFontSize);
     font->SetupDynamicFont();
+    font->ResetCachedTexture();
     if (material != nullptr)
     {
         material->SetShaderName("Font.shader");
@@ -307,6 +307,7 @@ void Font::AwakeFromLoad(AwakeFromLoadMode mode)
             m_FontNames.push_back("Arial");
         }
         SetupDynamicFont();
+        ResetCachedTexture();
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,7 +25,8 @@ class Material;
 namespace TextRenderingPrivate
 {
 class DynamicFontData;
-}
+struct TextFormatChange;
+} // namespace TextRenderingPrivate
 
 namespace TextRendering
 {
@@ -90,6 +92,46 @@ public:
     void SetFontNames(const std::vector<std::string>& names);
     static Font* CreateDynamicFont(const std::vector<std::string>& names, int size);
 
+    // ---- glyph atlas
+    struct IntRect
+    {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    // Ordered along anti-diagonals from the top-left corner.
+    struct TexturePosition
+    {
+        int x = 0;
+        int y = 0;
+        bool operator<(const TexturePosition& o) const { return x + y != o.x + o.y ? x + y < o.x + o.y : x < o.x; }
+    };
+    // Makes sure every character of the text is in the atlas at the size and style in force at
+    // its position; false when the atlas could not be rebuilt.
+    bool CacheFontForText(const uint16_t* chars, int length, int size, float scale, unsigned style,
+                          const std::vector<TextFormatChange>& formatChanges);
+    bool AddCharacterToTexture(unsigned ch, int size, float scale, unsigned style);
+    bool ResetCachedTexture();
+    void GrowTexture(int maxSize);
+    // The text followed by every character looked up this frame; sizes and styles of -1 mean
+    // "from the format stack".
+    void CollectAllUsedCharacters(std::vector<uint16_t>& chars, std::vector<int>& sizes,
+                                  std::vector<unsigned>& styles) const;
+    bool IsRectFree(const IntRect& r) const;
+    void ResetPackingData();
+    void AddCharacterInfoEntry(const Rectf& uv, const Rectf& vert, float advance, int ch, bool flipped, int size,
+                               unsigned style);
+    unsigned GetTexWidth() const { return m_TexWidth; }
+    unsigned GetTexHeight() const { return m_TexHeight; }
+    int GetPackingAreaSize() const { return m_PackingAreaSize; }
+    int GetPackingAreaIndex() const { return m_PackingAreaIndex; }
+    const std::vector<IntRect>& GetUsedRects() const { return m_UsedRects; }
+    const std::set<TexturePosition>& GetPackingPositions() const { return m_PackingPositions; }
+    void SetCharacterSpacing(int value) { m_CharacterSpacing = value; }
+    void SetCharacterPadding(int value) { m_CharacterPadding = value; }
+    void SetAtlasSizeForTests(unsigned width, unsigned height) { m_TexWidth = width, m_TexHeight = height; }
+
     // ---- embedded data over FreeType
     void SetupDynamicFont();
     // 8-bit coverage rows of the glyph, valid until the next call; null when there is none.
@@ -135,6 +177,7 @@ private:
     void NormalizeSizeAndStyle(int& size, unsigned& style) const;
     const CharacterInfo* FindRecord(unsigned glyph, int size, unsigned style) const;
     void FixUpLegacyGridFont();
+    void UploadToAtlas(const uint8_t* data, int x, int y, int width, int height);
     template<class TransferFunction>
     void TransferLegacyGridFont(TransferFunction& transfer);
 
@@ -154,6 +197,13 @@ private:
     std::vector<char> m_FontData;
     std::vector<std::string> m_FontNames;
     std::vector<PPtr<Font>> m_FallbackFonts;
+    std::vector<IntRect> m_UsedRects;
+    std::set<TexturePosition> m_PackingPositions;
+    std::set<TexturePosition>::iterator m_NextPosition;
+    unsigned m_TexWidth = 256;
+    unsigned m_TexHeight = 256;
+    int m_PackingAreaSize = 1;
+    int m_PackingAreaIndex = 0;
     unsigned m_DefaultStyle = 0;
     float m_Ascent = 0.0f;
     int m_FontRenderingMode = 0;
