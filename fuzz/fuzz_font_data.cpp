@@ -4,37 +4,17 @@
 // crash, overrun or produce coverage rows outside the bitmap it reports.
 // Input: one selector byte (bits 0-1 rendering mode, bits 2-3 style, bits 4-7 size step), a
 // scale byte, then the font file.
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/TextRendering/Font.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "FuzzFonts.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace
-{
-void RegisterFuzzFontClasses()
-{
-    RegisterClass_Material();
-    RegisterClass_Font();
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool initialized = []
-    {
-        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        InitializeObjectModel(&RegisterFuzzFontClasses);
-        return true;
-    }();
-    (void)initialized;
+    FuzzFonts::StartOnce();
     if (size < 2)
         return 0;
-    using TextRenderingPrivate::Font;
-    auto* font = static_cast<Font*>(Object::Produce(Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    font->Reset();
+    TextRenderingPrivate::Font* font = FuzzFonts::NewFont();
     font->SetConvertCase(TextRenderingPrivate::kDynamicFont);
     font->SetFontSize(1 + (data[0] >> 4) * 8);
     font->SetFontRenderingMode(data[0] & 3);

@@ -134,12 +134,18 @@ const CharacterInfo* Font::FindRecord(unsigned glyph, int size, unsigned style) 
     return &*it;
 }
 
-void Font::GetCharacterRenderInfo(unsigned ch, int size, unsigned style, Rectf& vert, Rectf& uv, bool& flipped) const
+const CharacterInfo* Font::LookupRecord(unsigned ch, int size, unsigned style) const
 {
     NormalizeSizeAndStyle(size, style);
     const unsigned glyph = GetGlyphNo(ch);
-    const CharacterInfo* info = glyph < kFontAsciiTableSize && size == 0 && style == 0 ? &m_AsciiCharacterTable[glyph]
-                                                                                       : FindRecord(glyph, size, style);
+    if (glyph < kFontAsciiTableSize && size == 0 && style == 0)
+        return &m_AsciiCharacterTable[glyph];
+    return FindRecord(glyph, size, style);
+}
+
+void Font::GetCharacterRenderInfo(unsigned ch, int size, unsigned style, Rectf& vert, Rectf& uv, bool& flipped) const
+{
+    const CharacterInfo* info = LookupRecord(ch, size, style);
     if (info == nullptr)
     {
         vert = Rectf();
@@ -154,10 +160,7 @@ void Font::GetCharacterRenderInfo(unsigned ch, int size, unsigned style, Rectf& 
 
 float Font::GetCharacterAdvance(unsigned ch, int size, unsigned style) const
 {
-    NormalizeSizeAndStyle(size, style);
-    const unsigned glyph = GetGlyphNo(ch);
-    const CharacterInfo* info = glyph < kFontAsciiTableSize && size == 0 && style == 0 ? &m_AsciiCharacterTable[glyph]
-                                                                                       : FindRecord(glyph, size, style);
+    const CharacterInfo* info = LookupRecord(ch, size, style);
     return info != nullptr ? info->advance * m_Tracking : 0.0f;
 }
 

@@ -173,9 +173,11 @@ public:
     DynamicFontData& GetDynamicData() { return *m_DynamicData; }
 
 private:
-    // Size and style as the lookups use them; false when there is no record at all to find.
+    // Size and style as the lookups use them.
     void NormalizeSizeAndStyle(int& size, unsigned& style) const;
     const CharacterInfo* FindRecord(unsigned glyph, int size, unsigned style) const;
+    // The table or cache record of a character after size and style normalisation.
+    const CharacterInfo* LookupRecord(unsigned ch, int size, unsigned style) const;
     void FixUpLegacyGridFont();
     void UploadToAtlas(const uint8_t* data, int x, int y, int width, int height);
     template<class TransferFunction>
