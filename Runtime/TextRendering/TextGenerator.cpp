@@ -137,6 +137,15 @@ void NativeTextGenerator::TruncateAt(int keptCharacters)
     m_CursorPositions.resize(static_cast<size_t>(keptCharacters));
     m_Advances.resize(static_cast<size_t>(keptCharacters));
     m_CharacterLineHeights.resize(std::min(m_CharacterLineHeights.size(), static_cast<size_t>(keptCharacters)));
+    // Dropped glyphs must not stay drawable through the index lists.
+    const size_t firstDropped = static_cast<size_t>(keptCharacters) * 4;
+    for (std::vector<uint16_t>& list : m_Indices)
+    {
+        size_t kept = 0;
+        while (kept + 6 <= list.size() && list[kept + 2] < firstDropped)
+            kept += 6;
+        list.resize(kept);
+    }
 }
 
 // ---- setup

@@ -91,6 +91,7 @@ TEST_F(TextGeneratorTest, TheHeightLimitTruncatesAndTheFinalLineKeepsTheFitsFlag
     EXPECT_TRUE(m_Fits);
     EXPECT_EQ(two.GetQuadCount(), 3) << "a, the line break, and the trailing quad of the dropped line";
     EXPECT_EQ(two.GetCursorPositions().size(), 2u);
+    EXPECT_EQ(two.GetIndices(0).size(), 6u) << "the dropped b is not drawn";
     Run("a\nb\nc", Vector2f(0.0f, 12.0f));
     EXPECT_FALSE(m_Fits);
     Run("a", Vector2f(0.0f, 11.0f));
