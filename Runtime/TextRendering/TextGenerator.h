@@ -49,6 +49,9 @@ public:
     int GetQuadCount() const { return m_QuadCount; }
     int GetMaterialCount() const { return m_MaterialCount; }
     int GetBaseSize() const { return m_BaseSize; }
+    // The height of the line in progress: the base line height after a complete run, the
+    // line that did not fit after a truncation.
+    float GetCurrentLineHeight() const { return m_LineHeight; }
     const std::vector<uint16_t>& GetIndices(int material) const { return m_Indices[material]; }
     const std::vector<Vector2f>& GetCursorPositions() const { return m_CursorPositions; }
     const std::vector<float>& GetAdvances() const { return m_Advances; }
