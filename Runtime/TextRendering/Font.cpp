@@ -6,6 +6,7 @@
 #include "Runtime/Serialize/AllowNameConversions.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/TextRendering/DynamicFontData.h"
+#include "Runtime/TextRendering/TextSizeConversion.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/UTF16String.h"
 
@@ -29,17 +30,6 @@ constexpr float kMaxRasterPixels = 1024.0f;
 
 FT_Bitmap s_FontConversionBitmap;
 bool s_FontConversionBitmapCreated = false;
-
-int SaturatingFloatToInt(float value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= static_cast<float>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value <= static_cast<float>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
-}
 
 int CurrentFontFrame()
 {
@@ -357,7 +347,7 @@ const uint8_t* Font::GetCharacterBitmap(unsigned& width, unsigned& rows, unsigne
     FT_Set_Transform(face, &matrix, nullptr);
 
     const float pixels = std::min(static_cast<float>(size) * scale, kMaxRasterPixels);
-    const int height = SaturatingFloatToInt(pixels * 64.0f);
+    const int height = SaturatingTextInt(pixels * 64.0f);
     if (height <= 0 || FT_Set_Char_Size(face, 0, height, 72, 72) != 0)
         return nullptr;
     const FT_UInt glyph = FT_Get_Char_Index(face, ch);
@@ -477,7 +467,7 @@ void Font::Transfer(TransferFunction& transfer)
     float fontSize = static_cast<float>(m_FontSize);
     transfer.Transfer(fontSize, "m_FontSize");
     if (transfer.IsReading())
-        m_FontSize = SaturatingFloatToInt(fontSize);
+        m_FontSize = SaturatingTextInt(fontSize);
     transfer.Transfer(m_Ascent, "m_Ascent");
     transfer.Transfer(m_DefaultStyle, "m_DefaultStyle");
     transfer.Transfer(m_FontNames, "m_FontNames");

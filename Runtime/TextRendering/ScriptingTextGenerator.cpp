@@ -1,6 +1,7 @@
 #include "Runtime/TextRendering/ScriptingTextGenerator.h"
 
 #include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/TextSizeConversion.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -14,15 +15,9 @@ namespace
 // Truncation of the product after adding -0.99999994 when it is negative; saturating.
 int FloorTextPixels(float value)
 {
-    if (!(value == value))
-        return 0;
     if (value < 0.0f)
         value += -0.99999994f;
-    if (value >= static_cast<float>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value <= static_cast<float>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
+    return SaturatingTextInt(value);
 }
 
 int PixelSizeCapped(int size, float scaleFactor)

@@ -1,6 +1,7 @@
 #include "Runtime/TextRendering/TextGenerator.h"
 
 #include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/TextSizeConversion.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -12,17 +13,6 @@ namespace TextRenderingPrivate
 {
 namespace
 {
-int SaturatingTextInt(double value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
-}
-
 // Halves round up: 0.5 is added, and a further -0.99999994 when the sum is negative.
 int RoundTextSize(float value)
 {
