@@ -4,6 +4,7 @@
 // device stands in where no drawing happens. The process-wide accessors live here too.
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Utilities/CallbackArray.h"
@@ -122,6 +123,13 @@ public:
     // Waits for the job of the fence and closes its buffer writes; 0 and unknown fences do
     // nothing.
     virtual void PutGeometryJobFence(GeometryJobFence fence);
+
+    // ---- Textures ----
+    // Replaces a rectangle of a texture's mip level with tightly packed rows of the format.
+    virtual void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
+                                        int y, int width, int height, TextureFormat format, int colorSpace)
+    {
+    }
     // Fence IDs of geometry jobs.
     UniqueIDGenerator& GetGeometryJobIDGenerator() { return *m_GeometryJobIDs; }
     GeometryJobFence CreateGeometryJobFence();

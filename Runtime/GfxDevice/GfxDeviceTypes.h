@@ -14,6 +14,22 @@ enum TextureDimension : int
     kTexDimCount = 6,
 };
 
+// The device's handle of a texture; 0 is none.
+struct TextureID
+{
+    uint32_t m_ID = 0;
+    TextureID() = default;
+    explicit TextureID(uint32_t id) : m_ID(id) {}
+    bool operator<(const TextureID& o) const { return m_ID < o.m_ID; }
+    bool operator==(const TextureID& o) const { return m_ID == o.m_ID; }
+};
+
+// Pixel formats of texture data; the numbers are stored in assets.
+enum TextureFormat : int
+{
+    kTexFormatAlpha8 = 1,
+};
+
 // The device's handle of a compute buffer; 0 is none.
 struct ComputeBufferID
 {

@@ -15,6 +15,14 @@ Texture::Texture(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObjec
     m_TexID = TextureID(s_NextTextureID.fetch_add(1));
 }
 
+void Texture2D::InitTexture(int width, int height)
+{
+    m_Width = width > 0 ? width : 0;
+    m_Height = height > 0 ? height : 0;
+    m_TexelSizeX = m_Width > 0 ? 1.0f / static_cast<float>(m_Width) : 1.0f;
+    m_TexelSizeY = m_Height > 0 ? 1.0f / static_cast<float>(m_Height) : 1.0f;
+}
+
 void RegisterClass_Texture()
 {
     RegisterInitializeClassCallback(Texture::kClassID, &Texture::RegisterClass, nullptr, nullptr, nullptr);

@@ -8,15 +8,6 @@
 
 struct Vector4f;
 
-struct TextureID
-{
-    uint32_t m_ID = 0;
-    TextureID() = default;
-    explicit TextureID(uint32_t id) : m_ID(id) {}
-    bool operator<(const TextureID& o) const { return m_ID < o.m_ID; }
-    bool operator==(const TextureID& o) const { return m_ID == o.m_ID; }
-};
-
 class Texture : public NamedObject
 {
     ORVANE_DECLARE_OBJECT(Texture, NamedObject, kClassTexture, "Texture")
@@ -58,6 +49,14 @@ class Texture2D : public Texture
     ORVANE_DECLARE_OBJECT(Texture2D, Texture, kClassTexture2D, "Texture2D")
 public:
     Texture2D(MemLabelIdentifier label, ObjectCreationMode mode) : Texture(label, mode) {}
+    // The size of the pixel data; the image itself comes with the texture's full build.
+    void InitTexture(int width, int height);
+    int GetDataWidth() const override { return m_Width; }
+    int GetDataHeight() const override { return m_Height; }
+
+private:
+    int m_Width = 0;
+    int m_Height = 0;
 };
 
 void RegisterClass_Texture();

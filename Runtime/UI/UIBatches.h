@@ -10,6 +10,7 @@
 #include "Runtime/Jobs/JobFence.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/UI/UIVertex.h"
 
 #include <cstdint>
 #include <vector>
@@ -33,18 +34,6 @@ enum
     kUIVertexChannelMask = 0x9F,
     kMaxUISubBatchVertices = 65536,
 };
-
-// The generated vertex, 60 bytes.
-struct UIVertex
-{
-    float position[3];
-    float normal[3];
-    ColorRGBA32 color;
-    float uv0[2];
-    float uv1[2];
-    float tangent[4];
-};
-static_assert(sizeof(UIVertex) == 60, "the canvas vertex is 60 bytes");
 
 struct Batch
 {

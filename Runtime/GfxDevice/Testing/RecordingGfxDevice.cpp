@@ -2,6 +2,7 @@
 
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
+#include <algorithm>
 #include <cstring>
 
 RecordingGfxDevice::RecordingGfxDevice(std::vector<std::string>* journal)
@@ -257,4 +258,37 @@ void RecordingGfxDevice::PutGeometryJobFence(GeometryJobFence fence)
     if (fence != 0)
         Record("PutGeometryJobFence");
     GfxDevice::PutGeometryJobFence(fence);
+}
+
+void RecordingGfxDevice::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel,
+                                                int x, int y, int width, int height, TextureFormat format,
+                                                int colorSpace)
+{
+    Record("UploadTextureSubData2D");
+    if (data == nullptr || mipLevel != 0 || format != kTexFormatAlpha8 || x < 0 || y < 0 || width <= 0 || height <= 0 ||
+        dataSize < width * height)
+        return;
+    RecordedTexture& recorded = m_Textures[texture.m_ID];
+    ++recorded.uploads;
+    const int newWidth = std::max(recorded.width, x + width);
+    const int newHeight = std::max(recorded.height, y + height);
+    if (newWidth != recorded.width || newHeight != recorded.height)
+    {
+        std::vector<uint8_t> grown(static_cast<size_t>(newWidth) * newHeight, 0);
+        for (int row = 0; row < recorded.height; ++row)
+            std::copy_n(recorded.bytes.begin() + static_cast<ptrdiff_t>(row) * recorded.width, recorded.width,
+                        grown.begin() + static_cast<ptrdiff_t>(row) * newWidth);
+        recorded.bytes.swap(grown);
+        recorded.width = newWidth;
+        recorded.height = newHeight;
+    }
+    for (int row = 0; row < height; ++row)
+        std::copy_n(data + static_cast<size_t>(row) * width, width,
+                    recorded.bytes.begin() + static_cast<ptrdiff_t>(y + row) * recorded.width + x);
+}
+
+const RecordingGfxDevice::RecordedTexture* RecordingGfxDevice::FindTexture(TextureID texture) const
+{
+    auto it = m_Textures.find(texture.m_ID);
+    return it != m_Textures.end() ? &it->second : nullptr;
 }

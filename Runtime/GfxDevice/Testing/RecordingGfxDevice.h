@@ -86,6 +86,20 @@ public:
     void PutGeometryJobFence(GeometryJobFence fence) override;
 
     const std::vector<RecordedDraw>& Draws() const { return m_Draws; }
+
+    // The bytes of one-byte-per-pixel textures as the sub-image uploads left them; a texture
+    // grows to hold the rectangles written into it.
+    struct RecordedTexture
+    {
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> bytes;
+        int uploads = 0;
+        uint8_t At(int x, int y) const { return bytes[static_cast<size_t>(y) * width + x]; }
+    };
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                int width, int height, TextureFormat format, int colorSpace) override;
+    const RecordedTexture* FindTexture(TextureID texture) const;
     // Refuses every BeginBufferWrite (a device that cannot map its buffers).
     bool refuseBufferWrites = false;
 
@@ -104,6 +118,7 @@ private:
     };
     std::map<GfxBuffer*, OpenWrite> m_OpenWrites;
     std::vector<RecordedDraw> m_Draws;
+    std::map<uint32_t, RecordedTexture> m_Textures;
     int m_LastPropertyCount = 0;
     std::vector<std::string> m_OwnJournal;
     std::vector<std::string>* m_Journal;

@@ -1,0 +1,487 @@
+#include "Runtime/TextRendering/Font.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Serialize/AllowNameConversions.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/TextRendering/DynamicFontData.h"
+#include "Runtime/TextRendering/TextSizeConversion.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/UTF16String.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BITMAP_H
+
+namespace TextRenderingPrivate
+{
+namespace
+{
+constexpr int kFontAsciiTableSize = 256;
+// Largest glyph grid a legacy font may declare: more cells than 16-bit codes make no sense.
+constexpr long long kMaxGridCells = 65536;
+// Largest pixel height handed to FreeType, whatever size and scale ask for.
+constexpr float kMaxRasterPixels = 1024.0f;
+
+FT_Bitmap s_FontConversionBitmap;
+bool s_FontConversionBitmapCreated = false;
+
+int CurrentFontFrame()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetFrameCount() : 0;
+}
+} // namespace
+
+ORVANE_IMPLEMENT_OBJECT(Font, false)
+
+Font::Font(MemLabelIdentifier label, ObjectCreationMode mode)
+    : TextRendering::Font(label, mode), m_AsciiCharacterTable(kFontAsciiTableSize),
+      m_DynamicData(std::make_unique<DynamicFontData>())
+{
+    ResetPackingData();
+}
+
+Font::~Font()
+{
+    // Faces close before the containers they were opened from go.
+    m_DynamicData.reset();
+}
+
+void Font::Reset()
+{
+    Super::Reset();
+    m_Tracking = 1.0f;
+    m_LineSpacing = 0.1f;
+    m_AsciiStartOffset = 0;
+}
+
+void Font::InitializeClass()
+{
+    InitializeFreeType();
+    RegisterAllowNameConversion("CharacterInfo", "width", "advance");
+}
+
+void Font::CleanupClass()
+{
+    if (s_FontConversionBitmapCreated)
+    {
+        FT_Bitmap_Done(GetFreeTypeLibrary(), &s_FontConversionBitmap);
+        s_FontConversionBitmapCreated = false;
+    }
+    CleanupFreeType();
+}
+
+Orvane::Material* Font::GetMaterial() const
+{
+    return m_DefaultMaterial;
+}
+
+void Font::SetMaterial(Orvane::Material* material)
+{
+    m_DefaultMaterial = material;
+}
+
+// ---- lookups
+
+unsigned Font::GetGlyphNo(unsigned ch) const
+{
+    if (m_ConvertCase == 1 && ch >= 'a' && ch <= 'z')
+        ch -= 32;
+    else if (m_ConvertCase == 2 && ch >= 'A' && ch <= 'Z')
+        ch += 32;
+    return ch - static_cast<unsigned>(m_AsciiStartOffset);
+}
+
+void Font::NormalizeSizeAndStyle(int& size, unsigned& style) const
+{
+    if (size == m_FontSize)
+        size = 0;
+    if (size > kMaxFontSize)
+        size = kMaxFontSize;
+    if (!IsDynamic() && (size != 0 || style != 0))
+    {
+        ErrorString("Font size and style overrides are only supported for dynamic fonts.");
+        size = 0;
+        style = 0;
+    }
+}
+
+const CharacterInfo* Font::FindRecord(unsigned glyph, int size, unsigned style) const
+{
+    CharacterInfo key;
+    key.index = glyph;
+    key.size = size;
+    key.style = style;
+    auto it = std::lower_bound(m_CharacterCache.begin(), m_CharacterCache.end(), key);
+    if (it == m_CharacterCache.end() || key < *it)
+        return nullptr;
+    return &*it;
+}
+
+const CharacterInfo* Font::LookupRecord(unsigned ch, int size, unsigned style) const
+{
+    NormalizeSizeAndStyle(size, style);
+    const unsigned glyph = GetGlyphNo(ch);
+    if (glyph < kFontAsciiTableSize && size == 0 && style == 0)
+        return &m_AsciiCharacterTable[glyph];
+    return FindRecord(glyph, size, style);
+}
+
+void Font::GetCharacterRenderInfo(unsigned ch, int size, unsigned style, Rectf& vert, Rectf& uv, bool& flipped) const
+{
+    const CharacterInfo* info = LookupRecord(ch, size, style);
+    if (info == nullptr)
+    {
+        vert = Rectf();
+        uv = Rectf();
+        flipped = false;
+        return;
+    }
+    vert = info->vert;
+    uv = info->uv;
+    flipped = info->flipped;
+}
+
+float Font::GetCharacterAdvance(unsigned ch, int size, unsigned style) const
+{
+    const CharacterInfo* info = LookupRecord(ch, size, style);
+    return info != nullptr ? info->advance * m_Tracking : 0.0f;
+}
+
+bool Font::HasCharacterInTexture(unsigned ch, int size, unsigned style)
+{
+    NormalizeSizeAndStyle(size, style);
+    const unsigned glyph = GetGlyphNo(ch);
+    CharacterInfo* info = nullptr;
+    if (glyph < kFontAsciiTableSize && size == 0 && style == 0 && m_AsciiCharacterTable[glyph].advance != 0.0f)
+        info = &m_AsciiCharacterTable[glyph];
+    else
+        info = const_cast<CharacterInfo*>(FindRecord(glyph, size, style));
+    if (info == nullptr)
+        return false;
+    info->lastUsedFrame = CurrentFontFrame();
+    return true;
+}
+
+bool Font::HasCharacter(unsigned ch, int size, unsigned style)
+{
+    return IsDynamic() ? HasCharacterDynamic(ch) : HasCharacterInTexture(ch, size, style);
+}
+
+int Font::GetNumCharactersThatFitWithinWidth(const UTF16String& text, float width, int size, unsigned style)
+{
+    if (text.length <= 0)
+        return 0;
+    float sum = 0.0f;
+    for (int i = 0; i < text.length; ++i)
+    {
+        const float advance = GetCharacterAdvance(text.text[i], size, style);
+        if (advance == 0.0f)
+            return -1;
+        sum += advance;
+        if (sum > width)
+            return i;
+    }
+    return text.length;
+}
+
+// ---- cache maintenance
+
+void Font::AddRectToCache(CharacterInfo& info)
+{
+    if (info.index >= kFontAsciiTableSize || info.size != 0 || info.style != 0)
+    {
+        auto it = std::lower_bound(m_CharacterCache.begin(), m_CharacterCache.end(), info);
+        if (it == m_CharacterCache.end() || info < *it)
+            m_CharacterCache.insert(it, info);
+        return;
+    }
+    m_AsciiCharacterTable[info.index] = info;
+}
+
+void Font::CacheRects()
+{
+    m_AsciiCharacterTable.assign(kFontAsciiTableSize, CharacterInfo());
+    m_CharacterCache.clear();
+    for (size_t i = 0; i < m_CharacterRects.size(); ++i)
+    {
+        CharacterInfo& info = m_CharacterRects[i];
+        if (info.index == static_cast<unsigned>(-1))
+            info.index = static_cast<unsigned>(i);
+        AddRectToCache(info);
+    }
+}
+
+void Font::SetFontNames(const std::vector<std::string>& names)
+{
+    if (!IsDynamic())
+    {
+        ErrorString("Font.names can only be set for dynamic fonts.");
+        return;
+    }
+    if (names == m_FontNames)
+        return;
+    m_FontNames = names;
+    ResetCachedTexture();
+}
+
+Font* Font::CreateDynamicFont(const std::vector<std::string>& names, int size)
+{
+    auto* font = static_cast<Font*>(Object::Produce(kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* texture = static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* material = static_cast<Orvane::Material*>(
+        Object::Produce(Orvane::Material::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    font->Reset();
+    if (texture != nullptr)
+        texture->Reset();
+    if (material != nullptr)
+        material->Reset();
+    if (!names.empty())
+    {
+        font->SetName(names[0].c_str());
+        if (texture != nullptr)
+            texture->SetName(names[0].c_str());
+        if (material != nullptr)
+            material->SetName(names[0].c_str());
+    }
+    font->m_ConvertCase = kDynamicFont;
+    font->SetFontNames(names);
+    font->m_Texture = texture;
+    font->m_DefaultMaterial = material;
+    font->m_FontSize = std::min(size, kMaxFontSize);
+    font->SetupDynamicFont();
+    font->ResetCachedTexture();
+    if (material != nullptr)
+    {
+        material->SetShaderName("Font.shader");
+        material->SetTexture(texture);
+    }
+    return font;
+}
+
+// ---- load
+
+void Font::FixUpLegacyGridFont()
+{
+    Texture* texture = m_Texture;
+    const int width = texture != nullptr ? texture->GetDataWidth() : 0;
+    float scale = width > 0 ? -m_PixelScale / static_cast<float>(width) : 1.0f;
+    if (!(scale > 0.0f) || !std::isfinite(scale))
+        scale = 1.0f;
+    m_PixelScale = scale;
+    for (CharacterInfo& info : m_CharacterRects)
+    {
+        info.vert = Rectf(0.0f, 0.0f, 1.0f / scale, -1.0f / scale);
+        info.advance = info.advance / scale;
+    }
+    m_LineSpacing = m_LineSpacing / scale;
+}
+
+void Font::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    // Bundles come from outside: packing parameters that cannot be used become neutral.
+    m_CharacterPadding = std::max(m_CharacterPadding, 0);
+    m_CharacterSpacing = std::max(m_CharacterSpacing, 0);
+    if (m_PixelScale < 0.0f)
+        FixUpLegacyGridFont();
+    CacheRects();
+    if (IsDynamic())
+    {
+        if (m_FontNames.empty())
+        {
+            ErrorString("Font does not contain font names!");
+            m_FontNames.push_back("Arial");
+        }
+        SetupDynamicFont();
+        ResetCachedTexture();
+    }
+}
+
+void Font::SetupDynamicFont()
+{
+    if (!m_FontData.empty() && m_DynamicData->IsEmpty())
+    {
+        FT_Face face = DynamicFontData::OpenMemoryFace(m_FontData);
+        if (face != nullptr)
+        {
+            std::string family = face->family_name != nullptr ? face->family_name : "Unreadeable font name.";
+            if (m_FontNames.empty() || m_FontNames[0] != family)
+                m_FontNames.insert(m_FontNames.begin(), family);
+            const int style = GetFaceStyle(face);
+            m_DynamicData->AddFace(FontRef(family, style), face);
+            if (style != 0)
+                m_DynamicData->AddFace(FontRef(family, 0), DynamicFontData::OpenMemoryFace(m_FontData));
+        }
+    }
+    if (m_Ascent == 0.0f)
+        m_DynamicData->GetFontMetricsForFace(m_FontNames, m_FontSize, m_FallbackFonts, &m_Ascent, &m_LineSpacing);
+}
+
+const uint8_t* Font::GetCharacterBitmap(unsigned& width, unsigned& rows, unsigned& pitch, Rectf& vert, float& advance,
+                                        unsigned ch, int size, float scale, unsigned style)
+{
+    width = rows = pitch = 0;
+    vert = Rectf();
+    advance = 0.0f;
+    if (size == 0)
+        size = m_FontSize;
+    if (!std::isfinite(scale) || !(scale > 0.0f))
+        scale = 1.0f;
+    FT_Face face = m_DynamicData->GetFaceForCharacter(m_FontNames, m_FallbackFonts, style, ch);
+    if (face == nullptr)
+        return nullptr;
+
+    const int faceStyle = GetFaceStyle(face);
+    FT_Matrix matrix;
+    matrix.xx = (style & kStyleBold) != 0 && (faceStyle & kStyleBold) == 0 ? 0x14000 : 0x10000;
+    matrix.xy = (style & kStyleItalic) != 0 && (faceStyle & kStyleItalic) == 0 ? 0x4000 : 0;
+    matrix.yx = 0;
+    matrix.yy = 0x10000;
+    FT_Set_Transform(face, &matrix, nullptr);
+
+    const float pixels = std::min(static_cast<float>(size) * scale, kMaxRasterPixels);
+    const int height = SaturatingTextInt(pixels * 64.0f);
+    if (height <= 0 || FT_Set_Char_Size(face, 0, height, 72, 72) != 0)
+        return nullptr;
+    const FT_UInt glyph = FT_Get_Char_Index(face, ch);
+    if (glyph == 0)
+        return nullptr;
+    const int loadFlags = GetLoadTarget(m_FontRenderingMode);
+    if (FT_Load_Glyph(face, glyph, loadFlags) != 0)
+        return nullptr;
+    FT_GlyphSlot slot = face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
+        FT_Render_Glyph(slot, static_cast<FT_Render_Mode>((loadFlags >> 16) & 15)) != 0)
+        return nullptr;
+
+    FT_Bitmap* bitmap = &slot->bitmap;
+    if (bitmap->pixel_mode != FT_PIXEL_MODE_GRAY)
+    {
+        if (!s_FontConversionBitmapCreated)
+        {
+            FT_Bitmap_Init(&s_FontConversionBitmap);
+            s_FontConversionBitmapCreated = true;
+        }
+        if (FT_Bitmap_Convert(GetFreeTypeLibrary(), bitmap, &s_FontConversionBitmap, 4) != 0)
+            return nullptr;
+        bitmap = &s_FontConversionBitmap;
+        const int levels = bitmap->num_grays;
+        if (levels != 256 && levels > 1)
+        {
+            const float factor = (1.0f / static_cast<float>(levels - 1)) * 255.0f;
+            const size_t bytes = static_cast<size_t>(std::abs(bitmap->pitch)) * bitmap->rows;
+            for (size_t i = 0; i < bytes; ++i)
+                bitmap->buffer[i] =
+                    static_cast<uint8_t>(static_cast<int>(static_cast<float>(bitmap->buffer[i]) * factor));
+        }
+    }
+    width = bitmap->width;
+    rows = bitmap->rows;
+    pitch = static_cast<unsigned>(std::abs(bitmap->pitch));
+    vert = Rectf(static_cast<float>(slot->bitmap_left) / scale, static_cast<float>(slot->bitmap_top) / scale,
+                 static_cast<float>(width) / scale, -static_cast<float>(rows) / scale);
+    advance = std::floor(static_cast<float>(slot->advance.x) / 64.0f / scale + 0.5f);
+    return width * rows != 0 ? bitmap->buffer : nullptr;
+}
+
+// ---- transfer
+
+template<class TransferFunction>
+void Font::TransferLegacyGridFont(TransferFunction& transfer)
+{
+    bool gridFont = false;
+    transfer.Transfer(gridFont, "m_GridFont");
+    if (!gridFont)
+        return;
+    int countX = 0;
+    int countY = 0;
+    std::vector<std::pair<int, float>> perCharacterKerning;
+    transfer.Transfer(countX, "m_FontCountX");
+    transfer.Transfer(countY, "m_FontCountY");
+    transfer.Transfer(perCharacterKerning, "m_PerCharacterKerning");
+    if (countX <= 0 || countY <= 0 || static_cast<long long>(countX) * countY > kMaxGridCells)
+    {
+        ErrorString("Font grid counts are out of range; the grid is left empty.");
+        return;
+    }
+    const int cells = countX * countY;
+    for (int i = 0; i < cells; ++i)
+    {
+        const int row = i / countX;
+        const int column = i % countX;
+        CharacterInfo info;
+        info.index = static_cast<unsigned>(i);
+        const float fx = static_cast<float>(countX);
+        const float fy = static_cast<float>(countY);
+        info.uv = Rectf(static_cast<float>(column) / fx, 1.0f - static_cast<float>(row) / fy - 1.0f / fy, 1.0f / fx,
+                        1.0f / fy);
+        info.vert = Rectf(0.0f, 0.0f, 1.0f, -1.0f);
+        info.advance = 1.0f;
+        for (const auto& pair : perCharacterKerning)
+        {
+            if (static_cast<long long>(pair.first) - m_AsciiStartOffset == i)
+                info.advance = pair.second;
+        }
+        m_CharacterRects.push_back(info);
+    }
+    m_PixelScale = -static_cast<float>(countX);
+}
+
+template<class TransferFunction>
+void Font::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(4);
+    transfer.Transfer(m_AsciiStartOffset, "m_AsciiStartOffset");
+    transfer.Transfer(m_Tracking, "m_Tracking");
+    transfer.Transfer(m_LineSpacing, "m_LineSpacing");
+    transfer.Transfer(m_CharacterSpacing, "m_CharacterSpacing");
+    transfer.Transfer(m_CharacterPadding, "m_CharacterPadding");
+    transfer.Transfer(m_ConvertCase, "m_ConvertCase");
+    transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial");
+    // A dynamic font's rectangles are a runtime cache: written empty, discarded when read.
+    if (IsDynamic() && !transfer.IsRemapPPtrTransfer())
+    {
+        CharacterInfos discarded;
+        transfer.Transfer(discarded, "m_CharacterRects");
+    }
+    else
+        transfer.Transfer(m_CharacterRects, "m_CharacterRects");
+    transfer.Transfer(m_Texture, "m_Texture");
+    transfer.Transfer(m_KerningValues, "m_KerningValues");
+    if (transfer.IsOldVersion(1))
+        m_LineSpacing += 1.0f;
+    transfer.Transfer(m_PixelScale, "m_PixelScale");
+    transfer.Align();
+    if (transfer.IsVersionSmallerOrEqual(3))
+        TransferLegacyGridFont(transfer);
+    transfer.Transfer(m_FontData, "m_FontData");
+    transfer.Align();
+    float fontSize = static_cast<float>(m_FontSize);
+    transfer.Transfer(fontSize, "m_FontSize");
+    if (transfer.IsReading())
+        m_FontSize = SaturatingTextInt(fontSize);
+    transfer.Transfer(m_Ascent, "m_Ascent");
+    transfer.Transfer(m_DefaultStyle, "m_DefaultStyle");
+    transfer.Transfer(m_FontNames, "m_FontNames");
+    transfer.Transfer(m_FallbackFonts, "m_FallbackFonts");
+    transfer.Align();
+    transfer.Transfer(m_FontRenderingMode, "m_FontRenderingMode");
+}
+
+ORVANE_IMPLEMENT_OBJECT_SERIALIZE(Font)
+} // namespace TextRenderingPrivate
+
+void RegisterClass_Font()
+{
+    RegisterInitializeClassCallback(TextRenderingPrivate::Font::kClassID, &TextRenderingPrivate::Font::RegisterClass,
+                                    &TextRenderingPrivate::Font::InitializeClass, nullptr,
+                                    &TextRenderingPrivate::Font::CleanupClass);
+}

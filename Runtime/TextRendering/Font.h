@@ -1,0 +1,216 @@
+#pragma once
+// The font asset: a static bitmap font (a texture and its serialised character rectangles) or
+// a dynamic font whose rectangles are a cache of glyphs rasterised on demand. Records of the
+// first 256 glyphs at the font's own size and normal style sit in a table indexed directly;
+// all others in one vector sorted by (index, size, style).
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/TextRendering/FontCharacterInfo.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+class UTF16String;
+namespace Orvane
+{
+class Material;
+}
+
+namespace TextRenderingPrivate
+{
+class DynamicFontData;
+struct TextFormatChange;
+} // namespace TextRenderingPrivate
+
+namespace TextRendering
+{
+// The face other subsystems hold.
+class Font : public NamedObject
+{
+public:
+    Font(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    Texture* GetTexture() const { return m_Texture; }
+
+protected:
+    PPtr<Texture> m_Texture;
+};
+} // namespace TextRendering
+
+namespace TextRenderingPrivate
+{
+enum FontStyle : unsigned int
+{
+    kStyleNormal = 0,
+    kStyleBold = 1,
+    kStyleItalic = 2,
+    kStyleBoldAndItalic = 3,
+};
+
+// Largest pixel size a request may name.
+constexpr int kMaxFontSize = 500;
+// Conversion value that marks a dynamic font.
+constexpr int kDynamicFont = -2;
+
+class Font : public TextRendering::Font
+{
+    ORVANE_DECLARE_OBJECT(Font, NamedObject, 128, "Font")
+    ORVANE_DECLARE_OBJECT_SERIALIZE()
+public:
+    using KerningPair = std::pair<uint16_t, uint16_t>;
+    using KerningValues = std::map<KerningPair, float>;
+    using CharacterInfos = std::vector<CharacterInfo>;
+
+    Font(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~Font() override;
+
+    void Reset() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+    // ---- lookups
+    unsigned GetGlyphNo(unsigned ch) const;
+    void GetCharacterRenderInfo(unsigned ch, int size, unsigned style, Rectf& vert, Rectf& uv, bool& flipped) const;
+    float GetCharacterAdvance(unsigned ch, int size, unsigned style) const;
+    bool HasCharacterInTexture(unsigned ch, int size, unsigned style);
+    static bool HasCharacterDynamic(unsigned ch) { return ch >= 32; }
+    bool HasCharacter(unsigned ch, int size, unsigned style);
+    int GetNumCharactersThatFitWithinWidth(const UTF16String& text, float width, int size, unsigned style);
+
+    // ---- cache maintenance
+    void CacheRects();
+    void AddRectToCache(CharacterInfo& info);
+    void SetFontNames(const std::vector<std::string>& names);
+    static Font* CreateDynamicFont(const std::vector<std::string>& names, int size);
+
+    // ---- glyph atlas
+    struct IntRect
+    {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    // Ordered along anti-diagonals from the top-left corner.
+    struct TexturePosition
+    {
+        int x = 0;
+        int y = 0;
+        bool operator<(const TexturePosition& o) const { return x + y != o.x + o.y ? x + y < o.x + o.y : x < o.x; }
+    };
+    // Makes sure every character of the text is in the atlas at the size and style in force at
+    // its position; false when the atlas could not be rebuilt.
+    bool CacheFontForText(const uint16_t* chars, int length, int size, float scale, unsigned style,
+                          const std::vector<TextFormatChange>& formatChanges);
+    bool AddCharacterToTexture(unsigned ch, int size, float scale, unsigned style);
+    bool ResetCachedTexture();
+    void GrowTexture(int maxSize);
+    // The text followed by every character looked up this frame; sizes and styles of -1 mean
+    // "from the format stack".
+    void CollectAllUsedCharacters(std::vector<uint16_t>& chars, std::vector<int>& sizes,
+                                  std::vector<unsigned>& styles) const;
+    bool IsRectFree(const IntRect& r) const;
+    void ResetPackingData();
+    void AddCharacterInfoEntry(const Rectf& uv, const Rectf& vert, float advance, int ch, bool flipped, int size,
+                               unsigned style);
+    unsigned GetTexWidth() const { return m_TexWidth; }
+    unsigned GetTexHeight() const { return m_TexHeight; }
+    int GetPackingAreaSize() const { return m_PackingAreaSize; }
+    int GetPackingAreaIndex() const { return m_PackingAreaIndex; }
+    const std::vector<IntRect>& GetUsedRects() const { return m_UsedRects; }
+    const std::set<TexturePosition>& GetPackingPositions() const { return m_PackingPositions; }
+    void SetCharacterSpacing(int value) { m_CharacterSpacing = value; }
+    void SetCharacterPadding(int value) { m_CharacterPadding = value; }
+    void SetAtlasSizeForTests(unsigned width, unsigned height) { m_TexWidth = width, m_TexHeight = height; }
+
+    // ---- embedded data over FreeType
+    void SetupDynamicFont();
+    // 8-bit coverage rows of the glyph, valid until the next call; null when there is none.
+    const uint8_t* GetCharacterBitmap(unsigned& width, unsigned& rows, unsigned& pitch, Rectf& vert, float& advance,
+                                      unsigned ch, int size, float scale, unsigned style);
+
+    // ---- accessors
+    bool IsDynamic() const { return m_ConvertCase == kDynamicFont; }
+    int GetConvertCase() const { return m_ConvertCase; }
+    void SetConvertCase(int value) { m_ConvertCase = value; }
+    int GetAsciiStartOffset() const { return m_AsciiStartOffset; }
+    void SetAsciiStartOffset(int value) { m_AsciiStartOffset = value; }
+    float GetLineSpacing() const { return m_LineSpacing; }
+    void SetLineSpacing(float value) { m_LineSpacing = value; }
+    int GetFontSize() const { return m_FontSize; }
+    void SetFontSize(int value) { m_FontSize = value; }
+    float GetAscent() const { return m_Ascent; }
+    void SetAscent(float value) { m_Ascent = value; }
+    float GetTracking() const { return m_Tracking; }
+    void SetTracking(float value) { m_Tracking = value; }
+    float GetPixelScale() const { return m_PixelScale; }
+    void SetPixelScale(float value) { m_PixelScale = value; }
+    int GetCharacterSpacing() const { return m_CharacterSpacing; }
+    int GetCharacterPadding() const { return m_CharacterPadding; }
+    unsigned GetDefaultStyle() const { return m_DefaultStyle; }
+    int GetFontRenderingMode() const { return m_FontRenderingMode; }
+    void SetFontRenderingMode(int mode) { m_FontRenderingMode = mode; }
+    void SetTexture(Texture* texture) { m_Texture = texture; }
+    Orvane::Material* GetMaterial() const;
+    void SetMaterial(Orvane::Material* material);
+    const KerningValues& GetKerningValues() const { return m_KerningValues; }
+    KerningValues& GetKerningValues() { return m_KerningValues; }
+    const std::vector<std::string>& GetFontNames() const { return m_FontNames; }
+    std::vector<PPtr<Font>>& GetFallbackFonts() { return m_FallbackFonts; }
+    CharacterInfos& GetCharacterRects() { return m_CharacterRects; }
+    const CharacterInfos& GetCharacterCache() const { return m_CharacterCache; }
+    const std::vector<char>& GetFontData() const { return m_FontData; }
+    std::vector<char>& GetFontData() { return m_FontData; }
+    DynamicFontData& GetDynamicData() { return *m_DynamicData; }
+
+private:
+    // Size and style as the lookups use them.
+    void NormalizeSizeAndStyle(int& size, unsigned& style) const;
+    const CharacterInfo* FindRecord(unsigned glyph, int size, unsigned style) const;
+    // The table or cache record of a character after size and style normalisation.
+    const CharacterInfo* LookupRecord(unsigned ch, int size, unsigned style) const;
+    void FixUpLegacyGridFont();
+    void UploadToAtlas(const uint8_t* data, int x, int y, int width, int height);
+    template<class TransferFunction>
+    void TransferLegacyGridFont(TransferFunction& transfer);
+
+    float m_LineSpacing = 0.0f;
+    int m_FontSize = 0;
+    PPtr<Orvane::Material> m_DefaultMaterial;
+    KerningValues m_KerningValues;
+    float m_Tracking = 1.0f;
+    int m_CharacterSpacing = 1;
+    int m_CharacterPadding = 0;
+    int m_AsciiStartOffset = 0;
+    int m_ConvertCase = 0;
+    float m_PixelScale = 0.1f;
+    CharacterInfos m_CharacterRects;
+    CharacterInfos m_CharacterCache;
+    CharacterInfos m_AsciiCharacterTable;
+    std::vector<char> m_FontData;
+    std::vector<std::string> m_FontNames;
+    std::vector<PPtr<Font>> m_FallbackFonts;
+    std::vector<IntRect> m_UsedRects;
+    std::set<TexturePosition> m_PackingPositions;
+    std::set<TexturePosition>::iterator m_NextPosition;
+    unsigned m_TexWidth = 256;
+    unsigned m_TexHeight = 256;
+    int m_PackingAreaSize = 1;
+    int m_PackingAreaIndex = 0;
+    unsigned m_DefaultStyle = 0;
+    float m_Ascent = 0.0f;
+    int m_FontRenderingMode = 0;
+    std::unique_ptr<DynamicFontData> m_DynamicData;
+};
+} // namespace TextRenderingPrivate
+
+void RegisterClass_Font();

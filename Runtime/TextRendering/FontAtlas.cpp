@@ -1,0 +1,327 @@
+// The dynamic glyph atlas of a font: glyphs rasterised on demand are packed into square
+// areas of one 8-bit texture, area by area; a full atlas is cleared and refilled with the
+// characters still in use, growing when most of them were.
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/ActiveColorSpace.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/TextFormat.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace TextRenderingPrivate
+{
+namespace
+{
+constexpr unsigned kMaxAtlasSize = 4096;
+
+int NextPowerOfTwoOrZero(int n)
+{
+    if (n <= 0)
+        return 0;
+    int p = 1;
+    while (p < n && p < (1 << 30))
+        p <<= 1;
+    return p;
+}
+
+int AtlasFrame()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetFrameCount() : 0;
+}
+} // namespace
+
+void Font::ResetPackingData()
+{
+    m_PackingPositions.clear();
+    m_UsedRects.clear();
+    m_NextPosition = m_PackingPositions.insert(TexturePosition()).first;
+}
+
+bool Font::IsRectFree(const IntRect& r) const
+{
+    if (r.x < 0 || r.y < 0 || r.x + r.width > m_PackingAreaSize || r.y + r.height > m_PackingAreaSize)
+        return false;
+    for (const IntRect& u : m_UsedRects)
+    {
+        if (u.x + u.width > r.x && u.y + u.height > r.y && u.x < r.x + r.width && u.y < r.y + r.height)
+            return false;
+    }
+    return true;
+}
+
+void Font::GrowTexture(int maxSize)
+{
+    if (m_TexWidth < m_TexHeight)
+        m_TexWidth *= 2;
+    else
+        m_TexHeight *= 2;
+    const int wanted = std::max(m_PackingAreaSize, NextPowerOfTwoOrZero(maxSize > (1 << 28) ? (1 << 30) : 4 * maxSize));
+    m_PackingAreaSize = std::min(static_cast<int>(std::min(m_TexWidth, 1u << 30)), wanted);
+}
+
+void Font::UploadToAtlas(const uint8_t* data, int x, int y, int width, int height)
+{
+    Texture* texture = m_Texture;
+    if (texture == nullptr || !IsGfxDevice())
+        return;
+    const int colorSpace = GetActiveColorSpace() == 1 ? texture->GetStoredColorSpace() : 0;
+    GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), data, width * height, 0, x, y, width, height,
+                                          kTexFormatAlpha8, colorSpace);
+}
+
+bool Font::ResetCachedTexture()
+{
+    if (!IsDynamic())
+        return true;
+    m_CharacterRects.clear();
+    CacheRects();
+    const unsigned limit =
+        std::min(static_cast<unsigned>(std::max(GetGraphicsCaps().maxTextureSize, 1)), kMaxAtlasSize);
+    if (m_TexWidth > limit || m_TexHeight > limit)
+    {
+        char message[512];
+        snprintf(message, sizeof(message),
+                 "Failed to update dynamic font (%s) texture; all the needed characters do not fit onto a single "
+                 "texture (max size %i). Try using less text or a smaller font size.",
+                 GetName(), static_cast<int>(limit));
+        ErrorString(message);
+        m_TexWidth = limit;
+        m_TexHeight = limit;
+        return false;
+    }
+    Texture2D* texture = dynamic_object_cast<Texture2D>(m_Texture.operator Texture*());
+    if (texture == nullptr)
+        return false;
+    texture->InitTexture(static_cast<int>(m_TexWidth), static_cast<int>(m_TexHeight));
+    std::vector<uint8_t> zeros(static_cast<size_t>(m_TexWidth) * m_TexHeight, 0);
+    UploadToAtlas(zeros.data(), 0, 0, static_cast<int>(m_TexWidth), static_cast<int>(m_TexHeight));
+    ResetPackingData();
+    m_PackingAreaIndex = 0;
+    m_PackingAreaSize =
+        std::min(static_cast<int>(m_TexWidth),
+                 std::max(m_PackingAreaSize, NextPowerOfTwoOrZero(8 * std::min(m_FontSize, kMaxFontSize))));
+    return true;
+}
+
+void Font::AddCharacterInfoEntry(const Rectf& uv, const Rectf& vert, float advance, int ch, bool flipped, int size,
+                                 unsigned style)
+{
+    CharacterInfo info;
+    info.index = static_cast<unsigned>(ch - m_AsciiStartOffset);
+    info.uv = uv;
+    info.vert = vert;
+    info.advance = advance;
+    info.size = size == m_FontSize ? 0 : size;
+    info.style = style;
+    info.lastUsedFrame = AtlasFrame();
+    info.flipped = flipped;
+    m_CharacterRects.push_back(info);
+    AddRectToCache(m_CharacterRects.back());
+}
+
+bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned style)
+{
+    unsigned width = 0, rows = 0, pitch = 0;
+    Rectf vert;
+    float advance = 0.0f;
+    const uint8_t* bits =
+        GetCharacterBitmap(width, rows, pitch, vert, advance, ch, size, scale, style | m_DefaultStyle);
+    if (bits == nullptr)
+    {
+        if (width * rows != 0)
+            advance = 0.0f;
+        width = rows = pitch = 0;
+    }
+
+    // Wide glyphs are stored rotated, so that no stored glyph is wider than high.
+    std::vector<uint8_t> tight;
+    bool flipped = false;
+    if (bits != nullptr && width > rows)
+    {
+        tight.resize(static_cast<size_t>(width) * rows);
+        for (unsigned y = 0; y < rows; ++y)
+            for (unsigned x = 0; x < width; ++x)
+                tight[static_cast<size_t>(width - 1 - x) * rows + (rows - 1 - y)] =
+                    bits[static_cast<size_t>(y) * pitch + x];
+        std::swap(width, rows);
+        pitch = width;
+        flipped = true;
+        bits = tight.data();
+    }
+    else if (bits != nullptr && pitch > width)
+    {
+        tight.resize(static_cast<size_t>(width) * rows);
+        for (unsigned y = 0; y < rows; ++y)
+            std::copy_n(bits + static_cast<size_t>(y) * pitch, width,
+                        tight.begin() + static_cast<ptrdiff_t>(y) * width);
+        pitch = width;
+        bits = tight.data();
+    }
+
+    const int p = m_CharacterPadding;
+    vert.x -= static_cast<float>(p);
+    vert.y += static_cast<float>(p);
+    vert.width += static_cast<float>(2 * p);
+    vert.height -= static_cast<float>(2 * p);
+    IntRect cell;
+    cell.width = static_cast<int>(width) + m_CharacterSpacing + 2 * p;
+    cell.height = static_cast<int>(rows) + m_CharacterSpacing + 2 * p;
+
+    const int areasPerRow = m_PackingAreaSize > 0 ? static_cast<int>(m_TexWidth) / m_PackingAreaSize : 0;
+    const int areaCount = m_PackingAreaSize > 0 ? areasPerRow * (static_cast<int>(m_TexHeight) / m_PackingAreaSize) : 0;
+    auto found = m_PackingPositions.end();
+    for (;;)
+    {
+        const bool fromFirst = m_NextPosition == m_PackingPositions.begin();
+        for (auto it = m_NextPosition; it != m_PackingPositions.end(); ++it)
+        {
+            cell.x = it->x;
+            cell.y = it->y;
+            if (IsRectFree(cell))
+            {
+                found = it;
+                break;
+            }
+        }
+        if (found != m_PackingPositions.end())
+            break;
+        if (!fromFirst)
+        {
+            m_NextPosition = m_PackingPositions.begin();
+            continue;
+        }
+        if (m_PackingAreaIndex + 1 >= areaCount)
+            return false;
+        ++m_PackingAreaIndex;
+        ResetPackingData();
+    }
+
+    IntRect moved = cell;
+    for (moved.x = cell.x - 1; moved.x >= 1 && IsRectFree(moved); --moved.x)
+        cell.x = moved.x;
+    moved = cell;
+    for (moved.y = cell.y - 1; moved.y >= 1 && IsRectFree(moved); --moved.y)
+        cell.y = moved.y;
+    m_UsedRects.push_back(cell);
+    m_NextPosition = std::next(found);
+    m_PackingPositions.erase(found);
+    m_PackingPositions.insert({cell.x + cell.width, cell.y});
+    m_PackingPositions.insert({cell.x, cell.y + cell.height});
+    if (m_NextPosition == m_PackingPositions.end())
+        m_NextPosition = m_PackingPositions.begin();
+
+    const long long areaOffset = static_cast<long long>(m_PackingAreaIndex) * m_PackingAreaSize;
+    const int tx = cell.x + static_cast<int>(areaOffset % m_TexWidth);
+    const int ty = cell.y + m_PackingAreaSize * static_cast<int>(areaOffset / m_TexWidth);
+    if (bits != nullptr)
+        UploadToAtlas(bits, tx + p, ty + p, static_cast<int>(pitch), static_cast<int>(rows));
+
+    const float texWidth = static_cast<float>(m_TexWidth);
+    const float texHeight = static_cast<float>(m_TexHeight);
+    const Rectf uv(static_cast<float>(tx) / texWidth,
+                   static_cast<float>(ty + static_cast<int>(rows) + 2 * p) / texHeight,
+                   static_cast<float>(static_cast<int>(width) + 2 * p) / texWidth,
+                   -static_cast<float>(static_cast<int>(rows) + 2 * p) / texHeight);
+    AddCharacterInfoEntry(uv, vert, advance, static_cast<int>(ch), flipped, size, style);
+    return true;
+}
+
+void Font::CollectAllUsedCharacters(std::vector<uint16_t>& chars, std::vector<int>& sizes,
+                                    std::vector<unsigned>& styles) const
+{
+    const int frame = AtlasFrame();
+    const size_t length = chars.size();
+    sizes.assign(length, -1);
+    styles.assign(length, static_cast<unsigned>(-1));
+    auto collect = [&](const CharacterInfos& records)
+    {
+        for (const CharacterInfo& info : records)
+        {
+            if (info.lastUsedFrame != frame || info.advance == 0.0f && &records == &m_AsciiCharacterTable)
+                continue;
+            chars.push_back(static_cast<uint16_t>(info.index + static_cast<unsigned>(m_AsciiStartOffset)));
+            sizes.push_back(info.size);
+            styles.push_back(info.style);
+        }
+    };
+    collect(m_AsciiCharacterTable);
+    collect(m_CharacterCache);
+}
+
+bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float scale, unsigned style,
+                            const std::vector<TextFormatChange>& formatChanges)
+{
+    if (!IsDynamic())
+        return true;
+    if (m_Texture.operator Texture*() == nullptr && !ResetCachedTexture())
+        return false;
+
+    std::vector<uint16_t> collected;
+    std::vector<int> overrideSizes;
+    std::vector<unsigned> overrideStyles;
+    bool rebuilt = false;
+    const uint16_t* text = chars;
+    int textLength = length;
+    for (;;)
+    {
+        FormatStack stack(static_cast<int>(style), ColorRGBA32(255, 255, 255, 255), size, 0);
+        size_t j = 0;
+        int maxSize = 0;
+        bool full = false;
+        for (int i = 0; i < textLength; ++i)
+        {
+            while (j < formatChanges.size() && formatChanges[j].startPosition <= i)
+            {
+                stack.PushFormat(formatChanges[j]);
+                i += formatChanges[j].length;
+                ++j;
+            }
+            if (i >= textLength)
+                break;
+            int charSize = stack.Top().size;
+            unsigned charStyle = static_cast<unsigned>(stack.Top().style);
+            if (rebuilt && overrideSizes[static_cast<size_t>(i)] != -1)
+            {
+                charSize = overrideSizes[static_cast<size_t>(i)];
+                charStyle = overrideStyles[static_cast<size_t>(i)];
+            }
+            if (charSize == m_FontSize)
+                charSize = 0;
+            charSize = std::min(charSize, kMaxFontSize);
+            maxSize = std::max(maxSize, charSize);
+            const unsigned ch = text[i];
+            if (HasCharacterDynamic(ch) && !HasCharacterInTexture(ch, charSize, charStyle))
+            {
+                if (!AddCharacterToTexture(ch, charSize, scale, charStyle))
+                {
+                    full = true;
+                    break;
+                }
+            }
+        }
+        if (!full)
+            break;
+        if (rebuilt)
+            GrowTexture(maxSize);
+        else
+        {
+            collected.assign(chars, chars + length);
+            CollectAllUsedCharacters(collected, overrideSizes, overrideStyles);
+            if (static_cast<float>(collected.size()) > 0.8f * static_cast<float>(m_CharacterRects.size()))
+                GrowTexture(maxSize);
+            rebuilt = true;
+            text = collected.data();
+            textLength = static_cast<int>(collected.size());
+        }
+        if (!ResetCachedTexture())
+            return false;
+    }
+    return true;
+}
+} // namespace TextRenderingPrivate

@@ -1,0 +1,148 @@
+#include "Runtime/TextRendering/ScriptingTextGenerator.h"
+
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/TextSizeConversion.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+namespace TextRenderingPrivate
+{
+namespace
+{
+// Truncation of the product after adding -0.99999994 when it is negative; saturating.
+int FloorTextPixels(float value)
+{
+    if (value < 0.0f)
+        value += -0.99999994f;
+    return SaturatingTextInt(value);
+}
+
+int PixelSizeCapped(int size, float scaleFactor)
+{
+    return std::min(FloorTextPixels(static_cast<float>(size) * scaleFactor), kMaxFontSize);
+}
+} // namespace
+
+int NextBestFitTrial(int& low, int& high, bool fits, int trial)
+{
+    if (!fits)
+        high = trial - 1;
+    else
+        low = trial;
+    const float d = static_cast<float>(high - low) / 2.0f;
+    return low + static_cast<int>(d + 0.99999994f);
+}
+
+void ScriptingTextGenerator::InitCharAndLineInfo(int lineCount, int characterCount)
+{
+    lines.resize_initialized(static_cast<size_t>(std::max(lineCount, 0)), LineInfo());
+    characters.resize_initialized(static_cast<size_t>(std::max(characterCount, 0)), CharInfo());
+}
+
+Vector3f ScriptingTextGenerator::GetTextOffset(const Vector2f& extents, float freeHeight, int anchor,
+                                               const Vector2f& pivot, bool pixelSnap)
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    if (anchor >= 0 && anchor <= 8)
+    {
+        const int column = anchor % 3;
+        const int row = anchor / 3;
+        x = column == 0 ? 0.0f : column == 1 ? extents.x / 2.0f : extents.x;
+        y = row == 0 ? 0.0f : row == 1 ? freeHeight / 2.0f : freeHeight;
+    }
+    if (pixelSnap)
+    {
+        x = std::floor(x + 0.5f);
+        y = std::floor(y + 0.5f);
+    }
+    x -= pivot.x * extents.x;
+    y -= (1.0f - pivot.y) * extents.y;
+    return Vector3f(x, y, 0.0f);
+}
+
+void ScriptingTextGenerator::GetStringRenderInfo(ScriptingTextGenerator& result, const std::string& text, Font* font,
+                                                 ColorRGBA32 color, int fontSize, float scaleFactor, float lineSpacing,
+                                                 int fontStyle, bool richText, bool resizeTextForBestFit,
+                                                 int resizeTextMinSize, int resizeTextMaxSize,
+                                                 VerticalWrapMode verticalOverflow,
+                                                 HorizontalWrapMode horizontalOverflow, bool updateExtentsOnOverflow,
+                                                 int anchor, const Vector2f& extents, const Vector2f& pivot,
+                                                 bool generateBeyondExtents, bool alignByGeometry)
+{
+    result.hasGenerated = false;
+    if (font == nullptr)
+        return;
+    resizeTextMaxSize = std::max(resizeTextMinSize, resizeTextMaxSize);
+    const int alignment = anchor >= 0 && anchor <= 8 ? anchor % 3 : 0;
+    const Vector2f scaled(extents.x * scaleFactor + 0.0001f, extents.y * scaleFactor + 0.0001f);
+    const Vector2f layoutExtents(horizontalOverflow == kHorizontalOverflow ? FLT_MAX : scaled.x,
+                                 verticalOverflow == kVerticalOverflow ? FLT_MAX : scaled.y);
+    const int size = PixelSizeCapped(fontSize, scaleFactor);
+    const int minSize = PixelSizeCapped(resizeTextMinSize, scaleFactor);
+    const int maxSize = PixelSizeCapped(resizeTextMaxSize, scaleFactor);
+    const bool bestFit =
+        resizeTextForBestFit && !(horizontalOverflow == kHorizontalOverflow && verticalOverflow == kVerticalOverflow);
+    int trial = bestFit ? std::clamp(size, std::min(minSize, maxSize), maxSize) : size;
+    int low = minSize;
+    int high = maxSize;
+    const int requested = trial;
+    const UTF16String utf16(text.c_str());
+
+    const UI::UIVertex fresh = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, ColorRGBA32(255, 255, 255, 255),
+                                {0.0f, 0.0f},       {0.0f, 0.0f},        {1.0f, 0.0f, 0.0f, -1.0f}};
+    std::unique_ptr<NativeTextGenerator> generator;
+    for (;;)
+    {
+        result.vertices.resize_initialized(text.size() * 4 + 4, fresh);
+        const float sizeScale = requested != 0 ? static_cast<float>(trial) / static_cast<float>(requested) : 1.0f;
+        generator = std::make_unique<NativeTextGenerator>(
+            utf16, font, color, requested, scaleFactor, layoutExtents, richText, fontStyle, lineSpacing, alignment, 4,
+            true, 1.0f, sizeScale, generateBeyondExtents, alignByGeometry, &result.vertices);
+        bool fits = generator->Setup();
+        if (fits)
+            fits = generator->ProcessString();
+        if (!(bestFit && low < high))
+            break;
+        trial = NextBestFitTrial(low, high, fits, trial);
+    }
+
+    result.fontSizeUsedForBestFit = trial;
+    if (generator->GetCurrentLineHeight() > layoutExtents.y && anchor >= 3 && anchor <= 8)
+        anchor %= 3;
+    const Rectf bounds = generator->GetBounds();
+    const Vector2f used(horizontalOverflow == kHorizontalOverflow && updateExtentsOnOverflow ? bounds.width : scaled.x,
+                        verticalOverflow == kVerticalOverflow && updateExtentsOnOverflow ? bounds.height : scaled.y);
+    result.extentsSize = used;
+    const Vector3f offset = GetTextOffset(used, used.y - bounds.height, anchor, pivot, true);
+
+    const int written = std::min(generator->GetQuadCount() * 4, static_cast<int>(result.vertices.size()));
+    for (int i = 0; i < written; ++i)
+    {
+        UI::UIVertex& v = result.vertices[static_cast<size_t>(i)];
+        v.position[0] += offset.x;
+        v.position[1] = -(v.position[1] + offset.y);
+        v.position[2] += offset.z;
+    }
+    const std::vector<Vector2f>& cursors = generator->GetCursorPositions();
+    const std::vector<float>& advances = generator->GetAdvances();
+    const std::vector<LineInfo>& lineInfos = generator->GetLineInfos();
+    result.InitCharAndLineInfo(static_cast<int>(lineInfos.size()), static_cast<int>(cursors.size()));
+    for (size_t i = 0; i < cursors.size(); ++i)
+    {
+        result.characters[i].caretPosition = Vector2f(cursors[i].x + offset.x, -(cursors[i].y + offset.y));
+        result.characters[i].advance = i < advances.size() ? advances[i] : 0.0f;
+    }
+    for (size_t i = 0; i < lineInfos.size(); ++i)
+    {
+        result.lines[i] = lineInfos[i];
+        result.lines[i].top = -(lineInfos[i].top + offset.y);
+    }
+    result.vertexCount = written;
+    result.vertices.resize_initialized(static_cast<size_t>(written), fresh);
+    result.hasGenerated = true;
+}
+} // namespace TextRenderingPrivate

@@ -1,0 +1,60 @@
+#pragma once
+// The native half of the script API's text generator: runs the layout once or, with best
+// fit, by bisection over sizes, places the block inside a rectangle by anchor and pivot, flips
+// it to y up and keeps the vertices, caret records and line records until the next run.
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/TextRendering/TextGenerator.h"
+#include "Runtime/UI/UIVertex.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <string>
+
+namespace TextRenderingPrivate
+{
+class Font;
+
+struct CharInfo
+{
+    Vector2f caretPosition;
+    float advance = 0.0f;
+};
+
+enum HorizontalWrapMode
+{
+    kHorizontalWrap = 0,
+    kHorizontalOverflow = 1
+};
+enum VerticalWrapMode
+{
+    kVerticalTruncate = 0,
+    kVerticalOverflow = 1
+};
+
+// One bisection step of best fit: narrows [low, high] by the answer for trial and returns the
+// next trial size.
+int NextBestFitTrial(int& low, int& high, bool fits, int trial);
+
+struct ScriptingTextGenerator
+{
+    dynamic_array<UI::UIVertex> vertices;
+    dynamic_array<CharInfo> characters;
+    dynamic_array<LineInfo> lines;
+    bool hasGenerated = false;
+    Vector2f extentsSize;
+    int vertexCount = 0;
+    int fontSizeUsedForBestFit = 0;
+
+    static void GetStringRenderInfo(ScriptingTextGenerator& result, const std::string& text, Font* font,
+                                    ColorRGBA32 color, int fontSize, float scaleFactor, float lineSpacing,
+                                    int fontStyle, bool richText, bool resizeTextForBestFit, int resizeTextMinSize,
+                                    int resizeTextMaxSize, VerticalWrapMode verticalOverflow,
+                                    HorizontalWrapMode horizontalOverflow, bool updateExtentsOnOverflow, int anchor,
+                                    const Vector2f& extents, const Vector2f& pivot, bool generateBeyondExtents,
+                                    bool alignByGeometry);
+    static Vector3f GetTextOffset(const Vector2f& extents, float freeHeight, int anchor, const Vector2f& pivot,
+                                  bool pixelSnap);
+    void InitCharAndLineInfo(int lineCount, int characterCount);
+};
+} // namespace TextRenderingPrivate

@@ -1,0 +1,216 @@
+#include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/TextRendering/Tests/FontTestFixture.h"
+#include "Runtime/TextRendering/TextFormat.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "Runtime/Utilities/UTF16String.h"
+
+#include <set>
+
+using namespace FontTesting;
+using TextRenderingPrivate::CharacterInfo;
+using TextRenderingPrivate::Font;
+using TextRenderingPrivate::TextFormatChange;
+
+class FontAtlasTest : public FontTest
+{
+protected:
+    void SetUp() override
+    {
+        FontTest::SetUp();
+        m_SavedMaxTextureSize = GetGraphicsCaps().maxTextureSize;
+        GetGraphicsCaps().maxTextureSize = 8192;
+        SetGfxDevice(&device);
+        m_Regular = ReadSystemFontFile("DejaVuSans.ttf");
+        if (m_Regular.empty())
+            GTEST_SKIP() << "the DejaVu fonts are not installed";
+    }
+    void TearDown() override
+    {
+        SetGfxDevice(nullptr);
+        GetGraphicsCaps().maxTextureSize = m_SavedMaxTextureSize;
+        FontTest::TearDown();
+    }
+    Font& MakeAtlasFont(int size)
+    {
+        auto* texture =
+            static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
+        Font& font = MakeStaticFont();
+        font.SetTexture(texture);
+        font.SetConvertCase(TextRenderingPrivate::kDynamicFont);
+        font.SetFontSize(size);
+        font.GetFontData() = m_Regular;
+        font.AwakeFromLoad(kDefaultAwakeFromLoad);
+        return font;
+    }
+    static bool Cache(Font& font, const char* text, int size = 0, float scale = 1.0f, unsigned style = 0,
+                      const std::vector<TextFormatChange>& changes = {})
+    {
+        const UTF16String s(text);
+        return font.CacheFontForText(s.text, s.length, size, scale, style, changes);
+    }
+    const RecordingGfxDevice::RecordedTexture& Atlas(Font& font)
+    {
+        const RecordingGfxDevice::RecordedTexture* t = device.FindTexture(font.GetTexture()->GetTextureID());
+        EXPECT_NE(t, nullptr);
+        return *t;
+    }
+
+    RecordingGfxDevice device;
+    std::vector<char> m_Regular;
+    int m_SavedMaxTextureSize = 0;
+};
+
+TEST_F(FontAtlasTest, AFreshAtlasHasFourAreasOf128AndTheFirstGlyphAtTheOrigin)
+{
+    Font& font = MakeAtlasFont(16);
+    EXPECT_EQ(font.GetPackingAreaSize(), 128);
+    EXPECT_EQ(font.GetTexWidth(), 256u);
+    EXPECT_EQ(Atlas(font).width, 256);
+    EXPECT_EQ(Atlas(font).height, 256);
+
+    unsigned w = 0, h = 0, pitch = 0;
+    Rectf vert;
+    float advance = 0.0f;
+    ASSERT_NE(font.GetCharacterBitmap(w, h, pitch, vert, advance, 'H', 0, 1.0f, 0), nullptr);
+    ASSERT_LE(w, h);
+    ASSERT_TRUE(Cache(font, "H"));
+    ASSERT_EQ(font.GetUsedRects().size(), 1u);
+    const Font::IntRect& cell = font.GetUsedRects()[0];
+    EXPECT_EQ(cell.x, 0);
+    EXPECT_EQ(cell.y, 0);
+    EXPECT_EQ(cell.width, int(w) + 1) << "spacing 1, padding 0";
+    EXPECT_EQ(cell.height, int(h) + 1);
+    const std::set<Font::TexturePosition>& positions = font.GetPackingPositions();
+    EXPECT_EQ(positions.size(), 2u);
+    EXPECT_EQ(positions.count({int(w) + 1, 0}), 1u);
+    EXPECT_EQ(positions.count({0, int(h) + 1}), 1u);
+    Rectf uv, quad;
+    bool flipped = true;
+    font.GetCharacterRenderInfo('H', 0, 0, quad, uv, flipped);
+    EXPECT_EQ(uv, Rectf(0.0f, float(h) / 256.0f, float(w) / 256.0f, -float(h) / 256.0f));
+    EXPECT_FALSE(flipped);
+}
+
+TEST_F(FontAtlasTest, AtlasBytesAreTheGlyphBitmapsAndWideGlyphsAreStoredRotated)
+{
+    Font& font = MakeAtlasFont(24);
+    for (unsigned ch : {unsigned('Q'), 0x2014u /* em dash: wider than high */})
+    {
+        SCOPED_TRACE(ch);
+        unsigned w = 0, h = 0, pitch = 0;
+        Rectf vert;
+        float advance = 0.0f;
+        const uint8_t* bits = font.GetCharacterBitmap(w, h, pitch, vert, advance, ch, 0, 1.0f, 0);
+        ASSERT_NE(bits, nullptr);
+        const std::vector<uint8_t> glyph(bits, bits + size_t(pitch) * h);
+        const uint16_t text[] = {uint16_t(ch)};
+        ASSERT_TRUE(font.CacheFontForText(text, 1, 0, 1.0f, 0, {}));
+        Rectf uv, quad;
+        bool flipped = false;
+        font.GetCharacterRenderInfo(ch, 0, 0, quad, uv, flipped);
+        EXPECT_EQ(flipped, w > h);
+        const int x0 = int(uv.x * 256.0f + 0.5f);
+        const int y0 = int((uv.y + uv.height) * 256.0f + 0.5f);
+        const auto& atlas = Atlas(font);
+        for (unsigned y = 0; y < h; ++y)
+            for (unsigned x = 0; x < w; ++x)
+            {
+                const uint8_t stored =
+                    flipped ? atlas.At(x0 + int(h - 1 - y), y0 + int(w - 1 - x)) : atlas.At(x0 + int(x), y0 + int(y));
+                ASSERT_EQ(stored, glyph[size_t(y) * pitch + x]) << x << "," << y;
+            }
+    }
+}
+
+TEST_F(FontAtlasTest, GrowingDoublesOneSideAndSizesTheAreas)
+{
+    Font& font = MakeAtlasFont(0);
+    EXPECT_EQ(font.GetPackingAreaSize(), 1);
+    font.GrowTexture(0);
+    EXPECT_EQ(font.GetTexWidth(), 256u);
+    EXPECT_EQ(font.GetTexHeight(), 512u);
+    EXPECT_EQ(font.GetPackingAreaSize(), 1);
+    font.GrowTexture(40);
+    EXPECT_EQ(font.GetTexWidth(), 512u);
+    EXPECT_EQ(font.GetPackingAreaSize(), 256);
+    font.GrowTexture(1000);
+    EXPECT_EQ(font.GetPackingAreaSize(), 512) << "never wider than the atlas";
+}
+
+TEST_F(FontAtlasTest, TheAtlasStopsAt4096WithTheError)
+{
+    Font& font = MakeAtlasFont(16);
+    font.SetName("Big");
+    font.SetAtlasSizeForTests(4096, 4096);
+    font.GrowTexture(16);
+    EXPECT_EQ(font.GetTexHeight(), 8192u);
+    CapturedLog log;
+    EXPECT_FALSE(font.ResetCachedTexture());
+    EXPECT_TRUE(log.Contains("Failed to update dynamic font (Big) texture; all the needed characters do not fit onto a "
+                             "single texture (max size 4096). Try using less text or a smaller font size."));
+    EXPECT_EQ(font.GetTexWidth(), 4096u);
+    EXPECT_EQ(font.GetTexHeight(), 4096u);
+}
+
+TEST_F(FontAtlasTest, FormatChangesSkipTheirTagAndSetTheStyle)
+{
+    Font& font = MakeAtlasFont(16);
+    TextFormatChange bold;
+    bold.startPosition = 0;
+    bold.length = 3;
+    bold.flags = TextRenderingPrivate::kFormatBold;
+    ASSERT_TRUE(Cache(font, "<b>x", 0, 1.0f, 0, {bold}));
+    ASSERT_EQ(font.GetCharacterRects().size(), 1u);
+    EXPECT_EQ(font.GetCharacterRects()[0].index, unsigned('x'));
+    EXPECT_EQ(font.GetCharacterRects()[0].style, 1u);
+}
+
+TEST_F(FontAtlasTest, AGlyphCachedAtOneScaleIsReusedAtAnother)
+{
+    Font& font = MakeAtlasFont(16);
+    ASSERT_TRUE(Cache(font, "ab", 0, 1.0f));
+    Rectf before, quad;
+    bool flipped = false;
+    font.GetCharacterRenderInfo('a', 0, 0, quad, before, flipped);
+    ASSERT_TRUE(Cache(font, "ab", 16, 2.0f));
+    EXPECT_EQ(font.GetCharacterRects().size(), 2u);
+    Rectf after;
+    font.GetCharacterRenderInfo('a', 0, 0, quad, after, flipped);
+    EXPECT_EQ(before, after);
+}
+
+TEST_F(FontAtlasTest, AFullAtlasIsRebuiltWithTheTextAndGrows)
+{
+    Font& font = MakeAtlasFont(100);
+    EXPECT_EQ(font.GetPackingAreaSize(), 256);
+    const char* text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    ASSERT_TRUE(Cache(font, text));
+    EXPECT_GT(font.GetTexWidth() * font.GetTexHeight(), 256u * 256u);
+    std::set<unsigned> cached;
+    for (const CharacterInfo& info : font.GetCharacterRects())
+        cached.insert(info.index);
+    EXPECT_EQ(cached.size(), std::string(text).size());
+    for (const char* c = text; *c != 0; ++c)
+        EXPECT_TRUE(font.HasCharacterInTexture(unsigned(*c), 0, 0)) << *c;
+    // No two cells of one area overlap.
+    const auto& used = font.GetUsedRects();
+    for (size_t i = 0; i < used.size(); ++i)
+        for (size_t j = i + 1; j < used.size(); ++j)
+        {
+            const auto& a = used[i];
+            const auto& b = used[j];
+            EXPECT_FALSE(a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height);
+        }
+}
+
+TEST_F(FontAtlasTest, ChangingTheNamesEmptiesTheAtlas)
+{
+    Font& font = MakeAtlasFont(16);
+    ASSERT_TRUE(Cache(font, "abc"));
+    font.SetFontNames({"DejaVu Sans", "Other"});
+    EXPECT_TRUE(font.GetCharacterRects().empty());
+    EXPECT_FALSE(font.HasCharacterInTexture('a', 0, 0));
+    EXPECT_TRUE(font.GetUsedRects().empty());
+}

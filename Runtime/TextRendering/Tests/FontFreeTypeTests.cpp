@@ -1,0 +1,166 @@
+#include "Runtime/TextRendering/DynamicFontData.h"
+#include "Runtime/TextRendering/Tests/FontTestFixture.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <set>
+
+using namespace FontTesting;
+using TextRenderingPrivate::Font;
+
+namespace
+{
+struct Glyph
+{
+    const uint8_t* bits = nullptr;
+    unsigned width = 0;
+    unsigned rows = 0;
+    unsigned pitch = 0;
+    Rectf vert;
+    float advance = 0.0f;
+};
+
+Glyph Rasterise(Font& font, unsigned ch, int size, float scale, unsigned style)
+{
+    Glyph g;
+    g.bits = font.GetCharacterBitmap(g.width, g.rows, g.pitch, g.vert, g.advance, ch, size, scale, style);
+    return g;
+}
+} // namespace
+
+class FontFreeTypeTest : public FontTest
+{
+protected:
+    void SetUp() override
+    {
+        FontTest::SetUp();
+        m_Regular = ReadSystemFontFile("DejaVuSans.ttf");
+        m_Bold = ReadSystemFontFile("DejaVuSans-Bold.ttf");
+        if (m_Regular.empty() || m_Bold.empty())
+            GTEST_SKIP() << "the DejaVu fonts are not installed";
+    }
+    std::vector<char> m_Regular;
+    std::vector<char> m_Bold;
+};
+
+TEST_F(FontFreeTypeTest, EmbeddedDataNamesTheFontAndGivesItsMetrics)
+{
+    Font& font = MakeEmbeddedFont(m_Regular, 16, {"Arial"});
+    EXPECT_EQ(font.GetFontNames(), (std::vector<std::string>{"DejaVu Sans", "Arial"}));
+    // DejaVu Sans: ascender 1901, height 2384 in 2048 units per EM.
+    EXPECT_FLOAT_EQ(font.GetAscent(), 1901.0f * 16.0f / 2048.0f);
+    EXPECT_FLOAT_EQ(font.GetLineSpacing(), 2384.0f * 16.0f / 2048.0f);
+    Glyph a = Rasterise(font, 'A', 0, 1.0f, 0);
+    ASSERT_NE(a.bits, nullptr);
+    EXPECT_GT(a.width, 5u);
+    EXPECT_EQ(a.vert.height, -static_cast<float>(a.rows));
+    EXPECT_EQ(Rasterise(font, 0x4E2D, 0, 1.0f, 0).bits, nullptr) << "no CJK glyph in the face, no fallback yet";
+}
+
+TEST_F(FontFreeTypeTest, ABoldFaceIsMappedUnderItsStyleAndRegularAndNeedsNoStretch)
+{
+    Font& bold = MakeEmbeddedFont(m_Bold, 16);
+    bool found = false;
+    EXPECT_NE(bold.GetDynamicData().GetFaceForFontRef({"DejaVu Sans", 1}, {}, found), nullptr);
+    EXPECT_NE(bold.GetDynamicData().GetFaceForFontRef({"DejaVu Sans", 0}, {}, found), nullptr);
+    const Glyph plain = Rasterise(bold, 'M', 0, 1.0f, 0);
+    const Glyph asked = Rasterise(bold, 'M', 0, 1.0f, TextRenderingPrivate::kStyleBold);
+    EXPECT_EQ(plain.width, asked.width);
+}
+
+TEST_F(FontFreeTypeTest, SyntheticBoldIsAQuarterWiderAndStyleWordsAreParsedOutOfNames)
+{
+    Font& font = MakeEmbeddedFont(m_Regular, 64);
+    const Glyph plain = Rasterise(font, 'M', 0, 1.0f, 0);
+    const Glyph bold = Rasterise(font, 'M', 0, 1.0f, TextRenderingPrivate::kStyleBold);
+    EXPECT_NEAR(static_cast<float>(bold.width), static_cast<float>(plain.width) * 1.25f, 2.0f);
+
+    // "DejaVu Sans Bold Italic" names no face; stripped it is (DejaVu Sans, 3), then regular.
+    font.SetFontNames({"DejaVu Sans Bold Italic"});
+    const Glyph parsed = Rasterise(font, 'M', 0, 1.0f, 0);
+    ASSERT_NE(parsed.bits, nullptr);
+    EXPECT_EQ(parsed.width, plain.width) << "the transform follows the requested style only";
+}
+
+TEST_F(FontFreeTypeTest, SizeAndScaleGiveTheHeightAndTheOutputsInFontUnits)
+{
+    Font& font = MakeEmbeddedFont(m_Regular, 16);
+    const Glyph one = Rasterise(font, 'H', 16, 1.0f, 0);
+    const Glyph two = Rasterise(font, 'H', 16, 2.0f, 0);
+    FT_Face face = font.GetDynamicData().GetFaceForCharacter(font.GetFontNames(), {}, 0, 'H');
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->size->metrics.y_ppem, 32) << "character height 2048 in 26.6";
+    EXPECT_NEAR(two.vert.height, one.vert.height, 1.0f);
+    EXPECT_NEAR(two.advance, one.advance, 1.0f);
+    EXPECT_NEAR(static_cast<float>(two.rows), 2.0f * static_cast<float>(one.rows), 2.0f);
+
+    // Scales that are not finite or not positive are 1; huge sizes are clamped.
+    for (float scale : {0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+        EXPECT_EQ(Rasterise(font, 'H', 16, scale, 0).width, one.width) << scale;
+    const Glyph huge = Rasterise(font, 'H', 500, 1e30f, 0);
+    EXPECT_LE(huge.rows, 1024u);
+}
+
+TEST_F(FontFreeTypeTest, MonochromeRenderingGivesOnlyEmptyAndFullCoverage)
+{
+    Font& font = MakeEmbeddedFont(m_Regular, 24);
+    font.SetFontRenderingMode(2);
+    const Glyph g = Rasterise(font, 'g', 0, 1.0f, 0);
+    ASSERT_NE(g.bits, nullptr);
+    std::set<uint8_t> values(g.bits, g.bits + static_cast<size_t>(g.pitch) * g.rows);
+    EXPECT_EQ(values, (std::set<uint8_t>{0, 255}));
+}
+
+TEST_F(FontFreeTypeTest, TheCoverageIsFreeTypesOwnBitmap)
+{
+    Font& font = MakeEmbeddedFont(m_Regular, 20);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Memory_Face(TextRenderingPrivate::GetFreeTypeLibrary(),
+                                 reinterpret_cast<const FT_Byte*>(m_Regular.data()), FT_Long(m_Regular.size()), 0,
+                                 &face),
+              0);
+    FT_Set_Char_Size(face, 0, 20 * 64, 72, 72);
+    for (unsigned ch : {unsigned('Q'), 0xE9u, unsigned('&')})
+    {
+        const Glyph g = Rasterise(font, ch, 0, 1.0f, 0);
+        ASSERT_EQ(FT_Load_Char(face, ch, FT_LOAD_NO_HINTING | FT_LOAD_RENDER), 0);
+        ASSERT_EQ(g.width, face->glyph->bitmap.width);
+        ASSERT_EQ(g.rows, face->glyph->bitmap.rows);
+        for (unsigned row = 0; row < g.rows; ++row)
+            EXPECT_EQ(std::memcmp(g.bits + row * g.pitch, face->glyph->bitmap.buffer + row * face->glyph->bitmap.pitch,
+                                  g.width),
+                      0);
+        EXPECT_EQ(g.advance, std::floor(static_cast<float>(face->glyph->advance.x) / 64.0f + 0.5f));
+    }
+    FT_Done_Face(face);
+}
+
+TEST_F(FontFreeTypeTest, TruncatedOrHostileDataLeavesTheFontWithoutAFaceAndLogs)
+{
+    std::vector<char> truncated(m_Regular.begin(), m_Regular.begin() + 200);
+    std::vector<char> garbage(4096, '\x7f');
+    std::vector<char> tableHeaderOnly(m_Regular.begin(), m_Regular.begin() + 12);
+    for (const auto* data : {&truncated, &garbage, &tableHeaderOnly})
+    {
+        CapturedLog log;
+        Font& font = MakeEmbeddedFont(*data, 16, {"Mine"});
+        EXPECT_TRUE(log.Contains("Failed to load font from memory"));
+        EXPECT_TRUE(font.GetDynamicData().IsEmpty());
+        EXPECT_EQ(font.GetFontNames(), std::vector<std::string>{"Mine"});
+        EXPECT_EQ(Rasterise(font, 'A', 0, 1.0f, 0).bits, nullptr);
+    }
+}
+
+TEST_F(FontFreeTypeTest, LoadTargetsOfTheRenderingModes)
+{
+    CapturedLog log;
+    EXPECT_EQ(TextRenderingPrivate::GetLoadTarget(0), 2);
+    EXPECT_EQ(TextRenderingPrivate::GetLoadTarget(1), 0);
+    EXPECT_EQ(TextRenderingPrivate::GetLoadTarget(2), 0x20000);
+    EXPECT_EQ(TextRenderingPrivate::GetLoadTarget(3), 2);
+    EXPECT_FALSE(log.Contains("Unknown font rendering mode."));
+    EXPECT_EQ(TextRenderingPrivate::GetLoadTarget(9), 2);
+    EXPECT_TRUE(log.Contains("Unknown font rendering mode."));
+}

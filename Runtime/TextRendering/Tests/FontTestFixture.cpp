@@ -1,0 +1,69 @@
+#include "Runtime/TextRendering/Tests/FontTestFixture.h"
+
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Shaders/Material.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace FontTesting
+{
+namespace
+{
+void RegisterFontTestClasses()
+{
+    ObjectModelTesting::RegisterTestClasses();
+    RegisterClass_Material();
+    RegisterClass_Font();
+}
+} // namespace
+
+std::vector<char> ReadSystemFontFile(const char* fileName)
+{
+    std::ifstream in(std::string("/usr/share/fonts/truetype/dejavu/") + fileName, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void FontTest::SetUp()
+{
+    ObjectModelTesting::Journal().clear();
+    ObjectModelTesting::StartObjectModel(&RegisterFontTestClasses);
+}
+
+void FontTest::TearDown()
+{
+    ObjectModelTesting::StopObjectModel();
+}
+
+TextRenderingPrivate::Font& FontTest::MakeStaticFont()
+{
+    auto* font = static_cast<TextRenderingPrivate::Font*>(
+        Object::Produce(TextRenderingPrivate::Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    font->Reset();
+    return *font;
+}
+
+TextRenderingPrivate::Font& FontTest::MakeEmbeddedFont(const std::vector<char>& data, int size,
+                                                       std::vector<std::string> names)
+{
+    TextRenderingPrivate::Font& font = MakeStaticFont();
+    font.SetConvertCase(TextRenderingPrivate::kDynamicFont);
+    font.SetFontSize(size);
+    font.GetFontData() = data;
+    font.SetFontNames(names);
+    font.AwakeFromLoad(kDefaultAwakeFromLoad);
+    return font;
+}
+
+TextRenderingPrivate::CharacterInfo MakeRecord(unsigned index, float advance, int size, unsigned style)
+{
+    TextRenderingPrivate::CharacterInfo info;
+    info.index = index;
+    info.advance = advance;
+    info.size = size;
+    info.style = style;
+    info.vert = Rectf(0.0f, 0.0f, advance, -10.0f);
+    info.uv = Rectf(static_cast<float>(index) / 1000.0f, 0.0f, 0.01f, 0.01f);
+    return info;
+}
+} // namespace FontTesting

@@ -1,0 +1,30 @@
+#pragma once
+// Test fixture of the font tests: the object model with textures, materials and fonts (so
+// FreeType is up), helpers that build static and dynamic fonts.
+#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/TextRendering/Font.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace FontTesting
+{
+// The bytes of a font file shipped by the system's DejaVu package; empty when it is missing.
+std::vector<char> ReadSystemFontFile(const char* fileName);
+
+class FontTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TextRenderingPrivate::Font& MakeStaticFont();
+    // A dynamic font of the size with the bytes embedded, loaded as from a bundle.
+    TextRenderingPrivate::Font& MakeEmbeddedFont(const std::vector<char>& data, int size,
+                                                 std::vector<std::string> names = {});
+};
+
+TextRenderingPrivate::CharacterInfo MakeRecord(unsigned index, float advance, int size = 0, unsigned style = 0);
+} // namespace FontTesting

@@ -1,0 +1,284 @@
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/TextRendering/Tests/FontTestFixture.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "Runtime/Utilities/UTF16String.h"
+
+using namespace FontTesting;
+using namespace ObjectTransferTesting;
+using TextRenderingPrivate::CharacterInfo;
+using TextRenderingPrivate::Font;
+
+namespace
+{
+// Older serialised fonts, written as their own layout so the checked read converts them.
+struct LegacyFontData
+{
+    int version = 3;
+    float lineSpacing = 0.0f;
+    int asciiStartOffset = 0;
+    bool gridFont = false;
+    int countX = 0;
+    int countY = 0;
+    std::vector<std::pair<int, float>> kerning;
+    PPtr<Texture> texture;
+
+    static const char* GetTypeString() { return "Font"; }
+    static constexpr bool MightContainPPtr() { return true; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(asciiStartOffset, "m_AsciiStartOffset");
+        transfer.Transfer(lineSpacing, "m_LineSpacing");
+        transfer.Transfer(texture, "m_Texture");
+        transfer.Transfer(gridFont, "m_GridFont");
+        transfer.Transfer(countX, "m_FontCountX");
+        transfer.Transfer(countY, "m_FontCountY");
+        transfer.Transfer(kerning, "m_PerCharacterKerning");
+    }
+};
+
+void ReadLegacy(Font& font, LegacyFontData& legacy)
+{
+    TypeTree tree;
+    serialize_test::GenerateTree(legacy, tree);
+    const dynamic_array<uint8_t> bytes = serialize_test::WriteToBytes(legacy);
+    SafeReadObject(font, tree, bytes);
+}
+} // namespace
+
+class FontAssetTest : public FontTest
+{
+protected:
+    // Records for 'a' (own size), glyph 300, and 'a' at size 500 and in bold, on a dynamic font
+    // of size 16.
+    Font& MakeCachedDynamicFont()
+    {
+        Font& font = MakeStaticFont();
+        font.SetConvertCase(TextRenderingPrivate::kDynamicFont);
+        font.SetFontSize(16);
+        font.GetCharacterRects() = {MakeRecord('a', 7.0f), MakeRecord(300, 9.0f), MakeRecord('a', 70.0f, 500),
+                                    MakeRecord('a', 8.0f, 0, TextRenderingPrivate::kStyleBold)};
+        font.CacheRects();
+        return font;
+    }
+};
+
+TEST_F(FontAssetTest, LookupsNormaliseSizeAndFindTableOrSortedRecords)
+{
+    Font& font = MakeCachedDynamicFont();
+    struct Case
+    {
+        unsigned ch;
+        int size;
+        unsigned style;
+        float advance;
+    } cases[] = {
+        {'a', 0, 0, 7.0f}, {'a', 16, 0, 7.0f}, {'a', 800, 0, 70.0f}, {'a', 500, 0, 70.0f}, {'a', 0, 1, 8.0f},
+        {300, 0, 0, 9.0f}, {'b', 0, 0, 0.0f},  {'a', 20, 0, 0.0f},   {300, 16, 0, 9.0f},   {'a', 0, 2, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.ch << " size " << c.size << " style " << c.style);
+        EXPECT_EQ(font.GetCharacterAdvance(c.ch, c.size, c.style), c.advance);
+        EXPECT_EQ(font.HasCharacterInTexture(c.ch, c.size, c.style), c.advance != 0.0f);
+        Rectf vert, uv;
+        bool flipped = true;
+        font.GetCharacterRenderInfo(c.ch, c.size, c.style, vert, uv, flipped);
+        EXPECT_EQ(vert.width, c.advance);
+        EXPECT_FALSE(flipped);
+    }
+    font.SetTracking(2.0f);
+    EXPECT_EQ(font.GetCharacterAdvance('a', 0, 0), 14.0f);
+}
+
+TEST_F(FontAssetTest, CaseConversionAndStartOffsetMapCharactersToGlyphs)
+{
+    Font& font = MakeStaticFont();
+    struct Case
+    {
+        int convertCase;
+        int startOffset;
+        unsigned ch;
+        unsigned glyph;
+    } cases[] = {
+        {2, 0, 'A', 'a'}, {2, 0, '[', '['},       {2, 0, 0xE9, 0xE9},       {1, 0, 'z', 'Z'},  {1, 0, 'Z', 'Z'},
+        {0, 0, 'a', 'a'}, {0, 32, 'a', 'a' - 32}, {0, 32, 31, 0xFFFFFFFFu}, {-2, 0, 'a', 'a'},
+    };
+    for (const Case& c : cases)
+    {
+        font.SetConvertCase(c.convertCase);
+        font.SetAsciiStartOffset(c.startOffset);
+        EXPECT_EQ(font.GetGlyphNo(c.ch), c.glyph) << c.ch;
+    }
+}
+
+TEST_F(FontAssetTest, GlyphsOutsideTheTableUseTheSortedCacheAndTheFirstRecordOfAKeyStays)
+{
+    Font& font = MakeStaticFont();
+    font.SetAsciiStartOffset(32);
+    CharacterInfo below = MakeRecord(0xFFFFFFFFu, 3.0f);
+    CharacterInfo high = MakeRecord(256, 4.0f);
+    CharacterInfo duplicate = MakeRecord(256, 5.0f);
+    font.AddRectToCache(below);
+    font.AddRectToCache(high);
+    font.AddRectToCache(duplicate);
+    ASSERT_EQ(font.GetCharacterCache().size(), 2u);
+    EXPECT_EQ(font.GetCharacterAdvance(31, 0, 0), 3.0f);
+    EXPECT_EQ(font.GetCharacterAdvance(256 + 32, 0, 0), 4.0f);
+}
+
+TEST_F(FontAssetTest, ATableRecordWithoutAdvanceIsAbsentAndCacheRectsNumbersUnindexedRecords)
+{
+    Font& font = MakeStaticFont();
+    font.GetCharacterRects() = {MakeRecord(static_cast<unsigned>(-1), 5.0f),
+                                MakeRecord(static_cast<unsigned>(-1), 0.0f)};
+    font.CacheRects();
+    EXPECT_EQ(font.GetCharacterRects()[1].index, 1u);
+    EXPECT_TRUE(font.HasCharacterInTexture(0, 0, 0));
+    EXPECT_FALSE(font.HasCharacterInTexture(1, 0, 0));
+}
+
+TEST_F(FontAssetTest, OverridesOnAStaticFontAreLoggedAndIgnored)
+{
+    Font& font = MakeStaticFont();
+    font.GetCharacterRects() = {MakeRecord('a', 6.0f)};
+    font.CacheRects();
+    CapturedLog log;
+    EXPECT_EQ(font.GetCharacterAdvance('a', 30, 1), 6.0f);
+    EXPECT_TRUE(log.Contains("Font size and style overrides are only supported for dynamic fonts."));
+    font.SetFontNames({"Other"});
+    EXPECT_TRUE(log.Contains("Font.names can only be set for dynamic fonts."));
+    EXPECT_TRUE(font.GetFontNames().empty());
+}
+
+TEST_F(FontAssetTest, FitCountStopsWhenTheSumExceedsTheWidth)
+{
+    Font& font = MakeStaticFont();
+    font.GetCharacterRects() = {MakeRecord('a', 5.0f), MakeRecord('b', 6.0f), MakeRecord('c', 7.0f)};
+    font.CacheRects();
+    struct Case
+    {
+        const char* text;
+        float width;
+        int fit;
+    } cases[] = {{"abc", 4.0f, 0}, {"abc", 18.0f, 3}, {"abc", 17.9f, 2}, {"abd", 100.0f, -1}, {"", 10.0f, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(font.GetNumCharactersThatFitWithinWidth(UTF16String(c.text), c.width, 0, 0), c.fit) << c.text;
+}
+
+TEST_F(FontAssetTest, ADynamicFontWritesAndReadsNoCharacterRects)
+{
+    Font& source = MakeCachedDynamicFont();
+    source.SetLineSpacing(12.5f);
+    source.GetKerningValues()[{'A', 'V'}] = -1.5f;
+    const dynamic_array<uint8_t> bytes = WriteObject(source);
+
+    Font::CharacterInfos kept = source.GetCharacterRects();
+    source.GetCharacterRects().clear();
+    EXPECT_EQ(WriteObject(source).size(), bytes.size());
+    source.GetCharacterRects() = kept;
+
+    Font& target = MakeStaticFont();
+    EXPECT_EQ(ReadObject<false>(target, bytes), bytes.size());
+    EXPECT_TRUE(target.IsDynamic());
+    EXPECT_TRUE(target.GetCharacterRects().empty());
+    EXPECT_EQ(target.GetLineSpacing(), 12.5f);
+    EXPECT_EQ(target.GetFontSize(), 16);
+    EXPECT_EQ(target.GetKerningValues().at({'A', 'V'}), -1.5f);
+}
+
+TEST_F(FontAssetTest, AStaticFontRoundTripsItsRectanglesAllWays)
+{
+    Font& source = MakeStaticFont();
+    source.GetCharacterRects() = {MakeRecord('a', 5.0f), MakeRecord(400, 6.0f)};
+    source.SetFontSize(13);
+    source.GetCharacterRects()[1].flipped = true;
+    ExpectRoundTripsAllWays<Font>(
+        source, [] { return Produce<Font>(); },
+        [](Font& f)
+        {
+            ASSERT_EQ(f.GetCharacterRects().size(), 2u);
+            EXPECT_EQ(f.GetCharacterRects()[1].index, 400u);
+            EXPECT_TRUE(f.GetCharacterRects()[1].flipped);
+            EXPECT_EQ(f.GetCharacterRects()[0].advance, 5.0f);
+            EXPECT_EQ(f.GetFontSize(), 13);
+        });
+}
+
+TEST_F(FontAssetTest, VersionOneLineSpacingGrowsByOne)
+{
+    LegacyFontData legacy;
+    legacy.version = 1;
+    legacy.lineSpacing = 15.0f;
+    Font& font = MakeStaticFont();
+    ReadLegacy(font, legacy);
+    EXPECT_EQ(font.GetLineSpacing(), 16.0f);
+}
+
+TEST_F(FontAssetTest, AVersionThreeGridFontIsBuiltAndFixedUpAtLoad)
+{
+    auto* texture = Produce<Texture2D>();
+    texture->InitTexture(256, 256);
+    LegacyFontData legacy;
+    legacy.gridFont = true;
+    legacy.countX = 16;
+    legacy.countY = 16;
+    legacy.asciiStartOffset = 32;
+    legacy.lineSpacing = 1.0f;
+    legacy.kerning = {{32 + 17, 0.5f}, {32 + 17, 0.25f}};
+    legacy.texture = texture;
+    Font& font = MakeStaticFont();
+    ReadLegacy(font, legacy);
+    font.AwakeFromLoad(kDefaultAwakeFromLoad);
+
+    EXPECT_EQ(font.GetPixelScale(), 0.0625f);
+    EXPECT_EQ(font.GetLineSpacing(), 16.0f);
+    ASSERT_EQ(font.GetCharacterRects().size(), 256u);
+    for (const CharacterInfo& info : font.GetCharacterRects())
+        EXPECT_EQ(info.vert, Rectf(0.0f, 0.0f, 16.0f, -16.0f));
+    const CharacterInfo& cell = font.GetCharacterRects()[17];
+    EXPECT_EQ(cell.uv, Rectf(1.0f / 16.0f, 1.0f - 1.0f / 16.0f - 1.0f / 16.0f, 1.0f / 16.0f, 1.0f / 16.0f));
+    EXPECT_EQ(cell.advance, 0.25f * 16.0f);
+    EXPECT_EQ(font.GetCharacterAdvance(32 + 18, 0, 0), 16.0f);
+}
+
+TEST_F(FontAssetTest, HostileGridCountsGiveAnEmptyGridAndAMissingTextureScaleOne)
+{
+    const int counts[][2] = {{0, 16}, {16, -1}, {65537, 1}, {70000, 70000}, {-16, -16}};
+    for (const auto& count : counts)
+    {
+        LegacyFontData legacy;
+        legacy.gridFont = true;
+        legacy.countX = count[0];
+        legacy.countY = count[1];
+        Font& font = MakeStaticFont();
+        CapturedLog log;
+        ReadLegacy(font, legacy);
+        font.AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_TRUE(font.GetCharacterRects().empty());
+        EXPECT_TRUE(log.Contains("grid counts"));
+        EXPECT_GT(font.GetPixelScale(), 0.0f);
+    }
+    LegacyFontData noTexture;
+    noTexture.gridFont = true;
+    noTexture.countX = 4;
+    noTexture.countY = 2;
+    Font& font = MakeStaticFont();
+    ReadLegacy(font, noTexture);
+    font.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(font.GetPixelScale(), 1.0f);
+    ASSERT_EQ(font.GetCharacterRects().size(), 8u);
+    EXPECT_EQ(font.GetCharacterRects()[7].vert, Rectf(0.0f, 0.0f, 1.0f, -1.0f));
+}
+
+TEST_F(FontAssetTest, ADynamicFontWithoutNamesGetsArial)
+{
+    Font& font = MakeStaticFont();
+    font.SetConvertCase(TextRenderingPrivate::kDynamicFont);
+    CapturedLog log;
+    font.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_TRUE(log.Contains("Font does not contain font names!"));
+    EXPECT_EQ(font.GetFontNames(), std::vector<std::string>{"Arial"});
+}

@@ -1,0 +1,102 @@
+#include "Runtime/TextRendering/ScriptingTextGenerator.h"
+#include "Runtime/TextRendering/Tests/FontTestFixture.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+
+using namespace FontTesting;
+using TextRenderingPrivate::Font;
+using TextRenderingPrivate::ScriptingTextGenerator;
+
+TEST(BestFitTest, TrialSizesBisectTowardsTheLargestThatFits)
+{
+    int low = 10;
+    int high = 40;
+    int trial = 14;
+    std::vector<int> trials = {trial};
+    while (low < high)
+    {
+        trial = TextRenderingPrivate::NextBestFitTrial(low, high, trial <= 23, trial);
+        trials.push_back(trial);
+    }
+    EXPECT_EQ(trials, (std::vector<int>{14, 28, 21, 25, 23, 24, 23}));
+}
+
+// A bitmap font of size 10 whose line height equals the size in use, so a size fits a
+// rectangle exactly when it is no taller than the rectangle.
+class ScriptingTextGeneratorTest : public FontTest
+{
+protected:
+    void SetUp() override
+    {
+        FontTest::SetUp();
+        Font& font = MakeStaticFont();
+        font.SetFontSize(10);
+        font.SetLineSpacing(10.0f);
+        font.SetAscent(8.0f);
+        TextRenderingPrivate::CharacterInfo info = MakeRecord('a', 10.0f);
+        info.vert = Rectf(0.0f, 8.0f, 10.0f, -10.0f);
+        font.GetCharacterRects().push_back(info);
+        font.CacheRects();
+        m_Font = &font;
+    }
+    void Generate(const char* text, int fontSize, float scaleFactor, bool bestFit, int minSize, int maxSize, int anchor,
+                  Vector2f extents, Vector2f pivot = Vector2f(0.0f, 1.0f))
+    {
+        CapturedLog quiet; // the bitmap font reports every size override
+        ScriptingTextGenerator::GetStringRenderInfo(
+            result, text, m_Font, ColorRGBA32(255, 255, 255, 255), fontSize, scaleFactor, 1.0f, 0, true, bestFit,
+            minSize, maxSize, TextRenderingPrivate::kVerticalTruncate, TextRenderingPrivate::kHorizontalWrap, false,
+            anchor, extents, pivot, false, false);
+    }
+    Font* m_Font = nullptr;
+    ScriptingTextGenerator result;
+};
+
+TEST_F(ScriptingTextGeneratorTest, BestFitUsesTheLargestSizeThatFits)
+{
+    Generate("a", 14, 1.0f, true, 10, 40, 0, Vector2f(100.0f, 23.0f));
+    EXPECT_TRUE(result.hasGenerated);
+    EXPECT_EQ(result.fontSizeUsedForBestFit, 23);
+    Generate("a", 14, 1.0f, true, 30, 20, 0, Vector2f(100.0f, 100.0f));
+    EXPECT_EQ(result.fontSizeUsedForBestFit, 30) << "a maximum below the minimum becomes the minimum";
+    Generate("a", 14, 2.0f, false, 10, 40, 0, Vector2f(100.0f, 100.0f));
+    EXPECT_EQ(result.fontSizeUsedForBestFit, 28);
+    EXPECT_EQ(result.extentsSize, Vector2f(200.0001f, 200.0001f));
+}
+
+TEST_F(ScriptingTextGeneratorTest, ThePivotPlacesTheBlockAndYPointsUp)
+{
+    Generate("a", 10, 1.0f, false, 10, 40, 0, Vector2f(100.0f, 50.0f), Vector2f(0.5f, 0.5f));
+    ASSERT_EQ(result.characters.size(), 2u);
+    EXPECT_FLOAT_EQ(result.characters[0].caretPosition.x, -50.00005f);
+    EXPECT_FLOAT_EQ(result.characters[0].caretPosition.y, 25.00005f);
+    EXPECT_EQ(result.characters[0].advance, 10.0f);
+    EXPECT_EQ(result.vertexCount, 8);
+    EXPECT_GT(result.vertices[0].position[1], result.vertices[3].position[1]) << "the top edge is above the bottom";
+    EXPECT_EQ(result.vertices[0].normal[2], -1.0f);
+    EXPECT_EQ(result.vertices[0].tangent[3], -1.0f);
+}
+
+TEST_F(ScriptingTextGeneratorTest, ARectangleLowerThanALineFallsBackToTheUpperRow)
+{
+    Generate("", 10, 1.0f, false, 10, 40, 4, Vector2f(100.0f, 5.0f));
+    ASSERT_FALSE(result.characters.empty());
+    EXPECT_EQ(result.characters[0].caretPosition.y, 0.0f) << "upper row; the middle row would give -3";
+    EXPECT_EQ(result.vertexCount, 0);
+    Generate("", 10, 1.0f, false, 10, 40, 4, Vector2f(100.0f, 30.0f));
+    EXPECT_EQ(result.characters.size(), 1u);
+    EXPECT_EQ(result.lines.size(), 1u);
+    EXPECT_EQ(result.vertexCount, 4);
+    EXPECT_EQ(result.characters[0].caretPosition.y, -10.0f) << "middle row: half the free height, snapped";
+}
+
+TEST_F(ScriptingTextGeneratorTest, ANullFontGeneratesNothing)
+{
+    Generate("a", 10, 1.0f, false, 10, 40, 0, Vector2f(100.0f, 50.0f));
+    ASSERT_TRUE(result.hasGenerated);
+    ScriptingTextGenerator::GetStringRenderInfo(result, "a", nullptr, ColorRGBA32(), 10, 1.0f, 1.0f, 0, true, false, 0,
+                                                0, TextRenderingPrivate::kVerticalTruncate,
+                                                TextRenderingPrivate::kHorizontalWrap, false, 0, Vector2f(1, 1),
+                                                Vector2f(0, 0), false, false);
+    EXPECT_FALSE(result.hasGenerated);
+    EXPECT_EQ(result.vertexCount, 8) << "the previous arrays stay";
+}

@@ -1,0 +1,188 @@
+#include "Runtime/TextRendering/Tests/FontTestFixture.h"
+#include "Runtime/TextRendering/TextGenerator.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+
+#include <cfloat>
+#include <string>
+
+using namespace FontTesting;
+using TextRenderingPrivate::Font;
+using TextRenderingPrivate::NativeTextGenerator;
+
+namespace
+{
+constexpr float kUnlimited = FLT_MAX;
+}
+
+// A bitmap font of size 10: line spacing 12, ascent 8; 'a'..'c' and the space advance 10, their
+// quads 10 wide from 8 above the baseline to 2 below it.
+class TextGeneratorTest : public FontTest
+{
+protected:
+    void SetUp() override
+    {
+        FontTest::SetUp();
+        Font& font = MakeStaticFont();
+        font.SetFontSize(10);
+        font.SetLineSpacing(12.0f);
+        font.SetAscent(8.0f);
+        for (unsigned ch : {unsigned('a'), unsigned('b'), unsigned('c'), unsigned(' ')})
+        {
+            TextRenderingPrivate::CharacterInfo info = MakeRecord(ch, 10.0f);
+            info.vert = Rectf(0.0f, 8.0f, ch == ' ' ? 0.0f : 10.0f, -10.0f);
+            font.GetCharacterRects().push_back(info);
+        }
+        font.CacheRects();
+        m_Font = &font;
+    }
+
+    NativeTextGenerator& Run(const std::string& text, Vector2f extents = Vector2f(0.0f, kUnlimited), int alignment = 0,
+                             bool richText = true, int tabSize = 4)
+    {
+        m_Text = UTF16String(text.c_str());
+        m_Vertices.resize_initialized(static_cast<size_t>(m_Text.length) * 4 + 4, UI::UIVertex());
+        m_Generator = std::make_unique<NativeTextGenerator>(m_Text, m_Font, ColorRGBA32(1, 2, 3, 4), 0, 1.0f, extents,
+                                                            richText, 0, 1.0f, alignment, tabSize, false, 1.0f, 1.0f,
+                                                            false, false, &m_Vertices);
+        m_Setup = m_Generator->Setup();
+        m_Fits = m_Generator->ProcessString();
+        return *m_Generator;
+    }
+    float X(int quad, int corner) const { return m_Vertices[size_t(quad) * 4 + corner].position[0]; }
+    float Y(int quad, int corner) const { return m_Vertices[size_t(quad) * 4 + corner].position[1]; }
+
+    Font* m_Font = nullptr;
+    UTF16String m_Text;
+    dynamic_array<UI::UIVertex> m_Vertices;
+    std::unique_ptr<NativeTextGenerator> m_Generator;
+    bool m_Setup = false;
+    bool m_Fits = false;
+};
+
+TEST_F(TextGeneratorTest, EmptyTextHasOneDegenerateQuadAndOneLine)
+{
+    NativeTextGenerator& g = Run("");
+    EXPECT_TRUE(m_Fits);
+    EXPECT_EQ(g.GetQuadCount(), 1);
+    ASSERT_EQ(g.GetCursorPositions().size(), 1u);
+    EXPECT_EQ(g.GetCursorPositions()[0], Vector2f(0.0f, 0.0f));
+    EXPECT_EQ(g.GetLineInfos().size(), 1u);
+    EXPECT_EQ(g.GetBounds(), Rectf(0.0f, 0.0f, 0.0f, 12.0f));
+}
+
+TEST_F(TextGeneratorTest, GlyphsSitBelowTheLineTopByTheAscent)
+{
+    NativeTextGenerator& g = Run("ab");
+    ASSERT_EQ(g.GetQuadCount(), 3);
+    // Top -8 from the glyph, moved down by 12 / 12 x 8.
+    EXPECT_EQ(Y(0, 0), 0.0f);
+    EXPECT_EQ(Y(0, 3), 10.0f);
+    EXPECT_EQ(X(1, 0), 10.0f);
+    EXPECT_EQ(X(1, 1), 20.0f);
+    EXPECT_EQ(g.GetIndices(0), (std::vector<uint16_t>{1, 2, 0, 2, 3, 0, 5, 6, 4, 6, 7, 4}));
+    EXPECT_EQ(m_Vertices[0].color, ColorRGBA32(1, 2, 3, 4));
+    EXPECT_EQ(g.GetBounds(), Rectf(0.0f, 0.0f, 20.0f, 12.0f));
+}
+
+TEST_F(TextGeneratorTest, TheHeightLimitTruncatesAndTheFinalLineKeepsTheFitsFlag)
+{
+    NativeTextGenerator& two = Run("a\nb", Vector2f(0.0f, 12.0f));
+    EXPECT_TRUE(m_Setup);
+    EXPECT_TRUE(m_Fits);
+    EXPECT_EQ(two.GetQuadCount(), 3) << "a, the line break, and the trailing quad of the dropped line";
+    EXPECT_EQ(two.GetCursorPositions().size(), 2u);
+    EXPECT_EQ(two.GetIndices(0).size(), 6u) << "the dropped b is not drawn";
+    Run("a\nb\nc", Vector2f(0.0f, 12.0f));
+    EXPECT_FALSE(m_Fits);
+    Run("a", Vector2f(0.0f, 11.0f));
+    EXPECT_FALSE(m_Setup);
+}
+
+TEST_F(TextGeneratorTest, TabsMoveToTheNextStopAndATabWidthOfZeroToZero)
+{
+    struct Case
+    {
+        const char* text;
+        int tabSize;
+        float end;
+    } cases[] = {{"\t", 4, 40.0f}, {"\t\t", 4, 80.0f}, {"a\t", 4, 40.0f}, {"aa\tb", 1, 40.0f}, {"a\t", 0, 0.0f}};
+    for (const Case& c : cases)
+    {
+        NativeTextGenerator& g = Run(c.text, Vector2f(0.0f, kUnlimited), 0, false, c.tabSize);
+        EXPECT_EQ(g.GetCursorPositions().back().x, c.end) << c.text << " tab size " << c.tabSize;
+    }
+    NativeTextGenerator& g = Run("a\t");
+    EXPECT_EQ(g.GetAdvances()[1], 30.0f) << "a tab's advance is the distance it moved the pen";
+}
+
+TEST_F(TextGeneratorTest, AWordLongerThanTheWidthBreaksAndClearsTheFitsFlag)
+{
+    NativeTextGenerator& g = Run("aaa", Vector2f(25.0f, kUnlimited));
+    EXPECT_FALSE(m_Fits);
+    ASSERT_EQ(g.GetLineInfos().size(), 2u);
+    EXPECT_EQ(g.GetLineInfos()[1].firstCharacter, 2);
+    EXPECT_EQ(X(2, 0), 0.0f);
+    EXPECT_EQ(Y(2, 0), 12.0f);
+
+    NativeTextGenerator& words = Run("ab ca", Vector2f(35.0f, kUnlimited));
+    EXPECT_TRUE(m_Fits);
+    ASSERT_EQ(words.GetLineInfos().size(), 2u);
+    EXPECT_EQ(words.GetLineInfos()[1].firstCharacter, 3);
+    EXPECT_EQ(X(3, 0), 0.0f);
+    EXPECT_EQ(X(4, 0), 10.0f);
+}
+
+TEST_F(TextGeneratorTest, AlignmentIgnoresTrailingSpacesBeforeAWrapButNotBeforeABreak)
+{
+    Run("ab ca", Vector2f(35.0f, kUnlimited), 2);
+    EXPECT_EQ(X(1, 1), 0.0f) << "right-aligned: the first line ends at its last glyph";
+    Run("ab \nc", Vector2f(0.0f, kUnlimited), 2);
+    EXPECT_EQ(X(1, 1), -10.0f) << "the trailing space counts before an explicit break";
+    NativeTextGenerator& centred = Run("aa", Vector2f(0.0f, kUnlimited), 1);
+    EXPECT_EQ(X(0, 0), -10.0f);
+    EXPECT_EQ(centred.GetBounds(), Rectf(-10.0f, 0.0f, 20.0f, 12.0f));
+}
+
+TEST_F(TextGeneratorTest, KerningPairsMoveThePen)
+{
+    m_Font->GetKerningValues()[{'a', 'b'}] = -2.0f;
+    Run("ab");
+    EXPECT_EQ(X(1, 0), 8.0f);
+}
+
+TEST_F(TextGeneratorTest, RichTextTagsAreSkippedAndColourTheGlyphs)
+{
+    NativeTextGenerator& g = Run("<color=red>a</color>b");
+    ASSERT_EQ(g.GetQuadCount(), 22);
+    EXPECT_EQ(g.GetCursorPositions()[11].x, 0.0f);
+    EXPECT_EQ(m_Vertices[11 * 4].color, ColorRGBA32(255, 0, 0, 255));
+    EXPECT_EQ(m_Vertices[20 * 4].color, ColorRGBA32(1, 2, 3, 4));
+    EXPECT_EQ(X(20, 0), 10.0f);
+    EXPECT_EQ(g.GetIndices(0).size(), 12u);
+    Run("<color=red>a</color>b", Vector2f(0.0f, kUnlimited), 0, false);
+    EXPECT_EQ(X(20, 0), 30.0f) << "without rich text the tags are laid out: the two c's and the a advance";
+}
+
+TEST_F(TextGeneratorTest, AnImageQuadTakesItsSizeAndMaterial)
+{
+    NativeTextGenerator& g = Run("<quad material=1 size=20 x=0.5 y=0 width=0.5 height=1>a");
+    EXPECT_EQ(g.GetMaterialCount(), 2);
+    EXPECT_EQ(X(0, 1) - X(0, 0), 10.0f);
+    EXPECT_EQ(Y(0, 3) - Y(0, 0), 20.0f);
+    EXPECT_EQ(m_Vertices[0].uv0[0], 0.5f);
+    EXPECT_EQ(g.GetIndices(1).size(), 6u);
+    EXPECT_EQ(X(54, 0), 10.0f);
+    CapturedLog log;
+    Run("<quad material=9 height=0>");
+    EXPECT_TRUE(log.Contains("Only 8 materials are allowed per TextMesh."));
+    EXPECT_EQ(m_Generator->GetIndices(0).size(), 0u) << "an image of no height draws nothing";
+}
+
+TEST_F(TextGeneratorTest, TextBeyondTheCharacterLimitIsCutOnce)
+{
+    CapturedLog log;
+    NativeTextGenerator& g = Run(std::string(20000, 'a'));
+    EXPECT_EQ(g.GetCharacterCount(), 16382);
+    EXPECT_EQ(log.Count("String too long for TextMeshGenerator. Cutting off characters."), 1u);
+    EXPECT_EQ(g.GetIndices(0).back(), 4 * 16381);
+}

@@ -1,0 +1,553 @@
+#include "Runtime/TextRendering/TextGenerator.h"
+
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/TextSizeConversion.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace TextRenderingPrivate
+{
+namespace
+{
+// Halves round up: 0.5 is added, and a further -0.99999994 when the sum is negative.
+int RoundTextSize(float value)
+{
+    float v = value + 0.5f;
+    if (v < 0.0f)
+        v += -0.99999994f;
+    return SaturatingTextInt(v);
+}
+
+void SetVertexPosition(UI::UIVertex& v, float x, float y)
+{
+    v.position[0] = x;
+    v.position[1] = y;
+    v.position[2] = 0.0f;
+}
+
+void SetVertexDrawn(UI::UIVertex& v, ColorRGBA32 color, float u, float t)
+{
+    v.color = color;
+    v.uv0[0] = u;
+    v.uv0[1] = t;
+}
+} // namespace
+
+NativeTextGenerator::NativeTextGenerator(const UTF16String& text, Font* font, ColorRGBA32 color, int fontSize,
+                                         float scaleFactor, Vector2f extents, bool richText, int fontStyle,
+                                         float lineSpacing, int alignment, int tabSize, bool pixelCorrect,
+                                         float pixelScale, float sizeScale, bool generateBeyondExtents,
+                                         bool alignByGeometry, dynamic_array<UI::UIVertex>* output)
+    : m_Text(text), m_Font(font), m_Color(color), m_ScaleFactor(scaleFactor), m_Extents(extents), m_RichText(richText),
+      m_FontStyle(fontStyle), m_LineSpacing(lineSpacing), m_Alignment(alignment), m_TabSize(tabSize),
+      m_PixelCorrect(pixelCorrect), m_PixelScale(pixelScale), m_SizeScale(sizeScale),
+      m_GenerateBeyondExtents(generateBeyondExtents), m_AlignByGeometry(alignByGeometry), m_Output(output)
+{
+    const int size = fontSize != 0 ? fontSize : font->GetFontSize();
+    m_BaseSize = RoundTextSize(static_cast<float>(size) * sizeScale);
+    m_FormatStack = FormatStack(fontStyle, color, m_BaseSize, 0);
+}
+
+float NativeTextGenerator::Snap(float v) const
+{
+    if (!m_PixelCorrect || !(m_PixelScale > 0.0f))
+        return v;
+    return std::floor(v * m_PixelScale + 0.5f) / m_PixelScale;
+}
+
+float NativeTextGenerator::LineHeightForSize(int size) const
+{
+    const int fontSize = m_Font->GetFontSize();
+    if (size != 0 && fontSize != 0)
+        return m_Font->GetLineSpacing() * static_cast<float>(std::min(size, kMaxFontSize)) /
+               static_cast<float>(fontSize);
+    return m_Font->GetLineSpacing();
+}
+
+UI::UIVertex* NativeTextGenerator::Quad(int position)
+{
+    // The caller sized the output; a quad beyond it is never written.
+    const size_t first = static_cast<size_t>(position) * 4;
+    if (position < 0 || m_Output == nullptr || first + 4 > m_Output->size())
+        return nullptr;
+    m_QuadCount = std::max(m_QuadCount, position + 1);
+    return m_Output->data() + first;
+}
+
+void NativeTextGenerator::WriteDegenerateQuad(float x0, float x1)
+{
+    UI::UIVertex* q = Quad(m_Position);
+    if (q == nullptr)
+        return;
+    SetVertexPosition(q[0], x0, m_PenY);
+    SetVertexPosition(q[1], x1, m_PenY);
+    SetVertexPosition(q[2], x1, m_PenY);
+    SetVertexPosition(q[3], x0, m_PenY);
+}
+
+void NativeTextGenerator::AppendIndices(int material)
+{
+    const uint16_t base = static_cast<uint16_t>(m_Position * 4);
+    std::vector<uint16_t>& list = m_Indices[std::clamp(material, 0, kMaxTextMaterials - 1)];
+    list.insert(list.end(), {static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2), base,
+                             static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3), base});
+}
+
+void NativeTextGenerator::OffsetCharacters(Vector2f offset, UI::UIVertex* vertices, Vector2f* cursorPositions,
+                                           int count)
+{
+    for (int i = 0; i < count * 4; ++i)
+    {
+        vertices[i].position[0] += offset.x;
+        vertices[i].position[1] += offset.y;
+    }
+    if (cursorPositions == nullptr)
+        return;
+    for (int i = 0; i < count; ++i)
+    {
+        cursorPositions[i].x += offset.x;
+        cursorPositions[i].y += offset.y;
+    }
+}
+
+void NativeTextGenerator::MoveLinesDown(int first, int last, float offset)
+{
+    if (last < first || Quad(last) == nullptr)
+        return;
+    OffsetCharacters(Vector2f(0.0f, offset), Quad(first), nullptr, last - first + 1);
+}
+
+void NativeTextGenerator::TruncateAt(int keptCharacters)
+{
+    m_QuadCount = keptCharacters + 1;
+    m_CursorPositions.resize(static_cast<size_t>(keptCharacters));
+    m_Advances.resize(static_cast<size_t>(keptCharacters));
+    m_CharacterLineHeights.resize(std::min(m_CharacterLineHeights.size(), static_cast<size_t>(keptCharacters)));
+    // Dropped glyphs must not stay drawable through the index lists.
+    const size_t firstDropped = static_cast<size_t>(keptCharacters) * 4;
+    for (std::vector<uint16_t>& list : m_Indices)
+    {
+        size_t kept = 0;
+        while (kept + 6 <= list.size() && list[kept + 2] < firstDropped)
+            kept += 6;
+        list.resize(kept);
+    }
+}
+
+// ---- setup
+
+bool NativeTextGenerator::Setup()
+{
+    if (m_RichText)
+        GetFormatString(m_Text, m_FormatChanges);
+    m_MaterialCount = 1;
+    for (TextFormatChange& change : m_FormatChanges)
+    {
+        if ((change.flags & kFormatSize) != 0)
+        {
+            change.size = change.size != 0
+                              ? SaturatingTextInt(static_cast<double>(change.size) * m_ScaleFactor * m_SizeScale)
+                              : SaturatingTextInt(static_cast<double>(m_BaseSize) * m_ScaleFactor);
+        }
+        if ((change.flags & (kFormatMaterial | kFormatImage)) != 0)
+        {
+            if (change.material < 0 || change.material >= kMaxTextMaterials)
+            {
+                char message[128];
+                snprintf(message, sizeof(message), "Only %d materials are allowed per TextMesh.", kMaxTextMaterials);
+                WarningString(message);
+                change.material = 0;
+            }
+            m_MaterialCount = std::max(m_MaterialCount, change.material + 1);
+        }
+    }
+    const uint16_t space = ' ';
+    m_Font->CacheFontForText(&space, 1, m_BaseSize, m_PixelScale, static_cast<unsigned>(m_FontStyle), {});
+    m_Font->CacheFontForText(m_Text.text, m_Text.length, m_BaseSize, m_PixelScale, static_cast<unsigned>(m_FontStyle),
+                             m_FormatChanges);
+
+    const float spaceAdvance = m_Font->GetCharacterAdvance(' ', m_BaseSize, static_cast<unsigned>(m_FontStyle));
+    m_TabWidth = SaturatingTextInt(static_cast<double>(m_TabSize) * (spaceAdvance != 0.0f ? spaceAdvance : 4.0f));
+    m_BaseLineHeight = m_Font->GetLineSpacing();
+    if (m_BaseSize != 0 && m_Font->GetFontSize() != 0)
+        m_BaseLineHeight = m_Font->GetLineSpacing() * static_cast<float>(std::min(m_BaseSize, kMaxFontSize)) /
+                           static_cast<float>(m_Font->GetFontSize());
+    m_LineHeight = m_BaseLineHeight;
+    m_ExtraLineSpacing = m_BaseLineHeight * (m_LineSpacing - 1.0f);
+    m_CharacterLineHeights.clear();
+    m_PenX = m_PenY = 0.0f;
+
+    const long long room = m_Output != nullptr ? (static_cast<long long>(m_Output->size()) - 4) / 4 : -1;
+    m_CharacterCount = static_cast<int>(std::max(0LL, std::min<long long>(m_Text.length, room)));
+    if (static_cast<long long>(m_CharacterCount) * 4 + 4 > 65535)
+    {
+        ErrorString("String too long for TextMeshGenerator. Cutting off characters.");
+        m_CharacterCount = kMaxTextGeneratorCharacters;
+    }
+    m_CursorPositions.assign(static_cast<size_t>(m_CharacterCount) + 1, Vector2f(0.0f, 0.0f));
+    m_Advances.assign(static_cast<size_t>(m_CharacterCount) + 1, 0.0f);
+    m_QuadCount = 0;
+    m_Fits = Snap(m_BaseLineHeight) <= m_Extents.y;
+    return m_Fits;
+}
+
+// ---- layout
+
+bool NativeTextGenerator::ProcessString()
+{
+    for (m_Position = 0; m_Position <= m_CharacterCount; ++m_Position)
+    {
+        if (!ProcessFormatForPosition())
+            return false;
+        if (m_Position > m_CharacterCount)
+            break;
+        m_CursorPositions[static_cast<size_t>(m_Position)] = Vector2f(m_PenX, m_PenY);
+        bool lineBroke = true;
+        if (m_Position < m_CharacterCount)
+        {
+            const UTF16 unit = m_Text.text[m_Position];
+            if (unit == '\t')
+            {
+                if (!InsertTab())
+                    return false;
+            }
+            else if (unit == ' ')
+                InsertSpace();
+            else if (unit == '\n')
+                lineBroke = InsertLineBreak();
+            else if (!InsertCharacter(unit))
+                return false;
+        }
+        else
+            lineBroke = InsertLineBreak();
+        if (!lineBroke)
+        {
+            m_Fits = m_Fits && m_Position == m_CharacterCount;
+            if (!m_GenerateBeyondExtents)
+                return m_Fits;
+        }
+    }
+    return m_Fits;
+}
+
+bool NativeTextGenerator::ProcessFormatForPosition()
+{
+    while (m_NextFormatChange < m_FormatChanges.size() &&
+           m_FormatChanges[m_NextFormatChange].startPosition <= m_Position)
+    {
+        const TextFormatChange& change = m_FormatChanges[m_NextFormatChange];
+        m_FormatStack.PushFormat(change);
+        // A tag cut by the character limit is skipped only up to the limit.
+        const int end = std::min(change.startPosition + change.length, m_CharacterCount);
+        if ((change.flags & kFormatImage) != 0 && (change.flags & kFormatPop) == 0 && m_Position < m_CharacterCount)
+        {
+            const TextFormat& format = m_FormatStack.Top();
+            float s = static_cast<float>(m_Font->GetFontSize());
+            if (format.size != 0)
+                s = static_cast<float>(format.size);
+            else if (m_Font->GetFontSize() == 0)
+                s = m_Font->GetAscent();
+            s = Snap(s);
+            const Rectf& r = change.imageRect;
+            const float width = r.height > 0.0f ? Snap(s * (r.width / r.height)) : 0.0f;
+            const float bottom = m_PenY + Snap(static_cast<float>(m_Font->GetFontSize()) - m_Font->GetAscent());
+            const float top = bottom - s;
+            m_CursorPositions[static_cast<size_t>(m_Position)] = Vector2f(m_PenX, m_PenY);
+            if (UI::UIVertex* q = Quad(m_Position))
+            {
+                // An image of no height draws nothing.
+                const float right = r.height > 0.0f && s > 0.0f ? m_PenX + width : m_PenX;
+                SetVertexPosition(q[0], m_PenX, top);
+                SetVertexPosition(q[1], right, top);
+                SetVertexPosition(q[2], right, bottom);
+                SetVertexPosition(q[3], m_PenX, bottom);
+                SetVertexDrawn(q[0], format.color, r.x, r.y + r.height);
+                SetVertexDrawn(q[1], format.color, r.x + r.width, r.y + r.height);
+                SetVertexDrawn(q[2], format.color, r.x + r.width, r.y);
+                SetVertexDrawn(q[3], format.color, r.x, r.y);
+                if (r.height > 0.0f && s > 0.0f)
+                    AppendIndices(format.material);
+            }
+            const float quadLineHeight = LineHeightForSize(SaturatingTextInt(s));
+            if (quadLineHeight > m_LineHeight)
+                m_LineHeight = s;
+            m_CharacterLineHeights.push_back(quadLineHeight);
+            m_Advances[static_cast<size_t>(m_Position)] = width;
+            if (!AdvancePen(width))
+                return false;
+            m_PreviousCharacter = 0;
+            ++m_Position;
+        }
+        for (; m_Position < end; ++m_Position)
+        {
+            WriteDegenerateQuad(m_PenX, m_PenX);
+            m_CharacterLineHeights.push_back(0.0f);
+            m_CursorPositions[static_cast<size_t>(m_Position)] = Vector2f(m_PenX, m_PenY);
+            m_Advances[static_cast<size_t>(m_Position)] = 0.0f;
+        }
+        ++m_NextFormatChange;
+    }
+    m_CharacterLineHeights.push_back(LineHeightForSize(m_FormatStack.Top().size));
+    return true;
+}
+
+bool NativeTextGenerator::AdvancePen(float advance)
+{
+    if (m_SpaceCount > 0)
+    {
+        m_SpaceCount = 0;
+        m_WordStart = m_Position;
+        m_WordStartX = m_PenX;
+    }
+    if (m_Extents.x > 0.0f && m_PenX + advance > m_Extents.x && !WordWrap())
+        return false;
+    m_WordWidth += advance;
+    m_PenX += advance;
+    m_LineWidth += advance;
+    return true;
+}
+
+bool NativeTextGenerator::InsertCharacter(int ch)
+{
+    const TextFormat& format = m_FormatStack.Top();
+    const unsigned style = static_cast<unsigned>(format.style);
+    Rectf vert, uv;
+    bool flipped = false;
+    m_Font->GetCharacterRenderInfo(static_cast<unsigned>(ch), format.size, style, vert, uv, flipped);
+    const float advance = Snap(m_Font->GetCharacterAdvance(static_cast<unsigned>(ch), format.size, style));
+    m_Advances[static_cast<size_t>(m_Position)] = advance;
+    if (vert.width == 0.0f)
+    {
+        vert.width = advance;
+        vert.height = 0.0f;
+    }
+    float left = vert.x;
+    float right = vert.x + vert.width;
+    float top = -vert.y;
+    float bottom = -(vert.y + vert.height);
+    if (m_PixelCorrect)
+    {
+        left = Snap(left);
+        right = Snap(right);
+        top = Snap(top);
+        bottom = Snap(bottom);
+    }
+
+    if (!m_Font->GetKerningValues().empty() && m_PreviousCharacter != -1)
+    {
+        auto it =
+            m_Font->GetKerningValues().find({static_cast<uint16_t>(m_PreviousCharacter), static_cast<uint16_t>(ch)});
+        if (it != m_Font->GetKerningValues().end())
+        {
+            float kerning = it->second;
+            // A font of size 0 has no size to scale by: the pair applies as stored.
+            if (m_BaseSize != 0 && m_Font->GetFontSize() != 0)
+                kerning *= static_cast<float>(format.size / m_Font->GetFontSize());
+            kerning = Snap(kerning);
+            m_PenX += kerning;
+            m_LineWidth += kerning;
+            m_WordWidth += kerning;
+        }
+    }
+
+    if (UI::UIVertex* q = Quad(m_Position))
+    {
+        SetVertexPosition(q[0], m_PenX + left, m_PenY + top);
+        SetVertexPosition(q[1], m_PenX + right, m_PenY + top);
+        SetVertexPosition(q[2], m_PenX + right, m_PenY + bottom);
+        SetVertexPosition(q[3], m_PenX + left, m_PenY + bottom);
+        SetVertexDrawn(q[0], format.color, flipped ? uv.x + uv.width : uv.x, flipped ? uv.y : uv.y + uv.height);
+        SetVertexDrawn(q[1], format.color, uv.x + uv.width, uv.y + uv.height);
+        SetVertexDrawn(q[2], format.color, flipped ? uv.x : uv.x + uv.width, flipped ? uv.y + uv.height : uv.y);
+        SetVertexDrawn(q[3], format.color, uv.x, uv.y);
+        AppendIndices(format.material);
+    }
+    if (static_cast<size_t>(m_Position) < m_CharacterLineHeights.size())
+        m_LineHeight = std::max(m_LineHeight, m_CharacterLineHeights[static_cast<size_t>(m_Position)]);
+    if (!AdvancePen(advance))
+        return false;
+    m_PreviousCharacter = ch;
+    return true;
+}
+
+void NativeTextGenerator::InsertSpace()
+{
+    const TextFormat& format = m_FormatStack.Top();
+    const float advance = Snap(m_Font->GetCharacterAdvance(' ', format.size, static_cast<unsigned>(format.style)));
+    WriteDegenerateQuad(m_PenX, m_PenX + advance);
+    m_Advances[static_cast<size_t>(m_Position)] = advance;
+    if (m_SpaceCount == 0)
+        m_LastBeforeSpaces = m_Position - 1;
+    ++m_SpaceCount;
+    m_LineWidth += advance;
+    m_WordWidth = 0.0f;
+    m_PenX += advance;
+}
+
+bool NativeTextGenerator::InsertTab()
+{
+    if (m_SpaceCount == 0)
+        m_LastBeforeSpaces = m_Position;
+    ++m_SpaceCount;
+    const float before = m_PenX;
+    // A tab width of 0 has no stops: the pen goes back to 0.
+    float stop = 0.0f;
+    if (m_TabWidth > 0)
+    {
+        const float k = std::floor(m_PenX / static_cast<float>(m_TabWidth)) + 1.0f;
+        stop = k * static_cast<float>(m_TabWidth);
+    }
+    m_PenX = Snap(stop);
+    m_LineWidth = m_PenX;
+    m_Advances[static_cast<size_t>(m_Position)] = m_PenX - before;
+    WriteDegenerateQuad(m_PenX, m_PenX);
+    m_WordWidth = 0.0f;
+    if (m_Extents.x > 0.0f && stop > m_Extents.x)
+        return WordWrap();
+    return true;
+}
+
+bool NativeTextGenerator::WordWrap()
+{
+    const int p = m_Position;
+    if (m_WordStart == m_LineStart)
+    {
+        m_WordStart = p;
+        m_WordWidth = 0.0f;
+        m_WordStartX = m_PenX;
+        m_LastBeforeSpaces = p - 1;
+        m_Fits = false;
+    }
+    auto heightAt = [this](int i)
+    {
+        return static_cast<size_t>(i) < m_CharacterLineHeights.size() ? m_CharacterLineHeights[static_cast<size_t>(i)]
+                                                                      : 0.0f;
+    };
+    float lineHeight = heightAt(m_LineStart);
+    for (int i = m_LineStart; i < m_WordStart; ++i)
+        lineHeight = std::max(lineHeight, heightAt(i));
+    float nextHeight = m_BaseLineHeight;
+    for (int i = m_WordStart; i <= p; ++i)
+        nextHeight = std::max(nextHeight, heightAt(i));
+
+    const float ascentOffset =
+        m_Font->GetLineSpacing() != 0.0f ? Snap(lineHeight / m_Font->GetLineSpacing() * m_Font->GetAscent()) : 0.0f;
+    MoveLinesDown(m_LineStart, m_WordStart - 1, ascentOffset);
+    m_LineInfos.push_back({m_LineStart, SaturatingTextInt(lineHeight), m_PenY});
+    FixLineHorizontalOffset(m_LineStart, m_LastBeforeSpaces, m_WordStart - 1);
+    m_WidestLine = std::max(m_WidestLine, m_WordStartX);
+    const float lineAdvance = Snap(lineHeight) + Snap(m_ExtraLineSpacing);
+    m_PenY += lineAdvance;
+    if (m_PenY + Snap(nextHeight) > m_Extents.y)
+    {
+        m_Fits = false;
+        if (!m_GenerateBeyondExtents)
+        {
+            TruncateAt(m_WordStart);
+            return false;
+        }
+    }
+    if (Quad(p) != nullptr)
+        OffsetCharacters(Vector2f(-m_WordStartX, lineAdvance), Quad(m_WordStart),
+                         m_CursorPositions.data() + m_WordStart, p - m_WordStart + 1);
+    m_PenX -= m_WordStartX;
+    m_LineWidth = m_WordWidth;
+    m_LineStart = m_WordStart;
+    m_WordStartX = 0.0f;
+    m_LastBeforeSpaces = m_WordStart;
+    m_LineHeight = nextHeight;
+    return true;
+}
+
+bool NativeTextGenerator::InsertLineBreak()
+{
+    const int p = m_Position;
+    WriteDegenerateQuad(m_PenX, m_PenX);
+    m_Advances[static_cast<size_t>(p)] = 0.0f;
+    FixLineHorizontalOffset(m_LineStart, p - 1, p);
+    const float ascentOffset =
+        m_Font->GetLineSpacing() != 0.0f ? Snap(m_LineHeight / m_Font->GetLineSpacing() * m_Font->GetAscent()) : 0.0f;
+    MoveLinesDown(m_LineStart, p, ascentOffset);
+    m_LineInfos.push_back({m_LineStart, SaturatingTextInt(m_LineHeight), m_PenY});
+    m_WidestLine = std::max(m_WidestLine, m_LineWidth);
+    if (m_PenY + Snap(m_LineHeight) > m_Extents.y && !m_GenerateBeyondExtents)
+    {
+        TruncateAt(m_LineStart);
+        return false;
+    }
+    m_PenY += Snap(m_LineHeight) + Snap(m_ExtraLineSpacing);
+    m_LineHeight = m_BaseLineHeight;
+    m_PenX = 0.0f;
+    m_LineWidth = 0.0f;
+    m_WordWidth = 0.0f;
+    m_WordStartX = 0.0f;
+    m_SpaceCount = 0;
+    m_LineStart = m_WordStart = m_LastBeforeSpaces = p + 1;
+    return true;
+}
+
+void NativeTextGenerator::FixLineHorizontalOffset(int lineStart, int lastCharacter, int lastMoved)
+{
+    if (lastCharacter < lineStart || Quad(lastMoved) == nullptr || Quad(lastCharacter) == nullptr)
+        return;
+    float left, right;
+    if (m_AlignByGeometry)
+    {
+        left = Quad(lineStart)[0].position[0];
+        right = Quad(lastCharacter)[1].position[0];
+    }
+    else
+    {
+        left = m_CursorPositions[static_cast<size_t>(lineStart)].x;
+        right =
+            m_CursorPositions[static_cast<size_t>(lastCharacter)].x + m_Advances[static_cast<size_t>(lastCharacter)];
+    }
+    float offset = 0.0f;
+    switch (m_Alignment)
+    {
+    case 0:
+        offset = -Snap(left);
+        break;
+    case 1:
+        offset = -Snap((left + right) / 2.0f);
+        break;
+    case 2:
+        offset = -Snap(right);
+        break;
+    default:
+        return;
+    }
+    OffsetCharacters(Vector2f(offset, 0.0f), Quad(lineStart), m_CursorPositions.data() + lineStart,
+                     lastMoved - lineStart + 1);
+}
+
+Rectf NativeTextGenerator::GetBounds() const
+{
+    Rectf bounds;
+    bounds.y = 0.0f;
+    bounds.height = m_PenY - Snap(m_ExtraLineSpacing);
+    const float width = Snap(m_WidestLine);
+    switch (m_Alignment)
+    {
+    case 0:
+        bounds.x = 0.0f;
+        bounds.width = width;
+        break;
+    case 1:
+        bounds.x = -Snap(m_WidestLine / 2.0f);
+        bounds.width = width;
+        break;
+    case 2:
+        bounds.x = -width;
+        bounds.width = width;
+        break;
+    default:
+        break;
+    }
+    return bounds;
+}
+} // namespace TextRenderingPrivate

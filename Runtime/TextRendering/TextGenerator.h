@@ -1,0 +1,130 @@
+#pragma once
+// One layout pass of a UTF-16 string in one font into glyph quads (y down from the pen at the
+// origin): line breaks, word wrap, tabs, alignment, mixed line heights, kerning, pixel
+// snapping, vertical truncation, rich text and inline image quads. Every character position
+// owns four consecutive output vertices; undrawn ones get a degenerate quad.
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/TextRendering/TextFormat.h"
+#include "Runtime/UI/UIVertex.h"
+#include "Runtime/Utilities/UTF16String.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace TextRenderingPrivate
+{
+class Font;
+
+struct LineInfo
+{
+    int firstCharacter = 0;
+    int lineHeight = 0;
+    float top = 0.0f;
+};
+
+// Material slots a text may draw with.
+constexpr int kMaxTextMaterials = 8;
+// Characters one run lays out at most: with the end position every index fits in 16 bits.
+constexpr int kMaxTextGeneratorCharacters = 16382;
+
+class NativeTextGenerator
+{
+public:
+    NativeTextGenerator(const UTF16String& text, Font* font, ColorRGBA32 color, int fontSize, float scaleFactor,
+                        Vector2f extents, bool richText, int fontStyle, float lineSpacing, int alignment, int tabSize,
+                        bool pixelCorrect, float pixelScale, float sizeScale, bool generateBeyondExtents,
+                        bool alignByGeometry, dynamic_array<UI::UIVertex>* output);
+
+    // Whether one line of the base size fits under the height limit.
+    bool Setup();
+    // Lays the text out; answers whether it fitted.
+    bool ProcessString();
+    Rectf GetBounds() const;
+
+    int GetCharacterCount() const { return m_CharacterCount; }
+    // Quads written: the kept characters plus the trailing one.
+    int GetQuadCount() const { return m_QuadCount; }
+    int GetMaterialCount() const { return m_MaterialCount; }
+    int GetBaseSize() const { return m_BaseSize; }
+    // The height of the line in progress: the base line height after a complete run, the
+    // line that did not fit after a truncation.
+    float GetCurrentLineHeight() const { return m_LineHeight; }
+    const std::vector<uint16_t>& GetIndices(int material) const { return m_Indices[material]; }
+    const std::vector<Vector2f>& GetCursorPositions() const { return m_CursorPositions; }
+    const std::vector<float>& GetAdvances() const { return m_Advances; }
+    const std::vector<LineInfo>& GetLineInfos() const { return m_LineInfos; }
+    const std::vector<TextFormatChange>& GetFormatChanges() const { return m_FormatChanges; }
+
+    static void OffsetCharacters(Vector2f offset, UI::UIVertex* vertices, Vector2f* cursorPositions, int count);
+
+private:
+    bool ProcessFormatForPosition();
+    bool InsertCharacter(int ch);
+    void InsertSpace();
+    bool InsertTab();
+    bool InsertLineBreak();
+    bool WordWrap();
+    void FixLineHorizontalOffset(int lineStart, int lastCharacter, int lastMoved);
+
+    float Snap(float v) const;
+    float LineHeightForSize(int size) const;
+    UI::UIVertex* Quad(int position);
+    void WriteDegenerateQuad(float x0, float x1);
+    void AppendIndices(int material);
+    void MoveLinesDown(int first, int last, float offset);
+    void TruncateAt(int keptCharacters);
+    // Word tracking, the wrap test and the pen update of a placed character or image.
+    bool AdvancePen(float advance);
+
+    UTF16String m_Text;
+    Font* m_Font;
+    ColorRGBA32 m_Color;
+    float m_ScaleFactor;
+    Vector2f m_Extents;
+    bool m_RichText;
+    int m_FontStyle;
+    float m_LineSpacing;
+    int m_Alignment;
+    int m_TabSize;
+    bool m_PixelCorrect;
+    float m_PixelScale;
+    float m_SizeScale;
+    bool m_GenerateBeyondExtents;
+    bool m_AlignByGeometry;
+    dynamic_array<UI::UIVertex>* m_Output;
+    int m_BaseSize = 0;
+
+    std::vector<TextFormatChange> m_FormatChanges;
+    FormatStack m_FormatStack;
+    std::vector<uint16_t> m_Indices[kMaxTextMaterials];
+    int m_MaterialCount = 1;
+    std::vector<Vector2f> m_CursorPositions;
+    std::vector<float> m_Advances;
+    std::vector<float> m_CharacterLineHeights;
+    std::vector<LineInfo> m_LineInfos;
+
+    int m_CharacterCount = 0;
+    int m_QuadCount = 0;
+    int m_Position = 0;
+    float m_PenX = 0.0f;
+    float m_PenY = 0.0f;
+    int m_PreviousCharacter = -1;
+    size_t m_NextFormatChange = 0;
+    int m_LineStart = 0;
+    int m_WordStart = 0;
+    float m_WordStartX = 0.0f;
+    int m_LastBeforeSpaces = 0;
+    int m_SpaceCount = 0;
+    float m_LineWidth = 0.0f;
+    float m_WordWidth = 0.0f;
+    float m_LineHeight = 0.0f;
+    float m_WidestLine = 0.0f;
+    float m_BaseLineHeight = 0.0f;
+    float m_ExtraLineSpacing = 0.0f;
+    int m_TabWidth = 0;
+    bool m_Fits = true;
+};
+} // namespace TextRenderingPrivate
