@@ -415,6 +415,38 @@ TEST(Matrix4x4, TRSIsTranslationTimesRotationTimesScale)
     EXPECT_TRUE(CompareApproximately(trs.MultiplyPoint3(p), expected, 1e-5f));
 }
 
+// The one-pass builder must give exactly the bits of rotating first and scaling after,
+// special values included.
+TEST(Matrix4x4, TRSIsBitForBitTRWithScaledColumns)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        Quaternionf q;
+        Vector3f s;
+    } cases[] = {
+        {Normalize(Quaternionf(0.2f, -0.4f, 0.1f, 0.9f)), Vector3f(2.0f, 3.0f, 0.5f)},
+        {Normalize(Quaternionf(0.7f, 0.1f, -0.7f, 0.05f)), Vector3f(-1e-30f, 1e30f, 3.0f)},
+        {Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), Vector3f(-0.0f, inf, nan)},
+        {Quaternionf(1e20f, -3.0f, 0.5f, 2.0f), Vector3f(1.0f, 1.0f, 1.0f)}, // not normalised
+    };
+    for (const Case& c : cases)
+    {
+        const Vector3f t(1.0f, -2.0f, 5.0f);
+        Matrix4x4f trs, expected;
+        trs.SetTRS(t, c.q, c.s);
+        expected.SetTR(t, c.q);
+        for (int r = 0; r < 3; ++r)
+        {
+            expected.Get(r, 0) *= c.s.x;
+            expected.Get(r, 1) *= c.s.y;
+            expected.Get(r, 2) *= c.s.z;
+        }
+        EXPECT_EQ(0, std::memcmp(trs.m_Data, expected.m_Data, sizeof(trs.m_Data))) << c.s.x << " " << c.s.y;
+    }
+}
+
 TEST(Matrix4x4, TRInverseUndoesTR)
 {
     Vector3f t(3.0f, 1.0f, -7.0f);
