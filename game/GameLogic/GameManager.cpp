@@ -6,6 +6,9 @@
 #include "game/Network/StructMsg/InertMsgs.h"
 #include "game/Network/StructMsg/ItemMsgs.h"
 #include "game/Network/StructMsg/LoginMsgs.h"
+#include "game/Network/StructMsg/MsgAction.h"
+#include "game/Network/StructMsg/MsgAction2.h"
+#include "game/Network/StructMsg/MsgDataArray.h"
 #include "game/Network/StructMsg/TavrelMsgs.h"
 
 namespace GameLogic
@@ -50,5 +53,8 @@ void GameManager::RegisterGameNetMsg()
     MsgTvrPackage::RegisterHandler();
     MsgItemInfoEx::RegisterHandler();
     MsgOfficialTvr::RegisterHandler();
+    MsgAction::RegisterHandler();
+    MsgAction2::RegisterHandler();
+    MsgDataArray::RegisterHandler();
 }
 } // namespace GameLogic

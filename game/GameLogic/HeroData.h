@@ -5,8 +5,10 @@
 
 #include "game/GameLogic/ItemContainer.h"
 #include "game/GameLogic/Market/BoothData.h"
+#include "game/GameLogic/PigeonSend.h"
 #include "game/GameLogic/TavrelData.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -30,6 +32,11 @@ class DummyPlayer
 public:
     void SetEquipment(int position, const std::shared_ptr<Item>& item) { m_Equipment[position] = item; }
     std::shared_ptr<Item> GetEquipment(int position) const;
+    // Clears the equipment only: the identity stays for the window that asked.
+    void Reset() { m_Equipment.clear(); }
+
+    uint32_t Id = 0;
+    std::string Name;
 
 private:
     std::map<int, std::shared_ptr<Item>> m_Equipment;
@@ -127,8 +134,17 @@ public:
     // Asks for the warehouse unless it is already held.
     void OpenStorage();
 
+    // The talent additions by index; indices outside the table are refused.
+    static constexpr uint32_t kTalentAddAttrCount = 57;
+    bool SetTalenAddattr(uint32_t index, uint32_t value);
+    uint32_t GetTalenAddattr(uint32_t index) const;
+
+    // The viewed-player record, made when first needed.
+    DummyPlayer& GetDummy();
+
     std::unique_ptr<DummyPlayer> Dummy;
     Market::BoothData m_BoothData;
+    PigeonSend m_PigeonSend;
     TavrelData m_TavrelData;
 
     void Reset();
@@ -146,5 +162,6 @@ private:
     std::shared_ptr<Item> m_BloodSoul;
     uint32_t m_BloodSoulItemId = 0;
     std::shared_ptr<Item> m_PigeonItem;
+    std::array<uint32_t, kTalentAddAttrCount> m_TalentAddAttr = {};
 };
 } // namespace GameLogic

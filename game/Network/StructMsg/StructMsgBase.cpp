@@ -1,5 +1,6 @@
 #include "game/Network/StructMsg/StructMsgBase.h"
 
+#include "game/Base/RemoteLog/GameLoginLog.h"
 #include "game/CppInterface/CppMsgSender.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/Global/MessageHelper.h"
@@ -49,6 +50,14 @@ GameLogic::HeroData& Hero()
 bool IsForHero(uint32_t userId)
 {
     return Hero().IsHero(userId);
+}
+
+void AddLoginLogLine(const char* message, uint32_t number)
+{
+    if (!Game().IsDoingLoginGame())
+        return;
+    Singleton<Base::RemoteLog::GameLoginLog>::Instance()->AddLogInfo(std::string("received ") + message + " " +
+                                                                     std::to_string(number) + " during game login");
 }
 
 void RaiseMergeNotice(int32_t kind, int32_t value)

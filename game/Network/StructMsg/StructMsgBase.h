@@ -50,6 +50,10 @@ GameLogic::GameManager& Game();
 GameLogic::HeroData& Hero();
 bool IsForHero(uint32_t userId);
 
+// While a game login is under way, a line naming the message and its action or channel number
+// goes to the game-login log.
+void AddLoginLogLine(const char* message, uint32_t number);
+
 // Event 93 (merge window) and event 94 (creature package windows) with their notices.
 void RaiseMergeNotice(int32_t kind, int32_t value);
 void RaisePackageNotice(int32_t kind, int32_t value);

@@ -71,6 +71,8 @@ void EventRecorder::Listen()
                                MessageHandler<int>::Bind<&EventRecorder::OnItemPackage>(this));
     MessageHelper::AddListener(MessageName::PlayerWindowChanged,
                                MessageHandler<int>::Bind<&EventRecorder::OnPlayerWindow>(this));
+    MessageHelper::AddListener(MessageName::MessageComposerAction,
+                               MessageHandler<int>::Bind<&EventRecorder::OnComposer>(this));
     MessageHelper::AddListener(MessageName::PetMergeChanged,
                                MessageHandler<MonsterMergeDlg::NoticeInfo>::Bind<&EventRecorder::OnMerge>(this));
     MessageHelper::AddListener(

@@ -86,6 +86,7 @@ public:
     void Listen();
     void OnItemPackage(int v) { events.push_back("92:" + std::to_string(v)); }
     void OnPlayerWindow(int v) { events.push_back("97:" + std::to_string(v)); }
+    void OnComposer(int v) { events.push_back("98:" + std::to_string(v)); }
     void OnMerge(MonsterMergeDlg::NoticeInfo n)
     {
         events.push_back("93:" + std::to_string(n.kind) + "," + std::to_string(n.value));
