@@ -61,6 +61,7 @@ public:
     }
     uint32_t HeroIdLow() const { return static_cast<uint32_t>(m_HeroUserId); }
 
+    uint32_t HeroIdSyndicate = 0;
     uint32_t m_idSoulTvr = 0;
     uint32_t m_Money = 0;
     uint32_t m_EMoney = 0;

@@ -3,6 +3,7 @@
 #include "GameMessages.h"
 #include "game/GameLogic/HeroData.h"
 #include "game/GameLogic/Item.h"
+#include "game/Network/StructMsg/MsgName.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 
 namespace Network::StructMsg
@@ -12,6 +13,11 @@ namespace
 constexpr uint32_t kMergeNpc = 200;
 constexpr uint32_t kBeastModeNpc = 1207;
 constexpr int kChaterOfflineText = 30449;
+constexpr int kDepotPassMessage = 30136;
+constexpr int kDepotPassTitle = 10077;
+constexpr int kDepotPassOk = 30066;
+constexpr int kDepotPassCancel = 30067;
+constexpr int kDepotPassEmpty = 30169;
 
 // Every request of the class: fields not given stay 0.
 struct ActionRequest
@@ -32,6 +38,16 @@ void SendActionRequest(const ActionRequest& r)
     msg.unDir = r.dir;
     msg.usData2 = r.data2;
     SendStructMsg(msg, MsgAction::kId);
+}
+
+void AskDepotPassword()
+{
+    using VqGUI::CommonDlg::EnumCommonDlgResult;
+    VqGUI::CommonDlg::GuiCommonDlg::ShowInputOkCancel(
+        ZQ::GET_STR(kDepotPassMessage),
+        [](EnumCommonDlgResult result, const std::string& text)
+        { MsgAction::OnVertifyDepotPass(static_cast<int>(result), text); },
+        ZQ::GET_STR(kDepotPassTitle), ZQ::GET_STR(kDepotPassOk), ZQ::GET_STR(kDepotPassCancel));
 }
 
 void SetPurchasedPetRank(uint32_t petId, uint32_t posY)
@@ -106,6 +122,18 @@ void MsgAction::QueryChaterPlayerInfo(uint32_t playerId)
     SendActionRequest({.user = 1, .target = playerId, .action = ChaterPlayerInfo});
 }
 
+void MsgAction::OnVertifyDepotPass(int result, const std::string& text)
+{
+    if (result != static_cast<int>(VqGUI::CommonDlg::EnumCommonDlgResult::Ok))
+        return;
+    if (text.empty())
+    {
+        ZQ::ADD_MSG(kDepotPassEmpty);
+        return;
+    }
+    MsgName::VertifyDepotPass(text);
+}
+
 uint32_t MsgAction::PetRankOf(uint32_t posY)
 {
     constexpr uint32_t kRankLimits[] = {1, 5, 20, 100, 120};
@@ -128,6 +156,9 @@ void MsgAction::HandleStructMsg(std::shared_ptr<CppMsg::CppMsgMsgAction> msg)
     {
     case PetRank:
         SetPurchasedPetRank(msg->idNpc, msg->unPosY);
+        break;
+    case AskDepotPass:
+        AskDepotPassword();
         break;
     case Disillusion:
         RaiseMergeNotice(3, static_cast<int32_t>(msg->dwData));

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace CppMsg
 {
@@ -50,6 +51,8 @@ public:
     static void QueryEquipment(uint32_t userId, uint32_t playerId);
     static void QueryChaterPlayerInfo(uint32_t playerId);
     static void HandleStructMsg(std::shared_ptr<CppMsg::CppMsgMsgAction> msg);
+    // The password dialog's answer: only a confirmed one is sent, an empty one is refused.
+    static void OnVertifyDepotPass(int result, const std::string& text);
 
     // A purchased creature's rank from the server's position number.
     static uint32_t PetRankOf(uint32_t posY);

@@ -177,6 +177,33 @@ TEST_F(ActionMsgTest, AnswersByActionNumber)
     }
 }
 
+TEST_F(ActionMsgTest, DepotPasswordPromptAnswersOnlyWhenConfirmed)
+{
+    using VqGUI::CommonDlg::EnumCommonDlgResult;
+    for (int id : {30136, 10077, 30066, 30067, 30169})
+        GameContent::Config::StrDefConfig::SetStr(id, "T" + std::to_string(id));
+    Answer(1010, ActionAnswer(9755, 0, 0, 0, 0));
+    ASSERT_EQ(dialogs.lines, std::vector<std::string>{"input:T30136/T10077/T30066/T30067"});
+    ASSERT_TRUE(dialogs.inputCallback);
+    ServerFrames();
+
+    dialogs.lines.clear();
+    dialogs.inputCallback(EnumCommonDlgResult::Cancel, "s3cret");
+    dialogs.inputCallback(EnumCommonDlgResult::TimeOut, "s3cret");
+    EXPECT_TRUE(ServerFrames().empty());
+    dialogs.inputCallback(EnumCommonDlgResult::Ok, "");
+    EXPECT_EQ(dialogs.lines, std::vector<std::string>{"tip:T30169/2"});
+    EXPECT_TRUE(ServerFrames().empty());
+
+    dialogs.inputCallback(EnumCommonDlgResult::Ok, "s3cret");
+    const auto frames = ServerFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].id, 1015);
+    EXPECT_EQ(frames[0].payload, RecordBytes(RecordBuilder(6 + 1 + 7 + 1).Put(4, 2, 31).Strings(6, {"s3cret"})));
+    for (const auto& line : logLines)
+        EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+}
+
 TEST_F(ActionMsgTest, ActionAnswersDuringGameLoginAreLogged)
 {
     auto& log = *Singleton<Base::RemoteLog::GameLoginLog>::Instance();

@@ -57,6 +57,14 @@ void DialogRecorder::OpenItemTip(const std::shared_ptr<GameLogic::Item>& item)
     lines.push_back("item tip:" + std::to_string(item ? item->Id() : 0));
 }
 
+void DialogRecorder::ShowInputOkCancel(const std::string& message,
+                                       const VqGUI::CommonDlg::CommonDlgCallBackEx& callback, const std::string& title,
+                                       const std::string& okText, const std::string& cancelText)
+{
+    inputCallback = callback;
+    lines.push_back("input:" + message + "/" + title + "/" + okText + "/" + cancelText);
+}
+
 void EventRecorder::OnItemInfoEx(std::shared_ptr<CppMsg::CppMsgItemInfoEx> msg)
 {
     events.push_back("77:" + std::to_string(msg->ucAction));

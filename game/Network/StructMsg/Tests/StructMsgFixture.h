@@ -76,6 +76,10 @@ public:
     void ShowOk(const std::string& text, const std::function<void()>& onOk, const std::string& second,
                 int number) override;
     void OpenItemTip(const std::shared_ptr<GameLogic::Item>& item) override;
+    // Records "input:message/title/ok/cancel" and keeps the callback to answer with.
+    VqGUI::CommonDlg::CommonDlgCallBackEx inputCallback;
+    void ShowInputOkCancel(const std::string& message, const VqGUI::CommonDlg::CommonDlgCallBackEx& callback,
+                           const std::string& title, const std::string& okText, const std::string& cancelText) override;
 };
 
 // Every event the message classes raise, as "id" or "id:args".
