@@ -9,6 +9,7 @@
 #include "game/Network/StructMsg/MsgAction.h"
 #include "game/Network/StructMsg/MsgAction2.h"
 #include "game/Network/StructMsg/MsgDataArray.h"
+#include "game/Network/StructMsg/MsgName.h"
 #include "game/Network/StructMsg/TavrelMsgs.h"
 
 namespace GameLogic
@@ -56,5 +57,6 @@ void GameManager::RegisterGameNetMsg()
     MsgAction::RegisterHandler();
     MsgAction2::RegisterHandler();
     MsgDataArray::RegisterHandler();
+    MsgName::RegisterHandler();
 }
 } // namespace GameLogic

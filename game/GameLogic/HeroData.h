@@ -37,6 +37,11 @@ public:
 
     uint32_t Id = 0;
     std::string Name;
+    std::string MateName;
+    uint32_t LegionId = 0;
+    std::string LegionName;
+    std::string FamilyText;
+    uint32_t Number = 0;
 
 private:
     std::map<int, std::shared_ptr<Item>> m_Equipment;
@@ -61,6 +66,7 @@ public:
     }
     uint32_t HeroIdLow() const { return static_cast<uint32_t>(m_HeroUserId); }
 
+    uint32_t HeroAccountId = 0;
     uint32_t HeroIdSyndicate = 0;
     uint32_t m_idSoulTvr = 0;
     uint32_t m_Money = 0;

@@ -7,11 +7,24 @@
 
 namespace GameLogic
 {
+// The answer to a merge query: its kind, the numbers it names, its result.
+struct MonsterMergeData
+{
+    uint32_t kind = 0;
+    int32_t numbers[3] = {};
+    int32_t result = 0;
+    int32_t fifth = 0;
+    void Clear() { *this = MonsterMergeData(); }
+};
+
 class PetMgr
 {
 public:
     uint32_t m_FeedCount = 0;
     uint32_t m_LevelUpCount = 0;
+    uint32_t m_unMonsterFullLevel = 0;
+    uint32_t m_unMonsterFullGodLevel = 0;
+    MonsterMergeData m_MonsterMergeData;
 
     void SetRebuildCondition(const std::vector<int64_t>& conditions, bool god)
     {

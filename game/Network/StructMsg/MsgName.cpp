@@ -1,7 +1,15 @@
 #include "game/Network/StructMsg/MsgName.h"
 
 #include "GameMessages.h"
+#include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/HeroData.h"
+#include "game/Global/LogModule.h"
+#include "game/Global/MessageHelper.h"
+#include "game/Network/StructMsg/LoginMsgs.h"
+#include "game/Network/StructMsg/MsgAction.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace Network::StructMsg
 {
@@ -42,7 +50,157 @@ std::string JoinNameParts(const std::vector<std::string>& parts)
     }
     return text;
 }
+// --- answers ---
+
+constexpr size_t kMergeFullParts = 7;
+constexpr size_t kMergeShortParts = 13;
+constexpr size_t kTitleParts = 3;
+constexpr size_t kChaterDetailParts = 13;
+
+void SkipNameText(uint32_t type, const std::string& why)
+{
+    LogModule::LogDebug("name message " + std::to_string(type) + " text skipped: " + why);
+}
+
+// A part of more than two characters without its first one; empty otherwise.
+std::string TailAfterMarker(const std::string& part)
+{
+    return part.size() > 2 ? part.substr(1) : std::string();
+}
+
+void ApplyMergeResult(const CppMsg::CppMsgName& msg)
+{
+    GameLogic::MonsterMergeData& merge = Game().GetPetMgr().m_MonsterMergeData;
+    merge.Clear();
+    const std::vector<std::string> p = SplitNameText(TextAt(msg.szBufs, 0));
+    const bool full = msg.dwData == MsgName::kMergeDataFull && p.size() == kMergeFullParts;
+    const bool brief = msg.dwData == MsgName::kMergeDataShort && p.size() == kMergeShortParts;
+    if (!full && !brief)
+        return;
+    int32_t numbers[3] = {};
+    int32_t result = 0;
+    if (!ParseInt32(p[0], numbers[0]) || !ParseInt32(p[1], numbers[1]) || !ParseInt32(p[2], numbers[2]) ||
+        !ParseInt32(p[full ? 5 : 11], result))
+    {
+        SkipNameText(msg.usType, "merge result not numeric");
+        return;
+    }
+    merge.kind = msg.dwData;
+    std::copy(std::begin(numbers), std::end(numbers), std::begin(merge.numbers));
+    merge.result = result;
+    if (result == 1)
+        RaiseMergeNotice(6, 0);
+    else
+        merge.fifth = numbers[2];
+}
+
+void ApplyTitle(const CppMsg::CppMsgName& msg)
+{
+    Hero().m_TitleId = 0;
+    const std::vector<std::string> p = SplitNameText(TextAt(msg.szBufs, 0));
+    int32_t title = 0;
+    if (p.size() == kTitleParts)
+    {
+        if (ParseInt32(p[0], title))
+            Hero().m_TitleId = static_cast<uint32_t>(title);
+        else
+            SkipNameText(msg.usType, "title not numeric");
+    }
+    RaisePlayerWindow(1);
+}
+
+void ApplyViewedLegionName(const CppMsg::CppMsgName& msg)
+{
+    GameLogic::DummyPlayer& viewed = Hero().GetDummy();
+    if (!msg.szBufs.empty() && viewed.LegionId == msg.dwData)
+        viewed.LegionName = TextAt(msg.szBufs, 0);
+    RaisePlayerWindow(1);
+}
+
+void ApplyChaterDetail(const CppMsg::CppMsgName& msg)
+{
+    GameLogic::DummyPlayer& viewed = Hero().GetDummy();
+    viewed.Name.clear();
+    viewed.MateName.clear();
+    viewed.LegionName.clear();
+    viewed.FamilyText.clear();
+    viewed.Number = 0;
+    if (msg.szBufs.size() < 2)
+        return;
+    const std::string name = TextAt(msg.szBufs, 0);
+    const std::string details = TextAt(msg.szBufs, 1);
+    LogModule::LogDebug("chat partner details: " + details);
+    const std::vector<std::string> p = SplitNameText(details);
+    if (p.size() != kChaterDetailParts)
+        return;
+    uint32_t id = 0;
+    uint32_t number = 0;
+    if (!ParseUInt32(p[0], id) || !ParseUInt32(p[2], number))
+    {
+        SkipNameText(msg.usType, "partner details not numeric");
+        return;
+    }
+    const bool known = viewed.Id != 0;
+    viewed.Name = name;
+    viewed.Id = id;
+    viewed.Number = number;
+    viewed.LegionName = TailAfterMarker(p[5]);
+    viewed.FamilyText = TailAfterMarker(p[6]);
+    viewed.MateName = p[11];
+    if (known)
+    {
+        RaisePlayerWindow(1);
+        return;
+    }
+    MsgAction::QueryChaterPlayerInfo(id);
+    MsgAction::QueryEquipment(Hero().HeroIdLow(), id);
+}
 } // namespace
+
+void MsgName::RegisterHandler()
+{
+    RegisterStructHandler<CppMsg::CppMsgName, &MsgName::HandleStructMsg>(kId);
+}
+
+void MsgName::HandleStructMsg(std::shared_ptr<CppMsg::CppMsgName> msg)
+{
+    if (!msg)
+        return;
+    AddLoginLogLine("name", msg->usType);
+    switch (msg->usType)
+    {
+    case RoleSelect:
+        MsgRoleSelect::SendMsg(Hero().HeroAccountId, Hero().HeroAccountId);
+        break;
+    case MonsterFullLevel:
+        Game().GetPetMgr().m_unMonsterFullLevel = msg->usPosX;
+        Game().GetPetMgr().m_unMonsterFullGodLevel = msg->usPosY;
+        break;
+    case MergeResult:
+        ApplyMergeResult(*msg);
+        break;
+    case Mate:
+        Hero().GetDummy().MateName = TextAt(msg->szBufs, 0);
+        break;
+    case Title:
+        ApplyTitle(*msg);
+        break;
+    case ViewedLegionName:
+        ApplyViewedLegionName(*msg);
+        break;
+    case ChaterDetail:
+        ApplyChaterDetail(*msg);
+        break;
+    case VipFreePigeon:
+        Hero().m_PigeonSend.SetVipFreePigeonTimes(static_cast<int32_t>(msg->dwData));
+        break;
+    case BoothName:
+        MessageHelper::Broadcast<std::shared_ptr<CppMsg::CppMsgName>>(MessageName::BoothName, msg);
+        break;
+    default:
+        break;
+    }
+}
 
 void MsgName::SendMsg(uint16_t action, const std::string& text)
 {

@@ -5,7 +5,16 @@
 #include "game/Network/StructMsg/StructMsgBase.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+namespace CppMsg
+{
+inline namespace Behaviours
+{
+class CppMsgName;
+}
+} // namespace CppMsg
 
 namespace Network::StructMsg
 {
@@ -16,17 +25,27 @@ public:
 
     enum enNameAct : uint16_t
     {
+        ViewedLegionName = 3,
         SynMemberPage = 11,
         Mate = 16,
         Pigeon = 28,
         ChaterDetail = 30,
         DepotPass = 31,
+        RoleSelect = 60,
+        Title = 113,
         ViewOtherBattleLev = 121,
+        BoothName = 125,
+        MonsterFullLevel = 300,
+        Unchanged = 308,
+        VipFreePigeon = 628,
         MergeResult = 641,
     };
     // The merge kinds that ask for the full result.
     static constexpr uint32_t kMergeDataFull = 8;
     static constexpr uint32_t kMergeDataShort = 1;
+
+    static void RegisterHandler();
+    static void HandleStructMsg(std::shared_ptr<CppMsg::CppMsgName> msg);
 
     static void SendMsg(uint16_t action, const std::string& text);
     // The password goes only into the request; nothing of it is logged.

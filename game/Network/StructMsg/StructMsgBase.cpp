@@ -7,6 +7,8 @@
 #include "game/Network/StringEncodingConvert.h"
 #include "game/VqGUI/Monster/NoticeInfo.h"
 
+#include <charconv>
+
 namespace Network::StructMsg
 {
 Network::MessageHandlerMgr& NativeMsgHandlers()
@@ -35,6 +37,41 @@ std::string EncodeGbText(const std::string& text)
 std::string TextAt(const std::vector<std::string>& texts, size_t index)
 {
     return index < texts.size() ? DecodeGbText(texts[index]) : std::string();
+}
+
+std::vector<std::string> SplitNameText(const std::string& text)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', start))
+    {
+        parts.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+namespace
+{
+template<class T>
+bool ParseWholeDecimal(const std::string& text, T& value)
+{
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const auto [end, ec] = std::from_chars(first, last, value);
+    return ec == std::errc() && end == last && first != last;
+}
+} // namespace
+
+bool ParseInt32(const std::string& text, int32_t& value)
+{
+    return ParseWholeDecimal(text, value);
+}
+
+bool ParseUInt32(const std::string& text, uint32_t& value)
+{
+    return ParseWholeDecimal(text, value);
 }
 
 GameLogic::GameManager& Game()

@@ -46,6 +46,12 @@ std::string EncodeGbText(const std::string& text);
 // Entry index of a list of GB texts, decoded; the empty text when the list is shorter.
 std::string TextAt(const std::vector<std::string>& texts, size_t index);
 
+// The parts of a text that packs values: split on single spaces.
+std::vector<std::string> SplitNameText(const std::string& text);
+// Whole-text decimal parsing; false for anything else (empty, signs where none fit, overflow).
+bool ParseInt32(const std::string& text, int32_t& value);
+bool ParseUInt32(const std::string& text, uint32_t& value);
+
 GameLogic::GameManager& Game();
 GameLogic::HeroData& Hero();
 bool IsForHero(uint32_t userId);

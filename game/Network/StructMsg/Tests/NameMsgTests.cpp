@@ -1,6 +1,8 @@
 // The text message's requests as the records the simulated game server gets.
+#include "GameMessages.h"
 #include "LogicCpp/Tests/RecordBuilder.h"
 #include "game/GameLogic/GameManager.h"
+#include "game/Global/MessageHelper.h"
 #include "game/Network/StructMsg/MsgName.h"
 #include "game/Network/StructMsg/Tests/StructMsgFixture.h"
 
@@ -21,8 +23,170 @@ std::string NameRecord(uint32_t slot, uint32_t type, const std::vector<std::stri
     return RecordBytes(LogicCpp::RecordBuilder(size).Put(0, 4, slot).Put(4, 2, type).Strings(6, texts));
 }
 
+std::shared_ptr<CppMsg::CppMsgName> NameMsg(uint32_t type, std::vector<std::string> texts, uint32_t data = 0)
+{
+    auto msg = std::make_shared<CppMsg::CppMsgName>();
+    msg->usType = type;
+    msg->dwData = data;
+    msg->szBufs = std::move(texts);
+    return msg;
+}
+
 using NameMsgTest = StructMsgTest;
 } // namespace
+
+TEST_F(NameMsgTest, MergeResultNeedsItsPartCountAndNumbers)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t data;
+        std::string text;
+        uint32_t kind;
+        int32_t first, result, fifth;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"full, result 1", 8, "4 5 6 0 0 1 0", 8, 4, 1, 0, {"93:6,0"}},
+        {"full, result 0", 8, "4 5 -6 0 0 0 0", 8, 4, 0, -6, {}},
+        {"short", 1, "7 8 9 0 0 0 0 0 0 0 0 1 0", 1, 7, 1, 0, {"93:6,0"}},
+        {"full with six parts", 8, "4 5 6 0 0 1", 0, 0, 0, 0, {}},
+        {"short with seven parts", 1, "4 5 6 0 0 1 0", 0, 0, 0, 0, {}},
+        {"other kind", 2, "4 5 6 0 0 1 0", 0, 0, 0, 0, {}},
+        {"not numeric", 8, "4 x 6 0 0 1 0", 0, 0, 0, 0, {}},
+        {"empty", 8, "", 0, 0, 0, 0, {}},
+    };
+    for (const auto& c : cases)
+    {
+        Game().GetPetMgr().m_MonsterMergeData.kind = 99;
+        recorder.events.clear();
+        Deliver(1015, NameMsg(641, {c.text}, c.data));
+        const auto& merge = Game().GetPetMgr().m_MonsterMergeData;
+        EXPECT_EQ(merge.kind, c.kind) << c.name;
+        EXPECT_EQ(merge.numbers[0], c.first) << c.name;
+        EXPECT_EQ(merge.result, c.result) << c.name;
+        EXPECT_EQ(merge.fifth, c.fifth) << c.name;
+        EXPECT_EQ(recorder.events, c.events) << c.name;
+    }
+}
+
+TEST_F(NameMsgTest, TitleAndViewedPlayerTexts)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> texts;
+        uint32_t title;
+    } titles[] = {
+        {"three parts", {"-2 a b"}, static_cast<uint32_t>(-2)},
+        {"two parts", {"5 a"}, 0},
+        {"not numeric", {"5x a b"}, 0},
+        {"no text", {}, 0},
+    };
+    for (const auto& c : titles)
+    {
+        Hero().m_TitleId = 77;
+        recorder.events.clear();
+        Deliver(1015, NameMsg(113, c.texts));
+        EXPECT_EQ(Hero().m_TitleId, c.title) << c.name;
+        EXPECT_EQ(recorder.events, std::vector<std::string>{"97:1"}) << c.name;
+    }
+
+    recorder.events.clear();
+    Hero().GetDummy().LegionId = 12;
+    Deliver(1015, NameMsg(3, {"Other"}, 13));
+    EXPECT_EQ(Hero().GetDummy().LegionName, "");
+    Deliver(1015, NameMsg(3, {"Wolves"}, 12));
+    EXPECT_EQ(Hero().GetDummy().LegionName, "Wolves");
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"97:1", "97:1"}));
+
+    Deliver(1015, NameMsg(16, {"Ana"}));
+    EXPECT_EQ(Hero().GetDummy().MateName, "Ana");
+
+    auto levels = NameMsg(300, {});
+    levels->usPosX = 80;
+    levels->usPosY = 30;
+    Deliver(1015, levels);
+    EXPECT_EQ(Game().GetPetMgr().m_unMonsterFullLevel, 80u);
+    EXPECT_EQ(Game().GetPetMgr().m_unMonsterFullGodLevel, 30u);
+    Deliver(1015, NameMsg(628, {}, 3));
+    EXPECT_EQ(Hero().m_PigeonSend.VipFreePigeonTimes(), 3);
+}
+
+TEST_F(NameMsgTest, ChatPartnerDetailsQueryOnceThenRefresh)
+{
+    StartSession();
+    Pump();
+    ServerFrames();
+    const std::string details = "901 x 33 x x #Wolves *Kin x x x x Ana x";
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> texts;
+        bool filled;
+    } malformed[] = {
+        {"one text", {"Mira"}, false},
+        {"twelve parts", {"Mira", "901 x 33 x x #Wolves *Kin x x x x Ana"}, false},
+        {"id not numeric", {"Mira", "9o1 x 33 x x #Wolves *Kin x x x x Ana x"}, false},
+    };
+    for (const auto& c : malformed)
+    {
+        Hero().GetDummy().Name = "old";
+        Deliver(1015, NameMsg(30, c.texts));
+        EXPECT_EQ(Hero().GetDummy().Name, "") << c.name;
+        EXPECT_EQ(Hero().GetDummy().Id, 0u) << c.name;
+        EXPECT_TRUE(ServerFrames().empty()) << c.name;
+    }
+
+    recorder.events.clear();
+    Deliver(1015, NameMsg(30, {"Mira", details}));
+    const auto& viewed = Hero().GetDummy();
+    EXPECT_EQ(viewed.Name, "Mira");
+    EXPECT_EQ(viewed.Id, 901u);
+    EXPECT_EQ(viewed.Number, 33u);
+    EXPECT_EQ(viewed.LegionName, "Wolves");
+    EXPECT_EQ(viewed.FamilyText, "Kin");
+    EXPECT_EQ(viewed.MateName, "Ana");
+    const auto frames = ServerFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].payload,
+              RecordBytes(LogicCpp::RecordBuilder(24).Put(4, 4, 1).Put(16, 4, 901).Put(20, 2, 9837)));
+    EXPECT_EQ(frames[1].payload,
+              RecordBytes(LogicCpp::RecordBuilder(24).Put(4, 4, kUser).Put(16, 4, 901).Put(20, 2, 9576)));
+    EXPECT_TRUE(recorder.events.empty());
+
+    // Known now: the same answer refreshes the window instead.
+    Deliver(1015, NameMsg(30, {"Mira", details}));
+    EXPECT_TRUE(ServerFrames().empty());
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"97:1"});
+}
+
+TEST_F(NameMsgTest, RoleSelectAndBoothNameAnswers)
+{
+    StartSession();
+    Pump();
+    ServerFrames();
+    Hero().HeroAccountId = kAccount;
+    Deliver(1015, NameMsg(60, {}));
+    const auto frames = ServerFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].id, 1066);
+    EXPECT_EQ(frames[0].payload, RecordBytes(LogicCpp::RecordBuilder(8).Put(0, 4, kAccount).Put(4, 4, kAccount)));
+
+    std::shared_ptr<CppMsg::CppMsgName> seen;
+    struct BoothListener
+    {
+        std::shared_ptr<CppMsg::CppMsgName>* seen;
+        void On(std::shared_ptr<CppMsg::CppMsgName> msg) { *seen = msg; }
+    } listener{&seen};
+    MessageHelper::AddListener(
+        MessageName::BoothName,
+        MessageHandler<std::shared_ptr<CppMsg::CppMsgName>>::Bind<&BoothListener::On>(&listener));
+    const auto booth = NameMsg(125, {"Booth"});
+    Deliver(1015, booth);
+    EXPECT_EQ(seen, booth);
+    Deliver(1015, NameMsg(308, {"x"}));
+    EXPECT_TRUE(ServerFrames().empty());
+}
 
 TEST_F(NameMsgTest, RequestsReachTheServerAsTheirRecords)
 {
