@@ -42,8 +42,11 @@ void GameManager::RegisterGameNetMsg()
     // of the social, chat and action messages join this list as they are built.
     using namespace Network::StructMsg;
     MsgUserInfo::RegisterHandler();
+    MsgAction::RegisterHandler();
+    MsgName::RegisterHandler();
     MsgFriendInfo::RegisterHandler();
     MsgItemInfo::RegisterHandler();
+    MsgDataArray::RegisterHandler();
     MsgTavrelAttrib::RegisterHandler();
     MsgResumePlayer::RegisterHandler();
     MsgItem::RegisterHandler();
@@ -52,11 +55,8 @@ void GameManager::RegisterGameNetMsg()
     MsgItemAttrib::RegisterHandler();
     MsgServerInfo::RegisterHandler();
     MsgTvrPackage::RegisterHandler();
+    MsgAction2::RegisterHandler();
     MsgItemInfoEx::RegisterHandler();
     MsgOfficialTvr::RegisterHandler();
-    MsgAction::RegisterHandler();
-    MsgAction2::RegisterHandler();
-    MsgDataArray::RegisterHandler();
-    MsgName::RegisterHandler();
 }
 } // namespace GameLogic

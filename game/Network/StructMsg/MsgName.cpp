@@ -117,6 +117,38 @@ void ApplyViewedLegionName(const CppMsg::CppMsgName& msg)
     RaisePlayerWindow(1);
 }
 
+// Contacts come from other players' names through the server: a text without the parts read is
+// skipped and the rest of the list goes on.
+void ApplyContactList(const CppMsg::CppMsgName& msg)
+{
+    for (size_t i = 0; i < msg.szBufs.size(); ++i)
+    {
+        const std::vector<std::string> p = SplitNameText(TextAt(msg.szBufs, i));
+        GameLogic::Contact contact;
+        if (p.size() < 3 || !ParseUInt32(p[2], contact.id) || (p.size() > 4 && !ParseUInt32(p[4], contact.fifth)))
+        {
+            SkipNameText(msg.usType, "contact " + std::to_string(i) + " malformed");
+            continue;
+        }
+        contact.online = p[0] == MsgName::kContactOnline;
+        contact.name = p[1];
+        Game().GetContactData().AddData(contact);
+    }
+}
+
+void ApplyContactOnline(const CppMsg::CppMsgName& msg)
+{
+    const std::vector<std::string> p = SplitNameText(TextAt(msg.szBufs, 0));
+    uint32_t id = 0;
+    uint32_t third = 0;
+    if (p.size() < 2 || !ParseUInt32(p[0], id) || (p.size() >= 3 && !ParseUInt32(p[2], third)))
+    {
+        SkipNameText(msg.usType, "contact state malformed");
+        return;
+    }
+    Game().GetContactData().UpdateOnlineFlag(id, p[1] == MsgName::kContactOnline, third != 0);
+}
+
 void ApplyChaterDetail(const CppMsg::CppMsgName& msg)
 {
     GameLogic::DummyPlayer& viewed = Hero().GetDummy();
@@ -178,6 +210,12 @@ void MsgName::HandleStructMsg(std::shared_ptr<CppMsg::CppMsgName> msg)
         break;
     case MergeResult:
         ApplyMergeResult(*msg);
+        break;
+    case ContactList:
+        ApplyContactList(*msg);
+        break;
+    case ContactOnline:
+        ApplyContactOnline(*msg);
         break;
     case Mate:
         Hero().GetDummy().MateName = TextAt(msg->szBufs, 0);

@@ -39,7 +39,11 @@ public:
         Unchanged = 308,
         VipFreePigeon = 628,
         MergeResult = 641,
+        ContactList = 190,
+        ContactOnline = 191,
     };
+    // The first part of a contact text that marks the contact online.
+    static constexpr const char* kContactOnline = "online";
     // The merge kinds that ask for the full result.
     static constexpr uint32_t kMergeDataFull = 8;
     static constexpr uint32_t kMergeDataShort = 1;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace StructMsgTesting
 {
 namespace
@@ -66,6 +68,47 @@ TEST_F(NameMsgTest, MergeResultNeedsItsPartCountAndNumbers)
         EXPECT_EQ(merge.result, c.result) << c.name;
         EXPECT_EQ(merge.fifth, c.fifth) << c.name;
         EXPECT_EQ(recorder.events, c.events) << c.name;
+    }
+}
+
+TEST_F(NameMsgTest, ContactsSkipMalformedTexts)
+{
+    Deliver(1015, NameMsg(190, {"online Mira 11", "off Ana 12 x 5", "online Bad", "online Bad x1", "off Cut 13 x 5y",
+                                "online Eve 14 x 6 extra"}));
+    const auto& contacts = Game().GetContactData().Contacts();
+    ASSERT_EQ(contacts.size(), 3u);
+    const struct
+    {
+        bool online;
+        const char* name;
+        uint32_t id, fifth;
+    } expected[] = {{true, "Mira", 11, 0}, {false, "Ana", 12, 5}, {true, "Eve", 14, 6}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(contacts[i].online, expected[i].online) << i;
+        EXPECT_EQ(contacts[i].name, expected[i].name) << i;
+        EXPECT_EQ(contacts[i].id, expected[i].id) << i;
+        EXPECT_EQ(contacts[i].fifth, expected[i].fifth) << i;
+    }
+    EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
+                            [](const std::string& l) { return l.find("text skipped") != std::string::npos; }),
+              3);
+
+    const struct
+    {
+        const char* text;
+        bool online, third;
+    } states[] = {
+        {"12 online 3", true, true},  {"12 off", false, false},
+        {"12 online 0", true, false}, {"12 online z", true, false}, // malformed: unchanged
+        {"12", true, false},                                        // too short: unchanged
+        {"x online 1", true, false},                                // malformed id: unchanged
+    };
+    for (const auto& s : states)
+    {
+        Deliver(1015, NameMsg(191, {s.text}));
+        EXPECT_EQ(contacts[1].online, s.online) << s.text;
+        EXPECT_EQ(contacts[1].third, s.third) << s.text;
     }
 }
 
