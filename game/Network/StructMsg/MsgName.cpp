@@ -1,12 +1,15 @@
 #include "game/Network/StructMsg/MsgName.h"
 
 #include "GameMessages.h"
+#include "game/GameLogic/ChatLogic.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/HeroData.h"
 #include "game/Global/LogModule.h"
 #include "game/Global/MessageHelper.h"
+#include "game/Global/Singleton.h"
 #include "game/Network/StructMsg/LoginMsgs.h"
 #include "game/Network/StructMsg/MsgAction.h"
+#include "game/Network/StructMsg/MsgTalk.h"
 
 #include <algorithm>
 #include <iterator>
@@ -51,6 +54,8 @@ std::string JoinNameParts(const std::vector<std::string>& parts)
     return text;
 }
 // --- answers ---
+
+constexpr const char* kOfflineResentTip = "The player is offline; the message was left for later.";
 
 constexpr size_t kMergeFullParts = 7;
 constexpr size_t kMergeShortParts = 13;
@@ -201,6 +206,14 @@ void MsgName::HandleStructMsg(std::shared_ptr<CppMsg::CppMsgName> msg)
     AddLoginLogLine("name", msg->usType);
     switch (msg->usType)
     {
+    case ResendOffline:
+    {
+        LogModule::LogDebug("private talk resent as an offline message");
+        const auto* chat = Singleton<GameLogic::ChatLogic>::Instance();
+        MsgTalk::SendMsg(MsgTalk::kOfflineChannel, Hero().HeroName, chat->LastTalkTarget, chat->LasttTalkMsg);
+        MessageHelper::Broadcast<std::string>(MessageName::NameMsgSystemTip, kOfflineResentTip);
+        break;
+    }
     case RoleSelect:
         MsgRoleSelect::SendMsg(Hero().HeroAccountId, Hero().HeroAccountId);
         break;

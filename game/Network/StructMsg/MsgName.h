@@ -31,6 +31,7 @@ public:
         Pigeon = 28,
         ChaterDetail = 30,
         DepotPass = 31,
+        ResendOffline = 25,
         RoleSelect = 60,
         Title = 113,
         ViewOtherBattleLev = 121,

@@ -9,6 +9,7 @@
 #include "game/CppInterface/CppMsgSender.h"
 #include "game/Data/VqXmlData.h"
 #include "game/GameContent/Config/StrDefConfig.h"
+#include "game/GameLogic/ChatLogic.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/GameTickMsgMgr.h"
 #include "game/GameLogic/Item.h"
@@ -99,6 +100,7 @@ void ResetStructMsgWorld()
     MessageHelper::ResetForTests();
     Singleton<GameLogic::GameManager>::Release();
     Singleton<GameLogic::GameTickMsgMgr>::Release();
+    Singleton<GameLogic::ChatLogic>::Release();
     Singleton<Base::RemoteLog::GameLoginLog>::Release();
     VqSingleton<CppInterface::CppMsgReceiver>::DestroyInstance();
     VqSingleton<CppInterface::CppMsgSender>::DestroyInstance();
