@@ -199,7 +199,8 @@ TEST_F(ActionMsgTest, DepotPasswordPromptAnswersOnlyWhenConfirmed)
     const auto frames = ServerFrames();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].id, 1015);
-    EXPECT_EQ(frames[0].payload, RecordBytes(RecordBuilder(6 + 1 + 7 + 1).Put(4, 2, 31).Strings(6, {"s3cret"})));
+    EXPECT_EQ(frames[0].payload,
+              RecordBytes(RecordBuilder(StringsRecordSize(6, {"s3cret"}, 1)).Put(4, 2, 31).Strings(6, {"s3cret"})));
     for (const auto& line : logLines)
         EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
 }

@@ -19,10 +19,8 @@ using Network::StructMsg::MsgName;
 // The first word, the type, then the counted texts and one byte of padding.
 std::string NameRecord(uint32_t slot, uint32_t type, const std::vector<std::string>& texts)
 {
-    size_t size = 6 + 1 + 1;
-    for (const auto& t : texts)
-        size += 1 + t.size();
-    return RecordBytes(LogicCpp::RecordBuilder(size).Put(0, 4, slot).Put(4, 2, type).Strings(6, texts));
+    return RecordBytes(
+        LogicCpp::RecordBuilder(StringsRecordSize(6, texts, 1)).Put(0, 4, slot).Put(4, 2, type).Strings(6, texts));
 }
 
 std::shared_ptr<CppMsg::CppMsgName> NameMsg(uint32_t type, std::vector<std::string> texts, uint32_t data = 0)

@@ -27,6 +27,14 @@ std::string RecordBytes(const LogicCpp::RecordBuilder& record)
     return std::string(record.Record().begin(), record.Record().end());
 }
 
+size_t StringsRecordSize(size_t head, const std::vector<std::string>& texts, size_t padding)
+{
+    size_t size = head + 1 + padding;
+    for (const auto& t : texts)
+        size += 1 + t.size();
+    return size;
+}
+
 std::vector<uint32_t> ItemIds(const GameLogic::ItemContainer* container)
 {
     std::vector<uint32_t> ids;

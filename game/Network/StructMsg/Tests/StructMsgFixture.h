@@ -54,6 +54,8 @@ constexpr uint32_t kUnknownType = 999999;
 
 // The bytes of a record as the simulated server receives it.
 std::string RecordBytes(const LogicCpp::RecordBuilder& record);
+// The size of a record of head bytes, a counted-string list of the texts and padding bytes.
+size_t StringsRecordSize(size_t head, const std::vector<std::string>& texts, size_t padding);
 // The ids of a container's items in order; none for a missing container.
 std::vector<uint32_t> ItemIds(const GameLogic::ItemContainer* container);
 

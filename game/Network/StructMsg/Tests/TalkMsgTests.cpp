@@ -28,11 +28,11 @@ std::string Repeat(const std::string& piece, int times)
 
 std::string TalkRecord(uint32_t channel, uint32_t time, const std::vector<std::string>& texts)
 {
-    size_t size = 20 + 1 + 3;
-    for (const auto& t : texts)
-        size += 1 + t.size();
-    return RecordBytes(
-        LogicCpp::RecordBuilder(size).Put(4, 2, channel).Put(6, 2, 64).Put(8, 4, time).Strings(20, texts));
+    return RecordBytes(LogicCpp::RecordBuilder(StringsRecordSize(20, texts, 3))
+                           .Put(4, 2, channel)
+                           .Put(6, 2, 64)
+                           .Put(8, 4, time)
+                           .Strings(20, texts));
 }
 
 class TalkMsgTest : public StructMsgTest
