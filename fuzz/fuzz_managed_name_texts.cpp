@@ -7,6 +7,7 @@
 #include "game/Global/Singleton.h"
 #include "game/Network/StructMsg/MsgName.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -38,14 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     msg->dwData = TakeNameFuzzWord(data, size);
     msg->usPosX = head & 0xFFu;
     msg->usPosY = (head >> 8) & 0x7Fu;
-    // Texts separated by zero bytes, as GB bytes.
+    // Texts separated by zero bytes, as GB bytes; the record's length bytes keep each below 256.
     const char* text = reinterpret_cast<const char*>(data);
     size_t start = 0;
     for (size_t i = 0; i <= size; ++i)
     {
         if (i == size || data[i] == 0)
         {
-            msg->szBufs.emplace_back(text + start, i - start);
+            msg->szBufs.emplace_back(text + start, std::min<size_t>(i - start, 255));
             start = i + 1;
         }
     }

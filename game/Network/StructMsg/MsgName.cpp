@@ -1,9 +1,11 @@
 #include "game/Network/StructMsg/MsgName.h"
 
 #include "GameMessages.h"
+#include "game/GameLogic/ChatHistory.h"
 #include "game/GameLogic/ChatLogic.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/HeroData.h"
+#include "game/Global/DateTimeEx.h"
 #include "game/Global/LogModule.h"
 #include "game/Global/MessageHelper.h"
 #include "game/Global/Singleton.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <regex>
 
 namespace Network::StructMsg
 {
@@ -154,6 +157,43 @@ void ApplyContactOnline(const CppMsg::CppMsgName& msg)
     Game().GetContactData().UpdateOnlineFlag(id, p[1] == MsgName::kContactOnline, third != 0);
 }
 
+// A world-channel line: its number, the sender, the sender's id between two marker characters on
+// each side, then the text.
+const std::regex& WorldChannelLinePattern()
+{
+    static const std::regex pattern(R"(^(\d+) ([^ ]+) (\S\S\d+\S\S)(?: |$)(.*)$)");
+    return pattern;
+}
+
+void ApplyWorldChannelRefresh(const CppMsg::CppMsgName& msg)
+{
+    LogModule::LogDebug("world channel refreshed");
+    auto& history = Singleton<GameLogic::GameDataPool>::Instance()->m_ChatHistory;
+    if (!msg.szBufs.empty())
+        history.ClearWorldChannelMsg();
+    for (size_t i = 0; i < msg.szBufs.size(); ++i)
+    {
+        const std::string line = TextAt(msg.szBufs, i);
+        std::smatch m;
+        if (!std::regex_match(line, m, WorldChannelLinePattern()) || m.size() <= 4)
+            continue;
+        const std::string guid = m[3].str();
+        uint32_t number = 0;
+        uint64_t sender = 0;
+        if (!ParseUInt32(m[1].str(), number) || !ParseUInt64(guid.substr(2, guid.size() - 4), sender))
+            continue;
+        GameLogic::ChatHistoryItem item;
+        item.AccountPlayerName = Hero().HeroName;
+        item.ChannelType = GameLogic::ChatHistoryItem::kWorldChannel;
+        item.SenderName = m[2].str();
+        item.TimeTick = DateTimeEx::GetCreatetime();
+        item.SenderGuid = sender;
+        item.ParseText(line.substr(static_cast<size_t>(m.position(4))));
+        history.AddChatHistoryItem(item);
+    }
+    MessageHelper::Broadcast<>(MessageName::NameMsgWorldChannel);
+}
+
 void ApplyChaterDetail(const CppMsg::CppMsgName& msg)
 {
     GameLogic::DummyPlayer& viewed = Hero().GetDummy();
@@ -223,6 +263,9 @@ void MsgName::HandleStructMsg(std::shared_ptr<CppMsg::CppMsgName> msg)
         break;
     case MergeResult:
         ApplyMergeResult(*msg);
+        break;
+    case WorldChannelRefresh:
+        ApplyWorldChannelRefresh(*msg);
         break;
     case ContactList:
         ApplyContactList(*msg);

@@ -40,6 +40,7 @@ public:
         Unchanged = 308,
         VipFreePigeon = 628,
         MergeResult = 641,
+        WorldChannelRefresh = 662,
         ContactList = 190,
         ContactOnline = 191,
     };

@@ -74,6 +74,11 @@ bool ParseUInt32(const std::string& text, uint32_t& value)
     return ParseWholeDecimal(text, value);
 }
 
+bool ParseUInt64(const std::string& text, uint64_t& value)
+{
+    return ParseWholeDecimal(text, value);
+}
+
 GameLogic::GameManager& Game()
 {
     return *Singleton<GameLogic::GameManager>::Instance();

@@ -51,6 +51,7 @@ std::vector<std::string> SplitNameText(const std::string& text);
 // Whole-text decimal parsing; false for anything else (empty, signs where none fit, overflow).
 bool ParseInt32(const std::string& text, int32_t& value);
 bool ParseUInt32(const std::string& text, uint32_t& value);
+bool ParseUInt64(const std::string& text, uint64_t& value);
 
 GameLogic::GameManager& Game();
 GameLogic::HeroData& Hero();

@@ -1,8 +1,11 @@
 // The text message's requests as the records the simulated game server gets.
 #include "GameMessages.h"
 #include "LogicCpp/Tests/RecordBuilder.h"
+#include "game/GameLogic/ChatHistory.h"
 #include "game/GameLogic/GameManager.h"
+#include "game/Global/DateTimeEx.h"
 #include "game/Global/MessageHelper.h"
+#include "game/Global/Singleton.h"
 #include "game/Network/StructMsg/MsgName.h"
 #include "game/Network/StructMsg/Tests/StructMsgFixture.h"
 
@@ -108,6 +111,44 @@ TEST_F(NameMsgTest, ContactsSkipMalformedTexts)
         EXPECT_EQ(contacts[1].online, s.online) << s.text;
         EXPECT_EQ(contacts[1].third, s.third) << s.text;
     }
+}
+
+TEST_F(NameMsgTest, WorldChannelRefreshReplacesTheWorldLines)
+{
+    struct WorldListener
+    {
+        int seen = 0;
+        void On() { ++seen; }
+    } listener;
+    MessageHelper::AddListener(MessageName::NameMsgWorldChannel, MessageHandler<>::Bind<&WorldListener::On>(&listener));
+    auto& history = Singleton<GameLogic::GameDataPool>::Instance()->m_ChatHistory;
+    GameLogic::ChatHistoryItem old;
+    old.ChannelType = 3;
+    history.AddChatHistoryItem(old);
+    GameLogic::ChatHistoryItem privateLine;
+    privateLine.ChannelType = 1;
+    history.AddChatHistoryItem(privateLine);
+    Hero().HeroName = "Hero";
+
+    Deliver(1015, NameMsg(662, {"5 Mira <#12345678901#> hello world", "x Mira <#1#> bad number", "5 Ana <#1x#> bad id",
+                                "no match", "7 Eve ##42## "}));
+    const auto& items = history.Items();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].ChannelType, 1);
+    EXPECT_EQ(items[1].SenderName, "Mira");
+    EXPECT_EQ(items[1].SenderGuid, 12345678901u);
+    EXPECT_EQ(items[1].AccountPlayerName, "Hero");
+    EXPECT_EQ(items[1].ChannelType, 3);
+    EXPECT_EQ(items[1].Content(), "hello world");
+    EXPECT_EQ(items[1].TimeTick, DateTimeEx::GetCreatetime());
+    EXPECT_EQ(items[2].SenderGuid, 42u);
+    EXPECT_EQ(items[2].Content(), "");
+    EXPECT_EQ(listener.seen, 1);
+
+    // An empty list keeps the lines and still announces the refresh.
+    Deliver(1015, NameMsg(662, {}));
+    EXPECT_EQ(history.Items().size(), 3u);
+    EXPECT_EQ(listener.seen, 2);
 }
 
 TEST_F(NameMsgTest, TitleAndViewedPlayerTexts)

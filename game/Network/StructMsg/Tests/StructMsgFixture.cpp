@@ -9,6 +9,7 @@
 #include "game/CppInterface/CppMsgSender.h"
 #include "game/Data/VqXmlData.h"
 #include "game/GameContent/Config/StrDefConfig.h"
+#include "game/GameLogic/ChatHistory.h"
 #include "game/GameLogic/ChatLogic.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/GameTickMsgMgr.h"
@@ -109,6 +110,7 @@ void ResetStructMsgWorld()
     Singleton<GameLogic::GameManager>::Release();
     Singleton<GameLogic::GameTickMsgMgr>::Release();
     Singleton<GameLogic::ChatLogic>::Release();
+    Singleton<GameLogic::GameDataPool>::Release();
     Singleton<Base::RemoteLog::GameLoginLog>::Release();
     VqSingleton<CppInterface::CppMsgReceiver>::DestroyInstance();
     VqSingleton<CppInterface::CppMsgSender>::DestroyInstance();
