@@ -6,6 +6,10 @@
 #include "game/Network/StructMsg/InertMsgs.h"
 #include "game/Network/StructMsg/ItemMsgs.h"
 #include "game/Network/StructMsg/LoginMsgs.h"
+#include "game/Network/StructMsg/MsgAction.h"
+#include "game/Network/StructMsg/MsgAction2.h"
+#include "game/Network/StructMsg/MsgDataArray.h"
+#include "game/Network/StructMsg/MsgName.h"
 #include "game/Network/StructMsg/TavrelMsgs.h"
 
 namespace GameLogic
@@ -38,8 +42,11 @@ void GameManager::RegisterGameNetMsg()
     // of the social, chat and action messages join this list as they are built.
     using namespace Network::StructMsg;
     MsgUserInfo::RegisterHandler();
+    MsgAction::RegisterHandler();
+    MsgName::RegisterHandler();
     MsgFriendInfo::RegisterHandler();
     MsgItemInfo::RegisterHandler();
+    MsgDataArray::RegisterHandler();
     MsgTavrelAttrib::RegisterHandler();
     MsgResumePlayer::RegisterHandler();
     MsgItem::RegisterHandler();
@@ -48,6 +55,7 @@ void GameManager::RegisterGameNetMsg()
     MsgItemAttrib::RegisterHandler();
     MsgServerInfo::RegisterHandler();
     MsgTvrPackage::RegisterHandler();
+    MsgAction2::RegisterHandler();
     MsgItemInfoEx::RegisterHandler();
     MsgOfficialTvr::RegisterHandler();
 }

@@ -2,6 +2,7 @@
 // The root of the game session: its flags, the hero's data, the pet manager and the game-server
 // message registrations. The session's connection joins it with the game session; until then
 // the table of the game connection's own managed records is held here.
+#include "game/GameLogic/ContactData.h"
 #include "game/GameLogic/HeroData.h"
 #include "game/GameLogic/PetMgr.h"
 #include "game/Network/MessageHandlerMgr.h"
@@ -42,6 +43,7 @@ public:
 
     GameLogic::HeroData& GetHeroData() { return m_HeroData; }
     GameLogic::PetMgr& GetPetMgr() { return m_PetMgr; }
+    GameLogic::ContactData& GetContactData() { return m_ContactData; }
     CurrentServerRecord m_CurrentServer;
 
     // The game connection's table of managed records.
@@ -56,6 +58,7 @@ private:
     bool m_MainDialogShown = false;
     GameLogic::HeroData m_HeroData;
     GameLogic::PetMgr m_PetMgr;
+    GameLogic::ContactData m_ContactData;
     Network::MessageHandlerMgr m_GameNetHandlers;
 };
 } // namespace GameLogic

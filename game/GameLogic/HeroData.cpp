@@ -138,6 +138,26 @@ void HeroData::OpenStorage()
         Network::StructMsg::MsgPackage::QueryStoragePackage();
 }
 
+bool HeroData::SetTalenAddattr(uint32_t index, uint32_t value)
+{
+    if (index >= kTalentAddAttrCount)
+        return false;
+    m_TalentAddAttr[index] = value;
+    return true;
+}
+
+uint32_t HeroData::GetTalenAddattr(uint32_t index) const
+{
+    return index < kTalentAddAttrCount ? m_TalentAddAttr[index] : 0;
+}
+
+DummyPlayer& HeroData::GetDummy()
+{
+    if (!Dummy)
+        Dummy = std::make_unique<DummyPlayer>();
+    return *Dummy;
+}
+
 void HeroData::Reset()
 {
     *this = HeroData();

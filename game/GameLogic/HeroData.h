@@ -5,8 +5,10 @@
 
 #include "game/GameLogic/ItemContainer.h"
 #include "game/GameLogic/Market/BoothData.h"
+#include "game/GameLogic/PigeonSend.h"
 #include "game/GameLogic/TavrelData.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -30,6 +32,16 @@ class DummyPlayer
 public:
     void SetEquipment(int position, const std::shared_ptr<Item>& item) { m_Equipment[position] = item; }
     std::shared_ptr<Item> GetEquipment(int position) const;
+    // Clears the equipment only: the identity stays for the window that asked.
+    void Reset() { m_Equipment.clear(); }
+
+    uint32_t Id = 0;
+    std::string Name;
+    std::string MateName;
+    uint32_t LegionId = 0;
+    std::string LegionName;
+    std::string FamilyText;
+    uint32_t Number = 0;
 
 private:
     std::map<int, std::shared_ptr<Item>> m_Equipment;
@@ -54,6 +66,8 @@ public:
     }
     uint32_t HeroIdLow() const { return static_cast<uint32_t>(m_HeroUserId); }
 
+    uint32_t HeroAccountId = 0;
+    uint32_t HeroIdSyndicate = 0;
     uint32_t m_idSoulTvr = 0;
     uint32_t m_Money = 0;
     uint32_t m_EMoney = 0;
@@ -127,8 +141,17 @@ public:
     // Asks for the warehouse unless it is already held.
     void OpenStorage();
 
+    // The talent additions by index; indices outside the table are refused.
+    static constexpr uint32_t kTalentAddAttrCount = 57;
+    bool SetTalenAddattr(uint32_t index, uint32_t value);
+    uint32_t GetTalenAddattr(uint32_t index) const;
+
+    // The viewed-player record, made when first needed.
+    DummyPlayer& GetDummy();
+
     std::unique_ptr<DummyPlayer> Dummy;
     Market::BoothData m_BoothData;
+    PigeonSend m_PigeonSend;
     TavrelData m_TavrelData;
 
     void Reset();
@@ -146,5 +169,6 @@ private:
     std::shared_ptr<Item> m_BloodSoul;
     uint32_t m_BloodSoulItemId = 0;
     std::shared_ptr<Item> m_PigeonItem;
+    std::array<uint32_t, kTalentAddAttrCount> m_TalentAddAttr = {};
 };
 } // namespace GameLogic

@@ -95,6 +95,8 @@ public:
     uint32_t QualityLevel = 0, MonsterCard = 0, RebornTimes = 0;
     bool IsGodMonster = false;
     uint32_t GodLevel = 0, GodRank = 0, GodRankSoul = 0;
+    // A purchased creature's rank, 1 to 6; 0 until the server reports it.
+    uint32_t DynamicRank = 0;
     uint32_t MonsterSpecialFlag = 0, MonsterSpecialFlag2 = 0, MonsterAbleMask = 0;
     uint32_t MonsterAddReborTimes = 0, MonsterStudyFlag = 0, OrgItemType = 0;
     bool IsSouldMainPet = false;

@@ -1,10 +1,13 @@
 #include "game/Network/StructMsg/StructMsgBase.h"
 
+#include "game/Base/RemoteLog/GameLoginLog.h"
 #include "game/CppInterface/CppMsgSender.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/Global/MessageHelper.h"
 #include "game/Network/StringEncodingConvert.h"
 #include "game/VqGUI/Monster/NoticeInfo.h"
+
+#include <charconv>
 
 namespace Network::StructMsg
 {
@@ -36,6 +39,46 @@ std::string TextAt(const std::vector<std::string>& texts, size_t index)
     return index < texts.size() ? DecodeGbText(texts[index]) : std::string();
 }
 
+std::vector<std::string> SplitNameText(const std::string& text)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', start))
+    {
+        parts.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+namespace
+{
+template<class T>
+bool ParseWholeDecimal(const std::string& text, T& value)
+{
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const auto [end, ec] = std::from_chars(first, last, value);
+    return ec == std::errc() && end == last && first != last;
+}
+} // namespace
+
+bool ParseInt32(const std::string& text, int32_t& value)
+{
+    return ParseWholeDecimal(text, value);
+}
+
+bool ParseUInt32(const std::string& text, uint32_t& value)
+{
+    return ParseWholeDecimal(text, value);
+}
+
+bool ParseUInt64(const std::string& text, uint64_t& value)
+{
+    return ParseWholeDecimal(text, value);
+}
+
 GameLogic::GameManager& Game()
 {
     return *Singleton<GameLogic::GameManager>::Instance();
@@ -49,6 +92,14 @@ GameLogic::HeroData& Hero()
 bool IsForHero(uint32_t userId)
 {
     return Hero().IsHero(userId);
+}
+
+void AddLoginLogLine(const char* message, uint32_t number)
+{
+    if (!Game().IsDoingLoginGame())
+        return;
+    Singleton<Base::RemoteLog::GameLoginLog>::Instance()->AddLogInfo(std::string("received ") + message + " " +
+                                                                     std::to_string(number) + " during game login");
 }
 
 void RaiseMergeNotice(int32_t kind, int32_t value)

@@ -46,9 +46,20 @@ std::string EncodeGbText(const std::string& text);
 // Entry index of a list of GB texts, decoded; the empty text when the list is shorter.
 std::string TextAt(const std::vector<std::string>& texts, size_t index);
 
+// The parts of a text that packs values: split on single spaces.
+std::vector<std::string> SplitNameText(const std::string& text);
+// Whole-text decimal parsing; false for anything else (empty, signs where none fit, overflow).
+bool ParseInt32(const std::string& text, int32_t& value);
+bool ParseUInt32(const std::string& text, uint32_t& value);
+bool ParseUInt64(const std::string& text, uint64_t& value);
+
 GameLogic::GameManager& Game();
 GameLogic::HeroData& Hero();
 bool IsForHero(uint32_t userId);
+
+// While a game login is under way, a line naming the message and its action or channel number
+// goes to the game-login log.
+void AddLoginLogLine(const char* message, uint32_t number);
 
 // Event 93 (merge window) and event 94 (creature package windows) with their notices.
 void RaiseMergeNotice(int32_t kind, int32_t value);

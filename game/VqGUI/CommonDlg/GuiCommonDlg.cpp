@@ -51,6 +51,14 @@ void GuiCommonDlg::OpenItemTip(const std::shared_ptr<GameLogic::Item>& item)
     else
         LogModule::LogDebug("item tip opened");
 }
+void GuiCommonDlg::ShowInputOkCancel(const std::string& message, const CommonDlgCallBackEx& callback,
+                                     const std::string& title, const std::string& okText, const std::string& cancelText)
+{
+    if (CommonDlgView() != nullptr)
+        CommonDlgView()->ShowInputOkCancel(message, callback, title, okText, cancelText);
+    else
+        LogModule::LogDebug("input dialog: " + message);
+}
 } // namespace VqGUI::CommonDlg
 
 namespace ZQ

@@ -1,8 +1,9 @@
 // The common dialogs as the message handlers reach them: the transient tip, the waiting dialog,
-// the ok dialog and the item tips. The windows themselves come with the GUI; until a view is
-// set, every call becomes a log line.
+// the ok dialog, the input ok/cancel question and the item tips. The windows themselves come with the GUI; until a view
+// is set, every call becomes a log line.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,15 @@ class Item;
 
 namespace VqGUI::CommonDlg
 {
+enum class EnumCommonDlgResult : int32_t
+{
+    Ok = 0,
+    Cancel = 1,
+    TimeOut = 2,
+};
+// The result and the input dialog's text.
+using CommonDlgCallBackEx = std::function<void(EnumCommonDlgResult, const std::string&)>;
+
 class ICommonDlgView
 {
 public:
@@ -25,6 +35,11 @@ public:
                         int number) = 0;
     // The creature, equipment or item tip that suits the item.
     virtual void OpenItemTip(const std::shared_ptr<GameLogic::Item>& item) = 0;
+    // Empty captions keep the dialog's own; the input starts empty and is cleared again when the
+    // dialog closes, since it may hold a password.
+    virtual void ShowInputOkCancel(const std::string& message, const CommonDlgCallBackEx& callback,
+                                   const std::string& title, const std::string& okText,
+                                   const std::string& cancelText) = 0;
 };
 
 class GuiCommonDlg
@@ -37,6 +52,8 @@ public:
     static void ShowOk(const std::string& text, const std::function<void()>& onOk, const std::string& second,
                        int number);
     static void OpenItemTip(const std::shared_ptr<GameLogic::Item>& item);
+    static void ShowInputOkCancel(const std::string& message, const CommonDlgCallBackEx& callback,
+                                  const std::string& title, const std::string& okText, const std::string& cancelText);
 };
 } // namespace VqGUI::CommonDlg
 

@@ -9,6 +9,8 @@
 #include "game/CppInterface/CppMsgSender.h"
 #include "game/Data/VqXmlData.h"
 #include "game/GameContent/Config/StrDefConfig.h"
+#include "game/GameLogic/ChatHistory.h"
+#include "game/GameLogic/ChatLogic.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/GameTickMsgMgr.h"
 #include "game/GameLogic/Item.h"
@@ -24,6 +26,14 @@ namespace StructMsgTesting
 std::string RecordBytes(const LogicCpp::RecordBuilder& record)
 {
     return std::string(record.Record().begin(), record.Record().end());
+}
+
+size_t StringsRecordSize(size_t head, const std::vector<std::string>& texts, size_t padding)
+{
+    size_t size = head + 1 + padding;
+    for (const auto& t : texts)
+        size += 1 + t.size();
+    return size;
 }
 
 std::vector<uint32_t> ItemIds(const GameLogic::ItemContainer* container)
@@ -57,6 +67,14 @@ void DialogRecorder::OpenItemTip(const std::shared_ptr<GameLogic::Item>& item)
     lines.push_back("item tip:" + std::to_string(item ? item->Id() : 0));
 }
 
+void DialogRecorder::ShowInputOkCancel(const std::string& message,
+                                       const VqGUI::CommonDlg::CommonDlgCallBackEx& callback, const std::string& title,
+                                       const std::string& okText, const std::string& cancelText)
+{
+    inputCallback = callback;
+    lines.push_back("input:" + message + "/" + title + "/" + okText + "/" + cancelText);
+}
+
 void EventRecorder::OnItemInfoEx(std::shared_ptr<CppMsg::CppMsgItemInfoEx> msg)
 {
     events.push_back("77:" + std::to_string(msg->ucAction));
@@ -71,6 +89,8 @@ void EventRecorder::Listen()
                                MessageHandler<int>::Bind<&EventRecorder::OnItemPackage>(this));
     MessageHelper::AddListener(MessageName::PlayerWindowChanged,
                                MessageHandler<int>::Bind<&EventRecorder::OnPlayerWindow>(this));
+    MessageHelper::AddListener(MessageName::MessageComposerAction,
+                               MessageHandler<int>::Bind<&EventRecorder::OnComposer>(this));
     MessageHelper::AddListener(MessageName::PetMergeChanged,
                                MessageHandler<MonsterMergeDlg::NoticeInfo>::Bind<&EventRecorder::OnMerge>(this));
     MessageHelper::AddListener(
@@ -89,6 +109,8 @@ void ResetStructMsgWorld()
     MessageHelper::ResetForTests();
     Singleton<GameLogic::GameManager>::Release();
     Singleton<GameLogic::GameTickMsgMgr>::Release();
+    Singleton<GameLogic::ChatLogic>::Release();
+    Singleton<GameLogic::GameDataPool>::Release();
     Singleton<Base::RemoteLog::GameLoginLog>::Release();
     VqSingleton<CppInterface::CppMsgReceiver>::DestroyInstance();
     VqSingleton<CppInterface::CppMsgSender>::DestroyInstance();

@@ -54,6 +54,8 @@ constexpr uint32_t kUnknownType = 999999;
 
 // The bytes of a record as the simulated server receives it.
 std::string RecordBytes(const LogicCpp::RecordBuilder& record);
+// The size of a record of head bytes, a counted-string list of the texts and padding bytes.
+size_t StringsRecordSize(size_t head, const std::vector<std::string>& texts, size_t padding);
 // The ids of a container's items in order; none for a missing container.
 std::vector<uint32_t> ItemIds(const GameLogic::ItemContainer* container);
 
@@ -76,6 +78,10 @@ public:
     void ShowOk(const std::string& text, const std::function<void()>& onOk, const std::string& second,
                 int number) override;
     void OpenItemTip(const std::shared_ptr<GameLogic::Item>& item) override;
+    // Records "input:message/title/ok/cancel" and keeps the callback to answer with.
+    VqGUI::CommonDlg::CommonDlgCallBackEx inputCallback;
+    void ShowInputOkCancel(const std::string& message, const VqGUI::CommonDlg::CommonDlgCallBackEx& callback,
+                           const std::string& title, const std::string& okText, const std::string& cancelText) override;
 };
 
 // Every event the message classes raise, as "id" or "id:args".
@@ -86,6 +92,7 @@ public:
     void Listen();
     void OnItemPackage(int v) { events.push_back("92:" + std::to_string(v)); }
     void OnPlayerWindow(int v) { events.push_back("97:" + std::to_string(v)); }
+    void OnComposer(int v) { events.push_back("98:" + std::to_string(v)); }
     void OnMerge(MonsterMergeDlg::NoticeInfo n)
     {
         events.push_back("93:" + std::to_string(n.kind) + "," + std::to_string(n.value));

@@ -291,10 +291,11 @@ TEST_F(TavrelMsgTest, RequestsReachTheServerAsTheirRecords)
     { return RecordBytes(RecordBuilder(184).Put(0, 4, id).Put(8, 1, action).Put(9, 1, type).Put(14, 4, item)); };
     auto query = [](uint32_t action, uint32_t id, std::vector<std::string> texts)
     {
-        size_t size = 12 + 1 + 3;
-        for (const auto& t : texts)
-            size += 1 + t.size();
-        return RecordBytes(RecordBuilder(size).Put(4, 4, id).Put(8, 1, action).Put(10, 2, 13).Strings(12, texts));
+        return RecordBytes(RecordBuilder(StringsRecordSize(12, texts, 3))
+                               .Put(4, 4, id)
+                               .Put(8, 1, action)
+                               .Put(10, 2, 13)
+                               .Strings(12, texts));
     };
     int result = -1;
     const std::vector<RequestCase> cases = {
