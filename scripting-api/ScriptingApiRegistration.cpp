@@ -7,6 +7,7 @@
 #include "scripting-api/Color.h"
 #include "scripting-api/Debug.h"
 #include "scripting-api/DebugLogHandler.h"
+#include "scripting-api/GameObjectRef.h"
 #include "scripting-api/GeometryUtility.h"
 #include "scripting-api/Hash128.h"
 #include "scripting-api/LayerMask.h"
@@ -59,6 +60,7 @@ void RegisterScriptingApiClasses()
     MapScriptValueTypes();
     OrvaneEngine::StackTraceUtility::Register();
     OrvaneEngine::ObjectRefBase::Register();
+    OrvaneEngine::GameObjectRef::Register();
     OrvaneEngine::TrackedReference::Register();
     OrvaneEngine::Time::Register();
     OrvaneEngine::DebugLogHandler::Register();

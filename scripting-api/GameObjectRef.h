@@ -1,0 +1,64 @@
+#pragma once
+// GameObjectRef: a script's handle of a game object (the script class "GameObject"). It adds
+// no state to ObjectRefBase; every member crosses into the engine through an internal call
+// registered under "OrvaneEngine.GameObject::<member>" and follows the internal-call rule.
+// Components come back as handles of their wrappers; searches by type take a System.Type
+// object.
+#include "scripting-api/ObjectRef.h"
+
+#include <initializer_list>
+#include <string>
+
+namespace OrvaneEngine
+{
+class GameObjectRef : public ObjectRefBase
+{
+public:
+    using ObjectRefBase::ObjectRefBase;
+
+    // ---- Creation: active, with a transform; the unnamed one is "New Game Object" ----
+    static GameObjectRef New();
+    static GameObjectRef New(const std::string& name);
+    // Each type is added in order; a refused one leaves the components added so far.
+    static GameObjectRef New(const std::string& name, std::initializer_list<MonoObject*> componentTypes);
+
+    // ---- Hierarchy handles ----
+    ObjectRef<> get_transform() const;
+    const GameObjectRef& get_gameObject() const { return *this; }
+
+    // ---- Component searches; a null type raises "ArgumentException" ----
+    ObjectRef<> GetComponent(MonoObject* type) const;
+    // An engine component class name, else a script class name.
+    ObjectRef<> GetComponent(const std::string& className) const;
+    ObjectRef<> GetComponentInChildren(MonoObject* type, bool includeInactive = false) const;
+    ObjectRef<> GetComponentInParent(MonoObject* type) const;
+    ScriptRef<MonoArray> GetComponents(MonoObject* type) const;
+    ScriptRef<MonoArray> GetComponentsInChildren(MonoObject* type, bool includeInactive = false) const;
+    ScriptRef<MonoArray> GetComponentsInParent(MonoObject* type, bool includeInactive = false) const;
+
+    // Refusals are logged and give a null handle.
+    ObjectRef<> AddComponent(MonoObject* type) const;
+
+    // ---- Layer and tag ----
+    int get_layer() const;
+    // Outside 0 to 31: logged, the layer stays.
+    void set_layer(int layer) const;
+    std::string get_tag() const;
+    // Unknown and null names raise before the handle is looked at.
+    void set_tag(const char* tag) const;
+    bool CompareTag(const char* tag) const;
+
+    // ---- Active state ----
+    bool get_activeSelf() const;
+    bool get_activeInHierarchy() const;
+    void SetActive(bool value) const;
+    bool get_isStatic() const { return false; }
+    void set_isStatic(bool) const {}
+
+    // ---- Searches ----
+    // "/" first: a root object; ".." steps to the parent.
+    static GameObjectRef Find(const std::string& path);
+
+    static void Register();
+};
+} // namespace OrvaneEngine

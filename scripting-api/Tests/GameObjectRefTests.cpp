@@ -1,0 +1,328 @@
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MonoArray.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/GameObjectRef.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace ScriptingApiTesting
+{
+namespace
+{
+using OrvaneEngine::GameObjectRef;
+using OrvaneEngine::ObjectRef;
+
+std::string RaisedWhile(const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const MonoException& exception)
+    {
+        return std::string(mono_object_get_class(const_cast<MonoException*>(&exception))->name) + ": " +
+               exception.GetMessage();
+    }
+    return "";
+}
+
+const std::string kNullRaised =
+    std::string("NullReferenceException: ") + System::NullReferenceException::kNullReferenceMessage;
+const std::string kDeadRaised = "NullReferenceException: ";
+
+// Behaviours with a tag manager holding the default tags.
+class GameObjectRefTest : public BehaviourScriptTesting::BehaviourScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        BehaviourScriptTest::SetUp();
+        m_Tags = static_cast<TagManager*>(Object::Produce(kClassTagManager, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Tags->Reset();
+        SetManagerPtrInContext(ManagerContext::kTagManager, m_Tags);
+        ScriptFor(m_LifeProbe);
+    }
+    void TearDown() override
+    {
+        DestroySingleObject(m_Tags);
+        BehaviourScriptTest::TearDown();
+    }
+    static GameObjectRef HandleOf(Orvane::GameObject& go)
+    {
+        return GameObjectRef(static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(&go)));
+    }
+    Orvane::GameObject& Scripted(const char* name, Orvane::GameObject* parent = nullptr)
+    {
+        Orvane::GameObject& go = MakeObject(name);
+        Attach(go, m_LifeProbe);
+        if (parent != nullptr)
+            go.GetComponentTransform().SetParent(&parent->GetComponentTransform(), Transform::kLocalPositionStays);
+        return go;
+    }
+    GameObjectRef Dead()
+    {
+        Orvane::GameObject& go = MakeObject("Gone");
+        GameObjectRef handle = HandleOf(go);
+        DestroyObjectHighLevel(&go);
+        return handle;
+    }
+    MonoObject* ProbeType() const { return scripting_class_get_object(m_LifeProbe); }
+    // A script-side class named as an engine component class.
+    MonoObject* RecordingType() const
+    {
+        MonoClass* klass = mono_class_from_name(m_TestImage, "Tests", "RecordingComponent");
+        if (klass == nullptr)
+            klass = ManagedClassBuilder(m_TestImage, "Tests", "RecordingComponent")
+                        .Parent(ClassNamed("OrvaneEngine", "Component"))
+                        .Get();
+        return scripting_class_get_object(klass);
+    }
+    static std::string NameOfOwner(const ObjectRef<>& component)
+    {
+        if (!component)
+            return "none";
+        return static_cast<Orvane::Component*>(component.GetCachedPtr())->GetGameObject().GetName();
+    }
+
+    TagManager* m_Tags = nullptr;
+};
+
+// ---- Creation and hierarchy handles ----
+
+TEST_F(GameObjectRefTest, CreatedObjectsAreActiveWithATransformFirst)
+{
+    CapturedLog log;
+    struct Case
+    {
+        const char* what;
+        GameObjectRef made;
+        const char* name;
+        int components;
+    };
+    const Case cases[] = {
+        {"unnamed", GameObjectRef::New(), "New Game Object", 1},
+        {"named", GameObjectRef::New("Hero"), "Hero", 1},
+        // The null type is refused and the next one still added.
+        {"with types", GameObjectRef::New("Kit", {nullptr, RecordingType()}), "Kit", 2},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(c.made) << c.what;
+        auto* native = static_cast<Orvane::GameObject*>(c.made.GetCachedPtr());
+        EXPECT_EQ(c.made.get_name(), c.name) << c.what;
+        EXPECT_TRUE(c.made.get_activeSelf() && c.made.get_activeInHierarchy()) << c.what;
+        EXPECT_EQ(native->GetComponentCount(), c.components) << c.what;
+        const ObjectRef<> transform = c.made.get_transform();
+        EXPECT_EQ(transform.GetCachedPtr(), native->QueryComponentTransform()) << c.what;
+        EXPECT_TRUE(c.made.get_gameObject() == c.made) << c.what;
+    }
+    EXPECT_TRUE(log.Contains("AddComponent asking for invalid type"));
+    EXPECT_TRUE(cases[2].made.GetComponent(std::string("RecordingComponent")));
+}
+
+TEST_F(GameObjectRefTest, MembersOfNullAndDeadHandlesRaise)
+{
+    const GameObjectRef dead = Dead();
+    const std::function<void(const GameObjectRef&)> members[] = {
+        [](const GameObjectRef& g) { g.get_transform(); },
+        [this](const GameObjectRef& g) { g.GetComponent(ProbeType()); },
+        [](const GameObjectRef& g) { g.GetComponent(std::string("Transform")); },
+        [this](const GameObjectRef& g) { g.GetComponents(ProbeType()); },
+        [this](const GameObjectRef& g) { g.AddComponent(ProbeType()); },
+        [](const GameObjectRef& g) { g.get_layer(); },
+        [](const GameObjectRef& g) { g.set_layer(3); },
+        [](const GameObjectRef& g) { g.get_tag(); },
+        [](const GameObjectRef& g) { g.set_tag("Player"); },
+        [](const GameObjectRef& g) { g.CompareTag("Player"); },
+        [](const GameObjectRef& g) { g.get_activeSelf(); },
+        [](const GameObjectRef& g) { g.get_activeInHierarchy(); },
+        [](const GameObjectRef& g) { g.SetActive(true); },
+    };
+    for (size_t i = 0; i < std::size(members); ++i)
+    {
+        EXPECT_EQ(RaisedWhile([&] { members[i](GameObjectRef()); }), kNullRaised) << "member " << i;
+        EXPECT_EQ(RaisedWhile([&] { members[i](dead); }), kDeadRaised) << "member " << i;
+    }
+}
+
+// ---- Layer and tag ----
+
+TEST_F(GameObjectRefTest, LayersOutsideTheRangeAreLoggedAndKept)
+{
+    const GameObjectRef go = GameObjectRef::New("Layered");
+    struct Case
+    {
+        int set;
+        int expected;
+        bool logged;
+    };
+    const Case cases[] = {{5, 5, false}, {31, 31, false}, {32, 31, true}, {-1, 31, true}, {0, 0, false}};
+    for (const Case& c : cases)
+    {
+        CapturedLog log;
+        go.set_layer(c.set);
+        EXPECT_EQ(go.get_layer(), c.expected) << c.set;
+        EXPECT_EQ(log.Contains("A game object can only be in one layer. The layer needs to be in the range [0...31]"),
+                  c.logged)
+            << c.set;
+    }
+}
+
+TEST_F(GameObjectRefTest, TagsConvertBeforeTheHandleIsChecked)
+{
+    const GameObjectRef go = GameObjectRef::New("Tagged");
+    EXPECT_EQ(go.get_tag(), "Untagged");
+    go.set_tag("Player");
+    EXPECT_EQ(go.get_tag(), "Player");
+    EXPECT_TRUE(go.CompareTag("Player"));
+    EXPECT_FALSE(go.CompareTag("Untagged"));
+
+    const GameObjectRef dead = Dead();
+    struct Case
+    {
+        const char* what;
+        GameObjectRef handle;
+        const char* tag;
+        std::string raised;
+    };
+    const Case cases[] = {
+        {"unknown on live", go, "Nope", "OrvaneException: Tag: Nope is not defined."},
+        {"unknown on dead", dead, "Nope", "OrvaneException: Tag: Nope is not defined."},
+        {"null name on dead", dead, nullptr, "NullReferenceException: Tag: tag name is null."},
+        {"known on dead", dead, "Player", kDeadRaised},
+        {"unknown on null", GameObjectRef(), "Nope", kNullRaised},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(RaisedWhile([&] { c.handle.CompareTag(c.tag); }), c.raised) << c.what;
+        EXPECT_EQ(RaisedWhile([&] { c.handle.set_tag(c.tag); }), c.raised) << c.what;
+    }
+    EXPECT_EQ(go.get_tag(), "Player");
+
+    static_cast<Orvane::GameObject*>(go.GetCachedPtr())->SetTag(12345);
+    EXPECT_EQ(RaisedWhile([&] { go.get_tag(); }), "OrvaneException: GameObject has undefined tag!");
+}
+
+// ---- Active state and component searches ----
+
+TEST_F(GameObjectRefTest, ActiveStateFollowsTheParent)
+{
+    Orvane::GameObject& root = Scripted("Root");
+    Orvane::GameObject& child = Scripted("Child", &root);
+    const GameObjectRef rootHandle = HandleOf(root);
+    const GameObjectRef childHandle = HandleOf(child);
+    rootHandle.SetActive(false);
+    EXPECT_FALSE(rootHandle.get_activeSelf());
+    EXPECT_TRUE(childHandle.get_activeSelf());
+    EXPECT_FALSE(childHandle.get_activeInHierarchy());
+    rootHandle.SetActive(true);
+    EXPECT_TRUE(childHandle.get_activeInHierarchy());
+}
+
+TEST_F(GameObjectRefTest, SearchesWalkChildrenAndParentsByActiveState)
+{
+    Orvane::GameObject& root = Scripted("Root");
+    Orvane::GameObject& middle = Scripted("Middle", &root);
+    Orvane::GameObject& leaf = Scripted("Leaf", &middle);
+    HandleOf(middle).SetActive(false);
+    const GameObjectRef rootHandle = HandleOf(root);
+    const GameObjectRef middleHandle = HandleOf(middle);
+    const GameObjectRef leafHandle = HandleOf(leaf);
+    MonoObject* type = ProbeType();
+
+    struct Case
+    {
+        const char* what;
+        std::function<ObjectRef<>()> search;
+        const char* owner;
+    };
+    const Case single[] = {
+        {"own component", [&] { return middleHandle.GetComponent(type); }, "Middle"},
+        {"inactive object finds its own", [&] { return middleHandle.GetComponentInChildren(type); }, "Middle"},
+        {"by engine class name", [&] { return leafHandle.GetComponent(std::string("Transform")); }, "Leaf"},
+        {"by script class name", [&] { return leafHandle.GetComponent(std::string("LifeProbe")); }, "Leaf"},
+        {"unknown name", [&] { return leafHandle.GetComponent(std::string("Nothing")); }, "none"},
+        // The inactive leaf is skipped, and so is its inactive parent; the walk goes on to the root.
+        {"parent skips inactive", [&] { return leafHandle.GetComponentInParent(type); }, "Root"},
+    };
+    for (const Case& c : single)
+        EXPECT_EQ(NameOfOwner(c.search()), c.owner) << c.what;
+
+    struct Many
+    {
+        const char* what;
+        std::function<ScriptRef<MonoArray>()> search;
+        intptr_t count;
+    };
+    const Many many[] = {
+        {"own", [&] { return rootHandle.GetComponents(type); }, 1},
+        {"children, active only", [&] { return rootHandle.GetComponentsInChildren(type); }, 1},
+        {"children, all", [&] { return rootHandle.GetComponentsInChildren(type, true); }, 3},
+        {"parents, active only", [&] { return leafHandle.GetComponentsInParent(type); }, 1},
+        {"parents, all", [&] { return leafHandle.GetComponentsInParent(type, true); }, 3},
+    };
+    for (const Many& c : many)
+    {
+        ScriptRef<MonoArray> found = c.search();
+        ASSERT_NE(found.Get(), nullptr) << c.what;
+        EXPECT_EQ(static_cast<intptr_t>(mono_array_length(found.Get())), c.count) << c.what;
+    }
+    EXPECT_EQ(RaisedWhile([&] { rootHandle.GetComponent(static_cast<MonoObject*>(nullptr)); }),
+              "ArgumentException: Type cannot be null.");
+}
+
+TEST_F(GameObjectRefTest, AddComponentGivesTheNewComponentOrNull)
+{
+    const GameObjectRef go = GameObjectRef::New("Host");
+    const ObjectRef<> added = go.AddComponent(RecordingType());
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(go.GetComponent(std::string("RecordingComponent")) == added);
+
+    CapturedLog log;
+    EXPECT_FALSE(go.AddComponent(nullptr));
+    EXPECT_TRUE(log.Contains("AddComponent asking for invalid type"));
+}
+
+// ---- Finding by path ----
+
+TEST_F(GameObjectRefTest, FindResolvesPathsAmongActiveObjects)
+{
+    Orvane::GameObject& root = Scripted("Root");
+    Orvane::GameObject& child = Scripted("Child", &root);
+    Scripted("Leaf", &child);
+    Orvane::GameObject& hidden = Scripted("Hidden", &root);
+    HandleOf(hidden).SetActive(false);
+    struct Case
+    {
+        const char* path;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"Root", "Root"},         {"/Root", "Root"},   {"Root/Child", "Child"}, {"Root/Child/Leaf", "Leaf"},
+        {"Child", "Child"},       {"/Child", nullptr}, {"", nullptr},           {"Root/Missing", nullptr},
+        {"Root/Hidden", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        const GameObjectRef found = GameObjectRef::Find(c.path);
+        if (c.found == nullptr)
+            EXPECT_FALSE(found) << c.path;
+        else
+            EXPECT_EQ(found ? found.get_name() : "none", c.found) << c.path;
+    }
+}
+} // namespace
+} // namespace ScriptingApiTesting
