@@ -1,5 +1,6 @@
 #include "scripting-api/GameObjectRef.h"
 
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoArray.h"
 #include "Platform/ManagedRuntime/MonoString.h"
@@ -8,6 +9,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Graphics/TransformPath.h"
 #include "Runtime/Scripting/GetComponent.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "scripting-api/InternalCalls.h"
@@ -61,6 +63,15 @@ MonoObject* GameObject_get_transform(OrvaneEngine::Object* self)
 MonoObject* GameObject_GetComponent(OrvaneEngine::Object* self, MonoObject* type)
 {
     return SearchComponents(self, type, false, true, true, false, true);
+}
+
+// The found handle goes into the slot that ends at the given address, as the caller's frame
+// lays it out.
+void GameObject_GetComponentFastPath(OrvaneEngine::Object* self, MonoObject* type, void* oneFurtherThanResultValue)
+{
+    Orvane::GameObject& go = GameObjectOrRaise(self);
+    MonoObject** slot = static_cast<MonoObject**>(oneFurtherThanResultValue) - 1;
+    *slot = ScriptingGetComponentsOfTypeFromGameObjectFastPath(&go, type);
 }
 
 MonoObject* GameObject_GetComponentByName(OrvaneEngine::Object* self, MonoString* name)
@@ -211,6 +222,14 @@ ObjectRef<> GameObjectRef::GetComponent(MonoObject* type) const
     return ObjectHandle(GameObject_GetComponent(GetWrapper(), type));
 }
 
+ObjectRef<> GameObjectRef::GetComponentFastPath(const std::type_info& type) const
+{
+    MonoObject* found[1] = {nullptr};
+    GameObject_GetComponentFastPath(GetWrapper(), scripting_class_get_object(mono_orvane_class_for_cpp_type(type)),
+                                    found + 1);
+    return ObjectHandle(found[0]);
+}
+
 ObjectRef<> GameObjectRef::GetComponent(const std::string& className) const
 {
     return ObjectHandle(GameObject_GetComponentByName(GetWrapper(), ScriptText(className).Get()));
@@ -298,6 +317,7 @@ void GameObjectRef::Register()
         {"Internal_CreateGameObject", InternalCallAddress(&GameObject_Internal_CreateGameObject)},
         {"get_transform", InternalCallAddress(&GameObject_get_transform)},
         {"GetComponent", InternalCallAddress(&GameObject_GetComponent)},
+        {"GetComponentFastPath", InternalCallAddress(&GameObject_GetComponentFastPath)},
         {"GetComponentByName", InternalCallAddress(&GameObject_GetComponentByName)},
         {"GetComponentInChildren", InternalCallAddress(&GameObject_GetComponentInChildren)},
         {"GetComponentInParent", InternalCallAddress(&GameObject_GetComponentInParent)},

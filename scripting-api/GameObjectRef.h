@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <typeinfo>
 
 namespace OrvaneEngine
 {
@@ -28,6 +29,12 @@ public:
 
     // ---- Component searches; a null type raises "ArgumentException" ----
     ObjectRef<> GetComponent(MonoObject* type) const;
+    // The registry's class of T; engine classes are looked up by class ID without a search.
+    template<class T>
+    ObjectRef<T> GetComponent() const
+    {
+        return ObjectRef<T>(static_cast<T*>(GetComponentFastPath(typeid(T)).GetWrapper()));
+    }
     // An engine component class name, else a script class name.
     ObjectRef<> GetComponent(const std::string& className) const;
     ObjectRef<> GetComponentInChildren(MonoObject* type, bool includeInactive = false) const;
@@ -60,5 +67,8 @@ public:
     static GameObjectRef Find(const std::string& path);
 
     static void Register();
+
+private:
+    ObjectRef<> GetComponentFastPath(const std::type_info& type) const;
 };
 } // namespace OrvaneEngine

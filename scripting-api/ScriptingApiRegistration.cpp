@@ -5,6 +5,7 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "scripting-api/Bounds.h"
 #include "scripting-api/Color.h"
+#include "scripting-api/ComponentRef.h"
 #include "scripting-api/Debug.h"
 #include "scripting-api/DebugLogHandler.h"
 #include "scripting-api/GameObjectRef.h"
@@ -61,6 +62,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::StackTraceUtility::Register();
     OrvaneEngine::ObjectRefBase::Register();
     OrvaneEngine::GameObjectRef::Register();
+    OrvaneEngine::ComponentRef::Register();
     OrvaneEngine::TrackedReference::Register();
     OrvaneEngine::Time::Register();
     OrvaneEngine::DebugLogHandler::Register();

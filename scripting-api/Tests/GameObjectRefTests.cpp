@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/ComponentRef.h"
 #include "scripting-api/GameObjectRef.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,8 @@ namespace ScriptingApiTesting
 {
 namespace
 {
+using BehaviourScriptTesting::LifeProbe;
+using OrvaneEngine::ComponentRef;
 using OrvaneEngine::GameObjectRef;
 using OrvaneEngine::ObjectRef;
 
@@ -296,6 +300,48 @@ TEST_F(GameObjectRefTest, AddComponentGivesTheNewComponentOrNull)
     EXPECT_TRUE(log.Contains("AddComponent asking for invalid type"));
 }
 
+// ---- Component handles ----
+
+TEST_F(GameObjectRefTest, ComponentsReachTheirGameObject)
+{
+    Orvane::GameObject& go = Scripted("Owner");
+    MonoBehaviour& native = *static_cast<MonoBehaviour*>(go.QueryComponentExactTypeImplementation(kClassMonoBehaviour));
+    const ComponentRef behaviour(static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(&native)));
+    const GameObjectRef owner = HandleOf(go);
+
+    EXPECT_TRUE(behaviour.get_gameObject() == owner);
+    EXPECT_EQ(behaviour.get_transform().GetCachedPtr(), go.QueryComponentTransform());
+    EXPECT_EQ(behaviour.GetComponent(std::string("Transform")).GetCachedPtr(), go.QueryComponentTransform());
+    EXPECT_EQ(behaviour.GetComponent(ProbeType()).GetCachedPtr(), &native);
+    EXPECT_EQ(mono_array_length(behaviour.GetComponents(ProbeType()).Get()), 1u);
+
+    // The generic form finds by the registry's class of the C++ type.
+    const ObjectRef<LifeProbe> typed = owner.GetComponent<LifeProbe>();
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed.GetCachedPtr(), &native);
+    EXPECT_TRUE(behaviour.GetComponent<LifeProbe>() == typed);
+    EXPECT_FALSE(GameObjectRef::New("Bare").GetComponent<LifeProbe>());
+
+    behaviour.set_tag("Finish");
+    EXPECT_EQ(owner.get_tag(), "Finish");
+    EXPECT_TRUE(behaviour.CompareTag("Finish"));
+}
+
+TEST_F(GameObjectRefTest, ADetachedComponentHasNoGameObjectAndNoTransform)
+{
+    auto* loose = static_cast<Orvane::Component*>(
+        Object::Produce(ObjectModelTesting::RecordingComponent::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    const ComponentRef component(static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(loose)));
+    ASSERT_TRUE(component);
+    EXPECT_FALSE(component.get_gameObject());
+    EXPECT_FALSE(component.GetComponent(std::string("Transform")));
+    EXPECT_EQ(RaisedWhile([&] { component.get_transform(); }),
+              "OrvaneException: The component is not attached to any game object!");
+    EXPECT_EQ(RaisedWhile([&] { component.GetComponent(ProbeType()); }), kNullRaised);
+    DestroySingleObject(loose);
+    EXPECT_EQ(RaisedWhile([&] { component.get_gameObject(); }), kDeadRaised);
+}
+
 // ---- Finding by path ----
 
 TEST_F(GameObjectRefTest, FindResolvesPathsAmongActiveObjects)
@@ -323,6 +369,20 @@ TEST_F(GameObjectRefTest, FindResolvesPathsAmongActiveObjects)
         else
             EXPECT_EQ(found ? found.get_name() : "none", c.found) << c.path;
     }
+}
+// Scripts find the members by the internal calls' names.
+TEST_F(GameObjectRefTest, InternalCallsAreRegisteredByName)
+{
+    GameObjectRef::Register();
+    ComponentRef::Register();
+    for (const char* name :
+         {"OrvaneEngine.GameObject::Internal_CreateGameObject", "OrvaneEngine.GameObject::GetComponentFastPath",
+          "OrvaneEngine.GameObject::GetComponentsInternal", "OrvaneEngine.GameObject::Internal_AddComponentWithType",
+          "OrvaneEngine.GameObject::AddComponentInternal", "OrvaneEngine.GameObject::CompareTag",
+          "OrvaneEngine.GameObject::SetActive", "OrvaneEngine.GameObject::Find",
+          "OrvaneEngine.Component::get_gameObject", "OrvaneEngine.Component::get_transform",
+          "OrvaneEngine.Component::GetComponent"})
+        EXPECT_NE(mono_orvane_lookup_internal_call(name), nullptr) << name;
 }
 } // namespace
 } // namespace ScriptingApiTesting
