@@ -36,6 +36,23 @@ public:
     void set_tag(const char* tag) const { get_gameObject().set_tag(tag); }
     bool CompareTag(const char* tag) const { return get_gameObject().CompareTag(tag); }
 
+    // On the component's game object.
+    void SendMessage(const std::string& methodName, const SendMessageValue& value = {},
+                     SendMessageOptions options = SendMessageOptions::RequireReceiver) const
+    {
+        get_gameObject().SendMessage(methodName, value, options);
+    }
+    void SendMessageUpwards(const std::string& methodName, const SendMessageValue& value = {},
+                            SendMessageOptions options = SendMessageOptions::RequireReceiver) const
+    {
+        get_gameObject().SendMessageUpwards(methodName, value, options);
+    }
+    void BroadcastMessage(const std::string& methodName, const SendMessageValue& value = {},
+                          SendMessageOptions options = SendMessageOptions::RequireReceiver) const
+    {
+        get_gameObject().BroadcastMessage(methodName, value, options);
+    }
+
     static void Register();
 };
 } // namespace OrvaneEngine

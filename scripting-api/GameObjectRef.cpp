@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Scripting/ScriptingObjectServices.h"
 #include "scripting-api/InternalCalls.h"
 
 namespace
@@ -164,6 +165,26 @@ void GameObject_SetActive(OrvaneEngine::Object* self, bool value)
     GameObjectOrRaise(self).SetSelfActive(value);
 }
 
+std::string MessageName(MonoString* name)
+{
+    return name != nullptr ? name->text : std::string();
+}
+
+void GameObject_SendMessage(OrvaneEngine::Object* self, MonoString* methodName, MonoObject* value, int options)
+{
+    Scripting::SendScriptingMessage(GameObjectOrRaise(self), MessageName(methodName), value, options);
+}
+
+void GameObject_SendMessageUpwards(OrvaneEngine::Object* self, MonoString* methodName, MonoObject* value, int options)
+{
+    Scripting::SendScriptingMessageUpwards(GameObjectOrRaise(self), MessageName(methodName), value, options);
+}
+
+void GameObject_BroadcastMessage(OrvaneEngine::Object* self, MonoString* methodName, MonoObject* value, int options)
+{
+    Scripting::BroadcastScriptingMessage(GameObjectOrRaise(self), MessageName(methodName), value, options);
+}
+
 MonoObject* GameObject_Find(MonoString* path)
 {
     Transform* found = FindActiveTransformWithPath(path != nullptr ? path->text.c_str() : "");
@@ -306,6 +327,27 @@ void GameObjectRef::SetActive(bool value) const
     GameObject_SetActive(GetWrapper(), value);
 }
 
+void GameObjectRef::SendMessage(const std::string& methodName, const SendMessageValue& value,
+                                SendMessageOptions options) const
+{
+    GameObject_SendMessage(GetWrapper(), ScriptText(methodName).Get(), BoxSendMessageValue(value).Get(),
+                           static_cast<int>(options));
+}
+
+void GameObjectRef::SendMessageUpwards(const std::string& methodName, const SendMessageValue& value,
+                                       SendMessageOptions options) const
+{
+    GameObject_SendMessageUpwards(GetWrapper(), ScriptText(methodName).Get(), BoxSendMessageValue(value).Get(),
+                                  static_cast<int>(options));
+}
+
+void GameObjectRef::BroadcastMessage(const std::string& methodName, const SendMessageValue& value,
+                                     SendMessageOptions options) const
+{
+    GameObject_BroadcastMessage(GetWrapper(), ScriptText(methodName).Get(), BoxSendMessageValue(value).Get(),
+                                static_cast<int>(options));
+}
+
 GameObjectRef GameObjectRef::Find(const std::string& path)
 {
     return GameObjectHandle(GameObject_Find(ScriptText(path).Get()));
@@ -332,6 +374,9 @@ void GameObjectRef::Register()
         {"get_activeSelf", InternalCallAddress(&GameObject_get_activeSelf)},
         {"get_activeInHierarchy", InternalCallAddress(&GameObject_get_activeInHierarchy)},
         {"SetActive", InternalCallAddress(&GameObject_SetActive)},
+        {"SendMessage", InternalCallAddress(&GameObject_SendMessage)},
+        {"SendMessageUpwards", InternalCallAddress(&GameObject_SendMessageUpwards)},
+        {"BroadcastMessage", InternalCallAddress(&GameObject_BroadcastMessage)},
         {"Find", InternalCallAddress(&GameObject_Find)},
     };
     RegisterInternalCalls("OrvaneEngine.GameObject", kCalls);

@@ -5,6 +5,7 @@
 // Components come back as handles of their wrappers; searches by type take a System.Type
 // object.
 #include "scripting-api/ObjectRef.h"
+#include "scripting-api/SendMessageValue.h"
 
 #include <initializer_list>
 #include <string>
@@ -61,6 +62,15 @@ public:
     void SetActive(bool value) const;
     bool get_isStatic() const { return false; }
     void set_isStatic(bool) const {}
+
+    // ---- Messages by method name to the scripts of this object, its ancestors or its subtree ----
+    // The options have no effect; nothing is logged when no script receives the message.
+    void SendMessage(const std::string& methodName, const SendMessageValue& value = {},
+                     SendMessageOptions options = SendMessageOptions::RequireReceiver) const;
+    void SendMessageUpwards(const std::string& methodName, const SendMessageValue& value = {},
+                            SendMessageOptions options = SendMessageOptions::RequireReceiver) const;
+    void BroadcastMessage(const std::string& methodName, const SendMessageValue& value = {},
+                          SendMessageOptions options = SendMessageOptions::RequireReceiver) const;
 
     // ---- Searches ----
     // "/" first: a root object; ".." steps to the parent.

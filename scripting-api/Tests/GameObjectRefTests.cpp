@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace ScriptingApiTesting
 {
@@ -370,6 +371,79 @@ TEST_F(GameObjectRefTest, FindResolvesPathsAmongActiveObjects)
             EXPECT_EQ(found ? found.get_name() : "none", c.found) << c.path;
     }
 }
+// ---- Messages ----
+
+TEST_F(GameObjectRefTest, MessagesReachTheScriptsOfTheObjectItsAncestorsOrItsSubtree)
+{
+    using OrvaneEngine::SendMessageOptions;
+    using OrvaneEngine::SendMessageValue;
+    Orvane::GameObject& root = Scripted("Root");
+    Orvane::GameObject& middle = Scripted("Middle", &root);
+    Orvane::GameObject& leaf = Scripted("Leaf", &middle);
+    const GameObjectRef rootHandle = HandleOf(root);
+    const GameObjectRef middleHandle = HandleOf(middle);
+    const GameObjectRef leafHandle = HandleOf(leaf);
+    MonoBehaviour& leafNative =
+        *static_cast<MonoBehaviour*>(leaf.QueryComponentExactTypeImplementation(kClassMonoBehaviour));
+    const ComponentRef leafBehaviour(static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(&leafNative)));
+
+    enum Kind
+    {
+        kSend,
+        kUpwards,
+        kBroadcast
+    };
+    struct Case
+    {
+        const char* what;
+        Kind kind;
+        const GameObjectRef* target;
+        const char* method;
+        SendMessageValue value;
+        SendMessageOptions options;
+        std::vector<std::string> events;
+    };
+    const SendMessageOptions require = SendMessageOptions::RequireReceiver;
+    const SendMessageOptions dont = SendMessageOptions::DontRequireReceiver;
+    const Case cases[] = {
+        {"send", kSend, &middleHandle, "Ping", {}, require, {"Middle:Ping"}},
+        {"upwards", kUpwards, &leafHandle, "Ping", {}, require, {"Leaf:Ping", "Middle:Ping", "Root:Ping"}},
+        {"broadcast", kBroadcast, &rootHandle, "Ping", {}, dont, {"Root:Ping", "Middle:Ping", "Leaf:Ping"}},
+        {"int fits", kSend, &leafHandle, "TakesInt", int32_t{3}, require, {"Leaf:TakesInt 3"}},
+        {"float to int", kSend, &leafHandle, "TakesInt", 2.75f, require, {"Leaf:TakesInt 2"}},
+        {"double to float", kSend, &leafHandle, "TakesFloat", 1.5, dont, {"Leaf:TakesFloat 1.500000"}},
+        {"string converted by the script side", kSend, &leafHandle, "TakesInt", "7", require, {"Leaf:TakesInt 7"}},
+        {"value ignored without parameters", kSend, &leafHandle, "Ping", true, require, {"Leaf:Ping"}},
+        {"no receiver", kBroadcast, &rootHandle, "Nobody", int32_t{1}, require, {}},
+    };
+    for (const Case& c : cases)
+    {
+        CapturedLog log;
+        BehaviourScriptTesting::Events().clear();
+        if (c.kind == kSend)
+            c.target->SendMessage(c.method, c.value, c.options);
+        else if (c.kind == kUpwards)
+            c.target->SendMessageUpwards(c.method, c.value, c.options);
+        else
+            c.target->BroadcastMessage(c.method, c.value, c.options);
+        EXPECT_EQ(BehaviourScriptTesting::Events(), c.events) << c.what;
+        EXPECT_EQ(log.Text(), "") << c.what;
+    }
+
+    // A disabled behaviour still receives; an inactive object does not.
+    leafNative.SetEnabled(false);
+    BehaviourScriptTesting::Events().clear();
+    leafBehaviour.SendMessageUpwards("Ping");
+    EXPECT_EQ(BehaviourScriptTesting::Events(), (std::vector<std::string>{"Leaf:Ping", "Middle:Ping", "Root:Ping"}));
+    middleHandle.SetActive(false);
+    BehaviourScriptTesting::Events().clear();
+    leafHandle.SendMessageUpwards("Ping"); // the walk passes the inactive ones by
+    EXPECT_EQ(BehaviourScriptTesting::Events(), std::vector<std::string>{"Root:Ping"});
+    BehaviourScriptTesting::Events().clear();
+    rootHandle.BroadcastMessage("Ping");
+    EXPECT_EQ(BehaviourScriptTesting::Events(), std::vector<std::string>{"Root:Ping"});
+}
+
 // Scripts find the members by the internal calls' names.
 TEST_F(GameObjectRefTest, InternalCallsAreRegisteredByName)
 {
@@ -379,9 +453,9 @@ TEST_F(GameObjectRefTest, InternalCallsAreRegisteredByName)
          {"OrvaneEngine.GameObject::Internal_CreateGameObject", "OrvaneEngine.GameObject::GetComponentFastPath",
           "OrvaneEngine.GameObject::GetComponentsInternal", "OrvaneEngine.GameObject::Internal_AddComponentWithType",
           "OrvaneEngine.GameObject::AddComponentInternal", "OrvaneEngine.GameObject::CompareTag",
-          "OrvaneEngine.GameObject::SetActive", "OrvaneEngine.GameObject::Find",
-          "OrvaneEngine.Component::get_gameObject", "OrvaneEngine.Component::get_transform",
-          "OrvaneEngine.Component::GetComponent"})
+          "OrvaneEngine.GameObject::SetActive", "OrvaneEngine.GameObject::SendMessageUpwards",
+          "OrvaneEngine.GameObject::Find", "OrvaneEngine.Component::get_gameObject",
+          "OrvaneEngine.Component::get_transform", "OrvaneEngine.Component::GetComponent"})
         EXPECT_NE(mono_orvane_lookup_internal_call(name), nullptr) << name;
 }
 } // namespace
