@@ -11,9 +11,13 @@
 #include "Runtime/Scripting/GetComponent.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Scripting/ScriptingObjectServices.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "scripting-api/InternalCalls.h"
+
+#include <vector>
 
 namespace
 {
@@ -37,11 +41,12 @@ unsigned int ExtractTagThrowingForGameObject(MonoString* name)
 
 // The one search every typed lookup of this class goes through.
 MonoObject* SearchComponents(OrvaneEngine::Object* self, MonoObject* type, bool recursive, bool single,
-                             bool includeInactive, bool reverse, bool typedResult)
+                             bool includeInactive, bool reverse, bool typedResult, MonoObject* resultList = nullptr)
 {
     ScriptingGetComponentsArgs args;
     args.gameObject = &GameObjectOrRaise(self);
     args.type = type;
+    args.resultList = resultList;
     args.recursive = recursive;
     args.single = single;
     args.includeInactive = includeInactive;
@@ -95,15 +100,8 @@ MonoObject* GameObject_GetComponentsInternal(OrvaneEngine::Object* self, MonoObj
                                              bool useSearchTypeAsArrayReturnType, bool recursive, bool includeInactive,
                                              bool reverse, MonoObject* resultList)
 {
-    ScriptingGetComponentsArgs args;
-    args.gameObject = &GameObjectOrRaise(self);
-    args.type = type;
-    args.resultList = resultList;
-    args.recursive = recursive;
-    args.includeInactive = includeInactive;
-    args.direction = reverse ? 1 : 0;
-    args.useSearchTypeAsArrayReturnType = useSearchTypeAsArrayReturnType;
-    return ScriptingGetComponentsOfTypeFromGameObject(args);
+    return SearchComponents(self, type, recursive, false, includeInactive, reverse, useSearchTypeAsArrayReturnType,
+                            resultList);
 }
 
 MonoObject* GameObject_Internal_AddComponentWithType(OrvaneEngine::Object* self, MonoObject* type)
@@ -189,6 +187,28 @@ MonoObject* GameObject_Find(MonoString* path)
 {
     Transform* found = FindActiveTransformWithPath(path != nullptr ? path->text.c_str() : "");
     return found != nullptr ? Scripting::ScriptingWrapperFor(found->GetGameObjectPtr()) : nullptr;
+}
+
+MonoObject* GameObject_FindGameObjectWithTag(MonoString* tag)
+{
+    const unsigned int number = ExtractTagThrowingForGameObject(tag);
+    Orvane::GameObjectManager::GameObjectList& tagged = Orvane::GetGameObjectManager().m_TaggedNodes;
+    for (ListNode<Orvane::GameObject>* node = tagged.begin(); node != tagged.end(); node = node->GetNext())
+        if (node->GetData()->GetTag() == number)
+            return Scripting::ScriptingWrapperFor(node->GetData());
+    return nullptr;
+}
+
+MonoArray* GameObject_FindGameObjectsWithTag(MonoString* tag)
+{
+    const unsigned int number = ExtractTagThrowingForGameObject(tag);
+    std::vector<MonoObject*> found;
+    Orvane::GameObjectManager::GameObjectList& tagged = Orvane::GetGameObjectManager().m_TaggedNodes;
+    for (ListNode<Orvane::GameObject>* node = tagged.begin(); node != tagged.end(); node = node->GetNext())
+        if (node->GetData()->GetTag() == number)
+            found.push_back(Scripting::ScriptingWrapperFor(node->GetData()));
+    return Scripting::CreateScriptingArrayFromScriptingObjects(
+        found.data(), static_cast<int>(found.size()), GetScriptingManager().ClassIDToScriptingClass(kClassGameObject));
 }
 
 // Script strings for the calls, released once the call returns.
@@ -353,6 +373,16 @@ GameObjectRef GameObjectRef::Find(const std::string& path)
     return GameObjectHandle(GameObject_Find(ScriptText(path).Get()));
 }
 
+GameObjectRef GameObjectRef::FindGameObjectWithTag(const char* tag)
+{
+    return GameObjectHandle(GameObject_FindGameObjectWithTag(tag != nullptr ? ScriptText(tag).Get() : nullptr));
+}
+
+ScriptRef<MonoArray> GameObjectRef::FindGameObjectsWithTag(const char* tag)
+{
+    return GameObject_FindGameObjectsWithTag(tag != nullptr ? ScriptText(tag).Get() : nullptr);
+}
+
 void GameObjectRef::Register()
 {
     static const InternalCallEntry kCalls[] = {
@@ -378,6 +408,8 @@ void GameObjectRef::Register()
         {"SendMessageUpwards", InternalCallAddress(&GameObject_SendMessageUpwards)},
         {"BroadcastMessage", InternalCallAddress(&GameObject_BroadcastMessage)},
         {"Find", InternalCallAddress(&GameObject_Find)},
+        {"FindGameObjectWithTag", InternalCallAddress(&GameObject_FindGameObjectWithTag)},
+        {"FindGameObjectsWithTag", InternalCallAddress(&GameObject_FindGameObjectsWithTag)},
     };
     RegisterInternalCalls("OrvaneEngine.GameObject", kCalls);
 }

@@ -75,6 +75,10 @@ public:
     // ---- Searches ----
     // "/" first: a root object; ".." steps to the parent.
     static GameObjectRef Find(const std::string& path);
+    // Active tagged objects only, in the engine's list order; unknown names raise.
+    static GameObjectRef FindGameObjectWithTag(const char* tag);
+    static GameObjectRef FindWithTag(const char* tag) { return FindGameObjectWithTag(tag); }
+    static ScriptRef<MonoArray> FindGameObjectsWithTag(const char* tag);
 
     static void Register();
 

@@ -10,14 +10,17 @@
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/GameObjectRef.h"
+#include "scripting-api/Tests/ScriptingApiFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,20 +32,6 @@ using BehaviourScriptTesting::LifeProbe;
 using OrvaneEngine::ComponentRef;
 using OrvaneEngine::GameObjectRef;
 using OrvaneEngine::ObjectRef;
-
-std::string RaisedWhile(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const MonoException& exception)
-    {
-        return std::string(mono_object_get_class(const_cast<MonoException*>(&exception))->name) + ": " +
-               exception.GetMessage();
-    }
-    return "";
-}
 
 const std::string kNullRaised =
     std::string("NullReferenceException: ") + System::NullReferenceException::kNullReferenceMessage;
@@ -158,8 +147,8 @@ TEST_F(GameObjectRefTest, MembersOfNullAndDeadHandlesRaise)
     };
     for (size_t i = 0; i < std::size(members); ++i)
     {
-        EXPECT_EQ(RaisedWhile([&] { members[i](GameObjectRef()); }), kNullRaised) << "member " << i;
-        EXPECT_EQ(RaisedWhile([&] { members[i](dead); }), kDeadRaised) << "member " << i;
+        EXPECT_EQ(ScriptExceptionRaisedBy([&] { members[i](GameObjectRef()); }), kNullRaised) << "member " << i;
+        EXPECT_EQ(ScriptExceptionRaisedBy([&] { members[i](dead); }), kDeadRaised) << "member " << i;
     }
 }
 
@@ -212,13 +201,13 @@ TEST_F(GameObjectRefTest, TagsConvertBeforeTheHandleIsChecked)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(RaisedWhile([&] { c.handle.CompareTag(c.tag); }), c.raised) << c.what;
-        EXPECT_EQ(RaisedWhile([&] { c.handle.set_tag(c.tag); }), c.raised) << c.what;
+        EXPECT_EQ(ScriptExceptionRaisedBy([&] { c.handle.CompareTag(c.tag); }), c.raised) << c.what;
+        EXPECT_EQ(ScriptExceptionRaisedBy([&] { c.handle.set_tag(c.tag); }), c.raised) << c.what;
     }
     EXPECT_EQ(go.get_tag(), "Player");
 
     static_cast<Orvane::GameObject*>(go.GetCachedPtr())->SetTag(12345);
-    EXPECT_EQ(RaisedWhile([&] { go.get_tag(); }), "OrvaneException: GameObject has undefined tag!");
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { go.get_tag(); }), "OrvaneException: GameObject has undefined tag!");
 }
 
 // ---- Active state and component searches ----
@@ -285,7 +274,7 @@ TEST_F(GameObjectRefTest, SearchesWalkChildrenAndParentsByActiveState)
         ASSERT_NE(found.Get(), nullptr) << c.what;
         EXPECT_EQ(static_cast<intptr_t>(mono_array_length(found.Get())), c.count) << c.what;
     }
-    EXPECT_EQ(RaisedWhile([&] { rootHandle.GetComponent(static_cast<MonoObject*>(nullptr)); }),
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { rootHandle.GetComponent(static_cast<MonoObject*>(nullptr)); }),
               "ArgumentException: Type cannot be null.");
 }
 
@@ -336,11 +325,11 @@ TEST_F(GameObjectRefTest, ADetachedComponentHasNoGameObjectAndNoTransform)
     ASSERT_TRUE(component);
     EXPECT_FALSE(component.get_gameObject());
     EXPECT_FALSE(component.GetComponent(std::string("Transform")));
-    EXPECT_EQ(RaisedWhile([&] { component.get_transform(); }),
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { component.get_transform(); }),
               "OrvaneException: The component is not attached to any game object!");
-    EXPECT_EQ(RaisedWhile([&] { component.GetComponent(ProbeType()); }), kNullRaised);
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { component.GetComponent(ProbeType()); }), kNullRaised);
     DestroySingleObject(loose);
-    EXPECT_EQ(RaisedWhile([&] { component.get_gameObject(); }), kDeadRaised);
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { component.get_gameObject(); }), kDeadRaised);
 }
 
 // ---- Finding by path ----
@@ -371,6 +360,42 @@ TEST_F(GameObjectRefTest, FindResolvesPathsAmongActiveObjects)
             EXPECT_EQ(found ? found.get_name() : "none", c.found) << c.path;
     }
 }
+TEST_F(GameObjectRefTest, TagSearchesSeeOnlyActiveTaggedObjects)
+{
+    const GameObjectRef first = GameObjectRef::New("First");
+    const GameObjectRef second = GameObjectRef::New("Second");
+    const GameObjectRef asleep = GameObjectRef::New("Asleep");
+    GameObjectRef::New("Plain");
+    for (const GameObjectRef* tagged : {&first, &second, &asleep})
+        tagged->set_tag("Player");
+    asleep.SetActive(false);
+
+    struct Case
+    {
+        const char* tag;
+        std::set<std::string> names;
+    };
+    const Case cases[] = {{"Player", {"First", "Second"}}, {"Untagged", {}}, {"Finish", {}}};
+    for (const Case& c : cases)
+    {
+        ScriptRef<MonoArray> all = GameObjectRef::FindGameObjectsWithTag(c.tag);
+        ASSERT_NE(all.Get(), nullptr) << c.tag;
+        EXPECT_EQ(scripting_object_get_class(all.Get())->elementClass, ClassNamed("OrvaneEngine", "GameObject"));
+        std::set<std::string> names;
+        for (uintptr_t i = 0; i < mono_array_length(all.Get()); ++i)
+            names.insert(GameObjectRef(static_cast<OrvaneEngine::Object*>(
+                                           Scripting::GetScriptingArrayObjectElementNoRefImpl(all.Get(), i)))
+                             .get_name());
+        EXPECT_EQ(names, c.names) << c.tag;
+        const GameObjectRef one = GameObjectRef::FindWithTag(c.tag);
+        EXPECT_EQ(one ? c.names.count(one.get_name()) : 0u, c.names.empty() ? 0u : 1u) << c.tag;
+    }
+    EXPECT_EQ(ScriptExceptionRaisedBy([] { GameObjectRef::FindGameObjectWithTag("Nope"); }),
+              "OrvaneException: Tag: Nope is not defined.");
+    EXPECT_EQ(ScriptExceptionRaisedBy([] { GameObjectRef::FindGameObjectsWithTag(nullptr); }),
+              "NullReferenceException: Tag: tag name is null.");
+}
+
 // ---- Messages ----
 
 TEST_F(GameObjectRefTest, MessagesReachTheScriptsOfTheObjectItsAncestorsOrItsSubtree)

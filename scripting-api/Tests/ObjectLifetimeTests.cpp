@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/Quaternion.h"
+#include "scripting-api/Tests/ScriptingApiFixture.h"
 #include "scripting-api/Vector3.h"
 
 #include <gtest/gtest.h>
@@ -25,21 +26,6 @@ namespace
 {
 using OrvaneEngine::ObjectRef;
 using OrvaneEngine::ObjectRefBase;
-
-// The class and text of the exception a call raises: "" when it raises none.
-std::string RaisedBy(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const MonoException& exception)
-    {
-        return std::string(mono_object_get_class(const_cast<MonoException*>(&exception))->name) + ": " +
-               exception.GetMessage();
-    }
-    return "";
-}
 
 // Behaviours on a clock of 0.25 s frames, with the delayed calls that run destruction.
 class ObjectLifetimeTest : public BehaviourScriptTesting::BehaviourScriptTest
@@ -103,7 +89,7 @@ TEST_F(ObjectLifetimeTest, InstantiateRefusesNullAndDeadReferences)
     };
     const size_t objects = Object::GetLoadedObjectCount();
     for (const Case& c : cases)
-        EXPECT_EQ(RaisedBy(c.call), c.raised) << c.what;
+        EXPECT_EQ(ScriptExceptionRaisedBy(c.call), c.raised) << c.what;
     EXPECT_EQ(Object::GetLoadedObjectCount(), objects);
 }
 
@@ -185,7 +171,7 @@ TEST_F(ObjectLifetimeTest, DestroyStopsAtOnceOnlyWithoutDelayAndEndsAtADelayedCa
         for (int frame = 0; frame < 3 && behaviour; ++frame)
             Frame();
         EXPECT_FALSE(behaviour) << c.member << " " << c.delay;
-        EXPECT_EQ(RaisedBy([&] { behaviour.get_name(); }), "NullReferenceException: ");
+        EXPECT_EQ(ScriptExceptionRaisedBy([&] { behaviour.get_name(); }), "NullReferenceException: ");
         DestroyObjectHighLevel(&go);
     }
 }
@@ -198,9 +184,9 @@ TEST_F(ObjectLifetimeTest, DestroyingNullOrDeadReferencesDoesNothing)
     for (const ObjectRef<>* reference : {&dead, static_cast<const ObjectRef<>*>(nullptr)})
     {
         const ObjectRef<> target = reference != nullptr ? *reference : ObjectRef<>();
-        EXPECT_EQ(RaisedBy([&] { ObjectRefBase::Destroy(target); }), "");
-        EXPECT_EQ(RaisedBy([&] { ObjectRefBase::DestroyObject(target, 1.0f); }), "");
-        EXPECT_EQ(RaisedBy([&] { ObjectRefBase::DestroyImmediate(target, true); }), "");
+        EXPECT_EQ(ScriptExceptionRaisedBy([&] { ObjectRefBase::Destroy(target); }), "");
+        EXPECT_EQ(ScriptExceptionRaisedBy([&] { ObjectRefBase::DestroyObject(target, 1.0f); }), "");
+        EXPECT_EQ(ScriptExceptionRaisedBy([&] { ObjectRefBase::DestroyImmediate(target, true); }), "");
     }
     Frame();
     EXPECT_EQ(log.Text(), "");
@@ -261,7 +247,7 @@ TEST_F(ObjectLifetimeTest, FindObjectOfTypeGivesTheFirstFoundNullOrRaisesForARef
     EXPECT_EQ(found.get_name(), "Only");
 
     // The refused type leaves a null array; reading its length raises.
-    EXPECT_EQ(RaisedBy([] { ObjectRefBase::FindObjectOfType(nullptr); }),
+    EXPECT_EQ(ScriptExceptionRaisedBy([] { ObjectRefBase::FindObjectOfType(nullptr); }),
               std::string("NullReferenceException: ") + System::NullReferenceException::kNullReferenceMessage);
     EXPECT_TRUE(log.Contains("FindAllObjectsOfType: Invalid Type"));
 }
