@@ -263,11 +263,15 @@ ObjectRef<> GameObjectRef::GetComponent(MonoObject* type) const
     return ObjectHandle(GameObject_GetComponent(GetWrapper(), type));
 }
 
+MonoObject* GameObjectRef::TypeObjectOf(const std::type_info& type)
+{
+    return scripting_class_get_object(mono_orvane_class_for_cpp_type(type));
+}
+
 ObjectRef<> GameObjectRef::GetComponentFastPath(const std::type_info& type) const
 {
     MonoObject* found[1] = {nullptr};
-    GameObject_GetComponentFastPath(GetWrapper(), scripting_class_get_object(mono_orvane_class_for_cpp_type(type)),
-                                    found + 1);
+    GameObject_GetComponentFastPath(GetWrapper(), TypeObjectOf(type), found + 1);
     return ObjectHandle(found[0]);
 }
 

@@ -39,7 +39,18 @@ public:
     // An engine component class name, else a script class name.
     ObjectRef<> GetComponent(const std::string& className) const;
     ObjectRef<> GetComponentInChildren(MonoObject* type, bool includeInactive = false) const;
+    template<class T>
+    ObjectRef<T> GetComponentInChildren(bool includeInactive = false) const
+    {
+        return ObjectRef<T>(
+            static_cast<T*>(GetComponentInChildren(TypeObjectOf(typeid(T)), includeInactive).GetWrapper()));
+    }
     ObjectRef<> GetComponentInParent(MonoObject* type) const;
+    template<class T>
+    ObjectRef<T> GetComponentInParent() const
+    {
+        return ObjectRef<T>(static_cast<T*>(GetComponentInParent(TypeObjectOf(typeid(T))).GetWrapper()));
+    }
     ScriptRef<MonoArray> GetComponents(MonoObject* type) const;
     ScriptRef<MonoArray> GetComponentsInChildren(MonoObject* type, bool includeInactive = false) const;
     ScriptRef<MonoArray> GetComponentsInParent(MonoObject* type, bool includeInactive = false) const;
@@ -84,5 +95,7 @@ public:
 
 private:
     ObjectRef<> GetComponentFastPath(const std::type_info& type) const;
+    // The System.Type of the registry's class of a C++ script type.
+    static MonoObject* TypeObjectOf(const std::type_info& type);
 };
 } // namespace OrvaneEngine

@@ -84,7 +84,7 @@ protected:
                         .Get();
         return scripting_class_get_object(klass);
     }
-    static std::string NameOfOwner(const ObjectRef<>& component)
+    static std::string NameOfOwner(const OrvaneEngine::ObjectRefBase& component)
     {
         if (!component)
             return "none";
@@ -254,6 +254,10 @@ TEST_F(GameObjectRefTest, SearchesWalkChildrenAndParentsByActiveState)
     };
     for (const Case& c : single)
         EXPECT_EQ(NameOfOwner(c.search()), c.owner) << c.what;
+    // The generic forms search for the registry's class of the C++ type.
+    EXPECT_EQ(NameOfOwner(leafHandle.GetComponentInParent<LifeProbe>()), "Root");
+    EXPECT_EQ(NameOfOwner(middleHandle.GetComponentInChildren<LifeProbe>()), "Middle");
+    EXPECT_EQ(NameOfOwner(rootHandle.GetComponentInChildren<LifeProbe>()), "Root");
 
     struct Many
     {
