@@ -135,5 +135,6 @@ void ObjectRefBase::Register()
     mono_add_internal_call("OrvaneEngine.Object::get_hideFlags", reinterpret_cast<const void*>(&Object_get_hideFlags));
     mono_add_internal_call("OrvaneEngine.Object::set_hideFlags", reinterpret_cast<const void*>(&Object_set_hideFlags));
     mono_add_internal_call("OrvaneEngine.Object::ToString", reinterpret_cast<const void*>(&Object_ToString));
+    RegisterLifetimeCalls();
 }
 } // namespace OrvaneEngine

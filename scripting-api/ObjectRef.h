@@ -18,6 +18,11 @@ class Object;
 
 namespace OrvaneEngine
 {
+struct Vector3;
+struct Quaternion;
+template<class T = Object>
+class ObjectRef;
+
 class ObjectRefBase
 {
 public:
@@ -61,6 +66,26 @@ public:
     // "null" for an unbound or dead reference; "name (type)" otherwise.
     std::string ToString() const;
 
+    // ---- Cloning, destruction and searches (static) ----
+    // A null reference raises "ArgumentException"; a dead one the internal-call rule.
+    static ObjectRef<> Instantiate(const ObjectRefBase& original);
+    static ObjectRef<> Instantiate(const ObjectRefBase& original, const Vector3& position, const Quaternion& rotation);
+    template<class T>
+    static ObjectRef<T> Instantiate(const ObjectRef<T>& original);
+    // Null and dead references are ignored.
+    static void Destroy(const ObjectRefBase& object, float delay = 0.0f);
+    static void DestroyObject(const ObjectRefBase& object, float delay = 0.0f);
+    static void DestroyImmediate(const ObjectRefBase& object, bool allowDestroyingAssets = false);
+    // Arrays whose element type is the given System.Type; null (logged) for a type that is not
+    // an engine object type.
+    static ScriptRef<MonoArray> FindObjectsOfType(MonoObject* type);
+    static ScriptRef<MonoArray> FindSceneObjectsOfType(MonoObject* type);
+    static ScriptRef<MonoArray> FindObjectsOfTypeIncludingAssets(MonoObject* type);
+    // Element 0, or null for an empty array; a refused type leaves a null array, whose length
+    // cannot be read.
+    static ObjectRef<> FindObjectOfType(MonoObject* type);
+    static bool DoesObjectWithInstanceIDExist(int instanceID);
+
     // The wrapper (null for a null reference).
     Object* GetWrapper() const { return m_Slot.Get(); }
     // The native object behind a wrapper, or the internal-call rule's exception.
@@ -72,11 +97,13 @@ public:
     static void Register();
 
 private:
+    static void RegisterLifetimeCalls();
+
     ScriptRef<Object> m_Slot;
 };
 
 // A reference typed by its wrapper class.
-template<class T = Object>
+template<class T>
 class ObjectRef : public ObjectRefBase
 {
 public:
@@ -84,4 +111,11 @@ public:
     explicit ObjectRef(T* wrapper) : ObjectRefBase(wrapper) {}
     T* GetWrapper() const { return static_cast<T*>(ObjectRefBase::GetWrapper()); }
 };
+
+// A clone has the class of its original.
+template<class T>
+ObjectRef<T> ObjectRefBase::Instantiate(const ObjectRef<T>& original)
+{
+    return ObjectRef<T>(static_cast<T*>(Instantiate(static_cast<const ObjectRefBase&>(original)).GetWrapper()));
+}
 } // namespace OrvaneEngine

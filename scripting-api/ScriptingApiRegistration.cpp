@@ -5,8 +5,10 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "scripting-api/Bounds.h"
 #include "scripting-api/Color.h"
+#include "scripting-api/ComponentRef.h"
 #include "scripting-api/Debug.h"
 #include "scripting-api/DebugLogHandler.h"
+#include "scripting-api/GameObjectRef.h"
 #include "scripting-api/GeometryUtility.h"
 #include "scripting-api/Hash128.h"
 #include "scripting-api/LayerMask.h"
@@ -59,6 +61,8 @@ void RegisterScriptingApiClasses()
     MapScriptValueTypes();
     OrvaneEngine::StackTraceUtility::Register();
     OrvaneEngine::ObjectRefBase::Register();
+    OrvaneEngine::GameObjectRef::Register();
+    OrvaneEngine::ComponentRef::Register();
     OrvaneEngine::TrackedReference::Register();
     OrvaneEngine::Time::Register();
     OrvaneEngine::DebugLogHandler::Register();

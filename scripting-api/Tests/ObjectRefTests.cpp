@@ -41,21 +41,6 @@ protected:
     }
 };
 
-// The text of the exception a call raises, with its class: "" when it raises none.
-std::string Raised(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const MonoException& exception)
-    {
-        return std::string(mono_object_get_class(const_cast<MonoException*>(&exception))->name) + ": " +
-               exception.GetMessage();
-    }
-    return "";
-}
-
 TEST_F(ObjectRefTest, EachStateAnswersEachQuery)
 {
     Orvane::GameObject& cube = ObjectModelTesting::MakeGameObject("Cube");
@@ -89,13 +74,13 @@ TEST_F(ObjectRefTest, EachStateAnswersEachQuery)
         EXPECT_EQ(c.reference != nullptr, !c.equalsNull);
         EXPECT_EQ(static_cast<bool>(c.reference), c.converts);
         EXPECT_EQ(c.reference == ObjectRef<>(), c.equalsNull);
-        EXPECT_EQ(Raised([&] { c.reference.get_name(); }), c.nameRaises);
-        EXPECT_EQ(Raised([&] { c.reference.set_hideFlags(1); }), c.nameRaises);
+        EXPECT_EQ(ScriptExceptionRaisedBy([&] { c.reference.get_name(); }), c.nameRaises);
+        EXPECT_EQ(ScriptExceptionRaisedBy([&] { c.reference.set_hideFlags(1); }), c.nameRaises);
         if (c.memberRaises)
         {
-            EXPECT_EQ(Raised([&] { c.reference.Equals(text.Get()); }), nullText);
-            EXPECT_EQ(Raised([&] { c.reference.GetInstanceID(); }), nullText);
-            EXPECT_EQ(Raised([&] { c.reference.ToString(); }), nullText);
+            EXPECT_EQ(ScriptExceptionRaisedBy([&] { c.reference.Equals(text.Get()); }), nullText);
+            EXPECT_EQ(ScriptExceptionRaisedBy([&] { c.reference.GetInstanceID(); }), nullText);
+            EXPECT_EQ(ScriptExceptionRaisedBy([&] { c.reference.ToString(); }), nullText);
             continue;
         }
         EXPECT_EQ(c.reference.Equals(text.Get()), c.equalsString);

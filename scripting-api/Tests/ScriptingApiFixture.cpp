@@ -1,5 +1,6 @@
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/MonoManager.h"
@@ -9,6 +10,20 @@
 
 namespace ScriptingApiTesting
 {
+std::string ScriptExceptionRaisedBy(const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const MonoException& exception)
+    {
+        return std::string(mono_object_get_class(const_cast<MonoException*>(&exception))->name) + ": " +
+               exception.GetMessage();
+    }
+    return "";
+}
+
 void ScriptingApiTest::SetUp()
 {
     MonoManagerTest::SetUp();

@@ -5,8 +5,14 @@
 // start.
 #include "Runtime/Scripting/Tests/ScriptingFixture.h"
 
+#include <functional>
+#include <string>
+
 namespace ScriptingApiTesting
 {
+// "<exception class>: <message>" of the script exception a call raises; "" when it raises none.
+std::string ScriptExceptionRaisedBy(const std::function<void()>& call);
+
 class ScriptingApiTest : public ScriptingTesting::MonoManagerTest
 {
 protected:

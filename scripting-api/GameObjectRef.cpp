@@ -1,0 +1,420 @@
+#include "scripting-api/GameObjectRef.h"
+
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MonoArray.h"
+#include "Platform/ManagedRuntime/MonoString.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Graphics/TransformPath.h"
+#include "Runtime/Scripting/GetComponent.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Scripting/ScriptingObjectServices.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "scripting-api/InternalCalls.h"
+
+#include <vector>
+
+namespace
+{
+using OrvaneEngine::ObjectRefBase;
+
+Orvane::GameObject& GameObjectOrRaise(OrvaneEngine::Object* self)
+{
+    return static_cast<Orvane::GameObject&>(ObjectRefBase::NativeObjectOrRaise(self));
+}
+
+// The tag's number; the name is checked before the handle.
+unsigned int ExtractTagThrowingForGameObject(MonoString* name)
+{
+    if (name == nullptr)
+        Scripting::RaiseNullException("Tag: tag name is null.");
+    const int tag = GetTagManager().StringToTag(name->text);
+    if (tag == -1)
+        Scripting::RaiseMonoException("Tag: %s is not defined.", name->text.c_str());
+    return static_cast<unsigned int>(tag);
+}
+
+// The one search every typed lookup of this class goes through.
+MonoObject* SearchComponents(OrvaneEngine::Object* self, MonoObject* type, bool recursive, bool single,
+                             bool includeInactive, bool reverse, bool typedResult, MonoObject* resultList = nullptr)
+{
+    ScriptingGetComponentsArgs args;
+    args.gameObject = &GameObjectOrRaise(self);
+    args.type = type;
+    args.resultList = resultList;
+    args.recursive = recursive;
+    args.single = single;
+    args.includeInactive = includeInactive;
+    args.direction = reverse ? 1 : 0;
+    args.useSearchTypeAsArrayReturnType = typedResult;
+    return ScriptingGetComponentsOfTypeFromGameObject(args);
+}
+
+MonoObject* GameObject_Internal_CreateGameObject(MonoString* name)
+{
+    return MonoCreateGameObject(name != nullptr ? name->text.c_str() : nullptr);
+}
+
+MonoObject* GameObject_get_transform(OrvaneEngine::Object* self)
+{
+    Orvane::GameObject& go = GameObjectOrRaise(self);
+    return go.GetComponentCount() > 0 ? Scripting::ScriptingWrapperFor(go.GetComponentPtrAtIndex(0)) : nullptr;
+}
+
+MonoObject* GameObject_GetComponent(OrvaneEngine::Object* self, MonoObject* type)
+{
+    return SearchComponents(self, type, false, true, true, false, true);
+}
+
+// The found handle goes into the slot that ends at the given address, as the caller's frame
+// lays it out.
+void GameObject_GetComponentFastPath(OrvaneEngine::Object* self, MonoObject* type, void* oneFurtherThanResultValue)
+{
+    Orvane::GameObject& go = GameObjectOrRaise(self);
+    MonoObject** slot = static_cast<MonoObject**>(oneFurtherThanResultValue) - 1;
+    *slot = ScriptingGetComponentsOfTypeFromGameObjectFastPath(&go, type);
+}
+
+MonoObject* GameObject_GetComponentByName(OrvaneEngine::Object* self, MonoString* name)
+{
+    Orvane::GameObject& go = GameObjectOrRaise(self);
+    return Scripting::GetScriptingWrapperOfComponentOfGameObject(go, name != nullptr ? name->text : std::string());
+}
+
+MonoObject* GameObject_GetComponentInChildren(OrvaneEngine::Object* self, MonoObject* type, bool includeInactive)
+{
+    return SearchComponents(self, type, true, true, includeInactive, false, true);
+}
+
+MonoObject* GameObject_GetComponentInParent(OrvaneEngine::Object* self, MonoObject* type)
+{
+    return SearchComponents(self, type, true, true, false, true, true);
+}
+
+MonoObject* GameObject_GetComponentsInternal(OrvaneEngine::Object* self, MonoObject* type,
+                                             bool useSearchTypeAsArrayReturnType, bool recursive, bool includeInactive,
+                                             bool reverse, MonoObject* resultList)
+{
+    return SearchComponents(self, type, recursive, false, includeInactive, reverse, useSearchTypeAsArrayReturnType,
+                            resultList);
+}
+
+MonoObject* GameObject_Internal_AddComponentWithType(OrvaneEngine::Object* self, MonoObject* type)
+{
+    return MonoAddComponentWithType(GameObjectOrRaise(self), type);
+}
+
+MonoObject* GameObject_AddComponentInternal(OrvaneEngine::Object* self, MonoString* className)
+{
+    return MonoAddComponent(GameObjectOrRaise(self), className != nullptr ? className->text.c_str() : "");
+}
+
+int GameObject_get_layer(OrvaneEngine::Object* self)
+{
+    return static_cast<int>(GameObjectOrRaise(self).GetLayer());
+}
+
+void GameObject_set_layer(OrvaneEngine::Object* self, int layer)
+{
+    GameObjectOrRaise(self).SetLayer(layer);
+}
+
+MonoString* GameObject_get_tag(OrvaneEngine::Object* self)
+{
+    const std::string& name = GetTagManager().TagToString(GameObjectOrRaise(self).GetTag());
+    if (name.empty())
+        Scripting::RaiseMonoException("GameObject has undefined tag!");
+    return mono_string_new_len(mono_domain_get(), name.data(), name.size());
+}
+
+void GameObject_set_tag(OrvaneEngine::Object* self, MonoString* tag)
+{
+    if (self == nullptr)
+        ObjectRefBase::RaiseNullReference();
+    const unsigned int number = ExtractTagThrowingForGameObject(tag);
+    GameObjectOrRaise(self).SetTag(number);
+}
+
+bool GameObject_CompareTag(OrvaneEngine::Object* self, MonoString* tag)
+{
+    if (self == nullptr)
+        ObjectRefBase::RaiseNullReference();
+    const unsigned int number = ExtractTagThrowingForGameObject(tag);
+    return GameObjectOrRaise(self).GetTag() == number;
+}
+
+bool GameObject_get_activeSelf(OrvaneEngine::Object* self)
+{
+    return GameObjectOrRaise(self).IsSelfActive();
+}
+
+bool GameObject_get_activeInHierarchy(OrvaneEngine::Object* self)
+{
+    return GameObjectOrRaise(self).IsActive();
+}
+
+void GameObject_SetActive(OrvaneEngine::Object* self, bool value)
+{
+    GameObjectOrRaise(self).SetSelfActive(value);
+}
+
+std::string MessageName(MonoString* name)
+{
+    return name != nullptr ? name->text : std::string();
+}
+
+void GameObject_SendMessage(OrvaneEngine::Object* self, MonoString* methodName, MonoObject* value, int options)
+{
+    Scripting::SendScriptingMessage(GameObjectOrRaise(self), MessageName(methodName), value, options);
+}
+
+void GameObject_SendMessageUpwards(OrvaneEngine::Object* self, MonoString* methodName, MonoObject* value, int options)
+{
+    Scripting::SendScriptingMessageUpwards(GameObjectOrRaise(self), MessageName(methodName), value, options);
+}
+
+void GameObject_BroadcastMessage(OrvaneEngine::Object* self, MonoString* methodName, MonoObject* value, int options)
+{
+    Scripting::BroadcastScriptingMessage(GameObjectOrRaise(self), MessageName(methodName), value, options);
+}
+
+MonoObject* GameObject_Find(MonoString* path)
+{
+    Transform* found = FindActiveTransformWithPath(path != nullptr ? path->text.c_str() : "");
+    return found != nullptr ? Scripting::ScriptingWrapperFor(found->GetGameObjectPtr()) : nullptr;
+}
+
+MonoObject* GameObject_FindGameObjectWithTag(MonoString* tag)
+{
+    const unsigned int number = ExtractTagThrowingForGameObject(tag);
+    Orvane::GameObjectManager::GameObjectList& tagged = Orvane::GetGameObjectManager().m_TaggedNodes;
+    for (ListNode<Orvane::GameObject>* node = tagged.begin(); node != tagged.end(); node = node->GetNext())
+        if (node->GetData()->GetTag() == number)
+            return Scripting::ScriptingWrapperFor(node->GetData());
+    return nullptr;
+}
+
+MonoArray* GameObject_FindGameObjectsWithTag(MonoString* tag)
+{
+    const unsigned int number = ExtractTagThrowingForGameObject(tag);
+    std::vector<MonoObject*> found;
+    Orvane::GameObjectManager::GameObjectList& tagged = Orvane::GetGameObjectManager().m_TaggedNodes;
+    for (ListNode<Orvane::GameObject>* node = tagged.begin(); node != tagged.end(); node = node->GetNext())
+        if (node->GetData()->GetTag() == number)
+            found.push_back(Scripting::ScriptingWrapperFor(node->GetData()));
+    return Scripting::CreateScriptingArrayFromScriptingObjects(
+        found.data(), static_cast<int>(found.size()), GetScriptingManager().ClassIDToScriptingClass(kClassGameObject));
+}
+
+// Script strings for the calls, released once the call returns.
+ScriptRef<MonoString> ScriptText(const std::string& text)
+{
+    return ScriptRef<MonoString>(mono_string_new_len(mono_domain_get(), text.data(), text.size()));
+}
+
+OrvaneEngine::ObjectRef<> ObjectHandle(MonoObject* wrapper)
+{
+    return OrvaneEngine::ObjectRef<>(static_cast<OrvaneEngine::Object*>(wrapper));
+}
+
+OrvaneEngine::GameObjectRef GameObjectHandle(MonoObject* wrapper)
+{
+    return OrvaneEngine::GameObjectRef(static_cast<OrvaneEngine::Object*>(wrapper));
+}
+
+ScriptRef<MonoArray> ArrayOf(MonoObject* found)
+{
+    return ScriptRef<MonoArray>(static_cast<MonoArray*>(found));
+}
+} // namespace
+
+namespace OrvaneEngine
+{
+GameObjectRef GameObjectRef::New()
+{
+    return GameObjectHandle(GameObject_Internal_CreateGameObject(nullptr));
+}
+
+GameObjectRef GameObjectRef::New(const std::string& name)
+{
+    return GameObjectHandle(GameObject_Internal_CreateGameObject(ScriptText(name).Get()));
+}
+
+GameObjectRef GameObjectRef::New(const std::string& name, std::initializer_list<MonoObject*> componentTypes)
+{
+    GameObjectRef made = New(name);
+    for (MonoObject* type : componentTypes)
+        made.AddComponent(type);
+    return made;
+}
+
+ObjectRef<> GameObjectRef::get_transform() const
+{
+    return ObjectHandle(GameObject_get_transform(GetWrapper()));
+}
+
+ObjectRef<> GameObjectRef::GetComponent(MonoObject* type) const
+{
+    return ObjectHandle(GameObject_GetComponent(GetWrapper(), type));
+}
+
+MonoObject* GameObjectRef::TypeObjectOf(const std::type_info& type)
+{
+    return scripting_class_get_object(mono_orvane_class_for_cpp_type(type));
+}
+
+ObjectRef<> GameObjectRef::GetComponentFastPath(const std::type_info& type) const
+{
+    MonoObject* found[1] = {nullptr};
+    GameObject_GetComponentFastPath(GetWrapper(), TypeObjectOf(type), found + 1);
+    return ObjectHandle(found[0]);
+}
+
+ObjectRef<> GameObjectRef::GetComponent(const std::string& className) const
+{
+    return ObjectHandle(GameObject_GetComponentByName(GetWrapper(), ScriptText(className).Get()));
+}
+
+ObjectRef<> GameObjectRef::GetComponentInChildren(MonoObject* type, bool includeInactive) const
+{
+    return ObjectHandle(GameObject_GetComponentInChildren(GetWrapper(), type, includeInactive));
+}
+
+ObjectRef<> GameObjectRef::GetComponentInParent(MonoObject* type) const
+{
+    return ObjectHandle(GameObject_GetComponentInParent(GetWrapper(), type));
+}
+
+ScriptRef<MonoArray> GameObjectRef::GetComponents(MonoObject* type) const
+{
+    return ArrayOf(GameObject_GetComponentsInternal(GetWrapper(), type, false, false, true, false, nullptr));
+}
+
+ScriptRef<MonoArray> GameObjectRef::GetComponentsInChildren(MonoObject* type, bool includeInactive) const
+{
+    return ArrayOf(GameObject_GetComponentsInternal(GetWrapper(), type, false, true, includeInactive, false, nullptr));
+}
+
+ScriptRef<MonoArray> GameObjectRef::GetComponentsInParent(MonoObject* type, bool includeInactive) const
+{
+    return ArrayOf(GameObject_GetComponentsInternal(GetWrapper(), type, false, true, includeInactive, true, nullptr));
+}
+
+ObjectRef<> GameObjectRef::AddComponent(MonoObject* type) const
+{
+    return ObjectHandle(GameObject_Internal_AddComponentWithType(GetWrapper(), type));
+}
+
+int GameObjectRef::get_layer() const
+{
+    return GameObject_get_layer(GetWrapper());
+}
+
+void GameObjectRef::set_layer(int layer) const
+{
+    GameObject_set_layer(GetWrapper(), layer);
+}
+
+std::string GameObjectRef::get_tag() const
+{
+    ScriptRef<MonoString> tag(GameObject_get_tag(GetWrapper()));
+    return tag->text;
+}
+
+void GameObjectRef::set_tag(const char* tag) const
+{
+    GameObject_set_tag(GetWrapper(), tag != nullptr ? ScriptText(tag).Get() : nullptr);
+}
+
+bool GameObjectRef::CompareTag(const char* tag) const
+{
+    return GameObject_CompareTag(GetWrapper(), tag != nullptr ? ScriptText(tag).Get() : nullptr);
+}
+
+bool GameObjectRef::get_activeSelf() const
+{
+    return GameObject_get_activeSelf(GetWrapper());
+}
+
+bool GameObjectRef::get_activeInHierarchy() const
+{
+    return GameObject_get_activeInHierarchy(GetWrapper());
+}
+
+void GameObjectRef::SetActive(bool value) const
+{
+    GameObject_SetActive(GetWrapper(), value);
+}
+
+void GameObjectRef::SendMessage(const std::string& methodName, const SendMessageValue& value,
+                                SendMessageOptions options) const
+{
+    GameObject_SendMessage(GetWrapper(), ScriptText(methodName).Get(), BoxSendMessageValue(value).Get(),
+                           static_cast<int>(options));
+}
+
+void GameObjectRef::SendMessageUpwards(const std::string& methodName, const SendMessageValue& value,
+                                       SendMessageOptions options) const
+{
+    GameObject_SendMessageUpwards(GetWrapper(), ScriptText(methodName).Get(), BoxSendMessageValue(value).Get(),
+                                  static_cast<int>(options));
+}
+
+void GameObjectRef::BroadcastMessage(const std::string& methodName, const SendMessageValue& value,
+                                     SendMessageOptions options) const
+{
+    GameObject_BroadcastMessage(GetWrapper(), ScriptText(methodName).Get(), BoxSendMessageValue(value).Get(),
+                                static_cast<int>(options));
+}
+
+GameObjectRef GameObjectRef::Find(const std::string& path)
+{
+    return GameObjectHandle(GameObject_Find(ScriptText(path).Get()));
+}
+
+GameObjectRef GameObjectRef::FindGameObjectWithTag(const char* tag)
+{
+    return GameObjectHandle(GameObject_FindGameObjectWithTag(tag != nullptr ? ScriptText(tag).Get() : nullptr));
+}
+
+ScriptRef<MonoArray> GameObjectRef::FindGameObjectsWithTag(const char* tag)
+{
+    return GameObject_FindGameObjectsWithTag(tag != nullptr ? ScriptText(tag).Get() : nullptr);
+}
+
+void GameObjectRef::Register()
+{
+    static const InternalCallEntry kCalls[] = {
+        {"Internal_CreateGameObject", InternalCallAddress(&GameObject_Internal_CreateGameObject)},
+        {"get_transform", InternalCallAddress(&GameObject_get_transform)},
+        {"GetComponent", InternalCallAddress(&GameObject_GetComponent)},
+        {"GetComponentFastPath", InternalCallAddress(&GameObject_GetComponentFastPath)},
+        {"GetComponentByName", InternalCallAddress(&GameObject_GetComponentByName)},
+        {"GetComponentInChildren", InternalCallAddress(&GameObject_GetComponentInChildren)},
+        {"GetComponentInParent", InternalCallAddress(&GameObject_GetComponentInParent)},
+        {"GetComponentsInternal", InternalCallAddress(&GameObject_GetComponentsInternal)},
+        {"Internal_AddComponentWithType", InternalCallAddress(&GameObject_Internal_AddComponentWithType)},
+        {"AddComponentInternal", InternalCallAddress(&GameObject_AddComponentInternal)},
+        {"get_layer", InternalCallAddress(&GameObject_get_layer)},
+        {"set_layer", InternalCallAddress(&GameObject_set_layer)},
+        {"get_tag", InternalCallAddress(&GameObject_get_tag)},
+        {"set_tag", InternalCallAddress(&GameObject_set_tag)},
+        {"CompareTag", InternalCallAddress(&GameObject_CompareTag)},
+        {"get_activeSelf", InternalCallAddress(&GameObject_get_activeSelf)},
+        {"get_activeInHierarchy", InternalCallAddress(&GameObject_get_activeInHierarchy)},
+        {"SetActive", InternalCallAddress(&GameObject_SetActive)},
+        {"SendMessage", InternalCallAddress(&GameObject_SendMessage)},
+        {"SendMessageUpwards", InternalCallAddress(&GameObject_SendMessageUpwards)},
+        {"BroadcastMessage", InternalCallAddress(&GameObject_BroadcastMessage)},
+        {"Find", InternalCallAddress(&GameObject_Find)},
+        {"FindGameObjectWithTag", InternalCallAddress(&GameObject_FindGameObjectWithTag)},
+        {"FindGameObjectsWithTag", InternalCallAddress(&GameObject_FindGameObjectsWithTag)},
+    };
+    RegisterInternalCalls("OrvaneEngine.GameObject", kCalls);
+}
+} // namespace OrvaneEngine
