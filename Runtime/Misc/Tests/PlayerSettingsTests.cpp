@@ -274,3 +274,52 @@ TEST_F(PlayerSettingsSerializeTest, TheDefaultCursorIsInstalledOnlyWhenLoadedWit
     PlayerSettings::PostInitializeClass();
     EXPECT_EQ(installed(), textureID);
 }
+
+namespace
+{
+struct PlayerSettingsRecordingIDs : GenerateIDFunctor
+{
+    std::vector<int> seen;
+    int GenerateInstanceID(int oldInstanceID, TransferMetaFlags) override
+    {
+        seen.push_back(oldInstanceID);
+        return oldInstanceID;
+    }
+};
+} // namespace
+
+TEST_F(PlayerSettingsSerializeTest, TheReferenceRemapVisitsTheFourReferenceFieldsInOrder)
+{
+    TypeTree tree;
+    GenerateObjectTree(*settings, tree);
+    const dynamic_array<uint8_t> original = WriteObject(*settings);
+    const auto offsets = StreamOffsets(tree, original);
+    auto put = [](std::vector<uint8_t>& out, size_t at, int32_t value) { std::memcpy(out.data() + at, &value, 4); };
+
+    // The three single references get IDs 11 to 13; two preloaded assets 21 and 22 go in
+    // place of the empty list.
+    std::vector<uint8_t> edited(original.begin(), original.end());
+    put(edited, offsets.at("defaultCursor"), 11);
+    put(edited, offsets.at("m_VirtualRealitySplashScreen"), 12);
+    put(edited, offsets.at("ps3SplashScreen"), 13);
+    const size_t list = offsets.at("preloadedAssets");
+    std::vector<uint8_t> entries(4 + 2 * 12, 0);
+    put(entries, 0, 2);
+    put(entries, 4, 21);
+    put(entries, 16, 22);
+    edited.erase(edited.begin() + static_cast<std::ptrdiff_t>(list),
+                 edited.begin() + static_cast<std::ptrdiff_t>(list + 4));
+    edited.insert(edited.begin() + static_cast<std::ptrdiff_t>(list), entries.begin(), entries.end());
+    dynamic_array<uint8_t> bytes;
+    bytes.assign(edited.data(), edited.data() + edited.size());
+
+    PlayerSettings* read = MakeSettings();
+    ASSERT_EQ(ReadObject<false>(*read, bytes), bytes.size());
+    ASSERT_EQ(read->GetPreloadedAssets().size(), 2u);
+
+    PlayerSettingsRecordingIDs recorder;
+    RemapPPtrTransfer remap(0, false);
+    remap.SetGenerateIDFunctor(&recorder);
+    read->VirtualRedirectTransfer(remap);
+    EXPECT_EQ(recorder.seen, (std::vector<int>{11, 12, 13, 21, 22}));
+}
