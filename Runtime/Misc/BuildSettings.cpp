@@ -61,6 +61,26 @@ void BuildSettings::SetVersion(const std::string& version)
     m_IntVersion = GetNumericVersion(m_Version);
 }
 
+namespace
+{
+template<class Map, class Key>
+Hash128 BuildSettingsFindHash(const Map& map, const Key& key)
+{
+    const auto found = map.find(key);
+    return found == map.end() ? Hash128() : found->second;
+}
+} // namespace
+
+Hash128 BuildSettings::GetHashOfClass(int classID) const
+{
+    return BuildSettingsFindHash(m_RuntimeClassHashes, classID);
+}
+
+Hash128 BuildSettings::GetHashOfScript(const Hash128& script) const
+{
+    return BuildSettingsFindHash(m_ScriptHashes, script);
+}
+
 BuildSettings& GetBuildSettings()
 {
     return static_cast<BuildSettings&>(GetManagerFromContext(ManagerContext::kBuildSettings));
@@ -84,6 +104,15 @@ void BuildSettings::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.SetVersion(2);
     transfer.Transfer(m_Scenes, "scenes");
+    transfer.Transfer(m_PreloadedPlugins, "preloadedPlugins");
+    transfer.Transfer(m_EnableDynamicBatching, "enableDynamicBatching");
+    transfer.Transfer(m_IsDebugBuild, "isDebugBuild");
+    transfer.Transfer(m_UsesOnMouseEvents, "usesOnMouseEvents");
+    transfer.Align();
+    transfer.Transfer(m_Version, "m_Version");
+    transfer.Transfer(m_RuntimeClassHashes, "runtimeClassHashes");
+    transfer.Transfer(m_ScriptHashes, "scriptHashes");
+    transfer.Transfer(m_GraphicsAPIs, "m_GraphicsAPIs");
 }
 
 ORVANE_IMPLEMENT_OBJECT_SERIALIZE(BuildSettings)

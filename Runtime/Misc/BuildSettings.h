@@ -1,11 +1,12 @@
 #pragma once
-// BuildSettings: what a build of the player contains, a global game manager loaded at
-// start-up. Here the class with the switches the frame and the player read (whether scripts
-// use mouse events, the engine version the data was made with); the whole serialised form
-// is not built yet, so nothing of it is transferred.
+// BuildSettings: what a build of the player contains (scenes in build order, early plug-ins,
+// build switches, the engine version, the layout hashes of classes and scripts the data was
+// built against, preferred rendering APIs), a global game manager loaded at start-up.
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Utilities/Hash128.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,6 @@ public:
     // extension and first component, equals the name ignoring case; -1 when none.
     int GetSceneIndex(const std::string& name) const;
 
-    // Only the scene list is stored so far.
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
@@ -42,9 +42,24 @@ public:
     void SetVersion(const std::string& version);
     uint32_t GetIntVersion() const { return m_IntVersion; }
 
+    // The recorded layout hash, or the zero hash when the class or script is not listed.
+    Hash128 GetHashOfClass(int classID) const;
+    Hash128 GetHashOfScript(const Hash128& script) const;
+    void SetHashOfClass(int classID, const Hash128& hash) { m_RuntimeClassHashes[classID] = hash; }
+    void SetHashOfScript(const Hash128& script, const Hash128& hash) { m_ScriptHashes[script] = hash; }
+
+    const std::vector<std::string>& GetPreloadedPlugins() const { return m_PreloadedPlugins; }
+    // Renderer codes in order of preference (8 OpenGL ES 2.0, 11 OpenGL ES 3, 16 Metal).
+    const std::vector<int>& GetGraphicsAPIs() const { return m_GraphicsAPIs; }
+
 private:
     std::vector<std::string> m_Scenes;
     std::vector<std::string> m_LevelNames;
+    std::vector<std::string> m_PreloadedPlugins;
+    // Ordered containers: a file stored out of key order still looks up right.
+    std::map<int, Hash128> m_RuntimeClassHashes;
+    std::map<Hash128, Hash128> m_ScriptHashes;
+    std::vector<int> m_GraphicsAPIs;
     bool m_EnableDynamicBatching = true;
     bool m_IsDebugBuild = true;
     bool m_UsesOnMouseEvents = true;

@@ -49,6 +49,7 @@ struct GraphicsCaps
     int npotTexture = 0; // non-power-of-two support level of textures (0 none)
     int npotRT = 0;      // and of render textures
 
+    bool hasSRGBReadWrite = false; // linear (sRGB) rendering
     bool has3DTexture = false;
     bool hasComputeShaders = false;
     bool hasInstancing = false;
