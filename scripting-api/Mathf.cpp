@@ -293,6 +293,15 @@ int Mathf::ClosestPowerOfTwo(int value)
     const uint32_t p = n >> 1;
     return static_cast<int>(v - p < n - v ? p : n);
 }
+int64_t Mathf::RandomToLong(System::Random& random)
+{
+    uint8_t bytes[8];
+    random.NextBytes(bytes, sizeof(bytes));
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    return static_cast<int64_t>(value & ~(uint64_t(1) << 63));
+}
 bool Mathf::IsPowerOfTwo(int value)
 {
     const uint32_t v = static_cast<uint32_t>(value);

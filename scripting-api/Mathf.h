@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <span>
 
+namespace System
+{
+struct Random;
+}
+
 namespace OrvaneEngine
 {
 struct Vector2;
@@ -108,6 +113,8 @@ struct Mathf
     static int ClosestPowerOfTwo(int value);
     static int NextPowerOfTwo(int value);
     static bool IsPowerOfTwo(int value);
+    // Eight bytes of the generator read as a little-endian unsigned value, top bit cleared.
+    static int64_t RandomToLong(System::Random& random);
     static float GammaToLinearSpace(float value);
     static float LinearToGammaSpace(float value);
     static float PerlinNoise(float x, float y);

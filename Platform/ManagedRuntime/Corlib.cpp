@@ -103,6 +103,8 @@ void RegisterManagedCorlib()
     RegisterCorlibException<System::Security::SecurityException>(image, "System.Security", "SecurityException",
                                                                  systemException);
 
+    ManagedClassBuilder(image, "System", "Random").Parent(object).AlsoCppType<System::Random>();
+
     ManagedClassBuilder(image, "System.IO", "TextWriter")
         .Parent(object)
         .Abstract()
@@ -174,3 +176,19 @@ MonoClass* mono_orvane_generic_list_class(MonoClass* elementClass)
             field->type.klass = elementClass;
     return constructed;
 }
+
+namespace System
+{
+Random::Random(int seed) : m_State(uint64_t(uint32_t(seed)) * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
+
+void Random::NextBytes(uint8_t* buffer, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        m_State ^= m_State >> 12;
+        m_State ^= m_State << 25;
+        m_State ^= m_State >> 27;
+        buffer[i] = uint8_t((m_State * 0x2545F4914F6CDD1Dull) >> 56);
+    }
+}
+} // namespace System

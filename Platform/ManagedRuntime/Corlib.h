@@ -4,6 +4,8 @@
 // generic list), and its registration. Classes nobody uses as C++ types are descriptors only.
 #include "Platform/ManagedRuntime/MonoException.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 struct MonoArray;
@@ -94,6 +96,19 @@ struct MulticastDelegate : Delegate
 
 struct Attribute : Object
 {
+};
+
+// The class library's pseudo-random generator, as far as the engine's scripts use it: bytes
+// from a seeded generator of our own (a 64-bit xorshift-multiply; scripts get no promise of a
+// particular sequence).
+struct Random : Object
+{
+    explicit Random(int seed);
+    virtual ~Random() = default;
+    virtual void NextBytes(uint8_t* buffer, size_t count);
+
+private:
+    uint64_t m_State;
 };
 
 struct IDisposable

@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -255,6 +256,43 @@ TEST(ScriptMathf, LineIntersections)
     EXPECT_TRUE(Mathf::LineIntersection(Vector2(0, 0), Vector2(2, 2), Vector2(3, 5), Vector2(5, 3), result));
     EXPECT_TRUE(result.Equals(Vector2(4, 4)));
     EXPECT_TRUE(Mathf::LineSegmentIntersection(Vector2(0, 0), Vector2(2, 2), Vector2(0, 2), Vector2(2, 0), result));
+}
+
+// A generator that hands out fixed bytes, so the byte order and the cleared top bit show.
+struct FixedBytesRandom : System::Random
+{
+    explicit FixedBytesRandom(std::vector<uint8_t> bytes) : System::Random(0), m_Bytes(std::move(bytes)) {}
+    void NextBytes(uint8_t* buffer, size_t count) override
+    {
+        for (size_t i = 0; i < count; ++i)
+            buffer[i] = m_Bytes[i % m_Bytes.size()];
+    }
+    std::vector<uint8_t> m_Bytes;
+};
+
+TEST(ScriptMathf, RandomToLongReadsEightLittleEndianBytesWithoutTheTopBit)
+{
+    struct Case
+    {
+        std::vector<uint8_t> bytes;
+        int64_t expected;
+    } cases[] = {
+        {{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x88}, 0x0807060504030201},
+        {{0xFF}, INT64_MAX},
+        {{0x00}, 0},
+        {{0, 0, 0, 0, 0, 0, 0, 0x80}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        FixedBytesRandom random(c.bytes);
+        EXPECT_EQ(Mathf::RandomToLong(random), c.expected);
+    }
+    // The class library's generator: the same seed gives the same value, never negative.
+    System::Random a(42), b(42);
+    const int64_t first = Mathf::RandomToLong(a);
+    EXPECT_EQ(first, Mathf::RandomToLong(b));
+    EXPECT_GE(first, 0);
+    EXPECT_NE(first, Mathf::RandomToLong(a));
 }
 } // namespace
 } // namespace ScriptingApiTesting
