@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/ComponentRequirements.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/SceneManager/OrvaneScene.h"
@@ -353,8 +354,7 @@ int GameObject::CountDerivedComponents(ClassIDType classID) const
 
 Component* GameObject::FindConflictingComponentPtr(ClassIDType classID) const
 {
-    dynamic_array<ClassIDType> conflicts(kMemTempAlloc);
-    FindConflictingComponents(classID, conflicts);
+    const ComponentClassSet& conflicts = FindConflictingComponents(classID);
     if (conflicts.empty())
         return nullptr;
     for (const ComponentPair& pair : m_Component)
@@ -419,7 +419,7 @@ bool GameObject::EnsureUniqueTransform(bool preferLater, bool allowPersistent)
     if (found == 0)
     {
         LogWithContext("Transform component could not be found on game object. Adding one!", this);
-        AddComponentUnchecked(*this, kClassTransform, nullptr, nullptr);
+        AddComponentUnchecked(*this, kClassTransform, nullptr);
         keptIndex = -1;
         for (size_t i = 0; i < m_Component.size(); ++i)
         {
@@ -545,6 +545,22 @@ void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     SetSupportedMessagesDirty();
     UpdateActiveGONode();
+}
+
+namespace
+{
+GameObject::DestroyedCallbackFunction gDestroyedCallback = nullptr;
+}
+
+void GameObject::RegisterDestroyedCallback(DestroyedCallbackFunction callback)
+{
+    gDestroyedCallback = callback;
+}
+
+void GameObject::InvokeDestroyedCallback()
+{
+    if (gDestroyedCallback != nullptr)
+        gDestroyedCallback(*this);
 }
 
 void GameObject::WillDestroyGameObject()

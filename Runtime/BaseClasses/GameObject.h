@@ -155,6 +155,11 @@ public:
 
     // ---- Destruction ----
     void WillDestroyGameObject();
+    // The process-wide hook told of every game object whose hierarchy is destroyed (none by
+    // default).
+    using DestroyedCallbackFunction = void (*)(GameObject& gameObject);
+    static void RegisterDestroyedCallback(DestroyedCallbackFunction callback);
+    void InvokeDestroyedCallback();
     // Unused-asset collection: every component of the game object stays loaded with it.
     void MarkGameObjectAndComponentDependencies(GarbageCollectorThreadState& state) const;
 
