@@ -105,13 +105,15 @@ TEST_F(DestroyObjectTest, ASecondDestructionFromTheNotificationIsRefused)
     GameObject& go = CreateGameObject("a", "Transform", nullptr);
     static GameObject* s_Target;
     s_Target = &go;
-    GameObject::RegisterDestroyedCallback([](GameObject& destroyed) {
-        if (&destroyed == s_Target)
+    GameObject::RegisterDestroyedCallback(
+        [](GameObject& destroyed)
         {
-            destroyed.WillDestroyGameObject(); // marks it, as the notification pass does
-            DestroyObjectHighLevel(&destroyed);
-        }
-    });
+            if (&destroyed == s_Target)
+            {
+                destroyed.WillDestroyGameObject(); // marks it, as the notification pass does
+                DestroyObjectHighLevel(&destroyed);
+            }
+        });
     CapturedLog log;
     const int id = go.GetInstanceID();
     DestroyObjectHighLevel(&go);

@@ -21,8 +21,14 @@ struct StandInEntry
     ObjectProduceFunction produce;
 };
 
-#define STAND_IN(ID, BASE, NAME) {ID, BASE, NAME, false, &StandIn<ID>::Produce}
-#define STAND_IN_ABSTRACT(ID, BASE, NAME) {ID, BASE, NAME, true, nullptr}
+#define STAND_IN(ID, BASE, NAME)                                                                                       \
+    {                                                                                                                  \
+        ID, BASE, NAME, false, &StandIn<ID>::Produce                                                                   \
+    }
+#define STAND_IN_ABSTRACT(ID, BASE, NAME)                                                                              \
+    {                                                                                                                  \
+        ID, BASE, NAME, true, nullptr                                                                                  \
+    }
 
 // Bases first.
 const StandInEntry kStandIns[] = {
