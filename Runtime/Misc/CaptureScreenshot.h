@@ -12,6 +12,10 @@ bool IsScreenshotQueued();
 const char* GetQueuedScreenshotPath();
 int GetCaptureSuperSize();
 void UpdateCaptureScreenshot();
+// The frame's render steps for each super-size tile (the player loop's render hooks); without
+// one, the render manager's cameras render alone.
+using ScreenshotFrameRenderFunction = void (*)();
+void SetScreenshotFrameRenderer(ScreenshotFrameRenderFunction render);
 // Waits for the writer thread (object clean-up at shut-down calls it).
 void FinishAllCaptureScreenshot();
 
