@@ -9,6 +9,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/SceneManager/OrvaneScene.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -846,19 +847,25 @@ ScriptingObjectPtr MonoAddComponentWithType(Orvane::GameObject& gameObject, Scri
         DebugStringToFile("AddComponent asking for invalid type", 0, "", __LINE__, kLogModeScriptWarning);
         return nullptr;
     }
-    // Script classes reach this point only once the scripting backend exists; an engine
-    // type is added by the class ID of its name.
-    const char* name = scripting_class_get_name(klass);
-    const ClassIDType classID = Object::StringToClassID(name);
-    if (classID == -1)
+    // A script class is added as a script behaviour; an engine type by the class ID of its name.
+    ClassIDType classID = kClassMonoBehaviour;
+    ScriptingClassPtr scriptClass = klass;
+    ScriptingClassPtr monoBehaviour = GetCoreScriptingClasses().monoBehaviour;
+    if (monoBehaviour == nullptr || !scripting_class_is_subclass_of(klass, monoBehaviour) || klass == monoBehaviour)
     {
-        DebugStringToFile(Format("AddComponent asking for \"%s\" which is not a Orvane engine type.", name).c_str(), 0,
-                          "", __LINE__, kLogModeScriptWarning);
-        return nullptr;
+        scriptClass = nullptr;
+        const char* name = scripting_class_get_name(klass);
+        classID = Object::StringToClassID(name);
+        if (classID == -1)
+        {
+            DebugStringToFile(Format("AddComponent asking for \"%s\" which is not a Orvane engine type.", name).c_str(),
+                              0, "", __LINE__, kLogModeScriptWarning);
+            return nullptr;
+        }
     }
     const int instanceID = gameObject.GetInstanceID();
     std::string error;
-    Orvane::Component* component = AddComponent(gameObject, classID, nullptr, &error);
+    Orvane::Component* component = AddComponent(gameObject, classID, scriptClass, &error);
     if (component == nullptr)
     {
         DebugStringToFile(error.c_str(), 0, "", __LINE__, kLogModeLog,

@@ -90,7 +90,9 @@ bool CollectScriptRules(Orvane::GameObject& gameObject, ScriptingClassPtr script
     {
         if (const char* refusal = ScriptTypeRefusal(*script))
         {
-            SetAddError(error, Format(refusal, script->GetName()));
+            // A script made at run time has no asset name: its class name stands in.
+            const std::string name = script->GetName()[0] != '\0' ? script->GetName() : script->GetScriptClassName();
+            SetAddError(error, Format(refusal, name.c_str()));
             return false;
         }
     }
