@@ -2,8 +2,11 @@
 // DisallowMultipleComponent and the script types that cannot be attached.
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ICallString.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -208,5 +211,31 @@ TEST_F(ScriptComponentRulesTest, DestroyingABehaviourTwiceFromItsOnDestroyIsRefu
               1u);
     EXPECT_EQ(EventsWithout("Update"),
               (std::vector<std::string>{"a:Awake", "a:OnEnable", "a:OnDisable", "a:OnDestroy"}));
+}
+} // namespace
+
+namespace
+{
+TEST_F(ScriptComponentRulesTest, TagNamesConvertOrRaise)
+{
+    auto* tags = static_cast<TagManager*>(Object::Produce(kClassTagManager, 0, kMemBaseObject, kCreateObjectDefault));
+    tags->Reset();
+    SetManagerPtrInContext(ManagerContext::kTagManager, tags);
+    ICallString name;
+    name.SetScriptingString(scripting_string_new("MainCamera"));
+    EXPECT_EQ(ExtractTagThrowing(name), 5);
+    name.SetScriptingString(scripting_string_new("Nope"));
+    try
+    {
+        ExtractTagThrowing(name);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const MonoException& exception)
+    {
+        EXPECT_NE(exception.GetMessage().find("Tag: Nope is not defined."), std::string::npos);
+    }
+    ICallString null;
+    EXPECT_THROW(ExtractTagThrowing(null), MonoException);
+    SetManagerPtrInContext(ManagerContext::kTagManager, nullptr);
 }
 } // namespace
