@@ -105,6 +105,12 @@ GameObject::GameObject(MemLabelIdentifier label, ObjectCreationMode mode)
     m_Name.create_empty();
 }
 
+void GameObject::MainThreadCleanup()
+{
+    m_ActiveGONode.RemoveFromList();
+    Super::MainThreadCleanup();
+}
+
 GameObject::~GameObject()
 {
     m_ActiveGONode.RemoveFromList();

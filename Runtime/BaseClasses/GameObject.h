@@ -150,6 +150,9 @@ public:
     void CopyProperties(GameObject& dest) const;
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Leaves the active lists on the main thread: the destructor may run on the batch
+    // deletion thread.
+    void MainThreadCleanup() override;
     void CheckConsistency() override;
     void Reset() override;
 
