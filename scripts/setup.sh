@@ -22,7 +22,7 @@ packages=(
     libqrencode-dev libcpp-httplib-dev libpugixml-dev
     libopenal-dev libbullet-dev
     # benchmark baselines
-    libtbb-dev libglm-dev
+    libtbb-dev libglm-dev libmeshoptimizer-dev
 )
 
 missing=()

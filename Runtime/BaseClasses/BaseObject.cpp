@@ -36,6 +36,7 @@ std::vector<RegisterClassCallbackStruct>* gRegisterClassCallbacks = nullptr;
 std::atomic<InstanceIDTable*> gIDToPointer{nullptr};
 
 Mutex gCreateObjectMutex;
+uint32_t gClassTableGeneration = 0;
 constexpr int kInitialLowestInstanceID = -10;
 std::atomic<int> gLowestInstanceID{kInitialLowestInstanceID};
 bool gDisableImmediateDestruction = false;
@@ -343,6 +344,12 @@ void Object::InitializeAllClasses()
         }
     }
     ms_IsDerivedFromBitMap = gIsDerivedFromBitMap->data();
+    ++gClassTableGeneration;
+}
+
+uint32_t Object::GetClassTableGeneration()
+{
+    return gClassTableGeneration;
 }
 
 namespace

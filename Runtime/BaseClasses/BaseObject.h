@@ -180,6 +180,10 @@ public:
     static bool IsDerivedFromClassID(ClassIDType classID, ClassIDType base);
     static void FindAllDerivedClasses(ClassIDType base, dynamic_array<ClassIDType>& out, bool onlyNonAbstract);
 
+    // Counts the builds of the derived-from tables: tables derived from the class hierarchy
+    // are built again when it changes.
+    static uint32_t GetClassTableGeneration();
+
     static constexpr ClassIDType ms_MaxClassID = 327;
     static const uint32_t* ms_IsDerivedFromBitMap;
 

@@ -5,9 +5,11 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/ComponentRequirements.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/SceneManager/OrvaneScene.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -101,6 +103,12 @@ GameObject::GameObject(MemLabelIdentifier label, ObjectCreationMode mode)
       m_IsDestroying(false), m_IsActivating(false), m_SupportedMessages(0), m_ActiveGONode(this)
 {
     m_Name.create_empty();
+}
+
+void GameObject::MainThreadCleanup()
+{
+    m_ActiveGONode.RemoveFromList();
+    Super::MainThreadCleanup();
 }
 
 GameObject::~GameObject()
@@ -353,8 +361,7 @@ int GameObject::CountDerivedComponents(ClassIDType classID) const
 
 Component* GameObject::FindConflictingComponentPtr(ClassIDType classID) const
 {
-    dynamic_array<ClassIDType> conflicts(kMemTempAlloc);
-    FindConflictingComponents(classID, conflicts);
+    const ComponentClassSet& conflicts = FindConflictingComponents(classID);
     if (conflicts.empty())
         return nullptr;
     for (const ComponentPair& pair : m_Component)
@@ -419,7 +426,7 @@ bool GameObject::EnsureUniqueTransform(bool preferLater, bool allowPersistent)
     if (found == 0)
     {
         LogWithContext("Transform component could not be found on game object. Adding one!", this);
-        AddComponentUnchecked(*this, kClassTransform, nullptr, nullptr);
+        AddComponentUnchecked(*this, kClassTransform, nullptr);
         keptIndex = -1;
         for (size_t i = 0; i < m_Component.size(); ++i)
         {
@@ -545,6 +552,22 @@ void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     SetSupportedMessagesDirty();
     UpdateActiveGONode();
+}
+
+namespace
+{
+GameObject::DestroyedCallbackFunction gDestroyedCallback = nullptr;
+}
+
+void GameObject::RegisterDestroyedCallback(DestroyedCallbackFunction callback)
+{
+    gDestroyedCallback = callback;
+}
+
+void GameObject::InvokeDestroyedCallback()
+{
+    if (gDestroyedCallback != nullptr)
+        gDestroyedCallback(*this);
 }
 
 void GameObject::WillDestroyGameObject()
@@ -830,19 +853,25 @@ ScriptingObjectPtr MonoAddComponentWithType(Orvane::GameObject& gameObject, Scri
         DebugStringToFile("AddComponent asking for invalid type", 0, "", __LINE__, kLogModeScriptWarning);
         return nullptr;
     }
-    // Script classes reach this point only once the scripting backend exists; an engine
-    // type is added by the class ID of its name.
-    const char* name = scripting_class_get_name(klass);
-    const ClassIDType classID = Object::StringToClassID(name);
-    if (classID == -1)
+    // A script class is added as a script behaviour; an engine type by the class ID of its name.
+    ClassIDType classID = kClassMonoBehaviour;
+    ScriptingClassPtr scriptClass = klass;
+    ScriptingClassPtr monoBehaviour = GetCoreScriptingClasses().monoBehaviour;
+    if (monoBehaviour == nullptr || !scripting_class_is_subclass_of(klass, monoBehaviour) || klass == monoBehaviour)
     {
-        DebugStringToFile(Format("AddComponent asking for \"%s\" which is not a Orvane engine type.", name).c_str(), 0,
-                          "", __LINE__, kLogModeScriptWarning);
-        return nullptr;
+        scriptClass = nullptr;
+        const char* name = scripting_class_get_name(klass);
+        classID = Object::StringToClassID(name);
+        if (classID == -1)
+        {
+            DebugStringToFile(Format("AddComponent asking for \"%s\" which is not a Orvane engine type.", name).c_str(),
+                              0, "", __LINE__, kLogModeScriptWarning);
+            return nullptr;
+        }
     }
     const int instanceID = gameObject.GetInstanceID();
     std::string error;
-    Orvane::Component* component = AddComponent(gameObject, classID, nullptr, &error);
+    Orvane::Component* component = AddComponent(gameObject, classID, scriptClass, &error);
     if (component == nullptr)
     {
         DebugStringToFile(error.c_str(), 0, "", __LINE__, kLogModeLog,

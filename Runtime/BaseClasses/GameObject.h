@@ -150,11 +150,19 @@ public:
     void CopyProperties(GameObject& dest) const;
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Leaves the active lists on the main thread: the destructor may run on the batch
+    // deletion thread.
+    void MainThreadCleanup() override;
     void CheckConsistency() override;
     void Reset() override;
 
     // ---- Destruction ----
     void WillDestroyGameObject();
+    // The process-wide hook told of every game object whose hierarchy is destroyed (none by
+    // default).
+    using DestroyedCallbackFunction = void (*)(GameObject& gameObject);
+    static void RegisterDestroyedCallback(DestroyedCallbackFunction callback);
+    void InvokeDestroyedCallback();
     // Unused-asset collection: every component of the game object stays loaded with it.
     void MarkGameObjectAndComponentDependencies(GarbageCollectorThreadState& state) const;
 

@@ -39,8 +39,16 @@ Rectf Camera::GetCameraRect(bool zeroOrigin) const
     return r;
 }
 
+void Camera::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_ExplicitProjectionMatrix = matrix;
+    m_ImplicitProjectionMatrix = false;
+}
+
 Matrix4x4f Camera::GetProjectionMatrix() const
 {
+    if (!m_ImplicitProjectionMatrix)
+        return m_ExplicitProjectionMatrix;
     Matrix4x4f m;
     const float aspect = m_PixelRect.height != 0 ? m_PixelRect.width / m_PixelRect.height : 1.0f;
     if (m_Orthographic)
@@ -116,6 +124,15 @@ void RenderManager::AddCamera(Camera* camera)
 void RenderManager::RemoveCamera(Camera* camera)
 {
     m_Cameras.erase(std::remove(m_Cameras.begin(), m_Cameras.end(), camera), m_Cameras.end());
+}
+
+void RenderManager::RenderCameras(int)
+{
+    if (m_CameraRenderer == nullptr)
+        return;
+    // A camera's rendering may change the list; each is looked up again.
+    for (size_t i = 0; i < m_Cameras.size(); ++i)
+        m_CameraRenderer(*m_Cameras[i]);
 }
 
 RenderManager& GetRenderManager()

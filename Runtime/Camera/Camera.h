@@ -5,6 +5,7 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Geometry/Ray.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 
@@ -33,7 +34,15 @@ public:
     float GetNear() const { return m_NearClip; }
     float GetFar() const { return m_FarClip; }
 
+    // The automatic projection from the camera's settings, unless one was set explicitly.
     Matrix4x4f GetProjectionMatrix() const;
+    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    // Back to the automatic projection.
+    void ResetProjectionMatrix() { m_ImplicitProjectionMatrix = true; }
+    bool IsProjectionMatrixImplicit() const { return m_ImplicitProjectionMatrix; }
+    // The viewport as a fraction of the screen.
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewportRect; }
+    void SetNormalizedViewportRect(const Rectf& rect) { m_NormalizedViewportRect = rect; }
     // World to camera space, the camera looking down its transform's +z.
     Matrix4x4f GetWorldToCameraMatrix() const;
     Ray ScreenPointToRay(const Vector2f& screenPoint) const;
@@ -48,6 +57,9 @@ public:
 
 private:
     Rectf m_PixelRect;
+    Rectf m_NormalizedViewportRect{0.0f, 0.0f, 1.0f, 1.0f};
+    Matrix4x4f m_ExplicitProjectionMatrix;
+    bool m_ImplicitProjectionMatrix = true;
     float m_FieldOfView = 60.0f;
     bool m_Orthographic = false;
     float m_OrthographicSize = 5.0f;
@@ -72,9 +84,15 @@ public:
     const CameraList& GetOnscreenCameras() const { return m_Cameras; }
     void AddCamera(Camera* camera);
     void RemoveCamera(Camera* camera);
+    // Renders every onscreen camera for the display through the installed camera renderer
+    // (none until the renderer exists: nothing is drawn).
+    using CameraRenderFunction = void (*)(Camera& camera);
+    void RenderCameras(int display);
+    void SetCameraRenderer(CameraRenderFunction renderer) { m_CameraRenderer = renderer; }
 
 private:
     CameraList m_Cameras;
+    CameraRenderFunction m_CameraRenderer = nullptr;
 };
 
 RenderManager& GetRenderManager();

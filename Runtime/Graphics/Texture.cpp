@@ -52,3 +52,21 @@ Vector4f GetTextureDecodeValues(int usageMode, int colorSpace)
         return Vector4f(1.0f, kDecodeLow, 0.0f, 0.0f);
     }
 }
+
+namespace
+{
+int gAnisoMinimum = 1;
+int gAnisoMaximum = 16;
+} // namespace
+
+void Texture::GetAnisoLimits(int& minimum, int& maximum)
+{
+    minimum = gAnisoMinimum;
+    maximum = gAnisoMaximum;
+}
+
+void Texture::SetAnisoLimits(int minimum, int maximum)
+{
+    gAnisoMinimum = minimum;
+    gAnisoMaximum = maximum;
+}

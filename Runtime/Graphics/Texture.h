@@ -32,12 +32,24 @@ public:
     // The serialised "m_ColorSpace": 0 linear, 1 sRGB.
     int GetStoredColorSpace() const { return m_ColorSpace; }
 
+    // ---- Sampling settings ----
+    float GetMipMapBias() const { return m_MipMapBias; }
+    void SetMipMapBias(float bias) { m_MipMapBias = bias; }
+    virtual bool HasMipMap() const { return false; }
+    // Hands the sampling settings to the graphics device (nothing to hand without a device
+    // texture).
+    virtual void ApplySettings() {}
+    // The anisotropic filtering limits every texture's settings are clamped to.
+    static void GetAnisoLimits(int& minimum, int& maximum);
+    static void SetAnisoLimits(int minimum, int maximum);
+
 protected:
     TextureID m_TexID;
     float m_TexelSizeX = 1.0f;
     float m_TexelSizeY = 1.0f;
     int m_UsageMode = 0;
     int m_ColorSpace = 1;
+    float m_MipMapBias = 0.0f;
 };
 
 // The vector shaders decode a sample of a texture with: per usage mode, and with the texture's
@@ -53,8 +65,11 @@ public:
     void InitTexture(int width, int height);
     int GetDataWidth() const override { return m_Width; }
     int GetDataHeight() const override { return m_Height; }
+    bool HasMipMap() const override { return m_MipCount > 1; }
+    void SetMipCount(int count) { m_MipCount = count; }
 
 private:
+    int m_MipCount = 1;
     int m_Width = 0;
     int m_Height = 0;
 };

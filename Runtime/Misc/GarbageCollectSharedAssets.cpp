@@ -1,6 +1,21 @@
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/BatchDelete.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Serialize/RemapPPtrTransfer.h"
+#include "Runtime/Threads/HostClock.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <atomic>
 
 namespace
 {
@@ -92,4 +107,244 @@ void MarkObjectAsRoot(Object& object, GarbageCollectorThreadState& state)
     MarkInstanceIDAsRoot(object.GetInstanceID(), state);
 }
 
-void GarbageCollectSharedAssets(bool) {}
+// ---- The collection run ----
+
+namespace
+{
+constexpr ClassIDType kGcClassAssetBundle = 142;
+constexpr int kGcLastGlobalManagerSlot = 22;
+
+// The reference-remapping transfer's functor: every reference it visits is marked.
+class GenericSlowGarbageCollector : public GenerateIDFunctor
+{
+public:
+    explicit GenericSlowGarbageCollector(GarbageCollectorThreadState& state) : m_State(state) {}
+    int GenerateInstanceID(int instanceID, TransferMetaFlags) override
+    {
+        MarkInstanceIDAsRoot(instanceID, m_State);
+        return instanceID;
+    }
+
+private:
+    GarbageCollectorThreadState& m_State;
+};
+
+struct GcMarkingContext
+{
+    GarbageCollectorThreadState* thread;
+    RemapPPtrTransfer* transfer;
+};
+GcMarkingContext gGcMarking{};
+
+void GcLivenessFilteredObjects(ScriptingObjectPtr* objects, int count, void* userData)
+{
+    auto* state = static_cast<GarbageCollectorThreadState*>(userData);
+    for (int i = 0; i < count; ++i)
+        MarkInstanceIDAsRoot(Scripting::GetInstanceIDFromScriptingWrapper(objects[i]), *state);
+}
+
+void GcWorldStopped() {}
+void GcWorldStarted() {}
+
+float GcMilliseconds(uint64_t from, uint64_t to)
+{
+    return static_cast<float>(static_cast<double>(TimeToNanoseconds(to - from)) * 1e-9 * 1000.0);
+}
+
+void GcMarkGameObjectOf(const ObjectState& entry, GarbageCollectorThreadState& state)
+{
+    if (entry.IsPersistent())
+        static_cast<const Orvane::Component*>(entry.object)->MarkGameObjectAndComponentDependencies(state);
+}
+
+void GcDrainMarkStack(GarbageCollectorThreadState& state)
+{
+    while (!state.markStack.empty())
+    {
+        const uint32_t index = state.markStack.back();
+        state.markStack.pop_back();
+        MarkDependencies(state, index);
+    }
+}
+} // namespace
+
+void MarkDependencies(GarbageCollectorThreadState& state, uint32_t index)
+{
+    const ObjectState& entry = state.state.objects[index];
+    Object* object = entry.object;
+    switch (entry.GetClassID())
+    {
+    case kClassGameObject:
+        if (entry.IsPersistent())
+            static_cast<Orvane::GameObject*>(object)->MarkGameObjectAndComponentDependencies(state);
+        return;
+    case kClassTransform:
+    {
+        GcMarkGameObjectOf(entry, state);
+        auto* transform = static_cast<Transform*>(object);
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            MarkObjectAsRoot(transform->GetChild(i), state);
+        if (Transform* parent = transform->GetParent())
+            MarkObjectAsRoot(*parent, state);
+        return;
+    }
+    case kClassMonoBehaviour:
+    {
+        auto* behaviour = static_cast<MonoBehaviour*>(object);
+        if (behaviour->GetGameObjectPtr() != nullptr)
+            GcMarkGameObjectOf(entry, state);
+        if (state.liveness != nullptr)
+        {
+            MarkInstanceIDAsRoot(behaviour->GetScript().GetInstanceID(), state);
+            if (ScriptingObjectPtr instance = behaviour->GetInstance())
+                scripting_liveness_calculation_from_root(instance, state.liveness);
+            return;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    if (gGcMarking.transfer != nullptr)
+        object->VirtualRedirectTransfer(*gGcMarking.transfer);
+}
+
+void GarbageCollectSharedAssets(bool includeManagedReferences)
+{
+    const uint64_t t0 = GetHostClockTicks();
+    GarbageCollectorState state;
+    state.includeManagedReferences = includeManagedReferences;
+    state.loadedObjectCountAtStart = static_cast<int>(Object::GetLoadedObjectCount());
+    const uint64_t t1 = GetHostClockTicks();
+
+    // ---- Find live objects and classify them ----
+    dynamic_array<Object*> live(kMemTempAlloc);
+    Object::FindObjectsOfType(kClassObject, live, false);
+    state.objects.reserve(live.size());
+    for (Object* object : live)
+    {
+        if (object->GetInstanceID() == 0 || object->GetInstanceID() == kGcEmptyKey ||
+            object->GetInstanceID() == kGcDeletedKey)
+            continue;
+        ObjectState entry;
+        entry.object = object;
+        entry.bits = (static_cast<uint32_t>(object->GetClassID()) & 0x1FFFFFFFu) |
+                     (object->IsPersistent() ? 1u << 30 : 0u) |
+                     ((object->GetHideFlags() & kHideFlagDontUnloadUnusedAsset) != 0 ? 1u << 31 : 0u);
+        state.objects.push_back(entry);
+    }
+    for (size_t i = 0; i < state.objects.size();)
+    {
+        ObjectState& entry = state.objects[i];
+        const ClassIDType classID = entry.GetClassID();
+        const bool persistent = entry.IsPersistent();
+        bool remove = classID == kGcClassAssetBundle;
+        remove = remove || (!persistent && (classID == kClassGameObject || classID == kClassTransform));
+        if (remove)
+        {
+            entry = state.objects.back();
+            state.objects.pop_back();
+            continue;
+        }
+        bool root = false;
+        if (!persistent && classID == kClassMonoBehaviour)
+            root = static_cast<MonoBehaviour*>(entry.object)->GetGameObjectPtr() != nullptr || entry.IsDontUnload();
+        else if (!persistent && Object::IsDerivedFromClassID(classID, kClassComponent))
+            root = true;
+        else
+            root = entry.IsDontUnload();
+        if (root)
+        {
+            entry.SetMarked();
+            if (!IsNonTraversedGarbageCollectionClass(classID))
+                state.roots.push_back(static_cast<uint32_t>(i));
+        }
+        ++i;
+    }
+    const uint64_t t2 = GetHostClockTicks();
+
+    // ---- Map the unmarked objects ----
+    const uint64_t t3 = GetHostClockTicks();
+    state.mapping.resize(2 * state.objects.size());
+    for (size_t i = 0; i < state.objects.size(); ++i)
+    {
+        if (!state.objects[i].IsMarked())
+            state.mapping[state.objects[i].object->GetInstanceID()] = static_cast<int>(i);
+    }
+    const uint64_t t4 = GetHostClockTicks();
+
+    // ---- Mark ----
+    const uint64_t t5 = GetHostClockTicks();
+    for (int slot = 0; slot <= kGcLastGlobalManagerSlot; ++slot)
+    {
+        if (Object* manager = GetManagerPtrFromContext(slot))
+            MarkInstanceIDAsRoot(manager->GetInstanceID(), state);
+    }
+    GarbageCollectorThreadState thread(state);
+    // Reserved before marking starts: marking itself allocates nothing.
+    thread.markStack.reserve(state.objects.size());
+    GenericSlowGarbageCollector functor(thread);
+    RemapPPtrTransfer transfer(static_cast<TransferInstructionFlags>(0x2002000), false);
+    transfer.SetGenerateIDFunctor(&functor);
+    gGcMarking = GcMarkingContext{&thread, &transfer};
+
+    ScriptingManager* scripting = GetScriptingManagerPtr();
+    if (includeManagedReferences && scripting != nullptr && scripting->GetClassIDTableSize() > 0)
+        thread.liveness = scripting_liveness_calculation_begin(
+            scripting->ClassIDToScriptingClass(kClassObject), static_cast<int>(state.objects.size()),
+            &GcLivenessFilteredObjects, &thread, &GcWorldStopped, &GcWorldStarted);
+
+    std::atomic<int> rootCursor{static_cast<int>(state.roots.size())};
+    GlobalCallbacks::Get().garbageCollectSharedAssets.Invoke(thread);
+    if (thread.liveness != nullptr)
+        scripting_liveness_calculation_from_statics(thread.liveness);
+    // Root indices are handed out from the last to the first.
+    for (int root = rootCursor.fetch_add(-1) - 1; root >= 0; root = rootCursor.fetch_add(-1) - 1)
+    {
+        MarkDependencies(thread, state.roots[static_cast<size_t>(root)]);
+        ++thread.processedRoots;
+        GcDrainMarkStack(thread);
+    }
+    GcDrainMarkStack(thread);
+    if (thread.liveness != nullptr)
+    {
+        scripting_liveness_calculation_end(thread.liveness);
+        thread.liveness = nullptr;
+    }
+    gGcMarking = GcMarkingContext{};
+    const uint64_t t6 = GetHostClockTicks();
+    if (static_cast<int>(Object::GetLoadedObjectCount()) != state.loadedObjectCountAtStart)
+        ErrorString("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or "
+                    "crashes.");
+
+    // ---- Delete ----
+    const uint64_t t7 = GetHostClockTicks();
+    dynamic_array<int> unloaded(kMemTempAlloc);
+    dynamic_array<int> scriptObjects(kMemTempAlloc);
+    for (const ObjectState& entry : state.objects)
+    {
+        if (entry.IsMarked())
+            continue;
+        unloaded.push_back(entry.object->GetInstanceID());
+        if (entry.GetClassID() == kClassMonoBehaviour)
+            scriptObjects.push_back(entry.object->GetInstanceID());
+    }
+    for (int instanceID : scriptObjects)
+    {
+        if (auto* behaviour = dynamic_object_cast<MonoBehaviour>(Object::IDToPointer(instanceID)))
+            behaviour->WillUnloadScriptableObject();
+    }
+    BatchDeleteObjectInternal(unloaded.data(), static_cast<int>(unloaded.size()));
+    const uint64_t t8 = GetHostClockTicks();
+
+    // ---- Report ----
+    const uint64_t t9 = GetHostClockTicks();
+    const int liveNow = static_cast<int>(Object::GetLoadedObjectCount());
+    printf_console("\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d.\n",
+                   state.loadedObjectCountAtStart - liveNow, liveNow);
+    printf_console("Total: %f ms (FindLiveObjects: %f ms CreateObjectMapping: %f ms MarkObjects: %f ms  "
+                   "DeleteObjects: %f ms)\n\n",
+                   static_cast<double>(GcMilliseconds(t0, t9)), static_cast<double>(GcMilliseconds(t1, t2)),
+                   static_cast<double>(GcMilliseconds(t3, t4)), static_cast<double>(GcMilliseconds(t5, t6)),
+                   static_cast<double>(GcMilliseconds(t7, t8)));
+}

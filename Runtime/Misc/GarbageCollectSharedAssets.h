@@ -45,6 +45,8 @@ public:
     bool includeManagedReferences = false;
 };
 
+struct LivenessState;
+
 // The marking context handed to every marking hook.
 class GarbageCollectorThreadState
 {
@@ -57,6 +59,9 @@ public:
     GarbageCollectorState& state;
     // Objects marked whose references are still to be followed, last in, first out.
     dynamic_array<uint32_t> markStack;
+    // The managed liveness walk; null when managed references are not included.
+    LivenessState* liveness = nullptr;
+    uint32_t processedRoots = 0;
 };
 
 // Classes whose objects are marked but whose references are never followed (exact IDs).
@@ -69,6 +74,10 @@ void MarkInstanceIDAsRoot(int instanceID, GarbageCollectorState& state);
 void MarkInstanceIDAsRoot(int instanceID, GarbageCollectorThreadState& state);
 void MarkObjectAsRoot(Object& object, GarbageCollectorThreadState& state);
 
-// The main-thread sweep that destroys assets nothing references any more. The collection run
-// is not built yet: until it is, the sweep finds nothing to unload.
+// Follows the references of one tracked object.
+void MarkDependencies(GarbageCollectorThreadState& state, uint32_t index);
+
+// The main-thread sweep that deletes the loaded assets nothing references any more: scene
+// objects are roots and never deleted; with managed references included, what scripts can
+// still reach is kept too.
 void GarbageCollectSharedAssets(bool includeManagedReferences);

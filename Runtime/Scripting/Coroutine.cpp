@@ -428,10 +428,13 @@ void MonoBehaviour::StopAllCoroutines()
 {
     if (m_ActiveCoroutines.empty())
         return;
-    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
-        manager->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine, nullptr, nullptr);
+    // Every coroutine leaves the behaviour before the delayed calls go: cancelling one may
+    // drop the last engine reference of a coroutine that its script wrapper still holds,
+    // which must not keep pointing at this behaviour.
     while (!m_ActiveCoroutines.empty())
         DoStopCoroutine(m_ActiveCoroutines.begin()->GetData());
+    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+        manager->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine, nullptr, nullptr);
 }
 
 void MonoBehaviour::DetachCoroutines()

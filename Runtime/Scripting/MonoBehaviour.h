@@ -113,6 +113,8 @@ public:
     void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
     bool GetDidAwake() const { return m_DidAwake; }
     bool GetDidStart() const { return m_DidStart; }
+    // Set by the destroy notification: a second destruction of the behaviour is refused.
+    bool IsBeingDestroyed() const { return m_IsBeingDestroyed; }
 
     static void InitializeClass();
     static void CleanupClass();

@@ -153,7 +153,9 @@ TEST_F(GameObjectTest, TagChoosesTheActiveListAndLayerIsRangeChecked)
 
 TEST_F(GameObjectTest, ComponentQueriesUseClassIDsAndDerivation)
 {
-    GameObject& go = CreateGameObject("q", "Transform", "DerivedRecordingComponent", "RecordingComponent", nullptr);
+    // A second component derived from one class takes the unchecked add: the add rules allow one.
+    GameObject& go = CreateGameObject("q", "Transform", "DerivedRecordingComponent", nullptr);
+    AddComponentUnchecked(go, 10, nullptr);
     EXPECT_EQ(go.GetComponentCount(), 3);
     EXPECT_EQ(go.QueryComponentExactTypeImplementation(10), go.GetComponentPtrAtIndex(2));
     EXPECT_EQ(go.QueryComponentImplementation(10), go.GetComponentPtrAtIndex(1));
@@ -248,9 +250,10 @@ TEST_F(GameObjectTest, EnsureUniqueTransformKeepsTheRectTransformUnlessTheLaterO
     for (bool preferLater : {false, true})
     {
         auto* go = static_cast<GameObject*>(Object::Produce(kClassGameObject, 0, kMemBaseObject, kCreateObjectDefault));
-        AddComponentUnchecked(*go, kClassRectTransform, nullptr);
-        AddComponentUnchecked(*go, 10, nullptr);
-        AddComponentUnchecked(*go, kClassTransform, nullptr);
+        // Attached raw: the unchecked add would already make the transform unique.
+        for (ClassIDType classID : {ClassIDType(kClassRectTransform), 10, ClassIDType(kClassTransform)})
+            GameObject::AddComponentInternal(*go, static_cast<Orvane::Component*>(Object::Produce(
+                                                      classID, 0, kMemBaseObject, kCreateObjectDefault)));
         auto& plain = static_cast<Transform&>(*go->GetComponentPtrAtIndex(2));
         plain.SetLocalPosition(Vector3f(3, 4, 5));
         const int plainID = plain.GetInstanceID();

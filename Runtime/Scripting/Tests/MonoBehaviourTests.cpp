@@ -139,7 +139,8 @@ TEST_F(MonoBehaviourTest, DestroyingTheGameObjectInOnEnableEndsTheAddition)
     EXPECT_EQ(Object::IDToPointer(goID), nullptr);
     Frame();
     Frame();
-    EXPECT_EQ(Events(), (Strings{"a:Awake", "a:OnEnable", "a:OnDestroy"}));
+    // The hierarchy is deactivated before it is destroyed.
+    EXPECT_EQ(Events(), (Strings{"a:Awake", "a:OnEnable", "a:OnDisable", "a:OnDestroy"}));
 }
 
 TEST_F(MonoBehaviourTest, ASecondDestroyFromOnDestroyLogsAndCallsNothing)
@@ -149,7 +150,7 @@ TEST_F(MonoBehaviourTest, ASecondDestroyFromOnDestroyLogsAndCallsNothing)
     MonoBehaviour& behaviour = Attach(go, m_LifeProbe);
     Script<LifeProbe>(behaviour).hooks["OnDestroy"] = [](LifeProbe& probe) { Native(probe).WillDestroyComponent(); };
     DestroyObjectHighLevel(&go);
-    EXPECT_EQ(Events(), (Strings{"a:Awake", "a:OnEnable", "a:OnDestroy"}));
+    EXPECT_EQ(Events(), (Strings{"a:Awake", "a:OnEnable", "a:OnDisable", "a:OnDestroy"}));
     EXPECT_EQ(log.Count("DestroyImmediate should not be called on the same game object when destroying a "
                         "MonoBehaviour"),
               1u);
@@ -199,7 +200,7 @@ TEST_F(MonoBehaviourTest, ABehaviourDestroyingItselfInUpdateEndsItsCallsAndThePa
     Events().clear();
     GetBehaviourManager().Update();
     GetBehaviourManager().Update();
-    EXPECT_EQ(Events(), (Strings{"a:Start", "a:Update", "a:OnDestroy", "b:Update", "b:Update"}));
+    EXPECT_EQ(Events(), (Strings{"a:Start", "a:Update", "a:OnDisable", "a:OnDestroy", "b:Update", "b:Update"}));
 }
 
 TEST_F(MonoBehaviourTest, InertStateAssetsGetNoCalls)
