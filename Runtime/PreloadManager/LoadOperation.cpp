@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/SubstanceSystem.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/PreloadManager/PreloadManagerTiming.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
@@ -183,6 +184,26 @@ void UnloadUnusedAssetsOperation::IntegrateMainThread()
 UnloadUnusedAssetsOperation* CreateUnloadUnusedAssetsOperation(bool includeManagedReferences)
 {
     UnloadUnusedAssetsOperation* operation = new UnloadUnusedAssetsOperation(includeManagedReferences);
+    GetPreloadManager().AddToQueue(operation);
+    return operation;
+}
+
+LoadResourceOperation* LoadResourceOperation::LoadResource(const std::string& path)
+{
+    LoadResourceOperation* operation = new LoadResourceOperation();
+    ResourceManager* resources = GetResourceManagerPtr();
+    ResourceManager::range range;
+    if (resources != nullptr)
+        range = path.empty() ? resources->GetAll() : resources->GetPathRange(path);
+    if (resources == nullptr || range.first == range.second)
+    {
+        operation->SetNoWorkToDo();
+        return operation;
+    }
+    dynamic_array<int> dependencies(kMemTempAlloc);
+    for (auto it = range.first; it != range.second; ++it)
+        resources->FindDependencies(it->second.GetInstanceID(), dependencies);
+    operation->m_PreloadList.insert(operation->m_PreloadList.end(), dependencies.begin(), dependencies.end());
     GetPreloadManager().AddToQueue(operation);
     return operation;
 }

@@ -8,6 +8,7 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Utilities/GrowingRingbuffer.h"
 
+#include <string>
 #include <vector>
 
 class Object;
@@ -77,6 +78,17 @@ public:
 protected:
     std::vector<int> m_PreloadList;
     TimeSliceAwakeFromLoadQueue m_TimeSliceQueue;
+};
+
+// The asynchronous load of the Resources entries under a path: everything they depend on is
+// read on the loading thread, so the script side's synchronous load afterwards finds it in
+// memory.
+class LoadResourceOperation : public LoadOperation
+{
+public:
+    // The new operation with one reference for the caller: queued, or complete at once when
+    // nothing is stored under the path (an empty path means every entry).
+    static LoadResourceOperation* LoadResource(const std::string& path);
 };
 
 // The sweep of assets nothing references any more; the loading thread waits after its thread

@@ -67,8 +67,8 @@ bool isLegalUTF8(const UTF8* source, int length)
     return source[0] <= 0xF4;
 }
 
-ConversionResult ConvertUTF8toUTF16(const UTF8** sourceStart, const UTF8* sourceEnd, UTF16** targetStart, UTF16*,
-                                    ConversionFlags flags)
+ConversionResult ConvertUTF8toUTF16(const UTF8** sourceStart, const UTF8* sourceEnd, UTF16** targetStart,
+                                    UTF16* targetEnd, ConversionFlags flags)
 {
     ConversionResult result = conversionOK;
     const UTF8* source = *sourceStart;
@@ -93,6 +93,13 @@ ConversionResult ConvertUTF8toUTF16(const UTF8** sourceStart, const UTF8* source
         }
         ch -= kOffsetsFromUTF8[trailing];
 
+        // Every sequence writes one unit; a full target stops before the sequence rather
+        // than writing past the caller's buffer.
+        if (target >= targetEnd)
+        {
+            result = targetExhausted;
+            break;
+        }
         if (ch <= 0xFFFF)
         {
             if (ch >= 0xD800 && ch <= 0xDFFF)

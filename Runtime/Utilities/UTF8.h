@@ -11,7 +11,7 @@ enum ConversionResult
 {
     conversionOK = 0,
     sourceExhausted = 1, // the last sequence runs past the end of the source
-    targetExhausted = 2, // never produced: the caller gives one unit of room per input byte
+    targetExhausted = 2, // the next sequence does not fit before targetEnd
     sourceIllegal = 3,
 };
 
@@ -21,8 +21,8 @@ enum ConversionFlags
     lenientConversion = 1,
 };
 
-// On return sourceStart and targetStart point behind what was converted (for an illegal or
-// cut-off sequence: at its first byte). targetEnd is not consulted.
+// On return sourceStart and targetStart point behind what was converted (for an illegal,
+// cut-off or non-fitting sequence: at its first byte).
 ConversionResult ConvertUTF8toUTF16(const UTF8** sourceStart, const UTF8* sourceEnd, UTF16** targetStart,
                                     UTF16* targetEnd, ConversionFlags flags);
 

@@ -1,5 +1,7 @@
 // The time-slice queue and load operations over the persistent manager: a busy integration
 // lock ends the slice, and a load of many textures is integrated over many frames of 1 ms.
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/PreloadManager/LoadOperation.h"
 #include "Runtime/PreloadManager/PreloadManagerTiming.h"
 #include "Runtime/PreloadManager/Tests/SceneLoadFixture.h"
@@ -96,6 +98,42 @@ TEST_F(TimeSliceQueueTest, OperationsWithoutWorkCompleteAtOnceAndNeverQueue)
     EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
     EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
     operation->Release();
+}
+
+TEST_F(TimeSliceQueueTest, ALoadOfResourcesReadsEveryDependencyOfThePathsEntries)
+{
+    const std::vector<int> ids = WriteTextures("resources", 4);
+    auto* resources = static_cast<ResourceManager*>(
+        Object::Produce(ResourceManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto ref = [](int id)
+    {
+        PPtr<Object> reference;
+        reference.SetInstanceID(id);
+        return reference;
+    };
+    resources->AddResource("prefabs/enemy", ref(ids[0]));
+    resources->AddResource("prefabs/enemy", ref(ids[2]));
+    resources->AddResource("ui/button", ref(ids[3]));
+    ResourceManager::Dependency enemy;
+    enemy.m_Object = ref(ids[0]);
+    enemy.m_Dependencies = {ref(ids[1])};
+    resources->SetDependentAssets({enemy});
+    SetManagerPtrInContext(ManagerContext::kResourceManager, resources);
+
+    LoadResourceOperation* missing = LoadResourceOperation::LoadResource("prefabs/friend");
+    EXPECT_TRUE(missing->IsDone());
+    EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
+    missing->Release();
+
+    LoadResourceOperation* operation = LoadResourceOperation::LoadResource("Prefabs/Enemy");
+    EXPECT_EQ(operation->GetPreloadList(), (std::vector<int>{ids[0], ids[1], ids[2]}));
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    EXPECT_TRUE(operation->IsDone());
+    for (int i : {0, 1, 2})
+        EXPECT_NE(Object::IDToPointer(ids[static_cast<size_t>(i)]), nullptr) << i;
+    EXPECT_EQ(Object::IDToPointer(ids[3]), nullptr) << "another path's entry";
+    operation->Release();
+    SetManagerPtrInContext(ManagerContext::kResourceManager, nullptr);
 }
 
 class TimeSliceQueueThreaded : public TimeSliceQueueTest

@@ -97,6 +97,24 @@ TEST(UTF8, StrictAndLenientConversion)
     }
 }
 
+TEST(UTF8, AFullTargetStopsAtTheFirstByteOfTheSequenceThatDoesNotFit)
+{
+    const char* text = "a\xC3\xA9\xF0\x9F\x98\x80z"; // a, e-acute, U+1F600, z
+    const UTF8* start = reinterpret_cast<const UTF8*>(text);
+    const UTF8* end = start + std::strlen(text);
+    for (ConversionFlags flags : {strictConversion, lenientConversion})
+    {
+        UTF16 out[3] = {0, 0, 0xAAAA};
+        const UTF8* source = start;
+        UTF16* target = out;
+        EXPECT_EQ(ConvertUTF8toUTF16(&source, end, &target, out + 2, flags), targetExhausted);
+        EXPECT_EQ(source - start, 3) << "stopped at U+1F600's first byte";
+        EXPECT_EQ(target - out, 2);
+        EXPECT_EQ(out[1], 0x00E9);
+        EXPECT_EQ(out[2], 0xAAAA) << "nothing written past targetEnd";
+    }
+}
+
 TEST(UTF8, LegalSequences)
 {
     const UTF8 lone[] = {0x80};
