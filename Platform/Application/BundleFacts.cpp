@@ -66,6 +66,53 @@ bool LeadingNumber(const std::string& text, double& number)
 }
 } // namespace
 
+struct BundleFactsReader
+{
+    static bool ReadDictionary(pugi::xml_node dict, int depth, BundleFacts& out, std::string* error)
+    {
+        using Kind = BundleFacts::Kind;
+        if (depth > BundleFacts::kMaxDepth)
+            return Fail(error, "Info.plist: dictionaries nested deeper than " + std::to_string(BundleFacts::kMaxDepth));
+        std::map<std::string, BundleFacts::Value> values;
+        for (pugi::xml_node key = dict.first_child(); key; key = key.next_sibling())
+        {
+            if (key.type() != pugi::node_element)
+                continue;
+            if (std::string_view(key.name()) != "key")
+                return Fail(error, std::string("Info.plist: expected <key>, found <") + key.name() + ">");
+            pugi::xml_node element = key.next_sibling();
+            while (element && element.type() != pugi::node_element)
+                element = element.next_sibling();
+            BundleFacts::Value value;
+            if (!element || !KindOfElement(element.name(), value.kind))
+                return Fail(error, std::string("Info.plist: key \"") + key.child_value() + "\" has no value");
+            if (IsScalar(value.kind))
+                value.text = ScalarText(element, value.kind);
+            else if (value.kind == Kind::Array)
+            {
+                for (pugi::xml_node item = element.first_child(); item; item = item.next_sibling())
+                {
+                    Kind itemKind;
+                    if (item.type() == pugi::node_element && KindOfElement(item.name(), itemKind) && IsScalar(itemKind))
+                        value.items.push_back(ScalarText(item, itemKind));
+                }
+            }
+            else
+            {
+                auto nested = std::make_shared<BundleFacts>();
+                if (!ReadDictionary(element, depth + 1, *nested, error))
+                    return false;
+                value.dictionary = std::move(nested);
+            }
+            // A repeated key keeps its last value, as a dictionary built in order would.
+            values[key.child_value()] = std::move(value);
+            key = element;
+        }
+        out.m_Values = std::move(values);
+        return true;
+    }
+};
+
 bool BundleFacts::Parse(std::string_view document, std::string* error)
 {
     m_Values.clear();
@@ -73,7 +120,7 @@ bool BundleFacts::Parse(std::string_view document, std::string* error)
         return Fail(error, "Info.plist is larger than " + std::to_string(kMaxFileSize) + " bytes");
 
     pugi::xml_document xml;
-    // No entity expansion beyond the predefined ones: pugixml never loads external entities.
+    // pugixml expands only the predefined entities and never loads external ones.
     const pugi::xml_parse_result parsed = xml.load_buffer(document.data(), document.size(), pugi::parse_default);
     if (!parsed)
         return Fail(error, std::string("Info.plist is not well-formed XML: ") + parsed.description() + " at offset " +
@@ -85,37 +132,7 @@ bool BundleFacts::Parse(std::string_view document, std::string* error)
     const pugi::xml_node dict = plist.child("dict");
     if (!dict)
         return Fail(error, "Info.plist has no top-level <dict>");
-
-    std::map<std::string, Value> values;
-    for (pugi::xml_node key = dict.first_child(); key; key = key.next_sibling())
-    {
-        if (key.type() != pugi::node_element)
-            continue;
-        if (std::string_view(key.name()) != "key")
-            return Fail(error, std::string("Info.plist: expected <key>, found <") + key.name() + ">");
-        pugi::xml_node element = key.next_sibling();
-        while (element && element.type() != pugi::node_element)
-            element = element.next_sibling();
-        Value value;
-        if (!element || !KindOfElement(element.name(), value.kind) || std::string_view(element.name()) == "key")
-            return Fail(error, std::string("Info.plist: key \"") + key.child_value() + "\" has no value");
-        if (IsScalar(value.kind))
-            value.text = ScalarText(element, value.kind);
-        else if (value.kind == Kind::Array)
-        {
-            for (pugi::xml_node item = element.first_child(); item; item = item.next_sibling())
-            {
-                Kind itemKind;
-                if (item.type() == pugi::node_element && KindOfElement(item.name(), itemKind) && IsScalar(itemKind))
-                    value.items.push_back(ScalarText(item, itemKind));
-            }
-        }
-        // A repeated key keeps its last value, as a dictionary built in order would.
-        values[key.child_value()] = std::move(value);
-        key = element;
-    }
-    m_Values = std::move(values);
-    return true;
+    return BundleFactsReader::ReadDictionary(dict, 1, *this, error);
 }
 
 bool BundleFacts::Load(const std::string& path, std::string* error)
@@ -179,6 +196,12 @@ int BundleFacts::GetInt(const std::string& key, int fallback) const
     if (!LeadingNumber(value->text, number) || !(number > -2147483648.0 && number < 2147483648.0))
         return fallback;
     return static_cast<int>(number);
+}
+
+const BundleFacts* BundleFacts::GetDictionary(const std::string& key) const
+{
+    const Value* value = Find(key);
+    return value != nullptr ? value->dictionary.get() : nullptr;
 }
 
 std::vector<std::string> BundleFacts::GetStringList(const std::string& key) const

@@ -1,9 +1,11 @@
 #pragma once
 // What the application bundle says about itself in "<bundle>/Info.plist": its identifier and
 // versions, the launch screen, and the settings the shell reads (status bar, orientations, the
-// crash-report id, the push key). Only the top-level dictionary is kept: a scalar value as its
-// text, an array as the texts of its scalar items. A missing or unreadable file gives empty facts.
+// crash-report id, the push key). A scalar value is kept as its text, an array as the texts of its
+// scalar items, a dictionary as facts of its own (the same reader serves any property-list
+// dictionary, such as a provisioning profile's). A missing or unreadable file gives empty facts.
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,10 +36,14 @@ public:
         std::string text;
         // An array's scalar items, in order (nested arrays and dictionaries are skipped).
         std::vector<std::string> items;
+        // A dictionary's values; null for every other kind.
+        std::shared_ptr<const BundleFacts> dictionary;
     };
 
     // Largest Info.plist accepted; a bundle's is a few kilobytes.
     static constexpr size_t kMaxFileSize = 1 << 20;
+    // Deepest nesting of dictionaries kept; a deeper document is refused.
+    static constexpr int kMaxDepth = 16;
 
     // Replaces the facts with those of the document. On malformed input the facts are left
     // empty, false is returned and the reason is written to error (when given).
@@ -56,6 +62,8 @@ public:
     int GetInt(const std::string& key, int fallback) const;
     // An array's items; a scalar gives a one-item list; absent gives an empty list.
     std::vector<std::string> GetStringList(const std::string& key) const;
+    // The dictionary under the key, or null.
+    const BundleFacts* GetDictionary(const std::string& key) const;
 
     std::string Identifier() const { return GetString("CFBundleIdentifier"); }
     std::string Version() const { return GetString("CFBundleVersion"); }
@@ -67,6 +75,7 @@ public:
     const std::map<std::string, Value>& Values() const { return m_Values; }
 
 private:
+    friend struct BundleFactsReader;
     std::map<std::string, Value> m_Values;
 };
 
