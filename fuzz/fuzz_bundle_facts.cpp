@@ -1,6 +1,7 @@
-// Info.plist is read from the bundle folder, which a user can fill: any bytes must give facts or
-// a refusal, never a read past the document.
+// Info.plist and the embedded provisioning profile are read from the bundle folder, which a user
+// can fill: any bytes must give facts or a refusal, never a read past the document.
 #include "Platform/Application/BundleFacts.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneMobileProvisionUtil.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,5 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)facts.GetInt(key, 0);
         (void)facts.GetStringList(key);
     }
+    const std::unique_ptr<BundleFacts> profile = iPhoneMobileProvisionUtil::ParseEmbeddedProfile(
+        std::string_view(reinterpret_cast<const char*>(data), size));
+    const int mode = InstallModeFromProfile(profile.get());
+    if (mode < 0 || mode > 4)
+        __builtin_trap();
     return 0;
 }

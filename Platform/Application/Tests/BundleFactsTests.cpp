@@ -136,3 +136,32 @@ TEST(BundleFacts, LoadRefusesMissingFile)
     EXPECT_FALSE(facts.Load("/nonexistent/Info.plist", &error));
     EXPECT_NE(error.find("cannot open"), std::string::npos);
 }
+
+TEST(BundleFacts, NestedDictionariesAreKeptUpToTheDepthBound)
+{
+    BundleFacts facts;
+    ASSERT_TRUE(facts.Parse(Plist("<key>Entitlements</key><dict><key>get-task-allow</key><true/>"
+                                  "<key>inner</key><dict><key>x</key><string>y</string></dict></dict>")));
+    const BundleFacts* entitlements = facts.GetDictionary("Entitlements");
+    ASSERT_NE(entitlements, nullptr);
+    EXPECT_TRUE(entitlements->GetBool("get-task-allow", false));
+    ASSERT_NE(entitlements->GetDictionary("inner"), nullptr);
+    EXPECT_EQ(entitlements->GetDictionary("inner")->GetString("x"), "y");
+    EXPECT_EQ(facts.GetDictionary("absent"), nullptr);
+
+    auto nested = [](int depth) {
+        std::string body;
+        for (int i = 1; i < depth; ++i)
+            body += "<key>k</key><dict>";
+        for (int i = 1; i < depth; ++i)
+            body += "</dict>";
+        return Plist(body);
+    };
+    EXPECT_TRUE(facts.Parse(nested(BundleFacts::kMaxDepth)));
+    std::string error;
+    EXPECT_FALSE(facts.Parse(nested(BundleFacts::kMaxDepth + 1), &error));
+    EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
+    // A malformed value deep inside refuses the whole document.
+    EXPECT_FALSE(facts.Parse(Plist("<key>a</key><dict><key>b</key></dict>")));
+    EXPECT_TRUE(facts.Values().empty());
+}
