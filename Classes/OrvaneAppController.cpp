@@ -1,5 +1,6 @@
 #include "Classes/OrvaneAppController.h"
 
+#include "Classes/Orvane/DeviceSettings.h"
 #include "Classes/Orvane/DisplayManager.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/OrvaneView.h"
@@ -44,7 +45,8 @@ const char* const kOrvaneInterfaceDidChangeOrientation = "kOrvaneInterfaceDidCha
 namespace
 {
 bool s_StartOrvaneScheduled = false;
-std::string s_SystemVersion = "9.1";
+// Empty: the device's own (the profile's, "9.1" by default).
+std::string s_SystemVersion;
 std::string s_BundlePath;
 
 void LogLifeCycle(const char* line)
@@ -99,7 +101,7 @@ void OrvaneInitTrampoline()
 {
     // Crash capture is never switched on in this system; reports are only read.
     _ios42orNewer = _ios43orNewer = _ios60orNewer = _ios50orNewer = true;
-    const char* version = s_SystemVersion.c_str();
+    const char* version = s_SystemVersion.empty() ? OrvaneSystemVersion() : s_SystemVersion.c_str();
     _ios70orNewer = CompareSystemVersions(version, "7.0") >= 0;
     _ios80orNewer = CompareSystemVersions(version, "8.0") >= 0;
     _ios81orNewer = CompareSystemVersions(version, "8.1") >= 0;
@@ -363,7 +365,7 @@ void ResetAppControllerForTests()
     _ios70orNewer = _ios80orNewer = _ios81orNewer = _ios82orNewer = _ios90orNewer = _ios91orNewer = false;
     _orvaneAppReady = _skipPresent = _didResignActive = _wasPausedExternal = _renderingInited = false;
     s_StartOrvaneScheduled = false;
-    s_SystemVersion = "9.1";
+    s_SystemVersion.clear();
     s_BundlePath.clear();
     ResetRenderingForTests();
     DisplayManager::ResetForTests();

@@ -139,8 +139,8 @@ OrvaneAppController* GetAppController();
 // ---- Process entry helpers ----
 // Crash handling, the system-version flags and the log route; the first call of `main`.
 void OrvaneInitTrampoline();
-// The system version the flags are computed from ("9.1" unless the device profile says
-// otherwise).
+// Tests only: the system version the flags are computed from instead of the device's (the
+// device profile's, "9.1" by default); null or empty returns to the device's.
 void OrvaneSetSystemVersionForTrampoline(const char* version);
 // Numeric comparison of dotted versions: negative, zero or positive like strcmp.
 int CompareSystemVersions(const char* a, const char* b);

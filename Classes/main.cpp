@@ -4,7 +4,9 @@
 // DIR is the bundle's "Data" folder (or the bundle holding one); by default the content the
 // build wrote beside the program. N frames after the start the application terminates.
 #include "Classes/OrvaneAppController.h"
+#include "Platform/AppFolders/AppFolders.h"
 #include "Platform/Application/Application.h"
+#include "Platform/Application/DeviceProfile.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 
 #include <csignal>
@@ -13,7 +15,6 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 void RegisterMonoModules();
 
@@ -94,8 +95,9 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const Options options = ParseOptions(argc, argv);
     const std::string bundle = BundleFor(options.data.empty() ? DefaultDataFolder() : options.data);
-    if (!options.device.empty() && ::access(options.device.c_str(), R_OK) != 0)
-        Fail("cannot read the device profile " + options.device);
+    if (!ConfigureDeviceProfile(options.device))
+        Fail("cannot use the device profile " + options.device);
+    AppFolders::Configure(AppFolders::FromDataAndStateFolders(bundle, AppFolders::DefaultStateFolder()));
 
     OrvaneInitTrampoline();
     OrvaneParseCommandLine(argc, argv);

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+AssetCatalogFileSystemHandler* gAssetCatalogFS = nullptr;
+
 namespace
 {
 // Set from the launch to the clean-up; a second clean-up (a quit, then the terminate

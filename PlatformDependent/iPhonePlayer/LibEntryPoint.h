@@ -5,6 +5,10 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 struct RenderSurfaceBase;
+class AssetCatalogFileSystemHandler;
+
+// The "res:" handler, mounted on the engine's file system from the launch to the clean-up.
+extern AssetCatalogFileSystemHandler* gAssetCatalogFS;
 
 // Rendering API numbers of the shell.
 enum OrvaneRenderingAPI : int

@@ -2,7 +2,11 @@
 // this build does not have yet are skipped with one log line each.
 #include "Classes/OrvaneAppController.h"
 #include "PlatformDependent/CommonApple/PlayerPrefs.h"
+#include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
+#include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEngine.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Math/ActiveColorSpace.h"
@@ -40,8 +44,20 @@ public:
         const char* argv[] = {""};
         return InitializeMonoFromMain({managedFolder}, managedFolder, 1, argv, false);
     }
-    void MountAssetCatalog(const std::string&) override { SkippedOnce("res: asset catalog"); }
-    void UnmountAssetCatalog() override {}
+    void MountAssetCatalog(const std::string&) override
+    {
+        // The handler finds "<bundle>/Assets/" through the application folder.
+        gAssetCatalogFS = ORVANE_NEW(AssetCatalogFileSystemHandler, kMemPermanent)(kAssetCatalogMountPoint);
+        GetFileSystem().MountHandler(gAssetCatalogFS);
+    }
+    void UnmountAssetCatalog() override
+    {
+        if (!gAssetCatalogFS)
+            return;
+        GetFileSystem().UnmountHandler(gAssetCatalogFS);
+        ORVANE_DELETE(gAssetCatalogFS, kMemPermanent);
+        gAssetCatalogFS = nullptr;
+    }
     bool InitEngineNoGraphics(const std::string&, const std::string&) override
     {
         // The loop reaches the shell's event flags through its core steps.
