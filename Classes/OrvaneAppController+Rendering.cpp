@@ -4,6 +4,7 @@
 
 #include "Classes/Orvane/DisplayManager.h"
 #include "Classes/OrvaneAppController.h"
+#include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/UI/OrvaneView.h"
 #include "Platform/DisplayLink/DisplayLink.h"
 #include "Platform/GLES/GlesContext.h"
@@ -135,6 +136,9 @@ void OrvaneAppController::CallbackGfxInited()
     // Capability flags of the surfaces come with the display surfaces.
     _renderingInited = true;
     ShouldAttachRenderDelegate();
+    // The placeholder surface has no record of its own yet: plug-ins get null.
+    if (m_RenderDelegate)
+        m_RenderDelegate->MainDisplayInited(nullptr);
     if (m_OrvaneView)
         m_OrvaneView->RecreateGLESSurface();
     if (m_MainDisplay)
