@@ -6,9 +6,9 @@
 #include "Classes/OrvaneAppController.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/UI/OrvaneView.h"
+#include "Platform/Application/RunLoop.h"
 #include "Platform/DisplayLink/DisplayLink.h"
 #include "Platform/GLES/GlesContext.h"
-#include "Platform/Application/RunLoop.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/TrampolineGlue.h"
 

@@ -1,7 +1,7 @@
 #include "Classes/Orvane/DisplayManager.h"
 
-#include "Classes/OrvaneAppController.h"
 #include "Classes/OrvaneAppController+Rendering.h"
+#include "Classes/OrvaneAppController.h"
 #include "Platform/GLES/GlesContext.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneNativeEvents.h"
 

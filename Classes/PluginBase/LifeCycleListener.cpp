@@ -22,8 +22,8 @@ void RegisterRows(Listener* listener, const Row<Listener> (&rows)[N])
         if ((responds & row.bit) == 0)
             continue;
         auto method = row.method;
-        NotificationCenter::Default().AddObserver(listener, row.name, nullptr,
-                                                  [listener, method](const Notification& n) { (listener->*method)(n); });
+        NotificationCenter::Default().AddObserver(
+            listener, row.name, nullptr, [listener, method](const Notification& n) { (listener->*method)(n); });
     }
 }
 

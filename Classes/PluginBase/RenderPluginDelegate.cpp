@@ -31,7 +31,7 @@ void RenderPluginArrayDelegate::MainDisplayInited(OrvaneDisplaySurfaceBase* surf
 }
 
 #define ORVANE_FAN_OUT(bit, call)                                                                                      \
-    for (RenderPluginDelegate* member : delegateArray)                                                                 \
+    for (RenderPluginDelegate * member : delegateArray)                                                                \
     {                                                                                                                  \
         if (member->RespondsTo() & (bit))                                                                              \
             member->call;                                                                                              \

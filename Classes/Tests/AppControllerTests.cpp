@@ -12,13 +12,10 @@ using namespace ShellTesting;
 
 namespace
 {
-const Calls kLaunch = {"InitializeScripting(/app/Data/Managed)",
-                       "MountAssetCatalog",
-                       "InitEngineNoGraphics(/app/Data,/app)",
-                       "EnableOrientations",
-                       "RequestOrientation(1)"};
-const Calls kStart = {"InitializeGfxDevice", "InitEngineGraphics", "CoreMotionStart", "InputInit",
-                      "LoadFirstScene",      "BeginFrameStats",
+const Calls kLaunch = {"InitializeScripting(/app/Data/Managed)", "MountAssetCatalog",
+                       "InitEngineNoGraphics(/app/Data,/app)", "EnableOrientations", "RequestOrientation(1)"};
+const Calls kStart = {"InitializeGfxDevice", "InitEngineGraphics", "CoreMotionStart", "InputInit", "LoadFirstScene",
+                      "BeginFrameStats",
                       // showGameUI's first frame: the displays were announced in between.
                       "PlayerLoop", "Display.FireDisplaysUpdated", "SetPlayerFocus(1)"};
 const Calls kCleanup = {"UnmountAssetCatalog", "PlayerCleanup", "RuntimeCleanup"};
@@ -56,8 +53,8 @@ TEST_F(AppControllerTest, LaunchActivateFramesResignActivateTerminate)
     EXPECT_EQ(Take(), (Calls{"PlayerLoop", "PlayerLoop", "PlayerLoop"}));
 
     Dispatch(ApplicationEvent::kResignActive);
-    EXPECT_EQ(Take(), (Calls{"SetPlayerFocus(0)", "PlayerLoop", "PauseMessage(1)", "SetPlayerPause(2)",
-                             "SyncPreferences"}));
+    EXPECT_EQ(Take(),
+              (Calls{"SetPlayerFocus(0)", "PlayerLoop", "PauseMessage(1)", "SetPlayerPause(2)", "SyncPreferences"}));
     Frames(2);
     EXPECT_EQ(Take(), Calls{}) << "no frames while inactive";
 
@@ -165,7 +162,8 @@ TEST_F(AppControllerTest, AScriptQuittingDuringAFrameEndsTheFrameThenCleansUp)
 {
     LaunchAndStart();
     Take();
-    engine.onFrame = [&] {
+    engine.onFrame = [&]
+    {
         engine.calls.push_back("ScriptUpdate");
         engine.quitRequested = true;
     };
@@ -184,8 +182,8 @@ TEST_F(AppControllerTest, TwoPhasePauseDeliversEachFlagOnce)
     iphone::ShouldFireAVCaptureAuth();
     OrvaneWillResume();
     Frames(2);
-    EXPECT_EQ(Take(), (Calls{"PlayerLoop", "ADBannerView.FireBannerWasLoaded", "FireAVCaptureAuth",
-                             "PauseMessage(1)", "PauseMessage(0)", "PlayerLoop"}));
+    EXPECT_EQ(Take(), (Calls{"PlayerLoop", "ADBannerView.FireBannerWasLoaded", "FireAVCaptureAuth", "PauseMessage(1)",
+                             "PauseMessage(0)", "PlayerLoop"}));
     // Pausing while paused writes the preferences again but sends no second message.
     OrvanePause(true);
     OrvanePause(true);
@@ -206,7 +204,7 @@ TEST_F(AppControllerTest, StartUpFailuresPrintTheirTextAndExitWithOne)
 {
     struct Case
     {
-        bool RecordingPlayerEngine::* answer;
+        bool RecordingPlayerEngine::*answer;
         const char* text;
         bool graphics;
     };
@@ -233,12 +231,15 @@ TEST_F(AppControllerTest, StartUpFailuresPrintTheirTextAndExitWithOne)
 TEST_F(AppControllerTest, NotificationsReachListenersBeforeTheEngine)
 {
     std::vector<std::string> seen;
-    NotificationCenter::Default().AddObserver(this, kOrvaneOnOpenURL, nullptr, [&](const Notification& n) {
-        for (const auto& entry : n.userInfo.AsDictionary())
-            seen.push_back(entry.first);
-    });
+    NotificationCenter::Default().AddObserver(this, kOrvaneOnOpenURL, nullptr,
+                                              [&](const Notification& n)
+                                              {
+                                                  for (const auto& entry : n.userInfo.AsDictionary())
+                                                      seen.push_back(entry.first);
+                                              });
     NotificationCenter::Default().AddObserver(this, kOrvaneDidReceiveRemoteNotification, nullptr,
-                                              [&](const Notification& n) {
+                                              [&](const Notification& n)
+                                              {
                                                   EXPECT_EQ(n.object, controller.get());
                                                   seen.push_back("remote");
                                               });

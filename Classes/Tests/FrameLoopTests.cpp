@@ -48,7 +48,7 @@ TEST(FrameLoopTables, SystemVersionsCompareNumerically)
         const char* b;
         int sign;
     };
-    const Case cases[] = {{"9.1", "9.1", 0},  {"8.10", "8.2", 1}, {"10.0", "9.1", 1}, {"7", "7.0", 0},
+    const Case cases[] = {{"9.1", "9.1", 0},   {"8.10", "8.2", 1}, {"10.0", "9.1", 1}, {"7", "7.0", 0},
                           {"7.0.4", "7.0", 1}, {"6.1", "7.0", -1}, {"", "7.0", -1}};
     for (const Case& c : cases)
     {

@@ -1,7 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 
-#include "Classes/OrvaneAppController.h"
 #include "Classes/Orvane/DisplayManager.h"
+#include "Classes/OrvaneAppController.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEngine.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneNativeEvents.h"
 #include "Runtime/Utilities/PathNameUtility.h"

@@ -5,8 +5,8 @@
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEngine.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneNativeEvents.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Math/ActiveColorSpace.h"
@@ -20,7 +20,7 @@
 #include "Runtime/Scripting/MonoRuntime.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "PlatformDependent/iPhonePlayer/iPhoneNativeEvents.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 #include <set>
 #include <string>

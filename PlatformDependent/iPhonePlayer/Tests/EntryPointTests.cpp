@@ -39,8 +39,12 @@ TEST(EntryPointTables, RenderingAPIsFromTheBuildSettings)
         std::vector<int> apis;
     };
     const Case cases[] = {
-        {{16, 11, 8}, 3, {4, 3, 2}}, {{16, 11, 8}, 2, {4, 3}}, {{2}, 3, {2}},   // Direct3D only: the fallback
-        {{}, 3, {2}},                {{2, 11}, 3, {3}},        {{11, 2, 8}, 2, {3}}, // unknowns use up the count
+        {{16, 11, 8}, 3, {4, 3, 2}},
+        {{16, 11, 8}, 2, {4, 3}},
+        {{2}, 3, {2}}, // Direct3D only: the fallback
+        {{}, 3, {2}},
+        {{2, 11}, 3, {3}},
+        {{11, 2, 8}, 2, {3}}, // unknowns use up the count
     };
     for (const Case& c : cases)
         EXPECT_EQ(RenderingAPIs(c.renderers, c.max), c.apis) << "max " << c.max;
@@ -140,12 +144,12 @@ TEST_F(EntryPointTest, EventFlagsAreDeliveredInTableOrderOncePerSetting)
     iphone::ShouldFireDisplaysUpdated();
     iphone::DeliverPlatformEvents();
     iphone::DeliverPlatformEvents();
-    EXPECT_EQ(engine.Take(), (std::vector<std::string>{
-                                 "Display.FireDisplaysUpdated", "ADBannerView.FireBannerWasClicked",
-                                 "ADBannerView.FireBannerWasLoaded", "ADBannerView.FireBannerFailedToLoad",
-                                 "ADInterstitialAd.FireInterstitialWasLoaded",
-                                 "ADInterstitialAd.FireInterstitialWasViewed", "FireAVCaptureAuth", "PauseMessage(1)",
-                                 "PauseMessage(0)"}));
+    EXPECT_EQ(engine.Take(),
+              (std::vector<std::string>{"Display.FireDisplaysUpdated", "ADBannerView.FireBannerWasClicked",
+                                        "ADBannerView.FireBannerWasLoaded", "ADBannerView.FireBannerFailedToLoad",
+                                        "ADInterstitialAd.FireInterstitialWasLoaded",
+                                        "ADInterstitialAd.FireInterstitialWasViewed", "FireAVCaptureAuth",
+                                        "PauseMessage(1)", "PauseMessage(0)"}));
 }
 
 TEST_F(EntryPointTest, VibrationPlaysTheVibrateSound)
