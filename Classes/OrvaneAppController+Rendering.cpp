@@ -53,9 +53,34 @@ int CPUCount()
 }
 } // namespace
 
-GlesContext* OrvaneGetDataContextGLES()
+GlesContext* OrvaneGetDataContextEAGL()
 {
     return _GlesContext.get();
+}
+
+void* OrvaneGetMetalBundle()
+{
+    return nullptr;
+}
+
+void* OrvaneGetMetalDevice()
+{
+    return nullptr;
+}
+
+void* OrvaneGetMetalCommandQueue()
+{
+    return nullptr;
+}
+
+RenderSurfaceBase* OrvaneBackbufferColor()
+{
+    return nullptr;
+}
+
+RenderSurfaceBase* OrvaneBackbufferDepth()
+{
+    return nullptr;
 }
 
 int FrameIntervalForTargetFPS(int targetFPS)

@@ -4,6 +4,7 @@
 #include "Classes/Orvane/DisplayManager.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/OrvaneView.h"
+#include "Platform/Application/BundleFacts.h"
 #include "Platform/Application/NotificationCenter.h"
 #include "Platform/Application/RunLoop.h"
 #include "Platform/DisplayLink/DisplayLink.h"
@@ -297,8 +298,13 @@ void OrvaneAppController::DidReceiveRemoteNotificationForEngine(const PlatformVa
 
 void OrvaneAppController::StartServiceClients()
 {
-    // The crash-report and push clients need their identifiers from the bundle's settings;
-    // without them (the default) neither is started.
+    // The crash-report and push clients take their identifiers from the bundle's settings;
+    // without them (the default) neither is started. Neither client is part of this build.
+    const BundleFacts& facts = GetMainBundleFacts();
+    if (!facts.CrashReportId().empty())
+        printf_console("crash reports: no client in this build for application %s\n", facts.CrashReportId().c_str());
+    if (!facts.PushKey().empty())
+        printf_console("push notifications: no client in this build\n");
 }
 
 void OrvaneAppController::SensorsCleanup() {}

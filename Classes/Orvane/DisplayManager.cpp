@@ -3,7 +3,7 @@
 #include "Classes/OrvaneAppController+Rendering.h"
 #include "Classes/OrvaneAppController.h"
 #include "Platform/GLES/GlesContext.h"
-#include "PlatformDependent/iPhonePlayer/iPhoneNativeEvents.h"
+#include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 
 namespace
 {
@@ -23,7 +23,7 @@ void DisplayConnection::InitRendering()
         return;
     m_RenderingInited = true;
     const int api = OrvaneSelectedRenderingAPI();
-    if (GlesContext* data = OrvaneGetDataContextGLES(); data && (api == 2 || api == 3))
+    if (GlesContext* data = OrvaneGetDataContextEAGL(); data && (api == 2 || api == 3))
         m_Context = GlesContext::Create(api, data);
 }
 
@@ -46,8 +46,7 @@ DisplayManager& DisplayManager::Instance()
 
 void DisplayManager::UpdateDisplayListInOrvane()
 {
-    // One screen, always available: scripts hear of it in the next frame.
-    iphone::ShouldFireDisplaysUpdated();
+    OrvaneUpdateDisplayList();
 }
 
 void DisplayManager::ResetForTests()

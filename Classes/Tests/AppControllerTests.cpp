@@ -14,8 +14,8 @@ namespace
 {
 const Calls kLaunch = {"InitializeScripting(/app/Data/Managed)", "MountAssetCatalog",
                        "InitEngineNoGraphics(/app/Data,/app)", "EnableOrientations", "RequestOrientation(1)"};
-const Calls kStart = {"InitializeGfxDevice", "InitEngineGraphics", "CoreMotionStart", "InputInit", "LoadFirstScene",
-                      "BeginFrameStats",
+const Calls kStart = {"InitializeGfxDevice", "InitEngineGraphics", "CoreMotionStart", "InputInit",
+                      "Display.RecreateDisplayList(1)", "LoadFirstScene", "BeginFrameStats",
                       // showGameUI's first frame: the displays were announced in between.
                       "PlayerLoop", "Display.FireDisplaysUpdated", "SetPlayerFocus(1)"};
 const Calls kCleanup = {"UnmountAssetCatalog", "PlayerCleanup", "RuntimeCleanup"};

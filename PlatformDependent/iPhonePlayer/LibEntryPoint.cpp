@@ -265,6 +265,38 @@ bool OrvaneDisplayManager_DisplayActive(int index)
     return index == 0;
 }
 
+void OrvaneUpdateDisplayList()
+{
+    iphone::ShouldFireDisplaysUpdated();
+    // One screen, the main one, and it is always available.
+    GetPlayerEngine().RecreateDisplayList(1);
+}
+
+void OrvaneADBannerViewWasClicked()
+{
+    iphone::ShouldFireAdBannerWasClicked();
+}
+
+void OrvaneADBannerViewWasLoaded()
+{
+    iphone::ShouldFireAdBannerWasLoaded();
+}
+
+void OrvaneADBannerViewFailedToLoad()
+{
+    iphone::ShouldFireAdBannerFailedToLoad();
+}
+
+void OrvaneADInterstitialADWasLoaded()
+{
+    iphone::ShouldFireAdInterstitialWasLoaded();
+}
+
+void OrvaneADInterstitialADWasViewed()
+{
+    iphone::ShouldFireAdInterstitialWasViewed();
+}
+
 void ResetEntryPointsForTests()
 {
     s_EngineStarted = false;

@@ -54,6 +54,15 @@ int OrvaneDisplayManager_ActivateDisplay(int index, int width, int height);
 int OrvaneDisplayManager_SetDisplayParam(int index, int param, int value);
 int OrvaneDisplayManager_RelativeMouseAt(float x, float y, int* rx, int* ry);
 bool OrvaneDisplayManager_DisplayActive(int index);
+// Scripts hear of the displays in the next frame, then get the list of available screens.
+void OrvaneUpdateDisplayList();
+
+// ---- Advertising events: scripts hear of them in the next frame ----
+void OrvaneADBannerViewWasClicked();
+void OrvaneADBannerViewWasLoaded();
+void OrvaneADBannerViewFailedToLoad();
+void OrvaneADInterstitialADWasLoaded();
+void OrvaneADInterstitialADWasViewed();
 
 // Tests only: a clean asset-catalog slot and no pending events.
 void ResetEntryPointsForTests();

@@ -62,6 +62,8 @@ public:
     virtual void SendPauseMessage(int paused) = 0;
     // A static script method without arguments ("Display", "FireDisplaysUpdated").
     virtual void InvokeStaticScriptMethod(const char* className, const char* methodName) = 0;
+    // "Display.RecreateDisplayList" with an array of that many available screens.
+    virtual void RecreateDisplayList(int screenCount) = 0;
     // The camera authorisation answer, to the waiting script request.
     virtual void FireAVCaptureAuth() = 0;
 

@@ -22,17 +22,19 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
-#include <set>
 #include <string>
 
 namespace
 {
-void SkippedOnce(const char* step)
-{
-    static std::set<std::string> logged;
-    if (logged.insert(step).second)
-        printf_console("%s: not in this build yet, skipped\n", step);
-}
+// Each call site keeps its own flag, so a skip inside the frame costs a test and nothing more.
+#define ORVANE_SKIPPED_ONCE(step)                                                                                      \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        static bool logged = false;                                                                                    \
+        if (!logged)                                                                                                   \
+            printf_console("%s: not in this build yet, skipped\n", step);                                              \
+        logged = true;                                                                                                 \
+    } while (false)
 
 class RealPlayerEngine final : public PlayerEngine
 {
@@ -62,7 +64,7 @@ public:
     {
         // The loop reaches the shell's event flags through its core steps.
         gPlayerLoopCoreSteps.deliverPlatformEvents = &iphone::DeliverPlatformEvents;
-        SkippedOnce("PlayerInitEngineNoGraphics");
+        ORVANE_SKIPPED_ONCE("PlayerInitEngineNoGraphics");
         return true;
     }
     void EnableOrientationsFromPlayerSettings() override
@@ -77,21 +79,21 @@ public:
     {
         // The device is not built yet; the main screen's context is made as its creation would.
         OrvaneInitMainScreenRenderingCallback();
-        SkippedOnce("InitializeGfxDevice");
+        ORVANE_SKIPPED_ONCE("InitializeGfxDevice");
         return true;
     }
     bool InitEngineGraphics() override
     {
-        SkippedOnce("PlayerInitEngineGraphics");
+        ORVANE_SKIPPED_ONCE("PlayerInitEngineGraphics");
         return true;
     }
     void CoreMotionStart() override {}
     void InputInit() override {}
-    void LoadFirstScene() override { SkippedOnce("PlayerLoadFirstScene"); }
+    void LoadFirstScene() override { ORVANE_SKIPPED_ONCE("PlayerLoadFirstScene"); }
     void BeginFrameStats() override {}
     void PlayerCleanup() override
     {
-        SkippedOnce("PlayerCleanup");
+        ORVANE_SKIPPED_ONCE("PlayerCleanup");
         PlayerPrefs::Sync();
         CleanupMono();
     }
@@ -103,7 +105,7 @@ public:
         {
             // Without the engine's managers a frame has nothing to run; the shell's
             // events still reach their delivery.
-            SkippedOnce("PlayerLoop");
+            ORVANE_SKIPPED_ONCE("PlayerLoop");
             iphone::DeliverPlatformEvents();
             return;
         }
@@ -135,9 +137,10 @@ public:
     }
     void InvokeStaticScriptMethod(const char* className, const char* methodName) override
     {
-        SkippedOnce("script platform events");
+        ORVANE_SKIPPED_ONCE("script platform events");
     }
-    void FireAVCaptureAuth() override { SkippedOnce("camera authorisation"); }
+    void RecreateDisplayList(int) override { ORVANE_SKIPPED_ONCE("Display.RecreateDisplayList"); }
+    void FireAVCaptureAuth() override { ORVANE_SKIPPED_ONCE("camera authorisation"); }
 
     int GetTargetFrameRate() override { return ::GetTargetFrameRate(); }
     std::vector<int> GetGraphicsAPIs() override

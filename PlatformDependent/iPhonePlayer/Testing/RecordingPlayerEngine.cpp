@@ -131,6 +131,10 @@ void RecordingPlayerEngine::InvokeStaticScriptMethod(const char* className, cons
 {
     calls.push_back(std::string(className) + "." + methodName);
 }
+void RecordingPlayerEngine::RecreateDisplayList(int screenCount)
+{
+    calls.push_back("Display.RecreateDisplayList(" + std::to_string(screenCount) + ")");
+}
 void RecordingPlayerEngine::FireAVCaptureAuth()
 {
     calls.push_back("FireAVCaptureAuth");
