@@ -15,6 +15,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoManager.h"
@@ -51,6 +52,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_MonoBehaviour();
     RegisterClass_MonoManager();
     RegisterClass_RuntimeInitializeOnLoadManager();
+    RegisterClass_ResourceManager();
 }
 
 namespace
@@ -76,7 +78,7 @@ void RegisterAllClasses()
     RegisterAllClassesIPhone();
 }
 
-void InitializeObjectModel(void (*extraRegistration)())
+void RegisterAndInitializeAllClasses(void (*extraRegistration)())
 {
     BaseObjectManager::StaticInitialize();
     MessageIdentifier::StaticInitialize();
@@ -84,9 +86,19 @@ void InitializeObjectModel(void (*extraRegistration)())
     if (extraRegistration != nullptr)
         extraRegistration();
     Object::InitializeAllClasses();
+}
+
+void InstallDerivedClassNames()
+{
+    SetDerivedClassNamesFunction(&ForEachNonAbstractDerivedClassName);
+}
+
+void InitializeObjectModel(void (*extraRegistration)())
+{
+    RegisterAndInitializeAllClasses(extraRegistration);
     Orvane::GameObject::InitializeMessageIdentifiers();
     ManagerContextInitializeClasses();
-    SetDerivedClassNamesFunction(&ForEachNonAbstractDerivedClassName);
+    InstallDerivedClassNames();
     Object::CallInitializeClass();
     Object::CallPostInitializeClass();
     Orvane::GameObject::InitializeMessageHandlers();

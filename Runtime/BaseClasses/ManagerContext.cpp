@@ -112,6 +112,10 @@ std::string PlayerLoadSettingsAndInput(const std::string& path)
     IPersistentManager* manager = GetPersistentManagerPtr();
     for (int slot : kEarlySlots)
     {
+        // A settings class this build does not have yet (graphics, quality) has nothing to
+        // load into; its slot stays empty rather than failing every start-up.
+        if (gContext.m_ManagerClassIDs[slot] == -1)
+            continue;
         Object* object = LoadManagerOfSlot(manager, path, slot);
         gContext.m_Managers[slot] = object;
         if (object == nullptr || !object->IsDerivedFrom(gContext.m_ManagerClassIDs[slot]))

@@ -3,7 +3,10 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
+#include "Runtime/GfxDevice/RenderingLifecycle.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
+#include "Runtime/TextRendering/TextMeshGeneratorCache.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace
@@ -61,6 +64,12 @@ void CleanupAllObjects()
     CleanupDestroySceneGameObjects(true);
 
     LockObjectCreation();
+    // Caches that point into fonts, materials and render textures go before those objects do.
+    TMGenFlush();
+    if (IsRenderBufferManagerCreated())
+        CleanupRenderBufferManager();
+    DidClearAllTempRenderTextures();
+
     CleanupDeleteObjects(true, true);
     callbacks.shutdownAfterFirstDeletionPass.Invoke();
     CleanupDeleteObjects(false, true);
@@ -79,5 +88,7 @@ void CleanupAllObjects()
 
     SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
     CleanupDeleteObjects(false, false);
+    // Pending screenshot captures are finished here once the screenshot module provides
+    // FinishAllCaptureScreenshot (skipped until then).
     UnlockObjectCreation();
 }

@@ -11,8 +11,12 @@
 #include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/InitializeEngine.h"
 #include "Runtime/Misc/PlayerLoopCoreSteps.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Scripting/MonoRuntime.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -131,6 +135,27 @@ bool NotifyPlayerQuit(bool forceQuit)
         screen->SetAllowCursorLock(false);
     }
     CallPlayerCoreStep(gPlayerLoopCoreSteps.stopPreloadManager);
+    return true;
+}
+
+bool PlayerCleanup(bool forceQuit)
+{
+    // Paused while quitting, without the pause path: nothing is told about it.
+    s_PlayerPause = kPlayerPaused;
+    if (!NotifyPlayerQuit(forceQuit))
+    {
+        s_PlayerPause = kPlayerRunning;
+        return false;
+    }
+    GlobalCallbacks::Get().playerQuit.Invoke();
+
+    ReleasePreloadManager();
+    CallPlayerCoreStep(gPlayerLoopCoreSteps.playerPrefsSync);
+    CleanupEngine();
+    CleanupMono();
+    CallPlayerCoreStep(gPlayerLoopCoreSteps.inputShutdown);
+    CleanupPersistentManager();
+    CallPlayerCoreStep(gPlayerLoopCoreSteps.shutdownHardwareInfo);
     return true;
 }
 

@@ -21,6 +21,12 @@ void SetPlayerFocus(bool focus);
 // video textures, networking, the cursor and the loading manager.
 bool NotifyPlayerQuit(bool forceQuit);
 
+// Quits and cleans up: pauses (state 2) without the pause path, notifies the quit (a cancelled
+// one returns false with the player running again), runs the quit callbacks, then releases
+// the loading manager, writes the preferences and cleans up the engine, the scripting
+// runtime, the platform input, the persistent manager and the hardware reporter.
+bool PlayerCleanup(bool forceQuit);
+
 // The "runInBackground" player setting; false without player settings.
 bool GetPlayerSettingsRunInBackground();
 // Turning it on resumes a paused player without pause callbacks.

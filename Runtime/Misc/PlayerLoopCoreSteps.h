@@ -52,6 +52,12 @@ struct PlayerLoopCoreSteps
     void (*stopPreloadManager)();
     // Before a single-mode scene is activated.
     void (*hideKeyboardOnScreen)();
+    // Player clean-up: the platform input stops and the preferences are written out.
+    void (*inputShutdown)();
+    void (*playerPrefsSync)();
+    // The hardware-information reporter: reports once at graphics start-up, stops at clean-up.
+    void (*reportHardwareInfo)();
+    void (*shutdownHardwareInfo)();
 
     // ---- After a scene load ----
     // The current quality level applied again (-1, without expensive changes).

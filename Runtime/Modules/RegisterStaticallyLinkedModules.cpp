@@ -1,5 +1,9 @@
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/UI/CanvasManager.h"
 
 // The registration function of every module linked into the engine, one call each, in the
-// order the modules are listed. No optional module is linked in yet.
-void RegisterStaticallyLinkedModules() {}
+// order the modules are listed.
+void RegisterStaticallyLinkedModules()
+{
+    RegisterModule_UI();
+}

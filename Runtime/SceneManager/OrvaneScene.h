@@ -172,6 +172,10 @@ private:
 };
 
 RuntimeSceneManager& GetSceneManager();
+// The manager is made at run-time initialisation and destroyed at its clean-up (the start-up
+// registry); the user data is not used.
+void StaticInitializeRuntimeSceneManager(void* = nullptr);
+void StaticDestroyRuntimeSceneManager(void* = nullptr);
 
 // Resolves a scene name (buildIndex -1) or a build index into the files to load. False for an
 // out-of-range index (silently) and for a name that is neither in the build list nor a

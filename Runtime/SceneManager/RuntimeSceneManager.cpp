@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/PreloadManager/LoadOperation.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/SceneManager/OrvaneScene.h"
@@ -301,10 +302,31 @@ void RuntimeSceneManager::CollectDontDestroyOnLoadObjects(std::set<int>& out)
     }
 }
 
+namespace
+{
+RuntimeSceneManager* gSceneManager = nullptr;
+RegisterRuntimeInitializeAndCleanup s_SceneManagerCallbacks(&StaticInitializeRuntimeSceneManager,
+                                                            &StaticDestroyRuntimeSceneManager, 0);
+} // namespace
+
+void StaticInitializeRuntimeSceneManager(void*)
+{
+    if (gSceneManager == nullptr)
+        gSceneManager = new RuntimeSceneManager();
+}
+
+void StaticDestroyRuntimeSceneManager(void*)
+{
+    delete gSceneManager;
+    gSceneManager = nullptr;
+}
+
 RuntimeSceneManager& GetSceneManager()
 {
-    static RuntimeSceneManager s_SceneManager;
-    return s_SceneManager;
+    // Code that runs without the run-time (tools, most tests) gets the manager on first use.
+    if (gSceneManager == nullptr)
+        StaticInitializeRuntimeSceneManager();
+    return *gSceneManager;
 }
 
 void MarkLevelGameManagerDependencies(GarbageCollectorThreadState& state)

@@ -22,9 +22,11 @@ bool ScriptingClassPointerLess(const std::pair<ScriptingClassPtr, int>& a, const
 }
 } // namespace
 
+// The context's slot is filled by whoever installs the manager (the global-manager loader), not
+// here: a tool or a read that makes a second manager must not take over, and on deleting it
+// empty, the slot of the one in use.
 ScriptingManager::ScriptingManager(MemLabelIdentifier label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
 {
-    SetManagerPtrInContext(ManagerContext::kScriptingManager, this);
 }
 
 ScriptingManager::~ScriptingManager()

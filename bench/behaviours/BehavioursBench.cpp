@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -64,6 +65,7 @@ struct BenchWorld
         auto* manager = ORVANE_NEW(ScriptingManager, kMemManager)(kMemManager, kCreateObjectDefault);
         Object::CalculateCachedClassID(manager);
         Object::AllocateAndAssignInstanceID(manager);
+        SetManagerPtrInContext(ManagerContext::kScriptingManager, manager);
         FillCommonScriptingClasses(manager->GetCommonClasses());
         manager->RebuildClassIDToScriptingClass();
         FillCoreScriptingClasses();

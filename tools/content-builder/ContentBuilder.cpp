@@ -2,7 +2,6 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
@@ -279,28 +278,6 @@ bool FillContentObject(const std::string& fileName, ContentObject& entry, std::s
     return true;
 }
 
-// Managers produced here enter the manager context themselves; the engine's own managers are
-// put back once the built objects are gone.
-class ManagerContextSnapshot
-{
-public:
-    ManagerContextSnapshot()
-    {
-        for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
-            m_Managers[slot] = GetManagerPtrFromContext(slot);
-    }
-    ~ManagerContextSnapshot()
-    {
-        for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
-            SetManagerPtrInContext(slot, m_Managers[slot]);
-    }
-    ManagerContextSnapshot(const ManagerContextSnapshot&) = delete;
-    ManagerContextSnapshot& operator=(const ManagerContextSnapshot&) = delete;
-
-private:
-    Object* m_Managers[ManagerContext::kManagerCount] = {};
-};
-
 void DeleteContentObjects(std::vector<ContentObject>& objects)
 {
     for (ContentObject& entry : objects)
@@ -424,7 +401,6 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
     }
 
     // Every object exists before any is filled, so references between them resolve.
-    ManagerContextSnapshot context;
     PersistentManager& manager = GetPersistentManager();
     for (ContentObject& entry : objects)
     {

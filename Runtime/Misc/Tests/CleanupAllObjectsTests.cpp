@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/GfxDevice/RenderingLifecycle.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/CleanupAllObjects.h"
@@ -36,12 +37,34 @@ struct CleanupWatch
 };
 CleanupWatch* s_CleanupWatch = nullptr;
 
+// Class 49: snapshots the watch when its game object is being destroyed.
+class DestroyWatcher : public Orvane::Component
+{
+    ORVANE_DECLARE_OBJECT(DestroyWatcher, Orvane::Component, 49, "DestroyWatcher")
+public:
+    DestroyWatcher(MemLabelIdentifier label, ObjectCreationMode mode) : Orvane::Component(label, mode) {}
+    void WillDestroyComponent() override
+    {
+        if (s_CleanupWatch != nullptr)
+            s_CleanupWatch->Snapshot((GetGameObject().GetName() + std::string(" destroyed")).c_str());
+    }
+};
+ORVANE_IMPLEMENT_OBJECT(DestroyWatcher, false)
+
+void RegisterCleanupTestClasses()
+{
+    RegisterTestClasses();
+    RegisterInitializeClassCallback(DestroyWatcher::kClassID, &DestroyWatcher::RegisterClass, nullptr, nullptr,
+                                    nullptr);
+}
+
 class CleanupAllObjectsTest : public ObjectModelTest
 {
 protected:
     void SetUp() override
     {
-        ObjectModelTest::SetUp();
+        Journal().clear();
+        StartObjectModel(&RegisterCleanupTestClasses);
         s_CleanupWatch = &watch;
         GlobalCallbacks::Get().shutdownBeforeCleanupAllObjects.Register([] { s_CleanupWatch->Snapshot("before"); });
         GlobalCallbacks::Get().shutdownAfterFirstDeletionPass.Register([] { s_CleanupWatch->Snapshot("first pass"); });
@@ -105,4 +128,35 @@ TEST_F(CleanupAllObjectsTest, PersistentGameObjectsAreDeletedWithoutTheHighLevel
 
     EXPECT_EQ(watch.log, (std::vector<std::string>{"before: prefab", "first pass:"}));
     EXPECT_EQ(Object::GetLoadedObjectCount(), 0u);
+}
+
+TEST_F(CleanupAllObjectsTest, SceneGameObjectsAreDestroyedBeforeKeptAliveOnes)
+{
+    Orvane::GameObject& kept = MakeGameObject("kept", "DestroyWatcher");
+    kept.SetHideFlags(4);
+    Watch(kept, "kept");
+    Watch(MakeGameObject("first", "DestroyWatcher"), "first");
+    Watch(MakeGameObject("second", "DestroyWatcher"), "second");
+    InitRenderBufferManager();
+    GlobalCallbacks::Get().shutdownAfterFirstDeletionPass.Register(
+        [] { s_CleanupWatch->log.push_back(IsRenderBufferManagerCreated() ? "buffers kept" : "buffers released"); });
+
+    CleanupAllObjects();
+
+    // Pass 2 skips the kept-alive object although it was made first; pass 3 destroys it
+    // through the same high-level destruction, its components told. Within a pass the
+    // registry's order holds, which is not the creation order.
+    ASSERT_EQ(watch.log.size(), 6u);
+    EXPECT_EQ(watch.log[0], "before: kept first second");
+    const std::vector<std::string> scenePass(watch.log.begin() + 1, watch.log.begin() + 3);
+    const bool firstGoesFirst = scenePass[0].rfind("first", 0) == 0;
+    const std::vector<std::string> firstThenSecond = {"first destroyed: kept first second",
+                                                      "second destroyed: kept second"};
+    const std::vector<std::string> secondThenFirst = {"second destroyed: kept first second",
+                                                      "first destroyed: kept first"};
+    EXPECT_EQ(scenePass, firstGoesFirst ? firstThenSecond : secondThenFirst);
+    EXPECT_EQ(watch.log[3], "kept destroyed: kept");
+    EXPECT_EQ(watch.log[4], "first pass:");
+    EXPECT_EQ(watch.log[5], "buffers released");
+    EXPECT_FALSE(IsRenderBufferManagerCreated());
 }

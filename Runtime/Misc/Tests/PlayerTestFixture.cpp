@@ -37,6 +37,8 @@ void OnPlayerQuitMessage(void* receiver, int, MessageData&)
         GetInputManager().SetShouldQuit(false);
 }
 
+} // namespace
+
 void RegisterPlayerTestClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
@@ -45,6 +47,9 @@ void RegisterPlayerTestClasses()
     RegisterInitializeClassCallback(PlayerMessageListener::kClassID, &PlayerMessageListener::RegisterClass,
                                     &PlayerMessageListener::InitializeClass, nullptr, nullptr);
 }
+
+namespace
+{
 
 // Everything the frame and the player keep between calls, as at process start.
 void ResetPlayerGlobals()

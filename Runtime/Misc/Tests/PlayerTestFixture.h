@@ -23,6 +23,8 @@
 namespace PlayerTesting
 {
 std::vector<std::string>& PlayerJournal();
+// The object-model test classes with the two classes below.
+void RegisterPlayerTestClasses();
 
 // Class 40: writes "NetworkUpdate <name>" and "NetworkOnApplicationQuit <name>".
 class FakeNetworkManager : public GlobalGameManager

@@ -1,3 +1,4 @@
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Modules/ModuleManager.h"
 
@@ -42,6 +43,9 @@ TEST(ModuleManager, ModulePhasesRunInRegistrationOrderAndLoadRunsOnce)
 {
     ModuleManager::ResetForTests();
     gTrace.clear();
+    // The linked modules register their classes too; they land in the class registry, which
+    // is left as it was found.
+    const bool registryWasUp = Object::ClassIDToRTTI(kClassObject) != nullptr;
     ModuleManager& manager = ModuleManager::Get();
     EXPECT_EQ(&manager, &ModuleManager::Get());
     EXPECT_FALSE(manager.IsLoaded());
@@ -71,5 +75,7 @@ TEST(ModuleManager, ModulePhasesRunInRegistrationOrderAndLoadRunsOnce)
     RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
     EXPECT_FALSE(ModuleManager::Get().IsLoaded());
     ModuleManager::ResetForTests();
+    if (!registryWasUp)
+        BaseObjectManager::StaticDestroy();
 }
 } // namespace

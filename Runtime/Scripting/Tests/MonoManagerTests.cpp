@@ -391,5 +391,14 @@ TEST_F(MonoManagerAssemblyTest, CoreClassesFillWithoutErrorsAndAreRebuiltOnReloa
     EXPECT_EQ(GetCoreScriptingClasses().wWW, ClassNamed("OrvaneEngine", "WWW"));
     EXPECT_FALSE(log.Contains("Unable to find")) << log.Text();
 }
+
+TEST_F(MonoManagerTest, ASecondManagerMadeAndDeletedLeavesTheInstalledOneInItsSlot)
+{
+    ASSERT_EQ(GetMonoManagerPtr(), m_Manager);
+    Object* other = Object::Produce(MonoManager::kClassID, 0, kMemManager, kCreateObjectDefault);
+    EXPECT_EQ(GetMonoManagerPtr(), m_Manager) << "making a manager does not install it";
+    delete_object_internal(other);
+    EXPECT_EQ(GetMonoManagerPtr(), m_Manager);
+}
 } // namespace
 } // namespace ScriptingTesting

@@ -1,9 +1,12 @@
 #include "Runtime/Scripting/Tests/ScriptingFixture.h"
 
+#include "Runtime/BaseClasses/ManagerContext.h"
+
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
@@ -121,6 +124,7 @@ void ScriptingManagerTest::SetUp()
     m_Manager = ORVANE_NEW(ScriptingManager, kMemManager)(kMemManager, kCreateObjectDefault);
     Object::CalculateCachedClassID(m_Manager);
     Object::AllocateAndAssignInstanceID(m_Manager);
+    SetManagerPtrInContext(ManagerContext::kScriptingManager, m_Manager);
     FillCommonScriptingClasses(m_Manager->GetCommonClasses());
     m_Manager->RebuildClassIDToScriptingClass();
     // The engine library of these tests holds few of the table's classes: not a fault here.
@@ -152,6 +156,8 @@ void MonoManagerTest::SetUp()
     m_Manager = ORVANE_NEW(MonoManager, kMemManager)(kMemManager, kCreateObjectDefault);
     Object::CalculateCachedClassID(m_Manager);
     Object::AllocateAndAssignInstanceID(m_Manager);
+    // Installed as the global-manager loader installs it.
+    SetManagerPtrInContext(ManagerContext::kScriptingManager, m_Manager);
 }
 
 void MonoManagerTest::TearDown()

@@ -1,0 +1,136 @@
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/GfxDevice/RenderingLifecycle.h"
+#include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/Testing/RecordingScreenManager.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/InitializeEngine.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/Tests/EngineTestFixture.h"
+#include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+
+#include <gtest/gtest.h>
+
+using namespace EngineTesting;
+
+namespace
+{
+void ModuleClasses(ClassRegistrationContext&)
+{
+    EngineJournal().push_back(std::string("module classes registry=") +
+                              (Object::StringToClassID("EngineHookComponent") >= 0 ? "1" : "0"));
+}
+void ModuleSetup()
+{
+    EngineJournal().push_back(std::string("module setup screen=") + (GetScreenManagerPtr() != nullptr ? "1" : "0"));
+}
+void ModuleCleanup()
+{
+    EngineJournal().push_back("module cleanup");
+}
+void GraphicsReady()
+{
+    EngineJournal().push_back(std::string("graphics ready flag=") + (IsEngineGraphicsInitialized() ? "1" : "0") +
+                              " builtins=" + (BuiltinResourceManager::AreResourcesInitialized() ? "1" : "0"));
+}
+
+class InitializeEngineTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        ModuleManager::Get().RegisterModule(&ModuleClasses, nullptr, &ModuleSetup, &ModuleCleanup);
+        GlobalCallbacks::Get().initializedEngineGraphics.Register(&GraphicsReady);
+    }
+};
+} // namespace
+
+TEST_F(InitializeEngineTest, WithoutGraphicsRegistersClassesThenSetsUpModulesAndScreenBeforeClassHooks)
+{
+    CapturedLog log;
+    Thread::mainThreadId = Thread::ThreadID();
+    ASSERT_TRUE(InitializeEngineNoGraphics());
+
+    EXPECT_TRUE(Thread::CurrentThreadIsMainThread());
+    // Module classes register with the core classes, before the registry is built from them.
+    EXPECT_EQ(EngineJournal(), (std::vector<std::string>{"module classes registry=0", "module setup screen=0",
+                                                         "initialize class screen=1"}));
+    EXPECT_GE(Object::StringToClassID("Canvas"), 0) << "the UI module registers with the linked modules";
+    EXPECT_GE(Object::StringToClassID("PlayerSettings"), 0);
+    EXPECT_TRUE(IsAsyncReadManagerRunning());
+    EXPECT_TRUE(IsRenderBufferManagerCreated());
+    EXPECT_EQ(GetManagerContext().m_ManagerClassIDs[ManagerContext::kPlayerSettings], PlayerSettings::kClassID);
+    EXPECT_FALSE(IsEngineGraphicsInitialized());
+    EXPECT_FALSE(JobQueueCreated());
+    EXPECT_FALSE(log.Contains("Initialize engine version"));
+}
+
+TEST_F(InitializeEngineTest, GraphicsRunOnceLogTheVersionAndFillTheBuiltinsBeforeTheirCallbacks)
+{
+    InitPathNamePersistentManager();
+    ASSERT_TRUE(InitializeEngineNoGraphics());
+    EngineJournal().clear();
+    CapturedLog log;
+
+    EXPECT_TRUE(CleanupEngineGraphics()) << "nothing to clean up yet";
+    EXPECT_TRUE(InitializeEngineGraphics(true));
+    EXPECT_TRUE(InitializeEngineGraphics(false));
+
+    EXPECT_EQ(EngineJournal(), (std::vector<std::string>{"post initialize class", "graphics ready flag=1 builtins=1"}));
+    EXPECT_EQ(log.Count(std::string("Initialize engine version: ") + GetEngineVersionText() + "\n"), 1u);
+    EXPECT_TRUE(JobQueueCreated());
+    EXPECT_EQ(GlobalCallbacks::Get().exitPlayMode.GetNumRegistered(), 1u);
+    EXPECT_NE(GetBuiltinResourceManager().GetResourceInstanceID(128, "Arial.ttf"), 0);
+
+    EXPECT_TRUE(CleanupEngineGraphics());
+    EXPECT_FALSE(IsEngineGraphicsInitialized());
+    EXPECT_TRUE(GetBuiltinResourceManager().GetResources().empty());
+    // Initialised again after a clean-up, the sequence runs again.
+    EngineJournal().clear();
+    EXPECT_TRUE(InitializeEngineGraphics(false));
+    EXPECT_EQ(EngineJournal().size(), 2u);
+    EXPECT_EQ(GlobalCallbacks::Get().exitPlayMode.GetNumRegistered(), 1u);
+}
+
+TEST_F(InitializeEngineTest, CleanupFinishesRenderingDeletesEveryObjectAndReleasesWhatStartUpMade)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    ASSERT_TRUE(InitializeEngineNoGraphics());
+    ASSERT_TRUE(InitializeEngineGraphics(false));
+    ObjectModelTesting::MakeGameObject("scene");
+    ASSERT_GT(Object::GetLoadedObjectCount(), 0u);
+    EngineJournal().clear();
+    device.ClearCalls();
+
+    CleanupEngine();
+
+    ASSERT_FALSE(device.Calls().empty());
+    EXPECT_EQ(device.Calls().front(), "FinishRendering");
+    EXPECT_EQ(Object::GetLoadedObjectCount(), 0u);
+    // Class clean-up before the modules'.
+    EXPECT_EQ(EngineJournal(), (std::vector<std::string>{"cleanup class", "module cleanup"}));
+    EXPECT_FALSE(IsEngineGraphicsInitialized());
+    EXPECT_FALSE(IsRenderBufferManagerCreated());
+    EXPECT_FALSE(JobQueueCreated());
+    EXPECT_EQ(GetScreenManagerPtr(), nullptr);
+}
+
+TEST_F(InitializeEngineTest, AScreenManagerInstalledBeforeStartUpIsKeptAndLeftToItsOwner)
+{
+    RecordingScreenManager screen;
+    SetScreenManager(&screen);
+    ASSERT_TRUE(InitializeEngineNoGraphics());
+    EXPECT_EQ(GetScreenManagerPtr(), &screen);
+    CleanupEngine();
+    EXPECT_EQ(GetScreenManagerPtr(), &screen);
+    SetScreenManager(nullptr);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The shader runtime's start-up and shut-down entries, called by the engine's graphics
+// initialisation and clean-up. The shader system fills them in; until then they do nothing,
+// so start-up runs the full sequence without shaders.
+
+// Brings the shader runtime up (keyword tables, property sheets) before any shader loads.
+void InitializeShaderRuntime();
+// Loads the shaders every renderer relies on (error shader, blit, clear, colored).
+void LoadDefaultShaders();
+// Compiles the shaders the graphics settings list as preloaded, so the first frame does not stall.
+void WarmupPreloadedShaders();
+// Releases every shader the runtime loaded; graphics clean-up calls it before built-in
+// resources go.
+void CleanupShaders();
+// Told when every temporary render texture was released, so passes drop their bindings.
+void DidClearAllTempRenderTextures();
+
+namespace Prismel
+{
+// Sets the global shader time properties; -1 at start-up means "before the first frame".
+void UpdateGlobalShaderProperties(float time);
+} // namespace Prismel

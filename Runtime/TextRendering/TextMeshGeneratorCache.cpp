@@ -1,0 +1,4 @@
+#include "Runtime/TextRendering/TextMeshGeneratorCache.h"
+
+// Generators keep no cache across calls yet: nothing to flush.
+void TMGenFlush() {}
