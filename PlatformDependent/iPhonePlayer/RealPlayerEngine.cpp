@@ -8,20 +8,24 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneNativeEvents.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Math/ActiveColorSpace.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopCoreSteps.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Scripting/MonoRuntime.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
+#include <memory>
 #include <string>
 
 namespace
@@ -60,12 +64,14 @@ public:
         ORVANE_DELETE(gAssetCatalogFS, kMemPermanent);
         gAssetCatalogFS = nullptr;
     }
-    bool InitEngineNoGraphics(const std::string&, const std::string&) override
+    bool InitEngineNoGraphics(const std::string& dataFolder, const std::string& bundlePath) override
     {
-        // The loop reaches the shell's event flags through its core steps.
+        // The loop reaches the shell's event flags through its core steps, and the shell
+        // paces its display link by the scripts' target frame rate.
         gPlayerLoopCoreSteps.deliverPlatformEvents = &iphone::DeliverPlatformEvents;
-        ORVANE_SKIPPED_ONCE("PlayerInitEngineNoGraphics");
-        return true;
+        SetFramerateChangeCallback(&OrvaneFramerateChangeCallback);
+        m_EngineUp = PlayerInitEngineNoGraphics(dataFolder, bundlePath);
+        return m_EngineUp;
     }
     void EnableOrientationsFromPlayerSettings() override
     {
@@ -77,27 +83,41 @@ public:
     void RequestOrientation(int orientation) override { m_RequestedOrientation = orientation; }
     bool InitializeGfxDevice() override
     {
-        // The device is not built yet; the main screen's context is made as its creation would.
+        // The OpenGL ES device is not built yet: the null device stands in, and the main
+        // screen's context is made as the device's creation would make it.
         OrvaneInitMainScreenRenderingCallback();
-        ORVANE_SKIPPED_ONCE("InitializeGfxDevice");
+        printf_console("InitializeGfxDevice: no OpenGL ES device in this build yet, the null device draws\n");
+        m_Device = std::make_unique<GfxDeviceNull>();
+        SetRealGfxDevice(m_Device.get());
+        SetGfxDevice(m_Device.get());
         return true;
     }
-    bool InitEngineGraphics() override
-    {
-        ORVANE_SKIPPED_ONCE("PlayerInitEngineGraphics");
-        return true;
-    }
+    bool InitEngineGraphics() override { return PlayerInitEngineGraphics(false); }
     void CoreMotionStart() override {}
     void InputInit() override {}
-    void LoadFirstScene() override { ORVANE_SKIPPED_ONCE("PlayerLoadFirstScene"); }
+    void LoadFirstScene() override
+    {
+        // Loaded at once; an operation comes back only when a splash screen loads it later.
+        if (AsyncOperation* operation = PlayerLoadFirstScene())
+            operation->Release();
+    }
     void BeginFrameStats() override {}
+    // The quit message, the managers, the preferences written, the scripting runtime.
     void PlayerCleanup() override
     {
-        ORVANE_SKIPPED_ONCE("PlayerCleanup");
-        PlayerPrefs::Sync();
-        CleanupMono();
+        ::PlayerCleanup(true);
+        m_EngineUp = false;
     }
-    void RuntimeCleanup() override { ::RuntimeCleanup(); }
+    void RuntimeCleanup() override
+    {
+        if (m_Device)
+        {
+            SetGfxDevice(nullptr);
+            SetRealGfxDevice(nullptr);
+            m_Device.reset();
+        }
+        ::RuntimeCleanup();
+    }
 
     void PlayerLoop() override
     {
@@ -170,6 +190,7 @@ public:
     void RequestResolution(unsigned, unsigned) override {}
 
 private:
+    std::unique_ptr<GfxDeviceNull> m_Device;
     bool m_EngineUp = false;
     int m_Pause = 0;
     int m_OrientationMask = 0xF;
