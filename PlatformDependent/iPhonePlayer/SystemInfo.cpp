@@ -1,8 +1,12 @@
 #include "PlatformDependent/iPhonePlayer/SystemInfo.h"
 
+#include "Classes/Orvane/DeviceSettings.h"
 #include "Platform/AppFolders/AppFolders.h"
+#include "Platform/Application/DeviceProfile.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneMisc.h"
+#include "Runtime/Utilities/Format.h"
 
-#include <unistd.h>
+#include <sys/utsname.h>
 
 namespace systeminfo
 {
@@ -20,10 +24,40 @@ std::string GetTemporaryCachePath()
 
 int GetPhysicalMemoryMB()
 {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return 0;
-    return static_cast<int>(static_cast<long long>(pages) * pageSize / (1024 * 1024));
+    // Kept once known; the device facts read /proc/meminfo, or the profile's "memory_mb".
+    static int s_MemoryMB = 0;
+    if (s_MemoryMB == 0)
+        s_MemoryMB = GetDeviceFacts().memoryMB;
+    return s_MemoryMB;
+}
+
+std::string GetOperatingSystem()
+{
+    const char* name = OrvaneSystemName();
+    const char* version = OrvaneSystemVersion();
+    return Format("%s %s", name != nullptr ? name : "", version != nullptr ? version : "");
+}
+
+std::string GetProcessorType()
+{
+    utsname host{};
+    if (uname(&host) != 0 || host.machine[0] == '\0')
+        return "UNKNOWN";
+    return host.machine;
+}
+
+int GetProcessorFrequencyMHz()
+{
+    return 0;
+}
+
+int GetSystemLanguage()
+{
+    return iphone::GetSystemLanguage();
+}
+
+bool SupportsVibration()
+{
+    return iphone::SupportsVibration();
 }
 } // namespace systeminfo

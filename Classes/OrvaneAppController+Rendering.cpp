@@ -1,0 +1,246 @@
+// The controller's frame loop and render hooks: the rendering-API probe, the display link
+// that paces frames, one engine frame per tick and the engine's rendering callbacks.
+#include "Classes/OrvaneAppController+Rendering.h"
+
+#include "Classes/Orvane/DisplayManager.h"
+#include "Classes/OrvaneAppController.h"
+#include "Classes/PluginBase/RenderPluginDelegate.h"
+#include "Classes/UI/OrvaneView.h"
+#include "Platform/Application/RunLoop.h"
+#include "Platform/DisplayLink/DisplayLink.h"
+#include "Platform/GLES/GlesContext.h"
+#include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+#include "PlatformDependent/iPhonePlayer/TrampolineGlue.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace
+{
+int _renderingAPI = 0;
+std::unique_ptr<GlesContext> _GlesContext;
+bool _enableRunLoopAcceptInput = false;
+bool (*s_ProbeForTests)(int api) = nullptr;
+
+[[noreturn]] void AssertionFailure(const char* text)
+{
+    std::fprintf(stderr, "%s\n", text);
+    std::abort();
+}
+
+bool ProbeGLES(int api)
+{
+    if (s_ProbeForTests)
+        return s_ProbeForTests(api);
+    _GlesContext = GlesContext::Create(api);
+    return _GlesContext != nullptr;
+}
+
+// This host has no Metal framework to load: the probe fails and the next API is tried.
+bool ProbeMetal()
+{
+    if (s_ProbeForTests)
+        return s_ProbeForTests(kOrvaneRenderingAPIMetal);
+    return false;
+}
+
+int CPUCount()
+{
+    const long count = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return count > 0 ? static_cast<int>(count) : 1;
+}
+} // namespace
+
+GlesContext* OrvaneGetDataContextEAGL()
+{
+    return _GlesContext.get();
+}
+
+void* OrvaneGetMetalBundle()
+{
+    return nullptr;
+}
+
+void* OrvaneGetMetalDevice()
+{
+    return nullptr;
+}
+
+void* OrvaneGetMetalCommandQueue()
+{
+    return nullptr;
+}
+
+RenderSurfaceBase* OrvaneBackbufferColor()
+{
+    return nullptr;
+}
+
+RenderSurfaceBase* OrvaneBackbufferDepth()
+{
+    return nullptr;
+}
+
+int FrameIntervalForTargetFPS(int targetFPS)
+{
+    return static_cast<int>(60.0f / static_cast<float>(targetFPS));
+}
+
+int FrameIntervalForFramerateChange(int targetFrameRate)
+{
+    if (targetFrameRate < 1)
+        return 1;
+    const int interval = static_cast<int>(60.0 / targetFrameRate);
+    return interval < 1 ? 1 : interval;
+}
+
+void OrvaneAppController::SelectRenderingAPI()
+{
+    if (_renderingAPI != 0)
+        AssertionFailure("[OrvaneAppController selectRenderingApi] called twice");
+    int apis[3] = {};
+    const int count = OrvaneGetRenderingAPIs(3, apis);
+    for (int i = 0; i < count; ++i)
+    {
+        const int api = apis[i];
+        bool ok = false;
+        if (api == kOrvaneRenderingAPIGLES2)
+            ok = ProbeGLES(2);
+        else if (api == kOrvaneRenderingAPIGLES3)
+            ok = _ios70orNewer && ProbeGLES(3);
+        else if (api == kOrvaneRenderingAPIMetal)
+            ok = _ios80orNewer && ProbeMetal();
+        if (ok)
+        {
+            _renderingAPI = api;
+            return;
+        }
+    }
+    _renderingAPI = 0;
+}
+
+int OrvaneAppController::RenderingAPI() const
+{
+    if (_renderingAPI == 0)
+        AssertionFailure("[OrvaneAppController renderingAPI] called before [OrvaneAppController selectRenderingApi]");
+    return _renderingAPI;
+}
+
+void OrvaneAppController::CreateDisplayLink()
+{
+    const int interval = FrameIntervalForTargetFPS(OrvaneGetTargetFPS());
+    assert(interval >= 1 && "animationFrameInterval >= 1");
+    m_DisplayLink = std::make_unique<DisplayLink>([this](DisplayLink&) { RepaintDisplayLink(); });
+    m_DisplayLink->SetFrameInterval(interval);
+    m_DisplayLink->AddToRunLoop(RunLoop::Main());
+    _enableRunLoopAcceptInput = interval == 1 && CPUCount() > 1;
+}
+
+void OrvaneAppController::RepaintDisplayLink()
+{
+    m_DisplayLink->SetPaused(true);
+    if (!_didResignActive)
+        Repaint();
+    m_DisplayLink->SetPaused(false);
+}
+
+void OrvaneAppController::Repaint()
+{
+    CheckOrientationRequest();
+    if (m_OrvaneView)
+        m_OrvaneView->RecreateGLESSurfaceIfNeeded();
+    OrvaneDeliverUIEvents();
+    if (!OrvaneIsPaused())
+        OrvaneRepaint();
+}
+
+void OrvaneAppController::CallbackGfxInited()
+{
+    // Capability flags of the surfaces come with the display surfaces.
+    _renderingInited = true;
+    ShouldAttachRenderDelegate();
+    // The placeholder surface has no record of its own yet: plug-ins get null.
+    if (m_RenderDelegate)
+        m_RenderDelegate->MainDisplayInited(nullptr);
+    if (m_OrvaneView)
+        m_OrvaneView->RecreateGLESSurface();
+    if (m_MainDisplay)
+        m_MainDisplay->captureScreenshots = true;
+}
+
+void OrvaneAppController::CallbackPresent()
+{
+    if (_skipPresent || _didResignActive)
+        return;
+    DisplayManager::Instance().Present();
+}
+
+void OrvaneAppController::CallbackFramerateChange(int targetFrameRate)
+{
+    if (m_DisplayLink)
+        m_DisplayLink->SetFrameInterval(FrameIntervalForFramerateChange(targetFrameRate));
+}
+
+// ---- Plain functions ----
+
+void OrvaneRepaint()
+{
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    GlesContext* previous = GlesContext::Current();
+    if (main->Context())
+        GlesContext::SetCurrent(main->Context());
+    OrvaneInputProcess();
+    OrvaneStartFrame(nullptr, nullptr);
+    OrvanePlayerLoop();
+    DisplayManager::Instance().EndFrameRendering();
+    OrvaneEndFrame();
+    // Input is taken by the run loop's next turn, which never waits while work is due.
+    if (main->Context() && GlesContext::Current() != previous)
+        GlesContext::SetCurrent(previous);
+    if (OrvaneAppController* controller = GetAppController())
+        controller->CountRenderedFrame();
+}
+
+void OrvaneGfxInitedCallback()
+{
+    if (OrvaneAppController* controller = GetAppController())
+        controller->CallbackGfxInited();
+}
+
+void OrvanePresentContextCallback()
+{
+    if (OrvaneAppController* controller = GetAppController())
+        controller->CallbackPresent();
+}
+
+void OrvaneFramerateChangeCallback(int targetFrameRate)
+{
+    if (OrvaneAppController* controller = GetAppController())
+        controller->CallbackFramerateChange(targetFrameRate);
+}
+
+void OrvaneInitMainScreenRenderingCallback()
+{
+    if (OrvaneAppController* controller = GetAppController(); controller && controller->GetMainDisplay())
+        controller->GetMainDisplay()->InitRendering();
+}
+
+int OrvaneSelectedRenderingAPI()
+{
+    return _renderingAPI;
+}
+
+void SetRenderingProbeForTests(bool (*probe)(int api))
+{
+    s_ProbeForTests = probe;
+}
+
+void ResetRenderingForTests()
+{
+    _renderingAPI = 0;
+    _GlesContext.reset();
+    _enableRunLoopAcceptInput = false;
+    s_ProbeForTests = nullptr;
+}

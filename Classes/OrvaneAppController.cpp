@@ -1,0 +1,379 @@
+#include "Classes/OrvaneAppController.h"
+
+#include "Classes/Orvane/DeviceSettings.h"
+#include "Classes/Orvane/DisplayManager.h"
+#include "Classes/UI/Keyboard.h"
+#include "Classes/UI/OrvaneView.h"
+#include "Platform/Application/BundleFacts.h"
+#include "Platform/Application/NotificationCenter.h"
+#include "Platform/Application/RunLoop.h"
+#include "Platform/DisplayLink/DisplayLink.h"
+#include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+#include "PlatformDependent/iPhonePlayer/TrampolineGlue.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+bool _ios42orNewer = false, _ios43orNewer = false, _ios50orNewer = false, _ios60orNewer = false;
+bool _ios70orNewer = false, _ios80orNewer = false, _ios81orNewer = false, _ios82orNewer = false;
+bool _ios90orNewer = false, _ios91orNewer = false;
+bool _orvaneAppReady = false;
+bool _skipPresent = false;
+bool _didResignActive = false;
+bool _wasPausedExternal = false;
+bool _renderingInited = false;
+const char* const AppControllerClassName = "OrvaneAppController";
+bool gEnableGyroscope = false;
+bool gEnableStylusTouch = false;
+
+const char* const kOrvaneDidRegisterForRemoteNotificationsWithDeviceToken =
+    "kOrvaneDidRegisterForRemoteNotificationsWithDeviceToken";
+const char* const kOrvaneDidFailToRegisterForRemoteNotificationsWithError =
+    "kOrvaneDidFailToRegisterForRemoteNotificationsWithError";
+const char* const kOrvaneDidReceiveRemoteNotification = "kOrvaneDidReceiveRemoteNotification";
+const char* const kOrvaneDidReceiveLocalNotification = "kOrvaneDidReceiveLocalNotification";
+const char* const kOrvaneOnOpenURL = "kOrvaneOnOpenURL";
+const char* const kOrvaneViewDidLayoutSubviews = "kOrvaneViewDidLayoutSubviews";
+const char* const kOrvaneViewWillAppear = "kOrvaneViewWillAppear";
+const char* const kOrvaneViewDidAppear = "kOrvaneViewDidAppear";
+const char* const kOrvaneViewWillDisappear = "kOrvaneViewWillDisappear";
+const char* const kOrvaneViewDidDisappear = "kOrvaneViewDidDisappear";
+const char* const kOrvaneInterfaceWillChangeOrientation = "kOrvaneInterfaceWillChangeOrientation";
+const char* const kOrvaneInterfaceDidChangeOrientation = "kOrvaneInterfaceDidChangeOrientation";
+
+namespace
+{
+bool s_StartOrvaneScheduled = false;
+// Empty: the device's own (the profile's, "9.1" by default).
+std::string s_SystemVersion;
+std::string s_BundlePath;
+
+void LogLifeCycle(const char* line)
+{
+    std::puts(line);
+    std::fflush(stdout);
+}
+} // namespace
+
+OrvaneAppController* GetAppController()
+{
+    return dynamic_cast<OrvaneAppController*>(Application::Shared().Delegate());
+}
+
+// ---- Process entry helpers ----
+
+int CompareSystemVersions(const char* a, const char* b)
+{
+    // Numeric search: each dot-separated part compares as a number, a missing part as 0.
+    const char* pa = a ? a : "";
+    const char* pb = b ? b : "";
+    while (*pa || *pb)
+    {
+        char* endA = nullptr;
+        char* endB = nullptr;
+        const long partA = std::strtol(pa, &endA, 10);
+        const long partB = std::strtol(pb, &endB, 10);
+        if (partA != partB)
+            return partA < partB ? -1 : 1;
+        pa = *endA == '.' ? endA + 1 : endA;
+        pb = *endB == '.' ? endB + 1 : endB;
+        if (pa == endA && *pa)
+            ++pa; // a character that is neither digit nor dot ends nothing: skip it
+        if (pb == endB && *pb)
+            ++pb;
+    }
+    return 0;
+}
+
+void OrvaneSetSystemVersionForTrampoline(const char* version)
+{
+    s_SystemVersion = version ? version : "";
+}
+
+bool LogToNSLogHandler(LogType, const char* format, va_list args)
+{
+    std::vfprintf(stderr, format, args);
+    return false; // handled: not written again to the console file
+}
+
+void OrvaneInitTrampoline()
+{
+    // Crash capture is never switched on in this system; reports are only read.
+    _ios42orNewer = _ios43orNewer = _ios60orNewer = _ios50orNewer = true;
+    const char* version = s_SystemVersion.empty() ? OrvaneSystemVersion() : s_SystemVersion.c_str();
+    _ios70orNewer = CompareSystemVersions(version, "7.0") >= 0;
+    _ios80orNewer = CompareSystemVersions(version, "8.0") >= 0;
+    _ios81orNewer = CompareSystemVersions(version, "8.1") >= 0;
+    _ios82orNewer = CompareSystemVersions(version, "8.2") >= 0;
+    _ios90orNewer = CompareSystemVersions(version, "9.0") >= 0;
+    _ios91orNewer = CompareSystemVersions(version, "9.1") >= 0;
+
+    // When standard output is not a seekable file the engine's lines go to standard error,
+    // where a terminal or a log collector sees them next to the process's other output.
+    std::fputc('\n', stdout);
+    if (std::ftell(stdout) < 0)
+        OrvaneSetLogEntryHandler(LogToNSLogHandler);
+}
+
+void OrvaneSetBundlePath(const char* path)
+{
+    s_BundlePath = path ? path : "";
+}
+
+void RegisterFeatures()
+{
+    gEnableGyroscope = false;
+    gEnableStylusTouch = false;
+}
+
+// ---- Controller ----
+
+OrvaneAppController::OrvaneAppController() = default;
+OrvaneAppController::~OrvaneAppController() = default;
+
+bool OrvaneAppController::WillFinishLaunching(const PlatformValue&)
+{
+    return true;
+}
+
+bool OrvaneAppController::DidFinishLaunching(const PlatformValue& options)
+{
+    LogLifeCycle("-> applicationDidFinishLaunching()");
+    if (const PlatformValue* local = options.Find(kApplicationLaunchOptionsLocalNotificationKey))
+        DidReceiveLocalNotificationForEngine(*local);
+    if (const PlatformValue* remote = options.Find(kApplicationLaunchOptionsRemoteNotificationKey))
+        DidReceiveRemoteNotificationForEngine(*remote);
+
+    OrvaneInitApplicationNoGraphics(s_BundlePath.c_str());
+    SelectRenderingAPI();
+
+    m_OrvaneView.reset(CreateOrvaneView());
+    DisplayManager::Initialize();
+    m_MainDisplay = DisplayManager::Instance().MainDisplay();
+    m_MainDisplay->CreateWithView(m_OrvaneView.get());
+    CreateUI();
+    PreStartOrvane();
+    KeyboardDelegate::Initialize();
+    StartServiceClients();
+    return true;
+}
+
+void OrvaneAppController::DidBecomeActive()
+{
+    LogLifeCycle("-> applicationDidBecomeActive()");
+    m_SnapshotView = false;
+    if (_orvaneAppReady)
+    {
+        if (OrvaneIsPaused() && !_wasPausedExternal)
+        {
+            OrvanePause(false);
+            OrvaneWillResume();
+        }
+        OrvaneSetPlayerFocus(true);
+    }
+    else if (!s_StartOrvaneScheduled)
+    {
+        s_StartOrvaneScheduled = true;
+        RunLoop::Main().PerformAfterDelay([this] { StartOrvane(); }, 0.0);
+    }
+    _didResignActive = false;
+}
+
+void OrvaneAppController::StartOrvane()
+{
+    if (_orvaneAppReady)
+    {
+        std::fprintf(stderr, "[OrvaneAppController startOrvane:] called after Orvane has been initialized\n");
+        std::abort();
+    }
+    OrvaneInitApplicationGraphics();
+    DisplayManager::Instance().UpdateDisplayListInOrvane();
+    OrvaneLoadApplication();
+    ShowGameUI();
+    CreateDisplayLink();
+    OrvaneSetPlayerFocus(true);
+}
+
+void OrvaneAppController::WillResignActive()
+{
+    LogLifeCycle("-> applicationWillResignActive()");
+    if (_orvaneAppReady)
+    {
+        OrvaneSetPlayerFocus(false);
+        _wasPausedExternal = OrvaneIsPaused();
+        // Compared as unsigned: a negative setting counts as large and keeps the engine running.
+        const unsigned behaviour = static_cast<unsigned>(OrvaneGetAppBackgroundBehavior());
+        if (!_wasPausedExternal && behaviour <= 1)
+        {
+            OrvaneWillPause();
+            Repaint(); // the extra frame in which scripts hear of the pause
+            OrvanePause(true);
+            RunLoop::Main().Post([this] { m_SnapshotView = CreateSnapshotView(); });
+        }
+    }
+    _didResignActive = true;
+}
+
+void OrvaneAppController::DidEnterBackground()
+{
+    LogLifeCycle("-> applicationDidEnterBackground()");
+}
+
+void OrvaneAppController::WillEnterForeground()
+{
+    LogLifeCycle("-> applicationWillEnterForeground()");
+    if (_orvaneAppReady && m_OrvaneView)
+        m_OrvaneView->RecreateGLESSurfaceIfNeeded();
+}
+
+void OrvaneAppController::DidReceiveMemoryWarning()
+{
+    LogLifeCycle("WARNING -> applicationDidReceiveMemoryWarning()");
+}
+
+void OrvaneAppController::WillTerminate()
+{
+    LogLifeCycle("-> applicationWillTerminate()");
+    OrvaneCleanup();
+    SensorsCleanup();
+}
+
+void OrvaneAppController::DidReceiveLocalNotification(const PlatformValue& notification)
+{
+    AppController_SendNotificationWithArg(kOrvaneDidReceiveLocalNotification, notification);
+    DidReceiveLocalNotificationForEngine(notification);
+}
+
+void OrvaneAppController::DidReceiveRemoteNotification(const PlatformValue& payload)
+{
+    AppController_SendNotificationWithArg(kOrvaneDidReceiveRemoteNotification, payload);
+    DidReceiveRemoteNotificationForEngine(payload);
+}
+
+void OrvaneAppController::DidReceiveRemoteNotificationWithFetch(const PlatformValue& payload,
+                                                                const std::function<void(int)>& completion)
+{
+    DidReceiveRemoteNotification(payload);
+    if (completion)
+        completion(1); // no data
+}
+
+void OrvaneAppController::DidRegisterForRemoteNotifications(const PlatformValue& deviceToken)
+{
+    AppController_SendNotificationWithArg(kOrvaneDidRegisterForRemoteNotificationsWithDeviceToken, deviceToken);
+    m_EngineRecord.push_back("DeviceToken");
+}
+
+void OrvaneAppController::DidFailToRegisterForRemoteNotifications(const PlatformValue& error)
+{
+    AppController_SendNotificationWithArg(kOrvaneDidFailToRegisterForRemoteNotificationsWithError, error);
+    m_EngineRecord.push_back("RemoteNotificationError");
+}
+
+bool OrvaneAppController::OpenURL(const PlatformValue& url, const PlatformValue& sourceApplication,
+                                  const PlatformValue& annotation)
+{
+    PlatformValue info(PlatformValue::Dictionary{});
+    if (!url.IsNull())
+        info.Set("url", url);
+    if (!sourceApplication.IsNull())
+        info.Set("sourceApplication", sourceApplication);
+    if (!annotation.IsNull())
+        info.Set("annotation", annotation);
+    AppController_SendNotificationWithArg(kOrvaneOnOpenURL, info);
+    return true;
+}
+
+void OrvaneAppController::DidReceiveLocalNotificationForEngine(const PlatformValue&)
+{
+    m_EngineRecord.push_back("LocalNotification");
+}
+
+void OrvaneAppController::DidReceiveRemoteNotificationForEngine(const PlatformValue&)
+{
+    m_EngineRecord.push_back("RemoteNotification");
+}
+
+void OrvaneAppController::StartServiceClients()
+{
+    // The crash-report and push clients take their identifiers from the bundle's settings;
+    // without them (the default) neither is started. Neither client is part of this build.
+    const BundleFacts& facts = GetMainBundleFacts();
+    if (!facts.CrashReportId().empty())
+        printf_console("crash reports: no client in this build for application %s\n", facts.CrashReportId().c_str());
+    if (!facts.PushKey().empty())
+        printf_console("push notifications: no client in this build\n");
+}
+
+void OrvaneAppController::SensorsCleanup() {}
+
+bool OrvaneAppController::IsPaused() const
+{
+    return OrvaneIsPaused();
+}
+
+void OrvaneAppController::SetPaused(int paused)
+{
+    OrvanePause(paused == 1 ? 1 : 0);
+}
+
+void OrvaneAppController::CountRenderedFrame()
+{
+    ++m_RenderedFrames;
+    if (m_FrameLimit > 0 && m_RenderedFrames == m_FrameLimit)
+        Application::Shared().PostEvent(ApplicationEvent::kTerminate);
+}
+
+// ---- Controller-side functions ----
+
+void AppController_SendNotificationWithArg(const char* name, const PlatformValue& arg)
+{
+    NotificationCenter::Default().Post(name, Application::Shared().Delegate(), arg);
+}
+
+void AppController_SendOrvaneViewControllerNotification(const char* name)
+{
+    OrvaneAppController* controller = GetAppController();
+    NotificationCenter::Default().Post(name, controller ? controller->GetOrvaneView() : nullptr);
+}
+
+OrvaneView* OrvaneGetGLView()
+{
+    OrvaneAppController* controller = GetAppController();
+    return controller ? controller->GetOrvaneView() : nullptr;
+}
+
+int OrvaneCurrentOrientation()
+{
+    OrvaneView* view = OrvaneGetGLView();
+    return view ? view->ContentOrientation() : 0;
+}
+
+void OrvaneRequestQuit()
+{
+    _didResignActive = true;
+    OrvaneAppController* controller = GetAppController();
+    if (controller && controller->quitHandler)
+    {
+        controller->quitHandler();
+        return;
+    }
+    // The run loop ends and main returns 0: the same status as exit(0), with the process's
+    // own clean-up (buffers flushed, the sanitizers' checks) still running.
+    RunLoop::Main().Stop();
+}
+
+void ResetAppControllerForTests()
+{
+    _ios42orNewer = _ios43orNewer = _ios50orNewer = _ios60orNewer = false;
+    _ios70orNewer = _ios80orNewer = _ios81orNewer = _ios82orNewer = _ios90orNewer = _ios91orNewer = false;
+    _orvaneAppReady = _skipPresent = _didResignActive = _wasPausedExternal = _renderingInited = false;
+    s_StartOrvaneScheduled = false;
+    s_SystemVersion.clear();
+    s_BundlePath.clear();
+    ResetRenderingForTests();
+    DisplayManager::ResetForTests();
+    KeyboardDelegate::ResetForTests();
+}

@@ -1,0 +1,177 @@
+#pragma once
+// The application controller: the delegate of the application object. It starts the engine
+// in two stages (without graphics at launch, with graphics when the application first
+// becomes active), pauses and resumes it around activation, forwards notifications, device
+// tokens and opened URLs, paces frames with the display link and tears the engine down at
+// termination. Each life-cycle callback writes one "-> ..." line to standard output. Main
+// thread only.
+#include "Platform/Application/Application.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DisplayConnection;
+class DisplayLink;
+class OrvaneView;
+class RenderPluginDelegate;
+
+// ---- Process flags (one byte each, main thread only) ----
+extern bool _ios42orNewer, _ios43orNewer, _ios50orNewer, _ios60orNewer;
+extern bool _ios70orNewer, _ios80orNewer, _ios81orNewer, _ios82orNewer, _ios90orNewer, _ios91orNewer;
+extern bool _orvaneAppReady;
+extern bool _skipPresent;
+extern bool _didResignActive;
+extern bool _wasPausedExternal;
+extern bool _renderingInited;
+extern const char* const AppControllerClassName;
+extern bool gEnableGyroscope;
+extern bool gEnableStylusTouch;
+
+// ---- Notification names posted by the controller and the view controllers ----
+extern const char* const kOrvaneDidRegisterForRemoteNotificationsWithDeviceToken;
+extern const char* const kOrvaneDidFailToRegisterForRemoteNotificationsWithError;
+extern const char* const kOrvaneDidReceiveRemoteNotification;
+extern const char* const kOrvaneDidReceiveLocalNotification;
+extern const char* const kOrvaneOnOpenURL;
+extern const char* const kOrvaneViewDidLayoutSubviews;
+extern const char* const kOrvaneViewWillAppear;
+extern const char* const kOrvaneViewDidAppear;
+extern const char* const kOrvaneViewWillDisappear;
+extern const char* const kOrvaneViewDidDisappear;
+extern const char* const kOrvaneInterfaceWillChangeOrientation;
+extern const char* const kOrvaneInterfaceDidChangeOrientation;
+
+class OrvaneAppController : public ApplicationDelegate
+{
+public:
+    OrvaneAppController();
+    ~OrvaneAppController() override;
+
+    // ---- Application delegate ----
+    bool WillFinishLaunching(const PlatformValue& options) override;
+    bool DidFinishLaunching(const PlatformValue& options) override;
+    void DidBecomeActive() override;
+    void WillResignActive() override;
+    void DidEnterBackground() override;
+    void WillEnterForeground() override;
+    void DidReceiveMemoryWarning() override;
+    void WillTerminate() override;
+    void DidReceiveLocalNotification(const PlatformValue& notification) override;
+    void DidReceiveRemoteNotification(const PlatformValue& payload) override;
+    void DidReceiveRemoteNotificationWithFetch(const PlatformValue& payload,
+                                               const std::function<void(int)>& completion) override;
+    void DidRegisterForRemoteNotifications(const PlatformValue& deviceToken) override;
+    void DidFailToRegisterForRemoteNotifications(const PlatformValue& error) override;
+    bool OpenURL(const PlatformValue& url, const PlatformValue& sourceApplication,
+                 const PlatformValue& annotation) override;
+    // Portrait, portrait upside down, landscape left and right (the view controllers narrow it).
+    int SupportedInterfaceOrientations() const { return 30; }
+
+    // The deferred start, scheduled by the first activation.
+    void StartOrvane();
+    // Hooks for subclasses.
+    virtual void PreStartOrvane() {}
+    virtual void ShouldAttachRenderDelegate() {}
+
+    // ---- The paused property ----
+    bool IsPaused() const;
+    void SetPaused(int paused);
+
+    // ---- Rendering (frame loop and render hooks) ----
+    void SelectRenderingAPI();
+    int RenderingAPI() const;
+    void CreateDisplayLink();
+    void RepaintDisplayLink();
+    void Repaint();
+    void CallbackGfxInited();
+    void CallbackPresent();
+    void CallbackFramerateChange(int targetFrameRate);
+    DisplayLink* GetDisplayLink() const { return m_DisplayLink.get(); }
+
+    // ---- Views (the minimal main view and display) ----
+    OrvaneView* CreateOrvaneView();
+    void CreateUI();
+    void ShowGameUI();
+    void CheckOrientationRequest();
+    bool CreateSnapshotView();
+
+    OrvaneView* GetOrvaneView() const { return m_OrvaneView.get(); }
+    DisplayConnection* GetMainDisplay() const { return m_MainDisplay; }
+    bool HasSnapshotView() const { return m_SnapshotView; }
+    int InterfaceOrientation() const { return m_CurOrientation; }
+    RenderPluginDelegate* GetRenderDelegate() const { return m_RenderDelegate; }
+    void SetRenderDelegate(RenderPluginDelegate* delegate) { m_RenderDelegate = delegate; }
+    std::function<void()> quitHandler;
+
+    // After this many rendered engine frames the application terminates (0: never); the
+    // run command's "--frames".
+    void SetFrameLimit(int frames) { m_FrameLimit = frames; }
+    int RenderedFrames() const { return m_RenderedFrames; }
+    void CountRenderedFrame();
+
+    // What reached the engine's notification entries ("LocalNotification", "DeviceToken"...),
+    // whose owners record them until the notification bridge exists.
+    const std::vector<std::string>& EngineRecord() const { return m_EngineRecord; }
+
+private:
+    void DidReceiveLocalNotificationForEngine(const PlatformValue& notification);
+    void DidReceiveRemoteNotificationForEngine(const PlatformValue& payload);
+    void StartServiceClients();
+    void SensorsCleanup();
+
+    std::vector<std::string> m_EngineRecord;
+    std::unique_ptr<OrvaneView> m_OrvaneView;
+    std::unique_ptr<DisplayLink> m_DisplayLink;
+    DisplayConnection* m_MainDisplay = nullptr;
+    bool m_SnapshotView = false;
+    int m_CurOrientation = 0;
+    RenderPluginDelegate* m_RenderDelegate = nullptr;
+    int m_FrameLimit = 0;
+    int m_RenderedFrames = 0;
+};
+
+// The application's delegate as the controller, or null.
+OrvaneAppController* GetAppController();
+
+// ---- Process entry helpers ----
+// Crash handling, the system-version flags and the log route; the first call of `main`.
+void OrvaneInitTrampoline();
+// Tests only: the system version the flags are computed from instead of the device's (the
+// device profile's, "9.1" by default); null or empty returns to the device's.
+void OrvaneSetSystemVersionForTrampoline(const char* version);
+// Numeric comparison of dotted versions: negative, zero or positive like strcmp.
+int CompareSystemVersions(const char* a, const char* b);
+// The bundle the launch starts the engine from (its "Data" folder holds the player data).
+void OrvaneSetBundlePath(const char* path);
+bool LogToNSLogHandler(LogType type, const char* format, va_list args);
+void RegisterFeatures();
+
+// ---- Controller-side functions ----
+void AppController_SendNotificationWithArg(const char* name, const PlatformValue& arg);
+void AppController_SendOrvaneViewControllerNotification(const char* name);
+OrvaneView* OrvaneGetGLView();
+int OrvaneCurrentOrientation();
+// Scripts asked to quit and the engine was cleaned up: stops rendering, then the quit
+// handler, else the run loop ends (the process returns 0 from main).
+void OrvaneRequestQuit();
+
+// ---- Rendering callbacks the engine calls ----
+void OrvaneRepaint();
+void OrvaneGfxInitedCallback();
+void OrvanePresentContextCallback();
+void OrvaneFramerateChangeCallback(int targetFrameRate);
+void OrvaneInitMainScreenRenderingCallback();
+int OrvaneSelectedRenderingAPI();
+// The frame interval for a target frame rate: at creation (below 1 counts as 30 through
+// OrvaneGetTargetFPS) and at a change (below 1 gives 1).
+int FrameIntervalForTargetFPS(int targetFPS);
+int FrameIntervalForFramerateChange(int targetFrameRate);
+
+// Tests only: flags, controller and rendering state as at process start, and a probe that
+// answers whether an API's context can be made (null: the real EGL probe).
+void ResetAppControllerForTests();
+void SetRenderingProbeForTests(bool (*probe)(int api));
+void ResetRenderingForTests();

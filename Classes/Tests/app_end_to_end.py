@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""The app end to end, as a person at a terminal runs it:
+  a run of a few frames exits 0 after the terminate line;
+  a stop (SIGTSTP) resigns and enters the background, then stops the process, and a
+  continue (SIGCONT) brings it back to the foreground and active, in that order;
+  a terminate (SIGTERM) mid-run cleans up and exits 0.
+usage: app_end_to_end.py APP DATA_DIR"""
+import os
+import queue
+import signal
+import subprocess
+import sys
+import threading
+import time
+
+APP, DATA = sys.argv[1], sys.argv[2]
+TIMEOUT = 60.0
+
+
+def fail(text):
+    print("FAIL: " + text, flush=True)
+    sys.exit(1)
+
+
+class App:
+    def __init__(self, *args):
+        self.proc = subprocess.Popen([APP, "--data", DATA, *args], stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT, text=True)
+        self.lines = []
+        self.queue = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.queue.put(line.rstrip("\n"))
+        self.queue.put(None)
+
+    def wait_for(self, wanted):
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            try:
+                line = self.queue.get(timeout=0.5)
+            except queue.Empty:
+                continue
+            if line is None:
+                fail("the app ended before printing %r; output:\n%s" % (wanted, "\n".join(self.lines)))
+            self.lines.append(line)
+            if line == wanted:
+                return
+        fail("no %r within %.0f s; output:\n%s" % (wanted, TIMEOUT, "\n".join(self.lines)))
+
+    def finish(self):
+        try:
+            code = self.proc.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            fail("the app did not end; output:\n" + "\n".join(self.lines))
+        while True:
+            line = self.queue.get(timeout=TIMEOUT)
+            if line is None:
+                break
+            self.lines.append(line)
+        return code
+
+    def state(self):
+        with open("/proc/%d/stat" % self.proc.pid) as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0]
+
+
+def life_cycle(lines):
+    return [line for line in lines if line.startswith("-> application")]
+
+
+def frames_then_exit():
+    app = App("--frames", "5")
+    code = app.finish()
+    if code != 0:
+        fail("--frames 5 exited %d; output:\n%s" % (code, "\n".join(app.lines)))
+    events = life_cycle(app.lines)
+    expected = ["-> applicationDidFinishLaunching()", "-> applicationDidBecomeActive()",
+                "-> applicationWillTerminate()"]
+    if events != expected:
+        fail("--frames 5 gave %s" % events)
+
+
+def stop_continue_terminate():
+    app = App()
+    app.wait_for("-> applicationDidBecomeActive()")
+    time.sleep(0.3)  # some frames
+    app.proc.send_signal(signal.SIGTSTP)
+    app.wait_for("-> applicationDidEnterBackground()")
+    deadline = time.monotonic() + TIMEOUT
+    while app.state() != "T":
+        if time.monotonic() > deadline:
+            fail("the app did not stop after SIGTSTP (state %s)" % app.state())
+        time.sleep(0.05)
+    app.proc.send_signal(signal.SIGCONT)
+    app.wait_for("-> applicationWillEnterForeground()")
+    app.wait_for("-> applicationDidBecomeActive()")
+    time.sleep(0.3)  # running again
+    app.proc.send_signal(signal.SIGTERM)
+    code = app.finish()
+    if code != 0:
+        fail("SIGTERM mid-run exited %d; output:\n%s" % (code, "\n".join(app.lines)))
+    events = life_cycle(app.lines)
+    expected = ["-> applicationDidFinishLaunching()", "-> applicationDidBecomeActive()",
+                "-> applicationWillResignActive()", "-> applicationDidEnterBackground()",
+                "-> applicationWillEnterForeground()", "-> applicationDidBecomeActive()",
+                "-> applicationWillTerminate()"]
+    if events != expected:
+        fail("stop, continue, terminate gave %s" % events)
+
+
+frames_then_exit()
+stop_continue_terminate()
+print("app end to end: passed")

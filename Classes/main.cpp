@@ -1,0 +1,118 @@
+// The process entry of orvane-app: prepares the process, then runs the application with the
+// controller as its delegate until it terminates. Headless.
+//   orvane-app [--data DIR] [--frames N] [--device FILE] [engine options...]
+// DIR is the bundle's "Data" folder (or the bundle holding one); by default the content the
+// build wrote beside the program. N frames after the start the application terminates.
+#include "Classes/OrvaneAppController.h"
+#include "Platform/AppFolders/AppFolders.h"
+#include "Platform/Application/Application.h"
+#include "Platform/Application/DeviceProfile.h"
+#include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+void RegisterMonoModules();
+
+namespace
+{
+// A constant table of the shell whose address shows that the registration ran.
+const int kRegisteredModulesMarker[1] = {1};
+
+[[noreturn]] void Fail(const std::string& text)
+{
+    std::fprintf(stderr, "orvane-app: %s\n", text.c_str());
+    std::exit(1);
+}
+
+struct Options
+{
+    std::string data;
+    std::string device;
+    int frames = 0;
+};
+
+Options ParseOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string
+        {
+            if (i + 1 >= argc)
+                Fail(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--data")
+            options.data = value();
+        else if (arg == "--device")
+            options.device = value();
+        else if (arg == "--frames")
+        {
+            const std::string text = value();
+            char* end = nullptr;
+            const long frames = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || frames < 0 || frames > 1000000000)
+                Fail("--frames needs a count, not \"" + text + "\"");
+            options.frames = static_cast<int>(frames);
+        }
+    }
+    return options;
+}
+
+// The default data: <build>/content/Data, the program living in <build>/Classes.
+std::string DefaultDataFolder()
+{
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return "content/Data";
+    return (program.parent_path().parent_path() / "content" / "Data").string();
+}
+
+// The bundle whose "Data" folder holds the player data.
+std::string BundleFor(const std::string& data)
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(data, error);
+    if (error)
+        Fail("no data folder at " + data);
+    if (std::filesystem::is_directory(path / "Data", error))
+        return path.string();
+    if (path.filename() == "Data" && std::filesystem::is_directory(path, error))
+        return path.parent_path().string();
+    Fail("no data folder at " + data);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Lines leave at once, so whoever reads the output sees each event as it happens.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const Options options = ParseOptions(argc, argv);
+    const std::string bundle = BundleFor(options.data.empty() ? DefaultDataFolder() : options.data);
+    if (!ConfigureDeviceProfile(options.device))
+        Fail("cannot use the device profile " + options.device);
+    AppFolders::Configure(AppFolders::FromDataAndStateFolders(bundle, AppFolders::DefaultStateFolder()));
+
+    OrvaneInitTrampoline();
+    OrvaneParseCommandLine(argc, argv);
+    RegisterMonoModules();
+    std::fprintf(stderr, "-> registered mono modules %p\n", static_cast<const void*>(kRegisteredModulesMarker));
+    RegisterFeatures();
+    std::signal(SIGPIPE, SIG_IGN);
+
+    OrvaneSetBundlePath(bundle.c_str());
+    OrvaneAppController controller;
+    controller.SetFrameLimit(options.frames);
+    const int status = ApplicationMain(controller);
+    // A quit from scripts ends the loop after the engine's clean-up; a terminate cleaned up
+    // in its callback. Either way nothing is left running.
+    OrvaneCleanup();
+    return status;
+}

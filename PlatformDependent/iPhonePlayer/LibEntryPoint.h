@@ -1,0 +1,68 @@
+#pragma once
+// The flat functions through which the shell drives the engine: start-up in two stages,
+// the frame, the two-phase pause, focus, rendering APIs, resolution, orientations and the
+// engine's display records. Main thread only.
+#include "Runtime/Utilities/LogAssert.h"
+
+struct RenderSurfaceBase;
+class AssetCatalogFileSystemHandler;
+
+// The "res:" handler, mounted on the engine's file system from the launch to the clean-up.
+extern AssetCatalogFileSystemHandler* gAssetCatalogFS;
+
+// Rendering API numbers of the shell.
+enum OrvaneRenderingAPI : int
+{
+    kOrvaneRenderingAPINone = 0,
+    kOrvaneRenderingAPIGLES2 = 2,
+    kOrvaneRenderingAPIGLES3 = 3,
+    kOrvaneRenderingAPIMetal = 4,
+};
+
+// ---- Start-up, frame and shut-down ----
+void OrvaneParseCommandLine(int argc, char** argv);
+// Start-up failures print their text and end the process with status 1.
+void OrvaneInitApplicationNoGraphics(const char* bundlePath);
+void OrvaneInitApplicationGraphics();
+void OrvaneLoadApplication();
+void OrvanePlayerLoop();
+void OrvaneInputProcess();
+void OrvaneDeliverUIEvents();
+void OrvaneStartFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+void OrvaneEndFrame();
+void OrvaneFinishRendering();
+void OrvaneCleanup();
+void OrvaneSetLogEntryHandler(LogEntryHandler handler);
+
+// ---- Pause and focus ----
+void OrvaneSetPlayerFocus(int focus);
+// Pauses (non-zero) or resumes, then writes the preferences to disk.
+void OrvanePause(int pause);
+bool OrvaneIsPaused();
+// Arm the pause and resume messages for the next frame.
+void OrvaneWillPause();
+void OrvaneWillResume();
+
+// ---- Rendering API, resolution, orientations and displays ----
+// Writes at most `max` wanted APIs; never returns an empty list (OpenGL ES 2 stands in).
+int OrvaneGetRenderingAPIs(int max, int* apis);
+int OrvaneGetSelectedGLESVersion();
+void OrvaneRequestRenderingResolution(unsigned width, unsigned height);
+bool OrvaneIsOrientationEnabled(unsigned orientation);
+bool OrvaneDisplayManager_Initialize();
+int OrvaneDisplayManager_ActivateDisplay(int index, int width, int height);
+int OrvaneDisplayManager_SetDisplayParam(int index, int param, int value);
+int OrvaneDisplayManager_RelativeMouseAt(float x, float y, int* rx, int* ry);
+bool OrvaneDisplayManager_DisplayActive(int index);
+// Scripts hear of the displays in the next frame, then get the list of available screens.
+void OrvaneUpdateDisplayList();
+
+// ---- Advertising events: scripts hear of them in the next frame ----
+void OrvaneADBannerViewWasClicked();
+void OrvaneADBannerViewWasLoaded();
+void OrvaneADBannerViewFailedToLoad();
+void OrvaneADInterstitialADWasLoaded();
+void OrvaneADInterstitialADWasViewed();
+
+// Tests only: a clean asset-catalog slot and no pending events.
+void ResetEntryPointsForTests();

@@ -1,0 +1,17 @@
+#pragma once
+// The engine's side of the shell's on-demand resources: each call forwards to the shell.
+#include <string>
+#include <vector>
+
+struct OrvaneOnDemandResourcesRequest;
+using OnDemandResourcesCallback = void (*)(void* userData, const char* error);
+
+// The tags form a set: repeats are dropped before the shell sees them.
+OrvaneOnDemandResourcesRequest* OnDemandResourcesCreateRequest(const std::vector<std::string>& tags,
+                                                               OnDemandResourcesCallback callback, void* userData);
+void OnDemandResourcesRelease(OrvaneOnDemandResourcesRequest* request);
+float OnDemandResourcesGetProgress(OrvaneOnDemandResourcesRequest* request);
+float OnDemandResourcesGetLoadingPriority(OrvaneOnDemandResourcesRequest* request);
+void OnDemandResourcesSetLoadingPriority(OrvaneOnDemandResourcesRequest* request, float priority);
+// Empty when the shell has no path for the name.
+std::string OnDemandResourcesGetResourcePath(OrvaneOnDemandResourcesRequest* request, const std::string& name);

@@ -1,0 +1,217 @@
+// The engine the entry functions drive in the app. Halves of the start-up whose owners
+// this build does not have yet are skipped with one log line each.
+#include "Classes/OrvaneAppController.h"
+#include "PlatformDependent/CommonApple/PlayerPrefs.h"
+#include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
+#include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+#include "PlatformDependent/iPhonePlayer/PlayerEngine.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneNativeEvents.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Math/ActiveColorSpace.h"
+#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoopCoreSteps.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PlayerStartup.h"
+#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Scripting/MonoRuntime.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+
+#include <memory>
+#include <string>
+
+namespace
+{
+// Each call site keeps its own flag, so a skip inside the frame costs a test and nothing more.
+#define ORVANE_SKIPPED_ONCE(step)                                                                                      \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        static bool logged = false;                                                                                    \
+        if (!logged)                                                                                                   \
+            printf_console("%s: not in this build yet, skipped\n", step);                                              \
+        logged = true;                                                                                                 \
+    } while (false)
+
+class RealPlayerEngine final : public PlayerEngine
+{
+public:
+    void RuntimeInitialize() override { ::RuntimeInitialize(); }
+    void SetupArgv(int argc, const char* const* argv) override { ::SetupArgv(argc, argv); }
+    bool InitializeScripting(const std::string& managedFolder) override
+    {
+        const char* argv[] = {""};
+        return InitializeMonoFromMain({managedFolder}, managedFolder, 1, argv, false);
+    }
+    void MountAssetCatalog(const std::string&) override
+    {
+        // The handler finds "<bundle>/Assets/" through the application folder.
+        gAssetCatalogFS = ORVANE_NEW(AssetCatalogFileSystemHandler, kMemPermanent)(kAssetCatalogMountPoint);
+        GetFileSystem().MountHandler(gAssetCatalogFS);
+    }
+    void UnmountAssetCatalog() override
+    {
+        if (!gAssetCatalogFS)
+            return;
+        GetFileSystem().UnmountHandler(gAssetCatalogFS);
+        ORVANE_DELETE(gAssetCatalogFS, kMemPermanent);
+        gAssetCatalogFS = nullptr;
+    }
+    bool InitEngineNoGraphics(const std::string& dataFolder, const std::string& bundlePath) override
+    {
+        // The loop reaches the shell's event flags through its core steps, and the shell
+        // paces its display link by the scripts' target frame rate.
+        gPlayerLoopCoreSteps.deliverPlatformEvents = &iphone::DeliverPlatformEvents;
+        SetFramerateChangeCallback(&OrvaneFramerateChangeCallback);
+        m_EngineUp = PlayerInitEngineNoGraphics(dataFolder, bundlePath);
+        return m_EngineUp;
+    }
+    void EnableOrientationsFromPlayerSettings() override
+    {
+        const ShellPlayerSettings settings = GetPlayerSettings();
+        // Portrait, portrait upside down, landscape left, landscape right as bits 0 to 3.
+        m_OrientationMask = (settings.allowedAutorotate[0] ? 1 : 0) | (settings.allowedAutorotate[1] ? 2 : 0) |
+                            (settings.allowedAutorotate[3] ? 4 : 0) | (settings.allowedAutorotate[2] ? 8 : 0);
+    }
+    void RequestOrientation(int orientation) override { m_RequestedOrientation = orientation; }
+    bool InitializeGfxDevice() override
+    {
+        // The OpenGL ES device is not built yet: the null device stands in, and the main
+        // screen's context is made as the device's creation would make it.
+        OrvaneInitMainScreenRenderingCallback();
+        printf_console("InitializeGfxDevice: no OpenGL ES device in this build yet, the null device draws\n");
+        m_Device = std::make_unique<GfxDeviceNull>();
+        SetRealGfxDevice(m_Device.get());
+        SetGfxDevice(m_Device.get());
+        return true;
+    }
+    bool InitEngineGraphics() override { return PlayerInitEngineGraphics(false); }
+    void CoreMotionStart() override {}
+    void InputInit() override {}
+    void LoadFirstScene() override
+    {
+        // Loaded at once; an operation comes back only when a splash screen loads it later.
+        if (AsyncOperation* operation = PlayerLoadFirstScene())
+            operation->Release();
+    }
+    void BeginFrameStats() override {}
+    // The quit message, the managers, the preferences written, the scripting runtime.
+    void PlayerCleanup() override
+    {
+        ::PlayerCleanup(true);
+        m_EngineUp = false;
+    }
+    void RuntimeCleanup() override
+    {
+        if (m_Device)
+        {
+            SetGfxDevice(nullptr);
+            SetRealGfxDevice(nullptr);
+            m_Device.reset();
+        }
+        ::RuntimeCleanup();
+    }
+
+    void PlayerLoop() override
+    {
+        if (!m_EngineUp)
+        {
+            // Without the engine's managers a frame has nothing to run; the shell's
+            // events still reach their delivery.
+            ORVANE_SKIPPED_ONCE("PlayerLoop");
+            iphone::DeliverPlatformEvents();
+            return;
+        }
+        ::PlayerLoop(false, true, nullptr);
+    }
+    bool QuitRequested() override
+    {
+        InputManager* input = GetInputManagerPtr();
+        return input && input->GetShouldQuit();
+    }
+    void InputProcess() override {}
+    void FinishRendering() override {}
+
+    void SetPlayerPause(int state) override
+    {
+        m_Pause = state;
+        ::SetPlayerPause(static_cast<PlayerPause>(state), true);
+    }
+    int GetPlayerPause() override { return m_EngineUp ? static_cast<int>(::GetPlayerPause()) : m_Pause; }
+    void SetPlayerFocus(bool focus) override { ::SetPlayerFocus(focus); }
+    void SyncPreferences() override { PlayerPrefs::Sync(); }
+    void SendPauseMessage(int paused) override
+    {
+        if (!m_EngineUp)
+            return;
+        MessageData data;
+        data.SetInt(paused);
+        SendMessageToEveryone(kPlayerPause, data);
+    }
+    void InvokeStaticScriptMethod(const char* className, const char* methodName) override
+    {
+        ORVANE_SKIPPED_ONCE("script platform events");
+    }
+    void RecreateDisplayList(int) override { ORVANE_SKIPPED_ONCE("Display.RecreateDisplayList"); }
+    void FireAVCaptureAuth() override { ORVANE_SKIPPED_ONCE("camera authorisation"); }
+
+    int GetTargetFrameRate() override { return ::GetTargetFrameRate(); }
+    std::vector<int> GetGraphicsAPIs() override
+    {
+        BuildSettings* settings = GetBuildSettingsPtr();
+        return settings ? settings->GetGraphicsAPIs() : std::vector<int>{};
+    }
+    ShellPlayerSettings GetPlayerSettings() override
+    {
+        ShellPlayerSettings result;
+        PlayerSettings* settings = GetPlayerSettingsPtr();
+        if (!settings)
+            return result;
+        result.disableDepthAndStencilBuffers = settings->GetDisableDepthAndStencilBuffers();
+        result.useOSAutorotation = settings->GetUseOSAutorotation();
+        result.showActivityIndicatorOnLoading = settings->GetShowActivityIndicatorOnLoading();
+        result.accelerometerFrequency = settings->GetAccelerometerFrequency();
+        result.appBackgroundBehavior = settings->GetAppBackgroundBehavior();
+        result.defaultScreenOrientation = settings->GetDefaultScreenOrientation();
+        for (int i = 0; i < 4; ++i)
+            result.allowedAutorotate[i] = settings->GetAutoRotationAllowed(i);
+        return result;
+    }
+    bool GetQualityAntiAliasing(int&) override { return false; }
+    int GetActiveColorSpace() override { return ::GetActiveColorSpace(); }
+    int GetEnabledOrientationsMask() override { return m_OrientationMask; }
+    void RequestResolution(unsigned, unsigned) override {}
+
+private:
+    std::unique_ptr<GfxDeviceNull> m_Device;
+    bool m_EngineUp = false;
+    int m_Pause = 0;
+    int m_OrientationMask = 0xF;
+    int m_RequestedOrientation = 0;
+};
+
+PlayerEngine* s_Installed = nullptr;
+} // namespace
+
+PlayerEngine& GetRealPlayerEngine()
+{
+    static RealPlayerEngine engine;
+    return engine;
+}
+
+PlayerEngine& GetPlayerEngine()
+{
+    return s_Installed ? *s_Installed : GetRealPlayerEngine();
+}
+
+void SetPlayerEngine(PlayerEngine* engine)
+{
+    s_Installed = engine;
+}
