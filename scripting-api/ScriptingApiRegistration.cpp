@@ -23,6 +23,7 @@
 #include "scripting-api/StackTraceUtility.h"
 #include "scripting-api/Time.h"
 #include "scripting-api/TrackedReference.h"
+#include "scripting-api/TransformRef.h"
 #include "scripting-api/Vector3.h"
 
 namespace
@@ -63,6 +64,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::ObjectRefBase::Register();
     OrvaneEngine::GameObjectRef::Register();
     OrvaneEngine::ComponentRef::Register();
+    OrvaneEngine::TransformRef::Register();
     OrvaneEngine::TrackedReference::Register();
     OrvaneEngine::Time::Register();
     OrvaneEngine::DebugLogHandler::Register();
