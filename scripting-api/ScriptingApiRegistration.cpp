@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "scripting-api/AttributeHelperEngine.h"
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Bounds.h"
 #include "scripting-api/Color.h"
@@ -73,6 +74,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::MonoBehaviourRef::Register();
     OrvaneEngine::ScriptableObjectRef::Register();
     OrvaneEngine::RegisterCustomYieldInstructions();
+    OrvaneEngine::RegisterComponentAttributes();
     OrvaneEngine::TrackedReference::Register();
     OrvaneEngine::Time::Register();
     OrvaneEngine::DebugLogHandler::Register();
