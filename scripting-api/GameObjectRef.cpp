@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Graphics/TransformPath.h"
+#include "Runtime/SceneManager/OrvaneScene.h"
 #include "Runtime/Scripting/GetComponent.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -163,6 +164,19 @@ void GameObject_SetActive(OrvaneEngine::Object* self, bool value)
     GameObjectOrRaise(self).SetSelfActive(value);
 }
 
+void GameObject_SetActiveRecursively(OrvaneEngine::Object* self, bool state)
+{
+    GameObjectOrRaise(self).SetActiveRecursivelyDeprecated(state);
+}
+
+void GameObject_INTERNAL_get_scene(OrvaneEngine::Object* self, OrvaneEngine::Scene& value)
+{
+    Orvane::GameObject& go = GameObjectOrRaise(self);
+    Transform* transform = go.QueryComponent<Transform>();
+    OrvaneScene* scene = transform != nullptr ? transform->GetScene() : nullptr;
+    value.m_Handle = scene != nullptr ? scene->GetHandle() : 0;
+}
+
 std::string MessageName(MonoString* name)
 {
     return name != nullptr ? name->text : std::string();
@@ -292,17 +306,47 @@ ObjectRef<> GameObjectRef::GetComponentInParent(MonoObject* type) const
 
 ScriptRef<MonoArray> GameObjectRef::GetComponents(MonoObject* type) const
 {
-    return ArrayOf(GameObject_GetComponentsInternal(GetWrapper(), type, false, false, true, false, nullptr));
+    return SearchAll(type, false, false, true, false, nullptr);
 }
 
 ScriptRef<MonoArray> GameObjectRef::GetComponentsInChildren(MonoObject* type, bool includeInactive) const
 {
-    return ArrayOf(GameObject_GetComponentsInternal(GetWrapper(), type, false, true, includeInactive, false, nullptr));
+    return SearchAll(type, false, true, includeInactive, false, nullptr);
 }
 
 ScriptRef<MonoArray> GameObjectRef::GetComponentsInParent(MonoObject* type, bool includeInactive) const
 {
-    return ArrayOf(GameObject_GetComponentsInternal(GetWrapper(), type, false, true, includeInactive, true, nullptr));
+    return SearchAll(type, false, true, includeInactive, true, nullptr);
+}
+
+ScriptRef<MonoArray> GameObjectRef::SearchAll(MonoObject* type, bool typedResult, bool recursive, bool includeInactive,
+                                              bool reverse, MonoObject* results) const
+{
+    MonoObject* found =
+        GameObject_GetComponentsInternal(GetWrapper(), type, typedResult, recursive, includeInactive, reverse, results);
+    return results != nullptr ? nullptr : ArrayOf(found);
+}
+
+ObjectRef<> GameObjectRef::OfClass(const ObjectRef<>& handle, const std::type_info& type)
+{
+    MonoClass* klass = mono_orvane_class_for_cpp_type(type);
+    MonoObject* wrapper = handle.GetWrapper();
+    if (wrapper == nullptr || klass == nullptr ||
+        !mono_class_is_subclass_of(mono_object_get_class(wrapper), klass, false))
+        return nullptr;
+    return handle;
+}
+
+void GameObjectRef::SetActiveRecursively(bool state) const
+{
+    GameObject_SetActiveRecursively(GetWrapper(), state);
+}
+
+Scene GameObjectRef::get_scene() const
+{
+    Scene scene;
+    GameObject_INTERNAL_get_scene(GetWrapper(), scene);
+    return scene;
 }
 
 ObjectRef<> GameObjectRef::AddComponent(MonoObject* type) const
@@ -408,6 +452,8 @@ void GameObjectRef::Register()
         {"get_activeSelf", InternalCallAddress(&GameObject_get_activeSelf)},
         {"get_activeInHierarchy", InternalCallAddress(&GameObject_get_activeInHierarchy)},
         {"SetActive", InternalCallAddress(&GameObject_SetActive)},
+        {"SetActiveRecursively", InternalCallAddress(&GameObject_SetActiveRecursively)},
+        {"INTERNAL_get_scene", InternalCallAddress(&GameObject_INTERNAL_get_scene)},
         {"SendMessage", InternalCallAddress(&GameObject_SendMessage)},
         {"SendMessageUpwards", InternalCallAddress(&GameObject_SendMessageUpwards)},
         {"BroadcastMessage", InternalCallAddress(&GameObject_BroadcastMessage)},

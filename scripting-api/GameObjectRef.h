@@ -4,7 +4,9 @@
 // registered under "OrvaneEngine.GameObject::<member>" and follows the internal-call rule.
 // Components come back as handles of their wrappers; searches by type take a System.Type
 // object.
+#include "Platform/ManagedRuntime/MonoArray.h"
 #include "scripting-api/ObjectRef.h"
+#include "scripting-api/Scene.h"
 #include "scripting-api/SendMessageValue.h"
 
 #include <initializer_list>
@@ -55,8 +57,51 @@ public:
     ScriptRef<MonoArray> GetComponentsInChildren(MonoObject* type, bool includeInactive = false) const;
     ScriptRef<MonoArray> GetComponentsInParent(MonoObject* type, bool includeInactive = false) const;
 
+    // Generic forms: arrays whose element type is the registry's class of T.
+    template<class T>
+    ScriptRef<MonoArray> GetComponents() const
+    {
+        return SearchAll(TypeObjectOf(typeid(T)), true, false, true, false, nullptr);
+    }
+    template<class T>
+    ScriptRef<MonoArray> GetComponentsInChildren(bool includeInactive = false) const
+    {
+        return SearchAll(TypeObjectOf(typeid(T)), true, true, includeInactive, false, nullptr);
+    }
+    template<class T>
+    ScriptRef<MonoArray> GetComponentsInParent(bool includeInactive = false) const
+    {
+        return SearchAll(TypeObjectOf(typeid(T)), true, true, includeInactive, true, nullptr);
+    }
+    // List forms: the script list is refilled with what is found; its count ends equal to it.
+    void GetComponents(MonoObject* type, MonoObject* results) const
+    {
+        SearchAll(type, false, false, true, false, results);
+    }
+    template<class T>
+    void GetComponents(MonoObject* results) const
+    {
+        SearchAll(TypeObjectOf(typeid(T)), false, false, true, false, results);
+    }
+    template<class T>
+    void GetComponentsInChildren(bool includeInactive, MonoObject* results) const
+    {
+        SearchAll(TypeObjectOf(typeid(T)), true, true, includeInactive, false, results);
+    }
+    template<class T>
+    void GetComponentsInParent(bool includeInactive, MonoObject* results) const
+    {
+        SearchAll(TypeObjectOf(typeid(T)), true, true, includeInactive, true, results);
+    }
+
     // Refusals are logged and give a null handle.
     ObjectRef<> AddComponent(MonoObject* type) const;
+    // Null also when what was added is not a T.
+    template<class T>
+    ObjectRef<T> AddComponent() const
+    {
+        return ObjectRef<T>(static_cast<T*>(OfClass(AddComponent(TypeObjectOf(typeid(T))), typeid(T)).GetWrapper()));
+    }
 
     // ---- Layer and tag ----
     int get_layer() const;
@@ -71,6 +116,10 @@ public:
     bool get_activeSelf() const;
     bool get_activeInHierarchy() const;
     void SetActive(bool value) const;
+    // Sets the own flag of this object and every descendant, then activates the hierarchy.
+    void SetActiveRecursively(bool state) const;
+    // The scene of the object's transform; handle 0 for none.
+    Scene get_scene() const;
     bool get_isStatic() const { return false; }
     void set_isStatic(bool) const {}
 
@@ -95,6 +144,10 @@ public:
 
 private:
     ObjectRef<> GetComponentFastPath(const std::type_info& type) const;
+    ScriptRef<MonoArray> SearchAll(MonoObject* type, bool typedResult, bool recursive, bool includeInactive,
+                                   bool reverse, MonoObject* results) const;
+    // The handle when its wrapper is of the registry's class of the type, else null.
+    static ObjectRef<> OfClass(const ObjectRef<>& handle, const std::type_info& type);
     // The System.Type of the registry's class of a C++ script type.
     static MonoObject* TypeObjectOf(const std::type_info& type);
 };

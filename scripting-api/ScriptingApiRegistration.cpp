@@ -3,9 +3,12 @@
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "scripting-api/AttributeHelperEngine.h"
+#include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Bounds.h"
 #include "scripting-api/Color.h"
 #include "scripting-api/ComponentRef.h"
+#include "scripting-api/CustomYieldInstruction.h"
 #include "scripting-api/Debug.h"
 #include "scripting-api/DebugLogHandler.h"
 #include "scripting-api/GameObjectRef.h"
@@ -14,15 +17,18 @@
 #include "scripting-api/LayerMask.h"
 #include "scripting-api/Mathf.h"
 #include "scripting-api/Matrix4x4.h"
+#include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/OrvaneLogWriter.h"
 #include "scripting-api/Quaternion.h"
 #include "scripting-api/Random.h"
 #include "scripting-api/Rect.h"
+#include "scripting-api/ScriptableObjectRef.h"
 #include "scripting-api/SphericalHarmonicsL2.h"
 #include "scripting-api/StackTraceUtility.h"
 #include "scripting-api/Time.h"
 #include "scripting-api/TrackedReference.h"
+#include "scripting-api/TransformRef.h"
 #include "scripting-api/Vector3.h"
 
 namespace
@@ -63,6 +69,12 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::ObjectRefBase::Register();
     OrvaneEngine::GameObjectRef::Register();
     OrvaneEngine::ComponentRef::Register();
+    OrvaneEngine::TransformRef::Register();
+    OrvaneEngine::BehaviourRef::Register();
+    OrvaneEngine::MonoBehaviourRef::Register();
+    OrvaneEngine::ScriptableObjectRef::Register();
+    OrvaneEngine::RegisterCustomYieldInstructions();
+    OrvaneEngine::RegisterComponentAttributes();
     OrvaneEngine::TrackedReference::Register();
     OrvaneEngine::Time::Register();
     OrvaneEngine::DebugLogHandler::Register();

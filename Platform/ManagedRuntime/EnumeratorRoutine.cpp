@@ -1,6 +1,7 @@
 #include "Platform/ManagedRuntime/EnumeratorRoutine.h"
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
 
 namespace System::Collections
 {
@@ -45,5 +46,10 @@ void RegisterManagedEnumeratorRoutine(MonoImage* corlib, MonoClass* iEnumerator)
         .Parent(mono_orvane_defaults().objectClass)
         .Sealed()
         .Implements(iEnumerator)
-        .CppType<EnumeratorRoutineObject>();
+        .CppType<EnumeratorRoutineObject>()
+        // Its own overrides: a call reaches the routine without the interface's cross-cast,
+        // which would dominate a coroutine step.
+        .Method<&EnumeratorRoutineObject::MoveNext>("MoveNext", METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_VIRTUAL)
+        .Method<&EnumeratorRoutineObject::get_Current>("get_Current",
+                                                       METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_VIRTUAL);
 }

@@ -282,6 +282,74 @@ TEST_F(GameObjectRefTest, SearchesWalkChildrenAndParentsByActiveState)
               "ArgumentException: Type cannot be null.");
 }
 
+TEST_F(GameObjectRefTest, GenericAndListFormsOfTheManySearches)
+{
+    Orvane::GameObject& root = Scripted("Root");
+    Orvane::GameObject& middle = Scripted("Middle", &root);
+    Orvane::GameObject& leaf = Scripted("Leaf", &middle);
+    HandleOf(middle).SetActive(false);
+    const GameObjectRef rootHandle = HandleOf(root);
+    const GameObjectRef leafHandle = HandleOf(leaf);
+    MonoObject* type = ProbeType();
+
+    struct Many
+    {
+        const char* what;
+        std::function<ScriptRef<MonoArray>()> search;
+        intptr_t count;
+    };
+    const Many many[] = {
+        {"own", [&] { return rootHandle.GetComponents<LifeProbe>(); }, 1},
+        {"children, active only", [&] { return rootHandle.GetComponentsInChildren<LifeProbe>(); }, 1},
+        {"children, all", [&] { return rootHandle.GetComponentsInChildren<LifeProbe>(true); }, 3},
+        {"parents, active only", [&] { return leafHandle.GetComponentsInParent<LifeProbe>(); }, 1},
+        {"parents, all", [&] { return leafHandle.GetComponentsInParent<LifeProbe>(true); }, 3},
+    };
+    for (const Many& c : many)
+    {
+        ScriptRef<MonoArray> found = c.search();
+        ASSERT_NE(found.Get(), nullptr) << c.what;
+        EXPECT_EQ(static_cast<intptr_t>(mono_array_length(found.Get())), c.count) << c.what;
+        // Typed by the search: the elements are of the script's class, not Component.
+        EXPECT_EQ(mono_object_get_class(found.Get()), mono_array_class_get(m_LifeProbe, 1)) << c.what;
+    }
+
+    // A list holding more than is found ends with the count found.
+    auto list = Scripting::New<System::Collections::Generic::ListBase>();
+    list->_items = scripting_array_new(ClassNamed("OrvaneEngine", "Component"), sizeof(void*), 8);
+    list->_size = 8;
+    rootHandle.GetComponents(type, list.Get());
+    EXPECT_EQ(list->_size, 1);
+    leafHandle.GetComponentsInParent<LifeProbe>(true, list.Get());
+    EXPECT_EQ(list->_size, 3);
+    rootHandle.GetComponentsInChildren<LifeProbe>(false, list.Get());
+    EXPECT_EQ(list->_size, 1);
+    leafHandle.GetComponents<LifeProbe>(list.Get());
+    EXPECT_EQ(list->_size, 1);
+    // An engine C++ type has no script class: the search has no type.
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { rootHandle.GetComponents<Transform>(list.Get()); }),
+              "ArgumentException: Type cannot be null.");
+}
+
+TEST_F(GameObjectRefTest, SetActiveRecursivelySetsEveryOwnFlagAndSceneIsOfTheTransform)
+{
+    Orvane::GameObject& root = Scripted("Root");
+    Orvane::GameObject& middle = Scripted("Middle", &root);
+    Orvane::GameObject& leaf = Scripted("Leaf", &middle);
+    HandleOf(middle).SetActive(false);
+    HandleOf(root).SetActiveRecursively(false);
+    for (Orvane::GameObject* go : {&root, &middle, &leaf})
+        EXPECT_FALSE(go->IsSelfActive()) << go->GetName();
+    HandleOf(root).SetActiveRecursively(true);
+    for (Orvane::GameObject* go : {&root, &middle, &leaf})
+        EXPECT_TRUE(go->IsActive()) << go->GetName();
+
+    // No scene manager here: no transform lives in a scene.
+    EXPECT_EQ(HandleOf(leaf).get_scene().get_handle(), 0);
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { Dead().get_scene(); }), kDeadRaised);
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { Dead().SetActiveRecursively(true); }), kDeadRaised);
+}
+
 TEST_F(GameObjectRefTest, AddComponentGivesTheNewComponentOrNull)
 {
     const GameObjectRef go = GameObjectRef::New("Host");
@@ -292,6 +360,10 @@ TEST_F(GameObjectRefTest, AddComponentGivesTheNewComponentOrNull)
     CapturedLog log;
     EXPECT_FALSE(go.AddComponent(nullptr));
     EXPECT_TRUE(log.Contains("AddComponent asking for invalid type"));
+    // The generic form gives a T or null, never a component of another class.
+    const ObjectRef<LifeProbe> probe = go.AddComponent<LifeProbe>();
+    if (probe)
+        EXPECT_TRUE(go.GetComponent<LifeProbe>() == probe);
 }
 
 // ---- Component handles ----

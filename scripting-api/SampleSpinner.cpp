@@ -1,0 +1,41 @@
+#include "scripting-api/SampleSpinner.h"
+
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
+#include "scripting-api/MonoBehaviourRef.h"
+#include "scripting-api/Time.h"
+#include "scripting-api/TransformRef.h"
+
+namespace Samples
+{
+void SampleSpinner::Update()
+{
+    const OrvaneEngine::TransformRef transform(OrvaneEngine::MonoBehaviourRef(this).get_transform());
+    transform.Rotate(OrvaneEngine::Vector3::get_up(), kDegreesPerSecond * OrvaneEngine::Time::get_deltaTime(),
+                     OrvaneEngine::Space::World);
+}
+
+System::Collections::EnumeratorRoutine SampleSpinner::Start()
+{
+    for (;;)
+    {
+        co_yield OrvaneEngine::WaitForSeconds(kPulseSeconds);
+        ++m_Pulses;
+        const OrvaneEngine::TransformRef transform(OrvaneEngine::MonoBehaviourRef(this).get_transform());
+        const float scale = m_Pulses % 2 == 1 ? kPulseScale : 1.0f;
+        transform.set_localScale(OrvaneEngine::Vector3(scale, scale, scale));
+    }
+}
+
+MonoClass* RegisterSampleSpinner(MonoImage* image)
+{
+    MonoClass* monoBehaviour =
+        mono_class_from_name(mono_orvane_image_loaded("OrvaneEngine.dll"), "OrvaneEngine", "MonoBehaviour");
+    return ManagedClassBuilder(image, "Samples", "SampleSpinner")
+        .Parent(monoBehaviour)
+        .CppType<SampleSpinner>()
+        .Method<&SampleSpinner::Update>("Update")
+        .Method<&SampleSpinner::Start>("Start");
+}
+} // namespace Samples
