@@ -18,14 +18,6 @@ namespace
 {
 using Network::StructMsg::MsgTalk;
 
-std::string Repeat(const std::string& piece, int times)
-{
-    std::string s;
-    for (int i = 0; i < times; ++i)
-        s += piece;
-    return s;
-}
-
 std::string TalkRecord(uint32_t channel, uint32_t time, const std::vector<std::string>& texts)
 {
     return RecordBytes(LogicCpp::RecordBuilder(StringsRecordSize(20, texts, 3))
