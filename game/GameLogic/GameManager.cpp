@@ -5,12 +5,18 @@
 #include "game/Global/Singleton.h"
 #include "game/Network/StructMsg/InertMsgs.h"
 #include "game/Network/StructMsg/ItemMsgs.h"
+#include "game/Network/StructMsg/LegionMsgs.h"
 #include "game/Network/StructMsg/LoginMsgs.h"
 #include "game/Network/StructMsg/MsgAction.h"
 #include "game/Network/StructMsg/MsgAction2.h"
 #include "game/Network/StructMsg/MsgDataArray.h"
+#include "game/Network/StructMsg/MsgMessageList.h"
 #include "game/Network/StructMsg/MsgName.h"
+#include "game/Network/StructMsg/MsgPlayer.h"
+#include "game/Network/StructMsg/MsgTalk.h"
+#include "game/Network/StructMsg/SocialMsgs.h"
 #include "game/Network/StructMsg/TavrelMsgs.h"
+#include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 
 namespace GameLogic
 {
@@ -36,15 +42,36 @@ void GameManager::OnLoginGameSucc()
     LogModule::LogDebug("game login succeeded, main dialog shown");
 }
 
+void GameManager::SysTalkShowTip(const std::string& text)
+{
+    for (const std::string& word : m_SysTalkTipWords)
+    {
+        if (!word.empty() && text.find(word) != std::string::npos)
+        {
+            ZQ::ADD_MSG(text);
+            return;
+        }
+    }
+}
+
 void GameManager::RegisterGameNetMsg()
 {
-    // The order is the game's own: handlers of one id run in registration order. The classes
-    // of the social, chat and action messages join this list as they are built.
+    // The order is the game's own: handlers of one id run in registration order.
     using namespace Network::StructMsg;
+    MsgTalk::RegisterHandler();
     MsgUserInfo::RegisterHandler();
     MsgAction::RegisterHandler();
+    MsgMessageList::RegisterHandler();
+    MsgSyndicateAttributeInfo::RegisterHandler();
     MsgName::RegisterHandler();
+    MsgFriend::RegisterHandler();
     MsgFriendInfo::RegisterHandler();
+    MsgSchoolMember::RegisterHandler();
+    MsgPartner::RegisterHandler();
+    MsgContactPersonInfo::RegisterHandler();
+    MsgSynProfferAttrib::RegisterHandler();
+    MsgSyndicate::RegisterHandler();
+    MsgSynMemberInfo::RegisterHandler();
     MsgItemInfo::RegisterHandler();
     MsgDataArray::RegisterHandler();
     MsgTavrelAttrib::RegisterHandler();
@@ -55,6 +82,9 @@ void GameManager::RegisterGameNetMsg()
     MsgItemAttrib::RegisterHandler();
     MsgServerInfo::RegisterHandler();
     MsgTvrPackage::RegisterHandler();
+    MsgPlayer::RegisterHandler();
+    MsgFamily::RegisterHandler();
+    MsgFamilyAttrInfo::RegisterHandler();
     MsgAction2::RegisterHandler();
     MsgItemInfoEx::RegisterHandler();
     MsgOfficialTvr::RegisterHandler();

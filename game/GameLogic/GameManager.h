@@ -3,11 +3,16 @@
 // message registrations. The session's connection joins it with the game session; until then
 // the table of the game connection's own managed records is held here.
 #include "game/GameLogic/ContactData.h"
+#include "game/GameLogic/HeroAttribute.h"
 #include "game/GameLogic/HeroData.h"
 #include "game/GameLogic/PetMgr.h"
+#include "game/GameLogic/SocialData.h"
+#include "game/GameLogic/SynMemberData.h"
+#include "game/GameLogic/SyndicateData.h"
 #include "game/Network/MessageHandlerMgr.h"
 
 #include <string>
+#include <vector>
 
 namespace GameLogic
 {
@@ -44,6 +49,17 @@ public:
     GameLogic::HeroData& GetHeroData() { return m_HeroData; }
     GameLogic::PetMgr& GetPetMgr() { return m_PetMgr; }
     GameLogic::ContactData& GetContactData() { return m_ContactData; }
+    GameLogic::FriendData& GetFriendData() { return m_FriendData; }
+    GameLogic::EnemyData& GetEnemyData() { return m_EnemyData; }
+    GameLogic::PartnerData& GetPartnerData() { return m_PartnerData; }
+    GameLogic::SchoolMemberData& GetSchoolMemberData() { return m_SchoolMemberData; }
+    GameLogic::SynMemberData& GetSynMemberData() { return m_SynMemberData; }
+    GameLogic::SyndicateData& GetSyndicateData() { return m_SyndicateData; }
+    GameLogic::HeroAttribute& GetHeroAttribute() { return m_HeroAttribute; }
+
+    // A system talk text becomes a tip when it holds one of the tip words.
+    void SysTalkShowTip(const std::string& text);
+    std::vector<std::string> m_SysTalkTipWords;
     CurrentServerRecord m_CurrentServer;
 
     // The game connection's table of managed records.
@@ -59,6 +75,13 @@ private:
     GameLogic::HeroData m_HeroData;
     GameLogic::PetMgr m_PetMgr;
     GameLogic::ContactData m_ContactData;
+    GameLogic::FriendData m_FriendData;
+    GameLogic::EnemyData m_EnemyData;
+    GameLogic::PartnerData m_PartnerData;
+    GameLogic::SchoolMemberData m_SchoolMemberData;
+    GameLogic::SynMemberData m_SynMemberData;
+    GameLogic::SyndicateData m_SyndicateData;
+    GameLogic::HeroAttribute m_HeroAttribute;
     Network::MessageHandlerMgr m_GameNetHandlers;
 };
 } // namespace GameLogic

@@ -42,6 +42,14 @@ public:
     std::string LegionName;
     std::string FamilyText;
     uint32_t Number = 0;
+    uint32_t Profession = 0;
+    uint32_t LookFace = 0;
+    uint32_t Level = 0;
+    uint32_t GodLevel = 0;
+    uint32_t LegionRank = 0;
+    uint32_t MemberTitle = 0;
+    uint32_t NobilityRank = 0;
+    uint32_t FamilyId = 0;
 
 private:
     std::map<int, std::shared_ptr<Item>> m_Equipment;
@@ -82,6 +90,9 @@ public:
     uint32_t m_Force = 0;
     int32_t m_BestBattleLev = 0;
     uint32_t m_TitleId = 0;
+    std::string m_FamilyName;
+    uint32_t m_FamilyId = 0;
+    std::string m_SyndicateName;
     uint32_t DetoryTime = 0;
 
     void SetLife(uint32_t v) { m_Life = v; }

@@ -157,6 +157,48 @@ void ApplyContactOnline(const CppMsg::CppMsgName& msg)
     Game().GetContactData().UpdateOnlineFlag(id, p[1] == MsgName::kContactOnline, third != 0);
 }
 
+// A legion member text: p0 index, p1 name, then the numbers; nine parts at least.
+constexpr size_t kSynMemberParts = 9;
+
+bool ParseSynMember(const std::vector<std::string>& p, GameLogic::SynMember& member)
+{
+    if (p.size() < kSynMemberParts)
+        return false;
+    member.Name = p[1];
+    return ParseInt32(p[0], member.m_Index) && ParseUInt32(p[2], member.m_RefId) && ParseInt32(p[5], member.m_Rank) &&
+           ParseInt32(p[3], member.m_OnlineState) && ParseUInt32(p[6], member.m_Value4) &&
+           ParseInt32(p[7], member.m_Value5) && ParseInt32(p[8], member.m_Value6);
+}
+
+// Member names come from other players through the server: a text without the parts read is
+// skipped and the rest of the page goes on.
+void ApplySynMemberPage(const CppMsg::CppMsgName& msg)
+{
+    GameLogic::SynMemberData& members = Game().GetSynMemberData();
+    bool offlineSeen = false;
+    if (!msg.szBufs.empty())
+    {
+        for (size_t i = 0; i < msg.szBufs.size(); ++i)
+        {
+            GameLogic::SynMember member;
+            if (!ParseSynMember(SplitNameText(TextAt(msg.szBufs, i)), member))
+            {
+                SkipNameText(msg.usType, "member " + std::to_string(i) + " malformed");
+                continue;
+            }
+            offlineSeen = offlineSeen || member.m_OnlineState == 0;
+            members.UpdateSynList(member);
+        }
+        MessageHelper::Broadcast<>(MessageName::LegionMemberChanged);
+    }
+    if (msg.usType != MsgName::SynMemberPage)
+        return;
+    if (!members.IsFirst2PagesDataReceived())
+        members.ContinueSendQuestIf2PagesDataReceiveNotFinished();
+    if (members.IsPagingUntilPage())
+        members.ContinueSendRequestUntilLastOnlinePlayer(offlineSeen);
+}
+
 // A world-channel line: its number, the sender, the sender's id between two marker characters on
 // each side, then the text.
 const std::regex& WorldChannelLinePattern()
@@ -272,6 +314,10 @@ void MsgName::HandleStructMsg(std::shared_ptr<CppMsg::CppMsgName> msg)
         break;
     case ContactOnline:
         ApplyContactOnline(*msg);
+        break;
+    case SynMemberPage:
+    case SynMemberPageB:
+        ApplySynMemberPage(*msg);
         break;
     case Mate:
         Hero().GetDummy().MateName = TextAt(msg->szBufs, 0);

@@ -27,6 +27,7 @@ public:
     {
         ViewedLegionName = 3,
         SynMemberPage = 11,
+        SynMemberPageB = 38,
         Mate = 16,
         Pigeon = 28,
         ChaterDetail = 30,

@@ -28,6 +28,11 @@ std::string DecodeGbText(const std::string& bytes)
     return StringEncodingConvert::GetUniStr(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
+std::string DecodeGbText(const std::optional<std::string>& bytes)
+{
+    return bytes ? DecodeGbText(*bytes) : std::string();
+}
+
 std::string EncodeGbText(const std::string& text)
 {
     const std::vector<uint8_t> gb = StringEncodingConvert::ConvertToGb(text);

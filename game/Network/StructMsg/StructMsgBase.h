@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ void SendStructMsg(const IExtensible& msg, int16_t id);
 
 // GB bytes to text and back; empty bytes are the empty text.
 std::string DecodeGbText(const std::string& bytes);
+// A single text field that may be absent: absent is the empty text.
+std::string DecodeGbText(const std::optional<std::string>& bytes);
 std::string EncodeGbText(const std::string& text);
 // Entry index of a list of GB texts, decoded; the empty text when the list is shorter.
 std::string TextAt(const std::vector<std::string>& texts, size_t index);

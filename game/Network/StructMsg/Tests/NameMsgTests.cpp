@@ -295,4 +295,95 @@ TEST_F(NameMsgTest, RequestsReachTheServerAsTheirRecords)
     ExpectRequests(cases);
     EXPECT_EQ(server->FramingErrors(), 0);
 }
+
+namespace
+{
+struct LegionMemberEvents
+{
+    int changed = 0;
+    void On() { ++changed; }
+};
+
+// A legion of ten members, its attributes known, a listener of event 56.
+class MemberPageTest : public StructMsgTest
+{
+protected:
+    void SetUp() override
+    {
+        StructMsgTest::SetUp();
+        StartSession();
+        Pump();
+        ServerFrames();
+        Hero().HeroIdSyndicate = 77;
+        Game().GetSyndicateData().m_AttrInfo = std::make_shared<GameLogic::SyndicateAttrInfo>();
+        Game().GetSyndicateData().m_AttrInfo->dwSyndicatePopulation = 10;
+        MessageHelper::AddListener(MessageName::LegionMemberChanged,
+                                   MessageHandler<>::Bind<&LegionMemberEvents::On>(&events));
+    }
+    // The member pages the server was asked for since the last call.
+    std::vector<std::string> PagesAsked()
+    {
+        std::vector<std::string> pages;
+        for (const auto& f : ServerFrames())
+            pages.push_back(f.payload);
+        return pages;
+    }
+    static std::string Member(int i, int online)
+    {
+        return std::to_string(i) + " M" + std::to_string(i) + " " + std::to_string(100 + i) + " " +
+               std::to_string(online) + " x " + std::to_string(i % 3) + " 5 6 7";
+    }
+    static std::string Page(const std::string& text) { return NameRecord(0, 11, {text}); }
+    LegionMemberEvents events;
+};
+} // namespace
+
+TEST_F(MemberPageTest, MemberTextsNeedTheirPartsAndNumbers)
+{
+    Deliver(1015, NameMsg(38, {"0 Mira 11 1 x 5 100 -7 8", "1 Short 12 0 x 5 100 7", "2 Bad 1x 0 x 5 100 7 8",
+                               "3 Neg -3 0 x 5 100 7 8", "4 Huge 5 99999999999 x 5 100 7 8", "",
+                               "5 Ana 13 0 x 9 200 7 8 more"}));
+    auto& members = Game().GetSynMemberData();
+    ASSERT_EQ(members.GetDataCount(), 2);
+    const auto mira = members.GetFriendByIndex(0);
+    EXPECT_EQ(mira->Name, "Mira");
+    EXPECT_EQ(mira->m_Index, 0);
+    EXPECT_EQ(mira->m_RefId, 11u);
+    EXPECT_EQ(mira->m_OnlineState, 1);
+    EXPECT_EQ(mira->m_Rank, 5);
+    EXPECT_EQ(mira->m_Value4, 100u);
+    EXPECT_EQ(mira->m_Value5, -7);
+    EXPECT_EQ(mira->m_Value6, 8);
+    EXPECT_EQ(members.GetFriendByIndex(1)->Name, "Ana");
+    EXPECT_EQ(events.changed, 1);
+    EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
+                            [](const std::string& l) { return l.find("name message 38") != std::string::npos; }),
+              5);
+    // Type 38 does not page.
+    EXPECT_TRUE(ServerFrames().empty());
+}
+
+TEST_F(MemberPageTest, FirstTwoPagesThenPagingUntilAnOfflineMember)
+{
+    Deliver(1015, NameMsg(11, {Member(0, 1), Member(1, 1), Member(2, 1), Member(3, 1)}));
+    EXPECT_EQ(PagesAsked(), (std::vector<std::string>{Page("1 77 4")}));
+    Deliver(1015, NameMsg(11, {Member(4, 1), Member(5, 1), Member(6, 1), Member(7, 1)}));
+    EXPECT_TRUE(PagesAsked().empty());
+    auto& members = Game().GetSynMemberData();
+    EXPECT_TRUE(members.IsFirst2PagesDataReceived());
+
+    members.SendRequestUntilAtPage(3);
+    EXPECT_EQ(PagesAsked(), (std::vector<std::string>{Page("0 77 4")}));
+    // An empty page raises no change but still pages on.
+    Deliver(1015, NameMsg(11, {}));
+    EXPECT_EQ(PagesAsked(), (std::vector<std::string>{Page("1 77 4")}));
+    EXPECT_EQ(events.changed, 2);
+    Deliver(1015, NameMsg(11, {Member(8, 1), Member(9, 0)}));
+    EXPECT_TRUE(PagesAsked().empty());
+    EXPECT_FALSE(members.IsPagingUntilPage());
+    EXPECT_EQ(members.GetDataCount(), 10);
+    // Online members first, then by rank.
+    EXPECT_EQ(members.GetFriendByIndex(9)->Name, "M9");
+    EXPECT_EQ(members.GetFriendByIndex(0)->m_Rank, 2);
+}
 } // namespace StructMsgTesting

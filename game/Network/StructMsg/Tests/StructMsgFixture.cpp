@@ -36,6 +36,14 @@ size_t StringsRecordSize(size_t head, const std::vector<std::string>& texts, siz
     return size;
 }
 
+std::string Repeat(const std::string& piece, int times)
+{
+    std::string s;
+    for (int i = 0; i < times; ++i)
+        s += piece;
+    return s;
+}
+
 std::vector<uint32_t> ItemIds(const GameLogic::ItemContainer* container)
 {
     std::vector<uint32_t> ids;

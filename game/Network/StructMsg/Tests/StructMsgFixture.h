@@ -56,6 +56,8 @@ constexpr uint32_t kUnknownType = 999999;
 std::string RecordBytes(const LogicCpp::RecordBuilder& record);
 // The size of a record of head bytes, a counted-string list of the texts and padding bytes.
 size_t StringsRecordSize(size_t head, const std::vector<std::string>& texts, size_t padding);
+// The piece repeated.
+std::string Repeat(const std::string& piece, int times);
 // The ids of a container's items in order; none for a missing container.
 std::vector<uint32_t> ItemIds(const GameLogic::ItemContainer* container);
 

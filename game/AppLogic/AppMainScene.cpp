@@ -1,0 +1,40 @@
+#include "game/AppLogic/AppMainScene.h"
+
+#include "game/Global/LogModule.h"
+
+#include <string>
+
+namespace AppLogic
+{
+namespace
+{
+IAppMainSceneView* s_View = nullptr;
+}
+
+void AppMainScene::SetView(IAppMainSceneView* view)
+{
+    s_View = view;
+}
+
+SubDlgObject* AppMainScene::GetDlg(EnumSubDlg dlg)
+{
+    return s_View ? s_View->GetDlg(dlg) : nullptr;
+}
+
+void AppMainScene::ShowDlg(EnumSubDlg dlg, const CppMsg::CppMsgStrInfo* info, EnumSubDlg returnTo, bool flag)
+{
+    if (!s_View)
+    {
+        LogModule::LogDebug("dialog " + std::to_string(static_cast<int>(dlg)) + " shown, returning to " +
+                            std::to_string(static_cast<int>(returnTo)));
+        return;
+    }
+    s_View->ShowDlg(dlg, info, returnTo, flag);
+}
+
+void AppMainScene::FlushPlayerWindow(int mode)
+{
+    if (s_View)
+        s_View->FlushPlayerWindow(mode);
+}
+} // namespace AppLogic
