@@ -1,5 +1,9 @@
+#include "Runtime/JSONSerialize/JSONSerializeModule.h"
 #include "Runtime/Modules/ModuleManager.h"
 
 // The registration function of every module linked into the engine, one call each, in the
-// order the modules are listed. No optional module is linked in yet.
-void RegisterStaticallyLinkedModules() {}
+// order the modules are listed.
+void RegisterStaticallyLinkedModules()
+{
+    _RegisterModule_JSONSerialize();
+}
