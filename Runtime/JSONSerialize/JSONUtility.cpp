@@ -10,8 +10,6 @@
 #include "Runtime/Scripting/Serialization/TransferScriptingObject.h"
 #include "Runtime/Utilities/OrvaneStr.h"
 
-#include <rapidjson/error/en.h>
-
 #include <memory>
 
 namespace
@@ -25,6 +23,35 @@ struct ReaderDeleter
     void operator()(JSONRead* reader) const { DestroyJSONReader(reader); }
 };
 using ReaderHolder = std::unique_ptr<JSONRead, ReaderDeleter>;
+
+// The parser's English messages by error code. Debian's library words code 2 differently
+// ("must not be followed by"); scripts see the text they always saw.
+const char* ParseErrorMessage(int code)
+{
+    static const char* const kMessages[] = {
+        "No error.",
+        "The document is empty.",
+        "The document root must not follow by other values.",
+        "Invalid value.",
+        "Missing a name for object member.",
+        "Missing a colon after a name of object member.",
+        "Missing a comma or '}' after an object member.",
+        "Missing a comma or ']' after an array element.",
+        "Incorrect hex digit after \\u escape in string.",
+        "The surrogate pair in string is invalid.",
+        "Invalid escape character in string.",
+        "Missing a closing quotation mark in string.",
+        "Invalid encoding in string.",
+        "Number too big to be stored in double.",
+        "Miss fraction part in number.",
+        "Miss exponent in number.",
+        "Terminate parsing due to Handler error.",
+        "Unspecific syntax error.",
+    };
+    if (code < 0 || code >= int(sizeof(kMessages) / sizeof(kMessages[0])))
+        return "Unknown error.";
+    return kMessages[code];
+}
 
 bool IsEngineObjectClass(ScriptingClassPtr klass)
 {
@@ -48,7 +75,7 @@ JSONRead* CreateReaderFromString(char* json, std::string& error)
         return nullptr;
     if (reader->HasParseError())
     {
-        error = std::string("JSON parse error: ") + rapidjson::GetParseError_En(reader->GetParseErrorCode());
+        error = std::string("JSON parse error: ") + ParseErrorMessage(int(reader->GetParseErrorCode()));
         return nullptr;
     }
     if (!reader->GetRoot().IsObject())
