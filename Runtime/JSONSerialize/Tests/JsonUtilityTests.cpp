@@ -339,6 +339,24 @@ TEST_F(JsonUtilityTest, ScriptComponentIsWrittenAndOverwrittenInItsScriptFieldsO
     EXPECT_EQ(ToJson(&Script<AllFields>(copy)), ToJson(&fields));
 }
 
+TEST_F(JsonUtilityTest, NativeDescribedValueIsReadIntoAFreshValue)
+{
+    MonoBehaviour& behaviour = Attach(MakeObject("holder"), m_AllFields);
+    auto& fields = Script<AllFields>(behaviour);
+    JsonUtility_CUSTOM_FromJsonOverwrite(Text("{\"m_Offset\":{\"m_Left\":3,\"m_Right\":9}}"), &fields);
+    ASSERT_NE(fields.m_Offset.Get(), nullptr);
+    ScriptingRectOffset* wrapper = fields.m_Offset.Get();
+    EXPECT_EQ(wrapper->m_Native.m_Right, 9);
+    EXPECT_NE(ToJson(&fields).find("\"m_Offset\":{\"m_Left\":3,\"m_Right\":9,\"m_Top\":0,\"m_Bottom\":0}"),
+              std::string::npos);
+    // Members the text lacks start from the native default, not from the value there before;
+    // the wrapper object itself is kept.
+    JsonUtility_CUSTOM_FromJsonOverwrite(Text("{\"m_Offset\":{\"m_Left\":4}}"), &fields);
+    EXPECT_EQ(fields.m_Offset.Get(), wrapper);
+    EXPECT_EQ(wrapper->m_Native.m_Left, 4);
+    EXPECT_EQ(wrapper->m_Native.m_Right, 0);
+}
+
 TEST_F(JsonUtilityTest, CallbacksRunOncePerObjectLevelAndNestedObjectsRoundTrip)
 {
     auto* outer = New<Outer>(m_Outer);
