@@ -1,9 +1,12 @@
 #pragma once
 // The memory of the JSON documents, parsers and writers: every block under the TempAlloc
-// label of the engine allocator. Include this header before any other RapidJSON header: it
-// also gives RapidJSON's internal stack, for this allocator, a form that never offsets a null
-// pointer (the library's own stack computes "top + size" before its first allocation, which
-// is undefined behaviour that the sanitizers report).
+// label of the engine allocator. A document's values and string copies come from a pool
+// whose chunks are taken from JSONAllocator: one engine allocation per chunk instead of one
+// per value, and nothing to free value by value, so tearing down a deeply nested document
+// does not recurse. Include this header before any other RapidJSON header: it also gives
+// RapidJSON's internal stack, for this allocator, a form that never offsets a null pointer
+// (the library's own stack computes "top + size" before its first allocation, which is
+// undefined behaviour that the sanitizers report).
 #include "Runtime/Allocator/MemoryMacros.h"
 
 #include <rapidjson/internal/stack.h>
@@ -198,5 +201,8 @@ RAPIDJSON_NAMESPACE_END
 
 #include <rapidjson/document.h>
 
-using JSONDocument = rapidjson::GenericDocument<rapidjson::UTF8<>, JSONAllocator, JSONAllocator>;
+using JSONValueAllocator = rapidjson::MemoryPoolAllocator<JSONAllocator>;
+using JSONDocument = rapidjson::GenericDocument<rapidjson::UTF8<>, JSONValueAllocator, JSONAllocator>;
+// Bytes per pool chunk of a document's values.
+constexpr size_t kJSONValueChunkSize = 16 * 1024;
 using JSONValue = JSONDocument::ValueType;

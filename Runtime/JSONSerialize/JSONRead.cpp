@@ -4,64 +4,10 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
-#include <rapidjson/reader.h>
-
 #include <cmath>
 
 namespace
 {
-// Passes the parser's events to the document, refusing values nested deeper than the bound
-// before they exist (the parse then fails as stopped by its handler).
-struct DepthLimitedHandler
-{
-    JSONDocument& document;
-    int depth = 0;
-
-    bool Null() { return document.Null(); }
-    bool Bool(bool b) { return document.Bool(b); }
-    bool Int(int i) { return document.Int(i); }
-    bool Uint(unsigned i) { return document.Uint(i); }
-    bool Int64(int64_t i) { return document.Int64(i); }
-    bool Uint64(uint64_t i) { return document.Uint64(i); }
-    bool Double(double d) { return document.Double(d); }
-    bool RawNumber(const char* text, rapidjson::SizeType length, bool copy)
-    {
-        return document.RawNumber(text, length, copy);
-    }
-    bool String(const char* text, rapidjson::SizeType length, bool copy) { return document.String(text, length, copy); }
-    bool Key(const char* text, rapidjson::SizeType length, bool copy) { return document.Key(text, length, copy); }
-    bool StartObject() { return ++depth <= kMaxJSONNestingDepth && document.StartObject(); }
-    bool EndObject(rapidjson::SizeType count)
-    {
-        --depth;
-        return document.EndObject(count);
-    }
-    bool StartArray() { return ++depth <= kMaxJSONNestingDepth && document.StartArray(); }
-    bool EndArray(rapidjson::SizeType count)
-    {
-        --depth;
-        return document.EndArray(count);
-    }
-};
-
-using JSONReader = rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, JSONAllocator>;
-
-template<unsigned kFlags, class Stream>
-struct ParseGenerator
-{
-    Stream& stream;
-    rapidjson::ParseResult& result;
-    JSONAllocator* allocator;
-
-    bool operator()(JSONDocument& document)
-    {
-        JSONReader reader(allocator);
-        DepthLimitedHandler handler{document};
-        result = reader.Parse<kFlags>(stream, handler);
-        return !result.IsError();
-    }
-};
-
 // The unsigned conversion of the integer rules: truncation toward zero, clamped to
 // [0, 4294967295] (NaN gives 0).
 uint32_t UnsignedFromDouble(double value)
@@ -72,33 +18,24 @@ uint32_t UnsignedFromDouble(double value)
         return 4294967295u;
     return uint32_t(value);
 }
-
 } // namespace
 
 JSONRead::JSONRead(const char* text, TransferInstructionFlags flags, MemLabelIdentifier label, bool inSitu)
-    : m_MemLabel(label), m_MetaStack(kMemTempAlloc), m_Document(&m_Allocator, kJSONParseStackCapacity, &m_Allocator),
-      m_PositionCounters(kMemTempAlloc)
+    : m_MemLabel(label), m_MetaStack(kMemTempAlloc), m_ValueAllocator(kJSONValueChunkSize, &m_Allocator),
+      m_Document(&m_ValueAllocator, kJSONParseStackCapacity, &m_Allocator), m_PositionCounters(kMemTempAlloc)
 {
     m_Flags = flags;
     m_MetaStack.reserve(64);
     m_MetaStack.push_back({-1, 0});
     m_PositionCounters.reserve(64);
     m_PositionCounters.push_back(0);
+    // The iterative parser keeps its own stack, so deep nesting cannot exhaust the thread's.
     constexpr unsigned kIterative = rapidjson::kParseIterativeFlag;
     if (inSitu)
-    {
-        // The in-situ parse writes into the text; the caller hands it over writable.
-        rapidjson::GenericInsituStringStream<rapidjson::UTF8<>> stream(const_cast<char*>(text));
-        ParseGenerator<rapidjson::kParseInsituFlag | kIterative, decltype(stream)> generator{stream, m_ParseResult,
-                                                                                             &m_Allocator};
-        m_Document.Populate(generator);
-    }
+        m_Document.ParseInsitu<kIterative>(const_cast<char*>(text)); // the caller hands the text over writable
     else
-    {
-        rapidjson::GenericStringStream<rapidjson::UTF8<>> stream(text);
-        ParseGenerator<kIterative, decltype(stream)> generator{stream, m_ParseResult, &m_Allocator};
-        m_Document.Populate(generator);
-    }
+        m_Document.Parse<kIterative>(text);
+    m_ParseResult = m_Document;
     if (m_ParseResult.IsError())
         m_Document.SetNull();
     m_CurrentNode = &m_Document;

@@ -216,6 +216,7 @@ private:
     dynamic_array<MetaFlagAndVersion> m_MetaStack;
     const AllowNameConversions* m_NameConversions = nullptr;
     JSONAllocator m_Allocator;
+    JSONValueAllocator m_ValueAllocator;
     JSONDocument m_Document;
     rapidjson::ParseResult m_ParseResult;
     dynamic_array<unsigned> m_PositionCounters;

@@ -19,10 +19,6 @@ enum : TransferMetaFlags
     kJSONHex64 = 0x01000000,
 };
 
-// A value nested deeper than this is refused by the parser: the document's own teardown
-// recurses once per level, and no transfer looks that deep.
-constexpr int kMaxJSONNestingDepth = 512;
-
 // Initial capacity of a document's parse stack, in bytes.
 constexpr size_t kJSONParseStackCapacity = 1024;
 

@@ -10,7 +10,8 @@
 #include <cmath>
 
 JSONWrite::JSONWrite(TransferInstructionFlags flags, std::string*)
-    : m_MetaFlags(kMemTempAlloc), m_Document(&m_Allocator, kJSONParseStackCapacity, &m_Allocator)
+    : m_MetaFlags(kMemTempAlloc), m_ValueAllocator(kJSONValueChunkSize, &m_Allocator),
+      m_Document(&m_ValueAllocator, kJSONParseStackCapacity, &m_Allocator)
 {
     m_Flags = flags;
     m_MetaFlags.reserve(64);
@@ -42,7 +43,7 @@ void JSONWrite::WriteHex64(const void* bytes)
         text[i * 2 + 1] = kDigits[source[i] & 15];
     }
     text[16] = 0;
-    m_CurrentNode->SetString(text, 16, m_Allocator);
+    m_CurrentNode->SetString(text, 16, m_ValueAllocator);
 }
 
 void JSONWrite::SetVersion(int version)
@@ -51,23 +52,23 @@ void JSONWrite::SetVersion(int version)
         return;
     char text[16];
     const int length = std::snprintf(text, sizeof(text), "%d", version);
-    JSONValue value(text, rapidjson::SizeType(length), m_Allocator);
-    m_CurrentNode->AddMember("serializedVersion", value, m_Allocator);
+    JSONValue value(text, rapidjson::SizeType(length), m_ValueAllocator);
+    m_CurrentNode->AddMember("serializedVersion", value, m_ValueAllocator);
 }
 
 void JSONWrite::TransferStringToCurrentNode(const char* text)
 {
-    m_CurrentNode->SetString(text, rapidjson::SizeType(std::strlen(text)), m_Allocator);
+    m_CurrentNode->SetString(text, rapidjson::SizeType(std::strlen(text)), m_ValueAllocator);
 }
 
 void JSONWrite::AppendToNode(JSONValue* node, const char* name, JSONValue& value)
 {
     if (node->IsArray())
-        node->PushBack(value, m_Allocator);
+        node->PushBack(value, m_ValueAllocator);
     else if (node->IsObject())
     {
-        JSONValue key(name, rapidjson::SizeType(std::strlen(name)), m_Allocator);
-        node->AddMember(key, value, m_Allocator);
+        JSONValue key(rapidjson::StringRef(name, std::strlen(name)));
+        node->AddMember(key, value, m_ValueAllocator);
     }
     else
         ErrorString("Unexpected node type.");

@@ -74,6 +74,8 @@ public:
     void Align() {}
 
     void TransferStringToCurrentNode(const char* text);
+    // The name is referred to, not copied: names are literals and field names, which outlive
+    // the writer.
     void AppendToNode(JSONValue* node, const char* name, JSONValue& value);
     // The whole document as text, replacing out's contents; the document is kept.
     void OutputToString(OrvaneStr& out, bool prettyPrint) const;
@@ -142,5 +144,6 @@ private:
     dynamic_array<int> m_MetaFlags;
     JSONValue* m_CurrentNode = nullptr;
     JSONAllocator m_Allocator;
+    JSONValueAllocator m_ValueAllocator;
     JSONDocument m_Document;
 };

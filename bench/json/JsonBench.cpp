@@ -6,6 +6,7 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoArray.h"
+#include "Platform/ManagedRuntime/MonoException.h"
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/JSONSerialize/JSONUtility.h"
@@ -113,12 +114,30 @@ Setup& TheSetup()
     return *setup;
 }
 
-ICallString Text(const std::string& text)
+// A benchmark that raised stops with the message.
+template<class Call>
+void Checked(benchmark::State& state, Call&& call)
 {
-    ICallString call;
-    call.str = scripting_string_new(text.data(), text.size());
-    return call;
+    try
+    {
+        call();
+    }
+    catch (const MonoException& exception)
+    {
+        state.SkipWithError(exception.GetMessage().c_str());
+    }
 }
+
+// The text as an internal-call argument; the string is held so that collections keep it.
+struct HeldText
+{
+    explicit HeldText(const std::string& text) : string(scripting_string_new(text.data(), text.size()))
+    {
+        call.str = string.Get();
+    }
+    ScriptRef<MonoString> string;
+    ICallString call;
+};
 
 void BM_ToJson_Items(benchmark::State& state)
 {
@@ -161,11 +180,10 @@ BENCHMARK(BM_RapidJSON_Write_Items)->Unit(benchmark::kMillisecond);
 void BM_FromJson_Items(benchmark::State& state)
 {
     Setup& setup = TheSetup();
-    const std::string text = JsonUtility_CUSTOM_ToJson(setup.list.Get(), 0)->text;
-    ICallString call = Text(text);
+    HeldText text(JsonUtility_CUSTOM_ToJson(setup.list.Get(), 0)->text);
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(JsonUtility_CUSTOM_FromJson(call, setup.listType));
+        Checked(state, [&] { benchmark::DoNotOptimize(JsonUtility_CUSTOM_FromJson(text.call, setup.listType)); });
         mono_gc_collect(0);
     }
 }
@@ -239,9 +257,9 @@ BENCHMARK(BM_RapidJSON_Write_Scalars);
 void BM_FromJson_Scalars(benchmark::State& state)
 {
     Setup& setup = TheSetup();
-    ICallString call = Text(JsonUtility_CUSTOM_ToJson(setup.scalars.Get(), 0)->text);
+    HeldText text(JsonUtility_CUSTOM_ToJson(setup.scalars.Get(), 0)->text);
     for (auto _ : state)
-        benchmark::DoNotOptimize(JsonUtility_CUSTOM_FromJson(call, setup.scalarsType));
+        Checked(state, [&] { benchmark::DoNotOptimize(JsonUtility_CUSTOM_FromJson(text.call, setup.scalarsType)); });
     mono_gc_collect(0);
 }
 BENCHMARK(BM_FromJson_Scalars);

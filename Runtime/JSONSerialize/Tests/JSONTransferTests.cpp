@@ -329,17 +329,20 @@ TEST(JSONRead, MalformedTextLeavesANullRootThatFindsNothing)
     }
 }
 
-TEST(JSONRead, NestingBeyondTheBoundIsRefusedWithoutRecursion)
+TEST(JSONRead, DeepNestingIsReadAndFreedWithoutRecursion)
 {
-    std::string deep(100000, '[');
-    deep += std::string(100000, ']');
+    std::string deep = "{\"f\":" + std::string(100000, '[') + std::string(100000, ']') + ",\"g\":3}";
     JSONRead reader(deep.c_str(), 0, kMemDefault, false);
-    EXPECT_TRUE(reader.HasParseError());
-    EXPECT_EQ(reader.GetParseErrorCode(), rapidjson::kParseErrorTermination);
-
-    std::string within =
-        "{\"f\":" + std::string(kMaxJSONNestingDepth - 1, '[') + std::string(kMaxJSONNestingDepth - 1, ']') + "}";
-    JSONRead accepted(within.c_str(), 0, kMemDefault, true);
-    EXPECT_FALSE(accepted.HasParseError());
+    ASSERT_FALSE(reader.HasParseError());
+    Vector3f v(1, 1, 1);
+    reader.Transfer(v, "f");
+    EXPECT_EQ(v, Vector3f(0, 1, 1)); // x from the nested array, which is no number
+    int g = 0;
+    reader.Transfer(g, "g");
+    EXPECT_EQ(g, 3);
+    // Unclosed: the partly built values are dropped as quietly.
+    std::string open = "{\"f\":" + std::string(100000, '[') + std::string(99999, ']');
+    JSONRead refused(open.c_str(), 0, kMemDefault, true);
+    EXPECT_TRUE(refused.HasParseError());
 }
 } // namespace

@@ -272,11 +272,16 @@ TEST_F(JsonUtilityTest, ArgumentAndTextOutcomes)
     EXPECT_NE(JsonUtility_CUSTOM_FromJson(Text(std::string("{}\0garbage", 10)), TypeOf(m_WithDefault)), nullptr);
 }
 
-TEST_F(JsonUtilityTest, DeepNestingIsRefusedAsAParseError)
+TEST_F(JsonUtilityTest, DeepNestingIsReadWhereverItStands)
 {
-    const std::string deep = "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
-    EXPECT_EQ(Raised([&] { JsonUtility_CUSTOM_FromJson(Text(deep), TypeOf(m_WithDefault)); }),
-              "ArgumentException: JSON parse error: Terminate parsing due to Handler error.");
+    const std::string nest = std::string(100000, '[') + std::string(100000, ']');
+    auto* read = static_cast<Outer*>(JsonUtility_CUSTOM_FromJson(
+        Text("{\"unknown\":" + nest + ",\"m_Inners\":[" + nest + "],\"m_Inner\":" + nest + ",\"m_Flag\":true}"),
+        TypeOf(m_Outer)));
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->m_Flag);
+    ASSERT_EQ(mono_array_length(read->m_Inners.Get()), 1u);
+    EXPECT_EQ(InnerAt(read->m_Inners.Get(), 0)->m_Value, 0);
 }
 
 TEST_F(JsonUtilityTest, ConstructorValuesStayForMissingMembers)
