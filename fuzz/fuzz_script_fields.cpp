@@ -6,6 +6,8 @@
 // and without making more objects than the bytes can describe.
 // Input: one selector byte (bits 0-1 the read: streamed, swapped, safe, safe swapped), then
 // the object's data.
+#include "fuzz/FuzzScriptClasses.h"
+
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
@@ -29,18 +31,8 @@
 
 namespace
 {
-struct FuzzPoint
-{
-    int32_t x;
-    float y;
-};
-
-struct FuzzLeaf : MonoObject
-{
-    int32_t m_Value = 0;
-    ScriptRef<MonoString> m_Label;
-    ScriptRef<MonoArray> m_Bytes;
-};
+using FuzzScriptClasses::FuzzLeaf;
+using FuzzScriptClasses::FuzzPoint;
 
 struct FuzzFields : OrvaneEngine::MonoBehaviour
 {
@@ -72,29 +64,13 @@ struct FuzzFields : OrvaneEngine::MonoBehaviour
 
 MonoClass* RegisterFuzzClass()
 {
-    RegisterManagedEngineAssembly();
-    mono_thread_attach(mono_domain_get());
-    MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    RegisterNativeValueWrapperClasses(image);
-    auto system = [](const char* name) { return mono_class_from_name(mono_get_corlib(), "System", name); };
-    auto engine = [image](const char* name) { return mono_class_from_name(image, "OrvaneEngine", name); };
-    MonoClass* object = mono_orvane_defaults().objectClass;
-
-    MonoClass* point = ManagedClassBuilder(image, "Fuzz", "Point").ValueType(int(sizeof(FuzzPoint))).Serializable();
-    ManagedClassBuilder(point).AddField({"x", MONO_TYPE_I4, system("Int32"), int(offsetof(FuzzPoint, x))});
-    ManagedClassBuilder(point).AddField({"y", MONO_TYPE_R4, system("Single"), int(offsetof(FuzzPoint, y))});
-    MonoClass* leaf = ManagedClassBuilder(image, "Fuzz", "Leaf").Parent(object).Serializable().CppType<FuzzLeaf>();
-    ManagedClassBuilder(leaf).AddField({"m_Value", MONO_TYPE_I4, system("Int32"), FUZZ_FIELD(FuzzLeaf, m_Value)});
-    ManagedClassBuilder(leaf).AddField({"m_Label", MONO_TYPE_STRING, system("String"), FUZZ_FIELD(FuzzLeaf, m_Label)});
-    ManagedClassBuilder(leaf).AddField({"m_Bytes",
-                                        MONO_TYPE_SZARRAY,
-                                        system("Byte"),
-                                        FUZZ_FIELD(FuzzLeaf, m_Bytes),
-                                        FIELD_ATTRIBUTE_PUBLIC,
-                                        {},
-                                        nullptr,
-                                        1});
-    MonoClass* mode = ManagedClassBuilder(image, "Fuzz", "Mode").Enum(system("Byte")).CppType<uint8_t>();
+    const FuzzScriptClasses::Classes shared = FuzzScriptClasses::RegisterSharedClasses();
+    auto system = [](const char* name) { return FuzzScriptClasses::Classes::System(name); };
+    auto engine = [&shared](const char* name) { return shared.Engine(name); };
+    MonoImage* image = shared.image;
+    MonoClass* point = shared.point;
+    MonoClass* leaf = shared.leaf;
+    MonoClass* mode = shared.mode;
 
     ManagedClassBuilder fields(image, "Fuzz", "Fields");
     fields.Parent(engine("MonoBehaviour")).CppType<FuzzFields>();

@@ -1,3 +1,4 @@
+#include "Runtime/JSONSerialize/JSONSerializeModule.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/UI/CanvasManager.h"
 
@@ -5,5 +6,6 @@
 // order the modules are listed.
 void RegisterStaticallyLinkedModules()
 {
+    _RegisterModule_JSONSerialize();
     RegisterModule_UI();
 }

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/JSONSerialize/MonoPPtr.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Scripting/CachedSerializationData.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
@@ -37,6 +39,9 @@
 #include <type_traits>
 #include <vector>
 
+class JSONRead;
+class JSONWrite;
+
 namespace ManagedFieldSerialization
 {
 // Type names built at queue-building time live as long as the process (queues are shared).
@@ -54,7 +59,16 @@ constexpr bool kIsStreamedRead =
 template<class TF>
 constexpr bool kIsWrite = std::is_same_v<TF, StreamedBinaryWrite<false>>;
 template<class TF>
-constexpr bool kIsReading = kIsStreamedRead<TF> || kIsSafe<TF>;
+constexpr bool kIsJSONRead = std::is_same_v<TF, JSONRead>;
+template<class TF>
+constexpr bool kIsJSONWrite = std::is_same_v<TF, JSONWrite>;
+template<class TF>
+constexpr bool kIsJSON = kIsJSONRead<TF> || kIsJSONWrite<TF>;
+template<class TF>
+constexpr bool kIsReading = kIsStreamedRead<TF> || kIsSafe<TF> || kIsJSONRead<TF>;
+// The transfers that take their values from the object.
+template<class TF>
+constexpr bool kIsWriting = kIsWrite<TF> || kIsJSONWrite<TF>;
 
 template<class TF>
 TF& TransferOf(RuntimeSerializationCommandInfo& state)
@@ -137,7 +151,13 @@ void Transfer_Builtin(const SerializationCommandArguments& arguments, RuntimeSer
         T value{};
         // A streamed read overwrites the whole value; the others start from the field's.
         if (address != nullptr && !kIsStreamedRead<TF>)
-            std::memcpy(static_cast<void*>(&value), address, sizeof(T));
+        {
+            // A managed bool is a byte that may hold any value: true when nonzero.
+            if constexpr (std::is_same_v<T, bool>)
+                value = *reinterpret_cast<const uint8_t*>(address) != 0;
+            else
+                std::memcpy(static_cast<void*>(&value), address, sizeof(T));
+        }
         TransferNamedValue(transfer, value, address, info.fieldName, SerializeTraits<T>::GetTypeString(&value),
                            info.metaFlags);
         if constexpr (kIsReading<TF>)
@@ -210,7 +230,7 @@ void Transfer_BuiltinArray(const SerializationCommandArguments& arguments, Runti
                 return;
             }
         std::vector<T> buffer;
-        if constexpr (kIsWrite<TF>)
+        if constexpr (kIsWriting<TF>)
             if (arrayInfo.array != nullptr && arrayInfo.count > 0)
             {
                 buffer.resize(size_t(arrayInfo.count));
@@ -254,7 +274,7 @@ void Transfer_String(const SerializationCommandArguments& arguments, RuntimeSeri
         const StaticTransferFieldInfo& info = arguments.staticTransferFieldInfo;
         char* address = FieldAddressOf(arguments, state);
         std::string text;
-        if constexpr (kIsWrite<TF>)
+        if constexpr (kIsWriting<TF>)
             if (address != nullptr)
                 if (auto* string = *reinterpret_cast<MonoString**>(address))
                     text = string->text;
@@ -277,7 +297,7 @@ void Transfer_StringArray(const SerializationCommandArguments& arguments, Runtim
         const StaticTransferFieldInfo& info = arguments.staticTransferFieldInfo;
         ArrayInfo& arrayInfo = *state.arrayInfo;
         std::vector<std::string> buffer;
-        if constexpr (kIsWrite<TF>)
+        if constexpr (kIsWriting<TF>)
             if (arrayInfo.array != nullptr && arrayInfo.count > 0)
             {
                 buffer.resize(size_t(arrayInfo.count));
@@ -312,6 +332,20 @@ void Transfer_OrvaneEngineObject(const SerializationCommandArguments& arguments,
     const StaticTransferFieldInfo& info = arguments.staticTransferFieldInfo;
     char* address = FieldAddressOf(arguments, state);
     auto** slot = reinterpret_cast<MonoObject**>(address);
+    if constexpr (kIsJSON<TF>)
+    {
+        // Read into a reference that starts at none: a member without "m_FileID" clears it.
+        MonoPPtr reference;
+        if constexpr (kIsJSONWrite<TF>)
+            reference.SetInstanceID(slot != nullptr ? InstanceIDOfManaged(*slot) : 0);
+        TransferNamedValue(transfer, reference, address, info.fieldName, arguments.elementClassName, info.metaFlags);
+        if constexpr (kIsJSONRead<TF>)
+            if (slot != nullptr && transfer.DidReadLastProperty())
+                mono_gc_wbarrier_set_field(
+                    OwnerObject(state.object), address,
+                    ManagedObjectForReference(reference.GetInstanceID(), info.classToTransfer, transfer.GetFlags()));
+        return;
+    }
     PPtr<Object> reference;
     reference.SetInstanceID(slot != nullptr ? InstanceIDOfManaged(*slot) : 0);
     if constexpr (kIsRemap<TF>)
@@ -340,8 +374,8 @@ void Transfer_OrvaneEngineObjectArray(const SerializationCommandArguments& argum
     TF& transfer = TransferOf<TF>(state);
     const StaticTransferFieldInfo& info = arguments.staticTransferFieldInfo;
     ArrayInfo& arrayInfo = *state.arrayInfo;
-    std::vector<PPtr<Object>> buffer;
-    if constexpr (kIsWrite<TF> || kIsRemap<TF>)
+    std::vector<std::conditional_t<kIsJSON<TF>, MonoPPtr, PPtr<Object>>> buffer;
+    if constexpr (kIsWriting<TF> || kIsRemap<TF>)
         if (arrayInfo.array != nullptr && arrayInfo.count > 0)
         {
             buffer.resize(size_t(arrayInfo.count));
@@ -418,7 +452,7 @@ void Transfer_SimpleNativeClass(const SerializationCommandArguments& arguments, 
     char* address = FieldAddressOf(arguments, state);
     auto** slot = reinterpret_cast<MonoObject**>(address);
     Native value{};
-    if constexpr (kIsWrite<TF> || kIsRemap<TF>)
+    if constexpr (kIsWriting<TF> || kIsRemap<TF>)
         if (slot != nullptr && *slot != nullptr)
             if (auto* wrapper = dynamic_cast<ScriptingNativeValue<Native>*>(*slot))
                 value = wrapper->m_Native;
@@ -457,7 +491,7 @@ void Transfer_SimpleNativeClassArray(const SerializationCommandArguments& argume
     const StaticTransferFieldInfo& info = arguments.staticTransferFieldInfo;
     ArrayInfo& arrayInfo = *state.arrayInfo;
     std::vector<Native> buffer;
-    if constexpr (kIsWrite<TF> || kIsRemap<TF>)
+    if constexpr (kIsWriting<TF> || kIsRemap<TF>)
         if (arrayInfo.array != nullptr && arrayInfo.count > 0)
         {
             buffer.resize(size_t(arrayInfo.count));
@@ -565,6 +599,9 @@ void Transfer_ManagedObject(const SerializationCommandArguments& arguments, Runt
         if (info.metaFlags != 0)
             transfer.PopMetaFlag();
     }
+    else if constexpr (kIsJSON<TF>)
+        transfer.TransferValue(info.fieldName, typeName, info.metaFlags,
+                               [&] { ExecuteSerializationCommands(nested, &transfer, object); });
     else
         ExecuteSerializationCommands(nested, &transfer, object);
 }
@@ -666,6 +703,32 @@ void Transfer_ManagedObjectArray(const SerializationCommandArguments& arguments,
         transfer.EndArrayTransfer();
         transfer.EndTransfer();
     }
+    else if constexpr (kIsJSONRead<TF>)
+    {
+        transfer.TransferValue(info.fieldName, "Array", info.metaFlags,
+                               [&]
+                               {
+                                   // A member that is neither null nor an array was logged and leaves the array.
+                                   const int64_t count = transfer.ArrayOfObjectsSize();
+                                   if (count < 0 || !resize(count))
+                                       return;
+                                   transfer.ForEachArrayElement(
+                                       size_t(count), elementTypeName,
+                                       [&](size_t i)
+                                       { runOn(PrepareManagedElement(arrayInfo.array, int64_t(i), elementClass)); });
+                               });
+    }
+    else if constexpr (kIsJSONWrite<TF>)
+    {
+        const size_t count = size_t(arrayInfo.array != nullptr && arrayInfo.count > 0 ? arrayInfo.count : 0);
+        transfer.TransferValue(info.fieldName, "Array", info.metaFlags,
+                               [&]
+                               {
+                                   transfer.TransferArrayOfObjects(
+                                       count, [&](size_t i)
+                                       { runOn(PrepareManagedElement(arrayInfo.array, int64_t(i), elementClass)); });
+                               });
+    }
     else
     {
         if (info.metaFlags != 0)
@@ -712,7 +775,7 @@ void InvokeMethod(const SerializationCommandArguments& arguments, RuntimeSeriali
         if constexpr (kIsReading<TF>)
             if (arguments.skipWhenReading)
                 return;
-        if constexpr (kIsWrite<TF>)
+        if constexpr (kIsWriting<TF>)
             if (arguments.skipWhenWriting)
                 return;
         if constexpr (kIsRemap<TF>)
@@ -783,7 +846,11 @@ SerializationCommandFunction SerializationFunctionFor(int typeCode, ScriptingCla
     {
     case MONO_TYPE_BOOLEAN:
         info.metaFlags |= 0x100;
-        return BuiltinFor<TF, kArray, unsigned char, true, true>(minimumSize);
+        // JSON writes a single bool field as true or false, the elements of a collection as bytes.
+        if constexpr (kIsJSON<TF> && !kArray)
+            return BuiltinFor<TF, kArray, bool, true, true>(minimumSize);
+        else
+            return BuiltinFor<TF, kArray, unsigned char, true, true>(minimumSize);
     case MONO_TYPE_U1:
         return BuiltinFor<TF, kArray, unsigned char, true>(minimumSize);
     case MONO_TYPE_CHAR:
@@ -1028,3 +1095,59 @@ void BuildSerializationCommandQueueFor(const BuildSerializationCommandQueueArgs&
         EmitInvokeInterfaceMethodCommandIfRequired<TransferFunction>(
             core.iSerializationCallbackReceiverOnAfterDeserialize, klass, core, builder, true);
 }
+
+// ---- Entry and cache (shared by the sources that instantiate the transfer functions) ----
+
+namespace ManagedFieldSerialization
+{
+inline const CoreScriptingClasses* CoreClassesForBuild()
+{
+    return GetCoreScriptingClassesPtr();
+}
+
+template<class TF>
+void TransferScriptingObjectWith(TF& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                                 const MonoScriptCache* cache)
+{
+    if (instance == nullptr || klass == nullptr)
+        return;
+    const TransferRequestSignature signature = SignatureFor<TF>();
+    bool depthLimitReported = false;
+    const SerializationCommandQueue* queue = FindCommandsInCache(cache, signature, depthLimitReported);
+    SerializationCommandQueueBuilder temporary;
+    if (queue == nullptr)
+    {
+        BuildSerializationCommandQueueArgs args;
+        args.klass = klass;
+        args.buildForClass = klass;
+        args.coreClasses = CoreClassesForBuild();
+        args.signature = signature;
+        BuildSerializationCommandQueueFor<TF>(args, temporary, false);
+        queue = &temporary.commands;
+    }
+    if constexpr (std::is_same_v<TF, ProxyTransfer>)
+        transfer.SetScriptingObject(instance, mono_class_instance_size(klass));
+    SerializationCommandProvider provider{queue->data(), queue->data() + queue->size()};
+    ExecuteSerializationCommands(provider, &transfer, GeneralMonoObject{true, instance, klass});
+}
+
+template<class TF>
+void AppendCacheEntry(CachedSerializationData& data, ScriptingClassPtr klass, bool& depthLimitReported)
+{
+    SerializationCommandQueueBuilder builder;
+    builder.depthLimitReported = depthLimitReported;
+    BuildSerializationCommandQueueArgs args;
+    args.klass = klass;
+    args.buildForClass = klass;
+    args.coreClasses = CoreClassesForBuild();
+    args.signature = SignatureFor<TF>();
+    BuildSerializationCommandQueueFor<TF>(args, builder, false);
+    if (data.entryCount < CachedSerializationData::kMaxEntries)
+    {
+        data.entries[data.entryCount].signature = args.signature;
+        data.entries[data.entryCount].commands = std::move(builder.commands);
+        ++data.entryCount;
+    }
+    depthLimitReported = depthLimitReported || builder.depthLimitReported;
+}
+} // namespace ManagedFieldSerialization

@@ -118,69 +118,35 @@ template void BuildSerializationCommandQueueFor<ProxyTransfer>(const BuildSerial
 template void BuildSerializationCommandQueueFor<RemapPPtrTransfer>(const BuildSerializationCommandQueueArgs&,
                                                                    SerializationCommandQueueBuilder&, bool);
 
-namespace
-{
-const CoreScriptingClasses* CoreClassesForBuild()
-{
-    return GetCoreScriptingClassesPtr();
-}
-
-template<class TF>
-void TransferScriptingObjectWith(TF& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
-                                 const MonoScriptCache* cache)
-{
-    if (instance == nullptr || klass == nullptr)
-        return;
-    const TransferRequestSignature signature = SignatureFor<TF>();
-    bool depthLimitReported = false;
-    const SerializationCommandQueue* queue = FindCommandsInCache(cache, signature, depthLimitReported);
-    SerializationCommandQueueBuilder temporary;
-    if (queue == nullptr)
-    {
-        BuildSerializationCommandQueueArgs args;
-        args.klass = klass;
-        args.buildForClass = klass;
-        args.coreClasses = CoreClassesForBuild();
-        args.signature = signature;
-        BuildSerializationCommandQueueFor<TF>(args, temporary, false);
-        queue = &temporary.commands;
-    }
-    if constexpr (std::is_same_v<TF, ProxyTransfer>)
-        transfer.SetScriptingObject(instance, mono_class_instance_size(klass));
-    SerializationCommandProvider provider{queue->data(), queue->data() + queue->size()};
-    ExecuteSerializationCommands(provider, &transfer, GeneralMonoObject{true, instance, klass});
-}
-} // namespace
-
 void TransferScriptingObject(StreamedBinaryWrite<false>& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                              const MonoScriptCache* cache)
 {
-    TransferScriptingObjectWith(transfer, instance, klass, cache);
+    ManagedFieldSerialization::TransferScriptingObjectWith(transfer, instance, klass, cache);
 }
 void TransferScriptingObject(StreamedBinaryRead<false>& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                              const MonoScriptCache* cache)
 {
-    TransferScriptingObjectWith(transfer, instance, klass, cache);
+    ManagedFieldSerialization::TransferScriptingObjectWith(transfer, instance, klass, cache);
 }
 void TransferScriptingObject(StreamedBinaryRead<true>& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                              const MonoScriptCache* cache)
 {
-    TransferScriptingObjectWith(transfer, instance, klass, cache);
+    ManagedFieldSerialization::TransferScriptingObjectWith(transfer, instance, klass, cache);
 }
 void TransferScriptingObject(SafeBinaryRead& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                              const MonoScriptCache* cache)
 {
-    TransferScriptingObjectWith(transfer, instance, klass, cache);
+    ManagedFieldSerialization::TransferScriptingObjectWith(transfer, instance, klass, cache);
 }
 void TransferScriptingObject(ProxyTransfer& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                              const MonoScriptCache* cache)
 {
-    TransferScriptingObjectWith(transfer, instance, klass, cache);
+    ManagedFieldSerialization::TransferScriptingObjectWith(transfer, instance, klass, cache);
 }
 void TransferScriptingObject(RemapPPtrTransfer& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                              const MonoScriptCache* cache)
 {
-    TransferScriptingObjectWith(transfer, instance, klass, cache);
+    ManagedFieldSerialization::TransferScriptingObjectWith(transfer, instance, klass, cache);
 }
 
 // ---- The cache ----
@@ -198,25 +164,6 @@ std::set<SerializationCacheBuilder>*& CacheBuilders()
     return s_Builders;
 }
 
-template<class TF>
-void AppendCacheEntry(CachedSerializationData& data, ScriptingClassPtr klass, bool& depthLimitReported)
-{
-    SerializationCommandQueueBuilder builder;
-    builder.depthLimitReported = depthLimitReported;
-    BuildSerializationCommandQueueArgs args;
-    args.klass = klass;
-    args.buildForClass = klass;
-    args.coreClasses = CoreClassesForBuild();
-    args.signature = SignatureFor<TF>();
-    BuildSerializationCommandQueueFor<TF>(args, builder, false);
-    if (data.entryCount < CachedSerializationData::kMaxEntries)
-    {
-        data.entries[data.entryCount].signature = args.signature;
-        data.entries[data.entryCount].commands = std::move(builder.commands);
-        ++data.entryCount;
-    }
-    depthLimitReported = depthLimitReported || builder.depthLimitReported;
-}
 } // namespace
 
 void RegisterSerializationCacheBuilder(SerializationCacheBuilder builder)
@@ -237,11 +184,11 @@ void UnregisterSerializationCacheBuilder(SerializationCacheBuilder builder)
 CachedSerializationData* BuildSerializationCacheFor(ScriptingClassPtr klass, bool& depthLimitReported)
 {
     auto* data = new CachedSerializationData();
-    AppendCacheEntry<StreamedBinaryRead<false>>(*data, klass, depthLimitReported);
-    AppendCacheEntry<StreamedBinaryWrite<false>>(*data, klass, depthLimitReported);
-    AppendCacheEntry<ProxyTransfer>(*data, klass, depthLimitReported);
-    AppendCacheEntry<RemapPPtrTransfer>(*data, klass, depthLimitReported);
-    AppendCacheEntry<SafeBinaryRead>(*data, klass, depthLimitReported);
+    ManagedFieldSerialization::AppendCacheEntry<StreamedBinaryRead<false>>(*data, klass, depthLimitReported);
+    ManagedFieldSerialization::AppendCacheEntry<StreamedBinaryWrite<false>>(*data, klass, depthLimitReported);
+    ManagedFieldSerialization::AppendCacheEntry<ProxyTransfer>(*data, klass, depthLimitReported);
+    ManagedFieldSerialization::AppendCacheEntry<RemapPPtrTransfer>(*data, klass, depthLimitReported);
+    ManagedFieldSerialization::AppendCacheEntry<SafeBinaryRead>(*data, klass, depthLimitReported);
     std::vector<SerializationCacheBuilder> builders;
     {
         std::lock_guard<std::mutex> guard(CacheBuilderLock());

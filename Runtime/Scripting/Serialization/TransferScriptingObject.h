@@ -10,6 +10,8 @@ class StreamedBinaryWrite;
 class SafeBinaryRead;
 class ProxyTransfer;
 class RemapPPtrTransfer;
+class JSONRead;
+class JSONWrite;
 class MonoScriptCache;
 
 void TransferScriptingObject(StreamedBinaryWrite<false>& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
@@ -23,4 +25,8 @@ void TransferScriptingObject(SafeBinaryRead& transfer, ScriptingObjectPtr instan
 void TransferScriptingObject(ProxyTransfer& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                              const MonoScriptCache* cache);
 void TransferScriptingObject(RemapPPtrTransfer& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                             const MonoScriptCache* cache);
+void TransferScriptingObject(JSONRead& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                             const MonoScriptCache* cache);
+void TransferScriptingObject(JSONWrite& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                              const MonoScriptCache* cache);

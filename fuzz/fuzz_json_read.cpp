@@ -1,0 +1,160 @@
+// JSON text from scripts, files and servers read into a script object through JsonUtility:
+// FromJson into a new object and FromJsonOverwrite into one that already holds data. The
+// class has every field family (scalars, strings, engine value types, curves, nested objects,
+// arrays and lists of them, engine-object references). Any text must be refused with a
+// script exception or read, never crash, overrun or recurse without bound.
+// Input: the text.
+#include "fuzz/FuzzScriptClasses.h"
+
+#include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MonoArray.h"
+#include "Platform/ManagedRuntime/MonoException.h"
+#include "Platform/ManagedRuntime/MonoString.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/JSONSerialize/JSONUtility.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/Serialization/NativeValueWrappers.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace
+{
+using FuzzScriptClasses::FuzzLeaf;
+using FuzzScriptClasses::FuzzPoint;
+
+struct FuzzJsonFields : MonoObject
+{
+    bool m_Bool = false;
+    uint8_t m_Byte = 0;
+    int16_t m_Short = 0;
+    uint16_t m_Char = 0;
+    int32_t m_Int = 0;
+    uint32_t m_UInt = 0;
+    int64_t m_Long = 0;
+    uint64_t m_ULong = 0;
+    float m_Float = 0;
+    double m_Double = 0;
+    ScriptRef<MonoString> m_String;
+    OrvaneEngine::Layout::Vector3 m_Position{};
+    OrvaneEngine::Layout::Quaternion m_Rotation{};
+    OrvaneEngine::Layout::Color m_Color{};
+    OrvaneEngine::Layout::Color32 m_Tint{};
+    OrvaneEngine::Layout::Rect m_Area{};
+    OrvaneEngine::Layout::Bounds m_Bounds{};
+    OrvaneEngine::Layout::Matrix4x4 m_Matrix{};
+    OrvaneEngine::Layout::LayerMask m_Mask{};
+    uint8_t m_Mode = 0;
+    ScriptRef<MonoObject> m_Target;
+    FuzzPoint m_Point{};
+    ScriptRef<FuzzLeaf> m_Leaf;
+    ScriptRef<MonoArray> m_Floats;
+    ScriptRef<MonoArray> m_Bools;
+    ScriptRef<System::Collections::Generic::ListBase> m_Names;
+    ScriptRef<MonoArray> m_Leaves;
+    ScriptRef<System::Collections::Generic::ListBase> m_Points;
+    ScriptRef<MonoArray> m_Targets;
+    ScriptRef<ScriptingAnimationCurve> m_Curve;
+    ScriptRef<MonoArray> m_Curves;
+    ScriptRef<ScriptingGradient> m_Gradient;
+    ScriptRef<ScriptingRectOffset> m_Offset;
+};
+
+#define FUZZ_FIELD(TYPE, MEMBER) ORVANE_SCRIPT_FIELD_OFFSET(TYPE, MEMBER)
+
+MonoClass* RegisterFuzzClass()
+{
+    const FuzzScriptClasses::Classes shared = FuzzScriptClasses::RegisterSharedClasses();
+    auto system = [](const char* name) { return FuzzScriptClasses::Classes::System(name); };
+    auto engine = [&shared](const char* name) { return shared.Engine(name); };
+    MonoImage* image = shared.image;
+    MonoClass* point = shared.point;
+    MonoClass* leaf = shared.leaf;
+    MonoClass* mode = shared.mode;
+    MonoClass* object = mono_orvane_defaults().objectClass;
+
+    ManagedClassBuilder fields(image, "Fuzz", "JsonFields");
+    fields.Parent(object).Serializable().CppType<FuzzJsonFields>();
+    auto add = [&](const char* name, int code, MonoClass* klass, int offset, int rank = 0) {
+        fields.AddField({name, code, klass, offset, FIELD_ATTRIBUTE_PUBLIC, {}, nullptr, rank});
+    };
+    add("m_Bool", MONO_TYPE_BOOLEAN, system("Boolean"), FUZZ_FIELD(FuzzJsonFields, m_Bool));
+    add("m_Byte", MONO_TYPE_U1, system("Byte"), FUZZ_FIELD(FuzzJsonFields, m_Byte));
+    add("m_Short", MONO_TYPE_I2, system("Int16"), FUZZ_FIELD(FuzzJsonFields, m_Short));
+    add("m_Char", MONO_TYPE_CHAR, system("Char"), FUZZ_FIELD(FuzzJsonFields, m_Char));
+    add("m_Int", MONO_TYPE_I4, system("Int32"), FUZZ_FIELD(FuzzJsonFields, m_Int));
+    add("m_UInt", MONO_TYPE_U4, system("UInt32"), FUZZ_FIELD(FuzzJsonFields, m_UInt));
+    add("m_Long", MONO_TYPE_I8, system("Int64"), FUZZ_FIELD(FuzzJsonFields, m_Long));
+    add("m_ULong", MONO_TYPE_U8, system("UInt64"), FUZZ_FIELD(FuzzJsonFields, m_ULong));
+    add("m_Float", MONO_TYPE_R4, system("Single"), FUZZ_FIELD(FuzzJsonFields, m_Float));
+    add("m_Double", MONO_TYPE_R8, system("Double"), FUZZ_FIELD(FuzzJsonFields, m_Double));
+    add("m_String", MONO_TYPE_STRING, system("String"), FUZZ_FIELD(FuzzJsonFields, m_String));
+    add("m_Position", MONO_TYPE_VALUETYPE, engine("Vector3"), FUZZ_FIELD(FuzzJsonFields, m_Position));
+    add("m_Rotation", MONO_TYPE_VALUETYPE, engine("Quaternion"), FUZZ_FIELD(FuzzJsonFields, m_Rotation));
+    add("m_Color", MONO_TYPE_VALUETYPE, engine("Color"), FUZZ_FIELD(FuzzJsonFields, m_Color));
+    add("m_Tint", MONO_TYPE_VALUETYPE, engine("Color32"), FUZZ_FIELD(FuzzJsonFields, m_Tint));
+    add("m_Area", MONO_TYPE_VALUETYPE, engine("Rect"), FUZZ_FIELD(FuzzJsonFields, m_Area));
+    add("m_Bounds", MONO_TYPE_VALUETYPE, engine("Bounds"), FUZZ_FIELD(FuzzJsonFields, m_Bounds));
+    add("m_Matrix", MONO_TYPE_VALUETYPE, engine("Matrix4x4"), FUZZ_FIELD(FuzzJsonFields, m_Matrix));
+    add("m_Mask", MONO_TYPE_VALUETYPE, engine("LayerMask"), FUZZ_FIELD(FuzzJsonFields, m_Mask));
+    add("m_Mode", MONO_TYPE_VALUETYPE, mode, FUZZ_FIELD(FuzzJsonFields, m_Mode));
+    add("m_Target", MONO_TYPE_CLASS, engine("GameObject"), FUZZ_FIELD(FuzzJsonFields, m_Target));
+    add("m_Point", MONO_TYPE_VALUETYPE, point, FUZZ_FIELD(FuzzJsonFields, m_Point));
+    add("m_Leaf", MONO_TYPE_CLASS, leaf, FUZZ_FIELD(FuzzJsonFields, m_Leaf));
+    add("m_Floats", MONO_TYPE_SZARRAY, system("Single"), FUZZ_FIELD(FuzzJsonFields, m_Floats), 1);
+    add("m_Bools", MONO_TYPE_SZARRAY, system("Boolean"), FUZZ_FIELD(FuzzJsonFields, m_Bools), 1);
+    add("m_Names", MONO_TYPE_GENERICINST, mono_orvane_generic_list_class(system("String")),
+        FUZZ_FIELD(FuzzJsonFields, m_Names));
+    add("m_Leaves", MONO_TYPE_SZARRAY, leaf, FUZZ_FIELD(FuzzJsonFields, m_Leaves), 1);
+    add("m_Points", MONO_TYPE_GENERICINST, mono_orvane_generic_list_class(point), FUZZ_FIELD(FuzzJsonFields, m_Points));
+    add("m_Targets", MONO_TYPE_SZARRAY, engine("GameObject"), FUZZ_FIELD(FuzzJsonFields, m_Targets), 1);
+    add("m_Curve", MONO_TYPE_CLASS, engine("AnimationCurve"), FUZZ_FIELD(FuzzJsonFields, m_Curve));
+    add("m_Curves", MONO_TYPE_SZARRAY, engine("AnimationCurve"), FUZZ_FIELD(FuzzJsonFields, m_Curves), 1);
+    add("m_Gradient", MONO_TYPE_CLASS, engine("Gradient"), FUZZ_FIELD(FuzzJsonFields, m_Gradient));
+    add("m_Offset", MONO_TYPE_CLASS, engine("RectOffset"), FUZZ_FIELD(FuzzJsonFields, m_Offset));
+    FillCoreScriptingClasses();
+    return fields;
+}
+
+#undef FUZZ_FIELD
+
+// A refused text is a script exception: the expected outcome, not a finding.
+template<class Call>
+void Guarded(Call&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const MonoException&)
+    {
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static MonoClass* klass = []
+    {
+        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
+        InitializeObjectModel();
+        return RegisterFuzzClass();
+    }();
+    static MonoObject* type = mono_type_get_object(mono_domain_get(), mono_class_get_type(klass));
+    ICallString text;
+    text.str = scripting_string_new(reinterpret_cast<const char*>(data), size);
+    Guarded([&] { JsonUtility_CUSTOM_FromJson(text, type); });
+    // Overwriting an object that holds arrays, nested objects and wrappers already.
+    MonoObject* target = mono_object_new(mono_domain_get(), klass);
+    mono_runtime_object_init(target);
+    Guarded([&] { JsonUtility_CUSTOM_FromJsonOverwrite(text, target); });
+    Guarded([&] { JsonUtility_CUSTOM_FromJsonOverwrite(text, target); });
+    // The collector frees the objects and everything they made.
+    mono_gc_collect(0);
+    return 0;
+}
