@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/TextRendering/FontCharacterInfo.h"
+#include "Runtime/Utilities/CallbackArray.h"
 
 #include <cstdint>
 #include <map>
@@ -76,6 +77,8 @@ public:
 
     static void InitializeClass();
     static void CleanupClass();
+    // Appends the name of every known operating-system font with its style words.
+    static void GetOSFontNames(std::vector<std::string>& out);
 
     // ---- lookups
     unsigned GetGlyphNo(unsigned ch) const;
@@ -91,6 +94,16 @@ public:
     void AddRectToCache(CharacterInfo& info);
     void SetFontNames(const std::vector<std::string>& names);
     static Font* CreateDynamicFont(const std::vector<std::string>& names, int size);
+
+    // ---- notifications of a rebuilt texture
+    // Tells scripts through the managed font class; skipped while it is not there.
+    void InvokeFontTextureRebuiltCallback();
+    // Drops the cached text meshes and rebuilds every text mesh (the text-mesh code registers
+    // both in the list below).
+    static void ApplyToMeshes();
+    static CallbackArray& GetApplyToMeshesCallbacks();
+    // The device (re)created its resources: every font's atlas is reset, every text mesh rebuilt.
+    static void LoadAllFonts();
 
     // ---- glyph atlas
     struct IntRect

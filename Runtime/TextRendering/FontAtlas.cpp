@@ -18,6 +18,9 @@ namespace TextRenderingPrivate
 namespace
 {
 constexpr unsigned kMaxAtlasSize = 4096;
+// Rebuilds in progress, across all fonts: rebuilding text meshes may rebuild an atlas again,
+// and scripts hear of it once, from the outermost rebuild.
+int s_AtlasRebuildDepth = 0;
 
 int NextPowerOfTwoOrZero(int n)
 {
@@ -243,7 +246,7 @@ void Font::CollectAllUsedCharacters(std::vector<uint16_t>& chars, std::vector<in
     {
         for (const CharacterInfo& info : records)
         {
-            if (info.lastUsedFrame != frame || info.advance == 0.0f && &records == &m_AsciiCharacterTable)
+            if (info.lastUsedFrame != frame || (info.advance == 0.0f && &records == &m_AsciiCharacterTable))
                 continue;
             chars.push_back(static_cast<uint16_t>(info.index + static_cast<unsigned>(m_AsciiStartOffset)));
             sizes.push_back(info.size);
@@ -321,6 +324,16 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
         }
         if (!ResetCachedTexture())
             return false;
+    }
+    if (rebuilt)
+    {
+        collected = {};
+        overrideSizes = {};
+        overrideStyles = {};
+        ++s_AtlasRebuildDepth;
+        ApplyToMeshes();
+        if (--s_AtlasRebuildDepth == 0)
+            InvokeFontTextureRebuiltCallback();
     }
     return true;
 }

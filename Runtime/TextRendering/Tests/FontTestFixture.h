@@ -14,6 +14,12 @@ namespace FontTesting
 // The bytes of a font file shipped by the system's DejaVu package; empty when it is missing.
 std::vector<char> ReadSystemFontFile(const char* fileName);
 
+// A platform that knows no fonts (the fixture's default), and one that answers through
+// fontconfig over a private configuration naming only the DejaVu and WenQuanYi folders.
+void UseNoPlatformFonts();
+// False when the configuration cannot be made.
+bool UsePrivateSystemFonts();
+
 class FontTest : public ::testing::Test
 {
 protected:
