@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <tuple>
@@ -76,6 +77,14 @@ FontDescription Describe(FcPattern* pattern, const std::string& family)
     return d;
 }
 
+// fontconfig initialised, and released at exit so that what it holds is not reported as leaked.
+bool EnsureFontconfig()
+{
+    static const bool registered = [] { return std::atexit([] { FcFini(); }) == 0; }();
+    (void)registered;
+    return FcInit() == FcTrue;
+}
+
 bool HasFamily(FcPattern* pattern, const std::string& family)
 {
     for (int i = 0;; ++i)
@@ -91,7 +100,7 @@ bool HasFamily(FcPattern* pattern, const std::string& family)
 
 FontDescription PlatformResolveFontByFamilyName(const std::string& family, bool bold, bool italic)
 {
-    if (family.empty() || FcInit() == FcFalse)
+    if (family.empty() || !EnsureFontconfig())
         return FontDescription();
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr)
@@ -116,7 +125,7 @@ FontDescription PlatformResolveFontByFamilyName(const std::string& family, bool 
 std::vector<FontDescription> PlatformGetAllFontDescriptions()
 {
     std::vector<FontDescription> out;
-    if (FcInit() == FcFalse)
+    if (!EnsureFontconfig())
         return out;
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects =
@@ -152,6 +161,8 @@ namespace PlatformFonts
 {
 bool UseConfigurationFile(const std::string& path)
 {
+    if (!EnsureFontconfig())
+        return false;
     FcConfig* config = FcConfigCreate();
     if (config == nullptr)
         return false;
@@ -209,6 +220,8 @@ bool UseFontFolders(const std::vector<std::string>& fontFolders, const std::stri
 
 void UseSystemConfiguration()
 {
+    if (!EnsureFontconfig())
+        return;
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (config == nullptr)
         return;
