@@ -32,18 +32,7 @@ protected:
         GetGraphicsCaps().maxTextureSize = m_SavedMaxTextureSize;
         FontTest::TearDown();
     }
-    Font& MakeAtlasFont(int size)
-    {
-        auto* texture =
-            static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
-        Font& font = MakeStaticFont();
-        font.SetTexture(texture);
-        font.SetConvertCase(TextRenderingPrivate::kDynamicFont);
-        font.SetFontSize(size);
-        font.GetFontData() = m_Regular;
-        font.AwakeFromLoad(kDefaultAwakeFromLoad);
-        return font;
-    }
+    Font& MakeAtlasFont(int size) { return FontTest::MakeAtlasFont(m_Regular, size); }
     static bool Cache(Font& font, const char* text, int size = 0, float scale = 1.0f, unsigned style = 0,
                       const std::vector<TextFormatChange>& changes = {})
     {

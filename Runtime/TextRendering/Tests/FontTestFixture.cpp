@@ -93,6 +93,18 @@ TextRenderingPrivate::Font& FontTest::MakeEmbeddedFont(const std::vector<char>& 
     return font;
 }
 
+TextRenderingPrivate::Font& FontTest::MakeAtlasFont(const std::vector<char>& data, int size)
+{
+    auto* texture = static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    TextRenderingPrivate::Font& font = MakeStaticFont();
+    font.SetTexture(texture);
+    font.SetConvertCase(TextRenderingPrivate::kDynamicFont);
+    font.SetFontSize(size);
+    font.GetFontData() = data;
+    font.AwakeFromLoad(kDefaultAwakeFromLoad);
+    return font;
+}
+
 TextRenderingPrivate::CharacterInfo MakeRecord(unsigned index, float advance, int size, unsigned style)
 {
     TextRenderingPrivate::CharacterInfo info;

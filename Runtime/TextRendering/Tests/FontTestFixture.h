@@ -30,6 +30,8 @@ protected:
     // A dynamic font of the size with the bytes embedded, loaded as from a bundle.
     TextRenderingPrivate::Font& MakeEmbeddedFont(const std::vector<char>& data, int size,
                                                  std::vector<std::string> names = {});
+    // The same with an atlas texture, so glyphs can be cached.
+    TextRenderingPrivate::Font& MakeAtlasFont(const std::vector<char>& data, int size);
 };
 
 TextRenderingPrivate::CharacterInfo MakeRecord(unsigned index, float advance, int size = 0, unsigned style = 0);
