@@ -203,3 +203,35 @@ TEST_F(FontAtlasTest, ChangingTheNamesEmptiesTheAtlas)
     EXPECT_FALSE(font.HasCharacterInTexture('a', 0, 0));
     EXPECT_TRUE(font.GetUsedRects().empty());
 }
+
+namespace
+{
+int s_MeshRebuilds = 0;
+void CountMeshRebuild()
+{
+    ++s_MeshRebuilds;
+}
+} // namespace
+
+TEST_F(FontAtlasTest, ARebuildRebuildsTheTextMeshesOnceAndADeviceResetEmptiesEveryAtlas)
+{
+    Font& big = MakeAtlasFont(100);
+    Font& small = MakeAtlasFont(16);
+    Font::GetApplyToMeshesCallbacks().Register(&CountMeshRebuild);
+    s_MeshRebuilds = 0;
+    ASSERT_TRUE(Cache(small, "abc"));
+    EXPECT_EQ(s_MeshRebuilds, 0) << "no rebuild, no mesh work";
+    ASSERT_TRUE(Cache(big, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"));
+    EXPECT_EQ(s_MeshRebuilds, 1) << "however many resets the call needed";
+
+    Font::LoadAllFonts();
+    EXPECT_EQ(s_MeshRebuilds, 2);
+    EXPECT_FALSE(small.HasCharacterInTexture('a', 0, 0));
+    EXPECT_FALSE(big.HasCharacterInTexture('A', 0, 0));
+
+    small.AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(s_MeshRebuilds, 2) << "a font read from disk leaves the meshes to the loader";
+    small.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(s_MeshRebuilds, 3);
+    Font::GetApplyToMeshesCallbacks().Unregister(&CountMeshRebuild);
+}

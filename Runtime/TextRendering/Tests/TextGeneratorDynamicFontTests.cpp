@@ -33,9 +33,9 @@ protected:
     {
         m_Text = UTF16String(text.c_str());
         m_Vertices.resize_initialized(static_cast<size_t>(m_Text.length) * 4 + 4, UI::UIVertex());
-        m_Generator = std::make_unique<NativeTextGenerator>(
-            m_Text, m_Font, kBaseColor, fontSize, scaleFactor, Vector2f(0.0f, FLT_MAX), true, 0, 1.0f, 0, 4,
-            pixelCorrect, 1.0f, 1.0f, false, false, &m_Vertices);
+        m_Generator = std::make_unique<NativeTextGenerator>(m_Text, m_Font, kBaseColor, fontSize, scaleFactor,
+                                                            Vector2f(0.0f, FLT_MAX), true, 0, 1.0f, 0, 4, pixelCorrect,
+                                                            1.0f, 1.0f, false, false, &m_Vertices);
         m_Generator->Setup();
         m_Generator->ProcessString();
         return *m_Generator;
