@@ -322,6 +322,10 @@ FT_Face DynamicFontData::GetFaceForFontRefFromOSFonts(const FontRef& ref)
     }
     if (chosen == nullptr || chosen->path.empty())
         return nullptr;
+    // Opened once per font: a face already in the map is not replaced (and so not leaked).
+    auto open = m_Faces.find(ref);
+    if (open != m_Faces.end())
+        return open->second;
     FT_Face face = nullptr;
     if (s_FreeTypeLibrary == nullptr || FT_New_Face(s_FreeTypeLibrary, chosen->path.c_str(), chosen->index, &face) != 0)
         face = nullptr;
