@@ -239,6 +239,12 @@ bool GetFontMetadata(const std::string& path, long index, FontMetadata& out)
     return !out.family.empty();
 }
 
+// Style bits of what the platform reports.
+int DescriptionStyle(const FontDescription& d)
+{
+    return (d.bold ? int(kStyleBold) : 0) | (d.italic ? int(kStyleItalic) : 0);
+}
+
 // Files with more faces than this are not collections a font cache should walk.
 constexpr long kMaxFacesPerFile = 256;
 
@@ -252,7 +258,7 @@ void HandleFontNotFound(const FontRef& ref)
 const OSFont* HandleSubstituteFontThatShouldHaveBeenRead(const FontRef& ref, const FontDescription& answer)
 {
     OSFontCache& cache = GetOSFontCache();
-    const FontRef key(answer.familyName, (answer.bold ? kStyleBold : 0) | (answer.italic ? kStyleItalic : 0));
+    const FontRef key(answer.familyName, DescriptionStyle(answer));
     auto it = cache.fonts.find(key);
     if (it != cache.fonts.end() && it->second.index != -1)
     {
@@ -340,8 +346,7 @@ void GetOSFontNames(std::vector<std::string>& out)
         for (const FontDescription& d : GetFontPlatformOperations().getAllFontDescriptions())
         {
             if (!d.familyName.empty())
-                AddFontToOSFontCache(FontRef(d.familyName, (d.bold ? kStyleBold : 0) | (d.italic ? kStyleItalic : 0)),
-                                     OSFont(d.path, -1));
+                AddFontToOSFontCache(FontRef(d.familyName, DescriptionStyle(d)), OSFont(d.path, -1));
         }
     }
     static const char* const kStyleSuffixes[] = {"", " Bold", " Italic", " Bold Italic"};

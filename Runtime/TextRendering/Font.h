@@ -132,6 +132,9 @@ public:
     void CollectAllUsedCharacters(std::vector<uint16_t>& chars, std::vector<int>& sizes,
                                   std::vector<unsigned>& styles) const;
     bool IsRectFree(const IntRect& r) const;
+    // Where a free cell stops when slid towards 1 along one axis (left when horizontal, else
+    // up) one pixel at a time while it stays free.
+    int SlideStop(int along, int length, int across, int breadth, bool horizontal) const;
     void ResetPackingData();
     void AddCharacterInfoEntry(const Rectf& uv, const Rectf& vert, float advance, int ch, bool flipped, int size,
                                unsigned style);

@@ -46,6 +46,29 @@ void Font::ResetPackingData()
     m_NextPosition = m_PackingPositions.insert(TexturePosition()).first;
 }
 
+int Font::SlideStop(int along, int length, int across, int breadth, bool horizontal) const
+{
+    // Walking one pixel at a time costs a scan of the used cells per pixel. The walk from a free
+    // position stops at the first position that overlaps a cell behind it: a cell u overlaps at
+    // every position p with u.start - length < p < u.end, so the walk, coming down from a free
+    // position, first meets it at u.end - 1 when that interval holds an integer.
+    if (along - 1 < 1)
+        return along;
+    int stop = 1;
+    for (const IntRect& u : m_UsedRects)
+    {
+        const int uAlong = horizontal ? u.x : u.y;
+        const int uLength = horizontal ? u.width : u.height;
+        const int uAcross = horizontal ? u.y : u.x;
+        const int uBreadth = horizontal ? u.height : u.width;
+        if (!(uAcross + uBreadth > across && uAcross < across + breadth))
+            continue;
+        if (uAlong + uLength <= along && uLength + length >= 2)
+            stop = std::max(stop, uAlong + uLength);
+    }
+    return std::min(along, stop);
+}
+
 bool Font::IsRectFree(const IntRect& r) const
 {
     if (r.x < 0 || r.y < 0 || r.x + r.width > m_PackingAreaSize || r.y + r.height > m_PackingAreaSize)
@@ -205,12 +228,9 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
         ResetPackingData();
     }
 
-    IntRect moved = cell;
-    for (moved.x = cell.x - 1; moved.x >= 1 && IsRectFree(moved); --moved.x)
-        cell.x = moved.x;
-    moved = cell;
-    for (moved.y = cell.y - 1; moved.y >= 1 && IsRectFree(moved); --moved.y)
-        cell.y = moved.y;
+    // Slid left one pixel at a time while it stays free and at x >= 1, then up likewise.
+    cell.x = SlideStop(cell.x, cell.width, cell.y, cell.height, true);
+    cell.y = SlideStop(cell.y, cell.height, cell.x, cell.width, false);
     m_UsedRects.push_back(cell);
     m_NextPosition = std::next(found);
     m_PackingPositions.erase(found);

@@ -235,3 +235,37 @@ TEST_F(FontAtlasTest, ARebuildRebuildsTheTextMeshesOnceAndADeviceResetEmptiesEve
     EXPECT_EQ(s_MeshRebuilds, 3);
     Font::GetApplyToMeshesCallbacks().Unregister(&CountMeshRebuild);
 }
+
+TEST_F(FontAtlasTest, TheSlideStopIsWhereThePixelByPixelWalkStops)
+{
+    Font& font = MakeAtlasFont(16);
+    ASSERT_TRUE(Cache(font, "The quick brown fox jumps over the lazy dog: 0123456789 ,.;'[]{}()!?&%$#@~|"));
+    ASSERT_GT(font.GetUsedRects().size(), 40u);
+    const int area = font.GetPackingAreaSize();
+    unsigned seed = 12345;
+    auto next = [&](int n) { return static_cast<int>((seed = seed * 1103515245u + 12345u) >> 8) % n; };
+    int checked = 0;
+    for (int trial = 0; trial < 20000; ++trial)
+    {
+        Font::IntRect cell;
+        cell.width = next(4) == 0 ? next(2) : 1 + next(20);
+        cell.height = next(4) == 0 ? next(2) : 1 + next(20);
+        cell.x = next(area);
+        cell.y = next(area);
+        if (!font.IsRectFree(cell))
+            continue;
+        ++checked;
+        Font::IntRect walked = cell;
+        Font::IntRect moved = walked;
+        for (moved.x = walked.x - 1; moved.x >= 1 && font.IsRectFree(moved); --moved.x)
+            walked.x = moved.x;
+        ASSERT_EQ(font.SlideStop(cell.x, cell.width, cell.y, cell.height, true), walked.x)
+            << cell.x << "," << cell.y << " " << cell.width << "x" << cell.height;
+        moved = walked;
+        for (moved.y = walked.y - 1; moved.y >= 1 && font.IsRectFree(moved); --moved.y)
+            walked.y = moved.y;
+        ASSERT_EQ(font.SlideStop(cell.y, cell.height, walked.x, cell.width, false), walked.y)
+            << walked.x << "," << cell.y << " " << cell.width << "x" << cell.height;
+    }
+    EXPECT_GT(checked, 1000);
+}
