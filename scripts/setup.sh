@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev lld
     # engine dependencies
     libprotobuf-dev protobuf-compiler
-    libfreetype-dev fonts-dejavu-core
+    libfreetype-dev fonts-dejavu-core libfontconfig-dev fonts-wqy-microhei
     libpng-dev libjpeg62-turbo-dev zlib1g-dev
     liblz4-dev lzma-dev libarchive-dev
     libbox2d-dev libstb-dev libtess2-tulip-5.4

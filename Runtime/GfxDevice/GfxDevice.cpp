@@ -67,6 +67,18 @@ CallbackArray& GfxDevice::ResetGfxDeviceDynamicResourcesCallbacks()
     return s_Callbacks;
 }
 
+CallbackArray& GfxDevice::InitializeGfxDeviceResourcesCallbacks()
+{
+    static CallbackArray s_Callbacks;
+    return s_Callbacks;
+}
+
+CallbackArray& GfxDevice::CleanupGfxDeviceResourcesCallbacks()
+{
+    static CallbackArray s_Callbacks;
+    return s_Callbacks;
+}
+
 GfxBuffer* GfxDevice::CreateVertexBuffer()
 {
     return new GfxBuffer(kGfxBufferTargetVertex);

@@ -136,6 +136,9 @@ public:
 
     // Run when the device resets its dynamic resources (buffers, declarations).
     static CallbackArray& ResetGfxDeviceDynamicResourcesCallbacks();
+    // Run when the device creates (or recreates) its resources, and when it releases them.
+    static CallbackArray& InitializeGfxDeviceResourcesCallbacks();
+    static CallbackArray& CleanupGfxDeviceResourcesCallbacks();
 
     // ---- Built-in shader parameters ----
     // The values of the parameters the device keeps itself, read by every draw.

@@ -2,18 +2,37 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/FontPlatform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_MODULE_H
 
+#include <set>
+
 namespace TextRenderingPrivate
 {
 namespace
 {
 FT_Library s_FreeTypeLibrary = nullptr;
-FT_Memory s_FreeTypeMemory = nullptr;
+
+struct OSFontCache
+{
+    std::map<FontRef, OSFont> fonts;
+    std::set<std::string> readFiles;
+};
+std::unique_ptr<OSFontCache> s_OSFontCache;
+// The memory record of each library made here: FreeType keeps it opaque, but it must be freed
+// after the library.
+std::vector<std::pair<FT_Library, FT_Memory>> s_FreeTypeMemoryRecords;
+
+OSFontCache& GetOSFontCache()
+{
+    if (!s_OSFontCache)
+        s_OSFontCache = std::make_unique<OSFontCache>();
+    return *s_OSFontCache;
+}
 
 void* FontFreeTypeAlloc(FT_Memory, long size)
 {
@@ -53,41 +72,67 @@ bool FaceHasCharacter(FT_Face face, unsigned ch)
 }
 } // namespace
 
+int Orvane_FT_Init_FreeType(FT_Library* library, const FT_MemoryRec_& memory)
+{
+    *library = nullptr;
+    auto* record = static_cast<FT_Memory>(ORVANE_MALLOC(kMemFont, sizeof(FT_MemoryRec_)));
+    if (record == nullptr)
+    {
+        ErrorString("FT_Init_FreeType: cannot allocate memory manager");
+        return FT_Err_Out_Of_Memory;
+    }
+    *record = memory;
+    const FT_Error error = FT_New_Library(record, library);
+    if (error != 0)
+    {
+        ORVANE_FREE(kMemFont, record);
+        *library = nullptr;
+        return error;
+    }
+    FT_Add_Default_Modules(*library);
+    s_FreeTypeMemoryRecords.emplace_back(*library, record);
+    return 0;
+}
+
+int Orvane_FT_Done_FreeType(FT_Library library)
+{
+    if (library == nullptr)
+        return 0;
+    FT_Done_Library(library);
+    for (auto it = s_FreeTypeMemoryRecords.begin(); it != s_FreeTypeMemoryRecords.end(); ++it)
+    {
+        if (it->first == library)
+        {
+            ORVANE_FREE(kMemFont, it->second);
+            s_FreeTypeMemoryRecords.erase(it);
+            break;
+        }
+    }
+    return 0;
+}
+
 bool InitializeFreeType()
 {
     if (s_FreeTypeLibrary != nullptr)
         return true;
-    s_FreeTypeMemory = static_cast<FT_Memory>(ORVANE_MALLOC(kMemFont, sizeof(FT_MemoryRec_)));
-    if (s_FreeTypeMemory == nullptr)
+    FT_MemoryRec_ memory;
+    memory.user = nullptr;
+    memory.alloc = &FontFreeTypeAlloc;
+    memory.free = &FontFreeTypeFree;
+    memory.realloc = &FontFreeTypeRealloc;
+    if (Orvane_FT_Init_FreeType(&s_FreeTypeLibrary, memory) != 0)
     {
-        ErrorString("FT_Init_FreeType: cannot allocate memory manager");
         ErrorString("Could not initialize FreeType");
         return false;
     }
-    s_FreeTypeMemory->user = nullptr;
-    s_FreeTypeMemory->alloc = &FontFreeTypeAlloc;
-    s_FreeTypeMemory->free = &FontFreeTypeFree;
-    s_FreeTypeMemory->realloc = &FontFreeTypeRealloc;
-    if (FT_New_Library(s_FreeTypeMemory, &s_FreeTypeLibrary) != 0)
-    {
-        ORVANE_FREE(kMemFont, s_FreeTypeMemory);
-        s_FreeTypeMemory = nullptr;
-        s_FreeTypeLibrary = nullptr;
-        ErrorString("Could not initialize FreeType");
-        return false;
-    }
-    FT_Add_Default_Modules(s_FreeTypeLibrary);
     return true;
 }
 
 void CleanupFreeType()
 {
-    if (s_FreeTypeLibrary == nullptr)
-        return;
-    FT_Done_Library(s_FreeTypeLibrary);
+    DestroyOSFontCache();
+    Orvane_FT_Done_FreeType(s_FreeTypeLibrary);
     s_FreeTypeLibrary = nullptr;
-    ORVANE_FREE(kMemFont, s_FreeTypeMemory);
-    s_FreeTypeMemory = nullptr;
 }
 
 FT_Library GetFreeTypeLibrary()
@@ -152,10 +197,8 @@ void DynamicFontData::AddFace(const FontRef& ref, FT_Face face)
         FT_Done_Face(face);
 }
 
-FT_Face DynamicFontData::GetFaceForFontRef(const FontRef& ref, const std::vector<PPtr<Font>>& fallbackFonts,
-                                           bool& found) const
+FT_Face DynamicFontData::GetFaceForFontRef(const FontRef& ref, const std::vector<PPtr<Font>>& fallbackFonts)
 {
-    found = true;
     auto own = m_Faces.find(ref);
     if (own != m_Faces.end())
         return own->second;
@@ -169,21 +212,162 @@ FT_Face DynamicFontData::GetFaceForFontRef(const FontRef& ref, const std::vector
         if (it != faces.end())
             return it->second;
     }
-    found = false;
+    return GetFaceForFontRefFromOSFonts(ref);
+}
+
+namespace
+{
+// The font file's faces as FreeType reads them: count, names and flags.
+struct FontMetadata
+{
+    long faceCount = 0;
+    std::string family;
+    int style = 0;
+    bool scalable = false;
+};
+
+bool GetFontMetadata(const std::string& path, long index, FontMetadata& out)
+{
+    FT_Face face = nullptr;
+    if (s_FreeTypeLibrary == nullptr || FT_New_Face(s_FreeTypeLibrary, path.c_str(), index, &face) != 0)
+        return false;
+    out.faceCount = face->num_faces;
+    out.family = face->family_name != nullptr ? face->family_name : "";
+    out.style = GetFaceStyle(face);
+    out.scalable = (face->face_flags & FT_FACE_FLAG_SCALABLE) != 0;
+    FT_Done_Face(face);
+    return !out.family.empty();
+}
+
+// Style bits of what the platform reports.
+int DescriptionStyle(const FontDescription& d)
+{
+    return (d.bold ? int(kStyleBold) : 0) | (d.italic ? int(kStyleItalic) : 0);
+}
+
+// Files with more faces than this are not collections a font cache should walk.
+constexpr long kMaxFacesPerFile = 256;
+
+void HandleFontNotFound(const FontRef& ref)
+{
+    GetOSFontCache().fonts[ref] = OSFont(std::string(), 0);
+}
+
+// The platform answered with another family: the reference borrows that family's entry when
+// its file has been read, else both are known not to exist.
+const OSFont* HandleSubstituteFontThatShouldHaveBeenRead(const FontRef& ref, const FontDescription& answer)
+{
+    OSFontCache& cache = GetOSFontCache();
+    const FontRef key(answer.familyName, DescriptionStyle(answer));
+    auto it = cache.fonts.find(key);
+    if (it != cache.fonts.end() && it->second.index != -1)
+    {
+        OSFont copy = it->second;
+        return &(cache.fonts[ref] = copy);
+    }
+    cache.fonts[key] = OSFont(std::string(), 0);
+    cache.fonts[ref] = OSFont(std::string(), 0);
     return nullptr;
 }
 
-FT_Face DynamicFontData::GetFaceForCharacterIfAvailableInFont(const FontRef& ref,
-                                                              const std::vector<PPtr<Font>>& fallbackFonts,
-                                                              unsigned ch) const
+const OSFont* FindReadOSFont(const FontRef& ref)
 {
-    bool found = false;
-    FT_Face face = GetFaceForFontRef(ref, fallbackFonts, found);
+    OSFontCache& cache = GetOSFontCache();
+    auto it = cache.fonts.find(ref);
+    return it != cache.fonts.end() && it->second.index != -1 ? &it->second : nullptr;
+}
+} // namespace
+
+void AddFontToOSFontCache(const FontRef& ref, const OSFont& font)
+{
+    auto& fonts = GetOSFontCache().fonts;
+    auto it = fonts.find(ref);
+    if (it == fonts.end())
+        fonts.emplace(ref, font);
+    else if (it->second.index == -1 && !(it->second == font))
+        it->second = font;
+}
+
+void ReadFontFileAndAddToCache(const std::string& path)
+{
+    long faces = 1;
+    for (long i = 0; i < faces && i < kMaxFacesPerFile; ++i)
+    {
+        FontMetadata metadata;
+        const bool readable = GetFontMetadata(path, i, metadata);
+        if (i == 0)
+            faces = metadata.faceCount;
+        if (readable && metadata.scalable)
+            AddFontToOSFontCache(FontRef(metadata.family, metadata.style), OSFont(path, static_cast<int>(i)));
+    }
+}
+
+FT_Face DynamicFontData::GetFaceForFontRefFromOSFonts(const FontRef& ref)
+{
+    OSFontCache& cache = GetOSFontCache();
+    const OSFont* chosen = FindReadOSFont(ref);
+    if (chosen == nullptr)
+    {
+        const FontDescription answer = GetFontPlatformOperations().resolveFontByFamilyName(
+            ref.name, (ref.style & kStyleBold) != 0, (ref.style & kStyleItalic) != 0);
+        const bool sameFamily = answer.familyName == ref.name;
+        if (answer.path.empty())
+            HandleFontNotFound(ref);
+        else if (cache.readFiles.insert(answer.path).second)
+        {
+            ReadFontFileAndAddToCache(answer.path);
+            if (!sameFamily)
+                chosen = HandleSubstituteFontThatShouldHaveBeenRead(ref, answer);
+            else if ((chosen = FindReadOSFont(ref)) == nullptr)
+                HandleFontNotFound(ref);
+        }
+        else if (sameFamily)
+            HandleFontNotFound(ref);
+        else
+            chosen = HandleSubstituteFontThatShouldHaveBeenRead(ref, answer);
+    }
+    if (chosen == nullptr || chosen->path.empty())
+        return nullptr;
+    // Opened once per font: a face already in the map is not replaced (and so not leaked).
+    auto open = m_Faces.find(ref);
+    if (open != m_Faces.end())
+        return open->second;
+    FT_Face face = nullptr;
+    if (s_FreeTypeLibrary == nullptr || FT_New_Face(s_FreeTypeLibrary, chosen->path.c_str(), chosen->index, &face) != 0)
+        face = nullptr;
+    m_Faces[ref] = face;
+    return face;
+}
+
+void GetOSFontNames(std::vector<std::string>& out)
+{
+    if (!s_OSFontCache)
+    {
+        for (const FontDescription& d : GetFontPlatformOperations().getAllFontDescriptions())
+        {
+            if (!d.familyName.empty())
+                AddFontToOSFontCache(FontRef(d.familyName, DescriptionStyle(d)), OSFont(d.path, -1));
+        }
+    }
+    static const char* const kStyleSuffixes[] = {"", " Bold", " Italic", " Bold Italic"};
+    for (const auto& entry : GetOSFontCache().fonts)
+        out.push_back(entry.first.name + kStyleSuffixes[entry.first.style & 3]);
+}
+
+void DestroyOSFontCache()
+{
+    s_OSFontCache.reset();
+}
+
+FT_Face DynamicFontData::GetFaceForCharacterIfAvailableInFont(const FontRef& ref,
+                                                              const std::vector<PPtr<Font>>& fallbackFonts, unsigned ch)
+{
+    FT_Face face = GetFaceForFontRef(ref, fallbackFonts);
     if (FaceHasCharacter(face, ch))
         return face;
     if (ref.style != 0)
     {
-        face = GetFaceForFontRef(FontRef(ref.name, 0), fallbackFonts, found);
+        face = GetFaceForFontRef(FontRef(ref.name, 0), fallbackFonts);
         if (FaceHasCharacter(face, ch))
             return face;
     }
@@ -191,8 +375,7 @@ FT_Face DynamicFontData::GetFaceForCharacterIfAvailableInFont(const FontRef& ref
 }
 
 FT_Face DynamicFontData::GetFaceForCharacter(const std::vector<std::string>& names,
-                                             const std::vector<PPtr<Font>>& fallbackFonts, unsigned style,
-                                             unsigned ch) const
+                                             const std::vector<PPtr<Font>>& fallbackFonts, unsigned style, unsigned ch)
 {
     for (const std::string& name : names)
     {
@@ -203,17 +386,22 @@ FT_Face DynamicFontData::GetFaceForCharacter(const std::vector<std::string>& nam
                 GetFaceForCharacterIfAvailableInFont(ParseStyleWordsOutOfName(name, style), fallbackFonts, ch))
             return face;
     }
+    for (const std::string& name : GetFallbacks())
+    {
+        if (FT_Face face =
+                GetFaceForCharacterIfAvailableInFont(FontRef(name, static_cast<int>(style)), fallbackFonts, ch))
+            return face;
+    }
     return nullptr;
 }
 
 bool DynamicFontData::GetFontMetricsForFace(const std::vector<std::string>& names, int fontSize,
                                             const std::vector<PPtr<Font>>& fallbackFonts, float* ascent,
-                                            float* lineSpacing) const
+                                            float* lineSpacing)
 {
     for (const std::string& name : names)
     {
-        bool found = false;
-        FT_Face face = GetFaceForFontRef(FontRef(name, 0), fallbackFonts, found);
+        FT_Face face = GetFaceForFontRef(FontRef(name, 0), fallbackFonts);
         if (face == nullptr)
             continue;
         // A face without design units (a bitmap-only face) has no ascent to scale.

@@ -10,8 +10,10 @@
 
 struct FT_FaceRec_;
 struct FT_LibraryRec_;
+struct FT_MemoryRec_;
 using FT_Face = FT_FaceRec_*;
 using FT_Library = FT_LibraryRec_*;
+struct FontDescription;
 
 namespace TextRenderingPrivate
 {
@@ -28,6 +30,18 @@ struct FontRef
     bool operator==(const FontRef& o) const { return name == o.name && style == o.style; }
 };
 
+// A font file known from the platform: index -1 means listed but not read yet, an empty path
+// that the font is known not to exist.
+struct OSFont
+{
+    std::string path;
+    int index = -1;
+
+    OSFont() = default;
+    OSFont(std::string p, int i) : path(std::move(p)), index(i) {}
+    bool operator==(const OSFont& o) const { return path == o.path && index == o.index; }
+};
+
 class DynamicFontData
 {
 public:
@@ -41,19 +55,39 @@ public:
 
     bool IsEmpty() const { return m_Faces.empty(); }
     void AddFace(const FontRef& ref, FT_Face face);
-    // The face recorded for the reference in this font or one of its fallbacks; found is false
-    // when none of them records it.
-    FT_Face GetFaceForFontRef(const FontRef& ref, const std::vector<PPtr<Font>>& fallbackFonts, bool& found) const;
+    // The face recorded for the reference in this font or one of its fallbacks (even a null
+    // one); otherwise the operating system's font of that family and style, opened into this
+    // font's faces.
+    FT_Face GetFaceForFontRef(const FontRef& ref, const std::vector<PPtr<Font>>& fallbackFonts);
+    FT_Face GetFaceForFontRefFromOSFonts(const FontRef& ref);
     FT_Face GetFaceForCharacterIfAvailableInFont(const FontRef& ref, const std::vector<PPtr<Font>>& fallbackFonts,
-                                                 unsigned ch) const;
+                                                 unsigned ch);
+    // The font's names (with style words parsed out of them), then the fallback families.
     FT_Face GetFaceForCharacter(const std::vector<std::string>& names, const std::vector<PPtr<Font>>& fallbackFonts,
-                                unsigned style, unsigned ch) const;
+                                unsigned style, unsigned ch);
     bool GetFontMetricsForFace(const std::vector<std::string>& names, int fontSize,
-                               const std::vector<PPtr<Font>>& fallbackFonts, float* ascent, float* lineSpacing) const;
+                               const std::vector<PPtr<Font>>& fallbackFonts, float* ascent, float* lineSpacing);
 
 private:
     std::map<FontRef, FT_Face> m_Faces;
 };
+
+// ---- the operating system's fonts, process-wide
+// Enters a font unless its reference is known; a listed entry (index -1) gives way to another.
+void AddFontToOSFontCache(const FontRef& ref, const OSFont& font);
+// Every scalable face of the file under its (family, style).
+void ReadFontFileAndAddToCache(const std::string& path);
+// Names of every known operating-system font with its style words.
+void GetOSFontNames(std::vector<std::string>& out);
+// Forgets every operating-system font (class clean-up).
+void DestroyOSFontCache();
+
+// Creates a FreeType library whose allocations go through the memory record's functions (the
+// record is copied into one of the engine's own); FreeType's error code, 7 when the record
+// cannot be allocated.
+int Orvane_FT_Init_FreeType(FT_Library* library, const FT_MemoryRec_& memory);
+// Releases the library and its memory record; 0.
+int Orvane_FT_Done_FreeType(FT_Library library);
 
 // The library with the engine's memory record; null until the font class is initialised or
 // when FreeType could not be set up.

@@ -3,9 +3,11 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/TextRendering/DynamicFontData.h"
+#include "Runtime/TextRendering/FontPlatform.h"
 #include "Runtime/TextRendering/TextSizeConversion.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/UTF16String.h"
@@ -23,6 +25,7 @@ namespace TextRenderingPrivate
 namespace
 {
 constexpr int kFontAsciiTableSize = 256;
+constexpr int kClassFontShader = 48;
 // Largest glyph grid a legacy font may declare: more cells than 16-bit codes make no sense.
 constexpr long long kMaxGridCells = 65536;
 // Largest pixel height handed to FreeType, whatever size and scale ask for.
@@ -63,6 +66,7 @@ void Font::Reset()
 
 void Font::InitializeClass()
 {
+    GetFontsManager::StaticInitialize();
     InitializeFreeType();
     RegisterAllowNameConversion("CharacterInfo", "width", "advance");
 }
@@ -75,6 +79,12 @@ void Font::CleanupClass()
         s_FontConversionBitmapCreated = false;
     }
     CleanupFreeType();
+    GetFontsManager::StaticDestroy();
+}
+
+void Font::GetOSFontNames(std::vector<std::string>& out)
+{
+    TextRenderingPrivate::GetOSFontNames(out);
 }
 
 Orvane::Material* Font::GetMaterial() const
@@ -259,10 +269,43 @@ Font* Font::CreateDynamicFont(const std::vector<std::string>& names, int size)
     font->ResetCachedTexture();
     if (material != nullptr)
     {
-        material->SetShaderName("Font.shader");
+        // Materials name their shader; the built-in one, once there, is found by that name.
+        Object* shader = FindFontBuiltinResource(kClassFontShader, "Font.shader");
+        material->SetShaderName(shader != nullptr ? shader->GetName() : "Font.shader");
         material->SetTexture(texture);
     }
     return font;
+}
+
+// ---- notifications
+
+void Font::InvokeFontTextureRebuiltCallback()
+{
+    ScriptingObjectPtr wrapper = Scripting::ScriptingWrapperFor(this);
+    if (wrapper == nullptr)
+        return;
+    // The managed side raises its texture-rebuilt event; an exception there is its own.
+    Scripting::CallStaticMethodWithObject("Font", "InvokeTextureRebuilt_Internal", wrapper);
+}
+
+CallbackArray& Font::GetApplyToMeshesCallbacks()
+{
+    static CallbackArray callbacks;
+    return callbacks;
+}
+
+void Font::ApplyToMeshes()
+{
+    GetApplyToMeshesCallbacks().Invoke();
+}
+
+void Font::LoadAllFonts()
+{
+    dynamic_array<Object*> fonts;
+    Object::FindObjectsOfType(static_cast<ClassIDType>(kClassID), fonts, false);
+    for (Object* object : fonts)
+        static_cast<Font*>(object)->ResetCachedTexture();
+    ApplyToMeshes();
 }
 
 // ---- load
@@ -301,7 +344,11 @@ void Font::AwakeFromLoad(AwakeFromLoadMode mode)
         }
         SetupDynamicFont();
         ResetCachedTexture();
+        if (mode == kDefaultAwakeFromLoad || (mode & 1) != 0)
+            InvokeFontTextureRebuiltCallback();
     }
+    if ((mode & 1) == 0)
+        ApplyToMeshes();
 }
 
 void Font::SetupDynamicFont()
@@ -320,8 +367,9 @@ void Font::SetupDynamicFont()
                 m_DynamicData->AddFace(FontRef(family, 0), DynamicFontData::OpenMemoryFace(m_FontData));
         }
     }
-    if (m_Ascent == 0.0f)
-        m_DynamicData->GetFontMetricsForFace(m_FontNames, m_FontSize, m_FallbackFonts, &m_Ascent, &m_LineSpacing);
+    if (m_Ascent == 0.0f &&
+        !m_DynamicData->GetFontMetricsForFace(m_FontNames, m_FontSize, m_FallbackFonts, &m_Ascent, &m_LineSpacing))
+        m_DynamicData->GetFontMetricsForFace(GetFallbacks(), m_FontSize, m_FallbackFonts, &m_Ascent, &m_LineSpacing);
 }
 
 const uint8_t* Font::GetCharacterBitmap(unsigned& width, unsigned& rows, unsigned& pitch, Rectf& vert, float& advance,
@@ -336,7 +384,15 @@ const uint8_t* Font::GetCharacterBitmap(unsigned& width, unsigned& rows, unsigne
         scale = 1.0f;
     FT_Face face = m_DynamicData->GetFaceForCharacter(m_FontNames, m_FallbackFonts, style, ch);
     if (face == nullptr)
-        return nullptr;
+    {
+        // The engine's own font is the last resort.
+        Font* builtin = dynamic_object_cast<Font>(FindFontBuiltinResource(kClassID, "Arial.ttf"));
+        if (builtin != nullptr && builtin != this)
+            face =
+                builtin->m_DynamicData->GetFaceForCharacter(builtin->m_FontNames, builtin->m_FallbackFonts, style, ch);
+        if (face == nullptr)
+            return nullptr;
+    }
 
     const int faceStyle = GetFaceStyle(face);
     FT_Matrix matrix;

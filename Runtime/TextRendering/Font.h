@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/TextRendering/FontCharacterInfo.h"
+#include "Runtime/Utilities/CallbackArray.h"
 
 #include <cstdint>
 #include <map>
@@ -76,6 +77,8 @@ public:
 
     static void InitializeClass();
     static void CleanupClass();
+    // Appends the name of every known operating-system font with its style words.
+    static void GetOSFontNames(std::vector<std::string>& out);
 
     // ---- lookups
     unsigned GetGlyphNo(unsigned ch) const;
@@ -91,6 +94,16 @@ public:
     void AddRectToCache(CharacterInfo& info);
     void SetFontNames(const std::vector<std::string>& names);
     static Font* CreateDynamicFont(const std::vector<std::string>& names, int size);
+
+    // ---- notifications of a rebuilt texture
+    // Tells scripts through the managed font class; skipped while it is not there.
+    void InvokeFontTextureRebuiltCallback();
+    // Drops the cached text meshes and rebuilds every text mesh (the text-mesh code registers
+    // both in the list below).
+    static void ApplyToMeshes();
+    static CallbackArray& GetApplyToMeshesCallbacks();
+    // The device (re)created its resources: every font's atlas is reset, every text mesh rebuilt.
+    static void LoadAllFonts();
 
     // ---- glyph atlas
     struct IntRect
@@ -119,6 +132,9 @@ public:
     void CollectAllUsedCharacters(std::vector<uint16_t>& chars, std::vector<int>& sizes,
                                   std::vector<unsigned>& styles) const;
     bool IsRectFree(const IntRect& r) const;
+    // Where a free cell stops when slid towards 1 along one axis (left when horizontal, else
+    // up) one pixel at a time while it stays free.
+    int SlideStop(int along, int length, int across, int breadth, bool horizontal) const;
     void ResetPackingData();
     void AddCharacterInfoEntry(const Rectf& uv, const Rectf& vert, float advance, int ch, bool flipped, int size,
                                unsigned style);

@@ -18,6 +18,9 @@ namespace TextRenderingPrivate
 namespace
 {
 constexpr unsigned kMaxAtlasSize = 4096;
+// Rebuilds in progress, across all fonts: rebuilding text meshes may rebuild an atlas again,
+// and scripts hear of it once, from the outermost rebuild.
+int s_AtlasRebuildDepth = 0;
 
 int NextPowerOfTwoOrZero(int n)
 {
@@ -41,6 +44,29 @@ void Font::ResetPackingData()
     m_PackingPositions.clear();
     m_UsedRects.clear();
     m_NextPosition = m_PackingPositions.insert(TexturePosition()).first;
+}
+
+int Font::SlideStop(int along, int length, int across, int breadth, bool horizontal) const
+{
+    // Walking one pixel at a time costs a scan of the used cells per pixel. The walk from a free
+    // position stops at the first position that overlaps a cell behind it: a cell u overlaps at
+    // every position p with u.start - length < p < u.end, so the walk, coming down from a free
+    // position, first meets it at u.end - 1 when that interval holds an integer.
+    if (along - 1 < 1)
+        return along;
+    int stop = 1;
+    for (const IntRect& u : m_UsedRects)
+    {
+        const int uAlong = horizontal ? u.x : u.y;
+        const int uLength = horizontal ? u.width : u.height;
+        const int uAcross = horizontal ? u.y : u.x;
+        const int uBreadth = horizontal ? u.height : u.width;
+        if (!(uAcross + uBreadth > across && uAcross < across + breadth))
+            continue;
+        if (uAlong + uLength <= along && uLength + length >= 2)
+            stop = std::max(stop, uAlong + uLength);
+    }
+    return std::min(along, stop);
 }
 
 bool Font::IsRectFree(const IntRect& r) const
@@ -202,12 +228,9 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
         ResetPackingData();
     }
 
-    IntRect moved = cell;
-    for (moved.x = cell.x - 1; moved.x >= 1 && IsRectFree(moved); --moved.x)
-        cell.x = moved.x;
-    moved = cell;
-    for (moved.y = cell.y - 1; moved.y >= 1 && IsRectFree(moved); --moved.y)
-        cell.y = moved.y;
+    // Slid left one pixel at a time while it stays free and at x >= 1, then up likewise.
+    cell.x = SlideStop(cell.x, cell.width, cell.y, cell.height, true);
+    cell.y = SlideStop(cell.y, cell.height, cell.x, cell.width, false);
     m_UsedRects.push_back(cell);
     m_NextPosition = std::next(found);
     m_PackingPositions.erase(found);
@@ -243,7 +266,7 @@ void Font::CollectAllUsedCharacters(std::vector<uint16_t>& chars, std::vector<in
     {
         for (const CharacterInfo& info : records)
         {
-            if (info.lastUsedFrame != frame || info.advance == 0.0f && &records == &m_AsciiCharacterTable)
+            if (info.lastUsedFrame != frame || (info.advance == 0.0f && &records == &m_AsciiCharacterTable))
                 continue;
             chars.push_back(static_cast<uint16_t>(info.index + static_cast<unsigned>(m_AsciiStartOffset)));
             sizes.push_back(info.size);
@@ -321,6 +344,16 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
         }
         if (!ResetCachedTexture())
             return false;
+    }
+    if (rebuilt)
+    {
+        collected = {};
+        overrideSizes = {};
+        overrideStyles = {};
+        ++s_AtlasRebuildDepth;
+        ApplyToMeshes();
+        if (--s_AtlasRebuildDepth == 0)
+            InvokeFontTextureRebuiltCallback();
     }
     return true;
 }

@@ -32,18 +32,7 @@ protected:
         GetGraphicsCaps().maxTextureSize = m_SavedMaxTextureSize;
         FontTest::TearDown();
     }
-    Font& MakeAtlasFont(int size)
-    {
-        auto* texture =
-            static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
-        Font& font = MakeStaticFont();
-        font.SetTexture(texture);
-        font.SetConvertCase(TextRenderingPrivate::kDynamicFont);
-        font.SetFontSize(size);
-        font.GetFontData() = m_Regular;
-        font.AwakeFromLoad(kDefaultAwakeFromLoad);
-        return font;
-    }
+    Font& MakeAtlasFont(int size) { return FontTest::MakeAtlasFont(m_Regular, size); }
     static bool Cache(Font& font, const char* text, int size = 0, float scale = 1.0f, unsigned style = 0,
                       const std::vector<TextFormatChange>& changes = {})
     {
@@ -213,4 +202,70 @@ TEST_F(FontAtlasTest, ChangingTheNamesEmptiesTheAtlas)
     EXPECT_TRUE(font.GetCharacterRects().empty());
     EXPECT_FALSE(font.HasCharacterInTexture('a', 0, 0));
     EXPECT_TRUE(font.GetUsedRects().empty());
+}
+
+namespace
+{
+int s_MeshRebuilds = 0;
+void CountMeshRebuild()
+{
+    ++s_MeshRebuilds;
+}
+} // namespace
+
+TEST_F(FontAtlasTest, ARebuildRebuildsTheTextMeshesOnceAndADeviceResetEmptiesEveryAtlas)
+{
+    Font& big = MakeAtlasFont(100);
+    Font& small = MakeAtlasFont(16);
+    Font::GetApplyToMeshesCallbacks().Register(&CountMeshRebuild);
+    s_MeshRebuilds = 0;
+    ASSERT_TRUE(Cache(small, "abc"));
+    EXPECT_EQ(s_MeshRebuilds, 0) << "no rebuild, no mesh work";
+    ASSERT_TRUE(Cache(big, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"));
+    EXPECT_EQ(s_MeshRebuilds, 1) << "however many resets the call needed";
+
+    Font::LoadAllFonts();
+    EXPECT_EQ(s_MeshRebuilds, 2);
+    EXPECT_FALSE(small.HasCharacterInTexture('a', 0, 0));
+    EXPECT_FALSE(big.HasCharacterInTexture('A', 0, 0));
+
+    small.AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(s_MeshRebuilds, 2) << "a font read from disk leaves the meshes to the loader";
+    small.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(s_MeshRebuilds, 3);
+    Font::GetApplyToMeshesCallbacks().Unregister(&CountMeshRebuild);
+}
+
+TEST_F(FontAtlasTest, TheSlideStopIsWhereThePixelByPixelWalkStops)
+{
+    Font& font = MakeAtlasFont(16);
+    ASSERT_TRUE(Cache(font, "The quick brown fox jumps over the lazy dog: 0123456789 ,.;'[]{}()!?&%$#@~|"));
+    ASSERT_GT(font.GetUsedRects().size(), 40u);
+    const int area = font.GetPackingAreaSize();
+    unsigned seed = 12345;
+    auto next = [&](int n) { return static_cast<int>((seed = seed * 1103515245u + 12345u) >> 8) % n; };
+    int checked = 0;
+    for (int trial = 0; trial < 20000; ++trial)
+    {
+        Font::IntRect cell;
+        cell.width = next(4) == 0 ? next(2) : 1 + next(20);
+        cell.height = next(4) == 0 ? next(2) : 1 + next(20);
+        cell.x = next(area);
+        cell.y = next(area);
+        if (!font.IsRectFree(cell))
+            continue;
+        ++checked;
+        Font::IntRect walked = cell;
+        Font::IntRect moved = walked;
+        for (moved.x = walked.x - 1; moved.x >= 1 && font.IsRectFree(moved); --moved.x)
+            walked.x = moved.x;
+        ASSERT_EQ(font.SlideStop(cell.x, cell.width, cell.y, cell.height, true), walked.x)
+            << cell.x << "," << cell.y << " " << cell.width << "x" << cell.height;
+        moved = walked;
+        for (moved.y = walked.y - 1; moved.y >= 1 && font.IsRectFree(moved); --moved.y)
+            walked.y = moved.y;
+        ASSERT_EQ(font.SlideStop(cell.y, cell.height, walked.x, cell.width, false), walked.y)
+            << walked.x << "," << cell.y << " " << cell.width << "x" << cell.height;
+    }
+    EXPECT_GT(checked, 1000);
 }

@@ -56,15 +56,14 @@ TEST_F(FontFreeTypeTest, EmbeddedDataNamesTheFontAndGivesItsMetrics)
     ASSERT_NE(a.bits, nullptr);
     EXPECT_GT(a.width, 5u);
     EXPECT_EQ(a.vert.height, -static_cast<float>(a.rows));
-    EXPECT_EQ(Rasterise(font, 0x4E2D, 0, 1.0f, 0).bits, nullptr) << "no CJK glyph in the face, no fallback yet";
+    EXPECT_EQ(Rasterise(font, 0x4E2D, 0, 1.0f, 0).bits, nullptr) << "no CJK glyph in the face, no platform font";
 }
 
 TEST_F(FontFreeTypeTest, ABoldFaceIsMappedUnderItsStyleAndRegularAndNeedsNoStretch)
 {
     Font& bold = MakeEmbeddedFont(m_Bold, 16);
-    bool found = false;
-    EXPECT_NE(bold.GetDynamicData().GetFaceForFontRef({"DejaVu Sans", 1}, {}, found), nullptr);
-    EXPECT_NE(bold.GetDynamicData().GetFaceForFontRef({"DejaVu Sans", 0}, {}, found), nullptr);
+    EXPECT_NE(bold.GetDynamicData().GetFaceForFontRef({"DejaVu Sans", 1}, {}), nullptr);
+    EXPECT_NE(bold.GetDynamicData().GetFaceForFontRef({"DejaVu Sans", 0}, {}), nullptr);
     const Glyph plain = Rasterise(bold, 'M', 0, 1.0f, 0);
     const Glyph asked = Rasterise(bold, 'M', 0, 1.0f, TextRenderingPrivate::kStyleBold);
     EXPECT_EQ(plain.width, asked.width);

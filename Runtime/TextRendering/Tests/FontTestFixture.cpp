@@ -2,7 +2,10 @@
 
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/TextRendering/FontPlatform.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -16,7 +19,39 @@ void RegisterFontTestClasses()
     RegisterClass_Material();
     RegisterClass_Font();
 }
+
+FontDescription NoFontFor(const std::string&, bool, bool)
+{
+    return FontDescription();
+}
+
+std::vector<FontDescription> NoFonts()
+{
+    return {};
+}
+
+const TextRenderingPrivate::FontPlatformOperations kNoPlatformFonts = {&NoFontFor, &NoFonts, &PlatformGetFontFallbacks};
 } // namespace
+
+void UseNoPlatformFonts()
+{
+    TextRenderingPrivate::SetFontPlatformOperations(&kNoPlatformFonts);
+}
+
+bool UsePrivateSystemFonts()
+{
+    // One configuration for the whole test program, its cache in a folder of its own.
+    static const bool configured = []
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orvane-font-tests-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            return false;
+        return PlatformFonts::UseFontFolders({"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/wqy"},
+                                             pattern);
+    }();
+    TextRenderingPrivate::SetFontPlatformOperations(nullptr);
+    return configured;
+}
 
 std::vector<char> ReadSystemFontFile(const char* fileName)
 {
@@ -27,12 +62,15 @@ std::vector<char> ReadSystemFontFile(const char* fileName)
 void FontTest::SetUp()
 {
     ObjectModelTesting::Journal().clear();
+    UseNoPlatformFonts();
     ObjectModelTesting::StartObjectModel(&RegisterFontTestClasses);
 }
 
 void FontTest::TearDown()
 {
     ObjectModelTesting::StopObjectModel();
+    TextRenderingPrivate::SetFontBuiltinResourceLookup(nullptr);
+    TextRenderingPrivate::SetFontPlatformOperations(nullptr);
 }
 
 TextRenderingPrivate::Font& FontTest::MakeStaticFont()
@@ -51,6 +89,18 @@ TextRenderingPrivate::Font& FontTest::MakeEmbeddedFont(const std::vector<char>& 
     font.SetFontSize(size);
     font.GetFontData() = data;
     font.SetFontNames(names);
+    font.AwakeFromLoad(kDefaultAwakeFromLoad);
+    return font;
+}
+
+TextRenderingPrivate::Font& FontTest::MakeAtlasFont(const std::vector<char>& data, int size)
+{
+    auto* texture = static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    TextRenderingPrivate::Font& font = MakeStaticFont();
+    font.SetTexture(texture);
+    font.SetConvertCase(TextRenderingPrivate::kDynamicFont);
+    font.SetFontSize(size);
+    font.GetFontData() = data;
     font.AwakeFromLoad(kDefaultAwakeFromLoad);
     return font;
 }

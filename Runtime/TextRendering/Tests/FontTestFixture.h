@@ -14,6 +14,12 @@ namespace FontTesting
 // The bytes of a font file shipped by the system's DejaVu package; empty when it is missing.
 std::vector<char> ReadSystemFontFile(const char* fileName);
 
+// A platform that knows no fonts (the fixture's default), and one that answers through
+// fontconfig over a private configuration naming only the DejaVu and WenQuanYi folders.
+void UseNoPlatformFonts();
+// False when the configuration cannot be made.
+bool UsePrivateSystemFonts();
+
 class FontTest : public ::testing::Test
 {
 protected:
@@ -24,6 +30,8 @@ protected:
     // A dynamic font of the size with the bytes embedded, loaded as from a bundle.
     TextRenderingPrivate::Font& MakeEmbeddedFont(const std::vector<char>& data, int size,
                                                  std::vector<std::string> names = {});
+    // The same with an atlas texture, so glyphs can be cached.
+    TextRenderingPrivate::Font& MakeAtlasFont(const std::vector<char>& data, int size);
 };
 
 TextRenderingPrivate::CharacterInfo MakeRecord(unsigned index, float advance, int size = 0, unsigned style = 0);

@@ -148,6 +148,10 @@ TEST_F(TextGeneratorTest, KerningPairsMoveThePen)
     m_Font->GetKerningValues()[{'a', 'b'}] = -2.0f;
     Run("ab");
     EXPECT_EQ(X(1, 0), 8.0f);
+    // A font of size 0 has no size to scale by: the pair applies as stored.
+    m_Font->SetFontSize(0);
+    Run("ab");
+    EXPECT_EQ(X(1, 0), 8.0f);
 }
 
 TEST_F(TextGeneratorTest, RichTextTagsAreSkippedAndColourTheGlyphs)
