@@ -13,9 +13,9 @@ namespace
 // Paths longer than this are treated as no font, as a fixed path buffer would.
 constexpr size_t kMaxFontPathBytes = 255;
 
-// The shell's fallback families. The shell's own table (OrvaneFontFallbacks) replaces this copy
-// once the shell is built; the names and their order are the shell's.
-const char* const kShellFontFallbacks[] = {
+// The families the phone's system offers to fall back on, in its order; the shell hands
+// them on as its own list.
+const char* s_ShellFontFallbacks[] = {
     "Hiragino Kaku Gothic ProN",
     "Heiti TC",
     "Heiti SC",
@@ -32,8 +32,9 @@ const char* const kShellFontFallbacks[] = {
     "Kohinoor Telugu",
     "Lao Sangam MN",
     ".LastResort",
+    nullptr,
 };
-constexpr size_t kShellFontFallbackCount = sizeof(kShellFontFallbacks) / sizeof(kShellFontFallbacks[0]);
+constexpr size_t kShellFontFallbackCount = sizeof(s_ShellFontFallbacks) / sizeof(s_ShellFontFallbacks[0]) - 1;
 static_assert(kShellFontFallbackCount == 16);
 
 // The shell's families, then the ones this host has for Latin and CJK text.
@@ -41,8 +42,8 @@ const char* const* BuildPlatformFallbacks()
 {
     static const char* list[kShellFontFallbackCount + 4];
     size_t n = 0;
-    for (const char* name : kShellFontFallbacks)
-        list[n++] = name;
+    for (size_t i = 0; i < kShellFontFallbackCount; ++i)
+        list[n++] = s_ShellFontFallbacks[i];
     list[n++] = "DejaVu Sans";
     list[n++] = "WenQuanYi Micro Hei";
     list[n++] = "Noto Sans CJK SC";
@@ -229,3 +230,8 @@ void UseSystemConfiguration()
     FcConfigDestroy(config);
 }
 } // namespace PlatformFonts
+
+const char** PlatformShellFontFallbacks()
+{
+    return s_ShellFontFallbacks;
+}

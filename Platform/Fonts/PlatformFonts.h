@@ -23,6 +23,8 @@ std::vector<FontDescription> PlatformGetAllFontDescriptions();
 // The platform's fallback families, null-terminated: the shell's list, then the families this
 // host ships for Latin and CJK text.
 const char* const* PlatformGetFontFallbacks();
+// The shell's part of that list alone, null-terminated: the families the phone's system offers.
+const char** PlatformShellFontFallbacks();
 
 namespace PlatformFonts
 {

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/GfxDevice/RenderingLifecycle.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/TextRendering/TextMeshGeneratorCache.h"
@@ -88,7 +89,6 @@ void CleanupAllObjects()
 
     SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
     CleanupDeleteObjects(false, false);
-    // Pending screenshot captures are finished here once the screenshot module provides
-    // FinishAllCaptureScreenshot (skipped until then).
+    FinishAllCaptureScreenshot();
     UnlockObjectCreation();
 }

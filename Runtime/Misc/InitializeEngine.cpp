@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/RenderingLifecycle.h"
 #include "Runtime/Graphics/ScreenManagerLifecycle.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Misc/BatchDelete.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/CleanupAllObjects.h"
 #include "Runtime/Misc/Cursor.h"
@@ -54,8 +55,8 @@ void ClearRendererSceneOnExitPlayMode()
 bool InitializeEngineNoGraphics()
 {
     Thread::mainThreadId = Thread::GetCurrentThreadID();
-    // Batch deletion thread: started here, before class registration, once the object-life
-    // subsystem provides InitializeBatchDelete (skipped until then).
+    // Before class registration: destroying anything from here on may hand it to this thread.
+    InitializeBatchDelete();
 
     RegisterAndInitializeAllClasses(&RegisterModuleAndExtraClasses);
 
@@ -121,9 +122,9 @@ void CleanupEngine()
     ReleaseSkyboxVertexBuffers();
     CleanupRenderBufferManager();
     CleanupEngineGraphics();
-    // Batch deletion thread: stopped here, after every object is gone, once the object-life
-    // subsystem provides CleanupBatchDelete (skipped until then). The background job queue
-    // is not built yet either, so only the job system goes.
+    // Every object is gone, so the batch thread has nothing left to free. The background job
+    // queue is not built yet, so only the job system goes.
+    CleanupBatchDelete();
     if (JobQueueCreated())
         DestroyJobSystem();
     Cursors::CleanupCursors();
