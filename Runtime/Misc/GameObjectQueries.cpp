@@ -213,8 +213,10 @@ Orvane::GameObject* CreatePrimitive(const std::string& name, int type)
 {
     if (type < kPrimitiveSphere || type > kPrimitiveQuad)
         return nullptr;
+    // The mesh filter would bring the transform as its requirement; naming it first keeps the
+    // same order and leaves no primitive without a transform while the mesh classes are absent.
     Orvane::GameObject& gameObject =
-        CreateGameObject(name, "MeshFilter", kPrimitives[type].collider, "MeshRenderer", nullptr);
+        CreateGameObject(name, "Transform", "MeshFilter", kPrimitives[type].collider, "MeshRenderer", nullptr);
     // The built-in meshes, the default material and the capsule height come with the mesh,
     // material and physics modules; until then the collider is only refitted.
     if (type == kPrimitiveCube || type == kPrimitivePlane || type == kPrimitiveQuad)

@@ -47,7 +47,6 @@ struct PngFile
 
 bool ConvertImageToPNGFile(const Image& image, const std::string& path)
 {
-    const int colorType = image.GetFormat() == kImageFormatRGB24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA;
     if (image.GetWidth() == 0 || image.GetHeight() == 0)
         return false;
     PngFile out;
@@ -66,7 +65,8 @@ bool ConvertImageToPNGFile(const Image& image, const std::string& path)
         return false;
     png_init_io(out.png, out.file);
     png_set_IHDR(out.png, out.info, static_cast<png_uint_32>(image.GetWidth()),
-                 static_cast<png_uint_32>(image.GetHeight()), 8, colorType, PNG_INTERLACE_NONE,
+                 static_cast<png_uint_32>(image.GetHeight()), 8,
+                 image.GetFormat() == kImageFormatRGB24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(out.png, out.info);
     // Rows are stored bottom up; PNG starts at the top.

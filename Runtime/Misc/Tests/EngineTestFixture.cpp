@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/ScreenManagerLifecycle.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Misc/BatchDelete.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/InitializeEngine.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
@@ -67,6 +68,9 @@ void EngineTest::StartEngine(bool withGraphics)
 
 void EngineTest::TearDown()
 {
+    // Tests that start the engine without cleaning it up still stop the deletion thread, after
+    // it has freed what it was handed and before the object model goes.
+    CleanupBatchDelete();
     ObjectModelTesting::StopObjectModel();
     if (GetPersistentManagerIfExists() != nullptr)
         CleanupPersistentManager();
