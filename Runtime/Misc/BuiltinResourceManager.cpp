@@ -2,6 +2,10 @@
 
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/Misc/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -218,4 +222,28 @@ void BuiltinResourceManager::DestroyResources()
             DestroySingleObject(object);
     }
     m_Resources.clear();
+}
+
+ScriptingObjectPtr GetScriptingBuiltinResourceFromManager(BuiltinResourceManager& manager, ScriptingObjectPtr type,
+                                                          const std::string& path)
+{
+    if (path.empty())
+        Scripting::RaiseArgumentException("Invalid path");
+    ScriptingClassPtr klass = scripting_class_from_systemtypeinstance(type);
+    // A type that is no engine class names no built-in resource.
+    const int classID = klass != nullptr ? Scripting::GetClassIDFromScriptingClass(klass) : -1;
+    if (classID < 0)
+        return nullptr;
+    Object* object = manager.GetResource(classID, path.c_str());
+    if (object == nullptr)
+        return nullptr;
+    ScriptingObjectPtr wrapper = Scripting::ScriptingWrapperFor(object);
+    if (wrapper == nullptr || !scripting_class_is_subclass_of(scripting_object_get_class(wrapper), klass))
+        return nullptr;
+    return wrapper;
+}
+
+ScriptingObjectPtr GetScriptingBuiltinResource(ScriptingObjectPtr type, const std::string& path)
+{
+    return GetScriptingBuiltinResourceFromManager(GetBuiltinResourceManager(), type, path);
 }

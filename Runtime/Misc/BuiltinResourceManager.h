@@ -5,6 +5,7 @@
 // default skin and a few textures. Entries only name the objects; each is loaded from the
 // file on its first fetch. Graphics start-up fills the table, graphics clean-up empties it.
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 #include <cstdint>
 #include <string>
@@ -50,6 +51,13 @@ private:
 };
 
 BuiltinResourceManager& GetBuiltinResourceManager();
+
+// The script-facing fetch of a built-in resource: the wrapper of the resource named path whose
+// engine class is that of the managed type, or null when there is none or its wrapper is not
+// of that type. An empty path raises an argument exception into the script caller.
+ScriptingObjectPtr GetScriptingBuiltinResourceFromManager(BuiltinResourceManager& manager, ScriptingObjectPtr type,
+                                                          const std::string& path);
+ScriptingObjectPtr GetScriptingBuiltinResource(ScriptingObjectPtr type, const std::string& path);
 
 // The built-in resource file, relative to the application's library folder.
 extern const char* const kDefaultResourcesPath;

@@ -132,6 +132,9 @@ void ResourceManager::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     TRANSFER(m_Container);
     TRANSFER(m_DependentAssets);
+    // Lookups search the list by instance ID, whatever order the stream stored it in.
+    if constexpr (TransferFunction::IsReading())
+        SortDependencies();
 }
 
 ORVANE_IMPLEMENT_OBJECT_SERIALIZE(ResourceManager)

@@ -11,6 +11,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartup.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/Tests/EngineTestFixture.h"
 #include "Runtime/Misc/Tests/PlayerTestFixture.h"
 #include "Runtime/SceneManager/OrvaneScene.h"
@@ -91,6 +92,9 @@ TEST_F(PlayerStartupTest, StartsLoadsTheFirstSceneRunsAFrameQuitsAndCleansUp)
     ASSERT_TRUE(PlayerInitEngineGraphics(false)) << log.Text();
     EXPECT_NE(GetTimeManagerPtr(), nullptr);
     EXPECT_NE(GetMonoManagerPtr(), nullptr);
+    ASSERT_NE(GetResourceManagerPtr(), nullptr);
+    // The default pack puts nothing in a Resources folder.
+    EXPECT_EQ(GetResourceManagerPtr()->GetAll().first, GetResourceManagerPtr()->GetAll().second);
 
     EXPECT_EQ(PlayerLoadFirstScene(), nullptr) << "the first scene loads at once";
     Orvane::GameObject* main = FindGameObject("Main");

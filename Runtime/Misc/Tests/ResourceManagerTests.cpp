@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -84,7 +85,106 @@ protected:
 };
 
 constexpr ClassIDType kShader = 48, kFont = 128, kTexture2D = kClassTexture2D;
+
+// The little-endian stream form, field by field.
+struct StreamBytes
+{
+    std::vector<uint8_t> bytes;
+    StreamBytes& Int(int32_t value) { return Raw(&value, sizeof(value)); }
+    StreamBytes& Long(int64_t value) { return Raw(&value, sizeof(value)); }
+    StreamBytes& Ref(int32_t instanceID) { return Int(instanceID).Long(0); }
+    StreamBytes& Text(const std::string& text)
+    {
+        Int(static_cast<int32_t>(text.size())).Raw(text.data(), text.size());
+        bytes.resize((bytes.size() + 3) & ~size_t(3), 0);
+        return *this;
+    }
+    StreamBytes& Raw(const void* data, size_t size)
+    {
+        const auto* begin = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), begin, begin + size);
+        return *this;
+    }
+    dynamic_array<uint8_t> Array() const
+    {
+        dynamic_array<uint8_t> out;
+        out.assign(bytes.begin(), bytes.end());
+        return out;
+    }
+};
 } // namespace
+
+TEST_F(ResourcesTest, TheStoredFormIsTheContainerThenTheDependenciesWithPaddedPathsAndTwelveByteReferences)
+{
+    auto* stored = ObjectTransferTesting::Produce<ResourceManager>();
+    stored->AddResource("ui/button", Ref(5));
+    stored->AddResource("ab", Ref(7));
+    stored->AddResource("ab", Ref(3));
+    stored->SetDependentAssets({Depends(7, {5, 3}), Depends(3, {})});
+
+    // Paths in key order (equal keys in container order); dependencies by instance ID.
+    const StreamBytes expected = StreamBytes()
+                                     .Int(3)
+                                     .Text("ab")
+                                     .Ref(7)
+                                     .Text("ab")
+                                     .Ref(3)
+                                     .Text("ui/button")
+                                     .Ref(5)
+                                     .Int(2)
+                                     .Ref(3)
+                                     .Int(0)
+                                     .Ref(7)
+                                     .Int(2)
+                                     .Ref(5)
+                                     .Ref(3);
+    const dynamic_array<uint8_t> written = ObjectTransferTesting::WriteObject(*stored);
+    EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.end()), expected.bytes);
+
+    TypeTree tree;
+    ObjectTransferTesting::GenerateObjectTree(*stored, tree);
+    EXPECT_STREQ(tree.Root().Type(), "ResourceManager");
+    std::vector<std::string> fields;
+    for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
+        fields.push_back(std::string(child.Name()) + ":" + child.Type());
+    EXPECT_EQ(fields, (std::vector<std::string>{"m_Container:map", "m_DependentAssets:vector"}));
+    const struct
+    {
+        const char* name;
+        const char* type;
+    } nodes[] = {{"data", "pair"},       {"first", "string"},          {"second", "PPtr<Object>"},  {"m_FileID", "int"},
+                 {"m_PathID", "SInt64"}, {"m_Object", "PPtr<Object>"}, {"m_Dependencies", "vector"}};
+    for (const auto& node : nodes)
+        EXPECT_STREQ(ObjectTransferTesting::FindNode(tree.Root(), node.name).Type(), node.type) << node.name;
+    TypeTreeIterator dependencies = ObjectTransferTesting::FindNode(tree.Root(), "m_DependentAssets");
+    EXPECT_STREQ(dependencies.Children().Name(), "Array");
+    EXPECT_STREQ(dependencies.Children().Children().Next().Type(), "ResourceManager_Dependency");
+}
+
+TEST_F(ResourcesTest, AReadStreamIsSearchableWhateverOrderItsDependenciesWereStoredIn)
+{
+    // Dependencies stored against instance-ID order: a read must still find each entry.
+    const StreamBytes stream = StreamBytes()
+                                   .Int(1)
+                                   .Text("prefabs/enemy")
+                                   .Ref(30)
+                                   .Int(3)
+                                   .Ref(30)
+                                   .Int(1)
+                                   .Ref(20)
+                                   .Ref(20)
+                                   .Int(1)
+                                   .Ref(10)
+                                   .Ref(10)
+                                   .Int(0);
+    auto* read = ObjectTransferTesting::Produce<ResourceManager>();
+    EXPECT_EQ(ObjectTransferTesting::ReadObject<false>(*read, stream.Array()), stream.bytes.size());
+
+    EXPECT_EQ(Ids(read->GetPathRange("Prefabs/Enemy")), (std::vector<int>{30}));
+    dynamic_array<int> out(kMemTempAlloc);
+    read->FindDependencies(30, out);
+    EXPECT_EQ(std::vector<int>(out.begin(), out.end()), (std::vector<int>{30, 20, 10}));
+}
 
 TEST_F(ResourcesTest, PathRangesIgnoreCaseKeepContainerOrderAndNeedThePathWithoutExtension)
 {
