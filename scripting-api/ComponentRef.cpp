@@ -40,6 +40,29 @@ MonoObject* Component_GetComponent(OrvaneEngine::Object* self, MonoString* name)
         return nullptr;
     return Scripting::GetScriptingWrapperOfComponentOfGameObject(*go, name != nullptr ? name->text : std::string());
 }
+
+// A component on no game object has nothing to search: as a search on a null game object.
+Orvane::GameObject& GameObjectOfOrRaise(OrvaneEngine::Object* self)
+{
+    Orvane::GameObject* go = ComponentOrRaise(self).GetGameObjectPtr();
+    if (go == nullptr)
+        ObjectRefBase::RaiseNullReference();
+    return *go;
+}
+
+// The found handle goes into the slot that ends at the given address.
+void Component_GetComponentFastPath(OrvaneEngine::Object* self, MonoObject* type, void* oneFurtherThanResultValue)
+{
+    Orvane::GameObject& go = GameObjectOfOrRaise(self);
+    MonoObject** slot = static_cast<MonoObject**>(oneFurtherThanResultValue) - 1;
+    *slot = ScriptingGetComponentsOfTypeFromGameObjectFastPath(&go, type);
+}
+
+void Component_GetComponentsForListInternal(OrvaneEngine::Object* self, MonoObject* searchType, MonoObject* resultList)
+{
+    OrvaneEngine::SearchComponentsOf(GameObjectOfOrRaise(self), searchType, false, false, true, false, false,
+                                     resultList);
+}
 } // namespace
 
 namespace OrvaneEngine
@@ -58,6 +81,18 @@ ObjectRef<> ComponentRef::GetComponent(const std::string& className) const
 {
     ScriptRef<MonoString> name(mono_string_new_len(mono_domain_get(), className.data(), className.size()));
     return ObjectRef<>(static_cast<Object*>(Component_GetComponent(GetWrapper(), name.Get())));
+}
+
+ObjectRef<> ComponentRef::GetComponentFastPath(const std::type_info& type) const
+{
+    MonoObject* found[1] = {nullptr};
+    Component_GetComponentFastPath(GetWrapper(), GameObjectRef::TypeObjectOf(type), found + 1);
+    return ObjectRef<>(static_cast<Object*>(found[0]));
+}
+
+void ComponentRef::GetComponents(MonoObject* type, MonoObject* results) const
+{
+    Component_GetComponentsForListInternal(GetWrapper(), type, results);
 }
 
 ScriptRef<MonoArray> ComponentRef::GetComponents(MonoObject* type) const
@@ -81,6 +116,8 @@ void ComponentRef::Register()
         {"get_gameObject", InternalCallAddress(&Component_get_gameObject)},
         {"get_transform", InternalCallAddress(&Component_get_transform)},
         {"GetComponent", InternalCallAddress(&Component_GetComponent)},
+        {"GetComponentFastPath", InternalCallAddress(&Component_GetComponentFastPath)},
+        {"GetComponentsForListInternal", InternalCallAddress(&Component_GetComponentsForListInternal)},
     };
     RegisterInternalCalls("OrvaneEngine.Component", kCalls);
 }

@@ -18,19 +18,62 @@ public:
 
     ObjectRef<> GetComponent(MonoObject* type) const { return get_gameObject().GetComponent(type); }
     ObjectRef<> GetComponent(const std::string& className) const;
+    // Through the component's own fast path, as the game object's generic form.
     template<class T>
     ObjectRef<T> GetComponent() const
     {
-        return get_gameObject().template GetComponent<T>();
+        return ObjectRef<T>(static_cast<T*>(GetComponentFastPath(typeid(T)).GetWrapper()));
     }
     ObjectRef<> GetComponentInChildren(MonoObject* type, bool includeInactive = false) const
     {
         return get_gameObject().GetComponentInChildren(type, includeInactive);
     }
+    template<class T>
+    ObjectRef<T> GetComponentInChildren(bool includeInactive = false) const
+    {
+        return get_gameObject().template GetComponentInChildren<T>(includeInactive);
+    }
     ObjectRef<> GetComponentInParent(MonoObject* type) const { return get_gameObject().GetComponentInParent(type); }
+    template<class T>
+    ObjectRef<T> GetComponentInParent() const
+    {
+        return get_gameObject().template GetComponentInParent<T>();
+    }
     ScriptRef<MonoArray> GetComponents(MonoObject* type) const;
     ScriptRef<MonoArray> GetComponentsInChildren(MonoObject* type, bool includeInactive = false) const;
     ScriptRef<MonoArray> GetComponentsInParent(MonoObject* type, bool includeInactive = false) const;
+    template<class T>
+    ScriptRef<MonoArray> GetComponents() const
+    {
+        return get_gameObject().template GetComponents<T>();
+    }
+    template<class T>
+    ScriptRef<MonoArray> GetComponentsInChildren(bool includeInactive = false) const
+    {
+        return get_gameObject().template GetComponentsInChildren<T>(includeInactive);
+    }
+    template<class T>
+    ScriptRef<MonoArray> GetComponentsInParent(bool includeInactive = false) const
+    {
+        return get_gameObject().template GetComponentsInParent<T>(includeInactive);
+    }
+    // List forms on the component's own game object go through the component's list call.
+    void GetComponents(MonoObject* type, MonoObject* results) const;
+    template<class T>
+    void GetComponents(MonoObject* results) const
+    {
+        GetComponents(GameObjectRef::TypeObjectOf(typeid(T)), results);
+    }
+    template<class T>
+    void GetComponentsInChildren(bool includeInactive, MonoObject* results) const
+    {
+        get_gameObject().template GetComponentsInChildren<T>(includeInactive, results);
+    }
+    template<class T>
+    void GetComponentsInParent(bool includeInactive, MonoObject* results) const
+    {
+        get_gameObject().template GetComponentsInParent<T>(includeInactive, results);
+    }
 
     std::string get_tag() const { return get_gameObject().get_tag(); }
     void set_tag(const char* tag) const { get_gameObject().set_tag(tag); }
@@ -54,5 +97,8 @@ public:
     }
 
     static void Register();
+
+private:
+    ObjectRef<> GetComponentFastPath(const std::type_info& type) const;
 };
 } // namespace OrvaneEngine

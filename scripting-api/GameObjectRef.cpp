@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Graphics/TransformPath.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/SceneManager/OrvaneScene.h"
 #include "Runtime/Scripting/GetComponent.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -40,25 +41,22 @@ unsigned int ExtractTagThrowingForGameObject(MonoString* name)
     return static_cast<unsigned int>(tag);
 }
 
-// The one search every typed lookup of this class goes through.
 MonoObject* SearchComponents(OrvaneEngine::Object* self, MonoObject* type, bool recursive, bool single,
                              bool includeInactive, bool reverse, bool typedResult, MonoObject* resultList = nullptr)
 {
-    ScriptingGetComponentsArgs args;
-    args.gameObject = &GameObjectOrRaise(self);
-    args.type = type;
-    args.resultList = resultList;
-    args.recursive = recursive;
-    args.single = single;
-    args.includeInactive = includeInactive;
-    args.direction = reverse ? 1 : 0;
-    args.useSearchTypeAsArrayReturnType = typedResult;
-    return ScriptingGetComponentsOfTypeFromGameObject(args);
+    return OrvaneEngine::SearchComponentsOf(GameObjectOrRaise(self), type, recursive, single, includeInactive, reverse,
+                                            typedResult, resultList);
 }
 
 MonoObject* GameObject_Internal_CreateGameObject(MonoString* name)
 {
     return MonoCreateGameObject(name != nullptr ? name->text.c_str() : nullptr);
+}
+
+MonoObject* GameObject_CreatePrimitive(int type)
+{
+    Orvane::GameObject* made = ::CreatePrimitive(type);
+    return made != nullptr ? Scripting::ScriptingWrapperFor(made) : nullptr;
 }
 
 MonoObject* GameObject_get_transform(OrvaneEngine::Object* self)
@@ -249,6 +247,21 @@ ScriptRef<MonoArray> ArrayOf(MonoObject* found)
 
 namespace OrvaneEngine
 {
+MonoObject* SearchComponentsOf(Orvane::GameObject& gameObject, MonoObject* type, bool recursive, bool single,
+                               bool includeInactive, bool reverse, bool typedResult, MonoObject* resultList)
+{
+    ScriptingGetComponentsArgs args;
+    args.gameObject = &gameObject;
+    args.type = type;
+    args.resultList = resultList;
+    args.recursive = recursive;
+    args.single = single;
+    args.includeInactive = includeInactive;
+    args.direction = reverse ? 1 : 0;
+    args.useSearchTypeAsArrayReturnType = typedResult;
+    return ScriptingGetComponentsOfTypeFromGameObject(args);
+}
+
 GameObjectRef GameObjectRef::New()
 {
     return GameObjectHandle(GameObject_Internal_CreateGameObject(nullptr));
@@ -265,6 +278,11 @@ GameObjectRef GameObjectRef::New(const std::string& name, std::initializer_list<
     for (MonoObject* type : componentTypes)
         made.AddComponent(type);
     return made;
+}
+
+GameObjectRef GameObjectRef::CreatePrimitive(PrimitiveType type)
+{
+    return GameObjectHandle(GameObject_CreatePrimitive(static_cast<int>(type)));
 }
 
 ObjectRef<> GameObjectRef::get_transform() const
@@ -435,6 +453,7 @@ void GameObjectRef::Register()
 {
     static const InternalCallEntry kCalls[] = {
         {"Internal_CreateGameObject", InternalCallAddress(&GameObject_Internal_CreateGameObject)},
+        {"CreatePrimitive", InternalCallAddress(&GameObject_CreatePrimitive)},
         {"get_transform", InternalCallAddress(&GameObject_get_transform)},
         {"GetComponent", InternalCallAddress(&GameObject_GetComponent)},
         {"GetComponentFastPath", InternalCallAddress(&GameObject_GetComponentFastPath)},

@@ -13,8 +13,28 @@
 #include <string>
 #include <typeinfo>
 
+namespace Orvane
+{
+class GameObject;
+}
+
 namespace OrvaneEngine
 {
+// The one component search every typed lookup of game objects and components goes through.
+MonoObject* SearchComponentsOf(Orvane::GameObject& gameObject, MonoObject* type, bool recursive, bool single,
+                               bool includeInactive, bool reverse, bool typedResult, MonoObject* resultList = nullptr);
+
+// The built-in primitive shapes, by their engine numbers.
+enum class PrimitiveType : int
+{
+    Sphere = 0,
+    Capsule = 1,
+    Cylinder = 2,
+    Cube = 3,
+    Plane = 4,
+    Quad = 5,
+};
+
 class GameObjectRef : public ObjectRefBase
 {
 public:
@@ -25,6 +45,9 @@ public:
     static GameObjectRef New(const std::string& name);
     // Each type is added in order; a refused one leaves the components added so far.
     static GameObjectRef New(const std::string& name, std::initializer_list<MonoObject*> componentTypes);
+    // Named after the shape; a component class the engine lacks is refused as AddComponent
+    // refuses it and the object still comes back. Null for a value outside the enumeration.
+    static GameObjectRef CreatePrimitive(PrimitiveType type);
 
     // ---- Hierarchy handles ----
     ObjectRef<> get_transform() const;
@@ -143,6 +166,7 @@ public:
     static void Register();
 
 private:
+    friend class ComponentRef;
     ObjectRef<> GetComponentFastPath(const std::type_info& type) const;
     ScriptRef<MonoArray> SearchAll(MonoObject* type, bool typedResult, bool recursive, bool includeInactive,
                                    bool reverse, MonoObject* results) const;

@@ -125,6 +125,13 @@ ScriptRef<MonoArray> ObjectRefBase::FindObjectsOfTypeIncludingAssets(MonoObject*
     return Object_FindObjectsOfTypeIncludingAssets(type);
 }
 
+// The search of Resources.FindObjectsOfTypeAll, whose internal call belongs to the Resources
+// class; the object handle asks the engine for the same mode directly.
+ScriptRef<MonoArray> ObjectRefBase::FindObjectsOfTypeAll(MonoObject* type)
+{
+    return Scripting::FindObjectsOfType(type, Scripting::FindAll);
+}
+
 ObjectRef<> ObjectRefBase::FindObjectOfType(MonoObject* type)
 {
     ScriptRef<MonoArray> found = FindObjectsOfType(type);

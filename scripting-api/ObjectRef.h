@@ -81,6 +81,8 @@ public:
     static ScriptRef<MonoArray> FindObjectsOfType(MonoObject* type);
     static ScriptRef<MonoArray> FindSceneObjectsOfType(MonoObject* type);
     static ScriptRef<MonoArray> FindObjectsOfTypeIncludingAssets(MonoObject* type);
+    // Every loaded object of the type: assets, hidden objects and inactive ones included.
+    static ScriptRef<MonoArray> FindObjectsOfTypeAll(MonoObject* type);
     // Element 0, or null for an empty array; a refused type leaves a null array, whose length
     // cannot be read.
     static ObjectRef<> FindObjectOfType(MonoObject* type);

@@ -24,6 +24,7 @@
 #include "scripting-api/Random.h"
 #include "scripting-api/Rect.h"
 #include "scripting-api/ScriptableObjectRef.h"
+#include "scripting-api/SetupCoroutine.h"
 #include "scripting-api/SphericalHarmonicsL2.h"
 #include "scripting-api/StackTraceUtility.h"
 #include "scripting-api/Time.h"
@@ -74,6 +75,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::MonoBehaviourRef::Register();
     OrvaneEngine::ScriptableObjectRef::Register();
     OrvaneEngine::RegisterCustomYieldInstructions();
+    OrvaneEngine::SetupCoroutine::Register();
     OrvaneEngine::RegisterComponentAttributes();
     OrvaneEngine::TrackedReference::Register();
     OrvaneEngine::Time::Register();

@@ -7,12 +7,14 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/AttributeHelperEngine.h"
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
@@ -89,6 +91,33 @@ protected:
         if (!component)
             return "none";
         return static_cast<Orvane::Component*>(component.GetCachedPtr())->GetGameObject().GetName();
+    }
+
+    // A generic search of the many and how many it must find, typed by the probe's class.
+    struct Many
+    {
+        const char* what;
+        std::function<ScriptRef<MonoArray>()> search;
+        intptr_t count;
+    };
+    void ExpectTypedArrays(std::initializer_list<Many> many) const
+    {
+        for (const Many& c : many)
+        {
+            ScriptRef<MonoArray> found = c.search();
+            ASSERT_NE(found.Get(), nullptr) << c.what;
+            EXPECT_EQ(static_cast<intptr_t>(mono_array_length(found.Get())), c.count) << c.what;
+            // Typed by the search: the elements are of the script's class, not Component.
+            EXPECT_EQ(mono_object_get_class(found.Get()), mono_array_class_get(m_LifeProbe, 1)) << c.what;
+        }
+    }
+    // A script list holding eight components' worth, more than any search here finds.
+    ScriptRef<System::Collections::Generic::ListBase> ListOfEight() const
+    {
+        auto list = Scripting::New<System::Collections::Generic::ListBase>();
+        list->_items = scripting_array_new(ClassNamed("OrvaneEngine", "Component"), sizeof(void*), 8);
+        list->_size = 8;
+        return list;
     }
 
     TagManager* m_Tags = nullptr;
@@ -292,32 +321,16 @@ TEST_F(GameObjectRefTest, GenericAndListFormsOfTheManySearches)
     const GameObjectRef leafHandle = HandleOf(leaf);
     MonoObject* type = ProbeType();
 
-    struct Many
-    {
-        const char* what;
-        std::function<ScriptRef<MonoArray>()> search;
-        intptr_t count;
-    };
-    const Many many[] = {
+    ExpectTypedArrays({
         {"own", [&] { return rootHandle.GetComponents<LifeProbe>(); }, 1},
         {"children, active only", [&] { return rootHandle.GetComponentsInChildren<LifeProbe>(); }, 1},
         {"children, all", [&] { return rootHandle.GetComponentsInChildren<LifeProbe>(true); }, 3},
         {"parents, active only", [&] { return leafHandle.GetComponentsInParent<LifeProbe>(); }, 1},
         {"parents, all", [&] { return leafHandle.GetComponentsInParent<LifeProbe>(true); }, 3},
-    };
-    for (const Many& c : many)
-    {
-        ScriptRef<MonoArray> found = c.search();
-        ASSERT_NE(found.Get(), nullptr) << c.what;
-        EXPECT_EQ(static_cast<intptr_t>(mono_array_length(found.Get())), c.count) << c.what;
-        // Typed by the search: the elements are of the script's class, not Component.
-        EXPECT_EQ(mono_object_get_class(found.Get()), mono_array_class_get(m_LifeProbe, 1)) << c.what;
-    }
+    });
 
     // A list holding more than is found ends with the count found.
-    auto list = Scripting::New<System::Collections::Generic::ListBase>();
-    list->_items = scripting_array_new(ClassNamed("OrvaneEngine", "Component"), sizeof(void*), 8);
-    list->_size = 8;
+    auto list = ListOfEight();
     rootHandle.GetComponents(type, list.Get());
     EXPECT_EQ(list->_size, 1);
     leafHandle.GetComponentsInParent<LifeProbe>(true, list.Get());
@@ -360,10 +373,61 @@ TEST_F(GameObjectRefTest, AddComponentGivesTheNewComponentOrNull)
     CapturedLog log;
     EXPECT_FALSE(go.AddComponent(nullptr));
     EXPECT_TRUE(log.Contains("AddComponent asking for invalid type"));
-    // The generic form gives a T or null, never a component of another class.
+    // The generic form adds a script class and gives the new T, reset and awoken.
+    const int awoken = static_cast<int>(BehaviourScriptTesting::Events().size());
     const ObjectRef<LifeProbe> probe = go.AddComponent<LifeProbe>();
-    if (probe)
-        EXPECT_TRUE(go.GetComponent<LifeProbe>() == probe);
+    ASSERT_TRUE(probe);
+    EXPECT_TRUE(go.GetComponent<LifeProbe>() == probe);
+    EXPECT_EQ(static_cast<Orvane::Component*>(probe.GetCachedPtr())->GetGameObjectPtr(), go.GetCachedPtr());
+    EXPECT_GT(static_cast<int>(BehaviourScriptTesting::Events().size()), awoken);
+}
+
+struct SingleProbe : OrvaneEngine::MonoBehaviour
+{
+};
+struct SingleChild : SingleProbe
+{
+};
+
+TEST_F(GameObjectRefTest, DisallowMultipleComponentRefusesASecondScriptOfTheDeclaringClass)
+{
+    // The engine reads the attribute through the helper, bound as the engine starts.
+    OrvaneEngine::RegisterComponentAttributes();
+    {
+        CapturedLog missingCoreEntries;
+        FillCoreScriptingClasses();
+    }
+    MonoClass* single = ManagedClassBuilder(m_TestImage, "Tests", "SingleProbe")
+                            .Parent(ClassNamed("OrvaneEngine", "MonoBehaviour"))
+                            .Attribute(ClassNamed("OrvaneEngine", "DisallowMultipleComponent"))
+                            .CppType<SingleProbe>();
+    MonoClass* child = ManagedClassBuilder(m_TestImage, "Tests", "SingleChild").Parent(single).CppType<SingleChild>();
+    struct Case
+    {
+        MonoClass* present;
+        MonoClass* added;
+        std::string message;
+    };
+    const Case cases[] = {
+        {single, single,
+         "Can't add 'SingleProbe' to Host because a 'SingleProbe' is already added to the game object!"},
+        {single, child, "Can't add 'SingleChild' to Host because a 'SingleProbe' is already added to the game object!"},
+        {child, single,
+         "Can't add 'SingleProbe' to Host because a 'SingleChild' is already added to the game object!\n"
+         "A GameObject can only contain one 'SingleProbe' component."},
+        {child, child,
+         "Can't add 'SingleChild' to Host because a 'SingleChild' is already added to the game object!\n"
+         "A GameObject can only contain one 'SingleProbe' component."},
+    };
+    for (const Case& c : cases)
+    {
+        const GameObjectRef go = GameObjectRef::New("Host");
+        ASSERT_TRUE(go.AddComponent(scripting_class_get_object(c.present))) << c.message;
+        CapturedLog log;
+        EXPECT_FALSE(go.AddComponent(scripting_class_get_object(c.added))) << c.message;
+        EXPECT_TRUE(log.Contains(c.message)) << c.message;
+        EXPECT_EQ(mono_array_length(go.GetComponents(scripting_class_get_object(single)).Get()), 1u) << c.message;
+    }
 }
 
 // ---- Component handles ----
@@ -393,6 +457,79 @@ TEST_F(GameObjectRefTest, ComponentsReachTheirGameObject)
     EXPECT_TRUE(behaviour.CompareTag("Finish"));
 }
 
+TEST_F(GameObjectRefTest, ComponentGenericAndListFormsSearchFromTheComponentsGameObject)
+{
+    Orvane::GameObject& root = Scripted("Root");
+    Orvane::GameObject& middle = Scripted("Middle", &root);
+    Scripted("Leaf", &middle);
+    const ComponentRef component(static_cast<OrvaneEngine::Object*>(
+        Scripting::ScriptingWrapperFor(middle.QueryComponentExactTypeImplementation(kClassMonoBehaviour))));
+    EXPECT_TRUE(component.GetComponent<LifeProbe>() == component);
+    EXPECT_TRUE(component.GetComponentInChildren<LifeProbe>() == component);
+    EXPECT_TRUE(component.GetComponentInParent<LifeProbe>() == component);
+
+    ExpectTypedArrays({
+        {"own", [&] { return component.GetComponents<LifeProbe>(); }, 1},
+        {"children", [&] { return component.GetComponentsInChildren<LifeProbe>(); }, 2},
+        {"parents", [&] { return component.GetComponentsInParent<LifeProbe>(); }, 2},
+    });
+
+    // The list's count ends with what is found and the storage behind it is cleared.
+    auto list = ListOfEight();
+    const struct
+    {
+        const char* what;
+        std::function<void()> search;
+        int count;
+    } lists[] = {
+        {"own by type", [&] { component.GetComponents(ProbeType(), list.Get()); }, 1},
+        {"own, generic", [&] { component.GetComponents<LifeProbe>(list.Get()); }, 1},
+        {"children", [&] { component.GetComponentsInChildren<LifeProbe>(false, list.Get()); }, 2},
+        {"parents", [&] { component.GetComponentsInParent<LifeProbe>(false, list.Get()); }, 2},
+    };
+    for (const auto& c : lists)
+    {
+        c.search();
+        EXPECT_EQ(list->_size, c.count) << c.what;
+        EXPECT_EQ(Scripting::GetScriptingArrayObjectElementNoRefImpl(list->_items.Get(), list->_size), nullptr)
+            << c.what;
+    }
+}
+
+TEST_F(GameObjectRefTest, PrimitivesAreNamedAndKeptWhenTheirComponentClassesAreMissing)
+{
+    using OrvaneEngine::PrimitiveType;
+    struct Case
+    {
+        PrimitiveType type;
+        const char* name;
+        const char* collider;
+    };
+    const Case cases[] = {
+        {PrimitiveType::Sphere, "Sphere", "SphereCollider"},
+        {PrimitiveType::Capsule, "Capsule", "CapsuleCollider"},
+        {PrimitiveType::Cylinder, "Cylinder", "CapsuleCollider"},
+        {PrimitiveType::Cube, "Cube", "BoxCollider"},
+        {PrimitiveType::Plane, "Plane", "MeshCollider"},
+        {PrimitiveType::Quad, "Quad", "MeshCollider"},
+    };
+    for (const Case& c : cases)
+    {
+        CapturedLog log;
+        const GameObjectRef made = GameObjectRef::CreatePrimitive(c.type);
+        ASSERT_TRUE(made) << c.name;
+        EXPECT_EQ(made.get_name(), c.name);
+        EXPECT_TRUE(made.get_activeInHierarchy()) << c.name;
+        // Each class is on the object, or it is missing and its refusal was logged.
+        for (const std::string component : {"MeshFilter", c.collider, "MeshRenderer"})
+            EXPECT_TRUE(made.GetComponent(component) ||
+                        log.Contains("Can't add component because class '" + component + "' doesn't exist!"))
+                << c.name << " " << component;
+    }
+    for (int outside : {-1, 6})
+        EXPECT_FALSE(GameObjectRef::CreatePrimitive(static_cast<PrimitiveType>(outside))) << outside;
+}
+
 TEST_F(GameObjectRefTest, ADetachedComponentHasNoGameObjectAndNoTransform)
 {
     auto* loose = static_cast<Orvane::Component*>(
@@ -404,6 +541,9 @@ TEST_F(GameObjectRefTest, ADetachedComponentHasNoGameObjectAndNoTransform)
     EXPECT_EQ(ScriptExceptionRaisedBy([&] { component.get_transform(); }),
               "OrvaneException: The component is not attached to any game object!");
     EXPECT_EQ(ScriptExceptionRaisedBy([&] { component.GetComponent(ProbeType()); }), kNullRaised);
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { component.GetComponent<LifeProbe>(); }), kNullRaised);
+    auto list = Scripting::New<System::Collections::Generic::ListBase>();
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { component.GetComponents(ProbeType(), list.Get()); }), kNullRaised);
     DestroySingleObject(loose);
     EXPECT_EQ(ScriptExceptionRaisedBy([&] { component.get_gameObject(); }), kDeadRaised);
 }
@@ -556,7 +696,9 @@ TEST_F(GameObjectRefTest, InternalCallsAreRegisteredByName)
           "OrvaneEngine.GameObject::AddComponentInternal", "OrvaneEngine.GameObject::CompareTag",
           "OrvaneEngine.GameObject::SetActive", "OrvaneEngine.GameObject::SendMessageUpwards",
           "OrvaneEngine.GameObject::Find", "OrvaneEngine.Component::get_gameObject",
-          "OrvaneEngine.Component::get_transform", "OrvaneEngine.Component::GetComponent"})
+          "OrvaneEngine.Component::get_transform", "OrvaneEngine.Component::GetComponent",
+          "OrvaneEngine.GameObject::CreatePrimitive", "OrvaneEngine.Component::GetComponentFastPath",
+          "OrvaneEngine.Component::GetComponentsForListInternal"})
         EXPECT_NE(mono_orvane_lookup_internal_call(name), nullptr) << name;
 }
 } // namespace

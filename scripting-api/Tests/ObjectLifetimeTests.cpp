@@ -214,6 +214,8 @@ TEST_F(ObjectLifetimeTest, SearchesKeepTheirModes)
     Orvane::GameObject& inactive = Scripted("Inactive");
     inactive.Deactivate(Orvane::kNormalDeactivate);
     inactive.SetSelfActive(false);
+    // Hide flag 4 keeps an object out of every search but the one over everything.
+    BehaviourOf(Scripted("Hidden")).SetHideFlags(4);
     using Finder = ScriptRef<MonoArray> (*)(MonoObject*);
     struct Case
     {
@@ -225,6 +227,7 @@ TEST_F(ObjectLifetimeTest, SearchesKeepTheirModes)
         {"FindObjectsOfType", &ObjectRefBase::FindObjectsOfType, {"Active"}},
         {"FindSceneObjectsOfType", &ObjectRefBase::FindSceneObjectsOfType, {"Active"}},
         {"FindObjectsOfTypeIncludingAssets", &ObjectRefBase::FindObjectsOfTypeIncludingAssets, {"Active", "Inactive"}},
+        {"FindObjectsOfTypeAll", &ObjectRefBase::FindObjectsOfTypeAll, {"Active", "Inactive", "Hidden"}},
     };
     for (const Case& c : cases)
     {
