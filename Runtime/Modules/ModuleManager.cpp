@@ -19,6 +19,10 @@ ModuleManager& ModuleManager::Get()
 
 void ModuleManager::ResetForTests()
 {
+    // A test that set the modules up without cleaning them up must not leave their
+    // interfaces and callbacks installed for the next one.
+    if (s_ModuleManager.IsInitialized() && s_ModuleManager->m_SetUp)
+        s_ModuleManager->InvokeCleanupAllModules();
     s_ModuleManager.Destroy();
 }
 
@@ -37,6 +41,7 @@ void ModuleManager::InvokeSetup()
 {
     Load();
     m_InitializeModule.Invoke();
+    m_SetUp = true;
 }
 
 void ModuleManager::InvokeRegisterClasses(ClassRegistrationContext& context)
@@ -47,6 +52,7 @@ void ModuleManager::InvokeRegisterClasses(ClassRegistrationContext& context)
 void ModuleManager::InvokeCleanupAllModules()
 {
     m_CleanupModule.Invoke();
+    m_SetUp = false;
 }
 
 void ModuleManager::RegisterModule(RegisterClassesCallback registerClasses, void (*registerICalls)(),

@@ -37,11 +37,13 @@ public:
     CallbackArray m_CleanupModule;                                // run by InvokeCleanupAllModules
     CallbackArrayBase<LoadedCallback> m_ModulesLoaded;            // run at the end of Load
 
-    // Tests only: destroys the instance; the next Get makes a fresh one.
+    // Tests only: cleans up modules that were set up and not cleaned up, then destroys the
+    // instance; the next Get makes a fresh one.
     static void ResetForTests();
 
 private:
     bool m_Loaded = false;
+    bool m_SetUp = false; // between InvokeSetup and InvokeCleanupAllModules
 };
 
 // Calls every statically linked module's registration function.

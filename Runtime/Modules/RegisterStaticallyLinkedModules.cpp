@@ -1,5 +1,6 @@
 #include "Runtime/JSONSerialize/JSONSerializeModule.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/UI/CanvasManager.h"
 
 // The registration function of every module linked into the engine, one call each, in the
@@ -7,5 +8,6 @@
 void RegisterStaticallyLinkedModules()
 {
     _RegisterModule_JSONSerialize();
+    RegisterModule_TextRendering();
     RegisterModule_UI();
 }
