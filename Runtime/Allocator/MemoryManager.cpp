@@ -22,6 +22,31 @@ namespace
 // Requests made by this thread; a plain thread-local add, so the count costs no contention.
 thread_local uint64_t t_AllocationRequestCount = 0;
 
+#ifndef NDEBUG
+thread_local bool t_AllocationsForbidden = false;
+
+// Reports through stdio, not the log: logging allocates, and the caller's path is already broken.
+[[noreturn]] void AbortForbiddenAllocation(MemLabelIdentifier label, const char* file, int line)
+{
+    t_AllocationsForbidden = false;
+    std::fprintf(stderr, "Allocation while allocations are forbidden on this thread (label %d, %s:%d)\n",
+                 static_cast<int>(label), file != nullptr ? file : "", line);
+    std::abort();
+}
+#endif
+
+inline void CheckAllocationAllowed(MemLabelIdentifier label, const char* file, int line)
+{
+#ifndef NDEBUG
+    if (t_AllocationsForbidden)
+        AbortForbiddenAllocation(label, file, line);
+#else
+    (void)label;
+    (void)file;
+    (void)line;
+#endif
+}
+
 using FallbackAllocator = DynamicHeapAllocator<LowLevelAllocator>;
 using DefaultAllocator = OrvaneDefaultAllocator<LowLevelAllocator>;
 using FrameTempAllocator = TLSAllocator<StackAllocator>;
@@ -336,6 +361,7 @@ void* MemoryManager::Allocate(size_t size, size_t align, MemLabelIdentifier labe
                               int line)
 {
     ++t_AllocationRequestCount;
+    CheckAllocationAllowed(label, file, line);
     if (size == 0)
         size = 1;
     const size_t a = EffectiveAlignment(align);
@@ -430,6 +456,7 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, size_t align, MemLabelId
     if (ptr == nullptr)
         return Allocate(size, align, label, options, file, line);
     ++t_AllocationRequestCount;
+    CheckAllocationAllowed(label, file, line);
     if (size == 0)
     {
         Deallocate(ptr, label);
@@ -637,4 +664,27 @@ void OutOfMemoryError(size_t size, size_t align, MemLabelIdentifier label, int l
 uint64_t MemoryManager::GetThreadAllocationRequestCount()
 {
     return t_AllocationRequestCount;
+}
+
+void MemoryManager::DisallowAllocationsOnThisThread()
+{
+#ifndef NDEBUG
+    t_AllocationsForbidden = true;
+#endif
+}
+
+void MemoryManager::ReallowAllocationsOnThisThread()
+{
+#ifndef NDEBUG
+    t_AllocationsForbidden = false;
+#endif
+}
+
+bool MemoryManager::AreAllocationsForbiddenOnThisThread()
+{
+#ifndef NDEBUG
+    return t_AllocationsForbidden;
+#else
+    return false;
+#endif
 }

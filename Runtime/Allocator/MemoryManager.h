@@ -83,8 +83,13 @@ public:
     // Allocation and reallocation requests the calling thread has made so far, of any
     // label and any manager: tests show with it that a path allocates nothing.
     static uint64_t GetThreadAllocationRequestCount();
-    void DisallowAllocationsOnThisThread() {}
-    void ReallowAllocationsOnThisThread() {}
+    // A path that must not allocate (the unused-asset marking while the managed world is
+    // stopped) forbids it on its thread; in debug builds an allocation or reallocation then
+    // aborts with a message naming the label. Release builds compile the switch away.
+    static void DisallowAllocationsOnThisThread();
+    static void ReallowAllocationsOnThisThread();
+    // Always false in release builds.
+    static bool AreAllocationsForbiddenOnThisThread();
 
     // Test hook: after StaticDestroy (or before any start-up), lets the next StaticInitialize
     // build fresh allocators in the same start-up memory. No effect while active. Call it

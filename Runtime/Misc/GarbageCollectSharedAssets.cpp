@@ -1,5 +1,6 @@
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -143,8 +144,21 @@ void GcLivenessFilteredObjects(ScriptingObjectPtr* objects, int count, void* use
         MarkInstanceIDAsRoot(Scripting::GetInstanceIDFromScriptingWrapper(objects[i]), *state);
 }
 
-void GcWorldStopped() {}
-void GcWorldStarted() {}
+// While the managed world is stopped nothing may allocate through the engine: the walk
+// reports the world started around its own list growth.
+void GcWorldStopped()
+{
+    MemoryManager::DisallowAllocationsOnThisThread();
+}
+void GcWorldStarted()
+{
+    MemoryManager::ReallowAllocationsOnThisThread();
+}
+
+void GcFollowCoroutineEnumerator(ScriptingObjectPtr enumerator, void* liveness)
+{
+    scripting_liveness_calculation_from_root(enumerator, static_cast<LivenessState*>(liveness));
+}
 
 float GcMilliseconds(uint64_t from, uint64_t to)
 {
@@ -198,6 +212,7 @@ void MarkDependencies(GarbageCollectorThreadState& state, uint32_t index)
             MarkInstanceIDAsRoot(behaviour->GetScript().GetInstanceID(), state);
             if (ScriptingObjectPtr instance = behaviour->GetInstance())
                 scripting_liveness_calculation_from_root(instance, state.liveness);
+            behaviour->VisitCoroutineEnumerators(&GcFollowCoroutineEnumerator, state.liveness);
             return;
         }
         break;
@@ -293,6 +308,8 @@ void GarbageCollectSharedAssets(bool includeManagedReferences)
         thread.liveness = scripting_liveness_calculation_begin(
             scripting->ClassIDToScriptingClass(kClassObject), static_cast<int>(state.objects.size()),
             &GcLivenessFilteredObjects, &thread, &GcWorldStopped, &GcWorldStarted);
+    if (thread.liveness != nullptr)
+        MemoryManager::DisallowAllocationsOnThisThread();
 
     std::atomic<int> rootCursor{static_cast<int>(state.roots.size())};
     GlobalCallbacks::Get().garbageCollectSharedAssets.Invoke(thread);
@@ -308,6 +325,7 @@ void GarbageCollectSharedAssets(bool includeManagedReferences)
     GcDrainMarkStack(thread);
     if (thread.liveness != nullptr)
     {
+        MemoryManager::ReallowAllocationsOnThisThread();
         scripting_liveness_calculation_end(thread.liveness);
         thread.liveness = nullptr;
     }

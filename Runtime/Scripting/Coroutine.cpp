@@ -407,6 +407,17 @@ void MonoBehaviour::StopFirstCoroutine(bool (*matches)(void* coroutine, void* ke
     }
 }
 
+void MonoBehaviour::VisitCoroutineEnumerators(void (*visit)(ScriptingObjectPtr enumerator, void* userData),
+                                              void* userData) const
+{
+    for (const ListNode<Coroutine>* node = m_ActiveCoroutines.begin(); node != m_ActiveCoroutines.end();
+         node = node->GetNext())
+    {
+        if (ScriptingObjectPtr enumerator = node->GetData()->m_Enumerator)
+            visit(enumerator, userData);
+    }
+}
+
 void MonoBehaviour::StopCoroutine(const char* name)
 {
     StopFirstCoroutine(&Coroutine::CompareCoroutineMethodName, const_cast<char*>(name));

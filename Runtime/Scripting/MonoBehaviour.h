@@ -107,6 +107,9 @@ public:
     void StopAllCoroutines();
     static ScriptingObjectPtr CreateManagedWrapperForCoroutine(Coroutine* coroutine);
     size_t GetActiveCoroutineCountForTests() const { return m_ActiveCoroutines.size_slow(); }
+    // Calls visit with the managed enumerator of each running coroutine: what a waiting
+    // coroutine references stays alive through the unused-asset collection. Allocates nothing.
+    void VisitCoroutineEnumerators(void (*visit)(ScriptingObjectPtr enumerator, void* userData), void* userData) const;
 
     int GetGUIDisplayTarget() const { return m_GUIDisplayTarget; }
     bool GetUseGUILayout() const { return m_UseGUILayout; }

@@ -526,3 +526,64 @@ TEST(MemoryManagerThreaded, ManyThreadsUseTheirTemporariesConcurrently)
     EXPECT_EQ(defaultBefore, defaultAllocator->GetNumberOfAllocations());
     EXPECT_EQ(0u, manager->GetAllocator(kMemTempJobAlloc)->GetAllocatedMemorySize());
 }
+
+#ifndef NDEBUG
+// The switch belongs to one thread; freeing stays allowed, since a forbidden path may still
+// release what it was given.
+TEST_F(MemoryManagerTest, ForbiddenAllocationsAbortOnlyOnTheirThread)
+{
+    void* kept = m_Manager->Allocate(32, 16, kMemDefault);
+    // Started first: creating a thread allocates.
+    std::atomic<int> phase{0};
+    bool otherThreadAllocated = false;
+    std::thread other(
+        [&]()
+        {
+            while (phase.load() != 1)
+                std::this_thread::yield();
+            void* p = m_Manager->Allocate(32, 16, kMemDefault);
+            otherThreadAllocated = p != nullptr && !MemoryManager::AreAllocationsForbiddenOnThisThread();
+            m_Manager->Deallocate(p, kMemDefault);
+            phase.store(2);
+        });
+    MemoryManager::DisallowAllocationsOnThisThread();
+    const bool forbidden = MemoryManager::AreAllocationsForbiddenOnThisThread();
+    phase.store(1);
+    while (phase.load() != 2)
+        std::this_thread::yield();
+    m_Manager->Deallocate(kept, kMemDefault);
+    MemoryManager::ReallowAllocationsOnThisThread();
+    other.join();
+    EXPECT_TRUE(forbidden);
+    EXPECT_TRUE(otherThreadAllocated);
+    EXPECT_FALSE(MemoryManager::AreAllocationsForbiddenOnThisThread());
+    m_Manager->Deallocate(m_Manager->Allocate(32, 16, kMemDefault), kMemDefault);
+}
+
+TEST_F(MemoryManagerTest, AllocatingOrReallocatingWhileForbiddenAborts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    void* block = m_Manager->Allocate(32, 16, kMemDefault);
+    const struct
+    {
+        const char* name;
+        void (*request)(MemoryManager&, void*);
+    } cases[] = {
+        {"allocate", [](MemoryManager& manager, void*) { manager.Allocate(16, 16, kMemTexture, 0, "here.cpp", 7); }},
+        {"reallocate",
+         [](MemoryManager& manager, void* p) { manager.Reallocate(p, 64, 16, kMemDefault, 0, "here.cpp", 7); }},
+        {"temporary", [](MemoryManager& manager, void*) { manager.Allocate(16, 16, kMemTempAlloc, 0, "here.cpp", 7); }},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_DEATH(
+            {
+                MemoryManager::DisallowAllocationsOnThisThread();
+                c.request(*m_Manager, block);
+            },
+            "allocations are forbidden on this thread \\(label [0-9]+, here.cpp:7\\)")
+            << c.name;
+    }
+    m_Manager->Deallocate(block, kMemDefault);
+}
+#endif

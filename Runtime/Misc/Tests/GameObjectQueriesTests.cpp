@@ -101,4 +101,34 @@ TEST_F(GameObjectQueriesTest, PrimitivesBuildThroughTheAddRules)
     EXPECT_STREQ(capsule->GetName(), "Capsule");
     EXPECT_NE(capsule->QueryComponentExactTypeImplementation(136), nullptr);
 }
+
+void RegisterQueryAndRecordingClasses()
+{
+    RegisterQueryClasses();
+    ObjectModelTesting::RegisterTestClasses();
+}
+
+class SendMessageToEveryoneTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ObjectModelTesting::StartObjectModel(&RegisterQueryAndRecordingClasses); }
+    void TearDown() override { ObjectModelTesting::StopObjectModel(); }
+};
+
+TEST_F(SendMessageToEveryoneTest, OnlyGameObjectsActiveInTheHierarchyReceiveIt)
+{
+    GameObject& active = CreateGameObject("active", "Transform", "CatchAllComponent", nullptr);
+    GameObject& inactive = CreateGameObject("inactive", "Transform", "CatchAllComponent", nullptr);
+    GameObject& underInactive = CreateGameObject("under", "Transform", "CatchAllComponent", nullptr);
+    underInactive.GetComponentTransform().SetParent(&inactive.GetComponentTransform(), Transform::kLocalPositionStays);
+    CreateGameObject("plain", "Transform", nullptr);
+    inactive.Deactivate(Orvane::kNormalDeactivate);
+    inactive.SetSelfActive(false);
+    ASSERT_TRUE(underInactive.IsSelfActive());
+    ObjectModelTesting::Journal().clear();
+    MessageData none;
+    SendMessageToEveryone(kEnterTrigger, none);
+    EXPECT_EQ(ObjectModelTesting::Journal(), (std::vector<std::string>{"catchall active OnTriggerEnter"}));
+    (void)active;
+}
 } // namespace

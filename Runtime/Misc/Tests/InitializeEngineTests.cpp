@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Testing/RecordingScreenManager.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Misc/BatchDelete.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/InitializeEngine.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -49,6 +50,12 @@ protected:
         EngineTest::SetUp();
         ModuleManager::Get().RegisterModule(&ModuleClasses, nullptr, &ModuleSetup, &ModuleCleanup);
         GlobalCallbacks::Get().initializedEngineGraphics.Register(&GraphicsReady);
+    }
+    // A test that stops before the engine clean-up still ends the batch-deletion thread.
+    void TearDown() override
+    {
+        CleanupBatchDelete();
+        EngineTest::TearDown();
     }
 };
 } // namespace
