@@ -51,12 +51,6 @@ protected:
         ModuleManager::Get().RegisterModule(&ModuleClasses, nullptr, &ModuleSetup, &ModuleCleanup);
         GlobalCallbacks::Get().initializedEngineGraphics.Register(&GraphicsReady);
     }
-    // A test that stops before the engine clean-up still ends the batch-deletion thread.
-    void TearDown() override
-    {
-        CleanupBatchDelete();
-        EngineTest::TearDown();
-    }
 };
 } // namespace
 
