@@ -7,6 +7,18 @@
 
 namespace
 {
+// Rounds down: truncation towards zero, moved below the integer first when negative.
+int FloorOfHalfUp(float value)
+{
+    return static_cast<int>(value < 0.0f ? value - 0.99999994f : value);
+}
+
+// A far edge truncated as unsigned: negative edges become 0.
+int FarEdge(float value)
+{
+    return value > 0.0f ? static_cast<int>(static_cast<unsigned>(value)) : 0;
+}
+
 void SetNormalisedClipPlane(Plane& plane, float x, float y, float z, float d)
 {
     const float invLength = 1.0f / std::sqrt(x * x + y * y + z * z);
@@ -28,3 +40,15 @@ void ExtractProjectionPlanes(const Matrix4x4f& matrix, Plane planes[6])
         SetNormalisedClipPlane(planes[i], sum.x, sum.y, sum.z, sum.w);
     }
 }
+
+RectInt RectfToRectInt(const Rectf& rect)
+{
+    RectInt result;
+    result.x = FloorOfHalfUp(rect.x + 0.5f);
+    result.y = FloorOfHalfUp(rect.y + 0.5f);
+    result.width = FarEdge(rect.x + rect.width + 0.5f) - result.x;
+    result.height = FarEdge(rect.y + rect.height + 0.5f) - result.y;
+    return result;
+}
+
+void ApplyViewportOffsetIfNeeded(const GfxDevice&, RectInt&) {}

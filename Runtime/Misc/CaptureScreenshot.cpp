@@ -3,6 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/SystemInfo.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -199,11 +200,13 @@ void UpdateCaptureScreenshot()
     if (gCaptureScreenshotPath == nullptr)
         return;
     ScreenManager& screen = GetScreenManager();
-    // The device adds no viewport offset on this host: the capture starts at (0, 0).
-    const int x = 0;
-    const int y = 0;
-    const int width = screen.GetWidth();
-    const int height = screen.GetHeight();
+    RectInt capture = RectfToRectInt(
+        Rectf(0.0f, 0.0f, static_cast<float>(screen.GetWidth()), static_cast<float>(screen.GetHeight())));
+    ApplyViewportOffsetIfNeeded(GetGfxDevice(), capture);
+    const int x = capture.x;
+    const int y = capture.y;
+    const int width = capture.width;
+    const int height = capture.height;
 
     std::unique_ptr<Image> image;
     if (s_CaptureSuperSize < 2)

@@ -35,10 +35,17 @@ void RegisterModuleICalls_TextRendering() {}
 
 void InitializeTextRenderingModule()
 {
-    void* memory = ORVANE_MALLOC(kMemFont, sizeof(TextRenderingModule));
-    s_TextRenderingModule = new (memory) TextRenderingModule();
+    // A second set-up without a clean-up in between (a test that never stopped the engine)
+    // must neither leak the interface nor hook the device reset twice.
+    if (s_TextRenderingModule == nullptr)
+    {
+        void* memory = ORVANE_MALLOC(kMemFont, sizeof(TextRenderingModule));
+        s_TextRenderingModule = new (memory) TextRenderingModule();
+    }
     TextRendering::SetITextRendering(s_TextRenderingModule);
-    GfxDevice::InitializeGfxDeviceResourcesCallbacks().Register(&TextRenderingPrivate::Font::LoadAllFonts);
+    auto& deviceReset = GfxDevice::InitializeGfxDeviceResourcesCallbacks();
+    if (!deviceReset.IsRegistered(&TextRenderingPrivate::Font::LoadAllFonts))
+        deviceReset.Register(&TextRenderingPrivate::Font::LoadAllFonts);
 }
 
 void CleanupTextRenderingModule()

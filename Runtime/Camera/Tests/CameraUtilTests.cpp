@@ -60,3 +60,21 @@ TEST(ExtractProjectionPlanes, ZeroNormalGivesNonFinitePlane)
     EXPECT_FALSE(std::isfinite(planes[0].normal.x));
 }
 } // namespace
+
+TEST(RectfToRectInt, HalvesRoundUpAndNegativeFarEdgesBecomeZero)
+{
+    struct Case
+    {
+        Rectf in;
+        RectInt out;
+    };
+    const Case cases[] = {
+        {Rectf(0.5f, 1.5f, 2.0f, 2.0f), RectInt(1, 2, 2, 2)},
+        {Rectf(-0.5f, -1.6f, 3.2f, 0.4f), RectInt(0, -2, 3, 2)},
+        {Rectf(0.0f, 0.0f, 375.0f, 667.0f), RectInt(0, 0, 375, 667)},
+        {Rectf(-1.0f, -1.2f, 0.2f, 0.1f), RectInt(-1, -1, 1, 1)},
+        {Rectf(0.49f, 0.0f, 0.0f, 0.0f), RectInt(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RectfToRectInt(c.in), c.out) << c.in.x << ", " << c.in.y << ", " << c.in.width << ", " << c.in.height;
+}
