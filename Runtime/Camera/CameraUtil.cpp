@@ -3,20 +3,43 @@
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Matrix4x4.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace
 {
+// Truncation towards zero that saturates at the int range; NaN gives 0.
+int SaturatingTruncate(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483648.0f) // 2^31, the first float no int holds
+        return std::numeric_limits<int>::max();
+    if (value <= -2147483648.0f)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
 // Rounds down: truncation towards zero, moved below the integer first when negative.
 int FloorOfHalfUp(float value)
 {
-    return static_cast<int>(value < 0.0f ? value - 0.99999994f : value);
+    return SaturatingTruncate(value < 0.0f ? value - 0.99999994f : value);
 }
 
 // A far edge truncated as unsigned: negative edges become 0.
 int FarEdge(float value)
 {
-    return value > 0.0f ? static_cast<int>(static_cast<unsigned>(value)) : 0;
+    return value > 0.0f ? SaturatingTruncate(value) : 0;
+}
+
+// far - near, saturated: both ends may already sit at the int range's limits.
+int SizeBetween(int nearEdge, int farEdge)
+{
+    const int64_t size = int64_t(farEdge) - int64_t(nearEdge);
+    return static_cast<int>(
+        std::clamp<int64_t>(size, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void SetNormalisedClipPlane(Plane& plane, float x, float y, float z, float d)
@@ -46,8 +69,8 @@ RectInt RectfToRectInt(const Rectf& rect)
     RectInt result;
     result.x = FloorOfHalfUp(rect.x + 0.5f);
     result.y = FloorOfHalfUp(rect.y + 0.5f);
-    result.width = FarEdge(rect.x + rect.width + 0.5f) - result.x;
-    result.height = FarEdge(rect.y + rect.height + 0.5f) - result.y;
+    result.width = SizeBetween(result.x, FarEdge(rect.x + rect.width + 0.5f));
+    result.height = SizeBetween(result.y, FarEdge(rect.y + rect.height + 0.5f));
     return result;
 }
 

@@ -74,6 +74,10 @@ TEST(RectfToRectInt, HalvesRoundUpAndNegativeFarEdgesBecomeZero)
         {Rectf(0.0f, 0.0f, 375.0f, 667.0f), RectInt(0, 0, 375, 667)},
         {Rectf(-1.0f, -1.2f, 0.2f, 0.1f), RectInt(-1, -1, 1, 1)},
         {Rectf(0.49f, 0.0f, 0.0f, 0.0f), RectInt(0, 0, 0, 0)},
+        // Values no int holds saturate instead of overflowing.
+        {Rectf(std::nanf(""), 0.0f, std::nanf(""), 4.0f), RectInt(0, 0, 0, 4)},
+        {Rectf(0.0f, 0.0f, 1e20f, 1.0f), RectInt(0, 0, 2147483647, 1)},
+        {Rectf(-3e9f, 0.0f, 6e9f, 1.0f), RectInt(-2147483647 - 1, 0, 2147483647, 1)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RectfToRectInt(c.in), c.out) << c.in.x << ", " << c.in.y << ", " << c.in.width << ", " << c.in.height;
