@@ -1,7 +1,7 @@
 // A canvas of 10,000 UI quads regenerated (generate, sort, prepare, geometry) and the
 // geometry job alone, against the limit: a memcpy of the same vertex and index bytes.
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -19,19 +19,9 @@ namespace
 constexpr int kQuadCount = 10000;
 
 // Buffers in CPU memory written in place, so only the generation itself is measured.
-class CpuBufferDevice : public GfxDevice
+class CpuBufferDevice : public GfxDeviceNull
 {
 public:
-    CpuBufferDevice() : GfxDevice(kGfxRendererNull) {}
-    void SetSRGBWrite(bool) override {}
-    bool GetSRGBWrite() override { return false; }
-    PresentMode GetPresentMode() override { return kPresentAfterDraw; }
-    void BeginFrame() override {}
-    void EndFrame() override {}
-    void PresentFrame() override {}
-    bool IsValidState() override { return true; }
-    void FinishRendering() override {}
-    bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
     void UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, GfxBufferLabel label, size_t size, const void* data,
                       uint32_t flags) override
     {

@@ -3,7 +3,7 @@
 // the atlas rebuilt and grown as it fills), against the least any text engine must do, a loop
 // of FreeType's FT_Load_Char with rendering over the distinct characters; and laid out warm.
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
@@ -32,19 +32,9 @@ constexpr int kTextLength = 10000;
 const char* const kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Sub-image uploads copied into a CPU copy of the atlas, as a driver copies them.
-class CpuTextureDevice : public GfxDevice
+class CpuTextureDevice : public GfxDeviceNull
 {
 public:
-    CpuTextureDevice() : GfxDevice(kGfxRendererNull) {}
-    void SetSRGBWrite(bool) override {}
-    bool GetSRGBWrite() override { return false; }
-    PresentMode GetPresentMode() override { return kPresentAfterDraw; }
-    void BeginFrame() override {}
-    void EndFrame() override {}
-    void PresentFrame() override {}
-    bool IsValidState() override { return true; }
-    void FinishRendering() override {}
-    bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
     void UploadTextureSubData2D(TextureID, const uint8_t* data, int, int, int x, int y, int width, int height,
                                 TextureFormat, int) override
     {
