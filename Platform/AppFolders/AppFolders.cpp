@@ -138,9 +138,11 @@ int OrvaneUpdateNoBackupFlag(const char* path, int set)
     }
     else
     {
+        // Clearing an attribute the file does not have fails like any other removal, so a
+        // caller can tell a flag it reset from one that was never set.
         result = removexattr(path, kNoBackupAttributeName);
         if (result != 0 && errno == ENODATA)
-            result = 0; // nothing to clear
+            return 0;
     }
     if (result != 0 && errno == ENOTSUP)
         result = 0; // no extended attributes here: nothing is backed up from this file system

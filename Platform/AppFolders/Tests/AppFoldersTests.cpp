@@ -55,7 +55,6 @@ TEST(AppFoldersTest, NoBackupAttribute)
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string file = std::string(pattern) + "/file";
     std::ofstream(file) << "x";
-    EXPECT_EQ(OrvaneUpdateNoBackupFlag(file.c_str(), 0), 1); // nothing to clear
     EXPECT_EQ(OrvaneUpdateNoBackupFlag(file.c_str(), 1), 1);
     char value = 0;
     const ssize_t length = getxattr(file.c_str(), kNoBackupAttributeName, &value, 1);
@@ -65,6 +64,7 @@ TEST(AppFoldersTest, NoBackupAttribute)
         EXPECT_EQ(value, 1);
         EXPECT_EQ(OrvaneUpdateNoBackupFlag(file.c_str(), 0), 1);
         EXPECT_LT(getxattr(file.c_str(), kNoBackupAttributeName, &value, 1), 0);
+        EXPECT_EQ(OrvaneUpdateNoBackupFlag(file.c_str(), 0), 0); // nothing left to clear
     }
     EXPECT_EQ(OrvaneUpdateNoBackupFlag((file + "-missing").c_str(), 1), 0);
     EXPECT_EQ(OrvaneUpdateNoBackupFlag(nullptr, 1), 0);

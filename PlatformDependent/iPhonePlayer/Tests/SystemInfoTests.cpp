@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace
@@ -114,23 +115,33 @@ TEST(LaunchScreen, IsTheBundlesStoryboardNameOrNull)
 
 TEST(FileFlags, OnlyTheNoBackupBitsReachTheAttribute)
 {
-    // On a missing file the attribute call fails, which tells whether it was made.
+    // On a missing file the attribute call fails, which tells whether it was made; on a present
+    // one only clearing an attribute that is not there fails.
     const std::string missing = "/tmp/orvane-fileflags-missing-" + std::to_string(::getpid());
     const std::string present = missing + "-present";
     std::ofstream(present) << "x";
+    const char probe = 1;
+    if (setxattr(present.c_str(), kNoBackupAttributeName, &probe, 1, 0) != 0)
+    {
+        std::filesystem::remove(present);
+        GTEST_SKIP() << "no user extended attributes on this file system";
+    }
+    removexattr(present.c_str(), kNoBackupAttributeName);
     const struct
     {
         uint32_t mask;
         uint32_t flags;
         bool onMissing;
+        bool onPresent; // the cases run in order on one file
     } kCases[] = {
-        {0, 0, true},  {0, 9, true},  {2, 2, true},  {1, 0, true},      {1, 1, false},
-        {8, 0, false}, {8, 8, false}, {9, 1, false}, {2 | 1, 8, false},
+        {0, 0, true, true},      {0, 9, true, true},  {2, 2, true, true},   {1, 0, true, true},
+        {1, 1, false, true},     {8, 0, false, true}, {8, 8, false, true},  {9, 1, false, true},
+        {2 | 1, 8, false, true}, {8, 0, false, true}, {8, 0, false, false}, // the second clear finds nothing to clear
     };
     for (const auto& c : kCases)
     {
         EXPECT_EQ(iphone::SetFileFlags(missing, c.mask, c.flags), c.onMissing) << c.mask << "/" << c.flags;
-        EXPECT_TRUE(iphone::SetFileFlags(present, c.mask, c.flags)) << c.mask << "/" << c.flags;
+        EXPECT_EQ(iphone::SetFileFlags(present, c.mask, c.flags), c.onPresent) << c.mask << "/" << c.flags;
     }
     std::filesystem::remove(present);
 }
