@@ -3,14 +3,19 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
+#include "scripting-api/Debug.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/Time.h"
 #include "scripting-api/TransformRef.h"
+
+#include <cstdio>
+#include <string>
 
 namespace Samples
 {
 void SampleSpinner::Update()
 {
+    ++m_Updates;
     const OrvaneEngine::TransformRef transform(OrvaneEngine::MonoBehaviourRef(this).get_transform());
     transform.Rotate(OrvaneEngine::Vector3::get_up(), kDegreesPerSecond * OrvaneEngine::Time::get_deltaTime(),
                      OrvaneEngine::Space::World);
@@ -28,6 +33,15 @@ System::Collections::EnumeratorRoutine SampleSpinner::Start()
     }
 }
 
+void SampleSpinner::OnApplicationQuit()
+{
+    const OrvaneEngine::TransformRef transform(OrvaneEngine::MonoBehaviourRef(this).get_transform());
+    char line[128];
+    std::snprintf(line, sizeof(line), "SampleSpinner: %d updates, %d pulses, turned to %.1f degrees", m_Updates,
+                  m_Pulses, static_cast<double>(transform.get_eulerAngles().y));
+    OrvaneEngine::Debug::Log(std::string(line));
+}
+
 MonoClass* RegisterSampleSpinner(MonoImage* image)
 {
     MonoClass* monoBehaviour =
@@ -36,6 +50,7 @@ MonoClass* RegisterSampleSpinner(MonoImage* image)
         .Parent(monoBehaviour)
         .CppType<SampleSpinner>()
         .Method<&SampleSpinner::Update>("Update")
-        .Method<&SampleSpinner::Start>("Start");
+        .Method<&SampleSpinner::Start>("Start")
+        .Method<&SampleSpinner::OnApplicationQuit>("OnApplicationQuit");
 }
 } // namespace Samples

@@ -2,7 +2,8 @@
 // SampleSpinner: a small game script showing the two ways a behaviour runs over time. Its
 // Update turns the object about the world's up axis at a steady rate, scaled by the frame's
 // delta time; its Start is a coroutine that pulses every half second, counting each pulse
-// and flipping the object's scale between one and the pulse scale.
+// and flipping the object's scale between one and the pulse scale. When the application quits
+// it logs how far it has turned, so a run of the app shows that both have been running.
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/EnumeratorRoutine.h"
 
@@ -16,7 +17,10 @@ struct SampleSpinner : OrvaneEngine::MonoBehaviour
 
     void Update();
     System::Collections::EnumeratorRoutine Start();
+    // "SampleSpinner: <updates> updates, <pulses> pulses, turned to <degrees> degrees"
+    void OnApplicationQuit();
 
+    int m_Updates = 0;
     int m_Pulses = 0;
 };
 

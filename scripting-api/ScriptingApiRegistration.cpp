@@ -6,6 +6,7 @@
 #include "scripting-api/AttributeHelperEngine.h"
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Bounds.h"
+#include "scripting-api/ClassLibraryInitializer.h"
 #include "scripting-api/Color.h"
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/CustomYieldInstruction.h"
@@ -15,6 +16,7 @@
 #include "scripting-api/GeometryUtility.h"
 #include "scripting-api/Hash128.h"
 #include "scripting-api/LayerMask.h"
+#include "scripting-api/MarkerAttributes.h"
 #include "scripting-api/Mathf.h"
 #include "scripting-api/Matrix4x4.h"
 #include "scripting-api/MonoBehaviourRef.h"
@@ -77,10 +79,12 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::RegisterCustomYieldInstructions();
     OrvaneEngine::SetupCoroutine::Register();
     OrvaneEngine::RegisterComponentAttributes();
+    OrvaneEngine::RegisterMarkerAttributes();
     OrvaneEngine::TrackedReference::Register();
     OrvaneEngine::Time::Register();
     OrvaneEngine::DebugLogHandler::Register();
     OrvaneEngine::OrvaneLogWriter::Register();
+    OrvaneEngine::ClassLibraryInitializer::Register();
     OrvaneEngine::Debug::Register();
     OrvaneEngine::Mathf::Register();
     OrvaneEngine::Vector3::Register();

@@ -1,5 +1,6 @@
 #include "scripting-api/TransformRef.h"
 
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Graphics/TransformPath.h"

@@ -3,10 +3,13 @@
   a run of a few frames exits 0 after the terminate line;
   a stop (SIGTSTP) resigns and enters the background, then stops the process, and a
   continue (SIGCONT) brings it back to the foreground and active, in that order;
-  a terminate (SIGTERM) mid-run cleans up and exits 0.
+  a terminate (SIGTERM) mid-run cleans up and exits 0;
+  the default content's sample behaviour runs in the frame loop: at the quit it reports an
+  update per frame, its coroutine's pulses and a turned transform.
 usage: app_end_to_end.py APP DATA_DIR"""
 import os
 import queue
+import re
 import signal
 import subprocess
 import sys
@@ -111,6 +114,24 @@ def stop_continue_terminate():
         fail("stop, continue, terminate gave %s" % events)
 
 
+def sample_behaviour_runs():
+    frames = 60
+    app = App("--frames", str(frames))
+    code = app.finish()
+    if code != 0:
+        fail("--frames %d exited %d; output:\n%s" % (frames, code, "\n".join(app.lines)))
+    pattern = re.compile(r"SampleSpinner: (\d+) updates, (\d+) pulses, turned to (-?[\d.]+) degrees$")
+    reports = [match for match in map(pattern.match, app.lines) if match]
+    if len(reports) != 1:
+        fail("expected one sample report; output:\n" + "\n".join(app.lines))
+    updates, pulses, degrees = int(reports[0][1]), int(reports[0][2]), float(reports[0][3])
+    # Frames are at least 1/60 s apart, so 60 frames pass the first half-second wait.
+    if updates != frames or pulses < 1 or not 0.0 < degrees < 360.0:
+        fail("the sample reported %d updates, %d pulses, %.1f degrees after %d frames"
+             % (updates, pulses, degrees, frames))
+
+
 frames_then_exit()
 stop_continue_terminate()
+sample_behaviour_runs()
 print("app end to end: passed")

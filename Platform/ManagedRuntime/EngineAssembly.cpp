@@ -273,6 +273,12 @@ void RegisterManagedEngineAssembly()
         .CppType<SerializePrivateVariables>();
     ManagedClassBuilder requireComponent(image, "OrvaneEngine", "RequireComponent");
     requireComponent.Parent(attribute).Sealed().CppType<RequireComponent>();
+    using Type = System::Type;
+    requireComponent.Method<static_cast<void (RequireComponent::*)(Type*)>(&RequireComponent::Construct)>(".ctor");
+    requireComponent.Method<static_cast<void (RequireComponent::*)(Type*, Type*)>(&RequireComponent::Construct)>(
+        ".ctor");
+    requireComponent.Method<static_cast<void (RequireComponent::*)(Type*, Type*, Type*)>(&RequireComponent::Construct)>(
+        ".ctor");
     requireComponent.AddField({"m_Type0", MONO_TYPE_CLASS, defaults.typeClass,
                                ORVANE_SCRIPT_FIELD_OFFSET(RequireComponent, m_Type0), FIELD_ATTRIBUTE_PUBLIC});
     requireComponent.AddField({"m_Type1", MONO_TYPE_CLASS, defaults.typeClass,

@@ -101,11 +101,21 @@ struct SerializeField : System::Attribute
 struct SerializePrivateVariables : System::Attribute
 {
 };
+// Declared with one, two or three required types; the slots without one hold null.
 struct RequireComponent : System::Attribute
 {
-    MonoObject* m_Type0 = nullptr;
-    MonoObject* m_Type1 = nullptr;
-    MonoObject* m_Type2 = nullptr;
+    void Construct(System::Type* type0) { Construct(type0, nullptr, nullptr); }
+    void Construct(System::Type* type0, System::Type* type1) { Construct(type0, type1, nullptr); }
+    void Construct(System::Type* type0, System::Type* type1, System::Type* type2)
+    {
+        m_Type0 = type0;
+        m_Type1 = type1;
+        m_Type2 = type2;
+    }
+
+    ScriptRef<MonoObject> m_Type0;
+    ScriptRef<MonoObject> m_Type1;
+    ScriptRef<MonoObject> m_Type2;
 };
 
 // The memory layouts of the engine library's value types, as the runtime registers them and

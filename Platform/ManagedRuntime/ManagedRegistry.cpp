@@ -265,10 +265,11 @@ ManagedClassBuilder& ManagedClassBuilder::Implements(MonoClass* interfaceClass)
     return *this;
 }
 
-ManagedClassBuilder& ManagedClassBuilder::Attribute(MonoClass* attributeClass)
+ManagedClassBuilder& ManagedClassBuilder::Attribute(MonoClass* attributeClass,
+                                                    std::vector<MonoAttributeArgument> arguments)
 {
     if (attributeClass != nullptr)
-        m_Class->attributes.push_back(attributeClass);
+        m_Class->attributes.emplace_back(attributeClass, std::move(arguments));
     return *this;
 }
 

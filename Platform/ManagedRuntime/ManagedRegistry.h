@@ -66,7 +66,8 @@ public:
     ManagedClassBuilder& GenericInstanceOf(MonoClass* definition);
     ManagedClassBuilder& NestedIn(MonoClass* enclosing);
     ManagedClassBuilder& Implements(MonoClass* interfaceClass);
-    ManagedClassBuilder& Attribute(MonoClass* attributeClass);
+    // An attribute the class declares, with the arguments of the constructor that makes it.
+    ManagedClassBuilder& Attribute(MonoClass* attributeClass, std::vector<MonoAttributeArgument> arguments = {});
     // How the liveness walk finds references held outside registered fields.
     ManagedClassBuilder& LivenessVisit(MonoLivenessVisit visit);
     // The C++ type of the class's objects (or values): its factory, size and type lookup.
@@ -90,7 +91,7 @@ public:
         MonoClass* returnClass = nullptr; // null for void
         MonoMethodInvoker invoker = nullptr;
         const void* userData = nullptr;
-        std::vector<MonoClass*> attributes = {};
+        std::vector<MonoCustomAttribute> attributes = {};
         bool isGenericDefinition = false;
         bool isInflated = false;
         bool hasSignature = true;
@@ -110,7 +111,7 @@ public:
         MonoClass* klass; // element class for array type codes
         int offset = 0;
         uint32_t flags = FIELD_ATTRIBUTE_PUBLIC;
-        std::vector<MonoClass*> attributes = {};
+        std::vector<MonoCustomAttribute> attributes = {};
         void* staticData = nullptr;
         int rank = 0; // arrays: 1 for MONO_TYPE_SZARRAY
     };

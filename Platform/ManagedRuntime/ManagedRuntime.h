@@ -73,6 +73,13 @@ MonoCustomAttrInfo* mono_custom_attrs_from_field(MonoClass* klass, MonoClassFiel
 // True when an attribute of the set is the class or derives from it.
 bool mono_custom_attrs_has_attr(MonoCustomAttrInfo* info, MonoClass* attributeClass);
 void mono_custom_attrs_free(MonoCustomAttrInfo* info);
+// The attributes of the set as new objects, in declaration order, each made by the
+// constructor that takes its declared arguments (an empty array for a null set). As the
+// managed read of attributes, it raises: MissingMethodException when no constructor takes
+// the arguments, or what a constructor raises.
+MonoArray* mono_custom_attrs_construct(MonoCustomAttrInfo* info);
+// The same for the attributes of the set that are the class or derive from it.
+MonoArray* mono_orvane_custom_attrs_construct_of(MonoCustomAttrInfo* info, MonoClass* attributeClass);
 
 // ---- Methods ----
 

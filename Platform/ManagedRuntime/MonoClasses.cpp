@@ -1,15 +1,18 @@
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/ManagedRuntimeInternal.h"
 #include "Platform/ManagedRuntime/MonoMetadata.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 struct MonoCustomAttrInfo
 {
-    std::vector<MonoClass*> attributes;
+    std::vector<MonoCustomAttribute> attributes;
 };
 
 namespace
@@ -30,11 +33,89 @@ bool InterfaceMatches(MonoClass* interfaceClass, MonoClass* wanted, int depth)
     return false;
 }
 
-MonoCustomAttrInfo* AttributesOf(const std::vector<MonoClass*>& attributes)
+MonoCustomAttrInfo* AttributesOf(const std::vector<MonoCustomAttribute>& attributes)
 {
     if (attributes.empty())
         return nullptr;
     return new MonoCustomAttrInfo{attributes};
+}
+
+bool ArgumentFits(const MonoAttributeArgument& argument, const MonoType* parameter)
+{
+    if (parameter == nullptr)
+        return false;
+    switch (argument.kind)
+    {
+    case MonoAttributeArgument::Kind::kType:
+        return parameter->klass == mono_orvane_defaults().typeClass;
+    case MonoAttributeArgument::Kind::kInt32:
+        return parameter->klass == mono_orvane_class_for_cpp_type(typeid(int32_t));
+    case MonoAttributeArgument::Kind::kString:
+        return parameter->klass == mono_orvane_defaults().stringClass;
+    }
+    return false;
+}
+
+// The constructor the declared arguments select: the one whose parameters take them in order.
+MonoMethod* AttributeConstructor(const MonoCustomAttribute& attribute)
+{
+    for (const std::unique_ptr<MonoMethod>& method : attribute.klass->methods)
+    {
+        const std::vector<MonoType*>& params = method->signature.params;
+        if (method->name != ".ctor" || (method->flags & METHOD_ATTRIBUTE_STATIC) != 0 ||
+            params.size() != attribute.arguments.size())
+            continue;
+        bool fits = true;
+        for (size_t i = 0; fits && i < params.size(); ++i)
+            fits = ArgumentFits(attribute.arguments[i], params[i]);
+        if (fits)
+            return method.get();
+    }
+    return nullptr;
+}
+
+// An attribute as a new object. Without arguments an attribute class that declares no
+// constructor is made as its factory makes it; with arguments the constructor must exist,
+// as a managed read of the attribute would fail without it.
+MonoObject* ConstructAttribute(const MonoCustomAttribute& attribute)
+{
+    MonoObject* object = mono_object_new(mono_domain_get(), attribute.klass);
+    if (object == nullptr)
+        throw System::MissingMethodException("Cannot create an instance of the attribute " + attribute.klass->name);
+    MonoMethod* constructor = AttributeConstructor(attribute);
+    if (constructor == nullptr)
+    {
+        if (!attribute.arguments.empty())
+            throw System::MissingMethodException("No constructor of " + attribute.klass->name +
+                                                 " takes the attribute's arguments");
+        return object;
+    }
+    // The values live until the call returns: scalars by address, references as themselves.
+    std::vector<int32_t> integers(attribute.arguments.size());
+    std::vector<void*> params(attribute.arguments.size());
+    for (size_t i = 0; i < attribute.arguments.size(); ++i)
+    {
+        const MonoAttributeArgument& argument = attribute.arguments[i];
+        switch (argument.kind)
+        {
+        case MonoAttributeArgument::Kind::kType:
+            params[i] =
+                argument.type != nullptr ? mono_type_get_object(mono_domain_get(), &argument.type->byvalType) : nullptr;
+            break;
+        case MonoAttributeArgument::Kind::kInt32:
+            integers[i] = argument.int32;
+            params[i] = &integers[i];
+            break;
+        case MonoAttributeArgument::Kind::kString:
+            params[i] = mono_string_new_len(mono_domain_get(), argument.text.data(), argument.text.size());
+            break;
+        }
+    }
+    MonoException* exception = nullptr;
+    mono_runtime_invoke(constructor, object, params.data(), &exception);
+    if (exception != nullptr)
+        exception->Throw();
+    return object;
 }
 
 char* CopyText(const std::string& text)
@@ -279,10 +360,33 @@ bool mono_custom_attrs_has_attr(MonoCustomAttrInfo* info, MonoClass* attributeCl
 {
     if (info == nullptr || attributeClass == nullptr)
         return false;
-    for (MonoClass* attribute : info->attributes)
-        if (mono_class_is_subclass_of(attribute, attributeClass, false))
+    for (const MonoCustomAttribute& attribute : info->attributes)
+        if (mono_class_is_subclass_of(attribute.klass, attributeClass, false))
             return true;
     return false;
+}
+
+MonoArray* mono_custom_attrs_construct(MonoCustomAttrInfo* info)
+{
+    return mono_orvane_custom_attrs_construct_of(info, nullptr);
+}
+
+MonoArray* mono_orvane_custom_attrs_construct_of(MonoCustomAttrInfo* info, MonoClass* attributeClass)
+{
+    std::vector<const MonoCustomAttribute*> chosen;
+    if (info != nullptr)
+        for (const MonoCustomAttribute& attribute : info->attributes)
+            if (attributeClass == nullptr || mono_class_is_subclass_of(attribute.klass, attributeClass, false))
+                chosen.push_back(&attribute);
+    MonoArray* result =
+        mono_array_new(mono_domain_get(), mono_orvane_class_for_cpp_type(typeid(System::Attribute)), chosen.size());
+    for (size_t i = 0; i < chosen.size(); ++i)
+    {
+        MonoObject* attribute = ConstructAttribute(*chosen[i]);
+        auto* slot = reinterpret_cast<MonoObject**>(mono_array_addr_with_size(result, sizeof(MonoObject*), i));
+        mono_gc_wbarrier_set_arrayref(result, slot, attribute);
+    }
+    return result;
 }
 
 void mono_custom_attrs_free(MonoCustomAttrInfo* info)

@@ -4,9 +4,11 @@
 // (ManagedRegistry.h) and read through the runtime's operations (ManagedRuntime.h).
 #include "Platform/ManagedRuntime/MonoTypes.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 // A type: an element type code and the class it names. For a one-dimensional array
@@ -17,6 +19,41 @@ struct MonoType
     int type = MONO_TYPE_CLASS;
     MonoClass* klass = nullptr;
     int rank = 0;
+};
+
+// One constructor argument of a declared attribute: what the attributes of the script
+// libraries take, a type (null for a slot left empty), a 32-bit integer or a string.
+struct MonoAttributeArgument
+{
+    enum class Kind
+    {
+        kType,
+        kInt32,
+        kString,
+    };
+    MonoAttributeArgument(std::nullptr_t) {}
+    MonoAttributeArgument(MonoClass* type) : type(type) {}
+    MonoAttributeArgument(int32_t value) : kind(Kind::kInt32), int32(value) {}
+    MonoAttributeArgument(std::string value) : kind(Kind::kString), text(std::move(value)) {}
+    MonoAttributeArgument(const char* value) : kind(Kind::kString), text(value != nullptr ? value : "") {}
+
+    Kind kind = Kind::kType;
+    MonoClass* type = nullptr;
+    int32_t int32 = 0;
+    std::string text;
+};
+
+// An attribute as a class, method or field declares it: its class and the arguments its
+// constructor is called with when the attribute is read as an object.
+struct MonoCustomAttribute
+{
+    MonoCustomAttribute(MonoClass* klass, std::vector<MonoAttributeArgument> arguments = {})
+        : klass(klass), arguments(std::move(arguments))
+    {
+    }
+
+    MonoClass* klass = nullptr;
+    std::vector<MonoAttributeArgument> arguments;
 };
 
 struct MonoMethodSignature
@@ -36,7 +73,7 @@ struct MonoMethod
     bool hasSignature = true;
     bool isGenericDefinition = false;
     bool isInflated = false;
-    std::vector<MonoClass*> attributes;
+    std::vector<MonoCustomAttribute> attributes;
     MonoMethodInvoker invoker = nullptr;
     const void* userData = nullptr; // for the invoker
 };
@@ -49,7 +86,7 @@ struct MonoClassField
     int offset = 0;             // from the object's start; for value types from the value's start
     uint32_t flags = 0;         // FIELD_ATTRIBUTE_*
     void* staticData = nullptr; // the storage of a static field
-    std::vector<MonoClass*> attributes;
+    std::vector<MonoCustomAttribute> attributes;
 };
 
 struct MonoClass
@@ -66,7 +103,7 @@ struct MonoClass
     bool isGenericDefinition = false;
     MonoClass* genericDefinition = nullptr; // set on a constructed generic class
     std::vector<MonoClass*> interfaces;
-    std::vector<MonoClass*> attributes;
+    std::vector<MonoCustomAttribute> attributes;
     void* userData = nullptr;
 
     MonoObjectFactory factory = nullptr;

@@ -160,7 +160,13 @@ bool MonoManager::LoadAssemblies(const AssemblyMask& mask)
         failed = true;
     }
     if (systemAssemblyProcessed)
+    {
+        // The script library's own start-up comes first, so its console writer is in place
+        // for whatever the engine library writes next. A library without one has none to run.
+        if (ScriptingClassPtr initializer = GetMonoClass("ClassLibraryInitializer", "OrvaneEngine"))
+            CallStaticMonoMethod(initializer, "Init");
         CallStaticMonoMethod("UnhandledExceptionHandler", "RegisterUECatcher");
+    }
     return failed;
 }
 

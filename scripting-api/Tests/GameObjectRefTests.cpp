@@ -430,6 +430,78 @@ TEST_F(GameObjectRefTest, DisallowMultipleComponentRefusesASecondScriptOfTheDecl
     }
 }
 
+struct NeedsHelpers : OrvaneEngine::MonoBehaviour
+{
+};
+
+// The real helper reads the RequireComponent attributes: the required scripts are added
+// first, in the order the walk gives, and cannot be removed while something requires them.
+TEST_F(GameObjectRefTest, RequireComponentAddsTheRequiredScriptsFirstAndKeepsThem)
+{
+    OrvaneEngine::RegisterComponentAttributes();
+    {
+        CapturedLog missingCoreEntries;
+        FillCoreScriptingClasses();
+    }
+    MonoClass* monoBehaviour = ClassNamed("OrvaneEngine", "MonoBehaviour");
+    MonoClass* require = ClassNamed("OrvaneEngine", "RequireComponent");
+    auto script = [&](const char* name, MonoClass* parent, std::vector<MonoAttributeArgument> required)
+    {
+        ManagedClassBuilder builder(m_TestImage, "Tests", name);
+        builder.Parent(parent).CppType<NeedsHelpers>();
+        if (!required.empty())
+            builder.Attribute(require, std::move(required));
+        return builder.Get();
+    };
+    MonoClass* helper = script("Helper", monoBehaviour, {});
+    MonoClass* second = script("Second", monoBehaviour, {});
+    MonoClass* unscripted = script("Unscripted", monoBehaviour, {}); // no runtime script: skipped
+    MonoClass* needsHelper = script("NeedsHelper", monoBehaviour, {helper});
+    MonoClass* chain = script("Chain", needsHelper, {second, unscripted});
+    for (MonoClass* klass : {helper, second})
+        ScriptFor(klass);
+
+    auto classes = [](const GameObjectRef& go)
+    {
+        std::vector<std::string> names;
+        auto& native = *static_cast<Orvane::GameObject*>(go.GetCachedPtr());
+        for (int i = 0; i < native.GetComponentCount(); ++i)
+        {
+            Orvane::Component* component = native.GetComponentPtrAtIndex(i);
+            names.push_back(component->GetClassID() == kClassMonoBehaviour
+                                ? scripting_class_get_name(static_cast<MonoBehaviour*>(component)->GetClass())
+                                : component->GetClassName());
+        }
+        return names;
+    };
+    struct Case
+    {
+        MonoClass* added;
+        std::vector<std::string> components;
+    };
+    const Case cases[] = {
+        {needsHelper, {"Transform", "Helper", "NeedsHelper"}},
+        {chain, {"Transform", "Second", "Helper", "Chain"}},
+    };
+    for (const Case& c : cases)
+    {
+        const GameObjectRef go = GameObjectRef::New("Host");
+        EXPECT_TRUE(go.AddComponent(scripting_class_get_object(c.added))) << c.added->name;
+        EXPECT_EQ(classes(go), c.components) << c.added->name;
+    }
+
+    // A required script that is present already is not added twice.
+    const GameObjectRef go = GameObjectRef::New("Host");
+    const ObjectRef<> present = go.AddComponent(scripting_class_get_object(helper));
+    ASSERT_TRUE(go.AddComponent(scripting_class_get_object(needsHelper)));
+    EXPECT_EQ(classes(go), (std::vector<std::string>{"Transform", "Helper", "NeedsHelper"}));
+
+    CapturedLog log;
+    OrvaneEngine::ObjectRefBase::DestroyImmediate(present);
+    EXPECT_TRUE(log.Contains("Can't remove Helper (Script) because NeedsHelper (Script) depends on it")) << log.Text();
+    EXPECT_EQ(classes(go), (std::vector<std::string>{"Transform", "Helper", "NeedsHelper"}));
+}
+
 // ---- Component handles ----
 
 TEST_F(GameObjectRefTest, ComponentsReachTheirGameObject)

@@ -2,6 +2,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/NativeLayout.h"
 #include "scripting-api/SampleSpinner.h"
 
@@ -45,6 +46,11 @@ TEST_F(SampleSpinnerTest, TurnsEveryFrameAndPulsesEveryHalfSecond)
         EXPECT_FLOAT_EQ(transform.GetLocalScale().x, e.scale) << "frame " << e.frame;
     }
     EXPECT_EQ(native.GetActiveCoroutineCountForTests(), 1u);
+
+    // What a run of the app shows when it quits.
+    CapturedLog log;
+    script.OnApplicationQuit();
+    EXPECT_TRUE(log.Contains("SampleSpinner: 6 updates, 2 pulses, turned to 135.0 degrees")) << log.Text();
 }
 } // namespace
 } // namespace ScriptingApiTesting

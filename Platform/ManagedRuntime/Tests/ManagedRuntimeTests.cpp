@@ -351,3 +351,130 @@ TEST_F(ManagedRuntimeTest, DeclaringAMethodAgainReplacesItsCodeAndKeepsOverloads
     EXPECT_EQ(*static_cast<int*>(mono_object_unbox(result)), 5);
 }
 } // namespace
+
+namespace
+{
+struct LabelAttribute : System::Attribute
+{
+    void Construct(MonoString* text) { m_Text = text != nullptr ? text->text : "(null)"; }
+    void ConstructOrdered(MonoString* text, int order)
+    {
+        Construct(text);
+        m_Order = order;
+    }
+    void Refuse(int) { throw System::ArgumentException("refused"); }
+
+    std::string m_Text = "(unset)";
+    int m_Order = -1;
+};
+
+class AttributeConstructionTest : public ManagedRuntimeTest
+{
+protected:
+    void SetUp() override
+    {
+        ManagedRuntimeTest::SetUp();
+        MonoImage* image = mono_orvane_register_image("RuntimeTests.dll");
+        m_Label = ManagedClassBuilder(image, "Tests", "LabelAttribute")
+                      .Parent(mono_orvane_class_for_cpp_type(typeid(System::Attribute)))
+                      .CppType<LabelAttribute>()
+                      .Method<&LabelAttribute::Construct>(".ctor")
+                      .Method<&LabelAttribute::ConstructOrdered>(".ctor")
+                      .Method<&LabelAttribute::Refuse>(".ctor");
+        m_Require =
+            mono_class_from_name(mono_orvane_image_loaded("OrvaneEngine.dll"), "OrvaneEngine", "RequireComponent");
+        m_SerializeField =
+            mono_class_from_name(mono_orvane_image_loaded("OrvaneEngine.dll"), "OrvaneEngine", "SerializeField");
+    }
+
+    template<class T>
+    static T& At(MonoArray* array, uintptr_t index)
+    {
+        auto* slot = reinterpret_cast<MonoObject**>(mono_array_addr_with_size(array, sizeof(MonoObject*), index));
+        EXPECT_NE(dynamic_cast<T*>(*slot), nullptr) << "element " << index;
+        return *dynamic_cast<T*>(*slot);
+    }
+    static MonoObject* TypeOf(MonoClass* klass) { return mono_type_get_object(mono_domain_get(), &klass->byvalType); }
+
+    MonoClass* m_Label = nullptr;
+    MonoClass* m_Require = nullptr;
+    MonoClass* m_SerializeField = nullptr;
+};
+
+// Each declared attribute comes back as an object made by the constructor its arguments select,
+// in declaration order; a filter keeps the class and its subclasses only.
+TEST_F(AttributeConstructionTest, AttributesAreMadeByTheConstructorTheirArgumentsSelect)
+{
+    MonoImage* image = mono_orvane_register_image("RuntimeTests.dll");
+    MonoClass* declaring = ManagedClassBuilder(image, "Tests", "Declaring")
+                               .Parent(mono_orvane_defaults().objectClass)
+                               .Attribute(m_Label, {"first"})
+                               .Attribute(m_Require, {m_Probe, nullptr})
+                               .Attribute(m_SerializeField)
+                               .Attribute(m_Label, {"second", 7})
+                               .Attribute(m_Require, {m_Child, m_Probe, m_Child});
+
+    MonoCustomAttrInfo* info = mono_custom_attrs_from_class(declaring);
+    MonoArray* all = mono_custom_attrs_construct(info);
+    ASSERT_EQ(mono_array_length(all), 5u);
+    EXPECT_EQ(At<LabelAttribute>(all, 0).m_Text, "first");
+    EXPECT_EQ(At<LabelAttribute>(all, 0).m_Order, -1);
+    const auto& pair = At<OrvaneEngine::RequireComponent>(all, 1);
+    EXPECT_EQ(pair.m_Type0.Get(), TypeOf(m_Probe));
+    EXPECT_EQ(pair.m_Type1.Get(), nullptr);
+    EXPECT_EQ(pair.m_Type2.Get(), nullptr);
+    At<OrvaneEngine::SerializeField>(all, 2);
+    EXPECT_EQ(At<LabelAttribute>(all, 3).m_Text, "second");
+    EXPECT_EQ(At<LabelAttribute>(all, 3).m_Order, 7);
+
+    MonoArray* required = mono_orvane_custom_attrs_construct_of(info, m_Require);
+    ASSERT_EQ(mono_array_length(required), 2u);
+    const auto& triple = At<OrvaneEngine::RequireComponent>(required, 1);
+    EXPECT_EQ(triple.m_Type0.Get(), TypeOf(m_Child));
+    EXPECT_EQ(triple.m_Type1.Get(), TypeOf(m_Probe));
+    EXPECT_EQ(triple.m_Type2.Get(), TypeOf(m_Child));
+    mono_custom_attrs_free(info);
+
+    EXPECT_EQ(mono_array_length(mono_custom_attrs_construct(nullptr)), 0u);
+    EXPECT_EQ(mono_array_length(mono_orvane_custom_attrs_construct_of(nullptr, m_Require)), 0u);
+}
+
+// Arguments no constructor takes, and a constructor that raises, fail the read as they would
+// in managed code; the invoke around it hands the exception back.
+TEST_F(AttributeConstructionTest, ArgumentsWithoutAConstructorOrARaisingConstructorFailTheRead)
+{
+    MonoImage* image = mono_orvane_register_image("RuntimeTests.dll");
+    struct Case
+    {
+        const char* name;
+        MonoClass* attribute;
+        std::vector<MonoAttributeArgument> arguments;
+        const char* exceptionClass;
+    };
+    const Case cases[] = {
+        {"TooMany", m_Require, {m_Probe, m_Probe, m_Probe, m_Probe}, "MissingMethodException"},
+        {"WrongKind", m_Require, {"Probe"}, "MissingMethodException"},
+        {"NoConstructor", m_SerializeField, {1}, "MissingMethodException"},
+        {"Raising", m_Label, {3}, "ArgumentException"},
+    };
+    for (const Case& c : cases)
+    {
+        MonoClass* declaring = ManagedClassBuilder(image, "Tests", c.name)
+                                   .Parent(mono_orvane_defaults().objectClass)
+                                   .Attribute(c.attribute, c.arguments);
+        MonoCustomAttrInfo* info = mono_custom_attrs_from_class(declaring);
+        try
+        {
+            mono_custom_attrs_construct(info);
+            ADD_FAILURE() << c.name << ": nothing raised";
+        }
+        catch (const MonoException& raised)
+        {
+            EXPECT_STREQ(mono_class_get_name(mono_object_get_class(const_cast<MonoException*>(&raised))),
+                         c.exceptionClass)
+                << c.name;
+        }
+        mono_custom_attrs_free(info);
+    }
+}
+} // namespace
