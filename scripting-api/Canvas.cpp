@@ -1,0 +1,150 @@
+#include "scripting-api/Canvas.h"
+
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Graphics/Transform.h"
+#include "scripting-api/UI/ScriptComponents.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace OrvaneEngine
+{
+namespace
+{
+struct CanvasListener
+{
+    Canvas::WillRenderCanvases method;
+    void* target;
+};
+std::vector<CanvasListener>& CanvasListeners()
+{
+    static std::vector<CanvasListener> s_Listeners;
+    return s_Listeners;
+}
+} // namespace
+
+Canvas* Canvas::ParentCanvas() const
+{
+    Transform* transform = UI::TransformOf(this);
+    for (Transform* t = transform != nullptr ? transform->GetParent() : nullptr; t != nullptr; t = t->GetParent())
+    {
+        Canvas* canvas = UI::GetComponent<Canvas>(t->GetGameObject());
+        if (canvas != nullptr && UI::IsActiveAndEnabled(canvas))
+            return canvas;
+    }
+    return nullptr;
+}
+
+Canvas& Canvas::RootCanvas()
+{
+    Canvas* root = this;
+    for (Canvas* up = ParentCanvas(); up != nullptr; up = up->ParentCanvas())
+        root = up;
+    return *root;
+}
+
+const Canvas& Canvas::RootCanvas() const
+{
+    return const_cast<Canvas*>(this)->RootCanvas();
+}
+
+int Canvas::get_renderMode() const
+{
+    return RootCanvas().m_RenderMode;
+}
+
+void Canvas::set_renderMode(int value)
+{
+    m_RenderMode = value;
+}
+
+bool Canvas::get_isRootCanvas() const
+{
+    return ParentCanvas() == nullptr;
+}
+
+float Canvas::get_scaleFactor() const
+{
+    return RootCanvas().m_ScaleFactor;
+}
+
+void Canvas::set_scaleFactor(float value)
+{
+    Canvas& root = RootCanvas();
+    value = std::max(value, 0.0001f);
+    if (value == root.m_ScaleFactor)
+        return;
+    root.m_ScaleFactor = value;
+    root.SendDimensionsChange();
+}
+
+float Canvas::get_referencePixelsPerUnit() const
+{
+    return RootCanvas().m_ReferencePixelsPerUnit;
+}
+
+void Canvas::set_referencePixelsPerUnit(float value)
+{
+    Canvas& root = RootCanvas();
+    value = std::max(value, 0.0001f);
+    if (value == root.m_ReferencePixelsPerUnit)
+        return;
+    root.m_ReferencePixelsPerUnit = value;
+    root.SendDimensionsChange();
+}
+
+void Canvas::SendDimensionsChange()
+{
+    Transform* transform = UI::TransformOf(this);
+    if (transform == nullptr)
+        return;
+    MessageData data;
+    transform->BroadcastMessageAny(kOnRectTransformDimensionsChange, data);
+}
+
+void Canvas::add_willRenderCanvases(WillRenderCanvases method, void* target)
+{
+    CanvasListeners().push_back({method, target});
+}
+
+void Canvas::remove_willRenderCanvases(WillRenderCanvases method, void* target)
+{
+    std::vector<CanvasListener>& listeners = CanvasListeners();
+    for (size_t i = listeners.size(); i-- > 0;)
+        if (listeners[i].method == method && listeners[i].target == target)
+        {
+            listeners.erase(listeners.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+}
+
+void Canvas::SendWillRenderCanvases()
+{
+    // A copy: a listener may subscribe while being called.
+    const std::vector<CanvasListener> listeners = CanvasListeners();
+    for (const CanvasListener& listener : listeners)
+        listener.method(listener.target);
+}
+
+void Canvas::ResetForTests()
+{
+    CanvasListeners().clear();
+}
+
+MonoClass* Canvas::Register()
+{
+    MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
+    MonoClass* existing = mono_class_from_name(image, "OrvaneEngine", "Canvas");
+    ManagedClassBuilder builder =
+        existing != nullptr ? ManagedClassBuilder(existing) : ManagedClassBuilder(image, "OrvaneEngine", "Canvas");
+    builder.Parent(mono_class_from_name(image, "OrvaneEngine", "MonoBehaviour"))
+        .CppType<Canvas>()
+        .Method<&Canvas::SendWillRenderCanvases>("SendWillRenderCanvases",
+                                                 METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_STATIC);
+    return builder;
+}
+} // namespace OrvaneEngine
