@@ -5,7 +5,9 @@
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Graphics/Transform.h"
+#include "scripting-api/Screen.h"
 #include "scripting-api/UI/ScriptComponents.h"
 
 #include <algorithm>
@@ -24,6 +26,12 @@ std::vector<CanvasListener>& CanvasListeners()
 {
     static std::vector<CanvasListener> s_Listeners;
     return s_Listeners;
+}
+// The enabled canvases, each held while listed.
+std::vector<ScriptRef<Canvas>>& EnabledCanvases()
+{
+    static std::vector<ScriptRef<Canvas>> s_Canvases;
+    return s_Canvases;
 }
 } // namespace
 
@@ -79,6 +87,7 @@ void Canvas::set_scaleFactor(float value)
     if (value == root.m_ScaleFactor)
         return;
     root.m_ScaleFactor = value;
+    root.UpdateCanvasRectTransform();
     root.SendDimensionsChange();
 }
 
@@ -122,8 +131,47 @@ void Canvas::remove_willRenderCanvases(WillRenderCanvases method, void* target)
         }
 }
 
+void Canvas::OnEnable()
+{
+    EnabledCanvases().push_back(ScriptRef<Canvas>(this));
+    UpdateCanvasRectTransform();
+}
+
+void Canvas::OnDisable()
+{
+    std::vector<ScriptRef<Canvas>>& canvases = EnabledCanvases();
+    canvases.erase(std::remove_if(canvases.begin(), canvases.end(),
+                                  [this](const ScriptRef<Canvas>& c) { return c.Get() == this; }),
+                   canvases.end());
+}
+
+void Canvas::UpdateCanvasRectTransform()
+{
+    auto* rect = dynamic_cast<::UI::RectTransform*>(UI::TransformOf(this));
+    if (rect == nullptr || m_RenderMode != ScreenSpaceOverlay || !get_isRootCanvas())
+        return;
+    const float w = static_cast<float>(Screen::get_width());
+    const float h = static_cast<float>(Screen::get_height());
+    const float s = m_ScaleFactor;
+    rect->SetAnchorMin(Vector2f(0.0f, 0.0f));
+    rect->SetAnchorMax(Vector2f(0.0f, 0.0f));
+    rect->SetPivot(Vector2f(0.5f, 0.5f));
+    const Vector3f scale(s, s, 1.0f);
+    if (rect->GetLocalScale() != scale)
+        rect->SetLocalScale(scale);
+    const Vector2f sizeDelta(w / s, h / s);
+    if (sizeDelta != rect->GetSizeDelta())
+        rect->SetSizeDelta(sizeDelta);
+    rect->SetAnchoredPosition(Vector2f(w * 0.5f, h * 0.5f));
+}
+
 void Canvas::SendWillRenderCanvases()
 {
+    // A copy: a canvas may be disabled by what its rectangle's change sets off.
+    const std::vector<ScriptRef<Canvas>> canvases = EnabledCanvases();
+    for (const ScriptRef<Canvas>& canvas : canvases)
+        if (UI::NativeOf(canvas.Get()) != nullptr)
+            canvas->UpdateCanvasRectTransform();
     // A copy: a listener may subscribe while being called.
     const std::vector<CanvasListener> listeners = CanvasListeners();
     for (const CanvasListener& listener : listeners)
@@ -133,6 +181,7 @@ void Canvas::SendWillRenderCanvases()
 void Canvas::ResetForTests()
 {
     CanvasListeners().clear();
+    EnabledCanvases().clear();
 }
 
 MonoClass* Canvas::Register()
@@ -143,6 +192,8 @@ MonoClass* Canvas::Register()
         existing != nullptr ? ManagedClassBuilder(existing) : ManagedClassBuilder(image, "OrvaneEngine", "Canvas");
     builder.Parent(mono_class_from_name(image, "OrvaneEngine", "MonoBehaviour"))
         .CppType<Canvas>()
+        .Method<&Canvas::OnEnable>("OnEnable")
+        .Method<&Canvas::OnDisable>("OnDisable")
         .Method<&Canvas::SendWillRenderCanvases>("SendWillRenderCanvases",
                                                  METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_STATIC);
     return builder;

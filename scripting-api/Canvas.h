@@ -1,9 +1,11 @@
 #pragma once
 // Canvas: the script face of the component that roots a tree of UI elements, so far what the
 // UI's update cycle and scaler use. It keeps its render mode, scale factor and reference
-// pixels per unit itself; a nested canvas reads and writes its root's. willRenderCanvases is
-// raised once per rendered frame before the canvases draw (SendWillRenderCanvases, which the
-// engine's canvas manager calls by name).
+// pixels per unit itself; a nested canvas reads and writes its root's. A root overlay canvas
+// covers the screen: its rectangle is the screen size divided by the scale factor, scaled by
+// it. willRenderCanvases is raised once per rendered frame before the canvases draw
+// (SendWillRenderCanvases, which the engine's canvas manager calls by name), after the
+// overlay canvases have followed the screen.
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 
 namespace OrvaneEngine
@@ -37,6 +39,11 @@ public:
     static void remove_willRenderCanvases(WillRenderCanvases method, void* target);
     static void SendWillRenderCanvases();
     static void ForceUpdateCanvases() { SendWillRenderCanvases(); }
+
+    void OnEnable();
+    void OnDisable();
+    // A root overlay canvas takes the screen's size and its scale factor.
+    void UpdateCanvasRectTransform();
 
     static MonoClass* Register();
     static void ResetForTests();

@@ -24,16 +24,10 @@ void ReapplyListener(void*, const RectTransformRef& driven)
     LayoutRebuilder::ReapplyDrivenProperties(driven);
 }
 
-// First use sets up the pool and the driven-properties subscription, as a static initialiser.
 ObjectPool<LayoutRebuilder>& RebuilderPool()
 {
     if (!s_Pool)
         s_Pool = std::make_unique<ObjectPool<LayoutRebuilder>>(nullptr, [](LayoutRebuilder& r) { r.Clear(); });
-    if (!s_SubscribedToDriven)
-    {
-        RectTransformRef::add_reapplyDrivenProperties(&ReapplyListener, nullptr);
-        s_SubscribedToDriven = true;
-    }
     return *s_Pool;
 }
 
@@ -201,12 +195,21 @@ void LayoutRebuilder::StripDisabledBehavioursFromList(std::vector<MonoObject*>& 
         components.end());
 }
 
+void LayoutRebuilder::StaticInitialize()
+{
+    if (s_SubscribedToDriven)
+        return;
+    RectTransformRef::add_reapplyDrivenProperties(&ReapplyListener, nullptr);
+    s_SubscribedToDriven = true;
+}
+
 void LayoutRebuilder::ResetForTests()
 {
     if (s_SubscribedToDriven)
         RectTransformRef::remove_reapplyDrivenProperties(&ReapplyListener, nullptr);
     s_SubscribedToDriven = false;
     s_Pool.reset();
+    StaticInitialize();
 }
 
 int LayoutRebuilder::PoolCountAllForTests()

@@ -42,6 +42,9 @@ public:
     // Removes every script behaviour that is not active and enabled; the rest keep their order.
     static void StripDisabledBehavioursFromList(std::vector<MonoObject*>& components);
 
+    // The class's static set-up: the subscription to RectTransform.reapplyDrivenProperties.
+    static void StaticInitialize();
+    // Back to the state after the static set-up.
     static void ResetForTests();
     // Rebuilders the pool has made and holds unused.
     static int PoolCountAllForTests();

@@ -8,6 +8,7 @@
 #include "scripting-api/UI/GridLayoutGroup.h"
 #include "scripting-api/UI/HorizontalOrVerticalLayoutGroup.h"
 #include "scripting-api/UI/LayoutElement.h"
+#include "scripting-api/UI/LayoutRebuilder.h"
 
 namespace
 {
@@ -33,4 +34,5 @@ void RegisterUIScriptClasses()
     ContentSizeFitter::Register(uiBehaviour);
     AspectRatioFitter::Register(uiBehaviour);
     CanvasScaler::Register(uiBehaviour);
+    LayoutRebuilder::StaticInitialize();
 }

@@ -30,9 +30,9 @@ void ResetUIStatics()
     // Registries first: they hold rebuilders from the pool and subscribe to the canvas event.
     CanvasUpdateRegistry::ResetForTests();
     ClipperRegistry::ResetForTests();
-    LayoutRebuilder::ResetForTests();
     Canvas::ResetForTests();
     RectTransformRef::ResetForTests();
+    LayoutRebuilder::ResetForTests();
     std::vector<void (*)()> resets;
     resets.swap(ListPoolResets());
     for (void (*reset)() : resets)
