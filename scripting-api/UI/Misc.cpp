@@ -18,7 +18,7 @@ void Destroy(const ObjectRefBase& obj)
     }
     ::Object& native = ObjectRefBase::NativeObjectOrRaise(obj.GetWrapper());
     if (dynamic_cast<Orvane::GameObject*>(&native) != nullptr)
-        TransformRef(GameObjectRef(obj.GetWrapper()).get_transform()).set_parent(TransformRef());
+        TransformRef(GameObjectRef(obj.GetWrapper()).get_transform()).SetParent(TransformRef(), true);
     ObjectRefBase::Destroy(obj);
 }
 

@@ -159,12 +159,9 @@ TEST_F(ScalerTest, ScalingWithTheScreenBlendsInLogSpaceOrPicksOneRatio)
     };
     using Match = CanvasScaler::ScreenMatchMode;
     const Case cases[] = {
-        {Match::BlendWidthHeight, 0.0f, 2.0f},
-        {Match::BlendWidthHeight, 1.0f, 1.0f},
-        {Match::BlendWidthHeight, 0.5f, 1.41421356f},
-        {Match::BlendWidthHeight, 7.0f, 1.0f}, // the weight is clamped
-        {Match::UseSmallerScale, 0.0f, 1.0f},
-        {Match::UseLargerScale, 0.0f, 2.0f},
+        {Match::BlendWidthHeight, 0.0f, 2.0f},        {Match::BlendWidthHeight, 1.0f, 1.0f},
+        {Match::BlendWidthHeight, 0.5f, 1.41421356f}, {Match::BlendWidthHeight, 7.0f, 1.0f}, // the weight is clamped
+        {Match::UseSmallerScale, 0.0f, 1.0f},         {Match::UseLargerScale, 0.0f, 2.0f},
     };
     SetScreen(1600, 600);
     for (const Case& c : cases)
