@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "scripting-api/Screen.h"
 #include "scripting-api/UI/ScriptComponents.h"
+#include "scripting-api/UI/StaticEvent.h"
 
 #include <algorithm>
 #include <vector>
@@ -17,15 +18,10 @@ namespace OrvaneEngine
 {
 namespace
 {
-struct CanvasListener
+UI::StaticEvent<>& WillRenderCanvasesEvent()
 {
-    Canvas::WillRenderCanvases method;
-    void* target;
-};
-std::vector<CanvasListener>& CanvasListeners()
-{
-    static std::vector<CanvasListener> s_Listeners;
-    return s_Listeners;
+    static UI::StaticEvent<> s_Event;
+    return s_Event;
 }
 // The enabled canvases, each held while listed.
 std::vector<ScriptRef<Canvas>>& EnabledCanvases()
@@ -117,18 +113,12 @@ void Canvas::SendDimensionsChange()
 
 void Canvas::add_willRenderCanvases(WillRenderCanvases method, void* target)
 {
-    CanvasListeners().push_back({method, target});
+    WillRenderCanvasesEvent().Add(method, target);
 }
 
 void Canvas::remove_willRenderCanvases(WillRenderCanvases method, void* target)
 {
-    std::vector<CanvasListener>& listeners = CanvasListeners();
-    for (size_t i = listeners.size(); i-- > 0;)
-        if (listeners[i].method == method && listeners[i].target == target)
-        {
-            listeners.erase(listeners.begin() + static_cast<std::ptrdiff_t>(i));
-            return;
-        }
+    WillRenderCanvasesEvent().Remove(method, target);
 }
 
 void Canvas::OnEnable()
@@ -167,20 +157,20 @@ void Canvas::UpdateCanvasRectTransform()
 
 void Canvas::SendWillRenderCanvases()
 {
-    // A copy: a canvas may be disabled by what its rectangle's change sets off.
-    const std::vector<ScriptRef<Canvas>> canvases = EnabledCanvases();
-    for (const ScriptRef<Canvas>& canvas : canvases)
-        if (UI::NativeOf(canvas.Get()) != nullptr)
-            canvas->UpdateCanvasRectTransform();
-    // A copy: a listener may subscribe while being called.
-    const std::vector<CanvasListener> listeners = CanvasListeners();
-    for (const CanvasListener& listener : listeners)
-        listener.method(listener.target);
+    {
+        // A snapshot: a canvas may be disabled by what its rectangle's change sets off.
+        UI::PooledList<ScriptRef<Canvas>> canvases;
+        canvases->assign(EnabledCanvases().begin(), EnabledCanvases().end());
+        for (const ScriptRef<Canvas>& canvas : *canvases)
+            if (UI::NativeOf(canvas.Get()) != nullptr)
+                canvas->UpdateCanvasRectTransform();
+    }
+    WillRenderCanvasesEvent().Invoke();
 }
 
 void Canvas::ResetForTests()
 {
-    CanvasListeners().clear();
+    WillRenderCanvasesEvent().Clear();
     EnabledCanvases().clear();
 }
 

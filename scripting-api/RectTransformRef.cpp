@@ -8,6 +8,7 @@
 #include "scripting-api/Debug.h"
 #include "scripting-api/InternalCalls.h"
 #include "scripting-api/NativeLayout.h"
+#include "scripting-api/UI/StaticEvent.h"
 
 #include <vector>
 
@@ -19,10 +20,10 @@ using OrvaneEngine::RectTransformRef;
 using OrvaneEngine::Vector2;
 using Wrapper = OrvaneEngine::Object;
 
-UI::RectTransform& RectOrRaise(Wrapper* self)
+::UI::RectTransform& RectOrRaise(Wrapper* self)
 {
     ::Object& native = ObjectRefBase::NativeObjectOrRaise(self);
-    auto* rect = dynamic_cast<UI::RectTransform*>(&native);
+    auto* rect = dynamic_cast<::UI::RectTransform*>(&native);
     if (rect == nullptr)
         throw System::InvalidCastException("The transform is not a RectTransform");
     return *rect;
@@ -50,15 +51,10 @@ ORVANE_RECT_VECTOR(sizeDelta, GetSizeDelta, SetSizeDelta)
 ORVANE_RECT_VECTOR(pivot, GetPivot, SetPivot)
 #undef ORVANE_RECT_VECTOR
 
-struct DrivenListener
+OrvaneEngine::UI::StaticEvent<const RectTransformRef&>& ReapplyDrivenPropertiesEvent()
 {
-    RectTransformRef::ReapplyDrivenProperties method;
-    void* target;
-};
-std::vector<DrivenListener>& DrivenListeners()
-{
-    static std::vector<DrivenListener> s_Listeners;
-    return s_Listeners;
+    static OrvaneEngine::UI::StaticEvent<const RectTransformRef&> s_Event;
+    return s_Event;
 }
 
 // Called by the engine with the wrapper of the rectangle whose driven values are stale.
@@ -84,7 +80,7 @@ RectTransformRef RectTransformRef::From(const ObjectRefBase& handle)
     if (!handle)
         return RectTransformRef();
     auto* native = static_cast<::Object*>(handle.GetCachedPtr());
-    if (dynamic_cast<UI::RectTransform*>(native) == nullptr)
+    if (dynamic_cast<::UI::RectTransform*>(native) == nullptr)
         return RectTransformRef();
     return RectTransformRef(handle.GetWrapper());
 }
@@ -200,32 +196,22 @@ void RectTransformRef::SetSizeWithCurrentAnchors(Axis axis, float size) const
 
 void RectTransformRef::add_reapplyDrivenProperties(ReapplyDrivenProperties method, void* target)
 {
-    DrivenListeners().push_back({method, target});
+    ReapplyDrivenPropertiesEvent().Add(method, target);
 }
 
 void RectTransformRef::remove_reapplyDrivenProperties(ReapplyDrivenProperties method, void* target)
 {
-    std::vector<DrivenListener>& listeners = DrivenListeners();
-    // The last one added goes first, as a delegate list removes.
-    for (size_t i = listeners.size(); i-- > 0;)
-        if (listeners[i].method == method && listeners[i].target == target)
-        {
-            listeners.erase(listeners.begin() + static_cast<std::ptrdiff_t>(i));
-            return;
-        }
+    ReapplyDrivenPropertiesEvent().Remove(method, target);
 }
 
 void RectTransformRef::SendReapplyDrivenProperties(const RectTransformRef& driven)
 {
-    // A copy: a listener may subscribe or unsubscribe while being called.
-    const std::vector<DrivenListener> listeners = DrivenListeners();
-    for (const DrivenListener& listener : listeners)
-        listener.method(listener.target, driven);
+    ReapplyDrivenPropertiesEvent().Invoke(driven);
 }
 
 void RectTransformRef::ResetForTests()
 {
-    DrivenListeners().clear();
+    ReapplyDrivenPropertiesEvent().Clear();
 }
 
 void RectTransformRef::Register()

@@ -4,6 +4,7 @@
 // enabled behaviour, and the native transform of a handle. Used in every layout query, so they
 // read the engine's lists directly and fill caller-owned (pooled) lists.
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "scripting-api/UI/ListPool.h"
 
 #include <vector>
 
@@ -38,22 +39,12 @@ bool IsActiveOrNotBehaviour(const MonoObject* script);
 // Enabled, and its game object active in the hierarchy.
 bool IsActiveAndEnabled(const MonoObject* script);
 
-template<class I>
-void GetComponents(const Orvane::GameObject& go, std::vector<I*>& out, std::vector<MonoObject*>& scratch)
-{
-    out.clear();
-    ScriptComponentsOf(go, scratch);
-    for (MonoObject* object : scratch)
-        if (I* found = dynamic_cast<I*>(object))
-            out.push_back(found);
-}
-
 template<class T>
 T* GetComponent(const Orvane::GameObject& go)
 {
-    std::vector<MonoObject*> scratch;
-    ScriptComponentsOf(go, scratch);
-    for (MonoObject* object : scratch)
+    PooledList<MonoObject*> scratch;
+    ScriptComponentsOf(go, *scratch);
+    for (MonoObject* object : *scratch)
         if (T* found = dynamic_cast<T*>(object))
             return found;
     return nullptr;

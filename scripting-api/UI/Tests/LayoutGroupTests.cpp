@@ -161,6 +161,28 @@ Group: HorizontalLayoutGroup
     EXPECT_EQ(queued(), 1);
 }
 
+TEST_F(LayoutTest, MovingAnElementMarksTheLayoutsUnderItsOldAndNewParents)
+{
+    Build(R"(
+Left: HorizontalLayoutGroup
+  Item: LayoutElement
+Right: VerticalLayoutGroup
+Plain
+)");
+    Frame();
+    const auto queued = [] { return OrvaneEngine::UI::CanvasUpdateRegistry::instance().LayoutQueueCountForTests(); };
+    Object("Item").GetComponentTransform().SetParent(&Object("Right").GetComponentTransform(),
+                                                     Transform::kLocalPositionStays);
+    EXPECT_EQ(queued(), 2) << "both groups";
+    Frame();
+    // A new child of a group marks it through the children-changed notification alone.
+    MakeRect("Newcomer", &Object("Left"));
+    EXPECT_EQ(queued(), 1);
+    Frame();
+    MakeRect("Loose", &Object("Plain"));
+    EXPECT_EQ(queued(), 0);
+}
+
 // ---- Horizontal and vertical groups ----
 
 TEST_F(LayoutTest, ARowSharesItsWidthByMinimumPreferredAndFlexibleSizes)

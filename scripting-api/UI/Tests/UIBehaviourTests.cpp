@@ -93,6 +93,7 @@ TEST(SetPropertyUtilityTest, EqualValuesAreNotStoredAndReportFalse)
     float nan = std::nanf("");
     bool flag = true;
     int count = 3;
+    OrvaneEngine::Vector2 vector(1.0f, 2.0f);
     const Case cases[] = {
         {"same colour", [&] { return SetProperty::SetColor(color, Color(0.1f, 0.2f, 0.3f, 1.0f)); }, false},
         {"alpha only", [&] { return SetProperty::SetColor(color, Color(0.1f, 0.2f, 0.3f, 0.5f)); }, true},
@@ -104,11 +105,15 @@ TEST(SetPropertyUtilityTest, EqualValuesAreNotStoredAndReportFalse)
         {"float NaN to NaN", [&] { return SetProperty::SetStruct(number, nan); }, false},
         {"bool same", [&] { return SetProperty::SetStruct(flag, true); }, false},
         {"int changed", [&] { return SetProperty::SetStruct(count, 4); }, true},
+        {"equatable same", [&] { return SetProperty::SetEquatableStruct(vector, OrvaneEngine::Vector2(1, 2)); }, false},
+        {"equatable changed", [&] { return SetProperty::SetEquatableStruct(vector, OrvaneEngine::Vector2(1, 3)); },
+         true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.set(), c.changed) << c.what;
     EXPECT_EQ(color.a, 0.5f);
     EXPECT_EQ(count, 4);
+    EXPECT_EQ(vector.y, 3.0f);
 }
 
 TEST_F(UIBehaviourTest, SetClassTestsTheHandleNotTheObjectForNull)
