@@ -18,6 +18,8 @@ struct RectOffset : MonoObject
     int get_horizontal() const { return left + right; }
     int get_vertical() const { return top + bottom; }
     std::string ToString() const;
+    // The script class "OrvaneEngine.RectOffset".
+    static void Register();
 
     int left = 0;
     int right = 0;

@@ -24,6 +24,7 @@
 #include "scripting-api/Quaternion.h"
 #include "scripting-api/Random.h"
 #include "scripting-api/Rect.h"
+#include "scripting-api/RectOffset.h"
 #include "scripting-api/RectTransformRef.h"
 #include "scripting-api/ScriptableObjectRef.h"
 #include "scripting-api/SetupCoroutine.h"
@@ -98,5 +99,6 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::Rendering::SphericalHarmonicsL2::Register();
     OrvaneEngine::Hash128::Register();
     OrvaneEngine::Canvas::Register();
+    OrvaneEngine::RectOffset::Register();
     RegisterUIScriptClasses();
 }

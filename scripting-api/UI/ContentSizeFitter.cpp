@@ -113,11 +113,17 @@ float AspectRatioFitter::GetSizeDeltaToProduceSize(float size, int axis) const
 
 void AspectRatioFitter::UpdateRect()
 {
-    if (!IsActive())
+    if (!IsActive() || m_UpdatingRect)
         return;
     RectTransformRef rect = rectTransform();
     if (!rect)
         return;
+    m_UpdatingRect = true;
+    struct Done
+    {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_UpdatingRect};
     switch (m_AspectMode)
     {
     case AspectMode::WidthDrivesHeight:

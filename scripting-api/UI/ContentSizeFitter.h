@@ -85,5 +85,8 @@ private:
     AspectMode m_AspectMode = AspectMode::NoAspect;
     float m_AspectRatio = 1.0f;
     mutable RectTransformRef m_Rect;
+    // Set while the fitter sizes its rectangle: the size change it causes comes back as a
+    // notification, which must not size it again (a NaN size never compares equal).
+    bool m_UpdatingRect = false;
 };
 } // namespace OrvaneEngine::UI

@@ -128,7 +128,7 @@ void LayoutRebuilder::Clear()
 
 std::string LayoutRebuilder::ToString() const
 {
-    return "(Layout Rebuilder for) " + (m_ToRebuild ? m_ToRebuild.ToString() : std::string("null"));
+    return "Layout rebuilder of " + (m_ToRebuild ? m_ToRebuild.ToString() : std::string("null"));
 }
 
 void LayoutRebuilder::Rebuild(CanvasUpdate executing)

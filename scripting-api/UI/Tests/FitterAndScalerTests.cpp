@@ -109,6 +109,25 @@ TEST_F(FitterTest, WithoutARectangleParentFittingGivesAZeroSize)
     EXPECT_EQ(SizeOf("Alone").y, 80.0f);
 }
 
+TEST_F(FitterTest, ARatioThatGivesNoStableSizeDoesNotRecurse)
+{
+    const float nan = std::nanf("");
+    for (float ratio : {nan, 0.0f, -1.0f})
+        for (auto mode : {AspectRatioFitter::AspectMode::WidthDrivesHeight, AspectRatioFitter::AspectMode::CoverParent})
+        {
+            Build(R"(
+Parent size=400x300
+  Child: AspectRatioFitter
+)");
+            auto& fitter = Get<AspectRatioFitter>("Child");
+            fitter.set_aspectRatio(ratio);
+            fitter.set_aspectMode(mode);
+            Rect("Child").set_sizeDelta(Vector2(50.0f, 50.0f));
+            Frame();
+            SUCCEED() << ratio;
+        }
+}
+
 // ---- Canvas ----
 
 TEST_F(FitterTest, ANestedCanvasForwardsItsScaleToTheRootAndAChangeReachesTheTree)
