@@ -1,104 +1,209 @@
 #include "Runtime/JSONSerialize/JSONWrite.h"
 
-#include "Runtime/JSONSerialize/TempBufferWriter.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/OrvaneStr.h"
 
 #include <rapidjson/prettywriter.h>
-#include <rapidjson/writer.h>
+#include <rapidjson/reader.h>
 
 #include <cmath>
 
+namespace
+{
+using PrettyWriterBase = rapidjson::PrettyWriter<TempBufferWriter, rapidjson::UTF8<>, rapidjson::UTF8<>, JSONAllocator>;
+
+// Indents compact text as it is read back. Numbers arrive as their written digits and are
+// copied unchanged, so the indented form holds exactly the compact form's values.
+class IndentingWriter : public PrettyWriterBase
+{
+public:
+    IndentingWriter(TempBufferWriter& out, JSONAllocator* allocator) : PrettyWriterBase(out, allocator)
+    {
+        SetIndent(' ', 4);
+    }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool)
+    {
+        return RawValue(text, length, rapidjson::kNumberType);
+    }
+};
+} // namespace
+
 JSONWrite::JSONWrite(TransferInstructionFlags flags, std::string*)
-    : m_MetaFlags(kMemTempAlloc), m_ValueAllocator(kJSONValueChunkSize, &m_Allocator),
-      m_Document(&m_ValueAllocator, kJSONParseStackCapacity, &m_Allocator)
+    : m_Nodes(kMemTempAlloc), m_Writer(m_Buffer, &m_Allocator)
 {
     m_Flags = flags;
-    m_MetaFlags.reserve(64);
-    m_MetaFlags.push_back(0);
-    m_Document.SetObject();
-    m_CurrentNode = &m_Document;
+    m_Nodes.reserve(64);
+    // The root: an empty object until something is written into it.
+    m_Nodes.push_back({0, kNodeEmpty, true});
+}
+
+bool JSONWrite::OpenObject(Node& node)
+{
+    if (node.state == kNodeEmpty)
+    {
+        node.state = kNodeObject;
+        if (node.written)
+            m_Writer.StartObject();
+    }
+    return node.state == kNodeObject;
+}
+
+bool JSONWrite::BeginNode(const char* name, TransferMetaFlags metaFlags)
+{
+    Node& parent = m_Nodes.back();
+    const bool attached = parent.state == kNodeArray || OpenObject(parent);
+    if (attached && parent.written && parent.state == kNodeObject)
+        m_Writer.Key(name, rapidjson::SizeType(std::strlen(name)));
+    const Node node{TransferMetaFlags(parent.metaFlags | metaFlags), kNodeEmpty, attached && parent.written};
+    m_Nodes.push_back(node);
+    return attached;
+}
+
+void JSONWrite::EndNode(bool attached)
+{
+    const Node node = m_Nodes.back();
+    m_Nodes.pop_back();
+    if (node.written)
+    {
+        switch (node.state)
+        {
+        case kNodeEmpty:
+            m_Writer.StartObject();
+            m_Writer.EndObject();
+            break;
+        case kNodeObject:
+            m_Writer.EndObject();
+            break;
+        case kNodeArray:
+            m_Writer.EndArray();
+            break;
+        case kNodeScalar:
+            break;
+        }
+    }
+    // A value inside a number or string has no place in the text.
+    if (!attached)
+        ErrorString("Unexpected node type.");
+}
+
+void JSONWrite::BeginArray()
+{
+    Node& node = m_Nodes.back();
+    if (node.state != kNodeEmpty)
+    {
+        // Text already written cannot change its kind.
+        ErrorString("Unexpected node type.");
+        return;
+    }
+    node.state = kNodeArray;
+    if (node.written)
+        m_Writer.StartArray();
+}
+
+bool JSONWrite::BeginScalar()
+{
+    Node& node = m_Nodes.back();
+    if (node.state != kNodeEmpty)
+    {
+        ErrorString("Unexpected node type.");
+        return false;
+    }
+    node.state = kNodeScalar;
+    return node.written;
 }
 
 void JSONWrite::SetNumber(double value)
 {
-    // The writer refuses NaN and infinities and would stop part-way through the document.
-    if (!std::isfinite(value))
-    {
-        m_CurrentNode->SetNull();
+    if (!BeginScalar())
         return;
-    }
-    // -0 reads back as 0 anyway; writing it so keeps one text for both.
-    m_CurrentNode->SetDouble(value == 0.0 ? 0.0 : value);
+    // The writer refuses NaN and infinities and would stop part-way through the text.
+    if (!std::isfinite(value))
+        m_Writer.Null();
+    else
+        // -0 reads back as 0 anyway; writing it so keeps one text for both.
+        m_Writer.Double(value == 0.0 ? 0.0 : value);
 }
 
 void JSONWrite::WriteHex64(const void* bytes)
 {
     static const char kDigits[] = "0123456789abcdef";
-    char text[17];
+    char text[16];
     const auto* source = static_cast<const unsigned char*>(bytes);
     for (int i = 0; i < 8; ++i)
     {
         text[i * 2] = kDigits[source[i] >> 4];
         text[i * 2 + 1] = kDigits[source[i] & 15];
     }
-    text[16] = 0;
-    m_CurrentNode->SetString(text, 16, m_ValueAllocator);
+    if (BeginScalar())
+        m_Writer.String(text, 16);
 }
 
 void JSONWrite::SetVersion(int version)
 {
-    if (!m_CurrentNode->IsObject())
+    Node& node = m_Nodes.back();
+    if (!OpenObject(node) || !node.written)
         return;
     char text[16];
     const int length = std::snprintf(text, sizeof(text), "%d", version);
-    JSONValue value(text, rapidjson::SizeType(length), m_ValueAllocator);
-    m_CurrentNode->AddMember("serializedVersion", value, m_ValueAllocator);
+    m_Writer.Key("serializedVersion", 17);
+    m_Writer.String(text, rapidjson::SizeType(length));
 }
 
 void JSONWrite::TransferStringToCurrentNode(const char* text)
 {
-    m_CurrentNode->SetString(text, rapidjson::SizeType(std::strlen(text)), m_ValueAllocator);
+    if (BeginScalar())
+        m_Writer.String(text, rapidjson::SizeType(std::strlen(text)));
 }
 
-void JSONWrite::AppendToNode(JSONValue* node, const char* name, JSONValue& value)
+template<class String>
+void JSONWrite::Output(String& out, bool prettyPrint) const
 {
-    if (node->IsArray())
-        node->PushBack(value, m_ValueAllocator);
-    else if (node->IsObject())
+    // Output comes between transfers, when only the root is open: its closing is added to
+    // the copy, so that writing can go on.
+    const char* closing = "";
+    switch (m_Nodes.front().state)
     {
-        JSONValue key(rapidjson::StringRef(name, std::strlen(name)));
-        node->AddMember(key, value, m_ValueAllocator);
+    case kNodeEmpty:
+        closing = "{}";
+        break;
+    case kNodeObject:
+        closing = "}";
+        break;
+    case kNodeArray:
+        closing = "]";
+        break;
+    case kNodeScalar:
+        break;
     }
-    else
-        ErrorString("Unexpected node type.");
-}
-
-void JSONWrite::WriteText(TempBufferWriter& buffer, bool prettyPrint) const
-{
-    if (prettyPrint)
+    const size_t closingLength = std::strlen(closing);
+    const size_t size = m_Buffer.GetSize();
+    if (!prettyPrint)
     {
-        rapidjson::PrettyWriter<TempBufferWriter, rapidjson::UTF8<>, rapidjson::UTF8<>, JSONAllocator> writer(buffer);
-        writer.SetIndent(' ', 4);
-        m_Document.Accept(writer);
+        out.reserve(size + closingLength);
+        out.assign(size != 0 ? m_Buffer.GetString() : "", size);
+        out.append(closing, closingLength);
+        return;
     }
-    else
-    {
-        rapidjson::Writer<TempBufferWriter, rapidjson::UTF8<>, rapidjson::UTF8<>, JSONAllocator> writer(buffer);
-        m_Document.Accept(writer);
-    }
+    dynamic_array<char, 1> compact(kMemTempAlloc);
+    compact.resize_uninitialized(size + closingLength + 1);
+    if (size != 0)
+        std::memcpy(compact.data(), m_Buffer.GetString(), size);
+    std::memcpy(compact.data() + size, closing, closingLength + 1);
+    JSONAllocator allocator;
+    TempBufferWriter indented;
+    IndentingWriter writer(indented, &allocator);
+    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, JSONAllocator> reader(&allocator);
+    rapidjson::StringStream stream(compact.data());
+    reader.Parse<rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag>(stream, writer);
+    out.assign(indented.GetSize() != 0 ? indented.GetString() : "", indented.GetSize());
 }
 
 void JSONWrite::OutputToString(std::string& out, bool prettyPrint) const
 {
-    TempBufferWriter buffer;
-    WriteText(buffer, prettyPrint);
-    out.assign(buffer.GetSize() != 0 ? buffer.GetString() : "", buffer.GetSize());
+    Output(out, prettyPrint);
 }
 
 void JSONWrite::OutputToString(OrvaneStr& out, bool prettyPrint) const
 {
-    TempBufferWriter buffer;
-    WriteText(buffer, prettyPrint);
-    out.assign(buffer.GetSize() != 0 ? buffer.GetString() : "", buffer.GetSize());
+    Output(out, prettyPrint);
 }

@@ -1,11 +1,15 @@
 #pragma once
-// JSONWrite: the transfer function that builds a JSON document from an object's fields.
-// Every named field becomes a member of the current object, every container an array; the
-// document is turned into text by OutputToString. Single use: one conversion, then destroyed.
+// JSONWrite: the transfer function that turns an object's fields into JSON text. Every named
+// field becomes a member of the current object, every container an array. The text is
+// produced as the fields are visited (no document is built), compact; OutputToString hands it
+// out compact or indented. Single use: one conversion, then destroyed.
 // Heavy (RapidJSON): included only by the sources that instantiate transfers over it.
 #include "Runtime/JSONSerialize/JSONAllocator.h"
 #include "Runtime/JSONSerialize/JSONTransferCommon.h"
+#include "Runtime/JSONSerialize/TempBufferWriter.h"
 #include "Runtime/Utilities/dynamic_array.h"
+
+#include <rapidjson/writer.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +17,6 @@
 #include <string>
 
 class OrvaneStr;
-class TempBufferWriter;
 
 class JSONWrite : public TransferBase
 {
@@ -42,20 +45,15 @@ public:
     {
         if ((metaFlags & kJSONIgnoreField) != 0)
             return;
-        m_MetaFlags.push_back(m_MetaFlags.back() | int(metaFlags));
-        JSONValue* parent = m_CurrentNode;
-        JSONValue value(rapidjson::kObjectType);
-        m_CurrentNode = &value;
+        const bool attached = BeginNode(name, metaFlags);
         body();
-        AppendToNode(parent, name, value);
-        m_MetaFlags.pop_back();
-        m_CurrentNode = parent;
+        EndNode(attached);
     }
 
     template<class Container>
     void TransferSTLStyleArray(Container& data, TransferMetaFlags = 0)
     {
-        m_CurrentNode->SetArray();
+        BeginArray();
         for (auto& element : data)
             Transfer(element, "data", 0);
     }
@@ -64,51 +62,82 @@ public:
     template<class Body>
     void TransferArrayOfObjects(size_t count, Body&& body)
     {
-        m_CurrentNode->SetArray();
+        BeginArray();
         for (size_t i = 0; i < count; ++i)
             TransferValue("data", nullptr, 0, [&] { body(i); });
     }
 
     void SetVersion(int version);
-    void AddMetaFlag(TransferMetaFlags flags) { m_MetaFlags.back() |= int(flags); }
+    void AddMetaFlag(TransferMetaFlags flags) { m_Nodes.back().metaFlags |= flags; }
     void Align() {}
 
     void TransferStringToCurrentNode(const char* text);
-    // The name is referred to, not copied: names are literals and field names, which outlive
-    // the writer.
-    void AppendToNode(JSONValue* node, const char* name, JSONValue& value);
-    // The whole document as text, replacing out's contents; the document is kept.
+    // The whole document as text, replacing out's contents. Writing may go on afterwards.
     void OutputToString(OrvaneStr& out, bool prettyPrint) const;
     void OutputToString(std::string& out, bool prettyPrint) const;
 
-    JSONValue& GetRoot() { return m_Document; }
-
 private:
-    TransferMetaFlags CurrentMetaFlags() const { return TransferMetaFlags(m_MetaFlags.back()); }
+    using Writer = rapidjson::Writer<TempBufferWriter, rapidjson::UTF8<>, rapidjson::UTF8<>, JSONAllocator>;
+
+    // The text is written as the values arrive, so a node's kind is fixed by the first thing
+    // written into it: a node that nothing was written into is an empty object.
+    enum NodeState : uint8_t
+    {
+        kNodeEmpty,  // nothing written yet
+        kNodeObject, // members written
+        kNodeArray,  // elements written
+        kNodeScalar, // a number, string, bool or null
+    };
+    struct Node
+    {
+        TransferMetaFlags metaFlags;
+        NodeState state;
+        // False inside a value that cannot be attached to its parent: it is built but not written.
+        bool written;
+    };
+
+    TransferMetaFlags CurrentMetaFlags() const { return m_Nodes.back().metaFlags; }
+    // Opens the value of member name in the current node; false when the current node holds
+    // a scalar and cannot take it (logged when the value is closed).
+    bool BeginNode(const char* name, TransferMetaFlags metaFlags);
+    void EndNode(bool attached);
+    void BeginArray();
+    // Makes an empty node an object; true when the node takes members.
+    bool OpenObject(Node& node);
+    // Whether the scalar for the current node is to be written now.
+    bool BeginScalar();
     void SetNumber(double value);
-    void WriteText(TempBufferWriter& buffer, bool prettyPrint) const;
+    template<class String>
+    void Output(String& out, bool prettyPrint) const;
 
     template<class T>
     void WriteValue(T& data)
     {
         using namespace JSONTransferDetail;
         if constexpr (std::is_same_v<T, bool>)
-            m_CurrentNode->SetBool(data);
+        {
+            if (BeginScalar())
+                m_Writer.Bool(data);
+        }
         else if constexpr (kIsInteger<T>)
         {
             if constexpr (sizeof(T) == 8)
             {
                 if ((CurrentMetaFlags() & kJSONHex64) != 0)
                     WriteHex64(&data);
+                else if (!BeginScalar())
+                    return;
                 else if constexpr (std::is_signed_v<T>)
-                    m_CurrentNode->SetInt64(int64_t(data));
+                    m_Writer.Int64(int64_t(data));
                 else
-                    m_CurrentNode->SetUint64(uint64_t(data));
+                    m_Writer.Uint64(uint64_t(data));
             }
+            else if (!BeginScalar())
+                return;
             else if constexpr (std::is_signed_v<T>)
-                m_CurrentNode->SetInt(int(data));
+                m_Writer.Int(int(data));
             else
-                m_CurrentNode->SetUint(unsigned(data));
+                m_Writer.Uint(unsigned(data));
         }
         else if constexpr (std::is_floating_point_v<T>)
             SetNumber(double(data));
@@ -141,9 +170,8 @@ private:
     }
     void WriteHex64(const void* bytes);
 
-    dynamic_array<int> m_MetaFlags;
-    JSONValue* m_CurrentNode = nullptr;
+    dynamic_array<Node> m_Nodes;
     JSONAllocator m_Allocator;
-    JSONValueAllocator m_ValueAllocator;
-    JSONDocument m_Document;
+    TempBufferWriter m_Buffer;
+    Writer m_Writer;
 };
