@@ -155,11 +155,9 @@ void JSONWrite::TransferStringToCurrentNode(const char* text)
         m_Writer.String(text, rapidjson::SizeType(std::strlen(text)));
 }
 
-template<class String>
-void JSONWrite::Output(String& out, bool prettyPrint) const
+void JSONWrite::ProduceText(bool prettyPrint, void (*consume)(const char*, size_t, void*), void* target) const
 {
-    // Output comes between transfers, when only the root is open: its closing is added to
-    // the copy, so that writing can go on.
+    // Output comes between transfers, when only the root is open.
     const char* closing = "";
     switch (m_Nodes.front().state)
     {
@@ -175,35 +173,34 @@ void JSONWrite::Output(String& out, bool prettyPrint) const
     case kNodeScalar:
         break;
     }
-    const size_t closingLength = std::strlen(closing);
+    // The closing and a terminating zero go after the text for this call only, so that the
+    // text is whole without a copy and writing can go on afterwards.
     const size_t size = m_Buffer.GetSize();
+    for (const char* c = closing; *c != 0; ++c)
+        m_Buffer.Put(*c);
+    const size_t closedSize = m_Buffer.GetSize();
+    m_Buffer.Put('\0');
     if (!prettyPrint)
+        consume(m_Buffer.GetString(), closedSize, target);
+    else
     {
-        out.reserve(size + closingLength);
-        out.assign(size != 0 ? m_Buffer.GetString() : "", size);
-        out.append(closing, closingLength);
-        return;
+        JSONAllocator allocator;
+        TempBufferWriter indented;
+        IndentingWriter writer(indented, &allocator);
+        rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, JSONAllocator> reader(&allocator);
+        rapidjson::StringStream stream(m_Buffer.GetString());
+        reader.Parse<rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag>(stream, writer);
+        consume(indented.GetSize() != 0 ? indented.GetString() : "", indented.GetSize(), target);
     }
-    dynamic_array<char, 1> compact(kMemTempAlloc);
-    compact.resize_uninitialized(size + closingLength + 1);
-    if (size != 0)
-        std::memcpy(compact.data(), m_Buffer.GetString(), size);
-    std::memcpy(compact.data() + size, closing, closingLength + 1);
-    JSONAllocator allocator;
-    TempBufferWriter indented;
-    IndentingWriter writer(indented, &allocator);
-    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, JSONAllocator> reader(&allocator);
-    rapidjson::StringStream stream(compact.data());
-    reader.Parse<rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag>(stream, writer);
-    out.assign(indented.GetSize() != 0 ? indented.GetString() : "", indented.GetSize());
+    m_Buffer.Truncate(size);
 }
 
 void JSONWrite::OutputToString(std::string& out, bool prettyPrint) const
 {
-    Output(out, prettyPrint);
+    WithText(prettyPrint, [&](const char* text, size_t size) { out.assign(text, size); });
 }
 
 void JSONWrite::OutputToString(OrvaneStr& out, bool prettyPrint) const
 {
-    Output(out, prettyPrint);
+    WithText(prettyPrint, [&](const char* text, size_t size) { out.assign(text, size); });
 }

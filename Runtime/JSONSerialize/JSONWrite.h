@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 class OrvaneStr;
 
@@ -75,6 +76,17 @@ public:
     // The whole document as text, replacing out's contents. Writing may go on afterwards.
     void OutputToString(OrvaneStr& out, bool prettyPrint) const;
     void OutputToString(std::string& out, bool prettyPrint) const;
+    // Hands the whole text to consume(characters, size) without copying it first; the
+    // characters are valid during the call only.
+    template<class Consume>
+    void WithText(bool prettyPrint, Consume&& consume) const
+    {
+        using Target = std::remove_reference_t<Consume>;
+        ProduceText(
+            prettyPrint,
+            [](const char* text, size_t size, void* target) { (*static_cast<Target*>(target))(text, size); },
+            const_cast<void*>(static_cast<const void*>(&consume)));
+    }
 
 private:
     using Writer = rapidjson::Writer<TempBufferWriter, rapidjson::UTF8<>, rapidjson::UTF8<>, JSONAllocator>;
@@ -107,8 +119,7 @@ private:
     // Whether the scalar for the current node is to be written now.
     bool BeginScalar();
     void SetNumber(double value);
-    template<class String>
-    void Output(String& out, bool prettyPrint) const;
+    void ProduceText(bool prettyPrint, void (*consume)(const char*, size_t, void*), void* target) const;
 
     template<class T>
     void WriteValue(T& data)
@@ -172,6 +183,7 @@ private:
 
     dynamic_array<Node> m_Nodes;
     JSONAllocator m_Allocator;
-    TempBufferWriter m_Buffer;
+    // The compact text; the output calls add the root's closing for their own duration only.
+    mutable TempBufferWriter m_Buffer;
     Writer m_Writer;
 };

@@ -29,6 +29,8 @@ public:
         m_Buffer.reserve(capacity);
     }
     void PutUnsafe(char c) { m_Buffer.push_back(c); }
+    // Drops the characters from size on.
+    void Truncate(size_t size) { m_Buffer.resize_uninitialized(size); }
     void Flush() {}
 
     const char* GetString() const { return m_Buffer.data(); }
