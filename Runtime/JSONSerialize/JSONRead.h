@@ -60,7 +60,11 @@ public:
         JSONValue* parent = m_CurrentNode;
         const char* parentTypeName = m_TypeName;
         EnterNode(node, typeName);
-        m_MetaStack.push_back({-1, TransferMetaFlags(m_MetaStack.back().metaFlags | metaFlags)});
+        // Filled in place: a whole entry built elsewhere and copied in stalls on its store.
+        const TransferMetaFlags flags = m_MetaStack.back().metaFlags | metaFlags;
+        MetaFlagAndVersion& entry = m_MetaStack.push_back();
+        entry.version = -1;
+        entry.metaFlags = flags;
         body();
         m_MetaStack.pop_back();
         LeaveNode(parent, parentTypeName);
@@ -139,15 +143,18 @@ public:
     const JSONValue& GetRoot() const { return m_Document; }
 
 private:
+    // Only array nodes are looked into by position, so only they get a position of their own.
     void EnterNode(JSONValue* node, const char* typeName)
     {
         m_CurrentNode = node;
         m_TypeName = typeName;
-        m_PositionCounters.push_back(0);
+        if (node->IsArray())
+            m_PositionCounters.push_back() = 0;
     }
     void LeaveNode(JSONValue* node, const char* typeName)
     {
-        m_PositionCounters.pop_back();
+        if (m_CurrentNode->IsArray())
+            m_PositionCounters.pop_back();
         m_CurrentNode = node;
         m_TypeName = typeName;
     }

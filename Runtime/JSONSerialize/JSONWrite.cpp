@@ -37,32 +37,8 @@ JSONWrite::JSONWrite(TransferInstructionFlags flags, std::string*)
     m_Nodes.push_back({0, kNodeEmpty, true});
 }
 
-bool JSONWrite::OpenObject(Node& node)
+void JSONWrite::CloseNode(const Node& node, bool attached)
 {
-    if (node.state == kNodeEmpty)
-    {
-        node.state = kNodeObject;
-        if (node.written)
-            m_Writer.StartObject();
-    }
-    return node.state == kNodeObject;
-}
-
-bool JSONWrite::BeginNode(const char* name, TransferMetaFlags metaFlags)
-{
-    Node& parent = m_Nodes.back();
-    const bool attached = parent.state == kNodeArray || OpenObject(parent);
-    if (attached && parent.written && parent.state == kNodeObject)
-        m_Writer.Key(name, rapidjson::SizeType(std::strlen(name)));
-    const Node node{TransferMetaFlags(parent.metaFlags | metaFlags), kNodeEmpty, attached && parent.written};
-    m_Nodes.push_back(node);
-    return attached;
-}
-
-void JSONWrite::EndNode(bool attached)
-{
-    const Node node = m_Nodes.back();
-    m_Nodes.pop_back();
     if (node.written)
     {
         switch (node.state)
@@ -91,8 +67,7 @@ void JSONWrite::BeginArray()
     Node& node = m_Nodes.back();
     if (node.state != kNodeEmpty)
     {
-        // Text already written cannot change its kind.
-        ErrorString("Unexpected node type.");
+        RefuseNewKind();
         return;
     }
     node.state = kNodeArray;
@@ -100,16 +75,11 @@ void JSONWrite::BeginArray()
         m_Writer.StartArray();
 }
 
-bool JSONWrite::BeginScalar()
+bool JSONWrite::RefuseNewKind()
 {
-    Node& node = m_Nodes.back();
-    if (node.state != kNodeEmpty)
-    {
-        ErrorString("Unexpected node type.");
-        return false;
-    }
-    node.state = kNodeScalar;
-    return node.written;
+    // Text already written cannot change its kind.
+    ErrorString("Unexpected node type.");
+    return false;
 }
 
 void JSONWrite::SetNumber(double value)

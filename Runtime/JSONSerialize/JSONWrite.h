@@ -111,13 +111,47 @@ private:
     TransferMetaFlags CurrentMetaFlags() const { return m_Nodes.back().metaFlags; }
     // Opens the value of member name in the current node; false when the current node holds
     // a scalar and cannot take it (logged when the value is closed).
-    bool BeginNode(const char* name, TransferMetaFlags metaFlags);
-    void EndNode(bool attached);
+    bool BeginNode(const char* name, TransferMetaFlags metaFlags)
+    {
+        Node& parent = m_Nodes.back();
+        const bool attached = parent.state == kNodeArray || OpenObject(parent);
+        if (attached && parent.written && parent.state == kNodeObject)
+            m_Writer.Key(name, rapidjson::SizeType(std::strlen(name)));
+        const Node node{TransferMetaFlags(parent.metaFlags | metaFlags), kNodeEmpty, attached && parent.written};
+        m_Nodes.push_back(node);
+        return attached;
+    }
+    void EndNode(bool attached)
+    {
+        const Node node = m_Nodes.back();
+        m_Nodes.pop_back();
+        if (node.state != kNodeScalar || !attached)
+            CloseNode(node, attached);
+    }
+    void CloseNode(const Node& node, bool attached);
     void BeginArray();
     // Makes an empty node an object; true when the node takes members.
-    bool OpenObject(Node& node);
+    bool OpenObject(Node& node)
+    {
+        if (node.state == kNodeEmpty)
+        {
+            node.state = kNodeObject;
+            if (node.written)
+                m_Writer.StartObject();
+        }
+        return node.state == kNodeObject;
+    }
     // Whether the scalar for the current node is to be written now.
-    bool BeginScalar();
+    bool BeginScalar()
+    {
+        Node& node = m_Nodes.back();
+        if (node.state != kNodeEmpty)
+            return RefuseNewKind();
+        node.state = kNodeScalar;
+        return node.written;
+    }
+    // Logs a write that would change the kind of text already written; false.
+    static bool RefuseNewKind();
     void SetNumber(double value);
     void ProduceText(bool prettyPrint, void (*consume)(const char*, size_t, void*), void* target) const;
 

@@ -10,34 +10,43 @@ public:
     using Ch = char;
 
     TempBufferWriter() : m_Buffer(kMemTempAlloc) {}
+    TempBufferWriter(const TempBufferWriter&) = delete;
+    TempBufferWriter& operator=(const TempBufferWriter&) = delete;
 
     void Put(char c)
     {
-        if (m_Buffer.size() == m_Buffer.capacity())
-            m_Buffer.reserve(m_Buffer.capacity() == 0 ? 1 : m_Buffer.capacity() * 2);
-        m_Buffer.push_back(c);
+        if (m_Size == m_Buffer.size())
+            Grow(m_Size + 1);
+        m_Buffer.data()[m_Size++] = c;
     }
     // Room for count further characters, so that PutUnsafe needs no test.
     void Reserve(size_t count)
     {
-        const size_t needed = m_Buffer.size() + count;
-        if (needed <= m_Buffer.capacity())
-            return;
-        size_t capacity = m_Buffer.capacity() == 0 ? 1 : m_Buffer.capacity();
-        while (capacity < needed)
-            capacity *= 2;
-        m_Buffer.reserve(capacity);
+        if (m_Buffer.size() - m_Size < count)
+            Grow(m_Size + count);
     }
-    void PutUnsafe(char c) { m_Buffer.push_back(c); }
-    // Drops the characters from size on.
-    void Truncate(size_t size) { m_Buffer.resize_uninitialized(size); }
+    void PutUnsafe(char c) { m_Buffer.data()[m_Size++] = c; }
     void Flush() {}
+    // Drops the characters from size on.
+    void Truncate(size_t size) { m_Size = size < m_Size ? size : m_Size; }
 
     const char* GetString() const { return m_Buffer.data(); }
-    size_t GetSize() const { return m_Buffer.size(); }
+    size_t GetSize() const { return m_Size; }
 
 private:
+    // The capacity doubles, starting from 1, until needed characters fit.
+    void Grow(size_t needed)
+    {
+        size_t capacity = m_Buffer.size() == 0 ? 1 : m_Buffer.size();
+        while (capacity < needed)
+            capacity *= 2;
+        m_Buffer.resize_uninitialized(capacity);
+    }
+
+    // The storage: all of it is capacity, the first m_Size characters are the text. The
+    // characters go through data() and a count of our own, so that writing one is a store.
     dynamic_array<char, 1> m_Buffer;
+    size_t m_Size = 0;
 };
 
 // Found by argument-dependent lookup from the writers.
