@@ -15,38 +15,46 @@ public:
 
     void Put(char c)
     {
-        if (m_Size == m_Buffer.size())
-            Grow(m_Size + 1);
-        m_Buffer.data()[m_Size++] = c;
+        if (m_Cursor == m_End)
+            Grow(1);
+        *m_Cursor++ = c;
     }
     // Room for count further characters, so that PutUnsafe needs no test.
     void Reserve(size_t count)
     {
-        if (m_Buffer.size() - m_Size < count)
-            Grow(m_Size + count);
+        if (size_t(m_End - m_Cursor) < count)
+            Grow(count);
     }
-    void PutUnsafe(char c) { m_Buffer.data()[m_Size++] = c; }
+    void PutUnsafe(char c) { *m_Cursor++ = c; }
     void Flush() {}
     // Drops the characters from size on.
-    void Truncate(size_t size) { m_Size = size < m_Size ? size : m_Size; }
-
-    const char* GetString() const { return m_Buffer.data(); }
-    size_t GetSize() const { return m_Size; }
-
-private:
-    // The capacity doubles, starting from 1, until needed characters fit.
-    void Grow(size_t needed)
+    void Truncate(size_t size)
     {
-        size_t capacity = m_Buffer.size() == 0 ? 1 : m_Buffer.size();
-        while (capacity < needed)
-            capacity *= 2;
-        m_Buffer.resize_uninitialized(capacity);
+        if (size < GetSize())
+            m_Cursor = m_Buffer.data() + size;
     }
 
-    // The storage: all of it is capacity, the first m_Size characters are the text. The
-    // characters go through data() and a count of our own, so that writing one is a store.
+    const char* GetString() const { return m_Buffer.data(); }
+    size_t GetSize() const { return size_t(m_Cursor - m_Buffer.data()); }
+
+private:
+    // The capacity doubles, starting from 1, until count more characters fit.
+    void Grow(size_t count)
+    {
+        const size_t size = GetSize();
+        size_t capacity = m_Buffer.size() == 0 ? 1 : m_Buffer.size();
+        while (capacity - size < count)
+            capacity *= 2;
+        m_Buffer.resize_uninitialized(capacity);
+        m_Cursor = m_Buffer.data() + size;
+        m_End = m_Buffer.data() + capacity;
+    }
+
+    // The storage, all of it capacity; the text runs up to the cursor, so that writing a
+    // character is one store and one increment.
     dynamic_array<char, 1> m_Buffer;
-    size_t m_Size = 0;
+    char* m_Cursor = nullptr;
+    char* m_End = nullptr;
 };
 
 // Found by argument-dependent lookup from the writers.
