@@ -82,10 +82,8 @@ bool JSONWrite::RefuseNewKind()
     return false;
 }
 
-void JSONWrite::SetNumber(double value)
+void JSONWrite::WriteNumber(double value)
 {
-    if (!BeginScalar())
-        return;
     // The writer refuses NaN and infinities and would stop part-way through the text.
     if (!std::isfinite(value))
         m_Writer.Null();
@@ -104,8 +102,7 @@ void JSONWrite::WriteHex64(const void* bytes)
         text[i * 2] = kDigits[source[i] >> 4];
         text[i * 2 + 1] = kDigits[source[i] & 15];
     }
-    if (BeginScalar())
-        m_Writer.String(text, 16);
+    m_Writer.String(text, 16);
 }
 
 void JSONWrite::SetVersion(int version)
@@ -119,10 +116,15 @@ void JSONWrite::SetVersion(int version)
     m_Writer.String(text, rapidjson::SizeType(length));
 }
 
+void JSONWrite::WriteString(const char* text)
+{
+    m_Writer.String(text, rapidjson::SizeType(std::strlen(text)));
+}
+
 void JSONWrite::TransferStringToCurrentNode(const char* text)
 {
     if (BeginScalar())
-        m_Writer.String(text, rapidjson::SizeType(std::strlen(text)));
+        WriteString(text);
 }
 
 void JSONWrite::ProduceText(bool prettyPrint, void (*consume)(const char*, size_t, void*), void* target) const

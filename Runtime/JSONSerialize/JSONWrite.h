@@ -32,7 +32,10 @@ public:
     template<class T>
     void Transfer(T& data, const char* name, TransferMetaFlags metaFlags = 0)
     {
-        TransferValue(name, nullptr, metaFlags, [&] { WriteValue(data); });
+        if constexpr (kIsScalar<T>)
+            TransferScalar(data, name, metaFlags);
+        else
+            TransferValue(name, nullptr, metaFlags, [&] { WriteValue(data); });
     }
     template<class T>
     void TransferWithTypeString(T& data, const char* name, const char*, TransferMetaFlags metaFlags = 0)
@@ -108,17 +111,24 @@ private:
         bool written;
     };
 
-    TransferMetaFlags CurrentMetaFlags() const { return m_Nodes.back().metaFlags; }
     // Opens the value of member name in the current node; false when the current node holds
     // a scalar and cannot take it (logged when the value is closed).
     bool BeginNode(const char* name, TransferMetaFlags metaFlags)
+    {
+        const bool attached = AttachMember(name);
+        const Node& parent = m_Nodes.back();
+        const Node node{TransferMetaFlags(parent.metaFlags | metaFlags), kNodeEmpty, attached && parent.written};
+        m_Nodes.push_back(node);
+        return attached;
+    }
+    // Makes room in the current node for one more value: writes the member's key in an
+    // object, nothing in an array; false for a node that holds a scalar.
+    bool AttachMember(const char* name)
     {
         Node& parent = m_Nodes.back();
         const bool attached = parent.state == kNodeArray || OpenObject(parent);
         if (attached && parent.written && parent.state == kNodeObject)
             m_Writer.Key(name, rapidjson::SizeType(std::strlen(name)));
-        const Node node{TransferMetaFlags(parent.metaFlags | metaFlags), kNodeEmpty, attached && parent.written};
-        m_Nodes.push_back(node);
         return attached;
     }
     void EndNode(bool attached)
@@ -152,43 +162,57 @@ private:
     }
     // Logs a write that would change the kind of text already written; false.
     static bool RefuseNewKind();
-    void SetNumber(double value);
+    template<class T>
+    static constexpr bool kIsScalar = std::is_arithmetic_v<T> || JSONTransferDetail::kIsString<T>;
+
+    // A number, bool or string has no members, so it needs no node of its own: it is written
+    // straight into the current one.
+    template<class T>
+    void TransferScalar(T& data, const char* name, TransferMetaFlags metaFlags)
+    {
+        if ((metaFlags & kJSONIgnoreField) != 0)
+            return;
+        if (!AttachMember(name))
+        {
+            RefuseNewKind();
+            return;
+        }
+        if (m_Nodes.back().written)
+            WriteScalar(data, TransferMetaFlags(m_Nodes.back().metaFlags | metaFlags));
+    }
+    template<class T>
+    void WriteScalar(const T& data, TransferMetaFlags flags)
+    {
+        using namespace JSONTransferDetail;
+        if constexpr (std::is_same_v<T, bool>)
+            m_Writer.Bool(data);
+        else if constexpr (std::is_floating_point_v<T>)
+            WriteNumber(double(data));
+        else if constexpr (kIsString<T>)
+            WriteString(data.c_str());
+        else if constexpr (sizeof(T) == 8)
+        {
+            if ((flags & kJSONHex64) != 0)
+                WriteHex64(&data);
+            else if constexpr (std::is_signed_v<T>)
+                m_Writer.Int64(int64_t(data));
+            else
+                m_Writer.Uint64(uint64_t(data));
+        }
+        else if constexpr (std::is_signed_v<T>)
+            m_Writer.Int(int(data));
+        else
+            m_Writer.Uint(unsigned(data));
+    }
+    void WriteNumber(double value);
+    void WriteString(const char* text);
     void ProduceText(bool prettyPrint, void (*consume)(const char*, size_t, void*), void* target) const;
 
     template<class T>
     void WriteValue(T& data)
     {
         using namespace JSONTransferDetail;
-        if constexpr (std::is_same_v<T, bool>)
-        {
-            if (BeginScalar())
-                m_Writer.Bool(data);
-        }
-        else if constexpr (kIsInteger<T>)
-        {
-            if constexpr (sizeof(T) == 8)
-            {
-                if ((CurrentMetaFlags() & kJSONHex64) != 0)
-                    WriteHex64(&data);
-                else if (!BeginScalar())
-                    return;
-                else if constexpr (std::is_signed_v<T>)
-                    m_Writer.Int64(int64_t(data));
-                else
-                    m_Writer.Uint64(uint64_t(data));
-            }
-            else if (!BeginScalar())
-                return;
-            else if constexpr (std::is_signed_v<T>)
-                m_Writer.Int(int(data));
-            else
-                m_Writer.Uint(unsigned(data));
-        }
-        else if constexpr (std::is_floating_point_v<T>)
-            SetNumber(double(data));
-        else if constexpr (kIsString<T>)
-            TransferStringToCurrentNode(data.c_str());
-        else if constexpr (kIsScriptReference<T>)
+        if constexpr (kIsScriptReference<T>)
         {
             int fileID = 0;
             int64_t pathID = 0;
