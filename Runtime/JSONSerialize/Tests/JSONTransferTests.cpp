@@ -170,6 +170,27 @@ TEST(JSONWrite, OutputCanBeTakenMoreThanOnceAndWritingGoesOn)
     EXPECT_EQ(text, "{\"a\":1,\"l\":[{\"x\":1.0,\"y\":2.0,\"z\":3.0}]}");
 }
 
+TEST(JSONWrite, ValueInsideAScalarIsDroppedWithALog)
+{
+    CapturedLog log;
+    JSONWrite writer(0, nullptr);
+    writer.TransferValue("f", nullptr, 0,
+                         [&]
+                         {
+                             writer.TransferStringToCurrentNode("x");
+                             int a = 1;
+                             Vector3f v(1, 2, 3);
+                             writer.Transfer(a, "a");
+                             writer.Transfer(v, "v");
+                         });
+    int after = 2;
+    writer.Transfer(after, "g");
+    std::string text;
+    writer.OutputToString(text, false);
+    EXPECT_EQ(text, "{\"f\":\"x\",\"g\":2}");
+    EXPECT_TRUE(log.Contains("Unexpected node type."));
+}
+
 TEST(JSONWrite, StringsStopAtTheirFirstZeroAndAreEscaped)
 {
     EXPECT_EQ(WriteMember(std::string("a\0b", 3)), "{\"f\":\"a\"}");
