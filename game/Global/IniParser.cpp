@@ -1,6 +1,7 @@
 #include "game/Global/IniParser.h"
 
 #include "game/Global/LogModule.h"
+#include "game/Global/TextSplit.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -101,15 +102,9 @@ IniParser::IniParser(std::string path, const std::vector<uint8_t>& data) : m_Pat
 void IniParser::Parse(const std::string& text)
 {
     std::string section = kIniDefaultSection;
-    // Lines end at "\n", "\r\n" or a lone "\r".
-    for (size_t start = 0; start < text.size();)
+    for (const std::string& raw : SplitLines(text))
     {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = TrimIniLine(text.substr(start, end - start));
-        start = end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2
-                                                                                                         : end + 1;
+        const std::string line = TrimIniLine(raw);
         if (line.empty())
             continue;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']')
