@@ -27,16 +27,16 @@ constexpr const char* kAlertText = "No folder for the log files could be made; n
 
 std::atomic<bool> s_Debug{false};
 
-struct LogFolder
+struct LogFolderState
 {
     std::mutex mutex;
     bool computed = false;
     std::string path;
 };
 
-LogFolder& Folder()
+LogFolderState& Folder()
 {
-    static LogFolder folder;
+    static LogFolderState folder;
     return folder;
 }
 
@@ -82,7 +82,7 @@ std::string ComputeLogPath()
 
 std::string CurrentLogFolder()
 {
-    LogFolder& folder = Folder();
+    LogFolderState& folder = Folder();
     std::lock_guard<std::mutex> lock(folder.mutex);
     if (!folder.computed)
     {
@@ -121,11 +121,16 @@ bool LogModule::IsDebug()
 
 std::string LogModule::GetLogPath()
 {
-    LogFolder& folder = Folder();
+    LogFolderState& folder = Folder();
     std::lock_guard<std::mutex> lock(folder.mutex);
     folder.path = ComputeLogPath();
     folder.computed = true;
     return folder.path;
+}
+
+std::string LogModule::LogFolder()
+{
+    return CurrentLogFolder();
 }
 
 bool LogModule::CreateLogDirect(const std::string& path)
@@ -159,7 +164,7 @@ std::string LogModule::ByteToString(const std::vector<uint8_t>& bytes, int first
 
 void LogModule::ResetForTests()
 {
-    LogFolder& folder = Folder();
+    LogFolderState& folder = Folder();
     std::lock_guard<std::mutex> lock(folder.mutex);
     folder.computed = false;
     folder.path.clear();

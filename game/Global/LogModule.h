@@ -60,6 +60,8 @@ public:
     // the empty text, after an alert, when neither path is writable. Entries then go to the
     // engine log only: a file at the root of the file system is never written.
     static std::string GetLogPath();
+    // The folder entries are written to: computed once (GetLogPath computes it again).
+    static std::string LogFolder();
     static bool CreateLogDirect(const std::string& path);
     // Appends the line and a line break, opening and closing the file.
     static bool WriteLogToFile(const std::string& fileName, const std::string& line);
