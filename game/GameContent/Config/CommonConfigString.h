@@ -7,4 +7,8 @@
 namespace GameContent::Config
 {
 std::string GetCommonConfigString(const std::string& key);
+
+// Values tests give keys while no table is loaded; cleared by the reset.
+void SetCommonConfigStringForTests(const std::string& key, const std::string& value);
+void ResetCommonConfigStringsForTests();
 } // namespace GameContent::Config
