@@ -9,7 +9,8 @@
 
 inline void QuietGameFolders()
 {
-    static const bool once = [] {
+    static const bool once = []
+    {
         AppFolders::Configure(AppFolders::Folders{});
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
         return true;

@@ -20,10 +20,10 @@ struct BlockingRequest
 
 struct BlockingResponse
 {
-    bool ok = false;     // a complete answer arrived
-    int statusCode = 0;  // its HTTP status
-    std::string body;    // its bytes
-    std::string error;   // why there is none
+    bool ok = false;    // a complete answer arrived
+    int statusCode = 0; // its HTTP status
+    std::string body;   // its bytes
+    std::string error;  // why there is none
 };
 
 BlockingResponse PerformBlockingRequest(const BlockingRequest& request);

@@ -19,7 +19,8 @@ void CrashReportClient::ReportException(const std::string& name, const std::stri
     const std::string path = ReportsFile();
     if (path.empty())
         return;
-    const std::string record = "[" + TimeStamp::GetUtcNowTimeStamp() + "] " + name + ": " + reason + "\n" + body + "\n\n";
+    const std::string record =
+        "[" + TimeStamp::GetUtcNowTimeStamp() + "] " + name + ": " + reason + "\n" + body + "\n\n";
     if (FILE* file = std::fopen(path.c_str(), "ab"))
     {
         std::fwrite(record.data(), 1, record.size(), file);

@@ -141,12 +141,24 @@ std::string DateTimeValue::ToString(std::string_view format) const
             else
                 AppendNumber(out, Year(), static_cast<int>(run));
             break;
-        case 'M': AppendNumber(out, Month(), run >= 2 ? 2 : 1); break;
-        case 'd': AppendNumber(out, Day(), run >= 2 ? 2 : 1); break;
-        case 'H': AppendNumber(out, Hour(), run >= 2 ? 2 : 1); break;
-        case 'h': AppendNumber(out, Hour() % 12 == 0 ? 12 : Hour() % 12, run >= 2 ? 2 : 1); break;
-        case 'm': AppendNumber(out, Minute(), run >= 2 ? 2 : 1); break;
-        case 's': AppendNumber(out, Second(), run >= 2 ? 2 : 1); break;
+        case 'M':
+            AppendNumber(out, Month(), run >= 2 ? 2 : 1);
+            break;
+        case 'd':
+            AppendNumber(out, Day(), run >= 2 ? 2 : 1);
+            break;
+        case 'H':
+            AppendNumber(out, Hour(), run >= 2 ? 2 : 1);
+            break;
+        case 'h':
+            AppendNumber(out, Hour() % 12 == 0 ? 12 : Hour() % 12, run >= 2 ? 2 : 1);
+            break;
+        case 'm':
+            AppendNumber(out, Minute(), run >= 2 ? 2 : 1);
+            break;
+        case 's':
+            AppendNumber(out, Second(), run >= 2 ? 2 : 1);
+            break;
         case 'f':
         {
             const size_t digits = run > 7 ? 7 : run;
@@ -156,7 +168,9 @@ std::string DateTimeValue::ToString(std::string_view format) const
             AppendNumber(out, static_cast<int>(fraction), static_cast<int>(digits));
             break;
         }
-        case 't': out += run >= 2 ? (Hour() < 12 ? "AM" : "PM") : (Hour() < 12 ? "A" : "P"); break;
+        case 't':
+            out += run >= 2 ? (Hour() < 12 ? "AM" : "PM") : (Hour() < 12 ? "A" : "P");
+            break;
         case '\'':
         case '"':
         {
@@ -171,7 +185,9 @@ std::string DateTimeValue::ToString(std::string_view format) const
                 out += format[i + 1];
             i += 2;
             continue;
-        default: out.append(run, c); break;
+        default:
+            out.append(run, c);
+            break;
         }
         i += run;
     }

@@ -37,8 +37,8 @@ tm LocalFieldsNow()
 std::chrono::system_clock::time_point TimeStamp::Now()
 {
     if (PinnedNowTicks())
-        return std::chrono::system_clock::time_point(
-            std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(*PinnedNowTicks() * 100)));
+        return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::nanoseconds(*PinnedNowTicks() * 100)));
     return std::chrono::system_clock::now();
 }
 
@@ -116,8 +116,9 @@ DateTimeValue TimeStamp::StampToDateTime(const std::string& seconds)
     const auto [stop, error] = std::from_chars(begin, end, ticks);
     if (error != std::errc() || stop != end)
     {
-        const char* why = error == std::errc::result_out_of_range ? "Value was either too large or too small for an Int64."
-                                                                  : "Input string was not in a correct format.";
+        const char* why = error == std::errc::result_out_of_range
+                              ? "Value was either too large or too small for an Int64."
+                              : "Input string was not in a correct format.";
         LogModule::LogDebug("time stamp {0} is no count of seconds (at most {1}): {2}", seconds,
                             std::numeric_limits<int64_t>::max(), why);
         ticks = 0;

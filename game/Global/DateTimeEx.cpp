@@ -70,9 +70,9 @@ uint64_t DateTimeEx::GetCreatTime_Format1(const std::string& text)
 {
     if (text.size() < 14)
         throw System::ArgumentException("Index and length must refer to a location within the string.");
-    const DateTimeValue value = DateTimeValue::FromFields(ParseDigits(text, 0, 4), ParseDigits(text, 4, 2),
-                                                          ParseDigits(text, 6, 2), ParseDigits(text, 8, 2),
-                                                          ParseDigits(text, 10, 2), ParseDigits(text, 12, 2));
+    const DateTimeValue value =
+        DateTimeValue::FromFields(ParseDigits(text, 0, 4), ParseDigits(text, 4, 2), ParseDigits(text, 6, 2),
+                                  ParseDigits(text, 8, 2), ParseDigits(text, 10, 2), ParseDigits(text, 12, 2));
     return SecondsSinceZoneEightBase(value);
 }
 

@@ -9,9 +9,9 @@
 #include "scripting-api/CompositeFormat.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -193,8 +193,7 @@ std::string FileUtils::GetTimeDiffFormatString(int seconds)
 }
 
 std::optional<std::vector<std::string>> FileUtils::VqSplit(const std::string& text,
-                                                           const std::vector<std::string>& columnTypes,
-                                                           char separator)
+                                                           const std::vector<std::string>& columnTypes, char separator)
 {
     if (text.empty())
         return std::nullopt;

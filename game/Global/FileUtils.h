@@ -39,8 +39,7 @@ public:
     // type kVqSplitTextType. Null for an empty text; more pieces than columns raise
     // System::IndexOutOfRangeException.
     static std::optional<std::vector<std::string>> VqSplit(const std::string& text,
-                                                           const std::vector<std::string>& columnTypes,
-                                                           char separator);
+                                                           const std::vector<std::string>& columnTypes, char separator);
 
     static bool WriteStringToFile(const std::string& path, const std::string& text);
     // The bytes themselves.

@@ -30,10 +30,18 @@ void GameLog(GameLogLevel level, const std::string& text)
     // The text is an argument, never a format: these lines carry outside texts.
     switch (level)
     {
-    case GameLogLevel::Debug: LogModule::LogDebug("{0}", text); break;
-    case GameLogLevel::Info: LogModule::Info("{0}", text); break;
-    case GameLogLevel::Warning: LogModule::Warn("{0}", text); break;
-    case GameLogLevel::Error: LogModule::Error("{0}", text); break;
+    case GameLogLevel::Debug:
+        LogModule::LogDebug("{0}", text);
+        break;
+    case GameLogLevel::Info:
+        LogModule::Info("{0}", text);
+        break;
+    case GameLogLevel::Warning:
+        LogModule::Warn("{0}", text);
+        break;
+    case GameLogLevel::Error:
+        LogModule::Error("{0}", text);
+        break;
     }
 }
 

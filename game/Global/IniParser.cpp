@@ -60,9 +60,8 @@ std::string DecodeIniText(const std::vector<uint8_t>& data)
     if (!little && !big)
         return std::string(data.begin(), data.end());
     std::string out;
-    auto unit = [&](size_t at) {
-        return static_cast<uint32_t>(little ? data[at] | (data[at + 1] << 8) : (data[at] << 8) | data[at + 1]);
-    };
+    auto unit = [&](size_t at)
+    { return static_cast<uint32_t>(little ? data[at] | (data[at + 1] << 8) : (data[at] << 8) | data[at + 1]); };
     size_t at = 2;
     for (; at + 1 < size; at += 2)
     {

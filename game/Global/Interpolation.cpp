@@ -116,7 +116,8 @@ float Interpolation::EaseInOutCubic(float t, float b, float c, float d)
 
 Vector3 Interpolation::Cubic(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3, float t)
 {
-    auto component = [t](double q0, double q1, double q2, double q3) {
+    auto component = [t](double q0, double q1, double q2, double q3)
+    {
         const double a0 = q3 - q2 - q0 + q1;
         const double a1 = q0 - q1 - a0;
         const double a2 = q2 - q0;
@@ -133,9 +134,8 @@ Vector3 Interpolation::CatmullRom(const Vector3& p0, const Vector3& p1, const Ve
     const double w1 = 1.5 * t3 - 2.5 * t2 + 1;
     const double w2 = -1.5 * t3 + 2 * t2 + 0.5 * t1;
     const double w3 = 0.5 * t3 - 0.5 * t2;
-    auto component = [&](double q0, double q1, double q2, double q3) {
-        return static_cast<float>(q0 * w0 + q1 * w1 + q2 * w2 + q3 * w3);
-    };
+    auto component = [&](double q0, double q1, double q2, double q3)
+    { return static_cast<float>(q0 * w0 + q1 * w1 + q2 * w2 + q3 * w3); };
     return Vector3(component(p0.x, p1.x, p2.x, p3.x), component(p0.y, p1.y, p2.y, p3.y),
                    component(p0.z, p1.z, p2.z, p3.z));
 }

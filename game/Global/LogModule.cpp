@@ -20,8 +20,8 @@ constexpr const char* kLogFolderName = "Log";
 constexpr const char* kErrorFilePattern = "{0}/Error_{1}.log";
 constexpr const char* kWarnFilePattern = "{0}/Warn_{1}.log";
 constexpr const char* kGeneralFilePattern = "{0}/Log_{1}.log";
-constexpr const char* kLinePatterns[] = {"", "{0} [ERROR] {1}", "{0} [WARN] {1}", "{0} [INFO] {1}", "{0} [DEBUG] {1}",
-                                         "{0} [TRACE] {1}"};
+constexpr const char* kLinePatterns[] = {
+    "", "{0} [ERROR] {1}", "{0} [WARN] {1}", "{0} [INFO] {1}", "{0} [DEBUG] {1}", "{0} [TRACE] {1}"};
 constexpr const char* kAlertTitle = "Log";
 constexpr const char* kAlertText = "No folder for the log files could be made; nothing is logged to files.";
 
@@ -96,10 +96,14 @@ GameLogLevel GameLevelOf(LogLevel level)
 {
     switch (level)
     {
-    case LogLevel::Error: return GameLogLevel::Error;
-    case LogLevel::Warn: return GameLogLevel::Warning;
-    case LogLevel::Info: return GameLogLevel::Info;
-    default: return GameLogLevel::Debug;
+    case LogLevel::Error:
+        return GameLogLevel::Error;
+    case LogLevel::Warn:
+        return GameLogLevel::Warning;
+    case LogLevel::Info:
+        return GameLogLevel::Info;
+    default:
+        return GameLogLevel::Debug;
     }
 }
 } // namespace
@@ -188,7 +192,7 @@ void LogModule::Write(LogLevel level, std::string_view format, std::initializer_
         badFormat = true;
     }
     const std::string folder = CurrentLogFolder();
-    const char* filePattern = level == LogLevel::Error ? kErrorFilePattern
+    const char* filePattern = level == LogLevel::Error  ? kErrorFilePattern
                               : level == LogLevel::Warn ? kWarnFilePattern
                                                         : kGeneralFilePattern;
     const std::string fileName = Fill(filePattern, folder, LocalTimeText("%Y-%m-%d", false));
@@ -197,9 +201,15 @@ void LogModule::Write(LogLevel level, std::string_view format, std::initializer_
         WriteLogToFile(fileName, line);
     switch (level)
     {
-    case LogLevel::Error: OrvaneEngine::Debug::LogError(line); break;
-    case LogLevel::Warn: OrvaneEngine::Debug::LogWarning(line); break;
-    default: OrvaneEngine::Debug::Log(line); break;
+    case LogLevel::Error:
+        OrvaneEngine::Debug::LogError(line);
+        break;
+    case LogLevel::Warn:
+        OrvaneEngine::Debug::LogWarning(line);
+        break;
+    default:
+        OrvaneEngine::Debug::Log(line);
+        break;
     }
     NotifyGameLogSink(GameLevelOf(level), message);
     if (badFormat)

@@ -72,5 +72,6 @@ public:
     static void ResetForTests();
 
 private:
-    static void Write(LogLevel level, std::string_view format, std::initializer_list<OrvaneEngine::FormatArgument> args);
+    static void Write(LogLevel level, std::string_view format,
+                      std::initializer_list<OrvaneEngine::FormatArgument> args);
 };

@@ -1,5 +1,5 @@
-#include "game/XMLParse/XmlText.h"
 #include "game/XMLParse/TinyXmlReader.h"
+#include "game/XMLParse/XmlText.h"
 
 #include "game/XMLParse/XMLTag.h"
 

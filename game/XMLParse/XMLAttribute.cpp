@@ -1,5 +1,5 @@
-#include "game/XMLParse/XmlText.h"
 #include "game/XMLParse/XMLAttribute.h"
+#include "game/XMLParse/XmlText.h"
 
 #include <functional>
 

@@ -11,9 +11,7 @@ class XMLAttribute
 public:
     XMLAttribute() = default;
     explicit XMLAttribute(std::string name) : name(std::move(name)) {}
-    XMLAttribute(std::string name, std::optional<std::string> value) : name(std::move(name)), value(std::move(value))
-    {
-    }
+    XMLAttribute(std::string name, std::optional<std::string> value) : name(std::move(name)), value(std::move(value)) {}
     XMLAttribute(std::string name, const char* value)
         : name(std::move(name)), value(value ? std::optional<std::string>(value) : std::nullopt)
     {

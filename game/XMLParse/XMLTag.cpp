@@ -1,5 +1,5 @@
-#include "game/XMLParse/XmlText.h"
 #include "game/XMLParse/XMLTag.h"
+#include "game/XMLParse/XmlText.h"
 
 #include "Platform/ManagedRuntime/Corlib.h"
 
@@ -15,9 +15,11 @@ namespace
 {
 bool EqualsIgnoringCase(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) {
+                                                  return std::tolower(static_cast<unsigned char>(x)) ==
+                                                         std::tolower(static_cast<unsigned char>(y));
+                                              });
 }
 
 void SearchDeep(const XMLTag& tag, const std::string& name, bool firstOnly, std::vector<XMLTagPtr>& found)
@@ -57,11 +59,20 @@ std::string EscapeXmlContent(const std::string& text)
     {
         switch (c)
         {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;

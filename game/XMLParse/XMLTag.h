@@ -44,8 +44,7 @@ public:
     {
         set_isSorted(sorted);
     }
-    XMLTag(std::string name, std::string content, std::vector<XMLAttribute> attributes,
-           std::same_as<bool> auto sorted)
+    XMLTag(std::string name, std::string content, std::vector<XMLAttribute> attributes, std::same_as<bool> auto sorted)
         : XMLTag(std::move(name), std::move(content), std::move(attributes))
     {
         set_isSorted(sorted);

@@ -28,10 +28,12 @@ protected:
     }
     void Answer(URLLoading::BlockingResponse response)
     {
-        URLLoading::SetBlockingRequestHandler([this, response](const URLLoading::BlockingRequest& request) {
-            requests.push_back(request);
-            return response;
-        });
+        URLLoading::SetBlockingRequestHandler(
+            [this, response](const URLLoading::BlockingRequest& request)
+            {
+                requests.push_back(request);
+                return response;
+            });
     }
     std::vector<URLLoading::BlockingRequest> requests;
 };

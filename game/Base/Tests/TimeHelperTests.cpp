@@ -121,7 +121,7 @@ TEST_F(InZone, NowRoundsHalvesToEven)
         int64_t seconds;
     };
     const Case cases[] = {{kSummer * 10000000 + 4999999, kSummer},
-                          {kSummer * 10000000 + 5000000, kSummer},     // kSummer is even
+                          {kSummer * 10000000 + 5000000, kSummer},           // kSummer is even
                           {(kSummer + 1) * 10000000 + 5000000, kSummer + 2}, // odd: up
                           {kSummer * 10000000 + 5000001, kSummer + 1}};
     for (const Case& c : cases)

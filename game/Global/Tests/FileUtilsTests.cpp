@@ -135,7 +135,7 @@ TEST(FileUtils, NumbersTimesAndSplits)
     {
         int value, start, count, result;
     };
-    const Digits digits[] = {{123456, 1, 3, 345}, {123456, 10, 1, -1}, {123456, -1, 1, -1}, {123456, 0, 0, -1},
+    const Digits digits[] = {{123456, 1, 3, 345}, {123456, 10, 1, -1},   {123456, -1, 1, -1}, {123456, 0, 0, -1},
                              {123456, 4, 5, 12},  {2147483647, 9, 1, 2}, {-123, 0, 2, -23}};
     for (const Digits& d : digits)
         EXPECT_EQ(FileUtils::GetIntNumber(d.value, d.start, d.count), d.result) << d.value << " " << d.start;

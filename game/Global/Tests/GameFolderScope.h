@@ -22,9 +22,8 @@ public:
         AppFolders::Configure(folders);
         Forget();
         PlatFormFunc::Natives natives;
-        natives.messageBox = [this](const std::string& title, const std::string& text) {
-            alerts.push_back(title + ": " + text);
-        };
+        natives.messageBox = [this](const std::string& title, const std::string& text)
+        { alerts.push_back(title + ": " + text); };
         PlatFormFunc::SetNatives(natives);
     }
     ~GameFolderScope()

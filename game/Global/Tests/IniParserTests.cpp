@@ -22,10 +22,12 @@ struct LogLines
 {
     LogLines()
     {
-        SetGameLogSink([this](GameLogLevel level, const std::string& text) {
-            if (level == GameLogLevel::Error)
-                errors.push_back(text);
-        });
+        SetGameLogSink(
+            [this](GameLogLevel level, const std::string& text)
+            {
+                if (level == GameLogLevel::Error)
+                    errors.push_back(text);
+            });
     }
     ~LogLines() { SetGameLogSink(nullptr); }
     std::vector<std::string> errors;

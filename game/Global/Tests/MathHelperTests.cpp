@@ -34,21 +34,21 @@ TEST(MathfEx, EveryCurveRunsFromStartToEnd)
     };
     // The exponential curves stop 2^-10 of the change short of their ends, as written.
     const Curve curves[] = {
-        {"InQuad", MathfEx::EaseInQuad, 0},          {"OutQuad", MathfEx::EaseOutQuad, 0},
-        {"InOutQuad", MathfEx::EaseInOutQuad, 0},    {"InCubic", MathfEx::EaseInCubic, 0},
-        {"OutCubic", MathfEx::EaseOutCubic, 0},      {"InOutCubic", MathfEx::EaseInOutCubic, 0},
-        {"InQuart", MathfEx::EaseInQuart, 0},        {"OutQuart", MathfEx::EaseOutQuart, 0},
-        {"InOutQuart", MathfEx::EaseInOutQuart, 0},  {"InQuint", MathfEx::EaseInQuint, 0},
-        {"OutQuint", MathfEx::EaseOutQuint, 0},      {"InOutQuint", MathfEx::EaseInOutQuint, 0},
-        {"InSine", MathfEx::EaseInSine, 1e-5f},      {"OutSine", MathfEx::EaseOutSine, 1e-5f},
+        {"InQuad", MathfEx::EaseInQuad, 0},           {"OutQuad", MathfEx::EaseOutQuad, 0},
+        {"InOutQuad", MathfEx::EaseInOutQuad, 0},     {"InCubic", MathfEx::EaseInCubic, 0},
+        {"OutCubic", MathfEx::EaseOutCubic, 0},       {"InOutCubic", MathfEx::EaseInOutCubic, 0},
+        {"InQuart", MathfEx::EaseInQuart, 0},         {"OutQuart", MathfEx::EaseOutQuart, 0},
+        {"InOutQuart", MathfEx::EaseInOutQuart, 0},   {"InQuint", MathfEx::EaseInQuint, 0},
+        {"OutQuint", MathfEx::EaseOutQuint, 0},       {"InOutQuint", MathfEx::EaseInOutQuint, 0},
+        {"InSine", MathfEx::EaseInSine, 1e-5f},       {"OutSine", MathfEx::EaseOutSine, 1e-5f},
         {"InOutSine", MathfEx::EaseInOutSine, 1e-5f}, {"InExpo", MathfEx::EaseInExpo, 0.04f},
-        {"OutExpo", MathfEx::EaseOutExpo, 0.04f},    {"InOutExpo", MathfEx::EaseInOutExpo, 0.04f},
-        {"InCirc", MathfEx::EaseInCirc, 0},          {"OutCirc", MathfEx::EaseOutCirc, 0},
-        {"InOutCirc", MathfEx::EaseInOutCirc, 0},    {"InBounce", MathfEx::EaseInBounce, 1e-5f},
+        {"OutExpo", MathfEx::EaseOutExpo, 0.04f},     {"InOutExpo", MathfEx::EaseInOutExpo, 0.04f},
+        {"InCirc", MathfEx::EaseInCirc, 0},           {"OutCirc", MathfEx::EaseOutCirc, 0},
+        {"InOutCirc", MathfEx::EaseInOutCirc, 0},     {"InBounce", MathfEx::EaseInBounce, 1e-5f},
         {"OutBounce", MathfEx::EaseOutBounce, 1e-5f}, {"InOutBounce", MathfEx::EaseInOutBounce, 1e-5f},
-        {"InBack", MathfEx::EaseInBack, 1e-5f},      {"OutBack", MathfEx::EaseOutBack, 1e-5f},
+        {"InBack", MathfEx::EaseInBack, 1e-5f},       {"OutBack", MathfEx::EaseOutBack, 1e-5f},
         {"InOutBack", MathfEx::EaseInOutBack, 1e-5f}, {"InElastic", MathfEx::EaseInElastic, 0},
-        {"OutElastic", MathfEx::EaseOutElastic, 0},  {"InOutElastic", MathfEx::EaseInOutElastic, 0},
+        {"OutElastic", MathfEx::EaseOutElastic, 0},   {"InOutElastic", MathfEx::EaseInOutElastic, 0},
     };
     for (const Curve& c : curves)
     {

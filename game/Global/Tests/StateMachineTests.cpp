@@ -73,10 +73,12 @@ TEST(FSMSystem, TransitionsRunTheirCallsInOrder)
 TEST(FSMSystem, AStateWithoutIdIsAnError)
 {
     std::vector<std::string> errors;
-    SetGameLogSink([&](GameLogLevel level, const std::string& text) {
-        if (level == GameLogLevel::Error)
-            errors.push_back(text);
-    });
+    SetGameLogSink(
+        [&](GameLogLevel level, const std::string& text)
+        {
+            if (level == GameLogLevel::Error)
+                errors.push_back(text);
+        });
     Owner owner;
     FSMSystem<Owner> machine;
     auto unset = std::make_shared<Recorded>("unset", 0);

@@ -96,8 +96,9 @@ TEST(XmlTagTree, TopLevelElementsAndEmptyTexts)
 // Truncated and hostile texts end the scan with what was read.
 TEST(XmlTagTree, MalformedTextsEndTheScan)
 {
-    const char* texts[] = {"<", "<a", "<a>", "<a>text", "<a><b", "<a><b>x</b", "<!", "<?", "<a x=\"1\"",
-                           "<a><!-- <b> --></a>", "< >", "<>"};
+    const char* texts[] = {"<",          "<a", "<a>", "<a>text",    "<a><b",
+                           "<a><b>x</b", "<!", "<?",  "<a x=\"1\"", "<a><!-- <b> --></a>",
+                           "< >",        "<>"};
     for (const char* text : texts)
         EXPECT_NO_THROW(XML::parseXmlList(text)) << text;
     const XMLTagPtr partial = XML::parseAsXML("<a><b>x</b><c>");

@@ -25,10 +25,10 @@ TEST(StringLogicalComparer, Pairs)
         int order;
     };
     const Case cases[] = {
-        {"abc", "ABC", 0},   {"a", "a0", -1},     {"a0", "a", 1},       {"", "a", -1},   {"a", "", 1},
-        {"", "", 0},         {"#a", "a", -1},     {"a", "#a", 1},       {"a1b", "a1c", -1}, {"007", "7", -1},
-        {"a-b", "a_b", -1},  {"a b", "ab", -1},   {"9", "10", -1},      {"00", "0", -1},  {"x5y", "x5y", 0},
-        {"\xE4\xB8\xAD", "a", 1},
+        {"abc", "ABC", 0},  {"a", "a0", -1},  {"a0", "a", 1},     {"", "a", -1},
+        {"a", "", 1},       {"", "", 0},      {"#a", "a", -1},    {"a", "#a", 1},
+        {"a1b", "a1c", -1}, {"007", "7", -1}, {"a-b", "a_b", -1}, {"a b", "ab", -1},
+        {"9", "10", -1},    {"00", "0", -1},  {"x5y", "x5y", 0},  {"\xE4\xB8\xAD", "a", 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StringLogicalComparer::Compare(c.a, c.b), c.order) << c.a << " / " << c.b;

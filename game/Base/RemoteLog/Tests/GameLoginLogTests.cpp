@@ -52,7 +52,8 @@ TEST(GameLoginLog, ReportsTheTraceWithTheAccountOnceAndClearsIt)
     log.ReportLog();
     GameLoginLog::SetAccountSource(nullptr);
     const std::string reports = ReadReports();
-    EXPECT_NE(reports.find(std::string(GameLoginLog::kReportName) + ": " + GameLoginLog::kReportReason), std::string::npos);
+    EXPECT_NE(reports.find(std::string(GameLoginLog::kReportName) + ": " + GameLoginLog::kReportReason),
+              std::string::npos);
     EXPECT_NE(reports.find("connect;timeout;\naccount: passport-7"), std::string::npos);
     EXPECT_TRUE(log.Text().empty());
     log.ReportLog();
