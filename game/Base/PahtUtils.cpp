@@ -4,6 +4,7 @@
 #include "game/Global/PlatFormFunc.h"
 
 #include <filesystem>
+#include <mutex>
 #include <optional>
 
 namespace Base
@@ -16,6 +17,8 @@ constexpr const char* kAlertTitle = "Storage";
 constexpr const char* kNoPersistentText = "No writable folder for the game's files was found; nothing can be saved.";
 constexpr const char* kNoTemporaryText = "No writable folder for the game's caches was found; nothing can be cached.";
 
+// The managed log asks from whichever thread logs first.
+std::mutex s_Lock;
 std::optional<std::string> s_Persistent;
 std::optional<std::string> s_Temporary;
 
@@ -46,6 +49,7 @@ bool PahtUtils::CheckWriteable(const std::string& path, const std::string& probe
 
 std::string PahtUtils::PersistentDataPath()
 {
+    std::lock_guard<std::mutex> lock(s_Lock);
     if (s_Persistent)
         return *s_Persistent;
     const std::string candidate = EnginePersistentDataPath();
@@ -57,6 +61,7 @@ std::string PahtUtils::PersistentDataPath()
 
 std::string PahtUtils::TemporaryCachePath()
 {
+    std::lock_guard<std::mutex> lock(s_Lock);
     if (s_Temporary)
         return *s_Temporary;
     for (const std::string& candidate : {EngineTemporaryCachePath(), EnginePersistentDataPath()})
@@ -70,6 +75,7 @@ std::string PahtUtils::TemporaryCachePath()
 
 void PahtUtils::ResetForTests()
 {
+    std::lock_guard<std::mutex> lock(s_Lock);
     s_Persistent.reset();
     s_Temporary.reset();
 }

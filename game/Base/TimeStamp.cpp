@@ -3,7 +3,9 @@
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "game/Global/LogModule.h"
 
+#include <atomic>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -12,12 +14,10 @@ namespace Base
 {
 namespace
 {
-// Unix time in 100-ns ticks while pinned.
-std::optional<int64_t>& PinnedNowTicks()
-{
-    static std::optional<int64_t> pinned;
-    return pinned;
-}
+// Unix time in 100-ns ticks while pinned, else kNotPinned. The log reads the clock from any
+// thread.
+constexpr int64_t kNotPinned = INT64_MIN;
+std::atomic<int64_t> s_PinnedNowTicks{kNotPinned};
 
 int64_t UnixTicksNow()
 {
@@ -36,20 +36,21 @@ tm LocalFieldsNow()
 
 std::chrono::system_clock::time_point TimeStamp::Now()
 {
-    if (PinnedNowTicks())
-        return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::nanoseconds(*PinnedNowTicks() * 100)));
+    const int64_t pinned = s_PinnedNowTicks.load();
+    if (pinned != kNotPinned)
+        return std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(pinned * 100)));
     return std::chrono::system_clock::now();
 }
 
 void TimeStamp::SetNowForTests(std::optional<int64_t> seconds)
 {
-    PinnedNowTicks() = seconds ? std::optional<int64_t>(*seconds * kTicksPerSecond) : std::nullopt;
+    s_PinnedNowTicks = seconds ? *seconds * kTicksPerSecond : kNotPinned;
 }
 
 void TimeStamp::SetNowTicksForTests(std::optional<int64_t> unixTicks)
 {
-    PinnedNowTicks() = unixTicks;
+    s_PinnedNowTicks = unixTicks ? *unixTicks : kNotPinned;
 }
 
 int64_t TimeStamp::LocalOffsetAt(int64_t unixSeconds)
