@@ -1,5 +1,9 @@
 #include "game/Global/Projectile.h"
 
+#include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "scripting-api/Quaternion.h"
+#include "scripting-api/Time.h"
+
 #include <cmath>
 
 void Projectile::CalculateJumpSpeed(const Vector3& position, const Vector3& target, float speed, float height,
@@ -32,4 +36,25 @@ void Projectile::CalculateJumpSpeed(const Vector3& position, const Vector3& targ
     const double nx = length > 0 ? dx / length : 0;
     const double nz = length > 0 ? dz / length : 0;
     velocity = Vector3(static_cast<float>(nx * speed), static_cast<float>(vy), static_cast<float>(nz * speed));
+}
+
+System::Collections::EnumeratorRoutine Projectile::StartMove(float delay, OrvaneEngine::TransformRef transform,
+                                                             Vector3 target, float speed, float height,
+                                                             bool keepRotation)
+{
+    co_yield OrvaneEngine::WaitForSeconds(delay);
+    if (!transform)
+        co_return;
+    float gravity = 0;
+    Vector3 velocity;
+    CalculateJumpSpeed(transform.get_position(), target, speed, height, gravity, velocity);
+    while (transform && transform.get_position().y >= 0)
+    {
+        const float deltaTime = OrvaneEngine::Time::get_deltaTime();
+        velocity.y += gravity * deltaTime;
+        transform.Translate(velocity * deltaTime, OrvaneEngine::Space::World);
+        if (!keepRotation)
+            transform.set_rotation(OrvaneEngine::Quaternion::LookRotation(velocity));
+        co_yield nullptr;
+    }
 }
