@@ -1,14 +1,23 @@
-#include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
+#include "Runtime/SceneManager/OrvaneScene.h"
+#include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
+#include "game/Base/LogModelForAndroid.h"
 #include "game/Global/AutoSelfDestory.h"
+#include "game/Global/BehaviourSingletons.h"
+#include "game/Global/GameLog.h"
+#include "game/Global/GameScripts.h"
 #include "game/Global/Projectile.h"
-#include "scripting-api/TransformRef.h"
+#include "game/Global/Singleton2.h"
 #include "scripting-api/MonoBehaviourRef.h"
+#include "scripting-api/TransformRef.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -30,9 +39,35 @@ struct FlightHost : OrvaneEngine::MonoBehaviour
     bool started = false;
 };
 
+// A component the registry hosts by its name.
+struct Hosted : OrvaneEngine::MonoBehaviour
+{
+};
+
+struct OnlyOne : MonoBehaviourSingleton<OnlyOne>
+{
+};
+
+MonoClass* RegisterGameBehaviour(MonoImage* image, const char* name, const std::type_info& type)
+{
+    ManagedClassBuilder builder(image, "", name);
+    builder.Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)));
+    if (type == typeid(Hosted))
+        builder.CppType<Hosted>();
+    else
+        builder.CppType<OnlyOne>();
+    return builder;
+}
+
 class GameBehaviourTest : public BehaviourScriptTesting::BehaviourScriptTest
 {
 protected:
+    void TearDown() override
+    {
+        Singleton2::ResetForTests();
+        SetGameLogSink(nullptr);
+        BehaviourScriptTest::TearDown();
+    }
     template<class T>
     T& Add(MonoClass* klass, const char* objectName)
     {
@@ -82,4 +117,86 @@ TEST_F(GameBehaviourTest, AProjectileFlightLandsOnItsTarget)
     EXPECT_LT(forward.y, 0.0f);
     Frame();
     EXPECT_EQ(transform.get_position().x, landed.x);
+}
+
+TEST_F(GameBehaviourTest, Singleton2HostsOneComponentPerTypeAcrossLoadsUntilQuit)
+{
+    std::vector<std::string> warnings;
+    SetGameLogSink(
+        [&](GameLogLevel level, const std::string& text)
+        {
+            if (level == GameLogLevel::Warning)
+                warnings.push_back(text);
+        });
+    Singleton2::Register(GameScriptImage());
+    RegisterGameBehaviour(GameScriptImage(), "Hosted", typeid(Hosted));
+
+    const OrvaneEngine::ObjectRef<> first = Singleton2::getInstance("Hosted");
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(Singleton2::getInstance("Hosted") == first);
+    EXPECT_TRUE(Singleton2::IsCreatedInstance("Hosted"));
+    const OrvaneEngine::GameObjectRef host = Singleton2::Host();
+    EXPECT_EQ(host.get_name(), Singleton2::kHostName);
+
+    // Kept across scene loads: the host is on the scene manager's keep list.
+    std::set<int> kept;
+    GetSceneManager().CollectDontDestroyOnLoadObjects(kept);
+    EXPECT_EQ(kept.count(host.GetInstanceID()), 1u);
+
+    EXPECT_FALSE(Singleton2::getInstance("NoSuchType"));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("NoSuchType"), std::string::npos);
+    Singleton2::RemoveInstance("NoSuchType");
+    EXPECT_EQ(warnings.size(), 1u);
+
+    Singleton2::RemoveInstance("Hosted");
+    EXPECT_FALSE(Singleton2::IsCreatedInstance("Hosted"));
+    Frame();
+    EXPECT_FALSE(first);
+
+    // At quit the host goes and the registry says it is shutting down.
+    Singleton2::getInstance("Hosted");
+    auto hostScript = host.GetComponent<Singleton2>();
+    ASSERT_TRUE(hostScript);
+    static_cast<Singleton2*>(hostScript.GetWrapper())->OnApplicationQuit();
+    Frame();
+    EXPECT_FALSE(host);
+    EXPECT_TRUE(Singleton2::get_IsDestroying());
+    EXPECT_FALSE(Singleton2::IsCreatedInstance("Hosted"));
+}
+
+TEST_F(GameBehaviourTest, BehaviourHolders)
+{
+    MonoClass* onlyOne = RegisterGameBehaviour(GameScriptImage(), "OnlyOne", typeid(OnlyOne));
+    auto& made = Add<OnlyOne>(onlyOne, "One");
+    EXPECT_EQ(MonoBehaviourSingleton<OnlyOne>::Get(), &made);
+    MonoBehaviourSingleton<OnlyOne>::Release();
+    EXPECT_EQ(MonoBehaviourSingleton<OnlyOne>::Get(), nullptr);
+
+    RegisterGameBehaviour(GameScriptImage(), "Hosted", typeid(Hosted));
+    const auto target = OrvaneEngine::GameObjectRef::New("Target");
+    const auto created = MonoBehaviourCreateSingleton<Hosted>::Create(target);
+    ASSERT_TRUE(created);
+    EXPECT_TRUE(MonoBehaviourCreateSingleton<Hosted>::Get() == created);
+    MonoBehaviourCreateSingleton<Hosted>::Release();
+    Frame();
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(MonoBehaviourCreateSingleton<Hosted>::Get());
+    EXPECT_TRUE(target);
+}
+
+TEST_F(GameBehaviourTest, AndroidLogModelPassesTextsAsArguments)
+{
+    std::vector<std::string> lines;
+    SetGameLogSink([&](GameLogLevel, const std::string& text) { lines.push_back(text); });
+    auto& model = Add<Base::LogModelForAndroid>(Base::LogModelForAndroid::Register(GameScriptImage()), "Logs");
+    Frame();
+    std::set<int> kept;
+    GetSceneManager().CollectDontDestroyOnLoadObjects(kept);
+    EXPECT_EQ(kept.count(OrvaneEngine::MonoBehaviourRef(&model).get_gameObject().GetInstanceID()), 1u);
+    model.Error("outside {0} text {");
+    model.Warn("w");
+    model.Info("i");
+    model.LogDebug("not in release");
+    EXPECT_EQ(lines, (std::vector<std::string>{"outside {0} text {", "w", "i"}));
 }
