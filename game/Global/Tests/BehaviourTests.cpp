@@ -9,6 +9,7 @@
 #include "game/Global/GameScripts.h"
 #include "game/Global/Projectile.h"
 #include "game/Global/Singleton2.h"
+#include "game/Global/TransformEx.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/TransformRef.h"
 
@@ -199,4 +200,33 @@ TEST_F(GameBehaviourTest, AndroidLogModelPassesTextsAsArguments)
     model.Info("i");
     model.LogDebug("not in release");
     EXPECT_EQ(lines, (std::vector<std::string>{"outside {0} text {", "w", "i"}));
+}
+
+TEST_F(GameBehaviourTest, TransformSearchesAndReset)
+{
+    using OrvaneEngine::GameObjectRef;
+    using OrvaneEngine::TransformRef;
+    auto make = [](const char* name, const TransformRef* parent) {
+        const TransformRef transform(GameObjectRef::New(name).get_transform());
+        if (parent)
+            transform.SetParent(*parent);
+        return transform;
+    };
+    const TransformRef root = make("root", nullptr);
+    const TransformRef a = make("a", &root);
+    const TransformRef deepX = make("x", &a);
+    const TransformRef b = make("b", &root);
+    const TransformRef shallowX = make("x", &b);
+    EXPECT_TRUE(TransformEx::SearchChild(root, "x") == deepX);
+    EXPECT_TRUE(TransformEx::SearchChild(root, "root") == root);
+    EXPECT_FALSE(TransformEx::SearchChild(root, "none"));
+    a.get_gameObject().SetActive(false);
+    EXPECT_TRUE(TransformEx::SearchChild(root, "x") == deepX);
+    EXPECT_TRUE(TransformEx::SearchChild2(root, "x") == shallowX);
+
+    b.set_localPosition(Vector3(1, 2, 3));
+    b.set_localScale(Vector3(2, 2, 2));
+    TransformEx::ResetLocalInfo(b);
+    EXPECT_EQ(b.get_localPosition().y, 0.0f);
+    EXPECT_EQ(b.get_localScale().x, 1.0f);
 }
