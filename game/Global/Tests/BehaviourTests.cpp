@@ -10,6 +10,13 @@
 #include "game/Global/Projectile.h"
 #include "game/Global/Singleton2.h"
 #include "game/Global/TransformEx.h"
+#include "game/Global/VqTest.h"
+#include "game/Global/Tests/GameFolderScope.h"
+#include "game/XMLParse/XML.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/TransformRef.h"
 
@@ -229,4 +236,22 @@ TEST_F(GameBehaviourTest, TransformSearchesAndReset)
     TransformEx::ResetLocalInfo(b);
     EXPECT_EQ(b.get_localPosition().y, 0.0f);
     EXPECT_EQ(b.get_localScale().x, 1.0f);
+}
+
+TEST_F(GameBehaviourTest, TheTestBehaviourWritesItsSampleFile)
+{
+    GameFolderScope folders(GameFolderScope::ScratchHome("vq-test"));
+    std::filesystem::create_directories(std::string(OrvaneApplicationDir()) + "/Data/Raw");
+    Singleton2::Register(GameScriptImage());
+    Base::LogModelForAndroid::Register(GameScriptImage());
+    Add<VqTest>(VqTest::Register(GameScriptImage()), "Tester");
+    Frame();
+    EXPECT_TRUE(Singleton2::IsCreatedInstance(VqTest::kInstanceName));
+    std::ifstream file(VqTest::TargetFile());
+    std::stringstream text;
+    text << file.rdbuf();
+    const auto back = XMLParse::XML::parseAsXML(text.str());
+    EXPECT_EQ(back->name, "Root");
+    EXPECT_EQ(back->attributeValue("name"), "local test");
+    EXPECT_EQ(back->inside("Inner", true)->content, "inner content");
 }
