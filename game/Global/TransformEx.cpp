@@ -22,9 +22,8 @@ namespace
 // whole subtree before the next child. activeOnly skips inactive objects and what is below.
 TransformRef SearchSubtree(const TransformRef& root, const std::string& name, bool activeOnly)
 {
-    auto skipped = [activeOnly](const TransformRef& t) {
-        return activeOnly && !t.get_gameObject().get_activeInHierarchy();
-    };
+    auto skipped = [activeOnly](const TransformRef& t)
+    { return activeOnly && !t.get_gameObject().get_activeInHierarchy(); };
     if (!root || skipped(root))
         return TransformRef();
     if (root.get_name() == name)

@@ -35,9 +35,9 @@ void VqTest::CreateLocalXML()
 {
     using XMLParse::XMLAttribute;
     using XMLParse::XMLTag;
-    auto root = std::make_shared<XMLTag>("Root", "root content",
-                                         std::vector<XMLAttribute>{XMLAttribute("version", "1"),
-                                                                   XMLAttribute("name", "local test")});
+    auto root = std::make_shared<XMLTag>(
+        "Root", "root content",
+        std::vector<XMLAttribute>{XMLAttribute("version", "1"), XMLAttribute("name", "local test")});
     auto first = std::make_shared<XMLTag>("First", "first content");
     first->insert(std::make_shared<XMLTag>("Inner", "inner content"));
     root->insert(first);

@@ -9,16 +9,16 @@
 #include "game/Global/GameScripts.h"
 #include "game/Global/Projectile.h"
 #include "game/Global/Singleton2.h"
+#include "game/Global/Tests/GameFolderScope.h"
 #include "game/Global/TransformEx.h"
 #include "game/Global/VqTest.h"
-#include "game/Global/Tests/GameFolderScope.h"
 #include "game/XMLParse/XML.h"
 
+#include "scripting-api/MonoBehaviourRef.h"
+#include "scripting-api/TransformRef.h"
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include "scripting-api/MonoBehaviourRef.h"
-#include "scripting-api/TransformRef.h"
 
 #include <gtest/gtest.h>
 
@@ -213,7 +213,8 @@ TEST_F(GameBehaviourTest, TransformSearchesAndReset)
 {
     using OrvaneEngine::GameObjectRef;
     using OrvaneEngine::TransformRef;
-    auto make = [](const char* name, const TransformRef* parent) {
+    auto make = [](const char* name, const TransformRef* parent)
+    {
         const TransformRef transform(GameObjectRef::New(name).get_transform());
         if (parent)
             transform.SetParent(*parent);
