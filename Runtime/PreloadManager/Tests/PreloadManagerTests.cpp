@@ -223,12 +223,17 @@ TEST_F(PreloadManagerThreaded, StopWhileTheThreadWaitsForANonParallelIntegration
 TEST_F(PreloadManagerThreaded, IsLoadingOrQueuedUntilTheLastIntegration)
 {
     RecordingOperation* op = new RecordingOperation("one");
+    // Held back until checked: a frame stepped while waiting could otherwise integrate it
+    // straight after the thread performs it, and the performed state would never be seen.
+    op->allowActivation = false;
     PreloadManager& manager = GetPreloadManager();
     EXPECT_FALSE(manager.IsLoadingOrQueued());
     manager.AddToQueue(op);
     EXPECT_TRUE(manager.IsLoadingOrQueued());
     ASSERT_TRUE(StepUntil([&] { return op->GetStatus() == PreloadManagerOperation::kPerformed; }));
+    manager.UpdatePreloading();
     EXPECT_TRUE(manager.IsLoadingOrQueued());
+    op->allowActivation = true;
     ASSERT_TRUE(StepUntil([&] { return op->IsDone(); }));
     EXPECT_FALSE(manager.IsLoadingOrQueued());
     op->Release();
