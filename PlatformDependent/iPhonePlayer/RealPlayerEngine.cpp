@@ -5,7 +5,9 @@
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEngine.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneNativeEvents.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneTouches.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -93,8 +95,8 @@ public:
         return true;
     }
     bool InitEngineGraphics() override { return PlayerInitEngineGraphics(false); }
-    void CoreMotionStart() override {}
-    void InputInit() override {}
+    void CoreMotionStart() override { OrvaneCoreMotionStart(); }
+    void InputInit() override { ::InputInit(); }
     void LoadFirstScene() override
     {
         // Loaded at once; an operation comes back only when a splash screen loads it later.
@@ -106,6 +108,7 @@ public:
     void PlayerCleanup() override
     {
         ::PlayerCleanup(true);
+        InputShutdown();
         m_EngineUp = false;
     }
     void RuntimeCleanup() override
@@ -136,7 +139,11 @@ public:
         InputManager* input = GetInputManagerPtr();
         return input && input->GetShouldQuit();
     }
-    void InputProcess() override {}
+    void InputProcess() override
+    {
+        OrvaneUpdateGyroData();
+        ::InputProcess();
+    }
     void FinishRendering() override {}
 
     void SetPlayerPause(int state) override
