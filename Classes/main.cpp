@@ -1,13 +1,15 @@
 // The process entry of orvane-app: prepares the process, then runs the application with the
 // controller as its delegate until it terminates. Headless.
-//   orvane-app [--data DIR] [--frames N] [--device FILE] [engine options...]
+//   orvane-app [--data DIR] [--frames N] [--device FILE] [--input FILE] [engine options...]
 // DIR is the bundle's "Data" folder (or the bundle holding one); by default the content the
-// build wrote beside the program. N frames after the start the application terminates.
+// build wrote beside the program. N frames after the start the application terminates. The
+// input FILE is a timed script of touches on the engine view (TouchScript.h).
 #include "Classes/OrvaneAppController.h"
 #include "Platform/AppFolders/AppFolders.h"
 #include "Platform/Application/Application.h"
 #include "Platform/Application/DeviceProfile.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+#include "PlatformDependent/iPhonePlayer/TouchScriptPlayback.h"
 
 #include <csignal>
 #include <cstdio>
@@ -33,6 +35,7 @@ struct Options
 {
     std::string data;
     std::string device;
+    std::string input;
     int frames = 0;
 };
 
@@ -52,6 +55,8 @@ Options ParseOptions(int argc, char** argv)
             options.data = value();
         else if (arg == "--device")
             options.device = value();
+        else if (arg == "--input")
+            options.input = value();
         else if (arg == "--frames")
         {
             const std::string text = value();
@@ -98,6 +103,8 @@ int main(int argc, char** argv)
     const std::string bundle = BundleFor(options.data.empty() ? DefaultDataFolder() : options.data);
     if (!ConfigureDeviceProfile(options.device))
         Fail("cannot use the device profile " + options.device);
+    if (!options.input.empty() && !OrvaneLoadInputScript(options.input))
+        Fail("cannot use the input script " + options.input);
     AppFolders::Configure(AppFolders::FromDataAndStateFolders(bundle, AppFolders::DefaultStateFolder()));
 
     OrvaneInitTrampoline();

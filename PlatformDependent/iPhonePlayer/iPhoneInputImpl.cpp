@@ -205,3 +205,13 @@ int GetGyro()
 {
     return 0;
 }
+
+void ResetAccelerationsForTests()
+{
+    Mutex::AutoLock lock(sAccelerationMutex);
+    ResetAccelerationsLocked();
+    gLastAccelerationTimestamp = -1.0;
+    gLastAccelerationEventFrame = 0;
+    sRotationRate = sRotationRateUnbiased = sGravity = sUserAcceleration = Vector3f(0, 0, 0);
+    sAttitude = Quaternionf(0, 0, 0, 1);
+}

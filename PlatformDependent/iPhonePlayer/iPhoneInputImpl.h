@@ -96,4 +96,6 @@ float CompensateHeading(float heading, int orientation);
 // Tests only: the interface orientation the sensors compensate by (null: the view's), and
 // every sensor and controller state as at start.
 void SetSensorOrientationSourceForTests(int (*source)());
+// The accelerometer's queue, latest sample and timestamp, and the gyroscope values.
+void ResetAccelerationsForTests();
 void ResetSensorsForTests();

@@ -412,5 +412,5 @@ void ResetSensorsForTests()
     for (bool& paused : gPausedJoysticks)
         paused = false;
     gTVRemoteTouchesEnabled = true;
-    iphone::ResetAccelerations();
+    ResetAccelerationsForTests();
 }
