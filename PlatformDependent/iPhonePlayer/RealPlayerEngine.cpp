@@ -2,6 +2,7 @@
 // this build does not have yet are skipped with one log line each.
 #include "Classes/OrvaneAppController.h"
 #include "PlatformDependent/CommonApple/PlayerPrefs.h"
+#include "PlatformDependent/iPhonePlayer/AVCaptureAuthorization.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEngine.h"
@@ -167,7 +168,7 @@ public:
         ORVANE_SKIPPED_ONCE("script platform events");
     }
     void RecreateDisplayList(int) override { ORVANE_SKIPPED_ONCE("Display.RecreateDisplayList"); }
-    void FireAVCaptureAuth() override { ORVANE_SKIPPED_ONCE("camera authorisation"); }
+    void FireAVCaptureAuth() override { ::FireAVCaptureAuth(); }
 
     int GetTargetFrameRate() override { return ::GetTargetFrameRate(); }
     std::vector<int> GetGraphicsAPIs() override
