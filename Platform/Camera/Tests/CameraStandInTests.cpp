@@ -120,7 +120,7 @@ TEST(CameraPixels, ImagesDecodeToBGRAAndBrokenOnesAreRefused)
     }
 }
 
-TEST(CameraSessions, ThePatternRunsAtItsRateUntilStopped)
+TEST(CameraSessions, ConcurrentPatternFramesStopWithTheSession)
 {
     RunLoop::ResetMainForTests();
     CameraConfig config;

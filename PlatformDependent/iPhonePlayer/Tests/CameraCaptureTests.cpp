@@ -284,7 +284,7 @@ void WritePNG(const std::string& path, const TestImage& image)
     ASSERT_TRUE(png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), 0, nullptr));
 }
 
-TEST_F(CameraCaptureTest, AnImageFolderDeliversFramesToTheMainThreadAndTheDecoder)
+TEST_F(CameraCaptureTest, ThreadedImageFolderDeliversFramesToTheMainThreadAndTheDecoder)
 {
     folder = (std::filesystem::temp_directory_path() / ("orvane-camera-" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(folder);

@@ -165,6 +165,51 @@ TEST_F(SensorsTest, GyroIntervalIsClampedOnceTheManagerExists)
     EXPECT_FLOAT_EQ(attitude.w, 0.0f);
 }
 
+TEST_F(SensorsTest, WithTheGyroscopeSwitchOnMotionIsSampledEachFrameAndTurned)
+{
+    gEnableGyroscope = true;
+    SensorsTesting::SetGyroAvailable(true);
+    OrvaneCoreMotionStart();
+    EXPECT_TRUE(OrvaneIsGyroEnabled());
+    SensorsTesting::SetGyroData({1, 2, 3});
+    DeviceMotion motion;
+    motion.gravity = {0, -1, 0};
+    motion.attitude = {0, 0, 0, 1};
+    SensorsTesting::SetDeviceMotion(motion);
+    s_Orientation = 3; // landscape left: (x, y, z) reads (-y, x, z)
+    OrvaneUpdateGyroData();
+    EXPECT_EQ(GetGyroRotationRate(0), Vector3f(-2, 1, 3));
+    EXPECT_EQ(GetGravity(0), Vector3f(1, 0, 0));
+    // The identity times the landscape-left correction is the correction itself.
+    const Quaternionf attitude = GetAttitude(0);
+    EXPECT_FLOAT_EQ(attitude.z, 0.70710677f);
+    EXPECT_FLOAT_EQ(attitude.w, -0.70710677f);
+    OrvaneCoreMotionStop();
+    EXPECT_FALSE(OrvaneIsGyroEnabled());
+    OrvaneUpdateGyroData();
+    EXPECT_EQ(GetGyroRotationRate(0), Vector3f(0, 0, 0));
+    gEnableGyroscope = false;
+}
+
+TEST_F(SensorsTest, ABasicControllerReportsItsPadAndMotion)
+{
+    auto pad = SensorsTesting::ConnectController();
+    pad->extendedGamepad = false;
+    pad->dpad = {1, 1};
+    pad->buttons[GameController::kLeftTrigger] = {true, 1};
+    pad->buttons[GameController::kDpadUp] = {true, 1};
+    pad->hasMotion = true;
+    pad->motion.gravity = {0.5, 0, 0};
+    pad->motion.attitude = {0, 0, 0, 1};
+    OrvaneUpdateJoystickData();
+    EXPECT_EQ(input->GetJoystickPosition(1, 0), 1.0f);
+    EXPECT_EQ(input->GetJoystickPosition(1, 1), -1.0f);
+    EXPECT_TRUE(Key("joystick 1 button 4"));
+    EXPECT_FALSE(Key("joystick 1 button 10")); // a basic pad has no triggers
+    EXPECT_EQ(input->GetJoystickPosition(1, 15), 0.5f);
+    EXPECT_EQ(input->GetJoystickPosition(1, 27), 1.0f);
+}
+
 TEST_F(SensorsTest, ControllersReportButtonsAxesAndTheFirstFourPauses)
 {
     for (int i = 0; i < 5; ++i)

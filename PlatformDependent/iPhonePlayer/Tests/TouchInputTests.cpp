@@ -1,6 +1,7 @@
 #include "Classes/OrvaneAppController.h"
 #include "Platform/Application/DeviceProfile.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+#include "PlatformDependent/iPhonePlayer/TouchScriptPlayback.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneTouches.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
 #include <vector>
 
 using namespace ObjectModelTesting;
@@ -47,6 +51,7 @@ protected:
     }
     void TearDown() override
     {
+        ResetInputScriptForTests();
         ResetTouchInputForTests();
         ResetSensorsForTests();
         GetGUIEventManager().ClearEvents();
@@ -307,6 +312,29 @@ TEST_F(TouchInputTest, ATouchTheSystemForgotIsCancelled)
     Begin(5, 5);
     Frame();
     EXPECT_EQ(Snapshot()[1].fingerId, 1);
+}
+
+TEST_F(TouchInputTest, TheInputScriptPlaysIntoTheEngineView)
+{
+    const std::string path = "/tmp/orvane-touch-script-" + std::to_string(::getpid()) + ".txt";
+    std::ofstream(path) << "1 began 1 50 25\n2 moved 1 60 25\nnonsense\n3 ended 1 60 25\n";
+    CapturedLog log;
+    ASSERT_TRUE(OrvaneLoadInputScript(path));
+    std::remove(path.c_str());
+    EXPECT_TRUE(log.Contains("line 3: expected FRAME PHASE ID X Y"));
+    std::vector<int> phases;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        OrvanePlayInputScriptFrame();
+        Frame();
+        Touch touch;
+        phases.push_back(GetTouch(0, touch) ? touch.phase : -1);
+        if (frame == 1)
+            ExpectAt(touch.deltaPosition, 20, 0);
+    }
+    EXPECT_EQ(phases, (std::vector<int>{kTouchRecordBegan, kTouchRecordMoved, kTouchRecordEnded, -1}));
+    ResetInputScriptForTests();
+    EXPECT_FALSE(OrvaneLoadInputScript("/nonexistent/script.txt"));
 }
 
 TEST_F(TouchInputTest, GetTouchRefusesIndicesBeyondTheSnapshot)
