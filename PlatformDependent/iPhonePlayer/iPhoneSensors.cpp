@@ -7,6 +7,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
@@ -17,7 +18,10 @@ namespace
 {
 std::unique_ptr<MotionManager> sMotionManager;
 float sUpdateInterval = 0;
-bool gCompensateSensors = true;
+// Read on the motion queue's thread too: the switch, and the interface orientation as the main
+// thread last saw it (the view itself is the main thread's).
+std::atomic<bool> gCompensateSensors{true};
+std::atomic<int> s_MotionThreadOrientation{1};
 int (*s_OrientationSource)() = nullptr;
 
 // Attitude corrections for orientations 3, 2 and 4 (entries 1, 2, 3).
@@ -147,6 +151,7 @@ float CompensateHeading(float heading, int orientation)
 
 void OrvaneCoreMotionStart()
 {
+    s_MotionThreadOrientation = CurrentOrientation();
     const bool existed = sMotionManager != nullptr;
     if (!existed)
         sMotionManager = std::make_unique<MotionManager>();
@@ -172,7 +177,8 @@ void OrvaneCoreMotionStart()
     sMotionManager->StartAccelerometerUpdates(
         [](const MotionVector* data, double timestamp)
         {
-            const Vector3f acc = Compensated(data ? ToVector(*data) : Vector3f(0, 0, 0));
+            const Vector3f raw = data ? ToVector(*data) : Vector3f(0, 0, 0);
+            const Vector3f acc = gCompensateSensors ? CompensateSensorVector(raw, s_MotionThreadOrientation) : raw;
             OrvaneDidAccelerate(acc.x, acc.y, acc.z, timestamp);
         });
     sMotionManager->SetAccelerometerUpdateInterval(1.0 / frequency);
@@ -233,6 +239,7 @@ void SetCompensatingSensors(bool compensate)
 
 void OrvaneUpdateGyroData()
 {
+    s_MotionThreadOrientation = CurrentOrientation();
     Vector3f rate(0, 0, 0), unbiased(0, 0, 0), user(0, 0, 0), gravity(0, 0, 0);
     Quaternionf attitude(0, 0, 0, 1);
     if (sMotionManager)
@@ -406,6 +413,7 @@ void ResetSensorsForTests()
     SensorsCleanup();
     sUpdateInterval = 0;
     gCompensateSensors = true;
+    s_MotionThreadOrientation = 1;
     s_OrientationSource = nullptr;
     gJoysticksInited = false;
     gControllersPresent = false;

@@ -10,6 +10,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <set>
 
@@ -28,7 +29,8 @@ TouchSlot gTouches[kMaxTouches];
 uint32_t gTouchesActiveBound = 0;
 TouchSlot gStaticTouches[kMaxTouches];
 uint32_t gStaticTouchesCount = 0;
-uint32_t gEventFrame = 0;
+// Atomic: the accelerometer's thread reads it to tell which frame its samples belong to.
+std::atomic<uint32_t> gEventFrame{0};
 std::set<const TouchView*> touchIgnore;
 std::set<const TouchView*> touchTransformToOrvaneCoords;
 bool s_MultiTouchEnabled = true;
@@ -340,7 +342,7 @@ void DropTouchPolicy(const TouchView* view)
 
 void InputProcess()
 {
-    const uint32_t f = gEventFrame;
+    const uint32_t f = gEventFrame.load();
     if (gTouchesActiveBound == 0)
     {
         gStaticTouchesCount = 0;

@@ -82,6 +82,7 @@ TEST_F(SensorsTest, AccelerationTurnsWithTheInterface)
     {
         s_Orientation = c.orientation;
         SetCompensatingSensors(c.compensate);
+        OrvaneUpdateGyroData(); // the frame's step, which the motion thread's orientation follows
         Sample(1, 0, 0, 10);
         const Vector3f got = GetAcceleration();
         EXPECT_EQ(got, c.expected) << "orientation " << c.orientation << (c.compensate ? "" : " uncompensated");
