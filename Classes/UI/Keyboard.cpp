@@ -212,7 +212,9 @@ private:
     void PositionInput(const TextRect& keyboard, float x, float y);
 };
 
-std::unique_ptr<KeyboardDelegateImpl> _keyboard;
+// Created at launch and never destroyed: it outlives the notification centre it observes,
+// whose own end at exit comes in no fixed order with ours.
+KeyboardDelegateImpl* _keyboard = nullptr;
 bool _shouldHideInput = false;
 bool _shouldHideInputChanged = false;
 
@@ -438,7 +440,7 @@ void KeyboardDelegateImpl::FinishReorientation()
 KeyboardDelegateImpl& Instance()
 {
     if (!_keyboard)
-        _keyboard = std::make_unique<KeyboardDelegateImpl>();
+        _keyboard = new KeyboardDelegateImpl();
     return *_keyboard;
 }
 
@@ -522,7 +524,8 @@ void FinishReorientation()
 
 void ResetForTests()
 {
-    _keyboard.reset();
+    delete _keyboard;
+    _keyboard = nullptr;
     _shouldHideInput = false;
     _shouldHideInputChanged = false;
     HeadlessKeyboard::ResetForTests();

@@ -18,10 +18,12 @@ public:
     void DidFail() override;
 };
 
+// The manager lives until the process ends and is never destroyed: at exit the location
+// source's list of managers may already be gone.
 struct LocationServiceInfo
 {
-    std::unique_ptr<LocationServiceDelegate> locationDelegate;
-    std::unique_ptr<LocationManager> locationManager;
+    LocationServiceDelegate* locationDelegate = nullptr;
+    LocationManager* locationManager = nullptr;
     int locationStatus = kLocationServiceStopped;
     int headingStatus = kLocationServiceStopped;
     float desiredAccuracy = 1000.0f; // a kilometre
@@ -31,8 +33,8 @@ struct LocationServiceInfo
     {
         if (!locationManager)
         {
-            locationDelegate = std::make_unique<LocationServiceDelegate>();
-            locationManager = std::make_unique<LocationManager>(locationDelegate.get());
+            locationDelegate = new LocationServiceDelegate();
+            locationManager = new LocationManager(locationDelegate);
         }
         return *locationManager;
     }
@@ -183,8 +185,8 @@ void OrvaneSetLastHeading(float magneticHeading, float trueHeading, float x, flo
 
 void ResetLocationForTests()
 {
-    gLocationServiceStatus.locationManager.reset();
-    gLocationServiceStatus.locationDelegate.reset();
+    delete gLocationServiceStatus.locationManager;
+    delete gLocationServiceStatus.locationDelegate;
     gLocationServiceStatus = LocationServiceInfo();
     gLastLocation = LocationInfo();
     gLastHeading = HeadingInfo();

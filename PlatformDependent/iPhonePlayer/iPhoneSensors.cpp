@@ -16,7 +16,9 @@
 
 namespace
 {
-std::unique_ptr<MotionManager> sMotionManager;
+// Lives from graphics start to termination; never destroyed at exit, where the motion
+// source's own state may already be gone.
+MotionManager* sMotionManager = nullptr;
 float sUpdateInterval = 0;
 // Read on the motion queue's thread too: the switch, and the interface orientation as the main
 // thread last saw it (the view itself is the main thread's).
@@ -154,7 +156,7 @@ void OrvaneCoreMotionStart()
     s_MotionThreadOrientation = CurrentOrientation();
     const bool existed = sMotionManager != nullptr;
     if (!existed)
-        sMotionManager = std::make_unique<MotionManager>();
+        sMotionManager = new MotionManager();
     if (gEnableGyroscope)
     {
         if (sMotionManager->IsGyroAvailable())
@@ -199,7 +201,8 @@ void SensorsCleanup()
     sMotionManager->StopGyroUpdates();
     sMotionManager->StopDeviceMotionUpdates();
     sMotionManager->StopAccelerometerUpdates();
-    sMotionManager.reset();
+    delete sMotionManager;
+    sMotionManager = nullptr;
 }
 
 void OrvaneSetGyroUpdateInterval(float seconds)
