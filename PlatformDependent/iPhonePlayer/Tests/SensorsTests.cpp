@@ -124,22 +124,27 @@ TEST_F(SensorsTest, ThreadedSamplesArriveWhileTheMainThreadReads)
 {
     StartMotion();
     std::atomic<bool> done{false};
+    std::atomic<bool> reading{false};
     std::thread motionQueue(
         [&]
         {
+            // Samples start once the main thread reads, so the two overlap.
+            while (!reading)
+                std::this_thread::yield();
             for (int i = 1; i <= 2000; ++i)
                 Sample(i, i, i, i * 0.001);
             done = true;
         });
     int reads = 0;
-    while (!done)
+    reading = true;
+    do
     {
         const Vector3f last = GetAcceleration();
         // Never a mix of two samples.
         EXPECT_TRUE(last.x == last.y && last.y == last.z);
         EXPECT_LE(GetAccelerationCount(), 120);
         ++reads;
-    }
+    } while (!done);
     motionQueue.join();
     EXPECT_EQ(GetAcceleration(), Vector3f(2000, 2000, 2000));
     EXPECT_GT(reads, 0);
