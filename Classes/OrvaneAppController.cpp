@@ -10,6 +10,7 @@
 #include "Platform/DisplayLink/DisplayLink.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/TrampolineGlue.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -307,7 +308,10 @@ void OrvaneAppController::StartServiceClients()
         printf_console("push notifications: no client in this build\n");
 }
 
-void OrvaneAppController::SensorsCleanup() {}
+void OrvaneAppController::SensorsCleanup()
+{
+    ::SensorsCleanup();
+}
 
 bool OrvaneAppController::IsPaused() const
 {

@@ -1,13 +1,17 @@
 // The process entry of orvane-app: prepares the process, then runs the application with the
 // controller as its delegate until it terminates. Headless.
-//   orvane-app [--data DIR] [--frames N] [--device FILE] [engine options...]
+//   orvane-app [--data DIR] [--frames N] [--device FILE] [--input FILE] [--camera DIR] [engine options...]
 // DIR is the bundle's "Data" folder (or the bundle holding one); by default the content the
-// build wrote beside the program. N frames after the start the application terminates.
+// build wrote beside the program. N frames after the start the application terminates. The
+// input FILE is a timed script of touches on the engine view (TouchScript.h); the camera DIR
+// a folder of PNG and JPEG images that the first camera plays in a loop.
 #include "Classes/OrvaneAppController.h"
 #include "Platform/AppFolders/AppFolders.h"
 #include "Platform/Application/Application.h"
 #include "Platform/Application/DeviceProfile.h"
+#include "Platform/Camera/CameraDevices.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+#include "PlatformDependent/iPhonePlayer/TouchScriptPlayback.h"
 
 #include <csignal>
 #include <cstdio>
@@ -33,6 +37,8 @@ struct Options
 {
     std::string data;
     std::string device;
+    std::string input;
+    std::string camera;
     int frames = 0;
 };
 
@@ -52,6 +58,10 @@ Options ParseOptions(int argc, char** argv)
             options.data = value();
         else if (arg == "--device")
             options.device = value();
+        else if (arg == "--input")
+            options.input = value();
+        else if (arg == "--camera")
+            options.camera = value();
         else if (arg == "--frames")
         {
             const std::string text = value();
@@ -98,6 +108,17 @@ int main(int argc, char** argv)
     const std::string bundle = BundleFor(options.data.empty() ? DefaultDataFolder() : options.data);
     if (!ConfigureDeviceProfile(options.device))
         Fail("cannot use the device profile " + options.device);
+    if (!options.camera.empty())
+    {
+        std::error_code error;
+        if (!std::filesystem::is_directory(options.camera, error))
+            Fail("no camera folder at " + options.camera);
+        CameraConfig camera;
+        camera.imageFolder = options.camera;
+        CameraDevices::Configure(camera);
+    }
+    if (!options.input.empty() && !OrvaneLoadInputScript(options.input))
+        Fail("cannot use the input script " + options.input);
     AppFolders::Configure(AppFolders::FromDataAndStateFolders(bundle, AppFolders::DefaultStateFolder()));
 
     OrvaneInitTrampoline();

@@ -5,7 +5,8 @@
   continue (SIGCONT) brings it back to the foreground and active, in that order;
   a terminate (SIGTERM) mid-run cleans up and exits 0;
   the default content's sample behaviour runs in the frame loop: at the quit it reports an
-  update per frame, its coroutine's pulses and a turned transform.
+  update per frame, its coroutine's pulses and a turned transform;
+  a run with an input script plays it, naming the line it refuses, and exits 0.
 usage: app_end_to_end.py APP DATA_DIR"""
 import os
 import queue
@@ -131,7 +132,26 @@ def sample_behaviour_runs():
              % (updates, pulses, degrees, frames))
 
 
+def input_script():
+    import tempfile
+    with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as script:
+        script.write("1 began 1 100 200\n2 moved 1 110 210\nnot a touch\n3 ended 1 110 210\n")
+    try:
+        app = App("--frames", "5", "--input", script.name)
+        code = app.finish()
+    finally:
+        os.unlink(script.name)
+    if code != 0:
+        fail("--input exited %d; output:\n%s" % (code, "\n".join(app.lines)))
+    if not any("line 3: expected FRAME PHASE ID X Y" in line for line in app.lines):
+        fail("the refused input line was not named; output:\n" + "\n".join(app.lines))
+    missing = App("--frames", "1", "--input", "/nonexistent/input.txt")
+    if missing.finish() != 1:
+        fail("an unreadable input script did not end the start with status 1")
+
+
 frames_then_exit()
 stop_continue_terminate()
 sample_behaviour_runs()
+input_script()
 print("app end to end: passed")

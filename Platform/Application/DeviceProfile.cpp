@@ -106,6 +106,26 @@ bool ParseScale(std::string_view text, float& out)
     return true;
 }
 
+bool ParsePermission(std::string_view text, int& out)
+{
+    static const char* const kNames[] = {"undetermined", "granted", "denied", "restricted"};
+    for (int i = 0; i < 4; ++i)
+        if (text == kNames[i])
+        {
+            out = i;
+            return true;
+        }
+    return false;
+}
+
+bool ParseAnswer(std::string_view text, bool& grant)
+{
+    if (text != "grant" && text != "deny")
+        return false;
+    grant = text == "grant";
+    return true;
+}
+
 // Sets the fact for the key; the reason when the key or value is refused, else empty.
 std::string ApplyOne(std::string_view key, std::string_view value, DeviceFacts& facts)
 {
@@ -152,6 +172,16 @@ std::string ApplyOne(std::string_view key, std::string_view value, DeviceFacts& 
     {
         if (!ParseScale(value, facts.screenScale))
             return "the screen scale must be a positive number up to 16";
+    }
+    else if (key == "camera_permission" || key == "microphone_permission")
+    {
+        if (!ParsePermission(value, key == "camera_permission" ? facts.cameraPermission : facts.microphonePermission))
+            return "a permission is undetermined, granted, denied or restricted";
+    }
+    else if (key == "camera_answer" || key == "microphone_answer")
+    {
+        if (!ParseAnswer(value, key == "camera_answer" ? facts.cameraAnswerGrant : facts.microphoneAnswerGrant))
+            return "an answer is grant or deny";
     }
     else
     {

@@ -18,6 +18,13 @@ struct DeviceFacts
     int screenWidth = 0;       // "screen": "WIDTHxHEIGHT" in pixels; 0 leaves the shell's default
     int screenHeight = 0;
     float screenScale = 0; // "screen_scale": pixels per point; 0 leaves the shell's default
+    // "camera_permission", "microphone_permission": undetermined, granted, denied or
+    // restricted; "camera_answer", "microphone_answer": what the person answers when asked
+    // (grant or deny). Undetermined and grant by default.
+    int cameraPermission = 0; // 0 undetermined, 1 granted, 2 denied, 3 restricted
+    int microphonePermission = 0;
+    bool cameraAnswerGrant = true;
+    bool microphoneAnswerGrant = true;
 };
 
 namespace DeviceProfile

@@ -3,7 +3,9 @@
 #include "Classes/Orvane/DisplayManager.h"
 #include "Classes/OrvaneAppController.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEngine.h"
+#include "PlatformDependent/iPhonePlayer/TouchScriptPlayback.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneNativeEvents.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneTouches.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <cstdlib>
@@ -122,6 +124,8 @@ void OrvanePlayerLoop()
 
 void OrvaneInputProcess()
 {
+    // The host's touch events of this frame arrive just before its input step.
+    OrvanePlayInputScriptFrame();
     PlayerEngine& engine = GetPlayerEngine();
     if (engine.GetPlayerPause() != 0)
         return;
@@ -270,6 +274,36 @@ void OrvaneUpdateDisplayList()
     iphone::ShouldFireDisplaysUpdated();
     // One screen, the main one, and it is always available.
     GetPlayerEngine().RecreateDisplayList(1);
+}
+
+void OrvaneSendTouchesBegin(const TouchSet& touches, const TouchSet& allTouches)
+{
+    iphone::OnProcessTouchEvents(touches, allTouches);
+}
+
+void OrvaneSendTouchesEnded(const TouchSet& touches, const TouchSet& allTouches)
+{
+    iphone::OnProcessTouchEvents(touches, allTouches);
+}
+
+void OrvaneSendTouchesCancelled(const TouchSet& touches, const TouchSet& allTouches)
+{
+    iphone::OnProcessTouchEvents(touches, allTouches);
+}
+
+void OrvaneSendTouchesMoved(const TouchSet& touches, const TouchSet& allTouches)
+{
+    iphone::OnProcessTouchEvents(touches, allTouches);
+}
+
+void OrvaneSetViewTouchProcessing(const TouchView* view, int policy)
+{
+    iphone::SetTouchPolicy(view, policy);
+}
+
+void OrvaneDropViewTouchProcessing(const TouchView* view)
+{
+    iphone::DropTouchPolicy(view);
 }
 
 void OrvaneADBannerViewWasClicked()

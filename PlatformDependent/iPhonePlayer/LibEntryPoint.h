@@ -2,6 +2,7 @@
 // The flat functions through which the shell drives the engine: start-up in two stages,
 // the frame, the two-phase pause, focus, rendering APIs, resolution, orientations and the
 // engine's display records. Main thread only.
+#include "Platform/Application/Touch.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 struct RenderSurfaceBase;
@@ -56,6 +57,14 @@ int OrvaneDisplayManager_RelativeMouseAt(float x, float y, int* rx, int* ry);
 bool OrvaneDisplayManager_DisplayActive(int index);
 // Scripts hear of the displays in the next frame, then get the list of available screens.
 void OrvaneUpdateDisplayList();
+
+// ---- Touches: the view's touch sets with the event's every touch; the phase is each touch's ----
+void OrvaneSendTouchesBegin(const TouchSet& touches, const TouchSet& allTouches);
+void OrvaneSendTouchesEnded(const TouchSet& touches, const TouchSet& allTouches);
+void OrvaneSendTouchesCancelled(const TouchSet& touches, const TouchSet& allTouches);
+void OrvaneSendTouchesMoved(const TouchSet& touches, const TouchSet& allTouches);
+void OrvaneSetViewTouchProcessing(const TouchView* view, int policy);
+void OrvaneDropViewTouchProcessing(const TouchView* view);
 
 // ---- Advertising events: scripts hear of them in the next frame ----
 void OrvaneADBannerViewWasClicked();

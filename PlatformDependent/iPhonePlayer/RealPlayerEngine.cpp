@@ -2,10 +2,13 @@
 // this build does not have yet are skipped with one log line each.
 #include "Classes/OrvaneAppController.h"
 #include "PlatformDependent/CommonApple/PlayerPrefs.h"
+#include "PlatformDependent/iPhonePlayer/AVCaptureAuthorization.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEngine.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneNativeEvents.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneTouches.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -93,8 +96,8 @@ public:
         return true;
     }
     bool InitEngineGraphics() override { return PlayerInitEngineGraphics(false); }
-    void CoreMotionStart() override {}
-    void InputInit() override {}
+    void CoreMotionStart() override { OrvaneCoreMotionStart(); }
+    void InputInit() override { ::InputInit(); }
     void LoadFirstScene() override
     {
         // Loaded at once; an operation comes back only when a splash screen loads it later.
@@ -106,6 +109,7 @@ public:
     void PlayerCleanup() override
     {
         ::PlayerCleanup(true);
+        InputShutdown();
         m_EngineUp = false;
     }
     void RuntimeCleanup() override
@@ -136,7 +140,11 @@ public:
         InputManager* input = GetInputManagerPtr();
         return input && input->GetShouldQuit();
     }
-    void InputProcess() override {}
+    void InputProcess() override
+    {
+        OrvaneUpdateGyroData();
+        ::InputProcess();
+    }
     void FinishRendering() override {}
 
     void SetPlayerPause(int state) override
@@ -160,7 +168,7 @@ public:
         ORVANE_SKIPPED_ONCE("script platform events");
     }
     void RecreateDisplayList(int) override { ORVANE_SKIPPED_ONCE("Display.RecreateDisplayList"); }
-    void FireAVCaptureAuth() override { ORVANE_SKIPPED_ONCE("camera authorisation"); }
+    void FireAVCaptureAuth() override { ::FireAVCaptureAuth(); }
 
     int GetTargetFrameRate() override { return ::GetTargetFrameRate(); }
     std::vector<int> GetGraphicsAPIs() override

@@ -3,6 +3,8 @@
 #include "Classes/UI/Keyboard.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEngine.h"
 
+#include <atomic>
+
 namespace
 {
 enum EventFlag
@@ -19,14 +21,13 @@ enum EventFlag
     kKeyboardShouldShow,
     kEventFlagCount,
 };
-bool s_Flags[kEventFlagCount] = {};
+// Atomic: camera authorisation answers raise their flag on the thread they arrive on.
+std::atomic<bool> s_Flags[kEventFlagCount] = {};
 
 // Clears the flag and answers whether it was set.
 bool Take(EventFlag flag)
 {
-    const bool set = s_Flags[flag];
-    s_Flags[flag] = false;
-    return set;
+    return s_Flags[flag].exchange(false);
 }
 
 struct ScriptEvent
@@ -112,7 +113,7 @@ void DeliverOrvaneUIEvents()
 
 void ResetPlatformEventsForTests()
 {
-    for (bool& flag : s_Flags)
+    for (std::atomic<bool>& flag : s_Flags)
         flag = false;
 }
 } // namespace iphone

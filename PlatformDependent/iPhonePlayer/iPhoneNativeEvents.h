@@ -1,7 +1,8 @@
 #pragma once
 // Platform events meant for scripts, carried as one-byte flags from the shell's callbacks to
-// the next player-loop frame. A flag set twice before a frame is delivered once. Main
-// thread only.
+// the next player-loop frame. A flag set twice before a frame is delivered once. Flags may be
+// raised on any thread (camera authorisation answers arrive on their own); delivery is on the
+// main thread.
 
 namespace iphone
 {

@@ -31,7 +31,10 @@ TEST(DeviceProfile, ProfileLinesSetTheirFacts)
                                      "cpu_count = 2\n"
                                      "memory_mb = 1024\n"
                                      "screen = 750 x 1334\n"
-                                     "screen_scale = 2",
+                                     "screen_scale = 2\n"
+                                     "camera_permission = denied\n"
+                                     "microphone_permission = restricted\n"
+                                     "microphone_answer = deny",
                                      facts, &errors));
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(facts.model, "iPhone7,2");
@@ -43,6 +46,10 @@ TEST(DeviceProfile, ProfileLinesSetTheirFacts)
     EXPECT_EQ(facts.screenWidth, 750);
     EXPECT_EQ(facts.screenHeight, 1334);
     EXPECT_FLOAT_EQ(facts.screenScale, 2.0f);
+    EXPECT_EQ(facts.cameraPermission, 2);
+    EXPECT_EQ(facts.microphonePermission, 3);
+    EXPECT_TRUE(facts.cameraAnswerGrant);
+    EXPECT_FALSE(facts.microphoneAnswerGrant);
     EXPECT_EQ(facts.systemName, host);
 }
 
@@ -67,6 +74,8 @@ TEST(DeviceProfile, MalformedLinesAreRefusedAndKeepTheirFacts)
         "screen = 99999x100", //
         "screen_scale = nan", //
         "screen_scale = -1",  //
+        "camera_permission = maybe",
+        "camera_answer = yes",
     };
     for (const char* line : kLines)
     {
@@ -82,6 +91,8 @@ TEST(DeviceProfile, MalformedLinesAreRefusedAndKeepTheirFacts)
         EXPECT_EQ(facts.cpuCount, before.cpuCount) << line;
         EXPECT_EQ(facts.memoryMB, before.memoryMB) << line;
         EXPECT_EQ(facts.screenScale, before.screenScale) << line;
+        EXPECT_EQ(facts.cameraPermission, before.cameraPermission) << line;
+        EXPECT_EQ(facts.cameraAnswerGrant, before.cameraAnswerGrant) << line;
     }
 }
 

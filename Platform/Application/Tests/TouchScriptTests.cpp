@@ -1,0 +1,116 @@
+#include "Platform/Application/TouchScript.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+TEST(TouchScript, ParsesEventsWithTheirOptions)
+{
+    const std::vector<TouchScriptEvent> events = TouchScript::Parse("# a tap and a drag\n"
+                                                                    "1 began 7 10.5 20\n"
+                                                                    "\n"
+                                                                    "1 ended 7 10.5 20 tap=2\r\n"
+                                                                    "3 began 1 0 0 type=stylus force=0.5 maxforce=4\n"
+                                                                    "4 moved 1 5 -3 radius=12\n"
+                                                                    "4 cancelled 1 5 -3");
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[0].frame, 1);
+    EXPECT_EQ(events[0].id, 7);
+    EXPECT_EQ(events[0].point.x, 10.5f);
+    EXPECT_EQ(events[1].phase, kTouchRecordEnded);
+    EXPECT_EQ(events[1].tapCount, 2);
+    EXPECT_EQ(events[2].type, kTouchRecordStylus);
+    EXPECT_EQ(events[2].force, 0.5f);
+    EXPECT_EQ(events[2].maximumPossibleForce, 4.0f);
+    EXPECT_EQ(events[3].radius, 12.0f);
+    EXPECT_EQ(events[3].point.y, -3.0f);
+    EXPECT_EQ(events[4].phase, kTouchRecordCancelled);
+}
+
+TEST(TouchScript, RefusesLinesWithTheirNumberAndPlaysTheRest)
+{
+    struct Case
+    {
+        const char* line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"2 began 1", "expected FRAME PHASE ID X Y"},
+        {"0 began 1 1 1", "the frame must be"},
+        {"x began 1 1 1", "the frame must be"},
+        {"2 pressed 1 1 1", "the phase is"},
+        {"2 began -1 1 1", "the touch id"},
+        {"2 began 1 nan 1", "X and Y"},
+        {"2 began 1 1 1e9", "X and Y"},
+        {"2 began 1 1 1 tap", "expected key=value"},
+        {"2 began 1 1 1 type=pen", "type is"},
+        {"2 began 1 1 1 force=-1", "force needs"},
+        {"2 began 1 1 1 colour=red", "unknown option"},
+        {"2 moved 9 1 1", "touch 9 has not begun"},
+        {"2 began 5 1 1", "touch 5 has already begun"},
+        {"1 moved 5 1 1", "frame 1 comes before frame 2"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string text = std::string("2 began 5 0 0\n# comment\n") + c.line + "\n3 ended 5 0 0\n";
+        std::vector<std::string> errors;
+        const std::vector<TouchScriptEvent> events = TouchScript::Parse(text, &errors);
+        ASSERT_EQ(errors.size(), 1u) << c.line;
+        EXPECT_EQ(errors[0].rfind("line 3: ", 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+        EXPECT_EQ(events.size(), 2u) << c.line;
+    }
+}
+
+TEST(TouchScript, RefusesAnOversizedScriptWhole)
+{
+    std::vector<std::string> errors;
+    const std::string text(TouchScript::kMaxFileSize + 1, '#');
+    EXPECT_TRUE(TouchScript::Parse(text, &errors).empty());
+    ASSERT_EQ(errors.size(), 1u);
+}
+
+TEST(TouchScript, PlayerDeliversEachFramesEventsToOneTouchRecord)
+{
+    TouchView view(0, 0, 100, 100);
+    TouchScriptPlayer player(TouchScript::Parse("2 began 1 10 10\n2 began 2 50 50\n3 moved 1 20 15\n5 ended 1 20 15\n"
+                                                "5 ended 2 50 50\n"),
+                             &view);
+    struct Delivered
+    {
+        int frame;
+        TouchRef touch;
+        int phase;
+        size_t all;
+        TouchPoint previous;
+    };
+    std::vector<Delivered> delivered;
+    while (!player.Finished())
+    {
+        const int frame = player.PlayNextFrame(
+            [&](const TouchSet& touches, const TouchSet& all)
+            {
+                ASSERT_EQ(touches.size(), 1u);
+                delivered.push_back({0, touches[0], touches[0]->phase, all.size(), touches[0]->previousLocation});
+            });
+        for (Delivered& d : delivered)
+            if (d.frame == 0)
+                d.frame = frame;
+    }
+    ASSERT_EQ(delivered.size(), 5u);
+    EXPECT_EQ(delivered[0].frame, 2);
+    EXPECT_EQ(delivered[1].all, 2u);
+    EXPECT_EQ(delivered[2].frame, 3);
+    EXPECT_EQ(delivered[2].touch, delivered[0].touch); // one record from began to ended
+    EXPECT_EQ(delivered[2].phase, kTouchRecordMoved);
+    EXPECT_EQ(delivered[2].previous.x, 10.0f);
+    EXPECT_EQ(delivered[3].phase, kTouchRecordEnded);
+    EXPECT_EQ(delivered[3].all, 2u); // an ending touch is still among every touch
+    EXPECT_EQ(delivered[4].all, 1u);
+    EXPECT_EQ(delivered[0].touch->view, &view);
+    EXPECT_DOUBLE_EQ(delivered[3].touch->timestamp, 5 / 60.0);
+}
+} // namespace

@@ -1,0 +1,62 @@
+#pragma once
+// The run command's timed input (--input FILE): one touch event a line,
+//   FRAME PHASE ID X Y [tap=N] [type=direct|indirect|stylus] [force=F] [maxforce=F] [radius=R]
+// FRAME counts the app's input steps from 1, PHASE is began, moved, stationary, ended or
+// cancelled, ID names the touch from its began to its ended or cancelled, X and Y are points
+// in the window (origin top-left). Blank lines and lines starting with '#' are skipped. A line
+// that does not parse, or that breaks the order (a frame before the previous line's, a move
+// of a touch that has not begun, a second began of a live touch), is refused with its line
+// number and the rest still plays.
+#include "Platform/Application/Touch.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TouchScriptEvent
+{
+    int frame = 0;
+    int phase = kTouchRecordBegan;
+    int id = 0;
+    TouchPoint point;
+    int tapCount = 1;
+    int type = kTouchRecordDirect;
+    float force = 0;
+    float maximumPossibleForce = 0;
+    float radius = 0;
+};
+
+namespace TouchScript
+{
+// Largest script accepted; longer files are refused whole.
+constexpr size_t kMaxFileSize = 4 * 1024 * 1024;
+// Frames beyond this are refused (a billion frames is years at 60 Hz).
+constexpr int kMaxFrame = 1000000000;
+
+// The events in file order; refused lines add "line N: ..." to errors.
+std::vector<TouchScriptEvent> Parse(std::string_view text, std::vector<std::string>* errors = nullptr);
+} // namespace TouchScript
+
+// Plays parsed events into touch records, one input step at a time.
+class TouchScriptPlayer
+{
+public:
+    // One event: the touches that changed, and every touch the system knows of.
+    using Sink = std::function<void(const TouchSet& touches, const TouchSet& allTouches)>;
+
+    TouchScriptPlayer(std::vector<TouchScriptEvent> events, const TouchView* view);
+
+    // The next input step: every event of its frame goes to the sink, one call each, with
+    // the touch's timestamp at the frame's 60 Hz time. Returns the step's frame number.
+    int PlayNextFrame(const Sink& sink);
+    bool Finished() const { return m_Next >= m_Events.size(); }
+
+private:
+    std::vector<TouchScriptEvent> m_Events;
+    const TouchView* m_View;
+    size_t m_Next = 0;
+    int m_Frame = 0;
+    std::map<int, TouchRef> m_Live;
+};

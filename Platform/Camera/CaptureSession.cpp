@@ -1,0 +1,250 @@
+#include "Platform/Camera/CaptureSession.h"
+
+#include "Platform/Application/RunLoop.h"
+#include "Platform/Camera/ImageDecode.h"
+#include "Platform/Camera/V4L2Capture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace
+{
+// A folder is a camera's worth of stills, not an archive.
+constexpr size_t kMaxFolderImages = 1000;
+constexpr uintmax_t kMaxImageFileSize = 64u * 1024 * 1024;
+
+bool IsImageName(const std::filesystem::path& path)
+{
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".png" || ext == ".jpg" || ext == ".jpeg";
+}
+
+// The folder's PNG and JPEG files in name order, decoded; the others are skipped with a line.
+void LoadFolder(const std::string& folder, std::vector<CaptureFrameRef>& images, std::vector<std::string>& skipped)
+{
+    std::error_code error;
+    std::vector<std::filesystem::path> files;
+    // One level only: the folder's own files, never a walk into linked folders.
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError) && IsImageName(it->path()))
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    if (files.size() > kMaxFolderImages)
+    {
+        skipped.push_back(folder + ": more than " + std::to_string(kMaxFolderImages) + " images, the rest skipped");
+        files.resize(kMaxFolderImages);
+    }
+    for (const std::filesystem::path& file : files)
+    {
+        const std::string name = file.filename().string();
+        std::error_code sizeError;
+        const uintmax_t size = std::filesystem::file_size(file, sizeError);
+        if (sizeError || size > kMaxImageFileSize)
+        {
+            skipped.push_back(name + ": unreadable or larger than 64 MiB");
+            continue;
+        }
+        std::ifstream in(file, std::ios::binary);
+        std::vector<uint8_t> bytes(static_cast<size_t>(size));
+        if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        {
+            skipped.push_back(name + ": unreadable");
+            continue;
+        }
+        auto frame = std::make_shared<CaptureFrame>();
+        std::string why;
+        if (!ImageDecode::DecodeToBGRA(bytes.data(), bytes.size(), *frame, why))
+        {
+            skipped.push_back(name + ": " + why);
+            continue;
+        }
+        images.push_back(std::move(frame));
+    }
+    for (const std::string& line : skipped)
+        std::fprintf(stderr, "Camera folder %s: %s (skipped)\n", folder.c_str(), line.c_str());
+}
+} // namespace
+
+std::unique_ptr<CaptureSession> CaptureSession::Create(const CaptureDeviceInfo& device)
+{
+    std::unique_ptr<CaptureSession> session(new CaptureSession(device));
+    if (device.kind == CaptureDeviceKind::kImageFolder)
+    {
+        LoadFolder(device.path, session->m_Images, session->m_Skipped);
+        if (session->m_Images.empty())
+        {
+            std::fprintf(stderr, "Camera folder %s: no image that decodes\n", device.path.c_str());
+            return nullptr;
+        }
+    }
+    if (device.sizes.empty())
+        return nullptr;
+    return session;
+}
+
+CaptureSession::CaptureSession(const CaptureDeviceInfo& device) : m_Device(device)
+{
+    SetPreset(0, 0);
+}
+
+CaptureSession::~CaptureSession()
+{
+    StopRunning();
+}
+
+bool CaptureSession::CanSetPreset(int width, int height) const
+{
+    for (const CaptureSize& size : m_Device.sizes)
+        if (size.width == width && size.height == height)
+            return true;
+    return false;
+}
+
+void CaptureSession::SetPreset(int width, int height)
+{
+    if (m_Device.sizes.empty())
+        return;
+    if (width == 0 && height == 0)
+    {
+        m_Size = *std::max_element(m_Device.sizes.begin(), m_Device.sizes.end(),
+                                   [](const CaptureSize& a, const CaptureSize& b)
+                                   { return a.width * a.height < b.width * b.height; });
+        return;
+    }
+    if (CanSetPreset(width, height))
+        m_Size = {width, height};
+}
+
+const std::vector<FrameRateRange>& CaptureSession::FrameRateRanges() const
+{
+    static const std::vector<FrameRateRange> kNone;
+    for (size_t i = 0; i < m_Device.sizes.size() && i < m_Device.frameRateRanges.size(); ++i)
+        if (m_Device.sizes[i].width == m_Size.width && m_Device.sizes[i].height == m_Size.height)
+            return m_Device.frameRateRanges[i];
+    return kNone;
+}
+
+void CaptureSession::SetActiveFrameDurations(double minSeconds, double)
+{
+    m_MinFrameDuration = minSeconds;
+}
+
+void CaptureSession::SetOutputMinFrameDuration(double seconds)
+{
+    m_MinFrameDuration = seconds;
+}
+
+double CaptureSession::FrameRate() const
+{
+    if (m_MinFrameDuration > 0)
+        return std::min(1.0 / m_MinFrameDuration, 240.0);
+    const std::vector<FrameRateRange>& ranges = FrameRateRanges();
+    return ranges.empty() ? 30.0 : std::clamp(ranges.front().maxFrameRate, 1.0, 240.0);
+}
+
+void CaptureSession::StartRunning()
+{
+    if (IsRunning())
+        return;
+    m_Stop = false;
+    m_Delivery = std::make_shared<Delivery>();
+    m_Thread = std::thread([this] { Produce(); });
+}
+
+void CaptureSession::StopRunning()
+{
+    if (!IsRunning())
+        return;
+    m_Stop = true;
+    m_Thread.join();
+    // Frames already posted find the delivery dead and are dropped.
+    m_Delivery->alive = false;
+    m_Delivery.reset();
+}
+
+void CaptureSession::MakePatternFrame(uint64_t index, CaptureFrame& frame) const
+{
+    // Eight vertical colour bars that move one bar a second, so frames differ and a reader can
+    // tell rows and columns apart.
+    frame.width = m_Size.width;
+    frame.height = m_Size.height;
+    frame.bytesPerRow = frame.width * 4;
+    frame.pixels.resize(static_cast<size_t>(frame.bytesPerRow) * frame.height);
+    static const uint8_t kBars[8][3] = {{255, 255, 255}, {0, 255, 255}, {255, 255, 0}, {0, 255, 0},
+                                        {255, 0, 255},   {0, 0, 255},   {255, 0, 0},   {0, 0, 0}};
+    const int shift = static_cast<int>(index / std::max(1.0, FrameRate()));
+    for (int y = 0; y < frame.height; ++y)
+    {
+        uint8_t* row = frame.pixels.data() + static_cast<size_t>(y) * frame.bytesPerRow;
+        for (int x = 0; x < frame.width; ++x)
+        {
+            const uint8_t* bar = kBars[(x * 8 / std::max(1, frame.width) + shift) % 8];
+            row[x * 4 + 0] = bar[0];
+            row[x * 4 + 1] = bar[1];
+            row[x * 4 + 2] = bar[2];
+            row[x * 4 + 3] = 255;
+        }
+    }
+}
+
+void CaptureSession::Produce()
+{
+    const std::shared_ptr<Delivery> delivery = m_Delivery;
+    const auto interval = std::chrono::duration<double>(1.0 / FrameRate());
+    V4L2Stream stream;
+    if (m_Device.kind == CaptureDeviceKind::kV4L2 &&
+        !stream.Open(m_Device.path, m_Size.width, m_Size.height, FrameRate()))
+        return;
+    auto next = std::chrono::steady_clock::now();
+    for (uint64_t index = 0; !m_Stop; ++index)
+    {
+        CaptureFrameRef frame;
+        if (m_Device.kind == CaptureDeviceKind::kV4L2)
+        {
+            auto read = std::make_shared<CaptureFrame>();
+            if (!stream.Read(*read, 100))
+                continue;
+            frame = std::move(read);
+        }
+        else
+        {
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(interval);
+            // Sleeps in short steps, so a stop is never kept waiting for a slow rate.
+            while (!m_Stop && std::chrono::steady_clock::now() < next)
+                std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                    next - std::chrono::steady_clock::now(), std::chrono::milliseconds(10)));
+            if (m_Stop)
+                break;
+            if (m_Device.kind == CaptureDeviceKind::kImageFolder)
+            {
+                frame = m_Images[index % m_Images.size()]; // shared, never written again
+            }
+            else
+            {
+                auto made = std::make_shared<CaptureFrame>();
+                MakePatternFrame(index, *made);
+                frame = std::move(made);
+            }
+        }
+        // Late frames are dropped: one frame at most waits for the main thread.
+        bool expected = false;
+        if (!delivery->inFlight.compare_exchange_strong(expected, true))
+            continue;
+        RunLoop::Main().Post(
+            [this, delivery, frame = std::move(frame)]
+            {
+                delivery->inFlight = false;
+                if (delivery->alive && m_Handler)
+                    m_Handler(frame);
+            });
+    }
+}

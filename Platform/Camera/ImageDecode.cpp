@@ -1,0 +1,134 @@
+#include "Platform/Camera/ImageDecode.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <jpeglib.h>
+#include <png.h>
+
+namespace
+{
+bool SideOk(long width, long height)
+{
+    return width > 0 && height > 0 && width <= ImageDecode::kMaxImageSide && height <= ImageDecode::kMaxImageSide;
+}
+
+bool DecodePNG(const uint8_t* data, size_t size, CaptureFrame& out, std::string& error)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data, size))
+    {
+        error = std::string("not a PNG this reader takes: ") + image.message;
+        return false;
+    }
+    if (!SideOk(image.width, image.height))
+    {
+        png_image_free(&image);
+        error = "the PNG is larger than " + std::to_string(ImageDecode::kMaxImageSide) + " pixels on a side";
+        return false;
+    }
+    image.format = PNG_FORMAT_BGRA;
+    out.width = static_cast<int>(image.width);
+    out.height = static_cast<int>(image.height);
+    out.bytesPerRow = out.width * 4;
+    out.pixels.assign(static_cast<size_t>(out.bytesPerRow) * out.height, 0);
+    if (!png_image_finish_read(&image, nullptr, out.pixels.data(), out.bytesPerRow, nullptr))
+    {
+        error = std::string("the PNG does not decode: ") + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+struct JpegError
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void JpegErrorExit(j_common_ptr info)
+{
+    JpegError* error = reinterpret_cast<JpegError*>(info->err);
+    (*info->err->format_message)(info, error->message);
+    std::longjmp(error->jump, 1);
+}
+
+// Only plain data lives between the setjmp and the library's calls: a longjmp out of the
+// library skips no destructor. The pixels go to a buffer the caller owns.
+bool DecodeJPEGRows(const uint8_t* data, size_t size, unsigned char* (*allocate)(void*, int, int), void* context,
+                    char* message)
+{
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = &JpegErrorExit;
+    error.message[0] = '\0';
+    if (setjmp(error.jump))
+    {
+        std::snprintf(message, JMSG_LENGTH_MAX, "%s", error.message);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGRA;
+    if (!SideOk(info.image_width, info.image_height))
+    {
+        std::snprintf(message, JMSG_LENGTH_MAX, "the JPEG is larger than %d pixels on a side",
+                      ImageDecode::kMaxImageSide);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_start_decompress(&info);
+    unsigned char* pixels =
+        allocate(context, static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+    const size_t stride = static_cast<size_t>(info.output_width) * 4;
+    while (info.output_scanline < info.output_height)
+    {
+        JSAMPROW row = pixels + stride * info.output_scanline;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+bool DecodeJPEG(const uint8_t* data, size_t size, CaptureFrame& out, std::string& error)
+{
+    char message[JMSG_LENGTH_MAX] = {};
+    auto allocate = [](void* context, int width, int height) -> unsigned char*
+    {
+        CaptureFrame& frame = *static_cast<CaptureFrame*>(context);
+        frame.width = width;
+        frame.height = height;
+        frame.bytesPerRow = width * 4;
+        frame.pixels.assign(static_cast<size_t>(frame.bytesPerRow) * height, 0);
+        return frame.pixels.data();
+    };
+    if (DecodeJPEGRows(data, size, allocate, &out, message))
+        return true;
+    error = std::string("the JPEG does not decode: ") + message;
+    out = CaptureFrame();
+    return false;
+}
+} // namespace
+
+namespace ImageDecode
+{
+bool DecodeToBGRA(const uint8_t* data, size_t size, CaptureFrame& out, std::string& error)
+{
+    out = CaptureFrame();
+    static const uint8_t kPNG[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size >= 8 && std::memcmp(data, kPNG, 8) == 0)
+        return DecodePNG(data, size, out, error);
+    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+        return DecodeJPEG(data, size, out, error);
+    error = "neither a PNG nor a JPEG";
+    return false;
+}
+} // namespace ImageDecode

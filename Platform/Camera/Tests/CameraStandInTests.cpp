@@ -1,0 +1,155 @@
+#include "Platform/Application/RunLoop.h"
+#include "Platform/Camera/CameraDevices.h"
+#include "Platform/Camera/CaptureSession.h"
+#include "Platform/Camera/ImageDecode.h"
+#include "Platform/Camera/PixelConvert.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <jpeglib.h>
+#include <png.h>
+#include <vector>
+
+namespace
+{
+std::vector<uint8_t> EncodePNG(int width, int height, const std::vector<uint8_t>& rgba)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
+    std::vector<uint8_t> bytes(size);
+    png_image_write_to_memory(&image, bytes.data(), &size, 0, rgba.data(), 0, nullptr);
+    bytes.resize(size);
+    return bytes;
+}
+
+std::vector<uint8_t> EncodeJPEG(int width, int height, uint8_t grey)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(static_cast<size_t>(width), grey);
+    while (info.next_scanline < info.image_height)
+    {
+        JSAMPROW line = row.data();
+        jpeg_write_scanlines(&info, &line, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<uint8_t> bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
+TEST(CameraPixels, YUYVBecomesBGRA)
+{
+    struct Case
+    {
+        uint8_t y, u, v;
+        uint8_t b, g, r;
+    };
+    // Black, white, and the two saturated chroma extremes of BT.601 limited range.
+    const Case cases[] = {
+        {16, 128, 128, 0, 0, 0}, {235, 128, 128, 255, 255, 255}, {82, 90, 240, 0, 0, 255}, {41, 240, 110, 255, 0, 0}};
+    for (const Case& c : cases)
+    {
+        const uint8_t yuyv[8] = {c.y, c.u, c.y, c.v, 0, 0, 0, 0};
+        uint8_t bgra[12] = {};
+        PixelConvert::YUYVToBGRA(yuyv, 8, 3, 1, bgra); // an odd width reads only the first pair
+        for (int px = 0; px < 2; ++px)
+        {
+            EXPECT_NEAR(bgra[px * 4 + 0], c.b, 2) << int(c.y);
+            EXPECT_NEAR(bgra[px * 4 + 1], c.g, 2) << int(c.y);
+            EXPECT_NEAR(bgra[px * 4 + 2], c.r, 2) << int(c.y);
+            EXPECT_EQ(bgra[px * 4 + 3], 255);
+        }
+    }
+}
+
+TEST(CameraPixels, ImagesDecodeToBGRAAndBrokenOnesAreRefused)
+{
+    const std::vector<uint8_t> png = EncodePNG(2, 1, {10, 20, 30, 255, 40, 50, 60, 128});
+    CaptureFrame frame;
+    std::string error;
+    ASSERT_TRUE(ImageDecode::DecodeToBGRA(png.data(), png.size(), frame, error)) << error;
+    EXPECT_EQ(frame.width, 2);
+    EXPECT_EQ(frame.bytesPerRow, 8);
+    EXPECT_EQ(frame.pixels, (std::vector<uint8_t>{30, 20, 10, 255, 60, 50, 40, 128}));
+
+    const std::vector<uint8_t> jpeg = EncodeJPEG(16, 8, 200);
+    ASSERT_TRUE(ImageDecode::DecodeToBGRA(jpeg.data(), jpeg.size(), frame, error)) << error;
+    EXPECT_EQ(frame.height, 8);
+    EXPECT_NEAR(frame.pixels[0], 200, 3);
+    EXPECT_EQ(frame.pixels[3], 255);
+
+    // A PNG header claiming 9000 x 1: refused before its pixels are made.
+    std::vector<uint8_t> wide = EncodePNG(1, 1, {0, 0, 0, 255});
+    wide[16] = 0, wide[17] = 0, wide[18] = 0x23, wide[19] = 0x28; // width 9000 (the CRC no longer matches)
+    const std::vector<uint8_t> broken[] = {
+        {png.begin(), png.begin() + png.size() / 2},
+        {jpeg.begin(), jpeg.begin() + 40},
+        {'G', 'I', 'F', '8', '9', 'a'},
+        {},
+        wide,
+    };
+    for (const std::vector<uint8_t>& bytes : broken)
+    {
+        error.clear();
+        EXPECT_FALSE(ImageDecode::DecodeToBGRA(bytes.data(), bytes.size(), frame, error)) << bytes.size();
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(frame.pixels.empty());
+    }
+}
+
+TEST(CameraSessions, ConcurrentPatternFramesStopWithTheSession)
+{
+    RunLoop::ResetMainForTests();
+    CameraConfig config;
+    config.scanV4L2 = false;
+    CameraDevices::Configure(config);
+    const std::vector<CaptureDeviceInfo> devices = CameraDevices::List();
+    ASSERT_EQ(devices.size(), 1u);
+    std::unique_ptr<CaptureSession> session = CaptureSession::Create(devices[0]);
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(session->CanSetPreset(640, 480));
+    EXPECT_FALSE(session->CanSetPreset(641, 480));
+    EXPECT_EQ(session->Preset().width, 1920); // High until a preset is set
+    session->SetPreset(352, 288);
+    session->SetActiveFrameDurations(1.0 / 60, 1.0 / 60);
+    std::vector<CaptureFrameRef> frames;
+    session->SetFrameHandler([&](const CaptureFrameRef& frame) { frames.push_back(frame); });
+    session->StartRunning();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (frames.size() < 2 && std::chrono::steady_clock::now() < deadline)
+        RunLoop::Main().RunOnce(0.05);
+    session->StopRunning();
+    RunLoop::Main().Drain();
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[0]->width, 352);
+    EXPECT_EQ(frames[0]->pixels.size(), 352u * 288 * 4);
+    const size_t seen = frames.size();
+    RunLoop::Main().RunOnce(0.05);
+    EXPECT_EQ(frames.size(), seen);
+    CameraDevices::Configure(CameraConfig());
+    RunLoop::ResetMainForTests();
+}
+} // namespace

@@ -1,0 +1,34 @@
+// The run command's input script (--input FILE) is a text from outside: any bytes must parse
+// into events within their bounds, and playing them must never touch a record that is gone.
+#include "Platform/Application/TouchScript.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> errors;
+    std::vector<TouchScriptEvent> events = TouchScript::Parse(text, &errors);
+    int lastFrame = 1;
+    for (const TouchScriptEvent& event : events)
+    {
+        if (event.frame < lastFrame || event.frame > TouchScript::kMaxFrame || event.phase < 0 || event.phase > 4 ||
+            !std::isfinite(event.point.x) || !std::isfinite(event.point.y))
+            __builtin_trap();
+        lastFrame = event.frame;
+    }
+    // Playing a bounded number of frames: the script's own, at most a few thousand.
+    TouchView view(0, 0, 320, 568);
+    TouchScriptPlayer player(std::move(events), &view);
+    for (int frame = 0; frame < 4096 && !player.Finished(); ++frame)
+        player.PlayNextFrame(
+            [](const TouchSet& touches, const TouchSet& all)
+            {
+                if (touches.size() != 1 || !touches[0] || all.empty())
+                    __builtin_trap();
+            });
+    return 0;
+}
