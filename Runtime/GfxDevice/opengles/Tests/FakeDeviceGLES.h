@@ -41,6 +41,7 @@ protected:
         m_Arguments = arguments;
         m_Arguments.insert(m_Arguments.begin(), "orvane-app");
         SetupArgv(static_cast<int>(m_Arguments.size()), m_Arguments.data());
+        context.reset(); // it deletes its vertex array through the old call layer
         api = std::make_unique<ApiGLES>();
         context = std::make_unique<GfxContextGLES>();
         state.api = api.get();
