@@ -31,6 +31,24 @@ void MarkTransformDirty()
 
 } // namespace
 
+// Puts the active unit's texture back when the operation that bound another one ends.
+class ApiGLES::ScopedTextureBinding
+{
+public:
+    explicit ScopedTextureBinding(ApiGLES& api)
+        : m_Api(api), m_Unit(api.activeTextureUnit < kMaxTextureUnits ? api.activeTextureUnit : 0),
+          m_Texture(api.textureBinding[m_Unit]), m_Dimension(api.textureTarget[m_Unit])
+    {
+    }
+    ~ScopedTextureBinding() { m_Api.BindTexture(m_Texture, m_Dimension); }
+
+private:
+    ApiGLES& m_Api;
+    uint32_t m_Unit;
+    uint32_t m_Texture;
+    TextureDimension m_Dimension;
+};
+
 ApiGLES::ApiGLES()
     : ownedTranslate(new TranslateGLES()), ownedDebug(new DebugGLES(*this)), translate(*ownedTranslate),
       debug(*ownedDebug), context(gl::GetCurrentContext()), threadId(std::this_thread::get_id())
@@ -756,9 +774,7 @@ int ApiGLES::CreateTexture(uint32_t texture, TextureDimension dimension, gl::Tex
         mipCount = 1;
 
     // 2. Remember the active unit's binding.
-    const uint32_t unit = activeTextureUnit < kMaxTextureUnits ? activeTextureUnit : 0;
-    const uint32_t previous = textureBinding[unit];
-    const TextureDimension previousDimension = textureTarget[unit];
+    const ScopedTextureBinding restore(*this);
     BindTexture(texture, dimension);
 
     // 3. Immutable storage that already exists is kept.
@@ -812,8 +828,7 @@ int ApiGLES::CreateTexture(uint32_t texture, TextureDimension dimension, gl::Tex
         }
     }
 
-    // 6. Rebind what was bound.
-    BindTexture(previous, previousDimension);
+    // 6. The remembered binding comes back as `restore` ends.
     return mipCount;
 }
 
@@ -823,6 +838,44 @@ uint32_t ApiGLES::CreateTexture(TextureDimension dimension, gl::TexFormat format
     const uint32_t texture = GenTexture();
     CreateTexture(texture, dimension, format, mipCount, width, height, depth);
     return texture;
+}
+
+bool ApiGLES::CreateSparseTexture(uint32_t texture, gl::TexFormat format, int mipCount, int width, int height)
+{
+    const gl::FormatDesc& desc = translate.GetFormatDesc(format);
+    GLint pageWidth = 0, pageHeight = 0;
+    glGetInternalformativ(GL_TEXTURE_2D, desc.internalFormat, GL_VIRTUAL_PAGE_SIZE_X_EXT, 1, &pageWidth);
+    glGetInternalformativ(GL_TEXTURE_2D, desc.internalFormat, GL_VIRTUAL_PAGE_SIZE_Y_EXT, 1, &pageHeight);
+    if (pageWidth <= 0 || pageHeight <= 0 || width % pageWidth != 0 || height % pageHeight != 0)
+    {
+        ErrorString(
+            Format("Sparse textures on OpenGL must be multiple of tile size. Tile size for this format is %ix%i; "
+                   "trying to create texture of size %ix%i",
+                   pageWidth, pageHeight, width, height)
+                .c_str());
+        return false;
+    }
+    const ScopedTextureBinding restore(*this);
+    BindTexture(texture, kTexDim2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SPARSE_EXT, GL_TRUE);
+    glTexStorage2D(GL_TEXTURE_2D, mipCount, desc.internalFormat, width, height);
+    GLint sparseLevels = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_NUM_SPARSE_LEVELS_EXT, &sparseLevels);
+    // The levels below the sparse ones (the mip tail) are committed whole, at once.
+    if (mipCount > sparseLevels)
+    {
+        const int level = sparseLevels;
+        glTexPageCommitment(GL_TEXTURE_2D, level, 0, 0, 0, std::max(1, width >> level), std::max(1, height >> level), 1,
+                            GL_TRUE);
+    }
+    return true;
+}
+
+void ApiGLES::CommitSparseTexturePages(uint32_t texture, int mipLevel, int x, int y, int width, int height, bool commit)
+{
+    const ScopedTextureBinding restore(*this);
+    BindTexture(texture, kTexDim2D);
+    glTexPageCommitment(GL_TEXTURE_2D, mipLevel, x, y, 0, width, height, 1, commit ? GL_TRUE : GL_FALSE);
 }
 
 void ApiGLES::DeleteTexture(uint32_t& texture)
@@ -892,9 +945,7 @@ void ApiGLES::UploadTextureLevel(bool sub, uint32_t texture, TextureDimension di
                                  const void* data)
 {
     const gl::FormatDesc& desc = translate.GetFormatDesc(format);
-    const uint32_t unit = activeTextureUnit < kMaxTextureUnits ? activeTextureUnit : 0;
-    const uint32_t previous = textureBinding[unit];
-    const TextureDimension previousDimension = textureTarget[unit];
+    const ScopedTextureBinding restore(*this);
     BindTexture(texture, dimension);
     const GLenum target =
         dimension == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : translate.GetTextureTarget(dimension);
@@ -924,7 +975,6 @@ void ApiGLES::UploadTextureLevel(bool sub, uint32_t texture, TextureDimension di
         else
             glTexImage2D(target, mipLevel, internal, width, height, 0, desc.externalFormat, desc.type, data);
     }
-    BindTexture(previous, previousDimension);
 }
 
 void ApiGLES::TextureImage(uint32_t texture, TextureDimension dimension, int face, gl::TexFormat format, int mipLevel,
@@ -941,12 +991,9 @@ void ApiGLES::TextureSubImage(uint32_t texture, TextureDimension dimension, int 
 
 void ApiGLES::GenerateMipmap(uint32_t texture, TextureDimension dimension)
 {
-    const uint32_t unit = activeTextureUnit < kMaxTextureUnits ? activeTextureUnit : 0;
-    const uint32_t previous = textureBinding[unit];
-    const TextureDimension previousDimension = textureTarget[unit];
+    const ScopedTextureBinding restore(*this);
     BindTexture(texture, dimension);
     glGenerateMipmap(translate.GetTextureTarget(dimension));
-    BindTexture(previous, previousDimension);
 }
 
 uint32_t ApiGLES::CreateSampler(TextureFilterMode filter, TextureWrapMode wrap, int anisotropy)

@@ -119,6 +119,10 @@ public:
                       int height, int depth);
     uint32_t CreateTexture(TextureDimension dimension, gl::TexFormat format, int mipCount, int width, int height,
                            int depth);
+    // A 2D texture whose pages are committed on demand (the mip tail at once). False, with a
+    // logged error, when the size is not a multiple of the format's page size.
+    bool CreateSparseTexture(uint32_t texture, gl::TexFormat format, int mipCount, int width, int height);
+    void CommitSparseTexturePages(uint32_t texture, int mipLevel, int x, int y, int width, int height, bool commit);
     void DeleteTexture(uint32_t& texture);
     void TextureSampler(uint32_t texture, TextureDimension dimension, TextureFilterMode filter, TextureWrapMode wrap,
                         int anisotropy, float mipBias, bool hasMipMap, ShadowSamplingMode shadow,
@@ -207,6 +211,7 @@ public:
     bool cacheValid = false;
 
 private:
+    class ScopedTextureBinding;
     void BindBufferSlot(gl::BufferTarget target, uint32_t buffer);
     void ResetBufferSlot(gl::BufferTarget target, uint32_t buffer);
     uint32_t PrimitiveOf(GfxPrimitiveType topology) const;

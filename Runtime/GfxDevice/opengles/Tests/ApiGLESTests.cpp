@@ -227,4 +227,25 @@ TEST_F(GLESCallLayer, AFailedLinkUnbindsTheCurrentProgramBeforeDeletingIt)
     ASSERT_EQ(order.size(), 2u);
     EXPECT_EQ(order[0], "glUseProgram(0)");
 }
+TEST_F(GLESCallLayer, SparseTexturesMustBePageMultiplesAndCommitTheirMipTail)
+{
+    driver.exported = {"glTexPageCommitmentEXT"};
+    driver.extensions = {"GL_EXT_sparse_texture"};
+    driver.integers[GL_VIRTUAL_PAGE_SIZE_X_EXT] = 128;
+    driver.integers[GL_VIRTUAL_PAGE_SIZE_Y_EXT] = 64;
+    driver.integers[GL_NUM_SPARSE_LEVELS_EXT] = 3;
+    Start(kGfxLevelES31);
+    api->BindTexture(0, 2, kTexDim2D);
+    EXPECT_FALSE(api->CreateSparseTexture(7, gl::kTexFormatRGBA8, 5, 200, 128));
+    EXPECT_EQ(driver.Count("glTexStorage2D"), 0);
+
+    driver.ClearCalls();
+    EXPECT_TRUE(api->CreateSparseTexture(7, gl::kTexFormatRGBA8, 5, 256, 128));
+    EXPECT_TRUE(driver.Called(Call("glTexParameteri", {GL_TEXTURE_2D, GL_TEXTURE_SPARSE_EXT, 1})));
+    EXPECT_TRUE(driver.Called(Call("glTexStorage2D", {GL_TEXTURE_2D, 5, GL_RGBA8, 256, 128})));
+    // Levels 3 and 4 are the tail: committed from level 3 at 32x16.
+    EXPECT_TRUE(driver.Called(Call("glTexPageCommitmentEXT", {GL_TEXTURE_2D, 3, 0, 0, 0, 32, 16, 1, 1})));
+    EXPECT_EQ(api->textureBinding[0], 2u) << "the unit's texture is bound again";
+    EXPECT_EQ(driver.calls.back(), Call("glBindTexture", {GL_TEXTURE_2D, 2}));
+}
 } // namespace

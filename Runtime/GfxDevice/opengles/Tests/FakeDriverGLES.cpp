@@ -203,7 +203,15 @@ struct FakeDriverAccess
     static void GL_APIENTRY GetTexParameteriv(GLenum target, GLenum name, GLint* value)
     {
         Record(FormatCall("glGetTexParameteriv", target, name, value));
-        *value = 0;
+        auto found = D().integers.find(name);
+        *value = found != D().integers.end() ? found->second : 0;
+    }
+    static void GL_APIENTRY GetInternalformativ(GLenum target, GLenum format, GLenum name, GLsizei count, GLint* value)
+    {
+        Record(FormatCall("glGetInternalformativ", target, format, name, count, value));
+        auto found = D().integers.find(name);
+        if (count > 0)
+            *value = found != D().integers.end() ? found->second : 0;
     }
     static void GL_APIENTRY GetFramebufferAttachmentParameteriv(GLenum target, GLenum attachment, GLenum name,
                                                                 GLint* value)
@@ -254,6 +262,8 @@ void* OverrideFor(int slot)
         return reinterpret_cast<void*>(&FakeDriverAccess::IsVertexArray);
     case kGLSlot_glGetTexParameteriv:
         return reinterpret_cast<void*>(&FakeDriverAccess::GetTexParameteriv);
+    case kGLSlot_glGetInternalformativ:
+        return reinterpret_cast<void*>(&FakeDriverAccess::GetInternalformativ);
     case kGLSlot_glGetFramebufferAttachmentParameteriv:
         return reinterpret_cast<void*>(&FakeDriverAccess::GetFramebufferAttachmentParameteriv);
     default:

@@ -21,7 +21,8 @@ public:
     std::string renderer = "Fake Renderer";
     std::string version = "OpenGL ES 3.2 Fake";
     std::vector<std::string> extensions;
-    // glGetIntegerv answers (GL_NUM_EXTENSIONS comes from the list); unlisted values are 0.
+    // glGetIntegerv, glGetTexParameteriv and glGetInternalformativ answers by parameter
+    // name (GL_NUM_EXTENSIONS comes from the list); unlisted values are 0.
     std::map<unsigned, int> integers;
     // Bare names are exported unless listed here; suffixed forms only when listed in `exported`.
     std::set<std::string> missing;
