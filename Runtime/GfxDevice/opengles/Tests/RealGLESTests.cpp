@@ -58,7 +58,7 @@ bool SampleThroughAProgram(RealDeviceGLES& device, uint32_t texture, uint8_t rgb
     return api.glGetError() == GL_NO_ERROR;
 }
 
-TEST(GLESRealContexts, ATextureMadeInTheDataContextOnTheLoadingThreadIsSampledInTheMainOne)
+TEST(GLESRealContexts, ATextureUploadedThroughTheDataContextByTheLoaderIsSampledInTheMainOne)
 {
     for (GfxDeviceLevelGL requested : {kGfxLevelES3, kGfxLevelCore45})
     {
