@@ -242,17 +242,14 @@ enum TexFormat : int
 };
 
 // Flag bits of a format descriptor.
-enum TexFormatFlags : uint32_t
-{
-    kTexFormatFlagCompressed = 0x01,
-    kTexFormatFlagBlock4x4 = 0x02, // levels below 4x4 are not allocated
-    kTexFormatFlagImmutable = 0x04,
-    kTexFormatFlagDepth = 0x08,
-    kTexFormatFlagStencil = 0x10,
-    kTexFormatFlagFloat = 0x20,
-    kTexFormatFlagHalf = 0x40,
-    kTexFormatFlagInteger = 0x80,
-};
+constexpr uint32_t kTexFormatFlagCompressed = 0x01;
+constexpr uint32_t kTexFormatFlagBlock4x4 = 0x02; // levels below 4x4 are not allocated
+constexpr uint32_t kTexFormatFlagImmutable = 0x04;
+constexpr uint32_t kTexFormatFlagDepth = 0x08;
+constexpr uint32_t kTexFormatFlagStencil = 0x10;
+constexpr uint32_t kTexFormatFlagFloat = 0x20;
+constexpr uint32_t kTexFormatFlagHalf = 0x40;
+constexpr uint32_t kTexFormatFlagInteger = 0x80;
 
 struct FormatDesc
 {

@@ -37,12 +37,9 @@
     X(GL_MAX_TRANSFORM_FEEDBACK_BUFFERS, 0x8E70)                                                                       \
     X(GL_SCALED_RESOLVE_FASTEST_EXT, 0x90BA)                                                                           \
     X(GL_MAX_SAMPLES_IMG_VALUE, 0x9135)
-enum : unsigned
-{
-#define ORVANE_GL_DESKTOP_CONSTANT(name, value) ORVANE_##name = value,
-    ORVANE_GL_DESKTOP_CONSTANTS(ORVANE_GL_DESKTOP_CONSTANT)
+#define ORVANE_GL_DESKTOP_CONSTANT(name, value) constexpr GLenum ORVANE_##name = value;
+ORVANE_GL_DESKTOP_CONSTANTS(ORVANE_GL_DESKTOP_CONSTANT)
 #undef ORVANE_GL_DESKTOP_CONSTANT
-};
 
 // X(name, return type, (parameters)): one slot per GL function the back end may call.
 // Fallback forms (extension suffixes) load into the slot of the core name.
