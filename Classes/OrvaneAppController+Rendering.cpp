@@ -58,6 +58,28 @@ GlesContext* OrvaneGetDataContextEAGL()
     return _GlesContext.get();
 }
 
+GlesContext* OrvaneGetMainScreenContextGLES()
+{
+    return DisplayManager::Instance().MainDisplay()->Context();
+}
+
+GlesContext* OrvaneGetContextEAGL()
+{
+    if (GlesContext* main = OrvaneGetMainScreenContextGLES())
+        return main;
+    return OrvaneGetDataContextEAGL();
+}
+
+GlesContext* OrvaneGetCurrentContextEAGL()
+{
+    return GlesContext::Current();
+}
+
+void OrvaneMakeCurrentContextEAGL(GlesContext* context)
+{
+    GlesContext::SetCurrent(context);
+}
+
 void* OrvaneGetMetalBundle()
 {
     return nullptr;

@@ -6,6 +6,13 @@ struct RenderSurfaceBase;
 
 // The context made by the probe: the engine's data context.
 GlesContext* OrvaneGetDataContextEAGL();
+// The main display's context; null before the display initialised its rendering.
+GlesContext* OrvaneGetMainScreenContextGLES();
+// The main display's context, else the data context.
+GlesContext* OrvaneGetContextEAGL();
+// The context current on the calling thread (null: none) and making one current.
+GlesContext* OrvaneGetCurrentContextEAGL();
+void OrvaneMakeCurrentContextEAGL(GlesContext* context);
 // No Metal on this host: null.
 void* OrvaneGetMetalBundle();
 void* OrvaneGetMetalDevice();

@@ -17,7 +17,7 @@ packages=(
     rapidjson-dev libsparsehash-dev
     libimath-dev libzbar-dev libastcenc-dev
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-    libsdl2-dev xvfb xauth
+    libsdl2-dev xvfb xauth libopengl-dev
     libcurl4-openssl-dev libssl-dev
     libqrencode-dev libcpp-httplib-dev libpugixml-dev
     libopenal-dev libbullet-dev

@@ -3,7 +3,7 @@
 #define EGL_EGLEXT_PROTOTYPES 1
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-#include <GLES2/gl2.h>
+#include <GLES3/gl3.h>
 
 #include <mutex>
 
@@ -36,9 +36,16 @@ EGLDisplay HeadlessDisplay()
     return display;
 }
 
+EGLenum EglApiOf(int api)
+{
+    return api == GlesContext::kDesktopCore45 ? EGL_OPENGL_API : EGL_OPENGL_ES_API;
+}
+
 EGLConfig ConfigForApi(EGLDisplay display, int api)
 {
-    const EGLint renderable = api >= 3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT;
+    const EGLint renderable = api == GlesContext::kDesktopCore45 ? EGL_OPENGL_BIT
+                              : api >= 3                         ? EGL_OPENGL_ES3_BIT
+                                                                 : EGL_OPENGL_ES2_BIT;
     const EGLint attributes[] = {EGL_RENDERABLE_TYPE,
                                  renderable,
                                  EGL_SURFACE_TYPE,
@@ -60,21 +67,41 @@ EGLConfig ConfigForApi(EGLDisplay display, int api)
 }
 } // namespace
 
-std::unique_ptr<GlesContext> GlesContext::Create(int api, GlesContext* share)
+std::unique_ptr<GlesContext> GlesContext::CreateWithApi(int api, GlesContext* share)
 {
-    if (api != 2 && api != 3)
-        return nullptr;
     EGLDisplay display = HeadlessDisplay();
     if (display == EGL_NO_DISPLAY)
         return nullptr;
-    if (!eglBindAPI(EGL_OPENGL_ES_API))
+    // A share partner must speak the same API.
+    if (share && EglApiOf(share->m_Api) != EglApiOf(api))
+        return nullptr;
+    if (!eglBindAPI(EglApiOf(api)))
         return nullptr;
     EGLConfig config = ConfigForApi(display, api);
-    if (!config)
-        return nullptr;
-    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, api, EGL_NONE};
-    EGLContext context = eglCreateContext(
-        display, config, share ? static_cast<EGLContext>(share->m_Context) : EGL_NO_CONTEXT, attributes);
+    EGLContext context = EGL_NO_CONTEXT;
+    if (config)
+    {
+        if (api == kDesktopCore45)
+        {
+            const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                         4,
+                                         EGL_CONTEXT_MINOR_VERSION,
+                                         5,
+                                         EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                         EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                         EGL_NONE};
+            context = eglCreateContext(display, config,
+                                       share ? static_cast<EGLContext>(share->m_Context) : EGL_NO_CONTEXT, attributes);
+        }
+        else
+        {
+            const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, api, EGL_NONE};
+            context = eglCreateContext(display, config,
+                                       share ? static_cast<EGLContext>(share->m_Context) : EGL_NO_CONTEXT, attributes);
+        }
+    }
+    // Leave the thread's API as the current context needs it.
+    eglBindAPI(EglApiOf(t_Current ? t_Current->m_Api : 2));
     if (context == EGL_NO_CONTEXT)
         return nullptr;
     std::unique_ptr<GlesContext> result(new GlesContext());
@@ -84,9 +111,31 @@ std::unique_ptr<GlesContext> GlesContext::Create(int api, GlesContext* share)
     return result;
 }
 
+std::unique_ptr<GlesContext> GlesContext::Create(int api, GlesContext* share)
+{
+    if (api != 2 && api != 3)
+        return nullptr;
+    return CreateWithApi(api, share);
+}
+
+std::unique_ptr<GlesContext> GlesContext::CreateDesktopCore(GlesContext* share)
+{
+    return CreateWithApi(kDesktopCore45, share);
+}
+
 GlesContext::~GlesContext()
 {
     EGLDisplay display = HeadlessDisplay();
+    if (m_DefaultFramebuffer != 0)
+    {
+        // Framebuffer objects belong to their context: delete ours while it is current.
+        GlesContext* previous = t_Current;
+        if (SetCurrent(this))
+        {
+            DestroyDefaultFramebuffer();
+            SetCurrent(previous == this ? nullptr : previous);
+        }
+    }
     if (t_Current == this)
         SetCurrent(nullptr);
     if (m_Context && display != EGL_NO_DISPLAY)
@@ -98,8 +147,22 @@ bool GlesContext::SetCurrent(GlesContext* context)
     EGLDisplay display = HeadlessDisplay();
     if (display == EGL_NO_DISPLAY)
         return context == nullptr;
-    EGLContext native = context ? static_cast<EGLContext>(context->m_Context) : EGL_NO_CONTEXT;
-    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, native))
+    if (context == t_Current)
+        return context == nullptr ||
+               eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(context->m_Context));
+    // A thread holds one current context per API: release the old one under its own API
+    // first, so an ES and a desktop context are never current together.
+    if (t_Current)
+    {
+        eglBindAPI(EglApiOf(t_Current->m_Api));
+        if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT))
+            return false;
+        t_Current = nullptr;
+    }
+    if (!context)
+        return true;
+    eglBindAPI(EglApiOf(context->m_Api));
+    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(context->m_Context)))
         return false;
     t_Current = context;
     return true;
@@ -116,4 +179,53 @@ const char* GlesContext::CurrentVersionText()
         return "";
     const GLubyte* text = glGetString(GL_VERSION);
     return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+bool GlesContext::CreateDefaultFramebuffer(int width, int height)
+{
+    if (t_Current != this || width <= 0 || height <= 0)
+        return false;
+    DestroyDefaultFramebuffer();
+    GLint previousFramebuffer = 0, previousRenderbuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &previousRenderbuffer);
+    GLuint renderbuffers[2] = {};
+    glGenRenderbuffers(2, renderbuffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
+    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previousRenderbuffer));
+    if (!complete)
+    {
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteRenderbuffers(2, renderbuffers);
+        return false;
+    }
+    m_DefaultFramebuffer = framebuffer;
+    m_Renderbuffers[0] = renderbuffers[0];
+    m_Renderbuffers[1] = renderbuffers[1];
+    m_Width = width;
+    m_Height = height;
+    return true;
+}
+
+void GlesContext::DestroyDefaultFramebuffer()
+{
+    if (m_DefaultFramebuffer == 0)
+        return;
+    GLuint framebuffer = m_DefaultFramebuffer;
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(2, m_Renderbuffers);
+    m_DefaultFramebuffer = 0;
+    m_Renderbuffers[0] = m_Renderbuffers[1] = 0;
+    m_Width = m_Height = 0;
 }

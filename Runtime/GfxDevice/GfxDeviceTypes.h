@@ -28,6 +28,208 @@ struct TextureID
 enum TextureFormat : int
 {
     kTexFormatAlpha8 = 1,
+    kTexFormatARGB4444 = 2,
+    kTexFormatRGB24 = 3,
+    kTexFormatRGBA32 = 4,
+    kTexFormatARGB32 = 5,
+    kTexFormatRGB565 = 7,
+    kTexFormatR16 = 9,
+    kTexFormatDXT1 = 10,
+    kTexFormatDXT5 = 12,
+    kTexFormatRGBA4444 = 13,
+    kTexFormatBGRA32 = 14,
+    kTexFormatRHalf = 15,
+    kTexFormatRGBAHalf = 17,
+    kTexFormatRGBAFloat = 20,
+    kTexFormatPVRTC_RGB2 = 30,
+    kTexFormatETC_RGB4 = 34,
+    kTexFormatEAC_R = 41,
+    kTexFormatETC2_RGB = 45,
+    kTexFormatETC2_RGBA8 = 47,
+    kTexFormatASTC_RGB_4x4 = 48,
+    kTexFormatASTC_RGBA_12x12 = 59,
+    kTexFormatTotalCount = 63, // 0-62; not every number is a format
+};
+
+// Pixel formats of render textures; the numbers are stored in assets.
+enum RenderTextureFormat : int
+{
+    kRTFormatARGB32 = 0,
+    kRTFormatDepth = 1,
+    kRTFormatARGBHalf = 2,
+    kRTFormatShadowMap = 3,
+    kRTFormatRGB565 = 4,
+    kRTFormatARGB4444 = 5,
+    kRTFormatARGB1555 = 6,
+    kRTFormatDefault = 7,
+    kRTFormatA2R10G10B10 = 8,
+    kRTFormatDefaultHDR = 9,
+    kRTFormatARGB64 = 10,
+    kRTFormatARGBFloat = 11,
+    kRTFormatRGFloat = 12,
+    kRTFormatRGHalf = 13,
+    kRTFormatRFloat = 14,
+    kRTFormatRHalf = 15,
+    kRTFormatR8 = 16,
+    kRTFormatARGBInt = 17,
+    kRTFormatRGInt = 18,
+    kRTFormatRInt = 19,
+    kRTFormatBGRA32 = 20,
+    kRTFormatVideo = 21,
+    kRTFormatCount = 22,
+};
+
+enum TextureColorSpace : int
+{
+    kTexColorSpaceLinear = 0,
+    kTexColorSpaceSRGB = 1,
+};
+
+enum DepthBufferFormat : int
+{
+    kDepthFormatNone = 0,
+    kDepthFormat16 = 1,
+    kDepthFormat24 = 2,
+    kDepthFormatCount = 3,
+};
+
+enum CompareFunction : int
+{
+    kFuncDisabled = 0,
+    kFuncNever,
+    kFuncLess,
+    kFuncEqual,
+    kFuncLEqual,
+    kFuncGreater,
+    kFuncNotEqual,
+    kFuncGEqual,
+    kFuncAlways,
+    kFuncCount
+};
+
+enum StencilOp : int
+{
+    kStencilOpKeep = 0,
+    kStencilOpZero,
+    kStencilOpReplace,
+    kStencilOpIncrSat,
+    kStencilOpDecrSat,
+    kStencilOpInvert,
+    kStencilOpIncrWrap,
+    kStencilOpDecrWrap,
+    kStencilOpCount
+};
+
+enum BlendMode : int
+{
+    kBlendZero = 0,
+    kBlendOne,
+    kBlendDstColor,
+    kBlendSrcColor,
+    kBlendOneMinusDstColor,
+    kBlendSrcAlpha,
+    kBlendOneMinusSrcColor,
+    kBlendDstAlpha,
+    kBlendOneMinusDstAlpha,
+    kBlendSrcAlphaSaturate,
+    kBlendOneMinusSrcAlpha,
+    kBlendCount
+};
+
+// 0-4 arithmetic, 5-20 logical operations, 21-35 advanced equations.
+enum BlendOp : int
+{
+    kBlendOpAdd = 0,
+    kBlendOpSub,
+    kBlendOpRevSub,
+    kBlendOpMin,
+    kBlendOpMax,
+    kBlendOpLogicalFirst = 5,
+    kBlendOpMultiply = 21,
+    kBlendOpHSLLuminosity = 35,
+    kBlendOpCount = 36
+};
+
+enum CullMode : int
+{
+    kCullUnknown = -1,
+    kCullOff = 0,
+    kCullFront = 1,
+    kCullBack = 2,
+};
+
+enum TextureFilterMode : int
+{
+    kTexFilterNearest = 0,
+    kTexFilterBilinear,
+    kTexFilterTrilinear,
+    kTexFilterCount
+};
+
+enum TextureWrapMode : int
+{
+    kTexWrapRepeat = 0,
+    kTexWrapClamp = 1,
+    kTexWrapCount
+};
+
+enum ShadowSamplingMode : int
+{
+    kShadowSamplingCompareDepths = 0,
+    kShadowSamplingRawDepth = 1,
+    kShadowSamplingNone = 2,
+};
+
+// The sampler states the device keeps sampler objects for; 4 leaves the texture's own.
+enum BuiltinSamplerState : int
+{
+    kSamplerPointClamp = 0,
+    kSamplerLinearClamp,
+    kSamplerPointRepeat,
+    kSamplerLinearRepeat,
+    kSamplerNone,
+};
+
+// State descriptions; the device interns one object per distinct description (bytewise).
+struct GfxBlendState
+{
+    uint32_t renderTargetWriteMask = 15;
+    uint8_t srcBlend = kBlendOne;
+    uint8_t dstBlend = kBlendZero;
+    uint8_t srcBlendAlpha = kBlendOne;
+    uint8_t dstBlendAlpha = kBlendZero;
+    uint8_t blendOp = kBlendOpAdd;
+    uint8_t blendOpAlpha = kBlendOpAdd;
+    uint8_t alphaToMask = 0;
+    uint8_t padding = 0;
+};
+
+struct GfxDepthState
+{
+    uint8_t depthWrite = 1;
+    int8_t depthFunc = kFuncLEqual;
+};
+
+struct GfxStencilState
+{
+    uint8_t stencilEnable = 0;
+    uint8_t readMask = 0xFF;
+    uint8_t writeMask = 0xFF;
+    uint8_t stencilFuncFront = kFuncAlways;
+    uint8_t stencilPassOpFront = kStencilOpKeep;
+    uint8_t stencilFailOpFront = kStencilOpKeep;
+    uint8_t stencilZFailOpFront = kStencilOpKeep;
+    uint8_t stencilFuncBack = kFuncAlways;
+    uint8_t stencilPassOpBack = kStencilOpKeep;
+    uint8_t stencilFailOpBack = kStencilOpKeep;
+    uint8_t stencilZFailOpBack = kStencilOpKeep;
+};
+
+struct GfxRasterState
+{
+    int32_t cullMode = kCullBack;
+    int32_t depthBias = 0;
+    float slopeScaledDepthBias = 0.0f;
 };
 
 // The device's handle of a compute buffer; 0 is none.

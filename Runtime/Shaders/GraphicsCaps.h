@@ -65,6 +65,25 @@ struct GraphicsCaps
     bool hasRenderTargetStencil = false; // read by the framebuffer set-up
     bool hasTwoSidedStencil = false;     // read by the stencil state binding
 
+    // Set by the OpenGL ES capability detection.
+    bool hasStereo = false;
+    bool hasMultiSample = false;
+    bool hasMultiSampleAutoResolve = false;
+    bool hasMipMaxLevel = false;
+    bool hasMipLevelBias = false;
+    bool hasAnisoFilter = false;
+    bool hasNativeDepthCubemap = false;
+    bool hasDepthAndStencilTextures = false; // depth textures, depth cube maps, packed depth-stencil
+    bool hasNativeShadow = false;
+    bool hasS3TCCompression = false;
+    bool hasHalfVertexFormat = false;
+    bool hasTransformFeedback = false;
+    bool hasBlendMinMax = false;
+    bool hasBlendAdvanced = false;
+    bool hasBlendAdvancedCoherent = false;
+    bool hasTimerQuery = false;
+    bool supportsRandomWrite[kRenderTextureFormatCount] = {};
+
     bool hasNativeQuad = false;
     bool clearHonoursViewport = true;
     bool immediateUsesDynamicVBO = true;

@@ -1,0 +1,40 @@
+#pragma once
+// ContextGLES: the platform side of the OpenGL ES device. It takes the contexts the shell
+// made (the data context for loading, the main screen's rendering context), makes the
+// rendering one current and hands finished frames to the shell.
+#include <cstdint>
+
+class GlesContext;
+
+class ContextGLES
+{
+public:
+    // Returns true when the shell has a data context.
+    static bool Create(int api);
+    static bool IsValid() { return true; }
+    static bool HandleInvalidState(bool* needsReset)
+    {
+        if (needsReset)
+            *needsReset = false;
+        return true;
+    }
+    static bool Acquire();
+    static void Release();
+    static void Present();
+    static void Destroy();
+
+    static GlesContext* GetDataContext() { return s_DataContextEAGL; }
+    static GlesContext* GetRenderingContext() { return s_ContextEAGL; }
+    // The default framebuffer the current platform context registered (0: the window's own).
+    static uint32_t GetDefaultFramebuffer();
+
+    // Tests only: forget the contexts taken from the shell.
+    static void ResetForTests();
+
+private:
+    static GlesContext* s_DataContextEAGL;
+    static GlesContext* s_ContextEAGL;
+};
+
+// C entry for the shell: the data context.
+GlesContext* OrvaneGetDataContextGLES();
