@@ -74,6 +74,13 @@ AssetBundle* AssetBundleManager::FindAssetBundleByName(const char* name) const
     return it == m_BundlesByName.end() ? nullptr : it->second;
 }
 
+AssetBundle* AssetBundleManager::FindAssetBundleByScene(const std::string& sceneName) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_Lock);
+    auto it = m_BundlesByScene.find(sceneName);
+    return it == m_BundlesByScene.end() ? nullptr : it->second;
+}
+
 std::string AssetBundleManager::GetAssetBundleScenePath(const std::string& sceneName) const
 {
     std::shared_lock<std::shared_mutex> lock(m_Lock);

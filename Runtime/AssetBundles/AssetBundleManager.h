@@ -39,6 +39,7 @@ public:
     // The virtual path of a scene held by a registered bundle, or empty.
     std::string GetAssetBundleScenePath(const std::string& sceneName) const;
     AssetBundle* FindAssetBundleByName(const char* name) const;
+    AssetBundle* FindAssetBundleByScene(const std::string& sceneName) const;
 
     // Replaces the IDs by the sorted list of objects to preload: with dependencies, the closure
     // over the bundles' preload tables (each object once); with scriptsOnly, script assets only.
