@@ -258,6 +258,12 @@ void Cache::DidUnloadAssetBundle(const std::string& folder)
     m_InUse.erase(folder);
 }
 
+bool Cache::IsInUse(const std::string& folder)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    return m_InUse.count(folder) != 0;
+}
+
 int64_t Cache::GetBytesUsed()
 {
     Mutex::AutoLock lock(m_Mutex);

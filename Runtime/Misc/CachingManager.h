@@ -45,6 +45,7 @@ public:
     void UpdateTimestamp(const std::string& folder, int time);
     void DidLoadAssetBundle(const std::string& folder);
     void DidUnloadAssetBundle(const std::string& folder);
+    bool IsInUse(const std::string& folder);
     // Eviction of unused, unlocked bundles, least recently used first.
     bool FreeSpace(uint64_t bytes);
     bool FreeUsableSpace(uint64_t bytes);
