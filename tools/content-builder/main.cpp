@@ -13,24 +13,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
-
-namespace
-{
-bool ReadText(const std::string& path, std::string& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return true;
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -74,7 +58,7 @@ int main(int argc, char** argv)
         for (const std::string& source : sources)
         {
             texts.emplace_back();
-            if (!ReadText(source, texts.back()))
+            if (!ReadContentText(source, texts.back()))
             {
                 error = "cannot read " + source;
                 ok = false;
