@@ -3,6 +3,7 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/BackgroundJobQueue.h"
 #include "Runtime/Misc/CachingManager.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 
 #include <algorithm>
@@ -16,8 +17,19 @@ AssetBundleLoadFromFileAsyncOperation::AssetBundleLoadFromFileAsyncOperation(con
 {
 }
 
+namespace
+{
+// The workers hand finished steps to the preload manager, which is made on first use: it must
+// exist before a worker can be first.
+void EnsurePreloadManager()
+{
+    (void)GetPreloadManager();
+}
+} // namespace
+
 void AssetBundleLoadFromFileAsyncOperation::Execute()
 {
+    EnsurePreloadManager();
     GetBackgroundJobQueue().ScheduleJob(&LoadArchiveJob, this);
 }
 
@@ -77,6 +89,7 @@ AssetBundleLoadFromMemoryAsyncOperation::AssetBundleLoadFromMemoryAsyncOperation
 
 void AssetBundleLoadFromMemoryAsyncOperation::Execute(const void* data, unsigned long size)
 {
+    EnsurePreloadManager();
     if (FeedStream(data, size))
         GetBackgroundJobQueue().ScheduleJob(&FinalizeJob, this);
     else
@@ -107,6 +120,7 @@ AssetBundleLoadFromCacheAsyncOperation::AssetBundleLoadFromCacheAsyncOperation(c
 
 void AssetBundleLoadFromCacheAsyncOperation::Execute()
 {
+    EnsurePreloadManager();
     SetCacheKey(GetCachingManager().GetCurrentCache().URLToPath(m_URL, m_Hash));
     GetBackgroundJobQueue().ScheduleJob(&LoadCachedArchiveJob, this);
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/BatchDelete.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/CleanupAllObjects.h"
 #include "Runtime/Misc/Cursor.h"
 #include "Runtime/Misc/RegisterRuntimeInitializeAndCleanup.h"
@@ -127,6 +128,7 @@ void CleanupEngine()
     // and then the job system go.
     CleanupBatchDelete();
     DestroyBackgroundJobQueue();
+    ReleaseCachingManager();
     if (JobQueueCreated())
         DestroyJobSystem();
     Cursors::CleanupCursors();
