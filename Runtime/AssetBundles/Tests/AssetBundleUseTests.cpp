@@ -5,6 +5,7 @@
 #include "Runtime/AssetBundles/AssetBundleLoadAssetOperation.h"
 #include "Runtime/AssetBundles/AssetBundleLoadFromSources.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
+#include "Runtime/AssetBundles/AssetBundleScripting.h"
 #include "Runtime/AssetBundles/AssetBundleUtility.h"
 #include "Runtime/AssetBundles/Tests/BundleLoadFixture.h"
 #include "Runtime/Misc/AssetBundleUnloading.h"
@@ -180,6 +181,34 @@ TEST_F(AssetBundleUseTest, SynchronousLoadsByNameAndTypeAndTheNameList)
     std::vector<OrvaneStr> names;
     GetAllAssetNamesFromAssetBundle(*bundle, names);
     EXPECT_EQ(names, (std::vector<OrvaneStr>{"assets/alone.asset", "assets/pair.asset"}));
+}
+
+TEST_F(AssetBundleUseTest, ScriptingEntriesMatchNamesInAnyCaseAndAskForSubAssetsOnlyWhenTold)
+{
+    AssetBundle* bundle = LoadPair();
+    ASSERT_NE(bundle, nullptr);
+    const std::pair<const char*, bool> contains[] = {
+        {"Pair", true}, {"ASSETS/PAIR.ASSET", true}, {"Alone.Asset", true}, {"missing", false}, {"", false}};
+    for (const auto& [name, expected] : contains)
+        EXPECT_EQ(AssetBundleScripting::Contains(*bundle, name), expected) << name;
+
+    // Without sub-assets only the first entry's preload range is read ahead.
+    AssetBundleLoadAssetOperation* one = AssetBundleScripting::LoadAssetAsync(*bundle, "pair", m_Object);
+    AssetBundleLoadAssetOperation* all = AssetBundleScripting::LoadAssetWithSubAssetsAsync(*bundle, "pair", m_Object);
+    std::vector<int> first{ID(3), ID(4)}, both{ID(3), ID(4), ID(5)};
+    std::sort(first.begin(), first.end());
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(one->GetPreloadList(), first);
+    EXPECT_EQ(all->GetPreloadList(), both);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    EXPECT_EQ(ValueOf(one->GetLoadedAsset()), 2);
+    one->Release();
+    all->Release();
+
+    const int bundleID = bundle->GetInstanceID();
+    AssetBundleScripting::Unload(*bundle, true);
+    EXPECT_EQ(Object::IDToPointer(bundleID), nullptr);
+    EXPECT_EQ(GetAssetBundleManager().FindAssetBundleByName("pair"), nullptr);
 }
 
 TEST_F(AssetBundleUseTest, UnloadingWithObjectsDeletesThemWithoutKeepsThemDetached)
