@@ -1,10 +1,22 @@
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 
+#include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetBundles/AssetBundleUtility.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <mutex>
+
+namespace
+{
+// Dependency chains of bundles are short; a deeper one is a cycle the visited set missed or
+// hostile data, and is cut rather than overflowing the loading thread's small stack.
+constexpr int kMaxPreloadDepth = 256;
+} // namespace
 
 bool AssetBundleManager::SortPreloadDataByIdentifier(const PreloadData& a, const PreloadData& b)
 {
@@ -15,9 +27,71 @@ bool AssetBundleManager::SortPreloadDataByIdentifier(const PreloadData& a, const
     return a.localIdentifierInFile < b.localIdentifierInFile;
 }
 
-std::string AssetBundleManager::GetAssetBundleScenePath(const std::string&) const
+void AssetBundleManager::RegisterAssetBundle(AssetBundle* bundle)
 {
-    return std::string();
+    if (bundle == nullptr)
+        return;
+    std::vector<OrvaneStr> scenes;
+    GetAllSceneNamesFromAssetBundle(*bundle, scenes);
+    std::vector<std::string> clashes;
+    {
+        std::unique_lock<std::shared_mutex> lock(m_Lock);
+        const char* name = bundle->m_AssetBundleName.c_str();
+        if (name[0] != 0)
+            m_BundlesByName[name] = bundle;
+        for (const OrvaneStr& scene : scenes)
+        {
+            const std::string key(scene.data(), scene.size());
+            if (!m_BundlesByScene.emplace(key, bundle).second && m_BundlesByScene[key] != bundle)
+                clashes.push_back(key);
+        }
+    }
+    // Logged outside the lock: log callbacks may query the manager.
+    for (const std::string& scene : clashes)
+        WarningString(Format("Level '%s' is already registered with another AssetBundle", scene.c_str()).c_str());
+}
+
+void AssetBundleManager::UnloadAssetBundle(AssetBundle* bundle)
+{
+    if (bundle == nullptr)
+        return;
+    std::vector<OrvaneStr> scenes;
+    GetAllSceneNamesFromAssetBundle(*bundle, scenes);
+    std::unique_lock<std::shared_mutex> lock(m_Lock);
+    m_BundlesByName.erase(bundle->m_AssetBundleName.c_str());
+    for (const OrvaneStr& scene : scenes)
+    {
+        auto it = m_BundlesByScene.find(std::string(scene.data(), scene.size()));
+        if (it != m_BundlesByScene.end() && it->second == bundle)
+            m_BundlesByScene.erase(it);
+    }
+}
+
+AssetBundle* AssetBundleManager::FindAssetBundleByName(const char* name) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_Lock);
+    auto it = m_BundlesByName.find(name);
+    return it == m_BundlesByName.end() ? nullptr : it->second;
+}
+
+AssetBundle* AssetBundleManager::FindAssetBundleByScene(const std::string& sceneName) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_Lock);
+    auto it = m_BundlesByScene.find(sceneName);
+    return it == m_BundlesByScene.end() ? nullptr : it->second;
+}
+
+std::string AssetBundleManager::GetAssetBundleScenePath(const std::string& sceneName) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_Lock);
+    auto it = m_BundlesByScene.find(sceneName);
+    if (it == m_BundlesByScene.end())
+        return std::string();
+    const ArchiveStorageReader* reader = it->second->GetArchiveStorage();
+    if (reader == nullptr || !reader->IsDirectoryLoaded() || reader->GetDirectoryInfo().nodes.empty())
+        return std::string();
+    return AppendPathName(GetAbsoluteAssetBundlePrefix(reader->GetDirectoryInfo().nodes[0].path),
+                          "BuildPlayer-" + sceneName);
 }
 
 void AssetBundleManager::AddPreloadData(int instanceID, dynamic_array<PreloadData>& list, bool scriptsOnly)
@@ -38,7 +112,49 @@ void AssetBundleManager::AddPreloadData(int instanceID, dynamic_array<PreloadDat
     list.push_back(record);
 }
 
-void AssetBundleManager::CollectPreloadDataDependencies(const AssetBundle*,
+const AssetBundle* AssetBundleManager::CollectPreloadData(int instanceID, const AssetBundle* bundle,
+                                                          const std::vector<ConstantString>& dependencies,
+                                                          dynamic_array<int>& out)
+{
+    if (bundle != nullptr && bundle->GetPreloadData(instanceID, out))
+        return bundle;
+    std::shared_lock<std::shared_mutex> lock(m_Lock);
+    for (const ConstantString& name : dependencies)
+    {
+        auto it = m_BundlesByName.find(name.c_str());
+        if (it != m_BundlesByName.end() && it->second->GetPreloadData(instanceID, out))
+            return it->second;
+    }
+    return nullptr;
+}
+
+void AssetBundleManager::CollectPreloadDataRecursively(const AssetBundle* bundle,
+                                                       const std::vector<ConstantString>& dependencies,
+                                                       const dynamic_array<int>& instanceIDs,
+                                                       std::unordered_set<int>& visited, dynamic_array<int>& candidates,
+                                                       int depth)
+{
+    if (depth > kMaxPreloadDepth)
+        return;
+    dynamic_array<int> found(kMemTempAlloc);
+    for (int id : instanceIDs)
+    {
+        if (!visited.insert(id).second)
+            continue;
+        candidates.push_back(id);
+        LockObjectCreation();
+        const bool inMemory = Object::IDToPointer(id) != nullptr;
+        UnlockObjectCreation();
+        if (inMemory)
+            continue;
+        found.clear();
+        const AssetBundle* holder = CollectPreloadData(id, bundle, dependencies, found);
+        if (holder != nullptr)
+            CollectPreloadDataRecursively(holder, holder->m_Dependencies, found, visited, candidates, depth + 1);
+    }
+}
+
+void AssetBundleManager::CollectPreloadDataDependencies(const AssetBundle* bundle,
                                                         const std::vector<ConstantString>& dependencies,
                                                         bool scriptsOnly, dynamic_array<int>& instanceIDs)
 {
@@ -51,14 +167,8 @@ void AssetBundleManager::CollectPreloadDataDependencies(const AssetBundle*,
     }
     else
     {
-        // No bundle is registered, so no object's preload table is followed: the closure is the
-        // given objects, each once.
         std::unordered_set<int> visited;
-        for (int id : instanceIDs)
-        {
-            if (visited.insert(id).second)
-                candidates.push_back(id);
-        }
+        CollectPreloadDataRecursively(bundle, dependencies, instanceIDs, visited, candidates, 0);
     }
     dynamic_array<PreloadData> records(kMemTempAlloc);
     for (int id : candidates)
@@ -67,6 +177,13 @@ void AssetBundleManager::CollectPreloadDataDependencies(const AssetBundle*,
     instanceIDs.clear();
     for (const PreloadData& record : records)
         instanceIDs.push_back(record.instanceID);
+}
+
+void AssetBundleManager::ResetForTests()
+{
+    std::unique_lock<std::shared_mutex> lock(m_Lock);
+    m_BundlesByName.clear();
+    m_BundlesByScene.clear();
 }
 
 AssetBundleManager& GetAssetBundleManager()

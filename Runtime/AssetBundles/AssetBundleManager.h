@@ -1,13 +1,18 @@
 #pragma once
 // AssetBundleManager: the registry of loaded asset bundles by name and by the scenes they
-// carry, and the gathering of what must be loaded before an object. Bundles themselves are not
-// built yet: no bundle is ever registered, so scene lookups answer "none" and preload lists
-// hold just the given objects, sorted.
+// carry, and the gathering of what must be loaded before an object, following preload
+// tables across the bundles a bundle depends on. The manager never owns bundles. The loading
+// thread reads the maps while the main thread registers and unregisters, so they sit behind a
+// reader-writer lock.
 #include "Runtime/Utilities/ConstantString.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <shared_mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class AssetBundle;
@@ -25,14 +30,37 @@ public:
     };
     static bool SortPreloadDataByIdentifier(const PreloadData& a, const PreloadData& b);
 
+    // The name maps to the bundle (replacing an entry of that name); its scenes join unless a
+    // scene of that name is registered already, which warns and keeps the first bundle.
+    void RegisterAssetBundle(AssetBundle* bundle);
+    // Drops the bundle's name entry (whichever bundle it names) and its own scene entries.
+    void UnloadAssetBundle(AssetBundle* bundle);
+
     // The virtual path of a scene held by a registered bundle, or empty.
     std::string GetAssetBundleScenePath(const std::string& sceneName) const;
+    AssetBundle* FindAssetBundleByName(const char* name) const;
+    AssetBundle* FindAssetBundleByScene(const std::string& sceneName) const;
 
     // Replaces the IDs by the sorted list of objects to preload: with dependencies, the closure
     // over the bundles' preload tables (each object once); with scriptsOnly, script assets only.
     void CollectPreloadDataDependencies(const AssetBundle* bundle, const std::vector<ConstantString>& dependencies,
                                         bool scriptsOnly, dynamic_array<int>& instanceIDs);
     void AddPreloadData(int instanceID, dynamic_array<PreloadData>& list, bool scriptsOnly);
+    // The bundle whose preload table holds the object (the given one first, then the named
+    // dependencies), its preload IDs appended to out; null when none does.
+    const AssetBundle* CollectPreloadData(int instanceID, const AssetBundle* bundle,
+                                          const std::vector<ConstantString>& dependencies, dynamic_array<int>& out);
+    void CollectPreloadDataRecursively(const AssetBundle* bundle, const std::vector<ConstantString>& dependencies,
+                                       const dynamic_array<int>& instanceIDs, std::unordered_set<int>& visited,
+                                       dynamic_array<int>& candidates, int depth);
+
+    // Tests: forget every registration.
+    void ResetForTests();
+
+private:
+    mutable std::shared_mutex m_Lock;
+    std::map<std::string, AssetBundle*> m_BundlesByName;
+    std::map<std::string, AssetBundle*> m_BundlesByScene;
 };
 
 AssetBundleManager& GetAssetBundleManager();

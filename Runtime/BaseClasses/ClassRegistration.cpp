@@ -1,5 +1,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 
+#include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetBundles/AssetBundleManifest.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -53,6 +55,8 @@ void RegisterAllClassesIPhone()
     RegisterClass_MonoManager();
     RegisterClass_RuntimeInitializeOnLoadManager();
     RegisterClass_ResourceManager();
+    RegisterClass_AssetBundle();
+    RegisterClass_AssetBundleManifest();
 }
 
 namespace

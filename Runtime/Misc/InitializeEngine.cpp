@@ -1,5 +1,6 @@
 #include "Runtime/Misc/InitializeEngine.h"
 
+#include "Runtime/AssetBundles/BackgroundJobQueue.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/BatchDelete.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/CleanupAllObjects.h"
 #include "Runtime/Misc/Cursor.h"
 #include "Runtime/Misc/RegisterRuntimeInitializeAndCleanup.h"
@@ -122,9 +124,11 @@ void CleanupEngine()
     ReleaseSkyboxVertexBuffers();
     CleanupRenderBufferManager();
     CleanupEngineGraphics();
-    // Every object is gone, so the batch thread has nothing left to free. The background job
-    // queue is not built yet, so only the job system goes.
+    // Every object is gone, so the batch thread has nothing left to free; the bundle workers
+    // and then the job system go.
     CleanupBatchDelete();
+    DestroyBackgroundJobQueue();
+    ReleaseCachingManager();
     if (JobQueueCreated())
         DestroyJobSystem();
     Cursors::CleanupCursors();

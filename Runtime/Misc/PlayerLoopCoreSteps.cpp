@@ -1,6 +1,7 @@
 #include "Runtime/Misc/PlayerLoopCoreSteps.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/AssetBundles/BackgroundJobQueue.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
@@ -27,6 +28,7 @@ constexpr PlayerLoopCoreSteps kBuiltPlayerLoopCoreSteps = []
     steps.executeOneJobInMainThread = &ExecuteOneJobInMainThread;
     steps.memoryFrameMaintenance = &MemoryFrameMaintenanceStep;
     steps.delayedCallUpdate = &DelayedCallManagerUpdateStep;
+    steps.executeMainThreadBackgroundJobs = &ExecuteMainThreadBackgroundJobs;
     steps.updatePreloading = &UpdatePreloadingStep;
     steps.stopPreloadManager = &StopPreloadManager;
     return steps;

@@ -295,6 +295,14 @@ void DeleteContentObjects(std::vector<ContentObject>& objects)
     UnlockObjectCreation();
 }
 
+bool WriteContentBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+} // namespace
+
 bool ReadContentText(const std::string& path, std::string& out)
 {
     std::ifstream in(path, std::ios::binary);
@@ -305,14 +313,6 @@ bool ReadContentText(const std::string& path, std::string& out)
     out = text.str();
     return true;
 }
-
-bool WriteContentBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
-}
-} // namespace
 
 bool BuildContentFile(const std::string& json, ContentFile& out, std::string& error)
 {

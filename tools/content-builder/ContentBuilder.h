@@ -27,6 +27,9 @@ struct ContentFile
 // that does not fit its field.
 bool BuildContentFile(const std::string& json, ContentFile& out, std::string& error);
 
+// The whole text of a file; false when it cannot be read.
+bool ReadContentText(const std::string& path, std::string& out);
+
 // Every "*.json" of the folder, in name order, written under outFolder/Data/<name>, and the
 // script assemblies named by the sources' "managed" lists as empty markers under
 // outFolder/Data/Managed/. False with the reason in error.

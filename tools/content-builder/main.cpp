@@ -1,29 +1,46 @@
 // content-builder --content DIR --out DIR
 //   Writes the default content from its JSON sources (one per stored file) under OUT/Data,
 //   with the script assembly markers under OUT/Data/Managed.
+// content-builder --bundle NAME --out FILE [--lz4|--none] SOURCE.json...
+//   Writes an asset bundle archive of the sources, one stored file each, in the given order.
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "tools/content-builder/BundleBuilder.h"
 #include "tools/content-builder/ContentBuilder.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
-    std::string content, out;
-    for (int i = 1; i + 1 < argc; i += 2)
+    std::string content, out, bundle;
+    std::vector<std::string> sources;
+    BundleBuildOptions options;
+    for (int i = 1; i < argc; ++i)
     {
-        if (std::strcmp(argv[i], "--content") == 0)
-            content = argv[i + 1];
-        else if (std::strcmp(argv[i], "--out") == 0)
-            out = argv[i + 1];
+        if (std::strcmp(argv[i], "--content") == 0 && i + 1 < argc)
+            content = argv[++i];
+        else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
+            out = argv[++i];
+        else if (std::strcmp(argv[i], "--bundle") == 0 && i + 1 < argc)
+            bundle = argv[++i];
+        else if (std::strcmp(argv[i], "--lz4") == 0)
+            options.compression = kCompressionLz4;
+        else if (std::strcmp(argv[i], "--none") == 0)
+            options.compression = kCompressionNone;
+        else
+            sources.push_back(argv[i]);
     }
-    if (content.empty() || out.empty())
+    const bool bundleMode = !bundle.empty();
+    if (out.empty() || (bundleMode ? sources.empty() : content.empty()))
     {
-        std::fprintf(stderr, "usage: content-builder --content DIR --out DIR\n");
+        std::fprintf(stderr, "usage: content-builder --content DIR --out DIR\n"
+                             "       content-builder --bundle NAME --out FILE [--lz4|--none] SOURCE.json...\n");
         return 2;
     }
     InitializeObjectModel();
@@ -33,7 +50,32 @@ int main(int argc, char** argv)
     SetManagerPtrInContext(ManagerContext::kScriptingManager,
                            Object::Produce(116, 0, kMemBaseObject, kCreateObjectDefault));
     std::string error;
-    const bool ok = BuildContentFolder(content, out, error);
+    bool ok = false;
+    if (bundleMode)
+    {
+        std::vector<std::string> texts;
+        ok = true;
+        for (const std::string& source : sources)
+        {
+            texts.emplace_back();
+            if (!ReadContentText(source, texts.back()))
+            {
+                error = "cannot read " + source;
+                ok = false;
+                break;
+            }
+        }
+        if (ok)
+        {
+            FileSystem::Start();
+            ok = BuildBundle(bundle, texts, out, options, error);
+            FileSystem::Shutdown();
+        }
+    }
+    else
+    {
+        ok = BuildContentFolder(content, out, error);
+    }
     CleanupPersistentManager();
     if (!ok)
     {

@@ -125,11 +125,12 @@ TEST_F(ObjectRegistryTest, FindAllDerivedClassesListsAscendingAndCanSkipAbstract
 
     dynamic_array<ClassIDType> named(kMemTempAlloc);
     Object::FindAllDerivedClasses(kClassNamedObject, named, true);
-    EXPECT_EQ(std::vector<ClassIDType>(named.begin(), named.end()), (std::vector<ClassIDType>{28, 49, 115, 150}));
+    EXPECT_EQ(std::vector<ClassIDType>(named.begin(), named.end()),
+              (std::vector<ClassIDType>{28, 49, 115, 142, 150, 290}));
     named.clear();
     Object::FindAllDerivedClasses(kClassNamedObject, named, false);
     EXPECT_EQ(std::vector<ClassIDType>(named.begin(), named.end()),
-              (std::vector<ClassIDType>{27, 28, 49, 115, 130, 150}));
+              (std::vector<ClassIDType>{27, 28, 49, 115, 130, 142, 150, 290}));
 }
 
 TEST_F(ObjectRegistryTest, RenamesInDerivedTypesLandUnderEveryConcreteDerivedClass)

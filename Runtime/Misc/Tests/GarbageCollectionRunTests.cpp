@@ -1,5 +1,6 @@
 // The whole unused-asset collection over small scenes of stand-in classes: what is kept, what
 // is deleted, and the report.
+#include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
@@ -14,7 +15,7 @@ namespace
 {
 using Orvane::GameObject;
 
-// An asset (class 7, or 142 standing in for an asset bundle) holding one reference.
+// An asset (class 7) holding one reference.
 template<ClassIDType kID>
 class ReferencingAsset : public NamedObject
 {
@@ -48,7 +49,6 @@ public:
 void RegisterCollectionClasses()
 {
     Object::RegisterClass(7, kClassNamedObject, "ReferencingAsset", 64, &ReferencingAsset<7>::Produce, false);
-    Object::RegisterClass(142, kClassNamedObject, "AssetBundle", 64, &ReferencingAsset<142>::Produce, false);
     Object::RegisterClass(17, kClassComponent, "ReferencingComponent", 64, &ReferencingComponent::Produce, false);
 }
 
@@ -114,9 +114,9 @@ TEST_F(GarbageCollectionRunTest, UnreferencedAssetsGoAndWhatIsReferencedOrFlagge
 
 TEST_F(GarbageCollectionRunTest, ABundlesListKeepsNothingAliveAndTheBundleStays)
 {
-    auto& bundle = Make<ReferencingAsset<142>>(142);
+    auto& bundle = Make<AssetBundle>(AssetBundle::kClassID);
     auto& listed = Make<ReferencingAsset<7>>(7);
-    bundle.reference = listed.GetInstanceID();
+    bundle.m_PreloadTable.push_back(PPtr<Object>::FromInstanceID(listed.GetInstanceID()));
     auto& mesh = Make<ReferencingAsset<7>>(7);
     // A never-traversed class's references do not count: a texture listed only there goes.
     auto& lister = Make<Object>(kClassTexture2D);

@@ -121,15 +121,21 @@ void ScriptingManagerTest::SetUp()
 {
     ScriptingTest::SetUp();
     ObjectModelTesting::StartObjectModel(&RegisterScriptingTestEngineClasses);
-    m_Manager = ORVANE_NEW(ScriptingManager, kMemManager)(kMemManager, kCreateObjectDefault);
-    Object::CalculateCachedClassID(m_Manager);
-    Object::AllocateAndAssignInstanceID(m_Manager);
-    SetManagerPtrInContext(ManagerContext::kScriptingManager, m_Manager);
-    FillCommonScriptingClasses(m_Manager->GetCommonClasses());
-    m_Manager->RebuildClassIDToScriptingClass();
+    m_Manager = InstallTestScriptingManager();
+}
+
+ScriptingManager* InstallTestScriptingManager()
+{
+    auto* manager = ORVANE_NEW(ScriptingManager, kMemManager)(kMemManager, kCreateObjectDefault);
+    Object::CalculateCachedClassID(manager);
+    Object::AllocateAndAssignInstanceID(manager);
+    SetManagerPtrInContext(ManagerContext::kScriptingManager, manager);
+    FillCommonScriptingClasses(manager->GetCommonClasses());
+    manager->RebuildClassIDToScriptingClass();
     // The engine library of these tests holds few of the table's classes: not a fault here.
     CapturedLog missingCoreEntries;
     FillCoreScriptingClasses();
+    return manager;
 }
 
 void ScriptingManagerTest::TearDown()

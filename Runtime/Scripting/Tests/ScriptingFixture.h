@@ -76,6 +76,10 @@ protected:
     MonoClass* m_OtherProbe = nullptr;
 };
 
+// A scripting manager in the manager context with its common classes, class tables and core
+// classes filled (the object model must be running); the missing core entries go unlogged.
+ScriptingManager* InstallTestScriptingManager();
+
 class ScriptingManagerTest : public ScriptingTest
 {
 protected:

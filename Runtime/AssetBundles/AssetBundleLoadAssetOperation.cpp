@@ -1,0 +1,108 @@
+#include "Runtime/AssetBundles/AssetBundleLoadAssetOperation.h"
+
+#include "Runtime/AssetBundles/AssetBundleManager.h"
+#include "Runtime/AssetBundles/AssetBundleUtility.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+
+AssetBundleLoadAssetOperation* AssetBundleLoadAssetOperation::LoadAsset(AssetBundle& bundle, const std::string& name,
+                                                                        ScriptingClassPtr type, bool loadAll)
+{
+    return new AssetBundleLoadAssetOperation(bundle, name, type, loadAll);
+}
+
+AssetBundleLoadAssetOperation::AssetBundleLoadAssetOperation(AssetBundle& bundle, const std::string& name,
+                                                             ScriptingClassPtr type, bool loadAll)
+    : m_Bundle(&bundle), m_AssetName(name), m_Type(type), m_Range(bundle.GetAll().second, bundle.GetAll().second),
+      m_MainAssetMode(name.empty() && !loadAll)
+{
+    PreparePreloadAssets(loadAll);
+    if (!m_PreloadList.empty())
+        GetPreloadManager().AddToQueue(this);
+    else
+        SetNoWorkToDo();
+}
+
+void AssetBundleLoadAssetOperation::AddAssetsToPreload(const AssetBundle& bundle, int index, int count,
+                                                       dynamic_array<int>& list)
+{
+    bundle.AppendPreloadRange(index, count, list);
+}
+
+int AssetBundleLoadAssetOperation::PrepareMainAssetPreloadList(AssetBundle& bundle, dynamic_array<int>& list)
+{
+    const AssetBundle::AssetInfo& main = bundle.m_MainAsset;
+    const int id = main.asset.GetInstanceID();
+    if (Object::IDToPointer(id) == nullptr && main.preloadSize != 0)
+        AddAssetsToPreload(bundle, main.preloadIndex, main.preloadSize, list);
+    if (id == 0)
+        ErrorString(Format("AssetBundle %s doesn't have main asset!", bundle.m_AssetBundleName.c_str()).c_str());
+    return id;
+}
+
+void AssetBundleLoadAssetOperation::PreparePreloadAssets(bool loadAll)
+{
+    dynamic_array<int> list(kMemTempAlloc);
+    if (m_MainAssetMode)
+    {
+        PrepareMainAssetPreloadList(*m_Bundle, list);
+    }
+    else
+    {
+        m_Range = m_AssetName.empty() ? m_Bundle->GetAll() : m_Bundle->GetPathRange(m_AssetName);
+        for (auto it = m_Range.first; it != m_Range.second; ++it)
+        {
+            if (Object::IDToPointer(it->second.asset.GetInstanceID()) == nullptr)
+                AddAssetsToPreload(*m_Bundle, it->second.preloadIndex, it->second.preloadSize, list);
+            if (!loadAll)
+                break;
+        }
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+    }
+    m_PreloadList.assign(list.begin(), list.end());
+}
+
+void AssetBundleLoadAssetOperation::Perform()
+{
+    dynamic_array<int> list(kMemTempAlloc);
+    list.assign(m_PreloadList.begin(), m_PreloadList.end());
+    GetAssetBundleManager().CollectPreloadDataDependencies(m_Bundle, m_Bundle->m_Dependencies, false, list);
+    m_PreloadList.assign(list.begin(), list.end());
+    LoadOperation::Perform();
+}
+
+void AssetBundleLoadAssetOperation::GetLoadedAssets(dynamic_array<Object*>& out, bool firstOnly)
+{
+    out.clear();
+    if (!IsDone())
+        return;
+    if (m_MainAssetMode)
+    {
+        out.push_back(ForceLoadPtr(m_Bundle->m_MainAsset.asset));
+        return;
+    }
+    for (auto it = m_Range.first; it != m_Range.second; ++it)
+    {
+        Object* object = ForceLoadPtr(it->second.asset);
+        if (!IsObjectOfScriptingClass(object, m_Type))
+            continue;
+        out.push_back(object);
+        if (firstOnly)
+            return;
+    }
+}
+
+Object* AssetBundleLoadAssetOperation::GetLoadedAsset()
+{
+    dynamic_array<Object*> out(kMemTempAlloc);
+    GetLoadedAssets(out, true);
+    return out.empty() ? nullptr : out.front();
+}
+
+void AssetBundleLoadAssetOperation::GetAllLoadedAssets(dynamic_array<Object*>& out)
+{
+    GetLoadedAssets(out, false);
+}

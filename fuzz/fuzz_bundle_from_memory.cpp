@@ -1,0 +1,113 @@
+// Bundles loaded from memory are outside bytes (downloads, files a user can replace): any
+// bytes must end in a bundle or a result code and text, never a crash or an overrun. The
+// stored bundle object and the manifest are also read straight from the bytes, with both
+// readers; the lookups of whatever was read must stay inside its tables.
+#include "Platform/AppFolders/AppFolders.h"
+#include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetBundles/AssetBundleLoadFromSources.h"
+#include "Runtime/AssetBundles/AssetBundleManifest.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/Misc/AssetBundleUnloading.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "fuzz/FuzzObjectReads.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+template<class T>
+T& Produced()
+{
+    static T* object = static_cast<T*>(Object::Produce(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    return *object;
+}
+
+void ExerciseBundle(AssetBundle& bundle)
+{
+    dynamic_array<int> preload(kMemTempAlloc);
+    for (const auto& entry : bundle.m_Container)
+    {
+        std::string path(entry.first.data(), entry.first.size());
+        (void)bundle.GetPathRange(path);
+        bundle.GetPreloadData(entry.second.asset.GetInstanceID(), preload);
+    }
+    if (preload.size() > bundle.m_PreloadTable.size() * (bundle.m_Container.size() + 1))
+        __builtin_trap();
+    (void)bundle.GetPathRange("a");
+    (void)bundle.GetPathRange("a.b");
+}
+
+void ExerciseManifest(AssetBundleManifest& manifest)
+{
+    std::vector<OrvaneStr> names, out;
+    manifest.GetAllAssetBundles(names);
+    for (const OrvaneStr& name : names)
+    {
+        manifest.CollectAllDependencies(name, out);
+        if (out.size() > names.size())
+            __builtin_trap();
+        (void)manifest.GetAssetBundleHash(name);
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
+    FileSystem::Start();
+    GetFileSystem().MountMemoryFileSystem();
+    // The bundle cache, should a load consult it, lives in memory too.
+    AppFolders::Folders folders;
+    folders.library = "mem:/library";
+    AppFolders::Configure(folders);
+    InitializeObjectModel();
+    InitializeAsyncReadManager();
+    InitPathNamePersistentManager();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const uint8_t selector = data[0];
+    const uint8_t* payload = data + 1;
+    const size_t length = size - 1;
+    switch (selector % 3)
+    {
+    case 0:
+    {
+        const uint32_t crc = (selector & 0x80) != 0 ? 0x1234567u : 0u;
+        AssetBundle* bundle = LoadAssetBundleFromMemory(payload, (unsigned long)length, crc);
+        if (bundle != nullptr)
+        {
+            ExerciseBundle(*bundle);
+            UnloadAssetBundle(*bundle, true);
+        }
+        break;
+    }
+    case 1:
+    {
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        bytes.assign(payload, payload + length);
+        AssetBundle& bundle = Produced<AssetBundle>();
+        FuzzObjectReads::Read(bundle, bytes, (selector >> 2) & 3, (selector & 0x40) != 0);
+        ExerciseBundle(bundle);
+        break;
+    }
+    default:
+    {
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        bytes.assign(payload, payload + length);
+        AssetBundleManifest& manifest = Produced<AssetBundleManifest>();
+        FuzzObjectReads::Read(manifest, bytes, (selector >> 2) & 3, false);
+        ExerciseManifest(manifest);
+        break;
+    }
+    }
+    return 0;
+}
