@@ -2,6 +2,7 @@
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "scripting-api/UI/BaseMeshEffect.h"
 #include "scripting-api/UI/CanvasScaler.h"
 #include "scripting-api/UI/ContentSizeFitter.h"
 #include "scripting-api/UI/EventSystems/UIBehaviour.h"
@@ -34,5 +35,9 @@ void RegisterUIScriptClasses()
     ContentSizeFitter::Register(uiBehaviour);
     AspectRatioFitter::Register(uiBehaviour);
     CanvasScaler::Register(uiBehaviour);
+    Graphic::Register(uiBehaviour);
+    BaseMeshEffect::Register(uiBehaviour);
+    Outline::Register(Shadow::Register());
+    PositionAsUV1::Register();
     LayoutRebuilder::StaticInitialize();
 }

@@ -4,6 +4,8 @@
 #include "scripting-api/RectTransformRef.h"
 #include "scripting-api/UI/CanvasUpdateRegistry.h"
 #include "scripting-api/UI/ClipperRegistry.h"
+#include "scripting-api/UI/Graphic.h"
+#include "scripting-api/UI/GraphicRegistry.h"
 #include "scripting-api/UI/LayoutRebuilder.h"
 #include "scripting-api/UI/ListPool.h"
 
@@ -33,6 +35,9 @@ void ResetUIStatics()
     Canvas::ResetForTests();
     RectTransformRef::ResetForTests();
     LayoutRebuilder::ResetForTests();
+    GraphicRegistry::ResetForTests();
+    // The shared vertex helper holds pooled lists: it goes before the pools.
+    Graphic::ResetForTests();
     std::vector<void (*)()> resets;
     resets.swap(ListPoolResets());
     for (void (*reset)() : resets)

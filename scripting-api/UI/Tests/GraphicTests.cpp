@@ -1,0 +1,115 @@
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "scripting-api/BehaviourRef.h"
+#include "scripting-api/Canvas.h"
+#include "scripting-api/Mesh.h"
+#include "scripting-api/UI/CanvasUpdateRegistry.h"
+#include "scripting-api/UI/GraphicRegistry.h"
+#include "scripting-api/UI/Tests/UITestHost.h"
+
+#include <gtest/gtest.h>
+
+namespace UITesting
+{
+namespace
+{
+using OrvaneEngine::Canvas;
+using OrvaneEngine::Color;
+using OrvaneEngine::UI::CanvasUpdateRegistry;
+using OrvaneEngine::UI::Graphic;
+using OrvaneEngine::UI::GraphicRegistry;
+
+class GraphicTest : public UIHostTest
+{
+protected:
+    std::vector<Graphic*> Listed(const std::string& canvas)
+    {
+        return GraphicRegistry::GetGraphicsForCanvas(&Get<Canvas>(canvas));
+    }
+};
+
+TEST_F(GraphicTest, RegistryFollowsEnableDisableAndKeepsAnEmptiedSet)
+{
+    Build(R"(
+Canvas: Canvas
+  A: TestGraphic
+  B: TestGraphic
+Other: Canvas
+)");
+    Graphic* a = &Get<TestGraphic>("A");
+    Graphic* b = &Get<TestGraphic>("B");
+    EXPECT_EQ(Listed("Canvas"), (std::vector<Graphic*>{a, b}));
+    GraphicRegistry::RegisterGraphicForCanvas(&Get<Canvas>("Canvas"), a);
+    EXPECT_EQ(Listed("Canvas").size(), 2u) << "a second registration leaves one entry";
+    EXPECT_EQ(&GraphicRegistry::GetGraphicsForCanvas(&Get<Canvas>("Other")), &GraphicRegistry::emptyGraphicList());
+
+    OrvaneEngine::BehaviourRef(a).set_enabled(false);
+    OrvaneEngine::BehaviourRef(b).set_enabled(false);
+    const std::vector<Graphic*>& emptied = GraphicRegistry::GetGraphicsForCanvas(&Get<Canvas>("Canvas"));
+    EXPECT_TRUE(emptied.empty());
+    EXPECT_NE(&emptied, &GraphicRegistry::emptyGraphicList()) << "the canvas keeps its own set";
+    GraphicRegistry::RegisterGraphicForCanvas(nullptr, a);
+    GraphicRegistry::UnregisterGraphicForCanvas(nullptr, a);
+}
+
+TEST_F(GraphicTest, EntriesOfDestroyedCanvasesGoWhenANewCanvasRegisters)
+{
+    Build("Keep: Canvas\n  G: TestGraphic\n");
+    for (int i = 0; i < 5; ++i)
+    {
+        const std::string name = "Popup" + std::to_string(i);
+        Build(name + ": Canvas\n  " + name + "G: TestGraphic\n");
+        DestroyObjectHighLevel(&Object(name));
+    }
+    EXPECT_LE(GraphicRegistry::instance().CanvasEntryCountForTests(), 2);
+    EXPECT_EQ(Listed("Keep").size(), 1u);
+}
+
+TEST_F(GraphicTest, DirtyMarkingNeedsAChangeAndAnActiveGraphic)
+{
+    Build("Canvas: Canvas\n  G: TestGraphic\n");
+    Frame();
+    auto& g = Get<TestGraphic>("G");
+    EXPECT_FALSE(g.IsVerticesDirtyForTests());
+    g.set_color(Color(1, 1, 1, 1));
+    EXPECT_FALSE(g.IsVerticesDirtyForTests()) << "the colour it already has";
+    g.set_color(Color(1, 0, 0, 1));
+    EXPECT_TRUE(g.IsVerticesDirtyForTests());
+    Frame();
+    EXPECT_FALSE(g.IsVerticesDirtyForTests());
+
+    OrvaneEngine::BehaviourRef(&g).set_enabled(false);
+    g.SetAllDirty();
+    EXPECT_FALSE(g.IsVerticesDirtyForTests());
+    EXPECT_FALSE(g.IsMaterialDirtyForTests());
+    EXPECT_EQ(CanvasUpdateRegistry::instance().GraphicQueueCountForTests(), 0);
+}
+
+TEST_F(GraphicTest, ZeroWidthGetsAQuadAndNegativeWidthNothing)
+{
+    struct Case
+    {
+        float width;
+        int vertices;
+    };
+    for (const Case c : {Case{0.0f, 4}, Case{-1.0f, 0}, Case{20.0f, 4}})
+    {
+        Build("Canvas: Canvas\n  G: TestGraphic\n");
+        Rect("G").set_sizeDelta(OrvaneEngine::Vector2(c.width, 10.0f));
+        auto& g = Get<TestGraphic>("G");
+        g.set_useLegacyMeshGeneration(false);
+        g.SetVerticesDirty();
+        Frame();
+        const OrvaneEngine::Mesh& mesh = Graphic::workerMesh();
+        EXPECT_EQ(mesh.get_vertexCount(), c.vertices) << c.width;
+        if (c.vertices == 4)
+        {
+            EXPECT_EQ(mesh.get_vertices()[2].x - mesh.get_vertices()[0].x, c.width);
+            EXPECT_EQ(mesh.GetTriangles(0), (std::vector<int>{0, 1, 2, 2, 3, 0}));
+            EXPECT_EQ(mesh.GetUVs(0)[1].y, 1.0f);
+        }
+        DestroyObjectHighLevel(&Object("Canvas"));
+    }
+}
+} // namespace
+} // namespace UITesting
