@@ -4,8 +4,11 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
+#include "scripting-api/CanvasRenderer.h"
+#include "scripting-api/Material.h"
 #include "scripting-api/Mesh.h"
 #include "scripting-api/RectTransformRef.h"
+#include "scripting-api/Texture2D.h"
 #include "scripting-api/UI/CanvasUpdateRegistry.h"
 #include "scripting-api/UI/GraphicRegistry.h"
 #include "scripting-api/UI/LayoutRebuilder.h"
@@ -62,6 +65,73 @@ Mesh& Graphic::workerMesh()
 void Graphic::ResetForTests()
 {
     Shared().reset();
+}
+
+CanvasRenderer* Graphic::get_canvasRenderer()
+{
+    if (!Alive(m_CanvasRenderer.Get()))
+    {
+        Orvane::GameObject* go = GameObjectOf(this);
+        m_CanvasRenderer = go != nullptr ? GetComponent<CanvasRenderer>(*go) : nullptr;
+    }
+    return Alive(m_CanvasRenderer.Get()) ? static_cast<CanvasRenderer*>(m_CanvasRenderer.Get()) : nullptr;
+}
+
+int Graphic::get_depth()
+{
+    CanvasRenderer* renderer = get_canvasRenderer();
+    return renderer != nullptr ? renderer->get_absoluteDepth() : -1;
+}
+
+Material* Graphic::get_defaultGraphicMaterial()
+{
+    return Canvas::GetDefaultCanvasMaterial();
+}
+
+Material* Graphic::get_material()
+{
+    if (m_MaterialOverride.Get() != nullptr)
+        return static_cast<Material*>(m_MaterialOverride.Get());
+    return get_defaultMaterial();
+}
+
+void Graphic::set_material(Material* value)
+{
+    if (m_MaterialOverride.Get() == value)
+        return;
+    m_MaterialOverride = value;
+    SetMaterialDirty();
+}
+
+Material* Graphic::get_materialForRendering()
+{
+    Material* current = get_material();
+    Orvane::GameObject* go = GameObjectOf(this);
+    if (go == nullptr)
+        return current;
+    PooledList<MonoObject*> scripts;
+    ScriptComponentsOf(*go, *scripts);
+    for (MonoObject* script : *scripts)
+        if (IMaterialModifier* modifier = dynamic_cast<IMaterialModifier*>(script))
+            current = modifier->GetModifiedMaterial(current);
+    return current;
+}
+
+Texture2D* Graphic::get_mainTexture()
+{
+    return Texture2D::get_whiteTexture();
+}
+
+void Graphic::UpdateMaterial()
+{
+    if (!IsActive())
+        return;
+    CanvasRenderer* renderer = get_canvasRenderer();
+    if (renderer == nullptr)
+        return;
+    renderer->set_materialCount(1);
+    renderer->SetMaterial(get_materialForRendering(), 0);
+    renderer->SetTexture(get_mainTexture());
 }
 
 void Graphic::set_color(const Color& value)
@@ -128,6 +198,8 @@ void Graphic::OnDisable()
 {
     GraphicRegistry::UnregisterGraphicForCanvas(get_canvas(), this);
     CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
+    if (CanvasRenderer* renderer = get_canvasRenderer())
+        renderer->Clear();
     LayoutRebuilder::MarkLayoutForRebuild(get_rectTransform());
 }
 
@@ -205,6 +277,10 @@ void Graphic::SetMaterialDirty()
 
 void Graphic::Rebuild(CanvasUpdate executing)
 {
+    CanvasRenderer* renderer = get_canvasRenderer();
+    // A culled graphic keeps its dirty flags for the rebuild after it shows again.
+    if (renderer != nullptr && renderer->get_cull())
+        return;
     if (executing != CanvasUpdate::BeforeRender)
         return;
     if (m_VertsDirty)
@@ -263,6 +339,8 @@ void Graphic::DoMeshGeneration()
         vh.Clear();
     ModifyWithComponents(this, vh);
     vh.FillMesh(workerMesh());
+    if (CanvasRenderer* renderer = get_canvasRenderer())
+        renderer->SetMesh(workerMesh());
 }
 
 void Graphic::DoLegacyMeshGeneration()
@@ -273,6 +351,8 @@ void Graphic::DoLegacyMeshGeneration()
     else
         mesh.Clear();
     ModifyWithComponents(this, mesh);
+    if (CanvasRenderer* renderer = get_canvasRenderer())
+        renderer->SetMesh(mesh);
 }
 
 void Graphic::OnPopulateMesh(Mesh& m)

@@ -5,8 +5,7 @@
 // shared by every graphic (rebuilds run one after another), then handed to the mesh modifiers
 // on its object in component order.
 //
-// Not yet here: the canvas renderer hand-off (mesh, material, texture, cull), materials, the
-// raycast filter walk, pixel snapping and the colour cross-fade.
+// Not yet here: the raycast filter walk, pixel snapping and the colour cross-fade.
 #include "scripting-api/Canvas.h"
 #include "scripting-api/Color.h"
 #include "scripting-api/UI/EventSystems/UIBehaviour.h"
@@ -14,7 +13,10 @@
 
 namespace OrvaneEngine
 {
+class CanvasRenderer;
+class Material;
 class Mesh;
+class Texture2D;
 class RectTransformRef;
 } // namespace OrvaneEngine
 
@@ -29,6 +31,14 @@ public:
     virtual ~IMeshModifier() = default;
     virtual void ModifyMesh(Mesh& mesh) = 0;
     virtual void ModifyMesh(VertexHelper& vh) = 0;
+};
+
+// Components beside a graphic that replace the material it draws with.
+class IMaterialModifier
+{
+public:
+    virtual ~IMaterialModifier() = default;
+    virtual Material* GetModifiedMaterial(Material* baseMaterial) = 0;
 };
 
 class Graphic : public EventSystems::UIBehaviour, public ICanvasElement
@@ -47,6 +57,18 @@ public:
     bool IsMaterialDirtyForTests() const { return m_MaterialDirty; }
 
     RectTransformRef get_rectTransform() const;
+    // Looked up again while the cached one is missing or destroyed.
+    CanvasRenderer* get_canvasRenderer();
+    int get_depth();
+
+    static Material* get_defaultGraphicMaterial();
+    virtual Material* get_defaultMaterial() { return get_defaultGraphicMaterial(); }
+    // The override while it is alive, else the default material.
+    virtual Material* get_material();
+    virtual void set_material(Material* value);
+    // The material after every material modifier on the object, in component order.
+    virtual Material* get_materialForRendering();
+    virtual Texture2D* get_mainTexture();
     // The nearest active and enabled canvas of this object or its ancestors.
     Canvas* get_canvas();
 
@@ -77,7 +99,7 @@ public:
     virtual void OnPopulateMesh(VertexHelper& vh);
     virtual void OnPopulateMesh(Mesh& m);
     virtual void UpdateGeometry();
-    virtual void UpdateMaterial() {}
+    virtual void UpdateMaterial();
 
     // The helper every graphic builds in, and the mesh it is copied into.
     static VertexHelper& sharedVertexHelper();
@@ -99,5 +121,7 @@ protected:
     bool m_MaterialDirty = false;
     bool m_UseLegacyMeshGeneration = true;
     ScriptRef<Canvas> m_Canvas;
+    ScriptRef<MonoObject> m_CanvasRenderer;
+    ScriptRef<MonoObject> m_MaterialOverride;
 };
 } // namespace OrvaneEngine::UI

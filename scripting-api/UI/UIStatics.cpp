@@ -2,6 +2,7 @@
 
 #include "scripting-api/Canvas.h"
 #include "scripting-api/RectTransformRef.h"
+#include "scripting-api/Texture2D.h"
 #include "scripting-api/UI/CanvasUpdateRegistry.h"
 #include "scripting-api/UI/ClipperRegistry.h"
 #include "scripting-api/UI/Graphic.h"
@@ -33,6 +34,7 @@ void ResetUIStatics()
     CanvasUpdateRegistry::ResetForTests();
     ClipperRegistry::ResetForTests();
     Canvas::ResetForTests();
+    Texture2D::ResetForTests();
     RectTransformRef::ResetForTests();
     LayoutRebuilder::ResetForTests();
     GraphicRegistry::ResetForTests();

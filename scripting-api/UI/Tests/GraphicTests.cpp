@@ -1,8 +1,12 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Canvas.h"
+#include "scripting-api/CanvasRenderer.h"
+#include "scripting-api/Material.h"
 #include "scripting-api/Mesh.h"
+#include "scripting-api/Texture2D.h"
 #include "scripting-api/UI/CanvasUpdateRegistry.h"
 #include "scripting-api/UI/GraphicRegistry.h"
 #include "scripting-api/UI/Tests/UITestHost.h"
@@ -110,6 +114,122 @@ TEST_F(GraphicTest, ZeroWidthGetsAQuadAndNegativeWidthNothing)
         }
         DestroyObjectHighLevel(&Object("Canvas"));
     }
+}
+} // namespace
+} // namespace UITesting
+
+namespace UITesting
+{
+namespace
+{
+using OrvaneEngine::CanvasRenderer;
+using OrvaneEngine::Material;
+using OrvaneEngine::Texture2D;
+
+class GraphicRenderingTest : public UIHostTest
+{
+};
+
+TEST_F(GraphicRenderingTest, TheRebuildHandsMeshMaterialAndTextureToTheRenderer)
+{
+    Build("Canvas: Canvas\n  G: CanvasRenderer TestGraphic size=30x20\n");
+    auto& g = Get<TestGraphic>("G");
+    g.set_useLegacyMeshGeneration(false);
+    g.set_color(OrvaneEngine::Color(1, 0, 0, 1));
+    Frame();
+    auto& renderer = Get<CanvasRenderer>("G");
+    const OrvaneEngine::Mesh& mesh = renderer.GetMeshForTests();
+    ASSERT_EQ(mesh.get_vertexCount(), 4);
+    EXPECT_EQ(mesh.get_vertices()[0].x, -15.0f);
+    EXPECT_EQ(mesh.get_vertices()[2].y, 10.0f);
+    EXPECT_EQ(mesh.get_colors32()[3].g, 0);
+    EXPECT_EQ(renderer.get_materialCount(), 1);
+    EXPECT_EQ(renderer.GetMaterial(0), OrvaneEngine::Canvas::GetDefaultCanvasMaterial());
+    EXPECT_EQ(renderer.GetTexture(), Texture2D::get_whiteTexture());
+
+    // Disabling clears what the renderer holds.
+    OrvaneEngine::BehaviourRef(&g).set_enabled(false);
+    EXPECT_EQ(renderer.GetMeshForTests().get_vertexCount(), 0);
+    EXPECT_EQ(renderer.get_materialCount(), 0);
+    EXPECT_EQ(renderer.GetTexture(), nullptr);
+}
+
+TEST_F(GraphicRenderingTest, MaterialOverrideAndBackToTheDefault)
+{
+    Build("Canvas: Canvas\n  G: CanvasRenderer TestGraphic\n");
+    Frame();
+    auto& g = Get<TestGraphic>("G");
+    EXPECT_EQ(g.get_material(), OrvaneEngine::Canvas::GetDefaultCanvasMaterial());
+    ScriptRef<Material> own = Scripting::New<Material>();
+    g.set_material(own.Get());
+    EXPECT_TRUE(g.IsMaterialDirtyForTests());
+    Frame();
+    EXPECT_EQ(Get<CanvasRenderer>("G").GetMaterial(0), own.Get());
+    g.set_material(own.Get());
+    EXPECT_FALSE(g.IsMaterialDirtyForTests()) << "the same material marks nothing";
+    g.set_material(nullptr);
+    EXPECT_EQ(g.get_material(), OrvaneEngine::Canvas::GetDefaultCanvasMaterial());
+}
+
+TEST_F(GraphicRenderingTest, ACulledGraphicKeepsItsDirtyFlagsUntilShownAgain)
+{
+    Build("Canvas: Canvas\n  G: CanvasRenderer TestGraphic\n");
+    auto& renderer = Get<CanvasRenderer>("G");
+    renderer.set_cull(true);
+    Frame();
+    auto& g = Get<TestGraphic>("G");
+    EXPECT_TRUE(g.IsVerticesDirtyForTests());
+    EXPECT_EQ(renderer.GetMeshForTests().get_vertexCount(), 0);
+    renderer.set_cull(false);
+    g.SetVerticesDirty();
+    Frame();
+    EXPECT_FALSE(g.IsVerticesDirtyForTests());
+    EXPECT_EQ(renderer.GetMeshForTests().get_vertexCount(), 4);
+}
+
+TEST_F(GraphicRenderingTest, RendererMaterialSlotsRefuseIndicesOutOfRange)
+{
+    Build("R: CanvasRenderer\n");
+    auto& renderer = Get<CanvasRenderer>("R");
+    ScriptRef<Material> m = Scripting::New<Material>();
+    CapturedLog log;
+    renderer.set_materialCount(2);
+    renderer.SetMaterial(m.Get(), 1);
+    renderer.SetMaterial(m.Get(), 2);
+    renderer.set_popMaterialCount(1);
+    renderer.SetPopMaterial(m.Get(), -1);
+    EXPECT_EQ(renderer.GetMaterial(1), m.Get());
+    EXPECT_EQ(renderer.GetPopMaterial(0), nullptr);
+    EXPECT_EQ(log.Count("Failed setting material. Index is out of bounds."), 2u);
+}
+
+TEST(MaterialTest, CopyKeepsPropertiesAndShaderDeclaredNamesAnswerHasProperty)
+{
+    Material source({"_Stencil", "_MainTex"});
+    source.name = "Masked";
+    source.SetInt("_Stencil", 3);
+    source.EnableKeyword("K");
+    Material copy(source);
+    source.SetInt("_Stencil", 9);
+    EXPECT_EQ(copy.name, "Masked");
+    EXPECT_EQ(copy.GetInt("_Stencil"), 3);
+    EXPECT_TRUE(copy.IsKeywordEnabled("K"));
+    EXPECT_TRUE(copy.HasProperty("_Stencil"));
+    EXPECT_FALSE(copy.HasProperty("_StencilWriteMask"));
+}
+
+TEST(Texture2DTest, BilinearSamplingBetweenPixelCentresClampsAtTheEdges)
+{
+    Texture2D t(2, 1);
+    t.SetPixel(0, 0, OrvaneEngine::Color(0, 0, 0, 0));
+    t.SetPixel(1, 0, OrvaneEngine::Color(1, 1, 1, 1));
+    struct Case
+    {
+        float u;
+        float alpha;
+    };
+    for (const Case c : {Case{0.0f, 0.0f}, Case{0.25f, 0.0f}, Case{0.5f, 0.5f}, Case{0.75f, 1.0f}, Case{2.0f, 1.0f}})
+        EXPECT_FLOAT_EQ(t.GetPixelBilinear(c.u, 0.5f).a, c.alpha) << c.u;
 }
 } // namespace
 } // namespace UITesting
