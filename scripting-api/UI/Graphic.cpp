@@ -361,21 +361,28 @@ void Graphic::OnPopulateMesh(Mesh& m)
     sharedVertexHelper().FillMesh(m);
 }
 
-void Graphic::OnPopulateMesh(VertexHelper& vh)
+void Graphic::SetQuad(VertexHelper& vh, const Rect& r, const Rect& uv, const Color32& color)
 {
-    const Rect r = get_rectTransform().get_rect();
-    const float left = r.get_x();
-    const float bottom = r.get_y();
-    const float right = r.get_x() + r.get_width();
-    const float top = r.get_y() + r.get_height();
-    const Color32 color32(m_Color);
+    const float x0 = r.get_x();
+    const float y0 = r.get_y();
+    const float x1 = r.get_x() + r.get_width();
+    const float y1 = r.get_y() + r.get_height();
+    const float u0 = uv.get_x();
+    const float v0 = uv.get_y();
+    const float u1 = uv.get_x() + uv.get_width();
+    const float v1 = uv.get_y() + uv.get_height();
     vh.Clear();
-    vh.AddVert(Vector3(left, bottom), color32, Vector2(0.0f, 0.0f));
-    vh.AddVert(Vector3(left, top), color32, Vector2(0.0f, 1.0f));
-    vh.AddVert(Vector3(right, top), color32, Vector2(1.0f, 1.0f));
-    vh.AddVert(Vector3(right, bottom), color32, Vector2(1.0f, 0.0f));
+    vh.AddVert(Vector3(x0, y0), color, Vector2(u0, v0));
+    vh.AddVert(Vector3(x0, y1), color, Vector2(u0, v1));
+    vh.AddVert(Vector3(x1, y1), color, Vector2(u1, v1));
+    vh.AddVert(Vector3(x1, y0), color, Vector2(u1, v0));
     vh.AddTriangle(0, 1, 2);
     vh.AddTriangle(2, 3, 0);
+}
+
+void Graphic::OnPopulateMesh(VertexHelper& vh)
+{
+    SetQuad(vh, get_rectTransform().get_rect(), Rect(0.0f, 0.0f, 1.0f, 1.0f), Color32(m_Color));
 }
 
 // ---- Registration ----

@@ -8,6 +8,7 @@
 // Not yet here: the raycast filter walk, pixel snapping and the colour cross-fade.
 #include "scripting-api/Canvas.h"
 #include "scripting-api/Color.h"
+#include "scripting-api/Rect.h"
 #include "scripting-api/UI/EventSystems/UIBehaviour.h"
 #include "scripting-api/UI/ICanvasElement.h"
 
@@ -111,6 +112,9 @@ public:
     static MonoClass* Class();
 
 protected:
+    // Clears the helper and adds the rectangle as one quad with the texture coordinates of uv,
+    // both taken as given (a negative size mirrors).
+    static void SetQuad(VertexHelper& vh, const Rect& r, const Rect& uv, const Color32& color);
     void DoMeshGeneration();
     void DoLegacyMeshGeneration();
     void CacheCanvas();

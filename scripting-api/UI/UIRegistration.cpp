@@ -10,6 +10,7 @@
 #include "scripting-api/UI/HorizontalOrVerticalLayoutGroup.h"
 #include "scripting-api/UI/LayoutElement.h"
 #include "scripting-api/UI/LayoutRebuilder.h"
+#include "scripting-api/UI/RawImage.h"
 
 namespace
 {
@@ -35,7 +36,7 @@ void RegisterUIScriptClasses()
     ContentSizeFitter::Register(uiBehaviour);
     AspectRatioFitter::Register(uiBehaviour);
     CanvasScaler::Register(uiBehaviour);
-    Graphic::Register(uiBehaviour);
+    RawImage::Register(Graphic::Register(uiBehaviour));
     BaseMeshEffect::Register(uiBehaviour);
     Outline::Register(Shadow::Register());
     PositionAsUV1::Register();
