@@ -5,6 +5,7 @@
 #include "scripting-api/UI/BaseMeshEffect.h"
 #include "scripting-api/UI/CanvasScaler.h"
 #include "scripting-api/UI/ContentSizeFitter.h"
+#include "scripting-api/UI/CoroutineTween.h"
 #include "scripting-api/UI/EventSystems/UIBehaviour.h"
 #include "scripting-api/UI/GridLayoutGroup.h"
 #include "scripting-api/UI/HorizontalOrVerticalLayoutGroup.h"
@@ -40,5 +41,6 @@ void RegisterUIScriptClasses()
     BaseMeshEffect::Register(uiBehaviour);
     Outline::Register(Shadow::Register());
     PositionAsUV1::Register();
+    CoroutineTween::TweenRoutine::Register();
     LayoutRebuilder::StaticInitialize();
 }
