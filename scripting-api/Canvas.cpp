@@ -7,9 +7,11 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Graphics/Transform.h"
+#include "scripting-api/Material.h"
 #include "scripting-api/Screen.h"
 #include "scripting-api/UI/ScriptComponents.h"
 #include "scripting-api/UI/StaticEvent.h"
+#include "scripting-api/UI/UIShaderProperties.h"
 
 #include <algorithm>
 #include <vector>
@@ -168,8 +170,31 @@ void Canvas::SendWillRenderCanvases()
     WillRenderCanvasesEvent().Invoke();
 }
 
+namespace
+{
+ScriptRef<Material>& DefaultCanvasMaterial()
+{
+    static ScriptRef<Material> s_Material;
+    return s_Material;
+}
+} // namespace
+
+Material* Canvas::GetDefaultCanvasMaterial()
+{
+    if (!DefaultCanvasMaterial().Get())
+    {
+        namespace P = UI::UIShaderProperties;
+        DefaultCanvasMaterial() = Scripting::New<Material>(
+            std::vector<std::string>{P::kMainTex, P::kStencil, P::kStencilOp, P::kStencilComp, P::kStencilReadMask,
+                                     P::kStencilWriteMask, P::kColorMask, P::kUseClipRect});
+        DefaultCanvasMaterial()->name = "Default UI Material";
+    }
+    return DefaultCanvasMaterial().Get();
+}
+
 void Canvas::ResetForTests()
 {
+    DefaultCanvasMaterial() = nullptr;
     WillRenderCanvasesEvent().Clear();
     EnabledCanvases().clear();
 }

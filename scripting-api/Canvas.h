@@ -10,6 +10,8 @@
 
 namespace OrvaneEngine
 {
+class Material;
+
 class Canvas : public MonoBehaviour
 {
 public:
@@ -45,6 +47,14 @@ public:
     // A root overlay canvas takes the screen's size and its scale factor.
     void UpdateCanvasRectTransform();
 
+    // The one material UI graphics draw with unless given another; its shader declares the UI
+    // shader's properties.
+    static Material* GetDefaultCanvasMaterial();
+    bool get_pixelPerfect() const { return m_PixelPerfect; }
+    void set_pixelPerfect(bool value) { m_PixelPerfect = value; }
+    bool get_overrideSorting() const { return m_OverrideSorting; }
+    void set_overrideSorting(bool value) { m_OverrideSorting = value; }
+
     static MonoClass* Register();
     static void ResetForTests();
 
@@ -55,5 +65,7 @@ private:
     int m_RenderMode = ScreenSpaceOverlay;
     float m_ScaleFactor = 1.0f;
     float m_ReferencePixelsPerUnit = 100.0f;
+    bool m_PixelPerfect = false;
+    bool m_OverrideSorting = false;
 };
 } // namespace OrvaneEngine

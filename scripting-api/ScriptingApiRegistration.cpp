@@ -7,6 +7,7 @@
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Bounds.h"
 #include "scripting-api/Canvas.h"
+#include "scripting-api/CanvasRenderer.h"
 #include "scripting-api/ClassLibraryInitializer.h"
 #include "scripting-api/Color.h"
 #include "scripting-api/ComponentRef.h"
@@ -104,5 +105,6 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::Hash128::Register();
     OrvaneEngine::Canvas::Register();
     OrvaneEngine::RectOffset::Register();
+    OrvaneEngine::CanvasRenderer::Register();
     RegisterUIScriptClasses();
 }

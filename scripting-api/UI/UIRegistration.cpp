@@ -2,13 +2,16 @@
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "scripting-api/UI/BaseMeshEffect.h"
 #include "scripting-api/UI/CanvasScaler.h"
 #include "scripting-api/UI/ContentSizeFitter.h"
+#include "scripting-api/UI/CoroutineTween.h"
 #include "scripting-api/UI/EventSystems/UIBehaviour.h"
 #include "scripting-api/UI/GridLayoutGroup.h"
 #include "scripting-api/UI/HorizontalOrVerticalLayoutGroup.h"
 #include "scripting-api/UI/LayoutElement.h"
 #include "scripting-api/UI/LayoutRebuilder.h"
+#include "scripting-api/UI/RawImage.h"
 
 namespace
 {
@@ -34,5 +37,10 @@ void RegisterUIScriptClasses()
     ContentSizeFitter::Register(uiBehaviour);
     AspectRatioFitter::Register(uiBehaviour);
     CanvasScaler::Register(uiBehaviour);
+    RawImage::Register(Graphic::Register(uiBehaviour));
+    BaseMeshEffect::Register(uiBehaviour);
+    Outline::Register(Shadow::Register());
+    PositionAsUV1::Register();
+    CoroutineTween::TweenRoutine::Register();
     LayoutRebuilder::StaticInitialize();
 }

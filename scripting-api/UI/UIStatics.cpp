@@ -2,8 +2,11 @@
 
 #include "scripting-api/Canvas.h"
 #include "scripting-api/RectTransformRef.h"
+#include "scripting-api/Texture2D.h"
 #include "scripting-api/UI/CanvasUpdateRegistry.h"
 #include "scripting-api/UI/ClipperRegistry.h"
+#include "scripting-api/UI/Graphic.h"
+#include "scripting-api/UI/GraphicRegistry.h"
 #include "scripting-api/UI/LayoutRebuilder.h"
 #include "scripting-api/UI/ListPool.h"
 
@@ -31,8 +34,12 @@ void ResetUIStatics()
     CanvasUpdateRegistry::ResetForTests();
     ClipperRegistry::ResetForTests();
     Canvas::ResetForTests();
+    Texture2D::ResetForTests();
     RectTransformRef::ResetForTests();
     LayoutRebuilder::ResetForTests();
+    GraphicRegistry::ResetForTests();
+    // The shared vertex helper holds pooled lists: it goes before the pools.
+    Graphic::ResetForTests();
     std::vector<void (*)()> resets;
     resets.swap(ListPoolResets());
     for (void (*reset)() : resets)

@@ -96,6 +96,8 @@ public:
     }
     void CopyTo(T* array, int arrayIndex) const { std::copy(m_ItemList.begin(), m_ItemList.end(), array + arrayIndex); }
     int Count() const { return static_cast<int>(m_ItemList.size()); }
+    // The items in order, read-only.
+    const std::vector<T>& AsList() const { return m_ItemList; }
     bool IsReadOnly() const { return false; }
 
     // Invariant: every item once, its lookup entry its position.

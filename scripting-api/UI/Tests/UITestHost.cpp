@@ -35,6 +35,9 @@ void UIHostTest::SetUp()
                          .Parent(OrvaneEngine::EventSystems::UIBehaviour::Class())
                          .CppType<MessageProbe>()
                          .Method<&MessageProbe::OnTransformChildrenChanged>("OnTransformChildrenChanged");
+    m_TestGraphic = ManagedClassBuilder(m_TestImage, "Tests", "TestGraphic")
+                        .Parent(OrvaneEngine::UI::Graphic::Class())
+                        .CppType<TestGraphic>();
     screen.width = 800;
     screen.height = 600;
     screen.dpi = 0.0f;
@@ -84,6 +87,8 @@ MonoClass* UIHostTest::ScriptClass(const std::string& name) const
 {
     if (name == "MessageProbe")
         return m_MessageProbe;
+    if (name == "TestGraphic")
+        return m_TestGraphic;
     const std::pair<const char*, const char*> places[] = {
         {"OrvaneEngine.UI.dll", "OrvaneEngine.UI"},
         {"OrvaneEngine.UI.dll", "OrvaneEngine.EventSystems"},

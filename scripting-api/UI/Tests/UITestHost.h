@@ -18,6 +18,7 @@
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
 #include "scripting-api/RectTransformRef.h"
 #include "scripting-api/UI/EventSystems/UIBehaviour.h"
+#include "scripting-api/UI/Graphic.h"
 
 #include <map>
 #include <string>
@@ -41,6 +42,11 @@ struct MessageProbe : OrvaneEngine::EventSystems::UIBehaviour
     void OnCanvasHierarchyChanged() override { Record("OnCanvasHierarchyChanged"); }
     void OnTransformChildrenChanged() { Record("OnTransformChildrenChanged"); }
     void Record(const std::string& message);
+};
+
+// The plain quad of the graphic base; "TestGraphic" in descriptions.
+struct TestGraphic : OrvaneEngine::UI::Graphic
+{
 };
 
 class UIHostTest : public BehaviourScriptTesting::BehaviourScriptTest
@@ -88,5 +94,6 @@ private:
 
     std::map<std::string, Orvane::GameObject*> m_Objects;
     MonoClass* m_MessageProbe = nullptr;
+    MonoClass* m_TestGraphic = nullptr;
 };
 } // namespace UITesting

@@ -1,0 +1,76 @@
+#include "scripting-api/UI/RawImage.h"
+
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "scripting-api/Material.h"
+#include "scripting-api/RectTransformRef.h"
+#include "scripting-api/Texture2D.h"
+#include "scripting-api/UI/VertexHelper.h"
+
+namespace OrvaneEngine::UI
+{
+RawImage::RawImage()
+{
+    m_UseLegacyMeshGeneration = false;
+}
+
+Texture2D* RawImage::get_texture() const
+{
+    return static_cast<Texture2D*>(m_Texture.Get());
+}
+
+void RawImage::set_texture(Texture2D* value)
+{
+    if (m_Texture.Get() == value)
+        return;
+    m_Texture = value;
+    SetVerticesDirty();
+    SetMaterialDirty();
+}
+
+void RawImage::set_uvRect(const Rect& value)
+{
+    if (m_UVRect == value)
+        return;
+    m_UVRect = value;
+    SetVerticesDirty();
+}
+
+Texture2D* RawImage::get_mainTexture()
+{
+    if (Texture2D* texture = get_texture())
+        return texture;
+    Material* material = get_material();
+    if (material != nullptr && material->get_mainTexture() != nullptr)
+        return material->get_mainTexture();
+    return Graphic::get_mainTexture();
+}
+
+void RawImage::SetNativeSize()
+{
+    Texture2D* texture = get_mainTexture();
+    if (texture == nullptr)
+        return;
+    const RectTransformRef rt = get_rectTransform();
+    const int w = Mathf::RoundToInt(static_cast<float>(texture->get_width()) * m_UVRect.get_width());
+    const int h = Mathf::RoundToInt(static_cast<float>(texture->get_height()) * m_UVRect.get_height());
+    rt.set_anchorMax(rt.get_anchorMin());
+    rt.set_sizeDelta(Vector2(static_cast<float>(w), static_cast<float>(h)));
+}
+
+void RawImage::OnPopulateMesh(VertexHelper& vh)
+{
+    Texture2D* texture = get_mainTexture();
+    vh.Clear();
+    if (texture == nullptr)
+        return;
+    SetQuad(vh, get_rectTransform().get_rect(), m_UVRect, Color32(m_Color));
+}
+
+MonoClass* RawImage::Register(MonoClass* graphic)
+{
+    return ManagedClassBuilder(mono_orvane_register_image("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", "RawImage")
+        .Parent(graphic)
+        .CppType<RawImage>();
+}
+} // namespace OrvaneEngine::UI

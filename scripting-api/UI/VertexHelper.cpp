@@ -1,0 +1,225 @@
+#include "scripting-api/UI/VertexHelper.h"
+
+#include "scripting-api/Mesh.h"
+#include "scripting-api/UI/ListPool.h"
+
+#include <string>
+
+namespace OrvaneEngine::UI
+{
+namespace
+{
+const char* const kTooManyVertices = "Mesh can not have more than 65000 vertices";
+}
+
+VertexHelper::VertexHelper()
+    : m_Positions(ListPool<Vector3>::Get()), m_Colors(ListPool<Color32>::Get()), m_Uv0S(ListPool<Vector2>::Get()),
+      m_Uv1S(ListPool<Vector2>::Get()), m_Normals(ListPool<Vector3>::Get()), m_Tangents(ListPool<Vector4>::Get()),
+      m_Indices(ListPool<int>::Get())
+{
+}
+
+VertexHelper::VertexHelper(const Mesh& mesh) : VertexHelper()
+{
+    *m_Positions = mesh.get_vertices();
+    *m_Colors = mesh.get_colors32();
+    *m_Uv0S = mesh.GetUVs(0);
+    *m_Uv1S = mesh.GetUVs(1);
+    *m_Normals = mesh.get_normals();
+    *m_Tangents = mesh.get_tangents();
+    *m_Indices = mesh.GetTriangles(0);
+    // A mesh missing a stream still gives six streams of one length.
+    const size_t n = m_Positions->size();
+    m_Colors->resize(n, Color32(255, 255, 255, 255));
+    m_Uv0S->resize(n);
+    m_Uv1S->resize(n);
+    m_Normals->resize(n, defaultNormal);
+    m_Tangents->resize(n, defaultTangent);
+}
+
+VertexHelper::~VertexHelper()
+{
+    if (m_Positions)
+        Dispose();
+}
+
+void VertexHelper::Dispose()
+{
+    CheckAlive();
+    ListPool<Vector3>::Release(m_Positions);
+    ListPool<Color32>::Release(m_Colors);
+    ListPool<Vector2>::Release(m_Uv0S);
+    ListPool<Vector2>::Release(m_Uv1S);
+    ListPool<Vector3>::Release(m_Normals);
+    ListPool<Vector4>::Release(m_Tangents);
+    ListPool<int>::Release(m_Indices);
+    m_Positions = nullptr;
+    m_Colors = nullptr;
+    m_Uv0S = m_Uv1S = nullptr;
+    m_Normals = nullptr;
+    m_Tangents = nullptr;
+    m_Indices = nullptr;
+}
+
+void VertexHelper::CheckAlive() const
+{
+    if (!m_Positions)
+        throw System::NullReferenceException(System::NullReferenceException::kNullReferenceMessage);
+}
+
+void VertexHelper::CheckVertex(int i) const
+{
+    CheckAlive();
+    if (i < 0 || static_cast<size_t>(i) >= m_Positions->size())
+        throw System::IndexOutOfRangeException("Index was out of range. Must be non-negative and less than the "
+                                               "size of the collection.");
+}
+
+void VertexHelper::Clear()
+{
+    CheckAlive();
+    m_Positions->clear();
+    m_Colors->clear();
+    m_Uv0S->clear();
+    m_Uv1S->clear();
+    m_Normals->clear();
+    m_Tangents->clear();
+    m_Indices->clear();
+}
+
+int VertexHelper::get_currentVertCount() const
+{
+    CheckAlive();
+    return static_cast<int>(m_Positions->size());
+}
+
+int VertexHelper::get_currentIndexCount() const
+{
+    CheckAlive();
+    return static_cast<int>(m_Indices->size());
+}
+
+void VertexHelper::AddVert(const Vector3& position, const Color32& color, const Vector2& uv0, const Vector2& uv1,
+                           const Vector3& normal, const Vector4& tangent)
+{
+    CheckAlive();
+    m_Positions->push_back(position);
+    m_Colors->push_back(color);
+    m_Uv0S->push_back(uv0);
+    m_Uv1S->push_back(uv1);
+    m_Normals->push_back(normal);
+    m_Tangents->push_back(tangent);
+}
+
+void VertexHelper::AddVert(const Vector3& position, const Color32& color, const Vector2& uv0)
+{
+    AddVert(position, color, uv0, Vector2(), defaultNormal, defaultTangent);
+}
+
+void VertexHelper::AddVert(const UIVertex& v)
+{
+    AddVert(v.position, v.color, v.uv0, v.uv1, v.normal, v.tangent);
+}
+
+void VertexHelper::AddTriangle(int idx0, int idx1, int idx2)
+{
+    CheckAlive();
+    m_Indices->push_back(idx0);
+    m_Indices->push_back(idx1);
+    m_Indices->push_back(idx2);
+}
+
+void VertexHelper::AddUIVertexQuad(const UIVertex (&verts)[4])
+{
+    const int start = get_currentVertCount();
+    for (const UIVertex& v : verts)
+        AddVert(v);
+    AddTriangle(start, start + 1, start + 2);
+    AddTriangle(start + 2, start + 3, start);
+}
+
+void VertexHelper::SetVertexStreams(const std::vector<UIVertex>& verts)
+{
+    Clear();
+    for (const UIVertex& v : verts)
+        AddVert(v);
+}
+
+void VertexHelper::AddUIVertexStream(const std::vector<UIVertex>* verts, const std::vector<int>* indices)
+{
+    CheckAlive();
+    if (verts)
+    {
+        // Replacing the vertices keeps the indices already there.
+        std::vector<int> kept;
+        kept.swap(*m_Indices);
+        SetVertexStreams(*verts);
+        m_Indices->swap(kept);
+    }
+    if (indices)
+        m_Indices->insert(m_Indices->end(), indices->begin(), indices->end());
+}
+
+void VertexHelper::AddUIVertexTriangleStream(const std::vector<UIVertex>* verts)
+{
+    CheckAlive();
+    if (!verts)
+        return;
+    SetVertexStreams(*verts);
+    for (int i = 0; i < static_cast<int>(verts->size()); ++i)
+        m_Indices->push_back(i);
+}
+
+void VertexHelper::PopulateUIVertex(UIVertex& vertex, int i) const
+{
+    CheckVertex(i);
+    const size_t k = static_cast<size_t>(i);
+    vertex.position = (*m_Positions)[k];
+    vertex.color = (*m_Colors)[k];
+    vertex.uv0 = (*m_Uv0S)[k];
+    vertex.uv1 = (*m_Uv1S)[k];
+    vertex.normal = (*m_Normals)[k];
+    vertex.tangent = (*m_Tangents)[k];
+}
+
+void VertexHelper::SetUIVertex(const UIVertex& vertex, int i)
+{
+    CheckVertex(i);
+    const size_t k = static_cast<size_t>(i);
+    (*m_Positions)[k] = vertex.position;
+    (*m_Colors)[k] = vertex.color;
+    (*m_Uv0S)[k] = vertex.uv0;
+    (*m_Uv1S)[k] = vertex.uv1;
+    (*m_Normals)[k] = vertex.normal;
+    (*m_Tangents)[k] = vertex.tangent;
+}
+
+void VertexHelper::GetUIVertexStream(std::vector<UIVertex>* stream) const
+{
+    CheckAlive();
+    if (!stream)
+        return;
+    // Checked before the stream is touched, so a bad index leaves it as it was.
+    for (int index : *m_Indices)
+        CheckVertex(index);
+    stream->resize(m_Indices->size());
+    for (size_t k = 0; k < m_Indices->size(); ++k)
+        PopulateUIVertex((*stream)[k], (*m_Indices)[k]);
+}
+
+void VertexHelper::FillMesh(Mesh& mesh) const
+{
+    CheckAlive();
+    mesh.Clear();
+    if (m_Positions->size() >= static_cast<size_t>(kMaxVertices))
+        throw System::ArgumentException(kTooManyVertices);
+    mesh.SetVertices(*m_Positions);
+    mesh.SetColors(*m_Colors);
+    mesh.SetUVs(0, *m_Uv0S);
+    mesh.SetUVs(1, *m_Uv1S);
+    mesh.SetNormals(*m_Normals);
+    mesh.SetTangents(*m_Tangents);
+    mesh.SetTriangles(*m_Indices, 0);
+    mesh.RecalculateBounds();
+}
+} // namespace OrvaneEngine::UI

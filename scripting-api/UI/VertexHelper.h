@@ -1,0 +1,69 @@
+#pragma once
+// VertexHelper: where a graphic assembles its mesh, one pooled list per vertex attribute plus
+// the indices. The six vertex streams always have the same length. A quad is four vertices with
+// the triangles (0, 1, 2) and (2, 3, 0); a mesh holds fewer than 65000 vertices.
+#include "Platform/ManagedRuntime/Corlib.h"
+#include "scripting-api/UIVertex.h"
+
+#include <vector>
+
+namespace OrvaneEngine
+{
+class Mesh;
+}
+
+namespace OrvaneEngine::UI
+{
+class VertexHelper : public System::IDisposable
+{
+public:
+    static constexpr int kMaxVertices = 65000;
+    static inline const Vector3 defaultNormal = Vector3(0.0f, 0.0f, -1.0f);
+    static inline const Vector4 defaultTangent = Vector4(1.0f, 0.0f, 0.0f, -1.0f);
+
+    VertexHelper();
+    // Filled from the mesh's streams and the indices of its submesh 0.
+    explicit VertexHelper(const Mesh& mesh);
+    ~VertexHelper() override;
+    VertexHelper(const VertexHelper&) = delete;
+    VertexHelper& operator=(const VertexHelper&) = delete;
+
+    // Returns the streams to their pools; any use afterwards raises the null-object error.
+    void Dispose() override;
+    void Clear();
+    int get_currentVertCount() const;
+    int get_currentIndexCount() const;
+
+    void AddVert(const Vector3& position, const Color32& color, const Vector2& uv0, const Vector2& uv1,
+                 const Vector3& normal, const Vector4& tangent);
+    void AddVert(const Vector3& position, const Color32& color, const Vector2& uv0);
+    void AddVert(const UIVertex& v);
+    void AddTriangle(int idx0, int idx1, int idx2);
+    void AddUIVertexQuad(const UIVertex (&verts)[4]);
+    // Null vertices keep the vertex streams; given ones replace them. Indices are appended.
+    void AddUIVertexStream(const std::vector<UIVertex>* verts, const std::vector<int>* indices);
+    // A triangle list: the streams become the vertices and the indices 0..n-1.
+    void AddUIVertexTriangleStream(const std::vector<UIVertex>* verts);
+
+    void PopulateUIVertex(UIVertex& vertex, int i) const;
+    void SetUIVertex(const UIVertex& vertex, int i);
+    // The mesh as a flat triangle list, one vertex per index.
+    void GetUIVertexStream(std::vector<UIVertex>* stream) const;
+
+    // Raises ArgumentException, leaving the mesh empty, at 65000 vertices or more.
+    void FillMesh(Mesh& mesh) const;
+
+private:
+    void CheckAlive() const;
+    void CheckVertex(int i) const;
+    void SetVertexStreams(const std::vector<UIVertex>& verts);
+
+    std::vector<Vector3>* m_Positions = nullptr;
+    std::vector<Color32>* m_Colors = nullptr;
+    std::vector<Vector2>* m_Uv0S = nullptr;
+    std::vector<Vector2>* m_Uv1S = nullptr;
+    std::vector<Vector3>* m_Normals = nullptr;
+    std::vector<Vector4>* m_Tangents = nullptr;
+    std::vector<int>* m_Indices = nullptr;
+};
+} // namespace OrvaneEngine::UI
