@@ -1,5 +1,7 @@
 #include "Runtime/WebRequest/DownloadHandler/DownloadHandler.h"
 
+#include "Runtime/Graphics/TextureImageLoad.h"
+
 #include <cstring>
 
 size_t DownloadHandlerBuffer::OnReceiveData(const void* data, size_t length)
@@ -28,4 +30,12 @@ float DownloadHandlerBuffer::GetProgress() const
         return 0.5f;
     float progress = static_cast<float>(m_Data.size()) / static_cast<float>(whole);
     return progress < 1.0f ? progress : 1.0f;
+}
+
+void DownloadHandlerTexture::OnCompleteContent()
+{
+    // The texture exists before done is seen.
+    if (m_Texture == nullptr && GetLength() != 0)
+        m_Texture = CreateTextureFromBufferOnBackgroundThread(GetBytes(), GetLength(), m_NonReadable);
+    DownloadHandlerBuffer::OnCompleteContent();
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+class Texture2D;
+
 class DownloadHandler
 {
 public:
@@ -62,4 +64,19 @@ public:
 private:
     std::vector<uint8_t> m_Data;
     size_t m_ContentLength = 0;
+};
+
+// Collects the body and, once it is complete, decodes it into a new texture.
+class DownloadHandlerTexture : public DownloadHandlerBuffer
+{
+public:
+    explicit DownloadHandlerTexture(bool nonReadable) : m_NonReadable(nonReadable) {}
+    // On the request's worker: waits while the main thread enters the texture.
+    void OnCompleteContent() override;
+    // Null before done and when the bytes were not a decodable image.
+    Texture2D* GetTexture() const { return m_Texture; }
+
+private:
+    Texture2D* m_Texture = nullptr;
+    bool m_NonReadable;
 };
