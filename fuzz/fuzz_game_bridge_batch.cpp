@@ -1,6 +1,7 @@
 // A batch of bridge records as the behaviours' receiver walks it: lengths and ids as they come,
 // payloads read as the message type registered for their id.
 #include "GameMessages.h"
+#include "fuzz/FuzzGameFolders.h"
 #include "game/CppInterface/CppMsgReceiver.h"
 #include "game/Global/GameLog.h"
 
@@ -20,6 +21,7 @@ struct Sink
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    QuietGameFolders();
     if (size > 65536)
         return 0;
     SetGameLogSink([](GameLogLevel, const std::string&) {});

@@ -4,6 +4,7 @@
 // rules (a length byte and the text after the first byte) and the game-record handlers.
 #include "LogicCpp/Base/Singleton.h"
 #include "LogicCpp/Network/BufAdjustMgr.h"
+#include "fuzz/FuzzGameFolders.h"
 #include "fuzz/LogicFuzzSandbox.h"
 #include "game/Network/NetFrameReader.h"
 #include "game/Network/NetLog.h"
@@ -32,6 +33,7 @@ void DrainFramesFuzzQueues(int game)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    QuietGameFolders();
     if (size < 1 || size > 8192)
         return 0;
     const bool patched = (data[0] & 0x80) != 0;

@@ -3,6 +3,7 @@
 // to bytes that read to the same encoding. Input: one byte choosing the message type, then the
 // payload.
 #include "GameMessages.h"
+#include "fuzz/FuzzGameFolders.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    QuietGameFolders();
     if (size == 0)
         return 0;
     const int key = data[0] % AOTDataConfig::TypeCount();

@@ -154,6 +154,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     mono_runtime_object_init(target);
     Guarded([&] { JsonUtility_CUSTOM_FromJsonOverwrite(text, target); });
     Guarded([&] { JsonUtility_CUSTOM_FromJsonOverwrite(text, target); });
+    // Whatever was read is written back; the indented text is made from the compact one and
+    // only adds white space to it.
+    Guarded(
+        [&]
+        {
+            ScriptingStringPtr compact = JsonUtility_CUSTOM_ToJson(target, 0);
+            ScriptingStringPtr pretty = JsonUtility_CUSTOM_ToJson(target, 1);
+            if (mono_string_length(pretty) < mono_string_length(compact) || mono_string_length(compact) < 2)
+                __builtin_trap();
+        });
     // The collector frees the objects and everything they made.
     mono_gc_collect(0);
     return 0;

@@ -1,6 +1,7 @@
 // Name, talk and pigeon-page messages as other players shape them through the game server: any
 // type or channel, numbers and texts, handed to the handlers against the minimal game data.
 #include "GameMessages.h"
+#include "fuzz/FuzzGameFolders.h"
 #include "game/GameLogic/ChatHistory.h"
 #include "game/GameLogic/ChatLogic.h"
 #include "game/GameLogic/GameManager.h"
@@ -44,6 +45,7 @@ uint32_t TakeNameFuzzWord(const uint8_t*& data, size_t& size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    QuietGameFolders();
     if (size > 4096)
         return 0;
     SetGameLogSink([](GameLogLevel, const std::string&) {});

@@ -5,6 +5,7 @@
 #include "Platform/ManagedRuntime/MonoArray.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/SceneManager/OrvaneScene.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Scripting/ScriptingObjectServices.h"
@@ -108,6 +109,15 @@ void ObjectRefBase::DestroyObject(const ObjectRefBase& object, float delay)
 void ObjectRefBase::DestroyImmediate(const ObjectRefBase& object, bool allowDestroyingAssets)
 {
     Object_DestroyImmediate(object.GetWrapper(), allowDestroyingAssets);
+}
+
+void ObjectRefBase::DontDestroyOnLoad(const ObjectRefBase& object)
+{
+    const Object* wrapper = object.GetWrapper();
+    ::Object* native =
+        wrapper != nullptr ? static_cast<::Object*>(wrapper->m_CachedPtr.load(std::memory_order_acquire)) : nullptr;
+    if (native != nullptr)
+        GetSceneManager().DontDestroyOnLoad(*native);
 }
 
 ScriptRef<MonoArray> ObjectRefBase::FindObjectsOfType(MonoObject* type)

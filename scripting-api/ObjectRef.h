@@ -76,6 +76,9 @@ public:
     static void Destroy(const ObjectRefBase& object, float delay = 0.0f);
     static void DestroyObject(const ObjectRefBase& object, float delay = 0.0f);
     static void DestroyImmediate(const ObjectRefBase& object, bool allowDestroyingAssets = false);
+    // Keeps a root game object (or a component's root game object) across single-mode scene
+    // loads; null and dead references are ignored.
+    static void DontDestroyOnLoad(const ObjectRefBase& object);
     // Arrays whose element type is the given System.Type; null (logged) for a type that is not
     // an engine object type.
     static ScriptRef<MonoArray> FindObjectsOfType(MonoObject* type);

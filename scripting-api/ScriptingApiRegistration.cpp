@@ -6,6 +6,7 @@
 #include "scripting-api/AttributeHelperEngine.h"
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Bounds.h"
+#include "scripting-api/Canvas.h"
 #include "scripting-api/ClassLibraryInitializer.h"
 #include "scripting-api/Color.h"
 #include "scripting-api/ComponentRef.h"
@@ -25,6 +26,8 @@
 #include "scripting-api/Quaternion.h"
 #include "scripting-api/Random.h"
 #include "scripting-api/Rect.h"
+#include "scripting-api/RectOffset.h"
+#include "scripting-api/RectTransformRef.h"
 #include "scripting-api/ScriptableObjectRef.h"
 #include "scripting-api/SetupCoroutine.h"
 #include "scripting-api/SphericalHarmonicsL2.h"
@@ -32,6 +35,7 @@
 #include "scripting-api/Time.h"
 #include "scripting-api/TrackedReference.h"
 #include "scripting-api/TransformRef.h"
+#include "scripting-api/UI/UIRegistration.h"
 #include "scripting-api/Vector3.h"
 
 namespace
@@ -73,6 +77,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::GameObjectRef::Register();
     OrvaneEngine::ComponentRef::Register();
     OrvaneEngine::TransformRef::Register();
+    OrvaneEngine::RectTransformRef::Register();
     OrvaneEngine::BehaviourRef::Register();
     OrvaneEngine::MonoBehaviourRef::Register();
     OrvaneEngine::ScriptableObjectRef::Register();
@@ -97,4 +102,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::GeometryUtility::Register();
     OrvaneEngine::Rendering::SphericalHarmonicsL2::Register();
     OrvaneEngine::Hash128::Register();
+    OrvaneEngine::Canvas::Register();
+    OrvaneEngine::RectOffset::Register();
+    RegisterUIScriptClasses();
 }

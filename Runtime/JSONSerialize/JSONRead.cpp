@@ -58,37 +58,8 @@ int64_t JSONRead::ArrayOfObjectsSize()
     return int64_t(m_CurrentNode->Size());
 }
 
-JSONValue* JSONRead::GetValueForKey(JSONValue* node, const char* key)
+JSONValue* JSONRead::GetValueForOldName(JSONValue* node, const char* key)
 {
-    if (node == nullptr)
-        return nullptr;
-    if (node->IsObject())
-    {
-        const size_t length = std::strlen(key);
-        const auto members = node->MemberBegin();
-        for (rapidjson::SizeType i = 0, count = node->MemberCount(); i < count; ++i)
-        {
-            JSONValue& name = members[i].name;
-            if (name.GetStringLength() == length && std::memcmp(name.GetString(), key, length) == 0)
-                return &members[i].value;
-        }
-        return nullptr;
-    }
-    if (node->IsArray())
-    {
-        // Each array node has its own position: the counter of the node being looked into.
-        unsigned& position = m_PositionCounters.back();
-        if (position >= node->Size())
-            return nullptr;
-        return &(*node)[position++];
-    }
-    return nullptr;
-}
-
-JSONValue* JSONRead::GetValueForKeyWithNameConversion(JSONValue* node, const char* key)
-{
-    if (JSONValue* found = GetValueForKey(node, key))
-        return found;
     if (m_TypeName == nullptr || node == nullptr)
         return nullptr;
     const AllowNameConversions* tables[2] = {m_NameConversions, GetGlobalAllowNameConversions()};

@@ -60,7 +60,11 @@ public:
         JSONValue* parent = m_CurrentNode;
         const char* parentTypeName = m_TypeName;
         EnterNode(node, typeName);
-        m_MetaStack.push_back({-1, TransferMetaFlags(m_MetaStack.back().metaFlags | metaFlags)});
+        // Filled in place: a whole entry built elsewhere and copied in stalls on its store.
+        const TransferMetaFlags flags = m_MetaStack.back().metaFlags | metaFlags;
+        MetaFlagAndVersion& entry = m_MetaStack.push_back();
+        entry.version = -1;
+        entry.metaFlags = flags;
         body();
         m_MetaStack.pop_back();
         LeaveNode(parent, parentTypeName);
@@ -117,8 +121,23 @@ public:
     template<class String>
     void TransferStringData(String& text);
 
-    JSONValue* GetValueForKey(JSONValue* node, const char* key);
-    JSONValue* GetValueForKeyWithNameConversion(JSONValue* node, const char* key);
+    // Inline: every field read looks its member up.
+    JSONValue* GetValueForKey(JSONValue* node, const char* key)
+    {
+        if (node == nullptr)
+            return nullptr;
+        if (node->IsObject())
+            return FindMember(*node, key);
+        if (node->IsArray())
+            return NextElement(*node);
+        return nullptr;
+    }
+    JSONValue* GetValueForKeyWithNameConversion(JSONValue* node, const char* key)
+    {
+        if (JSONValue* found = GetValueForKey(node, key))
+            return found;
+        return GetValueForOldName(node, key);
+    }
     int GetDataVersion();
 
     void SetVersion(int version) { m_DeclaredVersion = version; }
@@ -139,19 +158,46 @@ public:
     const JSONValue& GetRoot() const { return m_Document; }
 
 private:
+    // Only array nodes are looked into by position, so only they get a position of their own.
     void EnterNode(JSONValue* node, const char* typeName)
     {
         m_CurrentNode = node;
         m_TypeName = typeName;
-        m_PositionCounters.push_back(0);
+        if (node->IsArray())
+            m_PositionCounters.push_back() = 0;
     }
     void LeaveNode(JSONValue* node, const char* typeName)
     {
-        m_PositionCounters.pop_back();
+        if (m_CurrentNode->IsArray())
+            m_PositionCounters.pop_back();
         m_CurrentNode = node;
         m_TypeName = typeName;
     }
     static void LogUnexpectedNodeType();
+    // The first member named key (same length, same bytes).
+    static JSONValue* FindMember(JSONValue& object, const char* key)
+    {
+        const size_t length = std::strlen(key);
+        const auto members = object.MemberBegin();
+        for (rapidjson::SizeType i = 0, count = object.MemberCount(); i < count; ++i)
+        {
+            const JSONValue& name = members[i].name;
+            if (name.GetStringLength() == length && std::memcmp(name.GetString(), key, length) == 0)
+                return &members[i].value;
+        }
+        return nullptr;
+    }
+    // The array's element at its position, which then advances.
+    JSONValue* NextElement(JSONValue& array)
+    {
+        // Each array node has its own position: the counter of the node being looked into.
+        unsigned& position = m_PositionCounters.back();
+        if (position >= array.Size())
+            return nullptr;
+        return &array[position++];
+    }
+    // The member under an old name registered for (type name in scope, key), never at the top.
+    JSONValue* GetValueForOldName(JSONValue* node, const char* key);
 
     template<class Container>
     static void ResizeZeroed(Container& data, size_t count)

@@ -53,6 +53,15 @@ const char* ParseErrorMessage(int code)
     return kMessages[code];
 }
 
+// The object's fields as JSON text, handed to consume(characters, size).
+template<class Consume>
+void WriteObjectText(ScriptingObjectPtr object, bool prettyPrint, Consume&& consume)
+{
+    JSONWrite writer(kJSONUtilityTransferFlags, nullptr);
+    TransferScriptingObject(writer, object, scripting_object_get_class(object), nullptr);
+    writer.WithText(prettyPrint, consume);
+}
+
 bool IsEngineObjectClass(ScriptingClassPtr klass)
 {
     const CoreScriptingClasses* core = GetCoreScriptingClassesPtr();
@@ -95,9 +104,7 @@ void JSONUtility::SerializeObject(ScriptingObjectPtr object, OrvaneStr& out, boo
 {
     if (object == nullptr)
         return;
-    JSONWrite writer(kJSONUtilityTransferFlags, nullptr);
-    TransferScriptingObject(writer, object, scripting_object_get_class(object), nullptr);
-    writer.OutputToString(out, prettyPrint);
+    WriteObjectText(object, prettyPrint, [&](const char* text, size_t size) { out.assign(text, size); });
 }
 
 ScriptingObjectPtr JSONUtility::DeserializeObject(std::string& json, ScriptingClassPtr klass, std::string& error)
@@ -144,9 +151,11 @@ ScriptingStringPtr JsonUtility_CUSTOM_ToJson(ScriptingObjectPtr object, unsigned
     ScriptingClassPtr klass = scripting_object_get_class(object);
     if (IsEngineObjectClass(klass) && !IsScriptObjectClass(klass))
         Scripting::RaiseArgumentException("JsonUtility.ToJson does not support engine types.");
-    OrvaneStr text;
-    JSONUtility::SerializeObject(object, text, prettyPrint != 0);
-    return scripting_string_new(text.data(), text.size());
+    // Straight from the writer's text into the script string.
+    ScriptingStringPtr text = nullptr;
+    WriteObjectText(object, prettyPrint != 0,
+                    [&](const char* characters, size_t size) { text = scripting_string_new(characters, size); });
+    return text;
 }
 
 ScriptingObjectPtr JsonUtility_CUSTOM_FromJson(ICallString json, ScriptingObjectPtr type)

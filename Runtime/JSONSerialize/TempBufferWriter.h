@@ -10,32 +10,51 @@ public:
     using Ch = char;
 
     TempBufferWriter() : m_Buffer(kMemTempAlloc) {}
+    TempBufferWriter(const TempBufferWriter&) = delete;
+    TempBufferWriter& operator=(const TempBufferWriter&) = delete;
 
     void Put(char c)
     {
-        if (m_Buffer.size() == m_Buffer.capacity())
-            m_Buffer.reserve(m_Buffer.capacity() == 0 ? 1 : m_Buffer.capacity() * 2);
-        m_Buffer.push_back(c);
+        if (m_Cursor == m_End)
+            Grow(1);
+        *m_Cursor++ = c;
     }
     // Room for count further characters, so that PutUnsafe needs no test.
     void Reserve(size_t count)
     {
-        const size_t needed = m_Buffer.size() + count;
-        if (needed <= m_Buffer.capacity())
-            return;
-        size_t capacity = m_Buffer.capacity() == 0 ? 1 : m_Buffer.capacity();
-        while (capacity < needed)
-            capacity *= 2;
-        m_Buffer.reserve(capacity);
+        if (size_t(m_End - m_Cursor) < count)
+            Grow(count);
     }
-    void PutUnsafe(char c) { m_Buffer.push_back(c); }
+    void PutUnsafe(char c) { *m_Cursor++ = c; }
     void Flush() {}
+    // Drops the characters from size on.
+    void Truncate(size_t size)
+    {
+        if (size < GetSize())
+            m_Cursor = m_Buffer.data() + size;
+    }
 
     const char* GetString() const { return m_Buffer.data(); }
-    size_t GetSize() const { return m_Buffer.size(); }
+    size_t GetSize() const { return size_t(m_Cursor - m_Buffer.data()); }
 
 private:
+    // The capacity doubles, starting from 1, until count more characters fit.
+    void Grow(size_t count)
+    {
+        const size_t size = GetSize();
+        size_t capacity = m_Buffer.size() == 0 ? 1 : m_Buffer.size();
+        while (capacity - size < count)
+            capacity *= 2;
+        m_Buffer.resize_uninitialized(capacity);
+        m_Cursor = m_Buffer.data() + size;
+        m_End = m_Buffer.data() + capacity;
+    }
+
+    // The storage, all of it capacity; the text runs up to the cursor, so that writing a
+    // character is one store and one increment.
     dynamic_array<char, 1> m_Buffer;
+    char* m_Cursor = nullptr;
+    char* m_End = nullptr;
 };
 
 // Found by argument-dependent lookup from the writers.

@@ -8,6 +8,7 @@
 #include "Platform/ManagedRuntime/MonoArray.h"
 #include "Platform/ManagedRuntime/MonoException.h"
 #include "Platform/ManagedRuntime/MonoString.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/JSONSerialize/JSONUtility.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
@@ -62,6 +63,9 @@ struct Setup
 
     Setup()
     {
+        // The memory manager as the engine starts it: the conversions' TempAlloc memory comes
+        // from the main thread's temporary stack, as in the app, not from the start-up heap.
+        GetMemoryManager().StaticInitialize();
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
         InitializeObjectModel();
         RegisterManagedEngineAssembly();
@@ -143,8 +147,11 @@ void BM_ToJson_Items(benchmark::State& state)
 {
     Setup& setup = TheSetup();
     for (auto _ : state)
+    {
         benchmark::DoNotOptimize(JsonUtility_CUSTOM_ToJson(setup.list.Get(), 0));
-    mono_gc_collect(0);
+        // The text is garbage at once: freed here as the baseline frees its string.
+        mono_gc_collect(0);
+    }
 }
 BENCHMARK(BM_ToJson_Items)->Unit(benchmark::kMillisecond);
 
@@ -229,8 +236,10 @@ void BM_ToJson_Scalars(benchmark::State& state)
 {
     Setup& setup = TheSetup();
     for (auto _ : state)
+    {
         benchmark::DoNotOptimize(JsonUtility_CUSTOM_ToJson(setup.scalars.Get(), 0));
-    mono_gc_collect(0);
+        mono_gc_collect(0);
+    }
 }
 BENCHMARK(BM_ToJson_Scalars);
 
@@ -259,8 +268,10 @@ void BM_FromJson_Scalars(benchmark::State& state)
     Setup& setup = TheSetup();
     HeldText text(JsonUtility_CUSTOM_ToJson(setup.scalars.Get(), 0)->text);
     for (auto _ : state)
+    {
         Checked(state, [&] { benchmark::DoNotOptimize(JsonUtility_CUSTOM_FromJson(text.call, setup.scalarsType)); });
-    mono_gc_collect(0);
+        mono_gc_collect(0);
+    }
 }
 BENCHMARK(BM_FromJson_Scalars);
 

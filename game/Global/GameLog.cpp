@@ -1,6 +1,7 @@
 #include "game/Global/GameLog.h"
 
-#include <cstdio>
+#include "game/Global/LogModule.h"
+
 #include <mutex>
 
 namespace
@@ -18,12 +19,35 @@ void SetGameLogSink(GameLogSink sink)
 
 void GameLog(GameLogLevel level, const std::string& text)
 {
+    {
+        std::lock_guard<std::mutex> lock(s_SinkLock);
+        if (s_Sink)
+        {
+            s_Sink(level, text);
+            return;
+        }
+    }
+    // The text is an argument, never a format: these lines carry outside texts.
+    switch (level)
+    {
+    case GameLogLevel::Debug:
+        LogModule::LogDebug("{0}", text);
+        break;
+    case GameLogLevel::Info:
+        LogModule::Info("{0}", text);
+        break;
+    case GameLogLevel::Warning:
+        LogModule::Warn("{0}", text);
+        break;
+    case GameLogLevel::Error:
+        LogModule::Error("{0}", text);
+        break;
+    }
+}
+
+void NotifyGameLogSink(GameLogLevel level, const std::string& text)
+{
     std::lock_guard<std::mutex> lock(s_SinkLock);
     if (s_Sink)
-    {
         s_Sink(level, text);
-        return;
-    }
-    static const char* const kNames[] = {"debug", "info", "warning", "error"};
-    std::fprintf(stderr, "[game %s] %s\n", kNames[static_cast<int>(level)], text.c_str());
 }

@@ -1,5 +1,6 @@
-// The log lines of the game's own classes. The game links no engine yet, so the lines go to a
-// sink that the owner (or a test) may replace; by default they go to stderr.
+// The log lines of the game's own classes. They go through the managed log (LogModule) unless
+// an observer (a test, a fuzz target) installed a sink, which then takes them instead. The
+// managed log also shows the sink every entry it writes.
 #pragma once
 
 #include <functional>
@@ -17,3 +18,5 @@ using GameLogSink = std::function<void(GameLogLevel, const std::string&)>;
 
 void SetGameLogSink(GameLogSink sink);
 void GameLog(GameLogLevel level, const std::string& text);
+// Called by the managed log for each entry it writes; nothing without a sink.
+void NotifyGameLogSink(GameLogLevel level, const std::string& text);

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -113,6 +114,81 @@ TEST(JSONWrite, PrettyFormIndentsByFourSpaces)
                     "    ],\n"
                     "    \"e\": []\n"
                     "}");
+}
+
+// The compact and indented texts of one member.
+template<class T>
+std::pair<std::string, std::string> BothForms(T value, TransferMetaFlags flags = 0)
+{
+    return {WriteMember(value, "f", flags, false), WriteMember(value, "f", flags, true)};
+}
+
+// The indented text is made from the compact one: each value must keep its characters.
+TEST(JSONWrite, PrettyFormKeepsEachValueAsTheCompactFormWritesIt)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        BothForms(0.1f),
+        BothForms(1e21),
+        BothForms(1.5e-7),
+        BothForms(-2.5),
+        BothForms(123456789.123456789),
+        BothForms(std::numeric_limits<double>::denorm_min()),
+        BothForms(std::numeric_limits<double>::max()),
+        BothForms(-7),
+        BothForms(std::numeric_limits<int64_t>::min()),
+        BothForms(std::numeric_limits<uint64_t>::max()),
+        BothForms(int64_t(1), kJSONHex64),
+        BothForms(std::string("q\"\\\n\x01\x7f\xC3\xA9/")),
+        BothForms(true),
+        BothForms(std::numeric_limits<float>::infinity()),
+    };
+    for (const auto& [compact, pretty] : cases)
+    {
+        ASSERT_EQ(compact.rfind("{\"f\":", 0), 0u) << compact;
+        const std::string value = compact.substr(5, compact.size() - 6);
+        EXPECT_EQ(pretty, "{\n    \"f\": " + value + "\n}") << compact;
+    }
+}
+
+TEST(JSONWrite, OutputCanBeTakenMoreThanOnceAndWritingGoesOn)
+{
+    JSONWrite writer(0, nullptr);
+    std::string text;
+    writer.OutputToString(text, false);
+    EXPECT_EQ(text, "{}");
+    writer.OutputToString(text, true);
+    EXPECT_EQ(text, "{}");
+    int a = 1;
+    writer.Transfer(a, "a");
+    writer.OutputToString(text, false);
+    EXPECT_EQ(text, "{\"a\":1}");
+    writer.OutputToString(text, false);
+    EXPECT_EQ(text, "{\"a\":1}");
+    std::vector<Vector3f> list(1, Vector3f(1, 2, 3));
+    writer.Transfer(list, "l");
+    writer.OutputToString(text, false);
+    EXPECT_EQ(text, "{\"a\":1,\"l\":[{\"x\":1.0,\"y\":2.0,\"z\":3.0}]}");
+}
+
+TEST(JSONWrite, ValueInsideAScalarIsDroppedWithALog)
+{
+    CapturedLog log;
+    JSONWrite writer(0, nullptr);
+    writer.TransferValue("f", nullptr, 0,
+                         [&]
+                         {
+                             writer.TransferStringToCurrentNode("x");
+                             int a = 1;
+                             Vector3f v(1, 2, 3);
+                             writer.Transfer(a, "a");
+                             writer.Transfer(v, "v");
+                         });
+    int after = 2;
+    writer.Transfer(after, "g");
+    std::string text;
+    writer.OutputToString(text, false);
+    EXPECT_EQ(text, "{\"f\":\"x\",\"g\":2}");
+    EXPECT_TRUE(log.Contains("Unexpected node type."));
 }
 
 TEST(JSONWrite, StringsStopAtTheirFirstZeroAndAreEscaped)

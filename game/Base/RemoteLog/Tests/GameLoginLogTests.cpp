@@ -1,4 +1,8 @@
+#include "game/Base/CrashReportClient.h"
 #include "game/Base/RemoteLog/GameLoginLog.h"
+#include "game/Base/RemoteLog/RemoteLog.h"
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -17,4 +21,46 @@ TEST(GameLoginLog, KeepsAppendingUntilTheTraceHoldsMoreThanItsLimit)
     EXPECT_TRUE(log.Text().empty());
     log.AddLogInfo("after");
     EXPECT_EQ(log.Text(), "after");
+}
+
+namespace
+{
+std::string ReadReports()
+{
+    FILE* file = std::fopen(Base::CrashReportClient::ReportsFile().c_str(), "rb");
+    if (file == nullptr)
+        return std::string();
+    std::string text;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
+        text.append(buffer, got);
+    std::fclose(file);
+    return text;
+}
+} // namespace
+
+TEST(GameLoginLog, ReportsTheTraceWithTheAccountOnceAndClearsIt)
+{
+    std::remove(Base::CrashReportClient::ReportsFile().c_str());
+    GameLoginLog::SetAccountSource([] { return std::string("passport-7"); });
+    GameLoginLog log;
+    log.ReportLog();
+    EXPECT_EQ(ReadReports(), "");
+
+    log.AddLogInfo("connect;");
+    log.AddLogInfo("timeout;");
+    log.ReportLog();
+    GameLoginLog::SetAccountSource(nullptr);
+    const std::string reports = ReadReports();
+    EXPECT_NE(reports.find(std::string(GameLoginLog::kReportName) + ": " + GameLoginLog::kReportReason),
+              std::string::npos);
+    EXPECT_NE(reports.find("connect;timeout;\naccount: passport-7"), std::string::npos);
+    EXPECT_TRUE(log.Text().empty());
+    log.ReportLog();
+    EXPECT_EQ(ReadReports(), reports);
+
+    Base::RemoteLog::RemoteLog::Report("");
+    EXPECT_EQ(ReadReports(), reports);
+    Base::RemoteLog::RemoteLog::Report("a body");
+    EXPECT_NE(ReadReports().find("RemoteLog: RemoteLog\na body"), std::string::npos);
 }

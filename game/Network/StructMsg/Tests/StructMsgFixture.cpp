@@ -15,6 +15,7 @@
 #include "game/GameLogic/GameTickMsgMgr.h"
 #include "game/GameLogic/Item.h"
 #include "game/Global/GameLog.h"
+#include "game/Global/LogModule.h"
 #include "game/Global/MessageHelper.h"
 #include "game/Network/StructMsg/LoginMsgs.h"
 
@@ -127,6 +128,7 @@ void ResetStructMsgWorld()
     Data::VqXmlData::Instance().ResetForTests();
     VqGUI::CommonDlg::GuiCommonDlg::SetView(nullptr);
     Base::TimeStamp::SetNowForTests(std::nullopt);
+    LogModule::SetDebugMode(false);
 }
 } // namespace
 
@@ -135,6 +137,9 @@ void StructMsgTest::SetUp()
     LogicTest::SetUp();
     ResetStructMsgWorld();
     SetGameLogSink([this](GameLogLevel, const std::string& text) { logLines.push_back(text); });
+    // The handlers' debug lines are part of what these tests read; they are written in debug
+    // mode only.
+    LogModule::SetDebugMode(true);
     Base::TimeStamp::SetNowForTests(kNow);
     VqGUI::CommonDlg::GuiCommonDlg::SetView(&dialogs);
     recorder.Listen();

@@ -1,0 +1,34 @@
+#pragma once
+// One HTTP request sent and waited for in full on the calling thread, for the few callers that
+// run synchronously by design. The HTTP transport implements it; until it is present every
+// request fails as an unreachable server does.
+#include <functional>
+#include <string>
+
+namespace URLLoading
+{
+constexpr double kBlockingRequestTimeoutSeconds = 3.0;
+
+struct BlockingRequest
+{
+    std::string method = "GET";
+    std::string url;
+    std::string contentType;
+    std::string body;
+    double timeoutSeconds = kBlockingRequestTimeoutSeconds;
+};
+
+struct BlockingResponse
+{
+    bool ok = false;    // a complete answer arrived
+    int statusCode = 0; // its HTTP status
+    std::string body;   // its bytes
+    std::string error;  // why there is none
+};
+
+BlockingResponse PerformBlockingRequest(const BlockingRequest& request);
+
+// Test fakes stand in for the transport while installed; null restores it.
+using BlockingRequestHandler = std::function<BlockingResponse(const BlockingRequest&)>;
+void SetBlockingRequestHandler(BlockingRequestHandler handler);
+} // namespace URLLoading

@@ -1,0 +1,46 @@
+// Holders of one behaviour per type, offered to the game code beside Singleton<T>.
+#pragma once
+
+#include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "scripting-api/GameObjectRef.h"
+
+// A behaviour base that registers each new object of T as the instance of T. The holder does
+// not keep the object alive: Get is null after Release, and stale once the object is destroyed.
+template<class T>
+class MonoBehaviourSingleton : public OrvaneEngine::MonoBehaviour
+{
+public:
+    // Kept as the base while T is still being constructed; cast when asked for.
+    MonoBehaviourSingleton() { s_Instance = this; }
+    ~MonoBehaviourSingleton() override
+    {
+        if (s_Instance == this)
+            s_Instance = nullptr;
+    }
+    static T* Get() { return static_cast<T*>(s_Instance); }
+    static void Release() { s_Instance = nullptr; }
+
+private:
+    static inline MonoBehaviourSingleton* s_Instance = nullptr;
+};
+
+// A behaviour of type T added to a given object on request; Release destroys it.
+template<class T>
+class MonoBehaviourCreateSingleton
+{
+public:
+    static OrvaneEngine::ObjectRef<T> Create(const OrvaneEngine::GameObjectRef& gameObject)
+    {
+        s_Instance = gameObject.AddComponent<T>();
+        return s_Instance;
+    }
+    static OrvaneEngine::ObjectRef<T> Get() { return s_Instance; }
+    static void Release()
+    {
+        OrvaneEngine::ObjectRefBase::Destroy(s_Instance);
+        s_Instance = OrvaneEngine::ObjectRef<T>();
+    }
+
+private:
+    static inline OrvaneEngine::ObjectRef<T> s_Instance;
+};

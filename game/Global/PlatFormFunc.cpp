@@ -1,0 +1,65 @@
+#include "game/Global/PlatFormFunc.h"
+
+#include "scripting-api/Debug.h"
+
+namespace
+{
+PlatFormFunc::Natives& Installed()
+{
+    static PlatFormFunc::Natives natives;
+    return natives;
+}
+
+// Straight to the engine log: the managed log itself raises alerts through here.
+void Unplugged(const std::string& what)
+{
+    OrvaneEngine::Debug::Log("platform plug-in not installed: " + what);
+}
+} // namespace
+
+void PlatFormFunc::SetNatives(Natives natives)
+{
+    Installed() = std::move(natives);
+}
+
+void PlatFormFunc::OpenSystemSetDlg()
+{
+    if (Installed().openSystemSetDlg)
+        return Installed().openSystemSetDlg();
+    Unplugged("system settings");
+}
+
+void PlatFormFunc::MessageBox(const std::string& title, const std::string& text)
+{
+    if (Installed().messageBox)
+        return Installed().messageBox(title, text);
+    Unplugged("alert \"" + title + "\": " + text);
+}
+
+void PlatFormFunc::installApk(const std::string& url)
+{
+    if (Installed().installApk)
+        return Installed().installApk(url);
+    Unplugged("install link " + url);
+}
+
+void PlatFormFunc::CopytoClipboard(const std::string& text)
+{
+    if (Installed().copytoClipboard)
+        return Installed().copytoClipboard(text);
+    Unplugged("clipboard");
+}
+
+float PlatFormFunc::GetBatteryQuantity()
+{
+    if (Installed().getBatteryQuantity)
+        return Installed().getBatteryQuantity();
+    return 1.0f;
+}
+
+void PlatFormFunc::HideStatusBar(bool hidden)
+{
+    if (Installed().setStatusBarHidden)
+        return Installed().setStatusBarHidden(hidden);
+    Unplugged("status bar");
+}

@@ -1,0 +1,121 @@
+#include "game/XMLParse/TinyXmlReader.h"
+#include "game/XMLParse/XmlText.h"
+
+#include "game/XMLParse/XMLTag.h"
+
+namespace XMLParse
+{
+int TinyXmlReader::IndexOf(char c, int from) const
+{
+    if (from < 0 || static_cast<size_t>(from) >= m_Text.size())
+        return -1;
+    const size_t at = m_Text.find(c, static_cast<size_t>(from));
+    return at == std::string::npos ? -1 : static_cast<int>(at);
+}
+
+bool TinyXmlReader::Read()
+{
+    // Declarations, comments and document types are skipped up to the next '<', even one
+    // inside a comment; a loop rather than a call per skipped tag.
+    for (;;)
+    {
+        if (m_Position < 0)
+            return false;
+        m_Position = IndexOf('<', m_Position);
+        if (m_Position < 0)
+            return false;
+        ++m_Position;
+        // A text that ends with '<' ends the scan there.
+        if (static_cast<size_t>(m_Position) >= m_Text.size())
+        {
+            m_Position = -1;
+            return false;
+        }
+        const char first = m_Text[m_Position];
+        if (first != '?' && first != '!')
+            break;
+    }
+
+    const int tagEnd = IndexOf('>', m_Position);
+    const int space = IndexOf(' ', m_Position);
+    const int nameEnd = (space != -1 && (tagEnd == -1 || space < tagEnd)) ? space : tagEnd;
+
+    isShortTag = false;
+    attributes.clear();
+    if (tagEnd == -1)
+    {
+        m_Position = -1;
+        return false;
+    }
+    if (tagEnd - nameEnd > 1)
+        isShortTag = ParseAttributes(m_Text.substr(nameEnd, tagEnd - nameEnd));
+
+    tagName = m_Text.substr(m_Position, nameEnd - m_Position);
+    m_Position = tagEnd;
+
+    if (!tagName.empty() && tagName[0] == '/')
+    {
+        isOpeningTag = false;
+        tagName.erase(0, 1);
+        return true;
+    }
+    if (isShortTag)
+    {
+        isOpeningTag = false;
+        return true;
+    }
+    isOpeningTag = true;
+    const int next = IndexOf('<', tagEnd + 1);
+    if (next == -1)
+    {
+        m_Position = -1;
+        return false;
+    }
+    content = DecodeXmlText(TrimXmlText(m_Text, tagEnd + 1, next));
+    return true;
+}
+
+bool TinyXmlReader::Read(const std::string& endTag)
+{
+    if (!Read())
+        return false;
+    if (tagName == endTag)
+        return isOpeningTag;
+    return true;
+}
+
+bool TinyXmlReader::ParseAttributes(const std::string& text)
+{
+    const std::string trimmed = TrimXmlText(text, 0, text.size());
+    if (trimmed.empty())
+        return false;
+    std::vector<std::string> tokens;
+    for (size_t start = 0;;)
+    {
+        const size_t space = trimmed.find(' ', start);
+        tokens.push_back(trimmed.substr(start, space == std::string::npos ? std::string::npos : space - start));
+        if (space == std::string::npos)
+            break;
+        start = space + 1;
+    }
+    bool closesItself = false;
+    for (size_t i = 0; i < tokens.size(); ++i)
+    {
+        const std::string& token = tokens[i];
+        if (token == "/")
+        {
+            closesItself = i + 1 == tokens.size();
+            continue;
+        }
+        size_t split = token.find('=');
+        if (split == std::string::npos)
+            split = token.find(':');
+        if (split == std::string::npos)
+            attributes.emplace_back(token);
+        else
+            attributes.emplace_back(token.substr(0, split),
+                                    std::optional<std::string>(DecodeXmlText(token.substr(split + 1))));
+    }
+    return closesItself;
+}
+} // namespace XMLParse

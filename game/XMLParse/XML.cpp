@@ -1,0 +1,92 @@
+#include "game/XMLParse/XML.h"
+
+#include "game/Global/LogModule.h"
+#include "game/XMLParse/TinyXmlReader.h"
+
+namespace XMLParse
+{
+XMLTagPtr XML::parseShortTag(TinyXmlReader& reader, bool sorted)
+{
+    return std::make_shared<XMLTag>(reader.tagName, std::string(), reader.attributes, sorted);
+}
+
+XMLTagPtr XML::parseTag(TinyXmlReader& reader, bool sorted)
+{
+    auto root = std::make_shared<XMLTag>(reader.tagName, reader.content, reader.attributes, sorted);
+    // The open tags, innermost last: a loop rather than a call per level, and a bound on the
+    // nesting so a hostile file can neither exhaust the stack here nor in the tree's teardown.
+    std::vector<XMLTagPtr> open{root};
+    while (!open.empty())
+    {
+        XMLTag& current = *open.back();
+        if (!reader.Read(current.name))
+        {
+            open.pop_back();
+            continue;
+        }
+        if (reader.isOpeningTag)
+        {
+            if (open.size() >= static_cast<size_t>(kMaxXmlDepth))
+            {
+                LogModule::Error("XML nested deeper than {0} levels; reading stops at <{1}>", kMaxXmlDepth,
+                                 reader.tagName);
+                reader.Stop();
+                break;
+            }
+            auto child = std::make_shared<XMLTag>(reader.tagName, reader.content, reader.attributes, sorted);
+            current.insert(child);
+            open.push_back(std::move(child));
+        }
+        else if (reader.isShortTag)
+        {
+            current.insert(parseShortTag(reader, sorted));
+        }
+    }
+    return root;
+}
+
+std::vector<XMLTagPtr> XML::parseXmlList(const std::string& text, bool sorted)
+{
+    std::vector<XMLTagPtr> list;
+    TinyXmlReader reader(text);
+    while (reader.Read())
+    {
+        XMLTagPtr tag;
+        if (reader.isOpeningTag)
+            tag = parseTag(reader, sorted);
+        else if (reader.isShortTag)
+            tag = parseShortTag(reader, sorted);
+        else
+            continue;
+        if (!sorted)
+        {
+            list.push_back(std::move(tag));
+            continue;
+        }
+        XMLTag probe;
+        probe.children = list;
+        const int found = probe.BinarySearch(tag->name);
+        list.insert(list.begin() + (found >= 0 ? found : ~found), std::move(tag));
+    }
+    return list;
+}
+
+XMLTagPtr XML::parseAsXML(const std::string& text, bool sorted)
+{
+    std::vector<XMLTagPtr> list = parseXmlList(text, sorted);
+    if (list.size() == 1)
+        return list.front();
+    auto root = std::make_shared<XMLTag>(kXmlRootName);
+    root->children = std::move(list);
+    root->m_IsSorted = sorted;
+    return root;
+}
+
+XMLTagPtr XML::parseXmlString(const std::string& text, bool sorted)
+{
+    TinyXmlReader reader(text);
+    if (reader.Read() && reader.isOpeningTag)
+        return parseTag(reader, sorted);
+    return std::make_shared<XMLTag>(sorted);
+}
+} // namespace XMLParse

@@ -1,0 +1,395 @@
+#include "game/XMLParse/XMLTag.h"
+#include "game/XMLParse/XmlText.h"
+
+#include "Platform/ManagedRuntime/Corlib.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+namespace XMLParse
+{
+namespace
+{
+bool EqualsIgnoringCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) {
+                                                  return std::tolower(static_cast<unsigned char>(x)) ==
+                                                         std::tolower(static_cast<unsigned char>(y));
+                                              });
+}
+
+void SearchDeep(const XMLTag& tag, const std::string& name, bool firstOnly, std::vector<XMLTagPtr>& found)
+{
+    // Depth first in document order: a child before its descendants, those before the next
+    // sibling. An explicit stack, as hand-built trees can be deeper than the call stack.
+    std::vector<std::pair<const XMLTag*, size_t>> stack{{&tag, 0}};
+    while (!stack.empty())
+    {
+        auto& [parent, next] = stack.back();
+        if (next == parent->children.size())
+        {
+            stack.pop_back();
+            continue;
+        }
+        const XMLTagPtr& child = parent->children[next++];
+        if (!child)
+            continue;
+        if (child->name == name)
+        {
+            found.push_back(child);
+            if (firstOnly)
+                return;
+        }
+        stack.emplace_back(child.get(), 0);
+    }
+}
+} // namespace
+
+// ---- Escapes ----
+
+std::string EscapeXmlContent(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+    {
+        switch (c)
+        {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string EscapeXmlValue(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+    {
+        if (c == ' ')
+            out += "&#32;";
+        else
+            out += EscapeXmlContent(std::string(1, c));
+    }
+    return out;
+}
+
+std::string DecodeXmlText(const std::string& text)
+{
+    static constexpr std::pair<std::string_view, char> kEntities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#32;", ' '}};
+    if (text.find('&') == std::string::npos)
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();)
+    {
+        bool decoded = false;
+        if (text[i] == '&')
+        {
+            const std::string_view rest = std::string_view(text).substr(i);
+            for (const auto& [entity, c] : kEntities)
+            {
+                if (rest.substr(0, entity.size()) == entity)
+                {
+                    out += c;
+                    i += entity.size();
+                    decoded = true;
+                    break;
+                }
+            }
+        }
+        if (!decoded)
+            out += text[i++];
+    }
+    return out;
+}
+
+// ---- Construction and properties ----
+
+float XMLTag::contentToFloat() const
+{
+    const std::string text = TrimXmlText(content, 0, content.size());
+    char* stop = nullptr;
+    errno = 0;
+    const float value = text.empty() ? 0.0f : std::strtof(text.c_str(), &stop);
+    if (text.empty() || stop != text.c_str() + text.size())
+        throw System::FormatException("Input string was not in a correct format.");
+    return value;
+}
+
+void XMLTag::set_isSorted(bool sorted)
+{
+    if (sorted && !m_IsSorted)
+        std::stable_sort(children.begin(), children.end(),
+                         [](const XMLTagPtr& a, const XMLTagPtr& b) { return a->name < b->name; });
+    m_IsSorted = sorted;
+}
+
+bool XMLTag::IsParentEmpty() const
+{
+    const XMLTagPtr parent = GetParent();
+    return !parent || parent->IsEmpty();
+}
+
+int XMLTag::depth() const
+{
+    int result = 0;
+    for (XMLTagPtr parent = GetParent(); parent && !parent->IsEmpty(); parent = parent->GetParent())
+        ++result;
+    return result;
+}
+
+// ---- Children and attributes ----
+
+int XMLTag::BinarySearch(const std::string& childName) const
+{
+    int low = 0;
+    int high = static_cast<int>(children.size()) - 1;
+    while (low <= high)
+    {
+        const int middle = low + (high - low) / 2;
+        const int order = children[middle]->name.compare(childName);
+        if (order == 0)
+            return middle;
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return ~low;
+}
+
+void XMLTag::insert(const XMLTagPtr& child)
+{
+    if (!child)
+        return;
+    child->m_Parent = weak_from_this();
+    if (!m_IsSorted)
+    {
+        children.push_back(child);
+        return;
+    }
+    const int found = BinarySearch(child->name);
+    children.insert(children.begin() + (found >= 0 ? found : ~found), child);
+}
+
+void XMLTag::removeInnerTag(const XMLTagPtr& child)
+{
+    const auto at = std::find(children.begin(), children.end(), child);
+    if (at != children.end())
+        children.erase(at);
+}
+
+void XMLTag::removeInnerTag(int index)
+{
+    if (index >= 0 && index < static_cast<int>(children.size()))
+        children.erase(children.begin() + index);
+}
+
+void XMLTag::removeAttribute(const XMLAttribute& attribute)
+{
+    const auto at = std::find(attributes.begin(), attributes.end(), attribute);
+    if (at != attributes.end())
+        attributes.erase(at);
+}
+
+void XMLTag::removeAttribute(int index)
+{
+    if (index >= 0 && index < static_cast<int>(attributes.size()))
+        attributes.erase(attributes.begin() + index);
+}
+
+// ---- Lookups ----
+
+int XMLTag::IndexOf(const std::string& childName) const
+{
+    if (m_IsSorted)
+        return BinarySearch(childName);
+    for (size_t i = 0; i < children.size(); ++i)
+    {
+        if (children[i]->name == childName)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+XMLTagPtr XMLTag::inside(const std::string& childName) const
+{
+    const int index = IndexOf(childName);
+    return index < 0 ? nullptr : children[index];
+}
+
+XMLTagPtr XMLTag::inside(const std::string& childName, bool deep) const
+{
+    if (!deep)
+        return inside(childName);
+    std::vector<XMLTagPtr> found;
+    SearchDeep(*this, childName, true, found);
+    return found.empty() ? nullptr : found.front();
+}
+
+std::vector<XMLTagPtr> XMLTag::allInside(const std::string& childName) const
+{
+    std::vector<XMLTagPtr> result;
+    if (!m_IsSorted)
+    {
+        for (const XMLTagPtr& child : children)
+        {
+            if (child->name == childName)
+                result.push_back(child);
+        }
+        return result;
+    }
+    const int found = BinarySearch(childName);
+    if (found < 0)
+        return result;
+    result.push_back(children[found]);
+    for (int i = found - 1; i >= 0 && children[i]->name == childName; --i)
+        result.push_back(children[i]);
+    for (size_t i = found + 1; i < children.size() && children[i]->name == childName; ++i)
+        result.push_back(children[i]);
+    return result;
+}
+
+std::vector<XMLTagPtr> XMLTag::allInside(const std::string& childName, bool deep) const
+{
+    if (!deep)
+        return allInside(childName);
+    std::vector<XMLTagPtr> result;
+    SearchDeep(*this, childName, false, result);
+    return result;
+}
+
+std::optional<std::string> XMLTag::attributeValue(const std::string& attributeName, bool ignoreCase) const
+{
+    for (const XMLAttribute& attribute : attributes)
+    {
+        if (ignoreCase ? EqualsIgnoringCase(attribute.name, attributeName) : attribute.name == attributeName)
+            return attribute.value;
+    }
+    return std::nullopt;
+}
+
+int XMLTag::attributeIndex(const std::string& attributeName) const
+{
+    for (size_t i = 0; i < attributes.size(); ++i)
+    {
+        if (EqualsIgnoringCase(attributes[i].name, attributeName))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::vector<std::optional<std::string>> XMLTag::allAttributeValues() const
+{
+    std::vector<std::optional<std::string>> values;
+    for (const XMLAttribute& attribute : attributes)
+        values.push_back(attribute.value);
+    return values;
+}
+
+// ---- Comparison, printing, copying ----
+
+int XMLTag::CompareTo(const XMLTag* other) const
+{
+    return other ? CompareTo(*other) : -2;
+}
+
+int XMLTag::CompareTo(const XMLTag& other) const
+{
+    return OrderSign(name.compare(other.name));
+}
+
+bool XMLTag::perfectlyEquals(const XMLTag& other) const
+{
+    if (name != other.name || content != other.content || attributes.size() != other.attributes.size() ||
+        children.size() != other.children.size())
+        return false;
+    for (size_t i = 0; i < attributes.size(); ++i)
+    {
+        if (attributes[i] != other.attributes[i])
+            return false;
+    }
+    for (size_t i = 0; i < children.size(); ++i)
+    {
+        if (!children[i]->perfectlyEquals(*other.children[i]))
+            return false;
+    }
+    return true;
+}
+
+void XMLTag::AppendTo(std::string& out, int depth) const
+{
+    out += tabsFromInt(depth);
+    out += '<';
+    out += name;
+    for (const XMLAttribute& attribute : attributes)
+    {
+        out += ' ';
+        out += attribute.name;
+        // A null value is written as the name alone, which reads back as null.
+        if (attribute.value)
+        {
+            out += kXmlAttributeSeparator;
+            out += EscapeXmlValue(*attribute.value);
+        }
+    }
+    out += '>';
+    out += EscapeXmlContent(content);
+    if (!children.empty())
+    {
+        out += kXmlLineEnd;
+        for (const XMLTagPtr& child : children)
+            child->AppendTo(out, depth + 1);
+        out += tabsFromInt(depth);
+    }
+    out += "</";
+    out += name;
+    out += '>';
+    out += kXmlLineEnd;
+}
+
+std::string XMLTag::ToString(int depth) const
+{
+    std::string out;
+    AppendTo(out, depth);
+    return out;
+}
+
+XMLTagPtr XMLTag::copy() const
+{
+    auto result = std::make_shared<XMLTag>(name, content);
+    result->m_IsSorted = m_IsSorted;
+    if (!IsParentEmpty())
+        result->m_Parent = m_Parent;
+    for (const XMLAttribute& attribute : attributes)
+        result->attributes.push_back(attribute.copy());
+    // Appended rather than inserted: equal names of a sorted tag keep their order.
+    for (const XMLTagPtr& child : children)
+    {
+        XMLTagPtr childCopy = child->copy();
+        childCopy->m_Parent = result;
+        result->children.push_back(std::move(childCopy));
+    }
+    return result;
+}
+} // namespace XMLParse

@@ -1,0 +1,224 @@
+#include "scripting-api/UI/LayoutRebuilder.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/RectTransform.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "scripting-api/UI/CanvasUpdateRegistry.h"
+#include "scripting-api/UI/LayoutInterfaces.h"
+#include "scripting-api/UI/ListPool.h"
+#include "scripting-api/UI/ObjectPool.h"
+#include "scripting-api/UI/ScriptComponents.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace OrvaneEngine::UI
+{
+namespace
+{
+std::unique_ptr<ObjectPool<LayoutRebuilder>> s_Pool;
+bool s_SubscribedToDriven = false;
+
+void ReapplyListener(void*, const RectTransformRef& driven)
+{
+    LayoutRebuilder::ReapplyDrivenProperties(driven);
+}
+
+ObjectPool<LayoutRebuilder>& RebuilderPool()
+{
+    if (!s_Pool)
+        s_Pool = std::make_unique<ObjectPool<LayoutRebuilder>>(nullptr, [](LayoutRebuilder& r) { r.Clear(); });
+    return *s_Pool;
+}
+
+::UI::RectTransform* RebuilderRect(Transform* transform)
+{
+    return dynamic_cast<::UI::RectTransform*>(transform);
+}
+
+RectTransformRef RebuilderHandle(Transform* transform)
+{
+    if (transform == nullptr)
+        return RectTransformRef();
+    return RectTransformRef(static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(transform)));
+}
+
+// The active participants of one interface on the rectangle's object, in component order.
+template<class I>
+void ActiveComponents(Transform& rect, std::vector<I*>& out)
+{
+    PooledList<MonoObject*> components;
+    ScriptComponentsOf(rect.GetGameObject(), *components);
+    LayoutRebuilder::StripDisabledBehavioursFromList(*components);
+    out.clear();
+    for (MonoObject* component : *components)
+        if (I* found = dynamic_cast<I*>(component))
+            out.push_back(found);
+}
+
+using ElementAction = void (ILayoutElement::*)();
+using ControllerAction = void (ILayoutController::*)();
+
+// Sizes bottom-up: children before the participants of the rectangle itself. A rectangle
+// without an active participant ends the descent.
+void PerformLayoutCalculation(::UI::RectTransform* rect, ElementAction action)
+{
+    if (rect == nullptr)
+        return;
+    PooledList<ILayoutElement*> elements;
+    ActiveComponents(*rect, *elements);
+    if (elements->empty())
+        return;
+    for (int i = 0; i < rect->GetChildrenCount(); ++i)
+        PerformLayoutCalculation(RebuilderRect(&rect->GetChild(i)), action);
+    for (ILayoutElement* element : *elements)
+        (element->*action)();
+}
+
+// Rectangles top-down: self controllers first, then the others, then the children. A
+// rectangle without an active controller ends the descent.
+void PerformLayoutControl(::UI::RectTransform* rect, ControllerAction action)
+{
+    if (rect == nullptr)
+        return;
+    PooledList<ILayoutController*> controllers;
+    ActiveComponents(*rect, *controllers);
+    if (controllers->empty())
+        return;
+    for (ILayoutController* controller : *controllers)
+        if (dynamic_cast<ILayoutSelfController*>(controller) != nullptr)
+            (controller->*action)();
+    for (ILayoutController* controller : *controllers)
+        if (dynamic_cast<ILayoutSelfController*>(controller) == nullptr)
+            (controller->*action)();
+    for (int i = 0; i < rect->GetChildrenCount(); ++i)
+        PerformLayoutControl(RebuilderRect(&rect->GetChild(i)), action);
+}
+
+bool ValidLayoutGroup(Transform* parent)
+{
+    if (parent == nullptr)
+        return false;
+    PooledList<ILayoutGroupController*> groups;
+    ActiveComponents(*parent, *groups);
+    return !groups->empty();
+}
+
+bool ValidController(Transform* rect)
+{
+    if (rect == nullptr)
+        return false;
+    PooledList<ILayoutController*> controllers;
+    ActiveComponents(*rect, *controllers);
+    return !controllers->empty();
+}
+} // namespace
+
+void LayoutRebuilder::Initialize(const RectTransformRef& controller)
+{
+    m_ToRebuild = controller;
+    m_CachedHashFromTransform = controller.GetHashCode();
+}
+
+void LayoutRebuilder::Clear()
+{
+    m_ToRebuild = RectTransformRef();
+    m_CachedHashFromTransform = 0;
+}
+
+std::string LayoutRebuilder::ToString() const
+{
+    return "Layout rebuilder of " + (m_ToRebuild ? m_ToRebuild.ToString() : std::string("null"));
+}
+
+void LayoutRebuilder::Rebuild(CanvasUpdate executing)
+{
+    if (executing != CanvasUpdate::Layout)
+        return;
+    ::UI::RectTransform* root = RebuilderRect(NativeTransform(m_ToRebuild));
+    PerformLayoutCalculation(root, &ILayoutElement::CalculateLayoutInputHorizontal);
+    PerformLayoutControl(root, &ILayoutController::SetLayoutHorizontal);
+    PerformLayoutCalculation(root, &ILayoutElement::CalculateLayoutInputVertical);
+    PerformLayoutControl(root, &ILayoutController::SetLayoutVertical);
+}
+
+void LayoutRebuilder::LayoutComplete()
+{
+    RebuilderPool().Release(this);
+}
+
+void LayoutRebuilder::ForceRebuildLayoutImmediate(const RectTransformRef& layoutRoot)
+{
+    LayoutRebuilder* rebuilder = RebuilderPool().Get();
+    rebuilder->Initialize(layoutRoot);
+    rebuilder->Rebuild(CanvasUpdate::Layout);
+    RebuilderPool().Release(rebuilder);
+}
+
+void LayoutRebuilder::MarkLayoutForRebuild(const RectTransformRef& rect)
+{
+    Transform* start = NativeTransform(rect);
+    if (start == nullptr)
+        return;
+    Transform* candidate = start;
+    for (;;)
+    {
+        Transform* parent = RebuilderRect(candidate->GetParent());
+        if (!ValidLayoutGroup(parent))
+            break;
+        candidate = parent;
+    }
+    if (candidate == start && !ValidController(start))
+        return;
+    MarkLayoutRootForRebuild(candidate);
+}
+
+void LayoutRebuilder::MarkLayoutRootForRebuild(Transform* controller)
+{
+    if (controller == nullptr)
+        return;
+    LayoutRebuilder* rebuilder = RebuilderPool().Get();
+    rebuilder->Initialize(RebuilderHandle(controller));
+    if (!CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(rebuilder))
+        RebuilderPool().Release(rebuilder);
+}
+
+void LayoutRebuilder::ReapplyDrivenProperties(const RectTransformRef& driven)
+{
+    MarkLayoutForRebuild(driven);
+}
+
+void LayoutRebuilder::StripDisabledBehavioursFromList(std::vector<MonoObject*>& components)
+{
+    components.erase(
+        std::remove_if(components.begin(), components.end(), [](MonoObject* c) { return !IsActiveOrNotBehaviour(c); }),
+        components.end());
+}
+
+void LayoutRebuilder::StaticInitialize()
+{
+    if (s_SubscribedToDriven)
+        return;
+    RectTransformRef::add_reapplyDrivenProperties(&ReapplyListener, nullptr);
+    s_SubscribedToDriven = true;
+}
+
+void LayoutRebuilder::ResetForTests()
+{
+    if (s_SubscribedToDriven)
+        RectTransformRef::remove_reapplyDrivenProperties(&ReapplyListener, nullptr);
+    s_SubscribedToDriven = false;
+    s_Pool.reset();
+    StaticInitialize();
+}
+
+int LayoutRebuilder::PoolCountAllForTests()
+{
+    return RebuilderPool().countAll();
+}
+
+int LayoutRebuilder::PoolCountInactiveForTests()
+{
+    return RebuilderPool().countInactive();
+}
+} // namespace OrvaneEngine::UI

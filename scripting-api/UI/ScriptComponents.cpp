@@ -1,0 +1,75 @@
+#include "scripting-api/UI/ScriptComponents.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "scripting-api/RectTransformRef.h"
+
+namespace OrvaneEngine::UI
+{
+::Object* NativeOf(const MonoObject* script)
+{
+    auto* wrapper = dynamic_cast<const OrvaneEngine::Object*>(script);
+    if (wrapper == nullptr)
+        return nullptr;
+    return static_cast<::Object*>(wrapper->m_CachedPtr.load(std::memory_order_acquire));
+}
+
+Orvane::GameObject* GameObjectOf(const MonoObject* script)
+{
+    ::Object* native = NativeOf(script);
+    if (auto* component = dynamic_cast<Orvane::Component*>(native))
+        return component->GetGameObjectPtr();
+    return dynamic_cast<Orvane::GameObject*>(native);
+}
+
+Transform* TransformOf(const MonoObject* script)
+{
+    Orvane::GameObject* go = GameObjectOf(script);
+    return go != nullptr ? go->QueryComponentTransform() : nullptr;
+}
+
+Transform* NativeTransform(const ObjectRefBase& handle)
+{
+    if (!handle)
+        return nullptr;
+    return dynamic_cast<Transform*>(static_cast<::Object*>(handle.GetCachedPtr()));
+}
+
+RectTransformRef OwnRectTransform(const MonoObject* component)
+{
+    Transform* transform = TransformOf(component);
+    if (transform == nullptr)
+        return RectTransformRef();
+    return RectTransformRef::From(
+        ObjectRefBase(static_cast<OrvaneEngine::Object*>(Scripting::ScriptingWrapperFor(transform))));
+}
+
+void ScriptComponentsOf(const Orvane::GameObject& go, std::vector<MonoObject*>& out)
+{
+    out.clear();
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        Orvane::Component* component = go.GetComponentPtrAtIndex(i);
+        if (component == nullptr)
+            continue;
+        if (MonoObject* script = component->GetCachedScriptingObject())
+            out.push_back(script);
+    }
+}
+
+bool IsActiveAndEnabled(const MonoObject* script)
+{
+    auto* behaviour = dynamic_cast<::Behaviour*>(NativeOf(script));
+    return behaviour != nullptr && behaviour->GetEnabled() && behaviour->GetGameObjectPtr() != nullptr &&
+           behaviour->GetGameObject().IsActive();
+}
+
+bool IsActiveOrNotBehaviour(const MonoObject* script)
+{
+    if (dynamic_cast<const OrvaneEngine::Behaviour*>(script) == nullptr)
+        return true;
+    return IsActiveAndEnabled(script);
+}
+} // namespace OrvaneEngine::UI

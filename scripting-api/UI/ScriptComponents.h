@@ -1,0 +1,52 @@
+#pragma once
+// Lookups the UI makes on engine objects without creating wrappers: the script components of
+// a game object (a UI interface is implemented only by scripts), whether one is an active and
+// enabled behaviour, and the native transform of a handle. Used in every layout query, so they
+// read the engine's lists directly and fill caller-owned (pooled) lists.
+#include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "scripting-api/UI/ListPool.h"
+
+#include <vector>
+
+class Object;
+class Transform;
+namespace Orvane
+{
+class GameObject;
+class Component;
+} // namespace Orvane
+
+namespace OrvaneEngine
+{
+class ObjectRefBase;
+class RectTransformRef;
+} // namespace OrvaneEngine
+
+namespace OrvaneEngine::UI
+{
+// The native object behind a live script wrapper; null when unbound or destroyed.
+::Object* NativeOf(const MonoObject* script);
+Orvane::GameObject* GameObjectOf(const MonoObject* script);
+Transform* TransformOf(const MonoObject* script);
+Transform* NativeTransform(const ObjectRefBase& handle);
+// The rectangle transform of a component's own object; empty when it has none.
+RectTransformRef OwnRectTransform(const MonoObject* component);
+// The live script objects of the game object's components, in component order.
+void ScriptComponentsOf(const Orvane::GameObject& go, std::vector<MonoObject*>& out);
+// False for a script behaviour that is disabled or whose object is inactive; true for every
+// other object.
+bool IsActiveOrNotBehaviour(const MonoObject* script);
+// Enabled, and its game object active in the hierarchy.
+bool IsActiveAndEnabled(const MonoObject* script);
+
+template<class T>
+T* GetComponent(const Orvane::GameObject& go)
+{
+    PooledList<MonoObject*> scratch;
+    ScriptComponentsOf(go, *scratch);
+    for (MonoObject* object : *scratch)
+        if (T* found = dynamic_cast<T*>(object))
+            return found;
+    return nullptr;
+}
+} // namespace OrvaneEngine::UI

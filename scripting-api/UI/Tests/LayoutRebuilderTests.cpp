@@ -1,0 +1,195 @@
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/RectTransform.h"
+#include "scripting-api/BehaviourRef.h"
+#include "scripting-api/Canvas.h"
+#include "scripting-api/UI/CanvasUpdateRegistry.h"
+#include "scripting-api/UI/LayoutInterfaces.h"
+#include "scripting-api/UI/LayoutRebuilder.h"
+#include "scripting-api/UI/ScriptComponents.h"
+#include "scripting-api/UI/Tests/UITestHost.h"
+
+#include <gtest/gtest.h>
+
+namespace UITesting
+{
+namespace
+{
+using BehaviourScriptTesting::Events;
+using OrvaneEngine::UI::CanvasUpdate;
+using OrvaneEngine::UI::CanvasUpdateRegistry;
+using OrvaneEngine::UI::LayoutRebuilder;
+using Steps = std::vector<std::string>;
+
+// Layout participants that record each pass call as "<object>:<call>".
+struct PassRecorder : OrvaneEngine::EventSystems::UIBehaviour
+{
+    void Note(const char* call)
+    {
+        Orvane::GameObject* go = OrvaneEngine::UI::GameObjectOf(this);
+        Events().push_back((go != nullptr ? go->GetName() : std::string("?")) + ":" + call);
+    }
+};
+
+struct GroupProbe : PassRecorder, OrvaneEngine::UI::ILayoutElement, OrvaneEngine::UI::ILayoutGroupController
+{
+    void CalculateLayoutInputHorizontal() override { Note("CalcH"); }
+    void CalculateLayoutInputVertical() override { Note("CalcV"); }
+    void SetLayoutHorizontal() override { Note("SetH"); }
+    void SetLayoutVertical() override { Note("SetV"); }
+    float get_minWidth() const override { return -1.0f; }
+    float get_preferredWidth() const override { return -1.0f; }
+    float get_flexibleWidth() const override { return -1.0f; }
+    float get_minHeight() const override { return -1.0f; }
+    float get_preferredHeight() const override { return -1.0f; }
+    float get_flexibleHeight() const override { return -1.0f; }
+    int get_layoutPriority() const override { return 0; }
+};
+
+struct SelfProbe : PassRecorder, OrvaneEngine::UI::ILayoutSelfController
+{
+    void SetLayoutHorizontal() override { Note("SelfH"); }
+    void SetLayoutVertical() override { Note("SelfV"); }
+};
+
+class LayoutRebuilderTest : public UIHostTest
+{
+protected:
+    void SetUp() override
+    {
+        UIHostTest::SetUp();
+        MonoClass* base = OrvaneEngine::EventSystems::UIBehaviour::Class();
+        ManagedClassBuilder(m_TestImage, "Tests", "GroupProbe").Parent(base).CppType<GroupProbe>();
+        ManagedClassBuilder(m_TestImage, "Tests", "SelfProbe").Parent(base).CppType<SelfProbe>();
+    }
+    void Mark(const std::string& name) { LayoutRebuilder::MarkLayoutForRebuild(Rect(name)); }
+    static int Queued() { return CanvasUpdateRegistry::instance().LayoutQueueCountForTests(); }
+    static void Update()
+    {
+        Events().clear();
+        OrvaneEngine::Canvas::SendWillRenderCanvases();
+    }
+};
+
+TEST_F(LayoutRebuilderTest, MarkingClimbsThroughActiveGroupsToTheLayoutRoot)
+{
+    struct Case
+    {
+        const char* what;
+        bool disableOuter;
+        Steps expected; // the passes of the one queued root
+    };
+    const Case cases[] = {
+        {"the outer group is the root",
+         false,
+         {"Inner:CalcH", "Outer:CalcH", "Outer:SetH", "Inner:SetH", "Inner:CalcV", "Outer:CalcV", "Outer:SetV",
+          "Inner:SetV"}},
+        {"a disabled group stops the walk below it", true, {"Inner:CalcH", "Inner:SetH", "Inner:CalcV", "Inner:SetV"}},
+    };
+    for (const Case& c : cases)
+    {
+        Build(R"(
+Panel
+  Outer: GroupProbe
+    Inner: GroupProbe
+      Leaf
+)");
+        if (c.disableOuter)
+            OrvaneEngine::BehaviourRef(&Get<GroupProbe>("Outer")).set_enabled(false);
+        Update();
+        Mark("Leaf");
+        Mark("Inner"); // a second mark under the same root
+        EXPECT_EQ(Queued(), 1) << c.what;
+        Update();
+        EXPECT_EQ(Events(), c.expected) << c.what;
+    }
+}
+
+TEST_F(LayoutRebuilderTest, NothingIsQueuedOutsideAGroupWithoutAController)
+{
+    Build(R"(
+Panel
+  Leaf
+)");
+    Mark("Leaf");
+    LayoutRebuilder::MarkLayoutForRebuild(OrvaneEngine::RectTransformRef());
+    EXPECT_EQ(Queued(), 0);
+}
+
+TEST_F(LayoutRebuilderTest, TwoSiblingsUnderOneGroupQueueOneRebuilder)
+{
+    Build(R"(
+Group: GroupProbe
+  A
+  B
+)");
+    Update();
+    const int made = LayoutRebuilder::PoolCountAllForTests();
+    Mark("A");
+    Mark("B");
+    EXPECT_EQ(Queued(), 1);
+    // The second went straight back to the pool; after the update both are back.
+    EXPECT_EQ(LayoutRebuilder::PoolCountAllForTests() - LayoutRebuilder::PoolCountInactiveForTests(), 1);
+    Update();
+    EXPECT_EQ(LayoutRebuilder::PoolCountAllForTests(), std::max(made, 2));
+    EXPECT_EQ(LayoutRebuilder::PoolCountInactiveForTests(), LayoutRebuilder::PoolCountAllForTests());
+    EXPECT_EQ(Events(), (Steps{"Group:CalcH", "Group:SetH", "Group:CalcV", "Group:SetV"}));
+}
+
+TEST_F(LayoutRebuilderTest, SelfControllersRunBeforeTheOtherControllersOnTheirObject)
+{
+    Build(R"(
+Root: GroupProbe SelfProbe
+  Child: GroupProbe
+)");
+    Update();
+    LayoutRebuilder::ForceRebuildLayoutImmediate(Rect("Root"));
+    EXPECT_EQ(Events(), (Steps{"Child:CalcH", "Root:CalcH", "Root:SelfH", "Root:SetH", "Child:SetH", "Child:CalcV",
+                               "Root:CalcV", "Root:SelfV", "Root:SetV", "Child:SetV"}));
+    EXPECT_EQ(Queued(), 0) << "an immediate rebuild queues nothing";
+}
+
+TEST_F(LayoutRebuilderTest, OnlyTheLayoutPhaseRebuilds)
+{
+    Build("Root: GroupProbe");
+    Update();
+    ScriptRef<LayoutRebuilder> rebuilder(new LayoutRebuilder());
+    rebuilder->Initialize(Rect("Root"));
+    for (CanvasUpdate phase : {CanvasUpdate::BeforeLayout, CanvasUpdate::AfterLayout, CanvasUpdate::BeforeRender,
+                               CanvasUpdate::LateBeforeRender})
+        rebuilder->Rebuild(phase);
+    EXPECT_TRUE(Events().empty());
+    rebuilder->Rebuild(CanvasUpdate::Layout);
+    EXPECT_EQ(Events().size(), 4u);
+    EXPECT_EQ(rebuilder->GetHashCode(), Rect("Root").GetInstanceID());
+}
+
+TEST_F(LayoutRebuilderTest, TheEnginesReapplyRequestMarksTheLayout)
+{
+    Build(R"(
+Group: GroupProbe
+  Child
+)");
+    Update();
+    static_cast<UI::RectTransform&>(Object("Child").GetComponentTransform()).SendReapplyDrivenProperties();
+    EXPECT_EQ(Queued(), 1);
+    Update();
+    EXPECT_EQ(Events(), (Steps{"Group:CalcH", "Group:SetH", "Group:CalcV", "Group:SetV"}));
+}
+
+TEST_F(LayoutRebuilderTest, ARootDestroyedWhileQueuedIsDropped)
+{
+    Build(R"(
+Group: GroupProbe
+  Child
+)");
+    Update();
+    Mark("Child");
+    DestroyObjectHighLevel(&Object("Group"));
+    Update();
+    EXPECT_TRUE(Events().empty());
+    EXPECT_EQ(LayoutRebuilder::PoolCountInactiveForTests(), LayoutRebuilder::PoolCountAllForTests());
+}
+} // namespace
+} // namespace UITesting

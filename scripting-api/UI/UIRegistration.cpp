@@ -1,0 +1,38 @@
+#include "scripting-api/UI/UIRegistration.h"
+
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "scripting-api/UI/CanvasScaler.h"
+#include "scripting-api/UI/ContentSizeFitter.h"
+#include "scripting-api/UI/EventSystems/UIBehaviour.h"
+#include "scripting-api/UI/GridLayoutGroup.h"
+#include "scripting-api/UI/HorizontalOrVerticalLayoutGroup.h"
+#include "scripting-api/UI/LayoutElement.h"
+#include "scripting-api/UI/LayoutRebuilder.h"
+
+namespace
+{
+MonoClass* AbstractUIClass(const char* name, MonoClass* parent)
+{
+    return ManagedClassBuilder(mono_orvane_register_image("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", name)
+        .Parent(parent)
+        .Abstract();
+}
+} // namespace
+
+void RegisterUIScriptClasses()
+{
+    using namespace OrvaneEngine::UI;
+    MonoClass* uiBehaviour = OrvaneEngine::EventSystems::UIBehaviour::Register();
+    LayoutElement::Register();
+    MonoClass* layoutGroup = AbstractUIClass("LayoutGroup", uiBehaviour);
+    LayoutGroup::AddMessages(layoutGroup);
+    MonoClass* linear = AbstractUIClass("HorizontalOrVerticalLayoutGroup", layoutGroup);
+    HorizontalLayoutGroup::Register(linear);
+    VerticalLayoutGroup::Register(linear);
+    GridLayoutGroup::Register(layoutGroup);
+    ContentSizeFitter::Register(uiBehaviour);
+    AspectRatioFitter::Register(uiBehaviour);
+    CanvasScaler::Register(uiBehaviour);
+    LayoutRebuilder::StaticInitialize();
+}

@@ -1,0 +1,41 @@
+#include "scripting-api/UI/UIStatics.h"
+
+#include "scripting-api/Canvas.h"
+#include "scripting-api/RectTransformRef.h"
+#include "scripting-api/UI/CanvasUpdateRegistry.h"
+#include "scripting-api/UI/ClipperRegistry.h"
+#include "scripting-api/UI/LayoutRebuilder.h"
+#include "scripting-api/UI/ListPool.h"
+
+#include <vector>
+
+namespace OrvaneEngine::UI
+{
+namespace
+{
+std::vector<void (*)()>& ListPoolResets()
+{
+    static std::vector<void (*)()> s_Resets;
+    return s_Resets;
+}
+} // namespace
+
+void RegisterListPoolReset(void (*reset)())
+{
+    ListPoolResets().push_back(reset);
+}
+
+void ResetUIStatics()
+{
+    // Registries first: they hold rebuilders from the pool and subscribe to the canvas event.
+    CanvasUpdateRegistry::ResetForTests();
+    ClipperRegistry::ResetForTests();
+    Canvas::ResetForTests();
+    RectTransformRef::ResetForTests();
+    LayoutRebuilder::ResetForTests();
+    std::vector<void (*)()> resets;
+    resets.swap(ListPoolResets());
+    for (void (*reset)() : resets)
+        reset();
+}
+} // namespace OrvaneEngine::UI
