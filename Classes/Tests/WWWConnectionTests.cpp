@@ -404,18 +404,27 @@ TEST_F(WWWConnectionFixture, ThreadedDestroyDuringADataCallbackWaitsForIt)
 TEST_F(WWWConnectionFixture, ThreadedDestroyFromInsideItsOwnCallback)
 {
     m_Server.Slow("/slow", 50000, 1000, 2);
+    m_Server.Fixed("/after", 200, "x");
     Recorder recorder;
     OrvaneWWWConnectionDelegate* delegate =
         OrvaneStartWWWConnectionCustom(&recorder, "GET", nullptr, (m_Server.BaseURL() + "/slow").c_str());
     std::atomic<int> calls{0};
-    recorder.onData = [&]
+    recorder.onData = [&recorder, delegate, &calls]
     {
         if (calls.fetch_add(1) == 0)
+        {
             OrvaneDestroyWWWConnection(delegate);
+            recorder.Add("destroyed");
+        }
     };
     OrvaneSendWWWConnection(delegate, nullptr, 0, 0);
-    ASSERT_TRUE(recorder.WaitFor("data"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(recorder.WaitFor("destroyed"));
+    // The one transport thread runs callbacks in turn: once a later connection has finished,
+    // the callback that destroyed the first has returned.
+    Recorder later;
+    Run(later, m_Server.BaseURL() + "/after");
     EXPECT_EQ(calls.load(), 1);
+    std::vector<std::string> events = recorder.Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "finished"), 0);
 }
 } // namespace
