@@ -1,7 +1,7 @@
 #pragma once
 // One HTTP request sent and waited for in full on the calling thread, for the few callers that
-// run synchronously by design. The HTTP transport implements it; until it is present every
-// request fails as an unreachable server does.
+// run synchronously by design, over the HTTP transport (redirects followed). Not from the
+// transport thread itself: the wait would hold the thread that answers it.
 #include <functional>
 #include <string>
 

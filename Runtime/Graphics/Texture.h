@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 #include <cstdint>
+#include <memory>
 
 struct Vector4f;
 
@@ -56,6 +57,8 @@ protected:
 // colour space when the project renders in linear space (0 otherwise).
 Vector4f GetTextureDecodeValues(int usageMode, int colorSpace);
 
+class Image;
+
 class Texture2D : public Texture
 {
     ORVANE_DECLARE_OBJECT(Texture2D, Texture, kClassTexture2D, "Texture2D")
@@ -67,8 +70,15 @@ public:
     int GetDataHeight() const override { return m_Height; }
     bool HasMipMap() const override { return m_MipCount > 1; }
     void SetMipCount(int count) { m_MipCount = count; }
+    // The pixels scripts read (RGBA32), or null for a texture that keeps none.
+    const Image* GetReadableImage() const { return m_ReadableImage.get(); }
+    void SetReadableImage(std::shared_ptr<Image> image) { m_ReadableImage = std::move(image); }
+    bool IsReadable() const { return m_IsReadable; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
 
 private:
+    std::shared_ptr<Image> m_ReadableImage;
+    bool m_IsReadable = true;
     int m_MipCount = 1;
     int m_Width = 0;
     int m_Height = 0;

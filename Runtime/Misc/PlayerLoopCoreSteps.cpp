@@ -1,5 +1,6 @@
 #include "Runtime/Misc/PlayerLoopCoreSteps.h"
 
+#include "PlatformDependent/CommonWebPlugin/WebScripting.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/AssetBundles/BackgroundJobQueue.h"
 #include "Runtime/GameCode/CallDelayed.h"
@@ -15,6 +16,11 @@ void ExecuteMessageLoopJobsStep()
         loop->ExecuteQueuedJobs();
 }
 
+void ProcessWebSendMessagesStep()
+{
+    WebScripting::Get().ProcessSendMessages();
+}
+
 void MemoryFrameMaintenanceStep()
 {
     GetMemoryManager().FrameMaintenance(false);
@@ -25,6 +31,7 @@ constexpr PlayerLoopCoreSteps kBuiltPlayerLoopCoreSteps = []
 {
     PlayerLoopCoreSteps steps = {};
     steps.executeMessageLoopJobs = &ExecuteMessageLoopJobsStep;
+    steps.processWebSendMessages = &ProcessWebSendMessagesStep;
     steps.executeOneJobInMainThread = &ExecuteOneJobInMainThread;
     steps.memoryFrameMaintenance = &MemoryFrameMaintenanceStep;
     steps.delayedCallUpdate = &DelayedCallManagerUpdateStep;

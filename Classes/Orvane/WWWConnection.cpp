@@ -1,0 +1,294 @@
+#include "Classes/Orvane/WWWConnection.h"
+
+#include "Platform/URLLoading/URLConnection.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <atomic>
+#include <climits>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+namespace
+{
+const WWWConnectionCallbacks kEngineCallbacks = {OrvaneReportWWWReceivedResponse, OrvaneReportWWWStatusError,
+                                                 OrvaneReportWWWReceivedData, OrvaneReportWWWFinishedLoadingData,
+                                                 OrvaneReportWWWSentData};
+std::atomic<const WWWConnectionCallbacks*> s_Callbacks{&kEngineCallbacks};
+
+const WWWConnectionCallbacks& Callbacks()
+{
+    return *s_Callbacks.load(std::memory_order_acquire);
+}
+
+int ClampToInt(int64_t value)
+{
+    return value > INT_MAX ? INT_MAX : value < 0 ? 0 : static_cast<int>(value);
+}
+
+bool IsHTTPScheme(const std::string& url)
+{
+    if (url.size() < 5 || url[4] != ':')
+        return false;
+    static const char kHttp[] = "http";
+    for (int i = 0; i < 4; ++i)
+        if ((url[i] | 0x20) != kHttp[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+void SetWWWConnectionCallbacks(const WWWConnectionCallbacks* callbacks)
+{
+    s_Callbacks.store(callbacks != nullptr ? callbacks : &kEngineCallbacks, std::memory_order_release);
+}
+
+WWWURLCredentials ExtractUserPassFromURL(const std::string& url)
+{
+    WWWURLCredentials result;
+    result.url = url;
+    size_t scheme = url.find("://");
+    if (scheme == std::string::npos)
+        return result;
+    size_t authorityStart = scheme + 3;
+    size_t authorityEnd = url.find_first_of("/?#", authorityStart);
+    if (authorityEnd == std::string::npos)
+        authorityEnd = url.size();
+    std::string authority = url.substr(authorityStart, authorityEnd - authorityStart);
+    size_t at = authority.rfind('@');
+    if (at == std::string::npos)
+        return result;
+    std::string userInfo = authority.substr(0, at);
+    size_t colon = userInfo.find(':');
+    result.user = URLLoading::PercentDecode(userInfo.substr(0, colon));
+    if (colon != std::string::npos)
+        result.password = URLLoading::PercentDecode(userInfo.substr(colon + 1));
+    result.hasUser = !result.user.empty();
+    result.url = url.substr(0, authorityStart) + authority.substr(at + 1) + url.substr(authorityEnd);
+    return result;
+}
+
+std::string BuildWWWResponseHeader(int status, const char* reason, const WWWHeaderLine* headers, size_t count)
+{
+    std::string text;
+    text.reserve(1024);
+    text += "Status: HTTP/1.1 " + std::to_string(status) + " " + reason + "\n";
+    for (size_t i = 0; i < count; ++i)
+        text += headers[i].name + ": " + headers[i].value + "\n";
+    return text;
+}
+
+// ---- the delegate --------------------------------------------------------------------------
+
+class OrvaneWWWConnectionDelegate : public URLLoading::ConnectionClient
+{
+public:
+    OrvaneWWWConnectionDelegate(const char* url, void* udata) : m_UData(udata)
+    {
+        WWWURLCredentials parts = ExtractUserPassFromURL(url != nullptr ? url : "");
+        m_URL = parts.url;
+        if (parts.hasUser)
+        {
+            m_User = parts.user;
+            m_Password = parts.password;
+        }
+        if (IsHTTPScheme(m_URL))
+            printf_console("You are using download over http. Currently orvane adds NSAllowsArbitraryLoads to "
+                           "Info.plist to simplify transition, but it will be removed soon. Please consider "
+                           "updating to https.\n");
+    }
+
+    std::shared_ptr<OrvaneWWWConnectionDelegate> m_EngineReference;
+    URLLoading::ConnectionRequest m_Request;
+    std::atomic<bool> m_ShouldAbort{false};
+    bool m_ManuallyHandleRedirect = false;
+    URLLoading::ConnectionID m_Connection = 0;
+
+    void Send()
+    {
+        m_Request.url = m_URL;
+        m_Request.user = m_User;
+        m_Request.password = m_Password;
+        m_Request.followRedirects = !m_ManuallyHandleRedirect;
+        m_Connection = URLLoading::StartConnection(m_Request, m_EngineReference);
+    }
+
+    bool IsDone()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Signalled;
+    }
+
+    void WaitUntilDone()
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        m_Condition.wait(lock, [this] { return m_Signalled; });
+    }
+
+    void Signal()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            m_Signalled = true;
+        }
+        m_Condition.notify_all();
+    }
+
+    void Cancel()
+    {
+        if (m_Connection != 0)
+            URLLoading::CancelConnection(m_Connection);
+        m_ShouldAbort.store(true);
+        Signal();
+    }
+
+    void Cleanup()
+    {
+        if (m_Connection != 0)
+            URLLoading::DestroyConnection(m_Connection);
+        m_Connection = 0;
+    }
+
+    // ---- platform events, on the transport thread ----
+
+    void OnResponse(const URLLoading::ConnectionResponse& response) override
+    {
+        if (m_ShouldAbort.load())
+        {
+            Signal();
+            URLLoading::CancelConnection(m_Connection);
+            return;
+        }
+        m_Status = 200;
+        int estimatedLength = 0;
+        bool hasHeader = false;
+        bool stopAtRedirect = false;
+        if (response.isHTTP)
+        {
+            m_Status = response.status;
+            bool redirect = m_Status >= 300 && m_Status <= 399;
+            stopAtRedirect = redirect && m_ManuallyHandleRedirect && !response.redirectURL.empty();
+            std::vector<WWWHeaderLine> lines;
+            lines.reserve(response.headers.size() + 1);
+            bool hasLocation = false;
+            for (const URLLoading::HeaderField& field : response.headers)
+            {
+                bool isLocation = stopAtRedirect && strcasecmp(field.name.c_str(), "Location") == 0;
+                lines.push_back({field.name, isLocation ? response.redirectURL : field.value});
+                hasLocation = hasLocation || isLocation;
+            }
+            if (stopAtRedirect && !hasLocation)
+                lines.push_back({"Location", response.redirectURL});
+            m_ResponseHeader =
+                BuildWWWResponseHeader(m_Status, URLLoading::HTTPReasonPhrase(m_Status), lines.data(), lines.size());
+            hasHeader = true;
+            // Lengths past what an int carries are unknown to the engine.
+            if (response.expectedLength > 0 && response.expectedLength <= INT_MAX && !redirect)
+                estimatedLength = static_cast<int>(response.expectedLength);
+            if (m_Status >= 400)
+                Callbacks().statusError(m_UData, m_Status, URLLoading::HTTPReasonPhrase(m_Status));
+        }
+        m_EstimatedLength = estimatedLength;
+        Callbacks().receivedResponse(m_UData, m_Status, m_EstimatedLength,
+                                     hasHeader ? m_ResponseHeader.c_str() : nullptr);
+        if (stopAtRedirect)
+        {
+            // The engine follows the "Location" itself, with a new connection.
+            Signal();
+            URLLoading::CancelConnection(m_Connection);
+        }
+    }
+
+    void OnData(const uint8_t* bytes, size_t length) override
+    {
+        if (m_ShouldAbort.load())
+        {
+            Signal();
+            URLLoading::CancelConnection(m_Connection);
+            return;
+        }
+        Callbacks().receivedData(m_UData, bytes, static_cast<int>(length), m_EstimatedLength);
+    }
+
+    void OnSentData(int64_t totalSent, int64_t totalExpected) override
+    {
+        Callbacks().sentData(m_UData, ClampToInt(totalSent), ClampToInt(totalExpected));
+    }
+
+    void OnFailed(int code, const std::string& message) override
+    {
+        Callbacks().statusError(m_UData, code, message.c_str());
+    }
+
+    void OnFinished() override
+    {
+        Callbacks().finishedLoadingData(m_UData);
+        Signal();
+    }
+
+private:
+    void* m_UData;
+    std::string m_URL;
+    std::string m_User;
+    std::string m_Password;
+    std::string m_ResponseHeader;
+    int m_Status = 0;
+    int m_EstimatedLength = 0;
+    std::mutex m_Lock;
+    std::condition_variable m_Condition;
+    bool m_Signalled = false;
+};
+
+// ---- the six functions ---------------------------------------------------------------------
+
+OrvaneWWWConnectionDelegate* OrvaneStartWWWConnectionCustom(void* udata, const char* method,
+                                                            const NSStringDictionary* headers, const char* url)
+{
+    auto delegate = std::make_shared<OrvaneWWWConnectionDelegate>(url, udata);
+    delegate->m_EngineReference = delegate;
+    delegate->m_Request.method = method != nullptr ? method : "GET";
+    if (headers != nullptr)
+        for (const auto& [name, value] : *headers)
+            delegate->m_Request.headers.push_back({name, value});
+    return delegate.get();
+}
+
+void OrvaneSendWWWConnection(OrvaneWWWConnectionDelegate* delegate, const void* data, int length, int blockingCall)
+{
+    if (data != nullptr && length > 0)
+    {
+        delegate->m_Request.body.assign(static_cast<const char*>(data), static_cast<size_t>(length));
+        delegate->m_Request.headers.push_back({"Content-Length", std::to_string(length)});
+    }
+    if (blockingCall == 1)
+        delegate->m_ManuallyHandleRedirect = true;
+    delegate->Send();
+    if (blockingCall == 1)
+        delegate->WaitUntilDone();
+}
+
+bool OrvaneBlockWWWConnectionIsDone(OrvaneWWWConnectionDelegate* delegate)
+{
+    return delegate->IsDone();
+}
+
+void OrvaneBlockWWWConnectionUntilDone(OrvaneWWWConnectionDelegate* delegate)
+{
+    delegate->WaitUntilDone();
+}
+
+void OrvaneShouldCancelWWW(OrvaneWWWConnectionDelegate* delegate)
+{
+    delegate->Cancel();
+}
+
+void OrvaneDestroyWWWConnection(OrvaneWWWConnectionDelegate* delegate)
+{
+    delegate->Cleanup();
+    // The transport may still hold the delegate while a callback that destroys it unwinds.
+    std::shared_ptr<OrvaneWWWConnectionDelegate> reference = std::move(delegate->m_EngineReference);
+}

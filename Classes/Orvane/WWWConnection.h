@@ -1,0 +1,56 @@
+#pragma once
+// The shell's web download connections: one platform connection per request, wrapped in a
+// delegate that turns the platform's events into the engine's five callbacks. The engine's
+// transport calls the six functions; every callback runs on the transport thread.
+#include "PlatformDependent/CommonApple/NSStringConvert.h"
+
+#include <cstdint>
+#include <string>
+
+class OrvaneWWWConnectionDelegate;
+
+OrvaneWWWConnectionDelegate* OrvaneStartWWWConnectionCustom(void* udata, const char* method,
+                                                            const NSStringDictionary* headers, const char* url);
+void OrvaneSendWWWConnection(OrvaneWWWConnectionDelegate* delegate, const void* data, int length, int blockingCall);
+bool OrvaneBlockWWWConnectionIsDone(OrvaneWWWConnectionDelegate* delegate);
+void OrvaneBlockWWWConnectionUntilDone(OrvaneWWWConnectionDelegate* delegate);
+void OrvaneShouldCancelWWW(OrvaneWWWConnectionDelegate* delegate);
+// Returns once no callback of the connection runs or will run; the delegate is gone after it.
+void OrvaneDestroyWWWConnection(OrvaneWWWConnectionDelegate* delegate);
+
+// The engine's side (the request transport implements them); udata is the request's pointer.
+void OrvaneReportWWWReceivedResponse(void* udata, int status, int estimatedLength, const char* header);
+void OrvaneReportWWWStatusError(void* udata, int code, const char* message);
+void OrvaneReportWWWReceivedData(void* udata, const void* data, int length, int estimatedLength);
+void OrvaneReportWWWFinishedLoadingData(void* udata);
+void OrvaneReportWWWSentData(void* udata, int totalBytesWritten, int totalBytesExpectedToWrite);
+
+// The callbacks the delegates call; tests install a recording table, null restores the engine's.
+struct WWWConnectionCallbacks
+{
+    void (*receivedResponse)(void*, int, int, const char*);
+    void (*statusError)(void*, int, const char*);
+    void (*receivedData)(void*, const void*, int, int);
+    void (*finishedLoadingData)(void*);
+    void (*sentData)(void*, int, int);
+};
+void SetWWWConnectionCallbacks(const WWWConnectionCallbacks* callbacks);
+
+// A URL split into its credentials and the URL without them (scheme, host, port, path, query
+// and fragment kept). hasUser is false when the URL names no user.
+struct WWWURLCredentials
+{
+    std::string url;
+    std::string user;
+    std::string password;
+    bool hasUser = false;
+};
+WWWURLCredentials ExtractUserPassFromURL(const std::string& url);
+
+// The header text of a response: "Status: HTTP/1.1 %d %s\n", then "%s: %s\n" per header.
+struct WWWHeaderLine
+{
+    std::string name;
+    std::string value;
+};
+std::string BuildWWWResponseHeader(int status, const char* reason, const WWWHeaderLine* headers, size_t count);

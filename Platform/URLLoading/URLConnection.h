@@ -1,0 +1,83 @@
+#pragma once
+// Asynchronous HTTP(S) and file:// connections. One transport thread drives every connection
+// and runs every callback of every client; callers on other threads only start, cancel and
+// destroy. After CancelConnection returns no new callback of that connection starts; after
+// DestroyConnection returns none runs or will run.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace URLLoading
+{
+struct HeaderField
+{
+    std::string name;
+    std::string value;
+};
+
+struct ConnectionRequest
+{
+    std::string method = "GET";
+    std::string url; // without user name and password
+    std::vector<HeaderField> headers;
+    std::string body;
+    // Offered once, and only when the server asks (basic or digest), never to another host.
+    std::string user;
+    std::string password;
+    bool followRedirects = true;
+    long maxRedirects = 32;
+};
+
+struct ConnectionResponse
+{
+    bool isHTTP = true;
+    int status = 0;
+    int64_t expectedLength = -1; // -1 when unknown
+    // In arrival order; a repeated name is one entry with the values joined by ", ".
+    std::vector<HeaderField> headers;
+    // Where a redirect that was not followed points, made absolute; empty otherwise.
+    std::string redirectURL;
+};
+
+class ConnectionClient
+{
+public:
+    virtual ~ConnectionClient() = default;
+    // The final response, once, before its body.
+    virtual void OnResponse(const ConnectionResponse& response) = 0;
+    virtual void OnData(const uint8_t* bytes, size_t length) = 0;
+    virtual void OnSentData(int64_t totalSent, int64_t totalExpected) = 0;
+    // The exchange failed: code is minus the transport's error number, message its FailureText.
+    virtual void OnFailed(int code, const std::string& message) = 0;
+    // Last callback of a connection that was not cancelled, after success or failure.
+    virtual void OnFinished() = 0;
+};
+
+// Error numbers of our own, beside the transport's (reported negated like them).
+constexpr int kErrorHeaderBlockTooLarge = 1000;
+constexpr size_t kMaxHeaderBlockBytes = 256 * 1024;
+
+using ConnectionID = uint64_t;
+
+// Starts the exchange; the client is kept until the connection ends or is destroyed.
+ConnectionID StartConnection(const ConnectionRequest& request, std::shared_ptr<ConnectionClient> client);
+void CancelConnection(ConnectionID id);
+// Cancels and forgets the connection. From the transport thread (inside a callback) it returns
+// at once and nothing more is called once that callback returns.
+void DestroyConnection(ConnectionID id);
+bool IsTransportThread();
+
+// The certificate authorities TLS peers are checked against: empty for the system's.
+void SetCertificateAuthorityFile(const std::string& path);
+
+// The reason phrase of an HTTP status ("Not Found"); "unknown" for codes we have no text for.
+const char* HTTPReasonPhrase(int status);
+// The engine's web-request text nearest to a transport error number ("Request timeout").
+const char* FailureText(int errorNumber);
+// %XX escapes decoded; malformed ones are kept as they are.
+std::string PercentDecode(const std::string& text);
+// The transport's own description of one of its error numbers, for logs.
+std::string TransportErrorText(int errorNumber);
+} // namespace URLLoading

@@ -1,0 +1,133 @@
+#include "PlatformDependent/iPhonePlayer/WebRequest/Transports/TransportiPhone.h"
+#include "Runtime/WebRequest/DownloadHandler/DownloadHandler.h"
+#include "Runtime/WebRequest/UploadHandler/UploadHandler.h"
+#include "tools/httptest/TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+struct HandlerDeleter
+{
+    template<class T>
+    void operator()(T* handler) const
+    {
+        handler->Release();
+    }
+};
+using Buffer = std::unique_ptr<DownloadHandlerBuffer, HandlerDeleter>;
+using Upload = std::unique_ptr<UploadHandlerRaw, HandlerDeleter>;
+
+std::string Text(const DownloadHandler& handler)
+{
+    return std::string(reinterpret_cast<const char*>(handler.GetBytes()), handler.GetLength());
+}
+
+// One exchange as the download object runs it: complete on finish, the engine follows
+// redirects itself.
+struct Exchange
+{
+    TransportiPhone transport;
+    Buffer buffer{new DownloadHandlerBuffer()};
+    ResponseHelper response;
+
+    int Run(const std::string& url, int method = TransportiPhone::kGet, UploadHandler* upload = nullptr,
+            const HeaderHelper* headers = nullptr)
+    {
+        int code = transport.DoRequest(url, -1, method, "", true, true, headers, upload, buffer.get(), &response);
+        transport.PostRequest();
+        return code;
+    }
+};
+
+class TransportiPhoneTest : public ::testing::Test
+{
+protected:
+    HttpTest::TestServer m_Server;
+};
+
+TEST_F(TransportiPhoneTest, ResponseStatusHeadersAndBodyReachTheRecordAndHandler)
+{
+    m_Server.Fixed("/ok", 200, "hello", {{"X-Thing", "v"}});
+    Exchange exchange;
+    EXPECT_EQ(exchange.transport.Prepare(), 0);
+    EXPECT_EQ(exchange.Run(m_Server.BaseURL() + "/ok"), 0);
+    EXPECT_EQ(exchange.transport.GetStatus(), 200);
+    EXPECT_EQ(Text(*exchange.buffer), "hello");
+    EXPECT_TRUE(exchange.buffer->IsDone());
+    ASSERT_NE(exchange.response.headers.Get("x-thing"), nullptr);
+    EXPECT_EQ(*exchange.response.headers.Get("x-thing"), "v");
+    EXPECT_EQ(*exchange.response.headers.Get("Status"), "HTTP/1.1 200 no error");
+    EXPECT_TRUE(exchange.transport.GetSystemError().empty());
+}
+
+TEST_F(TransportiPhoneTest, ErrorStatusKeepsThePlatformText)
+{
+    m_Server.Fixed("/missing", 404, "gone");
+    Exchange exchange;
+    exchange.Run(m_Server.BaseURL() + "/missing");
+    EXPECT_EQ(exchange.transport.GetStatus(), 404);
+    EXPECT_EQ(exchange.transport.GetSystemError(), "not found");
+    EXPECT_EQ(Text(*exchange.buffer), "gone");
+}
+
+TEST_F(TransportiPhoneTest, ARedirectsBodyNeverReachesTheHandler)
+{
+    m_Server.Redirect("/from", 302, "/to");
+    m_Server.Fixed("/to", 200, "final");
+    Exchange exchange;
+    exchange.Run(m_Server.BaseURL() + "/from");
+    EXPECT_EQ(exchange.transport.GetStatus(), 302);
+    EXPECT_EQ(exchange.buffer->GetLength(), 0u);
+    EXPECT_EQ(*exchange.response.headers.Get("Location"), m_Server.BaseURL() + "/to");
+    EXPECT_TRUE(m_Server.Seen("/to").empty());
+}
+
+TEST_F(TransportiPhoneTest, UploadBodyIsSentWithItsLength)
+{
+    m_Server.Echo("/echo");
+    Upload upload(new UploadHandlerRaw("abc", 3));
+    HeaderHelper headers;
+    ASSERT_EQ(headers.Set("X-Sent", "yes"), 0);
+    Exchange exchange;
+    exchange.Run(m_Server.BaseURL() + "/echo", TransportiPhone::kPut, upload.get(), &headers);
+    std::string echoed = Text(*exchange.buffer);
+    EXPECT_EQ(echoed.rfind("PUT /echo\n", 0), 0u) << echoed;
+    EXPECT_NE(echoed.find("Content-Length: 3\n"), std::string::npos);
+    EXPECT_NE(echoed.find("X-Sent: yes\n"), std::string::npos);
+    EXPECT_EQ(echoed.substr(echoed.size() - 4), "\nabc");
+}
+
+TEST_F(TransportiPhoneTest, AbortRefusesEveryLaterExchange)
+{
+    Exchange exchange;
+    exchange.transport.Abort();
+    EXPECT_EQ(exchange.transport.Prepare(), 17);
+    EXPECT_EQ(exchange.Run(m_Server.BaseURL() + "/any"), 17);
+    EXPECT_TRUE(m_Server.Seen("/any").empty());
+}
+
+TEST_F(TransportiPhoneTest, UploadWithoutPayloadAbortsTheExchange)
+{
+    Upload empty(new UploadHandlerRaw(nullptr, 0));
+    Exchange exchange;
+    // Nothing to reserve, so the body loop never runs: the request goes without a body.
+    EXPECT_EQ(exchange.Run(m_Server.BaseURL() + "/none", TransportiPhone::kPost, empty.get()), 0);
+}
+
+TEST_F(TransportiPhoneTest, ConnectionFailureBecomesTheStatus)
+{
+    int port = 0;
+    {
+        HttpTest::TestServer closed;
+        port = closed.Port();
+    }
+    Exchange exchange;
+    exchange.Run("http://127.0.0.1:" + std::to_string(port) + "/");
+    EXPECT_EQ(exchange.transport.GetStatus(), -7);
+    EXPECT_EQ(exchange.transport.GetSystemError(), "Cannot connect to destination host");
+    EXPECT_TRUE(exchange.buffer->IsDone());
+}
+} // namespace

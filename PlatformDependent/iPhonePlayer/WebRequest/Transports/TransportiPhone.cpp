@@ -1,0 +1,194 @@
+#include "PlatformDependent/iPhonePlayer/WebRequest/Transports/TransportiPhone.h"
+
+#include "Classes/Orvane/WWWConnection.h"
+#include "Runtime/WebRequest/DownloadHandler/DownloadHandler.h"
+#include "Runtime/WebRequest/UploadHandler/UploadHandler.h"
+
+#include <vector>
+
+namespace
+{
+NSStringDictionary CreateDictFromMap(const HeaderHelper::Map& headers)
+{
+    NSStringDictionary dict = CreateDictWithCapacity(headers.size());
+    for (const auto& [name, value] : headers)
+        AddKeyValuePair(dict, name.c_str(), value.c_str());
+    return dict;
+}
+
+const char* Verb(int method, const std::string& customMethod)
+{
+    switch (method)
+    {
+    case TransportiPhone::kGet:
+        return "GET";
+    case TransportiPhone::kPost:
+        return "POST";
+    case TransportiPhone::kPut:
+        return "PUT";
+    case TransportiPhone::kHead:
+        return "HEAD";
+    case TransportiPhone::kCustom:
+        return customMethod.c_str();
+    default:
+        return "unknown";
+    }
+}
+} // namespace
+
+TransportiPhone::~TransportiPhone()
+{
+    Cleanup();
+}
+
+int TransportiPhone::DoRequest(const std::string& url, int option, int method, const std::string& customMethod,
+                               bool chunked, bool useContinue, const HeaderHelper* requestHeaders,
+                               UploadHandler* uploadHandler, DownloadHandler* downloadHandler, ResponseHelper* response,
+                               bool engineHandlesRedirects)
+{
+    if (m_Aborted.load())
+        return 17;
+    const char* verb = Verb(method, customMethod);
+    NSStringDictionary dict;
+    if (requestHeaders != nullptr)
+        dict = CreateDictFromMap(requestHeaders->GetMap());
+    m_UploadHandler = uploadHandler;
+    m_DownloadHandler = downloadHandler;
+    m_Response = response;
+    m_CompleteOnFinish = option == -1 && downloadHandler != nullptr;
+
+    Cleanup();
+    m_Connection = OrvaneStartWWWConnectionCustom(this, verb, requestHeaders != nullptr ? &dict : nullptr, url.c_str());
+
+    std::vector<uint8_t> body;
+    if (uploadHandler != nullptr)
+    {
+        body.resize(uploadHandler->GetNumBytesLeft());
+        size_t position = 0;
+        while (position < body.size())
+        {
+            int sent = uploadHandler->TransmitBytes(body.data() + position, 1, body.size() - position);
+            if (sent == UploadHandler::SIGNAL_ABORT)
+                return 17;
+            if (sent == 0)
+                break;
+            position += static_cast<size_t>(sent);
+        }
+        body.resize(position);
+    }
+    OrvaneSendWWWConnection(m_Connection, body.empty() ? nullptr : body.data(), static_cast<int>(body.size()),
+                            engineHandlesRedirects ? 1 : 0);
+    return 0;
+}
+
+int TransportiPhone::PostRequest()
+{
+    if (m_Connection != nullptr)
+        OrvaneBlockWWWConnectionUntilDone(m_Connection);
+    return 0;
+}
+
+void TransportiPhone::BlockUntilDone()
+{
+    if (m_Connection != nullptr)
+        OrvaneBlockWWWConnectionUntilDone(m_Connection);
+}
+
+bool TransportiPhone::IsDone()
+{
+    return m_Connection == nullptr || OrvaneBlockWWWConnectionIsDone(m_Connection);
+}
+
+int TransportiPhone::GetStatus() const
+{
+    return m_Response != nullptr ? m_Response->status.GetStatusCode() : -1;
+}
+
+void TransportiPhone::Abort()
+{
+    m_Aborted.store(true);
+    if (m_Connection != nullptr)
+        OrvaneShouldCancelWWW(m_Connection);
+}
+
+void TransportiPhone::Finalize()
+{
+    if (m_Connection != nullptr)
+        OrvaneShouldCancelWWW(m_Connection);
+}
+
+void TransportiPhone::Cleanup()
+{
+    if (m_Connection != nullptr)
+        OrvaneDestroyWWWConnection(m_Connection);
+    m_Connection = nullptr;
+}
+
+void TransportiPhone::OnStatusError(int code, const char* text)
+{
+    if (m_Response != nullptr)
+        m_Response->status.SetStatusCode(code);
+    m_SystemError = text != nullptr ? text : "";
+}
+
+void TransportiPhone::OnReceivedResponse(int status, int contentLength, const char* header)
+{
+    if (m_Response != nullptr)
+    {
+        m_Response->status.SetStatusCode(status);
+        m_Response->headers.SetAllHeaders(header);
+    }
+    if (contentLength != 0 && m_DownloadHandler != nullptr)
+        m_DownloadHandler->OnReceiveContentLength(static_cast<size_t>(contentLength));
+}
+
+void TransportiPhone::OnReceivedData(const void* bytes, int length, int contentLength)
+{
+    if (m_Aborted.load() || m_DownloadHandler == nullptr || (m_Response != nullptr && m_Response->status.IsRedirect()))
+        return;
+    m_DownloadHandler->OnReceiveContentLength(static_cast<size_t>(contentLength));
+    m_DownloadHandler->OnReceiveData(bytes, static_cast<size_t>(length));
+}
+
+void TransportiPhone::OnFinishedLoadingData()
+{
+    if (m_CompleteOnFinish && m_DownloadHandler != nullptr)
+    {
+        m_CompleteOnFinish = false;
+        m_DownloadHandler->OnCompleteContent();
+    }
+    m_DownloadHandler = nullptr;
+}
+
+void TransportiPhone::OnSentData(int bytesSent)
+{
+    if (m_UploadHandler != nullptr)
+        m_UploadHandler->OnSentData(static_cast<size_t>(bytesSent));
+}
+
+// ---- the shell's entry points into the engine ----------------------------------------------
+
+void OrvaneReportWWWStatusError(void* udata, int code, const char* message)
+{
+    static_cast<TransportiPhone*>(udata)->OnStatusError(code, message);
+}
+
+void OrvaneReportWWWReceivedResponse(void* udata, int status, int estimatedLength, const char* header)
+{
+    static_cast<TransportiPhone*>(udata)->OnReceivedResponse(status, estimatedLength, header);
+}
+
+void OrvaneReportWWWReceivedData(void* udata, const void* data, int length, int estimatedLength)
+{
+    static_cast<TransportiPhone*>(udata)->OnReceivedData(data, length, estimatedLength);
+}
+
+void OrvaneReportWWWFinishedLoadingData(void* udata)
+{
+    static_cast<TransportiPhone*>(udata)->OnFinishedLoadingData();
+}
+
+void OrvaneReportWWWSentData(void* udata, int totalBytesWritten, int)
+{
+    static_cast<TransportiPhone*>(udata)->OnSentData(totalBytesWritten);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// One HTTP exchange over the shell's URL connection, shared by the web request and the
+// download object. DoRequest runs on the request's worker, the shell's callbacks on the
+// transport thread while the worker waits, Abort on the main thread.
+#include "Runtime/WebRequest/Helpers/HttpHelper.h"
+
+#include <atomic>
+#include <string>
+
+class UploadHandler;
+class DownloadHandler;
+class OrvaneWWWConnectionDelegate;
+
+class TransportiPhone
+{
+public:
+    enum Method
+    {
+        kGet = 0,
+        kPost = 1,
+        kPut = 2,
+        kHead = 3,
+        kCustom = 4
+    };
+
+    TransportiPhone() = default;
+    ~TransportiPhone();
+    TransportiPhone(const TransportiPhone&) = delete;
+    TransportiPhone& operator=(const TransportiPhone&) = delete;
+
+    int Prepare() const { return m_Aborted.load() ? 17 : 0; }
+    int DoRequest(const std::string& url, int option, int method, const std::string& customMethod, bool chunked,
+                  bool useContinue, const HeaderHelper* requestHeaders, UploadHandler* uploadHandler,
+                  DownloadHandler* downloadHandler, ResponseHelper* response, bool engineHandlesRedirects = true);
+    int PostRequest();
+    void BlockUntilDone();
+    bool IsDone();
+    int GetStatus() const;
+    const std::string& GetSystemError() const { return m_SystemError; }
+    void Abort();
+    void Finalize();
+    void Cleanup();
+
+    // The shell's callbacks.
+    void OnStatusError(int code, const char* text);
+    void OnReceivedResponse(int status, int contentLength, const char* header);
+    void OnReceivedData(const void* bytes, int length, int contentLength);
+    void OnFinishedLoadingData();
+    void OnSentData(int bytesSent);
+
+private:
+    UploadHandler* m_UploadHandler = nullptr;
+    DownloadHandler* m_DownloadHandler = nullptr;
+    ResponseHelper* m_Response = nullptr;
+    std::string m_SystemError;
+    OrvaneWWWConnectionDelegate* m_Connection = nullptr;
+    std::atomic<bool> m_Aborted{false};
+    bool m_CompleteOnFinish = false;
+};

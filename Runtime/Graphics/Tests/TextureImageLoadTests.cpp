@@ -1,0 +1,167 @@
+#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/TextureImageLoad.h"
+#include "Runtime/WebRequest/DownloadHandler/DownloadHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <jpeglib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A 2 x 2 image, bottom row first: red, green / blue, half-transparent white.
+Image TwoByTwo()
+{
+    Image image(2, 2, kImageFormatRGBA32);
+    const uint8_t pixels[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 128}};
+    for (int i = 0; i < 4; ++i)
+        std::memcpy(image.GetPixel(i % 2, i / 2), pixels[i], 4);
+    return image;
+}
+
+std::vector<uint8_t> PNGBytes(const Image& image)
+{
+    char path[] = "/tmp/texture-load-XXXXXX";
+    int fd = mkstemp(path);
+    close(fd);
+    EXPECT_TRUE(ConvertImageToPNGFile(image, path));
+    std::ifstream file(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    unlink(path);
+    return bytes;
+}
+
+// A solid grey JPEG: lossy, so only a solid colour comes back exactly enough to check.
+std::vector<uint8_t> GreyJPEG(int width, int height)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 3, 128);
+    while (info.next_scanline < info.image_height)
+    {
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&info, &pointer, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<uint8_t> bytes(out, out + size);
+    jpeg_destroy_compress(&info);
+    free(out);
+    return bytes;
+}
+
+TEST(TextureImageLoad, PNGDecodesToRGBA32BottomRowFirst)
+{
+    Image source = TwoByTwo();
+    std::vector<uint8_t> bytes = PNGBytes(source);
+    std::unique_ptr<Image> image = DecodePNGOrJPEG(bytes.data(), bytes.size());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetWidth(), 2);
+    EXPECT_EQ(image->GetHeight(), 2);
+    EXPECT_EQ(image->GetFormat(), kImageFormatRGBA32);
+    EXPECT_EQ(std::memcmp(image->GetImageData(), source.GetImageData(), 16), 0);
+}
+
+TEST(TextureImageLoad, JPEGDecodesWithOpaqueAlpha)
+{
+    std::vector<uint8_t> bytes = GreyJPEG(3, 5);
+    std::unique_ptr<Image> image = DecodePNGOrJPEG(bytes.data(), bytes.size());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetWidth(), 3);
+    EXPECT_EQ(image->GetHeight(), 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 3; ++x)
+        {
+            const uint8_t* pixel = image->GetPixel(x, y);
+            EXPECT_NEAR(pixel[0], 128, 2);
+            EXPECT_EQ(pixel[3], 255);
+        }
+}
+
+TEST(TextureImageLoad, BrokenBytesDoNotDecode)
+{
+    std::vector<uint8_t> png = PNGBytes(TwoByTwo());
+    std::vector<uint8_t> jpeg = GreyJPEG(8, 8);
+    const std::vector<uint8_t> cases[] = {
+        {},
+        {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'},
+        std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2),
+        std::vector<uint8_t>(png.begin(), png.begin() + 8),
+        std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 20),
+    };
+    for (const std::vector<uint8_t>& bytes : cases)
+        EXPECT_EQ(DecodePNGOrJPEG(bytes.data(), bytes.size()), nullptr) << bytes.size();
+}
+
+class TextureLoadObjectTest : public ObjectModelTest
+{
+};
+
+TEST_F(TextureLoadObjectTest, LoadIntoTextureGivesTheErrorPictureWhenTheBytesDoNotDecode)
+{
+    auto* texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemTexture, kCreateObjectDefault));
+    ASSERT_NE(texture, nullptr);
+    std::vector<uint8_t> png = PNGBytes(TwoByTwo());
+    EXPECT_TRUE(LoadMemoryBufferIntoTexture(*texture, png.data(), png.size(), 0, false));
+    EXPECT_EQ(texture->GetDataWidth(), 2);
+    EXPECT_TRUE(texture->IsReadable());
+
+    const char junk[] = "junk";
+    EXPECT_FALSE(LoadMemoryBufferIntoTexture(*texture, junk, sizeof(junk), 0, true));
+    ASSERT_NE(texture->GetReadableImage(), nullptr);
+    EXPECT_EQ(texture->GetDataWidth(), 8);
+    EXPECT_EQ(texture->GetDataHeight(), 8);
+    EXPECT_FALSE(texture->IsReadable());
+    DestroySingleObject(texture);
+}
+
+TEST_F(TextureLoadObjectTest, TextureHandlerDecodesATwoByTwoPNGOnComplete)
+{
+    std::vector<uint8_t> png = PNGBytes(TwoByTwo());
+    auto* handler = new DownloadHandlerTexture(false);
+    handler->OnReceiveContentLength(png.size());
+    handler->OnReceiveData(png.data(), 10);
+    handler->OnReceiveData(png.data() + 10, png.size() - 10);
+    EXPECT_EQ(handler->GetTexture(), nullptr);
+    handler->OnCompleteContent();
+    ASSERT_TRUE(handler->IsDone());
+    Texture2D* texture = handler->GetTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_NE(texture->GetInstanceID(), 0);
+    EXPECT_EQ(Object::IDToPointer(texture->GetInstanceID()), texture);
+    ASSERT_NE(texture->GetReadableImage(), nullptr);
+    EXPECT_EQ(texture->GetReadableImage()->GetImageData()[15], 128); // the top right pixel's alpha
+    DestroySingleObject(texture);
+    handler->Release();
+
+    auto* broken = new DownloadHandlerTexture(true);
+    broken->OnReceiveData("nope", 4);
+    broken->OnCompleteContent();
+    EXPECT_TRUE(broken->IsDone());
+    EXPECT_EQ(broken->GetTexture(), nullptr);
+    broken->Release();
+
+    auto* empty = new DownloadHandlerTexture(true);
+    empty->OnCompleteContent();
+    EXPECT_EQ(empty->GetTexture(), nullptr);
+    empty->Release();
+}
+} // namespace

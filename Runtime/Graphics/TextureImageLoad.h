@@ -1,0 +1,24 @@
+#pragma once
+// PNG and JPEG bytes into a 2D texture's readable RGBA32 image. The device upload comes with
+// the texture module; here a texture is given its pixels and size.
+#include <cstddef>
+#include <memory>
+
+class Image;
+class Texture2D;
+
+// Images wider or taller than this are refused before any pixel memory is taken.
+constexpr int kMaxDecodedImageSize = 16384;
+
+// The decoded image (bottom row first), or null when the bytes are not a PNG or JPEG file
+// this decoder reads.
+std::unique_ptr<Image> DecodePNGOrJPEG(const void* data, size_t size);
+
+// Decodes into the texture; false when the bytes do not decode, and the texture then holds
+// the 8 x 8 error picture. compression is accepted and not used (no compressed formats here).
+bool LoadMemoryBufferIntoTexture(Texture2D& texture, const void* data, size_t size, int compression,
+                                 bool markNonReadable);
+
+// On any thread: a new texture from the bytes, awakened by a main-thread job the caller waits
+// for; null when the bytes are not a decodable image.
+Texture2D* CreateTextureFromBufferOnBackgroundThread(const void* data, size_t size, bool nonReadable);

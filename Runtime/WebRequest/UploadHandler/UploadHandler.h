@@ -1,0 +1,67 @@
+#pragma once
+// Where a web request takes its body from. Reference counted: the script object holds the
+// creation reference, a request one more while the handler is attached.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class UploadHandler
+{
+public:
+    static constexpr int SIGNAL_ABORT = -1;
+
+    UploadHandler() = default;
+    UploadHandler(const UploadHandler&) = delete;
+    UploadHandler& operator=(const UploadHandler&) = delete;
+
+    void Retain() { m_RefCount.fetch_add(1, std::memory_order_acq_rel); }
+    void Release()
+    {
+        if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+
+    virtual void Reset() = 0;
+    // Bytes written to destination, 0 when all was sent, SIGNAL_ABORT when there is nothing to send.
+    virtual int TransmitBytes(void* destination, size_t elementSize, size_t elementCount) = 0;
+    virtual size_t GetNumBytesLeft() const = 0;
+    virtual const uint8_t* GetBytes() const = 0;
+    virtual size_t GetBytesSent() const = 0;
+    virtual float GetProgress() const = 0;
+    virtual void OnSentData(size_t bytes) {}
+
+    const std::string& GetContentType() const { return m_ContentType; }
+    void SetContentType(const std::string& type) { m_ContentType = type; }
+
+protected:
+    virtual ~UploadHandler() = default;
+
+private:
+    std::atomic<int32_t> m_RefCount{1};
+    std::string m_ContentType;
+};
+
+class UploadHandlerRaw : public UploadHandler
+{
+public:
+    // Keeps a copy of the payload; none when data or length is zero.
+    UploadHandlerRaw(const void* data, size_t length);
+
+    void Reset() override { m_BytesSent = 0; }
+    int TransmitBytes(void* destination, size_t elementSize, size_t elementCount) override;
+    size_t GetNumBytesLeft() const override { return m_BytesSent > m_Length ? 0 : m_Length - m_BytesSent; }
+    const uint8_t* GetBytes() const override { return m_Payload.get(); }
+    size_t GetBytesSent() const override { return m_BytesSent; }
+    float GetProgress() const override;
+
+private:
+    struct AlignedFree
+    {
+        void operator()(uint8_t* p) const;
+    };
+    std::unique_ptr<uint8_t, AlignedFree> m_Payload;
+    size_t m_Length = 0;
+    size_t m_BytesSent = 0;
+};

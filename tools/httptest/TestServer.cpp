@@ -1,0 +1,260 @@
+#include "tools/httptest/TestServer.h"
+
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace HttpTest
+{
+namespace
+{
+// A self-signed certificate for 127.0.0.1 that is its own authority, so a client given this
+// file as its only authority accepts the server and a client without it refuses it.
+bool WriteCertificate(const std::string& certPath, const std::string& keyPath)
+{
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    if (key == nullptr)
+        return false;
+    X509* cert = X509_new();
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), static_cast<long>(std::time(nullptr)));
+    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
+                               0);
+    X509_set_issuer_name(cert, name);
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
+    for (auto [nid, value] :
+         {std::pair{NID_basic_constraints, "critical,CA:TRUE"}, std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
+          std::pair{NID_key_usage, "critical,digitalSignature,keyCertSign"}})
+    {
+        X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
+        X509_add_ext(cert, extension, -1);
+        X509_EXTENSION_free(extension);
+    }
+    bool ok = X509_sign(cert, key, EVP_sha256()) > 0;
+    FILE* certFile = std::fopen(certPath.c_str(), "w");
+    FILE* keyFile = std::fopen(keyPath.c_str(), "w");
+    ok = ok && certFile != nullptr && keyFile != nullptr && PEM_write_X509(certFile, cert) == 1 &&
+         PEM_write_PrivateKey(keyFile, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+    if (certFile != nullptr)
+        std::fclose(certFile);
+    if (keyFile != nullptr)
+        std::fclose(keyFile);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return ok;
+}
+} // namespace
+
+struct TestServer::State
+{
+    std::unique_ptr<httplib::Server> server;
+    std::thread thread;
+    int port = 0;
+    bool tls = false;
+    std::string folder;
+    mutable std::mutex lock;
+    std::map<std::string, std::vector<SeenRequest>> seen;
+
+    void Route(const std::string& path, httplib::Server::Handler handler)
+    {
+        auto recorded = [this, path, handler](const httplib::Request& request, httplib::Response& response)
+        {
+            SeenRequest entry{request.method, request.path, {}, request.body};
+            for (const auto& [name, value] : request.headers)
+                entry.headers.push_back({name, value});
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                seen[path].push_back(entry);
+            }
+            handler(request, response);
+        };
+        server->Get(path, recorded);
+        server->Post(path, recorded);
+        server->Put(path, recorded);
+        server->Delete(path, recorded);
+        server->Patch(path, recorded);
+        server->Options(path, recorded);
+    }
+};
+
+TestServer::TestServer(bool tls) : m_State(std::make_unique<State>())
+{
+    m_State->tls = tls;
+    if (tls)
+    {
+        char pattern[] = "/tmp/httptest-XXXXXX";
+        m_State->folder = mkdtemp(pattern);
+        std::string cert = m_State->folder + "/cert.pem";
+        std::string key = m_State->folder + "/key.pem";
+        if (!WriteCertificate(cert, key))
+            std::fprintf(stderr, "httptest: cannot make a certificate\n");
+        m_State->server = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
+    }
+    else
+        m_State->server = std::make_unique<httplib::Server>();
+    m_State->server->set_keep_alive_max_count(1);
+    m_State->port = m_State->server->bind_to_any_port("127.0.0.1");
+    m_State->thread = std::thread([state = m_State.get()] { state->server->listen_after_bind(); });
+    // A stop before the accept loop runs would be lost and the join would never return.
+    while (m_State->port > 0 && !m_State->server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TestServer::~TestServer()
+{
+    m_State->server->stop();
+    m_State->thread.join();
+    if (!m_State->folder.empty())
+        std::filesystem::remove_all(m_State->folder);
+}
+
+int TestServer::Port() const
+{
+    return m_State->port;
+}
+
+std::string TestServer::BaseURL() const
+{
+    return std::string(m_State->tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_State->port);
+}
+
+std::string TestServer::CertificateFile() const
+{
+    return m_State->tls ? m_State->folder + "/cert.pem" : std::string();
+}
+
+void TestServer::Fixed(const std::string& path, int status, const std::string& body, const std::vector<Header>& headers)
+{
+    m_State->Route(path,
+                   [status, body, headers](const httplib::Request&, httplib::Response& response)
+                   {
+                       response.status = status;
+                       for (const Header& header : headers)
+                           response.headers.emplace(header.name, header.value);
+                       if (!body.empty())
+                           response.set_content(body, "text/plain");
+                   });
+}
+
+void TestServer::Chunked(const std::string& path, const std::vector<std::string>& chunks)
+{
+    m_State->Route(path,
+                   [chunks](const httplib::Request&, httplib::Response& response)
+                   {
+                       response.set_chunked_content_provider("application/octet-stream",
+                                                             [chunks](size_t, httplib::DataSink& sink)
+                                                             {
+                                                                 for (const std::string& chunk : chunks)
+                                                                     sink.write(chunk.data(), chunk.size());
+                                                                 sink.done();
+                                                                 return true;
+                                                             });
+                   });
+}
+
+void TestServer::Slow(const std::string& path, size_t total, size_t chunk, int delayMs)
+{
+    m_State->Route(path,
+                   [total, chunk, delayMs](const httplib::Request&, httplib::Response& response)
+                   {
+                       response.set_content_provider(
+                           total, "application/octet-stream",
+                           [total, chunk, delayMs](size_t offset, size_t, httplib::DataSink& sink)
+                           {
+                               std::string piece(std::min(chunk, total - offset), 'x');
+                               if (offset > 0)
+                                   std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+                               return sink.is_writable() && sink.write(piece.data(), piece.size());
+                           });
+                   });
+}
+
+void TestServer::CloseMidBody(const std::string& path, size_t announced, size_t sent)
+{
+    m_State->Route(path,
+                   [announced, sent](const httplib::Request&, httplib::Response& response)
+                   {
+                       response.set_content_provider(announced, "application/octet-stream",
+                                                     [sent](size_t offset, size_t, httplib::DataSink& sink)
+                                                     {
+                                                         if (offset >= sent)
+                                                             return false; // drops the connection
+                                                         std::string piece(sent - offset, 'y');
+                                                         return sink.write(piece.data(), piece.size());
+                                                     });
+                   });
+}
+
+void TestServer::Redirect(const std::string& path, int status, const std::string& location)
+{
+    m_State->Route(path,
+                   [status, location](const httplib::Request&, httplib::Response& response)
+                   {
+                       response.status = status;
+                       response.set_header("Location", location);
+                       response.set_content("redirect body", "text/plain");
+                   });
+}
+
+void TestServer::Echo(const std::string& path)
+{
+    m_State->Route(path,
+                   [](const httplib::Request& request, httplib::Response& response)
+                   {
+                       std::string text = request.method + " " + request.path + "\n";
+                       for (const auto& [name, value] : request.headers)
+                           text += name + ": " + value + "\n";
+                       text += "\n" + request.body;
+                       response.set_content(text, "text/plain");
+                   });
+}
+
+void TestServer::BasicAuth(const std::string& path, const std::string& user, const std::string& password,
+                           const std::string& body)
+{
+    std::string pair = user + ":" + password;
+    std::string encoded(4 * ((pair.size() + 2) / 3) + 1, '\0');
+    int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
+                                  reinterpret_cast<const unsigned char*>(pair.data()), static_cast<int>(pair.size()));
+    encoded.resize(static_cast<size_t>(written));
+    std::string expected = "Basic " + encoded;
+    m_State->Route(path,
+                   [expected, body](const httplib::Request& request, httplib::Response& response)
+                   {
+                       if (request.get_header_value("Authorization") == expected)
+                       {
+                           response.set_content(body, "text/plain");
+                           return;
+                       }
+                       response.status = 401;
+                       response.set_header("WWW-Authenticate", "Basic realm=\"test\"");
+                       response.set_content("denied", "text/plain");
+                   });
+}
+
+bool TestServer::ServeFolder(const std::string& prefix, const std::string& root)
+{
+    return m_State->server->set_mount_point(prefix, root);
+}
+
+std::vector<SeenRequest> TestServer::Seen(const std::string& path) const
+{
+    std::lock_guard<std::mutex> guard(m_State->lock);
+    auto found = m_State->seen.find(path);
+    return found == m_State->seen.end() ? std::vector<SeenRequest>() : found->second;
+}
+} // namespace HttpTest

@@ -1,0 +1,63 @@
+#pragma once
+// A local HTTP or HTTPS peer for the transport's tests: 127.0.0.1 only, an ephemeral port,
+// scripted routes. TLS uses a self-signed certificate made when the server starts.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace HttpTest
+{
+struct Header
+{
+    std::string name;
+    std::string value;
+};
+
+// What a route saw, for the echo and for the tests' checks.
+struct SeenRequest
+{
+    std::string method;
+    std::string path;
+    std::vector<Header> headers;
+    std::string body;
+};
+
+class TestServer
+{
+public:
+    explicit TestServer(bool tls = false);
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    int Port() const;
+    // "http://127.0.0.1:PORT" (or https).
+    std::string BaseURL() const;
+    // The certificate a client must trust to reach a TLS server; empty without TLS.
+    std::string CertificateFile() const;
+
+    // Routes answer every method.
+    void Fixed(const std::string& path, int status, const std::string& body, const std::vector<Header>& headers = {});
+    void Chunked(const std::string& path, const std::vector<std::string>& chunks);
+    // total bytes of 'x' in pieces of chunk bytes, delayMs apart.
+    void Slow(const std::string& path, size_t total, size_t chunk, int delayMs);
+    // Announces announced bytes, sends sent of them and closes the connection.
+    void CloseMidBody(const std::string& path, size_t announced, size_t sent);
+    void Redirect(const std::string& path, int status, const std::string& location);
+    // Answers with the request as text: "METHOD PATH\n", "name: value\n" per header, "\n", body.
+    void Echo(const std::string& path);
+    // 401 with a basic challenge unless the request carries the credentials; then the body.
+    void BasicAuth(const std::string& path, const std::string& user, const std::string& password,
+                   const std::string& body);
+    // Serves the files of a folder below prefix.
+    bool ServeFolder(const std::string& prefix, const std::string& root);
+
+    // Requests seen on a path so far.
+    std::vector<SeenRequest> Seen(const std::string& path) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_State;
+};
+} // namespace HttpTest
