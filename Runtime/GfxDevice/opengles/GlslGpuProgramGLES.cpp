@@ -14,7 +14,7 @@
 #include <string>
 
 using gles_internal::CapsGLES;
-using namespace Prismel;
+using Prismel::ShaderParamType;
 
 // ---- Vertex attribute names ----
 namespace
@@ -80,7 +80,7 @@ bool BindVProgAttrbutes(const std::string& source, ChannelAssigns& channels, uin
                 return false;
             }
             gGL->glBindAttribLocation(program, static_cast<GLuint>(location), name);
-            const int channel = GetShaderChannelFromName(s_OrvaneAttributes[i]);
+            const int channel = Prismel::GetShaderChannelFromName(s_OrvaneAttributes[i]);
             if (channel >= 0)
                 channels.Bind(channel, s_OrvaneVertexComponents[i]);
         }
@@ -369,22 +369,22 @@ bool VectorTypeOf(GLenum glType, ShaderParamType& type, int& components)
         ShaderParamType type;
         int components;
     } s_Types[] = {
-        {GL_FLOAT, kShaderParamFloat, 1},
-        {GL_FLOAT_VEC2, kShaderParamFloat, 2},
-        {GL_FLOAT_VEC3, kShaderParamFloat, 3},
-        {GL_FLOAT_VEC4, kShaderParamFloat, 4},
-        {GL_INT, kShaderParamInt, 1},
-        {GL_INT_VEC2, kShaderParamInt, 2},
-        {GL_INT_VEC3, kShaderParamInt, 3},
-        {GL_INT_VEC4, kShaderParamInt, 4},
-        {GL_BOOL, kShaderParamBool, 1},
-        {GL_BOOL_VEC2, kShaderParamBool, 2},
-        {GL_BOOL_VEC3, kShaderParamBool, 3},
-        {GL_BOOL_VEC4, kShaderParamBool, 4},
-        {GL_UNSIGNED_INT, kShaderParamUInt, 1},
-        {GL_UNSIGNED_INT_VEC2, kShaderParamUInt, 2},
-        {GL_UNSIGNED_INT_VEC3, kShaderParamUInt, 3},
-        {GL_UNSIGNED_INT_VEC4, kShaderParamUInt, 4},
+        {GL_FLOAT, Prismel::kShaderParamFloat, 1},
+        {GL_FLOAT_VEC2, Prismel::kShaderParamFloat, 2},
+        {GL_FLOAT_VEC3, Prismel::kShaderParamFloat, 3},
+        {GL_FLOAT_VEC4, Prismel::kShaderParamFloat, 4},
+        {GL_INT, Prismel::kShaderParamInt, 1},
+        {GL_INT_VEC2, Prismel::kShaderParamInt, 2},
+        {GL_INT_VEC3, Prismel::kShaderParamInt, 3},
+        {GL_INT_VEC4, Prismel::kShaderParamInt, 4},
+        {GL_BOOL, Prismel::kShaderParamBool, 1},
+        {GL_BOOL_VEC2, Prismel::kShaderParamBool, 2},
+        {GL_BOOL_VEC3, Prismel::kShaderParamBool, 3},
+        {GL_BOOL_VEC4, Prismel::kShaderParamBool, 4},
+        {GL_UNSIGNED_INT, Prismel::kShaderParamUInt, 1},
+        {GL_UNSIGNED_INT_VEC2, Prismel::kShaderParamUInt, 2},
+        {GL_UNSIGNED_INT_VEC3, Prismel::kShaderParamUInt, 3},
+        {GL_UNSIGNED_INT_VEC4, Prismel::kShaderParamUInt, 4},
     };
     for (const auto& entry : s_Types)
         if (entry.glType == glType)
@@ -504,7 +504,7 @@ void FillParamsBaseGLES(uint32_t program, GpuProgramParameters& params)
         if (const char* remapped = GetGLSLPropertyNameRemapGLES(reflected.c_str()))
             reflected = remapped;
 
-        ShaderParamType type = kShaderParamFloat;
+        ShaderParamType type = Prismel::kShaderParamFloat;
         int components = 0;
         TextureDimension dimension = kTexDim2D;
         if (VectorTypeOf(glType, type, components))

@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/FakeDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,17 @@ TEST_F(GlslProgramFake, AFailedLinkLeavesTheProgramUnsupported)
     auto program = Build(kStages);
     EXPECT_FALSE(program->IsSupported());
     EXPECT_FALSE(program->HasStage(kShaderVertex));
+}
+
+TEST_F(GlslProgramFake, VertexTexturesWithoutVertexUnitsCreateNoVertexShader)
+{
+    driver.integers[GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS] = 0;
+    Start(kGfxLevelES3);
+    ASSERT_FALSE(GetGraphicsCaps().gles.hasVertexTextureUnits);
+    auto program = Build("uniform sampler2D t;\n#ifdef VERTEX\nvoid main() { gl_Position = texture2D(t, vec2(0.0)); }"
+                         "\n#endif\n#ifdef FRAGMENT\nvoid main() {}\n#endif\n");
+    EXPECT_EQ(driver.CountExact("glCreateShader(" + std::to_string(GL_VERTEX_SHADER) + ")"), 0);
+    EXPECT_EQ(driver.CountExact("glCreateShader(" + std::to_string(GL_FRAGMENT_SHADER) + ")"), 1);
 }
 
 TEST_F(GlslProgramFake, AnEmptySourceIsAnEmptySupportedProgram)
@@ -321,5 +333,21 @@ TEST_F(GlslProgramReal, AppliedArrayValuesReachTheProgram)
     GLint picked = -1;
     device.api->glGetUniformiv(program->GetProgram(), vectors[pick].index, &picked);
     EXPECT_EQ(picked, 2);
+}
+} // namespace
+
+namespace
+{
+TEST(VertexDeclarationGLES, KeepsEveryChannelAndMapsFormatsToTheCallLayerOrder)
+{
+    VertexChannelsInfo info;
+    info.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    info.channels[kShaderChannelColor] = ChannelInfo{1, 12, kChannelFormatColor, 4};
+    const VertexDeclarationGLES declaration(info);
+    EXPECT_EQ(declaration.channels[kShaderChannelColor].stream, 1);
+    EXPECT_EQ(declaration.channels[kShaderChannelColor].offset, 12);
+    EXPECT_EQ(declaration.channels[kShaderChannelNormal].dimension, 0);
+    EXPECT_EQ(GetVertexFormatGLES(declaration.channels[kShaderChannelColor].format), kVertexFormatGLESColor);
+    EXPECT_EQ(GetVertexFormatGLES(declaration.channels[kShaderChannelVertex].format), kVertexFormatGLESFloat);
 }
 } // namespace
