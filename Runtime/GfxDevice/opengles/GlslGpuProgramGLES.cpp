@@ -575,6 +575,9 @@ void GlslGpuProgramGLES::ApplyGpuProgramGLES(const GpuProgramParameters& params,
         std::memcpy(values, at, sizeof(float) * 4);
         at += sizeof(float) * 4;
         const GpuProgramParameters::ValueParameter& parameter = vectors[static_cast<size_t>(index)];
+        // Members of uniform blocks live in their buffer; their index is an offset, not a location.
+        if (parameter.cbIndex >= 0)
+            continue;
         switch (parameter.colCount)
         {
         case 1:

@@ -313,6 +313,46 @@ TEST_F(GlslProgramReal, ReflectsArraysElementByElementAndCutsAt99)
     EXPECT_EQ(program->uniformCache.count, highest + 1);
 }
 
+TEST_F(GlslProgramReal, ReflectsUniformBlockMembersByOffset)
+{
+    auto program = Build("#version 300 es\nlayout(std140) uniform Globals { vec4 a; vec4 list[2]; };\n"
+                         "#ifdef VERTEX\nvoid main() { gl_Position = a + list[1]; }\n#endif\n"
+                         "#ifdef FRAGMENT\nout vec4 color;\nvoid main() { color = vec4(1.0); }\n#endif\n");
+    ASSERT_TRUE(program->IsSupported());
+    ASSERT_EQ(params.GetConstantBuffers().size(), 1u);
+    EXPECT_EQ(params.GetConstantBuffers()[0].name, "Globals");
+    EXPECT_EQ(params.GetConstantBuffers()[0].size, 48);
+    const GpuProgramParameters::ValueParameter* a = params.FindVectorParam("a");
+    const GpuProgramParameters::ValueParameter* second = params.FindVectorParam("list1");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(a->cbIndex, 0);
+    EXPECT_EQ(a->index, 0);
+    EXPECT_EQ(second->index, 32);
+    // Block members are never uploaded one by one, so they take no cache slots.
+    EXPECT_EQ(program->uniformCache.count, 0);
+}
+
+TEST(GlslProgramRealGeometry, ReadsTheGeometryInputTopology)
+{
+    RealDeviceGLES device;
+    GfxDeviceLevelGL level = kGfxLevelES31AEP;
+    if (!device.Start(level) || !GetGraphicsCaps().gles.hasGeometryShader)
+        GTEST_SKIP() << "no geometry shaders";
+    const std::string source = "#version 310 es\n"
+                               "#ifdef VERTEX\nvoid main() { gl_Position = vec4(0.0); }\n#endif\n"
+                               "#ifdef GEOMETRY\n#extension GL_EXT_geometry_shader : require\n"
+                               "layout(points) in;\nlayout(points, max_vertices = 1) out;\n"
+                               "void main() { gl_Position = gl_in[0].gl_Position; EmitVertex(); }\n#endif\n"
+                               "#ifdef FRAGMENT\nprecision mediump float;\nout vec4 color;\n"
+                               "void main() { color = vec4(1.0); }\n#endif\n";
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(0, Bytes(source), output);
+    ASSERT_TRUE(program.IsSupported());
+    EXPECT_TRUE(program.HasStage(kShaderGeometry));
+    EXPECT_EQ(program.geometryInputTopology, kPrimitivePoints);
+}
+
 TEST_F(GlslProgramReal, AppliedArrayValuesReachTheProgram)
 {
     auto program = Build(kArrayProgram);
