@@ -463,6 +463,23 @@ void FillParamsBaseGLES(uint32_t program, GpuProgramParameters& params)
         }
     }
 
+    const bool compute = GetGraphicsCaps().hasComputeShaders;
+    std::vector<GLint> atomicBindings;
+    if (compute)
+    {
+        GLint count = 0;
+        gGL->glGetProgramInterfaceiv(program, GL_ATOMIC_COUNTER_BUFFER, GL_ACTIVE_RESOURCES, &count);
+        const GLenum property = GL_BUFFER_BINDING;
+        for (GLint i = 0; i < count; ++i)
+        {
+            GLint binding = -1;
+            gGL->glGetProgramResourceiv(program, GL_ATOMIC_COUNTER_BUFFER, static_cast<GLuint>(i), 1, &property, 1,
+                                        nullptr, &binding);
+            atomicBindings.push_back(binding);
+        }
+    }
+    std::vector<GpuProgramParameters::BufferParameter> counters;
+
     GLint uniforms = 0;
     gGL->glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &uniforms);
     int textureUnit = 0;
@@ -518,6 +535,22 @@ void FillParamsBaseGLES(uint32_t program, GpuProgramParameters& params)
             params.AddTextureParam(textureUnit, -1, reflected, dimension);
             ++textureUnit;
         }
+        else if (glType == GL_UNSIGNED_INT_ATOMIC_COUNTER && compute)
+        {
+            // Counters pair with the storage buffer named like them without the suffix.
+            const std::string suffix = "_counter";
+            if (reflected.size() < suffix.size() + 1 ||
+                reflected.compare(reflected.size() - suffix.size(), suffix.size(), suffix) != 0)
+                continue;
+            const GLuint index = static_cast<GLuint>(i);
+            GLint buffer = -1, offset = 0;
+            const GLenum bufferIndex = GL_ATOMIC_COUNTER_BUFFER_INDEX;
+            gGL->glGetProgramResourceiv(program, GL_UNIFORM, index, 1, &bufferIndex, 1, nullptr, &buffer);
+            gGL->glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_OFFSET, &offset);
+            const int binding =
+                buffer >= 0 && static_cast<size_t>(buffer) < atomicBindings.size() ? atomicBindings[buffer] : -1;
+            counters.push_back({reflected.substr(0, reflected.size() - suffix.size()), -1, binding, offset});
+        }
         else if (IsImageType(glType))
         {
             GLint unit = 0;
@@ -525,6 +558,42 @@ void FillParamsBaseGLES(uint32_t program, GpuProgramParameters& params)
             params.AddImageParam(unit, reflected);
         }
     }
+
+    if (!compute)
+        return;
+    // Storage buffers, ordered by binding with unnamed gaps, each with its counter when one exists.
+    std::vector<GpuProgramParameters::BufferParameter> buffers;
+    GLint blocks = 0;
+    gGL->glGetProgramInterfaceiv(program, GL_SHADER_STORAGE_BLOCK, GL_ACTIVE_RESOURCES, &blocks);
+    const GLenum property = GL_BUFFER_BINDING;
+    for (GLint i = 0; i < blocks; ++i)
+    {
+        GLsizei length = 0;
+        gGL->glGetProgramResourceName(program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), kNameLength, &length,
+                                      name);
+        name[std::clamp<GLsizei>(length, 0, kNameLength - 1)] = '\0';
+        GLint binding = -1;
+        gGL->glGetProgramResourceiv(program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), 1, &property, 1, nullptr,
+                                    &binding);
+        if (binding < 0 || binding >= ApiGLES::kMaxShaderStorageBufferBindings)
+            continue;
+        GpuProgramParameters::BufferParameter buffer{name, binding, -1, 0};
+        for (auto counter = counters.begin(); counter != counters.end(); ++counter)
+            if (counter->name == buffer.name)
+            {
+                buffer.counterIndex = counter->counterIndex;
+                buffer.counterOffset = counter->counterOffset;
+                counters.erase(counter);
+                break;
+            }
+        if (buffers.size() <= static_cast<size_t>(binding))
+            buffers.resize(static_cast<size_t>(binding) + 1, GpuProgramParameters::BufferParameter{"", -1, -1, 0});
+        buffers[static_cast<size_t>(binding)] = buffer;
+    }
+    for (const GpuProgramParameters::BufferParameter& buffer : buffers)
+        params.AddBufferParam(buffer.index, buffer.name, buffer.counterIndex, buffer.counterOffset);
+    for (const GpuProgramParameters::BufferParameter& counter : counters)
+        params.AddBufferParam(-1, counter.name, counter.counterIndex, counter.counterOffset);
 }
 
 void GlslGpuProgramGLES::FillParams(uint32_t programName, GpuProgramParameters& params)

@@ -353,6 +353,40 @@ TEST(GlslProgramRealGeometry, ReadsTheGeometryInputTopology)
     EXPECT_EQ(program.geometryInputTopology, kPrimitivePoints);
 }
 
+TEST(GlslProgramRealCompute, ReflectsStorageBuffersByBindingWithTheirCounters)
+{
+    RealDeviceGLES device;
+    GfxDeviceLevelGL level = kGfxLevelES31;
+    if (!device.Start(level) || !GetGraphicsCaps().hasComputeShaders)
+        GTEST_SKIP() << "no storage buffers";
+    const std::string source =
+        "#version 310 es\n"
+        "#ifdef VERTEX\nvoid main() { gl_Position = vec4(0.0); }\n#endif\n"
+        "#ifdef FRAGMENT\nprecision highp float;\n"
+        "layout(std430, binding = 2) buffer Items { uint items[]; };\n"
+        "layout(binding = 1, offset = 4) uniform atomic_uint Items_counter;\n"
+        "layout(binding = 1, offset = 8) uniform atomic_uint Loose_counter;\n"
+        "out vec4 color;\n"
+        "void main() { uint i = atomicCounterIncrement(Items_counter) + atomicCounterIncrement(Loose_counter);\n"
+        "  items[i] = 1u; color = vec4(1.0); }\n#endif\n";
+    GpuProgramParameters params;
+    CreateGpuProgramOutput output;
+    output.params = &params;
+    GlslGpuProgramGLES program(0, Bytes(source), output);
+    ASSERT_TRUE(program.IsSupported());
+    const auto& buffers = params.GetBufferParams();
+    ASSERT_EQ(buffers.size(), 4u);
+    EXPECT_EQ(buffers[0].index, -1); // the gaps at bindings 0 and 1
+    EXPECT_EQ(buffers[1].index, -1);
+    EXPECT_EQ(buffers[2].name, "Items");
+    EXPECT_EQ(buffers[2].index, 2);
+    EXPECT_EQ(buffers[2].counterIndex, 1);
+    EXPECT_EQ(buffers[2].counterOffset, 4);
+    EXPECT_EQ(buffers[3].name, "Loose");
+    EXPECT_EQ(buffers[3].index, -1);
+    EXPECT_EQ(buffers[3].counterOffset, 8);
+}
+
 TEST_F(GlslProgramReal, AppliedArrayValuesReachTheProgram)
 {
     auto program = Build(kArrayProgram);
