@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -423,5 +425,46 @@ TEST(VertexDeclarationGLES, KeepsEveryChannelAndMapsFormatsToTheCallLayerOrder)
     EXPECT_EQ(declaration.channels[kShaderChannelNormal].dimension, 0);
     EXPECT_EQ(GetVertexFormatGLES(declaration.channels[kShaderChannelColor].format), kVertexFormatGLESColor);
     EXPECT_EQ(GetVertexFormatGLES(declaration.channels[kShaderChannelVertex].format), kVertexFormatGLESFloat);
+}
+} // namespace
+
+namespace
+{
+TEST(GlslProgramNames, BuiltinUniformsAreReflectedUnderEngineNames)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"gl_ModelViewProjectionMatrix", "glstate_matrix_mvp"},
+        {"gl_ModelViewMatrix", "glstate_matrix_modelview0"},
+        {"_glesLightSource[3].spotDirection", "orvane_SpotDirection3"},
+        {"_glesLightSource[0].diffuse", "orvane_LightColor0"},
+        {"_glesLightModel.ambient", "glstate_lightmodel_ambient"},
+        {"hlslcc_zcmpShadowMap", "ShadowMap"},
+    };
+    for (const auto& [glsl, engine] : cases)
+    {
+        const char* remapped = GetGLSLPropertyNameRemapGLES(glsl);
+        ASSERT_NE(remapped, nullptr) << glsl;
+        EXPECT_STREQ(remapped, engine);
+    }
+    EXPECT_EQ(GetGLSLPropertyNameRemapGLES("_MainTex"), nullptr);
+    EXPECT_EQ(GetGLSLPropertyNameRemapGLES("_glesLightSource[4].diffuse"), nullptr);
+}
+
+TEST(GlslProgramNames, TheHeadIsLeadingSpaceAndPreprocessorLines)
+{
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"  #version 300 es\n#define A\nvoid main(){}", "  #version 300 es\n#define A\n", "void main(){}"},
+        {"#version 100\r\nx", "#version 100\r\n", "x"},
+        {"#version 100", "#version 100", ""},
+        {"void main(){}\n#define A\n", "", "void main(){}\n#define A\n"},
+        {"", "", ""},
+    };
+    for (const auto& [text, head, body] : cases)
+    {
+        std::string gotHead, gotBody;
+        FindProgramStart(text, &gotHead, &gotBody);
+        EXPECT_EQ(gotHead, head) << text;
+        EXPECT_EQ(gotBody, body) << text;
+    }
 }
 } // namespace
