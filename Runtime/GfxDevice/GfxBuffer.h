@@ -77,15 +77,17 @@ public:
     virtual ~VertexDeclaration() = default;
 };
 
-// Which vertex component feeds which shader input; 0xFF marks an unassigned slot.
+// Which shader channel feeds each vertex component; -1 marks an unassigned component. A
+// program fills it when it binds its attributes; the vertex set-up walks the target mask.
 struct ChannelAssigns
 {
     enum
     {
-        kVertexCompCount = 16
+        kVertexCompCount = 28,
+        kShaderChannelCount = 8,
     };
-    uint32_t targetMask = 0;
-    uint32_t sourceMask = 0;
+    uint32_t targetMask = 0; // bit per vertex component
+    uint32_t sourceMask = 0; // bit per shader channel
     int8_t channels[kVertexCompCount];
 
     ChannelAssigns()
@@ -93,10 +95,18 @@ struct ChannelAssigns
         for (int8_t& c : channels)
             c = -1;
     }
+    // A channel or component outside the known ranges binds nothing.
     void Bind(int sourceChannel, int vertexComponent)
     {
+        if (sourceChannel < 0 || sourceChannel >= kShaderChannelCount || vertexComponent < 0 ||
+            vertexComponent >= kVertexCompCount)
+            return;
         channels[vertexComponent] = static_cast<int8_t>(sourceChannel);
         targetMask |= 1u << vertexComponent;
         sourceMask |= 1u << sourceChannel;
+    }
+    int GetSourceForTarget(int vertexComponent) const
+    {
+        return vertexComponent >= 0 && vertexComponent < kVertexCompCount ? channels[vertexComponent] : -1;
     }
 };

@@ -192,6 +192,7 @@ enum ShaderParamType
     kShaderParamBool = 2,
     kShaderParamHalf = 3,
     kShaderParamShort = 4,
+    kShaderParamUInt = 5,
 };
 
 struct ParserSubProgram

@@ -180,6 +180,15 @@ struct FakeDriverAccess
         Record(FormatCall("glCreateShader", type));
         return D().m_NextName++;
     }
+    static void GL_APIENTRY ShaderSource(GLuint shader, GLsizei count, const GLchar* const* strings,
+                                         const GLint* lengths)
+    {
+        Record(FormatCall("glShaderSource", shader, count, strings, lengths));
+        std::string text;
+        for (GLsizei i = 0; i < count; ++i)
+            text += lengths && lengths[i] >= 0 ? std::string(strings[i], static_cast<size_t>(lengths[i])) : strings[i];
+        D().shaderSources.push_back(text);
+    }
     static GLuint GL_APIENTRY CreateProgram()
     {
         Record("glCreateProgram()");
@@ -252,6 +261,8 @@ void* OverrideFor(int slot)
         return reinterpret_cast<void*>(&FakeDriverAccess::GenSamplers);
     case kGLSlot_glCreateShader:
         return reinterpret_cast<void*>(&FakeDriverAccess::CreateShader);
+    case kGLSlot_glShaderSource:
+        return reinterpret_cast<void*>(&FakeDriverAccess::ShaderSource);
     case kGLSlot_glCreateProgram:
         return reinterpret_cast<void*>(&FakeDriverAccess::CreateProgram);
     case kGLSlot_glGetShaderiv:

@@ -39,6 +39,8 @@ public:
 
     // ---- Results ----
     std::vector<std::string> calls;
+    // The text of every glShaderSource, in order.
+    std::vector<std::string> shaderSources;
     void ClearCalls() { calls.clear(); }
     // Calls of that function (exact name, any arguments).
     int Count(const std::string& function) const;

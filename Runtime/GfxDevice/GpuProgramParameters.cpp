@@ -1,0 +1,53 @@
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+
+void GpuProgramParameters::AddVectorParam(int index, Prismel::ShaderParamType type, int dimension,
+                                          const std::string& name, int cbIndex)
+{
+    ValueParameter parameter;
+    parameter.name = name;
+    parameter.index = index;
+    parameter.type = type;
+    parameter.colCount = dimension;
+    parameter.cbIndex = cbIndex;
+    m_VectorParams.push_back(parameter);
+}
+
+void GpuProgramParameters::AddMatrixParam(int index, const std::string& name, int rowCount, int cbIndex)
+{
+    ValueParameter parameter;
+    parameter.name = name;
+    parameter.index = index;
+    parameter.rowCount = rowCount;
+    parameter.colCount = rowCount;
+    parameter.cbIndex = cbIndex;
+    m_MatrixParams.push_back(parameter);
+}
+
+void GpuProgramParameters::AddTextureParam(int index, int samplerIndex, const std::string& name,
+                                           TextureDimension dimension)
+{
+    m_TextureParams.push_back(TextureParameter{name, index, samplerIndex, dimension});
+}
+
+void GpuProgramParameters::AddImageParam(int index, const std::string& name)
+{
+    m_ImageParams.push_back(ImageParameter{name, index});
+}
+
+void GpuProgramParameters::AddBufferParam(int index, const std::string& name, int counterIndex, int counterOffset)
+{
+    m_BufferParams.push_back(BufferParameter{name, index, counterIndex, counterOffset});
+}
+
+void GpuProgramParameters::AddConstantBuffer(const std::string& name, int size, int bindIndex)
+{
+    m_ConstantBuffers.push_back(ConstantBuffer{name, size, bindIndex});
+}
+
+const GpuProgramParameters::ValueParameter* GpuProgramParameters::FindVectorParam(const std::string& name) const
+{
+    for (const ValueParameter& parameter : m_VectorParams)
+        if (parameter.name == name)
+            return &parameter;
+    return nullptr;
+}

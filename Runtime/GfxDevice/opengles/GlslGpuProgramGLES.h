@@ -1,0 +1,67 @@
+#pragma once
+// A GLSL program built from one text that holds every stage in "#ifdef VERTEX" /
+// "#ifdef FRAGMENT" / ... blocks: split, patched for the device, compiled, linked, its
+// attributes bound to fixed locations and its uniforms reflected into the parameter layout.
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/opengles/UniformCacheGLES.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class GpuProgramParameters;
+
+// Indexes of the per-stage arrays.
+enum ShaderTypeGLES
+{
+    kShaderNone = 0,
+    kShaderVertex = 1,
+    kShaderFragment = 2,
+    kShaderGeometry = 3,
+    kShaderHull = 4,
+    kShaderDomain = 5,
+    kShaderTypeCount = 6,
+};
+
+class GlslGpuProgramGLES : public GpuProgram
+{
+public:
+    GlslGpuProgramGLES(int programType, const std::vector<unsigned char>& source, CreateGpuProgramOutput& output);
+    ~GlslGpuProgramGLES() override;
+    GlslGpuProgramGLES(const GlslGpuProgramGLES&) = delete;
+    GlslGpuProgramGLES& operator=(const GlslGpuProgramGLES&) = delete;
+
+    // The device applies through ApplyGpuProgramGLES.
+    void ApplyGpuProgram() override {}
+
+    bool Create(int programType, const std::string& source, ChannelAssigns& channels);
+    bool CompileProgram(const std::string& vertex, const std::string& fragment, const std::string& geometry,
+                        const std::string& hull, const std::string& domain, ChannelAssigns& channels);
+    // Makes the program current (sampler units are fixed while reflecting), then reflects.
+    void FillParams(uint32_t program, GpuProgramParameters& params);
+    // Uploads the packed values (see GpuProgramParameters) that changed.
+    void ApplyGpuProgramGLES(const GpuProgramParameters& params, const unsigned char* buffer);
+
+    bool HasStage(ShaderTypeGLES type) const { return hasStage[type] != 0; }
+    uint32_t GetProgram() const { return program; }
+
+    UniformCacheGLES uniformCache;
+    uint32_t shader[kShaderTypeCount] = {};
+    uint8_t hasStage[kShaderTypeCount] = {};
+    uint32_t program = 0;
+    GfxPrimitiveType geometryInputTopology = kPrimitiveTriangles;
+    int32_t patchVertices = 0;
+
+private:
+    uint32_t CompileFragmentShader(const std::string& source);
+};
+
+// Reflects the current program's uniform blocks, uniforms, samplers and images.
+void FillParamsBaseGLES(uint32_t program, GpuProgramParameters& params);
+// The engine property a built-in GLSL uniform is reflected under, or null.
+const char* GetGLSLPropertyNameRemapGLES(const char* name);
+// Splits `text` into its leading whitespace and "#" lines (the head) and the rest.
+void FindProgramStart(const std::string& text, std::string* head, std::string* body);
+// Always false: linked programs are never cached on disk here, so no cache path is set.
+bool ClearShaderCacheGLES();
