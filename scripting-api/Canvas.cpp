@@ -4,16 +4,15 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Graphics/RectTransform.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/Material.h"
-#include "scripting-api/Screen.h"
 #include "scripting-api/UI/ScriptComponents.h"
 #include "scripting-api/UI/StaticEvent.h"
 #include "scripting-api/UI/UIShaderProperties.h"
 
-#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace OrvaneEngine
@@ -25,32 +24,23 @@ UI::StaticEvent<>& WillRenderCanvasesEvent()
     static UI::StaticEvent<> s_Event;
     return s_Event;
 }
-// The enabled canvases, each held while listed.
-std::vector<ScriptRef<Canvas>>& EnabledCanvases()
-{
-    static std::vector<ScriptRef<Canvas>> s_Canvases;
-    return s_Canvases;
-}
 } // namespace
 
-Canvas* Canvas::ParentCanvas() const
+::UI::Canvas* Canvas::Native() const
 {
-    Transform* transform = UI::TransformOf(this);
-    for (Transform* t = transform != nullptr ? transform->GetParent() : nullptr; t != nullptr; t = t->GetParent())
-    {
-        Canvas* canvas = UI::GetComponent<Canvas>(t->GetGameObject());
-        if (canvas != nullptr && UI::IsActiveAndEnabled(canvas))
-            return canvas;
-    }
-    return nullptr;
+    Orvane::GameObject* go = UI::GameObjectOf(this);
+    if (go == nullptr)
+        return nullptr;
+    return static_cast<::UI::Canvas*>(go->QueryComponentExactTypeImplementation(::UI::Canvas::kClassID));
 }
 
 Canvas& Canvas::RootCanvas()
 {
-    Canvas* root = this;
-    for (Canvas* up = ParentCanvas(); up != nullptr; up = up->ParentCanvas())
-        root = up;
-    return *root;
+    ::UI::Canvas* native = Native();
+    if (native == nullptr)
+        return *this;
+    Canvas* root = UI::GetComponent<Canvas>(native->GetRootCanvas().GetGameObject());
+    return root != nullptr ? *root : *this;
 }
 
 const Canvas& Canvas::RootCanvas() const
@@ -60,57 +50,44 @@ const Canvas& Canvas::RootCanvas() const
 
 int Canvas::get_renderMode() const
 {
-    return RootCanvas().m_RenderMode;
+    ::UI::Canvas* native = Native();
+    return native != nullptr ? native->GetRootCanvas().GetOwnRenderMode() : ScreenSpaceOverlay;
 }
 
 void Canvas::set_renderMode(int value)
 {
-    m_RenderMode = value;
+    if (::UI::Canvas* native = Native())
+        native->SetRenderMode(value);
 }
 
 bool Canvas::get_isRootCanvas() const
 {
-    return ParentCanvas() == nullptr;
+    ::UI::Canvas* native = Native();
+    return native == nullptr || native->IsRootCanvas();
 }
 
 float Canvas::get_scaleFactor() const
 {
-    return RootCanvas().m_ScaleFactor;
+    ::UI::Canvas* native = Native();
+    return native != nullptr ? native->GetScaleFactor() : 1.0f;
 }
 
 void Canvas::set_scaleFactor(float value)
 {
-    Canvas& root = RootCanvas();
-    value = std::max(value, 0.0001f);
-    if (value == root.m_ScaleFactor)
-        return;
-    root.m_ScaleFactor = value;
-    root.UpdateCanvasRectTransform();
-    root.SendDimensionsChange();
+    if (::UI::Canvas* native = Native())
+        native->SetScaleFactor(value);
 }
 
 float Canvas::get_referencePixelsPerUnit() const
 {
-    return RootCanvas().m_ReferencePixelsPerUnit;
+    ::UI::Canvas* native = Native();
+    return native != nullptr ? native->GetReferencePixelsPerUnit() : 100.0f;
 }
 
 void Canvas::set_referencePixelsPerUnit(float value)
 {
-    Canvas& root = RootCanvas();
-    value = std::max(value, 0.0001f);
-    if (value == root.m_ReferencePixelsPerUnit)
-        return;
-    root.m_ReferencePixelsPerUnit = value;
-    root.SendDimensionsChange();
-}
-
-void Canvas::SendDimensionsChange()
-{
-    Transform* transform = UI::TransformOf(this);
-    if (transform == nullptr)
-        return;
-    MessageData data;
-    transform->BroadcastMessageAny(kOnRectTransformDimensionsChange, data);
+    if (::UI::Canvas* native = Native())
+        native->SetReferencePixelsPerUnit(value);
 }
 
 void Canvas::add_willRenderCanvases(WillRenderCanvases method, void* target)
@@ -125,48 +102,34 @@ void Canvas::remove_willRenderCanvases(WillRenderCanvases method, void* target)
 
 void Canvas::OnEnable()
 {
-    EnabledCanvases().push_back(ScriptRef<Canvas>(this));
-    UpdateCanvasRectTransform();
+    ::UI::Canvas* native = Native();
+    if (native == nullptr)
+    {
+        Orvane::GameObject* go = UI::GameObjectOf(this);
+        if (go == nullptr)
+            return;
+        std::string error;
+        native = static_cast<::UI::Canvas*>(AddComponent(*go, ::UI::Canvas::kClassID, nullptr, &error));
+        if (native == nullptr)
+        {
+            ErrorString(("Canvas: the engine canvas could not be added: " + error).c_str());
+            return;
+        }
+        // A script-made canvas starts as a screen overlay, the script face's default; the engine
+        // default (world space) is for loaded canvases, which carry their mode.
+        native->SetRenderMode(::UI::Canvas::kRenderOverlay);
+    }
+    native->SetEnabled(true);
 }
 
 void Canvas::OnDisable()
 {
-    std::vector<ScriptRef<Canvas>>& canvases = EnabledCanvases();
-    canvases.erase(std::remove_if(canvases.begin(), canvases.end(),
-                                  [this](const ScriptRef<Canvas>& c) { return c.Get() == this; }),
-                   canvases.end());
-}
-
-void Canvas::UpdateCanvasRectTransform()
-{
-    auto* rect = dynamic_cast<::UI::RectTransform*>(UI::TransformOf(this));
-    if (rect == nullptr || m_RenderMode != ScreenSpaceOverlay || !get_isRootCanvas())
-        return;
-    const float w = static_cast<float>(Screen::get_width());
-    const float h = static_cast<float>(Screen::get_height());
-    const float s = m_ScaleFactor;
-    rect->SetAnchorMin(Vector2f(0.0f, 0.0f));
-    rect->SetAnchorMax(Vector2f(0.0f, 0.0f));
-    rect->SetPivot(Vector2f(0.5f, 0.5f));
-    const Vector3f scale(s, s, 1.0f);
-    if (rect->GetLocalScale() != scale)
-        rect->SetLocalScale(scale);
-    const Vector2f sizeDelta(w / s, h / s);
-    if (sizeDelta != rect->GetSizeDelta())
-        rect->SetSizeDelta(sizeDelta);
-    rect->SetAnchoredPosition(Vector2f(w * 0.5f, h * 0.5f));
+    if (::UI::Canvas* native = Native())
+        native->SetEnabled(false);
 }
 
 void Canvas::SendWillRenderCanvases()
 {
-    {
-        // A snapshot: a canvas may be disabled by what its rectangle's change sets off.
-        UI::PooledList<ScriptRef<Canvas>> canvases;
-        canvases->assign(EnabledCanvases().begin(), EnabledCanvases().end());
-        for (const ScriptRef<Canvas>& canvas : *canvases)
-            if (UI::NativeOf(canvas.Get()) != nullptr)
-                canvas->UpdateCanvasRectTransform();
-    }
     WillRenderCanvasesEvent().Invoke();
 }
 
@@ -196,7 +159,6 @@ void Canvas::ResetForTests()
 {
     DefaultCanvasMaterial() = nullptr;
     WillRenderCanvasesEvent().Clear();
-    EnabledCanvases().clear();
 }
 
 MonoClass* Canvas::Register()

@@ -1,12 +1,17 @@
 #pragma once
-// Canvas: the script face of the component that roots a tree of UI elements, so far what the
-// UI's update cycle and scaler use. It keeps its render mode, scale factor and reference
-// pixels per unit itself; a nested canvas reads and writes its root's. A root overlay canvas
-// covers the screen: its rectangle is the screen size divided by the scale factor, scaled by
-// it. willRenderCanvases is raised once per rendered frame before the canvases draw
-// (SendWillRenderCanvases, which the engine's canvas manager calls by name), after the
-// overlay canvases have followed the screen.
+// Canvas: the script face of the engine's UI::Canvas on the same object, so far what the UI's
+// update cycle and scaler use. Render mode, scale factor, reference pixels per unit and the
+// root question are read and written through the engine canvas, which forwards a nested
+// canvas to its root and makes a root screen canvas follow the screen. The engine canvas is
+// added with the script one when the object lacks it, and is enabled with it.
+// willRenderCanvases is raised once per rendered frame before the canvases draw
+// (SendWillRenderCanvases, which the engine's canvas manager calls by name).
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+
+namespace UI
+{
+class Canvas;
+}
 
 namespace OrvaneEngine
 {
@@ -31,7 +36,7 @@ public:
     void set_scaleFactor(float value);
     float get_referencePixelsPerUnit() const;
     void set_referencePixelsPerUnit(float value);
-    // The canvas above this one whose object is active and which is enabled; this one when none.
+    // The script canvas of the engine canvas's root; this one when it has no engine canvas.
     Canvas& RootCanvas();
     const Canvas& RootCanvas() const;
 
@@ -44,8 +49,8 @@ public:
 
     void OnEnable();
     void OnDisable();
-    // A root overlay canvas takes the screen's size and its scale factor.
-    void UpdateCanvasRectTransform();
+    // The engine canvas this one fronts; null before the first enable or once it is gone.
+    ::UI::Canvas* Native() const;
 
     // The one material UI graphics draw with unless given another; its shader declares the UI
     // shader's properties.
@@ -59,12 +64,6 @@ public:
     static void ResetForTests();
 
 private:
-    Canvas* ParentCanvas() const;
-    void SendDimensionsChange();
-
-    int m_RenderMode = ScreenSpaceOverlay;
-    float m_ScaleFactor = 1.0f;
-    float m_ReferencePixelsPerUnit = 100.0f;
     bool m_PixelPerfect = false;
     bool m_OverrideSorting = false;
 };

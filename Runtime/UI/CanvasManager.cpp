@@ -100,6 +100,24 @@ void CleanupCanvasManager()
     gCanvasManager.reset();
 }
 
+void ReleaseAllCanvasesForTests()
+{
+    dynamic_array<Object*> canvases(kMemTempAlloc);
+    Object::FindObjectsOfType(Canvas::kClassID, canvases, false);
+    for (Object* object : canvases)
+    {
+        auto* canvas = static_cast<Canvas*>(object);
+        WaitOnBatchGeneration(canvas->GetBatches());
+        ClearCanvasData(canvas->GetCanvasData());
+    }
+    for (Object* object : canvases)
+        static_cast<Canvas*>(object)->SetEnabled(false);
+    dynamic_array<Object*> renderers(kMemTempAlloc);
+    Object::FindObjectsOfType(CanvasRenderer::kClassID, renderers, false);
+    for (Object* object : renderers)
+        static_cast<CanvasRenderer*>(object)->SetParentCanvas(nullptr);
+}
+
 CanvasManager& GetCanvasManager()
 {
     return *gCanvasManager;

@@ -54,6 +54,10 @@ CanvasManager& GetCanvasManager();
 CanvasManager* GetCanvasManagerPtr();
 // a goes before b: same mode, and farther (camera) or lower order (overlay).
 bool CompareFunc(const Canvas* a, const Canvas* b);
+// Tests only, before objects are deleted without their destruction protocol: every canvas
+// finishes its batches, lets go of its renderers' handles and leaves the manager, and every
+// renderer forgets its canvas.
+void ReleaseAllCanvasesForTests();
 // The global "orvane_GUIZTestMode" of the shared pass context.
 void SetGUIZTestMode(float mode);
 } // namespace UI

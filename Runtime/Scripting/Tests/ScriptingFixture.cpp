@@ -15,11 +15,17 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingThreadAttach.h"
+#include "Runtime/UI/CanvasManager.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 
 #include <unistd.h>
+
+void RegisterClass_Mesh();
+void RegisterClass_Material();
+void RegisterClass_Camera();
+void RegisterUIClasses();
 
 namespace ScriptingTesting
 {
@@ -64,6 +70,11 @@ void RecordScriptException(const StackTraceInfo& info, int context, int mode)
 void RegisterScriptingTestEngineClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
+    // The script Canvas fronts the engine's canvas, which needs its renderers' classes.
+    RegisterClass_Mesh();
+    RegisterClass_Material();
+    RegisterClass_Camera();
+    RegisterUIClasses();
 }
 } // namespace
 
@@ -140,6 +151,9 @@ ScriptingManager* InstallTestScriptingManager()
 
 void ScriptingManagerTest::TearDown()
 {
+    // The objects are deleted without their destruction protocol: engine canvases and their
+    // renderers let go of each other first.
+    UI::ReleaseAllCanvasesForTests();
     ObjectModelTesting::StopObjectModel(); // deletes the manager with every other object
     m_Manager = nullptr;
     ScriptingTest::TearDown();

@@ -5,6 +5,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/UIBatches.h"
 
 namespace UITesting
@@ -46,23 +47,9 @@ void UITest::SetUp()
 
 void UITest::TearDown()
 {
-    // Canvases let go of their renderers' handles while both still exist.
-    dynamic_array<Object*> canvases(kMemTempAlloc);
-    Object::FindObjectsOfType(UI::Canvas::kClassID, canvases, false);
-    for (Object* object : canvases)
-    {
-        auto* canvas = static_cast<UI::Canvas*>(object);
-        UI::WaitOnBatchGeneration(canvas->GetBatches());
-        UI::ClearCanvasData(canvas->GetCanvasData());
-    }
-    for (Object* object : canvases)
-        static_cast<UI::Canvas*>(object)->SetEnabled(false);
-    // The objects are deleted without their destruction protocol: renderers forget their
-    // canvases first, as a canvas's removal would tell them.
-    dynamic_array<Object*> renderers(kMemTempAlloc);
-    Object::FindObjectsOfType(UI::CanvasRenderer::kClassID, renderers, false);
-    for (Object* object : renderers)
-        static_cast<UI::CanvasRenderer*>(object)->SetParentCanvas(nullptr);
+    // The objects are deleted without their destruction protocol: canvases and renderers let
+    // go of each other while both still exist.
+    UI::ReleaseAllCanvasesForTests();
     ObjectModelTesting::StopObjectModel();
     SetScreenManager(nullptr);
     SetGfxDevice(nullptr);

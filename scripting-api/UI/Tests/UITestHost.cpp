@@ -4,6 +4,8 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/RectTransform.h"
@@ -11,6 +13,9 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/UI/CanvasManager.h"
 #include "scripting-api/Canvas.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 #include "scripting-api/UI/ScriptComponents.h"
@@ -42,6 +47,14 @@ void UIHostTest::SetUp()
     screen.height = 600;
     screen.dpi = 0.0f;
     SetScreenManager(&screen);
+    m_StartedPropertyNames = !Prismel::CommonPropertyNames::IsInitialized();
+    if (m_StartedPropertyNames)
+        Prismel::CommonPropertyNames::StaticInitialize();
+    SetGfxDevice(&device);
+    // The engine canvas under every script Canvas reads sorting layers from the tag manager.
+    auto* tags = static_cast<TagManager*>(Object::Produce(kClassTagManager, 0, kMemBaseObject, kCreateObjectDefault));
+    tags->Reset();
+    SetManagerPtrInContext(ManagerContext::kTagManager, tags);
     m_Objects.clear();
 }
 
@@ -51,10 +64,17 @@ void UIHostTest::TearDown()
     m_Objects.clear();
     BehaviourScriptTest::TearDown();
     SetScreenManager(nullptr);
+    SetGfxDevice(nullptr);
+    ResetSharedPassContextForTests();
+    if (m_StartedPropertyNames)
+        Prismel::CommonPropertyNames::StaticCleanup();
 }
 
 void UIHostTest::Frame()
 {
+    // The engine canvases follow the screen before input, as in the player loop.
+    if (UI::CanvasManager* canvases = UI::GetCanvasManagerPtr())
+        canvases->UpdateCanvasRectTransforms();
     m_Time->Update();
     m_Delayed->Update(4);
     while (m_Time->StepFixedTime())
@@ -66,7 +86,11 @@ void UIHostTest::Frame()
     m_Delayed->Update(2);
     GetLateBehaviourManager().Update();
     m_Delayed->Update(2);
-    OrvaneEngine::Canvas::SendWillRenderCanvases();
+    // The engine's will-render raises the script event, then batches the canvases.
+    if (UI::CanvasManager* canvases = UI::GetCanvasManagerPtr())
+        canvases->WillRenderCanvases();
+    else
+        OrvaneEngine::Canvas::SendWillRenderCanvases();
     m_Delayed->Update(32);
 }
 

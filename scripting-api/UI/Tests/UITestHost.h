@@ -14,6 +14,7 @@
 // classes to attach by name (UI classes, "Canvas", the host's probes), "size=WxH" for the size
 // delta and "-inactive" for an inactive object. MessageProbe records every UI notification it
 // receives in Events() as "<object>:<message>".
+#include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Testing/RecordingScreenManager.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
 #include "scripting-api/RectTransformRef.h"
@@ -88,8 +89,11 @@ public:
     void SetScreen(int width, int height, float dpi = 0.0f);
 
     HostScreen screen;
+    // The engine canvases batch every frame on this device.
+    RecordingGfxDevice device;
 
 private:
+    bool m_StartedPropertyNames = false;
     std::vector<MonoObject*> ScriptsOf(const std::string& name) const;
 
     std::map<std::string, Orvane::GameObject*> m_Objects;
