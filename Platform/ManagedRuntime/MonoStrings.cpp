@@ -2,6 +2,7 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoString.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +17,18 @@ bool MeasureUtf8(const unsigned char* text, size_t length, int32_t& utf16Length,
     size_t i = 0;
     while (i < length)
     {
+        // Script text is mostly ASCII: skip it a word at a time (one unit per byte).
+        while (length - i >= sizeof(uint64_t))
+        {
+            uint64_t word;
+            std::memcpy(&word, text + i, sizeof word);
+            if ((word & 0x8080808080808080ull) != 0)
+                break;
+            i += sizeof word;
+            units += sizeof word;
+        }
+        if (i == length)
+            break;
         const unsigned char lead = text[i];
         if (lead < 0x80)
         {

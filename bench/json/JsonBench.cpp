@@ -20,6 +20,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,9 @@ struct Scalars : MonoObject
 
 std::string ScalarName(int i)
 {
-    return "f" + std::to_string(i);
+    std::string name(1, 'f');
+    name += std::to_string(i);
+    return name;
 }
 
 struct Setup
@@ -202,6 +205,39 @@ const rapidjson::Value* Member(const rapidjson::Value& object, const char* name)
     return found == object.MemberEnd() ? nullptr : &found->value;
 }
 
+// RapidJSON at its best for repeated parses: the values and the parse stack come from pools
+// over buffers reused by every iteration, so no iteration pays the system allocator (whose
+// first touches of fresh pages otherwise make the baseline swing by a factor of several).
+class PooledDocument
+{
+public:
+    using Pool = rapidjson::MemoryPoolAllocator<>;
+    using Document = rapidjson::GenericDocument<rapidjson::UTF8<>, Pool, Pool>;
+
+    PooledDocument() : m_Values(ValueBuffer(), kValueBytes), m_Stack(StackBuffer(), kStackBytes)
+    {
+        m_Document.emplace(&m_Values, kStackBytes / 2, &m_Stack);
+    }
+    Document& Get() { return *m_Document; }
+
+private:
+    static constexpr size_t kValueBytes = 8u << 20;
+    static constexpr size_t kStackBytes = 1u << 20;
+    static char* ValueBuffer()
+    {
+        static std::vector<char> buffer(kValueBytes);
+        return buffer.data();
+    }
+    static char* StackBuffer()
+    {
+        static std::vector<char> buffer(kStackBytes);
+        return buffer.data();
+    }
+    Pool m_Values;
+    Pool m_Stack;
+    std::optional<Document> m_Document;
+};
+
 void BM_RapidJSON_ParseWalk_Items(benchmark::State& state)
 {
     Setup& setup = TheSetup();
@@ -210,7 +246,8 @@ void BM_RapidJSON_ParseWalk_Items(benchmark::State& state)
     {
         // The same in-situ parse of a copy that FromJson makes.
         std::string copy = text;
-        rapidjson::Document document;
+        PooledDocument pooled;
+        PooledDocument::Document& document = pooled.Get();
         document.ParseInsitu(copy.data());
         std::vector<Item> items;
         if (const rapidjson::Value* array = Member(document, "m_Items"); array != nullptr && array->IsArray())
@@ -282,7 +319,8 @@ void BM_RapidJSON_ParseWalk_Scalars(benchmark::State& state)
     for (auto _ : state)
     {
         std::string copy = text;
-        rapidjson::Document document;
+        PooledDocument pooled;
+        PooledDocument::Document& document = pooled.Get();
         document.ParseInsitu(copy.data());
         Scalars values;
         for (int i = 0; i < kScalars; ++i)

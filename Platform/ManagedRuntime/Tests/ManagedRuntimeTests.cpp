@@ -94,6 +94,15 @@ TEST_F(ManagedRuntimeTest, StringsRefuseInvalidUtf8AndCountUtf16Units)
         {"\xF4\x90\x80\x80", 4, -1}, // above U+10FFFF
         {"\xE2\x82", 2, -1},         // cut off
         {"a\x80", 2, -1},            // stray continuation byte
+        // Longer than a machine word, so the ASCII runs are skipped in blocks.
+        {"0123456789abcdefXYZ", 19, 19},
+        {"01234567\xC3\xA9"
+         "89abcdef",
+         18, 17},
+        {"0123456789abcde\x80", 16, -1}, // bad byte at the end of the second block
+        {"\xC3\xA9"
+         "0123456789abcdef\xE2\x82",
+         20, -1},
     };
     for (const Case& c : cases)
     {
