@@ -11,7 +11,10 @@
 #include "scripting-api/UI/HorizontalOrVerticalLayoutGroup.h"
 #include "scripting-api/UI/LayoutElement.h"
 #include "scripting-api/UI/LayoutRebuilder.h"
+#include "scripting-api/UI/Mask.h"
+#include "scripting-api/UI/MaskableGraphic.h"
 #include "scripting-api/UI/RawImage.h"
+#include "scripting-api/UI/RectMask2D.h"
 
 namespace
 {
@@ -37,7 +40,10 @@ void RegisterUIScriptClasses()
     ContentSizeFitter::Register(uiBehaviour);
     AspectRatioFitter::Register(uiBehaviour);
     CanvasScaler::Register(uiBehaviour);
-    RawImage::Register(Graphic::Register(uiBehaviour));
+    MonoClass* maskable = MaskableGraphic::Register(Graphic::Register(uiBehaviour));
+    RawImage::Register(maskable);
+    Mask::Register(uiBehaviour);
+    RectMask2D::Register(uiBehaviour);
     BaseMeshEffect::Register(uiBehaviour);
     Outline::Register(Shadow::Register());
     PositionAsUV1::Register();
