@@ -9,6 +9,7 @@
 #include "scripting-api/UI/EventSystems/UIBehaviour.h"
 #include "scripting-api/UI/GridLayoutGroup.h"
 #include "scripting-api/UI/HorizontalOrVerticalLayoutGroup.h"
+#include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/LayoutElement.h"
 #include "scripting-api/UI/LayoutRebuilder.h"
 #include "scripting-api/UI/Mask.h"
@@ -42,6 +43,7 @@ void RegisterUIScriptClasses()
     CanvasScaler::Register(uiBehaviour);
     MonoClass* maskable = MaskableGraphic::Register(Graphic::Register(uiBehaviour));
     RawImage::Register(maskable);
+    Image::Register(maskable);
     Mask::Register(uiBehaviour);
     RectMask2D::Register(uiBehaviour);
     BaseMeshEffect::Register(uiBehaviour);
