@@ -144,6 +144,23 @@ void PlacePiece(Vector3 (&positions)[4], Vector3 (&uvs)[4], const Vector4& v, co
     uvs[1].y = uvs[2].y = Mathf::Lerp(t.y, t.w, fy1);
 }
 
+// Keeps the amount's share of one axis and of its texture span, from the start edge or, with
+// fromEnd, from the end edge.
+void FillAxis(float& low, float& high, float& uv0, float& uv1, float amount, bool fromEnd)
+{
+    const float fill = (uv1 - uv0) * amount;
+    if (fromEnd)
+    {
+        low = high - (high - low) * amount;
+        uv0 = uv1 - fill;
+    }
+    else
+    {
+        high = low + (high - low) * amount;
+        uv1 = uv0 + fill;
+    }
+}
+
 // ---- Tiling guards ----
 
 // A step that is not positive, or that no longer moves a position at the far end of its
@@ -357,33 +374,9 @@ void Image::GenerateFilledSprite(VertexHelper& vh, bool preserveAspect)
     float tx1 = outer.z;
     float ty1 = outer.w;
     if (m_FillMethod == FillHorizontal)
-    {
-        const float fill = (tx1 - tx0) * m_FillAmount;
-        if (m_FillOrigin == 1)
-        {
-            v.x = v.z - (v.z - v.x) * m_FillAmount;
-            tx0 = tx1 - fill;
-        }
-        else
-        {
-            v.z = v.x + (v.z - v.x) * m_FillAmount;
-            tx1 = tx0 + fill;
-        }
-    }
+        FillAxis(v.x, v.z, tx0, tx1, m_FillAmount, m_FillOrigin == 1);
     else if (m_FillMethod == FillVertical)
-    {
-        const float fill = (ty1 - ty0) * m_FillAmount;
-        if (m_FillOrigin == 1)
-        {
-            v.y = v.w - (v.w - v.y) * m_FillAmount;
-            ty0 = ty1 - fill;
-        }
-        else
-        {
-            v.w = v.y + (v.w - v.y) * m_FillAmount;
-            ty1 = ty0 + fill;
-        }
-    }
+        FillAxis(v.y, v.w, ty0, ty1, m_FillAmount, m_FillOrigin == 1);
     Vector3 quadPositions[4] = {Vector3(v.x, v.y, 0.0f), Vector3(v.x, v.w, 0.0f), Vector3(v.z, v.w, 0.0f),
                                 Vector3(v.z, v.y, 0.0f)};
     Vector3 quadUVs[4] = {Vector3(tx0, ty0, 0.0f), Vector3(tx0, ty1, 0.0f), Vector3(tx1, ty1, 0.0f),
