@@ -49,9 +49,14 @@ Material* MaskableGraphic::GetModifiedMaterial(Material* baseMaterial)
         m_StencilDirty = false;
     }
     Orvane::GameObject* go = GameObjectOf(this);
-    // A mask makes its own material.
+    // A mask makes its own material. A variant no longer drawn with is given back at once
+    // rather than held until the graphic is disabled.
     if (m_StencilDepth <= 0 || go == nullptr || GetComponent<Mask>(*go) != nullptr)
+    {
+        StencilMaterial::Remove(m_MaskedMaterial.Get());
+        m_MaskedMaterial = nullptr;
         return baseMaterial;
+    }
     const int bits = static_cast<int>((1u << static_cast<unsigned>(m_StencilDepth)) - 1u);
     Material* masked =
         StencilMaterial::Add(baseMaterial, bits, Stencil::kKeep, Stencil::kEqual, Stencil::kAllChannels, bits, 0);

@@ -72,7 +72,19 @@ protected:
         return vh.get_currentVertCount();
     }
 
+    // A 100 x 100 image filled with a 100 x 100 sprite by the method.
+    Image& Filled(int method)
+    {
+        Image& image = MakeImage(100, 100);
+        m_Sprite = MakeSprite(100, 100);
+        image.set_sprite(m_Sprite.Get());
+        image.set_type(Image::Fill);
+        image.set_fillMethod(method);
+        return image;
+    }
+
     ScriptRef<Texture2D> m_Texture;
+    ScriptRef<Sprite> m_Sprite;
 };
 
 void ExpectQuad(const Vector4& actual, const Vector4& expected)
@@ -178,11 +190,7 @@ TEST_F(ImageTest, TiledGuardsFinishWithinTheVertexLimit)
 
 TEST_F(ImageTest, FillAmountsAndRadialCuts)
 {
-    Image& image = MakeImage(100, 100);
-    ScriptRef<Sprite> sprite = MakeSprite(100, 100);
-    image.set_sprite(sprite.Get());
-    image.set_type(Image::Fill);
-    image.set_fillMethod(Image::FillRadial90);
+    Image& image = Filled(Image::FillRadial90);
 
     image.set_fillAmount(0.0005f);
     EXPECT_EQ(VertexCount(image), 0) << "below the smallest fill";
@@ -202,11 +210,7 @@ TEST_F(ImageTest, FillAmountsAndRadialCuts)
 
 TEST_F(ImageTest, Radial360AtAQuarterFillsTheBottomLeftQuarter)
 {
-    Image& image = MakeImage(100, 100);
-    ScriptRef<Sprite> sprite = MakeSprite(100, 100);
-    image.set_sprite(sprite.Get());
-    image.set_type(Image::Fill);
-    image.set_fillMethod(Image::FillRadial360);
+    Image& image = Filled(Image::FillRadial360);
     image.set_fillAmount(0.25f);
     const std::vector<Vector4> quads = Quads(image);
     ASSERT_EQ(quads.size(), 1u);
@@ -217,11 +221,7 @@ TEST_F(ImageTest, Radial360AtAQuarterFillsTheBottomLeftQuarter)
 
 TEST_F(ImageTest, Radial180FromTheLeftSplitsIntoTopAndBottomHalves)
 {
-    Image& image = MakeImage(100, 100);
-    ScriptRef<Sprite> sprite = MakeSprite(100, 100);
-    image.set_sprite(sprite.Get());
-    image.set_type(Image::Fill);
-    image.set_fillMethod(Image::FillRadial180);
+    Image& image = Filled(Image::FillRadial180);
     image.set_fillOrigin(1);
     image.set_fillAmount(0.75f);
     const std::vector<Vector4> quads = Quads(image);
@@ -238,10 +238,7 @@ TEST_F(ImageTest, Radial180FromTheLeftSplitsIntoTopAndBottomHalves)
 
 TEST_F(ImageTest, AnyFillOriginIsDrawnWithoutLeavingTheQuad)
 {
-    Image& image = MakeImage(100, 100);
-    ScriptRef<Sprite> sprite = MakeSprite(100, 100);
-    image.set_sprite(sprite.Get());
-    image.set_type(Image::Fill);
+    Image& image = Filled(Image::FillRadial90);
     image.set_fillAmount(0.3f);
     for (int method : {Image::FillRadial90, Image::FillRadial180, Image::FillRadial360})
         for (int origin : {-5, 7})
