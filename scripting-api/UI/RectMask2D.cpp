@@ -47,10 +47,15 @@ void RectMask2D::PerformClipping()
     {
         PooledList<RectMask2D*> masks;
         MaskUtilities::GetRectMasksForClip(this, *masks);
-        m_EnclosingMasks.assign(masks->begin(), masks->end());
+        // This mask is always first; it is not held, which would keep it alive by itself.
+        m_EnclosingMasks.clear();
+        for (RectMask2D* mask : *masks)
+            if (mask != this)
+                m_EnclosingMasks.emplace_back(mask);
         m_ParentsDirty = false;
     }
     PooledList<RectMask2D*> live;
+    live->push_back(this);
     for (const ScriptRef<MonoObject>& mask : m_EnclosingMasks)
         if (NativeOf(mask.Get()) != nullptr)
             live->push_back(static_cast<RectMask2D*>(mask.Get()));

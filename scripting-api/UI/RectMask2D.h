@@ -48,8 +48,8 @@ private:
     RectangularVertexClipper m_RectConverter;
     std::vector<IClippable*> m_Clippables;
     bool m_ParentsDirty = false;
-    // This mask and the active ones above it, nearest first; held so that a mask destroyed
-    // above is seen as gone.
+    // The active masks above this one, nearest first; held so that a mask destroyed above is
+    // seen as gone.
     std::vector<ScriptRef<MonoObject>> m_EnclosingMasks;
     Rect m_PushedClipRect;
     bool m_PushedClipValid = false;
