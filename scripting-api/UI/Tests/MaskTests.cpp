@@ -1,3 +1,4 @@
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Canvas.h"
