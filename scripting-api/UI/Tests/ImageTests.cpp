@@ -108,6 +108,23 @@ TEST_F(ImageTest, PreserveAspectShrinksTheHeightAboutThePivot)
     ExpectQuad(Quads(image)[0], Vector4(-50, -50, 50, 50));
 }
 
+// A packed sprite has its transparent margins cut: the quad covers only the kept pixels, and
+// its texture coordinates are theirs.
+TEST_F(ImageTest, APackedSpriteDrawsOnlyItsKeptPixels)
+{
+    Image& image = MakeImage(100, 100);
+    m_Texture = Scripting::New<Texture2D>(200, 200);
+    ScriptRef<Sprite> sprite = Sprite::Create(m_Texture.Get(), SpriteRect(0, 0, 100, 100), Vector2(0.5f, 0.5f), 100.0f);
+    sprite->SetPacking(SpriteRect(50, 100, 80, 60), Vector2(10, 30));
+    image.set_sprite(sprite.Get());
+    const std::vector<Vector4> quads = Quads(image);
+    ASSERT_EQ(quads.size(), 1u);
+    ExpectQuad(quads[0], Vector4(-40, -20, 40, 40));
+    const UIVertex topRight = Vertex(image, 2);
+    EXPECT_FLOAT_EQ(topRight.uv0.x, 130.0f / 200.0f);
+    EXPECT_FLOAT_EQ(topRight.uv0.y, 160.0f / 200.0f);
+}
+
 TEST_F(ImageTest, NineSliceNarrowerThanItsBordersScalesThemAndCanLeaveOutTheCentre)
 {
     Image& image = MakeImage(50, 100);
