@@ -320,6 +320,10 @@ TEST_F(ImageTest, AlphaThresholdAgainstTheSpritePixels)
         image.set_eventAlphaThreshold(c.threshold);
         EXPECT_EQ(image.IsRaycastLocationValid(centre, nullptr), c.hit) << c.threshold << " " << c.ownSprite;
     }
+    Rect("Img").set_sizeDelta(Vector2(0, 0));
+    image.set_type(Image::Stretch);
+    image.set_eventAlphaThreshold(0.5f);
+    EXPECT_FALSE(image.IsRaycastLocationValid(centre, nullptr)) << "a rectangle without area samples one pixel";
     ScriptRef<Sprite> textureless = Sprite::Create(nullptr, SpriteRect(0, 0, 8, 8), Vector2(), 100.0f);
     image.set_overrideSprite(textureless.Get());
     CapturedLog log;
