@@ -90,6 +90,30 @@ void Canvas::set_referencePixelsPerUnit(float value)
         native->SetReferencePixelsPerUnit(value);
 }
 
+bool Canvas::get_pixelPerfect() const
+{
+    ::UI::Canvas* native = Native();
+    return native != nullptr && native->GetPixelPerfect();
+}
+
+void Canvas::set_pixelPerfect(bool value)
+{
+    if (::UI::Canvas* native = Native())
+        native->SetPixelPerfect(value);
+}
+
+bool Canvas::get_overrideSorting() const
+{
+    ::UI::Canvas* native = Native();
+    return native != nullptr && native->GetOverrideSorting();
+}
+
+void Canvas::set_overrideSorting(bool value)
+{
+    if (::UI::Canvas* native = Native())
+        native->SetOverrideSorting(value);
+}
+
 void Canvas::add_willRenderCanvases(WillRenderCanvases method, void* target)
 {
     WillRenderCanvasesEvent().Add(method, target);
@@ -102,23 +126,14 @@ void Canvas::remove_willRenderCanvases(WillRenderCanvases method, void* target)
 
 void Canvas::OnEnable()
 {
-    ::UI::Canvas* native = Native();
+    const bool existed = Native() != nullptr;
+    auto* native = static_cast<::UI::Canvas*>(UI::EngineComponentOf(this, ::UI::Canvas::kClassID, "Canvas"));
     if (native == nullptr)
-    {
-        Orvane::GameObject* go = UI::GameObjectOf(this);
-        if (go == nullptr)
-            return;
-        std::string error;
-        native = static_cast<::UI::Canvas*>(AddComponent(*go, ::UI::Canvas::kClassID, nullptr, &error));
-        if (native == nullptr)
-        {
-            ErrorString(("Canvas: the engine canvas could not be added: " + error).c_str());
-            return;
-        }
-        // A script-made canvas starts as a screen overlay, the script face's default; the engine
-        // default (world space) is for loaded canvases, which carry their mode.
+        return;
+    // A script-made canvas starts as a screen overlay, the script face's default; the engine
+    // default (world space) is for loaded canvases, which carry their mode.
+    if (!existed)
         native->SetRenderMode(::UI::Canvas::kRenderOverlay);
-    }
     native->SetEnabled(true);
 }
 

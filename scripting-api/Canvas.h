@@ -55,16 +55,13 @@ public:
     // The one material UI graphics draw with unless given another; its shader declares the UI
     // shader's properties.
     static Material* GetDefaultCanvasMaterial();
-    bool get_pixelPerfect() const { return m_PixelPerfect; }
-    void set_pixelPerfect(bool value) { m_PixelPerfect = value; }
-    bool get_overrideSorting() const { return m_OverrideSorting; }
-    void set_overrideSorting(bool value) { m_OverrideSorting = value; }
+    // Through the engine canvas: a nested canvas snaps as its root does unless it overrides.
+    bool get_pixelPerfect() const;
+    void set_pixelPerfect(bool value);
+    bool get_overrideSorting() const;
+    void set_overrideSorting(bool value);
 
     static MonoClass* Register();
     static void ResetForTests();
-
-private:
-    bool m_PixelPerfect = false;
-    bool m_OverrideSorting = false;
 };
 } // namespace OrvaneEngine

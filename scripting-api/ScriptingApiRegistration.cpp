@@ -7,6 +7,7 @@
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Bounds.h"
 #include "scripting-api/Canvas.h"
+#include "scripting-api/CanvasGroup.h"
 #include "scripting-api/CanvasRenderer.h"
 #include "scripting-api/ClassLibraryInitializer.h"
 #include "scripting-api/Color.h"
@@ -106,5 +107,6 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::Canvas::Register();
     OrvaneEngine::RectOffset::Register();
     OrvaneEngine::CanvasRenderer::Register();
+    OrvaneEngine::CanvasGroup::Register();
     RegisterUIScriptClasses();
 }

@@ -37,6 +37,12 @@ void Texture2D::SetPixel(int x, int y, const Color& color)
 
 Color Texture2D::GetPixelBilinear(float u, float v) const
 {
+    // A NaN coordinate (a rectangle without area maps every point to one) reads the first
+    // pixel rather than converting NaN to an index.
+    if (!(u >= 0.0f))
+        u = 0.0f;
+    if (!(v >= 0.0f))
+        v = 0.0f;
     const float fx = Mathf::Clamp01(u) * static_cast<float>(m_Width) - 0.5f;
     const float fy = Mathf::Clamp01(v) * static_cast<float>(m_Height) - 0.5f;
     const int x0 = static_cast<int>(Mathf::Floor(fx));

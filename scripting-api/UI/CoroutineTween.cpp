@@ -76,18 +76,25 @@ MonoClass* TweenRoutine::Register()
 void TweenRunnerBase::Init(MonoBehaviour* owner)
 {
     m_Owner = owner;
+    m_Holder = nullptr;
+}
+
+void TweenRunnerBase::InitOwnedBy(MonoBehaviour* owner)
+{
+    m_Owner = nullptr;
+    m_Holder = owner;
 }
 
 bool TweenRunnerBase::PrepareStart()
 {
-    if (m_Owner.Get() == nullptr || NativeOf(m_Owner.Get()) == nullptr)
+    if (Owner() == nullptr || NativeOf(Owner()) == nullptr)
     {
         Debug::LogWarning("The tween runner has no owner to run its coroutine on; Init was not called.");
         return false;
     }
     if (m_Running.Get() != nullptr)
     {
-        MonoBehaviourRef(static_cast<MonoBehaviour*>(m_Owner.Get())).StopCoroutine(m_Running.Get());
+        MonoBehaviourRef(static_cast<MonoBehaviour*>(Owner())).StopCoroutine(m_Running.Get());
         m_Running = nullptr;
     }
     return true;
@@ -95,13 +102,13 @@ bool TweenRunnerBase::PrepareStart()
 
 bool TweenRunnerBase::OwnerActive() const
 {
-    Orvane::GameObject* go = GameObjectOf(m_Owner.Get());
+    Orvane::GameObject* go = GameObjectOf(Owner());
     return go != nullptr && go->IsActive();
 }
 
 void TweenRunnerBase::Run(const ScriptRef<TweenRoutine>& routine)
 {
     m_Running = routine.Get();
-    MonoBehaviourRef(static_cast<MonoBehaviour*>(m_Owner.Get())).StartCoroutine(routine.Get());
+    MonoBehaviourRef(static_cast<MonoBehaviour*>(Owner())).StartCoroutine(routine.Get());
 }
 } // namespace OrvaneEngine::UI::CoroutineTween

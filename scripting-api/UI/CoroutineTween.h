@@ -86,8 +86,12 @@ class TweenRunnerBase
 {
 public:
     void Init(MonoBehaviour* owner);
+    // For a runner that is a member of its owner: the owner is not kept alive by it, which
+    // would keep the owner alive by itself.
+    void InitOwnedBy(MonoBehaviour* owner);
 
 protected:
+    MonoObject* Owner() const { return m_Owner.Get() != nullptr ? m_Owner.Get() : m_Holder; }
     // False (with a warning) without a live owner; stops a running tween.
     bool PrepareStart();
     bool OwnerActive() const;
@@ -95,6 +99,7 @@ protected:
 
 private:
     ScriptRef<MonoObject> m_Owner;
+    MonoObject* m_Holder = nullptr;
     ScriptRef<MonoObject> m_Running;
 };
 

@@ -4,10 +4,13 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
+#include "scripting-api/CanvasGroup.h"
 #include "scripting-api/CanvasRenderer.h"
+#include "scripting-api/ICanvasRaycastFilter.h"
 #include "scripting-api/Material.h"
 #include "scripting-api/Mesh.h"
 #include "scripting-api/RectTransformRef.h"
+#include "scripting-api/RectTransformUtility.h"
 #include "scripting-api/Texture2D.h"
 #include "scripting-api/UI/CanvasUpdateRegistry.h"
 #include "scripting-api/UI/GraphicRegistry.h"
@@ -50,7 +53,10 @@ bool Alive(const MonoObject* object)
 }
 } // namespace
 
-Graphic::Graphic() = default;
+Graphic::Graphic()
+{
+    m_ColorTweenRunner.InitOwnedBy(this);
+}
 
 VertexHelper& Graphic::sharedVertexHelper()
 {
@@ -257,6 +263,7 @@ void Graphic::SetLayoutDirty()
     if (!IsActive())
         return;
     LayoutRebuilder::MarkLayoutForRebuild(get_rectTransform());
+    m_OnDirtyLayout.Invoke();
 }
 
 void Graphic::SetVerticesDirty()
@@ -265,6 +272,7 @@ void Graphic::SetVerticesDirty()
         return;
     m_VertsDirty = true;
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
+    m_OnDirtyVertices.Invoke();
 }
 
 void Graphic::SetMaterialDirty()
@@ -273,6 +281,7 @@ void Graphic::SetMaterialDirty()
         return;
     m_MaterialDirty = true;
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
+    m_OnDirtyMaterial.Invoke();
 }
 
 void Graphic::Rebuild(CanvasUpdate executing)
@@ -382,7 +391,96 @@ void Graphic::SetQuad(VertexHelper& vh, const Rect& r, const Rect& uv, const Col
 
 void Graphic::OnPopulateMesh(VertexHelper& vh)
 {
-    SetQuad(vh, get_rectTransform().get_rect(), Rect(0.0f, 0.0f, 1.0f, 1.0f), Color32(m_Color));
+    SetQuad(vh, GetPixelAdjustedRect(), Rect(0.0f, 0.0f, 1.0f, 1.0f), Color32(m_Color));
+}
+
+// ---- Pixel snapping ----
+
+Vector2 Graphic::PixelAdjustPoint(const Vector2& point)
+{
+    Canvas* canvas = get_canvas();
+    if (canvas == nullptr || !canvas->get_pixelPerfect())
+        return point;
+    return RectTransformUtility::PixelAdjustPoint(point, transform(), canvas);
+}
+
+Rect Graphic::GetPixelAdjustedRect()
+{
+    Canvas* canvas = get_canvas();
+    if (canvas == nullptr || !canvas->get_pixelPerfect())
+        return get_rectTransform().get_rect();
+    return RectTransformUtility::PixelAdjustRect(get_rectTransform(), canvas);
+}
+
+// ---- Raycast filters ----
+
+bool Graphic::Raycast(const Vector2& screenPoint, const MonoObject* eventCamera)
+{
+    if (!IsActiveAndEnabled(this))
+        return false;
+    bool ignoreParentGroups = false;
+    bool continueTraversal = true;
+    PooledList<MonoObject*> components;
+    for (Transform* t = TransformOf(this); t != nullptr && continueTraversal; t = t->GetParent())
+    {
+        ScriptComponentsOf(t->GetGameObject(), *components);
+        for (MonoObject* component : *components)
+        {
+            if (auto* canvas = dynamic_cast<Canvas*>(component); canvas != nullptr && canvas->get_overrideSorting())
+                continueTraversal = false;
+            auto* filter = dynamic_cast<ICanvasRaycastFilter*>(component);
+            if (filter == nullptr)
+                continue;
+            bool ask = true;
+            if (auto* group = dynamic_cast<CanvasGroup*>(component))
+            {
+                if (ignoreParentGroups)
+                    ask = false;
+                else if (group->get_ignoreParentGroups())
+                    ignoreParentGroups = true;
+            }
+            if (ask && !filter->IsRaycastLocationValid(screenPoint, eventCamera))
+                return false;
+        }
+    }
+    return true;
+}
+
+// ---- Colour cross-fades ----
+
+void Graphic::CrossFadeColor(const Color& targetColor, float duration, bool ignoreTimeScale, bool useAlpha)
+{
+    CrossFadeColor(targetColor, duration, ignoreTimeScale, useAlpha, true);
+}
+
+void Graphic::CrossFadeColor(const Color& targetColor, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB)
+{
+    CanvasRenderer* renderer = get_canvasRenderer();
+    if (renderer == nullptr || (!useRGB && !useAlpha))
+        return;
+    if (renderer->GetColor() == targetColor)
+        return;
+    CoroutineTween::ColorTween tween;
+    tween.tweenMode = useRGB && useAlpha ? CoroutineTween::ColorTween::All
+                      : useRGB           ? CoroutineTween::ColorTween::RGB
+                                         : CoroutineTween::ColorTween::Alpha;
+    tween.duration = duration;
+    tween.startColor = renderer->GetColor();
+    tween.targetColor = targetColor;
+    tween.ignoreTimeScale = ignoreTimeScale;
+    // The routine keeps the renderer's script object; a renderer destroyed meanwhile is skipped.
+    tween.AddOnChangedCallback(
+        [target = ScriptRef<MonoObject>(renderer)](const Color& value)
+        {
+            if (Alive(target.Get()))
+                static_cast<CanvasRenderer*>(target.Get())->SetColor(value);
+        });
+    m_ColorTweenRunner.StartTween(tween);
+}
+
+void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale)
+{
+    CrossFadeColor(CreateColorFromAlpha(alpha), duration, ignoreTimeScale, true, false);
 }
 
 // ---- Registration ----

@@ -3,14 +3,16 @@
 // tracks whether its layout, vertices or material are dirty, queues itself for the graphic
 // rebuild, and registers under the canvas it belongs to. Its mesh is built in one vertex helper
 // shared by every graphic (rebuilds run one after another), then handed to the mesh modifiers
-// on its object in component order.
-//
-// Not yet here: the raycast filter walk, pixel snapping and the colour cross-fade.
+// on its object in component order. Its colour cross-fades tween only the renderer's tint, so
+// they never dirty the mesh.
 #include "scripting-api/Canvas.h"
 #include "scripting-api/Color.h"
 #include "scripting-api/Rect.h"
+#include "scripting-api/UI/CoroutineTween.h"
 #include "scripting-api/UI/EventSystems/UIBehaviour.h"
 #include "scripting-api/UI/ICanvasElement.h"
+#include "scripting-api/UI/StaticEvent.h"
+#include "scripting-api/Vector2.h"
 
 namespace OrvaneEngine
 {
@@ -74,10 +76,40 @@ public:
     Canvas* get_canvas();
 
     virtual void SetAllDirty();
-    // Each does nothing while the graphic is not active.
+    // Each does nothing while the graphic is not active; each then calls its callbacks.
     virtual void SetLayoutDirty();
     virtual void SetVerticesDirty();
     virtual void SetMaterialDirty();
+
+    // ---- Dirty callbacks: a function and its target; removal matches both ----
+    using DirtyCallback = void (*)(void* target);
+    void RegisterDirtyLayoutCallback(DirtyCallback action, void* target) { m_OnDirtyLayout.Add(action, target); }
+    void UnregisterDirtyLayoutCallback(DirtyCallback action, void* target) { m_OnDirtyLayout.Remove(action, target); }
+    void RegisterDirtyVerticesCallback(DirtyCallback action, void* target) { m_OnDirtyVertices.Add(action, target); }
+    void UnregisterDirtyVerticesCallback(DirtyCallback action, void* target)
+    {
+        m_OnDirtyVertices.Remove(action, target);
+    }
+    void RegisterDirtyMaterialCallback(DirtyCallback action, void* target) { m_OnDirtyMaterial.Add(action, target); }
+    void UnregisterDirtyMaterialCallback(DirtyCallback action, void* target)
+    {
+        m_OnDirtyMaterial.Remove(action, target);
+    }
+
+    // Whether a raycast at the point reaches this graphic: every raycast filter on its object
+    // and above is asked, up to the first canvas that sorts on its own; below a group that
+    // ignores its parents, the groups above are not asked.
+    virtual bool Raycast(const Vector2& screenPoint, const MonoObject* eventCamera);
+    // Snapped to the pixel grid only under a pixel-perfect canvas.
+    Vector2 PixelAdjustPoint(const Vector2& point);
+    Rect GetPixelAdjustedRect();
+
+    // Tweens the renderer's tint towards the target; a renderer already at the target keeps any
+    // running tween.
+    void CrossFadeColor(const Color& targetColor, float duration, bool ignoreTimeScale, bool useAlpha);
+    void CrossFadeColor(const Color& targetColor, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB);
+    void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
+    static Color CreateColorFromAlpha(float alpha) { return Color(0.0f, 0.0f, 0.0f, alpha); }
 
     // ---- ICanvasElement ----
     void Rebuild(CanvasUpdate executing) override;
@@ -124,6 +156,10 @@ protected:
     bool m_VertsDirty = false;
     bool m_MaterialDirty = false;
     bool m_UseLegacyMeshGeneration = true;
+    StaticEvent<> m_OnDirtyLayout;
+    StaticEvent<> m_OnDirtyVertices;
+    StaticEvent<> m_OnDirtyMaterial;
+    CoroutineTween::TweenRunner<CoroutineTween::ColorTween> m_ColorTweenRunner;
     ScriptRef<Canvas> m_Canvas;
     ScriptRef<MonoObject> m_CanvasRenderer;
     ScriptRef<MonoObject> m_MaterialOverride;

@@ -64,13 +64,13 @@ void RawImage::OnPopulateMesh(VertexHelper& vh)
     vh.Clear();
     if (texture == nullptr)
         return;
-    SetQuad(vh, get_rectTransform().get_rect(), m_UVRect, Color32(m_Color));
+    SetQuad(vh, GetPixelAdjustedRect(), m_UVRect, Color32(m_Color));
 }
 
-MonoClass* RawImage::Register(MonoClass* graphic)
+MonoClass* RawImage::Register(MonoClass* maskableGraphic)
 {
     return ManagedClassBuilder(mono_orvane_register_image("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", "RawImage")
-        .Parent(graphic)
+        .Parent(maskableGraphic)
         .CppType<RawImage>();
 }
 } // namespace OrvaneEngine::UI

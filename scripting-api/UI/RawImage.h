@@ -2,11 +2,11 @@
 // RawImage: any texture drawn as one quad over the rectangle, showing the part of it that
 // uvRect selects. uvRect is used as given, so a negative width or height mirrors the picture.
 #include "scripting-api/Rect.h"
-#include "scripting-api/UI/Graphic.h"
+#include "scripting-api/UI/MaskableGraphic.h"
 
 namespace OrvaneEngine::UI
 {
-class RawImage : public Graphic
+class RawImage : public MaskableGraphic
 {
 public:
     RawImage();
@@ -24,7 +24,7 @@ public:
     void OnPopulateMesh(VertexHelper& vh) override;
     using Graphic::OnPopulateMesh;
 
-    static MonoClass* Register(MonoClass* graphic);
+    static MonoClass* Register(MonoClass* maskableGraphic);
 
 private:
     ScriptRef<MonoObject> m_Texture;

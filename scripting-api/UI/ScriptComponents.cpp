@@ -3,7 +3,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/RectTransformRef.h"
 
 namespace OrvaneEngine::UI
@@ -71,5 +73,34 @@ bool IsActiveOrNotBehaviour(const MonoObject* script)
     if (dynamic_cast<const OrvaneEngine::Behaviour*>(script) == nullptr)
         return true;
     return IsActiveAndEnabled(script);
+}
+
+Transform* ParentOf(const Transform& transform)
+{
+    return transform.GetParent();
+}
+
+bool ActiveScriptComponentsAt(const Transform& transform, std::vector<MonoObject*>& out)
+{
+    out.clear();
+    const Orvane::GameObject* go = transform.GetGameObjectPtr();
+    if (go == nullptr || !go->IsActive())
+        return false;
+    ScriptComponentsOf(*go, out);
+    return true;
+}
+
+::Object* EngineComponentOf(const MonoObject* script, int classID, const char* what)
+{
+    Orvane::GameObject* go = GameObjectOf(script);
+    if (go == nullptr)
+        return nullptr;
+    if (Orvane::Component* existing = go->QueryComponentExactTypeImplementation(classID))
+        return existing;
+    std::string error;
+    Orvane::Component* added = AddComponent(*go, classID, nullptr, &error);
+    if (added == nullptr)
+        ErrorString((std::string(what) + ": the engine component could not be added: " + error).c_str());
+    return added;
 }
 } // namespace OrvaneEngine::UI

@@ -38,6 +38,33 @@ void ScriptComponentsOf(const Orvane::GameObject& go, std::vector<MonoObject*>& 
 bool IsActiveOrNotBehaviour(const MonoObject* script);
 // Enabled, and its game object active in the hierarchy.
 bool IsActiveAndEnabled(const MonoObject* script);
+// The engine component of that class on the script's object, added (and logged on failure,
+// naming what) when the object lacks it; null without an object or when it cannot be added.
+::Object* EngineComponentOf(const MonoObject* script, int classID, const char* what);
+
+// The script components of type T on the transform's object and its ancestors, nearest first,
+// skipping objects that are inactive in the hierarchy.
+template<class T>
+void GetComponentsInParent(Transform* start, std::vector<T*>& out);
+
+Transform* ParentOf(const Transform& transform);
+// False when the transform's object is inactive in the hierarchy; else its script components.
+bool ActiveScriptComponentsAt(const Transform& transform, std::vector<MonoObject*>& out);
+
+template<class T>
+void GetComponentsInParent(Transform* start, std::vector<T*>& out)
+{
+    out.clear();
+    PooledList<MonoObject*> scratch;
+    for (Transform* t = start; t != nullptr; t = ParentOf(*t))
+    {
+        if (!ActiveScriptComponentsAt(*t, *scratch))
+            continue;
+        for (MonoObject* object : *scratch)
+            if (T* found = dynamic_cast<T*>(object))
+                out.push_back(found);
+    }
+}
 
 template<class T>
 T* GetComponent(const Orvane::GameObject& go)

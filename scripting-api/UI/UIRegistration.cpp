@@ -9,9 +9,13 @@
 #include "scripting-api/UI/EventSystems/UIBehaviour.h"
 #include "scripting-api/UI/GridLayoutGroup.h"
 #include "scripting-api/UI/HorizontalOrVerticalLayoutGroup.h"
+#include "scripting-api/UI/Image.h"
 #include "scripting-api/UI/LayoutElement.h"
 #include "scripting-api/UI/LayoutRebuilder.h"
+#include "scripting-api/UI/Mask.h"
+#include "scripting-api/UI/MaskableGraphic.h"
 #include "scripting-api/UI/RawImage.h"
+#include "scripting-api/UI/RectMask2D.h"
 
 namespace
 {
@@ -37,7 +41,11 @@ void RegisterUIScriptClasses()
     ContentSizeFitter::Register(uiBehaviour);
     AspectRatioFitter::Register(uiBehaviour);
     CanvasScaler::Register(uiBehaviour);
-    RawImage::Register(Graphic::Register(uiBehaviour));
+    MonoClass* maskable = MaskableGraphic::Register(Graphic::Register(uiBehaviour));
+    RawImage::Register(maskable);
+    Image::Register(maskable);
+    Mask::Register(uiBehaviour);
+    RectMask2D::Register(uiBehaviour);
     BaseMeshEffect::Register(uiBehaviour);
     Outline::Register(Shadow::Register());
     PositionAsUV1::Register();

@@ -9,6 +9,7 @@
 #include "scripting-api/UI/GraphicRegistry.h"
 #include "scripting-api/UI/LayoutRebuilder.h"
 #include "scripting-api/UI/ListPool.h"
+#include "scripting-api/UI/StencilMaterial.h"
 
 #include <vector>
 
@@ -38,6 +39,7 @@ void ResetUIStatics()
     RectTransformRef::ResetForTests();
     LayoutRebuilder::ResetForTests();
     GraphicRegistry::ResetForTests();
+    StencilMaterial::ClearAll();
     // The shared vertex helper holds pooled lists: it goes before the pools.
     Graphic::ResetForTests();
     std::vector<void (*)()> resets;

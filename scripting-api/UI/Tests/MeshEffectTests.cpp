@@ -1,4 +1,5 @@
 #include "scripting-api/BehaviourRef.h"
+#include "scripting-api/Mesh.h"
 #include "scripting-api/UI/BaseMeshEffect.h"
 #include "scripting-api/UI/Tests/UITestHost.h"
 #include "scripting-api/UI/VertexHelper.h"

@@ -60,6 +60,9 @@ void UIHostTest::SetUp()
 
 void UIHostTest::TearDown()
 {
+    // Disabling the canvases notifies the graphics below, which queue themselves again: that
+    // happens before the statics are reset, so nothing outlives the test.
+    UI::ReleaseAllCanvasesForTests();
     OrvaneEngine::UI::ResetUIStatics();
     m_Objects.clear();
     BehaviourScriptTest::TearDown();

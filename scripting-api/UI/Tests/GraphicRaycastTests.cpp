@@ -1,0 +1,173 @@
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "scripting-api/BehaviourRef.h"
+#include "scripting-api/Canvas.h"
+#include "scripting-api/CanvasGroup.h"
+#include "scripting-api/CanvasRenderer.h"
+#include "scripting-api/ICanvasRaycastFilter.h"
+#include "scripting-api/UI/ScriptComponents.h"
+#include "scripting-api/UI/Tests/UITestHost.h"
+
+#include <gtest/gtest.h>
+
+namespace UITesting
+{
+namespace
+{
+using OrvaneEngine::CanvasGroup;
+using OrvaneEngine::CanvasRenderer;
+using OrvaneEngine::Color;
+using OrvaneEngine::Vector2;
+using OrvaneEngine::UI::Graphic;
+
+// A raycast filter that records being asked, under its object's name, and answers as set.
+struct FilterProbe : OrvaneEngine::EventSystems::UIBehaviour, OrvaneEngine::ICanvasRaycastFilter
+{
+    bool IsRaycastLocationValid(const Vector2&, const MonoObject*) override
+    {
+        asked().push_back(OrvaneEngine::UI::GameObjectOf(this)->GetName());
+        return answer;
+    }
+    static std::vector<std::string>& asked()
+    {
+        static std::vector<std::string> s_Asked;
+        return s_Asked;
+    }
+    bool answer = true;
+};
+
+class GraphicRaycastTest : public UIHostTest
+{
+protected:
+    void SetUp() override
+    {
+        UIHostTest::SetUp();
+        ManagedClassBuilder(m_TestImage, "Tests", "FilterProbe")
+            .Parent(OrvaneEngine::EventSystems::UIBehaviour::Class())
+            .CppType<FilterProbe>();
+        FilterProbe::asked().clear();
+    }
+    bool Hit(const std::string& graphic) { return Get<TestGraphic>(graphic).Raycast(Vector2(400, 300), nullptr); }
+    static void Count(void* target) { ++*static_cast<int*>(target); }
+};
+
+TEST_F(GraphicRaycastTest, TheWalkStopsAfterACanvasThatSortsOnItsOwn)
+{
+    Build(R"(
+Top: FilterProbe
+  Canvas: Canvas FilterProbe
+    Sub: Canvas FilterProbe
+      G: CanvasRenderer TestGraphic FilterProbe
+)");
+    EXPECT_TRUE(Hit("G"));
+    EXPECT_EQ(FilterProbe::asked(), (std::vector<std::string>{"G", "Sub", "Canvas", "Top"}));
+
+    FilterProbe::asked().clear();
+    Get<OrvaneEngine::Canvas>("Sub").set_overrideSorting(true);
+    EXPECT_TRUE(Hit("G"));
+    EXPECT_EQ(FilterProbe::asked(), (std::vector<std::string>{"G", "Sub"}))
+        << "the override canvas's own filters count";
+
+    Get<FilterProbe>("Sub").answer = false;
+    EXPECT_FALSE(Hit("G"));
+}
+
+TEST_F(GraphicRaycastTest, BelowAGroupThatIgnoresItsParentsHigherGroupsAreNotAsked)
+{
+    Build(R"(
+Canvas: Canvas CanvasGroup FilterProbe
+  Inner: CanvasGroup
+    G: CanvasRenderer TestGraphic
+)");
+    Get<CanvasGroup>("Canvas").set_blocksRaycasts(false);
+    EXPECT_FALSE(Hit("G")) << "a group that lets raycasts pass refuses the point";
+    Get<CanvasGroup>("Inner").set_ignoreParentGroups(true);
+    FilterProbe::asked().clear();
+    EXPECT_TRUE(Hit("G"));
+    EXPECT_EQ(FilterProbe::asked(), (std::vector<std::string>{"Canvas"})) << "other filters are still asked";
+    Get<CanvasGroup>("Inner").set_blocksRaycasts(false);
+    EXPECT_FALSE(Hit("G")) << "the ignoring group itself is asked";
+
+    OrvaneEngine::BehaviourRef(&Get<TestGraphic>("G")).set_enabled(false);
+    Get<CanvasGroup>("Inner").set_blocksRaycasts(true);
+    EXPECT_FALSE(Hit("G")) << "a disabled graphic is never hit";
+}
+
+TEST_F(GraphicRaycastTest, CanvasGroupFrontsTheEngineGroup)
+{
+    Build("Canvas: Canvas CanvasGroup\n");
+    CanvasGroup& group = Get<CanvasGroup>("Canvas");
+    ASSERT_NE(group.Native(), nullptr);
+    group.set_alpha(1.5f);
+    EXPECT_EQ(group.get_alpha(), 1.0f) << "clamped by the engine group";
+    group.set_interactable(false);
+    EXPECT_FALSE(group.get_interactable());
+    OrvaneEngine::BehaviourRef(&group).set_enabled(false);
+    EXPECT_FALSE(group.Native()->GetEnabled());
+}
+
+TEST_F(GraphicRaycastTest, DirtyCallbacksFollowTheMarking)
+{
+    Build("Canvas: Canvas\n  G: CanvasRenderer TestGraphic\n");
+    Frame();
+    Graphic& g = Get<TestGraphic>("G");
+    int layout = 0, vertices = 0, material = 0;
+    g.RegisterDirtyLayoutCallback(&Count, &layout);
+    g.RegisterDirtyVerticesCallback(&Count, &vertices);
+    g.RegisterDirtyMaterialCallback(&Count, &material);
+    g.SetAllDirty();
+    EXPECT_EQ((std::vector<int>{layout, vertices, material}), (std::vector<int>{1, 1, 1}));
+    g.set_color(Color(0, 1, 0, 1));
+    EXPECT_EQ((std::vector<int>{layout, vertices, material}), (std::vector<int>{1, 2, 1}));
+    g.UnregisterDirtyVerticesCallback(&Count, &vertices);
+    g.SetVerticesDirty();
+    EXPECT_EQ(vertices, 2);
+    OrvaneEngine::BehaviourRef(&g).set_enabled(false);
+    g.SetAllDirty();
+    EXPECT_EQ((std::vector<int>{layout, material}), (std::vector<int>{1, 1})) << "an inactive graphic calls nothing";
+}
+
+TEST_F(GraphicRaycastTest, CrossFadeAlphaTweensOnlyTheRendererAlpha)
+{
+    Build("Canvas: Canvas\n  G: CanvasRenderer TestGraphic\n");
+    Frame();
+    Graphic& g = Get<TestGraphic>("G");
+    CanvasRenderer& renderer = Get<CanvasRenderer>("G");
+    renderer.SetColor(Color(0.2f, 0.4f, 0.6f, 1.0f));
+    g.CrossFadeAlpha(0.5f, 1.0f, false);
+    EXPECT_FALSE(g.IsVerticesDirtyForTests());
+    Frame();
+    EXPECT_GT(renderer.GetColor().a, 0.5f) << "half way";
+    EXPECT_LT(renderer.GetColor().a, 1.0f);
+    Frames(4);
+    const Color end = renderer.GetColor();
+    EXPECT_FLOAT_EQ(end.a, 0.5f);
+    EXPECT_FLOAT_EQ(end.r, 0.2f);
+    EXPECT_FLOAT_EQ(end.g, 0.4f);
+    EXPECT_FLOAT_EQ(end.b, 0.6f);
+    EXPECT_EQ(g.get_color(), Color(1, 1, 1, 1)) << "the graphic's own colour stays";
+    EXPECT_EQ(Graphic::CreateColorFromAlpha(0.3f), Color(0, 0, 0, 0.3f));
+
+    g.CrossFadeColor(Color(1, 0, 0, 1), 0.5f, true, false, false);
+    Frames(3);
+    EXPECT_FLOAT_EQ(renderer.GetColor().r, 0.2f) << "neither RGB nor alpha: nothing";
+}
+
+TEST_F(GraphicRaycastTest, PixelAdjustmentOnlyUnderAPixelPerfectCanvas)
+{
+    Build("Canvas: Canvas\n  G: CanvasRenderer TestGraphic size=10.3x10.3\n");
+    Graphic& g = Get<TestGraphic>("G");
+    EXPECT_FLOAT_EQ(g.GetPixelAdjustedRect().get_width(), 10.3f);
+    EXPECT_EQ(g.PixelAdjustPoint(Vector2(1.3f, 2.6f)), Vector2(1.3f, 2.6f));
+    Get<OrvaneEngine::Canvas>("Canvas").set_pixelPerfect(true);
+    const OrvaneEngine::Rect snapped = g.GetPixelAdjustedRect();
+    EXPECT_FLOAT_EQ(snapped.get_x(), -5.0f);
+    EXPECT_FLOAT_EQ(snapped.get_width(), 10.0f);
+    const Vector2 point = g.PixelAdjustPoint(Vector2(1.3f, 2.6f));
+    EXPECT_FLOAT_EQ(point.x, 1.0f);
+    EXPECT_FLOAT_EQ(point.y, 3.0f);
+}
+} // namespace
+} // namespace UITesting
