@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -53,6 +54,39 @@ GfxDevice::~GfxDevice()
 {
     // Jobs still in flight write into buffers that die with the device.
     PutAllGeometryJobFences();
+    ReleaseDefaultVertexBuffers();
+}
+
+GfxBuffer* GfxDevice::GetDefaultVertexBuffer(int kind, uint32_t vertexCount)
+{
+    if (kind < 0 || kind > 1 || vertexCount > (1u << 30))
+        return nullptr;
+    if (m_DefaultVertexBuffers[kind] && m_DefaultVertexCounts[kind] >= vertexCount)
+        return m_DefaultVertexBuffers[kind];
+    uint32_t count = 1;
+    while (count < vertexCount)
+        count <<= 1;
+    const uint32_t pattern[2][2] = {{0xFFFFFFFFu, 0u}, {0x00FF0000u, 0x000000FFu}};
+    std::vector<uint32_t> words(static_cast<size_t>(count) * 2);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = pattern[kind][i & 1];
+    if (!m_DefaultVertexBuffers[kind])
+        m_DefaultVertexBuffers[kind] = CreateVertexBuffer();
+    UpdateBuffer(m_DefaultVertexBuffers[kind], kGfxBufferModeImmutable, kGfxBufferLabelDefault,
+                 words.size() * sizeof(uint32_t), words.data(), 0);
+    m_DefaultVertexCounts[kind] = count;
+    return m_DefaultVertexBuffers[kind];
+}
+
+void GfxDevice::ReleaseDefaultVertexBuffers()
+{
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        if (m_DefaultVertexBuffers[kind])
+            DeleteBuffer(m_DefaultVertexBuffers[kind]);
+        m_DefaultVertexBuffers[kind] = nullptr;
+        m_DefaultVertexCounts[kind] = 0;
+    }
 }
 
 void GfxDevice::PutAllGeometryJobFences()

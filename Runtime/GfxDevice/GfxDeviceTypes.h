@@ -232,6 +232,27 @@ struct GfxRasterState
     float slopeScaledDepthBias = 0.0f;
 };
 
+// Program stages; indexes of every per-stage array.
+enum ShaderType : int
+{
+    kShaderNone = 0,
+    kShaderVertex = 1,
+    kShaderFragment = 2,
+    kShaderGeometry = 3,
+    kShaderHull = 4,
+    kShaderDomain = 5,
+    kShaderTypeCount = 6,
+};
+
+// One texture binding of a packed parameter buffer (12 bytes, stored as such).
+struct GfxTextureParam
+{
+    int32_t textureIndex = 0; // texture unit
+    int32_t samplerIndex = -1;
+    TextureID texture;
+};
+static_assert(sizeof(GfxTextureParam) == 12, "packed into parameter buffers as 12 bytes");
+
 // The device's handle of a compute buffer; 0 is none.
 struct ComputeBufferID
 {
