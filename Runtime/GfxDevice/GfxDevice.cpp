@@ -6,7 +6,9 @@
 #include "Runtime/Utilities/UniqueIDGenerator.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace
@@ -29,6 +31,44 @@ struct PendingGeometryJobs
 
 namespace
 {
+// Orders state objects by the bytes of their description.
+template<typename T>
+struct SourceStateLess
+{
+    bool operator()(const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) const
+    {
+        return std::memcmp(&a->sourceState, &b->sourceState, sizeof(a->sourceState)) < 0;
+    }
+};
+
+template<typename T>
+using StateSet = std::set<std::unique_ptr<T>, SourceStateLess<T>>;
+
+template<typename T, typename Desc>
+const T* InternState(StateSet<T>& set, const Desc& desc)
+{
+    auto candidate = std::make_unique<T>();
+    candidate->sourceState = desc;
+    auto found = set.find(candidate);
+    if (found != set.end())
+        return found->get();
+    const T* result = candidate.get();
+    set.insert(std::move(candidate));
+    return result;
+}
+} // namespace
+
+// The state objects of devices that keep no translation of their own.
+struct DeviceStateObjects
+{
+    StateSet<DeviceBlendState> blend;
+    StateSet<DeviceDepthState> depth;
+    StateSet<DeviceStencilState> stencil;
+    StateSet<DeviceRasterState> raster;
+};
+
+namespace
+{
 struct GeometryJobTrampoline
 {
     GeometryJobFunc* function;
@@ -46,8 +86,29 @@ void RunGeometryJobTrampoline(void* userData)
 GfxDevice::GfxDevice(GfxDeviceRenderer renderer)
     : m_Renderer(renderer), m_BuiltinParamValues(std::make_unique<BuiltinShaderParamValues>()),
       m_GeometryJobIDs(std::make_unique<UniqueIDGenerator>(kMemGfxDevice)),
-      m_PendingGeometryJobs(std::make_unique<PendingGeometryJobs>())
+      m_PendingGeometryJobs(std::make_unique<PendingGeometryJobs>()),
+      m_StateObjects(std::make_unique<DeviceStateObjects>())
 {
+}
+
+const DeviceBlendState* GfxDevice::CreateBlendState(const GfxBlendState& state)
+{
+    return InternState(m_StateObjects->blend, state);
+}
+
+const DeviceDepthState* GfxDevice::CreateDepthState(const GfxDepthState& state)
+{
+    return InternState(m_StateObjects->depth, state);
+}
+
+const DeviceStencilState* GfxDevice::CreateStencilState(const GfxStencilState& state)
+{
+    return InternState(m_StateObjects->stencil, state);
+}
+
+const DeviceRasterState* GfxDevice::CreateRasterState(const GfxRasterState& state)
+{
+    return InternState(m_StateObjects->raster, state);
 }
 
 GfxDevice::~GfxDevice()

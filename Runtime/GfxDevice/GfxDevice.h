@@ -4,6 +4,7 @@
 // device stands in where no drawing happens. The process-wide accessors live here too.
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -13,6 +14,7 @@
 #include <memory>
 
 class BuiltinShaderParamValues;
+struct DeviceStateObjects;
 class ShaderPropertySheet;
 class UniqueIDGenerator;
 struct PendingGeometryJobs;
@@ -53,6 +55,18 @@ public:
     bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
     virtual void SetSRGBWrite(bool enable) = 0;
     virtual bool GetSRGBWrite() = 0;
+
+    // ---- State objects ----
+    // One object per distinct description, owned by the device; the same description gives
+    // the same pointer.
+    virtual const DeviceBlendState* CreateBlendState(const GfxBlendState& state);
+    virtual const DeviceDepthState* CreateDepthState(const GfxDepthState& state);
+    virtual const DeviceStencilState* CreateStencilState(const GfxStencilState& state);
+    virtual const DeviceRasterState* CreateRasterState(const GfxRasterState& state);
+    virtual void SetBlendState(const DeviceBlendState* state) {}
+    virtual void SetDepthState(const DeviceDepthState* state) {}
+    virtual void SetStencilState(const DeviceStencilState* state, int stencilRef) {}
+    virtual void SetRasterState(const DeviceRasterState* state) {}
 
     // ---- Frame ----
     virtual PresentMode GetPresentMode() = 0;
@@ -176,6 +190,7 @@ protected:
     RectInt m_Viewport;
     std::unique_ptr<UniqueIDGenerator> m_GeometryJobIDs;
     std::unique_ptr<PendingGeometryJobs> m_PendingGeometryJobs;
+    std::unique_ptr<DeviceStateObjects> m_StateObjects;
     GfxBuffer* m_DefaultVertexBuffers[2] = {};
     uint32_t m_DefaultVertexCounts[2] = {};
 };

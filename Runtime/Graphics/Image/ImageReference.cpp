@@ -19,7 +19,9 @@ float Unorm(uint32_t value, uint32_t max)
 
 uint32_t ToUnorm(float value, uint32_t max)
 {
-    const float clamped = std::clamp(value, 0.0f, 1.0f);
+    if (!(value > 0.0f))
+        return 0; // also NaN
+    const float clamped = std::min(value, 1.0f);
     return static_cast<uint32_t>(std::lround(clamped * static_cast<float>(max)));
 }
 

@@ -143,3 +143,24 @@ TEST(DefaultVertexBuffer, HoldsItsKindsPatternForAPowerOfTwoOfVertices)
     EXPECT_EQ(device.GetDefaultVertexBuffer(2, 1), nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST(VertexDeclarationCacheGLES, EqualLayoutsShareOneDeclaration)
+{
+    VertexDeclarationCacheGLES cache;
+    VertexChannelsInfo a;
+    a.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    VertexChannelsInfo b = a;
+    b.channels[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 4};
+    VertexDeclaration* first = cache.GetVertexDecl(a);
+    EXPECT_EQ(cache.GetVertexDecl(VertexChannelsInfo(a)), first);
+    VertexDeclaration* second = cache.GetVertexDecl(b);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(cache.Count(), 2u);
+    EXPECT_EQ(static_cast<VertexDeclarationGLES*>(second)->channels[kShaderChannelColor].offset, 12);
+    cache.Clear();
+    EXPECT_EQ(cache.Count(), 0u);
+    EXPECT_NE(cache.GetVertexDecl(a), nullptr);
+}
+} // namespace
