@@ -1,6 +1,6 @@
 // Texture data comes from assets: any format number, any size, any bytes. Sizes are never
 // negative or short of the image, and a converting blit between any two formats stays inside
-// both images, also through a clipped view.
+// both images, also through a clipped view; block formats decode inside their image.
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 
@@ -26,7 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         sourceBytes !=
             static_cast<size_t>(width > 0 && height > 0 ? width * height : 0) * GetBytesFromTextureFormat(from))
         __builtin_trap();
-    if (!CanBlitTextureFormat(from) || sourceBytes > size || sourceBytes == 0)
+    if (sourceBytes > size || sourceBytes == 0)
+        return 0;
+    if (IsCompressedTextureFormat(from))
+    {
+        // Decoded at the image's own size: nothing is written past width x height pixels.
+        std::vector<uint8_t> decoded(static_cast<size_t>(width) * height * 4 + 1, 0);
+        DecompressNativeTextureFormat(from, width, height, data, width, height, decoded.data());
+        if (decoded.back() != 0)
+            __builtin_trap();
+        return 0;
+    }
+    if (!CanBlitTextureFormat(from))
         return 0;
 
     const ImageReference source(width, height, static_cast<int>(GetRowBytesFromWidthAndFormat(width, from)), from,

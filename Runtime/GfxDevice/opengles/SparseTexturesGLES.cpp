@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/TranslateGLES.h"
+#include "Runtime/Misc/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -13,6 +14,10 @@
 namespace
 {
 std::map<TextureID, SparseTextureInfoGLES> s_SparseTexturesGLES;
+
+// The table lives from start-up to shutdown of the runtime.
+RegisterRuntimeInitializeAndCleanup s_SparseTexturesGLESCallbacks([](void*) { InitializeSparseTexturesGLES(); },
+                                                                  [](void*) { DestroySparseTexturesGLES(); });
 
 // Bytes of one pixel as GL reads it from client memory; 0 when not a plain layout.
 size_t PixelBytes(const gl::FormatDesc& desc)

@@ -205,15 +205,13 @@ size_t gles::UploadTexture(ApiGLES& api, uint32_t texture, TextureDimension dime
             const void* levelData = source;
             if (decompress)
             {
-                const int w = std::max(size.width, minimum), h = std::max(size.height, minimum);
-                if (!DecompressNativeTextureFormat(format, size.width, size.height, source, w, h, scratch->Data()))
+                // Decoded at the level's own size, the rows GL is told about.
+                if (!DecompressNativeTextureFormat(format, size.width, size.height, source, size.width, size.height,
+                                                   scratch->Data()))
                 {
                     source += sourceBytes;
                     continue; // no decoder: the level keeps its allocated storage
                 }
-                if (format == kTexFormatDXT3 || format == kTexFormatDXT5)
-                    for (size_t i = 0; i + 4 <= uploadBytes; i += 4)
-                        std::reverse(scratch->Data() + i, scratch->Data() + i + 4);
                 levelData = scratch->Data();
             }
             else if (uploadFormat != format)

@@ -126,7 +126,8 @@ int GetMinimumTextureMipSizeForFormat(TextureFormat format)
 
 bool NeedToDecompressTextureFormat(TextureFormat format)
 {
-    if (!IsCompressedTextureFormat(format) || format < 0 || format >= GraphicsCaps::kTextureFormatCount)
+    if (!IsCompressedTextureFormat(format) || format < 0 ||
+        static_cast<int>(format) >= static_cast<int>(GraphicsCaps::kTextureFormatCount))
         return false;
     return !GetGraphicsCaps().supportsTextureFormat[format];
 }
@@ -139,11 +140,4 @@ void PrintWarningAboutDecompressingTexture(TextureFormat format)
                          : format >= 48                 ? "ASTC"
                                                         : "ETC";
     printf_console("WARNING: %s texture format is not supported, decompressing texture\n", family);
-}
-
-bool DecompressNativeTextureFormat(TextureFormat format, int width, int height, const uint8_t* source,
-                                   int destinationWidth, int destinationHeight, uint8_t* destination)
-{
-    // No software decoder is built in yet: the caller uploads nothing for the level.
-    return false;
 }

@@ -131,6 +131,22 @@ TEST_F(TexturesFakeGLES, ShortUploadDataIsRefusedWithALogLine)
     EXPECT_EQ(ImageCalls(), 1);
 }
 
+TEST_F(TexturesFakeGLES, BlockFormatsTheDeviceLacksAreDecodedToRGBA)
+{
+    Start(kGfxLevelES3);
+    GetGraphicsCaps().supportsTextureFormat[kTexFormatDXT5] = false;
+    LogRecorderGLES log;
+    const std::vector<unsigned char> blocks(32 + 16, 0); // two blocks at level 0 (8x4), one at level 1
+    EXPECT_EQ(gles::UploadTexture(*api, 7, kTexDim2D, kTexFormatDXT5, blocks.data(), blocks.size(), 0, 8, 4, 1, 2, 0,
+                                  kTexColorSpaceLinear, 0),
+              8u * 4u * 4u + 4u * 2u * 4u);
+    EXPECT_EQ(log.Count("WARNING: DXT texture format is not supported, decompressing texture"), 1);
+    const std::string rgba = std::to_string(GL_RGBA) + "," + std::to_string(GL_UNSIGNED_BYTE);
+    EXPECT_EQ(driver.CallsOf({"glTexSubImage2D", "glCompressedTexSubImage2D", "glCompressedTexImage2D"}),
+              (std::vector<std::string>{"glTexSubImage2D(3553,0,0,0,8,4," + rgba + ",p)",
+                                        "glTexSubImage2D(3553,1,0,0,4,2," + rgba + ",p)"}));
+}
+
 TEST_F(TexturesFakeGLES, SparseTexturesNeedWholeTilesAndPlaceTilesByTheirSize)
 {
     driver.integers[GL_VIRTUAL_PAGE_SIZE_X_EXT] = 128;
