@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/opengles/Tests/RealDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexStateGLES.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Math/Color.h"
@@ -104,6 +105,7 @@ protected:
             GTEST_SKIP() << "no context of level " << GetParam();
         CreateGpuProgramOutput output;
         output.params = &params;
+        output.channelAssigns = &channels;
         const std::string source = SamplingProgram(level);
         program =
             std::make_unique<GlslGpuProgramGLES>(0, std::vector<unsigned char>(source.begin(), source.end()), output);
@@ -134,8 +136,15 @@ protected:
         api.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         api.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         program->ApplyGpuProgramGLES(params, nullptr);
-        api.EnableVertexArrayAttrib(0, quad->GetDataBuffer()->GetBuffer(), gl::kVertexArrayAttribFloat, 2,
-                                    kVertexFormatGLESFloat, 8, nullptr);
+        // The quad's positions through the program's channel bindings.
+        VertexChannelsInfo layout;
+        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 2};
+        const VertexDeclarationGLES declaration(layout);
+        VertexStreamSource stream;
+        stream.buffer = quad.get();
+        stream.stride = 8;
+        SetVertexStateGLES(channels, &declaration, &stream, 0, 1, 0);
+        ASSERT_EQ(api.enabledAttributeMask, 1u);
         api.glViewport(0, 0, 2, 2);
         for (GLenum cap : {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_BLEND, GL_CULL_FACE, GL_SCISSOR_TEST})
             api.glDisable(cap);
@@ -169,6 +178,7 @@ protected:
     GfxDeviceLevelGL level = kGfxLevelUninitialized;
     RealDeviceGLES device;
     GpuProgramParameters params;
+    ChannelAssigns channels;
     std::unique_ptr<GlslGpuProgramGLES> program;
     std::unique_ptr<VertexBufferGLES> quad;
     uint32_t texture = 0;
