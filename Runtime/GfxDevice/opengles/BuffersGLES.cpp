@@ -174,8 +174,12 @@ DataBufferGLES* BufferManagerGLES::AcquireBuffer(size_t size, DataBufferGLES::Bu
             DataBufferGLES* buffer = found->second;
             free.erase(found);
             if (clear && buffer->IsValid())
+            {
+                // A buffer given back before its first upload has no storage to clear yet.
+                buffer->EnsureStorage(buffer->m_Size);
                 gGL->ClearBufferSubData(buffer->m_Buffer, static_cast<gl::BufferTarget>(buffer->m_Target), 0,
                                         buffer->m_Size);
+            }
             return buffer;
         }
     }

@@ -59,6 +59,22 @@ TEST_F(BufferPoolGLES, ReusesTheSmallestFreeBufferBelowOneAndAHalfTimesTheReques
     pool.ReleaseBuffer(index);
 }
 
+TEST_F(BufferPoolGLES, AReusedBufferAskedToBeClearedGetsStorageFirst)
+{
+    Start(kGfxLevelES3);
+    AddFree(512); // never uploaded: no GL storage
+    DataBufferGLES* buffer = pool.AcquireBuffer(400, DataBufferGLES::kUsageStaticVertex, true);
+    EXPECT_EQ(buffer->GetSize(), 512u);
+    EXPECT_TRUE(buffer->HasStorage());
+    ASSERT_NE(buffer->GetBuffer(), 0u);
+    EXPECT_EQ(driver.CallsOf({"glBufferData", "glMapBufferRange"}),
+              (std::vector<std::string>{"glBufferData(" + std::to_string(GL_COPY_WRITE_BUFFER) + ",512,0," +
+                                            std::to_string(GL_STATIC_DRAW) + ")",
+                                        "glMapBufferRange(" + std::to_string(GL_COPY_WRITE_BUFFER) + ",0,512," +
+                                            std::to_string(GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT) + ")"}));
+    pool.ReleaseBuffer(buffer);
+}
+
 TEST_F(BufferPoolGLES, ADrawnBufferWaitsForItsFenceBeforeReuse)
 {
     Start(kGfxLevelES3);
