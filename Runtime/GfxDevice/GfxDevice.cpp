@@ -6,7 +6,10 @@
 #include "Runtime/Utilities/UniqueIDGenerator.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <set>
+#include <vector>
 
 namespace
 {
@@ -28,6 +31,44 @@ struct PendingGeometryJobs
 
 namespace
 {
+// Orders state objects by the bytes of their description.
+template<typename T>
+struct SourceStateLess
+{
+    bool operator()(const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) const
+    {
+        return std::memcmp(&a->sourceState, &b->sourceState, sizeof(a->sourceState)) < 0;
+    }
+};
+
+template<typename T>
+using StateSet = std::set<std::unique_ptr<T>, SourceStateLess<T>>;
+
+template<typename T, typename Desc>
+const T* InternState(StateSet<T>& set, const Desc& desc)
+{
+    auto candidate = std::make_unique<T>();
+    candidate->sourceState = desc;
+    auto found = set.find(candidate);
+    if (found != set.end())
+        return found->get();
+    const T* result = candidate.get();
+    set.insert(std::move(candidate));
+    return result;
+}
+} // namespace
+
+// The state objects of devices that keep no translation of their own.
+struct DeviceStateObjects
+{
+    StateSet<DeviceBlendState> blend;
+    StateSet<DeviceDepthState> depth;
+    StateSet<DeviceStencilState> stencil;
+    StateSet<DeviceRasterState> raster;
+};
+
+namespace
+{
 struct GeometryJobTrampoline
 {
     GeometryJobFunc* function;
@@ -45,14 +86,68 @@ void RunGeometryJobTrampoline(void* userData)
 GfxDevice::GfxDevice(GfxDeviceRenderer renderer)
     : m_Renderer(renderer), m_BuiltinParamValues(std::make_unique<BuiltinShaderParamValues>()),
       m_GeometryJobIDs(std::make_unique<UniqueIDGenerator>(kMemGfxDevice)),
-      m_PendingGeometryJobs(std::make_unique<PendingGeometryJobs>())
+      m_PendingGeometryJobs(std::make_unique<PendingGeometryJobs>()),
+      m_StateObjects(std::make_unique<DeviceStateObjects>())
 {
+}
+
+const DeviceBlendState* GfxDevice::CreateBlendState(const GfxBlendState& state)
+{
+    return InternState(m_StateObjects->blend, state);
+}
+
+const DeviceDepthState* GfxDevice::CreateDepthState(const GfxDepthState& state)
+{
+    return InternState(m_StateObjects->depth, state);
+}
+
+const DeviceStencilState* GfxDevice::CreateStencilState(const GfxStencilState& state)
+{
+    return InternState(m_StateObjects->stencil, state);
+}
+
+const DeviceRasterState* GfxDevice::CreateRasterState(const GfxRasterState& state)
+{
+    return InternState(m_StateObjects->raster, state);
 }
 
 GfxDevice::~GfxDevice()
 {
     // Jobs still in flight write into buffers that die with the device.
     PutAllGeometryJobFences();
+    ReleaseDefaultVertexBuffers();
+}
+
+GfxBuffer* GfxDevice::GetDefaultVertexBuffer(int kind, uint32_t vertexCount)
+{
+    if (kind < 0 || kind > 1 || vertexCount > (1u << 30))
+        return nullptr;
+    if (m_DefaultVertexBuffers[kind] && m_DefaultVertexCounts[kind] >= vertexCount)
+        return m_DefaultVertexBuffers[kind];
+    uint32_t count = 1;
+    while (count < vertexCount)
+        count <<= 1;
+    const uint32_t pattern[2][2] = {{0xFFFFFFFFu, 0u}, {0x00FF0000u, 0x000000FFu}};
+    std::vector<uint32_t> words(static_cast<size_t>(count) * 2);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = pattern[kind][i & 1];
+    if (!m_DefaultVertexBuffers[kind])
+        m_DefaultVertexBuffers[kind] = CreateVertexBuffer();
+    UpdateBuffer(m_DefaultVertexBuffers[kind], kGfxBufferModeImmutable, kGfxBufferLabelDefault,
+                 words.size() * sizeof(uint32_t), words.data(), 0);
+    m_DefaultVertexCounts[kind] = count;
+    return m_DefaultVertexBuffers[kind];
+}
+
+void GfxDevice::ReleaseDefaultVertexBuffers()
+{
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        if (m_DefaultVertexBuffers[kind])
+            DeleteBuffer(m_DefaultVertexBuffers[kind]);
+        m_DefaultVertexBuffers[kind] = nullptr;
+        m_DefaultVertexCounts[kind] = 0;
+    }
 }
 
 void GfxDevice::PutAllGeometryJobFences()

@@ -4,6 +4,7 @@
 // device stands in where no drawing happens. The process-wide accessors live here too.
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -13,6 +14,7 @@
 #include <memory>
 
 class BuiltinShaderParamValues;
+struct DeviceStateObjects;
 class ShaderPropertySheet;
 class UniqueIDGenerator;
 struct PendingGeometryJobs;
@@ -53,6 +55,18 @@ public:
     bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
     virtual void SetSRGBWrite(bool enable) = 0;
     virtual bool GetSRGBWrite() = 0;
+
+    // ---- State objects ----
+    // One object per distinct description, owned by the device; the same description gives
+    // the same pointer.
+    virtual const DeviceBlendState* CreateBlendState(const GfxBlendState& state);
+    virtual const DeviceDepthState* CreateDepthState(const GfxDepthState& state);
+    virtual const DeviceStencilState* CreateStencilState(const GfxStencilState& state);
+    virtual const DeviceRasterState* CreateRasterState(const GfxRasterState& state);
+    virtual void SetBlendState(const DeviceBlendState* state) {}
+    virtual void SetDepthState(const DeviceDepthState* state) {}
+    virtual void SetStencilState(const DeviceStencilState* state, int stencilRef) {}
+    virtual void SetRasterState(const DeviceRasterState* state) {}
 
     // ---- Frame ----
     virtual PresentMode GetPresentMode() = 0;
@@ -130,6 +144,19 @@ public:
                                         int y, int width, int height, TextureFormat format, int colorSpace)
     {
     }
+
+    // ---- Programs, bindings and default vertex data ----
+    // A program's constant buffer (property name id, size in bytes), told when it is reflected.
+    virtual void SetConstantBufferInfo(int nameId, int size) {}
+    // Binds the textures of one program stage.
+    virtual void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) {}
+    // Binds a compute buffer (and its counter) to a program's storage-buffer binding.
+    virtual void SetComputeBuffer(ComputeBufferID buffer, int binding, int counterBinding, int counterOffset) {}
+    // Vertex data for channels a mesh lacks, 8 bytes per vertex for at least `vertexCount`
+    // vertices: kind 1 (normals, tangents) holds 0x00FF0000 and 0x000000FF, kind 0 holds
+    // 0xFFFFFFFF and 0. The device owns the buffer; null for another kind.
+    GfxBuffer* GetDefaultVertexBuffer(int kind, uint32_t vertexCount);
+
     // Fence IDs of geometry jobs.
     UniqueIDGenerator& GetGeometryJobIDGenerator() { return *m_GeometryJobIDs; }
     GeometryJobFence CreateGeometryJobFence();
@@ -149,6 +176,9 @@ protected:
     // Puts back every fence still held; a derived device calls it from its destructor, while
     // its buffer writes can still be closed.
     void PutAllGeometryJobFences();
+    // Deletes the default vertex buffers through DeleteBuffer; a derived device calls it from
+    // its destructor, while its own DeleteBuffer still runs.
+    void ReleaseDefaultVertexBuffers();
 
     bool m_InsideFrame = false;
     bool m_InvertProjectionMatrix = false;
@@ -160,6 +190,9 @@ protected:
     RectInt m_Viewport;
     std::unique_ptr<UniqueIDGenerator> m_GeometryJobIDs;
     std::unique_ptr<PendingGeometryJobs> m_PendingGeometryJobs;
+    std::unique_ptr<DeviceStateObjects> m_StateObjects;
+    GfxBuffer* m_DefaultVertexBuffers[2] = {};
+    uint32_t m_DefaultVertexCounts[2] = {};
 };
 
 // ---- The process-wide device ----

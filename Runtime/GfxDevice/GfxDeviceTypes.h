@@ -32,14 +32,20 @@ enum TextureFormat : int
     kTexFormatRGB24 = 3,
     kTexFormatRGBA32 = 4,
     kTexFormatARGB32 = 5,
+    kTexFormatARGBFloat = 6,
     kTexFormatRGB565 = 7,
+    kTexFormatBGR24 = 8,
     kTexFormatR16 = 9,
     kTexFormatDXT1 = 10,
+    kTexFormatDXT3 = 11,
     kTexFormatDXT5 = 12,
     kTexFormatRGBA4444 = 13,
     kTexFormatBGRA32 = 14,
     kTexFormatRHalf = 15,
+    kTexFormatRGHalf = 16,
     kTexFormatRGBAHalf = 17,
+    kTexFormatRFloat = 18,
+    kTexFormatRGFloat = 19,
     kTexFormatRGBAFloat = 20,
     kTexFormatPVRTC_RGB2 = 30,
     kTexFormatETC_RGB4 = 34,
@@ -231,6 +237,27 @@ struct GfxRasterState
     int32_t depthBias = 0;
     float slopeScaledDepthBias = 0.0f;
 };
+
+// Program stages; indexes of every per-stage array.
+enum ShaderType : int
+{
+    kShaderNone = 0,
+    kShaderVertex = 1,
+    kShaderFragment = 2,
+    kShaderGeometry = 3,
+    kShaderHull = 4,
+    kShaderDomain = 5,
+    kShaderTypeCount = 6,
+};
+
+// One texture binding of a packed parameter buffer (12 bytes, stored as such).
+struct GfxTextureParam
+{
+    int32_t textureIndex = 0; // texture unit
+    int32_t samplerIndex = -1;
+    TextureID texture;
+};
+static_assert(sizeof(GfxTextureParam) == 12, "packed into parameter buffers as 12 bytes");
 
 // The device's handle of a compute buffer; 0 is none.
 struct ComputeBufferID

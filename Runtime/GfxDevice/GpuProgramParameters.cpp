@@ -1,5 +1,9 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+#include <cstring>
+
 void GpuProgramParameters::AddVectorParam(int index, Prismel::ShaderParamType type, int dimension,
                                           const std::string& name, int cbIndex)
 {
@@ -50,4 +54,30 @@ const GpuProgramParameters::ValueParameter* GpuProgramParameters::FindVectorPara
         if (parameter.name == name)
             return &parameter;
     return nullptr;
+}
+
+const unsigned char* SetTextureParametersOnGfxDevice(const unsigned char* buffer, GfxDevice* device, ShaderType stage,
+                                                     const GpuProgramParameters& params)
+{
+    int32_t count = 0;
+    std::memcpy(&count, buffer, sizeof(count));
+    buffer += sizeof(count);
+    if (count <= 0)
+        return buffer;
+    const size_t bytes = static_cast<size_t>(count) * sizeof(GfxTextureParam);
+    if (device)
+    {
+        // The records may sit unaligned in the packed bytes; every program fits the local copy.
+        GfxTextureParam local[64];
+        std::vector<GfxTextureParam> large;
+        GfxTextureParam* textures = local;
+        if (count > 64)
+        {
+            large.resize(static_cast<size_t>(count));
+            textures = large.data();
+        }
+        std::memcpy(textures, buffer, bytes);
+        device->SetTextures(stage, count, textures);
+    }
+    return buffer + bytes;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class GfxDevice;
+
 class GpuProgramParameters
 {
 public:
@@ -76,3 +78,9 @@ private:
     std::vector<ConstantBuffer> m_ConstantBuffers;
     bool m_Ready = false;
 };
+
+// Hands the texture block of a packed buffer (a 32-bit count, then that many GfxTextureParam
+// records) to the device's SetTextures for the stage, when the count is not 0 and a device is
+// given; returns the position after the block.
+const unsigned char* SetTextureParametersOnGfxDevice(const unsigned char* buffer, GfxDevice* device, ShaderType stage,
+                                                     const GpuProgramParameters& params);

@@ -41,6 +41,33 @@ TEST(GfxDevice, TheNullDeviceKeepsItsFrameAndSRGBStateAndPresentsAfterDrawing)
     EXPECT_EQ(pixel[0], 1);
 }
 
+TEST(GfxDevice, StateObjectsAreInternedByTheirDescription)
+{
+    GfxDeviceNull device;
+    GfxBlendState blend;
+    const DeviceBlendState* opaque = device.CreateBlendState(blend);
+    EXPECT_EQ(device.CreateBlendState(blend), opaque);
+    blend.renderTargetWriteMask = 0;
+    const DeviceBlendState* noColor = device.CreateBlendState(blend);
+    EXPECT_NE(noColor, opaque);
+    EXPECT_EQ(noColor->sourceState.renderTargetWriteMask, 0u);
+
+    GfxDepthState depth;
+    depth.depthWrite = 0;
+    EXPECT_EQ(device.CreateDepthState(depth), device.CreateDepthState(depth));
+    EXPECT_NE(device.CreateDepthState(depth), device.CreateDepthState(GfxDepthState()));
+    GfxStencilState stencil;
+    stencil.stencilEnable = 1;
+    EXPECT_EQ(device.CreateStencilState(stencil), device.CreateStencilState(stencil));
+    GfxRasterState raster;
+    raster.slopeScaledDepthBias = -0.0f; // another bit pattern than 0.0: another object
+    EXPECT_NE(device.CreateRasterState(raster), device.CreateRasterState(GfxRasterState()));
+
+    // Another device has objects of its own.
+    GfxDeviceNull other;
+    EXPECT_NE(other.CreateBlendState(GfxBlendState()), opaque);
+}
+
 TEST(RecordingGfxDevice, ScreenshotsHoldTheirPatternAndFailWhenAsked)
 {
     RecordingGfxDevice device;

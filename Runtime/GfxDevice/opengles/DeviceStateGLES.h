@@ -3,6 +3,7 @@
 // sampler states, the program it made current, the interned pipeline state objects and the
 // requested viewport, scissor and sRGB state. The gles:: functions apply texture and program
 // changes through it with redundancy checks.
+#include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -16,36 +17,32 @@ class GfxContextGLES;
 class GlslGpuProgramGLES;
 class GpuProgramParameters;
 
-// Interned state objects: the engine description, then its GL translation.
-struct DeviceDepthStateGLES
+// Interned state objects: the engine description (the base), then its GL translation.
+struct DeviceDepthStateGLES : DeviceDepthState
 {
-    GfxDepthState sourceState;
     uint32_t depthFunc = 0;
 };
 
-struct DeviceStencilStateGLES
+struct DeviceStencilStateGLES : DeviceStencilState
 {
-    GfxStencilState sourceState;
     uint16_t stencilFuncFront = 0, stencilPassOpFront = 0, stencilFailOpFront = 0, stencilZFailOpFront = 0;
     uint16_t stencilFuncBack = 0, stencilPassOpBack = 0, stencilFailOpBack = 0, stencilZFailOpBack = 0;
 };
 
-struct DeviceBlendStateGLES
+struct DeviceBlendStateGLES : DeviceBlendState
 {
     enum
     {
         kFeatureMinMax = 1,   // an equation is minimum or maximum
         kFeatureAdvanced = 2, // an equation is an advanced one
     };
-    GfxBlendState sourceState;
     uint16_t srcBlend = 0, dstBlend = 0, srcBlendAlpha = 0, dstBlendAlpha = 0;
     uint16_t blendOp = 0, blendOpAlpha = 0;
     uint8_t features = 0;
 };
 
-struct DeviceRasterStateGLES
+struct DeviceRasterStateGLES : DeviceRasterState
 {
-    GfxRasterState sourceState;
 };
 
 struct TextureUnitStateGLES

@@ -1,10 +1,12 @@
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/ApiGLESInternal.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GlslDefineBlock.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -601,10 +603,38 @@ void GlslGpuProgramGLES::FillParams(uint32_t programName, GpuProgramParameters& 
     if (g_DeviceStateGLES)
         gles::UseGLSLProgram(*g_DeviceStateGLES, programName, false, 0);
     FillParamsBaseGLES(programName, params);
+    // The device keeps the values of every constant buffer a program reads.
+    if (GfxDevice* device = GetUncheckedRealGfxDevice())
+        for (const GpuProgramParameters::ConstantBuffer& buffer : params.GetConstantBuffers())
+            device->SetConstantBufferInfo(Prismel::GetFastPropertyIndexByName(buffer.name.c_str()), buffer.size);
     params.MakeReady();
 }
 
 // ---- Applying values ----
+namespace
+{
+// The buffer records after the textures: parameter index (-1 ends), then the buffer id.
+void ApplyBufferRecords(const unsigned char* at, GfxDevice* device, const GpuProgramParameters& params)
+{
+    const std::vector<GpuProgramParameters::BufferParameter>& buffers = params.GetBufferParams();
+    for (;;)
+    {
+        int32_t index = 0;
+        std::memcpy(&index, at, sizeof(index));
+        at += sizeof(index);
+        if (index < 0)
+            return;
+        ComputeBufferID id;
+        std::memcpy(&id, at, sizeof(id));
+        at += sizeof(id);
+        if (id.m_ID == 0 || !device || static_cast<size_t>(index) >= buffers.size())
+            continue;
+        const GpuProgramParameters::BufferParameter& parameter = buffers[static_cast<size_t>(index)];
+        device->SetComputeBuffer(id, parameter.index, parameter.counterIndex, parameter.counterOffset);
+    }
+}
+} // namespace
+
 void GlslGpuProgramGLES::ApplyGpuProgramGLES(const GpuProgramParameters& params, const unsigned char* buffer)
 {
     const bool patches = hasStage[kShaderHull] || hasStage[kShaderDomain];
@@ -665,4 +695,7 @@ void GlslGpuProgramGLES::ApplyGpuProgramGLES(const GpuProgramParameters& params,
             break; // an array's base entry carries no value of its own
         }
     }
+    GfxDevice* device = GetUncheckedRealGfxDevice();
+    at = SetTextureParametersOnGfxDevice(at, device, kShaderFragment, params);
+    ApplyBufferRecords(at, device, params);
 }

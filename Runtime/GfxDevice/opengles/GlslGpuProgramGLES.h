@@ -3,6 +3,7 @@
 // "#ifdef FRAGMENT" / ... blocks: split, patched for the device, compiled, linked, its
 // attributes bound to fixed locations and its uniforms reflected into the parameter layout.
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/opengles/UniformCacheGLES.h"
 
@@ -12,17 +13,8 @@
 
 class GpuProgramParameters;
 
-// Indexes of the per-stage arrays.
-enum ShaderTypeGLES
-{
-    kShaderNone = 0,
-    kShaderVertex = 1,
-    kShaderFragment = 2,
-    kShaderGeometry = 3,
-    kShaderHull = 4,
-    kShaderDomain = 5,
-    kShaderTypeCount = 6,
-};
+// The per-stage arrays are indexed by the device's ShaderType.
+using ShaderTypeGLES = ShaderType;
 
 class GlslGpuProgramGLES : public GpuProgram
 {

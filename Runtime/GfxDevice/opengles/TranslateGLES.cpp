@@ -282,7 +282,7 @@ void TranslateGLES::Init(const GraphicsCaps& caps, GfxDeviceLevelGL level)
     set(gl::kTexFormatDXT1, GL_COMPRESSED_RGB_S3TC_DXT1_EXT, 0, 0, dxtFlags, 3);
     set(kTexFormatSDXT1, s3tcSRGB ? GL_COMPRESSED_SRGB_S3TC_DXT1_NV : GL_COMPRESSED_RGB_S3TC_DXT1_EXT, 0, 0, dxtFlags,
         3);
-    set(kTexFormatDXT3, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, dxtFlags, 4);
+    set(gl::kTexFormatDXT3, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, dxtFlags, 4);
     set(kTexFormatSDXT3, s3tcSRGB ? GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT3_NV : GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0,
         dxtFlags, 4);
     set(gl::kTexFormatDXT5, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, dxtFlags, 4);
@@ -401,7 +401,7 @@ gl::TexFormat TranslateGLES::GetSRGBFormat(gl::TexFormat format)
     case kTexFormatBGRA8:
     case kTexFormatARGB8:
     case gl::kTexFormatDXT1:
-    case kTexFormatDXT3:
+    case gl::kTexFormatDXT3:
     case gl::kTexFormatDXT5:
     case kTexFormatPVRTCRGB2:
     case kTexFormatPVRTCRGB4:

@@ -3,6 +3,7 @@
 // stream. Formats are kept as the mesh numbers them; VertexFormatGLES gives the call layer's
 // order (float, half, colour, byte, uint32).
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 
 #include <cstdint>
@@ -22,6 +23,20 @@ public:
     Channel channels[kShaderChannelCount];
 };
 static_assert(sizeof(VertexDeclarationGLES::Channel) == 4, "one 4-byte record per channel");
+
+// The device's declarations, shared between equal channel layouts.
+class VertexDeclarationCacheGLES : public VertexDeclarationCache
+{
+public:
+    ~VertexDeclarationCacheGLES() override { Clear(); }
+
+protected:
+    VertexDeclaration* CreateVertexDeclaration(const VertexChannelsInfo& channels) override
+    {
+        return new VertexDeclarationGLES(channels);
+    }
+    void DestroyVertexDeclaration(VertexDeclaration* declaration) override { delete declaration; }
+};
 
 enum VertexFormatGLES : int
 {

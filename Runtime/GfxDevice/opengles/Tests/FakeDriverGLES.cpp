@@ -222,6 +222,23 @@ struct FakeDriverAccess
         if (count > 0)
             *value = found != D().integers.end() ? found->second : 0;
     }
+    static GLsync GL_APIENTRY FenceSync(GLenum condition, GLbitfield flags)
+    {
+        Record(FormatCall("glFenceSync", condition, flags));
+        return reinterpret_cast<GLsync>(static_cast<uintptr_t>(D().m_NextName++));
+    }
+    static GLenum GL_APIENTRY ClientWaitSync(GLsync sync, GLbitfield flags, GLuint64 timeout)
+    {
+        Record(FormatCall("glClientWaitSync", sync, flags, timeout));
+        return D().clientWaitResult;
+    }
+    static void* GL_APIENTRY MapBufferRange(GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access)
+    {
+        Record(FormatCall("glMapBufferRange", target, offset, length, access));
+        if (D().mappedBytes.size() < static_cast<size_t>(length))
+            D().mappedBytes.resize(static_cast<size_t>(length));
+        return D().mappedBytes.data();
+    }
     static void GL_APIENTRY GetFramebufferAttachmentParameteriv(GLenum target, GLenum attachment, GLenum name,
                                                                 GLint* value)
     {
@@ -277,6 +294,12 @@ void* OverrideFor(int slot)
         return reinterpret_cast<void*>(&FakeDriverAccess::GetInternalformativ);
     case kGLSlot_glGetFramebufferAttachmentParameteriv:
         return reinterpret_cast<void*>(&FakeDriverAccess::GetFramebufferAttachmentParameteriv);
+    case kGLSlot_glFenceSync:
+        return reinterpret_cast<void*>(&FakeDriverAccess::FenceSync);
+    case kGLSlot_glClientWaitSync:
+        return reinterpret_cast<void*>(&FakeDriverAccess::ClientWaitSync);
+    case kGLSlot_glMapBufferRange:
+        return reinterpret_cast<void*>(&FakeDriverAccess::MapBufferRange);
     default:
         return nullptr;
     }

@@ -33,6 +33,10 @@ public:
     int highpRange[2] = {127, 127};
     int highpPrecision = 23;
     int sampleBuffers = 0; // GL_SAMPLE_BUFFERS of every framebuffer
+    // glClientWaitSync's answer for every fence (GL_TIMEOUT_EXPIRED: the GPU is still busy).
+    unsigned clientWaitResult = 0x911B;
+    // glMapBufferRange hands out this block, grown to the mapped length.
+    std::vector<unsigned char> mappedBytes;
 
     // A desktop or ES 2.0 style answer set for the common limits.
     void SetDefaultLimits();

@@ -1,9 +1,12 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/BufferDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/FakeDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/LogRecorderGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +24,11 @@ std::vector<unsigned char> Bytes(const std::string& text)
     return std::vector<unsigned char>(text.begin(), text.end());
 }
 
-// The packed values the shader runtime hands over: index, 4 floats per vector, -1 at the end.
-std::vector<unsigned char> PackVectors(const std::vector<std::pair<int, std::vector<float>>>& values)
+// The packed values the shader runtime hands over: index, 4 floats per vector, -1; the texture
+// count and records; buffer records (parameter index, buffer id), -1.
+std::vector<unsigned char> PackVectors(const std::vector<std::pair<int, std::vector<float>>>& values,
+                                       const std::vector<GfxTextureParam>& textures = {},
+                                       const std::vector<std::pair<int, uint32_t>>& buffers = {})
 {
     std::vector<unsigned char> buffer;
     auto put = [&](const void* data, size_t size)
@@ -38,6 +44,16 @@ std::vector<unsigned char> PackVectors(const std::vector<std::pair<int, std::vec
         put(four, sizeof(four));
     }
     const int end = -1;
+    put(&end, sizeof(end));
+    const int32_t textureCount = static_cast<int32_t>(textures.size());
+    put(&textureCount, sizeof(textureCount));
+    for (const GfxTextureParam& texture : textures)
+        put(&texture, sizeof(texture));
+    for (const auto& [index, id] : buffers)
+    {
+        put(&index, sizeof(index));
+        put(&id, sizeof(id));
+    }
     put(&end, sizeof(end));
     return buffer;
 }
@@ -228,6 +244,54 @@ TEST_F(GlslProgramFake, ArrayElementsHaveCacheSlots)
     EXPECT_EQ(driver.Count("glUniform4fv"), 3);
 }
 
+TEST_F(GlslProgramFake, AnAttributeBeyondTheDeviceLimitStopsBindingButStillLinks)
+{
+    driver.integers[GL_MAX_VERTEX_ATTRIBS] = 4;
+    Start(kGfxLevelES3);
+    ASSERT_EQ(GetGraphicsCaps().gles.maxVertexAttributes, 4);
+    LogRecorderGLES log;
+    // Components in order: position (0), texcoord 0 (3), texcoord 1 (4: too high), texcoord 3.
+    auto program = Build("#ifdef VERTEX\nattribute vec4 _glesVertex; attribute vec4 _glesMultiTexCoord0;\n"
+                         "attribute vec4 _glesMultiTexCoord1; attribute vec4 _glesMultiTexCoord3;\n"
+                         "void main() {}\n#endif\n#ifdef FRAGMENT\nvoid main() {}\n#endif\n");
+    EXPECT_EQ(log.Count("Shader uses too many vertex attributes for this platform"), 1);
+    const std::string prefix = "glBindAttribLocation(" + std::to_string(program->GetProgram()) + ",";
+    EXPECT_EQ(driver.CallsOf({"glBindAttribLocation"}), (std::vector<std::string>{prefix + "0,p)", prefix + "3,p)"}));
+    EXPECT_EQ(driver.Count("glLinkProgram"), 1);
+    EXPECT_TRUE(program->IsSupported());
+    EXPECT_EQ(channels.GetSourceForTarget(5), -1);
+}
+
+TEST_F(GlslProgramFake, AppliedTexturesAndBuffersReachTheDevice)
+{
+    Start(kGfxLevelES3);
+    BufferDeviceGLES device;
+    auto program = Build(kStages);
+    GpuProgramParameters layout;
+    layout.AddBufferParam(3, "data", 1, 8);
+    layout.AddBufferParam(5, "other", -1, 0);
+    const std::vector<unsigned char> packed =
+        PackVectors({}, {{0, -1, TextureID(5)}, {1, 2, TextureID(9)}}, {{0, 7u}, {1, 0u}, {9, 4u}});
+    program->ApplyGpuProgramGLES(layout, packed.data());
+    ASSERT_EQ(device.textures.size(), 2u);
+    EXPECT_EQ(device.textures[1].textureIndex, 1);
+    EXPECT_EQ(device.textures[1].samplerIndex, 2);
+    EXPECT_EQ(device.textures[1].texture.m_ID, 9u);
+    // A zero buffer id and an index past the layout bind nothing.
+    ASSERT_EQ(device.computeBuffers.size(), 1u);
+    EXPECT_EQ(device.computeBuffers[0].id, 7u);
+    EXPECT_EQ(device.computeBuffers[0].binding, 3);
+    EXPECT_EQ(device.computeBuffers[0].counterBinding, 1);
+    EXPECT_EQ(device.computeBuffers[0].counterOffset, 8);
+
+    // Without textures the device is not asked at all.
+    device.textures.clear();
+    device.textureStage = kShaderNone;
+    const std::vector<unsigned char> none = PackVectors({});
+    program->ApplyGpuProgramGLES(layout, none.data());
+    EXPECT_EQ(device.textureStage, kShaderNone);
+}
+
 TEST(UniformCacheGLES, NoVectorsMeansNoSlots)
 {
     GpuProgramParameters layout;
@@ -387,6 +451,42 @@ TEST(GlslProgramRealCompute, ReflectsStorageBuffersByBindingWithTheirCounters)
     EXPECT_EQ(buffers[3].name, "Loose");
     EXPECT_EQ(buffers[3].index, -1);
     EXPECT_EQ(buffers[3].counterOffset, 8);
+}
+
+TEST_F(GlslProgramReal, MoreTexturesThanUnitsMarkTheProgramUnsupported)
+{
+    const std::string source = "#version 300 es\nuniform sampler2D a;\nuniform sampler2D b;\nuniform sampler2D c;\n"
+                               "#ifdef VERTEX\nvoid main() { gl_Position = vec4(0.0); }\n#endif\n"
+                               "#ifdef FRAGMENT\nout highp vec4 color;\nvoid main() { color = texture(a, vec2(0.0)) + "
+                               "texture(b, vec2(0.0)) + texture(c, vec2(0.0)); }\n#endif\n";
+    output.shaderName = "Three";
+    for (int units : {3, 2})
+    {
+        GetGraphicsCaps().maxTexImageUnits = units;
+        params = GpuProgramParameters();
+        LogRecorderGLES log;
+        auto program = Build(source);
+        EXPECT_EQ(params.GetTextureParams().size(), 3u);
+        EXPECT_EQ(program->IsSupported(), units == 3) << units;
+        EXPECT_EQ(log.Count("Warning: Shader 'Three' exceeds the number of texture image units, marking as "
+                            "unsupported."),
+                  units == 3 ? 0 : 1);
+    }
+}
+
+TEST_F(GlslProgramReal, ReflectedUniformBlocksAreToldToTheDevice)
+{
+    if (!Prismel::CommonPropertyNames::IsInitialized())
+        Prismel::CommonPropertyNames::StaticInitialize();
+    BufferDeviceGLES gfx;
+    auto program = Build("#version 300 es\nlayout(std140) uniform Lights { vec4 tint; vec4 more[2]; };\n"
+                         "#ifdef VERTEX\nvoid main() { gl_Position = tint + more[1]; }\n#endif\n"
+                         "#ifdef FRAGMENT\nout highp vec4 color;\nvoid main() { color = vec4(1.0); }\n#endif\n");
+    ASSERT_TRUE(program->IsSupported());
+    ASSERT_EQ(gfx.constantBuffers.size(), 1u);
+    EXPECT_GE(gfx.constantBuffers[0].first, 0);
+    EXPECT_EQ(gfx.constantBuffers[0].first, Prismel::GetFastPropertyIndexByName("Lights"));
+    EXPECT_EQ(gfx.constantBuffers[0].second, 48);
 }
 
 TEST_F(GlslProgramReal, AppliedArrayValuesReachTheProgram)
