@@ -132,6 +132,7 @@ public:
     void CollectAllUsedCharacters(std::vector<uint16_t>& chars, std::vector<int>& sizes,
                                   std::vector<unsigned>& styles) const;
     bool IsRectFree(const IntRect& r) const;
+    void UpdateOccupancy() const;
     // Where a free cell stops when slid towards 1 along one axis (left when horizontal, else
     // up) one pixel at a time while it stays free.
     int SlideStop(int along, int length, int across, int breadth, bool horizontal) const;
@@ -216,6 +217,13 @@ private:
     std::vector<std::string> m_FontNames;
     std::vector<PPtr<Font>> m_FallbackFonts;
     std::vector<IntRect> m_UsedRects;
+    // One bit per pixel of the packing area, set under every used cell: whether a candidate cell
+    // is free is a few word tests per row instead of a scan over every used cell. Brought up to
+    // date from m_UsedRects on use, so it follows whatever changed them.
+    mutable std::vector<uint64_t> m_Occupancy;
+    mutable int m_OccupancySize = 0;
+    mutable size_t m_OccupancyRects = 0;
+    mutable std::vector<IntRect> m_EmptyUsedRects;
     std::set<TexturePosition> m_PackingPositions;
     std::set<TexturePosition>::iterator m_NextPosition;
     unsigned m_TexWidth = 256;
@@ -226,6 +234,10 @@ private:
     float m_Ascent = 0.0f;
     int m_FontRenderingMode = 0;
     std::unique_ptr<DynamicFontData> m_DynamicData;
+    struct GlyphRasterCache;
+    // Set while text is being cached, so that refilling a full atlas copies the glyphs already
+    // rasterised in that pass instead of running FreeType again for each.
+    GlyphRasterCache* m_RasterCache = nullptr;
 };
 } // namespace TextRenderingPrivate
 

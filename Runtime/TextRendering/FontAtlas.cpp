@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <unordered_map>
 
 namespace TextRenderingPrivate
 {
@@ -39,10 +41,34 @@ int AtlasFrame()
 }
 } // namespace
 
+struct Font::GlyphRasterCache
+{
+    struct Glyph
+    {
+        size_t offset = 0;
+        unsigned width = 0;
+        unsigned rows = 0;
+        Rectf vert;
+        float advance = 0.0f;
+        bool hasBits = false;
+    };
+    explicit GlyphRasterCache(float s) : scale(s) {}
+    static uint64_t Key(unsigned ch, int size, unsigned style)
+    {
+        return (static_cast<uint64_t>(ch) << 32) | ((static_cast<uint64_t>(static_cast<uint32_t>(size)) & 0xFFFFFF) << 8) |
+               (style & 0xFF);
+    }
+    float scale;
+    std::unordered_map<uint64_t, Glyph> glyphs;
+    // Tight rows of every glyph, one after another.
+    std::vector<uint8_t> bytes;
+};
+
 void Font::ResetPackingData()
 {
     m_PackingPositions.clear();
     m_UsedRects.clear();
+    m_OccupancySize = -1;
     m_NextPosition = m_PackingPositions.insert(TexturePosition()).first;
 }
 
@@ -69,13 +95,82 @@ int Font::SlideStop(int along, int length, int across, int breadth, bool horizon
     return std::min(along, stop);
 }
 
+namespace
+{
+size_t OccupancyWordsPerRow(int size)
+{
+    return (static_cast<size_t>(size) + 63) / 64;
+}
+
+// Calls visit(wordIndex, mask) for the words of one row that the columns [x, x + width) touch.
+template<class Visit>
+bool ForEachRowWord(size_t rowStart, int x, int width, Visit visit)
+{
+    const int end = x + width;
+    for (int word = x / 64; word * 64 < end; ++word)
+    {
+        const int from = std::max(x, word * 64) - word * 64;
+        const int to = std::min(end, word * 64 + 64) - word * 64;
+        const uint64_t mask = (to - from == 64 ? ~uint64_t(0) : ((uint64_t(1) << (to - from)) - 1)) << from;
+        if (!visit(rowStart + static_cast<size_t>(word), mask))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+void Font::UpdateOccupancy() const
+{
+    const int size = m_PackingAreaSize;
+    if (size != m_OccupancySize || m_UsedRects.size() < m_OccupancyRects)
+    {
+        m_Occupancy.assign(OccupancyWordsPerRow(std::max(size, 0)) * static_cast<size_t>(std::max(size, 0)), 0);
+        m_OccupancySize = size;
+        m_OccupancyRects = 0;
+        m_EmptyUsedRects.clear();
+    }
+    const size_t wordsPerRow = OccupancyWordsPerRow(size);
+    for (; m_OccupancyRects < m_UsedRects.size(); ++m_OccupancyRects)
+    {
+        // Only the part inside the area can meet a candidate, which never leaves it.
+        const IntRect& u = m_UsedRects[m_OccupancyRects];
+        if (u.width <= 0 || u.height <= 0)
+        {
+            m_EmptyUsedRects.push_back(u);
+            continue;
+        }
+        const int x0 = std::max(u.x, 0), x1 = std::min(u.x + u.width, size);
+        const int y0 = std::max(u.y, 0), y1 = std::min(u.y + u.height, size);
+        if (x0 >= x1)
+            continue;
+        for (int y = y0; y < y1; ++y)
+            ForEachRowWord(static_cast<size_t>(y) * wordsPerRow, x0, x1 - x0,
+                           [&](size_t word, uint64_t mask)
+                           {
+                               m_Occupancy[word] |= mask;
+                               return true;
+                           });
+    }
+}
+
 bool Font::IsRectFree(const IntRect& r) const
 {
     if (r.x < 0 || r.y < 0 || r.x + r.width > m_PackingAreaSize || r.y + r.height > m_PackingAreaSize)
         return false;
-    for (const IntRect& u : m_UsedRects)
+    UpdateOccupancy();
+    // Cells without area (a glyph with no bitmap and no spacing) meet others only under the
+    // strict overlap test: those take the plain scan.
+    auto overlaps = [&r](const IntRect& u)
+    { return u.x + u.width > r.x && u.y + u.height > r.y && u.x < r.x + r.width && u.y < r.y + r.height; };
+    if (r.width <= 0 || r.height <= 0)
+        return std::none_of(m_UsedRects.begin(), m_UsedRects.end(), overlaps);
+    if (std::any_of(m_EmptyUsedRects.begin(), m_EmptyUsedRects.end(), overlaps))
+        return false;
+    const size_t wordsPerRow = OccupancyWordsPerRow(m_OccupancySize);
+    for (int y = r.y; y < r.y + r.height; ++y)
     {
-        if (u.x + u.width > r.x && u.y + u.height > r.y && u.x < r.x + r.width && u.y < r.y + r.height)
+        if (!ForEachRowWord(static_cast<size_t>(y) * wordsPerRow, r.x, r.width,
+                            [&](size_t word, uint64_t mask) { return (m_Occupancy[word] & mask) == 0; }))
             return false;
     }
     return true;
@@ -156,8 +251,46 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
     unsigned width = 0, rows = 0, pitch = 0;
     Rectf vert;
     float advance = 0.0f;
-    const uint8_t* bits =
-        GetCharacterBitmap(width, rows, pitch, vert, advance, ch, size, scale, style | m_DefaultStyle);
+    const uint8_t* bits = nullptr;
+    GlyphRasterCache* cache = m_RasterCache != nullptr && m_RasterCache->scale == scale ? m_RasterCache : nullptr;
+    const uint64_t key = GlyphRasterCache::Key(ch, size, style);
+    const GlyphRasterCache::Glyph* cached = nullptr;
+    if (cache != nullptr)
+    {
+        const auto hit = cache->glyphs.find(key);
+        cached = hit != cache->glyphs.end() ? &hit->second : nullptr;
+    }
+    if (cached != nullptr)
+    {
+        width = cached->width;
+        rows = cached->rows;
+        pitch = cached->width;
+        vert = cached->vert;
+        advance = cached->advance;
+        bits = cached->hasBits ? cache->bytes.data() + cached->offset : nullptr;
+    }
+    else
+    {
+        bits = GetCharacterBitmap(width, rows, pitch, vert, advance, ch, size, scale, style | m_DefaultStyle);
+        if (cache != nullptr)
+        {
+            GlyphRasterCache::Glyph g;
+            g.offset = cache->bytes.size();
+            g.width = width;
+            g.rows = rows;
+            g.vert = vert;
+            g.advance = advance;
+            g.hasBits = bits != nullptr;
+            if (bits != nullptr)
+            {
+                cache->bytes.resize(g.offset + static_cast<size_t>(width) * rows);
+                for (unsigned y = 0; y < rows; ++y)
+                    std::memcpy(cache->bytes.data() + g.offset + static_cast<size_t>(y) * width,
+                                bits + static_cast<size_t>(y) * pitch, width);
+            }
+            cache->glyphs.emplace(key, g);
+        }
+    }
     if (bits == nullptr)
     {
         if (width * rows != 0)
@@ -284,6 +417,18 @@ bool Font::CacheFontForText(const uint16_t* chars, int length, int size, float s
         return true;
     if (m_Texture.operator Texture*() == nullptr && !ResetCachedTexture())
         return false;
+
+    // A nested call (a mesh rebuilt from a rebuild) at another scale keeps its own glyphs.
+    GlyphRasterCache* const outerCache = m_RasterCache;
+    GlyphRasterCache localCache(scale);
+    if (outerCache == nullptr || outerCache->scale != scale)
+        m_RasterCache = &localCache;
+    struct RestoreCache
+    {
+        Font& font;
+        GlyphRasterCache* previous;
+        ~RestoreCache() { font.m_RasterCache = previous; }
+    } restoreCache{*this, outerCache};
 
     std::vector<uint16_t> collected;
     std::vector<int> overrideSizes;

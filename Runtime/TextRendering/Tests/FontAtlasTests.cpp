@@ -269,3 +269,44 @@ TEST_F(FontAtlasTest, TheSlideStopIsWhereThePixelByPixelWalkStops)
     }
     EXPECT_GT(checked, 1000);
 }
+
+TEST_F(FontAtlasTest, AFreeCellIsOneNoUsedCellOverlapsWhateverTheWordBoundaries)
+{
+    Font& font = MakeAtlasFont(16);
+    font.SetCharacterSpacing(0);
+    auto scanFree = [&font](const Font::IntRect& r)
+    {
+        if (r.x < 0 || r.y < 0 || r.x + r.width > font.GetPackingAreaSize() ||
+            r.y + r.height > font.GetPackingAreaSize())
+            return false;
+        for (const Font::IntRect& u : font.GetUsedRects())
+        {
+            if (u.x + u.width > r.x && u.y + u.height > r.y && u.x < r.x + r.width && u.y < r.y + r.height)
+                return false;
+        }
+        return true;
+    };
+    unsigned seed = 777;
+    auto next = [&](int n) { return static_cast<int>((seed = seed * 1103515245u + 12345u) >> 8) % n; };
+    // Spaces give cells without area; the second text lands after a clear of the packing data.
+    for (const char* text : {"Jackdaws love my big sphinx of quartz!  The five boxing wizards jump quickly.",
+                             "Pack my box with five dozen liquor jugs: 9876543210 ~ WMQ@#"})
+    {
+        ASSERT_TRUE(Cache(font, text));
+        ASSERT_GT(font.GetUsedRects().size(), 20u);
+        const int area = font.GetPackingAreaSize();
+        ASSERT_GT(area, 64) << "cells must straddle a 64-bit word of the occupancy rows";
+        for (int trial = 0; trial < 20000; ++trial)
+        {
+            Font::IntRect cell;
+            cell.width = next(5) == 0 ? 0 : 1 + next(70);
+            cell.height = next(5) == 0 ? 0 : 1 + next(30);
+            cell.x = next(area + 8) - 4;
+            cell.y = next(area + 8) - 4;
+            ASSERT_EQ(font.IsRectFree(cell), scanFree(cell))
+                << cell.x << "," << cell.y << " " << cell.width << "x" << cell.height;
+        }
+        font.ResetCachedTexture();
+        EXPECT_TRUE(font.GetUsedRects().empty());
+    }
+}
