@@ -124,6 +124,22 @@ void Font::NormalizeSizeAndStyle(int& size, unsigned& style) const
 
 const CharacterInfo* Font::FindRecord(unsigned glyph, int size, unsigned style) const
 {
+    // Layout asks for the same few characters over and over; a slot remembers where the last
+    // search for its key ended. Insertions shift the records, so a slot is only a guess that the
+    // record's own key confirms.
+    constexpr size_t kSlots = 2048;
+    const size_t slot = (glyph * 0x9E3779B1u ^ static_cast<unsigned>(size) * 0x85EBCA77u ^ style * 0xC2B2AE3Du) >>
+                        (32 - 11) & (kSlots - 1);
+    if (!m_RecordSlots.empty())
+    {
+        const uint32_t guess = m_RecordSlots[slot];
+        if (guess < m_CharacterCache.size())
+        {
+            const CharacterInfo& info = m_CharacterCache[guess];
+            if (info.index == glyph && info.size == size && info.style == style)
+                return &info;
+        }
+    }
     CharacterInfo key;
     key.index = glyph;
     key.size = size;
@@ -131,6 +147,9 @@ const CharacterInfo* Font::FindRecord(unsigned glyph, int size, unsigned style) 
     auto it = std::lower_bound(m_CharacterCache.begin(), m_CharacterCache.end(), key);
     if (it == m_CharacterCache.end() || key < *it)
         return nullptr;
+    if (m_RecordSlots.empty())
+        m_RecordSlots.assign(kSlots, UINT32_MAX);
+    m_RecordSlots[slot] = static_cast<uint32_t>(it - m_CharacterCache.begin());
     return &*it;
 }
 

@@ -213,6 +213,8 @@ private:
     CharacterInfos m_CharacterRects;
     CharacterInfos m_CharacterCache;
     CharacterInfos m_AsciiCharacterTable;
+    // Where the last search for a key's slot found its record in m_CharacterCache.
+    mutable std::vector<uint32_t> m_RecordSlots;
     std::vector<char> m_FontData;
     std::vector<std::string> m_FontNames;
     std::vector<PPtr<Font>> m_FallbackFonts;
