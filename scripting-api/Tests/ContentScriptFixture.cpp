@@ -153,11 +153,13 @@ void ContentScriptTest::WriteScenes()
                      ".assets\", \"objects\": [{\"id\": 1, \"class\": \"PreloadData\"}]}");
 }
 
-Bytes ContentScriptTest::BuildBundle(const std::string& name, const std::vector<std::string>& sources)
+Bytes ContentScriptTest::BuildBundle(const std::string& name, const std::vector<std::string>& sources, bool compressed)
 {
     const std::string path = m_Folder.Path("built-" + name);
     std::string error;
-    EXPECT_TRUE(::BuildBundle(name, sources, path, BundleBuildOptions(), error)) << error;
+    BundleBuildOptions options;
+    options.compression = compressed ? kCompressionLz4 : kCompressionNone;
+    EXPECT_TRUE(::BuildBundle(name, sources, path, options, error)) << error;
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

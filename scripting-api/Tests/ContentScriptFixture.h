@@ -5,6 +5,7 @@
 // a Resources container over a file of text assets and a prefab, and the content builder to
 // write stored files and bundles into a fresh folder. Every engine log entry is kept.
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
+#include "Runtime/Utilities/Compression/Compression.h"
 #include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 
@@ -33,8 +34,8 @@ protected:
     // Scenes 0 to 2 of the build settings: roots "First" and "Kept" with a child "Child";
     // root "Second"; root "Third".
     void WriteScenes();
-    // The archive bytes of a bundle built from its sources (LZ4 chunks).
-    Bytes BuildBundle(const std::string& name, const std::vector<std::string>& sources);
+    // The archive bytes of a bundle built from its sources (LZ4 chunks, or uncompressed).
+    Bytes BuildBundle(const std::string& name, const std::vector<std::string>& sources, bool compressed = true);
     std::string WriteFile(const std::string& name, const Bytes& bytes);
 
     // A frame of the behaviours, then the loading queue's main-thread step.
