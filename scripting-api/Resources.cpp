@@ -1,5 +1,6 @@
 #include "scripting-api/Resources.h"
 
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/AssetBundles/AssetBundleUtility.h"
 #include "Runtime/BaseClasses/GameObject.h"

@@ -1,6 +1,7 @@
 // Asset bundles as scripts use them: bundles built by the content builder's bundle mode,
 // loaded from a file or from memory, at once or through a request, their assets found by path
 // or file name, their manifest, unloading, and each failed load as a null with one entry.
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/BaseClasses/BaseObject.h"

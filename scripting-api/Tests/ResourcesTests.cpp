@@ -247,3 +247,24 @@ TEST_F(ResourcesTest, AHandleWithoutOperationRaisesGetRefOnEveryMember)
 }
 } // namespace
 } // namespace ContentScriptTesting
+
+namespace ContentScriptTesting
+{
+namespace
+{
+TEST_F(ResourcesTest, ATextAssetGivesItsTextAndACopyOfItsBytes)
+{
+    OrvaneEngine::TextAssetRef item(Resources::Load<OrvaneEngine::TextAsset>("folder/item"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item.get_text(), "item text");
+    EXPECT_EQ(item.ToString(), "item text");
+    ScriptRef<MonoArray> bytes = item.get_bytes();
+    ASSERT_EQ(mono_array_length_safe(bytes.Get()), 9);
+    EXPECT_EQ(bytes->data[0], 'i');
+    bytes->data[0] = 'X';
+    EXPECT_EQ(item.get_text(), "item text");
+    OrvaneEngine::ObjectRefBase::DestroyImmediate(item, true);
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { item.get_text(); }), "NullReferenceException: ");
+}
+} // namespace
+} // namespace ContentScriptTesting
