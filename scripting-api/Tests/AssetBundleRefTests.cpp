@@ -268,6 +268,12 @@ TEST_F(AssetBundleRefTest, EachFailedLoadIsANullWithOneErrorEntry)
         EXPECT_EQ(ErrorLines(), std::vector<std::string>{c.entry});
     }
 
+    // A CRC that does not fit the data.
+    LogLines().clear();
+    EXPECT_FALSE(AssetBundleRef::LoadFromFile(oldPath, 1));
+    ASSERT_EQ(ErrorLines().size(), 1u);
+    EXPECT_EQ(ErrorLines()[0].rfind("CRC Mismatch. Provided 1, calculated ", 0), 0u) << ErrorLines()[0];
+
     // With the compatibility test turned off, the old bundle loads.
     LogLines().clear();
     ScriptRef<OrvaneEngine::AssetBundleCreateRequest> create = AssetBundleRef::LoadFromFileAsync(oldPath);

@@ -10,6 +10,7 @@
 #include "scripting-api/AssetBundleRef.h"
 #include "scripting-api/AsyncOperation.h"
 #include "scripting-api/EngineClassRegistration.h"
+#include "scripting-api/GameObjectRef.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/Resources.h"
 #include "scripting-api/Tests/ContentScriptFixture.h"
@@ -265,6 +266,39 @@ TEST_F(ResourcesTest, ATextAssetGivesItsTextAndACopyOfItsBytes)
     EXPECT_EQ(item.get_text(), "item text");
     OrvaneEngine::ObjectRefBase::DestroyImmediate(item, true);
     EXPECT_EQ(ScriptExceptionRaisedBy([&] { item.get_text(); }), "NullReferenceException: ");
+}
+} // namespace
+} // namespace ContentScriptTesting
+
+namespace ContentScriptTesting
+{
+namespace
+{
+TEST_F(ResourcesTest, UnloadAssetTakesSingleAssetsOnlyAndTheSearchSeesLoadedAssets)
+{
+    ObjectRef<> item = Resources::Load("folder/item");
+    ObjectRef<> prefab = Resources::Load("prefab");
+    ASSERT_TRUE(item && prefab);
+    // The loaded asset, not the ones still in their file (script assets are text assets too).
+    const std::vector<std::string> texts = NamesIn(Resources::FindObjectsOfTypeAll<OrvaneEngine::TextAsset>().Get());
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Item"), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Other"), 0);
+
+    OrvaneEngine::GameObjectRef made = OrvaneEngine::GameObjectRef::New("Made");
+    Resources::UnloadAsset(nullptr);
+    Resources::UnloadAsset(made);
+    Resources::UnloadAsset(prefab);
+    EXPECT_EQ(ErrorLines(),
+              (std::vector<std::string>{"UnloadAsset can only be used on assets;",
+                                        "UnloadAsset may only be used on individual assets and can not be used on "
+                                        "GameObject's / Components or AssetBundles"}));
+    EXPECT_TRUE(made && prefab);
+
+    const int id = item.GetInstanceID();
+    Resources::UnloadAsset(item);
+    EXPECT_EQ(Object::IDToPointer(id), nullptr);
+    EXPECT_EQ(OrvaneEngine::TextAssetRef(Resources::Load<OrvaneEngine::TextAsset>("folder/item")).get_text(),
+              "item text");
 }
 } // namespace
 } // namespace ContentScriptTesting

@@ -200,6 +200,30 @@ TEST_F(SceneManagerTest, AnAdditiveLoadKeepsTheFirstScenesObjects)
     EXPECT_TRUE(ErrorLines().empty());
 }
 
+TEST_F(SceneManagerTest, ASceneLoadingInTheBackgroundWaitsForActivationAndIsNotLoadedMeanwhile)
+{
+    ScriptRef<OrvaneEngine::AsyncOperation> operation = SceneManager::LoadSceneAsync("Second", LoadSceneMode::Additive);
+    ASSERT_TRUE(operation);
+    operation->set_allowSceneActivation(false);
+    EXPECT_FALSE(operation->get_allowSceneActivation());
+    const Scene second = SceneManager::GetSceneAt(1);
+    EXPECT_EQ(NameOf(second), "Second");
+    EXPECT_FALSE(second.get_isLoaded());
+    EXPECT_FALSE(SceneManager::SetActiveScene(second));
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { second.GetRootGameObjects(); }),
+              "ArgumentException: The scene is not loaded.");
+    EXPECT_FALSE(SceneManager::UnloadScene("Second")); // still loading
+
+    EXPECT_FALSE(FramesUntil([&] { return operation->get_isDone(); }, 200));
+    EXPECT_FLOAT_EQ(operation->get_progress(), 0.9f);
+    operation->set_allowSceneActivation(true);
+    ASSERT_TRUE(FramesUntil([&] { return operation->get_isDone(); }));
+    EXPECT_TRUE(second.get_isLoaded());
+    EXPECT_EQ(RootNames(second), std::vector<std::string>{"Second"});
+    EXPECT_TRUE(SceneManager::UnloadScene("Second"));
+    EXPECT_EQ(SceneManager::get_sceneCount(), 1);
+}
+
 TEST_F(SceneManagerTest, DontDestroyOnLoadKeepsARootAcrossASingleLoadAndWarnsForAChild)
 {
     GameObjectRef kept = Named("Kept");
