@@ -70,12 +70,14 @@ TEST_F(CachingTest, SwitchesAndSpaceReachTheCache)
     EXPECT_EQ(Caching::get_spaceUsed(), Caching::get_spaceOccupied());
 
     StoreEntry("http://127.0.0.1/a.bundle", ::Hash128(0, 0, 0, 1));
+    EXPECT_TRUE(Caching::CleanCache());
+    EXPECT_FALSE(Caching::IsVersionCached("http://127.0.0.1/a.bundle", 1));
+
+    StoreEntry("http://127.0.0.1/b.bundle", ::Hash128(0, 0, 0, 1));
     bool listed = false;
     for (const OrvaneEngine::CacheIndex& index : Caching::get_index())
         listed = listed || index.name == GetCachingManager().GetCurrentCache().GetName();
     EXPECT_TRUE(listed);
-    EXPECT_TRUE(Caching::CleanCache());
-    EXPECT_FALSE(Caching::IsVersionCached("http://127.0.0.1/a.bundle", 1));
 }
 } // namespace
 } // namespace ContentScriptTesting

@@ -214,7 +214,9 @@ TEST_F(SceneManagerTest, ASceneLoadingInTheBackgroundWaitsForActivationAndIsNotL
               "ArgumentException: The scene is not loaded.");
     EXPECT_FALSE(SceneManager::UnloadScene("Second")); // still loading
 
-    EXPECT_FALSE(FramesUntil([&] { return operation->get_isDone(); }, 200));
+    // It stops at 90 percent and stays there until activation is allowed.
+    ASSERT_TRUE(FramesUntil([&] { return operation->get_progress() >= 0.9f; }));
+    EXPECT_FALSE(FramesUntil([&] { return operation->get_isDone(); }, 20));
     EXPECT_FLOAT_EQ(operation->get_progress(), 0.9f);
     operation->set_allowSceneActivation(true);
     ASSERT_TRUE(FramesUntil([&] { return operation->get_isDone(); }));
