@@ -6,6 +6,7 @@
 #include "Runtime/SceneManager/OrvaneScene.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "scripting-api/AssetBundleRef.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/SceneManager.h"
 #include "scripting-api/Tests/ContentScriptFixture.h"
@@ -248,6 +249,47 @@ TEST_F(SceneManagerTest, DontDestroyOnLoadKeepsARootAcrossASingleLoadAndWarnsFor
     EXPECT_TRUE(kept);
     EXPECT_TRUE(child);
     EXPECT_FALSE(first);
+    EXPECT_TRUE(ErrorLines().empty());
+}
+} // namespace
+} // namespace ContentScriptTesting
+
+namespace ContentScriptTesting
+{
+namespace
+{
+// A scene bundle: its scene file and shared assets, the bundle object in the shared assets.
+const std::vector<std::string> kForestSources = {
+    R"({"file": "BuildPlayer-forest.sharedAssets", "objects": [
+        {"id": 1, "class": "AssetBundle", "fields": {"m_IsStreamedSceneAssetBundle": true,
+         "m_Container": [{"first": "assets/scenes/forest.unity", "second": {"asset": {"id": 0}}}]}},
+        {"id": 2, "class": "TextAsset", "name": "Shared", "fields": {"m_Script": "shared"}}]})",
+    R"({"file": "BuildPlayer-forest", "objects": [
+        {"id": 1, "class": "GameObject", "name": "Tree", "fields": {"m_IsActive": true}},
+        {"id": 2, "class": "Transform", "gameObject": 1}]})"};
+
+using SceneBundleTest = ContentScriptTest;
+
+TEST_F(SceneBundleTest, BeforeAnySceneNoneIsActiveAndABundlesSceneLoadsByName)
+{
+    EXPECT_EQ(SceneManager::GetActiveScene().get_handle(), 0);
+    EXPECT_EQ(SceneManager::get_sceneCount(), 0);
+
+    OrvaneEngine::AssetBundleRef forest =
+        OrvaneEngine::AssetBundleRef::LoadFromFile(WriteFile("forest.bundle", BuildBundle("scenes", kForestSources)));
+    ASSERT_TRUE(forest) << (ErrorLines().empty() ? "" : ErrorLines()[0]);
+    ScriptRef<MonoArray> scenes = forest.GetAllScenePaths();
+    ASSERT_EQ(mono_array_length_safe(scenes.Get()), 1);
+    EXPECT_EQ(Scripting::GetScriptingArrayStringElementNoRefImpl(scenes.Get(), 0)->text, "assets/scenes/forest.unity");
+    EXPECT_EQ(mono_array_length_safe(forest.GetAllAssetNames().Get()), 0);
+
+    ScriptRef<OrvaneEngine::AsyncOperation> load = SceneManager::LoadSceneAsync("forest");
+    ASSERT_TRUE(load) << (ErrorLines().empty() ? "" : ErrorLines()[0]);
+    ASSERT_TRUE(FramesUntil([&] { return load->get_isDone(); }));
+    const Scene scene = SceneManager::GetActiveScene();
+    EXPECT_EQ(NameOf(scene), "forest");
+    EXPECT_EQ(scene.get_buildIndex(), -1);
+    EXPECT_EQ(RootNames(scene), std::vector<std::string>{"Tree"});
     EXPECT_TRUE(ErrorLines().empty());
 }
 } // namespace
