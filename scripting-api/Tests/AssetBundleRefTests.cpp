@@ -227,6 +227,22 @@ TEST_F(AssetBundleRefTest, BundlesLoadFromMemoryAtOnceOrThroughARequest)
     EXPECT_TRUE(ErrorLines().empty());
 }
 
+TEST_F(AssetBundleRefTest, ABundleLoadsFromAnOffsetInsideALargerFile)
+{
+    Bytes bytes(64, 'x');
+    const Bytes bundle = BuildBundle("ui", UiSources());
+    bytes.insert(bytes.end(), bundle.begin(), bundle.end());
+    const std::string path = WriteFile("packed.bin", bytes);
+    ScriptRef<OrvaneEngine::AssetBundleCreateRequest> create = AssetBundleRef::LoadFromFileAsync(path, 0, 64);
+    ASSERT_TRUE(FramesUntil([&] { return create->get_isDone(); }));
+    AssetBundleRef loaded = create->get_assetBundle();
+    ASSERT_TRUE(loaded) << (ErrorLines().empty() ? "" : ErrorLines()[0]);
+    EXPECT_EQ(NameOf(loaded.LoadAsset("foo")), "foo");
+    loaded.Unload(true);
+    EXPECT_TRUE(AssetBundleRef::LoadFromFile(path, 0, 64));
+    EXPECT_TRUE(ErrorLines().empty());
+}
+
 TEST_F(AssetBundleRefTest, EachFailedLoadIsANullWithOneErrorEntry)
 {
     const std::string ui = WriteUi();
