@@ -70,6 +70,15 @@ MonoArray* Object_FindObjectsOfTypeIncludingAssets(MonoObject* type)
     return Scripting::FindObjectsOfType(type, Scripting::FindIncludingAssets);
 }
 
+// A null or dead handle is ignored; the scene manager warns about an object that is no root.
+void Object_DontDestroyOnLoad(OrvaneEngine::Object* wrapper)
+{
+    ::Object* native =
+        wrapper != nullptr ? static_cast<::Object*>(wrapper->m_CachedPtr.load(std::memory_order_acquire)) : nullptr;
+    if (native != nullptr)
+        GetSceneManager().DontDestroyOnLoad(*native);
+}
+
 bool Object_DoesObjectWithInstanceIDExist(int instanceID)
 {
     return instanceID != 0 && IsObjectAvailable(instanceID);
@@ -113,11 +122,7 @@ void ObjectRefBase::DestroyImmediate(const ObjectRefBase& object, bool allowDest
 
 void ObjectRefBase::DontDestroyOnLoad(const ObjectRefBase& object)
 {
-    const Object* wrapper = object.GetWrapper();
-    ::Object* native =
-        wrapper != nullptr ? static_cast<::Object*>(wrapper->m_CachedPtr.load(std::memory_order_acquire)) : nullptr;
-    if (native != nullptr)
-        GetSceneManager().DontDestroyOnLoad(*native);
+    Object_DontDestroyOnLoad(object.GetWrapper());
 }
 
 ScriptRef<MonoArray> ObjectRefBase::FindObjectsOfType(MonoObject* type)
@@ -166,6 +171,7 @@ void ObjectRefBase::RegisterLifetimeCalls()
         {"Destroy", InternalCallAddress(&Object_Destroy)},
         {"DestroyObject", InternalCallAddress(&Object_Destroy)},
         {"DestroyImmediate", InternalCallAddress(&Object_DestroyImmediate)},
+        {"DontDestroyOnLoad", InternalCallAddress(&Object_DontDestroyOnLoad)},
         {"FindObjectsOfType", InternalCallAddress(&Object_FindObjectsOfType)},
         {"FindSceneObjectsOfType", InternalCallAddress(&Object_FindObjectsOfType)},
         {"FindObjectsOfTypeIncludingAssets", InternalCallAddress(&Object_FindObjectsOfTypeIncludingAssets)},

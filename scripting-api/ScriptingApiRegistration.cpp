@@ -3,9 +3,12 @@
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "scripting-api/AssetBundleRef.h"
+#include "scripting-api/AsyncOperation.h"
 #include "scripting-api/AttributeHelperEngine.h"
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Bounds.h"
+#include "scripting-api/Caching.h"
 #include "scripting-api/Canvas.h"
 #include "scripting-api/CanvasGroup.h"
 #include "scripting-api/CanvasRenderer.h"
@@ -30,10 +33,13 @@
 #include "scripting-api/Rect.h"
 #include "scripting-api/RectOffset.h"
 #include "scripting-api/RectTransformRef.h"
+#include "scripting-api/Resources.h"
+#include "scripting-api/SceneManager.h"
 #include "scripting-api/ScriptableObjectRef.h"
 #include "scripting-api/SetupCoroutine.h"
 #include "scripting-api/SphericalHarmonicsL2.h"
 #include "scripting-api/StackTraceUtility.h"
+#include "scripting-api/TextAssetRef.h"
 #include "scripting-api/Time.h"
 #include "scripting-api/TrackedReference.h"
 #include "scripting-api/TransformRef.h"
@@ -85,6 +91,12 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::ScriptableObjectRef::Register();
     OrvaneEngine::RegisterCustomYieldInstructions();
     OrvaneEngine::SetupCoroutine::Register();
+    OrvaneEngine::RegisterAsyncOperations();
+    OrvaneEngine::Resources::Register();
+    OrvaneEngine::AssetBundleRef::Register();
+    OrvaneEngine::TextAssetRef::Register();
+    OrvaneEngine::Caching::Register();
+    OrvaneEngine::SceneManager::Register();
     OrvaneEngine::RegisterComponentAttributes();
     OrvaneEngine::RegisterMarkerAttributes();
     OrvaneEngine::TrackedReference::Register();

@@ -77,10 +77,26 @@ struct Coroutine : YieldInstruction
     void* m_Ptr = nullptr; // the native coroutine
     static inline void (*s_Finalize)(void* native) = nullptr;
 };
-// The script side of an engine operation that coroutines can wait on.
+// The script side of an engine operation that coroutines can wait on. It holds one reference
+// of the native operation, which the finaliser gives back; the members are the script API's
+// internal calls (scripting-api/AsyncOperation.cpp), where the native operation is known.
 struct AsyncOperation : YieldInstruction
 {
+    ~AsyncOperation() override
+    {
+        if (m_Ptr != nullptr && s_Finalize != nullptr)
+            s_Finalize(m_Ptr);
+    }
+    bool get_isDone() const;
+    float get_progress() const;
+    int get_priority() const;
+    // A negative priority is logged and 0 is used.
+    void set_priority(int value) const;
+    bool get_allowSceneActivation() const;
+    void set_allowSceneActivation(bool value) const;
+
     void* m_Ptr = nullptr; // the native operation
+    static inline void (*s_Finalize)(void* native) = nullptr;
 };
 struct WaitForSeconds : YieldInstruction
 {

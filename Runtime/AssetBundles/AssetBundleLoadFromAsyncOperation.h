@@ -64,6 +64,8 @@ public:
     AssetBundle* GetAssetBundle() const;
     const std::string& GetName() const { return m_Name; }
     const std::string& GetDataFolder() const { return m_DataFolder; }
+    // The script may turn the test off after the load started, while a worker may read it.
+    void DisableCompatibilityChecks() { m_CheckCompatibility.store(false); }
 
 protected:
     // Deletes the held storage.
@@ -78,5 +80,5 @@ protected:
     std::string m_ResultMessage;
     mutable Mutex m_ResultMutex;
     std::string m_Name;
-    bool m_CheckCompatibility = true;
+    std::atomic<bool> m_CheckCompatibility{true};
 };

@@ -106,7 +106,7 @@ bool RuntimeSceneManager::UnloadScene(OrvaneScene& scene)
     {
         WarningString(Format("Unloading the last scene %s(build index: %d), is not supported. Please use "
                              "SceneManager.LoadScene()/EditorSceneManager.OpenScene() to switch to another scene.",
-                             scene.GetPath().c_str(), scene.GetBuildIndex())
+                             scene.GetName().c_str(), scene.GetBuildIndex())
                           .c_str());
         return false;
     }

@@ -54,7 +54,7 @@ int GetSceneHandleAt(int index)
 {
     RuntimeSceneManager& manager = GetSceneManager();
     if (index < 0 || static_cast<size_t>(index) >= manager.GetSceneCount())
-        Scripting::RaiseArgumentException("Scene index \"%d\" is out of range.", index);
+        Scripting::RaiseOutOfRangeException("Scene index \"%d\" is out of range.", index);
     return manager.GetSceneAt(static_cast<size_t>(index))->GetHandle();
 }
 
@@ -76,7 +76,7 @@ PreloadManagerOperation* LoadSceneAsyncNameIndex(const std::string& name, int bu
 int CreateScene(const char* name)
 {
     if (name == nullptr)
-        Scripting::RaiseArgumentException("The input scene name cannot be null");
+        Scripting::RaiseArgumentNullException("The input scene name cannot be null");
     if (name[0] == '\0')
         Scripting::RaiseArgumentException("The input scene name cannot be empty");
     if (GetSceneManager().FindSceneByName(name) != nullptr)

@@ -61,7 +61,7 @@ TEST_F(SceneManagerScriptingTest, RefusalsRaiseTheirTexts)
          "SceneManager.SetActiveScene failed; scene 'idle' is not loaded and therefore cannot be set active"},
         {[] { GetSceneHandleAt(2); }, "Scene index \"2\" is out of range."},
         {[] { GetSceneHandleAt(-1); }, "Scene index \"-1\" is out of range."},
-        {[] { CreateScene(nullptr); }, "The input scene name cannot be null"},
+        {[] { CreateScene(nullptr); }, "Value cannot be null.\nParameter name: The input scene name cannot be null"},
         {[] { CreateScene(""); }, "The input scene name cannot be empty"},
         {[] { CreateScene("Loaded"); }, "Scene with name \"Loaded\" already exists"},
         {[&] { MergeScenes(loaded, 999); }, "DestinationScene is invalid"},

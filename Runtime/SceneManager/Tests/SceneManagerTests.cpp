@@ -152,7 +152,7 @@ TEST_F(SceneManagerTest, UnloadingTheLastSceneIsRefusedAndUnloadingTheActiveOneA
 
     EXPECT_FALSE(GetSceneManager().UnloadScene(b));
     ASSERT_EQ(gSceneTestLog.size(), 1u);
-    EXPECT_EQ(gSceneTestLog[0], "2 Unloading the last scene (build index: -1), is not supported. Please use "
+    EXPECT_EQ(gSceneTestLog[0], "2 Unloading the last scene b(build index: -1), is not supported. Please use "
                                 "SceneManager.LoadScene()/EditorSceneManager.OpenScene() to switch to another scene.");
     EXPECT_TRUE(b.IsLoaded());
     EXPECT_TRUE(GetSceneManager().RemoveScene(a));

@@ -1,0 +1,58 @@
+#pragma once
+// Test fixture of scripts that load content: the behaviour fixture (scripting manager, frames,
+// coroutines) with the script API registered, the file system, read thread and persistent
+// manager, build settings with three scenes, the bundle cache in a library folder of its own,
+// a Resources container over a file of text assets and a prefab, and the content builder to
+// write stored files and bundles into a fresh folder. Every engine log entry is kept.
+#include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
+#include "Runtime/Utilities/Compression/Compression.h"
+#include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
+#include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ContentScriptTesting
+{
+using Bytes = std::vector<uint8_t>;
+
+// Every log entry of the test as "<type> <message>"; type 0 is an error, 2 a warning.
+std::vector<std::string>& LogLines();
+
+class ContentScriptTest : public BehaviourScriptTesting::BehaviourScriptTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Builds a stored file from its source and maps its file name to the written file.
+    void WriteContent(const std::string& json);
+    // The Resources container: "folder/item", "folder/sub/other", "folderx/stray" (text
+    // assets "Item", "Other", "Stray") and "prefab" (a game object with its transform).
+    void WriteResources();
+    // Scenes 0 to 2 of the build settings: roots "First" and "Kept" with a child "Child";
+    // root "Second"; root "Third".
+    void WriteScenes();
+    // The archive bytes of a bundle built from its sources (LZ4 chunks, or uncompressed).
+    Bytes BuildBundle(const std::string& name, const std::vector<std::string>& sources, bool compressed = true);
+    std::string WriteFile(const std::string& name, const Bytes& bytes);
+
+    // A frame of the behaviours, then the loading queue's main-thread step.
+    void FrameWithLoading();
+    // Frames until the predicate holds (bounded); whether it did.
+    template<class Predicate>
+    bool FramesUntil(Predicate done, int maxFrames = 2000)
+    {
+        for (int i = 0; i < maxFrames && !done(); ++i)
+            FrameWithLoading();
+        return done();
+    }
+
+    static std::vector<std::string> ErrorLines();
+    static std::vector<std::string> WarningLines();
+
+    ScopedFileSystem m_FileSystem;
+    TemporaryFolder m_Folder;
+};
+} // namespace ContentScriptTesting
