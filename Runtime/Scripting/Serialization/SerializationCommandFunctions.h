@@ -230,6 +230,17 @@ void Transfer_BuiltinArray(const SerializationCommandArguments& arguments, Runti
                 return;
             }
         std::vector<T> buffer;
+        if constexpr (kIsProxy<TF> && std::is_same_v<T, unsigned char>)
+        {
+            // A byte vector pads after its elements inside its own node as well: its "Array"
+            // is marked aligned besides the vector itself.
+            transfer.BeginTransfer(info.fieldName, "vector", nullptr, info.metaFlags);
+            transfer.TransferSTLStyleArray(buffer);
+            transfer.Align();
+            transfer.EndTransfer();
+            transfer.Align();
+            return;
+        }
         if constexpr (kIsWriting<TF>)
             if (arrayInfo.array != nullptr && arrayInfo.count > 0)
             {
@@ -471,7 +482,8 @@ void Transfer_SimpleNativeClass(const SerializationCommandArguments& arguments, 
         if constexpr (kIsReading<TF>)
             if (!transfer.DidReadLastProperty())
                 return;
-        if constexpr (kIsRemap<TF>)
+        // A style is remapped into its field's wrapper, made for a null field like a read does.
+        if constexpr (kIsRemap<TF> && !std::is_same_v<Native, GUIStyle>)
             if (*slot == nullptr)
                 return;
         if (auto* wrapper =
@@ -679,15 +691,40 @@ void Transfer_ManagedObjectArray(const SerializationCommandArguments& arguments,
         int32_t size = int32_t(arrayInfo.count < 0 ? 0 : arrayInfo.count);
         if (transfer.BeginArrayTransfer("Array", "Array", size) != SafeBinaryRead::kNotFound)
         {
-            if (resize(size))
-                for (int32_t i = 0; i < size; ++i)
+            if (resize(size) && size > 0)
+            {
+                GeneralMonoObject element = PrepareManagedElement(arrayInfo.array, 0, elementClass);
+                const int probe = transfer.BeginTransfer("data", elementTypeName, nullptr, true);
+                if (probe == SafeBinaryRead::kFastPathMatchesType)
                 {
-                    const GeneralMonoObject element = PrepareManagedElement(arrayInfo.array, i, elementClass);
-                    if (transfer.BeginTransfer("data", elementTypeName, nullptr, true) == SafeBinaryRead::kNotFound)
-                        continue;
-                    runOn(element);
+                    // Stored elements of one fixed size without padding: each lies at its index
+                    // times that size, no search needed.
+                    const int64_t first = transfer.GetCurrentStackInfo()->bytePosition;
+                    for (int32_t i = 0; i < size; ++i)
+                    {
+                        if (i > 0)
+                            element = PrepareManagedElement(arrayInfo.array, i, elementClass);
+                        transfer.PositionAtFixedElement(first, i);
+                        runOn(element);
+                    }
                     transfer.EndTransfer();
                 }
+                else
+                {
+                    if (probe != SafeBinaryRead::kNotFound)
+                        transfer.EndTransfer();
+                    transfer.ResetElementIndex();
+                    for (int32_t i = 0; i < size; ++i)
+                    {
+                        if (i > 0)
+                            element = PrepareManagedElement(arrayInfo.array, i, elementClass);
+                        if (transfer.BeginTransfer("data", elementTypeName, nullptr, true) == SafeBinaryRead::kNotFound)
+                            continue;
+                        runOn(element);
+                        transfer.EndTransfer();
+                    }
+                }
+            }
             transfer.EndArrayTransfer();
         }
         transfer.EndTransfer();
