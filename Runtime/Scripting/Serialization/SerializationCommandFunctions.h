@@ -540,6 +540,60 @@ void Transfer_SimpleNativeClassArray(const SerializationCommandArguments& argume
     }
 }
 
+// ---- Running a queue ----
+
+// A command moving one plain 4- or 8-byte value under a streamed transfer, copied by the
+// executor itself: the command function would do exactly this, behind an indirect call that
+// costs more than the copy. Other commands are called as usual.
+template<class TF, class Plain>
+void MovePlainValue(TF& transfer, const SerializationCommandArguments& arguments,
+                    const RuntimeSerializationCommandInfo& state)
+{
+    char* address = FieldAddressOf(arguments, state);
+    Plain value = 0;
+    if constexpr (kIsWrite<TF>)
+    {
+        if (address != nullptr)
+            std::memcpy(&value, address, sizeof(Plain));
+        transfer.TransferBasicData(value);
+    }
+    else
+    {
+        transfer.TransferBasicData(value);
+        if (address != nullptr)
+            std::memcpy(address, &value, sizeof(Plain));
+    }
+}
+
+template<class TF>
+void ExecuteCommandsFor(SerializationCommandProvider& provider, TF& transfer, const GeneralMonoObject& object)
+{
+    if constexpr (!kIsWrite<TF> && !std::is_same_v<TF, StreamedBinaryRead<false>>)
+        ExecuteSerializationCommands(provider, &transfer, object);
+    else
+    {
+        RuntimeSerializationCommandInfo state;
+        state.object = object;
+        state.provider = &provider;
+        state.transfer = &transfer;
+        while (provider.current < provider.end)
+        {
+            const SerializationCommand& command = *provider.current;
+            ++provider.current;
+            const SerializationCommandFunction function = command.function;
+            if (function == &Transfer_Builtin<TF, int, false> || function == &Transfer_Builtin<TF, float, false> ||
+                function == &Transfer_Builtin<TF, unsigned int, false>)
+                MovePlainValue<TF, uint32_t>(transfer, command.arguments, state);
+            else if (function == &Transfer_Builtin<TF, long long, false> ||
+                     function == &Transfer_Builtin<TF, double, false> ||
+                     function == &Transfer_Builtin<TF, unsigned long long, false>)
+                MovePlainValue<TF, uint64_t>(transfer, command.arguments, state);
+            else
+                function(command.arguments, state);
+        }
+    }
+}
+
 // ---- Nested objects ----
 
 inline GeneralMonoObject GetOrCreateObjectStoredInField(const StaticTransferFieldInfo& info,
@@ -615,7 +669,7 @@ void Transfer_ManagedObject(const SerializationCommandArguments& arguments, Runt
         transfer.TransferValue(info.fieldName, typeName, info.metaFlags,
                                [&] { ExecuteSerializationCommands(nested, &transfer, object); });
     else
-        ExecuteSerializationCommands(nested, &transfer, object);
+        ExecuteCommandsFor(nested, transfer, object);
 }
 
 // One element of a collection of nested objects: a struct in place, a class object from its
@@ -650,7 +704,7 @@ void Transfer_ManagedObjectArray(const SerializationCommandArguments& arguments,
     auto runOn = [&](const GeneralMonoObject& element)
     {
         SerializationCommandProvider provider{first, last};
-        ExecuteSerializationCommands(provider, &transfer, element);
+        ExecuteCommandsFor(provider, transfer, element);
     };
     auto resize = [&](int64_t count) -> bool
     {
@@ -1165,7 +1219,7 @@ void TransferScriptingObjectWith(TF& transfer, ScriptingObjectPtr instance, Scri
     if constexpr (std::is_same_v<TF, ProxyTransfer>)
         transfer.SetScriptingObject(instance, mono_class_instance_size(klass));
     SerializationCommandProvider provider{queue->data(), queue->data() + queue->size()};
-    ExecuteSerializationCommands(provider, &transfer, GeneralMonoObject{true, instance, klass});
+    ExecuteCommandsFor(provider, transfer, GeneralMonoObject{true, instance, klass});
 }
 
 template<class TF>
