@@ -147,6 +147,24 @@ public:
         EndTransfer();
     }
 
+    // Fast path of an array of fixed-size elements: with the "data" entry open, moves it to
+    // element index of the stored elements that start at dataPosition (the entry's position
+    // when it was opened), ready for that element's fields.
+    void PositionAtFixedElement(int64_t dataPosition, int64_t index)
+    {
+        StackedInfo& info = m_StackInfo.back();
+        info.bytePosition = info.childBytePosition = dataPosition + index * info.type.GetNode().m_ByteSize;
+        info.currentChild = info.type.Children();
+        if (m_CurrentArrayPosition != nullptr)
+            *m_CurrentArrayPosition = index + 1;
+    }
+    // After probing the first element: the next "data" lookup is element 0 again.
+    void ResetElementIndex()
+    {
+        if (m_CurrentArrayPosition != nullptr)
+            *m_CurrentArrayPosition = 0;
+    }
+
     const StackedInfo* GetCurrentStackInfo() const { return m_CurrentStackInfo; }
     size_t GetStackDepth() const { return m_StackInfo.size(); }
     size_t GetArrayDepth() const { return m_PositionInArray.size(); }
@@ -170,11 +188,6 @@ private:
     // Bytes of the object from position on (0 when beyond it).
     int64_t BytesLeftFrom(int64_t position) const;
     int64_t Clamp(int64_t position) const;
-    void ResetElementIndex()
-    {
-        if (m_CurrentArrayPosition != nullptr)
-            *m_CurrentArrayPosition = 0;
-    }
     template<class Element>
     void ReadFixedElements(Element* elements, size_t count);
 
@@ -194,10 +207,8 @@ private:
 template<class Element>
 void SafeBinaryRead::ReadFixedElements(Element* elements, size_t count)
 {
-    // Nested fields may grow the stack: the entry is found again by its depth.
-    const size_t depth = m_StackInfo.size() - 1;
-    const int64_t dataPosition = m_StackInfo[depth].bytePosition;
-    const int64_t elementSize = m_StackInfo[depth].type.GetNode().m_ByteSize;
+    const int64_t dataPosition = m_StackInfo.back().bytePosition;
+    const int64_t elementSize = m_StackInfo.back().type.GetNode().m_ByteSize;
     if constexpr (SerializeTraits<Element>::IsBasicType() && !std::is_same_v<Element, bool>)
     {
         // Stored elements of the requested basic type lie back to back: one block read.
@@ -214,11 +225,7 @@ void SafeBinaryRead::ReadFixedElements(Element* elements, size_t count)
     }
     for (size_t k = 0; k < count; ++k)
     {
-        StackedInfo& info = m_StackInfo[depth];
-        info.bytePosition = info.childBytePosition = dataPosition + int64_t(k) * elementSize;
-        info.currentChild = info.type.Children();
-        if (m_CurrentArrayPosition != nullptr)
-            ++*m_CurrentArrayPosition;
+        PositionAtFixedElement(dataPosition, int64_t(k));
         SerializeTraits<Element>::Transfer(elements[k], *this);
     }
 }
@@ -245,17 +252,11 @@ void SafeBinaryRead::TransferSTLStyleArray(T& data, TransferMetaFlags)
                 ReadFixedElements(&*data.begin(), size_t(size));
             else
             {
-                const size_t depth = m_StackInfo.size() - 1;
-                const int64_t dataPosition = m_StackInfo[depth].bytePosition;
-                const int64_t elementSize = m_StackInfo[depth].type.GetNode().m_ByteSize;
+                const int64_t dataPosition = m_StackInfo.back().bytePosition;
                 int64_t k = 0;
                 for (Element& element : data)
                 {
-                    StackedInfo& info = m_StackInfo[depth];
-                    info.bytePosition = info.childBytePosition = dataPosition + k++ * elementSize;
-                    info.currentChild = info.type.Children();
-                    if (m_CurrentArrayPosition != nullptr)
-                        ++*m_CurrentArrayPosition;
+                    PositionAtFixedElement(dataPosition, k++);
                     SerializeTraits<Element>::Transfer(element, *this);
                 }
             }

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
@@ -564,6 +565,10 @@ void Canvas::CheckConsistency()
     }
     if (GetRenderMode() == kRenderOverlay && GetCanvasManagerPtr() != nullptr)
         GetCanvasManager().SortList();
+    // Data saved before the canvas required one may hold a plain transform: the rect
+    // transform takes its place (and its values), so the canvas can be driven again.
+    if (GetGameObjectPtr() != nullptr && GetRectTransform() == nullptr)
+        AddComponent(GetGameObject(), "RectTransform");
     BroadcastDown(kCanvasHierarchyChanged);
     MarkOrderAndGeometryDirty();
 }

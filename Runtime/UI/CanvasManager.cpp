@@ -1,6 +1,7 @@
 #include "Runtime/UI/CanvasManager.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -322,8 +323,9 @@ void CanvasManager::RenderOverlays(int display)
 {
     GfxDevice& device = GetGfxDevice();
     ScreenManager& screen = GetScreenManager();
-    const RectInt viewport(0, 0, static_cast<int>(static_cast<float>(screen.GetWidth())),
-                           static_cast<int>(static_cast<float>(screen.GetHeight())));
+    RectInt viewport = RectfToRectInt(
+        Rectf(0.0f, 0.0f, static_cast<float>(screen.GetWidth()), static_cast<float>(screen.GetHeight())));
+    ApplyViewportOffsetIfNeeded(device, viewport);
     device.SetViewport(viewport);
     if (viewport.width > 0 && viewport.height > 0)
     {

@@ -230,6 +230,17 @@ void Transfer_BuiltinArray(const SerializationCommandArguments& arguments, Runti
                 return;
             }
         std::vector<T> buffer;
+        if constexpr (kIsProxy<TF> && std::is_same_v<T, unsigned char>)
+        {
+            // A byte vector pads after its elements inside its own node as well: its "Array"
+            // is marked aligned besides the vector itself.
+            transfer.BeginTransfer(info.fieldName, "vector", nullptr, info.metaFlags);
+            transfer.TransferSTLStyleArray(buffer);
+            transfer.Align();
+            transfer.EndTransfer();
+            transfer.Align();
+            return;
+        }
         if constexpr (kIsWriting<TF>)
             if (arrayInfo.array != nullptr && arrayInfo.count > 0)
             {
@@ -471,7 +482,8 @@ void Transfer_SimpleNativeClass(const SerializationCommandArguments& arguments, 
         if constexpr (kIsReading<TF>)
             if (!transfer.DidReadLastProperty())
                 return;
-        if constexpr (kIsRemap<TF>)
+        // A style is remapped into its field's wrapper, made for a null field like a read does.
+        if constexpr (kIsRemap<TF> && !std::is_same_v<Native, GUIStyle>)
             if (*slot == nullptr)
                 return;
         if (auto* wrapper =
@@ -525,6 +537,60 @@ void Transfer_SimpleNativeClassArray(const SerializationCommandArguments& argume
         }
         arrayInfo.array = array;
         arrayInfo.count = int64_t(buffer.size());
+    }
+}
+
+// ---- Running a queue ----
+
+// A command moving one plain 4- or 8-byte value under a streamed transfer, copied by the
+// executor itself: the command function would do exactly this, behind an indirect call that
+// costs more than the copy. Other commands are called as usual.
+template<class TF, class Plain>
+void MovePlainValue(TF& transfer, const SerializationCommandArguments& arguments,
+                    const RuntimeSerializationCommandInfo& state)
+{
+    char* address = FieldAddressOf(arguments, state);
+    Plain value = 0;
+    if constexpr (kIsWrite<TF>)
+    {
+        if (address != nullptr)
+            std::memcpy(&value, address, sizeof(Plain));
+        transfer.TransferBasicData(value);
+    }
+    else
+    {
+        transfer.TransferBasicData(value);
+        if (address != nullptr)
+            std::memcpy(address, &value, sizeof(Plain));
+    }
+}
+
+template<class TF>
+void ExecuteCommandsFor(SerializationCommandProvider& provider, TF& transfer, const GeneralMonoObject& object)
+{
+    if constexpr (!kIsWrite<TF> && !std::is_same_v<TF, StreamedBinaryRead<false>>)
+        ExecuteSerializationCommands(provider, &transfer, object);
+    else
+    {
+        RuntimeSerializationCommandInfo state;
+        state.object = object;
+        state.provider = &provider;
+        state.transfer = &transfer;
+        while (provider.current < provider.end)
+        {
+            const SerializationCommand& command = *provider.current;
+            ++provider.current;
+            const SerializationCommandFunction function = command.function;
+            if (function == &Transfer_Builtin<TF, int, false> || function == &Transfer_Builtin<TF, float, false> ||
+                function == &Transfer_Builtin<TF, unsigned int, false>)
+                MovePlainValue<TF, uint32_t>(transfer, command.arguments, state);
+            else if (function == &Transfer_Builtin<TF, long long, false> ||
+                     function == &Transfer_Builtin<TF, double, false> ||
+                     function == &Transfer_Builtin<TF, unsigned long long, false>)
+                MovePlainValue<TF, uint64_t>(transfer, command.arguments, state);
+            else
+                function(command.arguments, state);
+        }
     }
 }
 
@@ -603,7 +669,7 @@ void Transfer_ManagedObject(const SerializationCommandArguments& arguments, Runt
         transfer.TransferValue(info.fieldName, typeName, info.metaFlags,
                                [&] { ExecuteSerializationCommands(nested, &transfer, object); });
     else
-        ExecuteSerializationCommands(nested, &transfer, object);
+        ExecuteCommandsFor(nested, transfer, object);
 }
 
 // One element of a collection of nested objects: a struct in place, a class object from its
@@ -638,7 +704,7 @@ void Transfer_ManagedObjectArray(const SerializationCommandArguments& arguments,
     auto runOn = [&](const GeneralMonoObject& element)
     {
         SerializationCommandProvider provider{first, last};
-        ExecuteSerializationCommands(provider, &transfer, element);
+        ExecuteCommandsFor(provider, transfer, element);
     };
     auto resize = [&](int64_t count) -> bool
     {
@@ -679,15 +745,40 @@ void Transfer_ManagedObjectArray(const SerializationCommandArguments& arguments,
         int32_t size = int32_t(arrayInfo.count < 0 ? 0 : arrayInfo.count);
         if (transfer.BeginArrayTransfer("Array", "Array", size) != SafeBinaryRead::kNotFound)
         {
-            if (resize(size))
-                for (int32_t i = 0; i < size; ++i)
+            if (resize(size) && size > 0)
+            {
+                GeneralMonoObject element = PrepareManagedElement(arrayInfo.array, 0, elementClass);
+                const int probe = transfer.BeginTransfer("data", elementTypeName, nullptr, true);
+                if (probe == SafeBinaryRead::kFastPathMatchesType)
                 {
-                    const GeneralMonoObject element = PrepareManagedElement(arrayInfo.array, i, elementClass);
-                    if (transfer.BeginTransfer("data", elementTypeName, nullptr, true) == SafeBinaryRead::kNotFound)
-                        continue;
-                    runOn(element);
+                    // Stored elements of one fixed size without padding: each lies at its index
+                    // times that size, no search needed.
+                    const int64_t first = transfer.GetCurrentStackInfo()->bytePosition;
+                    for (int32_t i = 0; i < size; ++i)
+                    {
+                        if (i > 0)
+                            element = PrepareManagedElement(arrayInfo.array, i, elementClass);
+                        transfer.PositionAtFixedElement(first, i);
+                        runOn(element);
+                    }
                     transfer.EndTransfer();
                 }
+                else
+                {
+                    if (probe != SafeBinaryRead::kNotFound)
+                        transfer.EndTransfer();
+                    transfer.ResetElementIndex();
+                    for (int32_t i = 0; i < size; ++i)
+                    {
+                        if (i > 0)
+                            element = PrepareManagedElement(arrayInfo.array, i, elementClass);
+                        if (transfer.BeginTransfer("data", elementTypeName, nullptr, true) == SafeBinaryRead::kNotFound)
+                            continue;
+                        runOn(element);
+                        transfer.EndTransfer();
+                    }
+                }
+            }
             transfer.EndArrayTransfer();
         }
         transfer.EndTransfer();
@@ -1128,7 +1219,7 @@ void TransferScriptingObjectWith(TF& transfer, ScriptingObjectPtr instance, Scri
     if constexpr (std::is_same_v<TF, ProxyTransfer>)
         transfer.SetScriptingObject(instance, mono_class_instance_size(klass));
     SerializationCommandProvider provider{queue->data(), queue->data() + queue->size()};
-    ExecuteSerializationCommands(provider, &transfer, GeneralMonoObject{true, instance, klass});
+    ExecuteCommandsFor(provider, transfer, GeneralMonoObject{true, instance, klass});
 }
 
 template<class TF>

@@ -18,6 +18,10 @@ TEST_F(CanvasDrawingTest, NestedCanvasesDrawAtTheirPlaceholderBatches)
     ASSERT_EQ(root.GetBatches().batches.size(), 3u);
     EXPECT_TRUE(root.GetBatches().batches[1].nestedCanvas);
     UI::GetCanvasManager().RenderOverlays(0);
+    // Overlays cover the whole screen.
+    const RectInt viewport = device.GetViewport();
+    EXPECT_EQ(std::vector<int>({viewport.x, viewport.y, viewport.width, viewport.height}),
+              std::vector<int>({0, 0, 1024, 768}));
     ASSERT_EQ(device.Draws().size(), 3u);
     EXPECT_EQ(device.Draws()[0].indexBuffer, root.GetBatches().indexBuffer);
     EXPECT_EQ(device.Draws()[1].indexBuffer, nested.GetBatches().indexBuffer);

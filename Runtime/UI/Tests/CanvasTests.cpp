@@ -87,6 +87,33 @@ TEST_F(CanvasTest, ACameraCanvasSitsAtItsPlaneDistanceWithThePixelScale)
     EXPECT_EQ(rt.GetPosition(), Vector3f(0, 0, 0));
 }
 
+TEST_F(CanvasTest, CheckConsistencyGivesACanvasOnAPlainTransformARectTransform)
+{
+    // As loaded from data written before the canvas required a rect transform.
+    Orvane::GameObject& go = CreateGameObject("old canvas", "Transform", nullptr);
+    ASSERT_NE(AddComponentUnchecked(go, Canvas::kClassID, nullptr), nullptr);
+    ASSERT_NE(go.GetComponentTransform().GetClassID(), kClassRectTransform);
+    Orvane::GameObject& child = CreateGameObject("child", "RectTransform", nullptr);
+    child.GetComponentTransform().SetParent(&go.GetComponentTransform(), Transform::kLocalPositionStays);
+    go.GetComponentTransform().SetLocalPosition(Vector3f(4, 5, 6));
+    auto& canvas = *static_cast<Canvas*>(go.QueryComponentExactTypeImplementation(Canvas::kClassID));
+
+    canvas.CheckConsistency();
+    Transform& rt = go.GetComponentTransform();
+    ASSERT_EQ(rt.GetClassID(), kClassRectTransform);
+    EXPECT_EQ(go.CountDerivedComponents(kClassTransform), 1);
+    EXPECT_EQ(child.GetComponentTransform().GetParent(), &rt);
+    EXPECT_EQ(&TransformOf(canvas), &rt);
+    // Driven from now on: an overlay root takes the screen's size.
+    canvas.SetRenderMode(Canvas::kRenderOverlay);
+    EXPECT_FLOAT_EQ(static_cast<UI::RectTransform&>(rt).GetSizeDelta().x, 1024.0f);
+
+    // A canvas that has one keeps it.
+    const int id = rt.GetInstanceID();
+    canvas.CheckConsistency();
+    EXPECT_EQ(go.GetComponentTransform().GetInstanceID(), id);
+}
+
 TEST_F(CanvasTest, BucketSizeZeroReadsAsATenthAndTheGridSizeTruncates)
 {
     Canvas& canvas = MakeCanvas("canvas");

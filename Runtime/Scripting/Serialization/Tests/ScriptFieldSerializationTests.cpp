@@ -206,6 +206,15 @@ TEST_F(ScriptFieldTest, TypeTreeNodesNameTheNativeTypes)
     }
     EXPECT_EQ(Child(tree, "m_Area").GetNode().m_Version, 2);
     EXPECT_TRUE(Child(tree, "m_Private").IsNull());
+    // A byte collection is aligned on its vector and on its "Array"; a float one on neither.
+    const TypeTreeIterator bytes = Child(tree, "m_Bytes");
+    EXPECT_STREQ(bytes.Type(), "vector");
+    EXPECT_EQ(bytes.GetNode().m_MetaFlag & 0x4000u, 0x4000u);
+    EXPECT_EQ(bytes.Children().GetNode().m_MetaFlag & 0x4000u, 0x4000u);
+    EXPECT_STREQ(bytes.Children().Children().Next().Type(), "UInt8");
+    const TypeTreeIterator floats = Child(tree, "m_Floats");
+    EXPECT_EQ(floats.GetNode().m_MetaFlag & 0x4000u, 0u);
+    EXPECT_EQ(floats.Children().GetNode().m_MetaFlag & 0x4000u, 0u);
     // A collection of nested objects: field (element class) / "Array" / "data" ("Generic Mono").
     const TypeTreeIterator data = Child(tree, "m_Leaves").Children().Children().Next();
     ASSERT_FALSE(data.IsNull());
@@ -554,6 +563,53 @@ TEST_F(ScriptFieldTest, TheSafeReadKeepsAbsentFieldsConvertsTypesAndFollowsRenam
     EXPECT_EQ(back->m_Float, 6.5f);
 }
 
+TEST_F(ScriptFieldTest, TheSafeReadFindsEachFixedSizeElementOfANestedCollectionByItsIndex)
+{
+    // Stored with the element's fields in the other order: every element's fields are looked
+    // up by name again, at that element's place.
+    MonoClass* int32 = Primitive("Int32");
+    MonoClass* single = Primitive("Single");
+    MonoClass* swapped =
+        ManagedClassBuilder(m_TestImage, "Tests", "SwappedPoint").ValueType(int(sizeof(Point))).Serializable();
+    ManagedClassBuilder(swapped).AddField({"y", MONO_TYPE_R4, single, int(offsetof(Point, y))});
+    ManagedClassBuilder(swapped).AddField({"x", MONO_TYPE_I4, int32, int(offsetof(Point, x))});
+    MonoClass* monoBehaviour = ClassNamed("OrvaneEngine", "MonoBehaviour");
+    auto spots = [&](const char* name, MonoClass* element)
+    {
+        return ClassOf(
+            m_TestImage, name, monoBehaviour,
+            {{"m_Spots", MONO_TYPE_SZARRAY, element, SCRIPT_OFFSET(m_Leaves), FIELD_ATTRIBUTE_PUBLIC, {}, nullptr, 1},
+             {"m_Int", MONO_TYPE_I4, int32, SCRIPT_OFFSET(m_Int)}});
+    };
+    MonoClass* old = spots("OldSpots", swapped);
+    MonoClass* now = spots("Spots", m_Point);
+
+    auto* stored = New<AllFields>(old);
+    stored->m_Leaves = Array(swapped, 3);
+    for (int i = 0; i < 3; ++i)
+        *reinterpret_cast<Point*>(mono_array_addr_with_size(stored->m_Leaves.Get(), sizeof(Point), uintptr_t(i))) = {
+            10 * i + 1, float(i) + 0.5f};
+    stored->m_Int = 99;
+    TypeTree tree;
+    GenerateFieldsTree(stored, old, tree);
+    const TypeTreeIterator data = Child(tree, "m_Spots").Children().Children().Next();
+    ASSERT_EQ(data.GetNode().m_ByteSize, int(sizeof(Point)));
+
+    auto* back = New<AllFields>(now);
+    SafeReadFields(tree, WriteFields(stored, old), back, now);
+    ASSERT_NE(back->m_Leaves.Get(), nullptr);
+    ASSERT_EQ(mono_array_length(back->m_Leaves.Get()), 3u);
+    for (int i = 0; i < 3; ++i)
+    {
+        const Point& point =
+            *reinterpret_cast<Point*>(mono_array_addr_with_size(back->m_Leaves.Get(), sizeof(Point), uintptr_t(i)));
+        EXPECT_EQ(point.x, 10 * i + 1) << i;
+        EXPECT_EQ(point.y, float(i) + 0.5f) << i;
+    }
+    // The field after the collection is found past all its elements.
+    EXPECT_EQ(back->m_Int, 99);
+}
+
 TEST_F(ScriptFieldTest, RemappingRewritesReferencesOnlyWhenItStoresBack)
 {
     MonoBehaviour& a = Attach(MakeObject("a"), m_LifeProbe);
@@ -605,6 +661,34 @@ TEST_F(ScriptFieldTest, AStyleFieldIsReadAsItsNativeValueAndRunsItsHook)
     EXPECT_EQ(back->m_Offset->m_Native, RectOffset{});
     // The style holds references: the remapping queue keeps it and its list.
     EXPECT_EQ(QueueOf<RemapPPtrTransfer>(m_StyleHolder).size(), 2u);
+}
+
+TEST_F(ScriptFieldTest, RemappingANullStyleFieldGivesItANewHookedWrapper)
+{
+    struct ToID : GenerateIDFunctor
+    {
+        int GenerateInstanceID(int id, TransferMetaFlags) override { return id == 0 ? 0 : id + 2; }
+    } functor;
+    for (bool writeBack : {false, true})
+    {
+        SCOPED_TRACE(writeBack);
+        auto* holder = New<StyleHolder>(m_StyleHolder);
+        auto* styled = New<StyleHolder>(m_StyleHolder);
+        styled->m_Style = New<Style>(m_Style);
+        styled->m_Style->m_Native.m_Font = PPtr<Object>::FromInstanceID(40);
+        Style::s_Hooks = 0;
+        for (StyleHolder* target : {holder, styled})
+        {
+            RemapPPtrTransfer remap(0, writeBack);
+            remap.SetGenerateIDFunctor(&functor);
+            TransferScriptingObject(remap, target, m_StyleHolder, nullptr);
+        }
+        ASSERT_NE(holder->m_Style.Get(), nullptr);
+        EXPECT_TRUE(holder->m_Style->m_Native.m_RichText); // the native default
+        EXPECT_EQ(holder->m_Style->m_Native.m_Font.GetInstanceID(), 0);
+        EXPECT_EQ(styled->m_Style->m_Native.m_Font.GetInstanceID(), writeBack ? 42 : 40);
+        EXPECT_EQ(Style::s_Hooks, 2);
+    }
 }
 
 TEST_F(ScriptFieldTest, AStyleListReadWithAnotherCountGetsNewWrappersEachHooked)
