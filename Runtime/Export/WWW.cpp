@@ -85,6 +85,25 @@ void WWWDelayCall::Cleanup(void* userData)
 constexpr int kWWWDelayCallMode = 10;
 } // namespace
 
+void CancelWWWCallsWhenDone(DelayedCallManager& manager, Object* object, bool (*matches)(void* userData, void* key),
+                            void* key)
+{
+    struct Match
+    {
+        bool (*matches)(void*, void*);
+        void* key;
+    } match{matches, key};
+    manager.CancelCallDelayed(
+        PPtr<Object>(object), &WWWDelayCall::Callback,
+        [](void* record, void* m)
+        {
+            const auto* wanted = static_cast<const Match*>(m);
+            return wanted->matches == nullptr ||
+                   wanted->matches(static_cast<WWWDelayCall*>(record)->userData, wanted->key);
+        },
+        &match);
+}
+
 const char* GetWWWEngineVersion()
 {
     return GetEngineVersionText();

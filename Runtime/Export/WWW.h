@@ -102,6 +102,12 @@ private:
     std::atomic<int32_t> m_RefCount{1};
 };
 
+class DelayedCallManager;
+// Cancels the object's pending CallWhenDone arrangements whose user data the predicate accepts
+// (every one without a predicate); their clean-ups run.
+void CancelWWWCallsWhenDone(DelayedCallManager& manager, Object* object, bool (*matches)(void* userData, void* key),
+                            void* key);
+
 // Seconds left at the average rate since start; elapsed time counts as at least 0.1 s.
 double CalculateEta(uint64_t received, uint64_t total, double startTime);
 
