@@ -297,28 +297,37 @@ WWW::Headers WWW::ParseHTTPHeaderString(const std::optional<std::string>& text)
     return headers;
 }
 
-const TextEncoding* WWW::GetTextEncoder()
+std::optional<std::string> WWW::CharsetFromContentType(const std::string& value)
 {
-    const Headers headers = get_responseHeaders();
-    auto found = headers.find(kContentTypeKey);
-    if (found == headers.end())
-        return TextEncoding::UTF8();
-    const std::string& value = found->second;
     const size_t charset = FindCaseInsensitive(value, kCharsetName);
     if (charset == std::string::npos)
-        return TextEncoding::UTF8();
+        return std::nullopt;
     const size_t equals = value.find('=', charset);
     if (equals == std::string::npos)
-        return TextEncoding::UTF8();
+        return std::nullopt;
+    // Quotes go before the cut at ';', so a quoted name followed by parameters keeps its
+    // closing quote.
     std::string name = Trim(value.substr(equals + 1), kWhiteSpace);
     name = Trim(name, "'\"");
     name = Trim(name, kWhiteSpace);
     const size_t semicolon = name.find(';');
     if (semicolon != std::string::npos)
         name = name.substr(0, semicolon);
-    if (const TextEncoding* encoding = TextEncoding::GetEncoding(name))
+    return name;
+}
+
+const TextEncoding* WWW::GetTextEncoder()
+{
+    const Headers headers = get_responseHeaders();
+    auto found = headers.find(kContentTypeKey);
+    if (found == headers.end())
+        return TextEncoding::UTF8();
+    const std::optional<std::string> name = CharsetFromContentType(found->second);
+    if (!name.has_value())
+        return TextEncoding::UTF8();
+    if (const TextEncoding* encoding = TextEncoding::GetEncoding(*name))
         return encoding;
-    Debug::Log(std::string("Unsupported encoding: '" + name + "'; the text is read as UTF-8."));
+    Debug::Log(std::string("Unsupported encoding: '" + *name + "'; the text is read as UTF-8."));
     return TextEncoding::UTF8();
 }
 

@@ -3,6 +3,7 @@
 // result as bytes, text, texture, audio clip or asset bundle; Dispose cancels the transfer.
 // After Dispose every member raises a null-reference exception.
 #include "Runtime/Export/WWWScriptObject.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 #include "scripting-api/Hash128.h"
 #include "scripting-api/TextEncoding.h"
 
@@ -101,6 +102,8 @@ public:
     // A blocking-free fetch: the body when it is already there, else empty.
     static std::string GetURL(const std::string& url);
     static const TextEncoding* get_DefaultEncoding() { return TextEncoding::ASCII(); }
+    // The charset parameter's value of a Content-Type, as found (not checked as a name).
+    static std::optional<std::string> CharsetFromContentType(const std::string& contentType);
     // The charset of the response's Content-Type, else UTF-8.
     const TextEncoding* GetTextEncoder();
 

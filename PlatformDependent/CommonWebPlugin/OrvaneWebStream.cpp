@@ -9,7 +9,6 @@
 #include "Runtime/Utilities/Hash128.h"
 
 #include <mutex>
-#include <vector>
 
 namespace
 {
@@ -34,32 +33,23 @@ RegisterRuntimeInitializeAndCleanup s_WebStreamCallbacks([](void*) { InitializeO
 
 void InitializeOrvaneWebStreams()
 {
-    Mutex::AutoLock lock(StreamMutex());
-    StreamListHead() = nullptr;
+    // The list is made on first use and outlives every run-time: nothing to set up, and a
+    // stream still alive from an earlier run must stay linked.
 }
 
 void CleanupOrvaneWebStreams()
 {
-    // Collected under the lock, released outside it: a release may destroy the stream.
-    std::vector<OrvaneWebStream*> listed;
+    // The list holds no reference (a stream's first belongs to its download), so its streams
+    // are only unlinked here: each dies with its download's last release.
+    Mutex::AutoLock lock(StreamMutex());
+    for (OrvaneWebStream* s = StreamListHead(); s != nullptr;)
     {
-        Mutex::AutoLock lock(StreamMutex());
-        for (OrvaneWebStream* s = StreamListHead(); s != nullptr;)
-        {
-            OrvaneWebStream* next = s->m_Next;
-            s->m_Prev = s->m_Next = nullptr;
-            s->m_Listed = false;
-            ++s->m_RefCount; // kept alive until released below
-            listed.push_back(s);
-            s = next;
-        }
-        StreamListHead() = nullptr;
+        OrvaneWebStream* next = s->m_Next;
+        s->m_Prev = s->m_Next = nullptr;
+        s->m_Listed = false;
+        s = next;
     }
-    for (OrvaneWebStream* s : listed)
-    {
-        s->Release(); // the hold taken above
-        s->Release(); // the list's share of the clean-up
-    }
+    StreamListHead() = nullptr;
 }
 
 OrvaneWebStream::OrvaneWebStream(const std::string& url, const Hash128& hash, uint32_t crc, bool cached)

@@ -70,6 +70,5 @@ private:
 };
 
 void InitializeOrvaneWebStreams();
-// Releases every listed stream once and forgets the list; streams a download still holds die
-// with its last release.
+// Empties the list; the streams die with their downloads' last releases.
 void CleanupOrvaneWebStreams();

@@ -343,5 +343,17 @@ TEST_F(WWWTest, StreamsLeaveTheListWhenReadyAndDieWithTheirDownload)
     EXPECT_TRUE(download->IsDone());
     EXPECT_EQ(OrvaneWebStream::GetLiveStreamCountForTests(), before);
     download.reset();
+
+    // Engine clean-up forgets the list; a stream its download still holds stays usable.
+    Download held(new ChunkFedDownload());
+    static_cast<ChunkFedDownload&>(*held).Feed(bundle, 0, bundle.size(), false);
+    CleanupOrvaneWebStreams();
+    EXPECT_EQ(OrvaneWebStream::GetLiveStreamCountForTests(), 0u);
+    static_cast<ChunkFedDownload&>(*held).Feed(bundle, 0, 0, true);
+    held->GetOrvaneWebStream()->WaitForThreadDecompression();
+    EXPECT_TRUE(held->IsDone());
+    AssetBundle* loaded = ExtractAssetBundle(*held);
+    ASSERT_NE(loaded, nullptr);
+    UnloadAssetBundle(*loaded, true);
 }
 } // namespace
