@@ -1,8 +1,9 @@
 #include "scripting-api/TextEncoding.h"
 
+#include "Runtime/Utilities/Word.h"
+
 #include <iconv.h>
 
-#include <cctype>
 #include <cerrno>
 #include <map>
 #include <memory>
@@ -12,14 +13,6 @@ namespace OrvaneEngine
 {
 namespace
 {
-std::string Lower(const std::string& text)
-{
-    std::string lower = text;
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
 bool IsUTF8Name(const std::string& lower)
 {
     return lower == "utf-8" || lower == "utf8";
@@ -36,7 +29,8 @@ size_t SequenceLength(unsigned char lead)
     return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
 }
 
-// One conversion (skip 0: the input is UTF-8, a character is skipped whole); an input sequence the target cannot take becomes one "?" and is skipped.
+// One conversion (skip 0: the input is UTF-8, a character is skipped whole); an input sequence the target cannot take
+// becomes one "?" and is skipped.
 std::string Convert(const char* to, const char* from, const char* input, size_t length, size_t skip)
 {
     iconv_t cd = iconv_open(to, from);
@@ -84,7 +78,7 @@ const TextEncoding* TextEncoding::ASCII()
 
 const TextEncoding* TextEncoding::GetEncoding(const std::string& name)
 {
-    const std::string lower = Lower(name);
+    const std::string lower = ToLower(name);
     if (IsUTF8Name(lower))
         return UTF8();
     if (IsASCIIName(lower))

@@ -13,11 +13,11 @@
 #include "Runtime/Misc/WWWCached.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 #include "scripting-api/Debug.h"
 #include "scripting-api/WWWForm.h"
 #include "scripting-api/WWWTranscoder.h"
 
-#include <cctype>
 #include <strings.h>
 
 namespace OrvaneEngine
@@ -29,22 +29,6 @@ constexpr const char* kStatusKey = "STATUS";
 constexpr const char* kContentTypeKey = "CONTENT-TYPE";
 constexpr const char* kCharsetName = "charset";
 constexpr const char* kStatusLinePrefix = "HTTP/";
-
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string Trim(const std::string& text, const char* characters)
-{
-    const size_t first = text.find_first_not_of(characters);
-    if (first == std::string::npos)
-        return std::string();
-    const size_t last = text.find_last_not_of(characters);
-    return text.substr(first, last - first + 1);
-}
 
 constexpr const char* kWhiteSpace = " \t\r\n\v\f";
 
@@ -292,7 +276,7 @@ WWW::Headers WWW::ParseHTTPHeaderString(const std::optional<std::string>& text)
         const size_t colon = line.find(": ");
         if (colon == std::string::npos)
             continue;
-        headers[Upper(line.substr(0, colon))] = line.substr(colon + 2);
+        headers[ToUpper(line.substr(0, colon))] = line.substr(colon + 2);
     }
     return headers;
 }
@@ -341,8 +325,8 @@ ScriptingObjectPtr WWW::GetTexture(bool markNonReadable)
         ErrorString(WWWCached::kDataAccessError);
         return nullptr;
     }
-    auto* texture = static_cast<::Texture2D*>(
-        ::Object::Produce(::Texture2D::kClassID, 0, kMemTexture, kCreateObjectDefault));
+    auto* texture =
+        static_cast<::Texture2D*>(::Object::Produce(::Texture2D::kClassID, 0, kMemTexture, kCreateObjectDefault));
     if (texture == nullptr)
         return nullptr;
     texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);

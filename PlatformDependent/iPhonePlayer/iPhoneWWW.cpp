@@ -57,8 +57,8 @@ void iPhoneWWWDownloadBuffer::OnCompleteContent()
 
 // ---- the download ------------------------------------------------------------------------
 
-iPhoneWWW::iPhoneWWW(const std::string& url, const void* postData, int postLength, const Headers& headers,
-                     bool cached, const Hash128& hash, uint32_t crc)
+iPhoneWWW::iPhoneWWW(const std::string& url, const void* postData, int postLength, const Headers& headers, bool cached,
+                     const Hash128& hash, uint32_t crc)
     : WWW(cached, hash, crc), m_URL(url)
 {
     m_StartTime = GetTimeSinceStartup();
@@ -79,8 +79,7 @@ iPhoneWWW::iPhoneWWW(const std::string& url, const void* postData, int postLengt
         requestHeaders.SetUnvalidated(name, value);
     }
     m_Buffer = new iPhoneWWWDownloadBuffer(this);
-    m_Transport.DoRequest(m_URL, -1, method, "", false, true, &requestHeaders, m_Upload, m_Buffer, &m_Response,
-                          false);
+    m_Transport.DoRequest(m_URL, -1, method, "", false, true, &requestHeaders, m_Upload, m_Buffer, &m_Response, false);
 }
 
 iPhoneWWW::~iPhoneWWW()

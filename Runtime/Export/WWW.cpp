@@ -34,8 +34,8 @@ bool CouldStartSignature(const uint8_t* bytes, size_t size)
 
 bool IsArchive(const uint8_t* bytes, size_t size)
 {
-    FileSystemEntry entry = MemoryFile::CreateFileSystemEntry(kMemTempAlloc, kFilePermissionRead,
-                                                              const_cast<uint8_t*>(bytes), size, false);
+    FileSystemEntry entry =
+        MemoryFile::CreateFileSystemEntry(kMemTempAlloc, kFilePermissionRead, const_cast<uint8_t*>(bytes), size, false);
     FileAccessor file;
     if (!file.Open(entry, kFilePermissionRead))
         return false;

@@ -36,7 +36,8 @@ public:
     WWW* GetInnerDownloadForTests() const { return m_Download; }
 
     // What the data members log for a cached download.
-    static constexpr const char* kDataAccessError = "WWWCached data can only be accessed using the assetBundle property!";
+    static constexpr const char* kDataAccessError =
+        "WWWCached data can only be accessed using the assetBundle property!";
 
 private:
     ~WWWCached() override;

@@ -150,18 +150,25 @@ TEST_F(ScriptWWWTest, AfterDisposeEveryMemberRaises)
     download->Dispose(); // twice is harmless
 
     CapturedLog log;
-    ScriptRef<WWW> refused =
-        Scripting::New<WWW>(URL("/slow"), WWW::Bytes{'x'}, OrvaneEngine::UntypedHeaderTable());
+    ScriptRef<WWW> refused = Scripting::New<WWW>(URL("/slow"), WWW::Bytes{'x'}, OrvaneEngine::UntypedHeaderTable());
     EXPECT_FALSE(log.Text().empty());
     const std::vector<std::function<void(WWW&)>> members = {
-        [](WWW& w) { w.get_isDone(); },        [](WWW& w) { w.get_progress(); },
-        [](WWW& w) { w.get_uploadProgress(); }, [](WWW& w) { w.get_error(); },
-        [](WWW& w) { w.get_url(); },           [](WWW& w) { w.get_bytes(); },
-        [](WWW& w) { w.get_text(); },          [](WWW& w) { w.get_size(); },
-        [](WWW& w) { w.get_bytesDownloaded(); }, [](WWW& w) { w.get_responseHeaders(); },
-        [](WWW& w) { w.get_texture(); },       [](WWW& w) { w.get_assetBundle(); },
-        [](WWW& w) { w.get_audioClip(); },     [](WWW& w) { w.get_threadPriority(); },
-        [](WWW& w) { w.set_threadPriority(1); }, [](WWW& w) { w.LoadImageIntoTexture(nullptr); },
+        [](WWW& w) { w.get_isDone(); },
+        [](WWW& w) { w.get_progress(); },
+        [](WWW& w) { w.get_uploadProgress(); },
+        [](WWW& w) { w.get_error(); },
+        [](WWW& w) { w.get_url(); },
+        [](WWW& w) { w.get_bytes(); },
+        [](WWW& w) { w.get_text(); },
+        [](WWW& w) { w.get_size(); },
+        [](WWW& w) { w.get_bytesDownloaded(); },
+        [](WWW& w) { w.get_responseHeaders(); },
+        [](WWW& w) { w.get_texture(); },
+        [](WWW& w) { w.get_assetBundle(); },
+        [](WWW& w) { w.get_audioClip(); },
+        [](WWW& w) { w.get_threadPriority(); },
+        [](WWW& w) { w.set_threadPriority(1); },
+        [](WWW& w) { w.LoadImageIntoTexture(nullptr); },
     };
     for (size_t i = 0; i < members.size(); ++i)
     {
@@ -197,8 +204,7 @@ TEST_F(ScriptWWWTest, TexturesFromTheBodyAndNoAudioWithoutTheModule)
     ASSERT_NE(texture, nullptr);
     ASSERT_NE(texture->GetReadableImage(), nullptr);
     EXPECT_EQ(texture->GetReadableImage()->GetWidth(), 2);
-    EXPECT_EQ(ScriptExceptionRaisedBy([&] { download->LoadImageIntoTexture(nullptr); }).rfind("NullReference", 0),
-              0u);
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { download->LoadImageIntoTexture(nullptr); }).rfind("NullReference", 0), 0u);
 
     CapturedLog log;
     EXPECT_EQ(download->get_audioClip(), nullptr);
@@ -221,13 +227,12 @@ TEST_F(ScriptWWWTest, EscapeAndUnEscape)
 
 TEST_F(ScriptWWWTest, ParseAndFlattenHeaders)
 {
-    EXPECT_EQ(ScriptExceptionRaisedBy([] { WWW::ParseHTTPHeaderString(std::nullopt); })
-                  .rfind("ArgumentException: ", 0),
+    EXPECT_EQ(ScriptExceptionRaisedBy([] { WWW::ParseHTTPHeaderString(std::nullopt); }).rfind("ArgumentException: ", 0),
               0u);
     const WWW::Headers parsed = WWW::ParseHTTPHeaderString(
         std::string("HTTP/1.1 200 OK\r\ncontent-type: a\nNoBlank:x\r\nX-Twice: 1\rx-twice: 2\n\nEmpty: \n"));
-    EXPECT_EQ(parsed, (WWW::Headers{{"STATUS", "HTTP/1.1 200 OK"}, {"CONTENT-TYPE", "a"}, {"X-TWICE", "2"},
-                                    {"EMPTY", ""}}));
+    EXPECT_EQ(parsed,
+              (WWW::Headers{{"STATUS", "HTTP/1.1 200 OK"}, {"CONTENT-TYPE", "a"}, {"X-TWICE", "2"}, {"EMPTY", ""}}));
     EXPECT_EQ(WWW::FlattenedHeadersFrom(std::nullopt), std::nullopt);
     EXPECT_EQ(WWW::FlattenedHeadersFrom(WWW::Headers{{"A", "1"}, {"B", "2"}}),
               (std::vector<std::string>{"A", "1", "B", "2"}));

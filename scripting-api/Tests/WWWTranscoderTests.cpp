@@ -67,17 +67,13 @@ TEST(WWWTranscoder, DecodeOfMalformedEscapes)
         const char* output;
     };
     const Case cases[] = {
-        {"%zz", "?"},        // not hex digits
-        {"%4g", "?"},        // only the first is
-        {"%G1", "?"},        // 'G' is past the digits
-        {"%", "%"},          // nothing after it
-        {"%4", "%4"},        // one byte after it
-        {"ab%4", "ab%4"},
-        {"%41%", "A%"},
-        {"%41%42", "AB"},
-        {"%4a%4A", "JJ"},    // either case
-        {"a+b+", "a b "},
-        {"100%", "100%"},
+        {"%zz", "?"},                                                           // not hex digits
+        {"%4g", "?"},                                                           // only the first is
+        {"%G1", "?"},                                                           // 'G' is past the digits
+        {"%", "%"},                                                             // nothing after it
+        {"%4", "%4"},                                                           // one byte after it
+        {"ab%4", "ab%4"}, {"%41%", "A%"},   {"%41%42", "AB"}, {"%4a%4A", "JJ"}, // either case
+        {"a+b+", "a b "}, {"100%", "100%"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CodedText(WWWTranscoder::URLDecode(CodedBytes(c.input))), c.output) << c.input;

@@ -1,8 +1,8 @@
 #include "Runtime/Export/WWW.h"
 
+#include "Platform/URLLoading/URLConnection.h"
 #include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
 #include "PlatformDependent/iPhonePlayer/TimeSinceStartup.h"
-#include "Platform/URLLoading/URLConnection.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/ExtractAssetBundle.h"
 #include "Runtime/AssetBundles/Tests/BundleLoadFixture.h"
@@ -123,8 +123,8 @@ TEST_F(WWWTest, PostSendsBodyAndHeadersAndTheVersionHeaderOnlyForLowerCaseHttp)
 TEST_F(WWWTest, HeadersThatCouldBreakTheRequestAreDroppedWithAnErrorNamingThem)
 {
     m_Server.Echo("/echo");
-    Download download = Get(m_Server.BaseURL() + "/echo",
-                            {{"X-Good", "1"}, {"X-Bad", "a\r\nX-Injected: 1"}, {"Bad Name", "2"}});
+    Download download =
+        Get(m_Server.BaseURL() + "/echo", {{"X-Good", "1"}, {"X-Bad", "a\r\nX-Injected: 1"}, {"Bad Name", "2"}});
     ASSERT_TRUE(Finish(*download));
     const std::string echoed = Body(*download);
     EXPECT_NE(echoed.find("X-Good: 1"), std::string::npos);
