@@ -426,8 +426,10 @@ std::string WWW::GetURL(const std::string& url)
 void WWW::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    ManagedClassBuilder(image, "OrvaneEngine", "WWW")
-        .Parent(mono_orvane_defaults().objectClass)
+    MonoClass* existing = mono_class_from_name(image, "OrvaneEngine", "WWW");
+    ManagedClassBuilder builder =
+        existing != nullptr ? ManagedClassBuilder(existing) : ManagedClassBuilder(image, "OrvaneEngine", "WWW");
+    builder.Parent(mono_orvane_defaults().objectClass)
         .Sealed()
         .AlsoCppType<WWW>();
 }

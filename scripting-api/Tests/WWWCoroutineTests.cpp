@@ -81,6 +81,19 @@ TEST_F(WWWCoroutineTest, AYieldedDownloadResumesOnceDoneAndGivesItsReferenceBack
     EXPECT_EQ(m_Native->GetActiveCoroutineCountForTests(), 0u);
 }
 
+TEST_F(WWWCoroutineTest, ADownloadAlreadyDoneResumesTheNextFrame)
+{
+    m_Server.Fixed("/ready", 200, "ready");
+    ScriptRef<OrvaneEngine::WWW> download = Scripting::New<OrvaneEngine::WWW>(m_Server.BaseURL() + "/ready");
+    while (!download->get_isDone())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    Probe().Self().StartCoroutine(Probe().Fetch(download));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"waiting"})); // not in the frame it yielded
+    Frame();
+    EXPECT_EQ(Events(), (std::vector<std::string>{"waiting", "done ready"}));
+    EXPECT_EQ(download->m_Ptr->GetRefCountForTests(), 1);
+}
+
 TEST_F(WWWCoroutineTest, ADisposedDownloadEndsTheCoroutineAndStoppingDropsTheWait)
 {
     ScriptRef<OrvaneEngine::WWW> disposed = Scripting::New<OrvaneEngine::WWW>(m_Server.BaseURL() + "/slow");
