@@ -249,12 +249,15 @@ TEST_F(WWWTest, NonArchiveAndCorruptBodies)
     for (size_t i = 64; i < corrupt.size(); ++i)
         corrupt[i] = static_cast<uint8_t>(corrupt[i] ^ 0x5A);
     m_Server.Fixed("/corrupt", 200, AsText(corrupt));
-    Download bad = Get(m_Server.BaseURL() + "/corrupt");
+    const std::string url = m_Server.BaseURL() + "/corrupt";
+    Download bad = Get(url);
     ASSERT_TRUE(Finish(*bad));
     OrvaneWebStream* stream = bad->GetOrvaneWebStream();
     ASSERT_NE(stream, nullptr);
     EXPECT_TRUE(stream->IsFailed());
-    EXPECT_FALSE(stream->GetError().empty());
+    // The decoder's own text; the transfer itself went well.
+    EXPECT_NE(stream->GetError().find("AssetBundle '" + url + "'"), std::string::npos) << stream->GetError();
+    EXPECT_EQ(bad->GetError(), "");
     EXPECT_EQ(ExtractAssetBundle(*bad), nullptr);
     EXPECT_EQ(stream->GetAssetBundleInstanceId(), 0);
 }
