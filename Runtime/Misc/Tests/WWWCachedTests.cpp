@@ -163,6 +163,22 @@ TEST_F(WWWCachedTest, CancelOfALoadedButUntakenBundleUnloadsIt)
     EXPECT_EQ(GetAssetBundleManager().FindAssetBundleByName("ui"), nullptr);
 }
 
+// The stream of a body that does not decode is not cached, so the download is final: done,
+// without a bundle or a cache entry.
+TEST_F(WWWCachedTest, ABundleThatFailsToDecodeEndsWithoutABundleOrCacheEntry)
+{
+    Bytes corrupt = m_Bundle;
+    for (size_t i = 64; i < corrupt.size(); ++i)
+        corrupt[i] = static_cast<uint8_t>(corrupt[i] ^ 0x5A);
+    m_Server.Fixed("/corrupt.bundle", 200, std::string(corrupt.begin(), corrupt.end()));
+    const std::string url = m_Server.BaseURL() + "/corrupt.bundle";
+    Cached download(new WWWCached(url.c_str(), Hash128(0, 0, 0, 1), 0));
+    ASSERT_TRUE(Finish(*download));
+    EXPECT_EQ(m_Server.Seen("/corrupt.bundle").size(), 1u);
+    EXPECT_FALSE(GetCachingManager().IsCached(url, Hash128(0, 0, 0, 1)));
+    EXPECT_EQ(download->GetAssetBundle(), nullptr);
+}
+
 TEST_F(WWWCachedTest, ADownloadThatFailsIsFinal)
 {
     Cached missing(new WWWCached((m_Server.BaseURL() + "/nothing").c_str(), Hash128(0, 0, 0, 1), 0));
