@@ -1,4 +1,4 @@
-#include "game/Global/Delegate.h"
+#include "scripting-api/Delegate.h"
 
 #include <gtest/gtest.h>
 
