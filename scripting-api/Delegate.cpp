@@ -11,12 +11,8 @@ const std::atomic<void*>* EngineObjectSlot(const MonoObject* object)
     return wrapper != nullptr ? &wrapper->m_CachedPtr : nullptr;
 }
 
-void CallManaged(MonoMethod* method, MonoObject* target, void** args)
+void RaiseMissingCode(MonoMethod* method)
 {
-    // On the frame record while it runs, as an invoke would be; exceptions are the caller's.
-    ScriptFrames::InvokeScope frame(method);
-    if (method->invoker == nullptr)
-        mono_orvane_missing_code_exception(method)->Throw();
-    method->invoker(method, target, args);
+    mono_orvane_missing_code_exception(method)->Throw();
 }
 } // namespace DelegateDetail

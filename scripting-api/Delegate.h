@@ -8,7 +8,9 @@
 // reads the wrapper's native-object slot, which the engine clears on destruction.
 #pragma once
 
+#include "Platform/ManagedRuntime/MonoMetadata.h"
 #include "Platform/ManagedRuntime/MonoObject.h"
+#include "Platform/ManagedRuntime/ScriptFrames.h"
 
 #include <atomic>
 #include <cstddef>
@@ -67,8 +69,16 @@ struct MethodTag
 
 // The native-object slot of an engine object's wrapper, or null for any other script object.
 const std::atomic<void*>* EngineObjectSlot(const MonoObject* object);
-// Calls a runtime method with its argument pointers; what the method throws passes through.
-void CallManaged(MonoMethod* method, MonoObject* target, void** args);
+// Calls a runtime method with its argument pointers, on the thread's script frames as an invoke
+// would be; what the method throws passes through.
+[[noreturn]] void RaiseMissingCode(MonoMethod* method);
+inline void CallManaged(MonoMethod* method, MonoObject* target, void** args)
+{
+    ScriptFrames::InvokeScope frame(method);
+    if (method->invoker == nullptr)
+        RaiseMissingCode(method);
+    method->invoker(method, target, args);
+}
 
 // The argument pointer the runtime's invoker expects: the object itself for a reference, the
 // value's address otherwise.

@@ -5,67 +5,84 @@
 
 namespace OrvaneEngine::Events
 {
+InvokableCallList::InvokableCallList() : m_State(new State()) {}
+
+InvokableCallList::~InvokableCallList()
+{
+    if (m_State->walkers > 0)
+        m_State->orphaned = true;
+    else
+        delete m_State;
+}
+
 void InvokableCallList::AddPersistentInvokableCall(ScriptRef<BaseInvokableCall> call)
 {
-    m_PersistentInvokables.push_back(std::move(call));
-    MarkDirty();
+    m_State->persistent.push_back(std::move(call));
+    m_State->executionDirty = true;
 }
 
 void InvokableCallList::AddListener(ScriptRef<BaseInvokableCall> call)
 {
-    m_RuntimeInvokables.push_back(std::move(call));
-    MarkDirty();
+    m_State->runtime.push_back(std::move(call));
+    m_State->executionDirty = true;
 }
 
 void InvokableCallList::RemoveListener(const void* target, const void* method)
 {
     // Find raises for a call without a delegate; the list is left as it was then.
-    std::vector<bool> matches(m_RuntimeInvokables.size());
-    for (size_t i = 0; i < m_RuntimeInvokables.size(); ++i)
-        matches[i] = m_RuntimeInvokables[i]->Find(target, method);
+    std::vector<ScriptRef<BaseInvokableCall>>& runtime = m_State->runtime;
+    std::vector<bool> matches(runtime.size());
+    for (size_t i = 0; i < runtime.size(); ++i)
+        matches[i] = runtime[i]->Find(target, method);
     size_t index = 0;
-    std::erase_if(m_RuntimeInvokables, [&](const ScriptRef<BaseInvokableCall>&) { return matches[index++]; });
-    MarkDirty();
+    std::erase_if(runtime, [&](const ScriptRef<BaseInvokableCall>&) { return matches[index++]; });
+    m_State->executionDirty = true;
 }
 
 void InvokableCallList::Clear()
 {
-    m_RuntimeInvokables.clear();
-    MarkDirty();
+    m_State->runtime.clear();
+    m_State->executionDirty = true;
 }
 
 void InvokableCallList::ClearPersistent()
 {
-    m_PersistentInvokables.clear();
-    MarkDirty();
+    m_State->persistent.clear();
+    m_State->executionDirty = true;
 }
 
-void InvokableCallList::RebuildExecutionList()
+void InvokableCallList::Rebuild(State& state)
 {
-    if (m_WalkDepth > 0)
-        std::move(m_ExecutionList.begin(), m_ExecutionList.end(), std::back_inserter(m_Retired));
-    m_ExecutionList.clear();
-    m_ExecutionList.insert(m_ExecutionList.end(), m_PersistentInvokables.begin(), m_PersistentInvokables.end());
-    m_ExecutionList.insert(m_ExecutionList.end(), m_RuntimeInvokables.begin(), m_RuntimeInvokables.end());
-    m_ExecutionListDirty = false;
+    if (state.walkers > 0)
+        std::move(state.execution.begin(), state.execution.end(), std::back_inserter(state.retired));
+    state.execution.clear();
+    state.execution.insert(state.execution.end(), state.persistent.begin(), state.persistent.end());
+    state.execution.insert(state.execution.end(), state.runtime.begin(), state.runtime.end());
+    state.executionDirty = false;
 }
 
 void InvokableCallList::Invoke(const ObjectArray& args)
 {
-    if (m_ExecutionListDirty)
-        RebuildExecutionList();
+    State& state = *m_State;
+    if (state.executionDirty)
+        Rebuild(state);
+    // From here on only the state is touched: the list may be gone before the walk ends.
     struct Walk
     {
-        explicit Walk(InvokableCallList& list) : list(list) { ++list.m_WalkDepth; }
+        explicit Walk(State& state) : state(state) { ++state.walkers; }
         ~Walk()
         {
-            if (--list.m_WalkDepth == 0 && !list.m_Retired.empty())
-                list.m_Retired.clear();
+            if (--state.walkers > 0)
+                return;
+            if (state.orphaned)
+                delete &state;
+            else if (!state.retired.empty())
+                state.retired.clear();
         }
-        InvokableCallList& list;
-    } walk(*this);
+        State& state;
+    } walk(state);
     // By index, reading the length each step: a nested invocation may rebuild the list.
-    for (size_t i = 0; i < m_ExecutionList.size(); ++i)
-        m_ExecutionList[i]->Invoke(args);
+    for (size_t i = 0; i < state.execution.size(); ++i)
+        state.execution[i]->Invoke(args);
 }
 } // namespace OrvaneEngine::Events

@@ -12,8 +12,13 @@ namespace OrvaneEngine::Events
 class InvokableCallList
 {
 public:
+    InvokableCallList();
+    ~InvokableCallList();
+    InvokableCallList(const InvokableCallList&) = delete;
+    InvokableCallList& operator=(const InvokableCallList&) = delete;
+
     // Persistent plus run-time calls; the execution list is not counted.
-    int Count() const { return static_cast<int>(m_PersistentInvokables.size() + m_RuntimeInvokables.size()); }
+    int Count() const { return static_cast<int>(m_State->persistent.size() + m_State->runtime.size()); }
 
     void AddPersistentInvokableCall(ScriptRef<BaseInvokableCall> call);
     void AddListener(ScriptRef<BaseInvokableCall> call);
@@ -28,17 +33,30 @@ public:
     // What a listener throws ends the walk and passes to the caller.
     void Invoke(const ObjectArray& args);
 
-private:
-    void MarkDirty() { m_ExecutionListDirty = true; }
-    void RebuildExecutionList();
+    // An argument array that lives as long as a walk over this list does, for the event that
+    // owns the list: a listener may drop the last reference to the event mid-walk.
+    ObjectArray& Arguments() { return m_State->arguments; }
 
-    std::vector<ScriptRef<BaseInvokableCall>> m_PersistentInvokables;
-    std::vector<ScriptRef<BaseInvokableCall>> m_RuntimeInvokables;
-    std::vector<ScriptRef<BaseInvokableCall>> m_ExecutionList;
-    bool m_ExecutionListDirty = true;
-    // While a walk runs, the calls a nested rebuild drops are kept here, so that the call being
-    // run is never freed under it; released when the outermost walk ends.
-    int m_WalkDepth = 0;
-    std::vector<ScriptRef<BaseInvokableCall>> m_Retired;
+private:
+    // Held apart from the list so that a walk outlives the list's owner without counting it:
+    // events are used from the main thread only, and a counted reference per invocation would
+    // cost more than the walk over a few listeners.
+    struct State
+    {
+        std::vector<ScriptRef<BaseInvokableCall>> persistent;
+        std::vector<ScriptRef<BaseInvokableCall>> runtime;
+        std::vector<ScriptRef<BaseInvokableCall>> execution;
+        bool executionDirty = true;
+        ObjectArray arguments;
+        // Walks under way; the state is freed by the last of them once the list is gone.
+        int walkers = 0;
+        bool orphaned = false;
+        // While a walk runs, the calls a nested rebuild drops are kept, so that the call being
+        // run is never freed under it; released when the outermost walk ends.
+        std::vector<ScriptRef<BaseInvokableCall>> retired;
+    };
+    static void Rebuild(State& state);
+
+    State* m_State;
 };
 } // namespace OrvaneEngine::Events

@@ -201,13 +201,9 @@ void OrvaneEventBase::RemoveAllListeners()
 
 void OrvaneEventBase::Invoke(const ObjectArray& args)
 {
-    // A listener may drop the last reference to the event (destroying the component that holds
-    // it); one held here keeps the list alive to the end of the walk. An event nothing counts
-    // yet (one on the stack) is not held.
-    ScriptRef<MonoObject> self;
-    if (GetRefCountForTests() > 0)
-        self = ScriptRef<MonoObject>(this);
     RebuildPersistentCallsIfNeeded();
+    // Last: a listener may drop the last reference to this event (destroying the component that
+    // holds it); the walk outlives it, this function must not touch the event after it.
     m_InvokableCallList.Invoke(args);
 }
 

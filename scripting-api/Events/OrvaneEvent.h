@@ -53,6 +53,9 @@ public:
     virtual MonoMethod* FindMethod_Impl(const std::string& name, MonoObject* target) = 0;
 
     PersistentCallGroup& GetPersistentCallGroup() const { return *m_PersistentCalls; }
+    // The event's one argument array (m_InvokeArguments), reused by every invocation; it lives
+    // with the call list, so a walk that outlives the event still reads it.
+    ObjectArray& InvokeArguments() { return m_InvokableCallList.Arguments(); }
     const InvokableCallList& GetInvokableCallList() const { return m_InvokableCallList; }
 
     // ---- Stored ----
@@ -73,7 +76,7 @@ class OrvaneEvent : public OrvaneEventBase
     static_assert(sizeof...(T) <= 4, "events take at most four arguments");
 
 public:
-    OrvaneEvent() : m_InvokeArguments(sizeof...(T)) {}
+    OrvaneEvent() { InvokeArguments().resize(sizeof...(T)); }
 
     using OrvaneEventBase::AddListener;
     using OrvaneEventBase::RemoveListener;
@@ -101,12 +104,11 @@ public:
     // this invocation reads: a nested invocation overwrites it for the listeners after it.
     void Invoke(T... args)
     {
+        ObjectArray& arguments = InvokeArguments();
         [[maybe_unused]] size_t index = 0;
-        ((m_InvokeArguments[index++] = BoxArgument<T>(args)), ...);
-        OrvaneEventBase::Invoke(m_InvokeArguments);
+        ((arguments[index++] = BoxArgument<T>(args)), ...);
+        OrvaneEventBase::Invoke(arguments);
     }
-
-    ObjectArray m_InvokeArguments;
 };
 
 // Registers the classes of namespace OrvaneEngine.Events in "OrvaneEngine.dll"; once.

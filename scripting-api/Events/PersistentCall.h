@@ -4,12 +4,11 @@
 // them in the order they run.
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "scripting-api/Events/InvokableCall.h"
 
 #include <cstdint>
 #include <string>
-
-struct MonoString;
 
 namespace OrvaneEngine::Events
 {
