@@ -174,8 +174,17 @@ void OrvaneEventBase::RebuildPersistentCallsIfNeeded()
 {
     if (!m_PersistentCallsDirty)
         return;
-    // What a rebuild raises leaves the event dirty: the next invocation builds again.
-    m_PersistentCalls->Initialize(m_InvokableCallList, *this);
+    // What a rebuild raises leaves the event dirty: the next invocation builds again, from an
+    // empty list, so that the calls built before the failure are not there twice.
+    try
+    {
+        m_PersistentCalls->Initialize(m_InvokableCallList, *this);
+    }
+    catch (...)
+    {
+        m_InvokableCallList.ClearPersistent();
+        throw;
+    }
     m_PersistentCallsDirty = false;
 }
 

@@ -201,6 +201,14 @@ PersistentCall* PersistentCallGroup::GetListener(int index) const
     return dynamic_cast<PersistentCall*>(*Slot(m_Calls->_items.Get(), index));
 }
 
+std::vector<PersistentCall*> PersistentCallGroup::GetListeners() const
+{
+    std::vector<PersistentCall*> calls;
+    for (int i = 0; i < get_Count(); ++i)
+        calls.push_back(GetListener(i));
+    return calls;
+}
+
 void PersistentCallGroup::AddListener()
 {
     ScriptRef<PersistentCall> call(new PersistentCall());

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace OrvaneEngine::Events
 {
@@ -114,6 +115,8 @@ struct PersistentCallGroup : MonoObject
     int get_Count() const;
     // The record at the index; ArgumentOutOfRangeException outside 0..Count-1.
     PersistentCall* GetListener(int index) const;
+    // The records in order.
+    std::vector<PersistentCall*> GetListeners() const;
     void AddListener();
     void AddListener(PersistentCall* call);
     void RemoveListener(int index);

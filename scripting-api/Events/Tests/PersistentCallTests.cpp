@@ -224,6 +224,32 @@ TEST_F(PersistentCallTest, ANestedInvocationOverwritesTheSharedArgumentsForTheLi
     EXPECT_EQ(Calls(), (Strings{"reentry 1", "reentry 2", "a.OnInt 2", "a.OnInt 2"}));
 }
 
+// An event whose call building fails once, after the first record's call was built.
+struct FailingOnceEvent : OrvaneEvent<>
+{
+    ScriptRef<BaseInvokableCall> GetDelegate(MonoObject* target, MonoMethod* method) override
+    {
+        if (failures-- > 0)
+            throw System::ArgumentException("cannot bind");
+        return OrvaneEvent<>::GetDelegate(target, method);
+    }
+    int failures = 1;
+};
+
+TEST_F(PersistentCallTest, ARebuildThatRaisesLeavesTheEventDirtyAndBuildsEachCallOnceWhenItSucceeds)
+{
+    Listener& a = MakeListener("a");
+    Listener& b = MakeListener("b");
+    const ScriptRef<FailingOnceEvent> event(new FailingOnceEvent());
+    Add(*event, a, "OnVoid", Mode::Void);
+    Add(*event, b, "OnVoid", Mode::Event);
+    EXPECT_THROW(event->Invoke(), System::ArgumentException);
+    EXPECT_TRUE(Calls().empty());
+    event->Invoke();
+    EXPECT_EQ(Calls(), (Strings{"a.OnVoid", "b.OnVoid"}));
+    EXPECT_EQ(event->GetPersistentCallGroup().GetListeners().size(), 2u);
+}
+
 TEST_F(PersistentCallTest, ToStringNamesTheEventClass)
 {
     EXPECT_EQ(NewEvent<PairEvent>()->ToString(), "Tests.PairEvent Tests.PairEvent");
