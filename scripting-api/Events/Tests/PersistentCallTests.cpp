@@ -250,6 +250,19 @@ TEST_F(PersistentCallTest, ARebuildThatRaisesLeavesTheEventDirtyAndBuildsEachCal
     EXPECT_EQ(event->GetPersistentCallGroup().GetListeners().size(), 2u);
 }
 
+TEST_F(PersistentCallTest, AStringEventPassesItsArgumentToEventModeAndRunTimeListeners)
+{
+    Listener& t = MakeListener("t");
+    const ScriptRef<StringEvent> event = NewEvent<StringEvent>();
+    Add(*event, t, "OnString", Mode::Event);
+    Add(*event, t, "OnGeneral", Mode::Event); // a string is no primitive: a general parameter fits
+    event->AddListener(OrvaneAction<MonoString*>::Bind<&Listener::OnString>(&t));
+    event->Invoke(Text("hi").Get());
+    event->Invoke(nullptr);
+    EXPECT_EQ(Calls(), (Strings{"t.OnString \"hi\"", "t.OnGeneral \"hi\"", "t.OnString \"hi\"", "t.OnString null",
+                                "t.OnGeneral null", "t.OnString null"}));
+}
+
 TEST_F(PersistentCallTest, ToStringNamesTheEventClass)
 {
     EXPECT_EQ(NewEvent<PairEvent>()->ToString(), "Tests.PairEvent Tests.PairEvent");
