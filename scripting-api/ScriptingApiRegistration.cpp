@@ -17,6 +17,7 @@
 #include "scripting-api/ComponentRef.h"
 #include "scripting-api/CustomYieldInstruction.h"
 #include "scripting-api/Debug.h"
+#include "scripting-api/Events/OrvaneEvent.h"
 #include "scripting-api/DebugLogHandler.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/GeometryUtility.h"
@@ -122,5 +123,6 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::RectOffset::Register();
     OrvaneEngine::CanvasRenderer::Register();
     OrvaneEngine::CanvasGroup::Register();
+    OrvaneEngine::Events::RegisterEventClasses();
     RegisterUIScriptClasses();
 }

@@ -84,6 +84,8 @@ void RegisterManagedCorlib()
     MonoClass* argument =
         RegisterCorlibException<System::ArgumentException>(image, "System", "ArgumentException", systemException);
     RegisterCorlibException<System::ArgumentNullException>(image, "System", "ArgumentNullException", argument);
+    RegisterCorlibException<System::ArgumentOutOfRangeException>(image, "System", "ArgumentOutOfRangeException",
+                                                                 argument);
     RegisterCorlibException<System::NullReferenceException>(image, "System", "NullReferenceException", systemException);
     RegisterCorlibException<System::IndexOutOfRangeException>(image, "System", "IndexOutOfRangeException",
                                                               systemException);

@@ -27,6 +27,10 @@ struct ArgumentNullException : ArgumentException
 {
     ORVANE_SCRIPT_EXCEPTION(ArgumentNullException, ArgumentException)
 };
+struct ArgumentOutOfRangeException : ArgumentException
+{
+    ORVANE_SCRIPT_EXCEPTION(ArgumentOutOfRangeException, ArgumentException)
+};
 struct NullReferenceException : SystemException
 {
     ORVANE_SCRIPT_EXCEPTION(NullReferenceException, SystemException)

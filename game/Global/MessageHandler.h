@@ -2,7 +2,7 @@
 // same arguments. One value may hold several delegates, and the same delegate more than once.
 #pragma once
 
-#include "game/Global/Delegate.h"
+#include "scripting-api/Delegate.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,7 +3,7 @@
 // each connection) read the payload as GetMessageType(id) and hand the object to HandleMsg.
 #pragma once
 
-#include "game/Global/Delegate.h"
+#include "scripting-api/Delegate.h"
 #include "game/Messages/IExtensible.h"
 
 #include <cstdint>

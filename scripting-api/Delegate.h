@@ -1,8 +1,19 @@
 // A bound callable that keeps its target and its method, so that two delegates can be compared
 // (the handler table's duplicate check, listener removal) and a listener whose target has been
-// destroyed can be recognised. A delegate does not own its target.
+// destroyed can be recognised. It is the one delegate type of the script API: a C++ member or
+// function bound at compile time, or a method of the scripting runtime bound to a script object.
+//
+// A plain C++ target is not owned. A script object target is held by a counted reference, as a
+// managed delegate keeps its target reachable; for an engine object's wrapper the delegate then
+// reads the wrapper's native-object slot, which the engine clears on destruction.
 #pragma once
 
+#include "Platform/ManagedRuntime/MonoMetadata.h"
+#include "Platform/ManagedRuntime/MonoObject.h"
+#include "Platform/ManagedRuntime/ScriptFrames.h"
+
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -55,6 +66,31 @@ struct MethodTag
 {
     static inline char tag = 0;
 };
+
+// The native-object slot of an engine object's wrapper, or null for any other script object.
+const std::atomic<void*>* EngineObjectSlot(const MonoObject* object);
+// Calls a runtime method with its argument pointers, on the thread's script frames as an invoke
+// would be; what the method throws passes through.
+[[noreturn]] void RaiseMissingCode(MonoMethod* method);
+inline void CallManaged(MonoMethod* method, MonoObject* target, void** args)
+{
+    ScriptFrames::InvokeScope frame(method);
+    if (method->invoker == nullptr)
+        RaiseMissingCode(method);
+    method->invoker(method, target, args);
+}
+
+// The argument pointer the runtime's invoker expects: the object itself for a reference, the
+// value's address otherwise.
+template<class A>
+void* ManagedArgument(A& value)
+{
+    using T = std::remove_cvref_t<A>;
+    if constexpr (std::is_pointer_v<T> && std::is_base_of_v<MonoObject, std::remove_cv_t<std::remove_pointer_t<T>>>)
+        return const_cast<MonoObject*>(static_cast<const MonoObject*>(value));
+    else
+        return const_cast<void*>(static_cast<const void*>(&value));
+}
 } // namespace DelegateDetail
 
 template<class Signature>
@@ -85,6 +121,25 @@ public:
             d.m_Liveness = probe->LivenessToken();
             d.m_HasProbe = true;
         }
+        if constexpr (std::is_base_of_v<MonoObject, std::remove_cv_t<T>>)
+            d.HoldScriptObject(target);
+        return d;
+    }
+
+    // A method of the scripting runtime, called on target (null for a static method). Whether
+    // the method fits the signature is the caller's check; the method is the identity.
+    static Delegate BindManaged(MonoObject* target, MonoMethod* method)
+    {
+        static_assert(std::is_void_v<R>, "runtime methods are bound as listeners, which return nothing");
+        Delegate d;
+        if (method == nullptr)
+            return d;
+        d.m_Target = target;
+        d.m_Object = target != nullptr ? dynamic_cast<const void*>(target) : nullptr;
+        d.m_Method = method;
+        d.m_Invoke = &InvokeManaged;
+        if (target != nullptr)
+            d.HoldScriptObject(target);
         return d;
     }
 
@@ -102,10 +157,20 @@ public:
     // The object the delegate calls (the whole object, whichever base declares the method),
     // null for a function without a target.
     const void* Target() const { return m_Object; }
-    // True once the target says it has been destroyed; targets without a probe never are.
-    bool IsTargetDestroyed() const { return m_HasProbe && m_Liveness.expired(); }
+    // The method's identity: a runtime method (MonoMethod*) or a bound C++ method's tag.
+    const void* Method() const { return m_Method; }
+    // True once the target says it has been destroyed, or once an engine object's wrapper has
+    // lost its native object; other targets never are.
+    bool IsTargetDestroyed() const
+    {
+        if (m_EngineSlot != nullptr)
+            return m_EngineSlot->load(std::memory_order_acquire) == nullptr;
+        return m_HasProbe && m_Liveness.expired();
+    }
+    // Whether the target is an engine object's wrapper (whose liveness the slot tells).
+    bool TargetIsEngineObject() const { return m_EngineSlot != nullptr; }
 
-    R operator()(Args... args) const { return m_Invoke(m_Target, std::forward<Args>(args)...); }
+    R operator()(Args... args) const { return m_Invoke(m_Target, m_Method, std::forward<Args>(args)...); }
 
     // Same target object and same method.
     friend bool operator==(const Delegate& a, const Delegate& b)
@@ -115,15 +180,30 @@ public:
 
 private:
     template<auto Method, class T>
-    static R InvokeMember(void* target, Args... args)
+    static R InvokeMember(void* target, const void*, Args... args)
     {
         return (static_cast<T*>(target)->*Method)(std::forward<Args>(args)...);
     }
 
     template<auto Function>
-    static R InvokeFunction(void*, Args... args)
+    static R InvokeFunction(void*, const void*, Args... args)
     {
         return Function(std::forward<Args>(args)...);
+    }
+
+    static R InvokeManaged(void* target, const void* method, Args... args)
+    {
+        void* pointers[sizeof...(Args) + 1] = {DelegateDetail::ManagedArgument(args)...};
+        DelegateDetail::CallManaged(static_cast<MonoMethod*>(const_cast<void*>(method)),
+                                    static_cast<MonoObject*>(target), pointers);
+    }
+
+    template<class T>
+    void HoldScriptObject(T* target)
+    {
+        const MonoObject* object = target;
+        m_Held = ScriptRef<MonoObject>(const_cast<MonoObject*>(object));
+        m_EngineSlot = DelegateDetail::EngineObjectSlot(object);
     }
 
     template<class T>
@@ -150,7 +230,13 @@ private:
     void* m_Target = nullptr;       // as the class that declares the method
     const void* m_Object = nullptr; // the whole object
     const void* m_Method = nullptr;
-    R (*m_Invoke)(void*, Args...) = nullptr;
+    R (*m_Invoke)(void*, const void*, Args...) = nullptr;
     std::weak_ptr<const void> m_Liveness;
+    ScriptRef<MonoObject> m_Held;                     // a script object target
+    const std::atomic<void*>* m_EngineSlot = nullptr; // in m_Held, for an engine object
     bool m_HasProbe = false;
 };
+
+// The listener delegates of the script API's events.
+template<class... T>
+using OrvaneAction = Delegate<void(T...)>;

@@ -1,4 +1,6 @@
-#include "game/Global/Delegate.h"
+#include "scripting-api/Delegate.h"
+
+#include "Platform/ManagedRuntime/EngineAssembly.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,18 @@ struct Probed : Counter, IDelegateTargetProbe
 {
     std::shared_ptr<int> token = std::make_shared<int>(0);
     std::weak_ptr<const void> LivenessToken() const override { return token; }
+};
+
+// A script object: a wrapper of an engine object, whose native-object slot tells its liveness.
+struct Wrapper : OrvaneEngine::Object
+{
+    void Add(int n) { value += n; }
+    int value = 0;
+};
+struct PlainScriptObject : MonoObject
+{
+    void Add(int n) { value += n; }
+    int value = 0;
 };
 
 int g_Total = 0;
@@ -74,4 +88,31 @@ TEST(Delegates, ATargetWithAProbeIsSeenDestroyedOnceItsTokenIsGone)
     probed.reset(); // the memory is gone too; the delegate only looks at its weak token
     EXPECT_TRUE(d.IsTargetDestroyed());
     EXPECT_FALSE(unprobed.IsTargetDestroyed());
+}
+
+TEST(Delegates, AScriptObjectTargetIsHeldAndAnEngineObjectIsDestroyedWithItsNativeObject)
+{
+    using D = Delegate<void(int)>;
+    int native = 0;
+    ScriptRef<Wrapper> wrapper = Scripting::New<Wrapper>();
+    wrapper->m_CachedPtr.store(&native);
+    Wrapper* raw = wrapper.Get();
+    D d = D::Bind<&Wrapper::Add>(raw);
+    EXPECT_EQ(raw->GetRefCountForTests(), 2);
+    EXPECT_TRUE(d.TargetIsEngineObject());
+    EXPECT_FALSE(d.IsTargetDestroyed());
+    // The engine clears the slot when the native object goes; the delegate keeps the wrapper.
+    raw->m_CachedPtr.store(nullptr);
+    wrapper = nullptr;
+    EXPECT_TRUE(d.IsTargetDestroyed());
+    EXPECT_EQ(raw->GetRefCountForTests(), 1);
+    d = D();
+
+    ScriptRef<PlainScriptObject> plain = Scripting::New<PlainScriptObject>();
+    const D other = D::Bind<&PlainScriptObject::Add>(plain.Get());
+    other(2);
+    EXPECT_EQ(plain->value, 2);
+    EXPECT_FALSE(other.TargetIsEngineObject());
+    EXPECT_FALSE(other.IsTargetDestroyed());
+    EXPECT_EQ(plain->GetRefCountForTests(), 2);
 }

@@ -1,0 +1,292 @@
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "scripting-api/Events/Tests/EventsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace EventsTesting
+{
+namespace
+{
+using Strings = std::vector<std::string>;
+
+MonoMethod* MethodOf(MonoClass* klass, const char* name)
+{
+    void* iterator = nullptr;
+    while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+        if (method->name == name)
+            return method;
+    return nullptr;
+}
+
+// A listener of plain C++ code that runs a hook, for listeners that change the list.
+struct Hook
+{
+    void Run() { action(); }
+    std::function<void()> action;
+};
+
+ScriptRef<BaseInvokableCall> CallOf(Listener& listener, MonoMethod* method)
+{
+    return ScriptRef<BaseInvokableCall>(new InvokableCall<>(&listener, method));
+}
+
+ScriptRef<BaseInvokableCall> HookCall(Hook& hook)
+{
+    return ScriptRef<BaseInvokableCall>(new InvokableCall<>(OrvaneAction<>::Bind<&Hook::Run>(&hook)));
+}
+
+template<class E>
+std::string ExceptionOf(const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const E& e)
+    {
+        return e.GetMessage();
+    }
+    return "(none)";
+}
+
+class InvokableCallListTest : public EventTest
+{
+};
+
+TEST_F(InvokableCallListTest, PersistentCallsRunBeforeRunTimeCallsEachInItsOwnOrder)
+{
+    Listener& a = MakeListener("a");
+    Listener& b = MakeListener("b");
+    MonoMethod* onVoid = MethodOf(m_Listener, "OnVoid");
+    InvokableCallList list;
+    list.AddListener(CallOf(b, onVoid));
+    list.AddPersistentInvokableCall(CallOf(a, onVoid));
+    list.AddListener(CallOf(a, onVoid));
+    list.AddPersistentInvokableCall(CallOf(b, onVoid));
+    list.Invoke({});
+    EXPECT_EQ(Calls(), (Strings{"a.OnVoid", "b.OnVoid", "b.OnVoid", "a.OnVoid"}));
+    EXPECT_EQ(list.Count(), 4);
+}
+
+TEST_F(InvokableCallListTest, ClearAndClearPersistentEachLeaveTheOtherKind)
+{
+    Listener& a = MakeListener("a");
+    MonoMethod* onVoid = MethodOf(m_Listener, "OnVoid");
+    InvokableCallList list;
+    for (int i = 0; i < 3; ++i)
+        list.AddPersistentInvokableCall(CallOf(a, onVoid));
+    list.AddListener(CallOf(a, onVoid));
+    list.AddListener(CallOf(a, onVoid));
+    EXPECT_EQ(list.Count(), 5);
+    list.Clear();
+    EXPECT_EQ(list.Count(), 3);
+    list.Invoke({});
+    EXPECT_EQ(Calls().size(), 3u);
+    list.AddListener(CallOf(a, onVoid));
+    list.ClearPersistent();
+    Calls().clear();
+    list.Invoke({});
+    EXPECT_EQ(Calls(), Strings{"a.OnVoid"});
+}
+
+TEST_F(InvokableCallListTest, RemovalMatchesTargetAndMethodIdentityAndRemovesEveryEntry)
+{
+    Listener& a = MakeListener("a");
+    Listener& b = MakeListener("b");
+    InvokableCallList list;
+    const auto onInt = OrvaneAction<int32_t>::Bind<&Listener::OnInt>(&a);
+    list.AddListener(ScriptRef<BaseInvokableCall>(new InvokableCall<int32_t>(onInt)));
+    list.AddListener(ScriptRef<BaseInvokableCall>(new InvokableCall<int32_t>(onInt)));
+    list.AddListener(
+        ScriptRef<BaseInvokableCall>(new InvokableCall<int32_t>(OrvaneAction<int32_t>::Bind<&Listener::OnInt>(&b))));
+    ObjectArray args{BoxArgument<int32_t>(4)};
+    list.Invoke(args);
+    EXPECT_EQ(Calls(), (Strings{"a.OnInt 4", "a.OnInt 4", "b.OnInt 4"}));
+
+    // Another delegate object for the same target and method finds both entries.
+    const auto again = OrvaneAction<int32_t>::Bind<&Listener::OnInt>(&a);
+    list.RemoveListener(again.Target(), again.Method());
+    Calls().clear();
+    list.Invoke(args);
+    EXPECT_EQ(Calls(), Strings{"b.OnInt 4"});
+
+    // A call built from a runtime method is found by that method, not by the C++ binding.
+    MonoMethod* onVoid = MethodOf(m_Listener, "OnVoid");
+    list.AddListener(CallOf(b, onVoid));
+    const auto bound = OrvaneAction<>::Bind<&Listener::OnVoid>(&b);
+    list.RemoveListener(bound.Target(), bound.Method());
+    EXPECT_EQ(list.Count(), 2);
+    list.RemoveListener(static_cast<MonoObject*>(&b), onVoid);
+    EXPECT_EQ(list.Count(), 1);
+}
+
+TEST_F(InvokableCallListTest, ChangesDuringAWalkFollowTheExecutionListOfThatWalk)
+{
+    Listener& a = MakeListener("a");
+    Listener& b = MakeListener("b");
+    MonoMethod* onVoid = MethodOf(m_Listener, "OnVoid");
+    InvokableCallList list;
+    const ScriptRef<BaseInvokableCall> callA = CallOf(a, onVoid);
+    Hook adder{[&] { list.AddListener(CallOf(b, onVoid)); }};
+    Hook remover{[&] { list.RemoveListener(static_cast<MonoObject*>(&a), onVoid); }};
+    list.AddListener(HookCall(adder));
+    list.AddListener(HookCall(remover));
+    list.AddListener(callA);
+
+    // The added call waits for the next invocation; the removed one, after its remover, still runs.
+    list.Invoke({});
+    EXPECT_EQ(Calls(), Strings{"a.OnVoid"});
+    Calls().clear();
+    list.Invoke({});
+    EXPECT_EQ(Calls(), Strings{"b.OnVoid"});
+    EXPECT_EQ(list.Count(), 4);
+}
+
+TEST_F(InvokableCallListTest, ANestedInvocationRebuildsTheListAndTheOuterWalkGoesOnFromItsNextIndex)
+{
+    Listener& a = MakeListener("a");
+    Listener& b = MakeListener("b");
+    MonoMethod* onVoid = MethodOf(m_Listener, "OnVoid");
+    InvokableCallList list;
+    bool nested = false;
+    Hook hook;
+    hook.action = [&]
+    {
+        if (nested)
+            return;
+        nested = true;
+        // Dropped from the run-time list: only the execution list being walked holds the hook now.
+        list.Clear();
+        list.AddListener(CallOf(a, onVoid));
+        list.AddListener(CallOf(b, onVoid));
+        Calls().push_back("nested");
+        list.Invoke({});
+    };
+    list.AddListener(HookCall(hook));
+    list.AddListener(CallOf(a, onVoid));
+    list.Invoke({});
+    // Nested: a, b. Outer, at index 1 of the rebuilt list: b.
+    EXPECT_EQ(Calls(), (Strings{"nested", "a.OnVoid", "b.OnVoid", "b.OnVoid"}));
+}
+
+TEST_F(InvokableCallListTest, ADestroyedTargetIsSkippedAndStaysCounted)
+{
+    Listener& a = MakeListener("a");
+    Listener& b = MakeListener("b");
+    MonoMethod* onVoid = MethodOf(m_Listener, "OnVoid");
+    InvokableCallList list;
+    Hook destroyer{[&] { DestroyObjectHighLevel(BehaviourScriptTesting::Native(b).GetGameObjectPtr()); }};
+    list.AddListener(HookCall(destroyer));
+    list.AddListener(CallOf(b, onVoid));
+    list.AddListener(CallOf(a, onVoid));
+    list.AddListener(ScriptRef<BaseInvokableCall>(new InvokableCall<>(OrvaneAction<>::Bind<&Listener::OnStatic>())));
+    list.Invoke({});
+    EXPECT_EQ(Calls(), (Strings{"a.OnVoid", "OnStatic"}));
+    EXPECT_EQ(list.Count(), 4);
+}
+
+TEST_F(InvokableCallListTest, AListenerExceptionEndsTheWalkAndTheNextInvocationStartsAtTheFirstEntry)
+{
+    Listener& a = MakeListener("a");
+    InvokableCallList list;
+    list.AddListener(CallOf(a, MethodOf(m_Listener, "OnVoid")));
+    list.AddListener(CallOf(a, MethodOf(m_Listener, "Throws")));
+    list.AddListener(CallOf(a, MethodOf(m_Listener, "OnVoid")));
+    EXPECT_EQ(ExceptionOf<System::InvalidOperationException>([&] { list.Invoke({}); }), "listener failed");
+    EXPECT_EQ(Calls(), (Strings{"a.OnVoid", "a.Throws"}));
+    Calls().clear();
+    EXPECT_THROW(list.Invoke({}), System::InvalidOperationException);
+    EXPECT_EQ(Calls(), (Strings{"a.OnVoid", "a.Throws"}));
+}
+
+TEST_F(InvokableCallListTest, ArgumentsAreCheckedBeforeAnyCallAndBeforeTheAliveTest)
+{
+    Listener& a = MakeListener("a");
+    const ScriptRef<BaseInvokableCall> onInt(new InvokableCall<int32_t>(&a, MethodOf(m_Listener, "OnInt")));
+
+    struct Case
+    {
+        const char* what;
+        ObjectArray args;
+        const char* expected; // "" for no exception
+    };
+    const Case cases[] = {
+        {"one int", {BoxArgument<int32_t>(3)}, ""},
+        {"no element", {}, "Passed argument 'args' has the wrong number of elements."},
+        {"two elements",
+         {BoxArgument<int32_t>(3), BoxArgument<int32_t>(4)},
+         "Passed argument 'args' has the wrong number of elements."},
+        {"a float",
+         {BoxArgument<float>(3.0f)},
+         "Passed argument 'args' is of the wrong type. Type: System.Single, expected: System.Int32"},
+        {"a string",
+         {ScriptRef<MonoObject>(Text("3").Get())},
+         "Passed argument 'args' is of the wrong type. Type: System.String, expected: System.Int32"},
+    };
+    for (const Case& c : cases)
+    {
+        Calls().clear();
+        const std::string message = ExceptionOf<System::ArgumentException>([&] { onInt->Invoke(c.args); });
+        EXPECT_EQ(message, *c.expected == '\0' ? "(none)" : c.expected) << c.what;
+        EXPECT_EQ(Calls().size(), *c.expected == '\0' ? 1u : 0u) << c.what;
+    }
+    // A null element passes the type check and fails the conversion to a value.
+    EXPECT_THROW(onInt->Invoke(ObjectArray{nullptr}), System::NullReferenceException);
+
+    // A call without parameters never looks at the array.
+    const ScriptRef<BaseInvokableCall> onVoid = CallOf(a, MethodOf(m_Listener, "OnVoid"));
+    Calls().clear();
+    onVoid->Invoke({BoxArgument<float>(1.0f), nullptr, nullptr});
+    EXPECT_EQ(Calls(), Strings{"a.OnVoid"});
+
+    // The type check comes before the alive test: a destroyed target still raises.
+    DestroyObjectHighLevel(BehaviourScriptTesting::Native(a).GetGameObjectPtr());
+    EXPECT_THROW(onInt->Invoke({BoxArgument<bool>(true)}), System::ArgumentException);
+    Calls().clear();
+    onInt->Invoke({BoxArgument<int32_t>(1)});
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(InvokableCallListTest, ACachedCallPassesItsOwnArgumentWhateverTheEventPasses)
+{
+    Listener& a = MakeListener("a");
+    CachedInvokableCall<int32_t> cached(&a, MethodOf(m_Listener, "OnInt"), 5);
+    cached.Invoke({BoxArgument<int32_t>(9)});
+    cached.Invoke({BoxArgument<float>(1.0f), nullptr});
+    EXPECT_EQ(Calls(), (Strings{"a.OnInt 5", "a.OnInt 5"}));
+}
+
+TEST_F(InvokableCallListTest, BuildingFromATargetAndAMethodChecksBothAndTheFit)
+{
+    Listener& a = MakeListener("a");
+    MonoMethod* onInt = MethodOf(m_Listener, "OnInt");
+    // The target is tested first.
+    EXPECT_EQ(ExceptionOf<System::ArgumentNullException>([&] { InvokableCall<>(nullptr, nullptr); }),
+              "Value cannot be null.\nParameter name: target");
+    EXPECT_EQ(ExceptionOf<System::ArgumentNullException>([&] { InvokableCall<>(&a, nullptr); }),
+              "Value cannot be null.\nParameter name: method");
+    EXPECT_THROW(InvokableCall<>(&a, onInt), System::ArgumentException);
+    EXPECT_THROW(InvokableCall<float>(&a, onInt), System::ArgumentException);
+    EXPECT_THROW(InvokableCall<>(&a, MethodOf(m_Listener, "OnStatic")), System::ArgumentException);
+    EXPECT_NO_THROW(InvokableCall<int32_t>(&a, onInt));
+    // A listener may take a more general class than the event passes.
+    EXPECT_NO_THROW(InvokableCall<MonoString*>(&a, MethodOf(m_Listener, "OnGeneral")));
+}
+
+TEST_F(InvokableCallListTest, ACallOfAnEmptyActionRaisesWhereItIsReachedAndClearRemovesIt)
+{
+    Listener& a = MakeListener("a");
+    InvokableCallList list;
+    list.AddListener(ScriptRef<BaseInvokableCall>(new InvokableCall<>(OrvaneAction<>())));
+    EXPECT_THROW(list.Invoke({}), System::NullReferenceException);
+    EXPECT_THROW(list.RemoveListener(&a, nullptr), System::NullReferenceException);
+    EXPECT_EQ(list.Count(), 1);
+    list.Clear();
+    EXPECT_NO_THROW(list.Invoke({}));
+}
+} // namespace
+} // namespace EventsTesting
