@@ -4,9 +4,12 @@
 #include "Classes/Orvane/DisplayManager.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/OrvaneView.h"
+#include "Classes/UI/OrvaneViewControllerBaseiOS.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Platform/Application/BundleFacts.h"
 #include "Platform/Application/NotificationCenter.h"
 #include "Platform/Application/RunLoop.h"
+#include "Platform/Application/Screen.h"
 #include "Platform/DisplayLink/DisplayLink.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/TrampolineGlue.h"
@@ -380,4 +383,9 @@ void ResetAppControllerForTests()
     ResetRenderingForTests();
     DisplayManager::ResetForTests();
     KeyboardDelegate::ResetForTests();
+    Screen::ResetForTests();
+    HideSplashScreen();
+    HideActivityIndicator();
+    OrvaneViewControllerBase::ResetStatusBarForTests();
+    _supportsMSAA = _supportsDiscard = _supportsPackedStencil = false;
 }

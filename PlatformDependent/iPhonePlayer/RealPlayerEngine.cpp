@@ -6,6 +6,7 @@
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEngine.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneNativeEvents.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneTouches.h"
@@ -73,17 +74,29 @@ public:
         // paces its display link by the scripts' target frame rate.
         gPlayerLoopCoreSteps.deliverPlatformEvents = &iphone::DeliverPlatformEvents;
         SetFramerateChangeCallback(&OrvaneFramerateChangeCallback);
+        InstallScreenManagerIPhone();
         m_EngineUp = PlayerInitEngineNoGraphics(dataFolder, bundlePath);
         return m_EngineUp;
     }
     void EnableOrientationsFromPlayerSettings() override
     {
+        if (ScreenManager* screen = GetScreenManagerPtr())
+        {
+            screen->EnableOrientationsFromPlayerSettings();
+            m_OrientationMask = screen->GetEnabledOrientations();
+            return;
+        }
         const ShellPlayerSettings settings = GetPlayerSettings();
         // Portrait, portrait upside down, landscape left, landscape right as bits 0 to 3.
         m_OrientationMask = (settings.allowedAutorotate[0] ? 1 : 0) | (settings.allowedAutorotate[1] ? 2 : 0) |
                             (settings.allowedAutorotate[3] ? 4 : 0) | (settings.allowedAutorotate[2] ? 8 : 0);
     }
-    void RequestOrientation(int orientation) override { m_RequestedOrientation = orientation; }
+    void RequestOrientation(int orientation) override
+    {
+        m_RequestedOrientation = orientation;
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            screen->RequestOrientation(static_cast<ScreenOrientation>(orientation));
+    }
     bool InitializeGfxDevice() override
     {
         // The OpenGL ES device is not built yet: the null device stands in, and the main
@@ -194,8 +207,16 @@ public:
     }
     bool GetQualityAntiAliasing(int&) override { return false; }
     int GetActiveColorSpace() override { return ::GetActiveColorSpace(); }
-    int GetEnabledOrientationsMask() override { return m_OrientationMask; }
-    void RequestResolution(unsigned, unsigned) override {}
+    int GetEnabledOrientationsMask() override
+    {
+        ScreenManager* screen = GetScreenManagerPtr();
+        return screen ? screen->GetEnabledOrientations() : m_OrientationMask;
+    }
+    void RequestResolution(unsigned width, unsigned height) override
+    {
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            screen->RequestResolution(static_cast<int>(width), static_cast<int>(height), true, -1);
+    }
 
 private:
     std::unique_ptr<GfxDeviceNull> m_Device;
