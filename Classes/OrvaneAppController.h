@@ -133,6 +133,12 @@ public:
     void SetFrameLimit(int frames) { m_FrameLimit = frames; }
     int RenderedFrames() const { return m_RenderedFrames; }
     void CountRenderedFrame();
+    // At termination, before the engine is cleaned up, the main display's system framebuffer
+    // is written to this PNG file (the run command's "--screenshot").
+    void SetScreenshotPath(const std::string& path) { m_ScreenshotPath = path; }
+    // Writes the main display as a PNG of its system size; false (with a line on standard
+    // error) without pixels to read.
+    bool WriteMainDisplayScreenshot(const std::string& path) const;
 
     // What reached the engine's notification entries ("LocalNotification", "DeviceToken"...),
     // whose owners record them until the notification bridge exists.
@@ -160,6 +166,7 @@ private:
     int m_CurOrientation = 0;
     RenderPluginDelegate* m_RenderDelegate = nullptr;
     int m_FrameLimit = 0;
+    std::string m_ScreenshotPath;
     int m_RenderedFrames = 0;
 };
 

@@ -233,6 +233,11 @@ DisplayManager& DisplayManager::Instance()
     return *ManagerSlot();
 }
 
+DisplayManager* DisplayManager::InstanceIfCreated()
+{
+    return ManagerSlot().get();
+}
+
 void DisplayManager::RegisterScreen(Screen* screen)
 {
     m_Displays[m_NextOrder++] = {screen, std::make_unique<DisplayConnection>(screen)};

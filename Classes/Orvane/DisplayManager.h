@@ -142,6 +142,7 @@ class DisplayManager
 public:
     static void Initialize();
     static DisplayManager& Instance();
+    static DisplayManager* InstanceIfCreated();
     DisplayManager();
     ~DisplayManager();
 

@@ -12,7 +12,13 @@ bool s_WindowsEnabled = false;
 
 bool StartLayerVideo()
 {
-    static const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    static const bool started = []
+    {
+        // The window's pixels are copied in by the CPU: an accelerated window surface would
+        // make a GL context of SDL's own current behind the engine's.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }();
     return started;
 }
 } // namespace
@@ -124,4 +130,21 @@ void GlesLayer::Present(uint32_t framebuffer)
     SDL_UnlockSurface(target);
     SDL_UpdateWindowSurface(window);
     SDL_PumpEvents();
+}
+
+bool GlesLayer::ReadWindowPixel(int x, int y, uint8_t rgba[4]) const
+{
+    if (!m_Window)
+        return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(static_cast<SDL_Window*>(m_Window));
+    if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h)
+        return false;
+    SDL_LockSurface(surface);
+    const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(surface->pitch) * y;
+    const int bytes = surface->format->BytesPerPixel;
+    uint32_t value = 0;
+    std::memcpy(&value, row + static_cast<size_t>(x) * bytes, bytes <= 4 ? bytes : 4);
+    SDL_UnlockSurface(surface);
+    SDL_GetRGBA(value, surface->format, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
+    return true;
 }

@@ -31,6 +31,8 @@ public:
     int GetHeight() const { return m_Height; }
     bool HasWindow() const { return m_Window != nullptr; }
     int PresentCount() const { return m_PresentCount; }
+    // The window's pixel (x, y from the top left) as RGBA; false without a window.
+    bool ReadWindowPixel(int x, int y, uint8_t rgba[4]) const;
 
 private:
     GlesLayer() = default;

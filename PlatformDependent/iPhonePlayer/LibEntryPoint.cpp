@@ -2,6 +2,7 @@
 
 #include "Classes/Orvane/DisplayManager.h"
 #include "Classes/OrvaneAppController.h"
+#include "Platform/Application/Screen.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEngine.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "PlatformDependent/iPhonePlayer/TouchScriptPlayback.h"
@@ -300,8 +301,13 @@ bool OrvaneDisplayManager_DisplayActive(int index)
 void OrvaneUpdateDisplayList()
 {
     iphone::ShouldFireDisplaysUpdated();
-    // One screen, the main one, and it is always available.
-    GetPlayerEngine().RecreateDisplayList(1);
+    // Before the shell's displays exist only the main screen is known.
+    int available = DisplayManager::InstanceIfCreated() ? 0 : 1;
+    if (DisplayManager::InstanceIfCreated())
+        for (Screen* screen : Screen::Screens())
+            if (OrvaneDisplayManager_DisplayAvailable(screen))
+                ++available;
+    GetPlayerEngine().RecreateDisplayList(available);
 }
 
 void OrvaneSendTouchesBegin(const TouchSet& touches, const TouchSet& allTouches)

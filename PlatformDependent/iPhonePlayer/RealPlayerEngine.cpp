@@ -13,6 +13,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Misc/AsyncOperation.h"
@@ -34,6 +35,8 @@
 
 namespace
 {
+bool s_NullGfxDeviceRequested = false;
+
 // Each call site keeps its own flag, so a skip inside the frame costs a test and nothing more.
 #define ORVANE_SKIPPED_ONCE(step)                                                                                      \
     do                                                                                                                 \
@@ -99,11 +102,21 @@ public:
     }
     bool InitializeGfxDevice() override
     {
-        // The OpenGL ES device is not built yet: the null device stands in, and the main
-        // screen's context is made as the device's creation would make it.
-        OrvaneInitMainScreenRenderingCallback();
-        printf_console("InitializeGfxDevice: no OpenGL ES device in this build yet, the null device draws\n");
-        m_Device = std::make_unique<GfxDeviceNull>();
+        const int api = OrvaneSelectedRenderingAPI();
+        if (!s_NullGfxDeviceRequested && (api == kOrvaneRenderingAPIGLES2 || api == kOrvaneRenderingAPIGLES3))
+        {
+            m_Device =
+                CreateGLESGfxDevice(api == kOrvaneRenderingAPIGLES2 ? kGfxRendererOpenGLES20 : kGfxRendererOpenGLES3x);
+            if (!m_Device)
+                return false;
+        }
+        else
+        {
+            // No drawing: the main screen's context is still made, as the device would make it.
+            OrvaneInitMainScreenRenderingCallback();
+            printf_console("InitializeGfxDevice: the null device draws\n");
+            m_Device = std::make_unique<GfxDeviceNull>();
+        }
         SetRealGfxDevice(m_Device.get());
         SetGfxDevice(m_Device.get());
         return true;
@@ -219,7 +232,7 @@ public:
     }
 
 private:
-    std::unique_ptr<GfxDeviceNull> m_Device;
+    std::unique_ptr<GfxDevice> m_Device;
     bool m_EngineUp = false;
     int m_Pause = 0;
     int m_OrientationMask = 0xF;
@@ -228,6 +241,11 @@ private:
 
 PlayerEngine* s_Installed = nullptr;
 } // namespace
+
+void SetNullGfxDeviceRequested(bool requested)
+{
+    s_NullGfxDeviceRequested = requested;
+}
 
 PlayerEngine& GetRealPlayerEngine()
 {

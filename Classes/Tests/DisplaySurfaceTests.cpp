@@ -1,0 +1,327 @@
+#include "Classes/Orvane/DisplayManager.h"
+#include "Classes/Orvane/GlesHelper.h"
+#include "Classes/Tests/ShellFixture.h"
+#include "Classes/UI/OrvaneView.h"
+#include "Platform/Application/Screen.h"
+#include "Platform/GLES/GlesContext.h"
+#include "Platform/GLES/GlesLayer.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManager.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Math/Color.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace ShellTesting
+{
+namespace
+{
+// ---- Change rules ----
+
+struct RebuildCase
+{
+    const char* name;
+    OrvaneDisplaySurfaceBase before;
+    RenderingSurfaceParams params;
+    CGSize screen;
+    bool systemMissing;
+    bool msaa;
+    SurfaceRebuild rebuild;
+    uint32_t targetWidth, targetHeight;
+    int32_t sampleCount;
+};
+
+OrvaneDisplaySurfaceBase Built(uint32_t target, uint32_t system, int samples = 0)
+{
+    OrvaneDisplaySurfaceBase s;
+    s.targetWidth = target;
+    s.targetHeight = target;
+    s.systemWidth = system;
+    s.systemHeight = system;
+    s.sampleCount = samples;
+    return s;
+}
+
+RenderingSurfaceParams Params(int samples, int w, int h, int srgb = 0, int noDepth = 0)
+{
+    RenderingSurfaceParams p;
+    p.sampleCount = samples;
+    p.renderW = w;
+    p.renderH = h;
+    p.srgb = srgb;
+    p.noDepthAndStencil = noDepth;
+    return p;
+}
+
+TEST(DisplaySurfaceRules, RecreateRunsOnlyTheBuildersTheChangesNeed)
+{
+    const SurfaceRebuild all{true, true, true, true};
+    const SurfaceRebuild none{};
+    const SurfaceRebuild buffers{false, true, true, true};
+    const RebuildCase cases[] = {
+        {"first build", OrvaneDisplaySurfaceBase(), Params(0, -1, -1), {200, 200}, true, true, all, 200, 200, 0},
+        {"nothing changed", Built(200, 200), Params(0, -1, -1), {200, 200}, false, true, none, 200, 200, 0},
+        {"size 0 or less follows the system",
+         Built(200, 200),
+         Params(0, 0, -5),
+         {200, 200},
+         false,
+         true,
+         none,
+         200,
+         200,
+         0},
+        {"the system size changes under a following target",
+         Built(200, 200),
+         Params(0, -1, -1),
+         {300, 300},
+         false,
+         true,
+         all,
+         300,
+         300,
+         0},
+        {"a smaller target", Built(200, 200), Params(0, 100, 100), {200, 200}, false, true, buffers, 100, 100, 0},
+        {"sample count 1", Built(200, 200), Params(1, -1, -1), {200, 200}, false, true, buffers, 200, 200, 1},
+        {"no multisampling support", Built(200, 200), Params(4, -1, -1), {200, 200}, false, false, none, 200, 200, 0},
+        {"sRGB only", Built(200, 200), Params(0, -1, -1, 1), {200, 200}, false, true, none, 200, 200, 0},
+        {"depth off",
+         Built(200, 200),
+         Params(0, -1, -1, 0, 1),
+         {200, 200},
+         false,
+         true,
+         SurfaceRebuild{false, false, true, true},
+         200,
+         200,
+         0},
+        {"the system surface went missing",
+         Built(200, 200),
+         Params(0, -1, -1),
+         {200, 200},
+         true,
+         true,
+         SurfaceRebuild{true, false, false, true},
+         200,
+         200,
+         0},
+    };
+    for (const auto& c : cases)
+    {
+        OrvaneDisplaySurfaceBase s = c.before;
+        EXPECT_EQ(PlanSurfaceRecreate(s, c.params, c.screen, c.systemMissing, c.msaa), c.rebuild) << c.name;
+        EXPECT_EQ(s.targetWidth, c.targetWidth) << c.name;
+        EXPECT_EQ(s.targetHeight, c.targetHeight) << c.name;
+        EXPECT_EQ(s.sampleCount, c.sampleCount) << c.name;
+        EXPECT_EQ(s.useSRGB, c.params.srgb) << c.name;
+    }
+}
+
+TEST_F(ShellTest, ASecondaryDisplaysSizeRequestWaitsForItsNextPresent)
+{
+    LaunchAndStart();
+    Screen* secondary = Screen::Connect({320, 240}, 1);
+    ASSERT_EQ(OrvaneDisplayManager_DisplayCount(), 2u);
+    int w = 0, h = 0;
+    OrvaneDisplayManager_DisplayRenderingResolution(secondary, &w, &h);
+    EXPECT_EQ(w, 320) << "the first query builds the surface at the system size";
+    EXPECT_EQ(h, 240);
+    OrvaneDisplayManager_SetRenderingResolution(secondary, 160, 120);
+    DisplayConnection* display = DisplayManager::Instance().Display(secondary);
+    EXPECT_EQ(display->Surface()->targetWidth, 320u) << "not before the display presents";
+    display->Present();
+    EXPECT_EQ(display->Surface()->targetWidth, 160u);
+    EXPECT_EQ(display->RequestedRenderingSize().width, 160.0f);
+    EXPECT_FALSE(display->NeedsRecreateSurface());
+}
+
+TEST_F(ShellTest, ScreensConnectingAndDisconnectingRebuildTheDisplayList)
+{
+    LaunchAndStart();
+    Take();
+    Screen* secondary = Screen::Connect({320, 240}, 1);
+    EXPECT_EQ(Take(), (Calls{"Display.RecreateDisplayList(2)"}));
+    RenderSurfaceBase* color = nullptr;
+    OrvaneDisplayManager_DisplayRenderingBuffers(secondary, &color, nullptr);
+    EXPECT_NE(color, nullptr);
+    Screen::Disconnect(secondary);
+    EXPECT_EQ(Take(), (Calls{"Display.RecreateDisplayList(1)"}));
+    EXPECT_EQ(OrvaneDisplayManager_DisplayCount(), 1u);
+    EXPECT_FALSE(OrvaneDisplayManager_DisplayAvailable(secondary));
+}
+
+// ---- Pixels ----
+
+constexpr ColorRGBAf kClear(0.2f, 0.4f, 0.6f, 1.0f);
+constexpr uint8_t kClearBytes[4] = {51, 102, 153, 255};
+
+// The shell over a real OpenGL ES 3 device on Mesa: the engine's frame clears its colour buffer
+// and presents; the test reads the system framebuffer back.
+class DisplayPixelsTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        if (!GlesContext::Create(3))
+            GTEST_SKIP() << "no OpenGL ES 3 context on this host";
+        SetRenderingProbeForTests(nullptr);
+        Screen::ConfigureMain({60, 100}, 2); // 120 x 200 pixels
+        engine.graphicsAPIs = {11};
+        engine.onInitializeGfxDevice = [this]
+        {
+            device = CreateGLESGfxDevice(kGfxRendererOpenGLES3x);
+            if (!device)
+                return false;
+            SetRealGfxDevice(device.get());
+            SetGfxDevice(device.get());
+            return true;
+        };
+        engine.onFrame = []
+        {
+            GetGfxDevice().Clear(kGfxClearAll, kClear, 1.0f, 0);
+            GetGfxDevice().PresentFrame();
+        };
+    }
+    void TearDown() override
+    {
+        if (device)
+        {
+            SetGfxDevice(nullptr);
+            SetRealGfxDevice(nullptr);
+            device.reset();
+        }
+        GlesLayer::EnableWindows(false);
+        ShellTest::TearDown();
+    }
+
+    OrvaneDisplaySurfaceGLES* Main() { return DisplayManager::Instance().MainDisplay()->SurfaceGLES(); }
+
+    // Pixels of the system framebuffer that differ from the clear colour by more than 1.
+    int WrongPixels()
+    {
+        OrvaneDisplaySurfaceGLES* s = Main();
+        std::vector<uint8_t> pixels(static_cast<size_t>(s->systemWidth) * s->systemHeight * 4);
+        if (!ReadSystemFramebufferGLES(s, pixels.data()))
+            return -1;
+        int wrong = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            for (int c = 0; c < 4; ++c)
+                if (std::abs(pixels[i + c] - kClearBytes[c]) > 1)
+                {
+                    ++wrong;
+                    break;
+                }
+        return wrong;
+    }
+
+    ScreenManagerIPhone screen;
+    std::unique_ptr<GfxDeviceGLES> device;
+};
+
+struct PixelCase
+{
+    const char* name;
+    int samples;
+    int renderW, renderH;
+    bool offscreen, multisampled, resolvedTarget;
+};
+
+TEST_F(DisplayPixelsTest, TheClearReachesTheSystemFramebufferOnEveryPath)
+{
+    const PixelCase cases[] = {
+        {"rendering size = system size", 0, -1, -1, false, false, false},
+        {"MSAA 4", 4, -1, -1, false, true, false},
+        {"a smaller rendering size (blit)", 0, 60, 100, true, false, false},
+        {"MSAA 4 and a smaller size", 4, 30, 50, true, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (IsSkipped())
+            return;
+        engine.qualityExists = c.samples > 0;
+        engine.qualitySamples = c.samples;
+        if (c.renderW > 0)
+            screen.RequestResolution(c.renderW, c.renderH, true, -1);
+        LaunchAndStart();
+        ASSERT_NE(device, nullptr);
+        OrvaneDisplaySurfaceGLES* s = Main();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->systemWidth, 120u);
+        EXPECT_EQ(s->systemHeight, 200u);
+        EXPECT_EQ(s->targetFramebuffer != 0, c.offscreen);
+        EXPECT_EQ(s->msaaFramebuffer != 0, c.multisampled);
+        EXPECT_EQ(s->resolvedTargetBuffer != nullptr, c.resolvedTarget);
+        EXPECT_EQ(s->systemColorBuffer != nullptr, c.offscreen || c.multisampled);
+        EXPECT_NE(s->depthRenderbuffer, 0u);
+        if (c.renderW > 0)
+        {
+            EXPECT_EQ(screen.GetWidth(), c.renderW) << "the engine renders at the target size";
+            EXPECT_EQ(s->targetWidth, static_cast<uint32_t>(c.renderW));
+        }
+        Frames(1);
+        EXPECT_EQ(WrongPixels(), 0);
+    }
+}
+
+TEST_F(DisplayPixelsTest, WithoutDepthTheEngineDepthIsAPlaceholderOfTheTargetSize)
+{
+    engine.settings.disableDepthAndStencilBuffers = true;
+    LaunchAndStart();
+    OrvaneDisplaySurfaceGLES* s = Main();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->depthRenderbuffer, 0u);
+    ASSERT_NE(s->engineDepthBuffer, nullptr);
+    EXPECT_TRUE(s->engineDepthBuffer->dummy);
+    EXPECT_EQ(s->engineDepthBuffer->width, 120);
+    Frames(1);
+    EXPECT_EQ(WrongPixels(), 0);
+}
+
+TEST_F(DisplayPixelsTest, TheScreenshotIsAPNGOfTheSystemSize)
+{
+    LaunchAndStart();
+    Frames(1);
+    const std::string path = ::testing::TempDir() + "display-shot.png";
+    ASSERT_TRUE(controller->WriteMainDisplayScreenshot(path));
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    uint8_t header[24] = {};
+    ASSERT_EQ(std::fread(header, 1, sizeof header, file), sizeof header);
+    std::fclose(file);
+    std::remove(path.c_str());
+    EXPECT_EQ(std::memcmp(header + 1, "PNG", 3), 0);
+    const auto be32 = [&](int at)
+    { return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3]; };
+    EXPECT_EQ(be32(16), 120);
+    EXPECT_EQ(be32(20), 200);
+}
+
+// The window pass (a private X server): the frames also reach an SDL window.
+TEST_F(DisplayPixelsTest, WindowShowsThePresentedFrames)
+{
+    GlesLayer::EnableWindows(true);
+    LaunchAndStart();
+    GlesLayer* layer = DisplayManager::Instance().MainDisplay()->Layer();
+    ASSERT_NE(layer, nullptr);
+    const char* required = std::getenv("ORVANE_REQUIRE_WINDOW");
+    if (!layer->HasWindow())
+    {
+        if (required && *required == '1')
+            FAIL() << "no window under the window pass";
+        GTEST_SKIP() << "no window here";
+    }
+    Frames(2);
+    EXPECT_GE(layer->PresentCount(), 2);
+    uint8_t pixel[4] = {};
+    ASSERT_TRUE(layer->ReadWindowPixel(10, 10, pixel));
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(pixel[c], kClearBytes[c], 1) << c;
+    EXPECT_EQ(WrongPixels(), 0);
+}
+} // namespace
+} // namespace ShellTesting
