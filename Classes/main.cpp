@@ -140,6 +140,12 @@ int main(int argc, char** argv)
         camera.imageFolder = options.camera;
         CameraDevices::Configure(camera);
     }
+    // A device profile's screen poses as that phone's; "--screen" has the last word.
+    if (const DeviceFacts& facts = GetDeviceFacts(); facts.screenWidth > 0 && facts.screenHeight > 0)
+    {
+        const float scale = facts.screenScale > 0 ? facts.screenScale : 2.0f;
+        Screen::ConfigureMain({facts.screenWidth / scale, facts.screenHeight / scale}, scale);
+    }
     if (!options.screen.empty() && !Screen::ConfigureMainFromText(options.screen))
         Fail("--screen takes WxH@S (points and scale), not \"" + options.screen + "\"");
     GlesLayer::EnableWindows(options.window);
