@@ -325,3 +325,127 @@ TEST_F(DisplayPixelsTest, WindowShowsThePresentedFrames)
 }
 } // namespace
 } // namespace ShellTesting
+
+#include "Classes/Orvane/CVTextureCache.h"
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
+
+namespace ShellTesting
+{
+namespace
+{
+CVPixelBuffer Frame(int width, int height, uint8_t seed)
+{
+    CVPixelBuffer frame;
+    frame.width = width;
+    frame.height = height;
+    for (int i = 0; i < width * height; ++i)
+    {
+        const uint8_t v = static_cast<uint8_t>(seed + i * 7);
+        frame.bgra.insert(frame.bgra.end(), {v, static_cast<uint8_t>(v + 1), static_cast<uint8_t>(v + 2), 255});
+    }
+    return frame;
+}
+
+// The texture's level 0 as RGBA, row 0 first.
+std::vector<uint8_t> ReadTexture(ApiGLES& gl, uint32_t texture, int width, int height)
+{
+    GLuint framebuffer = 0;
+    gl.glGenFramebuffers(1, &framebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glDeleteFramebuffers(1, &framebuffer);
+    OrvaneGLESStateChangedOutside();
+    return pixels;
+}
+
+TEST_F(DisplayPixelsTest, VideoFramesBecomeBGRATexturesWithoutAFlip)
+{
+    LaunchAndStart();
+    ApiGLES& gl = device->GetApi();
+    GLuint bound = 0;
+    gl.glGenTextures(1, &bound);
+    gl.glBindTexture(GL_TEXTURE_2D, bound);
+
+    CMVideoSampling sampling;
+    CMVideoSampling_Initialize(&sampling);
+    ASSERT_NE(sampling.cvTextureCache, nullptr);
+    const CVPixelBuffer first = Frame(4, 2, 10);
+    int w = 0, h = 0;
+    const uint32_t texture = CMVideoSampling_SampleBuffer(&sampling, &first, &w, &h);
+    ASSERT_NE(texture, 0u);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(CVTextureCacheFlushCount(sampling.cvTextureCache), 0) << "the first frame releases nothing";
+    GLint binding = 0;
+    gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
+    EXPECT_EQ(static_cast<GLuint>(binding), bound) << "the caller's 2D texture is bound again";
+
+    gl.glBindTexture(GL_TEXTURE_2D, texture);
+    GLint value = 0;
+    gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);
+    EXPECT_EQ(value, GL_LINEAR);
+    gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &value);
+    EXPECT_EQ(value, GL_LINEAR);
+    gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &value);
+    EXPECT_EQ(value, GL_CLAMP_TO_EDGE);
+    gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &value);
+    EXPECT_EQ(value, GL_CLAMP_TO_EDGE);
+    gl.glBindTexture(GL_TEXTURE_2D, bound);
+
+    const std::vector<uint8_t> rgba = ReadTexture(gl, texture, 4, 2);
+    for (size_t i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(rgba[i * 4 + 0], first.bgra[i * 4 + 2]) << "red of pixel " << i;
+        EXPECT_EQ(rgba[i * 4 + 1], first.bgra[i * 4 + 1]) << "green of pixel " << i;
+        EXPECT_EQ(rgba[i * 4 + 2], first.bgra[i * 4 + 0]) << "blue of pixel " << i;
+    }
+
+    // A frame of another size: the previous texture goes, the cache is flushed once.
+    const CVPixelBuffer second = Frame(2, 3, 90);
+    const uint32_t next = CMVideoSampling_SampleBuffer(&sampling, &second, &w, &h);
+    ASSERT_NE(next, 0u);
+    EXPECT_EQ(w, 2);
+    EXPECT_EQ(h, 3);
+    EXPECT_EQ(CVTextureCacheFlushCount(sampling.cvTextureCache), 1);
+    EXPECT_EQ(CMVideoSampling_LastSampledTexture(&sampling), next);
+    EXPECT_EQ(ReadTexture(gl, next, 2, 3)[0], second.bgra[2]);
+
+    CMVideoSampling_Uninitialize(&sampling);
+    EXPECT_EQ(sampling.cvTextureCache, nullptr);
+    EXPECT_EQ(sampling.cvTextureCacheTexture, nullptr);
+    gl.glDeleteTextures(1, &bound);
+}
+
+TEST_F(DisplayPixelsTest, AFrameOfTheWrongSizeGivesNoTexture)
+{
+    LaunchAndStart();
+    CMVideoSampling sampling;
+    CMVideoSampling_Initialize(&sampling);
+    CVPixelBuffer frame = Frame(4, 4, 0);
+    frame.bgra.resize(20); // shorter than 4 x 4 pixels
+    int w = 0, h = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CMVideoSampling_SampleBuffer(&sampling, &frame, &w, &h), 0u);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Error at CVOpenGLESTextureCacheCreateTextureFromImage"),
+              std::string::npos);
+    CMVideoSampling_Uninitialize(&sampling);
+}
+
+TEST_F(ShellTest, WithoutAGLESDeviceTheSamplerHasNoCache)
+{
+    CMVideoSampling sampling;
+    testing::internal::CaptureStdout();
+    CMVideoSampling_Initialize(&sampling);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Error at CVOpenGLESTextureCacheCreate:"), std::string::npos);
+    EXPECT_EQ(sampling.cvTextureCache, nullptr);
+    const CVPixelBuffer frame = Frame(2, 2, 0);
+    int w = 0, h = 0;
+    EXPECT_EQ(CMVideoSampling_SampleBuffer(&sampling, &frame, &w, &h), 0u);
+    CMVideoSampling_Uninitialize(&sampling); // a sampler that never sampled releases only the cache
+}
+} // namespace
+} // namespace ShellTesting
