@@ -7,6 +7,7 @@
 #include "Classes/OrvaneAppController.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/UI/OrvaneView.h"
+#include "Classes/UI/WindowInput.h"
 #include "Platform/Application/RunLoop.h"
 #include "Platform/DisplayLink/DisplayLink.h"
 #include "Platform/GLES/GlesContext.h"
@@ -218,6 +219,7 @@ void OrvaneRepaint()
     GlesContext* previous = GlesContext::Current();
     if (main->Context())
         GlesContext::SetCurrent(main->Context());
+    OrvaneForwardWindowInput();
     OrvaneInputProcess();
     OrvaneStartFrame(OrvaneBackbufferColor(), OrvaneBackbufferDepth());
     OrvanePlayerLoop();

@@ -7,6 +7,7 @@
 #include "Classes/UI/OrvaneView.h"
 #include "Classes/UI/OrvaneViewControllerBaseiOS.h"
 #include "Classes/UI/SplashScreen.h"
+#include "Classes/UI/WindowInput.h"
 #include "Platform/Application/BundleFacts.h"
 #include "Platform/Application/NotificationCenter.h"
 #include "Platform/Application/RunLoop.h"
@@ -410,5 +411,6 @@ void ResetAppControllerForTests()
     HideSplashScreen();
     HideActivityIndicator();
     OrvaneViewControllerBase::ResetStatusBarForTests();
+    ResetWindowInputForTests();
     _supportsMSAA = _supportsDiscard = _supportsPackedStencil = false;
 }

@@ -86,7 +86,10 @@ void GlesLayer::OpenWindow()
     {
         std::fprintf(stderr, "window: cannot open one (%s); presenting headless\n", SDL_GetError());
         m_Windowed = false;
+        return;
     }
+    // Typed characters arrive as text events, as from a phone's keyboard.
+    SDL_StartTextInput();
 }
 
 void GlesLayer::CloseWindow()
@@ -129,7 +132,63 @@ void GlesLayer::Present(uint32_t framebuffer)
     }
     SDL_UnlockSurface(target);
     SDL_UpdateWindowSurface(window);
-    SDL_PumpEvents();
+}
+
+std::vector<WindowInputEvent> GlesLayer::TakeInput()
+{
+    std::vector<WindowInputEvent> events;
+    if (!m_Window)
+        return events;
+    const Uint32 id = SDL_GetWindowID(static_cast<SDL_Window*>(m_Window));
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+    {
+        switch (event.type)
+        {
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.windowID == id && event.button.button == SDL_BUTTON_LEFT && !m_MouseDown)
+            {
+                m_MouseDown = true;
+                events.push_back({WindowInputEvent::kMouseDown, float(event.button.x), float(event.button.y), {}});
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.windowID == id && m_MouseDown)
+                events.push_back({WindowInputEvent::kMouseMove, float(event.motion.x), float(event.motion.y), {}});
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.windowID == id && event.button.button == SDL_BUTTON_LEFT && m_MouseDown)
+            {
+                m_MouseDown = false;
+                events.push_back({WindowInputEvent::kMouseUp, float(event.button.x), float(event.button.y), {}});
+            }
+            break;
+        case SDL_TEXTINPUT:
+            if (event.text.windowID == id)
+                events.push_back({WindowInputEvent::kText, 0, 0, event.text.text});
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.windowID != id)
+                break;
+            if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
+                events.push_back({WindowInputEvent::kReturn, 0, 0, {}});
+            else if (event.key.keysym.sym == SDLK_BACKSPACE)
+                events.push_back({WindowInputEvent::kBackspace, 0, 0, {}});
+            else if (event.key.keysym.sym == SDLK_ESCAPE)
+                events.push_back({WindowInputEvent::kEscape, 0, 0, {}});
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.windowID == id && event.window.event == SDL_WINDOWEVENT_CLOSE)
+                events.push_back({WindowInputEvent::kClose, 0, 0, {}});
+            break;
+        case SDL_QUIT:
+            events.push_back({WindowInputEvent::kClose, 0, 0, {}});
+            break;
+        default:
+            break;
+        }
+    }
+    return events;
 }
 
 bool GlesLayer::ReadWindowPixel(int x, int y, uint8_t rgba[4]) const

@@ -6,7 +6,29 @@
 // header.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
+
+// What a person did in a layer's window since the last look: the left mouse button as one
+// finger (pixels from the top left), typed text, and the keys a phone keyboard has.
+struct WindowInputEvent
+{
+    enum Kind
+    {
+        kMouseDown,
+        kMouseMove, // only while the button is held
+        kMouseUp,
+        kText, // UTF-8 in `text`
+        kReturn,
+        kBackspace,
+        kEscape,
+        kClose, // the window was closed
+    };
+    Kind kind;
+    float x = 0;
+    float y = 0;
+    std::string text;
+};
 
 class GlesLayer
 {
@@ -31,6 +53,8 @@ public:
     int GetHeight() const { return m_Height; }
     bool HasWindow() const { return m_Window != nullptr; }
     int PresentCount() const { return m_PresentCount; }
+    // The window's input since the last call, in order (empty without a window).
+    std::vector<WindowInputEvent> TakeInput();
     // The window's pixel (x, y from the top left) as RGBA; false without a window.
     bool ReadWindowPixel(int x, int y, uint8_t rgba[4]) const;
 
@@ -45,4 +69,5 @@ private:
     int m_Height = 0;
     int m_PresentCount = 0;
     std::vector<uint8_t> m_Pixels;
+    bool m_MouseDown = false;
 };
