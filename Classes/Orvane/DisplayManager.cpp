@@ -117,11 +117,15 @@ void DisplayConnection::InitRendering()
     m_Surface = std::make_unique<OrvaneDisplaySurfaceGLES>();
     const int api = OrvaneSelectedRenderingAPI();
     m_Surface->api = api;
+    // A record dropped after a failed build is made again over the same context and layer:
+    // the engine keeps rendering with that context.
     if (api == apiOpenGLES2 || api == apiOpenGLES3)
     {
-        if (GlesContext* data = OrvaneGetDataContextEAGL())
-            m_Context = GlesContext::Create(api, data);
-        m_Layer = GlesLayer::Create(m_Screen == &Screen::Main());
+        if (!m_Context)
+            if (GlesContext* data = OrvaneGetDataContextEAGL())
+                m_Context = GlesContext::Create(api, data);
+        if (!m_Layer)
+            m_Layer = GlesLayer::Create(m_Screen == &Screen::Main());
     }
     m_Surface->context = m_Context.get();
     m_Surface->layer = m_Layer.get();

@@ -1,5 +1,6 @@
 #include "Classes/Orvane/DisplayManager.h"
 #include "Classes/Orvane/GlesHelper.h"
+#include "Classes/OrvaneAppController+Rendering.h"
 #include "Classes/Tests/ShellFixture.h"
 #include "Classes/UI/OrvaneView.h"
 #include "Platform/Application/Screen.h"
@@ -446,6 +447,55 @@ TEST_F(ShellTest, WithoutAGLESDeviceTheSamplerHasNoCache)
     int w = 0, h = 0;
     EXPECT_EQ(CMVideoSampling_SampleBuffer(&sampling, &frame, &w, &h), 0u);
     CMVideoSampling_Uninitialize(&sampling); // a sampler that never sampled releases only the cache
+}
+} // namespace
+} // namespace ShellTesting
+
+namespace ShellTesting
+{
+namespace
+{
+TEST_F(DisplayPixelsTest, ASecondaryScreenRendersInItsOwnContextAndLeavesTheMainOneCurrent)
+{
+    LaunchAndStart();
+    GlesContext* mainContext = DisplayManager::Instance().MainDisplay()->Context();
+    ASSERT_NE(mainContext, nullptr);
+    Screen* secondary = Screen::Connect({64, 48}, 1);
+    int w = 0, h = 0;
+    OrvaneDisplayManager_DisplaySystemResolution(secondary, &w, &h);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 48);
+    DisplayConnection* display = DisplayManager::Instance().Display(secondary);
+    ASSERT_NE(display->SurfaceGLES(), nullptr);
+    EXPECT_NE(display->SurfaceGLES()->systemFramebuffer, 0u);
+    ASSERT_NE(display->Context(), nullptr);
+    EXPECT_NE(display->Context(), mainContext);
+    EXPECT_TRUE(display->Context()->SharesGroupWith(*mainContext));
+    EXPECT_EQ(GlesContext::Current(), mainContext);
+    // Both displays present each frame; the main one's pixels stay right.
+    Frames(2);
+    EXPECT_EQ(display->PresentCount(), 2);
+    EXPECT_EQ(GlesContext::Current(), mainContext);
+    EXPECT_EQ(WrongPixels(), 0);
+    Screen::Disconnect(secondary);
+    EXPECT_EQ(OrvaneDisplayManager_DisplayCount(), 1u);
+    EXPECT_EQ(GlesContext::Current(), mainContext);
+    Frames(1);
+    EXPECT_EQ(WrongPixels(), 0);
+}
+
+TEST_F(DisplayPixelsTest, AnIncompleteFramebufferLeavesTheDisplayWithoutASurface)
+{
+    // Beyond any texture size GL takes: the offscreen target gets no storage.
+    screen.RequestResolution(100000, 100, true, -1);
+    testing::internal::CaptureStdout();
+    LaunchAndStart();
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("incomplete"), std::string::npos) << output;
+    EXPECT_EQ(DisplayManager::Instance().MainDisplay()->Surface(), nullptr);
+    EXPECT_EQ(OrvaneBackbufferColor(), nullptr);
+    Frames(2); // frames go on without a surface
+    EXPECT_EQ(DisplayManager::Instance().MainDisplay()->Surface(), nullptr) << "not rebuilt at every tick";
 }
 } // namespace
 } // namespace ShellTesting

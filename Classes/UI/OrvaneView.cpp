@@ -66,8 +66,9 @@ void OrvaneView::RecreateGLESSurfaceIfNeeded()
     const OrvaneDisplaySurfaceBase* surface = DisplayManager::Instance().MainDisplay()->Surface();
     if (!surface)
     {
-        // No record yet: only graphics coming up (or a size change) builds one.
-        if (_recreateView || _renderingInited)
+        // Graphics coming up builds the first one; a build that failed is retried only when
+        // the size changes, not at every tick.
+        if (_recreateView)
             RecreateGLESSurface();
         return;
     }
