@@ -499,3 +499,31 @@ TEST_F(DisplayPixelsTest, AnIncompleteFramebufferLeavesTheDisplayWithoutASurface
 }
 } // namespace
 } // namespace ShellTesting
+
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengles/TexturesGLES.h"
+#include "Runtime/Graphics/LowerResBlitTexture.h"
+
+namespace ShellTesting
+{
+namespace
+{
+TEST_F(DisplayPixelsTest, TheBackBufferBlitSamplesTheOffscreenTextureThroughTheBlitTexture)
+{
+    SetScreenManager(&screen);
+    screen.RequestResolution(60, 100, true, -1);
+    LaunchAndStart();
+    Frames(1);
+    const OrvaneDisplaySurfaceGLES* s = Main();
+    ASSERT_NE(s, nullptr);
+    LowerResBlitTexture* blit = screen.GetBlitTexture();
+    EXPECT_EQ(blit->GetDataWidth(), 60);
+    EXPECT_EQ(blit->GetDataHeight(), 100);
+    const auto* record = reinterpret_cast<const GLESTexture*>(TextureIdMap::QueryNativeTexture(blit->GetTextureID()));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->texture, s->targetColorRT);
+    EXPECT_EQ(WrongPixels(), 0);
+    SetScreenManager(nullptr);
+}
+} // namespace
+} // namespace ShellTesting

@@ -146,3 +146,30 @@ TEST_F(ScreenManagerIPhoneTest, SetScreenOrientationIsRefused)
     EXPECT_EQ(screen.GetScreenOrientation(), kPortrait);
 }
 } // namespace
+
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Graphics/LowerResBlitTexture.h"
+
+namespace
+{
+TEST_F(ScreenManagerIPhoneTest, TheBlitTextureIsMadeOnceHiddenAndTakesTheNativeTexturesSize)
+{
+    LowerResBlitTexture* blit = screen.GetBlitTexture();
+    ASSERT_NE(blit, nullptr);
+    EXPECT_EQ(screen.GetBlitTexture(), blit);
+    EXPECT_EQ(blit->GetHideFlags(), 61);
+    EXPECT_EQ(blit->GetDimension(), kTexDim2D);
+    int record = 0;
+    blit->UpdateFromNative(3, reinterpret_cast<uintptr_t>(&record), 64, 32);
+    EXPECT_EQ(blit->GetDataWidth(), 64);
+    EXPECT_EQ(blit->GetDataHeight(), 32);
+    EXPECT_FLOAT_EQ(blit->GetTexelSizeX(), 1.0f / 64);
+    EXPECT_FLOAT_EQ(blit->GetTexelSizeY(), 1.0f / 32);
+    EXPECT_EQ(TextureIdMap::QueryNativeTexture(blit->GetTextureID()), reinterpret_cast<uintptr_t>(&record));
+    // Metal textures run top-down and are not kept in the map.
+    blit->UpdateFromNative(4, 0, 16, 8);
+    EXPECT_FLOAT_EQ(blit->GetTexelSizeY(), -1.0f / 8);
+    blit->MainThreadCleanup();
+    EXPECT_EQ(TextureIdMap::QueryNativeTexture(blit->GetTextureID()), 0u);
+}
+} // namespace

@@ -1,10 +1,14 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 #include "Platform/GLES/GlesContext.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxContextGLES.h"
+#include "Runtime/GfxDevice/opengles/TexturesGLES.h"
+#include "Runtime/Graphics/LowerResBlitTexture.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -20,6 +24,10 @@ GfxDeviceGLES::~GfxDeviceGLES()
         ContextGLES::Acquire();
         if (m_BlitFramebuffer)
             m_Api->DeleteFramebuffer(m_BlitFramebuffer, 0);
+        // The blit texture's record names a texture the shell owns: only the mapping goes.
+        if (m_BlitRecord &&
+            TextureIdMap::QueryNativeTexture(m_BlitTextureID) == reinterpret_cast<uintptr_t>(m_BlitRecord.get()))
+            TextureIdMap::RemoveTexture(m_BlitTextureID);
         gles::ReleaseBuiltinSamplers(*m_State);
         if (g_DeviceStateGLES == m_State.get())
             g_DeviceStateGLES = nullptr;
@@ -207,6 +215,18 @@ void GfxDeviceGLES::BlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBas
     const RenderSurfaceGLES* src = static_cast<const RenderSurfaceGLES*>(source);
     if (!src || !destColor || (src->texture == 0 && src->renderbuffer == 0))
         return;
+    // The blit texture samples the source: its identifier maps to a record naming the
+    // source's GL texture.
+    if (ScreenManager* screen = GetScreenManagerPtr(); screen && src->texture)
+    {
+        LowerResBlitTexture* blit = screen->GetBlitTexture();
+        if (!m_BlitRecord)
+            m_BlitRecord = std::make_unique<GLESTexture>();
+        m_BlitRecord->texture = src->texture;
+        m_BlitTextureID = blit->GetTextureID();
+        blit->UpdateFromNative(GetRenderer() == kGfxRendererOpenGLES20 ? 2 : 3,
+                               reinterpret_cast<uintptr_t>(m_BlitRecord.get()), src->width, src->height);
+    }
     SetRenderTargets(destColor, destDepth);
     Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
     if (m_BlitFramebuffer == 0)

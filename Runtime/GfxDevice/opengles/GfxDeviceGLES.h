@@ -12,6 +12,7 @@
 
 class ApiGLES;
 class GfxContextGLES;
+struct GLESTexture;
 struct DeviceStateGLES;
 
 // A surface over GL names: a texture or a renderbuffer (or neither, for a placeholder).
@@ -90,6 +91,8 @@ private:
     RenderSurfaceBase* m_ActiveColor = nullptr;
     RenderSurfaceBase* m_ActiveDepth = nullptr;
     uint32_t m_BlitFramebuffer = 0;
+    TextureID m_BlitTextureID;
+    std::unique_ptr<GLESTexture> m_BlitRecord;
     bool m_SRGBWrite = false;
     bool m_Inited = false;
 };
