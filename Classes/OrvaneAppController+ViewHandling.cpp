@@ -222,7 +222,7 @@ void OrvaneAppController::CheckOrientationRequest()
         if (m_RootController->Slot() == 0)
             return;
         TransitionToViewController(CreateRootViewController());
-        // The system would now rotate to the device's orientation if the set allows it.
+        AttemptRotationToDeviceOrientation();
         return;
     }
     const int requested = ConvertToIosScreenOrientation(OrvaneRequestedScreenOrientation());
@@ -250,6 +250,22 @@ void OrvaneAppController::RotateDevice(int interfaceOrientation)
     InterfaceDidChangeOrientationFrom(old);
     KeyboardDelegate::FinishReorientation();
     m_AnimationsEnabled = true;
+}
+
+void OrvaneAppController::AttemptRotationToDeviceOrientation()
+{
+    if (!m_RootController || m_RootController->Slot() != 0)
+        return;
+    const int shown = m_RootController->InterfaceOrientation();
+    const int allowed = OrientationShownBy(*m_RootController, shown);
+    if (allowed != shown)
+        RotateDevice(allowed);
+}
+
+void OrvaneNotifyAutoOrientationChange()
+{
+    if (OrvaneAppController* controller = GetAppController())
+        controller->AttemptRotationToDeviceOrientation();
 }
 
 bool OrvaneAppController::CreateSnapshotView()

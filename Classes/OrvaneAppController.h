@@ -114,6 +114,9 @@ public:
     // The rotation event: the device turns to an interface orientation, and the root
     // controller rotates the interface when it supports it.
     void RotateDevice(int interfaceOrientation);
+    // The system re-reads the root controller's orientations: an auto-rotating root that no
+    // longer allows the shown orientation turns to the first it allows.
+    void AttemptRotationToDeviceOrientation();
     OrvaneViewControllerBase* RootController() const { return m_RootController; }
     int StatusBarOrientation() const { return m_StatusBarOrientation; }
     // View changes grouped by the orientation switches (one per switch).

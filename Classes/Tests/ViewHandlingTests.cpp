@@ -1,5 +1,6 @@
 #include "Classes/Orvane/DisplayManager.h"
 #include "Classes/Tests/ShellFixture.h"
+#include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/OrvaneView.h"
 #include "Classes/UI/OrvaneViewControllerBaseiOS.h"
 #include "Platform/Application/Screen.h"
@@ -103,6 +104,20 @@ TEST_F(ViewHandlingTest, LandscapeOnlyAutoRotationAnswers24AndRefusesPortraitRot
     controller->RotateDevice(1);
     EXPECT_EQ(root->InterfaceOrientation(), 4) << "portrait is not supported: nothing happens";
     EXPECT_EQ(OrvaneCurrentOrientation(), orientation);
+}
+
+TEST_F(ViewHandlingTest, DisablingTheShownOrientationTurnsAnAutoRotatingInterface)
+{
+    LaunchAndStart();
+    screen.RequestOrientation(kAutoRotation);
+    Frames(1);
+    ASSERT_EQ(controller->RootController()->InterfaceOrientation(), 1);
+    engine.orientationMask = 0x4; // landscape left only
+    OrvaneNotifyAutoOrientationChange();
+    EXPECT_EQ(controller->RootController()->InterfaceOrientation(), 3);
+    EXPECT_EQ(screen.GetWidth(), 1334);
+    OrvaneNotifyAutoOrientationChange();
+    EXPECT_EQ(controller->RootController()->InterfaceOrientation(), 3) << "still allowed: nothing changes";
 }
 
 TEST_F(ViewHandlingTest, ALayoutSizeChangeRecreatesTheSurfaceAtTheNextTick)

@@ -22,3 +22,6 @@ struct OrientedView
 };
 OrientedView OrientViewGeometry(const CGAffineTransform& current, CGSize size, int controllerOrientation,
                                 int orientation, bool ios8OrNewer);
+
+// Scripts changed the enabled orientations: the system re-reads the root controller's.
+void OrvaneNotifyAutoOrientationChange();

@@ -1,6 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 
 #include "Classes/Orvane/DeviceSettings.h"
+#include "Classes/UI/OrientationSupport.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneSettings.h"
 #include "Runtime/Graphics/ScreenManagerLifecycle.h"
 
@@ -118,6 +119,7 @@ void InstallScreenManagerIPhone()
     platform.create = []() -> ScreenManager* { return new ScreenManagerIPhone(); };
     platform.destroy = [](ScreenManager* screenManager) { delete screenManager; };
     SetScreenManagerPlatform(platform);
+    SetAutoOrientationChangeCallback(&OrvaneNotifyAutoOrientationChange);
 }
 
 void ResetViewInfoForTests()
