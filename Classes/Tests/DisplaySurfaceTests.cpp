@@ -527,3 +527,74 @@ TEST_F(DisplayPixelsTest, TheBackBufferBlitSamplesTheOffscreenTextureThroughTheB
 }
 } // namespace
 } // namespace ShellTesting
+
+namespace
+{
+TEST(EAGLContextScope, SetsOnlyADifferentContextAndRestoresOnlyThen)
+{
+    std::unique_ptr<GlesContext> a = GlesContext::Create(3);
+    if (!a)
+        GTEST_SKIP() << "no OpenGL ES 3 context on this host";
+    std::unique_ptr<GlesContext> b = GlesContext::Create(3, a.get());
+    ASSERT_NE(b, nullptr);
+    GlesContext::SetCurrent(a.get());
+    {
+        EAGLContextSetCurrentAutoRestore same(a.get());
+        EXPECT_EQ(GlesContext::Current(), a.get());
+        // Switched inside the scope by someone else: an equal scope does not put `a` back.
+        GlesContext::SetCurrent(b.get());
+    }
+    EXPECT_EQ(GlesContext::Current(), b.get());
+    GlesContext::SetCurrent(a.get());
+    {
+        EAGLContextSetCurrentAutoRestore other(b.get());
+        EXPECT_EQ(GlesContext::Current(), b.get());
+    }
+    EXPECT_EQ(GlesContext::Current(), a.get());
+    OrvaneDisplaySurfaceGLES metal;
+    metal.api = apiMetal;
+    metal.context = b.get();
+    {
+        EAGLContextSetCurrentAutoRestore none(&metal);
+        EXPECT_EQ(GlesContext::Current(), a.get()) << "a Metal surface changes nothing";
+    }
+    EXPECT_EQ(GlesContext::Current(), a.get());
+    GlesContext::SetCurrent(nullptr);
+}
+} // namespace
+
+namespace ShellTesting
+{
+namespace
+{
+TEST_F(DisplayPixelsTest, OpenGLES2RendersStraightAndThroughTheBlit)
+{
+    for (int renderW : {-1, 60})
+    {
+        SCOPED_TRACE(renderW);
+        TearDown();
+        SetUp();
+        if (IsSkipped())
+            return;
+        engine.graphicsAPIs = {8};
+        engine.onInitializeGfxDevice = [this]
+        {
+            device = CreateGLESGfxDevice(kGfxRendererOpenGLES20);
+            if (!device)
+                return false;
+            SetRealGfxDevice(device.get());
+            SetGfxDevice(device.get());
+            return true;
+        };
+        if (renderW > 0)
+            screen.RequestResolution(renderW, 100, true, -1);
+        LaunchAndStart();
+        ASSERT_NE(Main(), nullptr);
+        EXPECT_EQ(Main()->api, 2);
+        EXPECT_EQ(Main()->targetFramebuffer != 0, renderW > 0);
+        Frames(1);
+        EXPECT_EQ(WrongPixels(), 0);
+    }
+}
+} // namespace
+} // namespace ShellTesting

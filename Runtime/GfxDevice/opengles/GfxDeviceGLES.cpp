@@ -229,9 +229,21 @@ void GfxDeviceGLES::BlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBas
     }
     SetRenderTargets(destColor, destDepth);
     Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    if (!m_Api->glBlitFramebuffer)
+    {
+        static bool logged = false;
+        if (!logged)
+            printf_console("OpenGL ES device: the driver cannot blit framebuffers; the back buffer stays cleared\n");
+        logged = true;
+        return;
+    }
     if (m_BlitFramebuffer == 0)
         m_BlitFramebuffer = m_Api->CreateFramebuffer();
-    m_Api->BindFramebuffer(gl::kReadFramebuffer, m_BlitFramebuffer);
+    const uint32_t destination = m_Api->GetFramebufferBinding(gl::kDrawFramebuffer);
+    // Separate read and draw bindings even at the ES 2 level (the drivers that blit have them);
+    // the call layer's idea of the bindings is refreshed afterwards.
+    m_Api->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_BlitFramebuffer);
+    m_Api->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, destination);
     if (src->texture)
         m_Api->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, src->texture, 0);
     else
@@ -243,6 +255,8 @@ void GfxDeviceGLES::BlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBas
         m_Api->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     else
         m_Api->glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    m_Api->glBindFramebuffer(GL_READ_FRAMEBUFFER, destination);
+    ForgetFramebufferBindings();
 }
 
 std::unique_ptr<GfxDeviceGLES> CreateGLESGfxDevice(GfxDeviceRenderer renderer)
