@@ -305,11 +305,14 @@ TEST_F(DisplayPixelsTest, TheScreenshotIsAPNGOfTheSystemSize)
 // The window pass (a private X server): the frames also reach an SDL window.
 TEST_F(DisplayPixelsTest, WindowShowsThePresentedFrames)
 {
+    const char* required = std::getenv("ORVANE_REQUIRE_WINDOW");
+    // Outside the window pass SDL's offscreen driver stands in for a display.
+    if (!(required && *required == '1'))
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
     GlesLayer::EnableWindows(true);
     LaunchAndStart();
     GlesLayer* layer = DisplayManager::Instance().MainDisplay()->Layer();
     ASSERT_NE(layer, nullptr);
-    const char* required = std::getenv("ORVANE_REQUIRE_WINDOW");
     if (!layer->HasWindow())
     {
         if (required && *required == '1')
