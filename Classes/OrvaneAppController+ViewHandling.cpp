@@ -234,6 +234,12 @@ void OrvaneAppController::CheckOrientationRequest()
 
 void OrvaneAppController::RotateDevice(int interfaceOrientation)
 {
+    // Until the game is shown the splash's controller is the window's root.
+    if (IsSplashScreenShown())
+    {
+        SplashScreenRotate(interfaceOrientation);
+        return;
+    }
     if (!m_RootController || !m_OrvaneView)
         return;
     const int old = ConvertToOrvaneScreenOrientation(m_RootController->InterfaceOrientation());

@@ -164,6 +164,21 @@ TEST(SplashScreen, ANonOrientableSplashKeepsPortraitOrOneLandscapeSide)
     EXPECT_FALSE(landscape.canRotateToLandscapeRight);
 }
 
+TEST(SplashScreen, AnOrientableSplashFollowsRotationsItSupports)
+{
+    ShowSplashScreenWithOrientations(Phone(414, 736, 3), 1,
+                                     {"UIInterfaceOrientationPortrait", "UIInterfaceOrientationLandscapeRight"});
+    EXPECT_EQ(SplashScreenImage().fileName, "LaunchImage-800-Portrait-736h@3x");
+    EXPECT_EQ(SplashSupportedInterfaceOrientations(), 2 | 8);
+    EXPECT_FALSE(SplashScreenRotate(4)) << "the other landscape side is not supported";
+    EXPECT_EQ(SplashScreenImage().fileName, "LaunchImage-800-Portrait-736h@3x");
+    EXPECT_TRUE(SplashScreenRotate(3));
+    EXPECT_EQ(SplashScreenImage().fileName, "LaunchImage-800-Landscape-736h@3x");
+    HideSplashScreen();
+    EXPECT_FALSE(IsSplashScreenShown());
+    EXPECT_FALSE(SplashScreenRotate(3));
+}
+
 TEST(SplashScreen, OneActivityIndicatorAtMostAndNoneForANegativeStyle)
 {
     HideActivityIndicator();

@@ -107,8 +107,15 @@ LaunchImageChoice ChooseLaunchImage(const SplashDevice& device, const SplashFlag
 
 void ShowSplashScreen(const SplashDevice& device, int orientation)
 {
+    ShowSplashScreenWithOrientations(device, orientation,
+                                     GetMainBundleFacts().GetStringList("UISupportedInterfaceOrientations"));
+}
+
+void ShowSplashScreenWithOrientations(const SplashDevice& device, int orientation,
+                                      const std::vector<std::string>& supportedOrientations)
+{
     s_Device = device;
-    s_Flags = ComputeSplashFlags(device, GetMainBundleFacts().GetStringList("UISupportedInterfaceOrientations"));
+    s_Flags = ComputeSplashFlags(device, supportedOrientations);
     s_Shown = true;
     s_Image = ChooseLaunchImage(device, s_Flags, orientation);
 }
@@ -138,6 +145,21 @@ void SplashScreenUpdateOrientation(int orientation)
             return;
         s_Image = ChooseLaunchImage(s_Device, s_Flags, orientation);
     }
+}
+
+int SplashSupportedInterfaceOrientations()
+{
+    return (s_Flags.canRotateToPortrait ? 2 : 0) | (s_Flags.canRotateToPortraitUpsideDown ? 4 : 0) |
+           (s_Flags.canRotateToLandscapeLeft ? 8 : 0) | (s_Flags.canRotateToLandscapeRight ? 16 : 0);
+}
+
+bool SplashScreenRotate(int interfaceOrientation)
+{
+    if (!s_Shown || interfaceOrientation < 1 || interfaceOrientation > 4 ||
+        !(SplashSupportedInterfaceOrientations() & (1 << interfaceOrientation)))
+        return false;
+    SplashScreenUpdateOrientation(interfaceOrientation);
+    return true;
 }
 
 void ShowActivityIndicator(int style)

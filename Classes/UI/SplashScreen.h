@@ -47,11 +47,19 @@ LaunchImageChoice ChooseLaunchImage(const SplashDevice& device, const SplashFlag
 // Shows the splash for the device and the Info.plist in the controller's interface
 // orientation; HideSplashScreen forgets it.
 void ShowSplashScreen(const SplashDevice& device, int orientation);
+// The same with the supported orientations given instead of read from the Info.plist.
+void ShowSplashScreenWithOrientations(const SplashDevice& device, int orientation,
+                                      const std::vector<std::string>& supportedOrientations);
 void HideSplashScreen();
 bool IsSplashScreenShown();
 const LaunchImageChoice& SplashScreenImage();
 // The splash follows a rotation when it is orientable.
 void SplashScreenUpdateOrientation(int orientation);
+// The splash controller's orientations (bit 1 << o), from the supported ones.
+int SplashSupportedInterfaceOrientations();
+// The device turned while the splash is the root: false (nothing happens) for an orientation
+// the splash does not support; an orientable splash then shows the image for it.
+bool SplashScreenRotate(int interfaceOrientation);
 
 // ---- Activity indicator: at most one; a negative style means none ----
 void ShowActivityIndicator(int style);
