@@ -309,23 +309,43 @@ TEST_F(DisplayPixelsTest, WindowShowsThePresentedFrames)
     // Outside the window pass SDL's offscreen driver stands in for a display.
     if (!(required && *required == '1'))
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    GlesLayer::EnableWindows(true);
-    LaunchAndStart();
-    GlesLayer* layer = DisplayManager::Instance().MainDisplay()->Layer();
-    ASSERT_NE(layer, nullptr);
-    if (!layer->HasWindow())
+    const struct
     {
-        if (required && *required == '1')
-            FAIL() << "no window under the window pass";
-        GTEST_SKIP() << "no window here";
+        const char* name;
+        int samples, renderW, renderH;
+    } cases[] = {{"system size", 0, -1, -1}, {"MSAA 4", 4, -1, -1}, {"a smaller size", 0, 60, 100}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (IsSkipped())
+            return;
+        GlesLayer::EnableWindows(true);
+        engine.qualityExists = c.samples > 0;
+        engine.qualitySamples = c.samples;
+        if (c.renderW > 0)
+            screen.RequestResolution(c.renderW, c.renderH, true, -1);
+        LaunchAndStart();
+        GlesLayer* layer = DisplayManager::Instance().MainDisplay()->Layer();
+        ASSERT_NE(layer, nullptr);
+        if (!layer->HasWindow())
+        {
+            if (required && *required == '1')
+                FAIL() << "no window under the window pass";
+            GTEST_SKIP() << "no window here";
+        }
+        Frames(2);
+        EXPECT_GE(layer->PresentCount(), 2);
+        for (const auto& [x, y] : {std::pair{10, 10}, std::pair{110, 190}})
+        {
+            uint8_t pixel[4] = {};
+            ASSERT_TRUE(layer->ReadWindowPixel(x, y, pixel));
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(pixel[channel], kClearBytes[channel], 1) << x << "," << y << " channel " << channel;
+        }
+        EXPECT_EQ(WrongPixels(), 0);
     }
-    Frames(2);
-    EXPECT_GE(layer->PresentCount(), 2);
-    uint8_t pixel[4] = {};
-    ASSERT_TRUE(layer->ReadWindowPixel(10, 10, pixel));
-    for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(pixel[c], kClearBytes[c], 1) << c;
-    EXPECT_EQ(WrongPixels(), 0);
 }
 } // namespace
 } // namespace ShellTesting
@@ -598,6 +618,36 @@ TEST_F(DisplayPixelsTest, OpenGLES2RendersStraightAndThroughTheBlit)
         Frames(1);
         EXPECT_EQ(WrongPixels(), 0);
     }
+}
+} // namespace
+} // namespace ShellTesting
+
+namespace ShellTesting
+{
+namespace
+{
+TEST_F(DisplayPixelsTest, RegisteredFramebuffersFollowTheirSurfaces)
+{
+    LaunchAndStart();
+    const RenderSurfaceDesc desc{16, 8, 1, 1, 1};
+    RenderSurfaceBase* color = device->CreateExternalSurface(nullptr, true, 0, 0, 0, desc);
+    RenderSurfaceBase* depth = device->CreateDummySurface(nullptr, false, desc);
+    EXPECT_TRUE(color->dummy);
+    EXPECT_EQ(device->FramebufferFor(color, depth), 0u);
+    device->RegisterExternalFBO(color, depth, 5);
+    device->RegisterExternalFBO(color, depth, 7);
+    EXPECT_EQ(device->FramebufferFor(color, depth), 7u) << "a pair has one framebuffer";
+    EXPECT_EQ(device->FramebufferFor(color, nullptr), 0u);
+    // Updated in place: the same record, a new size.
+    EXPECT_EQ(device->CreateDummySurface(color, true, {32, 4, 1, 1, 1}), color);
+    EXPECT_EQ(color->width, 32);
+    device->UpdateDefaultFramebuffer(color, depth, 7);
+    EXPECT_TRUE(color->backBuffer);
+    const RenderSurfaceBase* forgotten = color;
+    device->DeallocRenderSurface(color);
+    EXPECT_EQ(device->FramebufferFor(forgotten, depth), 0u);
+    EXPECT_EQ(device->GetDefaultColorSurface(), nullptr);
+    device->DeallocRenderSurface(depth);
 }
 } // namespace
 } // namespace ShellTesting
