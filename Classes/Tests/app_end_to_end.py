@@ -183,7 +183,9 @@ def screenshot_and_window():
             print("app end to end: no xvfb-run, --window skipped")
             return
         shot = os.path.join(folder, "window.png")
-        env = dict(os.environ, SDL_VIDEODRIVER="x11")
+        # Leak checks stay on for our code; SDL's D-Bus start-up buffers are never freed.
+        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan-window.supp")
+        env = dict(os.environ, SDL_VIDEODRIVER="x11", LSAN_OPTIONS="suppressions=" + suppressions)
         proc = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x600x24", APP, "--data", DATA, "--window",
                                "--frames", "3", "--screen", "150x200@1", "--screenshot", shot],
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
