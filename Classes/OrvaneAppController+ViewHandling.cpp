@@ -148,6 +148,8 @@ void OrvaneAppController::ShowGameUI()
     if (!OrvaneIsPaused())
         OrvaneRepaint();
     _skipPresent = false;
+    // The second frame is the first one the screen shows.
+    Repaint();
     m_AnimationsEnabled = true;
 }
 

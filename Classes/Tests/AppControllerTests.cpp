@@ -16,8 +16,9 @@ const Calls kLaunch = {"InitializeScripting(/app/Data/Managed)", "MountAssetCata
                        "InitEngineNoGraphics(/app/Data,/app)", "EnableOrientations", "RequestOrientation(1)"};
 const Calls kStart = {"InitializeGfxDevice", "InitEngineGraphics", "CoreMotionStart", "InputInit",
                       "Display.RecreateDisplayList(1)", "LoadFirstScene", "BeginFrameStats",
-                      // showGameUI's first frame: the displays were announced in between.
-                      "PlayerLoop", "Display.FireDisplaysUpdated", "SetPlayerFocus(1)"};
+                      // Showing the game: a first frame, the displays announced, the first
+                      // presented frame.
+                      "PlayerLoop", "Display.FireDisplaysUpdated", "PlayerLoop", "SetPlayerFocus(1)"};
 const Calls kCleanup = {"UnmountAssetCatalog", "PlayerCleanup", "RuntimeCleanup"};
 
 Calls Join(std::initializer_list<Calls> parts)

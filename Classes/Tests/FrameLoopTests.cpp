@@ -116,24 +116,25 @@ TEST_F(FrameLoopTest, DisplayLinkPacedByTheTargetRateAndItsChanges)
 TEST_F(FrameLoopTest, FirstFrameSkipsPresentingAndInactiveFramesPresentNothing)
 {
     engine.onFrame = [] { OrvanePresentContextCallback(); };
-    LaunchAndStart(); // its first frame presents nothing
+    LaunchAndStart(); // showing the game renders two frames and presents only the second
     DisplayConnection* main = DisplayManager::Instance().MainDisplay();
     EXPECT_TRUE(_renderingInited);
     ASSERT_NE(main->Surface(), nullptr);
     EXPECT_TRUE(main->Surface()->captureScreenshots);
-    EXPECT_EQ(main->PresentCount(), 0);
+    EXPECT_EQ(controller->RenderedFrames(), 2);
+    EXPECT_EQ(main->PresentCount(), 1);
     Frames(2);
-    EXPECT_EQ(main->PresentCount(), 2);
+    EXPECT_EQ(main->PresentCount(), 3);
     _didResignActive = true;
     OrvanePresentContextCallback();
-    EXPECT_EQ(main->PresentCount(), 2);
+    EXPECT_EQ(main->PresentCount(), 3);
 }
 
 TEST_F(FrameLoopTest, FramesLimitTerminatesAfterThatManyFrames)
 {
     controller->SetFrameLimit(3);
-    LaunchAndStart(); // showGameUI's first frame counts
-    Frames(2);
+    LaunchAndStart(); // showing the game's two frames count
+    Frames(1);
     EXPECT_EQ(controller->RenderedFrames(), 3);
     EXPECT_NE(Application::Shared().GetState(), Application::State::kTerminated);
     Turn();
