@@ -12,6 +12,7 @@
 #include "scripting-api/ClassLibraryInitializer.h"
 #include "scripting-api/Color.h"
 #include "scripting-api/ComponentRef.h"
+#include "scripting-api/CrashReport.h"
 #include "scripting-api/CustomYieldInstruction.h"
 #include "scripting-api/Debug.h"
 #include "scripting-api/DebugLogHandler.h"
@@ -38,6 +39,7 @@
 #include "scripting-api/TrackedReference.h"
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/UI/UIRegistration.h"
+#include "scripting-api/UnhandledExceptionHandler.h"
 #include "scripting-api/Vector3.h"
 
 namespace
@@ -75,6 +77,8 @@ void RegisterScriptingApiClasses()
     RegisterManagedEngineAssembly();
     MapScriptValueTypes();
     OrvaneEngine::StackTraceUtility::Register();
+    OrvaneEngine::UnhandledExceptionHandler::Register();
+    OrvaneEngine::CrashReport::Register();
     OrvaneEngine::ObjectRefBase::Register();
     OrvaneEngine::GameObjectRef::Register();
     OrvaneEngine::ComponentRef::Register();

@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/ManagedRuntimeInternal.h"
+#include "Platform/ManagedRuntime/UnhandledException.h"
 
 #include <cstring>
 #include <string>
@@ -136,6 +137,7 @@ void ResetManagedRuntimeForTests()
     ManagedRuntimeInternal::ResetHandlesForTests();
     ManagedRuntimeInternal::ResetObjectsForTests();
     ManagedRuntimeInternal::ResetThreadsForTests();
+    mono_orvane_reset_unhandled_exception_handlers_for_tests();
     {
         std::lock_guard<std::mutex> lock(ManagedRuntimeInternal::LazyCreationMutex());
         if (state.boxedFalse != nullptr)

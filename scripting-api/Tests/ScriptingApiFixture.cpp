@@ -5,8 +5,10 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/CrashReport.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 #include "scripting-api/StackTraceUtility.h"
+#include "scripting-api/UnhandledExceptionHandler.h"
 
 namespace ScriptingApiTesting
 {
@@ -39,6 +41,8 @@ void ScriptingApiTest::SetUp()
 void ScriptingApiTest::TearDown()
 {
     OrvaneEngine::StackTraceUtility::ResetForTests();
+    OrvaneEngine::CrashReport::ResetForTests();
+    OrvaneEngine::UnhandledExceptionHandler::SetMainThreadEndForTests(nullptr);
     MonoManagerTest::TearDown();
 }
 } // namespace ScriptingApiTesting
