@@ -26,6 +26,7 @@
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/OrvaneLogWriter.h"
+#include "scripting-api/PlayerPrefs.h"
 #include "scripting-api/Quaternion.h"
 #include "scripting-api/Random.h"
 #include "scripting-api/Rect.h"
@@ -79,6 +80,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::StackTraceUtility::Register();
     OrvaneEngine::UnhandledExceptionHandler::Register();
     OrvaneEngine::CrashReport::Register();
+    OrvaneEngine::PlayerPrefs::Register();
     OrvaneEngine::ObjectRefBase::Register();
     OrvaneEngine::GameObjectRef::Register();
     OrvaneEngine::ComponentRef::Register();
