@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "scripting-api/Application.h"
 #include "scripting-api/Assert.h"
 #include "scripting-api/AttributeHelperEngine.h"
 #include "scripting-api/BehaviourRef.h"
@@ -82,6 +83,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::UnhandledExceptionHandler::Register();
     OrvaneEngine::CrashReport::Register();
     OrvaneEngine::PlayerPrefs::Register();
+    OrvaneEngine::Application::Register();
     OrvaneEngine::Assertions::Assert::Register();
     OrvaneEngine::ObjectRefBase::Register();
     OrvaneEngine::GameObjectRef::Register();

@@ -5,6 +5,7 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/Application.h"
 #include "scripting-api/CrashReport.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 #include "scripting-api/StackTraceUtility.h"
@@ -42,6 +43,7 @@ void ScriptingApiTest::TearDown()
 {
     OrvaneEngine::StackTraceUtility::ResetForTests();
     OrvaneEngine::CrashReport::ResetForTests();
+    OrvaneEngine::Application::ResetForTests();
     OrvaneEngine::UnhandledExceptionHandler::SetMainThreadEndForTests(nullptr);
     MonoManagerTest::TearDown();
 }
