@@ -21,6 +21,7 @@
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/GeometryUtility.h"
 #include "scripting-api/Hash128.h"
+#include "scripting-api/Input.h"
 #include "scripting-api/LayerMask.h"
 #include "scripting-api/MarkerAttributes.h"
 #include "scripting-api/Mathf.h"
@@ -84,6 +85,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::CrashReport::Register();
     OrvaneEngine::PlayerPrefs::Register();
     OrvaneEngine::Application::Register();
+    OrvaneEngine::Input::Register();
     OrvaneEngine::Assertions::Assert::Register();
     OrvaneEngine::ObjectRefBase::Register();
     OrvaneEngine::GameObjectRef::Register();

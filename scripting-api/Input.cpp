@@ -1,0 +1,500 @@
+#include "scripting-api/Input.h"
+
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneLocation.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneTouches.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/KeyNames.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "scripting-api/InternalCalls.h"
+
+#include <cstring>
+
+namespace OrvaneEngine
+{
+namespace
+{
+static_assert(sizeof(Touch) == sizeof(::Touch), "the script touch shares the engine's record");
+
+Vector3 ToScript(const Vector3f& v)
+{
+    return Vector3(v.x, v.y, v.z);
+}
+
+// Codes 1..569 are keys; 0 is no key. The check comes before any state is read.
+bool IsKeyOrRaise(int key)
+{
+    if (key == 0)
+        return false;
+    if (key < 0 || key >= kKeyCodeCount)
+        Scripting::RaiseArgumentException("Invalid KeyCode enum.");
+    return true;
+}
+
+int KeyNamedOrRaise(const std::string& name)
+{
+    const int key = StringToKey(name);
+    if (key == 0)
+        Scripting::RaiseArgumentException("Input Key named: %s is unknown", name.c_str());
+    return key;
+}
+
+int MouseButtonKeyOrRaise(int button)
+{
+    if (button < 0 || button > 6)
+        Scripting::RaiseArgumentException("Invalid mouse button index.");
+    return kMouseButtonKeyCode + button;
+}
+
+bool KeyHeld(int key)
+{
+    return GetInputManager().GetKeyOrPressedThisFrame(key);
+}
+bool KeyDown(int key)
+{
+    return GetInputManager().GetKeyDown(key);
+}
+bool KeyUp(int key)
+{
+    return GetInputManager().GetKeyUp(key);
+}
+} // namespace
+
+// ---- Keys, buttons and axes ----
+
+bool Input::GetKey(int key)
+{
+    return IsKeyOrRaise(key) && KeyHeld(key);
+}
+
+bool Input::GetKeyDown(int key)
+{
+    return IsKeyOrRaise(key) && KeyDown(key);
+}
+
+bool Input::GetKeyUp(int key)
+{
+    return IsKeyOrRaise(key) && KeyUp(key);
+}
+
+bool Input::GetKey(const std::string& name)
+{
+    return KeyHeld(KeyNamedOrRaise(name));
+}
+
+bool Input::GetKeyDown(const std::string& name)
+{
+    return KeyDown(KeyNamedOrRaise(name));
+}
+
+bool Input::GetKeyUp(const std::string& name)
+{
+    return KeyUp(KeyNamedOrRaise(name));
+}
+
+bool Input::GetMouseButton(int button)
+{
+    return GetKey(MouseButtonKeyOrRaise(button));
+}
+
+bool Input::GetMouseButtonDown(int button)
+{
+    return GetKeyDown(MouseButtonKeyOrRaise(button));
+}
+
+bool Input::GetMouseButtonUp(int button)
+{
+    return GetKeyUp(MouseButtonKeyOrRaise(button));
+}
+
+bool Input::GetButton(const std::string& name)
+{
+    return GetInputManager().GetButton(name);
+}
+
+bool Input::GetButtonDown(const std::string& name)
+{
+    return GetInputManager().GetButtonDown(name);
+}
+
+bool Input::GetButtonUp(const std::string& name)
+{
+    return GetInputManager().GetButtonUp(name);
+}
+
+float Input::GetAxis(const std::string& name)
+{
+    return GetInputManager().GetAxis(name);
+}
+
+float Input::GetAxisRaw(const std::string& name)
+{
+    return GetInputManager().GetAxisRaw(name);
+}
+
+bool Input::get_anyKey()
+{
+    return GetInputManager().GetAnyKey();
+}
+
+bool Input::get_anyKeyDown()
+{
+    return GetInputManager().GetAnyKeyThisFrame();
+}
+
+std::string Input::get_inputString()
+{
+    return GetInputManager().GetInputString();
+}
+
+std::vector<std::string> Input::GetJoystickNames()
+{
+    std::vector<std::string> names;
+    ::GetJoystickNames(names);
+    return names;
+}
+
+// ---- Mouse and touches ----
+
+Vector3 Input::get_mousePosition()
+{
+    const Vector2f& position = GetInputManager().GetMousePosition();
+    return Vector3(position.x, position.y, 0.0f);
+}
+
+Vector2 Input::get_mouseScrollDelta()
+{
+    const Vector4f& delta = GetInputManager().GetMouseDelta();
+    return Vector2(delta.z, delta.w);
+}
+
+bool Input::get_mousePresent()
+{
+    return GetMousePresent();
+}
+
+bool Input::get_simulateMouseWithTouches()
+{
+    return GetInputManager().GetSimulateMouseWithTouches();
+}
+
+void Input::set_simulateMouseWithTouches(bool simulate)
+{
+    GetInputManager().SetSimulateMouseWithTouches(simulate);
+}
+
+int Input::get_touchCount()
+{
+    return static_cast<int>(GetTouchCount());
+}
+
+Touch Input::GetTouch(int index)
+{
+    if (index < 0 || index >= get_touchCount())
+        Scripting::RaiseArgumentException("Index out of bounds.");
+    ::Touch native;
+    if (!::GetTouch(static_cast<uint32_t>(index), native))
+        Scripting::RaiseMonoException("Internal error.");
+    Touch touch;
+    std::memcpy(&touch, &native, sizeof(touch));
+    return touch;
+}
+
+std::vector<Touch> Input::get_touches()
+{
+    const int count = get_touchCount();
+    std::vector<Touch> touches;
+    touches.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        touches.push_back(GetTouch(i));
+    return touches;
+}
+
+bool Input::get_touchPressureSupported()
+{
+    return IsTouchPressureSupported();
+}
+
+bool Input::get_stylusTouchSupported()
+{
+    return IsStylusTouchSupported();
+}
+
+bool Input::get_multiTouchEnabled()
+{
+    return IsMultiTouchEnabled();
+}
+
+void Input::set_multiTouchEnabled(bool enabled)
+{
+    SetMultiTouchEnabled(enabled);
+}
+
+// ---- Motion and orientation ----
+
+Vector3 Input::get_acceleration()
+{
+    return ToScript(::GetAcceleration());
+}
+
+int Input::get_accelerationEventCount()
+{
+    return GetAccelerationCount();
+}
+
+AccelerationEvent Input::GetAccelerationEvent(int index)
+{
+    if (index < 0 || index >= get_accelerationEventCount())
+        Scripting::RaiseArgumentException("Index out of bounds.");
+    Acceleration sample;
+    ::GetAcceleration(index, sample);
+    return AccelerationEvent{sample.acc.x, sample.acc.y, sample.acc.z, sample.deltaTime};
+}
+
+std::vector<AccelerationEvent> Input::get_accelerationEvents()
+{
+    const int count = get_accelerationEventCount();
+    std::vector<AccelerationEvent> events;
+    events.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        events.push_back(GetAccelerationEvent(i));
+    return events;
+}
+
+bool Input::get_compensateSensors()
+{
+    return IsCompensatingSensors();
+}
+
+void Input::set_compensateSensors(bool compensate)
+{
+    SetCompensatingSensors(compensate);
+}
+
+bool Input::get_isGyroAvailable()
+{
+    return IsGyroAvailable();
+}
+
+Gyroscope& Input::get_gyro()
+{
+    static Gyroscope* s_Gyro = new Gyroscope(GetGyro());
+    return *s_Gyro;
+}
+
+int Input::get_deviceOrientation()
+{
+    return GetOrientation();
+}
+
+LocationService& Input::get_location()
+{
+    static LocationService s_Location;
+    return s_Location;
+}
+
+Compass& Input::get_compass()
+{
+    static Compass s_Compass;
+    return s_Compass;
+}
+
+// ---- Text composition ----
+
+int Input::get_imeCompositionMode()
+{
+    return GetInputManager().GetIMECompositionMode();
+}
+
+void Input::set_imeCompositionMode(int mode)
+{
+    GetInputManager().SetIMECompositionMode(mode);
+}
+
+std::string Input::get_compositionString()
+{
+    return GetInputManager().GetCompositionString();
+}
+
+bool Input::get_imeIsSelected()
+{
+    return GetInputManager().GetIMEIsSelected();
+}
+
+Vector2 Input::get_compositionCursorPos()
+{
+    const Vector2f& position = GetInputManager().GetCompositionCursorPos();
+    return Vector2(position.x, position.y);
+}
+
+void Input::set_compositionCursorPos(const Vector2& position)
+{
+    GetInputManager().SetCompositionCursorPos(Vector2f(position.x, position.y));
+}
+
+bool Input::get_eatKeyPressOnTextFieldFocus()
+{
+    return GetInputManager().GetEatKeyPressOnTextFieldFocus();
+}
+
+bool Input::get_backButtonLeavesApp()
+{
+    return GetInputManager().GetBackButtonLeavesApp();
+}
+
+void Input::set_backButtonLeavesApp(bool leaves)
+{
+    GetInputManager().SetBackButtonLeavesApp(leaves);
+}
+
+// ---- Gyroscope ----
+
+Vector3 Gyroscope::get_rotationRate() const
+{
+    return ToScript(GetGyroRotationRate(m_GyroIndex));
+}
+
+Vector3 Gyroscope::get_rotationRateUnbiased() const
+{
+    return ToScript(GetGyroRotationRateUnbiased(m_GyroIndex));
+}
+
+Vector3 Gyroscope::get_gravity() const
+{
+    return ToScript(GetGravity(m_GyroIndex));
+}
+
+Vector3 Gyroscope::get_userAcceleration() const
+{
+    return ToScript(GetUserAcceleration(m_GyroIndex));
+}
+
+Quaternion Gyroscope::get_attitude() const
+{
+    const Quaternionf q = GetAttitude(m_GyroIndex);
+    return Quaternion(q.x, q.y, q.z, q.w);
+}
+
+bool Gyroscope::get_enabled() const
+{
+    return IsGyroEnabled(m_GyroIndex);
+}
+
+void Gyroscope::set_enabled(bool enabled)
+{
+    SetGyroEnabled(m_GyroIndex, enabled);
+}
+
+float Gyroscope::get_updateInterval() const
+{
+    return GetGyroUpdateInterval(m_GyroIndex);
+}
+
+void Gyroscope::set_updateInterval(float seconds)
+{
+    SetGyroUpdateInterval(m_GyroIndex, seconds);
+}
+
+// ---- Location and compass ----
+
+bool LocationService::get_isEnabledByUser() const
+{
+    return ::LocationService::IsServiceEnabledByUser();
+}
+
+int LocationService::get_status() const
+{
+    return ::LocationService::GetLocationStatus();
+}
+
+LocationInfo LocationService::get_lastData() const
+{
+    if (get_status() != kLocationServiceRunning)
+        printf_console("Location service updates are not enabled. Check LocationService.status before querying "
+                       "last location.\n");
+    const ::LocationInfo& last = ::LocationService::GetLastLocation();
+    return LocationInfo{last.timestamp, last.latitude,           last.longitude,
+                        last.altitude,  last.horizontalAccuracy, last.verticalAccuracy};
+}
+
+void LocationService::Start(float desiredAccuracyInMeters, float updateDistanceInMeters)
+{
+    ::LocationService::SetDesiredAccuracy(desiredAccuracyInMeters);
+    ::LocationService::SetDistanceFilter(updateDistanceInMeters);
+    ::LocationService::StartUpdatingLocation();
+}
+
+void LocationService::Stop()
+{
+    if (get_status() != kLocationServiceStopped)
+        ::LocationService::StopUpdatingLocation();
+}
+
+float Compass::get_magneticHeading() const
+{
+    return ::LocationService::GetLastHeading().magneticHeading;
+}
+
+float Compass::get_trueHeading() const
+{
+    return ::LocationService::GetLastHeading().trueHeading;
+}
+
+float Compass::get_headingAccuracy() const
+{
+    return ::LocationService::GetLastHeading().headingAccuracy;
+}
+
+Vector3 Compass::get_rawVector() const
+{
+    const HeadingInfo& heading = ::LocationService::GetLastHeading();
+    return Vector3(heading.rawX, heading.rawY, heading.rawZ);
+}
+
+double Compass::get_timestamp() const
+{
+    return ::LocationService::GetLastHeading().timestamp;
+}
+
+bool Compass::get_enabled() const
+{
+    return ::LocationService::IsHeadingUpdatesEnabled();
+}
+
+void Compass::set_enabled(bool enabled)
+{
+    ::LocationService::SetHeadingUpdatesEnabled(enabled);
+}
+
+void Input::Register()
+{
+    const InternalCallEntry entries[] = {
+        {"GetKeyInt", InternalCallAddress(static_cast<bool (*)(int)>(&GetKey))},
+        {"GetKeyDownInt", InternalCallAddress(static_cast<bool (*)(int)>(&GetKeyDown))},
+        {"GetKeyUpInt", InternalCallAddress(static_cast<bool (*)(int)>(&GetKeyUp))},
+        {"GetKeyString", InternalCallAddress(static_cast<bool (*)(const std::string&)>(&GetKey))},
+        {"GetKeyDownString", InternalCallAddress(static_cast<bool (*)(const std::string&)>(&GetKeyDown))},
+        {"GetKeyUpString", InternalCallAddress(static_cast<bool (*)(const std::string&)>(&GetKeyUp))},
+        {"GetMouseButton", InternalCallAddress(&GetMouseButton)},
+        {"GetMouseButtonDown", InternalCallAddress(&GetMouseButtonDown)},
+        {"GetMouseButtonUp", InternalCallAddress(&GetMouseButtonUp)},
+        {"GetButton", InternalCallAddress(&GetButton)},
+        {"GetButtonDown", InternalCallAddress(&GetButtonDown)},
+        {"GetButtonUp", InternalCallAddress(&GetButtonUp)},
+        {"GetAxis", InternalCallAddress(&GetAxis)},
+        {"GetAxisRaw", InternalCallAddress(&GetAxisRaw)},
+        {"get_anyKey", InternalCallAddress(&get_anyKey)},
+        {"get_anyKeyDown", InternalCallAddress(&get_anyKeyDown)},
+        {"get_inputString", InternalCallAddress(&get_inputString)},
+        {"get_touchCount", InternalCallAddress(&get_touchCount)},
+        {"GetTouch", InternalCallAddress(&GetTouch)},
+        {"get_accelerationEventCount", InternalCallAddress(&get_accelerationEventCount)},
+        {"GetAccelerationEvent", InternalCallAddress(&GetAccelerationEvent)},
+        {"get_multiTouchEnabled", InternalCallAddress(&get_multiTouchEnabled)},
+        {"set_multiTouchEnabled", InternalCallAddress(&set_multiTouchEnabled)},
+        {"get_deviceOrientation", InternalCallAddress(&get_deviceOrientation)},
+    };
+    RegisterInternalCalls("OrvaneEngine.Input", entries);
+}
+} // namespace OrvaneEngine
