@@ -35,10 +35,12 @@
 #include "scripting-api/Rect.h"
 #include "scripting-api/RectOffset.h"
 #include "scripting-api/RectTransformRef.h"
+#include "scripting-api/Screen.h"
 #include "scripting-api/ScriptableObjectRef.h"
 #include "scripting-api/SetupCoroutine.h"
 #include "scripting-api/SphericalHarmonicsL2.h"
 #include "scripting-api/StackTraceUtility.h"
+#include "scripting-api/SystemInfo.h"
 #include "scripting-api/Time.h"
 #include "scripting-api/TrackedReference.h"
 #include "scripting-api/TransformRef.h"
@@ -86,6 +88,8 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::PlayerPrefs::Register();
     OrvaneEngine::Application::Register();
     OrvaneEngine::Input::Register();
+    OrvaneEngine::Screen::Register();
+    OrvaneEngine::SystemInfo::Register();
     OrvaneEngine::Assertions::Assert::Register();
     OrvaneEngine::ObjectRefBase::Register();
     OrvaneEngine::GameObjectRef::Register();

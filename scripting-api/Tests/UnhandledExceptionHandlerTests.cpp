@@ -1,4 +1,5 @@
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/UnhandledException.h"
 #include "Runtime/Scripting/ScriptingApi.h"

@@ -1,0 +1,47 @@
+#pragma once
+// Display: the displays the player renders to. This platform has one, the main screen, whose
+// system and rendering sizes are the screen manager's; the engine replaces the list when the
+// shell reports displays and then raises onDisplaysUpdated.
+#include "Platform/ManagedRuntime/MonoObject.h"
+#include "scripting-api/Vector3.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace OrvaneEngine
+{
+class Display : public MonoObject
+{
+public:
+    Display() = default;
+    explicit Display(intptr_t nativeDisplay) : m_NativeDisplay(nativeDisplay) {}
+
+    // The current list and its first element.
+    static std::vector<ScriptRef<Display>>& displays();
+    static Display& get_main();
+
+    using DisplaysUpdatedDelegate = void (*)(void* target);
+    static void add_onDisplaysUpdated(DisplaysUpdatedDelegate method, void* target);
+    static void remove_onDisplaysUpdated(DisplaysUpdatedDelegate method, void* target);
+    // Called by the engine.
+    static void RecreateDisplayList(std::span<const intptr_t> nativeDisplays);
+    static void FireDisplaysUpdated();
+
+    int get_systemWidth() const;
+    int get_systemHeight() const;
+    // The same as the system size on this platform.
+    int get_renderingWidth() const;
+    int get_renderingHeight() const;
+    void SetRenderingResolution(int width, int height);
+    void Activate() { Activate(0, 0, 60); }
+    void Activate(int, int, int) {}
+    void SetParams(int, int, int, int) {}
+    // (x, y, display index) of a screen point; always (0, 0) on display 0 here.
+    static Vector3 RelativeMouseAt(const Vector3& inputMouseCoordinates);
+
+    intptr_t m_NativeDisplay = 0;
+
+    static void ResetForTests();
+};
+} // namespace OrvaneEngine
