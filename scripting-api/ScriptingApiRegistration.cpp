@@ -30,6 +30,7 @@
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/OrvaneLogWriter.h"
 #include "scripting-api/PlayerPrefs.h"
+#include "scripting-api/PropertyAttributes.h"
 #include "scripting-api/Quaternion.h"
 #include "scripting-api/Random.h"
 #include "scripting-api/Rect.h"
@@ -44,6 +45,7 @@
 #include "scripting-api/Time.h"
 #include "scripting-api/TrackedReference.h"
 #include "scripting-api/TransformRef.h"
+#include "scripting-api/Types.h"
 #include "scripting-api/UI/UIRegistration.h"
 #include "scripting-api/UnhandledExceptionHandler.h"
 #include "scripting-api/Vector3.h"
@@ -90,6 +92,8 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::Input::Register();
     OrvaneEngine::Screen::Register();
     OrvaneEngine::SystemInfo::Register();
+    OrvaneEngine::RegisterPropertyAttributes();
+    OrvaneEngineInternal::RegisterReflectionClasses();
     OrvaneEngine::Assertions::Assert::Register();
     OrvaneEngine::ObjectRefBase::Register();
     OrvaneEngine::GameObjectRef::Register();
