@@ -38,6 +38,7 @@
 #include "scripting-api/RectTransformRef.h"
 #include "scripting-api/Screen.h"
 #include "scripting-api/ScriptableObjectRef.h"
+#include "scripting-api/SendMouseEvents.h"
 #include "scripting-api/SetupCoroutine.h"
 #include "scripting-api/SphericalHarmonicsL2.h"
 #include "scripting-api/StackTraceUtility.h"
@@ -93,6 +94,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::Screen::Register();
     OrvaneEngine::SystemInfo::Register();
     OrvaneEngine::RegisterPropertyAttributes();
+    OrvaneEngine::SendMouseEvents::Register();
     OrvaneEngineInternal::RegisterReflectionClasses();
     OrvaneEngine::Assertions::Assert::Register();
     OrvaneEngine::ObjectRefBase::Register();

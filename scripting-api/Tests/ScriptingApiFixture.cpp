@@ -8,6 +8,7 @@
 #include "scripting-api/Application.h"
 #include "scripting-api/CrashReport.h"
 #include "scripting-api/ScriptingApiRegistration.h"
+#include "scripting-api/SendMouseEvents.h"
 #include "scripting-api/StackTraceUtility.h"
 #include "scripting-api/UnhandledExceptionHandler.h"
 
@@ -44,6 +45,7 @@ void ScriptingApiTest::TearDown()
     OrvaneEngine::StackTraceUtility::ResetForTests();
     OrvaneEngine::CrashReport::ResetForTests();
     OrvaneEngine::Application::ResetForTests();
+    OrvaneEngine::SendMouseEvents::ResetForTests();
     OrvaneEngine::UnhandledExceptionHandler::SetMainThreadEndForTests(nullptr);
     MonoManagerTest::TearDown();
 }
