@@ -15,6 +15,7 @@
 #include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/OrvaneScene.h"
+#include "Runtime/SceneManager/SceneManagerScripting.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -339,6 +340,61 @@ void Application::ForceCrash(int mode)
     default:
         return;
     }
+}
+
+// ---- Levels of the older API ----
+
+namespace
+{
+void LoadSceneNow(const std::string& name, int buildIndex, bool additive)
+{
+    // The load finishes in the next frame; nobody waits on it here.
+    if (PreloadManagerOperation* operation =
+            SceneManagerScripting::LoadSceneAsyncNameIndex(name, buildIndex, additive, true))
+        operation->Release();
+}
+} // namespace
+
+int Application::get_loadedLevel()
+{
+    const OrvaneScene* scene = GetSceneManager().GetActiveScene();
+    return scene != nullptr ? scene->GetBuildIndex() : -1;
+}
+
+std::string Application::get_loadedLevelName()
+{
+    const OrvaneScene* scene = GetSceneManager().GetActiveScene();
+    return scene != nullptr ? scene->GetName() : std::string();
+}
+
+void Application::LoadLevel(int index)
+{
+    LoadSceneNow(std::string(), index, false);
+}
+
+void Application::LoadLevel(const std::string& name)
+{
+    LoadSceneNow(name, -1, false);
+}
+
+void Application::LoadLevelAdditive(int index)
+{
+    LoadSceneNow(std::string(), index, true);
+}
+
+void Application::LoadLevelAdditive(const std::string& name)
+{
+    LoadSceneNow(name, -1, true);
+}
+
+bool Application::UnloadLevel(int index)
+{
+    return SceneManagerScripting::UnloadScene(std::string(), index);
+}
+
+bool Application::UnloadLevel(const std::string& name)
+{
+    return SceneManagerScripting::UnloadScene(name, -1);
 }
 
 // ---- Streamed levels ----

@@ -100,6 +100,18 @@ public:
     // process abnormally; any other value does nothing.
     static void ForceCrash(int mode);
 
+    // ---- Levels of the older API, through the scene manager ----
+    // The active scene's build index (-1 without one) and name.
+    static int get_loadedLevel();
+    static std::string get_loadedLevelName();
+    // Loads finish during the next frame; an unknown level is skipped.
+    static void LoadLevel(int index);
+    static void LoadLevel(const std::string& name);
+    static void LoadLevelAdditive(int index);
+    static void LoadLevelAdditive(const std::string& name);
+    static bool UnloadLevel(int index);
+    static bool UnloadLevel(const std::string& name);
+
     // ---- Streamed levels: every level is always fully present ----
     static float GetStreamProgressForLevel(int index);
     static float GetStreamProgressForLevel(const std::string& name) { return 1.0f; }
@@ -129,6 +141,17 @@ public:
     // ends the call: the later handlers of that entry do not run.
     static void CallLogCallback(const std::string& condition, const std::string& stackTrace, LogType type,
                                 bool invokedOnMainThread);
+
+    // ---- Advertising identifier ----
+    // (identifier, tracking enabled, error text)
+    using AdvertisingIdentifierCallback = void (*)(void* target, const std::string& advertisingId, bool trackingEnabled,
+                                                   const std::string& errorMessage);
+    // The engine's handler keeps the callback until it delivers the identifier (here at
+    // once); a callback that throws is logged. The handler's status flag.
+    static bool RequestAdvertisingIdentifierAsync(AdvertisingIdentifierCallback callback, void* target);
+    static void SetAdvertisingIdentifierCallback(AdvertisingIdentifierCallback callback, void* target);
+    // Called by the engine: the callback set above, with the empty error text.
+    static void InvokeOnAdvertisingIdentifierCallback(const std::string& advertisingId, bool trackingEnabled);
 
     // ---- Camera and microphone authorization (bits: 1 camera, 2 microphone) ----
     static bool HasUserAuthorization(int mode);

@@ -1,8 +1,10 @@
-// Application's log events and their registration with the engine's log.
+// Application's log events, its advertising-identifier delegates and its registration with
+// the engine.
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Platform/ManagedRuntime/MonoString.h"
+#include "Runtime/Misc/AdsIdHandler.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -88,6 +90,21 @@ void ForwardLogMessage(const std::string& condition, const std::string& stackTra
     }
 }
 
+// The advertising-identifier delegate as the engine's handler calls it: by its "Invoke".
+struct AdvertisingIdentifierDelegate : System::MulticastDelegate
+{
+    Application::AdvertisingIdentifierCallback method = nullptr;
+    void* target = nullptr;
+    void Invoke(MonoString* advertisingId, bool trackingEnabled, MonoString* errorMessage)
+    {
+        method(target, advertisingId != nullptr ? advertisingId->text : std::string(), trackingEnabled,
+               errorMessage != nullptr ? errorMessage->text : std::string());
+    }
+};
+
+Application::AdvertisingIdentifierCallback s_AdvertisingIdentifierCallback = nullptr;
+void* s_AdvertisingIdentifierTarget = nullptr;
+
 void CallLogCallbackBinding(MonoString* condition, MonoString* stackTrace, int type, bool invokedOnMainThread)
 {
     Application::CallLogCallback(condition != nullptr ? condition->text : std::string(),
@@ -166,8 +183,34 @@ void Application::CallLogCallback(const std::string& condition, const std::strin
     s_ThreadedLogHandler.Invoke(condition, stackTrace, type);
 }
 
+bool Application::RequestAdvertisingIdentifierAsync(AdvertisingIdentifierCallback callback, void* target)
+{
+    AdsIdHandler* handler = GetAdsIdHandler();
+    if (handler == nullptr || callback == nullptr)
+        return false;
+    auto* made = new AdvertisingIdentifierDelegate();
+    made->method = callback;
+    made->target = target;
+    // The collector's reference keeps it until the handler holds its own handle.
+    mono_orvane_object_register_new(made);
+    return handler->RequestAdsIdAsync(made);
+}
+
+void Application::SetAdvertisingIdentifierCallback(AdvertisingIdentifierCallback callback, void* target)
+{
+    s_AdvertisingIdentifierCallback = callback;
+    s_AdvertisingIdentifierTarget = target;
+}
+
+void Application::InvokeOnAdvertisingIdentifierCallback(const std::string& advertisingId, bool trackingEnabled)
+{
+    if (s_AdvertisingIdentifierCallback != nullptr)
+        s_AdvertisingIdentifierCallback(s_AdvertisingIdentifierTarget, advertisingId, trackingEnabled, std::string());
+}
+
 void Application::ResetForTests()
 {
+    SetAdvertisingIdentifierCallback(nullptr, nullptr);
     s_MainThreadLogHandler.handlers.store(nullptr);
     s_ThreadedLogHandler.handlers.store(nullptr);
     s_RegisteredLogCallback = LogCallback();
@@ -183,6 +226,13 @@ void Application::Register()
     if (existing == nullptr)
         application.Parent(mono_orvane_defaults().objectClass).Sealed();
     application.Method<&CallLogCallbackBinding>("CallLogCallback", METHOD_ATTRIBUTE_PRIVATE | METHOD_ATTRIBUTE_STATIC);
+    if (mono_class_from_name(image, "OrvaneEngine", "AdvertisingIdentifierCallback") == nullptr)
+        ManagedClassBuilder(image, "OrvaneEngine", "AdvertisingIdentifierCallback")
+            .Parent(mono_orvane_defaults().objectClass)
+            .NestedIn(application)
+            .Sealed()
+            .CppType<AdvertisingIdentifierDelegate>()
+            .Method<&AdvertisingIdentifierDelegate::Invoke>("Invoke");
 
     const InternalCallEntry entries[] = {
         {"get_dataPath", InternalCallAddress(&get_dataPath)},

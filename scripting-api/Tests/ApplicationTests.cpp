@@ -1,9 +1,15 @@
 #include "Platform/AppFolders/AppFolders.h"
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
 #include "PlatformDependent/CommonApple/OpenURL.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/AdsIdHandler.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -11,6 +17,7 @@
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 #include "scripting-api/Application.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
+#include "scripting-api/WeakListenerBindings.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +200,103 @@ TEST_F(ApplicationTest, StreamedLevelsAreAlwaysPresent)
     EXPECT_EQ(Application::GetStreamProgressForLevel(count), 0.0f);
     EXPECT_EQ(Application::GetStreamProgressForLevel(std::string("anything")), 1.0f);
     EXPECT_FALSE(Application::CanStreamedLevelBeLoaded(count));
+}
+
+TEST_F(ApplicationTest, LevelsOfTheOlderApiGoToTheSceneManager)
+{
+    const bool startedRuntime = !IsRuntimeInitialized();
+    if (startedRuntime)
+        RuntimeInitialize();
+    {
+        CapturedLog log;
+        Application::LoadLevel(999);
+        Application::LoadLevelAdditive(998);
+        EXPECT_EQ(log.Text(), "");
+        EXPECT_EQ(Application::get_loadedLevel(), -1);
+        EXPECT_EQ(Application::get_loadedLevelName(), "");
+        EXPECT_FALSE(Application::UnloadLevel(999));
+        EXPECT_FALSE(Application::UnloadLevel(std::string("nowhere")));
+        EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
+    }
+    if (startedRuntime)
+        RuntimeCleanup();
+}
+
+struct AdsReply
+{
+    std::string id;
+    bool tracking = false;
+    std::string error = "unset";
+    int calls = 0;
+};
+void RecordAdsReply(void* target, const std::string& id, bool tracking, const std::string& error)
+{
+    auto* reply = static_cast<AdsReply*>(target);
+    reply->id = id;
+    reply->tracking = tracking;
+    reply->error = error;
+    ++reply->calls;
+}
+
+TEST_F(ApplicationTest, TheAdvertisingIdentifierReachesTheScriptCallback)
+{
+    const bool startedRuntime = !IsRuntimeInitialized();
+    if (startedRuntime)
+        RuntimeInitialize();
+    SetAdsIdProvider(
+        [](std::string& id, bool& tracking)
+        {
+            id = "ad-1234";
+            tracking = true;
+        });
+    AdsReply reply;
+    EXPECT_TRUE(Application::RequestAdvertisingIdentifierAsync(&RecordAdsReply, &reply));
+    EXPECT_EQ(reply.calls, 1);
+    EXPECT_EQ(reply.id, "ad-1234");
+    EXPECT_TRUE(reply.tracking);
+    EXPECT_EQ(reply.error, "");
+    EXPECT_EQ(GetAdsIdHandler()->GetWaitingCount(), 0u);
+    SetAdsIdProvider(nullptr);
+
+    AdsReply pushed;
+    Application::InvokeOnAdvertisingIdentifierCallback("nobody", false);
+    Application::SetAdvertisingIdentifierCallback(&RecordAdsReply, &pushed);
+    Application::InvokeOnAdvertisingIdentifierCallback("ad-5", false);
+    EXPECT_EQ(pushed.calls, 1);
+    EXPECT_EQ(pushed.id, "ad-5");
+    EXPECT_EQ(pushed.error, "");
+    if (startedRuntime)
+        RuntimeCleanup();
+}
+
+struct ListenerProbe : System::Object
+{
+    void First() { calls.push_back("first"); }
+    void Throws() { throw System::InvalidOperationException("listener broke"); }
+    void Last() { calls.push_back("last"); }
+    std::vector<std::string> calls;
+};
+
+TEST_F(ApplicationTest, WeakListenersAllRunPastOneThatThrows)
+{
+    MonoClass* probe = ManagedClassBuilder(m_TestImage, "Tests", "ListenerProbe")
+                           .Parent(mono_orvane_defaults().objectClass)
+                           .CppType<ListenerProbe>()
+                           .Method<&ListenerProbe::First>("First")
+                           .Method<&ListenerProbe::Throws>("Throws")
+                           .Method<&ListenerProbe::Last>("Last");
+    MonoMethod* const methods[] = {scripting_class_get_method_from_name(probe, "First", 0).method,
+                                   scripting_class_get_method_from_name(probe, "Throws", 0).method,
+                                   scripting_class_get_method_from_name(probe, "Last", 0).method};
+    ScriptRef<ListenerProbe> target = Scripting::New<ListenerProbe>();
+    CapturedLog log;
+    OrvaneEngine::WeakListenerBindings::InvokeCallbacks(target.Get(), methods, nullptr);
+    EXPECT_EQ(target->calls, (std::vector<std::string>{"first", "last"}));
+    EXPECT_TRUE(log.Contains("Error Invoking OrvaneEvent"));
+    EXPECT_TRUE(log.Contains("listener broke"));
+    log.Clear();
+    OrvaneEngine::WeakListenerBindings::InvokeCallbacks(nullptr, methods, nullptr);
+    EXPECT_EQ(log.Text(), "");
 }
 
 TEST(SystemClock, UnixConversionsRoundToEven)
