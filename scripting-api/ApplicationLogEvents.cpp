@@ -220,11 +220,8 @@ void Application::ResetForTests()
 void Application::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    MonoClass* existing = mono_class_from_name(image, "OrvaneEngine", "Application");
-    ManagedClassBuilder application =
-        existing != nullptr ? ManagedClassBuilder(existing) : ManagedClassBuilder(image, "OrvaneEngine", "Application");
-    if (existing == nullptr)
-        application.Parent(mono_orvane_defaults().objectClass).Sealed();
+    ManagedClassBuilder application = ManagedClassBuilder::FindOrDeclare(image, "OrvaneEngine", "Application");
+    application.Parent(mono_orvane_defaults().objectClass).Sealed();
     application.Method<&CallLogCallbackBinding>("CallLogCallback", METHOD_ATTRIBUTE_PRIVATE | METHOD_ATTRIBUTE_STATIC);
     if (mono_class_from_name(image, "OrvaneEngine", "AdvertisingIdentifierCallback") == nullptr)
         ManagedClassBuilder(image, "OrvaneEngine", "AdvertisingIdentifierCallback")

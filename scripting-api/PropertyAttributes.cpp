@@ -27,9 +27,7 @@ template<class T>
 ManagedClassBuilder Declare(const char* nameSpace, const char* name, MonoClass* parent, bool sealed = true)
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    MonoClass* existing = mono_class_from_name(image, nameSpace, name);
-    ManagedClassBuilder builder =
-        existing != nullptr ? ManagedClassBuilder(existing) : ManagedClassBuilder(image, nameSpace, name);
+    ManagedClassBuilder builder = ManagedClassBuilder::FindOrDeclare(image, nameSpace, name);
     builder.Parent(parent).CppType<T>();
     if (sealed)
         builder.Sealed();

@@ -141,11 +141,8 @@ void SendMouseEvents::SendEvents(int slot, const HitInfo& hit)
 void SendMouseEvents::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    MonoClass* existing = mono_class_from_name(image, "OrvaneEngine", "SendMouseEvents");
-    ManagedClassBuilder events = existing != nullptr ? ManagedClassBuilder(existing)
-                                                     : ManagedClassBuilder(image, "OrvaneEngine", "SendMouseEvents");
-    if (existing == nullptr)
-        events.Parent(mono_orvane_defaults().objectClass).Sealed();
+    ManagedClassBuilder events = ManagedClassBuilder::FindOrDeclare(image, "OrvaneEngine", "SendMouseEvents");
+    events.Parent(mono_orvane_defaults().objectClass).Sealed();
     constexpr uint32_t kPrivateStatic = METHOD_ATTRIBUTE_PRIVATE | METHOD_ATTRIBUTE_STATIC;
     events.Method<&DoSendMouseEvents>("DoSendMouseEvents", kPrivateStatic)
         .Method<&SetMouseMoved>("SetMouseMoved", kPrivateStatic);

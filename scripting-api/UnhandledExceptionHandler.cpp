@@ -91,12 +91,8 @@ void UnhandledExceptionHandler::SetMainThreadEndForTests(void (*end)())
 void UnhandledExceptionHandler::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    MonoClass* existing = mono_class_from_name(image, "OrvaneEngine", "UnhandledExceptionHandler");
-    ManagedClassBuilder handler = existing != nullptr
-                                      ? ManagedClassBuilder(existing)
-                                      : ManagedClassBuilder(image, "OrvaneEngine", "UnhandledExceptionHandler");
-    if (existing == nullptr)
-        handler.Parent(mono_orvane_defaults().objectClass).Sealed();
+    ManagedClassBuilder handler = ManagedClassBuilder::FindOrDeclare(image, "OrvaneEngine", "UnhandledExceptionHandler");
+    handler.Parent(mono_orvane_defaults().objectClass).Sealed();
     handler.Method<&RegisterUECatcher>("RegisterUECatcher", METHOD_ATTRIBUTE_PRIVATE | METHOD_ATTRIBUTE_STATIC);
     const InternalCallEntry entries[] = {
         {"NativeUnhandledExceptionHandler", InternalCallAddress(&NativeUnhandledExceptionHandler)},

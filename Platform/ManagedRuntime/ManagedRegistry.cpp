@@ -178,6 +178,12 @@ ManagedClassBuilder& ManagedClassBuilder::LivenessVisit(MonoLivenessVisit visit)
     return *this;
 }
 
+ManagedClassBuilder ManagedClassBuilder::FindOrDeclare(MonoImage* image, const char* nameSpace, const char* name)
+{
+    MonoClass* existing = mono_class_from_name(image, nameSpace, name);
+    return existing != nullptr ? ManagedClassBuilder(existing) : ManagedClassBuilder(image, nameSpace, name);
+}
+
 ManagedClassBuilder& ManagedClassBuilder::Parent(MonoClass* parent)
 {
     m_Class->parent = parent;

@@ -2,6 +2,7 @@
 #include "Platform/Application/DeviceProfile.h"
 #include "Platform/Sensors/Sensors.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+#include "PlatformDependent/iPhonePlayer/Testing/TouchRecorder.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneLocation.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneTouches.h"
@@ -64,32 +65,8 @@ protected:
             RuntimeCleanup();
     }
 
-    TouchRef Begin(float x, float y)
-    {
-        TouchRef t = std::make_shared<TouchRecord>();
-        t->view = GetEngineTouchView();
-        t->location = t->previousLocation = {x, y};
-        t->timestamp = m_Time;
-        t->phase = kTouchRecordBegan;
-        m_Live.push_back(t);
-        Send(t);
-        return t;
-    }
-    void Update(const TouchRef& t, int phase, float dx = 0, float dy = 0)
-    {
-        m_Time += 0.004;
-        t->MoveTo({t->location.x + dx, t->location.y + dy}, m_Time, phase);
-        Send(t);
-        if (phase == kTouchRecordEnded || phase == kTouchRecordCancelled)
-            std::erase(m_Live, t);
-    }
-    void Send(const TouchRef& t)
-    {
-        TouchSet all = m_Live;
-        if (std::find(all.begin(), all.end(), t) == all.end())
-            all.push_back(t);
-        OrvaneSendTouchesMoved(TouchSet{t}, all);
-    }
+    TouchRef Begin(float x, float y) { return m_Touches.Begin(x, y); }
+    void Update(const TouchRef& t, int phase, float dx = 0, float dy = 0) { m_Touches.Update(t, phase, dx, dy); }
     void Frame()
     {
         m_Input->InputEndFrame();
@@ -98,8 +75,7 @@ protected:
     }
 
     InputManager* m_Input = nullptr;
-    TouchSet m_Live;
-    double m_Time = 1.0;
+    TouchRecorder m_Touches;
     bool m_StartedRuntime = false;
 };
 

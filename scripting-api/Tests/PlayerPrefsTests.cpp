@@ -10,54 +10,6 @@ namespace
 {
 using OrvaneEngine::PlayerPrefs;
 
-// The runtime's little-endian UTF-16 decoding of a byte string, as the game hands the
-// native library's save requests over: an odd last byte and lone surrogates become U+FFFD.
-std::string DecodeUtf16LittleEndian(const std::string& bytes)
-{
-    std::string out;
-    auto append = [&out](uint32_t code)
-    {
-        if (code < 0x80)
-            out += static_cast<char>(code);
-        else if (code < 0x800)
-        {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-        else if (code < 0x10000)
-        {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-        else
-        {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    };
-    auto unit = [&bytes](size_t at)
-    { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8)); };
-    size_t at = 0;
-    for (; at + 1 < bytes.size(); at += 2)
-    {
-        uint32_t code = unit(at);
-        if (code >= 0xD800 && code < 0xDC00 && at + 3 < bytes.size() && unit(at + 2) >= 0xDC00 && unit(at + 2) < 0xE000)
-        {
-            code = 0x10000 + ((code - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
-            at += 2;
-        }
-        else if (code >= 0xD800 && code < 0xE000)
-            code = 0xFFFD;
-        append(code);
-    }
-    if (at < bytes.size())
-        append(0xFFFD);
-    return out;
-}
-
 class ScriptPlayerPrefsTest : public ::testing::Test
 {
 protected:
@@ -152,12 +104,11 @@ TEST_F(ScriptPlayerPrefsTest, DeleteAllAlsoRemovesWhatOthersStored)
     EXPECT_FALSE(UserDefaults::Standard().HasKey("engine quality"));
 }
 
-TEST_F(ScriptPlayerPrefsTest, ASaveRequestsBytesDecodedAsUtf16RoundTrip)
+TEST_F(ScriptPlayerPrefsTest, TextDecodedFromASaveRequestRoundTrips)
 {
-    // "Zhāng 张" with a character outside the basic plane, then a lone surrogate.
-    const std::string bytes("Z\0h\0\x01\x01n\0g\0 \0\x20\x5f\x3d\xd8\x00\xde\x00\xd8", 20);
-    const std::string text = DecodeUtf16LittleEndian(bytes);
-    ASSERT_EQ(text, "Zh\xc4\x81ng \xe5\xbc\xa0\xf0\x9f\x98\x80\xef\xbf\xbd");
+    // What the runtime makes of a save request's UTF-16 bytes for "Zh\u0101ng \u5f20", a
+    // character outside the basic plane and a lone surrogate (U+FFFD).
+    const std::string text = "Zh\xc4\x81ng \xe5\xbc\xa0\xf0\x9f\x98\x80\xef\xbf\xbd";
     PlayerPrefs::SetString("LoginInfo", text);
     PlayerPrefs::Save();
     Restart();
