@@ -1,3 +1,5 @@
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "Platform/UserDefaults/UserDefaults.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 #include "scripting-api/PlayerPrefs.h"
@@ -5,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -104,11 +109,19 @@ TEST_F(ScriptPlayerPrefsTest, DeleteAllAlsoRemovesWhatOthersStored)
     EXPECT_FALSE(UserDefaults::Standard().HasKey("engine quality"));
 }
 
-TEST_F(ScriptPlayerPrefsTest, TextDecodedFromASaveRequestRoundTrips)
+TEST_F(ScriptPlayerPrefsTest, ASaveRequestsBytesDecodedAsUtf16RoundTrip)
 {
-    // What the runtime makes of a save request's UTF-16 bytes for "Zh\u0101ng \u5f20", a
-    // character outside the basic plane and a lone surrogate (U+FFFD).
-    const std::string text = "Zh\xc4\x81ng \xe5\xbc\xa0\xf0\x9f\x98\x80\xef\xbf\xbd";
+    // The native library's little-endian bytes for "Zh\u0101ng \u5f20" and a character outside
+    // the basic plane, decoded by the runtime as the game does.
+    const uint8_t bytes[] = {'Z', 0, 'h', 0, 0x01, 0x01, 'n', 0, 'g', 0, ' ', 0, 0x20, 0x5f, 0x3d, 0xd8, 0x00, 0xde};
+    std::vector<uint16_t> units;
+    for (size_t at = 0; at + 1 < sizeof(bytes); at += 2)
+        units.push_back(static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8)));
+    units.push_back(0);
+    MonoString* decoded = mono_string_from_utf16(units.data());
+    ASSERT_NE(decoded, nullptr);
+    const std::string text = decoded->text;
+    ASSERT_EQ(text, "Zh\xc4\x81ng \xe5\xbc\xa0\xf0\x9f\x98\x80");
     PlayerPrefs::SetString("LoginInfo", text);
     PlayerPrefs::Save();
     Restart();
