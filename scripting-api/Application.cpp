@@ -1,6 +1,8 @@
 #include "scripting-api/Application.h"
 
+#include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "PlatformDependent/CommonApple/OpenURL.h"
+#include "PlatformDependent/iPhonePlayer/AVCaptureAuthorization.h"
 #include "PlatformDependent/iPhonePlayer/SystemInfo.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneNetwork.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -13,6 +15,8 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Misc/UserAuthorizationManager.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/OrvaneScene.h"
 #include "Runtime/SceneManager/SceneManagerScripting.h"
@@ -493,6 +497,20 @@ std::string Application::ObjectToJSString(std::span<const FormatArgument> list)
 }
 
 // ---- Camera and microphone authorization ----
+
+MonoObject* Application::RequestUserAuthorization(int mode)
+{
+    ::AsyncOperation* operation = ::RequestUserAuthorization(mode);
+    ScriptingObjectPtr wrapper = scripting_object_new(GetCoreScriptingClasses().asyncOperation);
+    if (wrapper == nullptr)
+    {
+        if (operation != nullptr)
+            operation->Release();
+        return nullptr;
+    }
+    static_cast<AsyncOperation*>(wrapper)->m_Ptr = operation;
+    return wrapper;
+}
 
 bool Application::HasUserAuthorization(int mode)
 {

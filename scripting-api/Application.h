@@ -15,6 +15,8 @@
 #include <span>
 #include <string>
 
+struct MonoObject;
+
 namespace OrvaneEngine
 {
 class ObjectRefBase;
@@ -154,6 +156,10 @@ public:
     static void InvokeOnAdvertisingIdentifierCallback(const std::string& advertisingId, bool trackingEnabled);
 
     // ---- Camera and microphone authorization (bits: 1 camera, 2 microphone) ----
+    // A script AsyncOperation of the platform's request (progress always 0), done at once when
+    // every kind is already decided; while another request is pending, an error entry and a
+    // wrapper of no operation.
+    static MonoObject* RequestUserAuthorization(int mode);
     static bool HasUserAuthorization(int mode);
     static int GetUserAuthorizationRequestMode();
     static void ReplyToUserAuthorizationRequest(bool reply, bool remember = false);

@@ -286,6 +286,7 @@ void Application::Register()
          InternalCallAddress(static_cast<bool (*)(const std::string&)>(&CanStreamedLevelBeLoaded))},
         {"Internal_ExternalCall", InternalCallAddress(&Internal_ExternalCall)},
         {"SetLogCallbackDefined", InternalCallAddress(&SetLogCallbackDefined)},
+        {"RequestUserAuthorization", InternalCallAddress(&RequestUserAuthorization)},
         {"HasUserAuthorization", InternalCallAddress(&HasUserAuthorization)},
         {"GetUserAuthorizationRequestMode_Internal", InternalCallAddress(&GetUserAuthorizationRequestMode)},
         {"ReplyToUserAuthorizationRequest", InternalCallAddress(&ReplyToUserAuthorizationRequest)},

@@ -80,7 +80,14 @@ struct Coroutine : YieldInstruction
 // The script side of an engine operation that coroutines can wait on.
 struct AsyncOperation : YieldInstruction
 {
+    // The wrapper owns one reference to the native operation, dropped by its finaliser.
+    ~AsyncOperation() override
+    {
+        if (m_Ptr != nullptr && s_Release != nullptr)
+            s_Release(m_Ptr);
+    }
     void* m_Ptr = nullptr; // the native operation
+    static inline void (*s_Release)(void* native) = nullptr;
 };
 struct WaitForSeconds : YieldInstruction
 {

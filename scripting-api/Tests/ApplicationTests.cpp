@@ -1,7 +1,13 @@
 #include "Platform/AppFolders/AppFolders.h"
+#include "Platform/Application/DeviceProfile.h"
+#include "Platform/Camera/CameraPermissions.h"
+#include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "PlatformDependent/CommonApple/OpenURL.h"
+#include "PlatformDependent/iPhonePlayer/AVCaptureAuthorization.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneNativeEvents.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Input/InputManager.h"
@@ -9,6 +15,7 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
@@ -191,6 +198,74 @@ TEST_F(ApplicationTest, OpenURLReachesTheShell)
     Application::OpenURL("https://example.invalid/a?b=c");
     ASSERT_EQ(GetOpenedURLs().size(), 1u);
     EXPECT_EQ(GetOpenedURLs()[0], "https://example.invalid/a?b=c");
+}
+
+// Camera and microphone permissions as the device profile poses them; no request pending.
+class UserAuthorizationTest : public ApplicationTest
+{
+protected:
+    void SetUp() override
+    {
+        ApplicationTest::SetUp();
+        ResetAVCaptureAuthorizationForTests();
+    }
+    void TearDown() override
+    {
+        CameraPermissions::ResetForTests();
+        ResetAVCaptureAuthorizationForTests();
+        iphone::ResetPlatformEventsForTests();
+        ResetDeviceFacts();
+        ApplicationTest::TearDown();
+    }
+    void Pose(const char* camera, const char* microphone)
+    {
+        DeviceFacts facts = DeviceProfile::HostFacts();
+        ASSERT_TRUE(DeviceProfile::Apply(
+            std::string("camera_permission = ") + camera + "\nmicrophone_permission = " + microphone, facts, nullptr));
+        SetDeviceFactsForTests(facts);
+        CameraPermissions::ResetForTests();
+    }
+    static ::AsyncOperation* NativeOf(MonoObject* wrapper)
+    {
+        return static_cast<::AsyncOperation*>(static_cast<OrvaneEngine::AsyncOperation*>(wrapper)->m_Ptr);
+    }
+};
+
+TEST_F(UserAuthorizationTest, DecidedKindsGiveADoneOperationOwnedByItsWrapper)
+{
+    Pose("granted", "denied");
+    MonoObject* wrapper = Application::RequestUserAuthorization(3);
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(mono_object_get_class(wrapper), GetCoreScriptingClasses().asyncOperation);
+    ::AsyncOperation* operation = NativeOf(wrapper);
+    ASSERT_NE(operation, nullptr);
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(operation->GetProgress(), 0.0f);
+    operation->Retain();
+    mono_gc_collect(0); // nothing counts the wrapper
+    EXPECT_EQ(operation->GetRefCountForTests(), 1);
+    operation->Release();
+}
+
+TEST_F(UserAuthorizationTest, ARequestWaitsForItsAnswersAndASecondOneWrapsNothing)
+{
+    Pose("undetermined", "granted");
+    MonoObject* first = Application::RequestUserAuthorization(3);
+    ASSERT_NE(first, nullptr);
+    ::AsyncOperation* pending = NativeOf(first);
+    ASSERT_NE(pending, nullptr);
+    EXPECT_FALSE(pending->IsDone());
+    {
+        CapturedLog log;
+        MonoObject* second = Application::RequestUserAuthorization(1);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(NativeOf(second), nullptr);
+        EXPECT_EQ(log.Count("A RequestUserAuthorization is already pending."), 1u);
+    }
+    CameraPermissions::WaitForAnswersForTests();
+    EXPECT_FALSE(pending->IsDone()); // answered, delivered with the next frame's events
+    FireAVCaptureAuth();
+    EXPECT_TRUE(pending->IsDone());
 }
 
 TEST_F(ApplicationTest, StreamedLevelsAreAlwaysPresent)
