@@ -357,6 +357,27 @@ void LoadSceneNow(const std::string& name, int buildIndex, bool additive)
             SceneManagerScripting::LoadSceneAsyncNameIndex(name, buildIndex, additive, true))
         operation->Release();
 }
+
+// A script AsyncOperation that takes over the caller's reference to the operation (which may
+// be null).
+MonoObject* WrapOperation(::AsyncOperation* operation)
+{
+    ScriptingObjectPtr wrapper = scripting_object_new(GetCoreScriptingClasses().asyncOperation);
+    if (wrapper == nullptr)
+    {
+        if (operation != nullptr)
+            operation->Release();
+        return nullptr;
+    }
+    static_cast<AsyncOperation*>(wrapper)->m_Ptr = operation;
+    return wrapper;
+}
+
+MonoObject* LoadSceneQueued(const std::string& name, int buildIndex, bool additive)
+{
+    PreloadManagerOperation* operation = SceneManagerScripting::LoadSceneAsyncNameIndex(name, buildIndex, additive, false);
+    return operation != nullptr ? WrapOperation(operation) : nullptr;
+}
 } // namespace
 
 int Application::get_loadedLevel()
@@ -389,6 +410,26 @@ void Application::LoadLevelAdditive(int index)
 void Application::LoadLevelAdditive(const std::string& name)
 {
     LoadSceneNow(name, -1, true);
+}
+
+MonoObject* Application::LoadLevelAsync(int index)
+{
+    return LoadSceneQueued(std::string(), index, false);
+}
+
+MonoObject* Application::LoadLevelAsync(const std::string& name)
+{
+    return LoadSceneQueued(name, -1, false);
+}
+
+MonoObject* Application::LoadLevelAdditiveAsync(int index)
+{
+    return LoadSceneQueued(std::string(), index, true);
+}
+
+MonoObject* Application::LoadLevelAdditiveAsync(const std::string& name)
+{
+    return LoadSceneQueued(name, -1, true);
 }
 
 bool Application::UnloadLevel(int index)
@@ -500,16 +541,7 @@ std::string Application::ObjectToJSString(std::span<const FormatArgument> list)
 
 MonoObject* Application::RequestUserAuthorization(int mode)
 {
-    ::AsyncOperation* operation = ::RequestUserAuthorization(mode);
-    ScriptingObjectPtr wrapper = scripting_object_new(GetCoreScriptingClasses().asyncOperation);
-    if (wrapper == nullptr)
-    {
-        if (operation != nullptr)
-            operation->Release();
-        return nullptr;
-    }
-    static_cast<AsyncOperation*>(wrapper)->m_Ptr = operation;
-    return wrapper;
+    return WrapOperation(::RequestUserAuthorization(mode));
 }
 
 bool Application::HasUserAuthorization(int mode)

@@ -111,6 +111,11 @@ public:
     static void LoadLevel(const std::string& name);
     static void LoadLevelAdditive(int index);
     static void LoadLevelAdditive(const std::string& name);
+    // A script AsyncOperation of the queued load; null for an unknown level.
+    static MonoObject* LoadLevelAsync(int index);
+    static MonoObject* LoadLevelAsync(const std::string& name);
+    static MonoObject* LoadLevelAdditiveAsync(int index);
+    static MonoObject* LoadLevelAdditiveAsync(const std::string& name);
     static bool UnloadLevel(int index);
     static bool UnloadLevel(const std::string& name);
 

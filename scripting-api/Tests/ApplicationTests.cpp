@@ -12,9 +12,11 @@
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/AdsIdHandler.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/SceneManager/OrvaneScene.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Threads/Thread.h"
@@ -292,7 +294,51 @@ TEST_F(ApplicationTest, LevelsOfTheOlderApiGoToTheSceneManager)
         EXPECT_FALSE(Application::UnloadLevel(999));
         EXPECT_FALSE(Application::UnloadLevel(std::string("nowhere")));
         EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
+        EXPECT_EQ(Application::LoadLevelAsync(999), nullptr);
+        EXPECT_EQ(Application::LoadLevelAdditiveAsync(998), nullptr);
+        EXPECT_EQ(log.Text(), "");
     }
+    {
+        CapturedLog log;
+        EXPECT_EQ(Application::LoadLevelAsync(std::string("nowhere")), nullptr);
+        EXPECT_EQ(Application::LoadLevelAdditiveAsync(std::string("elsewhere")), nullptr);
+        EXPECT_EQ(log.Count("Scene 'nowhere' (-1) couldn't be loaded"), 1u);
+        EXPECT_EQ(log.Count("Scene 'elsewhere' (-1) couldn't be loaded"), 1u);
+        EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
+    }
+    if (startedRuntime)
+        RuntimeCleanup();
+}
+
+TEST_F(ApplicationTest, AQueuedLevelLoadIsHeldByItsScriptOperation)
+{
+    const bool startedRuntime = !IsRuntimeInitialized();
+    if (startedRuntime)
+        RuntimeInitialize();
+    GetSceneManager().ResetForTests();
+    auto* settings = ObjectTransferTesting::Produce<BuildSettings>();
+    settings->SetScenes({"Assets/Main.ext", "Assets/Second.ext"});
+    SetManagerPtrInContext(ManagerContext::kBuildSettings, settings);
+
+    MonoObject* wrapper = Application::LoadLevelAdditiveAsync(std::string("Second"));
+    ASSERT_NE(wrapper, nullptr);
+    auto* operation =
+        static_cast<PreloadManagerOperation*>(static_cast<OrvaneEngine::AsyncOperation*>(wrapper)->m_Ptr);
+    ASSERT_NE(operation, nullptr);
+    EXPECT_FALSE(operation->IsDone());
+    ASSERT_EQ(GetSceneManager().GetSceneCount(), 1u);
+    OrvaneScene* scene = GetSceneManager().GetSceneAt(0);
+    EXPECT_EQ(scene->GetBuildIndex(), 1);
+    EXPECT_EQ(scene->GetLoadingState(), OrvaneScene::kLoading);
+    // Never started: stopped, the load lives on until the wrapper goes with its reference.
+    GetPreloadManager().Stop();
+    EXPECT_TRUE(GetSceneManager().ContainsScene(scene));
+    mono_gc_collect(0);
+    EXPECT_FALSE(GetSceneManager().ContainsScene(scene));
+
+    SetManagerPtrInContext(ManagerContext::kBuildSettings, nullptr);
+    DestroySingleObject(settings);
+    GetSceneManager().ResetForTests();
     if (startedRuntime)
         RuntimeCleanup();
 }
