@@ -1,7 +1,11 @@
 #include "scripting-api/Display.h"
 
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "scripting-api/InternalCalls.h"
 
 #include <algorithm>
 
@@ -78,35 +82,110 @@ void Display::FireDisplaysUpdated()
         listener.method(listener.target);
 }
 
+void Display::GetSystemExtImpl(intptr_t, int* width, int* height)
+{
+    const ScreenManager::Resolution resolution = SystemResolution();
+    *width = resolution.width;
+    *height = resolution.height;
+}
+
+void Display::GetRenderingExtImpl(intptr_t nativeDisplay, int* width, int* height)
+{
+    GetSystemExtImpl(nativeDisplay, width, height);
+}
+
+void Display::GetRenderingBuffersImpl(intptr_t, intptr_t* color, intptr_t* depth)
+{
+    *color = 0;
+    *depth = 0;
+}
+
+void Display::SetRenderingResolutionImpl(intptr_t nativeDisplay, int width, int height)
+{
+    // Only the main screen takes requests here; the shell has no other screens.
+    if (nativeDisplay == 0 && width >= 0 && height >= 0)
+        OrvaneRequestRenderingResolution(static_cast<unsigned>(width), static_cast<unsigned>(height));
+}
+
+int Display::RelativeMouseAtImpl(int, int, int* rx, int* ry)
+{
+    *rx = 0;
+    *ry = 0;
+    return 0;
+}
+
 int Display::get_systemWidth() const
 {
-    return SystemResolution().width;
+    int width = 0, height = 0;
+    GetSystemExtImpl(m_NativeDisplay, &width, &height);
+    return width;
 }
 
 int Display::get_systemHeight() const
 {
-    return SystemResolution().height;
+    int width = 0, height = 0;
+    GetSystemExtImpl(m_NativeDisplay, &width, &height);
+    return height;
 }
 
 int Display::get_renderingWidth() const
 {
-    return get_systemWidth();
+    int width = 0, height = 0;
+    GetRenderingExtImpl(m_NativeDisplay, &width, &height);
+    return width;
 }
 
 int Display::get_renderingHeight() const
 {
-    return get_systemHeight();
+    int width = 0, height = 0;
+    GetRenderingExtImpl(m_NativeDisplay, &width, &height);
+    return height;
+}
+
+RenderBuffer Display::get_colorBuffer() const
+{
+    RenderBuffer color, depth;
+    GetRenderingBuffersImpl(m_NativeDisplay, &color.m_BufferPtr, &depth.m_BufferPtr);
+    return color;
+}
+
+RenderBuffer Display::get_depthBuffer() const
+{
+    RenderBuffer color, depth;
+    GetRenderingBuffersImpl(m_NativeDisplay, &color.m_BufferPtr, &depth.m_BufferPtr);
+    return depth;
 }
 
 void Display::SetRenderingResolution(int width, int height)
 {
-    if (m_NativeDisplay == 0 && width >= 0 && height >= 0)
-        OrvaneRequestRenderingResolution(static_cast<unsigned>(width), static_cast<unsigned>(height));
+    SetRenderingResolutionImpl(m_NativeDisplay, width, height);
 }
 
-Vector3 Display::RelativeMouseAt(const Vector3&)
+Vector3 Display::RelativeMouseAt(const Vector3& inputMouseCoordinates)
 {
-    return Vector3(0.0f, 0.0f, 0.0f);
+    int rx = 0, ry = 0;
+    const int display = RelativeMouseAtImpl(static_cast<int>(inputMouseCoordinates.x),
+                                            static_cast<int>(inputMouseCoordinates.y), &rx, &ry);
+    return Vector3(static_cast<float>(rx), static_cast<float>(ry), static_cast<float>(display));
+}
+
+void Display::Register()
+{
+    MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
+    ManagedClassBuilder::FindOrDeclare(image, "OrvaneEngine", "Display")
+        .Parent(mono_orvane_defaults().objectClass)
+        .CppType<Display>()
+        .Method<&FireDisplaysUpdated>("FireDisplaysUpdated", METHOD_ATTRIBUTE_PRIVATE | METHOD_ATTRIBUTE_STATIC);
+    const InternalCallEntry entries[] = {
+        {"GetSystemExtImpl", InternalCallAddress(&GetSystemExtImpl)},
+        {"GetRenderingExtImpl", InternalCallAddress(&GetRenderingExtImpl)},
+        {"GetRenderingBuffersImpl", InternalCallAddress(&GetRenderingBuffersImpl)},
+        {"SetRenderingResolutionImpl", InternalCallAddress(&SetRenderingResolutionImpl)},
+        {"ActivateDisplayImpl", InternalCallAddress(&ActivateDisplayImpl)},
+        {"SetParamsImpl", InternalCallAddress(&SetParamsImpl)},
+        {"RelativeMouseAtImpl", InternalCallAddress(&RelativeMouseAtImpl)},
+    };
+    RegisterInternalCalls("OrvaneEngine.Display", entries);
 }
 
 void Display::ResetForTests()

@@ -201,6 +201,11 @@ void Cursor::SetCursor(Texture2D*, const Vector2& hotspot, int cursorMode)
     Cursors::SetCursor(nullptr, Vector2f(hotspot.x, hotspot.y), static_cast<Cursors::CursorMode>(cursorMode));
 }
 
+void Cursor::INTERNAL_CALL_SetCursor(Texture2D* texture, const Vector2* hotspot, int cursorMode)
+{
+    SetCursor(texture, hotspot != nullptr ? *hotspot : Vector2(), cursorMode);
+}
+
 void Screen::Register()
 {
     const InternalCallEntry entries[] = {
@@ -214,9 +219,25 @@ void Screen::Register()
         {"set_fullScreen", InternalCallAddress(&set_fullScreen)},
         {"get_orientation", InternalCallAddress(&get_orientation)},
         {"set_orientation", InternalCallAddress(&set_orientation)},
+        {"get_autorotateToPortrait", InternalCallAddress(&get_autorotateToPortrait)},
+        {"set_autorotateToPortrait", InternalCallAddress(&set_autorotateToPortrait)},
+        {"get_autorotateToPortraitUpsideDown", InternalCallAddress(&get_autorotateToPortraitUpsideDown)},
+        {"set_autorotateToPortraitUpsideDown", InternalCallAddress(&set_autorotateToPortraitUpsideDown)},
+        {"get_autorotateToLandscapeLeft", InternalCallAddress(&get_autorotateToLandscapeLeft)},
+        {"set_autorotateToLandscapeLeft", InternalCallAddress(&set_autorotateToLandscapeLeft)},
+        {"get_autorotateToLandscapeRight", InternalCallAddress(&get_autorotateToLandscapeRight)},
+        {"set_autorotateToLandscapeRight", InternalCallAddress(&set_autorotateToLandscapeRight)},
         {"get_sleepTimeout", InternalCallAddress(&get_sleepTimeout)},
         {"set_sleepTimeout", InternalCallAddress(&set_sleepTimeout)},
     };
     RegisterInternalCalls("OrvaneEngine.Screen", entries);
+    const InternalCallEntry cursor[] = {
+        {"get_visible", InternalCallAddress(&Cursor::get_visible)},
+        {"set_visible", InternalCallAddress(&Cursor::set_visible)},
+        {"get_lockState", InternalCallAddress(&Cursor::get_lockState)},
+        {"set_lockState", InternalCallAddress(&Cursor::set_lockState)},
+        {"INTERNAL_CALL_SetCursor", InternalCallAddress(&Cursor::INTERNAL_CALL_SetCursor)},
+    };
+    RegisterInternalCalls("OrvaneEngine.Cursor", cursor);
 }
 } // namespace OrvaneEngine

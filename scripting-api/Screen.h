@@ -77,5 +77,6 @@ struct Cursor
     // Mode 0 hardware when possible, 1 software.
     static void SetCursor(Texture2D* texture, int cursorMode);
     static void SetCursor(Texture2D* texture, const Vector2& hotspot, int cursorMode);
+    static void INTERNAL_CALL_SetCursor(Texture2D* texture, const Vector2* hotspot, int cursorMode);
 };
 } // namespace OrvaneEngine

@@ -18,6 +18,7 @@
 #include "scripting-api/CustomYieldInstruction.h"
 #include "scripting-api/Debug.h"
 #include "scripting-api/DebugLogHandler.h"
+#include "scripting-api/Display.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/GeometryUtility.h"
 #include "scripting-api/Hash128.h"
@@ -92,6 +93,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::Application::Register();
     OrvaneEngine::Input::Register();
     OrvaneEngine::Screen::Register();
+    OrvaneEngine::Display::Register();
     OrvaneEngine::SystemInfo::Register();
     OrvaneEngine::RegisterPropertyAttributes();
     OrvaneEngine::SendMouseEvents::Register();

@@ -1,3 +1,5 @@
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Testing/RecordingScreenManager.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -140,6 +142,46 @@ TEST_F(ScreenTest, TheOneDisplayIsTheScreen)
     EXPECT_EQ(s_Fired, 1);
     ASSERT_EQ(Display::displays().size(), 2u);
     EXPECT_EQ(Display::get_main().m_NativeDisplay, 7);
+}
+
+TEST_F(ScreenTest, ScriptsReachTheDisplayAndCursorCallsByName)
+{
+    for (const char* name :
+         {"OrvaneEngine.Screen::set_autorotateToLandscapeRight", "OrvaneEngine.Cursor::INTERNAL_CALL_SetCursor",
+          "OrvaneEngine.Cursor::get_lockState", "OrvaneEngine.Display::GetRenderingBuffersImpl",
+          "OrvaneEngine.Display::SetParamsImpl", "OrvaneEngine.Display::RelativeMouseAtImpl"})
+        EXPECT_NE(mono_orvane_lookup_internal_call(name), nullptr) << name;
+    using Extent = void (*)(intptr_t, int*, int*);
+    auto extent = reinterpret_cast<Extent>(
+        const_cast<void*>(mono_orvane_lookup_internal_call("OrvaneEngine.Display::GetSystemExtImpl")));
+    ASSERT_NE(extent, nullptr);
+    int width = 0, height = 0;
+    extent(0, &width, &height);
+    EXPECT_EQ(width, 750);
+    EXPECT_EQ(height, 1334);
+    // No display surfaces yet: both buffers are empty, and neither names a render texture.
+    const OrvaneEngine::RenderBuffer color = Display::get_main().get_colorBuffer();
+    const OrvaneEngine::RenderBuffer depth = Display::get_main().get_depthBuffer();
+    EXPECT_EQ(color.m_BufferPtr, 0);
+    EXPECT_EQ(depth.m_BufferPtr, 0);
+    EXPECT_EQ(color.m_RenderTextureInstanceID, 0);
+
+    // The engine raises the event through the class's method.
+    static int s_Fired = 0;
+    s_Fired = 0;
+    Display::add_onDisplaysUpdated([](void*) { ++s_Fired; }, nullptr);
+    MonoClass* display = mono_class_from_name(mono_orvane_register_image("OrvaneEngine.dll"), "OrvaneEngine", "Display");
+    ASSERT_NE(display, nullptr);
+    MonoMethod* fire = nullptr;
+    void* iterator = nullptr;
+    while (MonoMethod* method = mono_class_get_methods(display, &iterator))
+        if (std::string(mono_method_get_name(method)) == "FireDisplaysUpdated")
+            fire = method;
+    ASSERT_NE(fire, nullptr);
+    MonoException* exception = nullptr;
+    mono_runtime_invoke(fire, nullptr, nullptr, &exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(s_Fired, 1);
 }
 
 TEST_F(ScreenTest, SystemInfoOnTheNullDevice)
