@@ -238,6 +238,8 @@ void Application::Register()
         {"get_temporaryCachePath", InternalCallAddress(&get_temporaryCachePath)},
         {"get_platform", InternalCallAddress(&get_platform)},
         {"get_isMobilePlatform", InternalCallAddress(&get_isMobilePlatform)},
+        {"get_isEditor", InternalCallAddress(&get_isEditor)},
+        {"get_isWebPlayer", InternalCallAddress(&get_isWebPlayer)},
         {"get_isConsolePlatform", InternalCallAddress(&get_isConsolePlatform)},
         {"get_isPlaying", InternalCallAddress(&get_isPlaying)},
         {"get_isBatchmode", InternalCallAddress(&get_isBatchmode)},

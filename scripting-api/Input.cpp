@@ -338,6 +338,11 @@ bool Input::get_eatKeyPressOnTextFieldFocus()
     return GetInputManager().GetEatKeyPressOnTextFieldFocus();
 }
 
+void Input::set_eatKeyPressOnTextFieldFocus(bool eat)
+{
+    GetInputManager().SetEatKeyPressOnTextFieldFocus(eat);
+}
+
 bool Input::get_backButtonLeavesApp()
 {
     return GetInputManager().GetBackButtonLeavesApp();
@@ -467,6 +472,102 @@ void Compass::set_enabled(bool enabled)
     ::LocationService::SetHeadingUpdatesEnabled(enabled);
 }
 
+namespace
+{
+// The internal calls that hand structures back through out parameters, and those of the sensor
+// classes, which pass the gyroscope's index (the location service and compass have no state).
+void INTERNAL_get_mousePosition(Vector3* value)
+{
+    *value = Input::get_mousePosition();
+}
+void INTERNAL_get_mouseScrollDelta(Vector2* value)
+{
+    *value = Input::get_mouseScrollDelta();
+}
+void INTERNAL_get_acceleration(Vector3* value)
+{
+    *value = Input::get_acceleration();
+}
+void INTERNAL_get_compositionCursorPos(Vector2* value)
+{
+    *value = Input::get_compositionCursorPos();
+}
+void INTERNAL_set_compositionCursorPos(const Vector2* value)
+{
+    Input::set_compositionCursorPos(*value);
+}
+int mainGyroIndex_Internal()
+{
+    return GetGyro();
+}
+template<Vector3 (Gyroscope::*Getter)() const>
+void GyroVector(int index, Vector3* value)
+{
+    *value = (Gyroscope(index).*Getter)();
+}
+void GyroAttitude(int index, Quaternion* value)
+{
+    *value = Gyroscope(index).get_attitude();
+}
+bool GyroEnabled(int index)
+{
+    return Gyroscope(index).get_enabled();
+}
+void SetGyroEnabled(int index, bool enabled)
+{
+    Gyroscope(index).set_enabled(enabled);
+}
+float GyroUpdateInterval(int index)
+{
+    return Gyroscope(index).get_updateInterval();
+}
+void SetGyroUpdateInterval(int index, float seconds)
+{
+    Gyroscope(index).set_updateInterval(seconds);
+}
+bool LocationEnabledByUser()
+{
+    return Input::get_location().get_isEnabledByUser();
+}
+int LocationStatus()
+{
+    return Input::get_location().get_status();
+}
+void INTERNAL_get_lastData(LocationInfo* value)
+{
+    *value = Input::get_location().get_lastData();
+}
+void LocationStart(float desiredAccuracyInMeters, float updateDistanceInMeters)
+{
+    Input::get_location().Start(desiredAccuracyInMeters, updateDistanceInMeters);
+}
+void LocationStop()
+{
+    Input::get_location().Stop();
+}
+template<float (Compass::*Getter)() const>
+float CompassValue()
+{
+    return (Input::get_compass().*Getter)();
+}
+void INTERNAL_get_rawVector(Vector3* value)
+{
+    *value = Input::get_compass().get_rawVector();
+}
+double CompassTimestamp()
+{
+    return Input::get_compass().get_timestamp();
+}
+bool CompassEnabled()
+{
+    return Input::get_compass().get_enabled();
+}
+void SetCompassEnabled(bool enabled)
+{
+    Input::get_compass().set_enabled(enabled);
+}
+} // namespace
+
 void Input::Register()
 {
     const InternalCallEntry entries[] = {
@@ -494,7 +595,63 @@ void Input::Register()
         {"get_multiTouchEnabled", InternalCallAddress(&get_multiTouchEnabled)},
         {"set_multiTouchEnabled", InternalCallAddress(&set_multiTouchEnabled)},
         {"get_deviceOrientation", InternalCallAddress(&get_deviceOrientation)},
+        {"ResetInputAxes", InternalCallAddress(&ResetInputAxes)},
+        {"GetJoystickNames", InternalCallAddress(&GetJoystickNames)},
+        {"INTERNAL_get_mousePosition", InternalCallAddress(&INTERNAL_get_mousePosition)},
+        {"INTERNAL_get_mouseScrollDelta", InternalCallAddress(&INTERNAL_get_mouseScrollDelta)},
+        {"get_mousePresent", InternalCallAddress(&get_mousePresent)},
+        {"get_simulateMouseWithTouches", InternalCallAddress(&get_simulateMouseWithTouches)},
+        {"set_simulateMouseWithTouches", InternalCallAddress(&set_simulateMouseWithTouches)},
+        {"get_touchSupported", InternalCallAddress(&get_touchSupported)},
+        {"get_touchPressureSupported", InternalCallAddress(&get_touchPressureSupported)},
+        {"get_stylusTouchSupported", InternalCallAddress(&get_stylusTouchSupported)},
+        {"INTERNAL_get_acceleration", InternalCallAddress(&INTERNAL_get_acceleration)},
+        {"get_compensateSensors", InternalCallAddress(&get_compensateSensors)},
+        {"set_compensateSensors", InternalCallAddress(&set_compensateSensors)},
+        {"get_isGyroAvailable", InternalCallAddress(&get_isGyroAvailable)},
+        {"mainGyroIndex_Internal", InternalCallAddress(&mainGyroIndex_Internal)},
+        {"get_imeCompositionMode", InternalCallAddress(&get_imeCompositionMode)},
+        {"set_imeCompositionMode", InternalCallAddress(&set_imeCompositionMode)},
+        {"get_compositionString", InternalCallAddress(&get_compositionString)},
+        {"get_imeIsSelected", InternalCallAddress(&get_imeIsSelected)},
+        {"INTERNAL_get_compositionCursorPos", InternalCallAddress(&INTERNAL_get_compositionCursorPos)},
+        {"INTERNAL_set_compositionCursorPos", InternalCallAddress(&INTERNAL_set_compositionCursorPos)},
+        {"get_eatKeyPressOnTextFieldFocus", InternalCallAddress(&get_eatKeyPressOnTextFieldFocus)},
+        {"set_eatKeyPressOnTextFieldFocus", InternalCallAddress(&set_eatKeyPressOnTextFieldFocus)},
+        {"get_backButtonLeavesApp", InternalCallAddress(&get_backButtonLeavesApp)},
+        {"set_backButtonLeavesApp", InternalCallAddress(&set_backButtonLeavesApp)},
     };
     RegisterInternalCalls("OrvaneEngine.Input", entries);
+    const InternalCallEntry gyroscope[] = {
+        {"INTERNAL_CALL_rotationRate_Internal", InternalCallAddress(&GyroVector<&Gyroscope::get_rotationRate>)},
+        {"INTERNAL_CALL_rotationRateUnbiased_Internal",
+         InternalCallAddress(&GyroVector<&Gyroscope::get_rotationRateUnbiased>)},
+        {"INTERNAL_CALL_gravity_Internal", InternalCallAddress(&GyroVector<&Gyroscope::get_gravity>)},
+        {"INTERNAL_CALL_userAcceleration_Internal", InternalCallAddress(&GyroVector<&Gyroscope::get_userAcceleration>)},
+        {"INTERNAL_CALL_attitude_Internal", InternalCallAddress(&GyroAttitude)},
+        {"getEnabled_Internal", InternalCallAddress(&GyroEnabled)},
+        {"setEnabled_Internal", InternalCallAddress(&SetGyroEnabled)},
+        {"getUpdateInterval_Internal", InternalCallAddress(&GyroUpdateInterval)},
+        {"setUpdateInterval_Internal", InternalCallAddress(&SetGyroUpdateInterval)},
+    };
+    RegisterInternalCalls("OrvaneEngine.Gyroscope", gyroscope);
+    const InternalCallEntry location[] = {
+        {"get_isEnabledByUser", InternalCallAddress(&LocationEnabledByUser)},
+        {"get_status", InternalCallAddress(&LocationStatus)},
+        {"INTERNAL_get_lastData", InternalCallAddress(&INTERNAL_get_lastData)},
+        {"Start", InternalCallAddress(&LocationStart)},
+        {"Stop", InternalCallAddress(&LocationStop)},
+    };
+    RegisterInternalCalls("OrvaneEngine.LocationService", location);
+    const InternalCallEntry compass[] = {
+        {"get_magneticHeading", InternalCallAddress(&CompassValue<&Compass::get_magneticHeading>)},
+        {"get_trueHeading", InternalCallAddress(&CompassValue<&Compass::get_trueHeading>)},
+        {"get_headingAccuracy", InternalCallAddress(&CompassValue<&Compass::get_headingAccuracy>)},
+        {"INTERNAL_get_rawVector", InternalCallAddress(&INTERNAL_get_rawVector)},
+        {"get_timestamp", InternalCallAddress(&CompassTimestamp)},
+        {"get_enabled", InternalCallAddress(&CompassEnabled)},
+        {"set_enabled", InternalCallAddress(&SetCompassEnabled)},
+    };
+    RegisterInternalCalls("OrvaneEngine.Compass", compass);
 }
 } // namespace OrvaneEngine

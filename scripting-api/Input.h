@@ -149,6 +149,7 @@ struct Input
     static Vector2 get_compositionCursorPos();
     static void set_compositionCursorPos(const Vector2& position);
     static bool get_eatKeyPressOnTextFieldFocus();
+    static void set_eatKeyPressOnTextFieldFocus(bool eat);
     static bool get_backButtonLeavesApp();
     static void set_backButtonLeavesApp(bool leaves);
 

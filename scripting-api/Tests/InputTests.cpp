@@ -1,5 +1,6 @@
 #include "Classes/OrvaneAppController.h"
 #include "Platform/Application/DeviceProfile.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/Sensors/Sensors.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/Testing/TouchRecorder.h"
@@ -139,6 +140,14 @@ TEST_F(InputTest, GyroscopeReadsTheFramesMotion)
     OrvaneUpdateGyroData();
     EXPECT_EQ(Input::get_gyro().get_rotationRate().z, 3.0f);
     EXPECT_EQ(&Input::get_gyro(), &Input::get_gyro());
+    // Scripts reach the same values through the calls that take the gyroscope's index.
+    using IndexedVector = void (*)(int, OrvaneEngine::Vector3*);
+    auto rotationRate = reinterpret_cast<IndexedVector>(
+        const_cast<void*>(mono_orvane_lookup_internal_call("OrvaneEngine.Gyroscope::INTERNAL_CALL_rotationRate_Internal")));
+    ASSERT_NE(rotationRate, nullptr);
+    OrvaneEngine::Vector3 rate;
+    rotationRate(GetGyro(), &rate);
+    EXPECT_EQ(rate.z, 3.0f);
     gEnableGyroscope = false;
 }
 
@@ -253,6 +262,16 @@ TEST_F(InputTest, FixedAnswersOfThisPlatform)
     EXPECT_EQ(rotation.w, 1.0f);
     EXPECT_EQ(rotation.x, 0.0f);
     EXPECT_EQ(Input::GetPosition(3).x, 0.0f);
+}
+
+TEST_F(InputTest, ScriptsReachEverySensorClassByName)
+{
+    for (const char* name :
+         {"OrvaneEngine.Input::INTERNAL_get_mousePosition", "OrvaneEngine.Input::mainGyroIndex_Internal",
+          "OrvaneEngine.Input::set_eatKeyPressOnTextFieldFocus", "OrvaneEngine.Gyroscope::setUpdateInterval_Internal",
+          "OrvaneEngine.LocationService::INTERNAL_get_lastData", "OrvaneEngine.LocationService::Start",
+          "OrvaneEngine.Compass::INTERNAL_get_rawVector", "OrvaneEngine.Compass::set_enabled"})
+        EXPECT_NE(mono_orvane_lookup_internal_call(name), nullptr) << name;
 }
 } // namespace
 } // namespace ScriptingApiTesting

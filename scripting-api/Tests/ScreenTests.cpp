@@ -144,12 +144,13 @@ TEST_F(ScreenTest, TheOneDisplayIsTheScreen)
     EXPECT_EQ(Display::get_main().m_NativeDisplay, 7);
 }
 
-TEST_F(ScreenTest, ScriptsReachTheDisplayAndCursorCallsByName)
+TEST_F(ScreenTest, ScriptsReachTheDisplayCursorAndSystemCallsByName)
 {
     for (const char* name :
          {"OrvaneEngine.Screen::set_autorotateToLandscapeRight", "OrvaneEngine.Cursor::INTERNAL_CALL_SetCursor",
           "OrvaneEngine.Cursor::get_lockState", "OrvaneEngine.Display::GetRenderingBuffersImpl",
-          "OrvaneEngine.Display::SetParamsImpl", "OrvaneEngine.Display::RelativeMouseAtImpl"})
+          "OrvaneEngine.Display::SetParamsImpl", "OrvaneEngine.Display::RelativeMouseAtImpl",
+          "OrvaneEngine.SystemInfo::get_supportsGyroscope", "OrvaneEngine.SystemInfo::get_maxTextureSize"})
         EXPECT_NE(mono_orvane_lookup_internal_call(name), nullptr) << name;
     using Extent = void (*)(intptr_t, int*, int*);
     auto extent = reinterpret_cast<Extent>(
