@@ -179,9 +179,7 @@ void Canvas::ResetForTests()
 MonoClass* Canvas::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    MonoClass* existing = mono_class_from_name(image, "OrvaneEngine", "Canvas");
-    ManagedClassBuilder builder =
-        existing != nullptr ? ManagedClassBuilder(existing) : ManagedClassBuilder(image, "OrvaneEngine", "Canvas");
+    ManagedClassBuilder builder = ManagedClassBuilder::FindOrDeclare(image, "OrvaneEngine", "Canvas");
     builder.Parent(mono_class_from_name(image, "OrvaneEngine", "MonoBehaviour"))
         .CppType<Canvas>()
         .Method<&Canvas::OnEnable>("OnEnable")

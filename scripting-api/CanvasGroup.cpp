@@ -87,9 +87,7 @@ void CanvasGroup::OnDisable()
 MonoClass* CanvasGroup::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    MonoClass* existing = mono_class_from_name(image, "OrvaneEngine", "CanvasGroup");
-    ManagedClassBuilder builder =
-        existing != nullptr ? ManagedClassBuilder(existing) : ManagedClassBuilder(image, "OrvaneEngine", "CanvasGroup");
+    ManagedClassBuilder builder = ManagedClassBuilder::FindOrDeclare(image, "OrvaneEngine", "CanvasGroup");
     builder.Parent(mono_class_from_name(image, "OrvaneEngine", "MonoBehaviour"))
         .CppType<CanvasGroup>()
         .Method<&CanvasGroup::OnEnable>("OnEnable")

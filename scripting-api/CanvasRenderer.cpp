@@ -99,9 +99,7 @@ void CanvasRenderer::DisableRectClipping()
 MonoClass* CanvasRenderer::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    MonoClass* existing = mono_class_from_name(image, "OrvaneEngine", "CanvasRenderer");
-    ManagedClassBuilder builder = existing != nullptr ? ManagedClassBuilder(existing)
-                                                      : ManagedClassBuilder(image, "OrvaneEngine", "CanvasRenderer");
+    ManagedClassBuilder builder = ManagedClassBuilder::FindOrDeclare(image, "OrvaneEngine", "CanvasRenderer");
     builder.Parent(mono_class_from_name(image, "OrvaneEngine", "MonoBehaviour")).CppType<CanvasRenderer>();
     return builder;
 }

@@ -5,6 +5,8 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "scripting-api/AssetBundleRef.h"
 #include "scripting-api/AsyncOperation.h"
+#include "scripting-api/Application.h"
+#include "scripting-api/Assert.h"
 #include "scripting-api/AttributeHelperEngine.h"
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Bounds.h"
@@ -15,13 +17,16 @@
 #include "scripting-api/ClassLibraryInitializer.h"
 #include "scripting-api/Color.h"
 #include "scripting-api/ComponentRef.h"
+#include "scripting-api/CrashReport.h"
 #include "scripting-api/CustomYieldInstruction.h"
 #include "scripting-api/Debug.h"
 #include "scripting-api/Events/OrvaneEvent.h"
 #include "scripting-api/DebugLogHandler.h"
+#include "scripting-api/Display.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/GeometryUtility.h"
 #include "scripting-api/Hash128.h"
+#include "scripting-api/Input.h"
 #include "scripting-api/LayerMask.h"
 #include "scripting-api/MarkerAttributes.h"
 #include "scripting-api/Mathf.h"
@@ -29,6 +34,8 @@
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/OrvaneLogWriter.h"
+#include "scripting-api/PlayerPrefs.h"
+#include "scripting-api/PropertyAttributes.h"
 #include "scripting-api/Quaternion.h"
 #include "scripting-api/Random.h"
 #include "scripting-api/Rect.h"
@@ -36,15 +43,20 @@
 #include "scripting-api/RectTransformRef.h"
 #include "scripting-api/Resources.h"
 #include "scripting-api/SceneManager.h"
+#include "scripting-api/Screen.h"
 #include "scripting-api/ScriptableObjectRef.h"
+#include "scripting-api/SendMouseEvents.h"
 #include "scripting-api/SetupCoroutine.h"
 #include "scripting-api/SphericalHarmonicsL2.h"
 #include "scripting-api/StackTraceUtility.h"
 #include "scripting-api/TextAssetRef.h"
+#include "scripting-api/SystemInfo.h"
 #include "scripting-api/Time.h"
 #include "scripting-api/TrackedReference.h"
 #include "scripting-api/TransformRef.h"
+#include "scripting-api/Types.h"
 #include "scripting-api/UI/UIRegistration.h"
+#include "scripting-api/UnhandledExceptionHandler.h"
 #include "scripting-api/Vector3.h"
 #include "scripting-api/WWW.h"
 
@@ -83,6 +95,18 @@ void RegisterScriptingApiClasses()
     RegisterManagedEngineAssembly();
     MapScriptValueTypes();
     OrvaneEngine::StackTraceUtility::Register();
+    OrvaneEngine::UnhandledExceptionHandler::Register();
+    OrvaneEngine::CrashReport::Register();
+    OrvaneEngine::PlayerPrefs::Register();
+    OrvaneEngine::Application::Register();
+    OrvaneEngine::Input::Register();
+    OrvaneEngine::Screen::Register();
+    OrvaneEngine::Display::Register();
+    OrvaneEngine::SystemInfo::Register();
+    OrvaneEngine::RegisterPropertyAttributes();
+    OrvaneEngine::SendMouseEvents::Register();
+    OrvaneEngineInternal::RegisterReflectionClasses();
+    OrvaneEngine::Assertions::Assert::Register();
     OrvaneEngine::ObjectRefBase::Register();
     OrvaneEngine::GameObjectRef::Register();
     OrvaneEngine::ComponentRef::Register();

@@ -310,11 +310,8 @@ std::string StackTraceUtility::PostprocessStacktrace(const char* rawText, bool s
 void StackTraceUtility::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    MonoClass* existing = mono_class_from_name(image, "OrvaneEngine", "StackTraceUtility");
-    ManagedClassBuilder utility = existing != nullptr ? ManagedClassBuilder(existing)
-                                                      : ManagedClassBuilder(image, "OrvaneEngine", "StackTraceUtility");
-    if (existing == nullptr)
-        utility.Parent(mono_orvane_defaults().objectClass).Sealed();
+    ManagedClassBuilder utility = ManagedClassBuilder::FindOrDeclare(image, "OrvaneEngine", "StackTraceUtility");
+    utility.Parent(mono_orvane_defaults().objectClass).Sealed();
     constexpr uint32_t kPrivateStatic = METHOD_ATTRIBUTE_PRIVATE | METHOD_ATTRIBUTE_STATIC;
     constexpr uint32_t kPublicStatic = METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_STATIC;
     utility.Method<&ExtractStringFromExceptionInternalBinding>("ExtractStringFromExceptionInternal", kPrivateStatic)

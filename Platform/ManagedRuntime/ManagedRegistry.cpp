@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/ManagedRuntimeInternal.h"
+#include "Platform/ManagedRuntime/UnhandledException.h"
 
 #include <cstring>
 #include <string>
@@ -136,6 +137,7 @@ void ResetManagedRuntimeForTests()
     ManagedRuntimeInternal::ResetHandlesForTests();
     ManagedRuntimeInternal::ResetObjectsForTests();
     ManagedRuntimeInternal::ResetThreadsForTests();
+    mono_orvane_reset_unhandled_exception_handlers_for_tests();
     {
         std::lock_guard<std::mutex> lock(ManagedRuntimeInternal::LazyCreationMutex());
         if (state.boxedFalse != nullptr)
@@ -174,6 +176,12 @@ ManagedClassBuilder& ManagedClassBuilder::LivenessVisit(MonoLivenessVisit visit)
 {
     m_Class->livenessVisit = visit;
     return *this;
+}
+
+ManagedClassBuilder ManagedClassBuilder::FindOrDeclare(MonoImage* image, const char* nameSpace, const char* name)
+{
+    MonoClass* existing = mono_class_from_name(image, nameSpace, name);
+    return existing != nullptr ? ManagedClassBuilder(existing) : ManagedClassBuilder(image, nameSpace, name);
 }
 
 ManagedClassBuilder& ManagedClassBuilder::Parent(MonoClass* parent)

@@ -47,6 +47,9 @@ class ManagedClassBuilder
 public:
     ManagedClassBuilder(MonoImage* image, const char* nameSpace, const char* name);
     explicit ManagedClassBuilder(MonoClass* existing) : m_Class(existing) {}
+    // The class the image already names (its descriptors may have declared it without code),
+    // or a new one.
+    static ManagedClassBuilder FindOrDeclare(MonoImage* image, const char* nameSpace, const char* name);
 
     MonoClass* Get() const { return m_Class; }
     operator MonoClass*() const { return m_Class; }

@@ -52,6 +52,10 @@ bool ArgumentFits(const MonoAttributeArgument& argument, const MonoType* paramet
         return parameter->klass == mono_orvane_class_for_cpp_type(typeid(int32_t));
     case MonoAttributeArgument::Kind::kString:
         return parameter->klass == mono_orvane_defaults().stringClass;
+    case MonoAttributeArgument::Kind::kSingle:
+        return parameter->klass == mono_orvane_class_for_cpp_type(typeid(float));
+    case MonoAttributeArgument::Kind::kBoolean:
+        return parameter->klass == mono_orvane_class_for_cpp_type(typeid(bool));
     }
     return false;
 }
@@ -92,6 +96,8 @@ MonoObject* ConstructAttribute(const MonoCustomAttribute& attribute)
     }
     // The values live until the call returns: scalars by address, references as themselves.
     std::vector<int32_t> integers(attribute.arguments.size());
+    std::vector<float> singles(attribute.arguments.size());
+    std::unique_ptr<bool[]> booleans(new bool[attribute.arguments.size()]());
     std::vector<void*> params(attribute.arguments.size());
     for (size_t i = 0; i < attribute.arguments.size(); ++i)
     {
@@ -108,6 +114,14 @@ MonoObject* ConstructAttribute(const MonoCustomAttribute& attribute)
             break;
         case MonoAttributeArgument::Kind::kString:
             params[i] = mono_string_new_len(mono_domain_get(), argument.text.data(), argument.text.size());
+            break;
+        case MonoAttributeArgument::Kind::kSingle:
+            singles[i] = argument.single;
+            params[i] = &singles[i];
+            break;
+        case MonoAttributeArgument::Kind::kBoolean:
+            booleans[i] = argument.boolean;
+            params[i] = &booleans[i];
             break;
         }
     }

@@ -30,16 +30,22 @@ struct MonoAttributeArgument
         kType,
         kInt32,
         kString,
+        kSingle,
+        kBoolean,
     };
     MonoAttributeArgument(std::nullptr_t) {}
     MonoAttributeArgument(MonoClass* type) : type(type) {}
     MonoAttributeArgument(int32_t value) : kind(Kind::kInt32), int32(value) {}
+    MonoAttributeArgument(float value) : kind(Kind::kSingle), single(value) {}
+    MonoAttributeArgument(bool value) : kind(Kind::kBoolean), boolean(value) {}
     MonoAttributeArgument(std::string value) : kind(Kind::kString), text(std::move(value)) {}
     MonoAttributeArgument(const char* value) : kind(Kind::kString), text(value != nullptr ? value : "") {}
 
     Kind kind = Kind::kType;
     MonoClass* type = nullptr;
     int32_t int32 = 0;
+    float single = 0.0f;
+    bool boolean = false;
     std::string text;
 };
 

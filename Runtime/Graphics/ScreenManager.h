@@ -88,6 +88,8 @@ public:
     virtual void OnWindowRegainedFocus() {}
 
     void RequestSetFullscreen(bool fullScreen) { m_RequestedFullscreen = fullScreen ? 1 : 0; }
+    // -1 while no full-screen change is pending, else 0 or 1.
+    int GetRequestedFullscreen() const { return m_RequestedFullscreen; }
     bool GetAllowCursorLock() const { return m_AllowCursorLock; }
     // Disallowing also unlocks the cursor.
     void SetAllowCursorLock(bool allow);

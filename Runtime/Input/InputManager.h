@@ -88,6 +88,7 @@ public:
     bool GetIMEIsSelected() const { return m_IMEIsSelected; }
     void SetIMEIsSelected(bool selected) { m_IMEIsSelected = selected; }
     bool GetEatKeyPressOnTextFieldFocus() const { return m_EatKeyPressOnTextFieldFocus; }
+    void SetEatKeyPressOnTextFieldFocus(bool eat) { m_EatKeyPressOnTextFieldFocus = eat; }
     bool GetShouldQuit() const { return m_ShouldQuit; }
     void SetShouldQuit(bool quit) { m_ShouldQuit = quit; }
     bool GetSimulateMouseWithTouches() const { return m_SimulateMouseWithTouches; }

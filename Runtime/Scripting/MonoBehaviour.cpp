@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Coroutine.h"
@@ -959,6 +960,7 @@ void MonoBehaviour::InitializeClass()
     Orvane::GameObject::RegisterAllMessagesHandler(kClassMonoBehaviour, &MonoBehaviour::HandleNotifications,
                                                    &MonoBehaviour::CanHandleNotifications);
     OrvaneEngine::Coroutine::s_Finalize = &Coroutine::CleanupCoroutineGC;
+    OrvaneEngine::AsyncOperation::s_Finalize = [](void* native) { static_cast<AsyncOperation*>(native)->Release(); };
     PersistentManager::SetProduceBehaviourScriptHook(&ProduceLoadedBehaviourScript);
     SetBehaviourScriptInstanceIDHook(&LoadedBehaviourScriptInstanceID);
     InitializeMonoBehaviourAnimationBindingInterface();
@@ -968,8 +970,8 @@ void MonoBehaviour::CleanupClass()
 {
     PersistentManager::SetProduceBehaviourScriptHook(nullptr);
     SetBehaviourScriptInstanceIDHook(nullptr);
-    // The coroutine finaliser stays: wrappers may be finalised after the engine is gone, and
-    // the coroutine they hold is freed then.
+    // The coroutine and operation finalisers stay: wrappers may be finalised after the engine
+    // is gone, and what they hold is freed then.
     CleanupMonoBehaviourAnimationBindingInterface();
 }
 

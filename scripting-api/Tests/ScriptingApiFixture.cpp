@@ -5,8 +5,12 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/Application.h"
+#include "scripting-api/CrashReport.h"
 #include "scripting-api/ScriptingApiRegistration.h"
+#include "scripting-api/SendMouseEvents.h"
 #include "scripting-api/StackTraceUtility.h"
+#include "scripting-api/UnhandledExceptionHandler.h"
 
 namespace ScriptingApiTesting
 {
@@ -39,6 +43,10 @@ void ScriptingApiTest::SetUp()
 void ScriptingApiTest::TearDown()
 {
     OrvaneEngine::StackTraceUtility::ResetForTests();
+    OrvaneEngine::CrashReport::ResetForTests();
+    OrvaneEngine::Application::ResetForTests();
+    OrvaneEngine::SendMouseEvents::ResetForTests();
+    OrvaneEngine::UnhandledExceptionHandler::SetMainThreadEndForTests(nullptr);
     MonoManagerTest::TearDown();
 }
 } // namespace ScriptingApiTesting

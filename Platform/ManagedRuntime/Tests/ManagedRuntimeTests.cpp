@@ -333,6 +333,17 @@ struct RebindProbe : MonoObject
     static int Other(float value) { return static_cast<int>(value); }
 };
 
+TEST_F(ManagedRuntimeTest, FindOrDeclareKeepsANamedClassAndDeclaresAMissingOne)
+{
+    MonoImage* image = mono_orvane_register_image("RuntimeTests.dll");
+    EXPECT_EQ(ManagedClassBuilder::FindOrDeclare(image, "Tests", "RuntimeProbe").Get(), m_Probe);
+    ASSERT_EQ(mono_class_from_name(image, "Tests", "Later"), nullptr);
+    MonoClass* declared = ManagedClassBuilder::FindOrDeclare(image, "Tests", "Later");
+    ASSERT_NE(declared, nullptr);
+    EXPECT_EQ(mono_class_from_name(image, "Tests", "Later"), declared);
+    EXPECT_EQ(ManagedClassBuilder::FindOrDeclare(image, "Tests", "Later").Get(), declared);
+}
+
 TEST_F(ManagedRuntimeTest, DeclaringAMethodAgainReplacesItsCodeAndKeepsOverloads)
 {
     MonoImage* image = mono_orvane_register_image("RuntimeTests.dll");

@@ -1,6 +1,7 @@
 #include "Classes/OrvaneAppController.h"
 #include "Platform/Application/DeviceProfile.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+#include "PlatformDependent/iPhonePlayer/Testing/TouchRecorder.h"
 #include "PlatformDependent/iPhonePlayer/TouchScriptPlayback.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneTouches.h"
@@ -65,31 +66,9 @@ protected:
 
     TouchRef Begin(float x, float y, const TouchView* view = nullptr, int type = kTouchRecordDirect)
     {
-        TouchRef t = std::make_shared<TouchRecord>();
-        t->view = view ? view : GetEngineTouchView();
-        t->type = type;
-        t->location = t->previousLocation = {x, y};
-        t->timestamp = m_Time;
-        t->phase = kTouchRecordBegan;
-        live.push_back(t);
-        Send(t);
-        return t;
+        return recorder.Begin(x, y, view, type);
     }
-    void Update(const TouchRef& t, int phase, float dx = 0, float dy = 0)
-    {
-        m_Time += 0.004;
-        t->MoveTo({t->location.x + dx, t->location.y + dy}, m_Time, phase);
-        Send(t);
-        if (phase == kTouchRecordEnded || phase == kTouchRecordCancelled)
-            std::erase(live, t);
-    }
-    void Send(const TouchRef& t)
-    {
-        TouchSet all = live;
-        if (std::find(all.begin(), all.end(), t) == all.end())
-            all.push_back(t);
-        OrvaneSendTouchesMoved(TouchSet{t}, all);
-    }
+    void Update(const TouchRef& t, int phase, float dx = 0, float dy = 0) { recorder.Update(t, phase, dx, dy); }
     void Frame()
     {
         input->InputEndFrame();
@@ -113,8 +92,8 @@ protected:
     }
 
     InputManager* input = nullptr;
-    TouchSet live;
-    double m_Time = 1.0;
+    TouchRecorder recorder;
+    TouchSet& live = recorder.live;
     bool m_StartedRuntime = false;
 };
 

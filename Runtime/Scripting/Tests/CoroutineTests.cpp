@@ -134,7 +134,7 @@ TEST_F(CoroutineTest, AnOperationYieldedTwiceIsRefusedForTheSecondAndRetriedNext
     operation->InvokeCoroutine();
     EXPECT_EQ(std::count(Events().begin(), Events().end(), "operation 2@2/none"), 1);
     EXPECT_EQ(behaviour->GetActiveCoroutineCountForTests(), 0u);
-    operation->Release();
+    // The wrapper's reference goes with the wrapper.
 }
 
 TEST_F(CoroutineTest, StopByNameStopsWaitingOnesAndTheFirstListedOtherwise)

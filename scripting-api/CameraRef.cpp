@@ -1,0 +1,87 @@
+#include "scripting-api/CameraRef.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
+
+#include <cmath>
+
+namespace OrvaneEngine
+{
+namespace
+{
+CameraRef::RaycastFunction s_Raycast3D = nullptr;
+CameraRef::RaycastFunction s_Raycast2D = nullptr;
+
+GameObjectRef Cast(CameraRef::RaycastFunction raycast, const Ray& ray, float distance, int layerMask)
+{
+    constexpr float kMinimumDistance = 1.0f / 8388608.0f; // 2^-23
+    if (raycast == nullptr || distance < kMinimumDistance || ray.get_direction().get_sqrMagnitude() == 0.0f)
+        return GameObjectRef();
+    return raycast(ray, distance, layerMask);
+}
+} // namespace
+
+int CameraRef::get_allCamerasCount()
+{
+    return static_cast<int>(GetRenderManager().GetOnscreenCameras().size());
+}
+
+int CameraRef::GetAllCameras(std::vector<CameraRef>& cameras)
+{
+    const RenderManager::CameraList& list = GetRenderManager().GetOnscreenCameras();
+    if (cameras.size() < list.size())
+        ::Scripting::RaiseArgumentException("%s", kArrayTooSmallMessage);
+    size_t i = 0;
+    for (; i < list.size(); ++i)
+        cameras[i] = CameraRef(static_cast<Object*>(::Scripting::ScriptingWrapperFor(list[i])));
+    for (size_t rest = i; rest < cameras.size(); ++rest)
+        cameras[rest] = CameraRef();
+    return static_cast<int>(i);
+}
+
+::Camera& CameraRef::Native() const
+{
+    return static_cast<::Camera&>(NativeObjectOrRaise(GetWrapper()));
+}
+
+Rect CameraRef::get_pixelRect() const
+{
+    const Rectf rect = Native().GetCameraRect(false);
+    return Rect(rect.x, rect.y, rect.width, rect.height);
+}
+
+float CameraRef::get_nearClipPlane() const
+{
+    return Native().GetNear();
+}
+
+float CameraRef::get_farClipPlane() const
+{
+    return Native().GetFar();
+}
+
+Ray CameraRef::ScreenPointToRay(const Vector3& position) const
+{
+    const ::Ray ray = Native().ScreenPointToRay(Vector2f(position.x, position.y));
+    const Vector3f& origin = ray.GetOrigin();
+    const Vector3f& direction = ray.GetDirection();
+    return Ray(Vector3(origin.x, origin.y, origin.z), Vector3(direction.x, direction.y, direction.z));
+}
+
+GameObjectRef CameraRef::RaycastTry(const Ray& ray, float distance, int layerMask)
+{
+    return Cast(s_Raycast3D, ray, distance, layerMask);
+}
+
+GameObjectRef CameraRef::RaycastTry2D(const Ray& ray, float distance, int layerMask)
+{
+    return Cast(s_Raycast2D, ray, distance, layerMask);
+}
+
+void CameraRef::SetRaycasters(RaycastFunction physics3D, RaycastFunction physics2D)
+{
+    s_Raycast3D = physics3D;
+    s_Raycast2D = physics2D;
+}
+} // namespace OrvaneEngine

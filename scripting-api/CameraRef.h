@@ -1,0 +1,54 @@
+#pragma once
+// CameraRef: a script's handle of a camera (the script class "Camera"), so far what the
+// mouse events need: the list of every camera, each one's pixel rectangle, clip planes and
+// masks, the ray through a screen point and the ray casts into the physics scenes. No physics
+// module exists yet: until one installs its ray cast, every cast hits nothing.
+#include "scripting-api/ComponentRef.h"
+#include "scripting-api/GameObjectRef.h"
+#include "scripting-api/Ray.h"
+#include "scripting-api/Rect.h"
+
+#include <vector>
+
+class Camera;
+
+namespace OrvaneEngine
+{
+class CameraRef : public ComponentRef
+{
+public:
+    using ComponentRef::ComponentRef;
+
+    // The render manager's cameras.
+    static int get_allCamerasCount();
+    // Fills the array from the front and clears the rest; the count written. An array
+    // shorter than allCamerasCount raises "ArgumentException".
+    static int GetAllCameras(std::vector<CameraRef>& cameras);
+
+    Rect get_pixelRect() const;
+    float get_nearClipPlane() const;
+    float get_farClipPlane() const;
+    // Every layer: cameras render and receive events for all of them until told otherwise.
+    int get_cullingMask() const { return -1; }
+    int get_eventMask() const { return -1; }
+    // 1 skybox, 2 solid colour, 3 depth only, 4 nothing.
+    int get_clearFlags() const { return 1; }
+    // Cameras render to the screen only so far.
+    bool HasTargetTexture() const { return false; }
+    Ray ScreenPointToRay(const Vector3& position) const;
+
+    // The game object a ray cast hits, or null: distances below 2^-23, rays without a
+    // direction and a missing physics module hit nothing.
+    using RaycastFunction = GameObjectRef (*)(const Ray& ray, float distance, int layerMask);
+    static GameObjectRef RaycastTry(const Ray& ray, float distance, int layerMask);
+    static GameObjectRef RaycastTry2D(const Ray& ray, float distance, int layerMask);
+    // What the 3D and 2D physics modules install (null: none).
+    static void SetRaycasters(RaycastFunction physics3D, RaycastFunction physics2D);
+
+    ::Camera& Native() const;
+
+    static constexpr const char* kArrayTooSmallMessage =
+        "Passed in array to fill with cameras is to small to hold the number of cameras. Use Camera.allCamerasCount "
+        "to get the needed size.";
+};
+} // namespace OrvaneEngine
