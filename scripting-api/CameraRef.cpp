@@ -1,6 +1,7 @@
 #include "scripting-api/CameraRef.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 
@@ -25,6 +26,18 @@ GameObjectRef Cast(CameraRef::RaycastFunction raycast, const Ray& ray, float dis
 int CameraRef::get_allCamerasCount()
 {
     return static_cast<int>(GetRenderManager().GetOnscreenCameras().size());
+}
+
+CameraRef CameraRef::get_main()
+{
+    ::Camera* camera = FindMainCamera();
+    return camera != nullptr ? CameraRef(static_cast<Object*>(::Scripting::ScriptingWrapperFor(camera))) : CameraRef();
+}
+
+CameraRef CameraRef::get_current()
+{
+    ::Camera* camera = GetRenderManager().GetCurrentCamera();
+    return camera != nullptr ? CameraRef(static_cast<Object*>(::Scripting::ScriptingWrapperFor(camera))) : CameraRef();
 }
 
 int CameraRef::GetAllCameras(std::vector<CameraRef>& cameras)

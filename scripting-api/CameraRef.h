@@ -24,6 +24,10 @@ public:
     // Fills the array from the front and clears the rest; the count written. An array
     // shorter than allCamerasCount raises "ArgumentException".
     static int GetAllCameras(std::vector<CameraRef>& cameras);
+    // The first enabled camera tagged "MainCamera", or null.
+    static CameraRef get_main();
+    // The camera rendering now, or null.
+    static CameraRef get_current();
 
     Rect get_pixelRect() const;
     float get_nearClipPlane() const;

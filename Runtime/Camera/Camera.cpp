@@ -123,6 +123,8 @@ void RenderManager::AddCamera(Camera* camera)
 
 void RenderManager::RemoveCamera(Camera* camera)
 {
+    if (m_CurrentCamera == camera)
+        m_CurrentCamera = nullptr;
     m_Cameras.erase(std::remove(m_Cameras.begin(), m_Cameras.end(), camera), m_Cameras.end());
 }
 
@@ -132,7 +134,11 @@ void RenderManager::RenderCameras(int)
         return;
     // A camera's rendering may change the list; each is looked up again.
     for (size_t i = 0; i < m_Cameras.size(); ++i)
+    {
+        m_CurrentCamera = m_Cameras[i];
         m_CameraRenderer(*m_Cameras[i]);
+        m_CurrentCamera = nullptr;
+    }
 }
 
 RenderManager& GetRenderManager()

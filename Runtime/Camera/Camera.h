@@ -89,10 +89,13 @@ public:
     using CameraRenderFunction = void (*)(Camera& camera);
     void RenderCameras(int display);
     void SetCameraRenderer(CameraRenderFunction renderer) { m_CameraRenderer = renderer; }
+    // The camera being rendered now; null between cameras and outside rendering.
+    Camera* GetCurrentCamera() const { return m_CurrentCamera; }
 
 private:
     CameraList m_Cameras;
     CameraRenderFunction m_CameraRenderer = nullptr;
+    Camera* m_CurrentCamera = nullptr;
 };
 
 RenderManager& GetRenderManager();
