@@ -366,8 +366,13 @@ void AppController_SendNotificationWithArg(const char* name, const PlatformValue
 
 void AppController_SendOrvaneViewControllerNotification(const char* name)
 {
+    NotificationCenter::Default().Post(name, OrvaneGetGLViewController());
+}
+
+OrvaneViewControllerBase* OrvaneGetGLViewController()
+{
     OrvaneAppController* controller = GetAppController();
-    NotificationCenter::Default().Post(name, controller ? controller->GetOrvaneView() : nullptr);
+    return controller ? controller->RootController() : nullptr;
 }
 
 OrvaneView* OrvaneGetGLView()

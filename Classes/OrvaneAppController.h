@@ -193,6 +193,8 @@ void RegisterFeatures();
 void AppController_SendNotificationWithArg(const char* name, const PlatformValue& arg);
 void AppController_SendOrvaneViewControllerNotification(const char* name);
 OrvaneView* OrvaneGetGLView();
+// The window's root view controller; the view-controller notifications come from it.
+OrvaneViewControllerBase* OrvaneGetGLViewController();
 int OrvaneCurrentOrientation();
 // Scripts asked to quit and the engine was cleaned up: stops rendering, then the quit
 // handler, else the run loop ends (the process returns 0 from main).

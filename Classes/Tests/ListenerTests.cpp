@@ -1,6 +1,7 @@
 #include "Classes/PluginBase/LifeCycleListener.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/Tests/ShellFixture.h"
+#include "Classes/UI/OrvaneViewControllerBaseiOS.h"
 
 #include <string>
 #include <vector>
@@ -75,6 +76,25 @@ TEST_F(ListenerTest, ViewControllerListenersCanBeRemoved)
     AppController_SendOrvaneViewControllerNotification(kOrvaneViewDidAppear);
     EXPECT_EQ(s_Heard, (std::vector<std::string>{"layout"}));
     EXPECT_EQ(NotificationCenter::Default().ObserverCount(), 0u);
+}
+
+TEST_F(ListenerTest, ViewControllerNotificationsComeFromTheRootController)
+{
+    LaunchAndStart();
+    ASSERT_NE(OrvaneGetGLViewController(), nullptr);
+    const void* sender = nullptr;
+    int heard = 0;
+    NotificationCenter::Default().AddObserver(&heard, kOrvaneViewDidLayoutSubviews, nullptr,
+                                              [&](const Notification& n)
+                                              {
+                                                  sender = n.object;
+                                                  ++heard;
+                                              });
+    controller->RootController()->ViewDidLayoutSubviews();
+    NotificationCenter::Default().RemoveObserver(&heard);
+    EXPECT_GE(heard, 1);
+    EXPECT_EQ(sender, OrvaneGetGLViewController());
+    EXPECT_EQ(OrvaneGetGLViewController(), controller->RootController());
 }
 
 TEST_F(ListenerTest, ArrayDelegateFansOutOnlyWhatEachMemberImplements)

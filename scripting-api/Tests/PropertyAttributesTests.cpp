@@ -11,7 +11,8 @@
 
 namespace ScriptingApiTesting
 {
-namespace
+// A namespace of its own: the directive below must not reach the other tests of a unity batch.
+namespace PropertyAttributesTesting
 {
 using namespace OrvaneEngine;
 
