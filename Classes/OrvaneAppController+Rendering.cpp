@@ -3,9 +3,11 @@
 #include "Classes/OrvaneAppController+Rendering.h"
 
 #include "Classes/Orvane/DisplayManager.h"
+#include "Classes/Orvane/GlesHelper.h"
 #include "Classes/OrvaneAppController.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/UI/OrvaneView.h"
+#include "Classes/UI/WindowInput.h"
 #include "Platform/Application/RunLoop.h"
 #include "Platform/DisplayLink/DisplayLink.h"
 #include "Platform/GLES/GlesContext.h"
@@ -97,12 +99,14 @@ void* OrvaneGetMetalCommandQueue()
 
 RenderSurfaceBase* OrvaneBackbufferColor()
 {
-    return nullptr;
+    const OrvaneDisplaySurfaceBase* surface = DisplayManager::Instance().MainDisplay()->Surface();
+    return surface ? surface->engineColorBuffer : nullptr;
 }
 
 RenderSurfaceBase* OrvaneBackbufferDepth()
 {
-    return nullptr;
+    const OrvaneDisplaySurfaceBase* surface = DisplayManager::Instance().MainDisplay()->Surface();
+    return surface ? surface->engineDepthBuffer : nullptr;
 }
 
 int FrameIntervalForTargetFPS(int targetFPS)
@@ -180,16 +184,18 @@ void OrvaneAppController::Repaint()
 
 void OrvaneAppController::CallbackGfxInited()
 {
-    // Capability flags of the surfaces come with the display surfaces.
+    if (_renderingAPI == kOrvaneRenderingAPIGLES2 || _renderingAPI == kOrvaneRenderingAPIGLES3)
+        InitRenderingGLES(_renderingAPI);
     _renderingInited = true;
     ShouldAttachRenderDelegate();
-    // The placeholder surface has no record of its own yet: plug-ins get null.
+    if (m_MainDisplay)
+        m_MainDisplay->InitRendering();
     if (m_RenderDelegate)
-        m_RenderDelegate->MainDisplayInited(nullptr);
+        m_RenderDelegate->MainDisplayInited(m_MainDisplay ? m_MainDisplay->Surface() : nullptr);
     if (m_OrvaneView)
         m_OrvaneView->RecreateGLESSurface();
-    if (m_MainDisplay)
-        m_MainDisplay->captureScreenshots = true;
+    if (m_MainDisplay && m_MainDisplay->Surface())
+        m_MainDisplay->Surface()->captureScreenshots = 1;
 }
 
 void OrvaneAppController::CallbackPresent()
@@ -213,8 +219,9 @@ void OrvaneRepaint()
     GlesContext* previous = GlesContext::Current();
     if (main->Context())
         GlesContext::SetCurrent(main->Context());
+    OrvaneForwardWindowInput();
     OrvaneInputProcess();
-    OrvaneStartFrame(nullptr, nullptr);
+    OrvaneStartFrame(OrvaneBackbufferColor(), OrvaneBackbufferDepth());
     OrvanePlayerLoop();
     DisplayManager::Instance().EndFrameRendering();
     OrvaneEndFrame();

@@ -2,17 +2,23 @@
 
 #include "Classes/Orvane/DeviceSettings.h"
 #include "Classes/Orvane/DisplayManager.h"
+#include "Classes/Orvane/GlesHelper.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/OrvaneView.h"
+#include "Classes/UI/OrvaneViewControllerBaseiOS.h"
+#include "Classes/UI/SplashScreen.h"
+#include "Classes/UI/WindowInput.h"
 #include "Libraries/Plugins/iOS/PushNotificationHandler.h"
 #include "Platform/Application/BundleFacts.h"
 #include "Platform/Application/NotificationCenter.h"
 #include "Platform/Application/RunLoop.h"
+#include "Platform/Application/Screen.h"
 #include "Platform/DisplayLink/DisplayLink.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/Notifications.h"
 #include "PlatformDependent/iPhonePlayer/TrampolineGlue.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "Runtime/Graphics/Image/Image.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -239,6 +245,9 @@ void OrvaneAppController::DidReceiveMemoryWarning()
 void OrvaneAppController::WillTerminate()
 {
     LogLifeCycle("-> applicationWillTerminate()");
+    if (!m_ScreenshotPath.empty())
+        WriteMainDisplayScreenshot(m_ScreenshotPath);
+    m_ScreenshotPath.clear();
     OrvaneCleanup();
     SensorsCleanup();
 }
@@ -336,6 +345,24 @@ void OrvaneAppController::CountRenderedFrame()
         Application::Shared().PostEvent(ApplicationEvent::kTerminate);
 }
 
+bool OrvaneAppController::WriteMainDisplayScreenshot(const std::string& path) const
+{
+    OrvaneDisplaySurfaceGLES* surface = m_MainDisplay ? m_MainDisplay->SurfaceGLES() : nullptr;
+    if (!surface || surface->systemWidth == 0 || surface->systemHeight == 0 || !SurfacesUseGL())
+    {
+        std::fprintf(stderr, "screenshot: the main display has no pixels to read (null device or no surface)\n");
+        return false;
+    }
+    Image image(static_cast<int>(surface->systemWidth), static_cast<int>(surface->systemHeight), kImageFormatRGBA32);
+    if (!ReadSystemFramebufferGLES(surface, image.GetImageData()) || !ConvertImageToPNGFile(image, path))
+    {
+        std::fprintf(stderr, "screenshot: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::fprintf(stderr, "screenshot: %s (%ux%u)\n", path.c_str(), surface->systemWidth, surface->systemHeight);
+    return true;
+}
+
 // ---- Controller-side functions ----
 
 void AppController_SendNotificationWithArg(const char* name, const PlatformValue& arg)
@@ -386,4 +413,10 @@ void ResetAppControllerForTests()
     ResetRenderingForTests();
     DisplayManager::ResetForTests();
     KeyboardDelegate::ResetForTests();
+    Screen::ResetForTests();
+    HideSplashScreen();
+    HideActivityIndicator();
+    OrvaneViewControllerBase::ResetStatusBarForTests();
+    ResetWindowInputForTests();
+    _supportsMSAA = _supportsDiscard = _supportsPackedStencil = false;
 }

@@ -16,6 +16,7 @@
 class DisplayConnection;
 class DisplayLink;
 class OrvaneView;
+class OrvaneViewControllerBase;
 class RenderPluginDelegate;
 
 // ---- Process flags (one byte each, main thread only) ----
@@ -91,12 +92,36 @@ public:
     void CallbackFramerateChange(int targetFrameRate);
     DisplayLink* GetDisplayLink() const { return m_DisplayLink.get(); }
 
-    // ---- Views (the minimal main view and display) ----
+    // ---- Views and orientation ----
     OrvaneView* CreateOrvaneView();
+    OrvaneViewControllerBase* CreateAutorotatingOrvaneViewController();
+    // Slots 1 to 4; null (after the assertion) for other values.
+    OrvaneViewControllerBase* CreateOrvaneViewControllerForOrientation(int orientation);
+    // Created once per slot and kept.
+    OrvaneViewControllerBase* CreateRootViewControllerForOrientation(int orientation);
+    OrvaneViewControllerBase* CreateRootViewController();
+    void WillStartWithViewController(OrvaneViewControllerBase* controller);
     void CreateUI();
     void ShowGameUI();
+    void UpdateAppOrientation(int orientation);
+    void InterfaceWillChangeOrientationTo(int orientation);
+    void InterfaceDidChangeOrientationFrom(int orientation);
+    void TransitionToViewController(OrvaneViewControllerBase* controller);
+    void OrientInterface(int orientation);
+    void OrientOrvane(int orientation) { OrientInterface(orientation); }
     void CheckOrientationRequest();
     bool CreateSnapshotView();
+    // The rotation event: the device turns to an interface orientation, and the root
+    // controller rotates the interface when it supports it.
+    void RotateDevice(int interfaceOrientation);
+    // The system re-reads the root controller's orientations: an auto-rotating root that no
+    // longer allows the shown orientation turns to the first it allows.
+    void AttemptRotationToDeviceOrientation();
+    OrvaneViewControllerBase* RootController() const { return m_RootController; }
+    int StatusBarOrientation() const { return m_StatusBarOrientation; }
+    // View changes grouped by the orientation switches (one per switch).
+    int OrientationTransactions() const { return m_OrientationTransactions; }
+    bool AnimationsEnabled() const { return m_AnimationsEnabled; }
 
     OrvaneView* GetOrvaneView() const { return m_OrvaneView.get(); }
     DisplayConnection* GetMainDisplay() const { return m_MainDisplay; }
@@ -111,6 +136,12 @@ public:
     void SetFrameLimit(int frames) { m_FrameLimit = frames; }
     int RenderedFrames() const { return m_RenderedFrames; }
     void CountRenderedFrame();
+    // At termination, before the engine is cleaned up, the main display's system framebuffer
+    // is written to this PNG file (the run command's "--screenshot").
+    void SetScreenshotPath(const std::string& path) { m_ScreenshotPath = path; }
+    // Writes the main display as a PNG of its system size; false (with a line on standard
+    // error) without pixels to read.
+    bool WriteMainDisplayScreenshot(const std::string& path) const;
 
     // What reached the engine's notification entries ("LocalNotification", "DeviceToken"...),
     // in order.
@@ -123,13 +154,22 @@ private:
     void SensorsCleanup();
 
     std::vector<std::string> m_EngineRecord;
+    // The root view follows the interface: landscape interfaces swap the screen's sides.
+    void LayOutRootViewFor(int interfaceOrientation);
+
     std::unique_ptr<OrvaneView> m_OrvaneView;
+    std::unique_ptr<OrvaneViewControllerBase> m_ViewControllerForOrientation[5];
+    OrvaneViewControllerBase* m_RootController = nullptr;
+    int m_StatusBarOrientation = 1;
+    int m_OrientationTransactions = 0;
+    bool m_AnimationsEnabled = true;
     std::unique_ptr<DisplayLink> m_DisplayLink;
     DisplayConnection* m_MainDisplay = nullptr;
     bool m_SnapshotView = false;
     int m_CurOrientation = 0;
     RenderPluginDelegate* m_RenderDelegate = nullptr;
     int m_FrameLimit = 0;
+    std::string m_ScreenshotPath;
     int m_RenderedFrames = 0;
 };
 

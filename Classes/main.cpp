@@ -1,16 +1,22 @@
 // The process entry of orvane-app: prepares the process, then runs the application with the
 // controller as its delegate until it terminates. Headless.
-//   orvane-app [--data DIR] [--frames N] [--device FILE] [--input FILE] [--camera DIR] [engine options...]
+//   orvane-app [--data DIR] [--frames N] [--device FILE] [--input FILE] [--camera DIR]
+//              [--screen WxH@S] [--window] [--screenshot FILE.png] [--gfx null] [engine options...]
 // DIR is the bundle's "Data" folder (or the bundle holding one); by default the content the
 // build wrote beside the program. N frames after the start the application terminates. The
 // input FILE is a timed script of touches on the engine view (TouchScript.h); the camera DIR
-// a folder of PNG and JPEG images that the first camera plays in a loop.
+// a folder of PNG and JPEG images that the first camera plays in a loop. The main screen is W x H
+// points at scale S (375x667@2 by default); "--window" shows it in a window; the screenshot is
+// the main screen's pixels after the last frame; "--gfx null" draws nothing.
 #include "Classes/OrvaneAppController.h"
 #include "Platform/AppFolders/AppFolders.h"
 #include "Platform/Application/Application.h"
 #include "Platform/Application/DeviceProfile.h"
+#include "Platform/Application/Screen.h"
 #include "Platform/Camera/CameraDevices.h"
+#include "Platform/GLES/GlesLayer.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+#include "PlatformDependent/iPhonePlayer/PlayerEngine.h"
 #include "PlatformDependent/iPhonePlayer/TouchScriptPlayback.h"
 
 #include <csignal>
@@ -39,6 +45,10 @@ struct Options
     std::string device;
     std::string input;
     std::string camera;
+    std::string screen;
+    std::string screenshot;
+    bool window = false;
+    bool nullGfx = false;
     int frames = 0;
 };
 
@@ -62,6 +72,19 @@ Options ParseOptions(int argc, char** argv)
             options.input = value();
         else if (arg == "--camera")
             options.camera = value();
+        else if (arg == "--screen")
+            options.screen = value();
+        else if (arg == "--screenshot")
+            options.screenshot = value();
+        else if (arg == "--window")
+            options.window = true;
+        else if (arg == "--gfx")
+        {
+            const std::string device = value();
+            if (device != "null" && device != "gles")
+                Fail("--gfx takes null or gles, not \"" + device + "\"");
+            options.nullGfx = device == "null";
+        }
         else if (arg == "--frames")
         {
             const std::string text = value();
@@ -117,6 +140,16 @@ int main(int argc, char** argv)
         camera.imageFolder = options.camera;
         CameraDevices::Configure(camera);
     }
+    // A device profile's screen poses as that phone's; "--screen" has the last word.
+    if (const DeviceFacts& facts = GetDeviceFacts(); facts.screenWidth > 0 && facts.screenHeight > 0)
+    {
+        const float scale = facts.screenScale > 0 ? facts.screenScale : 2.0f;
+        Screen::ConfigureMain({facts.screenWidth / scale, facts.screenHeight / scale}, scale);
+    }
+    if (!options.screen.empty() && !Screen::ConfigureMainFromText(options.screen))
+        Fail("--screen takes WxH@S (points and scale), not \"" + options.screen + "\"");
+    GlesLayer::EnableWindows(options.window);
+    SetNullGfxDeviceRequested(options.nullGfx);
     if (!options.input.empty() && !OrvaneLoadInputScript(options.input))
         Fail("cannot use the input script " + options.input);
     AppFolders::Configure(AppFolders::FromDataAndStateFolders(bundle, AppFolders::DefaultStateFolder()));
@@ -131,6 +164,7 @@ int main(int argc, char** argv)
     OrvaneSetBundlePath(bundle.c_str());
     OrvaneAppController controller;
     controller.SetFrameLimit(options.frames);
+    controller.SetScreenshotPath(options.screenshot);
     const int status = ApplicationMain(controller);
     // A quit from scripts ends the loop after the engine's clean-up; a terminate cleaned up
     // in its callback. Either way nothing is left running.

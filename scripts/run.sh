@@ -6,6 +6,7 @@
 #     --frames N     terminate after N frames (default: run until Ctrl-C or SIGTERM;
 #                    Ctrl-Z stops it in the background, fg brings it back)
 #     --device FILE  a device profile: key = value lines over the host's facts
+#     --screen WxH@S, --window, --screenshot FILE.png, --gfx null: see README
 #   ORVANE_APP_BUILD=DIR  the build folder (default build/app); ORVANE_JOBS=N  build jobs
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -202,6 +202,9 @@ TEST_F(AppControllerTest, KeyboardRequestIsDeliveredAtTheStartOfTheNextTick)
 
 TEST_F(AppControllerTest, StartUpFailuresPrintTheirTextAndExitWithOne)
 {
+    // The exit runs static destructors, and a forked child would join worker threads of the
+    // earlier tests that it does not have: the child runs this test alone in a fresh process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case
     {
         bool RecordingPlayerEngine::*answer;

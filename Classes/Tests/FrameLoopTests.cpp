@@ -119,7 +119,8 @@ TEST_F(FrameLoopTest, FirstFrameSkipsPresentingAndInactiveFramesPresentNothing)
     LaunchAndStart(); // its first frame presents nothing
     DisplayConnection* main = DisplayManager::Instance().MainDisplay();
     EXPECT_TRUE(_renderingInited);
-    EXPECT_TRUE(main->captureScreenshots);
+    ASSERT_NE(main->Surface(), nullptr);
+    EXPECT_TRUE(main->Surface()->captureScreenshots);
     EXPECT_EQ(main->PresentCount(), 0);
     Frames(2);
     EXPECT_EQ(main->PresentCount(), 2);

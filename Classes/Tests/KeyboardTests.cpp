@@ -206,3 +206,36 @@ TEST_F(KeyboardTest, TheStripsTouchesNeverReachTheEngine)
     EXPECT_EQ(GetTouchCount(), 0u);
 }
 } // namespace
+
+#include "Classes/UI/WindowInput.h"
+#include "Platform/GLES/GlesLayer.h"
+
+namespace
+{
+TEST_F(KeyboardTest, AWindowsKeysTypeDeleteAndCancel)
+{
+    Open("Tom");
+    ASSERT_TRUE(HeadlessKeyboard::IsUp());
+    for (const char* text : {" a", "nd ", "J\xC3\xA9"})
+        OrvaneForwardWindowInputEvent({WindowInputEvent::kText, 0, 0, text}, 2);
+    EXPECT_EQ(HeadlessKeyboard::FirstResponder()->text, "Tom and J\xC3\xA9");
+    OrvaneForwardWindowInputEvent({WindowInputEvent::kBackspace, 0, 0, {}}, 2);
+    EXPECT_EQ(HeadlessKeyboard::FirstResponder()->text, "Tom and J") << "one character, two bytes";
+    OrvaneForwardWindowInputEvent({WindowInputEvent::kEscape, 0, 0, {}}, 2);
+    EXPECT_TRUE(keyboard->wasCanceled());
+    EXPECT_FALSE(HeadlessKeyboard::IsUp());
+    // Without a first responder the keys go nowhere.
+    OrvaneForwardWindowInputEvent({WindowInputEvent::kBackspace, 0, 0, {}}, 2);
+    OrvaneForwardWindowInputEvent({WindowInputEvent::kText, 0, 0, "x"}, 2);
+    EXPECT_EQ(HeadlessKeyboard::FirstResponder(), nullptr);
+}
+
+TEST_F(KeyboardTest, AWindowsReturnEndsASingleLineEdit)
+{
+    Open("Tom");
+    OrvaneForwardWindowInputEvent({WindowInputEvent::kText, 0, 0, "!"}, 1);
+    OrvaneForwardWindowInputEvent({WindowInputEvent::kReturn, 0, 0, {}}, 1);
+    EXPECT_TRUE(keyboard->isDone());
+    EXPECT_EQ(keyboard->getText(), "Tom!");
+}
+} // namespace

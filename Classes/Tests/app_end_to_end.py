@@ -6,10 +6,14 @@
   a terminate (SIGTERM) mid-run cleans up and exits 0;
   the default content's sample behaviour runs in the frame loop: at the quit it reports an
   update per frame, its coroutine's pulses and a turned transform;
-  a run with an input script plays it, naming the line it refuses, and exits 0.
+  a run with an input script plays it, naming the line it refuses, and exits 0;
+  a run with --screenshot writes a PNG of the screen's pixel size, and one with --window runs
+  under a private X server (when one can start).
 usage: app_end_to_end.py APP DATA_DIR"""
 import os
 import queue
+import shutil
+import struct
 import re
 import signal
 import subprocess
@@ -150,8 +154,51 @@ def input_script():
         fail("an unreadable input script did not end the start with status 1")
 
 
+def png_size(path):
+    with open(path, "rb") as png:
+        header = png.read(24)
+    if header[1:4] != b"PNG":
+        fail("%s is not a PNG" % path)
+    return struct.unpack(">II", header[16:24])
+
+
+def screenshot_and_window():
+    import tempfile
+    folder = tempfile.mkdtemp()
+    try:
+        shot = os.path.join(folder, "out.png")
+        app = App("--frames", "3", "--screenshot", shot)
+        if app.finish() != 0:
+            fail("--screenshot exited non-zero; output:\n" + "\n".join(app.lines))
+        if png_size(shot) != (750, 1334):
+            fail("the screenshot is %dx%d, not the screen's 750x1334" % png_size(shot))
+        shot = os.path.join(folder, "small.png")
+        app = App("--frames", "2", "--screen", "90x160@2", "--screenshot", shot)
+        if app.finish() != 0 or png_size(shot) != (180, 320):
+            fail("--screen 90x160@2 did not give a 180x320 screenshot; output:\n" + "\n".join(app.lines))
+        bad = App("--screen", "wide")
+        if bad.finish() != 1:
+            fail("a malformed --screen did not end the start with status 1")
+        if shutil.which("xvfb-run") is None:
+            print("app end to end: no xvfb-run, --window skipped")
+            return
+        shot = os.path.join(folder, "window.png")
+        env = dict(os.environ, SDL_VIDEODRIVER="x11")
+        proc = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x600x24", APP, "--data", DATA, "--window",
+                               "--frames", "3", "--screen", "150x200@1", "--screenshot", shot],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
+                              timeout=TIMEOUT)
+        if proc.returncode != 0 or png_size(shot) != (150, 200):
+            fail("--window under xvfb-run failed (%d); output:\n%s" % (proc.returncode, proc.stdout))
+        if "presenting headless" in proc.stdout:
+            fail("--window under xvfb-run opened no window; output:\n" + proc.stdout)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 frames_then_exit()
 stop_continue_terminate()
 sample_behaviour_runs()
 input_script()
+screenshot_and_window()
 print("app end to end: passed")

@@ -118,6 +118,23 @@ bool Type(const std::string& text)
     return true;
 }
 
+bool DeleteBackward()
+{
+    TextInput* input = s_FirstResponder;
+    if (!input || input->text.empty())
+        return false;
+    size_t start = input->text.size() - 1;
+    // Back over continuation bytes to the start of the last sequence.
+    while (start > 0 && (static_cast<unsigned char>(input->text[start]) & 0xC0) == 0x80)
+        --start;
+    const size_t length = input->text.size() - start;
+    if (!input->IsMultiline() && input->delegate &&
+        !input->delegate->ShouldChangeCharacters(*input, start, length, std::string()))
+        return false;
+    input->text.erase(start);
+    return true;
+}
+
 void PressReturn()
 {
     TextInput* input = s_FirstResponder;

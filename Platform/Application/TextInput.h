@@ -110,6 +110,9 @@ TextInput* FirstResponder();
 // Types at the end of the first responder's text; a single-line field asks its delegate.
 // False when nothing has focus or the delegate refused.
 bool Type(const std::string& text);
+// Backspace: the last character (one UTF-8 sequence) goes; a single-line field asks its
+// delegate. False when nothing was deleted.
+bool DeleteBackward();
 // Return in a single-line field: asks the delegate, then (when taken) the field ends editing.
 void PressReturn();
 // The Done and Cancel buttons of the first responder's strip; false without one.

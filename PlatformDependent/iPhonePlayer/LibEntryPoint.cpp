@@ -2,8 +2,11 @@
 
 #include "Classes/Orvane/DisplayManager.h"
 #include "Classes/OrvaneAppController.h"
+#include "Platform/Application/Screen.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEngine.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "PlatformDependent/iPhonePlayer/TouchScriptPlayback.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneMisc.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneNativeEvents.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneTouches.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -137,13 +140,6 @@ void OrvaneDeliverUIEvents()
     iphone::DeliverOrvaneUIEvents();
 }
 
-void OrvaneStartFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth)
-{
-    // The engine's surfaces are placeholders until the display surfaces exist: only the
-    // displays are told that a frame begins.
-    OrvaneStartFrameRendering();
-}
-
 void OrvaneEndFrame()
 {
     // OpenGL ES only on this host: no command buffer to commit.
@@ -240,6 +236,39 @@ bool OrvaneIsOrientationEnabled(unsigned orientation)
     return (GetPlayerEngine().GetEnabledOrientationsMask() >> (orientation - 1)) & 1;
 }
 
+void OrvaneGetRenderingResolution(int* width, int* height)
+{
+    if (width)
+        *width = g_ViewInfo.requestedWidth > 0 ? g_ViewInfo.requestedWidth : g_ViewInfo.renderingWidth;
+    if (height)
+        *height = g_ViewInfo.requestedHeight > 0 ? g_ViewInfo.requestedHeight : g_ViewInfo.renderingHeight;
+}
+
+int OrvaneRequestedScreenOrientation()
+{
+    return ViewInfo_RequestedScreenOrientation();
+}
+
+bool OrvaneShouldAutorotate()
+{
+    return ViewInfo_ShouldAutorotate();
+}
+
+void OrvaneOrientationRequestApplied()
+{
+    ViewInfo_OrientationRequestApplied();
+}
+
+int OrvaneReportResizeView(unsigned width, unsigned height, int orientation)
+{
+    return ViewInfo_OnViewResized(width, height, orientation);
+}
+
+const char* OrvaneGetLaunchScreenXib()
+{
+    return iphone::GetLaunchScreenXib();
+}
+
 bool OrvaneDisplayManager_Initialize()
 {
     return true;
@@ -272,8 +301,13 @@ bool OrvaneDisplayManager_DisplayActive(int index)
 void OrvaneUpdateDisplayList()
 {
     iphone::ShouldFireDisplaysUpdated();
-    // One screen, the main one, and it is always available.
-    GetPlayerEngine().RecreateDisplayList(1);
+    // Before the shell's displays exist only the main screen is known.
+    int available = DisplayManager::InstanceIfCreated() ? 0 : 1;
+    if (DisplayManager::InstanceIfCreated())
+        for (Screen* screen : Screen::Screens())
+            if (OrvaneDisplayManager_DisplayAvailable(screen))
+                ++available;
+    GetPlayerEngine().RecreateDisplayList(available);
 }
 
 void OrvaneSendTouchesBegin(const TouchSet& touches, const TouchSet& allTouches)
@@ -335,4 +369,5 @@ void ResetEntryPointsForTests()
 {
     s_EngineStarted = false;
     iphone::ResetPlatformEventsForTests();
+    ResetViewInfoForTests();
 }

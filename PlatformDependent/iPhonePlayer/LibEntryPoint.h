@@ -6,6 +6,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 struct RenderSurfaceBase;
+struct RenderSurfaceDesc;
 class AssetCatalogFileSystemHandler;
 
 // The "res:" handler, mounted on the engine's file system from the launch to the clean-up.
@@ -29,6 +30,7 @@ void OrvaneLoadApplication();
 void OrvanePlayerLoop();
 void OrvaneInputProcess();
 void OrvaneDeliverUIEvents();
+// The frame starts on these surfaces: they become the default framebuffer and the target.
 void OrvaneStartFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 void OrvaneEndFrame();
 void OrvaneFinishRendering();
@@ -50,6 +52,18 @@ int OrvaneGetRenderingAPIs(int max, int* apis);
 int OrvaneGetSelectedGLESVersion();
 void OrvaneRequestRenderingResolution(unsigned width, unsigned height);
 bool OrvaneIsOrientationEnabled(unsigned orientation);
+// The requested size where one was asked for (above 0), else the current rendering size.
+void OrvaneGetRenderingResolution(int* width, int* height);
+// The concrete orientation scripts asked for, or the current one under auto-rotation.
+int OrvaneRequestedScreenOrientation();
+bool OrvaneShouldAutorotate();
+// The shell switched its interface to the requested orientation.
+void OrvaneOrientationRequestApplied();
+// The view's size in pixels and its content orientation; returns the orientation the engine
+// settled on.
+int OrvaneReportResizeView(unsigned width, unsigned height, int orientation);
+// The launch-screen interface file named by the application's settings, or null.
+const char* OrvaneGetLaunchScreenXib();
 bool OrvaneDisplayManager_Initialize();
 int OrvaneDisplayManager_ActivateDisplay(int index, int width, int height);
 int OrvaneDisplayManager_SetDisplayParam(int index, int param, int value);
@@ -57,6 +71,27 @@ int OrvaneDisplayManager_RelativeMouseAt(float x, float y, int* rx, int* ry);
 bool OrvaneDisplayManager_DisplayActive(int index);
 // Scripts hear of the displays in the next frame, then get the list of available screens.
 void OrvaneUpdateDisplayList();
+
+// ---- Render surfaces (null device: placeholders, nothing reaches GL) ----
+bool OrvaneHasRenderingAPIExtension(const char* extension);
+// Creates, or updates `surface` in place, a surface over a GL texture or renderbuffer.
+RenderSurfaceBase* OrvaneCreateExternalSurfaceGLES(RenderSurfaceBase* surface, bool isColor, unsigned texture,
+                                                   unsigned renderbuffer, unsigned format,
+                                                   const RenderSurfaceDesc& desc);
+RenderSurfaceBase* OrvaneCreateDummySurface(RenderSurfaceBase* surface, bool isColor, const RenderSurfaceDesc& desc);
+void OrvaneDestroyExternalSurface(RenderSurfaceBase* surface);
+void OrvaneRegisterFBO(RenderSurfaceBase* color, RenderSurfaceBase* depth, unsigned framebuffer);
+// The shell bound framebuffers of its own: the device forgets what it believed was bound.
+void OrvaneGLESStateChangedOutside();
+void OrvaneSetRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+// The rendering size follows the colour surface, which becomes the default framebuffer.
+void OrvaneReportBackbufferChange(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+void OrvaneBlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBase* destColor, RenderSurfaceBase* destDepth);
+bool OrvaneIsCaptureScreenshotRequested();
+// Captures the queued screenshot from the bound read framebuffer.
+void OrvaneCaptureScreenshot();
+// Cameras rendering into the surfaces lose them (a display went away).
+void OrvaneDisableRenderBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 
 // ---- Touches: the view's touch sets with the event's every touch; the phase is each touch's ----
 void OrvaneSendTouchesBegin(const TouchSet& touches, const TouchSet& allTouches);

@@ -85,3 +85,6 @@ PlayerEngine& GetPlayerEngine();
 // Null restores the real engine. Not owned.
 void SetPlayerEngine(PlayerEngine* engine);
 PlayerEngine& GetRealPlayerEngine();
+// The real engine draws with the null device instead of the selected API's (the run
+// command's "--gfx null").
+void SetNullGfxDeviceRequested(bool requested);

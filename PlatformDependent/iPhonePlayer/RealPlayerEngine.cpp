@@ -6,12 +6,14 @@
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEngine.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneNativeEvents.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneTouches.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Misc/AsyncOperation.h"
@@ -33,6 +35,8 @@
 
 namespace
 {
+bool s_NullGfxDeviceRequested = false;
+
 // Each call site keeps its own flag, so a skip inside the frame costs a test and nothing more.
 #define ORVANE_SKIPPED_ONCE(step)                                                                                      \
     do                                                                                                                 \
@@ -73,24 +77,46 @@ public:
         // paces its display link by the scripts' target frame rate.
         gPlayerLoopCoreSteps.deliverPlatformEvents = &iphone::DeliverPlatformEvents;
         SetFramerateChangeCallback(&OrvaneFramerateChangeCallback);
+        InstallScreenManagerIPhone();
         m_EngineUp = PlayerInitEngineNoGraphics(dataFolder, bundlePath);
         return m_EngineUp;
     }
     void EnableOrientationsFromPlayerSettings() override
     {
+        if (ScreenManager* screen = GetScreenManagerPtr())
+        {
+            screen->EnableOrientationsFromPlayerSettings();
+            m_OrientationMask = screen->GetEnabledOrientations();
+            return;
+        }
         const ShellPlayerSettings settings = GetPlayerSettings();
         // Portrait, portrait upside down, landscape left, landscape right as bits 0 to 3.
         m_OrientationMask = (settings.allowedAutorotate[0] ? 1 : 0) | (settings.allowedAutorotate[1] ? 2 : 0) |
                             (settings.allowedAutorotate[3] ? 4 : 0) | (settings.allowedAutorotate[2] ? 8 : 0);
     }
-    void RequestOrientation(int orientation) override { m_RequestedOrientation = orientation; }
+    void RequestOrientation(int orientation) override
+    {
+        m_RequestedOrientation = orientation;
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            screen->RequestOrientation(static_cast<ScreenOrientation>(orientation));
+    }
     bool InitializeGfxDevice() override
     {
-        // The OpenGL ES device is not built yet: the null device stands in, and the main
-        // screen's context is made as the device's creation would make it.
-        OrvaneInitMainScreenRenderingCallback();
-        printf_console("InitializeGfxDevice: no OpenGL ES device in this build yet, the null device draws\n");
-        m_Device = std::make_unique<GfxDeviceNull>();
+        const int api = OrvaneSelectedRenderingAPI();
+        if (!s_NullGfxDeviceRequested && (api == kOrvaneRenderingAPIGLES2 || api == kOrvaneRenderingAPIGLES3))
+        {
+            m_Device =
+                CreateGLESGfxDevice(api == kOrvaneRenderingAPIGLES2 ? kGfxRendererOpenGLES20 : kGfxRendererOpenGLES3x);
+            if (!m_Device)
+                return false;
+        }
+        else
+        {
+            // No drawing: the main screen's context is still made, as the device would make it.
+            OrvaneInitMainScreenRenderingCallback();
+            printf_console("InitializeGfxDevice: the null device draws\n");
+            m_Device = std::make_unique<GfxDeviceNull>();
+        }
         SetRealGfxDevice(m_Device.get());
         SetGfxDevice(m_Device.get());
         return true;
@@ -194,11 +220,19 @@ public:
     }
     bool GetQualityAntiAliasing(int&) override { return false; }
     int GetActiveColorSpace() override { return ::GetActiveColorSpace(); }
-    int GetEnabledOrientationsMask() override { return m_OrientationMask; }
-    void RequestResolution(unsigned, unsigned) override {}
+    int GetEnabledOrientationsMask() override
+    {
+        ScreenManager* screen = GetScreenManagerPtr();
+        return screen ? screen->GetEnabledOrientations() : m_OrientationMask;
+    }
+    void RequestResolution(unsigned width, unsigned height) override
+    {
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            screen->RequestResolution(static_cast<int>(width), static_cast<int>(height), true, -1);
+    }
 
 private:
-    std::unique_ptr<GfxDeviceNull> m_Device;
+    std::unique_ptr<GfxDevice> m_Device;
     bool m_EngineUp = false;
     int m_Pause = 0;
     int m_OrientationMask = 0xF;
@@ -207,6 +241,11 @@ private:
 
 PlayerEngine* s_Installed = nullptr;
 } // namespace
+
+void SetNullGfxDeviceRequested(bool requested)
+{
+    s_NullGfxDeviceRequested = requested;
+}
 
 PlayerEngine& GetRealPlayerEngine()
 {

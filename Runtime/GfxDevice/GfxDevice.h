@@ -14,6 +14,7 @@
 #include <memory>
 
 class BuiltinShaderParamValues;
+struct ColorRGBAf;
 struct DeviceStateObjects;
 class ShaderPropertySheet;
 class UniqueIDGenerator;
@@ -83,6 +84,8 @@ public:
     virtual bool HandleInvalidState() { return true; }
     // Waits until the device has finished all submitted work.
     virtual void FinishRendering() = 0;
+    // Clears the active render target's buffers named by the flags (GfxClearFlags).
+    virtual void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) {}
     // Reads a rectangle of the back buffer as 4-byte RGBA pixels; false when it cannot.
     virtual bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) = 0;
 

@@ -24,6 +24,16 @@ struct TextureID
     bool operator==(const TextureID& o) const { return m_ID == o.m_ID; }
 };
 
+// What a clear touches.
+enum GfxClearFlags : uint32_t
+{
+    kGfxClearColor = 1,
+    kGfxClearDepth = 2,
+    kGfxClearStencil = 4,
+    kGfxClearDepthStencil = kGfxClearDepth | kGfxClearStencil,
+    kGfxClearAll = kGfxClearColor | kGfxClearDepthStencil,
+};
+
 // Pixel formats of texture data; the numbers are stored in assets.
 enum TextureFormat : int
 {

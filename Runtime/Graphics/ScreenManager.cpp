@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/ScreenManager.h"
 
+#include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/Misc/PlayerSettings.h"
 
 #include <cstdlib>
@@ -9,6 +10,19 @@ namespace
 ScreenManager* gScreenManager = nullptr;
 void (*s_AutoOrientationChangeCallback)() = nullptr;
 } // namespace
+
+ScreenManager::ScreenManager() = default;
+ScreenManager::~ScreenManager() = default;
+
+LowerResBlitTexture* ScreenManager::GetBlitTexture()
+{
+    if (!m_BlitTexture)
+    {
+        m_BlitTexture = std::make_unique<LowerResBlitTexture>(kMemBaseObject, kCreateObjectDefault);
+        m_BlitTexture->SetHideFlags(61);
+    }
+    return m_BlitTexture.get();
+}
 
 void ScreenManager::RequestResolution(int width, int height, bool fullScreen, int refreshRate)
 {

@@ -3,7 +3,10 @@
 // rendering resolution, the current and requested orientation, the orientations that
 // auto-rotation may use, the cursor and focus state and the screen-sleep setting. This is
 // the platform-neutral base; each platform supplies the kind that knows its screen.
+#include <memory>
 #include <vector>
+
+class LowerResBlitTexture;
 
 enum ScreenOrientation : int
 {
@@ -41,8 +44,8 @@ public:
         int refreshRate = 0;
     };
 
-    ScreenManager() = default;
-    virtual ~ScreenManager() = default;
+    ScreenManager();
+    virtual ~ScreenManager();
     ScreenManager(const ScreenManager&) = delete;
     ScreenManager& operator=(const ScreenManager&) = delete;
 
@@ -94,6 +97,9 @@ public:
     void EnableOrientationsFromPlayerSettings();
     // The player's orientation setting (0 to 3) as a request; other values change nothing.
     void RequestConcreteOrientationFromPlayerSettings(int setting);
+    // The hidden texture the back-buffer blit draws with, made on first use (hidden and never
+    // saved); it lives as long as the screen manager.
+    LowerResBlitTexture* GetBlitTexture();
 
 protected:
     struct RequestedResolution
@@ -118,6 +124,7 @@ protected:
     int m_EnabledOrientations = 0;
     ScreenOrientation m_ScreenOrientation = kPortrait;
     ScreenOrientation m_RequestedOrientation = kOrientationUnknown;
+    std::unique_ptr<LowerResBlitTexture> m_BlitTexture;
     int m_Reserved1 = 0;
 };
 

@@ -3,6 +3,9 @@
 
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "scripting-api/GameObjectRef.h"
+#include "scripting-api/Resources.h"
+
+#include <string>
 
 // A behaviour base that registers each new object of T as the instance of T. The holder does
 // not keep the object alive: Get is null after Release, and stale once the object is destroyed.
@@ -40,6 +43,24 @@ public:
         OrvaneEngine::ObjectRefBase::Destroy(s_Instance);
         s_Instance = OrvaneEngine::ObjectRef<T>();
     }
+
+private:
+    static inline OrvaneEngine::ObjectRef<T> s_Instance;
+};
+
+// A data object of type T loaded from the build's resources on request; Release only forgets
+// it (the asset stays loaded for whoever else holds it).
+template<class T>
+class ScriptableObjectCreateSingleton
+{
+public:
+    static OrvaneEngine::ObjectRef<T> Create(const std::string& path)
+    {
+        s_Instance = OrvaneEngine::Resources::Load<T>(path);
+        return s_Instance;
+    }
+    static OrvaneEngine::ObjectRef<T> Get() { return s_Instance; }
+    static void Release() { s_Instance = OrvaneEngine::ObjectRef<T>(); }
 
 private:
     static inline OrvaneEngine::ObjectRef<T> s_Instance;

@@ -56,6 +56,8 @@ void RecordingPlayerEngine::RequestOrientation(int orientation)
 bool RecordingPlayerEngine::InitializeGfxDevice()
 {
     calls.push_back("InitializeGfxDevice");
+    if (onInitializeGfxDevice)
+        return onInitializeGfxDevice();
     return gfxDeviceStarts;
 }
 bool RecordingPlayerEngine::InitEngineGraphics()

@@ -28,6 +28,8 @@ public:
     int orientationMask = 0xF;
     // Runs inside each PlayerLoop call, after the platform events (a script's frame).
     std::function<void()> onFrame;
+    // Answers InitializeGfxDevice when set (a test bringing up a real device).
+    std::function<bool()> onInitializeGfxDevice;
 
     // The calls recorded since the last Take, cleared.
     std::vector<std::string> Take();

@@ -349,3 +349,44 @@ TEST_F(TouchInputTest, GetTouchRefusesIndicesBeyondTheSnapshot)
     EXPECT_EQ(touch.fingerId, 77);
 }
 } // namespace
+
+#include "Classes/UI/WindowInput.h"
+#include "Platform/GLES/GlesLayer.h"
+
+namespace
+{
+TEST_F(TouchInputTest, AWindowsMouseIsOneDirectFingerAtTheViewsScale)
+{
+    ResetWindowInputForTests();
+    const auto send = [](WindowInputEvent::Kind kind, float x, float y) {
+        OrvaneForwardWindowInputEvent({kind, x, y, {}}, 2.0f);
+    };
+    const struct
+    {
+        WindowInputEvent::Kind kind;
+        float x, y;
+        size_t touches;
+        int phase;
+        float rawX, rawY;
+    } steps[] = {
+        {WindowInputEvent::kMouseDown, 20, 40, 1, 0, 10, 20},
+        {WindowInputEvent::kMouseMove, 60, 40, 1, 1, 30, 20},
+        {WindowInputEvent::kMouseDown, 0, 0, 1, 2, 30, 20}, // a second press while down: stationary
+        {WindowInputEvent::kMouseUp, 60, 80, 1, 3, 30, 40},
+        {WindowInputEvent::kMouseMove, 90, 90, 0, 0, 0, 0}, // no button: nothing
+    };
+    for (const auto& step : steps)
+    {
+        send(step.kind, step.x, step.y);
+        Frame();
+        const std::vector<Touch> snapshot = Snapshot();
+        ASSERT_EQ(snapshot.size(), step.touches) << step.kind;
+        if (step.touches == 0)
+            continue;
+        EXPECT_EQ(snapshot[0].phase, step.phase) << step.kind;
+        EXPECT_EQ(snapshot[0].type, kTouchRecordDirect);
+        EXPECT_EQ(snapshot[0].rawPosition, Vector2f(step.rawX, step.rawY)) << step.kind;
+    }
+    ResetWindowInputForTests();
+}
+} // namespace

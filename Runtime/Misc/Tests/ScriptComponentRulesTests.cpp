@@ -1,6 +1,7 @@
 // The script rules of adding and removing components: required script and engine types,
 // DisallowMultipleComponent and the script types that cannot be attached.
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"

@@ -1,5 +1,7 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/SceneManager/OrvaneScene.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
 #include "game/Base/LogModelForAndroid.h"
@@ -15,6 +17,7 @@
 #include "game/XMLParse/XML.h"
 
 #include "scripting-api/MonoBehaviourRef.h"
+#include "scripting-api/ScriptableObjectRef.h"
 #include "scripting-api/TransformRef.h"
 #include <filesystem>
 #include <fstream>
@@ -53,6 +56,10 @@ struct Hosted : OrvaneEngine::MonoBehaviour
 };
 
 struct OnlyOne : MonoBehaviourSingleton<OnlyOne>
+{
+};
+
+struct GameSettings : OrvaneEngine::ScriptableObject
 {
 };
 
@@ -191,6 +198,32 @@ TEST_F(GameBehaviourTest, BehaviourHolders)
     EXPECT_FALSE(created);
     EXPECT_FALSE(MonoBehaviourCreateSingleton<Hosted>::Get());
     EXPECT_TRUE(target);
+}
+
+TEST_F(GameBehaviourTest, DataObjectHolderLoadsFromTheResourcesByPath)
+{
+    MonoClass* klass = ManagedClassBuilder(GameScriptImage(), "", "GameSettings")
+                           .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::ScriptableObject)))
+                           .CppType<GameSettings>();
+    ScriptFor(klass);
+    const OrvaneEngine::ObjectRef<GameSettings> stored = OrvaneEngine::ScriptableObjectRef::CreateInstance<GameSettings>();
+    ASSERT_TRUE(stored);
+    auto* resources = static_cast<ResourceManager*>(
+        Object::Produce(ResourceManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    resources->AddResource("config/gamesettings", PPtr<Object>::FromInstanceID(stored.GetInstanceID()));
+    SetManagerPtrInContext(ManagerContext::kResourceManager, resources);
+
+    EXPECT_FALSE(ScriptableObjectCreateSingleton<GameSettings>::Create("config/missing"));
+    EXPECT_FALSE(ScriptableObjectCreateSingleton<GameSettings>::Get());
+    const auto loaded = ScriptableObjectCreateSingleton<GameSettings>::Create("Config\\GameSettings");
+    EXPECT_TRUE(loaded == stored);
+    EXPECT_TRUE(ScriptableObjectCreateSingleton<GameSettings>::Get() == stored);
+    ScriptableObjectCreateSingleton<GameSettings>::Release();
+    EXPECT_FALSE(ScriptableObjectCreateSingleton<GameSettings>::Get());
+    EXPECT_TRUE(stored) << "releasing the holder leaves the asset loaded";
+
+    SetManagerPtrInContext(ManagerContext::kResourceManager, nullptr);
+    DestroySingleObject(resources);
 }
 
 TEST_F(GameBehaviourTest, AndroidLogModelPassesTextsAsArguments)

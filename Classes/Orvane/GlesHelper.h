@@ -1,0 +1,49 @@
+#pragma once
+// The OpenGL ES members of the surface functions: the layer-backed system framebuffer, the
+// offscreen and multisampled targets, the shared depth buffer, the engine surfaces over them,
+// and the resolve, screenshot, blit, discard and present of a frame. Each runs with the
+// record's context current and restores the previous one. Without a GLES device (the null
+// device) the engine surfaces are placeholders and no GL call is made.
+struct OrvaneDisplaySurfaceGLES;
+class GlesContext;
+
+void InitRenderingGLES(int api);
+// Whether the surface functions make real GL objects.
+bool SurfacesUseGL();
+
+void CreateSystemRenderingSurfaceGLES(OrvaneDisplaySurfaceGLES* surface);
+void DestroySystemRenderingSurfaceGLES(OrvaneDisplaySurfaceGLES* surface);
+void CreateRenderingSurfaceGLES(OrvaneDisplaySurfaceGLES* surface);
+void DestroyRenderingSurfaceGLES(OrvaneDisplaySurfaceGLES* surface);
+void CreateSharedDepthbufferGLES(OrvaneDisplaySurfaceGLES* surface);
+void DestroySharedDepthbufferGLES(OrvaneDisplaySurfaceGLES* surface);
+void CreateOrvaneRenderBuffersGLES(OrvaneDisplaySurfaceGLES* surface);
+void DestroyOrvaneRenderBuffersGLES(OrvaneDisplaySurfaceGLES* surface);
+void PreparePresentGLES(OrvaneDisplaySurfaceGLES* surface);
+void PresentGLES(OrvaneDisplaySurfaceGLES* surface);
+inline void StartFrameRenderingGLES(OrvaneDisplaySurfaceGLES*) {}
+inline void EndFrameRenderingGLES(OrvaneDisplaySurfaceGLES*) {}
+// A framebuffer left incomplete by a build: logged, and the surface is torn down.
+bool CheckSurfaceFramebufferGLES(OrvaneDisplaySurfaceGLES* surface);
+
+// Reads the system framebuffer (bottom row first) as RGBA bytes; false without one.
+bool ReadSystemFramebufferGLES(OrvaneDisplaySurfaceGLES* surface, unsigned char* rgba);
+
+// Makes a context current for a scope when it is not already, and puts the previous one
+// back on exit only when the two differed.
+class EAGLContextSetCurrentAutoRestore
+{
+public:
+    explicit EAGLContextSetCurrentAutoRestore(GlesContext* context);
+    explicit EAGLContextSetCurrentAutoRestore(OrvaneDisplaySurfaceGLES* surface);
+    ~EAGLContextSetCurrentAutoRestore();
+    EAGLContextSetCurrentAutoRestore(const EAGLContextSetCurrentAutoRestore&) = delete;
+    EAGLContextSetCurrentAutoRestore& operator=(const EAGLContextSetCurrentAutoRestore&) = delete;
+
+private:
+    GlesContext* m_Old = nullptr;
+    GlesContext* m_New = nullptr;
+};
+
+// Prints "OpenGLES error 0x%04X in %s:%i\n" for a pending GL error.
+void CheckGLESError(const char* file, int line);

@@ -1,0 +1,653 @@
+#include "Classes/Orvane/DisplayManager.h"
+#include "Classes/Orvane/GlesHelper.h"
+#include "Classes/OrvaneAppController+Rendering.h"
+#include "Classes/Tests/ShellFixture.h"
+#include "Classes/UI/OrvaneView.h"
+#include "Platform/Application/Screen.h"
+#include "Platform/GLES/GlesContext.h"
+#include "Platform/GLES/GlesLayer.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManager.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Math/Color.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace ShellTesting
+{
+namespace
+{
+// ---- Change rules ----
+
+struct RebuildCase
+{
+    const char* name;
+    OrvaneDisplaySurfaceBase before;
+    RenderingSurfaceParams params;
+    CGSize screen;
+    bool systemMissing;
+    bool msaa;
+    SurfaceRebuild rebuild;
+    uint32_t targetWidth, targetHeight;
+    int32_t sampleCount;
+};
+
+OrvaneDisplaySurfaceBase Built(uint32_t target, uint32_t system, int samples = 0)
+{
+    OrvaneDisplaySurfaceBase s;
+    s.targetWidth = target;
+    s.targetHeight = target;
+    s.systemWidth = system;
+    s.systemHeight = system;
+    s.sampleCount = samples;
+    return s;
+}
+
+RenderingSurfaceParams Params(int samples, int w, int h, int srgb = 0, int noDepth = 0)
+{
+    RenderingSurfaceParams p;
+    p.sampleCount = samples;
+    p.renderW = w;
+    p.renderH = h;
+    p.srgb = srgb;
+    p.noDepthAndStencil = noDepth;
+    return p;
+}
+
+TEST(DisplaySurfaceRules, RecreateRunsOnlyTheBuildersTheChangesNeed)
+{
+    const SurfaceRebuild all{true, true, true, true};
+    const SurfaceRebuild none{};
+    const SurfaceRebuild buffers{false, true, true, true};
+    const RebuildCase cases[] = {
+        {"first build", OrvaneDisplaySurfaceBase(), Params(0, -1, -1), {200, 200}, true, true, all, 200, 200, 0},
+        {"nothing changed", Built(200, 200), Params(0, -1, -1), {200, 200}, false, true, none, 200, 200, 0},
+        {"size 0 or less follows the system",
+         Built(200, 200),
+         Params(0, 0, -5),
+         {200, 200},
+         false,
+         true,
+         none,
+         200,
+         200,
+         0},
+        {"the system size changes under a following target",
+         Built(200, 200),
+         Params(0, -1, -1),
+         {300, 300},
+         false,
+         true,
+         all,
+         300,
+         300,
+         0},
+        {"a smaller target", Built(200, 200), Params(0, 100, 100), {200, 200}, false, true, buffers, 100, 100, 0},
+        {"sample count 1", Built(200, 200), Params(1, -1, -1), {200, 200}, false, true, buffers, 200, 200, 1},
+        {"no multisampling support", Built(200, 200), Params(4, -1, -1), {200, 200}, false, false, none, 200, 200, 0},
+        {"sRGB only", Built(200, 200), Params(0, -1, -1, 1), {200, 200}, false, true, none, 200, 200, 0},
+        {"depth off",
+         Built(200, 200),
+         Params(0, -1, -1, 0, 1),
+         {200, 200},
+         false,
+         true,
+         SurfaceRebuild{false, false, true, true},
+         200,
+         200,
+         0},
+        {"the system surface went missing",
+         Built(200, 200),
+         Params(0, -1, -1),
+         {200, 200},
+         true,
+         true,
+         SurfaceRebuild{true, false, false, true},
+         200,
+         200,
+         0},
+    };
+    for (const auto& c : cases)
+    {
+        OrvaneDisplaySurfaceBase s = c.before;
+        EXPECT_EQ(PlanSurfaceRecreate(s, c.params, c.screen, c.systemMissing, c.msaa), c.rebuild) << c.name;
+        EXPECT_EQ(s.targetWidth, c.targetWidth) << c.name;
+        EXPECT_EQ(s.targetHeight, c.targetHeight) << c.name;
+        EXPECT_EQ(s.sampleCount, c.sampleCount) << c.name;
+        EXPECT_EQ(s.useSRGB, c.params.srgb) << c.name;
+    }
+}
+
+TEST_F(ShellTest, ASecondaryDisplaysSizeRequestWaitsForItsNextPresent)
+{
+    LaunchAndStart();
+    Screen* secondary = Screen::Connect({320, 240}, 1);
+    ASSERT_EQ(OrvaneDisplayManager_DisplayCount(), 2u);
+    int w = 0, h = 0;
+    OrvaneDisplayManager_DisplayRenderingResolution(secondary, &w, &h);
+    EXPECT_EQ(w, 320) << "the first query builds the surface at the system size";
+    EXPECT_EQ(h, 240);
+    OrvaneDisplayManager_SetRenderingResolution(secondary, 160, 120);
+    DisplayConnection* display = DisplayManager::Instance().Display(secondary);
+    EXPECT_EQ(display->Surface()->targetWidth, 320u) << "not before the display presents";
+    display->Present();
+    EXPECT_EQ(display->Surface()->targetWidth, 160u);
+    EXPECT_EQ(display->RequestedRenderingSize().width, 160.0f);
+    EXPECT_FALSE(display->NeedsRecreateSurface());
+}
+
+TEST_F(ShellTest, ScreensConnectingAndDisconnectingRebuildTheDisplayList)
+{
+    LaunchAndStart();
+    Take();
+    Screen* secondary = Screen::Connect({320, 240}, 1);
+    EXPECT_EQ(Take(), (Calls{"Display.RecreateDisplayList(2)"}));
+    RenderSurfaceBase* color = nullptr;
+    OrvaneDisplayManager_DisplayRenderingBuffers(secondary, &color, nullptr);
+    EXPECT_NE(color, nullptr);
+    Screen::Disconnect(secondary);
+    EXPECT_EQ(Take(), (Calls{"Display.RecreateDisplayList(1)"}));
+    EXPECT_EQ(OrvaneDisplayManager_DisplayCount(), 1u);
+    EXPECT_FALSE(OrvaneDisplayManager_DisplayAvailable(secondary));
+}
+
+// ---- Pixels ----
+
+constexpr ColorRGBAf kClear(0.2f, 0.4f, 0.6f, 1.0f);
+constexpr uint8_t kClearBytes[4] = {51, 102, 153, 255};
+
+// The shell over a real OpenGL ES 3 device on Mesa: the engine's frame clears its colour buffer
+// and presents; the test reads the system framebuffer back.
+class DisplayPixelsTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        if (!GlesContext::Create(3))
+            GTEST_SKIP() << "no OpenGL ES 3 context on this host";
+        SetRenderingProbeForTests(nullptr);
+        Screen::ConfigureMain({60, 100}, 2); // 120 x 200 pixels
+        engine.graphicsAPIs = {11};
+        engine.onInitializeGfxDevice = [this]
+        {
+            device = CreateGLESGfxDevice(kGfxRendererOpenGLES3x);
+            if (!device)
+                return false;
+            SetRealGfxDevice(device.get());
+            SetGfxDevice(device.get());
+            return true;
+        };
+        engine.onFrame = []
+        {
+            GetGfxDevice().Clear(kGfxClearAll, kClear, 1.0f, 0);
+            GetGfxDevice().PresentFrame();
+        };
+    }
+    void TearDown() override
+    {
+        if (device)
+        {
+            SetGfxDevice(nullptr);
+            SetRealGfxDevice(nullptr);
+            device.reset();
+        }
+        GlesLayer::EnableWindows(false);
+        ShellTest::TearDown();
+    }
+
+    OrvaneDisplaySurfaceGLES* Main() { return DisplayManager::Instance().MainDisplay()->SurfaceGLES(); }
+
+    // Pixels of the system framebuffer that differ from the clear colour by more than 1.
+    int WrongPixels()
+    {
+        OrvaneDisplaySurfaceGLES* s = Main();
+        std::vector<uint8_t> pixels(static_cast<size_t>(s->systemWidth) * s->systemHeight * 4);
+        if (!ReadSystemFramebufferGLES(s, pixels.data()))
+            return -1;
+        int wrong = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            for (int c = 0; c < 4; ++c)
+                if (std::abs(pixels[i + c] - kClearBytes[c]) > 1)
+                {
+                    ++wrong;
+                    break;
+                }
+        return wrong;
+    }
+
+    ScreenManagerIPhone screen;
+    std::unique_ptr<GfxDeviceGLES> device;
+};
+
+struct PixelCase
+{
+    const char* name;
+    int samples;
+    int renderW, renderH;
+    bool offscreen, multisampled, resolvedTarget;
+};
+
+TEST_F(DisplayPixelsTest, TheClearReachesTheSystemFramebufferOnEveryPath)
+{
+    const PixelCase cases[] = {
+        {"rendering size = system size", 0, -1, -1, false, false, false},
+        {"MSAA 4", 4, -1, -1, false, true, false},
+        {"a smaller rendering size (blit)", 0, 60, 100, true, false, false},
+        {"MSAA 4 and a smaller size", 4, 30, 50, true, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (IsSkipped())
+            return;
+        engine.qualityExists = c.samples > 0;
+        engine.qualitySamples = c.samples;
+        if (c.renderW > 0)
+            screen.RequestResolution(c.renderW, c.renderH, true, -1);
+        LaunchAndStart();
+        ASSERT_NE(device, nullptr);
+        OrvaneDisplaySurfaceGLES* s = Main();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->systemWidth, 120u);
+        EXPECT_EQ(s->systemHeight, 200u);
+        EXPECT_EQ(s->targetFramebuffer != 0, c.offscreen);
+        EXPECT_EQ(s->msaaFramebuffer != 0, c.multisampled);
+        EXPECT_EQ(s->resolvedTargetBuffer != nullptr, c.resolvedTarget);
+        EXPECT_EQ(s->systemColorBuffer != nullptr, c.offscreen || c.multisampled);
+        EXPECT_NE(s->depthRenderbuffer, 0u);
+        if (c.renderW > 0)
+        {
+            EXPECT_EQ(screen.GetWidth(), c.renderW) << "the engine renders at the target size";
+            EXPECT_EQ(s->targetWidth, static_cast<uint32_t>(c.renderW));
+        }
+        Frames(1);
+        EXPECT_EQ(WrongPixels(), 0);
+    }
+}
+
+TEST_F(DisplayPixelsTest, WithoutDepthTheEngineDepthIsAPlaceholderOfTheTargetSize)
+{
+    engine.settings.disableDepthAndStencilBuffers = true;
+    LaunchAndStart();
+    OrvaneDisplaySurfaceGLES* s = Main();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->depthRenderbuffer, 0u);
+    ASSERT_NE(s->engineDepthBuffer, nullptr);
+    EXPECT_TRUE(s->engineDepthBuffer->dummy);
+    EXPECT_EQ(s->engineDepthBuffer->width, 120);
+    Frames(1);
+    EXPECT_EQ(WrongPixels(), 0);
+}
+
+TEST_F(DisplayPixelsTest, TheScreenshotIsAPNGOfTheSystemSize)
+{
+    LaunchAndStart();
+    Frames(1);
+    const std::string path = ::testing::TempDir() + "display-shot.png";
+    ASSERT_TRUE(controller->WriteMainDisplayScreenshot(path));
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    uint8_t header[24] = {};
+    ASSERT_EQ(std::fread(header, 1, sizeof header, file), sizeof header);
+    std::fclose(file);
+    std::remove(path.c_str());
+    EXPECT_EQ(std::memcmp(header + 1, "PNG", 3), 0);
+    const auto be32 = [&](int at)
+    { return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3]; };
+    EXPECT_EQ(be32(16), 120);
+    EXPECT_EQ(be32(20), 200);
+}
+
+// The window pass (a private X server): the frames also reach an SDL window.
+TEST_F(DisplayPixelsTest, WindowShowsThePresentedFrames)
+{
+    const char* required = std::getenv("ORVANE_REQUIRE_WINDOW");
+    // Outside the window pass SDL's offscreen driver stands in for a display.
+    if (!(required && *required == '1'))
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const struct
+    {
+        const char* name;
+        int samples, renderW, renderH;
+    } cases[] = {{"system size", 0, -1, -1}, {"MSAA 4", 4, -1, -1}, {"a smaller size", 0, 60, 100}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (IsSkipped())
+            return;
+        GlesLayer::EnableWindows(true);
+        engine.qualityExists = c.samples > 0;
+        engine.qualitySamples = c.samples;
+        if (c.renderW > 0)
+            screen.RequestResolution(c.renderW, c.renderH, true, -1);
+        LaunchAndStart();
+        GlesLayer* layer = DisplayManager::Instance().MainDisplay()->Layer();
+        ASSERT_NE(layer, nullptr);
+        if (!layer->HasWindow())
+        {
+            if (required && *required == '1')
+                FAIL() << "no window under the window pass";
+            GTEST_SKIP() << "no window here";
+        }
+        Frames(2);
+        EXPECT_GE(layer->PresentCount(), 2);
+        for (const auto& [x, y] : {std::pair{10, 10}, std::pair{110, 190}})
+        {
+            uint8_t pixel[4] = {};
+            ASSERT_TRUE(layer->ReadWindowPixel(x, y, pixel));
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(pixel[channel], kClearBytes[channel], 1) << x << "," << y << " channel " << channel;
+        }
+        EXPECT_EQ(WrongPixels(), 0);
+    }
+}
+} // namespace
+} // namespace ShellTesting
+
+#include "Classes/Orvane/CVTextureCache.h"
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
+
+namespace ShellTesting
+{
+namespace
+{
+CVPixelBuffer Frame(int width, int height, uint8_t seed)
+{
+    CVPixelBuffer frame;
+    frame.width = width;
+    frame.height = height;
+    for (int i = 0; i < width * height; ++i)
+    {
+        const uint8_t v = static_cast<uint8_t>(seed + i * 7);
+        frame.bgra.insert(frame.bgra.end(), {v, static_cast<uint8_t>(v + 1), static_cast<uint8_t>(v + 2), 255});
+    }
+    return frame;
+}
+
+// The texture's level 0 as RGBA, row 0 first.
+std::vector<uint8_t> ReadTexture(ApiGLES& gl, uint32_t texture, int width, int height)
+{
+    GLuint framebuffer = 0;
+    gl.glGenFramebuffers(1, &framebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glDeleteFramebuffers(1, &framebuffer);
+    OrvaneGLESStateChangedOutside();
+    return pixels;
+}
+
+TEST_F(DisplayPixelsTest, VideoFramesBecomeBGRATexturesWithoutAFlip)
+{
+    LaunchAndStart();
+    ApiGLES& gl = device->GetApi();
+    GLuint bound = 0;
+    gl.glGenTextures(1, &bound);
+    gl.glBindTexture(GL_TEXTURE_2D, bound);
+
+    CMVideoSampling sampling;
+    CMVideoSampling_Initialize(&sampling);
+    ASSERT_NE(sampling.cvTextureCache, nullptr);
+    const CVPixelBuffer first = Frame(4, 2, 10);
+    int w = 0, h = 0;
+    const uint32_t texture = CMVideoSampling_SampleBuffer(&sampling, &first, &w, &h);
+    ASSERT_NE(texture, 0u);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(CVTextureCacheFlushCount(sampling.cvTextureCache), 0) << "the first frame releases nothing";
+    GLint binding = 0;
+    gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
+    EXPECT_EQ(static_cast<GLuint>(binding), bound) << "the caller's 2D texture is bound again";
+
+    gl.glBindTexture(GL_TEXTURE_2D, texture);
+    GLint value = 0;
+    gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);
+    EXPECT_EQ(value, GL_LINEAR);
+    gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &value);
+    EXPECT_EQ(value, GL_LINEAR);
+    gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &value);
+    EXPECT_EQ(value, GL_CLAMP_TO_EDGE);
+    gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &value);
+    EXPECT_EQ(value, GL_CLAMP_TO_EDGE);
+    gl.glBindTexture(GL_TEXTURE_2D, bound);
+
+    const std::vector<uint8_t> rgba = ReadTexture(gl, texture, 4, 2);
+    for (size_t i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(rgba[i * 4 + 0], first.bgra[i * 4 + 2]) << "red of pixel " << i;
+        EXPECT_EQ(rgba[i * 4 + 1], first.bgra[i * 4 + 1]) << "green of pixel " << i;
+        EXPECT_EQ(rgba[i * 4 + 2], first.bgra[i * 4 + 0]) << "blue of pixel " << i;
+    }
+
+    // A frame of another size: the previous texture goes, the cache is flushed once.
+    const CVPixelBuffer second = Frame(2, 3, 90);
+    const uint32_t next = CMVideoSampling_SampleBuffer(&sampling, &second, &w, &h);
+    ASSERT_NE(next, 0u);
+    EXPECT_EQ(w, 2);
+    EXPECT_EQ(h, 3);
+    EXPECT_EQ(CVTextureCacheFlushCount(sampling.cvTextureCache), 1);
+    EXPECT_EQ(CMVideoSampling_LastSampledTexture(&sampling), next);
+    EXPECT_EQ(ReadTexture(gl, next, 2, 3)[0], second.bgra[2]);
+
+    CMVideoSampling_Uninitialize(&sampling);
+    EXPECT_EQ(sampling.cvTextureCache, nullptr);
+    EXPECT_EQ(sampling.cvTextureCacheTexture, nullptr);
+    gl.glDeleteTextures(1, &bound);
+}
+
+TEST_F(DisplayPixelsTest, AFrameOfTheWrongSizeGivesNoTexture)
+{
+    LaunchAndStart();
+    CMVideoSampling sampling;
+    CMVideoSampling_Initialize(&sampling);
+    CVPixelBuffer frame = Frame(4, 4, 0);
+    frame.bgra.resize(20); // shorter than 4 x 4 pixels
+    int w = 0, h = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CMVideoSampling_SampleBuffer(&sampling, &frame, &w, &h), 0u);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Error at CVOpenGLESTextureCacheCreateTextureFromImage"),
+              std::string::npos);
+    CMVideoSampling_Uninitialize(&sampling);
+}
+
+TEST_F(ShellTest, WithoutAGLESDeviceTheSamplerHasNoCache)
+{
+    CMVideoSampling sampling;
+    testing::internal::CaptureStdout();
+    CMVideoSampling_Initialize(&sampling);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Error at CVOpenGLESTextureCacheCreate:"), std::string::npos);
+    EXPECT_EQ(sampling.cvTextureCache, nullptr);
+    const CVPixelBuffer frame = Frame(2, 2, 0);
+    int w = 0, h = 0;
+    EXPECT_EQ(CMVideoSampling_SampleBuffer(&sampling, &frame, &w, &h), 0u);
+    CMVideoSampling_Uninitialize(&sampling); // a sampler that never sampled releases only the cache
+}
+} // namespace
+} // namespace ShellTesting
+
+namespace ShellTesting
+{
+namespace
+{
+TEST_F(DisplayPixelsTest, ASecondaryScreenRendersInItsOwnContextAndLeavesTheMainOneCurrent)
+{
+    LaunchAndStart();
+    GlesContext* mainContext = DisplayManager::Instance().MainDisplay()->Context();
+    ASSERT_NE(mainContext, nullptr);
+    Screen* secondary = Screen::Connect({64, 48}, 1);
+    int w = 0, h = 0;
+    OrvaneDisplayManager_DisplaySystemResolution(secondary, &w, &h);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 48);
+    DisplayConnection* display = DisplayManager::Instance().Display(secondary);
+    ASSERT_NE(display->SurfaceGLES(), nullptr);
+    EXPECT_NE(display->SurfaceGLES()->systemFramebuffer, 0u);
+    ASSERT_NE(display->Context(), nullptr);
+    EXPECT_NE(display->Context(), mainContext);
+    EXPECT_TRUE(display->Context()->SharesGroupWith(*mainContext));
+    EXPECT_EQ(GlesContext::Current(), mainContext);
+    // Both displays present each frame; the main one's pixels stay right.
+    Frames(2);
+    EXPECT_EQ(display->PresentCount(), 2);
+    EXPECT_EQ(GlesContext::Current(), mainContext);
+    EXPECT_EQ(WrongPixels(), 0);
+    Screen::Disconnect(secondary);
+    EXPECT_EQ(OrvaneDisplayManager_DisplayCount(), 1u);
+    EXPECT_EQ(GlesContext::Current(), mainContext);
+    Frames(1);
+    EXPECT_EQ(WrongPixels(), 0);
+}
+
+TEST_F(DisplayPixelsTest, AnIncompleteFramebufferLeavesTheDisplayWithoutASurface)
+{
+    // Beyond any texture size GL takes: the offscreen target gets no storage.
+    screen.RequestResolution(100000, 100, true, -1);
+    testing::internal::CaptureStdout();
+    LaunchAndStart();
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("incomplete"), std::string::npos) << output;
+    EXPECT_EQ(DisplayManager::Instance().MainDisplay()->Surface(), nullptr);
+    EXPECT_EQ(OrvaneBackbufferColor(), nullptr);
+    Frames(2); // frames go on without a surface
+    EXPECT_EQ(DisplayManager::Instance().MainDisplay()->Surface(), nullptr) << "not rebuilt at every tick";
+}
+} // namespace
+} // namespace ShellTesting
+
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengles/TexturesGLES.h"
+#include "Runtime/Graphics/LowerResBlitTexture.h"
+
+namespace ShellTesting
+{
+namespace
+{
+TEST_F(DisplayPixelsTest, TheBackBufferBlitSamplesTheOffscreenTextureThroughTheBlitTexture)
+{
+    SetScreenManager(&screen);
+    screen.RequestResolution(60, 100, true, -1);
+    LaunchAndStart();
+    Frames(1);
+    const OrvaneDisplaySurfaceGLES* s = Main();
+    ASSERT_NE(s, nullptr);
+    LowerResBlitTexture* blit = screen.GetBlitTexture();
+    EXPECT_EQ(blit->GetDataWidth(), 60);
+    EXPECT_EQ(blit->GetDataHeight(), 100);
+    const auto* record = reinterpret_cast<const GLESTexture*>(TextureIdMap::QueryNativeTexture(blit->GetTextureID()));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->texture, s->targetColorRT);
+    EXPECT_EQ(WrongPixels(), 0);
+    SetScreenManager(nullptr);
+}
+} // namespace
+} // namespace ShellTesting
+
+namespace
+{
+TEST(EAGLContextScope, SetsOnlyADifferentContextAndRestoresOnlyThen)
+{
+    std::unique_ptr<GlesContext> a = GlesContext::Create(3);
+    if (!a)
+        GTEST_SKIP() << "no OpenGL ES 3 context on this host";
+    std::unique_ptr<GlesContext> b = GlesContext::Create(3, a.get());
+    ASSERT_NE(b, nullptr);
+    GlesContext::SetCurrent(a.get());
+    {
+        EAGLContextSetCurrentAutoRestore same(a.get());
+        EXPECT_EQ(GlesContext::Current(), a.get());
+        // Switched inside the scope by someone else: an equal scope does not put `a` back.
+        GlesContext::SetCurrent(b.get());
+    }
+    EXPECT_EQ(GlesContext::Current(), b.get());
+    GlesContext::SetCurrent(a.get());
+    {
+        EAGLContextSetCurrentAutoRestore other(b.get());
+        EXPECT_EQ(GlesContext::Current(), b.get());
+    }
+    EXPECT_EQ(GlesContext::Current(), a.get());
+    OrvaneDisplaySurfaceGLES metal;
+    metal.api = apiMetal;
+    metal.context = b.get();
+    {
+        EAGLContextSetCurrentAutoRestore none(&metal);
+        EXPECT_EQ(GlesContext::Current(), a.get()) << "a Metal surface changes nothing";
+    }
+    EXPECT_EQ(GlesContext::Current(), a.get());
+    GlesContext::SetCurrent(nullptr);
+}
+} // namespace
+
+namespace ShellTesting
+{
+namespace
+{
+TEST_F(DisplayPixelsTest, OpenGLES2RendersStraightAndThroughTheBlit)
+{
+    for (int renderW : {-1, 60})
+    {
+        SCOPED_TRACE(renderW);
+        TearDown();
+        SetUp();
+        if (IsSkipped())
+            return;
+        engine.graphicsAPIs = {8};
+        engine.onInitializeGfxDevice = [this]
+        {
+            device = CreateGLESGfxDevice(kGfxRendererOpenGLES20);
+            if (!device)
+                return false;
+            SetRealGfxDevice(device.get());
+            SetGfxDevice(device.get());
+            return true;
+        };
+        if (renderW > 0)
+            screen.RequestResolution(renderW, 100, true, -1);
+        LaunchAndStart();
+        ASSERT_NE(Main(), nullptr);
+        EXPECT_EQ(Main()->api, 2);
+        EXPECT_EQ(Main()->targetFramebuffer != 0, renderW > 0);
+        Frames(1);
+        EXPECT_EQ(WrongPixels(), 0);
+    }
+}
+} // namespace
+} // namespace ShellTesting
+
+namespace ShellTesting
+{
+namespace
+{
+TEST_F(DisplayPixelsTest, RegisteredFramebuffersFollowTheirSurfaces)
+{
+    LaunchAndStart();
+    const RenderSurfaceDesc desc{16, 8, 1, 1, 1};
+    RenderSurfaceBase* color = device->CreateExternalSurface(nullptr, true, 0, 0, 0, desc);
+    RenderSurfaceBase* depth = device->CreateDummySurface(nullptr, false, desc);
+    EXPECT_TRUE(color->dummy);
+    EXPECT_EQ(device->FramebufferFor(color, depth), 0u);
+    device->RegisterExternalFBO(color, depth, 5);
+    device->RegisterExternalFBO(color, depth, 7);
+    EXPECT_EQ(device->FramebufferFor(color, depth), 7u) << "a pair has one framebuffer";
+    EXPECT_EQ(device->FramebufferFor(color, nullptr), 0u);
+    // Updated in place: the same record, a new size.
+    EXPECT_EQ(device->CreateDummySurface(color, true, {32, 4, 1, 1, 1}), color);
+    EXPECT_EQ(color->width, 32);
+    device->UpdateDefaultFramebuffer(color, depth, 7);
+    EXPECT_TRUE(color->backBuffer);
+    const RenderSurfaceBase* forgotten = color;
+    device->DeallocRenderSurface(color);
+    EXPECT_EQ(device->FramebufferFor(forgotten, depth), 0u);
+    EXPECT_EQ(device->GetDefaultColorSurface(), nullptr);
+    device->DeallocRenderSurface(depth);
+}
+} // namespace
+} // namespace ShellTesting

@@ -1,0 +1,91 @@
+#include "Classes/UI/WindowInput.h"
+
+#include "Classes/Orvane/DisplayManager.h"
+#include "Classes/UI/OrvaneView.h"
+#include "Platform/Application/Application.h"
+#include "Platform/Application/TextInput.h"
+#include "Platform/GLES/GlesLayer.h"
+#include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+#include "PlatformDependent/iPhonePlayer/TimeSinceStartup.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneTouches.h"
+
+#include <memory>
+
+namespace
+{
+// The mouse's finger from button down to button up.
+TouchRef s_Finger;
+} // namespace
+
+void OrvaneForwardWindowInputEvent(const WindowInputEvent& event, float scale)
+{
+    const float s = scale > 0 ? scale : 1.0f;
+    const TouchPoint point{event.x / s, event.y / s};
+    switch (event.kind)
+    {
+    case WindowInputEvent::kMouseDown:
+    {
+        if (s_Finger)
+            break;
+        s_Finger = std::make_shared<TouchRecord>();
+        s_Finger->view = GetEngineTouchView();
+        s_Finger->type = kTouchRecordDirect;
+        s_Finger->location = s_Finger->previousLocation = point;
+        s_Finger->timestamp = GetTimeSinceStartup();
+        s_Finger->phase = kTouchRecordBegan;
+        const TouchSet set{s_Finger};
+        OrvaneSendTouchesBegin(set, set);
+        break;
+    }
+    case WindowInputEvent::kMouseMove:
+    {
+        if (!s_Finger)
+            break;
+        s_Finger->MoveTo(point, GetTimeSinceStartup(), kTouchRecordMoved);
+        const TouchSet set{s_Finger};
+        OrvaneSendTouchesMoved(set, set);
+        break;
+    }
+    case WindowInputEvent::kMouseUp:
+    {
+        if (!s_Finger)
+            break;
+        s_Finger->MoveTo(point, GetTimeSinceStartup(), kTouchRecordEnded);
+        const TouchSet set{s_Finger};
+        s_Finger.reset();
+        OrvaneSendTouchesEnded(set, set);
+        break;
+    }
+    case WindowInputEvent::kText:
+        HeadlessKeyboard::Type(event.text);
+        break;
+    case WindowInputEvent::kReturn:
+        HeadlessKeyboard::PressReturn();
+        break;
+    case WindowInputEvent::kBackspace:
+        HeadlessKeyboard::DeleteBackward();
+        break;
+    case WindowInputEvent::kEscape:
+        HeadlessKeyboard::PressCancel();
+        break;
+    case WindowInputEvent::kClose:
+        Application::Shared().PostEvent(ApplicationEvent::kTerminate);
+        break;
+    }
+}
+
+void OrvaneForwardWindowInput()
+{
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    GlesLayer* layer = main ? main->Layer() : nullptr;
+    if (!layer || !layer->HasWindow())
+        return;
+    const float scale = main->View() ? main->View()->ContentScaleFactor() : 1.0f;
+    for (const WindowInputEvent& event : layer->TakeInput())
+        OrvaneForwardWindowInputEvent(event, scale);
+}
+
+void ResetWindowInputForTests()
+{
+    s_Finger.reset();
+}

@@ -1,0 +1,209 @@
+#include "Platform/GLES/GlesLayer.h"
+
+#include <GLES3/gl3.h>
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+bool s_WindowsEnabled = false;
+
+bool StartLayerVideo()
+{
+    static const bool started = []
+    {
+        // The window's pixels are copied in by the CPU: an accelerated window surface would
+        // make a GL context of SDL's own current behind the engine's.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }();
+    return started;
+}
+} // namespace
+
+std::unique_ptr<GlesLayer> GlesLayer::Create(bool windowed)
+{
+    std::unique_ptr<GlesLayer> layer(new GlesLayer());
+    layer->m_Windowed = windowed && s_WindowsEnabled;
+    return layer;
+}
+
+void GlesLayer::EnableWindows(bool enable)
+{
+    s_WindowsEnabled = enable;
+}
+
+bool GlesLayer::WindowsEnabled()
+{
+    return s_WindowsEnabled;
+}
+
+GlesLayer::~GlesLayer()
+{
+    CloseWindow();
+}
+
+bool GlesLayer::AllocateStorage(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    if (glGetError() != GL_NO_ERROR)
+        return false;
+    m_Width = width;
+    m_Height = height;
+    if (m_Windowed)
+        OpenWindow();
+    return true;
+}
+
+void GlesLayer::ReleaseStorage()
+{
+    m_Width = 0;
+    m_Height = 0;
+}
+
+void GlesLayer::OpenWindow()
+{
+    if (m_Window)
+    {
+        SDL_SetWindowSize(static_cast<SDL_Window*>(m_Window), m_Width, m_Height);
+        return;
+    }
+    if (!StartLayerVideo())
+    {
+        std::fprintf(stderr, "window: no video driver (%s); presenting headless\n", SDL_GetError());
+        m_Windowed = false;
+        return;
+    }
+    m_Window = SDL_CreateWindow("orvane", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, m_Width, m_Height, 0);
+    if (!m_Window)
+    {
+        std::fprintf(stderr, "window: cannot open one (%s); presenting headless\n", SDL_GetError());
+        m_Windowed = false;
+        return;
+    }
+    // Typed characters arrive as text events, as from a phone's keyboard.
+    SDL_StartTextInput();
+}
+
+void GlesLayer::CloseWindow()
+{
+    if (m_Window)
+        SDL_DestroyWindow(static_cast<SDL_Window*>(m_Window));
+    m_Window = nullptr;
+}
+
+void GlesLayer::Present(uint32_t framebuffer)
+{
+    ++m_PresentCount;
+    if (!m_Window || m_Width <= 0 || m_Height <= 0)
+    {
+        glFlush();
+        return;
+    }
+    SDL_Window* window = static_cast<SDL_Window*>(m_Window);
+    SDL_Surface* target = SDL_GetWindowSurface(window);
+    if (!target)
+        return;
+    // The engine's shadow of the read binding must stay true: put back what was bound.
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    const size_t row = static_cast<size_t>(m_Width) * 4;
+    m_Pixels.resize(row * static_cast<size_t>(m_Height));
+    glReadPixels(0, 0, m_Width, m_Height, GL_RGBA, GL_UNSIGNED_BYTE, m_Pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+    // GL's rows start at the bottom, the window's at the top.
+    const int width = target->w < m_Width ? target->w : m_Width;
+    const int height = target->h < m_Height ? target->h : m_Height;
+    SDL_LockSurface(target);
+    for (int y = 0; y < height; ++y)
+    {
+        const uint8_t* source = m_Pixels.data() + row * static_cast<size_t>(m_Height - 1 - y);
+        uint8_t* destination = static_cast<uint8_t*>(target->pixels) + static_cast<size_t>(target->pitch) * y;
+        SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_ABGR8888, source, static_cast<int>(row), target->format->format,
+                          destination, target->pitch);
+    }
+    SDL_UnlockSurface(target);
+    SDL_UpdateWindowSurface(window);
+}
+
+std::vector<WindowInputEvent> GlesLayer::TakeInput()
+{
+    std::vector<WindowInputEvent> events;
+    if (!m_Window)
+        return events;
+    const Uint32 id = SDL_GetWindowID(static_cast<SDL_Window*>(m_Window));
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+    {
+        switch (event.type)
+        {
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.windowID == id && event.button.button == SDL_BUTTON_LEFT && !m_MouseDown)
+            {
+                m_MouseDown = true;
+                events.push_back({WindowInputEvent::kMouseDown, float(event.button.x), float(event.button.y), {}});
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.windowID == id && m_MouseDown)
+                events.push_back({WindowInputEvent::kMouseMove, float(event.motion.x), float(event.motion.y), {}});
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.windowID == id && event.button.button == SDL_BUTTON_LEFT && m_MouseDown)
+            {
+                m_MouseDown = false;
+                events.push_back({WindowInputEvent::kMouseUp, float(event.button.x), float(event.button.y), {}});
+            }
+            break;
+        case SDL_TEXTINPUT:
+            if (event.text.windowID == id)
+                events.push_back({WindowInputEvent::kText, 0, 0, event.text.text});
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.windowID != id)
+                break;
+            if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
+                events.push_back({WindowInputEvent::kReturn, 0, 0, {}});
+            else if (event.key.keysym.sym == SDLK_BACKSPACE)
+                events.push_back({WindowInputEvent::kBackspace, 0, 0, {}});
+            else if (event.key.keysym.sym == SDLK_ESCAPE)
+                events.push_back({WindowInputEvent::kEscape, 0, 0, {}});
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.windowID == id && event.window.event == SDL_WINDOWEVENT_CLOSE)
+                events.push_back({WindowInputEvent::kClose, 0, 0, {}});
+            break;
+        case SDL_QUIT:
+            events.push_back({WindowInputEvent::kClose, 0, 0, {}});
+            break;
+        default:
+            break;
+        }
+    }
+    return events;
+}
+
+bool GlesLayer::ReadWindowPixel(int x, int y, uint8_t rgba[4]) const
+{
+    if (!m_Window)
+        return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(static_cast<SDL_Window*>(m_Window));
+    if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h)
+        return false;
+    SDL_LockSurface(surface);
+    const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(surface->pitch) * y;
+    const int bytes = surface->format->BytesPerPixel;
+    uint32_t value = 0;
+    std::memcpy(&value, row + static_cast<size_t>(x) * bytes, bytes <= 4 ? bytes : 4);
+    SDL_UnlockSurface(surface);
+    SDL_GetRGBA(value, surface->format, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
+    return true;
+}

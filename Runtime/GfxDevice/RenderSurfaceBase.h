@@ -1,0 +1,31 @@
+#pragma once
+// A render surface: one colour or depth buffer the device renders into, by its size and
+// samples. External surfaces wrap buffers someone else made (the shell's system and offscreen
+// buffers); placeholder ("dummy") surfaces stand where no buffer exists, keeping the size.
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+#include <cstdint>
+
+// The shape of a surface: width, height, depth (1), samples, and a fifth word (1).
+struct RenderSurfaceDesc
+{
+    int width = 0;
+    int height = 0;
+    int depth = 1;
+    int samples = 1;
+    int flags = 1;
+};
+
+struct RenderSurfaceBase
+{
+    virtual ~RenderSurfaceBase() = default;
+
+    TextureID textureID;
+    int width = 0;
+    int height = 0;
+    int samples = 1;
+    bool colorSurface = true;
+    bool backBuffer = false;
+    // No buffer behind it: drawing to it draws nothing.
+    bool dummy = false;
+};

@@ -1,0 +1,281 @@
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+
+#include "Platform/GLES/GlesContext.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/ContextGLES.h"
+#include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxContextGLES.h"
+#include "Runtime/GfxDevice/opengles/TexturesGLES.h"
+#include "Runtime/Graphics/LowerResBlitTexture.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+
+GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer) : GfxDevice(renderer) {}
+
+GfxDeviceGLES::~GfxDeviceGLES()
+{
+    if (m_Inited)
+    {
+        ContextGLES::Acquire();
+        if (m_BlitFramebuffer)
+            m_Api->DeleteFramebuffer(m_BlitFramebuffer, 0);
+        // The blit texture's record names a texture the shell owns: only the mapping goes.
+        if (m_BlitRecord &&
+            TextureIdMap::QueryNativeTexture(m_BlitTextureID) == reinterpret_cast<uintptr_t>(m_BlitRecord.get()))
+            TextureIdMap::RemoveTexture(m_BlitTextureID);
+        gles::ReleaseBuiltinSamplers(*m_State);
+        if (g_DeviceStateGLES == m_State.get())
+            g_DeviceStateGLES = nullptr;
+        m_Context.reset();
+        m_Api.reset();
+        g_GraphicsCapsGLES = nullptr;
+        ContextGLES::Destroy();
+    }
+}
+
+bool GfxDeviceGLES::Init()
+{
+    const int api = GetRenderer() == kGfxRendererOpenGLES20 ? 2 : 3;
+    if (!ContextGLES::Create(api) || !GlesContext::Current())
+    {
+        printf_console("OpenGL ES device: no context to render with\n");
+        return false;
+    }
+    GfxDeviceLevelGL level = api == 2 ? kGfxLevelES2 : kGfxLevelES3;
+    m_Api = std::make_unique<ApiGLES>();
+    m_Context = std::make_unique<GfxContextGLES>();
+    m_State = std::make_unique<DeviceStateGLES>();
+    m_State->api = m_Api.get();
+    g_DeviceStateGLES = m_State.get();
+    m_Api->Init(*m_Context, level);
+    m_Context->MakeCurrent(*m_Api, GlesContext::Current());
+    m_Inited = true;
+    return true;
+}
+
+bool GfxDeviceGLES::HasExtension(const char* name) const
+{
+    return m_Inited && m_Api->QueryExtension(name);
+}
+
+void GfxDeviceGLES::PresentFrame()
+{
+    ContextGLES::Present();
+}
+
+void GfxDeviceGLES::FinishRendering()
+{
+    m_Api->glFinish();
+}
+
+bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba)
+{
+    if (width <= 0 || height <= 0 || !rgba)
+        return false;
+    while (m_Api->glGetError() != GL_NO_ERROR)
+    {
+    }
+    m_Api->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    m_Api->glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return m_Api->glGetError() == GL_NO_ERROR;
+}
+
+void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
+{
+    uint32_t mask = 0;
+    if (clearFlags & kGfxClearColor)
+        mask |= GL_COLOR_BUFFER_BIT;
+    if (m_ActiveDepth && !m_ActiveDepth->dummy)
+    {
+        if (clearFlags & kGfxClearDepth)
+            mask |= GL_DEPTH_BUFFER_BIT;
+        if (clearFlags & kGfxClearStencil)
+            mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    if (m_ActiveColor && m_ActiveColor->dummy)
+        mask &= ~static_cast<uint32_t>(GL_COLOR_BUFFER_BIT);
+    if (mask == 0)
+        return;
+    // A clear covers the whole target: masks and scissor left by draws must not narrow it.
+    m_Api->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    m_Api->glDepthMask(GL_TRUE);
+    m_Api->glStencilMask(0xFF);
+    m_Api->Disable(gl::kScissorTest);
+    m_Api->Clear(mask, color, depth, stencil);
+}
+
+void GfxDeviceGLES::InvalidateState()
+{
+    if (m_Inited)
+        m_Api->Invalidate(*m_Context);
+}
+
+void GfxDeviceGLES::ForgetFramebufferBindings()
+{
+    if (!m_Inited)
+        return;
+    for (uint32_t& binding : m_Api->framebufferBinding)
+        binding = gl::kInvalidName;
+}
+
+// ---- Surfaces ----
+
+RenderSurfaceBase* GfxDeviceGLES::CreateExternalSurface(RenderSurfaceBase* existing, bool isColor, uint32_t texture,
+                                                        uint32_t renderbuffer, uint32_t format,
+                                                        const RenderSurfaceDesc& desc)
+{
+    RenderSurfaceGLES* surface = existing ? static_cast<RenderSurfaceGLES*>(existing) : new RenderSurfaceGLES();
+    surface->width = desc.width;
+    surface->height = desc.height;
+    surface->samples = std::max(desc.samples, 1);
+    surface->colorSurface = isColor;
+    surface->dummy = texture == 0 && renderbuffer == 0;
+    surface->texture = texture;
+    surface->renderbuffer = renderbuffer;
+    surface->format = format;
+    return surface;
+}
+
+RenderSurfaceBase* GfxDeviceGLES::CreateDummySurface(RenderSurfaceBase* existing, bool isColor,
+                                                     const RenderSurfaceDesc& desc)
+{
+    return CreateExternalSurface(existing, isColor, 0, 0, 0, desc);
+}
+
+void GfxDeviceGLES::DeallocRenderSurface(RenderSurfaceBase* surface)
+{
+    if (!surface)
+        return;
+    m_Registered.erase(std::remove_if(m_Registered.begin(), m_Registered.end(),
+                                      [&](const Registration& r) { return r.color == surface || r.depth == surface; }),
+                       m_Registered.end());
+    if (m_DefaultColor == surface || m_DefaultDepth == surface)
+    {
+        m_DefaultColor = m_DefaultDepth = nullptr;
+        m_DefaultFramebuffer = 0;
+    }
+    if (m_ActiveColor == surface || m_ActiveDepth == surface)
+        m_ActiveColor = m_ActiveDepth = nullptr;
+    delete surface;
+}
+
+void GfxDeviceGLES::RegisterExternalFBO(const RenderSurfaceBase* color, const RenderSurfaceBase* depth,
+                                        uint32_t framebuffer)
+{
+    for (Registration& r : m_Registered)
+    {
+        if (r.color == color && r.depth == depth)
+        {
+            r.framebuffer = framebuffer;
+            return;
+        }
+    }
+    m_Registered.push_back({color, depth, framebuffer});
+}
+
+uint32_t GfxDeviceGLES::FramebufferFor(const RenderSurfaceBase* color, const RenderSurfaceBase* depth) const
+{
+    for (const Registration& r : m_Registered)
+        if (r.color == color && r.depth == depth)
+            return r.framebuffer;
+    return 0;
+}
+
+void GfxDeviceGLES::UpdateDefaultFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
+{
+    if (m_DefaultColor)
+        m_DefaultColor->backBuffer = false;
+    m_DefaultColor = color;
+    m_DefaultDepth = depth;
+    m_DefaultFramebuffer = framebuffer;
+    if (color)
+        color->backBuffer = true;
+}
+
+void GfxDeviceGLES::SetRenderTargets(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    m_ActiveColor = color;
+    m_ActiveDepth = depth;
+    const uint32_t framebuffer =
+        color == m_DefaultColor && depth == m_DefaultDepth ? m_DefaultFramebuffer : FramebufferFor(color, depth);
+    m_Api->BindFramebuffer(gl::kDrawFramebuffer, framebuffer);
+    if (color)
+        m_Api->glViewport(0, 0, color->width, color->height);
+    SetViewport(RectInt(0, 0, color ? color->width : 0, color ? color->height : 0));
+}
+
+void GfxDeviceGLES::BlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBase* destColor,
+                                     RenderSurfaceBase* destDepth)
+{
+    const RenderSurfaceGLES* src = static_cast<const RenderSurfaceGLES*>(source);
+    if (!src || !destColor || (src->texture == 0 && src->renderbuffer == 0))
+        return;
+    // The blit texture samples the source: its identifier maps to a record naming the
+    // source's GL texture.
+    if (ScreenManager* screen = GetScreenManagerPtr(); screen && src->texture)
+    {
+        LowerResBlitTexture* blit = screen->GetBlitTexture();
+        if (!m_BlitRecord)
+            m_BlitRecord = std::make_unique<GLESTexture>();
+        m_BlitRecord->texture = src->texture;
+        m_BlitTextureID = blit->GetTextureID();
+        blit->UpdateFromNative(GetRenderer() == kGfxRendererOpenGLES20 ? 2 : 3,
+                               reinterpret_cast<uintptr_t>(m_BlitRecord.get()), src->width, src->height);
+    }
+    SetRenderTargets(destColor, destDepth);
+    Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    if (!m_Api->glBlitFramebuffer)
+    {
+        static bool logged = false;
+        if (!logged)
+            printf_console("OpenGL ES device: the driver cannot blit framebuffers; the back buffer stays cleared\n");
+        logged = true;
+        return;
+    }
+    if (m_BlitFramebuffer == 0)
+        m_BlitFramebuffer = m_Api->CreateFramebuffer();
+    const uint32_t destination = m_Api->GetFramebufferBinding(gl::kDrawFramebuffer);
+    // Separate read and draw bindings even at the ES 2 level (the drivers that blit have them);
+    // the call layer's idea of the bindings is refreshed afterwards.
+    m_Api->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_BlitFramebuffer);
+    m_Api->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, destination);
+    if (src->texture)
+        m_Api->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, src->texture, 0);
+    else
+        m_Api->glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, src->renderbuffer);
+    m_Api->glBlitFramebuffer(0, 0, src->width, src->height, 0, 0, destColor->width, destColor->height,
+                             GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    // The source may be deleted before the next blit: the attachment must not keep it.
+    if (src->texture)
+        m_Api->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    else
+        m_Api->glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    m_Api->glBindFramebuffer(GL_READ_FRAMEBUFFER, destination);
+    ForgetFramebufferBindings();
+}
+
+std::unique_ptr<GfxDeviceGLES> CreateGLESGfxDevice(GfxDeviceRenderer renderer)
+{
+    if (renderer != kGfxRendererOpenGLES20 && renderer != kGfxRendererOpenGLES3x)
+        return nullptr;
+    auto device = std::make_unique<GfxDeviceGLES>(renderer);
+    if (!device->Init())
+        return nullptr;
+    return device;
+}
+
+GfxDeviceGLES* GetRealGfxDeviceGLES()
+{
+    GfxDevice* device = GetUncheckedRealGfxDevice();
+    if (!device)
+        return nullptr;
+    const GfxDeviceRenderer renderer = device->GetRenderer();
+    if (renderer != kGfxRendererOpenGLES20 && renderer != kGfxRendererOpenGLES3x)
+        return nullptr;
+    return static_cast<GfxDeviceGLES*>(device);
+}
