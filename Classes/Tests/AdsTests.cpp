@@ -91,6 +91,17 @@ TEST_F(AdsTest, BannerLayouts)
     // A plain banner reads bit 0 only: 2 is the top.
     OrvaneAD_LayoutBanner(bottom, 2);
     EXPECT_FLOAT_EQ(view.center.y, 25.0f);
+
+    // Rotations hide the banner until the new layout, which shows it again only if shown.
+    AppController_SendOrvaneViewControllerNotification(kOrvaneInterfaceWillChangeOrientation);
+    EXPECT_TRUE(view.hidden);
+    AppController_SendOrvaneViewControllerNotification(kOrvaneInterfaceDidChangeOrientation);
+    EXPECT_FALSE(view.hidden);
+    OrvaneAD_ShowBanner(bottom, false);
+    EXPECT_FALSE(view.hidden) << "hiding moves the banner away; it stays un-hidden";
+    AppController_SendOrvaneViewControllerNotification(kOrvaneInterfaceWillChangeOrientation);
+    AppController_SendOrvaneViewControllerNotification(kOrvaneInterfaceDidChangeOrientation);
+    EXPECT_TRUE(view.hidden);
     OrvaneAD_DestroyBanner(bottom);
     Turn();
 }
