@@ -276,6 +276,13 @@ void MPVideoPlayback::ActuallyStartTheMovie(const std::string& url)
         if (auto self = weak.lock())
             self->NaturalSizeAvailable();
     };
+    NotificationCenter::Default().AddObserver(this, kAudioSessionRouteChangeNotification, nullptr,
+                                              [weak](const Notification&)
+                                              {
+                                                  auto self = weak.lock();
+                                                  if (self && self->m_MoviePlayer)
+                                                      self->m_MoviePlayer->Play();
+                                              });
     m_MoviePlayer->viewFrame = {{0, 0}, RootViewSize()};
     if (m_CancelOnTouch)
         m_CancelOnTouchView = MakeTouchView(
@@ -303,6 +310,7 @@ void MPVideoPlayback::Finish()
 {
     if (m_MoviePlayer)
     {
+        NotificationCenter::Default().RemoveObserver(this, kAudioSessionRouteChangeNotification);
         m_MoviePlayer->playbackDidFinish = nullptr;
         m_MoviePlayer->sourceTypeAvailable = nullptr;
         m_MoviePlayer->mediaTypesAvailable = nullptr;

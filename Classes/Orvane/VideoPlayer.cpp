@@ -1,17 +1,24 @@
 #include "Classes/Orvane/VideoPlayer.h"
 
+#include "Platform/Application/NotificationCenter.h"
 #include "Platform/Video/Video.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
+
+bool _AudioRouteWasChanged = false;
 
 std::shared_ptr<VideoPlayer> VideoPlayer::Create(std::weak_ptr<VideoPlayerDelegate> delegate)
 {
     return std::shared_ptr<VideoPlayer>(new VideoPlayer(std::move(delegate)));
 }
 
+VideoPlayer::VideoPlayer(std::weak_ptr<VideoPlayerDelegate> delegate) : m_Delegate(std::move(delegate)) {}
+
 VideoPlayer::~VideoPlayer()
 {
+    CleanupCVTextureCache();
+    CleanupAssetReader();
     CleanupPlayer();
 }
 
@@ -65,6 +72,7 @@ void VideoPlayer::PrepareAsset(const std::shared_ptr<VideoAsset>& asset)
             self->PlayerItemDidReachEnd();
     };
 
+    m_Asset = asset;
     if (!m_Player)
     {
         m_Player = VideoPlayerEngine::WithItem(m_PlayerItem);
@@ -79,6 +87,9 @@ void VideoPlayer::PrepareAsset(const std::shared_ptr<VideoAsset>& asset)
         m_Player->allowsExternalPlayback = false;
         // The initial value of the observed current item.
         m_ItemReady = true;
+        NotificationCenter::Default().AddObserver(this, kAudioSessionRouteChangeNotification, nullptr,
+                                                  [](const Notification&) { _AudioRouteWasChanged = true; });
+        m_ObservesRoute = true;
     }
     if (m_Player->CurrentItem() != m_PlayerItem)
         m_Player->ReplaceCurrentItem(m_PlayerItem);
@@ -125,6 +136,87 @@ bool VideoPlayer::PlayToView(VideoPlayerView& view)
         return false;
     view.player = m_Player;
     return PlayVideoPlayer();
+}
+
+bool VideoPlayer::PlayToTexture()
+{
+    if (!m_PlayerReady || !PrepareReader())
+        return false;
+    return PlayVideoPlayer();
+}
+
+bool VideoPlayer::PrepareReader()
+{
+    if (!m_PlayerReady)
+        return false;
+    CleanupAssetReader();
+    if (!m_Asset || !m_Asset->IsFileURL())
+    {
+        ReportErrorWithString("non-file url. no video to texture.", "prepareReader");
+        return false;
+    }
+    std::string error;
+    m_Reader = VideoAssetReader::WithAsset(m_Asset, &error);
+    if (!m_Reader)
+    {
+        // Reported, and the set-up goes on without a reader: nothing is read.
+        ReportError(error, "prepareReader");
+        return false;
+    }
+    m_Reader->SetTimeRange(0.0, m_Duration);
+    if (!m_Reader->CanAddVideoOutput())
+    {
+        ReportErrorWithString("canAddOutput returned false", "prepareReader");
+        return false;
+    }
+    m_Reader->AddVideoOutput();
+    if (!m_Reader->StartReading())
+    {
+        ReportError(m_Reader->Error(), "prepareReader");
+        return false;
+    }
+    CMVideoSampling_Uninitialize(&m_VideoSampling);
+    CMVideoSampling_Initialize(&m_VideoSampling);
+    return true;
+}
+
+uint32_t VideoPlayer::CurFrameTexture()
+{
+    if (!m_Reader)
+        return 0;
+    uint32_t texture = CMVideoSampling_LastSampledTexture(&m_VideoSampling);
+    const double time = m_Player ? m_Player->CurrentTime() : 0.0;
+    if (_AudioRouteWasChanged && m_Player && m_Player->Rate() == 0.0f)
+    {
+        // A new route stops the player; it is started again once, after which a pause holds.
+        m_Player->SetRate(1.0f);
+        _AudioRouteWasChanged = false;
+    }
+    if (time == m_CurTime || m_Reader->GetStatus() != VideoAssetReader::kStatusReading)
+        return texture;
+    m_CurTime = time;
+    while (m_Reader->GetStatus() == VideoAssetReader::kStatusReading && m_CurFrameTimestamp <= m_CurTime)
+    {
+        m_CmSampleBuffer = m_Reader->CopyNextSampleBuffer();
+        if (!m_CmSampleBuffer)
+        {
+            CMVideoSampling_Uninitialize(&m_VideoSampling);
+            CMVideoSampling_Initialize(&m_VideoSampling);
+            return 0;
+        }
+        m_CurFrameTimestamp = m_CmSampleBuffer->presentationTime;
+    }
+    if (m_LastFrameTimestamp >= m_CurFrameTimestamp)
+        return texture;
+    m_LastFrameTimestamp = m_CurFrameTimestamp;
+    // The sampler keeps a pointer to the frame: it stays here until the next one.
+    m_Frame.width = m_CmSampleBuffer->width;
+    m_Frame.height = m_CmSampleBuffer->height;
+    m_Frame.bgra.swap(m_CmSampleBuffer->bgra);
+    int width = 0, height = 0;
+    texture = CMVideoSampling_SampleBuffer(&m_VideoSampling, &m_Frame, &width, &height);
+    m_VideoSize = {static_cast<float>(width), static_cast<float>(height)};
+    return texture;
 }
 
 bool VideoPlayer::IsPlaying() const
@@ -196,8 +288,26 @@ void VideoPlayer::ReportErrorWithString(const char* text, const char* category)
         delegate->OnPlayerError(nullptr);
 }
 
+void VideoPlayer::CleanupCVTextureCache()
+{
+    m_CmSampleBuffer.reset();
+    CMVideoSampling_Uninitialize(&m_VideoSampling);
+}
+
+void VideoPlayer::CleanupAssetReader()
+{
+    if (m_Reader)
+        m_Reader->CancelReading();
+    m_Reader.reset();
+}
+
 void VideoPlayer::CleanupPlayer()
 {
+    if (m_ObservesRoute)
+    {
+        NotificationCenter::Default().RemoveObserver(this, kAudioSessionRouteChangeNotification);
+        m_ObservesRoute = false;
+    }
     if (m_Player)
     {
         m_Player->currentItemObserver = nullptr;
@@ -214,7 +324,11 @@ void VideoPlayer::CleanupPlayer()
 
 void VideoPlayer::UnloadPlayer()
 {
+    CleanupCVTextureCache();
+    CleanupAssetReader();
     CleanupPlayer();
+    m_Asset.reset();
+    m_CurTime = 0.0;
     m_VideoSize = CGSize();
     m_Duration = m_CurFrameTimestamp = m_LastFrameTimestamp = 0.0;
     m_PlayerReady = m_AssetReady = m_ItemReady = false;

@@ -3,6 +3,7 @@
 #include "Classes/Tests/ShellFixture.h"
 #include "Classes/UI/OrvaneView.h"
 #include "Platform/AppFolders/AppFolders.h"
+#include "Platform/Application/NotificationCenter.h"
 #include "Platform/Application/RunLoop.h"
 #include "Platform/Video/Video.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
@@ -288,12 +289,13 @@ TEST_F(FullScreenVideoTest, PlayerSeeksToWholeSecondsAndReloadsIntoTheSamePlayer
     EXPECT_EQ(player->DurationSeconds(), 10.0f);
     EXPECT_FLOAT_EQ(player->VideoSize().width, 640.0f);
     ASSERT_TRUE(player->PlayVideoPlayer());
-    player->SeekTo(2.7f);
-    EXPECT_EQ(player->Player()->CurrentTime(), 2.0);
     player->Pause();
     EXPECT_FALSE(player->IsPlaying());
+    player->SeekTo(2.7f);
+    EXPECT_EQ(player->Player()->CurrentTime(), 2.0);
     player->Resume();
     EXPECT_TRUE(player->IsPlaying());
+    EXPECT_GE(player->Player()->CurrentTime(), 2.0) << "time runs on from the seek";
 
     auto firstPlayer = player->Player();
     auto firstItem = player->PlayerItem();
@@ -306,5 +308,64 @@ TEST_F(FullScreenVideoTest, PlayerSeeksToWholeSecondsAndReloadsIntoTheSamePlayer
     player->UnloadPlayer();
     EXPECT_FALSE(player->ReadyToPlay());
     EXPECT_EQ(player->Player(), nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST_F(FullScreenVideoTest, TextureOutputFollowsThePlayersTime)
+{
+    PlatformVideo::MediaFacts facts;
+    facts.naturalSize = {320, 240};
+    facts.duration = 10.0;
+    facts.frameRate = 10.0f;
+    PlatformVideo::SetMediaFacts(MoviePath(), facts);
+    auto delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<VideoPlayer> player = VideoPlayer::Create(delegate);
+    EXPECT_TRUE(VideoPlayer::CanPlayToTexture(OrvaneFullScreenVideoURL("movie.mp4")));
+    EXPECT_FALSE(VideoPlayer::CanPlayToTexture("https://cdn.example.com/intro.mp4"));
+    ASSERT_TRUE(player->LoadVideo(OrvaneFullScreenVideoURL("movie.mp4")));
+    EXPECT_FALSE(player->PlayToTexture()) << "not ready";
+    Turn();
+    Turn();
+    ASSERT_TRUE(player->PlayToTexture());
+    player->Pause();
+    player->SeekTo(2.7f);
+    player->CurFrameTexture();
+    EXPECT_DOUBLE_EQ(player->CurFrameTimestamp(), 2.1) << "the first frame after the player's time";
+    EXPECT_DOUBLE_EQ(player->LastFrameTimestamp(), 2.1);
+    EXPECT_FLOAT_EQ(player->VideoSize().width, 320.0f);
+    player->CurFrameTexture();
+    EXPECT_DOUBLE_EQ(player->CurFrameTimestamp(), 2.1) << "same time, same frame";
+
+    // A changed audio route restarts the stopped player once; a later pause holds.
+    NotificationCenter::Default().Post(kAudioSessionRouteChangeNotification, nullptr);
+    player->CurFrameTexture();
+    EXPECT_TRUE(player->IsPlaying());
+    player->Pause();
+    player->CurFrameTexture();
+    EXPECT_FALSE(player->IsPlaying());
+
+    player->SeekTo(20.0f);
+    EXPECT_EQ(player->CurFrameTexture(), 0u) << "past the last frame";
+    player->UnloadPlayer();
+    EXPECT_EQ(player->CurFrameTexture(), 0u);
+}
+
+TEST_F(FullScreenVideoTest, TextureOutputNeedsAFileWithAVideoTrack)
+{
+    PlatformVideo::MediaFacts noVideo;
+    noVideo.hasVideoTrack = false;
+    PlatformVideo::SetMediaFacts(MoviePath(), noVideo);
+    auto delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<VideoPlayer> player = VideoPlayer::Create(delegate);
+    ASSERT_TRUE(player->LoadVideo(OrvaneFullScreenVideoURL("movie.mp4")));
+    Turn();
+    Turn();
+    CapturedLog log;
+    EXPECT_FALSE(player->PlayToTexture());
+    EXPECT_TRUE(log.Contains("[prepareReader]Error: canAddOutput returned false"));
+    EXPECT_EQ(delegate->events.back(), "error");
+    EXPECT_EQ(player->CurFrameTexture(), 0u);
 }
 } // namespace

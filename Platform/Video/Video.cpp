@@ -2,8 +2,13 @@
 
 #include "Platform/Application/RunLoop.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <map>
 #include <sys/stat.h>
+
+const char* const kAudioSessionRouteChangeNotification = "AVAudioSessionRouteChangeNotification";
 
 namespace PlatformVideo
 {
@@ -75,6 +80,14 @@ PlayerViewController*& Presented()
     return Get().presented;
 }
 } // namespace PlatformVideo
+
+namespace
+{
+double ClockSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
 
 // ---- Assets ----
 
@@ -171,6 +184,7 @@ void VideoPlayerEngine::ReplaceCurrentItem(std::shared_ptr<VideoPlayerItem> item
 {
     m_Item = std::move(item);
     m_Time = 0.0;
+    m_TimeBase = ClockSeconds();
     ++m_Generation;
     if (m_Item)
         m_Item->BecomeCurrent();
@@ -180,8 +194,19 @@ void VideoPlayerEngine::ReplaceCurrentItem(std::shared_ptr<VideoPlayerItem> item
         ScheduleEnd();
 }
 
+double VideoPlayerEngine::CurrentTime() const
+{
+    if (m_Rate == 0.0f)
+        return m_Time;
+    const double time = m_Time + (ClockSeconds() - m_TimeBase) * m_Rate;
+    const double end = m_Item ? m_Item->Duration() : 0.0;
+    return std::clamp(time, 0.0, std::max(end, m_Time));
+}
+
 void VideoPlayerEngine::SetRate(float rate)
 {
+    m_Time = CurrentTime();
+    m_TimeBase = ClockSeconds();
     m_Rate = rate;
     ++m_Generation;
     if (rate != 0.0f)
@@ -191,6 +216,7 @@ void VideoPlayerEngine::SetRate(float rate)
 void VideoPlayerEngine::SeekToTime(double seconds)
 {
     m_Time = seconds < 0 ? 0 : seconds;
+    m_TimeBase = ClockSeconds();
     ++m_Generation;
     if (m_Rate != 0.0f)
         ScheduleEnd();
@@ -200,7 +226,7 @@ void VideoPlayerEngine::ScheduleEnd()
 {
     if (!m_Item || m_Item->GetStatus() != VideoPlayerItem::kStatusReadyToPlay)
         return;
-    const double remaining = m_Item->Duration() - m_Time;
+    const double remaining = m_Item->Duration() - CurrentTime();
     std::weak_ptr<VideoPlayerEngine> weak = m_Self;
     const unsigned generation = m_Generation;
     RunLoop::Main().PerformAfterDelay(
@@ -210,12 +236,76 @@ void VideoPlayerEngine::ScheduleEnd()
             if (!player || player->m_Generation != generation || !player->m_Item)
                 return;
             player->m_Time = player->m_Item->Duration();
+            player->m_TimeBase = ClockSeconds();
             player->m_Rate = 0.0f;
             std::shared_ptr<VideoPlayerItem> item = player->m_Item;
             if (item->didPlayToEnd)
                 item->didPlayToEnd();
         },
         remaining);
+}
+
+// ---- Reader ----
+
+std::shared_ptr<VideoAssetReader> VideoAssetReader::WithAsset(std::shared_ptr<VideoAsset> asset, std::string* error)
+{
+    const std::string path = asset ? PlatformVideo::FilePathOfURL(asset->URL()) : std::string();
+    if (!PlatformVideo::IsRegularFile(path))
+    {
+        if (error)
+            *error = "The file cannot be read";
+        return nullptr;
+    }
+    auto reader = std::make_shared<VideoAssetReader>();
+    reader->m_Asset = std::move(asset);
+    reader->m_Duration = reader->m_Asset->Duration();
+    return reader;
+}
+
+void VideoAssetReader::SetTimeRange(double start, double duration)
+{
+    m_Start = start;
+    m_Duration = duration;
+}
+
+bool VideoAssetReader::StartReading()
+{
+    if (!m_HasOutput || m_Status != kStatusUnknown)
+    {
+        m_Status = kStatusFailed;
+        m_Error = m_HasOutput ? "Reading has already started" : "No output to read into";
+        return false;
+    }
+    m_Status = kStatusReading;
+    return true;
+}
+
+std::unique_ptr<VideoSampleBuffer> VideoAssetReader::CopyNextSampleBuffer()
+{
+    if (m_Status != kStatusReading)
+        return nullptr;
+    const PlatformVideo::MediaFacts& facts = m_Asset->Facts();
+    const double rate = facts.frameRate > 0 ? facts.frameRate : 30.0;
+    const double time = m_Start + static_cast<double>(m_NextFrame) / rate;
+    if (time >= m_Start + m_Duration)
+    {
+        m_Status = kStatusCompleted;
+        return nullptr;
+    }
+    ++m_NextFrame;
+    auto sample = std::make_unique<VideoSampleBuffer>();
+    sample->presentationTime = time;
+    // Sizes from the test API are bounded before a frame of them is made.
+    sample->width = static_cast<int>(std::clamp(facts.naturalSize.width, 0.0f, 4096.0f));
+    sample->height = static_cast<int>(std::clamp(facts.naturalSize.height, 0.0f, 4096.0f));
+    sample->bgra.assign(static_cast<size_t>(sample->width) * static_cast<size_t>(sample->height) * 4, 0);
+    return sample;
+}
+
+void VideoAssetReader::CancelReading()
+{
+    if (m_Status == kStatusReading || m_Status == kStatusUnknown)
+        m_Status = kStatusCancelled;
 }
 
 // ---- Player controller ----

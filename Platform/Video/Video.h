@@ -21,6 +21,9 @@ struct MediaFacts
     std::string keyError;
     // Non-empty: the item fails with this description instead of becoming ready.
     std::string itemError;
+    // Frames a reader hands out per second, and whether the asset has a video track at all.
+    float frameRate = 30.0f;
+    bool hasVideoTrack = true;
 };
 void SetMediaFacts(const std::string& path, const MediaFacts& facts);
 // Whether the player-view-controller framework is present (true by default); without it the
@@ -34,6 +37,10 @@ void ResetForTests();
 // The file path of a "file://" URL; empty for any other URL.
 std::string FilePathOfURL(const std::string& url);
 } // namespace PlatformVideo
+
+// Posted on the default centre when the audio route changes (headphones in or out); tests
+// post it themselves.
+extern const char* const kAudioSessionRouteChangeNotification;
 
 // ---- Assets, items and the player ----
 
@@ -110,7 +117,8 @@ public:
     void SetRate(float rate);
     void Play() { SetRate(1.0f); }
     void Pause() { SetRate(0.0f); }
-    double CurrentTime() const { return m_Time; }
+    // Advances with the clock while the rate is not 0, up to the item's duration.
+    double CurrentTime() const;
     void SeekToTime(double seconds);
     bool allowsExternalPlayback = true;
     float volume = 1.0f;
@@ -122,9 +130,55 @@ private:
 
     std::shared_ptr<VideoPlayerItem> m_Item;
     float m_Rate = 0.0f;
-    double m_Time = 0.0;
+    double m_Time = 0.0; // at m_TimeBase
+    double m_TimeBase = 0.0;
     unsigned m_Generation = 0; // a seek, pause or new item cancels the pending end
     std::weak_ptr<VideoPlayerEngine> m_Self;
+};
+
+// ---- Reading an asset's frames ----
+
+struct VideoSampleBuffer
+{
+    double presentationTime = 0.0;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> bgra; // black: the null player decodes nothing
+};
+
+class VideoAssetReader
+{
+public:
+    enum Status
+    {
+        kStatusUnknown = 0,
+        kStatusReading = 1,
+        kStatusCompleted = 2,
+        kStatusFailed = 3,
+        kStatusCancelled = 4,
+    };
+    // None, with the reason, for an asset that is not a readable file.
+    static std::shared_ptr<VideoAssetReader> WithAsset(std::shared_ptr<VideoAsset> asset, std::string* error);
+
+    void SetTimeRange(double start, double duration);
+    // The first video track's output, in BGRA; false when the asset has no video track.
+    bool CanAddVideoOutput() const { return m_Asset->Facts().hasVideoTrack; }
+    void AddVideoOutput() { m_HasOutput = true; }
+    bool StartReading();
+    Status GetStatus() const { return m_Status; }
+    const std::string& Error() const { return m_Error; }
+    // The next frame in presentation order, or none once the range is read.
+    std::unique_ptr<VideoSampleBuffer> CopyNextSampleBuffer();
+    void CancelReading();
+
+private:
+    std::shared_ptr<VideoAsset> m_Asset;
+    Status m_Status = kStatusUnknown;
+    std::string m_Error;
+    bool m_HasOutput = false;
+    double m_Start = 0.0;
+    double m_Duration = 0.0;
+    long m_NextFrame = 0;
 };
 
 // ---- The full-screen player controller ----
