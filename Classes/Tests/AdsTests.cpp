@@ -190,6 +190,15 @@ TEST_F(AdsTest, InterstitialsLoadViewAndReloadOnlyWhenTold)
     EXPECT_EQ(ad->Interstitial()->PresentingController(), controller->RootController());
     ASSERT_TRUE(ad->Interstitial()->BeginAction(false));
     EXPECT_EQ(NextFrameEvents(), Calls{"ADInterstitialAd.FireInterstitialWasViewed"});
+    // The engine's view goes away under the ad and comes back when it closes.
+    AppController_SendOrvaneViewControllerNotification(kOrvaneViewDidDisappear);
+    EXPECT_TRUE(OrvaneIsPaused());
+    AppController_SendOrvaneViewControllerNotification(kOrvaneViewWillAppear);
+    EXPECT_FALSE(OrvaneIsPaused());
+    OrvanePause(1);
+    AppController_SendOrvaneViewControllerNotification(kOrvaneViewWillAppear);
+    EXPECT_TRUE(OrvaneIsPaused()) << "the listener is gone once the view is back";
+    OrvanePause(0);
     ad->Interstitial()->FinishAction();
     EXPECT_FALSE(ad->DidShowAd());
     Turn();
