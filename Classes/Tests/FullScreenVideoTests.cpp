@@ -2,6 +2,7 @@
 #include "Classes/Orvane/VideoPlayer.h"
 #include "Classes/Tests/ShellFixture.h"
 #include "Classes/UI/OrvaneView.h"
+#include "Classes/UI/OrvaneViewControllerBaseiOS.h"
 #include "Platform/AppFolders/AppFolders.h"
 #include "Platform/Application/NotificationCenter.h"
 #include "Platform/Application/RunLoop.h"
@@ -115,6 +116,9 @@ TEST_F(FullScreenVideoTest, EnginePausesForTheMovieAndResumesAtItsEnd)
     AVKitVideoPlayback* playback = OrvaneCurrentAVKitVideoPlayback();
     ASSERT_NE(playback, nullptr);
     EXPECT_TRUE(playback->GetVideoPlayer()->IsPlaying());
+    EXPECT_EQ(playback->GetVideoViewController()->supportedInterfaceOrientations(),
+              controller->RootController()->SupportedInterfaceOrientations())
+        << "the player turns as the game's controller allows";
     const float* colour = playback->GetVideoViewController()->backgroundColor;
     EXPECT_FLOAT_EQ(colour[1], 0.0f);
     EXPECT_FLOAT_EQ(colour[2], 0.2f);
@@ -140,6 +144,11 @@ TEST_F(FullScreenVideoTest, OnlyControlModeTwoStopsOnATouch)
         if (touchView)
         {
             EXPECT_FLOAT_EQ(touchView->Frame().size.width, OrvaneGetGLView()->Bounds().width);
+            const CGSize before = OrvaneGetGLView()->Bounds();
+            OrvaneGetGLView()->SetBounds({before.height, before.width});
+            OrvaneGetGLView()->LayoutSubviews();
+            EXPECT_FLOAT_EQ(touchView->Frame().size.width, before.height) << "follows the engine view's layout";
+            OrvaneGetGLView()->SetBounds(before);
             touchView->TouchesBegan();
             EXPECT_TRUE(OrvaneIsFullScreenPlaying()) << "only a touch that ends stops it";
             touchView->TouchesEnded();
@@ -219,6 +228,11 @@ TEST_F(FullScreenVideoTest, MoviePlayerPathMapsModesAndStopsOnTouch)
         EXPECT_EQ(playback->GetMoviePlayer()->controlStyle, c.style) << c.control;
         EXPECT_EQ(playback->GetMoviePlayer()->scalingMode, c.scalingMode) << c.scaling << " " << c.video.width;
         EXPECT_TRUE(playback->GetMoviePlayer()->IsPlaying());
+        EXPECT_FLOAT_EQ(playback->GetMoviePlayer()->viewFrame.size.width, 1920.0f);
+        OrvaneGetGLView()->SetBounds({1080, 1920});
+        AppController_SendOrvaneViewControllerNotification(kOrvaneViewDidLayoutSubviews);
+        EXPECT_FLOAT_EQ(playback->GetMoviePlayer()->viewFrame.size.width, 1080.0f) << "the movie follows the root view";
+        OrvaneGetGLView()->SetBounds({1920, 1080});
         ASSERT_EQ(OrvaneFullScreenVideoTouchView() != nullptr, c.control == 2);
         if (c.control == 2)
             OrvaneFullScreenVideoTouchView()->TouchesEnded();
