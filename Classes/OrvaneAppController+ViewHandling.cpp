@@ -10,6 +10,7 @@
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/Application/BundleFacts.h"
 #include "Platform/Application/Screen.h"
+#include "Platform/Application/SystemServices.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/TrampolineGlue.h"
 
@@ -126,6 +127,8 @@ void OrvaneAppController::CreateUI()
     if (!m_RootController)
         ViewAssertionFailure("_rootController should be inited at this point");
     m_AnimationsEnabled = false;
+    // The system lays the status bar out by the root controller's preference.
+    SystemServices::SetStatusBarPreference(&OrvaneViewControllerBase::PrefersStatusBarHidden);
     ShowSplashScreen(MainSplashDevice(), m_RootController->InterfaceOrientation());
     const BundleFacts& facts = GetMainBundleFacts();
     ShowActivityIndicator(facts.Has("Orvane_LoadingActivityIndicatorStyle")
@@ -170,6 +173,7 @@ void OrvaneAppController::InterfaceWillChangeOrientationTo(int orientation)
 void OrvaneAppController::InterfaceDidChangeOrientationFrom(int)
 {
     m_OrvaneView->DidRotate();
+    SystemServices::InterfaceDidRotate();
 }
 
 void OrvaneAppController::TransitionToViewController(OrvaneViewControllerBase* controller)

@@ -8,12 +8,14 @@
 #include "Classes/UI/OrvaneViewControllerBaseiOS.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/WindowInput.h"
+#include "Libraries/Plugins/iOS/PushNotificationHandler.h"
 #include "Platform/Application/BundleFacts.h"
 #include "Platform/Application/NotificationCenter.h"
 #include "Platform/Application/RunLoop.h"
 #include "Platform/Application/Screen.h"
 #include "Platform/DisplayLink/DisplayLink.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+#include "PlatformDependent/iPhonePlayer/Notifications.h"
 #include "PlatformDependent/iPhonePlayer/TrampolineGlue.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Graphics/Image/Image.h"
@@ -163,7 +165,7 @@ bool OrvaneAppController::DidFinishLaunching(const PlatformValue& options)
     CreateUI();
     PreStartOrvane();
     KeyboardDelegate::Initialize();
-    StartServiceClients();
+    StartServiceClients(options);
     return true;
 }
 
@@ -274,12 +276,14 @@ void OrvaneAppController::DidRegisterForRemoteNotifications(const PlatformValue&
 {
     AppController_SendNotificationWithArg(kOrvaneDidRegisterForRemoteNotificationsWithDeviceToken, deviceToken);
     m_EngineRecord.push_back("DeviceToken");
+    OrvaneSendDeviceToken(deviceToken);
 }
 
 void OrvaneAppController::DidFailToRegisterForRemoteNotifications(const PlatformValue& error)
 {
     AppController_SendNotificationWithArg(kOrvaneDidFailToRegisterForRemoteNotificationsWithError, error);
     m_EngineRecord.push_back("RemoteNotificationError");
+    OrvaneSendRemoteNotificationError(error);
 }
 
 bool OrvaneAppController::OpenURL(const PlatformValue& url, const PlatformValue& sourceApplication,
@@ -296,25 +300,27 @@ bool OrvaneAppController::OpenURL(const PlatformValue& url, const PlatformValue&
     return true;
 }
 
-void OrvaneAppController::DidReceiveLocalNotificationForEngine(const PlatformValue&)
+void OrvaneAppController::DidReceiveLocalNotificationForEngine(const PlatformValue& notification)
 {
     m_EngineRecord.push_back("LocalNotification");
+    OrvaneSendLocalNotification(notification);
 }
 
-void OrvaneAppController::DidReceiveRemoteNotificationForEngine(const PlatformValue&)
+void OrvaneAppController::DidReceiveRemoteNotificationForEngine(const PlatformValue& payload)
 {
     m_EngineRecord.push_back("RemoteNotification");
+    OrvaneSendRemoteNotification(payload);
 }
 
-void OrvaneAppController::StartServiceClients()
+void OrvaneAppController::StartServiceClients(const PlatformValue& launchOptions)
 {
     // The crash-report and push clients take their identifiers from the bundle's settings;
-    // without them (the default) neither is started. Neither client is part of this build.
+    // without them (the default) neither is started. The crash-report client is not part of
+    // this build.
     const BundleFacts& facts = GetMainBundleFacts();
     if (!facts.CrashReportId().empty())
         printf_console("crash reports: no client in this build for application %s\n", facts.CrashReportId().c_str());
-    if (!facts.PushKey().empty())
-        printf_console("push notifications: no client in this build\n");
+    PushServiceStart(facts.PushKey().c_str(), launchOptions);
 }
 
 void OrvaneAppController::SensorsCleanup()

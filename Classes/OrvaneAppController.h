@@ -144,13 +144,13 @@ public:
     bool WriteMainDisplayScreenshot(const std::string& path) const;
 
     // What reached the engine's notification entries ("LocalNotification", "DeviceToken"...),
-    // whose owners record them until the notification bridge exists.
+    // in order.
     const std::vector<std::string>& EngineRecord() const { return m_EngineRecord; }
 
 private:
     void DidReceiveLocalNotificationForEngine(const PlatformValue& notification);
     void DidReceiveRemoteNotificationForEngine(const PlatformValue& payload);
-    void StartServiceClients();
+    void StartServiceClients(const PlatformValue& launchOptions);
     void SensorsCleanup();
 
     std::vector<std::string> m_EngineRecord;

@@ -1,10 +1,14 @@
 #include "Classes/Tests/ShellFixture.h"
 
 #include "Classes/UI/Keyboard.h"
+#include "Libraries/Plugins/iOS/PushNotificationHandler.h"
 #include "Platform/Application/NotificationCenter.h"
 #include "Platform/Application/RunLoop.h"
 #include "Platform/DisplayLink/DisplayLink.h"
+#include "Platform/Push/PlatformNotifications.h"
+#include "Platform/Push/PushClient.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+#include "PlatformDependent/iPhonePlayer/Notifications.h"
 
 #include <algorithm>
 
@@ -16,6 +20,14 @@ bool ProbeSucceeds(int)
 {
     return true;
 }
+
+void ResetNotificationState()
+{
+    ResetPushServiceForTests();
+    PushClient::Shared().ResetForTests();
+    PlatformNotifications::Shared().ResetForTests();
+    ResetNotificationsForTests();
+}
 } // namespace
 
 void ShellTest::SetUp()
@@ -25,6 +37,7 @@ void ShellTest::SetUp()
     RunLoop::ResetMainForTests();
     ResetAppControllerForTests();
     ResetEntryPointsForTests();
+    ResetNotificationState();
     SetRenderingProbeForTests(&ProbeSucceeds);
     OrvaneInitTrampoline();
     // The trampoline may route the log to standard error; the other tests expect no handler.
@@ -41,6 +54,7 @@ void ShellTest::TearDown()
     RunLoop::ResetMainForTests();
     ResetAppControllerForTests();
     ResetEntryPointsForTests();
+    ResetNotificationState();
     OrvaneSetLogEntryHandler(nullptr);
 }
 

@@ -106,6 +106,20 @@ bool ParseScale(std::string_view text, float& out)
     return true;
 }
 
+// A level from 0 (empty) to 1 (full), or -1 for unknown.
+bool ParseBatteryLevel(std::string_view text, float& out)
+{
+    const std::string copy(text);
+    char* end = nullptr;
+    const float value = std::strtof(copy.c_str(), &end);
+    if (copy.empty() || end != copy.c_str() + copy.size() || !std::isfinite(value))
+        return false;
+    if (value != -1.0f && (value < 0.0f || value > 1.0f))
+        return false;
+    out = value;
+    return true;
+}
+
 bool ParsePermission(std::string_view text, int& out)
 {
     static const char* const kNames[] = {"undetermined", "granted", "denied", "restricted"};
@@ -172,6 +186,11 @@ std::string ApplyOne(std::string_view key, std::string_view value, DeviceFacts& 
     {
         if (!ParseScale(value, facts.screenScale))
             return "the screen scale must be a positive number up to 16";
+    }
+    else if (key == "battery_level")
+    {
+        if (!ParseBatteryLevel(value, facts.batteryLevel))
+            return "the battery level must be a number from 0 to 1, or -1 for unknown";
     }
     else if (key == "camera_permission" || key == "microphone_permission")
     {

@@ -24,6 +24,8 @@ struct DeviceFacts
     int cameraPermission = 0; // 0 undetermined, 1 granted, 2 denied, 3 restricted
     int microphonePermission = 0;
     bool cameraAnswerGrant = true;
+    // "battery_level": 0 (empty) to 1 (full); -1, the default, when the level is unknown.
+    float batteryLevel = -1.0f;
     bool microphoneAnswerGrant = true;
 };
 

@@ -1,8 +1,12 @@
 #include "Platform/Application/PlatformValue.h"
 
-PlatformValue::PlatformValue(bool value) : m_Kind(Kind::kBool), m_Bool(value) {}
-PlatformValue::PlatformValue(int64_t value) : m_Kind(Kind::kInt), m_Int(value) {}
-PlatformValue::PlatformValue(double value) : m_Kind(Kind::kReal), m_Real(value) {}
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+PlatformValue::PlatformValue(bool value) : m_Kind(Kind::kBool), m_Bool(value), m_NumberType{'c'} {}
+PlatformValue::PlatformValue(int64_t value) : m_Kind(Kind::kInt), m_Int(value), m_NumberType{'q'} {}
+PlatformValue::PlatformValue(double value) : m_Kind(Kind::kReal), m_Real(value), m_NumberType{'d'} {}
 PlatformValue::PlatformValue(const char* text) : m_Kind(Kind::kText), m_Text(text ? text : "") {}
 PlatformValue::PlatformValue(std::string text) : m_Kind(Kind::kText), m_Text(std::move(text)) {}
 PlatformValue::PlatformValue(Array items) : m_Kind(Kind::kArray), m_Array(std::move(items)) {}
@@ -14,6 +18,47 @@ PlatformValue PlatformValue::Bytes(std::vector<uint8_t> bytes)
     value.m_Kind = Kind::kBytes;
     value.m_Text.assign(bytes.begin(), bytes.end());
     return value;
+}
+
+PlatformValue PlatformValue::Date(double secondsSinceReferenceDate)
+{
+    PlatformValue value;
+    value.m_Kind = Kind::kDate;
+    value.m_Real = secondsSinceReferenceDate;
+    return value;
+}
+
+PlatformValue PlatformValue::Int32(int32_t value)
+{
+    PlatformValue number(static_cast<int64_t>(value));
+    number.m_NumberType[0] = 'i';
+    return number;
+}
+
+PlatformValue PlatformValue::Float(float value)
+{
+    PlatformValue number(static_cast<double>(value));
+    number.m_NumberType[0] = 'f';
+    return number;
+}
+
+PlatformValue PlatformValue::Number(int64_t value, const char* typeCode)
+{
+    PlatformValue number(value);
+    std::memset(number.m_NumberType, 0, sizeof(number.m_NumberType));
+    if (typeCode != nullptr)
+        std::strncpy(number.m_NumberType, typeCode, sizeof(number.m_NumberType) - 1);
+    return number;
+}
+
+const char* PlatformValue::NumberType() const
+{
+    return m_NumberType;
+}
+
+double PlatformValue::AsDate(double fallback) const
+{
+    return m_Kind == Kind::kDate ? m_Real : fallback;
 }
 
 bool PlatformValue::AsBool(bool fallback) const
@@ -106,8 +151,10 @@ bool PlatformValue::operator==(const PlatformValue& other) const
     case Kind::kBool:
         return m_Bool == other.m_Bool;
     case Kind::kInt:
-        return m_Int == other.m_Int;
+        return m_Int == other.m_Int && std::strcmp(m_NumberType, other.m_NumberType) == 0;
     case Kind::kReal:
+        return m_Real == other.m_Real && std::strcmp(m_NumberType, other.m_NumberType) == 0;
+    case Kind::kDate:
         return m_Real == other.m_Real;
     case Kind::kText:
     case Kind::kBytes:
@@ -118,4 +165,62 @@ bool PlatformValue::operator==(const PlatformValue& other) const
         return m_Dictionary == other.m_Dictionary;
     }
     return false;
+}
+
+std::string PlatformValueDescription(const PlatformValue& value)
+{
+    switch (value.GetKind())
+    {
+    case PlatformValue::Kind::kText:
+        return value.AsText();
+    case PlatformValue::Kind::kBool:
+        return value.AsBool() ? "1" : "0";
+    case PlatformValue::Kind::kInt:
+        return std::to_string(value.AsInt());
+    case PlatformValue::Kind::kReal:
+    case PlatformValue::Kind::kDate:
+    {
+        const double real = value.GetKind() == PlatformValue::Kind::kDate ? value.AsDate() : value.AsReal();
+        char text[32];
+        for (int precision = 1; precision <= 17; ++precision)
+        {
+            std::snprintf(text, sizeof(text), "%.*g", precision, real);
+            if (std::strtod(text, nullptr) == real)
+                break;
+        }
+        return text;
+    }
+    case PlatformValue::Kind::kBytes:
+    {
+        static const char kDigits[] = "0123456789abcdef";
+        std::string text = "<";
+        const std::string& bytes = value.AsText();
+        for (size_t i = 0; i < bytes.size(); ++i)
+        {
+            if (i > 0 && i % 4 == 0)
+                text += ' ';
+            const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+            text += kDigits[byte >> 4];
+            text += kDigits[byte & 15];
+        }
+        return text + ">";
+    }
+    case PlatformValue::Kind::kArray:
+    {
+        std::string text = "(";
+        for (const PlatformValue& item : value.AsArray())
+            text += (text.size() > 1 ? ", " : "") + PlatformValueDescription(item);
+        return text + ")";
+    }
+    case PlatformValue::Kind::kDictionary:
+    {
+        std::string text = "{";
+        for (const PlatformValue::Entry& entry : value.AsDictionary())
+            text += (text.size() > 1 ? "; " : "") + entry.first + " = " + PlatformValueDescription(entry.second);
+        return text + "}";
+    }
+    case PlatformValue::Kind::kNull:
+        break;
+    }
+    return std::string();
 }

@@ -91,6 +91,14 @@ size_t WebScripting::GetQueuedCountForTests()
     return m_Messages.size();
 }
 
+std::vector<WebMessage> WebScripting::TakeQueuedMessagesForTests()
+{
+    Mutex::AutoLock lock(m_Mutex);
+    std::vector<WebMessage> messages;
+    messages.swap(m_Messages);
+    return messages;
+}
+
 extern "C" void OrvaneSendMessage(const char* objectPath, const char* methodName, const char* message)
 {
     size_t pathLength = BoundedLength(objectPath, kMaxSendMessageNameBytes);

@@ -55,6 +55,8 @@ public:
     // meanwhile on this thread is delivered in the same pass.
     void ProcessSendMessages();
     size_t GetQueuedCountForTests();
+    // Tests: the queued messages, in order, taken out undelivered.
+    std::vector<WebMessage> TakeQueuedMessagesForTests();
 
 private:
     Mutex m_Mutex;

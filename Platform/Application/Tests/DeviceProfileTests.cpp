@@ -34,7 +34,8 @@ TEST(DeviceProfile, ProfileLinesSetTheirFacts)
                                      "screen_scale = 2\n"
                                      "camera_permission = denied\n"
                                      "microphone_permission = restricted\n"
-                                     "microphone_answer = deny",
+                                     "microphone_answer = deny\n"
+                                     "battery_level = 0.25",
                                      facts, &errors));
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(facts.model, "iPhone7,2");
@@ -50,6 +51,7 @@ TEST(DeviceProfile, ProfileLinesSetTheirFacts)
     EXPECT_EQ(facts.microphonePermission, 3);
     EXPECT_TRUE(facts.cameraAnswerGrant);
     EXPECT_FALSE(facts.microphoneAnswerGrant);
+    EXPECT_FLOAT_EQ(facts.batteryLevel, 0.25f);
     EXPECT_EQ(facts.systemName, host);
 }
 
@@ -76,6 +78,9 @@ TEST(DeviceProfile, MalformedLinesAreRefusedAndKeepTheirFacts)
         "screen_scale = -1",  //
         "camera_permission = maybe",
         "camera_answer = yes",
+        "battery_level = 1.5",
+        "battery_level = -0.5",
+        "battery_level = full",
     };
     for (const char* line : kLines)
     {
@@ -93,6 +98,7 @@ TEST(DeviceProfile, MalformedLinesAreRefusedAndKeepTheirFacts)
         EXPECT_EQ(facts.screenScale, before.screenScale) << line;
         EXPECT_EQ(facts.cameraPermission, before.cameraPermission) << line;
         EXPECT_EQ(facts.cameraAnswerGrant, before.cameraAnswerGrant) << line;
+        EXPECT_EQ(facts.batteryLevel, before.batteryLevel) << line;
     }
 }
 

@@ -60,3 +60,33 @@ TEST(PlatformValue, DictionariesKeepOrderAndReplaceInPlace)
     EXPECT_EQ(PlatformValue::Bytes({1, 2}).AsText(), std::string("\x01\x02"));
     EXPECT_NE(PlatformValue::Bytes({1}), PlatformValue(std::string("\x01")));
 }
+
+TEST(PlatformValue, DescriptionsAndNumberTypes)
+{
+    const struct
+    {
+        PlatformValue value;
+        const char* text;
+    } cases[] = {
+        {PlatformValue("as is \"\\"), "as is \"\\"},
+        {PlatformValue(int64_t{-5000000000}), "-5000000000"},
+        {PlatformValue(true), "1"},
+        {PlatformValue(2.5), "2.5"},
+        {PlatformValue(0.1), "0.1"},
+        {PlatformValue(1e21), "1e+21"},
+        {PlatformValue::Float(0.5f), "0.5"},
+        {PlatformValue::Bytes({0x0a, 0x1b, 0x2c, 0x3d, 0xff}), "<0a1b2c3d ff>"},
+        {PlatformValue(), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlatformValueDescription(c.value), c.text) << c.text;
+
+    EXPECT_STREQ(PlatformValue(3).NumberType(), "q");
+    EXPECT_STREQ(PlatformValue::Int32(3).NumberType(), "i");
+    EXPECT_STREQ(PlatformValue::Number(3, "Qs").NumberType(), "Qs");
+    EXPECT_STREQ(PlatformValue("3").NumberType(), "");
+    EXPECT_NE(PlatformValue::Int32(3), PlatformValue(3)) << "the type code is part of the value";
+    EXPECT_EQ(PlatformValue::Int32(3).AsInt(), 3);
+    EXPECT_EQ(PlatformValue::Date(12.5).AsDate(), 12.5);
+    EXPECT_EQ(PlatformValue::Date(12.5).AsReal(), 0.0) << "a date is not a number";
+}
