@@ -1,5 +1,6 @@
 #include "Runtime/CloudWebServices/Container/SessionContainer.h"
 
+#include "Runtime/JSONSerialize/JSONAllocator.h" // first: before any other RapidJSON header
 #include "Runtime/CloudWebServices/CloudClock.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/SpookyV2.h"
@@ -250,8 +251,9 @@ int SessionContainer::GetDeleteErrorJsonDataBlock(const std::string& sessionHead
 {
     // The header is the script's own JSON text and goes in as it is; every name and path is
     // escaped, since a folder path may hold any character.
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    using Buffer = rapidjson::GenericStringBuffer<rapidjson::UTF8<>, JSONAllocator>;
+    Buffer buffer;
+    rapidjson::Writer<Buffer, rapidjson::UTF8<>, rapidjson::UTF8<>, JSONAllocator> writer(buffer);
     writer.StartObject();
     writer.Key(eventsHeaderName.c_str(), static_cast<rapidjson::SizeType>(eventsHeaderName.size()));
     writer.StartArray();

@@ -100,6 +100,13 @@ void SessionEventQueue::ParseLine(const std::string& line)
     event->Release(); // the queue's reference remains
 }
 
+void SessionEventQueue::ReportDroppedLine()
+{
+    ErrorString(Format("An archived event line is longer than %zu bytes and was dropped.",
+                       static_cast<size_t>(kMaxLineLength))
+                    .c_str());
+}
+
 bool SessionEventQueue::RestoreFromFile(FILE* file, char* buffer, size_t bufferSize)
 {
     if (buffer == nullptr || bufferSize == 0)
@@ -125,7 +132,9 @@ bool SessionEventQueue::RestoreFromFile(FILE* file, char* buffer, size_t bufferS
         {
             if (buffer[i] != '\n')
                 continue;
-            if (!dropping)
+            if (!dropping && carry.size() + (i - start) > kMaxLineLength)
+                ReportDroppedLine();
+            else if (!dropping)
             {
                 carry.append(buffer + start, i - start);
                 ParseLine(carry);
@@ -139,9 +148,7 @@ bool SessionEventQueue::RestoreFromFile(FILE* file, char* buffer, size_t bufferS
             carry.append(buffer + start, got - start);
             if (carry.size() > kMaxLineLength)
             {
-                ErrorString(Format("An archived event line is longer than %zu bytes and was dropped.",
-                                   static_cast<size_t>(kMaxLineLength))
-                                .c_str());
+                ReportDroppedLine();
                 carry.clear();
                 carry.shrink_to_fit();
                 dropping = true;

@@ -40,6 +40,7 @@ public:
 
 private:
     void ParseLine(const std::string& line);
+    static void ReportDroppedLine();
 
     std::vector<CloudEventInfo*> m_Events;
     size_t m_FlaggedCount = 0;
