@@ -66,6 +66,11 @@ void CloudServiceHandler::SetServiceInfo(int type)
 bool CloudServiceHandler::PrepareFolders()
 {
     const std::string base = GetPersistentDataPathApplicationSpecific();
+    m_ServiceFolder.clear();
+    m_ArchiveFolder.clear();
+    // Without a persistent data path the folders would land at the file system's root.
+    if (base.empty())
+        return false;
     m_ServiceFolder = Format("%s%c%s%c%s%c%s", base.c_str(), '/', "Orvane", '/', m_ProjectId.c_str(), '/',
                              m_ServiceName.c_str());
     m_ArchiveFolder = m_ServiceFolder + "/ArchivedEvents";
@@ -177,11 +182,16 @@ bool CloudServiceHandler::QueueDownload(std::unique_ptr<WebFileDownloader> downl
     return true;
 }
 
+bool CloudServiceHandler::CanUseFile(const std::string& fileName) const
+{
+    return m_Initialized.load() && !m_ServiceFolder.empty() && IsSafeCloudFileName(fileName);
+}
+
 bool CloudServiceHandler::SaveFileFromServer(const std::string& fileName, const std::string& url,
                                              const std::vector<std::string>& headerArray,
                                              ScriptingObjectPtr callback, const std::string& methodName)
 {
-    if (!m_Initialized.load() || !IsSafeCloudFileName(fileName))
+    if (!CanUseFile(fileName))
         return false;
     auto download = std::make_unique<WebFileDownloader>();
     if (!download->Initialize(m_ServiceFolder, fileName, url))
@@ -194,7 +204,7 @@ bool CloudServiceHandler::SaveFileFromServer(const std::string& fileName, const 
 bool CloudServiceHandler::SaveFileFromServer(const std::string& fileName, const std::string& url,
                                              const WWWRestHeaderMap& headers)
 {
-    if (!m_Initialized.load() || !IsSafeCloudFileName(fileName))
+    if (!CanUseFile(fileName))
         return false;
     auto download = std::make_unique<WebFileDownloader>();
     if (!download->Initialize(m_ServiceFolder, fileName, url))
@@ -210,7 +220,7 @@ bool CloudServiceHandler::SaveFile(const std::string& fileName, const std::strin
 
 bool CloudServiceHandler::SaveFile(const std::string& fileName, const void* bytes, size_t length)
 {
-    if (!m_Initialized.load() || !IsSafeCloudFileName(fileName))
+    if (!CanUseFile(fileName))
         return false;
     RestFileDownloader writer;
     if (!writer.Initialize(m_ServiceFolder + "/" + fileName))
@@ -222,7 +232,7 @@ bool CloudServiceHandler::SaveFile(const std::string& fileName, const void* byte
 
 bool CloudServiceHandler::RestoreDataFile(const std::string& fileName, std::string& text)
 {
-    if (!m_Initialized.load() || !IsSafeCloudFileName(fileName))
+    if (!CanUseFile(fileName))
         return false;
     FILE* file = std::fopen((m_ServiceFolder + "/" + fileName).c_str(), "rb");
     if (file == nullptr)

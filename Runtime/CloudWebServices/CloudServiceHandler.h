@@ -86,6 +86,7 @@ public:
 
 private:
     bool PrepareFolders();
+    bool CanUseFile(const std::string& fileName) const;
     void ServiceDownloadQueue();
     bool StartDispatcherChecked(const WWWRestHeaderMap& headers, const CloudServiceConfig& config);
     bool QueueDownload(std::unique_ptr<WebFileDownloader> download);

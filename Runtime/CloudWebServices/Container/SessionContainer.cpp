@@ -123,6 +123,9 @@ void SessionContainer::ResetData()
 
 bool SessionContainer::Archive()
 {
+    // A service without folders archives nothing (its folder would be the root's child).
+    if (m_ArchiveFolder.empty())
+        return false;
     if (m_FolderName.empty())
     {
         if (m_SessionId == 0)
@@ -157,6 +160,8 @@ bool SessionContainer::Archive()
 bool SessionContainer::Restore(const std::string& folderName, char* buffer, size_t bufferSize)
 {
     m_FolderName = folderName;
+    if (m_ArchiveFolder.empty() || folderName.empty())
+        return false;
     const std::string folder = GetFolderPath();
     bool events = false;
     bool header = false;
@@ -193,6 +198,10 @@ void SessionContainer::MarkAsDispatched(const std::string& archiveFolder, const 
 bool SessionContainer::DeleteArchive(const std::string& folderName)
 {
     m_FolderLocked = m_EventsFileResult = m_EventsFileLocked = m_HeaderFileResult = m_HeaderFileLocked = false;
+    // Never a tree outside the archive folder: an empty name would mean the folder itself.
+    if (m_ArchiveFolder.empty() || folderName.empty() || folderName == "." || folderName == ".." ||
+        folderName.find('/') != std::string::npos)
+        return false;
     const std::string folder = m_ArchiveFolder + "/" + folderName;
     if (RemoveTree(folder) || RemoveTree(folder))
         return true;

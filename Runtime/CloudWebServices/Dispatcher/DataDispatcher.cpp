@@ -324,6 +324,8 @@ void DataDispatcher::DeleteFolderForSearch(const std::string& name)
 
 SessionContainer* DataDispatcher::FindSessionContainerToDispatch()
 {
+    if (m_ArchiveFolder.empty())
+        return nullptr;
     const int64_t now = CloudClock::SecondsSince1970();
     for (int listing = 0; listing < 2; ++listing)
     {
