@@ -45,15 +45,17 @@ void ParseHTTPHeaderString(const std::string& text, WWWRestHeaderMap& headers, u
         start = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        // The download object reports the status line as a "Status: HTTP/1.1 200 ..." line.
-        std::string statusLine = line;
-        if (line.rfind("Status: HTTP", 0) == 0)
-            statusLine = line.substr(8);
-        if (!headerSeen && statusLine.rfind("HTTP", 0) == 0)
+        // The download object reports the status line as a "Status: HTTP/1.1 200 ..." line
+        // among the headers, in no fixed place.
+        const bool platformStatusLine = line.rfind("Status: HTTP", 0) == 0;
+        if (platformStatusLine || (!headerSeen && line.rfind("HTTP", 0) == 0))
         {
+            const std::string statusLine = platformStatusLine ? line.substr(8) : line;
             const size_t space = statusLine.find(' ');
             if (space != std::string::npos)
                 status = LeadingNumber(statusLine.substr(space + 1));
+            if (!platformStatusLine)
+                headerSeen = false;
             continue;
         }
         const size_t separator = line.find(": ");
