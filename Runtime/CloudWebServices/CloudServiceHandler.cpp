@@ -71,14 +71,14 @@ bool CloudServiceHandler::PrepareFolders()
     // Without a persistent data path the folders would land at the file system's root.
     if (base.empty())
         return false;
-    m_ServiceFolder = Format("%s%c%s%c%s%c%s", base.c_str(), '/', "Orvane", '/', m_ProjectId.c_str(), '/',
-                             m_ServiceName.c_str());
+    m_ServiceFolder =
+        Format("%s%c%s%c%s%c%s", base.c_str(), '/', "Orvane", '/', m_ProjectId.c_str(), '/', m_ServiceName.c_str());
     m_ArchiveFolder = m_ServiceFolder + "/ArchivedEvents";
     std::error_code error;
     if (fs::is_directory(m_ArchiveFolder, error))
         return true;
-    const std::string legacy = Format("%s%c%s%c%s%c%s%c%s", base.c_str(), '/', "Orvane", '/', m_ProjectId.c_str(),
-                                      '/', "Cloud", '/', m_ServiceName.c_str());
+    const std::string legacy = Format("%s%c%s%c%s%c%s%c%s", base.c_str(), '/', "Orvane", '/', m_ProjectId.c_str(), '/',
+                                      "Cloud", '/', m_ServiceName.c_str());
     if (fs::is_directory(legacy, error) && !fs::exists(m_ServiceFolder, error))
         fs::rename(legacy, m_ServiceFolder, error);
     fs::create_directories(m_ArchiveFolder, error);
@@ -188,8 +188,8 @@ bool CloudServiceHandler::CanUseFile(const std::string& fileName) const
 }
 
 bool CloudServiceHandler::SaveFileFromServer(const std::string& fileName, const std::string& url,
-                                             const std::vector<std::string>& headerArray,
-                                             ScriptingObjectPtr callback, const std::string& methodName)
+                                             const std::vector<std::string>& headerArray, ScriptingObjectPtr callback,
+                                             const std::string& methodName)
 {
     if (!CanUseFile(fileName))
         return false;

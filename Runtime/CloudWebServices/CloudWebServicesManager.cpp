@@ -129,6 +129,6 @@ void RegisterModule_CloudWebServices()
 
 void RegisterClass_CloudWebServicesManager()
 {
-    RegisterInitializeClassCallback(CloudWebServicesManager::kClassID, &CloudWebServicesManager::RegisterClass,
-                                    nullptr, nullptr, nullptr);
+    RegisterInitializeClassCallback(CloudWebServicesManager::kClassID, &CloudWebServicesManager::RegisterClass, nullptr,
+                                    nullptr, nullptr);
 }

@@ -40,11 +40,17 @@ ORVANE_IMPLEMENT_OBJECT(OrvaneAnalyticsManager, false)
 
 void RegisterClass_OrvaneAnalyticsManager()
 {
-    RegisterInitializeClassCallback(OrvaneAnalyticsManager::kClassID, &OrvaneAnalyticsManager::RegisterClass,
-                                    nullptr, nullptr, nullptr);
+    RegisterInitializeClassCallback(OrvaneAnalyticsManager::kClassID, &OrvaneAnalyticsManager::RegisterClass, nullptr,
+                                    nullptr, nullptr);
 }
 
 void RegisterModule_OrvaneAnalytics()
 {
     ModuleManager::Get().RegisterModule(&RegisterModuleClasses_OrvaneAnalytics, nullptr, nullptr, nullptr);
+}
+
+std::string OrvaneAnalyticsManager_Get_OrvaneAdsId()
+{
+    const char* id = OrvaneAnalyticsManager::GetOrvaneAdsId();
+    return id != nullptr ? id : "";
 }

@@ -3,6 +3,8 @@
 // advertising identifier is given out only while the ads settings are enabled.
 #include "Runtime/BaseClasses/GameManager.h"
 
+#include <string>
+
 class OrvaneAnalyticsManager : public GlobalGameManager
 {
     ORVANE_DECLARE_OBJECT(OrvaneAnalyticsManager, GlobalGameManager, 303, "OrvaneAnalyticsManager")
@@ -17,3 +19,6 @@ public:
 
 void RegisterClass_OrvaneAnalyticsManager();
 void RegisterModule_OrvaneAnalytics();
+
+// What the script property reads: a missing identifier is an empty string.
+std::string OrvaneAnalyticsManager_Get_OrvaneAdsId();

@@ -57,8 +57,8 @@ public:
         int status = 200;
         std::string body;
         std::vector<Header> headers;
-        int stallMs = 0;    // waits this long first (ends early when the server stops)
-        bool drop = false;  // closes the connection without a response
+        int stallMs = 0;   // waits this long first (ends early when the server stops)
+        bool drop = false; // closes the connection without a response
     };
     void Scripted(const std::string& path, const std::vector<Reply>& replies);
     // A file server with revalidation: 304 when "If-None-Match" names the current ETag,

@@ -1,7 +1,7 @@
 #include "Runtime/CloudWebServices/Container/SessionContainer.h"
 
-#include "Runtime/JSONSerialize/JSONAllocator.h" // first: before any other RapidJSON header
 #include "Runtime/CloudWebServices/CloudClock.h"
+#include "Runtime/JSONSerialize/JSONAllocator.h" // first: before any other RapidJSON header
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/SpookyV2.h"
 
@@ -243,8 +243,7 @@ bool SessionContainer::GetSessionHeaderJson(const std::string& name, std::string
 }
 
 size_t SessionContainer::GetJsonDataBlock(size_t count, const std::string& sessionHeaderName,
-                                          const std::string& eventsHeaderName, std::string& body,
-                                          size_t& flagged) const
+                                          const std::string& eventsHeaderName, std::string& body, size_t& flagged) const
 {
     body = "{";
     if (GetSessionHeaderJson(sessionHeaderName, body))

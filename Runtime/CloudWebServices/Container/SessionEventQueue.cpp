@@ -102,9 +102,9 @@ void SessionEventQueue::ParseLine(const std::string& line)
 
 void SessionEventQueue::ReportDroppedLine()
 {
-    ErrorString(Format("An archived event line is longer than %zu bytes and was dropped.",
-                       static_cast<size_t>(kMaxLineLength))
-                    .c_str());
+    ErrorString(
+        Format("An archived event line is longer than %zu bytes and was dropped.", static_cast<size_t>(kMaxLineLength))
+            .c_str());
 }
 
 bool SessionEventQueue::RestoreFromFile(FILE* file, char* buffer, size_t bufferSize)

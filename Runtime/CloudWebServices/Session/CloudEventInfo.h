@@ -9,7 +9,7 @@ class SessionEventManager;
 enum CloudEventFlags : int
 {
     kCloudEventFlagNone = 0,
-    kCloudEventFlagHighPriority = 1, // close the session and hand it over now
+    kCloudEventFlagHighPriority = 1,     // close the session and hand it over now
     kCloudEventFlagCacheImmediately = 2, // write the open session to disk now
 };
 

@@ -32,7 +32,8 @@ TEST_F(CloudServiceBindingsTest, ScriptCallsCheckTheirArgumentsAndTheHandler)
         {"eventData is null", [&] { CloudServiceBindings::QueueEvent(service, nullptr, 0); }},
         {"fileName is null",
          [&] { CloudServiceBindings::InternalSaveFileFromServer(service, nullptr, "http://x/", {}, nullptr, ""); }},
-        {"url is null", [&] { CloudServiceBindings::InternalSaveFileFromServer(service, "f", nullptr, {}, nullptr, ""); }},
+        {"url is null",
+         [&] { CloudServiceBindings::InternalSaveFileFromServer(service, "f", nullptr, {}, nullptr, ""); }},
         {"fileName is null", [&] { CloudServiceBindings::SaveFile(service, nullptr, "x"); }},
         {"data is null", [&] { CloudServiceBindings::SaveFile(service, "f", nullptr); }},
         {"fileName is null", [&] { CloudServiceBindings::RestoreFile(service, nullptr); }},
@@ -73,8 +74,8 @@ TEST_F(CloudServiceBindingsTest, ScriptFilesRoundTripAndUnsafeNamesAreRefused)
     {
         EXPECT_FALSE(CloudServiceBindings::SaveFile(service, name, "x")) << name;
         EXPECT_EQ(CloudServiceBindings::RestoreFile(service, name), nullptr) << name;
-        EXPECT_FALSE(CloudServiceBindings::InternalSaveFileFromServer(service, name, "http://127.0.0.1:1/", {},
-                                                                       nullptr, ""))
+        EXPECT_FALSE(
+            CloudServiceBindings::InternalSaveFileFromServer(service, name, "http://127.0.0.1:1/", {}, nullptr, ""))
             << name;
     }
     EXPECT_EQ(m_Folder.Read("Documents/outside.txt"), "secret");
@@ -85,4 +86,31 @@ TEST_F(CloudServiceBindingsTest, ScriptFilesRoundTripAndUnsafeNamesAreRefused)
     for (const char* id : {"", "..", "a/b", "a\\b"})
         EXPECT_FALSE(fresh.Initialize(id)) << id;
     EXPECT_FALSE(fresh.SaveFile("f", "x")) << "not initialised";
+}
+
+namespace
+{
+struct RestoreListener : ICloudServiceHandlerListener
+{
+    void OnServerFileDownloaded(const std::string&, const std::string&, bool, unsigned) override {}
+    void OnRestoreFileDone(const std::string& fileName, const std::string& text, bool result) override
+    {
+        restored.push_back(fileName + "=" + text + (result ? " ok" : " failed"));
+    }
+    std::vector<std::string> restored;
+};
+} // namespace
+
+TEST_F(CloudServiceBindingsTest, AnAsynchronousRestoreTellsTheListenerOnTheWorker)
+{
+    RestoreListener listener;
+    m_Handler->SetICloudServiceHandlerListener(&listener);
+    ASSERT_TRUE(m_Handler->SaveFile("state.json", std::string("{\"level\":3}")));
+    ASSERT_TRUE(m_Handler->RestoreDataFileAsync("state.json"));
+    ASSERT_TRUE(m_Handler->RestoreDataFileAsync("missing.json"));
+    Idle();
+    EXPECT_EQ(listener.restored, (std::vector<std::string>{"state.json={\"level\":3} ok", "missing.json= failed"}));
+    m_Handler->SetICloudServiceHandlerListener(nullptr);
+    m_Handler->CloseService();
+    EXPECT_FALSE(m_Handler->RestoreDataFileAsync("state.json"));
 }

@@ -5,6 +5,7 @@
 #include "Platform/AppFolders/AppFolders.h"
 #include "PlatformDependent/iPhonePlayer/TimeSinceStartup.h"
 #include "Runtime/CloudWebServices/CloudClock.h"
+#include "Runtime/CloudWebServices/CloudServiceBindings.h"
 #include "Runtime/CloudWebServices/CloudServiceHandler.h"
 #include "Runtime/CloudWebServices/Container/SessionContainer.h"
 #include "Runtime/CloudWebServices/Session/CloudEventInfo.h"
@@ -70,13 +71,12 @@ protected:
         ScriptingManagerTest::TearDown();
     }
 
-    // Queues one event the way the script call does.
+    // Queues one event through the script call.
     bool Queue(const std::string& data, int flags = 0, CloudServiceHandler* handler = nullptr)
     {
-        auto* event = new CloudEventInfo(data, flags);
-        const bool queued = (handler != nullptr ? handler : m_Handler)->QueueEvent(event);
-        event->Release();
-        return queued;
+        CloudServiceObject script;
+        script.m_Handler = handler != nullptr ? handler : m_Handler;
+        return CloudServiceBindings::QueueEvent(script, data.c_str(), flags);
     }
     void Idle(CloudServiceHandler* handler = nullptr)
     {

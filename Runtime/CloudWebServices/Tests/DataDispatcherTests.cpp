@@ -69,7 +69,10 @@ protected:
     }
     // Frames until the dispatcher learnt the outcome of its last post: a retry is pending or it
     // went on.
-    bool WaitForFailure() { return FramesUntil([&] { return m_Handler->GetDispatcher().GetPendingDelay() != 0; }); }
+    bool WaitForFailure()
+    {
+        return FramesUntil([&] { return m_Handler->GetDispatcher().GetPendingDelay() != 0; });
+    }
 
     TestServer m_Server;
 };
@@ -79,9 +82,8 @@ TEST_F(DataDispatcherTest, EachBlockIsPostedWithItsCounterHeadersAndTheSessionIs
 {
     m_Server.Scripted("/collect", {});
     const std::string folder = ArchiveSession("{\"s\":1}", {"{\"e\":1}", "{\"e\":2}", "{\"e\":3}"});
-    ASSERT_TRUE(m_Handler->StartEventDispatcher(Config("/collect"), std::vector<std::string>{"X-Game", "g1",
-                                                                                            "Accept", "text/x",
-                                                                                            "X-Unpaired"}));
+    ASSERT_TRUE(m_Handler->StartEventDispatcher(
+        Config("/collect"), std::vector<std::string>{"X-Game", "g1", "Accept", "text/x", "X-Unpaired"}));
     ASSERT_TRUE(WaitForPosts("/collect", 3));
     ASSERT_TRUE(FramesUntil([&] { return !FolderExists(folder); }));
     const std::vector<SeenRequest> posts = m_Server.Seen("/collect");
@@ -194,8 +196,8 @@ TEST_F(DataDispatcherTest, OnlyStatusesFrom200To204CountAsDelivered)
         int status;
         bool delivered;
     };
-    for (const Case& c : {Case{200, true}, Case{201, true}, Case{204, true}, Case{205, false}, Case{304, false},
-                          Case{404, false}})
+    for (const Case& c :
+         {Case{200, true}, Case{201, true}, Case{204, true}, Case{205, false}, Case{304, false}, Case{404, false}})
     {
         SCOPED_TRACE(c.status);
         const std::string path = "/status" + std::to_string(c.status);
@@ -208,7 +210,8 @@ TEST_F(DataDispatcherTest, OnlyStatusesFrom200To204CountAsDelivered)
         const std::string folder = ArchiveSession("{}", {"{\"x\":1}"}, handler);
         std::swap(handler, m_Handler);
         ASSERT_TRUE(m_Handler->StartEventDispatcher(Config(path), WWWRestHeaderMap()));
-        ASSERT_TRUE(FramesUntil([&] { return !FolderExists(folder) || m_Handler->GetDispatcher().GetPendingDelay() != 0; }));
+        ASSERT_TRUE(
+            FramesUntil([&] { return !FolderExists(folder) || m_Handler->GetDispatcher().GetPendingDelay() != 0; }));
         EXPECT_EQ(!FolderExists(folder), c.delivered) << "delay " << m_Handler->GetDispatcher().GetPendingDelay();
         EXPECT_EQ(Posts(path), 1u);
         std::swap(handler, m_Handler);

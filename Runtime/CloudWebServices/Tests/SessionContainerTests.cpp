@@ -1,7 +1,7 @@
-#include "Runtime/JSONSerialize/JSONAllocator.h"
 #include "Runtime/CloudWebServices/CloudClock.h"
 #include "Runtime/CloudWebServices/Container/SessionContainer.h"
 #include "Runtime/CloudWebServices/Session/CloudEventInfo.h"
+#include "Runtime/JSONSerialize/JSONAllocator.h"
 #include "Runtime/Utilities/SpookyV2.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
@@ -84,7 +84,8 @@ TEST_F(SessionContainerTest, EventFileLinesRestoreTheirFlagsAndData)
     const std::vector<Case> cases = {
         {"flags, plain and an empty line", "(2){\"a\":1}\n{\"b\":2}\n\n", {{"{\"a\":1}", 2}, {"{\"b\":2}", 0}}},
         {"a final line without a line break is not read", "x\ny", {{"x", 0}}},
-        {"flags beyond 32 bits are plain data", "(4294967296){}\n(4294967295){}\n",
+        {"flags beyond 32 bits are plain data",
+         "(4294967296){}\n(4294967295){}\n",
          {{"(4294967296){}", 0}, {"{}", -1}}},
         {"no digits or no closing bracket", "(){}\n(12\n(a){}\n", {{"(){}", 0}, {"(12", 0}, {"(a){}", 0}}},
         {"flags with nothing after them", "(1)\n", {{"", 1}}},
@@ -100,7 +101,8 @@ TEST_F(SessionContainerTest, AFileLargerThanTheBufferReadsAsOneReadWould)
     std::vector<Event> expected;
     for (int i = 0; text.size() < 5000; ++i)
     {
-        std::string data = "{\"n\":" + std::to_string(i) + ",\"pad\":\"" + std::string(static_cast<size_t>(i % 90), 'p') + "\"}";
+        std::string data =
+            "{\"n\":" + std::to_string(i) + ",\"pad\":\"" + std::string(static_cast<size_t>(i % 90), 'p') + "\"}";
         const int flags = i % 3;
         std::string line = (flags != 0 ? "(" + std::to_string(flags) + ")" : "") + data + "\n";
         if (text.size() + line.size() > 5000)

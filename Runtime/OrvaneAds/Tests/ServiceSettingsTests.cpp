@@ -120,6 +120,7 @@ TEST_F(ServiceSettingsTest, TheAdvertisingIdentifierIsGivenOutOnlyWhileAdsAreOn)
     EXPECT_EQ(OrvaneAnalyticsManager::GetOrvaneAdsId(), nullptr) << "ads off";
     settings->SetEnabled(true);
     EXPECT_EQ(OrvaneAnalyticsManager::GetOrvaneAdsId(), nullptr) << "this device has no identifier";
+    EXPECT_EQ(OrvaneAnalyticsManager_Get_OrvaneAdsId(), "");
     EXPECT_FALSE(OrvaneAnalyticsManager::GetOrvaneAdsTrackingEnabled());
     EXPECT_EQ(GetOrvaneAdsSettingsPtr(), settings);
 
