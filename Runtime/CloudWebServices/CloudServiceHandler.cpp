@@ -156,6 +156,9 @@ bool CloudServiceHandler::StartDispatcherChecked(const WWWRestHeaderMap& headers
                         .c_str());
         return false;
     }
+    // The worker's dispatch jobs read the configuration and the request headers: replace them
+    // only between jobs.
+    m_Scheduler.WaitForIdle();
     m_Config = config;
     m_RestClient.GetEditableHeaders() = headers;
     return m_Dispatcher.Start(m_Config);

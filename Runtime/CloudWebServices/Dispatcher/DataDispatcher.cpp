@@ -186,7 +186,10 @@ bool DataDispatcher::PrepareContainerToDispatch(SessionContainer& container)
     m_CurrentContainer.store(&container);
     if (PrepareBlock() > 0)
         return true;
-    container.DeleteArchive(container.m_FolderName);
+    // A folder that stays would be restored and found empty again and again: the searches
+    // only try to delete it from now on.
+    if (!container.m_FolderName.empty() && !container.DeleteArchive(container.m_FolderName))
+        ++m_DeleteFailures[container.m_FolderName];
     container.ResetData();
     m_CurrentContainer.store(nullptr);
     m_Ready.store(true);

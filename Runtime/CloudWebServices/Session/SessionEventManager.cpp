@@ -145,7 +145,7 @@ void SessionEventManager::ProcessEventQueueJob(CloudEventInfo* event)
         archiveNow = true;
     }
     const size_t count = container.m_Events.GetEventCount();
-    if (archiveNow || count >= static_cast<size_t>(std::max(m_MaxEvents, 0)))
+    if (archiveNow || count >= static_cast<size_t>(std::max(m_MaxEvents.load(), 0)))
     {
         StopTimer();
         ArchiveAndResetContainer(container);

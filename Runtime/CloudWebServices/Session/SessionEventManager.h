@@ -66,8 +66,8 @@ private:
     }
 
     std::atomic<int> m_State{kClosed};
-    int m_MaxEvents = 0;
-    int m_TimeoutSeconds = 0;
+    std::atomic<int> m_MaxEvents{0};
+    std::atomic<int> m_TimeoutSeconds{0};
     std::string m_SessionInfo; // written by the main thread, read by the worker
     std::mutex m_SessionInfoLock;
     ICloudJobScheduler* m_Scheduler = nullptr;

@@ -315,25 +315,58 @@ TEST_F(DataDispatcherTest, AStalledPostDoesNotHoldUpClosingTheService)
     EXPECT_EQ(Archived().size(), 1u) << "an undelivered session stays on disk";
 }
 
-TEST_F(DataDispatcherTest, AFolderThatCannotBeDeletedIsEmptiedAndReported)
+TEST_F(DataDispatcherTest, AFolderThatCannotBeDeletedIsEmptiedMarkedAndReported)
 {
     if (geteuid() == 0)
         GTEST_SKIP() << "root deletes through any permission";
-    m_Server.Scripted("/collect", {});
-    const std::string name = ArchiveSession("{\"s\":1}", {"{\"e\":1}"});
-    const std::string folder = m_Handler->GetArchiveFolder() + "/" + name;
-    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-    ASSERT_TRUE(m_Handler->StartEventDispatcher(Config("/collect"), WWWRestHeaderMap()));
-    ASSERT_TRUE(WaitForPosts("/collect", 2));
-    chmod(folder.c_str(), 0755);
-    const std::vector<SeenRequest> posts = m_Server.Seen("/collect");
-    EXPECT_EQ(posts[0].body, "{\"header\":{\"s\":1},\"events\":[{\"e\":1}]}");
-    const std::string& report = posts[1].body;
-    EXPECT_NE(report.find("\"name\":\"delete_failed\""), std::string::npos) << report;
-    EXPECT_NE(report.find("\"folder\":\"" + name + "\""), std::string::npos) << report;
-    EXPECT_NE(report.find("{\"name\":\"e\",\"result\":0,\"locked\":1}"), std::string::npos) << report;
-    EXPECT_EQ(Header(posts[1], "event_count"), "1");
-    std::ifstream events(folder + "/e");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(events), std::istreambuf_iterator<char>()), "\n")
-        << "the file that stays holds no event";
+    struct Case
+    {
+        const char* name;
+        bool folderWritable; // false: nothing inside can go; true: only a read-only subfolder stays
+        const char* eventsEntry;
+    };
+    const Case cases[] = {
+        {"read-only session folder", false, "{\"name\":\"e\",\"result\":0,\"locked\":1}"},
+        {"read-only subfolder", true, "{\"name\":\"e\",\"result\":1,\"locked\":0}"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string("/collect-") + (c.folderWritable ? "sub" : "ro");
+        m_Server.Scripted(path, {});
+        const std::string name = ArchiveSession("{\"s\":1}", {"{\"e\":1}"});
+        const std::string folder = m_Handler->GetArchiveFolder() + "/" + name;
+        const std::string locked = c.folderWritable ? folder + "/stuck" : folder;
+        if (c.folderWritable)
+        {
+            std::filesystem::create_directory(locked);
+            std::ofstream(locked + "/file") << "x";
+        }
+        ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+        ASSERT_TRUE(m_Handler->StartEventDispatcher(Config(path), WWWRestHeaderMap()));
+        ASSERT_TRUE(WaitForPosts(path, 2));
+        ASSERT_TRUE(FramesUntil([&] { return m_Handler->GetDispatcher().IsReady(); }));
+        ASSERT_TRUE(m_Handler->StopEventDispatcher());
+        const std::vector<SeenRequest> posts = m_Server.Seen(path);
+        EXPECT_EQ(posts.size(), 2u) << "reported once";
+        EXPECT_EQ(posts[0].body, "{\"header\":{\"s\":1},\"events\":[{\"e\":1}]}");
+        const std::string& report = posts[1].body;
+        EXPECT_NE(report.find("\"name\":\"delete_failed\""), std::string::npos) << report;
+        EXPECT_NE(report.find("\"folder\":\"" + name + "\""), std::string::npos) << report;
+        EXPECT_NE(report.find(c.eventsEntry), std::string::npos) << report;
+        EXPECT_EQ(Header(posts[1], "event_count"), "1");
+        if (c.folderWritable)
+        {
+            EXPECT_TRUE(std::filesystem::exists(folder + "/d")) << "marked as dispatched";
+            EXPECT_FALSE(std::filesystem::exists(folder + "/e"));
+        }
+        else
+        {
+            std::ifstream events(folder + "/e");
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(events), std::istreambuf_iterator<char>()), "\n")
+                << "the file that stays holds no event";
+        }
+        chmod(locked.c_str(), 0755);
+        std::filesystem::remove_all(folder);
+    }
 }
