@@ -145,8 +145,8 @@ bool SessionContainer::Archive()
     bool wroteHeader = false;
     if (m_Events.GetEventCount() != 0)
         wroteEvents = WriteWholeFile(folder + "/e", [this](FILE* file) { return m_Events.SaveToFile(file); });
-    else
-        WriteWholeFile(folder + "/e", [](FILE*) { return false; }); // fewer events than last time: none left
+    else if (PathExists(folder + "/e"))
+        WriteWholeFile(folder + "/e", [](FILE*) { return false; }); // every event of the last archive is gone
     if (!m_SessionHeader.IsEmpty())
         wroteHeader = WriteWholeFile(folder + "/s", [this](FILE* file) { return m_SessionHeader.SaveToFile(file); });
     if (!m_GroupData.IsEmpty())

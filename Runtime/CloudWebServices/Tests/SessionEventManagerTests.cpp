@@ -143,3 +143,24 @@ TEST_F(SessionEventManagerTest, EventsAreDroppedWhileEveryContainerIsHeld)
     for (int i = 0; i < SessionEventManager::kContainerCount; ++i)
         manager.GetContainer(i).ResetData();
 }
+
+TEST_F(SessionEventManagerTest, ALegacyServiceFolderIsMovedIntoPlace)
+{
+    const std::string base = m_Handler->GetServiceFolder().substr(0, m_Handler->GetServiceFolder().find("/Orvane/"));
+    const std::string legacy = base + "/Orvane/old/Cloud/Analytics";
+    std::filesystem::create_directories(legacy + "/ArchivedEvents/1.abc");
+    std::ofstream(legacy + "/ArchivedEvents/1.abc/e") << "{\"kept\":1}\n";
+    std::ofstream(legacy + "/saved.json") << "{}";
+
+    CloudServiceHandler handler;
+    handler.SetServiceInfo(CloudServiceHandler::kAnalytics);
+    ASSERT_TRUE(handler.Initialize("old"));
+    EXPECT_EQ(handler.GetServiceFolder(), base + "/Orvane/old/Analytics");
+    EXPECT_FALSE(std::filesystem::exists(legacy));
+    const std::vector<ArchivedSession> sessions = Archived(&handler);
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0].events, (Events{{"{\"kept\":1}", 0}}));
+    std::string text;
+    EXPECT_TRUE(handler.RestoreDataFile("saved.json", text));
+    EXPECT_EQ(text, "{}");
+}
