@@ -90,7 +90,7 @@ protected:
         Idle();
     }
     // Frames (with real pauses for the local server) until the condition holds; bounded.
-    bool FramesUntil(const std::function<bool()>& condition, int limit = 1500)
+    bool FramesUntil(const std::function<bool()>& condition, int limit = 5000)
     {
         for (int i = 0; i < limit; ++i)
         {

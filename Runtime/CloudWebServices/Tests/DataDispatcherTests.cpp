@@ -146,30 +146,32 @@ TEST_F(DataDispatcherTest, FailuresAreRetriedAfterTheConfiguredDelays)
     ASSERT_TRUE(m_Handler->StartEventDispatcher(config, WWWRestHeaderMap()));
     DataDispatcher& dispatcher = m_Handler->GetDispatcher();
 
-    // Waits 10, 30, 30: the walk starts at the list's second entry and stays on its last.
-    for (int expected : {10, 30, 30})
+    // Expects a pending retry of that many seconds, and the post only once they have passed.
+    auto expectRetryAfter = [&](int seconds)
     {
         ASSERT_TRUE(WaitForFailure());
-        EXPECT_EQ(dispatcher.GetPendingDelay(), expected);
+        EXPECT_EQ(dispatcher.GetPendingDelay(), seconds);
         const size_t before = Posts("/flaky");
-        s_Now += expected - 1;
+        s_Now += seconds - 1;
         Frame();
-        if (expected == 30 && before == 3)
-            break; // the third failure's wait is shortened below
         EXPECT_EQ(Posts("/flaky"), before) << "posted before its delay";
         s_Now += 1;
-        ASSERT_TRUE(FramesUntil([&] { return dispatcher.GetPendingDelay() == 0; }));
         ASSERT_TRUE(WaitForPosts("/flaky", before + 1));
-    }
+    };
+    // The walk starts at the list's second entry and stays on its last.
+    expectRetryAfter(10);
+    expectRetryAfter(30);
+    ASSERT_TRUE(WaitForFailure());
+    EXPECT_EQ(dispatcher.GetPendingDelay(), 30);
     // A reset shortens the pending wait to the first entry, and the walk starts again.
     dispatcher.ResetNetworkRetryIndex();
     EXPECT_EQ(dispatcher.GetPendingDelay(), 5);
-    s_Now += 5;
+    s_Now += 4;
+    Frame();
+    EXPECT_EQ(Posts("/flaky"), 3u);
+    s_Now += 1;
     ASSERT_TRUE(WaitForPosts("/flaky", 4));
-    ASSERT_TRUE(WaitForFailure());
-    EXPECT_EQ(dispatcher.GetPendingDelay(), 10);
-    s_Now += 10;
-    ASSERT_TRUE(WaitForPosts("/flaky", 5));
+    expectRetryAfter(10);
     ASSERT_TRUE(FramesUntil([&] { return !FolderExists(folder); }));
     const std::vector<SeenRequest> posts = m_Server.Seen("/flaky");
     for (size_t i = 0; i < posts.size(); ++i)
