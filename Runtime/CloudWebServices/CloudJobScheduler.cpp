@@ -1,72 +1,82 @@
 #include "Runtime/CloudWebServices/CloudJobScheduler.h"
 
-#include <pthread.h>
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Threads/Thread.h"
+
+namespace
+{
+// The scheduler whose job runs on this thread, so that a job never waits for its own queue.
+thread_local const CloudJobScheduler* t_RunningScheduler = nullptr;
+
+constexpr int kQueueFlags = 2;
+} // namespace
+
+struct CloudJobScheduler::Job
+{
+    JobFunction function;
+    void* data;
+    CloudJobScheduler* scheduler;
+};
+
+CloudJobScheduler::CloudJobScheduler() = default;
+
+CloudJobScheduler::~CloudJobScheduler()
+{
+    Close();
+}
 
 bool CloudJobScheduler::Initialize()
 {
-    if (m_Initialized)
+    if (m_Initialized.load())
         return false;
-    m_Stopping = false;
-    m_Worker = std::thread([this] { Run(); });
-    pthread_setname_np(m_Worker.native_handle(), "Worker Thread");
-    m_Initialized = true;
+    m_Queue = std::make_unique<JobQueue>(1, -1, kQueueFlags, "CloudJobScheduler", "Worker Thread");
+    m_Queue->SetThreadPriority(kBelowNormalPriority);
+    m_Initialized.store(true);
     return true;
 }
 
 bool CloudJobScheduler::Close()
 {
-    if (!m_Initialized)
+    if (!m_Initialized.load() || t_RunningScheduler == this)
         return false;
     {
+        // No job is scheduled once this is clear; the queue then runs what it holds.
         std::lock_guard<std::mutex> guard(m_Lock);
-        m_Stopping = true;
+        m_Initialized.store(false);
     }
-    m_Wake.notify_all();
-    if (m_Worker.get_id() == std::this_thread::get_id())
-        m_Worker.detach(); // closed from one of its own jobs: it ends after this one
-    else
-        m_Worker.join();
-    m_Initialized = false;
+    m_Queue->Shutdown(JobQueue::kShutdownWhenIdle);
+    m_Queue.reset();
     return true;
 }
 
 bool CloudJobScheduler::ScheduleJob(JobFunction function, void* data)
 {
-    {
-        std::lock_guard<std::mutex> guard(m_Lock);
-        if (!m_Initialized || m_Stopping)
-            return false;
-        m_Jobs.push_back({function, data});
-    }
-    m_Wake.notify_one();
+    std::lock_guard<std::mutex> guard(m_Lock);
+    if (!m_Initialized.load())
+        return false;
+    ++m_Outstanding;
+    m_Queue->ScheduleJob(&RunJob, new Job{function, data, this});
     return true;
+}
+
+void CloudJobScheduler::RunJob(void* data)
+{
+    Job* job = static_cast<Job*>(data);
+    CloudJobScheduler* scheduler = job->scheduler;
+    const CloudJobScheduler* outer = t_RunningScheduler;
+    t_RunningScheduler = scheduler;
+    job->function(job->data);
+    t_RunningScheduler = outer;
+    delete job;
+    std::lock_guard<std::mutex> guard(scheduler->m_Lock);
+    if (--scheduler->m_Outstanding == 0)
+        scheduler->m_Idle.notify_all();
 }
 
 void CloudJobScheduler::WaitForIdle()
 {
-    if (!m_Initialized || m_Worker.get_id() == std::this_thread::get_id())
+    if (t_RunningScheduler == this)
         return;
     std::unique_lock<std::mutex> lock(m_Lock);
-    m_Idle.wait(lock, [this] { return m_Jobs.empty() && !m_Busy; });
-}
-
-void CloudJobScheduler::Run()
-{
-    std::unique_lock<std::mutex> lock(m_Lock);
-    for (;;)
-    {
-        m_Wake.wait(lock, [this] { return m_Stopping || !m_Jobs.empty(); });
-        if (m_Jobs.empty())
-            break; // stopping, and nothing left to run
-        Job job = m_Jobs.front();
-        m_Jobs.pop_front();
-        m_Busy = true;
-        lock.unlock();
-        job.function(job.data);
-        lock.lock();
-        m_Busy = false;
-        if (m_Jobs.empty())
-            m_Idle.notify_all();
-    }
-    m_Idle.notify_all();
+    m_Idle.wait(lock, [this] { return m_Outstanding == 0; });
 }

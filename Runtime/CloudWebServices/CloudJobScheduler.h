@@ -1,13 +1,14 @@
 #pragma once
-// CloudJobScheduler: the single worker thread of one cloud service. Its jobs run one at a
-// time in the order they were scheduled, which is what keeps a session's events in order
-// and lets the jobs share the service's state without locks.
+// CloudJobScheduler: the single worker of one cloud service, a job queue of one thread. Its
+// jobs run one at a time in the order they were scheduled, which is what keeps a session's
+// events in order and lets the jobs share the service's state without locks.
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
+
+class JobQueue;
 
 class ICloudJobScheduler
 {
@@ -22,33 +23,29 @@ public:
 class CloudJobScheduler final : public ICloudJobScheduler
 {
 public:
-    ~CloudJobScheduler() override { Close(); }
+    CloudJobScheduler();
+    ~CloudJobScheduler() override;
 
     bool Initialize() override;
-    // Runs what is still queued, then joins the worker.
+    // Runs what is still queued, then joins the worker. False from one of its own jobs,
+    // which cannot wait for itself.
     bool Close() override;
+    // False (and the job does not run) while the scheduler is closed.
     bool ScheduleJob(JobFunction function, void* data) override;
-    bool IsInitialized() const { return m_Initialized; }
+    bool IsInitialized() const { return m_Initialized.load(); }
 
-    // Tests and shutdown: returns once every job scheduled before the call has run.
+    // Returns once every job scheduled before the call has run.
     void WaitForIdle();
 
 private:
-    struct Job
-    {
-        JobFunction function;
-        void* data;
-    };
-    void Run();
+    struct Job;
+    static void RunJob(void* job);
 
     std::atomic<bool> m_Initialized{false};
-    std::thread m_Worker;
+    std::unique_ptr<JobQueue> m_Queue;
     std::mutex m_Lock;
-    std::condition_variable m_Wake;
     std::condition_variable m_Idle;
-    std::deque<Job> m_Jobs;
-    bool m_Busy = false;
-    bool m_Stopping = false;
+    int m_Outstanding = 0;
 };
 
 // Schedules a closure; false (and nothing runs) when the scheduler is closed.
