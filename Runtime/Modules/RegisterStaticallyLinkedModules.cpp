@@ -1,5 +1,9 @@
+#include "Runtime/CloudWebServices/CloudWebServicesManager.h"
 #include "Runtime/JSONSerialize/JSONSerializeModule.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/OrvaneAds/OrvaneAdsSettings.h"
+#include "Runtime/OrvaneAnalytics/OrvaneAnalyticsManager.h"
+#include "Runtime/OrvaneConnect/OrvaneConnectSettings.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/UI/CanvasManager.h"
 
@@ -8,6 +12,10 @@
 void RegisterStaticallyLinkedModules()
 {
     _RegisterModule_JSONSerialize();
+    RegisterModule_OrvaneAds();
+    RegisterModule_CloudWebServices();
+    RegisterModule_OrvaneAnalytics();
+    RegisterModule_OrvaneConnect();
     RegisterModule_TextRendering();
     RegisterModule_UI();
 }

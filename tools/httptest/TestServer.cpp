@@ -8,6 +8,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -70,6 +71,9 @@ struct TestServer::State
     std::string folder;
     mutable std::mutex lock;
     std::map<std::string, std::vector<SeenRequest>> seen;
+    std::map<std::string, size_t> replyIndex;
+    std::map<std::string, std::pair<std::string, std::string>> files; // path: body, ETag
+    std::atomic<bool> stopping{false};
 
     void Route(const std::string& path, httplib::Server::Handler handler)
     {
@@ -118,6 +122,7 @@ TestServer::TestServer(bool tls) : m_State(std::make_unique<State>())
 
 TestServer::~TestServer()
 {
+    m_State->stopping.store(true);
     m_State->server->stop();
     m_State->thread.join();
     if (!m_State->folder.empty())
@@ -253,6 +258,73 @@ void TestServer::BasicAuth(const std::string& path, const std::string& user, con
                        response.set_header("WWW-Authenticate", "Basic realm=\"test\"");
                        response.set_content("denied", "text/plain");
                    });
+}
+
+void TestServer::Scripted(const std::string& path, const std::vector<Reply>& replies)
+{
+    State* state = m_State.get();
+    m_State->Route(path,
+                   [state, path, replies](const httplib::Request&, httplib::Response& response)
+                   {
+                       Reply reply;
+                       {
+                           std::lock_guard<std::mutex> guard(state->lock);
+                           size_t& index = state->replyIndex[path];
+                           if (!replies.empty())
+                               reply = replies[std::min(index, replies.size() - 1)];
+                           ++index;
+                       }
+                       for (int waited = 0; waited < reply.stallMs && !state->stopping.load(); waited += 5)
+                           std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                       if (reply.drop)
+                       {
+                           response.set_content_provider(16, "application/octet-stream",
+                                                         [](size_t, size_t, httplib::DataSink&) { return false; });
+                           return;
+                       }
+                       response.status = reply.status;
+                       for (const Header& header : reply.headers)
+                           response.headers.emplace(header.name, header.value);
+                       if (!reply.body.empty())
+                           response.set_content(reply.body, "application/json");
+                   });
+}
+
+void TestServer::ETagFile(const std::string& path, const std::string& body, const std::string& etag)
+{
+    SetFile(path, body, etag);
+    State* state = m_State.get();
+    m_State->Route(path,
+                   [state, path](const httplib::Request& request, httplib::Response& response)
+                   {
+                       std::pair<std::string, std::string> file;
+                       {
+                           std::lock_guard<std::mutex> guard(state->lock);
+                           file = state->files[path];
+                       }
+                       response.set_header("ETag", file.second);
+                       if (request.get_header_value("If-None-Match") == file.second)
+                       {
+                           response.status = 304;
+                           return;
+                       }
+                       response.status = 200;
+                       response.set_content(file.first, "application/octet-stream");
+                   });
+}
+
+void TestServer::SetFile(const std::string& path, const std::string& body, const std::string& etag)
+{
+    std::lock_guard<std::mutex> guard(m_State->lock);
+    m_State->files[path] = {body, etag};
+}
+
+std::string TestServer::HeaderValue(const SeenRequest& request, const std::string& name)
+{
+    for (const Header& header : request.headers)
+        if (strcasecmp(header.name.c_str(), name.c_str()) == 0)
+            return header.value;
+    return std::string();
 }
 
 bool TestServer::ServeFolder(const std::string& prefix, const std::string& root)

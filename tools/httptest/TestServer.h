@@ -50,6 +50,24 @@ public:
     // 401 with a basic challenge unless the request carries the credentials; then the body.
     void BasicAuth(const std::string& path, const std::string& user, const std::string& password,
                    const std::string& body);
+    // A collection endpoint: answers the replies in order, then repeats the last one (200 with
+    // no body without any). A reply may stall before answering or drop the connection.
+    struct Reply
+    {
+        int status = 200;
+        std::string body;
+        std::vector<Header> headers;
+        int stallMs = 0;   // waits this long first (ends early when the server stops)
+        bool drop = false; // closes the connection without a response
+    };
+    void Scripted(const std::string& path, const std::vector<Reply>& replies);
+    // A file server with revalidation: 304 when "If-None-Match" names the current ETag,
+    // otherwise 200 with the body and its "ETag". SetFile changes both.
+    void ETagFile(const std::string& path, const std::string& body, const std::string& etag);
+    void SetFile(const std::string& path, const std::string& body, const std::string& etag);
+    // The value of a request's header (case-insensitive name), empty when absent.
+    static std::string HeaderValue(const SeenRequest& request, const std::string& name);
+
     // Serves the files of a folder below prefix.
     bool ServeFolder(const std::string& prefix, const std::string& root);
 
