@@ -25,7 +25,9 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/MonoRuntime.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -191,7 +193,12 @@ public:
     }
     void InvokeStaticScriptMethod(const char* className, const char* methodName) override
     {
-        ORVANE_SKIPPED_ONCE("script platform events");
+        // A class this build's engine library lacks (the ad classes) has nobody to tell.
+        const ScriptingMethodMono* method = FindCoreScriptingMethod(className, methodName);
+        if (method == nullptr || method->IsNull())
+            return;
+        ScriptingInvocationNoArgs invocation(*method);
+        invocation.Invoke();
     }
     void RecreateDisplayList(int) override { ORVANE_SKIPPED_ONCE("Display.RecreateDisplayList"); }
     void FireAVCaptureAuth() override { ::FireAVCaptureAuth(); }

@@ -4,6 +4,7 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/MonoManager.h"
 
+#include <cstring>
 #include <iterator>
 
 namespace
@@ -228,6 +229,20 @@ CoreScriptingClasses& GetCoreScriptingClasses()
 int GetCoreScriptingClassesEntryCount()
 {
     return static_cast<int>(std::size(kCoreScriptingEntries));
+}
+
+const ScriptingMethodMono* FindCoreScriptingMethod(const char* className, const char* methodName)
+{
+    CoreScriptingClasses* table = GetCoreScriptingClassesPtr();
+    if (table == nullptr || className == nullptr || methodName == nullptr)
+        return nullptr;
+    for (const CoreScriptingEntry& entry : kCoreScriptingEntries)
+    {
+        if (entry.method != nullptr && std::strcmp(entry.className, className) == 0 &&
+            std::strcmp(entry.methodName, methodName) == 0)
+            return &(table->*entry.method);
+    }
+    return nullptr;
 }
 
 void FillCoreScriptingClasses()

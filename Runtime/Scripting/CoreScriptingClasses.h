@@ -145,5 +145,8 @@ int GetCoreScriptingClassesEntryCount();
 
 // Builds the table now (hooking it to the common classes), replacing one that exists.
 void FillCoreScriptingClasses();
+// The table's method of that class and name (null when the table has no such entry or is not
+// filled); the method itself is null when the engine library lacks it.
+const ScriptingMethodMono* FindCoreScriptingMethod(const char* className, const char* methodName);
 // Frees it, as the clear of a domain reload does.
 void ClearCoreScriptingClasses();

@@ -1,5 +1,6 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/Tests/ScriptingFixture.h"
@@ -153,4 +154,17 @@ TEST_F(ScriptingLookupTest, MethodsByAssemblyAndTheirSignatures)
     EXPECT_STREQ(scripting_method_get_name(methods[1].method), "Helper");
 }
 } // namespace
+TEST_F(ScriptingLookupTest, CoreMethodsAreFoundByTheirClassAndName)
+{
+    FillCoreScriptingClasses();
+    const ScriptingMethodMono* displays = FindCoreScriptingMethod("Display", "FireDisplaysUpdated");
+    EXPECT_EQ(displays, &GetCoreScriptingClasses().displayFireDisplaysUpdated);
+    // Entries of the table whether or not the engine library has their classes.
+    EXPECT_EQ(FindCoreScriptingMethod("ADBannerView", "FireBannerWasLoaded"),
+              &GetCoreScriptingClasses().aDBannerViewFireBannerWasLoaded);
+    EXPECT_EQ(FindCoreScriptingMethod("Display", "NoSuchMethod"), nullptr);
+    EXPECT_EQ(FindCoreScriptingMethod("NoSuchClass", "FireDisplaysUpdated"), nullptr);
+    EXPECT_EQ(FindCoreScriptingMethod(nullptr, "FireDisplaysUpdated"), nullptr);
+}
+
 } // namespace ScriptingTesting
