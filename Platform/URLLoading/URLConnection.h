@@ -71,6 +71,9 @@ bool IsTransportThread();
 
 // The certificate authorities TLS peers are checked against: empty for the system's.
 void SetCertificateAuthorityFile(const std::string& path);
+// How long a transfer may stay below 1 byte/s before it fails with a timeout (60 s unless
+// changed; tests shorten it). Applies to connections started afterwards.
+void SetStallTimeoutSeconds(long seconds);
 
 // The reason phrase of an HTTP status ("Not Found"); "unknown" for codes we have no text for.
 const char* HTTPReasonPhrase(int status);

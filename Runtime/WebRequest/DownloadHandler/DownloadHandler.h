@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class Texture2D;
+struct MonoObject;
 
 class DownloadHandler
 {
@@ -33,14 +34,22 @@ public:
     virtual bool HasPendingData() const { return false; }
 
     bool IsDone() const { return m_Done.load(std::memory_order_acquire); }
-    uint32_t GetReceivedBytes() const { return m_ReceivedBytes; }
+    uint32_t GetReceivedBytes() const { return m_ReceivedBytes.load(std::memory_order_relaxed); }
+
+    // Binds the script object (a strong handle), replacing any earlier one; null unbinds.
+    void SetScriptingPtr(MonoObject* object);
+    MonoObject* GetScriptingPtr() const;
 
 protected:
-    virtual ~DownloadHandler() = default;
+    virtual ~DownloadHandler();
+    virtual void OnBindScriptingObject(MonoObject*) {}
+    virtual void OnUnbindScriptingObject() {}
     void SetDone() { m_Done.store(true, std::memory_order_release); }
-    uint32_t m_ReceivedBytes = 0;
+    // Written by the worker (or the main thread for a script handler), polled by scripts.
+    std::atomic<uint32_t> m_ReceivedBytes{0};
 
 private:
+    uint32_t m_ScriptHandle = 0;
     std::atomic<bool> m_Done{false};
     std::atomic<int32_t> m_RefCount{1};
 };

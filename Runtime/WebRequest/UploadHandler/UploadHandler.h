@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+struct MonoObject;
+
 class UploadHandler
 {
 public:
@@ -35,11 +37,18 @@ public:
     const std::string& GetContentType() const { return m_ContentType; }
     void SetContentType(const std::string& type) { m_ContentType = type; }
 
+    // Binds the script object (a strong handle), replacing any earlier one; null unbinds.
+    void SetScriptingPtr(MonoObject* object);
+    MonoObject* GetScriptingPtr() const;
+
 protected:
-    virtual ~UploadHandler() = default;
+    virtual ~UploadHandler();
+    virtual void OnBindScriptingObject(MonoObject*) {}
+    virtual void OnUnbindScriptingObject() {}
 
 private:
     std::atomic<int32_t> m_RefCount{1};
+    uint32_t m_ScriptHandle = 0;
     std::string m_ContentType;
 };
 

@@ -56,6 +56,12 @@ int TransportiPhone::DoRequest(const std::string& url, int option, int method, c
     m_DownloadHandler = downloadHandler;
     m_Response = response;
     m_CompleteOnFinish = option == -1 && downloadHandler != nullptr;
+    m_PlatformFailure.store(false);
+    m_StatusBeforeFailure = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_SystemErrorMutex);
+        m_SystemError.clear();
+    }
 
     Cleanup();
     m_Connection = OrvaneStartWWWConnectionCustom(this, verb, requestHeaders != nullptr ? &dict : nullptr, url.c_str());
@@ -126,6 +132,11 @@ void TransportiPhone::Cleanup()
 
 void TransportiPhone::OnStatusError(int code, const char* text)
 {
+    if (code < 0)
+    {
+        m_StatusBeforeFailure = m_Response != nullptr ? m_Response->status.GetStatusCode() : 0;
+        m_PlatformFailure.store(true);
+    }
     if (m_Response != nullptr)
         m_Response->status.SetStatusCode(code);
     std::lock_guard<std::mutex> lock(m_SystemErrorMutex);

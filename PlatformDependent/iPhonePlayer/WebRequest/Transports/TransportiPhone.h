@@ -40,6 +40,10 @@ public:
     // A copy: the transport thread may be writing it.
     std::string GetSystemError() const;
     bool IsAborted() const { return m_Aborted.load(); }
+    // Whether the platform reported a failed exchange (a negative code) since the last
+    // DoRequest, and the HTTP status the record held before the failure replaced it.
+    bool HasPlatformFailure() const { return m_PlatformFailure.load(); }
+    int GetStatusBeforeFailure() const { return m_StatusBeforeFailure; }
     void Abort();
     void Finalize();
     void Cleanup();
@@ -59,5 +63,7 @@ private:
     std::string m_SystemError;
     OrvaneWWWConnectionDelegate* m_Connection = nullptr;
     std::atomic<bool> m_Aborted{false};
+    std::atomic<bool> m_PlatformFailure{false};
+    int m_StatusBeforeFailure = 0;
     bool m_CompleteOnFinish = false;
 };
