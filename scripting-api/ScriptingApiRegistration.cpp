@@ -45,6 +45,8 @@
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/UI/UIRegistration.h"
 #include "scripting-api/Vector3.h"
+#include "scripting-api/JsonUtility.h"
+#include "scripting-api/OrvaneWebRequest.h"
 #include "scripting-api/WWW.h"
 
 namespace
@@ -118,6 +120,8 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::Rendering::SphericalHarmonicsL2::Register();
     OrvaneEngine::Hash128::Register();
     OrvaneEngine::WWW::Register();
+    OrvaneEngine::Experimental::Networking::OrvaneWebRequest::Register();
+    OrvaneEngine::JsonUtility::Register();
     OrvaneEngine::Canvas::Register();
     OrvaneEngine::RectOffset::Register();
     OrvaneEngine::CanvasRenderer::Register();

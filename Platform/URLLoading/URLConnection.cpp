@@ -752,6 +752,21 @@ const char* FailureText(int errorNumber)
     }
 }
 
+bool ParseAbsoluteURL(const std::string& text, std::string& absolute)
+{
+    if (text.find('\0') != std::string::npos)
+        return false;
+    CURLU* url = curl_url();
+    char* normalised = nullptr;
+    bool parsed = curl_url_set(url, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+                  curl_url_get(url, CURLUPART_URL, &normalised, 0) == CURLUE_OK;
+    if (parsed)
+        absolute = normalised;
+    curl_free(normalised);
+    curl_url_cleanup(url);
+    return parsed;
+}
+
 std::string PercentDecode(const std::string& text)
 {
     std::string out;

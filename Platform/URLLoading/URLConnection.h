@@ -79,6 +79,8 @@ void SetStallTimeoutSeconds(long seconds);
 const char* HTTPReasonPhrase(int status);
 // The engine's web-request text nearest to a transport error number ("Request timeout").
 const char* FailureText(int errorNumber);
+// The absolute, normalised form of a URL with a scheme; false when the text does not parse.
+bool ParseAbsoluteURL(const std::string& text, std::string& absolute);
 // %XX escapes decoded; malformed ones are kept as they are.
 std::string PercentDecode(const std::string& text);
 // The transport's own description of one of its error numbers, for logs.

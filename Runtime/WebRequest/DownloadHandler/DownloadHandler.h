@@ -96,6 +96,7 @@ public:
     void OnCompleteContent() override;
     // Null before done and when the bytes were not a decodable image.
     Texture2D* GetTexture() const { return m_Texture; }
+    bool IsNonReadable() const { return m_NonReadable; }
 
 private:
     Texture2D* m_Texture = nullptr;

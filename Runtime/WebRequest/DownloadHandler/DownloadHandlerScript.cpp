@@ -76,10 +76,7 @@ void DownloadHandlerScript::OnBindScriptingObject(ScriptingObjectPtr object)
         return;
     }
     ResolveBaseMethods(false);
-    m_ReceiveData = Override(object, s_Base.receiveData);
-    m_GetProgress = Override(object, s_Base.getProgress);
-    m_ReceiveContentLength = Override(object, s_Base.receiveContentLength);
-    m_CompleteContent = Override(object, s_Base.completeContent);
+    m_MethodsResolved = false;
     if (!m_Registered)
     {
         OrvaneWebRequestManager::RegisterDownloadScriptHandler(this);
@@ -87,8 +84,20 @@ void DownloadHandlerScript::OnBindScriptingObject(ScriptingObjectPtr object)
     }
 }
 
+void DownloadHandlerScript::ResolveMethods(ScriptingObjectPtr target) const
+{
+    if (m_MethodsResolved)
+        return;
+    m_ReceiveData = Override(target, s_Base.receiveData);
+    m_GetProgress = Override(target, s_Base.getProgress);
+    m_ReceiveContentLength = Override(target, s_Base.receiveContentLength);
+    m_CompleteContent = Override(target, s_Base.completeContent);
+    m_MethodsResolved = true;
+}
+
 void DownloadHandlerScript::OnUnbindScriptingObject()
 {
+    m_MethodsResolved = true; // nothing left to resolve
     m_ReceiveData = ScriptingMethodMono();
     m_GetProgress = ScriptingMethodMono();
     m_ReceiveContentLength = ScriptingMethodMono();
@@ -167,7 +176,10 @@ bool DownloadHandlerScript::HasPendingData() const
 float DownloadHandlerScript::GetProgress() const
 {
     ScriptingObjectPtr target = GetScriptingPtr();
-    if (target == nullptr || m_GetProgress.IsNull())
+    if (target == nullptr)
+        return 0.0f;
+    ResolveMethods(target);
+    if (m_GetProgress.IsNull())
         return 0.0f;
     ScriptingInvocation invocation(m_GetProgress);
     invocation.object = target;
@@ -195,7 +207,6 @@ void DownloadHandlerScript::DropBufferedRecords()
             break;
     }
     m_Stream.ReadReleaseData();
-    m_ReadHeld = false;
 }
 
 bool DownloadHandlerScript::StopAfterScriptFailure()
@@ -247,6 +258,7 @@ bool DownloadHandlerScript::InvokeScript()
     ScriptingObjectPtr target = GetScriptingPtr();
     if (target == nullptr)
         return StopAfterScriptFailure();
+    ResolveMethods(target);
 
     int contentLength = m_PendingContentLength.exchange(0, std::memory_order_acq_rel);
     if (contentLength != 0 && !m_ReceiveContentLength.IsNull())
@@ -269,11 +281,9 @@ bool DownloadHandlerScript::InvokeScript()
         const void* record = m_Stream.ReserveRead(count);
         if (record == nullptr)
             return StopAfterScriptFailure();
-        m_ReadHeld = true;
         if (m_ReceiveData.IsNull() || !CallReceiveData(target, static_cast<const uint8_t*>(record), count))
             return StopAfterScriptFailure();
         m_Stream.ReadReleaseData();
-        m_ReadHeld = false;
     }
 
     if (m_Complete.exchange(0, std::memory_order_acq_rel) != 0)
@@ -288,7 +298,6 @@ bool DownloadHandlerScript::InvokeScript()
         }
         SetDone();
         m_Stream.ReadReleaseData();
-        m_ReadHeld = false;
         return true;
     }
     return false;

@@ -52,23 +52,25 @@ protected:
     void OnUnbindScriptingObject() override;
 
 private:
+    // The object's overrides of the base methods, looked up on first use: a script object
+    // binds itself while it is being constructed, before its class is final.
+    void ResolveMethods(ScriptingObjectPtr target) const;
     bool CallReceiveData(ScriptingObjectPtr target, const uint8_t* bytes, uint32_t length);
     bool StopAfterScriptFailure();
     void DropBufferedRecords();
     void FreePreallocatedBuffer();
 
     ThreadedStreamBuffer m_Stream;
-    ScriptingMethodMono m_ReceiveData;
-    ScriptingMethodMono m_GetProgress;
-    ScriptingMethodMono m_ReceiveContentLength;
-    ScriptingMethodMono m_CompleteContent;
+    mutable ScriptingMethodMono m_ReceiveData;
+    mutable ScriptingMethodMono m_GetProgress;
+    mutable ScriptingMethodMono m_ReceiveContentLength;
+    mutable ScriptingMethodMono m_CompleteContent;
+    mutable bool m_MethodsResolved = false;
     uint32_t m_PreallocatedHandle = 0;
     ScriptingArrayPtr m_Preallocated = nullptr;
     uint32_t m_PreallocatedLength = 0;
     std::atomic<int> m_PendingContentLength{0};
     std::atomic<int> m_Complete{0};
     std::atomic<int> m_Stop{0};
-    // Records the reader has reserved and not handed back yet.
-    bool m_ReadHeld = false;
     bool m_Registered = false;
 };
