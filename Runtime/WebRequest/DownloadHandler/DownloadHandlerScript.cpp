@@ -1,5 +1,6 @@
 #include "Runtime/WebRequest/DownloadHandler/DownloadHandlerScript.h"
 
+#include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
@@ -36,9 +37,12 @@ ScriptingClassPtr ByteClass()
     return scripting_class_from_name(scripting_get_corlib(), "System", "Byte");
 }
 
+// The instance ID exceptions are logged with: that of an engine object's wrapper, 0 for a
+// plain script object.
 int ContextID(ScriptingObjectPtr object)
 {
-    return object != nullptr ? Scripting::GetInstanceIDFromScriptingWrapper(object) : 0;
+    return dynamic_cast<OrvaneEngine::Object*>(object) != nullptr ? Scripting::GetInstanceIDFromScriptingWrapper(object)
+                                                                  : 0;
 }
 } // namespace
 
