@@ -4,13 +4,13 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/URLLoading/URLConnection.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/WebRequest/DownloadHandler/DownloadHandler.h"
 #include "Runtime/WebRequest/OrvaneWebRequest.h"
 #include "Runtime/WebRequest/OrvaneWebRequestAsyncOperation.h"
 #include "Runtime/WebRequest/OrvaneWebRequestManager.h"
 #include "Runtime/WebRequest/OrvaneWebRequestResult.h"
 #include "Runtime/WebRequest/UploadHandler/UploadHandler.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/AsyncOperation.h"
 #include "scripting-api/MultipartFormSection.h"
 #include "scripting-api/WWWForm.h"
@@ -29,13 +29,28 @@ constexpr const char* kDestroyedMessage = "OrvaneWebRequest has already been des
 
 // The web platform's forbidden request headers and the engine's own version header, in lower
 // case; a name is compared after lower-casing.
-constexpr std::array<const char*, 22> kForbiddenHeaderNames = {
-    "accept-charset",    "accept-encoding", "access-control-request-headers", "access-control-request-method",
-    "connection",        "content-length",  "cookie",                         "cookie2",
-    "date",              "dnt",             "expect",                         "host",
-    "keep-alive",        "origin",          "referer",                        "set-cookie",
-    "te",                "trailer",         "transfer-encoding",              "upgrade",
-    "via",               "x-orvane-version"};
+constexpr std::array<const char*, 22> kForbiddenHeaderNames = {"accept-charset",
+                                                               "accept-encoding",
+                                                               "access-control-request-headers",
+                                                               "access-control-request-method",
+                                                               "connection",
+                                                               "content-length",
+                                                               "cookie",
+                                                               "cookie2",
+                                                               "date",
+                                                               "dnt",
+                                                               "expect",
+                                                               "host",
+                                                               "keep-alive",
+                                                               "origin",
+                                                               "referer",
+                                                               "set-cookie",
+                                                               "te",
+                                                               "trailer",
+                                                               "transfer-encoding",
+                                                               "upgrade",
+                                                               "via",
+                                                               "x-orvane-version"};
 static_assert(kForbiddenHeaderNames.size() == 22, "the forbidden header names");
 constexpr const char* kForbiddenHeaderPrefixes[] = {"proxy-", "sec-"};
 
@@ -351,7 +366,8 @@ void OrvaneWebRequest::SetRequestHeader(const std::optional<std::string>& name, 
     if (!value.has_value() || value->empty())
         throw System::ArgumentException("Cannot set a Request header with a null or empty value");
     if (!IsHeaderNameLegal(name))
-        throw System::ArgumentException("Cannot set Request Header " + *name + " - name contains illegal characters "
+        throw System::ArgumentException("Cannot set Request Header " + *name +
+                                        " - name contains illegal characters "
                                         "or is not user-overridable");
     if (!IsHeaderValueLegal(value))
         throw System::ArgumentException("Cannot set Request Header - value contains illegal characters");

@@ -21,6 +21,7 @@
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/GeometryUtility.h"
 #include "scripting-api/Hash128.h"
+#include "scripting-api/JsonUtility.h"
 #include "scripting-api/LayerMask.h"
 #include "scripting-api/MarkerAttributes.h"
 #include "scripting-api/Mathf.h"
@@ -28,6 +29,7 @@
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/OrvaneLogWriter.h"
+#include "scripting-api/OrvaneWebRequest.h"
 #include "scripting-api/Quaternion.h"
 #include "scripting-api/Random.h"
 #include "scripting-api/Rect.h"
@@ -45,8 +47,6 @@
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/UI/UIRegistration.h"
 #include "scripting-api/Vector3.h"
-#include "scripting-api/JsonUtility.h"
-#include "scripting-api/OrvaneWebRequest.h"
 #include "scripting-api/WWW.h"
 
 namespace

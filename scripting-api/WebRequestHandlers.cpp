@@ -245,7 +245,9 @@ void RegisterWebRequestHandlers()
         .Parent(download)
         .Sealed()
         .AlsoCppType<DownloadHandlerBuffer>();
-    ManagedClassBuilder(image, kNamespace, "DownloadHandlerScript").Parent(download).AlsoCppType<DownloadHandlerScript>();
+    ManagedClassBuilder(image, kNamespace, "DownloadHandlerScript")
+        .Parent(download)
+        .AlsoCppType<DownloadHandlerScript>();
     ManagedClassBuilder(image, kNamespace, "DownloadHandlerTexture")
         .Parent(download)
         .Sealed()

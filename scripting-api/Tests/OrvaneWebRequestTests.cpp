@@ -2,10 +2,11 @@
 
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/WebRequest/OrvaneWebRequest.h"
 #include "Runtime/WebRequest/OrvaneWebRequestManager.h"
 #include "Runtime/WebRequest/UploadHandler/UploadHandler.h"
-#include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/JsonUtility.h"
 #include "scripting-api/MultipartFormSection.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
@@ -94,10 +95,28 @@ TEST_F(ScriptWebRequestTest, HeaderNamesAndValuesAreCheckedBeforeTheNativeRules)
         {"X-Sep(", "v", "InvalidOperationException: Header name contains invalid characters"},
         {"X-Quote", "\"open", "InvalidOperationException: Header value contains invalid characters"},
     };
-    const char* forbidden[] = {"accept-charset", "accept-encoding", "access-control-request-headers",
-                               "access-control-request-method", "connection", "content-length", "cookie", "cookie2",
-                               "date", "dnt", "expect", "host", "keep-alive", "origin", "referer", "set-cookie", "te",
-                               "trailer", "transfer-encoding", "upgrade", "via", "x-orvane-version"};
+    const char* forbidden[] = {"accept-charset",
+                               "accept-encoding",
+                               "access-control-request-headers",
+                               "access-control-request-method",
+                               "connection",
+                               "content-length",
+                               "cookie",
+                               "cookie2",
+                               "date",
+                               "dnt",
+                               "expect",
+                               "host",
+                               "keep-alive",
+                               "origin",
+                               "referer",
+                               "set-cookie",
+                               "te",
+                               "trailer",
+                               "transfer-encoding",
+                               "upgrade",
+                               "via",
+                               "x-orvane-version"};
     for (const char* name : forbidden)
     {
         std::string mixed = name;
@@ -149,8 +168,7 @@ TEST_F(ScriptWebRequestTest, RelativeAndSchemelessURLsAreCompletedFromTheDefault
     }
     ScriptRef<OrvaneWebRequest> request = Scripting::New<OrvaneWebRequest>();
     for (const char* bad : {"not a url", "http://exa mple.com/", "://nothing"})
-        EXPECT_EQ(ScriptExceptionRaisedBy([&] { request->set_url(bad); }).rfind("UriFormatException: ", 0), 0u)
-            << bad;
+        EXPECT_EQ(ScriptExceptionRaisedBy([&] { request->set_url(bad); }).rfind("UriFormatException: ", 0), 0u) << bad;
     EXPECT_EQ(request->get_url(), "");
     request->Dispose();
 }
@@ -166,8 +184,7 @@ TEST_F(ScriptWebRequestTest, MethodsAreUpperCasedAndUnknownOnesAreCustom)
     EXPECT_EQ(request->get_method(), "PATCH");
     EXPECT_EQ(request->GetNativeForTests()->GetMethod(), kHttpVerbCUSTOM);
     EXPECT_EQ(ScriptExceptionRaisedBy([&] { request->set_method(""); }).rfind("ArgumentException: ", 0), 0u);
-    EXPECT_EQ(ScriptExceptionRaisedBy([&] { request->set_method(std::nullopt); }).rfind("ArgumentException: ", 0),
-              0u);
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { request->set_method(std::nullopt); }).rfind("ArgumentException: ", 0), 0u);
     EXPECT_EQ(ScriptExceptionRaisedBy([&] { request->set_method("BAD VERB"); }),
               "InvalidOperationException: Invalid HTTP Method");
     EXPECT_EQ(request->get_method(), "PATCH");
@@ -185,8 +202,7 @@ TEST_F(ScriptWebRequestTest, EverySetterRaisesOnceSentAndSendingTwiceRaises)
     auto raised = [&](const std::function<void()>& call) { return ScriptExceptionRaisedBy(call); };
     const std::string prefix = "InvalidOperationException: OrvaneWebRequest has already been sent";
     EXPECT_EQ(raised([&] { request->set_url(URL("/other")); }), prefix + " and its URL cannot be altered");
-    EXPECT_EQ(raised([&] { request->set_method("PUT"); }),
-              prefix + " and its request method can no longer be altered");
+    EXPECT_EQ(raised([&] { request->set_method("PUT"); }), prefix + " and its request method can no longer be altered");
     EXPECT_EQ(raised([&] { request->SetRequestHeader("X-Late", "1"); }),
               prefix + " and its request headers cannot be altered");
     EXPECT_EQ(raised([&] { request->set_redirectLimit(2); }), prefix + " and its redirect limit cannot be altered");
@@ -246,7 +262,8 @@ TEST_F(ScriptWebRequestTest, FormBodiesReachTheServerAsSerialised)
 TEST_F(ScriptWebRequestTest, MultipartSectionsAreFramedByTheBoundary)
 {
     OrvaneWebRequest::Sections sections;
-    sections.push_back(Scripting::New<MultipartFormDataSection>(std::optional<std::string>("field"), std::string("value")));
+    sections.push_back(
+        Scripting::New<MultipartFormDataSection>(std::optional<std::string>("field"), std::string("value")));
     sections.push_back(Scripting::New<MultipartFormFileSection>(std::optional<std::string>("upload"), B("PNG"),
                                                                 std::optional<std::string>("a\"b.png"),
                                                                 std::optional<std::string>()));
@@ -278,8 +295,7 @@ TEST_F(ScriptWebRequestTest, EmptyPayloadsAndSectionsAreRefused)
     ScriptRef<OrvaneWebRequest> none = OrvaneWebRequest::Put(URL("/echo"), std::optional<Bytes>());
     EXPECT_EQ(none->get_uploadHandler()->GetData(), std::optional<Bytes>(Bytes()));
     none->Dispose();
-    EXPECT_NE(ScriptExceptionRaisedBy([] { MultipartFormDataSection(std::optional<std::string>("n"), Bytes()); }),
-              "");
+    EXPECT_NE(ScriptExceptionRaisedBy([] { MultipartFormDataSection(std::optional<std::string>("n"), Bytes()); }), "");
     EXPECT_NE(ScriptExceptionRaisedBy([] { MultipartFormFileSection(std::string(), std::string("f.txt")); }), "");
     EXPECT_EQ(ScriptExceptionRaisedBy([] { DownloadHandlerScript(nullptr); }).rfind("ArgumentException: ", 0), 0u);
 }
@@ -324,12 +340,12 @@ TEST_F(ScriptWebRequestTest, DisposeLeavesHandlersThatAreNotItsToDispose)
 
 TEST_F(ScriptWebRequestTest, GetContentRaisesUntilTheRequestSucceeded)
 {
-    EXPECT_EQ(ScriptExceptionRaisedBy([] { DownloadHandlerBuffer::GetContent(nullptr); }).rfind(
-                  "NullReferenceException: ", 0),
+    EXPECT_EQ(ScriptExceptionRaisedBy([] { DownloadHandlerBuffer::GetContent(nullptr); })
+                  .rfind("NullReferenceException: ", 0),
               0u);
     ScriptRef<OrvaneWebRequest> request = OrvaneWebRequest::Get(URL("/echo"));
-    EXPECT_EQ(ScriptExceptionRaisedBy([&] { DownloadHandlerBuffer::GetContent(request.Get()); }).rfind(
-                  "InvalidOperationException: ", 0),
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { DownloadHandlerBuffer::GetContent(request.Get()); })
+                  .rfind("InvalidOperationException: ", 0),
               0u);
     request->Dispose();
     ScriptRef<OrvaneWebRequest> failing = OrvaneWebRequest::Get("http://no-such-host.invalid/");
@@ -417,16 +433,16 @@ TEST_F(ScriptWebRequestTest, JsonUtilityRoundTripsAndItsRefusals)
     EXPECT_EQ(JsonUtility::FromJson(std::string(), nullptr), nullptr); // no type check for empty text
     EXPECT_EQ(JsonUtility::FromJson(std::nullopt, nullptr), nullptr);
     JsonUtility::FromJsonOverwrite("", nullptr);
-    EXPECT_EQ(ScriptExceptionRaisedBy([] { JsonUtility::FromJson(std::string("{}"), nullptr); }).rfind(
-                  "ArgumentNullException: ", 0),
+    EXPECT_EQ(ScriptExceptionRaisedBy([] { JsonUtility::FromJson(std::string("{}"), nullptr); })
+                  .rfind("ArgumentNullException: ", 0),
               0u);
-    EXPECT_EQ(ScriptExceptionRaisedBy([] { JsonUtility::FromJsonOverwrite(std::string("{}"), nullptr); }).rfind(
-                  "ArgumentNullException: ", 0),
+    EXPECT_EQ(ScriptExceptionRaisedBy([] { JsonUtility::FromJsonOverwrite(std::string("{}"), nullptr); })
+                  .rfind("ArgumentNullException: ", 0),
               0u);
     EXPECT_EQ(ScriptExceptionRaisedBy([] { JsonUtility::FromJson<AbstractThing>(std::string("{}")); }),
               "ArgumentException: Cannot deserialize JSON to new instances of type 'AbstractThing.'");
-    EXPECT_EQ(ScriptExceptionRaisedBy([] { JsonUtility::FromJson<Profile>(std::string("[1,2")); }).rfind(
-                  "ArgumentException: ", 0),
+    EXPECT_EQ(ScriptExceptionRaisedBy([] { JsonUtility::FromJson<Profile>(std::string("[1,2")); })
+                  .rfind("ArgumentException: ", 0),
               0u);
 }
 } // namespace
