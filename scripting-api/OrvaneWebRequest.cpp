@@ -255,6 +255,24 @@ ScriptRef<OrvaneWebRequest> OrvaneWebRequest::GetTexture(const std::string& url,
                                             ScriptRef<UploadHandler>());
 }
 
+ScriptRef<OrvaneWebRequest> OrvaneWebRequest::GetAssetBundle(const std::string& url, uint32_t crc)
+{
+    return Scripting::New<OrvaneWebRequest>(url, "GET", Scripting::New<DownloadHandlerAssetBundle>(url, crc),
+                                            ScriptRef<UploadHandler>());
+}
+
+ScriptRef<OrvaneWebRequest> OrvaneWebRequest::GetAssetBundle(const std::string& url, uint32_t version, uint32_t crc)
+{
+    return Scripting::New<OrvaneWebRequest>(url, "GET", Scripting::New<DownloadHandlerAssetBundle>(url, version, crc),
+                                            ScriptRef<UploadHandler>());
+}
+
+ScriptRef<OrvaneWebRequest> OrvaneWebRequest::GetAssetBundle(const std::string& url, const Hash128& hash, uint32_t crc)
+{
+    return Scripting::New<OrvaneWebRequest>(url, "GET", Scripting::New<DownloadHandlerAssetBundle>(url, hash, crc),
+                                            ScriptRef<UploadHandler>());
+}
+
 ScriptRef<OrvaneWebRequest> OrvaneWebRequest::Put(const std::string& url, const std::optional<Bytes>& data)
 {
     ScriptRef<UploadHandler> upload = Scripting::New<UploadHandlerRaw>(data);

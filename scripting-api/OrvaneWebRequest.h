@@ -50,6 +50,10 @@ public:
     static ScriptRef<OrvaneWebRequest> Head(const std::string& url);
     static ScriptRef<OrvaneWebRequest> GetTexture(const std::string& url) { return GetTexture(url, false); }
     static ScriptRef<OrvaneWebRequest> GetTexture(const std::string& url, bool readable);
+    static ScriptRef<OrvaneWebRequest> GetAssetBundle(const std::string& url) { return GetAssetBundle(url, 0u); }
+    static ScriptRef<OrvaneWebRequest> GetAssetBundle(const std::string& url, uint32_t crc);
+    static ScriptRef<OrvaneWebRequest> GetAssetBundle(const std::string& url, uint32_t version, uint32_t crc);
+    static ScriptRef<OrvaneWebRequest> GetAssetBundle(const std::string& url, const Hash128& hash, uint32_t crc);
     static ScriptRef<OrvaneWebRequest> Put(const std::string& url, const std::optional<Bytes>& data);
     static ScriptRef<OrvaneWebRequest> Put(const std::string& url, const std::string& text);
     static ScriptRef<OrvaneWebRequest> Post(const std::string& url, const std::string& text);

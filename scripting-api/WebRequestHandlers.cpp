@@ -5,9 +5,12 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Platform/ManagedRuntime/MonoArray.h"
+#include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Utilities/Hash128.h"
 #include "Runtime/WebRequest/DownloadHandler/DownloadHandler.h"
+#include "Runtime/WebRequest/DownloadHandler/DownloadHandlerAssetBundle.h"
 #include "Runtime/WebRequest/DownloadHandler/DownloadHandlerScript.h"
 #include "Runtime/WebRequest/UploadHandler/UploadHandler.h"
 #include "scripting-api/OrvaneWebRequest.h"
@@ -143,6 +146,8 @@ T* DownloadHandler::GetCheckedDownloader(OrvaneWebRequest* request)
 }
 template DownloadHandlerBuffer* DownloadHandler::GetCheckedDownloader<DownloadHandlerBuffer>(OrvaneWebRequest*);
 template DownloadHandlerTexture* DownloadHandler::GetCheckedDownloader<DownloadHandlerTexture>(OrvaneWebRequest*);
+template DownloadHandlerAssetBundle*
+DownloadHandler::GetCheckedDownloader<DownloadHandlerAssetBundle>(OrvaneWebRequest*);
 
 DownloadHandlerBuffer::DownloadHandlerBuffer()
 {
@@ -221,6 +226,44 @@ ScriptingObjectPtr DownloadHandlerTexture::GetContent(OrvaneWebRequest* request)
     return handler->get_texture();
 }
 
+DownloadHandlerAssetBundle::DownloadHandlerAssetBundle(const std::string& url, uint32_t crc)
+{
+    m_Ptr = new ::DownloadHandlerAssetBundle(url, crc);
+    m_Ptr->SetScriptingPtr(this);
+}
+
+DownloadHandlerAssetBundle::DownloadHandlerAssetBundle(const std::string& url, const OrvaneEngine::Hash128& hash,
+                                                       uint32_t crc)
+{
+    m_Ptr =
+        new ::DownloadHandlerAssetBundle(url, ::Hash128(hash.m_u32_0, hash.m_u32_1, hash.m_u32_2, hash.m_u32_3), crc);
+    m_Ptr->SetScriptingPtr(this);
+}
+
+std::optional<Bytes> DownloadHandlerAssetBundle::GetData()
+{
+    throw System::NotSupportedException("Raw data access is not supported for asset bundles");
+}
+
+std::string DownloadHandlerAssetBundle::GetText()
+{
+    throw System::NotSupportedException("String access is not supported for asset bundles");
+}
+
+ScriptingObjectPtr DownloadHandlerAssetBundle::get_assetBundle()
+{
+    ::AssetBundle* bundle = Downcast<::DownloadHandlerAssetBundle>(Native()).GetAssetBundle();
+    return bundle != nullptr ? Scripting::ScriptingWrapperFor(bundle) : nullptr;
+}
+
+ScriptingObjectPtr DownloadHandlerAssetBundle::GetContent(OrvaneWebRequest* request)
+{
+    DownloadHandlerAssetBundle* handler = GetCheckedDownloader<DownloadHandlerAssetBundle>(request);
+    if (handler == nullptr)
+        throw System::InvalidCastException("The request's download handler is no DownloadHandlerAssetBundle");
+    return handler->get_assetBundle();
+}
+
 // ---- registration ------------------------------------------------------------------------
 
 void RegisterWebRequestHandlers()
@@ -252,5 +295,9 @@ void RegisterWebRequestHandlers()
         .Parent(download)
         .Sealed()
         .AlsoCppType<DownloadHandlerTexture>();
+    ManagedClassBuilder(image, kNamespace, "DownloadHandlerAssetBundle")
+        .Parent(download)
+        .Sealed()
+        .AlsoCppType<DownloadHandlerAssetBundle>();
 }
 } // namespace OrvaneEngine::Experimental::Networking

@@ -5,6 +5,7 @@
 // on the main thread as data arrives.
 #include "Platform/ManagedRuntime/MonoObject.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
+#include "scripting-api/Hash128.h"
 
 #include <cstdint>
 #include <optional>
@@ -108,6 +109,23 @@ struct DownloadHandlerTexture : DownloadHandler
     // Raises before done; null when the bytes were no image.
     ScriptingObjectPtr get_texture();
     bool IsNonReadableForTests() const;
+    static ScriptingObjectPtr GetContent(OrvaneWebRequest* request);
+};
+
+// A bundle decoded while it downloads; it has no raw data or text.
+struct DownloadHandlerAssetBundle : DownloadHandler
+{
+    DownloadHandlerAssetBundle(const std::string& url, uint32_t crc);
+    DownloadHandlerAssetBundle(const std::string& url, uint32_t version, uint32_t crc)
+        : DownloadHandlerAssetBundle(url, OrvaneEngine::Hash128(0, 0, 0, version), crc)
+    {
+    }
+    DownloadHandlerAssetBundle(const std::string& url, const OrvaneEngine::Hash128& hash, uint32_t crc);
+    const char* DestroyedMessage() const override { return "DownloadHandlerAssetBundle has already been destroyed"; }
+    std::optional<Bytes> GetData() override;
+    std::string GetText() override;
+    // The script object of the bundle; null when the download or the decoding failed.
+    ScriptingObjectPtr get_assetBundle();
     static ScriptingObjectPtr GetContent(OrvaneWebRequest* request);
 };
 

@@ -154,6 +154,7 @@ size_t DownloadHandlerScript::OnReceiveData(const void* data, size_t length)
             return 0;
         std::memcpy(room, bytes, count);
         m_Stream.WriteSubmitData();
+        m_RecordsSubmitted.fetch_add(1, std::memory_order_release);
         bytes += count;
         left -= count;
     }
@@ -172,7 +173,8 @@ void DownloadHandlerScript::OnCompleteContent()
 
 bool DownloadHandlerScript::HasPendingData() const
 {
-    return !IsStopped() && m_Stream.HasDataToRead();
+    return !IsStopped() &&
+           m_RecordsConsumed.load(std::memory_order_acquire) != m_RecordsSubmitted.load(std::memory_order_acquire);
 }
 
 // ---- the main thread's side --------------------------------------------------------------
@@ -209,6 +211,7 @@ void DownloadHandlerScript::DropBufferedRecords()
         uint32_t count = 0;
         if (!m_Stream.ReadValueType(count) || m_Stream.ReserveRead(count) == nullptr)
             break;
+        m_RecordsConsumed.fetch_add(1, std::memory_order_release);
     }
     m_Stream.ReadReleaseData();
 }
@@ -285,7 +288,9 @@ bool DownloadHandlerScript::InvokeScript()
         const void* record = m_Stream.ReserveRead(count);
         if (record == nullptr)
             return StopAfterScriptFailure();
-        if (m_ReceiveData.IsNull() || !CallReceiveData(target, static_cast<const uint8_t*>(record), count))
+        bool accepted = !m_ReceiveData.IsNull() && CallReceiveData(target, static_cast<const uint8_t*>(record), count);
+        m_RecordsConsumed.fetch_add(1, std::memory_order_release);
+        if (!accepted)
             return StopAfterScriptFailure();
         m_Stream.ReadReleaseData();
     }

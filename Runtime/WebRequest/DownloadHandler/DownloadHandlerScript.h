@@ -72,5 +72,9 @@ private:
     std::atomic<int> m_PendingContentLength{0};
     std::atomic<int> m_Complete{0};
     std::atomic<int> m_Stop{0};
+    // Records counted by each side, so that the writer can ask whether the reader is done
+    // without touching the reader's state of the stream.
+    std::atomic<uint32_t> m_RecordsSubmitted{0};
+    std::atomic<uint32_t> m_RecordsConsumed{0};
     bool m_Registered = false;
 };
