@@ -23,6 +23,7 @@
 namespace
 {
 using OrvaneEngine::Experimental::Networking::DownloadHandler;
+using OrvaneEngine::Experimental::Networking::DownloadHandlerAssetBundle;
 using OrvaneEngine::Experimental::Networking::DownloadHandlerBuffer;
 using OrvaneEngine::Experimental::Networking::DownloadHandlerScript;
 using OrvaneEngine::Experimental::Networking::DownloadHandlerTexture;
@@ -314,6 +315,17 @@ TEST_F(ScriptWebRequestTest, TextureRequestsAreNotReadableUnlessAsked)
     ScriptRef<DownloadHandlerTexture> readable = Scripting::New<DownloadHandlerTexture>();
     EXPECT_FALSE(readable->IsNonReadableForTests());
     readable->Dispose();
+}
+
+TEST_F(ScriptWebRequestTest, AssetBundleRequestsHaveNoRawDataOrText)
+{
+    ScriptRef<OrvaneWebRequest> request = OrvaneWebRequest::GetAssetBundle(URL("/ui.bundle"), 7u);
+    EXPECT_EQ(request->get_method(), "GET");
+    auto* handler = dynamic_cast<DownloadHandlerAssetBundle*>(request->get_downloadHandler().Get());
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { handler->get_data(); }).rfind("NotSupportedException: ", 0), 0u);
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { handler->get_text(); }).rfind("NotSupportedException: ", 0), 0u);
+    request->Dispose();
 }
 
 TEST_F(ScriptWebRequestTest, DisposeLeavesHandlersThatAreNotItsToDispose)

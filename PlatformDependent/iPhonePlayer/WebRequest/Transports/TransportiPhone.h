@@ -61,6 +61,11 @@ private:
     ResponseHelper* m_Response = nullptr;
     mutable std::mutex m_SystemErrorMutex;
     std::string m_SystemError;
+    OrvaneWWWConnectionDelegate* CurrentConnection();
+
+    // Guards the connection pointer: the exchange's thread replaces and releases it while
+    // another thread may abort or poll it.
+    std::mutex m_ConnectionMutex;
     OrvaneWWWConnectionDelegate* m_Connection = nullptr;
     std::atomic<bool> m_Aborted{false};
     std::atomic<bool> m_PlatformFailure{false};
