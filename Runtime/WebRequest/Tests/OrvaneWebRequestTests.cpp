@@ -1,5 +1,8 @@
 #include "Platform/URLLoading/URLConnection.h"
 #include "Runtime/Export/WWW.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Misc/PlayerLoopCallbacks.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/WebRequest/DownloadHandler/DownloadHandler.h"
 #include "Runtime/WebRequest/OrvaneWebRequest.h"
@@ -419,5 +422,28 @@ TEST_F(OrvaneWebRequestTest, TheResultTableCoversTwoToThirtySeven)
     // Codes outside what a transport reports never come from a text.
     EXPECT_EQ(GetWebErrorFromTransportText("Redirect limit is invalid"), 2);
     EXPECT_EQ(GetWebErrorFromTransportText("something else"), 2);
+}
+} // namespace
+
+namespace
+{
+TEST(OrvaneWebRequestModule, TheModuleFeedsScriptHandlersFromItsPlayerLoopSlotWhileSetUp)
+{
+    InitializeOrvaneWebRequestModule();
+    EXPECT_TRUE(OrvaneWebRequestManager::IsInitialized());
+    EXPECT_EQ(gPlayerLoopCallbacks.OrvaneWebRequestUpdate, &OrvaneWebRequestManager::InvokeScriptHandlers);
+    EXPECT_EQ(OrvaneWebRequestManager::GetJobQueueForTests(), nullptr); // made once graphics are up
+    EXPECT_TRUE(GlobalCallbacks::Get().initializedEngineGraphics.IsRegistered(
+        &OrvaneWebRequestManager::InitializationCallback));
+    OrvaneWebRequestManager::InitializationCallback(); // as the graphics-initialised callbacks run
+    ASSERT_NE(OrvaneWebRequestManager::GetJobQueueForTests(), nullptr);
+    EXPECT_EQ(OrvaneWebRequestManager::GetJobQueueForTests()->GetThreadCount(), 16);
+    EXPECT_STREQ(OrvaneWebRequestManager::GetJobQueueForTests()->GetQueueName(), "OrvaneWebRequestJobs");
+    CleanupOrvaneWebRequestModule();
+    EXPECT_FALSE(OrvaneWebRequestManager::IsInitialized());
+    EXPECT_EQ(gPlayerLoopCallbacks.OrvaneWebRequestUpdate, nullptr);
+    EXPECT_EQ(OrvaneWebRequestManager::GetJobQueueForTests(), nullptr);
+    EXPECT_FALSE(GlobalCallbacks::Get().initializedEngineGraphics.IsRegistered(
+        &OrvaneWebRequestManager::InitializationCallback));
 }
 } // namespace
