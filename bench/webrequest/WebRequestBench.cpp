@@ -1,18 +1,15 @@
 #include "Runtime/WebRequest/DownloadHandler/DownloadHandler.h"
 #include "Runtime/WebRequest/OrvaneWebRequest.h"
 #include "Runtime/WebRequest/OrvaneWebRequestManager.h"
-#include "tools/httptest/TestServer.h"
+#include "tools/httptest/ServerChild.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -147,39 +144,18 @@ BENCHMARK(BM_WebRequestSmall)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 BENCHMARK(BM_CurlMultiSmall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_WebRequestLarge)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 BENCHMARK(BM_CurlMultiLarge)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
-
-// The server lives in a child until the parent ends; it reports its port through a pipe.
-pid_t StartServerChild(int& port)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        close(fds[0]);
-        HttpTest::TestServer server;
-        server.Fixed("/small", 200, std::string(kSmallBytes, 's'));
-        server.Fixed("/large", 200, std::string(kLargeBytes, 'b'));
-        const int serverPort = server.Port();
-        if (write(fds[1], &serverPort, sizeof(serverPort)) != sizeof(serverPort))
-            _exit(1);
-        close(fds[1]);
-        while (getppid() != 1)
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        _exit(0);
-    }
-    close(fds[1]);
-    const bool read = ::read(fds[0], &port, sizeof(port)) == sizeof(port);
-    close(fds[0]);
-    return read ? child : -1;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
     int port = 0;
-    const pid_t server = StartServerChild(port);
+    const pid_t server = HttpTest::StartServerChild(
+        [](HttpTest::TestServer& server)
+        {
+            server.Fixed("/small", 200, std::string(kSmallBytes, 's'));
+            server.Fixed("/large", 200, std::string(kLargeBytes, 'b'));
+        },
+        port);
     if (server < 0)
     {
         std::fprintf(stderr, "bench_webrequest: the test server did not start\n");
@@ -193,8 +169,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     OrvaneWebRequestManager::Cleanup();
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
+    HttpTest::StopChild(server);
     curl_global_cleanup();
     return 0;
 }

@@ -1,35 +1,17 @@
 #include "Runtime/WebRequest/DownloadHandler/DownloadHandler.h"
 
 #include "Runtime/Graphics/TextureImageLoad.h"
-#include "Runtime/Scripting/ScriptingObjectAccess.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-DownloadHandler::~DownloadHandler()
-{
-    if (m_ScriptHandle != 0)
-        scripting_gchandle_free(m_ScriptHandle);
-}
+DownloadHandler::~DownloadHandler() = default;
 
 void DownloadHandler::SetScriptingPtr(MonoObject* object)
 {
-    if (m_ScriptHandle != 0)
-    {
-        OnUnbindScriptingObject();
-        scripting_gchandle_free(m_ScriptHandle);
-        m_ScriptHandle = 0;
-    }
-    if (object == nullptr)
-        return;
-    m_ScriptHandle = scripting_gchandle_new(object);
-    OnBindScriptingObject(object);
-}
-
-MonoObject* DownloadHandler::GetScriptingPtr() const
-{
-    return m_ScriptHandle != 0 ? scripting_gchandle_get_target(m_ScriptHandle) : nullptr;
+    m_Binding.Rebind(
+        object, [this] { OnUnbindScriptingObject(); }, [this](MonoObject* bound) { OnBindScriptingObject(bound); });
 }
 
 DownloadHandlerBuffer::~DownloadHandlerBuffer()

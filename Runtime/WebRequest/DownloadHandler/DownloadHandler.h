@@ -1,6 +1,8 @@
 #pragma once
 // Where a web request puts the response body. Data callbacks run on the request's worker,
 // getters on the main thread once done is set.
+#include "Runtime/WebRequest/Helpers/ScriptingObjectBinding.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +40,7 @@ public:
 
     // Binds the script object (a strong handle), replacing any earlier one; null unbinds.
     void SetScriptingPtr(MonoObject* object);
-    MonoObject* GetScriptingPtr() const;
+    MonoObject* GetScriptingPtr() const { return m_Binding.Get(); }
 
 protected:
     virtual ~DownloadHandler();
@@ -49,7 +51,7 @@ protected:
     std::atomic<uint32_t> m_ReceivedBytes{0};
 
 private:
-    uint32_t m_ScriptHandle = 0;
+    ScriptingObjectBinding m_Binding;
     std::atomic<bool> m_Done{false};
     std::atomic<int32_t> m_RefCount{1};
 };

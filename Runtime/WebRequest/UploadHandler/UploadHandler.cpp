@@ -1,7 +1,5 @@
 #include "Runtime/WebRequest/UploadHandler/UploadHandler.h"
 
-#include "Runtime/Scripting/ScriptingObjectAccess.h"
-
 #include <cstdlib>
 #include <cstring>
 
@@ -38,27 +36,10 @@ float UploadHandlerRaw::GetProgress() const
     return m_Length == 0 ? 1.0f : static_cast<float>(m_BytesSent) / static_cast<float>(m_Length);
 }
 
-UploadHandler::~UploadHandler()
-{
-    if (m_ScriptHandle != 0)
-        scripting_gchandle_free(m_ScriptHandle);
-}
+UploadHandler::~UploadHandler() = default;
 
 void UploadHandler::SetScriptingPtr(MonoObject* object)
 {
-    if (m_ScriptHandle != 0)
-    {
-        OnUnbindScriptingObject();
-        scripting_gchandle_free(m_ScriptHandle);
-        m_ScriptHandle = 0;
-    }
-    if (object == nullptr)
-        return;
-    m_ScriptHandle = scripting_gchandle_new(object);
-    OnBindScriptingObject(object);
-}
-
-MonoObject* UploadHandler::GetScriptingPtr() const
-{
-    return m_ScriptHandle != 0 ? scripting_gchandle_get_target(m_ScriptHandle) : nullptr;
+    m_Binding.Rebind(
+        object, [this] { OnUnbindScriptingObject(); }, [this](MonoObject* bound) { OnBindScriptingObject(bound); });
 }

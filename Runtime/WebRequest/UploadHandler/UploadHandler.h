@@ -1,6 +1,8 @@
 #pragma once
 // Where a web request takes its body from. Reference counted: the script object holds the
 // creation reference, a request one more while the handler is attached.
+#include "Runtime/WebRequest/Helpers/ScriptingObjectBinding.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +41,7 @@ public:
 
     // Binds the script object (a strong handle), replacing any earlier one; null unbinds.
     void SetScriptingPtr(MonoObject* object);
-    MonoObject* GetScriptingPtr() const;
+    MonoObject* GetScriptingPtr() const { return m_Binding.Get(); }
 
 protected:
     virtual ~UploadHandler();
@@ -48,7 +50,7 @@ protected:
 
 private:
     std::atomic<int32_t> m_RefCount{1};
-    uint32_t m_ScriptHandle = 0;
+    ScriptingObjectBinding m_Binding;
     std::string m_ContentType;
 };
 
