@@ -30,6 +30,19 @@ Bytes CopyBytes(const uint8_t* data, size_t length)
     return data == nullptr || length == 0 ? Bytes() : Bytes(data, data + length);
 }
 
+// Unbinds and releases a script object's native handler and forgets it. Freeing the handle
+// may free the script object: only the local is used after it.
+template<class Native>
+void UnbindAndRelease(Native*& pointer)
+{
+    Native* native = pointer;
+    pointer = nullptr;
+    if (native == nullptr)
+        return;
+    native->SetScriptingPtr(nullptr);
+    native->Release();
+}
+
 template<class T>
 T& Downcast(::DownloadHandler& native)
 {
@@ -51,13 +64,7 @@ std::string UploadHandler::GetContentType()
 
 void UploadHandler::InternalDestroy()
 {
-    ::UploadHandler* native = m_Ptr;
-    m_Ptr = nullptr;
-    if (native == nullptr)
-        return;
-    // Freeing the handle may free this object: only the local is used after it.
-    native->SetScriptingPtr(nullptr);
-    native->Release();
+    UnbindAndRelease(m_Ptr);
 }
 
 ::UploadHandler& UploadHandler::Native() const
@@ -105,12 +112,7 @@ DownloadHandler::~DownloadHandler()
 
 void DownloadHandler::InternalDestroy()
 {
-    ::DownloadHandler* native = m_Ptr;
-    m_Ptr = nullptr;
-    if (native == nullptr)
-        return;
-    native->SetScriptingPtr(nullptr);
-    native->Release();
+    UnbindAndRelease(m_Ptr);
 }
 
 ::DownloadHandler& DownloadHandler::Native() const
