@@ -383,7 +383,7 @@ TEST_F(OrvaneWebRequestTest, AbortBeforeTheExchangeEndsWith17WithoutTraffic)
     EXPECT_TRUE(m_Server.Seen("/echo").empty());
 }
 
-TEST_F(OrvaneWebRequestTest, AbortDuringASlowBodyEndsWith17)
+TEST_F(OrvaneWebRequestTest, ThreadedAbortDuringASlowBodyEndsWith17)
 {
     m_Server.Slow("/slow", 4000, 100, 20);
     Request request = Make(Url("/slow"));
