@@ -27,6 +27,7 @@
 #include "scripting-api/GeometryUtility.h"
 #include "scripting-api/Hash128.h"
 #include "scripting-api/Input.h"
+#include "scripting-api/JsonUtility.h"
 #include "scripting-api/LayerMask.h"
 #include "scripting-api/MarkerAttributes.h"
 #include "scripting-api/Mathf.h"
@@ -36,6 +37,7 @@
 #include "scripting-api/OrvaneLogWriter.h"
 #include "scripting-api/PlayerPrefs.h"
 #include "scripting-api/PropertyAttributes.h"
+#include "scripting-api/OrvaneWebRequest.h"
 #include "scripting-api/Quaternion.h"
 #include "scripting-api/Random.h"
 #include "scripting-api/Rect.h"
@@ -143,6 +145,8 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::Rendering::SphericalHarmonicsL2::Register();
     OrvaneEngine::Hash128::Register();
     OrvaneEngine::WWW::Register();
+    OrvaneEngine::Experimental::Networking::OrvaneWebRequest::Register();
+    OrvaneEngine::JsonUtility::Register();
     OrvaneEngine::Canvas::Register();
     OrvaneEngine::RectOffset::Register();
     OrvaneEngine::CanvasRenderer::Register();

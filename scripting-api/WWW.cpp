@@ -429,8 +429,6 @@ void WWW::Register()
     MonoClass* existing = mono_class_from_name(image, "OrvaneEngine", "WWW");
     ManagedClassBuilder builder =
         existing != nullptr ? ManagedClassBuilder(existing) : ManagedClassBuilder(image, "OrvaneEngine", "WWW");
-    builder.Parent(mono_orvane_defaults().objectClass)
-        .Sealed()
-        .AlsoCppType<WWW>();
+    builder.Parent(mono_orvane_defaults().objectClass).Sealed().AlsoCppType<WWW>();
 }
 } // namespace OrvaneEngine

@@ -46,9 +46,12 @@ void AppendHeaderWord(WWWForm::Bytes& out, const std::string& text)
 }
 } // namespace
 
-WWWForm::WWWForm()
+WWWForm::WWWForm() : m_Boundary(GenerateBoundary()) {}
+
+WWWForm::Bytes WWWForm::GenerateBoundary()
 {
-    m_Boundary.reserve(kBoundaryLength);
+    Bytes boundary;
+    boundary.reserve(kBoundaryLength);
     for (size_t i = 0; i < kBoundaryLength; ++i)
     {
         int n = Random::Range(48, 110);
@@ -56,8 +59,9 @@ WWWForm::WWWForm()
             n += 7;
         if (n > 90)
             n += 6;
-        m_Boundary.push_back(static_cast<uint8_t>(n));
+        boundary.push_back(static_cast<uint8_t>(n));
     }
+    return boundary;
 }
 
 void WWWForm::AddField(const std::string& fieldName, const std::string& value, const TextEncoding* encoding)

@@ -20,6 +20,8 @@ public:
 
     // The boundary: 40 characters of 0-9, A-Z, a-z drawn from Random.
     WWWForm();
+    // 40 characters of 0-9, A-Z, a-z drawn from Random.
+    static Bytes GenerateBoundary();
 
     void AddField(const std::string& fieldName, const std::string& value)
     {

@@ -106,7 +106,8 @@ public:
     URLLoading::ConnectionRequest m_Request;
     std::atomic<bool> m_ShouldAbort{false};
     bool m_ManuallyHandleRedirect = false;
-    URLLoading::ConnectionID m_Connection = 0;
+    // Written by the exchange's thread, read by whoever cancels.
+    std::atomic<URLLoading::ConnectionID> m_Connection{0};
 
     void Send()
     {
@@ -140,17 +141,16 @@ public:
 
     void Cancel()
     {
-        if (m_Connection != 0)
-            URLLoading::CancelConnection(m_Connection);
+        if (URLLoading::ConnectionID connection = m_Connection.load())
+            URLLoading::CancelConnection(connection);
         m_ShouldAbort.store(true);
         Signal();
     }
 
     void Cleanup()
     {
-        if (m_Connection != 0)
-            URLLoading::DestroyConnection(m_Connection);
-        m_Connection = 0;
+        if (URLLoading::ConnectionID connection = m_Connection.exchange(0))
+            URLLoading::DestroyConnection(connection);
     }
 
     // ---- platform events, on the transport thread ----

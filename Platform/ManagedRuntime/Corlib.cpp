@@ -94,6 +94,7 @@ void RegisterManagedCorlib()
     RegisterCorlibException<System::ObjectDisposedException>(image, "System", "ObjectDisposedException",
                                                              invalidOperation);
     RegisterCorlibException<System::InvalidCastException>(image, "System", "InvalidCastException", systemException);
+    RegisterCorlibException<System::NotSupportedException>(image, "System", "NotSupportedException", systemException);
     RegisterCorlibException<System::MissingMethodException>(image, "System", "MissingMethodException", systemException);
     MonoClass* format =
         RegisterCorlibException<System::FormatException>(image, "System", "FormatException", systemException);

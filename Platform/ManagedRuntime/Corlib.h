@@ -61,6 +61,10 @@ struct FormatException : SystemException
 {
     ORVANE_SCRIPT_EXCEPTION(FormatException, SystemException)
 };
+struct NotSupportedException : SystemException
+{
+    ORVANE_SCRIPT_EXCEPTION(NotSupportedException, SystemException)
+};
 struct UriFormatException : FormatException
 {
     ORVANE_SCRIPT_EXCEPTION(UriFormatException, FormatException)

@@ -26,6 +26,7 @@ constexpr size_t kFileChunkBytes = 64 * 1024;
 
 std::mutex s_SettingsLock;
 std::string s_CAFile;
+long s_LowSpeedTimeSeconds = kLowSpeedTimeSeconds;
 
 bool EqualsIgnoringCase(const std::string& a, const char* b)
 {
@@ -337,7 +338,10 @@ private:
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimitBytes);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kLowSpeedTimeSeconds);
+        {
+            std::lock_guard<std::mutex> lock(s_SettingsLock);
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, s_LowSpeedTimeSeconds);
+        }
         curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -575,6 +579,12 @@ void SetCertificateAuthorityFile(const std::string& path)
     s_CAFile = path;
 }
 
+void SetStallTimeoutSeconds(long seconds)
+{
+    std::lock_guard<std::mutex> lock(s_SettingsLock);
+    s_LowSpeedTimeSeconds = seconds > 0 ? seconds : kLowSpeedTimeSeconds;
+}
+
 const char* HTTPReasonPhrase(int status)
 {
     switch (status)
@@ -740,6 +750,21 @@ const char* FailureText(int errorNumber)
     default:
         return "Unknown Error";
     }
+}
+
+bool ParseAbsoluteURL(const std::string& text, std::string& absolute)
+{
+    if (text.find('\0') != std::string::npos)
+        return false;
+    CURLU* url = curl_url();
+    char* normalised = nullptr;
+    bool parsed = curl_url_set(url, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+                  curl_url_get(url, CURLUPART_URL, &normalised, 0) == CURLUE_OK;
+    if (parsed)
+        absolute = normalised;
+    curl_free(normalised);
+    curl_url_cleanup(url);
+    return parsed;
 }
 
 std::string PercentDecode(const std::string& text)

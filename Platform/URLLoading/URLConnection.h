@@ -71,11 +71,16 @@ bool IsTransportThread();
 
 // The certificate authorities TLS peers are checked against: empty for the system's.
 void SetCertificateAuthorityFile(const std::string& path);
+// How long a transfer may stay below 1 byte/s before it fails with a timeout (60 s unless
+// changed; tests shorten it). Applies to connections started afterwards.
+void SetStallTimeoutSeconds(long seconds);
 
 // The reason phrase of an HTTP status ("Not Found"); "unknown" for codes we have no text for.
 const char* HTTPReasonPhrase(int status);
 // The engine's web-request text nearest to a transport error number ("Request timeout").
 const char* FailureText(int errorNumber);
+// The absolute, normalised form of a URL with a scheme; false when the text does not parse.
+bool ParseAbsoluteURL(const std::string& text, std::string& absolute);
 // %XX escapes decoded; malformed ones are kept as they are.
 std::string PercentDecode(const std::string& text);
 // The transport's own description of one of its error numbers, for logs.

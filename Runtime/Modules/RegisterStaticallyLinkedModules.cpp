@@ -6,6 +6,7 @@
 #include "Runtime/OrvaneConnect/OrvaneConnectSettings.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/UI/CanvasManager.h"
+#include "Runtime/WebRequest/OrvaneWebRequestManager.h"
 
 // The registration function of every module linked into the engine, one call each, in the
 // order the modules are listed.
@@ -18,4 +19,5 @@ void RegisterStaticallyLinkedModules()
     RegisterModule_OrvaneConnect();
     RegisterModule_TextRendering();
     RegisterModule_UI();
+    RegisterModule_OrvaneWebRequest();
 }

@@ -1,17 +1,15 @@
 #include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
 #include "Runtime/Export/WWW.h"
-#include "tools/httptest/TestServer.h"
+#include "tools/httptest/ServerChild.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -124,39 +122,13 @@ void BM_CurlEasy(benchmark::State& state)
 
 BENCHMARK(BM_WWW)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 BENCHMARK(BM_CurlEasy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
-
-// The server lives in a child until the parent ends; it reports its port through a pipe.
-pid_t StartServerChild(int& port)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        close(fds[0]);
-        HttpTest::TestServer server;
-        server.Fixed("/body", 200, std::string(kBodyBytes, 'b'));
-        const int serverPort = server.Port();
-        if (write(fds[1], &serverPort, sizeof(serverPort)) != sizeof(serverPort))
-            _exit(1);
-        close(fds[1]);
-        // Ends with the parent: a read of the closed pipe would not tell, so poll the parent.
-        while (getppid() != 1)
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        _exit(0);
-    }
-    close(fds[1]);
-    const bool read = ::read(fds[0], &port, sizeof(port)) == sizeof(port);
-    close(fds[0]);
-    return read ? child : -1;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
     int port = 0;
-    const pid_t server = StartServerChild(port);
+    const pid_t server = HttpTest::StartServerChild(
+        [](HttpTest::TestServer& server) { server.Fixed("/body", 200, std::string(kBodyBytes, 'b')); }, port);
     if (server < 0)
     {
         std::fprintf(stderr, "bench_www: the test server did not start\n");
@@ -167,8 +139,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
+    HttpTest::StopChild(server);
     curl_global_cleanup();
     return 0;
 }

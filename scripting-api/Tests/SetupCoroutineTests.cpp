@@ -1,6 +1,7 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "scripting-api/SetupCoroutine.h"

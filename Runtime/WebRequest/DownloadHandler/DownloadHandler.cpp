@@ -6,6 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
+DownloadHandler::~DownloadHandler() = default;
+
+void DownloadHandler::SetScriptingPtr(MonoObject* object)
+{
+    m_Binding.Rebind(
+        object, [this] { OnUnbindScriptingObject(); }, [this](MonoObject* bound) { OnBindScriptingObject(bound); });
+}
+
 DownloadHandlerBuffer::~DownloadHandlerBuffer()
 {
     std::free(m_Data);

@@ -1,11 +1,14 @@
 #pragma once
 // Where a web request puts the response body. Data callbacks run on the request's worker,
 // getters on the main thread once done is set.
+#include "Runtime/WebRequest/Helpers/ScriptingObjectBinding.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 class Texture2D;
+struct MonoObject;
 
 class DownloadHandler
 {
@@ -33,14 +36,22 @@ public:
     virtual bool HasPendingData() const { return false; }
 
     bool IsDone() const { return m_Done.load(std::memory_order_acquire); }
-    uint32_t GetReceivedBytes() const { return m_ReceivedBytes; }
+    uint32_t GetReceivedBytes() const { return m_ReceivedBytes.load(std::memory_order_relaxed); }
+
+    // Binds the script object (a strong handle), replacing any earlier one; null unbinds.
+    void SetScriptingPtr(MonoObject* object);
+    MonoObject* GetScriptingPtr() const { return m_Binding.Get(); }
 
 protected:
-    virtual ~DownloadHandler() = default;
+    virtual ~DownloadHandler();
+    virtual void OnBindScriptingObject(MonoObject*) {}
+    virtual void OnUnbindScriptingObject() {}
     void SetDone() { m_Done.store(true, std::memory_order_release); }
-    uint32_t m_ReceivedBytes = 0;
+    // Written by the worker (or the main thread for a script handler), polled by scripts.
+    std::atomic<uint32_t> m_ReceivedBytes{0};
 
 private:
+    ScriptingObjectBinding m_Binding;
     std::atomic<bool> m_Done{false};
     std::atomic<int32_t> m_RefCount{1};
 };
@@ -87,6 +98,7 @@ public:
     void OnCompleteContent() override;
     // Null before done and when the bytes were not a decodable image.
     Texture2D* GetTexture() const { return m_Texture; }
+    bool IsNonReadable() const { return m_NonReadable; }
 
 private:
     Texture2D* m_Texture = nullptr;

@@ -35,6 +35,7 @@ public:
     // 0, or 32 (bad name), 33 (bad value), 34 (system-specified name).
     int Set(const std::string& name, const std::string& value);
     void SetUnvalidated(const std::string& name, const std::string& value);
+    void Remove(const std::string& name) { m_Headers.erase(name); }
     std::string GetAllHeaders() const;
     // Parses a response-header text, one "name: value" a line; returns 0.
     int SetAllHeaders(const char* text);

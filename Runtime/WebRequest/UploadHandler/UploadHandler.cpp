@@ -35,3 +35,11 @@ float UploadHandlerRaw::GetProgress() const
 {
     return m_Length == 0 ? 1.0f : static_cast<float>(m_BytesSent) / static_cast<float>(m_Length);
 }
+
+UploadHandler::~UploadHandler() = default;
+
+void UploadHandler::SetScriptingPtr(MonoObject* object)
+{
+    m_Binding.Rebind(
+        object, [this] { OnUnbindScriptingObject(); }, [this](MonoObject* bound) { OnBindScriptingObject(bound); });
+}

@@ -1,11 +1,15 @@
 #pragma once
 // Where a web request takes its body from. Reference counted: the script object holds the
 // creation reference, a request one more while the handler is attached.
+#include "Runtime/WebRequest/Helpers/ScriptingObjectBinding.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+
+struct MonoObject;
 
 class UploadHandler
 {
@@ -35,11 +39,18 @@ public:
     const std::string& GetContentType() const { return m_ContentType; }
     void SetContentType(const std::string& type) { m_ContentType = type; }
 
+    // Binds the script object (a strong handle), replacing any earlier one; null unbinds.
+    void SetScriptingPtr(MonoObject* object);
+    MonoObject* GetScriptingPtr() const { return m_Binding.Get(); }
+
 protected:
-    virtual ~UploadHandler() = default;
+    virtual ~UploadHandler();
+    virtual void OnBindScriptingObject(MonoObject*) {}
+    virtual void OnUnbindScriptingObject() {}
 
 private:
     std::atomic<int32_t> m_RefCount{1};
+    ScriptingObjectBinding m_Binding;
     std::string m_ContentType;
 };
 

@@ -56,9 +56,24 @@ int TransportiPhone::DoRequest(const std::string& url, int option, int method, c
     m_DownloadHandler = downloadHandler;
     m_Response = response;
     m_CompleteOnFinish = option == -1 && downloadHandler != nullptr;
+    m_PlatformFailure.store(false);
+    m_StatusBeforeFailure = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_SystemErrorMutex);
+        m_SystemError.clear();
+    }
 
     Cleanup();
-    m_Connection = OrvaneStartWWWConnectionCustom(this, verb, requestHeaders != nullptr ? &dict : nullptr, url.c_str());
+    OrvaneWWWConnectionDelegate* connection =
+        OrvaneStartWWWConnectionCustom(this, verb, requestHeaders != nullptr ? &dict : nullptr, url.c_str());
+    {
+        // Published under the lock, so that an abort from another thread either sees the
+        // connection or is seen here.
+        std::lock_guard<std::mutex> lock(m_ConnectionMutex);
+        m_Connection = connection;
+        if (m_Aborted.load())
+            return 17; // released by Cleanup like any other
+    }
 
     std::vector<uint8_t> body;
     if (uploadHandler != nullptr)
@@ -76,26 +91,33 @@ int TransportiPhone::DoRequest(const std::string& url, int option, int method, c
         }
         body.resize(position);
     }
-    OrvaneSendWWWConnection(m_Connection, body.empty() ? nullptr : body.data(), static_cast<int>(body.size()),
+    OrvaneSendWWWConnection(connection, body.empty() ? nullptr : body.data(), static_cast<int>(body.size()),
                             engineHandlesRedirects ? 1 : 0);
     return 0;
 }
 
+OrvaneWWWConnectionDelegate* TransportiPhone::CurrentConnection()
+{
+    std::lock_guard<std::mutex> lock(m_ConnectionMutex);
+    return m_Connection;
+}
+
 int TransportiPhone::PostRequest()
 {
-    if (m_Connection != nullptr)
-        OrvaneBlockWWWConnectionUntilDone(m_Connection);
+    BlockUntilDone();
     return 0;
 }
 
 void TransportiPhone::BlockUntilDone()
 {
-    if (m_Connection != nullptr)
-        OrvaneBlockWWWConnectionUntilDone(m_Connection);
+    // The thread that runs the exchange is the one that releases its connection.
+    if (OrvaneWWWConnectionDelegate* connection = CurrentConnection())
+        OrvaneBlockWWWConnectionUntilDone(connection);
 }
 
 bool TransportiPhone::IsDone()
 {
+    std::lock_guard<std::mutex> lock(m_ConnectionMutex);
     return m_Connection == nullptr || OrvaneBlockWWWConnectionIsDone(m_Connection);
 }
 
@@ -106,6 +128,7 @@ int TransportiPhone::GetStatus() const
 
 void TransportiPhone::Abort()
 {
+    std::lock_guard<std::mutex> lock(m_ConnectionMutex);
     m_Aborted.store(true);
     if (m_Connection != nullptr)
         OrvaneShouldCancelWWW(m_Connection);
@@ -113,19 +136,31 @@ void TransportiPhone::Abort()
 
 void TransportiPhone::Finalize()
 {
+    std::lock_guard<std::mutex> lock(m_ConnectionMutex);
     if (m_Connection != nullptr)
         OrvaneShouldCancelWWW(m_Connection);
 }
 
 void TransportiPhone::Cleanup()
 {
-    if (m_Connection != nullptr)
-        OrvaneDestroyWWWConnection(m_Connection);
-    m_Connection = nullptr;
+    OrvaneWWWConnectionDelegate* connection = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_ConnectionMutex);
+        connection = m_Connection;
+        m_Connection = nullptr;
+    }
+    // Outside the lock: the destroy waits for the connection's callbacks to end.
+    if (connection != nullptr)
+        OrvaneDestroyWWWConnection(connection);
 }
 
 void TransportiPhone::OnStatusError(int code, const char* text)
 {
+    if (code < 0)
+    {
+        m_StatusBeforeFailure = m_Response != nullptr ? m_Response->status.GetStatusCode() : 0;
+        m_PlatformFailure.store(true);
+    }
     if (m_Response != nullptr)
         m_Response->status.SetStatusCode(code);
     std::lock_guard<std::mutex> lock(m_SystemErrorMutex);

@@ -40,6 +40,10 @@ public:
     // A copy: the transport thread may be writing it.
     std::string GetSystemError() const;
     bool IsAborted() const { return m_Aborted.load(); }
+    // Whether the platform reported a failed exchange (a negative code) since the last
+    // DoRequest, and the HTTP status the record held before the failure replaced it.
+    bool HasPlatformFailure() const { return m_PlatformFailure.load(); }
+    int GetStatusBeforeFailure() const { return m_StatusBeforeFailure; }
     void Abort();
     void Finalize();
     void Cleanup();
@@ -57,7 +61,14 @@ private:
     ResponseHelper* m_Response = nullptr;
     mutable std::mutex m_SystemErrorMutex;
     std::string m_SystemError;
+    OrvaneWWWConnectionDelegate* CurrentConnection();
+
+    // Guards the connection pointer: the exchange's thread replaces and releases it while
+    // another thread may abort or poll it.
+    std::mutex m_ConnectionMutex;
     OrvaneWWWConnectionDelegate* m_Connection = nullptr;
     std::atomic<bool> m_Aborted{false};
+    std::atomic<bool> m_PlatformFailure{false};
+    int m_StatusBeforeFailure = 0;
     bool m_CompleteOnFinish = false;
 };

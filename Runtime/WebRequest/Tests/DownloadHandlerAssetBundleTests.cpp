@@ -1,0 +1,118 @@
+#include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetBundles/Tests/BundleLoadFixture.h"
+#include "Runtime/Misc/AssetBundleUnloading.h"
+#include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Utilities/Hash128.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "Runtime/WebRequest/DownloadHandler/DownloadHandlerAssetBundle.h"
+#include "Runtime/WebRequest/OrvaneWebRequest.h"
+#include "Runtime/WebRequest/OrvaneWebRequestManager.h"
+#include "tools/httptest/TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace
+{
+using BundleTesting::ArchiveForm;
+using BundleTesting::ThingBundleSources;
+
+struct BundleTestReleaser
+{
+    template<class T>
+    void operator()(T* object) const
+    {
+        object->Release();
+    }
+};
+using Handler = std::unique_ptr<DownloadHandlerAssetBundle, BundleTestReleaser>;
+
+class DownloadHandlerAssetBundleTest : public BundleTesting::BundleLoadTest
+{
+protected:
+    void SetUp() override
+    {
+        BundleLoadTest::SetUp();
+        OrvaneWebRequestManager::Initialize();
+        OrvaneWebRequestManager::InitializationCallback();
+        const BundleTesting::Bytes bundle = BuildBundle("ui", ThingBundleSources(), ArchiveForm::kStreamedLzma);
+        m_Server.Fixed("/ui.bundle", 200, std::string(bundle.begin(), bundle.end()));
+        m_Server.Fixed("/text", 200, "this is no archive, only text that goes on for a while");
+    }
+    void TearDown() override
+    {
+        OrvaneWebRequestManager::Cleanup();
+        BundleLoadTest::TearDown();
+    }
+
+    // Runs one request with the handler to its end; its result code.
+    int Fetch(const std::string& path, DownloadHandlerAssetBundle& handler)
+    {
+        std::unique_ptr<OrvaneWebRequest, BundleTestReleaser> request(
+            OrvaneWebRequestManager::CreateOrvaneWebRequest());
+        request->SetUrl(m_Server.BaseURL() + path);
+        request->SetDownloadHandler(&handler);
+        EXPECT_EQ(request->Begin(), 0);
+        for (int i = 0; i < 2000 && !request->IsDone(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(request->IsDone());
+        return request->GetResult();
+    }
+
+    HttpTest::TestServer m_Server;
+};
+
+TEST_F(DownloadHandlerAssetBundleTest, ABundleStreamsThroughItsStagesIntoALoadedBundle)
+{
+    Handler handler(new DownloadHandlerAssetBundle(m_Server.BaseURL() + "/ui.bundle", 0));
+    EXPECT_EQ(handler->GetStage(), DownloadHandlerAssetBundle::kStageNew);
+    EXPECT_EQ(Fetch("/ui.bundle", *handler), 0);
+    EXPECT_EQ(handler->GetStage(), DownloadHandlerAssetBundle::kStageContentComplete);
+    EXPECT_TRUE(handler->IsDone());
+    EXPECT_EQ(handler->GetBytes(), nullptr);
+    AssetBundle* bundle = handler->GetAssetBundle();
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(handler->GetStage(), DownloadHandlerAssetBundle::kStageBundleObtained);
+    EXPECT_EQ(handler->GetAssetBundle(), bundle);
+    EXPECT_EQ(Value(*bundle, "thing"), "7");
+    UnloadAssetBundle(*bundle, true);
+}
+
+TEST_F(DownloadHandlerAssetBundleTest, ACachedVersionEndsTheRequestWithoutTraffic)
+{
+    const std::string url = m_Server.BaseURL() + "/ui.bundle";
+    const Hash128 version(3, 4);
+    Handler first(new DownloadHandlerAssetBundle(url, version, 0));
+    EXPECT_EQ(Fetch("/ui.bundle", *first), 0);
+    AssetBundle* bundle = first->GetAssetBundle();
+    ASSERT_NE(bundle, nullptr);
+    UnloadAssetBundle(*bundle, true);
+    first.reset();
+    ASSERT_TRUE(GetCachingManager().IsCached(url, version));
+    ASSERT_EQ(m_Server.Seen("/ui.bundle").size(), 1u);
+
+    Handler cached(new DownloadHandlerAssetBundle(url, version, 0));
+    EXPECT_EQ(Fetch("/ui.bundle", *cached), 1);
+    EXPECT_EQ(m_Server.Seen("/ui.bundle").size(), 1u);
+    EXPECT_EQ(cached->GetStage(), DownloadHandlerAssetBundle::kStageContentComplete);
+    bundle = cached->GetAssetBundle();
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(cached->GetStage(), DownloadHandlerAssetBundle::kStageBundleObtained);
+    EXPECT_EQ(Value(*bundle, "thing"), "7");
+    UnloadAssetBundle(*bundle, true);
+}
+
+TEST_F(DownloadHandlerAssetBundleTest, ABodyThatIsNoBundleFailsWithTheDecodersText)
+{
+    CapturedLog log;
+    Handler handler(new DownloadHandlerAssetBundle(m_Server.BaseURL() + "/text", 0));
+    EXPECT_EQ(Fetch("/text", *handler), 0); // the exchange itself worked
+    EXPECT_EQ(handler->GetStage(), DownloadHandlerAssetBundle::kStageFailed);
+    EXPECT_TRUE(log.Contains("Error while downloading Asset Bundle: ")) << log.Text();
+    EXPECT_EQ(handler->GetAssetBundle(), nullptr);
+    EXPECT_EQ(handler->OnReceiveData("more", 4), 0u);
+}
+} // namespace

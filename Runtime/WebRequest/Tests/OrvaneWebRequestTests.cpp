@@ -1,0 +1,449 @@
+#include "Platform/URLLoading/URLConnection.h"
+#include "Runtime/Export/WWW.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Misc/PlayerLoopCallbacks.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "Runtime/WebRequest/DownloadHandler/DownloadHandler.h"
+#include "Runtime/WebRequest/OrvaneWebRequest.h"
+#include "Runtime/WebRequest/OrvaneWebRequestManager.h"
+#include "Runtime/WebRequest/OrvaneWebRequestResult.h"
+#include "Runtime/WebRequest/UploadHandler/UploadHandler.h"
+#include "tools/httptest/TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace
+{
+struct Releaser
+{
+    template<class T>
+    void operator()(T* object) const
+    {
+        object->Release();
+    }
+};
+using Request = std::unique_ptr<OrvaneWebRequest, Releaser>;
+using Buffer = std::unique_ptr<DownloadHandlerBuffer, Releaser>;
+using Upload = std::unique_ptr<UploadHandlerRaw, Releaser>;
+
+std::string Text(const DownloadHandler& handler)
+{
+    return handler.GetBytes() == nullptr
+               ? std::string()
+               : std::string(reinterpret_cast<const char*>(handler.GetBytes()), handler.GetLength());
+}
+
+bool WaitDone(const OrvaneWebRequest& request)
+{
+    for (int i = 0; i < 2000 && !request.IsDone(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return request.IsDone();
+}
+
+class OrvaneWebRequestTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        OrvaneWebRequestManager::Initialize();
+        OrvaneWebRequestManager::InitializationCallback();
+        m_Server.Echo("/echo");
+    }
+    void TearDown() override
+    {
+        OrvaneWebRequestManager::Cleanup();
+        URLLoading::SetCertificateAuthorityFile("");
+        URLLoading::SetStallTimeoutSeconds(0);
+    }
+
+    Request Make(const std::string& url, int method = kHttpVerbGET, bool withBuffer = true)
+    {
+        Request request(OrvaneWebRequestManager::CreateOrvaneWebRequest());
+        EXPECT_EQ(request->SetUrl(url), 0);
+        EXPECT_EQ(request->SetMethod(method), 0);
+        if (withBuffer)
+        {
+            Buffer buffer(new DownloadHandlerBuffer());
+            EXPECT_EQ(request->SetDownloadHandler(buffer.get()), 0);
+        }
+        return request;
+    }
+    std::string Body(const OrvaneWebRequest& request) { return Text(*request.GetDownloadHandler()); }
+    std::string Url(const std::string& path) const { return m_Server.BaseURL() + path; }
+
+    HttpTest::TestServer m_Server;
+};
+
+// ---- methods, headers and bodies -----------------------------------------------------------
+
+TEST_F(OrvaneWebRequestTest, EachVerbReachesTheEchoWithItsHeadersAndBody)
+{
+    struct Case
+    {
+        int method;
+        const char* verb;
+        const char* body; // null: no upload handler
+        const char* contentType;
+        const char* expectedType;
+    };
+    const Case cases[] = {
+        {kHttpVerbGET, "GET", nullptr, "", nullptr},
+        {kHttpVerbPOST, "POST", "a=1&b=2", "application/x-www-form-urlencoded", "application/x-www-form-urlencoded"},
+        {kHttpVerbPUT, "PUT", "raw bytes", "", "application/octet-stream"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.verb);
+        Request request = Make(Url("/echo"), c.method);
+        EXPECT_EQ(request->SetRequestHeader("X-Test", "one two"), 0);
+        if (c.body != nullptr)
+        {
+            Upload upload(new UploadHandlerRaw(c.body, std::strlen(c.body)));
+            upload->SetContentType(c.contentType);
+            EXPECT_EQ(request->SetUploadHandler(upload.get()), 0);
+        }
+        ASSERT_EQ(request->Begin(), 0);
+        ASSERT_TRUE(WaitDone(*request));
+        EXPECT_FALSE(request->IsError()) << request->GetError();
+        EXPECT_EQ(request->GetResponseCode(), 200);
+        std::string echoed = Body(*request);
+        EXPECT_EQ(echoed.rfind(std::string(c.verb) + " /echo\n", 0), 0u) << echoed;
+        EXPECT_NE(echoed.find("X-Test: one two\n"), std::string::npos);
+        EXPECT_NE(echoed.find(std::string("X-Orvane-Version: ") + GetWWWEngineVersion() + "\n"), std::string::npos);
+        if (c.body != nullptr)
+        {
+            EXPECT_NE(echoed.find(std::string("Content-Type: ") + c.expectedType + "\n"), std::string::npos);
+            EXPECT_EQ(echoed.substr(echoed.size() - std::strlen(c.body)), c.body);
+            EXPECT_FLOAT_EQ(request->GetUploadProgress(), 1.0f);
+            EXPECT_EQ(request->GetUploadedBytes(), std::strlen(c.body));
+        }
+        EXPECT_EQ(request->GetDownloadedBytes(), echoed.size());
+        EXPECT_FLOAT_EQ(request->GetDownloadProgress(), 1.0f);
+    }
+}
+
+TEST_F(OrvaneWebRequestTest, AnExplicitContentTypeWinsOverTheUploadHandlers)
+{
+    Request request = Make(Url("/echo"), kHttpVerbPOST);
+    Upload upload(new UploadHandlerRaw("{}", 2));
+    upload->SetContentType("text/plain");
+    request->SetUploadHandler(upload.get());
+    request->SetRequestHeader("Content-Type", "application/json");
+    ASSERT_EQ(request->Begin(), 0);
+    ASSERT_TRUE(WaitDone(*request));
+    EXPECT_NE(Body(*request).find("Content-Type: application/json\n"), std::string::npos);
+    EXPECT_EQ(Body(*request).find("text/plain"), std::string::npos);
+}
+
+TEST_F(OrvaneWebRequestTest, HeadAndACustomVerbGetTheirAnswersWithoutABody)
+{
+    m_Server.Fixed("/page", 200, "page body", {{"X-Page", "yes"}});
+    Request head = Make(Url("/page"), kHttpVerbHEAD);
+    ASSERT_EQ(head->Begin(), 0);
+    ASSERT_TRUE(WaitDone(*head));
+    EXPECT_EQ(head->GetResponseCode(), 200);
+    EXPECT_EQ(Body(*head), "");
+    ASSERT_NE(head->GetResponseHeader("x-page"), nullptr);
+    EXPECT_EQ(*head->GetResponseHeader("x-page"), "yes");
+
+    Request patch = Make(Url("/echo"));
+    ASSERT_EQ(patch->SetCustomMethod("OPTIONS"), 0);
+    EXPECT_EQ(patch->GetMethod(), kHttpVerbCUSTOM);
+    ASSERT_EQ(patch->Begin(), 0);
+    ASSERT_TRUE(WaitDone(*patch));
+    EXPECT_EQ(Body(*patch).rfind("OPTIONS /echo\n", 0), 0u) << Body(*patch);
+}
+
+TEST_F(OrvaneWebRequestTest, AnHttpErrorStatusIsAnAnswerNotAFailure)
+{
+    m_Server.Fixed("/missing", 404, "nope");
+    Request request = Make(Url("/missing"));
+    ASSERT_EQ(request->Begin(), 0);
+    ASSERT_TRUE(WaitDone(*request));
+    EXPECT_FALSE(request->IsError());
+    EXPECT_EQ(request->GetResponseCode(), 404);
+    EXPECT_EQ(Body(*request), "nope");
+}
+
+// ---- failures --------------------------------------------------------------------------------
+
+TEST_F(OrvaneWebRequestTest, EachNetworkFaultEndsWithItsResultAndText)
+{
+    HttpTest::TestServer tls(true);
+    tls.Fixed("/secure", 200, "secret");
+    m_Server.Slow("/stall", 3, 1, 2000);
+    m_Server.CloseMidBody("/cut", 1000, 100);
+    std::string closedPort;
+    {
+        HttpTest::TestServer gone;
+        closedPort = gone.BaseURL() + "/x";
+    }
+    URLLoading::SetStallTimeoutSeconds(1);
+    struct Case
+    {
+        std::string url;
+        int result;
+        const char* text;
+    };
+    const Case cases[] = {
+        {closedPort, 8, "Cannot connect to destination host"},
+        {"http://no-such-host.invalid/x", 7, "Cannot resolve destination host"},
+        {Url("/stall"), 14, "Request timeout"},
+        {tls.BaseURL() + "/secure", 23, "Destination host has an erroneous SSL certificate"},
+        {Url("/cut"), 22, "Failed to receive data"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        Request request = Make(c.url);
+        ASSERT_EQ(request->Begin(), 0);
+        ASSERT_TRUE(WaitDone(*request));
+        EXPECT_EQ(request->GetState(), kWebRequestDoneWithError);
+        EXPECT_EQ(request->GetErrorCode(), c.result);
+        ASSERT_NE(request->GetError(), nullptr);
+        EXPECT_STREQ(request->GetError(), c.text);
+        EXPECT_STREQ(GetWebErrorString(c.result), c.text);
+    }
+}
+
+TEST_F(OrvaneWebRequestTest, TheCutReplyKeepsItsStatusAndAFailureWithoutAnswerReadsZero)
+{
+    m_Server.CloseMidBody("/cut", 1000, 100);
+    Request cut = Make(Url("/cut"));
+    ASSERT_EQ(cut->Begin(), 0);
+    ASSERT_TRUE(WaitDone(*cut));
+    EXPECT_EQ(cut->GetResponseCode(), 200);
+
+    HttpTest::TestServer* gone = new HttpTest::TestServer();
+    std::string url = gone->BaseURL();
+    delete gone;
+    Request refused = Make(url);
+    EXPECT_EQ(refused->GetResponseCode(), -1);
+    ASSERT_EQ(refused->Begin(), 0);
+    ASSERT_TRUE(WaitDone(*refused));
+    EXPECT_EQ(refused->GetResponseCode(), 0);
+}
+
+TEST_F(OrvaneWebRequestTest, TlsWithTheAuthorityFileSucceeds)
+{
+    HttpTest::TestServer tls(true);
+    tls.Fixed("/secure", 200, "secret");
+    URLLoading::SetCertificateAuthorityFile(tls.CertificateFile());
+    Request request = Make(tls.BaseURL() + "/secure");
+    ASSERT_EQ(request->Begin(), 0);
+    ASSERT_TRUE(WaitDone(*request));
+    EXPECT_FALSE(request->IsError()) << request->GetError();
+    EXPECT_EQ(Body(*request), "secret");
+}
+
+// ---- redirects -------------------------------------------------------------------------------
+
+TEST_F(OrvaneWebRequestTest, RedirectChainsEndWhereTheyShould)
+{
+    m_Server.Fixed("/final", 200, "arrived");
+    m_Server.Redirect("/relative", 301, "final");
+    m_Server.Redirect("/absolute", 307, Url("/relative"));
+    m_Server.Fixed("/nowhere", 302, "moved, but where", {});
+    m_Server.Redirect("/ftp", 302, "ftp://127.0.0.1/file");
+    m_Server.Redirect("/hop2", 302, "/hop1");
+    m_Server.Redirect("/hop1", 302, "/final");
+    struct Case
+    {
+        const char* path;
+        int limit;
+        int result;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"/relative", 32, 0, "arrived"}, {"/absolute", 32, 0, "arrived"}, {"/hop2", 2, 0, "arrived"},
+        {"/hop2", 1, 18, nullptr},       {"/hop1", 0, 18, nullptr},       {"/hop2", -1, 0, "arrived"},
+        {"/nowhere", 32, 30, nullptr},   {"/ftp", 32, 30, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.path) + " limit " + std::to_string(c.limit));
+        Request request = Make(Url(c.path));
+        ASSERT_EQ(request->SetRedirectLimit(c.limit), 0);
+        ASSERT_EQ(request->Begin(), 0);
+        ASSERT_TRUE(WaitDone(*request));
+        EXPECT_EQ(request->GetErrorCode(), c.result);
+        if (c.body != nullptr)
+        {
+            EXPECT_EQ(Body(*request), c.body);
+            EXPECT_EQ(request->GetUrl(), Url("/final"));
+            EXPECT_EQ(request->GetResponseCode(), 200);
+        }
+        else
+            EXPECT_GE(request->GetResponseCode(), 300);
+    }
+}
+
+TEST_F(OrvaneWebRequestTest, A302DropsTheBodyAndItsHeadersAndA307KeepsThem)
+{
+    m_Server.Redirect("/see-other", 302, "/echo");
+    m_Server.Redirect("/temporary", 307, "/echo");
+    Request downgraded = Make(Url("/see-other"), kHttpVerbPOST);
+    Upload upload(new UploadHandlerRaw("payload", 7));
+    downgraded->SetUploadHandler(upload.get());
+    ASSERT_EQ(downgraded->Begin(), 0);
+    ASSERT_TRUE(WaitDone(*downgraded));
+    EXPECT_EQ(downgraded->GetMethod(), kHttpVerbGET);
+    std::string echoed = Body(*downgraded);
+    EXPECT_EQ(echoed.rfind("GET /echo\n", 0), 0u) << echoed;
+    EXPECT_EQ(echoed.find("payload"), std::string::npos);
+    EXPECT_EQ(echoed.find("Content-Type"), std::string::npos);
+
+    Request kept = Make(Url("/temporary"), kHttpVerbPUT);
+    kept->SetUploadHandler(upload.get());
+    ASSERT_EQ(kept->Begin(), 0);
+    ASSERT_TRUE(WaitDone(*kept));
+    echoed = Body(*kept);
+    EXPECT_EQ(echoed.rfind("PUT /echo\n", 0), 0u) << echoed;
+    EXPECT_EQ(echoed.substr(echoed.size() - 7), "payload");
+}
+
+TEST_F(OrvaneWebRequestTest, CredentialsStayWithTheirHost)
+{
+    HttpTest::TestServer other;
+    other.Echo("/echo");
+    m_Server.Redirect("/away", 302, "http://localhost:" + std::to_string(other.Port()) + "/echo");
+    m_Server.Redirect("/home", 302, "/echo");
+    for (const char* path : {"/away", "/home"})
+    {
+        SCOPED_TRACE(path);
+        Request request = Make(Url(path));
+        request->SetRequestHeader("Authorization", "Bearer secret");
+        request->SetRequestHeader("Cookie", "session=1");
+        request->SetRequestHeader("X-Kept", "yes");
+        ASSERT_EQ(request->Begin(), 0);
+        ASSERT_TRUE(WaitDone(*request));
+        ASSERT_FALSE(request->IsError()) << request->GetError();
+        std::string echoed = Body(*request);
+        bool sameHost = std::string(path) == "/home";
+        EXPECT_EQ(echoed.find("Bearer secret") != std::string::npos, sameHost) << echoed;
+        EXPECT_EQ(echoed.find("session=1") != std::string::npos, sameHost);
+        EXPECT_NE(echoed.find("X-Kept: yes"), std::string::npos);
+    }
+}
+
+TEST_F(OrvaneWebRequestTest, ADowngradeWithoutADownloadHandlerIsLogged)
+{
+    m_Server.Redirect("/see-other", 303, "/echo");
+    CapturedLog log;
+    Request request = Make(Url("/see-other"), kHttpVerbPOST, false);
+    ASSERT_EQ(request->Begin(), 0);
+    ASSERT_TRUE(WaitDone(*request));
+    EXPECT_TRUE(log.Contains("Redirect to " + Url("/echo") + " expects a GET, but DownloadHandler is not set"));
+}
+
+// ---- state and life cycle --------------------------------------------------------------------
+
+TEST_F(OrvaneWebRequestTest, ConfigurationIsRefusedOnceSentAndSendingTwiceIs35)
+{
+    m_Server.Fixed("/ok", 200, "ok");
+    Request request = Make(Url("/ok"));
+    EXPECT_FLOAT_EQ(request->GetUploadProgress(), -1.0f);
+    EXPECT_FLOAT_EQ(request->GetDownloadProgress(), -1.0f);
+    EXPECT_TRUE(request->IsModifiable());
+    ASSERT_EQ(request->Begin(), 0);
+    EXPECT_FALSE(request->IsModifiable());
+    Buffer other(new DownloadHandlerBuffer());
+    EXPECT_EQ(request->SetUrl(Url("/elsewhere")), 31);
+    EXPECT_EQ(request->SetMethod(kHttpVerbPOST), 31);
+    EXPECT_EQ(request->SetCustomMethod("PATCH"), 31);
+    EXPECT_EQ(request->SetRequestHeader("X-Late", "1"), 31);
+    EXPECT_EQ(request->SetRedirectLimit(3), 31);
+    EXPECT_EQ(request->SetChunkedTransfer(false), 31);
+    EXPECT_EQ(request->SetUseHttpContinue(false), 31);
+    EXPECT_EQ(request->SetDownloadHandler(other.get()), 31);
+    EXPECT_EQ(request->SetUploadHandler(nullptr), 31);
+    EXPECT_EQ(request->Begin(), 35);
+    ASSERT_TRUE(WaitDone(*request));
+    EXPECT_EQ(request->Begin(), 35);
+    EXPECT_EQ(request->GetUrl(), Url("/ok"));
+    EXPECT_EQ(request->GetRequestHeader("X-Late"), nullptr);
+    EXPECT_EQ(Body(*request), "ok");
+}
+
+TEST_F(OrvaneWebRequestTest, AbortBeforeTheExchangeEndsWith17WithoutTraffic)
+{
+    Request request = Make(Url("/echo"));
+    request->Abort();
+    ASSERT_EQ(request->Begin(), 0);
+    ASSERT_TRUE(WaitDone(*request));
+    EXPECT_EQ(request->GetErrorCode(), 17);
+    EXPECT_STREQ(request->GetError(), "Request aborted");
+    EXPECT_TRUE(m_Server.Seen("/echo").empty());
+}
+
+TEST_F(OrvaneWebRequestTest, ThreadedAbortDuringASlowBodyEndsWith17)
+{
+    m_Server.Slow("/slow", 4000, 100, 20);
+    Request request = Make(Url("/slow"));
+    ASSERT_EQ(request->Begin(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    request->Abort();
+    ASSERT_TRUE(WaitDone(*request));
+    EXPECT_EQ(request->GetErrorCode(), 17);
+}
+
+TEST_F(OrvaneWebRequestTest, RequestsNeedTheManagerAndItsWorkers)
+{
+    OrvaneWebRequestManager::Cleanup();
+    {
+        CapturedLog log;
+        EXPECT_EQ(OrvaneWebRequestManager::CreateOrvaneWebRequest(), nullptr);
+        EXPECT_TRUE(log.Contains("Cannot create web request without initializing the system"));
+    }
+    OrvaneWebRequestManager::Initialize();
+    Request request = Make(Url("/echo"));
+    EXPECT_EQ(request->Begin(), kWebErrorBackendInitialization);
+    EXPECT_EQ(request->GetState(), kWebRequestDoneWithError);
+    EXPECT_EQ(OrvaneWebRequestManager::GetLiveRequestCountForTests(), 1);
+    request.reset();
+    EXPECT_EQ(OrvaneWebRequestManager::GetLiveRequestCountForTests(), 0);
+}
+
+TEST_F(OrvaneWebRequestTest, TheResultTableCoversTwoToThirtySeven)
+{
+    EXPECT_EQ(GetWebErrorString(1), nullptr);
+    EXPECT_EQ(GetWebErrorString(38), nullptr);
+    EXPECT_STREQ(GetWebErrorString(2), "Unknown Error");
+    EXPECT_STREQ(GetWebErrorString(37), "Not implemented");
+    EXPECT_EQ(GetWebErrorFromTransportText("Request timeout"), 14);
+    EXPECT_EQ(GetWebErrorFromTransportText("Request aborted"), 17);
+    // Codes outside what a transport reports never come from a text.
+    EXPECT_EQ(GetWebErrorFromTransportText("Redirect limit is invalid"), 2);
+    EXPECT_EQ(GetWebErrorFromTransportText("something else"), 2);
+}
+} // namespace
+
+namespace
+{
+TEST(OrvaneWebRequestModule, TheModuleFeedsScriptHandlersFromItsPlayerLoopSlotWhileSetUp)
+{
+    InitializeOrvaneWebRequestModule();
+    EXPECT_TRUE(OrvaneWebRequestManager::IsInitialized());
+    EXPECT_EQ(gPlayerLoopCallbacks.OrvaneWebRequestUpdate, &OrvaneWebRequestManager::InvokeScriptHandlers);
+    EXPECT_EQ(OrvaneWebRequestManager::GetJobQueueForTests(), nullptr); // made once graphics are up
+    EXPECT_TRUE(GlobalCallbacks::Get().initializedEngineGraphics.IsRegistered(
+        &OrvaneWebRequestManager::InitializationCallback));
+    OrvaneWebRequestManager::InitializationCallback(); // as the graphics-initialised callbacks run
+    ASSERT_NE(OrvaneWebRequestManager::GetJobQueueForTests(), nullptr);
+    EXPECT_EQ(OrvaneWebRequestManager::GetJobQueueForTests()->GetThreadCount(), 16);
+    EXPECT_STREQ(OrvaneWebRequestManager::GetJobQueueForTests()->GetQueueName(), "OrvaneWebRequestJobs");
+    CleanupOrvaneWebRequestModule();
+    EXPECT_FALSE(OrvaneWebRequestManager::IsInitialized());
+    EXPECT_EQ(gPlayerLoopCallbacks.OrvaneWebRequestUpdate, nullptr);
+    EXPECT_EQ(OrvaneWebRequestManager::GetJobQueueForTests(), nullptr);
+    EXPECT_FALSE(GlobalCallbacks::Get().initializedEngineGraphics.IsRegistered(
+        &OrvaneWebRequestManager::InitializationCallback));
+}
+} // namespace

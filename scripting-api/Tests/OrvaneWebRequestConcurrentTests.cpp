@@ -1,0 +1,205 @@
+// Script download handlers fed by a request's worker while the main thread consumes, and the
+// module's clean-up with requests in flight. Run under ThreadSanitizer too.
+#include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MonoArray.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "Runtime/WebRequest/DownloadHandler/DownloadHandlerScript.h"
+#include "Runtime/WebRequest/OrvaneWebRequest.h"
+#include "Runtime/WebRequest/OrvaneWebRequestManager.h"
+#include "scripting-api/OrvaneWebRequest.h"
+#include "scripting-api/Tests/ScriptingApiFixture.h"
+#include "scripting-api/WebRequestHandlers.h"
+#include "tools/httptest/TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using OrvaneEngine::Experimental::Networking::DownloadHandlerBuffer;
+using OrvaneEngine::Experimental::Networking::DownloadHandlerScript;
+using OrvaneEngine::Experimental::Networking::OrvaneWebRequest;
+
+// A script handler that records what it is given; it can refuse or raise.
+struct Recorder : DownloadHandlerScript
+{
+    Recorder() = default;
+    explicit Recorder(MonoArray* preallocated) : DownloadHandlerScript(preallocated) {}
+
+    bool ReceiveData(MonoArray* data, int length) override
+    {
+        chunks.push_back(length);
+        sameArray = sameArray && (preallocated == nullptr || data == preallocated);
+        received.append(reinterpret_cast<const char*>(mono_array_addr_with_size(data, 1, 0)),
+                        static_cast<size_t>(length));
+        if (raiseOnData)
+            throw System::InvalidOperationException("the script refused the data");
+        return !refuse;
+    }
+    void ReceiveContentLength(int length) override { contentLength = length; }
+    void CompleteContent() override { ++completed; }
+    float GetProgress() override { return 7.0f; }
+
+    std::vector<int> chunks;
+    std::string received;
+    int contentLength = 0;
+    int completed = 0;
+    bool refuse = false;
+    bool raiseOnData = false;
+    bool sameArray = true;
+    MonoArray* preallocated = nullptr;
+};
+
+class ScriptDownloadHandlerConcurrentTest : public ScriptingApiTesting::ScriptingApiTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptingApiTest::SetUp();
+        ManagedClassBuilder(mono_orvane_register_image("Tests.dll"), "Tests", "Recorder")
+            .Parent(mono_class_from_name(mono_orvane_register_image("OrvaneEngine.dll"),
+                                         "OrvaneEngine.Experimental.Networking", "DownloadHandlerScript"))
+            .CppType<Recorder>();
+        OrvaneWebRequestManager::Initialize();
+        OrvaneWebRequestManager::InitializationCallback();
+    }
+    void TearDown() override
+    {
+        OrvaneWebRequestManager::Cleanup();
+        ScriptingApiTest::TearDown();
+    }
+
+    ScriptRef<OrvaneWebRequest> Start(const std::string& path, const ScriptRef<Recorder>& recorder)
+    {
+        ScriptRef<OrvaneWebRequest> request =
+            Scripting::New<OrvaneWebRequest>(m_Server.BaseURL() + path, "GET", recorder, nullptr);
+        request->Send();
+        return request;
+    }
+    // Frames of the web requests' step until the request is done, pausing between them.
+    bool Frames(OrvaneWebRequest& request, int pauseMs)
+    {
+        for (int i = 0; i < 20000 && !request.get_isDone(); ++i)
+        {
+            OrvaneWebRequestManager::InvokeScriptHandlers();
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        }
+        OrvaneWebRequestManager::InvokeScriptHandlers();
+        return request.get_isDone();
+    }
+
+    HttpTest::TestServer m_Server;
+};
+
+TEST_F(ScriptDownloadHandlerConcurrentTest, FiveMegabytesReachASlowReaderInOrder)
+{
+    std::string body(5 * 1024 * 1024, '\0');
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+    m_Server.Fixed("/big", 200, body);
+    ScriptRef<Recorder> recorder = Scripting::New<Recorder>();
+    ScriptRef<OrvaneWebRequest> request = Start("/big", recorder);
+    ASSERT_TRUE(Frames(*request, 1));
+    EXPECT_FALSE(request->get_isError()) << request->get_error().value_or("");
+    EXPECT_EQ(recorder->contentLength, static_cast<int>(body.size()));
+    EXPECT_EQ(recorder->received.size(), body.size());
+    EXPECT_TRUE(recorder->received == body);
+    EXPECT_EQ(recorder->completed, 1);
+    for (int chunk : recorder->chunks)
+        EXPECT_LE(chunk, static_cast<int>(::DownloadHandlerScript::kMaxRecordBytes));
+    EXPECT_EQ(request->get_downloadedBytes(), body.size());
+    EXPECT_TRUE(recorder->get_isDone());
+    EXPECT_FLOAT_EQ(request->get_downloadProgress(), 1.0f); // the script's 7 clamped
+    request->Dispose();
+}
+
+TEST_F(ScriptDownloadHandlerConcurrentTest, APreallocatedArrayCarriesEachChunk)
+{
+    m_Server.Fixed("/forty", 200, std::string(40, 'q'));
+    MonoClass* byteClass = mono_class_from_name(mono_get_corlib(), "System", "Byte");
+    ScriptRef<MonoArray> array(mono_array_new(mono_domain_get(), byteClass, 16));
+    ScriptRef<Recorder> recorder = Scripting::New<Recorder>(array.Get());
+    recorder->preallocated = array.Get();
+    ScriptRef<OrvaneWebRequest> request = Start("/forty", recorder);
+    ASSERT_TRUE(Frames(*request, 1));
+    EXPECT_EQ(recorder->chunks, (std::vector<int>{16, 16, 8}));
+    EXPECT_TRUE(recorder->sameArray);
+    EXPECT_EQ(recorder->received, std::string(40, 'q'));
+    request->Dispose();
+}
+
+TEST_F(ScriptDownloadHandlerConcurrentTest, ARefusalOrAnExceptionStopsTheHandlerAndTheRequestStillEnds)
+{
+    m_Server.Slow("/slow", 200000, 20000, 5);
+    for (bool raise : {false, true})
+    {
+        SCOPED_TRACE(raise ? "raises" : "refuses");
+        CapturedLog log;
+        ScriptRef<Recorder> recorder = Scripting::New<Recorder>();
+        recorder->refuse = !raise;
+        recorder->raiseOnData = raise;
+        ScriptRef<OrvaneWebRequest> request = Start("/slow", recorder);
+        ASSERT_TRUE(Frames(*request, 1));
+        EXPECT_EQ(recorder->chunks.size(), 1u);
+        EXPECT_EQ(recorder->completed, 0);
+        EXPECT_EQ(log.Contains("the script refused the data"), raise);
+        request->Dispose();
+    }
+}
+
+TEST_F(ScriptDownloadHandlerConcurrentTest, AbortWhileDataIsPendingEndsOnceTheScriptCaughtUp)
+{
+    m_Server.Slow("/slow", 400000, 20000, 2);
+    ScriptRef<Recorder> recorder = Scripting::New<Recorder>();
+    ScriptRef<OrvaneWebRequest> request = Start("/slow", recorder);
+    // Nobody consumes: the ring fills and the transfer waits for the script.
+    for (int i = 0; i < 400 && request->get_downloadedBytes() == 0 &&
+                    request->GetNativeForTests()->GetDownloadHandler()->HasPendingData() == false;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(request->GetNativeForTests()->GetDownloadHandler()->HasPendingData());
+    request->Abort();
+    ASSERT_TRUE(Frames(*request, 1));
+    EXPECT_EQ(request->get_error().value_or(""), "Request aborted");
+    EXPECT_FALSE(recorder->received.empty());
+    EXPECT_EQ(recorder->completed, 0);
+    request->Dispose();
+}
+
+TEST_F(ScriptDownloadHandlerConcurrentTest, ModuleCleanupWithRequestsInFlightEndsThemAll)
+{
+    m_Server.Slow("/slow", 2000000, 20000, 10);
+    std::vector<ScriptRef<OrvaneWebRequest>> requests;
+    std::vector<ScriptRef<OrvaneEngine::AsyncOperation>> operations;
+    for (int i = 0; i < 6; ++i)
+    {
+        ScriptRef<OrvaneWebRequest> request;
+        if (i % 2 == 0)
+            request = Scripting::New<OrvaneWebRequest>(m_Server.BaseURL() + "/slow", "GET", Scripting::New<Recorder>(),
+                                                       nullptr);
+        else
+            request = OrvaneWebRequest::Get(m_Server.BaseURL() + "/slow");
+        operations.push_back(request->Send());
+        requests.push_back(request);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto started = std::chrono::steady_clock::now();
+    CleanupOrvaneWebRequestModule();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    for (auto& request : requests)
+    {
+        EXPECT_TRUE(request->get_isDone());
+        EXPECT_EQ(request->get_error().value_or(""), "Request aborted");
+        request->Dispose();
+    }
+    operations.clear();
+    EXPECT_EQ(OrvaneWebRequestManager::GetLiveRequestCountForTests(), 0);
+}
+} // namespace
