@@ -10,6 +10,7 @@
 #include "Classes/UI/WindowInput.h"
 #include "Libraries/Plugins/iOS/PushNotificationHandler.h"
 #include "Platform/Application/BundleFacts.h"
+#include "Platform/Application/Device.h"
 #include "Platform/Application/NotificationCenter.h"
 #include "Platform/Application/RunLoop.h"
 #include "Platform/Application/Screen.h"
@@ -154,6 +155,8 @@ bool OrvaneAppController::DidFinishLaunching(const PlatformValue& options)
         DidReceiveLocalNotificationForEngine(*local);
     if (const PlatformValue* remote = options.Find(kApplicationLaunchOptionsRemoteNotificationKey))
         DidReceiveRemoteNotificationForEngine(*remote);
+    if (!Device::Current().IsGeneratingDeviceOrientationNotifications())
+        Device::Current().BeginGeneratingDeviceOrientationNotifications();
 
     OrvaneInitApplicationNoGraphics(s_BundlePath.c_str());
     SelectRenderingAPI();

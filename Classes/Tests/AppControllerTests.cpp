@@ -1,4 +1,5 @@
 #include "Classes/Tests/ShellFixture.h"
+#include "Platform/Application/Device.h"
 
 #include "Classes/Orvane/DisplayManager.h"
 #include "Classes/UI/Keyboard.h"
@@ -42,8 +43,10 @@ protected:
 
 TEST_F(AppControllerTest, LaunchActivateFramesResignActivateTerminate)
 {
+    Device::Current().EndGeneratingDeviceOrientationNotifications();
     Launch();
     EXPECT_EQ(Take(), kLaunch);
+    EXPECT_TRUE(Device::Current().IsGeneratingDeviceOrientationNotifications());
     Dispatch(ApplicationEvent::kBecomeActive);
     EXPECT_EQ(Take(), Calls{}) << "the start waits for the next run-loop turn";
     Turn();
