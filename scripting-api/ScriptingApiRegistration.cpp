@@ -45,6 +45,7 @@
 #include "scripting-api/TransformRef.h"
 #include "scripting-api/UI/UIRegistration.h"
 #include "scripting-api/Vector3.h"
+#include "scripting-api/WWW.h"
 
 namespace
 {
@@ -116,6 +117,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::GeometryUtility::Register();
     OrvaneEngine::Rendering::SphericalHarmonicsL2::Register();
     OrvaneEngine::Hash128::Register();
+    OrvaneEngine::WWW::Register();
     OrvaneEngine::Canvas::Register();
     OrvaneEngine::RectOffset::Register();
     OrvaneEngine::CanvasRenderer::Register();

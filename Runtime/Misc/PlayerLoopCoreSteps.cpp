@@ -1,5 +1,6 @@
 #include "Runtime/Misc/PlayerLoopCoreSteps.h"
 
+#include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
 #include "PlatformDependent/CommonWebPlugin/WebScripting.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/AssetBundles/BackgroundJobQueue.h"
@@ -32,6 +33,7 @@ constexpr PlayerLoopCoreSteps kBuiltPlayerLoopCoreSteps = []
     PlayerLoopCoreSteps steps = {};
     steps.executeMessageLoopJobs = &ExecuteMessageLoopJobsStep;
     steps.processWebSendMessages = &ProcessWebSendMessagesStep;
+    steps.updateAllWebStreams = &OrvaneWebStream::UpdateAllOrvaneWebStreams;
     steps.executeOneJobInMainThread = &ExecuteOneJobInMainThread;
     steps.memoryFrameMaintenance = &MemoryFrameMaintenanceStep;
     steps.delayedCallUpdate = &DelayedCallManagerUpdateStep;

@@ -1,6 +1,8 @@
 #include "Runtime/Scripting/Coroutine.h"
 
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "Runtime/Export/WWW.h"
+#include "Runtime/Export/WWWScriptObject.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -170,7 +172,15 @@ void Coroutine::HandleIEnumerableCurrentReturnValue(ScriptingObjectPtr value)
         m_Awaited = awaited;
         return;
     }
-    // Downloads (WWW) are not part of this build: the class is never registered.
+    if (core.wWW != nullptr && ClassDerivesFrom(klass, core.wWW))
+    {
+        ::WWW* download = static_cast<WWWScriptObject*>(value)->m_Ptr;
+        if (download == nullptr)
+            return; // a disposed download: the coroutine ends without resuming
+        ++m_RefCount;
+        download->CallWhenDone(&Coroutine::ContinueCoroutine, m_Behaviour, this, &Coroutine::CleanupCoroutine);
+        return;
+    }
     if (ClassDerivesFrom(klass, core.asyncOperation))
     {
         ++m_RefCount;
@@ -395,7 +405,10 @@ void MonoBehaviour::StopFirstCoroutine(bool (*matches)(void* coroutine, void* ke
     // Cancelling the continuations first drops what they held (possibly the last reference);
     // only a coroutine still listed afterwards is touched.
     if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+    {
         manager->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine, matches, key);
+        CancelWWWCallsWhenDone(*manager, this, matches, key);
+    }
     for (ListNode<Coroutine>* node = m_ActiveCoroutines.begin(); node != m_ActiveCoroutines.end();
          node = node->GetNext())
     {
@@ -445,7 +458,10 @@ void MonoBehaviour::StopAllCoroutines()
     while (!m_ActiveCoroutines.empty())
         DoStopCoroutine(m_ActiveCoroutines.begin()->GetData());
     if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+    {
         manager->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine, nullptr, nullptr);
+        CancelWWWCallsWhenDone(*manager, this, nullptr, nullptr);
+    }
 }
 
 void MonoBehaviour::DetachCoroutines()

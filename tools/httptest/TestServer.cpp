@@ -1,5 +1,7 @@
 #include "tools/httptest/TestServer.h"
 
+#include <strings.h>
+
 #include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -143,10 +145,17 @@ void TestServer::Fixed(const std::string& path, int status, const std::string& b
                    [status, body, headers](const httplib::Request&, httplib::Response& response)
                    {
                        response.status = status;
+                       // A Content-Type of the route's own replaces the default one.
+                       std::string type = "text/plain";
                        for (const Header& header : headers)
-                           response.headers.emplace(header.name, header.value);
+                       {
+                           if (strcasecmp(header.name.c_str(), "Content-Type") == 0)
+                               type = header.value;
+                           else
+                               response.headers.emplace(header.name, header.value);
+                       }
                        if (!body.empty())
-                           response.set_content(body, "text/plain");
+                           response.set_content(body, type);
                    });
 }
 

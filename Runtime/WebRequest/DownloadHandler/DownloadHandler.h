@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 class Texture2D;
 
@@ -50,19 +49,32 @@ private:
 class DownloadHandlerBuffer : public DownloadHandler
 {
 public:
+    DownloadHandlerBuffer() = default;
+
     // An announced length reserves at most this much; the length itself still drives progress.
     static constexpr size_t kMaxReserveBytes = 16 * 1024 * 1024;
 
     size_t OnReceiveData(const void* data, size_t length) override;
     void OnReceiveContentLength(size_t length) override;
     void OnCompleteContent() override { SetDone(); }
-    const uint8_t* GetBytes() const override { return m_Data.data(); }
-    size_t GetMemorySize() const override { return m_Data.capacity(); }
-    size_t GetLength() const override { return m_Data.size(); }
+    const uint8_t* GetBytes() const override { return m_Data; }
+    size_t GetMemorySize() const override { return m_Capacity; }
+    size_t GetLength() const override { return m_Size; }
     float GetProgress() const override;
 
+protected:
+    ~DownloadHandlerBuffer() override;
+    size_t GetContentLength() const { return m_ContentLength; }
+
 private:
-    std::vector<uint8_t> m_Data;
+    // Grows by doubling, but never past an announced length the bytes have not outgrown:
+    // a known body ends in a block of its own size. realloc lets large blocks move without
+    // a second copy of the body.
+    bool Reserve(size_t capacity);
+
+    uint8_t* m_Data = nullptr;
+    size_t m_Size = 0;
+    size_t m_Capacity = 0;
     size_t m_ContentLength = 0;
 };
 

@@ -128,7 +128,14 @@ void TransportiPhone::OnStatusError(int code, const char* text)
 {
     if (m_Response != nullptr)
         m_Response->status.SetStatusCode(code);
+    std::lock_guard<std::mutex> lock(m_SystemErrorMutex);
     m_SystemError = text != nullptr ? text : "";
+}
+
+std::string TransportiPhone::GetSystemError() const
+{
+    std::lock_guard<std::mutex> lock(m_SystemErrorMutex);
+    return m_SystemError;
 }
 
 void TransportiPhone::OnReceivedResponse(int status, int contentLength, const char* header)

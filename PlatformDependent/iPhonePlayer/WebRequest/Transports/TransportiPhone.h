@@ -5,6 +5,7 @@
 #include "Runtime/WebRequest/Helpers/HttpHelper.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 class UploadHandler;
@@ -36,7 +37,9 @@ public:
     void BlockUntilDone();
     bool IsDone();
     int GetStatus() const;
-    const std::string& GetSystemError() const { return m_SystemError; }
+    // A copy: the transport thread may be writing it.
+    std::string GetSystemError() const;
+    bool IsAborted() const { return m_Aborted.load(); }
     void Abort();
     void Finalize();
     void Cleanup();
@@ -52,6 +55,7 @@ private:
     UploadHandler* m_UploadHandler = nullptr;
     DownloadHandler* m_DownloadHandler = nullptr;
     ResponseHelper* m_Response = nullptr;
+    mutable std::mutex m_SystemErrorMutex;
     std::string m_SystemError;
     OrvaneWWWConnectionDelegate* m_Connection = nullptr;
     std::atomic<bool> m_Aborted{false};
