@@ -1,6 +1,7 @@
 #pragma once
 // A local HTTP or HTTPS peer for the transport's tests: 127.0.0.1 only, an ephemeral port,
 // scripted routes. TLS uses a self-signed certificate made when the server starts.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,10 +24,21 @@ struct SeenRequest
     std::string body;
 };
 
+// A scripted route's answer.
+struct Reply
+{
+    int status = 200;
+    std::string body;
+    std::vector<Header> headers;
+    // Announces the whole body, sends this many bytes of it and drops the connection.
+    long closeAfter = -1;
+};
+
 class TestServer
 {
 public:
-    explicit TestServer(bool tls = false);
+    // port 0 takes an ephemeral port; Port() is 0 when a given one cannot be bound.
+    explicit TestServer(bool tls = false, int port = 0);
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
@@ -50,6 +62,9 @@ public:
     // 401 with a basic challenge unless the request carries the credentials; then the body.
     void BasicAuth(const std::string& path, const std::string& user, const std::string& password,
                    const std::string& body);
+    // Answers from a function of the request, which may block (a held answer); pattern is a
+    // regular expression over the path, as the server library matches routes.
+    void Custom(const std::string& pattern, std::function<Reply(const SeenRequest&)> handler);
     // Serves the files of a folder below prefix.
     bool ServeFolder(const std::string& prefix, const std::string& root);
 
