@@ -394,6 +394,13 @@ std::string ResManager::GetFileMd5(const std::vector<uint8_t>* bytes)
 
 // ---- Download queue -----------------------------------------------------------------------
 
+ResManager::WWWRequest::WWWRequest(std::string name_, std::string url_, int32_t size_, std::string md5_)
+    : name(std::move(name_)), url(std::move(url_)), md5(std::move(md5_)), size(size_)
+{
+}
+
+ResManager::WWWRequest::~WWWRequest() = default;
+
 void ResManager::WWWRequest::CreatWWW()
 {
     ++attempts;

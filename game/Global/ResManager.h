@@ -77,10 +77,10 @@ public:
     // One bundle transfer.
     struct WWWRequest
     {
-        WWWRequest(std::string name_, std::string url_, int32_t size_, std::string md5_ = std::string())
-            : name(std::move(name_)), url(std::move(url_)), md5(std::move(md5_)), size(size_)
-        {
-        }
+        WWWRequest(std::string name_, std::string url_, int32_t size_, std::string md5_ = std::string());
+        ~WWWRequest();
+        WWWRequest(const WWWRequest&) = delete;
+        WWWRequest& operator=(const WWWRequest&) = delete;
         void CreatWWW();
         std::string name;
         std::string url;
