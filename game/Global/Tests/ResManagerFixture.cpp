@@ -93,7 +93,11 @@ Bytes ResManagerTest::Bundle(const TextBundle& bundle)
     auto add = [&](const std::string& path, const std::string& script)
     {
         const std::string leaf = path.substr(path.rfind('/') + 1);
-        container += std::string(container.empty() ? "" : ",") + R"({"first": )" + JsonString("assets/" + path) +
+        // Containers hold lower-case paths, as bundle builds write them.
+        std::string lower = path;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        container += std::string(container.empty() ? "" : ",") + R"({"first": )" + JsonString("assets/" + lower) +
                      R"(, "second": {"preloadIndex": 0, "preloadSize": 0, "asset": {"id": )" + std::to_string(id) +
                      "}}}";
         objects += R"(, {"id": )" + std::to_string(id) + R"(, "class": "TextAsset", "name": )" +
