@@ -276,6 +276,21 @@ void TestServer::Custom(const std::string& pattern, std::function<Reply(const Se
                            else
                                response.set_header(header.name, header.value);
                        }
+                       if (reply.chunked)
+                       {
+                           auto body = std::make_shared<std::string>(std::move(reply.body));
+                           response.set_chunked_content_provider(type,
+                                                                 [body](size_t offset, httplib::DataSink& sink)
+                                                                 {
+                                                                     if (offset < body->size())
+                                                                         sink.write(body->data() + offset,
+                                                                                    body->size() - offset);
+                                                                     else
+                                                                         sink.done();
+                                                                     return true;
+                                                                 });
+                           return;
+                       }
                        if (reply.closeAfter < 0)
                        {
                            response.set_content(reply.body, type);

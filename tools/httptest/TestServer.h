@@ -32,6 +32,8 @@ struct Reply
     std::vector<Header> headers;
     // Announces the whole body, sends this many bytes of it and drops the connection.
     long closeAfter = -1;
+    // Sent chunked, without a length (the server then leaves Range requests unanswered).
+    bool chunked = false;
 };
 
 class TestServer
@@ -63,7 +65,8 @@ public:
     void BasicAuth(const std::string& path, const std::string& user, const std::string& password,
                    const std::string& body);
     // Answers from a function of the request, which may block (a held answer); pattern is a
-    // regular expression over the path, as the server library matches routes.
+    // regular expression over the path, as the server library matches routes. An answer with
+    // a length is cut to what a Range header asks for (the status stays the reply's).
     void Custom(const std::string& pattern, std::function<Reply(const SeenRequest&)> handler);
     // Serves the files of a folder below prefix.
     bool ServeFolder(const std::string& prefix, const std::string& root);

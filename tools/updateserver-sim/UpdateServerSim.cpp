@@ -194,7 +194,8 @@ bool Server::LoadScript(const std::string& text, std::string& error)
         const std::map<std::string, Fault> faults = {{"truncate", Fault::Truncate},
                                                      {"wrongmd5", Fault::WrongMd5},
                                                      {"404", Fault::NotFound},
-                                                     {"slow", Fault::Slow}};
+                                                     {"slow", Fault::Slow},
+                                                     {"norange", Fault::IgnoreRange}};
         if (faults.count(command) && !first.empty())
             SetFault(first, faults.at(command));
         else if (command == "appversion" && !first.empty())
@@ -290,22 +291,12 @@ HttpTest::Reply Server::Answer(const HttpTest::SeenRequest& request)
         body = ListWithVersions(body, listApp, listRes);
     if (fault == Fault::WrongMd5 && !body.empty())
         body[body.size() / 2] = static_cast<char>(body[body.size() / 2] ^ 0x5a);
+    // The server library cuts the slice a Range header asks for (and refuses one past the end);
+    // the status is ours to give.
     HttpTest::Reply reply{200, body, {}};
-    // "bytes=N-": the rest of the file from N.
-    if (range.rfind("bytes=", 0) == 0)
-    {
-        const size_t dash = range.find('-');
-        const std::string first = range.substr(6, dash == std::string::npos ? std::string::npos : dash - 6);
-        char* end = nullptr;
-        const unsigned long long start = std::strtoull(first.c_str(), &end, 10);
-        if (first.empty() || *end != '\0' || start >= body.size())
-            return {416, "", {{"Content-Range", "bytes */" + std::to_string(body.size())}}};
+    reply.chunked = fault == Fault::IgnoreRange;
+    if (!reply.chunked && range.rfind("bytes=", 0) == 0)
         reply.status = 206;
-        reply.headers.push_back({"Content-Range", "bytes " + std::to_string(start) + "-" +
-                                                      std::to_string(body.size() - 1) + "/" +
-                                                      std::to_string(body.size())});
-        reply.body = body.substr(static_cast<size_t>(start));
-    }
     if (fault == Fault::Truncate)
         reply.closeAfter = static_cast<long>(reply.body.size() / 2);
     return reply;

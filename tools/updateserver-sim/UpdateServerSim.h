@@ -48,7 +48,8 @@ enum class Fault
     Truncate, // half the body, then the connection drops
     WrongMd5, // one byte changed
     NotFound,
-    Slow, // held until Release or the end of the server
+    Slow,        // held until Release or the end of the server
+    IgnoreRange, // the whole file with 200 and no length, whatever the Range header asks
 };
 
 class Server
@@ -69,7 +70,7 @@ public:
     void SetVersionInfoOverride(const std::string& text);
     void SetBundleListVersions(const std::string& appVersion, const std::string& resVersion);
     // A script: one command a line, "#" comments. "truncate P", "wrongmd5 P", "404 P",
-    // "slow P", "appversion V" (a newer application in the version info), "listversion A R".
+    // "slow P", "norange P", "appversion V" (a newer application in the version info), "listversion A R".
     bool LoadScript(const std::string& text, std::string& error);
     void ReleaseHeld();
 
