@@ -427,18 +427,10 @@ void ResManager::RunDecodeJob(void* userData)
 {
     std::unique_ptr<DecodeJob> job(static_cast<DecodeJob*>(userData));
     ResManager& owner = *job->owner;
-    std::vector<uint8_t> plain;
-    const int result = DecompressLzmaBundle(job->bytes.data(), job->bytes.size(), plain);
+    const int result = StoreLzmaBundle(job->bytes.data(), job->bytes.size(), job->path);
     if (result != kLzmaBundleOk)
     {
-        owner.Fail("bundle " + job->name + " does not decompress: " + std::to_string(result));
-        return;
-    }
-    std::error_code error;
-    std::filesystem::remove(job->path, error);
-    if (!WriteBytes(job->path, plain))
-    {
-        owner.Fail("bundle " + job->name + " cannot be stored: " + job->path);
+        owner.Fail("bundle " + job->name + " cannot be stored: " + std::to_string(result));
         return;
     }
     std::lock_guard<std::mutex> lock(owner.m_ProgressLock);
@@ -466,7 +458,10 @@ bool ResManager::ProcessingSucceed(WWWRequest& request)
     {
         std::lock_guard<std::mutex> lock(m_ProgressLock);
         m_Downloaded -= request.progress;
-        request.progress = static_cast<int32_t>(www.get_progress() * static_cast<float>(request.size));
+        // A transfer short of done never credits its whole size: only the store (or the skip)
+        // does, else the wait could end with the last bundle received but not yet stored.
+        request.progress = std::min(static_cast<int32_t>(www.get_progress() * static_cast<float>(request.size)),
+                                    std::max(request.size - 1, 0));
         m_Downloaded += request.progress;
         return false;
     }

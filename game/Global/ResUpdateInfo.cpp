@@ -7,9 +7,12 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -236,23 +239,70 @@ int DecompressLzmaBundle(const uint8_t* data, size_t size, std::vector<uint8_t>&
         declared = (declared << 8) | data[LZMA_PROPS_SIZE + i];
     if (declared == UINT64_MAX || declared > kMaxBundleBytes)
         return kLzmaBundleTooLarge;
-    out.resize(static_cast<size_t>(declared));
-    SizeT outLength = static_cast<SizeT>(declared);
-    SizeT inLength = size - kLzmaBundleHeaderSize;
-    ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
-    static const uint8_t kEmpty = 0;
-    const SRes result =
-        LzmaDecode(out.empty() ? const_cast<uint8_t*>(&kEmpty) : out.data(), &outLength, data + kLzmaBundleHeaderSize,
-                   &inLength, data, LZMA_PROPS_SIZE, LZMA_FINISH_ANY, &status, &g_LzmaAlloc);
+    if (declared == 0)
+        return kLzmaBundleOk;
+    CLzmaDec decoder;
+    LzmaDec_Construct(&decoder);
+    SRes result = LzmaDec_AllocateProbs(&decoder, data, LZMA_PROPS_SIZE, &g_LzmaAlloc);
     if (result != SZ_OK)
-    {
-        out.clear();
         return result;
-    }
-    if (outLength != declared)
+    // The output grows with what actually decodes, up to the declared size: a header cannot
+    // make us allocate more than the data behind it produces. A real bundle fits the first
+    // guess and decodes in one pass straight into the output, as the one-call decoder does.
+    const size_t coded = size - kLzmaBundleHeaderSize;
+    size_t capacity =
+        static_cast<size_t>(std::min<uint64_t>(declared, std::max<uint64_t>(uint64_t(1) << 20, uint64_t(coded) * 32)));
+    out.resize(capacity);
+    decoder.dic = out.data();
+    decoder.dicBufSize = capacity;
+    LzmaDec_Init(&decoder);
+    const uint8_t* source = data + kLzmaBundleHeaderSize;
+    size_t left = coded;
+    int outcome = kLzmaBundleOk;
+    while (true)
     {
-        out.clear();
-        return kLzmaBundleShort;
+        SizeT consumed = left;
+        ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
+        result = LzmaDec_DecodeToDic(&decoder, decoder.dicBufSize, source, &consumed, LZMA_FINISH_ANY, &status);
+        source += consumed;
+        left -= consumed;
+        if (result != SZ_OK)
+        {
+            outcome = result;
+            break;
+        }
+        if (decoder.dicPos == declared)
+            break;
+        if (decoder.dicPos < decoder.dicBufSize)
+        {
+            // Room left but the stream has ended or ran out of input.
+            outcome = kLzmaBundleShort;
+            break;
+        }
+        capacity = static_cast<size_t>(std::min<uint64_t>(declared, uint64_t(capacity) * 2));
+        out.resize(capacity);
+        decoder.dic = out.data();
+        decoder.dicBufSize = capacity;
     }
-    return kLzmaBundleOk;
+    LzmaDec_FreeProbs(&decoder, &g_LzmaAlloc);
+    if (outcome != kLzmaBundleOk)
+        out.clear();
+    return outcome;
+}
+
+int StoreLzmaBundle(const uint8_t* data, size_t size, const std::string& path)
+{
+    std::vector<uint8_t> plain;
+    const int result = DecompressLzmaBundle(data, size, plain);
+    if (result != kLzmaBundleOk)
+        return result;
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, error);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(plain.data()), static_cast<std::streamsize>(plain.size()));
+    file.close();
+    return file ? kLzmaBundleOk : kLzmaBundleWriteFailed;
 }

@@ -73,5 +73,9 @@ enum LzmaBundleResult : int
     kLzmaBundleTruncated = 100,
     kLzmaBundleTooLarge = 101,
     kLzmaBundleShort = 102, // the stream ended before the declared size
+    kLzmaBundleWriteFailed = 103,
 };
 int DecompressLzmaBundle(const uint8_t* data, size_t size, std::vector<uint8_t>& out);
+// The cache's half of a download: decompresses the served bytes and replaces the file at path
+// (its folder made when missing). Nothing is written unless the whole bundle decodes.
+int StoreLzmaBundle(const uint8_t* data, size_t size, const std::string& path);
