@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Jobs/JobSystem.h"
+
 #include <filesystem>
+#include <fstream>
 
 namespace ResManagerTesting
 {
@@ -195,6 +198,42 @@ TEST_F(ResManagerUpdateTest, ABundleNameLeavingTheCacheFailsTheUpdate)
     EXPECT_FALSE(std::filesystem::exists(m_Home + "/escaped.ab"));
     EXPECT_EQ(Requests("../escaped.ab"), 0);
     EXPECT_EQ(Requests("res/a.ab"), 0);
+}
+} // namespace
+} // namespace ResManagerTesting
+
+namespace ResManagerTesting
+{
+namespace
+{
+// Bundle files an interrupted first copy left behind count as copied and are not read again;
+// a newer server list that changes nothing downloads nothing and leaves the cached versions.
+TEST_F(ResManagerUpdateTest, LeftoversOfAnInterruptedCopyCountAndAnUnchangedListKeepsTheCache)
+{
+    m_Release.bundles = m_Package.bundles;
+    PublishServer(m_Release);
+    std::filesystem::create_directories(std::filesystem::path(CacheFile("res/a.ab")).parent_path());
+    std::ofstream(CacheFile("res/a.ab"), std::ios::binary) << "left over";
+    ASSERT_TRUE(RunUpdate());
+    EXPECT_EQ(Manager().get_CurUpdateResult(), Result::Ready);
+    EXPECT_EQ(ReadText(CacheFile("res/a.ab")), "left over");
+    EXPECT_EQ(CacheBytes("res/b.ab"), m_Package.bundles[1].bytes);
+    EXPECT_EQ(m_Server->RequestCount("bundles/iOS/bundlelist.json"), 1);
+    EXPECT_EQ(Requests("res/a.ab") + Requests("res/b.ab") + Requests("res/c.ab"), 0);
+    EXPECT_EQ(ReadText(m_Home + "/version/version.txt"), "1.0.0\t1");
+}
+
+// The decodes run on the job queue's workers; the coroutine only polls the counters.
+TEST_F(ResManagerUpdateTest, DecodesOnWorkerThreadsStoreEveryBundle)
+{
+    CreateJobSystem(2);
+    const bool finished = RunUpdate();
+    DropManager();
+    DestroyJobSystem();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(CacheBytes("res/a.ab"), m_Release.bundles[0].bytes);
+    EXPECT_EQ(CacheBytes("res/b.ab"), m_Release.bundles[1].bytes);
+    EXPECT_EQ(ReadText(m_Home + "/version/version.txt"), "1.0.0\t2");
 }
 } // namespace
 } // namespace ResManagerTesting
