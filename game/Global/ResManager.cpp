@@ -325,7 +325,7 @@ void ResManager::InitRootUrl()
         return;
     }
     const std::string platform = PlatformName(m_Platform);
-    m_DownloadRoot = urls.urls.count(platform) ? urls.urls[platform] : std::string();
+    m_DownloadRoot = urls.GetInterpretedDownloadUrl(static_cast<int>(m_Platform));
     if (m_DownloadRoot.empty())
     {
         LogModule::Error("ResManager: the URL table has no root for {0}", platform);
@@ -390,6 +390,48 @@ void ResManager::UpdateLastVersion()
 std::string ResManager::GetFileMd5(const std::vector<uint8_t>* bytes)
 {
     return bytes ? Md5Hex(bytes->data(), bytes->size()) : std::string();
+}
+
+// ---- URL table ----------------------------------------------------------------------------
+
+std::string BundleUrlInfo::GetInterpretedDownloadUrl(int platform) const
+{
+    const auto found = urls.find(ResManager::PlatformName(static_cast<ResManager::TargetPlatform>(platform)));
+    return found == urls.end() ? std::string() : found->second;
+}
+
+std::string BundleUrlInfo::EnvVarToString(const std::string& name, int platform)
+{
+    if (name == "DATA_PATH")
+    {
+        const std::string bundle = FolderOr(OrvaneApplicationDir());
+        return bundle.empty() ? std::string() : bundle + "/Data";
+    }
+    if (name == "PERSISTENT_DATA_PATH")
+        return Base::PahtUtils::PersistentDataPath();
+    if (name == "STREAMING_ASSETS_PATH")
+        return StreamingAssetsPath();
+    if (name == "PLATFORM")
+        return ResManager::PlatformName(static_cast<ResManager::TargetPlatform>(platform));
+    LogModule::Error("ResManager: unknown URL table variable {0}", name);
+    return std::string();
+}
+
+std::string BundleUrlInfo::InterpretPath(const std::string& text, int platform)
+{
+    static const std::regex kVariable(R"(\$\{(\w+)\})");
+    std::string result = text;
+    std::set<std::string> names;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), kVariable); it != std::sregex_iterator(); ++it)
+        names.insert((*it)[1].str());
+    for (const std::string& name : names)
+    {
+        const std::string marker = "${" + name + "}";
+        const std::string value = EnvVarToString(name, platform);
+        for (size_t at = result.find(marker); at != std::string::npos; at = result.find(marker, at + value.size()))
+            result.replace(at, marker.size(), value);
+    }
+    return result;
 }
 
 // ---- Download queue -----------------------------------------------------------------------

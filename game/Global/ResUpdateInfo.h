@@ -45,12 +45,21 @@ std::string WriteVersionUpdateInfo(const VersionUpdateInfo& info);
 // A bundle list names files of the cache: relative, '/'-separated, no "..", no '\', no NUL.
 bool IsSafeBundleName(const std::string& name);
 
-// The URL table: download root by platform name.
+// The URL table: download root by platform name. A platform is ResManager::TargetPlatform's
+// value; its name is the table's key.
 struct BundleUrlInfo
 {
     BundleUrlInfo();
     std::map<std::string, std::string> urls;
     static constexpr const char* kUrlsMember = "urls";
+
+    // The root stored under the platform's name, as written (no substitution).
+    std::string GetInterpretedDownloadUrl(int platform) const;
+    // Every "${NAME}" replaced by EnvVarToString(NAME).
+    static std::string InterpretPath(const std::string& text, int platform);
+    // DATA_PATH, PERSISTENT_DATA_PATH, STREAMING_ASSETS_PATH or PLATFORM; any other name logs an
+    // error and gives the empty text.
+    static std::string EnvVarToString(const std::string& name, int platform);
 };
 bool ParseBundleUrlInfo(const std::string& json, BundleUrlInfo& out, std::string& error);
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace ResManagerTesting
 {
@@ -132,6 +133,44 @@ TEST_F(ResManagerLoadTest, AScenePreparedKeepsItsBundlesAndReleaseClosesTheRest)
     Manager().ReleaseResources("");
     EXPECT_FALSE(Manager().IsBundleOpen("scenes/main.ab"));
     EXPECT_FALSE(Manager().IsBundleOpen("res/common.txt.ab"));
+}
+} // namespace
+} // namespace ResManagerTesting
+
+namespace ResManagerTesting
+{
+namespace
+{
+TEST_F(ResManagerTest, UrlTableVariablesNameTheApplicationsFolders)
+{
+    const int ios = static_cast<int>(ResManager::TargetPlatform::iOS);
+    EXPECT_EQ(BundleUrlInfo::InterpretPath("${STREAMING_ASSETS_PATH}/x/${PLATFORM}/${PLATFORM}", ios),
+              StreamingAssets() + "/x/iOS/iOS");
+    EXPECT_EQ(BundleUrlInfo::InterpretPath("file://${PERSISTENT_DATA_PATH}", ios), "file://" + m_Home);
+    EXPECT_EQ(BundleUrlInfo::InterpretPath("a${NOPE}b$PLATFORM{x}", ios), "ab$PLATFORM{x}");
+    BundleUrlInfo table;
+    std::string error;
+    ASSERT_TRUE(ParseBundleUrlInfo(R"({"urls": {"iOS": "${DATA_PATH}", "Android": "http://a"}})", table, error));
+    EXPECT_EQ(table.GetInterpretedDownloadUrl(ios), "${DATA_PATH}"); // the lookup substitutes nothing
+    EXPECT_EQ(table.GetInterpretedDownloadUrl(static_cast<int>(ResManager::TargetPlatform::OSX)), "");
+}
+
+// Without a manifest a scene release cannot tell what to keep: it changes nothing.
+TEST_F(ResManagerTest, ReleasingForASceneWithoutAManifestChangesNothing)
+{
+    const std::string path = CacheFile("res/alone.txt.ab");
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const Bytes bundle = Bundle({"alone", {{"res/alone.txt", "alone"}}, {}});
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bundle.data()), bundle.size());
+    const TextAssetRef alone = ResManager::LoadAssetMulti<TextAsset>("alone.txt");
+    ASSERT_TRUE(alone);
+    Manager().ReleaseResources("main");
+    EXPECT_TRUE(Manager().IsBundleOpen("res/alone.txt.ab"));
+    std::filesystem::remove(path);
+    EXPECT_EQ(ResManager::LoadAssetMulti<TextAsset>("alone.txt"), alone); // still known
+    Manager().ReleaseResources("");
+    EXPECT_FALSE(Manager().IsBundleOpen("res/alone.txt.ab"));
+    EXPECT_FALSE(ResManager::LoadAssetMulti<TextAsset>("alone.txt"));
 }
 } // namespace
 } // namespace ResManagerTesting
