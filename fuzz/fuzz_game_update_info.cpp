@@ -1,8 +1,9 @@
 // What the update server sends the resource update. Input: a selector byte, then the bytes of
-// a version info text, a bundle list, a URL table, a served LZMA bundle or a pair of version
-// texts. Every reader refuses what it cannot trust; a list it accepts writes back the same
+// a version info text, a bundle list, a URL table, a served LZMA bundle, a pair of version
+// texts or a package info text. Every reader refuses what it cannot trust; a list it accepts writes back the same
 // list, and a bundle never decodes to more than its header declares.
 #include "fuzz/FuzzGameFolders.h"
+#include "game/Global/PackageManager.h"
 #include "game/Global/ResManager.h"
 #include "game/Global/ResUpdateInfo.h"
 
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QuietGameFolders();
     if (size < 1 || size > 1 << 20)
         return 0;
-    const uint8_t selector = data[0] % 5;
+    const uint8_t selector = data[0] % 6;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     std::string error;
     switch (selector)
@@ -40,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         for (const BundleUpdateInfo& bundle : info.bundles)
         {
-            if (IsSafeBundleName(bundle.name) &&
-                (bundle.name.find("..") == 0 || bundle.name.front() == '/' || bundle.name.find('\\') != std::string::npos))
+            if (IsSafeBundleName(bundle.name) && (bundle.name.find("..") == 0 || bundle.name.front() == '/' ||
+                                                  bundle.name.find('\\') != std::string::npos))
                 std::abort();
         }
         break;
@@ -61,6 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             declared = (declared << 8) | data[1 + 5 + i];
         if (result == kLzmaBundleOk && out.size() != declared)
             std::abort();
+        break;
+    }
+    case 4:
+    {
+        PackageInfoFields fields;
+        PackageManager::ParsePackageInfo(text, fields);
         break;
     }
     default:

@@ -270,6 +270,11 @@ bool PackageManager::GetSplitString(const std::string& line, std::string& value)
 
 bool PackageManager::ReadPackageInfo(const std::string& text)
 {
+    return ParsePackageInfo(text, m_Info);
+}
+
+bool PackageManager::ParsePackageInfo(const std::string& text, PackageInfoFields& fields)
+{
     std::vector<std::string> lines = SplitLines(text, "\r\n");
     if (lines.size() < 5)
         lines = SplitLines(text, "\n");
@@ -287,12 +292,12 @@ bool PackageManager::ReadPackageInfo(const std::string& text)
                                 lines[flag]);
                 return false;
             }
-            (flag == 0 ? m_ForcedAppUpdate : m_OfferResourceUpdate) = number > 0;
+            (flag == 0 ? fields.forcedAppUpdate : fields.offerResourceUpdate) = number > 0;
         }
     }
-    GetSplitString(lines[2], m_AppNotesUrl);
-    GetSplitString(lines[3], m_ResNotesUrl);
-    GetSplitString(lines[4], m_PackageUrl);
+    GetSplitString(lines[2], fields.appNotesUrl);
+    GetSplitString(lines[3], fields.resNotesUrl);
+    GetSplitString(lines[4], fields.packageUrl);
     return true;
 }
 
@@ -308,8 +313,8 @@ void PackageManager::CheckVersion()
     }
     m_RemoteAppVersion.clear();
     m_RemoteResVersion = 0;
-    m_ForcedAppUpdate = false;
-    m_OfferResourceUpdate = false;
+    m_Info.forcedAppUpdate = false;
+    m_Info.offerResourceUpdate = false;
     // A manual check forgets every ignored version.
     IgnoreVersion(0);
     IgnoreVersion(1);
@@ -347,16 +352,16 @@ System::Collections::EnumeratorRoutine PackageManager::StartCheckVersion(bool fr
     if (ResManager::IsAppVersionUpdated(GetCurrentVersion(0), m_RemoteAppVersion))
     {
         co_yield GetPackageInfo();
-        VqGUI::CommonDlg::GuiCommonDlg::ShowAutoUpdate(m_AppNotesUrl, 0);
+        VqGUI::CommonDlg::GuiCommonDlg::ShowAutoUpdate(m_Info.appNotesUrl, 0);
         co_return;
     }
     LogModule::Info("PackageManager: the application {0} is current", GetCurrentVersion(0));
     if (IsResVersionNeedUpdate())
     {
         co_yield GetPackageInfo();
-        if (m_OfferResourceUpdate)
+        if (m_Info.offerResourceUpdate)
         {
-            VqGUI::CommonDlg::GuiCommonDlg::ShowAutoUpdate(m_ResNotesUrl, 1);
+            VqGUI::CommonDlg::GuiCommonDlg::ShowAutoUpdate(m_Info.resNotesUrl, 1);
             co_return;
         }
     }
@@ -426,7 +431,7 @@ void PackageManager::DownPackage(const std::string& path, const ProcessCallback&
     }
 
     URLLoading::ConnectionRequest request;
-    request.url = m_PackageUrl;
+    request.url = m_Info.packageUrl;
     if (m_ResumeOffset > 0)
         request.headers.push_back({"Range", "bytes=" + std::to_string(static_cast<uint32_t>(m_ResumeOffset)) + "-"});
     auto stream = std::make_shared<PackageStream>();

@@ -15,6 +15,16 @@
 struct MonoImage;
 struct MonoClass;
 
+// What the package info sets: the two flags (lines 1 and 2) and the three addresses.
+struct PackageInfoFields
+{
+    bool forcedAppUpdate = false;
+    bool offerResourceUpdate = false;
+    std::string appNotesUrl;
+    std::string resNotesUrl;
+    std::string packageUrl;
+};
+
 class PackageManager : public OrvaneEngine::MonoBehaviour
 {
 public:
@@ -34,11 +44,12 @@ public:
     void IgnoreVersion(int kind) const;
     bool IsAppVersionNeedUpdate(bool useIgnored) const;
     bool IsResVersionNeedUpdate() const;
-    bool ShowUpdateRes() const { return IsResVersionNeedUpdate() && m_OfferResourceUpdate; }
+    bool ShowUpdateRes() const { return IsResVersionNeedUpdate() && m_Info.offerResourceUpdate; }
     static bool GetSplitString(const std::string& line, std::string& value);
     // The package info text into the fields; false (nothing changed) below five lines, or at a
     // flag line that holds no integer (the lines before it are kept).
     bool ReadPackageInfo(const std::string& text);
+    static bool ParsePackageInfo(const std::string& text, PackageInfoFields& fields);
     void InitDown() { m_Status = 0; }
     // Blocking: for a worker thread. The callback is required.
     void DownPackage(const std::string& path, const ProcessCallback& callback);
@@ -47,12 +58,12 @@ public:
     // ---- State the update window reads ----
     const std::string& RemoteAppVersion() const { return m_RemoteAppVersion; }
     int32_t RemoteResVersion() const { return m_RemoteResVersion; }
-    const std::string& PackageUrl() const { return m_PackageUrl; }
-    void SetPackageUrl(const std::string& url) { m_PackageUrl = url; }
-    const std::string& AppNotesUrl() const { return m_AppNotesUrl; }
-    const std::string& ResNotesUrl() const { return m_ResNotesUrl; }
-    bool ForcedAppUpdate() const { return m_ForcedAppUpdate; }
-    bool OfferResourceUpdate() const { return m_OfferResourceUpdate; }
+    const std::string& PackageUrl() const { return m_Info.packageUrl; }
+    void SetPackageUrl(const std::string& url) { m_Info.packageUrl = url; }
+    const std::string& AppNotesUrl() const { return m_Info.appNotesUrl; }
+    const std::string& ResNotesUrl() const { return m_Info.resNotesUrl; }
+    bool ForcedAppUpdate() const { return m_Info.forcedAppUpdate; }
+    bool OfferResourceUpdate() const { return m_Info.offerResourceUpdate; }
     int64_t TotalBytes() const { return m_Total.load(); }
     int64_t DownloadedBytes() const { return m_Downloaded.load(); }
     std::string DownloadError() const;
@@ -77,13 +88,9 @@ private:
     static std::string RecordPath(int kind);
 
     std::string m_RemoteAppVersion;
-    std::string m_PackageUrl;
-    std::string m_AppNotesUrl;
-    std::string m_ResNotesUrl;
+    PackageInfoFields m_Info;
     std::atomic<int32_t> m_Status{0};
     int32_t m_RemoteResVersion = 0;
-    bool m_ForcedAppUpdate = false;
-    bool m_OfferResourceUpdate = false;
     std::atomic<int64_t> m_Total{0};
     std::atomic<int64_t> m_Downloaded{0};
     int64_t m_ResumeOffset = 0;
