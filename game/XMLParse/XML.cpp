@@ -1,7 +1,9 @@
 #include "game/XMLParse/XML.h"
 
 #include "game/Global/LogModule.h"
+#include "game/Global/ResManager.h"
 #include "game/XMLParse/TinyXmlReader.h"
+#include "scripting-api/TextAssetRef.h"
 
 namespace XMLParse
 {
@@ -88,5 +90,27 @@ XMLTagPtr XML::parseXmlString(const std::string& text, bool sorted)
     if (reader.Read() && reader.isOpeningTag)
         return parseTag(reader, sorted);
     return std::make_shared<XMLTag>(sorted);
+}
+
+std::optional<std::vector<XMLTagPtr>> XML::parseXmlResource(const std::string& path, bool sorted)
+{
+    const OrvaneEngine::TextAssetRef asset = ResManager::LoadAsset<OrvaneEngine::TextAsset>(path);
+    if (!asset)
+        return std::nullopt;
+    return parseXmlList(asset.get_text(), sorted);
+}
+
+XMLTagPtr XML::parseXmlResourceTag(const std::string& path, bool sorted)
+{
+    std::optional<std::vector<XMLTagPtr>> list = parseXmlResource(path, sorted);
+    if (!list)
+        return nullptr;
+    if (list->size() == 1)
+        return list->front();
+    const size_t slash = path.rfind('/');
+    auto root = std::make_shared<XMLTag>(slash == std::string::npos ? path : path.substr(slash + 1));
+    root->children = std::move(*list);
+    root->m_IsSorted = sorted;
+    return root;
 }
 } // namespace XMLParse

@@ -4,6 +4,7 @@
 
 #include "game/XMLParse/XMLTag.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ public:
     static XMLTagPtr parseXmlString(const std::string& text, bool sorted = false);
     // Every top-level opening or self-closing tag's subtree; sorted inserts in name order.
     static std::vector<XMLTagPtr> parseXmlList(const std::string& text, bool sorted = false);
+    // The list of the text asset at a resource path of the bundle cache; nothing when the asset
+    // is missing.
+    static std::optional<std::vector<XMLTagPtr>> parseXmlResource(const std::string& path, bool sorted = false);
+    // As parseAsXML over the asset, the root named after the path's last component; null when
+    // the asset is missing.
+    static XMLTagPtr parseXmlResourceTag(const std::string& path, bool sorted = false);
     // The subtree of the reader's current (opening) tag, read up to its closing tag.
     static XMLTagPtr parseTag(TinyXmlReader& reader, bool sorted = false);
     static XMLTagPtr parseShortTag(TinyXmlReader& reader, bool sorted);

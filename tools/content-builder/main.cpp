@@ -3,6 +3,8 @@
 //   with the script assembly markers under OUT/Data/Managed.
 // content-builder --bundle NAME --out FILE [--lz4|--none] SOURCE.json...
 //   Writes an asset bundle archive of the sources, one stored file each, in the given order.
+// content-builder --release FILE --package-out DIR --server-out DIR
+//   Writes the package's bundles (into a streaming-assets folder) and the update server's tree.
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -10,6 +12,7 @@
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "tools/content-builder/BundleBuilder.h"
 #include "tools/content-builder/ContentBuilder.h"
+#include "tools/content-builder/UpdateTreeBuilder.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,7 +21,7 @@
 
 int main(int argc, char** argv)
 {
-    std::string content, out, bundle;
+    std::string content, out, bundle, releaseFile, packageOut, serverOut;
     std::vector<std::string> sources;
     BundleBuildOptions options;
     for (int i = 1; i < argc; ++i)
@@ -27,6 +30,12 @@ int main(int argc, char** argv)
             content = argv[++i];
         else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
             out = argv[++i];
+        else if (std::strcmp(argv[i], "--release") == 0 && i + 1 < argc)
+            releaseFile = argv[++i];
+        else if (std::strcmp(argv[i], "--package-out") == 0 && i + 1 < argc)
+            packageOut = argv[++i];
+        else if (std::strcmp(argv[i], "--server-out") == 0 && i + 1 < argc)
+            serverOut = argv[++i];
         else if (std::strcmp(argv[i], "--bundle") == 0 && i + 1 < argc)
             bundle = argv[++i];
         else if (std::strcmp(argv[i], "--lz4") == 0)
@@ -37,10 +46,13 @@ int main(int argc, char** argv)
             sources.push_back(argv[i]);
     }
     const bool bundleMode = !bundle.empty();
-    if (out.empty() || (bundleMode ? sources.empty() : content.empty()))
+    const bool releaseMode = !releaseFile.empty();
+    if (releaseMode ? (packageOut.empty() || serverOut.empty())
+                    : (out.empty() || (bundleMode ? sources.empty() : content.empty())))
     {
         std::fprintf(stderr, "usage: content-builder --content DIR --out DIR\n"
-                             "       content-builder --bundle NAME --out FILE [--lz4|--none] SOURCE.json...\n");
+                             "       content-builder --bundle NAME --out FILE [--lz4|--none] SOURCE.json...\n"
+                             "       content-builder --release FILE --package-out DIR --server-out DIR\n");
         return 2;
     }
     InitializeObjectModel();
@@ -51,7 +63,13 @@ int main(int argc, char** argv)
                            Object::Produce(116, 0, kMemBaseObject, kCreateObjectDefault));
     std::string error;
     bool ok = false;
-    if (bundleMode)
+    if (releaseMode)
+    {
+        FileSystem::Start();
+        ok = BuildUpdateTrees(releaseFile, packageOut, serverOut, error);
+        FileSystem::Shutdown();
+    }
+    else if (bundleMode)
     {
         std::vector<std::string> texts;
         ok = true;

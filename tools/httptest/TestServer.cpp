@@ -97,7 +97,7 @@ struct TestServer::State
     }
 };
 
-TestServer::TestServer(bool tls) : m_State(std::make_unique<State>())
+TestServer::TestServer(bool tls, int port) : m_State(std::make_unique<State>())
 {
     m_State->tls = tls;
     if (tls)
@@ -113,7 +113,10 @@ TestServer::TestServer(bool tls) : m_State(std::make_unique<State>())
     else
         m_State->server = std::make_unique<httplib::Server>();
     m_State->server->set_keep_alive_max_count(1);
-    m_State->port = m_State->server->bind_to_any_port("127.0.0.1");
+    if (port > 0)
+        m_State->port = m_State->server->bind_to_port("127.0.0.1", port) ? port : 0;
+    else
+        m_State->port = m_State->server->bind_to_any_port("127.0.0.1");
     m_State->thread = std::thread([state = m_State.get()] { state->server->listen_after_bind(); });
     // A stop before the accept loop runs would be lost and the join would never return.
     while (m_State->port > 0 && !m_State->server->is_running())
@@ -325,6 +328,57 @@ std::string TestServer::HeaderValue(const SeenRequest& request, const std::strin
         if (strcasecmp(header.name.c_str(), name.c_str()) == 0)
             return header.value;
     return std::string();
+}
+
+
+void TestServer::Custom(const std::string& pattern, std::function<Reply(const SeenRequest&)> handler)
+{
+    m_State->Route(pattern,
+                   [handler](const httplib::Request& request, httplib::Response& response)
+                   {
+                       SeenRequest seen{request.method, request.path, {}, request.body};
+                       for (const auto& [name, value] : request.headers)
+                           seen.headers.push_back({name, value});
+                       Reply reply = handler(seen);
+                       response.status = reply.status;
+                       std::string type = "application/octet-stream";
+                       for (const Header& header : reply.headers)
+                       {
+                           if (strcasecmp(header.name.c_str(), "Content-Type") == 0)
+                               type = header.value;
+                           else
+                               response.set_header(header.name, header.value);
+                       }
+                       if (reply.chunked)
+                       {
+                           auto body = std::make_shared<std::string>(std::move(reply.body));
+                           response.set_chunked_content_provider(type,
+                                                                 [body](size_t offset, httplib::DataSink& sink)
+                                                                 {
+                                                                     if (offset < body->size())
+                                                                         sink.write(body->data() + offset,
+                                                                                    body->size() - offset);
+                                                                     else
+                                                                         sink.done();
+                                                                     return true;
+                                                                 });
+                           return;
+                       }
+                       if (reply.closeAfter < 0)
+                       {
+                           response.set_content(reply.body, type);
+                           return;
+                       }
+                       const size_t sent = std::min(static_cast<size_t>(reply.closeAfter), reply.body.size());
+                       auto body = std::make_shared<std::string>(std::move(reply.body));
+                       response.set_content_provider(body->size(), type,
+                                                     [body, sent](size_t offset, size_t, httplib::DataSink& sink)
+                                                     {
+                                                         if (offset >= sent)
+                                                             return false; // drops the connection
+                                                         return sink.write(body->data() + offset, sent - offset);
+                                                     });
+                   });
 }
 
 bool TestServer::ServeFolder(const std::string& prefix, const std::string& root)

@@ -1,6 +1,7 @@
 #pragma once
 // A local HTTP or HTTPS peer for the transport's tests: 127.0.0.1 only, an ephemeral port,
 // scripted routes. TLS uses a self-signed certificate made when the server starts.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,10 +24,27 @@ struct SeenRequest
     std::string body;
 };
 
+// A scripted route's answer.
+struct Reply
+{
+    int status = 200;
+    std::string body;
+    std::vector<Header> headers;
+    // Announces the whole body, sends this many bytes of it and drops the connection.
+    long closeAfter = -1;
+    // Sent chunked, without a length (the server then leaves Range requests unanswered).
+    bool chunked = false;
+    // Scripted endpoints: waits this long first (ends early when the server stops), or closes
+    // the connection without a response.
+    int stallMs = 0;
+    bool drop = false;
+};
+
 class TestServer
 {
 public:
-    explicit TestServer(bool tls = false);
+    // port 0 takes an ephemeral port; Port() is 0 when a given one cannot be bound.
+    explicit TestServer(bool tls = false, int port = 0);
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
@@ -51,15 +69,7 @@ public:
     void BasicAuth(const std::string& path, const std::string& user, const std::string& password,
                    const std::string& body);
     // A collection endpoint: answers the replies in order, then repeats the last one (200 with
-    // no body without any). A reply may stall before answering or drop the connection.
-    struct Reply
-    {
-        int status = 200;
-        std::string body;
-        std::vector<Header> headers;
-        int stallMs = 0;   // waits this long first (ends early when the server stops)
-        bool drop = false; // closes the connection without a response
-    };
+    // no body without any).
     void Scripted(const std::string& path, const std::vector<Reply>& replies);
     // A file server with revalidation: 304 when "If-None-Match" names the current ETag,
     // otherwise 200 with the body and its "ETag". SetFile changes both.
@@ -68,6 +78,10 @@ public:
     // The value of a request's header (case-insensitive name), empty when absent.
     static std::string HeaderValue(const SeenRequest& request, const std::string& name);
 
+    // Answers from a function of the request, which may block (a held answer); pattern is a
+    // regular expression over the path, as the server library matches routes. An answer with
+    // a length is cut to what a Range header asks for (the status stays the reply's).
+    void Custom(const std::string& pattern, std::function<Reply(const SeenRequest&)> handler);
     // Serves the files of a folder below prefix.
     bool ServeFolder(const std::string& prefix, const std::string& root);
 

@@ -1,11 +1,13 @@
-// The item-type table's lookup: what the game data reads of an item type's row. The table's
-// loading belongs to the configuration tables; until then its rows are set by their holder.
+// The item-type lookup the game data reads: the first item table, then the second, then rows
+// set by their holder (tests).
 #pragma once
 
 #include <cstdint>
 
 namespace GameContent::Config
 {
+class ItemConfig;
+
 struct ItemTypeRow
 {
     uint32_t id = 0;
@@ -19,9 +21,11 @@ struct ItemTypeRow
 class ItemTypeConfig
 {
 public:
-    // The row of the type, or null when the table has none.
+    // The row of the type, or null when no table has it.
     static const ItemTypeRow* Get(uint32_t id);
     static void Add(const ItemTypeRow& row);
+    // The loaded tables (owned by the caller, null to forget them).
+    static void SetTables(const ItemConfig* first, const ItemConfig* second);
     static void ResetForTests();
 };
 } // namespace GameContent::Config

@@ -59,6 +59,14 @@ void GuiCommonDlg::ShowInputOkCancel(const std::string& message, const CommonDlg
     else
         LogModule::LogDebug("input dialog: " + message);
 }
+
+void GuiCommonDlg::ShowAutoUpdate(const std::string& notesUrl, int kind)
+{
+    if (CommonDlgView() != nullptr)
+        CommonDlgView()->ShowAutoUpdate(notesUrl, kind);
+    else
+        LogModule::Info("update window: " + std::string(kind == 0 ? "application" : "resources") + " " + notesUrl);
+}
 } // namespace VqGUI::CommonDlg
 
 namespace ZQ

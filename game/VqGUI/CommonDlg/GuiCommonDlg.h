@@ -1,6 +1,6 @@
 // The common dialogs as the message handlers reach them: the transient tip, the waiting dialog,
-// the ok dialog, the input ok/cancel question and the item tips. The windows themselves come with the GUI; until a view
-// is set, every call becomes a log line.
+// the ok dialog, the input ok/cancel question, the item tips and the update window. The windows themselves come with
+// the GUI; until a view is set, every call becomes a log line.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +40,8 @@ public:
     virtual void ShowInputOkCancel(const std::string& message, const CommonDlgCallBackEx& callback,
                                    const std::string& title, const std::string& okText,
                                    const std::string& cancelText) = 0;
+    // The update window with the notes of a newer application (kind 0) or resource set (1).
+    virtual void ShowAutoUpdate(const std::string& notesUrl, int kind) = 0;
 };
 
 class GuiCommonDlg
@@ -54,6 +56,7 @@ public:
     static void OpenItemTip(const std::shared_ptr<GameLogic::Item>& item);
     static void ShowInputOkCancel(const std::string& message, const CommonDlgCallBackEx& callback,
                                   const std::string& title, const std::string& okText, const std::string& cancelText);
+    static void ShowAutoUpdate(const std::string& notesUrl, int kind);
 };
 } // namespace VqGUI::CommonDlg
 

@@ -84,6 +84,10 @@ public:
     VqGUI::CommonDlg::CommonDlgCallBackEx inputCallback;
     void ShowInputOkCancel(const std::string& message, const VqGUI::CommonDlg::CommonDlgCallBackEx& callback,
                            const std::string& title, const std::string& okText, const std::string& cancelText) override;
+    void ShowAutoUpdate(const std::string& notesUrl, int kind) override
+    {
+        lines.push_back("update:" + notesUrl + "/" + std::to_string(kind));
+    }
 };
 
 // Every event the message classes raise, as "id" or "id:args".
