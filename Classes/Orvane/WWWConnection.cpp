@@ -105,6 +105,7 @@ public:
     std::shared_ptr<OrvaneWWWConnectionDelegate> m_EngineReference;
     URLLoading::ConnectionRequest m_Request;
     std::atomic<bool> m_ShouldAbort{false};
+    std::atomic<bool> m_StoppedAtRedirect{false};
     bool m_ManuallyHandleRedirect = false;
     // Written by the exchange's thread, read by whoever cancels.
     std::atomic<URLLoading::ConnectionID> m_Connection{0};
@@ -197,7 +198,10 @@ public:
                                      hasHeader ? m_ResponseHeader.c_str() : nullptr);
         if (stopAtRedirect)
         {
-            // The engine follows the "Location" itself, with a new connection.
+            // The engine follows the "Location" itself, with a new connection. The response can
+            // come before Send has stored the connection's id, so the cancel may miss it: the
+            // flag keeps the rest of this exchange from being reported either way.
+            m_StoppedAtRedirect.store(true);
             Signal();
             URLLoading::CancelConnection(m_Connection);
         }
@@ -205,6 +209,8 @@ public:
 
     void OnData(const uint8_t* bytes, size_t length) override
     {
+        if (m_StoppedAtRedirect.load())
+            return;
         if (m_ShouldAbort.load())
         {
             Signal();
@@ -221,12 +227,14 @@ public:
 
     void OnFailed(int code, const std::string& message) override
     {
-        Callbacks().statusError(m_UData, code, message.c_str());
+        if (!m_StoppedAtRedirect.load())
+            Callbacks().statusError(m_UData, code, message.c_str());
     }
 
     void OnFinished() override
     {
-        Callbacks().finishedLoadingData(m_UData);
+        if (!m_StoppedAtRedirect.load())
+            Callbacks().finishedLoadingData(m_UData);
         Signal();
     }
 

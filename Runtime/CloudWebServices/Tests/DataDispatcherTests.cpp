@@ -135,11 +135,11 @@ TEST_F(DataDispatcherTest, TheGroupSizeAndTheEventsNameShapeTheBlocks)
 
 TEST_F(DataDispatcherTest, FailuresAreRetriedAfterTheConfiguredDelays)
 {
-    TestServer::Reply failure;
+    HttpTest::Reply failure;
     failure.status = 500;
-    TestServer::Reply dropped;
+    HttpTest::Reply dropped;
     dropped.drop = true;
-    m_Server.Scripted("/flaky", {failure, dropped, failure, failure, TestServer::Reply{}});
+    m_Server.Scripted("/flaky", {failure, dropped, failure, failure, HttpTest::Reply{}});
     const std::string folder = ArchiveSession("{}", {"{\"only\":1}"});
     CloudServiceConfig config = Config("/flaky");
     config.networkFailureRetryTimeoutInSec = {5, 10, 30};
@@ -180,7 +180,7 @@ TEST_F(DataDispatcherTest, FailuresAreRetriedAfterTheConfiguredDelays)
 
 TEST_F(DataDispatcherTest, WithoutRetryDelaysAFailureWaitsSixtySeconds)
 {
-    TestServer::Reply failure;
+    HttpTest::Reply failure;
     failure.status = 503;
     m_Server.Scripted("/down", {failure});
     ArchiveSession("{}", {"{}"});
@@ -203,7 +203,7 @@ TEST_F(DataDispatcherTest, OnlyStatusesFrom200To204CountAsDelivered)
     {
         SCOPED_TRACE(c.status);
         const std::string path = "/status" + std::to_string(c.status);
-        TestServer::Reply reply;
+        HttpTest::Reply reply;
         reply.status = c.status;
         m_Server.Scripted(path, {reply});
         auto* handler = new CloudServiceHandler();
@@ -305,7 +305,7 @@ TEST_F(DataDispatcherTest, NothingIsSentWithoutAnAbsoluteHttpEndPoint)
 
 TEST_F(DataDispatcherTest, AStalledPostDoesNotHoldUpClosingTheService)
 {
-    TestServer::Reply stall;
+    HttpTest::Reply stall;
     stall.stallMs = 3000;
     m_Server.Scripted("/slow", {stall});
     ArchiveSession("{}", {"{}"});
