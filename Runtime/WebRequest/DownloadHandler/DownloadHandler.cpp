@@ -21,13 +21,13 @@ DownloadHandlerBuffer::~DownloadHandlerBuffer()
 
 bool DownloadHandlerBuffer::Reserve(size_t capacity)
 {
-    if (capacity <= m_Capacity)
+    if (capacity <= m_Capacity.load(std::memory_order_relaxed))
         return true;
     void* grown = std::realloc(m_Data, capacity);
     if (grown == nullptr)
         return false;
     m_Data = static_cast<uint8_t*>(grown);
-    m_Capacity = capacity;
+    m_Capacity.store(capacity, std::memory_order_relaxed);
     return true;
 }
 
@@ -35,19 +35,22 @@ size_t DownloadHandlerBuffer::OnReceiveData(const void* data, size_t length)
 {
     if (length == 0)
         return 0;
-    if (length > SIZE_MAX - m_Size)
+    const size_t size = m_Size.load(std::memory_order_relaxed);
+    if (length > SIZE_MAX - size)
         return 0;
-    const size_t needed = m_Size + length;
-    if (needed > m_Capacity)
+    const size_t needed = size + length;
+    const size_t held = m_Capacity.load(std::memory_order_relaxed);
+    if (needed > held)
     {
-        size_t capacity = m_Capacity > needed / 2 ? m_Capacity * 2 : needed;
-        if (m_ContentLength >= needed && m_ContentLength < capacity)
-            capacity = m_ContentLength;
+        size_t capacity = held > needed / 2 ? held * 2 : needed;
+        const size_t announced = m_ContentLength.load(std::memory_order_relaxed);
+        if (announced >= needed && announced < capacity)
+            capacity = announced;
         if (!Reserve(capacity))
             return 0; // the transport fails the exchange on a short write
     }
-    std::memcpy(m_Data + m_Size, data, length);
-    m_Size = needed;
+    std::memcpy(m_Data + size, data, length);
+    m_Size.store(needed, std::memory_order_relaxed);
     m_ReceivedBytes += static_cast<uint32_t>(length);
     return length;
 }
@@ -57,7 +60,7 @@ void DownloadHandlerBuffer::OnReceiveContentLength(size_t length)
     // A server may announce any length: reserve a bounded amount and let the rest grow.
     if (length == 0)
         return; // the data callbacks pass 0 when the length is unknown
-    m_ContentLength = length;
+    m_ContentLength.store(length, std::memory_order_relaxed);
     Reserve(length < kMaxReserveBytes ? length : kMaxReserveBytes);
 }
 
@@ -65,10 +68,11 @@ float DownloadHandlerBuffer::GetProgress() const
 {
     if (IsDone())
         return 1.0f;
-    size_t whole = m_ContentLength != 0 ? m_ContentLength : m_Capacity;
+    const size_t announced = m_ContentLength.load(std::memory_order_relaxed);
+    const size_t whole = announced != 0 ? announced : m_Capacity.load(std::memory_order_relaxed);
     if (whole == 0)
         return 0.5f;
-    float progress = static_cast<float>(m_Size) / static_cast<float>(whole);
+    float progress = static_cast<float>(m_Size.load(std::memory_order_relaxed)) / static_cast<float>(whole);
     return progress < 1.0f ? progress : 1.0f;
 }
 

@@ -69,13 +69,13 @@ public:
     void OnReceiveContentLength(size_t length) override;
     void OnCompleteContent() override { SetDone(); }
     const uint8_t* GetBytes() const override { return m_Data; }
-    size_t GetMemorySize() const override { return m_Capacity; }
-    size_t GetLength() const override { return m_Size; }
+    size_t GetMemorySize() const override { return m_Capacity.load(std::memory_order_relaxed); }
+    size_t GetLength() const override { return m_Size.load(std::memory_order_relaxed); }
     float GetProgress() const override;
 
 protected:
     ~DownloadHandlerBuffer() override;
-    size_t GetContentLength() const { return m_ContentLength; }
+    size_t GetContentLength() const { return m_ContentLength.load(std::memory_order_relaxed); }
 
 private:
     // Grows by doubling, but never past an announced length the bytes have not outgrown:
@@ -83,10 +83,12 @@ private:
     // a second copy of the body.
     bool Reserve(size_t capacity);
 
+    // Only the worker writes; progress polls these from the main thread while bytes arrive,
+    // so they are atomic. The bytes themselves are read once done is set.
     uint8_t* m_Data = nullptr;
-    size_t m_Size = 0;
-    size_t m_Capacity = 0;
-    size_t m_ContentLength = 0;
+    std::atomic<size_t> m_Size{0};
+    std::atomic<size_t> m_Capacity{0};
+    std::atomic<size_t> m_ContentLength{0};
 };
 
 // Collects the body and, once it is complete, decodes it into a new texture.
