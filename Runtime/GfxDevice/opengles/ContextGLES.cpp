@@ -7,9 +7,15 @@
 
 GlesContext* ContextGLES::s_DataContextEAGL = nullptr;
 GlesContext* ContextGLES::s_ContextEAGL = nullptr;
+GlesContext* ContextGLES::s_TestContext = nullptr;
 
 bool ContextGLES::Create(int api)
 {
+    if (s_TestContext)
+    {
+        s_DataContextEAGL = s_ContextEAGL = s_TestContext;
+        return true;
+    }
     s_DataContextEAGL = OrvaneGetDataContextEAGL();
     OrvaneInitMainScreenRenderingCallback();
     s_ContextEAGL = OrvaneGetMainScreenContextGLES();
@@ -21,6 +27,8 @@ bool ContextGLES::Create(int api)
 
 bool ContextGLES::Acquire()
 {
+    if (s_TestContext)
+        return true;
     if (!s_ContextEAGL)
         s_ContextEAGL = OrvaneGetContextEAGL();
     OrvaneMakeCurrentContextEAGL(s_ContextEAGL);
@@ -29,11 +37,15 @@ bool ContextGLES::Acquire()
 
 void ContextGLES::Release()
 {
+    if (s_TestContext)
+        return;
     OrvaneMakeCurrentContextEAGL(nullptr);
 }
 
 void ContextGLES::Present()
 {
+    if (s_TestContext)
+        return;
     // The shell presents through its controller; the frame-statistics record comes with the
     // device that fills it.
     OrvanePresentContextCallback();
@@ -49,6 +61,18 @@ uint32_t ContextGLES::GetDefaultFramebuffer()
 {
     const GlesContext* current = GlesContext::Current();
     return current ? current->GetDefaultFramebuffer() : 0;
+}
+
+void ContextGLES::UseContextForTests(GlesContext* context)
+{
+    s_TestContext = context;
+}
+
+void* ContextGLES::GetDeviceContextHandle()
+{
+    if (s_TestContext)
+        return s_TestContext;
+    return GlesContext::Current();
 }
 
 void ContextGLES::ResetForTests()

@@ -30,10 +30,16 @@ public:
 
     // Tests only: forget the contexts taken from the shell.
     static void ResetForTests();
+    // Tests only: Create takes this context (data and rendering) instead of the shell's; a
+    // test without GL passes any non-null handle. Null returns to the shell's contexts.
+    static void UseContextForTests(GlesContext* context);
+    // The handle the device makes current: the rendering context (or the test's).
+    static void* GetDeviceContextHandle();
 
 private:
     static GlesContext* s_DataContextEAGL;
     static GlesContext* s_ContextEAGL;
+    static GlesContext* s_TestContext;
 };
 
 // C entry for the shell: the data context.

@@ -2,11 +2,15 @@
 
 #include "Platform/GLES/GlesContext.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/BuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/ConstantBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxContextGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Math/Color.h"
@@ -15,13 +19,41 @@
 
 #include <algorithm>
 
-GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer) : GfxDevice(renderer) {}
+GfxDeviceLevelGL g_RequestedGLLevel = kGfxLevelUninitialized;
+
+GfxDeviceLevelGL GetGLESLevelForRenderer(GfxDeviceRenderer renderer, int selectedVersion)
+{
+    switch (renderer)
+    {
+    case kGfxRendererOpenGLES20:
+        return kGfxLevelES2;
+    case kGfxRendererOpenGLES3x:
+        if (selectedVersion >= 2 && selectedVersion <= 5)
+            return static_cast<GfxDeviceLevelGL>(selectedVersion - 1);
+        return kGfxLevelES31AEP;
+    case kGfxRendererOpenGLCore:
+        return kGfxLevelCore45;
+    default:
+        return kGfxLevelUninitialized;
+    }
+}
+
+GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer)
+    : GfxDevice(renderer), m_State(std::make_unique<DeviceStateGLES>()),
+      m_VertexDeclarations(std::make_unique<VertexDeclarationCacheGLES>()),
+      m_ConstantBuffers(std::make_unique<ConstantBuffersGLES>())
+{
+}
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
     if (m_Inited)
     {
         ContextGLES::Acquire();
+        ReleaseDefaultVertexBuffers();
+        m_ConstantBuffers->Clear();
+        m_VertexDeclarations->Clear();
+        ReleaseBufferManagerGLES();
         if (m_BlitFramebuffer)
             m_Api->DeleteFramebuffer(m_BlitFramebuffer, 0);
         // The blit texture's record names a texture the shell owns: only the mapping goes.
@@ -40,27 +72,58 @@ GfxDeviceGLES::~GfxDeviceGLES()
 
 bool GfxDeviceGLES::Init()
 {
-    const int api = GetRenderer() == kGfxRendererOpenGLES20 ? 2 : 3;
-    if (!ContextGLES::Create(api) || !GlesContext::Current())
+    return Init(GetGLESLevelForRenderer(GetRenderer(), GetRenderer() == kGfxRendererOpenGLES3x ? 3 : 0));
+}
+
+bool GfxDeviceGLES::Init(GfxDeviceLevelGL level)
+{
+    g_RequestedGLLevel = level;
+    const int api = level == kGfxLevelES2 ? 2 : 3;
+    if (!ContextGLES::Create(api) || !ContextGLES::GetDeviceContextHandle())
     {
         printf_console("OpenGL ES device: no context to render with\n");
         return false;
     }
-    GfxDeviceLevelGL level = api == 2 ? kGfxLevelES2 : kGfxLevelES3;
+    g_DeviceStateGLES = m_State.get();
+    if (level == kGfxLevelES2)
+        m_Renderer = kGfxRendererOpenGLES20;
+    else if (level >= kGfxLevelES3 && level <= kGfxLevelES31AEP)
+        m_Renderer = kGfxRendererOpenGLES3x;
+    else if (level >= kGfxLevelCore32 && level <= kGfxLevelCore45)
+        m_Renderer = kGfxRendererOpenGLCore;
     m_Api = std::make_unique<ApiGLES>();
     m_Context = std::make_unique<GfxContextGLES>();
-    m_State = std::make_unique<DeviceStateGLES>();
     m_State->api = m_Api.get();
-    g_DeviceStateGLES = m_State.get();
     m_Api->Init(*m_Context, level);
-    m_Context->MakeCurrent(*m_Api, GlesContext::Current());
+    m_Level = level;
+    m_Context->MakeCurrent(*m_Api, ContextGLES::GetDeviceContextHandle());
+    // Until the shell names its back buffer, the device draws into the context's own default.
+    m_DefaultFramebuffer = m_Context->GetDefaultFBO();
     m_Inited = true;
+    const GraphicsCapsGLES& caps = GetGraphicsCaps().gles;
+    printf_console("OPENGL LOG: Creating OpenGL%s%d.%d graphics device\n", IsGfxLevelES(level) ? " ES " : " ",
+                   caps.versionMajor, caps.versionMinor);
+    gles::InitCommonState(*m_State);
+    InvalidateState();
+    m_GlobalDepthBiasFactor = m_GlobalDepthBiasUnits = 0.0f;
     return true;
 }
 
 bool GfxDeviceGLES::HasExtension(const char* name) const
 {
     return m_Inited && m_Api->QueryExtension(name);
+}
+
+void GfxDeviceGLES::BeginFrame()
+{
+    m_InsideFrame = true;
+    SetRenderTargets(m_DefaultColor, m_DefaultDepth);
+}
+
+void GfxDeviceGLES::EndFrame()
+{
+    GetBufferManagerGLES().AdvanceFrame();
+    m_InsideFrame = false;
 }
 
 void GfxDeviceGLES::PresentFrame()
@@ -87,32 +150,44 @@ bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8
 
 void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
 {
-    uint32_t mask = 0;
-    if (clearFlags & kGfxClearColor)
-        mask |= GL_COLOR_BUFFER_BIT;
-    if (m_ActiveDepth && !m_ActiveDepth->dummy)
-    {
-        if (clearFlags & kGfxClearDepth)
-            mask |= GL_DEPTH_BUFFER_BIT;
-        if (clearFlags & kGfxClearStencil)
-            mask |= GL_STENCIL_BUFFER_BIT;
-    }
-    if (m_ActiveColor && m_ActiveColor->dummy)
-        mask &= ~static_cast<uint32_t>(GL_COLOR_BUFFER_BIT);
-    if (mask == 0)
+    if (!m_Inited)
         return;
-    // A clear covers the whole target: masks and scissor left by draws must not narrow it.
-    m_Api->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    m_Api->glDepthMask(GL_TRUE);
-    m_Api->glStencilMask(0xFF);
-    m_Api->Disable(gl::kScissorTest);
+    PrepareFramebuffer();
+    uint32_t mask = 0;
+    const bool hasDepth = !m_ActiveDepth || !m_ActiveDepth->dummy;
+    if ((clearFlags & kGfxClearColor) && !(m_ActiveColor && m_ActiveColor->dummy))
+    {
+        // The clear writes every channel: the current blend state's variant with the full mask.
+        GfxBlendState blend = m_State->blendState->sourceState;
+        blend.renderTargetWriteMask = 15;
+        SetBlendState(gles::CreateBlendState(*m_State, blend));
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if ((clearFlags & kGfxClearDepth) && hasDepth)
+    {
+        GfxDepthState write = m_State->depthState->sourceState;
+        write.depthWrite = 1;
+        SetDepthState(gles::CreateDepthState(*m_State, write));
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if ((clearFlags & kGfxClearStencil) && hasDepth)
+    {
+        GfxStencilState write = m_State->stencilState->sourceState;
+        write.writeMask = 0xFF;
+        SetStencilState(gles::CreateStencilState(*m_State, write), m_State->stencilRef);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
     m_Api->Clear(mask, color, depth, stencil);
 }
 
 void GfxDeviceGLES::InvalidateState()
 {
-    if (m_Inited)
-        m_Api->Invalidate(*m_Context);
+    if (!m_Inited)
+        return;
+    m_State->transformDirty |= DeviceStateGLES::kTransformAll;
+    gles::Invalidate(*m_Context, *m_State);
+    ApplyFrontFace();
+    ForgetFramebufferBindings();
 }
 
 void GfxDeviceGLES::ForgetFramebufferBindings()
@@ -201,12 +276,19 @@ void GfxDeviceGLES::SetRenderTargets(RenderSurfaceBase* color, RenderSurfaceBase
 {
     m_ActiveColor = color;
     m_ActiveDepth = depth;
-    const uint32_t framebuffer =
-        color == m_DefaultColor && depth == m_DefaultDepth ? m_DefaultFramebuffer : FramebufferFor(color, depth);
-    m_Api->BindFramebuffer(gl::kDrawFramebuffer, framebuffer);
-    if (color)
-        m_Api->glViewport(0, 0, color->width, color->height);
+    PrepareFramebuffer();
     SetViewport(RectInt(0, 0, color ? color->width : 0, color ? color->height : 0));
+}
+
+void GfxDeviceGLES::PrepareFramebuffer()
+{
+    if (!m_Inited)
+        return;
+    const uint32_t framebuffer = m_ActiveColor == m_DefaultColor && m_ActiveDepth == m_DefaultDepth
+                                     ? m_DefaultFramebuffer
+                                     : FramebufferFor(m_ActiveColor, m_ActiveDepth);
+    // The call layer skips the bind when it already has it.
+    m_Api->BindFramebuffer(gl::kDrawFramebuffer, framebuffer);
 }
 
 void GfxDeviceGLES::BlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBase* destColor,
@@ -261,10 +343,11 @@ void GfxDeviceGLES::BlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBas
 
 std::unique_ptr<GfxDeviceGLES> CreateGLESGfxDevice(GfxDeviceRenderer renderer)
 {
-    if (renderer != kGfxRendererOpenGLES20 && renderer != kGfxRendererOpenGLES3x)
+    const GfxDeviceLevelGL level = GetGLESLevelForRenderer(renderer, OrvaneGetSelectedGLESVersion());
+    if (level == kGfxLevelUninitialized)
         return nullptr;
     auto device = std::make_unique<GfxDeviceGLES>(renderer);
-    if (!device->Init())
+    if (!device->Init(level))
         return nullptr;
     return device;
 }
@@ -275,7 +358,7 @@ GfxDeviceGLES* GetRealGfxDeviceGLES()
     if (!device)
         return nullptr;
     const GfxDeviceRenderer renderer = device->GetRenderer();
-    if (renderer != kGfxRendererOpenGLES20 && renderer != kGfxRendererOpenGLES3x)
+    if (renderer != kGfxRendererOpenGLES20 && renderer != kGfxRendererOpenGLES3x && renderer != kGfxRendererOpenGLCore)
         return nullptr;
     return static_cast<GfxDeviceGLES*>(device);
 }

@@ -6,14 +6,34 @@
 // the back buffer for screenshots and hands finished frames to the shell.
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 
 #include <memory>
 #include <vector>
 
 class ApiGLES;
+class ConstantBuffersGLES;
 class GfxContextGLES;
+class GlslGpuProgramGLES;
+class GpuProgramParameters;
+class ImageReference;
+class VertexDeclarationCacheGLES;
 struct GLESTexture;
 struct DeviceStateGLES;
+struct VertexChannelsInfo;
+
+// What the draws of the current frame cost, counted per DrawBuffers range.
+struct GfxDeviceStatsGLES
+{
+    int drawCalls = 0;
+    int batches = 0;
+    uint64_t primitives = 0;
+    uint64_t vertices = 0;
+};
+
+// The level the device is initialised with for a renderer kind and the shell's selected
+// OpenGL ES version.
+GfxDeviceLevelGL GetGLESLevelForRenderer(GfxDeviceRenderer renderer, int selectedVersion);
 
 // A surface over GL names: a texture or a renderbuffer (or neither, for a placeholder).
 struct RenderSurfaceGLES : RenderSurfaceBase
@@ -26,18 +46,22 @@ struct RenderSurfaceGLES : RenderSurfaceBase
 class GfxDeviceGLES : public GfxDevice
 {
 public:
-    // Renderer 8 (OpenGL ES 2) or 11 (OpenGL ES 3).
+    // Renderer 8 (OpenGL ES 2), 11 (OpenGL ES 3) or 17 (desktop core).
     explicit GfxDeviceGLES(GfxDeviceRenderer renderer);
     ~GfxDeviceGLES() override;
 
-    // Takes the shell's contexts and loads GL on the rendering one; false without them.
+    // Takes the shell's contexts and loads GL on the rendering one at `level` (lowered to what
+    // the driver has); false without a context.
+    bool Init(GfxDeviceLevelGL level);
+    // At the level of the device's renderer kind.
     bool Init();
+    GfxDeviceLevelGL GetDeviceLevel() const { return m_Level; }
 
-    void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
-    bool GetSRGBWrite() override { return m_SRGBWrite; }
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override;
     PresentMode GetPresentMode() override { return kPresentAfterDraw; }
-    void BeginFrame() override { m_InsideFrame = true; }
-    void EndFrame() override { m_InsideFrame = false; }
+    void BeginFrame() override;
+    void EndFrame() override;
     // The shell presents its displays.
     void PresentFrame() override;
     bool IsValidState() override { return true; }
@@ -71,9 +95,88 @@ public:
     void BlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBase* destColor, RenderSurfaceBase* destDepth);
 
     ApiGLES& GetApi() { return *m_Api; }
+    DeviceStateGLES& GetState() { return *m_State; }
     bool HasExtension(const char* name) const;
 
+    // ---- State objects ----
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    // kCullUnknown lets the raster states choose again.
+    void SetForceCullMode(CullMode mode);
+    // Added to every raster state's bias (units) and slope (factor) while not both 0.
+    void SetGlobalDepthBias(float factor, float units);
+    // Front faces are clockwise while the two modes agree.
+    void SetUserBackfaceMode(bool enable);
+    void SetBackfaceMode(bool enable);
+    bool GetUserBackfaceMode() const { return m_UserBackfaceMode; }
+
+    // ---- Matrices, viewport and scissor ----
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    const Matrix4x4f& GetWorldViewMatrix();
+    void SetViewport(const RectInt& rect) override;
+    void SetScissorRect(const RectInt& rect);
+    void DisableScissor();
+
+    // ---- Programs and textures ----
+    // The vertex program (null clears) with its layout and packed values (may be null).
+    void SetShaders(GlslGpuProgramGLES* program, const GpuProgramParameters* params, const unsigned char* values);
+    void DestroyGpuProgram(GlslGpuProgramGLES* program);
+    bool IsShaderActive(ShaderType stage) const;
+    void SetConstantBufferInfo(int nameId, int size) override;
+    void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
+    void SetTextureParams(TextureID texture, TextureDimension dimension, TextureFilterMode filter,
+                          TextureWrapMode wrap, int anisotropy, float mipBias, bool hasMipMap,
+                          TextureColorSpace colorSpace, ShadowSamplingMode shadow);
+    // Uploads every level (and face) of the data; false, with a logged error, for short data.
+    bool UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, int dataSize, int width,
+                         int height, TextureFormat format, int mipCount, uint32_t uploadFlags,
+                         TextureColorSpace colorSpace);
+    bool UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                           TextureFormat format, int mipCount, uint32_t uploadFlags, TextureColorSpace colorSpace);
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                int width, int height, TextureFormat format, int colorSpace) override;
+    void RegisterNativeTexture(TextureID texture, uint32_t name, TextureDimension dimension);
+    void UnregisterNativeTexture(TextureID texture);
+    uint32_t GetNativeTexturePointer(TextureID texture) const;
+    void DeleteTexture(TextureID texture);
+
+    // ---- Buffers and draws ----
+    GfxBuffer* CreateVertexBuffer() override;
+    GfxBuffer* CreateIndexBuffer() override;
+    void UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, GfxBufferLabel label, size_t size, const void* data,
+                      uint32_t flags) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels);
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
+                     const DrawBuffersRange* drawRanges, int drawRangeCount, VertexDeclaration* vertexDeclaration,
+                     const ChannelAssigns& channels) override;
+    // Binds the active target and uploads the current program's built-in matrices.
+    void BeforeDrawCall();
+    const GfxDeviceStatsGLES& GetFrameStats() const { return m_Stats; }
+    void ResetFrameStats() override { m_Stats = GfxDeviceStatsGLES(); }
+
+    // ---- Readback ----
+    // Reads a rectangle of the active target into the image at (destX, destY), cut to it.
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY);
+
 private:
+    void ApplyRasterState(const DeviceRasterState* requested);
+    void ApplyFrontFace();
+    void ApplySRGBWrite();
+    void UploadBuiltinMatrices(uint32_t dirty);
+    // Binds the active target's framebuffer when GL may have another one bound.
+    void PrepareFramebuffer();
+
     struct Registration
     {
         const RenderSurfaceBase* color;
@@ -93,11 +196,20 @@ private:
     uint32_t m_BlitFramebuffer = 0;
     TextureID m_BlitTextureID;
     std::unique_ptr<GLESTexture> m_BlitRecord;
-    bool m_SRGBWrite = false;
     bool m_Inited = false;
+    GfxDeviceLevelGL m_Level = kGfxLevelUninitialized;
+    std::unique_ptr<VertexDeclarationCacheGLES> m_VertexDeclarations;
+    std::unique_ptr<ConstantBuffersGLES> m_ConstantBuffers;
+    const DeviceRasterState* m_RequestedRaster = nullptr;
+    CullMode m_ForceCullMode = kCullUnknown;
+    float m_GlobalDepthBiasFactor = 0.0f;
+    float m_GlobalDepthBiasUnits = 0.0f;
+    bool m_UserBackfaceMode = false;
+    GfxDeviceStatsGLES m_Stats;
 };
 
-// The device for renderer 8 or 11 on the shell's contexts; null when GL cannot be had.
+// The device for renderer 8, 11 or 17 on the shell's contexts, at the level of the renderer
+// and the shell's selected version; null when GL cannot be had.
 std::unique_ptr<GfxDeviceGLES> CreateGLESGfxDevice(GfxDeviceRenderer renderer);
 // The real device when it is an OpenGL ES one, else null.
 GfxDeviceGLES* GetRealGfxDeviceGLES();
