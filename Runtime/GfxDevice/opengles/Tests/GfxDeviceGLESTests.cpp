@@ -1,0 +1,234 @@
+// The device's own decisions over the scripted driver: which GL calls state changes, texture
+// parameters, deletions and draws issue, and which level a renderer kind gets.
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/BuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/ContextGLES.h"
+#include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/FakeDriverGLES.h"
+#include "Runtime/GfxDevice/opengles/TranslateGLES.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+class GfxDeviceFakeGLES : public ::testing::Test
+{
+protected:
+    GfxDeviceFakeGLES()
+    {
+        ResetGraphicsCapsForTests();
+        TranslateGLES::ResetProcessTablesForTests();
+        driver.SetDefaultLimits();
+    }
+    ~GfxDeviceFakeGLES() override
+    {
+        mesh.reset();
+        indices.reset();
+        SetRealGfxDevice(nullptr);
+        device.reset();
+        ContextGLES::UseContextForTests(nullptr);
+        ContextGLES::ResetForTests();
+        g_GraphicsCapsGLES = nullptr;
+        ResetGraphicsCapsForTests();
+        TranslateGLES::ResetProcessTablesForTests();
+    }
+
+    void Start(GfxDeviceLevelGL level = kGfxLevelES31AEP)
+    {
+        ContextGLES::UseContextForTests(reinterpret_cast<GlesContext*>(uintptr_t(0x1000)));
+        device = std::make_unique<GfxDeviceGLES>(kGfxRendererOpenGLES3x);
+        SetRealGfxDevice(device.get());
+        ASSERT_TRUE(device->Init(level));
+        driver.ClearCalls();
+    }
+
+    FakeDriverGLES driver;
+    std::unique_ptr<GfxDeviceGLES> device;
+    std::unique_ptr<GfxBuffer> mesh;
+    std::unique_ptr<GfxBuffer> indices;
+};
+
+TEST(GfxDeviceGLESLevels, RendererAndSelectedVersionGiveTheLevel)
+{
+    struct Case
+    {
+        GfxDeviceRenderer renderer;
+        int version;
+        GfxDeviceLevelGL level;
+    };
+    const Case cases[] = {
+        {kGfxRendererOpenGLES20, 3, kGfxLevelES2},     {kGfxRendererOpenGLES3x, 2, kGfxLevelES2},
+        {kGfxRendererOpenGLES3x, 3, kGfxLevelES3},     {kGfxRendererOpenGLES3x, 5, kGfxLevelES31AEP},
+        {kGfxRendererOpenGLES3x, 7, kGfxLevelES31AEP}, {kGfxRendererOpenGLES3x, 0, kGfxLevelES31AEP},
+        {kGfxRendererOpenGLCore, 3, kGfxLevelCore45},  {kGfxRendererNull, 3, kGfxLevelUninitialized},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetGLESLevelForRenderer(c.renderer, c.version), c.level) << c.renderer << " " << c.version;
+}
+
+TEST_F(GfxDeviceFakeGLES, EqualBlendDescriptionsShareOneStateAndASecondSetCallsNothing)
+{
+    Start();
+    GfxBlendState blend;
+    blend.srcBlend = kBlendSrcAlpha;
+    blend.dstBlend = kBlendOneMinusSrcAlpha;
+    const DeviceBlendState* a = device->CreateBlendState(blend);
+    EXPECT_EQ(device->CreateBlendState(blend), a);
+    device->SetBlendState(a);
+    EXPECT_TRUE(driver.Called("glBlendFuncSeparate(770,771,1,0)"));
+    EXPECT_EQ(driver.Count("glEnable"), 1);
+    driver.ClearCalls();
+    device->SetBlendState(a);
+    EXPECT_TRUE(driver.calls.empty());
+}
+
+TEST_F(GfxDeviceFakeGLES, DummyTargetsWriteNoColourAndTestNoDepth)
+{
+    Start();
+    RenderSurfaceDesc desc;
+    desc.width = desc.height = 16;
+    RenderSurfaceBase* color = device->CreateDummySurface(nullptr, true, desc);
+    RenderSurfaceBase* depth = device->CreateDummySurface(nullptr, false, desc);
+    device->SetRenderTargets(color, depth);
+    driver.ClearCalls();
+    GfxBlendState opaque;
+    device->SetBlendState(device->CreateBlendState(opaque));
+    EXPECT_TRUE(driver.Called("glColorMask(0,0,0,0)"));
+    GfxDepthState lessEqual;
+    device->SetDepthState(device->CreateDepthState(lessEqual));
+    EXPECT_EQ(driver.Count("glDepthMask"), 0);
+    EXPECT_EQ(driver.Count("glDepthFunc"), 0);
+    EXPECT_FALSE(device->GetApi().IsEnabled(gl::kDepthTest));
+    device->DeallocRenderSurface(color);
+    device->DeallocRenderSurface(depth);
+}
+
+TEST_F(GfxDeviceFakeGLES, GlobalDepthBiasAddsToTheRasterState)
+{
+    Start();
+    GfxRasterState raster;
+    raster.depthBias = 3;
+    raster.slopeScaledDepthBias = 0.5f;
+    const DeviceRasterState* requested = device->CreateRasterState(raster);
+    device->SetRasterState(requested);
+    EXPECT_EQ(device->GetState().rasterState, requested);
+    EXPECT_TRUE(driver.Called("glPolygonOffset(0.5,3)"));
+    driver.ClearCalls();
+    device->SetGlobalDepthBias(1.0f, 2.0f);
+    device->SetRasterState(requested);
+    EXPECT_TRUE(driver.Called("glPolygonOffset(1.5,5)"));
+    EXPECT_EQ(device->GetState().rasterState->sourceState.depthBias, 5);
+}
+
+TEST_F(GfxDeviceFakeGLES, FrontFacesAreClockwiseWhileTheBackfaceModesAgree)
+{
+    Start();
+    device->SetBackfaceMode(true);
+    EXPECT_TRUE(driver.Called("glFrontFace(2305)")); // counter-clockwise
+    driver.ClearCalls();
+    device->SetUserBackfaceMode(true);
+    EXPECT_TRUE(driver.Called("glFrontFace(2304)"));
+    driver.ClearCalls();
+    device->SetBackfaceMode(false);
+    EXPECT_TRUE(driver.Called("glFrontFace(2305)"));
+}
+
+TEST_F(GfxDeviceFakeGLES, TrilinearFilteringWithoutMipsIsBilinear)
+{
+    Start();
+    const TextureID id(71);
+    device->SetTextureParams(id, kTexDim2D, kTexFilterTrilinear, kTexWrapClamp, 1, 0.0f, false,
+                             kTexColorSpaceLinear, kShadowSamplingNone);
+    EXPECT_TRUE(driver.Called("glTexParameteri(3553,10241,9729)")); // GL_LINEAR minification
+    EXPECT_EQ(driver.CountExact("glTexParameteri(3553,10241,9987)"), 0);
+    driver.ClearCalls();
+    device->SetTextureParams(id, kTexDim2D, kTexFilterTrilinear, kTexWrapClamp, 1, 0.0f, true,
+                             kTexColorSpaceLinear, kShadowSamplingNone);
+    EXPECT_TRUE(driver.Called("glTexParameteri(3553,10241,9987)"));
+    device->DeleteTexture(id);
+}
+
+TEST_F(GfxDeviceFakeGLES, DeletingATextureClearsTheUnitsThatHoldIt)
+{
+    Start();
+    device->DeleteTexture(TextureID(900)); // never registered
+    EXPECT_TRUE(driver.calls.empty());
+
+    const TextureID id(72);
+    device->RegisterNativeTexture(id, 55, kTexDim2D);
+    GfxTextureParam param;
+    param.textureIndex = 3;
+    param.texture = id;
+    device->SetTextures(kShaderFragment, 1, &param);
+    ASSERT_EQ(device->GetState().textureUnits[3].texture, 55u);
+    device->DeleteTexture(id);
+    EXPECT_TRUE(driver.Called("glDeleteTextures(1,p)"));
+    EXPECT_NE(device->GetState().textureUnits[3].texture, 55u);
+    EXPECT_EQ(TextureIdMap::QueryNativeTexture(id), 0u);
+    // Binding the name again reaches GL: the unit forgot it.
+    device->RegisterNativeTexture(id, 55, kTexDim2D);
+    driver.ClearCalls();
+    device->SetTextures(kShaderFragment, 1, &param);
+    EXPECT_TRUE(driver.Called("glBindTexture(3553,55)"));
+    device->UnregisterNativeTexture(id);
+}
+
+TEST_F(GfxDeviceFakeGLES, RangesOfTwoBaseVerticesWithoutBaseVertexDrawsRebindTheStreams)
+{
+    driver.version = "OpenGL ES 3.0 Fake";
+    Start(kGfxLevelES3);
+    ASSERT_FALSE(GetGraphicsCaps().gles.hasDrawBaseVertex);
+    const std::vector<unsigned char> vertices(12 * 16, 0);
+    const std::vector<uint16_t> list(16, 0);
+    mesh.reset(device->CreateVertexBuffer());
+    device->UpdateBuffer(mesh.get(), kGfxBufferModeImmutable, kGfxBufferLabelDefault, vertices.size(), vertices.data(),
+                         0);
+    indices.reset(device->CreateIndexBuffer());
+    device->UpdateBuffer(indices.get(), kGfxBufferModeImmutable, kGfxBufferLabelDefault, list.size() * 2, list.data(),
+                         0);
+    VertexChannelsInfo layout;
+    layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    VertexStreamSource stream;
+    stream.buffer = mesh.get();
+    stream.stride = 12;
+    DrawBuffersRange ranges[2];
+    ranges[0].topology = kPrimitiveTriangles;
+    ranges[0].indexCount = 6;
+    ranges[0].vertexCount = 4;
+    ranges[1].topology = kPrimitiveTriangleStrip;
+    ranges[1].indexCount = 10;
+    ranges[1].baseVertex = 4;
+    ranges[1].vertexCount = 8;
+    driver.ClearCalls();
+    device->ResetFrameStats();
+    device->DrawBuffers(indices.get(), &stream, 1, ranges, 2, device->GetVertexDeclaration(layout), channels);
+    EXPECT_EQ(driver.Count("glVertexAttribPointer"), 2);
+    EXPECT_EQ(driver.Count("glDrawElements"), 2);
+    EXPECT_EQ(driver.Count("glDrawElementsBaseVertex"), 0);
+    const GfxDeviceStatsGLES& stats = device->GetFrameStats();
+    EXPECT_EQ(stats.drawCalls, 2);
+    EXPECT_EQ(stats.batches, 1);
+    EXPECT_EQ(stats.primitives, 2u + 8u); // 6 indices as triangles, 10 as a strip
+    EXPECT_EQ(stats.vertices, 12u);
+}
+
+TEST_F(GfxDeviceFakeGLES, DrawsWithoutADeclarationDoNothing)
+{
+    Start();
+    DrawBuffersRange range;
+    range.topology = kPrimitiveTriangles;
+    range.vertexCount = 3;
+    device->DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, ChannelAssigns());
+    EXPECT_EQ(driver.Count("glDrawArrays"), 0);
+    EXPECT_EQ(device->GetFrameStats().drawCalls, 0);
+}
+} // namespace
