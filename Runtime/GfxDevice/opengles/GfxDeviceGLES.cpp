@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/BlitFramebufferGLES.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/ConstantBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
@@ -41,7 +42,7 @@ GfxDeviceLevelGL GetGLESLevelForRenderer(GfxDeviceRenderer renderer, int selecte
 GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer)
     : GfxDevice(renderer), m_State(std::make_unique<DeviceStateGLES>()),
       m_VertexDeclarations(std::make_unique<VertexDeclarationCacheGLES>()),
-      m_ConstantBuffers(std::make_unique<ConstantBuffersGLES>())
+      m_ConstantBuffers(std::make_unique<ConstantBuffersGLES>()), m_BlitQuad(std::make_unique<BlitFramebufferDrawQuad>())
 {
 }
 
@@ -50,6 +51,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     if (m_Inited)
     {
         ContextGLES::Acquire();
+        gles::UninitializeBlitFramebuffer(*m_BlitQuad, *m_Api);
         ReleaseDefaultVertexBuffers();
         m_ConstantBuffers->Clear();
         m_VertexDeclarations->Clear();
@@ -311,6 +313,19 @@ void GfxDeviceGLES::BlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBas
     }
     SetRenderTargets(destColor, destDepth);
     Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    if (src->texture &&
+        gles::InitializeBlitFramebuffer(*m_BlitQuad, *this, BlitFramebufferDrawQuad::kAlphaOne,
+                                        BlitFramebufferDrawQuad::kConversionNone))
+    {
+        // The shell's texture has no mips and may carry any sampling: a scaled copy filters linearly.
+        gles::SetTexture(*m_State, 0, kTexDim2D, src->texture, kSamplerNone);
+        m_Api->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        m_Api->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        m_Api->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        m_Api->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gles::BlitFramebuffer(*m_BlitQuad, *this, src->texture);
+        return;
+    }
     if (!m_Api->glBlitFramebuffer)
     {
         static bool logged = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 class ApiGLES;
+struct BlitFramebufferDrawQuad;
 class ConstantBuffersGLES;
 class GfxContextGLES;
 class GlslGpuProgramGLES;
@@ -91,7 +92,8 @@ public:
     RenderSurfaceBase* GetActiveRenderColorSurface() const { return m_ActiveColor; }
     RenderSurfaceBase* GetActiveRenderDepthSurface() const { return m_ActiveDepth; }
     RenderSurfaceBase* GetDefaultColorSurface() const { return m_DefaultColor; }
-    // Copies `source` over the whole destination, scaled (the offscreen image to the back buffer).
+    // Copies `source` over the whole destination, scaled (the offscreen image to the back buffer):
+    // a texture through the blit quad with alpha 1, a renderbuffer by a framebuffer blit.
     void BlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBase* destColor, RenderSurfaceBase* destDepth);
 
     ApiGLES& GetApi() { return *m_Api; }
@@ -200,6 +202,7 @@ private:
     GfxDeviceLevelGL m_Level = kGfxLevelUninitialized;
     std::unique_ptr<VertexDeclarationCacheGLES> m_VertexDeclarations;
     std::unique_ptr<ConstantBuffersGLES> m_ConstantBuffers;
+    std::unique_ptr<BlitFramebufferDrawQuad> m_BlitQuad;
     const DeviceRasterState* m_RequestedRaster = nullptr;
     CullMode m_ForceCullMode = kCullUnknown;
     float m_GlobalDepthBiasFactor = 0.0f;

@@ -2,10 +2,12 @@
 // states, read back through the device's own readback, against computed colours.
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 
+#include "Runtime/GfxDevice/opengles/BlitFramebufferGLES.h"
 #include "Runtime/Math/Color.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -198,6 +200,72 @@ TEST_P(GfxDeviceRealGLES, CullingFollowsWindingAndBackfaceModes)
         EXPECT_EQ(At(gpu.Read(), 32, 32), c.drawn ? (Pixel{255, 0, 0, 255}) : (Pixel{0, 0, 0, 255}))
             << "cull " << c.cull << " clockwise " << c.clockwise << " user back-face " << c.userBackface;
     }
+}
+
+TEST_P(GfxDeviceRealGLES, BlitQuadForcesAlphaOneAndConvertsToSRGB)
+{
+    // A mid-grey texture with alpha 0, sampled over the whole target.
+    const TextureID id(501);
+    const std::vector<uint8_t> texels = {128, 128, 128, 0, 128, 128, 128, 0, 128, 128, 128, 0, 128, 128, 128, 0};
+    ASSERT_TRUE(device->UploadTexture2D(id, kTexDim2D, texels.data(), static_cast<int>(texels.size()), 2, 2,
+                                        kTexFormatRGBA32, 1, 0, kTexColorSpaceLinear));
+    device->SetTextureParams(id, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, 0.0f, false, kTexColorSpaceLinear,
+                             kShadowSamplingNone);
+    const uint32_t texture = device->GetNativeTexturePointer(id);
+    const float linear = 128.0f / 255.0f;
+    const int srgb = static_cast<int>(
+        std::lround(255.0f * (std::pow(linear, 0.41666f) * 1.055f - 0.055f))); // about 0.735 of full scale
+    struct Case
+    {
+        int alphaMode, conversion;
+        Pixel expected;
+    };
+    const Case cases[] = {
+        {BlitFramebufferDrawQuad::kAlphaOne, BlitFramebufferDrawQuad::kConversionNone, {128, 128, 128, 255}},
+        {BlitFramebufferDrawQuad::kAlphaKeep, BlitFramebufferDrawQuad::kConversionNone, {128, 128, 128, 0}},
+        {BlitFramebufferDrawQuad::kAlphaOne,
+         BlitFramebufferDrawQuad::kConversionLinearToSRGB,
+         {static_cast<uint8_t>(srgb), static_cast<uint8_t>(srgb), static_cast<uint8_t>(srgb), 255}},
+    };
+    for (const Case& c : cases)
+    {
+        ClearTo(1, 0, 0, 1);
+        BlitFramebufferDrawQuad quad;
+        ASSERT_TRUE(gles::InitializeBlitFramebuffer(quad, *device, c.alphaMode, c.conversion));
+        gles::BlitFramebuffer(quad, *device, texture);
+        gles::UninitializeBlitFramebuffer(quad, device->GetApi());
+        const std::vector<Pixel> pixels = gpu.Read();
+        EXPECT_TRUE(Near(At(pixels, 0, 0), c.expected)) << Text(At(pixels, 0, 0));
+        EXPECT_TRUE(Near(At(pixels, 63, 63), c.expected)) << Text(At(pixels, 63, 63));
+    }
+    EXPECT_NEAR(srgb / 255.0f, 0.735f, 0.005f);
+    device->DeleteTexture(id);
+}
+
+TEST_P(GfxDeviceRealGLES, BlitQuadRectangleLeavesTheRestAndRestoresViewportAndScissor)
+{
+    const TextureID id(502);
+    // Left column red, right column green.
+    const std::vector<uint8_t> texels = {255, 0, 0, 255, 0, 255, 0, 255, 255, 0, 0, 255, 0, 255, 0, 255};
+    ASSERT_TRUE(device->UploadTexture2D(id, kTexDim2D, texels.data(), static_cast<int>(texels.size()), 2, 2,
+                                        kTexFormatRGBA32, 1, 0, kTexColorSpaceLinear));
+    device->SetTextureParams(id, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, 0.0f, false, kTexColorSpaceLinear,
+                             kShadowSamplingNone);
+    ClearTo(0, 0, 0, 1);
+    device->SetScissorRect(RectInt(0, 0, 4, 4));
+    BlitFramebufferDrawQuad quad;
+    ASSERT_TRUE(gles::InitializeBlitFramebuffer(quad, *device, BlitFramebufferDrawQuad::kAlphaOne,
+                                                BlitFramebufferDrawQuad::kConversionNone));
+    // The texture's right column into the top-right quarter.
+    gles::BlitFramebuffer(quad, *device, device->GetNativeTexturePointer(id), 2, 2, 1, 0, 1, 2, 32, 32, 32, 32);
+    gles::UninitializeBlitFramebuffer(quad, device->GetApi());
+    EXPECT_TRUE(device->GetState().scissorEnabled);
+    EXPECT_EQ(device->GetViewport().width, kSize);
+    device->DisableScissor();
+    const std::vector<Pixel> pixels = gpu.Read();
+    EXPECT_EQ(At(pixels, 40, 40), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(At(pixels, 20, 20), (Pixel{0, 0, 0, 255}));
+    device->DeleteTexture(id);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, GfxDeviceRealGLES,
