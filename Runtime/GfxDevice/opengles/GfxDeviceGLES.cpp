@@ -119,6 +119,11 @@ bool GfxDeviceGLES::HasExtension(const char* name) const
 void GfxDeviceGLES::BeginFrame()
 {
     m_InsideFrame = true;
+    // Last frame's back buffer is not wanted: its first use this frame discards it.
+    if (m_DefaultColor)
+        m_DefaultColor->loadAction = kLoadActionDontCare;
+    if (m_DefaultDepth)
+        m_DefaultDepth->loadAction = kLoadActionDontCare;
     SetRenderTargets(m_DefaultColor, m_DefaultDepth);
 }
 
@@ -154,10 +159,28 @@ void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float de
 {
     if (!m_Inited)
         return;
+    // A clear of the whole target replaces the clear a discard would make first.
+    const int32_t* viewport = m_State->viewport;
+    if (GetGraphicsCaps().gles.discardByClearing && m_FramebufferDirty && m_ActiveColor && viewport[0] == 0 &&
+        viewport[1] == 0 && viewport[2] == m_ActiveColor->width && viewport[3] == m_ActiveColor->height)
+    {
+        if (clearFlags & kGfxClearColor)
+            m_ActiveColor->loadAction = kLoadActionLoad;
+        if (m_ActiveDepth && (clearFlags & kGfxClearDepth))
+            m_ActiveDepth->loadAction = kLoadActionLoad;
+    }
     PrepareFramebuffer();
-    uint32_t mask = 0;
     const bool hasDepth = !m_ActiveDepth || !m_ActiveDepth->dummy;
-    if ((clearFlags & kGfxClearColor) && !(m_ActiveColor && m_ActiveColor->dummy))
+    ClearCurrentFramebuffer((clearFlags & kGfxClearColor) && !(m_ActiveColor && m_ActiveColor->dummy),
+                            (clearFlags & kGfxClearDepth) && hasDepth, (clearFlags & kGfxClearStencil) && hasDepth,
+                            color, depth, stencil);
+}
+
+void GfxDeviceGLES::ClearCurrentFramebuffer(bool clearColor, bool clearDepth, bool clearStencil,
+                                            const ColorRGBAf& color, float depth, int stencil)
+{
+    uint32_t mask = 0;
+    if (clearColor)
     {
         // The clear writes every channel: the current blend state's variant with the full mask.
         GfxBlendState blend = m_State->blendState->sourceState;
@@ -165,14 +188,14 @@ void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float de
         SetBlendState(gles::CreateBlendState(*m_State, blend));
         mask |= GL_COLOR_BUFFER_BIT;
     }
-    if ((clearFlags & kGfxClearDepth) && hasDepth)
+    if (clearDepth)
     {
         GfxDepthState write = m_State->depthState->sourceState;
         write.depthWrite = 1;
         SetDepthState(gles::CreateDepthState(*m_State, write));
         mask |= GL_DEPTH_BUFFER_BIT;
     }
-    if ((clearFlags & kGfxClearStencil) && hasDepth)
+    if (clearStencil)
     {
         GfxStencilState write = m_State->stencilState->sourceState;
         write.writeMask = 0xFF;
@@ -236,8 +259,18 @@ void GfxDeviceGLES::DeallocRenderSurface(RenderSurfaceBase* surface)
         m_DefaultColor = m_DefaultDepth = nullptr;
         m_DefaultFramebuffer = 0;
     }
-    if (m_ActiveColor == surface || m_ActiveDepth == surface)
+    bool active = m_ActiveDepth == surface;
+    for (int i = 0; i < m_ActiveColorCount; ++i)
+        active = active || m_ActiveColors[i] == surface;
+    if (active)
+    {
         m_ActiveColor = m_ActiveDepth = nullptr;
+        for (RenderSurfaceBase*& color : m_ActiveColors)
+            color = nullptr;
+        m_ActiveColorCount = 0;
+    }
+    m_PendingMipGens.erase(std::remove(m_PendingMipGens.begin(), m_PendingMipGens.end(), surface),
+                           m_PendingMipGens.end());
     delete surface;
 }
 
@@ -276,21 +309,103 @@ void GfxDeviceGLES::UpdateDefaultFramebuffer(RenderSurfaceBase* color, RenderSur
 
 void GfxDeviceGLES::SetRenderTargets(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    m_ActiveColor = color;
+    SetRenderTargets(&color, color ? 1 : 0, depth, 0, -1);
+}
+
+void GfxDeviceGLES::SetRenderTargets(RenderSurfaceBase* const* colors, int count, RenderSurfaceBase* depth,
+                                     int mipLevel, int cubeFace)
+{
+    count = std::clamp(colors ? count : 0, 0, 8);
+    // Mips of the targets rendered so far are made once rendering to them has ended.
+    ProcessPendingMipGens();
+    for (int i = 0; i < 8; ++i)
+        m_ActiveColors[i] = i < count ? colors[i] : nullptr;
+    m_ActiveColorCount = count;
+    m_ActiveColor = m_ActiveColors[0];
     m_ActiveDepth = depth;
-    PrepareFramebuffer();
-    SetViewport(RectInt(0, 0, color ? color->width : 0, color ? color->height : 0));
+    m_ActiveMipLevel = mipLevel;
+    m_ActiveCubeFace = cubeFace;
+    m_FramebufferDirty = true;
+    BindActiveFramebuffer();
+    int width = m_ActiveColor ? m_ActiveColor->width : depth ? depth->width : 0;
+    int height = m_ActiveColor ? m_ActiveColor->height : depth ? depth->height : 0;
+    if (mipLevel > 0)
+    {
+        width = std::max(width >> mipLevel, 1);
+        height = std::max(height >> mipLevel, 1);
+    }
+    SetViewport(RectInt(0, 0, width, height));
+}
+
+bool GfxDeviceGLES::ActiveUsesRenderTextures() const
+{
+    for (int i = 0; i < m_ActiveColorCount; ++i)
+        if (m_ActiveColors[i] && static_cast<const RenderSurfaceGLES*>(m_ActiveColors[i])->ownsStorage)
+            return true;
+    return m_ActiveDepth && static_cast<const RenderSurfaceGLES*>(m_ActiveDepth)->ownsStorage;
+}
+
+uint32_t GfxDeviceGLES::ActiveFramebufferName()
+{
+    if (ActiveUsesRenderTextures())
+        return GetFramebufferName(m_ActiveColors, m_ActiveColorCount, m_ActiveDepth, m_ActiveMipLevel,
+                                  m_ActiveCubeFace);
+    // The shell's surfaces render through the framebuffers it registered.
+    if (m_ActiveColor == m_DefaultColor && m_ActiveDepth == m_DefaultDepth)
+        return m_DefaultFramebuffer;
+    return FramebufferFor(m_ActiveColor, m_ActiveDepth);
+}
+
+void GfxDeviceGLES::BindActiveFramebuffer()
+{
+    if (!m_Inited)
+        return;
+    // The call layer skips the bind when it already has it.
+    m_Api->BindFramebuffer(gl::kDrawFramebuffer, ActiveFramebufferName());
 }
 
 void GfxDeviceGLES::PrepareFramebuffer()
 {
     if (!m_Inited)
         return;
-    const uint32_t framebuffer = m_ActiveColor == m_DefaultColor && m_ActiveDepth == m_DefaultDepth
-                                     ? m_DefaultFramebuffer
-                                     : FramebufferFor(m_ActiveColor, m_ActiveDepth);
-    // The call layer skips the bind when it already has it.
-    m_Api->BindFramebuffer(gl::kDrawFramebuffer, framebuffer);
+    BindActiveFramebuffer();
+    if (!m_FramebufferDirty)
+        return;
+    m_FramebufferDirty = false;
+    bool discardColor = false;
+    for (int i = 0; i < m_ActiveColorCount; ++i)
+    {
+        RenderSurfaceBase* surface = m_ActiveColors[i];
+        if (!surface)
+            continue;
+        if (i == 0)
+            discardColor = surface->loadAction == kLoadActionDontCare;
+        surface->loadAction = kLoadActionLoad;
+        if ((surface->flags & kSurfaceHasMips) && (surface->flags & kSurfaceAutoGenerateMips) &&
+            std::find(m_PendingMipGens.begin(), m_PendingMipGens.end(), surface) == m_PendingMipGens.end())
+            m_PendingMipGens.push_back(surface);
+    }
+    bool discardDepth = false;
+    if (m_ActiveDepth)
+    {
+        discardDepth = m_ActiveDepth->loadAction == kLoadActionDontCare;
+        m_ActiveDepth->loadAction = kLoadActionLoad;
+    }
+    // Tile-based GPUs would reload old contents nobody wants: clearing is cheaper.
+    if (GetGraphicsCaps().gles.discardByClearing && (discardColor || discardDepth))
+        ClearCurrentFramebuffer(discardColor && !m_ActiveColor->dummy, discardDepth && !m_ActiveDepth->dummy,
+                                discardDepth && !m_ActiveDepth->dummy, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+}
+
+void GfxDeviceGLES::ProcessPendingMipGens()
+{
+    for (RenderSurfaceBase* surface : m_PendingMipGens)
+    {
+        const RenderSurfaceGLES* gles = static_cast<const RenderSurfaceGLES*>(surface);
+        if (gles->texture)
+            m_Api->GenerateMipmap(gles->texture, surface->dimension);
+    }
+    m_PendingMipGens.clear();
 }
 
 void GfxDeviceGLES::BlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBase* destColor,

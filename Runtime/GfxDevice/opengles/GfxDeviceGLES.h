@@ -22,6 +22,7 @@ class VertexDeclarationCacheGLES;
 struct GLESTexture;
 struct DeviceStateGLES;
 struct VertexChannelsInfo;
+struct GLESRenderTargetSetup;
 
 // What the draws of the current frame cost, counted per DrawBuffers range.
 struct GfxDeviceStatsGLES
@@ -41,7 +42,11 @@ struct RenderSurfaceGLES : RenderSurfaceBase
 {
     uint32_t texture = 0;
     uint32_t renderbuffer = 0;
-    uint32_t format = 0; // GL internal format
+    uint32_t format = 0;        // GL internal format
+    int texFormat = 0;          // gl::TexFormat of a render texture's surface
+    uint32_t stencilBuffer = 0; // a separate stencil renderbuffer
+    // A render texture's surface: the device made (and frees) its storage and framebuffers.
+    bool ownsStorage = false;
 };
 
 class GfxDeviceGLES : public GfxDevice
@@ -95,6 +100,34 @@ public:
     // Copies `source` over the whole destination, scaled (the offscreen image to the back buffer):
     // a texture through the blit quad with alpha 1, a renderbuffer by a framebuffer blit.
     void BlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBase* destColor, RenderSurfaceBase* destDepth);
+
+    // ---- Render textures ----
+    // The colour surface of a render texture: a texture of `texture` (its storage made here),
+    // or with texture id 0 a renderbuffer, multisampled when `samples` is above 1. Flags as
+    // RenderSurfaceFlags; a dummy has no storage.
+    RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
+                                                TextureDimension dimension, RenderTextureFormat format,
+                                                uint32_t flags);
+    RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                DepthBufferFormat format, uint32_t flags);
+    // Drops the framebuffers that hold the surface and its storage; an active surface leaves
+    // the back buffer active, with an error.
+    void DestroyRenderSurface(RenderSurfaceBase* surface);
+    // Up to 8 colour surfaces (null or count 0: none), depth, mip level and cube face (-1).
+    void SetRenderTargets(RenderSurfaceBase* const* colors, int count, RenderSurfaceBase* depth, int mipLevel,
+                          int cubeFace);
+    int GetActiveRenderTargetCount() const { return m_ActiveColorCount; }
+    // The framebuffer that renders into the setup, made on first use.
+    uint32_t GetFramebufferName(RenderSurfaceBase* const* colors, int count, RenderSurfaceBase* depth, int mipLevel,
+                                int cubeFace);
+    static GLESRenderTargetSetup MakeSetupKey(RenderSurfaceBase* const* colors, int count, RenderSurfaceBase* depth,
+                                              int mipLevel, int cubeFace);
+    // Resolves a multisampled colour renderbuffer into a colour texture surface.
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination);
+    // Copies a rectangle of the active colour target into the destination's texture at (0, 0).
+    void GrabIntoRenderTexture(RenderSurfaceBase* destination, int x, int y, int width, int height);
+    // The surface's contents need not survive: its next use starts from a discard.
+    void DiscardContents(RenderSurfaceBase* surface);
 
     ApiGLES& GetApi() { return *m_Api; }
     DeviceStateGLES& GetState() { return *m_State; }
@@ -176,8 +209,22 @@ private:
     void ApplyFrontFace();
     void ApplySRGBWrite();
     void UploadBuiltinMatrices(uint32_t dirty);
-    // Binds the active target's framebuffer when GL may have another one bound.
+    // Binds the active target's framebuffer; the first time after a switch also applies the
+    // load actions (a discarded target is cleared) and queues automatic mips.
     void PrepareFramebuffer();
+    void BindActiveFramebuffer();
+    uint32_t ActiveFramebufferName();
+    bool ActiveUsesRenderTextures() const;
+    void ClearCurrentFramebuffer(bool color, bool depth, bool stencil, const ColorRGBAf& colorValue, float depthValue,
+                                 int stencilValue);
+    void ProcessPendingMipGens();
+    // Whether reading the surface needs a resolve first.
+    bool NeedMSAAResolve(const RenderSurfaceBase* source) const;
+    // The GL format (gl::TexFormat) the surface renders in.
+    int SurfaceTexFormat(const RenderSurfaceBase* surface) const;
+    // A single-sample texture surface the active colour target is resolved into; null when the
+    // target needs none.
+    RenderSurfaceBase* ResolveActiveIntoTemporary();
 
     struct Registration
     {
@@ -193,8 +240,15 @@ private:
     RenderSurfaceBase* m_DefaultColor = nullptr;
     RenderSurfaceBase* m_DefaultDepth = nullptr;
     uint32_t m_DefaultFramebuffer = 0;
-    RenderSurfaceBase* m_ActiveColor = nullptr;
+    RenderSurfaceBase* m_ActiveColor = nullptr; // colour 0
     RenderSurfaceBase* m_ActiveDepth = nullptr;
+    RenderSurfaceBase* m_ActiveColors[8] = {};
+    int m_ActiveColorCount = 0;
+    int m_ActiveMipLevel = 0;
+    int m_ActiveCubeFace = -1;
+    bool m_FramebufferDirty = true;
+    std::vector<RenderSurfaceBase*> m_PendingMipGens;
+    uint32_t m_NextTemporaryTextureID = 0xF0000000u;
     uint32_t m_BlitFramebuffer = 0;
     TextureID m_BlitTextureID;
     std::unique_ptr<GLESTexture> m_BlitRecord;

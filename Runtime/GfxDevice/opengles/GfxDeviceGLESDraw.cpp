@@ -654,11 +654,3 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
         if (vertexStreams[s].buffer)
             static_cast<DrawBufferBaseGLES*>(vertexStreams[s].buffer)->RecordRender();
 }
-
-// ---- Readback ----
-
-bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY)
-{
-    PrepareFramebuffer();
-    return gles::ReadbackImage(*m_Api, image, x, y, width, height, destX, destY);
-}
