@@ -101,6 +101,19 @@ bool GfxDeviceGLES::Init(GfxDeviceLevelGL level)
     m_Context->MakeCurrent(*m_Api, ContextGLES::GetDeviceContextHandle());
     // Until the shell names its back buffer, the device draws into the context's own default.
     m_DefaultFramebuffer = m_Context->GetDefaultFBO();
+    if (const GlesContext* platform = GlesContext::Current(); platform && platform->GetDefaultFramebuffer())
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            m_ContextBackBuffer[i] = std::make_unique<RenderSurfaceGLES>();
+            m_ContextBackBuffer[i]->width = platform->GetDefaultFramebufferWidth();
+            m_ContextBackBuffer[i]->height = platform->GetDefaultFramebufferHeight();
+            m_ContextBackBuffer[i]->colorSurface = i == 0;
+            m_ContextBackBuffer[i]->backBuffer = true;
+        }
+        m_DefaultColor = m_ContextBackBuffer[0].get();
+        m_DefaultDepth = m_ContextBackBuffer[1].get();
+    }
     m_Inited = true;
     const GraphicsCapsGLES& caps = GetGraphicsCaps().gles;
     printf_console("OPENGL LOG: Creating OpenGL%s%d.%d graphics device\n", IsGfxLevelES(level) ? " ES " : " ",
@@ -108,6 +121,7 @@ bool GfxDeviceGLES::Init(GfxDeviceLevelGL level)
     gles::InitCommonState(*m_State);
     InvalidateState();
     m_GlobalDepthBiasFactor = m_GlobalDepthBiasUnits = 0.0f;
+    SetRenderTargets(m_DefaultColor, m_DefaultDepth);
     return true;
 }
 

@@ -257,6 +257,8 @@ private:
     std::unique_ptr<VertexDeclarationCacheGLES> m_VertexDeclarations;
     std::unique_ptr<ConstantBuffersGLES> m_ConstantBuffers;
     std::unique_ptr<BlitFramebufferDrawQuad> m_BlitQuad;
+    // The context's own back buffer, until the shell names its surfaces.
+    std::unique_ptr<RenderSurfaceGLES> m_ContextBackBuffer[2];
     const DeviceRasterState* m_RequestedRaster = nullptr;
     CullMode m_ForceCullMode = kCullUnknown;
     float m_GlobalDepthBiasFactor = 0.0f;

@@ -6,9 +6,12 @@
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/FakeDriverGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/LogRecorderGLES.h"
 #include "Runtime/GfxDevice/opengles/TranslateGLES.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
 #include <gtest/gtest.h>
@@ -230,5 +233,136 @@ TEST_F(GfxDeviceFakeGLES, DrawsWithoutADeclarationDoNothing)
     device->DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, ChannelAssigns());
     EXPECT_EQ(driver.Count("glDrawArrays"), 0);
     EXPECT_EQ(device->GetFrameStats().drawCalls, 0);
+}
+
+// ---- Framebuffers ----
+
+class FramebufferFakeGLES : public GfxDeviceFakeGLES
+{
+protected:
+    void TearDown() override
+    {
+        for (RenderSurfaceBase* surface : surfaces)
+            device->DestroyRenderSurface(surface);
+    }
+    RenderSurfaceBase* Color(uint32_t id, uint32_t flags = 0, int samples = 1)
+    {
+        surfaces.push_back(device->CreateRenderColorSurface(TextureID(id), 16, 16, samples, kTexDim2D,
+                                                            kRTFormatARGB32, flags));
+        return surfaces.back();
+    }
+    RenderSurfaceBase* Depth()
+    {
+        surfaces.push_back(device->CreateRenderDepthSurface(TextureID(), 16, 16, 1, kDepthFormat24, 0));
+        return surfaces.back();
+    }
+    std::vector<RenderSurfaceBase*> surfaces;
+};
+
+TEST_F(FramebufferFakeGLES, EqualSetupsShareOneFramebuffer)
+{
+    Start();
+    RenderSurfaceBase* color = Color(81);
+    RenderSurfaceBase* depth = Depth();
+    driver.ClearCalls();
+    device->SetRenderTargets(color, depth);
+    device->SetRenderTargets(nullptr, nullptr);
+    device->SetRenderTargets(color, depth);
+    EXPECT_EQ(driver.Count("glGenFramebuffers"), 1);
+    EXPECT_EQ(device->GetApi().GetFramebufferBinding(gl::kDrawFramebuffer),
+              device->GetFramebufferName(&color, 1, depth, 0, -1));
+    EXPECT_EQ(driver.Count("glGenFramebuffers"), 1);
+}
+
+TEST_F(FramebufferFakeGLES, ALonePlaceholderColourKeysAsNoColour)
+{
+    Start();
+    RenderSurfaceBase* dummy = Color(82, kSurfaceDummy);
+    RenderSurfaceBase* depth = Depth();
+    EXPECT_TRUE(GfxDeviceGLES::MakeSetupKey(&dummy, 1, depth, 0, -1) ==
+                GfxDeviceGLES::MakeSetupKey(nullptr, 0, depth, 0, -1));
+    driver.ClearCalls();
+    device->GetFramebufferName(&dummy, 1, depth, 0, -1);
+    device->GetFramebufferName(nullptr, 0, depth, 0, -1);
+    EXPECT_EQ(driver.Count("glGenFramebuffers"), 1);
+    EXPECT_EQ(driver.Count("glFramebufferTexture2D"), 0);
+    EXPECT_TRUE(driver.Called("glDrawBuffers(1,p)")); // GL_NONE: no colour is written
+}
+
+TEST_F(FramebufferFakeGLES, AWholeTargetClearReplacesTheDiscardClearAndASmallerOneDoesNot)
+{
+    Start();
+    RenderSurfaceBase* color = Color(83);
+    RenderSurfaceBase* depth = Depth();
+    ASSERT_TRUE(GetGraphicsCaps().gles.discardByClearing);
+    struct Case
+    {
+        RectInt viewport;
+        int clears;
+    };
+    const Case cases[] = {{RectInt(0, 0, 16, 16), 1}, {RectInt(4, 4, 8, 8), 2}};
+    for (const Case& c : cases)
+    {
+        color->loadAction = depth->loadAction = kLoadActionDontCare;
+        device->SetRenderTargets(color, depth);
+        device->SetViewport(c.viewport);
+        driver.ClearCalls();
+        device->Clear(kGfxClearAll, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
+        EXPECT_EQ(driver.Count("glClear"), c.clears) << c.viewport.width;
+        // Consumed: the next clear is the only one.
+        driver.ClearCalls();
+        device->Clear(kGfxClearAll, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
+        EXPECT_EQ(driver.Count("glClear"), 1);
+    }
+}
+
+TEST_F(FramebufferFakeGLES, MipLevelTwoWithoutMipRenderingWarnsAndUsesLevelZero)
+{
+    Start();
+    g_GraphicsCapsGLES->hasRenderToMipLevel = false;
+    RenderSurfaceBase* color = Color(84, kSurfaceHasMips);
+    LogRecorderGLES log;
+    driver.ClearCalls();
+    device->SetRenderTargets(&color, 1, nullptr, 2, -1);
+    device->SetRenderTargets(nullptr, nullptr);
+    device->SetRenderTargets(&color, 1, nullptr, 2, -1);
+    EXPECT_EQ(log.Count("Rendering to mipmap levels other than zero is not supported on this device"), 1);
+    const uint32_t texture = static_cast<RenderSurfaceGLES*>(color)->texture;
+    EXPECT_TRUE(driver.Called("glFramebufferTexture2D(36160,36064,3553," + std::to_string(texture) + ",0)"));
+    EXPECT_EQ(device->GetViewport().width, 4); // the level's size
+}
+
+TEST_F(FramebufferFakeGLES, DestroyingTheActiveTargetFallsBackToTheBackBuffer)
+{
+    Start();
+    RenderSurfaceBase* color = Color(85);
+    device->SetRenderTargets(color, nullptr);
+    const uint32_t framebuffer = device->GetApi().GetFramebufferBinding(gl::kDrawFramebuffer);
+    LogRecorderGLES log;
+    driver.ClearCalls();
+    surfaces.clear();
+    device->DestroyRenderSurface(color);
+    EXPECT_EQ(log.Count("RenderTexture warning: Destroying active render texture. Switching to main context."), 1);
+    EXPECT_TRUE(driver.Called("glDeleteFramebuffers(1,p)"));
+    EXPECT_TRUE(driver.Called("glDeleteTextures(1,p)"));
+    EXPECT_NE(device->GetApi().GetFramebufferBinding(gl::kDrawFramebuffer), framebuffer);
+    EXPECT_EQ(device->GetActiveRenderColorSurface(), nullptr);
+    EXPECT_EQ(TextureIdMap::QueryNativeTexture(TextureID(85)), 0u);
+}
+
+TEST_F(FramebufferFakeGLES, ResolvingNeedsAColourRenderbufferAndAColourTexture)
+{
+    Start();
+    RenderSurfaceBase* texture = Color(86);
+    RenderSurfaceBase* multisampled = Color(0, 0, 4);
+    RenderSurfaceBase* depth = Depth();
+    LogRecorderGLES log;
+    device->ResolveColorSurface(depth, texture);
+    EXPECT_EQ(log.Count("RenderTexture: Resolving non-color surfaces."), 1);
+    device->ResolveColorSurface(texture, multisampled);
+    EXPECT_EQ(log.Count("RenderTexture: Resolving NULL buffers."), 1);
+    driver.ClearCalls();
+    device->ResolveColorSurface(multisampled, texture);
+    EXPECT_EQ(driver.Count("glBlitFramebuffer"), 1);
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 
 #include "Runtime/GfxDevice/opengles/BlitFramebufferGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/LogRecorderGLES.h"
 #include "Runtime/Math/Color.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +268,122 @@ TEST_P(GfxDeviceRealGLES, BlitQuadRectangleLeavesTheRestAndRestoresViewportAndSc
     EXPECT_EQ(At(pixels, 20, 20), (Pixel{0, 0, 0, 255}));
     device->DeleteTexture(id);
 }
+
+// ---- Render textures ----
+
+class RenderTexturesRealGLES : public GfxDeviceRealGLES
+{
+protected:
+    void TearDown() override
+    {
+        if (!device)
+            return;
+        for (RenderSurfaceBase* surface : surfaces)
+            device->DestroyRenderSurface(surface);
+    }
+    RenderSurfaceBase* Color(uint32_t id, int samples = 1, int width = kSize, int height = kSize)
+    {
+        surfaces.push_back(
+            device->CreateRenderColorSurface(TextureID(id), width, height, samples, kTexDim2D, kRTFormatARGB32, 0));
+        return surfaces.back();
+    }
+    static bool HasMultisampling()
+    {
+        return GetGraphicsCaps().hasMultiSample && GetGraphicsCaps().gles.maxAASamples >= 4;
+    }
+    // Red below the diagonal from the bottom-left to the top-right corner.
+    void DrawDiagonal() { gpu.DrawStrip(*flat, kRed, {-1, -1, 0, 1, -1, 0, 1, 1, 0}); }
+
+    std::vector<RenderSurfaceBase*> surfaces;
+};
+
+TEST_P(RenderTexturesRealGLES, FourSamplesResolveIntoTheTexture)
+{
+    if (!HasMultisampling())
+        GTEST_SKIP() << "no multisampled renderbuffers at this level";
+    RenderSurfaceBase* multisampled = Color(0, 4);
+    RenderSurfaceBase* texture = Color(601);
+    ASSERT_EQ(multisampled->samples, 4);
+    device->SetRenderTargets(multisampled, nullptr);
+    ClearTo(0, 0, 0, 1);
+    DrawDiagonal();
+    device->ResolveColorSurface(multisampled, texture);
+    device->SetRenderTargets(texture, nullptr);
+    const std::vector<Pixel> pixels = gpu.Read();
+    EXPECT_EQ(At(pixels, 56, 8), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(At(pixels, 8, 56), (Pixel{0, 0, 0, 255}));
+    // The diagonal's pixels are partly covered: only samples give them a value in between.
+    int between = 0;
+    for (int i = 0; i < kSize; ++i)
+        between += At(pixels, i, i)[0] > 10 && At(pixels, i, i)[0] < 245;
+    EXPECT_GT(between, kSize / 2);
+}
+
+TEST_P(RenderTexturesRealGLES, ReadingAMultisampledTargetResolvesFirst)
+{
+    if (!HasMultisampling())
+        GTEST_SKIP() << "no multisampled renderbuffers at this level";
+    device->SetRenderTargets(Color(0, 4), nullptr);
+    ClearTo(0, 0, 1, 1);
+    DrawDiagonal();
+    const std::vector<Pixel> pixels = gpu.Read();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(At(pixels, 56, 8), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(At(pixels, 8, 56), (Pixel{0, 0, 255, 255}));
+}
+
+TEST_P(RenderTexturesRealGLES, AGrabOfAWholeMultisampledTargetResolvesIntoTheTexture)
+{
+    if (!HasMultisampling())
+        GTEST_SKIP() << "no multisampled renderbuffers at this level";
+    RenderSurfaceBase* multisampled = Color(0, 4);
+    RenderSurfaceBase* texture = Color(602);
+    device->SetRenderTargets(multisampled, nullptr);
+    ClearTo(0, 1, 0, 1);
+    device->GrabIntoRenderTexture(texture, 0, 0, kSize, kSize);
+    device->SetRenderTargets(texture, nullptr);
+    EXPECT_EQ(At(gpu.Read(), 32, 32), (Pixel{0, 255, 0, 255}));
+}
+
+TEST_P(RenderTexturesRealGLES, AGrabOfARectangleCopiesItToTheOrigin)
+{
+    RenderSurfaceBase* source = Color(603);
+    RenderSurfaceBase* destination = Color(604, 1, 32, 64);
+    device->SetRenderTargets(source, nullptr);
+    ClearTo(0, 0, 0, 1);
+    gpu.DrawRect(*flat, kGreen, 0, -1, 1, 1); // the right half
+    device->GrabIntoRenderTexture(destination, 32, 0, 32, 64);
+    device->SetRenderTargets(destination, nullptr);
+    const std::vector<Pixel> pixels = gpu.Read(32, 64);
+    ASSERT_FALSE(pixels.empty());
+    int wrong = 0;
+    for (const Pixel& p : pixels)
+        wrong += p != Pixel{0, 255, 0, 255};
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_P(RenderTexturesRealGLES, DrawsAfterTheActiveTargetIsDestroyedReachTheBackBuffer)
+{
+    ClearTo(0, 0, 1, 1); // the back buffer
+    RenderSurfaceBase* target = Color(605);
+    device->SetRenderTargets(target, nullptr);
+    ClearTo(1, 0, 0, 1);
+    {
+        LogRecorderGLES log;
+        surfaces.clear();
+        device->DestroyRenderSurface(target);
+        EXPECT_EQ(log.Count("Destroying active render texture"), 1);
+    }
+    gpu.DrawRect(*flat, kGreen, -1, -1, 0, 1);
+    const std::vector<Pixel> pixels = gpu.Read();
+    EXPECT_EQ(At(pixels, 8, 32), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(At(pixels, 56, 32), (Pixel{0, 0, 255, 255}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RenderTexturesRealGLES,
+                         ::testing::Values(kGfxLevelES2, kGfxLevelES3, kGfxLevelES31AEP, kGfxLevelCore45),
+                         [](const ::testing::TestParamInfo<GfxDeviceLevelGL>& info)
+                         { return "Level" + std::to_string(static_cast<int>(info.param)); });
 
 INSTANTIATE_TEST_SUITE_P(Levels, GfxDeviceRealGLES,
                          ::testing::Values(kGfxLevelES2, kGfxLevelES3, kGfxLevelES31AEP, kGfxLevelCore45),

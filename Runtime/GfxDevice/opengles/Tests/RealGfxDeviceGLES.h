@@ -143,9 +143,15 @@ public:
     void DrawRect(Program& p, const float color[4], float x0, float y0, float x1, float y1, float z = 0.0f,
                   bool clockwise = false)
     {
-        std::vector<float> corners = {x0, y0, z, x1, y0, z, x0, y1, z, x1, y1, z};
         if (clockwise)
-            corners = {x0, y0, z, x0, y1, z, x1, y0, z, x1, y1, z};
+            DrawStrip(p, color, {x0, y0, z, x0, y1, z, x1, y0, z, x1, y1, z});
+        else
+            DrawStrip(p, color, {x0, y0, z, x1, y0, z, x0, y1, z, x1, y1, z});
+    }
+
+    // Draws a triangle strip of (x, y, z) corners in the colour.
+    void DrawStrip(Program& p, const float color[4], const std::vector<float>& corners)
+    {
         auto quad = std::unique_ptr<GfxBuffer>(device->CreateVertexBuffer());
         device->UpdateBuffer(quad.get(), kGfxBufferModeImmutable, kGfxBufferLabelDefault, corners.size() * 4,
                              corners.data(), 0);
@@ -158,16 +164,17 @@ public:
         stream.stride = 12;
         DrawBuffersRange range;
         range.topology = kPrimitiveTriangleStrip;
-        range.vertexCount = 4;
+        range.vertexCount = static_cast<uint32_t>(corners.size() / 3);
         device->DrawBuffers(nullptr, &stream, 1, &range, 1, device->GetVertexDeclaration(layout), p.channels);
         quads.push_back(std::move(quad));
     }
 
-    std::vector<Pixel> Read()
+    // The active target's pixels, rows from the bottom.
+    std::vector<Pixel> Read(int width = kSize, int height = kSize)
     {
-        std::vector<Pixel> pixels(kSize * kSize);
-        ImageReference image(kSize, kSize, kSize * 4, kTexFormatRGBA32, pixels.data());
-        if (!device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0))
+        std::vector<Pixel> pixels(static_cast<size_t>(width) * height);
+        ImageReference image(width, height, width * 4, kTexFormatRGBA32, pixels.data());
+        if (!device->ReadbackImage(image, 0, 0, width, height, 0, 0))
             pixels.clear();
         return pixels;
     }
