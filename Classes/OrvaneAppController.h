@@ -205,6 +205,10 @@ void OrvanePresentContextCallback();
 void OrvaneFramerateChangeCallback(int targetFrameRate);
 void OrvaneInitMainScreenRenderingCallback();
 int OrvaneSelectedRenderingAPI();
+// The run command's OpenGL ES version, 2 to 5 (3 by default); false for another number.
+bool OrvaneSetRequestedGLESVersion(int version);
+// The selected OpenGL ES version: the requested one on the OpenGL ES 3 API, else the API's.
+int OrvaneSelectedGLESVersion();
 // The frame interval for a target frame rate: at creation (below 1 counts as 30 through
 // OrvaneGetTargetFPS) and at a change (below 1 gives 1).
 int FrameIntervalForTargetFPS(int targetFPS);
