@@ -240,10 +240,22 @@ void OrvaneGfxInitedCallback()
         controller->CallbackGfxInited();
 }
 
-void OrvanePresentContextCallback()
+namespace
 {
+OrvaneFrameStats s_LastFrameStats;
+}
+
+void OrvanePresentContextCallback(const OrvaneFrameStats* stats)
+{
+    if (stats)
+        s_LastFrameStats = *stats;
     if (OrvaneAppController* controller = GetAppController())
         controller->CallbackPresent();
+}
+
+const OrvaneFrameStats& OrvaneLastPresentedFrameStats()
+{
+    return s_LastFrameStats;
 }
 
 void OrvaneFramerateChangeCallback(int targetFrameRate)
@@ -285,6 +297,7 @@ void ResetRenderingForTests()
 {
     _renderingAPI = 0;
     s_RequestedGLESVersion = 3;
+    s_LastFrameStats = OrvaneFrameStats();
     _GlesContext.reset();
     _enableRunLoopAcceptInput = false;
     s_ProbeForTests = nullptr;

@@ -201,7 +201,17 @@ void OrvaneRequestQuit();
 // ---- Rendering callbacks the engine calls ----
 void OrvaneRepaint();
 void OrvaneGfxInitedCallback();
-void OrvanePresentContextCallback();
+// What the presented frame cost the device.
+struct OrvaneFrameStats
+{
+    int drawCalls = 0;
+    int batches = 0;
+    unsigned long long primitives = 0;
+    unsigned long long vertices = 0;
+};
+void OrvanePresentContextCallback(const OrvaneFrameStats* stats = nullptr);
+// The statistics of the last frame presented with some.
+const OrvaneFrameStats& OrvaneLastPresentedFrameStats();
 void OrvaneFramerateChangeCallback(int targetFrameRate);
 void OrvaneInitMainScreenRenderingCallback();
 int OrvaneSelectedRenderingAPI();

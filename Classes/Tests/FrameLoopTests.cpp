@@ -132,6 +132,21 @@ TEST_F(FrameLoopTest, TheRequestedOpenGLESVersionSelectsTheAPIAndTheVersion)
     EXPECT_FALSE(OrvaneSetRequestedGLESVersion(1));
 }
 
+TEST_F(FrameLoopTest, APresentKeepsTheFrameStatisticsItCarries)
+{
+    OrvaneFrameStats stats;
+    stats.drawCalls = 3;
+    stats.batches = 2;
+    stats.primitives = 10;
+    stats.vertices = 12;
+    OrvanePresentContextCallback(&stats);
+    OrvanePresentContextCallback(); // a present without statistics keeps the last ones
+    EXPECT_EQ(OrvaneLastPresentedFrameStats().drawCalls, 3);
+    EXPECT_EQ(OrvaneLastPresentedFrameStats().batches, 2);
+    EXPECT_EQ(OrvaneLastPresentedFrameStats().primitives, 10u);
+    EXPECT_EQ(OrvaneLastPresentedFrameStats().vertices, 12u);
+}
+
 TEST_F(FrameLoopTest, DisplayLinkPacedByTheTargetRateAndItsChanges)
 {
     engine.targetFrameRate = 15;

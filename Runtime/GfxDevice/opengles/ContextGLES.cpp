@@ -4,6 +4,7 @@
 #include "Classes/OrvaneAppController.h"
 #include "Platform/GLES/GlesContext.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 GlesContext* ContextGLES::s_DataContextEAGL = nullptr;
 GlesContext* ContextGLES::s_ContextEAGL = nullptr;
@@ -42,19 +43,28 @@ void ContextGLES::Release()
     OrvaneMakeCurrentContextEAGL(nullptr);
 }
 
-void ContextGLES::Present()
+void ContextGLES::Present(const GfxDeviceStatsGLES& stats)
 {
+    OrvaneFrameStats frame;
+    frame.drawCalls = stats.drawCalls;
+    frame.batches = stats.batches;
+    frame.primitives = stats.primitives;
+    frame.vertices = stats.vertices;
     if (s_TestContext)
         return;
-    // The shell presents through its controller; the frame-statistics record comes with the
-    // device that fills it.
-    OrvanePresentContextCallback();
+    OrvanePresentContextCallback(&frame);
 }
 
 void ContextGLES::Destroy()
 {
     s_ContextEAGL = nullptr;
     s_DataContextEAGL = nullptr;
+}
+
+BlitFramebufferDrawQuad* ContextGLES::GetBlitFramebuffer()
+{
+    GfxDeviceGLES* device = GetRealGfxDeviceGLES();
+    return device ? device->GetBlitFramebuffer() : nullptr;
 }
 
 uint32_t ContextGLES::GetDefaultFramebuffer()

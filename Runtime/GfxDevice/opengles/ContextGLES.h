@@ -5,6 +5,8 @@
 #include <cstdint>
 
 class GlesContext;
+struct GfxDeviceStatsGLES;
+struct BlitFramebufferDrawQuad;
 
 class ContextGLES
 {
@@ -20,13 +22,17 @@ public:
     }
     static bool Acquire();
     static void Release();
-    static void Present();
+    // Hands the frame's statistics to the shell, which presents its displays.
+    static void Present(const GfxDeviceStatsGLES& stats);
     static void Destroy();
 
     static GlesContext* GetDataContext() { return s_DataContextEAGL; }
     static GlesContext* GetRenderingContext() { return s_ContextEAGL; }
     // The default framebuffer the current platform context registered (0: the window's own).
     static uint32_t GetDefaultFramebuffer();
+
+    // The device's blit quad (alpha written as 1), built on first use; null without a device.
+    static BlitFramebufferDrawQuad* GetBlitFramebuffer();
 
     // Tests only: forget the contexts taken from the shell.
     static void ResetForTests();

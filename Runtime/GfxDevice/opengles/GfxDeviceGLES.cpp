@@ -42,7 +42,8 @@ GfxDeviceLevelGL GetGLESLevelForRenderer(GfxDeviceRenderer renderer, int selecte
 GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer)
     : GfxDevice(renderer), m_State(std::make_unique<DeviceStateGLES>()),
       m_VertexDeclarations(std::make_unique<VertexDeclarationCacheGLES>()),
-      m_ConstantBuffers(std::make_unique<ConstantBuffersGLES>()), m_BlitQuad(std::make_unique<BlitFramebufferDrawQuad>())
+      m_ConstantBuffers(std::make_unique<ConstantBuffersGLES>()), m_BlitQuad(std::make_unique<BlitFramebufferDrawQuad>()),
+      m_GrabQuad(std::make_unique<BlitFramebufferDrawQuad>())
 {
 }
 
@@ -52,6 +53,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     {
         ContextGLES::Acquire();
         gles::UninitializeBlitFramebuffer(*m_BlitQuad, *m_Api);
+        gles::UninitializeBlitFramebuffer(*m_GrabQuad, *m_Api);
         ReleaseDefaultVertexBuffers();
         m_ConstantBuffers->Clear();
         m_VertexDeclarations->Clear();
@@ -133,6 +135,7 @@ bool GfxDeviceGLES::HasExtension(const char* name) const
 void GfxDeviceGLES::BeginFrame()
 {
     m_InsideFrame = true;
+    m_Stats = GfxDeviceStatsGLES();
     // Last frame's back buffer is not wanted: its first use this frame discards it.
     if (m_DefaultColor)
         m_DefaultColor->loadAction = kLoadActionDontCare;
@@ -149,7 +152,7 @@ void GfxDeviceGLES::EndFrame()
 
 void GfxDeviceGLES::PresentFrame()
 {
-    ContextGLES::Present();
+    ContextGLES::Present(m_Stats);
 }
 
 void GfxDeviceGLES::FinishRendering()
@@ -442,9 +445,7 @@ void GfxDeviceGLES::BlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBas
     }
     SetRenderTargets(destColor, destDepth);
     Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
-    if (src->texture &&
-        gles::InitializeBlitFramebuffer(*m_BlitQuad, *this, BlitFramebufferDrawQuad::kAlphaOne,
-                                        BlitFramebufferDrawQuad::kConversionNone))
+    if (src->texture && GetBlitFramebuffer())
     {
         // The shell's texture has no mips and may carry any sampling: a scaled copy filters linearly.
         gles::SetTexture(*m_State, 0, kTexDim2D, src->texture, kSamplerNone);
@@ -483,6 +484,14 @@ void GfxDeviceGLES::BlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBas
         m_Api->glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
     m_Api->glBindFramebuffer(GL_READ_FRAMEBUFFER, destination);
     ForgetFramebufferBindings();
+}
+
+BlitFramebufferDrawQuad* GfxDeviceGLES::GetBlitFramebuffer()
+{
+    if (!m_Inited || !gles::InitializeBlitFramebuffer(*m_BlitQuad, *this, BlitFramebufferDrawQuad::kAlphaOne,
+                                                      BlitFramebufferDrawQuad::kConversionNone))
+        return nullptr;
+    return m_BlitQuad.get();
 }
 
 std::unique_ptr<GfxDeviceGLES> CreateGLESGfxDevice(GfxDeviceRenderer renderer)

@@ -129,6 +129,9 @@ public:
     // The surface's contents need not survive: its next use starts from a discard.
     void DiscardContents(RenderSurfaceBase* surface);
 
+    // The blit quad writing alpha 1, built on first use (null when its program cannot link).
+    BlitFramebufferDrawQuad* GetBlitFramebuffer();
+
     ApiGLES& GetApi() { return *m_Api; }
     DeviceStateGLES& GetState() { return *m_State; }
     bool HasExtension(const char* name) const;
@@ -256,7 +259,8 @@ private:
     GfxDeviceLevelGL m_Level = kGfxLevelUninitialized;
     std::unique_ptr<VertexDeclarationCacheGLES> m_VertexDeclarations;
     std::unique_ptr<ConstantBuffersGLES> m_ConstantBuffers;
-    std::unique_ptr<BlitFramebufferDrawQuad> m_BlitQuad;
+    std::unique_ptr<BlitFramebufferDrawQuad> m_BlitQuad; // alpha 1: copies to the back buffer
+    std::unique_ptr<BlitFramebufferDrawQuad> m_GrabQuad; // alpha kept: grabs
     // The context's own back buffer, until the shell names its surfaces.
     std::unique_ptr<RenderSurfaceGLES> m_ContextBackBuffer[2];
     const DeviceRasterState* m_RequestedRaster = nullptr;

@@ -410,9 +410,9 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* destination, int x,
     {
         // Sampling the source converts whatever the two formats are.
         m_Api->BindFramebuffer(gl::kDrawFramebuffer, GetFramebufferName(dstColors, 1, nullptr, 0, -1));
-        gles::InitializeBlitFramebuffer(*m_BlitQuad, *this, BlitFramebufferDrawQuad::kAlphaKeep,
+        gles::InitializeBlitFramebuffer(*m_GrabQuad, *this, BlitFramebufferDrawQuad::kAlphaKeep,
                                         BlitFramebufferDrawQuad::kConversionNone);
-        gles::BlitFramebuffer(*m_BlitQuad, *this, src->texture, src->width, src->height, x, y, width, height, 0, 0,
+        gles::BlitFramebuffer(*m_GrabQuad, *this, src->texture, src->width, src->height, x, y, width, height, 0, 0,
                               width, height);
     }
     else if (srcFormat == dstFormat || (srcInteger == dstInteger && (IsGfxLevelCore(m_Level) ||
