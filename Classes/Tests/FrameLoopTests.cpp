@@ -108,7 +108,7 @@ TEST_F(FrameLoopTest, TheRequestedOpenGLESVersionSelectsTheAPIAndTheVersion)
         int api, version;
     };
     const Case cases[] = {
-        {2, {2}, 2, 2},    // the OpenGL ES 3 API is never tried
+        {2, {2}, 2, 2}, // the OpenGL ES 3 API is never tried
         {3, {3}, 3, 3},
         {5, {3}, 3, 5},
     };

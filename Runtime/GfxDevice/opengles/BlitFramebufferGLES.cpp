@@ -52,12 +52,12 @@ bool gles::InitializeBlitFramebuffer(BlitFramebufferDrawQuad& quad, GfxDeviceGLE
                               ? "vec3 LinearToSRGB(vec3 c)\n{\n    return mix(c * 12.92, pow(c, vec3(0.41666)) * "
                                 "1.055 - vec3(0.055), step(vec3(0.003130), c));\n}\n"
                               : "";
-    const std::string fragment = Format("%s\n%s\nprecision mediump float;\nVARYING_IN vec2 texCoord;\n"
-                                        "#ifdef DECLARE_FRAG_COLOR\n    DECLARE_FRAG_COLOR;\n#endif\n"
-                                        "uniform sampler2D tex;\n%svoid main()\n{\n"
-                                        "    vec4 c = SAMPLE_TEXTURE_2D(tex, texCoord);\n    FRAG_COLOR = %s;\n}\n",
-                                        VersionLine(level), Defines(level), convert,
-                                        OutputExpression(alphaMode, conversion));
+    const std::string fragment =
+        Format("%s\n%s\nprecision mediump float;\nVARYING_IN vec2 texCoord;\n"
+               "#ifdef DECLARE_FRAG_COLOR\n    DECLARE_FRAG_COLOR;\n#endif\n"
+               "uniform sampler2D tex;\n%svoid main()\n{\n"
+               "    vec4 c = SAMPLE_TEXTURE_2D(tex, texCoord);\n    FRAG_COLOR = %s;\n}\n",
+               VersionLine(level), Defines(level), convert, OutputExpression(alphaMode, conversion));
     uint32_t vs = api.CreateShader(gl::kVertexShaderStage, vertex.c_str());
     uint32_t fs = api.CreateShader(gl::kFragmentShaderStage, fragment.c_str());
     const bool compiled = api.CheckShader(vs) && api.CheckShader(fs);

@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 #include "Platform/GLES/GlesContext.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/BlitFramebufferGLES.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
@@ -42,8 +42,8 @@ GfxDeviceLevelGL GetGLESLevelForRenderer(GfxDeviceRenderer renderer, int selecte
 GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer)
     : GfxDevice(renderer), m_State(std::make_unique<DeviceStateGLES>()),
       m_VertexDeclarations(std::make_unique<VertexDeclarationCacheGLES>()),
-      m_ConstantBuffers(std::make_unique<ConstantBuffersGLES>()), m_BlitQuad(std::make_unique<BlitFramebufferDrawQuad>()),
-      m_GrabQuad(std::make_unique<BlitFramebufferDrawQuad>())
+      m_ConstantBuffers(std::make_unique<ConstantBuffersGLES>()),
+      m_BlitQuad(std::make_unique<BlitFramebufferDrawQuad>()), m_GrabQuad(std::make_unique<BlitFramebufferDrawQuad>())
 {
 }
 

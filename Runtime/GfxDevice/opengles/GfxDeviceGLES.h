@@ -106,8 +106,7 @@ public:
     // or with texture id 0 a renderbuffer, multisampled when `samples` is above 1. Flags as
     // RenderSurfaceFlags; a dummy has no storage.
     RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
-                                                TextureDimension dimension, RenderTextureFormat format,
-                                                uint32_t flags);
+                                                TextureDimension dimension, RenderTextureFormat format, uint32_t flags);
     RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
                                                 DepthBufferFormat format, uint32_t flags);
     // Drops the framebuffers that hold the surface and its storage; an active surface leaves
@@ -170,9 +169,9 @@ public:
     bool IsShaderActive(ShaderType stage) const;
     void SetConstantBufferInfo(int nameId, int size) override;
     void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
-    void SetTextureParams(TextureID texture, TextureDimension dimension, TextureFilterMode filter,
-                          TextureWrapMode wrap, int anisotropy, float mipBias, bool hasMipMap,
-                          TextureColorSpace colorSpace, ShadowSamplingMode shadow);
+    void SetTextureParams(TextureID texture, TextureDimension dimension, TextureFilterMode filter, TextureWrapMode wrap,
+                          int anisotropy, float mipBias, bool hasMipMap, TextureColorSpace colorSpace,
+                          ShadowSamplingMode shadow);
     // Uploads every level (and face) of the data; false, with a logged error, for short data.
     bool UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, int dataSize, int width,
                          int height, TextureFormat format, int mipCount, uint32_t uploadFlags,

@@ -325,8 +325,8 @@ const Matrix4x4f& GfxDeviceGLES::GetWorldViewMatrix()
     if (m_State->transformDirty & (DeviceStateGLES::kTransformWorld | DeviceStateGLES::kTransformView))
     {
         m_State->worldViewMatrix = m_ViewMatrix * m_State->worldMatrix;
-        m_State->transformDirty &= ~static_cast<uint32_t>(DeviceStateGLES::kTransformWorld |
-                                                          DeviceStateGLES::kTransformView);
+        m_State->transformDirty &=
+            ~static_cast<uint32_t>(DeviceStateGLES::kTransformWorld | DeviceStateGLES::kTransformView);
     }
     return m_State->worldViewMatrix;
 }
@@ -402,7 +402,8 @@ void GfxDeviceGLES::SetTextures(ShaderType, int count, const GfxTextureParam* te
     for (int i = 0; i < count; ++i)
     {
         const GfxTextureParam& param = textures[i];
-        const GLESTexture* record = reinterpret_cast<const GLESTexture*>(TextureIdMap::QueryNativeTexture(param.texture));
+        const GLESTexture* record =
+            reinterpret_cast<const GLESTexture*>(TextureIdMap::QueryNativeTexture(param.texture));
         const uint32_t name = record ? record->texture : 0;
         const TextureDimension dimension = record ? record->dimension : kTexDim2D;
         if (param.textureIndex < 0)

@@ -174,8 +174,8 @@ void GfxDeviceGLES::DiscardContents(RenderSurfaceBase* surface)
 
 // ---- Framebuffer objects ----
 
-GLESRenderTargetSetup GfxDeviceGLES::MakeSetupKey(RenderSurfaceBase* const* colors, int count,
-                                                  RenderSurfaceBase* depth, int mipLevel, int cubeFace)
+GLESRenderTargetSetup GfxDeviceGLES::MakeSetupKey(RenderSurfaceBase* const* colors, int count, RenderSurfaceBase* depth,
+                                                  int mipLevel, int cubeFace)
 {
     GLESRenderTargetSetup key;
     count = std::clamp(colors ? count : 0, 0, static_cast<int>(GLESRenderTargetSetup::kMaxColor));
@@ -241,8 +241,8 @@ uint32_t GfxDeviceGLES::GetFramebufferName(RenderSurfaceBase* const* colors, int
                                               GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::clamp(cubeFace, 0, 5), c->texture,
                                               level);
             else if (c->samples > 1 && GetGraphicsCaps().hasMultiSampleAutoResolve)
-                m_Api->glFramebufferTexture2DMultisample(target, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D,
-                                                            c->texture, level, c->samples);
+                m_Api->glFramebufferTexture2DMultisample(target, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, c->texture,
+                                                         level, c->samples);
             else
                 m_Api->glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, c->texture, level);
         }
@@ -254,8 +254,8 @@ uint32_t GfxDeviceGLES::GetFramebufferName(RenderSurfaceBase* const* colors, int
     if (key.hasDepth)
     {
         const RenderSurfaceGLES* d = static_cast<const RenderSurfaceGLES*>(depth);
-        const bool depthStencil = gl::IsFormatDepthStencil(m_Api->translate.GetFormatDesc(
-            static_cast<gl::TexFormat>(d->texFormat)));
+        const bool depthStencil =
+            gl::IsFormatDepthStencil(m_Api->translate.GetFormatDesc(static_cast<gl::TexFormat>(d->texFormat)));
         if (d->texture && !d->renderbuffer)
         {
             m_Api->glFramebufferTexture2D(target, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, d->texture, 0);
@@ -306,8 +306,8 @@ int GfxDeviceGLES::SurfaceTexFormat(const RenderSurfaceBase* surface) const
         return s->texFormat;
     if (s && s->format)
         return m_Api->translate.GetFormatGLES(s->format);
-    return m_Api->translate.GetFormat(static_cast<RenderTextureFormat>(GetGraphicsCaps().gles.defaultRenderTextureFormat),
-                                      kTexColorSpaceLinear);
+    return m_Api->translate.GetFormat(
+        static_cast<RenderTextureFormat>(GetGraphicsCaps().gles.defaultRenderTextureFormat), kTexColorSpaceLinear);
 }
 
 void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
@@ -415,9 +415,9 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* destination, int x,
         gles::BlitFramebuffer(*m_GrabQuad, *this, src->texture, src->width, src->height, x, y, width, height, 0, 0,
                               width, height);
     }
-    else if (srcFormat == dstFormat || (srcInteger == dstInteger && (IsGfxLevelCore(m_Level) ||
-                                                                      gles::AreTextureFormatsCompatibleGLES(
-                                                                          *m_Api, srcFormat, dstFormat))))
+    else if (srcFormat == dstFormat ||
+             (srcInteger == dstInteger &&
+              (IsGfxLevelCore(m_Level) || gles::AreTextureFormatsCompatibleGLES(*m_Api, srcFormat, dstFormat))))
     {
         m_Api->BindFramebuffer(gl::kReadFramebuffer, readFramebuffer);
         gles::SetTexture(*m_State, 0, kTexDim2D, dst->texture, kSamplerNone);

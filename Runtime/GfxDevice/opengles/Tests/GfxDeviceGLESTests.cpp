@@ -5,8 +5,8 @@
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/FakeDriverGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/LogRecorderGLES.h"
 #include "Runtime/GfxDevice/opengles/TranslateGLES.h"
@@ -147,13 +147,13 @@ TEST_F(GfxDeviceFakeGLES, TrilinearFilteringWithoutMipsIsBilinear)
 {
     Start();
     const TextureID id(71);
-    device->SetTextureParams(id, kTexDim2D, kTexFilterTrilinear, kTexWrapClamp, 1, 0.0f, false,
-                             kTexColorSpaceLinear, kShadowSamplingNone);
+    device->SetTextureParams(id, kTexDim2D, kTexFilterTrilinear, kTexWrapClamp, 1, 0.0f, false, kTexColorSpaceLinear,
+                             kShadowSamplingNone);
     EXPECT_TRUE(driver.Called("glTexParameteri(3553,10241,9729)")); // GL_LINEAR minification
     EXPECT_EQ(driver.CountExact("glTexParameteri(3553,10241,9987)"), 0);
     driver.ClearCalls();
-    device->SetTextureParams(id, kTexDim2D, kTexFilterTrilinear, kTexWrapClamp, 1, 0.0f, true,
-                             kTexColorSpaceLinear, kShadowSamplingNone);
+    device->SetTextureParams(id, kTexDim2D, kTexFilterTrilinear, kTexWrapClamp, 1, 0.0f, true, kTexColorSpaceLinear,
+                             kShadowSamplingNone);
     EXPECT_TRUE(driver.Called("glTexParameteri(3553,10241,9987)"));
     device->DeleteTexture(id);
 }
@@ -247,8 +247,8 @@ protected:
     }
     RenderSurfaceBase* Color(uint32_t id, uint32_t flags = 0, int samples = 1)
     {
-        surfaces.push_back(device->CreateRenderColorSurface(TextureID(id), 16, 16, samples, kTexDim2D,
-                                                            kRTFormatARGB32, flags));
+        surfaces.push_back(
+            device->CreateRenderColorSurface(TextureID(id), 16, 16, samples, kTexDim2D, kRTFormatARGB32, flags));
         return surfaces.back();
     }
     RenderSurfaceBase* Depth()

@@ -56,10 +56,7 @@ protected:
 
     Pixel At(const std::vector<Pixel>& pixels, int x, int y) { return pixels[static_cast<size_t>(y) * kSize + x]; }
 
-    void ClearTo(float r, float g, float b, float a)
-    {
-        device->Clear(kGfxClearAll, ColorRGBAf(r, g, b, a), 1.0f, 0);
-    }
+    void ClearTo(float r, float g, float b, float a) { device->Clear(kGfxClearAll, ColorRGBAf(r, g, b, a), 1.0f, 0); }
 
     RealGfxDeviceGLES gpu;
     GfxDeviceGLES* device = nullptr;
@@ -120,8 +117,8 @@ TEST_P(GfxDeviceRealGLES, DepthTestKeepsTheNearestSurface)
     GfxDepthState lessEqual; // write on, LEqual
     device->SetDepthState(device->CreateDepthState(lessEqual));
     gpu.DrawRect(*flat, kRed, -1, -1, 1, 1, 0.0f);
-    gpu.DrawRect(*flat, kGreen, -1, -1, 1, 1, 0.5f);  // behind: hidden
-    gpu.DrawRect(*flat, kBlue, -1, -1, 0, 1, -0.5f);  // in front over the left half
+    gpu.DrawRect(*flat, kGreen, -1, -1, 1, 1, 0.5f); // behind: hidden
+    gpu.DrawRect(*flat, kBlue, -1, -1, 0, 1, -0.5f); // in front over the left half
     const std::vector<Pixel> pixels = gpu.Read();
     EXPECT_EQ(At(pixels, 8, 32), (Pixel{0, 0, 255, 255})) << Text(At(pixels, 8, 32));
     EXPECT_EQ(At(pixels, 56, 32), (Pixel{255, 0, 0, 255})) << Text(At(pixels, 56, 32));
@@ -187,7 +184,7 @@ TEST_P(GfxDeviceRealGLES, CullingFollowsWindingAndBackfaceModes)
     };
     // Front faces are clockwise while the two back-face modes agree.
     const Case cases[] = {
-        {kCullOff, false, false, true},  {kCullBack, true, false, true}, {kCullBack, false, false, false},
+        {kCullOff, false, false, true},   {kCullBack, true, false, true},   {kCullBack, false, false, false},
         {kCullFront, true, false, false}, {kCullFront, false, false, true}, {kCullBack, false, true, true},
     };
     for (const Case& c : cases)

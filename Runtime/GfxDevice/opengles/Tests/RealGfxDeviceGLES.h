@@ -45,7 +45,8 @@ public:
         ResetGraphicsCapsForTests();
         TranslateGLES::ResetProcessTablesForTests();
         InitializeBuiltinShaderParamNames();
-        gl = IsGfxLevelCore(level) ? GlesContext::CreateDesktopCore() : GlesContext::Create(level == kGfxLevelES2 ? 2 : 3);
+        gl = IsGfxLevelCore(level) ? GlesContext::CreateDesktopCore()
+                                   : GlesContext::Create(level == kGfxLevelES2 ? 2 : 3);
         if (!gl || !GlesContext::SetCurrent(gl.get()) || !gl->CreateDefaultFramebuffer(kSize, kSize))
             return false;
         ContextGLES::UseContextForTests(gl.get());
@@ -120,8 +121,10 @@ public:
     static std::vector<unsigned char> Values(const Program& p, const char* name, const float value[4])
     {
         std::vector<unsigned char> out;
-        auto put = [&](const void* data, size_t size)
-        { out.insert(out.end(), static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size); };
+        auto put = [&](const void* data, size_t size) {
+            out.insert(out.end(), static_cast<const unsigned char*>(data),
+                       static_cast<const unsigned char*>(data) + size);
+        };
         const std::vector<GpuProgramParameters::ValueParameter>& vectors = p.params.GetVectorParams();
         for (size_t i = 0; i < vectors.size(); ++i)
         {
