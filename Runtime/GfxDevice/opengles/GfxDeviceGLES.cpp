@@ -155,6 +155,71 @@ void GfxDeviceGLES::PresentFrame()
     ContextGLES::Present(m_Stats);
 }
 
+bool GfxDeviceGLES::IsValidState()
+{
+    return ContextGLES::IsValid();
+}
+
+bool GfxDeviceGLES::HandleInvalidState()
+{
+    bool needsReset = false;
+    if (!ContextGLES::HandleInvalidState(&needsReset))
+        return false;
+    InvalidateState();
+    return true;
+}
+
+void GfxDeviceGLES::AcquireThreadOwnership()
+{
+    ContextGLES::Acquire();
+}
+
+void GfxDeviceGLES::ReleaseThreadOwnership()
+{
+    if (m_Inited)
+        m_Api->Submit(gl::kSubmitFlush);
+    ContextGLES::Release();
+}
+
+void GfxDeviceGLES::SetActiveContext(void* context)
+{
+    if (!m_Inited)
+        return;
+    m_Context->MakeCurrent(*m_Api, context);
+    gles::Invalidate(*m_Context, *m_State);
+    ProcessPendingMipGens();
+    ForgetFramebufferBindings();
+    m_DefaultFramebuffer = m_Context->GetDefaultFBO();
+    m_FramebufferDirty = true;
+    BindActiveFramebuffer();
+}
+
+RenderTextureFormat GfxDeviceGLES::GetDefaultRTFormat() const
+{
+    return static_cast<RenderTextureFormat>(GetGraphicsCaps().gles.defaultRenderTextureFormat);
+}
+
+RenderTextureFormat GfxDeviceGLES::GetDefaultHDRRTFormat() const
+{
+    return GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGBHalf] ? kRTFormatARGBHalf : GetDefaultRTFormat();
+}
+
+void GfxDeviceGLES::SetAntiAliasFlag(bool enable)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (!m_Inited || !caps.gles.isDesktopGL || !caps.hasMultiSample)
+        return;
+    if (enable)
+        m_Api->Enable(gl::kMultisample);
+    else
+        m_Api->Disable(gl::kMultisample);
+}
+
+int GfxDeviceGLES::GetCurrentTargetAA() const
+{
+    return m_ActiveColor ? m_ActiveColor->samples : 1;
+}
+
 void GfxDeviceGLES::FinishRendering()
 {
     m_Api->glFinish();

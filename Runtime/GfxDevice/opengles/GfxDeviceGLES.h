@@ -70,7 +70,18 @@ public:
     void EndFrame() override;
     // The shell presents its displays.
     void PresentFrame() override;
-    bool IsValidState() override { return true; }
+    bool IsValidState() override;
+    bool HandleInvalidState() override;
+    // The device moves to another thread: the context is taken there and given back after.
+    void AcquireThreadOwnership();
+    void ReleaseThreadOwnership();
+    // Another platform context renders from now on (its own framebuffers and vertex array).
+    void SetActiveContext(void* context);
+    RenderTextureFormat GetDefaultRTFormat() const;
+    RenderTextureFormat GetDefaultHDRRTFormat() const;
+    // Multisampled rasterisation on or off, where the level has the switch (desktop).
+    void SetAntiAliasFlag(bool enable);
+    int GetCurrentTargetAA() const;
     void FinishRendering() override;
     // Reads from the bound read framebuffer.
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) override;
@@ -199,6 +210,8 @@ public:
                      const ChannelAssigns& channels) override;
     // Binds the active target and uploads the current program's built-in matrices.
     void BeforeDrawCall();
+    // Vertices without buffers: the program makes them from their index.
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount);
     const GfxDeviceStatsGLES& GetFrameStats() const { return m_Stats; }
     void ResetFrameStats() override { m_Stats = GfxDeviceStatsGLES(); }
 

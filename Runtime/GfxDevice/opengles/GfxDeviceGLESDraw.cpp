@@ -592,6 +592,19 @@ void GfxDeviceGLES::BeforeDrawCall()
     m_ConstantBuffers->UpdateBuffers();
 }
 
+void GfxDeviceGLES::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+{
+    if (vertexCount <= 0)
+        return;
+    BeforeDrawCall();
+    m_Api->DrawArrays(topology, 0, static_cast<uint32_t>(vertexCount),
+                      static_cast<uint32_t>(std::max(instanceCount, 1)));
+    ++m_Stats.drawCalls;
+    ++m_Stats.batches;
+    m_Stats.primitives += PrimitiveCount(topology, static_cast<uint32_t>(vertexCount));
+    m_Stats.vertices += static_cast<uint32_t>(vertexCount);
+}
+
 void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
                                 const DrawBuffersRange* drawRanges, int drawRangeCount,
                                 VertexDeclaration* vertexDeclaration, const ChannelAssigns& channels)

@@ -235,6 +235,37 @@ TEST_F(GfxDeviceFakeGLES, DrawsWithoutADeclarationDoNothing)
     EXPECT_EQ(device->GetFrameStats().drawCalls, 0);
 }
 
+TEST_F(GfxDeviceFakeGLES, TheMultisampleSwitchExistsOnDesktopLevelsOnly)
+{
+    struct Case
+    {
+        const char* version;
+        GfxDeviceLevelGL level;
+        bool switched;
+    };
+    const Case cases[] = {{"OpenGL ES 3.2 Fake", kGfxLevelES31AEP, false}, {"4.5 Fake", kGfxLevelCore45, true}};
+    for (const Case& c : cases)
+    {
+        SetRealGfxDevice(nullptr);
+        device.reset();
+        ResetGraphicsCapsForTests();
+        TranslateGLES::ResetProcessTablesForTests();
+        driver.version = c.version;
+        Start(c.level);
+        ASSERT_TRUE(GetGraphicsCaps().hasMultiSample) << c.version;
+        device->SetAntiAliasFlag(false);
+        EXPECT_EQ(driver.Count("glDisable"), c.switched ? 1 : 0) << c.version;
+    }
+}
+
+TEST_F(GfxDeviceFakeGLES, DrawsWithoutGeometryCountTheirPrimitives)
+{
+    Start();
+    device->DrawNullGeometry(kPrimitiveTriangles, 6, 2);
+    EXPECT_TRUE(driver.Called("glDrawArraysInstanced(4,0,6,2)"));
+    EXPECT_EQ(device->GetFrameStats().primitives, 2u);
+}
+
 // ---- Framebuffers ----
 
 class FramebufferFakeGLES : public GfxDeviceFakeGLES

@@ -342,6 +342,32 @@ TEST_P(RenderTexturesRealGLES, AGrabOfAWholeMultisampledTargetResolvesIntoTheTex
     EXPECT_EQ(At(gpu.Read(), 32, 32), (Pixel{0, 255, 0, 255}));
 }
 
+TEST_P(RenderTexturesRealGLES, AGrabOfAWholeMultisampledBackBufferResolvesIntoACompatibleTexture)
+{
+    if (!HasMultisampling())
+        GTEST_SKIP() << "no multisampled renderbuffers at this level";
+    // A back buffer of the shell's kind: its own multisampled renderbuffer and framebuffer.
+    ApiGLES& api = device->GetApi();
+    uint32_t renderbuffer = api.CreateRenderbuffer(4, gl::kTexFormatRGBA8, kSize, kSize);
+    uint32_t framebuffer = api.CreateFramebuffer();
+    api.BindFramebuffer(gl::kDrawFramebuffer, framebuffer);
+    api.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    RenderSurfaceDesc desc;
+    desc.width = desc.height = kSize;
+    desc.samples = 4;
+    RenderSurfaceBase* back = device->CreateExternalSurface(nullptr, true, 0, renderbuffer, GL_RGBA8, desc);
+    device->UpdateDefaultFramebuffer(back, nullptr, framebuffer);
+    device->SetRenderTargets(back, nullptr);
+    ClearTo(1, 0, 1, 1);
+    RenderSurfaceBase* texture = Color(606);
+    device->GrabIntoRenderTexture(texture, 0, 0, kSize, kSize);
+    device->SetRenderTargets(texture, nullptr);
+    EXPECT_EQ(At(gpu.Read(), 32, 32), (Pixel{255, 0, 255, 255}));
+    device->DeallocRenderSurface(back);
+    api.DeleteFramebuffer(framebuffer, 0);
+    api.DeleteRenderbuffer(renderbuffer);
+}
+
 TEST_P(RenderTexturesRealGLES, AGrabOfARectangleCopiesItToTheOrigin)
 {
     RenderSurfaceBase* source = Color(603);
