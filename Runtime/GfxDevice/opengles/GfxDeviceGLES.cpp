@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxContextGLES.h"
+#include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
@@ -121,6 +122,8 @@ bool GfxDeviceGLES::Init(GfxDeviceLevelGL level)
     printf_console("OPENGL LOG: Creating OpenGL%s%d.%d graphics device\n", IsGfxLevelES(level) ? " ES " : " ",
                    caps.versionMajor, caps.versionMinor);
     gles::InitCommonState(*m_State);
+    gles::ResetMemoryBarriers(*m_State);
+    ClearRandomWriteTargets();
     InvalidateState();
     m_GlobalDepthBiasFactor = m_GlobalDepthBiasUnits = 0.0f;
     SetRenderTargets(m_DefaultColor, m_DefaultDepth);

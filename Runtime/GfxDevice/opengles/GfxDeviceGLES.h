@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -139,6 +140,16 @@ public:
     // The surface's contents need not survive: its next use starts from a discard.
     void DiscardContents(RenderSurfaceBase* surface);
 
+    // ---- Random-write targets of draws ----
+    // Slots 0 to 7 hold an image (a render texture made by this device) or a storage buffer;
+    // every draw binds them.
+    void SetRandomWriteTargetTexture(int index, TextureID texture);
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer);
+    void ClearRandomWriteTargets();
+    bool HasActiveRandomWriteTarget() const;
+    // Binds the render texture as write-only image on the unit; its writes are stamped.
+    void SetImageTexture(TextureID texture, int unit);
+
     // The blit quad writing alpha 1, built on first use (null when its program cannot link).
     BlitFramebufferDrawQuad* GetBlitFramebuffer();
 
@@ -264,6 +275,8 @@ private:
     bool m_FramebufferDirty = true;
     std::vector<RenderSurfaceBase*> m_PendingMipGens;
     uint32_t m_NextTemporaryTextureID = 0xF0000000u;
+    // The render-texture format of each texture a colour surface of this device renders into.
+    std::map<uint32_t, RenderTextureFormat> m_RenderTextureFormats;
     uint32_t m_BlitFramebuffer = 0;
     TextureID m_BlitTextureID;
     std::unique_ptr<GLESTexture> m_BlitRecord;

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
 #include "Runtime/GfxDevice/opengles/ReadbackGLES.h"
 #include "Runtime/GfxDevice/opengles/SparseTexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
@@ -408,6 +409,8 @@ void GfxDeviceGLES::SetTextures(ShaderType, int count, const GfxTextureParam* te
         const TextureDimension dimension = record ? record->dimension : kTexDim2D;
         if (param.textureIndex < 0)
             continue;
+        if (record)
+            gles::MarkMemoryBarrierPending(*m_State, record->writeStamp, gl::kBarrierTextureFetch);
         gles::SetTexture(*m_State, static_cast<uint32_t>(param.textureIndex), dimension, name, kSamplerNone);
     }
 }
@@ -434,6 +437,7 @@ bool GfxDeviceGLES::UploadTexture2D(TextureID texture, TextureDimension dimensio
     GLESTexture* record = gles::QueryOrCreateTexture(texture, dimension);
     if (!record || dataSize < 0)
         return false;
+    gles::MarkMemoryBarrierPending(*m_State, record->writeStamp, gl::kBarrierTextureUpdate);
     return gles::UploadTexture(*m_Api, record->texture, dimension, format, data, static_cast<size_t>(dataSize), 0,
                                width, height, 0, mipCount, uploadFlags, colorSpace, 0) != 0;
 }
@@ -445,6 +449,7 @@ bool GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, in
     GLESTexture* record = gles::QueryOrCreateTexture(texture, kTexDimCUBE);
     if (!record || dataSize < 0 || faceDataSize < 0)
         return false;
+    gles::MarkMemoryBarrierPending(*m_State, record->writeStamp, gl::kBarrierTextureUpdate);
     return gles::UploadTexture(*m_Api, record->texture, kTexDimCUBE, format, data, static_cast<size_t>(dataSize),
                                static_cast<size_t>(faceDataSize), size, size, 0, mipCount, uploadFlags, colorSpace,
                                0) != 0;
@@ -456,6 +461,7 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
     GLESTexture* record = gles::QueryOrCreateTexture(texture, kTexDim2D);
     if (!record || dataSize < 0)
         return;
+    gles::MarkMemoryBarrierPending(*m_State, record->writeStamp, gl::kBarrierTextureUpdate);
     gles::UploadTexture2DSubData(*m_Api, record->texture, format, data, static_cast<size_t>(dataSize), mipLevel, x, y,
                                  width, height, static_cast<TextureColorSpace>(colorSpace));
 }
@@ -590,6 +596,70 @@ void GfxDeviceGLES::BeforeDrawCall()
     GetWorldViewMatrix();
     UploadBuiltinMatrices(dirty);
     m_ConstantBuffers->UpdateBuffers();
+    if (!GetGraphicsCaps().hasComputeShaders)
+        return;
+    for (int slot = 0; slot <= m_State->randomWriteMaxIndex; ++slot)
+        if (m_State->randomWriteImages[slot].m_ID != 0)
+            SetImageTexture(m_State->randomWriteImages[slot], slot);
+    gles::DoMemoryBarriers(*m_State);
+}
+
+// ---- Random-write targets ----
+
+void GfxDeviceGLES::SetRandomWriteTargetTexture(int index, TextureID texture)
+{
+    if (index < 0 || index >= DeviceStateGLES::kRandomWriteSlots)
+    {
+        WarningString("Random write target index out of bounds");
+        return;
+    }
+    m_State->randomWriteImages[index] = texture;
+    m_State->randomWriteBuffers[index] = ComputeBufferID();
+    m_State->randomWriteMaxIndex = std::max(m_State->randomWriteMaxIndex, index);
+}
+
+void GfxDeviceGLES::SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer)
+{
+    if (index < 0 || index >= DeviceStateGLES::kRandomWriteSlots)
+    {
+        WarningString("Random write target index out of bounds");
+        return;
+    }
+    m_State->randomWriteBuffers[index] = buffer;
+    m_State->randomWriteImages[index] = TextureID();
+    m_State->randomWriteMaxIndex = std::max(m_State->randomWriteMaxIndex, index);
+}
+
+void GfxDeviceGLES::ClearRandomWriteTargets()
+{
+    for (int slot = 0; slot < DeviceStateGLES::kRandomWriteSlots; ++slot)
+    {
+        m_State->randomWriteImages[slot] = TextureID();
+        m_State->randomWriteBuffers[slot] = ComputeBufferID();
+    }
+    m_State->randomWriteMaxIndex = -1;
+}
+
+bool GfxDeviceGLES::HasActiveRandomWriteTarget() const
+{
+    return m_State->randomWriteMaxIndex != -1;
+}
+
+void GfxDeviceGLES::SetImageTexture(TextureID texture, int unit)
+{
+    if (texture.m_ID == 0)
+        return;
+    const auto format = m_RenderTextureFormats.find(texture.m_ID);
+    GLESTexture* record = reinterpret_cast<GLESTexture*>(TextureIdMap::QueryNativeTexture(texture));
+    if (format == m_RenderTextureFormats.end() || !record || !GetGraphicsCaps().supportsRandomWrite[format->second])
+    {
+        WarningString("Bad render texture format for random writes: Not supported as GL image unit format.");
+        return;
+    }
+    gles::MarkMemoryBarrierPending(*m_State, record->writeStamp, gl::kBarrierShaderImageAccess);
+    record->writeStamp = m_State->barrierCounter + 1;
+    m_Api->glBindImageTexture(static_cast<GLuint>(unit), record->texture, 0, GL_TRUE, 0, GL_WRITE_ONLY,
+                              m_Api->translate.GetFormatDesc(format->second, kTexColorSpaceLinear).internalFormat);
 }
 
 void GfxDeviceGLES::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount)

@@ -77,6 +77,7 @@ RenderSurfaceBase* GfxDeviceGLES::CreateRenderColorSurface(TextureID texture, in
         surface->renderbuffer = m_Api->CreateRenderbuffer(surface->samples, glFormat, width, height);
         return surface;
     }
+    m_RenderTextureFormats[texture.m_ID] = format;
     const int mips = (flags & kSurfaceHasMips) ? MipCountFor(width, height) : 1;
     m_Api->CreateTexture(surface->texture, dimension, glFormat, mips, width, height, 1);
     if (dimension == kTexDim2D)
@@ -153,7 +154,10 @@ void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceBase* base)
         SetRenderTargets(m_DefaultColor, m_DefaultDepth);
     }
     if (surface->textureID.m_ID != 0 && surface->texture)
+    {
         DeleteTexture(surface->textureID);
+        m_RenderTextureFormats.erase(surface->textureID.m_ID);
+    }
     if (surface->renderbuffer)
         m_Api->DeleteRenderbuffer(surface->renderbuffer);
     if (surface->stencilBuffer)

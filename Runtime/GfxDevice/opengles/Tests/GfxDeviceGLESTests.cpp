@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/FakeDriverGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/LogRecorderGLES.h"
 #include "Runtime/GfxDevice/opengles/TranslateGLES.h"
@@ -395,5 +396,70 @@ TEST_F(FramebufferFakeGLES, ResolvingNeedsAColourRenderbufferAndAColourTexture)
     driver.ClearCalls();
     device->ResolveColorSurface(multisampled, texture);
     EXPECT_EQ(driver.Count("glBlitFramebuffer"), 1);
+}
+
+// ---- Memory barriers and random-write targets ----
+
+TEST_F(FramebufferFakeGLES, ATextureWrittenByADrawIsFencedOnceBeforeItIsSampled)
+{
+    Start();
+    ASSERT_TRUE(GetGraphicsCaps().hasComputeShaders);
+    Color(91); // a render texture of format 0
+    device->SetRandomWriteTargetTexture(0, TextureID(91));
+    driver.ClearCalls();
+    device->DrawNullGeometry(kPrimitivePoints, 1, 1); // writes the image
+    EXPECT_EQ(driver.Count("glBindImageTexture"), 1);
+    device->ClearRandomWriteTargets();
+    GfxTextureParam param;
+    param.texture = TextureID(91);
+    int barriers[3] = {};
+    for (int& count : barriers)
+    {
+        driver.ClearCalls();
+        device->SetTextures(kShaderFragment, 1, &param);
+        device->DrawNullGeometry(kPrimitivePoints, 1, 1);
+        count = driver.CountExact("glMemoryBarrier(8)"); // texture fetches
+    }
+    EXPECT_EQ(barriers[0], 1);
+    EXPECT_EQ(barriers[1], 0);
+    EXPECT_EQ(barriers[2], 0);
+}
+
+TEST_F(GfxDeviceFakeGLES, BarriersOutsideTheMaskStayPending)
+{
+    Start();
+    DeviceStateGLES& state = device->GetState();
+    gles::MarkMemoryBarrierPending(state, state.barrierCounter + 1, gl::kBarrierBufferUpdate);
+    gles::MarkMemoryBarrierPending(state, state.barrierCounter + 1, gl::kBarrierShaderStorage);
+    state.barrierMask = gles::kBarrierMaskDispatch;
+    gles::DoMemoryBarriers(state);
+    EXPECT_TRUE(driver.Called("glMemoryBarrier(8192)")); // storage only
+    EXPECT_EQ(state.pendingBarriers, 0x200u);            // buffer updates wait
+    EXPECT_EQ(state.barrierMask, static_cast<uint32_t>(gles::kBarrierMaskDraw));
+    driver.ClearCalls();
+    gles::MemoryBarrierImmediate(state, state.barrierCounter, gl::kBarrierBufferUpdate);
+    EXPECT_TRUE(driver.Called("glMemoryBarrier(512)"));
+    EXPECT_EQ(state.pendingBarriers, 0u);
+    driver.ClearCalls();
+    gles::MemoryBarrierImmediate(state, 1, gl::kBarrierBufferUpdate); // older than that barrier
+    EXPECT_EQ(driver.Count("glMemoryBarrier"), 0);
+}
+
+TEST_F(GfxDeviceFakeGLES, RandomWriteSlotsStopAtSeven)
+{
+    Start();
+    LogRecorderGLES log;
+    device->SetRandomWriteTargetBuffer(8, ComputeBufferID(5));
+    EXPECT_EQ(log.Count("Random write target index out of bounds"), 1);
+    EXPECT_FALSE(device->HasActiveRandomWriteTarget());
+    device->SetRandomWriteTargetBuffer(7, ComputeBufferID(5));
+    EXPECT_EQ(device->GetState().randomWriteMaxIndex, 7);
+    device->SetRandomWriteTargetTexture(7, TextureID(6)); // the slot holds one or the other
+    EXPECT_EQ(device->GetState().randomWriteBuffers[7].m_ID, 0u);
+    device->ClearRandomWriteTargets();
+    EXPECT_FALSE(device->HasActiveRandomWriteTarget());
+    // A texture this device did not make as a render texture cannot be an image.
+    device->SetImageTexture(TextureID(6), 0);
+    EXPECT_EQ(log.Count("Bad render texture format for random writes"), 1);
 }
 } // namespace
