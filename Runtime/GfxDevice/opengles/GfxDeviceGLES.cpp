@@ -149,6 +149,10 @@ void GfxDeviceGLES::BeginFrame()
 
 void GfxDeviceGLES::EndFrame()
 {
+    // The back buffer's depth is never read after the frame.
+    if (m_Inited && GetGraphicsCaps().gles.hasInvalidateFramebuffer && m_ActiveColor == m_DefaultColor &&
+        m_ActiveDepth == m_DefaultDepth && m_Api->GetFramebufferBinding(gl::kDrawFramebuffer) == m_DefaultFramebuffer)
+        InvalidateAttachments(nullptr, 0, true);
     GetBufferManagerGLES().AdvanceFrame();
     m_InsideFrame = false;
 }
@@ -401,6 +405,7 @@ void GfxDeviceGLES::SetRenderTargets(RenderSurfaceBase* const* colors, int count
                                      int mipLevel, int cubeFace)
 {
     count = std::clamp(colors ? count : 0, 0, 8);
+    InvalidateRequestedAttachments();
     // Mips of the targets rendered so far are made once rendering to them has ended.
     ProcessPendingMipGens();
     for (int i = 0; i < 8; ++i)
@@ -476,10 +481,67 @@ void GfxDeviceGLES::PrepareFramebuffer()
         discardDepth = m_ActiveDepth->loadAction == kLoadActionDontCare;
         m_ActiveDepth->loadAction = kLoadActionLoad;
     }
+    if (GetGraphicsCaps().gles.discardByInvalidation)
+    {
+        bool flags[8] = {discardColor};
+        InvalidateAttachments(flags, 1, discardDepth);
+    }
     // Tile-based GPUs would reload old contents nobody wants: clearing is cheaper.
     if (GetGraphicsCaps().gles.discardByClearing && (discardColor || discardDepth))
         ClearCurrentFramebuffer(discardColor && !m_ActiveColor->dummy, discardDepth && !m_ActiveDepth->dummy,
                                 discardDepth && !m_ActiveDepth->dummy, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+}
+
+void GfxDeviceGLES::InvalidateAttachments(const bool* colorFlags, int colorCount, bool depth)
+{
+    if (!GetGraphicsCaps().gles.hasInvalidateFramebuffer)
+        return;
+    const bool window = m_Api->GetFramebufferBinding(gl::kDrawFramebuffer) == 0;
+    uint32_t attachments[10];
+    int count = 0;
+    for (int i = 0; i < colorCount && i < 8; ++i)
+        if (colorFlags[i])
+            attachments[count++] = window ? GL_COLOR : GL_COLOR_ATTACHMENT0 + i;
+    if (depth && !window)
+    {
+        attachments[count++] = GL_DEPTH_ATTACHMENT;
+        attachments[count++] = GL_STENCIL_ATTACHMENT;
+    }
+    else if (depth && m_ActiveDepth && !m_ActiveDepth->dummy)
+    {
+        const int format = SurfaceTexFormat(m_ActiveDepth);
+        if (m_Api->translate.GetFormatDesc(static_cast<gl::TexFormat>(format)).flags & gl::kTexFormatFlagDepth)
+        {
+            attachments[count++] = GL_DEPTH;
+            attachments[count++] = GL_STENCIL;
+        }
+    }
+    if (count > 0)
+        m_Api->glInvalidateFramebuffer(GL_FRAMEBUFFER, count, attachments);
+}
+
+void GfxDeviceGLES::InvalidateRequestedAttachments()
+{
+    if (!m_Inited)
+        return;
+    bool flags[8] = {};
+    bool any = false;
+    for (int i = 0; i < m_ActiveColorCount; ++i)
+    {
+        if (m_ActiveColors[i] && m_ActiveColors[i]->discardRequested)
+        {
+            flags[i] = any = true;
+            m_ActiveColors[i]->discardRequested = false;
+        }
+    }
+    bool depth = false;
+    if (m_ActiveDepth && m_ActiveDepth->discardRequested)
+    {
+        depth = any = true;
+        m_ActiveDepth->discardRequested = false;
+    }
+    if (any)
+        InvalidateAttachments(flags, m_ActiveColorCount, depth);
 }
 
 void GfxDeviceGLES::ProcessPendingMipGens()

@@ -244,6 +244,11 @@ private:
     void ClearCurrentFramebuffer(bool color, bool depth, bool stencil, const ColorRGBAf& colorValue, float depthValue,
                                  int stencilValue);
     void ProcessPendingMipGens();
+    // Tells GL the bound framebuffer's contents need not be kept: the colour slots flagged and,
+    // with `depth`, depth and stencil. Only where the driver can invalidate.
+    void InvalidateAttachments(const bool* colorFlags, int colorCount, bool depth);
+    // The active setup's surfaces that asked to be discarded are, once rendering to them ends.
+    void InvalidateRequestedAttachments();
     // Whether reading the surface needs a resolve first.
     bool NeedMSAAResolve(const RenderSurfaceBase* source) const;
     // The GL format (gl::TexFormat) the surface renders in.

@@ -398,6 +398,38 @@ TEST_F(FramebufferFakeGLES, ResolvingNeedsAColourRenderbufferAndAColourTexture)
     EXPECT_EQ(driver.Count("glBlitFramebuffer"), 1);
 }
 
+TEST_F(FramebufferFakeGLES, DiscardedContentsAreInvalidatedWhenTheTargetIsLeft)
+{
+    Start();
+    ASSERT_TRUE(GetGraphicsCaps().gles.hasInvalidateFramebuffer);
+    RenderSurfaceBase* color = Color(87);
+    RenderSurfaceBase* other = Color(88);
+    RenderSurfaceBase* depth = Depth();
+    device->SetRenderTargets(color, depth);
+    device->DiscardContents(color);
+    device->DiscardContents(other); // not active: nothing to invalidate
+    EXPECT_FALSE(other->discardRequested);
+    driver.ClearCalls();
+    device->SetRenderTargets(other, nullptr);
+    EXPECT_TRUE(driver.Called("glInvalidateFramebuffer(36160,1,p)"));
+    EXPECT_FALSE(color->discardRequested);
+    driver.ClearCalls();
+    device->SetRenderTargets(color, depth);
+    EXPECT_EQ(driver.Count("glInvalidateFramebuffer"), 0);
+    // At the end of a frame on the window's back buffer its depth and stencil go.
+    RenderSurfaceDesc desc;
+    desc.width = desc.height = 16;
+    RenderSurfaceBase* backColor = device->CreateExternalSurface(nullptr, true, 0, 8, 0x8058, desc);  // RGBA8
+    RenderSurfaceBase* backDepth = device->CreateExternalSurface(nullptr, false, 0, 9, 0x88F0, desc); // D24S8
+    device->UpdateDefaultFramebuffer(backColor, backDepth, 0);
+    device->SetRenderTargets(backColor, backDepth);
+    driver.ClearCalls();
+    device->EndFrame();
+    EXPECT_TRUE(driver.Called("glInvalidateFramebuffer(36160,2,p)"));
+    device->DeallocRenderSurface(backColor);
+    device->DeallocRenderSurface(backDepth);
+}
+
 // ---- Memory barriers and random-write targets ----
 
 TEST_F(FramebufferFakeGLES, ATextureWrittenByADrawIsFencedOnceBeforeItIsSampled)
