@@ -1,11 +1,44 @@
 #include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
 
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
+
 #include <algorithm>
 
-void GfxFramebufferGLES::AddRenderSurfaceToDeferredFBOInvalidateList(const RenderSurfaceBase* surface)
+void GfxFramebufferGLES::AddRenderSurfaceToDeferredFBOInvalidateList(const RenderSurfaceBase* surface,
+                                                                     uint32_t textureID, uint32_t renderbuffer,
+                                                                     uint32_t stencilRenderbuffer)
 {
-    if (surface && std::find(m_Deferred.begin(), m_Deferred.end(), surface) == m_Deferred.end())
-        m_Deferred.push_back(surface);
+    if (!surface || std::find(m_Deferred.begin(), m_Deferred.end(), surface) != m_Deferred.end())
+        return;
+    m_Deferred.push_back(surface);
+    if (textureID != 0)
+        m_DeferredTextureIDs.push_back(textureID);
+    for (uint32_t name : {renderbuffer, stencilRenderbuffer})
+        if (name != 0)
+            m_DeferredRenderbuffers.push_back(name);
+}
+
+void GfxFramebufferGLES::ProcessInvalidatedRenderSurfaces(ApiGLES& api, uint32_t fallback)
+{
+    for (auto it = m_Cache.begin(); it != m_Cache.end();)
+    {
+        bool uses = false;
+        for (uint32_t id : m_DeferredTextureIDs)
+            uses = uses || it->first.Uses(id, 0);
+        for (uint32_t name : m_DeferredRenderbuffers)
+            uses = uses || it->first.Uses(0, name);
+        if (!uses)
+        {
+            ++it;
+            continue;
+        }
+        uint32_t framebuffer = it->second;
+        api.DeleteFramebuffer(framebuffer, fallback);
+        it = m_Cache.erase(it);
+    }
+    m_Deferred.clear();
+    m_DeferredTextureIDs.clear();
+    m_DeferredRenderbuffers.clear();
 }
 
 bool GLESRenderTargetSetup::operator<(const GLESRenderTargetSetup& o) const

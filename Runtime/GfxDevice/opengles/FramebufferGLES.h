@@ -52,10 +52,13 @@ public:
     bool IsCacheValid() const { return m_CacheValid; }
     void MarkCacheValid() { m_CacheValid = true; }
 
-    // Queued from another context; processed when this context is current again.
-    void AddRenderSurfaceToDeferredFBOInvalidateList(const RenderSurfaceBase* surface);
+    // Queued from another context, with the GL names the surface's framebuffers hold; they
+    // are dropped when this context is current again.
+    void AddRenderSurfaceToDeferredFBOInvalidateList(const RenderSurfaceBase* surface, uint32_t textureID = 0,
+                                                     uint32_t renderbuffer = 0, uint32_t stencilRenderbuffer = 0);
     const std::vector<const RenderSurfaceBase*>& GetDeferredFBOInvalidateList() const { return m_Deferred; }
-    void ProcessInvalidatedRenderSurfaces() { m_Deferred.clear(); }
+    // Deletes the cached framebuffers that hold a queued surface (this context is current).
+    void ProcessInvalidatedRenderSurfaces(ApiGLES& api, uint32_t fallback);
 
     // Every framebuffer object made in this context, by what it holds.
     std::map<GLESRenderTargetSetup, uint32_t>& GetCache() { return m_Cache; }
@@ -67,4 +70,6 @@ private:
     uint32_t m_DefaultFramebuffer;
     bool m_CacheValid = false;
     std::vector<const RenderSurfaceBase*> m_Deferred;
+    std::vector<uint32_t> m_DeferredTextureIDs;
+    std::vector<uint32_t> m_DeferredRenderbuffers;
 };

@@ -197,6 +197,7 @@ void GfxDeviceGLES::SetActiveContext(void* context)
     ProcessPendingMipGens();
     ForgetFramebufferBindings();
     m_DefaultFramebuffer = m_Context->GetDefaultFBO();
+    m_Context->GetFramebuffer().ProcessInvalidatedRenderSurfaces(*m_Api, m_DefaultFramebuffer);
     m_FramebufferDirty = true;
     BindActiveFramebuffer();
 }

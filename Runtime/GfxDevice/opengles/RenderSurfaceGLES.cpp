@@ -131,7 +131,8 @@ void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceBase* base)
         return;
     RenderSurfaceGLES* surface = AsGLES(base);
     // Framebuffers of this context holding the surface go now, those of the others later.
-    m_Context->AddRenderSurfaceToDeferredFBOInvalidateList(surface);
+    m_Context->AddRenderSurfaceToDeferredFBOInvalidateList(surface, surface->textureID.m_ID, surface->renderbuffer,
+                                                           surface->stencilBuffer);
     std::map<GLESRenderTargetSetup, uint32_t>& cache = m_Context->GetFramebuffer().GetCache();
     for (auto it = cache.begin(); it != cache.end();)
     {

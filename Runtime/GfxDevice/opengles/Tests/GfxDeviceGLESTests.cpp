@@ -430,6 +430,30 @@ TEST_F(FramebufferFakeGLES, DiscardedContentsAreInvalidatedWhenTheTargetIsLeft)
     device->DeallocRenderSurface(backDepth);
 }
 
+TEST_F(FramebufferFakeGLES, AnotherContextDropsItsFramebuffersOfADestroyedSurfaceWhenCurrent)
+{
+    Start();
+    void* const first = reinterpret_cast<void*>(uintptr_t(0x1000));
+    void* const second = reinterpret_cast<void*>(uintptr_t(0x2000));
+    RenderSurfaceBase* color = Color(89);
+    device->SetActiveContext(first);
+    device->SetRenderTargets(color, nullptr);
+    device->SetActiveContext(second);
+    device->SetRenderTargets(color, nullptr); // each context makes its own
+    device->SetActiveContext(first);
+    driver.ClearCalls();
+    surfaces.clear();
+    device->DestroyRenderSurface(color);
+    EXPECT_EQ(driver.Count("glDeleteFramebuffers"), 1); // this context's only
+    driver.ClearCalls();
+    device->SetActiveContext(second);
+    EXPECT_EQ(driver.Count("glDeleteFramebuffers"), 1);
+    driver.ClearCalls();
+    device->SetActiveContext(first);
+    device->SetActiveContext(second);
+    EXPECT_EQ(driver.Count("glDeleteFramebuffers"), 0);
+}
+
 // ---- Memory barriers and random-write targets ----
 
 TEST_F(FramebufferFakeGLES, ATextureWrittenByADrawIsFencedOnceBeforeItIsSampled)
