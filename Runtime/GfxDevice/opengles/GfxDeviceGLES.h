@@ -226,6 +226,14 @@ public:
     const GfxDeviceStatsGLES& GetFrameStats() const { return m_Stats; }
     void ResetFrameStats() override { m_Stats = GfxDeviceStatsGLES(); }
 
+    // ---- Debug names (where the driver keeps labels) ----
+    void SetTextureName(TextureID texture, const char* name);
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name);
+    void SetBufferName(GfxBuffer* buffer, const char* name);
+    void SetGpuProgramName(GlslGpuProgramGLES* program, const char* name);
+    // Draws after it see what earlier draws blended, where advanced blending is not coherent.
+    void RenderTargetBarrier();
+
     // ---- Readback ----
     // Reads a rectangle of the active target into the image at (destX, destY), cut to it.
     bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY);

@@ -738,3 +738,43 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
         if (vertexStreams[s].buffer)
             static_cast<DrawBufferBaseGLES*>(vertexStreams[s].buffer)->RecordRender();
 }
+
+// ---- Debug names ----
+
+void GfxDeviceGLES::SetTextureName(TextureID texture, const char* name)
+{
+    const GLESTexture* record = reinterpret_cast<const GLESTexture*>(TextureIdMap::QueryNativeTexture(texture));
+    if (record && record->texture && name)
+        m_Api->DebugLabel(gl::kTexture, record->texture, -1, name);
+}
+
+void GfxDeviceGLES::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
+{
+    const RenderSurfaceGLES* s = static_cast<const RenderSurfaceGLES*>(surface);
+    if (!s || s->dummy || !name || !GetGraphicsCaps().gles.hasDebugLabel)
+        return;
+    if (s->texture && !s->renderbuffer)
+        m_Api->DebugLabel(gl::kTexture, s->texture, -1, name);
+    else if (s->renderbuffer)
+        m_Api->DebugLabel(gl::kRenderbuffer, s->renderbuffer, -1, name);
+}
+
+void GfxDeviceGLES::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    const DrawBufferBaseGLES* b = static_cast<const DrawBufferBaseGLES*>(buffer);
+    if (b && b->GetDataBuffer() && name)
+        m_Api->DebugLabel(gl::kBuffer, b->GetDataBuffer()->GetBuffer(), -1, name);
+}
+
+void GfxDeviceGLES::SetGpuProgramName(GlslGpuProgramGLES* program, const char* name)
+{
+    if (program && program->GetProgram() && name)
+        m_Api->DebugLabel(gl::kProgram, program->GetProgram(), -1, name);
+}
+
+void GfxDeviceGLES::RenderTargetBarrier()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (caps.hasBlendAdvanced && !caps.hasBlendAdvancedCoherent && m_Api->glBlendBarrier)
+        m_Api->glBlendBarrier();
+}

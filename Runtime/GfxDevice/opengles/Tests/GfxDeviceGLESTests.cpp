@@ -259,6 +259,25 @@ TEST_F(GfxDeviceFakeGLES, TheMultisampleSwitchExistsOnDesktopLevelsOnly)
     }
 }
 
+TEST_F(GfxDeviceFakeGLES, DebugNamesLabelTheGLObjectBehindTheHandle)
+{
+    driver.extensions = {"GL_EXT_debug_label"};
+    Start();
+    ASSERT_TRUE(GetGraphicsCaps().gles.hasDebugLabel);
+    device->RegisterNativeTexture(TextureID(92), 31, kTexDim2D);
+    driver.ClearCalls();
+    device->SetTextureName(TextureID(92), "sky");
+    device->SetTextureName(TextureID(93), "nothing"); // no record: nothing to label
+    RenderSurfaceDesc desc;
+    desc.width = desc.height = 4;
+    RenderSurfaceBase* surface = device->CreateExternalSurface(nullptr, true, 0, 17, 0x8058, desc);
+    device->SetRenderSurfaceName(surface, "target");
+    EXPECT_EQ(driver.CallsOf({"glLabelObjectEXT"}),
+              (std::vector<std::string>{"glLabelObjectEXT(5890,31,-1,p)", "glLabelObjectEXT(36161,17,-1,p)"}));
+    device->DeallocRenderSurface(surface);
+    device->UnregisterNativeTexture(TextureID(92));
+}
+
 TEST_F(GfxDeviceFakeGLES, DrawsWithoutGeometryCountTheirPrimitives)
 {
     Start();
