@@ -307,6 +307,7 @@ void GfxDeviceGLES::InvalidateState()
 
 void GfxDeviceGLES::ForgetFramebufferBindings()
 {
+    m_AppliedRectsValid = false;
     if (!m_Inited)
         return;
     for (uint32_t& binding : m_Api->framebufferBinding)

@@ -288,6 +288,10 @@ private:
     bool m_FramebufferDirty = true;
     std::vector<RenderSurfaceBase*> m_PendingMipGens;
     uint32_t m_NextTemporaryTextureID = 0xF0000000u;
+    // What GL has, so equal rectangles are not sent again; false after foreign GL calls.
+    int32_t m_AppliedViewport[4] = {};
+    int32_t m_AppliedScissor[4] = {};
+    bool m_AppliedRectsValid = false;
     // The render-texture format of each texture a colour surface of this device renders into.
     std::map<uint32_t, RenderTextureFormat> m_RenderTextureFormats;
     uint32_t m_BlitFramebuffer = 0;

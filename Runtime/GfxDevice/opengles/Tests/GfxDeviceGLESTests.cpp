@@ -325,6 +325,27 @@ TEST_F(FramebufferFakeGLES, EqualSetupsShareOneFramebuffer)
     EXPECT_EQ(driver.Count("glGenFramebuffers"), 1);
 }
 
+TEST_F(FramebufferFakeGLES, AnEqualViewportOrScissorIsNotSentAgainUntilGLMayHaveChanged)
+{
+    Start();
+    RenderSurfaceBase* color = Color(80);
+    device->SetRenderTargets(color, nullptr);
+    device->SetScissorRect(RectInt(1, 2, 3, 4));
+    driver.ClearCalls();
+    device->SetRenderTargets(nullptr, nullptr);
+    device->SetRenderTargets(color, nullptr);
+    device->SetViewport(RectInt(0, 0, 16, 16));
+    device->SetScissorRect(RectInt(1, 2, 3, 4));
+    EXPECT_EQ(driver.CountExact("glViewport(0,0,16,16)"), 1); // only after the switch away
+    EXPECT_EQ(driver.Count("glScissor"), 0);
+    device->ForgetFramebufferBindings(); // someone else issued GL calls
+    driver.ClearCalls();
+    device->SetViewport(RectInt(0, 0, 16, 16));
+    device->SetScissorRect(RectInt(1, 2, 3, 4));
+    EXPECT_EQ(driver.Count("glViewport"), 1);
+    EXPECT_EQ(driver.Count("glScissor"), 1);
+}
+
 TEST_F(FramebufferFakeGLES, ALonePlaceholderColourKeysAsNoColour)
 {
     Start();
