@@ -22,6 +22,8 @@
 namespace
 {
 int _renderingAPI = 0;
+// The OpenGL ES version the run command asked for (2 to 5); 2 keeps to the OpenGL ES 2 API.
+int s_RequestedGLESVersion = 3;
 std::unique_ptr<GlesContext> _GlesContext;
 bool _enableRunLoopAcceptInput = false;
 bool (*s_ProbeForTests)(int api) = nullptr;
@@ -135,7 +137,7 @@ void OrvaneAppController::SelectRenderingAPI()
         if (api == kOrvaneRenderingAPIGLES2)
             ok = ProbeGLES(2);
         else if (api == kOrvaneRenderingAPIGLES3)
-            ok = _ios70orNewer && ProbeGLES(3);
+            ok = s_RequestedGLESVersion != 2 && _ios70orNewer && ProbeGLES(3);
         else if (api == kOrvaneRenderingAPIMetal)
             ok = _ios80orNewer && ProbeMetal();
         if (ok)
@@ -238,10 +240,22 @@ void OrvaneGfxInitedCallback()
         controller->CallbackGfxInited();
 }
 
-void OrvanePresentContextCallback()
+namespace
 {
+OrvaneFrameStats s_LastFrameStats;
+}
+
+void OrvanePresentContextCallback(const OrvaneFrameStats* stats)
+{
+    if (stats)
+        s_LastFrameStats = *stats;
     if (OrvaneAppController* controller = GetAppController())
         controller->CallbackPresent();
+}
+
+const OrvaneFrameStats& OrvaneLastPresentedFrameStats()
+{
+    return s_LastFrameStats;
 }
 
 void OrvaneFramerateChangeCallback(int targetFrameRate)
@@ -261,6 +275,19 @@ int OrvaneSelectedRenderingAPI()
     return _renderingAPI;
 }
 
+bool OrvaneSetRequestedGLESVersion(int version)
+{
+    if (version < 2 || version > 5)
+        return false;
+    s_RequestedGLESVersion = version;
+    return true;
+}
+
+int OrvaneSelectedGLESVersion()
+{
+    return _renderingAPI == kOrvaneRenderingAPIGLES3 ? s_RequestedGLESVersion : _renderingAPI;
+}
+
 void SetRenderingProbeForTests(bool (*probe)(int api))
 {
     s_ProbeForTests = probe;
@@ -269,6 +296,8 @@ void SetRenderingProbeForTests(bool (*probe)(int api))
 void ResetRenderingForTests()
 {
     _renderingAPI = 0;
+    s_RequestedGLESVersion = 3;
+    s_LastFrameStats = OrvaneFrameStats();
     _GlesContext.reset();
     _enableRunLoopAcceptInput = false;
     s_ProbeForTests = nullptr;

@@ -203,10 +203,24 @@ void OrvaneRequestQuit();
 // ---- Rendering callbacks the engine calls ----
 void OrvaneRepaint();
 void OrvaneGfxInitedCallback();
-void OrvanePresentContextCallback();
+// What the presented frame cost the device.
+struct OrvaneFrameStats
+{
+    int drawCalls = 0;
+    int batches = 0;
+    unsigned long long primitives = 0;
+    unsigned long long vertices = 0;
+};
+void OrvanePresentContextCallback(const OrvaneFrameStats* stats = nullptr);
+// The statistics of the last frame presented with some.
+const OrvaneFrameStats& OrvaneLastPresentedFrameStats();
 void OrvaneFramerateChangeCallback(int targetFrameRate);
 void OrvaneInitMainScreenRenderingCallback();
 int OrvaneSelectedRenderingAPI();
+// The run command's OpenGL ES version, 2 to 5 (3 by default); false for another number.
+bool OrvaneSetRequestedGLESVersion(int version);
+// The selected OpenGL ES version: the requested one on the OpenGL ES 3 API, else the API's.
+int OrvaneSelectedGLESVersion();
 // The frame interval for a target frame rate: at creation (below 1 counts as 30 through
 // OrvaneGetTargetFPS) and at a change (below 1 gives 1).
 int FrameIntervalForTargetFPS(int targetFPS);

@@ -1,13 +1,15 @@
 // The process entry of orvane-app: prepares the process, then runs the application with the
 // controller as its delegate until it terminates. Headless.
 //   orvane-app [--data DIR] [--frames N] [--device FILE] [--input FILE] [--camera DIR]
-//              [--screen WxH@S] [--window] [--screenshot FILE.png] [--gfx null] [engine options...]
+//              [--screen WxH@S] [--window] [--screenshot FILE.png] [--gfx null] [--gles 2|3|4|5]
+//              [engine options...]
 // DIR is the bundle's "Data" folder (or the bundle holding one); by default the content the
 // build wrote beside the program. N frames after the start the application terminates. The
 // input FILE is a timed script of touches on the engine view (TouchScript.h); the camera DIR
 // a folder of PNG and JPEG images that the first camera plays in a loop. The main screen is W x H
 // points at scale S (375x667@2 by default); "--window" shows it in a window; the screenshot is
-// the main screen's pixels after the last frame; "--gfx null" draws nothing.
+// the main screen's pixels after the last frame; "--gfx null" draws nothing; "--gles V" asks for
+// OpenGL ES version V (device levels 1 to 4).
 #include "Classes/OrvaneAppController.h"
 #include "Platform/AppFolders/AppFolders.h"
 #include "Platform/Application/Application.h"
@@ -50,6 +52,7 @@ struct Options
     bool window = false;
     bool nullGfx = false;
     int frames = 0;
+    int glesVersion = 3;
 };
 
 Options ParseOptions(int argc, char** argv)
@@ -84,6 +87,13 @@ Options ParseOptions(int argc, char** argv)
             if (device != "null" && device != "gles")
                 Fail("--gfx takes null or gles, not \"" + device + "\"");
             options.nullGfx = device == "null";
+        }
+        else if (arg == "--gles")
+        {
+            const std::string text = value();
+            if (text.size() != 1 || text[0] < '2' || text[0] > '5')
+                Fail("--gles takes 2, 3, 4 or 5, not \"" + text + "\"");
+            options.glesVersion = text[0] - '0';
         }
         else if (arg == "--frames")
         {
@@ -150,6 +160,7 @@ int main(int argc, char** argv)
         Fail("--screen takes WxH@S (points and scale), not \"" + options.screen + "\"");
     GlesLayer::EnableWindows(options.window);
     SetNullGfxDeviceRequested(options.nullGfx);
+    OrvaneSetRequestedGLESVersion(options.glesVersion);
     if (!options.input.empty() && !OrvaneLoadInputScript(options.input))
         Fail("cannot use the input script " + options.input);
     AppFolders::Configure(AppFolders::FromDataAndStateFolders(bundle, AppFolders::DefaultStateFolder()));

@@ -99,6 +99,54 @@ TEST_F(FrameLoopTest, RenderingAPIProbeTakesTheFirstThatWorks)
     }
 }
 
+TEST_F(FrameLoopTest, TheRequestedOpenGLESVersionSelectsTheAPIAndTheVersion)
+{
+    struct Case
+    {
+        int requested;
+        std::vector<int> probed;
+        int api, version;
+    };
+    const Case cases[] = {
+        {2, {2}, 2, 2}, // the OpenGL ES 3 API is never tried
+        {3, {3}, 3, 3},
+        {5, {3}, 3, 5},
+    };
+    for (const Case& c : cases)
+    {
+        ResetAppControllerForTests();
+        SetRenderingProbeForTests(&RecordingProbe);
+        s_Probed.clear();
+        s_FailingApi = 0;
+        engine.graphicsAPIs = {11, 8};
+        OrvaneSetSystemVersionForTrampoline("9.1");
+        OrvaneInitTrampoline();
+        OrvaneSetLogEntryHandler(nullptr);
+        ASSERT_TRUE(OrvaneSetRequestedGLESVersion(c.requested));
+        controller->SelectRenderingAPI();
+        EXPECT_EQ(s_Probed, c.probed) << c.requested;
+        EXPECT_EQ(OrvaneSelectedRenderingAPI(), c.api) << c.requested;
+        EXPECT_EQ(OrvaneGetSelectedGLESVersion(), c.version) << c.requested;
+    }
+    EXPECT_FALSE(OrvaneSetRequestedGLESVersion(6));
+    EXPECT_FALSE(OrvaneSetRequestedGLESVersion(1));
+}
+
+TEST_F(FrameLoopTest, APresentKeepsTheFrameStatisticsItCarries)
+{
+    OrvaneFrameStats stats;
+    stats.drawCalls = 3;
+    stats.batches = 2;
+    stats.primitives = 10;
+    stats.vertices = 12;
+    OrvanePresentContextCallback(&stats);
+    OrvanePresentContextCallback(); // a present without statistics keeps the last ones
+    EXPECT_EQ(OrvaneLastPresentedFrameStats().drawCalls, 3);
+    EXPECT_EQ(OrvaneLastPresentedFrameStats().batches, 2);
+    EXPECT_EQ(OrvaneLastPresentedFrameStats().primitives, 10u);
+    EXPECT_EQ(OrvaneLastPresentedFrameStats().vertices, 12u);
+}
+
 TEST_F(FrameLoopTest, DisplayLinkPacedByTheTargetRateAndItsChanges)
 {
     engine.targetFrameRate = 15;

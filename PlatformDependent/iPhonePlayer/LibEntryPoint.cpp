@@ -217,7 +217,7 @@ int OrvaneGetRenderingAPIs(int max, int* apis)
 
 int OrvaneGetSelectedGLESVersion()
 {
-    return OrvaneSelectedRenderingAPI();
+    return OrvaneSelectedGLESVersion();
 }
 
 void OrvaneRequestRenderingResolution(unsigned width, unsigned height)

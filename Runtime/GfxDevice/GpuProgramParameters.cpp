@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 
 #include <cstring>
 
@@ -25,6 +26,15 @@ void GpuProgramParameters::AddMatrixParam(int index, const std::string& name, in
     parameter.colCount = rowCount;
     parameter.cbIndex = cbIndex;
     m_MatrixParams.push_back(parameter);
+    // A per-instance matrix inside a constant buffer is found by the buffer's name and size.
+    int cbKey = 0;
+    if (cbIndex >= 0 && static_cast<size_t>(cbIndex) < m_ConstantBuffers.size())
+    {
+        const ConstantBuffer& buffer = m_ConstantBuffers[static_cast<size_t>(cbIndex)];
+        cbKey = (Prismel::GetFastPropertyIndexByName(buffer.name.c_str()) & 0xFFFF) | (buffer.size << 16);
+    }
+    if (rowCount == 4)
+        m_BuiltinParams.CheckMatrixParam(name.c_str(), index, rowCount, rowCount, cbKey);
 }
 
 void GpuProgramParameters::AddTextureParam(int index, int samplerIndex, const std::string& name,

@@ -3,6 +3,7 @@
 // and buffer goes. The device's program reflection fills it; the shader runtime packs values
 // for it (per value: the parameter index, then 4 floats for a vector or 16 for a matrix; -1
 // ends the list).
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Shaders/ShaderParser/ParserShader.h"
 
@@ -68,6 +69,8 @@ public:
     const std::vector<ConstantBuffer>& GetConstantBuffers() const { return m_ConstantBuffers; }
     const ValueParameter* FindVectorParam(const std::string& name) const;
     bool IsReady() const { return m_Ready; }
+    // Where the program takes the per-instance matrices the device uploads before each draw.
+    const BuiltinShaderParamIndices& GetBuiltinParams() const { return m_BuiltinParams; }
 
 private:
     std::vector<ValueParameter> m_VectorParams;
@@ -76,6 +79,7 @@ private:
     std::vector<ImageParameter> m_ImageParams;
     std::vector<BufferParameter> m_BufferParams;
     std::vector<ConstantBuffer> m_ConstantBuffers;
+    BuiltinShaderParamIndices m_BuiltinParams;
     bool m_Ready = false;
 };
 

@@ -16,11 +16,33 @@ struct RenderSurfaceDesc
     int flags = 1;
 };
 
+// Surface flags.
+enum RenderSurfaceFlags : uint32_t
+{
+    kSurfaceHasMips = 0x2,
+    kSurfaceSRGB = 0x4,
+    kSurfaceShadowMap = 0x8,
+    kSurfaceDummy = 0x40,
+    kSurfaceAutoGenerateMips = 0x80,
+};
+
+// What happens to a surface's old contents when rendering to it starts.
+enum RenderSurfaceLoadAction : int
+{
+    kLoadActionLoad = 0,
+    kLoadActionDontCare = 2,
+};
+
 struct RenderSurfaceBase
 {
     virtual ~RenderSurfaceBase() = default;
 
     TextureID textureID;
+    TextureDimension dimension = kTexDim2D;
+    uint32_t flags = 0;
+    int loadAction = kLoadActionLoad;
+    // The contents may be thrown away when rendering to the surface ends.
+    bool discardRequested = false;
     int width = 0;
     int height = 0;
     int samples = 1;

@@ -4,12 +4,19 @@
 #include "Classes/OrvaneAppController.h"
 #include "Platform/GLES/GlesContext.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 GlesContext* ContextGLES::s_DataContextEAGL = nullptr;
 GlesContext* ContextGLES::s_ContextEAGL = nullptr;
+GlesContext* ContextGLES::s_TestContext = nullptr;
 
 bool ContextGLES::Create(int api)
 {
+    if (s_TestContext)
+    {
+        s_DataContextEAGL = s_ContextEAGL = s_TestContext;
+        return true;
+    }
     s_DataContextEAGL = OrvaneGetDataContextEAGL();
     OrvaneInitMainScreenRenderingCallback();
     s_ContextEAGL = OrvaneGetMainScreenContextGLES();
@@ -21,6 +28,8 @@ bool ContextGLES::Create(int api)
 
 bool ContextGLES::Acquire()
 {
+    if (s_TestContext)
+        return true;
     if (!s_ContextEAGL)
         s_ContextEAGL = OrvaneGetContextEAGL();
     OrvaneMakeCurrentContextEAGL(s_ContextEAGL);
@@ -29,14 +38,21 @@ bool ContextGLES::Acquire()
 
 void ContextGLES::Release()
 {
+    if (s_TestContext)
+        return;
     OrvaneMakeCurrentContextEAGL(nullptr);
 }
 
-void ContextGLES::Present()
+void ContextGLES::Present(const GfxDeviceStatsGLES& stats)
 {
-    // The shell presents through its controller; the frame-statistics record comes with the
-    // device that fills it.
-    OrvanePresentContextCallback();
+    OrvaneFrameStats frame;
+    frame.drawCalls = stats.drawCalls;
+    frame.batches = stats.batches;
+    frame.primitives = stats.primitives;
+    frame.vertices = stats.vertices;
+    if (s_TestContext)
+        return;
+    OrvanePresentContextCallback(&frame);
 }
 
 void ContextGLES::Destroy()
@@ -45,10 +61,28 @@ void ContextGLES::Destroy()
     s_DataContextEAGL = nullptr;
 }
 
+BlitFramebufferDrawQuad* ContextGLES::GetBlitFramebuffer()
+{
+    GfxDeviceGLES* device = GetRealGfxDeviceGLES();
+    return device ? device->GetBlitFramebuffer() : nullptr;
+}
+
 uint32_t ContextGLES::GetDefaultFramebuffer()
 {
     const GlesContext* current = GlesContext::Current();
     return current ? current->GetDefaultFramebuffer() : 0;
+}
+
+void ContextGLES::UseContextForTests(GlesContext* context)
+{
+    s_TestContext = context;
+}
+
+void* ContextGLES::GetDeviceContextHandle()
+{
+    if (s_TestContext)
+        return s_TestContext;
+    return GlesContext::Current();
 }
 
 void ContextGLES::ResetForTests()

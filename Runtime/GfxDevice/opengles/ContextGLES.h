@@ -5,6 +5,8 @@
 #include <cstdint>
 
 class GlesContext;
+struct GfxDeviceStatsGLES;
+struct BlitFramebufferDrawQuad;
 
 class ContextGLES
 {
@@ -20,7 +22,8 @@ public:
     }
     static bool Acquire();
     static void Release();
-    static void Present();
+    // Hands the frame's statistics to the shell, which presents its displays.
+    static void Present(const GfxDeviceStatsGLES& stats);
     static void Destroy();
 
     static GlesContext* GetDataContext() { return s_DataContextEAGL; }
@@ -28,12 +31,21 @@ public:
     // The default framebuffer the current platform context registered (0: the window's own).
     static uint32_t GetDefaultFramebuffer();
 
+    // The device's blit quad (alpha written as 1), built on first use; null without a device.
+    static BlitFramebufferDrawQuad* GetBlitFramebuffer();
+
     // Tests only: forget the contexts taken from the shell.
     static void ResetForTests();
+    // Tests only: Create takes this context (data and rendering) instead of the shell's; a
+    // test without GL passes any non-null handle. Null returns to the shell's contexts.
+    static void UseContextForTests(GlesContext* context);
+    // The handle the device makes current: the rendering context (or the test's).
+    static void* GetDeviceContextHandle();
 
 private:
     static GlesContext* s_DataContextEAGL;
     static GlesContext* s_ContextEAGL;
+    static GlesContext* s_TestContext;
 };
 
 // C entry for the shell: the data context.

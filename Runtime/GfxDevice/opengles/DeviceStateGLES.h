@@ -105,6 +105,21 @@ struct DeviceStateGLES
     bool requestedSRGBWrite = false;
     int32_t appliedSRGBWrite = -1;
     int32_t targetIsLinear = -1;
+
+    // Random-write targets of draws: a slot holds an image or a storage buffer.
+    enum
+    {
+        kRandomWriteSlots = 8,
+        kBarrierTypes = 13,
+    };
+    int32_t randomWriteMaxIndex = -1;
+    TextureID randomWriteImages[kRandomWriteSlots];
+    ComputeBufferID randomWriteBuffers[kRandomWriteSlots];
+    // Memory barriers: the counter value at each kind's last barrier.
+    uint64_t lastBarrier[kBarrierTypes] = {};
+    uint64_t barrierCounter = 1;
+    uint32_t pendingBarriers = 0;
+    uint32_t barrierMask = 0x3C2F;
 };
 
 // The device's record, once the device exists (null before).

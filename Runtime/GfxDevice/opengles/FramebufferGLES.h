@@ -3,11 +3,42 @@
 // between contexts). This holds what the contexts need of it: the context's default
 // framebuffer, the cached binding state that a context switch invalidates, and the render
 // surfaces whose framebuffer objects must be dropped the next time this context is current.
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
 #include <cstdint>
+#include <map>
 #include <vector>
 
 struct RenderSurfaceBase;
 class ApiGLES;
+
+// The identity of a framebuffer object: what is attached where. A setup whose only colour
+// surface is a placeholder keys as one without colour.
+struct GLESRenderTargetSetup
+{
+    enum
+    {
+        kMaxColor = 8
+    };
+    struct Attachment
+    {
+        uint32_t textureID = 0;
+        uint32_t renderbuffer = 0;
+    };
+    int32_t colorCount = 0;
+    Attachment color[kMaxColor];
+    bool hasDepth = false;
+    uint32_t depthTextureID = 0;
+    uint32_t depthRenderbuffer = 0;
+    uint32_t stencilRenderbuffer = 0;
+    int32_t mipLevel = 0;
+    int32_t cubeFace = -1;
+
+    bool operator<(const GLESRenderTargetSetup& o) const;
+    bool operator==(const GLESRenderTargetSetup& o) const { return !(*this < o) && !(o < *this); }
+    // Whether an attachment names the texture id or renderbuffer.
+    bool Uses(uint32_t textureID, uint32_t renderbuffer) const;
+};
 
 class GfxFramebufferGLES
 {
@@ -21,13 +52,24 @@ public:
     bool IsCacheValid() const { return m_CacheValid; }
     void MarkCacheValid() { m_CacheValid = true; }
 
-    // Queued from another context; processed when this context is current again.
-    void AddRenderSurfaceToDeferredFBOInvalidateList(const RenderSurfaceBase* surface);
+    // Queued from another context, with the GL names the surface's framebuffers hold; they
+    // are dropped when this context is current again.
+    void AddRenderSurfaceToDeferredFBOInvalidateList(const RenderSurfaceBase* surface, uint32_t textureID = 0,
+                                                     uint32_t renderbuffer = 0, uint32_t stencilRenderbuffer = 0);
     const std::vector<const RenderSurfaceBase*>& GetDeferredFBOInvalidateList() const { return m_Deferred; }
-    void ProcessInvalidatedRenderSurfaces() { m_Deferred.clear(); }
+    // Deletes the cached framebuffers that hold a queued surface (this context is current).
+    void ProcessInvalidatedRenderSurfaces(ApiGLES& api, uint32_t fallback);
+
+    // Every framebuffer object made in this context, by what it holds.
+    std::map<GLESRenderTargetSetup, uint32_t>& GetCache() { return m_Cache; }
+    // The context was lost: its names are gone without deleting.
+    void ForgetCache() { m_Cache.clear(); }
 
 private:
+    std::map<GLESRenderTargetSetup, uint32_t> m_Cache;
     uint32_t m_DefaultFramebuffer;
     bool m_CacheValid = false;
     std::vector<const RenderSurfaceBase*> m_Deferred;
+    std::vector<uint32_t> m_DeferredTextureIDs;
+    std::vector<uint32_t> m_DeferredRenderbuffers;
 };

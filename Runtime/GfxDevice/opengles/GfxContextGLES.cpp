@@ -100,11 +100,13 @@ uint32_t GfxContextGLES::GetDefaultFBO() const
     return m_CurrentInstance ? m_CurrentInstance->framebuffer.GetDefaultFBO() : 0;
 }
 
-void GfxContextGLES::AddRenderSurfaceToDeferredFBOInvalidateList(const RenderSurfaceBase* surface)
+void GfxContextGLES::AddRenderSurfaceToDeferredFBOInvalidateList(const RenderSurfaceBase* surface, uint32_t textureID,
+                                                                 uint32_t renderbuffer, uint32_t stencilRenderbuffer)
 {
     for (auto& entry : m_Instances)
     {
         if (entry.second.get() != m_CurrentInstance)
-            entry.second->framebuffer.AddRenderSurfaceToDeferredFBOInvalidateList(surface);
+            entry.second->framebuffer.AddRenderSurfaceToDeferredFBOInvalidateList(surface, textureID, renderbuffer,
+                                                                                  stencilRenderbuffer);
     }
 }

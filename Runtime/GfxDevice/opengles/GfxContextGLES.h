@@ -38,7 +38,9 @@ public:
     GfxFramebufferGLES& GetFramebuffer() const;
     uint32_t GetDefaultVertexArray() const;
     uint32_t GetDefaultFBO() const;
-    void AddRenderSurfaceToDeferredFBOInvalidateList(const RenderSurfaceBase* surface);
+    // Every other context drops its framebuffers holding the surface when next current.
+    void AddRenderSurfaceToDeferredFBOInvalidateList(const RenderSurfaceBase* surface, uint32_t textureID = 0,
+                                                     uint32_t renderbuffer = 0, uint32_t stencilRenderbuffer = 0);
 
     void* GetCurrentHandle() const { return m_Current; }
     void* GetMainHandle() const { return m_Main; }

@@ -1,12 +1,18 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 #include "Platform/GLES/GlesContext.h"
+#include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/BlitFramebufferGLES.h"
+#include "Runtime/GfxDevice/opengles/BuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/ConstantBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxContextGLES.h"
+#include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Math/Color.h"
@@ -15,13 +21,44 @@
 
 #include <algorithm>
 
-GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer) : GfxDevice(renderer) {}
+GfxDeviceLevelGL g_RequestedGLLevel = kGfxLevelUninitialized;
+
+GfxDeviceLevelGL GetGLESLevelForRenderer(GfxDeviceRenderer renderer, int selectedVersion)
+{
+    switch (renderer)
+    {
+    case kGfxRendererOpenGLES20:
+        return kGfxLevelES2;
+    case kGfxRendererOpenGLES3x:
+        if (selectedVersion >= 2 && selectedVersion <= 5)
+            return static_cast<GfxDeviceLevelGL>(selectedVersion - 1);
+        return kGfxLevelES31AEP;
+    case kGfxRendererOpenGLCore:
+        return kGfxLevelCore45;
+    default:
+        return kGfxLevelUninitialized;
+    }
+}
+
+GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer)
+    : GfxDevice(renderer), m_State(std::make_unique<DeviceStateGLES>()),
+      m_VertexDeclarations(std::make_unique<VertexDeclarationCacheGLES>()),
+      m_ConstantBuffers(std::make_unique<ConstantBuffersGLES>()),
+      m_BlitQuad(std::make_unique<BlitFramebufferDrawQuad>()), m_GrabQuad(std::make_unique<BlitFramebufferDrawQuad>())
+{
+}
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
     if (m_Inited)
     {
         ContextGLES::Acquire();
+        gles::UninitializeBlitFramebuffer(*m_BlitQuad, *m_Api);
+        gles::UninitializeBlitFramebuffer(*m_GrabQuad, *m_Api);
+        ReleaseDefaultVertexBuffers();
+        m_ConstantBuffers->Clear();
+        m_VertexDeclarations->Clear();
+        ReleaseBufferManagerGLES();
         if (m_BlitFramebuffer)
             m_Api->DeleteFramebuffer(m_BlitFramebuffer, 0);
         // The blit texture's record names a texture the shell owns: only the mapping goes.
@@ -40,21 +77,56 @@ GfxDeviceGLES::~GfxDeviceGLES()
 
 bool GfxDeviceGLES::Init()
 {
-    const int api = GetRenderer() == kGfxRendererOpenGLES20 ? 2 : 3;
-    if (!ContextGLES::Create(api) || !GlesContext::Current())
+    return Init(GetGLESLevelForRenderer(GetRenderer(), GetRenderer() == kGfxRendererOpenGLES3x ? 3 : 0));
+}
+
+bool GfxDeviceGLES::Init(GfxDeviceLevelGL level)
+{
+    g_RequestedGLLevel = level;
+    const int api = level == kGfxLevelES2 ? 2 : 3;
+    if (!ContextGLES::Create(api) || !ContextGLES::GetDeviceContextHandle())
     {
         printf_console("OpenGL ES device: no context to render with\n");
         return false;
     }
-    GfxDeviceLevelGL level = api == 2 ? kGfxLevelES2 : kGfxLevelES3;
+    g_DeviceStateGLES = m_State.get();
+    if (level == kGfxLevelES2)
+        m_Renderer = kGfxRendererOpenGLES20;
+    else if (level >= kGfxLevelES3 && level <= kGfxLevelES31AEP)
+        m_Renderer = kGfxRendererOpenGLES3x;
+    else if (level >= kGfxLevelCore32 && level <= kGfxLevelCore45)
+        m_Renderer = kGfxRendererOpenGLCore;
     m_Api = std::make_unique<ApiGLES>();
     m_Context = std::make_unique<GfxContextGLES>();
-    m_State = std::make_unique<DeviceStateGLES>();
     m_State->api = m_Api.get();
-    g_DeviceStateGLES = m_State.get();
     m_Api->Init(*m_Context, level);
-    m_Context->MakeCurrent(*m_Api, GlesContext::Current());
+    m_Level = level;
+    m_Context->MakeCurrent(*m_Api, ContextGLES::GetDeviceContextHandle());
+    // Until the shell names its back buffer, the device draws into the context's own default.
+    m_DefaultFramebuffer = m_Context->GetDefaultFBO();
+    if (const GlesContext* platform = GlesContext::Current(); platform && platform->GetDefaultFramebuffer())
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            m_ContextBackBuffer[i] = std::make_unique<RenderSurfaceGLES>();
+            m_ContextBackBuffer[i]->width = platform->GetDefaultFramebufferWidth();
+            m_ContextBackBuffer[i]->height = platform->GetDefaultFramebufferHeight();
+            m_ContextBackBuffer[i]->colorSurface = i == 0;
+            m_ContextBackBuffer[i]->backBuffer = true;
+        }
+        m_DefaultColor = m_ContextBackBuffer[0].get();
+        m_DefaultDepth = m_ContextBackBuffer[1].get();
+    }
     m_Inited = true;
+    const GraphicsCapsGLES& caps = GetGraphicsCaps().gles;
+    printf_console("OPENGL LOG: Creating OpenGL%s%d.%d graphics device\n", IsGfxLevelES(level) ? " ES " : " ",
+                   caps.versionMajor, caps.versionMinor);
+    gles::InitCommonState(*m_State);
+    gles::ResetMemoryBarriers(*m_State);
+    ClearRandomWriteTargets();
+    InvalidateState();
+    m_GlobalDepthBiasFactor = m_GlobalDepthBiasUnits = 0.0f;
+    SetRenderTargets(m_DefaultColor, m_DefaultDepth);
     return true;
 }
 
@@ -63,9 +135,97 @@ bool GfxDeviceGLES::HasExtension(const char* name) const
     return m_Inited && m_Api->QueryExtension(name);
 }
 
+void GfxDeviceGLES::BeginFrame()
+{
+    m_InsideFrame = true;
+    m_Stats = GfxDeviceStatsGLES();
+    // Last frame's back buffer is not wanted: its first use this frame discards it.
+    if (m_DefaultColor)
+        m_DefaultColor->loadAction = kLoadActionDontCare;
+    if (m_DefaultDepth)
+        m_DefaultDepth->loadAction = kLoadActionDontCare;
+    SetRenderTargets(m_DefaultColor, m_DefaultDepth);
+}
+
+void GfxDeviceGLES::EndFrame()
+{
+    // The back buffer's depth is never read after the frame.
+    if (m_Inited && GetGraphicsCaps().gles.hasInvalidateFramebuffer && m_ActiveColor == m_DefaultColor &&
+        m_ActiveDepth == m_DefaultDepth && m_Api->GetFramebufferBinding(gl::kDrawFramebuffer) == m_DefaultFramebuffer)
+        InvalidateAttachments(nullptr, 0, true);
+    GetBufferManagerGLES().AdvanceFrame();
+    m_InsideFrame = false;
+}
+
 void GfxDeviceGLES::PresentFrame()
 {
-    ContextGLES::Present();
+    ContextGLES::Present(m_Stats);
+}
+
+bool GfxDeviceGLES::IsValidState()
+{
+    return ContextGLES::IsValid();
+}
+
+bool GfxDeviceGLES::HandleInvalidState()
+{
+    bool needsReset = false;
+    if (!ContextGLES::HandleInvalidState(&needsReset))
+        return false;
+    InvalidateState();
+    return true;
+}
+
+void GfxDeviceGLES::AcquireThreadOwnership()
+{
+    ContextGLES::Acquire();
+}
+
+void GfxDeviceGLES::ReleaseThreadOwnership()
+{
+    if (m_Inited)
+        m_Api->Submit(gl::kSubmitFlush);
+    ContextGLES::Release();
+}
+
+void GfxDeviceGLES::SetActiveContext(void* context)
+{
+    if (!m_Inited)
+        return;
+    m_Context->MakeCurrent(*m_Api, context);
+    gles::Invalidate(*m_Context, *m_State);
+    ProcessPendingMipGens();
+    ForgetFramebufferBindings();
+    m_DefaultFramebuffer = m_Context->GetDefaultFBO();
+    m_Context->GetFramebuffer().ProcessInvalidatedRenderSurfaces(*m_Api, m_DefaultFramebuffer);
+    m_FramebufferDirty = true;
+    BindActiveFramebuffer();
+}
+
+RenderTextureFormat GfxDeviceGLES::GetDefaultRTFormat() const
+{
+    return static_cast<RenderTextureFormat>(GetGraphicsCaps().gles.defaultRenderTextureFormat);
+}
+
+RenderTextureFormat GfxDeviceGLES::GetDefaultHDRRTFormat() const
+{
+    return GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGBHalf] ? kRTFormatARGBHalf : GetDefaultRTFormat();
+}
+
+void GfxDeviceGLES::SetAntiAliasFlag(bool enable)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (!m_Inited || !caps.gles.isDesktopGL || !caps.hasMultiSample)
+        return;
+    if (enable)
+        m_Api->Enable(gl::kMultisample);
+    else
+        m_Api->Disable(gl::kMultisample);
+}
+
+int GfxDeviceGLES::GetCurrentTargetAA() const
+{
+    return m_ActiveColor ? m_ActiveColor->samples : 1;
 }
 
 void GfxDeviceGLES::FinishRendering()
@@ -87,36 +247,67 @@ bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8
 
 void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
 {
-    uint32_t mask = 0;
-    if (clearFlags & kGfxClearColor)
-        mask |= GL_COLOR_BUFFER_BIT;
-    if (m_ActiveDepth && !m_ActiveDepth->dummy)
-    {
-        if (clearFlags & kGfxClearDepth)
-            mask |= GL_DEPTH_BUFFER_BIT;
-        if (clearFlags & kGfxClearStencil)
-            mask |= GL_STENCIL_BUFFER_BIT;
-    }
-    if (m_ActiveColor && m_ActiveColor->dummy)
-        mask &= ~static_cast<uint32_t>(GL_COLOR_BUFFER_BIT);
-    if (mask == 0)
+    if (!m_Inited)
         return;
-    // A clear covers the whole target: masks and scissor left by draws must not narrow it.
-    m_Api->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    m_Api->glDepthMask(GL_TRUE);
-    m_Api->glStencilMask(0xFF);
-    m_Api->Disable(gl::kScissorTest);
+    // A clear of the whole target replaces the clear a discard would make first.
+    const int32_t* viewport = m_State->viewport;
+    if (GetGraphicsCaps().gles.discardByClearing && m_FramebufferDirty && m_ActiveColor && viewport[0] == 0 &&
+        viewport[1] == 0 && viewport[2] == m_ActiveColor->width && viewport[3] == m_ActiveColor->height)
+    {
+        if (clearFlags & kGfxClearColor)
+            m_ActiveColor->loadAction = kLoadActionLoad;
+        if (m_ActiveDepth && (clearFlags & kGfxClearDepth))
+            m_ActiveDepth->loadAction = kLoadActionLoad;
+    }
+    PrepareFramebuffer();
+    const bool hasDepth = !m_ActiveDepth || !m_ActiveDepth->dummy;
+    ClearCurrentFramebuffer((clearFlags & kGfxClearColor) && !(m_ActiveColor && m_ActiveColor->dummy),
+                            (clearFlags & kGfxClearDepth) && hasDepth, (clearFlags & kGfxClearStencil) && hasDepth,
+                            color, depth, stencil);
+}
+
+void GfxDeviceGLES::ClearCurrentFramebuffer(bool clearColor, bool clearDepth, bool clearStencil,
+                                            const ColorRGBAf& color, float depth, int stencil)
+{
+    uint32_t mask = 0;
+    if (clearColor)
+    {
+        // The clear writes every channel: the current blend state's variant with the full mask.
+        GfxBlendState blend = m_State->blendState->sourceState;
+        blend.renderTargetWriteMask = 15;
+        SetBlendState(gles::CreateBlendState(*m_State, blend));
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (clearDepth)
+    {
+        GfxDepthState write = m_State->depthState->sourceState;
+        write.depthWrite = 1;
+        SetDepthState(gles::CreateDepthState(*m_State, write));
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (clearStencil)
+    {
+        GfxStencilState write = m_State->stencilState->sourceState;
+        write.writeMask = 0xFF;
+        SetStencilState(gles::CreateStencilState(*m_State, write), m_State->stencilRef);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
     m_Api->Clear(mask, color, depth, stencil);
 }
 
 void GfxDeviceGLES::InvalidateState()
 {
-    if (m_Inited)
-        m_Api->Invalidate(*m_Context);
+    if (!m_Inited)
+        return;
+    m_State->transformDirty |= DeviceStateGLES::kTransformAll;
+    gles::Invalidate(*m_Context, *m_State);
+    ApplyFrontFace();
+    ForgetFramebufferBindings();
 }
 
 void GfxDeviceGLES::ForgetFramebufferBindings()
 {
+    m_AppliedRectsValid = false;
     if (!m_Inited)
         return;
     for (uint32_t& binding : m_Api->framebufferBinding)
@@ -159,8 +350,18 @@ void GfxDeviceGLES::DeallocRenderSurface(RenderSurfaceBase* surface)
         m_DefaultColor = m_DefaultDepth = nullptr;
         m_DefaultFramebuffer = 0;
     }
-    if (m_ActiveColor == surface || m_ActiveDepth == surface)
+    bool active = m_ActiveDepth == surface;
+    for (int i = 0; i < m_ActiveColorCount; ++i)
+        active = active || m_ActiveColors[i] == surface;
+    if (active)
+    {
         m_ActiveColor = m_ActiveDepth = nullptr;
+        for (RenderSurfaceBase*& color : m_ActiveColors)
+            color = nullptr;
+        m_ActiveColorCount = 0;
+    }
+    m_PendingMipGens.erase(std::remove(m_PendingMipGens.begin(), m_PendingMipGens.end(), surface),
+                           m_PendingMipGens.end());
     delete surface;
 }
 
@@ -199,14 +400,161 @@ void GfxDeviceGLES::UpdateDefaultFramebuffer(RenderSurfaceBase* color, RenderSur
 
 void GfxDeviceGLES::SetRenderTargets(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    m_ActiveColor = color;
+    SetRenderTargets(&color, color ? 1 : 0, depth, 0, -1);
+}
+
+void GfxDeviceGLES::SetRenderTargets(RenderSurfaceBase* const* colors, int count, RenderSurfaceBase* depth,
+                                     int mipLevel, int cubeFace)
+{
+    count = std::clamp(colors ? count : 0, 0, 8);
+    InvalidateRequestedAttachments();
+    // Mips of the targets rendered so far are made once rendering to them has ended.
+    ProcessPendingMipGens();
+    for (int i = 0; i < 8; ++i)
+        m_ActiveColors[i] = i < count ? colors[i] : nullptr;
+    m_ActiveColorCount = count;
+    m_ActiveColor = m_ActiveColors[0];
     m_ActiveDepth = depth;
-    const uint32_t framebuffer =
-        color == m_DefaultColor && depth == m_DefaultDepth ? m_DefaultFramebuffer : FramebufferFor(color, depth);
-    m_Api->BindFramebuffer(gl::kDrawFramebuffer, framebuffer);
-    if (color)
-        m_Api->glViewport(0, 0, color->width, color->height);
-    SetViewport(RectInt(0, 0, color ? color->width : 0, color ? color->height : 0));
+    m_ActiveMipLevel = mipLevel;
+    m_ActiveCubeFace = cubeFace;
+    m_FramebufferDirty = true;
+    BindActiveFramebuffer();
+    int width = m_ActiveColor ? m_ActiveColor->width : depth ? depth->width : 0;
+    int height = m_ActiveColor ? m_ActiveColor->height : depth ? depth->height : 0;
+    if (mipLevel > 0)
+    {
+        width = std::max(width >> mipLevel, 1);
+        height = std::max(height >> mipLevel, 1);
+    }
+    SetViewport(RectInt(0, 0, width, height));
+}
+
+bool GfxDeviceGLES::ActiveUsesRenderTextures() const
+{
+    for (int i = 0; i < m_ActiveColorCount; ++i)
+        if (m_ActiveColors[i] && static_cast<const RenderSurfaceGLES*>(m_ActiveColors[i])->ownsStorage)
+            return true;
+    return m_ActiveDepth && static_cast<const RenderSurfaceGLES*>(m_ActiveDepth)->ownsStorage;
+}
+
+uint32_t GfxDeviceGLES::ActiveFramebufferName()
+{
+    if (ActiveUsesRenderTextures())
+        return GetFramebufferName(m_ActiveColors, m_ActiveColorCount, m_ActiveDepth, m_ActiveMipLevel,
+                                  m_ActiveCubeFace);
+    // The shell's surfaces render through the framebuffers it registered.
+    if (m_ActiveColor == m_DefaultColor && m_ActiveDepth == m_DefaultDepth)
+        return m_DefaultFramebuffer;
+    return FramebufferFor(m_ActiveColor, m_ActiveDepth);
+}
+
+void GfxDeviceGLES::BindActiveFramebuffer()
+{
+    if (!m_Inited)
+        return;
+    // The call layer skips the bind when it already has it.
+    m_Api->BindFramebuffer(gl::kDrawFramebuffer, ActiveFramebufferName());
+}
+
+void GfxDeviceGLES::PrepareFramebuffer()
+{
+    if (!m_Inited)
+        return;
+    BindActiveFramebuffer();
+    if (!m_FramebufferDirty)
+        return;
+    m_FramebufferDirty = false;
+    bool discardColor = false;
+    for (int i = 0; i < m_ActiveColorCount; ++i)
+    {
+        RenderSurfaceBase* surface = m_ActiveColors[i];
+        if (!surface)
+            continue;
+        if (i == 0)
+            discardColor = surface->loadAction == kLoadActionDontCare;
+        surface->loadAction = kLoadActionLoad;
+        if ((surface->flags & kSurfaceHasMips) && (surface->flags & kSurfaceAutoGenerateMips) &&
+            std::find(m_PendingMipGens.begin(), m_PendingMipGens.end(), surface) == m_PendingMipGens.end())
+            m_PendingMipGens.push_back(surface);
+    }
+    bool discardDepth = false;
+    if (m_ActiveDepth)
+    {
+        discardDepth = m_ActiveDepth->loadAction == kLoadActionDontCare;
+        m_ActiveDepth->loadAction = kLoadActionLoad;
+    }
+    if (GetGraphicsCaps().gles.discardByInvalidation)
+    {
+        bool flags[8] = {discardColor};
+        InvalidateAttachments(flags, 1, discardDepth);
+    }
+    // Tile-based GPUs would reload old contents nobody wants: clearing is cheaper.
+    if (GetGraphicsCaps().gles.discardByClearing && (discardColor || discardDepth))
+        ClearCurrentFramebuffer(discardColor && !m_ActiveColor->dummy, discardDepth && !m_ActiveDepth->dummy,
+                                discardDepth && !m_ActiveDepth->dummy, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+}
+
+void GfxDeviceGLES::InvalidateAttachments(const bool* colorFlags, int colorCount, bool depth)
+{
+    if (!GetGraphicsCaps().gles.hasInvalidateFramebuffer)
+        return;
+    const bool window = m_Api->GetFramebufferBinding(gl::kDrawFramebuffer) == 0;
+    uint32_t attachments[10];
+    int count = 0;
+    for (int i = 0; i < colorCount && i < 8; ++i)
+        if (colorFlags[i])
+            attachments[count++] = window ? GL_COLOR : GL_COLOR_ATTACHMENT0 + i;
+    if (depth && !window)
+    {
+        attachments[count++] = GL_DEPTH_ATTACHMENT;
+        attachments[count++] = GL_STENCIL_ATTACHMENT;
+    }
+    else if (depth && m_ActiveDepth && !m_ActiveDepth->dummy)
+    {
+        const int format = SurfaceTexFormat(m_ActiveDepth);
+        if (m_Api->translate.GetFormatDesc(static_cast<gl::TexFormat>(format)).flags & gl::kTexFormatFlagDepth)
+        {
+            attachments[count++] = GL_DEPTH;
+            attachments[count++] = GL_STENCIL;
+        }
+    }
+    if (count > 0)
+        m_Api->glInvalidateFramebuffer(GL_FRAMEBUFFER, count, attachments);
+}
+
+void GfxDeviceGLES::InvalidateRequestedAttachments()
+{
+    if (!m_Inited)
+        return;
+    bool flags[8] = {};
+    bool any = false;
+    for (int i = 0; i < m_ActiveColorCount; ++i)
+    {
+        if (m_ActiveColors[i] && m_ActiveColors[i]->discardRequested)
+        {
+            flags[i] = any = true;
+            m_ActiveColors[i]->discardRequested = false;
+        }
+    }
+    bool depth = false;
+    if (m_ActiveDepth && m_ActiveDepth->discardRequested)
+    {
+        depth = any = true;
+        m_ActiveDepth->discardRequested = false;
+    }
+    if (any)
+        InvalidateAttachments(flags, m_ActiveColorCount, depth);
+}
+
+void GfxDeviceGLES::ProcessPendingMipGens()
+{
+    for (RenderSurfaceBase* surface : m_PendingMipGens)
+    {
+        const RenderSurfaceGLES* gles = static_cast<const RenderSurfaceGLES*>(surface);
+        if (gles->texture)
+            m_Api->GenerateMipmap(gles->texture, surface->dimension);
+    }
+    m_PendingMipGens.clear();
 }
 
 void GfxDeviceGLES::BlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBase* destColor,
@@ -229,6 +577,17 @@ void GfxDeviceGLES::BlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBas
     }
     SetRenderTargets(destColor, destDepth);
     Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    if (src->texture && GetBlitFramebuffer())
+    {
+        // The shell's texture has no mips and may carry any sampling: a scaled copy filters linearly.
+        gles::SetTexture(*m_State, 0, kTexDim2D, src->texture, kSamplerNone);
+        m_Api->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        m_Api->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        m_Api->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        m_Api->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gles::BlitFramebuffer(*m_BlitQuad, *this, src->texture);
+        return;
+    }
     if (!m_Api->glBlitFramebuffer)
     {
         static bool logged = false;
@@ -259,12 +618,21 @@ void GfxDeviceGLES::BlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBas
     ForgetFramebufferBindings();
 }
 
+BlitFramebufferDrawQuad* GfxDeviceGLES::GetBlitFramebuffer()
+{
+    if (!m_Inited || !gles::InitializeBlitFramebuffer(*m_BlitQuad, *this, BlitFramebufferDrawQuad::kAlphaOne,
+                                                      BlitFramebufferDrawQuad::kConversionNone))
+        return nullptr;
+    return m_BlitQuad.get();
+}
+
 std::unique_ptr<GfxDeviceGLES> CreateGLESGfxDevice(GfxDeviceRenderer renderer)
 {
-    if (renderer != kGfxRendererOpenGLES20 && renderer != kGfxRendererOpenGLES3x)
+    const GfxDeviceLevelGL level = GetGLESLevelForRenderer(renderer, OrvaneGetSelectedGLESVersion());
+    if (level == kGfxLevelUninitialized)
         return nullptr;
     auto device = std::make_unique<GfxDeviceGLES>(renderer);
-    if (!device->Init())
+    if (!device->Init(level))
         return nullptr;
     return device;
 }
@@ -275,7 +643,7 @@ GfxDeviceGLES* GetRealGfxDeviceGLES()
     if (!device)
         return nullptr;
     const GfxDeviceRenderer renderer = device->GetRenderer();
-    if (renderer != kGfxRendererOpenGLES20 && renderer != kGfxRendererOpenGLES3x)
+    if (renderer != kGfxRendererOpenGLES20 && renderer != kGfxRendererOpenGLES3x && renderer != kGfxRendererOpenGLCore)
         return nullptr;
     return static_cast<GfxDeviceGLES*>(device);
 }

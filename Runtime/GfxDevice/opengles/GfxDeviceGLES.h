@@ -6,41 +6,83 @@
 // the back buffer for screenshots and hands finished frames to the shell.
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
 class ApiGLES;
+struct BlitFramebufferDrawQuad;
+class ConstantBuffersGLES;
 class GfxContextGLES;
+class GlslGpuProgramGLES;
+class GpuProgramParameters;
+class ImageReference;
+class VertexDeclarationCacheGLES;
 struct GLESTexture;
 struct DeviceStateGLES;
+struct VertexChannelsInfo;
+struct GLESRenderTargetSetup;
+
+// What the draws of the current frame cost, counted per DrawBuffers range.
+struct GfxDeviceStatsGLES
+{
+    int drawCalls = 0;
+    int batches = 0;
+    uint64_t primitives = 0;
+    uint64_t vertices = 0;
+};
+
+// The level the device is initialised with for a renderer kind and the shell's selected
+// OpenGL ES version.
+GfxDeviceLevelGL GetGLESLevelForRenderer(GfxDeviceRenderer renderer, int selectedVersion);
 
 // A surface over GL names: a texture or a renderbuffer (or neither, for a placeholder).
 struct RenderSurfaceGLES : RenderSurfaceBase
 {
     uint32_t texture = 0;
     uint32_t renderbuffer = 0;
-    uint32_t format = 0; // GL internal format
+    uint32_t format = 0;        // GL internal format
+    int texFormat = 0;          // gl::TexFormat of a render texture's surface
+    uint32_t stencilBuffer = 0; // a separate stencil renderbuffer
+    // A render texture's surface: the device made (and frees) its storage and framebuffers.
+    bool ownsStorage = false;
 };
 
 class GfxDeviceGLES : public GfxDevice
 {
 public:
-    // Renderer 8 (OpenGL ES 2) or 11 (OpenGL ES 3).
+    // Renderer 8 (OpenGL ES 2), 11 (OpenGL ES 3) or 17 (desktop core).
     explicit GfxDeviceGLES(GfxDeviceRenderer renderer);
     ~GfxDeviceGLES() override;
 
-    // Takes the shell's contexts and loads GL on the rendering one; false without them.
+    // Takes the shell's contexts and loads GL on the rendering one at `level` (lowered to what
+    // the driver has); false without a context.
+    bool Init(GfxDeviceLevelGL level);
+    // At the level of the device's renderer kind.
     bool Init();
+    GfxDeviceLevelGL GetDeviceLevel() const { return m_Level; }
 
-    void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
-    bool GetSRGBWrite() override { return m_SRGBWrite; }
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override;
     PresentMode GetPresentMode() override { return kPresentAfterDraw; }
-    void BeginFrame() override { m_InsideFrame = true; }
-    void EndFrame() override { m_InsideFrame = false; }
+    void BeginFrame() override;
+    void EndFrame() override;
     // The shell presents its displays.
     void PresentFrame() override;
-    bool IsValidState() override { return true; }
+    bool IsValidState() override;
+    bool HandleInvalidState() override;
+    // The device moves to another thread: the context is taken there and given back after.
+    void AcquireThreadOwnership();
+    void ReleaseThreadOwnership();
+    // Another platform context renders from now on (its own framebuffers and vertex array).
+    void SetActiveContext(void* context);
+    RenderTextureFormat GetDefaultRTFormat() const;
+    RenderTextureFormat GetDefaultHDRRTFormat() const;
+    // Multisampled rasterisation on or off, where the level has the switch (desktop).
+    void SetAntiAliasFlag(bool enable);
+    int GetCurrentTargetAA() const;
     void FinishRendering() override;
     // Reads from the bound read framebuffer.
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) override;
@@ -67,13 +109,162 @@ public:
     RenderSurfaceBase* GetActiveRenderColorSurface() const { return m_ActiveColor; }
     RenderSurfaceBase* GetActiveRenderDepthSurface() const { return m_ActiveDepth; }
     RenderSurfaceBase* GetDefaultColorSurface() const { return m_DefaultColor; }
-    // Copies `source` over the whole destination, scaled (the offscreen image to the back buffer).
+    // Copies `source` over the whole destination, scaled (the offscreen image to the back buffer):
+    // a texture through the blit quad with alpha 1, a renderbuffer by a framebuffer blit.
     void BlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBase* destColor, RenderSurfaceBase* destDepth);
 
+    // ---- Render textures ----
+    // The colour surface of a render texture: a texture of `texture` (its storage made here),
+    // or with texture id 0 a renderbuffer, multisampled when `samples` is above 1. Flags as
+    // RenderSurfaceFlags; a dummy has no storage.
+    RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
+                                                TextureDimension dimension, RenderTextureFormat format, uint32_t flags);
+    RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                DepthBufferFormat format, uint32_t flags);
+    // Drops the framebuffers that hold the surface and its storage; an active surface leaves
+    // the back buffer active, with an error.
+    void DestroyRenderSurface(RenderSurfaceBase* surface);
+    // Up to 8 colour surfaces (null or count 0: none), depth, mip level and cube face (-1).
+    void SetRenderTargets(RenderSurfaceBase* const* colors, int count, RenderSurfaceBase* depth, int mipLevel,
+                          int cubeFace);
+    int GetActiveRenderTargetCount() const { return m_ActiveColorCount; }
+    // The framebuffer that renders into the setup, made on first use.
+    uint32_t GetFramebufferName(RenderSurfaceBase* const* colors, int count, RenderSurfaceBase* depth, int mipLevel,
+                                int cubeFace);
+    static GLESRenderTargetSetup MakeSetupKey(RenderSurfaceBase* const* colors, int count, RenderSurfaceBase* depth,
+                                              int mipLevel, int cubeFace);
+    // Resolves a multisampled colour renderbuffer into a colour texture surface.
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination);
+    // Copies a rectangle of the active colour target into the destination's texture at (0, 0).
+    void GrabIntoRenderTexture(RenderSurfaceBase* destination, int x, int y, int width, int height);
+    // The surface's contents need not survive: its next use starts from a discard.
+    void DiscardContents(RenderSurfaceBase* surface);
+
+    // ---- Random-write targets of draws ----
+    // Slots 0 to 7 hold an image (a render texture made by this device) or a storage buffer;
+    // every draw binds them.
+    void SetRandomWriteTargetTexture(int index, TextureID texture);
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer);
+    void ClearRandomWriteTargets();
+    bool HasActiveRandomWriteTarget() const;
+    // Binds the render texture as write-only image on the unit; its writes are stamped.
+    void SetImageTexture(TextureID texture, int unit);
+
+    // The blit quad writing alpha 1, built on first use (null when its program cannot link).
+    BlitFramebufferDrawQuad* GetBlitFramebuffer();
+
     ApiGLES& GetApi() { return *m_Api; }
+    DeviceStateGLES& GetState() { return *m_State; }
     bool HasExtension(const char* name) const;
 
+    // ---- State objects ----
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    // kCullUnknown lets the raster states choose again.
+    void SetForceCullMode(CullMode mode);
+    // Added to every raster state's bias (units) and slope (factor) while not both 0.
+    void SetGlobalDepthBias(float factor, float units);
+    // Front faces are clockwise while the two modes agree.
+    void SetUserBackfaceMode(bool enable);
+    void SetBackfaceMode(bool enable);
+    bool GetUserBackfaceMode() const { return m_UserBackfaceMode; }
+
+    // ---- Matrices, viewport and scissor ----
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    const Matrix4x4f& GetWorldViewMatrix();
+    void SetViewport(const RectInt& rect) override;
+    void SetScissorRect(const RectInt& rect);
+    void DisableScissor();
+
+    // ---- Programs and textures ----
+    // The vertex program (null clears) with its layout and packed values (may be null).
+    void SetShaders(GlslGpuProgramGLES* program, const GpuProgramParameters* params, const unsigned char* values);
+    void DestroyGpuProgram(GlslGpuProgramGLES* program);
+    bool IsShaderActive(ShaderType stage) const;
+    void SetConstantBufferInfo(int nameId, int size) override;
+    void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
+    void SetTextureParams(TextureID texture, TextureDimension dimension, TextureFilterMode filter, TextureWrapMode wrap,
+                          int anisotropy, float mipBias, bool hasMipMap, TextureColorSpace colorSpace,
+                          ShadowSamplingMode shadow);
+    // Uploads every level (and face) of the data; false, with a logged error, for short data.
+    bool UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, int dataSize, int width,
+                         int height, TextureFormat format, int mipCount, uint32_t uploadFlags,
+                         TextureColorSpace colorSpace);
+    bool UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                           TextureFormat format, int mipCount, uint32_t uploadFlags, TextureColorSpace colorSpace);
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                int width, int height, TextureFormat format, int colorSpace) override;
+    void RegisterNativeTexture(TextureID texture, uint32_t name, TextureDimension dimension);
+    void UnregisterNativeTexture(TextureID texture);
+    uint32_t GetNativeTexturePointer(TextureID texture) const;
+    void DeleteTexture(TextureID texture);
+
+    // ---- Buffers and draws ----
+    GfxBuffer* CreateVertexBuffer() override;
+    GfxBuffer* CreateIndexBuffer() override;
+    void UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, GfxBufferLabel label, size_t size, const void* data,
+                      uint32_t flags) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels);
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
+                     const DrawBuffersRange* drawRanges, int drawRangeCount, VertexDeclaration* vertexDeclaration,
+                     const ChannelAssigns& channels) override;
+    // Binds the active target and uploads the current program's built-in matrices.
+    void BeforeDrawCall();
+    // Vertices without buffers: the program makes them from their index.
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount);
+    const GfxDeviceStatsGLES& GetFrameStats() const { return m_Stats; }
+    void ResetFrameStats() override { m_Stats = GfxDeviceStatsGLES(); }
+
+    // ---- Debug names (where the driver keeps labels) ----
+    void SetTextureName(TextureID texture, const char* name);
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name);
+    void SetBufferName(GfxBuffer* buffer, const char* name);
+    void SetGpuProgramName(GlslGpuProgramGLES* program, const char* name);
+    // Draws after it see what earlier draws blended, where advanced blending is not coherent.
+    void RenderTargetBarrier();
+
+    // ---- Readback ----
+    // Reads a rectangle of the active target into the image at (destX, destY), cut to it.
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY);
+
 private:
+    void ApplyRasterState(const DeviceRasterState* requested);
+    void ApplyFrontFace();
+    void ApplySRGBWrite();
+    void UploadBuiltinMatrices(uint32_t dirty);
+    // Binds the active target's framebuffer; the first time after a switch also applies the
+    // load actions (a discarded target is cleared) and queues automatic mips.
+    void PrepareFramebuffer();
+    void BindActiveFramebuffer();
+    uint32_t ActiveFramebufferName();
+    bool ActiveUsesRenderTextures() const;
+    void ClearCurrentFramebuffer(bool color, bool depth, bool stencil, const ColorRGBAf& colorValue, float depthValue,
+                                 int stencilValue);
+    void ProcessPendingMipGens();
+    // Tells GL the bound framebuffer's contents need not be kept: the colour slots flagged and,
+    // with `depth`, depth and stencil. Only where the driver can invalidate.
+    void InvalidateAttachments(const bool* colorFlags, int colorCount, bool depth);
+    // The active setup's surfaces that asked to be discarded are, once rendering to them ends.
+    void InvalidateRequestedAttachments();
+    // Whether reading the surface needs a resolve first.
+    bool NeedMSAAResolve(const RenderSurfaceBase* source) const;
+    // The GL format (gl::TexFormat) the surface renders in.
+    int SurfaceTexFormat(const RenderSurfaceBase* surface) const;
+    // A single-sample texture surface the active colour target is resolved into; null when the
+    // target needs none.
+    RenderSurfaceBase* ResolveActiveIntoTemporary();
+
     struct Registration
     {
         const RenderSurfaceBase* color;
@@ -88,16 +279,42 @@ private:
     RenderSurfaceBase* m_DefaultColor = nullptr;
     RenderSurfaceBase* m_DefaultDepth = nullptr;
     uint32_t m_DefaultFramebuffer = 0;
-    RenderSurfaceBase* m_ActiveColor = nullptr;
+    RenderSurfaceBase* m_ActiveColor = nullptr; // colour 0
     RenderSurfaceBase* m_ActiveDepth = nullptr;
+    RenderSurfaceBase* m_ActiveColors[8] = {};
+    int m_ActiveColorCount = 0;
+    int m_ActiveMipLevel = 0;
+    int m_ActiveCubeFace = -1;
+    bool m_FramebufferDirty = true;
+    std::vector<RenderSurfaceBase*> m_PendingMipGens;
+    uint32_t m_NextTemporaryTextureID = 0xF0000000u;
+    // What GL has, so equal rectangles are not sent again; false after foreign GL calls.
+    int32_t m_AppliedViewport[4] = {};
+    int32_t m_AppliedScissor[4] = {};
+    bool m_AppliedRectsValid = false;
+    // The render-texture format of each texture a colour surface of this device renders into.
+    std::map<uint32_t, RenderTextureFormat> m_RenderTextureFormats;
     uint32_t m_BlitFramebuffer = 0;
     TextureID m_BlitTextureID;
     std::unique_ptr<GLESTexture> m_BlitRecord;
-    bool m_SRGBWrite = false;
     bool m_Inited = false;
+    GfxDeviceLevelGL m_Level = kGfxLevelUninitialized;
+    std::unique_ptr<VertexDeclarationCacheGLES> m_VertexDeclarations;
+    std::unique_ptr<ConstantBuffersGLES> m_ConstantBuffers;
+    std::unique_ptr<BlitFramebufferDrawQuad> m_BlitQuad; // alpha 1: copies to the back buffer
+    std::unique_ptr<BlitFramebufferDrawQuad> m_GrabQuad; // alpha kept: grabs
+    // The context's own back buffer, until the shell names its surfaces.
+    std::unique_ptr<RenderSurfaceGLES> m_ContextBackBuffer[2];
+    const DeviceRasterState* m_RequestedRaster = nullptr;
+    CullMode m_ForceCullMode = kCullUnknown;
+    float m_GlobalDepthBiasFactor = 0.0f;
+    float m_GlobalDepthBiasUnits = 0.0f;
+    bool m_UserBackfaceMode = false;
+    GfxDeviceStatsGLES m_Stats;
 };
 
-// The device for renderer 8 or 11 on the shell's contexts; null when GL cannot be had.
+// The device for renderer 8, 11 or 17 on the shell's contexts, at the level of the renderer
+// and the shell's selected version; null when GL cannot be had.
 std::unique_ptr<GfxDeviceGLES> CreateGLESGfxDevice(GfxDeviceRenderer renderer);
 // The real device when it is an OpenGL ES one, else null.
 GfxDeviceGLES* GetRealGfxDeviceGLES();

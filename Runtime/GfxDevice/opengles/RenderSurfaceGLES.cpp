@@ -1,0 +1,452 @@
+// GfxDeviceGLES: render textures' surfaces, the framebuffer objects made for each distinct
+// attachment set (cached per context), resolves of multisampled surfaces and grabs of the
+// active target into a texture.
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/BlitFramebufferGLES.h"
+#include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxContextGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/ReadbackGLES.h"
+#include "Runtime/GfxDevice/opengles/TexturesGLES.h"
+#include "Runtime/GfxDevice/opengles/TranslateGLES.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+RenderSurfaceGLES* AsGLES(RenderSurfaceBase* surface)
+{
+    return static_cast<RenderSurfaceGLES*>(surface);
+}
+
+int MipCountFor(int width, int height)
+{
+    int count = 1;
+    for (int size = std::max(width, height); size > 1; size >>= 1)
+        ++count;
+    return count;
+}
+
+int ClampSamples(int samples)
+{
+    const int maxSamples = std::max(GetGraphicsCaps().gles.maxAASamples, 1);
+    return std::clamp(samples, 1, maxSamples);
+}
+
+// A whole GL name for an engine texture id: the record's, created with the dimension.
+uint32_t EnsureTextureCreated(RenderSurfaceGLES& surface)
+{
+    if (surface.textureID.m_ID == 0 || surface.renderbuffer)
+        return 0;
+    GLESTexture* record = gles::QueryOrCreateTexture(surface.textureID, surface.dimension);
+    return record ? record->texture : 0;
+}
+} // namespace
+
+// ---- Surfaces ----
+
+RenderSurfaceBase* GfxDeviceGLES::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
+                                                           TextureDimension dimension, RenderTextureFormat format,
+                                                           uint32_t flags)
+{
+    auto* surface = new RenderSurfaceGLES();
+    surface->ownsStorage = true;
+    surface->colorSurface = true;
+    surface->textureID = texture;
+    surface->width = width;
+    surface->height = height;
+    surface->dimension = dimension;
+    surface->flags = flags;
+    surface->dummy = (flags & kSurfaceDummy) != 0;
+    surface->samples = ClampSamples(samples);
+    if (surface->dummy)
+        return surface;
+    const gl::TexFormat glFormat =
+        m_Api->translate.GetFormat(format, (flags & kSurfaceSRGB) ? kTexColorSpaceSRGB : kTexColorSpaceLinear);
+    surface->texFormat = glFormat;
+    surface->format = m_Api->translate.GetFormatDesc(glFormat).internalFormat;
+    surface->texture = EnsureTextureCreated(*surface);
+    if (!surface->texture)
+    {
+        surface->renderbuffer = m_Api->CreateRenderbuffer(surface->samples, glFormat, width, height);
+        return surface;
+    }
+    m_RenderTextureFormats[texture.m_ID] = format;
+    const int mips = (flags & kSurfaceHasMips) ? MipCountFor(width, height) : 1;
+    m_Api->CreateTexture(surface->texture, dimension, glFormat, mips, width, height, 1);
+    if (dimension == kTexDim2D)
+    {
+        gles::BindTextureOnUnitZero(*m_Api, surface->texture, dimension);
+        m_Api->TextureSampler(surface->texture, dimension, kTexFilterBilinear, kTexWrapClamp, 0, 0.0f, false,
+                              kShadowSamplingNone,
+                              (flags & kSurfaceSRGB) ? gl::kTextureSrgbDecode : gl::kTextureSrgbSkipDecode);
+    }
+    return surface;
+}
+
+RenderSurfaceBase* GfxDeviceGLES::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                           DepthBufferFormat format, uint32_t flags)
+{
+    auto* surface = new RenderSurfaceGLES();
+    surface->ownsStorage = true;
+    surface->colorSurface = false;
+    surface->textureID = texture;
+    surface->width = width;
+    surface->height = height;
+    surface->flags = flags;
+    surface->dummy = (flags & kSurfaceDummy) != 0 || format == kDepthFormatNone;
+    surface->samples = ClampSamples(samples);
+    if (surface->dummy)
+        return surface;
+    const gl::TexFormat glFormat = m_Api->translate.GetFormat(format);
+    surface->texFormat = glFormat;
+    surface->format = m_Api->translate.GetFormatDesc(glFormat).internalFormat;
+    surface->texture = EnsureTextureCreated(*surface);
+    if (!surface->texture)
+    {
+        surface->renderbuffer = m_Api->CreateRenderbuffer(surface->samples, glFormat, width, height);
+        return surface;
+    }
+    m_Api->CreateTexture(surface->texture, kTexDim2D, glFormat, 1, width, height, 1);
+    gles::BindTextureOnUnitZero(*m_Api, surface->texture, kTexDim2D);
+    m_Api->TextureSampler(surface->texture, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 0, 0.0f, false,
+                          kShadowSamplingNone, gl::kTextureSrgbSkipDecode);
+    if ((flags & kSurfaceShadowMap) && surface->samples < 2)
+    {
+        m_Api->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        m_Api->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    }
+    return surface;
+}
+
+void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceBase* base)
+{
+    if (!base)
+        return;
+    RenderSurfaceGLES* surface = AsGLES(base);
+    // Framebuffers of this context holding the surface go now, those of the others later.
+    m_Context->AddRenderSurfaceToDeferredFBOInvalidateList(surface, surface->textureID.m_ID, surface->renderbuffer,
+                                                           surface->stencilBuffer);
+    std::map<GLESRenderTargetSetup, uint32_t>& cache = m_Context->GetFramebuffer().GetCache();
+    for (auto it = cache.begin(); it != cache.end();)
+    {
+        if (!it->first.Uses(surface->textureID.m_ID, surface->renderbuffer) &&
+            !(surface->stencilBuffer && it->first.Uses(0, surface->stencilBuffer)))
+        {
+            ++it;
+            continue;
+        }
+        uint32_t name = it->second;
+        m_Api->DeleteFramebuffer(name, m_DefaultFramebuffer);
+        it = cache.erase(it);
+    }
+    bool active = m_ActiveDepth == base;
+    for (int i = 0; i < m_ActiveColorCount; ++i)
+        active = active || m_ActiveColors[i] == base;
+    if (active)
+    {
+        ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
+        SetRenderTargets(m_DefaultColor, m_DefaultDepth);
+    }
+    if (surface->textureID.m_ID != 0 && surface->texture)
+    {
+        DeleteTexture(surface->textureID);
+        m_RenderTextureFormats.erase(surface->textureID.m_ID);
+    }
+    if (surface->renderbuffer)
+        m_Api->DeleteRenderbuffer(surface->renderbuffer);
+    if (surface->stencilBuffer)
+        m_Api->DeleteRenderbuffer(surface->stencilBuffer);
+    DeallocRenderSurface(surface);
+}
+
+void GfxDeviceGLES::DiscardContents(RenderSurfaceBase* surface)
+{
+    if (!surface)
+        return;
+    bool active = m_ActiveDepth == surface;
+    for (int i = 0; i < m_ActiveColorCount; ++i)
+        active = active || m_ActiveColors[i] == surface;
+    surface->discardRequested = active && GetGraphicsCaps().gles.hasInvalidateFramebuffer;
+    surface->loadAction = kLoadActionDontCare;
+}
+
+// ---- Framebuffer objects ----
+
+GLESRenderTargetSetup GfxDeviceGLES::MakeSetupKey(RenderSurfaceBase* const* colors, int count, RenderSurfaceBase* depth,
+                                                  int mipLevel, int cubeFace)
+{
+    GLESRenderTargetSetup key;
+    count = std::clamp(colors ? count : 0, 0, static_cast<int>(GLESRenderTargetSetup::kMaxColor));
+    // A lone placeholder colour is no colour at all.
+    if (count == 1 && (!colors[0] || colors[0]->dummy))
+        count = 0;
+    key.colorCount = count;
+    for (int i = 0; i < count; ++i)
+    {
+        const RenderSurfaceGLES* c = static_cast<const RenderSurfaceGLES*>(colors[i]);
+        if (!c || c->dummy)
+            continue;
+        key.color[i].textureID = c->renderbuffer ? 0 : c->textureID.m_ID;
+        key.color[i].renderbuffer = c->renderbuffer;
+    }
+    const RenderSurfaceGLES* d = static_cast<const RenderSurfaceGLES*>(depth);
+    key.hasDepth = d && !d->dummy;
+    if (key.hasDepth)
+    {
+        key.depthTextureID = d->renderbuffer ? 0 : d->textureID.m_ID;
+        key.depthRenderbuffer = d->renderbuffer;
+        key.stencilRenderbuffer = d->stencilBuffer;
+    }
+    key.mipLevel = mipLevel;
+    key.cubeFace = cubeFace;
+    return key;
+}
+
+uint32_t GfxDeviceGLES::GetFramebufferName(RenderSurfaceBase* const* colors, int count, RenderSurfaceBase* depth,
+                                           int mipLevel, int cubeFace)
+{
+    const GLESRenderTargetSetup key = MakeSetupKey(colors, count, depth, mipLevel, cubeFace);
+    std::map<GLESRenderTargetSetup, uint32_t>& cache = m_Context->GetFramebuffer().GetCache();
+    if (auto found = cache.find(key); found != cache.end())
+        return found->second;
+
+    const GraphicsCapsGLES& caps = GetGraphicsCaps().gles;
+    const uint32_t framebuffer = m_Api->CreateFramebuffer();
+    const uint32_t previous = m_Api->GetFramebufferBinding(gl::kDrawFramebuffer);
+    m_Api->BindFramebuffer(gl::kDrawFramebuffer, framebuffer);
+    const GLenum target = caps.drawFramebufferTarget ? caps.drawFramebufferTarget : GL_FRAMEBUFFER;
+
+    int level = mipLevel;
+    if (level != 0 && !caps.hasRenderToMipLevel)
+    {
+        WarningString("Warning: Rendering to mipmap levels other than zero is not supported on this device");
+        level = 0;
+    }
+    std::vector<uint32_t> drawBuffers;
+    for (int i = 0; i < key.colorCount; ++i)
+    {
+        const RenderSurfaceGLES* c = static_cast<const RenderSurfaceGLES*>(colors[i]);
+        if (!c || c->dummy)
+        {
+            drawBuffers.push_back(GL_NONE);
+            continue;
+        }
+        drawBuffers.push_back(GL_COLOR_ATTACHMENT0 + i);
+        if (c->texture && !c->renderbuffer)
+        {
+            if (c->dimension == kTexDimCUBE)
+                m_Api->glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0 + i,
+                                              GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::clamp(cubeFace, 0, 5), c->texture,
+                                              level);
+            else if (c->samples > 1 && GetGraphicsCaps().hasMultiSampleAutoResolve)
+                m_Api->glFramebufferTexture2DMultisample(target, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, c->texture,
+                                                         level, c->samples);
+            else
+                m_Api->glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, c->texture, level);
+        }
+        else
+        {
+            m_Api->glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0 + i, GL_RENDERBUFFER, c->renderbuffer);
+        }
+    }
+    if (key.hasDepth)
+    {
+        const RenderSurfaceGLES* d = static_cast<const RenderSurfaceGLES*>(depth);
+        const bool depthStencil =
+            gl::IsFormatDepthStencil(m_Api->translate.GetFormatDesc(static_cast<gl::TexFormat>(d->texFormat)));
+        if (d->texture && !d->renderbuffer)
+        {
+            m_Api->glFramebufferTexture2D(target, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, d->texture, 0);
+            const bool stencilFromTexture = depthStencil && GetGraphicsCaps().hasDepthAndStencilTextures;
+            if (stencilFromTexture && d->stencilBuffer)
+                m_Api->glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, d->stencilBuffer);
+            else
+                m_Api->glFramebufferTexture2D(target, GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D,
+                                              stencilFromTexture ? d->texture : 0, 0);
+        }
+        else
+        {
+            m_Api->glFramebufferRenderbuffer(target, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, d->renderbuffer);
+            m_Api->glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                             depthStencil ? (d->stencilBuffer ? d->stencilBuffer : d->renderbuffer)
+                                                          : 0);
+        }
+    }
+    if (!drawBuffers.empty() && caps.hasDrawBuffers)
+        m_Api->glDrawBuffers(static_cast<GLsizei>(drawBuffers.size()), drawBuffers.data());
+    else if (drawBuffers.empty() && (caps.desktopWithoutES2Compatibility || caps.hasDrawBuffers))
+    {
+        // Depth only: nothing may be expected of a colour attachment that is not there.
+        const uint32_t none = GL_NONE;
+        m_Api->glDrawBuffers(1, &none);
+    }
+    m_Api->BindFramebuffer(gl::kDrawFramebuffer, previous);
+    cache.emplace(key, framebuffer);
+    return framebuffer;
+}
+
+// ---- Resolves and grabs ----
+
+bool GfxDeviceGLES::NeedMSAAResolve(const RenderSurfaceBase* source) const
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (!source || !caps.hasMultiSample || caps.hasMultiSampleAutoResolve)
+        return false;
+    if (source->backBuffer)
+        return m_Api->QueryCap(GL_SAMPLES) > 0;
+    return source->samples > 1;
+}
+
+int GfxDeviceGLES::SurfaceTexFormat(const RenderSurfaceBase* surface) const
+{
+    const RenderSurfaceGLES* s = static_cast<const RenderSurfaceGLES*>(surface);
+    if (s && s->texFormat)
+        return s->texFormat;
+    if (s && s->format)
+        return m_Api->translate.GetFormatGLES(s->format);
+    return m_Api->translate.GetFormat(
+        static_cast<RenderTextureFormat>(GetGraphicsCaps().gles.defaultRenderTextureFormat), kTexColorSpaceLinear);
+}
+
+void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
+{
+    if (!source || !destination || !source->colorSurface || !destination->colorSurface)
+    {
+        WarningString("RenderTexture: Resolving non-color surfaces.");
+        return;
+    }
+    RenderSurfaceGLES* src = AsGLES(source);
+    RenderSurfaceGLES* dst = AsGLES(destination);
+    if (!dst->texture || !src->renderbuffer)
+    {
+        WarningString("RenderTexture: Resolving NULL buffers.");
+        return;
+    }
+    PrepareFramebuffer();
+    RenderSurfaceBase* const srcColors[1] = {source};
+    RenderSurfaceBase* const dstColors[1] = {destination};
+    const uint32_t read = GetFramebufferName(srcColors, 1, nullptr, 0, -1);
+    const uint32_t draw = GetFramebufferName(dstColors, 1, nullptr, 0, -1);
+    m_Api->BlitFramebuffer(read, gl::kFramebufferReadColor0, draw, dst->width, dst->height, gl::kFramebufferColorBit);
+}
+
+RenderSurfaceBase* GfxDeviceGLES::ResolveActiveIntoTemporary()
+{
+    RenderSurfaceBase* source = m_ActiveColor;
+    if (!NeedMSAAResolve(source))
+        return nullptr;
+    const gl::TexFormat format = static_cast<gl::TexFormat>(SurfaceTexFormat(source));
+    auto* temporary = AsGLES(CreateRenderColorSurface(TextureID(m_NextTemporaryTextureID++), source->width,
+                                                      source->height, 1, kTexDim2D, kRTFormatARGB32, 0));
+    if (format != temporary->texFormat && temporary->texture)
+    {
+        // Keep the source's format, so the resolve copies rather than converts.
+        m_Api->CreateTexture(temporary->texture, kTexDim2D, format, 1, source->width, source->height, 1);
+        temporary->texFormat = format;
+    }
+    RenderSurfaceBase* const colors[1] = {temporary};
+    const uint32_t draw = GetFramebufferName(colors, 1, nullptr, 0, -1);
+    m_Api->BlitFramebuffer(ActiveFramebufferName(), gl::kFramebufferReadKeep, draw, source->width, source->height,
+                           gl::kFramebufferColorBit);
+    return temporary;
+}
+
+bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY)
+{
+    PrepareFramebuffer();
+    RenderSurfaceBase* temporary = ResolveActiveIntoTemporary();
+    if (temporary)
+    {
+        RenderSurfaceBase* const colors[1] = {temporary};
+        m_Api->BindFramebuffer(gl::kDrawFramebuffer, GetFramebufferName(colors, 1, nullptr, 0, -1));
+    }
+    const bool result = gles::ReadbackImage(*m_Api, image, x, y, width, height, destX, destY);
+    if (temporary)
+    {
+        BindActiveFramebuffer();
+        DestroyRenderSurface(temporary);
+    }
+    return result;
+}
+
+void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* destination, int x, int y, int width, int height)
+{
+    if (!destination || destination->backBuffer || !m_ActiveColor || width <= 0 || height <= 0)
+        return;
+    RenderSurfaceGLES* dst = AsGLES(destination);
+    if (!dst->texture)
+        return;
+    PrepareFramebuffer();
+    RenderSurfaceBase* source = m_ActiveColor;
+    const gl::TexFormat dstFormat = static_cast<gl::TexFormat>(SurfaceTexFormat(destination));
+    gl::TexFormat srcFormat = static_cast<gl::TexFormat>(SurfaceTexFormat(source));
+    RenderSurfaceBase* const dstColors[1] = {destination};
+    const uint32_t current = ActiveFramebufferName();
+    uint32_t readFramebuffer = current;
+    RenderSurfaceBase* temporary = nullptr;
+    if (NeedMSAAResolve(source))
+    {
+        const bool whole = x == 0 && y == 0 && width == source->width && height == source->height;
+        if (whole && (srcFormat == dstFormat || gles::AreTextureFormatsCompatibleGLES(*m_Api, srcFormat, dstFormat)))
+        {
+            // The resolve itself is the copy.
+            m_Api->BlitFramebuffer(current, gl::kFramebufferReadKeep, GetFramebufferName(dstColors, 1, nullptr, 0, -1),
+                                   width, height, gl::kFramebufferColorBit);
+            BindActiveFramebuffer();
+            return;
+        }
+        temporary = ResolveActiveIntoTemporary();
+        RenderSurfaceBase* const colors[1] = {temporary};
+        readFramebuffer = GetFramebufferName(colors, 1, nullptr, 0, -1);
+        source = temporary;
+        srcFormat = static_cast<gl::TexFormat>(SurfaceTexFormat(temporary));
+    }
+    const RenderSurfaceGLES* src = static_cast<const RenderSurfaceGLES*>(source);
+    const bool srcInteger = gl::IsFormatInteger(m_Api->translate.GetFormatDesc(srcFormat));
+    const bool dstInteger = gl::IsFormatInteger(m_Api->translate.GetFormatDesc(dstFormat));
+    if (src->texture && !src->renderbuffer && !srcInteger)
+    {
+        // Sampling the source converts whatever the two formats are.
+        m_Api->BindFramebuffer(gl::kDrawFramebuffer, GetFramebufferName(dstColors, 1, nullptr, 0, -1));
+        gles::InitializeBlitFramebuffer(*m_GrabQuad, *this, BlitFramebufferDrawQuad::kAlphaKeep,
+                                        BlitFramebufferDrawQuad::kConversionNone);
+        gles::BlitFramebuffer(*m_GrabQuad, *this, src->texture, src->width, src->height, x, y, width, height, 0, 0,
+                              width, height);
+    }
+    else if (srcFormat == dstFormat ||
+             (srcInteger == dstInteger &&
+              (IsGfxLevelCore(m_Level) || gles::AreTextureFormatsCompatibleGLES(*m_Api, srcFormat, dstFormat))))
+    {
+        m_Api->BindFramebuffer(gl::kReadFramebuffer, readFramebuffer);
+        gles::SetTexture(*m_State, 0, kTexDim2D, dst->texture, kSamplerNone);
+        m_Api->glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+    }
+    else if (GetGraphicsCaps().gles.hasBlitFramebuffer && srcInteger == dstInteger)
+    {
+        m_Api->BlitFramebuffer(readFramebuffer, gl::kFramebufferReadKeep,
+                               GetFramebufferName(dstColors, 1, nullptr, 0, -1), 0, 0, 0, width, height, 0, 0, width,
+                               height, gl::kFramebufferColorBit);
+    }
+    else if (dstFormat != gl::kTexFormatRGBA8)
+    {
+        ErrorString(Format("Unsupported render texture format :%d", static_cast<int>(dstFormat)).c_str());
+    }
+    else
+    {
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+        m_Api->BindFramebuffer(gl::kReadFramebuffer, readFramebuffer);
+        m_Api->glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        m_Api->TextureImage(dst->texture, kTexDim2D, 0, dstFormat, 0, width, height, 0, pixels.size(), pixels.data());
+    }
+    BindActiveFramebuffer();
+    m_Api->BindFramebuffer(gl::kReadFramebuffer, current);
+    if (temporary)
+        DestroyRenderSurface(temporary);
+}

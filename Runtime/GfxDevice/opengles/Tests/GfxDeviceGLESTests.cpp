@@ -1,0 +1,561 @@
+// The device's own decisions over the scripted driver: which GL calls state changes, texture
+// parameters, deletions and draws issue, and which level a renderer kind gets.
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/BuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/ContextGLES.h"
+#include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/FakeDriverGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/LogRecorderGLES.h"
+#include "Runtime/GfxDevice/opengles/TranslateGLES.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+class GfxDeviceFakeGLES : public ::testing::Test
+{
+protected:
+    GfxDeviceFakeGLES()
+    {
+        ResetGraphicsCapsForTests();
+        TranslateGLES::ResetProcessTablesForTests();
+        driver.SetDefaultLimits();
+    }
+    ~GfxDeviceFakeGLES() override
+    {
+        mesh.reset();
+        indices.reset();
+        SetRealGfxDevice(nullptr);
+        device.reset();
+        ContextGLES::UseContextForTests(nullptr);
+        ContextGLES::ResetForTests();
+        g_GraphicsCapsGLES = nullptr;
+        ResetGraphicsCapsForTests();
+        TranslateGLES::ResetProcessTablesForTests();
+    }
+
+    void Start(GfxDeviceLevelGL level = kGfxLevelES31AEP)
+    {
+        ContextGLES::UseContextForTests(reinterpret_cast<GlesContext*>(uintptr_t(0x1000)));
+        device = std::make_unique<GfxDeviceGLES>(kGfxRendererOpenGLES3x);
+        SetRealGfxDevice(device.get());
+        ASSERT_TRUE(device->Init(level));
+        driver.ClearCalls();
+    }
+
+    FakeDriverGLES driver;
+    std::unique_ptr<GfxDeviceGLES> device;
+    std::unique_ptr<GfxBuffer> mesh;
+    std::unique_ptr<GfxBuffer> indices;
+};
+
+TEST(GfxDeviceGLESLevels, RendererAndSelectedVersionGiveTheLevel)
+{
+    struct Case
+    {
+        GfxDeviceRenderer renderer;
+        int version;
+        GfxDeviceLevelGL level;
+    };
+    const Case cases[] = {
+        {kGfxRendererOpenGLES20, 3, kGfxLevelES2},     {kGfxRendererOpenGLES3x, 2, kGfxLevelES2},
+        {kGfxRendererOpenGLES3x, 3, kGfxLevelES3},     {kGfxRendererOpenGLES3x, 5, kGfxLevelES31AEP},
+        {kGfxRendererOpenGLES3x, 7, kGfxLevelES31AEP}, {kGfxRendererOpenGLES3x, 0, kGfxLevelES31AEP},
+        {kGfxRendererOpenGLCore, 3, kGfxLevelCore45},  {kGfxRendererNull, 3, kGfxLevelUninitialized},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetGLESLevelForRenderer(c.renderer, c.version), c.level) << c.renderer << " " << c.version;
+}
+
+TEST_F(GfxDeviceFakeGLES, EqualBlendDescriptionsShareOneStateAndASecondSetCallsNothing)
+{
+    Start();
+    GfxBlendState blend;
+    blend.srcBlend = kBlendSrcAlpha;
+    blend.dstBlend = kBlendOneMinusSrcAlpha;
+    const DeviceBlendState* a = device->CreateBlendState(blend);
+    EXPECT_EQ(device->CreateBlendState(blend), a);
+    device->SetBlendState(a);
+    EXPECT_TRUE(driver.Called("glBlendFuncSeparate(770,771,1,0)"));
+    EXPECT_EQ(driver.Count("glEnable"), 1);
+    driver.ClearCalls();
+    device->SetBlendState(a);
+    EXPECT_TRUE(driver.calls.empty());
+}
+
+TEST_F(GfxDeviceFakeGLES, DummyTargetsWriteNoColourAndTestNoDepth)
+{
+    Start();
+    RenderSurfaceDesc desc;
+    desc.width = desc.height = 16;
+    RenderSurfaceBase* color = device->CreateDummySurface(nullptr, true, desc);
+    RenderSurfaceBase* depth = device->CreateDummySurface(nullptr, false, desc);
+    device->SetRenderTargets(color, depth);
+    driver.ClearCalls();
+    GfxBlendState opaque;
+    device->SetBlendState(device->CreateBlendState(opaque));
+    EXPECT_TRUE(driver.Called("glColorMask(0,0,0,0)"));
+    GfxDepthState lessEqual;
+    device->SetDepthState(device->CreateDepthState(lessEqual));
+    EXPECT_EQ(driver.Count("glDepthMask"), 0);
+    EXPECT_EQ(driver.Count("glDepthFunc"), 0);
+    EXPECT_FALSE(device->GetApi().IsEnabled(gl::kDepthTest));
+    device->DeallocRenderSurface(color);
+    device->DeallocRenderSurface(depth);
+}
+
+TEST_F(GfxDeviceFakeGLES, GlobalDepthBiasAddsToTheRasterState)
+{
+    Start();
+    GfxRasterState raster;
+    raster.depthBias = 3;
+    raster.slopeScaledDepthBias = 0.5f;
+    const DeviceRasterState* requested = device->CreateRasterState(raster);
+    device->SetRasterState(requested);
+    EXPECT_EQ(device->GetState().rasterState, requested);
+    EXPECT_TRUE(driver.Called("glPolygonOffset(0.5,3)"));
+    driver.ClearCalls();
+    device->SetGlobalDepthBias(1.0f, 2.0f);
+    device->SetRasterState(requested);
+    EXPECT_TRUE(driver.Called("glPolygonOffset(1.5,5)"));
+    EXPECT_EQ(device->GetState().rasterState->sourceState.depthBias, 5);
+}
+
+TEST_F(GfxDeviceFakeGLES, FrontFacesAreClockwiseWhileTheBackfaceModesAgree)
+{
+    Start();
+    device->SetBackfaceMode(true);
+    EXPECT_TRUE(driver.Called("glFrontFace(2305)")); // counter-clockwise
+    driver.ClearCalls();
+    device->SetUserBackfaceMode(true);
+    EXPECT_TRUE(driver.Called("glFrontFace(2304)"));
+    driver.ClearCalls();
+    device->SetBackfaceMode(false);
+    EXPECT_TRUE(driver.Called("glFrontFace(2305)"));
+}
+
+TEST_F(GfxDeviceFakeGLES, TrilinearFilteringWithoutMipsIsBilinear)
+{
+    Start();
+    const TextureID id(71);
+    device->SetTextureParams(id, kTexDim2D, kTexFilterTrilinear, kTexWrapClamp, 1, 0.0f, false, kTexColorSpaceLinear,
+                             kShadowSamplingNone);
+    EXPECT_TRUE(driver.Called("glTexParameteri(3553,10241,9729)")); // GL_LINEAR minification
+    EXPECT_EQ(driver.CountExact("glTexParameteri(3553,10241,9987)"), 0);
+    driver.ClearCalls();
+    device->SetTextureParams(id, kTexDim2D, kTexFilterTrilinear, kTexWrapClamp, 1, 0.0f, true, kTexColorSpaceLinear,
+                             kShadowSamplingNone);
+    EXPECT_TRUE(driver.Called("glTexParameteri(3553,10241,9987)"));
+    device->DeleteTexture(id);
+}
+
+TEST_F(GfxDeviceFakeGLES, DeletingATextureClearsTheUnitsThatHoldIt)
+{
+    Start();
+    device->DeleteTexture(TextureID(900)); // never registered
+    EXPECT_TRUE(driver.calls.empty());
+
+    const TextureID id(72);
+    device->RegisterNativeTexture(id, 55, kTexDim2D);
+    GfxTextureParam param;
+    param.textureIndex = 3;
+    param.texture = id;
+    device->SetTextures(kShaderFragment, 1, &param);
+    ASSERT_EQ(device->GetState().textureUnits[3].texture, 55u);
+    device->DeleteTexture(id);
+    EXPECT_TRUE(driver.Called("glDeleteTextures(1,p)"));
+    EXPECT_NE(device->GetState().textureUnits[3].texture, 55u);
+    EXPECT_EQ(TextureIdMap::QueryNativeTexture(id), 0u);
+    // Binding the name again reaches GL: the unit forgot it.
+    device->RegisterNativeTexture(id, 55, kTexDim2D);
+    driver.ClearCalls();
+    device->SetTextures(kShaderFragment, 1, &param);
+    EXPECT_TRUE(driver.Called("glBindTexture(3553,55)"));
+    device->UnregisterNativeTexture(id);
+}
+
+TEST_F(GfxDeviceFakeGLES, RangesOfTwoBaseVerticesWithoutBaseVertexDrawsRebindTheStreams)
+{
+    driver.version = "OpenGL ES 3.0 Fake";
+    Start(kGfxLevelES3);
+    ASSERT_FALSE(GetGraphicsCaps().gles.hasDrawBaseVertex);
+    const std::vector<unsigned char> vertices(12 * 16, 0);
+    const std::vector<uint16_t> list(16, 0);
+    mesh.reset(device->CreateVertexBuffer());
+    device->UpdateBuffer(mesh.get(), kGfxBufferModeImmutable, kGfxBufferLabelDefault, vertices.size(), vertices.data(),
+                         0);
+    indices.reset(device->CreateIndexBuffer());
+    device->UpdateBuffer(indices.get(), kGfxBufferModeImmutable, kGfxBufferLabelDefault, list.size() * 2, list.data(),
+                         0);
+    VertexChannelsInfo layout;
+    layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    VertexStreamSource stream;
+    stream.buffer = mesh.get();
+    stream.stride = 12;
+    DrawBuffersRange ranges[2];
+    ranges[0].topology = kPrimitiveTriangles;
+    ranges[0].indexCount = 6;
+    ranges[0].vertexCount = 4;
+    ranges[1].topology = kPrimitiveTriangleStrip;
+    ranges[1].indexCount = 10;
+    ranges[1].baseVertex = 4;
+    ranges[1].vertexCount = 8;
+    driver.ClearCalls();
+    device->ResetFrameStats();
+    device->DrawBuffers(indices.get(), &stream, 1, ranges, 2, device->GetVertexDeclaration(layout), channels);
+    EXPECT_EQ(driver.Count("glVertexAttribPointer"), 2);
+    EXPECT_EQ(driver.Count("glDrawElements"), 2);
+    EXPECT_EQ(driver.Count("glDrawElementsBaseVertex"), 0);
+    const GfxDeviceStatsGLES& stats = device->GetFrameStats();
+    EXPECT_EQ(stats.drawCalls, 2);
+    EXPECT_EQ(stats.batches, 1);
+    EXPECT_EQ(stats.primitives, 2u + 8u); // 6 indices as triangles, 10 as a strip
+    EXPECT_EQ(stats.vertices, 12u);
+}
+
+TEST_F(GfxDeviceFakeGLES, DrawsWithoutADeclarationDoNothing)
+{
+    Start();
+    DrawBuffersRange range;
+    range.topology = kPrimitiveTriangles;
+    range.vertexCount = 3;
+    device->DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, ChannelAssigns());
+    EXPECT_EQ(driver.Count("glDrawArrays"), 0);
+    EXPECT_EQ(device->GetFrameStats().drawCalls, 0);
+}
+
+TEST_F(GfxDeviceFakeGLES, TheMultisampleSwitchExistsOnDesktopLevelsOnly)
+{
+    struct Case
+    {
+        const char* version;
+        GfxDeviceLevelGL level;
+        bool switched;
+    };
+    const Case cases[] = {{"OpenGL ES 3.2 Fake", kGfxLevelES31AEP, false}, {"4.5 Fake", kGfxLevelCore45, true}};
+    for (const Case& c : cases)
+    {
+        SetRealGfxDevice(nullptr);
+        device.reset();
+        ResetGraphicsCapsForTests();
+        TranslateGLES::ResetProcessTablesForTests();
+        driver.version = c.version;
+        Start(c.level);
+        ASSERT_TRUE(GetGraphicsCaps().hasMultiSample) << c.version;
+        device->SetAntiAliasFlag(false);
+        EXPECT_EQ(driver.Count("glDisable"), c.switched ? 1 : 0) << c.version;
+    }
+}
+
+TEST_F(GfxDeviceFakeGLES, DebugNamesLabelTheGLObjectBehindTheHandle)
+{
+    driver.extensions = {"GL_EXT_debug_label"};
+    Start();
+    ASSERT_TRUE(GetGraphicsCaps().gles.hasDebugLabel);
+    device->RegisterNativeTexture(TextureID(92), 31, kTexDim2D);
+    driver.ClearCalls();
+    device->SetTextureName(TextureID(92), "sky");
+    device->SetTextureName(TextureID(93), "nothing"); // no record: nothing to label
+    RenderSurfaceDesc desc;
+    desc.width = desc.height = 4;
+    RenderSurfaceBase* surface = device->CreateExternalSurface(nullptr, true, 0, 17, 0x8058, desc);
+    device->SetRenderSurfaceName(surface, "target");
+    EXPECT_EQ(driver.CallsOf({"glLabelObjectEXT"}),
+              (std::vector<std::string>{"glLabelObjectEXT(5890,31,-1,p)", "glLabelObjectEXT(36161,17,-1,p)"}));
+    device->DeallocRenderSurface(surface);
+    device->UnregisterNativeTexture(TextureID(92));
+}
+
+TEST_F(GfxDeviceFakeGLES, DrawsWithoutGeometryCountTheirPrimitives)
+{
+    Start();
+    device->DrawNullGeometry(kPrimitiveTriangles, 6, 2);
+    EXPECT_TRUE(driver.Called("glDrawArraysInstanced(4,0,6,2)"));
+    EXPECT_EQ(device->GetFrameStats().primitives, 2u);
+}
+
+// ---- Framebuffers ----
+
+class FramebufferFakeGLES : public GfxDeviceFakeGLES
+{
+protected:
+    void TearDown() override
+    {
+        for (RenderSurfaceBase* surface : surfaces)
+            device->DestroyRenderSurface(surface);
+    }
+    RenderSurfaceBase* Color(uint32_t id, uint32_t flags = 0, int samples = 1)
+    {
+        surfaces.push_back(
+            device->CreateRenderColorSurface(TextureID(id), 16, 16, samples, kTexDim2D, kRTFormatARGB32, flags));
+        return surfaces.back();
+    }
+    RenderSurfaceBase* Depth()
+    {
+        surfaces.push_back(device->CreateRenderDepthSurface(TextureID(), 16, 16, 1, kDepthFormat24, 0));
+        return surfaces.back();
+    }
+    std::vector<RenderSurfaceBase*> surfaces;
+};
+
+TEST_F(FramebufferFakeGLES, EqualSetupsShareOneFramebuffer)
+{
+    Start();
+    RenderSurfaceBase* color = Color(81);
+    RenderSurfaceBase* depth = Depth();
+    driver.ClearCalls();
+    device->SetRenderTargets(color, depth);
+    device->SetRenderTargets(nullptr, nullptr);
+    device->SetRenderTargets(color, depth);
+    EXPECT_EQ(driver.Count("glGenFramebuffers"), 1);
+    EXPECT_EQ(device->GetApi().GetFramebufferBinding(gl::kDrawFramebuffer),
+              device->GetFramebufferName(&color, 1, depth, 0, -1));
+    EXPECT_EQ(driver.Count("glGenFramebuffers"), 1);
+}
+
+TEST_F(FramebufferFakeGLES, AnEqualViewportOrScissorIsNotSentAgainUntilGLMayHaveChanged)
+{
+    Start();
+    RenderSurfaceBase* color = Color(80);
+    device->SetRenderTargets(color, nullptr);
+    device->SetScissorRect(RectInt(1, 2, 3, 4));
+    driver.ClearCalls();
+    device->SetRenderTargets(nullptr, nullptr);
+    device->SetRenderTargets(color, nullptr);
+    device->SetViewport(RectInt(0, 0, 16, 16));
+    device->SetScissorRect(RectInt(1, 2, 3, 4));
+    EXPECT_EQ(driver.CountExact("glViewport(0,0,16,16)"), 1); // only after the switch away
+    EXPECT_EQ(driver.Count("glScissor"), 0);
+    device->ForgetFramebufferBindings(); // someone else issued GL calls
+    driver.ClearCalls();
+    device->SetViewport(RectInt(0, 0, 16, 16));
+    device->SetScissorRect(RectInt(1, 2, 3, 4));
+    EXPECT_EQ(driver.Count("glViewport"), 1);
+    EXPECT_EQ(driver.Count("glScissor"), 1);
+}
+
+TEST_F(FramebufferFakeGLES, ALonePlaceholderColourKeysAsNoColour)
+{
+    Start();
+    RenderSurfaceBase* dummy = Color(82, kSurfaceDummy);
+    RenderSurfaceBase* depth = Depth();
+    EXPECT_TRUE(GfxDeviceGLES::MakeSetupKey(&dummy, 1, depth, 0, -1) ==
+                GfxDeviceGLES::MakeSetupKey(nullptr, 0, depth, 0, -1));
+    driver.ClearCalls();
+    device->GetFramebufferName(&dummy, 1, depth, 0, -1);
+    device->GetFramebufferName(nullptr, 0, depth, 0, -1);
+    EXPECT_EQ(driver.Count("glGenFramebuffers"), 1);
+    EXPECT_EQ(driver.Count("glFramebufferTexture2D"), 0);
+    EXPECT_TRUE(driver.Called("glDrawBuffers(1,p)")); // GL_NONE: no colour is written
+}
+
+TEST_F(FramebufferFakeGLES, AWholeTargetClearReplacesTheDiscardClearAndASmallerOneDoesNot)
+{
+    Start();
+    RenderSurfaceBase* color = Color(83);
+    RenderSurfaceBase* depth = Depth();
+    ASSERT_TRUE(GetGraphicsCaps().gles.discardByClearing);
+    struct Case
+    {
+        RectInt viewport;
+        int clears;
+    };
+    const Case cases[] = {{RectInt(0, 0, 16, 16), 1}, {RectInt(4, 4, 8, 8), 2}};
+    for (const Case& c : cases)
+    {
+        color->loadAction = depth->loadAction = kLoadActionDontCare;
+        device->SetRenderTargets(color, depth);
+        device->SetViewport(c.viewport);
+        driver.ClearCalls();
+        device->Clear(kGfxClearAll, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
+        EXPECT_EQ(driver.Count("glClear"), c.clears) << c.viewport.width;
+        // Consumed: the next clear is the only one.
+        driver.ClearCalls();
+        device->Clear(kGfxClearAll, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
+        EXPECT_EQ(driver.Count("glClear"), 1);
+    }
+}
+
+TEST_F(FramebufferFakeGLES, MipLevelTwoWithoutMipRenderingWarnsAndUsesLevelZero)
+{
+    Start();
+    g_GraphicsCapsGLES->hasRenderToMipLevel = false;
+    RenderSurfaceBase* color = Color(84, kSurfaceHasMips);
+    LogRecorderGLES log;
+    driver.ClearCalls();
+    device->SetRenderTargets(&color, 1, nullptr, 2, -1);
+    device->SetRenderTargets(nullptr, nullptr);
+    device->SetRenderTargets(&color, 1, nullptr, 2, -1);
+    EXPECT_EQ(log.Count("Rendering to mipmap levels other than zero is not supported on this device"), 1);
+    const uint32_t texture = static_cast<RenderSurfaceGLES*>(color)->texture;
+    EXPECT_TRUE(driver.Called("glFramebufferTexture2D(36160,36064,3553," + std::to_string(texture) + ",0)"));
+    EXPECT_EQ(device->GetViewport().width, 4); // the level's size
+}
+
+TEST_F(FramebufferFakeGLES, DestroyingTheActiveTargetFallsBackToTheBackBuffer)
+{
+    Start();
+    RenderSurfaceBase* color = Color(85);
+    device->SetRenderTargets(color, nullptr);
+    const uint32_t framebuffer = device->GetApi().GetFramebufferBinding(gl::kDrawFramebuffer);
+    LogRecorderGLES log;
+    driver.ClearCalls();
+    surfaces.clear();
+    device->DestroyRenderSurface(color);
+    EXPECT_EQ(log.Count("RenderTexture warning: Destroying active render texture. Switching to main context."), 1);
+    EXPECT_TRUE(driver.Called("glDeleteFramebuffers(1,p)"));
+    EXPECT_TRUE(driver.Called("glDeleteTextures(1,p)"));
+    EXPECT_NE(device->GetApi().GetFramebufferBinding(gl::kDrawFramebuffer), framebuffer);
+    EXPECT_EQ(device->GetActiveRenderColorSurface(), nullptr);
+    EXPECT_EQ(TextureIdMap::QueryNativeTexture(TextureID(85)), 0u);
+}
+
+TEST_F(FramebufferFakeGLES, ResolvingNeedsAColourRenderbufferAndAColourTexture)
+{
+    Start();
+    RenderSurfaceBase* texture = Color(86);
+    RenderSurfaceBase* multisampled = Color(0, 0, 4);
+    RenderSurfaceBase* depth = Depth();
+    LogRecorderGLES log;
+    device->ResolveColorSurface(depth, texture);
+    EXPECT_EQ(log.Count("RenderTexture: Resolving non-color surfaces."), 1);
+    device->ResolveColorSurface(texture, multisampled);
+    EXPECT_EQ(log.Count("RenderTexture: Resolving NULL buffers."), 1);
+    driver.ClearCalls();
+    device->ResolveColorSurface(multisampled, texture);
+    EXPECT_EQ(driver.Count("glBlitFramebuffer"), 1);
+}
+
+TEST_F(FramebufferFakeGLES, DiscardedContentsAreInvalidatedWhenTheTargetIsLeft)
+{
+    Start();
+    ASSERT_TRUE(GetGraphicsCaps().gles.hasInvalidateFramebuffer);
+    RenderSurfaceBase* color = Color(87);
+    RenderSurfaceBase* other = Color(88);
+    RenderSurfaceBase* depth = Depth();
+    device->SetRenderTargets(color, depth);
+    device->DiscardContents(color);
+    device->DiscardContents(other); // not active: nothing to invalidate
+    EXPECT_FALSE(other->discardRequested);
+    driver.ClearCalls();
+    device->SetRenderTargets(other, nullptr);
+    EXPECT_TRUE(driver.Called("glInvalidateFramebuffer(36160,1,p)"));
+    EXPECT_FALSE(color->discardRequested);
+    driver.ClearCalls();
+    device->SetRenderTargets(color, depth);
+    EXPECT_EQ(driver.Count("glInvalidateFramebuffer"), 0);
+    // At the end of a frame on the window's back buffer its depth and stencil go.
+    RenderSurfaceDesc desc;
+    desc.width = desc.height = 16;
+    RenderSurfaceBase* backColor = device->CreateExternalSurface(nullptr, true, 0, 8, 0x8058, desc);  // RGBA8
+    RenderSurfaceBase* backDepth = device->CreateExternalSurface(nullptr, false, 0, 9, 0x88F0, desc); // D24S8
+    device->UpdateDefaultFramebuffer(backColor, backDepth, 0);
+    device->SetRenderTargets(backColor, backDepth);
+    driver.ClearCalls();
+    device->EndFrame();
+    EXPECT_TRUE(driver.Called("glInvalidateFramebuffer(36160,2,p)"));
+    device->DeallocRenderSurface(backColor);
+    device->DeallocRenderSurface(backDepth);
+}
+
+TEST_F(FramebufferFakeGLES, AnotherContextDropsItsFramebuffersOfADestroyedSurfaceWhenCurrent)
+{
+    Start();
+    void* const first = reinterpret_cast<void*>(uintptr_t(0x1000));
+    void* const second = reinterpret_cast<void*>(uintptr_t(0x2000));
+    RenderSurfaceBase* color = Color(89);
+    device->SetActiveContext(first);
+    device->SetRenderTargets(color, nullptr);
+    device->SetActiveContext(second);
+    device->SetRenderTargets(color, nullptr); // each context makes its own
+    device->SetActiveContext(first);
+    driver.ClearCalls();
+    surfaces.clear();
+    device->DestroyRenderSurface(color);
+    EXPECT_EQ(driver.Count("glDeleteFramebuffers"), 1); // this context's only
+    driver.ClearCalls();
+    device->SetActiveContext(second);
+    EXPECT_EQ(driver.Count("glDeleteFramebuffers"), 1);
+    driver.ClearCalls();
+    device->SetActiveContext(first);
+    device->SetActiveContext(second);
+    EXPECT_EQ(driver.Count("glDeleteFramebuffers"), 0);
+}
+
+// ---- Memory barriers and random-write targets ----
+
+TEST_F(FramebufferFakeGLES, ATextureWrittenByADrawIsFencedOnceBeforeItIsSampled)
+{
+    Start();
+    ASSERT_TRUE(GetGraphicsCaps().hasComputeShaders);
+    Color(91); // a render texture of format 0
+    device->SetRandomWriteTargetTexture(0, TextureID(91));
+    driver.ClearCalls();
+    device->DrawNullGeometry(kPrimitivePoints, 1, 1); // writes the image
+    EXPECT_EQ(driver.Count("glBindImageTexture"), 1);
+    device->ClearRandomWriteTargets();
+    GfxTextureParam param;
+    param.texture = TextureID(91);
+    int barriers[3] = {};
+    for (int& count : barriers)
+    {
+        driver.ClearCalls();
+        device->SetTextures(kShaderFragment, 1, &param);
+        device->DrawNullGeometry(kPrimitivePoints, 1, 1);
+        count = driver.CountExact("glMemoryBarrier(8)"); // texture fetches
+    }
+    EXPECT_EQ(barriers[0], 1);
+    EXPECT_EQ(barriers[1], 0);
+    EXPECT_EQ(barriers[2], 0);
+}
+
+TEST_F(GfxDeviceFakeGLES, BarriersOutsideTheMaskStayPending)
+{
+    Start();
+    DeviceStateGLES& state = device->GetState();
+    gles::MarkMemoryBarrierPending(state, state.barrierCounter + 1, gl::kBarrierBufferUpdate);
+    gles::MarkMemoryBarrierPending(state, state.barrierCounter + 1, gl::kBarrierShaderStorage);
+    state.barrierMask = gles::kBarrierMaskDispatch;
+    gles::DoMemoryBarriers(state);
+    EXPECT_TRUE(driver.Called("glMemoryBarrier(8192)")); // storage only
+    EXPECT_EQ(state.pendingBarriers, 0x200u);            // buffer updates wait
+    EXPECT_EQ(state.barrierMask, static_cast<uint32_t>(gles::kBarrierMaskDraw));
+    driver.ClearCalls();
+    gles::MemoryBarrierImmediate(state, state.barrierCounter, gl::kBarrierBufferUpdate);
+    EXPECT_TRUE(driver.Called("glMemoryBarrier(512)"));
+    EXPECT_EQ(state.pendingBarriers, 0u);
+    driver.ClearCalls();
+    gles::MemoryBarrierImmediate(state, 1, gl::kBarrierBufferUpdate); // older than that barrier
+    EXPECT_EQ(driver.Count("glMemoryBarrier"), 0);
+}
+
+TEST_F(GfxDeviceFakeGLES, RandomWriteSlotsStopAtSeven)
+{
+    Start();
+    LogRecorderGLES log;
+    device->SetRandomWriteTargetBuffer(8, ComputeBufferID(5));
+    EXPECT_EQ(log.Count("Random write target index out of bounds"), 1);
+    EXPECT_FALSE(device->HasActiveRandomWriteTarget());
+    device->SetRandomWriteTargetBuffer(7, ComputeBufferID(5));
+    EXPECT_EQ(device->GetState().randomWriteMaxIndex, 7);
+    device->SetRandomWriteTargetTexture(7, TextureID(6)); // the slot holds one or the other
+    EXPECT_EQ(device->GetState().randomWriteBuffers[7].m_ID, 0u);
+    device->ClearRandomWriteTargets();
+    EXPECT_FALSE(device->HasActiveRandomWriteTarget());
+    // A texture this device did not make as a render texture cannot be an image.
+    device->SetImageTexture(TextureID(6), 0);
+    EXPECT_EQ(log.Count("Bad render texture format for random writes"), 1);
+}
+} // namespace

@@ -1,0 +1,415 @@
+// Pixel tests of the device on Mesa at levels 1, 2, 4 and 13: clears, draws and the pipeline
+// states, read back through the device's own readback, against computed colours.
+#include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
+
+#include "Runtime/GfxDevice/opengles/BlitFramebufferGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/LogRecorderGLES.h"
+#include "Runtime/Math/Color.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+using Pixel = RealGfxDeviceGLES::Pixel;
+constexpr int kSize = RealGfxDeviceGLES::kSize;
+
+const float kRed[4] = {1, 0, 0, 1};
+const float kGreen[4] = {0, 1, 0, 1};
+const float kBlue[4] = {0, 0, 1, 1};
+
+bool Near(const Pixel& a, const Pixel& b, int tolerance = 1)
+{
+    for (int c = 0; c < 4; ++c)
+        if (std::abs(a[c] - b[c]) > tolerance)
+            return false;
+    return true;
+}
+
+std::string Text(const Pixel& p)
+{
+    return "(" + std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," +
+           std::to_string(p[3]) + ")";
+}
+
+class GfxDeviceRealGLES : public ::testing::TestWithParam<GfxDeviceLevelGL>
+{
+protected:
+    void SetUp() override
+    {
+        if (!gpu.Start(GetParam()))
+            GTEST_SKIP() << "no context of level " << GetParam();
+        device = gpu.device.get();
+        flat = &gpu.FlatProgram();
+        ASSERT_TRUE(flat->program->IsSupported());
+        // Every test starts from opaque-off states: no depth test, no culling.
+        GfxDepthState noDepth;
+        noDepth.depthFunc = kFuncDisabled;
+        noDepth.depthWrite = 0;
+        device->SetDepthState(device->CreateDepthState(noDepth));
+        GfxRasterState noCull;
+        noCull.cullMode = kCullOff;
+        device->SetRasterState(device->CreateRasterState(noCull));
+    }
+
+    Pixel At(const std::vector<Pixel>& pixels, int x, int y) { return pixels[static_cast<size_t>(y) * kSize + x]; }
+
+    void ClearTo(float r, float g, float b, float a) { device->Clear(kGfxClearAll, ColorRGBAf(r, g, b, a), 1.0f, 0); }
+
+    RealGfxDeviceGLES gpu;
+    GfxDeviceGLES* device = nullptr;
+    RealGfxDeviceGLES::Program* flat = nullptr;
+};
+
+TEST_P(GfxDeviceRealGLES, ClearIsExact)
+{
+    ClearTo(0.2f, 0.4f, 0.6f, 1.0f);
+    const std::vector<Pixel> pixels = gpu.Read();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
+    int wrong = 0;
+    for (const Pixel& p : pixels)
+        wrong += p != Pixel{51, 102, 153, 255};
+    EXPECT_EQ(wrong, 0) << "first pixel " << Text(pixels[0]);
+}
+
+TEST_P(GfxDeviceRealGLES, SolidQuadIsExactInsideAndOnlyItsEdgeBandDiffers)
+{
+    ClearTo(0, 0, 0, 1);
+    // Clip -0.5..0.5 covers pixels 16..47 of 64.
+    gpu.DrawRect(*flat, kGreen, -0.5f, -0.5f, 0.5f, 0.5f);
+    const std::vector<Pixel> pixels = gpu.Read();
+    ASSERT_FALSE(pixels.empty());
+    int wrong = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const bool band = x == 15 || x == 16 || x == 47 || x == 48 || y == 15 || y == 16 || y == 47 || y == 48;
+            if (band)
+                continue;
+            const bool inside = x > 16 && x < 47 && y > 16 && y < 47;
+            wrong += At(pixels, x, y) != (inside ? Pixel{0, 255, 0, 255} : Pixel{0, 0, 0, 255});
+        }
+    EXPECT_EQ(wrong, 0);
+    const GfxDeviceStatsGLES& stats = device->GetFrameStats();
+    EXPECT_EQ(stats.drawCalls, 1);
+    EXPECT_EQ(stats.primitives, 2u);
+}
+
+TEST_P(GfxDeviceRealGLES, AlphaBlendingGivesTheWeightedColour)
+{
+    ClearTo(0, 0, 1, 1);
+    GfxBlendState blend;
+    blend.srcBlend = blend.srcBlendAlpha = kBlendSrcAlpha;
+    blend.dstBlend = blend.dstBlendAlpha = kBlendOneMinusSrcAlpha;
+    device->SetBlendState(device->CreateBlendState(blend));
+    const float halfRed[4] = {1, 0, 0, 0.5f};
+    gpu.DrawRect(*flat, halfRed, -1, -1, 1, 1);
+    const Pixel p = At(gpu.Read(), 32, 32);
+    // 0.5 x src + 0.5 x dst per channel; alpha 0.5 x 0.5 + 1 x 0.5.
+    EXPECT_TRUE(Near(p, Pixel{128, 0, 128, 191})) << Text(p);
+}
+
+TEST_P(GfxDeviceRealGLES, DepthTestKeepsTheNearestSurface)
+{
+    ClearTo(0, 0, 0, 1);
+    GfxDepthState lessEqual; // write on, LEqual
+    device->SetDepthState(device->CreateDepthState(lessEqual));
+    gpu.DrawRect(*flat, kRed, -1, -1, 1, 1, 0.0f);
+    gpu.DrawRect(*flat, kGreen, -1, -1, 1, 1, 0.5f); // behind: hidden
+    gpu.DrawRect(*flat, kBlue, -1, -1, 0, 1, -0.5f); // in front over the left half
+    const std::vector<Pixel> pixels = gpu.Read();
+    EXPECT_EQ(At(pixels, 8, 32), (Pixel{0, 0, 255, 255})) << Text(At(pixels, 8, 32));
+    EXPECT_EQ(At(pixels, 56, 32), (Pixel{255, 0, 0, 255})) << Text(At(pixels, 56, 32));
+}
+
+TEST_P(GfxDeviceRealGLES, StencilMasksTheSecondDraw)
+{
+    ClearTo(0, 0, 0, 1);
+    GfxStencilState mark;
+    mark.stencilEnable = 1;
+    mark.stencilPassOpFront = mark.stencilPassOpBack = kStencilOpReplace;
+    GfxBlendState noColor;
+    noColor.renderTargetWriteMask = 0;
+    device->SetBlendState(device->CreateBlendState(noColor));
+    device->SetStencilState(device->CreateStencilState(mark), 1);
+    gpu.DrawRect(*flat, kRed, -1, -1, 0, 1); // marks the left half, writes no colour
+    GfxStencilState equal;
+    equal.stencilEnable = 1;
+    equal.stencilFuncFront = equal.stencilFuncBack = kFuncEqual;
+    device->SetBlendState(device->CreateBlendState(GfxBlendState()));
+    device->SetStencilState(device->CreateStencilState(equal), 1);
+    gpu.DrawRect(*flat, kGreen, -1, -1, 1, 1);
+    const std::vector<Pixel> pixels = gpu.Read();
+    EXPECT_EQ(At(pixels, 8, 32), (Pixel{0, 255, 0, 255})) << Text(At(pixels, 8, 32));
+    EXPECT_EQ(At(pixels, 56, 32), (Pixel{0, 0, 0, 255})) << Text(At(pixels, 56, 32));
+}
+
+TEST_P(GfxDeviceRealGLES, ColourMaskWritesOnlyTheChosenChannels)
+{
+    ClearTo(0, 0, 0, 0);
+    GfxBlendState redAndAlpha;
+    redAndAlpha.renderTargetWriteMask = 8 | 1;
+    device->SetBlendState(device->CreateBlendState(redAndAlpha));
+    const float white[4] = {1, 1, 1, 1};
+    gpu.DrawRect(*flat, white, -1, -1, 1, 1);
+    EXPECT_EQ(At(gpu.Read(), 32, 32), (Pixel{255, 0, 0, 255}));
+    // A clear writes every channel whatever the mask.
+    ClearTo(0, 1, 0, 1);
+    EXPECT_EQ(At(gpu.Read(), 32, 32), (Pixel{0, 255, 0, 255}));
+}
+
+TEST_P(GfxDeviceRealGLES, ScissorLimitsTheDraw)
+{
+    ClearTo(0, 0, 0, 1);
+    device->SetScissorRect(RectInt(8, 8, 16, 16));
+    gpu.DrawRect(*flat, kRed, -1, -1, 1, 1);
+    device->DisableScissor();
+    const std::vector<Pixel> pixels = gpu.Read();
+    EXPECT_EQ(At(pixels, 8, 8), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(At(pixels, 23, 23), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(At(pixels, 24, 24), (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(At(pixels, 7, 7), (Pixel{0, 0, 0, 255}));
+}
+
+TEST_P(GfxDeviceRealGLES, CullingFollowsWindingAndBackfaceModes)
+{
+    struct Case
+    {
+        CullMode cull;
+        bool clockwise;
+        bool userBackface;
+        bool drawn;
+    };
+    // Front faces are clockwise while the two back-face modes agree.
+    const Case cases[] = {
+        {kCullOff, false, false, true},   {kCullBack, true, false, true},   {kCullBack, false, false, false},
+        {kCullFront, true, false, false}, {kCullFront, false, false, true}, {kCullBack, false, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        ClearTo(0, 0, 0, 1);
+        GfxRasterState raster;
+        raster.cullMode = c.cull;
+        device->SetRasterState(device->CreateRasterState(raster));
+        device->SetUserBackfaceMode(c.userBackface);
+        gpu.DrawRect(*flat, kRed, -1, -1, 1, 1, 0.0f, c.clockwise);
+        EXPECT_EQ(At(gpu.Read(), 32, 32), c.drawn ? (Pixel{255, 0, 0, 255}) : (Pixel{0, 0, 0, 255}))
+            << "cull " << c.cull << " clockwise " << c.clockwise << " user back-face " << c.userBackface;
+    }
+}
+
+TEST_P(GfxDeviceRealGLES, BlitQuadForcesAlphaOneAndConvertsToSRGB)
+{
+    // A mid-grey texture with alpha 0, sampled over the whole target.
+    const TextureID id(501);
+    const std::vector<uint8_t> texels = {128, 128, 128, 0, 128, 128, 128, 0, 128, 128, 128, 0, 128, 128, 128, 0};
+    ASSERT_TRUE(device->UploadTexture2D(id, kTexDim2D, texels.data(), static_cast<int>(texels.size()), 2, 2,
+                                        kTexFormatRGBA32, 1, 0, kTexColorSpaceLinear));
+    device->SetTextureParams(id, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, 0.0f, false, kTexColorSpaceLinear,
+                             kShadowSamplingNone);
+    const uint32_t texture = device->GetNativeTexturePointer(id);
+    const float linear = 128.0f / 255.0f;
+    const int srgb = static_cast<int>(
+        std::lround(255.0f * (std::pow(linear, 0.41666f) * 1.055f - 0.055f))); // about 0.735 of full scale
+    struct Case
+    {
+        int alphaMode, conversion;
+        Pixel expected;
+    };
+    const Case cases[] = {
+        {BlitFramebufferDrawQuad::kAlphaOne, BlitFramebufferDrawQuad::kConversionNone, {128, 128, 128, 255}},
+        {BlitFramebufferDrawQuad::kAlphaKeep, BlitFramebufferDrawQuad::kConversionNone, {128, 128, 128, 0}},
+        {BlitFramebufferDrawQuad::kAlphaOne,
+         BlitFramebufferDrawQuad::kConversionLinearToSRGB,
+         {static_cast<uint8_t>(srgb), static_cast<uint8_t>(srgb), static_cast<uint8_t>(srgb), 255}},
+    };
+    for (const Case& c : cases)
+    {
+        ClearTo(1, 0, 0, 1);
+        BlitFramebufferDrawQuad quad;
+        ASSERT_TRUE(gles::InitializeBlitFramebuffer(quad, *device, c.alphaMode, c.conversion));
+        gles::BlitFramebuffer(quad, *device, texture);
+        gles::UninitializeBlitFramebuffer(quad, device->GetApi());
+        const std::vector<Pixel> pixels = gpu.Read();
+        EXPECT_TRUE(Near(At(pixels, 0, 0), c.expected)) << Text(At(pixels, 0, 0));
+        EXPECT_TRUE(Near(At(pixels, 63, 63), c.expected)) << Text(At(pixels, 63, 63));
+    }
+    EXPECT_NEAR(srgb / 255.0f, 0.735f, 0.005f);
+    device->DeleteTexture(id);
+}
+
+TEST_P(GfxDeviceRealGLES, BlitQuadRectangleLeavesTheRestAndRestoresViewportAndScissor)
+{
+    const TextureID id(502);
+    // Left column red, right column green.
+    const std::vector<uint8_t> texels = {255, 0, 0, 255, 0, 255, 0, 255, 255, 0, 0, 255, 0, 255, 0, 255};
+    ASSERT_TRUE(device->UploadTexture2D(id, kTexDim2D, texels.data(), static_cast<int>(texels.size()), 2, 2,
+                                        kTexFormatRGBA32, 1, 0, kTexColorSpaceLinear));
+    device->SetTextureParams(id, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, 0.0f, false, kTexColorSpaceLinear,
+                             kShadowSamplingNone);
+    ClearTo(0, 0, 0, 1);
+    device->SetScissorRect(RectInt(0, 0, 4, 4));
+    BlitFramebufferDrawQuad quad;
+    ASSERT_TRUE(gles::InitializeBlitFramebuffer(quad, *device, BlitFramebufferDrawQuad::kAlphaOne,
+                                                BlitFramebufferDrawQuad::kConversionNone));
+    // The texture's right column into the top-right quarter.
+    gles::BlitFramebuffer(quad, *device, device->GetNativeTexturePointer(id), 2, 2, 1, 0, 1, 2, 32, 32, 32, 32);
+    gles::UninitializeBlitFramebuffer(quad, device->GetApi());
+    EXPECT_TRUE(device->GetState().scissorEnabled);
+    EXPECT_EQ(device->GetViewport().width, kSize);
+    device->DisableScissor();
+    const std::vector<Pixel> pixels = gpu.Read();
+    EXPECT_EQ(At(pixels, 40, 40), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(At(pixels, 20, 20), (Pixel{0, 0, 0, 255}));
+    device->DeleteTexture(id);
+}
+
+// ---- Render textures ----
+
+class RenderTexturesRealGLES : public GfxDeviceRealGLES
+{
+protected:
+    void TearDown() override
+    {
+        if (!device)
+            return;
+        for (RenderSurfaceBase* surface : surfaces)
+            device->DestroyRenderSurface(surface);
+    }
+    RenderSurfaceBase* Color(uint32_t id, int samples = 1, int width = kSize, int height = kSize)
+    {
+        surfaces.push_back(
+            device->CreateRenderColorSurface(TextureID(id), width, height, samples, kTexDim2D, kRTFormatARGB32, 0));
+        return surfaces.back();
+    }
+    static bool HasMultisampling()
+    {
+        return GetGraphicsCaps().hasMultiSample && GetGraphicsCaps().gles.maxAASamples >= 4;
+    }
+    // Red below the diagonal from the bottom-left to the top-right corner.
+    void DrawDiagonal() { gpu.DrawStrip(*flat, kRed, {-1, -1, 0, 1, -1, 0, 1, 1, 0}); }
+
+    std::vector<RenderSurfaceBase*> surfaces;
+};
+
+TEST_P(RenderTexturesRealGLES, FourSamplesResolveIntoTheTexture)
+{
+    if (!HasMultisampling())
+        GTEST_SKIP() << "no multisampled renderbuffers at this level";
+    RenderSurfaceBase* multisampled = Color(0, 4);
+    RenderSurfaceBase* texture = Color(601);
+    ASSERT_EQ(multisampled->samples, 4);
+    device->SetRenderTargets(multisampled, nullptr);
+    ClearTo(0, 0, 0, 1);
+    DrawDiagonal();
+    device->ResolveColorSurface(multisampled, texture);
+    device->SetRenderTargets(texture, nullptr);
+    const std::vector<Pixel> pixels = gpu.Read();
+    EXPECT_EQ(At(pixels, 56, 8), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(At(pixels, 8, 56), (Pixel{0, 0, 0, 255}));
+    // The diagonal's pixels are partly covered: only samples give them a value in between.
+    int between = 0;
+    for (int i = 0; i < kSize; ++i)
+        between += At(pixels, i, i)[0] > 10 && At(pixels, i, i)[0] < 245;
+    EXPECT_GT(between, kSize / 2);
+}
+
+TEST_P(RenderTexturesRealGLES, ReadingAMultisampledTargetResolvesFirst)
+{
+    if (!HasMultisampling())
+        GTEST_SKIP() << "no multisampled renderbuffers at this level";
+    device->SetRenderTargets(Color(0, 4), nullptr);
+    ClearTo(0, 0, 1, 1);
+    DrawDiagonal();
+    const std::vector<Pixel> pixels = gpu.Read();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(At(pixels, 56, 8), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(At(pixels, 8, 56), (Pixel{0, 0, 255, 255}));
+}
+
+TEST_P(RenderTexturesRealGLES, AGrabOfAWholeMultisampledTargetResolvesIntoTheTexture)
+{
+    if (!HasMultisampling())
+        GTEST_SKIP() << "no multisampled renderbuffers at this level";
+    RenderSurfaceBase* multisampled = Color(0, 4);
+    RenderSurfaceBase* texture = Color(602);
+    device->SetRenderTargets(multisampled, nullptr);
+    ClearTo(0, 1, 0, 1);
+    device->GrabIntoRenderTexture(texture, 0, 0, kSize, kSize);
+    device->SetRenderTargets(texture, nullptr);
+    EXPECT_EQ(At(gpu.Read(), 32, 32), (Pixel{0, 255, 0, 255}));
+}
+
+TEST_P(RenderTexturesRealGLES, AGrabOfAWholeMultisampledBackBufferResolvesIntoACompatibleTexture)
+{
+    if (!HasMultisampling())
+        GTEST_SKIP() << "no multisampled renderbuffers at this level";
+    // A back buffer of the shell's kind: its own multisampled renderbuffer and framebuffer.
+    ApiGLES& api = device->GetApi();
+    uint32_t renderbuffer = api.CreateRenderbuffer(4, gl::kTexFormatRGBA8, kSize, kSize);
+    uint32_t framebuffer = api.CreateFramebuffer();
+    api.BindFramebuffer(gl::kDrawFramebuffer, framebuffer);
+    api.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    RenderSurfaceDesc desc;
+    desc.width = desc.height = kSize;
+    desc.samples = 4;
+    RenderSurfaceBase* back = device->CreateExternalSurface(nullptr, true, 0, renderbuffer, GL_RGBA8, desc);
+    device->UpdateDefaultFramebuffer(back, nullptr, framebuffer);
+    device->SetRenderTargets(back, nullptr);
+    ClearTo(1, 0, 1, 1);
+    RenderSurfaceBase* texture = Color(606);
+    device->GrabIntoRenderTexture(texture, 0, 0, kSize, kSize);
+    device->SetRenderTargets(texture, nullptr);
+    EXPECT_EQ(At(gpu.Read(), 32, 32), (Pixel{255, 0, 255, 255}));
+    device->DeallocRenderSurface(back);
+    api.DeleteFramebuffer(framebuffer, 0);
+    api.DeleteRenderbuffer(renderbuffer);
+}
+
+TEST_P(RenderTexturesRealGLES, AGrabOfARectangleCopiesItToTheOrigin)
+{
+    RenderSurfaceBase* source = Color(603);
+    RenderSurfaceBase* destination = Color(604, 1, 32, 64);
+    device->SetRenderTargets(source, nullptr);
+    ClearTo(0, 0, 0, 1);
+    gpu.DrawRect(*flat, kGreen, 0, -1, 1, 1); // the right half
+    device->GrabIntoRenderTexture(destination, 32, 0, 32, 64);
+    device->SetRenderTargets(destination, nullptr);
+    const std::vector<Pixel> pixels = gpu.Read(32, 64);
+    ASSERT_FALSE(pixels.empty());
+    int wrong = 0;
+    for (const Pixel& p : pixels)
+        wrong += p != Pixel{0, 255, 0, 255};
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_P(RenderTexturesRealGLES, DrawsAfterTheActiveTargetIsDestroyedReachTheBackBuffer)
+{
+    ClearTo(0, 0, 1, 1); // the back buffer
+    RenderSurfaceBase* target = Color(605);
+    device->SetRenderTargets(target, nullptr);
+    ClearTo(1, 0, 0, 1);
+    {
+        LogRecorderGLES log;
+        surfaces.clear();
+        device->DestroyRenderSurface(target);
+        EXPECT_EQ(log.Count("Destroying active render texture"), 1);
+    }
+    gpu.DrawRect(*flat, kGreen, -1, -1, 0, 1);
+    const std::vector<Pixel> pixels = gpu.Read();
+    EXPECT_EQ(At(pixels, 8, 32), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(At(pixels, 56, 32), (Pixel{0, 0, 255, 255}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RenderTexturesRealGLES,
+                         ::testing::Values(kGfxLevelES2, kGfxLevelES3, kGfxLevelES31AEP, kGfxLevelCore45),
+                         [](const ::testing::TestParamInfo<GfxDeviceLevelGL>& info)
+                         { return "Level" + std::to_string(static_cast<int>(info.param)); });
+
+INSTANTIATE_TEST_SUITE_P(Levels, GfxDeviceRealGLES,
+                         ::testing::Values(kGfxLevelES2, kGfxLevelES3, kGfxLevelES31AEP, kGfxLevelCore45),
+                         [](const ::testing::TestParamInfo<GfxDeviceLevelGL>& info)
+                         { return "Level" + std::to_string(static_cast<int>(info.param)); });
+} // namespace
