@@ -28,6 +28,7 @@
 #include "Runtime/Scripting/MonoRuntime.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/ReportHardware/HardwareInfoReporter.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
 #include <memory>
@@ -76,6 +77,7 @@ public:
         // The loop reaches the shell's event flags through its core steps, and the shell
         // paces its display link by the scripts' target frame rate.
         gPlayerLoopCoreSteps.deliverPlatformEvents = &iphone::DeliverPlatformEvents;
+        RegisterHardwareInfoReporter();
         SetFramerateChangeCallback(&OrvaneFramerateChangeCallback);
         InstallScreenManagerIPhone();
         m_EngineUp = PlayerInitEngineNoGraphics(dataFolder, bundlePath);
