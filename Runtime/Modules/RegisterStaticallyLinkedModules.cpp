@@ -2,6 +2,7 @@
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/UI/CanvasManager.h"
+#include "Runtime/VR/VRModule.h"
 
 // The registration function of every module linked into the engine, one call each, in the
 // order the modules are listed.
@@ -10,4 +11,5 @@ void RegisterStaticallyLinkedModules()
     _RegisterModule_JSONSerialize();
     RegisterModule_TextRendering();
     RegisterModule_UI();
+    RegisterModule_VR();
 }
