@@ -1,6 +1,7 @@
 // The engine the entry functions drive in the app. Halves of the start-up whose owners
 // this build does not have yet are skipped with one log line each.
 #include "Classes/OrvaneAppController.h"
+#include "External/GameKit/GameCenter/GameCenter.h"
 #include "PlatformDependent/CommonApple/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/AVCaptureAuthorization.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
@@ -78,6 +79,7 @@ public:
         // paces its display link by the scripts' target frame rate.
         gPlayerLoopCoreSteps.deliverPlatformEvents = &iphone::DeliverPlatformEvents;
         RegisterHardwareInfoReporter();
+        GameCenter::RegisterGameCenter();
         SetFramerateChangeCallback(&OrvaneFramerateChangeCallback);
         InstallScreenManagerIPhone();
         m_EngineUp = PlayerInitEngineNoGraphics(dataFolder, bundlePath);
