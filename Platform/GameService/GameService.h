@@ -109,6 +109,11 @@ public:
     // ---- Scores ----
     virtual void ReportScore(const Score& score, std::function<void(Error)> done) = 0;
     virtual void LoadScores(const LeaderboardQuery& query, std::function<void(LeaderboardResult, Error)> done) = 0;
+
+    // ---- Screens ----
+    // Shows the service's screen (0 leaderboards, 1 achievements); finished runs once the
+    // user closed it, on the main thread. False when the service has no such screen.
+    virtual bool ShowScreen(int viewState, std::function<void()> finished) = 0;
 };
 
 // The installed service, or null (the default: no game service on this host).

@@ -436,6 +436,56 @@ void SetGameCenterImageConverter(GcImageConverter converter)
     s_ImageConverter = converter != nullptr ? converter : &NoTexture;
 }
 
+// ---- the service's screens ---------------------------------------------------------------
+
+namespace
+{
+// One wrapper per kind of screen while it is up.
+std::atomic<bool> s_AchievementWrapper{false};
+std::atomic<bool> s_LeaderboardWrapper{false};
+std::mutex s_LeaderboardScreenMutex;
+std::string s_LeaderboardScreenIdentifier;
+int s_LeaderboardScreenTimeScope = 2;
+
+void ShowScreen(std::atomic<bool>& wrapper, int viewState)
+{
+    GameService::Service* service = Service();
+    if (service == nullptr || wrapper.exchange(true))
+        return;
+    if (!service->ShowScreen(viewState,
+                             [&wrapper]
+                             {
+                                 wrapper = false;
+                                 SetPlayerFocus(true);
+                             }))
+    {
+        wrapper = false;
+        return;
+    }
+    SetPlayerFocus(false);
+}
+} // namespace
+
+void ShowAchievementsUI()
+{
+    ShowScreen(s_AchievementWrapper, 1);
+}
+
+void ShowLeaderboardUI()
+{
+    ShowScreen(s_LeaderboardWrapper, 0);
+}
+
+void ShowLeaderboardUI(const std::string& identifier, int timeScope)
+{
+    {
+        std::lock_guard<std::mutex> lock(s_LeaderboardScreenMutex);
+        s_LeaderboardScreenIdentifier = identifier;
+        s_LeaderboardScreenTimeScope = timeScope;
+    }
+    ShowScreen(s_LeaderboardWrapper, 0);
+}
+
 // ---- the local user ----------------------------------------------------------------------
 
 void GcLocalUser::Authenticate()
@@ -723,7 +773,12 @@ void GcScore::LoadScores(const std::string& leaderboardID)
 
 struct GcLeaderboard::State
 {
+    std::mutex mutex;
+    bool ready = true;
     std::vector<std::string> playerIDs;
+    // A load asked for before the players were known.
+    std::optional<GameService::LeaderboardQuery> pending;
+    GcScriptObject pendingSelf = nullptr;
     std::shared_ptr<std::atomic<bool>> loading = std::make_shared<std::atomic<bool>>(false);
 };
 
@@ -731,7 +786,41 @@ GcLeaderboard::GcLeaderboard() : m_State(std::make_shared<State>()) {}
 
 GcLeaderboard::GcLeaderboard(std::vector<std::string> userIDs) : m_State(std::make_shared<State>())
 {
-    m_State->playerIDs = std::move(userIDs);
+    GameService::Service* service = Service();
+    if (service == nullptr || userIDs.empty())
+        return;
+    m_State->ready = false;
+    std::weak_ptr<State> weak = m_State;
+    std::string joined;
+    for (const std::string& id : userIDs)
+        joined += (joined.empty() ? "" : ", ") + id;
+    service->LoadPlayers(userIDs,
+                         [weak, joined](std::vector<Player> players, Error error)
+                         {
+                             std::shared_ptr<State> state = weak.lock();
+                             if (state == nullptr)
+                                 return;
+                             std::optional<GameService::LeaderboardQuery> pending;
+                             GcScriptObject self = nullptr;
+                             {
+                                 std::lock_guard<std::mutex> lock(state->mutex);
+                                 if (!error.empty() || players.empty())
+                                     printf_console("Failed to init leaderboard with player ids (%s)\n",
+                                                    joined.c_str());
+                                 else
+                                     for (const Player& player : players)
+                                         if (player.playerID.has_value())
+                                             state->playerIDs.push_back(*player.playerID);
+                                 state->ready = true;
+                                 pending.swap(state->pending);
+                                 self = state->pendingSelf;
+                             }
+                             if (pending.has_value())
+                             {
+                                 pending->playerIDs = state->playerIDs;
+                                 PerformLoadScores(*pending, self, true, state->loading);
+                             }
+                         });
 }
 
 void GcLeaderboard::LoadScores(const std::string& identifier, int from, int count, int playerScope, int timeScope)
@@ -742,7 +831,16 @@ void GcLeaderboard::LoadScores(const std::string& identifier, int from, int coun
     query.playerScope = playerScope;
     query.rangeLocation = from;
     query.rangeLength = count;
-    query.playerIDs = m_State->playerIDs;
+    {
+        std::lock_guard<std::mutex> lock(m_State->mutex);
+        if (!m_State->ready)
+        {
+            m_State->pending = query;
+            m_State->pendingSelf = m_Self;
+            return;
+        }
+        query.playerIDs = m_State->playerIDs;
+    }
     PerformLoadScores(query, m_Self, true, m_State->loading);
 }
 
@@ -785,6 +883,8 @@ void GameCenter::ResetForTests()
     s_LocalUserImage = nullptr;
     s_ShowBanner = false;
     hasEnteredDialog = false;
+    s_AchievementWrapper = false;
+    s_LeaderboardWrapper = false;
 }
 
 size_t GameCenter::QueuedCallbackCountForTests()

@@ -105,6 +105,13 @@ using GcImageConverter = GcScriptObject (*)(const GameService::Image* image);
 // thread only, and the service's answers arrive on others.
 void SetGameCenterImageConverter(GcImageConverter converter);
 
+// The service's own achievements (view state 1) or leaderboards (0) screen; the player has
+// no focus while it is up. One screen of each kind at a time.
+void ShowAchievementsUI();
+void ShowLeaderboardUI();
+// The identifier and time scope are kept, and the screen opens as the one above.
+void ShowLeaderboardUI(const std::string& identifier, int timeScope);
+
 namespace GcLocalUser
 {
 void Authenticate();
@@ -143,7 +150,8 @@ class GcLeaderboard
 {
 public:
     GcLeaderboard();
-    // Limited to those players.
+    // Limited to those players, once the service knows them; when it does not, a plain
+    // leaderboard. Scores asked for before then load as soon as it is ready.
     explicit GcLeaderboard(std::vector<std::string> userIDs);
     void RegisterManagedSelf(GcScriptObject self) { m_Self = self; }
     void LoadScores(const std::string& identifier, int from, int count, int playerScope, int timeScope);

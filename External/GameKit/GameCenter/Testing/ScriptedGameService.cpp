@@ -86,6 +86,11 @@ void ScriptedGameService::LoadPlayers(const std::vector<std::string>& identifier
         [this, identifiers, done]
         {
             std::vector<Player> found;
+            if (!playersError.empty())
+            {
+                done(found, playersError);
+                return;
+            }
             for (const std::string& identifier : identifiers)
                 if (auto at = players.find(identifier); at != players.end())
                     found.push_back(at->second);
@@ -163,4 +168,19 @@ void ScriptedGameService::LoadScores(const LeaderboardQuery& query, std::functio
             queries.push_back(query);
             done(scores, Error());
         });
+}
+
+bool ScriptedGameService::ShowScreen(int viewState, std::function<void()> finished)
+{
+    screens.push_back(viewState);
+    m_CloseScreen = std::move(finished);
+    return true;
+}
+
+void ScriptedGameService::CloseScreen()
+{
+    // Screens close on the main thread, as a user's tap would.
+    std::function<void()> close = std::move(m_CloseScreen);
+    if (close)
+        close();
 }

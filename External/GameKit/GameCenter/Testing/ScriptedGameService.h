@@ -33,10 +33,14 @@ public:
     std::vector<GameService::Achievement> achievements;
     GameService::Error achievementsError;
     GameService::LeaderboardResult scores;
+    GameService::Error playersError;
 
     // ---- What it was asked ----
     std::vector<GameService::Achievement> reported;
     std::vector<GameService::LeaderboardQuery> queries;
+    std::vector<int> screens;
+    // Closes the screen shown last.
+    void CloseScreen();
     int achievementLoads = 0;
 
     bool IsAuthenticated() override;
@@ -59,6 +63,7 @@ public:
     void ReportScore(const GameService::Score& score, std::function<void(GameService::Error)> done) override;
     void LoadScores(const GameService::LeaderboardQuery& query,
                     std::function<void(GameService::LeaderboardResult, GameService::Error)> done) override;
+    bool ShowScreen(int viewState, std::function<void()> finished) override;
 
 private:
     void Post(std::function<void()> task);
@@ -69,5 +74,6 @@ private:
     std::deque<std::function<void()>> m_Tasks;
     bool m_Running = false;
     bool m_Stop = false;
+    std::function<void()> m_CloseScreen;
     std::thread m_Worker;
 };

@@ -265,6 +265,7 @@ TEST_F(GameCenterTest, AScriptLeaderboardGetsItsScoresRangeAndTitle)
     m_Service.scores.localPlayerScore = mine;
     m_Service.scores.maxRange = 42;
     m_Service.scores.title = "Weekly";
+    m_Service.players = {{"G:me", MakePlayer("Me", "G:me")}, {"G:b", MakePlayer("B", "G:b")}};
     int self = 0;
     GcLeaderboard board({"G:me", "G:b"});
     board.RegisterManagedSelf(&self);
@@ -274,6 +275,40 @@ TEST_F(GameCenterTest, AScriptLeaderboardGetsItsScoresRangeAndTitle)
     EXPECT_EQ(m_Service.queries.at(0).playerIDs, (Lines{"G:me", "G:b"}));
     EXPECT_EQ(m_Scripts.Take(), (Lines{"SetScores G:me:", "SetLocalScore G:me", "SetMaxRange 42", "SetTitle Weekly"}));
     EXPECT_EQ(Frames(), (Lines{"frame: LeaderboardCallbackWrapper 1"}));
+}
+
+TEST_F(GameCenterTest, ALeaderboardForGivenUsersWaitsForThemOrFallsBack)
+{
+    m_Service.players = {{"G:b", MakePlayer("B", "G:b")}};
+    int self = 0;
+    {
+        GcLeaderboard board({"G:b", "G:gone"});
+        board.RegisterManagedSelf(&self);
+        board.LoadScores("board", 1, 10, 0, 2);
+        m_Service.Drain();
+        ASSERT_EQ(m_Service.queries.size(), 1u);
+        EXPECT_EQ(m_Service.queries[0].playerIDs, (Lines{"G:b"}));
+    }
+    CapturedLog log;
+    m_Service.playersError = "unknown players";
+    GcLeaderboard plain({"G:x"});
+    plain.RegisterManagedSelf(&self);
+    plain.LoadScores("board", 1, 10, 0, 2);
+    m_Service.Drain();
+    EXPECT_TRUE(log.Contains("Failed to init leaderboard with player ids (G:x)"));
+    ASSERT_EQ(m_Service.queries.size(), 2u);
+    EXPECT_TRUE(m_Service.queries[1].playerIDs.empty());
+}
+
+TEST_F(GameCenterTest, OneScreenOfEachKindAtATime)
+{
+    ShowAchievementsUI();
+    ShowAchievementsUI();
+    ShowLeaderboardUI("board", 1);
+    EXPECT_EQ(m_Service.screens, (std::vector<int>{1, 0}));
+    m_Service.CloseScreen();
+    ShowLeaderboardUI();
+    EXPECT_EQ(m_Service.screens, (std::vector<int>{1, 0, 0}));
 }
 
 TEST_F(GameCenterTest, TwoResultsQueuedTogetherArriveInTwoFrames)
