@@ -145,6 +145,27 @@ TEST_F(HardwareInfoReporterTest, NoSurveyWithoutConsentAHumanOrAnEndpoint)
     EXPECT_EQ(GetGlobalPreference("StatsDone"), "");
 }
 
+TEST_F(HardwareInfoReporterTest, TheFirstAdvertisingIdentifierReportsASessionWithIt)
+{
+    HardwareInfoReporter& reporter = HardwareInfoReporter::Get();
+    reporter.ReportHardwareInfo();
+    reporter.OnAdsIdRequestDone("ad-ignored", true, "no consent");
+    EXPECT_EQ(reporter.GetSessionDownloadForTests(), nullptr);
+
+    // The report goes out before the answer's tracking flag is kept, so it still limits tracking.
+    reporter.OnAdsIdRequestDone("ad-1", true, "");
+    ASSERT_TRUE(Finish(reporter.GetSessionDownloadForTests()));
+    // A later answer changes only the tracking flag.
+    reporter.OnAdsIdRequestDone("ad-2", true, "");
+    s_Now += 1800;
+    GlobalCallbacks::Get().playerPause.Invoke(false);
+    ASSERT_TRUE(Finish(reporter.GetSessionDownloadForTests()));
+    const auto seen = m_Server.Seen("/HWStatsUpdate.cgi");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].body.rfind("&adId=ad-1&limitAdTracking=1&lang=", 0), 0u) << seen[0].body;
+    EXPECT_EQ(seen[1].body.rfind("&adId=ad-1&limitAdTracking=0&lang=", 0), 0u) << seen[1].body;
+}
+
 TEST_F(HardwareInfoReporterTest, SessionReportsFollowHalfAnHourAway)
 {
     playerSettings->SetCloudProjectId("");
