@@ -1,5 +1,7 @@
 #include "Platform/CrashReports/CrashCapture.h"
 
+#include "Platform/ManagedRuntime/UnhandledException.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -458,6 +460,9 @@ int CollectImage(dl_phdr_info* info, size_t, void*)
 
 void InstallUncaughtExceptionLogging()
 {
+    // The scripting runtime's handler (which raises the scripts' unhandled-exception event and
+    // may end the process there) goes in first, so that ours logs before it runs.
+    mono_orvane_install_terminate_handler();
     std::call_once(s_TerminateInstalled, [] { s_PreviousTerminate = std::set_terminate(&LogUncaughtException); });
 }
 

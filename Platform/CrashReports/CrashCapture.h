@@ -8,7 +8,8 @@
 namespace CrashCapture
 {
 // Sets the terminate handler that logs "Uncaught exception: TYPE: WHAT\nSTACK" to the
-// standard error and then calls the handler that was set before it. Idempotent.
+// standard error and then calls the scripting runtime's handler, which chains on to the one
+// set before it. Idempotent.
 void InstallUncaughtExceptionLogging();
 
 // From now on SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT and SIGTRAP write one crash log into

@@ -114,10 +114,15 @@ VRDevice* GetVRDevice()
     return s_Device.get();
 }
 
+// The module has no classes and no internal calls of its own.
+void RegisterModuleClasses_VR(ClassRegistrationContext&) {}
+
+void RegisterModuleICalls_VR() {}
+
 void RegisterModule_VR()
 {
-    // The module has no classes and no internal calls of its own.
-    ModuleManager::Get().RegisterModule(nullptr, nullptr, &InitializeVRModule, &CleanupVRModule);
+    ModuleManager::Get().RegisterModule(&RegisterModuleClasses_VR, &RegisterModuleICalls_VR, &InitializeVRModule,
+                                        &CleanupVRModule);
 }
 
 void InitializeVRModule()

@@ -153,7 +153,7 @@ void QueueBool(const char* method, bool value)
 
 // ---- state shared between completions and script calls -----------------------------------
 
-// One lock for the achievement cache and the local image; the photo and image counters
+// One lock for the achievement cache, the local image and the photo and image counters, which
 // belong to each load.
 std::mutex s_StateMutex;
 std::optional<std::map<std::string, Achievement>> achievementCache;
@@ -185,7 +185,6 @@ struct PlayerList
 {
     bool friends = false;
     size_t size = 0;
-    std::mutex mutex;
     size_t photosDone = 0;
 };
 
@@ -232,7 +231,7 @@ void ProcessUsers(const std::vector<Player>& players, bool friends, FriendTest i
                                Deliver(call);
                                bool complete = false;
                                {
-                                   std::lock_guard<std::mutex> lock(list->mutex);
+                                   std::lock_guard<std::mutex> lock(s_StateMutex);
                                    complete = ++list->photosDone == list->size;
                                }
                                if (complete)
@@ -621,7 +620,6 @@ void GcAchievementDescription::LoadAchievementDescriptions()
             }
             struct ImageCount
             {
-                std::mutex mutex;
                 size_t done = 0;
                 size_t size = 0;
             };
@@ -656,7 +654,7 @@ void GcAchievementDescription::LoadAchievementDescriptions()
                                                   }
                                                   bool complete = false;
                                                   {
-                                                      std::lock_guard<std::mutex> lock(count->mutex);
+                                                      std::lock_guard<std::mutex> lock(s_StateMutex);
                                                       complete = ++count->done == count->size;
                                                   }
                                                   if (complete)
