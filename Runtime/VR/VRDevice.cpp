@@ -174,7 +174,8 @@ void VRDevice::RequestVRDevice(int type, bool force)
     }
     if (type < 0 || type >= kVRDeviceTypeCount)
         return;
-    VRDevice* current = static_cast<VRDevice*>(GetIVRDevice());
+    // Only a device of this module has a type; any other current device counts as none.
+    VRDevice* current = dynamic_cast<VRDevice*>(GetIVRDevice());
     const int currentType = current != nullptr ? current->GetDeviceType() : kVRDeviceNone;
     if ((type != currentType || force) && s_RecreateDevice != nullptr)
         s_RecreateDevice(static_cast<VRDeviceType>(type));
