@@ -1,5 +1,6 @@
 #include "Classes/OrvaneAppController.h"
 
+#include "Classes/CrashReporter/CrashReporter.h"
 #include "Classes/Orvane/DeviceSettings.h"
 #include "Classes/Orvane/DisplayManager.h"
 #include "Classes/Orvane/GlesHelper.h"
@@ -150,6 +151,7 @@ bool OrvaneAppController::WillFinishLaunching(const PlatformValue&)
 
 bool OrvaneAppController::DidFinishLaunching(const PlatformValue& options)
 {
+    InitCrashHandling();
     LogLifeCycle("-> applicationDidFinishLaunching()");
     if (const PlatformValue* local = options.Find(kApplicationLaunchOptionsLocalNotificationKey))
         DidReceiveLocalNotificationForEngine(*local);

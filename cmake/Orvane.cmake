@@ -67,6 +67,8 @@ option(ORVANE_USE_LLD "Link with lld when it is installed" ON)
 if(ORVANE_USE_LLD AND ORVANE_LLD)
     add_link_options(-fuse-ld=lld)
 endif()
+# Crash logs name the executable by its build ID's first 16 bytes; lld's default ID has 8.
+add_link_options(-Wl,--build-id=sha1)
 
 find_package(Threads REQUIRED)
 if(ORVANE_TESTS)

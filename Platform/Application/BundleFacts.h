@@ -13,6 +13,8 @@
 // Keys of this system's own settings; empty or absent means the client is not started.
 constexpr const char* kBundleCrashReportIdKey = "Orvane_CrashReportAppId";
 constexpr const char* kBundlePushKeyKey = "Orvane_PushKey";
+// Whether fatal signals leave a crash log in Caches/CrashReports (off unless set true).
+constexpr const char* kBundleCrashCaptureKey = "Orvane_CaptureCrashes";
 
 class BundleFacts
 {

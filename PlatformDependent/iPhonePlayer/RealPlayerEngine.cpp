@@ -1,6 +1,7 @@
 // The engine the entry functions drive in the app. Halves of the start-up whose owners
 // this build does not have yet are skipped with one log line each.
 #include "Classes/OrvaneAppController.h"
+#include "External/GameKit/GameCenter/GameCenter.h"
 #include "PlatformDependent/CommonApple/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/AVCaptureAuthorization.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
@@ -30,6 +31,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/ReportHardware/HardwareInfoReporter.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
 #include <memory>
@@ -78,6 +80,8 @@ public:
         // The loop reaches the shell's event flags through its core steps, and the shell
         // paces its display link by the scripts' target frame rate.
         gPlayerLoopCoreSteps.deliverPlatformEvents = &iphone::DeliverPlatformEvents;
+        RegisterHardwareInfoReporter();
+        GameCenter::RegisterGameCenter();
         SetFramerateChangeCallback(&OrvaneFramerateChangeCallback);
         InstallScreenManagerIPhone();
         m_EngineUp = PlayerInitEngineNoGraphics(dataFolder, bundlePath);

@@ -85,6 +85,7 @@ bool InitializeEngineGraphics(bool)
 {
     if (g_sIsEngineGraphicsInitialized)
         return true;
+    GlobalCallbacks::Get().beforeInitializeEngineGraphics.Invoke();
     printf_console("Initialize engine version: %s\n", kOrvaneEngineVersionString);
     if (!JobQueueCreated())
         CreateJobSystem();

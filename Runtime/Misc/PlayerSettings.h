@@ -82,6 +82,7 @@ public:
     bool GetDisableDepthAndStencilBuffers() const { return m_DisableDepthAndStencilBuffers; }
     bool GetUse32BitDisplayBuffer() const { return m_Use32BitDisplayBuffer; }
     bool GetSubmitAnalytics() const { return m_SubmitAnalytics; }
+    void SetSubmitAnalytics(bool submit) { m_SubmitAnalytics = submit; }
     // The mobile path; the desktop "m_RenderingPath" is not used at run time.
     int GetRenderingPathRuntime() const { return m_MobileRenderingPath; }
     int GetRenderingPath() const { return m_RenderingPath; }
@@ -91,13 +92,17 @@ public:
     bool GetGPUSkinning() const { return m_GPUSkinning; }
     bool GetUseOnDemandResources() const { return m_UseOnDemandResources; }
     bool GetVirtualRealitySupported() const { return m_VirtualRealitySupported; }
+    void SetVirtualRealitySupported(bool supported) { m_VirtualRealitySupported = supported; }
     bool GetStereoscopic3D() const { return m_Stereoscopic3D; }
+    void SetStereoscopic3D(bool stereo) { m_Stereoscopic3D = stereo; }
     bool GetOverrideIPodMusic() const { return m_OverrideIPodMusic; }
     bool GetPrepareIOSForRecording() const { return m_PrepareIOSForRecording; }
     const std::string& GetCompanyName() const { return m_CompanyName; }
     const std::string& GetProductName() const { return m_ProductName; }
     const std::string& GetCloudProjectId() const { return m_CloudProjectId; }
+    void SetCloudProjectId(const std::string& id) { m_CloudProjectId = id; }
     const std::string& GetBundleIdentifier() const { return m_BundleIdentifier; }
+    void SetBundleIdentifier(const std::string& id) { m_BundleIdentifier = id; }
     const std::string& GetBundleVersion() const { return m_BundleVersion; }
     // Never set on this platform: always empty.
     const std::string& GetAbsoluteURL() const { return m_AbsoluteURL; }

@@ -7,6 +7,7 @@
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/WebRequest/OrvaneWebRequestManager.h"
+#include "Runtime/VR/VRModule.h"
 
 // The registration function of every module linked into the engine, one call each, in the
 // order the modules are listed.
@@ -20,4 +21,5 @@ void RegisterStaticallyLinkedModules()
     RegisterModule_TextRendering();
     RegisterModule_UI();
     RegisterModule_OrvaneWebRequest();
+    RegisterModule_VR();
 }

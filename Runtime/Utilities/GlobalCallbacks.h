@@ -63,6 +63,7 @@ struct GlobalCallbacks
     CallbackArrayBase<LogMessageCallback> logMessage;                 // 38 every log entry
     CallbackArrayBase<void (*)(OrvaneScene* previous, OrvaneScene* active)> activeSceneChanged; // 39
     CallbackArrayBase<void (*)(int eventType)> gfxDeviceEvent; // 40 native plug-in device events
+    CallbackArray beforeInitializeEngineGraphics;             // 41 start of graphics initialisation
 
     static GlobalCallbacks& Get();
 

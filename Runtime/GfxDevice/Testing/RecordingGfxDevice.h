@@ -46,6 +46,8 @@ public:
     bool lost = false;
     bool handleInvalidStateSucceeds = true;
     bool captureSucceeds = true;
+    // The device answers as the null renderer unless told otherwise.
+    void SetRendererForTests(GfxDeviceRenderer renderer) { m_Renderer = renderer; }
 
     // The pixel the screenshot pattern holds at (x, y) of the back buffer.
     static void PatternPixel(int x, int y, uint8_t out[4]);
