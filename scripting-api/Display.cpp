@@ -1,10 +1,12 @@
 #include "scripting-api/Display.h"
 
+#include "Platform/Application/Screen.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/InternalCalls.h"
 
 #include <algorithm>
@@ -74,6 +76,17 @@ void Display::RecreateDisplayList(std::span<const intptr_t> nativeDisplays)
     state.main = state.displays.front();
 }
 
+void Display::RecreateDisplayList(MonoArray* nativeDisplays)
+{
+    if (nativeDisplays == nullptr || nativeDisplays->rank != 1 || nativeDisplays->elementSize != sizeof(intptr_t))
+    {
+        ErrorString("Display.RecreateDisplayList expects an array of native display handles");
+        return;
+    }
+    const auto* handles = reinterpret_cast<const intptr_t*>(nativeDisplays->data.get());
+    RecreateDisplayList(std::span<const intptr_t>(handles, nativeDisplays->length));
+}
+
 void Display::FireDisplaysUpdated()
 {
     // A listener may remove itself while it runs.
@@ -102,8 +115,10 @@ void Display::GetRenderingBuffersImpl(intptr_t, intptr_t* color, intptr_t* depth
 
 void Display::SetRenderingResolutionImpl(intptr_t nativeDisplay, int width, int height)
 {
-    // Only the main screen takes requests here; the shell has no other screens.
-    if (nativeDisplay == 0 && width >= 0 && height >= 0)
+    // Only the main screen takes requests here (the engine names it by its screen, scripts
+    // that build a Display themselves by 0).
+    const bool mainScreen = nativeDisplay == 0 || nativeDisplay == reinterpret_cast<intptr_t>(&Screen::Main());
+    if (mainScreen && width >= 0 && height >= 0)
         OrvaneRequestRenderingResolution(static_cast<unsigned>(width), static_cast<unsigned>(height));
 }
 
@@ -175,7 +190,9 @@ void Display::Register()
     ManagedClassBuilder::FindOrDeclare(image, "OrvaneEngine", "Display")
         .Parent(mono_orvane_defaults().objectClass)
         .CppType<Display>()
-        .Method<&FireDisplaysUpdated>("FireDisplaysUpdated", METHOD_ATTRIBUTE_PRIVATE | METHOD_ATTRIBUTE_STATIC);
+        .Method<&FireDisplaysUpdated>("FireDisplaysUpdated", METHOD_ATTRIBUTE_PRIVATE | METHOD_ATTRIBUTE_STATIC)
+        .Method<static_cast<void (*)(MonoArray*)>(&RecreateDisplayList)>(
+            "RecreateDisplayList", METHOD_ATTRIBUTE_PRIVATE | METHOD_ATTRIBUTE_STATIC);
     const InternalCallEntry entries[] = {
         {"GetSystemExtImpl", InternalCallAddress(&GetSystemExtImpl)},
         {"GetRenderingExtImpl", InternalCallAddress(&GetRenderingExtImpl)},

@@ -2,6 +2,7 @@
 // Display: the displays the player renders to. This platform has one, the main screen, whose
 // system and rendering sizes are the screen manager's; the engine replaces the list when the
 // shell reports displays and then raises onDisplaysUpdated.
+#include "Platform/ManagedRuntime/MonoArray.h"
 #include "Platform/ManagedRuntime/MonoObject.h"
 #include "scripting-api/RenderBuffer.h"
 #include "scripting-api/Vector3.h"
@@ -25,8 +26,9 @@ public:
     using DisplaysUpdatedDelegate = void (*)(void* target);
     static void add_onDisplaysUpdated(DisplaysUpdatedDelegate method, void* target);
     static void remove_onDisplaysUpdated(DisplaysUpdatedDelegate method, void* target);
-    // Called by the engine.
+    // Called by the engine; the array form is the script method it invokes.
     static void RecreateDisplayList(std::span<const intptr_t> nativeDisplays);
+    static void RecreateDisplayList(MonoArray* nativeDisplays);
     static void FireDisplaysUpdated();
 
     int get_systemWidth() const;

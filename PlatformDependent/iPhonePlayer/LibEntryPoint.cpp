@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 AssetCatalogFileSystemHandler* gAssetCatalogFS = nullptr;
 
@@ -302,11 +303,13 @@ void OrvaneUpdateDisplayList()
 {
     iphone::ShouldFireDisplaysUpdated();
     // Before the shell's displays exist only the main screen is known.
-    int available = DisplayManager::InstanceIfCreated() ? 0 : 1;
-    if (DisplayManager::InstanceIfCreated())
+    std::vector<intptr_t> available;
+    if (!DisplayManager::InstanceIfCreated())
+        available.push_back(reinterpret_cast<intptr_t>(&Screen::Main()));
+    else
         for (Screen* screen : Screen::Screens())
             if (OrvaneDisplayManager_DisplayAvailable(screen))
-                ++available;
+                available.push_back(reinterpret_cast<intptr_t>(screen));
     GetPlayerEngine().RecreateDisplayList(available);
 }
 

@@ -4,6 +4,7 @@
 // (Testing/RecordingPlayerEngine.h) to see the order of the shell's calls without starting
 // an engine. Engine halves that this build does not have yet answer as if they succeeded
 // and log one line the first time they are skipped.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,8 @@ public:
     virtual void SendPauseMessage(int paused) = 0;
     // A static script method without arguments ("Display", "FireDisplaysUpdated").
     virtual void InvokeStaticScriptMethod(const char* className, const char* methodName) = 0;
-    // "Display.RecreateDisplayList" with an array of that many available screens.
-    virtual void RecreateDisplayList(int screenCount) = 0;
+    // "Display.RecreateDisplayList" with the available screens' handles, in screen order.
+    virtual void RecreateDisplayList(const std::vector<intptr_t>& nativeDisplays) = 0;
     // The camera authorisation answer, to the waiting script request.
     virtual void FireAVCaptureAuth() = 0;
 

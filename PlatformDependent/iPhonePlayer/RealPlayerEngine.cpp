@@ -28,12 +28,14 @@
 #include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/MonoRuntime.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/ReportHardware/HardwareInfoReporter.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -204,7 +206,23 @@ public:
         ScriptingInvocationNoArgs invocation(*method);
         invocation.Invoke();
     }
-    void RecreateDisplayList(int) override { ORVANE_SKIPPED_ONCE("Display.RecreateDisplayList"); }
+    void RecreateDisplayList(const std::vector<intptr_t>& nativeDisplays) override
+    {
+        const ScriptingMethodMono* method = FindCoreScriptingMethod("Display", "RecreateDisplayList");
+        if (method == nullptr || method->IsNull())
+            return;
+        const intptr_t count = static_cast<intptr_t>(nativeDisplays.size());
+        ScriptingArrayPtr array = scripting_array_new(
+            scripting_class_from_name(scripting_get_corlib(), "System", "IntPtr"), sizeof(intptr_t), count);
+        if (array == nullptr)
+            return;
+        if (count != 0)
+            std::memcpy(scripting_array_element_ptr(array, 0, sizeof(intptr_t)), nativeDisplays.data(),
+                        nativeDisplays.size() * sizeof(intptr_t));
+        ScriptingInvocation invocation(*method);
+        invocation.arguments.AddArray(array);
+        invocation.Invoke();
+    }
     void FireAVCaptureAuth() override { ::FireAVCaptureAuth(); }
 
     int GetTargetFrameRate() override { return ::GetTargetFrameRate(); }

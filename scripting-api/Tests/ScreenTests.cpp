@@ -1,8 +1,11 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "PlatformDependent/iPhonePlayer/PlayerEngine.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Testing/RecordingScreenManager.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Display.h"
 #include "scripting-api/Screen.h"
 #include "scripting-api/SystemInfo.h"
@@ -144,6 +147,29 @@ TEST_F(ScreenTest, TheOneDisplayIsTheScreen)
     EXPECT_EQ(Display::get_main().m_NativeDisplay, 7);
 }
 
+TEST_F(ScreenTest, TheEngineReplacesTheDisplayListThroughTheScriptMethod)
+{
+    GetRealPlayerEngine().RecreateDisplayList({11, 13});
+    ASSERT_EQ(Display::displays().size(), 2u);
+    EXPECT_EQ(Display::get_main().m_NativeDisplay, 11);
+    EXPECT_EQ(Display::displays()[1]->m_NativeDisplay, 13);
+
+    // No screen at all still leaves a main display.
+    GetRealPlayerEngine().RecreateDisplayList({});
+    ASSERT_EQ(Display::displays().size(), 1u);
+    EXPECT_EQ(Display::get_main().m_NativeDisplay, 0);
+
+    // An array that does not hold handles is refused and the list stays.
+    GetRealPlayerEngine().RecreateDisplayList({5});
+    CapturedLog log;
+    Display::RecreateDisplayList(
+        scripting_array_new(scripting_class_from_name(scripting_get_corlib(), "System", "Byte"), 1, 8));
+    Display::RecreateDisplayList(static_cast<MonoArray*>(nullptr));
+    EXPECT_EQ(log.Count("expects an array of native display handles"), 2u);
+    ASSERT_EQ(Display::displays().size(), 1u);
+    EXPECT_EQ(Display::get_main().m_NativeDisplay, 5);
+}
+
 TEST_F(ScreenTest, ScriptsReachTheDisplayCursorAndSystemCallsByName)
 {
     for (const char* name :
@@ -171,7 +197,8 @@ TEST_F(ScreenTest, ScriptsReachTheDisplayCursorAndSystemCallsByName)
     static int s_Fired = 0;
     s_Fired = 0;
     Display::add_onDisplaysUpdated([](void*) { ++s_Fired; }, nullptr);
-    MonoClass* display = mono_class_from_name(mono_orvane_register_image("OrvaneEngine.dll"), "OrvaneEngine", "Display");
+    MonoClass* display =
+        mono_class_from_name(mono_orvane_register_image("OrvaneEngine.dll"), "OrvaneEngine", "Display");
     ASSERT_NE(display, nullptr);
     MonoMethod* fire = nullptr;
     void* iterator = nullptr;

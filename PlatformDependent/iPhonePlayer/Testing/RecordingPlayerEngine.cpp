@@ -133,9 +133,9 @@ void RecordingPlayerEngine::InvokeStaticScriptMethod(const char* className, cons
 {
     calls.push_back(std::string(className) + "." + methodName);
 }
-void RecordingPlayerEngine::RecreateDisplayList(int screenCount)
+void RecordingPlayerEngine::RecreateDisplayList(const std::vector<intptr_t>& nativeDisplays)
 {
-    calls.push_back("Display.RecreateDisplayList(" + std::to_string(screenCount) + ")");
+    calls.push_back("Display.RecreateDisplayList(" + std::to_string(nativeDisplays.size()) + ")");
 }
 void RecordingPlayerEngine::FireAVCaptureAuth()
 {

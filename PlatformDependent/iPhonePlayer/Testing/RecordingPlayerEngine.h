@@ -60,7 +60,7 @@ public:
     void SyncPreferences() override;
     void SendPauseMessage(int paused) override;
     void InvokeStaticScriptMethod(const char* className, const char* methodName) override;
-    void RecreateDisplayList(int screenCount) override;
+    void RecreateDisplayList(const std::vector<intptr_t>& nativeDisplays) override;
     void FireAVCaptureAuth() override;
     int GetTargetFrameRate() override;
     std::vector<int> GetGraphicsAPIs() override;
