@@ -4,6 +4,7 @@
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "scripting-api/CompositeFormat.h"
 #include "scripting-api/Debug.h"
 #include "scripting-api/DebugLogHandler.h"
 #include "scripting-api/OrvaneEventQueueSystem.h"

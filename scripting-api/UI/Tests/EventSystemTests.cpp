@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/UI/EventSystems/BaseInputModule.h"
 #include "scripting-api/UI/EventSystems/EventSystem.h"
@@ -43,6 +44,12 @@ struct ProbeModule : ES::BaseInputModule
     bool activatable = false;
     bool supported = true;
     std::string label;
+};
+
+// A script object of a component that cannot be disabled (not a behaviour).
+struct PlainClickHandler : OrvaneEngine::Component, ES::IPointerClickHandler
+{
+    void OnPointerClick(ES::PointerEventData&) override { BehaviourScriptTesting::Events().push_back("plain:Click"); }
 };
 
 class EventSystemTest : public EventHostTest
@@ -107,6 +114,18 @@ Root: HoverProbe
         EXPECT_EQ(TakeEvents(), c.events) << c.what;
         EXPECT_EQ(log.Contains("Click threw"), c.target == &Object("Leaf")) << c.what;
     }
+}
+
+TEST_F(EventSystemTest, AComponentThatCannotBeDisabledReceivesWhileItsObjectIsActive)
+{
+    Build("P: ButtonProbe");
+    SetEnabled(Get<ButtonProbe>("P"), false);
+    // The transform's script object stands for a component without an enabled state.
+    Object("P").GetComponentTransform().SetCachedScriptingObject(new PlainClickHandler());
+    EXPECT_TRUE(ExecuteEvents::Execute(&Object("P"), *data, ExecuteEvents::pointerClickHandler()));
+    EXPECT_EQ(TakeEvents(), Strings{"plain:Click"}) << "the disabled behaviour beside it hears nothing";
+    Object("P").Deactivate(Orvane::kNormalDeactivate);
+    EXPECT_FALSE(ExecuteEvents::Execute(&Object("P"), *data, ExecuteEvents::pointerClickHandler()));
 }
 
 TEST_F(EventSystemTest, HierarchyDispatchReachesOnlyTheNearestHandler)
