@@ -32,6 +32,7 @@ struct RaycastHit2D
     int sortingOrder = 0;
 };
 
+// The lists passed in are replaced, not appended to.
 class PhysicsQueries
 {
 public:

@@ -106,6 +106,8 @@ void GraphicRaycaster::Raycast(PointerEventData& eventData, std::vector<RaycastR
     const CameraRef camera = get_eventCamera();
 
     Vector2 pos;
+    if (!camera && (Screen::get_width() <= 0 || Screen::get_height() <= 0))
+        return; // no screen to place the pointer on
     if (!camera)
         pos = Vector2(eventData.position.x / static_cast<float>(Screen::get_width()),
                       eventData.position.y / static_cast<float>(Screen::get_height()));

@@ -115,11 +115,13 @@ void BaseInputModule::HandlePointerExitAndEnter(PointerEventData& currentPointer
 {
     if (!newEnterTarget || !currentPointerData.pointerEnter)
     {
-        // Handlers may change the list; walk a copy.
-        const std::vector<GameObjectRef> hovered = currentPointerData.hoveredObjects;
+        // Handlers may change the list: walk it moved aside, then hand its storage back.
+        std::vector<GameObjectRef> hovered;
+        hovered.swap(currentPointerData.hoveredObjects);
         for (const GameObjectRef& object : hovered)
             ExecuteEvents::Execute(object, currentPointerData, ExecuteEvents::pointerExitHandler());
-        currentPointerData.hoveredObjects.clear();
+        hovered.clear();
+        currentPointerData.hoveredObjects.swap(hovered);
         if (!newEnterTarget)
         {
             currentPointerData.pointerEnter = GameObjectRef();

@@ -189,14 +189,15 @@ void EventSystem::RaycastAll(PointerEventData& eventData, std::vector<RaycastRes
 {
     raycastResults.clear();
     // A raycaster may enable or disable others while it casts; walk a copy of the list.
-    const std::vector<ScriptRef<BaseRaycaster>> raycasters = RaycasterManager::GetRaycasters();
-    for (const ScriptRef<BaseRaycaster>& raycaster : raycasters)
+    m_RaycasterScratch = RaycasterManager::GetRaycasters();
+    for (const ScriptRef<BaseRaycaster>& raycaster : m_RaycasterScratch)
     {
         BaseRaycaster* module = raycaster.Get();
         if (!IsLive(module) || !module->IsActive())
             continue;
         module->Raycast(eventData, raycastResults);
     }
+    m_RaycasterScratch.clear();
     SortRaycastResults(raycastResults, m_SortScratch);
 }
 
@@ -255,7 +256,8 @@ void EventSystem::Update()
     if (Current().Get() != this)
         return;
     // Modules may enable or disable others while they tick; walk a copy.
-    const std::vector<ScriptRef<BaseInputModule>> modules = m_SystemInputModules;
+    m_ModuleScratch = m_SystemInputModules;
+    const std::vector<ScriptRef<BaseInputModule>>& modules = m_ModuleScratch;
     for (const ScriptRef<BaseInputModule>& module : modules)
         if (IsLive(module.Get()))
             module->UpdateModule();
@@ -289,6 +291,7 @@ void EventSystem::Update()
             }
         }
     }
+    m_ModuleScratch.clear();
     if (!changedModule && m_CurrentInputModule != nullptr)
         m_CurrentInputModule->Process();
 }

@@ -15,6 +15,7 @@ namespace OrvaneEngine::EventSystems
 {
 class BaseEventData;
 class BaseInputModule;
+class BaseRaycaster;
 class PointerEventData;
 
 class EventSystem : public UIBehaviour
@@ -77,5 +78,8 @@ private:
     bool m_SelectionGuard = false;
     ScriptRef<BaseEventData> m_DummyData;
     std::vector<RaycastResult> m_SortScratch;
+    // Per-frame copies of the lists callbacks may change, kept to reuse their storage.
+    std::vector<ScriptRef<BaseRaycaster>> m_RaycasterScratch;
+    std::vector<ScriptRef<BaseInputModule>> m_ModuleScratch;
 };
 } // namespace OrvaneEngine::EventSystems

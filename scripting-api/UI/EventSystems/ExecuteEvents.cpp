@@ -41,9 +41,8 @@ const char* DataName(const BaseEventData& data)
 } // namespace
 
 bool ExecuteEvents::ExecuteImpl(Orvane::GameObject* target, BaseEventData& data, HandlerTest test, Invoker invoke,
-                                void* function, const char* handlerName)
+                                void* function)
 {
-    (void)handlerName;
     UI::PooledList<ScriptRef<MonoObject>> handlers;
     GetEventList(target, test, *handlers);
     for (const ScriptRef<MonoObject>& handler : *handlers)
@@ -120,9 +119,8 @@ void ExecuteEvents::ThrowWrongEventData(const BaseEventData& data, const char* e
     Scripting::RaiseArgumentException("Invalid type: %s passed to event expecting %s", DataName(data), expected);
 }
 
-void ExecuteEvents::ThrowNotAHandler(MonoObject* component, const char* expected)
+void ExecuteEvents::ThrowNotAHandler(const char* expected)
 {
-    (void)component;
     Scripting::RaiseInvalidOperationException("Type %s expected a component implementing it", expected);
 }
 

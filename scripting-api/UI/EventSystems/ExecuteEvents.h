@@ -36,8 +36,7 @@ public:
     template<class T>
     static bool Execute(Orvane::GameObject* target, BaseEventData& data, EventFunction<T> function)
     {
-        return ExecuteImpl(target, data, &IsHandler<T>, &Invoke<T>, reinterpret_cast<void*>(function),
-                           HandlerName(static_cast<T*>(nullptr)));
+        return ExecuteImpl(target, data, &IsHandler<T>, &Invoke<T>, reinterpret_cast<void*>(function));
     }
     template<class T>
     static bool Execute(const GameObjectRef& target, BaseEventData& data, EventFunction<T> function)
@@ -120,12 +119,12 @@ private:
     {
         T* handler = dynamic_cast<T*>(component);
         if (handler == nullptr)
-            ThrowNotAHandler(component, HandlerName(static_cast<T*>(nullptr)));
+            ThrowNotAHandler(HandlerName(static_cast<T*>(nullptr)));
         reinterpret_cast<EventFunction<T>>(function)(*handler, data);
     }
 
     static bool ExecuteImpl(Orvane::GameObject* target, BaseEventData& data, HandlerTest test, Invoker invoke,
-                            void* function, const char* handlerName);
+                            void* function);
     static int CountHandlers(Orvane::GameObject* target, HandlerTest test);
     static Orvane::GameObject* FindEventHandler(Orvane::GameObject* start, HandlerTest test);
     static std::vector<Transform*>& TransformChain();
@@ -134,7 +133,7 @@ private:
     static Orvane::GameObject* NativeGameObject(const GameObjectRef& handle);
 
     [[noreturn]] static void ThrowWrongEventData(const BaseEventData& data, const char* expected);
-    [[noreturn]] static void ThrowNotAHandler(MonoObject* component, const char* expected);
+    [[noreturn]] static void ThrowNotAHandler(const char* expected);
     static const char* EventDataName(BaseEventData*) { return "BaseEventData"; }
     static const char* EventDataName(AxisEventData*) { return "AxisEventData"; }
     static const char* EventDataName(PointerEventData*) { return "PointerEventData"; }

@@ -67,7 +67,8 @@ void PhysicsRaycaster::Raycast(PointerEventData& eventData, std::vector<RaycastR
     float distance = 0.0f;
     if (!ComputeRay(eventData, camera, ray, distance))
         return;
-    std::vector<RaycastHit> hits;
+    std::vector<RaycastHit>& hits = m_Hits;
+    hits.clear();
     GetPhysicsQueries().RaycastAll(ray, distance, get_finalEventMask(), hits);
     if (hits.size() > 1)
         std::stable_sort(hits.begin(), hits.end(),
@@ -84,6 +85,7 @@ void PhysicsRaycaster::Raycast(PointerEventData& eventData, std::vector<RaycastR
         result.resultIndex = static_cast<float>(resultAppendList.size());
         resultAppendList.push_back(std::move(result));
     }
+    hits.clear();
 }
 
 void Physics2DRaycaster::Raycast(PointerEventData& eventData, std::vector<RaycastResult>& resultAppendList)
@@ -93,7 +95,8 @@ void Physics2DRaycaster::Raycast(PointerEventData& eventData, std::vector<Raycas
     float distance = 0.0f;
     if (!ComputeRay(eventData, camera, ray, distance))
         return;
-    std::vector<RaycastHit2D> hits;
+    std::vector<RaycastHit2D>& hits = m_Hits2D;
+    hits.clear();
     GetPhysicsQueries().GetRayIntersectionAll(ray, distance, get_finalEventMask(), hits);
     Orvane::GameObject* cameraObject = camera.Native().GetGameObjectPtr();
     const Vector3 eye = PositionOf(HandleOf(cameraObject));
@@ -111,6 +114,7 @@ void Physics2DRaycaster::Raycast(PointerEventData& eventData, std::vector<Raycas
         result.sortingOrder = hit.hasSpriteRenderer ? hit.sortingOrder : 0;
         resultAppendList.push_back(std::move(result));
     }
+    hits.clear();
 }
 
 MonoClass* PhysicsRaycaster::Register(MonoClass* baseRaycaster)

@@ -2,6 +2,7 @@
 // PhysicsRaycaster: the objects with 3D colliders under a pointer, seen through the camera on
 // its own object or else the main camera. Physics2DRaycaster does the same for 2D colliders,
 // whose results sort by their sprite's sorting layer and order before distance.
+#include "scripting-api/PhysicsQueries.h"
 #include "scripting-api/UI/EventSystems/BaseRaycaster.h"
 
 namespace OrvaneEngine::EventSystems
@@ -29,6 +30,10 @@ protected:
 private:
     CameraRef m_EventCamera;
     int m_EventMask = kNoEventMaskSet;
+
+protected:
+    std::vector<RaycastHit> m_Hits;
+    std::vector<RaycastHit2D> m_Hits2D;
 };
 
 class Physics2DRaycaster : public PhysicsRaycaster
