@@ -76,6 +76,7 @@ protected:
 TEST_F(InputModuleTest, HoverEntersAndExitsAlongThePathBetweenTheTwoObjects)
 {
     Start();
+    EXPECT_FALSE(System().IsPointerOverGameObject()) << "before the mouse was ever sampled";
     Build(R"(
 Root: HoverProbe
   Parent: HoverProbe
