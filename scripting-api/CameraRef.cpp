@@ -1,5 +1,6 @@
 #include "scripting-api/CameraRef.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -56,6 +57,69 @@ int CameraRef::GetAllCameras(std::vector<CameraRef>& cameras)
 ::Camera& CameraRef::Native() const
 {
     return static_cast<::Camera&>(NativeObjectOrRaise(GetWrapper()));
+}
+
+CameraRef CameraRef::From(::Camera* camera)
+{
+    if (camera == nullptr)
+        return CameraRef();
+    return CameraRef(static_cast<Object*>(::Scripting::ScriptingWrapperFor(camera)));
+}
+
+CameraRef CameraRef::get_main()
+{
+    constexpr unsigned int kMainCameraTag = 5;
+    for (::Camera* camera : GetRenderManager().GetOnscreenCameras())
+    {
+        if (camera == nullptr || !camera->GetEnabled() || camera->GetGameObjectPtr() == nullptr)
+            continue;
+        if (camera->GetGameObject().GetTag() == kMainCameraTag)
+            return From(camera);
+    }
+    return CameraRef();
+}
+
+void CameraRef::set_pixelRect(const Rect& value) const
+{
+    Native().SetPixelRect(Rectf(value.get_x(), value.get_y(), value.get_width(), value.get_height()));
+}
+
+void CameraRef::set_nearClipPlane(float value) const
+{
+    Native().SetNear(value);
+}
+
+void CameraRef::set_farClipPlane(float value) const
+{
+    Native().SetFar(value);
+}
+
+float CameraRef::get_depth() const
+{
+    return Native().GetDepth();
+}
+
+void CameraRef::set_depth(float value) const
+{
+    Native().SetDepth(value);
+}
+
+int CameraRef::get_cullingMask() const
+{
+    return Native().GetCullingMask();
+}
+
+void CameraRef::set_cullingMask(int value) const
+{
+    Native().SetCullingMask(value);
+}
+
+Vector3 CameraRef::ScreenToViewportPoint(const Vector3& position) const
+{
+    const Rectf rect = Native().GetCameraRect(false);
+    const float x = rect.width != 0.0f ? (position.x - rect.x) / rect.width : 0.0f;
+    const float y = rect.height != 0.0f ? (position.y - rect.y) / rect.height : 0.0f;
+    return Vector3(x, y, position.z);
 }
 
 Rect CameraRef::get_pixelRect() const

@@ -1,5 +1,7 @@
 #include "scripting-api/Canvas.h"
 
+#include "scripting-api/CameraRef.h"
+
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
@@ -112,6 +114,48 @@ void Canvas::set_overrideSorting(bool value)
 {
     if (::UI::Canvas* native = Native())
         native->SetOverrideSorting(value);
+}
+
+CameraRef Canvas::get_worldCamera() const
+{
+    ::UI::Canvas* native = Native();
+    return CameraRef::From(native != nullptr ? native->GetCamera() : nullptr);
+}
+
+void Canvas::set_worldCamera(const CameraRef& value)
+{
+    if (::UI::Canvas* native = Native())
+        native->SetCamera(value ? &value.Native() : nullptr);
+}
+
+int Canvas::get_sortingOrder() const
+{
+    ::UI::Canvas* native = Native();
+    return native != nullptr ? native->GetSortingRootOrder() : 0;
+}
+
+void Canvas::set_sortingOrder(int value)
+{
+    if (::UI::Canvas* native = Native())
+        native->SetSortingOrder(value);
+}
+
+int Canvas::get_sortingLayerID() const
+{
+    ::UI::Canvas* native = Native();
+    return native != nullptr ? native->GetSortingLayerID() : 0;
+}
+
+void Canvas::set_sortingLayerID(int value)
+{
+    if (::UI::Canvas* native = Native())
+        native->SetSortingLayerID(value);
+}
+
+int Canvas::get_renderOrder() const
+{
+    ::UI::Canvas* native = Native();
+    return native != nullptr ? native->GetRenderOrder() : 0;
 }
 
 void Canvas::add_willRenderCanvases(WillRenderCanvases method, void* target)

@@ -16,6 +16,7 @@ class Canvas;
 namespace OrvaneEngine
 {
 class Material;
+class CameraRef;
 
 class Canvas : public MonoBehaviour
 {
@@ -60,6 +61,15 @@ public:
     void set_pixelPerfect(bool value);
     bool get_overrideSorting() const;
     void set_overrideSorting(bool value);
+    // Null without an engine canvas or a camera.
+    CameraRef get_worldCamera() const;
+    void set_worldCamera(const CameraRef& value);
+    // The sorting root's order and layer: what comparisons between canvases use.
+    int get_sortingOrder() const;
+    void set_sortingOrder(int value);
+    int get_sortingLayerID() const;
+    void set_sortingLayerID(int value);
+    int get_renderOrder() const;
 
     static MonoClass* Register();
     static void ResetForTests();

@@ -33,6 +33,14 @@ public:
     void SetOrthographicSize(float size) { m_OrthographicSize = size; }
     float GetNear() const { return m_NearClip; }
     float GetFar() const { return m_FarClip; }
+    void SetNear(float value) { m_NearClip = value; }
+    void SetFar(float value) { m_FarClip = value; }
+    // Cameras with a greater depth draw later, over the others, and take events first.
+    float GetDepth() const { return m_Depth; }
+    void SetDepth(float depth) { m_Depth = depth; }
+    // The layers the camera renders and receives events for.
+    int GetCullingMask() const { return m_CullingMask; }
+    void SetCullingMask(int mask) { m_CullingMask = mask; }
 
     // The automatic projection from the camera's settings, unless one was set explicitly.
     Matrix4x4f GetProjectionMatrix() const;
@@ -65,6 +73,8 @@ private:
     float m_OrthographicSize = 5.0f;
     float m_NearClip = 0.3f;
     float m_FarClip = 1000.0f;
+    float m_Depth = 0.0f;
+    int m_CullingMask = -1;
     std::vector<std::unique_ptr<CanvasBatchIntermediateRenderer>> m_IntermediateRenderers;
 };
 

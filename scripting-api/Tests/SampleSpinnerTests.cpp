@@ -24,7 +24,7 @@ TEST_F(SampleSpinnerTest, TurnsEveryFrameAndPulsesEveryHalfSecond)
 {
     MonoClass* klass = Samples::RegisterSampleSpinner(m_TestImage);
     Orvane::GameObject& go = MakeObject("Spinner");
-    MonoBehaviour& native = Attach(go, klass);
+    ::MonoBehaviour& native = Attach(go, klass);
     Transform& transform = go.GetComponentTransform();
     SampleSpinner& script = Script<SampleSpinner>(native);
 

@@ -37,7 +37,7 @@ protected:
     {
         ScriptingApiTest::SetUp();
         m_Manager =
-            static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            static_cast<TimeManager*>(::Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Manager->Reset();
         m_Manager->ResetTime(true);
         SetManagerPtrInContext(ManagerContext::kTimeManager, m_Manager);

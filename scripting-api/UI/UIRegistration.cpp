@@ -6,7 +6,14 @@
 #include "scripting-api/UI/CanvasScaler.h"
 #include "scripting-api/UI/ContentSizeFitter.h"
 #include "scripting-api/UI/CoroutineTween.h"
+#include "scripting-api/UI/EventSystems/BaseRaycaster.h"
+#include "scripting-api/UI/EventSystems/EventData.h"
+#include "scripting-api/UI/EventSystems/EventSystem.h"
+#include "scripting-api/UI/EventSystems/EventTrigger.h"
+#include "scripting-api/UI/EventSystems/PhysicsRaycaster.h"
+#include "scripting-api/UI/EventSystems/StandaloneInputModule.h"
 #include "scripting-api/UI/EventSystems/UIBehaviour.h"
+#include "scripting-api/UI/GraphicRaycaster.h"
 #include "scripting-api/UI/GridLayoutGroup.h"
 #include "scripting-api/UI/HorizontalOrVerticalLayoutGroup.h"
 #include "scripting-api/UI/Image.h"
@@ -51,4 +58,15 @@ void RegisterUIScriptClasses()
     PositionAsUV1::Register();
     CoroutineTween::TweenRoutine::Register();
     LayoutRebuilder::StaticInitialize();
+
+    namespace ES = OrvaneEngine::EventSystems;
+    ES::RegisterEventDataClasses();
+    ES::EventSystem::Register(uiBehaviour);
+    MonoClass* pointerModule = ES::PointerInputModule::Register(ES::BaseInputModule::Register(uiBehaviour));
+    ES::StandaloneInputModule::Register(pointerModule);
+    ES::TouchInputModule::Register(pointerModule);
+    MonoClass* raycaster = ES::BaseRaycaster::Register(uiBehaviour);
+    ES::Physics2DRaycaster::Register(ES::PhysicsRaycaster::Register(raycaster));
+    GraphicRaycaster::Register(raycaster);
+    ES::EventTrigger::Register();
 }

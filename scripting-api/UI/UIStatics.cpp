@@ -1,5 +1,8 @@
 #include "scripting-api/UI/UIStatics.h"
 
+#include "scripting-api/UI/EventSystems/BaseRaycaster.h"
+#include "scripting-api/UI/EventSystems/EventSystem.h"
+
 #include "scripting-api/Canvas.h"
 #include "scripting-api/RectTransformRef.h"
 #include "scripting-api/Texture2D.h"
@@ -33,6 +36,8 @@ void ResetUIStatics()
 {
     // Registries first: they hold rebuilders from the pool and subscribe to the canvas event.
     CanvasUpdateRegistry::ResetForTests();
+    EventSystems::EventSystem::ResetForTests();
+    EventSystems::RaycasterManager::ResetForTests();
     ClipperRegistry::ResetForTests();
     Canvas::ResetForTests();
     Texture2D::ResetForTests();

@@ -2,6 +2,7 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/RectTransform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Canvas.h"
 #include "scripting-api/UI/CanvasUpdateRegistry.h"

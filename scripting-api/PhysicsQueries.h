@@ -1,0 +1,55 @@
+#pragma once
+// PhysicsQueries: the ray casts scripts make into the 3D and 2D physics scenes. Until a
+// physics module installs its own, every query answers no hits. Hits name the collider's game
+// object; a 2D hit also carries the sorting of the sprite renderer on that object, when it
+// has one.
+#include "scripting-api/GameObjectRef.h"
+#include "scripting-api/Ray.h"
+#include "scripting-api/Vector2.h"
+#include "scripting-api/Vector3.h"
+
+#include <vector>
+
+namespace OrvaneEngine
+{
+struct RaycastHit
+{
+    Vector3 point;
+    Vector3 normal;
+    float distance = 0.0f;
+    GameObjectRef collider;
+};
+
+struct RaycastHit2D
+{
+    Vector2 point;
+    Vector2 normal;
+    float fraction = 0.0f;
+    // Null when nothing was hit.
+    GameObjectRef collider;
+    bool hasSpriteRenderer = false;
+    int sortingLayerID = 0;
+    int sortingOrder = 0;
+};
+
+// The lists passed in are replaced, not appended to.
+class PhysicsQueries
+{
+public:
+    virtual ~PhysicsQueries() = default;
+    // Physics.RaycastAll: every 3D hit along the ray, in the physics scene's order.
+    virtual void RaycastAll(const Ray& ray, float maxDistance, int layerMask, std::vector<RaycastHit>& hits);
+    // Physics.Raycast: the nearest 3D hit; false when none.
+    virtual bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask);
+    // Physics2D.GetRayIntersectionAll: every 2D collider the 3D ray meets.
+    virtual void GetRayIntersectionAll(const Ray& ray, float maxDistance, int layerMask,
+                                       std::vector<RaycastHit2D>& hits);
+    // Physics2D.Raycast: the first 2D hit from the origin along the direction.
+    virtual RaycastHit2D Raycast2D(const Vector2& origin, const Vector2& direction, float distance, int layerMask);
+};
+
+PhysicsQueries& GetPhysicsQueries();
+// What a physics module (or a test) installs; null restores the one that hits nothing. The
+// caller keeps ownership.
+void SetPhysicsQueries(PhysicsQueries* queries);
+} // namespace OrvaneEngine
