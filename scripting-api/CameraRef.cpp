@@ -31,14 +31,12 @@ int CameraRef::get_allCamerasCount()
 
 CameraRef CameraRef::get_main()
 {
-    ::Camera* camera = FindMainCamera();
-    return camera != nullptr ? CameraRef(static_cast<Object*>(::Scripting::ScriptingWrapperFor(camera))) : CameraRef();
+    return From(FindMainCamera());
 }
 
 CameraRef CameraRef::get_current()
 {
-    ::Camera* camera = GetRenderManager().GetCurrentCamera();
-    return camera != nullptr ? CameraRef(static_cast<Object*>(::Scripting::ScriptingWrapperFor(camera))) : CameraRef();
+    return From(GetRenderManager().GetCurrentCamera());
 }
 
 int CameraRef::GetAllCameras(std::vector<CameraRef>& cameras)
@@ -64,19 +62,6 @@ CameraRef CameraRef::From(::Camera* camera)
     if (camera == nullptr)
         return CameraRef();
     return CameraRef(static_cast<Object*>(::Scripting::ScriptingWrapperFor(camera)));
-}
-
-CameraRef CameraRef::get_main()
-{
-    constexpr unsigned int kMainCameraTag = 5;
-    for (::Camera* camera : GetRenderManager().GetOnscreenCameras())
-    {
-        if (camera == nullptr || !camera->GetEnabled() || camera->GetGameObjectPtr() == nullptr)
-            continue;
-        if (camera->GetGameObject().GetTag() == kMainCameraTag)
-            return From(camera);
-    }
-    return CameraRef();
 }
 
 void CameraRef::set_pixelRect(const Rect& value) const

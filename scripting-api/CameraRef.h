@@ -30,8 +30,6 @@ public:
     // The camera rendering now, or null.
     static CameraRef get_current();
 
-    // The first enabled camera whose object is tagged "MainCamera"; null when none.
-    static CameraRef get_main();
     // The handle of a native camera; empty for null.
     static CameraRef From(::Camera* camera);
 
