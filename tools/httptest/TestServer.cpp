@@ -95,9 +95,48 @@ struct TestServer::State
         server->Patch(path, recorded);
         server->Options(path, recorded);
     }
+
+    void Answer(const Reply& reply, httplib::Response& response, const char* type)
+    {
+        for (int waited = 0; waited < reply.stallMs && !stopping.load(); waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (reply.drop)
+        {
+            response.set_content_provider(16, "application/octet-stream",
+                                          [](size_t, size_t, httplib::DataSink&) { return false; });
+            return;
+        }
+        response.status = reply.status;
+        for (const Header& header : reply.headers)
+            response.headers.emplace(header.name, header.value);
+        if (reply.chunked)
+        {
+            response.set_chunked_content_provider(type,
+                                                  [body = reply.body](size_t, httplib::DataSink& sink)
+                                                  {
+                                                      sink.write(body.data(), body.size());
+                                                      sink.done();
+                                                      return true;
+                                                  });
+            return;
+        }
+        if (reply.announced > reply.body.size())
+        {
+            response.set_content_provider(reply.announced, type,
+                                          [body = reply.body](size_t offset, size_t, httplib::DataSink& sink)
+                                          {
+                                              if (offset >= body.size())
+                                                  return false; // drops the connection
+                                              return sink.write(body.data() + offset, body.size() - offset);
+                                          });
+            return;
+        }
+        if (!reply.body.empty())
+            response.set_content(reply.body, type);
+    }
 };
 
-TestServer::TestServer(bool tls) : m_State(std::make_unique<State>())
+TestServer::TestServer(bool tls, int port) : m_State(std::make_unique<State>())
 {
     m_State->tls = tls;
     if (tls)
@@ -113,7 +152,10 @@ TestServer::TestServer(bool tls) : m_State(std::make_unique<State>())
     else
         m_State->server = std::make_unique<httplib::Server>();
     m_State->server->set_keep_alive_max_count(1);
-    m_State->port = m_State->server->bind_to_any_port("127.0.0.1");
+    if (port > 0)
+        m_State->port = m_State->server->bind_to_port("127.0.0.1", port) ? port : -1;
+    else
+        m_State->port = m_State->server->bind_to_any_port("127.0.0.1");
     m_State->thread = std::thread([state = m_State.get()] { state->server->listen_after_bind(); });
     // A stop before the accept loop runs would be lost and the join would never return.
     while (m_State->port > 0 && !m_State->server->is_running())
@@ -274,19 +316,20 @@ void TestServer::Scripted(const std::string& path, const std::vector<Reply>& rep
                                reply = replies[std::min(index, replies.size() - 1)];
                            ++index;
                        }
-                       for (int waited = 0; waited < reply.stallMs && !state->stopping.load(); waited += 5)
-                           std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                       if (reply.drop)
-                       {
-                           response.set_content_provider(16, "application/octet-stream",
-                                                         [](size_t, size_t, httplib::DataSink&) { return false; });
-                           return;
-                       }
-                       response.status = reply.status;
-                       for (const Header& header : reply.headers)
-                           response.headers.emplace(header.name, header.value);
-                       if (!reply.body.empty())
-                           response.set_content(reply.body, "application/json");
+                       state->Answer(reply, response, "application/json");
+                   });
+}
+
+void TestServer::Computed(const std::string& path, std::function<Reply(const SeenRequest&)> answer)
+{
+    State* state = m_State.get();
+    m_State->Route(path,
+                   [state, answer](const httplib::Request& request, httplib::Response& response)
+                   {
+                       SeenRequest seen{request.method, request.path, {}, request.body};
+                       for (const auto& [name, value] : request.headers)
+                           seen.headers.push_back({name, value});
+                       state->Answer(answer(seen), response, "application/octet-stream");
                    });
 }
 

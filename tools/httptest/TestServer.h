@@ -1,6 +1,7 @@
 #pragma once
 // A local HTTP or HTTPS peer for the transport's tests: 127.0.0.1 only, an ephemeral port,
 // scripted routes. TLS uses a self-signed certificate made when the server starts.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,7 +27,8 @@ struct SeenRequest
 class TestServer
 {
 public:
-    explicit TestServer(bool tls = false);
+    // port 0 takes an ephemeral port.
+    explicit TestServer(bool tls = false, int port = 0);
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
@@ -59,8 +61,12 @@ public:
         std::vector<Header> headers;
         int stallMs = 0;   // waits this long first (ends early when the server stops)
         bool drop = false; // closes the connection without a response
+        bool chunked = false; // sends the body without a declared length
+        size_t announced = 0; // when larger than the body: declares it, sends the body, closes
     };
     void Scripted(const std::string& path, const std::vector<Reply>& replies);
+    // A protocol peer: every request's reply is computed from it (on the server's thread).
+    void Computed(const std::string& path, std::function<Reply(const SeenRequest&)> answer);
     // A file server with revalidation: 304 when "If-None-Match" names the current ETag,
     // otherwise 200 with the body and its "ETag". SetFile changes both.
     void ETagFile(const std::string& path, const std::string& body, const std::string& etag);
