@@ -261,7 +261,7 @@ struct AccountSite::State
         auto session = sessions.find(id);
         if (session == sessions.end())
             return Refusal("no such session");
-        const std::string& key = session->second;
+        const std::string key = session->second;
         const std::string expected = SiteMd5(P::FillTemplate(
             P::kLoginSignatureTemplate, {std::to_string(command), std::to_string(stamp), id, std::to_string(client),
                                          "1", account, password, code, key}));
