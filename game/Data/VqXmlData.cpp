@@ -290,33 +290,19 @@ void VqXmlData::LoadRecentListState()
             root = XMLParse::XML::parseAsXML(text);
         }
     }
-    std::vector<RecentLoginServerXmlData> records;
-    if (IsRootOf(root))
+    std::optional<std::vector<RecentLoginServerXmlData>> records;
+    try
     {
-        try
-        {
-            for (const XMLTagPtr& element : root->allInside(N::kServer))
-            {
-                RecentLoginServerXmlData record;
-                Text(element, N::kName, record.serverName);
-                Text(element, N::kSecond, record.secondText);
-                Text(element, N::kRole, record.roleText);
-                Number(element, N::kUserId, record.userId);
-                Number(element, N::kLoginTime, record.loginTime);
-                Number(element, N::kGroupKey, record.groupKey);
-                Number(element, N::kRecordNumber, record.number);
-                records.push_back(std::move(record));
-            }
-        }
-        catch (const FormatError& error)
-        {
-            LogModule::Error("recent logins: {0} cannot be read: {1}", path, error.what());
-            return;
-        }
+        records = ReadRecentDocument(root);
+    }
+    catch (const FormatError& error)
+    {
+        LogModule::Error("recent logins: {0} cannot be read: {1}", path, error.what());
+        return;
     }
     m_IsRecentListLoadComplete = false;
-    m_RecentList = std::move(records);
-    if (IsRootOf(root))
+    m_RecentList = records ? std::move(*records) : std::vector<RecentLoginServerXmlData>();
+    if (records)
     {
         m_LastDocument = root;
         SortByTimestamp();
@@ -325,6 +311,26 @@ void VqXmlData::LoadRecentListState()
     else
         m_IsAppFirstRun = true;
     m_IsRecentListLoadComplete = true;
+}
+
+std::optional<std::vector<RecentLoginServerXmlData>> VqXmlData::ReadRecentDocument(const XMLTagPtr& root)
+{
+    if (!IsRootOf(root))
+        return std::nullopt;
+    std::vector<RecentLoginServerXmlData> records;
+    for (const XMLTagPtr& element : root->allInside(N::kServer))
+    {
+        RecentLoginServerXmlData record;
+        Text(element, N::kName, record.serverName);
+        Text(element, N::kSecond, record.secondText);
+        Text(element, N::kRole, record.roleText);
+        Number(element, N::kUserId, record.userId);
+        Number(element, N::kLoginTime, record.loginTime);
+        Number(element, N::kGroupKey, record.groupKey);
+        Number(element, N::kRecordNumber, record.number);
+        records.push_back(std::move(record));
+    }
+    return records;
 }
 
 void VqXmlData::SaveRecentListState()

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,9 @@ public:
     const XMLParse::XMLTagPtr& LastDocument() const { return m_LastDocument; }
     // The recent-list file of the current account and passport; empty when there is none.
     static std::string RecentListPath();
+    // The records of a recent-list document, or nullopt when its root is another; a numeric
+    // element that is no number throws std::runtime_error.
+    static std::optional<std::vector<RecentLoginServerXmlData>> ReadRecentDocument(const XMLParse::XMLTagPtr& root);
 
     // The last game server entered.
     int m_LastServer = 0;
