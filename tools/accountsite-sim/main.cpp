@@ -2,11 +2,10 @@
 // Prints the address, the certificate a client must trust, and the one test account.
 #include "tools/accountsite-sim/AccountSiteSim.h"
 
-#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 int main(int argc, char** argv)
 {
@@ -21,6 +20,12 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    // Stopping by signal still runs the site's destructor, which removes its certificate.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
     AccountSiteSim::AccountSite site(port);
     if (site.Port() <= 0)
     {
@@ -31,6 +36,7 @@ int main(int argc, char** argv)
     std::printf("%s\ncertificate %s\naccount player, password secret\n", site.Url().c_str(),
                 site.CertificateFile().c_str());
     std::fflush(stdout);
-    for (;;)
-        std::this_thread::sleep_for(std::chrono::hours(1));
+    int signal = 0;
+    sigwait(&stop, &signal);
+    return 0;
 }
