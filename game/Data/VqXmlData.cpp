@@ -204,8 +204,9 @@ void VqXmlData::SortSectionData()
         {
             if (server.groupKey != group)
                 continue;
-            auto section = std::find_if(sections.begin(), sections.end(), [&](const VqSectionXmlData& candidate)
-                                        { return candidate.key == server.sectionKey; });
+            auto section =
+                std::find_if(sections.begin(), sections.end(),
+                             [&](const VqSectionXmlData& candidate) { return candidate.key == server.sectionKey; });
             if (section == sections.end())
                 continue;
             if (std::none_of(listed.begin(), listed.end(),
@@ -379,8 +380,7 @@ void VqXmlData::AddLoginRecord(const std::string& serverName, uint32_t userId, c
         time = 0;
     }
     auto found = std::find_if(m_RecentList.begin(), m_RecentList.end(),
-                              [&](const RecentLoginServerXmlData& record)
-                              {
+                              [&](const RecentLoginServerXmlData& record) {
                                   return record.serverName == serverName && record.secondText == secondText &&
                                          record.roleText == roleText;
                               });
@@ -398,8 +398,7 @@ void VqXmlData::DelLoginRecord(const std::string& serverName, const std::string&
                                const std::string& roleText)
 {
     auto found = std::find_if(m_RecentList.begin(), m_RecentList.end(),
-                              [&](const RecentLoginServerXmlData& record)
-                              {
+                              [&](const RecentLoginServerXmlData& record) {
                                   return record.serverName == serverName && record.secondText == secondText &&
                                          record.roleText == roleText;
                               });

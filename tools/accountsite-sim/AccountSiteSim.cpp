@@ -40,11 +40,11 @@ std::string RunDes(bool encrypt, const std::string& data, const std::string& key
     std::string out(data.size() + 16, '\0');
     int a = 0;
     int b = 0;
-    bool ok = EVP_CipherInit_ex2(context, des.cipher, k, k, encrypt ? 1 : 0, nullptr) == 1 &&
-              EVP_CipherUpdate(context, reinterpret_cast<unsigned char*>(out.data()), &a,
-                               reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size())) ==
-                  1 &&
-              EVP_CipherFinal_ex(context, reinterpret_cast<unsigned char*>(out.data()) + a, &b) == 1;
+    bool ok =
+        EVP_CipherInit_ex2(context, des.cipher, k, k, encrypt ? 1 : 0, nullptr) == 1 &&
+        EVP_CipherUpdate(context, reinterpret_cast<unsigned char*>(out.data()), &a,
+                         reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size())) == 1 &&
+        EVP_CipherFinal_ex(context, reinterpret_cast<unsigned char*>(out.data()) + a, &b) == 1;
     EVP_CIPHER_CTX_free(context);
     if (!ok)
         throw std::runtime_error("site: DES failed");
@@ -228,9 +228,9 @@ struct AccountSite::State
         const std::string signature = in.Take(32);
         if (!in.ok || in.at != in.body.size() || zeros != std::string(8, '\0') || flag != 1)
             return Refusal("malformed initialisation");
-        const std::string expected = SiteMd5(P::FillTemplate(
-            P::kSignatureTemplate, {std::to_string(command), std::to_string(stamp), "", std::to_string(client), "1",
-                                    P::kSiteDesKey}));
+        const std::string expected =
+            SiteMd5(P::FillTemplate(P::kSignatureTemplate, {std::to_string(command), std::to_string(stamp), "",
+                                                            std::to_string(client), "1", P::kSiteDesKey}));
         if (signature != expected)
             return Refusal("signature mismatch");
         const std::string id = NewId();
@@ -262,9 +262,9 @@ struct AccountSite::State
         if (session == sessions.end())
             return Refusal("no such session");
         const std::string key = session->second;
-        const std::string expected = SiteMd5(P::FillTemplate(
-            P::kLoginSignatureTemplate, {std::to_string(command), std::to_string(stamp), id, std::to_string(client),
-                                         "1", account, password, code, key}));
+        const std::string expected = SiteMd5(
+            P::FillTemplate(P::kLoginSignatureTemplate, {std::to_string(command), std::to_string(stamp), id,
+                                                         std::to_string(client), "1", account, password, code, key}));
         if (signature != expected)
             return Refusal("signature mismatch");
         const std::string name = account.empty() ? "" : SiteDecrypt(account, key);
@@ -299,9 +299,9 @@ struct AccountSite::State
         auto session = sessions.find(id);
         if (session == sessions.end())
             return Refusal("no such session");
-        const std::string expected = SiteMd5(P::FillTemplate(
-            P::kSignatureTemplate, {std::to_string(command), std::to_string(stamp), id, std::to_string(client), "1",
-                                    session->second}));
+        const std::string expected =
+            SiteMd5(P::FillTemplate(P::kSignatureTemplate, {std::to_string(command), std::to_string(stamp), id,
+                                                            std::to_string(client), "1", session->second}));
         if (signature != expected)
             return Refusal("signature mismatch");
         const std::string key = session->second;

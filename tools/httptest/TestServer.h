@@ -59,8 +59,8 @@ public:
         int status = 200;
         std::string body;
         std::vector<Header> headers;
-        int stallMs = 0;   // waits this long first (ends early when the server stops)
-        bool drop = false; // closes the connection without a response
+        int stallMs = 0;      // waits this long first (ends early when the server stops)
+        bool drop = false;    // closes the connection without a response
         bool chunked = false; // sends the body without a declared length
         size_t announced = 0; // when larger than the body: declares it, sends the body, closes
     };

@@ -63,8 +63,7 @@ std::vector<uint8_t> PDesc::DesCbc(bool encrypt, const std::vector<uint8_t>& key
     if (key.size() != 8 || iv.size() != 8)
         throw std::runtime_error("a DES key and its vector are 8 bytes");
     EVP_CIPHER* cipher = DesCipher();
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
-                                                                             &EVP_CIPHER_CTX_free);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     if (!context || EVP_CipherInit_ex2(context.get(), cipher, key.data(), iv.data(), encrypt ? 1 : 0, nullptr) != 1)
         throw std::runtime_error("DES cannot start");
     EVP_CIPHER_CTX_set_padding(context.get(), padding ? 1 : 0);

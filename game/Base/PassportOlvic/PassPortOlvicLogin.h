@@ -30,8 +30,8 @@ public:
     PassPortOlvicLogin& operator=(const PassPortOlvicLogin&) = delete;
 
     void StartInitLoginThread();
-    void StartPassportLoginThread(const std::string& account, const std::string& password,
-                                  const std::string& checkCode, ValidityType validity);
+    void StartPassportLoginThread(const std::string& account, const std::string& password, const std::string& checkCode,
+                                  ValidityType validity);
     void StartGetCheckCodeThread();
 
     // The operations themselves, on the calling thread.
@@ -63,10 +63,7 @@ public:
     bool LoginInitResult() const { return m_LoginInitResult; }
     bool IsLoginInitThreadRunning() const { return m_IsLoginInitThreadRunning.load(std::memory_order_acquire); }
     bool PassportLoginResult() const { return m_PassportLoginResult; }
-    bool IsPassportLoginThreadRunning() const
-    {
-        return m_IsPassportLoginThreadRunning.load(std::memory_order_acquire);
-    }
+    bool IsPassportLoginThreadRunning() const { return m_IsPassportLoginThreadRunning.load(std::memory_order_acquire); }
     bool GetCheckCodeResult() const { return m_GetCheckCodeResult; }
     bool IsGetCheckCodeThreadRunning() const { return m_IsGetCheckCodeThreadRunning.load(std::memory_order_acquire); }
     const std::string& ResultMsg() const { return m_ResultMsg; }

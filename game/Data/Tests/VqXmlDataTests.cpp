@@ -85,7 +85,7 @@ TEST(VqXmlData, BadDocumentsLeaveTheListsAsTheyWere)
     data.deserilizeXml(List(Section(1) + Server(10, 1, 1)));
     data.deserilizeKVNDXml(List(Section(7) + Server(70, 7, 3)));
     const std::string cases[] = {
-        "<Other>" + Section(2) + "</Other>",          // another root
+        "<Other>" + Section(2) + "</Other>",                 // another root
         List(Section(2) + "<Server><Key>x1</Key></Server>"), // a number that is none
         List("<Section><Key>99999999999</Key></Section>"),   // out of range
         List("<Section><Key></Key></Section>"),
@@ -110,8 +110,8 @@ TEST(VqXmlData, SortDataGroupsSectionsByTheirFirstServer)
 {
     VqXmlData data;
     // Section 1's servers lie in groups 2 and 5; section 4 has no server.
-    data.deserilizeXml(List(Section(1) + Section(4) + Section(6) + Server(10, 1, 2) + Server(11, 1, 5) +
-                            Server(60, 6, 5)));
+    data.deserilizeXml(
+        List(Section(1) + Section(4) + Section(6) + Server(10, 1, 2) + Server(11, 1, 5) + Server(60, 6, 5)));
     data.deserilizeKVNDXml(List(Section(8) + Server(80, 8, 3) + Server(81, 8, 3)));
     data.SortData();
     ASSERT_EQ(data.SortedSectionData().size(), 3u);
@@ -138,14 +138,22 @@ TEST(VqXmlData, SortSectionDataTakesGroupThreeFromTheSecondList)
         std::vector<int> keys;
     };
     const Case cases[] = {
-        {"sorted by key", List(Section(5) + Section(1) + Section(3) + Server(50, 5, 2) + Server(10, 1, 2) +
-                               Server(30, 3, 2) + Server(31, 3, 2)),
-         List(""), 2, {1, 3, 5}},
+        {"sorted by key",
+         List(Section(5) + Section(1) + Section(3) + Server(50, 5, 2) + Server(10, 1, 2) + Server(30, 3, 2) +
+              Server(31, 3, 2)),
+         List(""),
+         2,
+         {1, 3, 5}},
         {"group 3 from the second list, in server order",
-         List(Section(9) + Server(90, 9, 3)), List(Section(6) + Section(2) + Server(60, 6, 3) + Server(20, 2, 3)), 3,
+         List(Section(9) + Server(90, 9, 3)),
+         List(Section(6) + Section(2) + Server(60, 6, 3) + Server(20, 2, 3)),
+         3,
          {6, 2}},
         {"a second-list server whose section is in the main list only",
-         List(Section(4) + Server(40, 4, 1)), List(Server(41, 4, 3)), 3, {}},
+         List(Section(4) + Server(40, 4, 1)),
+         List(Server(41, 4, 3)),
+         3,
+         {}},
     };
     for (const Case& c : cases)
     {

@@ -49,7 +49,8 @@ TEST(PDesc, EncryptUsesTheKeyTextAsKeyAndVectorWithPadding)
     EXPECT_EQ(PDesc::Decrypt("", "Ov7#kq2P"), "");
     // Either digit case reads back.
     EXPECT_EQ(PDesc::Decrypt("d102ccfdaec29885ae9fa384ae3d6ab4", "Ov7#kq2P"), "hello world");
-    for (const std::string& text : std::vector<std::string>{"a", "exactly8", "sixteen bytes!!!", "通行证 passport", std::string(300, 'x')})
+    for (const std::string& text :
+         std::vector<std::string>{"a", "exactly8", "sixteen bytes!!!", "通行证 passport", std::string(300, 'x')})
     {
         const std::string cipher = PDesc::Encrypt(text, "k3y#TEXT");
         EXPECT_EQ(cipher.size() % 16, 0u);

@@ -1,6 +1,7 @@
 #include "game/AppLogic/AppManager.h"
 #include "game/Base/PassportOlvic/AccountSiteProtocol.h"
 #include "game/Base/PassportOlvic/AcountOlvicReqHelper.h"
+#include "game/Base/PassportOlvic/PDesc.h"
 #include "game/Base/PassportOlvic/PassPortOlvicLogin.h"
 #include "game/GameContent/Config/CommonConfigString.h"
 #include "game/GameContent/Config/StrDefConfig.h"
@@ -289,12 +290,18 @@ TEST_F(PassportLoginTest, EveryFaultOfTheInitialisationReplyEndsInTheExceptionPa
     // The 14001 reply: code 0-2, unused 2-6, status 6-8, session 8-16, key count 16-18, key
     // 18-50, image length 50-52, image.
     const Case cases[] = {
-        {"in the unused field", Fault::Cut, 3},      {"in the status", Fault::Cut, 7},
-        {"in the session id", Fault::Cut, 12},       {"in the key count", Fault::Cut, 17},
-        {"in the key", Fault::Cut, 30},              {"before the image length", Fault::Cut, 50},
-        {"in the image length", Fault::Cut, 51},     {"in the image", Fault::Cut, 60},
-        {"counted text too long", Fault::CountedTooLong, 0}, {"undeclared length", Fault::Undeclared, 0},
-        {"body short of its length", Fault::ShortBody, 40},  {"slow reply", Fault::Slow, 0},
+        {"in the unused field", Fault::Cut, 3},
+        {"in the status", Fault::Cut, 7},
+        {"in the session id", Fault::Cut, 12},
+        {"in the key count", Fault::Cut, 17},
+        {"in the key", Fault::Cut, 30},
+        {"before the image length", Fault::Cut, 50},
+        {"in the image length", Fault::Cut, 51},
+        {"in the image", Fault::Cut, 60},
+        {"counted text too long", Fault::CountedTooLong, 0},
+        {"undeclared length", Fault::Undeclared, 0},
+        {"body short of its length", Fault::ShortBody, 40},
+        {"slow reply", Fault::Slow, 0},
         {"HTTP 500", Fault::ServerError, 0},
     };
     for (const Case& c : cases)
@@ -343,4 +350,32 @@ TEST_F(PassportLoginTest, TheReleaseAddressServesReleaseBuilds)
     EXPECT_EQ(Login().ServerUrl(), site->Url());
     Singleton<AppLogic::AppManager>::Get()->SetIsDebug(false);
     EXPECT_EQ(Login().ServerUrl(), "https://127.0.0.1:1/none");
+}
+
+TEST_F(PassportLoginTest, CraftedRepliesReadAsTheirLayoutsSay)
+{
+    PassPortOlvicLogin& login = Login();
+    login.SetSessionForTests("S1000001", "k0000001");
+    const std::vector<uint8_t> image(1200, 0x5A);
+    WireWriter wrongCode;
+    wrongCode.U16(kReplyPassportLogin).U32(0).U16(kStatusWrongCheckCode).Raw(std::string("S1000002"));
+    wrongCode.Counted(PDesc::Encrypt("try again", "k0000001")).U16(1200).Raw(image);
+    EXPECT_FALSE(login.HandleLoginReply(wrongCode.Bytes()));
+    EXPECT_EQ(login.ResultMsg(), "wrong check code text");
+    EXPECT_EQ(login.checkCodeImageBytes(), image);
+    EXPECT_EQ(login.SessionId(), "S1000002");
+
+    // Ten bytes of 12001: the text is the last eight.
+    WireWriter error;
+    error.U16(kReplyError).Raw(std::string("ab\xE7\xBB\xB4\xE6\x8A\xA4"));
+    EXPECT_FALSE(login.HandleInitReply(error.Bytes()));
+    EXPECT_EQ(login.ResultMsg(), "ab\xE7\xBB\xB4\xE6\x8A\xA4");
+
+    // An initialisation reply that ends inside its image changes nothing of the session.
+    WireWriter cut;
+    cut.U16(kReplyLoginInit).U32(0).U16(kStatusInitOk).Raw(std::string("S1000003"));
+    cut.Counted(PDesc::Encrypt("k0000009", kSiteDesKey)).U16(50).Raw(std::string(49, 'i'));
+    EXPECT_THROW(login.HandleInitReply(cut.Bytes()), std::out_of_range);
+    EXPECT_EQ(login.SessionId(), "S1000002");
+    EXPECT_EQ(login.SessionKey(), "k0000001");
 }
