@@ -29,7 +29,8 @@ struct LegacyContext
 };
 
 std::mutex s_Lock;
-std::unique_ptr<LegacyContext> s_Legacy;
+// Never freed at exit: OpenSSL's own clean-up may already have run by then.
+LegacyContext* s_Legacy = nullptr;
 std::string s_ProviderName = "legacy";
 
 // The cipher of our own library context, made once; a failed attempt is tried again next time.
@@ -47,7 +48,7 @@ EVP_CIPHER* DesCipher()
     if (legacy->cipher == nullptr)
         throw std::runtime_error("DES is not available: the OpenSSL provider \"" + s_ProviderName +
                                  "\" cannot be loaded");
-    s_Legacy = std::move(legacy);
+    s_Legacy = legacy.release();
     return s_Legacy->cipher;
 }
 
@@ -137,7 +138,8 @@ const std::string& PDesc::Key()
 void PDesc::SetProviderNameForTests(const std::string& name)
 {
     std::lock_guard<std::mutex> guard(s_Lock);
-    s_Legacy.reset();
+    delete s_Legacy;
+    s_Legacy = nullptr;
     s_ProviderName = name.empty() ? "legacy" : name;
 }
 } // namespace Base::PassportOlvic
