@@ -9,6 +9,7 @@
 
 #include "Platform/URLLoading/URLConnection.h"
 #include "tools/accountsite-sim/AccountSiteSim.h"
+#include "tools/httptest/TestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -378,4 +379,21 @@ TEST_F(PassportLoginTest, CraftedRepliesReadAsTheirLayoutsSay)
     EXPECT_THROW(login.HandleInitReply(cut.Bytes()), std::out_of_range);
     EXPECT_EQ(login.SessionId(), "S1000002");
     EXPECT_EQ(login.SessionKey(), "k0000001");
+}
+
+TEST(AcountOlvicReqHelper, ExchangesOutsideTheRulesThrow)
+{
+    HttpTest::TestServer server;
+    server.Fixed("/small", 200, "\x01\x02\x03");
+    server.Fixed("/huge", 200, std::string(static_cast<size_t>(kMaxReplyBytes) + 1, 'h'));
+    server.Fixed("/limit", 200, std::string(static_cast<size_t>(kMaxReplyBytes), 'l'));
+    server.Redirect("/moved", 302, "/small");
+    EXPECT_EQ(AcountOlvicReqHelper::Request(server.BaseURL() + "/small", {1}), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(AcountOlvicReqHelper::Request(server.BaseURL() + "/limit", {1}).size(),
+              static_cast<size_t>(kMaxReplyBytes));
+    EXPECT_EQ(server.Seen("/small").at(0).method, kHttpMethod);
+    EXPECT_EQ(HttpTest::TestServer::HeaderValue(server.Seen("/small").at(0), "Content-Type"), kContentType);
+    for (const std::string url :
+         {server.BaseURL() + "/huge", server.BaseURL() + "/moved", std::string("ftp://x/y"), std::string("")})
+        EXPECT_THROW(AcountOlvicReqHelper::Request(url, {1}), std::runtime_error) << url;
 }
