@@ -28,6 +28,10 @@ struct ConnectionRequest
     std::string password;
     bool followRedirects = true;
     long maxRedirects = 32;
+    // 0 keeps the transport's own connect timeout.
+    long connectTimeoutSeconds = 0;
+    // No proxy for any host (by default only local hosts bypass one).
+    bool noProxy = false;
 };
 
 struct ConnectionResponse

@@ -95,6 +95,55 @@ struct TestServer::State
         server->Patch(path, recorded);
         server->Options(path, recorded);
     }
+
+    // A reply's own "Content-Type" header wins over the route's type.
+    void Answer(Reply reply, httplib::Response& response, std::string type)
+    {
+        for (int waited = 0; waited < reply.stallMs && !stopping.load(); waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (reply.drop)
+        {
+            response.set_content_provider(16, "application/octet-stream",
+                                          [](size_t, size_t, httplib::DataSink&) { return false; });
+            return;
+        }
+        response.status = reply.status;
+        for (const Header& header : reply.headers)
+        {
+            if (strcasecmp(header.name.c_str(), "Content-Type") == 0)
+                type = header.value;
+            else
+                response.headers.emplace(header.name, header.value);
+        }
+        auto body = std::make_shared<std::string>(std::move(reply.body));
+        if (reply.chunked)
+        {
+            response.set_chunked_content_provider(type,
+                                                  [body](size_t offset, httplib::DataSink& sink)
+                                                  {
+                                                      if (offset < body->size())
+                                                          sink.write(body->data() + offset, body->size() - offset);
+                                                      else
+                                                          sink.done();
+                                                      return true;
+                                                  });
+            return;
+        }
+        if (reply.closeAfter >= 0)
+        {
+            const size_t sent = std::min(static_cast<size_t>(reply.closeAfter), body->size());
+            response.set_content_provider(body->size(), type,
+                                          [body, sent](size_t offset, size_t, httplib::DataSink& sink)
+                                          {
+                                              if (offset >= sent)
+                                                  return false; // drops the connection
+                                              return sink.write(body->data() + offset, sent - offset);
+                                          });
+            return;
+        }
+        if (!body->empty())
+            response.set_content(*body, type);
+    }
 };
 
 TestServer::TestServer(bool tls, int port) : m_State(std::make_unique<State>())
@@ -277,19 +326,7 @@ void TestServer::Scripted(const std::string& path, const std::vector<Reply>& rep
                                reply = replies[std::min(index, replies.size() - 1)];
                            ++index;
                        }
-                       for (int waited = 0; waited < reply.stallMs && !state->stopping.load(); waited += 5)
-                           std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                       if (reply.drop)
-                       {
-                           response.set_content_provider(16, "application/octet-stream",
-                                                         [](size_t, size_t, httplib::DataSink&) { return false; });
-                           return;
-                       }
-                       response.status = reply.status;
-                       for (const Header& header : reply.headers)
-                           response.headers.emplace(header.name, header.value);
-                       if (!reply.body.empty())
-                           response.set_content(reply.body, "application/json");
+                       state->Answer(reply, response, "application/json");
                    });
 }
 
@@ -330,54 +367,16 @@ std::string TestServer::HeaderValue(const SeenRequest& request, const std::strin
     return std::string();
 }
 
-
 void TestServer::Custom(const std::string& pattern, std::function<Reply(const SeenRequest&)> handler)
 {
+    State* state = m_State.get();
     m_State->Route(pattern,
-                   [handler](const httplib::Request& request, httplib::Response& response)
+                   [state, handler](const httplib::Request& request, httplib::Response& response)
                    {
                        SeenRequest seen{request.method, request.path, {}, request.body};
                        for (const auto& [name, value] : request.headers)
                            seen.headers.push_back({name, value});
-                       Reply reply = handler(seen);
-                       response.status = reply.status;
-                       std::string type = "application/octet-stream";
-                       for (const Header& header : reply.headers)
-                       {
-                           if (strcasecmp(header.name.c_str(), "Content-Type") == 0)
-                               type = header.value;
-                           else
-                               response.set_header(header.name, header.value);
-                       }
-                       if (reply.chunked)
-                       {
-                           auto body = std::make_shared<std::string>(std::move(reply.body));
-                           response.set_chunked_content_provider(type,
-                                                                 [body](size_t offset, httplib::DataSink& sink)
-                                                                 {
-                                                                     if (offset < body->size())
-                                                                         sink.write(body->data() + offset,
-                                                                                    body->size() - offset);
-                                                                     else
-                                                                         sink.done();
-                                                                     return true;
-                                                                 });
-                           return;
-                       }
-                       if (reply.closeAfter < 0)
-                       {
-                           response.set_content(reply.body, type);
-                           return;
-                       }
-                       const size_t sent = std::min(static_cast<size_t>(reply.closeAfter), reply.body.size());
-                       auto body = std::make_shared<std::string>(std::move(reply.body));
-                       response.set_content_provider(body->size(), type,
-                                                     [body, sent](size_t offset, size_t, httplib::DataSink& sink)
-                                                     {
-                                                         if (offset >= sent)
-                                                             return false; // drops the connection
-                                                         return sink.write(body->data() + offset, sent - offset);
-                                                     });
+                       state->Answer(handler(seen), response, "application/octet-stream");
                    });
 }
 

@@ -41,13 +41,13 @@ TEST_F(LoginSessionTest, UserInformationEndsTheLoginAndStartsTheSession)
     EXPECT_EQ(Hero().HeroName, "");
     EXPECT_EQ(Hero().HeroMate, "");
     EXPECT_EQ(Data::VqXmlData::Instance().m_LastServer, 7);
-    ASSERT_EQ(Data::VqXmlData::Instance().LoginRecords().size(), 1u);
-    const Data::LoginRecord& login = Data::VqXmlData::Instance().LoginRecords()[0];
-    EXPECT_EQ(login.first, "section");
-    EXPECT_EQ(login.second, "server");
-    EXPECT_EQ(login.number1, 7);
-    EXPECT_EQ(login.number2, 3);
-    EXPECT_EQ(login.timeStamp, std::to_string(kNow));
+    ASSERT_EQ(Data::VqXmlData::Instance().RecentList().size(), 1u);
+    const Data::RecentLoginServerXmlData& login = Data::VqXmlData::Instance().RecentList()[0];
+    EXPECT_EQ(login.serverName, "section");
+    EXPECT_EQ(login.secondText, "server");
+    EXPECT_EQ(login.groupKey, 7);
+    EXPECT_EQ(login.number, 3);
+    EXPECT_EQ(login.loginTime, kNow);
 
     // The server-time query, then the action that tells the server the login is done.
     const auto after = ServerFrames();
