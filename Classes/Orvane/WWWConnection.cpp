@@ -1,14 +1,18 @@
 #include "Classes/Orvane/WWWConnection.h"
+#include "Classes/Orvane/WWWConnectionDelegate.h"
 
 #include "Platform/URLLoading/URLConnection.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <atomic>
 #include <climits>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <strings.h>
 #include <vector>
 
@@ -82,189 +86,269 @@ std::string BuildWWWResponseHeader(int status, const char* reason, const WWWHead
     return text;
 }
 
+// ---- the classes the settings name ----
+
+const char* WWWDelegateClassName = "OrvaneWWWConnectionDelegate";
+const char* WWWRequestProviderClassName = "OrvaneWWWRequestDefaultProvider";
+
+namespace
+{
+std::shared_ptr<OrvaneWWWConnectionDelegate> NewBaseDelegate(const char* url, void* udata)
+{
+    return std::make_shared<OrvaneWWWConnectionDelegate>(url, udata);
+}
+
+// A new request with the URL, the method and the header fields; the system's timeouts.
+URLLoading::ConnectionRequest NewDefaultRequest(const std::string& method, const std::string& url,
+                                                const NSStringDictionary* headers)
+{
+    URLLoading::ConnectionRequest request;
+    request.url = url;
+    request.method = method;
+    if (headers != nullptr)
+        for (const auto& [name, value] : *headers)
+            request.headers.push_back({name, value});
+    return request;
+}
+
+template<class Entry>
+struct ClassTable
+{
+    std::mutex lock;
+    std::map<std::string, Entry, std::less<>> entries;
+
+    Entry Find(const char* name)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        auto found = entries.find(std::string_view(name != nullptr ? name : ""));
+        return found != entries.end() ? found->second : nullptr;
+    }
+};
+
+ClassTable<WWWDelegateFactory>& DelegateClasses()
+{
+    static ClassTable<WWWDelegateFactory> table{{}, {{"OrvaneWWWConnectionDelegate", &NewBaseDelegate}}};
+    return table;
+}
+
+ClassTable<WWWRequestProvider>& RequestProviders()
+{
+    static ClassTable<WWWRequestProvider> table{{}, {{"OrvaneWWWRequestDefaultProvider", &NewDefaultRequest}}};
+    return table;
+}
+
+// A wrong setting is the shell's programming error: reported, and the default class answers
+// so that downloads still work.
+void ReportAssertionFailure(const char* method, const char* description)
+{
+    ErrorString(Format("*** Assertion failure in %s, Classes/Orvane/WWWConnection: %s", method, description).c_str());
+}
+} // namespace
+
+void RegisterWWWDelegateClass(const char* name, WWWDelegateFactory factory)
+{
+    ClassTable<WWWDelegateFactory>& table = DelegateClasses();
+    std::lock_guard<std::mutex> guard(table.lock);
+    table.entries[name] = factory;
+}
+
+void RegisterWWWRequestProviderClass(const char* name, WWWRequestProvider provider)
+{
+    ClassTable<WWWRequestProvider>& table = RequestProviders();
+    std::lock_guard<std::mutex> guard(table.lock);
+    table.entries[name] = provider;
+}
+
 // ---- the delegate --------------------------------------------------------------------------
 
-class OrvaneWWWConnectionDelegate : public URLLoading::ConnectionClient
+std::shared_ptr<OrvaneWWWConnectionDelegate> OrvaneWWWConnectionDelegate::NewDelegateWithCStringURL(const char* url,
+                                                                                                    void* udata)
 {
-public:
-    OrvaneWWWConnectionDelegate(const char* url, void* udata) : m_UData(udata)
+    WWWDelegateFactory factory = DelegateClasses().Find(WWWDelegateClassName);
+    if (factory == nullptr)
     {
-        WWWURLCredentials parts = ExtractUserPassFromURL(url != nullptr ? url : "");
-        m_URL = parts.url;
-        if (parts.hasUser)
-        {
-            m_User = parts.user;
-            m_Password = parts.password;
-        }
-        if (IsHTTPScheme(m_URL))
-            printf_console("You are using download over http. Currently orvane adds NSAllowsArbitraryLoads to "
-                           "Info.plist to simplify transition, but it will be removed soon. Please consider "
-                           "updating to https.\n");
+        ReportAssertionFailure("+[OrvaneWWWConnectionDelegate newDelegateWithURL:udata:]",
+                               "You MUST subclass OrvaneWWWConnectionDelegate");
+        factory = &NewBaseDelegate;
     }
+    return factory(url, udata);
+}
 
-    std::shared_ptr<OrvaneWWWConnectionDelegate> m_EngineReference;
-    URLLoading::ConnectionRequest m_Request;
-    std::atomic<bool> m_ShouldAbort{false};
-    std::atomic<bool> m_StoppedAtRedirect{false};
-    bool m_ManuallyHandleRedirect = false;
-    // Written by the exchange's thread, read by whoever cancels.
-    std::atomic<URLLoading::ConnectionID> m_Connection{0};
-
-    void Send()
+URLLoading::ConnectionRequest OrvaneWWWConnectionDelegate::NewRequestForHTTPMethod(const std::string& method,
+                                                                                   const std::string& url,
+                                                                                   const NSStringDictionary* headers)
+{
+    WWWRequestProvider provider = RequestProviders().Find(WWWRequestProviderClassName);
+    if (provider == nullptr)
     {
-        m_Request.url = m_URL;
+        ReportAssertionFailure("+[OrvaneWWWConnectionDelegate newRequestForHTTPMethod:url:headers:]",
+                               "You MUST implement OrvaneWWWRequestProvider protocol");
+        provider = &NewDefaultRequest;
+    }
+    return provider(method, url, headers);
+}
+
+OrvaneWWWConnectionDelegate::OrvaneWWWConnectionDelegate(const char* url, void* udata) : m_UData(udata)
+{
+    WWWURLCredentials parts = ExtractUserPassFromURL(url != nullptr ? url : "");
+    m_URL = parts.url;
+    if (parts.hasUser)
+    {
+        m_User = parts.user;
+        m_Password = parts.password;
+    }
+    if (IsHTTPScheme(m_URL))
+        printf_console("You are using download over http. Currently orvane adds NSAllowsArbitraryLoads to "
+                       "Info.plist to simplify transition, but it will be removed soon. Please consider "
+                       "updating to https.\n");
+}
+
+void OrvaneWWWConnectionDelegate::Send()
+{
+    WWWAuthenticationChallenge challenge;
+    challenge.url = m_URL;
+    if (HandleAuthenticationChallenge(challenge))
+    {
+        m_Request.user = challenge.answerUser;
+        m_Request.password = challenge.answerPassword;
+    }
+    else
+    {
         m_Request.user = m_User;
         m_Request.password = m_Password;
-        m_Request.followRedirects = !m_ManuallyHandleRedirect;
-        m_Connection = URLLoading::StartConnection(m_Request, m_EngineReference);
     }
+    m_Request.followRedirects = !m_ManuallyHandleRedirect;
+    m_Connection = URLLoading::StartConnection(m_Request, m_EngineReference);
+}
 
-    bool IsDone()
+bool OrvaneWWWConnectionDelegate::IsDone()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Signalled;
+}
+
+void OrvaneWWWConnectionDelegate::WaitUntilDone()
+{
+    std::unique_lock<std::mutex> lock(m_Lock);
+    m_Condition.wait(lock, [this] { return m_Signalled; });
+}
+
+void OrvaneWWWConnectionDelegate::Signal()
+{
     {
         std::lock_guard<std::mutex> lock(m_Lock);
-        return m_Signalled;
+        m_Signalled = true;
     }
+    m_Condition.notify_all();
+}
 
-    void WaitUntilDone()
-    {
-        std::unique_lock<std::mutex> lock(m_Lock);
-        m_Condition.wait(lock, [this] { return m_Signalled; });
-    }
+void OrvaneWWWConnectionDelegate::Cancel()
+{
+    if (URLLoading::ConnectionID connection = m_Connection.load())
+        URLLoading::CancelConnection(connection);
+    m_ShouldAbort.store(true);
+    Signal();
+}
 
-    void Signal()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_Lock);
-            m_Signalled = true;
-        }
-        m_Condition.notify_all();
-    }
+void OrvaneWWWConnectionDelegate::Cleanup()
+{
+    if (URLLoading::ConnectionID connection = m_Connection.exchange(0))
+        URLLoading::DestroyConnection(connection);
+}
 
-    void Cancel()
+void OrvaneWWWConnectionDelegate::OnResponse(const URLLoading::ConnectionResponse& response)
+{
+    if (m_ShouldAbort.load())
     {
-        if (URLLoading::ConnectionID connection = m_Connection.load())
-            URLLoading::CancelConnection(connection);
-        m_ShouldAbort.store(true);
         Signal();
+        URLLoading::CancelConnection(m_Connection);
+        return;
     }
-
-    void Cleanup()
+    m_Status = 200;
+    int estimatedLength = 0;
+    bool hasHeader = false;
+    bool stopAtRedirect = false;
+    if (response.isHTTP)
     {
-        if (URLLoading::ConnectionID connection = m_Connection.exchange(0))
-            URLLoading::DestroyConnection(connection);
-    }
-
-    // ---- platform events, on the transport thread ----
-
-    void OnResponse(const URLLoading::ConnectionResponse& response) override
-    {
-        if (m_ShouldAbort.load())
+        m_Status = response.status;
+        bool redirect = m_Status >= 300 && m_Status <= 399;
+        stopAtRedirect = redirect && m_ManuallyHandleRedirect && !response.redirectURL.empty();
+        std::vector<WWWHeaderLine> lines;
+        lines.reserve(response.headers.size() + 1);
+        bool hasLocation = false;
+        for (const URLLoading::HeaderField& field : response.headers)
         {
-            Signal();
-            URLLoading::CancelConnection(m_Connection);
-            return;
+            bool isLocation = stopAtRedirect && strcasecmp(field.name.c_str(), "Location") == 0;
+            lines.push_back({field.name, isLocation ? response.redirectURL : field.value});
+            hasLocation = hasLocation || isLocation;
         }
-        m_Status = 200;
-        int estimatedLength = 0;
-        bool hasHeader = false;
-        bool stopAtRedirect = false;
-        if (response.isHTTP)
-        {
-            m_Status = response.status;
-            bool redirect = m_Status >= 300 && m_Status <= 399;
-            stopAtRedirect = redirect && m_ManuallyHandleRedirect && !response.redirectURL.empty();
-            std::vector<WWWHeaderLine> lines;
-            lines.reserve(response.headers.size() + 1);
-            bool hasLocation = false;
-            for (const URLLoading::HeaderField& field : response.headers)
-            {
-                bool isLocation = stopAtRedirect && strcasecmp(field.name.c_str(), "Location") == 0;
-                lines.push_back({field.name, isLocation ? response.redirectURL : field.value});
-                hasLocation = hasLocation || isLocation;
-            }
-            if (stopAtRedirect && !hasLocation)
-                lines.push_back({"Location", response.redirectURL});
-            m_ResponseHeader =
-                BuildWWWResponseHeader(m_Status, URLLoading::HTTPReasonPhrase(m_Status), lines.data(), lines.size());
-            hasHeader = true;
-            // Lengths past what an int carries are unknown to the engine.
-            if (response.expectedLength > 0 && response.expectedLength <= INT_MAX && !redirect)
-                estimatedLength = static_cast<int>(response.expectedLength);
-            if (m_Status >= 400)
-                Callbacks().statusError(m_UData, m_Status, URLLoading::HTTPReasonPhrase(m_Status));
-        }
-        m_EstimatedLength = estimatedLength;
-        Callbacks().receivedResponse(m_UData, m_Status, m_EstimatedLength,
-                                     hasHeader ? m_ResponseHeader.c_str() : nullptr);
-        if (stopAtRedirect)
-        {
-            // The engine follows the "Location" itself, with a new connection. The response can
-            // come before Send has stored the connection's id, so the cancel may miss it: the
-            // flag keeps the rest of this exchange from being reported either way.
-            m_StoppedAtRedirect.store(true);
-            Signal();
-            URLLoading::CancelConnection(m_Connection);
-        }
+        if (stopAtRedirect && !hasLocation)
+            lines.push_back({"Location", response.redirectURL});
+        m_ResponseHeader =
+            BuildWWWResponseHeader(m_Status, URLLoading::HTTPReasonPhrase(m_Status), lines.data(), lines.size());
+        hasHeader = true;
+        // Lengths past what an int carries are unknown to the engine.
+        if (response.expectedLength > 0 && response.expectedLength <= INT_MAX && !redirect)
+            estimatedLength = static_cast<int>(response.expectedLength);
+        if (m_Status >= 400)
+            Callbacks().statusError(m_UData, m_Status, URLLoading::HTTPReasonPhrase(m_Status));
     }
-
-    void OnData(const uint8_t* bytes, size_t length) override
+    m_EstimatedLength = estimatedLength;
+    Callbacks().receivedResponse(m_UData, m_Status, m_EstimatedLength, hasHeader ? m_ResponseHeader.c_str() : nullptr);
+    if (stopAtRedirect)
     {
-        if (m_StoppedAtRedirect.load())
-            return;
-        if (m_ShouldAbort.load())
-        {
-            Signal();
-            URLLoading::CancelConnection(m_Connection);
-            return;
-        }
-        Callbacks().receivedData(m_UData, bytes, static_cast<int>(length), m_EstimatedLength);
-    }
-
-    void OnSentData(int64_t totalSent, int64_t totalExpected) override
-    {
-        Callbacks().sentData(m_UData, ClampToInt(totalSent), ClampToInt(totalExpected));
-    }
-
-    void OnFailed(int code, const std::string& message) override
-    {
-        if (!m_StoppedAtRedirect.load())
-            Callbacks().statusError(m_UData, code, message.c_str());
-    }
-
-    void OnFinished() override
-    {
-        if (!m_StoppedAtRedirect.load())
-            Callbacks().finishedLoadingData(m_UData);
+        // The engine follows the "Location" itself, with a new connection. The response can
+        // come before Send has stored the connection's id, so the cancel may miss it: the
+        // flag keeps the rest of this exchange from being reported either way.
+        m_StoppedAtRedirect.store(true);
         Signal();
+        URLLoading::CancelConnection(m_Connection);
     }
+}
 
-private:
-    void* m_UData;
-    std::string m_URL;
-    std::string m_User;
-    std::string m_Password;
-    std::string m_ResponseHeader;
-    int m_Status = 0;
-    int m_EstimatedLength = 0;
-    std::mutex m_Lock;
-    std::condition_variable m_Condition;
-    bool m_Signalled = false;
-};
+void OrvaneWWWConnectionDelegate::OnData(const uint8_t* bytes, size_t length)
+{
+    if (m_StoppedAtRedirect.load())
+        return;
+    if (m_ShouldAbort.load())
+    {
+        Signal();
+        URLLoading::CancelConnection(m_Connection);
+        return;
+    }
+    Callbacks().receivedData(m_UData, bytes, static_cast<int>(length), m_EstimatedLength);
+}
+
+void OrvaneWWWConnectionDelegate::OnSentData(int64_t totalSent, int64_t totalExpected)
+{
+    Callbacks().sentData(m_UData, ClampToInt(totalSent), ClampToInt(totalExpected));
+}
+
+void OrvaneWWWConnectionDelegate::OnFailed(int code, const std::string& message)
+{
+    if (!m_StoppedAtRedirect.load())
+        Callbacks().statusError(m_UData, code, message.c_str());
+}
+
+void OrvaneWWWConnectionDelegate::OnFinished()
+{
+    if (!m_StoppedAtRedirect.load())
+        Callbacks().finishedLoadingData(m_UData);
+    Signal();
+}
 
 // ---- the six functions ---------------------------------------------------------------------
 
 OrvaneWWWConnectionDelegate* OrvaneStartWWWConnectionCustom(void* udata, const char* method,
                                                             const NSStringDictionary* headers, const char* url)
 {
-    auto delegate = std::make_shared<OrvaneWWWConnectionDelegate>(url, udata);
+    std::shared_ptr<OrvaneWWWConnectionDelegate> delegate =
+        OrvaneWWWConnectionDelegate::NewDelegateWithCStringURL(url, udata);
     delegate->m_EngineReference = delegate;
-    delegate->m_Request.method = method != nullptr ? method : "GET";
-    if (headers != nullptr)
-        for (const auto& [name, value] : *headers)
-            delegate->m_Request.headers.push_back({name, value});
+    delegate->m_Request = OrvaneWWWConnectionDelegate::NewRequestForHTTPMethod(method != nullptr ? method : "GET",
+                                                                               delegate->url(), headers);
     return delegate.get();
 }
-
 void OrvaneSendWWWConnection(OrvaneWWWConnectionDelegate* delegate, const void* data, int length, int blockingCall)
 {
     if (data != nullptr && length > 0)

@@ -9,6 +9,12 @@
 
 class OrvaneWWWConnectionDelegate;
 
+// Names of the classes each new connection is made with, looked up every time: the delegate
+// class (OrvaneWWWConnectionDelegate or a subclass registered under the name) and the request
+// provider (see Classes/Orvane/WWWConnectionDelegate.h).
+extern const char* WWWDelegateClassName;
+extern const char* WWWRequestProviderClassName;
+
 OrvaneWWWConnectionDelegate* OrvaneStartWWWConnectionCustom(void* udata, const char* method,
                                                             const NSStringDictionary* headers, const char* url);
 void OrvaneSendWWWConnection(OrvaneWWWConnectionDelegate* delegate, const void* data, int length, int blockingCall);

@@ -1,5 +1,7 @@
 #include "Classes/Orvane/WWWConnection.h"
+#include "Classes/Orvane/WWWConnectionDelegate.h"
 #include "Platform/URLLoading/URLConnection.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "tools/httptest/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +215,95 @@ TEST_F(WWWConnectionFixture, URLCredentialsAreOfferedOnceAfterAChallenge)
     Run(noPassword, "http://user@" + host + "/auth");
     EXPECT_EQ(noPassword.Events().front(), "error 401 unauthorized");
     EXPECT_EQ(m_Server.Seen("/auth").size(), 5u);
+}
+
+// A shell's own delegate class, answering challenges itself.
+class AnsweringDelegate : public OrvaneWWWConnectionDelegate
+{
+public:
+    using OrvaneWWWConnectionDelegate::OrvaneWWWConnectionDelegate;
+    static std::shared_ptr<OrvaneWWWConnectionDelegate> Make(const char* url, void* udata)
+    {
+        return std::make_shared<AnsweringDelegate>(url, udata);
+    }
+    bool HandleAuthenticationChallenge(WWWAuthenticationChallenge& challenge) override
+    {
+        if (s_Cancel)
+            challenge.Cancel();
+        else
+            challenge.UseCredential("user", "p@ss");
+        return true;
+    }
+    static inline bool s_Cancel = false;
+};
+
+URLLoading::ConnectionRequest TaggingProvider(const std::string& method, const std::string& url,
+                                              const NSStringDictionary* headers)
+{
+    URLLoading::ConnectionRequest request;
+    request.method = method;
+    request.url = url;
+    if (headers != nullptr)
+        for (const auto& [name, value] : *headers)
+            request.headers.push_back({name, value});
+    request.headers.push_back({"X-Provider", "tagging"});
+    return request;
+}
+
+class WWWConnectionClassesFixture : public WWWConnectionFixture
+{
+protected:
+    void TearDown() override
+    {
+        WWWDelegateClassName = "OrvaneWWWConnectionDelegate";
+        WWWRequestProviderClassName = "OrvaneWWWRequestDefaultProvider";
+        AnsweringDelegate::s_Cancel = false;
+        WWWConnectionFixture::TearDown();
+    }
+};
+
+TEST_F(WWWConnectionClassesFixture, TheConfiguredDelegateClassAnswersChallengesItself)
+{
+    RegisterWWWDelegateClass("AnsweringDelegate", &AnsweringDelegate::Make);
+    WWWDelegateClassName = "AnsweringDelegate";
+    m_Server.BasicAuth("/auth", "user", "p@ss", "welcome");
+    const std::string host = "127.0.0.1:" + std::to_string(m_Server.Port());
+
+    Recorder answered;
+    Run(answered, "http://" + host + "/auth");
+    EXPECT_EQ(answered.body, "welcome");
+
+    // Its answer wins over the URL's own credentials, a cancel included.
+    AnsweringDelegate::s_Cancel = true;
+    Recorder cancelled;
+    Run(cancelled, "http://user:p%40ss@" + host + "/auth");
+    EXPECT_EQ(cancelled.Events().front(), "error 401 unauthorized");
+}
+
+TEST_F(WWWConnectionClassesFixture, TheConfiguredProviderMakesTheRequest)
+{
+    RegisterWWWRequestProviderClass("TaggingProvider", &TaggingProvider);
+    WWWRequestProviderClassName = "TaggingProvider";
+    m_Server.Echo("/echo");
+    const NSStringDictionary headers = {{"X-Game", "1"}};
+    Recorder tagged;
+    Run(tagged, m_Server.BaseURL() + "/echo", "POST", "payload", 0, &headers);
+    EXPECT_NE(tagged.body.find("X-Provider: tagging\n"), std::string::npos) << tagged.body;
+    EXPECT_NE(tagged.body.find("X-Game: 1\n"), std::string::npos) << tagged.body;
+    EXPECT_NE(tagged.body.find("Content-Length: 7\n"), std::string::npos) << tagged.body;
+}
+
+TEST_F(WWWConnectionClassesFixture, NamesOfNoRegisteredClassAreReportedAndTheDefaultsAnswer)
+{
+    m_Server.Echo("/echo");
+    WWWDelegateClassName = "NoSuchDelegate";
+    WWWRequestProviderClassName = "NoSuchProvider";
+    CapturedLog log;
+    Recorder fallback;
+    Run(fallback, m_Server.BaseURL() + "/echo");
+    EXPECT_EQ(fallback.body.rfind("GET /echo\n", 0), 0u) << fallback.body;
+    EXPECT_TRUE(log.Contains("You MUST subclass OrvaneWWWConnectionDelegate")) << log.Text();
+    EXPECT_TRUE(log.Contains("You MUST implement OrvaneWWWRequestProvider protocol")) << log.Text();
 }
 
 TEST_F(WWWConnectionFixture, BodyCarriesContentLengthOnlyWhenPresent)
