@@ -4,12 +4,12 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Platform/ManagedRuntime/UnhandledException.h"
+#include "PlatformDependent/iPhonePlayer/CrashReporter/CrashReporter.h"
 #include "Runtime/Threads/Thread.h"
 #include "scripting-api/Debug.h"
 #include "scripting-api/InternalCalls.h"
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace OrvaneEngine
 {
@@ -24,9 +24,10 @@ void OnUnhandledException(void*, MonoObject* sender, System::UnhandledExceptionE
 
 [[noreturn]] void EndProcessNow()
 {
-    // Nothing else runs: the log must reach its files first.
+    // Nothing else runs: the log must reach its files first. The stop is a crash, so that
+    // with crash capture on the report shows where the main thread was.
     fflush(nullptr);
-    _exit(1);
+    CrashedCheckBellowForHintsWhy();
 }
 } // namespace
 

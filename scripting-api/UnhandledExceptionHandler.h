@@ -1,8 +1,9 @@
 #pragma once
 // UnhandledExceptionHandler: catches the exceptions no script caught (the runtime's
 // unhandled-exception event) and logs each exception of the chain as an error, outermost
-// first. On the main thread the process then ends at once, once the log is flushed: the
-// engine's state is unknown after such an exception. Any other thread just ends.
+// first. On the main thread the process then crashes at once, once the log is flushed: the
+// engine's state is unknown after such an exception, and a crash leaves a crash log when
+// capture is on. Any other thread just ends.
 #include <string>
 
 struct MonoException;

@@ -1,16 +1,24 @@
+#include "Platform/CrashReports/CrashCapture.h"
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/UnhandledException.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 #include "scripting-api/UnhandledExceptionHandler.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
 #include <exception>
+#include <string>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace ScriptingApiTesting
 {
@@ -105,12 +113,62 @@ TEST_F(UnhandledExceptionHandlerTest, AnEventWithoutAnExceptionLogsNothingButSti
 
 using UnhandledExceptionHandlerDeathTest = UnhandledExceptionHandlerTest;
 
-TEST_F(UnhandledExceptionHandlerDeathTest, TheMainThreadExitsRatherThanReturning)
+// The log goes to the standard output; a death test sees only the child's standard error.
+void LogToStandardError()
+{
+    fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+}
+
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (const dirent* entry = readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.emplace_back(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+TEST_F(UnhandledExceptionHandlerDeathTest, TheMainThreadCrashesRatherThanReturning)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     CallRegisterUECatcher();
     UnhandledExceptionHandler::SetMainThreadEndForTests(nullptr);
-    EXPECT_EXIT(mono_orvane_run_script_thread(&ThrowChain, nullptr), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(
+        {
+            LogToStandardError();
+            mono_orvane_run_script_thread(&ThrowChain, nullptr);
+        },
+        testing::KilledBySignal(SIGABRT),
+                "Unhandled Exception: OrvaneEngine.OrvaneException: outer trouble");
+}
+
+TEST_F(UnhandledExceptionHandlerDeathTest, WithCaptureOnTheMainThreadLeavesACrashLog)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs this test afresh, with a temporary folder of its own: the parent's
+    // folder reaches it through the environment.
+    constexpr const char* kFolderVariable = "ORVANE_TEST_SCRIPT_CRASH_FOLDER";
+    TemporaryFolder root;
+    setenv(kFolderVariable, root.Path("CrashReports").c_str(), 0);
+    const std::string folder = getenv(kFolderVariable);
+    CallRegisterUECatcher();
+    UnhandledExceptionHandler::SetMainThreadEndForTests(nullptr);
+    EXPECT_EXIT(
+        {
+            LogToStandardError();
+            CrashCapture::Enable(folder);
+            mono_orvane_run_script_thread(&ThrowChain, nullptr);
+        },
+        testing::KilledBySignal(SIGABRT), "Unhandled Exception: OrvaneEngine.OrvaneException: outer trouble");
+
+    const std::vector<std::string> reports = FilesIn(folder);
+    EXPECT_EQ(reports.size(), 1u);
+    unsetenv(kFolderVariable);
 }
 
 TEST_F(UnhandledExceptionHandlerDeathTest, TerminateRaisesTheEventFirst)
@@ -118,9 +176,10 @@ TEST_F(UnhandledExceptionHandlerDeathTest, TerminateRaisesTheEventFirst)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     CallRegisterUECatcher();
     UnhandledExceptionHandler::SetMainThreadEndForTests(nullptr);
-    // Without the event, terminate would abort (a signal) instead of the handler's exit.
+    // Without the event, terminate would abort without the handler's log line.
     EXPECT_EXIT(
         {
+            LogToStandardError();
             try
             {
                 throw System::InvalidOperationException("nobody catches this");
@@ -130,7 +189,7 @@ TEST_F(UnhandledExceptionHandlerDeathTest, TerminateRaisesTheEventFirst)
                 std::terminate();
             }
         },
-        testing::ExitedWithCode(1), "");
+        testing::KilledBySignal(SIGABRT), "Unhandled Exception: System.InvalidOperationException: nobody catches this");
 }
 } // namespace
 } // namespace ScriptingApiTesting
