@@ -2,17 +2,23 @@
 
 #include "Platform/GameService/GameService.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/TextureImageLoad.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoopCoreSteps.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/ScopedThreadAttach.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -21,7 +27,7 @@ namespace
 {
 using GameService::Achievement;
 using GameService::Error;
-using GameService::Image;
+using ServiceImage = GameService::Image;
 using GameService::Player;
 
 constexpr int32_t kNoArgument = -1000;
@@ -97,11 +103,29 @@ public:
 RuntimeScripts s_RuntimeScripts;
 std::atomic<GameCenterScripts*> s_Scripts{&s_RuntimeScripts};
 
-GcScriptObject NoTexture(const Image*)
+constexpr int kEmptyImageSize = 76;
+
+// Objects are made on the main thread only: anywhere else there is no texture.
+GcScriptObject MakeTexture(const ServiceImage* image)
 {
-    return nullptr;
+    if (!Thread::CurrentThreadIsMainThread())
+        return nullptr;
+    auto* texture =
+        static_cast<::Texture2D*>(::Object::Produce(::Texture2D::kClassID, 0, kMemTexture, kCreateObjectDefault));
+    if (texture == nullptr)
+        return nullptr;
+    texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    if (image == nullptr)
+        texture->InitTexture(kEmptyImageSize, kEmptyImageSize);
+    else
+    {
+        texture->InitTexture(std::max(image->width, 0), std::max(image->height, 0));
+        if (!image->png.empty())
+            LoadMemoryBufferIntoTexture(*texture, image->png.data(), image->png.size(), 0, false);
+    }
+    return Scripting::ScriptingWrapperFor(texture);
 }
-std::atomic<GcImageConverter> s_ImageConverter{&NoTexture};
+std::atomic<GcImageConverter> s_ImageConverter{&MakeTexture};
 
 void Deliver(const GcCall& call)
 {
@@ -151,6 +175,33 @@ void QueueBool(const char* method, bool value)
     Queue(method, value ? 1 : 0);
 }
 
+// Script textures are made on the main thread only, and the service answers on its own
+// threads: work with images waits here for the next frame, which runs all of it before the
+// frame's queued callback. Nothing waits for the main thread, so no answer can block it.
+std::vector<std::function<void()>> s_MainThreadWork;
+
+void OnMainThread(std::function<void()> work)
+{
+    if (Thread::CurrentThreadIsMainThread())
+    {
+        work();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(s_callbackQueueMutex);
+    s_MainThreadWork.push_back(std::move(work));
+}
+
+void RunMainThreadWork()
+{
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> lock(s_callbackQueueMutex);
+        work.swap(s_MainThreadWork);
+    }
+    for (std::function<void()>& step : work)
+        step();
+}
+
 // ---- state shared between completions and script calls -----------------------------------
 
 // One lock for the achievement cache, the local image and the photo and image counters, which
@@ -169,7 +220,7 @@ GameService::Service* Service()
     return service;
 }
 
-GcScriptObject ConvertImage(const std::optional<Image>& image)
+GcScriptObject ConvertImage(const std::optional<ServiceImage>& image)
 {
     return s_ImageConverter.load()(image.has_value() ? &*image : nullptr);
 }
@@ -216,26 +267,33 @@ void ProcessUsers(const std::vector<Player>& players, bool friends, FriendTest i
         call.profile.userName = player.alias.value_or(std::string());
         call.profile.userID = player.playerID.value_or(std::string());
         call.profile.isFriend = isFriend(player);
-        call.profile.image = ConvertImage(std::nullopt);
+        // Off the main thread the empty picture stays null; the photo's texture follows.
+        if (Thread::CurrentThreadIsMainThread())
+            call.profile.image = ConvertImage(std::nullopt);
         call.number = static_cast<int32_t>(i);
         Deliver(call);
     }
     for (size_t i = 0; i < players.size(); ++i)
     {
         service->LoadPhoto(players[i], 0,
-                           [list, i](std::optional<Image> photo, Error)
+                           [list, i](std::optional<ServiceImage> photo, Error)
                            {
-                               GcCall call = Call(list->friends ? "SetFriendImage" : "SetUserImage", GcCall::kImage);
-                               call.image = ConvertImage(photo);
-                               call.number = static_cast<int32_t>(i);
-                               Deliver(call);
-                               bool complete = false;
-                               {
-                                   std::lock_guard<std::mutex> lock(s_StateMutex);
-                                   complete = ++list->photosDone == list->size;
-                               }
-                               if (complete)
-                                   CompleteList(list->friends);
+                               OnMainThread(
+                                   [list, i, photo = std::move(photo)]
+                                   {
+                                       GcCall call =
+                                           Call(list->friends ? "SetFriendImage" : "SetUserImage", GcCall::kImage);
+                                       call.image = ConvertImage(photo);
+                                       call.number = static_cast<int32_t>(i);
+                                       Deliver(call);
+                                       bool complete = false;
+                                       {
+                                           std::lock_guard<std::mutex> lock(s_StateMutex);
+                                           complete = ++list->photosDone == list->size;
+                                       }
+                                       if (complete)
+                                           CompleteList(list->friends);
+                                   });
                            });
     }
 }
@@ -432,7 +490,7 @@ void SetGameCenterScripts(GameCenterScripts* scripts)
 
 void SetGameCenterImageConverter(GcImageConverter converter)
 {
-    s_ImageConverter = converter != nullptr ? converter : &NoTexture;
+    s_ImageConverter = converter != nullptr ? converter : &MakeTexture;
 }
 
 // ---- the service's screens ---------------------------------------------------------------
@@ -523,14 +581,18 @@ void GcLocalUser::Authenticate()
                 return;
             }
             service->LoadPhoto(service->LocalPlayer(), 0,
-                               [](std::optional<Image> photo, Error)
+                               [](std::optional<ServiceImage> photo, Error)
                                {
-                                   GcScriptObject image = ConvertImage(photo);
-                                   {
-                                       std::lock_guard<std::mutex> lock(s_StateMutex);
-                                       s_LocalUserImage = image;
-                                   }
-                                   QueueBool("AuthenticateCallbackWrapper", true);
+                                   OnMainThread(
+                                       [photo = std::move(photo)]
+                                       {
+                                           GcScriptObject image = ConvertImage(photo);
+                                           {
+                                               std::lock_guard<std::mutex> lock(s_StateMutex);
+                                               s_LocalUserImage = image;
+                                           }
+                                           QueueBool("AuthenticateCallbackWrapper", true);
+                                       });
                                });
         });
 }
@@ -642,23 +704,27 @@ void GcAchievementDescription::LoadAchievementDescriptions()
             for (size_t i = 0; i < descriptions.size() && service != nullptr; ++i)
             {
                 service->LoadDescriptionImage(descriptions[i],
-                                              [count, i](std::optional<Image> image, Error imageError)
+                                              [count, i](std::optional<ServiceImage> image, Error imageError)
                                               {
-                                                  if (imageError.empty())
-                                                  {
-                                                      GcCall call =
-                                                          Call("SetAchievementDescriptionImage", GcCall::kImage);
-                                                      call.image = ConvertImage(image);
-                                                      call.number = static_cast<int32_t>(i);
-                                                      Deliver(call);
-                                                  }
-                                                  bool complete = false;
-                                                  {
-                                                      std::lock_guard<std::mutex> lock(s_StateMutex);
-                                                      complete = ++count->done == count->size;
-                                                  }
-                                                  if (complete)
-                                                      Queue("TriggerAchievementDescriptionCallback");
+                                                  OnMainThread(
+                                                      [count, i, image = std::move(image), imageError]
+                                                      {
+                                                          if (imageError.empty())
+                                                          {
+                                                              GcCall call = Call("SetAchievementDescriptionImage",
+                                                                                 GcCall::kImage);
+                                                              call.image = ConvertImage(image);
+                                                              call.number = static_cast<int32_t>(i);
+                                                              Deliver(call);
+                                                          }
+                                                          bool complete = false;
+                                                          {
+                                                              std::lock_guard<std::mutex> lock(s_StateMutex);
+                                                              complete = ++count->done == count->size;
+                                                          }
+                                                          if (complete)
+                                                              Queue("TriggerAchievementDescriptionCallback");
+                                                      });
                                               });
             }
         });
@@ -851,6 +917,7 @@ bool GcLeaderboard::Loading() const
 
 void GameCenter::ExecuteGameCenterCallbacks()
 {
+    RunMainThreadWork();
     GcCallback callback;
     {
         std::lock_guard<std::mutex> lock(s_callbackQueueMutex);
@@ -875,6 +942,7 @@ void GameCenter::ResetForTests()
     {
         std::lock_guard<std::mutex> lock(s_callbackQueueMutex);
         s_callbackQueue.clear();
+        s_MainThreadWork.clear();
     }
     std::lock_guard<std::mutex> lock(s_StateMutex);
     achievementCache.reset();
@@ -883,6 +951,12 @@ void GameCenter::ResetForTests()
     hasEnteredDialog = false;
     s_AchievementWrapper = false;
     s_LeaderboardWrapper = false;
+}
+
+size_t GameCenter::PendingMainThreadWorkForTests()
+{
+    std::lock_guard<std::mutex> lock(s_callbackQueueMutex);
+    return s_MainThreadWork.size();
 }
 
 size_t GameCenter::QueuedCallbackCountForTests()

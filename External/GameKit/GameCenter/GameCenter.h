@@ -101,8 +101,8 @@ void SetGameCenterScripts(GameCenterScripts* scripts);
 
 // The script texture for a platform image (a 76 x 76 empty one for none).
 using GcImageConverter = GcScriptObject (*)(const GameService::Image* image);
-// Null restores the default, which makes no textures: script textures are made on the main
-// thread only, and the service's answers arrive on others.
+// Null restores the default: a script Texture2D of the image's size with its PNG decoded
+// into it, made on the main thread (null on any other).
 void SetGameCenterImageConverter(GcImageConverter converter);
 
 // The service's own achievements (view state 1) or leaderboards (0) screen; the player has
@@ -165,11 +165,14 @@ private:
 
 namespace GameCenter
 {
-// Once per frame at the end of the player loop: delivers the oldest queued callback.
+// Once per frame at the end of the player loop: converts and hands over the images that
+// arrived since the last frame, then delivers the oldest queued callback.
 void ExecuteGameCenterCallbacks();
 // Installs ExecuteGameCenterCallbacks in the player's core steps.
 void RegisterGameCenter();
 // Tests only: forgets the queue, the caches, the counters and the local image.
 void ResetForTests();
 size_t QueuedCallbackCountForTests();
+// Image answers waiting for the main thread.
+size_t PendingMainThreadWorkForTests();
 } // namespace GameCenter

@@ -1,10 +1,12 @@
 #include "External/GameKit/GameCenter/GameCenter.h"
 #include "External/GameKit/GameCenter/Testing/ScriptedGameService.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace
@@ -32,6 +34,8 @@ public:
                     (call.profile.isFriend ? "/friend " : "/- ") + std::to_string(call.number);
             break;
         case GcCall::kImage:
+            line += " " + std::to_string(call.number) + (call.image != nullptr ? " texture" : " none");
+            break;
         case GcCall::kDescription:
             line += " " + std::to_string(call.number);
             break;
@@ -84,12 +88,28 @@ GameService::Achievement MakeAchievement(const std::string& id, double percent)
     return achievement;
 }
 
+// Stands in for the texture maker: counts conversions off the main thread, where script
+// objects must not be made.
+std::atomic<int> s_ConversionsOffMainThread{0};
+int s_Texture = 0;
+GcScriptObject RecordingConverter(const GameService::Image*)
+{
+    if (!Thread::CurrentThreadIsMainThread())
+    {
+        ++s_ConversionsOffMainThread;
+        return nullptr;
+    }
+    return &s_Texture;
+}
+
 class GameCenterTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         GameCenter::ResetForTests();
+        s_ConversionsOffMainThread = 0;
+        SetGameCenterImageConverter(&RecordingConverter);
         SetGameCenterScripts(&m_Scripts);
         GameService::SetGameServiceForTests(&m_Service);
     }
@@ -98,18 +118,24 @@ protected:
         m_Service.Drain();
         GameService::SetGameServiceForTests(nullptr);
         SetGameCenterScripts(nullptr);
+        SetGameCenterImageConverter(nullptr);
         GameCenter::ResetForTests();
+        EXPECT_EQ(s_ConversionsOffMainThread.load(), 0);
     }
-    // The frames until the queue is empty: one queued result per frame.
+    // The frames until the queue is empty: one queued result per frame, after the images
+    // that arrived since the last one.
     std::vector<std::string> Frames()
     {
         m_Service.Drain();
         std::vector<std::string> delivered;
-        while (GameCenter::QueuedCallbackCountForTests() > 0)
+        while (GameCenter::QueuedCallbackCountForTests() > 0 || GameCenter::PendingMainThreadWorkForTests() > 0)
         {
             const size_t before = GameCenter::QueuedCallbackCountForTests();
+            const bool images = GameCenter::PendingMainThreadWorkForTests() > 0;
             GameCenter::ExecuteGameCenterCallbacks();
-            EXPECT_EQ(GameCenter::QueuedCallbackCountForTests(), before - 1);
+            EXPECT_EQ(GameCenter::PendingMainThreadWorkForTests(), 0u);
+            if (!images)
+                EXPECT_EQ(GameCenter::QueuedCallbackCountForTests(), before - 1);
             for (std::string& line : m_Scripts.Take())
                 delivered.push_back("frame: " + line);
         }
@@ -165,15 +191,18 @@ TEST_F(GameCenterTest, AFriendListOfThree)
     m_Service.friends = {MakePlayer("A", "G:a"), MakePlayer("B", "G:b"), MakePlayer("C", "G:c")};
     GcLocalUser::LoadFriends();
     m_Service.Drain();
-    Lines direct = m_Scripts.Take();
-    ASSERT_EQ(direct.size(), 7u);
-    EXPECT_EQ(Lines(direct.begin(), direct.begin() + 4),
-              (Lines{"ClearFriends 3", "SetFriends A/G:a/friend 0", "SetFriends B/G:b/friend 1",
-                     "SetFriends C/G:c/friend 2"}));
-    Lines images(direct.begin() + 4, direct.end());
-    std::sort(images.begin(), images.end());
-    EXPECT_EQ(images, (Lines{"SetFriendImage 0", "SetFriendImage 1", "SetFriendImage 2"}));
-    EXPECT_EQ(Frames(), (Lines{"frame: TriggerFriendsCallbackWrapper 1"}));
+    EXPECT_EQ(m_Scripts.Take(), (Lines{"ClearFriends 3", "SetFriends A/G:a/friend 0", "SetFriends B/G:b/friend 1",
+                                       "SetFriends C/G:c/friend 2"}));
+    // The photos become textures in the next frame, on the main thread, and complete the list
+    // in that same frame.
+    EXPECT_EQ(GameCenter::PendingMainThreadWorkForTests(), 3u);
+    Lines frames = Frames();
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames.back(), "frame: TriggerFriendsCallbackWrapper 1");
+    frames.pop_back();
+    std::sort(frames.begin(), frames.end());
+    EXPECT_EQ(frames, (Lines{"frame: SetFriendImage 0 texture", "frame: SetFriendImage 1 texture",
+                             "frame: SetFriendImage 2 texture"}));
 }
 
 TEST_F(GameCenterTest, AnEmptyUserListCompletesAtOnce)
@@ -197,10 +226,16 @@ TEST_F(GameCenterTest, FriendAndUserListsLoadingTogetherEachCompleteOnce)
     const Lines direct = m_Scripts.Take();
     EXPECT_EQ(std::count(direct.begin(), direct.end(), "SetUser X/G:x/- 0"), 1);
     EXPECT_EQ(std::count(direct.begin(), direct.end(), "SetUser B/G:b/friend 1"), 1);
-    EXPECT_EQ(std::count_if(direct.begin(), direct.end(),
-                            [](const std::string& l) { return l.rfind("SetUserImage", 0) == 0; }),
-              3);
     Lines frames = Frames();
+    EXPECT_EQ(std::count_if(frames.begin(), frames.end(),
+                            [](const std::string& l) { return l.rfind("frame: SetUserImage", 0) == 0; }),
+              3);
+    EXPECT_EQ(std::count_if(frames.begin(), frames.end(),
+                            [](const std::string& l) { return l.rfind("frame: SetFriendImage", 0) == 0; }),
+              2);
+    frames.erase(std::remove_if(frames.begin(), frames.end(),
+                                [](const std::string& l) { return l.find("Image ") != std::string::npos; }),
+                 frames.end());
     std::sort(frames.begin(), frames.end());
     EXPECT_EQ(frames, (Lines{"frame: TriggerFriendsCallbackWrapper 1", "frame: TriggerUsersCallbackWrapper"}));
 }
@@ -342,8 +377,9 @@ TEST_F(GameCenterTest, AFailedDescriptionLoadIsLoggedAndCompletesEmpty)
     GcAchievementDescription::LoadAchievementDescriptions();
     m_Service.Drain();
     EXPECT_EQ(m_Scripts.Take(),
-              (Lines{"ClearAchievementDescriptions 2", "SetAchievementDescription 0", "SetAchievementDescription 1",
-                     "SetAchievementDescriptionImage 0", "SetAchievementDescriptionImage 1"}));
-    EXPECT_EQ(Frames(), (Lines{"frame: TriggerAchievementDescriptionCallback"}));
+              (Lines{"ClearAchievementDescriptions 2", "SetAchievementDescription 0", "SetAchievementDescription 1"}));
+    EXPECT_EQ(Frames(), (Lines{"frame: SetAchievementDescriptionImage 0 texture",
+                               "frame: SetAchievementDescriptionImage 1 texture",
+                               "frame: TriggerAchievementDescriptionCallback"}));
 }
 } // namespace
