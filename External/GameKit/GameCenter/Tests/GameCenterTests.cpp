@@ -1,5 +1,9 @@
 #include "External/GameKit/GameCenter/GameCenter.h"
 #include "External/GameKit/GameCenter/Testing/ScriptedGameService.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Scripting/Tests/ScriptingFixture.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
@@ -381,5 +385,84 @@ TEST_F(GameCenterTest, AFailedDescriptionLoadIsLoggedAndCompletesEmpty)
     EXPECT_EQ(Frames(), (Lines{"frame: SetAchievementDescriptionImage 0 texture",
                                "frame: SetAchievementDescriptionImage 1 texture",
                                "frame: TriggerAchievementDescriptionCallback"}));
+}
+} // namespace
+
+namespace
+{
+// Keeps the script objects the calls carried.
+class ImageScripts : public GameCenterScripts
+{
+public:
+    void Deliver(const GcCall& call) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (call.kind == GcCall::kImage)
+            images.push_back(call.image);
+    }
+    std::mutex m_Mutex;
+    std::vector<GcScriptObject> images;
+};
+
+::Texture2D* NativeTexture(GcScriptObject wrapper)
+{
+    return dynamic_cast<::Texture2D*>(
+        static_cast<Object*>(Scripting::GetCachedPtrFromScriptingWrapper(static_cast<ScriptingObjectPtr>(wrapper))));
+}
+
+class GameCenterTextureTest : public ScriptingTesting::ScriptingManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptingManagerTest::SetUp();
+        GameCenter::ResetForTests();
+        SetGameCenterScripts(&m_Scripts);
+        GameService::SetGameServiceForTests(&m_Service);
+    }
+    void TearDown() override
+    {
+        m_Service.Drain();
+        GameService::SetGameServiceForTests(nullptr);
+        SetGameCenterScripts(nullptr);
+        GameCenter::ResetForTests();
+        ScriptingManagerTest::TearDown();
+    }
+    ImageScripts m_Scripts;
+    ScriptedGameService m_Service;
+};
+
+TEST_F(GameCenterTextureTest, PhotosAndAchievementImagesBecomeTexturesOfTheirSize)
+{
+    m_Service.authenticated = true;
+    m_Service.friends = {MakePlayer("A", "G:a")};
+    GameService::AchievementDescription description;
+    description.identifier = "d";
+    m_Service.descriptions = {description};
+    GcLocalUser::LoadFriends();
+    GcAchievementDescription::LoadAchievementDescriptions();
+    m_Service.Drain();
+    EXPECT_TRUE(m_Scripts.images.empty());
+    GameCenter::ExecuteGameCenterCallbacks();
+
+    ASSERT_EQ(m_Scripts.images.size(), 2u);
+    std::vector<std::pair<int, int>> sizes;
+    for (GcScriptObject image : m_Scripts.images)
+    {
+        ::Texture2D* texture = NativeTexture(image);
+        ASSERT_NE(texture, nullptr);
+        sizes.emplace_back(texture->GetDataWidth(), texture->GetDataHeight());
+    }
+    std::sort(sizes.begin(), sizes.end());
+    // The scripted photo is 16 x 16; the description image is an empty one.
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{0, 0}, {16, 16}}));
+}
+
+TEST_F(GameCenterTextureTest, WithoutAPhotoTheLocalUserHasAnEmptyTexture)
+{
+    ::Texture2D* texture = NativeTexture(GcLocalUser::GetUserImage());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetDataWidth(), 76);
+    EXPECT_EQ(texture->GetDataHeight(), 76);
 }
 } // namespace
