@@ -92,7 +92,8 @@ void UnhandledExceptionHandler::SetMainThreadEndForTests(void (*end)())
 void UnhandledExceptionHandler::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    ManagedClassBuilder handler = ManagedClassBuilder::FindOrDeclare(image, "OrvaneEngine", "UnhandledExceptionHandler");
+    ManagedClassBuilder handler =
+        ManagedClassBuilder::FindOrDeclare(image, "OrvaneEngine", "UnhandledExceptionHandler");
     handler.Parent(mono_orvane_defaults().objectClass).Sealed();
     handler.Method<&RegisterUECatcher>("RegisterUECatcher", METHOD_ATTRIBUTE_PRIVATE | METHOD_ATTRIBUTE_STATIC);
     const InternalCallEntry entries[] = {

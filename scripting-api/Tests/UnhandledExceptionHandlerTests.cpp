@@ -143,8 +143,7 @@ TEST_F(UnhandledExceptionHandlerDeathTest, TheMainThreadCrashesRatherThanReturni
             LogToStandardError();
             mono_orvane_run_script_thread(&ThrowChain, nullptr);
         },
-        testing::KilledBySignal(SIGABRT),
-                "Unhandled Exception: OrvaneEngine.OrvaneException: outer trouble");
+        testing::KilledBySignal(SIGABRT), "Unhandled Exception: OrvaneEngine.OrvaneException: outer trouble");
 }
 
 TEST_F(UnhandledExceptionHandlerDeathTest, WithCaptureOnTheMainThreadLeavesACrashLog)

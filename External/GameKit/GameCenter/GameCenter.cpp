@@ -10,8 +10,8 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/ScopedThreadAttach.h"
 
 #include <algorithm>

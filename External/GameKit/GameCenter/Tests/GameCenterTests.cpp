@@ -1,7 +1,11 @@
 #include "External/GameKit/GameCenter/GameCenter.h"
 #include "External/GameKit/GameCenter/Testing/ScriptedGameService.h"
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Scripting/MonoManager.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Scripting/Tests/ScriptingFixture.h"
 #include "Runtime/Threads/Thread.h"
@@ -464,5 +468,103 @@ TEST_F(GameCenterTextureTest, WithoutAPhotoTheLocalUserHasAnEmptyTexture)
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetDataWidth(), 76);
     EXPECT_EQ(texture->GetDataHeight(), 76);
+}
+} // namespace
+
+namespace
+{
+// The script side of the platform, as the engine library declares it.
+std::mutex s_PlatformCallsMutex;
+std::vector<std::string> s_PlatformCalls;
+void RecordPlatformCall(const std::string& call)
+{
+    std::lock_guard<std::mutex> lock(s_PlatformCallsMutex);
+    s_PlatformCalls.push_back(call + (mono_domain_get() != nullptr ? "" : " (detached)"));
+}
+struct ScriptPlatform
+{
+    static void AuthenticateCallbackWrapper(bool ok) { RecordPlatformCall(ok ? "auth true" : "auth false"); }
+    static void ClearFriends(int count) { RecordPlatformCall("clear " + std::to_string(count)); }
+    static void TriggerUsersCallbackWrapper() { RecordPlatformCall("users done"); }
+    static void ProgressCallbackWrapper(bool)
+    {
+        RecordPlatformCall("progress");
+        throw System::InvalidOperationException("script trouble");
+    }
+};
+
+class GameCenterByNameTest : public ScriptingTesting::MonoManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        MonoManagerTest::SetUp();
+        s_PlatformCalls.clear();
+        m_Manager->SetAssemblyNames({"OrvaneEngine.dll"});
+        WriteAssemblyFile("OrvaneEngine.dll");
+        ASSERT_EQ(m_Manager->ReloadAssembly(), MonoManager::kEverythingLoaded);
+        // The loaded engine library names these methods; the test gives them their code.
+        constexpr int kStatic = METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_STATIC;
+        MonoClass* platform = m_Manager->GetMonoClass("GameCenterPlatform", "OrvaneEngine.SocialPlatforms.GameCenter");
+        ASSERT_NE(platform, nullptr);
+        ManagedClassBuilder(platform)
+            .Method<&ScriptPlatform::AuthenticateCallbackWrapper>("AuthenticateCallbackWrapper", kStatic)
+            .Method<&ScriptPlatform::ClearFriends>("ClearFriends", kStatic)
+            .Method<&ScriptPlatform::TriggerUsersCallbackWrapper>("TriggerUsersCallbackWrapper", kStatic)
+            .Method<&ScriptPlatform::ProgressCallbackWrapper>("ProgressCallbackWrapper", kStatic);
+        GameCenter::ResetForTests();
+        SetGameCenterScripts(nullptr);
+        SetGameCenterImageConverter(&RecordingConverter);
+        GameService::SetGameServiceForTests(&m_Service);
+    }
+    void TearDown() override
+    {
+        m_Service.Drain();
+        GameService::SetGameServiceForTests(nullptr);
+        SetGameCenterImageConverter(nullptr);
+        GameCenter::ResetForTests();
+        MonoManagerTest::TearDown();
+    }
+    std::vector<std::string> Calls()
+    {
+        std::lock_guard<std::mutex> lock(s_PlatformCallsMutex);
+        std::vector<std::string> calls;
+        calls.swap(s_PlatformCalls);
+        return calls;
+    }
+    ScriptedGameService m_Service;
+};
+
+TEST_F(GameCenterByNameTest, ResultsReachTheScriptMethodsByNameWithTheirArguments)
+{
+    m_Service.authenticated = true;
+    GcLocalUser::Authenticate();
+    GcLocalUser::LoadUsers({});
+    GameCenter::ExecuteGameCenterCallbacks();
+    EXPECT_EQ(Calls(), (Lines{"auth true", "users done"}));
+
+    // An answer on the service's thread attaches it for the call.
+    GcLocalUser::LoadFriends();
+    m_Service.Drain();
+    EXPECT_EQ(Calls(), (Lines{"clear 0"}));
+    GameCenter::ExecuteGameCenterCallbacks(); // the empty list's completion: a method without code here
+}
+
+TEST_F(GameCenterByNameTest, AMissingMethodIsLoggedAndAThrowingOneReported)
+{
+    CapturedLog log;
+    m_Service.authenticated = false;
+    m_Service.authenticatesOnRequest = false;
+    GcLocalUser::LoadFriends(); // answers FriendsCallbackWrapper, which the library lacks
+    EXPECT_TRUE(log.Contains("GameCenter: no script method FriendsCallbackWrapper")) << log.Text();
+
+    ScriptingTesting::ScriptExceptions().clear();
+    GcAchievement::ReportProgress("a", 10.0);
+    m_Service.Drain();
+    while (GameCenter::QueuedCallbackCountForTests() > 0)
+        GameCenter::ExecuteGameCenterCallbacks();
+    EXPECT_EQ(Calls(), (Lines{"progress"}));
+    ASSERT_EQ(ScriptingTesting::ScriptExceptions().size(), 1u);
+    EXPECT_EQ(ScriptingTesting::ScriptExceptions()[0].message, "InvalidOperationException: script trouble");
 }
 } // namespace
