@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/Plugins.h"
 #include "Runtime/Utilities/UniqueIDGenerator.h"
@@ -115,7 +116,31 @@ GfxDevice::~GfxDevice()
 {
     // Jobs still in flight write into buffers that die with the device.
     PutAllGeometryJobFences();
+    DeleteDynamicVBO();
     ReleaseDefaultVertexBuffers();
+}
+
+DynamicVBO& GfxDevice::GetDynamicVBO()
+{
+    if (!m_DynamicVBO)
+        m_DynamicVBO = CreateDynamicVBO();
+    return *m_DynamicVBO;
+}
+
+void GfxDevice::DeleteDynamicVBO()
+{
+    m_DynamicVBO.reset();
+}
+
+std::unique_ptr<DynamicVBO> GfxDevice::CreateDynamicVBO()
+{
+    return std::make_unique<GenericDynamicVBO>(*this, kGfxBufferModeDynamic, 0, 0);
+}
+
+void GfxDevice::SwapDynamicVBOBuffers(uint32_t frame)
+{
+    // Chunk tables are chosen by the low bits of the frame; 16 bits are plenty.
+    GetDynamicVBO().SwapBuffers(frame & 0xFFFFu);
 }
 
 GfxBuffer* GfxDevice::GetDefaultVertexBuffer(int kind, uint32_t vertexCount)

@@ -14,6 +14,7 @@
 #include <memory>
 
 class BuiltinShaderParamValues;
+class DynamicVBO;
 struct ColorRGBAf;
 struct DeviceStateObjects;
 class ShaderPropertySheet;
@@ -76,7 +77,8 @@ public:
     virtual void PresentFrame() = 0;
     bool IsInsideFrame() const { return m_InsideFrame; }
     virtual void EndGeometryJobFrame() {}
-    virtual void SwapDynamicVBOBuffers(uint32_t frame) {}
+    // The frame `frame` ended: its dynamic-VBO chunks may be overwritten.
+    virtual void SwapDynamicVBOBuffers(uint32_t frame);
     virtual void SetStereoTarget(int eye) {}
     virtual void SetDisplayTarget(uint32_t display) {}
     // False while the device is lost; HandleInvalidState tries to recover it.
@@ -160,6 +162,13 @@ public:
     // 0xFFFFFFFF and 0. The device owns the buffer; null for another kind.
     GfxBuffer* GetDefaultVertexBuffer(int kind, uint32_t vertexCount);
 
+    // ---- Dynamic vertex buffer ----
+    // The device's buffer for geometry rebuilt every frame, made on first use by
+    // CreateDynamicVBO; DeleteDynamicVBO drops it (the next use makes a fresh one).
+    DynamicVBO& GetDynamicVBO();
+    void DeleteDynamicVBO();
+    bool HasDynamicVBO() const { return m_DynamicVBO != nullptr; }
+
     // Fence IDs of geometry jobs.
     UniqueIDGenerator& GetGeometryJobIDGenerator() { return *m_GeometryJobIDs; }
     GeometryJobFence CreateGeometryJobFence();
@@ -176,6 +185,9 @@ public:
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return *m_BuiltinParamValues; }
 
 protected:
+    // Over the device's ordinary buffers, dynamic mode, no minimum sizes.
+    virtual std::unique_ptr<DynamicVBO> CreateDynamicVBO();
+
     // Puts back every fence still held; a derived device calls it from its destructor, while
     // its buffer writes can still be closed.
     void PutAllGeometryJobFences();
@@ -194,6 +206,8 @@ protected:
     std::unique_ptr<UniqueIDGenerator> m_GeometryJobIDs;
     std::unique_ptr<PendingGeometryJobs> m_PendingGeometryJobs;
     std::unique_ptr<DeviceStateObjects> m_StateObjects;
+    // Deleted by the derived device's destructor, while its DeleteBuffer still runs.
+    std::unique_ptr<DynamicVBO> m_DynamicVBO;
     GfxBuffer* m_DefaultVertexBuffers[2] = {};
     uint32_t m_DefaultVertexCounts[2] = {};
 };

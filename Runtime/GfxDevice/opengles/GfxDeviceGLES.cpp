@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
+#include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -57,6 +58,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
         gles::UninitializeBlitFramebuffer(*m_GrabQuad, *m_Api);
         ReleaseDefaultVertexBuffers();
         m_ConstantBuffers->Clear();
+        DeleteDynamicVBO();
         m_VertexDeclarations->Clear();
         ReleaseBufferManagerGLES();
         if (m_BlitFramebuffer)
@@ -293,6 +295,13 @@ void GfxDeviceGLES::ClearCurrentFramebuffer(bool clearColor, bool clearDepth, bo
         mask |= GL_STENCIL_BUFFER_BIT;
     }
     m_Api->Clear(mask, color, depth, stencil);
+}
+
+std::unique_ptr<DynamicVBO> GfxDeviceGLES::CreateDynamicVBO()
+{
+    if (g_GraphicsCapsGLES && g_GraphicsCapsGLES->useCircularDynamicVBO)
+        return std::make_unique<GenericDynamicVBO>(*this, kGfxBufferModeCircular, 1024 * 1024, 64 * 1024);
+    return std::make_unique<GenericDynamicVBO>(*this, kGfxBufferModeDynamic, 0, 0);
 }
 
 void GfxDeviceGLES::InvalidateState()

@@ -238,6 +238,9 @@ public:
     // Reads a rectangle of the active target into the image at (destX, destY), cut to it.
     bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY);
 
+protected:
+    std::unique_ptr<DynamicVBO> CreateDynamicVBO() override;
+
 private:
     void ApplyRasterState(const DeviceRasterState* requested);
     void ApplyFrontFace();

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/opengles/Tests/FakeDriverGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/LogRecorderGLES.h"
 #include "Runtime/GfxDevice/opengles/TranslateGLES.h"
+#include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -559,3 +560,22 @@ TEST_F(GfxDeviceFakeGLES, RandomWriteSlotsStopAtSeven)
     EXPECT_EQ(log.Count("Bad render texture format for random writes"), 1);
 }
 } // namespace
+
+TEST_F(GfxDeviceFakeGLES, TheDynamicVertexBufferIsDynamicWithoutMinimaUnlessRingBuffersAreChosen)
+{
+    Start();
+    auto* vbo = dynamic_cast<GenericDynamicVBO*>(&device->GetDynamicVBO());
+    ASSERT_NE(vbo, nullptr);
+    EXPECT_EQ(&device->GetDynamicVBO(), vbo);
+    EXPECT_EQ(vbo->GetBufferMode(), kGfxBufferModeDynamic);
+    EXPECT_EQ(vbo->GetMinVertexBufferBytes(), 0u);
+    EXPECT_EQ(vbo->GetMinIndexBufferBytes(), 0u);
+
+    g_GraphicsCapsGLES->useCircularDynamicVBO = true;
+    device->DeleteDynamicVBO();
+    vbo = dynamic_cast<GenericDynamicVBO*>(&device->GetDynamicVBO());
+    ASSERT_NE(vbo, nullptr);
+    EXPECT_EQ(vbo->GetBufferMode(), kGfxBufferModeCircular);
+    EXPECT_EQ(vbo->GetMinVertexBufferBytes(), 1024u * 1024u);
+    EXPECT_EQ(vbo->GetMinIndexBufferBytes(), 64u * 1024u);
+}
