@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class BuiltinShaderParamValues;
 class DynamicVBO;
@@ -208,6 +209,8 @@ protected:
     std::unique_ptr<DeviceStateObjects> m_StateObjects;
     // Deleted by the derived device's destructor, while its DeleteBuffer still runs.
     std::unique_ptr<DynamicVBO> m_DynamicVBO;
+    // Packed values of the last SetShaderPropertiesCopied, kept for reuse across draws.
+    std::vector<unsigned char> m_OverrideValues;
     GfxBuffer* m_DefaultVertexBuffers[2] = {};
     uint32_t m_DefaultVertexCounts[2] = {};
 };

@@ -187,6 +187,8 @@ public:
     // ---- Programs and textures ----
     // The vertex program (null clears) with its layout and packed values (may be null).
     void SetShaders(GlslGpuProgramGLES* program, const GpuProgramParameters* params, const unsigned char* values);
+    // Re-applies the current program with the values the sheet overrides.
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
     void DestroyGpuProgram(GlslGpuProgramGLES* program);
     bool IsShaderActive(ShaderType stage) const;
     void SetConstantBufferInfo(int nameId, int size) override;
