@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/Plugins.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/UniqueIDGenerator.h"
 
 #include <cstdlib>
@@ -118,6 +119,32 @@ GfxDevice::~GfxDevice()
     PutAllGeometryJobFences();
     DeleteDynamicVBO();
     ReleaseDefaultVertexBuffers();
+}
+
+namespace
+{
+void (*s_ReloadAllTextures)() = nullptr;
+void (*s_ReleaseAllRenderTextures)() = nullptr;
+} // namespace
+
+void GfxDevice::SetReloadAllTexturesFunction(void (*reload)())
+{
+    s_ReloadAllTextures = reload;
+}
+
+void GfxDevice::SetReleaseAllRenderTexturesFunction(void (*release)())
+{
+    s_ReleaseAllRenderTextures = release;
+}
+
+void GfxDevice::CommonReloadResources(unsigned flags)
+{
+    if ((flags & kReloadTextures) && s_ReloadAllTextures)
+        s_ReloadAllTextures();
+    if (flags & kReloadShaders)
+        ErrorString("Cannot reload shaders on this platform");
+    if ((flags & kReloadReleaseRenderTextures) && s_ReleaseAllRenderTextures)
+        s_ReleaseAllRenderTextures();
 }
 
 DynamicVBO& GfxDevice::GetDynamicVBO()

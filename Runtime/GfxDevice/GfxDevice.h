@@ -163,6 +163,21 @@ public:
     // 0xFFFFFFFF and 0. The device owns the buffer; null for another kind.
     GfxBuffer* GetDefaultVertexBuffer(int kind, uint32_t vertexCount);
 
+    // ---- Resource reload ----
+    // Recreates what the device keeps on the GPU, as after a lost context.
+    virtual void ReloadResources() {}
+    enum ReloadFlags : unsigned
+    {
+        kReloadReleaseRenderTextures = 1,
+        kReloadShaders = 2, // cannot be done here: reported
+        kReloadTextures = 4,
+    };
+    // The device-independent part of a reload, in the order textures, shaders, render textures.
+    static void CommonReloadResources(unsigned flags);
+    // Set by the texture modules; none set means there is nothing of that kind to reload.
+    static void SetReloadAllTexturesFunction(void (*reload)());
+    static void SetReleaseAllRenderTexturesFunction(void (*release)());
+
     // ---- Dynamic vertex buffer ----
     // The device's buffer for geometry rebuilt every frame, made on first use by
     // CreateDynamicVBO; DeleteDynamicVBO drops it (the next use makes a fresh one).

@@ -174,6 +174,8 @@ bool GfxDeviceGLES::HandleInvalidState()
     bool needsReset = false;
     if (!ContextGLES::HandleInvalidState(&needsReset))
         return false;
+    if (needsReset)
+        ReloadResources();
     InvalidateState();
     return true;
 }
@@ -295,6 +297,19 @@ void GfxDeviceGLES::ClearCurrentFramebuffer(bool clearColor, bool clearDepth, bo
         mask |= GL_STENCIL_BUFFER_BIT;
     }
     m_Api->Clear(mask, color, depth, stencil);
+}
+
+void GfxDeviceGLES::ReloadResources()
+{
+    if (!m_Inited)
+        return;
+    // The pooled GL names died with the context: forget them without deleting.
+    GetBufferManagerGLES().InvalidateAll();
+    DeleteDynamicVBO();
+    GetDynamicVBO();
+    CommonReloadResources(kReloadReleaseRenderTextures | kReloadShaders | kReloadTextures);
+    m_Context->Invalidate(*m_Api);
+    InvalidateState();
 }
 
 std::unique_ptr<DynamicVBO> GfxDeviceGLES::CreateDynamicVBO()

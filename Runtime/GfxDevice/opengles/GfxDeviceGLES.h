@@ -89,6 +89,9 @@ public:
     void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
     // Someone else issued GL calls: the cached GL state is forgotten.
     void InvalidateState() override;
+    // After a lost context: pooled buffers and the dynamic vertex buffer are made anew, the
+    // common reload runs with every flag and all cached state is forgotten.
+    void ReloadResources() override;
     // Someone else bound framebuffers: the next use binds again.
     void ForgetFramebufferBindings();
 
