@@ -1,8 +1,10 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/Plugins.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/UniqueIDGenerator.h"
 
 #include <cstdlib>
@@ -115,7 +117,57 @@ GfxDevice::~GfxDevice()
 {
     // Jobs still in flight write into buffers that die with the device.
     PutAllGeometryJobFences();
+    DeleteDynamicVBO();
     ReleaseDefaultVertexBuffers();
+}
+
+namespace
+{
+void (*s_ReloadAllTextures)() = nullptr;
+void (*s_ReleaseAllRenderTextures)() = nullptr;
+} // namespace
+
+void GfxDevice::SetReloadAllTexturesFunction(void (*reload)())
+{
+    s_ReloadAllTextures = reload;
+}
+
+void GfxDevice::SetReleaseAllRenderTexturesFunction(void (*release)())
+{
+    s_ReleaseAllRenderTextures = release;
+}
+
+void GfxDevice::CommonReloadResources(unsigned flags)
+{
+    if ((flags & kReloadTextures) && s_ReloadAllTextures)
+        s_ReloadAllTextures();
+    if (flags & kReloadShaders)
+        ErrorString("Cannot reload shaders on this platform");
+    if ((flags & kReloadReleaseRenderTextures) && s_ReleaseAllRenderTextures)
+        s_ReleaseAllRenderTextures();
+}
+
+DynamicVBO& GfxDevice::GetDynamicVBO()
+{
+    if (!m_DynamicVBO)
+        m_DynamicVBO = CreateDynamicVBO();
+    return *m_DynamicVBO;
+}
+
+void GfxDevice::DeleteDynamicVBO()
+{
+    m_DynamicVBO.reset();
+}
+
+std::unique_ptr<DynamicVBO> GfxDevice::CreateDynamicVBO()
+{
+    return std::make_unique<GenericDynamicVBO>(*this, kGfxBufferModeDynamic, 0, 0);
+}
+
+void GfxDevice::SwapDynamicVBOBuffers(uint32_t frame)
+{
+    // Chunk tables are chosen by the low bits of the frame; 16 bits are plenty.
+    GetDynamicVBO().SwapBuffers(frame & 0xFFFFu);
 }
 
 GfxBuffer* GfxDevice::GetDefaultVertexBuffer(int kind, uint32_t vertexCount)

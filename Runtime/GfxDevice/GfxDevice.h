@@ -12,8 +12,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class BuiltinShaderParamValues;
+class DynamicVBO;
 struct ColorRGBAf;
 struct DeviceStateObjects;
 class ShaderPropertySheet;
@@ -76,7 +78,8 @@ public:
     virtual void PresentFrame() = 0;
     bool IsInsideFrame() const { return m_InsideFrame; }
     virtual void EndGeometryJobFrame() {}
-    virtual void SwapDynamicVBOBuffers(uint32_t frame) {}
+    // The frame `frame` ended: its dynamic-VBO chunks may be overwritten.
+    virtual void SwapDynamicVBOBuffers(uint32_t frame);
     virtual void SetStereoTarget(int eye) {}
     virtual void SetDisplayTarget(uint32_t display) {}
     // False while the device is lost; HandleInvalidState tries to recover it.
@@ -160,6 +163,28 @@ public:
     // 0xFFFFFFFF and 0. The device owns the buffer; null for another kind.
     GfxBuffer* GetDefaultVertexBuffer(int kind, uint32_t vertexCount);
 
+    // ---- Resource reload ----
+    // Recreates what the device keeps on the GPU, as after a lost context.
+    virtual void ReloadResources() {}
+    enum ReloadFlags : unsigned
+    {
+        kReloadReleaseRenderTextures = 1,
+        kReloadShaders = 2, // cannot be done here: reported
+        kReloadTextures = 4,
+    };
+    // The device-independent part of a reload, in the order textures, shaders, render textures.
+    static void CommonReloadResources(unsigned flags);
+    // Set by the texture modules; none set means there is nothing of that kind to reload.
+    static void SetReloadAllTexturesFunction(void (*reload)());
+    static void SetReleaseAllRenderTexturesFunction(void (*release)());
+
+    // ---- Dynamic vertex buffer ----
+    // The device's buffer for geometry rebuilt every frame, made on first use by
+    // CreateDynamicVBO; DeleteDynamicVBO drops it (the next use makes a fresh one).
+    DynamicVBO& GetDynamicVBO();
+    void DeleteDynamicVBO();
+    bool HasDynamicVBO() const { return m_DynamicVBO != nullptr; }
+
     // Fence IDs of geometry jobs.
     UniqueIDGenerator& GetGeometryJobIDGenerator() { return *m_GeometryJobIDs; }
     GeometryJobFence CreateGeometryJobFence();
@@ -176,6 +201,9 @@ public:
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return *m_BuiltinParamValues; }
 
 protected:
+    // Over the device's ordinary buffers, dynamic mode, no minimum sizes.
+    virtual std::unique_ptr<DynamicVBO> CreateDynamicVBO();
+
     // Puts back every fence still held; a derived device calls it from its destructor, while
     // its buffer writes can still be closed.
     void PutAllGeometryJobFences();
@@ -194,6 +222,10 @@ protected:
     std::unique_ptr<UniqueIDGenerator> m_GeometryJobIDs;
     std::unique_ptr<PendingGeometryJobs> m_PendingGeometryJobs;
     std::unique_ptr<DeviceStateObjects> m_StateObjects;
+    // Deleted by the derived device's destructor, while its DeleteBuffer still runs.
+    std::unique_ptr<DynamicVBO> m_DynamicVBO;
+    // Packed values of the last SetShaderPropertiesCopied, kept for reuse across draws.
+    std::vector<unsigned char> m_OverrideValues;
     GfxBuffer* m_DefaultVertexBuffers[2] = {};
     uint32_t m_DefaultVertexCounts[2] = {};
 };

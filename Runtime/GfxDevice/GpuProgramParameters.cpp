@@ -1,7 +1,9 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <cstring>
 
@@ -90,4 +92,81 @@ const unsigned char* SetTextureParametersOnGfxDevice(const unsigned char* buffer
         device->SetTextures(stage, count, textures);
     }
     return buffer + bytes;
+}
+
+// ---- Overriding values ----
+
+namespace
+{
+void AppendBytes(std::vector<unsigned char>& buffer, const void* data, size_t size)
+{
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    buffer.insert(buffer.end(), bytes, bytes + size);
+}
+
+void AppendInt(std::vector<unsigned char>& buffer, int32_t value)
+{
+    AppendBytes(buffer, &value, sizeof(value));
+}
+} // namespace
+
+void GpuProgramParameters::PrepareOverridingValues(const ShaderPropertySheet& properties,
+                                                   std::vector<unsigned char>& buffer) const
+{
+    using Sheet = ShaderPropertySheet;
+    int32_t position = 0;
+    for (const ValueParameter& parameter : m_VectorParams)
+    {
+        const int32_t index = position++;
+        // An array's base entry is never uploaded: its elements are parameters of their own.
+        if (parameter.colCount == 0)
+            continue;
+        const Prismel::FastPropertyName name(parameter.name.c_str());
+        // Sheets keep one-component values (integer ones too) as floats.
+        const bool isFloat = parameter.colCount == 1;
+        const int32_t offset = properties.FindPropertyOffset(name, isFloat ? Sheet::kFloat : Sheet::kVector);
+        if (offset < 0)
+            continue;
+        const Vector4f value =
+            isFloat ? Vector4f(properties.GetFloatValue(offset), 0.0f, 0.0f, 0.0f) : properties.GetVectorValue(offset);
+        AppendInt(buffer, index);
+        AppendBytes(buffer, &value, sizeof(float) * 4);
+    }
+    for (const ValueParameter& parameter : m_MatrixParams)
+    {
+        const int32_t index = position++;
+        const int32_t offset =
+            properties.FindPropertyOffset(Prismel::FastPropertyName(parameter.name.c_str()), Sheet::kMatrix);
+        if (offset < 0)
+            continue;
+        const Matrix4x4f value = properties.GetMatrixValue(offset);
+        AppendInt(buffer, index);
+        AppendBytes(buffer, value.GetPtr(), sizeof(float) * 16);
+    }
+    AppendInt(buffer, -1);
+
+    // The count is known only once the records are chosen.
+    const size_t countAt = buffer.size();
+    AppendInt(buffer, 0);
+    int32_t count = 0;
+    for (const TextureParameter& parameter : m_TextureParams)
+    {
+        const int32_t offset =
+            properties.FindPropertyOffset(Prismel::FastPropertyName(parameter.name.c_str()), Sheet::kTexture);
+        if (offset < 0)
+            continue;
+        const Prismel::TexEnv& texEnv = properties.GetTextureProperty(offset).texEnv;
+        if (texEnv.m_TextureID.m_ID == 0)
+            continue;
+        if (parameter.dimension != kTexDimAny && texEnv.m_TexDim != parameter.dimension)
+            continue;
+        GfxTextureParam record;
+        record.textureIndex = parameter.index;
+        record.samplerIndex = parameter.samplerIndex;
+        record.texture = texEnv.m_TextureID;
+        AppendBytes(buffer, &record, sizeof(record));
+        ++count;
+    }
+    std::memcpy(buffer.data() + countAt, &count, sizeof(count));
+    AppendInt(buffer, -1);
 }

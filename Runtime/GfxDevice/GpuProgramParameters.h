@@ -11,6 +11,7 @@
 #include <vector>
 
 class GfxDevice;
+class ShaderPropertySheet;
 
 class GpuProgramParameters
 {
@@ -69,6 +70,10 @@ public:
     const std::vector<ConstantBuffer>& GetConstantBuffers() const { return m_ConstantBuffers; }
     const ValueParameter* FindVectorParam(const std::string& name) const;
     bool IsReady() const { return m_Ready; }
+    // Appends, in the packed value format, only what the sheet overrides: values the sheet
+    // holds under the parameter's name and kind, and textures it holds set with a fitting
+    // dimension. No buffer records follow the textures.
+    void PrepareOverridingValues(const ShaderPropertySheet& properties, std::vector<unsigned char>& buffer) const;
     // Where the program takes the per-instance matrices the device uploads before each draw.
     const BuiltinShaderParamIndices& GetBuiltinParams() const { return m_BuiltinParams; }
 

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
+#include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -57,6 +58,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
         gles::UninitializeBlitFramebuffer(*m_GrabQuad, *m_Api);
         ReleaseDefaultVertexBuffers();
         m_ConstantBuffers->Clear();
+        DeleteDynamicVBO();
         m_VertexDeclarations->Clear();
         ReleaseBufferManagerGLES();
         if (m_BlitFramebuffer)
@@ -172,6 +174,8 @@ bool GfxDeviceGLES::HandleInvalidState()
     bool needsReset = false;
     if (!ContextGLES::HandleInvalidState(&needsReset))
         return false;
+    if (needsReset)
+        ReloadResources();
     InvalidateState();
     return true;
 }
@@ -293,6 +297,26 @@ void GfxDeviceGLES::ClearCurrentFramebuffer(bool clearColor, bool clearDepth, bo
         mask |= GL_STENCIL_BUFFER_BIT;
     }
     m_Api->Clear(mask, color, depth, stencil);
+}
+
+void GfxDeviceGLES::ReloadResources()
+{
+    if (!m_Inited)
+        return;
+    // The pooled GL names died with the context: forget them without deleting.
+    GetBufferManagerGLES().InvalidateAll();
+    DeleteDynamicVBO();
+    GetDynamicVBO();
+    CommonReloadResources(kReloadReleaseRenderTextures | kReloadShaders | kReloadTextures);
+    m_Context->Invalidate(*m_Api);
+    InvalidateState();
+}
+
+std::unique_ptr<DynamicVBO> GfxDeviceGLES::CreateDynamicVBO()
+{
+    if (g_GraphicsCapsGLES && g_GraphicsCapsGLES->useCircularDynamicVBO)
+        return std::make_unique<GenericDynamicVBO>(*this, kGfxBufferModeCircular, 1024 * 1024, 64 * 1024);
+    return std::make_unique<GenericDynamicVBO>(*this, kGfxBufferModeDynamic, 0, 0);
 }
 
 void GfxDeviceGLES::InvalidateState()

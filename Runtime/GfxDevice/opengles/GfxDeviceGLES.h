@@ -89,6 +89,9 @@ public:
     void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
     // Someone else issued GL calls: the cached GL state is forgotten.
     void InvalidateState() override;
+    // After a lost context: pooled buffers and the dynamic vertex buffer are made anew, the
+    // common reload runs with every flag and all cached state is forgotten.
+    void ReloadResources() override;
     // Someone else bound framebuffers: the next use binds again.
     void ForgetFramebufferBindings();
 
@@ -187,6 +190,8 @@ public:
     // ---- Programs and textures ----
     // The vertex program (null clears) with its layout and packed values (may be null).
     void SetShaders(GlslGpuProgramGLES* program, const GpuProgramParameters* params, const unsigned char* values);
+    // Re-applies the current program with the values the sheet overrides.
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
     void DestroyGpuProgram(GlslGpuProgramGLES* program);
     bool IsShaderActive(ShaderType stage) const;
     void SetConstantBufferInfo(int nameId, int size) override;
@@ -237,6 +242,9 @@ public:
     // ---- Readback ----
     // Reads a rectangle of the active target into the image at (destX, destY), cut to it.
     bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY);
+
+protected:
+    std::unique_ptr<DynamicVBO> CreateDynamicVBO() override;
 
 private:
     void ApplyRasterState(const DeviceRasterState* requested);

@@ -387,6 +387,15 @@ void GfxDeviceGLES::SetShaders(GlslGpuProgramGLES* program, const GpuProgramPara
     program->ApplyGpuProgramGLES(*params, values);
 }
 
+void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
+{
+    if (!m_State->activeProgram || !m_State->activeParams)
+        return;
+    m_OverrideValues.clear();
+    m_State->activeParams->PrepareOverridingValues(properties, m_OverrideValues);
+    m_State->activeProgram->ApplyGpuProgramGLES(*m_State->activeParams, m_OverrideValues.data());
+}
+
 void GfxDeviceGLES::DestroyGpuProgram(GlslGpuProgramGLES* program)
 {
     if (m_State->activeProgram == program)

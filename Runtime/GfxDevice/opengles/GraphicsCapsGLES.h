@@ -119,6 +119,8 @@ struct GraphicsCapsGLES
     bool hasSeamlessCubemap = false;
     bool hasSamplerObjects = false;
     bool hasMapBuffer = false;
+    // Ring-buffer chunks for the dynamic vertex buffer; no capability setup turns it on.
+    bool useCircularDynamicVBO = false;
     bool hasMapBufferRange = false;
     bool hasQueryBuffer = false;
     bool hasCopyBuffer = false;

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/opengles/Tests/FakeDriverGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/LogRecorderGLES.h"
 #include "Runtime/GfxDevice/opengles/TranslateGLES.h"
+#include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -559,3 +560,93 @@ TEST_F(GfxDeviceFakeGLES, RandomWriteSlotsStopAtSeven)
     EXPECT_EQ(log.Count("Bad render texture format for random writes"), 1);
 }
 } // namespace
+
+TEST_F(GfxDeviceFakeGLES, TheDynamicVertexBufferIsDynamicWithoutMinimaUnlessRingBuffersAreChosen)
+{
+    Start();
+    auto* vbo = dynamic_cast<GenericDynamicVBO*>(&device->GetDynamicVBO());
+    ASSERT_NE(vbo, nullptr);
+    EXPECT_EQ(&device->GetDynamicVBO(), vbo);
+    EXPECT_EQ(vbo->GetBufferMode(), kGfxBufferModeDynamic);
+    EXPECT_EQ(vbo->GetMinVertexBufferBytes(), 0u);
+    EXPECT_EQ(vbo->GetMinIndexBufferBytes(), 0u);
+
+    g_GraphicsCapsGLES->useCircularDynamicVBO = true;
+    device->DeleteDynamicVBO();
+    vbo = dynamic_cast<GenericDynamicVBO*>(&device->GetDynamicVBO());
+    ASSERT_NE(vbo, nullptr);
+    EXPECT_EQ(vbo->GetBufferMode(), kGfxBufferModeCircular);
+    EXPECT_EQ(vbo->GetMinVertexBufferBytes(), 1024u * 1024u);
+    EXPECT_EQ(vbo->GetMinIndexBufferBytes(), 64u * 1024u);
+}
+
+namespace
+{
+std::vector<std::string> s_ReloadSteps;
+} // namespace
+
+TEST_F(GfxDeviceFakeGLES, AReloadForgetsPooledNamesRemakesTheDynamicBufferAndRunsTheCommonStepsInOrder)
+{
+    Start();
+    GfxDevice::SetReloadAllTexturesFunction([] { s_ReloadSteps.push_back("textures"); });
+    GfxDevice::SetReleaseAllRenderTexturesFunction([] { s_ReloadSteps.push_back("render textures"); });
+    s_ReloadSteps.clear();
+    BufferManagerGLES& pool = GetBufferManagerGLES();
+    pool.ReleaseBuffer(pool.AcquireBuffer(1000, DataBufferGLES::kUsageStaticVertex, false));
+    ASSERT_GT(pool.GetPendingCount() + pool.GetFreeCount(), 0u);
+    device->GetDynamicVBO();
+    GfxBlendState blend;
+    blend.srcBlend = kBlendSrcAlpha;
+    blend.dstBlend = kBlendOneMinusSrcAlpha;
+    const DeviceBlendState* state = device->CreateBlendState(blend);
+    device->SetBlendState(state);
+    driver.ClearCalls();
+
+    LogRecorderGLES log;
+    device->ReloadResources();
+    GfxDevice::SetReloadAllTexturesFunction(nullptr);
+    GfxDevice::SetReleaseAllRenderTexturesFunction(nullptr);
+
+    // The context that owned the names is gone: nothing is deleted through GL.
+    EXPECT_EQ(pool.GetPendingCount() + pool.GetFreeCount(), 0u);
+    EXPECT_EQ(driver.Count("glDeleteBuffers"), 0);
+    EXPECT_TRUE(device->HasDynamicVBO());
+    EXPECT_NE(dynamic_cast<GenericDynamicVBO*>(&device->GetDynamicVBO()), nullptr);
+    EXPECT_EQ(s_ReloadSteps, (std::vector<std::string>{"textures", "render textures"}));
+    EXPECT_EQ(log.Count("Cannot reload shaders on this platform"), 1);
+    // The cached state is forgotten: the same blend state is sent again.
+    driver.ClearCalls();
+    device->SetBlendState(state);
+    EXPECT_TRUE(driver.Called("glBlendFuncSeparate(770,771,1,0)"));
+}
+
+TEST(GfxDeviceReload, CommonStepsRunOnlyForTheirFlags)
+{
+    struct Case
+    {
+        unsigned flags;
+        std::vector<std::string> steps;
+        int shaderErrors;
+    };
+    const Case cases[] = {
+        {0, {}, 0},
+        {GfxDevice::kReloadReleaseRenderTextures, {"render textures"}, 0},
+        {GfxDevice::kReloadShaders, {}, 1},
+        {GfxDevice::kReloadTextures, {"textures"}, 0},
+        {7, {"textures", "render textures"}, 1},
+    };
+    GfxDevice::SetReloadAllTexturesFunction([] { s_ReloadSteps.push_back("textures"); });
+    GfxDevice::SetReleaseAllRenderTexturesFunction([] { s_ReloadSteps.push_back("render textures"); });
+    for (const Case& c : cases)
+    {
+        s_ReloadSteps.clear();
+        LogRecorderGLES log;
+        GfxDevice::CommonReloadResources(c.flags);
+        EXPECT_EQ(s_ReloadSteps, c.steps) << c.flags;
+        EXPECT_EQ(log.Count("Cannot reload shaders on this platform"), c.shaderErrors) << c.flags;
+    }
+    GfxDevice::SetReloadAllTexturesFunction(nullptr);
+    GfxDevice::SetReleaseAllRenderTexturesFunction(nullptr);
+    // Without hooks there is nothing to reload, and nothing fails.
+    GfxDevice::CommonReloadResources(GfxDevice::kReloadTextures | GfxDevice::kReloadReleaseRenderTextures);
+}

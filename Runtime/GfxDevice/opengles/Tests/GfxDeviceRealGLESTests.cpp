@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/opengles/BlitFramebufferGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/LogRecorderGLES.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,39 @@ TEST_P(GfxDeviceRealGLES, SolidQuadIsExactInsideAndOnlyItsEdgeBandDiffers)
     const GfxDeviceStatsGLES& stats = device->GetFrameStats();
     EXPECT_EQ(stats.drawCalls, 1);
     EXPECT_EQ(stats.primitives, 2u);
+}
+
+TEST_P(GfxDeviceRealGLES, CopiedPropertiesOverrideTheCurrentProgramsValuesForLaterDraws)
+{
+    Prismel::CommonPropertyNames::StaticCleanup();
+    Prismel::CommonPropertyNames::StaticInitialize();
+    ClearTo(0, 0, 0, 1);
+    gpu.DrawRect(*flat, kGreen, -1, -1, 0, 1); // left half, the material's green
+    // A float of the same name is the wrong kind and changes nothing.
+    ShaderPropertySheet wrongKind;
+    wrongKind.SetFloat(Prismel::FastPropertyName("_Color"), 0.5f);
+    device->SetShaderPropertiesCopied(wrongKind);
+    gpu.DrawCorners(*flat, {0, -1, 0, 0.5f, -1, 0, 0, 1, 0, 0.5f, 1, 0});
+    ShaderPropertySheet overrides;
+    overrides.SetVector(Prismel::FastPropertyName("_Color"), Vector4f(1, 0, 0, 1));
+    device->SetShaderPropertiesCopied(overrides);
+    gpu.DrawCorners(*flat, {0.5f, -1, 0, 1, -1, 0, 0.5f, 1, 0, 1, 1, 0});
+    const std::vector<Pixel> pixels = gpu.Read();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(At(pixels, 8, 32), (Pixel{0, 255, 0, 255})) << Text(At(pixels, 8, 32));
+    EXPECT_EQ(At(pixels, 40, 32), (Pixel{0, 255, 0, 255})) << Text(At(pixels, 40, 32));
+    EXPECT_EQ(At(pixels, 56, 32), (Pixel{255, 0, 0, 255})) << Text(At(pixels, 56, 32));
+}
+
+TEST_P(GfxDeviceRealGLES, CopiedPropertiesWithoutACurrentProgramDoNothing)
+{
+    device->SetShaders(nullptr, nullptr, nullptr);
+    ShaderPropertySheet overrides;
+    overrides.SetVector(Prismel::FastPropertyName("_Color"), Vector4f(1, 0, 0, 1));
+    device->SetShaderPropertiesCopied(overrides);
+    EXPECT_EQ(device->GetState().activeProgram, nullptr);
+    ClearTo(0, 0, 1, 1);
+    EXPECT_EQ(At(gpu.Read(), 32, 32), (Pixel{0, 0, 255, 255}));
 }
 
 TEST_P(GfxDeviceRealGLES, AlphaBlendingGivesTheWeightedColour)

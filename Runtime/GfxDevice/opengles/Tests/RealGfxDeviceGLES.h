@@ -155,11 +155,17 @@ public:
     // Draws a triangle strip of (x, y, z) corners in the colour.
     void DrawStrip(Program& p, const float color[4], const std::vector<float>& corners)
     {
+        const std::vector<unsigned char> values = Values(p, "_Color", color);
+        device->SetShaders(p.program.get(), &p.params, values.data());
+        DrawCorners(p, corners);
+    }
+
+    // Draws a triangle strip of (x, y, z) corners with the program and values already set.
+    void DrawCorners(Program& p, const std::vector<float>& corners)
+    {
         auto quad = std::unique_ptr<GfxBuffer>(device->CreateVertexBuffer());
         device->UpdateBuffer(quad.get(), kGfxBufferModeImmutable, kGfxBufferLabelDefault, corners.size() * 4,
                              corners.data(), 0);
-        const std::vector<unsigned char> values = Values(p, "_Color", color);
-        device->SetShaders(p.program.get(), &p.params, values.data());
         VertexChannelsInfo layout;
         layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
         VertexStreamSource stream;
