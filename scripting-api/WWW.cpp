@@ -325,11 +325,9 @@ ScriptingObjectPtr WWW::GetTexture(bool markNonReadable)
         ErrorString(WWWCached::kDataAccessError);
         return nullptr;
     }
-    auto* texture =
-        static_cast<::Texture2D*>(::Object::Produce(::Texture2D::kClassID, 0, kMemTexture, kCreateObjectDefault));
+    ::Texture2D* texture = CreateTextureFromCode();
     if (texture == nullptr)
         return nullptr;
-    texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     if (native.HasDownloadedOrMayBlock())
         LoadMemoryBufferIntoTexture(*texture, native.GetData(), native.GetSize(), 0, markNonReadable);
     else

@@ -333,28 +333,31 @@ bool OrvaneDisplayManager_DisplayAvailable(const Screen* screen)
     return DisplayManager::Instance().DisplayAvailable(screen);
 }
 
-void OrvaneDisplayManager_DisplaySystemResolution(Screen* screen, int* width, int* height)
+namespace
+{
+// One of a display's two sizes, its surface made first; 0 x 0 for a screen no display shows.
+template<auto Width, auto Height>
+void DisplaySize(Screen* screen, int* width, int* height)
 {
     DisplayConnection* display = KnownDisplay(screen);
     if (display)
         EnsureDisplayIsInited(display);
     const OrvaneDisplaySurfaceBase* surface = display ? display->Surface() : nullptr;
     if (width)
-        *width = surface ? static_cast<int>(surface->systemWidth) : 0;
+        *width = surface ? static_cast<int>(surface->*Width) : 0;
     if (height)
-        *height = surface ? static_cast<int>(surface->systemHeight) : 0;
+        *height = surface ? static_cast<int>(surface->*Height) : 0;
+}
+} // namespace
+
+void OrvaneDisplayManager_DisplaySystemResolution(Screen* screen, int* width, int* height)
+{
+    DisplaySize<&OrvaneDisplaySurfaceBase::systemWidth, &OrvaneDisplaySurfaceBase::systemHeight>(screen, width, height);
 }
 
 void OrvaneDisplayManager_DisplayRenderingResolution(Screen* screen, int* width, int* height)
 {
-    DisplayConnection* display = KnownDisplay(screen);
-    if (display)
-        EnsureDisplayIsInited(display);
-    const OrvaneDisplaySurfaceBase* surface = display ? display->Surface() : nullptr;
-    if (width)
-        *width = surface ? static_cast<int>(surface->targetWidth) : 0;
-    if (height)
-        *height = surface ? static_cast<int>(surface->targetHeight) : 0;
+    DisplaySize<&OrvaneDisplaySurfaceBase::targetWidth, &OrvaneDisplaySurfaceBase::targetHeight>(screen, width, height);
 }
 
 void OrvaneDisplayManager_DisplayRenderingBuffers(Screen* screen, RenderSurfaceBase** color, RenderSurfaceBase** depth)

@@ -169,16 +169,7 @@ protected:
             GTEST_SKIP() << "no OpenGL ES 3 context on this host";
         SetRenderingProbeForTests(nullptr);
         Screen::ConfigureMain({60, 100}, 2); // 120 x 200 pixels
-        engine.graphicsAPIs = {11};
-        engine.onInitializeGfxDevice = [this]
-        {
-            device = CreateGLESGfxDevice(kGfxRendererOpenGLES3x);
-            if (!device)
-                return false;
-            SetRealGfxDevice(device.get());
-            SetGfxDevice(device.get());
-            return true;
-        };
+        UseDevice(11, kGfxRendererOpenGLES3x);
         engine.onFrame = []
         {
             GetGfxDevice().Clear(kGfxClearAll, kClear, 1.0f, 0);
@@ -195,6 +186,21 @@ protected:
         }
         GlesLayer::EnableWindows(false);
         ShellTest::TearDown();
+    }
+
+    // The engine starts on a real device of this renderer, for the graphics API given.
+    void UseDevice(int graphicsAPI, GfxDeviceRenderer renderer)
+    {
+        engine.graphicsAPIs = {graphicsAPI};
+        engine.onInitializeGfxDevice = [this, renderer]
+        {
+            device = CreateGLESGfxDevice(renderer);
+            if (!device)
+                return false;
+            SetRealGfxDevice(device.get());
+            SetGfxDevice(device.get());
+            return true;
+        };
     }
 
     OrvaneDisplaySurfaceGLES* Main() { return DisplayManager::Instance().MainDisplay()->SurfaceGLES(); }
@@ -599,16 +605,7 @@ TEST_F(DisplayPixelsTest, OpenGLES2RendersStraightAndThroughTheBlit)
         SetUp();
         if (IsSkipped())
             return;
-        engine.graphicsAPIs = {8};
-        engine.onInitializeGfxDevice = [this]
-        {
-            device = CreateGLESGfxDevice(kGfxRendererOpenGLES20);
-            if (!device)
-                return false;
-            SetRealGfxDevice(device.get());
-            SetGfxDevice(device.get());
-            return true;
-        };
+        UseDevice(8, kGfxRendererOpenGLES20);
         if (renderW > 0)
             screen.RequestResolution(renderW, 100, true, -1);
         LaunchAndStart();

@@ -141,6 +141,14 @@ bool LoadMemoryBufferIntoTexture(Texture2D& texture, const void* data, size_t si
     return decoded;
 }
 
+Texture2D* CreateTextureFromCode()
+{
+    auto* texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemTexture, kCreateObjectDefault));
+    if (texture != nullptr)
+        texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return texture;
+}
+
 Texture2D* CreateTextureFromBufferOnBackgroundThread(const void* data, size_t size, bool nonReadable)
 {
     std::shared_ptr<Image> image = DecodePNGOrJPEG(data, size);

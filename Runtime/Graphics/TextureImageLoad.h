@@ -19,6 +19,9 @@ std::unique_ptr<Image> DecodePNGOrJPEG(const void* data, size_t size);
 bool LoadMemoryBufferIntoTexture(Texture2D& texture, const void* data, size_t size, int compression,
                                  bool markNonReadable);
 
+// A new texture made by code on the main thread, already awake; null when none can be made.
+Texture2D* CreateTextureFromCode();
+
 // On any thread: a new texture from the bytes, awakened by a main-thread job the caller waits
 // for; null when the bytes are not a decodable image.
 Texture2D* CreateTextureFromBufferOnBackgroundThread(const void* data, size_t size, bool nonReadable);

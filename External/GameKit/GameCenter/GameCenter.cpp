@@ -110,11 +110,9 @@ GcScriptObject MakeTexture(const ServiceImage* image)
 {
     if (!Thread::CurrentThreadIsMainThread())
         return nullptr;
-    auto* texture =
-        static_cast<::Texture2D*>(::Object::Produce(::Texture2D::kClassID, 0, kMemTexture, kCreateObjectDefault));
+    ::Texture2D* texture = CreateTextureFromCode();
     if (texture == nullptr)
         return nullptr;
-    texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     if (image == nullptr)
         texture->InitTexture(kEmptyImageSize, kEmptyImageSize);
     else

@@ -1,30 +1,21 @@
 #include "game/Base/PassportOlvic/ConvertHelper.h"
 
+#include "Runtime/Utilities/Word.h"
+
 namespace Base::PassportOlvic
 {
-int ConvertHelper::HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::vector<uint8_t> ConvertHelper::GetHexBytesFromString(const std::string& hex)
 {
     std::vector<uint8_t> bytes;
     bytes.reserve((hex.size() + 1) / 2);
     for (size_t i = 0; i < hex.size(); i += 2)
     {
-        int value = HexDigit(hex[i]);
+        int value = HexDigitValue(hex[i]);
         if (value < 0)
             value = 0;
         if (i + 1 < hex.size())
         {
-            int low = HexDigit(hex[i + 1]);
+            int low = HexDigitValue(hex[i + 1]);
             value = value * 16 + (low < 0 ? 0 : low);
         }
         bytes.push_back(static_cast<uint8_t>(value));

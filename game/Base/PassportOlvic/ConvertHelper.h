@@ -19,7 +19,5 @@ public:
     static std::vector<uint8_t> GetHexBytesFromString(const std::string& hex);
     // Two upper-case digits a byte.
     static std::string GetStringFromBytes(const std::vector<uint8_t>& bytes);
-    // 0 to 15, or -1 for a character that is no hexadecimal digit.
-    static int HexDigit(char c);
 };
 } // namespace Base::PassportOlvic

@@ -1,5 +1,6 @@
 #include "game/Base/PassportOlvic/PDesc.h"
 
+#include "Runtime/Utilities/Word.h"
 #include "game/Base/PassportOlvic/ConvertHelper.h"
 
 #include <openssl/evp.h>
@@ -94,8 +95,8 @@ std::string PDesc::Decrypt(const std::string& hexText, const std::string& key)
     cipher.reserve(hexText.size() / 2);
     for (size_t i = 0; i + 1 < hexText.size(); i += 2)
     {
-        int high = ConvertHelper::HexDigit(hexText[i]);
-        int low = ConvertHelper::HexDigit(hexText[i + 1]);
+        int high = HexDigitValue(hexText[i]);
+        int low = HexDigitValue(hexText[i + 1]);
         if (high < 0 || low < 0)
             throw std::runtime_error("cipher text is not hexadecimal");
         cipher.push_back(static_cast<uint8_t>(high * 16 + low));
