@@ -104,6 +104,23 @@ void Reset()
     state.configured = false;
     state.resolved = false;
 }
+
+std::optional<Folders> Configured()
+{
+    State& state = GetState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (!state.configured)
+        return std::nullopt;
+    return state.folders;
+}
+
+void Restore(const std::optional<Folders>& folders)
+{
+    if (folders)
+        Configure(*folders);
+    else
+        Reset();
+}
 } // namespace AppFolders
 
 const char* OrvaneApplicationDir()

@@ -3,6 +3,7 @@
 // as configured folders on this host. The app takes them from its data folder (the bundle)
 // and a per-user state folder; tests configure a temporary folder. Unconfigured, the bundle
 // is the executable's folder and the others lie in the default state folder.
+#include <optional>
 #include <string>
 
 namespace AppFolders
@@ -25,6 +26,10 @@ Folders FromDataAndStateFolders(const std::string& dataFolder, const std::string
 void Configure(const Folders& folders);
 // Back to the unconfigured defaults (tests).
 void Reset();
+// The folders last configured, or nothing while the defaults apply: a test that configures
+// its own folders puts these back when it ends, so an outer configuration survives it.
+std::optional<Folders> Configured();
+void Restore(const std::optional<Folders>& folders);
 } // namespace AppFolders
 
 // Each returns the folder's path (cached from the first call), or null when there is none.

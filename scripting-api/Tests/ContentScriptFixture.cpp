@@ -88,6 +88,7 @@ void ContentScriptTest::SetUp()
     settings->SetScenes({"Assets/Main.ext", "Assets/Second.ext", "Assets/Third.ext"});
     SetManagerPtrInContext(ManagerContext::kBuildSettings, settings);
 
+    m_FoldersBefore = AppFolders::Configured();
     AppFolders::Folders folders;
     m_Folder.MakeDirectory("Library");
     folders.library = m_Folder.Path("Library");
@@ -110,7 +111,7 @@ void ContentScriptTest::TearDown()
     ResetPlayerLoopCoreStepsForTests();
     DestroyAssetBundleFileSystem();
     ReleaseCachingManager();
-    AppFolders::Reset();
+    AppFolders::Restore(m_FoldersBefore);
 }
 
 void ContentScriptTest::WriteContent(const std::string& json)

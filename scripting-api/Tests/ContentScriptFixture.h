@@ -4,12 +4,14 @@
 // manager, build settings with three scenes, the bundle cache in a library folder of its own,
 // a Resources container over a file of text assets and a prefab, and the content builder to
 // write stored files and bundles into a fresh folder. Every engine log entry is kept.
+#include "Platform/AppFolders/AppFolders.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
 #include "Runtime/Utilities/Compression/Compression.h"
 #include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,5 +56,6 @@ protected:
 
     ScopedFileSystem m_FileSystem;
     TemporaryFolder m_Folder;
+    std::optional<AppFolders::Folders> m_FoldersBefore;
 };
 } // namespace ContentScriptTesting

@@ -49,6 +49,23 @@ TEST(AppFoldersTest, ConfiguredFoldersAnswerTheQueries)
     std::filesystem::remove_all(pattern);
 }
 
+TEST(AppFoldersTest, ASnapshotPutsBackWhatWasConfiguredOrTheDefaults)
+{
+    EXPECT_FALSE(AppFolders::Configured().has_value());
+    AppFolders::Folders outer;
+    outer.documents = "/outer";
+    AppFolders::Configure(outer);
+    const std::optional<AppFolders::Folders> before = AppFolders::Configured();
+    ASSERT_TRUE(before.has_value());
+    AppFolders::Configure(AppFolders::Folders{"/inner", "/inner", "", ""});
+    AppFolders::Restore(before);
+    EXPECT_STREQ(OrvaneDocumentsDir(), "/outer");
+    EXPECT_EQ(OrvaneApplicationDir(), nullptr);
+
+    AppFolders::Restore(std::nullopt);
+    EXPECT_FALSE(AppFolders::Configured().has_value());
+}
+
 TEST(AppFoldersTest, NoBackupAttribute)
 {
     char pattern[] = "/tmp/orvane-nobackup-XXXXXX";

@@ -8,6 +8,7 @@
 #include "game/Global/PlatFormFunc.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,7 @@ class GameFolderScope
 public:
     explicit GameFolderScope(const AppFolders::Folders& folders)
     {
-        auto text = [](const char* folder) { return folder ? std::string(folder) : std::string(); };
-        m_Before = {text(OrvaneApplicationDir()), text(OrvaneDocumentsDir()), text(OrvaneLibraryDir()),
-                    text(OrvaneCachesDir())};
+        m_Before = AppFolders::Configured();
         AppFolders::Configure(folders);
         Forget();
         PlatFormFunc::Natives natives;
@@ -29,7 +28,7 @@ public:
     ~GameFolderScope()
     {
         PlatFormFunc::SetNatives({});
-        AppFolders::Configure(m_Before);
+        AppFolders::Restore(m_Before);
         Forget();
     }
     // A scratch home below the current documents folder: Documents and Library/Caches.
@@ -50,5 +49,5 @@ private:
         Base::PahtUtils::ResetForTests();
         LogModule::ResetForTests();
     }
-    AppFolders::Folders m_Before;
+    std::optional<AppFolders::Folders> m_Before;
 };

@@ -1,6 +1,7 @@
 // Every test of the game library runs with the application's folders in a scratch folder of
 // its own: the managed log and the file helpers write below them, and a test run must leave
-// nothing in the user's state folder.
+// nothing in the user's state folder. A test that configures folders of its own and leaves
+// others behind is named, and the run fails.
 #include "Platform/AppFolders/AppFolders.h"
 #include "game/Base/PahtUtils.h"
 #include "game/Global/LogModule.h"
@@ -13,7 +14,13 @@
 
 namespace
 {
-class GameTestFolders : public ::testing::Environment
+bool SameFolders(const std::optional<AppFolders::Folders>& a, const AppFolders::Folders& b)
+{
+    return a && a->bundle == b.bundle && a->documents == b.documents && a->library == b.library &&
+           a->caches == b.caches;
+}
+
+class GameTestFolders : public ::testing::Environment, public ::testing::EmptyTestEventListener
 {
 public:
     void SetUp() override
@@ -22,7 +29,8 @@ public:
         if (mkdtemp(pattern) == nullptr)
             std::abort();
         m_Root = pattern;
-        AppFolders::Configure(AppFolders::FromDataAndStateFolders(m_Root + "/Data", m_Root));
+        m_Folders = AppFolders::FromDataAndStateFolders(m_Root + "/Data", m_Root);
+        AppFolders::Configure(m_Folders);
         std::filesystem::create_directories(m_Root + "/Documents");
         std::filesystem::create_directories(m_Root + "/Library/Caches");
         Base::PahtUtils::ResetForTests();
@@ -30,15 +38,48 @@ public:
     }
     void TearDown() override
     {
+        if (!m_Leaker.empty())
+            ADD_FAILURE() << m_Leaker << " left the application's folders changed";
         AppFolders::Reset();
         std::error_code error;
         std::filesystem::remove_all(m_Root, error);
     }
+    void OnTestEnd(const ::testing::TestInfo& test) override
+    {
+        if (m_Leaker.empty() && !m_Root.empty() && !SameFolders(AppFolders::Configured(), m_Folders))
+        {
+            m_Leaker = std::string(test.test_suite_name()) + "." + test.name();
+            AppFolders::Configure(m_Folders);
+        }
+    }
 
 private:
     std::string m_Root;
+    AppFolders::Folders m_Folders;
+    std::string m_Leaker;
 };
 
-[[maybe_unused]] ::testing::Environment* const s_GameTestFolders =
-    ::testing::AddGlobalTestEnvironment(new GameTestFolders);
+GameTestFolders* Install()
+{
+    auto* folders = new GameTestFolders;
+    ::testing::AddGlobalTestEnvironment(folders);
+    return folders;
+}
+
+// The environment is owned by the test framework; the listener list only borrows it.
+class BorrowedListener : public ::testing::EmptyTestEventListener
+{
+public:
+    explicit BorrowedListener(GameTestFolders* folders) : m_Folders(folders) {}
+    void OnTestEnd(const ::testing::TestInfo& test) override { m_Folders->OnTestEnd(test); }
+
+private:
+    GameTestFolders* m_Folders;
+};
+
+[[maybe_unused]] const bool s_GameTestFolders = []
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new BorrowedListener(Install()));
+    return true;
+}();
 } // namespace
