@@ -1,5 +1,7 @@
 #include "game/AppLogic/AppMainScene.h"
 
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
 #include "game/Global/LogModule.h"
 
 #include <string>
@@ -36,5 +38,31 @@ void AppMainScene::FlushPlayerWindow(int mode)
 {
     if (s_View)
         s_View->FlushPlayerWindow(mode);
+}
+
+void AppMainScene::Reflash()
+{
+    if (s_View)
+        s_View->Reflash();
+    else
+        LogModule::LogDebug("main scene dialogs refreshed");
+}
+
+EnumSubDlg AppMainScene::CurrShowDlg()
+{
+    return s_View ? s_View->CurrShowDlg() : EnumSubDlg::None;
+}
+
+void AppMainScene::Start()
+{
+    LogModule::Info(kStartedLog);
+}
+
+MonoClass* AppMainScene::Register(MonoImage* image)
+{
+    return ManagedClassBuilder(image, "AppLogic", "AppMainScene")
+        .Parent(mono_orvane_class_for_cpp_type(typeid(OrvaneEngine::MonoBehaviour)))
+        .CppType<AppMainScene>()
+        .Method<&AppMainScene::Start>("Start");
 }
 } // namespace AppLogic

@@ -4,7 +4,12 @@
 // shown dialog becomes a log line.
 #pragma once
 
+#include "Platform/ManagedRuntime/EngineAssembly.h"
+
 #include <cstdint>
+
+struct MonoImage;
+struct MonoClass;
 
 namespace CppMsg
 {
@@ -42,15 +47,26 @@ public:
     virtual void ShowDlg(EnumSubDlg dlg, const CppMsg::CppMsgStrInfo* info, EnumSubDlg returnTo, bool flag) = 0;
     // The player window's refresh from the viewed-player data (WndPlayer.FlushNetwork).
     virtual void FlushPlayerWindow(int mode) = 0;
+    // Hides the dialogs and asks the native library again which start screen to show.
+    virtual void Reflash() {}
+    // The dialog shown now.
+    virtual EnumSubDlg CurrShowDlg() const { return EnumSubDlg::None; }
 };
 
-class AppMainScene
+// The main scene's behaviour; the scene's dialogs hang below it.
+class AppMainScene : public OrvaneEngine::MonoBehaviour
 {
 public:
+    void Start();
+    static MonoClass* Register(MonoImage* image);
+    static constexpr const char* kStartedLog = "AppMainScene: the main scene started";
+
     // The view stays owned by the caller; null returns to the log lines.
     static void SetView(IAppMainSceneView* view);
     static SubDlgObject* GetDlg(EnumSubDlg dlg);
     static void ShowDlg(EnumSubDlg dlg, const CppMsg::CppMsgStrInfo* info, EnumSubDlg returnTo, bool flag);
     static void FlushPlayerWindow(int mode);
+    static void Reflash();
+    static EnumSubDlg CurrShowDlg();
 };
 } // namespace AppLogic

@@ -1,17 +1,62 @@
-// The application's own state. For now only what other managers ask of it: whether this is a
-// debug build. Reached through Singleton<AppManager>.
+// The application's own state, apart from the game session: the application-server connection,
+// the start of the native logic library with the settings it needs, the per-frame polling of
+// the bridge and the connection, and the clearing of the account state at a logout. Reached
+// through Singleton<AppManager>, created on first use.
 #pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Network
+{
+class NetWorkLogic;
+}
 
 namespace AppLogic
 {
 class AppManager
 {
 public:
+    AppManager();
+    ~AppManager();
+    AppManager(const AppManager&) = delete;
+    AppManager& operator=(const AppManager&) = delete;
+
+    // One-time set-up once every resource is current; later calls do nothing.
+    void Initialize();
+    // Starts the native library: its first entry, the settings, the game's keys, its second entry.
+    void OnAppStart();
+    void Update();
+    // The native library's end, then the connection's.
+    void OnDestroy();
+    void OnConnectToAppServer();
+    // The thirteen settings records (bridge id 4); the last only when the patch rules load.
+    void PushInfoToCpp();
+    // Back to the logged-out state (kick-off, logout); the objects stay.
+    void ClearWhenAppLogout();
+    void PlaySceneMusic() {}
+
     // True until the entry behaviour sets it from its marker file.
     bool IsDebug() const { return m_IsDebug; }
-    void SetIsDebug(bool debug) { m_IsDebug = debug; }
+    void SetIsDebug(bool debug);
+    uint32_t RunningScene() const { return m_RunningScene; }
+    void SetRunningScene(uint32_t scene) { m_RunningScene = scene; }
+    const std::string& DeviceToken() const { return m_DeviceToken; }
+    void SetDeviceToken(const std::string& token) { m_DeviceToken = token; }
+
+    // Null before Initialize.
+    Network::NetWorkLogic* AppNetwork() const { return m_AppNetwork.get(); }
+    bool IsInitialized() const { return m_Initialized; }
+
+    // The text asset of the struct-message patch rules (record "gamenetbufadjust").
+    static constexpr const char* kPatchRulesAsset = "config/gamenetbufadjust.txt";
 
 private:
+    std::unique_ptr<Network::NetWorkLogic> m_AppNetwork;
+    std::string m_DeviceToken;
+    bool m_Initialized = false;
     bool m_IsDebug = true;
+    uint32_t m_RunningScene = 0;
 };
 } // namespace AppLogic

@@ -32,6 +32,17 @@ public:
     // Registers the game-server messages, once per manager.
     void Initialize();
 
+    // Per frame, from the entry behaviour. The game connection's polling joins it with the
+    // game session; until then there is nothing to poll.
+    void Update() {}
+    // The game keys for the native library (bridge id 4). The game connection's indices join
+    // them with the connection; until then there is nothing to push.
+    void PushInfoToCpp() {}
+
+    // Set when the app goes to the background while online: the next disconnect reconnects.
+    bool IsNeedReconnectWhenDisconnect() const { return m_NeedReconnectWhenDisconnect; }
+    void SetIsNeedReconnectWhenDisconnect(bool need) { m_NeedReconnectWhenDisconnect = need; }
+
     bool OnLineState() const { return m_OnLine; }
     // Going online restarts the tick clock, so a stale tick from an earlier session never
     // counts as late.
@@ -72,6 +83,7 @@ private:
     bool m_DoingLoginGame = false;
     bool m_Initialized = false;
     bool m_MainDialogShown = false;
+    bool m_NeedReconnectWhenDisconnect = false;
     GameLogic::HeroData m_HeroData;
     GameLogic::PetMgr m_PetMgr;
     GameLogic::ContactData m_ContactData;

@@ -2,10 +2,35 @@
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "game/AppLogic/AppMainScene.h"
+#include "game/AppLogic/AppStart.h"
+#include "game/Base/LogModelForAndroid.h"
+#include "game/GameLogic/SceneMgr.h"
+#include "game/Global/AutoSelfDestory.h"
+#include "game/Global/Billboard.h"
+#include "game/Global/PackageManager.h"
+#include "game/Global/ResManager.h"
+#include "game/Global/Singleton2.h"
+#include "game/Global/VqTest.h"
 
 MonoImage* GameScriptImage()
 {
     return mono_orvane_register_image("Assembly-CSharp.dll");
+}
+
+void RegisterGameScriptClasses()
+{
+    MonoImage* image = GameScriptImage();
+    AppLogic::AppStart::Register(image);
+    AppLogic::AppMainScene::Register(image);
+    GameLogic::SceneMgr::Register(image);
+    ResManager::Register(image);
+    PackageManager::Register(image);
+    Singleton2::Register(image);
+    VqTest::Register(image);
+    AutoSelfDestory::Register(image);
+    Billboard::Register(image);
+    Base::LogModelForAndroid::Register(image);
 }
 
 MonoClass* FindGameScriptClass(const std::string& typeName)

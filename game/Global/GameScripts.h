@@ -8,6 +8,8 @@ struct MonoClass;
 struct MonoObject;
 
 MonoImage* GameScriptImage();
+// Registers every script class of the game with the scripting runtime, once, before it starts.
+void RegisterGameScriptClasses();
 // "Name" or "Namespace.Name" among the game's script classes; null when there is none.
 MonoClass* FindGameScriptClass(const std::string& typeName);
 // The System.Type object of a class, for the component calls that take one.

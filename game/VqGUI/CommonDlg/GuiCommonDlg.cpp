@@ -67,6 +67,42 @@ void GuiCommonDlg::ShowAutoUpdate(const std::string& notesUrl, int kind)
     else
         LogModule::Info("update window: " + std::string(kind == 0 ? "application" : "resources") + " " + notesUrl);
 }
+
+void GuiCommonDlg::ShowOkCancel(const std::string& message, const CommonDlgCallBack& callback, const std::string& title,
+                                const std::string& okText, const std::string& cancelText)
+{
+    if (CommonDlgView() != nullptr)
+        CommonDlgView()->ShowOkCancel(message, callback, title, okText, cancelText);
+    else
+        LogModule::LogDebug("ok/cancel dialog: " + message);
+}
+
+void GuiCommonDlg::ShowWait(int messageId, int timeoutTextId, const CommonDlgCallBack& callback, float timeoutSeconds,
+                            float timeoutTextSeconds)
+{
+    const std::string message = ZQ::GET_STR(messageId);
+    const std::string timeoutText = timeoutTextId != 0 ? ZQ::GET_STR(timeoutTextId) : std::string();
+    if (CommonDlgView() != nullptr)
+        CommonDlgView()->ShowWait(message, timeoutText, callback, timeoutSeconds, timeoutTextSeconds);
+    else
+        LogModule::LogDebug("waiting dialog: " + message);
+}
+
+bool GuiCommonDlg::Exists()
+{
+    return CommonDlgView() != nullptr;
+}
+
+NotNetworkPanel* GuiCommonDlg::GetNotNetwork()
+{
+    return CommonDlgView() != nullptr ? CommonDlgView()->GetNotNetwork() : nullptr;
+}
+
+void GuiCommonDlg::SetNotNetworkActive(bool active)
+{
+    if (CommonDlgView() != nullptr)
+        CommonDlgView()->SetNotNetworkActive(active);
+}
 } // namespace VqGUI::CommonDlg
 
 namespace ZQ

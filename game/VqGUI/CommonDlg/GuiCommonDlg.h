@@ -22,8 +22,18 @@ enum class EnumCommonDlgResult : int32_t
     Cancel = 1,
     TimeOut = 2,
 };
+using CommonDlgCallBack = std::function<void(EnumCommonDlgResult)>;
 // The result and the input dialog's text.
 using CommonDlgCallBackEx = std::function<void(EnumCommonDlgResult, const std::string&)>;
+
+// The no-network indicator, as far as the reachability watch looks at it.
+struct NotNetworkPanel
+{
+    bool activeSelf = false;
+    bool activeInHierarchy = false;
+    // Set while a screen hides the indicator for now.
+    bool HideTemp = false;
+};
 
 class ICommonDlgView
 {
@@ -42,6 +52,15 @@ public:
                                    const std::string& cancelText) = 0;
     // The update window with the notes of a newer application (kind 0) or resource set (1).
     virtual void ShowAutoUpdate(const std::string& notesUrl, int kind) = 0;
+    // Empty captions take the dialog's defaults; the title stays the prefab's when empty.
+    virtual void ShowOkCancel(const std::string& message, const CommonDlgCallBack& callback, const std::string& title,
+                              const std::string& okText, const std::string& cancelText) = 0;
+    // The callback hears 2 when the time runs out.
+    virtual void ShowWait(const std::string& message, const std::string& timeoutText, const CommonDlgCallBack& callback,
+                          float timeoutSeconds, float timeoutTextSeconds) = 0;
+    // Null when the holder has no such panel.
+    virtual NotNetworkPanel* GetNotNetwork() = 0;
+    virtual void SetNotNetworkActive(bool active) = 0;
 };
 
 class GuiCommonDlg
@@ -57,6 +76,15 @@ public:
     static void ShowInputOkCancel(const std::string& message, const CommonDlgCallBackEx& callback,
                                   const std::string& title, const std::string& okText, const std::string& cancelText);
     static void ShowAutoUpdate(const std::string& notesUrl, int kind);
+    static void ShowOkCancel(const std::string& message, const CommonDlgCallBack& callback, const std::string& title,
+                             const std::string& okText, const std::string& cancelText);
+    // The string-table form: the time-out text only when its id is not 0.
+    static void ShowWait(int messageId, int timeoutTextId, const CommonDlgCallBack& callback, float timeoutSeconds,
+                         float timeoutTextSeconds);
+    // Whether a holder exists (a view is set): without one there are no panels to look at.
+    static bool Exists();
+    static NotNetworkPanel* GetNotNetwork();
+    static void SetNotNetworkActive(bool active);
 };
 } // namespace VqGUI::CommonDlg
 

@@ -88,6 +88,18 @@ public:
     {
         lines.push_back("update:" + notesUrl + "/" + std::to_string(kind));
     }
+    void ShowOkCancel(const std::string& message, const VqGUI::CommonDlg::CommonDlgCallBack&, const std::string&,
+                      const std::string&, const std::string&) override
+    {
+        lines.push_back("okcancel:" + message);
+    }
+    void ShowWait(const std::string& message, const std::string&, const VqGUI::CommonDlg::CommonDlgCallBack&, float,
+                  float) override
+    {
+        lines.push_back("wait:" + message);
+    }
+    VqGUI::CommonDlg::NotNetworkPanel* GetNotNetwork() override { return nullptr; }
+    void SetNotNetworkActive(bool) override {}
 };
 
 // Every event the message classes raise, as "id" or "id:args".

@@ -16,9 +16,10 @@ public:
 
     void ShowTip(const std::string& text, float) override { lines.push_back("tip:" + text); }
     void CloseWait(bool) override { lines.push_back("closewait"); }
-    void ShowOk(const std::string& text, const std::function<void()>&, const std::string&, int) override
+    void ShowOk(const std::string& text, const std::function<void()>& onOk, const std::string&, int) override
     {
         lines.push_back("ok:" + text);
+        okCallback = onOk;
     }
     void OpenItemTip(const std::shared_ptr<GameLogic::Item>&) override { lines.push_back("itemtip"); }
     void ShowInputOkCancel(const std::string& message, const VqGUI::CommonDlg::CommonDlgCallBackEx&, const std::string&,
@@ -30,6 +31,34 @@ public:
     {
         lines.push_back("update:" + notesUrl + "/" + std::to_string(kind));
     }
+    // Records "okcancel:message/title/ok/cancel" and keeps the callback to answer with.
+    void ShowOkCancel(const std::string& message, const VqGUI::CommonDlg::CommonDlgCallBack& callback,
+                      const std::string& title, const std::string& okText, const std::string& cancelText) override
+    {
+        lines.push_back("okcancel:" + message + "/" + title + "/" + okText + "/" + cancelText);
+        okCancelCallback = callback;
+    }
+    // Records "wait:message/time-out text/seconds/text seconds".
+    void ShowWait(const std::string& message, const std::string& timeoutText,
+                  const VqGUI::CommonDlg::CommonDlgCallBack& callback, float timeoutSeconds,
+                  float timeoutTextSeconds) override
+    {
+        lines.push_back("wait:" + message + "/" + timeoutText + "/" + std::to_string(timeoutSeconds) + "/" +
+                        std::to_string(timeoutTextSeconds));
+        waitCallback = callback;
+    }
+    VqGUI::CommonDlg::NotNetworkPanel* GetNotNetwork() override { return hasNotNetwork ? &notNetwork : nullptr; }
+    void SetNotNetworkActive(bool active) override
+    {
+        lines.push_back(active ? "nonet:show" : "nonet:hide");
+        notNetwork.activeSelf = active;
+        notNetwork.activeInHierarchy = active;
+    }
 
     std::vector<std::string> lines;
+    VqGUI::CommonDlg::CommonDlgCallBack okCancelCallback;
+    VqGUI::CommonDlg::CommonDlgCallBack waitCallback;
+    std::function<void()> okCallback;
+    bool hasNotNetwork = false;
+    VqGUI::CommonDlg::NotNetworkPanel notNetwork;
 };

@@ -1,0 +1,113 @@
+#include "game/AppLogic/AppManager.h"
+
+#include "GameMessages.h"
+#include "LogicCpp/LogicCpp/LogicCppInterface.h"
+#include "game/Base/PahtUtils.h"
+#include "game/CppInterface/CppMsgReceiver.h"
+#include "game/CppInterface/CppMsgSender.h"
+#include "game/GameLogic/GameManager.h"
+#include "game/Global/GameContents.h"
+#include "game/Global/LogModule.h"
+#include "game/Global/ResManager.h"
+#include "game/Global/Singleton.h"
+#include "game/Network/NetWorkLogic.h"
+#include "scripting-api/SystemInfo.h"
+#include "scripting-api/TextAssetRef.h"
+
+namespace AppLogic
+{
+namespace
+{
+void Push(CppMsg::CppMsgKeyValuePair& record, const char* key, const std::string& value)
+{
+    record.strKey = key;
+    record.strValue = value;
+    VqSingleton<CppInterface::CppMsgSender>::GetInstance()->Send(&record, CppInterface::CppMsgId::PushInfoToCpp);
+}
+} // namespace
+
+AppManager::AppManager() = default;
+AppManager::~AppManager() = default;
+
+void AppManager::SetIsDebug(bool debug)
+{
+    m_IsDebug = debug;
+    LogModule::SetDebugMode(debug);
+}
+
+void AppManager::Initialize()
+{
+    if (m_Initialized)
+        return;
+    m_Initialized = true;
+    if (GameContents* contents = Singleton<GameContents>::Get())
+        contents->Initialize();
+    m_AppNetwork = std::make_unique<Network::NetWorkLogic>(true, true, true);
+}
+
+void AppManager::OnAppStart()
+{
+    ::AppStart();
+    PushInfoToCpp();
+    if (GameLogic::GameManager* game = Singleton<GameLogic::GameManager>::Get())
+        game->PushInfoToCpp();
+    ::AppStart2();
+}
+
+void AppManager::Update()
+{
+    VqSingleton<CppInterface::CppMsgReceiver>::GetInstance()->OnUpdate();
+    if (m_AppNetwork)
+        m_AppNetwork->Update();
+}
+
+void AppManager::OnDestroy()
+{
+    ::AppDestory();
+    if (m_AppNetwork)
+        m_AppNetwork->DisconnectServer();
+}
+
+void AppManager::OnConnectToAppServer()
+{
+    ::OnConnectToAppServer();
+}
+
+void AppManager::PushInfoToCpp()
+{
+    CppMsg::CppMsgKeyValuePair paths;
+    Push(paths, "persistentDataPath", Base::PahtUtils::PersistentDataPath());
+    Push(paths, "logFilePath", LogModule::GetLogPath());
+
+    CppMsg::CppMsgKeyValuePair record;
+    Push(record, "isDebugBuild", m_IsDebug ? "true" : "false");
+    Push(record, "DeviceName", OrvaneEngine::SystemInfo::get_deviceModel());
+    Push(record, "isOrvaneEditor", "false");
+    // Without a connection (before Initialize) the native side hears no index rather than a
+    // made-up one.
+    if (m_AppNetwork)
+    {
+        Push(record, "AppNetworkIndex", std::to_string(m_AppNetwork->CppNetWorkLogicIndex()));
+        Push(record, "AppRecvEncryptorIndex", std::to_string(m_AppNetwork->RecvEncryptorIndex()));
+        Push(record, "AppSendEncryptorIndex", std::to_string(m_AppNetwork->SendEncryptorIndex()));
+    }
+    ResManager* resources = ResManager::InstanceIfExists();
+    Push(record, "BinVersion", resources ? resources->GetBinVersion() : std::string());
+    Push(record, "ResVersion", std::to_string(resources ? resources->GetResVersion() : 0));
+    Push(record, "deviceModel", OrvaneEngine::SystemInfo::get_deviceModel());
+    Push(record, "operatingSystem", OrvaneEngine::SystemInfo::get_operatingSystem());
+
+    const OrvaneEngine::TextAssetRef rules(ResManager::LoadAsset<OrvaneEngine::TextAsset>(kPatchRulesAsset));
+    if (!rules)
+        return;
+    const std::string text = rules.get_text();
+    if (!text.empty())
+        Push(record, "gamenetbufadjust", text);
+}
+
+void AppManager::ClearWhenAppLogout()
+{
+    if (m_AppNetwork)
+        m_AppNetwork->DisconnectServer();
+}
+} // namespace AppLogic

@@ -1,0 +1,324 @@
+// The entry behaviour on the engine: its settings and registrations, the one owner among two,
+// the resource update it starts, the start of the managers and the native library when the
+// update is done, the main scene half a second later, the reachability watch, the kick
+// notices and the shell's messages.
+#include "GameMessages.h"
+#include "LogicCpp/AppLogic/AppManager/AppManager.h"
+#include "LogicCpp/Base/Singleton.h"
+#include "LogicCpp/Tests/LogicTestFixture.h"
+#include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
+#include "game/AppLogic/AppMainScene.h"
+#include "game/AppLogic/AppManager.h"
+#include "game/AppLogic/AppStart.h"
+#include "game/AppLogic/PassportExamDataManager.h"
+#include "game/AppLogic/PassportInfoMgr.h"
+#include "game/Base/PahtUtils.h"
+#include "game/CppInterface/CppMsgReceiver.h"
+#include "game/CppInterface/CppMsgSender.h"
+#include "game/GameContent/Config/StrDefConfig.h"
+#include "game/GameLogic/GameManager.h"
+#include "game/GameLogic/SceneMgr.h"
+#include "game/Global/DateTimeEx.h"
+#include "game/Global/GameContents.h"
+#include "game/Global/GameScripts.h"
+#include "game/Global/Singleton.h"
+#include "game/Global/Tests/ResManagerFixture.h"
+#include "game/Network/NetWorkLogic.h"
+#include "game/VqGUI/CommonDlg/Testing/CommonDlgRecorder.h"
+#include "scripting-api/Application.h"
+#include "scripting-api/MonoBehaviourRef.h"
+#include "scripting-api/SceneManager.h"
+#include "scripting-api/Screen.h"
+#include "scripting-api/Time.h"
+#include "tools/content-builder/UpdateTreeBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using AppLogic::AppStart;
+using Result = VqGUI::CommonDlg::EnumCommonDlgResult;
+
+// The native library's state comes back to a fresh start after each test.
+struct NativeLibrary : LogicCpp::LogicTest
+{
+    using LogicTest::ResetLibrary;
+    void TestBody() override {}
+};
+
+class AppStartTest : public ResManagerTesting::ResManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        ResManagerTest::SetUp();
+        NativeLibrary::ResetLibrary();
+        m_AppStart = AppStart::Register(GameScriptImage());
+        GameLogic::SceneMgr::Register(GameScriptImage());
+    }
+    void TearDown() override
+    {
+        DropManager();
+        for (const OrvaneEngine::GameObjectRef& object : m_Objects)
+            OrvaneEngine::ObjectRefBase::DestroyImmediate(object);
+        m_Objects.clear();
+        AppStart::ResetForTests();
+        Singleton<AppLogic::AppManager>::Release();
+        Singleton<GameLogic::GameManager>::Release();
+        Singleton<GameContents>::Release();
+        Singleton<AppLogic::PassportInfoMgr>::Release();
+        Singleton<AppLogic::PassportExamDataManager>::Release();
+        VqSingleton<CppInterface::CppMsgReceiver>::DestroyInstance();
+        VqSingleton<CppInterface::CppMsgSender>::DestroyInstance();
+        NativeLibrary::ResetLibrary();
+        ResManagerTest::TearDown();
+    }
+
+    AppStart& AddEntry(const char* name = AppStart::kObjectName)
+    {
+        auto& entry = Script<AppStart>(Attach(MakeObject(name), m_AppStart));
+        m_Objects.push_back(OrvaneEngine::MonoBehaviourRef(&entry).get_gameObject());
+        return entry;
+    }
+    static Network::MessageHandlerMgr& Bridge()
+    {
+        return VqSingleton<CppInterface::CppMsgReceiver>::GetInstance()->m_MsgHandlerMgr;
+    }
+    // Frames with the downloads' main-thread step, until done holds (bounded).
+    template<class Predicate>
+    bool RunUntil(Predicate done, int maxFrames)
+    {
+        for (int i = 0; i < maxFrames && !done(); ++i)
+        {
+            FrameWithLoading();
+            OrvaneWebStream::UpdateAllOrvaneWebStreams();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    static AppLogic::AppManager& App() { return *Singleton<AppLogic::AppManager>::Get(); }
+    static bool Logged(const std::string& piece)
+    {
+        for (const std::string& line : ContentScriptTesting::LogLines())
+            if (line.find(piece) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    MonoClass* m_AppStart = nullptr;
+    std::vector<OrvaneEngine::GameObjectRef> m_Objects;
+};
+
+TEST_F(AppStartTest, TheFirstEntryOwnsStartUpAndSetsThePowerBehaviour)
+{
+    OrvaneEngine::Application::set_targetFrameRate(60);
+    OrvaneEngine::Screen::set_sleepTimeout(-2);
+    App().SetDeviceToken("old");
+
+    AppStart& first = AddEntry();
+    EXPECT_EQ(AppStart::get_Instance(), &first);
+    EXPECT_TRUE(first.IsOwner());
+    EXPECT_EQ(OrvaneEngine::Application::get_targetFrameRate(), 15);
+    EXPECT_EQ(OrvaneEngine::Screen::get_sleepTimeout(), -1);
+    EXPECT_FALSE(App().IsDebug()); // no marker file
+    EXPECT_EQ(App().DeviceToken(), "");
+    const OrvaneEngine::GameObjectRef host = OrvaneEngine::MonoBehaviourRef(&first).get_gameObject();
+    EXPECT_TRUE(host.GetComponent<GameLogic::SceneMgr>());
+    EXPECT_TRUE(ResManager::s_AllResourcesUpdated);
+    for (const int16_t id : {5, 7, 119, 120})
+        EXPECT_EQ(Bridge().DelegateCount(id), 1u) << id;
+
+    // A second entry (the first scene loaded again) changes nothing but the device token.
+    App().SetDeviceToken("token");
+    AppStart& second = AddEntry("AppStart again");
+    EXPECT_FALSE(second.IsOwner());
+    EXPECT_EQ(AppStart::get_Instance(), &first);
+    EXPECT_EQ(App().DeviceToken(), "");
+    const OrvaneEngine::GameObjectRef secondHost = OrvaneEngine::MonoBehaviourRef(&second).get_gameObject();
+    EXPECT_FALSE(secondHost.GetComponent<GameLogic::SceneMgr>());
+    EXPECT_EQ(Bridge().DelegateCount(5), 1u);
+
+    // Its destruction unsubscribes nothing and tears nothing down.
+    OrvaneEngine::ObjectRefBase::DestroyImmediate(secondHost);
+    m_Objects.pop_back();
+    EXPECT_EQ(Bridge().DelegateCount(5), 1u);
+    EXPECT_EQ(AppStart::get_Instance(), &first);
+}
+
+TEST_F(AppStartTest, TheEntryObjectSurvivesASceneLoad)
+{
+    WriteScenes();
+    AppStart& entry = AddEntry();
+    const OrvaneEngine::GameObjectRef host = OrvaneEngine::MonoBehaviourRef(&entry).get_gameObject();
+    OrvaneEngine::SceneManager::LoadScene(1);
+    ASSERT_TRUE(FramesUntil([] { return static_cast<bool>(OrvaneEngine::GameObjectRef::Find("Second")); }, 20));
+    EXPECT_TRUE(host);
+    EXPECT_EQ(AppStart::get_Instance(), &entry);
+}
+
+TEST_F(AppStartTest, TheResourceUpdateStartsInTheFrameAfterStart)
+{
+    AddEntry();
+    Frame(); // Start: the routine's first step yields a frame
+    EXPECT_EQ(ResManager::InstanceIfExists(), nullptr);
+    Frame();
+    EXPECT_NE(ResManager::InstanceIfExists(), nullptr);
+}
+
+// Against the simulated server with the default release: the managers and the native library
+// start when the update reports completion, and the main scene is asked for 0.5 s later.
+TEST_F(AppStartTest, WhenEveryResourceIsCurrentTheManagersStartAndTheMainSceneFollows)
+{
+    std::string error;
+    ASSERT_TRUE(
+        BuildUpdateTrees(ORVANE_CONTENT_SOURCE_DIR "/update/release.json", StreamingAssets(), m_ServerRoot, error))
+        << error;
+    AddEntry();
+    ASSERT_TRUE(RunUntil([] { return Singleton<AppLogic::AppManager>::Get()->IsInitialized(); }, 3000));
+    const float ready = OrvaneEngine::Time::get_time();
+    EXPECT_EQ(Manager().get_CurUpdateResult(), ResManager::UpdateResult::Ready);
+    ASSERT_NE(App().AppNetwork(), nullptr);
+    // The native library heard the settings: its persistent path is the game's.
+    EXPECT_EQ(std::string(LogicCpp::Singleton<LogicCpp::AppManager>::Instance()->GetPersistentDataPath()),
+              Base::PahtUtils::PersistentDataPath());
+    EXPECT_FALSE(Logged(AppStart::kEnteringLog));
+
+    ASSERT_TRUE(RunUntil([] { return Logged(AppStart::kEnteringLog); }, 10));
+    const float entered = OrvaneEngine::Time::get_time();
+    EXPECT_GE(entered - ready, 0.5f);
+    EXPECT_LE(entered - ready, 0.75f);
+}
+
+TEST_F(AppStartTest, WithoutACompletedUpdateNothingAfterItStarts)
+{
+    ResManager::SetUrlTableText("not a table");
+    AddEntry();
+    for (int i = 0; i < 40; ++i)
+        FrameWithLoading();
+    EXPECT_FALSE(App().IsInitialized());
+    EXPECT_FALSE(Logged(AppStart::kEnteringLog));
+}
+
+// The watch runs on the first frame more than 1.0 s after the last check: with 0.25 s frames
+// every fifth frame.
+TEST_F(AppStartTest, TheReachabilityWatchShowsTipsAndThePanel)
+{
+    struct Case
+    {
+        int from, to;
+        bool panelActive;
+        bool hideTemp;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {2, 1, false, false, {"tip:" + std::string(AppStart::kCarrierTip)}},
+        {1, 2, false, false, {"tip:" + std::string(AppStart::kLocalTip)}},
+        {2, 0, false, false, {"nonet:show"}},
+        {2, 0, false, true, {}}, // hidden for now
+        {0, 2, true, false, {"nonet:hide", "tip:" + std::string(AppStart::kLocalTip)}},
+        {2, 2, false, false, {}}, // no change
+    };
+    for (const Case& c : cases)
+    {
+        CommonDlgRecorder dialogs;
+        dialogs.hasNotNetwork = true;
+        dialogs.notNetwork.HideTemp = c.hideTemp;
+        dialogs.notNetwork.activeSelf = c.panelActive;
+        dialogs.notNetwork.activeInHierarchy = c.panelActive;
+        AppStart::s_ReachabilityForTests = c.from;
+        AppStart& entry = AddEntry();
+        Frame(); // the first check only reads
+        AppStart::s_ReachabilityForTests = c.to;
+        for (int i = 0; i < 3; ++i)
+            Frame();
+        EXPECT_TRUE(dialogs.lines.empty()) << c.from << "->" << c.to;
+        Frame();
+        Frame();
+        EXPECT_EQ(dialogs.lines, c.lines) << c.from << "->" << c.to;
+        (void)entry;
+        OrvaneEngine::ObjectRefBase::DestroyImmediate(m_Objects.back());
+        m_Objects.pop_back();
+        AppStart::ResetForTests();
+        DropManager();
+    }
+}
+
+TEST_F(AppStartTest, AKickOffClearsTheLoginAndShowsTheTimeAndDevice)
+{
+    CommonDlgRecorder dialogs;
+    AppStart& entry = AddEntry();
+    App().Initialize();
+    auto kick = std::make_shared<CppMsg::CppMsgKickOff>();
+    kick->timestamp = 1712345678;
+    kick->devicename = "Other Phone";
+    entry.OnKickOff(kick);
+    ASSERT_EQ(dialogs.lines.size(), 1u);
+    const std::string text = GameContent::Config::StrDefConfig::GetStrById(AppStart::kKickOffText);
+    // The table's text with the time as {0} and the device as {1}; without a table the
+    // missing-key text stands as it is.
+    std::string expected = text;
+    for (const auto& [mark, value] :
+         {std::pair<std::string, std::string>{"{0}", DateTimeEx::ConvertServerTime(1712345678)},
+          {"{1}", "Other Phone"}})
+        if (const size_t at = expected.find(mark); at != std::string::npos)
+            expected.replace(at, mark.size(), value);
+    EXPECT_EQ(dialogs.lines[0], "ok:" + expected);
+    ASSERT_TRUE(dialogs.okCallback);
+}
+
+TEST_F(AppStartTest, AKickBindNeedsTwoStringsAndOnlyOkShowsTheRebind)
+{
+    CommonDlgRecorder dialogs;
+    AppStart& entry = AddEntry();
+    auto shortInfo = std::make_shared<CppMsg::CppMsgStrInfo>();
+    shortInfo->infos = {"only"};
+    entry.OnPassportKickBind(shortInfo);
+    EXPECT_TRUE(dialogs.lines.empty());
+    EXPECT_EQ(entry.KickedPassport(), "");
+
+    auto info = std::make_shared<CppMsg::CppMsgStrInfo>();
+    info->infos = {"passport-a", "device-b"};
+    entry.OnPassportKickBind(info);
+    EXPECT_EQ(entry.KickedPassport(), "passport-a");
+    EXPECT_TRUE(Singleton<AppLogic::PassportExamDataManager>::Get()->IsNeedCheckAgain("passport-a"));
+    ASSERT_EQ(dialogs.lines.size(), 1u);
+    EXPECT_EQ(dialogs.lines[0].rfind("okcancel:", 0), 0u);
+    ASSERT_TRUE(dialogs.okCancelCallback);
+
+    dialogs.okCancelCallback(Result::Cancel);
+    EXPECT_EQ(Singleton<AppLogic::PassportInfoMgr>::Get()->ListRequests(), 1);
+    EXPECT_EQ(dialogs.lines.size(), 1u);
+    dialogs.okCancelCallback(Result::Ok);
+    EXPECT_EQ(Singleton<AppLogic::PassportInfoMgr>::Get()->ListRequests(), 2);
+    ASSERT_EQ(dialogs.lines.size(), 2u);
+    EXPECT_EQ(dialogs.lines[1].rfind("wait:", 0), 0u);
+    EXPECT_NE(dialogs.lines[1].find("/20.000000/1.000000"), std::string::npos);
+}
+
+TEST_F(AppStartTest, TheShellsDeviceTokenIsKeptAndPushedUnlessEmpty)
+{
+    AppStart& entry = AddEntry();
+    const OrvaneEngine::GameObjectRef host = OrvaneEngine::MonoBehaviourRef(&entry).get_gameObject();
+    host.SendMessage("DeviceTokenCallbalck", std::string());
+    EXPECT_EQ(App().DeviceToken(), "");
+    host.SendMessage("DeviceTokenCallbalck", std::string("tok-1"));
+    EXPECT_EQ(App().DeviceToken(), "tok-1");
+}
+
+TEST_F(AppStartTest, OnlyTheOwnersDestructionUnsubscribesAndTearsDown)
+{
+    AddEntry();
+    App().Initialize();
+    ASSERT_EQ(Bridge().DelegateCount(5), 1u);
+    OrvaneEngine::ObjectRefBase::DestroyImmediate(m_Objects.back());
+    m_Objects.pop_back();
+    EXPECT_EQ(Bridge().DelegateCount(5), 0u);
+    EXPECT_EQ(Bridge().DelegateCount(7), 1u); // only the kick-off delegate leaves
+    EXPECT_TRUE(App().AppNetwork()->IsDisconnected() || App().AppNetwork()->GetConnectStautus() == 0);
+}
+} // namespace
