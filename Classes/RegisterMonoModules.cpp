@@ -1,12 +1,13 @@
 // The script modules linked into the app, registered with the scripting runtime before it
 // starts: the engine's library with the classes that wrap native values (so the descriptors
 // find them typed), the descriptors of the engine classes native code names,
-// the script API's classes, then the sample behaviour of the default content in a library of
-// its own ("Samples.dll"), apart from the game's scripts.
+// the script API's classes, the game's scripts ("Assembly-CSharp.dll"), then the sample
+// behaviour of the default content in a library of its own ("Samples.dll").
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Scripting/Serialization/NativeValueWrappers.h"
+#include "game/Global/GameScripts.h"
 #include "scripting-api/SampleSpinner.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 
@@ -17,5 +18,6 @@ void RegisterMonoModules()
     RegisterNativeValueWrapperClasses(engineImage);
     RegisterManagedEngineAssemblyDescriptors(engineImage);
     RegisterScriptingApiClasses();
+    RegisterGameScriptClasses();
     Samples::RegisterSampleSpinner(mono_orvane_register_image("Samples.dll"));
 }

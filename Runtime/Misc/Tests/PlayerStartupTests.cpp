@@ -84,7 +84,8 @@ TEST_F(PlayerStartupTest, StartsLoadsTheFirstSceneRunsAFrameQuitsAndCleansUp)
     // Settings and input only: the rest of the managers come with graphics.
     ASSERT_NE(GetPlayerSettingsPtr(), nullptr);
     ASSERT_NE(GetBuildSettingsPtr(), nullptr);
-    EXPECT_EQ(GetBuildSettingsPtr()->GetScenes(), std::vector<std::string>{"Assets/Scenes/Main.orvane"});
+    EXPECT_EQ(GetBuildSettingsPtr()->GetScenes(),
+              (std::vector<std::string>{"Assets/Scenes/Main.orvane", "Assets/Scenes/AppMainScene.orvane"}));
     EXPECT_NE(GetInputManagerPtr(), nullptr);
     EXPECT_EQ(GetTimeManagerPtr(), nullptr);
 
@@ -97,8 +98,8 @@ TEST_F(PlayerStartupTest, StartsLoadsTheFirstSceneRunsAFrameQuitsAndCleansUp)
     EXPECT_EQ(GetResourceManagerPtr()->GetAll().first, GetResourceManagerPtr()->GetAll().second);
 
     EXPECT_EQ(PlayerLoadFirstScene(), nullptr) << "the first scene loads at once";
-    Orvane::GameObject* main = FindGameObject("Main");
-    ASSERT_NE(main, nullptr) << log.Text();
+    Orvane::GameObject* entry = FindGameObject("AppStart");
+    ASSERT_NE(entry, nullptr) << log.Text();
     ASSERT_NE(GetSceneManager().GetActiveScene(), nullptr);
 
     PlayerLoop(false, true, nullptr);
