@@ -2,14 +2,15 @@
 // controller as its delegate until it terminates. Headless.
 //   orvane-app [--data DIR] [--frames N] [--device FILE] [--input FILE] [--camera DIR]
 //              [--screen WxH@S] [--window] [--screenshot FILE.png] [--gfx null] [--gles 2|3|4|5]
-//              [engine options...]
+//              [--update-url URL] [engine options...]
 // DIR is the bundle's "Data" folder (or the bundle holding one); by default the content the
 // build wrote beside the program. N frames after the start the application terminates. The
 // input FILE is a timed script of touches on the engine view (TouchScript.h); the camera DIR
 // a folder of PNG and JPEG images that the first camera plays in a loop. The main screen is W x H
 // points at scale S (375x667@2 by default); "--window" shows it in a window; the screenshot is
 // the main screen's pixels after the last frame; "--gfx null" draws nothing; "--gles V" asks for
-// OpenGL ES version V (device levels 1 to 4).
+// OpenGL ES version V (device levels 1 to 4). "--update-url" names the update server the
+// resource update asks, on every platform, in place of the package's URL table.
 #include "Classes/OrvaneAppController.h"
 #include "Platform/AppFolders/AppFolders.h"
 #include "Platform/Application/Application.h"
@@ -20,6 +21,7 @@
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEngine.h"
 #include "PlatformDependent/iPhonePlayer/TouchScriptPlayback.h"
+#include "game/Global/ResManager.h"
 
 #include <csignal>
 #include <cstdio>
@@ -49,6 +51,7 @@ struct Options
     std::string camera;
     std::string screen;
     std::string screenshot;
+    std::string updateUrl;
     bool window = false;
     bool nullGfx = false;
     int frames = 0;
@@ -79,6 +82,8 @@ Options ParseOptions(int argc, char** argv)
             options.screen = value();
         else if (arg == "--screenshot")
             options.screenshot = value();
+        else if (arg == "--update-url")
+            options.updateUrl = value();
         else if (arg == "--window")
             options.window = true;
         else if (arg == "--gfx")
@@ -106,6 +111,25 @@ Options ParseOptions(int argc, char** argv)
         }
     }
     return options;
+}
+
+// The URL table naming one root for every platform. The URL goes into JSON text, so only
+// plain http(s) URLs are taken.
+std::string UrlTableFor(const std::string& url)
+{
+    const bool scheme = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+    for (const unsigned char c : url)
+    {
+        if (c <= ' ' || c >= 127 || c == '"' || c == '\\')
+            Fail("--update-url takes an http(s) URL, not \"" + url + "\"");
+    }
+    if (!scheme)
+        Fail("--update-url takes an http(s) URL, not \"" + url + "\"");
+    std::string table = "{\"urls\": {";
+    const char* platforms[] = {"Windows", "Android", "iOS", "OSX"};
+    for (size_t i = 0; i < 4; ++i)
+        table += std::string(i ? ", " : "") + "\"" + platforms[i] + "\": \"" + url + "\"";
+    return table + "}}";
 }
 
 // The default data: <build>/content/Data, the program living in <build>/Classes.
@@ -168,6 +192,8 @@ int main(int argc, char** argv)
     OrvaneInitTrampoline();
     OrvaneParseCommandLine(argc, argv);
     RegisterMonoModules();
+    if (!options.updateUrl.empty())
+        ResManager::SetUrlTableText(UrlTableFor(options.updateUrl));
     std::fprintf(stderr, "-> registered mono modules %p\n", static_cast<const void*>(kRegisteredModulesMarker));
     RegisterFeatures();
     std::signal(SIGPIPE, SIG_IGN);

@@ -1,18 +1,58 @@
 #!/usr/bin/env bash
-# Builds the app (optimised, g++) with its default content and starts it headless.
+# Builds the app (optimised, g++) with its default content and starts it headless, with the
+# simulated update server serving the update tree the build wrote, so the start-up updates its
+# resources from it.
 #   scripts/run.sh [--data DIR] [--frames N] [--device FILE] [more app options...]
 #     --data DIR     the bundle's "Data" folder (default: the content the build writes,
 #                    <build>/content/Data)
 #     --frames N     terminate after N frames (default: run until Ctrl-C or SIGTERM;
 #                    Ctrl-Z stops it in the background, fg brings it back)
 #     --device FILE  a device profile: key = value lines over the host's facts
+#     --update-url URL  ask that update server instead; no simulated server is started
 #     --screen WxH@S, --window, --screenshot FILE.png, --gfx null: see README
 #   ORVANE_APP_BUILD=DIR  the build folder (default build/app); ORVANE_JOBS=N  build jobs
+#   ORVANE_UPDATE_PORT=N  the simulated update server's port on 127.0.0.1 (default: a free one)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${ORVANE_JOBS:-$(nproc)}"
 build="${ORVANE_APP_BUILD:-$root/build/app}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target orvane-app orvane_default_content >&2
-exec "$build/Classes/orvane-app" "$@"
+cmake --build "$build" -j "$jobs" --target orvane-app orvane_default_content updateserver-sim >&2
+
+for arg in "$@"; do
+    if [ "$arg" = "--update-url" ]; then
+        exec "$build/Classes/orvane-app" "$@"
+    fi
+done
+
+# The server's first line names its URL; it ends when the app (this process, after the exec)
+# has ended.
+port="${ORVANE_UPDATE_PORT:-0}"
+log="$(mktemp -t orvane-updateserver.XXXXXX)"
+"$build/tools/updateserver-sim/updateserver-sim" --port "$port" --root "$build/content/update-server" \
+    >"$log" 2>&1 </dev/null &
+server=$!
+url=""
+for _ in $(seq 100); do
+    url="$(sed -n 's/^updateserver-sim: \(http:[^ ]*\) serving .*/\1/p' "$log")"
+    [ -n "$url" ] && break
+    if ! kill -0 "$server" 2>/dev/null; then
+        cat "$log" >&2
+        echo "run.sh: the update server could not start on 127.0.0.1 port $port (in use?);" \
+            "set ORVANE_UPDATE_PORT to a free port or leave it unset for any free one" >&2
+        rm -f "$log"
+        exit 1
+    fi
+    sleep 0.05
+done
+rm -f "$log"
+if [ -z "$url" ]; then
+    kill "$server" 2>/dev/null || true
+    echo "run.sh: the update server did not answer within 5 s" >&2
+    exit 1
+fi
+echo "run.sh: update server $url" >&2
+app=$$
+( while kill -0 "$app" 2>/dev/null; do sleep 0.2; done; kill "$server" 2>/dev/null ) </dev/null >/dev/null 2>&1 &
+exec "$build/Classes/orvane-app" "$@" --update-url "$url"

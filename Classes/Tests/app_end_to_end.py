@@ -10,6 +10,7 @@
   a run with --screenshot writes a PNG of the screen's pixel size, and one with --window runs
   under a private X server (when one can start).
 usage: app_end_to_end.py APP DATA_DIR"""
+import atexit
 import os
 import queue
 import shutil
@@ -18,11 +19,16 @@ import re
 import signal
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
 APP, DATA = sys.argv[1], sys.argv[2]
 TIMEOUT = 60.0
+# The runs keep their caches and preferences in a state folder of their own, not the user's.
+STATE = tempfile.mkdtemp(prefix="orvane-e2e-state-")
+atexit.register(shutil.rmtree, STATE, True)
+os.environ["ORVANE_STATE_DIR"] = STATE
 
 
 def fail(text):

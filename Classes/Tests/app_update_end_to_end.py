@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""The app's default run updating its resources from the simulated update server:
+  the server starts on a free port of 127.0.0.1 over the update tree the build wrote;
+  a first run with a fresh state folder checks the version, downloads the changed bundle,
+  reports every resource current and enters the main scene;
+  a second run on the same state folder finds the resources already current and enters the
+  main scene again.
+usage: app_update_end_to_end.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+APP, DATA, SIM, ROOT = sys.argv[1:5]
+TIMEOUT = 120.0
+FRAMES = "120"
+
+
+def fail(text):
+    print("FAIL: " + text, flush=True)
+    sys.exit(1)
+
+
+def start_server():
+    server = subprocess.Popen([SIM, "--port", "0", "--root", ROOT], stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, text=True)
+    line = server.stdout.readline()
+    match = re.match(r"updateserver-sim: (http://127\.0\.0\.1:\d+) serving ", line)
+    if not match:
+        server.kill()
+        fail("the update server did not start: %r" % line)
+    return server, match.group(1)
+
+
+def run_app(url, state):
+    env = dict(os.environ, ORVANE_STATE_DIR=state)
+    try:
+        done = subprocess.run([APP, "--data", DATA, "--frames", FRAMES, "--update-url", url,
+                               "--gfx", "null"], stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, text=True, env=env, timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        fail("the app did not end within %.0f s" % TIMEOUT)
+    if done.returncode != 0:
+        fail("the app exited %d; output:\n%s" % (done.returncode, done.stdout))
+    return done.stdout
+
+
+def expect_in_order(output, pieces):
+    at = 0
+    for piece in pieces:
+        found = output.find(piece, at)
+        if found < 0:
+            fail("no %r after the earlier lines; output:\n%s" % (piece, output))
+        at = found + len(piece)
+
+
+def main():
+    server, url = start_server()
+    try:
+        with tempfile.TemporaryDirectory(prefix="orvane-update-e2e-") as state:
+            first = run_app(url, state)
+            expect_in_order(first, [
+                "ResManager: package app 1.0.0, resources 1",
+                "ResManager: server app 1.0.0, resources 2",
+                "ResManager: 1 bundles to download",
+                "ResManager: resources ready",
+                "AppStart: entering the main scene AppMainScene",
+                "AppMainScene: the main scene started",
+            ])
+            second = run_app(url, state)
+            expect_in_order(second, [
+                "ResManager: server app 1.0.0, resources 2",
+                "ResManager: resources 2 are current",
+                "ResManager: resources ready",
+                "AppMainScene: the main scene started",
+            ])
+            if "bundles to download" in second:
+                fail("the second run downloaded again; output:\n" + second)
+    finally:
+        server.terminate()
+        try:
+            server.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            server.kill()
+    print("ok: the default run updates and enters the main scene", flush=True)
+
+
+main()
