@@ -41,7 +41,6 @@
 
 namespace
 {
-using AppLogic::AppStart;
 using Result = VqGUI::CommonDlg::EnumCommonDlgResult;
 
 // The native library's state comes back to a fresh start after each test.
@@ -58,7 +57,7 @@ protected:
     {
         ResManagerTest::SetUp();
         NativeLibrary::ResetLibrary();
-        m_AppStart = AppStart::Register(GameScriptImage());
+        m_AppStart = AppLogic::AppStart::Register(GameScriptImage());
         GameLogic::SceneMgr::Register(GameScriptImage());
     }
     void TearDown() override
@@ -67,7 +66,7 @@ protected:
         for (const OrvaneEngine::GameObjectRef& object : m_Objects)
             OrvaneEngine::ObjectRefBase::DestroyImmediate(object);
         m_Objects.clear();
-        AppStart::ResetForTests();
+        AppLogic::AppStart::ResetForTests();
         Singleton<AppLogic::AppManager>::Release();
         Singleton<GameLogic::GameManager>::Release();
         Singleton<GameContents>::Release();
@@ -79,9 +78,9 @@ protected:
         ResManagerTest::TearDown();
     }
 
-    AppStart& AddEntry(const char* name = AppStart::kObjectName)
+    AppLogic::AppStart& AddEntry(const char* name = AppLogic::AppStart::kObjectName)
     {
-        auto& entry = Script<AppStart>(Attach(MakeObject(name), m_AppStart));
+        auto& entry = Script<AppLogic::AppStart>(Attach(MakeObject(name), m_AppStart));
         m_Objects.push_back(OrvaneEngine::MonoBehaviourRef(&entry).get_gameObject());
         return entry;
     }
@@ -120,8 +119,8 @@ TEST_F(AppStartTest, TheFirstEntryOwnsStartUpAndSetsThePowerBehaviour)
     OrvaneEngine::Screen::set_sleepTimeout(-2);
     App().SetDeviceToken("old");
 
-    AppStart& first = AddEntry();
-    EXPECT_EQ(AppStart::get_Instance(), &first);
+    AppLogic::AppStart& first = AddEntry();
+    EXPECT_EQ(AppLogic::AppStart::get_Instance(), &first);
     EXPECT_TRUE(first.IsOwner());
     EXPECT_EQ(OrvaneEngine::Application::get_targetFrameRate(), 15);
     EXPECT_EQ(OrvaneEngine::Screen::get_sleepTimeout(), -1);
@@ -135,9 +134,9 @@ TEST_F(AppStartTest, TheFirstEntryOwnsStartUpAndSetsThePowerBehaviour)
 
     // A second entry (the first scene loaded again) changes nothing but the device token.
     App().SetDeviceToken("token");
-    AppStart& second = AddEntry("AppStart again");
+    AppLogic::AppStart& second = AddEntry("AppStart again");
     EXPECT_FALSE(second.IsOwner());
-    EXPECT_EQ(AppStart::get_Instance(), &first);
+    EXPECT_EQ(AppLogic::AppStart::get_Instance(), &first);
     EXPECT_EQ(App().DeviceToken(), "");
     const OrvaneEngine::GameObjectRef secondHost = OrvaneEngine::MonoBehaviourRef(&second).get_gameObject();
     EXPECT_FALSE(secondHost.GetComponent<GameLogic::SceneMgr>());
@@ -147,18 +146,18 @@ TEST_F(AppStartTest, TheFirstEntryOwnsStartUpAndSetsThePowerBehaviour)
     OrvaneEngine::ObjectRefBase::DestroyImmediate(secondHost);
     m_Objects.pop_back();
     EXPECT_EQ(Bridge().DelegateCount(5), 1u);
-    EXPECT_EQ(AppStart::get_Instance(), &first);
+    EXPECT_EQ(AppLogic::AppStart::get_Instance(), &first);
 }
 
 TEST_F(AppStartTest, TheEntryObjectSurvivesASceneLoad)
 {
     WriteScenes();
-    AppStart& entry = AddEntry();
+    AppLogic::AppStart& entry = AddEntry();
     const OrvaneEngine::GameObjectRef host = OrvaneEngine::MonoBehaviourRef(&entry).get_gameObject();
     OrvaneEngine::SceneManager::LoadScene(1);
     ASSERT_TRUE(FramesUntil([] { return static_cast<bool>(OrvaneEngine::GameObjectRef::Find("Second")); }, 20));
     EXPECT_TRUE(host);
-    EXPECT_EQ(AppStart::get_Instance(), &entry);
+    EXPECT_EQ(AppLogic::AppStart::get_Instance(), &entry);
 }
 
 TEST_F(AppStartTest, TheResourceUpdateStartsInTheFrameAfterStart)
@@ -186,9 +185,9 @@ TEST_F(AppStartTest, WhenEveryResourceIsCurrentTheManagersStartAndTheMainSceneFo
     // The native library heard the settings: its persistent path is the game's.
     EXPECT_EQ(std::string(LogicCpp::Singleton<LogicCpp::AppManager>::Instance()->GetPersistentDataPath()),
               Base::PahtUtils::PersistentDataPath());
-    EXPECT_FALSE(Logged(AppStart::kEnteringLog));
+    EXPECT_FALSE(Logged(AppLogic::AppStart::kEnteringLog));
 
-    ASSERT_TRUE(RunUntil([] { return Logged(AppStart::kEnteringLog); }, 10));
+    ASSERT_TRUE(RunUntil([] { return Logged(AppLogic::AppStart::kEnteringLog); }, 10));
     const float entered = OrvaneEngine::Time::get_time();
     EXPECT_GE(entered - ready, 0.5f);
     EXPECT_LE(entered - ready, 0.75f);
@@ -201,7 +200,7 @@ TEST_F(AppStartTest, WithoutACompletedUpdateNothingAfterItStarts)
     for (int i = 0; i < 40; ++i)
         FrameWithLoading();
     EXPECT_FALSE(App().IsInitialized());
-    EXPECT_FALSE(Logged(AppStart::kEnteringLog));
+    EXPECT_FALSE(Logged(AppLogic::AppStart::kEnteringLog));
 }
 
 // The watch runs on the first frame more than 1.0 s after the last check: with 0.25 s frames
@@ -216,11 +215,11 @@ TEST_F(AppStartTest, TheReachabilityWatchShowsTipsAndThePanel)
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
-        {2, 1, false, false, {"tip:" + std::string(AppStart::kCarrierTip)}},
-        {1, 2, false, false, {"tip:" + std::string(AppStart::kLocalTip)}},
+        {2, 1, false, false, {"tip:" + std::string(AppLogic::AppStart::kCarrierTip)}},
+        {1, 2, false, false, {"tip:" + std::string(AppLogic::AppStart::kLocalTip)}},
         {2, 0, false, false, {"nonet:show"}},
         {2, 0, false, true, {}}, // hidden for now
-        {0, 2, true, false, {"nonet:hide", "tip:" + std::string(AppStart::kLocalTip)}},
+        {0, 2, true, false, {"nonet:hide", "tip:" + std::string(AppLogic::AppStart::kLocalTip)}},
         {2, 2, false, false, {}}, // no change
     };
     for (const Case& c : cases)
@@ -230,10 +229,10 @@ TEST_F(AppStartTest, TheReachabilityWatchShowsTipsAndThePanel)
         dialogs.notNetwork.HideTemp = c.hideTemp;
         dialogs.notNetwork.activeSelf = c.panelActive;
         dialogs.notNetwork.activeInHierarchy = c.panelActive;
-        AppStart::s_ReachabilityForTests = c.from;
-        AppStart& entry = AddEntry();
+        AppLogic::AppStart::s_ReachabilityForTests = c.from;
+        AppLogic::AppStart& entry = AddEntry();
         Frame(); // the first check only reads
-        AppStart::s_ReachabilityForTests = c.to;
+        AppLogic::AppStart::s_ReachabilityForTests = c.to;
         for (int i = 0; i < 3; ++i)
             Frame();
         EXPECT_TRUE(dialogs.lines.empty()) << c.from << "->" << c.to;
@@ -243,7 +242,7 @@ TEST_F(AppStartTest, TheReachabilityWatchShowsTipsAndThePanel)
         (void)entry;
         OrvaneEngine::ObjectRefBase::DestroyImmediate(m_Objects.back());
         m_Objects.pop_back();
-        AppStart::ResetForTests();
+        AppLogic::AppStart::ResetForTests();
         DropManager();
     }
 }
@@ -251,14 +250,14 @@ TEST_F(AppStartTest, TheReachabilityWatchShowsTipsAndThePanel)
 TEST_F(AppStartTest, AKickOffClearsTheLoginAndShowsTheTimeAndDevice)
 {
     CommonDlgRecorder dialogs;
-    AppStart& entry = AddEntry();
+    AppLogic::AppStart& entry = AddEntry();
     App().Initialize();
     auto kick = std::make_shared<CppMsg::CppMsgKickOff>();
     kick->timestamp = 1712345678;
     kick->devicename = "Other Phone";
     entry.OnKickOff(kick);
     ASSERT_EQ(dialogs.lines.size(), 1u);
-    const std::string text = GameContent::Config::StrDefConfig::GetStrById(AppStart::kKickOffText);
+    const std::string text = GameContent::Config::StrDefConfig::GetStrById(AppLogic::AppStart::kKickOffText);
     // The table's text with the time as {0} and the device as {1}; without a table the
     // missing-key text stands as it is.
     std::string expected = text;
@@ -274,7 +273,7 @@ TEST_F(AppStartTest, AKickOffClearsTheLoginAndShowsTheTimeAndDevice)
 TEST_F(AppStartTest, AKickBindNeedsTwoStringsAndOnlyOkShowsTheRebind)
 {
     CommonDlgRecorder dialogs;
-    AppStart& entry = AddEntry();
+    AppLogic::AppStart& entry = AddEntry();
     auto shortInfo = std::make_shared<CppMsg::CppMsgStrInfo>();
     shortInfo->infos = {"only"};
     entry.OnPassportKickBind(shortInfo);
@@ -302,7 +301,7 @@ TEST_F(AppStartTest, AKickBindNeedsTwoStringsAndOnlyOkShowsTheRebind)
 
 TEST_F(AppStartTest, TheShellsDeviceTokenIsKeptAndPushedUnlessEmpty)
 {
-    AppStart& entry = AddEntry();
+    AppLogic::AppStart& entry = AddEntry();
     const OrvaneEngine::GameObjectRef host = OrvaneEngine::MonoBehaviourRef(&entry).get_gameObject();
     host.SendMessage("DeviceTokenCallbalck", std::string());
     EXPECT_EQ(App().DeviceToken(), "");
