@@ -5,7 +5,10 @@
 #include "GameMessages.h"
 #include "LogicCpp/AppLogic/AppManager/AppManager.h"
 #include "LogicCpp/Base/Singleton.h"
+#include "LogicCpp/Network/IMsgHandlerBase.h"
+#include "LogicCpp/OrvaneInterface/CSharpMsgReceiver.h"
 #include "LogicCpp/Tests/LogicTestFixture.h"
+#include "MsgCommon.pb.h"
 #include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/AppManager.h"
@@ -24,6 +27,8 @@
 #include "game/Global/Singleton.h"
 #include "game/Global/Tests/ResManagerFixture.h"
 #include "game/Network/NetWorkLogic.h"
+#include "game/Network/Tests/ConnectionTestSupport.h"
+#include "game/Network/Tests/LoopbackPeer.h"
 #include "game/VqGUI/CommonDlg/Testing/CommonDlgRecorder.h"
 #include "scripting-api/Application.h"
 #include "scripting-api/MonoBehaviourRef.h"
@@ -42,6 +47,18 @@
 namespace
 {
 using Result = VqGUI::CommonDlg::EnumCommonDlgResult;
+
+// The settings records the native library's bridge receiver got, as key and value.
+struct SettingsCapture : LogicCpp::IMsgHandlerBase
+{
+    std::vector<std::pair<std::string, std::string>> records;
+    void Execute(short, unsigned char* data, short length) override
+    {
+        ::CppMsgKeyValuePair pair;
+        if (pair.ParseFromArray(data, length))
+            records.emplace_back(pair.strkey(), pair.strvalue());
+    }
+};
 
 // The native library's state comes back to a fresh start after each test.
 struct NativeLibrary : LogicCpp::LogicTest
@@ -319,5 +336,80 @@ TEST_F(AppStartTest, OnlyTheOwnersDestructionUnsubscribesAndTearsDown)
     EXPECT_EQ(Bridge().DelegateCount(5), 0u);
     EXPECT_EQ(Bridge().DelegateCount(7), 1u); // only the kick-off delegate leaves
     EXPECT_TRUE(App().AppNetwork()->IsDisconnected() || App().AppNetwork()->GetConnectStautus() == 0);
+}
+} // namespace
+
+namespace
+{
+TEST_F(AppStartTest, TheSettingsPushNamesTheConnectionAndTheBuild)
+{
+    SettingsCapture capture;
+    LogicCpp::Singleton<LogicCpp::CSharpMsgReceiver>::Instance()->RegisterHandler(4, &capture);
+    App().SetIsDebug(false);
+    App().Initialize();
+    Network::NetWorkLogic* connection = App().AppNetwork();
+    ASSERT_NE(connection, nullptr);
+    App().Initialize(); // once only
+    EXPECT_EQ(App().AppNetwork(), connection);
+
+    App().PushInfoToCpp();
+    std::vector<std::string> keys;
+    for (const auto& record : capture.records)
+        keys.push_back(record.first);
+    // No patch rules in the cache: the last record stays out.
+    EXPECT_EQ(keys, (std::vector<std::string>{"persistentDataPath", "logFilePath", "isDebugBuild", "DeviceName",
+                                              "isOrvaneEditor", "AppNetworkIndex", "AppRecvEncryptorIndex",
+                                              "AppSendEncryptorIndex", "BinVersion", "ResVersion", "deviceModel",
+                                              "operatingSystem"}));
+    ASSERT_EQ(capture.records.size(), 12u);
+    EXPECT_EQ(capture.records[0].second, Base::PahtUtils::PersistentDataPath());
+    EXPECT_EQ(capture.records[2].second, "false");
+    EXPECT_EQ(capture.records[4].second, "false");
+    EXPECT_EQ(capture.records[5].second, std::to_string(connection->CppNetWorkLogicIndex()));
+    EXPECT_EQ(capture.records[6].second, std::to_string(connection->RecvEncryptorIndex()));
+    EXPECT_EQ(capture.records[7].second, std::to_string(connection->SendEncryptorIndex()));
+}
+
+TEST_F(AppStartTest, UpdateBeforeInitializePollsNoConnection)
+{
+    App().Update();
+    EXPECT_EQ(App().AppNetwork(), nullptr);
+}
+
+// A switch between two networks drops a connected application-server connection only when the
+// network it connected over is not the new one; a change to no network never does.
+TEST_F(AppStartTest, ANetworkSwitchDropsAConnectionMadeOverTheOtherNetwork)
+{
+    App().Initialize();
+    Network::NetWorkLogic& connection = *App().AppNetwork();
+    LoopbackPeer peer;
+    connection.ConnectToServer("127.0.0.1", peer.Port(), 500, 6);
+    Network::Testing::UpdateUntil(connection, [&] { return connection.GetConnectStautus() != Network::Connecting; });
+    ASSERT_TRUE(connection.IsConnected());
+    ASSERT_GE(peer.Accept(), 0);
+    const int recorded = connection.CurrUseNetType(); // the host's reachability at connect time
+
+    // One entry throughout: its destruction would end the connection itself.
+    AppLogic::AppStart::s_ReachabilityForTests = 2;
+    AddEntry();
+    Frame(); // the first check only reads
+    auto switchTo = [&](int reachability)
+    {
+        AppLogic::AppStart::s_ReachabilityForTests = reachability;
+        for (int i = 0; i < 5; ++i)
+            Frame();
+    };
+    switchTo(0); // to no network: kept
+    EXPECT_TRUE(connection.IsConnected());
+    const bool known = recorded == 1 || recorded == 2;
+    switchTo(known ? 3 - recorded : 1); // from no network: kept
+    EXPECT_TRUE(connection.IsConnected());
+    if (known)
+    {
+        switchTo(recorded); // to the network it connected over: kept
+        EXPECT_TRUE(connection.IsConnected());
+    }
+    switchTo(known ? 3 - recorded : 2);
+    EXPECT_FALSE(connection.IsConnected());
 }
 } // namespace
