@@ -2,12 +2,15 @@
 
 #include "GameMessages.h"
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
+#include "game/AppLogic/PassportExamDataManager.h"
+#include "game/AppLogic/PassportInfoMgr.h"
 #include "game/Base/PahtUtils.h"
 #include "game/CppInterface/CppMsgReceiver.h"
 #include "game/CppInterface/CppMsgSender.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/Global/GameContents.h"
 #include "game/Global/LogModule.h"
+#include "game/Global/MessageHelper.h"
 #include "game/Global/ResManager.h"
 #include "game/Global/Singleton.h"
 #include "game/Network/NetWorkLogic.h"
@@ -105,9 +108,16 @@ void AppManager::PushInfoToCpp()
         Push(record, "gamenetbufadjust", text);
 }
 
+// The account's other records (points, login records, novels, notices) join with their
+// screens; what exists is cleared here in the same order.
 void AppManager::ClearWhenAppLogout()
 {
     if (m_AppNetwork)
         m_AppNetwork->DisconnectServer();
+    if (PassportInfoMgr* passports = Singleton<PassportInfoMgr>::Get())
+        passports->SetCurrPassport(std::nullopt);
+    if (PassportExamDataManager* exam = Singleton<PassportExamDataManager>::Get())
+        exam->Clear();
+    MessageHelper::Broadcast<>(MessageName::LoggedOutOrPassportsReplaced);
 }
 } // namespace AppLogic

@@ -24,6 +24,7 @@
 #include "game/Global/DateTimeEx.h"
 #include "game/Global/GameContents.h"
 #include "game/Global/GameScripts.h"
+#include "game/Global/MessageHelper.h"
 #include "game/Global/Singleton.h"
 #include "game/Global/Tests/ResManagerFixture.h"
 #include "game/Network/NetWorkLogic.h"
@@ -57,6 +58,23 @@ struct SettingsCapture : LogicCpp::IMsgHandlerBase
         ::CppMsgKeyValuePair pair;
         if (pair.ParseFromArray(data, length))
             records.emplace_back(pair.strkey(), pair.strvalue());
+    }
+};
+
+// Counts the logged-out event for as long as it lives.
+struct LoggedOutCount
+{
+    int count = 0;
+    void On() { ++count; }
+    LoggedOutCount()
+    {
+        MessageHelper::AddListener(MessageName::LoggedOutOrPassportsReplaced,
+                                   MessageHandler<>::Bind<&LoggedOutCount::On>(this));
+    }
+    ~LoggedOutCount()
+    {
+        MessageHelper::RemoveListener(MessageName::LoggedOutOrPassportsReplaced,
+                                      MessageHandler<>::Bind<&LoggedOutCount::On>(this));
     }
 };
 
@@ -269,6 +287,8 @@ TEST_F(AppStartTest, AKickOffClearsTheLoginAndShowsTheTimeAndDevice)
     CommonDlgRecorder dialogs;
     AppLogic::AppStart& entry = AddEntry();
     App().Initialize();
+    Singleton<AppLogic::PassportExamDataManager>::Get()->SetNeedChecKAgain("p");
+    LoggedOutCount loggedOut;
     auto kick = std::make_shared<CppMsg::CppMsgKickOff>();
     kick->timestamp = 1712345678;
     kick->devicename = "Other Phone";
@@ -285,6 +305,9 @@ TEST_F(AppStartTest, AKickOffClearsTheLoginAndShowsTheTimeAndDevice)
             expected.replace(at, mark.size(), value);
     EXPECT_EQ(dialogs.lines[0], "ok:" + expected);
     ASSERT_TRUE(dialogs.okCallback);
+    // The account state went first.
+    EXPECT_EQ(loggedOut.count, 1);
+    EXPECT_FALSE(Singleton<AppLogic::PassportExamDataManager>::Get()->IsNeedCheckAgain("p"));
 }
 
 TEST_F(AppStartTest, AKickBindNeedsTwoStringsAndOnlyOkShowsTheRebind)
