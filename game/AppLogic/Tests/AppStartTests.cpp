@@ -61,6 +61,30 @@ struct SettingsCapture : LogicCpp::IMsgHandlerBase
     }
 };
 
+// The main scene's dialogs while alive: what was shown and how often it was refreshed.
+struct MainSceneRecorder : AppLogic::IAppMainSceneView
+{
+    MainSceneRecorder() { AppLogic::AppMainScene::SetView(this); }
+    ~MainSceneRecorder() override { AppLogic::AppMainScene::SetView(nullptr); }
+    AppLogic::SubDlgObject* GetDlg(AppLogic::EnumSubDlg) override { return nullptr; }
+    void ShowDlg(AppLogic::EnumSubDlg dlg, const CppMsg::CppMsgStrInfo* info, AppLogic::EnumSubDlg returnTo,
+                 bool) override
+    {
+        std::string line = std::to_string(static_cast<int>(dlg)) + ":";
+        if (info != nullptr)
+            for (const std::string& text : info->infos)
+                line += text;
+        shown.push_back(line + "->" + std::to_string(static_cast<int>(returnTo)));
+    }
+    void FlushPlayerWindow(int) override {}
+    void Reflash() override { ++reflashed; }
+    AppLogic::EnumSubDlg CurrShowDlg() const override { return current; }
+
+    std::vector<std::string> shown;
+    int reflashed = 0;
+    AppLogic::EnumSubDlg current = AppLogic::EnumSubDlg::GameMain;
+};
+
 // Counts the logged-out event for as long as it lives.
 struct LoggedOutCount
 {
@@ -107,6 +131,7 @@ protected:
         Singleton<GameContents>::Release();
         Singleton<AppLogic::PassportInfoMgr>::Release();
         Singleton<AppLogic::PassportExamDataManager>::Release();
+        GameContent::Config::StrDefConfig::ResetForTests();
         VqSingleton<CppInterface::CppMsgReceiver>::DestroyInstance();
         VqSingleton<CppInterface::CppMsgSender>::DestroyInstance();
         NativeLibrary::ResetLibrary();
@@ -284,9 +309,12 @@ TEST_F(AppStartTest, TheReachabilityWatchShowsTipsAndThePanel)
 
 TEST_F(AppStartTest, AKickOffClearsTheLoginAndShowsTheTimeAndDevice)
 {
+    using GameContent::Config::StrDefConfig;
     CommonDlgRecorder dialogs;
+    MainSceneRecorder scene;
     AppLogic::AppStart& entry = AddEntry();
-    App().Initialize();
+    App().Initialize(); // loads (here: empties) the string table
+    StrDefConfig::SetStr(AppLogic::AppStart::kKickOffText, "Signed in on {1} at {0}.");
     Singleton<AppLogic::PassportExamDataManager>::Get()->SetNeedChecKAgain("p");
     LoggedOutCount loggedOut;
     auto kick = std::make_shared<CppMsg::CppMsgKickOff>();
@@ -294,25 +322,32 @@ TEST_F(AppStartTest, AKickOffClearsTheLoginAndShowsTheTimeAndDevice)
     kick->devicename = "Other Phone";
     entry.OnKickOff(kick);
     ASSERT_EQ(dialogs.lines.size(), 1u);
-    const std::string text = GameContent::Config::StrDefConfig::GetStrById(AppLogic::AppStart::kKickOffText);
-    // The table's text with the time as {0} and the device as {1}; without a table the
-    // missing-key text stands as it is.
-    std::string expected = text;
-    for (const auto& [mark, value] :
-         {std::pair<std::string, std::string>{"{0}", DateTimeEx::ConvertServerTime(1712345678)},
-          {"{1}", "Other Phone"}})
-        if (const size_t at = expected.find(mark); at != std::string::npos)
-            expected.replace(at, mark.size(), value);
-    EXPECT_EQ(dialogs.lines[0], "ok:" + expected);
-    ASSERT_TRUE(dialogs.okCallback);
+    EXPECT_EQ(dialogs.lines[0], "ok:Signed in on Other Phone at " + DateTimeEx::ConvertServerTime(1712345678) + ".");
     // The account state went first.
     EXPECT_EQ(loggedOut.count, 1);
     EXPECT_FALSE(Singleton<AppLogic::PassportExamDataManager>::Get()->IsNeedCheckAgain("p"));
+    ASSERT_TRUE(dialogs.okCallback);
+    EXPECT_EQ(scene.reflashed, 0);
+    dialogs.okCallback();
+    EXPECT_EQ(scene.reflashed, 1);
+
+    // A table text that is no valid format is shown as it stands.
+    StrDefConfig::SetStr(AppLogic::AppStart::kKickOffText, "Signed in elsewhere {2}");
+    entry.OnKickOff(kick);
+    ASSERT_EQ(dialogs.lines.size(), 2u);
+    EXPECT_EQ(dialogs.lines[1], "ok:Signed in elsewhere {2}");
 }
 
 TEST_F(AppStartTest, AKickBindNeedsTwoStringsAndOnlyOkShowsTheRebind)
 {
+    using GameContent::Config::StrDefConfig;
+    StrDefConfig::SetStr(AppLogic::AppStart::kKickBindText, "{0} was bound on {1}");
+    StrDefConfig::SetStr(10077, "Title");
+    StrDefConfig::SetStr(30005, "Rebind");
+    StrDefConfig::SetStr(30004, "Later");
     CommonDlgRecorder dialogs;
+    MainSceneRecorder scene;
+    scene.current = AppLogic::EnumSubDlg::Social;
     AppLogic::AppStart& entry = AddEntry();
     auto shortInfo = std::make_shared<CppMsg::CppMsgStrInfo>();
     shortInfo->infos = {"only"};
@@ -326,17 +361,50 @@ TEST_F(AppStartTest, AKickBindNeedsTwoStringsAndOnlyOkShowsTheRebind)
     EXPECT_EQ(entry.KickedPassport(), "passport-a");
     EXPECT_TRUE(Singleton<AppLogic::PassportExamDataManager>::Get()->IsNeedCheckAgain("passport-a"));
     ASSERT_EQ(dialogs.lines.size(), 1u);
-    EXPECT_EQ(dialogs.lines[0].rfind("okcancel:", 0), 0u);
+    EXPECT_EQ(dialogs.lines[0], "okcancel:passport-a was bound on device-b/Title/Rebind/Later");
     ASSERT_TRUE(dialogs.okCancelCallback);
 
     dialogs.okCancelCallback(Result::Cancel);
     EXPECT_EQ(Singleton<AppLogic::PassportInfoMgr>::Get()->ListRequests(), 1);
     EXPECT_EQ(dialogs.lines.size(), 1u);
+    EXPECT_TRUE(scene.shown.empty());
     dialogs.okCancelCallback(Result::Ok);
     EXPECT_EQ(Singleton<AppLogic::PassportInfoMgr>::Get()->ListRequests(), 2);
+    // The passport's dialog, returning to the one shown now.
+    EXPECT_EQ(scene.shown, (std::vector<std::string>{"3:passport-a->25"}));
     ASSERT_EQ(dialogs.lines.size(), 2u);
     EXPECT_EQ(dialogs.lines[1].rfind("wait:", 0), 0u);
     EXPECT_NE(dialogs.lines[1].find("/20.000000/1.000000"), std::string::npos);
+}
+
+// Going to the background while a game session is up asks for a reconnect at the next
+// disconnect; coming back, or being offline, changes nothing.
+TEST_F(AppStartTest, LosingFocusOrPausingWhileOnlineMarksAReconnect)
+{
+    struct Case
+    {
+        bool online;
+        bool pause; // else focus
+        bool value;
+        bool marked;
+    };
+    const Case cases[] = {
+        {true, true, true, true},   {true, true, false, false}, {true, false, false, true},
+        {true, false, true, false}, {false, true, true, false}, {false, false, false, false},
+    };
+    AppLogic::AppStart& entry = AddEntry();
+    for (const Case& c : cases)
+    {
+        GameLogic::GameManager& game = *Singleton<GameLogic::GameManager>::Get();
+        game.SetOnLineState(c.online);
+        game.SetIsNeedReconnectWhenDisconnect(false);
+        if (c.pause)
+            entry.OnApplicationPause(c.value);
+        else
+            entry.OnApplicationFocus(c.value);
+        EXPECT_EQ(game.IsNeedReconnectWhenDisconnect(), c.marked)
+            << c.online << (c.pause ? " pause " : " focus ") << c.value;
+    }
 }
 
 TEST_F(AppStartTest, TheShellsDeviceTokenIsKeptAndPushedUnlessEmpty)
