@@ -8,6 +8,7 @@
 #include "scripting-api/PlayerPrefs.h"
 #include "scripting-api/TextEncoding.h"
 
+#include <cstdint>
 #include <exception>
 
 namespace GameLogic
@@ -22,6 +23,34 @@ constexpr int16_t kReadId = static_cast<int16_t>(CppInterface::CppMsgId::ReadPre
 const OrvaneEngine::TextEncoding* Utf16()
 {
     return OrvaneEngine::TextEncoding::GetEncoding("utf-16le");
+}
+
+// The native library keeps its key piece as decimal digits, often an odd count: UTF-16 alone
+// would drop the last byte and, with it, the stored login. A lone last byte is kept as one
+// private-use character (U+F700 + byte), which no UTF-16 text of an even count yields.
+constexpr uint32_t kLoneByteBase = 0xF700;
+
+std::string LoneByteText(uint8_t byte)
+{
+    const uint32_t cp = kLoneByteBase + byte;
+    return {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+            static_cast<char>(0x80 | (cp & 0x3F))};
+}
+
+// The lone byte a text ends with, when it does.
+bool TakeLoneByte(std::string& text, uint8_t& byte)
+{
+    if (text.size() < 3)
+        return false;
+    const auto* last = reinterpret_cast<const uint8_t*>(text.data() + text.size() - 3);
+    if ((last[0] & 0xF0) != 0xE0 || (last[1] & 0xC0) != 0x80 || (last[2] & 0xC0) != 0x80)
+        return false;
+    const uint32_t cp = (uint32_t(last[0] & 0x0F) << 12) | (uint32_t(last[1] & 0x3F) << 6) | (last[2] & 0x3F);
+    if (cp < kLoneByteBase || cp > kLoneByteBase + 0xFF)
+        return false;
+    byte = static_cast<uint8_t>(cp - kLoneByteBase);
+    text.resize(text.size() - 3);
+    return true;
 }
 
 Network::MessageHandlerMgr& Table()
@@ -49,7 +78,10 @@ void PlayerPreferenceData::RecvSaveReq(std::shared_ptr<CppMsg::CppMsgKeyBytesPai
     if (!pair || !pair->strKey)
         return;
     const std::string bytes = pair->bytesValue.value_or(std::string());
-    const std::string text = Utf16()->GetString(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const size_t even = bytes.size() & ~size_t(1);
+    std::string text = Utf16()->GetString(reinterpret_cast<const uint8_t*>(bytes.data()), even);
+    if (even != bytes.size())
+        text += LoneByteText(static_cast<uint8_t>(bytes.back()));
     try
     {
         OrvaneEngine::PlayerPrefs::SetString(*pair->strKey, text);
@@ -66,10 +98,15 @@ void PlayerPreferenceData::GetInfo(std::shared_ptr<CppMsg::CppMsgStrInfo> info)
     if (!info || info->infos.empty())
         return;
     const std::string& key = info->infos[0];
-    const std::vector<uint8_t> bytes = Utf16()->GetBytes(OrvaneEngine::PlayerPrefs::GetString(key));
+    std::string text = OrvaneEngine::PlayerPrefs::GetString(key);
+    uint8_t lone = 0;
+    const bool hasLone = TakeLoneByte(text, lone);
+    const std::vector<uint8_t> bytes = Utf16()->GetBytes(text);
     CppMsg::CppMsgKeyBytesPair answer;
     answer.strKey = key;
     answer.bytesValue = std::string(bytes.begin(), bytes.end());
+    if (hasLone)
+        answer.bytesValue->push_back(static_cast<char>(lone));
     VqSingleton<CppInterface::CppMsgSender>::GetInstance()->Send(&answer, CppInterface::CppMsgId::PushInfoToCpp2);
 }
 } // namespace GameLogic

@@ -1,6 +1,7 @@
 // The values the native logic library asks the behaviours to keep for it, in the platform
 // preferences: a save request (bridge id 119) stores one, a read request (120) answers with it
-// (bridge id 8). The texts travel as UTF-16 little-endian bytes.
+// (bridge id 8). The texts travel as UTF-16 little-endian bytes; a value of an odd byte count
+// comes back byte for byte.
 #pragma once
 
 #include <memory>

@@ -99,6 +99,20 @@ TEST_F(PlayerPreferenceDataTest, EmptyBytesStoreTheEmptyTextAndAnUnsetKeyReadsEm
     EXPECT_EQ(capture.pairs[0].second, "");
 }
 
+// The native key piece is decimal text of any length; an odd count must not lose its last
+// digit, or the stored login no longer opens.
+TEST_F(PlayerPreferenceDataTest, AnOddCountOfBytesComesBackByteForByte)
+{
+    for (const std::string& piece : {std::string("12345"), std::string("7"), std::string("123456")})
+    {
+        capture.pairs.clear();
+        Save("deskey", piece);
+        Read({"deskey"});
+        ASSERT_EQ(capture.pairs.size(), 1u);
+        EXPECT_EQ(capture.pairs[0].second, piece);
+    }
+}
+
 TEST_F(PlayerPreferenceDataTest, AReadWithoutNamesSendsNothing)
 {
     Read({});
