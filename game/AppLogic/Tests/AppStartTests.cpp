@@ -10,6 +10,8 @@
 #include "LogicCpp/Tests/LogicTestFixture.h"
 #include "MsgCommon.pb.h"
 #include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/AppManager.h"
 #include "game/AppLogic/AppStart.h"
@@ -177,6 +179,13 @@ TEST_F(AppStartTest, TheFirstEntryOwnsStartUpAndSetsThePowerBehaviour)
 {
     OrvaneEngine::Application::set_targetFrameRate(60);
     OrvaneEngine::Screen::set_sleepTimeout(-2);
+    // The player settings hold run-in-background; this fixture has none of its own.
+    PlayerSettings* settings = static_cast<PlayerSettings*>(
+        Object::Produce(PlayerSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(settings, nullptr);
+    settings->Reset();
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, settings);
+    OrvaneEngine::Application::set_runInBackground(false);
     App().SetDeviceToken("old");
 
     AppLogic::AppStart& first = AddEntry();
@@ -184,6 +193,9 @@ TEST_F(AppStartTest, TheFirstEntryOwnsStartUpAndSetsThePowerBehaviour)
     EXPECT_TRUE(first.IsOwner());
     EXPECT_EQ(OrvaneEngine::Application::get_targetFrameRate(), 15);
     EXPECT_EQ(OrvaneEngine::Screen::get_sleepTimeout(), -1);
+    EXPECT_TRUE(OrvaneEngine::Application::get_runInBackground());
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
+    DestroySingleObject(settings);
     EXPECT_FALSE(App().IsDebug()); // no marker file
     EXPECT_EQ(App().DeviceToken(), "");
     const OrvaneEngine::GameObjectRef host = OrvaneEngine::MonoBehaviourRef(&first).get_gameObject();
