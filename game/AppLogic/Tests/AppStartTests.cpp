@@ -473,6 +473,33 @@ TEST_F(AppStartTest, TheSettingsPushNamesTheConnectionAndTheBuild)
     EXPECT_EQ(capture.records[7].second, std::to_string(connection->SendEncryptorIndex()));
 }
 
+// The patch rules come from the bundle cache as the last record; an empty asset leaves it out.
+TEST_F(AppStartTest, ThePatchRulesFromTheCacheAreTheLastSetting)
+{
+    for (const std::string rules : {std::string("1004:+2"), std::string()})
+    {
+        SCOPED_TRACE(rules);
+        const std::string bundle = "res/config/gamenetbufadjust.txt.ab";
+        UpdateServerSim::Release package;
+        package.resVersion = rules.empty() ? 2 : 1;
+        package.manifest = Manifest({{bundle, {}}});
+        package.bundles = {{bundle, Bundle({"rules", {{"res/config/gamenetbufadjust.txt", rules}}, {}})}};
+        PublishPackage(package);
+        m_Server->SetFault("version/iOS/version.txt", UpdateServerSim::Fault::NotFound);
+        ASSERT_TRUE(RunUpdate());
+
+        SettingsCapture capture;
+        LogicCpp::Singleton<LogicCpp::CSharpMsgReceiver>::Instance()->RegisterHandler(4, &capture);
+        App().Initialize();
+        App().PushInfoToCpp();
+        ASSERT_EQ(capture.records.size(), rules.empty() ? 12u : 13u);
+        if (!rules.empty())
+            EXPECT_EQ(capture.records.back(), (std::pair<std::string, std::string>{"gamenetbufadjust", rules}));
+        DropManager();
+        NativeLibrary::ResetLibrary();
+    }
+}
+
 TEST_F(AppStartTest, UpdateBeforeInitializePollsNoConnection)
 {
     App().Update();
