@@ -82,6 +82,8 @@ AppStart::~AppStart()
 {
     if (s_Instance == this)
         s_Instance = nullptr;
+    if (m_Owner)
+        ResManager::s_AllResourcesUpdated = nullptr;
 }
 
 // ---- Start-up ------------------------------------------------------------------------------
@@ -241,6 +243,9 @@ void AppStart::OnDestroy()
     if (!m_Owner)
         return;
     BridgeTable().RemoveDelegate<CppMsg::CppMsgKickOff>(kKickOffId, KickOffDelegate::Bind<&AppStart::OnKickOff>(this));
+    // The completion callback holds this behaviour uncounted: an update finishing after the
+    // entry object is gone must not call into it.
+    ResManager::s_AllResourcesUpdated = nullptr;
     if (AppManager* app = Singleton<AppManager>::Get())
         app->OnDestroy();
 }

@@ -316,6 +316,11 @@ void ResManager::InitRootUrl()
         OrvaneEngine::TextAssetRef table = OrvaneEngine::Resources::Load<OrvaneEngine::TextAsset>(asset);
         if (table)
             text = table.get_text();
+        else
+        {
+            LogModule::Error("ResManager: no URL table: the package has no \"{0}\" text asset", asset);
+            return;
+        }
     }
     BundleUrlInfo urls;
     std::string error;

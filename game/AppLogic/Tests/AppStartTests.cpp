@@ -438,6 +438,7 @@ TEST_F(AppStartTest, OnlyTheOwnersDestructionUnsubscribesAndTearsDown)
     m_Objects.pop_back();
     EXPECT_EQ(Bridge().DelegateCount(5), 0u);
     EXPECT_EQ(Bridge().DelegateCount(7), 1u); // only the kick-off delegate leaves
+    EXPECT_FALSE(ResManager::s_AllResourcesUpdated);
     EXPECT_TRUE(App().AppNetwork()->IsDisconnected() || App().AppNetwork()->GetConnectStautus() == 0);
 }
 } // namespace

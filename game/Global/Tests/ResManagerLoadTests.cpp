@@ -155,6 +155,20 @@ TEST_F(ResManagerTest, UrlTableVariablesNameTheApplicationsFolders)
     EXPECT_EQ(table.GetInterpretedDownloadUrl(static_cast<int>(ResManager::TargetPlatform::OSX)), "");
 }
 
+// A package without a URL table (and no table given) says so, rather than blaming its parser.
+TEST_F(ResManagerTest, WithoutAUrlTableTheUpdateSaysSo)
+{
+    DropManager();
+    ResManager::ResetForTests();
+    ContentScriptTesting::LogLines().clear();
+    ResManager::Init();
+    FrameWithLoading(); // the update starts with the manager's first frame
+    bool logged = false;
+    for (const std::string& line : ContentScriptTesting::LogLines())
+        logged = logged || line.find("no URL table") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
 // Without a manifest a scene release cannot tell what to keep: it changes nothing.
 TEST_F(ResManagerTest, ReleasingForASceneWithoutAManifestChangesNothing)
 {
