@@ -24,6 +24,10 @@ struct GLESTexture;
 struct DeviceStateGLES;
 struct VertexChannelsInfo;
 struct GLESRenderTargetSetup;
+namespace gl
+{
+enum FramebufferRead : int;
+}
 
 // What the draws of the current frame cost, counted per DrawBuffers range.
 struct GfxDeviceStatsGLES
@@ -272,6 +276,9 @@ private:
     // A single-sample texture surface the active colour target is resolved into; null when the
     // target needs none.
     RenderSurfaceBase* ResolveActiveIntoTemporary();
+    // Resolves the colour of a multisampled framebuffer into one of `width` x `height`; the
+    // bindings are left as they were.
+    void ResolveFramebuffer(uint32_t read, gl::FramebufferRead readBuffer, uint32_t draw, int width, int height);
 
     struct Registration
     {

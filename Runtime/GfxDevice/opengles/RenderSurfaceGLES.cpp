@@ -334,7 +334,30 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
     RenderSurfaceBase* const dstColors[1] = {destination};
     const uint32_t read = GetFramebufferName(srcColors, 1, nullptr, 0, -1);
     const uint32_t draw = GetFramebufferName(dstColors, 1, nullptr, 0, -1);
-    m_Api->BlitFramebuffer(read, gl::kFramebufferReadColor0, draw, dst->width, dst->height, gl::kFramebufferColorBit);
+    ResolveFramebuffer(read, gl::kFramebufferReadColor0, draw, dst->width, dst->height);
+}
+
+void GfxDeviceGLES::ResolveFramebuffer(uint32_t read, gl::FramebufferRead readBuffer, uint32_t draw, int width,
+                                       int height)
+{
+    // OpenGL ES 2 drivers may resolve without having framebuffer blits: their one entry point
+    // resolves the whole bound read framebuffer into the bound draw one.
+    if (IsGfxLevelES2(m_Level) && !GetGraphicsCaps().gles.hasBlitFramebuffer &&
+        m_Api->glResolveMultisampleFramebufferAPPLE)
+    {
+        const uint32_t previousRead = m_Api->GetFramebufferBinding(gl::kReadFramebuffer);
+        const uint32_t previousDraw = m_Api->GetFramebufferBinding(gl::kDrawFramebuffer);
+        m_Api->BindFramebuffer(gl::kReadFramebuffer, read);
+        m_Api->BindFramebuffer(gl::kDrawFramebuffer, draw);
+        m_Api->glResolveMultisampleFramebufferAPPLE();
+        // A binding the call layer did not know stays as the resolve left it, which is known.
+        if (previousRead != gl::kInvalidName)
+            m_Api->BindFramebuffer(gl::kReadFramebuffer, previousRead);
+        if (previousDraw != gl::kInvalidName)
+            m_Api->BindFramebuffer(gl::kDrawFramebuffer, previousDraw);
+        return;
+    }
+    m_Api->BlitFramebuffer(read, readBuffer, draw, width, height, gl::kFramebufferColorBit);
 }
 
 RenderSurfaceBase* GfxDeviceGLES::ResolveActiveIntoTemporary()
@@ -353,8 +376,7 @@ RenderSurfaceBase* GfxDeviceGLES::ResolveActiveIntoTemporary()
     }
     RenderSurfaceBase* const colors[1] = {temporary};
     const uint32_t draw = GetFramebufferName(colors, 1, nullptr, 0, -1);
-    m_Api->BlitFramebuffer(ActiveFramebufferName(), gl::kFramebufferReadKeep, draw, source->width, source->height,
-                           gl::kFramebufferColorBit);
+    ResolveFramebuffer(ActiveFramebufferName(), gl::kFramebufferReadKeep, draw, source->width, source->height);
     return temporary;
 }
 
@@ -397,8 +419,8 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* destination, int x,
         if (whole && (srcFormat == dstFormat || gles::AreTextureFormatsCompatibleGLES(*m_Api, srcFormat, dstFormat)))
         {
             // The resolve itself is the copy.
-            m_Api->BlitFramebuffer(current, gl::kFramebufferReadKeep, GetFramebufferName(dstColors, 1, nullptr, 0, -1),
-                                   width, height, gl::kFramebufferColorBit);
+            ResolveFramebuffer(current, gl::kFramebufferReadKeep, GetFramebufferName(dstColors, 1, nullptr, 0, -1),
+                               width, height);
             BindActiveFramebuffer();
             return;
         }
