@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 namespace
 {
@@ -436,6 +437,70 @@ TEST_P(RenderTexturesRealGLES, DrawsAfterTheActiveTargetIsDestroyedReachTheBackB
     EXPECT_EQ(At(pixels, 8, 32), (Pixel{0, 255, 0, 255}));
     EXPECT_EQ(At(pixels, 56, 32), (Pixel{0, 0, 255, 255}));
 }
+
+// ---- The loading thread's data context ----
+
+class LoadingContextRealGLES : public ::testing::TestWithParam<GfxDeviceLevelGL>
+{
+protected:
+    void SetUp() override
+    {
+        if (!gpu.Start(GetParam(), true))
+            GTEST_SKIP() << "no shared contexts of level " << GetParam();
+    }
+    RealGfxDeviceGLES gpu;
+};
+
+TEST_P(LoadingContextRealGLES, ATextureMadeOnTheLoadingThreadIsDrawnByTheDeviceOnTheMainContext)
+{
+    GfxDeviceGLES& device = *gpu.device;
+    GlesContext* data = ContextGLES::GetDataContext();
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data, GlesContext::Current()) << "the data context is not the one the device renders with";
+    ASSERT_TRUE(gpu.gl->SharesGroupWith(*data));
+
+    const GfxDeviceLevelGL level = device.GetDeviceLevel();
+    uint32_t texture = 0;
+    bool uploaded = false;
+    std::thread loader(
+        [&]
+        {
+            if (!GlesContext::SetCurrent(data))
+                return;
+            ApiGLES upload; // the loading thread's own entry points
+            upload.Load(level);
+            const uint8_t texels[4 * 4] = {30, 160, 220, 255, 30, 160, 220, 255, 30, 160, 220, 255, 30, 160, 220, 255};
+            upload.glGenTextures(1, &texture);
+            upload.glBindTexture(GL_TEXTURE_2D, texture);
+            upload.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            upload.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            upload.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+            upload.glFinish(); // complete before the main context samples it
+            uploaded = upload.glGetError() == GL_NO_ERROR && texture != 0;
+            GlesContext::SetCurrent(nullptr);
+        });
+    loader.join();
+    ASSERT_TRUE(uploaded);
+
+    const TextureID id(601);
+    device.RegisterNativeTexture(id, texture, kTexDim2D);
+    device.Clear(kGfxClearAll, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+    BlitFramebufferDrawQuad quad;
+    ASSERT_TRUE(gles::InitializeBlitFramebuffer(quad, device, BlitFramebufferDrawQuad::kAlphaOne,
+                                                BlitFramebufferDrawQuad::kConversionNone));
+    gles::BlitFramebuffer(quad, device, device.GetNativeTexturePointer(id));
+    gles::UninitializeBlitFramebuffer(quad, device.GetApi());
+    const std::vector<Pixel> pixels = gpu.Read();
+    ASSERT_FALSE(pixels.empty());
+    for (const Pixel& p : {pixels[0], pixels[pixels.size() / 2], pixels.back()})
+        EXPECT_TRUE(Near(p, Pixel{30, 160, 220, 255})) << Text(p);
+    device.DeleteTexture(id); // the name belongs to the share group: the main context deletes it
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LoadingContextRealGLES,
+                         ::testing::Values(kGfxLevelES2, kGfxLevelES3, kGfxLevelES31AEP, kGfxLevelCore45),
+                         [](const ::testing::TestParamInfo<GfxDeviceLevelGL>& info)
+                         { return "Level" + std::to_string(static_cast<int>(info.param)); });
 
 INSTANTIATE_TEST_SUITE_P(Levels, RenderTexturesRealGLES,
                          ::testing::Values(kGfxLevelES2, kGfxLevelES3, kGfxLevelES31AEP, kGfxLevelCore45),
