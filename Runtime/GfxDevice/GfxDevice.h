@@ -16,6 +16,7 @@
 
 class BuiltinShaderParamValues;
 class DynamicVBO;
+class GPUSkinPoseBuffer;
 struct ColorRGBAf;
 struct DeviceStateObjects;
 class ShaderPropertySheet;
@@ -134,6 +135,18 @@ public:
     // device cannot open one.
     virtual void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) { return nullptr; }
     virtual void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) {}
+
+    // ---- Skinning on the GPU ----
+    // Null when the device cannot skin on the GPU; the caller deletes it through the device.
+    virtual GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() { return nullptr; }
+    virtual void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer);
+    virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, const Matrix4x4f* matrices, int count) {}
+    // Skins `vertexCount` vertices of the source stream with the skin buffer's bone indices and
+    // weights into `destination`; requests may wait until the one marked `last`.
+    virtual void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* skin, GPUSkinPoseBuffer* poseBuffer,
+                           GfxBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask, bool last)
+    {
+    }
 
     // ---- Geometry jobs ----
     // Opens each instruction's buffer ranges, fills its job data's write pointers and runs

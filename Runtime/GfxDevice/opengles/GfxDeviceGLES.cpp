@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinning.h"
 
 #include "Platform/GLES/GlesContext.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
@@ -54,6 +55,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     if (m_Inited)
     {
         ContextGLES::Acquire();
+        TransformFeedbackSkinning::CleanupTransformFeedbackShaders();
         gles::UninitializeBlitFramebuffer(*m_BlitQuad, *m_Api);
         gles::UninitializeBlitFramebuffer(*m_GrabQuad, *m_Api);
         ReleaseDefaultVertexBuffers();
@@ -305,6 +307,7 @@ void GfxDeviceGLES::ReloadResources()
         return;
     // The pooled GL names died with the context: forget them without deleting.
     GetBufferManagerGLES().InvalidateAll();
+    TransformFeedbackSkinning::CleanupTransformFeedbackShaders();
     DeleteDynamicVBO();
     GetDynamicVBO();
     CommonReloadResources(kReloadReleaseRenderTextures | kReloadShaders | kReloadTextures);

@@ -120,6 +120,15 @@ public:
     // a texture through the blit quad with alpha 1, a renderbuffer by a framebuffer blit.
     void BlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBase* destColor, RenderSurfaceBase* destDepth);
 
+    // ---- Skinning on the GPU (by transform feedback) ----
+    // Null where the driver has no transform feedback.
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, const Matrix4x4f* matrices, int count) override;
+    void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* skin, GPUSkinPoseBuffer* poseBuffer,
+                   GfxBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
+                   bool last) override;
+
     // ---- Render textures ----
     // The colour surface of a render texture: a texture of `texture` (its storage made here),
     // or with texture id 0 a renderbuffer, multisampled when `samples` is above 1. Flags as
