@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/UniqueIDGenerator.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -125,6 +126,12 @@ GfxDevice::~GfxDevice()
 void GfxDevice::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer)
 {
     delete poseBuffer;
+}
+
+ComputeBufferID GfxDevice::CreateComputeBufferID()
+{
+    static std::atomic<uint32_t> s_Next{0};
+    return ComputeBufferID(++s_Next);
 }
 
 namespace

@@ -171,6 +171,8 @@ public:
     virtual void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) {}
     // Binds a compute buffer (and its counter) to a program's storage-buffer binding.
     virtual void SetComputeBuffer(ComputeBufferID buffer, int binding, int counterBinding, int counterOffset) {}
+    // A fresh id, unique in the process.
+    virtual ComputeBufferID CreateComputeBufferID();
     // Vertex data for channels a mesh lacks, 8 bytes per vertex for at least `vertexCount`
     // vertices: kind 1 (normals, tangents) holds 0x00FF0000 and 0x000000FF, kind 0 holds
     // 0xFFFFFFFF and 0. The device owns the buffer; null for another kind.

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/ComputeGLES.h"
 #include "Runtime/GfxDevice/opengles/TransformFeedbackSkinning.h"
 
 #include "Platform/GLES/GlesContext.h"
@@ -44,6 +45,7 @@ GfxDeviceLevelGL GetGLESLevelForRenderer(GfxDeviceRenderer renderer, int selecte
 
 GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer)
     : GfxDevice(renderer), m_State(std::make_unique<DeviceStateGLES>()),
+      m_Compute(std::make_unique<ComputeStateGLES>()),
       m_VertexDeclarations(std::make_unique<VertexDeclarationCacheGLES>()),
       m_ConstantBuffers(std::make_unique<ConstantBuffersGLES>()),
       m_BlitQuad(std::make_unique<BlitFramebufferDrawQuad>()), m_GrabQuad(std::make_unique<BlitFramebufferDrawQuad>())
@@ -62,6 +64,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
         m_ConstantBuffers->Clear();
         DeleteDynamicVBO();
         m_VertexDeclarations->Clear();
+        m_Compute->Release();
         ReleaseBufferManagerGLES();
         if (m_BlitFramebuffer)
             m_Api->DeleteFramebuffer(m_BlitFramebuffer, 0);

@@ -650,6 +650,7 @@ void GfxDeviceGLES::BeforeDrawCall()
     for (int slot = 0; slot <= m_State->randomWriteMaxIndex; ++slot)
         if (m_State->randomWriteImages[slot].m_ID != 0)
             SetImageTexture(m_State->randomWriteImages[slot], slot);
+    BindRandomWriteBuffers();
     gles::DoMemoryBarriers(*m_State);
 }
 

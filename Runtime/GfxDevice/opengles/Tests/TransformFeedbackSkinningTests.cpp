@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/opengles/TransformFeedbackSkinning.h"
 
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
-#include "Runtime/GfxDevice/opengles/Tests/FakeDriverGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/FakeGfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/LogRecorderGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 
@@ -203,36 +203,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Over the scripted driver ----
 
-class SkinningFakeGLES : public ::testing::Test
+class SkinningFakeGLES : public GfxDeviceFakeGLES
 {
 protected:
-    SkinningFakeGLES()
+    void SetUp() override
     {
-        ResetGraphicsCapsForTests();
-        TranslateGLES::ResetProcessTablesForTests();
-        driver.SetDefaultLimits();
-        ContextGLES::UseContextForTests(reinterpret_cast<GlesContext*>(uintptr_t(0x1000)));
-        device = std::make_unique<GfxDeviceGLES>(kGfxRendererOpenGLES3x);
-        SetRealGfxDevice(device.get());
-        started = device->Init(kGfxLevelES31AEP);
+        Start();
         source = Buffer(96);
         skin = Buffer(64);
         output = Buffer(96, kGfxBufferModeStreamOutput);
         driver.ClearCalls();
     }
-    ~SkinningFakeGLES() override
+    void TearDown() override
     {
         for (GPUSkinPoseBuffer* pose : poses)
             device->DeleteGPUSkinPoseBuffer(pose);
         for (GfxBuffer* buffer : buffers)
             device->DeleteBuffer(buffer);
-        SetRealGfxDevice(nullptr);
-        device.reset();
-        ContextGLES::UseContextForTests(nullptr);
-        ContextGLES::ResetForTests();
-        g_GraphicsCapsGLES = nullptr;
-        ResetGraphicsCapsForTests();
-        TranslateGLES::ResetProcessTablesForTests();
     }
 
     GfxBuffer* Buffer(size_t size, GfxBufferMode mode = kGfxBufferModeImmutable)
@@ -263,9 +250,6 @@ protected:
         device->SkinOnGPU(stream, skin, pose, output, 4, bonesPerVertex, mask, last);
     }
 
-    FakeDriverGLES driver;
-    std::unique_ptr<GfxDeviceGLES> device;
-    bool started = false;
     std::vector<GfxBuffer*> buffers;
     std::vector<GPUSkinPoseBuffer*> poses;
     GfxBuffer* source = nullptr;
@@ -275,7 +259,6 @@ protected:
 
 TEST_F(SkinningFakeGLES, NineBonesRoundToSixteenAndOnlyTheNineAreWritten)
 {
-    ASSERT_TRUE(started);
     TransformFeedbackSkinPoseBuffer* pose = Pose(9);
     EXPECT_EQ(pose->GetBoneCount(), 16);
     ASSERT_EQ(pose->GetMethod()->GetKind(), TFBoneMethod::kUniform);
@@ -292,7 +275,6 @@ TEST_F(SkinningFakeGLES, NineBonesRoundToSixteenAndOnlyTheNineAreWritten)
 
 TEST_F(SkinningFakeGLES, AMethodIsChosenFromTheLimitsAndKeptWhileItCanHoldTheBones)
 {
-    ASSERT_TRUE(started);
     // 1024 vertex uniform components: plain uniforms below (256 - 10) / 3 = 82 bones.
     ASSERT_EQ(GetGraphicsCaps().gles.maxVertexUniformComponents, 1024);
     ASSERT_TRUE(GetGraphicsCaps().gles.hasUniformBufferSkinning);
@@ -330,7 +312,6 @@ TEST_F(SkinningFakeGLES, AMethodIsChosenFromTheLimitsAndKeptWhileItCanHoldTheBon
 
 TEST_F(SkinningFakeGLES, TheTextureMethodRotatesThroughThreeTextures)
 {
-    ASSERT_TRUE(started);
     g_GraphicsCapsGLES->maxVertexUniformComponents = 40;
     g_GraphicsCapsGLES->hasUniformBufferSkinning = false;
     TransformFeedbackSkinPoseBuffer* pose = Pose(4);
@@ -357,7 +338,6 @@ TEST_F(SkinningFakeGLES, TheTextureMethodRotatesThroughThreeTextures)
 
 TEST_F(SkinningFakeGLES, RequestsWaitForTheLastAndRunGroupedByProgramWithRasterisationOff)
 {
-    ASSERT_TRUE(started);
     TransformFeedbackSkinPoseBuffer* pose = Pose(8);
     Skin(pose, kChannelPosition, false);
     Skin(pose, kChannelPosition | kChannelNormal, false);
@@ -387,7 +367,6 @@ TEST_F(SkinningFakeGLES, RequestsWaitForTheLastAndRunGroupedByProgramWithRasteri
 
 TEST_F(SkinningFakeGLES, AShaderThatDoesNotCompileDropsTheRequestAndIsTriedAgainNextTime)
 {
-    ASSERT_TRUE(started);
     TransformFeedbackSkinPoseBuffer* pose = Pose(8);
     driver.compileStatus = 0;
     {
@@ -406,7 +385,6 @@ TEST_F(SkinningFakeGLES, AShaderThatDoesNotCompileDropsTheRequestAndIsTriedAgain
 
 TEST_F(SkinningFakeGLES, DeletingAPoseBufferOrABufferDropsItsWaitingRequests)
 {
-    ASSERT_TRUE(started);
     TransformFeedbackSkinPoseBuffer* pose = Pose(8);
     Skin(pose, kChannelPosition, false);
     Skin(Pose(16), kChannelPosition, false);
