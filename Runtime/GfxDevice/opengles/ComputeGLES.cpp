@@ -3,12 +3,17 @@
 #include "Runtime/GfxDevice/opengles/ComputeGLES.h"
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
+#include "Runtime/GfxDevice/opengles/TexturesGLES.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -22,6 +27,70 @@ namespace
 bool HasCompute()
 {
     return GetGraphicsCaps().hasComputeShaders;
+}
+
+Prismel::FastPropertyName NameOf(const std::string& text)
+{
+    Prismel::FastPropertyName name;
+    name.index = Prismel::GetFastPropertyIndexByName(text.c_str());
+    return name;
+}
+
+ComputeBufferCounter CounterOf(const GpuProgramParameters::BufferParameter& buffer)
+{
+    ComputeBufferCounter counter;
+    if (buffer.counterIndex >= 0)
+    {
+        counter.bindpoint = buffer.counterIndex;
+        counter.offset = buffer.counterOffset;
+    }
+    return counter;
+}
+
+ComputeShaderParam ParamOf(const GpuProgramParameters::ValueParameter& value)
+{
+    ComputeShaderParam param;
+    param.name = NameOf(value.name);
+    param.type = value.type;
+    param.offset = value.index;
+    param.rowCount = value.rowCount;
+    param.colCount = value.colCount;
+    return param;
+}
+
+// The values of one constant buffer (or, for -1, the loose ones) as the kernel lists them; an
+// array comes as its base entry (no columns) followed by its elements, and becomes one value.
+void AppendValues(const GpuProgramParameters& params, int cbIndex, std::vector<ComputeShaderParam>& out)
+{
+    const std::vector<GpuProgramParameters::ValueParameter>& vectors = params.GetVectorParams();
+    for (size_t i = 0; i < vectors.size(); ++i)
+    {
+        const GpuProgramParameters::ValueParameter& value = vectors[i];
+        if (value.cbIndex != cbIndex)
+            continue;
+        ComputeShaderParam param = ParamOf(value);
+        if (value.colCount == 0)
+        {
+            int elements = 0;
+            while (i + 1 < vectors.size() && vectors[i + 1].name == value.name + std::to_string(elements))
+            {
+                param.colCount = vectors[i + 1].colCount;
+                ++elements;
+                ++i;
+            }
+            param.arraySize = elements;
+        }
+        out.push_back(param);
+    }
+    for (const GpuProgramParameters::ValueParameter& value : params.GetMatrixParams())
+        if (value.cbIndex == cbIndex)
+            out.push_back(ParamOf(value));
+}
+
+template<typename List>
+auto FindByName(List& list, Prismel::FastPropertyName name)
+{
+    return std::find_if(list.begin(), list.end(), [&](const auto& entry) { return entry.name == name; });
 }
 } // namespace
 
@@ -101,6 +170,227 @@ void GfxDeviceGLES::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeB
     m_Api->DrawIndirect(topology, static_cast<intptr_t>(byteOffset));
     ++m_Stats.drawCalls;
     ++m_Stats.batches;
+}
+
+// ---- Kernel resources and values ----
+
+void GfxDeviceGLES::ResolveComputeProgramResources(ComputeProgramGLES* program, ComputeShaderKernel& kernel,
+                                                   std::vector<ComputeShaderCB>& constantBuffers,
+                                                   std::vector<ComputeShaderParam>& uniforms, bool resolved)
+{
+    if (!program || !m_Inited)
+        return;
+    kernel.cbs.clear();
+    if (!resolved)
+    {
+        kernel.textures.clear();
+        kernel.builtinSamplers.clear();
+        kernel.inBuffers.clear();
+        kernel.outBuffers.clear();
+    }
+    gles::UseGLSLProgram(*m_State, program->program, false, 0);
+    GpuProgramParameters params;
+    FillParamsBaseGLES(program->program, params);
+
+    AppendValues(params, -1, uniforms);
+
+    const std::vector<GpuProgramParameters::ConstantBuffer>& blocks = params.GetConstantBuffers();
+    for (size_t block = 0; block < blocks.size(); ++block)
+    {
+        const Prismel::FastPropertyName name = NameOf(blocks[block].name);
+        auto shared = FindByName(constantBuffers, name);
+        if (shared == constantBuffers.end())
+        {
+            ComputeShaderCB added;
+            added.name = name;
+            added.byteSize = blocks[block].size;
+            constantBuffers.push_back(added);
+            shared = constantBuffers.end() - 1;
+        }
+        if (shared->params.empty())
+            AppendValues(params, static_cast<int>(block), shared->params);
+        ComputeShaderResource binding;
+        binding.name = name;
+        binding.bindPoint = blocks[block].bindIndex;
+        kernel.cbs.push_back(binding);
+    }
+
+    for (const GpuProgramParameters::BufferParameter& buffer : params.GetBufferParams())
+    {
+        if (buffer.index < 0 || buffer.name.empty())
+            continue; // a gap in the bindings, or a counter without its buffer
+        const Prismel::FastPropertyName name = NameOf(buffer.name);
+        if (!resolved)
+        {
+            ComputeShaderResource added;
+            added.name = name;
+            added.bindPoint = buffer.index;
+            added.counter = CounterOf(buffer);
+            kernel.inBuffers.push_back(added);
+            continue;
+        }
+        auto entry = FindByName(kernel.inBuffers, name);
+        if (entry == kernel.inBuffers.end())
+            entry = FindByName(kernel.outBuffers, name);
+        if (entry == kernel.outBuffers.end())
+            continue;
+        entry->bindPoint = buffer.index;
+        entry->counter = CounterOf(buffer);
+    }
+
+    const std::vector<GpuProgramParameters::TextureParameter>& textures = params.GetTextureParams();
+    if (!resolved)
+    {
+        for (const GpuProgramParameters::TextureParameter& texture : textures)
+        {
+            ComputeShaderResource added;
+            added.name = NameOf(texture.name);
+            added.bindPoint = texture.index;
+            kernel.textures.push_back(added);
+            kernel.builtinSamplers.push_back(ComputeShaderBuiltinSampler{kSamplerNone, 0});
+        }
+    }
+    else
+    {
+        for (size_t k = kernel.textures.size(); k-- > 0;)
+        {
+            auto found =
+                std::find_if(textures.begin(), textures.end(),
+                             [&](const auto& texture) { return NameOf(texture.name) == kernel.textures[k].name; });
+            if (found == textures.end())
+            {
+                kernel.textures.erase(kernel.textures.begin() + static_cast<std::ptrdiff_t>(k));
+                if (k < kernel.builtinSamplers.size())
+                    kernel.builtinSamplers.erase(kernel.builtinSamplers.begin() + static_cast<std::ptrdiff_t>(k));
+                continue;
+            }
+            int32_t& bindPoint = kernel.textures[k].bindPoint;
+            bindPoint = static_cast<int32_t>((static_cast<uint32_t>(bindPoint) & 0xFFFF0000u) |
+                                             (static_cast<uint32_t>(found->index) & 0xFFFFu));
+            if (k < kernel.builtinSamplers.size())
+                kernel.builtinSamplers[k].bindPoint = found->index;
+        }
+    }
+
+    for (const GpuProgramParameters::ImageParameter& image : params.GetImageParams())
+    {
+        const Prismel::FastPropertyName name = NameOf(image.name);
+        if (!resolved)
+        {
+            ComputeShaderResource added;
+            added.name = name;
+            added.bindPoint = image.index;
+            kernel.outBuffers.push_back(added);
+            continue;
+        }
+        if (auto entry = FindByName(kernel.outBuffers, name); entry != kernel.outBuffers.end())
+            entry->bindPoint = image.index;
+    }
+}
+
+void GfxDeviceGLES::SetComputeUniform(ComputeProgramGLES* program, const ComputeShaderParam& param, size_t byteSize,
+                                      const void* data)
+{
+    if (!program || !data || !m_Inited)
+        return;
+    const int rows = param.rowCount;
+    const int columns = param.colCount;
+    const int expected = param.arraySize * rows * columns;
+    int given = static_cast<int>(std::min<size_t>(byteSize / 4, INT_MAX));
+    if (given > expected)
+    {
+        WarningString(Format("ComputeShader: Trying to set uniform with %i elements whereas only %i were expected. "
+                             "The excess data is being discarded.",
+                             given, expected)
+                          .c_str());
+        given = expected;
+    }
+    else if (given < expected)
+    {
+        ErrorString(
+            Format("ComputeShader: Trying to set uniform with %i elements whereas %i were expected. Could not set "
+                   "uniform.",
+                   given, expected)
+                .c_str());
+        return;
+    }
+    const GLuint name = program->program;
+    const GLint location = param.offset;
+    const GLsizei count = param.arraySize;
+    ApiGLES& api = *m_Api;
+    const auto* f = static_cast<const GLfloat*>(data);
+    const auto* i = static_cast<const GLint*>(data);
+    const auto* u = static_cast<const GLuint*>(data);
+    if (param.type == Prismel::kShaderParamInt || param.type == Prismel::kShaderParamBool ||
+        param.type == Prismel::kShaderParamShort)
+    {
+        using Setter = void(GL_APIENTRYP)(GLuint, GLint, GLsizei, const GLint*);
+        const Setter setters[4] = {api.glProgramUniform1iv, api.glProgramUniform2iv, api.glProgramUniform3iv,
+                                   api.glProgramUniform4iv};
+        if (rows == 1 && columns >= 1 && columns <= 4 && setters[columns - 1])
+            setters[columns - 1](name, location, count, i);
+        return;
+    }
+    if (param.type == Prismel::kShaderParamUInt)
+    {
+        using Setter = void(GL_APIENTRYP)(GLuint, GLint, GLsizei, const GLuint*);
+        const Setter setters[4] = {api.glProgramUniform1uiv, api.glProgramUniform2uiv, api.glProgramUniform3uiv,
+                                   api.glProgramUniform4uiv};
+        if (rows == 1 && columns >= 1 && columns <= 4 && setters[columns - 1])
+            setters[columns - 1](name, location, count, u);
+        return;
+    }
+    if (rows == 1)
+    {
+        using Setter = void(GL_APIENTRYP)(GLuint, GLint, GLsizei, const GLfloat*);
+        const Setter setters[4] = {api.glProgramUniform1fv, api.glProgramUniform2fv, api.glProgramUniform3fv,
+                                   api.glProgramUniform4fv};
+        if (columns >= 1 && columns <= 4 && setters[columns - 1])
+            setters[columns - 1](name, location, count, f);
+        return;
+    }
+    // Matrices by columns x rows, as GL names them.
+    using MatrixSetter = void(GL_APIENTRYP)(GLuint, GLint, GLsizei, GLboolean, const GLfloat*);
+    const MatrixSetter matrices[3][3] = {
+        {api.glProgramUniformMatrix2fv, api.glProgramUniformMatrix2x3fv, api.glProgramUniformMatrix2x4fv},
+        {api.glProgramUniformMatrix3x2fv, api.glProgramUniformMatrix3fv, api.glProgramUniformMatrix3x4fv},
+        {api.glProgramUniformMatrix4x2fv, api.glProgramUniformMatrix4x3fv, api.glProgramUniformMatrix4fv},
+    };
+    if (columns >= 2 && columns <= 4 && rows >= 2 && rows <= 4 && matrices[columns - 2][rows - 2])
+        matrices[columns - 2][rows - 2](name, location, count, GL_FALSE, f);
+}
+
+void GfxDeviceGLES::UpdateComputeResources(int textureCount, const TextureID* textures, const int* textureBindPoints,
+                                           const uint32_t* samplers, int bufferCount, const ComputeBufferID* buffers,
+                                           const int* bufferBindPoints, const ComputeBufferCounter* bufferCounters,
+                                           int targetCount, const ComputeBufferID* targetBuffers,
+                                           const TextureID* targetTextures, const uint32_t* targetBindPoints,
+                                           const ComputeBufferCounter* targetCounters)
+{
+    if (!m_Inited || !HasCompute())
+        return;
+    for (int t = 0; t < textureCount; ++t)
+    {
+        const GLESTexture* record = reinterpret_cast<const GLESTexture*>(TextureIdMap::QueryNativeTexture(textures[t]));
+        if (record)
+            gles::MarkMemoryBarrierPending(*m_State, record->writeStamp, gl::kBarrierTextureFetch);
+        const uint32_t unit = static_cast<uint32_t>(textureBindPoints[t]) & 0xFFFFu;
+        const auto sampler = static_cast<BuiltinSamplerState>(samplers[t] >> 16);
+        gles::SetTexture(*m_State, unit, record ? record->dimension : kTexDim2D, record ? record->texture : 0,
+                         sampler <= kSamplerNone ? sampler : kSamplerNone);
+    }
+    for (int b = 0; b < bufferCount; ++b)
+        SetComputeBuffer(buffers[b], bufferBindPoints[b], bufferCounters[b].bindpoint, bufferCounters[b].offset, false,
+                         true, false);
+    for (int w = 0; w < targetCount; ++w)
+    {
+        const uint32_t binding = targetBindPoints[w];
+        if (binding & 0x80000000u)
+            SetImageTexture(targetTextures[w], static_cast<int>(binding & 0x7FFFFFFFu));
+        else
+            SetComputeBuffer(targetBuffers[w], static_cast<int>(binding), targetCounters[w].bindpoint,
+                             targetCounters[w].offset, false, false, true);
+    }
 }
 
 // ---- Compute constant buffers ----

@@ -25,6 +25,10 @@ struct DeviceStateGLES;
 struct VertexChannelsInfo;
 struct GLESRenderTargetSetup;
 struct ComputeProgramGLES;
+struct ComputeBufferCounter;
+struct ComputeShaderCB;
+struct ComputeShaderKernel;
+struct ComputeShaderParam;
 struct ComputeStateGLES;
 namespace gl
 {
@@ -173,6 +177,22 @@ public:
     ComputeProgramGLES* CreateComputeProgram(const unsigned char* source, size_t length);
     void DestroyComputeProgram(ComputeProgramGLES*& program);
     void DispatchComputeProgram(ComputeProgramGLES* program, int x, int y, int z);
+    // Fills the kernel's bind points (and, unless `resolved`, its resource lists) from the
+    // linked program; appends its loose values to `uniforms` and its uniform blocks, by name,
+    // to the shared constant-buffer list.
+    void ResolveComputeProgramResources(ComputeProgramGLES* program, ComputeShaderKernel& kernel,
+                                        std::vector<ComputeShaderCB>& constantBuffers,
+                                        std::vector<ComputeShaderParam>& uniforms, bool resolved);
+    // `byteSize` must cover the value (excess is cut with a warning; too little sets nothing).
+    void SetComputeUniform(ComputeProgramGLES* program, const ComputeShaderParam& param, size_t byteSize,
+                           const void* data);
+    // Binds a kernel's textures (unit in the low 16 bits, built-in sampler in the high 16 of
+    // `samplers`), read buffers, and random-write targets (top bit of the bind point: an image).
+    void UpdateComputeResources(int textureCount, const TextureID* textures, const int* textureBindPoints,
+                                const uint32_t* samplers, int bufferCount, const ComputeBufferID* buffers,
+                                const int* bufferBindPoints, const ComputeBufferCounter* bufferCounters,
+                                int targetCount, const ComputeBufferID* targetBuffers, const TextureID* targetTextures,
+                                const uint32_t* targetBindPoints, const ComputeBufferCounter* targetCounters);
     // Draws with the arguments a compute buffer holds at the offset.
     void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID buffer, uint32_t byteOffset);
     // Handles come back 0 without compute.

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/opengles/Tests/FakeGfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/LogRecorderGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
+#include "Runtime/Shaders/ComputeShader.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,118 @@ TEST_P(ComputeRealGLES, TwoCountersTakingTheSameSlotInTurnKeepTheirOwnValues)
     EXPECT_EQ(CounterOf(second), 17u);
 }
 
+std::string ResourceKernel(bool desktop)
+{
+    return std::string(desktop ? "#version 430\n" : "#version 310 es\n") +
+           "layout(local_size_x = 4) in;\n"
+           "uniform uint base;\n"
+           "uniform vec4 scale[2];\n"
+           "layout(std140) uniform Params { vec4 offset; };\n"
+           "layout(std430, binding = 2) buffer Values { uint values[]; };\n"
+           "layout(binding = 0, offset = 0) uniform atomic_uint Values_counter;\n"
+           "uniform highp sampler2D lookup;\n"
+           "void main() {\n"
+           "  uint i = gl_GlobalInvocationID.x;\n"
+           "  float looked = texelFetch(lookup, ivec2(0, 0), 0).r * 255.0;\n"
+           "  values[i] = base + i + uint(scale[1].x + 0.5) + uint(looked + 0.5) + uint(offset.x + 0.5);\n"
+           "  atomicCounterIncrement(Values_counter);\n"
+           "}\n";
+}
+
+TEST_P(ComputeRealGLES, AKernelsResourcesAreReflectedBoundAndDispatched)
+{
+    if (!Prismel::CommonPropertyNames::IsInitialized())
+        Prismel::CommonPropertyNames::StaticInitialize();
+    const std::string source = ResourceKernel(IsGfxLevelCore(device->GetDeviceLevel()));
+    ComputeProgramGLES* program =
+        device->CreateComputeProgram(reinterpret_cast<const unsigned char*>(source.data()), source.size());
+    ASSERT_NE(program, nullptr);
+    ComputeShaderKernel kernel;
+    std::vector<ComputeShaderCB> constantBuffers;
+    std::vector<ComputeShaderParam> uniforms;
+    device->ResolveComputeProgramResources(program, kernel, constantBuffers, uniforms, false);
+
+    auto uniform = [&](const char* name) -> const ComputeShaderParam*
+    {
+        for (const ComputeShaderParam& param : uniforms)
+            if (param.name == Prismel::FastPropertyName(name))
+                return &param;
+        return nullptr;
+    };
+    const ComputeShaderParam* base = uniform("base");
+    const ComputeShaderParam* scale = uniform("scale");
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(base->type, Prismel::kShaderParamUInt);
+    EXPECT_EQ(base->arraySize * base->rowCount * base->colCount, 1);
+    EXPECT_EQ(scale->arraySize, 2);
+    EXPECT_EQ(scale->colCount, 4);
+    ASSERT_EQ(constantBuffers.size(), 1u);
+    EXPECT_EQ(constantBuffers[0].name, Prismel::FastPropertyName("Params"));
+    EXPECT_EQ(constantBuffers[0].byteSize, 16);
+    ASSERT_EQ(constantBuffers[0].params.size(), 1u);
+    EXPECT_EQ(constantBuffers[0].params[0].name, Prismel::FastPropertyName("offset"));
+    ASSERT_EQ(kernel.cbs.size(), 1u);
+    ASSERT_EQ(kernel.inBuffers.size(), 1u);
+    EXPECT_EQ(kernel.inBuffers[0].name, Prismel::FastPropertyName("Values"));
+    EXPECT_EQ(kernel.inBuffers[0].bindPoint, 2);
+    EXPECT_EQ(kernel.inBuffers[0].counter.bindpoint, 0);
+    EXPECT_EQ(kernel.inBuffers[0].counter.offset, 0);
+    ASSERT_EQ(kernel.textures.size(), 1u);
+    ASSERT_EQ(kernel.builtinSamplers.size(), 1u);
+    EXPECT_EQ(kernel.builtinSamplers[0].sampler, static_cast<int>(kSamplerNone));
+
+    // Values, the constant buffer, the texture and the written buffer with its counter.
+    const uint32_t baseValue = 10;
+    device->SetComputeUniform(program, *base, 4, &baseValue);
+    const float scales[8] = {0, 0, 0, 0, 3, 0, 0, 0};
+    device->SetComputeUniform(program, *scale, sizeof(scales), scales);
+    const uint32_t size = 16;
+    ComputeBufferID handle;
+    device->CreateComputeConstantBuffers(1, &size, &handle);
+    const float offset[4] = {100, 0, 0, 0};
+    const uint32_t start = 0;
+    const int bindPoint = kernel.cbs[0].bindPoint;
+    device->UpdateComputeConstantBuffers(1, &handle, 1, reinterpret_cast<const uint8_t*>(offset), &size, &start,
+                                         &bindPoint);
+    const TextureID lookup(701);
+    const uint8_t texel[4] = {7, 0, 0, 255};
+    ASSERT_TRUE(
+        device->UploadTexture2D(lookup, kTexDim2D, texel, 4, 1, 1, kTexFormatRGBA32, 1, 0, kTexColorSpaceLinear));
+    const ComputeBufferID values = Buffer(4, kComputeBufferCounter);
+    const int textureBindPoint = kernel.textures[0].bindPoint;
+    const uint32_t sampler = static_cast<uint32_t>(kernel.builtinSamplers[0].bindPoint) |
+                             (static_cast<uint32_t>(kernel.builtinSamplers[0].sampler) << 16);
+    const uint32_t target = static_cast<uint32_t>(kernel.inBuffers[0].bindPoint);
+    device->UpdateComputeResources(1, &lookup, &textureBindPoint, &sampler, 0, nullptr, nullptr, nullptr, 1, &values,
+                                   nullptr, &target, &kernel.inBuffers[0].counter);
+    device->DispatchComputeProgram(program, 1, 1, 1);
+    uint32_t out[4] = {};
+    ASSERT_TRUE(device->GetComputeBufferData(values, out, sizeof(out)));
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(out[i], 120 + i) << i;
+    EXPECT_EQ(CounterOf(values), 4u);
+
+    // Resolved again: bind points are kept, a texture the program lacks goes with its sampler.
+    ComputeShaderResource gone;
+    gone.name = Prismel::FastPropertyName("gone");
+    kernel.textures.insert(kernel.textures.begin(), gone);
+    kernel.builtinSamplers.insert(kernel.builtinSamplers.begin(), ComputeShaderBuiltinSampler{1, 5});
+    uniforms.clear();
+    device->ResolveComputeProgramResources(program, kernel, constantBuffers, uniforms, true);
+    ASSERT_EQ(kernel.textures.size(), 1u);
+    EXPECT_EQ(kernel.textures[0].name, Prismel::FastPropertyName("lookup"));
+    EXPECT_EQ(kernel.builtinSamplers[0].sampler, static_cast<int>(kSamplerNone));
+    EXPECT_EQ(kernel.inBuffers.size(), 1u);
+    EXPECT_EQ(constantBuffers.size(), 1u) << "found by name, not added again";
+    EXPECT_EQ(kernel.cbs.size(), 1u);
+
+    device->DestroyComputeConstantBuffers(1, &handle);
+    device->DeleteTexture(lookup);
+    device->DestroyComputeProgram(program);
+    EXPECT_EQ(device->GetApi().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, ComputeRealGLES, ::testing::Values(kGfxLevelES31AEP, kGfxLevelCore45),
                          [](const ::testing::TestParamInfo<GfxDeviceLevelGL>& info)
                          { return "Level" + std::to_string(static_cast<int>(info.param)); });
@@ -207,6 +320,47 @@ TEST_F(ComputeFakeGLES, ACounterPastTheStagingBufferIsNotBound)
     device->SetComputeBuffer(id, 1, 0, 1020, false, false, true);
     EXPECT_EQ(driver.Count("glCopyBufferSubData"), 1) << "its own counter into the last slot";
     device->DestroyComputeBuffer(id);
+}
+
+TEST_F(ComputeFakeGLES, AUniformGetsWhatItExpectsOrNothing)
+{
+    Start();
+    const std::string source = "#version 310 es\nvoid main() {}\n";
+    ComputeProgramGLES* program =
+        device->CreateComputeProgram(reinterpret_cast<const unsigned char*>(source.data()), source.size());
+    ASSERT_NE(program, nullptr);
+    ComputeShaderParam param;
+    param.type = Prismel::kShaderParamFloat;
+    param.offset = 3;
+    param.colCount = 4;
+    const float data[5] = {1, 2, 3, 4, 5};
+    struct Case
+    {
+        size_t bytes;
+        const char* logged;
+        int sets;
+    };
+    const Case cases[] = {
+        {20,
+         "ComputeShader: Trying to set uniform with 5 elements whereas only 4 were expected. The excess data is "
+         "being discarded.",
+         1},
+        {8, "ComputeShader: Trying to set uniform with 2 elements whereas 4 were expected. Could not set uniform.", 0},
+        {16, "", 1},
+    };
+    for (const Case& c : cases)
+    {
+        LogRecorderGLES log;
+        driver.ClearCalls();
+        device->SetComputeUniform(program, param, c.bytes, data);
+        if (*c.logged)
+            EXPECT_EQ(log.Count(c.logged), 1) << c.bytes;
+        else
+            EXPECT_TRUE(log.lines().empty()) << c.bytes;
+        EXPECT_EQ(driver.CountExact("glProgramUniform4fv(" + std::to_string(program->program) + ",3,1,p)"), c.sets)
+            << c.bytes;
+    }
+    device->DestroyComputeProgram(program);
 }
 
 struct StereoCase
