@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 
 #include "Runtime/GfxDevice/opengles/BlitFramebufferGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/LoadingThreadGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/LogRecorderGLES.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -11,7 +12,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <thread>
 
 namespace
 {
@@ -451,7 +451,7 @@ protected:
     RealGfxDeviceGLES gpu;
 };
 
-TEST_P(LoadingContextRealGLES, ATextureMadeOnTheLoadingThreadIsDrawnByTheDeviceOnTheMainContext)
+TEST_P(LoadingContextRealGLES, ATextureTheLoaderMadeThroughTheDataContextIsDrawnByTheDeviceOnTheMainContext)
 {
     GfxDeviceGLES& device = *gpu.device;
     GlesContext* data = ContextGLES::GetDataContext();
@@ -460,27 +460,9 @@ TEST_P(LoadingContextRealGLES, ATextureMadeOnTheLoadingThreadIsDrawnByTheDeviceO
     ASSERT_TRUE(gpu.gl->SharesGroupWith(*data));
 
     const GfxDeviceLevelGL level = device.GetDeviceLevel();
-    uint32_t texture = 0;
-    bool uploaded = false;
-    std::thread loader(
-        [&]
-        {
-            if (!GlesContext::SetCurrent(data))
-                return;
-            ApiGLES upload; // the loading thread's own entry points
-            upload.Load(level);
-            const uint8_t texels[4 * 4] = {30, 160, 220, 255, 30, 160, 220, 255, 30, 160, 220, 255, 30, 160, 220, 255};
-            upload.glGenTextures(1, &texture);
-            upload.glBindTexture(GL_TEXTURE_2D, texture);
-            upload.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            upload.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            upload.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-            upload.glFinish(); // complete before the main context samples it
-            uploaded = upload.glGetError() == GL_NO_ERROR && texture != 0;
-            GlesContext::SetCurrent(nullptr);
-        });
-    loader.join();
-    ASSERT_TRUE(uploaded);
+    const uint8_t color[4] = {30, 160, 220, 255};
+    const uint32_t texture = UploadTextureOnLoadingThread(data, level, color);
+    ASSERT_NE(texture, 0u);
 
     const TextureID id(601);
     device.RegisterNativeTexture(id, texture, kTexDim2D);
