@@ -164,6 +164,8 @@ void GfxDeviceGLES::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeB
     ComputeBufferGLES* record = m_Compute->Find(buffer);
     if (!record || !record->data || !m_Inited)
         return;
+    // Arguments a shader wrote must be visible to the command reads of this draw.
+    gles::MarkMemoryBarrierPending(*m_State, record->writeStamp, gl::kBarrierCommand);
     m_State->barrierMask = gles::kBarrierMaskDrawIndirect;
     BeforeDrawCall();
     m_Api->BindDrawIndirectBuffer(record->data->GetBuffer());

@@ -363,6 +363,22 @@ TEST_F(ComputeFakeGLES, AUniformGetsWhatItExpectsOrNothing)
     device->DestroyComputeProgram(program);
 }
 
+TEST_F(ComputeFakeGLES, AnIndirectDrawWaitsForArgumentsAShaderWrote)
+{
+    Start();
+    const ComputeBufferID arguments = device->CreateComputeBufferID();
+    device->CreateComputeBuffer(arguments, 4, 4, kComputeBufferIndirectArguments);
+    device->SetComputeBuffer(arguments, 0, -1, -1, false, false, true); // a kernel writes them
+    driver.ClearCalls();
+    device->DrawNullGeometryIndirect(kPrimitiveTriangles, arguments, 0);
+    EXPECT_EQ(driver.CallsOf({"glMemoryBarrier", "glDrawArraysIndirect"}),
+              (std::vector<std::string>{"glMemoryBarrier(64)", "glDrawArraysIndirect(4,0)"})); // command reads
+    driver.ClearCalls();
+    device->DrawNullGeometryIndirect(kPrimitiveTriangles, arguments, 0);
+    EXPECT_EQ(driver.Count("glMemoryBarrier"), 0) << "nothing written since";
+    device->DestroyComputeBuffer(arguments);
+}
+
 struct StereoCase
 {
     GfxDeviceLevelGL level;
