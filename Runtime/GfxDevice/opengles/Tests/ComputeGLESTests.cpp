@@ -225,6 +225,36 @@ TEST_P(ComputeRealGLES, AKernelsResourcesAreReflectedBoundAndDispatched)
     EXPECT_EQ(device->GetApi().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_P(ComputeRealGLES, ADrawWritesTheStorageBufferInItsRandomWriteSlot)
+{
+    const bool desktop = IsGfxLevelCore(device->GetDeviceLevel());
+    const std::string source = std::string(desktop ? "#version 430\n" : "#version 310 es\n") +
+                               "#ifdef VERTEX\nin vec4 _glesVertex;\n"
+                               "void main() { gl_Position = vec4(_glesVertex.xyz, 1.0); }\n#endif\n"
+                               "#ifdef FRAGMENT\nprecision highp float;\n"
+                               "layout(std430, binding = 0) buffer Hits { uint hits[]; };\nout vec4 color;\n"
+                               "void main() { atomicAdd(hits[0], 1u); color = vec4(1.0); }\n#endif\n";
+    RealGfxDeviceGLES::Program& counting = gpu.Build(source);
+    ASSERT_TRUE(counting.program->IsSupported());
+    ASSERT_EQ(counting.params.GetBufferParams().size(), 1u);
+    GfxDepthState noDepth;
+    noDepth.depthFunc = kFuncDisabled;
+    noDepth.depthWrite = 0;
+    device->SetDepthState(device->CreateDepthState(noDepth));
+    GfxRasterState noCull;
+    noCull.cullMode = kCullOff;
+    device->SetRasterState(device->CreateRasterState(noCull));
+
+    const ComputeBufferID hits = Buffer(1, 0);
+    device->SetRandomWriteTargetBuffer(0, hits);
+    device->SetShaders(counting.program.get(), &counting.params, nullptr);
+    gpu.DrawCorners(counting, {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0}); // every pixel once
+    device->ClearRandomWriteTargets();
+    uint32_t count = 0;
+    ASSERT_TRUE(device->GetComputeBufferData(hits, &count, 4));
+    EXPECT_EQ(count, static_cast<uint32_t>(RealGfxDeviceGLES::kSize * RealGfxDeviceGLES::kSize));
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, ComputeRealGLES, ::testing::Values(kGfxLevelES31AEP, kGfxLevelCore45),
                          [](const ::testing::TestParamInfo<GfxDeviceLevelGL>& info)
                          { return "Level" + std::to_string(static_cast<int>(info.param)); });
