@@ -237,13 +237,7 @@ TEST_P(ComputeRealGLES, ADrawWritesTheStorageBufferInItsRandomWriteSlot)
     RealGfxDeviceGLES::Program& counting = gpu.Build(source);
     ASSERT_TRUE(counting.program->IsSupported());
     ASSERT_EQ(counting.params.GetBufferParams().size(), 1u);
-    GfxDepthState noDepth;
-    noDepth.depthFunc = kFuncDisabled;
-    noDepth.depthWrite = 0;
-    device->SetDepthState(device->CreateDepthState(noDepth));
-    GfxRasterState noCull;
-    noCull.cullMode = kCullOff;
-    device->SetRasterState(device->CreateRasterState(noCull));
+    gpu.DisableDepthAndCulling();
 
     const ComputeBufferID hits = Buffer(1, 0);
     device->SetRandomWriteTargetBuffer(0, hits);

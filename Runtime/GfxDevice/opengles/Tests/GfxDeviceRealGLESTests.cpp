@@ -47,13 +47,7 @@ protected:
         flat = &gpu.FlatProgram();
         ASSERT_TRUE(flat->program->IsSupported());
         // Every test starts from opaque-off states: no depth test, no culling.
-        GfxDepthState noDepth;
-        noDepth.depthFunc = kFuncDisabled;
-        noDepth.depthWrite = 0;
-        device->SetDepthState(device->CreateDepthState(noDepth));
-        GfxRasterState noCull;
-        noCull.cullMode = kCullOff;
-        device->SetRasterState(device->CreateRasterState(noCull));
+        gpu.DisableDepthAndCulling();
     }
 
     Pixel At(const std::vector<Pixel>& pixels, int x, int y) { return pixels[static_cast<size_t>(y) * kSize + x]; }

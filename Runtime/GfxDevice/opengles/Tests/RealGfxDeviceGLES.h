@@ -88,6 +88,18 @@ public:
         TranslateGLES::ResetProcessTablesForTests();
     }
 
+    // Opaque-off states: no depth test or write, no culling.
+    void DisableDepthAndCulling()
+    {
+        GfxDepthState noDepth;
+        noDepth.depthFunc = kFuncDisabled;
+        noDepth.depthWrite = 0;
+        device->SetDepthState(device->CreateDepthState(noDepth));
+        GfxRasterState noCull;
+        noCull.cullMode = kCullOff;
+        device->SetRasterState(device->CreateRasterState(noCull));
+    }
+
     struct Program
     {
         GpuProgramParameters params;
