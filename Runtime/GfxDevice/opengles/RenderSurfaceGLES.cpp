@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxContextGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
 #include "Runtime/GfxDevice/opengles/ReadbackGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/TranslateGLES.h"
@@ -329,12 +330,24 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
         WarningString("RenderTexture: Resolving NULL buffers.");
         return;
     }
+    // A shader's image writes to the destination land before the resolve overwrites it.
+    if (const GLESTexture* record =
+            reinterpret_cast<const GLESTexture*>(TextureIdMap::QueryNativeTexture(dst->textureID)))
+        gles::MemoryBarrierImmediate(*m_State, record->writeStamp, gl::kBarrierFramebuffer);
     PrepareFramebuffer();
+    // Depth the active target asked to drop goes now, while its framebuffer is still bound.
+    if (m_ActiveDepth && m_ActiveDepth->discardRequested)
+    {
+        const bool noColor[8] = {};
+        InvalidateAttachments(noColor, 0, true);
+        m_ActiveDepth->discardRequested = false;
+    }
     RenderSurfaceBase* const srcColors[1] = {source};
     RenderSurfaceBase* const dstColors[1] = {destination};
     const uint32_t read = GetFramebufferName(srcColors, 1, nullptr, 0, -1);
     const uint32_t draw = GetFramebufferName(dstColors, 1, nullptr, 0, -1);
     ResolveFramebuffer(read, gl::kFramebufferReadColor0, draw, dst->width, dst->height);
+    InvalidateRequestedAttachments();
 }
 
 void GfxDeviceGLES::ResolveFramebuffer(uint32_t read, gl::FramebufferRead readBuffer, uint32_t draw, int width,

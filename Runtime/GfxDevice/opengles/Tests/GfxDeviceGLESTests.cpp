@@ -480,6 +480,26 @@ TEST_F(ResolveES2FakeGLES, ReadbacksAndGrabsOfAMultisampledTargetResolveTheSameW
     }
 }
 
+TEST_F(FramebufferFakeGLES, AResolveDropsTheActiveTargetsDiscardedDepthBeforeAndItsColourAfter)
+{
+    Start();
+    RenderSurfaceBase* texture = Color(95);
+    RenderSurfaceBase* multisampled = Color(0, 0, 4);
+    RenderSurfaceBase* active = Color(96);
+    RenderSurfaceBase* depth = Depth();
+    device->SetRenderTargets(active, depth);
+    device->DiscardContents(depth);
+    device->DiscardContents(active);
+    driver.ClearCalls();
+    device->ResolveColorSurface(multisampled, texture);
+    EXPECT_EQ(driver.CallsOf({"glInvalidateFramebuffer", "glBlitFramebuffer"}),
+              (std::vector<std::string>{"glInvalidateFramebuffer(36160,2,p)",
+                                        "glBlitFramebuffer(0,0,16,16,0,0,16,16,16384,9728)",
+                                        "glInvalidateFramebuffer(36160,1,p)"}));
+    EXPECT_FALSE(depth->discardRequested);
+    EXPECT_FALSE(active->discardRequested);
+}
+
 TEST_F(FramebufferFakeGLES, DiscardedContentsAreInvalidatedWhenTheTargetIsLeft)
 {
     Start();
