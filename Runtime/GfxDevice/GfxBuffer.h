@@ -26,6 +26,7 @@ enum GfxBufferMode : int
     kGfxBufferModeImmutable = 0,
     kGfxBufferModeDynamic = 1,
     kGfxBufferModeCircular = 2,
+    kGfxBufferModeStreamOutput = 3, // written by the GPU (skinning output), then drawn
 };
 
 enum GfxBufferLabel : int

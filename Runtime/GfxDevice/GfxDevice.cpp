@@ -1,12 +1,14 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GPUSkinPoseBuffer.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/Plugins.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/UniqueIDGenerator.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -119,6 +121,17 @@ GfxDevice::~GfxDevice()
     PutAllGeometryJobFences();
     DeleteDynamicVBO();
     ReleaseDefaultVertexBuffers();
+}
+
+void GfxDevice::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer)
+{
+    delete poseBuffer;
+}
+
+ComputeBufferID GfxDevice::CreateComputeBufferID()
+{
+    static std::atomic<uint32_t> s_Next{0};
+    return ComputeBufferID(++s_Next);
 }
 
 namespace

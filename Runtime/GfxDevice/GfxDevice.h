@@ -16,6 +16,7 @@
 
 class BuiltinShaderParamValues;
 class DynamicVBO;
+class GPUSkinPoseBuffer;
 struct ColorRGBAf;
 struct DeviceStateObjects;
 class ShaderPropertySheet;
@@ -135,6 +136,18 @@ public:
     virtual void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) { return nullptr; }
     virtual void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) {}
 
+    // ---- Skinning on the GPU ----
+    // Null when the device cannot skin on the GPU; the caller deletes it through the device.
+    virtual GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() { return nullptr; }
+    virtual void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer);
+    virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, const Matrix4x4f* matrices, int count) {}
+    // Skins `vertexCount` vertices of the source stream with the skin buffer's bone indices and
+    // weights into `destination`; requests may wait until the one marked `last`.
+    virtual void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* skin, GPUSkinPoseBuffer* poseBuffer,
+                           GfxBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask, bool last)
+    {
+    }
+
     // ---- Geometry jobs ----
     // Opens each instruction's buffer ranges, fills its job data's write pointers and runs
     // the job on the job system under the instruction's fence.
@@ -158,6 +171,8 @@ public:
     virtual void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) {}
     // Binds a compute buffer (and its counter) to a program's storage-buffer binding.
     virtual void SetComputeBuffer(ComputeBufferID buffer, int binding, int counterBinding, int counterOffset) {}
+    // A fresh id, unique in the process.
+    virtual ComputeBufferID CreateComputeBufferID();
     // Vertex data for channels a mesh lacks, 8 bytes per vertex for at least `vertexCount`
     // vertices: kind 1 (normals, tangents) holds 0x00FF0000 and 0x000000FF, kind 0 holds
     // 0xFFFFFFFF and 0. The device owns the buffer; null for another kind.

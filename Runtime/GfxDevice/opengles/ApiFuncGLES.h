@@ -34,6 +34,8 @@
     X(GL_FILL, 0x1B02)                                                                                                 \
     X(GL_TEXTURE_LOD_BIAS, 0x8501)                                                                                     \
     X(GL_STEREO, 0x0C33)                                                                                               \
+    X(GL_BACK_LEFT, 0x0402)                                                                                            \
+    X(GL_BACK_RIGHT, 0x0403)                                                                                           \
     X(GL_MAX_TRANSFORM_FEEDBACK_BUFFERS, 0x8E70)                                                                       \
     X(GL_SCALED_RESOLVE_FASTEST_EXT, 0x90BA)                                                                           \
     X(GL_MAX_SAMPLES_IMG_VALUE, 0x9135)

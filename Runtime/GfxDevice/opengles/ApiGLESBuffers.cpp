@@ -89,7 +89,7 @@ void ApiGLES::CopyBufferSubData(uint32_t destination, uint32_t source, size_t re
 void ApiGLES::ClearBuffer(uint32_t buffer, gl::BufferTarget target)
 {
     static const uint32_t kZero = 0;
-    glClearBufferData(BindMemoryBuffer(buffer, target), GL_R32UI, GL_RED, GL_UNSIGNED_INT, &kZero);
+    glClearBufferData(BindMemoryBuffer(buffer, target), GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, &kZero);
 }
 
 void ApiGLES::ClearBufferSubData(uint32_t buffer, gl::BufferTarget target, size_t offset, size_t size)
@@ -99,8 +99,8 @@ void ApiGLES::ClearBufferSubData(uint32_t buffer, gl::BufferTarget target, size_
     const GLenum glTarget = BindMemoryBuffer(buffer, target);
     if (gles.hasClearBufferData)
     {
-        glClearBufferSubData(glTarget, GL_R32UI, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size), GL_RED,
-                             GL_UNSIGNED_INT, &kZero);
+        glClearBufferSubData(glTarget, GL_R32UI, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size),
+                             GL_RED_INTEGER, GL_UNSIGNED_INT, &kZero);
         return;
     }
     if (!gles.hasMapBufferRange)

@@ -187,11 +187,13 @@ void ApiGLES::BlitFramebuffer(uint32_t source, gl::FramebufferRead readBuffer, u
                           bits, filter);
     }
 
-    // 5. Restore.
-    BindFramebuffer(gl::kReadFramebuffer, previousRead);
+    // 5. Restore; a binding that was not known is not "restored" to the invalid name.
+    if (previousRead != gl::kInvalidName)
+        BindFramebuffer(gl::kReadFramebuffer, previousRead);
     if (readBuffer != gl::kFramebufferReadKeep)
         glReadBuffer(savedReadBuffer);
-    BindFramebuffer(gl::kDrawFramebuffer, previousDraw);
+    if (previousDraw != gl::kInvalidName)
+        BindFramebuffer(gl::kDrawFramebuffer, previousDraw);
 }
 
 void ApiGLES::BlitFramebuffer(uint32_t source, gl::FramebufferRead readBuffer, uint32_t destination, int width,

@@ -9,12 +9,14 @@
 GlesContext* ContextGLES::s_DataContextEAGL = nullptr;
 GlesContext* ContextGLES::s_ContextEAGL = nullptr;
 GlesContext* ContextGLES::s_TestContext = nullptr;
+GlesContext* ContextGLES::s_TestDataContext = nullptr;
 
 bool ContextGLES::Create(int api)
 {
     if (s_TestContext)
     {
-        s_DataContextEAGL = s_ContextEAGL = s_TestContext;
+        s_ContextEAGL = s_TestContext;
+        s_DataContextEAGL = s_TestDataContext ? s_TestDataContext : s_TestContext;
         return true;
     }
     s_DataContextEAGL = OrvaneGetDataContextEAGL();
@@ -73,9 +75,10 @@ uint32_t ContextGLES::GetDefaultFramebuffer()
     return current ? current->GetDefaultFramebuffer() : 0;
 }
 
-void ContextGLES::UseContextForTests(GlesContext* context)
+void ContextGLES::UseContextForTests(GlesContext* context, GlesContext* data)
 {
     s_TestContext = context;
+    s_TestDataContext = context ? data : nullptr;
 }
 
 void* ContextGLES::GetDeviceContextHandle()

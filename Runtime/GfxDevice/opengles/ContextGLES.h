@@ -36,9 +36,10 @@ public:
 
     // Tests only: forget the contexts taken from the shell.
     static void ResetForTests();
-    // Tests only: Create takes this context (data and rendering) instead of the shell's; a
-    // test without GL passes any non-null handle. Null returns to the shell's contexts.
-    static void UseContextForTests(GlesContext* context);
+    // Tests only: Create takes this context (data and rendering, or rendering only when a
+    // data context of its share group is given) instead of the shell's; a test without GL
+    // passes any non-null handle. Null returns to the shell's contexts.
+    static void UseContextForTests(GlesContext* context, GlesContext* data = nullptr);
     // The handle the device makes current: the rendering context (or the test's).
     static void* GetDeviceContextHandle();
 
@@ -46,6 +47,7 @@ private:
     static GlesContext* s_DataContextEAGL;
     static GlesContext* s_ContextEAGL;
     static GlesContext* s_TestContext;
+    static GlesContext* s_TestDataContext;
 };
 
 // C entry for the shell: the data context.

@@ -1,4 +1,6 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/ComputeGLES.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinning.h"
 
 #include "Platform/GLES/GlesContext.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
@@ -43,6 +45,7 @@ GfxDeviceLevelGL GetGLESLevelForRenderer(GfxDeviceRenderer renderer, int selecte
 
 GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer)
     : GfxDevice(renderer), m_State(std::make_unique<DeviceStateGLES>()),
+      m_Compute(std::make_unique<ComputeStateGLES>()),
       m_VertexDeclarations(std::make_unique<VertexDeclarationCacheGLES>()),
       m_ConstantBuffers(std::make_unique<ConstantBuffersGLES>()),
       m_BlitQuad(std::make_unique<BlitFramebufferDrawQuad>()), m_GrabQuad(std::make_unique<BlitFramebufferDrawQuad>())
@@ -54,12 +57,14 @@ GfxDeviceGLES::~GfxDeviceGLES()
     if (m_Inited)
     {
         ContextGLES::Acquire();
+        TransformFeedbackSkinning::CleanupTransformFeedbackShaders();
         gles::UninitializeBlitFramebuffer(*m_BlitQuad, *m_Api);
         gles::UninitializeBlitFramebuffer(*m_GrabQuad, *m_Api);
         ReleaseDefaultVertexBuffers();
         m_ConstantBuffers->Clear();
         DeleteDynamicVBO();
         m_VertexDeclarations->Clear();
+        m_Compute->Release();
         ReleaseBufferManagerGLES();
         if (m_BlitFramebuffer)
             m_Api->DeleteFramebuffer(m_BlitFramebuffer, 0);
@@ -305,6 +310,7 @@ void GfxDeviceGLES::ReloadResources()
         return;
     // The pooled GL names died with the context: forget them without deleting.
     GetBufferManagerGLES().InvalidateAll();
+    TransformFeedbackSkinning::CleanupTransformFeedbackShaders();
     DeleteDynamicVBO();
     GetDynamicVBO();
     CommonReloadResources(kReloadReleaseRenderTextures | kReloadShaders | kReloadTextures);

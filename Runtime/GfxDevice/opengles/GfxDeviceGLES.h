@@ -24,6 +24,16 @@ struct GLESTexture;
 struct DeviceStateGLES;
 struct VertexChannelsInfo;
 struct GLESRenderTargetSetup;
+struct ComputeProgramGLES;
+struct ComputeBufferCounter;
+struct ComputeShaderCB;
+struct ComputeShaderKernel;
+struct ComputeShaderParam;
+struct ComputeStateGLES;
+namespace gl
+{
+enum FramebufferRead : int;
+}
 
 // What the draws of the current frame cost, counted per DrawBuffers range.
 struct GfxDeviceStatsGLES
@@ -116,6 +126,15 @@ public:
     // a texture through the blit quad with alpha 1, a renderbuffer by a framebuffer blit.
     void BlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBase* destColor, RenderSurfaceBase* destDepth);
 
+    // ---- Skinning on the GPU (by transform feedback) ----
+    // Null where the driver has no transform feedback.
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, const Matrix4x4f* matrices, int count) override;
+    void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* skin, GPUSkinPoseBuffer* poseBuffer,
+                   GfxBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
+                   bool last) override;
+
     // ---- Render textures ----
     // The colour surface of a render texture: a texture of `texture` (its storage made here),
     // or with texture id 0 a renderbuffer, multisampled when `samples` is above 1. Flags as
@@ -152,6 +171,56 @@ public:
     bool HasActiveRandomWriteTarget() const;
     // Binds the render texture as write-only image on the unit; its writes are stamped.
     void SetImageTexture(TextureID texture, int unit);
+
+    // ---- Compute (only where the driver has compute shaders) ----
+    // Null when the kernel does not compile or link.
+    ComputeProgramGLES* CreateComputeProgram(const unsigned char* source, size_t length);
+    void DestroyComputeProgram(ComputeProgramGLES*& program);
+    void DispatchComputeProgram(ComputeProgramGLES* program, int x, int y, int z);
+    // Fills the kernel's bind points (and, unless `resolved`, its resource lists) from the
+    // linked program; appends its loose values to `uniforms` and its uniform blocks, by name,
+    // to the shared constant-buffer list.
+    void ResolveComputeProgramResources(ComputeProgramGLES* program, ComputeShaderKernel& kernel,
+                                        std::vector<ComputeShaderCB>& constantBuffers,
+                                        std::vector<ComputeShaderParam>& uniforms, bool resolved);
+    // `byteSize` must cover the value (excess is cut with a warning; too little sets nothing).
+    void SetComputeUniform(ComputeProgramGLES* program, const ComputeShaderParam& param, size_t byteSize,
+                           const void* data);
+    // Binds a kernel's textures (unit in the low 16 bits, built-in sampler in the high 16 of
+    // `samplers`), read buffers, and random-write targets (top bit of the bind point: an image).
+    void UpdateComputeResources(int textureCount, const TextureID* textures, const int* textureBindPoints,
+                                const uint32_t* samplers, int bufferCount, const ComputeBufferID* buffers,
+                                const int* bufferBindPoints, const ComputeBufferCounter* bufferCounters,
+                                int targetCount, const ComputeBufferID* targetBuffers, const TextureID* targetTextures,
+                                const uint32_t* targetBindPoints, const ComputeBufferCounter* targetCounters);
+    // Draws with the arguments a compute buffer holds at the offset.
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID buffer, uint32_t byteOffset);
+    // Handles come back 0 without compute.
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferID* handles);
+    void DestroyComputeConstantBuffers(int count, ComputeBufferID* handles);
+    // Uploads the buffers whose bit is set in the mask and binds every one with a bind point.
+    void UpdateComputeConstantBuffers(int count, const ComputeBufferID* handles, uint32_t dirtyMask,
+                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int* bindPoints);
+    // A zeroed buffer of count x stride bytes; flags 2 (append) and 4 (counter) give it a counter.
+    void CreateComputeBuffer(ComputeBufferID id, uint32_t count, uint32_t stride, uint32_t flags);
+    void DestroyComputeBuffer(ComputeBufferID id);
+    void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size);
+    // Reads the first `size` bytes (at most the buffer's); false for an unknown buffer.
+    bool GetComputeBufferData(ComputeBufferID id, void* out, size_t size);
+    void SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value);
+    // Writes the source's counter value into the destination's data at the offset.
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t destinationOffset);
+    // As read by a draw's program.
+    void SetComputeBuffer(ComputeBufferID id, int binding, int counterBinding, int counterOffset) override;
+    // Binds the buffer as storage buffer (binding INT_MAX: none) and its counter through its
+    // staging slot at the counter binding; a write stamps it.
+    void SetComputeBuffer(ComputeBufferID id, int binding, int counterBinding, int counterOffset, bool resetCounter,
+                          bool recordRender, bool isWrite);
+
+    // ---- Stereo ----
+    // Eye 0 draws into the window's left back buffer, eye 1 into the right, on a stereo window.
+    void SetStereoTarget(int eye) override;
 
     // The blit quad writing alpha 1, built on first use (null when its program cannot link).
     BlitFramebufferDrawQuad* GetBlitFramebuffer();
@@ -260,6 +329,8 @@ private:
     void ClearCurrentFramebuffer(bool color, bool depth, bool stencil, const ColorRGBAf& colorValue, float depthValue,
                                  int stencilValue);
     void ProcessPendingMipGens();
+    // The storage buffers of the random-write slots, for the draw's program.
+    void BindRandomWriteBuffers();
     // Tells GL the bound framebuffer's contents need not be kept: the colour slots flagged and,
     // with `depth`, depth and stencil. Only where the driver can invalidate.
     void InvalidateAttachments(const bool* colorFlags, int colorCount, bool depth);
@@ -272,6 +343,9 @@ private:
     // A single-sample texture surface the active colour target is resolved into; null when the
     // target needs none.
     RenderSurfaceBase* ResolveActiveIntoTemporary();
+    // Resolves the colour of a multisampled framebuffer into one of `width` x `height`; the
+    // bindings are left as they were.
+    void ResolveFramebuffer(uint32_t read, gl::FramebufferRead readBuffer, uint32_t draw, int width, int height);
 
     struct Registration
     {
@@ -283,6 +357,7 @@ private:
     std::unique_ptr<ApiGLES> m_Api;
     std::unique_ptr<GfxContextGLES> m_Context;
     std::unique_ptr<DeviceStateGLES> m_State;
+    std::unique_ptr<ComputeStateGLES> m_Compute;
     std::vector<Registration> m_Registered;
     RenderSurfaceBase* m_DefaultColor = nullptr;
     RenderSurfaceBase* m_DefaultDepth = nullptr;

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/opengles/ReadbackGLES.h"
 #include "Runtime/GfxDevice/opengles/SparseTexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinning.h"
 #include "Runtime/GfxDevice/opengles/TranslateGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexStateGLES.h"
@@ -548,7 +549,35 @@ void GfxDeviceGLES::UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, GfxBuffe
 
 void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
 {
+    TransformFeedbackSkinning::CancelRequestsUsing(buffer);
     delete buffer;
+}
+
+// ---- Skinning on the GPU ----
+
+GPUSkinPoseBuffer* GfxDeviceGLES::CreateGPUSkinPoseBuffer()
+{
+    return GetGraphicsCaps().hasTransformFeedback ? new TransformFeedbackSkinPoseBuffer() : nullptr;
+}
+
+void GfxDeviceGLES::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer)
+{
+    TransformFeedbackSkinning::CancelRequestsUsing(poseBuffer);
+    delete poseBuffer;
+}
+
+void GfxDeviceGLES::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, const Matrix4x4f* matrices, int count)
+{
+    if (poseBuffer)
+        static_cast<TransformFeedbackSkinPoseBuffer*>(poseBuffer)->Update(matrices, count);
+}
+
+void GfxDeviceGLES::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* skin, GPUSkinPoseBuffer* poseBuffer,
+                              GfxBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
+                              bool last)
+{
+    TransformFeedbackSkinning::SkinMesh(source, skin, static_cast<TransformFeedbackSkinPoseBuffer*>(poseBuffer),
+                                        destination, vertexCount, bonesPerVertex, channelMask, last);
 }
 
 void* GfxDeviceGLES::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
@@ -621,6 +650,7 @@ void GfxDeviceGLES::BeforeDrawCall()
     for (int slot = 0; slot <= m_State->randomWriteMaxIndex; ++slot)
         if (m_State->randomWriteImages[slot].m_ID != 0)
             SetImageTexture(m_State->randomWriteImages[slot], slot);
+    BindRandomWriteBuffers();
     gles::DoMemoryBarriers(*m_State);
 }
 

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxContextGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
 #include "Runtime/GfxDevice/opengles/ReadbackGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/TranslateGLES.h"
@@ -329,12 +330,47 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
         WarningString("RenderTexture: Resolving NULL buffers.");
         return;
     }
+    // A shader's image writes to the destination land before the resolve overwrites it.
+    if (const GLESTexture* record =
+            reinterpret_cast<const GLESTexture*>(TextureIdMap::QueryNativeTexture(dst->textureID)))
+        gles::MemoryBarrierImmediate(*m_State, record->writeStamp, gl::kBarrierFramebuffer);
     PrepareFramebuffer();
+    // Depth the active target asked to drop goes now, while its framebuffer is still bound.
+    if (m_ActiveDepth && m_ActiveDepth->discardRequested)
+    {
+        const bool noColor[8] = {};
+        InvalidateAttachments(noColor, 0, true);
+        m_ActiveDepth->discardRequested = false;
+    }
     RenderSurfaceBase* const srcColors[1] = {source};
     RenderSurfaceBase* const dstColors[1] = {destination};
     const uint32_t read = GetFramebufferName(srcColors, 1, nullptr, 0, -1);
     const uint32_t draw = GetFramebufferName(dstColors, 1, nullptr, 0, -1);
-    m_Api->BlitFramebuffer(read, gl::kFramebufferReadColor0, draw, dst->width, dst->height, gl::kFramebufferColorBit);
+    ResolveFramebuffer(read, gl::kFramebufferReadColor0, draw, dst->width, dst->height);
+    InvalidateRequestedAttachments();
+}
+
+void GfxDeviceGLES::ResolveFramebuffer(uint32_t read, gl::FramebufferRead readBuffer, uint32_t draw, int width,
+                                       int height)
+{
+    // OpenGL ES 2 drivers may resolve without having framebuffer blits: their one entry point
+    // resolves the whole bound read framebuffer into the bound draw one.
+    if (IsGfxLevelES2(m_Level) && !GetGraphicsCaps().gles.hasBlitFramebuffer &&
+        m_Api->glResolveMultisampleFramebufferAPPLE)
+    {
+        const uint32_t previousRead = m_Api->GetFramebufferBinding(gl::kReadFramebuffer);
+        const uint32_t previousDraw = m_Api->GetFramebufferBinding(gl::kDrawFramebuffer);
+        m_Api->BindFramebuffer(gl::kReadFramebuffer, read);
+        m_Api->BindFramebuffer(gl::kDrawFramebuffer, draw);
+        m_Api->glResolveMultisampleFramebufferAPPLE();
+        // A binding the call layer did not know stays as the resolve left it, which is known.
+        if (previousRead != gl::kInvalidName)
+            m_Api->BindFramebuffer(gl::kReadFramebuffer, previousRead);
+        if (previousDraw != gl::kInvalidName)
+            m_Api->BindFramebuffer(gl::kDrawFramebuffer, previousDraw);
+        return;
+    }
+    m_Api->BlitFramebuffer(read, readBuffer, draw, width, height, gl::kFramebufferColorBit);
 }
 
 RenderSurfaceBase* GfxDeviceGLES::ResolveActiveIntoTemporary()
@@ -353,8 +389,7 @@ RenderSurfaceBase* GfxDeviceGLES::ResolveActiveIntoTemporary()
     }
     RenderSurfaceBase* const colors[1] = {temporary};
     const uint32_t draw = GetFramebufferName(colors, 1, nullptr, 0, -1);
-    m_Api->BlitFramebuffer(ActiveFramebufferName(), gl::kFramebufferReadKeep, draw, source->width, source->height,
-                           gl::kFramebufferColorBit);
+    ResolveFramebuffer(ActiveFramebufferName(), gl::kFramebufferReadKeep, draw, source->width, source->height);
     return temporary;
 }
 
@@ -397,8 +432,8 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* destination, int x,
         if (whole && (srcFormat == dstFormat || gles::AreTextureFormatsCompatibleGLES(*m_Api, srcFormat, dstFormat)))
         {
             // The resolve itself is the copy.
-            m_Api->BlitFramebuffer(current, gl::kFramebufferReadKeep, GetFramebufferName(dstColors, 1, nullptr, 0, -1),
-                                   width, height, gl::kFramebufferColorBit);
+            ResolveFramebuffer(current, gl::kFramebufferReadKeep, GetFramebufferName(dstColors, 1, nullptr, 0, -1),
+                               width, height);
             BindActiveFramebuffer();
             return;
         }

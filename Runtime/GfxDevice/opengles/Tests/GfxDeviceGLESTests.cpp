@@ -9,8 +9,10 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/FakeDriverGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/FakeGfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/LogRecorderGLES.h"
 #include "Runtime/GfxDevice/opengles/TranslateGLES.h"
+#include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Math/Color.h"
@@ -18,48 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
 {
-class GfxDeviceFakeGLES : public ::testing::Test
-{
-protected:
-    GfxDeviceFakeGLES()
-    {
-        ResetGraphicsCapsForTests();
-        TranslateGLES::ResetProcessTablesForTests();
-        driver.SetDefaultLimits();
-    }
-    ~GfxDeviceFakeGLES() override
-    {
-        mesh.reset();
-        indices.reset();
-        SetRealGfxDevice(nullptr);
-        device.reset();
-        ContextGLES::UseContextForTests(nullptr);
-        ContextGLES::ResetForTests();
-        g_GraphicsCapsGLES = nullptr;
-        ResetGraphicsCapsForTests();
-        TranslateGLES::ResetProcessTablesForTests();
-    }
-
-    void Start(GfxDeviceLevelGL level = kGfxLevelES31AEP)
-    {
-        ContextGLES::UseContextForTests(reinterpret_cast<GlesContext*>(uintptr_t(0x1000)));
-        device = std::make_unique<GfxDeviceGLES>(kGfxRendererOpenGLES3x);
-        SetRealGfxDevice(device.get());
-        ASSERT_TRUE(device->Init(level));
-        driver.ClearCalls();
-    }
-
-    FakeDriverGLES driver;
-    std::unique_ptr<GfxDeviceGLES> device;
-    std::unique_ptr<GfxBuffer> mesh;
-    std::unique_ptr<GfxBuffer> indices;
-};
-
 TEST(GfxDeviceGLESLevels, RendererAndSelectedVersionGiveTheLevel)
 {
     struct Case
@@ -437,6 +404,100 @@ TEST_F(FramebufferFakeGLES, ResolvingNeedsAColourRenderbufferAndAColourTexture)
     driver.ClearCalls();
     device->ResolveColorSurface(multisampled, texture);
     EXPECT_EQ(driver.Count("glBlitFramebuffer"), 1);
+}
+
+// An OpenGL ES 2 driver that multisamples renderbuffers but cannot blit framebuffers.
+class ResolveES2FakeGLES : public FramebufferFakeGLES
+{
+protected:
+    void StartES2()
+    {
+        driver.version = "OpenGL ES 2.0 Fake";
+        driver.extensions = {"GL_APPLE_framebuffer_multisample", "GL_OES_rgb8_rgba8"};
+        driver.missing = {"glBlitFramebuffer", "glRenderbufferStorageMultisample"};
+        driver.exported = {"glRenderbufferStorageMultisampleAPPLE"};
+        Start(kGfxLevelES2);
+        ASSERT_EQ(device->GetDeviceLevel(), kGfxLevelES2);
+        ASSERT_TRUE(GetGraphicsCaps().hasMultiSample);
+        ASSERT_FALSE(GetGraphicsCaps().gles.hasBlitFramebuffer);
+    }
+};
+
+TEST_F(ResolveES2FakeGLES, AResolveBindsBothSidesResolvesAndPutsTheBindingsBack)
+{
+    StartES2();
+    RenderSurfaceBase* texture = Color(92);
+    RenderSurfaceBase* multisampled = Color(0, 0, 4);
+    RenderSurfaceBase* other = Color(94);
+    EXPECT_EQ(driver.Count("glRenderbufferStorageMultisampleAPPLE"), 1);
+    const uint32_t read = device->GetFramebufferName(&multisampled, 1, nullptr, 0, -1);
+    const uint32_t draw = device->GetFramebufferName(&texture, 1, nullptr, 0, -1);
+    device->SetRenderTargets(other, nullptr);
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0); // binds the active target
+    const uint32_t active = device->GetApi().GetFramebufferBinding(gl::kDrawFramebuffer);
+    ASSERT_EQ(device->GetApi().GetFramebufferBinding(gl::kReadFramebuffer), gl::kInvalidName);
+    driver.ClearCalls();
+    device->ResolveColorSurface(multisampled, texture);
+    const std::string bind = "glBindFramebuffer(";
+    const std::vector<std::string> expected = {
+        bind + "36008," + std::to_string(read) + ")", // GL_READ_FRAMEBUFFER
+        bind + "36009," + std::to_string(draw) + ")", // GL_DRAW_FRAMEBUFFER
+        "glResolveMultisampleFramebufferAPPLE()",
+        bind + "36009," + std::to_string(active) + ")",
+    };
+    EXPECT_EQ(driver.CallsOf({"glBindFramebuffer", "glResolveMultisampleFramebufferAPPLE", "glBlitFramebuffer"}),
+              expected);
+    // The read side was unknown before: it is left on the source rather than bound to no name.
+    EXPECT_EQ(device->GetApi().GetFramebufferBinding(gl::kReadFramebuffer), read);
+}
+
+TEST_F(ResolveES2FakeGLES, ReadbacksAndGrabsOfAMultisampledTargetResolveTheSameWay)
+{
+    StartES2();
+    RenderSurfaceBase* multisampled = Color(0, 0, 4);
+    RenderSurfaceBase* grab = Color(93);
+    std::vector<uint8_t> pixels(16 * 16 * 4);
+    ImageReference image(16, 16, 16 * 4, kTexFormatRGBA32, pixels.data());
+    struct Case
+    {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"readback", [&] { device->ReadbackImage(image, 0, 0, 16, 16, 0, 0); }},
+        {"whole grab", [&] { device->GrabIntoRenderTexture(grab, 0, 0, 16, 16); }},
+        {"partial grab", [&] { device->GrabIntoRenderTexture(grab, 2, 2, 8, 8); }},
+    };
+    for (const Case& c : cases)
+    {
+        device->SetRenderTargets(multisampled, nullptr);
+        const uint32_t source = device->GetApi().GetFramebufferBinding(gl::kDrawFramebuffer);
+        driver.ClearCalls();
+        c.run();
+        EXPECT_EQ(driver.Count("glResolveMultisampleFramebufferAPPLE"), 1) << c.what;
+        EXPECT_EQ(driver.Count("glBlitFramebuffer"), 0) << c.what;
+        EXPECT_EQ(device->GetApi().GetFramebufferBinding(gl::kDrawFramebuffer), source) << c.what;
+    }
+}
+
+TEST_F(FramebufferFakeGLES, AResolveDropsTheActiveTargetsDiscardedDepthBeforeAndItsColourAfter)
+{
+    Start();
+    RenderSurfaceBase* texture = Color(95);
+    RenderSurfaceBase* multisampled = Color(0, 0, 4);
+    RenderSurfaceBase* active = Color(96);
+    RenderSurfaceBase* depth = Depth();
+    device->SetRenderTargets(active, depth);
+    device->DiscardContents(depth);
+    device->DiscardContents(active);
+    driver.ClearCalls();
+    device->ResolveColorSurface(multisampled, texture);
+    EXPECT_EQ(driver.CallsOf({"glInvalidateFramebuffer", "glBlitFramebuffer"}),
+              (std::vector<std::string>{"glInvalidateFramebuffer(36160,2,p)",
+                                        "glBlitFramebuffer(0,0,16,16,0,0,16,16,16384,9728)",
+                                        "glInvalidateFramebuffer(36160,1,p)"}));
+    EXPECT_FALSE(depth->discardRequested);
+    EXPECT_FALSE(active->discardRequested);
 }
 
 TEST_F(FramebufferFakeGLES, DiscardedContentsAreInvalidatedWhenTheTargetIsLeft)

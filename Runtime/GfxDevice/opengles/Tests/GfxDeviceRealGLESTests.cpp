@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 
 #include "Runtime/GfxDevice/opengles/BlitFramebufferGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/LoadingThreadGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/LogRecorderGLES.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -46,13 +47,7 @@ protected:
         flat = &gpu.FlatProgram();
         ASSERT_TRUE(flat->program->IsSupported());
         // Every test starts from opaque-off states: no depth test, no culling.
-        GfxDepthState noDepth;
-        noDepth.depthFunc = kFuncDisabled;
-        noDepth.depthWrite = 0;
-        device->SetDepthState(device->CreateDepthState(noDepth));
-        GfxRasterState noCull;
-        noCull.cullMode = kCullOff;
-        device->SetRasterState(device->CreateRasterState(noCull));
+        gpu.DisableDepthAndCulling();
     }
 
     Pixel At(const std::vector<Pixel>& pixels, int x, int y) { return pixels[static_cast<size_t>(y) * kSize + x]; }
@@ -436,6 +431,52 @@ TEST_P(RenderTexturesRealGLES, DrawsAfterTheActiveTargetIsDestroyedReachTheBackB
     EXPECT_EQ(At(pixels, 8, 32), (Pixel{0, 255, 0, 255}));
     EXPECT_EQ(At(pixels, 56, 32), (Pixel{0, 0, 255, 255}));
 }
+
+// ---- The loading thread's data context ----
+
+class LoadingContextRealGLES : public ::testing::TestWithParam<GfxDeviceLevelGL>
+{
+protected:
+    void SetUp() override
+    {
+        if (!gpu.Start(GetParam(), true))
+            GTEST_SKIP() << "no shared contexts of level " << GetParam();
+    }
+    RealGfxDeviceGLES gpu;
+};
+
+TEST_P(LoadingContextRealGLES, ATextureTheLoaderMadeThroughTheDataContextIsDrawnByTheDeviceOnTheMainContext)
+{
+    GfxDeviceGLES& device = *gpu.device;
+    GlesContext* data = ContextGLES::GetDataContext();
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data, GlesContext::Current()) << "the data context is not the one the device renders with";
+    ASSERT_TRUE(gpu.gl->SharesGroupWith(*data));
+
+    const GfxDeviceLevelGL level = device.GetDeviceLevel();
+    const uint8_t color[4] = {30, 160, 220, 255};
+    const uint32_t texture = UploadTextureOnLoadingThread(data, level, color);
+    ASSERT_NE(texture, 0u);
+
+    const TextureID id(601);
+    device.RegisterNativeTexture(id, texture, kTexDim2D);
+    device.Clear(kGfxClearAll, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+    BlitFramebufferDrawQuad quad;
+    ASSERT_TRUE(gles::InitializeBlitFramebuffer(quad, device, BlitFramebufferDrawQuad::kAlphaOne,
+                                                BlitFramebufferDrawQuad::kConversionNone));
+    gles::BlitFramebuffer(quad, device, device.GetNativeTexturePointer(id));
+    gles::UninitializeBlitFramebuffer(quad, device.GetApi());
+    const std::vector<Pixel> pixels = gpu.Read();
+    ASSERT_FALSE(pixels.empty());
+    for (const Pixel& p : {pixels[0], pixels[pixels.size() / 2], pixels.back()})
+        EXPECT_TRUE(Near(p, Pixel{30, 160, 220, 255})) << Text(p);
+    device.DeleteTexture(id); // the name belongs to the share group: the main context deletes it
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LoadingContextRealGLES,
+                         ::testing::Values(kGfxLevelES2, kGfxLevelES3, kGfxLevelES31AEP, kGfxLevelCore45),
+                         [](const ::testing::TestParamInfo<GfxDeviceLevelGL>& info)
+                         { return "Level" + std::to_string(static_cast<int>(info.param)); });
 
 INSTANTIATE_TEST_SUITE_P(Levels, RenderTexturesRealGLES,
                          ::testing::Values(kGfxLevelES2, kGfxLevelES3, kGfxLevelES31AEP, kGfxLevelCore45),

@@ -1,10 +1,10 @@
+#include "Runtime/GfxDevice/opengles/Tests/LoadingThreadGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealDeviceGLES.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
-#include <thread>
 
 namespace
 {
@@ -72,27 +72,9 @@ TEST(GLESRealContexts, ATextureUploadedThroughTheDataContextByTheLoaderIsSampled
         ASSERT_TRUE(device.gl->SharesGroupWith(*data));
 
         // The loading thread: its own entry points, the data context current there.
-        uint32_t texture = 0;
-        bool uploaded = false;
-        std::thread loader(
-            [&]
-            {
-                if (!GlesContext::SetCurrent(data.get()))
-                    return;
-                ApiGLES upload;
-                upload.Load(level);
-                const uint8_t pixels[4 * 4] = {200, 40, 90, 255, 200, 40, 90, 255, 200, 40, 90, 255, 200, 40, 90, 255};
-                upload.glGenTextures(1, &texture);
-                upload.glBindTexture(GL_TEXTURE_2D, texture);
-                upload.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-                upload.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-                upload.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-                upload.glFinish(); // the main context may only use it once it is complete
-                uploaded = upload.glGetError() == GL_NO_ERROR;
-                GlesContext::SetCurrent(nullptr);
-            });
-        loader.join();
-        ASSERT_TRUE(uploaded);
+        const uint8_t color[4] = {200, 40, 90, 255};
+        uint32_t texture = UploadTextureOnLoadingThread(data.get(), level, color);
+        ASSERT_NE(texture, 0u);
 
         uint8_t rgba[4] = {};
         ASSERT_TRUE(SampleThroughAProgram(device, texture, rgba));

@@ -40,16 +40,24 @@ public:
     }
 
     // False where the host has no context of the level (the device level may come out lower).
-    bool Start(GfxDeviceLevelGL level)
+    // With `dataContext` the device's context joins the share group of a separate data
+    // context, as the shell's display contexts do.
+    bool Start(GfxDeviceLevelGL level, bool dataContext = false)
     {
         ResetGraphicsCapsForTests();
         TranslateGLES::ResetProcessTablesForTests();
         InitializeBuiltinShaderParamNames();
-        gl = IsGfxLevelCore(level) ? GlesContext::CreateDesktopCore()
-                                   : GlesContext::Create(level == kGfxLevelES2 ? 2 : 3);
+        auto make = [&](GlesContext* share)
+        {
+            return IsGfxLevelCore(level) ? GlesContext::CreateDesktopCore(share)
+                                         : GlesContext::Create(level == kGfxLevelES2 ? 2 : 3, share);
+        };
+        if (dataContext && !(data = make(nullptr)))
+            return false;
+        gl = make(data.get());
         if (!gl || !GlesContext::SetCurrent(gl.get()) || !gl->CreateDefaultFramebuffer(kSize, kSize))
             return false;
-        ContextGLES::UseContextForTests(gl.get());
+        ContextGLES::UseContextForTests(gl.get(), data.get());
         device = std::make_unique<GfxDeviceGLES>(RendererFor(level));
         SetRealGfxDevice(device.get());
         SetGfxDevice(device.get());
@@ -74,9 +82,22 @@ public:
         ContextGLES::ResetForTests();
         GlesContext::SetCurrent(nullptr);
         gl.reset();
+        data.reset();
         g_GraphicsCapsGLES = nullptr;
         ResetGraphicsCapsForTests();
         TranslateGLES::ResetProcessTablesForTests();
+    }
+
+    // Opaque-off states: no depth test or write, no culling.
+    void DisableDepthAndCulling()
+    {
+        GfxDepthState noDepth;
+        noDepth.depthFunc = kFuncDisabled;
+        noDepth.depthWrite = 0;
+        device->SetDepthState(device->CreateDepthState(noDepth));
+        GfxRasterState noCull;
+        noCull.cullMode = kCullOff;
+        device->SetRasterState(device->CreateRasterState(noCull));
     }
 
     struct Program
@@ -188,6 +209,7 @@ public:
         return pixels;
     }
 
+    std::unique_ptr<GlesContext> data; // the loading context, when asked for
     std::unique_ptr<GlesContext> gl;
     std::unique_ptr<GfxDeviceGLES> device;
     std::vector<std::unique_ptr<Program>> programs;
