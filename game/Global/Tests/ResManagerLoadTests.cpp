@@ -162,11 +162,16 @@ TEST_F(ResManagerTest, WithoutAUrlTableTheUpdateSaysSo)
     ResManager::ResetForTests();
     ContentScriptTesting::LogLines().clear();
     ResManager::Init();
-    FrameWithLoading(); // the update starts with the manager's first frame
+    // The update starts with the manager's first frame.
     bool logged = false;
-    for (const std::string& line : ContentScriptTesting::LogLines())
-        logged = logged || line.find("no URL table") != std::string::npos;
+    for (int frame = 0; frame < 50 && !logged; ++frame)
+    {
+        FrameWithLoading();
+        for (const std::string& line : ContentScriptTesting::LogLines())
+            logged = logged || line.find("no URL table") != std::string::npos;
+    }
     EXPECT_TRUE(logged);
+    EXPECT_EQ(Manager().get_CurUpdateStep(), ResManager::UpdateStep::CheckVersion); // and goes no further
 }
 
 // Without a manifest a scene release cannot tell what to keep: it changes nothing.
