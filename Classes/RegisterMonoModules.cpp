@@ -1,12 +1,14 @@
 // The script modules linked into the app, registered with the scripting runtime before it
 // starts: the engine's library with the classes that wrap native values (so the descriptors
 // find them typed), the descriptors of the engine classes native code names,
-// the script API's classes, then the sample behaviour of the default content in a library of
-// its own ("Samples.dll"), apart from the game's scripts.
+// the script API's classes, then the sample behaviours of the content packs in a library of
+// their own ("Samples.dll"), apart from the game's scripts.
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Scripting/Serialization/NativeValueWrappers.h"
+#include "scripting-api/Canvas.h"
+#include "scripting-api/SampleButtonHandler.h"
 #include "scripting-api/SampleSpinner.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 
@@ -17,5 +19,8 @@ void RegisterMonoModules()
     RegisterNativeValueWrapperClasses(engineImage);
     RegisterManagedEngineAssemblyDescriptors(engineImage);
     RegisterScriptingApiClasses();
+    // The UI's raycasts need the renderers' draw order, which no canvas batching gives yet.
+    OrvaneEngine::Canvas::SetNumbersRenderersInDrawOrder(true);
     Samples::RegisterSampleSpinner(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleButtonHandler(mono_orvane_register_image("Samples.dll"));
 }

@@ -36,14 +36,11 @@ const char* const kSharedAssets = R"({"file": "sharedassets0.assets", "objects":
     {"id": 3, "class": "MonoScript", "name": "ClickTarget", "fields": {
         "m_ClassName": "ClickTarget", "m_Namespace": "Tests", "m_AssemblyName": "OrvaneEngine.dll"}}]})";
 
-// The button's call states are left out: a stored call is on unless it says otherwise.
+// The button's call states are left out: a stored call is on unless it says otherwise. The
+// target comes after the button, so its reference is read before the target itself is.
 const char* const kLevel = R"({"file": "level0",
   "types": {"Button/ButtonClickedEvent": "event"},
   "objects": [
-    {"id": 1, "class": "GameObject", "name": "Target", "fields": {"m_IsActive": true}},
-    {"id": 2, "class": "Transform", "gameObject": 1},
-    {"id": 3, "class": "MonoBehaviour", "gameObject": 1, "fields": {
-        "m_Enabled": true, "m_Script": {"file": "sharedassets0.assets", "id": 3}}},
     {"id": 4, "class": "GameObject", "name": "Button", "fields": {"m_IsActive": true}},
     {"id": 5, "class": "Transform", "gameObject": 4},
     {"id": 6, "class": "MonoBehaviour", "gameObject": 4,
@@ -53,9 +50,13 @@ const char* const kLevel = R"({"file": "level0",
         "m_Enabled": true, "m_Script": {"file": "sharedassets0.assets", "id": 2},
         "m_Transition": 2, "m_Interactable": false,
         "m_OnClick": {"m_PersistentCalls": {"m_Calls": [
-            {"m_Target": {"id": 3}, "m_MethodName": "OnClicked", "m_Mode": 1},
-            {"m_Target": {"id": 3}, "m_MethodName": "OnNumber", "m_Mode": 3, "m_Arguments": {"m_IntArgument": 7}},
-            {"m_Target": {"id": 3}, "m_MethodName": "OnClicked", "m_Mode": 1, "m_CallState": 0}]}}}}]})";
+            {"m_Target": {"id": 9}, "m_MethodName": "OnClicked", "m_Mode": 1},
+            {"m_Target": {"id": 9}, "m_MethodName": "OnNumber", "m_Mode": 3, "m_Arguments": {"m_IntArgument": 7}},
+            {"m_Target": {"id": 9}, "m_MethodName": "OnClicked", "m_Mode": 1, "m_CallState": 0}]}}}},
+    {"id": 7, "class": "GameObject", "name": "Target", "fields": {"m_IsActive": true}},
+    {"id": 8, "class": "Transform", "gameObject": 7},
+    {"id": 9, "class": "MonoBehaviour", "gameObject": 7, "fields": {
+        "m_Enabled": true, "m_Script": {"file": "sharedassets0.assets", "id": 3}}}]})";
 
 class ButtonContentTest : public ContentScriptTest
 {

@@ -307,6 +307,48 @@ bool FillContentObject(const std::string& fileName, ContentObject& entry, std::s
     return true;
 }
 
+// A file named for the first time joins the externals.
+StoredFileIndex StoredFileIndexIn(SerializedFileDescription& description, const std::string& fileName)
+{
+    return [&description, fileName](const std::string& file) -> int32_t
+    {
+        if (file == fileName)
+            return 0;
+        for (size_t i = 0; i < description.externals.size(); ++i)
+            if (description.externals[i].pathName == file)
+                return int32_t(i + 1);
+        description.externals.push_back({file, 0, OrvaneGUID()});
+        return int32_t(description.externals.size());
+    };
+}
+
+// A behaviour's script is named in its object entry too, so the loader gives the behaviour its
+// script instance as it makes the object: the script's fields are read over that instance, and
+// references to the behaviour read before it reach that instance.
+void NameBehaviourScript(const std::string& fileName, const ContentObject& entry,
+                         SerializedFileDescription& description)
+{
+    if (entry.classID != Object::StringToClassID("MonoBehaviour") || !entry.fields.HasMember("m_Script"))
+        return;
+    const rapidjson::Value& script = entry.fields["m_Script"];
+    if (!script.IsObject() || !script.HasMember("id") || !script["id"].IsInt64())
+        return;
+    for (SerializedFileWriterObject& stored : description.objects)
+    {
+        if (stored.localID != entry.localID)
+            continue;
+        LocalSerializedObjectIdentifier identifier;
+        identifier.localSerializedFileIndex = script.HasMember("file") && script["file"].IsString()
+                                                  ? StoredFileIndexIn(description, fileName)(script["file"].GetString())
+                                                  : 0;
+        identifier.localIdentifierInFile = script["id"].GetInt64();
+        auto at = std::find(description.scriptTypes.begin(), description.scriptTypes.end(), identifier);
+        if (at == description.scriptTypes.end())
+            at = description.scriptTypes.insert(description.scriptTypes.end(), identifier);
+        stored.scriptTypeIndex = int16_t(at - description.scriptTypes.begin());
+    }
+}
+
 // A script component with declared fields gets a type of its own: the engine's tree of the
 // behaviour followed by the declared fields, which the engine reads by name. The values are
 // appended to the bytes the engine's writer stored.
@@ -354,17 +396,7 @@ bool AppendScriptFields(const std::string& fileName, ContentObject& entry, const
     }
     AddDeclaredScriptDefaults(entry.scriptValues, *entry.scriptFields, types, allocator);
 
-    const StoredFileIndex storedFileIndex = [&](const std::string& file) -> int32_t
-    {
-        if (file == fileName)
-            return 0;
-        for (size_t i = 0; i < description.externals.size(); ++i)
-            if (description.externals[i].pathName == file)
-                return int32_t(i + 1);
-        description.externals.push_back({file, 0, OrvaneGUID()});
-        return int32_t(description.externals.size());
-    };
-    ContentEncoder encoder(fileName, error, storedFileIndex);
+    ContentEncoder encoder(fileName, error, StoredFileIndexIn(description, fileName));
     size_t index = 0;
     for (TypeTreeIterator child = tree->Root().Children(); !child.IsNull(); child = child.Next(), ++index)
     {
@@ -390,21 +422,6 @@ bool AppendScriptFields(const std::string& fileName, ContentObject& entry, const
     description.types.push_back(type);
     stored->typeID = typeID;
 
-    // The script is named in the object's entry too, so the loader gives the behaviour its
-    // script instance before reading it: the declared fields are read over that instance.
-    const rapidjson::Value* script = entry.fields.HasMember("m_Script") ? &entry.fields["m_Script"] : nullptr;
-    if (script != nullptr && script->IsObject() && script->HasMember("id") && (*script)["id"].IsInt64())
-    {
-        LocalSerializedObjectIdentifier identifier;
-        identifier.localSerializedFileIndex = script->HasMember("file") && (*script)["file"].IsString()
-                                                  ? storedFileIndex((*script)["file"].GetString())
-                                                  : 0;
-        identifier.localIdentifierInFile = (*script)["id"].GetInt64();
-        auto at = std::find(description.scriptTypes.begin(), description.scriptTypes.end(), identifier);
-        if (at == description.scriptTypes.end())
-            at = description.scriptTypes.insert(description.scriptTypes.end(), identifier);
-        stored->scriptTypeIndex = int16_t(at - description.scriptTypes.begin());
-    }
     return true;
 }
 
@@ -582,7 +599,10 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
         const rapidjson::Value* types =
             document.HasMember("types") && document["types"].IsObject() ? &document["types"] : nullptr;
         for (ContentObject& entry : objects)
+        {
             ok = ok && AppendScriptFields(out.name, entry, types, description, allocator, error);
+            NameBehaviourScript(out.name, entry, description);
+        }
         if (ok)
             out.bytes = WriteSerializedFile(description);
     }
