@@ -5,6 +5,7 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "scripting-api/AsyncOperation.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/SceneManager.h"
@@ -96,6 +97,22 @@ TEST_F(ButtonContentTest, AStoredPersistentCallOfALoadedButtonCallsTheScriptMeth
     Events().clear();
     button->get_onClick()->Invoke();
     EXPECT_EQ(Events(), (std::vector<std::string>{"OnClicked", "OnNumber 7"})) << "the third is switched off";
+}
+
+TEST_F(ButtonContentTest, ObjectsGivenOutOfIdOrderAreAllFoundInTheBuiltFile)
+{
+    WriteContent(R"({"file": "unordered.assets", "objects": [
+        {"id": 9, "class": "TextAsset", "name": "Late", "fields": {"m_Script": "late"}},
+        {"id": 2, "class": "TextAsset", "name": "Early", "fields": {"m_Script": "early"}},
+        {"id": 5, "class": "TextAsset", "name": "Middle", "fields": {"m_Script": "middle"}}]})");
+    std::vector<std::string> names;
+    for (int64_t localID : {2, 5, 9})
+    {
+        Object* object = PPtr<Object>::FromInstanceID(
+            GetPersistentManager().GetInstanceIDFromPathAndFileID("unordered.assets", localID));
+        names.push_back(object != nullptr ? object->GetName() : "missing");
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Early", "Middle", "Late"}));
 }
 
 TEST_F(ButtonContentTest, MalformedScriptFieldDeclarationsAreRefused)

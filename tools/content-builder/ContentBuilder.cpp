@@ -595,6 +595,9 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
         std::vector<std::pair<Object*, int64_t>> stored;
         for (ContentObject& entry : objects)
             stored.emplace_back(entry.object, entry.localID);
+        // The reader finds objects by a binary search of the file's table, so the table is in
+        // local ID order whatever the source's order.
+        std::sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
         AddSerializedFileObjectsOfPath(description, out.name, stored);
         const rapidjson::Value* types =
             document.HasMember("types") && document["types"].IsObject() ? &document["types"] : nullptr;
