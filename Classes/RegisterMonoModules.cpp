@@ -2,12 +2,14 @@
 // starts: the engine's library with the classes that wrap native values (so the descriptors
 // find them typed), the descriptors of the engine classes native code names,
 // the script API's classes, the game's scripts ("Assembly-CSharp.dll"), then the sample
-// behaviour of the default content in a library of its own ("Samples.dll").
+// behaviours of the content packs in a library of their own ("Samples.dll").
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Scripting/Serialization/NativeValueWrappers.h"
 #include "game/Global/GameScripts.h"
+#include "scripting-api/Canvas.h"
+#include "scripting-api/SampleButtonHandler.h"
 #include "scripting-api/SampleSpinner.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 
@@ -19,5 +21,8 @@ void RegisterMonoModules()
     RegisterManagedEngineAssemblyDescriptors(engineImage);
     RegisterScriptingApiClasses();
     RegisterGameScriptClasses();
+    // The UI's raycasts need the renderers' draw order, which no canvas batching gives yet.
+    OrvaneEngine::Canvas::SetNumbersRenderersInDrawOrder(true);
     Samples::RegisterSampleSpinner(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleButtonHandler(mono_orvane_register_image("Samples.dll"));
 }

@@ -1,11 +1,13 @@
 #include "scripting-api/Canvas.h"
 
 #include "scripting-api/CameraRef.h"
+#include "scripting-api/CanvasRenderer.h"
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -14,6 +16,7 @@
 #include "scripting-api/UI/StaticEvent.h"
 #include "scripting-api/UI/UIShaderProperties.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,9 +24,42 @@ namespace OrvaneEngine
 {
 namespace
 {
+bool& NumbersRenderers()
+{
+    static bool s_Numbers = false;
+    return s_Numbers;
+}
+
+std::vector<Canvas*>& EnabledCanvases()
+{
+    static std::vector<Canvas*> s_Canvases;
+    return s_Canvases;
+}
+
+// Depth first, in child order: each active, enabled renderer with geometry that is not culled
+// takes the next place; the others are not drawn.
+void NumberRenderers(Transform& transform, int& next)
+{
+    std::vector<MonoObject*> scripts;
+    UI::ScriptComponentsOf(transform.GetGameObject(), scripts);
+    for (MonoObject* script : scripts)
+    {
+        auto* renderer = dynamic_cast<CanvasRenderer*>(script);
+        if (renderer == nullptr)
+            continue;
+        const bool drawn = UI::IsActiveAndEnabled(renderer) && !renderer->get_cull() &&
+                           renderer->GetMeshForTests().get_vertexCount() > 0;
+        renderer->SetDrawOrder(drawn ? next++ : -1);
+    }
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        NumberRenderers(transform.GetChild(i), next);
+}
+
+// Never destroyed: the canvas update registry, a static made after it, leaves the event when
+// it is destroyed at exit.
 UI::StaticEvent<>& WillRenderCanvasesEvent()
 {
-    static UI::StaticEvent<> s_Event;
+    static UI::StaticEvent<>& s_Event = *new UI::StaticEvent<>();
     return s_Event;
 }
 } // namespace
@@ -170,6 +206,7 @@ void Canvas::remove_willRenderCanvases(WillRenderCanvases method, void* target)
 
 void Canvas::OnEnable()
 {
+    EnabledCanvases().push_back(this);
     const bool existed = Native() != nullptr;
     auto* native = static_cast<::UI::Canvas*>(UI::EngineComponentOf(this, ::UI::Canvas::kClassID, "Canvas"));
     if (native == nullptr)
@@ -183,13 +220,33 @@ void Canvas::OnEnable()
 
 void Canvas::OnDisable()
 {
+    std::vector<Canvas*>& enabled = EnabledCanvases();
+    enabled.erase(std::remove(enabled.begin(), enabled.end(), this), enabled.end());
     if (::UI::Canvas* native = Native())
         native->SetEnabled(false);
 }
 
+void Canvas::SetNumbersRenderersInDrawOrder(bool numbers)
+{
+    NumbersRenderers() = numbers;
+}
+
+// The graphics rebuild first, then each root canvas numbers its renderers in draw order, as
+// its batch would.
 void Canvas::SendWillRenderCanvases()
 {
     WillRenderCanvasesEvent().Invoke();
+    if (!NumbersRenderers())
+        return;
+    const std::vector<Canvas*> canvases = EnabledCanvases();
+    for (Canvas* canvas : canvases)
+    {
+        Transform* root = UI::TransformOf(canvas);
+        if (root == nullptr || !canvas->get_isRootCanvas())
+            continue;
+        int next = 0;
+        NumberRenderers(*root, next);
+    }
 }
 
 namespace
@@ -218,6 +275,8 @@ void Canvas::ResetForTests()
 {
     DefaultCanvasMaterial() = nullptr;
     WillRenderCanvasesEvent().Clear();
+    EnabledCanvases().clear();
+    NumbersRenderers() = false;
 }
 
 MonoClass* Canvas::Register()

@@ -1,8 +1,10 @@
 #pragma once
 // CanvasRenderer: what a UI graphic draws with. This one records what it is given (a copy of
 // the mesh streams, the materials and pop materials, the texture, the tint, the clip rectangle,
-// the cull and pop switches) so tests can read it back; depth and the moved flag are set by
-// tests until the canvas batching drives them.
+// the cull and pop switches) so tests can read it back. Until the canvas batching drives them,
+// its depth is what a test sets, or the draw order the canvases give it each rendered frame
+// where that is switched on (Canvas::SetNumbersRenderersInDrawOrder), and the moved flag is set
+// by tests.
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "scripting-api/Color.h"
 #include "scripting-api/Mesh.h"
@@ -45,7 +47,18 @@ public:
     const Color& GetColor() const { return m_Color; }
     void SetColor(const Color& color) { m_Color = color; }
     int get_absoluteDepth() const { return m_AbsoluteDepth; }
-    void set_absoluteDepthForTests(int value) { m_AbsoluteDepth = value; }
+    // A depth a test sets is kept over the canvases' draw order.
+    void set_absoluteDepthForTests(int value)
+    {
+        m_AbsoluteDepth = value;
+        m_DepthSetByTest = true;
+    }
+    // Its place in its root canvas's draw order, -1 when not drawn.
+    void SetDrawOrder(int depth)
+    {
+        if (!m_DepthSetByTest)
+            m_AbsoluteDepth = depth;
+    }
     bool get_hasMoved() const { return m_HasMoved; }
     void set_hasMovedForTests(bool value) { m_HasMoved = value; }
     bool get_cull() const { return m_Cull; }
@@ -67,6 +80,7 @@ private:
     Color m_Color = Color(1.0f, 1.0f, 1.0f, 1.0f);
     Rect m_ClipRect;
     int m_AbsoluteDepth = -1;
+    bool m_DepthSetByTest = false;
     bool m_HasMoved = false;
     bool m_Cull = false;
     bool m_Clipping = false;

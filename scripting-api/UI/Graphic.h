@@ -106,8 +106,9 @@ public:
 
     // Tweens the renderer's tint towards the target; a renderer already at the target keeps any
     // running tween.
-    void CrossFadeColor(const Color& targetColor, float duration, bool ignoreTimeScale, bool useAlpha);
-    void CrossFadeColor(const Color& targetColor, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB);
+    virtual void CrossFadeColor(const Color& targetColor, float duration, bool ignoreTimeScale, bool useAlpha);
+    virtual void CrossFadeColor(const Color& targetColor, float duration, bool ignoreTimeScale, bool useAlpha,
+                                bool useRGB);
     void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
     static Color CreateColorFromAlpha(float alpha) { return Color(0.0f, 0.0f, 0.0f, alpha); }
 

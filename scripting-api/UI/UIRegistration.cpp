@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "scripting-api/UI/BaseMeshEffect.h"
+#include "scripting-api/UI/Button.h"
 #include "scripting-api/UI/CanvasScaler.h"
 #include "scripting-api/UI/ContentSizeFitter.h"
 #include "scripting-api/UI/CoroutineTween.h"
@@ -23,6 +24,7 @@
 #include "scripting-api/UI/MaskableGraphic.h"
 #include "scripting-api/UI/RawImage.h"
 #include "scripting-api/UI/RectMask2D.h"
+#include "scripting-api/UI/Selectable.h"
 
 namespace
 {
@@ -51,6 +53,7 @@ void RegisterUIScriptClasses()
     MonoClass* maskable = MaskableGraphic::Register(Graphic::Register(uiBehaviour));
     RawImage::Register(maskable);
     Image::Register(maskable);
+    Button::Register(Selectable::Register(uiBehaviour));
     Mask::Register(uiBehaviour);
     RectMask2D::Register(uiBehaviour);
     BaseMeshEffect::Register(uiBehaviour);

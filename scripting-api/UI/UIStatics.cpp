@@ -12,6 +12,7 @@
 #include "scripting-api/UI/GraphicRegistry.h"
 #include "scripting-api/UI/LayoutRebuilder.h"
 #include "scripting-api/UI/ListPool.h"
+#include "scripting-api/UI/Selectable.h"
 #include "scripting-api/UI/StencilMaterial.h"
 
 #include <vector>
@@ -44,6 +45,7 @@ void ResetUIStatics()
     RectTransformRef::ResetForTests();
     LayoutRebuilder::ResetForTests();
     GraphicRegistry::ResetForTests();
+    Selectable::ResetForTests();
     StencilMaterial::ClearAll();
     // The shared vertex helper holds pooled lists: it goes before the pools.
     Graphic::ResetForTests();

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "tools/content-builder/ScriptFieldLayout.h"
 #include "tools/serialized-file/SerializedFileWriter.h"
 
 #include <rapidjson/document.h>
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
@@ -34,13 +37,26 @@ struct ContentObject
     int classID = -1;
     std::string name;
     rapidjson::Value fields{rapidjson::kObjectType};
+    // A script component's own fields: their declaration and their values.
+    const rapidjson::Value* scriptFields = nullptr;
+    rapidjson::Value scriptValues{rapidjson::kObjectType};
     Object* object = nullptr;
 };
+
+// The stored file index of a reference's file: 0 for the file itself, else its place in the
+// externals.
+using StoredFileIndex = std::function<int32_t(const std::string& file)>;
 
 class ContentEncoder
 {
 public:
     ContentEncoder(const std::string& fileName, std::string& error) : m_FileName(fileName), m_Error(error) {}
+    // References written as a stored file holds them, (file index, local ID), rather than as
+    // the in-memory identities the engine's reader turns back into stored ones.
+    ContentEncoder(const std::string& fileName, std::string& error, StoredFileIndex storedFileIndex)
+        : m_FileName(fileName), m_Error(error), m_StoredFileIndex(std::move(storedFileIndex))
+    {
+    }
 
     bool Encode(const TypeTreeIterator& node, const rapidjson::Value* value, int depth)
     {
@@ -84,6 +100,7 @@ private:
     bool EncodeReference(const rapidjson::Value* value)
     {
         int32_t instanceID = 0;
+        int64_t pathID = 0;
         if (value != nullptr && !value->IsNull() && !(value->IsInt() && value->GetInt() == 0))
         {
             if (!value->IsObject() || !value->HasMember("id") || !(*value)["id"].IsInt64())
@@ -95,9 +112,16 @@ private:
                     return Fail("a reference's file is a name");
                 file = (*value)["file"].GetString();
             }
-            instanceID = GetPersistentManager().GetInstanceIDFromPathAndFileID(file, (*value)["id"].GetInt64());
+            if (m_StoredFileIndex)
+            {
+                instanceID = m_StoredFileIndex(file);
+                pathID = (*value)["id"].GetInt64();
+            }
+            else
+            {
+                instanceID = GetPersistentManager().GetInstanceIDFromPathAndFileID(file, (*value)["id"].GetInt64());
+            }
         }
-        const int64_t pathID = 0;
         Put(&instanceID, 4);
         Put(&pathID, 8);
         return true;
@@ -197,6 +221,7 @@ private:
 
     const std::string& m_FileName;
     std::string& m_Error;
+    StoredFileIndex m_StoredFileIndex;
     std::vector<uint8_t> m_Bytes;
 };
 
@@ -273,8 +298,130 @@ bool FillContentObject(const std::string& fileName, ContentObject& entry, std::s
     entry.object->Reset();
     entry.object->VirtualRedirectTransfer(reader);
     cache.End();
+    // A behaviour is stored with the fields its source gives, the same whether or not this
+    // process has the script class: an instance made here would add its own.
+    if (auto* behaviour = dynamic_object_cast<MonoBehaviour>(entry.object))
+        behaviour->ReleaseMonoInstance();
     if (!entry.name.empty())
         entry.object->SetName(entry.name.c_str());
+    return true;
+}
+
+// A file named for the first time joins the externals.
+StoredFileIndex StoredFileIndexIn(SerializedFileDescription& description, const std::string& fileName)
+{
+    return [&description, fileName](const std::string& file) -> int32_t
+    {
+        if (file == fileName)
+            return 0;
+        for (size_t i = 0; i < description.externals.size(); ++i)
+            if (description.externals[i].pathName == file)
+                return int32_t(i + 1);
+        description.externals.push_back({file, 0, OrvaneGUID()});
+        return int32_t(description.externals.size());
+    };
+}
+
+// A behaviour's script is named in its object entry too, so the loader gives the behaviour its
+// script instance as it makes the object: the script's fields are read over that instance, and
+// references to the behaviour read before it reach that instance.
+void NameBehaviourScript(const std::string& fileName, const ContentObject& entry,
+                         SerializedFileDescription& description)
+{
+    if (entry.classID != Object::StringToClassID("MonoBehaviour") || !entry.fields.HasMember("m_Script"))
+        return;
+    const rapidjson::Value& script = entry.fields["m_Script"];
+    if (!script.IsObject() || !script.HasMember("id") || !script["id"].IsInt64())
+        return;
+    for (SerializedFileWriterObject& stored : description.objects)
+    {
+        if (stored.localID != entry.localID)
+            continue;
+        LocalSerializedObjectIdentifier identifier;
+        identifier.localSerializedFileIndex = script.HasMember("file") && script["file"].IsString()
+                                                  ? StoredFileIndexIn(description, fileName)(script["file"].GetString())
+                                                  : 0;
+        identifier.localIdentifierInFile = script["id"].GetInt64();
+        auto at = std::find(description.scriptTypes.begin(), description.scriptTypes.end(), identifier);
+        if (at == description.scriptTypes.end())
+            at = description.scriptTypes.insert(description.scriptTypes.end(), identifier);
+        stored.scriptTypeIndex = int16_t(at - description.scriptTypes.begin());
+    }
+}
+
+// A script component with declared fields gets a type of its own: the engine's tree of the
+// behaviour followed by the declared fields, which the engine reads by name. The values are
+// appended to the bytes the engine's writer stored.
+bool AppendScriptFields(const std::string& fileName, ContentObject& entry, const rapidjson::Value* types,
+                        SerializedFileDescription& description, rapidjson::Document::AllocatorType& allocator,
+                        std::string& error)
+{
+    if (entry.scriptFields == nullptr)
+        return true;
+    SerializedFileWriterObject* stored = nullptr;
+    for (SerializedFileWriterObject& object : description.objects)
+        if (object.localID == entry.localID)
+            stored = &object;
+    const TypeTree* engineTree = nullptr;
+    for (const SerializedFileWriterType& type : description.types)
+        if (type.classID == entry.classID)
+            engineTree = type.tree;
+    if (stored == nullptr || engineTree == nullptr)
+    {
+        error = fileName + ": object " + std::to_string(entry.localID) + " was not written";
+        return false;
+    }
+
+    auto tree = std::make_shared<TypeTree>();
+    TypeTreeNode& root = tree->GetNode(0);
+    root.m_Version = engineTree->GetNode(0).m_Version;
+    root.m_ByteSize = -1;
+    root.m_MetaFlag = engineTree->GetNode(0).m_MetaFlag;
+    tree->AssignTypeString(tree->Root(), engineTree->Root().Type());
+    tree->AssignNameString(tree->Root(), engineTree->Root().Name());
+    for (TypeTreeIterator child = engineTree->Root().Children(); !child.IsNull(); child = child.Next())
+        CopyTypeTreeNode(*tree, tree->Root(), child);
+    const size_t engineFieldCount = [&]
+    {
+        size_t count = 0;
+        for (TypeTreeIterator child = tree->Root().Children(); !child.IsNull(); child = child.Next())
+            ++count;
+        return count;
+    }();
+    std::string reason;
+    if (!AddDeclaredScriptFields(*tree, tree->Root(), *entry.scriptFields, types, reason))
+    {
+        error = fileName + ": object " + std::to_string(entry.localID) + ": " + reason;
+        return false;
+    }
+    AddDeclaredScriptDefaults(entry.scriptValues, *entry.scriptFields, types, allocator);
+
+    ContentEncoder encoder(fileName, error, StoredFileIndexIn(description, fileName));
+    size_t index = 0;
+    for (TypeTreeIterator child = tree->Root().Children(); !child.IsNull(); child = child.Next(), ++index)
+    {
+        if (index < engineFieldCount)
+            continue;
+        const rapidjson::Value* value =
+            entry.scriptValues.HasMember(child.Name()) ? &entry.scriptValues[child.Name()] : nullptr;
+        if (!encoder.Encode(child, value, 0))
+            return false;
+    }
+    stored->bytes.insert(stored->bytes.end(), encoder.Bytes().begin(), encoder.Bytes().end());
+
+    // Script types are numbered below zero, one per declared layout.
+    int32_t typeID = -1;
+    for (const SerializedFileWriterType& type : description.types)
+        if (type.classID < 0)
+            typeID = std::min(typeID, type.classID - 1);
+    SerializedFileWriterType type;
+    type.classID = typeID;
+    type.scriptID[0] = uint32_t(-typeID);
+    type.tree = tree.get();
+    description.ownedTrees.push_back(tree);
+    description.types.push_back(type);
+    stored->typeID = typeID;
+
     return true;
 }
 
@@ -368,6 +515,26 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
             }
             entry.fields.CopyFrom(source["fields"], allocator);
         }
+        if (source.HasMember("scriptFields"))
+        {
+            if (entry.classID != Object::StringToClassID("MonoBehaviour") || !source["scriptFields"].IsArray())
+            {
+                error = out.name + ": object " + std::to_string(entry.localID) +
+                        " declares script fields, which only a MonoBehaviour has, as a list";
+                return false;
+            }
+            entry.scriptFields = &source["scriptFields"];
+            // The script's fields are stored after the engine's; their values are kept apart.
+            for (const rapidjson::Value& field : entry.scriptFields->GetArray())
+            {
+                const char* name =
+                    field.IsArray() && field.Size() > 0 && field[0].IsString() ? field[0].GetString() : "";
+                if (!entry.fields.HasMember(name))
+                    continue;
+                entry.scriptValues.AddMember(rapidjson::Value(name, allocator), entry.fields[name], allocator);
+                entry.fields.RemoveMember(name);
+            }
+        }
         byLocalID[entry.localID] = objects.size();
         objects.push_back(std::move(entry));
     }
@@ -428,8 +595,19 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
         std::vector<std::pair<Object*, int64_t>> stored;
         for (ContentObject& entry : objects)
             stored.emplace_back(entry.object, entry.localID);
+        // The reader finds objects by a binary search of the file's table, so the table is in
+        // local ID order whatever the source's order.
+        std::sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
         AddSerializedFileObjectsOfPath(description, out.name, stored);
-        out.bytes = WriteSerializedFile(description);
+        const rapidjson::Value* types =
+            document.HasMember("types") && document["types"].IsObject() ? &document["types"] : nullptr;
+        for (ContentObject& entry : objects)
+        {
+            ok = ok && AppendScriptFields(out.name, entry, types, description, allocator, error);
+            NameBehaviourScript(out.name, entry, description);
+        }
+        if (ok)
+            out.bytes = WriteSerializedFile(description);
     }
     DeleteContentObjects(objects);
     return ok;

@@ -13,6 +13,15 @@
 // tree of just those fields, read with the safe binary read into a default object, which the
 // engine's writer then stores whole. The engine's object model and persistent manager must be
 // running; references are resolved through the manager's (file, local ID) identities.
+//
+// A script component's own fields cannot be generated without its script runtime: the object
+// declares them in stored order ("scriptFields", ScriptFieldLayout.h), the source may declare
+// the structures they use ("types"), and their values sit with the other fields. They are
+// stored after the engine's under a script type of the object's own:
+//
+//     {"id": 6, "class": "MonoBehaviour", "gameObject": 4,
+//      "scriptFields": [["m_Interactable", "bool"], ["m_OnClick", "Button/ButtonClickedEvent"]],
+//      "fields": {"m_Script": {"file": "sharedassets0.assets", "id": 2}, "m_Interactable": true}}
 #include <cstdint>
 #include <string>
 #include <vector>

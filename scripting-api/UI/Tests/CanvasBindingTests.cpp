@@ -4,6 +4,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "scripting-api/Canvas.h"
+#include "scripting-api/CanvasRenderer.h"
 #include "scripting-api/UI/Tests/UITestHost.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,50 @@ TEST_F(CanvasBindingTest, TheEngineFrameFollowsTheScreenAndRaisesWillRenderCanva
     Canvas::remove_willRenderCanvases(&CountFrame, &frames);
     Frame();
     EXPECT_EQ(frames, 1);
+}
+} // namespace
+} // namespace UITesting
+
+namespace UITesting
+{
+namespace
+{
+// Until the batching drives them, a rendered frame numbers each root canvas's renderers in
+// the order it draws them: depth first, only those with geometry, neither culled nor inactive.
+TEST_F(CanvasBindingTest, ARenderedFrameNumbersTheRenderersOfEachRootCanvasInDrawOrder)
+{
+    Build(R"(
+Root: Canvas
+  A: CanvasRenderer TestGraphic
+    B: CanvasRenderer TestGraphic
+  Empty: CanvasRenderer
+  Culled: CanvasRenderer TestGraphic
+  Off: CanvasRenderer TestGraphic -inactive
+  C: CanvasRenderer TestGraphic
+Other: Canvas
+  D: CanvasRenderer TestGraphic
+)");
+    Canvas::SetNumbersRenderersInDrawOrder(true);
+    Get<OrvaneEngine::CanvasRenderer>("Culled").set_cull(true);
+    Get<OrvaneEngine::CanvasRenderer>("D").set_absoluteDepthForTests(7);
+    Frame();
+    const auto depth = [&](const char* name) { return Get<OrvaneEngine::CanvasRenderer>(name).get_absoluteDepth(); };
+    EXPECT_EQ(depth("A"), 0);
+    EXPECT_EQ(depth("B"), 1) << "children right after their parent";
+    EXPECT_EQ(depth("Empty"), -1) << "nothing to draw";
+    EXPECT_EQ(depth("Culled"), -1);
+    EXPECT_EQ(depth("Off"), -1);
+    EXPECT_EQ(depth("C"), 2);
+    EXPECT_EQ(depth("D"), 7) << "a depth a test set is kept";
+
+    Object("B").Deactivate(Orvane::kNormalDeactivate);
+    Frame();
+    EXPECT_EQ(depth("C"), 1);
+
+    Canvas::SetNumbersRenderersInDrawOrder(false);
+    Object("B").Activate();
+    Frame();
+    EXPECT_EQ(depth("C"), 1) << "switched off, the depths are left alone";
 }
 } // namespace
 } // namespace UITesting
