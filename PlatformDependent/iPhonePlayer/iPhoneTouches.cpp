@@ -3,6 +3,7 @@
 #include "Classes/Orvane/DeviceSettings.h"
 #include "Classes/OrvaneAppController.h"
 #include "Platform/Application/DeviceProfile.h"
+#include "Platform/Application/Screen.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"
@@ -255,14 +256,23 @@ TouchScreenMetrics GetTouchScreenMetrics()
 {
     TouchScreenMetrics metrics;
     const DeviceFacts& facts = GetDeviceFacts();
-    const float scale = facts.screenScale > 0 ? facts.screenScale : 2.0f;
     if (facts.screenWidth > 0 && facts.screenHeight > 0)
     {
+        const float scale = facts.screenScale > 0 ? facts.screenScale : 2.0f;
         metrics.screenWidth = static_cast<float>(facts.screenWidth);
         metrics.screenHeight = static_cast<float>(facts.screenHeight);
+        metrics.viewWidth = metrics.screenWidth / scale;
+        metrics.viewHeight = metrics.screenHeight / scale;
     }
-    metrics.viewWidth = metrics.screenWidth / scale;
-    metrics.viewHeight = metrics.screenHeight / scale;
+    else
+    {
+        // No profile names a screen: the engine view covers the main screen ("--screen").
+        const Screen& main = Screen::Main();
+        metrics.viewWidth = static_cast<float>(main.Bounds().size.width);
+        metrics.viewHeight = static_cast<float>(main.Bounds().size.height);
+        metrics.screenWidth = static_cast<float>(main.ModeSize().width);
+        metrics.screenHeight = static_cast<float>(main.ModeSize().height);
+    }
     if (ScreenManager* screen = GetScreenManagerPtr(); screen && screen->GetWidth() > 0 && screen->GetHeight() > 0)
     {
         metrics.screenWidth = static_cast<float>(screen->GetWidth());

@@ -34,8 +34,9 @@ enum
 };
 
 // The sizes touch positions are converted with: the reference view's bounds in points and
-// the engine's screen in pixels. Read from the device profile (and the screen manager, once
-// one exists) until the views bring their own.
+// the engine's screen in pixels. Read from the device profile when it names a screen, else
+// from the main screen (and the screen manager's pixels, once one exists) until the views
+// bring their own.
 struct TouchScreenMetrics
 {
     float viewWidth = 320;

@@ -301,6 +301,12 @@ bool SerializedFile::ReadMetadata(int version, uint32_t dataOffset, const uint8_
         info.byteStart = uint32_t(start);
         m_Objects.emplace_back(localID, info);
     }
+    // Look-ups search the table by identifier; a writer that did not order it must not hide
+    // its objects.
+    const auto byID = [](const std::pair<int64_t, ObjectInfo>& a, const std::pair<int64_t, ObjectInfo>& b)
+    { return a.first < b.first; };
+    if (!std::is_sorted(m_Objects.begin(), m_Objects.end(), byID))
+        std::stable_sort(m_Objects.begin(), m_Objects.end(), byID);
 
     if (version >= 11)
     {

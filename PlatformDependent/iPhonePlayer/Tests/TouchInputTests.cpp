@@ -1,5 +1,6 @@
 #include "Classes/OrvaneAppController.h"
 #include "Platform/Application/DeviceProfile.h"
+#include "Platform/Application/Screen.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/Testing/TouchRecorder.h"
 #include "PlatformDependent/iPhonePlayer/TouchScriptPlayback.h"
@@ -186,6 +187,21 @@ TEST_F(TouchInputTest, PositionsMouseAndGUIFollowTheScreen)
     EXPECT_EQ(events[2].button, 1);
     for (const InputEvent& event : events)
         ExpectAt(event.mousePosition, 40, 60);
+}
+
+// Without a profile naming a screen, points are the main screen's ("--screen 400x300@2").
+TEST_F(TouchInputTest, WithoutAProfileScreenTouchesMeasureTheMainScreen)
+{
+    DeviceFacts facts = DeviceProfile::HostFacts();
+    facts.screenWidth = facts.screenHeight = 0;
+    SetDeviceFactsForTests(facts);
+    Screen::ConfigureMain({400, 300}, 2);
+    Begin(200, 75);
+    Frame();
+    const std::vector<Touch> snapshot = Snapshot();
+    Screen::ResetForTests();
+    ASSERT_EQ(snapshot.size(), 1u);
+    ExpectAt(snapshot[0].position, 400, 450);
 }
 
 TEST_F(TouchInputTest, EndingTheLastTouchReleasesTheMouseTwice)

@@ -140,6 +140,32 @@ TEST(SerializedFile, EveryVersionAndByteOrderOpensAndFindsItsObjectsAtTheirBytes
         }
 }
 
+TEST(SerializedFile, AnObjectTableOutOfIdentifierOrderStillFindsEveryObject)
+{
+    SerializedFileDescription description = SerializedTestFile(15, false);
+    std::swap(description.objects[0], description.objects[1]); // 7 stored before -5
+    description.objects.push_back(SerializedTestObject(3, 1, 5));
+    SerializedFileLayout layout;
+    OpenedSerializedFile opened(WriteSerializedFile(description, &layout));
+    ASSERT_EQ(opened.result, 0);
+    const struct
+    {
+        int64_t id;
+        size_t stored;
+    } cases[] = {{-5, 1}, {3, 2}, {7, 0}};
+    const auto& objects = opened.file->GetObjects();
+    ASSERT_EQ(objects.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(cases[i].id);
+        EXPECT_TRUE(opened.file->IsAvailable(cases[i].id));
+        EXPECT_EQ(objects[i].first, cases[i].id);
+        EXPECT_EQ(objects[i].second.byteStart, layout.objectStarts[cases[i].stored]);
+        EXPECT_EQ(objects[i].second.byteSize, description.objects[cases[i].stored].bytes.size());
+    }
+    EXPECT_EQ(opened.file->GetHighestID(), 7);
+}
+
 TEST(SerializedFile, HeaderAndMetadataChecksGiveTheirResult)
 {
     struct Case
