@@ -4,7 +4,9 @@ module, a graphic raycaster and a button whose stored click listener is a sample
 method. A scripted tap on the button's centre runs the listener, which logs its line once; a
 tap beside the button runs nothing.
 usage: app_button_scene.py APP DATA_DIR"""
+import atexit
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -12,8 +14,13 @@ import tempfile
 APP, DATA = sys.argv[1], sys.argv[2]
 TIMEOUT = 60.0
 CLICKED = "SampleButtonHandler: the button was clicked"
-# The screen in points; the button is 160x60 points at its centre.
-WIDTH, HEIGHT = 320, 568
+# The screen in points (not the 320x568 a profile-less touch layer once assumed); the button
+# is 160x60 points at its centre.
+WIDTH, HEIGHT = 375, 667
+# The runs keep their caches and preferences in a state folder of their own, not the user's.
+STATE = tempfile.mkdtemp(prefix="orvane-button-state-")
+atexit.register(shutil.rmtree, STATE, True)
+os.environ["ORVANE_STATE_DIR"] = STATE
 
 
 def fail(text):
