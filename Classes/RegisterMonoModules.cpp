@@ -8,7 +8,6 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Scripting/Serialization/NativeValueWrappers.h"
 #include "game/Global/GameScripts.h"
-#include "scripting-api/Canvas.h"
 #include "scripting-api/SampleButtonHandler.h"
 #include "scripting-api/SampleSpinner.h"
 #include "scripting-api/ScriptingApiRegistration.h"
@@ -21,8 +20,6 @@ void RegisterMonoModules()
     RegisterManagedEngineAssemblyDescriptors(engineImage);
     RegisterScriptingApiClasses();
     RegisterGameScriptClasses();
-    // The UI's raycasts need the renderers' draw order, which no canvas batching gives yet.
-    OrvaneEngine::Canvas::SetNumbersRenderersInDrawOrder(true);
     Samples::RegisterSampleSpinner(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleButtonHandler(mono_orvane_register_image("Samples.dll"));
 }

@@ -1,7 +1,6 @@
 #include "scripting-api/Canvas.h"
 
 #include "scripting-api/CameraRef.h"
-#include "scripting-api/CanvasRenderer.h"
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
@@ -24,37 +23,6 @@ namespace OrvaneEngine
 {
 namespace
 {
-bool& NumbersRenderers()
-{
-    static bool s_Numbers = false;
-    return s_Numbers;
-}
-
-std::vector<Canvas*>& EnabledCanvases()
-{
-    static std::vector<Canvas*> s_Canvases;
-    return s_Canvases;
-}
-
-// Depth first, in child order: each active, enabled renderer with geometry that is not culled
-// takes the next place; the others are not drawn.
-void NumberRenderers(Transform& transform, int& next)
-{
-    std::vector<MonoObject*> scripts;
-    UI::ScriptComponentsOf(transform.GetGameObject(), scripts);
-    for (MonoObject* script : scripts)
-    {
-        auto* renderer = dynamic_cast<CanvasRenderer*>(script);
-        if (renderer == nullptr)
-            continue;
-        const bool drawn = UI::IsActiveAndEnabled(renderer) && !renderer->get_cull() &&
-                           renderer->GetMeshForTests().get_vertexCount() > 0;
-        renderer->SetDrawOrder(drawn ? next++ : -1);
-    }
-    for (int i = 0; i < transform.GetChildrenCount(); ++i)
-        NumberRenderers(transform.GetChild(i), next);
-}
-
 // Never destroyed: the canvas update registry, a static made after it, leaves the event when
 // it is destroyed at exit.
 UI::StaticEvent<>& WillRenderCanvasesEvent()
@@ -206,7 +174,6 @@ void Canvas::remove_willRenderCanvases(WillRenderCanvases method, void* target)
 
 void Canvas::OnEnable()
 {
-    EnabledCanvases().push_back(this);
     const bool existed = Native() != nullptr;
     auto* native = static_cast<::UI::Canvas*>(UI::EngineComponentOf(this, ::UI::Canvas::kClassID, "Canvas"));
     if (native == nullptr)
@@ -220,33 +187,14 @@ void Canvas::OnEnable()
 
 void Canvas::OnDisable()
 {
-    std::vector<Canvas*>& enabled = EnabledCanvases();
-    enabled.erase(std::remove(enabled.begin(), enabled.end(), this), enabled.end());
     if (::UI::Canvas* native = Native())
         native->SetEnabled(false);
 }
 
-void Canvas::SetNumbersRenderersInDrawOrder(bool numbers)
-{
-    NumbersRenderers() = numbers;
-}
-
-// The graphics rebuild first, then each root canvas numbers its renderers in draw order, as
-// its batch would.
+// The graphics rebuild here; the engine's canvas manager batches the canvases right after.
 void Canvas::SendWillRenderCanvases()
 {
     WillRenderCanvasesEvent().Invoke();
-    if (!NumbersRenderers())
-        return;
-    const std::vector<Canvas*> canvases = EnabledCanvases();
-    for (Canvas* canvas : canvases)
-    {
-        Transform* root = UI::TransformOf(canvas);
-        if (root == nullptr || !canvas->get_isRootCanvas())
-            continue;
-        int next = 0;
-        NumberRenderers(*root, next);
-    }
 }
 
 namespace
@@ -275,8 +223,6 @@ void Canvas::ResetForTests()
 {
     DefaultCanvasMaterial() = nullptr;
     WillRenderCanvasesEvent().Clear();
-    EnabledCanvases().clear();
-    NumbersRenderers() = false;
 }
 
 MonoClass* Canvas::Register()

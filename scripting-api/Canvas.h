@@ -46,10 +46,6 @@ public:
     static void add_willRenderCanvases(WillRenderCanvases method, void* target);
     static void remove_willRenderCanvases(WillRenderCanvases method, void* target);
     static void SendWillRenderCanvases();
-    // Until the canvas batching drives the script renderers, a rendered frame can number each
-    // root canvas's renderers in draw order (their depth, which raycasts need); off by default,
-    // so tests set depths themselves. The app turns it on.
-    static void SetNumbersRenderersInDrawOrder(bool numbers);
     static void ForceUpdateCanvases() { SendWillRenderCanvases(); }
 
     void OnEnable();

@@ -2,18 +2,165 @@
 
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MethodBinding.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/Debug.h"
 #include "scripting-api/Material.h"
 #include "scripting-api/Texture2D.h"
+#include "scripting-api/UI/ScriptComponents.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace OrvaneEngine
 {
+namespace
+{
+ColorRGBAf ToNative(const Color& c)
+{
+    return ColorRGBAf(c.r, c.g, c.b, c.a);
+}
+
+// A stream shorter than the positions is left out rather than read past its end, as the
+// channel would otherwise hold zeros the element never gave.
+template<class T>
+bool Fits(const std::vector<T>& stream, size_t vertexCount)
+{
+    return !stream.empty() && stream.size() >= vertexCount;
+}
+} // namespace
+
 CanvasRenderer::CanvasRenderer() = default;
-CanvasRenderer::~CanvasRenderer() = default;
+
+CanvasRenderer::~CanvasRenderer()
+{
+    // Looked up by ID: the object model may have gone first (tests, the end of the process).
+    if (::Object* mesh = ::Object::IDToPointer(m_NativeMeshID))
+        DestroySingleObject(mesh);
+}
+
+::UI::CanvasRenderer* CanvasRenderer::Native() const
+{
+    Orvane::GameObject* go = UI::GameObjectOf(this);
+    if (go == nullptr)
+        return nullptr;
+    return static_cast<::UI::CanvasRenderer*>(
+        go->QueryComponentExactTypeImplementation(::UI::CanvasRenderer::kClassID));
+}
+
+::UI::CanvasRenderer* CanvasRenderer::NativeOrAdd()
+{
+    return static_cast<::UI::CanvasRenderer*>(
+        UI::EngineComponentOf(this, ::UI::CanvasRenderer::kClassID, "CanvasRenderer"));
+}
+
+void CanvasRenderer::OnEnable()
+{
+    // Present before the canvas next walks the hierarchy, so it takes its place in the order.
+    NativeOrAdd();
+}
+
+// ---- Mesh ----
+
+bool CanvasRenderer::FillNativeMesh(const Mesh& mesh)
+{
+    const std::vector<Vector3>& positions = mesh.get_vertices();
+    const size_t count = positions.size();
+    if (count == 0)
+        return false;
+    if (count > static_cast<size_t>(::Mesh::kMaxVertexCount))
+    {
+        ErrorString("CanvasRenderer: the mesh has more vertices than a UI mesh can hold; nothing is drawn.");
+        return false;
+    }
+    auto* native = static_cast<::Mesh*>(::Object::IDToPointer(m_NativeMeshID));
+    if (native == nullptr)
+    {
+        native = static_cast<::Mesh*>(::Object::Produce(::Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        if (native == nullptr)
+            return false;
+        m_NativeMeshID = native->GetInstanceID();
+    }
+
+    uint32_t mask = 1u << kShaderChannelVertex;
+    const bool colors = Fits(mesh.get_colors32(), count);
+    const bool uv0 = Fits(mesh.GetUVs(0), count);
+    const bool uv1 = Fits(mesh.GetUVs(1), count);
+    const bool normals = Fits(mesh.get_normals(), count);
+    const bool tangents = Fits(mesh.get_tangents(), count);
+    mask |= colors ? 1u << kShaderChannelColor : 0u;
+    mask |= uv0 ? 1u << kShaderChannelTexCoord0 : 0u;
+    mask |= uv1 ? 1u << kShaderChannelTexCoord1 : 0u;
+    mask |= normals ? 1u << kShaderChannelNormal : 0u;
+    mask |= tangents ? 1u << kShaderChannelTangent : 0u;
+
+    // Cleared first so no channel of the previous content survives into this one.
+    native->Clear(false);
+    const uint32_t n = static_cast<uint32_t>(count);
+    if (!native->ResizeVertices(n, mask))
+        return false;
+    static_assert(sizeof(Vector3) == 3 * sizeof(float) && sizeof(Vector2) == 2 * sizeof(float) &&
+                      sizeof(Vector4) == 4 * sizeof(float) && sizeof(Color32) == 4,
+                  "the script vectors are packed floats, the colour four bytes");
+    native->SetChannelData(kShaderChannelVertex, positions.data(), sizeof(Vector3), n);
+    if (colors)
+        native->SetChannelData(kShaderChannelColor, mesh.get_colors32().data(), sizeof(Color32), n);
+    if (uv0)
+        native->SetChannelData(kShaderChannelTexCoord0, mesh.GetUVs(0).data(), sizeof(Vector2), n);
+    if (uv1)
+        native->SetChannelData(kShaderChannelTexCoord1, mesh.GetUVs(1).data(), sizeof(Vector2), n);
+    if (normals)
+        native->SetChannelData(kShaderChannelNormal, mesh.get_normals().data(), sizeof(Vector3), n);
+    if (tangents)
+        native->SetChannelData(kShaderChannelTangent, mesh.get_tangents().data(), sizeof(Vector4), n);
+
+    const int subMeshes = mesh.get_subMeshCount();
+    native->SetSubMeshCount(subMeshes);
+    std::vector<uint16_t> indices;
+    for (int s = 0; s < subMeshes; ++s)
+    {
+        const std::vector<int>& triangles = mesh.GetTriangles(s);
+        indices.clear();
+        indices.reserve(triangles.size());
+        bool valid = true;
+        for (int index : triangles)
+        {
+            // Checked before narrowing: an index past 65535 would otherwise wrap onto a real vertex.
+            if (index < 0 || static_cast<size_t>(index) >= count)
+            {
+                valid = false;
+                break;
+            }
+            indices.push_back(static_cast<uint16_t>(index));
+        }
+        if (!valid)
+        {
+            ErrorString("Failed setting triangles. Some indices are referencing out of bounds vertices.");
+            continue;
+        }
+        native->SetIndicesComplex(indices.data(), static_cast<uint32_t>(indices.size()), s, kPrimitiveTriangles);
+    }
+    native->RecalculateBounds();
+    return true;
+}
 
 void CanvasRenderer::SetMesh(const Mesh& mesh)
 {
     m_Mesh = mesh;
+    ::UI::CanvasRenderer* native = NativeOrAdd();
+    if (native == nullptr)
+        return;
+    native->SetMesh(FillNativeMesh(mesh) ? static_cast<::Mesh*>(::Object::IDToPointer(m_NativeMeshID)) : nullptr);
 }
 
 void CanvasRenderer::Clear()
@@ -22,16 +169,44 @@ void CanvasRenderer::Clear()
     m_Materials.clear();
     m_PopMaterials.clear();
     m_Texture = nullptr;
+    m_Color = Color(1.0f, 1.0f, 1.0f, 1.0f);
+    if (::UI::CanvasRenderer* native = Native())
+        native->Clear();
+}
+
+// ---- Materials and texture ----
+
+void CanvasRenderer::SyncMaterials(::UI::CanvasRenderer& native, bool pop)
+{
+    const std::vector<ScriptRef<MonoObject>>& list = pop ? m_PopMaterials : m_Materials;
+    const int count = static_cast<int>(list.size());
+    if (pop)
+        native.SetPopMaterialCount(count);
+    else
+        native.SetMaterialCount(count);
+    for (int i = 0; i < count; ++i)
+    {
+        auto* script = static_cast<Material*>(list[static_cast<size_t>(i)].Get());
+        Orvane::Material* material = script != nullptr ? script->Native() : nullptr;
+        if (pop)
+            native.SetPopMaterial(material, i);
+        else
+            native.SetMaterial(material, i);
+    }
 }
 
 void CanvasRenderer::set_materialCount(int value)
 {
     m_Materials.resize(static_cast<size_t>(std::max(value, 0)));
+    if (::UI::CanvasRenderer* native = NativeOrAdd())
+        SyncMaterials(*native, false);
 }
 
 void CanvasRenderer::set_popMaterialCount(int value)
 {
     m_PopMaterials.resize(static_cast<size_t>(std::max(value, 0)));
+    if (::UI::CanvasRenderer* native = NativeOrAdd())
+        SyncMaterials(*native, true);
 }
 
 void CanvasRenderer::SetMaterialAt(std::vector<ScriptRef<MonoObject>>& list, Material* material, int index)
@@ -47,6 +222,10 @@ void CanvasRenderer::SetMaterialAt(std::vector<ScriptRef<MonoObject>>& list, Mat
 void CanvasRenderer::SetMaterial(Material* material, int index)
 {
     SetMaterialAt(m_Materials, material, index);
+    if (index < 0 || index >= get_materialCount())
+        return;
+    if (::UI::CanvasRenderer* native = NativeOrAdd())
+        native->SetMaterial(material != nullptr ? material->Native() : nullptr, index);
 }
 
 void CanvasRenderer::SetMaterial(Material* material, Texture2D* texture)
@@ -66,6 +245,10 @@ Material* CanvasRenderer::GetMaterial(int index) const
 void CanvasRenderer::SetPopMaterial(Material* material, int index)
 {
     SetMaterialAt(m_PopMaterials, material, index);
+    if (index < 0 || index >= get_popMaterialCount())
+        return;
+    if (::UI::CanvasRenderer* native = NativeOrAdd())
+        native->SetPopMaterial(material != nullptr ? material->Native() : nullptr, index);
 }
 
 Material* CanvasRenderer::GetPopMaterial(int index) const
@@ -75,9 +258,18 @@ Material* CanvasRenderer::GetPopMaterial(int index) const
     return static_cast<Material*>(m_PopMaterials[static_cast<size_t>(index)].Get());
 }
 
+void CanvasRenderer::set_hasPopInstruction(bool value)
+{
+    m_HasPopInstruction = value;
+    if (::UI::CanvasRenderer* native = NativeOrAdd())
+        native->SetHasPopInstruction(value);
+}
+
 void CanvasRenderer::SetTexture(Texture2D* texture)
 {
     m_Texture = texture;
+    if (::UI::CanvasRenderer* native = NativeOrAdd())
+        native->SetTexture(texture != nullptr ? texture->Native() : nullptr);
 }
 
 Texture2D* CanvasRenderer::GetTexture() const
@@ -85,22 +277,62 @@ Texture2D* CanvasRenderer::GetTexture() const
     return static_cast<Texture2D*>(m_Texture.Get());
 }
 
+// ---- Colour, culling, clipping ----
+
+void CanvasRenderer::SetColor(const Color& color)
+{
+    m_Color = color;
+    if (::UI::CanvasRenderer* native = NativeOrAdd())
+        native->SetColor(ToNative(color));
+}
+
+void CanvasRenderer::set_cull(bool value)
+{
+    m_Cull = value;
+    if (::UI::CanvasRenderer* native = NativeOrAdd())
+        native->SetShouldCull(value);
+}
+
 void CanvasRenderer::EnableRectClipping(const Rect& rect)
 {
     m_Clipping = true;
     m_ClipRect = rect;
+    if (::UI::CanvasRenderer* native = NativeOrAdd())
+        native->EnableRectClipping(Rectf(rect.get_x(), rect.get_y(), rect.get_width(), rect.get_height()));
 }
 
 void CanvasRenderer::DisableRectClipping()
 {
     m_Clipping = false;
+    if (::UI::CanvasRenderer* native = Native())
+        native->DisableRectClipping();
+}
+
+// ---- Read from the engine renderer ----
+
+int CanvasRenderer::get_absoluteDepth() const
+{
+    if (m_DepthSetByTest)
+        return m_TestDepth;
+    ::UI::CanvasRenderer* native = Native();
+    return native != nullptr ? native->GetAbsoluteDepth() : -1;
+}
+
+bool CanvasRenderer::get_hasMoved() const
+{
+    if (m_MovedSetByTest)
+        return m_TestMoved;
+    ::UI::CanvasRenderer* native = Native();
+    return native != nullptr && native->GetHasMoved();
 }
 
 MonoClass* CanvasRenderer::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
     ManagedClassBuilder builder = ManagedClassBuilder::FindOrDeclare(image, "OrvaneEngine", "CanvasRenderer");
-    builder.Parent(mono_class_from_name(image, "OrvaneEngine", "MonoBehaviour")).CppType<CanvasRenderer>();
+    builder.Parent(mono_class_from_name(image, "OrvaneEngine", "MonoBehaviour"))
+        .CppType<CanvasRenderer>()
+        .Method<&CanvasRenderer::OnEnable>("OnEnable");
     return builder;
 }
 } // namespace OrvaneEngine

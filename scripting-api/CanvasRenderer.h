@@ -1,16 +1,21 @@
 #pragma once
-// CanvasRenderer: what a UI graphic draws with. This one records what it is given (a copy of
-// the mesh streams, the materials and pop materials, the texture, the tint, the clip rectangle,
-// the cull and pop switches) so tests can read it back. Until the canvas batching drives them,
-// its depth is what a test sets, or the draw order the canvases give it each rendered frame
-// where that is switched on (Canvas::SetNumbersRenderersInDrawOrder), and the moved flag is set
-// by tests.
+// CanvasRenderer: what a UI graphic draws with. It is the script face of the engine's
+// UI::CanvasRenderer on the same object, added when first needed: the mesh streams are turned
+// into an engine mesh this renderer owns and refills, materials and textures are handed over
+// as the engine objects behind the script ones, and depth and the moved flag are the engine
+// renderer's. A copy of what it was last given stays readable for tests.
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "scripting-api/Color.h"
 #include "scripting-api/Mesh.h"
 #include "scripting-api/Rect.h"
 
 #include <vector>
+
+class Mesh;
+namespace UI
+{
+class CanvasRenderer;
+}
 
 namespace OrvaneEngine
 {
@@ -40,38 +45,48 @@ public:
     void SetPopMaterial(Material* material, int index);
     Material* GetPopMaterial(int index) const;
     bool get_hasPopInstruction() const { return m_HasPopInstruction; }
-    void set_hasPopInstruction(bool value) { m_HasPopInstruction = value; }
+    void set_hasPopInstruction(bool value);
     void SetTexture(Texture2D* texture);
     Texture2D* GetTexture() const;
 
     const Color& GetColor() const { return m_Color; }
-    void SetColor(const Color& color) { m_Color = color; }
-    int get_absoluteDepth() const { return m_AbsoluteDepth; }
-    // A depth a test sets is kept over the canvases' draw order.
+    void SetColor(const Color& color);
+    // The engine renderer's place in the event order of its canvas tree; -1 when it belongs to
+    // no canvas.
+    int get_absoluteDepth() const;
+    // A depth a test sets is kept over the engine's.
     void set_absoluteDepthForTests(int value)
     {
-        m_AbsoluteDepth = value;
+        m_TestDepth = value;
         m_DepthSetByTest = true;
     }
-    // Its place in its root canvas's draw order, -1 when not drawn.
-    void SetDrawOrder(int depth)
+    // True while the engine renderer has a transform or bounds change its canvas has not synced.
+    bool get_hasMoved() const;
+    void set_hasMovedForTests(bool value)
     {
-        if (!m_DepthSetByTest)
-            m_AbsoluteDepth = depth;
+        m_TestMoved = value;
+        m_MovedSetByTest = true;
     }
-    bool get_hasMoved() const { return m_HasMoved; }
-    void set_hasMovedForTests(bool value) { m_HasMoved = value; }
     bool get_cull() const { return m_Cull; }
-    void set_cull(bool value) { m_Cull = value; }
+    void set_cull(bool value);
     void EnableRectClipping(const Rect& rect);
     void DisableRectClipping();
     bool IsRectClippingForTests() const { return m_Clipping; }
     const Rect& ClipRectForTests() const { return m_ClipRect; }
 
+    void OnEnable();
+    // The engine renderer this one fronts; null before the first use or once it is gone.
+    ::UI::CanvasRenderer* Native() const;
+
     static MonoClass* Register();
 
 private:
     static void SetMaterialAt(std::vector<ScriptRef<MonoObject>>& list, Material* material, int index);
+    // The engine renderer, added to the object when it lacks one.
+    ::UI::CanvasRenderer* NativeOrAdd();
+    // Refills the owned engine mesh from the script streams; false when they cannot be drawn.
+    bool FillNativeMesh(const Mesh& mesh);
+    void SyncMaterials(::UI::CanvasRenderer& native, bool pop);
 
     Mesh m_Mesh;
     std::vector<ScriptRef<MonoObject>> m_Materials;
@@ -79,9 +94,11 @@ private:
     ScriptRef<MonoObject> m_Texture;
     Color m_Color = Color(1.0f, 1.0f, 1.0f, 1.0f);
     Rect m_ClipRect;
-    int m_AbsoluteDepth = -1;
+    int m_NativeMeshID = 0;
+    int m_TestDepth = -1;
     bool m_DepthSetByTest = false;
-    bool m_HasMoved = false;
+    bool m_TestMoved = false;
+    bool m_MovedSetByTest = false;
     bool m_Cull = false;
     bool m_Clipping = false;
     bool m_HasPopInstruction = false;

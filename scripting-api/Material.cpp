@@ -2,6 +2,9 @@
 
 #include "scripting-api/Texture2D.h"
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Shaders/Material.h"
+
 #include <algorithm>
 
 namespace OrvaneEngine
@@ -12,6 +15,25 @@ Material::Material(const Material& source)
     : MonoObject(source), name(source.name), hideFlags(source.hideFlags), m_ShaderProperties(source.m_ShaderProperties),
       m_Ints(source.m_Ints), m_Keywords(source.m_Keywords), m_MainTexture(source.m_MainTexture)
 {
+}
+
+Material::~Material()
+{
+    // Looked up by ID: the object model may have gone first (tests, the end of the process).
+    if (::Object* native = ::Object::IDToPointer(m_NativeID))
+        DestroySingleObject(native);
+}
+
+Orvane::Material* Material::Native()
+{
+    if (auto* native = static_cast<Orvane::Material*>(::Object::IDToPointer(m_NativeID)))
+        return native;
+    Orvane::Material* native = Orvane::Material::CreateMaterial("UI/Default", hideFlags);
+    if (native == nullptr)
+        return nullptr;
+    native->SetName(name.c_str());
+    m_NativeID = native->GetInstanceID();
+    return native;
 }
 
 void Material::set_mainTexture(Texture2D* texture)

@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+namespace Orvane
+{
+class Material;
+}
+
 namespace OrvaneEngine
 {
 class Texture2D;
@@ -20,6 +25,8 @@ public:
     explicit Material(std::vector<std::string> shaderProperties = {});
     // A copy of every property, keyword and the texture.
     Material(const Material& source);
+    ~Material() override;
+    Material& operator=(const Material&) = delete;
 
     std::string name;
     int hideFlags = 0;
@@ -34,10 +41,15 @@ public:
     void DisableKeyword(const std::string& keyword) { m_Keywords.erase(keyword); }
     bool IsKeywordEnabled(const std::string& keyword) const { return m_Keywords.count(keyword) != 0; }
 
+    // The engine material the canvas batches draw with, made on first use; each script
+    // material, copies included, has its own.
+    Orvane::Material* Native();
+
 private:
     std::vector<std::string> m_ShaderProperties;
     std::map<std::string, int> m_Ints;
     std::set<std::string> m_Keywords;
     ScriptRef<Texture2D> m_MainTexture;
+    int m_NativeID = 0;
 };
 } // namespace OrvaneEngine

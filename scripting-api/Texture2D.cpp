@@ -2,6 +2,10 @@
 
 #include "scripting-api/Mathf.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Graphics/Texture.h"
+
 #include <algorithm>
 
 namespace OrvaneEngine
@@ -19,6 +23,26 @@ Texture2D::Texture2D(int width, int height)
     : m_Width(std::max(width, 1)), m_Height(std::max(height, 1)),
       m_Pixels(static_cast<size_t>(m_Width) * static_cast<size_t>(m_Height))
 {
+}
+
+Texture2D::~Texture2D()
+{
+    // Looked up by ID: the object model may have gone first (tests, the end of the process).
+    if (::Object* native = ::Object::IDToPointer(m_NativeID))
+        DestroySingleObject(native);
+}
+
+::Texture2D* Texture2D::Native()
+{
+    if (auto* native = static_cast<::Texture2D*>(::Object::IDToPointer(m_NativeID)))
+        return native;
+    auto* native =
+        static_cast<::Texture2D*>(::Object::Produce(::Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (native == nullptr)
+        return nullptr;
+    native->InitTexture(m_Width, m_Height);
+    m_NativeID = native->GetInstanceID();
+    return native;
 }
 
 Color Texture2D::GetPixel(int x, int y) const

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class Texture2D;
+
 namespace OrvaneEngine
 {
 class Texture2D : public MonoObject
@@ -13,6 +15,9 @@ class Texture2D : public MonoObject
 public:
     // Every pixel transparent black.
     Texture2D(int width, int height);
+    ~Texture2D() override;
+    Texture2D(const Texture2D&) = delete;
+    Texture2D& operator=(const Texture2D&) = delete;
 
     int get_width() const { return m_Width; }
     int get_height() const { return m_Height; }
@@ -22,6 +27,9 @@ public:
     // Bilinear between the four nearest pixel centres, at normalised coordinates clamped to 0..1.
     Color GetPixelBilinear(float u, float v) const;
 
+    // The engine texture behind this one (its device ID and size), made on first use.
+    ::Texture2D* Native();
+
     static Texture2D* get_whiteTexture();
     static void ResetForTests();
 
@@ -29,5 +37,6 @@ private:
     int m_Width;
     int m_Height;
     std::vector<Color> m_Pixels;
+    int m_NativeID = 0;
 };
 } // namespace OrvaneEngine

@@ -343,6 +343,9 @@ void CanvasManager::RenderOverlays(int display)
 }
 } // namespace UI
 
+void RegisterClass_Mesh();
+void RegisterClass_Material();
+
 void RegisterUIClasses()
 {
     RegisterClass_CanvasRenderer();
@@ -354,6 +357,9 @@ namespace
 {
 void RegisterUIModuleClasses(ClassRegistrationContext&)
 {
+    // The renderers hold meshes and draw with materials; nothing else in the player makes them yet.
+    RegisterClass_Mesh();
+    RegisterClass_Material();
     RegisterUIClasses();
 }
 

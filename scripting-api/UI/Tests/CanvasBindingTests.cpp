@@ -1,10 +1,19 @@
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/RectTransform.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasData.h"
 #include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Canvas.h"
 #include "scripting-api/CanvasRenderer.h"
+#include "scripting-api/Material.h"
+#include "scripting-api/Mesh.h"
+#include "scripting-api/Texture2D.h"
 #include "scripting-api/UI/Tests/UITestHost.h"
 
 #include <gtest/gtest.h>
@@ -94,42 +103,181 @@ namespace UITesting
 {
 namespace
 {
-// Until the batching drives them, a rendered frame numbers each root canvas's renderers in
-// the order it draws them: depth first, only those with geometry, neither culled nor inactive.
-TEST_F(CanvasBindingTest, ARenderedFrameNumbersTheRenderersOfEachRootCanvasInDrawOrder)
+// Raycasts take the topmost graphic by depth: the engine canvas numbers its renderers in the
+// order it draws them, depth first in child order, each root canvas tree from 0.
+TEST_F(CanvasBindingTest, RenderersTakeTheEngineCanvasDrawOrderAsTheirDepth)
 {
     Build(R"(
 Root: Canvas
   A: CanvasRenderer TestGraphic
     B: CanvasRenderer TestGraphic
-  Empty: CanvasRenderer
-  Culled: CanvasRenderer TestGraphic
-  Off: CanvasRenderer TestGraphic -inactive
   C: CanvasRenderer TestGraphic
 Other: Canvas
   D: CanvasRenderer TestGraphic
+  E: CanvasRenderer TestGraphic
 )");
-    Canvas::SetNumbersRenderersInDrawOrder(true);
-    Get<OrvaneEngine::CanvasRenderer>("Culled").set_cull(true);
-    Get<OrvaneEngine::CanvasRenderer>("D").set_absoluteDepthForTests(7);
-    Frame();
     const auto depth = [&](const char* name) { return Get<OrvaneEngine::CanvasRenderer>(name).get_absoluteDepth(); };
+    EXPECT_EQ(depth("A"), -1) << "no place before the canvas has drawn";
+    Get<OrvaneEngine::CanvasRenderer>("E").set_absoluteDepthForTests(7);
+    Frame();
     EXPECT_EQ(depth("A"), 0);
     EXPECT_EQ(depth("B"), 1) << "children right after their parent";
-    EXPECT_EQ(depth("Empty"), -1) << "nothing to draw";
-    EXPECT_EQ(depth("Culled"), -1);
-    EXPECT_EQ(depth("Off"), -1);
     EXPECT_EQ(depth("C"), 2);
-    EXPECT_EQ(depth("D"), 7) << "a depth a test set is kept";
+    EXPECT_EQ(depth("D"), 0) << "each root canvas numbers its own tree";
+    EXPECT_EQ(depth("E"), 7) << "a depth a test set is kept";
+    ASSERT_NE(Get<OrvaneEngine::CanvasRenderer>("A").Native(), nullptr);
+    EXPECT_EQ(Get<OrvaneEngine::CanvasRenderer>("A").Native()->GetCanvas(), Get<Canvas>("Root").Native());
 
-    Object("B").Deactivate(Orvane::kNormalDeactivate);
+    Object("C").GetComponentTransform().SetParent(&Object("B").GetComponentTransform(), Transform::kLocalPositionStays);
     Frame();
-    EXPECT_EQ(depth("C"), 1);
+    EXPECT_EQ(depth("C"), 2) << "now below B, still drawn after it";
+    Object("A").GetComponentTransform().SetParent(&Object("Other").GetComponentTransform(),
+                                                  Transform::kLocalPositionStays);
+    Frame();
+    EXPECT_EQ(depth("D"), 0);
+    EXPECT_EQ(depth("A"), 2) << "moved to the other canvas with its children, after D and E";
+    EXPECT_EQ(depth("B"), 3);
+    EXPECT_EQ(depth("C"), 4);
+}
+} // namespace
+} // namespace UITesting
 
-    Canvas::SetNumbersRenderersInDrawOrder(false);
-    Object("B").Activate();
+namespace UITesting
+{
+namespace
+{
+using OrvaneEngine::Color32;
+using OrvaneEngine::Vector2;
+using OrvaneEngine::Vector3;
+
+OrvaneEngine::Mesh TwoTriangles(std::vector<int> second = {2, 3, 0})
+{
+    OrvaneEngine::Mesh mesh;
+    mesh.SetVertices({Vector3(0, 0, 0), Vector3(0, 10, 0), Vector3(20, 10, 0), Vector3(20, 0, 0)});
+    mesh.SetColors({Color32(255, 0, 0, 255), Color32(0, 255, 0, 255), Color32(0, 0, 255, 255), Color32(9, 8, 7, 6)});
+    mesh.SetUVs(0, {Vector2(0, 0), Vector2(0, 1), Vector2(1, 1), Vector2(1, 0)});
+    mesh.SetTriangles({0, 1, 2}, 0);
+    mesh.SetTriangles(second, 1);
+    return mesh;
+}
+
+class CanvasRendererBindingTest : public CanvasBindingTest
+{
+protected:
+    const UI::UIInstruction& InstructionOf(const char* name)
+    {
+        UI::CanvasRenderer* native = Get<OrvaneEngine::CanvasRenderer>(name).Native();
+        EXPECT_NE(native, nullptr);
+        const UI::CanvasHandle& handle = native->GetMainHandle();
+        EXPECT_TRUE(handle.IsAttached());
+        return handle.owner->instructions.at(static_cast<size_t>(handle.instructionIndex));
+    }
+};
+
+TEST_F(CanvasRendererBindingTest, TheElementReachesTheEngineRendererInstruction)
+{
+    Build(R"(
+Root: Canvas
+  R: CanvasRenderer
+)");
+    auto& renderer = Get<OrvaneEngine::CanvasRenderer>("R");
+    ScriptRef<OrvaneEngine::Material> first = Scripting::New<OrvaneEngine::Material>();
+    ScriptRef<OrvaneEngine::Material> second = Scripting::New<OrvaneEngine::Material>();
+    renderer.SetMesh(TwoTriangles());
+    renderer.set_materialCount(2);
+    renderer.SetMaterial(first.Get(), 0);
+    renderer.SetMaterial(second.Get(), 1);
+    renderer.SetTexture(OrvaneEngine::Texture2D::get_whiteTexture());
+    renderer.SetColor(OrvaneEngine::Color(0.5f, 0.25f, 1.0f, 0.75f));
+    renderer.EnableRectClipping(OrvaneEngine::Rect(-5, -6, 30, 40));
     Frame();
-    EXPECT_EQ(depth("C"), 1) << "switched off, the depths are left alone";
+
+    const UI::UIInstruction& instruction = InstructionOf("R");
+    ASSERT_NE(instruction.meshData, nullptr);
+    const SharedMeshData& data = *instruction.meshData;
+    EXPECT_EQ(data.GetVertexCount(), 4u);
+    for (ShaderChannel channel : {kShaderChannelVertex, kShaderChannelColor, kShaderChannelTexCoord0})
+        EXPECT_TRUE(data.HasChannel(channel)) << channel;
+    EXPECT_FALSE(data.HasChannel(kShaderChannelNormal)) << "a stream the element never gave stays out";
+    Vector3f position;
+    std::memcpy(&position, data.GetChannelPointer(kShaderChannelVertex, 2), sizeof(position));
+    EXPECT_EQ(position, Vector3f(20, 10, 0));
+    const uint8_t* colour = data.GetChannelPointer(kShaderChannelColor, 3);
+    EXPECT_EQ(std::vector<int>(colour, colour + 4), (std::vector<int>{9, 8, 7, 6}));
+    Vector2f uv;
+    std::memcpy(&uv, data.GetChannelPointer(kShaderChannelTexCoord0, 1), sizeof(uv));
+    EXPECT_EQ(uv, Vector2f(0, 1));
+    EXPECT_EQ(data.GetIndices(), (std::vector<uint16_t>{0, 1, 2, 2, 3, 0}));
+
+    EXPECT_EQ(instruction.drawnSubMeshCount, 2);
+    EXPECT_EQ(instruction.subMeshes[1].indexCount, 3u);
+    EXPECT_EQ(static_cast<Orvane::Material*>(instruction.materials[0]), first->Native());
+    EXPECT_EQ(static_cast<Orvane::Material*>(instruction.materials[1]), second->Native());
+    EXPECT_NE(first->Native(), second->Native()) << "each script material has an engine one of its own";
+    EXPECT_EQ(instruction.texture, OrvaneEngine::Texture2D::get_whiteTexture()->Native()->GetTextureID());
+    EXPECT_EQ(instruction.textureParams, Vector4f(0.25f, 0.25f, 4.0f, 4.0f)) << "texel size and size of 4 x 4";
+    EXPECT_EQ(instruction.color, ColorRGBAf(0.5f, 0.25f, 1.0f, 0.75f));
+    EXPECT_TRUE(instruction.clippingEnabled);
+    EXPECT_EQ(instruction.clipRect, Rectf(-5, -6, 30, 40));
+    EXPECT_FALSE(renderer.get_hasMoved()) << "synced by the frame";
+
+    // Refilled in place: the engine renderer keeps drawing one mesh of this renderer's.
+    OrvaneEngine::Mesh one = TwoTriangles();
+    one.SetVertices({Vector3(1, 1, 0), Vector3(1, 2, 0), Vector3(2, 2, 0), Vector3(2, 1, 0)});
+    renderer.SetMesh(one);
+    EXPECT_TRUE(renderer.get_hasMoved()) << "new bounds wait for the canvas";
+    renderer.set_cull(true);
+    Frame();
+    std::memcpy(&position, InstructionOf("R").meshData->GetChannelPointer(kShaderChannelVertex, 2), sizeof(position));
+    EXPECT_EQ(position, Vector3f(2, 2, 0));
+    EXPECT_TRUE(InstructionOf("R").cull);
+
+    renderer.Clear();
+    Frame();
+    EXPECT_EQ(InstructionOf("R").meshData, nullptr);
+    EXPECT_EQ(InstructionOf("R").drawnSubMeshCount, 0);
+    EXPECT_EQ(InstructionOf("R").color, ColorRGBAf(1, 1, 1, 1));
+    EXPECT_EQ(renderer.GetColor(), OrvaneEngine::Color(1, 1, 1, 1));
+}
+
+TEST_F(CanvasRendererBindingTest, IndicesTheMeshCannotHoldAreRefusedNotWrapped)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int> second;
+    };
+    const Case cases[] = {
+        {"past the last vertex", {2, 3, 4}},
+        {"negative", {2, -1, 0}},
+        {"65536 + 1, which narrows onto vertex 1", {2, 65537, 0}},
+    };
+    Build(R"(
+Root: Canvas
+  R: CanvasRenderer
+)");
+    auto& renderer = Get<OrvaneEngine::CanvasRenderer>("R");
+    renderer.set_materialCount(2);
+    for (const Case& c : cases)
+    {
+        CapturedLog log;
+        renderer.SetMesh(TwoTriangles(c.second));
+        Frame();
+        const UI::UIInstruction& instruction = InstructionOf("R");
+        ASSERT_NE(instruction.meshData, nullptr) << c.what;
+        EXPECT_EQ(instruction.meshData->GetIndices(), (std::vector<uint16_t>{0, 1, 2})) << c.what;
+        EXPECT_EQ(instruction.subMeshes[1].indexCount, 0u) << c.what;
+        EXPECT_EQ(log.Count("Failed setting triangles. Some indices are referencing out of bounds vertices."), 1u)
+            << c.what;
+    }
+
+    OrvaneEngine::Mesh huge;
+    huge.SetVertices(std::vector<Vector3>(65001));
+    CapturedLog log;
+    renderer.SetMesh(huge);
+    Frame();
+    EXPECT_EQ(InstructionOf("R").meshData, nullptr) << "more vertices than a UI mesh holds draws nothing";
+    EXPECT_EQ(renderer.GetMeshForTests().get_vertexCount(), 65001) << "what it was given stays readable";
 }
 } // namespace
 } // namespace UITesting

@@ -235,6 +235,8 @@ Canvas: Canvas GraphicRaycaster
     Depth("Back", 1);
     Depth("Front", 2);
     Depth("Ghost", 3);
+    // The engine canvas numbers every renderer it holds; this one stands for one it does not draw.
+    Depth("Undrawn", -1);
     Get<TestGraphic>("Ghost").set_raycastTarget(false);
     const std::vector<RaycastResult> results = Cast(1);
     ASSERT_EQ(Names(results), (Strings{"null", "Front", "Back"}));
