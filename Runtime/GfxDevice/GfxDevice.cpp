@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GPUSkinPoseBuffer.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/Plugins.h"
@@ -358,4 +359,35 @@ GfxDevice* GetUncheckedRealGfxDevice()
 void SetRealGfxDevice(GfxDevice* device)
 {
     s_RealGfxDevice = device;
+}
+
+namespace
+{
+class LayoutVertexDeclaration : public VertexDeclaration
+{
+public:
+    explicit LayoutVertexDeclaration(const VertexChannelsInfo& channels) : m_Channels(channels) {}
+    VertexChannelsInfo m_Channels;
+};
+
+class LayoutVertexDeclarationCache : public VertexDeclarationCache
+{
+public:
+    ~LayoutVertexDeclarationCache() override { Clear(); }
+
+protected:
+    VertexDeclaration* CreateVertexDeclaration(const VertexChannelsInfo& channels) override
+    {
+        return new LayoutVertexDeclaration(channels);
+    }
+    void DestroyVertexDeclaration(VertexDeclaration* declaration) override { delete declaration; }
+};
+} // namespace
+
+// Shared by every such device: the declarations carry nothing device-made, and tests swap
+// devices while batches keep the declaration they were given.
+VertexDeclaration* GfxDevice::GetVertexDeclaration(const VertexChannelsInfo& channels)
+{
+    static LayoutVertexDeclarationCache s_Cache;
+    return s_Cache.GetVertexDecl(channels);
 }

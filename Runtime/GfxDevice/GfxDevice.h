@@ -22,6 +22,7 @@ struct DeviceStateObjects;
 class ShaderPropertySheet;
 class UniqueIDGenerator;
 struct PendingGeometryJobs;
+struct VertexChannelsInfo;
 
 // The renderer kinds a device reports (the plug-in registry hands them on).
 enum GfxDeviceRenderer : int
@@ -126,6 +127,10 @@ public:
     virtual void UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, GfxBufferLabel label, size_t size,
                               const void* data, uint32_t flags);
     virtual void DeleteBuffer(GfxBuffer* buffer);
+    // The device's declaration of the channel layout, one per distinct layout, kept while the
+    // device lives; draws take it back. A device without vertex state of its own answers a
+    // declaration that only carries the layout.
+    virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels);
     virtual void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
                              const DrawBuffersRange* drawRanges, int drawRangeCount,
                              VertexDeclaration* vertexDeclaration, const ChannelAssigns& channels)

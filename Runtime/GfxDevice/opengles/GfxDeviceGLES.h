@@ -289,7 +289,7 @@ public:
     void DeleteBuffer(GfxBuffer* buffer) override;
     void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
     void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
-    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels);
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
                      const DrawBuffersRange* drawRanges, int drawRangeCount, VertexDeclaration* vertexDeclaration,
                      const ChannelAssigns& channels) override;

@@ -1,33 +1,12 @@
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 
-#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 
-#include <map>
-#include <memory>
-
-namespace
-{
-class LayoutVertexDeclaration : public VertexDeclaration
-{
-public:
-    explicit LayoutVertexDeclaration(const VertexChannelsInfo& channels) : m_Channels(channels) {}
-    VertexChannelsInfo m_Channels;
-};
-
-std::map<VertexChannelsInfo, std::unique_ptr<LayoutVertexDeclaration>>& VertexDeclarationsByLayout()
-{
-    static std::map<VertexChannelsInfo, std::unique_ptr<LayoutVertexDeclaration>> s_Declarations;
-    return s_Declarations;
-}
-} // namespace
-
+// The device makes the declaration: a draw hands it back to that device, which reads its own
+// kind of declaration.
 VertexDeclaration* MeshVertexFormatManager::GetVertexDeclaration(const VertexChannelsInfo& channels)
 {
-    auto& declarations = VertexDeclarationsByLayout();
-    auto it = declarations.find(channels);
-    if (it == declarations.end())
-        it = declarations.emplace(channels, std::make_unique<LayoutVertexDeclaration>(channels)).first;
-    return it->second.get();
+    return GetGfxDevice().GetVertexDeclaration(channels);
 }
 
 MeshVertexFormatManager& GetMeshVertexFormatManager()

@@ -1,6 +1,6 @@
 #pragma once
-// One vertex declaration per distinct channel layout, created on first use and kept for the
-// process (declarations are compared by pointer).
+// One vertex declaration per distinct channel layout, made by the graphics device on first use
+// and kept while it lives (declarations are compared by pointer).
 #include "Runtime/Graphics/Mesh/VertexData.h"
 
 class VertexDeclaration;

@@ -116,6 +116,32 @@ TEST_F(UIBatchGenerationTest, VerticesAreTransformedTintedAndWrittenAs60Bytes)
         EXPECT_EQ(IndexAt(i), indices[i]);
 }
 
+// A draw hands the declaration back to the device, which reads it as its own kind.
+TEST_F(UIBatchGenerationTest, TheBatchesTakeTheirVertexDeclarationFromTheDevice)
+{
+    class OwnDeclarationDevice : public RecordingGfxDevice
+    {
+    public:
+        VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override
+        {
+            asked = channels;
+            return &declaration;
+        }
+        VertexDeclaration declaration;
+        VertexChannelsInfo asked;
+    };
+    OwnDeclarationDevice own;
+    SetGfxDevice(&own);
+    AddElement(MakeQuadMesh(0, 0, 1, 1), MakeMaterial());
+    Generate();
+    EXPECT_EQ(batches.vertexDeclaration, &own.declaration);
+    VertexChannelsInfo expected;
+    BuildSingleStreamChannelInfo(kUIVertexChannelMask, VertexLayouts::kVertexChannelsDefault, expected);
+    EXPECT_TRUE(own.asked == expected) << "the 60-byte UI vertex layout";
+    batches.Destroy();
+    SetGfxDevice(&device);
+}
+
 TEST_F(UIBatchGenerationTest, MissingChannelsGetTheirDefaults)
 {
     AddElement(MakeQuadMesh(0, 0, 1, 1), MakeMaterial());
