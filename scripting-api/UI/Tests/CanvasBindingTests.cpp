@@ -240,6 +240,38 @@ Root: Canvas
     EXPECT_EQ(renderer.GetColor(), OrvaneEngine::Color(1, 1, 1, 1));
 }
 
+TEST_F(CanvasRendererBindingTest, APopInstructionFollowsTheSubtreeWithThePopMaterials)
+{
+    Build(R"(
+Root: Canvas
+  M: CanvasRenderer
+    Child: CanvasRenderer
+  After: CanvasRenderer
+)");
+    auto& mask = Get<OrvaneEngine::CanvasRenderer>("M");
+    ScriptRef<OrvaneEngine::Material> pop = Scripting::New<OrvaneEngine::Material>();
+    mask.set_hasPopInstruction(true);
+    mask.set_popMaterialCount(1);
+    mask.SetPopMaterial(pop.Get(), 0);
+    Frame();
+    UI::CanvasRenderer* native = mask.Native();
+    ASSERT_NE(native, nullptr);
+    EXPECT_TRUE(native->GetHasPopInstruction());
+    EXPECT_EQ(native->GetPopMaterial(0), pop->Native());
+    ASSERT_TRUE(native->GetPopHandle().IsAttached());
+    const int child = Get<OrvaneEngine::CanvasRenderer>("Child").Native()->GetMainHandle().instructionIndex;
+    const int after = Get<OrvaneEngine::CanvasRenderer>("After").Native()->GetMainHandle().instructionIndex;
+    EXPECT_GT(native->GetPopHandle().instructionIndex, child);
+    EXPECT_LT(native->GetPopHandle().instructionIndex, after);
+    EXPECT_EQ(static_cast<Orvane::Material*>(
+                  native->GetPopHandle().owner->instructions.at(native->GetPopHandle().instructionIndex).materials[0]),
+              pop->Native());
+
+    mask.set_hasPopInstruction(false);
+    Frame();
+    EXPECT_FALSE(native->GetPopHandle().IsAttached());
+}
+
 TEST_F(CanvasRendererBindingTest, IndicesTheMeshCannotHoldAreRefusedNotWrapped)
 {
     struct Case
