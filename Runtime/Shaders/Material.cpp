@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/Material.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
 
 namespace Orvane
 {
@@ -8,11 +9,13 @@ ORVANE_IMPLEMENT_OBJECT(Material, false)
 
 Material::Material(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode)
 {
-    // The channels a standard pass reads: position, colour and the first texture coordinate.
+    // The channels a standard pass reads, each into its vertex component: position (0), colour
+    // (1) and the first texture coordinate (TexCoord0, 4; 3 is the digit-less TexCoord that no
+    // device binds).
     ChannelAssigns standard;
-    standard.Bind(0, 0);
-    standard.Bind(2, 2);
-    standard.Bind(3, 3);
+    standard.Bind(kShaderChannelVertex, 0);
+    standard.Bind(kShaderChannelColor, 1);
+    standard.Bind(kShaderChannelTexCoord0, 4);
     m_Passes.push_back(standard);
     m_PassUsable.push_back(true);
 }

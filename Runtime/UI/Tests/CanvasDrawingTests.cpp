@@ -1,3 +1,5 @@
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/UI/Tests/UITestFixture.h"
 
 using namespace UITesting;
@@ -123,4 +125,16 @@ TEST_F(CanvasDrawingTest, ADeviceResetDropsTheBatchesAndTheNextUpdateRebuildsThe
     EXPECT_TRUE(canvas.GetBatches().batches.empty());
     RunCanvasFrame();
     EXPECT_EQ(canvas.GetBatches().batches.size(), 1u);
+}
+
+// The UI vertex's colour and first texture coordinate reach the attributes a device binds for
+// Color and TexCoord0, not those of the normal and the digit-less TexCoord.
+TEST_F(CanvasDrawingTest, TheStandardPassFeedsEachUIChannelToItsVertexComponent)
+{
+    const ChannelAssigns* channels = MakeMaterial()->SetPassSlow(0, GetDefaultPassContext());
+    ASSERT_NE(channels, nullptr);
+    EXPECT_EQ(channels->channels[0], kShaderChannelVertex);
+    EXPECT_EQ(channels->channels[1], kShaderChannelColor);
+    EXPECT_EQ(channels->channels[4], kShaderChannelTexCoord0);
+    EXPECT_EQ(channels->targetMask, (1u << 0) | (1u << 1) | (1u << 4)) << "nothing on components 2 and 3";
 }
