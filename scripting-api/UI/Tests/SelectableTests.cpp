@@ -484,9 +484,9 @@ TEST_F(ButtonTest, ASubmitClicksAndFlashesThePressedLookForOneFadeEvenWithTimeSt
     Button& button = MakeButton("B");
     m_Time->SetTimeScale(0.0f);
     Frame();
-    // The first step counts the delta of the frame before the submit.
-    const auto submitted = std::chrono::steady_clock::now();
     Frame();
+    // The fade counts the engine's unscaled deltas of the frames after the submit's.
+    const double submitted = m_Time->GetUnscaledTime();
     Submit(button);
     EXPECT_EQ(counter.clicks, 1);
     EXPECT_EQ(TakeTints("B"), (std::vector<Tint>{Faded(defaults.pressedColor)}));
@@ -496,9 +496,9 @@ TEST_F(ButtonTest, ASubmitClicksAndFlashesThePressedLookForOneFadeEvenWithTimeSt
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         Frame();
     }
-    const std::chrono::duration<float> waited = std::chrono::steady_clock::now() - submitted;
+    const double waited = m_Time->GetUnscaledTime() - submitted;
     EXPECT_EQ(TakeTints("B"), (std::vector<Tint>{Faded(defaults.normalColor)}));
-    EXPECT_GE(waited.count(), 0.1f) << "one fade of unscaled time, with the scaled clock stopped";
+    EXPECT_GE(waited, 0.1 - 1e-4) << "one fade of unscaled time, with the scaled clock stopped";
     Frame();
     EXPECT_TRUE(TakeTints("B").empty()) << "the flash ended";
 
