@@ -59,6 +59,39 @@ const char* const kLevel = R"({"file": "level0",
     {"id": 9, "class": "MonoBehaviour", "gameObject": 7, "fields": {
         "m_Enabled": true, "m_Script": {"file": "sharedassets0.assets", "id": 3}}}]})";
 
+// A button whose look and moves are authored: a colour block, animation trigger names, and an
+// explicit move down to a second button that stores none of these and so keeps the defaults.
+const char* const kAuthoredLevel = R"({"file": "level0",
+  "types": {
+    "Color": [["r", "float"], ["g", "float"], ["b", "float"], ["a", "float"]],
+    "ColorBlock": [["m_NormalColor", "Color"], ["m_HighlightedColor", "Color"], ["m_PressedColor", "Color"],
+                   ["m_DisabledColor", "Color"], ["m_ColorMultiplier", "float"], ["m_FadeDuration", "float"]],
+    "Navigation": [["m_Mode", "int"], ["m_SelectOnUp", "PPtr<$Selectable>"], ["m_SelectOnDown", "PPtr<$Selectable>"],
+                   ["m_SelectOnLeft", "PPtr<$Selectable>"], ["m_SelectOnRight", "PPtr<$Selectable>"]],
+    "AnimationTriggers": [["m_NormalTrigger", "string"], ["m_HighlightedTrigger", "string"],
+                          ["m_PressedTrigger", "string"], ["m_DisabledTrigger", "string"]]},
+  "objects": [
+    {"id": 4, "class": "GameObject", "name": "Button", "fields": {"m_IsActive": true}},
+    {"id": 5, "class": "Transform", "gameObject": 4},
+    {"id": 6, "class": "MonoBehaviour", "gameObject": 4,
+     "scriptFields": [["m_Navigation", "Navigation"], ["m_Transition", "int"], ["m_Colors", "ColorBlock"],
+                      ["m_AnimationTriggers", "AnimationTriggers"], ["m_Interactable", "bool"]],
+     "fields": {
+        "m_Enabled": true, "m_Script": {"file": "sharedassets0.assets", "id": 2},
+        "m_Navigation": {"m_Mode": 4, "m_SelectOnDown": {"id": 9}},
+        "m_Transition": 1, "m_Interactable": true,
+        "m_Colors": {"m_NormalColor": {"r": 1, "g": 1, "b": 1, "a": 1},
+                     "m_HighlightedColor": {"r": 0.5, "g": 0.75, "b": 1, "a": 1},
+                     "m_PressedColor": {"r": 0.25, "g": 0.5, "b": 0.75, "a": 1},
+                     "m_DisabledColor": {"r": 0, "g": 0, "b": 0, "a": 0.5},
+                     "m_ColorMultiplier": 2, "m_FadeDuration": 0.25},
+        "m_AnimationTriggers": {"m_NormalTrigger": "Idle", "m_HighlightedTrigger": "Glow",
+                                "m_PressedTrigger": "Push", "m_DisabledTrigger": "Grey"}}},
+    {"id": 7, "class": "GameObject", "name": "Other", "fields": {"m_IsActive": true}},
+    {"id": 8, "class": "Transform", "gameObject": 7},
+    {"id": 9, "class": "MonoBehaviour", "gameObject": 7, "fields": {
+        "m_Enabled": true, "m_Script": {"file": "sharedassets0.assets", "id": 2}}}]})";
+
 class ButtonContentTest : public ContentScriptTest
 {
 protected:
@@ -71,16 +104,15 @@ protected:
             .Method<&ClickTarget::OnClicked>("OnClicked")
             .Method<&ClickTarget::OnNumber>("OnNumber");
     }
-    // The level's one button, loaded as the first scene of the build.
-    Button* LoadButton()
+    // The level's button of that name, the level loaded as the first scene of the build.
+    Button* LoadButton(const char* level = kLevel, const char* name = "Button")
     {
         WriteContent(kSharedAssets);
-        WriteContent(kLevel);
+        WriteContent(level);
         ScriptRef<OrvaneEngine::AsyncOperation> operation =
             OrvaneEngine::SceneManager::LoadSceneAsync(0, OrvaneEngine::LoadSceneMode::Single);
         EXPECT_TRUE(operation && FramesUntil([&] { return operation->get_isDone(); }));
-        Orvane::GameObject* go =
-            OrvaneEngine::EventSystems::NativeGameObject(OrvaneEngine::GameObjectRef::Find("Button"));
+        Orvane::GameObject* go = OrvaneEngine::EventSystems::NativeGameObject(OrvaneEngine::GameObjectRef::Find(name));
         return go != nullptr ? OrvaneEngine::UI::GetComponent<Button>(*go) : nullptr;
     }
 };
@@ -97,6 +129,42 @@ TEST_F(ButtonContentTest, AStoredPersistentCallOfALoadedButtonCallsTheScriptMeth
     Events().clear();
     button->get_onClick()->Invoke();
     EXPECT_EQ(Events(), (std::vector<std::string>{"OnClicked", "OnNumber 7"})) << "the third is switched off";
+}
+
+TEST_F(ButtonContentTest, AStoredColourBlockNavigationAndTriggerNamesAreReadBack)
+{
+    Button* button = LoadButton(kAuthoredLevel);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(ErrorLines(), std::vector<std::string>{});
+    const OrvaneEngine::UI::ColorBlock colors = button->get_colors();
+    EXPECT_EQ(colors.normalColor, OrvaneEngine::Color(1, 1, 1, 1));
+    EXPECT_EQ(colors.highlightedColor, OrvaneEngine::Color(0.5f, 0.75f, 1, 1));
+    EXPECT_EQ(colors.pressedColor, OrvaneEngine::Color(0.25f, 0.5f, 0.75f, 1));
+    EXPECT_EQ(colors.disabledColor, OrvaneEngine::Color(0, 0, 0, 0.5f));
+    EXPECT_EQ(colors.colorMultiplier, 2.0f);
+    EXPECT_EQ(colors.fadeDuration, 0.25f);
+    ASSERT_NE(button->get_animationTriggers(), nullptr);
+    EXPECT_EQ(button->get_animationTriggers()->get_normalTrigger(), "Idle");
+    EXPECT_EQ(button->get_animationTriggers()->get_highlightedTrigger(), "Glow");
+    EXPECT_EQ(button->get_animationTriggers()->get_pressedTrigger(), "Push");
+    EXPECT_EQ(button->get_animationTriggers()->get_disabledTrigger(), "Grey");
+
+    Orvane::GameObject* otherObject =
+        OrvaneEngine::EventSystems::NativeGameObject(OrvaneEngine::GameObjectRef::Find("Other"));
+    ASSERT_NE(otherObject, nullptr);
+    Button* other = OrvaneEngine::UI::GetComponent<Button>(*otherObject);
+    ASSERT_NE(other, nullptr);
+    const OrvaneEngine::UI::Navigation navigation = button->get_navigation();
+    EXPECT_EQ(navigation.mode, OrvaneEngine::UI::Navigation::Explicit);
+    EXPECT_EQ(navigation.selectOnDown.Get(), other);
+    EXPECT_EQ(navigation.selectOnUp.Get(), nullptr);
+    EXPECT_EQ(button->FindSelectableOnDown(), other) << "the stored neighbour is where a move down leads";
+
+    // The second button stores none of them and keeps the constructor's values.
+    EXPECT_TRUE(other->get_colors() == OrvaneEngine::UI::ColorBlock::defaultColorBlock());
+    EXPECT_TRUE(other->get_navigation().Equals(OrvaneEngine::UI::Navigation::defaultNavigation()));
+    ASSERT_NE(other->get_animationTriggers(), nullptr);
+    EXPECT_EQ(other->get_animationTriggers()->get_pressedTrigger(), "Pressed");
 }
 
 TEST_F(ButtonContentTest, ObjectsGivenOutOfIdOrderAreAllFoundInTheBuiltFile)

@@ -341,22 +341,22 @@ void Selectable::DoStateTransition(SelectionState state, bool instant)
     {
     case Normal:
         tintColor = m_Colors.normalColor;
-        triggerName = triggers != nullptr ? triggers->normalTrigger : std::string();
+        triggerName = triggers != nullptr ? triggers->get_normalTrigger() : std::string();
         break;
     case Highlighted:
         tintColor = m_Colors.highlightedColor;
         transitionSprite = m_SpriteState.highlightedSprite.Get();
-        triggerName = triggers != nullptr ? triggers->highlightedTrigger : std::string();
+        triggerName = triggers != nullptr ? triggers->get_highlightedTrigger() : std::string();
         break;
     case Pressed:
         tintColor = m_Colors.pressedColor;
         transitionSprite = m_SpriteState.pressedSprite.Get();
-        triggerName = triggers != nullptr ? triggers->pressedTrigger : std::string();
+        triggerName = triggers != nullptr ? triggers->get_pressedTrigger() : std::string();
         break;
     case Disabled:
         tintColor = m_Colors.disabledColor;
         transitionSprite = m_SpriteState.disabledSprite.Get();
-        triggerName = triggers != nullptr ? triggers->disabledTrigger : std::string();
+        triggerName = triggers != nullptr ? triggers->get_disabledTrigger() : std::string();
         break;
     }
     Orvane::GameObject* go = GameObjectOf(this);
@@ -382,7 +382,7 @@ void Selectable::DoStateTransition(SelectionState state, bool instant)
 void Selectable::InstantClearState()
 {
     const std::string normalTrigger =
-        m_AnimationTriggers.Get() != nullptr ? m_AnimationTriggers->normalTrigger : std::string();
+        m_AnimationTriggers.Get() != nullptr ? m_AnimationTriggers->get_normalTrigger() : std::string();
     m_IsPointerInside = false;
     m_IsPointerDown = false;
     m_HasSelection = false;
@@ -537,8 +537,20 @@ MonoClass* Selectable::Register(MonoClass* uiBehaviour)
         stored.emplace_back(serializeField);
     MonoClass* int32 = mono_class_from_name(mono_get_corlib(), "System", "Int32");
     MonoClass* boolean = mono_class_from_name(mono_get_corlib(), "System", "Boolean");
+    // The value types refer back to the selectable, so the class exists before its fields.
+    RegisterSelectableTypes(image, builder.Get());
+    auto stores = [&](const char* name, int code, MonoClass* klass, int offset) {
+        builder.AddField({name, code, klass, offset, FIELD_ATTRIBUTE_PUBLIC, stored});
+    };
+    stores("m_Navigation", MONO_TYPE_VALUETYPE, NavigationClass(),
+           ORVANE_SCRIPT_FIELD_OFFSET(Selectable, m_Navigation));
     builder.AddField({"m_Transition", MONO_TYPE_I4, int32, ORVANE_SCRIPT_FIELD_OFFSET(Selectable, m_Transition),
                       FIELD_ATTRIBUTE_PUBLIC, stored});
+    stores("m_Colors", MONO_TYPE_VALUETYPE, ColorBlockClass(), ORVANE_SCRIPT_FIELD_OFFSET(Selectable, m_Colors));
+    stores("m_SpriteState", MONO_TYPE_VALUETYPE, SpriteStateClass(),
+           ORVANE_SCRIPT_FIELD_OFFSET(Selectable, m_SpriteState));
+    stores("m_AnimationTriggers", MONO_TYPE_CLASS, AnimationTriggersClass(),
+           ORVANE_SCRIPT_FIELD_OFFSET(Selectable, m_AnimationTriggers));
     builder.AddField({"m_Interactable", MONO_TYPE_BOOLEAN, boolean,
                       ORVANE_SCRIPT_FIELD_OFFSET(Selectable, m_Interactable), FIELD_ATTRIBUTE_PUBLIC, stored});
     builder.AddField({"m_TargetGraphic", MONO_TYPE_CLASS, Graphic::Class(),

@@ -1,5 +1,7 @@
 #include "scripting-api/UI/SelectableTypes.h"
 
+#include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/Sprite.h"
 #include "scripting-api/UI/ScriptComponents.h"
@@ -25,7 +27,115 @@ int32_t ColorBlockFloatBits(float value)
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
 }
+
+struct SelectableTypeClasses
+{
+    MonoClass* colorBlock = nullptr;
+    MonoClass* spriteState = nullptr;
+    MonoClass* navigation = nullptr;
+    MonoClass* animationTriggers = nullptr;
+};
+
+SelectableTypeClasses& Classes()
+{
+    static SelectableTypeClasses s_Classes;
+    return s_Classes;
+}
+
+#define SELECTABLE_TYPE_FIELD(TYPE, MEMBER) ORVANE_SCRIPT_FIELD_OFFSET(TYPE, MEMBER)
 } // namespace
+
+AnimationTriggers::AnimationTriggers()
+    : m_NormalTrigger(NewText("Normal")), m_HighlightedTrigger(NewText("Highlighted")),
+      m_PressedTrigger(NewText("Pressed")), m_DisabledTrigger(NewText("Disabled"))
+{
+}
+
+std::string AnimationTriggers::Text(const ScriptRef<MonoString>& text)
+{
+    return text.Get() != nullptr ? text->text : std::string();
+}
+
+ScriptRef<MonoString> AnimationTriggers::NewText(const std::string& value)
+{
+    return ScriptRef<MonoString>(mono_string_new_wrapper(value.c_str()));
+}
+
+void RegisterSelectableTypes(MonoImage* image, MonoClass* selectable)
+{
+    constexpr uint32_t kPublic = FIELD_ATTRIBUTE_PUBLIC;
+    MonoImage* engine = mono_orvane_register_image("OrvaneEngine.dll");
+    MonoClass* color = mono_class_from_name(engine, "OrvaneEngine", "Color");
+    MonoClass* single = mono_class_from_name(mono_get_corlib(), "System", "Single");
+    MonoClass* int32 = mono_class_from_name(mono_get_corlib(), "System", "Int32");
+    MonoClass* string = mono_class_from_name(mono_get_corlib(), "System", "String");
+    SelectableTypeClasses& classes = Classes();
+
+    ManagedClassBuilder colors(image, "OrvaneEngine.UI", "ColorBlock");
+    colors.ValueType(int(sizeof(ColorBlock))).Sealed().Serializable().CppType<ColorBlock>();
+    const std::pair<const char*, int> colorFields[] = {
+        {"m_NormalColor", int(offsetof(ColorBlock, normalColor))},
+        {"m_HighlightedColor", int(offsetof(ColorBlock, highlightedColor))},
+        {"m_PressedColor", int(offsetof(ColorBlock, pressedColor))},
+        {"m_DisabledColor", int(offsetof(ColorBlock, disabledColor))},
+    };
+    for (const auto& [name, offset] : colorFields)
+        colors.AddField({name, MONO_TYPE_VALUETYPE, color, offset, kPublic});
+    colors.AddField({"m_ColorMultiplier", MONO_TYPE_R4, single, int(offsetof(ColorBlock, colorMultiplier)), kPublic});
+    colors.AddField({"m_FadeDuration", MONO_TYPE_R4, single, int(offsetof(ColorBlock, fadeDuration)), kPublic});
+    classes.colorBlock = colors.Get();
+
+    // The script sprite is no engine object yet, so its references have no stored form: the
+    // state's sprites are set by scripts only.
+    ManagedClassBuilder sprites(image, "OrvaneEngine.UI", "SpriteState");
+    sprites.ValueType(int(sizeof(SpriteState))).Sealed().Serializable().CppType<SpriteState>();
+    classes.spriteState = sprites.Get();
+
+    ManagedClassBuilder navigation(image, "OrvaneEngine.UI", "Navigation");
+    navigation.ValueType(int(sizeof(Navigation))).Sealed().Serializable().CppType<Navigation>();
+    navigation.AddField({"m_Mode", MONO_TYPE_I4, int32, int(offsetof(Navigation, mode)), kPublic});
+    const std::pair<const char*, int> neighbourFields[] = {
+        {"m_SelectOnUp", int(offsetof(Navigation, selectOnUp))},
+        {"m_SelectOnDown", int(offsetof(Navigation, selectOnDown))},
+        {"m_SelectOnLeft", int(offsetof(Navigation, selectOnLeft))},
+        {"m_SelectOnRight", int(offsetof(Navigation, selectOnRight))},
+    };
+    for (const auto& [name, offset] : neighbourFields)
+        navigation.AddField({name, MONO_TYPE_CLASS, selectable, offset, kPublic});
+    classes.navigation = navigation.Get();
+
+    ManagedClassBuilder triggers(image, "OrvaneEngine.UI", "AnimationTriggers");
+    triggers.Parent(mono_orvane_defaults().objectClass).Serializable().CppType<AnimationTriggers>();
+    const std::pair<const char*, int> triggerFields[] = {
+        {"m_NormalTrigger", SELECTABLE_TYPE_FIELD(AnimationTriggers, m_NormalTrigger)},
+        {"m_HighlightedTrigger", SELECTABLE_TYPE_FIELD(AnimationTriggers, m_HighlightedTrigger)},
+        {"m_PressedTrigger", SELECTABLE_TYPE_FIELD(AnimationTriggers, m_PressedTrigger)},
+        {"m_DisabledTrigger", SELECTABLE_TYPE_FIELD(AnimationTriggers, m_DisabledTrigger)},
+    };
+    for (const auto& [name, offset] : triggerFields)
+        triggers.AddField({name, MONO_TYPE_STRING, string, offset, kPublic});
+    classes.animationTriggers = triggers.Get();
+}
+
+MonoClass* ColorBlockClass()
+{
+    return Classes().colorBlock;
+}
+
+MonoClass* SpriteStateClass()
+{
+    return Classes().spriteState;
+}
+
+MonoClass* NavigationClass()
+{
+    return Classes().navigation;
+}
+
+MonoClass* AnimationTriggersClass()
+{
+    return Classes().animationTriggers;
+}
 
 bool SameEngineObject(const MonoObject* a, const MonoObject* b)
 {

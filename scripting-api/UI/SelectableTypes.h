@@ -3,6 +3,7 @@
 // and fade time, its three state sprites, its four animation trigger names, and how keyboard and
 // gamepad moves leave it.
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "scripting-api/Color.h"
 #include "scripting-api/Sprite.h"
 
@@ -44,10 +45,27 @@ struct SpriteState
 class AnimationTriggers : public MonoObject
 {
 public:
-    std::string normalTrigger = "Normal";
-    std::string highlightedTrigger = "Highlighted";
-    std::string pressedTrigger = "Pressed";
-    std::string disabledTrigger = "Disabled";
+    AnimationTriggers();
+
+    // A missing name reads as empty.
+    std::string get_normalTrigger() const { return Text(m_NormalTrigger); }
+    void set_normalTrigger(const std::string& value) { m_NormalTrigger = NewText(value); }
+    std::string get_highlightedTrigger() const { return Text(m_HighlightedTrigger); }
+    void set_highlightedTrigger(const std::string& value) { m_HighlightedTrigger = NewText(value); }
+    std::string get_pressedTrigger() const { return Text(m_PressedTrigger); }
+    void set_pressedTrigger(const std::string& value) { m_PressedTrigger = NewText(value); }
+    std::string get_disabledTrigger() const { return Text(m_DisabledTrigger); }
+    void set_disabledTrigger(const std::string& value) { m_DisabledTrigger = NewText(value); }
+
+    // Script strings, so the field serializer can store them.
+    ScriptRef<MonoString> m_NormalTrigger;
+    ScriptRef<MonoString> m_HighlightedTrigger;
+    ScriptRef<MonoString> m_PressedTrigger;
+    ScriptRef<MonoString> m_DisabledTrigger;
+
+private:
+    static std::string Text(const ScriptRef<MonoString>& text);
+    static ScriptRef<MonoString> NewText(const std::string& value);
 };
 
 struct Navigation
@@ -72,6 +90,14 @@ struct Navigation
     // The mode, then the neighbours up, down, left, right under engine-object equality.
     bool Equals(const Navigation& other) const;
 };
+
+// Registers the four types as serializable script types of the UI assembly; the navigation's
+// neighbours need the selectable class, which is registered before its fields are added.
+void RegisterSelectableTypes(MonoImage* image, MonoClass* selectable);
+MonoClass* ColorBlockClass();
+MonoClass* SpriteStateClass();
+MonoClass* NavigationClass();
+MonoClass* AnimationTriggersClass();
 
 // Engine-object equality of script objects: both missing or destroyed, or the same object.
 bool SameEngineObject(const MonoObject* a, const MonoObject* b);

@@ -189,8 +189,8 @@ TEST_F(SelectableTest, TheDefaultColourBlockAndTheEqualityOfTheValueTypes)
     EXPECT_FALSE(sprites.Equals(SpriteState()));
 
     AnimationTriggers triggers;
-    const std::set<std::string> names = {triggers.normalTrigger, triggers.highlightedTrigger, triggers.pressedTrigger,
-                                         triggers.disabledTrigger};
+    const std::set<std::string> names = {triggers.get_normalTrigger(), triggers.get_highlightedTrigger(),
+                                         triggers.get_pressedTrigger(), triggers.get_disabledTrigger()};
     EXPECT_EQ(names.size(), 4u) << "one name per state";
 }
 
