@@ -160,7 +160,8 @@ private:
             first.Next().IsNull())
             return Encode(first, value, depth + 1);
         if (value != nullptr && !value->IsNull() && !value->IsObject())
-            return Fail(std::string("an object is expected for ") + node.Name());
+            return Fail(std::string(std::strcmp(node.Type(), "vector") == 0 ? "a list" : "an object") +
+                        " is expected for " + node.Name());
         if (value != nullptr && value->IsObject())
         {
             for (auto it = value->MemberBegin(); it != value->MemberEnd(); ++it)

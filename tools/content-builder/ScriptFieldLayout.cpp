@@ -76,6 +76,43 @@ void MarkAligningAncestor(TypeTree& tree, const TypeTreeIterator& node)
 bool AddFields(TypeTree& tree, const TypeTreeIterator& parent, const rapidjson::Value& fields,
                const rapidjson::Value* types, int depth, std::string& error);
 
+bool IsPlainType(const std::string& type)
+{
+    return type == "bool" || type == "int" || type == "float" || type == "string";
+}
+
+// A list of plain values is a vector: its count, then the values. Booleans are bytes with no
+// padding between them, so a list of them is padded after its last byte, on the vector and on
+// its "Array" as a byte vector is; each text pads after itself, as a single text field does.
+void AddPlainList(TypeTree& tree, const TypeTreeIterator& parent, const std::string& name, const std::string& element)
+{
+    const bool bytes = element == "bool";
+    TypeTreeIterator node =
+        AddNode(tree, parent, "vector", name.c_str(), -1, kScriptFieldFlags | (bytes ? kAlignBytesFlag : 0));
+    TypeTreeIterator array =
+        AddNode(tree, node, "Array", "Array", -1, kScriptFieldFlags | (bytes ? kAlignBytesFlag : 0), true);
+    AddNode(tree, array, "int", "size", 4, kScriptFieldFlags);
+    if (bytes)
+    {
+        AddNode(tree, array, "UInt8", "data", 1, kScriptFieldFlags | (1u << 8));
+    }
+    else if (element == "string")
+    {
+        TypeTreeIterator text = AddNode(tree, array, "string", "data", -1, kScriptFieldFlags);
+        TypeTreeIterator characters =
+            AddNode(tree, text, "Array", "Array", -1, kScriptPartFlags | kAlignBytesFlag, true);
+        AddNode(tree, characters, "int", "size", 4, kScriptPartFlags);
+        AddNode(tree, characters, "char", "data", 1, kScriptPartFlags);
+        MarkAligningAncestor(tree, text);
+    }
+    else
+    {
+        AddNode(tree, array, element.c_str(), "data", 4, kScriptFieldFlags);
+    }
+    MarkAligningAncestor(tree, array);
+    MarkAligningAncestor(tree, node);
+}
+
 bool AddField(TypeTree& tree, const TypeTreeIterator& parent, const std::string& name, const std::string& type,
               const rapidjson::Value* types, int depth, std::string& error)
 {
@@ -107,6 +144,11 @@ bool AddField(TypeTree& tree, const TypeTreeIterator& parent, const std::string&
     }
     const bool isList = type.size() > 2 && type.compare(type.size() - 2, 2, "[]") == 0;
     const std::string structure = isList ? type.substr(0, type.size() - 2) : type;
+    if (isList && IsPlainType(structure))
+    {
+        AddPlainList(tree, parent, name, structure);
+        return true;
+    }
     const rapidjson::Value* structureFields = StructureFields(structure, types);
     if (structureFields == nullptr)
     {
@@ -189,6 +231,8 @@ void AddDefaults(rapidjson::Value& value, const rapidjson::Value& fields, const 
         }
         rapidjson::Value& member = value[name.c_str()];
         const bool isList = type.size() > 2 && type.compare(type.size() - 2, 2, "[]") == 0;
+        if (isList && IsPlainType(type.substr(0, type.size() - 2)))
+            continue;
         const rapidjson::Value* structure = StructureFields(isList ? type.substr(0, type.size() - 2) : type, types);
         if (structure == nullptr)
             continue;
@@ -212,6 +256,25 @@ bool AddDeclaredScriptFields(TypeTree& tree, const TypeTreeIterator& parent, con
         return false;
     MarkAligningAncestor(tree, parent);
     return true;
+}
+
+bool DeclaredScriptFieldsTree(const std::string& className, const std::string& declaration, TypeTree& tree,
+                              std::string& error)
+{
+    rapidjson::Document fields;
+    fields.Parse(declaration.c_str());
+    if (fields.HasParseError())
+    {
+        error = "the declaration is not JSON";
+        return false;
+    }
+    tree.Reset();
+    TypeTreeNode& root = tree.GetNode(tree.Root().GetIndex());
+    root.m_Version = 1;
+    root.m_ByteSize = -1;
+    tree.AssignTypeString(tree.Root(), className.c_str());
+    tree.AssignNameString(tree.Root(), "Base");
+    return AddDeclaredScriptFields(tree, tree.Root(), fields, nullptr, error);
 }
 
 void AddDeclaredScriptDefaults(rapidjson::Value& value, const rapidjson::Value& fields, const rapidjson::Value* types,
