@@ -484,9 +484,10 @@ TEST_F(ButtonTest, ASubmitClicksAndFlashesThePressedLookForOneFadeEvenWithTimeSt
     Button& button = MakeButton("B");
     m_Time->SetTimeScale(0.0f);
     Frame();
+    // The fade counts the engine's unscaled deltas from the submit's own frame on, whose delta
+    // began at the frame before it.
+    const double before = m_Time->GetUnscaledTime();
     Frame();
-    // The fade counts the engine's unscaled deltas of the frames after the submit's.
-    const double submitted = m_Time->GetUnscaledTime();
     Submit(button);
     EXPECT_EQ(counter.clicks, 1);
     EXPECT_EQ(TakeTints("B"), (std::vector<Tint>{Faded(defaults.pressedColor)}));
@@ -496,7 +497,7 @@ TEST_F(ButtonTest, ASubmitClicksAndFlashesThePressedLookForOneFadeEvenWithTimeSt
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         Frame();
     }
-    const double waited = m_Time->GetUnscaledTime() - submitted;
+    const double waited = m_Time->GetUnscaledTime() - before;
     EXPECT_EQ(TakeTints("B"), (std::vector<Tint>{Faded(defaults.normalColor)}));
     EXPECT_GE(waited, 0.1 - 1e-4) << "one fade of unscaled time, with the scaled clock stopped";
     Frame();
