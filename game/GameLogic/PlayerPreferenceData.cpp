@@ -27,7 +27,9 @@ const OrvaneEngine::TextEncoding* Utf16()
 
 // The native library keeps its key piece as decimal digits, often an odd count: UTF-16 alone
 // would drop the last byte and, with it, the stored login. A lone last byte is kept as one
-// private-use character (U+F700 + byte), which no UTF-16 text of an even count yields.
+// private-use character (U+F700 + byte). An even-count value that itself ended in one of
+// those 256 private-use characters would read back one byte short; the library's values
+// (digits and text) never do.
 constexpr uint32_t kLoneByteBase = 0xF700;
 
 std::string LoneByteText(uint8_t byte)
