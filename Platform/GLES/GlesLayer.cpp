@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -38,6 +39,29 @@ void GlesLayer::EnableWindows(bool enable)
 bool GlesLayer::WindowsEnabled()
 {
     return s_WindowsEnabled;
+}
+
+bool GlesLayer::CanOpenWindows(std::string& why)
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool named = (x11 && *x11) || (wayland && *wayland);
+    // Without a named display SDL would try every driver and print their complaints.
+    if (!(driver && *driver) && !named)
+    {
+        why = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set (run under xvfb-run, or leave out --window to "
+              "run headless)";
+        return false;
+    }
+    if (StartLayerVideo())
+        return true;
+    std::string display =
+        x11 && *x11 ? std::string("DISPLAY=") + x11 : std::string("WAYLAND_DISPLAY=") + (wayland ? wayland : "");
+    if (driver && *driver)
+        display += std::string(", SDL_VIDEODRIVER=") + driver;
+    why = "cannot open the display (" + display + "): " + SDL_GetError();
+    return false;
 }
 
 GlesLayer::~GlesLayer()

@@ -1,15 +1,21 @@
-// httptest-server --port N --root DIR: serves a folder on 127.0.0.1 until killed.
+// httptest-server --port N --root DIR: serves a folder on 127.0.0.1 until SIGINT or SIGTERM
+// (status 0).
+#include "tools/StopSignals.h"
 #include "tools/httptest/TestServer.h"
 
 #include <httplib.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
+    const sigset_t stop = StopSignals::Block();
     int port = 0;
     std::string root;
     for (int i = 1; i + 1 < argc; i += 2)
@@ -38,5 +44,22 @@ int main(int argc, char** argv)
     }
     std::printf("%d\n", bound);
     std::fflush(stdout);
-    return server.listen_after_bind() ? 0 : 1;
+    // A listener that ends by itself (a failed accept) wakes the main thread as a stop would.
+    std::atomic<bool> stopping = false;
+    std::atomic<bool> failed = false;
+    std::thread listener(
+        [&]
+        {
+            const bool served = server.listen_after_bind();
+            if (!stopping)
+            {
+                failed = !served;
+                kill(getpid(), SIGTERM);
+            }
+        });
+    StopSignals::Wait(stop);
+    stopping = true;
+    server.stop();
+    listener.join();
+    return failed ? 1 : 0;
 }
