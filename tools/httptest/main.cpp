@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,21 +43,29 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "httptest-server: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
-    std::printf("%d\n", bound);
-    std::fflush(stdout);
     // A listener that ends by itself (a failed accept) wakes the main thread as a stop would.
     std::atomic<bool> stopping = false;
+    std::atomic<bool> ended = false;
     std::atomic<bool> failed = false;
     std::thread listener(
         [&]
         {
             const bool served = server.listen_after_bind();
+            ended = true;
             if (!stopping)
             {
                 failed = !served;
                 kill(getpid(), SIGTERM);
             }
         });
+    // The port is told once the server accepts, so a stop that follows reaches a running server.
+    while (!server.is_running() && !ended)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!ended)
+    {
+        std::printf("%d\n", bound);
+        std::fflush(stdout);
+    }
     StopSignals::Wait(stop);
     stopping = true;
     server.stop();
