@@ -123,6 +123,22 @@ TEST(CameraPixels, ImagesDecodeToBGRAAndBrokenOnesAreRefused)
     }
 }
 
+// A camera folder plays its frames over and over: the JPEG library's warnings about a damaged
+// file must not reach standard error on every frame.
+TEST(CameraPixels, DamagedJPEGsDecodeWithoutTheLibraryPrinting)
+{
+    // Without its end marker: the library warns of a premature end and fills what is missing.
+    const std::vector<uint8_t> jpeg = EncodeJPEG(64, 64, 90);
+    const std::vector<uint8_t> cut(jpeg.begin(), jpeg.end() - 2);
+    CaptureFrame frame;
+    std::string error;
+    testing::internal::CaptureStderr();
+    const bool decoded = ImageDecode::DecodeToBGRA(cut.data(), cut.size(), frame, error);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(decoded) << error; // the library fills the missing rows
+    EXPECT_EQ(frame.width, 64);
+}
+
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
