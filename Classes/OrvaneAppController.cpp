@@ -250,8 +250,8 @@ void OrvaneAppController::DidReceiveMemoryWarning()
 void OrvaneAppController::WillTerminate()
 {
     LogLifeCycle("-> applicationWillTerminate()");
-    if (!m_ScreenshotPath.empty())
-        WriteMainDisplayScreenshot(m_ScreenshotPath);
+    if (!m_ScreenshotPath.empty() && !WriteMainDisplayScreenshot(m_ScreenshotPath))
+        m_ScreenshotFailed = true;
     m_ScreenshotPath.clear();
     OrvaneCleanup();
     SensorsCleanup();

@@ -139,6 +139,8 @@ public:
     // At termination, before the engine is cleaned up, the main display's system framebuffer
     // is written to this PNG file (the run command's "--screenshot").
     void SetScreenshotPath(const std::string& path) { m_ScreenshotPath = path; }
+    // Whether the screenshot asked for could not be written (the run then ends with status 1).
+    bool ScreenshotFailed() const { return m_ScreenshotFailed; }
     // Writes the main display as a PNG of its system size; false (with a line on standard
     // error) without pixels to read.
     bool WriteMainDisplayScreenshot(const std::string& path) const;
@@ -170,6 +172,7 @@ private:
     RenderPluginDelegate* m_RenderDelegate = nullptr;
     int m_FrameLimit = 0;
     std::string m_ScreenshotPath;
+    bool m_ScreenshotFailed = false;
     int m_RenderedFrames = 0;
 };
 

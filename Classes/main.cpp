@@ -1,16 +1,9 @@
 // The process entry of orvane-app: prepares the process, then runs the application with the
-// controller as its delegate until it terminates. Headless.
-//   orvane-app [--data DIR] [--frames N] [--device FILE] [--input FILE] [--camera DIR]
-//              [--screen WxH@S] [--window] [--screenshot FILE.png] [--gfx null] [--gles 2|3|4|5]
-//              [--update-url URL] [engine options...]
-// DIR is the bundle's "Data" folder (or the bundle holding one); by default the content the
-// build wrote beside the program. N frames after the start the application terminates. The
-// input FILE is a timed script of touches on the engine view (TouchScript.h); the camera DIR
-// a folder of PNG and JPEG images that the first camera plays in a loop. The main screen is W x H
-// points at scale S (375x667@2 by default); "--window" shows it in a window; the screenshot is
-// the main screen's pixels after the last frame; "--gfx null" draws nothing; "--gles V" asks for
-// OpenGL ES version V (device levels 1 to 4). "--update-url" names the update server the
-// resource update asks, on every platform, in place of the package's URL table.
+// controller as its delegate until it terminates. Headless unless "--window" is given.
+// The options and what they do are the usage text below (printed by "--help"); the engine's
+// own single-dash options ("-batchmode", "-stackTraceLogType Full", ...) pass through to it.
+// A misspelt option, a missing value or a malformed one ends the start with status 2 and one
+// line naming what was typed; a folder or file that cannot be used ends it with status 1.
 #include "Classes/OrvaneAppController.h"
 #include "Platform/AppFolders/AppFolders.h"
 #include "Platform/Application/Application.h"
@@ -26,9 +19,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <strings.h>
 #include <system_error>
+#include <unistd.h>
 
 void RegisterMonoModules();
 
@@ -37,10 +33,39 @@ namespace
 // A constant table of the shell whose address shows that the registration ran.
 const int kRegisteredModulesMarker[1] = {1};
 
+// What "--help" prints; the README's option list says the same.
+constexpr const char kUsage[] =
+    "usage: orvane-app [options] [engine options]\n"
+    "  --data DIR          the bundle's \"Data\" folder (or the bundle holding one); default: the\n"
+    "                      content the build wrote beside the program\n"
+    "  --frames N          terminate after N frames and exit 0 (0: no limit, the default)\n"
+    "  --device FILE       a device profile: key = value lines over the host's facts\n"
+    "  --input FILE        touches on the screen, one a line: FRAME PHASE ID X Y [key=value...]\n"
+    "  --camera DIR        the first camera plays the folder's PNG and JPEG images in a loop\n"
+    "  --screen WxH@S      the main screen, W x H points at scale S (default 375x667@2)\n"
+    "  --window            also show the frames in a window (needs a display: DISPLAY or\n"
+    "                      WAYLAND_DISPLAY, or SDL_VIDEODRIVER=offscreen)\n"
+    "  --screenshot FILE   after the last frame write the screen's pixels as a PNG\n"
+    "  --gfx null|gles     the null device draws nothing; gles (the default) draws with OpenGL ES\n"
+    "  --gles 2|3|4|5      the OpenGL ES device: 3 (the default) the ES 3 device at level 3.0,\n"
+    "                      4 and 5 the same device at the 3.1 levels, 2 the ES 2 device\n"
+    "  --update-url URL    the http(s) update server the resource update asks\n"
+    "  -h, --help          print this text and exit 0\n"
+    "engine options: -batchmode, -automated, -runNativeTests, -force-clamped,\n"
+    "  -force-desktop-glcontext, -no-extensions, -stackTraceLogType None|ScriptOnly|Full\n";
+
+// A folder or file the run cannot use: status 1.
 [[noreturn]] void Fail(const std::string& text)
 {
     std::fprintf(stderr, "orvane-app: %s\n", text.c_str());
     std::exit(1);
+}
+
+// What the user typed does not parse: status 2, one line, and where to look.
+[[noreturn]] void Refuse(const std::string& text)
+{
+    std::fprintf(stderr, "orvane-app: %s (see orvane-app --help)\n", text.c_str());
+    std::exit(2);
 }
 
 struct Options
@@ -58,19 +83,36 @@ struct Options
     int glesVersion = 3;
 };
 
+// The engine's own options (Runtime/Utilities/Argv.cpp and the GLES capabilities read them).
+bool IsEngineFlag(const std::string& arg)
+{
+    static const char* const kFlags[] = {
+        "-batchmode", "-automated", "-runNativeTests", "-force-clamped", "-force-desktop-glcontext", "-no-extensions"};
+    for (const char* flag : kFlags)
+        if (strcasecmp(arg.c_str(), flag) == 0)
+            return true;
+    return false;
+}
+
 Options ParseOptions(int argc, char** argv)
 {
     Options options;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
+        // A value never starts with "--": "--frames --window" is a missing count.
         auto value = [&]() -> std::string
         {
-            if (i + 1 >= argc)
-                Fail(arg + " needs a value");
+            if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0)
+                Refuse(arg + " needs a value");
             return argv[++i];
         };
-        if (arg == "--data")
+        if (arg == "--help" || arg == "-h")
+        {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        }
+        else if (arg == "--data")
             options.data = value();
         else if (arg == "--device")
             options.device = value();
@@ -90,14 +132,14 @@ Options ParseOptions(int argc, char** argv)
         {
             const std::string device = value();
             if (device != "null" && device != "gles")
-                Fail("--gfx takes null or gles, not \"" + device + "\"");
+                Refuse("--gfx takes null or gles, not \"" + device + "\"");
             options.nullGfx = device == "null";
         }
         else if (arg == "--gles")
         {
             const std::string text = value();
             if (text.size() != 1 || text[0] < '2' || text[0] > '5')
-                Fail("--gles takes 2, 3, 4 or 5, not \"" + text + "\"");
+                Refuse("--gles takes 2, 3, 4 or 5, not \"" + text + "\"");
             options.glesVersion = text[0] - '0';
         }
         else if (arg == "--frames")
@@ -106,11 +148,39 @@ Options ParseOptions(int argc, char** argv)
             char* end = nullptr;
             const long frames = std::strtol(text.c_str(), &end, 10);
             if (text.empty() || *end != '\0' || frames < 0 || frames > 1000000000)
-                Fail("--frames needs a count, not \"" + text + "\"");
+                Refuse("--frames needs a count, not \"" + text + "\"");
             options.frames = static_cast<int>(frames);
         }
+        else if (IsEngineFlag(arg))
+            continue;
+        else if (strcasecmp(arg.c_str(), "-stackTraceLogType") == 0)
+        {
+            const std::string text = i + 1 < argc ? argv[++i] : "";
+            if (text != "None" && text != "ScriptOnly" && text != "Full")
+                Refuse("-stackTraceLogType takes None, ScriptOnly or Full, not \"" + text + "\"");
+        }
+        else if (arg.rfind("-", 0) == 0)
+            Refuse("unknown option " + arg);
+        else
+            Refuse("unexpected argument \"" + arg + "\"");
     }
+    if (options.nullGfx && !options.screenshot.empty())
+        Refuse("--screenshot needs pixels, and --gfx null draws none");
     return options;
+}
+
+// The screenshot is written after the last frame: a folder that cannot take it is found now,
+// before the run, not after it.
+void CheckScreenshotFolder(const std::string& file)
+{
+    std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        Fail("cannot write the screenshot " + file + ": no folder " + folder.string());
+    if (access(folder.c_str(), W_OK) != 0)
+        Fail("cannot write the screenshot " + file + ": the folder " + folder.string() + " is not writable");
 }
 
 // The URL table naming one root for every platform. The URL goes into JSON text, so only
@@ -121,10 +191,10 @@ std::string UrlTableFor(const std::string& url)
     for (const unsigned char c : url)
     {
         if (c <= ' ' || c >= 127 || c == '"' || c == '\\')
-            Fail("--update-url takes an http(s) URL, not \"" + url + "\"");
+            Refuse("--update-url takes an http(s) URL, not \"" + url + "\"");
     }
     if (!scheme)
-        Fail("--update-url takes an http(s) URL, not \"" + url + "\"");
+        Refuse("--update-url takes an http(s) URL, not \"" + url + "\"");
     std::string table = "{\"urls\": {";
     const char* platforms[] = {"Windows", "Android", "iOS", "OSX"};
     for (size_t i = 0; i < 4; ++i)
@@ -162,6 +232,9 @@ int main(int argc, char** argv)
     // Lines leave at once, so whoever reads the output sees each event as it happens.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const Options options = ParseOptions(argc, argv);
+    const std::string urlTable = options.updateUrl.empty() ? std::string() : UrlTableFor(options.updateUrl);
+    if (!options.screenshot.empty())
+        CheckScreenshotFolder(options.screenshot);
     const std::string bundle = BundleFor(options.data.empty() ? DefaultDataFolder() : options.data);
     if (!ConfigureDeviceProfile(options.device))
         Fail("cannot use the device profile " + options.device);
@@ -181,7 +254,13 @@ int main(int argc, char** argv)
         Screen::ConfigureMain({facts.screenWidth / scale, facts.screenHeight / scale}, scale);
     }
     if (!options.screen.empty() && !Screen::ConfigureMainFromText(options.screen))
-        Fail("--screen takes WxH@S (points and scale), not \"" + options.screen + "\"");
+        Refuse("--screen takes WxH@S (points and scale), not \"" + options.screen + "\"");
+    if (options.window)
+    {
+        std::string why;
+        if (!GlesLayer::CanOpenWindows(why))
+            Fail("--window: " + why);
+    }
     GlesLayer::EnableWindows(options.window);
     SetNullGfxDeviceRequested(options.nullGfx);
     OrvaneSetRequestedGLESVersion(options.glesVersion);
@@ -192,8 +271,8 @@ int main(int argc, char** argv)
     OrvaneInitTrampoline();
     OrvaneParseCommandLine(argc, argv);
     RegisterMonoModules();
-    if (!options.updateUrl.empty())
-        ResManager::SetUrlTableText(UrlTableFor(options.updateUrl));
+    if (!urlTable.empty())
+        ResManager::SetUrlTableText(urlTable);
     std::fprintf(stderr, "-> registered mono modules %p\n", static_cast<const void*>(kRegisteredModulesMarker));
     RegisterFeatures();
     std::signal(SIGPIPE, SIG_IGN);
@@ -202,7 +281,9 @@ int main(int argc, char** argv)
     OrvaneAppController controller;
     controller.SetFrameLimit(options.frames);
     controller.SetScreenshotPath(options.screenshot);
-    const int status = ApplicationMain(controller);
+    int status = ApplicationMain(controller);
+    if (status == 0 && controller.ScreenshotFailed())
+        status = 1;
     // A quit from scripts ends the loop after the engine's clean-up; a terminate cleaned up
     // in its callback. Either way nothing is left running.
     OrvaneCleanup();

@@ -2,11 +2,19 @@
 // width, height and size must give a result code or a length, never an abort or a read past
 // the buffer, and never a write past the 1024-byte output.
 #include "PlatformDependent/iPhonePlayer/ZbarLib.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+// Most inputs are refused with a log line; silenced, a crash report stands out in the log.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -39,6 +39,8 @@ public:
     std::string name;
     std::vector<int32_t> values;
 };
+// The class ID the fuzz inputs name for this type.
+static_assert(FuzzSerializedThing::kClassID == 310);
 } // namespace
 
 ORVANE_IMPLEMENT_OBJECT_SERIALIZE(FuzzSerializedThing)

@@ -14,5 +14,6 @@ const std::atomic<void*>* EngineObjectSlot(const MonoObject* object)
 void RaiseMissingCode(MonoMethod* method)
 {
     mono_orvane_missing_code_exception(method)->Throw();
+    __builtin_unreachable(); // Throw() always throws; the compiler cannot see through the virtual call
 }
 } // namespace DelegateDetail

@@ -197,7 +197,8 @@ Touch Input::GetTouch(int index)
     if (!::GetTouch(static_cast<uint32_t>(index), native))
         Scripting::RaiseMonoException("Internal error.");
     Touch touch;
-    std::memcpy(&touch, &native, sizeof(touch));
+    // The script's touch has the engine's layout (a value type over the same fields).
+    std::memcpy(static_cast<void*>(&touch), &native, sizeof(touch));
     return touch;
 }
 

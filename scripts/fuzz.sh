@@ -30,7 +30,7 @@ run_target() {
     local name="$1" corpus="$root/fuzz/corpus/$1" work="$build/corpus/$1"
     mkdir -p "$corpus" "$work"
     if "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -artifact_prefix="$build/fuzz-$name-" -print_final_stats=0 "$work" "$corpus" 2>"$build/fuzz-$name.log"; then
+        -artifact_prefix="$build/fuzz-$name-" -print_final_stats=0 "$work" "$corpus" >"$build/fuzz-$name.log" 2>&1; then
         echo "fuzz.sh: $name passed (${seconds}s)"
     else
         tail -n 60 "$build/fuzz-$name.log"

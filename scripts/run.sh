@@ -2,33 +2,35 @@
 # Builds the app (optimised, g++) with its default content and starts it headless, with the
 # simulated update server serving the update tree the build wrote, so the start-up updates its
 # resources from it.
-#   scripts/run.sh [--data DIR] [--frames N] [--device FILE] [more app options...]
-#     --data DIR     the bundle's "Data" folder (default: the content the build writes,
-#                    <build>/content/Data)
-#     --frames N     terminate after N frames (default: run until Ctrl-C or SIGTERM;
-#                    Ctrl-Z stops it in the background, fg brings it back)
-#     --device FILE  a device profile: key = value lines over the host's facts
+#   scripts/run.sh [app options...]     every option of orvane-app (scripts/run.sh --help lists them)
 #     --update-url URL  ask that update server instead; no simulated server is started
-#     --screen WxH@S, --window, --screenshot FILE.png, --gfx null: see README
 #   ORVANE_APP_BUILD=DIR  the build folder (default build/app); ORVANE_JOBS=N  build jobs
 #   ORVANE_UPDATE_PORT=N  the simulated update server's port on 127.0.0.1 (default: a free one)
+# The app checks the options: one it does not know, or one without its value, ends the run with
+# status 2 before a frame is drawn.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${ORVANE_JOBS:-$(nproc)}"
 build="${ORVANE_APP_BUILD:-$root/build/app}"
 
+port="${ORVANE_UPDATE_PORT:-0}"
+if ! [[ "$port" =~ ^[0-9]{1,5}$ ]] || [ "$((10#$port))" -gt 65535 ]; then
+    echo "run.sh: ORVANE_UPDATE_PORT takes a port number (0 to 65535, 0 for any free one), not \"$port\"" >&2
+    exit 2
+fi
+port="$((10#$port))"
+
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target orvane-app orvane_default_content updateserver-sim >&2
 
 for arg in "$@"; do
-    if [ "$arg" = "--update-url" ]; then
-        exec "$build/Classes/orvane-app" "$@"
-    fi
+    case "$arg" in
+    --update-url | --help | -h) exec "$build/Classes/orvane-app" "$@" ;;
+    esac
 done
 
 # The server's first line names its URL; it ends when the app (this process, after the exec)
 # has ended.
-port="${ORVANE_UPDATE_PORT:-0}"
 log="$(mktemp -t orvane-updateserver.XXXXXX)"
 "$build/tools/updateserver-sim/updateserver-sim" --port "$port" --root "$build/content/update-server" \
     >"$log" 2>&1 </dev/null &
@@ -55,4 +57,5 @@ fi
 echo "run.sh: update server $url" >&2
 app=$$
 ( while kill -0 "$app" 2>/dev/null; do sleep 0.2; done; kill "$server" 2>/dev/null ) </dev/null >/dev/null 2>&1 &
-exec "$build/Classes/orvane-app" "$@" --update-url "$url"
+# The user's options come last, so one without its value is named as such by the app.
+exec "$build/Classes/orvane-app" --update-url "$url" "$@"

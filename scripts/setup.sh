@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests, the fuzzers and the benchmarks need.
-# Idempotent and non-interactive; run as root on a fresh Debian 12 machine.
+# Idempotent and non-interactive. Run it as it stands, as root or as a user: a user's run raises
+# itself with sudo for the installation (a root shell on a minimal Debian has no sudo, and
+# needs none).
 set -euo pipefail
 
 packages=(
@@ -36,7 +38,13 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 SUDO=""
-[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+        echo "setup: installing packages needs root, and sudo is not installed: run scripts/setup.sh as root" >&2
+        exit 1
+    fi
+    SUDO="sudo"
+fi
 export DEBIAN_FRONTEND=noninteractive
 echo "setup: installing ${missing[*]}"
 $SUDO apt-get update -qq

@@ -28,10 +28,24 @@ pass_end
 
 pass_begin tsan-tests
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
-"$build/Runtime/orvane_engine_tests" --gtest_filter="$filter" --gtest_brief=1
-"$build/game/orvane_game_tests" --gtest_brief=1
-"$build/tools/appserver-sim/orvane_appserver_sim_tests" --gtest_filter='*TcpFace*' --gtest_brief=1
-"$build/tools/gameserver-sim/orvane_gameserver_sim_tests" --gtest_filter='*TcpFace*' --gtest_brief=1
-"$build/Platform/orvane_platform_tests" --gtest_filter='*Concurrent*' --gtest_brief=1
-"$build/scripting-api/orvane_scripting_api_tests" --gtest_filter='*Concurrent*' --gtest_brief=1
+# Each program's output (the engine's log of every test) goes to build/tsan/NAME.log; a failure
+# prints the end of it, where the report is.
+run_tests() {
+    local program="$1" log
+    log="$build/$(basename "$1").log"
+    shift
+    if "$program" "$@" --gtest_brief=1 >"$log" 2>&1; then
+        echo "tsan.sh: $(basename "$program") passed"
+    else
+        tail -n 100 "$log"
+        echo "tsan.sh: $(basename "$program") failed (whole output in $log)" >&2
+        return 1
+    fi
+}
+run_tests "$build/Runtime/orvane_engine_tests" --gtest_filter="$filter"
+run_tests "$build/game/orvane_game_tests"
+run_tests "$build/tools/appserver-sim/orvane_appserver_sim_tests" --gtest_filter='*TcpFace*'
+run_tests "$build/tools/gameserver-sim/orvane_gameserver_sim_tests" --gtest_filter='*TcpFace*'
+run_tests "$build/Platform/orvane_platform_tests" --gtest_filter='*Concurrent*'
+run_tests "$build/scripting-api/orvane_scripting_api_tests" --gtest_filter='*Concurrent*'
 pass_end

@@ -197,7 +197,9 @@ OrvaneWWWConnectionDelegate::OrvaneWWWConnectionDelegate(const char* url, void* 
         m_User = parts.user;
         m_Password = parts.password;
     }
-    if (IsHTTPScheme(m_URL))
+    // Said once per process: the resource update alone opens a dozen plain-http downloads.
+    static std::atomic<bool> s_PlainHttpWarned{false};
+    if (IsHTTPScheme(m_URL) && !s_PlainHttpWarned.exchange(true))
         printf_console("You are using download over http. Currently orvane adds NSAllowsArbitraryLoads to "
                        "Info.plist to simplify transition, but it will be removed soon. Please consider "
                        "updating to https.\n");

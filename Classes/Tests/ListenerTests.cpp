@@ -14,7 +14,7 @@ std::vector<std::string> s_Heard;
 
 struct ActiveAndURLListener : AppDelegateListener
 {
-    uint32_t RespondsTo() const override { return kDidBecomeActive | kOnOpenURL; }
+    uint32_t RespondsTo() const override { return uint32_t{kDidBecomeActive} | uint32_t{kOnOpenURL}; }
     void DidBecomeActive(const Notification&) override { s_Heard.push_back("active"); }
     void WillTerminate(const Notification&) override { s_Heard.push_back("terminate (not registered)"); }
     void OnOpenURL(const Notification& n) override { s_Heard.push_back("url:" + n.userInfo.Find("url")->AsText()); }

@@ -434,6 +434,15 @@ TEST(URLParts, CredentialsAreTakenOutOfTheURL)
     }
 }
 
+// Earlier tests of this program may have said it already: at most once, never per download.
+TEST(WWWConnectionWarnings, PlainHttpIsWarnedOfAtMostOncePerProcess)
+{
+    const CapturedLog log;
+    for (int i = 0; i < 3; ++i)
+        OrvaneDestroyWWWConnection(OrvaneStartWWWConnectionCustom(nullptr, "GET", nullptr, "http://127.0.0.1:9/x"));
+    EXPECT_LE(log.Count("You are using download over http."), 1u);
+}
+
 // ---- threads: cancel and destroy while the transport thread is in a callback ----
 
 TEST_F(WWWConnectionFixture, ThreadedCancelStopsEveryLaterCallback)

@@ -183,13 +183,13 @@ def screenshot_and_window():
         if app.finish() != 0 or png_size(shot) != (180, 320):
             fail("--screen 90x160@2 did not give a 180x320 screenshot; output:\n" + "\n".join(app.lines))
         bad = App("--screen", "wide")
-        if bad.finish() != 1:
-            fail("a malformed --screen did not end the start with status 1")
+        if bad.finish() != 2:
+            fail("a malformed --screen did not end the start with status 2")
         # The URL goes into the update's URL table as JSON text: only plain http(s) URLs pass.
         for url in ("ftp://127.0.0.1/", "http://a\"b", "http://a b"):
             bad = App("--update-url", url)
-            if bad.finish() != 1:
-                fail("--update-url %r did not end the start with status 1" % url)
+            if bad.finish() != 2:
+                fail("--update-url %r did not end the start with status 2" % url)
         if shutil.which("xvfb-run") is None:
             print("app end to end: no xvfb-run, --window skipped")
             return

@@ -4,7 +4,9 @@
   a first run with a fresh state folder checks the version, downloads the changed bundle,
   reports every resource current and enters the main scene;
   a second run on the same state folder finds the resources already current and enters the
-  main scene again.
+  main scene again;
+  neither run logs an error line, and the plain-http warning comes at most once a run;
+  the server ends with status 0 when it is terminated.
 usage: app_update_end_to_end.py APP DATA_DIR UPDATESERVER_SIM SERVER_ROOT"""
 import os
 import re
@@ -47,6 +49,20 @@ def run_app(url, state):
     return done.stdout
 
 
+# An error entry of the engine or the behaviours; the driver's extension names are no entries.
+ERROR_LINE = re.compile(r"\[(ERROR|EXCEPTION)\]|\b[Ee]rror\b|\bERROR\b")
+EXTENSION_NAME = re.compile(r"^(GL|EGL)_\w+$")
+
+
+def expect_quiet(output, run):
+    errors = [line for line in output.splitlines() if ERROR_LINE.search(line) and not EXTENSION_NAME.match(line)]
+    if errors:
+        fail("the %s run logged error lines %s; output:\n%s" % (run, errors, output))
+    warnings = output.count("You are using download over http.")
+    if warnings > 1:
+        fail("the %s run warned of plain http %d times" % (run, warnings))
+
+
 def expect_in_order(output, pieces):
     at = 0
     for piece in pieces:
@@ -78,12 +94,17 @@ def main():
             ])
             if "bundles to download" in second:
                 fail("the second run downloaded again; output:\n" + second)
+            expect_quiet(first, "first")
+            expect_quiet(second, "second")
     finally:
         server.terminate()
         try:
-            server.wait(timeout=10)
+            status = server.wait(timeout=10)
         except subprocess.TimeoutExpired:
             server.kill()
+            fail("the update server did not end on SIGTERM")
+    if status != 0:
+        fail("the update server ended with status %d on SIGTERM" % status)
     print("ok: the default run updates and enters the main scene", flush=True)
 
 

@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
+#include <string>
 #include <system_error>
 
 namespace
@@ -25,9 +28,21 @@ bool IsImageName(const std::filesystem::path& path)
     return ext == ".png" || ext == ".jpg" || ext == ".jpeg";
 }
 
-// The folder's PNG and JPEG files in name order, decoded; the others are skipped with a line.
-void LoadFolder(const std::string& folder, std::vector<CaptureFrameRef>& images, std::vector<std::string>& skipped)
+// Whether this is the folder's first load in the process: the scanner retries an open that
+// fails, and what is wrong with a folder is said once.
+bool FirstLoadOf(const std::string& folder)
 {
+    static std::mutex s_LoadedMutex;
+    static std::set<std::string> s_Loaded;
+    const std::lock_guard<std::mutex> lock(s_LoadedMutex);
+    return s_Loaded.insert(folder).second;
+}
+
+// The folder's PNG and JPEG files in name order, decoded; the others are skipped, with a line
+// on the folder's first load. Returns whether it was the first.
+bool LoadFolder(const std::string& folder, std::vector<CaptureFrameRef>& images, std::vector<std::string>& skipped)
+{
+    const bool report = FirstLoadOf(folder);
     std::error_code error;
     std::vector<std::filesystem::path> files;
     // One level only: the folder's own files, never a walk into linked folders.
@@ -69,8 +84,10 @@ void LoadFolder(const std::string& folder, std::vector<CaptureFrameRef>& images,
         }
         images.push_back(std::move(frame));
     }
-    for (const std::string& line : skipped)
-        std::fprintf(stderr, "Camera folder %s: %s (skipped)\n", folder.c_str(), line.c_str());
+    if (report)
+        for (const std::string& line : skipped)
+            std::fprintf(stderr, "Camera folder %s: %s (skipped)\n", folder.c_str(), line.c_str());
+    return report;
 }
 } // namespace
 
@@ -79,12 +96,15 @@ std::unique_ptr<CaptureSession> CaptureSession::Create(const CaptureDeviceInfo& 
     std::unique_ptr<CaptureSession> session(new CaptureSession(device));
     if (device.kind == CaptureDeviceKind::kImageFolder)
     {
-        LoadFolder(device.path, session->m_Images, session->m_Skipped);
+        const bool report = LoadFolder(device.path, session->m_Images, session->m_Skipped);
         if (session->m_Images.empty())
         {
-            std::fprintf(stderr, "Camera folder %s: no image that decodes\n", device.path.c_str());
+            if (report)
+                std::fprintf(stderr, "Camera folder %s: no image that decodes\n", device.path.c_str());
             return nullptr;
         }
+        std::fprintf(stderr, "Camera folder %s: playing %zu image%s\n", device.path.c_str(), session->m_Images.size(),
+                     session->m_Images.size() == 1 ? "" : "s");
     }
     if (device.sizes.empty())
         return nullptr;

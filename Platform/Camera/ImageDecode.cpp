@@ -57,6 +57,11 @@ void JpegErrorExit(j_common_ptr info)
     std::longjmp(error->jump, 1);
 }
 
+// The library's warnings (a corrupt byte it skipped, an unknown revision) would go straight to
+// standard error, once per frame of a camera folder; a frame that decodes is what counts, and
+// one that does not is reported with the library's message.
+void JpegQuietMessage(j_common_ptr) {}
+
 // Only plain data lives between the setjmp and the library's calls: a longjmp out of the
 // library skips no destructor. The pixels go to a buffer the caller owns.
 bool DecodeJPEGRows(const uint8_t* data, size_t size, unsigned char* (*allocate)(void*, int, int), void* context,
@@ -66,6 +71,7 @@ bool DecodeJPEGRows(const uint8_t* data, size_t size, unsigned char* (*allocate)
     JpegError error;
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = &JpegErrorExit;
+    error.manager.output_message = &JpegQuietMessage;
     error.message[0] = '\0';
     if (setjmp(error.jump))
     {

@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -38,6 +39,43 @@ void GlesLayer::EnableWindows(bool enable)
 bool GlesLayer::WindowsEnabled()
 {
     return s_WindowsEnabled;
+}
+
+bool GlesLayer::CanOpenWindows(std::string& why)
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool chosen = driver && *driver;
+    const bool hasX11 = x11 && *x11;
+    const bool hasWayland = wayland && *wayland;
+    // Without a named display SDL would try every driver, print their complaints and settle
+    // on its off-screen one, which shows nothing.
+    if (!chosen && !hasX11 && !hasWayland)
+    {
+        why = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set (run under xvfb-run, or leave out --window to "
+              "run headless)";
+        return false;
+    }
+    // Only X is named: asking Wayland first would only complain of its runtime folder.
+    if (!chosen && !hasWayland)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    std::string display =
+        hasX11 ? std::string("DISPLAY=") + x11 : std::string("WAYLAND_DISPLAY=") + (hasWayland ? wayland : "");
+    if (chosen)
+        display += std::string(", SDL_VIDEODRIVER=") + driver;
+    if (!StartLayerVideo())
+    {
+        why = "cannot open the display (" + display + "): " + SDL_GetError();
+        return false;
+    }
+    const char* current = SDL_GetCurrentVideoDriver();
+    if (!chosen && current && (std::strcmp(current, "offscreen") == 0 || std::strcmp(current, "dummy") == 0))
+    {
+        why = "cannot open the display (" + display + "): no window system answers there";
+        return false;
+    }
+    return true;
 }
 
 GlesLayer::~GlesLayer()

@@ -38,6 +38,9 @@ public:
     // Whether layers asked to be windowed get a window (the run command's "--window").
     static void EnableWindows(bool enable);
     static bool WindowsEnabled();
+    // Whether a window can be opened here: a video driver starts on the display the
+    // environment names. False with a line naming that display and what went wrong.
+    static bool CanOpenWindows(std::string& why);
     ~GlesLayer();
     GlesLayer(const GlesLayer&) = delete;
     GlesLayer& operator=(const GlesLayer&) = delete;

@@ -23,7 +23,10 @@ void LivenessCheckFailed(const char* what)
     std::fprintf(stderr, "liveness walk: check failed: %s\n", what);
 }
 
-// A growable pointer list whose growth is the only allocation of a calculation.
+} // namespace
+
+// A growable pointer list whose growth is the only allocation of a calculation. Outside the
+// file's unnamed namespace: the calculation's state, declared in the header, holds two.
 struct LivenessList
 {
     std::unique_ptr<MonoObject*[]> items;
@@ -40,7 +43,6 @@ struct LivenessList
     }
     bool IsFull() const { return length == capacity; }
 };
-} // namespace
 
 struct LivenessState
 {

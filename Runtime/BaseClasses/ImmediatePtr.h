@@ -38,7 +38,14 @@ public:
 
     static const char* GetTypeString()
     {
-        static const std::string s_TypeString = std::string("PPtr<") + T::GetClassStringStatic() + ">";
+        // Appended in steps: g++ 12 misreads the inlined copies of "a" + b + "c" as overruns.
+        static const std::string s_TypeString = []
+        {
+            std::string text = "PPtr<";
+            text += T::GetClassStringStatic();
+            text += '>';
+            return text;
+        }();
         return s_TypeString.c_str();
     }
 

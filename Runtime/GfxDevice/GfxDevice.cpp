@@ -34,7 +34,8 @@ struct PendingGeometryJobs
     std::map<GeometryJobFence, PendingGeometryJob> jobs;
 };
 
-namespace
+// A named namespace: the state objects, declared in the header, hold sets of these.
+namespace GfxDeviceStateDetail
 {
 // Orders state objects by the bytes of their description.
 template<typename T>
@@ -61,15 +62,15 @@ const T* InternState(StateSet<T>& set, const Desc& desc)
     set.insert(std::move(candidate));
     return result;
 }
-} // namespace
+} // namespace GfxDeviceStateDetail
 
 // The state objects of devices that keep no translation of their own.
 struct DeviceStateObjects
 {
-    StateSet<DeviceBlendState> blend;
-    StateSet<DeviceDepthState> depth;
-    StateSet<DeviceStencilState> stencil;
-    StateSet<DeviceRasterState> raster;
+    GfxDeviceStateDetail::StateSet<DeviceBlendState> blend;
+    GfxDeviceStateDetail::StateSet<DeviceDepthState> depth;
+    GfxDeviceStateDetail::StateSet<DeviceStencilState> stencil;
+    GfxDeviceStateDetail::StateSet<DeviceRasterState> raster;
 };
 
 namespace
@@ -98,22 +99,22 @@ GfxDevice::GfxDevice(GfxDeviceRenderer renderer)
 
 const DeviceBlendState* GfxDevice::CreateBlendState(const GfxBlendState& state)
 {
-    return InternState(m_StateObjects->blend, state);
+    return GfxDeviceStateDetail::InternState(m_StateObjects->blend, state);
 }
 
 const DeviceDepthState* GfxDevice::CreateDepthState(const GfxDepthState& state)
 {
-    return InternState(m_StateObjects->depth, state);
+    return GfxDeviceStateDetail::InternState(m_StateObjects->depth, state);
 }
 
 const DeviceStencilState* GfxDevice::CreateStencilState(const GfxStencilState& state)
 {
-    return InternState(m_StateObjects->stencil, state);
+    return GfxDeviceStateDetail::InternState(m_StateObjects->stencil, state);
 }
 
 const DeviceRasterState* GfxDevice::CreateRasterState(const GfxRasterState& state)
 {
-    return InternState(m_StateObjects->raster, state);
+    return GfxDeviceStateDetail::InternState(m_StateObjects->raster, state);
 }
 
 GfxDevice::~GfxDevice()

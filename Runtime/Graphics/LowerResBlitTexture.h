@@ -22,7 +22,7 @@ public:
     bool ExtractImageImpl() const { return false; }
     size_t GetStorageMemorySize() const { return 0; }
     // Takes the identifier out of the engine's texture-identifier map.
-    void MainThreadCleanup();
+    void MainThreadCleanup() override;
 
     // The native texture (API 4: a Metal texture; OpenGL ES: the device's texture record)
     // of `width` x `height` that drawing this texture samples.

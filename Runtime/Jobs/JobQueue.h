@@ -212,7 +212,8 @@ private:
     std::atomic<int> m_NextWorkerSlot{0};
     std::atomic<int> m_ShutdownMode{kShutdownNone};
     const char* m_QueueName;
-    const char* m_ThreadName;
+    // The workers take their name when they are made; the queue keeps it only as its record.
+    [[maybe_unused]] const char* m_ThreadName;
     // Changed by every worker that goes to sleep or is woken.
     alignas(64) CappedSemaphore m_WakeSemaphore;
     // Idle workers watching the containers before they sleep, less those already claimed by

@@ -13,14 +13,18 @@
 #include <algorithm>
 #include <climits>
 
-namespace
+// Named: the activation queue, declared in the header, holds a table that hashes with it.
+namespace PersistentManagerDetail
 {
-PersistentManager::ProduceBehaviourScriptFunction gProduceBehaviourScriptHook = nullptr;
-
 struct InstanceIDHashFunctor
 {
     size_t operator()(int instanceID) const { return size_t(uint32_t(instanceID)) * 0x9E3779B1u; }
 };
+} // namespace PersistentManagerDetail
+
+namespace
+{
+PersistentManager::ProduceBehaviourScriptFunction gProduceBehaviourScriptHook = nullptr;
 
 // Locks the integration lock for a scope unless the scope hands it over.
 class PersistentIntegrationScope
@@ -58,7 +62,7 @@ struct PersistentManager::ActivationQueue
         map.set_empty_key(-1);
         map.set_deleted_key(-2);
     }
-    google::dense_hash_map<int, ThreadedAwakeData, InstanceIDHashFunctor> map;
+    google::dense_hash_map<int, ThreadedAwakeData, PersistentManagerDetail::InstanceIDHashFunctor> map;
 };
 
 PersistentManager::PersistentManager(int cacheCount)

@@ -193,7 +193,11 @@ void PlatformThread::Join(Thread* thread)
 
 void ThreadHelper::ShortenThreadName(const char* name, char (&out)[16])
 {
-    std::snprintf(out, sizeof(out), "%s", name != nullptr ? name : "");
+    // Cut to what the system keeps (15 characters and the terminator).
+    const char* text = name != nullptr ? name : "";
+    const size_t length = strnlen(text, sizeof(out) - 1);
+    std::memcpy(out, text, length);
+    out[length] = '\0';
 }
 
 void ThreadHelper::SetThreadName(const Thread* thread)

@@ -228,6 +228,13 @@ void DebugStringToFilePostprocessedStacktrace(const char* message, const char* s
     {
         writer("%s\n", message);
     }
+    else if (file[0] == '\0' && line == 0)
+    {
+        // No source to name: "(Filename:  Line: 0)" would only add a line of noise.
+        while (!consoleText.empty() && consoleText.back() == '\n')
+            consoleText.pop_back();
+        writer("%s\n", consoleText.c_str());
+    }
     else
     {
         writer(multiLine ? "%s \n(Filename: %s Line: %i)\n\n" : "%s (Filename: %s Line: %i)\n", consoleText.c_str(),

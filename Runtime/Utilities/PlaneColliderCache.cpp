@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstdint>
 
-namespace
+// The table's allocator and hash are in a named namespace: the map type, declared in the
+// header, holds a table of them.
+namespace PlaneColliderCacheDetail
 {
 // sparsehash wants the pre-C++11 allocator members; the memory comes from the "STL" label.
 template<typename T>
@@ -42,6 +44,10 @@ struct KeyIsHash
 {
     size_t operator()(uint64_t key) const { return static_cast<size_t>(key); }
 };
+} // namespace PlaneColliderCacheDetail
+
+namespace
+{
 
 constexpr uint64_t kCellSeed = (uint64_t(0xDEADBEEF) << 32) | 0x186726FE;
 
@@ -89,8 +95,9 @@ const uint64_t kDeletedKey = CellKey(0, 0, 0, 0);
 // marker is the origin cell with a +x normal). Entries under those keys live beside the table.
 struct PlaneColliderCache_dense_hashmap::Map
 {
-    using Table = google::dense_hash_map<uint64_t, PlaneData, KeyIsHash, std::equal_to<uint64_t>,
-                                         DenseHashAllocator<std::pair<const uint64_t, PlaneData>>>;
+    using Table =
+        google::dense_hash_map<uint64_t, PlaneData, PlaneColliderCacheDetail::KeyIsHash, std::equal_to<uint64_t>,
+                               PlaneColliderCacheDetail::DenseHashAllocator<std::pair<const uint64_t, PlaneData>>>;
 
     Map()
     {

@@ -415,7 +415,7 @@ int ReadHeaderAndBlocksInfo_OrvaneWebAndOrvaneRaw(FileAccessor& file, Header& he
     block.compressedSize = compressed;
     block.uncompressedSize = uncompressed;
     block.flags = header.signature == kSignatureWeb ? uint16_t(uint32_t(kBlockStreamed) | uint32_t(kCompressionLzma))
-                                                    : kBlockStreamed;
+                                                    : uint16_t(kBlockStreamed);
     blocks.blocks.clear();
     blocks.blocks.push_back(block);
     return 0;

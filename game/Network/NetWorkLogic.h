@@ -87,7 +87,9 @@ private:
     void AppendBackup(const uint8_t* data, int length);
     void WriteEnciphered(uint8_t* data, int length);
 
-    bool m_NativeCreateFlag, m_AppServerMode, m_AutoReconnect;
+    // Given at construction and kept as the connection's record; nothing reads it yet.
+    [[maybe_unused]] bool m_NativeCreateFlag;
+    bool m_AppServerMode, m_AutoReconnect;
     int m_State = Idle;
     std::string m_Host;
     int m_Port = 0;

@@ -26,7 +26,7 @@ struct Panel : Padding, Counter
 {
 };
 
-struct Probed : Counter, IDelegateTargetProbe
+struct Probed final : Counter, IDelegateTargetProbe
 {
     std::shared_ptr<int> token = std::make_shared<int>(0);
     std::weak_ptr<const void> LivenessToken() const override { return token; }

@@ -1,8 +1,8 @@
 // accountsite-sim --port N: the simulated account site on https://127.0.0.1:N until stopped.
 // Prints the address, the certificate a client must trust, and the one test account.
+#include "tools/StopSignals.h"
 #include "tools/accountsite-sim/AccountSiteSim.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,11 +21,7 @@ int main(int argc, char** argv)
         }
     }
     // Stopping by signal still runs the site's destructor, which removes its certificate.
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    const sigset_t stop = StopSignals::Block();
     AccountSiteSim::AccountSite site(port);
     if (site.Port() <= 0)
     {
@@ -36,7 +32,6 @@ int main(int argc, char** argv)
     std::printf("%s\ncertificate %s\naccount player, password secret\n", site.Url().c_str(),
                 site.CertificateFile().c_str());
     std::fflush(stdout);
-    int signal = 0;
-    sigwait(&stop, &signal);
+    StopSignals::Wait(stop);
     return 0;
 }

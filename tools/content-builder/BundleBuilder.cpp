@@ -28,8 +28,10 @@ void PlaceReferences(rapidjson::Value& value, const std::set<std::string>& nodes
     }
     if (!value.IsObject())
         return;
-    for (auto& member : value.GetObject())
+    // By index: comparing rapidjson's mutable member iterators is ambiguous in C++20.
+    for (rapidjson::SizeType i = 0; i < value.MemberCount(); ++i)
     {
+        rapidjson::Value::Member& member = value.MemberBegin()[i];
         if (std::string(member.name.GetString()) == "file" && member.value.IsString() &&
             nodes.count(member.value.GetString()) != 0)
         {

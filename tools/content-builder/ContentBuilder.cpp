@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "tools/content-builder/ScriptFieldLayout.h"
 #include "tools/serialized-file/SerializedFileWriter.h"
 
@@ -271,7 +272,8 @@ bool FillContentObject(const std::string& fileName, ContentObject& entry, std::s
     partial.AssignNameString(partial.Root(), full.Root().Name());
 
     ContentEncoder encoder(fileName, error);
-    for (auto it = entry.fields.MemberBegin(); it != entry.fields.MemberEnd(); ++it)
+    const rapidjson::Value& fields = entry.fields;
+    for (auto it = fields.MemberBegin(); it != fields.MemberEnd(); ++it)
     {
         TypeTreeIterator field;
         for (TypeTreeIterator child = full.Root().Children(); !child.IsNull(); child = child.Next())
@@ -297,7 +299,17 @@ bool FillContentObject(const std::string& fileName, ContentObject& entry, std::s
     CachedReader& cache = reader.Init(partial.Root(), 0, int64_t(bytes.size()), 0);
     cache.InitRead(cacher, 0, bytes.size());
     entry.object->Reset();
-    entry.object->VirtualRedirectTransfer(reader);
+    {
+        // No script class exists in this process (there is no scripting runtime here), so every
+        // behaviour would warn that its script is missing; the app registers the class before
+        // it loads the file. Errors still print.
+        const bool behaviour = dynamic_object_cast<MonoBehaviour>(entry.object) != nullptr;
+        if (behaviour)
+            SetLogEntryHandler([](LogType type, const char*, va_list) { return type != kLogTypeWarning; });
+        entry.object->VirtualRedirectTransfer(reader);
+        if (behaviour)
+            SetLogEntryHandler(nullptr);
+    }
     cache.End();
     // A behaviour is stored with the fields its source gives, the same whether or not this
     // process has the script class: an instance made here would add its own.

@@ -87,10 +87,9 @@ bool IsPlainType(const std::string& type)
 void AddPlainList(TypeTree& tree, const TypeTreeIterator& parent, const std::string& name, const std::string& element)
 {
     const bool bytes = element == "bool";
-    TypeTreeIterator node =
-        AddNode(tree, parent, "vector", name.c_str(), -1, kScriptFieldFlags | (bytes ? kAlignBytesFlag : 0));
-    TypeTreeIterator array =
-        AddNode(tree, node, "Array", "Array", -1, kScriptFieldFlags | (bytes ? kAlignBytesFlag : 0), true);
+    const TransferMetaFlags listFlags = bytes ? kScriptFieldFlags | kAlignBytesFlag : kScriptFieldFlags;
+    TypeTreeIterator node = AddNode(tree, parent, "vector", name.c_str(), -1, listFlags);
+    TypeTreeIterator array = AddNode(tree, node, "Array", "Array", -1, listFlags, true);
     AddNode(tree, array, "int", "size", 4, kScriptFieldFlags);
     if (bytes)
     {

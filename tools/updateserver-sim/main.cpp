@@ -1,27 +1,18 @@
 // updateserver-sim --port N --root DIR [--script FILE]: serves a published update tree on
-// 127.0.0.1 until killed, with the script's faults.
+// 127.0.0.1 until SIGINT or SIGTERM (status 0), with the script's faults.
+#include "tools/StopSignals.h"
 #include "tools/updateserver-sim/UpdateServerSim.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
-
-namespace
-{
-volatile std::sig_atomic_t s_Stop = 0;
-void OnSignal(int)
-{
-    s_Stop = 1;
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
+    const sigset_t stop = StopSignals::Block();
     int port = 0;
     std::string root, script;
     for (int i = 1; i + 1 < argc; i += 2)
@@ -56,11 +47,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
     std::printf("updateserver-sim: %s serving %s\n", server.BaseURL().c_str(), root.c_str());
     std::fflush(stdout);
-    while (!s_Stop)
-        pause();
+    StopSignals::Wait(stop);
     return 0;
 }

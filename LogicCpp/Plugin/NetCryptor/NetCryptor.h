@@ -91,8 +91,9 @@ private:
     CryptorState m_State;
     unsigned int m_Code1;
     unsigned int m_Code2;
-    unsigned int m_Code1Copy;
-    unsigned int m_Code2Copy;
+    // The codes as first given, kept beside the working ones as the cryptor's record holds them.
+    [[maybe_unused]] unsigned int m_Code1Copy;
+    [[maybe_unused]] unsigned int m_Code2Copy;
     int m_RefCount = 1;
 };
 

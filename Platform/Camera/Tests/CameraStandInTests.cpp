@@ -9,8 +9,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <jpeglib.h>
 #include <png.h>
+#include <stdlib.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -118,6 +121,79 @@ TEST(CameraPixels, ImagesDecodeToBGRAAndBrokenOnesAreRefused)
         EXPECT_FALSE(error.empty());
         EXPECT_TRUE(frame.pixels.empty());
     }
+}
+
+// A camera folder plays its frames over and over: the JPEG library's warnings about a damaged
+// file must not reach standard error on every frame.
+TEST(CameraPixels, DamagedJPEGsDecodeWithoutTheLibraryPrinting)
+{
+    // Without its end marker: the library warns of a premature end and fills what is missing.
+    const std::vector<uint8_t> jpeg = EncodeJPEG(64, 64, 90);
+    const std::vector<uint8_t> cut(jpeg.begin(), jpeg.end() - 2);
+    CaptureFrame frame;
+    std::string error;
+    testing::internal::CaptureStderr();
+    const bool decoded = ImageDecode::DecodeToBGRA(cut.data(), cut.size(), frame, error);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(decoded) << error; // the library fills the missing rows
+    EXPECT_EQ(frame.width, 64);
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+size_t CountOf(const std::string& text, const std::string& piece)
+{
+    size_t count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
+        ++count;
+    return count;
+}
+
+// Each open of a folder camera names the folder and its images; what is wrong with a folder
+// (a file that does not decode, no image at all) is said on its first open only.
+TEST(CameraSessions, FolderOpensSayWhatTheyPlayAndComplainOnce)
+{
+    char playing[] = "/tmp/orvane-camera-playing-XXXXXX";
+    char empty[] = "/tmp/orvane-camera-empty-XXXXXX";
+    ASSERT_NE(mkdtemp(playing), nullptr);
+    ASSERT_NE(mkdtemp(empty), nullptr);
+    const std::string folder = playing;
+    WriteFile(folder + "/a.png", EncodePNG(2, 2, std::vector<uint8_t>(16, 200)));
+    WriteFile(folder + "/b.jpg", EncodeJPEG(8, 8, 100));
+    WriteFile(folder + "/c.png", {'n', 'o', 't'});
+    WriteFile(std::string(empty) + "/broken.png", {'n', 'o', 't'});
+
+    CameraConfig config;
+    config.scanV4L2 = false;
+    config.imageFolder = folder;
+    CameraDevices::Configure(config);
+    ASSERT_EQ(CameraDevices::List().front().kind, CaptureDeviceKind::kImageFolder);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(CaptureSession::Create(CameraDevices::List().front()));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CountOf(said, "Camera folder " + folder + ": playing 2 images\n"), 2u) << said;
+    EXPECT_EQ(CountOf(said, "c.png"), 1u) << said;
+
+    config.imageFolder = empty;
+    CameraDevices::Configure(config);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(CaptureSession::Create(CameraDevices::List().front()));
+    const std::string complained = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CountOf(complained, "Camera folder " + std::string(empty) + ": no image that decodes\n"), 1u)
+        << complained;
+    EXPECT_EQ(CountOf(complained, "broken.png"), 1u) << complained;
+
+    CameraDevices::Configure(CameraConfig());
+    std::filesystem::remove_all(playing);
+    std::filesystem::remove_all(empty);
 }
 
 TEST(CameraSessions, ConcurrentPatternFramesStopWithTheSession)

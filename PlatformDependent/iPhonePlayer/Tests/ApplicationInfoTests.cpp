@@ -81,7 +81,7 @@ TEST(InstallMode, FromTheProfile)
 
 TEST(InstallMode, EnvelopesWithoutAWholeListGiveNoProfile)
 {
-    for (const std::string envelope :
+    for (const std::string& envelope :
          {std::string("no list"), std::string("<plist><dict></dict>"), std::string("</plist><plist>"),
           std::string("<plist><dict><key>a</key></plist>")})
         EXPECT_EQ(iPhoneMobileProvisionUtil::ParseEmbeddedProfile(envelope), nullptr) << envelope;

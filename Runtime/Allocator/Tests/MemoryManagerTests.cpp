@@ -34,7 +34,6 @@ void FreeOrphanedHeaderBlock(void* user)
 {
     free(AllocationHeader::GetHeader(user)->GetAllocationPtr());
 }
-} // namespace
 
 TEST_F(MemoryManagerTest, StartUpRoutesEveryLabelToItsAllocator)
 {
@@ -587,3 +586,4 @@ TEST_F(MemoryManagerTest, AllocatingOrReallocatingWhileForbiddenAborts)
     m_Manager->Deallocate(block, kMemDefault);
 }
 #endif
+} // namespace

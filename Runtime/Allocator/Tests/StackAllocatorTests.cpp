@@ -27,7 +27,6 @@ protected:
     RecordingAllocator m_Overflow;
     MemLabelIdentifier m_OverflowLabel = -1;
 };
-} // namespace
 
 TEST_F(StackAllocatorTest, FreeingTheTopPopsFreedAllocationsBelowIt)
 {
@@ -190,3 +189,4 @@ TEST_F(StackAllocatorTest, FreeingTwiceCountsOnce)
     EXPECT_EQ(0u, stack.GetNumberOfAllocations());
     EXPECT_EQ(0, m_Overflow.requests);
 }
+} // namespace

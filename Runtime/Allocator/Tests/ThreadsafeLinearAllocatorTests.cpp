@@ -23,7 +23,6 @@ protected:
 
     ScopedMemoryManager m_Manager;
 };
-} // namespace
 
 TEST_F(ThreadsafeLinearAllocatorTest, RequestsThatDoNotFitABlockOverflow)
 {
@@ -205,3 +204,4 @@ TEST(ThreadsafeLinearAllocatorThreaded, ConcurrentAllocationsNeverOverlap)
     EXPECT_EQ(0, linear.GetOverflowCount());
     EXPECT_EQ(0u, linear.GetAllocatedMemorySize());
 }
+} // namespace

@@ -68,7 +68,6 @@ protected:
     size_t m_Bytes = 0;
     tlsf_t m_Tlsf = nullptr;
 };
-} // namespace
 
 TEST(Tlsf, CreateAcceptsOnlyPoolsInRange)
 {
@@ -346,3 +345,4 @@ TEST(Tlsf, LargestPoolStaysInsideTheControlStructure)
     tlsf_destroy(tlsf);
     munmap(memory, bytes);
 }
+} // namespace

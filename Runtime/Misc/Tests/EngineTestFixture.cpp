@@ -63,7 +63,9 @@ void EngineTest::StartEngine(bool withGraphics)
     ASSERT_TRUE(InitializeEngineNoGraphics());
     m_EngineRunning = true;
     if (withGraphics)
+    {
         ASSERT_TRUE(InitializeEngineGraphics(false));
+    }
 }
 
 void EngineTest::TearDown()

@@ -185,7 +185,9 @@ void MonoManagerTest::TearDown()
     ObjectModelTesting::StopObjectModel();
     m_Manager = nullptr;
     if (!m_PreviousFolder.empty())
+    {
         EXPECT_EQ(chdir(m_PreviousFolder.c_str()), 0);
+    }
     m_Folder.reset();
     m_FileSystem.reset();
     ResetMonoRuntimeForTests();

@@ -19,7 +19,7 @@ protected:
     }
 
     // The stored array is not copied, so it lives in the fixture.
-    void Setup(std::vector<const char*> arguments)
+    void UseArguments(std::vector<const char*> arguments)
     {
         m_Arguments = std::move(arguments);
         SetupArgv(static_cast<int>(m_Arguments.size()), m_Arguments.data());
@@ -48,7 +48,7 @@ TEST_F(ArgvTest, FlagsIgnoreCase)
     };
     for (const Case& c : cases)
     {
-        Setup(c.arguments);
+        UseArguments(c.arguments);
         EXPECT_EQ(IsBatchmode(), c.batchmode) << c.arguments.back();
         EXPECT_EQ(IsHumanControllingUs(), c.human) << c.arguments.back();
         EXPECT_EQ(IsRunningUnitTests(), c.nativeTests) << c.arguments.back();
@@ -71,14 +71,14 @@ TEST_F(ArgvTest, StackTraceValueComparesExactly)
     for (const Case& c : cases)
     {
         SetStackTraceLogType(kStackTraceLogScriptOnly);
-        Setup(c.arguments);
+        UseArguments(c.arguments);
         EXPECT_EQ(GetStackTraceLogType(), c.expected) << c.arguments.back();
     }
 }
 
 TEST_F(ArgvTest, ValuesRunToTheNextDashArgument)
 {
-    Setup({"app", "-opt", "a", "b", "-other", "c", "-opt", "late"});
+    UseArguments({"app", "-opt", "a", "b", "-other", "c", "-opt", "late"});
     EXPECT_EQ(GetValuesForARGV("opt"), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(GetValuesForARGV("OPT"), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(GetFirstValueForARGV("other"), "c");
@@ -86,7 +86,7 @@ TEST_F(ArgvTest, ValuesRunToTheNextDashArgument)
     EXPECT_FALSE(HasARGV("missing"));
     EXPECT_TRUE(GetValuesForARGV("missing").empty());
 
-    Setup({"app", "-opt", "-x"});
+    UseArguments({"app", "-opt", "-x"});
     EXPECT_TRUE(GetValuesForARGV("opt").empty());
     EXPECT_EQ(GetFirstValueForARGV("opt"), "");
     EXPECT_EQ(GetFirstValueForARGV("x"), ""); // the last argument has no values

@@ -154,6 +154,17 @@ TEST_F(LogEntryTest, EngineErrorPrintsMessageStackLineFeedFileAndLine)
     EXPECT_TRUE(s_Callbacks[0].isMainThread);
 }
 
+TEST_F(LogEntryTest, EntryWithoutFileOrLineIsTheMessageAlone)
+{
+    DebugStringToFile("no source", 0, "", 0, kLogModeError);
+    DebugStringToFile("no source either", 0, nullptr, 0, kLogModeScriptWarning);
+    ASSERT_EQ(s_Handled.size(), 2u);
+    EXPECT_EQ(s_Handled[0].type, kLogTypeError);
+    EXPECT_EQ(s_Handled[0].text, "no source\n");
+    EXPECT_EQ(s_Handled[1].type, kLogTypeWarning);
+    EXPECT_EQ(s_Handled[1].text, "no source either\n");
+}
+
 struct FormatCase
 {
     StackTraceLogType stackTraceType;
@@ -415,7 +426,8 @@ TEST_F(RepeatingLogTest, SameKeyLogsOnceUntilCleared)
     EXPECT_EQ(CountMessages("repeat"), 4u);
 
     ASSERT_FALSE(s_Handled.empty());
-    EXPECT_EQ(s_Handled[0].text, "repeat\n \n(Filename:  Line: 0)\n\n");
+    // No file and no line: the entry is the message alone, without an empty suffix.
+    EXPECT_EQ(s_Handled[0].text, "repeat\n");
 }
 
 TEST_F(RepeatingLogTest, EveryCallLogsWhileTheRuntimeIsDown)

@@ -58,7 +58,8 @@ TEST(UTF16String, CopiesOwnTheirBuffers)
     EXPECT_FALSE(target.owns);
 
     // Copying onto itself keeps the text (the source must not be freed first).
-    copy = copy;
+    const UTF16String& same = copy;
+    copy = same;
     EXPECT_EQ(copy, original);
     EXPECT_NE(UTF16String("a"), UTF16String("b"));
 }

@@ -38,7 +38,8 @@ TEST(WeakPtr, HandlesCountTheirReferencesAndTheLastReleaseFreesTheRecord)
         EXPECT_EQ(record->GetRefCount(), 3) << "a move hands the reference over";
         EXPECT_EQ(b.GetSharedData(), nullptr);
         a = c;
-        a = a;
+        const auto& same = a;
+        a = same;
         EXPECT_EQ(record->GetRefCount(), 3) << "assigning the same record changes nothing";
         c.Reset();
         EXPECT_EQ(record->GetRefCount(), 2);

@@ -477,7 +477,7 @@ TEST_F(AppStartTest, TheSettingsPushNamesTheConnectionAndTheBuild)
 // The patch rules come from the bundle cache as the last record; an empty asset leaves it out.
 TEST_F(AppStartTest, ThePatchRulesFromTheCacheAreTheLastSetting)
 {
-    for (const std::string rules : {std::string("1004:+2"), std::string()})
+    for (const std::string& rules : {std::string("1004:+2"), std::string()})
     {
         SCOPED_TRACE(rules);
         const std::string bundle = "res/config/gamenetbufadjust.txt.ab";

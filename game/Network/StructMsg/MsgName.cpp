@@ -31,7 +31,7 @@ struct NameRequest
     uint32_t data = 0;
     uint32_t target = 0;
     bool hasText = false;
-    std::string text;
+    std::string text{};
 };
 
 void SendNameRequest(const NameRequest& r)

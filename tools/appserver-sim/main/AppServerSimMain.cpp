@@ -4,6 +4,7 @@
 // notable event. Port 0 picks a free port; the chosen one is printed first. The knobs set the
 // inputs a transcript depends on besides the default cipher seed; they win over the script's.
 #include "LogicCpp/Network/WireSettings.h"
+#include "tools/StopSignals.h"
 #include "tools/appserver-sim/AppServerSim.h"
 #include "tools/appserver-sim/SimScript.h"
 #include "tools/appserver-sim/TcpFace.h"
@@ -28,6 +29,7 @@ int Usage()
 
 int main(int argc, char** argv)
 {
+    const sigset_t stop = StopSignals::Block();
     long port = -1;
     std::string scriptPath;
     // The knobs as script directives, applied after the script's own.
@@ -106,6 +108,6 @@ int main(int argc, char** argv)
     printf("listening on 127.0.0.1:%d\n", face.Port());
     fflush(stdout);
     // The face serves on its own thread until the process is ended.
-    for (;;)
-        pause();
+    StopSignals::Wait(stop);
+    return 0;
 }

@@ -4,6 +4,7 @@
 // notable event. Port 0 picks a free port; the chosen one is printed first, then the patch
 // rules ("gamenetbufadjust") a client needs for the script's variant layouts, if any.
 #include "LogicCpp/Network/WireSettings.h"
+#include "tools/StopSignals.h"
 #include "tools/gameserver-sim/GameServerSim.h"
 #include "tools/gameserver-sim/GameSimScript.h"
 #include "tools/gameserver-sim/GameTcpFace.h"
@@ -27,6 +28,7 @@ int GameSimUsage()
 
 int main(int argc, char** argv)
 {
+    const sigset_t stop = StopSignals::Block();
     long port = -1;
     std::string scriptPath;
     for (int i = 1; i < argc; ++i)
@@ -80,6 +82,6 @@ int main(int argc, char** argv)
         printf("gamenetbufadjust:\n%s", rules.c_str());
     fflush(stdout);
     // The face serves on its own thread until the process is ended.
-    for (;;)
-        pause();
+    StopSignals::Wait(stop);
+    return 0;
 }

@@ -393,7 +393,7 @@ TEST(AcountOlvicReqHelper, ExchangesOutsideTheRulesThrow)
               static_cast<size_t>(kMaxReplyBytes));
     EXPECT_EQ(server.Seen("/small").at(0).method, kHttpMethod);
     EXPECT_EQ(HttpTest::TestServer::HeaderValue(server.Seen("/small").at(0), "Content-Type"), kContentType);
-    for (const std::string url :
+    for (const std::string& url :
          {server.BaseURL() + "/huge", server.BaseURL() + "/moved", std::string("ftp://x/y"), std::string("")})
         EXPECT_THROW(AcountOlvicReqHelper::Request(url, {1}), std::runtime_error) << url;
 }
