@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,4 +131,90 @@ TEST(SerializedFileTool, DumpDecodesFieldsAndRepeatsTheReadersRefusal)
     EXPECT_NE(text.find("result -1\nlog Invalid serialized file version."), std::string::npos) << text;
     EXPECT_NE(text.find("Actual version: 0.1.2f3.\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("(Filename:"), std::string::npos) << text;
+}
+
+namespace serialized_tool_budget_test
+{
+// "Base" holding an array of elements that take no bytes: each element is one node.
+std::shared_ptr<TypeTree> EmptyElementArrayTree()
+{
+    auto tree = std::make_shared<TypeTree>();
+    tree->AssignTypeString(tree->Root(), "Thing");
+    tree->AssignNameString(tree->Root(), "Base");
+    tree->GetNode(0).m_ByteSize = -1;
+    const TypeTreeIterator vec = tree->AddChild(tree->Root());
+    tree->AssignTypeString(vec, "vector");
+    tree->AssignNameString(vec, "items");
+    tree->GetNode(vec.GetIndex()).m_ByteSize = -1;
+    const TypeTreeIterator array = tree->AddChild(vec);
+    tree->AssignTypeString(array, "Array");
+    tree->AssignNameString(array, "Array");
+    tree->GetNode(array.GetIndex()).m_ByteSize = -1;
+    tree->GetNode(array.GetIndex()).m_IsArray = 1;
+    const TypeTreeIterator size = tree->AddChild(array);
+    tree->AssignTypeString(size, "int");
+    tree->AssignNameString(size, "size");
+    tree->GetNode(size.GetIndex()).m_ByteSize = 4;
+    const TypeTreeIterator element = tree->AddChild(array);
+    tree->AssignTypeString(element, "Empty");
+    tree->AssignNameString(element, "data");
+    tree->GetNode(element.GetIndex()).m_ByteSize = 0;
+    return tree;
+}
+} // namespace serialized_tool_budget_test
+
+// Five objects each worth 300,000 nodes: the dump's node budget holds for the file, not for
+// each object, so the output stays bounded however many objects repeat the work.
+TEST(SerializedFileTool, DumpNodeBudgetHoldsForTheWholeFile)
+{
+    SerializedFileDescription description;
+    description.ownedTrees.push_back(serialized_tool_budget_test::EmptyElementArrayTree());
+    SerializedFileWriterType type;
+    type.classID = 313;
+    type.tree = description.ownedTrees.back().get();
+    description.types.push_back(type);
+    const uint32_t count = 300000;
+    for (int64_t id = 1; id <= 5; ++id)
+    {
+        SerializedFileWriterObject object;
+        object.localID = id;
+        object.classID = 313;
+        object.typeID = 313;
+        object.bytes.assign(4 + count, 0);
+        std::memcpy(object.bytes.data(), &count, 4);
+        description.objects.push_back(std::move(object));
+    }
+    SerializedToolOpened opened(WriteSerializedFile(description));
+    ASSERT_EQ(opened.result, 0);
+    const std::string text = DumpSerializedFile(opened.file, opened.result, opened.log, false);
+    const size_t lines = size_t(std::count(text.begin(), text.end(), '\n'));
+    EXPECT_LT(lines, size_t(1100000));
+    EXPECT_GT(lines, size_t(900000));
+    EXPECT_NE(text.find("[the dump's node budget is spent]"), std::string::npos);
+}
+
+// An object of no bytes whose tree is a single empty value: nothing is copied from its (absent)
+// bytes.
+TEST(SerializedFileTool, DumpOfAnEmptyObject)
+{
+    SerializedFileDescription description;
+    auto tree = std::make_shared<TypeTree>();
+    tree->AssignTypeString(tree->Root(), "Empty");
+    tree->AssignNameString(tree->Root(), "Base");
+    tree->GetNode(0).m_ByteSize = 0;
+    description.ownedTrees.push_back(tree);
+    SerializedFileWriterType type;
+    type.classID = 313;
+    type.tree = tree.get();
+    description.types.push_back(type);
+    SerializedFileWriterObject object;
+    object.localID = 2;
+    object.classID = 313;
+    object.typeID = 313;
+    description.objects.push_back(object);
+    SerializedToolOpened opened(WriteSerializedFile(description));
+    ASSERT_EQ(opened.result, 0);
+    const std::string text = DumpSerializedFile(opened.file, opened.result, opened.log, false);
+    EXPECT_NE(text.find("object 2 class 313"), std::string::npos) << text;
+    EXPECT_EQ(text.find("[the bytes end before the tree]"), std::string::npos) << text;
 }
