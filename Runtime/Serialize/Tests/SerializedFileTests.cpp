@@ -202,6 +202,8 @@ TEST(SerializedFile, HeaderAndMetadataChecksGiveTheirResult)
          [](auto& b, auto& l, bool big) { PutFileWord(b, l.objectCountAt, 0x7FFFFFFF, big); }, -1},
         {"negative object count", 12,
          [](auto& b, auto& l, bool big) { PutFileWord(b, l.objectCountAt, 0xFFFFFFFFu, big); }, -1},
+        {"type-tree flag 255", 15, [](auto& b, auto& l, bool) { b[l.typeCountAt - 1] = 255; }, -1},
+        {"type-tree flag 2", 13, [](auto& b, auto& l, bool) { b[l.typeCountAt - 1] = 2; }, -1},
         {"type count beyond the block", 14,
          [](auto& b, auto& l, bool big) { PutFileWord(b, l.typeCountAt, 0x10000000, big); }, -1},
         {"external count beyond the block", 15,
