@@ -343,7 +343,9 @@ TEST(SerializedFile, TypeTreesAndScriptTypesAreKeptPerType)
             object.typeID = description.types[0].classID;
             object.scriptTypeIndex = 0;
             description.objects.push_back(object);
-            description.scriptTypes.push_back({0, int64_t(1) << 40});
+            // A 64-bit identifier needs version 14 (the writer refuses it before).
+            const int64_t scriptID = version >= 14 ? int64_t(1) << 40 : 77;
+            description.scriptTypes.push_back({0, scriptID});
             OpenedSerializedFile opened(WriteSerializedFile(description));
             ASSERT_EQ(opened.result, 0);
             const TypeTree* read = opened.file->GetTypeTree(4);
@@ -362,8 +364,7 @@ TEST(SerializedFile, TypeTreesAndScriptTypesAreKeptPerType)
                 ASSERT_TRUE(opened.file->GetProduceData(4, classID, script, label));
                 EXPECT_EQ(classID, 114);
                 EXPECT_EQ(label, 50);
-                // Before 14 the identifier is stored in 32 bits.
-                EXPECT_EQ(script.localIdentifierInFile, version >= 14 ? int64_t(1) << 40 : 0);
+                EXPECT_EQ(script.localIdentifierInFile, scriptID);
             }
         }
 }

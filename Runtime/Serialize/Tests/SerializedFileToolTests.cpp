@@ -218,3 +218,48 @@ TEST(SerializedFileTool, DumpOfAnEmptyObject)
     EXPECT_NE(text.find("object 2 class 313"), std::string::npos) << text;
     EXPECT_EQ(text.find("[the bytes end before the tree]"), std::string::npos) << text;
 }
+
+// The writer refuses what the chosen version cannot store instead of writing a file that reads
+// back as something else: 64-bit local IDs before version 14, tree-aligned data in version 3.
+TEST(SerializedFileTool, TheWriterRefusesWhatTheVersionCannotHold)
+{
+    SerializedToolThing source;
+    source.name = "aligned after its characters";
+    struct Case
+    {
+        const char* what;
+        int version;
+        int64_t localID;
+        int64_t scriptID;
+        const char* refusal; // nullptr: written
+    };
+    const Case cases[] = {
+        {"64-bit object ID at 13", 13, int64_t(1) << 40, 0, "needs version 14"},
+        {"64-bit script ID at 11", 11, 3, int64_t(1) << 33, "needs version 14"},
+        {"negative 32-bit ID at 9", 9, -5, 0, nullptr},
+        {"64-bit object ID at 14", 14, int64_t(1) << 40, int64_t(1) << 40, nullptr},
+        {"aligned data at 3", 3, 3, 0, "cannot express"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SerializedFileDescription description;
+        description.version = c.version;
+        description.typeTrees = c.version < 7;
+        AddSerializedFileObject(description, source, c.localID);
+        if (c.scriptID != 0)
+            description.scriptTypes.push_back({0, c.scriptID});
+        std::string error;
+        const std::vector<uint8_t> bytes = WriteSerializedFile(description, nullptr, &error);
+        if (c.refusal == nullptr)
+        {
+            EXPECT_FALSE(bytes.empty());
+            EXPECT_EQ(error, "");
+        }
+        else
+        {
+            EXPECT_TRUE(bytes.empty());
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+        }
+    }
+}
