@@ -230,7 +230,10 @@ void OrvaneRepaint()
     // Input is taken by the run loop's next turn, which never waits while work is due.
     if (main->Context() && GlesContext::Current() != previous)
         GlesContext::SetCurrent(previous);
-    if (OrvaneAppController* controller = GetAppController())
+    // A frame limit counts what was shown: the frame rendered while presenting is skipped
+    // (the first one of the game's view) or while the app is inactive is not one of them.
+    OrvaneAppController* controller = GetAppController();
+    if (controller && !_skipPresent && !_didResignActive)
         controller->CountRenderedFrame();
 }
 

@@ -17,9 +17,15 @@ using Wrapper = OrvaneEngine::Object;
 
 constexpr const char* kStartRefused = "Coroutines can only be started from a MonoBehaviour";
 constexpr const char* kStopRefused = "Coroutines can only be stopped on a MonoBehaviour";
+// Each call that needs a behaviour names itself in its refusal.
+constexpr const char* kInvokeRefused = "Invoke can only be used on a MonoBehaviour";
+constexpr const char* kInvokeRepeatingRefused = "InvokeRepeating can only be used on a MonoBehaviour";
+constexpr const char* kCancelInvokeRefused = "CancelInvoke can only be used on a MonoBehaviour";
+constexpr const char* kIsInvokingRefused = "IsInvoking can only be used on a MonoBehaviour";
+constexpr const char* kUseGUILayoutRefused = "useGUILayout can only be used on a MonoBehaviour";
 
 // A live object of another class behind the handle would be read as the wrong type.
-MonoBehaviour& MonoBehaviourOrRaise(Wrapper* self, const char* refusal = kStartRefused)
+MonoBehaviour& MonoBehaviourOrRaise(Wrapper* self, const char* refusal)
 {
     ::Object& native = OrvaneEngine::ObjectRefBase::NativeObjectOrRaise(self);
     if (!native.IsDerivedFrom(kClassMonoBehaviour) || native.GetInstanceID() == 0)
@@ -34,39 +40,39 @@ ScriptRef<MonoString> ScriptString(const std::string& text)
 
 void MonoBehaviour_Invoke(Wrapper* self, MonoString* methodName, float time)
 {
-    InvokeDelayed(MonoBehaviourOrRaise(self), methodName, time, 0.0f);
+    InvokeDelayed(MonoBehaviourOrRaise(self, kInvokeRefused), methodName, time, 0.0f);
 }
 void MonoBehaviour_InvokeRepeating(Wrapper* self, MonoString* methodName, float time, float repeatRate)
 {
-    InvokeDelayed(MonoBehaviourOrRaise(self), methodName, time, repeatRate);
+    InvokeDelayed(MonoBehaviourOrRaise(self, kInvokeRepeatingRefused), methodName, time, repeatRate);
 }
 void MonoBehaviour_Internal_CancelInvokeAll(Wrapper* self)
 {
-    CancelInvoke(MonoBehaviourOrRaise(self));
+    CancelInvoke(MonoBehaviourOrRaise(self, kCancelInvokeRefused));
 }
 void MonoBehaviour_CancelInvoke(Wrapper* self, MonoString* methodName)
 {
-    CancelInvoke(MonoBehaviourOrRaise(self), methodName);
+    CancelInvoke(MonoBehaviourOrRaise(self, kCancelInvokeRefused), methodName);
 }
 bool MonoBehaviour_Internal_IsInvokingAll(Wrapper* self)
 {
-    return IsInvoking(MonoBehaviourOrRaise(self));
+    return IsInvoking(MonoBehaviourOrRaise(self, kIsInvokingRefused));
 }
 bool MonoBehaviour_IsInvoking(Wrapper* self, MonoString* methodName)
 {
-    return IsInvoking(MonoBehaviourOrRaise(self), methodName);
+    return IsInvoking(MonoBehaviourOrRaise(self, kIsInvokingRefused), methodName);
 }
 
 MonoObject* MonoBehaviour_StartCoroutine_Auto(Wrapper* self, MonoObject* enumerator)
 {
-    MonoBehaviour& behaviour = MonoBehaviourOrRaise(self);
+    MonoBehaviour& behaviour = MonoBehaviourOrRaise(self, kStartRefused);
     if (enumerator == nullptr)
         Scripting::RaiseNullException("(null)");
     return behaviour.StartCoroutineManaged2(enumerator);
 }
 MonoObject* MonoBehaviour_StartCoroutine(Wrapper* self, MonoString* methodName, MonoObject* value)
 {
-    MonoBehaviour& behaviour = MonoBehaviourOrRaise(self);
+    MonoBehaviour& behaviour = MonoBehaviourOrRaise(self, kStartRefused);
     if (methodName == nullptr)
         Scripting::RaiseNullException("(null)");
     return behaviour.StartCoroutineManaged(methodName->text.c_str(), value);
@@ -98,11 +104,11 @@ void MonoBehaviour_StopAllCoroutines(Wrapper* self)
 }
 bool MonoBehaviour_get_useGUILayout(Wrapper* self)
 {
-    return MonoBehaviourOrRaise(self).GetUseGUILayout();
+    return MonoBehaviourOrRaise(self, kUseGUILayoutRefused).GetUseGUILayout();
 }
 void MonoBehaviour_set_useGUILayout(Wrapper* self, bool value)
 {
-    MonoBehaviourOrRaise(self).SetUseGUILayout(value);
+    MonoBehaviourOrRaise(self, kUseGUILayoutRefused).SetUseGUILayout(value);
 }
 // The handle's finaliser: a handle that never got a native coroutine releases nothing.
 void Coroutine_ReleaseCoroutine(void* native)

@@ -427,15 +427,31 @@ void AppendCustom(std::string& out, DecimalNumber number, bool isSingle, bool is
     if (!isInteger)
         RoundToSignificant(number, isSingle ? kSingleDigits : kDoubleDigits);
     const std::vector<std::string_view> sections = SplitSections(format);
+    // The section is chosen on the value as the first section rounds it: a negative value that
+    // rounds to zero (or a negative zero) is zero, not a negative number.
+    bool roundsToZero = number.digits.empty();
+    if (!roundsToZero)
+    {
+        const CustomLayout first = AnalyseSection(sections[0]);
+        DecimalNumber rounded = number;
+        rounded.point += 2 * first.percent + 3 * first.perMille - 3 * first.scaleCommas;
+        if (!first.scientific)
+            RoundToDecimals(rounded, first.fractionPlaceholders);
+        roundsToZero = rounded.digits.empty();
+    }
     std::string_view section = sections[0];
     bool ownSign = false;
-    if (number.negative && sections.size() >= 2 && !sections[1].empty())
+    if (roundsToZero)
+    {
+        if (sections.size() == 3 && !sections[2].empty())
+            section = sections[2];
+        number.negative = false;
+    }
+    else if (number.negative && sections.size() >= 2 && !sections[1].empty())
     {
         section = sections[1];
         ownSign = true;
     }
-    else if (number.digits.empty() && sections.size() == 3 && !sections[2].empty())
-        section = sections[2];
     const CustomLayout layout = AnalyseSection(section);
     if (!number.digits.empty())
         number.point += 2 * layout.percent + 3 * layout.perMille - 3 * layout.scaleCommas;

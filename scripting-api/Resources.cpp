@@ -1,5 +1,6 @@
 #include "scripting-api/Resources.h"
 
+#include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/AssetBundles/AssetBundleUtility.h"
@@ -206,8 +207,17 @@ ScriptRef<MonoArray> Resources::ConvertObjects(MonoArray* rawObjects, const std:
     if (rawObjects == nullptr)
         return nullptr;
     const intptr_t length = mono_array_length_safe(rawObjects);
-    ScriptingArrayPtr converted =
-        scripting_array_new(mono_orvane_class_for_cpp_type(type), static_cast<int>(sizeof(void*)), length);
+    MonoClass* elementClass = mono_orvane_class_for_cpp_type(type);
+    // Every element is checked before the typed array is made: a typed array holding an object
+    // of another class would be read as the wrong type.
+    for (intptr_t i = 0; i < length; ++i)
+    {
+        MonoObject* element = Scripting::GetScriptingArrayObjectElementNoRefImpl(rawObjects, i);
+        if (element != nullptr && !mono_class_is_subclass_of(mono_object_get_class(element), elementClass, true))
+            throw System::InvalidCastException(
+                "At least one element in the source array could not be cast down to the destination array type.");
+    }
+    ScriptingArrayPtr converted = scripting_array_new(elementClass, static_cast<int>(sizeof(void*)), length);
     for (intptr_t i = 0; i < length; ++i)
         Scripting::SetScriptingArrayObjectElementImpl(
             converted, i, Scripting::GetScriptingArrayObjectElementNoRefImpl(rawObjects, i));

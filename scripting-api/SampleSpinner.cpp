@@ -3,8 +3,10 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
+#include "scripting-api/Application.h"
 #include "scripting-api/Debug.h"
 #include "scripting-api/MonoBehaviourRef.h"
+#include "scripting-api/PlayerPrefs.h"
 #include "scripting-api/Time.h"
 #include "scripting-api/TransformRef.h"
 
@@ -23,10 +25,18 @@ void SampleSpinner::Update()
 
 System::Collections::EnumeratorRoutine SampleSpinner::Start()
 {
+    // The runs are counted in the preferences, so a run shows whether the last one's values
+    // were written when it ended.
+    const int run = OrvaneEngine::PlayerPrefs::GetInt(kRunsKey, 0) + 1;
+    OrvaneEngine::PlayerPrefs::SetInt(kRunsKey, run);
+    OrvaneEngine::Debug::Log("SampleSpinner: run " + std::to_string(run));
+    const int quitAfterPulses = OrvaneEngine::PlayerPrefs::GetInt(kQuitAfterPulsesKey, 0);
     for (;;)
     {
         co_yield OrvaneEngine::WaitForSeconds(kPulseSeconds);
         ++m_Pulses;
+        if (quitAfterPulses > 0 && m_Pulses == quitAfterPulses)
+            OrvaneEngine::Application::Quit();
         const OrvaneEngine::TransformRef transform(OrvaneEngine::MonoBehaviourRef(this).get_transform());
         const float scale = m_Pulses % 2 == 1 ? kPulseScale : 1.0f;
         transform.set_localScale(OrvaneEngine::Vector3(scale, scale, scale));

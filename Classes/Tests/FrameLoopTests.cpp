@@ -169,19 +169,25 @@ TEST_F(FrameLoopTest, FirstFrameSkipsPresentingAndInactiveFramesPresentNothing)
     EXPECT_TRUE(_renderingInited);
     ASSERT_NE(main->Surface(), nullptr);
     EXPECT_TRUE(main->Surface()->captureScreenshots);
-    EXPECT_EQ(controller->RenderedFrames(), 2);
+    EXPECT_EQ(controller->RenderedFrames(), 1); // only what was presented counts
     EXPECT_EQ(main->PresentCount(), 1);
     Frames(2);
     EXPECT_EQ(main->PresentCount(), 3);
+    EXPECT_EQ(controller->RenderedFrames(), 3);
     _didResignActive = true;
     OrvanePresentContextCallback();
     EXPECT_EQ(main->PresentCount(), 3);
+    OrvaneRepaint(); // rendered while inactive: never presented, never counted
+    EXPECT_EQ(controller->RenderedFrames(), 3);
 }
 
 TEST_F(FrameLoopTest, FramesLimitTerminatesAfterThatManyFrames)
 {
     controller->SetFrameLimit(3);
-    LaunchAndStart(); // showing the game's two frames count
+    LaunchAndStart(); // of the game's first two frames only the presented one counts
+    Frames(1);
+    EXPECT_EQ(controller->RenderedFrames(), 2);
+    EXPECT_NE(Application::Shared().GetState(), Application::State::kTerminated);
     Frames(1);
     EXPECT_EQ(controller->RenderedFrames(), 3);
     EXPECT_NE(Application::Shared().GetState(), Application::State::kTerminated);

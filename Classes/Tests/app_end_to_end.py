@@ -126,7 +126,8 @@ def stop_continue_terminate():
 
 
 def sample_behaviour_runs():
-    frames = 60
+    # 45 frames: at the sample's 15 frames per second three seconds, well inside one turn.
+    frames = 45
     app = App("--frames", str(frames))
     code = app.finish()
     if code != 0:
@@ -136,10 +137,49 @@ def sample_behaviour_runs():
     if len(reports) != 1:
         fail("expected one sample report; output:\n" + "\n".join(app.lines))
     updates, pulses, degrees = int(reports[0][1]), int(reports[0][2]), float(reports[0][3])
-    # Frames are at least 1/60 s apart, so 60 frames pass the first half-second wait.
-    if updates != frames or pulses < 1 or not 0.0 < degrees < 360.0:
+    # Frames are at least 1/60 s apart, so 45 frames pass the first half-second wait. The frame
+    # limit counts presented frames; the first frame, rendered while the game's view is shown,
+    # is not presented.
+    if updates != frames + 1 or pulses < 1 or not 0.0 < degrees < 360.0:
         fail("the sample reported %d updates, %d pulses, %.1f degrees after %d frames"
              % (updates, pulses, degrees, frames))
+
+
+def preferences_survive_every_quit():
+    """The sample counts its runs in the preferences: each way of quitting (a frame limit, a
+    terminate signal, the script's own quit) must leave the next run counting one more."""
+    state = tempfile.mkdtemp(prefix="orvane-e2e-prefs-")
+    saved = os.environ["ORVANE_STATE_DIR"]
+    os.environ["ORVANE_STATE_DIR"] = state
+    try:
+        def expect_run(app, number):
+            app.wait_for("SampleSpinner: run %d" % number)
+
+        app = App("--frames", "5")
+        expect_run(app, 1)
+        if app.finish() != 0:
+            fail("the frame-limited run failed; output:\n" + "\n".join(app.lines))
+
+        app = App()
+        expect_run(app, 2)
+        app.proc.send_signal(signal.SIGTERM)
+        if app.finish() != 0:
+            fail("the terminated run failed; output:\n" + "\n".join(app.lines))
+
+        # The sample quits by itself after the pulses this preference names.
+        with open(os.path.join(state, "preferences"), "a") as prefs:
+            prefs.write("i\tSampleSpinner quit after pulses\t1\n")
+        app = App()
+        expect_run(app, 3)
+        if app.finish() != 0:
+            fail("the run the script quit failed; output:\n" + "\n".join(app.lines))
+
+        app = App("--frames", "1")
+        expect_run(app, 4)
+        app.finish()
+    finally:
+        os.environ["ORVANE_STATE_DIR"] = saved
+        shutil.rmtree(state, True)
 
 
 def input_script():
@@ -212,6 +252,7 @@ def screenshot_and_window():
 frames_then_exit()
 stop_continue_terminate()
 sample_behaviour_runs()
+preferences_survive_every_quit()
 input_script()
 screenshot_and_window()
 print("app end to end: passed")

@@ -36,21 +36,37 @@ void ApplyPreference()
 }
 } // namespace
 
+namespace
+{
+void RecordURL(std::string entry)
+{
+    std::vector<std::string>& urls = Get().urls;
+    if (urls.size() >= kURLRecordLimit)
+        urls.erase(urls.begin(), urls.begin() + ptrdiff_t(urls.size() - kURLRecordLimit + 1));
+    urls.push_back(std::move(entry));
+}
+} // namespace
+
 bool CanOpenURL(const std::string& url)
 {
-    Get().urls.push_back("can:" + url);
+    RecordURL("can:" + url);
     return false;
 }
 
 bool OpenURL(const std::string& url)
 {
-    Get().urls.push_back("open:" + url);
+    RecordURL("open:" + url);
     return false;
 }
 
 std::vector<std::string> URLRecord()
 {
     return Get().urls;
+}
+
+void ClearURLRecord()
+{
+    Get().urls.clear();
 }
 
 void SetPasteboardString(const std::string& text)

@@ -15,8 +15,12 @@ namespace SystemServices
 bool CanOpenURL(const std::string& url);
 // Recorded, not opened; false.
 bool OpenURL(const std::string& url);
-// "can:URL" for each question, "open:URL" for each request, in order.
+// "can:URL" for each question, "open:URL" for each request, in order: the last
+// kURLRecordLimit of them only, since a URL can carry a session token and the record would
+// otherwise keep every one for the life of the process.
+constexpr size_t kURLRecordLimit = 16;
 std::vector<std::string> URLRecord();
+void ClearURLRecord();
 
 // ---- Pasteboard ----
 void SetPasteboardString(const std::string& text);

@@ -143,9 +143,35 @@ UserDefaults::UserDefaults(std::string path) : m_Path(std::move(path))
     std::fclose(file);
     Store parsed;
     if (data.size() <= kMaxFileSize && Parse(data.data(), data.size(), parsed))
+    {
         m_Store.swap(parsed);
-    else
-        m_LoadedCleanly = false;
+        return;
+    }
+    m_LoadedCleanly = false;
+    SetUnreadableFileAside();
+}
+
+void UserDefaults::SetUnreadableFileAside()
+{
+    // The bad file may still hold what a person wants back: it is renamed, under a name no
+    // earlier bad file holds, before the store starts empty and a later write replaces it.
+    for (int attempt = 1; attempt <= 1000; ++attempt)
+    {
+        std::string aside = m_Path + ".unreadable";
+        if (attempt > 1)
+            aside += "-" + std::to_string(attempt);
+        struct stat existing;
+        if (::lstat(aside.c_str(), &existing) == 0)
+            continue;
+        if (::rename(m_Path.c_str(), aside.c_str()) != 0)
+            break;
+        m_SetAsidePath = aside;
+        std::fprintf(stderr, "Preferences: %s cannot be read; it is kept as %s and the preferences start empty\n",
+                     m_Path.c_str(), aside.c_str());
+        return;
+    }
+    std::fprintf(stderr, "Preferences: %s cannot be read and cannot be set aside; it is left as it is\n",
+                 m_Path.c_str());
 }
 
 std::string UserDefaults::Serialize(const Store& store)

@@ -47,6 +47,9 @@ public:
 
     const std::string& GetPath() const { return m_Path; }
     bool LoadedCleanly() const { return m_LoadedCleanly; }
+    // Where an unreadable file was moved at load ("<path>.unreadable", numbered when taken);
+    // empty when the file was read or there was none.
+    const std::string& GetSetAsidePath() const { return m_SetAsidePath; }
 
     // The file form: a header line, then one "type TAB key TAB value" line per entry with
     // backslash escapes for backslash, tab, line feed and carriage return.
@@ -61,7 +64,10 @@ public:
     static std::string DefaultPath();
 
 private:
+    void SetUnreadableFileAside();
+
     std::string m_Path;
+    std::string m_SetAsidePath;
     Store m_Store;
     bool m_Dirty = false;
     bool m_LoadedCleanly = true;

@@ -1,46 +1,30 @@
 #include "PlatformDependent/CommonApple/OpenURL.h"
 
+#include "Platform/Application/SystemServices.h"
 #include "Runtime/Utilities/LogAssert.h"
-
-#include <mutex>
-
-namespace
-{
-struct OpenedURLs
-{
-    std::mutex mutex;
-    std::vector<std::string> urls;
-};
-
-OpenedURLs& GetOpened()
-{
-    static OpenedURLs opened;
-    return opened;
-}
-} // namespace
 
 void OpenURL(const std::string& url)
 {
     // A query or fragment can carry a session token: the log shows the address without them.
     const std::string shown = url.substr(0, url.find_first_of("?#"));
     printf_console("OpenURL: %s%s\n", shown.c_str(), shown.size() < url.size() ? " (query not shown)" : "");
-    OpenedURLs& opened = GetOpened();
-    std::lock_guard<std::mutex> lock(opened.mutex);
-    opened.urls.push_back(url);
+    // The platform's system services keep the one record of URLs asked for.
+    SystemServices::OpenURL(url);
 }
 
 std::vector<std::string> GetOpenedURLs()
 {
-    OpenedURLs& opened = GetOpened();
-    std::lock_guard<std::mutex> lock(opened.mutex);
-    return opened.urls;
+    static const std::string kOpen = "open:";
+    std::vector<std::string> opened;
+    for (const std::string& entry : SystemServices::URLRecord())
+        if (entry.compare(0, kOpen.size(), kOpen) == 0)
+            opened.push_back(entry.substr(kOpen.size()));
+    return opened;
 }
 
 void ClearOpenedURLs()
 {
-    OpenedURLs& opened = GetOpened();
-    std::lock_guard<std::mutex> lock(opened.mutex);
-    opened.urls.clear();
+    SystemServices::ClearURLRecord();
 }
 
 WebViewController* GetWebViewController()

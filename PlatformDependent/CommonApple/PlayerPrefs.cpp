@@ -46,9 +46,11 @@ bool SetFloat(const std::string& key, float value)
 
 bool SetString(const std::string& key, const std::string& value)
 {
-    // A text that is not valid UTF-8 cannot be stored; nothing is stored under the key.
-    if (IsValidUTF8(value))
-        UserDefaults::Standard().SetString(GetPreferencesKey(key), value);
+    // A text that is not valid UTF-8 cannot be stored: nothing is stored under the key, and the
+    // caller is told so (a script then gets the preferences' exception rather than a silent loss).
+    if (!IsValidUTF8(value))
+        return false;
+    UserDefaults::Standard().SetString(GetPreferencesKey(key), value);
     return true;
 }
 

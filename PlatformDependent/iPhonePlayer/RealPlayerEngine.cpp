@@ -82,6 +82,13 @@ public:
         // The loop reaches the shell's event flags through its core steps, and the shell
         // paces its display link by the scripts' target frame rate.
         gPlayerLoopCoreSteps.deliverPlatformEvents = &iphone::DeliverPlatformEvents;
+        // The player's own steps on the platform: input reset after a pause, a focus loss and
+        // a scene load, and at clean-up the input shut down before the persistent manager and
+        // the preferences written. These entries are the only route to those calls.
+        gPlayerLoopCoreSteps.resetInput = &ResetInput;
+        gPlayerLoopCoreSteps.resetInputAfterPause = &ResetInputAfterPause;
+        gPlayerLoopCoreSteps.inputShutdown = &InputShutdown;
+        gPlayerLoopCoreSteps.playerPrefsSync = &PlayerPrefs::Sync;
         RegisterHardwareInfoReporter();
         GameCenter::RegisterGameCenter();
         SetFramerateChangeCallback(&OrvaneFramerateChangeCallback);
@@ -143,7 +150,6 @@ public:
     void PlayerCleanup() override
     {
         ::PlayerCleanup(true);
-        InputShutdown();
         m_EngineUp = false;
     }
     void RuntimeCleanup() override

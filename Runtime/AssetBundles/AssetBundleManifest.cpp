@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 ORVANE_IMPLEMENT_OBJECT(AssetBundleManifest, false)
 
@@ -114,14 +115,22 @@ void AssetBundleManifest::CollectAllDependencies(const OrvaneStr& name, std::vec
 
 void AssetBundleManifest::CollectAllDependenciesRecursively(int index, std::set<int>& found) const
 {
-    // Each index is followed once, so cycles end; the depth is bounded by the bundle count.
-    auto it = m_AssetBundleInfos.find(index);
-    if (it == m_AssetBundleInfos.end())
-        return;
-    for (int dependency : it->second.dependencies)
+    // Walked with a list of its own rather than the call stack: a crafted manifest's chain of
+    // tens of thousands of links must not overflow it. Each index is followed once, so
+    // cycles end.
+    std::vector<int> pending{index};
+    while (!pending.empty())
     {
-        if (found.insert(dependency).second)
-            CollectAllDependenciesRecursively(dependency, found);
+        const int at = pending.back();
+        pending.pop_back();
+        auto it = m_AssetBundleInfos.find(at);
+        if (it == m_AssetBundleInfos.end())
+            continue;
+        for (int dependency : it->second.dependencies)
+        {
+            if (found.insert(dependency).second)
+                pending.push_back(dependency);
+        }
     }
 }
 

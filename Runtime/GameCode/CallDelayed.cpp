@@ -4,7 +4,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
 
+#include <cmath>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -83,6 +85,19 @@ DelayedCallManager::~DelayedCallManager() = default;
 void DelayedCallManager::CallDelayed(DelayedCall call, PPtr<Object> object, float delay, void* userData,
                                      float repeatRate, CleanupUserData cleanup, int mode)
 {
+    // Delays come from scripts (Invoke, InvokeRepeating, WaitForSeconds, a delayed Destroy).
+    // A time that is not finite would break the set's order, and the walk that stops at the
+    // first entry not yet due would then never reach the entries behind it: it is taken as 0.
+    if (!std::isfinite(delay))
+    {
+        WarningString("A delayed call was given a delay that is not a finite number of seconds; 0 is used.");
+        delay = 0.0f;
+    }
+    if (!std::isfinite(repeatRate))
+    {
+        WarningString("A delayed call was given a repeat rate that is not a finite number of seconds; it runs once.");
+        repeatRate = 0.0f;
+    }
     const DelayedCallClock clock = ReadDelayedCallClock();
     double start = std::numeric_limits<double>::max();
     if ((mode & kDelayedCallFixedStep) != 0)

@@ -18,8 +18,23 @@ constexpr double kFrameAfterPauseStep = 0.02;
 // Shortest frame advance, so deltas never become 0 while the scale is above 0.
 constexpr double kMinFrameAdvance = 0.00001;
 
-float ClampFixedDeltaTime(float value)
+constexpr float kDefaultFixedDeltaTime = 0.02f;
+constexpr float kDefaultMaximumTimestep = 1.0f / 3.0f;
+constexpr float kDefaultTimeScale = 1.0f;
+
+// The fixed step within [0.0001, 10]. A value that is not a number has no place in that range:
+// `fallback` (the last valid step) is kept, so the fixed loop can never stop advancing. An
+// infinity is clamped like any other out-of-range value, but logged, since it only comes from
+// a fault upstream.
+float ClampFixedDeltaTime(float value, float fallback)
 {
+    if (std::isnan(value))
+    {
+        WarningString("Time.fixedDeltaTime is not a number; the last valid fixed timestep is kept.");
+        return fallback;
+    }
+    if (std::isinf(value))
+        WarningString("Time.fixedDeltaTime is infinite; it is clamped to between 0.0001 and 10.");
     if (value < kMinFixedDeltaTime)
         return kMinFixedDeltaTime;
     if (value > kMaxFixedDeltaTime)
@@ -42,9 +57,9 @@ float TimeManager::CalcInvDeltaTime(float dt)
 void TimeManager::Reset()
 {
     Super::Reset();
-    m_FixedTime.m_DeltaTime = 0.02f;
-    m_TimeScale = 1.0f;
-    m_MaximumTimestep = 1.0f / 3.0f;
+    m_FixedTime.m_DeltaTime = kDefaultFixedDeltaTime;
+    m_TimeScale = kDefaultTimeScale;
+    m_MaximumTimestep = kDefaultMaximumTimestep;
 }
 
 void TimeManager::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -57,9 +72,21 @@ void TimeManager::AwakeFromLoad(AwakeFromLoadMode mode)
 void TimeManager::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_FixedTime.m_DeltaTime = ClampFixedDeltaTime(m_FixedTime.m_DeltaTime);
+    // Stored settings are outside input: every value is brought inside the invariants, a NaN
+    // included (there is no earlier valid value, so the default takes its place).
+    m_FixedTime.m_DeltaTime = ClampFixedDeltaTime(m_FixedTime.m_DeltaTime, kDefaultFixedDeltaTime);
+    if (!std::isfinite(m_MaximumTimestep))
+    {
+        WarningString("The stored maximum allowed timestep is not finite; the default is used.");
+        m_MaximumTimestep = kDefaultMaximumTimestep;
+    }
     if (m_MaximumTimestep < m_FixedTime.m_DeltaTime)
         m_MaximumTimestep = m_FixedTime.m_DeltaTime;
+    if (!(m_TimeScale >= 0.0f && m_TimeScale <= kMaxTimeScale))
+    {
+        WarningString("The stored time scale is outside 0 to 100; it is brought back into that range.");
+        m_TimeScale = std::isnan(m_TimeScale) ? kDefaultTimeScale : m_TimeScale < 0.0f ? 0.0f : kMaxTimeScale;
+    }
 }
 
 void TimeManager::ResetTime(bool isPlaying)
@@ -182,7 +209,7 @@ void TimeManager::DidFinishLoadingScene()
 
 void TimeManager::SetFixedDeltaTime(float fixedDeltaTime)
 {
-    const float value = ClampFixedDeltaTime(fixedDeltaTime);
+    const float value = ClampFixedDeltaTime(fixedDeltaTime, m_FixedTime.m_DeltaTime);
     m_FixedTime.m_DeltaTime = value;
     m_FixedTime.m_SmoothDeltaTime = value;
     m_FixedTime.m_InvDeltaTime = 1.0f / value;
@@ -192,6 +219,12 @@ void TimeManager::SetFixedDeltaTime(float fixedDeltaTime)
 
 void TimeManager::SetMaximumDeltaTime(float maximumDeltaTime)
 {
+    // An unbounded or undefined maximum would let one long frame flood the fixed loop.
+    if (!std::isfinite(maximumDeltaTime))
+    {
+        WarningString("Time.maximumDeltaTime must be a finite number; the value is kept.");
+        return;
+    }
     m_MaximumTimestep = maximumDeltaTime > m_FixedTime.m_DeltaTime ? maximumDeltaTime : m_FixedTime.m_DeltaTime;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <string_view>
 
 namespace
 {
@@ -460,6 +461,29 @@ bool CachingManager::CleanCache(const std::string& name)
     return true;
 }
 
+namespace
+{
+// A name the info file lists must stay inside the bundle's folder: relative, with no empty,
+// "." or ".." segment. The file is outside input (it is on disk, beside downloaded data).
+bool IsNameInsideFolder(const std::string& name)
+{
+    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos)
+        return false;
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t slash = name.find('/', start);
+        const size_t end = slash == std::string::npos ? name.size() : slash;
+        const std::string_view segment(name.data() + start, end - start);
+        if (segment.empty() || segment == "." || segment == "..")
+            return false;
+        if (slash == std::string::npos)
+            return true;
+        start = slash + 1;
+    }
+}
+} // namespace
+
 bool CachingManager::ReadInfoFile(const std::string& folder, int* time, std::vector<std::string>* files)
 {
     std::vector<std::string> lines;
@@ -480,6 +504,9 @@ bool CachingManager::ReadInfoFile(const std::string& folder, int* time, std::vec
     // The count is checked against the lines present before anything is reserved.
     if (!ParseNumber(lines[2], count) || count < 0 || lines.size() < 4 || count > (long long)(lines.size() - 3))
         return false;
+    for (long long i = 0; i < count; ++i)
+        if (!IsNameInsideFolder(lines[size_t(3 + i)]))
+            return false;
     files->assign(lines.begin() + 3, lines.begin() + 3 + count);
     return true;
 }

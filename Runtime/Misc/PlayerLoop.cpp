@@ -243,19 +243,24 @@ void PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hook)
 
     if (performRendering)
     {
-        FrameStatTimer timer(gFrameStats.renderTime);
-        if (batchMode)
         {
-            CallIfSet(core.batchModeUpdate);
-            PlayerSendFrameComplete();
+            // The render time is added before the frame is presented: presenting zeroes the
+            // statistics, and a timer still running then would count this frame in the next.
+            FrameStatTimer timer(gFrameStats.renderTime);
+            if (batchMode)
+            {
+                CallIfSet(core.batchModeUpdate);
+                PlayerSendFrameComplete();
+            }
+            else
+            {
+                PlayerRender(false);
+                PlayerSendFrameComplete();
+                device.EndFrame();
+            }
         }
-        else
-        {
-            PlayerRender(false);
-            PlayerSendFrameComplete();
-            device.EndFrame();
+        if (!batchMode)
             PresentAfterDraw(presentMode);
-        }
     }
 
     CallIfSet(core.clearIntermediateRenderers);

@@ -30,13 +30,20 @@ bool IsFixedWithoutAlignment(const TypeTreeNode& node)
     return node.m_ByteSize != -1 && (node.m_MetaFlag & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag)) == 0;
 }
 
+// Walk steps an object may take per node of its stored tree and per byte of its data, on top
+// of a fixed allowance. A sound object needs a few steps per field and per array element
+// (each element takes at least a byte); a hostile tree needs far more.
+constexpr uint64_t kWorkPerNodeOrByte = 64;
+constexpr uint64_t kWorkAllowance = 1 << 20;
+
 bool InRenameSet(const AllowNameConversions::OldNames* names, const char* stored)
 {
     return names != nullptr && stored != nullptr && names->count(stored) != 0;
 }
 } // namespace
 
-SafeBinaryRead::SafeBinaryRead() : m_StackInfo(kMemSerialization), m_PositionInArray(kMemSerialization)
+SafeBinaryRead::SafeBinaryRead()
+    : m_StackInfo(kMemSerialization), m_PositionInArray(kMemSerialization), m_SubtreeEnds(kMemSerialization)
 {
     m_StackInfo.reserve(64);
     m_PositionInArray.reserve(64);
@@ -56,7 +63,68 @@ CachedReader& SafeBinaryRead::Init(const TypeTreeIterator& oldBaseType, int64_t 
     m_CurrentStackInfo = nullptr;
     m_CurrentArrayPosition = nullptr;
     m_DidReadLastProperty = false;
+    ComputeSubtreeEnds();
+    m_WorkDone = 0;
+    m_WorkBudget =
+        kWorkAllowance + kWorkPerNodeOrByte * (uint64_t(m_SubtreeEnds.size()) + uint64_t(baseSize > 0 ? baseSize : 0));
     return m_Cache;
+}
+
+void SafeBinaryRead::ComputeSubtreeEnds()
+{
+    m_SubtreeEnds.clear();
+    m_SubtreeBase = m_OldBaseType.IsNull() ? 0 : m_OldBaseType.GetIndex();
+    if (m_OldBaseType.IsNull())
+        return;
+    const TypeTree& tree = *m_OldBaseType.GetTree();
+    const uint8_t rootLevel = m_OldBaseType.GetNode().m_Level;
+    size_t end = m_SubtreeBase + 1;
+    while (end < tree.GetNodeCount() && tree.GetNode(end).m_Level > rootLevel)
+        ++end;
+    m_SubtreeEnds.resize_uninitialized(end - m_SubtreeBase);
+    // One pass with a stack of open nodes: a node's subtree ends at the first later node that
+    // is not deeper.
+    dynamic_array<uint32_t> open(kMemTempAlloc);
+    for (size_t i = m_SubtreeBase; i < end; ++i)
+    {
+        const uint8_t level = tree.GetNode(i).m_Level;
+        while (!open.empty() && tree.GetNode(open.back()).m_Level >= level)
+        {
+            m_SubtreeEnds[open.back() - m_SubtreeBase] = uint32_t(i);
+            open.pop_back();
+        }
+        open.push_back(uint32_t(i));
+    }
+    for (uint32_t index : open)
+        m_SubtreeEnds[index - m_SubtreeBase] = uint32_t(end);
+}
+
+TypeTreeIterator SafeBinaryRead::NextSibling(const TypeTreeIterator& node) const
+{
+    if (node.IsNull())
+        return TypeTreeIterator();
+    const size_t index = node.GetIndex();
+    if (node.GetTree() != m_OldBaseType.GetTree() || index < m_SubtreeBase ||
+        index - m_SubtreeBase >= m_SubtreeEnds.size())
+        return node.Next();
+    const TypeTree& tree = *node.GetTree();
+    const size_t next = m_SubtreeEnds[index - m_SubtreeBase];
+    if (next < tree.GetNodeCount() && tree.GetNode(next).m_Level == node.GetNode().m_Level)
+        return TypeTreeIterator(&tree, next);
+    return TypeTreeIterator();
+}
+
+bool SafeBinaryRead::SpendWork()
+{
+    if (++m_WorkDone <= m_WorkBudget)
+        return true;
+    if (m_WorkDone == m_WorkBudget + 1)
+    {
+        ErrorString("The stored type tree takes more work to read than the object's size allows; the object is "
+                    "not read further");
+        m_Cache.OutOfBoundsError(uint64_t(m_BaseBytePosition), uint64_t(m_BaseByteSize) + 1);
+    }
+    return false;
 }
 
 void SafeBinaryRead::RegisterConverter(const char* storedType, const char* requestedType, ConversionFunction converter)
@@ -119,6 +187,8 @@ void SafeBinaryRead::ReadBytesAt(void* data, int64_t position, size_t size)
 
 int64_t SafeBinaryRead::Walk(const TypeTreeIterator& node, int64_t position)
 {
+    if (!SpendWork())
+        return Clamp(m_BaseBytePosition + m_BaseByteSize + 4);
     const TypeTreeNode& record = node.GetNode();
     if (record.m_ByteSize != -1 && (record.m_MetaFlag & kAnyChildUsesAlignBytesFlag) == 0)
         position = Clamp(position + record.m_ByteSize);
@@ -130,7 +200,7 @@ int64_t SafeBinaryRead::Walk(const TypeTreeIterator& node, int64_t position)
             SwapEndianBytes(count);
         position = Clamp(position + 4);
         const TypeTreeIterator sizeNode = node.Children();
-        const TypeTreeIterator element = sizeNode.IsNull() ? TypeTreeIterator() : sizeNode.Next();
+        const TypeTreeIterator element = NextSibling(sizeNode);
         if (count > 0 && !element.IsNull())
         {
             const TypeTreeNode& elementRecord = element.GetNode();
@@ -158,7 +228,8 @@ int64_t SafeBinaryRead::Walk(const TypeTreeIterator& node, int64_t position)
     }
     else
     {
-        for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
+        for (TypeTreeIterator child = node.Children(); !child.IsNull() && !IsWorkBudgetSpent();
+             child = NextSibling(child))
             position = Walk(child, position);
     }
     if (record.m_MetaFlag & kAlignBytesFlag)
@@ -191,8 +262,10 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
     StackedInfo& parent = *m_CurrentStackInfo;
     TypeTreeIterator child = parent.currentChild;
     int64_t position = parent.childBytePosition;
+    if (IsWorkBudgetSpent())
+        return kNotFound;
     bool found = false;
-    for (; !child.IsNull(); child = child.Next())
+    for (; !child.IsNull(); child = NextSibling(child))
     {
         if (TypeTreeStringEquals(child.Name(), name))
         {
@@ -208,7 +281,7 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
         const AllowNameConversions::OldNames* global =
             GetAllowNameConversions(GetGlobalAllowNameConversions(), parent.currentTypeName, name);
         position = parent.bytePosition;
-        for (child = parent.type.Children(); !child.IsNull(); child = child.Next())
+        for (child = parent.type.Children(); !child.IsNull(); child = NextSibling(child))
         {
             const char* stored = child.Name();
             if (TypeTreeStringEquals(stored, name) || InRenameSet(own, stored) || InRenameSet(global, stored))
@@ -221,6 +294,9 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
         if (!found)
             return kNotFound;
     }
+    // A position found past a spent budget is not trusted: the field keeps its value.
+    if (IsWorkBudgetSpent())
+        return kNotFound;
     parent.currentChild = child;
     parent.childBytePosition = position;
 
@@ -295,7 +371,7 @@ int SafeBinaryRead::BeginArrayTransfer(const char* name, const char* typeName, i
         EndTransfer();
         // A stored count must fit in what is left of the object before anything is sized by it.
         const TypeTreeIterator sizeNode = arrayNode.Children();
-        const TypeTreeIterator element = sizeNode.IsNull() ? TypeTreeIterator() : sizeNode.Next();
+        const TypeTreeIterator element = NextSibling(sizeNode);
         const int64_t minimum =
             element.IsNull() || element.GetNode().m_ByteSize <= 0 ? 1 : int64_t(element.GetNode().m_ByteSize);
         const int64_t left = BytesLeftFrom(arrayPosition + 4);

@@ -171,6 +171,15 @@ public:
 
     // Steps over the stored data of a node: the position after it.
     int64_t Walk(const TypeTreeIterator& node, int64_t position);
+    // The stored node after this one at its level, in constant time.
+    TypeTreeIterator NextSibling(const TypeTreeIterator& node) const;
+
+    // Nodes visited and siblings stepped over for this object so far. A hostile tree can make
+    // the walks cost far more than the object's bytes: once the object's budget is spent the
+    // read is failed as out of bounds and nothing more of it is walked.
+    uint64_t GetWorkDone() const { return m_WorkDone; }
+    uint64_t GetWorkBudget() const { return m_WorkBudget; }
+    bool IsWorkBudgetSpent() const { return m_WorkDone > m_WorkBudget; }
 
 private:
     template<class T>
@@ -190,6 +199,9 @@ private:
     int64_t Clamp(int64_t position) const;
     template<class Element>
     void ReadFixedElements(Element* elements, size_t count);
+    void ComputeSubtreeEnds();
+    // False once the budget is spent (logged the first time).
+    bool SpendWork();
 
     CachedReader m_Cache;
     MemLabelIdentifier m_MemLabel = kMemSerialization;
@@ -202,6 +214,11 @@ private:
     int64_t* m_CurrentArrayPosition = nullptr;
     bool m_DidReadLastProperty = false;
     const AllowNameConversions* m_AllowNameConversions = nullptr;
+    // Per node of the stored tree from m_OldBaseType on: the index just past its subtree.
+    dynamic_array<uint32_t> m_SubtreeEnds;
+    size_t m_SubtreeBase = 0;
+    uint64_t m_WorkDone = 0;
+    uint64_t m_WorkBudget = 0;
 };
 
 template<class Element>

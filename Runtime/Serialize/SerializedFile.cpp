@@ -239,7 +239,11 @@ bool SerializedFile::ReadMetadata(int version, uint32_t dataOffset, const uint8_
     int32_t typeCount = 0;
     if (version >= 13)
     {
-        m_HasTypeTrees = in.template Read<uint8_t>();
+        // The flag is 0 or 1; any other byte is not this format.
+        const uint8_t hasTypeTrees = in.template Read<uint8_t>();
+        if (hasTypeTrees > 1)
+            return false;
+        m_HasTypeTrees = hasTypeTrees;
         typeCount = in.template Read<int32_t>();
         if (!in.CountFits(typeCount, 4 + 16))
             return false;
@@ -325,8 +329,11 @@ bool SerializedFile::ReadMetadata(int version, uint32_t dataOffset, const uint8_
             return false;
     }
 
+    // An external takes at least its zero-terminated path, after an empty string (version 6
+    // on) and its GUID and type (version 5 on).
     const int32_t externalCount = in.template Read<int32_t>();
-    if (!in.CountFits(externalCount, 1))
+    const size_t externalMinimum = 1 + (version >= 6 ? 1 : 0) + (version >= 5 ? 16 + 4 : 0);
+    if (!in.CountFits(externalCount, externalMinimum))
         return false;
     m_Externals.reserve(size_t(externalCount));
     for (int32_t i = 0; i < externalCount; ++i)

@@ -2,8 +2,11 @@
 
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace ArchiveStorageHeader
 {
@@ -318,26 +321,81 @@ int ReadBlocksInfo(FileAccessor& file, const Header&, BlocksInfo& blocks)
     return 0;
 }
 
-int ReadDirectoryInfo_OrvaneWebAndOrvaneRaw(FileAccessor& file, DirectoryInfo& directory)
+int ResumeDirectoryInfo_OrvaneWebAndOrvaneRaw(const uint8_t* bytes, size_t size, uint64_t capacity,
+                                              LegacyDirectoryProgress& progress, size_t& consumed)
 {
-    uint32_t count;
-    if (!ArchiveReadU32(file, count))
-        return 1;
-    directory.nodes.clear();
-    for (uint32_t i = 0; i < count; ++i)
+    consumed = 0;
+    const auto readU32 = [&](size_t at)
     {
-        Node node;
-        if (const int code = ArchiveReadString(file, node.path); code != 0)
-            return code;
-        uint32_t offset, size;
-        if (!ArchiveReadU32(file, offset) || !ArchiveReadU32(file, size))
+        return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) |
+               uint32_t(bytes[at + 3]);
+    };
+    if (!progress.countRead)
+    {
+        if (size < 4)
             return 1;
-        node.offset = offset;
-        node.size = size;
+        progress.count = readU32(0);
+        // Each node takes at least its path's zero byte and two u32: a count the directory's
+        // room cannot hold is refused before anything is allocated or waited for.
+        const uint64_t room = capacity > 4 ? capacity - 4 : 0;
+        if (uint64_t(progress.count) * kLegacyNodeMinimumSize > room)
+            return -1;
+        progress.countRead = true;
+        progress.directory.nodes.clear();
+        progress.directory.nodes.reserve(progress.count);
+        consumed = 4;
+    }
+    while (progress.directory.nodes.size() < progress.count)
+    {
+        const size_t left = size - consumed;
+        const size_t searched = std::min(left, kArchiveMaxStringLength + 1);
+        const void* zero = memchr(bytes + consumed, 0, searched);
+        if (zero == nullptr)
+            return searched > kArchiveMaxStringLength ? -1 : 1;
+        const size_t pathLength = size_t(static_cast<const uint8_t*>(zero) - (bytes + consumed));
+        if (left < pathLength + 1 + 8)
+            return 1;
+        Node node;
+        node.path.assign(reinterpret_cast<const char*>(bytes + consumed), pathLength);
+        node.offset = readU32(consumed + pathLength + 1);
+        node.size = readU32(consumed + pathLength + 5);
         node.flags = IsLegacySerializedFilePath(node.path) ? kNodeSerializedFile : kNodeDefault;
-        directory.nodes.push_back(std::move(node));
+        progress.directory.nodes.push_back(std::move(node));
+        consumed += pathLength + 1 + 8;
     }
     return 0;
+}
+
+int ReadDirectoryInfo_OrvaneWebAndOrvaneRaw(FileAccessor& file, DirectoryInfo& directory)
+{
+    // The file is complete here: its bytes left are all the room the directory has. It is
+    // read a piece at a time, so a large data part is never held whole.
+    constexpr size_t kPiece = 64 * 1024;
+    const uint64_t start = file.Position();
+    const uint64_t room = ArchiveBytesLeft(file);
+    LegacyDirectoryProgress progress;
+    std::vector<uint8_t> pending;
+    uint64_t taken = 0;
+    uint64_t fetched = 0;
+    int code = 1;
+    while (code == 1 && fetched < room)
+    {
+        const size_t piece = size_t(std::min<uint64_t>(kPiece, room - fetched));
+        const size_t kept = pending.size();
+        pending.resize(kept + piece);
+        if (!ArchiveReadBytes(file, pending.data() + kept, piece))
+            return 1;
+        fetched += piece;
+        size_t consumed = 0;
+        code = ResumeDirectoryInfo_OrvaneWebAndOrvaneRaw(pending.data(), pending.size(), room, progress, consumed);
+        pending.erase(pending.begin(), pending.begin() + ptrdiff_t(consumed));
+        taken += consumed;
+    }
+    if (!file.Seek(int64_t(start + taken), kFileOriginBegin))
+        return 1;
+    if (code == 0)
+        directory = std::move(progress.directory);
+    return code;
 }
 
 int ReadDirectoryInfo(FileAccessor& file, const Header& header, DirectoryInfo& directory)

@@ -108,6 +108,22 @@ int ReadBlocksInfo(FileAccessor& file, const Header& header, BlocksInfo& blocks)
 int ReadDirectoryInfo(FileAccessor& file, const Header& header, DirectoryInfo& directory);
 int ReadDirectoryInfo_OrvaneWebAndOrvaneRaw(FileAccessor& file, DirectoryInfo& directory);
 
+// A legacy directory read while its bytes arrive: the node count is checked once against the
+// room the directory has, and each call resumes after the last whole node instead of
+// starting over.
+constexpr uint64_t kLegacyNodeMinimumSize = 9; // the path's zero byte, offset and size
+struct LegacyDirectoryProgress
+{
+    bool countRead = false;
+    uint32_t count = 0;
+    DirectoryInfo directory;
+};
+// bytes start where the last call stopped; consumed tells how many were taken as the count
+// and whole nodes (the caller keeps the rest for the next call). capacity: the bytes the
+// directory can span at most. 0 complete, 1 more bytes needed, -1 invalid.
+int ResumeDirectoryInfo_OrvaneWebAndOrvaneRaw(const uint8_t* bytes, size_t size, uint64_t capacity,
+                                              LegacyDirectoryProgress& progress, size_t& consumed);
+
 bool CanReadAll(const Header& header);
 int ReadAll(FileAccessor& file, Header& header, BlocksInfo& blocks, DirectoryInfo& directory);
 bool CanReadHeaderAndBlocksInfo(const Header& header);

@@ -7,7 +7,6 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/IFileAdapter.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
-#include "Runtime/VirtualFileSystem/MemoryFileData.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,27 +25,12 @@ bool IsStoredRaw(const ArchiveStorageHeader::StorageBlock& block)
     return block.GetCompressionType() == kCompressionNone || block.compressedSize == block.uncompressedSize;
 }
 
-// Parses a directory from the start of bytes held by the caller.
-bool ArchiveParseDirectoryFromBytes(const ArchiveStorageHeader::Header& header, const void* bytes, uint64_t size,
-                                    ArchiveStorageHeader::DirectoryInfo& out)
-{
-    FileSystemEntry entry =
-        MemoryFile::CreateFileSystemEntry(kMemFile, kFilePermissionRead, const_cast<void*>(bytes), size, false);
-    FileAccessor file;
-    if (!file.Open(entry, kFilePermissionRead))
-        return false;
-    const bool ok = file.Seek(0, kFileOriginBegin) && ArchiveStorageHeader::ReadDirectoryInfo(file, header, out) == 0;
-    file.Close();
-    return ok;
-}
 } // namespace
 
 ArchiveStorageReader::ArchiveStorageReader() = default;
 
 ArchiveStorageReader::~ArchiveStorageReader()
 {
-    if (m_DirectoryCollector != nullptr)
-        m_DirectoryCollector->Release(kMemFile);
     for (CachedBlock* block : m_CachedBlocks)
         DestroyCachedBlock(block);
     m_CachedBlocks.clear();
@@ -640,28 +624,32 @@ void ArchiveStorageReader::TryToReadDirectoryFromBlockData(uint64_t position, co
     Mutex::AutoLock lock(m_DirectoryMutex);
     if (IsDirectoryLoaded())
         return;
-    // Parsed into a record of its own: a partial parse must never show through the directory.
-    ArchiveStorageHeader::DirectoryInfo parsedDirectory;
-    if (position == 0 && m_DirectoryCollector == nullptr &&
-        ArchiveParseDirectoryFromBytes(m_Header, bytes, size, parsedDirectory))
+    // Bytes already seen are not fed twice; a gap reads as zero bytes, as the data would.
+    if (position < m_DirectoryCollected || size == 0)
+        return;
+    const uint64_t capacity = GetUncompressedSize();
+    const uint64_t end = position + size;
+    if (end > capacity || end < position)
+        return;
+    // Only the bytes after the last whole node are kept: the parse resumes there, so the
+    // work is linear in the directory whatever the size of the reads.
+    const size_t kept = m_DirectoryPending.size();
+    m_DirectoryPending.resize_initialized(kept + size_t(end - m_DirectoryCollected), 0);
+    memcpy(m_DirectoryPending.data() + kept + size_t(position - m_DirectoryCollected), bytes, size_t(size));
+    m_DirectoryCollected = end;
+    size_t consumed = 0;
+    const int code = ArchiveStorageHeader::ResumeDirectoryInfo_OrvaneWebAndOrvaneRaw(
+        m_DirectoryPending.data(), m_DirectoryPending.size(), capacity, m_DirectoryProgress, consumed);
+    m_DirectoryPending.erase(m_DirectoryPending.begin(), m_DirectoryPending.begin() + consumed);
+    if (code == 1)
+        return;
+    m_DirectoryPending.clear_dealloc();
+    if (code == 0)
     {
-        AcceptCollectedDirectory(parsedDirectory);
+        AcceptCollectedDirectory(m_DirectoryProgress.directory);
         return;
     }
-    if (m_DirectoryCollector == nullptr)
-        m_DirectoryCollector = ORVANE_NEW(MultiBlocksMemoryFileData, kMemFile)(kMemFile);
-    if (position < m_DirectoryCollector->Size())
-        return;
-    m_DirectoryCollector->Write(position, size, bytes);
-    void* view = nullptr;
-    bool parsed = false;
-    if (m_DirectoryCollector->Lock(&view) && view != nullptr)
-        parsed = ArchiveParseDirectoryFromBytes(m_Header, view, m_DirectoryCollector->Size(), parsedDirectory);
-    m_DirectoryCollector->Unlock(view);
-    if (parsed)
-    {
-        m_DirectoryCollector->Release(kMemFile);
-        m_DirectoryCollector = nullptr;
-        AcceptCollectedDirectory(parsedDirectory);
-    }
+    m_DirectoryProgress = ArchiveStorageHeader::LegacyDirectoryProgress();
+    ErrorString(Format("Unable to read header from archive file: %s", m_StorageEntry.Path()).c_str());
+    m_DirectoryLoaded.store(true, std::memory_order_release);
 }

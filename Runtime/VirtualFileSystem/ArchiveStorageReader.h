@@ -16,7 +16,6 @@
 #include <string>
 
 class IDecompressor;
-class MultiBlocksMemoryFileData;
 
 class ArchiveStorageReader : public ThreadSharedObject
 {
@@ -106,7 +105,10 @@ private:
     ArchiveStorageHeader::DirectoryInfo m_DirectoryInfo;
     dynamic_array<uint64_t> m_UncompressedOffsets = dynamic_array<uint64_t>(kMemFile);
     dynamic_array<uint64_t> m_CompressedOffsets = dynamic_array<uint64_t>(kMemFile);
-    MultiBlocksMemoryFileData* m_DirectoryCollector = nullptr;
+    // A legacy directory gathered from block data as it arrives (under m_DirectoryMutex).
+    ArchiveStorageHeader::LegacyDirectoryProgress m_DirectoryProgress;
+    dynamic_array<uint8_t> m_DirectoryPending = dynamic_array<uint8_t>(kMemFile);
+    uint64_t m_DirectoryCollected = 0;
     std::atomic<bool> m_DirectoryLoaded{false};
     Mutex m_DirectoryMutex; // the collector and a directory parsed from block data
     FileSystemEntry m_StorageEntry;

@@ -14,7 +14,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -219,6 +222,49 @@ bool FileUtils::WriteStringToFile(const std::string& path, const std::string& te
 bool FileUtils::WriteBinaryDataToFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     return WriteBytes(path, "wb", bytes.data(), bytes.size());
+}
+
+bool FileUtils::WriteFileAtomically(const std::string& path, const void* data, size_t size)
+{
+    // A temporary file beside the target, renamed over it once its bytes are on disk: a crash
+    // or a full disk mid-write leaves the old file whole (or none), never a truncated one.
+    std::string temporary = path + ".partial-XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+    {
+        LogModule::Error("{0}: {1}", path, FailureText());
+        return false;
+    }
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    size_t written = 0;
+    bool ok = true;
+    while (ok && written < size)
+    {
+        const ssize_t n = ::write(fd, bytes + written, size - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            written += size_t(n);
+    }
+    ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    std::string failure = ok ? std::string() : FailureText();
+    if (::close(fd) != 0 && ok)
+    {
+        ok = false;
+        failure = FailureText();
+    }
+    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0)
+    {
+        ok = false;
+        failure = FailureText();
+    }
+    if (!ok)
+    {
+        ::unlink(temporary.c_str());
+        LogModule::Error("{0}: {1}", path, failure);
+    }
+    return ok;
 }
 
 bool FileUtils::AppendStringToFile(const std::string& path, const std::string& text)

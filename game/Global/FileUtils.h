@@ -44,6 +44,10 @@ public:
     static bool WriteStringToFile(const std::string& path, const std::string& text);
     // The bytes themselves.
     static bool WriteBinaryDataToFile(const std::string& path, const std::vector<uint8_t>& bytes);
+    // The bytes through a temporary file in the same folder, renamed over the path: readers
+    // and a later start see the old file or the new one, never a part of it. False (with an
+    // error line) leaves the old file as it was.
+    static bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
     static bool ReadStringFromFile(const std::string& path, std::vector<std::string>& lines);
     static bool AppendStringToFile(const std::string& path, const std::string& text);
     static bool WriteListToTextFile(const std::string& path, int count, const WriteHandle& handle);

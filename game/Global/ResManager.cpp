@@ -116,10 +116,17 @@ std::string TextOf(ScriptWWW& www)
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
+// The update's files are replaced whole: a crash mid-write must not leave the next start a
+// truncated list, version or bundle.
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     FileUtils::EnsureDirectoryExists(path);
-    return FileUtils::WriteBinaryDataToFile(path, bytes);
+    return FileUtils::WriteFileAtomically(path, bytes.data(), bytes.size());
+}
+
+bool WriteText(const std::string& path, const std::string& text)
+{
+    return FileUtils::WriteFileAtomically(path, text.data(), text.size());
 }
 } // namespace
 
@@ -382,12 +389,11 @@ std::string ResManager::GetVersionInfoCachePath(const std::string& name)
 void ResManager::UpdateLastVersion()
 {
     FileUtils::CheckTargetDirectory(GetVersionInfoCachePath(""));
-    FileUtils::WriteStringToFile(GetVersionInfoCachePath(kVersionInfoFile),
-                                 m_RemoteAppVersion + "\t" + std::to_string(m_ResVersion));
+    WriteText(GetVersionInfoCachePath(kVersionInfoFile), m_RemoteAppVersion + "\t" + std::to_string(m_ResVersion));
     if (m_BundleListRecord)
     {
         FileUtils::CheckTargetDirectory(FormatResCachePath(""));
-        FileUtils::WriteStringToFile(FormatResCachePath(kBundleListFile), WriteVersionUpdateInfo(*m_BundleListRecord));
+        WriteText(FormatResCachePath(kBundleListFile), WriteVersionUpdateInfo(*m_BundleListRecord));
     }
     LogModule::Info("ResManager: cached versions app {0}, resources {1}", m_RemoteAppVersion, m_ResVersion);
 }

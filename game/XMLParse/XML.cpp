@@ -65,9 +65,7 @@ std::vector<XMLTagPtr> XML::parseXmlList(const std::string& text, bool sorted)
             list.push_back(std::move(tag));
             continue;
         }
-        XMLTag probe;
-        probe.children = list;
-        const int found = probe.BinarySearch(tag->name);
+        const int found = XMLTag::BinarySearch(list, tag->name);
         list.insert(list.begin() + (found >= 0 ? found : ~found), std::move(tag));
     }
     return list;

@@ -162,12 +162,17 @@ int XMLTag::depth() const
 
 int XMLTag::BinarySearch(const std::string& childName) const
 {
+    return BinarySearch(children, childName);
+}
+
+int XMLTag::BinarySearch(const std::vector<XMLTagPtr>& list, const std::string& childName)
+{
     int low = 0;
-    int high = static_cast<int>(children.size()) - 1;
+    int high = static_cast<int>(list.size()) - 1;
     while (low <= high)
     {
         const int middle = low + (high - low) / 2;
-        const int order = children[middle]->name.compare(childName);
+        const int order = list[middle]->name.compare(childName);
         if (order == 0)
             return middle;
         if (order < 0)

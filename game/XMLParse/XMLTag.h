@@ -108,6 +108,8 @@ private:
     friend class XML;
     // The children's binary search by name: the index, or the complement of where it belongs.
     int BinarySearch(const std::string& childName) const;
+    // The same search over any list sorted by name, in place.
+    static int BinarySearch(const std::vector<XMLTagPtr>& list, const std::string& childName);
     void AppendTo(std::string& out, int depth) const;
 
     std::weak_ptr<XMLTag> m_Parent;

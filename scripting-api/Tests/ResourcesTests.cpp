@@ -1,6 +1,7 @@
 // Resources and the asynchronous-operation handles, as scripts use them: loads by path from a
 // Resources container written by the content builder, loads yielded from coroutines, and the
 // handle's reference and argument rules.
+#include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -143,6 +144,12 @@ TEST_F(ResourcesTest, LoadAllTakesTheFolderAsAWholePathPrefix)
     EXPECT_EQ(NamesIn(texts.Get()), (std::vector<std::string>{"Item", "Other", "Stray"}));
     EXPECT_EQ(mono_object_get_class(texts.Get()), scripting_array_class_get(OrvaneEngine::EngineClass("TextAsset"), 1));
     EXPECT_EQ(Resources::ConvertObjects(nullptr, typeid(OrvaneEngine::TextAsset)), nullptr);
+    // An array holding an object of another class (the prefab's game object) is refused whole.
+    ScriptRef<MonoArray> everything = Resources::LoadAll("");
+    EXPECT_THROW(Resources::ConvertObjects(everything.Get(), typeid(OrvaneEngine::TextAsset)),
+                 System::InvalidCastException);
+    EXPECT_EQ(NamesIn(Resources::ConvertObjects(everything.Get(), typeid(OrvaneEngine::Object)).Get()),
+              (std::vector<std::string>{"Item", "Other", "Prefab", "Stray"}));
 }
 
 TEST_F(ResourcesTest, ArgumentFaultsRaise)

@@ -1,12 +1,16 @@
+#include "Platform/UserDefaults/UserDefaults.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/NativeLayout.h"
+#include "scripting-api/PlayerPrefs.h"
 #include "scripting-api/SampleSpinner.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace ScriptingApiTesting
 {
@@ -14,8 +18,20 @@ namespace
 {
 using Samples::SampleSpinner;
 
+// The sample counts runs in the preferences: the store is kept in memory, never the host's.
 class SampleSpinnerTest : public BehaviourScriptTesting::BehaviourScriptTest
 {
+protected:
+    void SetUp() override
+    {
+        UserDefaults::SetStandardPathForTests(std::string());
+        BehaviourScriptTest::SetUp();
+    }
+    void TearDown() override
+    {
+        BehaviourScriptTest::TearDown();
+        UserDefaults::SetStandardPathForTests(std::string());
+    }
 };
 
 // Frames of 0.25 s: a quarter turn takes four frames, and the half-second pulse lands on
@@ -27,6 +43,8 @@ TEST_F(SampleSpinnerTest, TurnsEveryFrameAndPulsesEveryHalfSecond)
     ::MonoBehaviour& native = Attach(go, klass);
     Transform& transform = go.GetComponentTransform();
     SampleSpinner& script = Script<SampleSpinner>(native);
+    OrvaneEngine::PlayerPrefs::SetInt(SampleSpinner::kRunsKey, 4);
+    CapturedLog startLog;
 
     struct Expected
     {
@@ -46,6 +64,8 @@ TEST_F(SampleSpinnerTest, TurnsEveryFrameAndPulsesEveryHalfSecond)
         EXPECT_FLOAT_EQ(transform.GetLocalScale().x, e.scale) << "frame " << e.frame;
     }
     EXPECT_EQ(native.GetActiveCoroutineCountForTests(), 1u);
+    EXPECT_TRUE(startLog.Contains("SampleSpinner: run 5")) << startLog.Text();
+    EXPECT_EQ(OrvaneEngine::PlayerPrefs::GetInt(SampleSpinner::kRunsKey), 5);
 
     // What a run of the app shows when it quits.
     CapturedLog log;

@@ -237,6 +237,13 @@ Bytes BuildCurrentForm(const Bytes& stream, const ArchiveStorageHeader::Director
 Bytes BuildLegacyWeb(const std::vector<FixtureFile>& files, uint32_t version, Bytes* streamOut)
 {
     const Bytes stream = LegacyStream(files);
+    if (streamOut != nullptr)
+        *streamOut = stream;
+    return BuildLegacyWebFromStream(stream, version);
+}
+
+Bytes BuildLegacyWebFromStream(const Bytes& stream, uint32_t version)
+{
     Bytes coded = LzmaEncode(stream.data(), stream.size());
     // LZMA-alone: the properties, then the 64-bit uncompressed size, then the coded data.
     BigEndian alone;
@@ -244,8 +251,6 @@ Bytes BuildLegacyWeb(const std::vector<FixtureFile>& files, uint32_t version, By
     for (int i = 0; i < 8; ++i)
         alone.bytes.push_back(uint8_t(uint64_t(stream.size()) >> (8 * i)));
     alone.bytes.insert(alone.bytes.end(), coded.begin() + LZMA_PROPS_SIZE, coded.end());
-    if (streamOut != nullptr)
-        *streamOut = stream;
     return LegacyWebOrRaw(ArchiveStorageHeader::kSignatureWeb, alone.bytes, uint32_t(stream.size()), version);
 }
 

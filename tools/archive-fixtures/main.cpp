@@ -37,6 +37,10 @@ int main(int argc, char** argv)
     files[1].data.assign(70000 / scale, 0x5A);
     ArchiveStorageHeader::DirectoryInfo directory;
     const ArchiveFixtures::Bytes stream = ArchiveFixtures::ConcatenateFiles(files, directory);
+    // A hostile legacy directory: a node count no data could hold, over a stream that packs
+    // to a few hundred bytes.
+    ArchiveFixtures::Bytes hostileStream(small ? 65536 : 1 << 20, 0);
+    hostileStream[0] = hostileStream[1] = hostileStream[2] = hostileStream[3] = 0xFF;
     struct Output
     {
         const char* name;
@@ -59,6 +63,7 @@ int main(int argc, char** argv)
         {"web6.orvane3d", current(kCompressionLz4, false, kCompressionLz4, false, true)},
         {"legacy-web.orvane3d", ArchiveFixtures::BuildLegacyWeb(files, 3)},
         {"legacy-raw.orvane3d", ArchiveFixtures::BuildLegacyRaw(files, 3)},
+        {"legacy-web-count-beyond-data.orvane3d", ArchiveFixtures::BuildLegacyWebFromStream(hostileStream, 3)},
         {"legacy-archive.orvane3d", ArchiveFixtures::BuildLegacyArchive(files, kCompressionLz4HC, 65536 / scale)},
     };
     for (const Output& output : outputs)

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -180,26 +181,38 @@ int Create(int argc, char** argv)
         std::fprintf(stderr, "archive: chunk size must be 1 to %u\n", ArchiveStorageHeader::kMaxChunkBlockSize);
         return 2;
     }
-    ArchiveStorageCreator creator;
-    if (!creator.Initialize(out, false, false) || !creator.BeginBlock(type, kCompressionLevelNormal, chunkSize))
-        return 1;
+    // Written under a temporary name and renamed once complete: a failed run leaves no partial
+    // archive at OUT (and an older OUT stays as it was).
+    const std::string partial = std::string(out) + ".partial-" + std::to_string(::getpid());
     uint64_t offset = 0;
-    for (const auto& [name, file] : inputs)
-    {
-        std::vector<uint8_t> bytes;
-        if (!ReadWholeFile(file, bytes))
-        {
-            std::fprintf(stderr, "archive: cannot read %s\n", file.c_str());
-            return 1;
-        }
-        if ((!bytes.empty() && !creator.AppendData(bytes.data(), bytes.size())) ||
-            !creator.AppendRawNode(name, ArchiveStorageHeader::kNodeDefault, offset, bytes.size()))
-            return 1;
-        offset += bytes.size();
-    }
     uint32_t crc = 0;
-    if (!creator.Finalize(&crc))
+    const int status = [&]
+    {
+        ArchiveStorageCreator creator;
+        if (!creator.Initialize(partial, false, false) || !creator.BeginBlock(type, kCompressionLevelNormal, chunkSize))
+            return 1;
+        for (const auto& [name, file] : inputs)
+        {
+            std::vector<uint8_t> bytes;
+            if (!ReadWholeFile(file, bytes))
+            {
+                std::fprintf(stderr, "archive: cannot read %s\n", file.c_str());
+                return 1;
+            }
+            if ((!bytes.empty() && !creator.AppendData(bytes.data(), bytes.size())) ||
+                !creator.AppendRawNode(name, ArchiveStorageHeader::kNodeDefault, offset, bytes.size()))
+                return 1;
+            offset += bytes.size();
+        }
+        return creator.Finalize(&crc) ? 0 : 1;
+    }();
+    if (status != 0 || std::rename(partial.c_str(), out) != 0)
+    {
+        std::remove(partial.c_str());
+        if (status == 0)
+            std::fprintf(stderr, "archive: cannot write %s\n", out);
         return 1;
+    }
     std::printf("%s: %zu nodes, %llu bytes, crc32 %08x\n", out, inputs.size(), (unsigned long long)offset, crc);
     return 0;
 }

@@ -620,7 +620,15 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
             NameBehaviourScript(out.name, entry, description);
         }
         if (ok)
-            out.bytes = WriteSerializedFile(description);
+        {
+            std::string refusal;
+            out.bytes = WriteSerializedFile(description, nullptr, &refusal);
+            if (!refusal.empty())
+            {
+                error = out.name + ": " + refusal;
+                ok = false;
+            }
+        }
     }
     DeleteContentObjects(objects);
     return ok;

@@ -38,6 +38,9 @@ std::string DumpLogText(const std::string& entry)
     return text;
 }
 
+// Nodes one dump visits at most, over all objects of the file.
+constexpr size_t kDumpNodeBudget = 1000000;
+
 std::string DumpNumber(int64_t value)
 {
     return std::to_string(value);
@@ -48,8 +51,10 @@ std::string DumpNumber(int64_t value)
 class SerializedFieldWalker
 {
 public:
-    SerializedFieldWalker(const std::vector<uint8_t>& bytes, bool swap, bool json)
-        : m_Bytes(bytes), m_Swap(swap), m_Json(json)
+    // budget: nodes the whole dump may still visit, shared by every object of the file, so
+    // objects that overlap or repeat cannot multiply the output.
+    SerializedFieldWalker(const std::vector<uint8_t>& bytes, bool swap, bool json, size_t& budget)
+        : m_Bytes(bytes), m_Budget(budget), m_Swap(swap), m_Json(json)
     {
     }
 
@@ -187,6 +192,8 @@ private:
     {
         if (size > m_Bytes.size() - m_Position)
             return false;
+        if (size == 0)
+            return true; // an empty object has no bytes to copy from
         uint8_t* out = static_cast<uint8_t*>(destination);
         std::memcpy(out, m_Bytes.data() + m_Position, size);
         if (m_Swap)
@@ -198,7 +205,7 @@ private:
 
     const std::vector<uint8_t>& m_Bytes;
     size_t m_Position = 0;
-    size_t m_Budget = 1000000;
+    size_t& m_Budget;
     bool m_Swap;
     bool m_Json;
 };
@@ -299,6 +306,7 @@ std::string DumpSerializedFile(SerializedFile* file, int result, const std::vect
     if (json)
         out += "], \"objects\": [";
     first = true;
+    size_t nodeBudget = kDumpNodeBudget;
     for (const auto& [localID, info] : file->GetObjects())
     {
         const std::vector<uint8_t> bytes = DumpObjectBytes(*file, info);
@@ -307,7 +315,7 @@ std::string DumpSerializedFile(SerializedFile* file, int result, const std::vect
         bool complete = true;
         if (tree != nullptr)
         {
-            SerializedFieldWalker walker(bytes, file->IsBigEndian(), json);
+            SerializedFieldWalker walker(bytes, file->IsBigEndian(), json, nodeBudget);
             complete = walker.Walk(tree->Root(), 0, fields);
         }
         if (json)
@@ -327,7 +335,9 @@ std::string DumpSerializedFile(SerializedFile* file, int result, const std::vect
                    (info.scriptTypeIndex >= 0 ? " script " + DumpNumber(info.scriptTypeIndex) : "") + "\n";
             if (tree != nullptr)
                 out += "    " + std::string(tree->Root().Type() ? tree->Root().Type() : "?") + ":" + fields +
-                       (complete ? "" : " [the bytes end before the tree]\n");
+                       (complete          ? ""
+                        : nodeBudget == 0 ? " [the dump's node budget is spent]\n"
+                                          : " [the bytes end before the tree]\n");
         }
         first = false;
     }

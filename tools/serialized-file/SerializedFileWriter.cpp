@@ -2,11 +2,15 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializationMetaFlags.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferUtility.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -114,8 +118,49 @@ void SerializedFilePutBigEndian(std::vector<uint8_t>& data, size_t at, uint32_t 
 }
 } // namespace
 
-std::vector<uint8_t> WriteSerializedFile(const SerializedFileDescription& file, SerializedFileLayout* layout)
+namespace
 {
+// What a file of the description's version cannot hold: local IDs wider than 32 bits before
+// version 14, and before version 4 (whose stored nodes have no meta flags) data aligned by its
+// tree. Empty when the description can be written as it stands.
+std::string SerializedFileUnwritable(const SerializedFileDescription& file)
+{
+    const int v = file.version;
+    const auto fits32 = [](int64_t id) { return id >= INT32_MIN && id <= INT32_MAX; };
+    if (v < 14)
+    {
+        for (const SerializedFileWriterObject& object : file.objects)
+            if (!fits32(object.localID))
+                return "local ID " + std::to_string(object.localID) + " needs version 14 or later";
+        for (const LocalSerializedObjectIdentifier& script : file.scriptTypes)
+            if (!fits32(script.localIdentifierInFile))
+                return "script local ID " + std::to_string(script.localIdentifierInFile) + " needs version 14 or later";
+    }
+    if (v <= 3 && file.typeTrees)
+    {
+        for (const SerializedFileWriterType& type : file.types)
+        {
+            if (type.tree == nullptr)
+                continue;
+            for (size_t i = 0; i < type.tree->GetNodeCount(); ++i)
+                if (type.tree->GetNode(i).m_MetaFlag & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag))
+                    return "class " + std::to_string(type.classID) +
+                           " has aligned data, which version 3 type trees cannot express";
+        }
+    }
+    return std::string();
+}
+} // namespace
+
+std::vector<uint8_t> WriteSerializedFile(const SerializedFileDescription& file, SerializedFileLayout* layout,
+                                         std::string* error)
+{
+    if (const std::string refusal = SerializedFileUnwritable(file); !refusal.empty())
+    {
+        if (error != nullptr)
+            *error = refusal;
+        return {};
+    }
     const int v = file.version;
     // Object starts are relative to the data offset; fixed up once the metadata size is known.
     SerializedFileByteSink meta(file.bigEndian);

@@ -67,7 +67,11 @@ struct SerializedFileLayout
     uint32_t externalCountAt = 0;
 };
 
-std::vector<uint8_t> WriteSerializedFile(const SerializedFileDescription& file, SerializedFileLayout* layout = nullptr);
+// Empty, with the reason in error, when the description holds what its version cannot store
+// (64-bit local IDs before version 14, tree-aligned data before version 4): such a file would
+// read back as something else.
+std::vector<uint8_t> WriteSerializedFile(const SerializedFileDescription& file, SerializedFileLayout* layout = nullptr,
+                                         std::string* error = nullptr);
 
 // Reverses every basic value of 2, 4 or 8 bytes of one stream along its type tree, counts
 // included. Returns the position after the node, or SIZE_MAX when the bytes end early.

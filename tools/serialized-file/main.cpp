@@ -155,7 +155,10 @@ int Write(const char* out, const char* descriptionPath)
             std::fprintf(stderr, "serialized-file: line %d is malformed: %s\n", number, line.c_str());
             return 1;
         }
-    const std::vector<uint8_t> bytes = WriteSerializedFile(file);
+    std::string refusal;
+    const std::vector<uint8_t> bytes = WriteSerializedFile(file, nullptr, &refusal);
+    if (!refusal.empty())
+        return Fail(refusal.c_str());
     std::ofstream output(out, std::ios::binary);
     output.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return output ? 0 : Fail("the output can not be written");

@@ -69,7 +69,9 @@ TEST(UserDefaults, ValuesSurviveARestartWithTheirTypes)
     EXPECT_EQ(access((path + ".tmp").c_str(), F_OK), -1); // nothing left behind
 }
 
-TEST(UserDefaults, MalformedFilesAreRefusedAndNotOverwrittenUntilTheNextWrite)
+// A file that cannot be read is moved aside whole, under a name of its own for each bad file,
+// and the store starts empty: a later write can never overwrite what it held.
+TEST(UserDefaults, MalformedFilesAreKeptAsideAndTheStoreStartsEmpty)
 {
     const TempPath temp("malformed");
     const std::string& path = temp.path;
@@ -92,14 +94,25 @@ TEST(UserDefaults, MalformedFilesAreRefusedAndNotOverwrittenUntilTheNextWrite)
         {"not a number", "orvane-preferences 1\nf\tk\t1.5x\n"},
         {"missing value tab", "orvane-preferences 1\ns\tkey-only\n"},
     };
+    std::vector<std::string> asides;
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(c.name);
         WriteFile(path, c.contents);
         UserDefaults defaults(path);
-        EXPECT_FALSE(defaults.LoadedCleanly()) << c.name;
-        EXPECT_FALSE(defaults.HasKey("x")) << c.name;
-        EXPECT_TRUE(defaults.Synchronize()); // nothing changed: nothing written
-        EXPECT_EQ(ReadFile(path), c.contents) << c.name;
+        EXPECT_FALSE(defaults.LoadedCleanly());
+        EXPECT_FALSE(defaults.HasKey("x"));
+        ASSERT_FALSE(defaults.GetSetAsidePath().empty());
+        EXPECT_EQ(ReadFile(defaults.GetSetAsidePath()), c.contents);
+        for (const std::string& earlier : asides)
+            EXPECT_NE(defaults.GetSetAsidePath(), earlier);
+        asides.push_back(defaults.GetSetAsidePath());
+        defaults.SetInt("y", 2);
+        ASSERT_TRUE(defaults.Synchronize());
+        EXPECT_EQ(ReadFile(defaults.GetSetAsidePath()), c.contents);
+        UserDefaults reloaded(path);
+        EXPECT_TRUE(reloaded.LoadedCleanly());
+        EXPECT_TRUE(reloaded.HasKey("y"));
     }
 }
 

@@ -1,3 +1,4 @@
+#include "Platform/Application/SystemServices.h"
 #include "PlatformDependent/CommonApple/MD5Hash.h"
 #include "PlatformDependent/CommonApple/NSStringConvert.h"
 #include "PlatformDependent/CommonApple/OpenURL.h"
@@ -113,4 +114,25 @@ TEST(OpenURL, IsLoggedWithoutItsQueryAndRecordedWhole)
     ClearOpenedURLs();
     EXPECT_TRUE(GetOpenedURLs().empty());
     EXPECT_EQ(GetWebViewController(), nullptr);
+}
+
+// One record of URLs serves the engine's call and the platform's own, and it keeps only the
+// last few: a URL can carry a token, so none is kept for the life of the process.
+TEST(OpenURL, OneBoundedRecordServesEveryCaller)
+{
+    ClearOpenedURLs();
+    SetLogEntryHandler(&RecordLog);
+    SystemServices::CanOpenURL("https://example.com/asked");
+    OpenURL("https://example.com/opened");
+    EXPECT_EQ(SystemServices::URLRecord(),
+              (std::vector<std::string>{"can:https://example.com/asked", "open:https://example.com/opened"}));
+    EXPECT_EQ(GetOpenedURLs(), std::vector<std::string>{"https://example.com/opened"});
+    for (int i = 0; i < 100; ++i)
+        OpenURL("https://example.com/" + std::to_string(i));
+    SetLogEntryHandler(nullptr);
+    const std::vector<std::string> kept = GetOpenedURLs();
+    ASSERT_EQ(kept.size(), SystemServices::kURLRecordLimit);
+    EXPECT_EQ(kept.back(), "https://example.com/99");
+    ClearOpenedURLs();
+    EXPECT_TRUE(SystemServices::URLRecord().empty());
 }

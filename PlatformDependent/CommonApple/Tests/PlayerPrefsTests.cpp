@@ -42,8 +42,10 @@ TEST_F(PlayerPrefsTest, ReadsAreTypeStrict)
     PlayerPrefs::SetString("s", "");
     EXPECT_TRUE(PlayerPrefs::HasKey("s"));
     EXPECT_EQ(PlayerPrefs::GetString("s", "default"), "");
-    PlayerPrefs::SetString("bad", std::string("\xC3\x28", 2)); // not UTF-8: not stored
+    // Not UTF-8: not stored, and the answer says so.
+    EXPECT_FALSE(PlayerPrefs::SetString("bad", std::string("\xC3\x28", 2)));
     EXPECT_FALSE(PlayerPrefs::HasKey("bad"));
+    EXPECT_TRUE(PlayerPrefs::SetString("good", "caf\xC3\xA9"));
 }
 
 TEST_F(PlayerPrefsTest, DeleteAllForgetsEveryKeyAndSyncPersists)

@@ -4,6 +4,9 @@
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <string>
 
 namespace
 {
@@ -49,6 +52,38 @@ TEST_F(AssetBundleManifestTest, DependencyCycleReachesEveryBundleOnItIncludingTh
     EXPECT_TRUE(out.empty());
     m_Manifest->CollectDirectDependencies("c/three", out);
     EXPECT_EQ(out, Of({"a/one"}));
+}
+
+// A crafted chain of 30,000 links, collected on a thread whose stack is far smaller than the
+// chain would need as nested calls.
+TEST_F(AssetBundleManifestTest, ALongDependencyChainIsCollectedWithoutDeepCalls)
+{
+    constexpr int kLinks = 30000;
+    for (int i = 0; i < kLinks; ++i)
+        m_Manifest->AddAssetBundle(i, ("chain" + std::to_string(i)).c_str(), Hash128(uint64_t(i), 0),
+                                   {i + 1 < kLinks ? i + 1 : 0}, false);
+    struct Job
+    {
+        AssetBundleManifest* manifest;
+        Names out;
+    } job{m_Manifest, {}};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void* argument) -> void*
+                  {
+                      Job& job = *static_cast<Job*>(argument);
+                      job.manifest->CollectAllDependencies("chain0", job.out);
+                      return nullptr;
+                  },
+                  &job),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_EQ(job.out.size(), size_t(kLinks)); // the last link leads back to the first
 }
 
 TEST_F(AssetBundleManifestTest, ListsComeBackSortedByNameNotByIndex)

@@ -3,9 +3,12 @@
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerLoopCoreSteps.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -160,6 +163,31 @@ TEST_F(CallDelayedTest, RepeatsStepFromTheDueTimeNotFromNow)
     }
     EXPECT_EQ(counts, (std::vector<size_t>{0, 1, 2, 2, 3, 4, 4, 5}));
     EXPECT_EQ(std::count(DelayedJournal().begin(), DelayedJournal().end(), "cleanup repeat"), 0);
+}
+
+// A delay or repeat rate that is not finite is taken as 0 with a log line: it can neither break
+// the order of the entries nor hold up the ones scheduled after it.
+TEST_F(CallDelayedTest, ANonFiniteDelayIsTakenAsZeroAndHoldsUpNothing)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    NextFrame();
+    CapturedLog log;
+    Schedule("nan", nan, 2);
+    Schedule("inf", inf, 2);
+    Schedule("minus inf", -inf, 2);
+    Schedule("repeat nan", 0.0f, 2, nan);
+    Schedule("later", -1.0f, 2);
+    EXPECT_TRUE(log.Contains("not a finite number of seconds"));
+    RunFramePhases();
+    for (const char* tag : {"nan", "inf", "minus inf", "repeat nan", "later"})
+        EXPECT_EQ(CallCount(tag), 1u) << tag;
+    EXPECT_EQ(manager->GetCallbackCountForTests(), 0u);
+    // Later entries still run in later frames.
+    Schedule("next", 0.1f, 2);
+    NextFrame();
+    RunFramePhases();
+    EXPECT_EQ(CallCount("next"), 1u);
 }
 
 TEST_F(CallDelayedTest, CancellingTheNextEntryFromACallIsSafe)

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <limits>
+#include <optional>
 
 using namespace ObjectModelTesting;
 using namespace ObjectTransferTesting;
@@ -162,47 +165,104 @@ TEST_F(TimeManagerTest, ALoadedSceneNeverBecomesAFramesDelta)
 
 TEST_F(TimeManagerTest, SettersClampOrRefuse)
 {
+    using Setting = std::optional<float>; // empty: not set
     struct Case
     {
         const char* what;
-        float fixed, maximum, scale; // applied in this order, NaN for "not set"
+        Setting fixed, maximum, scale; // applied in this order
         float expectFixed, expectMaximum, expectScale;
-        bool expectError;
+        const char* expectLog; // nullptr: nothing logged
     };
-    const float n = std::numeric_limits<float>::quiet_NaN();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
     const float third = 1.0f / 3.0f;
+    const char* scaleError = "Time.timeScale is out of range. Needs to be between 0 and 100.";
+    const Setting none;
     const Case cases[] = {
-        {"fixed 0", 0.0f, n, n, 0.0001f, third, 1.0f, false},
-        {"fixed 20", 20.0f, n, n, 10.0f, 10.0f, 1.0f, false},
-        {"fixed 0.5 raises the maximum", 0.5f, n, n, 0.5f, 0.5f, 1.0f, false},
-        {"maximum below the fixed step", n, 0.01f, n, 0.02f, 0.02f, 1.0f, false},
-        {"scale -1", n, n, -1.0f, 0.02f, third, 1.0f, true},
-        {"scale 101", n, n, 101.0f, 0.02f, third, 1.0f, true},
-        {"scale 100", n, n, 100.0f, 0.02f, third, 100.0f, false},
-        {"scale 0", n, n, 0.0f, 0.02f, third, 0.0f, false},
+        {"fixed 0", 0.0f, none, none, 0.0001f, third, 1.0f, nullptr},
+        {"fixed 20", 20.0f, none, none, 10.0f, 10.0f, 1.0f, nullptr},
+        {"fixed 0.5 raises the maximum", 0.5f, none, none, 0.5f, 0.5f, 1.0f, nullptr},
+        {"fixed NaN keeps the last step", nan, none, none, 0.02f, third, 1.0f, "not a number"},
+        {"fixed infinity", inf, none, none, 10.0f, 10.0f, 1.0f, "infinite"},
+        {"fixed minus infinity", -inf, none, none, 0.0001f, third, 1.0f, "infinite"},
+        {"maximum below the fixed step", none, 0.01f, none, 0.02f, 0.02f, 1.0f, nullptr},
+        {"maximum NaN", none, nan, none, 0.02f, third, 1.0f, "finite"},
+        {"maximum infinity", none, inf, none, 0.02f, third, 1.0f, "finite"},
+        {"scale -1", none, none, -1.0f, 0.02f, third, 1.0f, scaleError},
+        {"scale 101", none, none, 101.0f, 0.02f, third, 1.0f, scaleError},
+        {"scale NaN", none, none, nan, 0.02f, third, 1.0f, scaleError},
+        {"scale infinity", none, none, inf, 0.02f, third, 1.0f, scaleError},
+        {"scale 100", none, none, 100.0f, 0.02f, third, 100.0f, nullptr},
+        {"scale 0", none, none, 0.0f, 0.02f, third, 0.0f, nullptr},
     };
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(c.what);
         time->Reset();
         CapturedLog log;
-        if (!std::isnan(c.fixed))
-            time->SetFixedDeltaTime(c.fixed);
-        if (!std::isnan(c.maximum))
-            time->SetMaximumDeltaTime(c.maximum);
-        if (!std::isnan(c.scale))
-            time->SetTimeScale(c.scale);
-        EXPECT_FLOAT_EQ(time->GetFixedDeltaTime(), c.expectFixed) << c.what;
-        EXPECT_FLOAT_EQ(time->GetMaximumDeltaTime(), c.expectMaximum) << c.what;
-        EXPECT_FLOAT_EQ(time->GetTimeScale(), c.expectScale) << c.what;
-        EXPECT_EQ(log.Contains("Time.timeScale is out of range. Needs to be between 0 and 100."), c.expectError)
-            << c.what;
+        if (c.fixed)
+            time->SetFixedDeltaTime(*c.fixed);
+        if (c.maximum)
+            time->SetMaximumDeltaTime(*c.maximum);
+        if (c.scale)
+            time->SetTimeScale(*c.scale);
+        EXPECT_FLOAT_EQ(time->GetFixedDeltaTime(), c.expectFixed);
+        EXPECT_FLOAT_EQ(time->GetMaximumDeltaTime(), c.expectMaximum);
+        EXPECT_FLOAT_EQ(time->GetTimeScale(), c.expectScale);
+        if (c.fixed)
+            EXPECT_FLOAT_EQ(time->GetFixedTimeHolder().m_InvDeltaTime * time->GetFixedDeltaTime(), 1.0f);
+        if (c.expectLog != nullptr)
+            EXPECT_TRUE(log.Contains(c.expectLog)) << log.Text();
+        else
+            EXPECT_EQ(log.Text(), "");
     }
+}
 
-    time->Reset();
-    CapturedLog log;
-    time->SetTimeScale(std::numeric_limits<float>::quiet_NaN());
-    EXPECT_FLOAT_EQ(time->GetTimeScale(), 1.0f);
-    EXPECT_TRUE(log.Contains("Time.timeScale is out of range"));
+namespace time_manager_bad_values
+{
+// Frames run after a bad value must still end their fixed loops: at most the frame's advance
+// over the smallest fixed step. The cap only stops a broken loop so the test can fail.
+constexpr int kStepCap = 200000;
+int BoundedFixedSteps(TimeManager& time)
+{
+    int steps = 0;
+    while (steps < kStepCap && time.StepFixedTime())
+        ++steps;
+    return steps;
+}
+} // namespace time_manager_bad_values
+
+TEST_F(TimeManagerTest, TheFixedLoopEndsAfterEveryBadValue)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::function<void(TimeManager&)> settings[] = {
+        [&](TimeManager& t) { t.SetFixedDeltaTime(nan); },   [&](TimeManager& t) { t.SetFixedDeltaTime(inf); },
+        [&](TimeManager& t) { t.SetFixedDeltaTime(-inf); },  [&](TimeManager& t) { t.SetMaximumDeltaTime(nan); },
+        [&](TimeManager& t) { t.SetMaximumDeltaTime(inf); }, [&](TimeManager& t) { t.SetTimeScale(nan); },
+        [&](TimeManager& t) { t.SetTimeScale(inf); },
+    };
+    for (size_t i = 0; i < std::size(settings); ++i)
+    {
+        SCOPED_TRACE(i);
+        time->Reset();
+        time->ResetTime(true);
+        clock.Set(99.98);
+        WarmUp();
+        CapturedLog log;
+        settings[i](*time);
+        double now = 100.0;
+        for (int frame = 0; frame < 5; ++frame)
+        {
+            now += 0.05;
+            clock.Set(now);
+            time->Update();
+            const int steps = time_manager_bad_values::BoundedFixedSteps(*time);
+            EXPECT_LT(steps, time_manager_bad_values::kStepCap);
+            EXPECT_TRUE(std::isfinite(time->GetFixedTime()));
+            EXPECT_TRUE(std::isfinite(time->GetCurTime()));
+        }
+    }
 }
 
 TEST_F(TimeManagerTest, TheThreeSettingsRoundTripInEveryReadAndAreCheckedAfterLoading)
@@ -240,13 +300,34 @@ TEST_F(TimeManagerTest, TheThreeSettingsRoundTripInEveryReadAndAreCheckedAfterLo
             EXPECT_FLOAT_EQ(loaded.GetTimeScale(), 0.75f);
         });
 
-    // Stored values out of range are clamped by the consistency check.
-    const float bad[3] = {0.0f, 0.0f, 1.0f};
-    dynamic_array<uint8_t> badBytes(sizeof(bad));
-    std::memcpy(badBytes.data(), bad, sizeof(bad));
-    TimeManager* loaded = Produce<TimeManager>();
-    ReadObject<false>(*loaded, badBytes);
-    loaded->CheckConsistency();
-    EXPECT_FLOAT_EQ(loaded->GetFixedDeltaTime(), 0.0001f);
-    EXPECT_FLOAT_EQ(loaded->GetMaximumDeltaTime(), 0.0001f);
+    // Stored values out of range, not numbers or infinite are brought inside the invariants by
+    // the consistency check.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Stored
+    {
+        float fixed, maximum, scale;
+        float expectFixed, expectMaximum, expectScale;
+    };
+    const Stored storedRows[] = {
+        {0.0f, 0.0f, 1.0f, 0.0001f, 0.0001f, 1.0f},   {nan, 0.5f, 1.0f, 0.02f, 0.5f, 1.0f},
+        {inf, 0.5f, 1.0f, 10.0f, 10.0f, 1.0f},        {0.02f, nan, 1.0f, 0.02f, 1.0f / 3.0f, 1.0f},
+        {0.02f, inf, 1.0f, 0.02f, 1.0f / 3.0f, 1.0f}, {0.02f, 0.5f, nan, 0.02f, 0.5f, 1.0f},
+        {0.02f, 0.5f, 1000.0f, 0.02f, 0.5f, 100.0f},  {0.02f, 0.5f, -3.0f, 0.02f, 0.5f, 0.0f},
+        {0.02f, 0.5f, -inf, 0.02f, 0.5f, 0.0f},
+    };
+    for (const Stored& row : storedRows)
+    {
+        SCOPED_TRACE(testing::Message() << row.fixed << " " << row.maximum << " " << row.scale);
+        const float bad[3] = {row.fixed, row.maximum, row.scale};
+        dynamic_array<uint8_t> badBytes(sizeof(bad));
+        std::memcpy(badBytes.data(), bad, sizeof(bad));
+        TimeManager* loaded = Produce<TimeManager>();
+        ReadObject<false>(*loaded, badBytes);
+        CapturedLog log;
+        loaded->CheckConsistency();
+        EXPECT_FLOAT_EQ(loaded->GetFixedDeltaTime(), row.expectFixed);
+        EXPECT_FLOAT_EQ(loaded->GetMaximumDeltaTime(), row.expectMaximum);
+        EXPECT_FLOAT_EQ(loaded->GetTimeScale(), row.expectScale);
+    }
 }

@@ -94,6 +94,15 @@ TEST_F(CachingManagerTest, DescriptionValidity)
         {"-1\n1500000000\n-3\na\n", false, {}},
         {"-1\n1500000000\n99999999999\na\n", false, {}},
         {"-1\nsoon\n1\na\n", false, {}},
+        // Every name must stay inside the bundle's folder.
+        {"-1\n1500000000\n1\n..\n", false, {}},
+        {"-1\n1500000000\n2\n__data\n../../escape\n", false, {}},
+        {"-1\n1500000000\n1\nsub/../../escape\n", false, {}},
+        {"-1\n1500000000\n1\n/etc/passwd\n", false, {}},
+        {"-1\n1500000000\n1\n.\n", false, {}},
+        {"-1\n1500000000\n1\nsub//x\n", false, {}},
+        {"-1\n1500000000\n1\nsub\\..\\x\n", false, {}},
+        {"-1\n1500000000\n1\nsub/__data..x\n", true, {"sub/__data..x"}},
         {"", false, {}},
     };
     CachingManager& manager = Manager();

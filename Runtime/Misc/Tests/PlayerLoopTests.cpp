@@ -386,6 +386,9 @@ TEST_F(PlayerLoopTest, FrameStatisticsCountTheFixedStepsAndPresentationZeroesThe
     EXPECT_GE(s_AtPresent.behaviourUpdateTime, 500000u);
     EXPECT_EQ(GetFrameStats().fixedStepCount, 0);
     EXPECT_EQ(GetFrameStats().fixedBehaviourTime, 0u);
+    // The frame's render time is part of what is presented, and none of it is left for the next.
+    EXPECT_GT(s_AtPresent.renderTime, 0u);
+    EXPECT_EQ(GetFrameStats().renderTime, 0u);
 
     // Without a presentation the frame's statistics stay, and the next frame adds to them.
     clock.Advance(0.045);

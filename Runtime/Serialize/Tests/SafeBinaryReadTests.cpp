@@ -379,3 +379,102 @@ TEST_F(SafeBinaryReadTest, VersionsAnswerFromTheStoredTree)
     EXPECT_TRUE(streamed.current);
     EXPECT_FALSE(streamed.old2);
 }
+
+namespace safe_read_work_test
+{
+TypeTreeIterator AddNode(TypeTree& tree, const TypeTreeIterator& parent, const char* type, const char* name,
+                         int32_t byteSize, bool isArray = false)
+{
+    const TypeTreeIterator node = tree.AddChild(parent);
+    tree.AssignTypeString(node, type);
+    tree.AssignNameString(node, name);
+    tree.GetNode(node.GetIndex()).m_ByteSize = byteSize;
+    tree.GetNode(node.GetIndex()).m_IsArray = isArray ? 1 : 0;
+    return node;
+}
+
+// "Base" holding one array whose element has a one-byte field and `empties` structures that
+// take no bytes: every element walked visits the whole element subtree for one byte of data.
+void BuildWideElementArray(TypeTree& tree, int empties)
+{
+    tree.AssignTypeString(tree.Root(), "Holder");
+    tree.AssignNameString(tree.Root(), "Base");
+    tree.GetNode(0).m_ByteSize = -1;
+    const TypeTreeIterator vec = AddNode(tree, tree.Root(), "vector", "items", -1);
+    const TypeTreeIterator array = AddNode(tree, vec, "Array", "Array", -1, true);
+    AddNode(tree, array, "int", "size", 4);
+    const TypeTreeIterator element = AddNode(tree, array, "Element", "data", -1);
+    AddNode(tree, element, "UInt8", "byte", 1);
+    for (int i = 0; i < empties; ++i)
+        AddNode(tree, element, "Empty", "empty", -1);
+    AddNode(tree, tree.Root(), "int", "value", 4);
+}
+} // namespace safe_read_work_test
+
+// Stepping from one node to the next at its level gives what the tree's own walk gives, for
+// every node of a tree with deep and wide parts.
+TEST_F(SafeBinaryReadTest, SiblingStepsMatchTheTreeWalk)
+{
+    TypeTree tree;
+    safe_read_work_test::BuildWideElementArray(tree, 40);
+    TypeTreeIterator deep = tree.Root();
+    for (int i = 0; i < 30; ++i)
+        deep = safe_read_work_test::AddNode(tree, deep, "Deep", "d", -1);
+    safe_read_work_test::AddNode(tree, tree.Root(), "int", "last", 4);
+    dynamic_array<uint8_t> bytes(64, 0);
+    MemoryCacheReader cacher(bytes);
+    SafeBinaryRead reader;
+    reader.Init(tree.Root(), 0, int64_t(bytes.size()), 0).InitRead(cacher, 0, bytes.size());
+    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        const TypeTreeIterator node(&tree, i);
+        EXPECT_EQ(reader.NextSibling(node), node.Next()) << i;
+    }
+    reader.GetCachedReader().End();
+}
+
+// Finding the field after a long array walks every element; with a 2,000-node element walked
+// for each byte of the array, that work is bounded by the object's budget, the read fails as
+// corrupt and the requested field keeps its value.
+TEST_F(SafeBinaryReadTest, AHostileTreeSpendsTheWorkBudgetAndIsRefused)
+{
+    TypeTree tree;
+    safe_read_work_test::BuildWideElementArray(tree, 1995);
+    ASSERT_GE(tree.GetNodeCount(), 2000u);
+    const int32_t count = 30000;
+    dynamic_array<uint8_t> bytes(size_t(4 + count + 4), 1);
+    std::memcpy(bytes.data(), &count, 4);
+    CapturedLog log;
+    MemoryCacheReader cacher(bytes);
+    SafeBinaryRead reader;
+    reader.Init(tree.Root(), 0, int64_t(bytes.size()), 0).InitRead(cacher, 0, bytes.size());
+    Holder<int> requested;
+    requested.value = 41;
+    reader.TransferWithTypeString(requested, "Base", "Holder");
+    reader.GetCachedReader().End();
+    EXPECT_TRUE(reader.IsWorkBudgetSpent());
+    EXPECT_LE(reader.GetWorkDone(), reader.GetWorkBudget() + 8);
+    EXPECT_TRUE(reader.GetCachedReader().IsOutOfBounds() || log.Contains("[Position out of bounds!]"));
+    EXPECT_TRUE(log.Contains("takes more work to read"));
+    EXPECT_EQ(requested.value, 41);
+}
+
+// The same shape with a short array is a sound object: read in full within its budget.
+TEST_F(SafeBinaryReadTest, ASoundWideTreeIsReadWithinItsBudget)
+{
+    TypeTree tree;
+    safe_read_work_test::BuildWideElementArray(tree, 1995);
+    const int32_t count = 3;
+    const int32_t value = 1234;
+    dynamic_array<uint8_t> bytes(size_t(4 + count + 4), 1);
+    std::memcpy(bytes.data(), &count, 4);
+    std::memcpy(bytes.data() + 4 + count, &value, 4);
+    MemoryCacheReader cacher(bytes);
+    SafeBinaryRead reader;
+    reader.Init(tree.Root(), 0, int64_t(bytes.size()), 0).InitRead(cacher, 0, bytes.size());
+    Holder<int> requested;
+    reader.TransferWithTypeString(requested, "Base", "Holder");
+    reader.GetCachedReader().End();
+    EXPECT_FALSE(reader.IsWorkBudgetSpent());
+    EXPECT_EQ(requested.value, 1234);
+}

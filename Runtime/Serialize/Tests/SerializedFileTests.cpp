@@ -202,6 +202,8 @@ TEST(SerializedFile, HeaderAndMetadataChecksGiveTheirResult)
          [](auto& b, auto& l, bool big) { PutFileWord(b, l.objectCountAt, 0x7FFFFFFF, big); }, -1},
         {"negative object count", 12,
          [](auto& b, auto& l, bool big) { PutFileWord(b, l.objectCountAt, 0xFFFFFFFFu, big); }, -1},
+        {"type-tree flag 255", 15, [](auto& b, auto& l, bool) { b[l.typeCountAt - 1] = 255; }, -1},
+        {"type-tree flag 2", 13, [](auto& b, auto& l, bool) { b[l.typeCountAt - 1] = 2; }, -1},
         {"type count beyond the block", 14,
          [](auto& b, auto& l, bool big) { PutFileWord(b, l.typeCountAt, 0x10000000, big); }, -1},
         {"external count beyond the block", 15,
@@ -341,7 +343,9 @@ TEST(SerializedFile, TypeTreesAndScriptTypesAreKeptPerType)
             object.typeID = description.types[0].classID;
             object.scriptTypeIndex = 0;
             description.objects.push_back(object);
-            description.scriptTypes.push_back({0, int64_t(1) << 40});
+            // A 64-bit identifier needs version 14 (the writer refuses it before).
+            const int64_t scriptID = version >= 14 ? int64_t(1) << 40 : 77;
+            description.scriptTypes.push_back({0, scriptID});
             OpenedSerializedFile opened(WriteSerializedFile(description));
             ASSERT_EQ(opened.result, 0);
             const TypeTree* read = opened.file->GetTypeTree(4);
@@ -360,8 +364,7 @@ TEST(SerializedFile, TypeTreesAndScriptTypesAreKeptPerType)
                 ASSERT_TRUE(opened.file->GetProduceData(4, classID, script, label));
                 EXPECT_EQ(classID, 114);
                 EXPECT_EQ(label, 50);
-                // Before 14 the identifier is stored in 32 bits.
-                EXPECT_EQ(script.localIdentifierInFile, version >= 14 ? int64_t(1) << 40 : 0);
+                EXPECT_EQ(script.localIdentifierInFile, scriptID);
             }
         }
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,4 +131,135 @@ TEST(SerializedFileTool, DumpDecodesFieldsAndRepeatsTheReadersRefusal)
     EXPECT_NE(text.find("result -1\nlog Invalid serialized file version."), std::string::npos) << text;
     EXPECT_NE(text.find("Actual version: 0.1.2f3.\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("(Filename:"), std::string::npos) << text;
+}
+
+namespace serialized_tool_budget_test
+{
+// "Base" holding an array of elements that take no bytes: each element is one node.
+std::shared_ptr<TypeTree> EmptyElementArrayTree()
+{
+    auto tree = std::make_shared<TypeTree>();
+    tree->AssignTypeString(tree->Root(), "Thing");
+    tree->AssignNameString(tree->Root(), "Base");
+    tree->GetNode(0).m_ByteSize = -1;
+    const TypeTreeIterator vec = tree->AddChild(tree->Root());
+    tree->AssignTypeString(vec, "vector");
+    tree->AssignNameString(vec, "items");
+    tree->GetNode(vec.GetIndex()).m_ByteSize = -1;
+    const TypeTreeIterator array = tree->AddChild(vec);
+    tree->AssignTypeString(array, "Array");
+    tree->AssignNameString(array, "Array");
+    tree->GetNode(array.GetIndex()).m_ByteSize = -1;
+    tree->GetNode(array.GetIndex()).m_IsArray = 1;
+    const TypeTreeIterator size = tree->AddChild(array);
+    tree->AssignTypeString(size, "int");
+    tree->AssignNameString(size, "size");
+    tree->GetNode(size.GetIndex()).m_ByteSize = 4;
+    const TypeTreeIterator element = tree->AddChild(array);
+    tree->AssignTypeString(element, "Empty");
+    tree->AssignNameString(element, "data");
+    tree->GetNode(element.GetIndex()).m_ByteSize = 0;
+    return tree;
+}
+} // namespace serialized_tool_budget_test
+
+// Five objects each worth 300,000 nodes: the dump's node budget holds for the file, not for
+// each object, so the output stays bounded however many objects repeat the work.
+TEST(SerializedFileTool, DumpNodeBudgetHoldsForTheWholeFile)
+{
+    SerializedFileDescription description;
+    description.ownedTrees.push_back(serialized_tool_budget_test::EmptyElementArrayTree());
+    SerializedFileWriterType type;
+    type.classID = 313;
+    type.tree = description.ownedTrees.back().get();
+    description.types.push_back(type);
+    const uint32_t count = 300000;
+    for (int64_t id = 1; id <= 5; ++id)
+    {
+        SerializedFileWriterObject object;
+        object.localID = id;
+        object.classID = 313;
+        object.typeID = 313;
+        object.bytes.assign(4 + count, 0);
+        std::memcpy(object.bytes.data(), &count, 4);
+        description.objects.push_back(std::move(object));
+    }
+    SerializedToolOpened opened(WriteSerializedFile(description));
+    ASSERT_EQ(opened.result, 0);
+    const std::string text = DumpSerializedFile(opened.file, opened.result, opened.log, false);
+    const size_t lines = size_t(std::count(text.begin(), text.end(), '\n'));
+    EXPECT_LT(lines, size_t(1100000));
+    EXPECT_GT(lines, size_t(900000));
+    EXPECT_NE(text.find("[the dump's node budget is spent]"), std::string::npos);
+}
+
+// An object of no bytes whose tree is a single empty value: nothing is copied from its (absent)
+// bytes.
+TEST(SerializedFileTool, DumpOfAnEmptyObject)
+{
+    SerializedFileDescription description;
+    auto tree = std::make_shared<TypeTree>();
+    tree->AssignTypeString(tree->Root(), "Empty");
+    tree->AssignNameString(tree->Root(), "Base");
+    tree->GetNode(0).m_ByteSize = 0;
+    description.ownedTrees.push_back(tree);
+    SerializedFileWriterType type;
+    type.classID = 313;
+    type.tree = tree.get();
+    description.types.push_back(type);
+    SerializedFileWriterObject object;
+    object.localID = 2;
+    object.classID = 313;
+    object.typeID = 313;
+    description.objects.push_back(object);
+    SerializedToolOpened opened(WriteSerializedFile(description));
+    ASSERT_EQ(opened.result, 0);
+    const std::string text = DumpSerializedFile(opened.file, opened.result, opened.log, false);
+    EXPECT_NE(text.find("object 2 class 313"), std::string::npos) << text;
+    EXPECT_EQ(text.find("[the bytes end before the tree]"), std::string::npos) << text;
+}
+
+// The writer refuses what the chosen version cannot store instead of writing a file that reads
+// back as something else: 64-bit local IDs before version 14, tree-aligned data in version 3.
+TEST(SerializedFileTool, TheWriterRefusesWhatTheVersionCannotHold)
+{
+    SerializedToolThing source;
+    source.name = "aligned after its characters";
+    struct Case
+    {
+        const char* what;
+        int version;
+        int64_t localID;
+        int64_t scriptID;
+        const char* refusal; // nullptr: written
+    };
+    const Case cases[] = {
+        {"64-bit object ID at 13", 13, int64_t(1) << 40, 0, "needs version 14"},
+        {"64-bit script ID at 11", 11, 3, int64_t(1) << 33, "needs version 14"},
+        {"negative 32-bit ID at 9", 9, -5, 0, nullptr},
+        {"64-bit object ID at 14", 14, int64_t(1) << 40, int64_t(1) << 40, nullptr},
+        {"aligned data at 3", 3, 3, 0, "cannot express"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SerializedFileDescription description;
+        description.version = c.version;
+        description.typeTrees = c.version < 7;
+        AddSerializedFileObject(description, source, c.localID);
+        if (c.scriptID != 0)
+            description.scriptTypes.push_back({0, c.scriptID});
+        std::string error;
+        const std::vector<uint8_t> bytes = WriteSerializedFile(description, nullptr, &error);
+        if (c.refusal == nullptr)
+        {
+            EXPECT_FALSE(bytes.empty());
+            EXPECT_EQ(error, "");
+        }
+        else
+        {
+            EXPECT_TRUE(bytes.empty());
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+        }
+    }
 }

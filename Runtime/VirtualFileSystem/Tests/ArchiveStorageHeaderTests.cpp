@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -278,6 +279,71 @@ TEST_F(ArchiveStorageHeaderTest, LegacyNodeFlagsFollowTheExtension)
     const uint32_t expected[] = {4, 4, 4, 0, 0, 4};
     for (size_t i = 0; i < nodes.size(); ++i)
         EXPECT_EQ(nodes[i].flags, expected[i]) << nodes[i].path;
+}
+
+// Fed in pieces of every size, the legacy directory comes out the same as read whole, and
+// each call takes only whole nodes, so the next resumes where it stopped.
+TEST_F(ArchiveStorageHeaderTest, ALegacyDirectoryResumesAcrossPiecesOfAnySize)
+{
+    std::vector<Fixtures::FixtureFile> files;
+    for (const char* path : {"CAB-x", "level0.assets", "b.resS"})
+        files.push_back({path, Bytes(10, 1), 0});
+    Bytes stream;
+    Fixtures::BuildLegacyRaw(files, 3, &stream);
+    for (size_t piece : {size_t(1), size_t(3), size_t(9), stream.size()})
+    {
+        SCOPED_TRACE(piece);
+        ArchiveStorageHeader::LegacyDirectoryProgress progress;
+        Bytes pending;
+        int code = 1;
+        for (size_t at = 0; at < stream.size() && code == 1; at += piece)
+        {
+            pending.insert(pending.end(), stream.begin() + at, stream.begin() + std::min(stream.size(), at + piece));
+            size_t consumed = 0;
+            code = ArchiveStorageHeader::ResumeDirectoryInfo_OrvaneWebAndOrvaneRaw(pending.data(), pending.size(),
+                                                                                   stream.size(), progress, consumed);
+            pending.erase(pending.begin(), pending.begin() + ptrdiff_t(consumed));
+        }
+        ASSERT_EQ(code, 0);
+        ASSERT_EQ(progress.directory.nodes.size(), 3u);
+        EXPECT_EQ(progress.directory.nodes[2].path, "b.resS");
+        EXPECT_EQ(progress.directory.nodes[1].offset, progress.directory.nodes[0].offset + 10);
+        EXPECT_EQ(progress.directory.nodes[1].size, 10u);
+    }
+}
+
+TEST_F(ArchiveStorageHeaderTest, ALegacyDirectoryThatCannotFitIsRefusedBeforeItArrives)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes bytes;
+        uint64_t capacity;
+    };
+    Bytes longPath = {0, 0, 0, 1};
+    longPath.resize(4 + 5000, 'a');
+    const Case cases[] = {
+        {"every bit of the count", {0xFF, 0xFF, 0xFF, 0xFF}, 1u << 20},
+        {"one node more than the room holds", {0, 0, 0, 2}, 4 + 17},
+        {"a path longer than any the form has", longPath, 1u << 20},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ArchiveStorageHeader::LegacyDirectoryProgress progress;
+        size_t consumed = 0;
+        EXPECT_EQ(ArchiveStorageHeader::ResumeDirectoryInfo_OrvaneWebAndOrvaneRaw(c.bytes.data(), c.bytes.size(),
+                                                                                  c.capacity, progress, consumed),
+                  -1);
+    }
+    // Two empty-path nodes fit 4 + 18 bytes exactly: the count alone is not refused.
+    ArchiveStorageHeader::LegacyDirectoryProgress progress;
+    size_t consumed = 0;
+    const Bytes count = {0, 0, 0, 2};
+    EXPECT_EQ(ArchiveStorageHeader::ResumeDirectoryInfo_OrvaneWebAndOrvaneRaw(count.data(), count.size(), 4 + 18,
+                                                                              progress, consumed),
+              1);
+    EXPECT_EQ(consumed, 4u);
 }
 
 TEST_F(ArchiveStorageHeaderTest, RefusesDirectoriesAndBlocksADownloadCannotBeTrustedWith)

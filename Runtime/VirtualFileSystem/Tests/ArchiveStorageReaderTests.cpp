@@ -212,6 +212,28 @@ TEST_F(ArchiveStorageReaderTest, LegacyWebSkipsTheStoredSizeAndCollectsItsDirect
     EXPECT_EQ(ReadStream(*reader, 0, stream.size()), stream);
 }
 
+// A few hundred bytes that unpack to a mebibyte whose directory claims 0xFFFFFFFF nodes: the
+// count cannot fit the data, so the directory is refused at the first read instead of being
+// waited for over the whole stream.
+TEST_F(ArchiveStorageReaderTest, ALegacyNodeCountTheDataCannotHoldIsRefusedAtOnce)
+{
+    Bytes stream(1 << 20, 0);
+    stream[0] = stream[1] = stream[2] = stream[3] = 0xFF;
+    const Bytes bytes = Fixtures::BuildLegacyWebFromStream(stream, 3);
+    ASSERT_LT(bytes.size(), 4096u);
+    ASSERT_TRUE(WriteBytes("mem:/rd/hostile", bytes));
+    ReaderPtr reader;
+    ASSERT_EQ(OpenArchive(reader, "mem:/rd/hostile"), 0);
+    ASSERT_TRUE(reader->MakeStorageUsed());
+    Bytes piece(64);
+    uint64_t read = 0;
+    EXPECT_TRUE(reader->Read(0, piece.size(), piece.data(), &read));
+    reader->MakeStorageUnused();
+    EXPECT_TRUE(reader->IsDirectoryLoaded());
+    EXPECT_TRUE(reader->GetDirectoryInfo().nodes.empty());
+    EXPECT_TRUE(Logged("Unable to read header from archive file"));
+}
+
 TEST_F(ArchiveStorageReaderTest, LegacyRawAndArchiveForms)
 {
     std::vector<Fixtures::FixtureFile> files(2);

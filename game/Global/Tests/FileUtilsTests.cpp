@@ -97,6 +97,33 @@ TEST_F(FileUtilsTest, FailuresAreLoggedAndAnswered)
     EXPECT_NE(log.back().second.find("4x2"), std::string::npos);
 }
 
+// A replacing write never shows a reader part of a file: a reader that opened the old file goes
+// on reading the old bytes whole, the path gives the new ones, and a failed write leaves the
+// old file and no temporary behind.
+TEST_F(FileUtilsTest, AtomicWritesReplaceTheFileWhole)
+{
+    const std::string path = home + "/version.txt";
+    ASSERT_TRUE(FileUtils::WriteStringToFile(path, "1.0.0\t1"));
+    std::ifstream earlier(path, std::ios::binary);
+    const std::string text = "1.0.0\t2, and longer";
+    ASSERT_TRUE(FileUtils::WriteFileAtomically(path, text.data(), text.size()));
+    std::stringstream seen;
+    seen << earlier.rdbuf();
+    EXPECT_EQ(seen.str(), "1.0.0\t1");
+    EXPECT_EQ(Read(path), text);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::owner_read, fs::perms::owner_read);
+
+    fs::create_directories(home + "/taken/inside");
+    EXPECT_FALSE(FileUtils::WriteFileAtomically(home + "/taken", "x", 1));
+    EXPECT_FALSE(FileUtils::WriteFileAtomically(home + "/no/such/folder.txt", "x", 1));
+    EXPECT_EQ(Count(GameLogLevel::Error), 2u);
+    size_t entries = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(home))
+        entries += entry.path().filename().string().find(".partial-") != std::string::npos;
+    EXPECT_EQ(entries, 0u);
+    EXPECT_EQ(Read(path), text);
+}
+
 TEST_F(FileUtilsTest, FoldersCopiesAndDeletes)
 {
     FileUtils::CheckTargetPath(home + "\\made\\level\\file.name.txt");

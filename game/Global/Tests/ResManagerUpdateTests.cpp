@@ -7,8 +7,11 @@
 
 #include "Runtime/Jobs/JobSystem.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ResManagerTesting
 {
@@ -79,6 +82,33 @@ TEST_F(ResManagerUpdateTest, AFirstStartCopiesThePackageThenDownloadsOnlyTheChan
     EXPECT_EQ(Manager().get_CurUpdateResult(), Result::Ready);
     EXPECT_EQ(m_Server->RequestCount("bundles/iOS/bundlelist.json"), 1);
     EXPECT_EQ(Requests("res/a.ab"), 1);
+
+    // The update's own files are replaced whole, never rewritten in place: each path is a new
+    // file after a later update while the old one (held open here) keeps its bytes.
+    const std::vector<std::string> replaced = {m_Home + "/version/version.txt", CacheFile("bundlelist.json"),
+                                               CacheFile("iOS")};
+    std::vector<std::pair<int, struct stat>> held;
+    for (const std::string& path : replaced)
+    {
+        struct stat before;
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0) << path;
+        ASSERT_EQ(::fstat(fd, &before), 0);
+        held.emplace_back(fd, before);
+    }
+    m_Release.resVersion = 3;
+    m_Release.bundles[2].bytes = Bundle({"res/c.ab", {{"res/c.txt", "c three"}}, {}});
+    PublishServer(m_Release);
+    DropManager();
+    ASSERT_TRUE(RunUpdate());
+    for (size_t i = 0; i < replaced.size(); ++i)
+    {
+        struct stat after;
+        ASSERT_EQ(::stat(replaced[i].c_str(), &after), 0);
+        EXPECT_NE(after.st_ino, held[i].second.st_ino) << replaced[i];
+        ::close(held[i].first);
+    }
+    EXPECT_EQ(ReadText(m_Home + "/version/version.txt"), "1.0.0\t3");
 }
 
 // Each fault, its result (as the callback sees it before the manifest load replaces it, or as
