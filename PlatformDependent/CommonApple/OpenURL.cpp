@@ -1,5 +1,6 @@
 #include "PlatformDependent/CommonApple/OpenURL.h"
 
+#include "Platform/URLLoading/URLConnection.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <mutex>
@@ -22,8 +23,7 @@ OpenedURLs& GetOpened()
 void OpenURL(const std::string& url)
 {
     // A query or fragment can carry a session token: the log shows the address without them.
-    const std::string shown = url.substr(0, url.find_first_of("?#"));
-    printf_console("OpenURL: %s%s\n", shown.c_str(), shown.size() < url.size() ? " (query not shown)" : "");
+    printf_console("OpenURL: %s\n", URLLoading::URLForLog(url).c_str());
     OpenedURLs& opened = GetOpened();
     std::lock_guard<std::mutex> lock(opened.mutex);
     opened.urls.push_back(url);

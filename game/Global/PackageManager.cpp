@@ -86,11 +86,12 @@ public:
         m_HaveResponse = true;
         m_Changed.notify_all();
     }
-    void OnData(const uint8_t* bytes, size_t length) override
+    bool OnData(const uint8_t* bytes, size_t length) override
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         m_Bytes.insert(m_Bytes.end(), bytes, bytes + length);
         m_Changed.notify_all();
+        return true;
     }
     void OnSentData(int64_t, int64_t) override {}
     void OnFailed(int code, const std::string& message) override

@@ -43,17 +43,18 @@ public:
             m_Body.reserve(static_cast<size_t>(m_Declared));
         }
     }
-    void OnData(const uint8_t* bytes, size_t length) override
+    bool OnData(const uint8_t* bytes, size_t length) override
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         if (!m_Error.empty() || m_Declared < 0)
-            return;
+            return false;
         if (length > static_cast<size_t>(m_Declared) - m_Body.size())
         {
             Fail("the account site sent more than it declared");
-            return;
+            return false;
         }
         m_Body.insert(m_Body.end(), bytes, bytes + length);
+        return true;
     }
     void OnSentData(int64_t, int64_t) override {}
     void OnFailed(int, const std::string& message) override

@@ -51,7 +51,8 @@ public:
     // The shell's callbacks.
     void OnStatusError(int code, const char* text);
     void OnReceivedResponse(int status, int contentLength, const char* header);
-    void OnReceivedData(const void* bytes, int length, int contentLength);
+    // False when the download handler refused the bytes.
+    bool OnReceivedData(const void* bytes, int length, int contentLength);
     void OnFinishedLoadingData();
     void OnSentData(int bytesSent);
 
