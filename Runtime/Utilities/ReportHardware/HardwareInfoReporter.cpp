@@ -63,15 +63,13 @@ void Release(WWW*& download)
     download = nullptr;
 }
 
-// The status of the answer's status line ("Status: HTTP/1.1 200 OK"), or 0.
+// The status of the answer's status line, which the download object puts first ("Status:
+// HTTP/1.1 200 OK"); a server's "Status" header further down does not count. 0 without one.
 int AnswerStatus(WWW& download)
 {
     const std::string headers = download.GetResponseHeaders();
-    const size_t at = headers.find("Status: HTTP/");
-    if (at == std::string::npos)
-        return 0;
     int status = 0;
-    if (sscanf(headers.c_str() + at, "Status: HTTP/%*s %3d", &status) != 1)
+    if (headers.rfind("Status: HTTP/", 0) != 0 || sscanf(headers.c_str(), "Status: HTTP/%*s %3d", &status) != 1)
         return 0;
     return status;
 }

@@ -204,8 +204,16 @@ bool PassPortOlvicLogin::HandleLoginReply(const std::vector<uint8_t>& reply)
     }
     reader.U32();
     const uint16_t status = reader.U16();
-    m_SessionId = reader.Text(kSessionIdLength);
-    m_ResultMsg = PDesc::Decrypt(reader.Counted(), m_SessionKey);
+    std::string sessionId = reader.Text(kSessionIdLength);
+    std::string message = PDesc::Decrypt(reader.Counted(), m_SessionKey);
+    // A refusal other than a lock carries a new check-code image.
+    const bool carriesImage = status != kStatusLoginOk && status != kStatusAccountLocked;
+    std::optional<std::vector<uint8_t>> image;
+    if (carriesImage)
+        image = ReadImage(reader);
+    // Nothing of the session changes until the whole reply has been read.
+    m_SessionId = std::move(sessionId);
+    m_ResultMsg = std::move(message);
     switch (status)
     {
     case kStatusLoginOk:
@@ -222,7 +230,7 @@ bool PassPortOlvicLogin::HandleLoginReply(const std::vector<uint8_t>& reply)
     default:
         break;
     }
-    m_CheckCodeImageBytes = ReadImage(reader);
+    m_CheckCodeImageBytes = std::move(image);
     return false;
 }
 
