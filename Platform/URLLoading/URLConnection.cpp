@@ -1,5 +1,7 @@
 #include "Platform/URLLoading/URLConnection.h"
 
+#include "Platform/CrashReports/CrashCapture.h"
+
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -357,6 +359,7 @@ public:
 private:
     void Run()
     {
+        CrashCapture::PrepareThread();
         m_ThreadID = std::this_thread::get_id();
         while (!m_Stop.load())
         {

@@ -1,5 +1,7 @@
 #include "game/Base/PassportOlvic/PassPortOlvicLogin.h"
 
+#include "Platform/CrashReports/CrashCapture.h"
+
 #include "game/AppLogic/AppManager.h"
 #include "game/Base/PassportOlvic/AccountSiteProtocol.h"
 #include "game/Base/PassportOlvic/AcountOlvicReqHelper.h"
@@ -60,7 +62,12 @@ void PassPortOlvicLogin::StartInitLoginThread()
 {
     JoinWorker();
     m_IsLoginInitThreadRunning.store(true, std::memory_order_release);
-    m_Worker = std::thread([this] { LoginInit(); });
+    m_Worker = std::thread(
+        [this]
+        {
+            CrashCapture::PrepareThread();
+            LoginInit();
+        });
 }
 
 void PassPortOlvicLogin::StartPassportLoginThread(const std::string& account, const std::string& password,
@@ -72,14 +79,24 @@ void PassPortOlvicLogin::StartPassportLoginThread(const std::string& account, co
     m_CheckCode = checkCode;
     m_ValidityType = validity;
     m_IsPassportLoginThreadRunning.store(true, std::memory_order_release);
-    m_Worker = std::thread([this] { LoginSite(m_Account, m_Password, m_CheckCode, m_ValidityType); });
+    m_Worker = std::thread(
+        [this]
+        {
+            CrashCapture::PrepareThread();
+            LoginSite(m_Account, m_Password, m_CheckCode, m_ValidityType);
+        });
 }
 
 void PassPortOlvicLogin::StartGetCheckCodeThread()
 {
     JoinWorker();
     m_IsGetCheckCodeThreadRunning.store(true, std::memory_order_release);
-    m_Worker = std::thread([this] { GetCheckCode(); });
+    m_Worker = std::thread(
+        [this]
+        {
+            CrashCapture::PrepareThread();
+            GetCheckCode();
+        });
 }
 
 // ---- Requests ----
