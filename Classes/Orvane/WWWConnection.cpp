@@ -363,6 +363,11 @@ void OrvaneSendWWWConnection(OrvaneWWWConnectionDelegate* delegate, const void* 
         delegate->WaitUntilDone();
 }
 
+void OrvaneSetWWWConnectionTotalTimeout(OrvaneWWWConnectionDelegate* delegate, double seconds)
+{
+    delegate->m_Request.totalTimeoutSeconds = seconds;
+}
+
 bool OrvaneBlockWWWConnectionIsDone(OrvaneWWWConnectionDelegate* delegate)
 {
     return delegate->IsDone();

@@ -18,6 +18,8 @@ extern const char* WWWRequestProviderClassName;
 OrvaneWWWConnectionDelegate* OrvaneStartWWWConnectionCustom(void* udata, const char* method,
                                                             const NSStringDictionary* headers, const char* url);
 void OrvaneSendWWWConnection(OrvaneWWWConnectionDelegate* delegate, const void* data, int length, int blockingCall);
+// Before the send: the whole exchange must end within this many seconds.
+void OrvaneSetWWWConnectionTotalTimeout(OrvaneWWWConnectionDelegate* delegate, double seconds);
 bool OrvaneBlockWWWConnectionIsDone(OrvaneWWWConnectionDelegate* delegate);
 void OrvaneBlockWWWConnectionUntilDone(OrvaneWWWConnectionDelegate* delegate);
 void OrvaneShouldCancelWWW(OrvaneWWWConnectionDelegate* delegate);

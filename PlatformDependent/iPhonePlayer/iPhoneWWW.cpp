@@ -61,9 +61,10 @@ void iPhoneWWWDownloadBuffer::OnCompleteContent()
 // ---- the download ------------------------------------------------------------------------
 
 iPhoneWWW::iPhoneWWW(const std::string& url, const void* postData, int postLength, const Headers& headers, bool cached,
-                     const Hash128& hash, uint32_t crc)
+                     const Hash128& hash, uint32_t crc, double totalTimeoutSeconds)
     : WWW(cached, hash, crc), m_URL(url)
 {
+    m_Transport.SetTotalTimeoutSeconds(totalTimeoutSeconds);
     m_StartTime = GetTimeSinceStartup();
     int method = TransportiPhone::kGet;
     if (postData != nullptr && postLength > 0)

@@ -28,6 +28,9 @@ namespace
 // The service's default salt (28 characters); a bundle may name its own.
 constexpr const char* kDefaultSurveySalt = "orvane-hardware-survey-2026!";
 constexpr int64_t kSessionInterval = 1800;
+// A report post that has not ended by then is given up (a peer trickling its answer would keep
+// the connection for as long as it liked).
+constexpr double kReportTimeoutSeconds = 30.0;
 
 HardwareInfoReporter s_HardwareInfoReport;
 HardwareInfoReporter* s_Reporter = nullptr;
@@ -53,7 +56,8 @@ std::string Setting(const char* key)
 WWW* Post(const std::string& url, const std::string& body)
 {
     const WWW::Headers headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
-    return WWW::Create(url.c_str(), body.data(), static_cast<int>(body.size()), headers);
+    return WWW::Create(url.c_str(), body.data(), static_cast<int>(body.size()), headers, false, Hash128(), 0,
+                       kReportTimeoutSeconds);
 }
 
 void Release(WWW*& download)

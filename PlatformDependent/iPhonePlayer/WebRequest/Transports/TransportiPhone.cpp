@@ -66,6 +66,8 @@ int TransportiPhone::DoRequest(const std::string& url, int option, int method, c
     Cleanup();
     OrvaneWWWConnectionDelegate* connection =
         OrvaneStartWWWConnectionCustom(this, verb, requestHeaders != nullptr ? &dict : nullptr, url.c_str());
+    if (m_TotalTimeoutSeconds > 0)
+        OrvaneSetWWWConnectionTotalTimeout(connection, m_TotalTimeoutSeconds);
     {
         // Published under the lock, so that an abort from another thread either sees the
         // connection or is seen here.

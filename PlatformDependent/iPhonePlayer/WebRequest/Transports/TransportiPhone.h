@@ -30,6 +30,9 @@ public:
     TransportiPhone& operator=(const TransportiPhone&) = delete;
 
     int Prepare() const { return m_Aborted.load() ? 17 : 0; }
+    // Each later exchange must end within this many seconds, connect to last byte (0: no
+    // bound beyond the stall timeout); a late one fails with "Request timeout".
+    void SetTotalTimeoutSeconds(double seconds) { m_TotalTimeoutSeconds = seconds; }
     int DoRequest(const std::string& url, int option, int method, const std::string& customMethod, bool chunked,
                   bool useContinue, const HeaderHelper* requestHeaders, UploadHandler* uploadHandler,
                   DownloadHandler* downloadHandler, ResponseHelper* response, bool engineHandlesRedirects = true);
@@ -72,4 +75,5 @@ private:
     std::atomic<bool> m_PlatformFailure{false};
     int m_StatusBeforeFailure = 0;
     bool m_CompleteOnFinish = false;
+    double m_TotalTimeoutSeconds = 0;
 };
