@@ -1,7 +1,7 @@
 #include "Platform/Camera/ImageDecode.h"
 
-#include <cstdint>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <jpeglib.h>

@@ -127,8 +127,7 @@ WWW* WWW::Create(const char* url, const void* postData, int postLength, const He
     Headers sent = headers;
     if (url != nullptr && std::strlen(url) > 3 && std::strncmp(url, "http", 4) == 0)
         sent["X-Orvane-Version"] = GetWWWEngineVersion();
-    return new iPhoneWWW(url != nullptr ? url : "", postData, postLength, sent, cached, hash, crc,
-                         totalTimeoutSeconds);
+    return new iPhoneWWW(url != nullptr ? url : "", postData, postLength, sent, cached, hash, crc, totalTimeoutSeconds);
 }
 
 WWW::WWW(bool cached, const Hash128& hash, uint32_t crc) : m_Cached(cached), m_Hash(hash), m_Crc(crc) {}

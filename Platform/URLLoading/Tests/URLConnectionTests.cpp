@@ -192,7 +192,8 @@ TEST_F(URLConnectionTest, AFailureLogsTheAddressWithoutItsQuery)
         HttpTest::TestServer closed;
         port = closed.Port();
     }
-    auto failed = Exchange(Get("http://user:pw@127.0.0.1:" + std::to_string(port) + "/login?token=SECRET&sms=4321#frag"));
+    auto failed =
+        Exchange(Get("http://user:pw@127.0.0.1:" + std::to_string(port) + "/login?token=SECRET&sms=4321#frag"));
     EXPECT_EQ(failed->failText, "Cannot connect to destination host");
     std::string log = Log();
     EXPECT_NE(log.find("/login (query not shown)"), std::string::npos) << log;

@@ -12,9 +12,9 @@
 
 #include <cinttypes>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 

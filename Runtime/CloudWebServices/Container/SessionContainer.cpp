@@ -11,8 +11,8 @@
 
 #include <atomic>
 #include <filesystem>
-#include <vector>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/CloudWebServices/Tests/CloudServiceFixture.h"
-#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/CloudWebServices/WebRequest/WWW/WWWRestClient.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "tools/httptest/TestServer.h"
 
 #include <filesystem>

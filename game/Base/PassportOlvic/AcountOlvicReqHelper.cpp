@@ -112,8 +112,8 @@ std::vector<uint8_t> AcountOlvicReqHelper::Request(const std::string& url, const
     // this machine, where the tests' plain peers listen.
     const bool local = url.rfind("http://127.0.0.1:", 0) == 0 || url.rfind("http://127.0.0.1/", 0) == 0;
     if (url.rfind("https://", 0) != 0 && !local)
-        throw std::runtime_error("the account site's address is not an https address: \"" +
-                                 URLLoading::URLForLog(url) + "\"");
+        throw std::runtime_error("the account site's address is not an https address: \"" + URLLoading::URLForLog(url) +
+                                 "\"");
     URLLoading::ConnectionRequest request;
     request.method = kHttpMethod;
     request.url = url;

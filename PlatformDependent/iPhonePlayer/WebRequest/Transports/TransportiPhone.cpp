@@ -193,8 +193,8 @@ bool TransportiPhone::OnReceivedData(const void* bytes, int length, int contentL
     m_DownloadHandler->OnReceiveContentLength(static_cast<size_t>(contentLength));
     // A handler that takes less than it was given has no room: a cut body must not end as a
     // success, so the exchange fails here.
-    return length <= 0 || m_DownloadHandler->OnReceiveData(bytes, static_cast<size_t>(length)) ==
-                              static_cast<size_t>(length);
+    return length <= 0 ||
+           m_DownloadHandler->OnReceiveData(bytes, static_cast<size_t>(length)) == static_cast<size_t>(length);
 }
 
 void TransportiPhone::OnFinishedLoadingData()
