@@ -1,6 +1,7 @@
 #include "Platform/AppFolders/AppFolders.h"
 #include "Platform/CrashReports/CrashCapture.h"
 #include "PlatformDependent/iPhonePlayer/CrashReporter/CrashReporter.h"
+#include "Runtime/Testing/Sanitizers.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 
@@ -252,15 +253,10 @@ const char* UnloadedLibrary()
     return nullptr;
 }
 
-#if defined(__SANITIZE_THREAD__)
-#define ORVANE_SKIP_UNDER_TSAN() GTEST_SKIP() << "the thread sanitizer owns the signal handlers"
-#else
-#define ORVANE_SKIP_UNDER_TSAN() (void)0
-#endif
-
 TEST_F(CrashReporterFolder, AnOverflowOnASecondThreadLeavesAReportNamingThatThreadAndLaterLibraries)
 {
-    ORVANE_SKIP_UNDER_TSAN();
+    if (ORVANE_UNDER_TSAN)
+        GTEST_SKIP() << "the thread sanitizer owns the signal handlers";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     constexpr const char* kFolderVariable = "ORVANE_TEST_CRASH_FOLDER";
     setenv(kFolderVariable, GetCrashReportsFolder().c_str(), 0);
