@@ -3,10 +3,10 @@
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
-#include "scripting-api/AssetBundleRef.h"
-#include "scripting-api/AsyncOperation.h"
 #include "scripting-api/Application.h"
 #include "scripting-api/Assert.h"
+#include "scripting-api/AssetBundleRef.h"
+#include "scripting-api/AsyncOperation.h"
 #include "scripting-api/AttributeHelperEngine.h"
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Bounds.h"
@@ -20,9 +20,9 @@
 #include "scripting-api/CrashReport.h"
 #include "scripting-api/CustomYieldInstruction.h"
 #include "scripting-api/Debug.h"
-#include "scripting-api/Events/OrvaneEvent.h"
 #include "scripting-api/DebugLogHandler.h"
 #include "scripting-api/Display.h"
+#include "scripting-api/Events/OrvaneEvent.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/GeometryUtility.h"
 #include "scripting-api/Hash128.h"
@@ -34,10 +34,13 @@
 #include "scripting-api/Matrix4x4.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/ObjectRef.h"
+#include "scripting-api/OrvaneAdsManager.h"
+#include "scripting-api/OrvaneAnalyticsManager.h"
+#include "scripting-api/OrvaneConnectSettings.h"
 #include "scripting-api/OrvaneLogWriter.h"
+#include "scripting-api/OrvaneWebRequest.h"
 #include "scripting-api/PlayerPrefs.h"
 #include "scripting-api/PropertyAttributes.h"
-#include "scripting-api/OrvaneWebRequest.h"
 #include "scripting-api/Quaternion.h"
 #include "scripting-api/Random.h"
 #include "scripting-api/Rect.h"
@@ -51,8 +54,8 @@
 #include "scripting-api/SetupCoroutine.h"
 #include "scripting-api/SphericalHarmonicsL2.h"
 #include "scripting-api/StackTraceUtility.h"
-#include "scripting-api/TextAssetRef.h"
 #include "scripting-api/SystemInfo.h"
+#include "scripting-api/TextAssetRef.h"
 #include "scripting-api/Time.h"
 #include "scripting-api/TrackedReference.h"
 #include "scripting-api/TransformRef.h"
@@ -124,6 +127,11 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::AssetBundleRef::Register();
     OrvaneEngine::TextAssetRef::Register();
     OrvaneEngine::Caching::Register();
+    OrvaneEngine::Advertisements::OrvaneAdsManager::Register();
+    OrvaneEngine::Advertisements::OrvaneAdsInternal::Register();
+    OrvaneEngine::Analytics::OrvaneAnalyticsManager::Register();
+    OrvaneEngine::Connect::OrvaneAnalyticsSettings::Register();
+    OrvaneEngine::Connect::OrvanePurchasingSettings::Register();
     OrvaneEngine::SceneManager::Register();
     OrvaneEngine::RegisterComponentAttributes();
     OrvaneEngine::RegisterMarkerAttributes();

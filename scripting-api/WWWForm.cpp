@@ -3,6 +3,7 @@
 #include "scripting-api/Random.h"
 #include "scripting-api/WWWTranscoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace OrvaneEngine
@@ -87,7 +88,12 @@ void WWWForm::AddBinaryData(const std::string& fieldName, const Bytes& contents,
     m_FieldNames.push_back(fieldName);
     m_FileNames.push_back(fileName.has_value() ? *fileName : fieldName + (png ? ".png" : ".dat"));
     m_FormData.push_back(contents);
-    m_Types.push_back(mimeType.has_value() ? *mimeType : png ? "image/png" : "application/octet-stream");
+    std::string type = mimeType.has_value() ? *mimeType : png ? "image/png" : "application/octet-stream";
+    // The type goes into a part's header line as it stands: a line break in it would end that
+    // header and let the caller's text write others.
+    type.erase(std::remove_if(type.begin(), type.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }),
+               type.end());
+    m_Types.push_back(std::move(type));
 }
 
 std::map<std::string, std::string> WWWForm::get_headers() const

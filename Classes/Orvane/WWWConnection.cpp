@@ -308,17 +308,17 @@ void OrvaneWWWConnectionDelegate::OnResponse(const URLLoading::ConnectionRespons
     }
 }
 
-void OrvaneWWWConnectionDelegate::OnData(const uint8_t* bytes, size_t length)
+bool OrvaneWWWConnectionDelegate::OnData(const uint8_t* bytes, size_t length)
 {
     if (m_StoppedAtRedirect.load())
-        return;
+        return true;
     if (m_ShouldAbort.load())
     {
         Signal();
         URLLoading::CancelConnection(m_Connection);
-        return;
+        return true;
     }
-    Callbacks().receivedData(m_UData, bytes, static_cast<int>(length), m_EstimatedLength);
+    return Callbacks().receivedData(m_UData, bytes, static_cast<int>(length), m_EstimatedLength) != 0;
 }
 
 void OrvaneWWWConnectionDelegate::OnSentData(int64_t totalSent, int64_t totalExpected)
@@ -363,6 +363,11 @@ void OrvaneSendWWWConnection(OrvaneWWWConnectionDelegate* delegate, const void* 
     delegate->Send();
     if (blockingCall == 1)
         delegate->WaitUntilDone();
+}
+
+void OrvaneSetWWWConnectionTotalTimeout(OrvaneWWWConnectionDelegate* delegate, double seconds)
+{
+    delegate->m_Request.totalTimeoutSeconds = seconds;
 }
 
 bool OrvaneBlockWWWConnectionIsDone(OrvaneWWWConnectionDelegate* delegate)

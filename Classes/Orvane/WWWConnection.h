@@ -18,6 +18,8 @@ extern const char* WWWRequestProviderClassName;
 OrvaneWWWConnectionDelegate* OrvaneStartWWWConnectionCustom(void* udata, const char* method,
                                                             const NSStringDictionary* headers, const char* url);
 void OrvaneSendWWWConnection(OrvaneWWWConnectionDelegate* delegate, const void* data, int length, int blockingCall);
+// Before the send: the whole exchange must end within this many seconds.
+void OrvaneSetWWWConnectionTotalTimeout(OrvaneWWWConnectionDelegate* delegate, double seconds);
 bool OrvaneBlockWWWConnectionIsDone(OrvaneWWWConnectionDelegate* delegate);
 void OrvaneBlockWWWConnectionUntilDone(OrvaneWWWConnectionDelegate* delegate);
 void OrvaneShouldCancelWWW(OrvaneWWWConnectionDelegate* delegate);
@@ -27,7 +29,8 @@ void OrvaneDestroyWWWConnection(OrvaneWWWConnectionDelegate* delegate);
 // The engine's side (the request transport implements them); udata is the request's pointer.
 void OrvaneReportWWWReceivedResponse(void* udata, int status, int estimatedLength, const char* header);
 void OrvaneReportWWWStatusError(void* udata, int code, const char* message);
-void OrvaneReportWWWReceivedData(void* udata, const void* data, int length, int estimatedLength);
+// Non-zero when the engine took the bytes; 0 ends the connection as a failed write.
+int OrvaneReportWWWReceivedData(void* udata, const void* data, int length, int estimatedLength);
 void OrvaneReportWWWFinishedLoadingData(void* udata);
 void OrvaneReportWWWSentData(void* udata, int totalBytesWritten, int totalBytesExpectedToWrite);
 
@@ -36,7 +39,7 @@ struct WWWConnectionCallbacks
 {
     void (*receivedResponse)(void*, int, int, const char*);
     void (*statusError)(void*, int, const char*);
-    void (*receivedData)(void*, const void*, int, int);
+    int (*receivedData)(void*, const void*, int, int);
     void (*finishedLoadingData)(void*);
     void (*sentData)(void*, int, int);
 };

@@ -70,7 +70,7 @@ public:
 protected:
     // ---- platform events, on the transport thread ----
     void OnResponse(const URLLoading::ConnectionResponse& response) override;
-    void OnData(const uint8_t* bytes, size_t length) override;
+    bool OnData(const uint8_t* bytes, size_t length) override;
     void OnSentData(int64_t totalSent, int64_t totalExpected) override;
     void OnFailed(int code, const std::string& message) override;
     void OnFinished() override;

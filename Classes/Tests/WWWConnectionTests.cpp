@@ -78,6 +78,7 @@ const WWWConnectionCallbacks kRecording = {
         r.Add("data");
         if (r.onData)
             r.onData();
+        return 1;
     },
     [](void* u) { static_cast<Recorder*>(u)->Add("finished"); },
     [](void* u, int total, int expected)

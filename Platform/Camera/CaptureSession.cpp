@@ -3,6 +3,7 @@
 #include "Platform/Application/RunLoop.h"
 #include "Platform/Camera/ImageDecode.h"
 #include "Platform/Camera/V4L2Capture.h"
+#include "Platform/CrashReports/CrashCapture.h"
 
 #include <algorithm>
 #include <chrono>
@@ -177,7 +178,12 @@ void CaptureSession::StartRunning()
         return;
     m_Stop = false;
     m_Delivery = std::make_shared<Delivery>();
-    m_Thread = std::thread([this] { Produce(); });
+    m_Thread = std::thread(
+        [this]
+        {
+            CrashCapture::PrepareThread();
+            Produce();
+        });
 }
 
 void CaptureSession::StopRunning()

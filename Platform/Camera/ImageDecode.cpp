@@ -1,6 +1,7 @@
 #include "Platform/Camera/ImageDecode.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <jpeglib.h>
@@ -11,6 +12,19 @@ namespace
 bool SideOk(long width, long height)
 {
     return width > 0 && height > 0 && width <= ImageDecode::kMaxImageSide && height <= ImageDecode::kMaxImageSide;
+}
+
+// A file shorter than its coded pixels can be is refused before they are allocated: deflate
+// packs at most 1032 bytes into one (rows at one bit a pixel), a JPEG spends at least one bit
+// on each 8 x 8 block.
+bool PNGLongEnough(size_t size, uint64_t width, uint64_t height)
+{
+    return size >= height * (1 + (width + 7) / 8) / 1032;
+}
+
+bool JPEGLongEnough(size_t size, uint64_t width, uint64_t height)
+{
+    return size >= ((width + 7) / 8) * ((height + 7) / 8) / 8;
 }
 
 bool DecodePNG(const uint8_t* data, size_t size, CaptureFrame& out, std::string& error)
@@ -27,6 +41,12 @@ bool DecodePNG(const uint8_t* data, size_t size, CaptureFrame& out, std::string&
     {
         png_image_free(&image);
         error = "the PNG is larger than " + std::to_string(ImageDecode::kMaxImageSide) + " pixels on a side";
+        return false;
+    }
+    if (!PNGLongEnough(size, image.width, image.height))
+    {
+        png_image_free(&image);
+        error = "the PNG is shorter than its size needs";
         return false;
     }
     image.format = PNG_FORMAT_BGRA;
@@ -87,6 +107,12 @@ bool DecodeJPEGRows(const uint8_t* data, size_t size, unsigned char* (*allocate)
     {
         std::snprintf(message, JMSG_LENGTH_MAX, "the JPEG is larger than %d pixels on a side",
                       ImageDecode::kMaxImageSide);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    if (!JPEGLongEnough(size, info.image_width, info.image_height))
+    {
+        std::snprintf(message, JMSG_LENGTH_MAX, "the JPEG is shorter than its size needs");
         jpeg_destroy_decompress(&info);
         return false;
     }

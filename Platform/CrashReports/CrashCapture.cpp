@@ -2,6 +2,7 @@
 
 #include "Platform/ManagedRuntime/UnhandledException.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <link.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <typeinfo>
 #include <unistd.h>
@@ -79,6 +81,15 @@ void ReadBuildId(const dl_phdr_info& info, char* out)
     }
 }
 
+// snprintf("%s") without the C library: FillImage also runs inside the signal handler.
+void CopyText(char* out, size_t capacity, const char* text)
+{
+    size_t i = 0;
+    for (; text != nullptr && text[i] != '\0' && i + 1 < capacity; ++i)
+        out[i] = text[i];
+    out[i] = '\0';
+}
+
 void FillImage(const dl_phdr_info& info, const char* path, ImageInfo& image)
 {
     uint64_t low = UINT64_MAX;
@@ -97,15 +108,15 @@ void FillImage(const dl_phdr_info& info, const char* path, ImageInfo& image)
     // A log line names the image's base, the address its first load segment is mapped at.
     image.start = low == UINT64_MAX ? info.dlpi_addr : low;
     image.end = high;
-    snprintf(image.path, sizeof(image.path), "%s", path);
+    CopyText(image.path, sizeof(image.path), path);
     const char* slash = strrchr(path, '/');
-    snprintf(image.name, sizeof(image.name), "%s", slash != nullptr ? slash + 1 : path);
+    CopyText(image.name, sizeof(image.name), slash != nullptr ? slash + 1 : path);
     // Backtrace lines split on blanks, so an image name is one word.
     for (char* c = image.name; *c != '\0'; ++c)
         if (*c == ' ' || *c == '\t')
             *c = '_';
     if (image.name[0] == '\0')
-        snprintf(image.name, sizeof(image.name), "???");
+        CopyText(image.name, sizeof(image.name), "???");
     ReadBuildId(info, image.identifier);
 }
 
@@ -193,7 +204,7 @@ std::string CurrentExceptionTypeName()
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP};
 constexpr size_t kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
-constexpr int kMaxImages = 48;
+constexpr int kMaxImages = 256;
 constexpr int kMaxFrames = 64;
 
 // Everything the handler needs is prepared by Enable: it may neither allocate nor lock.
@@ -208,6 +219,52 @@ struct CaptureState
     void* stackMemory = nullptr;
 };
 CaptureState s_State;
+
+// The thread writing the crash log (its kernel id), 0 while none is.
+std::atomic<long> s_HandlerThread{0};
+
+constexpr size_t kSignalStackBytes = 64 * 1024;
+
+// Each thread's own alternate stack, without which a stack overflow has nowhere to run the
+// handler. Freed when the thread ends, after it is switched off.
+struct ThreadSignalStack
+{
+    void* memory = nullptr;
+    ~ThreadSignalStack()
+    {
+        if (memory == nullptr)
+            return;
+        stack_t off = {};
+        off.ss_flags = SS_DISABLE;
+        sigaltstack(&off, nullptr);
+        free(memory);
+    }
+};
+thread_local ThreadSignalStack t_SignalStack;
+
+// The shared objects mapped now, read from the dynamic linker's list without its lock, so that
+// libraries loaded after Enable are named too. The executable keeps the entry Enable made.
+void RefreshImages()
+{
+    if (_r_debug.r_state != r_debug::RT_CONSISTENT)
+        return; // a load or unload is under way: keep the list from Enable
+    int count = s_State.imageCount > 0 ? 1 : 0;
+    for (const link_map* map = _r_debug.r_map; map != nullptr && count < kMaxImages; map = map->l_next)
+    {
+        if (map->l_name == nullptr || map->l_name[0] == '\0')
+            continue; // the executable, and nameless objects that say nothing useful
+        const auto* header = reinterpret_cast<const ElfW(Ehdr)*>(map->l_addr);
+        if (header == nullptr || memcmp(header->e_ident, ELFMAG, SELFMAG) != 0)
+            continue; // not mapped at its load bias (a prelinked object): no headers to read
+        dl_phdr_info info = {};
+        info.dlpi_addr = map->l_addr;
+        info.dlpi_name = map->l_name;
+        info.dlpi_phdr = reinterpret_cast<const ElfW(Phdr)*>(map->l_addr + header->e_phoff);
+        info.dlpi_phnum = header->e_phnum;
+        FillImage(info, map->l_name, s_State.images[count++]);
+    }
+    s_State.imageCount = count;
+}
 
 // A bounded text built without the C library's formatting.
 struct LogBuffer
@@ -384,7 +441,11 @@ void WriteCrashLog(int signal)
     AppendDate(log, now, false);
     log.Append("\nException Type:  ");
     log.Append(SignalName(signal));
-    log.Append("\n\nThread 0 Crashed:\n");
+    // The main thread is thread 0; another is named by its kernel thread id.
+    const long thread = syscall(SYS_gettid);
+    log.Append("\n\nThread ");
+    log.Decimal(thread == getpid() ? 0 : static_cast<uint64_t>(thread));
+    log.Append(" Crashed:\n");
     void* frames[kMaxFrames];
     const int count = backtrace(frames, kMaxFrames);
     for (int i = 0; i < count; ++i)
@@ -406,6 +467,7 @@ void WriteCrashLog(int signal)
         }
         log.Char('\n');
     }
+    RefreshImages();
     log.Append("\nBinary Images:\n");
     for (int i = 0; i < s_State.imageCount; ++i)
     {
@@ -428,12 +490,21 @@ void WriteCrashLog(int signal)
 void OnFatalSignal(int signal, siginfo_t*, void*)
 {
     const int savedErrno = errno;
-    static volatile sig_atomic_t s_InHandler = 0;
-    if (s_InHandler == 0)
-    {
-        s_InHandler = 1;
+    const long self = syscall(SYS_gettid);
+    long expected = 0;
+    if (s_HandlerThread.compare_exchange_strong(expected, self))
         WriteCrashLog(signal);
+    else if (expected != self)
+    {
+        // Another thread is writing its log and ends the process when done: this one waits
+        // rather than ending it half-way through (bounded, should that thread be stuck).
+        for (int i = 0; i < 500; ++i)
+        {
+            const timespec pause = {0, 10 * 1000 * 1000};
+            nanosleep(&pause, nullptr);
+        }
     }
+    // expected == self: a fault inside the handler itself takes the default course at once.
     errno = savedErrno;
     // The default action ends the process (with a core where configured) once we return and
     // the fault repeats, or at once for a raised signal.
@@ -481,14 +552,14 @@ bool Enable(const std::string& folder)
     void* warm[1];
     backtrace(warm, 1);
 
-    const size_t stackSize = 64 * 1024;
     if (s_State.stackMemory == nullptr)
-        s_State.stackMemory = malloc(stackSize);
+        s_State.stackMemory = malloc(kSignalStackBytes);
     stack_t stack = {};
     stack.ss_sp = s_State.stackMemory;
-    stack.ss_size = stackSize;
+    stack.ss_size = kSignalStackBytes;
     if (s_State.stackMemory == nullptr || sigaltstack(&stack, &s_State.previousStack) != 0)
         return false;
+    s_HandlerThread.store(0);
 
     struct sigaction action = {};
     action.sa_sigaction = &OnFatalSignal;
@@ -498,6 +569,21 @@ bool Enable(const std::string& folder)
         sigaction(kSignals[i], &action, &s_State.previous[i]);
     s_State.enabled = true;
     return true;
+}
+
+bool PrepareThread()
+{
+    stack_t current = {};
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0)
+        return true; // one is set already (by the enabling call, or by a sanitizer's runtime)
+    if (t_SignalStack.memory == nullptr)
+        t_SignalStack.memory = malloc(kSignalStackBytes);
+    if (t_SignalStack.memory == nullptr)
+        return false;
+    stack_t stack = {};
+    stack.ss_sp = t_SignalStack.memory;
+    stack.ss_size = kSignalStackBytes;
+    return sigaltstack(&stack, nullptr) == 0;
 }
 
 void DisableForTests()

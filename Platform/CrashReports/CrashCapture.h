@@ -17,6 +17,10 @@ void InstallUncaughtExceptionLogging();
 // runs on its own stack and only makes async-signal-safe calls. False when the folder is
 // empty or the handlers could not be set.
 bool Enable(const std::string& folder);
+// Gives the calling thread an alternate signal stack of its own (signal stacks are per thread),
+// so that a stack overflow there still writes its log. Every thread the engine starts calls it
+// first; it may run before Enable. False when no stack could be set.
+bool PrepareThread();
 // Tests only: puts the earlier handlers back.
 void DisableForTests();
 

@@ -23,10 +23,14 @@ public:
         std::lock_guard<std::mutex> lock(m_Lock);
         m_Response.statusCode = response.status;
     }
-    void OnData(const uint8_t* bytes, size_t length) override
+    explicit BlockingClient(size_t maxBody) : m_MaxBody(maxBody) {}
+    bool OnData(const uint8_t* bytes, size_t length) override
     {
         std::lock_guard<std::mutex> lock(m_Lock);
+        if (length > m_MaxBody - m_Response.body.size())
+            return false;
         m_Response.body.append(reinterpret_cast<const char*>(bytes), length);
+        return true;
     }
     void OnSentData(int64_t, int64_t) override {}
     void OnFailed(int, const std::string& message) override
@@ -63,6 +67,7 @@ public:
 private:
     std::mutex m_Lock;
     std::condition_variable m_Changed;
+    const size_t m_MaxBody;
     BlockingResponse m_Response;
     std::string m_Error;
     bool m_Done = false;
@@ -76,10 +81,12 @@ BlockingResponse PerformOverTransport(const BlockingRequest& request)
     connection.body = request.body;
     if (!request.contentType.empty())
         connection.headers.push_back({"Content-Type", request.contentType});
-    auto client = std::make_shared<BlockingClient>();
+    const double seconds = request.timeoutSeconds > 0 ? request.timeoutSeconds : kBlockingRequestTimeoutSeconds;
+    // The transport ends the exchange at the same bound, so nothing runs on after the wait.
+    connection.totalTimeoutSeconds = seconds;
+    auto client = std::make_shared<BlockingClient>(request.maxBodyBytes);
     ConnectionID id = StartConnection(connection, client);
-    BlockingResponse response =
-        client->Wait(request.timeoutSeconds > 0 ? request.timeoutSeconds : kBlockingRequestTimeoutSeconds);
+    BlockingResponse response = client->Wait(seconds);
     DestroyConnection(id);
     return response;
 }

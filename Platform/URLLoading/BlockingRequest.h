@@ -8,6 +8,8 @@
 namespace URLLoading
 {
 constexpr double kBlockingRequestTimeoutSeconds = 3.0;
+// Blocking callers read small answers; a longer body fails with "Unable to write data".
+constexpr size_t kBlockingRequestMaxBodyBytes = 16 * 1024 * 1024;
 
 struct BlockingRequest
 {
@@ -16,8 +18,11 @@ struct BlockingRequest
     std::string contentType;
     std::string body;
     double timeoutSeconds = kBlockingRequestTimeoutSeconds;
+    size_t maxBodyBytes = kBlockingRequestMaxBodyBytes;
 };
 
+// ok says that a complete answer arrived, whatever its status: a 404 is a done exchange, and
+// callers that want success check statusCode themselves.
 struct BlockingResponse
 {
     bool ok = false;    // a complete answer arrived

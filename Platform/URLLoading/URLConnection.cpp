@@ -1,5 +1,7 @@
 #include "Platform/URLLoading/URLConnection.h"
 
+#include "Platform/CrashReports/CrashCapture.h"
+
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,6 +29,15 @@ constexpr size_t kFileChunkBytes = 64 * 1024;
 std::mutex s_SettingsLock;
 std::string s_CAFile;
 long s_LowSpeedTimeSeconds = kLowSpeedTimeSeconds;
+std::atomic<LogHandler> s_LogHandler{nullptr};
+
+void Log(const std::string& line)
+{
+    if (LogHandler handler = s_LogHandler.load(std::memory_order_acquire))
+        handler(line.c_str());
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
 
 bool EqualsIgnoringCase(const std::string& a, const char* b)
 {
@@ -55,7 +66,7 @@ bool IsSendableHeader(const HeaderField& field)
     if (field.name.empty() || HasLineBreakOrNul(field.name) || HasLineBreakOrNul(field.value) ||
         field.name.find(':') != std::string::npos)
     {
-        std::fprintf(stderr, "URL loading: request header refused (line break, NUL or colon in its name or value)\n");
+        Log("URL loading: request header refused (line break, NUL or colon in its name or value)");
         return false;
     }
     return true;
@@ -90,6 +101,10 @@ struct Connection
     bool isFile = false;
     int fd = -1;
     bool fileStarted = false;
+    // Redirects are followed here, not by the transport, so that each hop is checked.
+    std::string followTarget;
+    int redirectsFollowed = 0;
+    int refusal = 0; // an error number that ended the exchange from a callback
 
     bool Live() const { return !cancelled.load(std::memory_order_acquire); }
 };
@@ -157,6 +172,63 @@ std::string ResolveLocation(Connection& connection)
     return resolved;
 }
 
+bool IsFollowedStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool HasScheme(const std::string& url, const char* scheme)
+{
+    size_t length = std::strlen(scheme);
+    return url.size() > length + 3 && EqualsIgnoringCase(url.substr(0, length), scheme) &&
+           url.compare(length, 3, "://") == 0;
+}
+
+// Scheme, host and port of an absolute URL ("https://example.com:443"), lower case; empty when
+// it does not parse.
+std::string OriginOf(const std::string& url)
+{
+    CURLU* handle = curl_url();
+    std::string origin;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(handle, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+    {
+        origin = std::string(scheme) + "://" + host + ":" + port;
+        for (char& c : origin)
+            c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    curl_url_cleanup(handle);
+    return origin;
+}
+
+// At the end of a followed hop's header block: where to go next, or the error number that ends
+// the exchange (too many hops, a scheme we do not speak, a step down from https).
+int ChooseRedirect(Connection& connection)
+{
+    connection.followTarget.clear();
+    if (!IsFollowedStatus(connection.pending.status))
+        return 0;
+    std::string target = ResolveLocation(connection);
+    if (target.empty())
+        return 0; // nowhere to go: the answer itself is the response
+    if (connection.request.maxRedirects >= 0 && connection.redirectsFollowed >= connection.request.maxRedirects)
+        return CURLE_TOO_MANY_REDIRECTS;
+    if (!HasScheme(target, "http") && !HasScheme(target, "https"))
+        return CURLE_UNSUPPORTED_PROTOCOL;
+    if (HasScheme(connection.request.url, "https") && !HasScheme(target, "https"))
+        return kErrorRedirectRefused;
+    connection.followTarget = target;
+    return 0;
+}
+
 void DeliverResponse(Connection& connection)
 {
     if (connection.delivered || !connection.Live())
@@ -186,6 +258,13 @@ size_t HeaderCallback(char* bytes, size_t size, size_t count, void* user)
         return 0;
     }
     ParseHeaderLine(connection, bytes, length);
+    bool endOfBlock = (length == 2 && bytes[0] == '\r' && bytes[1] == '\n') || (length == 1 && bytes[0] == '\n');
+    if (endOfBlock && connection.sawStatus && connection.request.followRedirects && !connection.isFile)
+    {
+        connection.refusal = ChooseRedirect(connection);
+        if (connection.refusal != 0)
+            return 0;
+    }
     return length;
 }
 
@@ -195,10 +274,16 @@ size_t WriteCallback(char* bytes, size_t size, size_t count, void* user)
 {
     Connection& connection = *static_cast<Connection*>(user);
     size_t length = size * count;
+    if (!connection.followTarget.empty())
+        return length; // a followed hop's body is nobody's
     DeliverResponse(connection);
     if (!connection.Live())
         return 0;
-    connection.client->OnData(reinterpret_cast<const uint8_t*>(bytes), length);
+    if (!connection.client->OnData(reinterpret_cast<const uint8_t*>(bytes), length))
+    {
+        connection.refusal = CURLE_WRITE_ERROR;
+        return 0;
+    }
     return length;
 }
 
@@ -274,6 +359,7 @@ public:
 private:
     void Run()
     {
+        CrashCapture::PrepareThread();
         m_ThreadID = std::this_thread::get_id();
         while (!m_Stop.load())
         {
@@ -335,10 +421,11 @@ private:
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT,
                          request.connectTimeoutSeconds > 0 ? request.connectTimeoutSeconds : kConnectTimeoutSeconds);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimitBytes);
+        if (request.totalTimeoutSeconds > 0)
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeoutSeconds * 1000.0 + 0.5));
         {
             std::lock_guard<std::mutex> lock(s_SettingsLock);
             curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, s_LowSpeedTimeSeconds);
@@ -351,8 +438,7 @@ private:
             if (!s_CAFile.empty())
                 curl_easy_setopt(easy, CURLOPT_CAINFO, s_CAFile.c_str());
         }
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, request.maxRedirects);
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
         if (!request.user.empty() && !request.password.empty())
         {
             // More than one method: the transport waits for the server's challenge before it
@@ -405,8 +491,9 @@ private:
 
     void Fail(Connection& connection, int errorNumber)
     {
-        std::fprintf(stderr, "URL loading: %s failed: %s\n", connection.request.url.c_str(),
-                     TransportErrorText(errorNumber).c_str());
+        // A connection its client ended (an engine-handled redirect, a cancel) has not failed.
+        if (connection.Live())
+            Log("URL loading: " + URLForLog(connection.request.url) + " failed: " + TransportErrorText(errorNumber));
         if (connection.Live())
             connection.client->OnFailed(-errorNumber, FailureText(errorNumber));
         if (connection.Live())
@@ -418,6 +505,13 @@ private:
     {
         if (connection.headerTooLarge)
             Fail(connection, kErrorHeaderBlockTooLarge);
+        else if (connection.refusal != 0)
+            Fail(connection, connection.refusal);
+        else if (result == CURLE_OK && !connection.followTarget.empty() && connection.Live())
+        {
+            Follow(connection);
+            return;
+        }
         else if (result != CURLE_OK)
             Fail(connection, result);
         else
@@ -428,6 +522,47 @@ private:
                 connection.client->OnFinished();
         }
         connection.cancelled.store(true);
+    }
+
+    // The next hop of a followed redirect, on a fresh handle. The method changes as browsers
+    // change it (303, and 301/302 after a POST, become GET without the body); on another host
+    // the caller's headers and credentials stay behind, since they were meant for the first.
+    void Follow(Connection& connection)
+    {
+        ConnectionRequest& request = connection.request;
+        int status = connection.pending.status;
+        std::string target = connection.followTarget;
+        bool toGet = (status == 303 && request.method != "HEAD") ||
+                     ((status == 301 || status == 302) && request.method == "POST");
+        bool otherOrigin = OriginOf(target) != OriginOf(request.url);
+        std::vector<HeaderField> kept;
+        for (HeaderField& field : request.headers)
+        {
+            bool describesBody = EqualsIgnoringCase(field.name, "Content-Type");
+            if ((toGet && describesBody) || (otherOrigin && !describesBody))
+                continue;
+            kept.push_back(std::move(field));
+        }
+        request.headers = std::move(kept);
+        if (otherOrigin)
+        {
+            request.user.clear();
+            request.password.clear();
+        }
+        if (toGet)
+        {
+            request.method = "GET";
+            request.body.clear();
+        }
+        request.url = target;
+        ++connection.redirectsFollowed;
+        Release(connection);
+        connection.pending = ConnectionResponse();
+        connection.sawStatus = false;
+        connection.headerBytes = 0;
+        connection.lastSent = -1;
+        connection.followTarget.clear();
+        Begin(connection);
     }
 
     // file:// is read here, not by the transport: only a regular file, through the same
@@ -482,8 +617,8 @@ private:
                     connection.client->OnFinished();
                 connection.cancelled.store(true);
             }
-            else if (connection.Live())
-                connection.client->OnData(chunk.data(), static_cast<size_t>(got));
+            else if (connection.Live() && !connection.client->OnData(chunk.data(), static_cast<size_t>(got)))
+                Fail(connection, CURLE_WRITE_ERROR);
         }
         return any;
     }
@@ -727,6 +862,8 @@ const char* FailureText(int errorNumber)
         return "Request aborted";
     case CURLE_TOO_MANY_REDIRECTS:
         return "Redirect limit exceeded";
+    case kErrorRedirectRefused:
+        return "Encountered invalid redirect (missing Location header?)";
     case CURLE_GOT_NOTHING:
         return "Received no data in response";
     case CURLE_SEND_ERROR:
@@ -785,10 +922,30 @@ std::string PercentDecode(const std::string& text)
     return out;
 }
 
+std::string URLForLog(const std::string& url)
+{
+    size_t cut = url.find_first_of("?#");
+    std::string shown = url.substr(0, cut);
+    bool hidden = cut != std::string::npos;
+    size_t scheme = shown.find("://");
+    size_t authority = scheme == std::string::npos ? 0 : scheme + 3;
+    size_t at = shown.find('@', authority);
+    if (at != std::string::npos && at < shown.find('/', authority))
+        shown.erase(authority, at + 1 - authority);
+    return hidden ? shown + " (query not shown)" : shown;
+}
+
+void SetLogHandler(LogHandler handler)
+{
+    s_LogHandler.store(handler, std::memory_order_release);
+}
+
 std::string TransportErrorText(int errorNumber)
 {
     if (errorNumber == kErrorHeaderBlockTooLarge)
         return "response header block larger than 262144 bytes";
+    if (errorNumber == kErrorRedirectRefused)
+        return "redirect from https to cleartext refused";
     return curl_easy_strerror(static_cast<CURLcode>(errorNumber));
 }
 } // namespace URLLoading

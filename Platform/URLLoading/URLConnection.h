@@ -32,6 +32,9 @@ struct ConnectionRequest
     long connectTimeoutSeconds = 0;
     // No proxy for any host (by default only local hosts bypass one).
     bool noProxy = false;
+    // The whole exchange, connect to last byte, within this many seconds; 0 for no bound (the
+    // stall timeout still holds).
+    double totalTimeoutSeconds = 0;
 };
 
 struct ConnectionResponse
@@ -51,7 +54,8 @@ public:
     virtual ~ConnectionClient() = default;
     // The final response, once, before its body.
     virtual void OnResponse(const ConnectionResponse& response) = 0;
-    virtual void OnData(const uint8_t* bytes, size_t length) = 0;
+    // False refuses the bytes (no room for them): the exchange fails with "Unable to write data".
+    virtual bool OnData(const uint8_t* bytes, size_t length) = 0;
     virtual void OnSentData(int64_t totalSent, int64_t totalExpected) = 0;
     // The exchange failed: code is minus the transport's error number, message its FailureText.
     virtual void OnFailed(int code, const std::string& message) = 0;
@@ -61,6 +65,8 @@ public:
 
 // Error numbers of our own, beside the transport's (reported negated like them).
 constexpr int kErrorHeaderBlockTooLarge = 1000;
+// A followed redirect would leave https for cleartext.
+constexpr int kErrorRedirectRefused = 1001;
 constexpr size_t kMaxHeaderBlockBytes = 256 * 1024;
 
 using ConnectionID = uint64_t;
@@ -89,4 +95,13 @@ bool ParseAbsoluteURL(const std::string& text, std::string& absolute);
 std::string PercentDecode(const std::string& text);
 // The transport's own description of one of its error numbers, for logs.
 std::string TransportErrorText(int errorNumber);
+
+// A URL as logs may show it: without user name, password, query or fragment (tokens travel
+// there), marked when something was left out.
+std::string URLForLog(const std::string& url);
+
+// Where the transport's diagnostics go, one line without its newline; the engine installs its
+// log here. Null (the default) writes them to standard error. Called on the transport thread.
+using LogHandler = void (*)(const char* line);
+void SetLogHandler(LogHandler handler);
 } // namespace URLLoading

@@ -1,13 +1,13 @@
 #include "PlatformDependent/CommonApple/OpenURL.h"
 
 #include "Platform/Application/SystemServices.h"
+#include "Platform/URLLoading/URLConnection.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 void OpenURL(const std::string& url)
 {
     // A query or fragment can carry a session token: the log shows the address without them.
-    const std::string shown = url.substr(0, url.find_first_of("?#"));
-    printf_console("OpenURL: %s%s\n", shown.c_str(), shown.size() < url.size() ? " (query not shown)" : "");
+    printf_console("OpenURL: %s\n", URLLoading::URLForLog(url).c_str());
     // The platform's system services keep the one record of URLs asked for.
     SystemServices::OpenURL(url);
 }

@@ -1,10 +1,13 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneWWW.h"
 
 #include "Classes/Orvane/WWWConnection.h"
+#include "Platform/URLLoading/URLConnection.h"
 #include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
 #include "PlatformDependent/iPhonePlayer/TimeSinceStartup.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
+
+#include <strings.h>
 
 namespace
 {
@@ -58,9 +61,10 @@ void iPhoneWWWDownloadBuffer::OnCompleteContent()
 // ---- the download ------------------------------------------------------------------------
 
 iPhoneWWW::iPhoneWWW(const std::string& url, const void* postData, int postLength, const Headers& headers, bool cached,
-                     const Hash128& hash, uint32_t crc)
+                     const Hash128& hash, uint32_t crc, double totalTimeoutSeconds)
     : WWW(cached, hash, crc), m_URL(url)
 {
+    m_Transport.SetTotalTimeoutSeconds(totalTimeoutSeconds);
     m_StartTime = GetTimeSinceStartup();
     int method = TransportiPhone::kGet;
     if (postData != nullptr && postLength > 0)
@@ -114,7 +118,18 @@ float iPhoneWWW::GetUploadProgress()
 std::string iPhoneWWW::GetResponseHeaders()
 {
     // The transport thread writes the map; it is read once the body is complete.
-    return m_Buffer->IsDone() ? m_Response.headers.GetAllHeaders() : std::string();
+    if (!m_Buffer->IsDone())
+        return std::string();
+    // The status line the transport parsed comes first; a server header of the same name
+    // (which the map would have let replace it) is not one.
+    const int status = m_Response.status.GetStatusCode();
+    std::string text;
+    if (status > 0)
+        text = "Status: HTTP/1.1 " + std::to_string(status) + " " + URLLoading::HTTPReasonPhrase(status) + "\r\n";
+    for (const auto& [name, value] : m_Response.headers.GetMap())
+        if (strcasecmp(name.c_str(), "Status") != 0)
+            text += name + ": " + value + "\r\n";
+    return text;
 }
 
 bool iPhoneWWW::IsDownloadingDone()

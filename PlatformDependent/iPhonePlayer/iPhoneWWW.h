@@ -44,7 +44,7 @@ class iPhoneWWW : public WWW
 {
 public:
     iPhoneWWW(const std::string& url, const void* postData, int postLength, const Headers& headers, bool cached,
-              const Hash128& hash, uint32_t crc);
+              const Hash128& hash, uint32_t crc, double totalTimeoutSeconds = 0);
 
     const uint8_t* GetData() override { return m_Buffer->GetBytes(); }
     const uint8_t* GetPartialData() override { return m_Buffer->GetBytes(); }

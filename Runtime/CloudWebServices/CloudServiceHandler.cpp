@@ -230,7 +230,7 @@ bool CloudServiceHandler::SaveFile(const std::string& fileName, const void* byte
         return false;
     const size_t written = writer.OnReceiveData(bytes, length);
     writer.OnCompleteContent();
-    return written == length;
+    return written == length && !writer.StoreFailed();
 }
 
 bool CloudServiceHandler::RestoreDataFile(const std::string& fileName, std::string& text)

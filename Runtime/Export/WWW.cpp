@@ -122,12 +122,12 @@ double CalculateEta(uint64_t received, uint64_t total, double startTime)
 // ---- creation and references -------------------------------------------------------------
 
 WWW* WWW::Create(const char* url, const void* postData, int postLength, const Headers& headers, bool cached,
-                 const Hash128& hash, uint32_t crc)
+                 const Hash128& hash, uint32_t crc, double totalTimeoutSeconds)
 {
     Headers sent = headers;
     if (url != nullptr && std::strlen(url) > 3 && std::strncmp(url, "http", 4) == 0)
         sent["X-Orvane-Version"] = GetWWWEngineVersion();
-    return new iPhoneWWW(url != nullptr ? url : "", postData, postLength, sent, cached, hash, crc);
+    return new iPhoneWWW(url != nullptr ? url : "", postData, postLength, sent, cached, hash, crc, totalTimeoutSeconds);
 }
 
 WWW::WWW(bool cached, const Hash128& hash, uint32_t crc) : m_Cached(cached), m_Hash(hash), m_Crc(crc) {}

@@ -27,9 +27,11 @@ public:
     };
 
     // A started download with one reference for the caller. postLength 0 or less: a GET.
-    // Every URL starting with "http" (case-sensitive) carries "X-Orvane-Version".
+    // Every URL starting with "http" (case-sensitive) carries "X-Orvane-Version". With a total
+    // timeout the exchange fails with "Request timeout" once it has run that many seconds.
     static WWW* Create(const char* url, const void* postData, int postLength, const Headers& headers,
-                       bool cached = false, const Hash128& hash = Hash128(), uint32_t crc = 0);
+                       bool cached = false, const Hash128& hash = Hash128(), uint32_t crc = 0,
+                       double totalTimeoutSeconds = 0);
 
     WWW(const WWW&) = delete;
     WWW& operator=(const WWW&) = delete;

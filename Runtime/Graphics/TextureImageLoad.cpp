@@ -15,6 +15,25 @@
 
 namespace
 {
+// What a header declares is checked against the bytes behind it before the image exists: a
+// few bytes must not make us allocate and clear a gigabyte.
+bool IsPlausibleSize(uint64_t width, uint64_t height, uint64_t leastEncodedBytes, size_t size)
+{
+    return width != 0 && height != 0 && width <= uint64_t(kMaxDecodedImageSize) &&
+           height <= uint64_t(kMaxDecodedImageSize) && width * height <= kMaxDecodedPixels && size >= leastEncodedBytes;
+}
+
+uint64_t LeastPNGBytes(uint64_t width, uint64_t height)
+{
+    const uint64_t rows = height * (1 + (width + 7) / 8); // filter byte and one bit a pixel
+    return rows / 1032;
+}
+
+uint64_t LeastJPEGBytes(uint64_t width, uint64_t height)
+{
+    return ((width + 7) / 8) * ((height + 7) / 8) / 8;
+}
+
 std::unique_ptr<Image> DecodePNG(const void* data, size_t size)
 {
     png_image png;
@@ -22,7 +41,7 @@ std::unique_ptr<Image> DecodePNG(const void* data, size_t size)
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, data, size))
         return nullptr;
-    if (png.width == 0 || png.height == 0 || png.width > kMaxDecodedImageSize || png.height > kMaxDecodedImageSize)
+    if (!IsPlausibleSize(png.width, png.height, LeastPNGBytes(png.width, png.height), size))
     {
         png_image_free(&png);
         return nullptr;
@@ -53,11 +72,11 @@ void OnJPEGError(j_common_ptr info)
 void OnJPEGMessage(j_common_ptr) {}
 
 // Everything the jump can skip lives outside this function's frame.
-bool DecodeJPEGInto(jpeg_decompress_struct& info, std::unique_ptr<Image>& image)
+bool DecodeJPEGInto(jpeg_decompress_struct& info, size_t size, std::unique_ptr<Image>& image)
 {
     jpeg_read_header(&info, TRUE);
-    if (info.image_width == 0 || info.image_height == 0 || info.image_width > kMaxDecodedImageSize ||
-        info.image_height > kMaxDecodedImageSize)
+    if (!IsPlausibleSize(info.image_width, info.image_height, LeastJPEGBytes(info.image_width, info.image_height),
+                         size))
         return false;
     info.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
@@ -87,7 +106,7 @@ std::unique_ptr<Image> DecodeJPEG(const void* data, size_t size)
         return nullptr;
     }
     jpeg_mem_src(&info, static_cast<const unsigned char*>(data), static_cast<unsigned long>(size));
-    bool ok = DecodeJPEGInto(info, image);
+    bool ok = DecodeJPEGInto(info, size, image);
     jpeg_destroy_decompress(&info);
     return ok ? std::move(image) : nullptr;
 }

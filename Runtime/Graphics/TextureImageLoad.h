@@ -2,6 +2,7 @@
 // PNG and JPEG bytes into a 2D texture's readable RGBA32 image. The device upload comes with
 // the texture module; here a texture is given its pixels and size.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 class Image;
@@ -9,6 +10,10 @@ class Texture2D;
 
 // Images wider or taller than this are refused before any pixel memory is taken.
 constexpr int kMaxDecodedImageSize = 16384;
+// So are images of more pixels than this (256 MiB of RGBA32), and images whose file is smaller
+// than their coded data can ever be: a PNG needs at least one byte per 1032 bytes of its rows
+// at one bit a pixel (the most deflate compresses), a JPEG at least one bit per 8 x 8 block.
+constexpr uint64_t kMaxDecodedPixels = uint64_t(64) * 1024 * 1024;
 
 // The decoded image (bottom row first), or null when the bytes are not a PNG or JPEG file
 // this decoder reads.

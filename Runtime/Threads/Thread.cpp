@@ -1,5 +1,7 @@
 #include "Runtime/Threads/Thread.h"
 
+#include "Platform/CrashReports/CrashCapture.h"
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -87,6 +89,7 @@ void Thread::Sleep(double seconds)
 void* Thread::RunThreadWrapper(void* threadPtr)
 {
     Thread* thread = static_cast<Thread*>(threadPtr);
+    CrashCapture::PrepareThread();
     GetMemoryManager().ThreadInitialize(0);
     thread->m_Thread.Enter(thread);
     ThreadHelper::SetThreadName(thread);

@@ -1,5 +1,6 @@
 #include "Runtime/WebRequest/OrvaneWebRequest.h"
 
+#include "Platform/URLLoading/URLConnection.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/Utilities/Format.h"
@@ -13,6 +14,7 @@
 #include <strings.h>
 
 #include <chrono>
+#include <iterator>
 #include <thread>
 
 namespace
@@ -20,8 +22,16 @@ namespace
 // Headers that describe a body: a redirect that drops the body drops them too.
 constexpr const char* kContentHeaders[] = {"Content-Type",     "Content-Length", "Content-Encoding", "Content-Language",
                                            "Content-Location", "Content-MD5",    "Content-Range"};
-// Credentials that belong to the host they were set for.
-constexpr const char* kHostBoundHeaders[] = {"Authorization", "Cookie"};
+// What the engine itself sends with every hop.
+constexpr const char* kEngineHeaders[] = {"X-Orvane-Version"};
+
+bool IsOneOf(const std::string& name, const char* const* names, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (strcasecmp(name.c_str(), names[i]) == 0)
+            return true;
+    return false;
+}
 
 bool StartsWithIgnoringCase(const std::string& text, const char* prefix)
 {
@@ -32,6 +42,12 @@ bool StartsWithIgnoringCase(const std::string& text, const char* prefix)
 bool IsFollowableURL(const std::string& url)
 {
     return StartsWithIgnoringCase(url, "http://") || StartsWithIgnoringCase(url, "https://");
+}
+
+// A request that began encrypted never continues in cleartext.
+bool IsDowngrade(const std::string& from, const std::string& to)
+{
+    return StartsWithIgnoringCase(from, "https://") && !StartsWithIgnoringCase(to, "https://");
 }
 
 void InvokeCoroutineJob(void* operation)
@@ -380,9 +396,26 @@ int WEB_REQUEST_PROTO::FollowRedirect(int status)
     if (location == nullptr || location->empty() || !IsFollowableURL(*location))
         return kWebErrorInvalidRedirect;
     std::string target = *location;
+    if (IsDowngrade(m_Url, target))
+    {
+        WarningString(Format("Redirect from %s to %s refused: it leaves https", URLLoading::URLForLog(m_Url).c_str(),
+                             URLLoading::URLForLog(target).c_str())
+                          .c_str());
+        return kWebErrorInvalidRedirect;
+    }
     if (WebRequestHostOf(target) != WebRequestHostOf(m_Url))
-        for (const char* name : kHostBoundHeaders)
-            m_RequestHeaders.Remove(name);
+    {
+        // The caller's headers (tokens, credentials, cookies) were meant for the host it named;
+        // only what describes the body and the engine's own stay.
+        typename Headers::Map kept;
+        for (const auto& [name, value] : m_RequestHeaders.GetMap())
+            if (IsOneOf(name, kContentHeaders, std::size(kContentHeaders)) ||
+                IsOneOf(name, kEngineHeaders, std::size(kEngineHeaders)))
+                kept.emplace(name, value);
+        m_RequestHeaders.Clear();
+        for (const auto& [name, value] : kept)
+            m_RequestHeaders.SetUnvalidated(name, value);
+    }
     m_Url = target;
     if (RedirectHelper::RevertToGet(status))
     {
@@ -392,8 +425,9 @@ int WEB_REQUEST_PROTO::FollowRedirect(int status)
         for (const char* name : kContentHeaders)
             m_RequestHeaders.Remove(name);
         if (m_DownloadHandler == nullptr)
-            WarningString(
-                Format("Redirect to %s expects a GET, but DownloadHandler is not set", m_Url.c_str()).c_str());
+            WarningString(Format("Redirect to %s expects a GET, but DownloadHandler is not set",
+                                 URLLoading::URLForLog(m_Url).c_str())
+                              .c_str());
     }
     return kWebErrorOK;
 }

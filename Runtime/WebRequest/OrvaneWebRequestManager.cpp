@@ -1,5 +1,6 @@
 #include "Runtime/WebRequest/OrvaneWebRequestManager.h"
 
+#include "Platform/URLLoading/URLConnection.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -42,6 +43,12 @@ ManagerState& State()
     static ManagerState s_State;
     return s_State;
 }
+
+// The transport's diagnostics join the engine's log (URLs in them come without their query).
+void LogTransportLine(const char* line)
+{
+    printf_console("%s\n", line);
+}
 } // namespace
 
 bool OrvaneWebRequestManagerHelper::ScheduleJob(JobFunc* function, void* data)
@@ -59,6 +66,7 @@ void OrvaneWebRequestManager::Initialize()
     ManagerState& state = State();
     if (state.initialized)
         return;
+    URLLoading::SetLogHandler(&LogTransportLine);
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     callbacks.didReloadMonoDomain.Register(&ScriptsChangedCallback);
     callbacks.initializedEngineGraphics.Register(&InitializationCallback);

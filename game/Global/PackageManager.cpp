@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Platform/Reachability/Reachability.h"
 #include "Platform/URLLoading/URLConnection.h"
+#include "Runtime/Utilities/AtomicFileStore.h"
 #include "game/Base/PahtUtils.h"
 #include "game/Global/LogModule.h"
 #include "game/Global/ResManager.h"
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <strings.h>
 
 namespace
 {
@@ -75,6 +77,25 @@ ResManager* Resources()
     return ResManager::get_Instance();
 }
 
+// Where a 206 answer's bytes begin ("Content-Range: bytes 4990-8999/9000"); -1 without one.
+int64_t ContentRangeStart(const URLLoading::ConnectionResponse& response)
+{
+    for (const URLLoading::HeaderField& field : response.headers)
+    {
+        if (strcasecmp(field.name.c_str(), "Content-Range") != 0)
+            continue;
+        const std::string& value = field.value;
+        if (value.compare(0, 6, "bytes ") != 0)
+            return -1;
+        int64_t start = 0;
+        size_t i = 6;
+        for (; i < value.size() && value[i] >= '0' && value[i] <= '9' && start < (int64_t(1) << 50); ++i)
+            start = start * 10 + (value[i] - '0');
+        return i > 6 && i < value.size() && value[i] == '-' ? start : -1;
+    }
+    return -1;
+}
+
 // The download's bytes, handed from the transport thread to the downloading worker.
 class PackageStream : public URLLoading::ConnectionClient
 {
@@ -86,11 +107,12 @@ public:
         m_HaveResponse = true;
         m_Changed.notify_all();
     }
-    void OnData(const uint8_t* bytes, size_t length) override
+    bool OnData(const uint8_t* bytes, size_t length) override
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         m_Bytes.insert(m_Bytes.end(), bytes, bytes + length);
         m_Changed.notify_all();
+        return true;
     }
     void OnSentData(int64_t, int64_t) override {}
     void OnFailed(int code, const std::string& message) override
@@ -394,20 +416,23 @@ void PackageManager::DownPackage(const std::string& path, const ProcessCallback&
     m_Status = 0;
     m_StopRequested = false;
     m_DownloadFailed = false;
-    std::fstream file;
+    // The bytes go to a temporary copy that replaces the file only when every write succeeded:
+    // a full disk never leaves a package shorter or different from what was there.
+    AtomicFileWriter file;
     std::error_code code;
+    int64_t oldLength = 0;
+    bool opened = false;
     if (std::filesystem::is_regular_file(path, code))
     {
-        const int64_t length = static_cast<int64_t>(std::filesystem::file_size(path, code));
+        oldLength = static_cast<int64_t>(std::filesystem::file_size(path, code));
         // The last bytes are fetched again: a broken-off write may have left them wrong.
-        m_ResumeOffset = length > 10 ? length - 10 : length;
+        m_ResumeOffset = oldLength > 10 ? oldLength - 10 : oldLength;
         m_Downloaded = 0;
-        file.open(path, std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(m_ResumeOffset);
+        opened = file.Open(path, true, m_ResumeOffset);
     }
     else
     {
-        file.open(path, std::ios::out | std::ios::binary | std::ios::trunc);
+        opened = file.Open(path);
         m_ResumeOffset = 0;
         m_Downloaded = 0;
         m_Total = 0;
@@ -422,9 +447,9 @@ void PackageManager::DownPackage(const std::string& path, const ProcessCallback&
         m_DownloadFailed = true;
         m_Status = status;
     };
-    if (!file)
+    if (!opened)
     {
-        fail(-1, "cannot open " + path);
+        fail(-1, "cannot open " + path + " (" + file.Error() + ")");
         if (callback)
             callback(m_Downloaded, m_Total);
         return;
@@ -439,6 +464,7 @@ void PackageManager::DownPackage(const std::string& path, const ProcessCallback&
     URLLoading::ConnectionResponse response;
     const PackageStream::Wait wait = stream->WaitForResponse(s_DownloadTimeoutSeconds, response);
     bool ok = false;
+    bool writeFailed = false;
     if (wait == PackageStream::Wait::TimedOut)
         fail(kStatusTimeout, "no answer in time");
     else if (wait == PackageStream::Wait::Failed)
@@ -450,16 +476,27 @@ void PackageManager::DownPackage(const std::string& path, const ProcessCallback&
         if (m_ResumeOffset > 0 && response.status != 206)
         {
             // The server sent the whole file: start it over.
-            file.close();
-            file.open(path, std::ios::out | std::ios::binary | std::ios::trunc);
+            if (!file.Open(path))
+                writeFailed = true;
             m_ResumeOffset = 0;
+        }
+        else if (m_ResumeOffset > 0 && ContentRangeStart(response) != m_ResumeOffset)
+        {
+            // Bytes from elsewhere in the file would be appended at the wrong place.
+            fail(-2, "the server's range does not start at " + std::to_string(m_ResumeOffset));
+            URLLoading::DestroyConnection(connection);
+            if (callback)
+                callback(m_Downloaded, m_Total);
+            return;
         }
         const bool knownLength = response.expectedLength >= 0;
         m_Total = knownLength ? response.expectedLength + m_ResumeOffset : 0;
         m_Downloaded = m_ResumeOffset;
-        ok = true;
+        ok = !writeFailed;
+        if (writeFailed)
+            fail(-1, "cannot write " + path + " (" + file.Error() + ")");
         uint8_t buffer[1024];
-        while (!m_StopRequested && (!knownLength || m_Total > 0))
+        while (ok && !m_StopRequested && (!knownLength || m_Total > 0))
         {
             bool timedOut = false;
             const long count = stream->Read(buffer, sizeof(buffer), s_DownloadTimeoutSeconds, timedOut);
@@ -474,7 +511,13 @@ void PackageManager::DownPackage(const std::string& path, const ProcessCallback&
             }
             if (count == 0)
                 break;
-            file.write(reinterpret_cast<const char*>(buffer), count);
+            if (!file.Write(buffer, static_cast<size_t>(count)))
+            {
+                fail(-1, "cannot write " + path + " (" + file.Error() + ")");
+                writeFailed = true;
+                ok = false;
+                break;
+            }
             m_Downloaded += count;
             if (!knownLength)
                 m_Total = m_Downloaded.load();
@@ -482,7 +525,13 @@ void PackageManager::DownPackage(const std::string& path, const ProcessCallback&
         }
     }
     URLLoading::DestroyConnection(connection);
-    file.close();
+    // What was written is a prefix of the package that the next attempt resumes from; it
+    // replaces the old file unless a write failed or it holds less than the old file did.
+    if (!writeFailed && (ok || file.Written() >= oldLength) && !file.Commit())
+    {
+        fail(-1, "cannot store " + path + " (" + file.Error() + ")");
+        ok = false;
+    }
     if (ok)
         callback(m_Total, m_Total);
     if (callback)

@@ -60,6 +60,13 @@ std::string FileUrl(const std::string& path)
     return "file://" + std::filesystem::absolute(path).lexically_normal().string();
 }
 
+// The path FileUrl made the URL of.
+std::string LocalPathOfFileUrl(const std::string& url)
+{
+    constexpr size_t kScheme = 7; // "file://"
+    return url.compare(0, kScheme, "file://") == 0 ? url.substr(kScheme) : url;
+}
+
 std::string LocalTimeText()
 {
     const std::time_t now = std::time(nullptr);
@@ -685,11 +692,13 @@ System::Collections::EnumeratorRoutine ResManager::Start()
             for (const BundleUpdateInfo& bundle : *bundles)
             {
                 m_Total += bundle.size;
-                if (FileUtils::IsFileExist(FormatResCachePath(bundle.name)))
+                // A cached file counts as copied only when it is the whole bundle: one cut by an
+                // earlier failure is copied again.
+                const std::string local = FormatLocalUrl(kBundleUrlPrefix + bundle.name);
+                if (IsStoredBundleComplete(FormatResCachePath(bundle.name), LocalPathOfFileUrl(local)))
                     m_Downloaded += bundle.size;
                 else
-                    m_Pending.push_back(std::make_unique<WWWRequest>(
-                        bundle.name, FormatLocalUrl(kBundleUrlPrefix + bundle.name), bundle.size));
+                    m_Pending.push_back(std::make_unique<WWWRequest>(bundle.name, local, bundle.size));
             }
             LogModule::Info("ResManager: {0} package bundles to copy", static_cast<int>(m_Pending.size()));
             // 5.

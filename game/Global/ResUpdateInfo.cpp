@@ -1,5 +1,7 @@
 #include "game/Global/ResUpdateInfo.h"
 
+#include "Runtime/Utilities/AtomicFileStore.h"
+
 #include <lzma/LzmaDec.h>
 #include <openssl/evp.h>
 #include <rapidjson/document.h>
@@ -296,13 +298,29 @@ int StoreLzmaBundle(const uint8_t* data, size_t size, const std::string& path)
     const int result = DecompressLzmaBundle(data, size, plain);
     if (result != kLzmaBundleOk)
         return result;
+    // Later launches read whatever stands at the path: a failed write must leave the old
+    // bundle (or nothing), never a part of the new one.
+    return StoreFileAtomically(path, plain.data(), plain.size()) ? kLzmaBundleOk : kLzmaBundleWriteFailed;
+}
+
+int64_t LzmaBundleStoredSize(const std::string& servedPath)
+{
+    std::ifstream file(servedPath, std::ios::binary);
+    uint8_t header[kLzmaBundleHeaderSize];
+    if (!file.read(reinterpret_cast<char*>(header), sizeof(header)))
+        return -1;
+    uint64_t declared = 0;
+    for (int i = 7; i >= 0; --i)
+        declared = (declared << 8) | header[LZMA_PROPS_SIZE + i];
+    return declared > kMaxBundleBytes ? -1 : static_cast<int64_t>(declared);
+}
+
+bool IsStoredBundleComplete(const std::string& cachedPath, const std::string& servedPath)
+{
     std::error_code error;
-    std::filesystem::remove(path, error);
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (!folder.empty())
-        std::filesystem::create_directories(folder, error);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(plain.data()), static_cast<std::streamsize>(plain.size()));
-    file.close();
-    return file ? kLzmaBundleOk : kLzmaBundleWriteFailed;
+    if (!std::filesystem::is_regular_file(cachedPath, error))
+        return false;
+    const int64_t expected = LzmaBundleStoredSize(servedPath);
+    const uintmax_t actual = std::filesystem::file_size(cachedPath, error);
+    return expected >= 0 && !error && actual == static_cast<uintmax_t>(expected);
 }

@@ -87,4 +87,10 @@ enum LzmaBundleResult : int
 int DecompressLzmaBundle(const uint8_t* data, size_t size, std::vector<uint8_t>& out);
 // The cache's half of a download: decompresses the served bytes and replaces the file at path
 // (its folder made when missing). Nothing is written unless the whole bundle decodes.
+// The old file stays whole when the store fails (a temporary file is renamed over it).
 int StoreLzmaBundle(const uint8_t* data, size_t size, const std::string& path);
+// The decompressed size a served bundle file declares; -1 when it cannot be read or is refused.
+int64_t LzmaBundleStoredSize(const std::string& servedPath);
+// Whether the cache holds the whole decompressed bundle: a file of exactly the size the served
+// file declares (a cut or stale file is copied again).
+bool IsStoredBundleComplete(const std::string& cachedPath, const std::string& servedPath);

@@ -1,5 +1,7 @@
 #include "game/Network/NetConnectThread.h"
 
+#include "Platform/CrashReports/CrashCapture.h"
+
 #include <thread>
 
 namespace Network
@@ -48,6 +50,7 @@ bool NetConnectThread::GiveUpUnlessSucceeded()
 
 void NetConnectThread::Run(std::shared_ptr<State> state)
 {
+    CrashCapture::PrepareThread();
     state->socket.close();
     const std::string error = state->socket.connect(state->host, state->port);
     std::lock_guard<std::mutex> lock(state->lock);

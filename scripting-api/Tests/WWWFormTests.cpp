@@ -82,6 +82,16 @@ TEST_F(WWWFormTest, OneBinaryFieldMakesTheWholeBodyMultipart)
     EXPECT_EQ(form.get_headers().at("Content-Type"), "multipart/form-data; boundary=\"" + b + "\"");
 }
 
+TEST_F(WWWFormTest, AMimeTypeCannotWriteHeadersOfItsOwn)
+{
+    WWWForm form;
+    form.AddBinaryData("doc", Bytes{'d'}, std::string("a.txt"), std::string("text/plain\r\nX-Injected: 1\n\r\n"));
+    const std::string body = FormText(form.get_data());
+    EXPECT_NE(body.find("\r\nContent-Type: text/plainX-Injected: 1\r\nContent-disposition: "), std::string::npos)
+        << body;
+    EXPECT_EQ(body.find("\r\nX-Injected"), std::string::npos);
+}
+
 TEST_F(WWWFormTest, NamesThatCouldBreakAPartHeaderBecomeEncodedWords)
 {
     struct Case

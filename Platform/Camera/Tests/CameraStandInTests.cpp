@@ -121,6 +121,24 @@ TEST(CameraPixels, ImagesDecodeToBGRAAndBrokenOnesAreRefused)
         EXPECT_FALSE(error.empty());
         EXPECT_TRUE(frame.pixels.empty());
     }
+
+    // A valid header claiming 8000 x 8000 in a few dozen bytes: refused by its length, before
+    // 256 MB of pixels are cleared for it.
+    std::vector<uint8_t> claiming = EncodePNG(1, 1, {0, 0, 0, 255});
+    claiming[18] = 0x1f, claiming[19] = 0x40, claiming[22] = 0x1f, claiming[23] = 0x40;
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 12; i < 29; ++i)
+    {
+        crc ^= claiming[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    for (int i = 0; i < 4; ++i)
+        claiming[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    EXPECT_FALSE(ImageDecode::DecodeToBGRA(claiming.data(), claiming.size(), frame, error));
+    EXPECT_EQ(error, "the PNG is shorter than its size needs");
+    EXPECT_TRUE(frame.pixels.empty());
 }
 
 // A camera folder plays its frames over and over: the JPEG library's warnings about a damaged

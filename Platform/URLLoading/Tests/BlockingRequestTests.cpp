@@ -61,4 +61,28 @@ TEST(BlockingRequest, FailuresAndTimeoutsCarryNoBody)
     EXPECT_FALSE(none.ok);
     EXPECT_EQ(none.error, "Cannot connect to destination host");
 }
+
+TEST(BlockingRequest, ABodyPastTheLimitFailsAndA404IsADoneExchange)
+{
+    HttpTest::TestServer server;
+    server.Fixed("/big", 200, std::string(5000, 'b'));
+    server.Fixed("/missing", 404, "gone");
+    URLLoading::BlockingRequest get;
+    get.url = server.BaseURL() + "/big";
+    get.maxBodyBytes = 4999;
+    URLLoading::BlockingResponse big = URLLoading::PerformBlockingRequest(get);
+    EXPECT_FALSE(big.ok);
+    EXPECT_EQ(big.error, "Unable to write data");
+    EXPECT_TRUE(big.body.empty());
+    get.maxBodyBytes = 5000;
+    EXPECT_EQ(URLLoading::PerformBlockingRequest(get).body.size(), 5000u);
+
+    // Done, not failed: the caller reads the status.
+    get.url = server.BaseURL() + "/missing";
+    URLLoading::BlockingResponse missing = URLLoading::PerformBlockingRequest(get);
+    EXPECT_TRUE(missing.ok);
+    EXPECT_TRUE(missing.error.empty());
+    EXPECT_EQ(missing.statusCode, 404);
+    EXPECT_EQ(missing.body, "gone");
+}
 } // namespace

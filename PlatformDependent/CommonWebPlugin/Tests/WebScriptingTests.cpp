@@ -132,7 +132,7 @@ TEST_F(WebScriptingTest, OverlongTextsAreRefused)
     WebScripting::Get().ProcessSendMessages();
 }
 
-TEST_F(WebScriptingTest, ThreadedSendersAllArrive)
+TEST_F(WebScriptingTest, ThreadedSendersAllArriveEachInTheOrderItSent)
 {
     Orvane::GameObject& target = MakeObject("Target");
     Attach(target, m_Probe);
@@ -142,11 +142,25 @@ TEST_F(WebScriptingTest, ThreadedSendersAllArrive)
             [t]
             {
                 for (int i = 0; i < 50; ++i)
-                    OrvaneSendMessage("Target", "Receive", std::to_string(t).c_str());
+                    OrvaneSendMessage("Target", "Receive", (std::to_string(t) + ":" + std::to_string(i)).c_str());
             });
     for (std::thread& sender : senders)
         sender.join();
     WebScripting::Get().ProcessSendMessages();
-    EXPECT_EQ(g_Received.size(), 200u);
+    ASSERT_EQ(g_Received.size(), 200u);
+    // Delivery is in queue order: the senders' messages interleave, but each sender's come in
+    // the order it sent them, every one of them once.
+    int next[4] = {0, 0, 0, 0};
+    for (const std::string& message : g_Received)
+    {
+        const size_t colon = message.find(':');
+        ASSERT_NE(colon, std::string::npos) << message;
+        const int sender = std::stoi(message.substr(0, colon));
+        ASSERT_TRUE(sender >= 0 && sender < 4) << message;
+        EXPECT_EQ(std::stoi(message.substr(colon + 1)), next[sender]) << message;
+        ++next[sender];
+    }
+    for (int count : next)
+        EXPECT_EQ(count, 50);
 }
 } // namespace

@@ -1,13 +1,21 @@
 #include "Platform/AppFolders/AppFolders.h"
 #include "Platform/CrashReports/CrashCapture.h"
 #include "PlatformDependent/iPhonePlayer/CrashReporter/CrashReporter.h"
+#include "Runtime/Testing/Sanitizers.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cinttypes>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -218,12 +226,71 @@ TEST_F(CrashReporterFolder, ACrashedChildLogsTheExceptionAndLeavesAReportTheRead
     GetCrashReportData(reports[0], time, text);
     ASSERT_TRUE(text.has_value());
     EXPECT_NE(text->find("Exception Type:  SIGABRT\n"), std::string::npos) << *text;
-    // The same build wrote it, so its frames are named.
-    EXPECT_NE(text->find("Thread 0 Crashed:\n0   "), std::string::npos) << *text;
+    // The same build wrote it, so its frames are named; the thread that threw is not the main one.
+    EXPECT_NE(text->find(" Crashed:\n0   "), std::string::npos) << *text;
+    EXPECT_EQ(text->find("Thread 0 Crashed:"), std::string::npos) << *text;
     EXPECT_NE(text->find("*0x"), std::string::npos) << *text;
     EXPECT_GT(time, 1.7e9);
     EXPECT_TRUE(RemoveCrashReport(reports[0]));
     EXPECT_TRUE(GetCrashReports().empty());
+    unsetenv(kFolderVariable);
+}
+
+// Deep enough to run off any thread's stack; the frame's array keeps it from being a loop.
+[[gnu::noinline]] int RunOffTheStack(int depth)
+{
+    volatile char frame[1024];
+    frame[depth % sizeof(frame)] = static_cast<char>(depth);
+    return RunOffTheStack(depth + 1) + frame[0];
+}
+
+// A library this process has not loaded yet, or null when none of these is there.
+const char* UnloadedLibrary()
+{
+    for (const char* name : {"libutil.so.1", "libanl.so.1", "libnss_dns.so.2", "libBrokenLocale.so.1"})
+        if (dlopen(name, RTLD_LAZY | RTLD_NOLOAD) == nullptr)
+            return name;
+    return nullptr;
+}
+
+TEST_F(CrashReporterFolder, AnOverflowOnASecondThreadLeavesAReportNamingThatThreadAndLaterLibraries)
+{
+    if (ORVANE_UNDER_TSAN)
+        GTEST_SKIP() << "the thread sanitizer owns the signal handlers";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr const char* kFolderVariable = "ORVANE_TEST_CRASH_FOLDER";
+    setenv(kFolderVariable, GetCrashReportsFolder().c_str(), 0);
+    const std::string folder = getenv(kFolderVariable);
+    const char* library = UnloadedLibrary();
+    if (library == nullptr)
+        GTEST_SKIP() << "no unloaded system library to load";
+    EXPECT_EXIT(
+        {
+            CrashCapture::Enable(folder);
+            dlopen(library, RTLD_NOW); // after Enable: the report must still name it
+            std::thread(
+                []
+                {
+                    CrashCapture::PrepareThread();
+                    RunOffTheStack(0);
+                })
+                .join();
+        },
+        testing::KilledBySignal(SIGSEGV), "");
+
+    const std::vector<std::string> reports = GetCrashReports();
+    ASSERT_EQ(reports.size(), 1u);
+    std::ifstream file(folder + "/" + reports[0]);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Exception Type:  SIGSEGV\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Thread 0 Crashed:"), std::string::npos) << "the main thread did not crash:\n" << text;
+    const size_t crashed = text.find(" Crashed:\n0   ");
+    ASSERT_NE(crashed, std::string::npos) << text;
+    const size_t line = text.rfind('\n', crashed);
+    EXPECT_GT(std::stol(text.substr(line + 8, crashed - line - 8)), 0) << "a kernel thread id";
+    const std::string name(library);
+    EXPECT_NE(text.find(" " + name.substr(0, name.find('.')) + "."), std::string::npos) << text;
+    EXPECT_TRUE(RemoveCrashReport(reports[0]));
     unsetenv(kFolderVariable);
 }
 } // namespace

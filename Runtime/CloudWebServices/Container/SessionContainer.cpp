@@ -12,6 +12,7 @@
 #include <atomic>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -27,18 +28,39 @@ bool PathExists(const std::string& path)
     return fs::exists(fs::symlink_status(path, error));
 }
 
+SessionContainer::ReadOnlyFolderCheck s_ReadOnlyForTests = nullptr;
+
 // Nothing here holds files open against deletion; what keeps a file from going is a folder
 // that may not be written.
 bool IsLocked(const std::string& path)
 {
     const std::string parent = fs::path(path).parent_path().string();
-    return access(parent.c_str(), W_OK) != 0;
+    return (s_ReadOnlyForTests != nullptr && s_ReadOnlyForTests(parent)) || access(parent.c_str(), W_OK) != 0;
 }
 
-bool RemoveTree(const std::string& path)
+bool RemoveEntry(const std::string& path)
+{
+    if (s_ReadOnlyForTests != nullptr && s_ReadOnlyForTests(fs::path(path).parent_path().string()))
+        return false;
+    std::error_code error;
+    return fs::remove(path, error);
+}
+
+// Depth first, stopping at the first entry that stays, as the file system's own removal does
+// (what comes after it, a marker file say, is kept).
+bool RemoveTree(const std::string& path, int depth = 0)
 {
     std::error_code error;
-    fs::remove_all(path, error);
+    if (depth < 16 && fs::is_directory(fs::symlink_status(path, error)))
+    {
+        std::vector<std::string> children;
+        for (const fs::directory_entry& entry : fs::directory_iterator(path, error))
+            children.push_back(entry.path().string());
+        for (const std::string& child : children)
+            if (!RemoveTree(child, depth + 1))
+                return false;
+    }
+    RemoveEntry(path);
     return !PathExists(path);
 }
 
@@ -195,6 +217,11 @@ void SessionContainer::MarkAsDispatched(const std::string& archiveFolder, const 
     WriteWholeFile(archiveFolder + "/" + folderName + "/d", [](FILE*) { return true; });
 }
 
+void SessionContainer::SetReadOnlyFolderCheckForTests(ReadOnlyFolderCheck check)
+{
+    s_ReadOnlyForTests = check;
+}
+
 bool SessionContainer::DeleteArchive(const std::string& folderName)
 {
     m_FolderLocked = m_EventsFileResult = m_EventsFileLocked = m_HeaderFileResult = m_HeaderFileLocked = false;
@@ -220,13 +247,12 @@ bool SessionContainer::DeleteArchive(const std::string& folderName)
         const std::string path = folder + "/" + check.name;
         if (PathExists(path))
         {
-            std::error_code error;
-            if (!fs::remove(path, error))
+            if (!RemoveEntry(path))
             {
                 *check.locked = IsLocked(path);
                 // A file that stays must hold no event when it is read back.
                 WriteWholeFile(path, [](FILE* file) { return std::fputc('\n', file) != EOF; });
-                fs::remove(path, error);
+                RemoveEntry(path);
             }
         }
         *check.result = !PathExists(path);

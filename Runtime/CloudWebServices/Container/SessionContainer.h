@@ -38,6 +38,11 @@ public:
     bool Restore(const std::string& folderName, char* buffer, size_t bufferSize);
     bool DeleteArchive(const std::string& folderName);
 
+    // Tests name folders whose entries cannot be deleted, as a read-only folder on a real file
+    // system (a root process deletes through any permission); null restores the real rule.
+    using ReadOnlyFolderCheck = bool (*)(const std::string& folder);
+    static void SetReadOnlyFolderCheckForTests(ReadOnlyFolderCheck check);
+
     static bool IsDispatched(const std::string& archiveFolder, const std::string& folderName);
     static void MarkAsDispatched(const std::string& archiveFolder, const std::string& folderName);
     static uint16_t GetIndexFromDataId(uint64_t dataId) { return static_cast<uint16_t>(dataId & 0xFFFF); }

@@ -1,3 +1,4 @@
+#include "Runtime/CloudWebServices/Container/SessionContainer.h"
 #include "Runtime/CloudWebServices/Tests/CloudServiceFixture.h"
 
 #include "Runtime/Utilities/Hash128.h"
@@ -317,10 +318,24 @@ TEST_F(DataDispatcherTest, AStalledPostDoesNotHoldUpClosingTheService)
     EXPECT_EQ(Archived().size(), 1u) << "an undelivered session stays on disk";
 }
 
+// The folder whose entries cannot be deleted, as a read-only folder would be for anyone but
+// root (the tests run as root in CI, where a permission would not hold).
+namespace DispatcherDeleteTesting
+{
+std::string s_ReadOnlyFolder;
+
+bool IsReadOnlyFolder(const std::string& folder)
+{
+    return folder == s_ReadOnlyFolder;
+}
+} // namespace DispatcherDeleteTesting
+
 TEST_F(DataDispatcherTest, AFolderThatCannotBeDeletedIsEmptiedMarkedAndReported)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root deletes through any permission";
+    struct Restore
+    {
+        ~Restore() { SessionContainer::SetReadOnlyFolderCheckForTests(nullptr); }
+    } restore;
     struct Case
     {
         const char* name;
@@ -344,7 +359,8 @@ TEST_F(DataDispatcherTest, AFolderThatCannotBeDeletedIsEmptiedMarkedAndReported)
             std::filesystem::create_directory(locked);
             std::ofstream(locked + "/file") << "x";
         }
-        ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+        DispatcherDeleteTesting::s_ReadOnlyFolder = locked;
+        SessionContainer::SetReadOnlyFolderCheckForTests(&DispatcherDeleteTesting::IsReadOnlyFolder);
         ASSERT_TRUE(m_Handler->StartEventDispatcher(Config(path), WWWRestHeaderMap()));
         ASSERT_TRUE(WaitForPosts(path, 2));
         ASSERT_TRUE(FramesUntil([&] { return m_Handler->GetDispatcher().IsReady(); }));
@@ -368,7 +384,7 @@ TEST_F(DataDispatcherTest, AFolderThatCannotBeDeletedIsEmptiedMarkedAndReported)
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(events), std::istreambuf_iterator<char>()), "\n")
                 << "the file that stays holds no event";
         }
-        chmod(locked.c_str(), 0755);
+        SessionContainer::SetReadOnlyFolderCheckForTests(nullptr);
         std::filesystem::remove_all(folder);
     }
 }

@@ -1,8 +1,11 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/CloudWebServices/Tests/CloudServiceFixture.h"
+#include "Runtime/CloudWebServices/WebRequest/WWW/WWWRestClient.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "tools/httptest/TestServer.h"
+
+#include <filesystem>
 
 namespace
 {
@@ -103,4 +106,31 @@ TEST_F(ServerFileTest, QueuedDownloadsRunOneAfterTheOtherInOrder)
     EXPECT_EQ(s_Deliveries[1].fileName, "b.txt");
     EXPECT_EQ(Saved("a.txt"), "A");
     EXPECT_EQ(Saved("b.txt"), "B");
+}
+
+TEST_F(ServerFileTest, TheStatusIsTheStatusLinesNotAServerHeaderThatLooksLikeOne)
+{
+    m_Server.Fixed("/lying", 500, "broken", {{"Status", "HTTP/1.1 200 OK"}});
+    ASSERT_TRUE(Fetch("config.json", "/lying"));
+    ASSERT_EQ(s_Deliveries.size(), 1u);
+    EXPECT_EQ(s_Deliveries[0].status, 500);
+
+    WWWRestHeaderMap headers;
+    unsigned status = 0;
+    ParseHTTPHeaderString("Status: HTTP/1.1 503 unavailable\nStatus: HTTP/1.1 200 OK\nX-A: b\n", headers, status,
+                          nullptr);
+    EXPECT_EQ(status, 503u);
+    EXPECT_EQ(headers["STATUS"], "HTTP/1.1 200 OK");
+}
+
+TEST_F(ServerFileTest, ABodyCutShortKeepsTheOldFile)
+{
+    ASSERT_TRUE(m_Handler->SaveFile("config.json", "kept"));
+    m_Server.CloseMidBody("/cut", 1000, 100);
+    ASSERT_TRUE(Fetch("config.json", "/cut"));
+    EXPECT_EQ(Saved("config.json"), "kept");
+    const std::string folder = m_Handler->GetServiceFolder();
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().rfind("config.json.", 0), std::string::npos)
+            << "a temporary stayed: " << entry.path();
 }

@@ -1,5 +1,7 @@
 #include "Runtime/CloudWebServices/WebRequest/RestDownloader.h"
 
+#include <cstdio>
+
 size_t RestDownloader::OnReceiveData(const void*, size_t length)
 {
     return length;
@@ -23,9 +25,7 @@ void RestDownloader::OnAbort()
 
 void RestFileDownloader::CloseFile()
 {
-    if (m_File != nullptr)
-        std::fclose(m_File);
-    m_File = nullptr;
+    m_Writer.Abandon();
     m_FileOpened = false;
 }
 
@@ -35,7 +35,7 @@ bool RestFileDownloader::Initialize(const std::string& path)
     m_BytesWritten = 0;
     m_OpenFailed = false;
     m_FilePath = path;
-    // "a" creates a missing file and leaves an existing one as it is until data arrives.
+    // "a" creates a missing file and leaves an existing one as it is until the body is stored.
     FILE* file = std::fopen(path.c_str(), "ab");
     if (file == nullptr)
         return false;
@@ -50,29 +50,32 @@ size_t RestFileDownloader::OnReceiveData(const void* data, size_t length)
         return 0;
     if (!m_FileOpened)
     {
-        m_File = std::fopen(m_FilePath.c_str(), "wb");
-        if (m_File == nullptr)
+        if (!m_Writer.Open(m_FilePath))
         {
             m_OpenFailed = true;
             return 0;
         }
         m_FileOpened = true;
     }
-    const size_t written = std::fwrite(data, 1, length, m_File);
-    m_BytesWritten += written;
-    return written;
+    if (!m_Writer.Write(data, length))
+    {
+        m_OpenFailed = true;
+        return 0;
+    }
+    m_BytesWritten += length;
+    return length;
 }
 
 void RestFileDownloader::OnCompleteContent()
 {
-    if (m_Initialized)
-        CloseFile();
+    if (m_FileOpened && !m_Writer.Commit())
+        m_OpenFailed = true;
+    m_FileOpened = false;
     RestDownloader::OnCompleteContent();
 }
 
 void RestFileDownloader::OnAbort()
 {
-    if (m_Initialized)
-        CloseFile();
+    CloseFile();
     RestDownloader::OnAbort();
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The sinks of a REST client's outcome: RestDownloader only notes that the request ended
 // (completed or aborted) and tells its listener; RestFileDownloader also writes the body into
-// a file, replacing what the file held.
+// a file, replacing what the file held once the body is complete (an abort or a failed write
+// leaves the old file as it was).
+#include "Runtime/Utilities/AtomicFileStore.h"
+
 #include <cstddef>
-#include <cstdio>
 #include <string>
 
 class RestDownloader;
@@ -45,6 +47,8 @@ public:
     void OnCompleteContent() override;
     void OnAbort() override;
     size_t GetBytesWritten() const { return m_BytesWritten; }
+    // A write or the final replacement failed: the file holds what it held before.
+    bool StoreFailed() const { return m_OpenFailed; }
 
 protected:
     void CloseFile();
@@ -53,7 +57,7 @@ protected:
     bool m_FileOpened = false;
     bool m_OpenFailed = false;
     std::string m_FilePath;
-    FILE* m_File = nullptr;
+    AtomicFileWriter m_Writer;
     size_t m_ContentLength = 0;
     size_t m_BytesWritten = 0;
 };

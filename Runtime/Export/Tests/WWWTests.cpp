@@ -163,6 +163,30 @@ TEST_F(WWWTest, SlowBodyReportsRisingProgressAndATimeLeft)
     EXPECT_EQ(download->GetSize(), 4000u);
 }
 
+TEST_F(WWWTest, ATrickleEndsAtTheTotalTimeout)
+{
+    // 2 bytes every 300 ms: never stalled, and far from done when the time is up.
+    m_Server.Slow("/trickle", 1000, 2, 300);
+    URLLoading::SetStallTimeoutSeconds(2);
+    Download download(WWW::Create((m_Server.BaseURL() + "/trickle").c_str(), "x", 1, {}, false, Hash128(), 0, 1.0));
+    ASSERT_TRUE(Finish(*download));
+    URLLoading::SetStallTimeoutSeconds(0);
+    EXPECT_EQ(download->GetError(), "Request timeout");
+}
+
+TEST_F(WWWTest, AnHttpsDownloadThatRedirectsToHttpFails)
+{
+    HttpTest::TestServer tls(true);
+    tls.Redirect("/down", 302, m_Server.BaseURL() + "/plain");
+    m_Server.Fixed("/plain", 200, "cleartext");
+    URLLoading::SetCertificateAuthorityFile(tls.CertificateFile());
+    Download download = Get(tls.BaseURL() + "/down", {{"X-Session-Token", "token-1234"}});
+    ASSERT_TRUE(Finish(*download));
+    URLLoading::SetCertificateAuthorityFile("");
+    EXPECT_EQ(download->GetError(), "Encountered invalid redirect (missing Location header?)");
+    EXPECT_TRUE(m_Server.Seen("/plain").empty());
+}
+
 TEST_F(WWWTest, CancelEndsAtOnceAndReleasingARunningDownloadIsSafe)
 {
     m_Server.Slow("/slow", 100000, 100, 20);

@@ -2,6 +2,7 @@
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureImageLoad.h"
+#include "Runtime/Utilities/CRC32.h"
 #include "Runtime/WebRequest/DownloadHandler/DownloadHandler.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <jpeglib.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -163,5 +165,91 @@ TEST_F(TextureLoadObjectTest, TextureHandlerDecodesATwoByTwoPNGOnComplete)
     empty->OnCompleteContent();
     EXPECT_EQ(empty->GetTexture(), nullptr);
     empty->Release();
+}
+
+// ---- headers that declare more than their bytes hold ----------------------------------------
+
+void PutBigEndian(std::vector<uint8_t>& bytes, size_t at, uint32_t value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes[at + i] = static_cast<uint8_t>(value >> (8 * (width - 1 - i)));
+}
+
+// A real PNG whose header chunk claims another size (with its checksum made right).
+std::vector<uint8_t> PNGClaiming(uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> bytes = PNGBytes(TwoByTwo());
+    PutBigEndian(bytes, 16, width, 4);
+    PutBigEndian(bytes, 20, height, 4);
+    PutBigEndian(bytes, 29, ComputeCRC32(bytes.data() + 12, 17), 4);
+    return bytes;
+}
+
+// A real JPEG whose frame header claims another size.
+std::vector<uint8_t> JPEGClaiming(uint16_t width, uint16_t height)
+{
+    std::vector<uint8_t> bytes = GreyJPEG(16, 16);
+    for (size_t i = 2; i + 9 < bytes.size(); ++i)
+    {
+        if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2))
+        {
+            PutBigEndian(bytes, i + 5, height, 2);
+            PutBigEndian(bytes, i + 7, width, 2);
+            return bytes;
+        }
+    }
+    ADD_FAILURE() << "no frame header";
+    return bytes;
+}
+
+// The process's peak resident memory in KiB, after resetting it when reset is set.
+long PeakResidentKiB(bool reset)
+{
+    if (reset)
+        std::ofstream("/proc/self/clear_refs") << "5";
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+TEST(TextureImageLoad, HeadersThatDeclareMoreThanTheirBytesHoldAreRefusedBeforeAllocating)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"a 16384 x 16384 PNG of 69 bytes", PNGClaiming(16384, 16384)},
+        {"an 8000 x 8000 PNG of 69 bytes", PNGClaiming(8000, 8000)},
+        {"a 16384 x 16384 JPEG of a few hundred bytes", JPEGClaiming(16384, 16384)},
+        {"an 8000 x 8000 JPEG of a few hundred bytes", JPEGClaiming(8000, 8000)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const long before = PeakResidentKiB(true);
+        ASSERT_GT(before, 0);
+        EXPECT_EQ(DecodePNGOrJPEG(c.bytes.data(), c.bytes.size()), nullptr);
+        // A decoder that believed the header would have taken 256 MiB or more.
+        EXPECT_LT(PeakResidentKiB(false) - before, 32 * 1024);
+    }
+}
+
+TEST(TextureImageLoad, LargeImagesThatReallyCompressWellStillDecode)
+{
+    std::vector<uint8_t> jpeg = GreyJPEG(1024, 1024);
+    std::unique_ptr<Image> fromJPEG = DecodePNGOrJPEG(jpeg.data(), jpeg.size());
+    ASSERT_NE(fromJPEG, nullptr) << jpeg.size() << " bytes";
+    EXPECT_EQ(fromJPEG->GetWidth(), 1024);
+
+    Image plain(2048, 2048, kImageFormatRGBA32);
+    std::vector<uint8_t> png = PNGBytes(plain);
+    std::unique_ptr<Image> fromPNG = DecodePNGOrJPEG(png.data(), png.size());
+    ASSERT_NE(fromPNG, nullptr) << png.size() << " bytes";
+    EXPECT_EQ(fromPNG->GetHeight(), 2048);
 }
 } // namespace

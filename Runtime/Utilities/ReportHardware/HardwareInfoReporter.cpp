@@ -28,6 +28,9 @@ namespace
 // The service's default salt (28 characters); a bundle may name its own.
 constexpr const char* kDefaultSurveySalt = "orvane-hardware-survey-2026!";
 constexpr int64_t kSessionInterval = 1800;
+// A report post that has not ended by then is given up (a peer trickling its answer would keep
+// the connection for as long as it liked).
+constexpr double kReportTimeoutSeconds = 30.0;
 
 HardwareInfoReporter s_HardwareInfoReport;
 HardwareInfoReporter* s_Reporter = nullptr;
@@ -53,7 +56,8 @@ std::string Setting(const char* key)
 WWW* Post(const std::string& url, const std::string& body)
 {
     const WWW::Headers headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
-    return WWW::Create(url.c_str(), body.data(), static_cast<int>(body.size()), headers);
+    return WWW::Create(url.c_str(), body.data(), static_cast<int>(body.size()), headers, false, Hash128(), 0,
+                       kReportTimeoutSeconds);
 }
 
 void Release(WWW*& download)
@@ -63,15 +67,13 @@ void Release(WWW*& download)
     download = nullptr;
 }
 
-// The status of the answer's status line ("Status: HTTP/1.1 200 OK"), or 0.
+// The status of the answer's status line, which the download object puts first ("Status:
+// HTTP/1.1 200 OK"); a server's "Status" header further down does not count. 0 without one.
 int AnswerStatus(WWW& download)
 {
     const std::string headers = download.GetResponseHeaders();
-    const size_t at = headers.find("Status: HTTP/");
-    if (at == std::string::npos)
-        return 0;
     int status = 0;
-    if (sscanf(headers.c_str() + at, "Status: HTTP/%*s %3d", &status) != 1)
+    if (headers.rfind("Status: HTTP/", 0) != 0 || sscanf(headers.c_str(), "Status: HTTP/%*s %3d", &status) != 1)
         return 0;
     return status;
 }

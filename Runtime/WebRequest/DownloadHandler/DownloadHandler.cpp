@@ -33,11 +33,14 @@ bool DownloadHandlerBuffer::Reserve(size_t capacity)
 
 size_t DownloadHandlerBuffer::OnReceiveData(const void* data, size_t length)
 {
-    if (length == 0)
+    if (length == 0 || m_Refused)
         return 0;
     const size_t size = m_Size.load(std::memory_order_relaxed);
-    if (length > SIZE_MAX - size)
+    if (length > m_MaxBytes - size)
+    {
+        m_Refused = true;
         return 0;
+    }
     const size_t needed = size + length;
     const size_t held = m_Capacity.load(std::memory_order_relaxed);
     if (needed > held)
@@ -60,6 +63,12 @@ void DownloadHandlerBuffer::OnReceiveContentLength(size_t length)
     // A server may announce any length: reserve a bounded amount and let the rest grow.
     if (length == 0)
         return; // the data callbacks pass 0 when the length is unknown
+    if (length > m_MaxBytes)
+    {
+        // Refused before a byte is stored: the first data callback reports the short write.
+        m_Refused = true;
+        return;
+    }
     m_ContentLength.store(length, std::memory_order_relaxed);
     Reserve(length < kMaxReserveBytes ? length : kMaxReserveBytes);
 }

@@ -64,6 +64,12 @@ public:
 
     // An announced length reserves at most this much; the length itself still drives progress.
     static constexpr size_t kMaxReserveBytes = 16 * 1024 * 1024;
+    // The most a buffer holds unless told otherwise: a longer body, or an announced length
+    // past it, is refused and the exchange fails with "Unable to write data".
+    static constexpr size_t kDefaultMaxBytes = 256 * 1024 * 1024;
+
+    void SetMaxBytes(size_t maxBytes) { m_MaxBytes = maxBytes; }
+    size_t GetMaxBytes() const { return m_MaxBytes; }
 
     size_t OnReceiveData(const void* data, size_t length) override;
     void OnReceiveContentLength(size_t length) override;
@@ -89,6 +95,8 @@ private:
     std::atomic<size_t> m_Size{0};
     std::atomic<size_t> m_Capacity{0};
     std::atomic<size_t> m_ContentLength{0};
+    size_t m_MaxBytes = kDefaultMaxBytes;
+    bool m_Refused = false; // worker only
 };
 
 // Collects the body and, once it is complete, decodes it into a new texture.

@@ -154,7 +154,11 @@ int HeaderHelper::SetAllHeaders(const char* text)
     const char* cursor = text;
     while (*cursor != '\0')
     {
-        const char* end = cursor + std::strcspn(cursor, "\r\n");
+        // Lines end at LF or CR LF only: a bare CR inside a value must not start a header.
+        const char* end = cursor + std::strcspn(cursor, "\n");
+        const char* next = *end == '\n' ? end + 1 : end;
+        if (end > cursor && end[-1] == '\r')
+            --end;
         const char* colon = static_cast<const char*>(std::memchr(cursor, ':', static_cast<size_t>(end - cursor)));
         if (colon != nullptr)
         {
@@ -163,9 +167,7 @@ int HeaderHelper::SetAllHeaders(const char* text)
                 ++value;
             SetUnvalidated(std::string(cursor, colon), std::string(value, end));
         }
-        cursor = end;
-        while (*cursor == '\r' || *cursor == '\n')
-            ++cursor;
+        cursor = next;
     }
     return 0;
 }

@@ -85,9 +85,38 @@ TEST(DownloadHandlerBuffer, Progress)
 
 TEST(DownloadHandlerBuffer, WithoutAnnouncedLengthProgressIsSizeOverCapacity)
 {
+    // The first bytes take a block of their own size; later ones double it when they do not
+    // fit: 3 bytes fill 3, 2 more grow it to 6 and fill 5, 1 more fills it.
     std::unique_ptr<DownloadHandlerBuffer, HandlerDeleter> handler(new DownloadHandlerBuffer());
-    std::vector<uint8_t> bytes(3, 1);
-    handler->OnReceiveData(bytes.data(), bytes.size());
-    EXPECT_FLOAT_EQ(handler->GetProgress(), 3.0f / static_cast<float>(handler->GetMemorySize()));
+    const uint8_t bytes[3] = {1, 2, 3};
+    struct Step
+    {
+        size_t length;
+        size_t capacity;
+        float progress;
+    };
+    for (const Step& step : {Step{3, 3, 1.0f}, Step{2, 6, 5.0f / 6.0f}, Step{1, 6, 1.0f}})
+    {
+        ASSERT_EQ(handler->OnReceiveData(bytes, step.length), step.length);
+        EXPECT_EQ(handler->GetMemorySize(), step.capacity);
+        EXPECT_FLOAT_EQ(handler->GetProgress(), step.progress);
+    }
+}
+
+TEST(DownloadHandlerBuffer, ABufferRefusesBytesPastItsLimitAndAnAnnouncedLengthPastIt)
+{
+    const uint8_t bytes[8] = {};
+    std::unique_ptr<DownloadHandlerBuffer, HandlerDeleter> running(new DownloadHandlerBuffer());
+    running->SetMaxBytes(10);
+    EXPECT_EQ(running->OnReceiveData(bytes, 8), 8u);
+    EXPECT_EQ(running->OnReceiveData(bytes, 3), 0u);
+    EXPECT_EQ(running->OnReceiveData(bytes, 2), 0u) << "once refused, the body stays refused";
+    EXPECT_EQ(running->GetLength(), 8u);
+
+    std::unique_ptr<DownloadHandlerBuffer, HandlerDeleter> announced(new DownloadHandlerBuffer());
+    announced->SetMaxBytes(10);
+    announced->OnReceiveContentLength(11);
+    EXPECT_EQ(announced->GetMemorySize(), 0u) << "nothing reserved for a refused length";
+    EXPECT_EQ(announced->OnReceiveData(bytes, 1), 0u);
 }
 } // namespace

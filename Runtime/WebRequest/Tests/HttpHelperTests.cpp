@@ -123,6 +123,14 @@ TEST(HttpHelper, SetAllHeadersParsesTheShellsText)
     EXPECT_EQ(*headers.Get("X-Empty"), "");
     EXPECT_EQ(*headers.Get("X-Twice"), "b");
 
+    // A bare CR is part of its value, never the start of another header.
+    HeaderHelper bare;
+    bare.SetAllHeaders("X-Bare: one\rInjected: two\r\nX-Next: three\r\n");
+    EXPECT_EQ(bare.GetMap().size(), 2u);
+    EXPECT_EQ(bare.Get("Injected"), nullptr);
+    EXPECT_EQ(*bare.Get("X-Bare"), "one\rInjected: two");
+    EXPECT_EQ(*bare.Get("X-Next"), "three");
+
     HeaderHelper blank;
     blank.SetAllHeaders(" \t\r\n ");
     blank.SetAllHeaders(nullptr);

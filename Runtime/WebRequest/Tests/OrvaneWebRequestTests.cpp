@@ -329,7 +329,78 @@ TEST_F(OrvaneWebRequestTest, CredentialsStayWithTheirHost)
         bool sameHost = std::string(path) == "/home";
         EXPECT_EQ(echoed.find("Bearer secret") != std::string::npos, sameHost) << echoed;
         EXPECT_EQ(echoed.find("session=1") != std::string::npos, sameHost);
-        EXPECT_NE(echoed.find("X-Kept: yes"), std::string::npos);
+        // Every header of the caller's was meant for the host it named; the engine's own stays.
+        EXPECT_EQ(echoed.find("X-Kept: yes") != std::string::npos, sameHost);
+        EXPECT_NE(echoed.find("X-Orvane-Version: "), std::string::npos);
+    }
+}
+
+TEST_F(OrvaneWebRequestTest, ARedirectFromHttpsToHttpIsRefused)
+{
+    HttpTest::TestServer tls(true);
+    tls.Redirect("/down", 302, Url("/echo"));
+    tls.Fixed("/secure", 200, "secret");
+    tls.Redirect("/up", 302, tls.BaseURL() + "/secure");
+    URLLoading::SetCertificateAuthorityFile(tls.CertificateFile());
+    CapturedLog log;
+    Request down = Make(tls.BaseURL() + "/down?t=token-1234");
+    down->SetRequestHeader("X-Session-Token", "token-1234");
+    ASSERT_EQ(down->Begin(), 0);
+    ASSERT_TRUE(WaitDone(*down));
+    EXPECT_EQ(down->GetErrorCode(), kWebErrorInvalidRedirect);
+    EXPECT_EQ(down->GetResponseCode(), 302);
+    EXPECT_TRUE(m_Server.Seen("/echo").empty()) << "the cleartext server was reached";
+    EXPECT_FALSE(log.Contains("token-1234")) << log.Text();
+
+    Request up = Make(tls.BaseURL() + "/up");
+    ASSERT_EQ(up->Begin(), 0);
+    ASSERT_TRUE(WaitDone(*up));
+    EXPECT_FALSE(up->IsError()) << up->GetError();
+    EXPECT_EQ(Body(*up), "secret");
+}
+
+TEST_F(OrvaneWebRequestTest, RedirectHopsTheEngineFollowsAreNotLoggedAsFailures)
+{
+    m_Server.Redirect("/hop2", 302, "/hop1");
+    m_Server.Redirect("/hop1", 302, "/echo");
+    CapturedLog log;
+    Request request = Make(Url("/hop2"));
+    ASSERT_EQ(request->Begin(), 0);
+    ASSERT_TRUE(WaitDone(*request));
+    ASSERT_FALSE(request->IsError()) << request->GetError();
+    EXPECT_FALSE(log.Contains("failed")) << log.Text();
+}
+
+// ---- bounds ---------------------------------------------------------------------------------
+
+TEST_F(OrvaneWebRequestTest, ABodyPastTheBuffersLimitFailsTheRequest)
+{
+    m_Server.Fixed("/announced", 200, std::string(5000, 'a'));
+    m_Server.Chunked("/unannounced", {std::string(600, 'b'), std::string(600, 'c')});
+    m_Server.Fixed("/fits", 200, std::string(1000, 'd'));
+    struct Case
+    {
+        const char* path;
+        int result;
+    };
+    const Case cases[] = {{"/announced", 11}, {"/unannounced", 11}, {"/fits", 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        Request request = Make(Url(c.path));
+        auto* buffer = static_cast<DownloadHandlerBuffer*>(request->GetDownloadHandler());
+        EXPECT_EQ(buffer->GetMaxBytes(), DownloadHandlerBuffer::kDefaultMaxBytes);
+        buffer->SetMaxBytes(1000);
+        ASSERT_EQ(request->Begin(), 0);
+        ASSERT_TRUE(WaitDone(*request));
+        EXPECT_EQ(request->GetErrorCode(), c.result);
+        if (c.result != 0)
+        {
+            EXPECT_STREQ(request->GetError(), "Unable to write data");
+            EXPECT_LE(buffer->GetLength(), 1000u);
+        }
+        else
+            EXPECT_EQ(buffer->GetLength(), 1000u);
     }
 }
 

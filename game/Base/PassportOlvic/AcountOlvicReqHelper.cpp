@@ -43,17 +43,18 @@ public:
             m_Body.reserve(static_cast<size_t>(m_Declared));
         }
     }
-    void OnData(const uint8_t* bytes, size_t length) override
+    bool OnData(const uint8_t* bytes, size_t length) override
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         if (!m_Error.empty() || m_Declared < 0)
-            return;
+            return false;
         if (length > static_cast<size_t>(m_Declared) - m_Body.size())
         {
             Fail("the account site sent more than it declared");
-            return;
+            return false;
         }
         m_Body.insert(m_Body.end(), bytes, bytes + length);
+        return true;
     }
     void OnSentData(int64_t, int64_t) override {}
     void OnFailed(int, const std::string& message) override
@@ -107,8 +108,12 @@ private:
 
 std::vector<uint8_t> AcountOlvicReqHelper::Request(const std::string& url, const std::vector<uint8_t>& body)
 {
-    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0)
-        throw std::runtime_error("the account site's address is not an HTTP address: \"" + url + "\"");
+    // The request carries the password's digest and the check code: only over TLS, except to
+    // this machine, where the tests' plain peers listen.
+    const bool local = url.rfind("http://127.0.0.1:", 0) == 0 || url.rfind("http://127.0.0.1/", 0) == 0;
+    if (url.rfind("https://", 0) != 0 && !local)
+        throw std::runtime_error("the account site's address is not an https address: \"" + URLLoading::URLForLog(url) +
+                                 "\"");
     URLLoading::ConnectionRequest request;
     request.method = kHttpMethod;
     request.url = url;
@@ -116,6 +121,7 @@ std::vector<uint8_t> AcountOlvicReqHelper::Request(const std::string& url, const
     request.body.assign(body.begin(), body.end());
     request.followRedirects = false;
     request.connectTimeoutSeconds = s_ConnectSeconds.load();
+    request.totalTimeoutSeconds = s_TransferSeconds.load();
     request.noProxy = true;
     auto collector = std::make_shared<ReplyCollector>();
     URLLoading::ConnectionID id = URLLoading::StartConnection(request, collector);

@@ -1,5 +1,7 @@
 #include "game/Base/PassportOlvic/PassPortOlvicLogin.h"
 
+#include "Platform/CrashReports/CrashCapture.h"
+
 #include "game/AppLogic/AppManager.h"
 #include "game/Base/PassportOlvic/AccountSiteProtocol.h"
 #include "game/Base/PassportOlvic/AcountOlvicReqHelper.h"
@@ -60,7 +62,12 @@ void PassPortOlvicLogin::StartInitLoginThread()
 {
     JoinWorker();
     m_IsLoginInitThreadRunning.store(true, std::memory_order_release);
-    m_Worker = std::thread([this] { LoginInit(); });
+    m_Worker = std::thread(
+        [this]
+        {
+            CrashCapture::PrepareThread();
+            LoginInit();
+        });
 }
 
 void PassPortOlvicLogin::StartPassportLoginThread(const std::string& account, const std::string& password,
@@ -72,14 +79,24 @@ void PassPortOlvicLogin::StartPassportLoginThread(const std::string& account, co
     m_CheckCode = checkCode;
     m_ValidityType = validity;
     m_IsPassportLoginThreadRunning.store(true, std::memory_order_release);
-    m_Worker = std::thread([this] { LoginSite(m_Account, m_Password, m_CheckCode, m_ValidityType); });
+    m_Worker = std::thread(
+        [this]
+        {
+            CrashCapture::PrepareThread();
+            LoginSite(m_Account, m_Password, m_CheckCode, m_ValidityType);
+        });
 }
 
 void PassPortOlvicLogin::StartGetCheckCodeThread()
 {
     JoinWorker();
     m_IsGetCheckCodeThreadRunning.store(true, std::memory_order_release);
-    m_Worker = std::thread([this] { GetCheckCode(); });
+    m_Worker = std::thread(
+        [this]
+        {
+            CrashCapture::PrepareThread();
+            GetCheckCode();
+        });
 }
 
 // ---- Requests ----
@@ -204,8 +221,16 @@ bool PassPortOlvicLogin::HandleLoginReply(const std::vector<uint8_t>& reply)
     }
     reader.U32();
     const uint16_t status = reader.U16();
-    m_SessionId = reader.Text(kSessionIdLength);
-    m_ResultMsg = PDesc::Decrypt(reader.Counted(), m_SessionKey);
+    std::string sessionId = reader.Text(kSessionIdLength);
+    std::string message = PDesc::Decrypt(reader.Counted(), m_SessionKey);
+    // A refusal other than a lock carries a new check-code image.
+    const bool carriesImage = status != kStatusLoginOk && status != kStatusAccountLocked;
+    std::optional<std::vector<uint8_t>> image;
+    if (carriesImage)
+        image = ReadImage(reader);
+    // Nothing of the session changes until the whole reply has been read.
+    m_SessionId = std::move(sessionId);
+    m_ResultMsg = std::move(message);
     switch (status)
     {
     case kStatusLoginOk:
@@ -222,7 +247,7 @@ bool PassPortOlvicLogin::HandleLoginReply(const std::vector<uint8_t>& reply)
     default:
         break;
     }
-    m_CheckCodeImageBytes = ReadImage(reader);
+    m_CheckCodeImageBytes = std::move(image);
     return false;
 }
 

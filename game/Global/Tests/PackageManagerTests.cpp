@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/httptest/TestServer.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -187,6 +192,55 @@ TEST_F(PackageManagerTest, AStalledDownloadEndsWithTheTimeOutStatusAndKeepsThePa
     Packages().SetPackageUrl(m_Server->BaseURL() + "/absent.ipa");
     Download(m_Folder.Path("absent.ipa"));
     EXPECT_EQ(Packages().get_Status(), 404);
+}
+// A 206 whose bytes start elsewhere than asked would splice the file wrongly: the download
+// fails and the partial file stays as it was.
+TEST_F(PackageManagerTest, A206FromTheWrongOffsetFailsTheDownload)
+{
+    const std::string path = ServePackage(9000);
+    HttpTest::TestServer liar;
+    // Chunked, so the server library leaves the Range alone and the header is ours.
+    HttpTest::Reply reply{206, m_Package, {{"Content-Range", "bytes 0-8999/9000"}}};
+    reply.chunked = true;
+    liar.Scripted("/app.ipa", {reply});
+    Packages().SetPackageUrl(liar.BaseURL() + "/app.ipa");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << m_Package.substr(0, 5000);
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    auto entries = [&]
+    { return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()); };
+    const auto before = entries();
+    Download(path);
+    EXPECT_EQ(Packages().get_Status(), -2);
+    EXPECT_EQ(ReadText(path), m_Package.substr(0, 5000));
+    EXPECT_EQ(entries(), before);
+}
+
+// A write that fails (here a file-size limit) fails the download and leaves the old file whole.
+TEST_F(PackageManagerTest, AFailedWriteFailsTheDownloadAndKeepsTheOldFile)
+{
+    const std::string path = ServePackage(9000);
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    auto entries = [&]
+    { return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()); };
+    const auto before = entries();
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous = {};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit small = {4096, previous.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    Download(path);
+    const int32_t fresh = Packages().get_Status();
+    const bool freshLeftNothing = !std::filesystem::exists(path) && entries() == before;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << m_Package.substr(0, 3000);
+    Download(path);
+    const int32_t resumed = Packages().get_Status();
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(fresh, -1);
+    EXPECT_TRUE(freshLeftNothing);
+    EXPECT_EQ(resumed, -1);
+    EXPECT_EQ(ReadText(path), m_Package.substr(0, 3000));
+    EXPECT_EQ(entries(), before + 1);
 }
 } // namespace
 } // namespace ResManagerTesting

@@ -236,17 +236,24 @@ namespace ResManagerTesting
 {
 namespace
 {
-// Bundle files an interrupted first copy left behind count as copied and are not read again;
-// a newer server list that changes nothing downloads nothing and leaves the cached versions.
-TEST_F(ResManagerUpdateTest, LeftoversOfAnInterruptedCopyCountAndAnUnchangedListKeepsTheCache)
+// A whole bundle an interrupted first copy left behind counts as copied and is not read again;
+// a cut one is copied again. A newer server list that changes nothing downloads nothing and
+// leaves the cached versions.
+TEST_F(ResManagerUpdateTest, WholeLeftoversOfAnInterruptedCopyCountCutOnesAreCopiedAgain)
 {
     m_Release.bundles = m_Package.bundles;
     PublishServer(m_Release);
     std::filesystem::create_directories(std::filesystem::path(CacheFile("res/a.ab")).parent_path());
-    std::ofstream(CacheFile("res/a.ab"), std::ios::binary) << "left over";
+    // Of the stored size, so taken as whole (the cache keeps no digest of stored bytes).
+    const std::string whole(m_Package.bundles[0].bytes.size(), 'w');
+    std::ofstream(CacheFile("res/a.ab"), std::ios::binary) << whole;
+    const std::vector<uint8_t>& b = m_Package.bundles[1].bytes;
+    ASSERT_GT(b.size(), 1u);
+    std::ofstream(CacheFile("res/b.ab"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size() / 2));
     ASSERT_TRUE(RunUpdate());
     EXPECT_EQ(Manager().get_CurUpdateResult(), Result::Ready);
-    EXPECT_EQ(ReadText(CacheFile("res/a.ab")), "left over");
+    EXPECT_EQ(ReadText(CacheFile("res/a.ab")), whole);
     EXPECT_EQ(CacheBytes("res/b.ab"), m_Package.bundles[1].bytes);
     EXPECT_EQ(m_Server->RequestCount("bundles/iOS/bundlelist.json"), 1);
     EXPECT_EQ(Requests("res/a.ab") + Requests("res/b.ab") + Requests("res/c.ab"), 0);

@@ -6,6 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace
@@ -121,5 +129,56 @@ TEST(ResUpdateInfo, LzmaBundlesDecodeAndBadHeadersAreRefusedBeforeAllocating)
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(DecompressLzmaBundle(served.data(), 12, out), kLzmaBundleTruncated);
     EXPECT_NE(DecompressLzmaBundle(served.data(), served.size() / 2, out), kLzmaBundleOk);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A bundle of 1 MiB stored by a child under a 256 KiB file-size limit: the cache keeps the old
+// bundle whole, and no temporary file stays beside it.
+TEST(ResUpdateInfo, AStoreThatFailsKeepsTheOldBundle)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("lzma-store-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    const std::string path = (folder / "res" / "a.ab").string();
+    const std::vector<uint8_t> small(300, 's');
+    const std::vector<uint8_t> servedSmall = UpdateServerSim::LzmaBundle(small);
+    ASSERT_EQ(StoreLzmaBundle(servedSmall.data(), servedSmall.size(), path), kLzmaBundleOk);
+    EXPECT_EQ(ReadFile(path), std::string(300, 's'));
+
+    std::vector<uint8_t> big(1024 * 1024);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<uint8_t>(i * 13 % 241);
+    const std::vector<uint8_t> servedBig = UpdateServerSim::LzmaBundle(big);
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = {256 * 1024, 256 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(StoreLzmaBundle(servedBig.data(), servedBig.size(), path) == kLzmaBundleWriteFailed ? 0 : 1);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the store did not report its failure";
+    EXPECT_EQ(ReadFile(path), std::string(300, 's'));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "res"), std::filesystem::directory_iterator()),
+              1);
+
+    // The copy step's check: the whole stored size of the served file, nothing less.
+    const std::string servedPath = (folder / "served").string();
+    std::ofstream(servedPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(servedSmall.data()), static_cast<std::streamsize>(servedSmall.size()));
+    EXPECT_EQ(LzmaBundleStoredSize(servedPath), 300);
+    EXPECT_TRUE(IsStoredBundleComplete(path, servedPath));
+    std::filesystem::resize_file(path, 299);
+    EXPECT_FALSE(IsStoredBundleComplete(path, servedPath));
+    EXPECT_FALSE(IsStoredBundleComplete(path, (folder / "missing").string()));
+    EXPECT_FALSE(IsStoredBundleComplete((folder / "missing").string(), servedPath));
+    std::filesystem::remove_all(folder);
 }
 } // namespace

@@ -66,6 +66,8 @@ int TransportiPhone::DoRequest(const std::string& url, int option, int method, c
     Cleanup();
     OrvaneWWWConnectionDelegate* connection =
         OrvaneStartWWWConnectionCustom(this, verb, requestHeaders != nullptr ? &dict : nullptr, url.c_str());
+    if (m_TotalTimeoutSeconds > 0)
+        OrvaneSetWWWConnectionTotalTimeout(connection, m_TotalTimeoutSeconds);
     {
         // Published under the lock, so that an abort from another thread either sees the
         // connection or is seen here.
@@ -184,12 +186,15 @@ void TransportiPhone::OnReceivedResponse(int status, int contentLength, const ch
         m_DownloadHandler->OnReceiveContentLength(static_cast<size_t>(contentLength));
 }
 
-void TransportiPhone::OnReceivedData(const void* bytes, int length, int contentLength)
+bool TransportiPhone::OnReceivedData(const void* bytes, int length, int contentLength)
 {
     if (m_Aborted.load() || m_DownloadHandler == nullptr || (m_Response != nullptr && m_Response->status.IsRedirect()))
-        return;
+        return true; // dropped on purpose, not refused
     m_DownloadHandler->OnReceiveContentLength(static_cast<size_t>(contentLength));
-    m_DownloadHandler->OnReceiveData(bytes, static_cast<size_t>(length));
+    // A handler that takes less than it was given has no room: a cut body must not end as a
+    // success, so the exchange fails here.
+    return length <= 0 ||
+           m_DownloadHandler->OnReceiveData(bytes, static_cast<size_t>(length)) == static_cast<size_t>(length);
 }
 
 void TransportiPhone::OnFinishedLoadingData()
@@ -220,9 +225,9 @@ void OrvaneReportWWWReceivedResponse(void* udata, int status, int estimatedLengt
     static_cast<TransportiPhone*>(udata)->OnReceivedResponse(status, estimatedLength, header);
 }
 
-void OrvaneReportWWWReceivedData(void* udata, const void* data, int length, int estimatedLength)
+int OrvaneReportWWWReceivedData(void* udata, const void* data, int length, int estimatedLength)
 {
-    static_cast<TransportiPhone*>(udata)->OnReceivedData(data, length, estimatedLength);
+    return static_cast<TransportiPhone*>(udata)->OnReceivedData(data, length, estimatedLength) ? 1 : 0;
 }
 
 void OrvaneReportWWWFinishedLoadingData(void* udata)

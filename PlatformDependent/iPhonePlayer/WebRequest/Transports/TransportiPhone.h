@@ -30,6 +30,9 @@ public:
     TransportiPhone& operator=(const TransportiPhone&) = delete;
 
     int Prepare() const { return m_Aborted.load() ? 17 : 0; }
+    // Each later exchange must end within this many seconds, connect to last byte (0: no
+    // bound beyond the stall timeout); a late one fails with "Request timeout".
+    void SetTotalTimeoutSeconds(double seconds) { m_TotalTimeoutSeconds = seconds; }
     int DoRequest(const std::string& url, int option, int method, const std::string& customMethod, bool chunked,
                   bool useContinue, const HeaderHelper* requestHeaders, UploadHandler* uploadHandler,
                   DownloadHandler* downloadHandler, ResponseHelper* response, bool engineHandlesRedirects = true);
@@ -51,7 +54,8 @@ public:
     // The shell's callbacks.
     void OnStatusError(int code, const char* text);
     void OnReceivedResponse(int status, int contentLength, const char* header);
-    void OnReceivedData(const void* bytes, int length, int contentLength);
+    // False when the download handler refused the bytes.
+    bool OnReceivedData(const void* bytes, int length, int contentLength);
     void OnFinishedLoadingData();
     void OnSentData(int bytesSent);
 
@@ -71,4 +75,5 @@ private:
     std::atomic<bool> m_PlatformFailure{false};
     int m_StatusBeforeFailure = 0;
     bool m_CompleteOnFinish = false;
+    double m_TotalTimeoutSeconds = 0;
 };

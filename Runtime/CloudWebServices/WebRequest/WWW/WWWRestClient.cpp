@@ -38,6 +38,7 @@ void ParseHTTPHeaderString(const std::string& text, WWWRestHeaderMap& headers, u
     size_t start = 0;
     while (start < text.size())
     {
+        const bool firstLine = start == 0;
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
@@ -45,9 +46,9 @@ void ParseHTTPHeaderString(const std::string& text, WWWRestHeaderMap& headers, u
         start = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        // The download object reports the status line as a "Status: HTTP/1.1 200 ..." line
-        // among the headers, in no fixed place.
-        const bool platformStatusLine = line.rfind("Status: HTTP", 0) == 0;
+        // The download object puts the status line it parsed first, as "Status: HTTP/1.1 200 ...";
+        // a server's own "Status" header further down is just a header.
+        const bool platformStatusLine = firstLine && line.rfind("Status: HTTP", 0) == 0;
         if (platformStatusLine || (!headerSeen && line.rfind("HTTP", 0) == 0))
         {
             const std::string statusLine = platformStatusLine ? line.substr(8) : line;

@@ -322,10 +322,14 @@ TEST_F(PassportLoginTest, FaultsOfLoginAndRefreshRepliesNeverSucceed)
     for (size_t cut : {10u, 17u, 25u})
     {
         Init();
+        const std::optional<std::string> opened = Login().SessionId();
+        ASSERT_TRUE(opened.has_value());
         site->SetFault(Fault::Cut, cut);
         SignIn("player", "secret", site->CheckCode());
         EXPECT_FALSE(Login().PassportLoginResult()) << cut;
         ExpectExceptionEnd();
+        // The reply's new session id counts only with the whole reply.
+        EXPECT_EQ(Login().SessionId(), opened) << cut;
     }
     for (size_t cut : {10u, 17u, 30u})
     {
@@ -396,4 +400,34 @@ TEST(AcountOlvicReqHelper, ExchangesOutsideTheRulesThrow)
     for (const std::string& url :
          {server.BaseURL() + "/huge", server.BaseURL() + "/moved", std::string("ftp://x/y"), std::string("")})
         EXPECT_THROW(AcountOlvicReqHelper::Request(url, {1}), std::runtime_error) << url;
+}
+
+TEST_F(PassportLoginTest, TheSiteIsReachedOverHttpsOnlyExceptOnThisMachine)
+{
+    struct Case
+    {
+        const char* url;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"http://example.com/site?token=1", true},
+        {"http://127.0.0.1.example.com/site", true},
+        {"ftp://127.0.0.1/site", true},
+        {"http://127.0.0.1:1/site", false}, // refused by nobody listening, not by its scheme
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        std::string error;
+        try
+        {
+            AcountOlvicReqHelper::Request(c.url, {1, 2});
+        }
+        catch (const std::exception& failure)
+        {
+            error = failure.what();
+        }
+        EXPECT_EQ(error.find("not an https address") != std::string::npos, c.refused) << error;
+        EXPECT_EQ(error.find("token=1"), std::string::npos);
+    }
 }

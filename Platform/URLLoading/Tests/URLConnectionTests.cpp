@@ -1,0 +1,244 @@
+#include "Platform/URLLoading/URLConnection.h"
+#include "tools/httptest/TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace URLConnectionTesting
+{
+// One exchange as the transport reported it.
+class Recorder : public URLLoading::ConnectionClient
+{
+public:
+    explicit Recorder(size_t refuseAfter = SIZE_MAX) : m_RefuseAfter(refuseAfter) {}
+
+    void OnResponse(const URLLoading::ConnectionResponse& response) override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        status = response.status;
+    }
+    bool OnData(const uint8_t* bytes, size_t length) override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (body.size() + length > m_RefuseAfter)
+            return false;
+        body.append(reinterpret_cast<const char*>(bytes), length);
+        return true;
+    }
+    void OnSentData(int64_t, int64_t) override {}
+    void OnFailed(int code, const std::string& message) override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        failCode = code;
+        failText = message;
+    }
+    void OnFinished() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            finished = true;
+        }
+        m_Changed.notify_all();
+    }
+    bool Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        return m_Changed.wait_for(lock, std::chrono::seconds(30), [this] { return finished; });
+    }
+
+    int status = 0;
+    std::string body;
+    int failCode = 0;
+    std::string failText;
+    bool finished = false;
+
+private:
+    const size_t m_RefuseAfter;
+    std::mutex m_Lock;
+    std::condition_variable m_Changed;
+};
+
+std::shared_ptr<Recorder> Exchange(URLLoading::ConnectionRequest request, size_t refuseAfter = SIZE_MAX)
+{
+    auto recorder = std::make_shared<Recorder>(refuseAfter);
+    URLLoading::ConnectionID id = URLLoading::StartConnection(request, recorder);
+    EXPECT_TRUE(recorder->Wait());
+    URLLoading::DestroyConnection(id);
+    return recorder;
+}
+
+URLLoading::ConnectionRequest Get(const std::string& url)
+{
+    URLLoading::ConnectionRequest request;
+    request.url = url;
+    request.headers.push_back({"X-Session-Token", "token-1234"});
+    return request;
+}
+
+std::mutex s_LogLock;
+std::vector<std::string> s_LogLines;
+
+void CaptureLine(const char* line)
+{
+    std::lock_guard<std::mutex> lock(s_LogLock);
+    s_LogLines.push_back(line);
+}
+
+class URLConnectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(s_LogLock);
+            s_LogLines.clear();
+        }
+        URLLoading::SetLogHandler(&CaptureLine);
+    }
+    void TearDown() override
+    {
+        URLLoading::SetLogHandler(nullptr);
+        URLLoading::SetCertificateAuthorityFile("");
+        URLLoading::SetStallTimeoutSeconds(0);
+    }
+    static std::string Log()
+    {
+        std::lock_guard<std::mutex> lock(s_LogLock);
+        std::string text;
+        for (const std::string& line : s_LogLines)
+            text += line + "\n";
+        return text;
+    }
+};
+
+TEST_F(URLConnectionTest, AFollowedRedirectNeverLeavesHttps)
+{
+    HttpTest::TestServer secure(true);
+    HttpTest::TestServer plain;
+    plain.Echo("/echo");
+    secure.Echo("/echo");
+    secure.Redirect("/down", 302, plain.BaseURL() + "/echo");
+    secure.Redirect("/stay", 302, secure.BaseURL() + "/echo");
+    URLLoading::SetCertificateAuthorityFile(secure.CertificateFile());
+
+    auto refused = Exchange(Get(secure.BaseURL() + "/down"));
+    EXPECT_EQ(refused->failCode, -URLLoading::kErrorRedirectRefused);
+    EXPECT_EQ(refused->failText, "Encountered invalid redirect (missing Location header?)");
+    EXPECT_TRUE(refused->body.empty());
+    EXPECT_TRUE(plain.Seen("/echo").empty()) << "the cleartext server was reached";
+
+    auto kept = Exchange(Get(secure.BaseURL() + "/stay"));
+    EXPECT_EQ(kept->failCode, 0) << kept->failText;
+    EXPECT_EQ(kept->status, 200);
+    EXPECT_NE(kept->body.find("X-Session-Token: token-1234"), std::string::npos) << kept->body;
+}
+
+TEST_F(URLConnectionTest, TheCallersHeadersStayWithTheirHost)
+{
+    HttpTest::TestServer first;
+    HttpTest::TestServer other;
+    other.Echo("/echo");
+    first.Echo("/echo");
+    first.Redirect("/away", 302, "http://localhost:" + std::to_string(other.Port()) + "/echo");
+    first.Redirect("/home", 307, "/echo");
+    struct Case
+    {
+        const char* path;
+        bool kept;
+    };
+    for (const Case& c : {Case{"/away", false}, Case{"/home", true}})
+    {
+        SCOPED_TRACE(c.path);
+        URLLoading::ConnectionRequest request = Get(first.BaseURL() + c.path);
+        request.headers.push_back({"Authorization", "Bearer secret"});
+        auto answer = Exchange(request);
+        ASSERT_EQ(answer->failCode, 0) << answer->failText;
+        ASSERT_EQ(answer->status, 200);
+        EXPECT_EQ(answer->body.find("token-1234") != std::string::npos, c.kept) << answer->body;
+        EXPECT_EQ(answer->body.find("Bearer secret") != std::string::npos, c.kept);
+    }
+}
+
+TEST_F(URLConnectionTest, TheRedirectLimitAndPostToGetHoldOnTheTransportsOwnFollow)
+{
+    HttpTest::TestServer server;
+    server.Echo("/echo");
+    server.Redirect("/hop2", 302, "/hop1");
+    server.Redirect("/hop1", 303, "/echo");
+    URLLoading::ConnectionRequest request = Get(server.BaseURL() + "/hop2");
+    request.method = "POST";
+    request.body = "payload";
+    request.headers.push_back({"Content-Type", "text/plain"});
+    auto followed = Exchange(request);
+    ASSERT_EQ(followed->failCode, 0) << followed->failText;
+    EXPECT_EQ(followed->body.rfind("GET /echo\n", 0), 0u) << followed->body;
+    EXPECT_EQ(followed->body.find("payload"), std::string::npos);
+
+    request.maxRedirects = 1;
+    auto limited = Exchange(request);
+    EXPECT_EQ(limited->failText, "Redirect limit exceeded");
+}
+
+TEST_F(URLConnectionTest, AFailureLogsTheAddressWithoutItsQuery)
+{
+    int port = 0;
+    {
+        HttpTest::TestServer closed;
+        port = closed.Port();
+    }
+    auto failed =
+        Exchange(Get("http://user:pw@127.0.0.1:" + std::to_string(port) + "/login?token=SECRET&sms=4321#frag"));
+    EXPECT_EQ(failed->failText, "Cannot connect to destination host");
+    std::string log = Log();
+    EXPECT_NE(log.find("/login (query not shown)"), std::string::npos) << log;
+    for (const char* secret : {"SECRET", "4321", "frag", "pw@"})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in " << log;
+}
+
+TEST_F(URLConnectionTest, URLsForLogsLoseCredentialsQueryAndFragment)
+{
+    struct Case
+    {
+        const char* url;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"https://example.com/a/b", "https://example.com/a/b"},
+        {"https://example.com/a?t=1", "https://example.com/a (query not shown)"},
+        {"http://u:p@example.com:81/x#top", "http://example.com:81/x (query not shown)"},
+        {"http://u:p@example.com", "http://example.com"},
+        {"http://example.com/mail@box", "http://example.com/mail@box"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(URLLoading::URLForLog(c.url), c.shown);
+}
+
+TEST_F(URLConnectionTest, ARefusedWriteFailsTheExchange)
+{
+    HttpTest::TestServer server;
+    server.Fixed("/big", 200, std::string(100000, 'x'));
+    auto refused = Exchange(Get(server.BaseURL() + "/big"), 1000);
+    EXPECT_EQ(refused->failCode, -23);
+    EXPECT_EQ(refused->failText, "Unable to write data");
+    EXPECT_LE(refused->body.size(), 1000u);
+}
+
+TEST_F(URLConnectionTest, ATrickleEndsAtTheTotalTimeout)
+{
+    HttpTest::TestServer server;
+    // 2 bytes every 400 ms: never slow enough for the stall timeout, far too slow to finish.
+    server.Slow("/trickle", 1000, 2, 400);
+    URLLoading::SetStallTimeoutSeconds(2);
+    URLLoading::ConnectionRequest request = Get(server.BaseURL() + "/trickle");
+    request.totalTimeoutSeconds = 1.5;
+    auto late = Exchange(request);
+    EXPECT_EQ(late->failText, "Request timeout");
+    EXPECT_LT(late->body.size(), 1000u);
+}
+} // namespace URLConnectionTesting

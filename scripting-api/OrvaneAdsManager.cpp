@@ -1,0 +1,181 @@
+#include "scripting-api/OrvaneAdsManager.h"
+
+#include "Runtime/Export/OrvaneAds/OrvaneAdsBridge.h"
+#include "Runtime/OrvaneAds/OrvaneAdsSettings.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "scripting-api/InternalCalls.h"
+
+namespace
+{
+OrvaneAdsSettings& AdsSettingsOrRaise()
+{
+    OrvaneAdsSettings* settings = GetOrvaneAdsSettingsPtr();
+    if (settings == nullptr)
+        Scripting::RaiseNullException("The ads settings are not loaded");
+    return *settings;
+}
+
+bool OrvaneAdsManager_get_enabled()
+{
+    return AdsSettingsOrRaise().IsEnabled();
+}
+
+void OrvaneAdsManager_set_enabled(bool value)
+{
+    AdsSettingsOrRaise().SetEnabled(value);
+}
+
+bool OrvaneAdsManager_get_initializeOnStartup()
+{
+    return AdsSettingsOrRaise().GetInitializeOnStartup();
+}
+
+void OrvaneAdsManager_set_initializeOnStartup(bool value)
+{
+    AdsSettingsOrRaise().SetInitializeOnStartup(value);
+}
+
+bool OrvaneAdsManager_get_testMode()
+{
+    return AdsSettingsOrRaise().GetTestMode();
+}
+
+void OrvaneAdsManager_set_testMode(bool value)
+{
+    AdsSettingsOrRaise().SetTestMode(value);
+}
+
+bool OrvaneAdsManager_IsPlatformEnabled(int platform)
+{
+    const uint32_t mask = AdsSettingsOrRaise().GetEnabledPlatforms();
+    return platform >= 0 && platform < 32 && (mask & (uint32_t(1) << platform)) != 0;
+}
+
+void OrvaneAdsManager_SetPlatformEnabled(int platform, bool value)
+{
+    AdsSettingsOrRaise().SetPlatformEnabled(platform, value);
+}
+
+std::string OrvaneAdsManager_GetGameId(int platform)
+{
+    return AdsSettingsOrRaise().GetGameId(platform);
+}
+
+void OrvaneAdsManager_SetGameId(int platform, const std::string& gameId)
+{
+    AdsSettingsOrRaise().SetGameId(platform, gameId);
+}
+} // namespace
+
+namespace OrvaneEngine::Advertisements
+{
+bool OrvaneAdsManager::get_enabled()
+{
+    return OrvaneAdsManager_get_enabled();
+}
+
+void OrvaneAdsManager::set_enabled(bool value)
+{
+    OrvaneAdsManager_set_enabled(value);
+}
+
+bool OrvaneAdsManager::get_initializeOnStartup()
+{
+    return OrvaneAdsManager_get_initializeOnStartup();
+}
+
+void OrvaneAdsManager::set_initializeOnStartup(bool value)
+{
+    OrvaneAdsManager_set_initializeOnStartup(value);
+}
+
+bool OrvaneAdsManager::get_testMode()
+{
+    return OrvaneAdsManager_get_testMode();
+}
+
+void OrvaneAdsManager::set_testMode(bool value)
+{
+    OrvaneAdsManager_set_testMode(value);
+}
+
+bool OrvaneAdsManager::IsPlatformEnabled(int platform)
+{
+    return OrvaneAdsManager_IsPlatformEnabled(platform);
+}
+
+void OrvaneAdsManager::SetPlatformEnabled(int platform, bool value)
+{
+    OrvaneAdsManager_SetPlatformEnabled(platform, value);
+}
+
+std::string OrvaneAdsManager::GetGameId(int platform)
+{
+    return OrvaneAdsManager_GetGameId(platform);
+}
+
+void OrvaneAdsManager::SetGameId(int platform, const std::string& gameId)
+{
+    OrvaneAdsManager_SetGameId(platform, gameId);
+}
+
+void OrvaneAdsManager::Register()
+{
+    static const InternalCallEntry kCalls[] = {
+        {"get_enabled", InternalCallAddress(&OrvaneAdsManager_get_enabled)},
+        {"set_enabled", InternalCallAddress(&OrvaneAdsManager_set_enabled)},
+        {"get_initializeOnStartup", InternalCallAddress(&OrvaneAdsManager_get_initializeOnStartup)},
+        {"set_initializeOnStartup", InternalCallAddress(&OrvaneAdsManager_set_initializeOnStartup)},
+        {"get_testMode", InternalCallAddress(&OrvaneAdsManager_get_testMode)},
+        {"set_testMode", InternalCallAddress(&OrvaneAdsManager_set_testMode)},
+        {"IsPlatformEnabled", InternalCallAddress(&OrvaneAdsManager_IsPlatformEnabled)},
+        {"SetPlatformEnabled", InternalCallAddress(&OrvaneAdsManager_SetPlatformEnabled)},
+        {"GetGameId", InternalCallAddress(&OrvaneAdsManager_GetGameId)},
+        {"SetGameId", InternalCallAddress(&OrvaneAdsManager_SetGameId)},
+    };
+    RegisterInternalCalls("OrvaneEngine.Advertisements.OrvaneAdsManager", kCalls);
+}
+
+void OrvaneAdsInternal::RegisterNative()
+{
+    OrvaneAdsBridge::RegisterNative();
+}
+
+void OrvaneAdsInternal::Init(const std::string& gameId, bool testMode, bool debugMode, const std::string& engineVersion)
+{
+    OrvaneAdsBridge::Init(gameId, testMode, debugMode, engineVersion);
+}
+
+bool OrvaneAdsInternal::Show(const std::string& zoneId, const std::string& rewardItemKey, const std::string& options)
+{
+    return OrvaneAdsBridge::Show(zoneId, rewardItemKey, options);
+}
+
+bool OrvaneAdsInternal::CanShowAds(const std::string& zoneId)
+{
+    return OrvaneAdsBridge::CanShowAds(zoneId);
+}
+
+void OrvaneAdsInternal::SetLogLevel(int level)
+{
+    OrvaneAdsBridge::SetLogLevel(level);
+}
+
+void OrvaneAdsInternal::SetCampaignDataURL(const std::string& url)
+{
+    OrvaneAdsBridge::SetCampaignDataURL(url);
+}
+
+void OrvaneAdsInternal::Register()
+{
+    static const InternalCallEntry kCalls[] = {
+        {"RegisterNative", InternalCallAddress(&OrvaneAdsBridge::RegisterNative)},
+        {"Init", InternalCallAddress(&OrvaneAdsBridge::Init)},
+        {"Show", InternalCallAddress(&OrvaneAdsBridge::Show)},
+        {"CanShowAds", InternalCallAddress(&OrvaneAdsBridge::CanShowAds)},
+        {"SetLogLevel", InternalCallAddress(&OrvaneAdsBridge::SetLogLevel)},
+        {"SetCampaignDataURL", InternalCallAddress(&OrvaneAdsBridge::SetCampaignDataURL)},
+    };
+    RegisterInternalCalls("OrvaneEngine.Advertisements.OrvaneAdsInternal", kCalls);
+}
+} // namespace OrvaneEngine::Advertisements
