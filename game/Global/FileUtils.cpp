@@ -2,6 +2,7 @@
 
 #include "Platform/AppFolders/AppFolders.h"
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Runtime/Utilities/AtomicFileStore.h"
 #include "game/Base/PahtUtils.h"
 #include "game/Global/LogModule.h"
 #include "game/Global/PlatformNumbers.h"
@@ -226,45 +227,13 @@ bool FileUtils::WriteBinaryDataToFile(const std::string& path, const std::vector
 
 bool FileUtils::WriteFileAtomically(const std::string& path, const void* data, size_t size)
 {
-    // A temporary file beside the target, renamed over it once its bytes are on disk: a crash
-    // or a full disk mid-write leaves the old file whole (or none), never a truncated one.
-    std::string temporary = path + ".partial-XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-    {
-        LogModule::Error("{0}: {1}", path, FailureText());
-        return false;
-    }
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    size_t written = 0;
-    bool ok = true;
-    while (ok && written < size)
-    {
-        const ssize_t n = ::write(fd, bytes + written, size - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            written += size_t(n);
-    }
-    ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    std::string failure = ok ? std::string() : FailureText();
-    if (::close(fd) != 0 && ok)
-    {
-        ok = false;
-        failure = FailureText();
-    }
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        ok = false;
-        failure = FailureText();
-    }
-    if (!ok)
-    {
-        ::unlink(temporary.c_str());
-        LogModule::Error("{0}: {1}", path, failure);
-    }
-    return ok;
+    // One store serves every write of downloaded or copied bytes: a crash or a full disk
+    // mid-write leaves the old file whole (or none), never a truncated one.
+    std::string failure;
+    if (StoreFileAtomically(path, data, size, &failure))
+        return true;
+    LogModule::Error("{0}: {1}", path, failure);
+    return false;
 }
 
 bool FileUtils::AppendStringToFile(const std::string& path, const std::string& text)
