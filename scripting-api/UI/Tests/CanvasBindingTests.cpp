@@ -1,3 +1,4 @@
+#include "Platform/ManagedRuntime/Corlib.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/RectTransform.h"
@@ -95,6 +96,22 @@ TEST_F(CanvasBindingTest, TheEngineFrameFollowsTheScreenAndRaisesWillRenderCanva
     Canvas::remove_willRenderCanvases(&CountFrame, &frames);
     Frame();
     EXPECT_EQ(frames, 1);
+}
+
+void ThrowFromWillRender(void*)
+{
+    throw System::InvalidOperationException("will-render listener failed");
+}
+
+TEST_F(CanvasBindingTest, AnExceptionOfTheWillRenderEventIsLogged)
+{
+    ASSERT_NE(UI::GetCanvasManagerPtr(), nullptr) << "the frame must go through the engine's canvas manager";
+    Build("Root: Canvas");
+    Canvas::add_willRenderCanvases(&ThrowFromWillRender, nullptr);
+    CapturedLog log;
+    Frame();
+    Canvas::remove_willRenderCanvases(&ThrowFromWillRender, nullptr);
+    EXPECT_EQ(log.Count("will-render listener failed"), 1u) << log.Text();
 }
 } // namespace
 } // namespace UITesting
