@@ -28,10 +28,9 @@ protected:
         for (const char* name : names)
             Renderer(name).set_hasMovedForTests(moved);
     }
-    static void CountCull(void* target, bool culled)
-    {
-        static_cast<ClippingTest*>(target)->cullEvents.push_back(culled);
-    }
+
+public:
+    void OnCull(bool culled) { cullEvents.push_back(culled); }
     std::vector<bool> cullEvents;
 };
 
@@ -91,7 +90,8 @@ TEST_F(ClippingTest, CullFiresOnceAndAnUnmovedRendererIsNotTestedAgain)
 {
     Build("Canvas: Canvas\n  Clip: RectMask2D size=100x100\n    G: CanvasRenderer Image size=20x20\n");
     Image& g = Get<Image>("G");
-    g.get_onCullStateChanged().Add(&CountCull, this);
+    const auto listener = OrvaneAction<bool>::Bind<&ClippingTest::OnCull>(this);
+    g.get_onCullStateChanged()->AddListener(listener);
     Moved({"G"});
     Frame();
     EXPECT_TRUE(cullEvents.empty()) << "inside: no change";
@@ -112,7 +112,10 @@ TEST_F(ClippingTest, CullFiresOnceAndAnUnmovedRendererIsNotTestedAgain)
     Frame();
     EXPECT_FALSE(Renderer("G").get_cull());
     EXPECT_EQ(cullEvents, (std::vector<bool>{true, false}));
-    g.get_onCullStateChanged().Remove(&CountCull, this);
+    g.get_onCullStateChanged()->RemoveListener(listener);
+    Rect("G").set_anchoredPosition(Vector2(300, 0));
+    Frame();
+    EXPECT_EQ(cullEvents.size(), 2u) << "a removed listener hears nothing";
 }
 
 TEST_F(ClippingTest, MovingBetweenMasksLeavesTheFirstAndJoinsTheSecond)
