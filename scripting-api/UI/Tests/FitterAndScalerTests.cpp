@@ -134,8 +134,8 @@ Parent size=400x300
             EXPECT_LE(std::count(Events().begin(), Events().end(), "Child:OnRectTransformDimensionsChange"), 4)
                 << ratio;
             fitter.set_aspectRatio(2.0f);
-            const Vector2 expected = mode == AspectRatioFitter::AspectMode::CoverParent ? Vector2(600.0f, 300.0f)
-                                                                                         : Vector2(50.0f, 25.0f);
+            const Vector2 expected =
+                mode == AspectRatioFitter::AspectMode::CoverParent ? Vector2(600.0f, 300.0f) : Vector2(50.0f, 25.0f);
             EXPECT_EQ(SizeOf("Child").x, expected.x) << ratio;
             EXPECT_EQ(SizeOf("Child").y, expected.y) << ratio;
             DestroyObjectHighLevel(&Object("Parent"));
