@@ -312,16 +312,12 @@ void CanvasRenderer::DisableRectClipping()
 
 int CanvasRenderer::get_absoluteDepth() const
 {
-    if (m_DepthSetByTest)
-        return m_TestDepth;
     ::UI::CanvasRenderer* native = Native();
     return native != nullptr ? native->GetAbsoluteDepth() : -1;
 }
 
 bool CanvasRenderer::get_hasMoved() const
 {
-    if (m_MovedSetByTest)
-        return m_TestMoved;
     ::UI::CanvasRenderer* native = Native();
     return native != nullptr && native->GetHasMoved();
 }

@@ -53,20 +53,9 @@ public:
     void SetColor(const Color& color);
     // The engine renderer's place in the event order of its canvas tree; -1 when it belongs to
     // no canvas.
-    int get_absoluteDepth() const;
-    // A depth a test sets is kept over the engine's.
-    void set_absoluteDepthForTests(int value)
-    {
-        m_TestDepth = value;
-        m_DepthSetByTest = true;
-    }
+    virtual int get_absoluteDepth() const;
     // True while the engine renderer has a transform or bounds change its canvas has not synced.
-    bool get_hasMoved() const;
-    void set_hasMovedForTests(bool value)
-    {
-        m_TestMoved = value;
-        m_MovedSetByTest = true;
-    }
+    virtual bool get_hasMoved() const;
     bool get_cull() const { return m_Cull; }
     void set_cull(bool value);
     void EnableRectClipping(const Rect& rect);
@@ -95,10 +84,6 @@ private:
     Color m_Color = Color(1.0f, 1.0f, 1.0f, 1.0f);
     Rect m_ClipRect;
     int m_NativeMeshID = 0;
-    int m_TestDepth = -1;
-    bool m_DepthSetByTest = false;
-    bool m_TestMoved = false;
-    bool m_MovedSetByTest = false;
     bool m_Cull = false;
     bool m_Clipping = false;
     bool m_HasPopInstruction = false;

@@ -5,9 +5,11 @@
 #                 plus a short fresh run (the tests and the fuzz targets link the same libraries);
 #   tsan          clang-14 with ThreadSanitizer: the thread tests (scripts/tsan.sh);
 #   shipping      g++, optimised, with the engine's own global operator new: the tests of the
-#                 modules that behave differently there (ORVANE_SHIPPING_TEST_MODULES).
+#                 modules that behave differently there (ORVANE_SHIPPING_TEST_MODULES);
+#                 then every benchmark, built in the same folder and run once for a token time.
 # Each pass prints its wall time; the last line sums them.
 #   ORVANE_SKIP_TSAN=1, ORVANE_SKIP_SHIPPING=1, ORVANE_SKIP_FUZZ=1   leave a pass out
+#   ORVANE_SKIP_BENCH=1                                             leave the benchmark smoke run out
 #   ORVANE_JOBS=N                                                   build and test jobs (default: nproc)
 #   ORVANE_FUZZ_SECONDS=N                                           fresh fuzzing per target (default 2)
 set -euo pipefail
@@ -44,13 +46,18 @@ if [ "${ORVANE_SKIP_SHIPPING:-0}" != 1 ]; then
     shipping="${ORVANE_SHIPPING_BUILD:-$root/build/shipping}"
     pass_begin shipping-build
     cmake -S "$root" -B "$shipping" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_DEBUG_INFO=none \
-        -DORVANE_SHIPPING_TESTS_ONLY=ON >/dev/null
+        -DORVANE_SHIPPING_TESTS_ONLY=ON -DORVANE_BENCH=ON >/dev/null
     # Only the programs that have tests in this configuration (and, later, the app).
     cmake --build "$shipping" -j "$jobs" --target $(cut -d' ' -f1 "$shipping/test-programs.txt")
     pass_end
     pass_begin shipping-tests
     (cd "$shipping" && ctest --output-on-failure -j "$jobs")
     pass_end
+    if [ "${ORVANE_SKIP_BENCH:-0}" != 1 ]; then
+        pass_begin bench-smoke
+        ORVANE_JOBS="$jobs" "$root/scripts/bench-smoke.sh" "$shipping"
+        pass_end
+    fi
 fi
 passes_summary
 echo "test.sh: all passed"

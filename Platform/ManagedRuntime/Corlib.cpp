@@ -95,6 +95,8 @@ void RegisterManagedCorlib()
                                                              invalidOperation);
     RegisterCorlibException<System::InvalidCastException>(image, "System", "InvalidCastException", systemException);
     RegisterCorlibException<System::NotSupportedException>(image, "System", "NotSupportedException", systemException);
+    RegisterCorlibException<System::NotImplementedException>(image, "System", "NotImplementedException",
+                                                             systemException);
     RegisterCorlibException<System::MissingMethodException>(image, "System", "MissingMethodException", systemException);
     MonoClass* format =
         RegisterCorlibException<System::FormatException>(image, "System", "FormatException", systemException);

@@ -65,6 +65,10 @@ struct NotSupportedException : SystemException
 {
     ORVANE_SCRIPT_EXCEPTION(NotSupportedException, SystemException)
 };
+struct NotImplementedException : SystemException
+{
+    ORVANE_SCRIPT_EXCEPTION(NotImplementedException, SystemException)
+};
 struct UriFormatException : FormatException
 {
     ORVANE_SCRIPT_EXCEPTION(UriFormatException, FormatException)

@@ -15,8 +15,9 @@ Texture::Texture(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObjec
     m_TexID = TextureID(s_NextTextureID.fetch_add(1));
 }
 
-void Texture2D::InitTexture(int width, int height)
+void Texture2D::InitTexture(int width, int height, TextureFormat format)
 {
+    m_Format = format;
     m_Width = width > 0 ? width : 0;
     m_Height = height > 0 ? height : 0;
     m_TexelSizeX = m_Width > 0 ? 1.0f / static_cast<float>(m_Width) : 1.0f;

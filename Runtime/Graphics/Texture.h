@@ -64,10 +64,12 @@ class Texture2D : public Texture
     ORVANE_DECLARE_OBJECT(Texture2D, Texture, kClassTexture2D, "Texture2D")
 public:
     Texture2D(MemLabelIdentifier label, ObjectCreationMode mode) : Texture(label, mode) {}
-    // The size of the pixel data; the image itself comes with the texture's full build.
-    void InitTexture(int width, int height);
+    // The size and pixel format of the data; the image itself comes with the texture's full
+    // build.
+    void InitTexture(int width, int height, TextureFormat format = kTexFormatRGBA32);
     int GetDataWidth() const override { return m_Width; }
     int GetDataHeight() const override { return m_Height; }
+    TextureFormat GetDataFormat() const { return m_Format; }
     bool HasMipMap() const override { return m_MipCount > 1; }
     void SetMipCount(int count) { m_MipCount = count; }
     // The pixels scripts read (RGBA32), or null for a texture that keeps none.
@@ -82,6 +84,7 @@ private:
     int m_MipCount = 1;
     int m_Width = 0;
     int m_Height = 0;
+    TextureFormat m_Format = kTexFormatRGBA32;
 };
 
 void RegisterClass_Texture();

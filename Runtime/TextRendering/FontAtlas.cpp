@@ -55,8 +55,8 @@ struct Font::GlyphRasterCache
     explicit GlyphRasterCache(float s) : scale(s) {}
     static uint64_t Key(unsigned ch, int size, unsigned style)
     {
-        return (static_cast<uint64_t>(ch) << 32) | ((static_cast<uint64_t>(static_cast<uint32_t>(size)) & 0xFFFFFF) << 8) |
-               (style & 0xFF);
+        return (static_cast<uint64_t>(ch) << 32) |
+               ((static_cast<uint64_t>(static_cast<uint32_t>(size)) & 0xFFFFFF) << 8) | (style & 0xFF);
     }
     float scale;
     std::unordered_map<uint64_t, Glyph> glyphs;
@@ -219,7 +219,7 @@ bool Font::ResetCachedTexture()
     Texture2D* texture = dynamic_object_cast<Texture2D>(m_Texture.operator Texture*());
     if (texture == nullptr)
         return false;
-    texture->InitTexture(static_cast<int>(m_TexWidth), static_cast<int>(m_TexHeight));
+    texture->InitTexture(static_cast<int>(m_TexWidth), static_cast<int>(m_TexHeight), kTexFormatAlpha8);
     std::vector<uint8_t> zeros(static_cast<size_t>(m_TexWidth) * m_TexHeight, 0);
     UploadToAtlas(zeros.data(), 0, 0, static_cast<int>(m_TexWidth), static_cast<int>(m_TexHeight));
     ResetPackingData();

@@ -8,7 +8,7 @@
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Scripting/ScriptingArguments.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/UI/Canvas.h"
@@ -71,9 +71,10 @@ void InvokeSendWillRenderCanvases()
     ScriptingMethodMono method = scripting_class_get_method_from_name(klass, "SendWillRenderCanvases", 0);
     if (method.IsNull())
         return;
-    ScriptingArguments arguments;
-    ScriptingExceptionPtr exception = nullptr;
-    scripting_method_invoke(method, nullptr, arguments, &exception);
+    // A raised exception ends the event, is logged as every script exception is, and the
+    // canvases still update and draw.
+    ScriptingInvocationNoArgs invocation(method);
+    invocation.Invoke();
 }
 } // namespace
 

@@ -179,8 +179,10 @@ Orvane::Material* CanvasRenderer::GetPopMaterial(int index) const
 void CanvasRenderer::SetTexture(Texture* texture)
 {
     const TextureID id = texture != nullptr ? texture->GetTextureID() : TextureID();
-    // Textures carry no pixel format yet, so none is known to be single-channel alpha.
-    const bool alphaOnly = false;
+    // Shaders add (1,1,1,0) to an alpha-only sample (the font atlas), so its glyphs take the
+    // vertex colour.
+    const Texture2D* texture2D = dynamic_object_cast<Texture2D>(texture);
+    const bool alphaOnly = texture2D != nullptr && texture2D->GetDataFormat() == kTexFormatAlpha8;
     const bool changed = !(id == m_Texture) || alphaOnly != m_AlphaOnlyTexture;
     m_Texture = id;
     m_TextureParams = texture != nullptr ? Vector4f(texture->GetTexelSizeX(), texture->GetTexelSizeY(),

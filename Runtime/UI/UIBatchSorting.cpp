@@ -18,7 +18,16 @@ bool DepthSortEntry::operator<(const DepthSortEntry& o) const
 
 namespace
 {
-const int kMaxGridCellsPerAxis = 64;
+// The grid spans cells -kGridCellBound to kGridCellBound per axis; cells beyond fold into the
+// edge cells. Folding keeps every pair of overlapping boxes in a shared cell (a cell both
+// cover maps to one both cover), so the depths are those of an unbounded grid, while an
+// absurd or infinite box still walks a bounded number of cells.
+const int kGridCellBound = 64;
+
+int ClampToGrid(int cell)
+{
+    return std::min(std::max(cell, -kGridCellBound), kGridCellBound);
+}
 
 bool ClipRectsMatchForSorting(const Rectf& a, const Rectf& b)
 {
@@ -97,18 +106,21 @@ int DepthSortGrid::AddAndGetDepthFor(const RenderableUIInstruction& r, const Ren
                                      int bucketSize)
 {
     const float bf = static_cast<float>(std::max(bucketSize, 1));
+    // Cells [x0, x1) by [y0, y1); a box empty on either axis covers none.
     const int x0 = GridCellFloor(r.packedBox.low[0] / bf);
     const int y0 = GridCellFloor(r.packedBox.low[1] / bf);
-    // The cell size grows with the canvas, so a finite box covers at most about eleven cells
-    // per axis; only absurd or infinite boxes reach the cap, which keeps the walk bounded.
-    const int x1 = std::min(GridCellCeil(r.packedBox.high[0] / bf), x0 + kMaxGridCellsPerAxis);
-    const int y1 = std::min(GridCellCeil(r.packedBox.high[1] / bf), y0 + kMaxGridCellsPerAxis);
+    const int x1 = GridCellCeil(r.packedBox.high[0] / bf);
+    const int y1 = GridCellCeil(r.packedBox.high[1] / bf);
     int depth = 0;
     std::vector<DepthSortLayer*>& touched = m_Touched;
     touched.clear();
-    for (int x = x0; x < x1; ++x)
+    if (x1 <= x0 || y1 <= y0)
+        return m_BaseDepth;
+    const int xLast = ClampToGrid(x1 - 1);
+    const int yLast = ClampToGrid(y1 - 1);
+    for (int x = ClampToGrid(x0); x <= xLast; ++x)
     {
-        for (int y = y0; y < y1; ++y)
+        for (int y = ClampToGrid(y0); y <= yLast; ++y)
         {
             DepthSortLayer& layer = m_Layers[std::make_pair(x, y)];
             depth = std::max(depth, layer.GetDepthFor(r, all));

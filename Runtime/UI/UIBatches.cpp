@@ -15,9 +15,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace UI
 {
@@ -334,10 +338,138 @@ Vector3f UIMultiplyNormal(const Matrix4x4f& m, float k, const float* n)
                     (m.Get(2, 0) * n[0] + m.Get(2, 1) * n[1] + m.Get(2, 2) * n[2]) * k);
 }
 
+// Whether the mesh stores its vertices exactly as the canvas vertex: every channel the canvas
+// reads, at the canvas vertex's offsets, 60 bytes apart. Such a vertex is read as one block.
+bool HasUIVertexLayout(const SharedMeshData& mesh)
+{
+    constexpr uint32_t kUIChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) |
+                                     (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0) |
+                                     (1u << kShaderChannelTexCoord1) | (1u << kShaderChannelTangent);
+    if (mesh.GetStride() != sizeof(UIVertex) || (mesh.GetChannelMask() & kUIChannels) != kUIChannels)
+        return false;
+    const ChannelInfo* channels = mesh.GetChannels().channels;
+    return channels[kShaderChannelVertex].offset == offsetof(UIVertex, position) &&
+           channels[kShaderChannelNormal].offset == offsetof(UIVertex, normal) &&
+           channels[kShaderChannelColor].offset == offsetof(UIVertex, color) &&
+           channels[kShaderChannelTexCoord0].offset == offsetof(UIVertex, uv0) &&
+           channels[kShaderChannelTexCoord1].offset == offsetof(UIVertex, uv1) &&
+           channels[kShaderChannelTangent].offset == offsetof(UIVertex, tangent);
+}
+
+// Copies count vertices of the canvas layout, adding (tx, ty, tz) to each position: the same
+// float additions as the per-channel loop, every other byte as it is.
+void CopyTranslatedUIVertices(const uint8_t* in, uint8_t* out, uint32_t count, float tx, float ty, float tz)
+{
+    static_assert(sizeof(UIVertex) == 60 && offsetof(UIVertex, position) == 0, "the canvas vertex layout");
+#if defined(__SSE2__)
+    // Per vertex: bytes 0-15 (the position and the normal's x, which keeps its bits through the
+    // mask), 16-31, 32-47 and 44-59 (overlapping, so nothing past the vertex is read).
+    const __m128 offset = _mm_set_ps(0.0f, tz, ty, tx);
+    const __m128 positionLanes = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    for (uint32_t j = 0; j < count; ++j, in += sizeof(UIVertex), out += sizeof(UIVertex))
+    {
+        const __m128 head = _mm_loadu_ps(reinterpret_cast<const float*>(in));
+        const __m128 moved = _mm_add_ps(head, offset);
+        const __m128 merged = _mm_or_ps(_mm_and_ps(positionLanes, moved), _mm_andnot_ps(positionLanes, head));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+        const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
+        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 44));
+        _mm_storeu_ps(reinterpret_cast<float*>(out), merged);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), second);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), third);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 44), tail);
+    }
+#else
+    for (uint32_t j = 0; j < count; ++j, in += sizeof(UIVertex), out += sizeof(UIVertex))
+    {
+        float p[3];
+        std::memcpy(p, in, sizeof(p));
+        p[0] = p[0] + tx;
+        p[1] = p[1] + ty;
+        p[2] = p[2] + tz;
+        std::memcpy(out, p, sizeof(p));
+        std::memcpy(out + sizeof(p), in + sizeof(p), sizeof(UIVertex) - sizeof(p));
+    }
+#endif
+}
+
+// The upper-left 3x3 is the identity (compared as floats: -0 counts as 0, NaN as neither).
+bool IsTranslationOnly(const Matrix4x4f& m)
+{
+#if defined(__SSE2__)
+    const float* c = m.GetPtr();
+    const int x = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(c), _mm_set_ps(0, 0, 0, 1)));
+    const int y = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(c + 4), _mm_set_ps(0, 0, 1, 0)));
+    const int z = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(c + 8), _mm_set_ps(0, 1, 0, 0)));
+    return (x & y & z & 7) == 7;
+#else
+    return m.Get(0, 0) == 1.0f && m.Get(1, 0) == 0.0f && m.Get(2, 0) == 0.0f && m.Get(0, 1) == 0.0f &&
+           m.Get(1, 1) == 1.0f && m.Get(2, 1) == 0.0f && m.Get(0, 2) == 0.0f && m.Get(1, 2) == 0.0f &&
+           m.Get(2, 2) == 1.0f;
+#endif
+}
+
+void WriteGeometryIndices(const TransformGeometryInstruction& g, uint16_t* indices, uint32_t v)
+{
+    const uint8_t* source = g.meshData->GetIndexBytes() + g.firstIndexByte;
+    const uint32_t offset = v - g.firstVertex - g.subBatchBaseVertex;
+    uint32_t j = 0;
+#if defined(__SSE2__)
+    // Sixteen-bit additions wrap as the narrowing below does.
+    const __m128i add = _mm_set1_epi16(static_cast<short>(offset));
+    for (; j + 4 <= g.indexCount; j += 4)
+    {
+        const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + static_cast<size_t>(j) * 2));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(indices + j), _mm_add_epi16(four, add));
+    }
+#endif
+    for (; j < g.indexCount; ++j)
+    {
+        uint16_t index;
+        std::memcpy(&index, source + static_cast<size_t>(j) * 2, 2);
+        indices[j] = static_cast<uint16_t>(index + offset);
+    }
+}
+
+// The last mesh asked about and its answer: elements mostly come in runs of one mesh.
+struct UIVertexLayoutCache
+{
+    const SharedMeshData* mesh = nullptr;
+    bool matches = false;
+    bool Matches(const SharedMeshData& m)
+    {
+        if (mesh != &m)
+        {
+            mesh = &m;
+            matches = HasUIVertexLayout(m);
+        }
+        return matches;
+    }
+};
+
 void WriteGeometryInstruction(const TransformGeometryInstruction& g, UIVertex* vertices, uint16_t* indices, uint32_t v,
-                              bool linear)
+                              bool linear, UIVertexLayoutCache& layout)
 {
     const SharedMeshData& mesh = *g.meshData;
+    const Matrix4x4f& m = g.matrix;
+    // The usual element: translated only, untinted, in gamma space. Its positions are the
+    // source plus the offset, its normals and tangents and colours the source's, bit for bit.
+    const bool translationOnly = IsTranslationOnly(m);
+    const bool untinted = !linear && g.tint.r == 1.0f && g.tint.g == 1.0f && g.tint.b == 1.0f && g.tint.a == 1.0f;
+    if (translationOnly && untinted && layout.Matches(mesh))
+    {
+        // The same bytes as the vertex loop below writes for this case: the source vertices as
+        // they are, the offset added to each position.
+        if (g.vertexCount > 0)
+        {
+            const uint8_t* in = mesh.GetChannelPointer(kShaderChannelVertex, g.firstVertex);
+            UIVertex* out = vertices + v;
+            CopyTranslatedUIVertices(in, reinterpret_cast<uint8_t*>(out), g.vertexCount, m.Get(0, 3), m.Get(1, 3),
+                                     m.Get(2, 3));
+        }
+        WriteGeometryIndices(g, indices, v);
+        return;
+    }
     const uint32_t stride = mesh.GetStride();
     const uint8_t* position = mesh.GetChannelPointer(kShaderChannelVertex, g.firstVertex);
     const uint8_t* normal = mesh.GetChannelPointer(kShaderChannelNormal, g.firstVertex);
@@ -345,18 +477,17 @@ void WriteGeometryInstruction(const TransformGeometryInstruction& g, UIVertex* v
     const uint8_t* uv0 = mesh.GetChannelPointer(kShaderChannelTexCoord0, g.firstVertex);
     const uint8_t* uv1 = mesh.GetChannelPointer(kShaderChannelTexCoord1, g.firstVertex);
     const uint8_t* tangent = mesh.GetChannelPointer(kShaderChannelTangent, g.firstVertex);
-    const Matrix4x4f& m = g.matrix;
-    const Vector3f column0(m.Get(0, 0), m.Get(1, 0), m.Get(2, 0));
-    const float length = Magnitude(column0);
-    const float k = length > 1e-6f ? 1.0f / length : 1.0f;
+    // Normals and tangents are scaled by the inverse length of the first column; a translation
+    // leaves them as they are and needs neither the root nor the divide.
+    float k = 1.0f;
+    if (!translationOnly)
+    {
+        const Vector3f column0(m.Get(0, 0), m.Get(1, 0), m.Get(2, 0));
+        const float length = Magnitude(column0);
+        k = length > 1e-6f ? 1.0f / length : 1.0f;
+    }
     // What a missing channel gives is the same for every vertex of the element.
     const ColorRGBA32 constantColor(ColorRGBAf(1, 1, 1, 1) * g.tint);
-    // The usual element: translated only, untinted, in gamma space. Its positions are the
-    // source plus the offset, its normals and tangents and colours the source's, bit for bit.
-    const bool translationOnly = m.Get(0, 0) == 1.0f && m.Get(1, 0) == 0.0f && m.Get(2, 0) == 0.0f &&
-                                 m.Get(0, 1) == 0.0f && m.Get(1, 1) == 1.0f && m.Get(2, 1) == 0.0f &&
-                                 m.Get(0, 2) == 0.0f && m.Get(1, 2) == 0.0f && m.Get(2, 2) == 1.0f;
-    const bool untinted = !linear && g.tint.r == 1.0f && g.tint.g == 1.0f && g.tint.b == 1.0f && g.tint.a == 1.0f;
     for (uint32_t j = 0; j < g.vertexCount; ++j)
     {
         UIVertex& out = vertices[v + j];
@@ -446,14 +577,7 @@ void WriteGeometryInstruction(const TransformGeometryInstruction& g, UIVertex* v
             out.tangent[3] = -1.0f;
         }
     }
-    const uint8_t* source = mesh.GetIndexBytes() + g.firstIndexByte;
-    const uint32_t offset = v - g.firstVertex - g.subBatchBaseVertex;
-    for (uint32_t j = 0; j < g.indexCount; ++j)
-    {
-        uint16_t index;
-        std::memcpy(&index, source + static_cast<size_t>(j) * 2, 2);
-        indices[j] = static_cast<uint16_t>(index + offset);
-    }
+    WriteGeometryIndices(g, indices, v);
 }
 
 // Whether the instruction's source ranges lie inside its mesh data.
@@ -492,6 +616,7 @@ void WriteUIGeometry(const TransformGeometryInstruction* geometry, int count, vo
     const uint64_t vertexCapacity = vertexBytes / kUIVertexStride;
     const uint64_t indexCapacity = indexBytes / 2;
     uint32_t v = 0, i = 0;
+    UIVertexLayoutCache layout;
     for (int n = 0; n < count; ++n)
     {
         const TransformGeometryInstruction& g = geometry[n];
@@ -501,7 +626,7 @@ void WriteUIGeometry(const TransformGeometryInstruction* geometry, int count, vo
         if (v + static_cast<uint64_t>(g.vertexCount) > vertexCapacity ||
             i + static_cast<uint64_t>(g.indexCount) > indexCapacity || !GeometrySourceIsInside(g))
             break;
-        WriteGeometryInstruction(g, vertices, indices + i, v, linearColorSpace);
+        WriteGeometryInstruction(g, vertices, indices + i, v, linearColorSpace, layout);
         i += g.indexCount;
         v += g.vertexCount;
     }

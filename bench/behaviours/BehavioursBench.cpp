@@ -17,6 +17,7 @@
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "bench/behaviours/BenchUpdate.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,15 +29,8 @@ constexpr int kBehaviourCount = 10000;
 constexpr int kKeyCount = 4;
 const int kExecutionOrders[kKeyCount] = {-100, 0, 50, 200};
 
-struct BenchUpdateBase : OrvaneEngine::MonoBehaviour
-{
-    virtual void Update() { ++frames; }
-    int frames = 0;
-};
-template<int Key>
-struct BenchUpdate : BenchUpdateBase
-{
-};
+using BehavioursBench::BenchUpdate;
+using BehavioursBench::BenchUpdateBase;
 
 template<int Key>
 MonoClass* RegisterBenchClass(MonoImage* image, MonoClass* monoBehaviour, const char* name)

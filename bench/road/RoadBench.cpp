@@ -4,7 +4,9 @@
 // deciphers the reply, the library's handler turns it into a bridge record, and the bridge
 // receiver reads it with the behaviours' codec and hands it to a delegate. The main loop pumps
 // without sleeping.
-// Baseline: a blocking ping-pong over loopback TCP with exactly the road's bytes per trip.
+// Baseline: a ping-pong over loopback TCP with exactly the road's bytes per trip, whose client
+// polls its non-blocking socket without sleeping as the road's connection does (a blocking
+// client would sleep in the kernel and wake on the reply, which the road never does).
 #include "GameMessages.h"
 #include "LogicCpp/Tests/LibraryDriver.h"
 #include "Platform/Keychain/Keychain.h"
@@ -16,11 +18,14 @@
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -144,6 +149,39 @@ bool WriteAll(int fd, const char* buffer, size_t count)
     return true;
 }
 
+// The client's side of the baseline: a zero-timeout poll, then a read of what is there, as the
+// road's socket does once per frame, repeated without sleeping until the whole reply is in.
+bool PollReadExactly(int fd, char* buffer, size_t count)
+{
+    size_t got = 0;
+    while (got < count)
+    {
+        pollfd entry{fd, POLLIN, 0};
+        if (poll(&entry, 1, 0) != 1)
+            continue;
+        const ssize_t n = recv(fd, buffer + got, count - got, 0);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return false;
+        if (n > 0)
+            got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool PollWriteAll(int fd, const char* buffer, size_t count)
+{
+    size_t sent = 0;
+    while (sent < count)
+    {
+        const ssize_t n = send(fd, buffer + sent, count - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (n > 0)
+            sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 void BM_BareTcpPingPong(benchmark::State& state)
 {
     const auto [request, reply] = RoadSizes();
@@ -173,11 +211,12 @@ void BM_BareTcpPingPong(benchmark::State& state)
         });
     const int client = socket(AF_INET, SOCK_STREAM, 0);
     connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    fcntl(client, F_SETFL, fcntl(client, F_GETFL, 0) | O_NONBLOCK);
     const std::string out(request, 'q');
     std::string in(reply, '\0');
     for (auto _ : state)
     {
-        if (!WriteAll(client, out.data(), out.size()) || !ReadExactly(client, in.data(), in.size()))
+        if (!PollWriteAll(client, out.data(), out.size()) || !PollReadExactly(client, in.data(), in.size()))
         {
             state.SkipWithError("ping-pong broke");
             break;

@@ -7,16 +7,13 @@
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "bench/scripting_invoke/BenchBehaviour.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-struct BenchBehaviour : OrvaneEngine::MonoBehaviour
-{
-    virtual void Update() { ++frames; }
-    int frames = 0;
-};
+using ScriptingInvokeBench::BenchBehaviour;
 
 struct BenchScripts
 {

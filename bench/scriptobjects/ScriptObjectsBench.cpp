@@ -103,6 +103,7 @@ struct BenchWorld
         auto* manager = ORVANE_NEW(ScriptingManager, kMemManager)(kMemManager, kCreateObjectDefault);
         Object::CalculateCachedClassID(manager);
         Object::AllocateAndAssignInstanceID(manager);
+        SetManagerPtrInContext(ManagerContext::kScriptingManager, manager);
         FillCommonScriptingClasses(manager->GetCommonClasses());
         manager->RebuildClassIDToScriptingClass();
         FillCoreScriptingClasses();

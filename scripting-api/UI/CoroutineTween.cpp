@@ -19,8 +19,14 @@ void ColorTween::TweenValue(float fraction) const
         colour = Color(startColor.r, startColor.g, startColor.b, colour.a);
     else if (tweenMode == RGB)
         colour.a = startColor.a;
-    for (const auto& listener : onChanged)
-        listener(colour);
+    onChanged->Invoke(colour);
+}
+
+void ColorTween::AddOnChangedCallback(OrvaneAction<Color> listener)
+{
+    if (!onChanged.Get())
+        onChanged = new ColorTweenCallback();
+    onChanged->AddListener(std::move(listener));
 }
 
 void FloatTween::TweenValue(float fraction) const
@@ -28,8 +34,14 @@ void FloatTween::TweenValue(float fraction) const
     if (!ValidTarget())
         return;
     const float value = Mathf::Lerp(startValue, targetValue, fraction);
-    for (const auto& listener : onChanged)
-        listener(value);
+    onChanged->Invoke(value);
+}
+
+void FloatTween::AddOnChangedCallback(OrvaneAction<float> listener)
+{
+    if (!onChanged.Get())
+        onChanged = new FloatTweenCallback();
+    onChanged->AddListener(std::move(listener));
 }
 
 TweenRoutine::TweenRoutine(std::function<void(float)> tweenValue, bool validTarget, float duration,
@@ -61,6 +73,11 @@ void TweenRoutine::Reset()
 
 MonoClass* TweenRoutine::Register()
 {
+    MonoImage* ui = mono_orvane_register_image("OrvaneEngine.UI.dll");
+    Events::RegisterEventClass<ColorTween::ColorTweenCallback>(ui, "OrvaneEngine.UI.CoroutineTween",
+                                                               "ColorTween/ColorTweenCallback");
+    Events::RegisterEventClass<FloatTween::FloatTweenCallback>(ui, "OrvaneEngine.UI.CoroutineTween",
+                                                               "FloatTween/FloatTweenCallback");
     MonoClass* iEnumerator =
         mono_class_from_name(mono_orvane_image_loaded("mscorlib.dll"), "System.Collections", "IEnumerator");
     return ManagedClassBuilder(mono_orvane_register_image("OrvaneEngine.UI.dll"), "OrvaneEngine.UI.CoroutineTween",

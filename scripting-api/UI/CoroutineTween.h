@@ -5,16 +5,13 @@
 // time is up. An owner that is inactive gets the end value at once.
 #include "Platform/ManagedRuntime/EngineAssembly.h"
 #include "scripting-api/Color.h"
+#include "scripting-api/Events/OrvaneEvent.h"
 
 #include <functional>
 #include <vector>
 
 namespace OrvaneEngine::UI::CoroutineTween
 {
-// The listeners a tween reports each new value to, in the order they were added.
-template<class V>
-using TweenCallback = std::vector<std::function<void(const V&)>>;
-
 struct ColorTween
 {
     enum ColorTweenMode : int
@@ -24,7 +21,12 @@ struct ColorTween
         Alpha = 2,
     };
 
-    TweenCallback<Color> onChanged;
+    // The event that receives each new colour; null until a callback is added.
+    class ColorTweenCallback : public Events::OrvaneEvent<Color>
+    {
+    };
+
+    ScriptRef<ColorTweenCallback> onChanged;
     Color startColor;
     Color targetColor;
     int tweenMode = All;
@@ -33,8 +35,8 @@ struct ColorTween
 
     float GetDuration() const { return duration; }
     bool GetIgnoreTimescale() const { return ignoreTimeScale; }
-    bool ValidTarget() const { return !onChanged.empty(); }
-    void AddOnChangedCallback(std::function<void(const Color&)> listener) { onChanged.push_back(std::move(listener)); }
+    bool ValidTarget() const { return onChanged.Get() != nullptr; }
+    void AddOnChangedCallback(OrvaneAction<Color> listener);
     // The colour at the fraction (clamped to 0..1), with the channels outside the mode kept at
     // the start colour's.
     void TweenValue(float fraction) const;
@@ -42,7 +44,11 @@ struct ColorTween
 
 struct FloatTween
 {
-    TweenCallback<float> onChanged;
+    class FloatTweenCallback : public Events::OrvaneEvent<float>
+    {
+    };
+
+    ScriptRef<FloatTweenCallback> onChanged;
     float startValue = 0.0f;
     float targetValue = 0.0f;
     float duration = 0.0f;
@@ -50,8 +56,8 @@ struct FloatTween
 
     float GetDuration() const { return duration; }
     bool GetIgnoreTimescale() const { return ignoreTimeScale; }
-    bool ValidTarget() const { return !onChanged.empty(); }
-    void AddOnChangedCallback(std::function<void(const float&)> listener) { onChanged.push_back(std::move(listener)); }
+    bool ValidTarget() const { return onChanged.Get() != nullptr; }
+    void AddOnChangedCallback(OrvaneAction<float> listener);
     void TweenValue(float fraction) const;
 };
 

@@ -468,13 +468,8 @@ void Graphic::CrossFadeColor(const Color& targetColor, float duration, bool igno
     tween.startColor = renderer->GetColor();
     tween.targetColor = targetColor;
     tween.ignoreTimeScale = ignoreTimeScale;
-    // The routine keeps the renderer's script object; a renderer destroyed meanwhile is skipped.
-    tween.AddOnChangedCallback(
-        [target = ScriptRef<MonoObject>(renderer)](const Color& value)
-        {
-            if (Alive(target.Get()))
-                static_cast<CanvasRenderer*>(target.Get())->SetColor(value);
-        });
+    // The listener keeps the renderer's script object; a renderer destroyed meanwhile is skipped.
+    tween.AddOnChangedCallback(OrvaneAction<Color>::Bind<&CanvasRenderer::SetColor>(renderer));
     m_ColorTweenRunner.StartTween(tween);
 }
 

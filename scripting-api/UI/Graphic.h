@@ -14,6 +14,8 @@
 #include "scripting-api/UI/StaticEvent.h"
 #include "scripting-api/Vector2.h"
 
+#include <vector>
+
 namespace OrvaneEngine
 {
 class CanvasRenderer;
@@ -21,6 +23,7 @@ class Material;
 class Mesh;
 class Texture2D;
 class RectTransformRef;
+struct UIVertex;
 } // namespace OrvaneEngine
 
 namespace OrvaneEngine::UI
@@ -81,20 +84,13 @@ public:
     virtual void SetVerticesDirty();
     virtual void SetMaterialDirty();
 
-    // ---- Dirty callbacks: a function and its target; removal matches both ----
-    using DirtyCallback = void (*)(void* target);
-    void RegisterDirtyLayoutCallback(DirtyCallback action, void* target) { m_OnDirtyLayout.Add(action, target); }
-    void UnregisterDirtyLayoutCallback(DirtyCallback action, void* target) { m_OnDirtyLayout.Remove(action, target); }
-    void RegisterDirtyVerticesCallback(DirtyCallback action, void* target) { m_OnDirtyVertices.Add(action, target); }
-    void UnregisterDirtyVerticesCallback(DirtyCallback action, void* target)
-    {
-        m_OnDirtyVertices.Remove(action, target);
-    }
-    void RegisterDirtyMaterialCallback(DirtyCallback action, void* target) { m_OnDirtyMaterial.Add(action, target); }
-    void UnregisterDirtyMaterialCallback(DirtyCallback action, void* target)
-    {
-        m_OnDirtyMaterial.Remove(action, target);
-    }
+    // ---- Dirty callbacks: multicast delegates, each invoked after its marking ----
+    void RegisterDirtyLayoutCallback(OrvaneAction<> action) { m_OnDirtyLayout.Add(std::move(action)); }
+    void UnregisterDirtyLayoutCallback(const OrvaneAction<>& action) { m_OnDirtyLayout.Remove(action); }
+    void RegisterDirtyVerticesCallback(OrvaneAction<> action) { m_OnDirtyVertices.Add(std::move(action)); }
+    void UnregisterDirtyVerticesCallback(const OrvaneAction<>& action) { m_OnDirtyVertices.Remove(action); }
+    void RegisterDirtyMaterialCallback(OrvaneAction<> action) { m_OnDirtyMaterial.Add(std::move(action)); }
+    void UnregisterDirtyMaterialCallback(const OrvaneAction<>& action) { m_OnDirtyMaterial.Remove(action); }
 
     // Whether a raycast at the point reaches this graphic: every raycast filter on its object
     // and above is asked, up to the first canvas that sorts on its own; below a group that
@@ -132,6 +128,8 @@ public:
     // The rectangle as one quad, bottom-left, top-left, top-right, bottom-right.
     virtual void OnPopulateMesh(VertexHelper& vh);
     virtual void OnPopulateMesh(Mesh& m);
+    // The old mesh hook, kept for graphics that override it; nothing calls it.
+    virtual void OnFillVBO(std::vector<UIVertex>& vbo) {}
     virtual void UpdateGeometry();
     virtual void UpdateMaterial();
 
@@ -157,9 +155,9 @@ protected:
     bool m_VertsDirty = false;
     bool m_MaterialDirty = false;
     bool m_UseLegacyMeshGeneration = true;
-    StaticEvent<> m_OnDirtyLayout;
-    StaticEvent<> m_OnDirtyVertices;
-    StaticEvent<> m_OnDirtyMaterial;
+    ActionList<> m_OnDirtyLayout;
+    ActionList<> m_OnDirtyVertices;
+    ActionList<> m_OnDirtyMaterial;
     CoroutineTween::TweenRunner<CoroutineTween::ColorTween> m_ColorTweenRunner;
     ScriptRef<Canvas> m_Canvas;
     ScriptRef<MonoObject> m_CanvasRenderer;

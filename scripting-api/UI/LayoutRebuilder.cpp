@@ -24,10 +24,16 @@ void ReapplyListener(void*, const RectTransformRef& driven)
     LayoutRebuilder::ReapplyDrivenProperties(driven);
 }
 
+void ClearRebuilder(LayoutRebuilder& rebuilder)
+{
+    rebuilder.Clear();
+}
+
 ObjectPool<LayoutRebuilder>& RebuilderPool()
 {
     if (!s_Pool)
-        s_Pool = std::make_unique<ObjectPool<LayoutRebuilder>>(nullptr, [](LayoutRebuilder& r) { r.Clear(); });
+        s_Pool = std::make_unique<ObjectPool<LayoutRebuilder>>(
+            ObjectPool<LayoutRebuilder>::Action(), ObjectPool<LayoutRebuilder>::Action::Bind<&ClearRebuilder>());
     return *s_Pool;
 }
 

@@ -23,7 +23,8 @@ public:
     {
         if (!s_Pool)
         {
-            s_Pool = std::make_unique<ObjectPool<List>>(nullptr, [](List& list) { list.clear(); });
+            s_Pool = std::make_unique<ObjectPool<List>>(typename ObjectPool<List>::Action(),
+                                                        ObjectPool<List>::Action::template Bind<&ClearList>());
             RegisterListPoolReset(&Reset);
         }
         return *s_Pool;
@@ -31,6 +32,7 @@ public:
 
 private:
     static void Reset() { s_Pool.reset(); }
+    static void ClearList(List& list) { list.clear(); }
     static inline std::unique_ptr<ObjectPool<List>> s_Pool;
 };
 

@@ -107,7 +107,8 @@ void MaskableGraphic::UpdateCull(bool cull)
     renderer->set_cull(cull);
     if (!changed)
         return;
-    m_OnCullStateChanged.Invoke(cull);
+    if (m_OnCullStateChanged)
+        m_OnCullStateChanged->Invoke(cull);
     SetVerticesDirty();
 }
 
@@ -194,12 +195,20 @@ MonoClass*& MaskableGraphicClass()
 }
 } // namespace
 
+MaskableGraphic::MaskableGraphic()
+{
+    m_OnCullStateChanged = new CullStateChangedEvent();
+}
+
+MaskableGraphic::~MaskableGraphic() = default;
+
 MonoClass* MaskableGraphic::Register(MonoClass* graphic)
 {
+    MonoImage* image = mono_orvane_register_image("OrvaneEngine.UI.dll");
+    Events::RegisterEventClass<CullStateChangedEvent>(image, "OrvaneEngine.UI",
+                                                      "MaskableGraphic/CullStateChangedEvent");
     MaskableGraphicClass() =
-        ManagedClassBuilder(mono_orvane_register_image("OrvaneEngine.UI.dll"), "OrvaneEngine.UI", "MaskableGraphic")
-            .Parent(graphic)
-            .Abstract();
+        ManagedClassBuilder(image, "OrvaneEngine.UI", "MaskableGraphic").Parent(graphic).Abstract();
     return MaskableGraphicClass();
 }
 

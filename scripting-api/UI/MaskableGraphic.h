@@ -3,9 +3,9 @@
 // d stencil masks it draws with a shared variant of its material that passes only where the
 // lowest d stencil bits are set and never writes the stencil; under a rectangle mask it takes
 // the mask's clip rectangle and is culled when it lies wholly outside.
+#include "scripting-api/Events/OrvaneEvent.h"
 #include "scripting-api/UI/Graphic.h"
 #include "scripting-api/UI/IClippable.h"
-#include "scripting-api/UI/StaticEvent.h"
 #include "scripting-api/Vector3.h"
 
 namespace OrvaneEngine::UI
@@ -15,14 +15,18 @@ class RectMask2D;
 class MaskableGraphic : public Graphic, public IClippable, public IMaskable, public IMaterialModifier
 {
 public:
-    // Raised with the new state whenever the cull state changes; a listener is a function and
-    // its target.
-    using CullStateChangedEvent = StaticEvent<bool>;
+    // Raised with the new state whenever the cull state changes.
+    class CullStateChangedEvent : public Events::OrvaneEvent<bool>
+    {
+    };
+
+    ~MaskableGraphic() override;
 
     bool get_maskable() const { return m_Maskable; }
     // A change recomputes the stencil depth at the next material rebuild.
     void set_maskable(bool value);
-    CullStateChangedEvent& get_onCullStateChanged() { return m_OnCullStateChanged; }
+    CullStateChangedEvent* get_onCullStateChanged() const { return m_OnCullStateChanged.Get(); }
+    void set_onCullStateChanged(CullStateChangedEvent* value) { m_OnCullStateChanged = value; }
 
     Material* GetModifiedMaterial(Material* baseMaterial) override;
     void Cull(const Rect& clipRect, bool validRect) override;
@@ -44,7 +48,8 @@ public:
     static MonoClass* Class();
 
 protected:
-    MaskableGraphic() = default;
+    // The cull event exists before anything can listen.
+    MaskableGraphic();
 
 private:
     void UpdateClipParent();
@@ -58,7 +63,7 @@ private:
     ScriptRef<Material> m_MaskedMaterial;
     ScriptRef<MonoObject> m_ClipParent;
     bool m_Maskable = true;
-    CullStateChangedEvent m_OnCullStateChanged;
+    ScriptRef<CullStateChangedEvent> m_OnCullStateChanged;
     int m_StencilDepth = 0;
     Vector3 m_CornerBuffer[4];
 };

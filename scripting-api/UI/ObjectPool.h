@@ -3,8 +3,8 @@
 // release of an element that is already in the pool, wherever it sits in the stack, is
 // logged once and not pushed again, so the element is never handed out twice.
 #include "Platform/ManagedRuntime/MonoObject.h"
+#include "scripting-api/Delegate.h"
 
-#include <functional>
 #include <memory>
 #include <type_traits>
 #include <unordered_set>
@@ -19,7 +19,8 @@ template<class T>
 class ObjectPool
 {
 public:
-    using Action = std::function<void(T&)>;
+    // Either may be null (a default-made delegate).
+    using Action = OrvaneAction<T&>;
 
     ObjectPool(Action onGet, Action onRelease) : m_OnGet(std::move(onGet)), m_OnRelease(std::move(onRelease)) {}
     ObjectPool(const ObjectPool&) = delete;

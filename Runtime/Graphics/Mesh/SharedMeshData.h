@@ -28,8 +28,17 @@ public:
     bool HasChannel(ShaderChannel channel) const { return (m_ChannelMask & (1u << channel)) != 0; }
     // The first element of the channel at the vertex, stepping by GetStride(); null when the
     // mesh has no such channel.
-    const uint8_t* GetChannelPointer(ShaderChannel channel, uint32_t vertex = 0) const;
-    uint8_t* GetChannelPointer(ShaderChannel channel, uint32_t vertex = 0);
+    // Inline: the canvas asks for it per element on its geometry road.
+    const uint8_t* GetChannelPointer(ShaderChannel channel, uint32_t vertex = 0) const
+    {
+        if (!HasChannel(channel) || vertex >= m_VertexCount)
+            return nullptr;
+        return m_VertexData.data() + static_cast<size_t>(vertex) * m_Stride + m_Channels.channels[channel].offset;
+    }
+    uint8_t* GetChannelPointer(ShaderChannel channel, uint32_t vertex = 0)
+    {
+        return const_cast<uint8_t*>(static_cast<const SharedMeshData*>(this)->GetChannelPointer(channel, vertex));
+    }
 
     const std::vector<uint16_t>& GetIndices() const { return m_Indices; }
     const uint8_t* GetIndexBytes() const { return reinterpret_cast<const uint8_t*>(m_Indices.data()); }

@@ -70,10 +70,18 @@ TEST_F(CanvasDrawingTest, ATransparentCanvasDrawsOnlyItsNestedCanvases)
 TEST_F(CanvasDrawingTest, AWorldCanvasWithoutGeometrySubmitsNothing)
 {
     Camera& camera = MakeCamera("camera");
-    MakeCanvas("world", nullptr, Canvas::kRenderWorldSpace);
+    Canvas& world = MakeCanvas("world", nullptr, Canvas::kRenderWorldSpace);
     RunCanvasFrame();
     UI::GetCanvasManager().EmitWorldGeometry();
+    UI::CanvasManager::EmitDataForCamera(camera);
     EXPECT_TRUE(camera.GetIntermediateRenderers().empty());
+    // The same road with a quad on the canvas submits it: the empty result above is the
+    // canvas's, not a road that never reaches the camera.
+    MakeRenderer("r", &TransformOf(world), MakeQuadMesh(0, 0, 10, 10), MakeMaterial());
+    RunCanvasFrame();
+    UI::GetCanvasManager().EmitWorldGeometry();
+    UI::CanvasManager::EmitDataForCamera(camera);
+    EXPECT_FALSE(camera.GetIntermediateRenderers().empty());
 }
 
 TEST_F(CanvasDrawingTest, OverlayDrawingSetsTheCanvasProjectionAndOneDrawPerSubBatch)

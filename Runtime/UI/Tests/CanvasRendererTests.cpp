@@ -1,3 +1,5 @@
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/UI/Tests/UITestFixture.h"
 
 using namespace UITesting;
@@ -98,6 +100,38 @@ TEST_F(CanvasRendererTest, SetColorAlwaysSyncsSetTextureOnlyOnChange)
     r.SetTexture(nullptr);
     EXPECT_EQ(r.GetDirtyBits(), 0);
     EXPECT_EQ(UI::GetCanvasManager().GetDirtyRendererCount(&canvas), 0u);
+}
+
+TEST_F(CanvasRendererTest, AnAlpha8TextureIsAlphaOnlyAndItsBatchAddsWhiteToTheSample)
+{
+    struct Case
+    {
+        TextureFormat format;
+        float add;
+    };
+    for (const Case& c : {Case{kTexFormatAlpha8, 1.0f}, Case{kTexFormatRGBA32, 0.0f}})
+    {
+        Canvas& canvas = MakeCanvas("canvas");
+        CanvasRenderer& r = MakeRenderer("r", &TransformOf(canvas), MakeQuadMesh(0, 0, 10, 10), MakeMaterial());
+        auto* texture =
+            static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
+        texture->InitTexture(64, 64, c.format);
+        r.SetTexture(texture);
+        RunCanvasFrame();
+        const UI::Batches& batches = canvas.GetBatches();
+        ASSERT_EQ(batches.usedSubBatches, 1) << c.format;
+        const ShaderPropertySheet& sheet = *batches.subBatches[0].properties;
+        const int32_t offset =
+            sheet.FindPropertyOffset(Prismel::FastPropertyName("_TextureSampleAdd"), ShaderPropertySheet::kVector);
+        ASSERT_GE(offset, 0);
+        const Vector4f add = sheet.GetVectorValue(offset);
+        EXPECT_EQ(add.x, c.add) << c.format;
+        EXPECT_EQ(add.y, c.add);
+        EXPECT_EQ(add.z, c.add);
+        EXPECT_EQ(add.w, 0.0f);
+        DestroyObjectHighLevel(&canvas.GetGameObject());
+        DestroySingleObject(texture);
+    }
 }
 
 TEST_F(CanvasRendererTest, MaterialIndexOutOfRangeIsRefusedAndDepthsReadMinusOneWithoutACanvas)

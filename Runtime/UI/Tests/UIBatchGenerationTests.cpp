@@ -116,6 +116,62 @@ TEST_F(UIBatchGenerationTest, VerticesAreTransformedTintedAndWrittenAs60Bytes)
         EXPECT_EQ(IndexAt(i), indices[i]);
 }
 
+// A translated, untinted element whose mesh stores the canvas vertex layout: every byte of each
+// vertex is the source's, the position plus the offset; the same mesh scaled, tinted or in
+// linear space goes through the per-channel transform instead.
+TEST_F(UIBatchGenerationTest, ATranslatedElementInTheCanvasLayoutKeepsEverySourceByte)
+{
+    Mesh* mesh = MakeQuadMesh(-0.0f, 1.5f, 3.25f, 7.0f, kUIVertexChannelMask, -2.0f);
+    std::vector<Vector3f> normals = {Vector3f(0, 0, -1), Vector3f(0.5f, -0.0f, 2), Vector3f(1e-30f, 3, 4),
+                                     Vector3f(-0.0f, -2, -3)};
+    std::vector<ColorRGBA32> colors = {ColorRGBA32(1, 2, 3, 4), ColorRGBA32(250, 0, 128, 255), ColorRGBA32(7, 7, 7, 7),
+                                       ColorRGBA32(0, 0, 0, 0)};
+    std::vector<Vector2f> uv0s = {Vector2f(0, 0), Vector2f(0.125f, 1), Vector2f(1, 1), Vector2f(-4, 9)};
+    std::vector<Vector2f> uv1s = {Vector2f(5, 6), Vector2f(7, 8), Vector2f(0.5f, 0.25f), Vector2f(1e20f, -1e-20f)};
+    std::vector<Vector4f> tangents = {Vector4f(1, 0, 0, -1), Vector4f(0, 1, 0, 1), Vector4f(0.5f, 0.5f, 0, -1),
+                                      Vector4f(3, 2, 1, 0)};
+    mesh->SetChannelData(kShaderChannelNormal, normals.data(), sizeof(Vector3f), 4);
+    mesh->SetChannelData(kShaderChannelColor, colors.data(), 4, 4);
+    mesh->SetChannelData(kShaderChannelTexCoord0, uv0s.data(), sizeof(Vector2f), 4);
+    mesh->SetChannelData(kShaderChannelTexCoord1, uv1s.data(), sizeof(Vector2f), 4);
+    mesh->SetChannelData(kShaderChannelTangent, tangents.data(), sizeof(Vector4f), 4);
+    Matrix4x4f moved;
+    moved.SetTranslate(Vector3f(10.5f, -3.0f, 0.25f));
+    AddElement(mesh, MakeMaterial(), moved);
+    Generate();
+    ASSERT_EQ(batches.batches.size(), 1u);
+    SharedMeshData* shared = mesh->AcquireSharedMeshData();
+    const UIVertex* source = reinterpret_cast<const UIVertex*>(shared->GetChannelPointer(kShaderChannelVertex, 0));
+    for (size_t v = 0; v < 4; ++v)
+    {
+        UIVertex expected = source[v];
+        expected.position[0] = source[v].position[0] + 10.5f;
+        expected.position[1] = source[v].position[1] - 3.0f;
+        expected.position[2] = source[v].position[2] + 0.25f;
+        EXPECT_EQ(std::memcmp(&VertexAt(v), &expected, sizeof(UIVertex)), 0) << v;
+    }
+    shared->Release();
+    EXPECT_EQ(IndexAt(5), 0);
+
+    // Scaled by 2: the normal of vertex 1 is turned by the matrix and divided by the scale.
+    Matrix4x4f scaled;
+    scaled.SetTRS(Vector3f(10.5f, -3.0f, 0.25f), Quaternionf(0, 0, 0, 1), Vector3f(2, 2, 2));
+    instructions[0].matrix = scaled;
+    DoSyncWorldRect(instructions[0]);
+    Generate();
+    EXPECT_EQ(VertexAt(1).normal[0], 0.5f);
+    EXPECT_EQ(VertexAt(1).normal[2], 2.0f);
+    EXPECT_EQ(VertexAt(1).position[0], 2 * -0.0f + 10.5f);
+    // Tinted: the colour is multiplied, not copied.
+    instructions[0].matrix = moved;
+    DoSyncWorldRect(instructions[0]);
+    instructions[0].color = ColorRGBAf(1, 0.5f, 1, 1);
+    Generate();
+    EXPECT_EQ(VertexAt(1).color.g, 0);
+    EXPECT_EQ(VertexAt(1).color.r, 250);
+    EXPECT_EQ(VertexAt(0).color.g, ColorRGBA32::ToByte(2 / 255.0f * 0.5f));
+}
+
 // A draw hands the declaration back to the device, which reads it as its own kind.
 TEST_F(UIBatchGenerationTest, TheBatchesTakeTheirVertexDeclarationFromTheDevice)
 {

@@ -115,3 +115,19 @@ TEST(UIBatchSorting, BucketSizeIsAtLeastOneAndTinyCellsStayFinite)
     const std::vector<RenderableUIInstruction> in = {SortBox(0, -1e30f, 0, 1e30f, 1, 1, 5)};
     EXPECT_EQ(SortedIndices(in, 0), (std::vector<int>{0}));
 }
+
+TEST(UIBatchSorting, AWideElementIsSeenInEveryCellItSpansAtASmallBucketSize)
+{
+    // A normalized bucket size of 0.01 on a canvas 1,000 units wide: cells of 10, so the
+    // background spans 100 cells per axis. The badge near its far corner, with a texture that
+    // sorts first, lies on it and must still be drawn after it.
+    const int bucket = CalculateBucketSize(MinMaxAABB(Vector3f(0, 0, 0), Vector3f(1000, 1000, 0)), 0.01f, 0);
+    ASSERT_EQ(bucket, 10);
+    const std::vector<RenderableUIInstruction> background = {SortBox(0, 0, 0, 1000, 1000, 1, 7),
+                                                             SortBox(1, 900, 900, 910, 910, 1, 5)};
+    EXPECT_EQ(SortedIndices(background, bucket), (std::vector<int>{0, 1}));
+    // The same far beyond the grid's cells on the negative side, where they fold into its edge.
+    const std::vector<RenderableUIInstruction> far = {SortBox(0, -5000, -5000, -3000, -3000, 1, 7),
+                                                      SortBox(1, -3100, -3100, -3090, -3090, 1, 5)};
+    EXPECT_EQ(SortedIndices(far, bucket), (std::vector<int>{0, 1}));
+}

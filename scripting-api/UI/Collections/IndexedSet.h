@@ -99,6 +99,16 @@ public:
     // The items in order, read-only.
     const std::vector<T>& AsList() const { return m_ItemList; }
     bool IsReadOnly() const { return false; }
+    // A position would break the constant-time removal's order, so there is none to insert at.
+    [[noreturn]] void Insert(int, const T&)
+    {
+        throw System::NotSupportedException("An indexed set has no insertion at a position: use Add.");
+    }
+    // Users walk the set by index from 0 to Count() - 1.
+    [[noreturn]] typename std::vector<T>::const_iterator GetEnumerator() const
+    {
+        throw System::NotImplementedException("The method or operation is not implemented.");
+    }
 
     // Invariant: every item once, its lookup entry its position.
     bool CheckConsistency() const

@@ -1,3 +1,4 @@
+#include "Platform/ManagedRuntime/Corlib.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/RectTransform.h"
@@ -96,6 +97,22 @@ TEST_F(CanvasBindingTest, TheEngineFrameFollowsTheScreenAndRaisesWillRenderCanva
     Frame();
     EXPECT_EQ(frames, 1);
 }
+
+void ThrowFromWillRender(void*)
+{
+    throw System::InvalidOperationException("will-render listener failed");
+}
+
+TEST_F(CanvasBindingTest, AnExceptionOfTheWillRenderEventIsLogged)
+{
+    ASSERT_NE(UI::GetCanvasManagerPtr(), nullptr) << "the frame must go through the engine's canvas manager";
+    Build("Root: Canvas");
+    Canvas::add_willRenderCanvases(&ThrowFromWillRender, nullptr);
+    CapturedLog log;
+    Frame();
+    Canvas::remove_willRenderCanvases(&ThrowFromWillRender, nullptr);
+    EXPECT_EQ(log.Count("will-render listener failed"), 1u) << log.Text();
+}
 } // namespace
 } // namespace UITesting
 
@@ -118,13 +135,12 @@ Other: Canvas
 )");
     const auto depth = [&](const char* name) { return Get<OrvaneEngine::CanvasRenderer>(name).get_absoluteDepth(); };
     EXPECT_EQ(depth("A"), -1) << "no place before the canvas has drawn";
-    Get<OrvaneEngine::CanvasRenderer>("E").set_absoluteDepthForTests(7);
     Frame();
     EXPECT_EQ(depth("A"), 0);
     EXPECT_EQ(depth("B"), 1) << "children right after their parent";
     EXPECT_EQ(depth("C"), 2);
     EXPECT_EQ(depth("D"), 0) << "each root canvas numbers its own tree";
-    EXPECT_EQ(depth("E"), 7) << "a depth a test set is kept";
+    EXPECT_EQ(depth("E"), 1);
     ASSERT_NE(Get<OrvaneEngine::CanvasRenderer>("A").Native(), nullptr);
     EXPECT_EQ(Get<OrvaneEngine::CanvasRenderer>("A").Native()->GetCanvas(), Get<Canvas>("Root").Native());
 

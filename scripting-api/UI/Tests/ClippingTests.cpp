@@ -26,12 +26,11 @@ protected:
     void Moved(std::initializer_list<const char*> names, bool moved = true)
     {
         for (const char* name : names)
-            Renderer(name).set_hasMovedForTests(moved);
+            Get<TestCanvasRenderer>(name).moved = moved;
     }
-    static void CountCull(void* target, bool culled)
-    {
-        static_cast<ClippingTest*>(target)->cullEvents.push_back(culled);
-    }
+
+public:
+    void OnCull(bool culled) { cullEvents.push_back(culled); }
     std::vector<bool> cullEvents;
 };
 
@@ -56,7 +55,7 @@ TEST(ClippingRectTest, RectIntersectCases)
 
 TEST_F(ClippingTest, AGraphicTakesTheMaskRectangleInCanvasSpace)
 {
-    Build("Canvas: Canvas\n  Clip: RectMask2D size=100x80\n    G: CanvasRenderer Image size=20x20\n");
+    Build("Canvas: Canvas\n  Clip: RectMask2D size=100x80\n    G: TestCanvasRenderer Image size=20x20\n");
     Rect("Clip").set_anchoredPosition(Vector2(30, 0));
     Moved({"G"});
     Frame();
@@ -72,7 +71,7 @@ TEST_F(ClippingTest, NestedMasksClipToTheirIntersection)
 Canvas: Canvas
   Outer: RectMask2D size=100x100
     Inner: RectMask2D size=100x100
-      G: CanvasRenderer Image size=20x20
+      G: TestCanvasRenderer Image size=20x20
 )");
     Rect("Inner").set_anchoredPosition(Vector2(50, 0));
     Moved({"G"});
@@ -89,9 +88,10 @@ Canvas: Canvas
 
 TEST_F(ClippingTest, CullFiresOnceAndAnUnmovedRendererIsNotTestedAgain)
 {
-    Build("Canvas: Canvas\n  Clip: RectMask2D size=100x100\n    G: CanvasRenderer Image size=20x20\n");
+    Build("Canvas: Canvas\n  Clip: RectMask2D size=100x100\n    G: TestCanvasRenderer Image size=20x20\n");
     Image& g = Get<Image>("G");
-    g.get_onCullStateChanged().Add(&CountCull, this);
+    const auto listener = OrvaneAction<bool>::Bind<&ClippingTest::OnCull>(this);
+    g.get_onCullStateChanged()->AddListener(listener);
     Moved({"G"});
     Frame();
     EXPECT_TRUE(cullEvents.empty()) << "inside: no change";
@@ -112,7 +112,10 @@ TEST_F(ClippingTest, CullFiresOnceAndAnUnmovedRendererIsNotTestedAgain)
     Frame();
     EXPECT_FALSE(Renderer("G").get_cull());
     EXPECT_EQ(cullEvents, (std::vector<bool>{true, false}));
-    g.get_onCullStateChanged().Remove(&CountCull, this);
+    g.get_onCullStateChanged()->RemoveListener(listener);
+    Rect("G").set_anchoredPosition(Vector2(300, 0));
+    Frame();
+    EXPECT_EQ(cullEvents.size(), 2u) << "a removed listener hears nothing";
 }
 
 TEST_F(ClippingTest, MovingBetweenMasksLeavesTheFirstAndJoinsTheSecond)
@@ -120,7 +123,7 @@ TEST_F(ClippingTest, MovingBetweenMasksLeavesTheFirstAndJoinsTheSecond)
     Build(R"(
 Canvas: Canvas
   A: RectMask2D size=100x100
-    G: CanvasRenderer Image size=20x20
+    G: TestCanvasRenderer Image size=20x20
   B: RectMask2D size=50x50
 )");
     Moved({"G"});
@@ -152,7 +155,7 @@ TEST_F(ClippingTest, LeavingAMaskSwitchesClippingOff)
     };
     for (const Case& c : cases)
     {
-        Build("Canvas: Canvas\n  Clip: RectMask2D size=100x100\n    G: CanvasRenderer Image size=20x20\n");
+        Build("Canvas: Canvas\n  Clip: RectMask2D size=100x100\n    G: TestCanvasRenderer Image size=20x20\n");
         Moved({"G"});
         Frame();
         ASSERT_TRUE(Renderer("G").IsRectClippingForTests()) << c.how;
@@ -167,7 +170,7 @@ TEST_F(ClippingTest, LeavingAMaskSwitchesClippingOff)
 
 TEST_F(ClippingTest, AMaskWithoutACanvasTurnsClippingOff)
 {
-    Build("Clip: RectMask2D size=100x100\n  G: CanvasRenderer Image size=20x20\n");
+    Build("Clip: RectMask2D size=100x100\n  G: TestCanvasRenderer Image size=20x20\n");
     Moved({"G"});
     Renderer("G").EnableRectClipping(ClipRect(0, 0, 1, 1));
     EXPECT_NO_THROW(Frame());
@@ -177,7 +180,7 @@ TEST_F(ClippingTest, AMaskWithoutACanvasTurnsClippingOff)
 
 TEST_F(ClippingTest, RaycastFilterRefusesPointsOutsideWhileEnabled)
 {
-    Build("Canvas: Canvas\n  Clip: RectMask2D size=100x100\n    G: CanvasRenderer Image size=400x400\n");
+    Build("Canvas: Canvas\n  Clip: RectMask2D size=100x100\n    G: TestCanvasRenderer Image size=400x400\n");
     RectMask2D& clip = Get<RectMask2D>("Clip");
     const Vector2 inside(400, 300), outside(520, 300);
     EXPECT_TRUE(clip.IsRaycastLocationValid(inside, nullptr));

@@ -106,7 +106,20 @@ TEST(IndexedSetTest, MembershipAndIndicesFollowAddsAndSorts)
     EXPECT_THROW(set.RemoveAt(4), System::ArgumentException);
     EXPECT_THROW(set.RemoveAt(-1), System::ArgumentException);
     EXPECT_EQ(set.Count(), 4);
+    // No insertion at a position and no enumerator; neither changes the set.
+    EXPECT_THROW(set.Insert(0, "y"), System::NotSupportedException);
+    EXPECT_THROW(set.GetEnumerator(), System::NotImplementedException);
+    EXPECT_EQ(Items(set), (std::vector<std::string>{"a", "x", "c", "d"}));
+    EXPECT_TRUE(set.CheckConsistency());
 }
+
+// The pool's hooks, as delegates bound to a recorder.
+struct HookRecorder
+{
+    void OnGet(std::string&) { hooks.push_back("get"); }
+    void OnRelease(std::string&) { hooks.push_back("release"); }
+    std::vector<std::string> hooks;
+};
 
 class PoolTest : public ScriptingApiTesting::ScriptingApiTest
 {
@@ -125,9 +138,10 @@ protected:
 
 TEST_F(PoolTest, CountsFollowGetsAndReleases)
 {
-    std::vector<std::string> hooks;
-    ObjectPool<std::string> pool([&](std::string&) { hooks.push_back("get"); },
-                                 [&](std::string&) { hooks.push_back("release"); });
+    HookRecorder recorder;
+    const std::vector<std::string>& hooks = recorder.hooks;
+    ObjectPool<std::string> pool(ObjectPool<std::string>::Action::Bind<&HookRecorder::OnGet>(&recorder),
+                                 ObjectPool<std::string>::Action::Bind<&HookRecorder::OnRelease>(&recorder));
     std::string* a = pool.Get();
     pool.Get();
     pool.Get();
@@ -143,7 +157,7 @@ TEST_F(PoolTest, AnElementReleasedTwiceIsLoggedOnceAndNeverHandedOutTwice)
 {
     for (bool onTop : {true, false})
     {
-        ObjectPool<std::string> pool(nullptr, nullptr);
+        ObjectPool<std::string> pool({}, {});
         std::string* a = pool.Get();
         std::string* b = pool.Get();
         CapturedLog log;

@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/RectTransform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Canvas.h"
 #include "scripting-api/UI/CanvasScaler.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace UITesting
@@ -111,20 +113,32 @@ TEST_F(FitterTest, WithoutARectangleParentFittingGivesAZeroSize)
 
 TEST_F(FitterTest, ARatioThatGivesNoStableSizeDoesNotRecurse)
 {
+    // Every size the fitter sets raises a dimension change that runs it again. A ratio whose
+    // result never equals the last one (NaN) would run it without end; each change runs it
+    // once, and the fitter works as before once the ratio is sound again.
     const float nan = std::nanf("");
     for (float ratio : {nan, 0.0f, -1.0f})
         for (auto mode : {AspectRatioFitter::AspectMode::WidthDrivesHeight, AspectRatioFitter::AspectMode::CoverParent})
         {
             Build(R"(
 Parent size=400x300
-  Child: AspectRatioFitter
+  Child: AspectRatioFitter MessageProbe
 )");
             auto& fitter = Get<AspectRatioFitter>("Child");
-            fitter.set_aspectRatio(ratio);
-            fitter.set_aspectMode(mode);
             Rect("Child").set_sizeDelta(Vector2(50.0f, 50.0f));
+            fitter.set_aspectMode(mode);
+            Events().clear();
+            fitter.set_aspectRatio(ratio);
             Frame();
-            SUCCEED() << ratio;
+            // Cover sets the anchors, the position and the size: at most four changes.
+            EXPECT_LE(std::count(Events().begin(), Events().end(), "Child:OnRectTransformDimensionsChange"), 4)
+                << ratio;
+            fitter.set_aspectRatio(2.0f);
+            const Vector2 expected =
+                mode == AspectRatioFitter::AspectMode::CoverParent ? Vector2(600.0f, 300.0f) : Vector2(50.0f, 25.0f);
+            EXPECT_EQ(SizeOf("Child").x, expected.x) << ratio;
+            EXPECT_EQ(SizeOf("Child").y, expected.y) << ratio;
+            DestroyObjectHighLevel(&Object("Parent"));
         }
 }
 

@@ -50,7 +50,13 @@ protected:
         FilterProbe::asked().clear();
     }
     bool Hit(const std::string& graphic) { return Get<TestGraphic>(graphic).Raycast(Vector2(400, 300), nullptr); }
-    static void Count(void* target) { ++*static_cast<int*>(target); }
+};
+
+// A listener object for the dirty callbacks.
+struct Counter
+{
+    void Count() { ++n; }
+    int n = 0;
 };
 
 TEST_F(GraphicRaycastTest, TheWalkStopsAfterACanvasThatSortsOnItsOwn)
@@ -113,20 +119,28 @@ TEST_F(GraphicRaycastTest, DirtyCallbacksFollowTheMarking)
     Build("Canvas: Canvas\n  G: CanvasRenderer TestGraphic\n");
     Frame();
     Graphic& g = Get<TestGraphic>("G");
-    int layout = 0, vertices = 0, material = 0;
-    g.RegisterDirtyLayoutCallback(&Count, &layout);
-    g.RegisterDirtyVerticesCallback(&Count, &vertices);
-    g.RegisterDirtyMaterialCallback(&Count, &material);
+    Counter layout, vertices, material, twice;
+    g.RegisterDirtyLayoutCallback(OrvaneAction<>::Bind<&Counter::Count>(&layout));
+    g.RegisterDirtyVerticesCallback(OrvaneAction<>::Bind<&Counter::Count>(&vertices));
+    g.RegisterDirtyMaterialCallback(OrvaneAction<>::Bind<&Counter::Count>(&material));
     g.SetAllDirty();
-    EXPECT_EQ((std::vector<int>{layout, vertices, material}), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ((std::vector<int>{layout.n, vertices.n, material.n}), (std::vector<int>{1, 1, 1}));
     g.set_color(Color(0, 1, 0, 1));
-    EXPECT_EQ((std::vector<int>{layout, vertices, material}), (std::vector<int>{1, 2, 1}));
-    g.UnregisterDirtyVerticesCallback(&Count, &vertices);
+    EXPECT_EQ((std::vector<int>{layout.n, vertices.n, material.n}), (std::vector<int>{1, 2, 1}));
+    // An equal delegate, made anew, removes the registered one.
+    g.UnregisterDirtyVerticesCallback(OrvaneAction<>::Bind<&Counter::Count>(&vertices));
     g.SetVerticesDirty();
-    EXPECT_EQ(vertices, 2);
+    EXPECT_EQ(vertices.n, 2);
+    // Combined twice, removed once: one call is left.
+    g.RegisterDirtyVerticesCallback(OrvaneAction<>::Bind<&Counter::Count>(&twice));
+    g.RegisterDirtyVerticesCallback(OrvaneAction<>::Bind<&Counter::Count>(&twice));
+    g.UnregisterDirtyVerticesCallback(OrvaneAction<>::Bind<&Counter::Count>(&twice));
+    g.SetVerticesDirty();
+    EXPECT_EQ(twice.n, 1);
     OrvaneEngine::BehaviourRef(&g).set_enabled(false);
     g.SetAllDirty();
-    EXPECT_EQ((std::vector<int>{layout, material}), (std::vector<int>{1, 1})) << "an inactive graphic calls nothing";
+    EXPECT_EQ((std::vector<int>{layout.n, material.n}), (std::vector<int>{1, 1}))
+        << "an inactive graphic calls nothing";
 }
 
 TEST_F(GraphicRaycastTest, CrossFadeAlphaTweensOnlyTheRendererAlpha)

@@ -1,6 +1,7 @@
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/RectTransform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "scripting-api/BehaviourRef.h"
 #include "scripting-api/Canvas.h"
 #include "scripting-api/UI/CanvasUpdateRegistry.h"
@@ -407,13 +408,35 @@ TEST_F(GridTest, SizesOfAnyValueGiveABoundedGrid)
         {"infinite spacing", Vector2(10.0f, 10.0f), Vector2(inf, -inf)},
         {"negative cell", Vector2(-50.0f, -50.0f), Vector2(-1.0f, -1.0f)},
     };
+    // The same value, or both NaN.
+    const auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
     for (const Case& c : cases)
     {
         GridLayoutGroup& grid = Grid(4, 100.0f, 100.0f);
         grid.set_cellSize(c.cell);
         grid.set_spacing(c.spacing);
         Layout("Grid");
-        SUCCEED() << c.what;
+        // The layout reached every child and gave it the cell size as it stands.
+        for (int i = 0; i < 4; ++i)
+        {
+            OrvaneEngine::RectTransformRef cell = Rect("Cell" + std::to_string(i));
+            EXPECT_TRUE(same(cell.get_sizeDelta().x, c.cell.x)) << c.what << " " << i;
+            EXPECT_TRUE(same(cell.get_sizeDelta().y, c.cell.y)) << c.what << " " << i;
+        }
+        // A finite step puts each child within the four lines the children can fill.
+        const float stepX = c.cell.x + c.spacing.x;
+        const float stepY = c.cell.y + c.spacing.y;
+        if (std::isfinite(stepX) && std::isfinite(stepY))
+        {
+            const Placement first = Place("Cell0");
+            for (int i = 1; i < 4; ++i)
+            {
+                const Placement p = Place("Cell" + std::to_string(i));
+                EXPECT_LE(std::fabs(p.x - first.x), 3.0f * std::fabs(stepX) + 1e-3f) << c.what << " " << i;
+                EXPECT_LE(std::fabs(p.top - first.top), 3.0f * std::fabs(stepY) + 1e-3f) << c.what << " " << i;
+            }
+        }
+        DestroyObjectHighLevel(&Object("Grid"));
     }
     // Unlimited columns: every child in one row.
     GridLayoutGroup& grid = Grid(4, 100.0f, 100.0f);

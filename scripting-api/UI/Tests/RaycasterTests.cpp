@@ -37,10 +37,7 @@ class RaycasterTest : public EventHostTest
 {
 protected:
     // The draw order the canvas batching gives a renderer; -1 while it is not drawn.
-    void Depth(const std::string& name, int depth)
-    {
-        Get<OrvaneEngine::CanvasRenderer>(name).set_absoluteDepthForTests(depth);
-    }
+    void Depth(const std::string& name, int depth) { Get<TestCanvasRenderer>(name).depth = depth; }
     void SetUp() override
     {
         EventHostTest::SetUp();
@@ -209,7 +206,7 @@ protected:
     {
         Build(R"(
 Canvas: Canvas GraphicRaycaster
-  G: CanvasRenderer TestGraphic
+  G: TestCanvasRenderer TestGraphic
 )");
         const OrvaneEngine::CameraRef eye = MakeCamera("Eye", 0.0f);
         auto& canvas = Get<OrvaneEngine::Canvas>("Canvas");
@@ -226,10 +223,10 @@ TEST_F(GraphicRaycasterTest, OnlyDrawnRaycastTargetsAreHitFrontMostFirst)
 {
     Build(R"(
 Canvas: Canvas GraphicRaycaster
-  Back: CanvasRenderer TestGraphic
-  Front: CanvasRenderer TestGraphic
-  Ghost: CanvasRenderer TestGraphic
-  Undrawn: CanvasRenderer TestGraphic
+  Back: TestCanvasRenderer TestGraphic
+  Front: TestCanvasRenderer TestGraphic
+  Ghost: TestCanvasRenderer TestGraphic
+  Undrawn: TestCanvasRenderer TestGraphic
 )");
     Frame();
     Depth("Back", 1);
@@ -252,7 +249,7 @@ TEST_F(GraphicRaycasterTest, AnOverlayCanvasHasDistanceZeroAndIgnoresBlockingObj
 {
     Build(R"(
 Canvas: Canvas GraphicRaycaster
-  G: CanvasRenderer TestGraphic
+  G: TestCanvasRenderer TestGraphic
 )");
     Frame();
     Depth("G", 1);
@@ -271,7 +268,7 @@ TEST_F(GraphicRaycasterTest, AReversedGraphicIsHitOnlyWhenReversedGraphicsAreNot
 {
     Build(R"(
 Canvas: Canvas GraphicRaycaster
-  G: CanvasRenderer TestGraphic
+  G: TestCanvasRenderer TestGraphic
 )");
     Rect("G").set_localRotation(OrvaneEngine::Quaternion::Euler(0.0f, 180.0f, 0.0f));
     Frame();
@@ -312,8 +309,8 @@ TEST_F(RaycasterTest, AScriptedTouchOnAGraphicInAScaledCanvasClicksItsHandlerOnc
     SetScreen(1600, 1200);
     Build(R"(
 Canvas: Canvas CanvasScaler GraphicRaycaster
-  Button: CanvasRenderer TestGraphic ButtonProbe size=200x100
-  Elsewhere: CanvasRenderer TestGraphic ButtonProbe size=50x50
+  Button: TestCanvasRenderer TestGraphic ButtonProbe size=200x100
+  Elsewhere: TestCanvasRenderer TestGraphic ButtonProbe size=50x50
 )");
     Build("Sys: EventSystem StandaloneInputModule");
     auto& scaler = Get<OrvaneEngine::UI::CanvasScaler>("Canvas");

@@ -31,9 +31,12 @@ protected:
         tween.targetColor = Color(0, 1, 0, 1);
         tween.tweenMode = mode;
         tween.duration = duration;
-        tween.AddOnChangedCallback([this](const Color& c) { seen.push_back(c); });
+        tween.AddOnChangedCallback(OrvaneAction<Color>::Bind<&TweenTest::See>(this));
         return tween;
     }
+
+public:
+    void See(Color c) { seen.push_back(c); }
     std::vector<Color> seen;
     TweenRunner<ColorTween> m_Runner;
 };
@@ -112,14 +115,20 @@ TEST_F(TweenTest, WithoutAnOwnerOrATargetNothingIsApplied)
 
 TEST_F(TweenTest, FloatTweenLerpsClamped)
 {
+    struct Values
+    {
+        void Add(float v) { seen.push_back(v); }
+        std::vector<float> seen;
+    } values;
     FloatTween tween;
     tween.startValue = 2.0f;
     tween.targetValue = 4.0f;
-    std::vector<float> values;
-    tween.AddOnChangedCallback([&](const float& v) { values.push_back(v); });
+    EXPECT_FALSE(tween.ValidTarget()) << "no event until a callback is added";
+    tween.AddOnChangedCallback(OrvaneAction<float>::Bind<&Values::Add>(&values));
+    EXPECT_TRUE(tween.ValidTarget());
     tween.TweenValue(0.5f);
     tween.TweenValue(3.0f);
-    EXPECT_EQ(values, (std::vector<float>{3.0f, 4.0f}));
+    EXPECT_EQ(values.seen, (std::vector<float>{3.0f, 4.0f}));
 }
 } // namespace
 } // namespace UITesting

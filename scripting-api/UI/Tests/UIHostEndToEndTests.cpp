@@ -87,9 +87,9 @@ TEST_F(UIHostEndToEndTest, AMaskedTiledAndFilledPanelIsBuiltInOneFrame)
 Canvas: Canvas
   Panel: CanvasRenderer Image Mask size=300x200
     Area: RectMask2D size=200x100
-      Tiles: CanvasRenderer Image size=250x100
-      Bar: CanvasRenderer Image size=100x20
-      Icon: CanvasRenderer Image size=20x20
+      Tiles: TestCanvasRenderer Image size=250x100
+      Bar: TestCanvasRenderer Image size=100x20
+      Icon: TestCanvasRenderer Image size=20x20
 )");
     ScriptRef<OrvaneEngine::Texture2D> texture = Scripting::New<OrvaneEngine::Texture2D>(100, 100);
     ScriptRef<OrvaneEngine::Sprite> sprite =
@@ -104,7 +104,7 @@ Canvas: Canvas
     bar.set_fillAmount(0.5f);
     Rect("Icon").set_anchoredPosition(Vector2(0, 300));
     for (const char* name : {"Tiles", "Bar", "Icon"})
-        Get<CanvasRenderer>(name).set_hasMovedForTests(true);
+        Get<TestCanvasRenderer>(name).moved = true;
 
     Frame();
 

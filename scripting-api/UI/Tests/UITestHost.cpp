@@ -43,6 +43,10 @@ void UIHostTest::SetUp()
     m_TestGraphic = ManagedClassBuilder(m_TestImage, "Tests", "TestGraphic")
                         .Parent(OrvaneEngine::UI::Graphic::Class())
                         .CppType<TestGraphic>();
+    m_TestCanvasRenderer = ManagedClassBuilder(m_TestImage, "Tests", "TestCanvasRenderer")
+                               .Parent(mono_class_from_name(mono_orvane_register_image("OrvaneEngine.dll"),
+                                                            "OrvaneEngine", "CanvasRenderer"))
+                               .CppType<TestCanvasRenderer>();
     screen.width = 800;
     screen.height = 600;
     screen.dpi = 0.0f;
@@ -116,6 +120,8 @@ MonoClass* UIHostTest::ScriptClass(const std::string& name) const
         return m_MessageProbe;
     if (name == "TestGraphic")
         return m_TestGraphic;
+    if (name == "TestCanvasRenderer")
+        return m_TestCanvasRenderer;
     const std::pair<const char*, const char*> places[] = {
         {"OrvaneEngine.UI.dll", "OrvaneEngine.UI"},
         {"OrvaneEngine.UI.dll", "OrvaneEngine.EventSystems"},

@@ -17,11 +17,13 @@
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Testing/RecordingScreenManager.h"
 #include "Runtime/Scripting/Tests/BehaviourScriptFixture.h"
+#include "scripting-api/CanvasRenderer.h"
 #include "scripting-api/RectTransformRef.h"
 #include "scripting-api/UI/EventSystems/UIBehaviour.h"
 #include "scripting-api/UI/Graphic.h"
 
 #include <map>
+#include <optional>
 #include <string>
 
 namespace UITesting
@@ -48,6 +50,16 @@ struct MessageProbe : OrvaneEngine::EventSystems::UIBehaviour
 // The plain quad of the graphic base; "TestGraphic" in descriptions.
 struct TestGraphic : OrvaneEngine::UI::Graphic
 {
+};
+
+// A canvas renderer whose draw order and move flag a test sets over the engine's;
+// "TestCanvasRenderer" in descriptions.
+struct TestCanvasRenderer : OrvaneEngine::CanvasRenderer
+{
+    int get_absoluteDepth() const override { return depth ? *depth : CanvasRenderer::get_absoluteDepth(); }
+    bool get_hasMoved() const override { return moved ? *moved : CanvasRenderer::get_hasMoved(); }
+    std::optional<int> depth;
+    std::optional<bool> moved;
 };
 
 class UIHostTest : public BehaviourScriptTesting::BehaviourScriptTest
@@ -99,5 +111,6 @@ private:
     std::map<std::string, Orvane::GameObject*> m_Objects;
     MonoClass* m_MessageProbe = nullptr;
     MonoClass* m_TestGraphic = nullptr;
+    MonoClass* m_TestCanvasRenderer = nullptr;
 };
 } // namespace UITesting
