@@ -152,9 +152,8 @@ TEST_F(PreparedValues, ATextureOfTheWrongDimensionFallsBackToItsBuiltinDefault)
 
     ShaderPropertySheet local;
     local.SetTextureWithNoAuxiliaryProperties(FastPropertyName("_Volume"), TextureID(7), kTexDim2D);
-    const int32_t offset = local.FindPropertyOffset(FastPropertyName("_Volume"), ShaderPropertySheet::kTexture);
-    ASSERT_GE(offset, 0);
-    local.TexturePropertyAt(offset).texEnv.m_DefaultTextureName = FastPropertyName("white");
+    local.GetOrCreateTextureProperty(FastPropertyName("_Volume")).texEnv.m_DefaultTextureName =
+        FastPropertyName("white");
 
     Prismel::shaderprops::PropertyLocation location;
     Prismel::TexEnv found =
