@@ -105,17 +105,19 @@ void GpuProgramParameters::AddImageParam(int index, const std::string& name)
 
 void GpuProgramParameters::AddBufferParam(int index, const std::string& name, int counterIndex, int counterOffset)
 {
-    m_BufferParams.push_back(BufferParameter{name, index, counterIndex, counterOffset, Intern(name)});
+    m_BufferParams.push_back(BufferParameter{name, index, counterIndex, counterOffset});
+    m_BufferNameIds.push_back(Intern(name));
 }
 
 void GpuProgramParameters::AddBufferParam(int index, const std::string& name, PropertyNamesSet* names, int counterIndex,
                                           int counterOffset)
 {
     const Prismel::FastPropertyName id = Intern(name);
-    const BufferParameter parameter{name, index, counterIndex, counterOffset, id};
+    const BufferParameter parameter{name, index, counterIndex, counterOffset};
     if (!IsOpenGLFamilyDevice())
     {
         m_BufferParams.push_back(parameter);
+        m_BufferNameIds.push_back(id);
         AddName(names, id);
         return;
     }
@@ -129,8 +131,12 @@ void GpuProgramParameters::AddBufferParam(int index, const std::string& name, Pr
     BufferParameter placeholder;
     placeholder.index = 0;
     while (m_BufferParams.size() <= static_cast<size_t>(index))
+    {
         m_BufferParams.push_back(placeholder);
+        m_BufferNameIds.emplace_back();
+    }
     m_BufferParams[static_cast<size_t>(index)] = parameter;
+    m_BufferNameIds[static_cast<size_t>(index)] = id;
     AddName(names, id);
 }
 
@@ -150,6 +156,7 @@ void GpuProgramParameters::MakeReady()
             m_NameToValueIndex.push_back(NameToValueIndex{parameter.nameId.index, (position++ << 16) | 0xFFFFu});
     std::stable_sort(m_NameToValueIndex.begin(), m_NameToValueIndex.end(),
                      [](const NameToValueIndex& a, const NameToValueIndex& b) { return a.name < b.name; });
+    m_PackedSize = GetPackedValuesSize();
     m_Status = kStatusReady;
 }
 
@@ -279,16 +286,6 @@ void GpuProgramParameters::PrepareOverridingValues(const ShaderPropertySheet& pr
 
 namespace
 {
-// Appends without value-initialising first; the vector's own growth doubles its capacity.
-template<typename T>
-size_t AppendValue(std::vector<unsigned char>& buffer, const T& value)
-{
-    const size_t at = buffer.size();
-    buffer.resize(at + sizeof(T));
-    std::memcpy(buffer.data() + at, &value, sizeof(T));
-    return at;
-}
-
 bool NeedsPatch(const Prismel::shaderprops::PropertyLocation& location)
 {
     return location.source == Prismel::shaderprops::kSourceGlobal ||
@@ -311,43 +308,70 @@ void RecordPatch(GfxPatchInfo* patches, GfxPatchInfo::Kind kind, const Prismel::
 }
 } // namespace
 
+size_t GpuProgramParameters::GetPackedValuesSize() const
+{
+    size_t size = sizeof(int32_t) * 3; // the value list's end, the texture count, the buffers' end
+    for (const std::vector<ValueParameter>* list : {&m_VectorParams, &m_MatrixParams})
+        for (const ValueParameter& parameter : *list)
+            size += sizeof(int32_t) + (parameter.isMatrix || parameter.arraySize > 1 ? 64 : 16);
+    size += m_TextureParams.size() * sizeof(GfxTextureParam);
+    size += m_BufferParams.size() * sizeof(int32_t) * 2;
+    return size;
+}
+
 void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
                                          std::vector<unsigned char>& buffer, int baseOffset, GfxPatchInfo* patches,
                                          bool* missingTexture)
 {
     namespace props = Prismel::shaderprops;
     MakeReady();
+    // One growth for the whole block: the layout fixes its size.
+    const size_t start = buffer.size();
+    buffer.resize(start + m_PackedSize);
+    unsigned char* const base = buffer.data();
+    size_t at = start;
+    // Fixed sizes, so each copy is a few moves rather than a call.
+    auto put = [&](const auto& value)
+    {
+        std::memcpy(base + at, &value, sizeof(value));
+        const size_t written = at;
+        at += sizeof(value);
+        return written;
+    };
     int32_t position = 0;
     for (const std::vector<ValueParameter>* list : {&m_VectorParams, &m_MatrixParams})
     {
         for (const ValueParameter& parameter : *list)
         {
-            AppendValue(buffer, position++);
+            put(position);
+            ++position;
             props::PropertyLocation location;
             if (parameter.isMatrix || parameter.arraySize > 1)
             {
                 const Matrix4x4f value = props::GetMatrix(local, global, parameter.nameId, location);
-                const size_t at = AppendValue(buffer, value);
-                RecordPatch(patches, GfxPatchInfo::kMatrix, location, parameter.nameId, at, baseOffset);
+                const size_t offset = put(value);
+                RecordPatch(patches, GfxPatchInfo::kMatrix, location, parameter.nameId, offset, baseOffset);
             }
             else if (parameter.colCount == 1)
             {
                 const float value = props::GetFloat(local, global, parameter.nameId, location);
                 const float padded[4] = {value, 0.0f, 0.0f, 0.0f};
-                const size_t at = AppendValue(buffer, padded);
-                RecordPatch(patches, GfxPatchInfo::kFloat, location, parameter.nameId, at, baseOffset);
+                const size_t offset = put(padded);
+                RecordPatch(patches, GfxPatchInfo::kFloat, location, parameter.nameId, offset, baseOffset);
             }
             else
             {
                 const Vector4f value = props::GetVector(local, global, parameter.nameId, location);
-                const size_t at = AppendValue(buffer, value);
-                RecordPatch(patches, GfxPatchInfo::kVector, location, parameter.nameId, at, baseOffset);
+                const size_t offset = put(value);
+                RecordPatch(patches, GfxPatchInfo::kVector, location, parameter.nameId, offset, baseOffset);
             }
         }
     }
-    AppendValue(buffer, int32_t(-1));
+    const int32_t end = -1;
+    put(end);
 
-    AppendValue(buffer, static_cast<int32_t>(m_TextureParams.size()));
+    const int32_t textureCount = static_cast<int32_t>(m_TextureParams.size());
+    put(textureCount);
     for (const TextureParameter& parameter : m_TextureParams)
     {
         props::PropertyLocation location;
@@ -356,36 +380,28 @@ void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* local, const
         record.textureIndex = parameter.index;
         record.samplerIndex = parameter.samplerIndex;
         record.texture = texEnv.m_TextureID;
-        const size_t at = AppendValue(buffer, record);
+        const size_t offset = put(record);
         if (location.source == props::kSourceNowhere)
         {
             if (missingTexture)
                 *missingTexture = true;
             continue;
         }
+        Prismel::FastPropertyName patchName = parameter.nameId;
+        // A built-in texture is replayed by its number, marked as a texture slot.
         if (location.source == props::kSourceBuiltin)
-        {
-            // A built-in texture is replayed by its number, marked as a texture slot.
-            Prismel::FastPropertyName builtin;
-            builtin.index = static_cast<int>(Prismel::kBuiltinTexEnvBits | static_cast<uint32_t>(location.offset));
-            RecordPatch(patches, GfxPatchInfo::kTexture, location, builtin, at, baseOffset, parameter.index,
-                        parameter.samplerIndex);
-        }
-        else
-        {
-            RecordPatch(patches, GfxPatchInfo::kTexture, location, parameter.nameId, at, baseOffset, parameter.index,
-                        parameter.samplerIndex);
-        }
+            patchName.index = static_cast<int>(Prismel::kBuiltinTexEnvBits | static_cast<uint32_t>(location.offset));
+        RecordPatch(patches, GfxPatchInfo::kTexture, location, patchName, offset, baseOffset, parameter.index,
+                    parameter.samplerIndex);
     }
 
-    int32_t bufferPosition = 0;
-    for (const BufferParameter& parameter : m_BufferParams)
+    for (size_t i = 0; i < m_BufferParams.size(); ++i)
     {
-        AppendValue(buffer, bufferPosition++);
+        put(static_cast<int32_t>(i));
         props::PropertyLocation location;
-        const ComputeBufferID id = props::GetComputeBuffer(local, global, parameter.nameId, location);
-        const size_t at = AppendValue(buffer, id.m_ID);
-        RecordPatch(patches, GfxPatchInfo::kBuffer, location, parameter.nameId, at, baseOffset);
+        const ComputeBufferID id = props::GetComputeBuffer(local, global, m_BufferNameIds[i], location);
+        const size_t offset = put(id.m_ID);
+        RecordPatch(patches, GfxPatchInfo::kBuffer, location, m_BufferNameIds[i], offset, baseOffset);
     }
-    AppendValue(buffer, int32_t(-1));
+    put(end);
 }

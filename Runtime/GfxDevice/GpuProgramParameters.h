@@ -86,7 +86,6 @@ public:
         int index = -1; // binding, -1 when the program gave none
         int counterIndex = -1;
         int counterOffset = 0;
-        Prismel::FastPropertyName nameId;
     };
     struct ConstantBuffer
     {
@@ -157,6 +156,8 @@ public:
     // holds under the parameter's name and kind, and textures it holds set with a fitting
     // dimension. No buffer records follow the textures.
     void PrepareOverridingValues(const ShaderPropertySheet& properties, std::vector<unsigned char>& buffer) const;
+    // The bytes PrepareValues appends for this layout.
+    size_t GetPackedValuesSize() const;
     // Where the program takes the per-instance matrices the device uploads before each draw.
     const BuiltinShaderParamIndices& GetBuiltinParams() const { return m_BuiltinParams; }
 
@@ -167,9 +168,11 @@ private:
     std::vector<TextureParameter> m_TextureParams;
     std::vector<ImageParameter> m_ImageParams;
     std::vector<BufferParameter> m_BufferParams;
+    std::vector<Prismel::FastPropertyName> m_BufferNameIds; // beside m_BufferParams, same order
     std::vector<ConstantBuffer> m_ConstantBuffers;
     BuiltinShaderParamIndices m_BuiltinParams;
     int m_Status = kStatusEmpty;
+    size_t m_PackedSize = 0;
 };
 
 // Hands the texture block of a packed buffer (a 32-bit count, then that many GfxTextureParam

@@ -16,6 +16,16 @@ const BuiltinShaderParamValues* Builtins()
     return device ? &device->GetBuiltinParamValues() : nullptr;
 }
 
+// The offset of the property in the sheet, or -1; inline here, since every packed value asks.
+inline int32_t OffsetIn(const Sheet& sheet, FastPropertyName name, Sheet::PropertyType type)
+{
+    const int end = sheet.GetTypeEnd(type);
+    for (int i = sheet.GetTypeBegin(type); i < end; ++i)
+        if (sheet.GetPropertyName(i).index == name.index)
+            return sheet.GetPropertyOffset(i);
+    return -1;
+}
+
 // Looks the name up in the local sheet, then the global one; fills the location and returns
 // the sheet that holds it, or null.
 const Sheet* FindInSheets(const Sheet* local, const Sheet* global, FastPropertyName name, Sheet::PropertyType type,
@@ -23,7 +33,7 @@ const Sheet* FindInSheets(const Sheet* local, const Sheet* global, FastPropertyN
 {
     if (local)
     {
-        const int32_t offset = local->FindPropertyOffset(name, type);
+        const int32_t offset = OffsetIn(*local, name, type);
         if (offset >= 0)
         {
             location = {offset, shaderprops::kSourceLocal};
@@ -32,7 +42,7 @@ const Sheet* FindInSheets(const Sheet* local, const Sheet* global, FastPropertyN
     }
     if (global)
     {
-        const int32_t offset = global->FindPropertyOffset(name, type);
+        const int32_t offset = OffsetIn(*global, name, type);
         if (offset >= 0)
         {
             location = {offset, shaderprops::kSourceGlobal};
@@ -151,7 +161,7 @@ TexEnv GetTexEnv(const Sheet* local, const Sheet* global, FastPropertyName name,
         {
             if (!sheets[i])
                 continue;
-            const int32_t offset = sheets[i]->FindPropertyOffset(name, Sheet::kTexture);
+            const int32_t offset = OffsetIn(*sheets[i], name, Sheet::kTexture);
             if (offset < 0)
                 continue;
             const TexEnv& texEnv = sheets[i]->GetTextureProperty(offset).texEnv;

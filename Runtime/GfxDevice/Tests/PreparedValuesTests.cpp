@@ -234,7 +234,7 @@ TEST_F(PreparedValues, StoredBufferBindingsAreIndexedByBindingAndCappedOnOpenGL)
     params.AddBufferParam(4, "_Past", nullptr, -1, -1);
     params.AddBufferParam(0x7FFFFFFF, "_Huge", nullptr, -1, -1);
     ASSERT_EQ(params.GetBufferParams().size(), 3u);
-    EXPECT_EQ(params.GetBufferParams()[0].nameId.index, -1);
+    EXPECT_EQ(params.GetBufferParams()[0].name, "");
     EXPECT_EQ(params.GetBufferParams()[0].index, 0);
     EXPECT_EQ(params.GetBufferParams()[2].name, "_B");
     EXPECT_EQ(log.Count("outside the device's 4 buffer bindings"), 2u);

@@ -1,5 +1,6 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/Program.h"
@@ -7,9 +8,12 @@
 #include "Runtime/Shaders/ShaderImpl/ShaderState.h"
 #include "Runtime/Shaders/ShaderImpl/SubProgram.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -271,5 +275,50 @@ TEST_F(ProgramTest, AnUnusableStateDrawsWithTheErrorShadersFirstPrograms)
     EXPECT_EQ(s_Queued, 1);
     EXPECT_TRUE(s_Unsupported);
     EXPECT_FALSE(state.IsShaderStateSupported());
+}
+TEST_F(ProgramTest, PackedValuesReachTheThreadableDeviceForTheStagesPresent)
+{
+    Prismel::ShaderState state;
+    Program* vertex = MakeProgram({Set({})});
+    Program* fragment = MakeProgram({Set({})});
+    vertex->GetSubProgram(0)->GetParams().AddVectorParam(3, Prismel::kShaderParamFloat, 4, "_Tint", -1);
+    state.SetProgram(kShaderVertex, vertex, nullptr);
+    state.SetProgram(kShaderFragment, fragment, nullptr);
+    vertex->Release(kMemShader);
+    fragment->Release(kMemShader);
+    state.BuildDeviceStates(0, nullptr, nullptr);
+
+    ShaderPropertySheet material;
+    material.SetVector(Prismel::FastPropertyName("_Tint"), Vector4f(1, 2, 3, 4));
+    state.ApplyShaderState(0, &material, GetDefaultPassContext(), nullptr, nullptr);
+    ASSERT_EQ(device.Shaders().size(), 1u);
+    const RecordingGfxDevice::RecordedShaders& shaders = device.Shaders()[0];
+    EXPECT_NE(shaders.programs[kShaderVertex], nullptr);
+    EXPECT_NE(shaders.programs[kShaderFragment], nullptr);
+    for (ShaderType absent : {kShaderNone, kShaderGeometry, kShaderHull, kShaderDomain})
+    {
+        EXPECT_EQ(shaders.programs[absent], nullptr);
+        EXPECT_EQ(shaders.params[absent], nullptr);
+        EXPECT_TRUE(shaders.values[absent].empty());
+    }
+    // Vertex: the value at position 0, the end, no textures, no buffers.
+    const std::vector<uint8_t>& values = shaders.values[kShaderVertex];
+    ASSERT_EQ(values.size(), 4u + 16u + 4u + 4u + 4u);
+    int32_t words[8];
+    std::memcpy(words, values.data(), sizeof(words));
+    float tint[4];
+    std::memcpy(tint, values.data() + 4, sizeof(tint));
+    EXPECT_EQ(words[0], 0);
+    EXPECT_EQ(tint[2], 3.0f);
+    EXPECT_EQ(words[5], -1);
+    EXPECT_EQ(words[6], 0);
+    EXPECT_EQ(words[7], -1);
+    EXPECT_EQ(shaders.values[kShaderFragment].size(), 12u);
+
+    // Such a device takes no sheets on the main thread.
+    CapturedLog log;
+    Prismel::SubProgram* none[kShaderTypeCount] = {};
+    device.SetShadersMainThread(none, &material, nullptr);
+    EXPECT_TRUE(log.Contains("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead"));
 }
 } // namespace programtests
