@@ -54,6 +54,9 @@ bool ReadParameters(const uint8_t*& cursor, const uint8_t* end, ParserSubProgram
             !ReadInt(cursor, end, columns) || !ReadInt(cursor, end, isMatrix) || !ReadInt(cursor, end, unused) ||
             !ReadInt(cursor, end, bindIndex))
             return false;
+        // A type past the known ones is a damaged blob; it is never held as the enum.
+        if (type < kShaderParamFloat || type > kShaderParamUInt)
+            return false;
         const ShaderParamType paramType = static_cast<ShaderParamType>(type);
         if (isMatrix)
             sub.AddMatrixParam(paramType, bindIndex, name, rows);

@@ -104,7 +104,7 @@ TEST_F(GpuProgramBlob, AWrittenEntryDecodesToTheSameProgram)
     EXPECT_EQ(sub->bufferParams[0].index, 6);
 }
 
-TEST_F(GpuProgramBlob, TruncatedForeignAndUnpaddedBlobsAreRefused)
+TEST_F(GpuProgramBlob, TruncatedForeignAndDamagedBlobsAreRefused)
 {
     const std::vector<uint8_t> blob = shadercompiler::WriteGpuProgramBlob(FullEntry());
     // Every prefix short of the whole blob is refused.
@@ -144,6 +144,20 @@ TEST_F(GpuProgramBlob, TruncatedForeignAndUnpaddedBlobsAreRefused)
     EXPECT_EQ(Load(shadercompiler::WriteGpuProgramBlob(badBinding)), nullptr);
     badBinding.bindings = {{32, 0}};
     EXPECT_EQ(Load(shadercompiler::WriteGpuProgramBlob(badBinding)), nullptr);
+
+    // A parameter type past the known ones, in the loose record and in a named block.
+    for (uint32_t type : {6u, 772u, 0xFFFFFFFFu})
+    {
+        BlobEntry badType = FullEntry();
+        badType.constantBuffers[0].parameters[1].type = type;
+        EXPECT_EQ(Load(shadercompiler::WriteGpuProgramBlob(badType)), nullptr) << type;
+        badType = FullEntry();
+        badType.constantBuffers[1].parameters[0].type = type;
+        EXPECT_EQ(Load(shadercompiler::WriteGpuProgramBlob(badType)), nullptr) << type;
+    }
+    BlobEntry lastType = FullEntry();
+    lastType.constantBuffers[0].parameters[0].type = 5;
+    EXPECT_NE(Load(shadercompiler::WriteGpuProgramBlob(lastType)), nullptr);
 }
 
 TEST_F(GpuProgramBlob, AnEntryWithoutResourcesLoadsWithEverythingBefore)
