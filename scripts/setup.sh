@@ -10,6 +10,8 @@ packages=(
     g++ cmake ninja-build ccache pkg-config python3 git bison
     # tests, benchmarks, fuzzing
     libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev lld
+    # the check of every authored shader stage
+    glslang-tools
     # engine dependencies
     libprotobuf-dev protobuf-compiler
     libfreetype-dev fonts-dejavu-core libfontconfig-dev fonts-wqy-microhei

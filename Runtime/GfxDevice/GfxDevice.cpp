@@ -2,14 +2,17 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GPUSkinPoseBuffer.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/Plugins.h"
+#include "Runtime/Shaders/ShaderImpl/SubProgram.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/UniqueIDGenerator.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -314,6 +317,54 @@ void GfxDevice::PutGeometryJobFence(GeometryJobFence fence)
 void GfxDevice::SetInvertProjectionMatrix(bool enable)
 {
     m_InvertProjectionMatrix = enable;
+}
+
+void GfxDevice::SetLODFade(float fade)
+{
+    static int s_LODFade = -1;
+    if (s_LODFade < 0 && !IsVectorBuiltinParam("orvane_LODFade", &s_LODFade))
+        return;
+    const float steps = std::floor(fade * 16.0f);
+    const float quantised = steps > 15.0f ? 0.9375f : steps / 16.0f;
+    m_BuiltinParamValues->GetWritableVectorParam(s_LODFade) = Vector4f(fade, quantised, 0.0f, 0.0f);
+}
+
+GpuProgram* GfxDevice::CreateGpuProgram(int programType, const std::vector<uint8_t>& data,
+                                        CreateGpuProgramOutput& output)
+{
+    return ::CreateGpuProgram(programType, data, output);
+}
+
+void GfxDevice::DestroySubProgram(Prismel::SubProgram* subProgram)
+{
+    delete subProgram;
+}
+
+void GfxDevice::DestroyGpuProgram(GpuProgram* program)
+{
+    delete program;
+}
+
+void GfxDevice::AddBatchingStats(int primitives, int vertices, int calls)
+{
+    ++m_Stats.dynamicBatches;
+    m_Stats.dynamicBatchedPrimitives += primitives;
+    m_Stats.dynamicBatchedVertices += vertices;
+    m_Stats.dynamicBatchedDrawCalls += calls;
+}
+
+void GfxDevice::AddStaticBatchStats(int primitives, int vertices, int calls)
+{
+    ++m_Stats.staticBatches;
+    m_Stats.staticBatchedPrimitives += primitives;
+    m_Stats.staticBatchedVertices += vertices;
+    m_Stats.staticBatchedDrawCalls += calls;
+}
+
+void GfxThreadableDevice::SetShadersMainThread(Prismel::SubProgram* const[kShaderTypeCount], const ShaderPropertySheet*,
+                                               const ShaderPropertySheet*)
+{
+    ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
 }
 
 void GfxDevice::InsertCustomMarker(int eventId)

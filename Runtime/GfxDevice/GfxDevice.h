@@ -16,6 +16,13 @@
 
 class BuiltinShaderParamValues;
 class DynamicVBO;
+class GpuProgram;
+class GpuProgramParameters;
+struct CreateGpuProgramOutput;
+namespace Prismel
+{
+class SubProgram;
+}
 class GPUSkinPoseBuffer;
 struct ColorRGBAf;
 struct DeviceStateObjects;
@@ -72,6 +79,30 @@ public:
     virtual void SetDepthState(const DeviceDepthState* state) {}
     virtual void SetStencilState(const DeviceStencilState* state, int stencilRef) {}
     virtual void SetRasterState(const DeviceRasterState* state) {}
+    // A pass that leaves the stencil state alone still hands over its reference value.
+    virtual void SetStencilRefWhenStencilWasSkipped(int stencilRef) { m_StencilRefWhenStencilWasSkipped = stencilRef; }
+    int GetStencilRefWhenStencilWasSkipped() const { return m_StencilRefWhenStencilWasSkipped; }
+    // "orvane_LODFade" = (fade, fade quantised to sixteenths and at most 15/16, 0, 0).
+    virtual void SetLODFade(float fade);
+
+    // ---- GPU programs ----
+    // The device program of one compiled sub-program; null when this device cannot run the
+    // type (see CreateGpuProgram in GpuProgram.h).
+    virtual GpuProgram* CreateGpuProgram(int programType, const std::vector<uint8_t>& data,
+                                         CreateGpuProgramOutput& output);
+    // Binds the programs of a pass and uploads their values from the two sheets. A device that
+    // takes prepared parameter buffers (IsThreadable) refuses it.
+    virtual void SetShadersMainThread(Prismel::SubProgram* const programs[kShaderTypeCount],
+                                      const ShaderPropertySheet* localProperties,
+                                      const ShaderPropertySheet* globalProperties)
+    {
+    }
+    virtual bool IsShaderActive(ShaderType stage) const { return false; }
+    // Deletes the sub-program (which destroys its GPU program through this device).
+    virtual void DestroySubProgram(Prismel::SubProgram* subProgram);
+    virtual void DestroyGpuProgram(GpuProgram* program);
+    // The device takes packed parameter buffers through SetShadersThreadable.
+    bool IsThreadable() const { return m_IsThreadable; }
 
     // ---- Frame ----
     virtual PresentMode GetPresentMode() = 0;
@@ -95,6 +126,25 @@ public:
     virtual bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) = 0;
 
     // ---- Statistics ----
+    // Counters every device shares; the API devices keep their own draw counters beside them.
+    struct Stats
+    {
+        int setPassCalls = 0;
+        int dynamicBatches = 0;
+        int dynamicBatchedDrawCalls = 0;
+        int dynamicBatchedPrimitives = 0;
+        int dynamicBatchedVertices = 0;
+        int staticBatches = 0;
+        int staticBatchedDrawCalls = 0;
+        int staticBatchedPrimitives = 0;
+        int staticBatchedVertices = 0;
+    };
+    const Stats& GetStats() const { return m_Stats; }
+    virtual void AddSetPassStat() { ++m_Stats.setPassCalls; }
+    virtual void AddBatchingStats(int primitives, int vertices, int calls);
+    virtual void AddStaticBatchStats(int primitives, int vertices, int calls);
+    virtual void SaveDrawStats() { m_SavedStats = m_Stats; }
+    virtual void RestoreDrawStats() { m_Stats = m_SavedStats; }
     virtual void ResetFrameStats() {}
     virtual void BeginFrameStats() {}
     virtual void EndFrameStats() {}
@@ -233,6 +283,10 @@ protected:
 
     bool m_InsideFrame = false;
     bool m_InvertProjectionMatrix = false;
+    bool m_IsThreadable = false;
+    int m_StencilRefWhenStencilWasSkipped = 0;
+    Stats m_Stats;
+    Stats m_SavedStats;
     GfxDeviceRenderer m_Renderer;
     std::unique_ptr<BuiltinShaderParamValues> m_BuiltinParamValues;
     Matrix4x4f m_WorldMatrix;
@@ -248,6 +302,25 @@ protected:
     std::vector<unsigned char> m_OverrideValues;
     GfxBuffer* m_DefaultVertexBuffers[2] = {};
     uint32_t m_DefaultVertexCounts[2] = {};
+};
+
+// The base of the devices that take a pass's programs with their values packed beforehand
+// (GraphicsHelper::PrepareShaderParameterBuffer), so the upload can run on the device's own
+// thread.
+class GfxThreadableDevice : public GfxDevice
+{
+public:
+    explicit GfxThreadableDevice(GfxDeviceRenderer renderer) : GfxDevice(renderer) { m_IsThreadable = true; }
+
+    virtual void OnDeviceCreated(bool callingFromRenderThread) {}
+    // Logs an error: values for this device are packed by the caller.
+    void SetShadersMainThread(Prismel::SubProgram* const programs[kShaderTypeCount],
+                              const ShaderPropertySheet* localProperties,
+                              const ShaderPropertySheet* globalProperties) override;
+    // Per stage: the program, its layout and its packed values (null for unused stages).
+    virtual void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                                      const GpuProgramParameters* const params[kShaderTypeCount],
+                                      const uint8_t* const paramsBuffer[kShaderTypeCount]) = 0;
 };
 
 // ---- The process-wide device ----

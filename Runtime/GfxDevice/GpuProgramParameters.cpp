@@ -1,33 +1,71 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/PropertyNamesSet.h"
+#include "Runtime/GfxDevice/ShaderProps.h"
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
 
 #include <cstring>
 
+namespace
+{
+void AddName(PropertyNamesSet* names, Prismel::FastPropertyName name)
+{
+    if (names && name.IsValid() && !name.IsBuiltin())
+        names->Add(name.index);
+}
+
+Prismel::FastPropertyName Intern(const std::string& name)
+{
+    Prismel::FastPropertyName id;
+    id.index = Prismel::GetFastPropertyIndexByName(name.c_str());
+    return id;
+}
+
+int BufferBindingLimit()
+{
+    const int limit = GetGraphicsCaps().gles.maxShaderStorageBufferBindings;
+    return limit > 0 && limit < ApiGLES::kMaxShaderStorageBufferBindings ? limit
+                                                                         : ApiGLES::kMaxShaderStorageBufferBindings;
+}
+
+bool IsOpenGLFamilyDevice()
+{
+    GfxDevice* device = GetUncheckedRealGfxDevice();
+    if (!device)
+        return false;
+    const GfxDeviceRenderer renderer = device->GetRenderer();
+    return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||
+           renderer == kGfxRendererOpenGLCore;
+}
+} // namespace
+
 void GpuProgramParameters::AddVectorParam(int index, Prismel::ShaderParamType type, int dimension,
-                                          const std::string& name, int cbIndex)
+                                          const std::string& name, int cbIndex, PropertyNamesSet* names)
 {
     ValueParameter parameter;
     parameter.name = name;
+    parameter.nameId = Intern(name);
     parameter.index = index;
     parameter.type = type;
     parameter.colCount = dimension;
     parameter.cbIndex = cbIndex;
     m_VectorParams.push_back(parameter);
+    m_Status = kStatusDirty;
+    AddName(names, parameter.nameId);
 }
 
-void GpuProgramParameters::AddMatrixParam(int index, const std::string& name, int rowCount, int cbIndex)
+void GpuProgramParameters::AddMatrixParam(int index, Prismel::ShaderParamType type, const std::string& name,
+                                          int rowCount, int colCount, int cbIndex, PropertyNamesSet* names)
 {
-    ValueParameter parameter;
-    parameter.name = name;
-    parameter.index = index;
-    parameter.rowCount = rowCount;
-    parameter.colCount = rowCount;
-    parameter.cbIndex = cbIndex;
-    m_MatrixParams.push_back(parameter);
     // A per-instance matrix inside a constant buffer is found by the buffer's name and size.
     int cbKey = 0;
     if (cbIndex >= 0 && static_cast<size_t>(cbIndex) < m_ConstantBuffers.size())
@@ -35,14 +73,29 @@ void GpuProgramParameters::AddMatrixParam(int index, const std::string& name, in
         const ConstantBuffer& buffer = m_ConstantBuffers[static_cast<size_t>(cbIndex)];
         cbKey = (Prismel::GetFastPropertyIndexByName(buffer.name.c_str()) & 0xFFFF) | (buffer.size << 16);
     }
-    if (rowCount == 4)
-        m_BuiltinParams.CheckMatrixParam(name.c_str(), index, rowCount, rowCount, cbKey);
+    if (m_BuiltinParams.CheckMatrixParam(name.c_str(), index, rowCount, colCount, cbKey))
+        return;
+    ValueParameter parameter;
+    parameter.name = name;
+    parameter.nameId = Intern(name);
+    parameter.index = index;
+    parameter.type = type;
+    parameter.rowCount = rowCount;
+    parameter.colCount = colCount;
+    parameter.isMatrix = true;
+    parameter.cbIndex = cbIndex;
+    m_MatrixParams.push_back(parameter);
+    m_Status = kStatusDirty;
+    AddName(names, parameter.nameId);
 }
 
 void GpuProgramParameters::AddTextureParam(int index, int samplerIndex, const std::string& name,
-                                           TextureDimension dimension)
+                                           TextureDimension dimension, PropertyNamesSet* names)
 {
-    m_TextureParams.push_back(TextureParameter{name, index, samplerIndex, dimension});
+    const Prismel::FastPropertyName id = Intern(name);
+    m_TextureParams.push_back(TextureParameter{name, index, samplerIndex, dimension, id});
+    m_Status = kStatusDirty;
+    AddName(names, id);
 }
 
 void GpuProgramParameters::AddImageParam(int index, const std::string& name)
@@ -53,11 +106,69 @@ void GpuProgramParameters::AddImageParam(int index, const std::string& name)
 void GpuProgramParameters::AddBufferParam(int index, const std::string& name, int counterIndex, int counterOffset)
 {
     m_BufferParams.push_back(BufferParameter{name, index, counterIndex, counterOffset});
+    m_BufferNameIds.push_back(Intern(name));
+}
+
+void GpuProgramParameters::AddBufferParam(int index, const std::string& name, PropertyNamesSet* names, int counterIndex,
+                                          int counterOffset)
+{
+    const Prismel::FastPropertyName id = Intern(name);
+    const BufferParameter parameter{name, index, counterIndex, counterOffset};
+    if (!IsOpenGLFamilyDevice())
+    {
+        m_BufferParams.push_back(parameter);
+        m_BufferNameIds.push_back(id);
+        AddName(names, id);
+        return;
+    }
+    if (index < 0 || index >= BufferBindingLimit())
+    {
+        ErrorString(Format("Buffer '%s' has binding %d, outside the device's %d buffer bindings", name.c_str(), index,
+                           BufferBindingLimit())
+                        .c_str());
+        return;
+    }
+    BufferParameter placeholder;
+    placeholder.index = 0;
+    while (m_BufferParams.size() <= static_cast<size_t>(index))
+    {
+        m_BufferParams.push_back(placeholder);
+        m_BufferNameIds.emplace_back();
+    }
+    m_BufferParams[static_cast<size_t>(index)] = parameter;
+    m_BufferNameIds[static_cast<size_t>(index)] = id;
+    AddName(names, id);
 }
 
 void GpuProgramParameters::AddConstantBuffer(const std::string& name, int size, int bindIndex)
 {
     m_ConstantBuffers.push_back(ConstantBuffer{name, size, bindIndex});
+}
+
+void GpuProgramParameters::MakeReady()
+{
+    if (m_Status == kStatusReady)
+        return;
+    m_NameToValueIndex.clear();
+    uint32_t position = 0;
+    for (const std::vector<ValueParameter>* list : {&m_VectorParams, &m_MatrixParams})
+        for (const ValueParameter& parameter : *list)
+            m_NameToValueIndex.push_back(NameToValueIndex{parameter.nameId.index, (position++ << 16) | 0xFFFFu});
+    std::stable_sort(m_NameToValueIndex.begin(), m_NameToValueIndex.end(),
+                     [](const NameToValueIndex& a, const NameToValueIndex& b) { return a.name < b.name; });
+    m_PackedSize = GetPackedValuesSize();
+    m_Status = kStatusReady;
+}
+
+const GpuProgramParameters::ValueParameter* GpuProgramParameters::FindValueParam(Prismel::FastPropertyName name) const
+{
+    auto found = std::lower_bound(m_NameToValueIndex.begin(), m_NameToValueIndex.end(), name.index,
+                                  [](const NameToValueIndex& entry, int key) { return entry.name < key; });
+    if (found == m_NameToValueIndex.end() || found->name != name.index)
+        return nullptr;
+    const size_t position = found->location >> 16;
+    return position < m_VectorParams.size() ? &m_VectorParams[position]
+                                            : &m_MatrixParams[position - m_VectorParams.size()];
 }
 
 const GpuProgramParameters::ValueParameter* GpuProgramParameters::FindVectorParam(const std::string& name) const
@@ -169,4 +280,128 @@ void GpuProgramParameters::PrepareOverridingValues(const ShaderPropertySheet& pr
     }
     std::memcpy(buffer.data() + countAt, &count, sizeof(count));
     AppendInt(buffer, -1);
+}
+
+// ---- Packed values ----
+
+namespace
+{
+bool NeedsPatch(const Prismel::shaderprops::PropertyLocation& location)
+{
+    return location.source == Prismel::shaderprops::kSourceGlobal ||
+           location.source == Prismel::shaderprops::kSourceBuiltin ||
+           location.source == Prismel::shaderprops::kSourceNowhere;
+}
+
+void RecordPatch(GfxPatchInfo* patches, GfxPatchInfo::Kind kind, const Prismel::shaderprops::PropertyLocation& location,
+                 Prismel::FastPropertyName name, size_t at, int baseOffset, int textureIndex = 0, int samplerIndex = 0)
+{
+    if (!patches || !NeedsPatch(location))
+        return;
+    GfxPatch patch;
+    patch.sourceOffset = location.source == Prismel::shaderprops::kSourceNowhere ? -1 : location.offset;
+    patch.name = name;
+    patch.bufferOffset = static_cast<int>(at) + baseOffset;
+    patch.textureIndex = textureIndex;
+    patch.samplerIndex = samplerIndex;
+    patches->patches[kind].push_back(patch);
+}
+} // namespace
+
+size_t GpuProgramParameters::GetPackedValuesSize() const
+{
+    size_t size = sizeof(int32_t) * 3; // the value list's end, the texture count, the buffers' end
+    for (const std::vector<ValueParameter>* list : {&m_VectorParams, &m_MatrixParams})
+        for (const ValueParameter& parameter : *list)
+            size += sizeof(int32_t) + (parameter.isMatrix || parameter.arraySize > 1 ? 64 : 16);
+    size += m_TextureParams.size() * sizeof(GfxTextureParam);
+    size += m_BufferParams.size() * sizeof(int32_t) * 2;
+    return size;
+}
+
+void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                         std::vector<unsigned char>& buffer, int baseOffset, GfxPatchInfo* patches,
+                                         bool* missingTexture)
+{
+    namespace props = Prismel::shaderprops;
+    MakeReady();
+    // One growth for the whole block: the layout fixes its size.
+    const size_t start = buffer.size();
+    buffer.resize(start + m_PackedSize);
+    unsigned char* const base = buffer.data();
+    size_t at = start;
+    // Fixed sizes, so each copy is a few moves rather than a call.
+    auto put = [&](const auto& value)
+    {
+        std::memcpy(base + at, &value, sizeof(value));
+        const size_t written = at;
+        at += sizeof(value);
+        return written;
+    };
+    int32_t position = 0;
+    for (const std::vector<ValueParameter>* list : {&m_VectorParams, &m_MatrixParams})
+    {
+        for (const ValueParameter& parameter : *list)
+        {
+            put(position);
+            ++position;
+            props::PropertyLocation location;
+            if (parameter.isMatrix || parameter.arraySize > 1)
+            {
+                const Matrix4x4f value = props::GetMatrix(local, global, parameter.nameId, location);
+                const size_t offset = put(value);
+                RecordPatch(patches, GfxPatchInfo::kMatrix, location, parameter.nameId, offset, baseOffset);
+            }
+            else if (parameter.colCount == 1)
+            {
+                const float value = props::GetFloat(local, global, parameter.nameId, location);
+                const float padded[4] = {value, 0.0f, 0.0f, 0.0f};
+                const size_t offset = put(padded);
+                RecordPatch(patches, GfxPatchInfo::kFloat, location, parameter.nameId, offset, baseOffset);
+            }
+            else
+            {
+                const Vector4f value = props::GetVector(local, global, parameter.nameId, location);
+                const size_t offset = put(value);
+                RecordPatch(patches, GfxPatchInfo::kVector, location, parameter.nameId, offset, baseOffset);
+            }
+        }
+    }
+    const int32_t end = -1;
+    put(end);
+
+    const int32_t textureCount = static_cast<int32_t>(m_TextureParams.size());
+    put(textureCount);
+    for (const TextureParameter& parameter : m_TextureParams)
+    {
+        props::PropertyLocation location;
+        const Prismel::TexEnv texEnv = props::GetTexEnv(local, global, parameter.nameId, parameter.dimension, location);
+        GfxTextureParam record;
+        record.textureIndex = parameter.index;
+        record.samplerIndex = parameter.samplerIndex;
+        record.texture = texEnv.m_TextureID;
+        const size_t offset = put(record);
+        if (location.source == props::kSourceNowhere)
+        {
+            if (missingTexture)
+                *missingTexture = true;
+            continue;
+        }
+        Prismel::FastPropertyName patchName = parameter.nameId;
+        // A built-in texture is replayed by its number, marked as a texture slot.
+        if (location.source == props::kSourceBuiltin)
+            patchName.index = static_cast<int>(Prismel::kBuiltinTexEnvBits | static_cast<uint32_t>(location.offset));
+        RecordPatch(patches, GfxPatchInfo::kTexture, location, patchName, offset, baseOffset, parameter.index,
+                    parameter.samplerIndex);
+    }
+
+    for (size_t i = 0; i < m_BufferParams.size(); ++i)
+    {
+        put(static_cast<int32_t>(i));
+        props::PropertyLocation location;
+        const ComputeBufferID id = props::GetComputeBuffer(local, global, m_BufferNameIds[i], location);
+        const size_t offset = put(id.m_ID);
+        RecordPatch(patches, GfxPatchInfo::kBuffer, location, m_BufferNameIds[i], offset, baseOffset);
+    }
+    put(end);
 }

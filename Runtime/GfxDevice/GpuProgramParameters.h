@@ -1,17 +1,56 @@
 #pragma once
 // The parameter layout of one compiled program: where each uniform value, texture, image
-// and buffer goes. The device's program reflection fills it; the shader runtime packs values
-// for it (per value: the parameter index, then 4 floats for a vector or 16 for a matrix; -1
-// ends the list).
+// and buffer goes. The device's program reflection (or a stored blob) fills it; PrepareValues
+// packs the values for it before a draw.
+//
+// Packed values: for every value parameter, its position in the value list (vectors first,
+// then matrices: one index space) as a 32-bit int, then 16 bytes (a float as (v, 0, 0, 0), or
+// a 4-float vector) or 64 bytes (a 4x4 matrix, also for arrays); -1 ends the list. Then a
+// 32-bit texture count and that many GfxTextureParam records; then per buffer parameter its
+// position and the 32-bit buffer id; -1 ends. Members of constant buffers stay in the value
+// list, marked by their buffer index, so one list serves every device program.
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderParser/ParserShader.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 class GfxDevice;
 class ShaderPropertySheet;
+struct PropertyNamesSet;
+
+// One value a recorded display list must re-read when it is replayed.
+struct GfxPatch
+{
+    int sourceOffset = -1; // where the value was found (-1: found nowhere)
+    Prismel::FastPropertyName name;
+    int bufferOffset = 0; // of the value in the packed bytes, plus the caller's base
+    int textureIndex = 0;
+    int samplerIndex = 0;
+};
+
+struct GfxPatchInfo
+{
+    enum Kind
+    {
+        kFloat = 0,
+        kVector,
+        kMatrix,
+        kTexture,
+        kBuffer,
+        kKindCount
+    };
+    std::vector<GfxPatch> patches[kKindCount];
+
+    void Reset()
+    {
+        for (std::vector<GfxPatch>& list : patches)
+            list.clear();
+    }
+};
 
 class GpuProgramParameters
 {
@@ -19,10 +58,13 @@ public:
     struct ValueParameter
     {
         std::string name;
+        Prismel::FastPropertyName nameId;
         int index = -1; // location (or offset inside its constant buffer)
+        int arraySize = 1;
         Prismel::ShaderParamType type = Prismel::kShaderParamFloat;
         int rowCount = 1;
         int colCount = 0; // 0: the base entry of an array, never uploaded
+        bool isMatrix = false;
         int cbIndex = -1; // constant buffer, -1 for a loose uniform
     };
     struct TextureParameter
@@ -31,6 +73,7 @@ public:
         int index = 0; // texture unit
         int samplerIndex = -1;
         TextureDimension dimension = kTexDim2D;
+        Prismel::FastPropertyName nameId;
     };
     struct ImageParameter
     {
@@ -50,16 +93,46 @@ public:
         int size = 0;
         int bindIndex = 0;
     };
+    // Property name to value position: the low 16 bits hold the constant buffer (0xFFFF for
+    // the loose list), the high 16 bits the position.
+    struct NameToValueIndex
+    {
+        int name;
+        uint32_t location;
+    };
+    enum Status
+    {
+        kStatusEmpty = 0,
+        kStatusDirty = 1,
+        kStatusReady = 2,
+    };
 
-    void AddVectorParam(int index, Prismel::ShaderParamType type, int dimension, const std::string& name, int cbIndex);
-    void AddMatrixParam(int index, const std::string& name, int rowCount, int cbIndex);
-    void AddTextureParam(int index, int samplerIndex, const std::string& name, TextureDimension dimension);
+    // The names set, when given, gathers the ordinary (not built-in) names the program reads.
+    void AddVectorParam(int index, Prismel::ShaderParamType type, int dimension, const std::string& name, int cbIndex,
+                        PropertyNamesSet* names = nullptr);
+    // A per-instance matrix only fills the built-in matrix indices.
+    void AddMatrixParam(int index, Prismel::ShaderParamType type, const std::string& name, int rowCount, int colCount,
+                        int cbIndex, PropertyNamesSet* names = nullptr);
+    void AddMatrixParam(int index, const std::string& name, int rowCount, int cbIndex)
+    {
+        AddMatrixParam(index, Prismel::kShaderParamFloat, name, rowCount, rowCount, cbIndex);
+    }
+    void AddTextureParam(int index, int samplerIndex, const std::string& name, TextureDimension dimension,
+                         PropertyNamesSet* names = nullptr);
     void AddImageParam(int index, const std::string& name);
+    // As the device reflection lists them: appended in order.
     void AddBufferParam(int index, const std::string& name, int counterIndex, int counterOffset);
+    // From a stored program: on the OpenGL family the list is indexed by binding (gaps filled
+    // with unnamed entries); a binding at or past the device's buffer limit is refused.
+    void AddBufferParam(int index, const std::string& name, PropertyNamesSet* names, int counterIndex,
+                        int counterOffset);
     void AddConstantBuffer(const std::string& name, int size, int bindIndex);
     void ClearConstantBuffers() { m_ConstantBuffers.clear(); }
-    // After every parameter is added; the layout is then read-only.
-    void MakeReady() { m_Ready = true; }
+    std::vector<ConstantBuffer>& GetWritableConstantBuffers() { return m_ConstantBuffers; }
+    // Sorts the name lookup; run once after the parameters are added (and again after more).
+    void MakeReady();
+    bool IsReady() const { return m_Status == kStatusReady; }
+    int GetStatus() const { return m_Status; }
 
     // Matrices share the index space of the value list: matrices come after vectors.
     const std::vector<ValueParameter>& GetVectorParams() const { return m_VectorParams; }
@@ -68,24 +141,38 @@ public:
     const std::vector<ImageParameter>& GetImageParams() const { return m_ImageParams; }
     const std::vector<BufferParameter>& GetBufferParams() const { return m_BufferParams; }
     const std::vector<ConstantBuffer>& GetConstantBuffers() const { return m_ConstantBuffers; }
+    const std::vector<NameToValueIndex>& GetNameToValueIndex() const { return m_NameToValueIndex; }
     const ValueParameter* FindVectorParam(const std::string& name) const;
-    bool IsReady() const { return m_Ready; }
+    // The value parameter of a property name (vector or matrix), after MakeReady; null when none.
+    const ValueParameter* FindValueParam(Prismel::FastPropertyName name) const;
+
+    // Appends the packed values, read from the local sheet, then the global one, then the
+    // device's built-ins, then defaults. With patches, what was not found in the local sheet
+    // is recorded (offsets plus baseOffset); missingTexture reports a texture found nowhere.
+    void PrepareValues(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                       std::vector<unsigned char>& buffer, int baseOffset = 0, GfxPatchInfo* patches = nullptr,
+                       bool* missingTexture = nullptr);
     // Appends, in the packed value format, only what the sheet overrides: values the sheet
     // holds under the parameter's name and kind, and textures it holds set with a fitting
     // dimension. No buffer records follow the textures.
     void PrepareOverridingValues(const ShaderPropertySheet& properties, std::vector<unsigned char>& buffer) const;
+    // The bytes PrepareValues appends for this layout.
+    size_t GetPackedValuesSize() const;
     // Where the program takes the per-instance matrices the device uploads before each draw.
     const BuiltinShaderParamIndices& GetBuiltinParams() const { return m_BuiltinParams; }
 
 private:
     std::vector<ValueParameter> m_VectorParams;
     std::vector<ValueParameter> m_MatrixParams;
+    std::vector<NameToValueIndex> m_NameToValueIndex;
     std::vector<TextureParameter> m_TextureParams;
     std::vector<ImageParameter> m_ImageParams;
     std::vector<BufferParameter> m_BufferParams;
+    std::vector<Prismel::FastPropertyName> m_BufferNameIds; // beside m_BufferParams, same order
     std::vector<ConstantBuffer> m_ConstantBuffers;
     BuiltinShaderParamIndices m_BuiltinParams;
-    bool m_Ready = false;
+    int m_Status = kStatusEmpty;
+    size_t m_PackedSize = 0;
 };
 
 // Hands the texture block of a packed buffer (a 32-bit count, then that many GfxTextureParam

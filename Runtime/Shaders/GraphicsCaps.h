@@ -81,6 +81,12 @@ struct GraphicsCaps
     bool hasBlendMinMax = false;
     bool hasBlendAdvanced = false;
     bool hasBlendAdvancedCoherent = false;
+    // Blend features a pass may ask for; every OpenGL ES level has the first three, none has
+    // logical operations.
+    bool hasBlendSrcDstColor = true; // SrcColor, DstColor and their inverses as factors
+    bool hasSeparateAlphaBlend = true;
+    bool hasBlendSub = true;
+    bool hasBlendLogicOps = false;
     bool hasTimerQuery = false;
     bool supportsRandomWrite[kRenderTextureFormatCount] = {};
 

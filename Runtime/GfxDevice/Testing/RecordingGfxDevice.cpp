@@ -1,12 +1,14 @@
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 
+#include "Runtime/GfxDevice/GfxDeviceStates.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <algorithm>
 #include <cstring>
 
 RecordingGfxDevice::RecordingGfxDevice(std::vector<std::string>* journal)
-    : GfxDevice(kGfxRendererNull), m_Journal(journal != nullptr ? journal : &m_OwnJournal)
+    : GfxThreadableDevice(kGfxRendererNull), m_Journal(journal != nullptr ? journal : &m_OwnJournal)
 {
 }
 
@@ -291,4 +293,122 @@ const RecordingGfxDevice::RecordedTexture* RecordingGfxDevice::FindTexture(Textu
 {
     auto it = m_Textures.find(texture.m_ID);
     return it != m_Textures.end() ? &it->second : nullptr;
+}
+
+// ---- Render state and programs ----
+
+namespace
+{
+template<typename T>
+std::string Hex(const T& value)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&value);
+    std::string text;
+    for (size_t i = 0; i < sizeof(T); ++i)
+    {
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 15];
+    }
+    return text;
+}
+} // namespace
+
+const DeviceBlendState* RecordingGfxDevice::CreateBlendState(const GfxBlendState& state)
+{
+    Record("CreateBlendState");
+    return GfxDevice::CreateBlendState(state);
+}
+
+const DeviceDepthState* RecordingGfxDevice::CreateDepthState(const GfxDepthState& state)
+{
+    Record("CreateDepthState");
+    return GfxDevice::CreateDepthState(state);
+}
+
+const DeviceStencilState* RecordingGfxDevice::CreateStencilState(const GfxStencilState& state)
+{
+    Record("CreateStencilState");
+    return GfxDevice::CreateStencilState(state);
+}
+
+const DeviceRasterState* RecordingGfxDevice::CreateRasterState(const GfxRasterState& state)
+{
+    Record("CreateRasterState");
+    return GfxDevice::CreateRasterState(state);
+}
+
+void RecordingGfxDevice::SetBlendState(const DeviceBlendState* state)
+{
+    Record("SetBlendState " + (state ? Hex(state->sourceState) : std::string("null")));
+}
+
+void RecordingGfxDevice::SetDepthState(const DeviceDepthState* state)
+{
+    Record("SetDepthState " + (state ? Hex(state->sourceState) : std::string("null")));
+}
+
+void RecordingGfxDevice::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    Record("SetStencilState " + (state ? Hex(state->sourceState) : std::string("null")) + " " +
+           std::to_string(stencilRef));
+}
+
+void RecordingGfxDevice::SetRasterState(const DeviceRasterState* state)
+{
+    Record("SetRasterState " + (state ? Hex(state->sourceState) : std::string("null")));
+}
+
+void RecordingGfxDevice::SetStencilRefWhenStencilWasSkipped(int stencilRef)
+{
+    Record("SetStencilRefWhenStencilWasSkipped " + std::to_string(stencilRef));
+    GfxDevice::SetStencilRefWhenStencilWasSkipped(stencilRef);
+}
+
+void RecordingGfxDevice::AddSetPassStat()
+{
+    Record("AddSetPassStat");
+    GfxDevice::AddSetPassStat();
+}
+
+size_t RecordingGfxDevice::PackedValuesSize(const GpuProgramParameters& params, const uint8_t* values)
+{
+    const uint8_t* at = values;
+    auto readInt = [&at]()
+    {
+        int32_t value = 0;
+        std::memcpy(&value, at, sizeof(value));
+        at += sizeof(value);
+        return value;
+    };
+    const size_t vectorCount = params.GetVectorParams().size();
+    for (int32_t index = readInt(); index >= 0; index = readInt())
+    {
+        const GpuProgramParameters::ValueParameter& parameter =
+            static_cast<size_t>(index) < vectorCount
+                ? params.GetVectorParams()[static_cast<size_t>(index)]
+                : params.GetMatrixParams()[static_cast<size_t>(index) - vectorCount];
+        at += parameter.isMatrix || parameter.arraySize > 1 ? 64 : 16;
+    }
+    at += static_cast<size_t>(readInt()) * sizeof(GfxTextureParam);
+    for (int32_t index = readInt(); index >= 0; index = readInt())
+        at += sizeof(uint32_t);
+    return static_cast<size_t>(at - values);
+}
+
+void RecordingGfxDevice::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                                              const GpuProgramParameters* const params[kShaderTypeCount],
+                                              const uint8_t* const paramsBuffer[kShaderTypeCount])
+{
+    Record("SetShadersThreadable");
+    RecordedShaders shaders;
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        shaders.programs[stage] = programs[stage];
+        shaders.params[stage] = params[stage];
+        if (params[stage] && paramsBuffer[stage])
+            shaders.values[stage].assign(paramsBuffer[stage],
+                                         paramsBuffer[stage] + PackedValuesSize(*params[stage], paramsBuffer[stage]));
+    }
+    m_Shaders.push_back(std::move(shaders));
 }

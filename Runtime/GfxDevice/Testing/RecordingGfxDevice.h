@@ -30,7 +30,7 @@ struct RecordedDraw
     int propertyCount = 0;
 };
 
-class RecordingGfxDevice : public GfxDevice
+class RecordingGfxDevice : public GfxThreadableDevice
 {
 public:
     // Writes into journal when given, else into its own.
@@ -105,6 +105,35 @@ public:
     // Refuses every BeginBufferWrite (a device that cannot map its buffers).
     bool refuseBufferWrites = false;
 
+    // ---- Render state and programs ----
+    // Creation is journalled ("CreateBlendState", ...), setting with the description's bytes
+    // in hex ("SetBlendState 0f000000...").
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetStencilRefWhenStencilWasSkipped(int stencilRef) override;
+    void AddSetPassStat() override;
+
+    // One SetShadersThreadable call: per stage the program, the layout and a copy of the
+    // packed values (empty for a stage without a program).
+    struct RecordedShaders
+    {
+        GpuProgram* programs[kShaderTypeCount] = {};
+        const GpuProgramParameters* params[kShaderTypeCount] = {};
+        std::vector<uint8_t> values[kShaderTypeCount];
+    };
+    void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                              const GpuProgramParameters* const params[kShaderTypeCount],
+                              const uint8_t* const paramsBuffer[kShaderTypeCount]) override;
+    const std::vector<RecordedShaders>& Shaders() const { return m_Shaders; }
+    // The bytes of one stage's packed values, measured by walking them with the layout.
+    static size_t PackedValuesSize(const GpuProgramParameters& params, const uint8_t* values);
+
     void ResetFrameStats() override;
     void BeginFrameStats() override;
     void EndFrameStats() override;
@@ -120,6 +149,7 @@ private:
     };
     std::map<GfxBuffer*, OpenWrite> m_OpenWrites;
     std::vector<RecordedDraw> m_Draws;
+    std::vector<RecordedShaders> m_Shaders;
     std::map<uint32_t, RecordedTexture> m_Textures;
     int m_LastPropertyCount = 0;
     std::vector<std::string> m_OwnJournal;

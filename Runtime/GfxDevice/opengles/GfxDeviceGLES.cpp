@@ -44,7 +44,7 @@ GfxDeviceLevelGL GetGLESLevelForRenderer(GfxDeviceRenderer renderer, int selecte
 }
 
 GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer)
-    : GfxDevice(renderer), m_State(std::make_unique<DeviceStateGLES>()),
+    : GfxThreadableDevice(renderer), m_State(std::make_unique<DeviceStateGLES>()),
       m_Compute(std::make_unique<ComputeStateGLES>()),
       m_VertexDeclarations(std::make_unique<VertexDeclarationCacheGLES>()),
       m_ConstantBuffers(std::make_unique<ConstantBuffersGLES>()),

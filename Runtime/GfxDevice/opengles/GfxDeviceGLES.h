@@ -60,7 +60,7 @@ struct RenderSurfaceGLES : RenderSurfaceBase
     bool ownsStorage = false;
 };
 
-class GfxDeviceGLES : public GfxDevice
+class GfxDeviceGLES : public GfxThreadableDevice
 {
 public:
     // Renderer 8 (OpenGL ES 2), 11 (OpenGL ES 3) or 17 (desktop core).
@@ -261,8 +261,12 @@ public:
     void SetShaders(GlslGpuProgramGLES* program, const GpuProgramParameters* params, const unsigned char* values);
     // Re-applies the current program with the values the sheet overrides.
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
-    void DestroyGpuProgram(GlslGpuProgramGLES* program);
-    bool IsShaderActive(ShaderType stage) const;
+    // The combined program of the vertex stage carries every stage.
+    void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                              const GpuProgramParameters* const params[kShaderTypeCount],
+                              const uint8_t* const paramsBuffer[kShaderTypeCount]) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    bool IsShaderActive(ShaderType stage) const override;
     void SetConstantBufferInfo(int nameId, int size) override;
     void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
     void SetTextureParams(TextureID texture, TextureDimension dimension, TextureFilterMode filter, TextureWrapMode wrap,

@@ -397,7 +397,17 @@ void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& propert
     m_State->activeProgram->ApplyGpuProgramGLES(*m_State->activeParams, m_OverrideValues.data());
 }
 
-void GfxDeviceGLES::DestroyGpuProgram(GlslGpuProgramGLES* program)
+void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                                         const GpuProgramParameters* const params[kShaderTypeCount],
+                                         const uint8_t* const paramsBuffer[kShaderTypeCount])
+{
+    GpuProgram* program = programs[kShaderVertex];
+    SetShaders(program && program->GetKind() == GpuProgram::kGpuProgramGLSL ? static_cast<GlslGpuProgramGLES*>(program)
+                                                                            : nullptr,
+               params[kShaderVertex], paramsBuffer[kShaderVertex]);
+}
+
+void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
 {
     if (m_State->activeProgram == program)
     {

@@ -234,6 +234,11 @@ struct ParserSubProgram
     int gpuProgramType = 0;
     std::vector<uint8_t> programCode;
     int gpuProgramIndex = -1;
+    // Where the inline program text lay in the shader text (its quotes included) and its line;
+    // begin == end when the program came without one.
+    size_t programCodeBegin = 0;
+    size_t programCodeEnd = 0;
+    int programCodeLine = 0;
     ParserBindChannels bindChannels;
     ShaderKeywordSet keywords;
     std::vector<VectorParameter> vectorParams;

@@ -532,6 +532,13 @@ void ActionProgramCode(char* code)
     {
         const size_t length = code != nullptr ? std::strlen(code) : 0;
         sub->programCode.assign(code, code + length);
+        LexStringRange range;
+        if (FindLexStringRange(code, range))
+        {
+            sub->programCodeBegin = range.begin;
+            sub->programCodeEnd = range.end;
+            sub->programCodeLine = range.line;
+        }
     }
     ParserStrFree(code);
 }

@@ -247,6 +247,11 @@ struct LexerState
 
 LexerState s_Lexer;
 
+// The last few string tokens' places: the grammar may read a token ahead before it takes one.
+constexpr size_t kStringRangeCount = 4;
+LexStringRange s_StringRanges[kStringRangeCount];
+size_t s_NextStringRange = 0;
+
 inline bool LexIsLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -608,9 +613,27 @@ enum MatchKind
 };
 } // namespace
 
+bool FindLexStringRange(const char* value, LexStringRange& out)
+{
+    // Newest first: a freed token's address may be handed out again for a later one.
+    for (size_t back = 1; back <= kStringRangeCount; ++back)
+    {
+        const LexStringRange& range =
+            s_StringRanges[(s_NextStringRange + kStringRangeCount - back) % kStringRangeCount];
+        if (value != nullptr && range.value == value)
+        {
+            out = range;
+            return true;
+        }
+    }
+    return false;
+}
+
 void SetupLexer(const char* text, size_t length)
 {
     TearDownLexer();
+    for (LexStringRange& range : s_StringRanges)
+        range = LexStringRange();
     // A NUL byte ends the text.
     const void* nul = length != 0 ? std::memchr(text, '\0', length) : nullptr;
     if (nul != nullptr)
@@ -760,13 +783,19 @@ int yylex()
             yylval.s = ParserStrDup(text, best);
             return TokIdentifier;
         case kMatchString:
+        {
+            const int firstLine = yylineno;
             for (size_t i = 1; i + 1 < best; ++i)
             {
                 if (text[i] == '\n')
                     CountLexLine();
             }
             yylval.s = ParserStrDup(text + 1, best - 2);
+            const size_t begin = static_cast<size_t>(text - s_Lexer.buffer);
+            s_StringRanges[s_NextStringRange] = LexStringRange{yylval.s, begin, begin + best, firstLine};
+            s_NextStringRange = (s_NextStringRange + 1) % kStringRangeCount;
             return TokString;
+        }
         case kMatchNone:
             break;
         }

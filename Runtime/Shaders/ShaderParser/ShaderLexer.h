@@ -16,6 +16,18 @@ extern int yylineno;
 extern const char* yytext;
 extern size_t yyleng;
 
+// Where a string token lay in the text: from its opening quote to past its closing one, and
+// the line it started on. Tools that rewrite shader text use it.
+struct LexStringRange
+{
+    const char* value = nullptr; // the token's value as handed to the grammar
+    size_t begin = 0;
+    size_t end = 0;
+    int line = 0;
+};
+// The range of one of the last few string tokens, found by its value pointer.
+bool FindLexStringRange(const char* value, LexStringRange& out);
+
 void SetupLexer(const char* text, size_t length);
 int yylex();
 void TearDownLexer();
