@@ -95,8 +95,11 @@ void WriteContentInto(const TemporaryFolder& folder, const std::string& json)
     GetPersistentManager().SetPathRemap(name, path);
     ASSERT_TRUE(BuildContentFile(json, file, error)) << error;
     ASSERT_EQ(file.name, name);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
+    // A write that fails (a full disk) is named here, not later as a level that cannot load.
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
+    out.close();
+    ASSERT_TRUE(out) << "cannot write " << path;
 }
 
 void SceneLoadTest::WriteContent(const std::string& json)
