@@ -115,11 +115,17 @@ TEST_F(FileUtilsTest, AtomicWritesReplaceTheFileWhole)
 
     fs::create_directories(home + "/taken/inside");
     EXPECT_FALSE(FileUtils::WriteFileAtomically(home + "/taken", "x", 1));
-    EXPECT_FALSE(FileUtils::WriteFileAtomically(home + "/no/such/folder.txt", "x", 1));
-    EXPECT_EQ(Count(GameLogLevel::Error), 2u);
+    EXPECT_EQ(Count(GameLogLevel::Error), 1u);
+    // The store makes the folders a target lacks.
+    EXPECT_TRUE(FileUtils::WriteFileAtomically(home + "/new/folder.txt", "x", 1));
+    EXPECT_EQ(Read(home + "/new/folder.txt"), "x");
+    // No temporary is left beside any target ("<name>.<six characters>").
     size_t entries = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(home))
-        entries += entry.path().filename().string().find(".partial-") != std::string::npos;
+    {
+        const std::string name = entry.path().filename().string();
+        entries += name.rfind("version.txt.", 0) == 0 || name.rfind("taken.", 0) == 0;
+    }
     EXPECT_EQ(entries, 0u);
     EXPECT_EQ(Read(path), text);
 }
