@@ -1,9 +1,9 @@
 // Downloaded and cached archives as outside bytes: the reader opens them, reads the stream in
-// windows the input chooses and reads every node; the converter is fed the same bytes in pieces. Nothing may crash,
-// overrun or allocate from a count alone; a node's bytes must come from inside the stream.
+// windows the input chooses and reads every node. Nothing may crash, overrun or allocate from a
+// count alone; a node's bytes must come from inside the stream. The stream converter's walk over
+// the same forms is fuzz_archive_converter.
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/VirtualFileSystem/ArchiveStorageConverter.h"
 #include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
@@ -16,30 +16,6 @@
 namespace
 {
 constexpr const char* kFuzzArchivePath = "mem:/fuzz/archive";
-
-struct FuzzConverterTarget : IArchiveStorageConverterListener
-{
-    bool OnArchiveStorageBlocksInfoProcessed(ArchiveStorageConverter* converter, ArchiveStorageReader*) override
-    {
-        return converter->InitializeTargetArchive("mem:/fuzz/converted", kCompressionLz4, 131072);
-    }
-    bool OnArchiveStorageDirectoryInfoProcessed(ArchiveStorageConverter* converter, ArchiveStorageReader*) override
-    {
-        return converter->GetDirectoryInfo() != nullptr;
-    }
-};
-
-void FeedFuzzConverter(const uint8_t* data, size_t size)
-{
-    FuzzConverterTarget target;
-    ArchiveStorageConverter converter(&target, false);
-    const size_t piece = size > 0 ? 1 + data[size - 1] % 997 : 1;
-    int result = 1;
-    for (size_t at = 0; at < size && result >= 0; at += piece)
-        result = converter.ProcessData(data + at, std::min(piece, size - at));
-    if (result >= 0)
-        converter.FinalizeTargetArchive(nullptr);
-}
 
 bool WriteFuzzArchive(const uint8_t* data, size_t size)
 {
@@ -66,10 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (reader->Initialize(kFuzzArchivePath, 0) == 0)
     {
         const uint64_t streamSize = reader->GetUncompressedSize();
-        std::vector<uint8_t> buffer(1 << 16);
-        // Windows chosen from the input's own bytes: a cheap, reproducible walk.
+        // Windows chosen from the input's own bytes: a cheap, reproducible walk. A window in a
+        // stream block decodes the block from its start, so a few small ones cover the paths
+        // without spending each input on decoding.
+        static std::vector<uint8_t> buffer(1 << 12);
         uint32_t state = uint32_t(size) * 2654435761u;
-        for (int i = 0; i < 16 && streamSize > 0; ++i)
+        for (int i = 0; i < 4 && streamSize > 0; ++i)
         {
             state = state * 1664525u + 1013904223u ^ (size ? data[i % size] : 0);
             const uint64_t at = state % (streamSize + 1);
@@ -83,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (node.offset > streamSize || node.size > streamSize - node.offset)
                 abort();
             uint64_t done = 0;
-            while (done < node.size && done < (4u << 20))
+            while (done < node.size && done < (256u << 10))
             {
                 uint64_t read = 0;
                 const uint64_t want = std::min<uint64_t>(buffer.size(), node.size - done);
@@ -95,6 +73,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         reader->MakeStorageUnused();
     }
     reader->Release(kMemFile);
-    FeedFuzzConverter(data, size);
     return 0;
 }

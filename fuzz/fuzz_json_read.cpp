@@ -154,16 +154,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     mono_runtime_object_init(target);
     Guarded([&] { JsonUtility_CUSTOM_FromJsonOverwrite(text, target); });
     Guarded([&] { JsonUtility_CUSTOM_FromJsonOverwrite(text, target); });
-    // Whatever was read is written back; the indented text is made from the compact one and
-    // only adds white space to it.
-    Guarded(
-        [&]
-        {
-            ScriptingStringPtr compact = JsonUtility_CUSTOM_ToJson(target, 0);
-            ScriptingStringPtr pretty = JsonUtility_CUSTOM_ToJson(target, 1);
-            if (mono_string_length(pretty) < mono_string_length(compact) || mono_string_length(compact) < 2)
-                __builtin_trap();
-        });
+    // What was read is written back for one input in sixteen (by length): writing the whole
+    // object costs several times more than reading a small text, and the reads are what this
+    // target is for. The indented form, made from the compact one, only adds white space to it;
+    // it is compared for one input in thirty-two.
+    if (size % 16 == 0)
+    {
+        Guarded(
+            [&]
+            {
+                ScriptingStringPtr compact = JsonUtility_CUSTOM_ToJson(target, 0);
+                if (mono_string_length(compact) < 2)
+                    __builtin_trap();
+                if (size % 32 != 0)
+                    return;
+                ScriptingStringPtr pretty = JsonUtility_CUSTOM_ToJson(target, 1);
+                if (mono_string_length(pretty) < mono_string_length(compact))
+                    __builtin_trap();
+            });
+    }
     // The collector frees the objects and everything they made.
     mono_gc_collect(0);
     return 0;

@@ -5,34 +5,81 @@
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <atomic>
 #include <mutex>
+#include <string>
 
 namespace
 {
 thread_local GlesContext* t_Current = nullptr;
 
-// One display for the process, opened on first use and kept: terminating it while another
-// thread still holds a context would pull the context away.
+// One display for the process, opened on first use and kept while a context lives:
+// terminating it while another thread still holds a context would pull the context away.
+struct HeadlessDisplayState
+{
+    std::mutex lock;
+    std::atomic<EGLDisplay> display{EGL_NO_DISPLAY};
+    bool unavailable = false; // the host has none: not asked again
+    int contexts = 0;         // under lock
+};
+
+HeadlessDisplayState& DisplayState()
+{
+    static HeadlessDisplayState state;
+    return state;
+}
+
+// The driver keeps process-wide state (allocations made once, reachable only from its own
+// globals): once loaded it stays loaded, so closing the display neither loses that state nor
+// leaves it unreachable, and reopening the display finds it again.
+void KeepDriverModulesLoaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*)
+        {
+            const std::string path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (path.find("_dri.so") == std::string::npos && path.find("libgallium") == std::string::npos)
+                return 0;
+            // A second reference that is never dropped; RTLD_NODELETE marks the module unloadable.
+            dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+EGLDisplay OpenHeadlessDisplay()
+{
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getPlatformDisplay)
+        return EGL_NO_DISPLAY;
+    EGLDisplay candidate = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (candidate == EGL_NO_DISPLAY)
+        return EGL_NO_DISPLAY;
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(candidate, &major, &minor))
+        return EGL_NO_DISPLAY;
+    KeepDriverModulesLoaded();
+    return candidate;
+}
+
 EGLDisplay HeadlessDisplay()
 {
-    static EGLDisplay display = EGL_NO_DISPLAY;
-    static std::once_flag once;
-    std::call_once(once,
-                   []
-                   {
-                       auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-                           eglGetProcAddress("eglGetPlatformDisplayEXT"));
-                       if (!getPlatformDisplay)
-                           return;
-                       EGLDisplay candidate =
-                           getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-                       if (candidate == EGL_NO_DISPLAY)
-                           return;
-                       EGLint major = 0, minor = 0;
-                       if (!eglInitialize(candidate, &major, &minor))
-                           return;
-                       display = candidate;
-                   });
+    HeadlessDisplayState& state = DisplayState();
+    EGLDisplay display = state.display.load(std::memory_order_acquire);
+    if (display != EGL_NO_DISPLAY)
+        return display;
+    std::lock_guard<std::mutex> hold(state.lock);
+    display = state.display.load(std::memory_order_relaxed);
+    if (display == EGL_NO_DISPLAY && !state.unavailable)
+    {
+        display = OpenHeadlessDisplay();
+        state.unavailable = display == EGL_NO_DISPLAY;
+        state.display.store(display, std::memory_order_release);
+    }
     return display;
 }
 
@@ -104,6 +151,10 @@ std::unique_ptr<GlesContext> GlesContext::CreateWithApi(int api, GlesContext* sh
     eglBindAPI(EglApiOf(t_Current ? t_Current->m_Api : 2));
     if (context == EGL_NO_CONTEXT)
         return nullptr;
+    {
+        std::lock_guard<std::mutex> hold(DisplayState().lock);
+        ++DisplayState().contexts;
+    }
     std::unique_ptr<GlesContext> result(new GlesContext());
     result->m_Context = context;
     result->m_Api = api;
@@ -140,6 +191,34 @@ GlesContext::~GlesContext()
         SetCurrent(nullptr);
     if (m_Context && display != EGL_NO_DISPLAY)
         eglDestroyContext(display, static_cast<EGLContext>(m_Context));
+    if (m_Context)
+    {
+        std::lock_guard<std::mutex> hold(DisplayState().lock);
+        --DisplayState().contexts;
+    }
+}
+
+bool GlesContext::ReleaseDisplay()
+{
+    HeadlessDisplayState& state = DisplayState();
+    std::lock_guard<std::mutex> hold(state.lock);
+    if (state.contexts > 0)
+        return false;
+    EGLDisplay display = state.display.load(std::memory_order_relaxed);
+    if (display == EGL_NO_DISPLAY)
+        return true;
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglTerminate(display);
+    // The calling thread's own EGL state goes too; threads that ended released theirs.
+    eglReleaseThread();
+    state.display.store(EGL_NO_DISPLAY, std::memory_order_release);
+    return true;
+}
+
+int GlesContext::LiveContextCount()
+{
+    std::lock_guard<std::mutex> hold(DisplayState().lock);
+    return DisplayState().contexts;
 }
 
 bool GlesContext::SetCurrent(GlesContext* context)

@@ -28,6 +28,13 @@ public:
     bool IsDesktop() const { return m_Api == kDesktopCore45; }
     bool SharesGroupWith(const GlesContext& other) const { return m_ShareGroup == other.m_ShareGroup; }
 
+    // Closes the process's headless display once no context is left, so the driver ends the
+    // threads it started for it (a test program calls it before main returns); the next
+    // Create opens the display again. False, with nothing closed, while a context is alive.
+    static bool ReleaseDisplay();
+    // Contexts alive in the process.
+    static int LiveContextCount();
+
     // Makes the context current on the calling thread (null releases the current one).
     // False when EGL refuses; the current context is then unchanged.
     static bool SetCurrent(GlesContext* context);

@@ -641,10 +641,17 @@ void MemoryManager::OutOfMemoryError(size_t size, size_t align, MemLabelIdentifi
     AppendText(buffer, capacity, &length, "Allocation happend at: Line:%d in %s\n", line, file != nullptr ? file : "");
     PrintShortMemoryStats(buffer, capacity, &length);
 
-    // The console line needs no heap. The log entry builds strings through operator new, the
-    // very path that may be failing: its failure must not leave through the allocation entry
-    // points, which are noexcept.
-    printf_console("%s", buffer);
+    // The console line reaches the shell's log-entry handler, and the log entry builds strings
+    // through operator new, the very path that may be failing: neither failure may leave
+    // through the allocation entry points, which are noexcept. Each is tried on its own, so a
+    // handler that throws still leaves the log entry written.
+    try
+    {
+        printf_console("%s", buffer);
+    }
+    catch (...)
+    {
+    }
     try
     {
         DebugStringToFile(buffer, 0, "", __LINE__, 0x8011);

@@ -9,7 +9,7 @@
 
 namespace CppInterface
 {
-bool CppMsgSender::Send(const IExtensible* msg, CppMsgId id)
+bool CppMsgSender::Send(const IExtensible* msg, CppMsgId id, bool secret)
 {
     const short nativeId = static_cast<short>(id);
     if (msg == nullptr)
@@ -40,6 +40,11 @@ bool CppMsgSender::Send(const IExtensible* msg, CppMsgId id)
     if (length > 0)
         std::memcpy(m_SendBuffer.data(), m_Stream.data(), length);
     SendReqToCpp(nativeId, m_SendBuffer.data(), static_cast<short>(length));
+    if (secret)
+    {
+        std::fill(m_SendBuffer.begin(), m_SendBuffer.begin() + static_cast<std::ptrdiff_t>(length), 0);
+        std::fill(m_Stream.begin(), m_Stream.end(), '\0');
+    }
     return true;
 }
 } // namespace CppInterface

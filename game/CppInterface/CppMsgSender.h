@@ -21,9 +21,12 @@ public:
     // Serialises msg and passes it to the native library; a null msg sends the id alone.
     // A message that cannot be serialised or is too long is refused with an error line.
     // Returns whether the message was handed over.
-    bool Send(const IExtensible* msg, CppMsgId id);
+    // A secret message (a password) is zeroed in the send buffer once the native library has
+    // copied it, so no stale copy of it stays in the process.
+    bool Send(const IExtensible* msg, CppMsgId id, bool secret = false);
 
     size_t SendBufferCapacity() const { return m_SendBuffer.size(); }
+    const std::vector<unsigned char>& SendBuffer() const { return m_SendBuffer; }
 
 private:
     std::vector<unsigned char> m_SendBuffer = std::vector<unsigned char>(1024);

@@ -28,8 +28,17 @@ void GameManager::Initialize()
     RegisterGameNetMsg();
 }
 
+void GameManager::SetIsDoingLoginGame(bool doing)
+{
+    if (doing)
+        ++m_GameSessionSerial;
+    m_DoingLoginGame = doing;
+}
+
 void GameManager::SetOnLineState(bool online)
 {
+    if (online != m_OnLine)
+        ++m_GameSessionSerial;
     m_OnLine = online;
     if (online)
         Singleton<GameTickMsgMgr>::Instance()->OnDoGameLogin();

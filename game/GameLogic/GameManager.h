@@ -50,7 +50,11 @@ public:
 
     // True from the sending of the game-server login until its answer or failure.
     bool IsDoingLoginGame() const { return m_DoingLoginGame; }
-    void SetIsDoingLoginGame(bool doing) { m_DoingLoginGame = doing; }
+    void SetIsDoingLoginGame(bool doing);
+
+    // Changes whenever a game connection begins or ends (a login starts, the session goes on or
+    // off line): an answer meant for the connection that asked compares it before it is sent.
+    uint32_t GameSessionSerial() const { return m_GameSessionSerial; }
 
     // The game login ended with the hero's record: the session is online and the main dialog
     // opens.
@@ -84,6 +88,7 @@ private:
     bool m_Initialized = false;
     bool m_MainDialogShown = false;
     bool m_NeedReconnectWhenDisconnect = false;
+    uint32_t m_GameSessionSerial = 0;
     GameLogic::HeroData m_HeroData;
     GameLogic::PetMgr m_PetMgr;
     GameLogic::ContactData m_ContactData;

@@ -192,6 +192,15 @@ void AppServer::HandleKeyExchange(const std::string& payload, const std::string&
     SimFrame frame;
     frame.id = kKeyExchangeReq;
     frame.payload = payload;
+    // The client stamps every exchange with its clock: a request signed with no time stamp is
+    // not one of its own.
+    if (m_ClientStamp == 0)
+    {
+        m_Received.push_back(frame);
+        ++m_SignatureFailures;
+        Note("key exchange signed with client time stamp 0; refused");
+        return;
+    }
     // A reconnecting client signs with the time stamp of the previous exchange; a client that
     // started afresh has none yet.
     for (int64_t stamp : {m_ServerStamp, int64_t{0}})

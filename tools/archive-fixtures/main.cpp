@@ -46,7 +46,8 @@ int main(int argc, char** argv)
         const char* name;
         ArchiveFixtures::Bytes bytes;
     };
-    auto current = [&](CompressionType block, bool streamed, CompressionType blob, bool atEnd, bool web)
+    auto current = [&](CompressionType block, bool streamed, CompressionType blob, bool atEnd, bool web,
+                       uint32_t chunkSize = 128 * 1024)
     {
         ArchiveFixtures::CurrentFormOptions options;
         options.blockType = block;
@@ -54,8 +55,14 @@ int main(int argc, char** argv)
         options.blobType = blob;
         options.blobAtEnd = atEnd;
         options.webCompatible = web;
+        options.chunkSize = chunkSize;
         return ArchiveFixtures::BuildCurrentForm(stream, directory, options);
     };
+    // A legacy web directory of several entries: nested paths, an empty file, a long name.
+    std::vector<ArchiveFixtures::FixtureFile> many = files;
+    many.push_back({"level/sharedassets0.assets", ArchiveFixtures::Bytes(40, 0x11)});
+    many.push_back({"empty", {}, 0});
+    many.push_back({std::string(60, 'n'), ArchiveFixtures::Bytes(3, 0x22), 0});
     const Output outputs[] = {
         {"lz4hc-chunks.orvane3d", current(kCompressionLz4HC, false, kCompressionLz4HC, false, false)},
         {"lzma-chunks.orvane3d", current(kCompressionLzma, false, kCompressionLzma, true, false)},
@@ -65,6 +72,14 @@ int main(int argc, char** argv)
         {"legacy-raw.orvane3d", ArchiveFixtures::BuildLegacyRaw(files, 3)},
         {"legacy-web-count-beyond-data.orvane3d", ArchiveFixtures::BuildLegacyWebFromStream(hostileStream, 3)},
         {"legacy-archive.orvane3d", ArchiveFixtures::BuildLegacyArchive(files, kCompressionLz4HC, 65536 / scale)},
+        // Several blocks of each coding (chunks a small fraction of the files), so the block
+        // walk and its seams are in the seeds too.
+        {"lz4-many-chunks.orvane3d", current(kCompressionLz4, false, kCompressionLz4, true, false, 131072 / scale)},
+        {"lzma-many-chunks.orvane3d", current(kCompressionLzma, false, kCompressionLzma, false, false, 131072 / scale)},
+        {"raw-many-chunks.orvane3d", current(kCompressionNone, false, kCompressionNone, false, false, 131072 / scale)},
+        {"legacy-web-directory.orvane3d", ArchiveFixtures::BuildLegacyWeb(many, 3)},
+        {"legacy-archive-lzma.orvane3d", ArchiveFixtures::BuildLegacyArchive(many, kCompressionLzma, 65536 / scale)},
+        {"legacy-archive-lz4.orvane3d", ArchiveFixtures::BuildLegacyArchive(many, kCompressionLz4, 65536 / scale)},
     };
     for (const Output& output : outputs)
     {

@@ -17,6 +17,16 @@ constexpr uint16_t kSimTickId = 1012;
 constexpr uint16_t kSimActionId = 1010;
 constexpr unsigned kSimUserInfoSize = 288;
 constexpr char kSimFiller = '\xA5';
+constexpr size_t kSimMaxPayload = 65535 - 4;
+constexpr size_t kSimConnectSize = 48;
+
+// The requests this server takes after the connect, with their lengths: exact for the fixed
+// records, a least length for the records that end in a list of strings.
+constexpr SimRequestSize kSimRequestSizes[] = {
+    {1066, 8, true},   {1012, 12, true},  {1010, 24, true},  {1032, 28, true},  {1009, 24, true},  {1102, 204, true},
+    {1117, 184, true}, {2059, 12, true},  {1112, 52, true},  {2036, 12, true},  {1123, 12, true},  {1040, 72, true},
+    {1015, 8, false},  {1004, 24, false}, {1107, 16, false}, {2051, 17, false}, {1041, 16, false},
+};
 
 uint32_t SimGet(const std::string& bytes, size_t offset, unsigned width)
 {
@@ -63,6 +73,31 @@ std::vector<size_t> VariantPositions(const SimVariant& variant, const std::strin
 }
 } // namespace
 
+const SimRequestSize* FindRequestSize(uint16_t id)
+{
+    for (const SimRequestSize& size : kSimRequestSizes)
+    {
+        if (size.id == id)
+            return &size;
+    }
+    return nullptr;
+}
+
+std::string SimConnectLayoutFault(const std::string& payload)
+{
+    if (payload.size() != kSimConnectSize)
+        return std::to_string(payload.size()) + " bytes, " + std::to_string(kSimConnectSize) + " expected";
+    static const char kMarker[] = {'\xFF', '2', '5', '7', '\0'};
+    for (size_t i = 8; i < kSimConnectSize; ++i)
+    {
+        const char expected = i >= 28 && i < 28 + sizeof(kMarker) ? kMarker[i - 28] : '\0';
+        if (payload[i] != expected)
+            return "byte " + std::to_string(i) + " is " + std::to_string(static_cast<uint8_t>(payload[i])) +
+                   ", expected " + std::to_string(static_cast<uint8_t>(expected));
+    }
+    return {};
+}
+
 uint32_t SimLoginCheckValue(uint32_t connectData, uint32_t accountId)
 {
     return (connectData ^ (SimRotl(connectData, 7) + SimRotl(accountId, 19))) ^ 0x5A3C96E1u;
@@ -94,6 +129,7 @@ void GameServer::OnConnect()
     m_Connected = true;
     m_LoggedIn = false;
     m_FramesIn = 0;
+    m_Received.clear();
     m_TicksSent.clear();
     m_ChallengesSent.clear();
 }
@@ -154,6 +190,13 @@ std::string GameServer::TakeToClient()
     return out;
 }
 
+void GameServer::Refuse(const std::string& reason)
+{
+    ++m_Refusals;
+    Note(reason + "; connection dropped");
+    Disconnect();
+}
+
 void GameServer::HandleFrame(uint16_t id, std::string payload)
 {
     if (!FromVariant(id, payload))
@@ -161,7 +204,6 @@ void GameServer::HandleFrame(uint16_t id, std::string payload)
         ++m_AnswerFaults;
         Note("request " + std::to_string(id) + " without the variant's filler bytes");
     }
-    m_Received.push_back({id, payload});
     if (id == kSimConnectId)
     {
         HandleConnect(payload);
@@ -169,9 +211,22 @@ void GameServer::HandleFrame(uint16_t id, std::string payload)
     }
     if (!m_LoggedIn)
     {
-        Note("frame " + std::to_string(id) + " before the connect request");
+        Refuse("request " + std::to_string(id) + " before the connect request");
         return;
     }
+    const SimRequestSize* size = FindRequestSize(id);
+    if (size == nullptr && m_Scripts.count(id) == 0)
+    {
+        Refuse("unknown request " + std::to_string(id) + " of " + std::to_string(payload.size()) + " bytes");
+        return;
+    }
+    if (size != nullptr && (payload.size() < size->least || (size->exact && payload.size() != size->least)))
+    {
+        Refuse("request " + std::to_string(id) + " of " + std::to_string(payload.size()) + " bytes, " +
+               (size->exact ? "" : "at least ") + std::to_string(size->least) + " expected");
+        return;
+    }
+    m_Received.push_back({id, payload});
     if (id == kSimTickId)
         CheckTickAnswer(payload);
     else if (id == kSimActionId && SimGet(payload, 20, 2) == LogicCpp::kActionVerifyAnswer)
@@ -188,15 +243,28 @@ void GameServer::HandleFrame(uint16_t id, std::string payload)
 
 void GameServer::HandleConnect(const std::string& payload)
 {
-    const uint32_t account = SimGet(payload, 0, 4);
-    const uint32_t data = SimGet(payload, 4, 4);
-    if (payload.size() < 8 || account != m_Settings.accountId || data != m_Settings.connectData)
+    if (m_LoggedIn)
     {
         ++m_ConnectRefusals;
-        Note("connect refused: account " + std::to_string(account) + ", connect value " + std::to_string(data));
-        Disconnect();
+        Refuse("connect refused: a second connect request on the connection");
         return;
     }
+    const std::string layoutFault = SimConnectLayoutFault(payload);
+    if (!layoutFault.empty())
+    {
+        ++m_ConnectRefusals;
+        Refuse("connect refused: " + layoutFault);
+        return;
+    }
+    const uint32_t account = SimGet(payload, 0, 4);
+    const uint32_t data = SimGet(payload, 4, 4);
+    if (account != m_Settings.accountId || data != m_Settings.connectData)
+    {
+        ++m_ConnectRefusals;
+        Refuse("connect refused: account " + std::to_string(account) + ", connect value " + std::to_string(data));
+        return;
+    }
+    m_Received.push_back({kSimConnectId, payload});
     m_LoggedIn = true;
     Note("connect accepted: account " + std::to_string(account));
     Push(kSimUserInfoId, SimUserInfoRecord(m_Settings.userId));
@@ -216,7 +284,7 @@ void GameServer::CheckTickAnswer(const std::string& payload)
         m_TicksSent.pop_front();
     const uint32_t clock = SimGet(payload, 4, 4) ^ (tick * tick + LogicCpp::MsgGameTick::kTickAddend);
     const bool userOk = SimGet(payload, 8, 4) == (m_Settings.userId ^ LogicCpp::MsgGameTick::kUserMask);
-    if (!expected || !userOk || payload.size() != 12 || (m_TicksAnswered > 0 && clock < m_LastTickClock))
+    if (!expected || !userOk || (m_TicksAnswered > 0 && clock < m_LastTickClock))
     {
         ++m_AnswerFaults;
         Note("tick answer refused: tick " + std::to_string(tick));
@@ -232,7 +300,7 @@ void GameServer::CheckChallengeAnswer(const std::string& payload)
     const bool expected = !m_ChallengesSent.empty() && m_ChallengesSent.front() == value;
     if (expected)
         m_ChallengesSent.pop_front();
-    if (!expected || SimGet(payload, 4, 4) != m_Settings.userId || payload.size() != 24)
+    if (!expected || SimGet(payload, 4, 4) != m_Settings.userId)
     {
         ++m_AnswerFaults;
         Note("verification answer refused: value " + std::to_string(value));
@@ -287,6 +355,13 @@ void GameServer::PushActionChallenge(uint32_t value)
 
 void GameServer::Send(uint16_t id, const std::string& payload)
 {
+    // The length field counts the header too: a longer record cannot be framed.
+    if (payload.size() > kSimMaxPayload)
+    {
+        Note("record " + std::to_string(id) + " of " + std::to_string(payload.size()) + " bytes not sent: over " +
+             std::to_string(kSimMaxPayload));
+        return;
+    }
     std::string frame(4, '\0');
     SimPut(frame, 0, 2, static_cast<uint32_t>(payload.size() + 4));
     SimPut(frame, 2, 2, id);

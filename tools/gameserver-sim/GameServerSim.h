@@ -5,14 +5,15 @@
 // on the wire: after a scripted number of received frames the server applies the code to its
 // receive cipher, and a header that then reads as nonsense is logged and ends the connection.
 //
-// It checks the connect request (1052) against the account and connect value the application
-// server granted, answers it with the user information, takes the role selection (1066) and
-// every other request (recorded, with scripted replies), sends ticks (1012) and checks their
-// answers, runs the action verification (1010) and pushes records and raw bytes. Variant
-// layouts turn the server's records into another layout on the way out and back on the way in;
-// the rule text that the client needs for them is made here from the same description. Record
-// layouts are typed in here on their own, nothing is shared with the client but the two
-// constants of the tick answer and the verification's action numbers.
+// It is a strict peer: it checks the whole connect request (1052) against its layout and the
+// account and connect value the application server granted, and answers it once with the user
+// information. A request before it, a second one, a request of an id it does not take or of a
+// length its record does not have is logged and ends the connection, and is not recorded.
+// The role selection (1066) and every other request are recorded, with scripted replies; it
+// sends ticks (1012) and checks their answers, runs the action verification (1010) and pushes records and raw bytes.
+// Variant layouts turn the server's records into another layout on the way out and back on the way in; the rule text
+// that the client needs for them is made here from the same description. Record layouts are typed in here on their own,
+// nothing is shared with the client but the two constants of the tick answer and the verification's action numbers.
 #include "tools/appserver-sim/SimPeer.h"
 
 #include <cstddef>
@@ -45,6 +46,15 @@ struct SimVariant
     unsigned countWidth = 0;
     unsigned listStart = 0;
     unsigned entrySize = 0;
+};
+
+// A request the server takes and the length of its record: exactly least bytes, or at least
+// that many for the records that end in a list of strings.
+struct SimRequestSize
+{
+    uint16_t id = 0;
+    size_t least = 0;
+    bool exact = true;
 };
 
 struct GameFrame
@@ -83,6 +93,11 @@ struct GameSimSettings
 // The check value the game login hands the client as its new send code, computed from the
 // granted connect value and account: v XOR (rotl(v, 7) + rotl(w, 19)), XOR 0x5A3C96E1.
 uint32_t SimLoginCheckValue(uint32_t connectData, uint32_t accountId);
+// The request's length rule, or null for an id the server does not take by itself.
+const SimRequestSize* FindRequestSize(uint16_t id);
+// Why a connect request does not have the connect layout (48 bytes: the account, the connect
+// value, zeros, 255 at byte 28, "257" with its NUL, zeros); empty when it has.
+std::string SimConnectLayoutFault(const std::string& payload);
 // The user information record (1006) for a user id: 288 bytes, the id in both of its places.
 std::string SimUserInfoRecord(uint32_t userId);
 
@@ -107,7 +122,8 @@ public:
     // Each request of requestId is answered with these frames (plain layouts); a once-reply
     // serves the next request only.
     void ScriptReply(uint16_t requestId, std::vector<GameFrame> replies, bool once = false);
-    // A record in the plain layout, sent in the variant layout when one is set for its id.
+    // A record in the plain layout, sent in the variant layout when one is set for its id; one
+    // too long for the frame's length field is logged and not sent.
     void Push(uint16_t id, const std::string& payload);
     // Raw plain bytes (a bad header, a cut frame), enciphered on the outgoing stream.
     void PushRaw(const std::string& plainBytes);
@@ -117,11 +133,14 @@ public:
     void PushActionChallenge(uint32_t value);
 
     bool LoggedIn() const { return m_LoggedIn; }
+    // The requests taken on the current connection, in order (a reconnect starts a new list).
     const std::vector<GameFrame>& Received() const { return m_Received; }
     void ClearReceived() { m_Received.clear(); }
     int FramesReceived() const { return m_FramesIn; }
     int FramingErrors() const { return m_FramingErrors; }
     int ConnectRefusals() const { return m_ConnectRefusals; }
+    // Requests refused with the connection (connects included).
+    int Refusals() const { return m_Refusals; }
     int TicksAnswered() const { return m_TicksAnswered; }
     int ChallengesAnswered() const { return m_ChallengesAnswered; }
     // Answers (ticks, challenges) and variant fillers that were not what this server expects.
@@ -137,6 +156,8 @@ private:
     };
 
     void HandleFrame(uint16_t id, std::string payload);
+    // Logs the reason and drops the connection.
+    void Refuse(const std::string& reason);
     void HandleConnect(const std::string& payload);
     void CheckTickAnswer(const std::string& payload);
     void CheckChallengeAnswer(const std::string& payload);
@@ -164,6 +185,7 @@ private:
     int m_FramesIn = 0;
     int m_FramingErrors = 0;
     int m_ConnectRefusals = 0;
+    int m_Refusals = 0;
     int m_TicksAnswered = 0;
     int m_ChallengesAnswered = 0;
     int m_AnswerFaults = 0;

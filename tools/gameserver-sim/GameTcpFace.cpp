@@ -77,6 +77,12 @@ int GameTcpFace::FramingErrors() const
     return Server().FramingErrors();
 }
 
+int GameTcpFace::Refusals() const
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    return Server().Refusals();
+}
+
 std::string GameTcpFace::VariantRuleText() const
 {
     std::lock_guard<std::mutex> hold(m_Lock);

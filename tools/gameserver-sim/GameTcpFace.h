@@ -32,6 +32,7 @@ public:
     int ChallengesAnswered() const;
     int AnswerFaults() const;
     int FramingErrors() const;
+    int Refusals() const;
     std::string VariantRuleText() const;
 
 private:

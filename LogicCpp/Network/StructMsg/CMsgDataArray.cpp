@@ -48,13 +48,19 @@ void CMsgDataArray::Process(CMsgDataArray* record)
     // Each reading keeps the elements of its width that were received, so a wide reading of a
     // narrow array is shorter and never shows bytes the server did not send.
     const int dataBytes = received - kHeadSize;
-    if (count > std::max(dataBytes, 0))
-        Singleton<LogModule>::Instance()->Error("Record entries cut, Id:%d, Counted:%d, Length:%d", kId, count,
-                                                received);
     const int bytes = DataArrayElements(count, dataBytes, 1);
     const int shorts = DataArrayElements(count, dataBytes, 2);
     const int longs = DataArrayElements(count, dataBytes, 4);
     const int longLongs = DataArrayElements(count, dataBytes, 8);
+    // A count beyond the received bytes cuts every reading; one beyond what the record area
+    // holds in 64-bit elements cuts that reading even of a full record.
+    constexpr int kAreaLongLongs = (kBufSize - kHeadSize) / 8;
+    if (count > std::max(dataBytes, 0))
+        Singleton<LogModule>::Instance()->Error("Record entries cut, Id:%d, Counted:%d, Length:%d", kId, count,
+                                                received);
+    else if (count > kAreaLongLongs)
+        Singleton<LogModule>::Instance()->Error("Record entries cut, Id:%d, Counted:%d, Read:%d of 64 bits, Length:%d",
+                                                kId, count, longLongs, received);
     for (int i = 0; i < bytes; ++i)
     {
         message.add_ucchar(buf[kHeadSize + i]);

@@ -1,7 +1,9 @@
 #include "Platform/GLES/GlesContext.h"
+#include "Platform/GLES/Testing/GlesTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 TEST(GlesContext, ProbesBothVersionsAndSharesGroups)
@@ -29,4 +31,28 @@ TEST(GlesContext, MakeCurrentAnswersTheContextsVersion)
     context.reset(); // destroying the current context releases it
     EXPECT_EQ(GlesContext::Current(), nullptr);
     EXPECT_STREQ(GlesContext::CurrentVersionText(), "");
+}
+
+TEST(GlesContext, ReleasingTheDisplayEndsTheDriversThreadsAndCreateOpensItAgain)
+{
+    std::unique_ptr<GlesContext> context = GlesContext::Create(3);
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(GlesContext::SetCurrent(context.get()));
+    ASSERT_TRUE(context->CreateDefaultFramebuffer(4, 4));
+    // Mesa's software rasteriser runs threads of its own while the display is open.
+    const int driverThreads = GlesTesting::CountThreadsNamed("llvmpipe");
+    EXPECT_FALSE(GlesContext::ReleaseDisplay()) << "a live context keeps the display";
+    EXPECT_EQ(GlesContext::LiveContextCount(), 1);
+
+    context.reset();
+    EXPECT_EQ(GlesContext::LiveContextCount(), 0);
+    EXPECT_TRUE(GlesContext::ReleaseDisplay());
+    if (driverThreads > 0)
+        EXPECT_EQ(GlesTesting::CountThreadsNamed("llvmpipe"), 0);
+
+    std::unique_ptr<GlesContext> again = GlesContext::Create(3);
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(GlesContext::SetCurrent(again.get()));
+    EXPECT_TRUE(again->CreateDefaultFramebuffer(4, 4));
+    EXPECT_NE(std::string(GlesContext::CurrentVersionText()).find("OpenGL ES 3"), std::string::npos);
 }

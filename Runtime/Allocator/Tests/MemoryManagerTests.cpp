@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -204,6 +206,39 @@ TEST_F(MemoryManagerTest, ReportWhoseLogEntryCannotAllocateStillReturnsAndReport
         EXPECT_EQ(nullptr, m_Manager->Allocate(100, 8, label, 0, "Spawner.cpp", 78));
         EXPECT_EQ(log.Count("Could not allocate memory"), 2u) << log.Text(); // console and log entry
     }
+    m_Manager->RemoveCustomAllocator(label);
+}
+
+namespace
+{
+// The shell's console handler, out of memory itself on the report's first line.
+int s_ConsoleHandlerCalls = 0;
+std::string s_ConsoleHandlerText;
+bool ThrowingConsoleHandler(LogType, const char* format, va_list args)
+{
+    if (s_ConsoleHandlerCalls++ == 0)
+        throw std::bad_alloc();
+    char line[4096];
+    vsnprintf(line, sizeof(line), format, args);
+    s_ConsoleHandlerText += line;
+    return false;
+}
+} // namespace
+
+TEST_F(MemoryManagerTest, AConsoleHandlerThatThrowsLeavesTheReportReturningAndTheLogEntryWritten)
+{
+    RecordingAllocator recorder;
+    const MemLabelIdentifier label = m_Manager->AddCustomAllocator(&recorder);
+    recorder.fail = true;
+    s_ConsoleHandlerCalls = 0;
+    s_ConsoleHandlerText.clear();
+    SetLogEntryHandler(&ThrowingConsoleHandler);
+    void* result = &recorder;
+    EXPECT_NO_THROW(result = m_Manager->Allocate(100, 8, label, 0, "Spawner.cpp", 77));
+    SetLogEntryHandler(nullptr);
+    EXPECT_EQ(result, nullptr);
+    EXPECT_GE(s_ConsoleHandlerCalls, 2);
+    EXPECT_NE(s_ConsoleHandlerText.find("Trying to allocate: 100B"), std::string::npos) << s_ConsoleHandlerText;
     m_Manager->RemoveCustomAllocator(label);
 }
 

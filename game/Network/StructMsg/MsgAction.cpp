@@ -1,8 +1,10 @@
 #include "game/Network/StructMsg/MsgAction.h"
 
 #include "GameMessages.h"
+#include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/HeroData.h"
 #include "game/GameLogic/Item.h"
+#include "game/Global/LogModule.h"
 #include "game/Network/StructMsg/MsgName.h"
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 
@@ -43,10 +45,20 @@ void SendActionRequest(const ActionRequest& r)
 void AskDepotPassword()
 {
     using VqGUI::CommonDlg::EnumCommonDlgResult;
+    // The channel is not authenticated: the answer goes to the game connection that asked, or
+    // nowhere once that connection has ended.
+    const uint32_t askedOn = Game().GameSessionSerial();
     VqGUI::CommonDlg::GuiCommonDlg::ShowInputOkCancel(
         ZQ::GET_STR(kDepotPassMessage),
-        [](EnumCommonDlgResult result, const std::string& text)
-        { MsgAction::OnVertifyDepotPass(static_cast<int>(result), text); },
+        [askedOn](EnumCommonDlgResult result, const std::string& text)
+        {
+            if (Game().GameSessionSerial() != askedOn)
+            {
+                LogModule::Warn("warehouse password answer dropped: the game connection that asked has ended");
+                return;
+            }
+            MsgAction::OnVertifyDepotPass(static_cast<int>(result), text);
+        },
         ZQ::GET_STR(kDepotPassTitle), ZQ::GET_STR(kDepotPassOk), ZQ::GET_STR(kDepotPassCancel));
 }
 

@@ -32,6 +32,7 @@ struct NameRequest
     uint32_t target = 0;
     bool hasText = false;
     std::string text{};
+    bool secret = false; // a password: no copy of it is left behind
 };
 
 void SendNameRequest(const NameRequest& r)
@@ -42,7 +43,12 @@ void SendNameRequest(const NameRequest& r)
     msg.idTarget = r.target;
     if (r.hasText)
         msg.szBufs.push_back(EncodeGbText(r.text));
-    SendStructMsg(msg, MsgName::kId);
+    SendStructMsg(msg, MsgName::kId, r.secret);
+    if (r.secret)
+    {
+        for (std::string& text : msg.szBufs)
+            std::fill(text.begin(), text.end(), '\0');
+    }
 }
 
 std::string JoinNameParts(const std::vector<std::string>& parts)
@@ -349,7 +355,7 @@ void MsgName::SendMsg(uint16_t action, const std::string& text)
 
 void MsgName::VertifyDepotPass(const std::string& password)
 {
-    SendNameRequest({.type = DepotPass, .hasText = true, .text = password});
+    SendNameRequest({.type = DepotPass, .hasText = true, .text = password, .secret = true});
 }
 
 void MsgName::QueryMergeResult(uint32_t firstId, uint32_t secondId, uint32_t kind, bool flag)

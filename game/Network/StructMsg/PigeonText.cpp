@@ -6,14 +6,10 @@
 
 namespace Network::StructMsg
 {
-namespace
-{
-constexpr size_t kMarkerLength = 2;
-}
-
 bool ParsePigeonText(const std::string& text, uint64_t& senderId, std::string& body)
 {
-    if (text.size() < kMarkerLength)
+    const size_t kMarkerLength = std::strlen(kPigeonMarker);
+    if (text.compare(0, kMarkerLength, kPigeonMarker) != 0)
         return false;
     const size_t separator = text.find(kPigeonSeparator, kMarkerLength);
     if (separator == std::string::npos)

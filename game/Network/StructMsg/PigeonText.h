@@ -7,8 +7,10 @@
 
 namespace Network::StructMsg
 {
+constexpr const char* kPigeonMarker = "<#";
 constexpr const char* kPigeonSeparator = "#>";
 
-// false when the text has no separator after the markers or the id is not a decimal number.
+// false when the text does not start with the markers, has no separator after them or the id
+// is not a decimal number.
 bool ParsePigeonText(const std::string& text, uint64_t& senderId, std::string& body);
 } // namespace Network::StructMsg

@@ -8,6 +8,8 @@
 #include "game/VqGUI/Monster/NoticeInfo.h"
 
 #include <charconv>
+#include <limits>
+#include <type_traits>
 
 namespace Network::StructMsg
 {
@@ -16,9 +18,9 @@ Network::MessageHandlerMgr& NativeMsgHandlers()
     return VqSingleton<CppInterface::CppMsgReceiver>::GetInstance()->m_MsgHandlerMgr;
 }
 
-void SendStructMsg(const IExtensible& msg, int16_t id)
+void SendStructMsg(const IExtensible& msg, int16_t id, bool secret)
 {
-    VqSingleton<CppInterface::CppMsgSender>::GetInstance()->Send(&msg, static_cast<CppInterface::CppMsgId>(id));
+    VqSingleton<CppInterface::CppMsgSender>::GetInstance()->Send(&msg, static_cast<CppInterface::CppMsgId>(id), secret);
 }
 
 std::string DecodeGbText(const std::string& bytes)
@@ -59,13 +61,58 @@ std::vector<std::string> SplitNameText(const std::string& text)
 
 namespace
 {
+bool IsParseWhite(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The invariant integer parse of the managed runtime: white space on both sides, one leading
+// sign, then digits only. An unsigned value takes a minus sign before zero digits alone.
 template<class T>
 bool ParseWholeDecimal(const std::string& text, T& value)
 {
     const char* first = text.data();
     const char* last = first + text.size();
-    const auto [end, ec] = std::from_chars(first, last, value);
-    return ec == std::errc() && end == last && first != last;
+    while (first != last && IsParseWhite(*first))
+        ++first;
+    while (last != first && IsParseWhite(last[-1]))
+        --last;
+    bool negative = false;
+    if (first != last && (*first == '+' || *first == '-'))
+    {
+        negative = *first == '-';
+        ++first;
+    }
+    if (first == last || *first < '0' || *first > '9')
+        return false;
+    if (negative && std::is_unsigned_v<T>)
+    {
+        for (const char* at = first; at != last; ++at)
+        {
+            if (*at != '0')
+                return false;
+        }
+        value = 0;
+        return true;
+    }
+    // Read as the magnitude's type, so the most negative value fits.
+    using Magnitude = std::make_unsigned_t<T>;
+    Magnitude magnitude = 0;
+    const auto [end, ec] = std::from_chars(first, last, magnitude);
+    if (ec != std::errc() || end != last)
+        return false;
+    if constexpr (std::is_signed_v<T>)
+    {
+        const Magnitude limit = static_cast<Magnitude>(std::numeric_limits<T>::max()) + (negative ? 1u : 0u);
+        if (magnitude > limit)
+            return false;
+        value = negative ? static_cast<T>(Magnitude{0} - magnitude) : static_cast<T>(magnitude);
+    }
+    else
+    {
+        value = magnitude;
+    }
+    return true;
 }
 } // namespace
 

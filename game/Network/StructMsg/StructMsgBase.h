@@ -38,8 +38,9 @@ void RegisterStructHandler(int16_t id)
     NativeMsgHandlers().RegisterDelegate<T>(id, HandleMsgDelegate<T>::template Bind<Handler>());
 }
 
-// Hands a request to the native library under the struct message's id.
-void SendStructMsg(const IExtensible& msg, int16_t id);
+// Hands a request to the native library under the struct message's id; a secret one is zeroed
+// in the send buffer once handed over.
+void SendStructMsg(const IExtensible& msg, int16_t id, bool secret = false);
 
 // GB bytes to text and back; empty bytes are the empty text.
 std::string DecodeGbText(const std::string& bytes);
@@ -51,7 +52,9 @@ std::string TextAt(const std::vector<std::string>& texts, size_t index);
 
 // The parts of a text that packs values: split on single spaces.
 std::vector<std::string> SplitNameText(const std::string& text);
-// Whole-text decimal parsing; false for anything else (empty, signs where none fit, overflow).
+// The invariant decimal parsers: white space around the number and one leading sign allowed
+// ("+5", " 5 ", "-0" for an unsigned value); false for anything else (no digits, other
+// characters, a negative unsigned value, overflow).
 bool ParseInt32(const std::string& text, int32_t& value);
 bool ParseUInt32(const std::string& text, uint32_t& value);
 bool ParseUInt64(const std::string& text, uint64_t& value);

@@ -161,6 +161,10 @@ TEST(AppServerStrict, OnlyTheKeyExchangeOpensAConnection)
     EXPECT_TRUE(c.KeyExchange().empty());
     EXPECT_EQ(c.server.SignatureFailures(), 1);
     c.client.session.clear();
+    // Nor is one signed without a client time stamp, which the client never sends.
+    EXPECT_TRUE(c.Send(c.client.KeyExchange(0x5555, 0)).empty());
+    EXPECT_EQ(c.server.SignatureFailures(), 2);
+    EXPECT_EQ(c.server.Log().back(), "key exchange signed with client time stamp 0; refused");
     EXPECT_EQ(c.KeyExchange(), Ids{2});
     EXPECT_EQ(c.CodeRequest(), Ids{12});
     // A new connection starts over.

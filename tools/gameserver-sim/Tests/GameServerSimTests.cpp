@@ -28,9 +28,11 @@ std::string Le(uint64_t value, unsigned width)
     return bytes;
 }
 
+// The connect request as the client writes it: the account, the connect value, zeros, 255 at
+// byte 28 and "257" with its NUL, then zeros to 48 bytes.
 std::string Connect(uint32_t account, uint32_t data)
 {
-    std::string record = Le(account, 4) + Le(data, 4);
+    std::string record = Le(account, 4) + Le(data, 4) + std::string(20, '\0') + "\xFF" + std::string("257", 4);
     record.resize(48, '\0');
     return record;
 }
@@ -121,6 +123,145 @@ TEST(GameServerSimTest, ConnectIsCheckedAndAnsweredWithTheUserInformation)
         EXPECT_EQ(frames[0].id, 1006);
         EXPECT_EQ(frames[0].payload, SimUserInfoRecord(77));
     }
+}
+
+// A server that took the connect request, the user information read.
+struct LoggedInServer
+{
+    explicit LoggedInServer(const GameSimSettings& settings = TestSettings()) : server(settings)
+    {
+        server.OnConnect();
+        client.Send(server, 1052, Connect(500, 0xC0FFEE));
+        client.Read(server.TakeToClient());
+    }
+    GameServer server;
+    GameTestClient client;
+};
+
+TEST(GameServerSimTest, AConnectRequestWithoutTheWholeLayoutIsRefused)
+{
+    std::string noMarkByte = Connect(500, 0xC0FFEE);
+    noMarkByte[28] = '\0';
+    std::string noVersion = Connect(500, 0xC0FFEE);
+    noVersion.replace(29, 3, "000");
+    std::string noVersionEnd = Connect(500, 0xC0FFEE);
+    noVersionEnd[32] = '7';
+    std::string stray = Connect(500, 0xC0FFEE);
+    stray[8] = '\x01';
+    std::string strayTail = Connect(500, 0xC0FFEE);
+    strayTail[47] = '\x01';
+    struct Case
+    {
+        const char* name;
+        std::string record;
+        const char* line;
+    };
+    for (const Case& c : {Case{"first 8 bytes", Connect(500, 0xC0FFEE).substr(0, 8), "8 bytes, 48 expected"},
+                          Case{"49 bytes", Connect(500, 0xC0FFEE) + '\0', "49 bytes, 48 expected"},
+                          Case{"no 255 at byte 28", noMarkByte, "byte 28 is 0, expected 255"},
+                          Case{"no version text", noVersion, "byte 29 is 48, expected 50"},
+                          Case{"version text not ended", noVersionEnd, "byte 32 is 55, expected 0"},
+                          Case{"a byte in the zeros", stray, "byte 8 is 1, expected 0"},
+                          Case{"a byte in the last zeros", strayTail, "byte 47 is 1, expected 0"}})
+    {
+        GameServer server(TestSettings());
+        server.OnConnect();
+        GameTestClient client;
+        client.Send(server, 1052, c.record);
+        EXPECT_FALSE(server.LoggedIn()) << c.name;
+        EXPECT_FALSE(server.IsConnected()) << c.name;
+        EXPECT_TRUE(server.TakeToClient().empty()) << c.name;
+        EXPECT_TRUE(server.Received().empty()) << c.name;
+        EXPECT_EQ(server.ConnectRefusals(), 1) << c.name;
+        EXPECT_TRUE(HasLine(server, std::string("connect refused: ") + c.line)) << c.name;
+    }
+}
+
+TEST(GameServerSimTest, ARequestBeforeTheConnectOrASecondConnectDropsTheConnection)
+{
+    {
+        GameSimSettings settings = TestSettings();
+        settings.replies[1066] = {{1006, "role"}};
+        GameServer server(settings);
+        server.OnConnect();
+        GameTestClient client;
+        client.Send(server, 1066, std::string(8, '\x01'));
+        EXPECT_FALSE(server.IsConnected());
+        EXPECT_TRUE(server.Received().empty());
+        EXPECT_TRUE(server.TakeToClient().empty());
+        EXPECT_TRUE(HasLine(server, "request 1066 before the connect request; connection dropped"));
+    }
+    LoggedInServer session;
+    session.client.Send(session.server, 1052, Connect(500, 0xC0FFEE));
+    EXPECT_FALSE(session.server.IsConnected());
+    EXPECT_TRUE(session.server.TakeToClient().empty());
+    EXPECT_EQ(session.server.Received().size(), 1u);
+    EXPECT_TRUE(HasLine(session.server, "a second connect request"));
+}
+
+TEST(GameServerSimTest, ARequestOfAnUnknownIdOrTheWrongLengthDropsTheConnection)
+{
+    struct Case
+    {
+        uint16_t id;
+        std::string record;
+        const char* line;
+    };
+    for (const Case& c : {Case{1066, "\x01", "request 1066 of 1 bytes, 8 expected"},
+                          Case{1066, std::string(9, '\0'), "request 1066 of 9 bytes, 8 expected"},
+                          Case{4321, std::string(8, '\0'), "unknown request 4321 of 8 bytes"},
+                          Case{1012, std::string(16, '\0'), "request 1012 of 16 bytes, 12 expected"},
+                          Case{1010, std::string(23, '\0'), "request 1010 of 23 bytes, 24 expected"},
+                          Case{1004, std::string(23, '\0'), "request 1004 of 23 bytes, at least 24 expected"}})
+    {
+        GameSimSettings settings = TestSettings();
+        settings.replies[1066] = {{1006, "role"}};
+        LoggedInServer session(settings);
+        session.client.Send(session.server, c.id, c.record);
+        EXPECT_FALSE(session.server.IsConnected()) << c.id;
+        EXPECT_TRUE(session.server.TakeToClient().empty()) << c.id;
+        ASSERT_EQ(session.server.Received().size(), 1u) << c.id;
+        EXPECT_EQ(session.server.Received()[0].id, 1052);
+        EXPECT_EQ(session.server.Refusals(), 1) << c.id;
+        EXPECT_TRUE(HasLine(session.server, std::string(c.line) + "; connection dropped")) << c.id;
+    }
+    // The lengths that are right: the fixed record, a list of strings, and a scripted id.
+    GameSimSettings settings = TestSettings();
+    settings.replies[4321] = {{1006, "any"}};
+    LoggedInServer session(settings);
+    session.client.Send(session.server, 1066, std::string(8, '\0'));
+    session.client.Send(session.server, 1004, std::string(30, '\0'));
+    session.client.Send(session.server, 4321, "x");
+    EXPECT_TRUE(session.server.IsConnected());
+    EXPECT_EQ(session.server.Received().size(), 4u);
+    const std::vector<GameFrame> replies = session.client.Read(session.server.TakeToClient());
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].payload, "any");
+}
+
+TEST(GameServerSimTest, ARecordTooLongForTheLengthFieldIsNotSent)
+{
+    LoggedInServer session;
+    session.server.Push(1019, std::string(65532, 'x'));
+    EXPECT_TRUE(session.server.TakeToClient().empty());
+    EXPECT_TRUE(HasLine(session.server, "record 1019 of 65532 bytes not sent"));
+    session.server.Push(1019, std::string(65531, 'y'));
+    const std::vector<GameFrame> frames = session.client.Read(session.server.TakeToClient());
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].payload.size(), 65531u);
+}
+
+TEST(GameServerSimTest, AReconnectStartsANewListOfRequests)
+{
+    LoggedInServer session;
+    ASSERT_EQ(session.server.Received().size(), 1u);
+    session.server.Disconnect();
+    session.server.OnConnect();
+    EXPECT_TRUE(session.server.Received().empty());
+    GameTestClient client;
+    client.Send(session.server, 1052, Connect(500, 0xC0FFEE));
+    ASSERT_EQ(session.server.Received().size(), 1u);
+    EXPECT_EQ(session.server.Received()[0].payload, Connect(500, 0xC0FFEE));
 }
 
 TEST(GameServerSimTest, TicksAndChallengesAreChecked)

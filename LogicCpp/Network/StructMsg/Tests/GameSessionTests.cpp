@@ -242,6 +242,12 @@ protected:
         SessionRequest(1066, role);
         m_GameLink->Flush();
         ASSERT_TRUE(WaitUntil([&] { return m_GameFace->Received().size() == 2; }));
+        EXPECT_EQ(m_GameFace->Received()[0].id, 1052);
+        EXPECT_EQ(m_GameFace->Received()[0].payload, Bytes(RecordBuilder(48)
+                                                               .Put(0, 4, account)
+                                                               .Put(4, 4, loginKey)
+                                                               .Put(28, 1, 255)
+                                                               .Bytes(29, std::string("257", 4))));
         EXPECT_EQ(m_GameFace->Received()[1].id, 1066);
         EXPECT_EQ(m_GameFace->Received()[1].payload, Bytes(RecordBuilder(8).Put(0, 4, account)));
         EXPECT_EQ(m_GameFace->FramingErrors(), 0);
@@ -349,6 +355,7 @@ TEST_F(GameSessionTest, FromGameLoginToARunningSession)
     }
     EXPECT_EQ(m_GameFace->FramingErrors(), 0);
     EXPECT_EQ(m_GameFace->AnswerFaults(), 0);
+    EXPECT_EQ(m_GameFace->Refusals(), 0);
     EXPECT_EQ(m_GameLink->RefusedFrames(), 0);
 }
 

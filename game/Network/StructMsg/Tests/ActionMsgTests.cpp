@@ -3,6 +3,7 @@
 #include "GameMessages.h"
 #include "LogicCpp/Tests/RecordBuilder.h"
 #include "game/Base/RemoteLog/GameLoginLog.h"
+#include "game/CppInterface/CppMsgSender.h"
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/Item.h"
@@ -11,7 +12,11 @@
 #include "game/Network/StructMsg/MsgDataArray.h"
 #include "game/Network/StructMsg/Tests/StructMsgFixture.h"
 
+#include "game/Global/Singleton.h"
+
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace StructMsgTesting
 {
@@ -201,6 +206,28 @@ TEST_F(ActionMsgTest, DepotPasswordPromptAnswersOnlyWhenConfirmed)
     EXPECT_EQ(frames[0].id, 1015);
     EXPECT_EQ(frames[0].payload,
               RecordBytes(RecordBuilder(StringsRecordSize(6, {"s3cret"}, 1)).Put(4, 2, 31).Strings(6, {"s3cret"})));
+    // No copy of the password is left in the bridge's send buffer.
+    const std::vector<unsigned char>& sent = VqSingleton<CppInterface::CppMsgSender>::GetInstance()->SendBuffer();
+    EXPECT_EQ(std::search(sent.begin(), sent.end(), std::begin("s3cret"), std::end("s3cret") - 1), sent.end());
+
+    // A prompt whose connection ended, by a drop or a new login, sends its answer nowhere.
+    for (const char* end : {"offline", "new login"})
+    {
+        Answer(1010, ActionAnswer(9755, 0, 0, 0, 0));
+        ASSERT_TRUE(dialogs.inputCallback) << end;
+        if (std::string(end) == "offline")
+            Game().SetOnLineState(false);
+        else
+            Game().SetIsDoingLoginGame(true);
+        dialogs.inputCallback(EnumCommonDlgResult::Ok, "s3cret");
+        EXPECT_TRUE(ServerFrames().empty()) << end;
+        Game().SetIsDoingLoginGame(false);
+        Game().SetOnLineState(true);
+    }
+    EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
+                            [](const std::string& line)
+                            { return line.find("warehouse password answer dropped") != std::string::npos; }),
+              2);
     for (const auto& line : logLines)
         EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
 }

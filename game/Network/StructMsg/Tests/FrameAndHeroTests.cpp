@@ -6,6 +6,7 @@
 #include "game/Network/StructMsg/StructMsgBase.h"
 #include "game/Network/StructMsg/Tests/StructMsgFixture.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace StructMsgTesting
@@ -108,6 +109,53 @@ TEST_F(FrameTest, TextsDecodeFromGbAndEmptyListsGiveEmptyTexts)
     EXPECT_EQ(TextAt({""}, 0), "");
     EXPECT_EQ(TextAt({"\xC4\xE3\xBA\xC3", "b"}, 0), "\xE4\xBD\xA0\xE5\xA5\xBD");
     EXPECT_EQ(TextAt({"a"}, 1), "");
+}
+
+TEST(StructMsgTextTest, PackedNumbersReadAsTheInvariantParsersReadThem)
+{
+    using namespace Network::StructMsg;
+    struct Case
+    {
+        const char* text;
+        bool signedOk;
+        int32_t signedValue;
+        bool unsignedOk;
+        uint32_t unsignedValue;
+    };
+    const Case cases[] = {
+        {"5", true, 5, true, 5},
+        {"+5", true, 5, true, 5},
+        {"\t 5", true, 5, true, 5},
+        {"5 \r\n", true, 5, true, 5},
+        {"-5", true, -5, false, 0},
+        {"-0", true, 0, true, 0},
+        {"-2147483648", true, INT32_MIN, false, 0},
+        {"2147483648", false, 0, true, 2147483648u},
+        {"4294967296", false, 0, false, 0},
+        {"", false, 0, false, 0},
+        {" ", false, 0, false, 0},
+        {"+", false, 0, false, 0},
+        {"+-5", false, 0, false, 0},
+        {"++5", false, 0, false, 0},
+        {"5x", false, 0, false, 0},
+        {"5 5", false, 0, false, 0},
+        {"0x5", false, 0, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        int32_t signedValue = 0;
+        uint32_t unsignedValue = 0;
+        EXPECT_EQ(ParseInt32(c.text, signedValue), c.signedOk) << '"' << c.text << '"';
+        EXPECT_EQ(ParseUInt32(c.text, unsignedValue), c.unsignedOk) << '"' << c.text << '"';
+        if (c.signedOk)
+            EXPECT_EQ(signedValue, c.signedValue) << c.text;
+        if (c.unsignedOk)
+            EXPECT_EQ(unsignedValue, c.unsignedValue) << c.text;
+    }
+    uint64_t wide = 0;
+    EXPECT_TRUE(ParseUInt64(" +18446744073709551615", wide));
+    EXPECT_EQ(wide, UINT64_MAX);
+    EXPECT_FALSE(ParseUInt64("18446744073709551616", wide));
 }
 
 TEST_F(FrameTest, InertClassesChangeNothing)

@@ -24,8 +24,11 @@ TEST_F(LoginSessionTest, UserInformationEndsTheLoginAndStartsTheSession)
     const auto connect = ServerFrames();
     ASSERT_EQ(connect.size(), 1u);
     EXPECT_EQ(connect[0].id, 1052);
-    EXPECT_EQ(connect[0].payload.substr(0, 8),
-              RecordBytes(LogicCpp::RecordBuilder(8).Put(0, 4, kAccount).Put(4, 4, kConnectValue)));
+    EXPECT_EQ(connect[0].payload, RecordBytes(LogicCpp::RecordBuilder(48)
+                                                  .Put(0, 4, kAccount)
+                                                  .Put(4, 4, kConnectValue)
+                                                  .Put(28, 1, 255)
+                                                  .Bytes(29, std::string("257", 4))));
     ASSERT_TRUE(server->LoggedIn());
 
     Pump();

@@ -283,19 +283,21 @@ TEST_F(ChatInTest, WorldPigeonsReadTheirSenderId)
     Deliver(1004, TalkMsg(2017, {"Mira", "", "", "<#12345678901#>  hello world "}, 30000));
     Deliver(1004, TalkMsg(2017, {"Ana", "", "", "no id here"}));
     Deliver(1004, TalkMsg(2017, {"Eve", "", "", "<#12x#>bad"}));
-    ASSERT_EQ(ChatItems().size(), 3u);
+    Deliver(1004, TalkMsg(2017, {"Ian", "", "", "xx42#>other markers"}));
+    Deliver(1004, TalkMsg(2017, {"Kim", "", "", "<42#>one marker"}));
+    ASSERT_EQ(ChatItems().size(), 5u);
     EXPECT_EQ(ChatItems()[0].ChannelType, 3);
     EXPECT_EQ(ChatItems()[0].SenderName, "Mira");
     EXPECT_EQ(ChatItems()[0].SenderGuid, 12345678901u);
     EXPECT_EQ(ChatItems()[0].TimeTick, 30000u);
     EXPECT_EQ(ChatItems()[0].Content(), "hello world");
-    for (size_t i : {1u, 2u})
+    for (size_t i : {1u, 2u, 3u, 4u})
     {
-        EXPECT_EQ(ChatItems()[i].SenderGuid, 0u);
-        EXPECT_EQ(ChatItems()[i].Content(), "");
+        EXPECT_EQ(ChatItems()[i].SenderGuid, 0u) << i;
+        EXPECT_EQ(ChatItems()[i].Content(), "") << i;
     }
-    EXPECT_EQ(chat.seen, (std::vector<std::string>{"25", "69", "25", "69", "25", "69"}));
-    EXPECT_EQ(logLines.size(), 2u);
+    EXPECT_EQ(chat.seen, (std::vector<std::string>{"25", "69", "25", "69", "25", "69", "25", "69", "25", "69"}));
+    EXPECT_EQ(logLines.size(), 4u);
 }
 
 TEST_F(ChatInTest, NoticesAnnouncementsAndTips)
