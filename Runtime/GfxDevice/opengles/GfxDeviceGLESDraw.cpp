@@ -185,9 +185,7 @@ void GfxDeviceGLES::SetStencilState(const DeviceStencilState* requested, int ste
         return;
     m_State->stencilState = state;
     m_State->stencilRef = stencilRef;
-    m_Api->BindStencilState(&state->sourceState, stencilRef);
-    // The write mask is not part of the call layer's stencil binding.
-    m_Api->glStencilMask(state->sourceState.writeMask);
+    m_Api->BindStencilState(&state->sourceState, stencilRef); // sets the write mask too
 }
 
 void GfxDeviceGLES::SetRasterState(const DeviceRasterState* requested)

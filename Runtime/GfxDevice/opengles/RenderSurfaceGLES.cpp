@@ -288,7 +288,7 @@ uint32_t GfxDeviceGLES::GetFramebufferName(RenderSurfaceBase* const* colors, int
         const uint32_t none = GL_NONE;
         m_Api->glDrawBuffers(1, &none);
     }
-    m_Api->BindFramebuffer(gl::kDrawFramebuffer, previous);
+    m_Api->RestoreFramebufferBinding(gl::kDrawFramebuffer, previous);
     cache.emplace(key, framebuffer);
     return framebuffer;
 }
@@ -363,11 +363,8 @@ void GfxDeviceGLES::ResolveFramebuffer(uint32_t read, gl::FramebufferRead readBu
         m_Api->BindFramebuffer(gl::kReadFramebuffer, read);
         m_Api->BindFramebuffer(gl::kDrawFramebuffer, draw);
         m_Api->glResolveMultisampleFramebufferAPPLE();
-        // A binding the call layer did not know stays as the resolve left it, which is known.
-        if (previousRead != gl::kInvalidName)
-            m_Api->BindFramebuffer(gl::kReadFramebuffer, previousRead);
-        if (previousDraw != gl::kInvalidName)
-            m_Api->BindFramebuffer(gl::kDrawFramebuffer, previousDraw);
+        m_Api->RestoreFramebufferBinding(gl::kReadFramebuffer, previousRead);
+        m_Api->RestoreFramebufferBinding(gl::kDrawFramebuffer, previousDraw);
         return;
     }
     m_Api->BlitFramebuffer(read, readBuffer, draw, width, height, gl::kFramebufferColorBit);
@@ -481,7 +478,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* destination, int x,
         m_Api->TextureImage(dst->texture, kTexDim2D, 0, dstFormat, 0, width, height, 0, pixels.size(), pixels.data());
     }
     BindActiveFramebuffer();
-    m_Api->BindFramebuffer(gl::kReadFramebuffer, current);
+    m_Api->RestoreFramebufferBinding(gl::kReadFramebuffer, current);
     if (temporary)
         DestroyRenderSurface(temporary);
 }

@@ -61,6 +61,17 @@ TEST_F(GfxDeviceFakeGLES, EqualBlendDescriptionsShareOneStateAndASecondSetCallsN
     EXPECT_TRUE(driver.calls.empty());
 }
 
+TEST_F(GfxDeviceFakeGLES, AStencilChangeSendsTheWriteMaskOnce)
+{
+    Start();
+    GfxStencilState stencil;
+    stencil.stencilEnable = 1;
+    stencil.writeMask = 0x0F;
+    device->SetStencilState(device->CreateStencilState(stencil), 2);
+    EXPECT_EQ(driver.Count("glStencilMask"), 1);
+    EXPECT_TRUE(driver.Called("glStencilMask(15)"));
+}
+
 TEST_F(GfxDeviceFakeGLES, DummyTargetsWriteNoColourAndTestNoDepth)
 {
     Start();

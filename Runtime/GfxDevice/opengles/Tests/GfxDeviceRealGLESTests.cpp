@@ -49,6 +49,12 @@ protected:
         // Every test starts from opaque-off states: no depth test, no culling.
         gpu.DisableDepthAndCulling();
     }
+    // No test passes while leaving a GL error behind it.
+    void TearDown() override
+    {
+        if (device)
+            EXPECT_EQ(gpu.DrainGLErrors(), 0u) << "GL errors were raised during the test";
+    }
 
     Pixel At(const std::vector<Pixel>& pixels, int x, int y) { return pixels[static_cast<size_t>(y) * kSize + x]; }
 
@@ -173,6 +179,54 @@ TEST_P(GfxDeviceRealGLES, StencilMasksTheSecondDraw)
     const std::vector<Pixel> pixels = gpu.Read();
     EXPECT_EQ(At(pixels, 8, 32), (Pixel{0, 255, 0, 255})) << Text(At(pixels, 8, 32));
     EXPECT_EQ(At(pixels, 56, 32), (Pixel{0, 0, 0, 255})) << Text(At(pixels, 56, 32));
+}
+
+TEST_P(GfxDeviceRealGLES, StencilStillMasksWhenTheSameStatesAreSetAgainAfterInvalidation)
+{
+    GfxStencilState mark;
+    mark.stencilEnable = 1;
+    mark.stencilPassOpFront = mark.stencilPassOpBack = kStencilOpReplace;
+    GfxStencilState equal;
+    equal.stencilEnable = 1;
+    equal.stencilFuncFront = equal.stencilFuncBack = kFuncEqual;
+    GfxBlendState noColor;
+    noColor.renderTargetWriteMask = 0;
+    const DeviceStencilState* markState = device->CreateStencilState(mark);
+    const DeviceStencilState* equalState = device->CreateStencilState(equal);
+    const DeviceBlendState* noColorState = device->CreateBlendState(noColor);
+    const DeviceBlendState* writeAll = device->CreateBlendState(GfxBlendState());
+    // The frame before a scene load ends with the marking state applied; after the load the
+    // same state and reference come first again.
+    device->SetBlendState(noColorState);
+    device->SetStencilState(markState, 1);
+    gpu.DrawRect(*flat, kRed, -1, -1, 1, 1);
+    device->InvalidateState();
+    gpu.DisableDepthAndCulling();
+    ClearTo(0, 0, 0, 1);
+    device->SetBlendState(noColorState);
+    device->SetStencilState(markState, 1);
+    gpu.DrawRect(*flat, kRed, -1, -1, 0, 1);
+    device->SetBlendState(writeAll);
+    device->SetStencilState(equalState, 1);
+    gpu.DrawRect(*flat, kGreen, -1, -1, 1, 1);
+    const std::vector<Pixel> pixels = gpu.Read();
+    EXPECT_EQ(At(pixels, 8, 32), (Pixel{0, 255, 0, 255})) << Text(At(pixels, 8, 32));
+    EXPECT_EQ(At(pixels, 56, 32), (Pixel{0, 0, 0, 255})) << Text(At(pixels, 56, 32));
+}
+
+TEST_P(GfxDeviceRealGLES, ReadbacksAfterTheBindingsWereForgottenReadTheTargetAndBindNoInvalidName)
+{
+    ClearTo(0, 1, 0, 1);
+    for (int round = 0; round < 2; ++round)
+    {
+        // As after the shell's present or foreign GL calls.
+        device->InvalidateState();
+        const std::vector<Pixel> pixels = gpu.Read();
+        ASSERT_FALSE(pixels.empty());
+        EXPECT_EQ(At(pixels, 32, 32), (Pixel{0, 255, 0, 255})) << Text(At(pixels, 32, 32));
+        EXPECT_EQ(gpu.DrainGLErrors(), 0u) << "round " << round;
+        EXPECT_NE(device->GetApi().GetFramebufferBinding(gl::kReadFramebuffer), gl::kInvalidName);
+    }
 }
 
 TEST_P(GfxDeviceRealGLES, ColourMaskWritesOnlyTheChosenChannels)
@@ -306,6 +360,7 @@ protected:
             return;
         for (RenderSurfaceBase* surface : surfaces)
             device->DestroyRenderSurface(surface);
+        GfxDeviceRealGLES::TearDown();
     }
     RenderSurfaceBase* Color(uint32_t id, int samples = 1, int width = kSize, int height = kSize)
     {
