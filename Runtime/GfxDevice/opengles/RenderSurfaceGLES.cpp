@@ -134,19 +134,10 @@ void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceBase* base)
     // Framebuffers of this context holding the surface go now, those of the others later.
     m_Context->AddRenderSurfaceToDeferredFBOInvalidateList(surface, surface->textureID.m_ID, surface->renderbuffer,
                                                            surface->stencilBuffer);
-    std::map<GLESRenderTargetSetup, uint32_t>& cache = m_Context->GetFramebuffer().GetCache();
-    for (auto it = cache.begin(); it != cache.end();)
-    {
-        if (!it->first.Uses(surface->textureID.m_ID, surface->renderbuffer) &&
-            !(surface->stencilBuffer && it->first.Uses(0, surface->stencilBuffer)))
-        {
-            ++it;
-            continue;
-        }
-        uint32_t name = it->second;
-        m_Api->DeleteFramebuffer(name, m_DefaultFramebuffer);
-        it = cache.erase(it);
-    }
+    GfxFramebufferGLES& framebuffers = m_Context->GetFramebuffer();
+    framebuffers.CleanupFBOMapForTextureID(*m_Api, surface->textureID.m_ID, m_DefaultFramebuffer);
+    framebuffers.CleanupFBOMapForRBID(*m_Api, surface->renderbuffer, m_DefaultFramebuffer);
+    framebuffers.CleanupFBOMapForRBID(*m_Api, surface->stencilBuffer, m_DefaultFramebuffer);
     bool active = m_ActiveDepth == base;
     for (int i = 0; i < m_ActiveColorCount; ++i)
         active = active || m_ActiveColors[i] == base;

@@ -383,6 +383,29 @@ TEST_F(FramebufferFakeGLES, MipLevelTwoWithoutMipRenderingWarnsAndUsesLevelZero)
     EXPECT_EQ(device->GetViewport().width, 4); // the level's size
 }
 
+TEST_F(FramebufferFakeGLES, DestroyingASurfaceDetachesAndDeletesOnlyItsFramebuffersAndKeepsTheBinding)
+{
+    Start();
+    RenderSurfaceBase* kept = Color(86);
+    RenderSurfaceBase* destroyed = Color(87);
+    RenderSurfaceBase* depth = Depth();
+    device->SetRenderTargets(destroyed, nullptr);
+    device->SetRenderTargets(destroyed, depth);
+    device->SetRenderTargets(kept, depth);
+    const uint32_t bound = device->GetApi().GetFramebufferBinding(gl::kDrawFramebuffer);
+    driver.ClearCalls();
+    surfaces.erase(surfaces.begin() + 1);
+    device->DestroyRenderSurface(destroyed);
+    // Both framebuffers holding the surface: colour detached, depth and stencil detached
+    // where it had depth, then deleted.
+    EXPECT_EQ(driver.Count("glDeleteFramebuffers"), 2);
+    EXPECT_EQ(driver.CountExact("glFramebufferTexture2D(36160,36064,3553,0,0)"), 2);
+    EXPECT_EQ(driver.CountExact("glFramebufferRenderbuffer(36160,36096,36161,0)"), 1);
+    EXPECT_EQ(driver.CountExact("glFramebufferRenderbuffer(36160,36128,36161,0)"), 1);
+    EXPECT_EQ(device->GetApi().GetFramebufferBinding(gl::kDrawFramebuffer), bound);
+    EXPECT_EQ(device->GetActiveRenderColorSurface(), kept);
+}
+
 TEST_F(FramebufferFakeGLES, DestroyingTheActiveTargetFallsBackToTheBackBuffer)
 {
     Start();
