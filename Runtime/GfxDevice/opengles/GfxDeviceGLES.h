@@ -157,6 +157,9 @@ public:
                                               int mipLevel, int cubeFace);
     // Resolves a multisampled colour renderbuffer into a colour texture surface.
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination);
+    // Copies the active target's depth into the depth surface `destination` (its size), where
+    // framebuffer blits exist; `source` names the depth surface the caller means (the active one).
+    void ResolveDepthIntoTexture(RenderSurfaceBase* source, RenderSurfaceBase* destination);
     // Copies a rectangle of the active colour target into the destination's texture at (0, 0).
     void GrabIntoRenderTexture(RenderSurfaceBase* destination, int x, int y, int width, int height);
     // The surface's contents need not survive: its next use starts from a discard.
@@ -346,6 +349,10 @@ private:
     // Resolves the colour of a multisampled framebuffer into one of `width` x `height`; the
     // bindings are left as they were.
     void ResolveFramebuffer(uint32_t read, gl::FramebufferRead readBuffer, uint32_t draw, int width, int height);
+    // The multisampled colour `source` into the destination's texture, reading the active
+    // framebuffer's slot that holds it (or the source's own framebuffer when it is not bound).
+    void ReadbackResolveMSAA(RenderSurfaceBase* destination, RenderSurfaceBase* source);
+    void ReadbackDepthIntoRenderTexture(RenderSurfaceBase* destination);
 
     struct Registration
     {

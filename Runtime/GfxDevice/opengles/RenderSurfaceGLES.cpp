@@ -333,12 +333,52 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
         InvalidateAttachments(noColor, 0, true);
         m_ActiveDepth->discardRequested = false;
     }
+    ReadbackResolveMSAA(destination, source);
+}
+
+void GfxDeviceGLES::ReadbackResolveMSAA(RenderSurfaceBase* destination, RenderSurfaceBase* source)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (!caps.hasMultiSample || caps.hasMultiSampleAutoResolve)
+        return;
+    // The bound framebuffer is read where it holds the source; a source that is not bound is
+    // read through its own framebuffer rather than through a slot that does not exist.
+    int slot = -1;
+    for (int i = 0; i < m_ActiveColorCount && slot < 0; ++i)
+        if (m_ActiveColors[i] == source)
+            slot = i;
     RenderSurfaceBase* const srcColors[1] = {source};
     RenderSurfaceBase* const dstColors[1] = {destination};
-    const uint32_t read = GetFramebufferName(srcColors, 1, nullptr, 0, -1);
+    const uint32_t read = slot >= 0 ? ActiveFramebufferName() : GetFramebufferName(srcColors, 1, nullptr, 0, -1);
     const uint32_t draw = GetFramebufferName(dstColors, 1, nullptr, 0, -1);
-    ResolveFramebuffer(read, gl::kFramebufferReadColor0, draw, dst->width, dst->height);
+    const auto readBuffer = static_cast<gl::FramebufferRead>(gl::kFramebufferReadColor0 + std::max(slot, 0));
+    ResolveFramebuffer(read, readBuffer, draw, destination->width, destination->height);
     InvalidateRequestedAttachments();
+}
+
+void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceBase* source, RenderSurfaceBase* destination)
+{
+    if (!destination || destination->colorSurface || destination->dummy || (source && source->colorSurface))
+    {
+        WarningString("RenderTexture: Resolving non-depth surfaces.");
+        return;
+    }
+    // A shader's image writes to the destination land before the copy overwrites it.
+    if (const GLESTexture* record =
+            reinterpret_cast<const GLESTexture*>(TextureIdMap::QueryNativeTexture(destination->textureID)))
+        gles::MemoryBarrierImmediate(*m_State, record->writeStamp, gl::kBarrierFramebuffer);
+    PrepareFramebuffer();
+    ReadbackDepthIntoRenderTexture(destination);
+}
+
+void GfxDeviceGLES::ReadbackDepthIntoRenderTexture(RenderSurfaceBase* destination)
+{
+    if (!GetGraphicsCaps().gles.hasBlitFramebuffer)
+        return;
+    const uint32_t draw = GetFramebufferName(nullptr, 0, destination, 0, -1);
+    m_Api->BlitFramebuffer(ActiveFramebufferName(), gl::kFramebufferReadKeep, draw, destination->width,
+                           destination->height, gl::kFramebufferDepthBit);
+    BindActiveFramebuffer();
 }
 
 void GfxDeviceGLES::ResolveFramebuffer(uint32_t read, gl::FramebufferRead readBuffer, uint32_t draw, int width,

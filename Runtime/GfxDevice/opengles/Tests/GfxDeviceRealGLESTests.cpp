@@ -368,6 +368,17 @@ protected:
             device->CreateRenderColorSurface(TextureID(id), width, height, samples, kTexDim2D, kRTFormatARGB32, 0));
         return surfaces.back();
     }
+    RenderSurfaceBase* Depth(uint32_t id)
+    {
+        surfaces.push_back(device->CreateRenderDepthSurface(TextureID(id), kSize, kSize, 1, kDepthFormat24, 0));
+        return surfaces.back();
+    }
+    void DepthTest(bool write)
+    {
+        GfxDepthState lessEqual; // LEqual
+        lessEqual.depthWrite = write;
+        device->SetDepthState(device->CreateDepthState(lessEqual));
+    }
     static bool HasMultisampling()
     {
         return GetGraphicsCaps().hasMultiSample && GetGraphicsCaps().gles.maxAASamples >= 4;
@@ -398,6 +409,83 @@ TEST_P(RenderTexturesRealGLES, FourSamplesResolveIntoTheTexture)
     for (int i = 0; i < kSize; ++i)
         between += At(pixels, i, i)[0] > 10 && At(pixels, i, i)[0] < 245;
     EXPECT_GT(between, kSize / 2);
+}
+
+TEST_P(RenderTexturesRealGLES, ADepthCopyGivesTheDestinationTheSourcesDepth)
+{
+    if (!GetGraphicsCaps().gles.hasBlitFramebuffer)
+        GTEST_SKIP() << "no framebuffer blits at this level";
+    RenderSurfaceBase* color = Color(611);
+    RenderSurfaceBase* sourceDepth = Depth(0); // a renderbuffer
+    RenderSurfaceBase* copy = Depth(612);      // a texture
+    RenderSurfaceBase* checkColor = Color(613);
+    // The copy starts all near, so a copy that does nothing shows as nothing drawn.
+    device->SetRenderTargets(checkColor, copy);
+    device->Clear(kGfxClearDepth, ColorRGBAf(0, 0, 0, 1), 0.0f, 0);
+    // Source: the left half near (window depth 0.5), the rest far (1.0).
+    device->SetRenderTargets(color, sourceDepth);
+    ClearTo(0, 0, 0, 1);
+    DepthTest(true);
+    gpu.DrawRect(*flat, kRed, -1, -1, 0, 1, 0.0f);
+    device->ResolveDepthIntoTexture(sourceDepth, copy);
+    // A quad between the two depths is hidden by the near half only.
+    device->SetRenderTargets(checkColor, copy);
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    DepthTest(false);
+    gpu.DrawRect(*flat, kGreen, -1, -1, 1, 1, 0.5f);
+    const std::vector<Pixel> pixels = gpu.Read();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(At(pixels, 8, 32), (Pixel{0, 0, 0, 255})) << Text(At(pixels, 8, 32));
+    EXPECT_EQ(At(pixels, 56, 32), (Pixel{0, 255, 0, 255})) << Text(At(pixels, 56, 32));
+}
+
+TEST_P(RenderTexturesRealGLES, AScaledBlitHalvesTheSourceIntoTheDestination)
+{
+    if (!GetGraphicsCaps().gles.hasBlitFramebuffer)
+        GTEST_SKIP() << "no framebuffer blits at this level";
+    RenderSurfaceBase* source = Color(614);
+    RenderSurfaceBase* destination = Color(615, 1, 32, 32);
+    device->SetRenderTargets(destination, nullptr);
+    ClearTo(0, 0, 1, 1);
+    device->SetRenderTargets(source, nullptr);
+    ClearTo(0, 0, 0, 1);
+    gpu.DrawRect(*flat, kRed, -1, -1, 0, 1);  // left half red
+    gpu.DrawRect(*flat, kGreen, 0, -1, 1, 1); // right half green
+    ApiGLES& api = device->GetApi();
+    RenderSurfaceBase* const from[1] = {source};
+    RenderSurfaceBase* const to[1] = {destination};
+    const uint32_t read = device->GetFramebufferName(from, 1, nullptr, 0, -1);
+    const uint32_t draw = device->GetFramebufferName(to, 1, nullptr, 0, -1);
+    // The whole source into the destination's bottom-left 16 x 16.
+    api.BlitFramebuffer(read, gl::kFramebufferReadColor0, draw, 0, 0, 0, kSize, kSize, 0, 0, 16, 16,
+                        gl::kFramebufferColorBit);
+    EXPECT_EQ(api.GetFramebufferBinding(gl::kDrawFramebuffer), read) << "the draw binding is put back";
+    device->SetRenderTargets(destination, nullptr);
+    const std::vector<Pixel> pixels = gpu.Read(32, 32);
+    ASSERT_FALSE(pixels.empty());
+    auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * 32 + x]; };
+    EXPECT_EQ(at(2, 8), (Pixel{255, 0, 0, 255})) << Text(at(2, 8));
+    EXPECT_EQ(at(13, 8), (Pixel{0, 255, 0, 255})) << Text(at(13, 8));
+    EXPECT_EQ(at(24, 24), (Pixel{0, 0, 255, 255})) << Text(at(24, 24));
+    EXPECT_EQ(at(8, 20), (Pixel{0, 0, 255, 255})) << Text(at(8, 20));
+}
+
+TEST_P(RenderTexturesRealGLES, ResolvingABoundSecondTargetReadsItsOwnSlot)
+{
+    if (!HasMultisampling() || !GetGraphicsCaps().gles.hasBlitFramebuffer || GetGraphicsCaps().maxMRTs < 2)
+        GTEST_SKIP() << "no multisampled multiple targets at this level";
+    RenderSurfaceBase* first = Color(0, 4);
+    RenderSurfaceBase* second = Color(0, 4);
+    RenderSurfaceBase* texture = Color(616);
+    RenderSurfaceBase* const colors[2] = {first, second};
+    device->SetRenderTargets(second, nullptr);
+    ClearTo(0, 1, 0, 1);
+    device->SetRenderTargets(first, nullptr);
+    ClearTo(1, 0, 0, 1);
+    device->SetRenderTargets(colors, 2, nullptr, 0, -1);
+    device->ResolveColorSurface(second, texture);
+    device->SetRenderTargets(texture, nullptr);
+    EXPECT_EQ(At(gpu.Read(), 32, 32), (Pixel{0, 255, 0, 255}));
 }
 
 TEST_P(RenderTexturesRealGLES, ReadingAMultisampledTargetResolvesFirst)
