@@ -3,7 +3,17 @@
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 
+#include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
+
 #include <algorithm>
+
+void gles::FillRenderTargetSetup(GfxRenderTargetSetup* setup, RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    *setup = GfxRenderTargetSetup();
+    setup->color[0] = color;
+    setup->colorCount = color ? 1 : 0;
+    setup->depth = depth;
+}
 
 void GfxFramebufferGLES::AddRenderSurfaceToDeferredFBOInvalidateList(const RenderSurfaceBase* surface,
                                                                      uint32_t textureID, uint32_t renderbuffer,

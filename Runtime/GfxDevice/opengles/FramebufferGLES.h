@@ -10,7 +10,15 @@
 #include <vector>
 
 struct RenderSurfaceBase;
+struct GfxRenderTargetSetup;
 class ApiGLES;
+
+namespace gles
+{
+// One colour surface (none when null), the depth surface, level 0, no cube face, no flags and
+// every load and store action 0.
+void FillRenderTargetSetup(GfxRenderTargetSetup* setup, RenderSurfaceBase* color, RenderSurfaceBase* depth);
+} // namespace gles
 
 // The identity of a framebuffer object: what is attached where. A setup whose only colour
 // surface is a placeholder keys as one without colour.

@@ -4,6 +4,7 @@
 
 #include "Platform/GLES/GlesContext.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+#include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/BlitFramebufferGLES.h"
@@ -433,6 +434,25 @@ void GfxDeviceGLES::SetRenderTargets(RenderSurfaceBase* color, RenderSurfaceBase
     SetRenderTargets(&color, color ? 1 : 0, depth, 0, -1);
 }
 
+void GfxDeviceGLES::SetRenderTargets(const GfxRenderTargetSetup& setup)
+{
+    const int count =
+        std::clamp(static_cast<int>(setup.colorCount), 0, static_cast<int>(GfxRenderTargetSetup::kMaxColor));
+    const bool force = (setup.flags & GfxRenderTargetSetup::kFlagForceActivate) != 0;
+    // The same surfaces: the shell's surfaces carry no GL names, so names cannot tell them apart.
+    const bool same = count == m_ActiveColorCount && std::equal(setup.color, setup.color + count, m_ActiveColors) &&
+                      setup.depth == m_ActiveDepth && setup.mipLevel == m_ActiveMipLevel &&
+                      setup.cubeFace == m_ActiveCubeFace;
+    if (same && !force)
+        return;
+    ++m_Stats.renderTargetChanges;
+    if (count > 0 && setup.color[0] && setup.colorLoadAction[0] == kLoadActionDontCare)
+        setup.color[0]->loadAction = kLoadActionDontCare;
+    if (setup.depth && setup.depthLoadAction == kLoadActionDontCare)
+        setup.depth->loadAction = kLoadActionDontCare;
+    SetRenderTargets(setup.color, count, setup.depth, setup.mipLevel, setup.cubeFace);
+}
+
 void GfxDeviceGLES::SetRenderTargets(RenderSurfaceBase* const* colors, int count, RenderSurfaceBase* depth,
                                      int mipLevel, int cubeFace)
 {
@@ -457,6 +477,10 @@ void GfxDeviceGLES::SetRenderTargets(RenderSurfaceBase* const* colors, int count
         height = std::max(height >> mipLevel, 1);
     }
     SetViewport(RectInt(0, 0, width, height));
+    // The scissor rectangle covers the new target too (sent when the target is first used);
+    // whether it tests stays as it was.
+    const int32_t whole[4] = {0, 0, width, height};
+    std::copy(whole, whole + 4, m_State->scissor);
 }
 
 bool GfxDeviceGLES::ActiveUsesRenderTextures() const
@@ -494,6 +518,12 @@ void GfxDeviceGLES::PrepareFramebuffer()
     if (!m_FramebufferDirty)
         return;
     m_FramebufferDirty = false;
+    if (m_State->scissorEnabled &&
+        !(m_AppliedRectsValid && std::equal(m_State->scissor, m_State->scissor + 4, m_AppliedScissor)))
+    {
+        m_Api->glScissor(m_State->scissor[0], m_State->scissor[1], m_State->scissor[2], m_State->scissor[3]);
+        std::copy(m_State->scissor, m_State->scissor + 4, m_AppliedScissor);
+    }
     bool discardColor = false;
     for (int i = 0; i < m_ActiveColorCount; ++i)
     {

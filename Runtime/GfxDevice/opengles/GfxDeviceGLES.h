@@ -24,6 +24,7 @@ struct GLESTexture;
 struct DeviceStateGLES;
 struct VertexChannelsInfo;
 struct GLESRenderTargetSetup;
+struct GfxRenderTargetSetup;
 struct ComputeProgramGLES;
 struct ComputeBufferCounter;
 struct ComputeShaderCB;
@@ -42,6 +43,7 @@ struct GfxDeviceStatsGLES
     int batches = 0;
     uint64_t primitives = 0;
     uint64_t vertices = 0;
+    int renderTargetChanges = 0;
 };
 
 // The level the device is initialised with for a renderer kind and the shell's selected
@@ -149,6 +151,10 @@ public:
     // Up to 8 colour surfaces (null or count 0: none), depth, mip level and cube face (-1).
     void SetRenderTargets(RenderSurfaceBase* const* colors, int count, RenderSurfaceBase* depth, int mipLevel,
                           int cubeFace);
+    // The setup's targets, unless they are the active ones and the setup does not force the
+    // switch; a switch is counted in the frame statistics, and colour surface 0's and the depth
+    // surface's "don't care" load actions are taken over.
+    void SetRenderTargets(const GfxRenderTargetSetup& setup);
     int GetActiveRenderTargetCount() const { return m_ActiveColorCount; }
     // The framebuffer that renders into the setup, made on first use.
     uint32_t GetFramebufferName(RenderSurfaceBase* const* colors, int count, RenderSurfaceBase* depth, int mipLevel,

@@ -1,5 +1,6 @@
 // The device's own decisions over the scripted driver: which GL calls state changes, texture
 // parameters, deletions and draws issue, and which level a renderer kind gets.
+#include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
@@ -404,6 +405,47 @@ TEST_F(FramebufferFakeGLES, DestroyingASurfaceDetachesAndDeletesOnlyItsFramebuff
     EXPECT_EQ(driver.CountExact("glFramebufferRenderbuffer(36160,36128,36161,0)"), 1);
     EXPECT_EQ(device->GetApi().GetFramebufferBinding(gl::kDrawFramebuffer), bound);
     EXPECT_EQ(device->GetActiveRenderColorSurface(), kept);
+}
+
+TEST_F(FramebufferFakeGLES, ASetupSwitchesOnlyWhenItDiffersOrIsForcedAndCountsEachSwitch)
+{
+    Start();
+    RenderSurfaceBase* color = Color(88);
+    GfxRenderTargetSetup setup;
+    gles::FillRenderTargetSetup(&setup, color, nullptr);
+    EXPECT_EQ(setup.colorCount, 1);
+    EXPECT_EQ(setup.cubeFace, -1);
+    device->ResetFrameStats();
+    device->SetRenderTargets(setup);
+    device->SetRenderTargets(setup);
+    EXPECT_EQ(device->GetFrameStats().renderTargetChanges, 1);
+    setup.flags = GfxRenderTargetSetup::kFlagForceActivate;
+    setup.colorLoadAction[0] = kLoadActionDontCare;
+    device->SetRenderTargets(setup);
+    EXPECT_EQ(device->GetFrameStats().renderTargetChanges, 2);
+    EXPECT_EQ(color->loadAction, kLoadActionDontCare);
+    GfxRenderTargetSetup none;
+    gles::FillRenderTargetSetup(&none, nullptr, nullptr);
+    EXPECT_EQ(none.colorCount, 0);
+}
+
+TEST_F(FramebufferFakeGLES, ATargetSwitchGivesTheScissorTheWholeTargetWithoutEnablingIt)
+{
+    Start();
+    RenderSurfaceBase* color = Color(89);
+    device->SetScissorRect(RectInt(1, 1, 2, 2));
+    driver.ClearCalls();
+    device->SetRenderTargets(color, nullptr);
+    EXPECT_EQ(driver.Count("glScissor"), 0) << "sent when the target is first used";
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    EXPECT_TRUE(driver.Called("glScissor(0,0,16,16)"));
+    device->DisableScissor();
+    device->SetRenderTargets(nullptr, nullptr);
+    device->SetRenderTargets(color, nullptr);
+    driver.ClearCalls();
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    EXPECT_EQ(driver.Count("glScissor"), 0) << "a disabled scissor is not sent";
+    EXPECT_EQ(driver.CountExact("glEnable(3089)"), 0);
 }
 
 TEST_F(FramebufferFakeGLES, DestroyingTheActiveTargetFallsBackToTheBackBuffer)
