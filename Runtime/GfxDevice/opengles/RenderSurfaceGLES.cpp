@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/opengles/ReadbackGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/TranslateGLES.h"
+#include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -79,6 +80,10 @@ RenderSurfaceBase* GfxDeviceGLES::CreateRenderColorSurface(TextureID texture, in
         return surface;
     }
     m_RenderTextureFormats[texture.m_ID] = format;
+    // A stereo device may own an eye texture's storage.
+    if ((flags & kSurfaceVREyeTexture) && GetIVRDevice() &&
+        GetIVRDevice()->CreateEyeTexture(surface->texture, surface, 0, 0))
+        return surface;
     const int mips = (flags & kSurfaceHasMips) ? MipCountFor(width, height) : 1;
     m_Api->CreateTexture(surface->texture, dimension, glFormat, mips, width, height, 1);
     if (dimension == kTexDim2D)

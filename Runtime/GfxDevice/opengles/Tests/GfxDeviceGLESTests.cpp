@@ -16,6 +16,8 @@
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Interfaces/IVRDevice.h"
+#include "Runtime/Interfaces/Testing/RecordingModules.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
@@ -446,6 +448,27 @@ TEST_F(FramebufferFakeGLES, ATargetSwitchGivesTheScissorTheWholeTargetWithoutEna
     device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
     EXPECT_EQ(driver.Count("glScissor"), 0) << "a disabled scissor is not sent";
     EXPECT_EQ(driver.CountExact("glEnable(3089)"), 0);
+}
+
+TEST_F(FramebufferFakeGLES, AStereoDeviceThatMakesAnEyeTexturesStorageLeavesTheDeviceNoneToMake)
+{
+    Start();
+    RecordingVRDevice vr;
+    SetIVRDevice(&vr);
+    for (const bool deviceMakesIt : {true, false})
+    {
+        vr.createsEyeTextures = deviceMakesIt;
+        vr.ClearCalls();
+        driver.ClearCalls();
+        Color(deviceMakesIt ? 90 : 91, kSurfaceVREyeTexture);
+        EXPECT_EQ(vr.Calls(), std::vector<std::string>{"vr CreateEyeTexture"});
+        const int storage = driver.Count("glTexImage2D") + driver.Count("glTexStorage2D");
+        EXPECT_EQ(storage > 0, !deviceMakesIt) << "device makes it " << deviceMakesIt;
+    }
+    vr.ClearCalls();
+    Color(92); // not an eye texture: the stereo device is not asked
+    EXPECT_TRUE(vr.Calls().empty());
+    SetIVRDevice(nullptr);
 }
 
 TEST_F(FramebufferFakeGLES, DestroyingTheActiveTargetFallsBackToTheBackBuffer)
