@@ -1,5 +1,6 @@
 // The device's own decisions over the scripted driver: which GL calls state changes, texture
 // parameters, deletions and draws issue, and which level a renderer kind gets.
+#include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
@@ -469,6 +470,23 @@ TEST_F(FramebufferFakeGLES, AStereoDeviceThatMakesAnEyeTexturesStorageLeavesTheD
     Color(92); // not an eye texture: the stereo device is not asked
     EXPECT_TRUE(vr.Calls().empty());
     SetIVRDevice(nullptr);
+}
+
+TEST_F(FramebufferFakeGLES, TheShellsFramebufferBindingsGoThroughTheCallLayer)
+{
+    Start();
+    ApiGLES& api = device->GetApi();
+    OrvaneBindFramebuffer(GL_FRAMEBUFFER, 7);
+    EXPECT_EQ(api.GetFramebufferBinding(gl::kDrawFramebuffer), 7u);
+    EXPECT_EQ(api.GetFramebufferBinding(gl::kReadFramebuffer), 7u);
+    OrvaneBindFramebuffer(GL_READ_FRAMEBUFFER, 9);
+    EXPECT_EQ(api.GetFramebufferBinding(gl::kDrawFramebuffer), 7u);
+    EXPECT_EQ(api.GetFramebufferBinding(gl::kReadFramebuffer), 9u);
+    driver.ClearCalls();
+    OrvaneBindFramebuffer(GL_DRAW_FRAMEBUFFER, 7); // already bound: nothing reaches GL
+    EXPECT_EQ(driver.Count("glBindFramebuffer"), 0);
+    OrvaneBindFramebuffer(GL_DRAW_FRAMEBUFFER, 11);
+    EXPECT_TRUE(driver.Called("glBindFramebuffer(36009,11)"));
 }
 
 TEST_F(FramebufferFakeGLES, DestroyingTheActiveTargetFallsBackToTheBackBuffer)
