@@ -729,6 +729,15 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
 {
     if (!vertexDeclaration || drawRangeCount <= 0)
         return;
+    if (!m_State->activeProgram)
+    {
+        // Program 0 draws nothing on ES and is an error on core profiles: nothing is drawn.
+        static bool logged = false;
+        if (!logged)
+            WarningString("DrawBuffers: no shader program is set; nothing is drawn");
+        logged = true;
+        return;
+    }
     const VertexDeclarationGLES* declaration = static_cast<const VertexDeclarationGLES*>(vertexDeclaration);
     uint32_t vertexCount = 0;
     for (int i = 0; i < drawRangeCount; ++i)

@@ -195,6 +195,7 @@ TEST_F(GfxDeviceFakeGLES, RangesOfTwoBaseVerticesWithoutBaseVertexDrawsRebindThe
     ranges[1].indexCount = 10;
     ranges[1].baseVertex = 4;
     ranges[1].vertexCount = 8;
+    UseAnyProgram();
     driver.ClearCalls();
     device->ResetFrameStats();
     device->DrawBuffers(indices.get(), &stream, 1, ranges, 2, device->GetVertexDeclaration(layout), channels);

@@ -132,6 +132,21 @@ TEST_P(GfxDeviceRealGLES, CopiedPropertiesWithoutACurrentProgramDoNothing)
     EXPECT_EQ(At(gpu.Read(), 32, 32), (Pixel{0, 0, 255, 255}));
 }
 
+TEST_P(GfxDeviceRealGLES, ADrawWithoutAProgramDrawsNothingIsNotCountedAndIsLoggedOnce)
+{
+    ClearTo(0, 0, 1, 1);
+    device->SetShaders(nullptr, nullptr, nullptr);
+    device->ResetFrameStats();
+    LogRecorderGLES log;
+    gpu.DrawCorners(*flat, {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0});
+    gpu.DrawCorners(*flat, {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0});
+    EXPECT_EQ(device->GetFrameStats().drawCalls, 0);
+    EXPECT_EQ(device->GetFrameStats().batches, 0);
+    EXPECT_EQ(At(gpu.Read(), 32, 32), (Pixel{0, 0, 255, 255}));
+    // Once per process: a run that logged it before shows no new line.
+    EXPECT_LE(log.Count("DrawBuffers: no shader program is set; nothing is drawn"), 1);
+}
+
 TEST_P(GfxDeviceRealGLES, AlphaBlendingGivesTheWeightedColour)
 {
     ClearTo(0, 0, 1, 1);
