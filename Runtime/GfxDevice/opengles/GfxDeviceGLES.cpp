@@ -107,6 +107,7 @@ bool GfxDeviceGLES::Init(GfxDeviceLevelGL level)
     m_Api = std::make_unique<ApiGLES>();
     m_Context = std::make_unique<GfxContextGLES>();
     m_State->api = m_Api.get();
+    m_State->constantBuffers = m_ConstantBuffers.get();
     m_Api->Init(*m_Context, level);
     m_Level = level;
     m_Context->MakeCurrent(*m_Api, ContextGLES::GetDeviceContextHandle());

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/ApiGLESInternal.h"
+#include "Runtime/GfxDevice/opengles/ConstantBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -25,6 +26,7 @@ enum
 {
     kAttributeCount = 12,
     kMaxArraySize = 99,
+    kMaxBoundBlocks = 64, // the call layer's uniform-buffer binding points
     kNameLength = 1024,
 };
 
@@ -644,6 +646,24 @@ void GlslGpuProgramGLES::ApplyGpuProgramGLES(const GpuProgramParameters& params,
         return;
     const std::vector<GpuProgramParameters::ValueParameter>& vectors = params.GetVectorParams();
     const std::vector<GpuProgramParameters::ValueParameter>& matrices = params.GetMatrixParams();
+    // Block members are written into the device's copy of their block, which is bound at its
+    // binding point and uploaded before the next draw.
+    ConstantBuffersGLES* blocks = g_DeviceStateGLES ? g_DeviceStateGLES->constantBuffers : nullptr;
+    const std::vector<GpuProgramParameters::ConstantBuffer>& blockInfo = params.GetConstantBuffers();
+    int boundBlocks[kMaxBoundBlocks];
+    const int blockCount = std::min(static_cast<int>(blockInfo.size()), static_cast<int>(kMaxBoundBlocks));
+    for (int b = 0; b < blockCount; ++b)
+    {
+        const GpuProgramParameters::ConstantBuffer& info = blockInfo[static_cast<size_t>(b)];
+        boundBlocks[b] = blocks ? blocks->FindAndBindCB(Prismel::GetFastPropertyIndexByName(info.name.c_str()),
+                                                        info.bindIndex, info.size)
+                                : -1;
+    }
+    auto writeBlockMember = [&](int cbIndex, int offset, const float* values, int bytes)
+    {
+        if (blocks && cbIndex >= 0 && cbIndex < blockCount)
+            blocks->SetCBConstant(boundBlocks[cbIndex], offset, values, bytes);
+    };
     const unsigned char* at = buffer;
     for (;;)
     {
@@ -661,6 +681,12 @@ void GlslGpuProgramGLES::ApplyGpuProgramGLES(const GpuProgramParameters& params,
             if (matrix >= matrices.size())
                 continue;
             const GpuProgramParameters::ValueParameter& parameter = matrices[matrix];
+            if (parameter.cbIndex >= 0)
+            {
+                // Block layout: a 3x3 matrix takes three padded columns, the first 12 floats.
+                writeBlockMember(parameter.cbIndex, parameter.index, values, parameter.rowCount == 3 ? 48 : 64);
+                continue;
+            }
             if (parameter.rowCount == 3)
             {
                 const float m3[9] = {values[0], values[1], values[2], values[4], values[5],
@@ -676,7 +702,11 @@ void GlslGpuProgramGLES::ApplyGpuProgramGLES(const GpuProgramParameters& params,
         const GpuProgramParameters::ValueParameter& parameter = vectors[static_cast<size_t>(index)];
         // Members of uniform blocks live in their buffer; their index is an offset, not a location.
         if (parameter.cbIndex >= 0)
+        {
+            if (parameter.colCount > 0)
+                writeBlockMember(parameter.cbIndex, parameter.index, values, parameter.colCount * 4);
             continue;
+        }
         switch (parameter.colCount)
         {
         case 1:

@@ -147,6 +147,30 @@ TEST_P(GfxDeviceRealGLES, ADrawWithoutAProgramDrawsNothingIsNotCountedAndIsLogge
     EXPECT_LE(log.Count("DrawBuffers: no shader program is set; nothing is drawn"), 1);
 }
 
+TEST_P(GfxDeviceRealGLES, AColourFromAUniformBlockIsWrittenAndFollowsItsValue)
+{
+    const GfxDeviceLevelGL level = device->GetDeviceLevel();
+    if (level == kGfxLevelES2)
+        GTEST_SKIP() << "no uniform blocks at this level";
+    // The colour sits behind another member, so an offset taken for a location shows.
+    const std::string source =
+        std::string(IsGfxLevelCore(level) ? "#version 150\n" : "#version 300 es\n") +
+        "layout(std140) uniform Material { highp vec4 _Other; highp vec4 _Color; };\n"
+        "#ifdef VERTEX\nin vec4 _glesVertex;\n"
+        "void main() { gl_Position = vec4(_glesVertex.xyz, 1.0); }\n"
+        "#endif\n#ifdef FRAGMENT\nout highp vec4 color;\nvoid main() { color = _Color + _Other * 0.0; }\n#endif\n";
+    RealGfxDeviceGLES::Program& block = gpu.Build(source);
+    ASSERT_TRUE(block.program->IsSupported());
+    ASSERT_EQ(block.params.GetConstantBuffers().size(), 1u);
+    ClearTo(0, 0, 0, 1);
+    gpu.DrawRect(block, kRed, -1, -1, 0, 1);
+    gpu.DrawRect(block, kGreen, 0, -1, 1, 1);
+    const std::vector<Pixel> pixels = gpu.Read();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(At(pixels, 8, 32), (Pixel{255, 0, 0, 255})) << Text(At(pixels, 8, 32));
+    EXPECT_EQ(At(pixels, 56, 32), (Pixel{0, 255, 0, 255})) << Text(At(pixels, 56, 32));
+}
+
 TEST_P(GfxDeviceRealGLES, AlphaBlendingGivesTheWeightedColour)
 {
     ClearTo(0, 0, 1, 1);
