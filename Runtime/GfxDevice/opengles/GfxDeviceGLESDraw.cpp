@@ -609,7 +609,9 @@ void GfxDeviceGLES::UploadBuiltinMatrices(uint32_t dirty)
             return;
         if (data.cbKey == 0)
         {
-            m_Api->glUniformMatrix4fv(data.gpuIndex, 1, GL_FALSE, m.GetPtr());
+            // A program keeps its uniforms: an unchanged value is not sent again.
+            if (!m_State->activeProgram->BuiltinMatrixUnchanged(which, m.GetPtr()))
+                m_Api->glUniformMatrix4fv(data.gpuIndex, 1, GL_FALSE, m.GetPtr());
             return;
         }
         const int index = m_ConstantBuffers->FindAndBindCB(data.cbKey & 0xFFFF, -1, data.cbKey >> 16);

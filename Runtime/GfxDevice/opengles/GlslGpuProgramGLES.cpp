@@ -613,6 +613,20 @@ void GlslGpuProgramGLES::FillParams(uint32_t programName, GpuProgramParameters& 
 }
 
 // ---- Applying values ----
+
+bool GlslGpuProgramGLES::BuiltinMatrixUnchanged(int which, const float* values)
+{
+    if (which < 0 || which >= kBuiltinMatrices)
+        return false;
+    const uint32_t bit = 1u << which;
+    float* held = m_BuiltinMatrices[which];
+    if ((m_BuiltinMatricesHeld & bit) && std::memcmp(held, values, sizeof(m_BuiltinMatrices[which])) == 0)
+        return true;
+    std::memcpy(held, values, sizeof(m_BuiltinMatrices[which]));
+    m_BuiltinMatricesHeld |= bit;
+    return false;
+}
+
 namespace
 {
 // The buffer records after the textures: parameter index (-1 ends), then the buffer id.

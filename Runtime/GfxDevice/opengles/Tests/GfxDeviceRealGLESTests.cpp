@@ -6,6 +6,8 @@
 #include "Runtime/GfxDevice/opengles/Tests/LoadingThreadGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/LogRecorderGLES.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +36,15 @@ std::string Text(const Pixel& p)
 {
     return "(" + std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," +
            std::to_string(p[3]) + ")";
+}
+
+// Counts the matrix uploads that reach the driver.
+int g_MatrixUploads = 0;
+decltype(ApiGLES::glUniformMatrix4fv) g_RealUniformMatrix4fv = nullptr;
+void CountingUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose, const GLfloat* value)
+{
+    ++g_MatrixUploads;
+    g_RealUniformMatrix4fv(location, count, transpose, value);
 }
 
 class GfxDeviceRealGLES : public ::testing::TestWithParam<GfxDeviceLevelGL>
@@ -169,6 +180,53 @@ TEST_P(GfxDeviceRealGLES, AColourFromAUniformBlockIsWrittenAndFollowsItsValue)
     ASSERT_FALSE(pixels.empty());
     EXPECT_EQ(At(pixels, 8, 32), (Pixel{255, 0, 0, 255})) << Text(At(pixels, 8, 32));
     EXPECT_EQ(At(pixels, 56, 32), (Pixel{0, 255, 0, 255})) << Text(At(pixels, 56, 32));
+}
+
+TEST_P(GfxDeviceRealGLES, ABuiltInMatrixIsSentOnlyWhenItsValueChanges)
+{
+    const GfxDeviceLevelGL level = device->GetDeviceLevel();
+    std::string source;
+    if (level == kGfxLevelES2)
+        source = "#version 100\nuniform highp vec4 _Color;\nuniform highp mat4 glstate_matrix_mvp;\n"
+                 "#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+                 "void main() { gl_Position = glstate_matrix_mvp * vec4(_glesVertex.xyz, 1.0); }\n"
+                 "#endif\n#ifdef FRAGMENT\nvoid main() { gl_FragColor = _Color; }\n#endif\n";
+    else
+        source = std::string(IsGfxLevelCore(level) ? "#version 150\n" : "#version 300 es\n") +
+                 "uniform highp vec4 _Color;\nuniform highp mat4 glstate_matrix_mvp;\n"
+                 "#ifdef VERTEX\nin vec4 _glesVertex;\n"
+                 "void main() { gl_Position = glstate_matrix_mvp * vec4(_glesVertex.xyz, 1.0); }\n"
+                 "#endif\n#ifdef FRAGMENT\nout highp vec4 color;\nvoid main() { color = _Color; }\n#endif\n";
+    RealGfxDeviceGLES::Program& transformed = gpu.Build(source);
+    ASSERT_TRUE(transformed.program->IsSupported());
+    ApiGLES& api = device->GetApi();
+    g_RealUniformMatrix4fv = api.glUniformMatrix4fv;
+    api.glUniformMatrix4fv = &CountingUniformMatrix4fv;
+    g_MatrixUploads = 0;
+    device->SetWorldMatrix(Matrix4x4f::identity);
+    device->SetViewMatrix(Matrix4x4f::identity);
+    device->SetProjectionMatrix(Matrix4x4f::identity);
+    ClearTo(0, 0, 0, 1);
+    gpu.DrawRect(transformed, kGreen, -1, -1, 1, 1);
+    const int first = g_MatrixUploads;
+    gpu.DrawRect(transformed, kGreen, -1, -1, 1, 1); // the program applied again, same matrices
+    device->SetProjectionMatrix(Matrix4x4f::identity);
+    gpu.DrawRect(transformed, kGreen, -1, -1, 1, 1); // set again to the same value
+    const int unchanged = g_MatrixUploads - first;
+    ClearTo(0, 0, 0, 1);
+    Matrix4x4f half;
+    half.SetScale(Vector3f(0.5f, 0.5f, 1.0f));
+    device->SetProjectionMatrix(half);
+    gpu.DrawRect(transformed, kGreen, -1, -1, 1, 1);
+    const int changed = g_MatrixUploads - first - unchanged;
+    api.glUniformMatrix4fv = g_RealUniformMatrix4fv;
+    EXPECT_EQ(first, 1) << "the model-view-projection matrix, once";
+    EXPECT_EQ(unchanged, 0);
+    EXPECT_EQ(changed, 1);
+    const std::vector<Pixel> pixels = gpu.Read();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(At(pixels, 32, 32), (Pixel{0, 255, 0, 255})) << Text(At(pixels, 32, 32));
+    EXPECT_EQ(At(pixels, 4, 4), (Pixel{0, 0, 0, 255})) << "the new matrix halved the quad: " << Text(At(pixels, 4, 4));
 }
 
 TEST_P(GfxDeviceRealGLES, AlphaBlendingGivesTheWeightedColour)
