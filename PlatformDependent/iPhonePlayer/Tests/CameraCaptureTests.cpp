@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -233,6 +234,36 @@ TEST_F(CameraAuthorizationTest, ThreadedAnswersCompleteTheRequestAtTheNextFrame)
     EXPECT_TRUE(request->IsDone());
     EXPECT_EQ(GetAVCapturePermissionMultiple(3), 1);
     request->Release();
+}
+
+TEST_F(CameraAuthorizationTest, LateAndExtraAnswersRacingTheDeliveryTouchNoReleasedRequest)
+{
+    Pose("undetermined", "undetermined");
+    // Run under the sanitizers: an answer that used the request after the delivery let it go
+    // is a use after free (ASan) or a race (TSan).
+    for (int round = 0; round < 200; ++round)
+    {
+        AsyncOperation* request = RequestUserAuthorization(1);
+        ASSERT_NE(request, nullptr) << "round " << round;
+        std::atomic<bool> go{false};
+        auto answer = [&go]
+        {
+            while (!go.load())
+                std::this_thread::yield();
+            OrvaneReportAVCapturePermission();
+        };
+        std::thread first(answer), extra(answer);
+        go = true;
+        FireAVCaptureAuth(); // the main thread delivers while the answers arrive
+        first.join();
+        extra.join();
+        EXPECT_TRUE(request->IsDone());
+        request->Release();
+        // The prompt's own answer may still be on its way: a late one, for the next round's
+        // request or none. Then the kind is undetermined again.
+        CameraPermissions::ResetForTests();
+        iphone::ResetPlatformEventsForTests();
+    }
 }
 
 TEST_F(CameraAuthorizationTest, OneRequestIsPendingAtATime)
