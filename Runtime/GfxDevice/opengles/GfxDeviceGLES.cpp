@@ -20,6 +20,7 @@
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Misc/Plugins.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -58,6 +59,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     if (m_Inited)
     {
         ContextGLES::Acquire();
+        PluginsSetGraphicsDevice(nullptr, m_Renderer, kGfxDeviceEventShutdown);
         TransformFeedbackSkinning::CleanupTransformFeedbackShaders();
         gles::UninitializeBlitFramebuffer(*m_BlitQuad, *m_Api);
         gles::UninitializeBlitFramebuffer(*m_GrabQuad, *m_Api);
@@ -128,6 +130,7 @@ bool GfxDeviceGLES::Init(GfxDeviceLevelGL level)
     }
     m_Inited = true;
     const GraphicsCapsGLES& caps = GetGraphicsCaps().gles;
+    m_Api->debug.Log("OPENGL LOG: GfxDeviceGLES::Init - CreateMasterGraphicsContext\n");
     printf_console("OPENGL LOG: Creating OpenGL%s%d.%d graphics device\n", IsGfxLevelES(level) ? " ES " : " ",
                    caps.versionMajor, caps.versionMinor);
     gles::InitCommonState(*m_State);
@@ -136,6 +139,7 @@ bool GfxDeviceGLES::Init(GfxDeviceLevelGL level)
     InvalidateState();
     m_GlobalDepthBiasFactor = m_GlobalDepthBiasUnits = 0.0f;
     SetRenderTargets(m_DefaultColor, m_DefaultDepth);
+    PluginsSetGraphicsDevice(this, m_Renderer, kGfxDeviceEventInitialize);
     return true;
 }
 
@@ -163,6 +167,7 @@ void GfxDeviceGLES::EndFrame()
         m_ActiveDepth == m_DefaultDepth && m_Api->GetFramebufferBinding(gl::kDrawFramebuffer) == m_DefaultFramebuffer)
         InvalidateAttachments(nullptr, 0, true);
     GetBufferManagerGLES().AdvanceFrame();
+    m_FinishCalledThisFrame = false;
     m_InsideFrame = false;
 }
 
@@ -482,6 +487,15 @@ void GfxDeviceGLES::SetRenderTargets(RenderSurfaceBase* const* colors, int count
     // whether it tests stays as it was.
     const int32_t whole[4] = {0, 0, width, height};
     std::copy(whole, whole + 4, m_State->scissor);
+    if (GetGraphicsCaps().gles.targetDependentSRGBWrite)
+    {
+        // Linear: no colour surface asks for sRGB and colour 0 is not the back buffer.
+        bool linear = !(m_ActiveColor && m_ActiveColor->backBuffer);
+        for (int i = 0; i < m_ActiveColorCount; ++i)
+            linear = linear && !(m_ActiveColors[i] && (m_ActiveColors[i]->flags & kSurfaceSRGB));
+        m_State->targetIsLinear = linear ? 1 : 0;
+        ApplySRGBWrite();
+    }
 }
 
 bool GfxDeviceGLES::ActiveUsesRenderTextures() const

@@ -347,6 +347,8 @@ private:
     void InvalidateRequestedAttachments();
     // Whether reading the surface needs a resolve first.
     bool NeedMSAAResolve(const RenderSurfaceBase* source) const;
+    // Where the driver needs it, the frame's first upload to a texture waits for the GPU.
+    void AdrenoTextureUploadWorkaround(uint32_t texture);
     // The GL format (gl::TexFormat) the surface renders in.
     int SurfaceTexFormat(const RenderSurfaceBase* surface) const;
     // A single-sample texture surface the active colour target is resolved into; null when the
@@ -407,6 +409,7 @@ private:
     float m_GlobalDepthBiasUnits = 0.0f;
     bool m_UserBackfaceMode = false;
     GfxDeviceStatsGLES m_Stats;
+    bool m_FinishCalledThisFrame = false;
 };
 
 // The device for renderer 8, 11 or 17 on the shell's contexts, at the level of the renderer

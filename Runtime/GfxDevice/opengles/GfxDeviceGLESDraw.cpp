@@ -285,7 +285,9 @@ void GfxDeviceGLES::ApplySRGBWrite()
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (!caps.hasSRGBReadWrite)
         return;
-    const int32_t wanted = m_State->requestedSRGBWrite ? 1 : 0;
+    // Linear targets take no sRGB writes on drivers that tie them to the target.
+    const bool linearTarget = caps.gles.targetDependentSRGBWrite && m_State->targetIsLinear == 1;
+    const int32_t wanted = m_State->requestedSRGBWrite && !linearTarget ? 1 : 0;
     if (wanted != m_State->appliedSRGBWrite && caps.gles.hasFramebufferSRGBEnable)
     {
         if (wanted)
@@ -449,6 +451,14 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, TextureDimension dimensi
                           colorSpace == kTexColorSpaceSRGB ? gl::kTextureSrgbDecode : gl::kTextureSrgbSkipDecode);
 }
 
+void GfxDeviceGLES::AdrenoTextureUploadWorkaround(uint32_t texture)
+{
+    if (!GetGraphicsCaps().gles.useTextureUploadFinish || texture == 0 || m_FinishCalledThisFrame)
+        return;
+    m_Api->glFinish();
+    m_FinishCalledThisFrame = true;
+}
+
 bool GfxDeviceGLES::UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, int dataSize,
                                     int width, int height, TextureFormat format, int mipCount, uint32_t uploadFlags,
                                     TextureColorSpace colorSpace)
@@ -456,6 +466,7 @@ bool GfxDeviceGLES::UploadTexture2D(TextureID texture, TextureDimension dimensio
     GLESTexture* record = gles::QueryOrCreateTexture(texture, dimension);
     if (!record || dataSize < 0)
         return false;
+    AdrenoTextureUploadWorkaround(record->texture);
     gles::MarkMemoryBarrierPending(*m_State, record->writeStamp, gl::kBarrierTextureUpdate);
     return gles::UploadTexture(*m_Api, record->texture, dimension, format, data, static_cast<size_t>(dataSize), 0,
                                width, height, 0, mipCount, uploadFlags, colorSpace, 0) != 0;
@@ -468,6 +479,7 @@ bool GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, in
     GLESTexture* record = gles::QueryOrCreateTexture(texture, kTexDimCUBE);
     if (!record || dataSize < 0 || faceDataSize < 0)
         return false;
+    AdrenoTextureUploadWorkaround(record->texture);
     gles::MarkMemoryBarrierPending(*m_State, record->writeStamp, gl::kBarrierTextureUpdate);
     return gles::UploadTexture(*m_Api, record->texture, kTexDimCUBE, format, data, static_cast<size_t>(dataSize),
                                static_cast<size_t>(faceDataSize), size, size, 0, mipCount, uploadFlags, colorSpace,
@@ -480,6 +492,7 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
     GLESTexture* record = gles::QueryOrCreateTexture(texture, kTexDim2D);
     if (!record || dataSize < 0)
         return;
+    AdrenoTextureUploadWorkaround(record->texture);
     gles::MarkMemoryBarrierPending(*m_State, record->writeStamp, gl::kBarrierTextureUpdate);
     gles::UploadTexture2DSubData(*m_Api, record->texture, format, data, static_cast<size_t>(dataSize), mipLevel, x, y,
                                  width, height, static_cast<TextureColorSpace>(colorSpace));

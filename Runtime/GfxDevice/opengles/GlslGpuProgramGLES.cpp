@@ -148,7 +148,13 @@ void FindProgramStart(const std::string& text, std::string* head, std::string* b
 
 bool ClearShaderCacheGLES()
 {
-    return false;
+    // Only a set cache path would be cleared.
+    return GetShaderCachePathGLES()[0] != '\0';
+}
+
+const char* GetShaderCachePathGLES()
+{
+    return "";
 }
 
 // ---- Built-in name remapping ----

@@ -67,3 +67,5 @@ const char* GetGLSLPropertyNameRemapGLES(const char* name);
 void FindProgramStart(const std::string& text, std::string* head, std::string* body);
 // Always false: linked programs are never cached on disk here, so no cache path is set.
 bool ClearShaderCacheGLES();
+// The folder linked programs would be cached in: empty, as none is set.
+const char* GetShaderCachePathGLES();

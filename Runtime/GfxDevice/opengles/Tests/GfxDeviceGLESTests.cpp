@@ -20,7 +20,9 @@
 #include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Interfaces/Testing/RecordingModules.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Misc/Plugins.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,64 @@ TEST_F(GfxDeviceFakeGLES, EqualBlendDescriptionsShareOneStateAndASecondSetCallsN
     driver.ClearCalls();
     device->SetBlendState(a);
     EXPECT_TRUE(driver.calls.empty());
+}
+
+std::vector<int> s_DeviceEvents;
+void RecordDeviceEvent(int event)
+{
+    s_DeviceEvents.push_back(event);
+}
+
+TEST_F(GfxDeviceFakeGLES, PlugInsHearOfTheDeviceAfterItsInitialisationAndBeforeItGoes)
+{
+    s_DeviceEvents.clear();
+    GlobalCallbacks::Get().gfxDeviceEvent.Register(&RecordDeviceEvent);
+    Start();
+    EXPECT_EQ(s_DeviceEvents, std::vector<int>{kGfxDeviceEventInitialize});
+    EXPECT_EQ(s_OrvaneGraphicsRenderer, static_cast<int>(kGfxRendererOpenGLES3x));
+    SetRealGfxDevice(nullptr);
+    device.reset();
+    EXPECT_EQ(s_DeviceEvents, (std::vector<int>{kGfxDeviceEventInitialize, kGfxDeviceEventShutdown}));
+    GlobalCallbacks::Get().gfxDeviceEvent.Unregister(&RecordDeviceEvent);
+}
+
+TEST_F(GfxDeviceFakeGLES, WithAnUnreliableZeroColourMaskTheNoColourStateBlendsToTheUnchangedTarget)
+{
+    Start();
+    g_GraphicsCapsGLES->buggyZeroColorMask = true;
+    gles::InitCommonState(device->GetState());
+    driver.ClearCalls();
+    device->SetBlendState(device->GetState().noColorWriteBlendState);
+    EXPECT_FALSE(driver.Called("glColorMask(0,0,0,0)")) << "every channel stays written";
+    EXPECT_TRUE(driver.Called("glBlendFuncSeparate(0,1,0,1)"));
+    g_GraphicsCapsGLES->buggyZeroColorMask = false;
+    gles::InitCommonState(device->GetState());
+    driver.ClearCalls();
+    device->SetBlendState(device->GetState().noColorWriteBlendState);
+    EXPECT_TRUE(driver.Called("glColorMask(0,0,0,0)"));
+}
+
+TEST_F(GfxDeviceFakeGLES, WithTheUploadWorkaroundAFramesFirstTextureUploadWaitsForTheGPU)
+{
+    Start();
+    const std::vector<uint8_t> texels(16, 0);
+    auto upload = [&](uint32_t id)
+    {
+        device->UploadTexture2D(TextureID(id), kTexDim2D, texels.data(), static_cast<int>(texels.size()), 2, 2,
+                                kTexFormatRGBA32, 1, 0, kTexColorSpaceLinear);
+    };
+    upload(71); // without the workaround: no wait
+    EXPECT_EQ(driver.Count("glFinish"), 0);
+    g_GraphicsCapsGLES->useTextureUploadFinish = true;
+    upload(72);
+    upload(73);
+    EXPECT_EQ(driver.Count("glFinish"), 1) << "once a frame";
+    device->EndFrame();
+    upload(72);
+    EXPECT_EQ(driver.Count("glFinish"), 2);
+    g_GraphicsCapsGLES->useTextureUploadFinish = false;
+    for (uint32_t id : {71u, 72u, 73u})
+        device->DeleteTexture(TextureID(id));
 }
 
 TEST_F(GfxDeviceFakeGLES, AStencilChangeSendsTheWriteMaskOnce)
@@ -488,6 +548,29 @@ TEST_F(FramebufferFakeGLES, TheShellsFramebufferBindingsGoThroughTheCallLayer)
     EXPECT_EQ(driver.Count("glBindFramebuffer"), 0);
     OrvaneBindFramebuffer(GL_DRAW_FRAMEBUFFER, 11);
     EXPECT_TRUE(driver.Called("glBindFramebuffer(36009,11)"));
+}
+
+TEST_F(FramebufferFakeGLES, TargetDependentSRGBWritesSkipLinearTargets)
+{
+    Start();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasSRGBReadWrite = true;
+    caps.gles.hasFramebufferSRGBEnable = true;
+    caps.gles.targetDependentSRGBWrite = true;
+    RenderSurfaceBase* linear = Color(93);
+    RenderSurfaceBase* srgb = Color(94, kSurfaceSRGB);
+    device->SetRenderTargets(linear, nullptr);
+    device->SetSRGBWrite(true);
+    EXPECT_FALSE(device->GetApi().IsEnabled(gl::kFramebufferSRGB)) << "a linear target";
+    device->SetRenderTargets(srgb, nullptr);
+    EXPECT_TRUE(device->GetApi().IsEnabled(gl::kFramebufferSRGB));
+    device->SetRenderTargets(linear, nullptr);
+    EXPECT_FALSE(device->GetApi().IsEnabled(gl::kFramebufferSRGB));
+    caps.gles.targetDependentSRGBWrite = false;
+    device->SetRenderTargets(srgb, nullptr);
+    device->SetRenderTargets(linear, nullptr);
+    device->SetSRGBWrite(true);
+    EXPECT_TRUE(device->GetApi().IsEnabled(gl::kFramebufferSRGB)) << "without the flag the request alone counts";
 }
 
 TEST_F(FramebufferFakeGLES, DestroyingTheActiveTargetFallsBackToTheBackBuffer)
