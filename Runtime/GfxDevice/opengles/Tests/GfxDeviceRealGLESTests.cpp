@@ -682,6 +682,7 @@ protected:
         if (!gpu.Start(GetParam(), true))
             GTEST_SKIP() << "no shared contexts of level " << GetParam();
     }
+    void TearDown() override { EXPECT_EQ(gpu.DrainGLErrors(), 0u) << "GL errors were raised during the test"; }
     RealGfxDeviceGLES gpu;
 };
 
