@@ -186,7 +186,7 @@ protected:
     std::filesystem::path folder;
 };
 
-TEST_F(CameraFolderSession, ImagesBeyondTheByteCapAreDecodedAgainInTurnAndTheHeldBytesStayUnderIt)
+TEST_F(CameraFolderSession, ConcurrentFramesBeyondTheByteCapAreDecodedAgainAndTheHeldBytesStayUnderIt)
 {
     struct Case
     {

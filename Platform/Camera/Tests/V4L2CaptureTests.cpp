@@ -291,7 +291,7 @@ TEST_F(V4L2FakeTest, AStreamDeliversFramesAtTheDriversSizeConvertedToBGRAAndLets
     EXPECT_FALSE(stream.Read(dropped, 0)) << "a closed stream reads nothing";
 }
 
-TEST_F(V4L2FakeTest, TheDeviceListOffersTheNodeAndItsSessionDeliversFramesOnTheMainLoop)
+TEST_F(V4L2FakeTest, ConcurrentFramesOfTheListedNodeReachTheMainLoop)
 {
     RunLoop::ResetMainForTests();
     CameraConfig config;

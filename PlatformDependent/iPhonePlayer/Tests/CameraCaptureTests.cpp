@@ -236,7 +236,7 @@ TEST_F(CameraAuthorizationTest, ThreadedAnswersCompleteTheRequestAtTheNextFrame)
     request->Release();
 }
 
-TEST_F(CameraAuthorizationTest, LateAndExtraAnswersRacingTheDeliveryTouchNoReleasedRequest)
+TEST_F(CameraAuthorizationTest, ThreadedLateAndExtraAnswersRacingTheDeliveryTouchNoReleasedRequest)
 {
     Pose("undetermined", "undetermined");
     // Run under the sanitizers: an answer that used the request after the delivery let it go
