@@ -6,6 +6,7 @@
 #include "Platform/Application/Screen.h"
 #include "Platform/GLES/GlesContext.h"
 #include "Platform/GLES/GlesLayer.h"
+#include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Math/Color.h"
@@ -135,6 +136,27 @@ TEST_F(ShellTest, ASecondaryDisplaysSizeRequestWaitsForItsNextPresent)
     EXPECT_EQ(display->Surface()->targetWidth, 160u);
     EXPECT_EQ(display->RequestedRenderingSize().width, 160.0f);
     EXPECT_FALSE(display->NeedsRecreateSurface());
+}
+
+TEST_F(ShellTest, DisplayRecordsCarryEachConnectedScreensRenderingSize)
+{
+    LaunchAndStart();
+    Screen* secondary = Screen::Connect({320, 240}, 1);
+    OrvaneDisplayDevice* record = OrvaneDisplayManager_GetDisplayDeviceAt(1);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->renderingWidth, 320);
+    EXPECT_EQ(record->renderingHeight, 240);
+    OrvaneDisplayDevice* main = OrvaneDisplayManager_GetDisplayDeviceAt(0);
+    ASSERT_NE(main, nullptr);
+    EXPECT_NE(main, record);
+    int w = 0, h = 0;
+    OrvaneDisplayManager_DisplayRenderingResolution(&Screen::Main(), &w, &h);
+    EXPECT_EQ(main->renderingWidth, w);
+    EXPECT_EQ(main->renderingHeight, h);
+    EXPECT_EQ(OrvaneDisplayManager_GetDisplayDeviceAt(2), nullptr) << "beyond the connected screens";
+    EXPECT_EQ(OrvaneDisplayManager_GetDisplayDeviceAt(8), nullptr) << "beyond the eight records";
+    Screen::Disconnect(secondary);
+    EXPECT_EQ(OrvaneDisplayManager_GetDisplayDeviceAt(1), nullptr);
 }
 
 TEST_F(ShellTest, ScreensConnectingAndDisconnectingRebuildTheDisplayList)

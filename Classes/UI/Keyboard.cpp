@@ -5,6 +5,7 @@
 #include "Platform/Application/TextInput.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneTouches.h"
+#include "Runtime/Utilities/UTF8.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,50 +16,23 @@ namespace
 {
 // ---- Text ----
 
-// The text as the system's strings hold it, surrogate pairs included (the engine's own
-// conversion keeps to the basic plane). A malformed byte reads as U+FFFD.
+// The text as the system's strings hold it, surrogate pairs included. A malformed or cut-off
+// byte reads as U+FFFD and the conversion goes on after it.
 std::vector<uint16_t> ToUTF16(const std::string& utf8)
 {
-    std::vector<uint16_t> units;
-    units.reserve(utf8.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
-    const size_t n = utf8.size();
-    for (size_t i = 0; i < n;)
+    std::vector<uint16_t> units(utf8.size() * 2);
+    const auto* source = reinterpret_cast<const UTF8*>(utf8.data());
+    const UTF8* const end = source + utf8.size();
+    UTF16* target = units.data();
+    UTF16* const targetEnd = target + units.size();
+    while (source < end)
     {
-        const unsigned char lead = s[i];
-        const int trailing = lead < 0x80           ? 0
-                             : (lead >> 5) == 0x6  ? 1
-                             : (lead >> 4) == 0xE  ? 2
-                             : (lead >> 3) == 0x1E ? 3
-                                                   : -1;
-        char32_t cp = 0xFFFD;
-        size_t used = 1;
-        if (trailing >= 0 && i + trailing < n)
-        {
-            char32_t value = trailing == 0 ? lead : (lead & (0x3F >> trailing));
-            bool ok = true;
-            for (int k = 1; k <= trailing; ++k)
-            {
-                ok = ok && (s[i + k] & 0xC0) == 0x80;
-                value = (value << 6) | (s[i + k] & 0x3F);
-            }
-            if (ok && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF))
-            {
-                cp = value;
-                used = static_cast<size_t>(trailing) + 1;
-            }
-        }
-        i += used;
-        if (cp >= 0x10000)
-        {
-            units.push_back(static_cast<uint16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-            units.push_back(static_cast<uint16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-        }
-        else
-        {
-            units.push_back(static_cast<uint16_t>(cp));
-        }
+        if (ConvertUTF8toUTF16(&source, end, &target, targetEnd, lenientSurrogatePairs) == conversionOK)
+            break;
+        *target++ = 0xFFFD;
+        ++source;
     }
+    units.resize(static_cast<size_t>(target - units.data()));
     return units;
 }
 

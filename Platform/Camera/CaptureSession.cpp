@@ -39,9 +39,37 @@ bool FirstLoadOf(const std::string& folder)
     return s_Loaded.insert(folder).second;
 }
 
-// The folder's PNG and JPEG files in name order, decoded; the others are skipped, with a line
-// on the folder's first load. Returns whether it was the first.
-bool LoadFolder(const std::string& folder, std::vector<CaptureFrameRef>& images, std::vector<std::string>& skipped)
+size_t s_FolderImageBytesCap = CaptureSession::kDefaultFolderImageBytesCap;
+
+// The file decoded, or null with the reason.
+std::shared_ptr<CaptureFrame> DecodeFile(const std::filesystem::path& file, std::string& why)
+{
+    std::error_code sizeError;
+    const uintmax_t size = std::filesystem::file_size(file, sizeError);
+    if (sizeError || size > kMaxImageFileSize)
+    {
+        why = "unreadable or larger than 64 MiB";
+        return nullptr;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+    {
+        why = "unreadable";
+        return nullptr;
+    }
+    auto frame = std::make_shared<CaptureFrame>();
+    if (!ImageDecode::DecodeToBGRA(bytes.data(), bytes.size(), *frame, why))
+        return nullptr;
+    return frame;
+}
+
+// The folder's PNG and JPEG files in name order, each decoded once to know it is an image;
+// the others are skipped, with a line on the folder's first load. Frames are held while the
+// cap allows. Returns whether it was the first load.
+template<typename Image, typename HoldFrame>
+bool LoadFolder(const std::string& folder, std::vector<Image>& images, std::vector<std::string>& skipped,
+                HoldFrame hold)
 {
     const bool report = FirstLoadOf(folder);
     std::error_code error;
@@ -61,29 +89,15 @@ bool LoadFolder(const std::string& folder, std::vector<CaptureFrameRef>& images,
     }
     for (const std::filesystem::path& file : files)
     {
-        const std::string name = file.filename().string();
-        std::error_code sizeError;
-        const uintmax_t size = std::filesystem::file_size(file, sizeError);
-        if (sizeError || size > kMaxImageFileSize)
-        {
-            skipped.push_back(name + ": unreadable or larger than 64 MiB");
-            continue;
-        }
-        std::ifstream in(file, std::ios::binary);
-        std::vector<uint8_t> bytes(static_cast<size_t>(size));
-        if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-        {
-            skipped.push_back(name + ": unreadable");
-            continue;
-        }
-        auto frame = std::make_shared<CaptureFrame>();
         std::string why;
-        if (!ImageDecode::DecodeToBGRA(bytes.data(), bytes.size(), *frame, why))
+        std::shared_ptr<CaptureFrame> frame = DecodeFile(file, why);
+        if (!frame)
         {
-            skipped.push_back(name + ": " + why);
+            skipped.push_back(file.filename().string() + ": " + why);
             continue;
         }
-        images.push_back(std::move(frame));
+        images.push_back(Image{file.string(), nullptr});
+        hold(images.size() - 1, std::move(frame));
     }
     if (report)
         for (const std::string& line : skipped)
@@ -97,7 +111,9 @@ std::unique_ptr<CaptureSession> CaptureSession::Create(const CaptureDeviceInfo& 
     std::unique_ptr<CaptureSession> session(new CaptureSession(device));
     if (device.kind == CaptureDeviceKind::kImageFolder)
     {
-        const bool report = LoadFolder(device.path, session->m_Images, session->m_Skipped);
+        CaptureSession* s = session.get();
+        const bool report = LoadFolder(device.path, s->m_Images, s->m_Skipped,
+                                       [s](size_t index, CaptureFrameRef frame) { s->Hold(index, std::move(frame)); });
         if (session->m_Images.empty())
         {
             if (report)
@@ -115,6 +131,50 @@ std::unique_ptr<CaptureSession> CaptureSession::Create(const CaptureDeviceInfo& 
 CaptureSession::CaptureSession(const CaptureDeviceInfo& device) : m_Device(device)
 {
     SetPreset(0, 0);
+}
+
+void CaptureSession::SetFolderImageBytesCapForTests(size_t bytes)
+{
+    s_FolderImageBytesCap = bytes ? bytes : kDefaultFolderImageBytesCap;
+}
+
+void CaptureSession::Hold(size_t index, CaptureFrameRef frame)
+{
+    const size_t bytes = frame->pixels.size();
+    if (bytes > s_FolderImageBytesCap)
+        return;
+    // Others go first, in turn, until this one fits.
+    for (size_t tries = 0; m_HeldImageBytes + bytes > s_FolderImageBytesCap && tries < m_Images.size(); ++tries)
+    {
+        FolderImage& other = m_Images[m_NextRelease];
+        m_NextRelease = (m_NextRelease + 1) % m_Images.size();
+        if (&other == &m_Images[index] || !other.frame)
+            continue;
+        m_HeldImageBytes -= other.frame->pixels.size();
+        other.frame.reset();
+    }
+    if (m_HeldImageBytes + bytes > s_FolderImageBytesCap)
+        return;
+    m_HeldImageBytes += bytes;
+    m_Images[index].frame = std::move(frame);
+}
+
+CaptureFrameRef CaptureSession::FolderFrame(size_t index)
+{
+    FolderImage& image = m_Images[index];
+    if (image.frame)
+        return image.frame;
+    std::string why;
+    std::shared_ptr<CaptureFrame> decoded = DecodeFile(image.path, why);
+    if (!decoded)
+    {
+        std::fprintf(stderr, "Camera folder %s: %s: %s (skipped)\n", m_Device.path.c_str(), image.path.c_str(),
+                     why.c_str());
+        return nullptr;
+    }
+    CaptureFrameRef frame = std::move(decoded);
+    Hold(index, frame);
+    return frame;
 }
 
 CaptureSession::~CaptureSession()
@@ -252,7 +312,9 @@ void CaptureSession::Produce()
                 break;
             if (m_Device.kind == CaptureDeviceKind::kImageFolder)
             {
-                frame = m_Images[index % m_Images.size()]; // shared, never written again
+                frame = FolderFrame(index % m_Images.size()); // shared, never written again
+                if (!frame)
+                    continue;
             }
             else
             {

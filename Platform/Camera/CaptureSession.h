@@ -48,11 +48,21 @@ public:
 
     // Why the image folder's files were skipped ("name: reason").
     const std::vector<std::string>& SkippedImages() const { return m_Skipped; }
+    // The decoded pixel bytes the image folder's frames hold now: at most the cap, beyond which
+    // images are decoded again as their turn comes.
+    size_t HeldImageBytes() const { return m_HeldImageBytes.load(); }
+    static constexpr size_t kDefaultFolderImageBytesCap = 256u * 1024 * 1024;
+    // Tests only: the cap (the default again with 0).
+    static void SetFolderImageBytesCapForTests(size_t bytes);
 
 private:
     explicit CaptureSession(const CaptureDeviceInfo& device);
     void Produce();
     void MakePatternFrame(uint64_t index, CaptureFrame& frame) const;
+    // The folder image's frame: the held one, or decoded now (and held while the cap allows,
+    // letting go of others first). Null when the file no longer decodes. Producer thread.
+    CaptureFrameRef FolderFrame(size_t index);
+    void Hold(size_t index, CaptureFrameRef frame);
 
     struct Delivery
     {
@@ -64,7 +74,15 @@ private:
     CaptureSize m_Size;
     double m_MinFrameDuration = 0;
     FrameHandler m_Handler;
-    std::vector<CaptureFrameRef> m_Images;
+    // The folder's images in name order; a frame is held for some of them.
+    struct FolderImage
+    {
+        std::string path;
+        CaptureFrameRef frame;
+    };
+    std::vector<FolderImage> m_Images;
+    std::atomic<size_t> m_HeldImageBytes{0};
+    size_t m_NextRelease = 0; // where letting go of held frames goes on
     std::vector<std::string> m_Skipped;
     std::thread m_Thread;
     std::atomic<bool> m_Stop{false};

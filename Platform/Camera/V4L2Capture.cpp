@@ -15,12 +15,30 @@
 
 namespace
 {
+const V4L2System kRealSystem = {
+    [](const char* path, int flags) { return ::open(path, flags); },
+    [](int fd) { return ::close(fd); },
+    [](int fd, unsigned long request, void* arg) { return ::ioctl(fd, request, arg); },
+    [](size_t length, int fd, long offset) -> void*
+    {
+        void* start = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
+        return start == MAP_FAILED ? nullptr : start;
+    },
+    [](void* start, size_t length) { return ::munmap(start, length); },
+    [](int fd, int timeoutMs)
+    {
+        pollfd pfd = {fd, POLLIN, 0};
+        return ::poll(&pfd, 1, timeoutMs);
+    },
+};
+const V4L2System* s_System = &kRealSystem;
+
 // Interrupted calls are retried: a signal (the app's Ctrl-Z) must not end a stream.
 int Xioctl(int fd, unsigned long request, void* arg)
 {
     int result;
     do
-        result = ::ioctl(fd, request, arg);
+        result = s_System->ioctl(fd, request, arg);
     while (result == -1 && errno == EINTR);
     return result;
 }
@@ -83,9 +101,19 @@ std::vector<FrameRateRange> Rates(int fd, unsigned format, unsigned width, unsig
 
 namespace V4L2Capture
 {
+const V4L2System& System()
+{
+    return *s_System;
+}
+
+void SetSystemForTests(const V4L2System* system)
+{
+    s_System = system ? system : &kRealSystem;
+}
+
 bool Probe(const std::string& path, CaptureDeviceInfo& info)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const int fd = s_System->open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     v4l2_capability caps;
@@ -118,7 +146,7 @@ bool Probe(const std::string& path, CaptureDeviceInfo& info)
             info.frameRateRanges.push_back(Rates(fd, format, size.discrete.width, size.discrete.height));
         }
     }
-    ::close(fd);
+    s_System->close(fd);
     return format != 0 && !info.sizes.empty();
 }
 } // namespace V4L2Capture
@@ -137,7 +165,7 @@ bool V4L2Stream::Open(const std::string& path, int width, int height, double fps
         Close();
         return false;
     };
-    m_Fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    m_Fd = s_System->open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (m_Fd < 0)
         return fail("cannot open");
     v4l2_format fmt;
@@ -184,8 +212,8 @@ bool V4L2Stream::Open(const std::string& path, int width, int height, double fps
         buffer.index = i;
         if (Xioctl(m_Fd, VIDIOC_QUERYBUF, &buffer) != 0)
             return fail("cannot query a buffer");
-        void* start = ::mmap(nullptr, buffer.length, PROT_READ | PROT_WRITE, MAP_SHARED, m_Fd, buffer.m.offset);
-        if (start == MAP_FAILED)
+        void* start = s_System->mmap(buffer.length, m_Fd, static_cast<long>(buffer.m.offset));
+        if (!start)
             return fail("cannot map a buffer");
         m_Buffers[i] = {start, buffer.length};
         if (Xioctl(m_Fd, VIDIOC_QBUF, &buffer) != 0)
@@ -202,8 +230,7 @@ bool V4L2Stream::Read(CaptureFrame& out, int timeoutMs)
 {
     if (m_Fd < 0)
         return false;
-    pollfd pfd = {m_Fd, POLLIN, 0};
-    if (::poll(&pfd, 1, timeoutMs) <= 0)
+    if (s_System->poll(m_Fd, timeoutMs) <= 0)
         return false;
     v4l2_buffer buffer;
     std::memset(&buffer, 0, sizeof(buffer));
@@ -254,10 +281,10 @@ void V4L2Stream::Close()
     }
     for (unsigned i = 0; i < m_BufferCount; ++i)
         if (m_Buffers[i].start)
-            ::munmap(m_Buffers[i].start, m_Buffers[i].length);
+            s_System->munmap(m_Buffers[i].start, m_Buffers[i].length);
     for (Buffer& buffer : m_Buffers)
         buffer = Buffer();
     m_BufferCount = 0;
-    ::close(m_Fd);
+    s_System->close(m_Fd);
     m_Fd = -1;
 }

@@ -4,10 +4,28 @@
 #include "Platform/Camera/CameraDevices.h"
 #include "Platform/Camera/CaptureFrame.h"
 
+#include <cstddef>
 #include <string>
+
+// The system calls the capture makes. Tests put a fake device behind them; everything else
+// uses the real ones.
+struct V4L2System
+{
+    int (*open)(const char* path, int flags);
+    int (*close)(int fd);
+    int (*ioctl)(int fd, unsigned long request, void* arg);
+    void* (*mmap)(size_t length, int fd, long offset); // shared, read and write; null on failure
+    int (*munmap)(void* start, size_t length);
+    // Above 0 when the descriptor is readable within the time, 0 on a timeout, below 0 on errors.
+    int (*poll)(int fd, int timeoutMs);
+};
 
 namespace V4L2Capture
 {
+const V4L2System& System();
+// Tests only: null puts the real calls back.
+void SetSystemForTests(const V4L2System* system);
+
 // Fills the device's name, sizes and rates; false when the node is no video capture device
 // with a format we convert.
 bool Probe(const std::string& path, CaptureDeviceInfo& info);

@@ -4,13 +4,24 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneNativeEvents.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <mutex>
+
 namespace
 {
-// Main thread writes both; answer threads read the pending operation, which stays alive
-// (its own reference) until the main thread delivers it. Atomic, as the answer threads read
-// the pointer while the main thread may start the next request.
-std::atomic<AVCaptureAuthOperation*> _CurOperation{nullptr};
+// The pending operation, alive (its own reference) while it is set. Answer threads use it
+// only under the lock, and the main thread takes it away under the same lock before it lets
+// the operation go: a late or extra answer then finds no operation rather than a freed one.
+std::mutex s_OperationLock;
+AVCaptureAuthOperation* _CurOperation = nullptr;
 bool _CurOperationDone = false;
+
+AVCaptureAuthOperation* TakePendingOperation()
+{
+    const std::lock_guard<std::mutex> lock(s_OperationLock);
+    AVCaptureAuthOperation* operation = _CurOperation;
+    _CurOperation = nullptr;
+    return operation;
+}
 } // namespace
 
 bool AVCaptureAuthOperation::IsDone()
@@ -47,10 +58,13 @@ void OrvaneRequestAVCapturePermissionMultiple(int flags)
 
 AsyncOperation* RequestUserAuthorization(int flags)
 {
-    if (_CurOperation.load())
     {
-        ErrorString("A RequestUserAuthorization is already pending.");
-        return nullptr;
+        const std::lock_guard<std::mutex> lock(s_OperationLock);
+        if (_CurOperation)
+        {
+            ErrorString("A RequestUserAuthorization is already pending.");
+            return nullptr;
+        }
     }
     if (GetAVCapturePermissionMultiple(flags) != 0)
         return new AVCaptureAuthDoneOperation();
@@ -58,35 +72,42 @@ AsyncOperation* RequestUserAuthorization(int flags)
     operation->Retain(); // the pending reference
     operation->outstanding = ((flags & 1) ? 1 : 0) + ((flags & 2) ? 1 : 0);
     _CurOperationDone = false;
-    _CurOperation = operation;
+    {
+        const std::lock_guard<std::mutex> lock(s_OperationLock);
+        _CurOperation = operation;
+    }
     OrvaneRequestAVCapturePermissionMultiple(flags);
     return operation;
 }
 
 void OrvaneReportAVCapturePermission()
 {
-    AVCaptureAuthOperation* operation = _CurOperation.load();
-    if (!operation)
-        return;
-    if (operation->outstanding.fetch_sub(1) == 1)
+    bool last = false;
+    {
+        const std::lock_guard<std::mutex> lock(s_OperationLock);
+        if (!_CurOperation)
+            return;
+        // An extra answer goes below zero and fires nothing.
+        last = _CurOperation->outstanding.fetch_sub(1) == 1;
+    }
+    if (last)
         iphone::ShouldFireAVCaptureAuth();
 }
 
 void FireAVCaptureAuth()
 {
-    AVCaptureAuthOperation* operation = _CurOperation.load();
+    AVCaptureAuthOperation* operation = TakePendingOperation();
     if (!operation)
         return;
     _CurOperationDone = true;
     operation->delivered = true;
     operation->InvokeCoroutine();
-    _CurOperation = nullptr;
     operation->Release();
 }
 
 void ResetAVCaptureAuthorizationForTests()
 {
-    if (AVCaptureAuthOperation* operation = _CurOperation.exchange(nullptr))
+    if (AVCaptureAuthOperation* operation = TakePendingOperation())
         operation->Release();
     _CurOperationDone = false;
 }

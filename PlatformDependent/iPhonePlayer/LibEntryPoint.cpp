@@ -299,6 +299,23 @@ bool OrvaneDisplayManager_DisplayActive(int index)
     return index == 0;
 }
 
+namespace
+{
+OrvaneDisplayDevice s_DisplayDevices[8];
+} // namespace
+
+OrvaneDisplayDevice* OrvaneDisplayManager_GetDisplayDeviceAt(unsigned index)
+{
+    if (index > 7)
+        return nullptr;
+    const std::vector<Screen*> screens = Screen::Screens();
+    if (index >= screens.size() || !screens[index])
+        return nullptr;
+    OrvaneDisplayDevice& record = s_DisplayDevices[index];
+    OrvaneDisplayManager_DisplayRenderingResolution(screens[index], &record.renderingWidth, &record.renderingHeight);
+    return &record;
+}
+
 void OrvaneUpdateDisplayList()
 {
     iphone::ShouldFireDisplaysUpdated();

@@ -69,6 +69,15 @@ int OrvaneDisplayManager_ActivateDisplay(int index, int width, int height);
 int OrvaneDisplayManager_SetDisplayParam(int index, int param, int value);
 int OrvaneDisplayManager_RelativeMouseAt(float x, float y, int* rx, int* ry);
 bool OrvaneDisplayManager_DisplayActive(int index);
+// The engine's record of one display; only its rendering size is kept here.
+struct OrvaneDisplayDevice
+{
+    int renderingWidth = 0;
+    int renderingHeight = 0;
+};
+// Record `index` (0-7) filled with that screen's rendering size; null for an index beyond
+// the connected screens or a screen that is gone.
+OrvaneDisplayDevice* OrvaneDisplayManager_GetDisplayDeviceAt(unsigned index);
 // Scripts hear of the displays in the next frame, then get the list of available screens.
 void OrvaneUpdateDisplayList();
 
@@ -81,6 +90,9 @@ RenderSurfaceBase* OrvaneCreateExternalSurfaceGLES(RenderSurfaceBase* surface, b
 RenderSurfaceBase* OrvaneCreateDummySurface(RenderSurfaceBase* surface, bool isColor, const RenderSurfaceDesc& desc);
 void OrvaneDestroyExternalSurface(RenderSurfaceBase* surface);
 void OrvaneRegisterFBO(RenderSurfaceBase* color, RenderSurfaceBase* depth, unsigned framebuffer);
+// Binds a framebuffer of the shell's through the device's call layer, which then knows it is
+// bound: GL_READ_FRAMEBUFFER, GL_DRAW_FRAMEBUFFER, or GL_FRAMEBUFFER for both.
+void OrvaneBindFramebuffer(unsigned target, unsigned framebuffer);
 // The shell bound framebuffers of its own: the device forgets what it believed was bound.
 void OrvaneGLESStateChangedOutside();
 void OrvaneSetRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth);

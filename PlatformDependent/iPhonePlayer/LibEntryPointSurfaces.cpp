@@ -8,6 +8,7 @@
 #include "PlatformDependent/iPhonePlayer/PlayerEngine.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -61,6 +62,18 @@ void OrvaneRegisterFBO(RenderSurfaceBase* color, RenderSurfaceBase* depth, unsig
 {
     if (GfxDeviceGLES* device = GetRealGfxDeviceGLES())
         device->RegisterExternalFBO(color, depth, framebuffer);
+}
+
+void OrvaneBindFramebuffer(unsigned target, unsigned framebuffer)
+{
+    GfxDeviceGLES* device = GetRealGfxDeviceGLES();
+    if (!device)
+        return;
+    ApiGLES& api = device->GetApi();
+    if (target != GL_READ_FRAMEBUFFER)
+        api.BindFramebuffer(gl::kDrawFramebuffer, framebuffer);
+    if (target != GL_DRAW_FRAMEBUFFER)
+        api.BindFramebuffer(gl::kReadFramebuffer, framebuffer);
 }
 
 void OrvaneGLESStateChangedOutside()

@@ -145,7 +145,11 @@ public:
         if (AsyncOperation* operation = PlayerLoadFirstScene())
             operation->Release();
     }
-    void BeginFrameStats() override {}
+    void BeginFrameStats() override
+    {
+        if (IsGfxDevice())
+            GetGfxDevice().BeginFrameStats();
+    }
     // The quit message, the managers, the preferences written, the scripting runtime.
     void PlayerCleanup() override
     {
@@ -185,7 +189,12 @@ public:
         OrvaneUpdateGyroData();
         ::InputProcess();
     }
-    void FinishRendering() override {}
+    // Waits until the GPU has finished the queued work.
+    void FinishRendering() override
+    {
+        if (IsGfxDevice())
+            GetGfxDevice().FinishRendering();
+    }
 
     void SetPlayerPause(int state) override
     {

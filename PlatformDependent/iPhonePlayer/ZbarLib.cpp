@@ -3,12 +3,12 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>
+#include <vector>
 #include <zbar.h>
 
 namespace
 {
-// 'RGB4' and 'Y800' as the library's four-character codes.
-constexpr unsigned long kFormatRGB4 = 0x34424752;
+// 'Y800' (8-bit grey) as the library's four-character code.
 constexpr unsigned long kFormatY800 = 0x30303859;
 
 zbar::zbar_image_scanner_t* s_Scanner = nullptr;
@@ -44,19 +44,24 @@ bool ImageFitsBuffer(int32_t width, int32_t height, const uint8_t* pixels, int32
     return static_cast<uint64_t>(size) >= needed;
 }
 
-// Releases the per-call images on every path.
-struct ImagePair
+// Releases the per-call image on every path.
+struct ScopedImage
 {
-    zbar::zbar_image_t* rgb = nullptr;
-    zbar::zbar_image_t* grey = nullptr;
-    ~ImagePair()
+    zbar::zbar_image_t* image = nullptr;
+    ~ScopedImage()
     {
-        if (grey)
-            zbar::zbar_image_destroy(grey);
-        if (rgb)
-            zbar::zbar_image_destroy(rgb);
+        if (image)
+            zbar::zbar_image_destroy(image);
     }
 };
+
+// The camera's B, G, R, A bytes as 8-bit luma with the BT.601 weights (0.299, 0.587, 0.114
+// in 8.8 fixed point); alpha plays no part, so a colour code reads as a person sees it.
+void ConvertBGRAToGrey(const uint8_t* bgra, size_t count, uint8_t* grey)
+{
+    for (size_t i = 0; i < count; ++i, bgra += 4)
+        grey[i] = static_cast<uint8_t>((29u * bgra[0] + 150u * bgra[1] + 77u * bgra[2] + 128u) >> 8);
+}
 } // namespace
 
 extern "C" int32_t Decode(int32_t width, int32_t height, const uint8_t* pixels, int32_t size, uint8_t* out)
@@ -66,27 +71,26 @@ extern "C" int32_t Decode(int32_t width, int32_t height, const uint8_t* pixels, 
         ErrorString("Decode: the image sizes do not fit the pixel buffer");
         return kDecodeBadImage;
     }
-    ImagePair images;
-    images.rgb = zbar::zbar_image_create();
-    if (!images.rgb)
-        return kDecodeBadImage;
-    zbar::zbar_image_set_format(images.rgb, kFormatRGB4);
-    zbar::zbar_image_set_size(images.rgb, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    // Borrowed: no clean-up handler, the caller keeps its buffer.
-    zbar::zbar_image_set_data(images.rgb, pixels, static_cast<unsigned long>(size), nullptr);
-
-    images.grey = zbar::zbar_image_convert(images.rgb, kFormatY800);
-    if (!images.grey)
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    std::vector<uint8_t> luma(count);
+    ConvertBGRAToGrey(pixels, count, luma.data());
+    ScopedImage grey;
+    grey.image = zbar::zbar_image_create();
+    if (!grey.image)
         return kDecodeConvertFailed;
+    zbar::zbar_image_set_format(grey.image, kFormatY800);
+    zbar::zbar_image_set_size(grey.image, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    // Borrowed: no clean-up handler, the vector outlives the scan.
+    zbar::zbar_image_set_data(grey.image, luma.data(), static_cast<unsigned long>(count), nullptr);
     if (!EnsureScanner())
         return kDecodeScannerSetup;
 
-    const int found = zbar::zbar_scan_image(s_Scanner, images.grey);
+    const int found = zbar::zbar_scan_image(s_Scanner, grey.image);
     if (found == 0)
         return kDecodeNothingFound;
     if (found < 0)
         return kDecodeScanError;
-    const zbar::zbar_symbol_t* symbol = zbar::zbar_image_first_symbol(images.grey);
+    const zbar::zbar_symbol_t* symbol = zbar::zbar_image_first_symbol(grey.image);
     if (!symbol)
         return kDecodeNoSymbol;
     const unsigned length = zbar::zbar_symbol_get_data_length(symbol);

@@ -24,6 +24,7 @@ enum RenderSurfaceFlags : uint32_t
     kSurfaceShadowMap = 0x8,
     kSurfaceDummy = 0x40,
     kSurfaceAutoGenerateMips = 0x80,
+    kSurfaceVREyeTexture = 0x400,
 };
 
 // What happens to a surface's old contents when rendering to it starts.

@@ -4,7 +4,10 @@
 // the player's pause requests and the device's focus.
 #include "Runtime/Misc/PlayerPause.h"
 
+#include <cstdint>
+
 class AsyncOperation;
+struct RenderSurfaceBase;
 
 class IVRDevice
 {
@@ -18,6 +21,9 @@ public:
     virtual void SetPause(bool pause) = 0;
     virtual bool GetShowVRSplashScreen() = 0;
     virtual AsyncOperation* CreateVRSplashScreen() = 0;
+    // Whether the device made the storage of an eye texture's GL texture itself; the graphics
+    // device then makes none. Devices without eye textures of their own leave it to it.
+    virtual bool CreateEyeTexture(uint32_t textureName, RenderSurfaceBase* surface, int, int) { return false; }
 };
 
 IVRDevice* GetIVRDevice();

@@ -114,6 +114,17 @@ ConversionResult ConvertUTF8toUTF16(const UTF8** sourceStart, const UTF8* source
             else
                 *target++ = static_cast<UTF16>(ch);
         }
+        else if (ch <= 0x10FFFF && flags == lenientSurrogatePairs)
+        {
+            if (targetEnd - target < 2)
+            {
+                result = targetExhausted;
+                break;
+            }
+            ch -= 0x10000;
+            *target++ = static_cast<UTF16>(0xD800 + (ch >> 10));
+            *target++ = static_cast<UTF16>(0xDC00 + (ch & 0x3FF));
+        }
         else if (ch <= 0x10FFFF)
             *target++ = kReplacementCharacter;
         else

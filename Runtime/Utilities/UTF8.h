@@ -19,6 +19,9 @@ enum ConversionFlags
 {
     strictConversion = 0,
     lenientConversion = 1,
+    // Lenient, and code points above U+FFFF become surrogate pairs (two units), as the
+    // system's own strings hold them.
+    lenientSurrogatePairs = 2,
 };
 
 // On return sourceStart and targetStart point behind what was converted (for an illegal,

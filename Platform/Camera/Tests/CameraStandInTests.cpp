@@ -6,14 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <jpeglib.h>
 #include <png.h>
 #include <stdlib.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -214,6 +217,97 @@ TEST(CameraSessions, FolderOpensSayWhatTheyPlayAndComplainOnce)
     std::filesystem::remove_all(empty);
 }
 
+// Three 64 x 64 images in one colour each (16 KiB of pixels apiece), in a folder of their own.
+class CameraFolderSession : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RunLoop::ResetMainForTests();
+        folder = std::filesystem::temp_directory_path() / ("orvane-folder-camera-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        const uint8_t colours[3][3] = {{200, 0, 0}, {0, 200, 0}, {0, 0, 200}};
+        for (int i = 0; i < 3; ++i)
+        {
+            std::vector<uint8_t> rgba;
+            for (int p = 0; p < 64 * 64; ++p)
+                rgba.insert(rgba.end(), {colours[i][0], colours[i][1], colours[i][2], 255});
+            const std::vector<uint8_t> png = EncodePNG(64, 64, rgba);
+            std::ofstream(folder / ("image" + std::to_string(i) + ".png"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        }
+        CameraConfig config;
+        config.scanV4L2 = false;
+        config.pattern = false;
+        config.imageFolder = folder.string();
+        CameraDevices::Configure(config);
+    }
+    void TearDown() override
+    {
+        CaptureSession::SetFolderImageBytesCapForTests(0);
+        CameraDevices::Configure(CameraConfig());
+        std::filesystem::remove_all(folder);
+        RunLoop::ResetMainForTests();
+    }
+    // Which image (0-2) each of the first `count` frames shows (-1: none of them, or not one
+    // colour throughout), and the most bytes held after any.
+    std::vector<int> Capture(CaptureSession& session, size_t count, size_t& mostHeld)
+    {
+        std::vector<int> shown;
+        mostHeld = session.HeldImageBytes();
+        session.SetFrameHandler(
+            [&](const CaptureFrameRef& frame)
+            {
+                const std::vector<uint8_t>& p = frame->pixels;
+                const bool whole = p.size() == 64u * 64 * 4 && std::memcmp(p.data(), p.data() + p.size() - 4, 4) == 0;
+                int which = -1;
+                for (int i = 0; i < 3 && whole; ++i)
+                    if (p[2 - i] == 200 && p[0] + p[1] + p[2] == 200)
+                        which = i;
+                shown.push_back(which);
+                mostHeld = std::max(mostHeld, session.HeldImageBytes());
+            });
+        session.SetActiveFrameDurations(1.0 / 120, 1.0 / 120);
+        session.StartRunning();
+        for (int turn = 0; shown.size() < count && turn < 600; ++turn)
+            RunLoop::Main().RunOnce(1.0);
+        session.StopRunning();
+        RunLoop::Main().Drain();
+        return shown;
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(CameraFolderSession, ConcurrentFramesBeyondTheByteCapAreDecodedAgainAndTheHeldBytesStayUnderIt)
+{
+    struct Case
+    {
+        size_t cap;
+        size_t heldAfterCreate;
+    };
+    const size_t image = 64 * 64 * 4;
+    const Case cases[] = {
+        {3 * image, 3 * image}, // all fit
+        {2 * image + 100, 2 * image},
+        {image - 1, 0}, // none fits: every frame is decoded when its turn comes
+    };
+    for (const Case& c : cases)
+    {
+        CaptureSession::SetFolderImageBytesCapForTests(c.cap);
+        const std::vector<CaptureDeviceInfo> devices = CameraDevices::List();
+        ASSERT_EQ(devices.size(), 1u);
+        std::unique_ptr<CaptureSession> session = CaptureSession::Create(devices[0]);
+        ASSERT_TRUE(session) << c.cap;
+        EXPECT_EQ(session->HeldImageBytes(), c.heldAfterCreate) << c.cap;
+        size_t mostHeld = 0;
+        const std::vector<int> shown = Capture(*session, 6, mostHeld);
+        ASSERT_GE(shown.size(), 6u) << c.cap;
+        EXPECT_LE(mostHeld, c.cap);
+        // Late frames may be dropped, but every delivered frame is one of the images whole.
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), -1), 0) << c.cap;
+    }
+}
+
 TEST(CameraSessions, ConcurrentPatternFramesStopWithTheSession)
 {
     RunLoop::ResetMainForTests();
@@ -232,9 +326,9 @@ TEST(CameraSessions, ConcurrentPatternFramesStopWithTheSession)
     std::vector<CaptureFrameRef> frames;
     session->SetFrameHandler([&](const CaptureFrameRef& frame) { frames.push_back(frame); });
     session->StartRunning();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (frames.size() < 2 && std::chrono::steady_clock::now() < deadline)
-        RunLoop::Main().RunOnce(0.05);
+    // Each turn waits for the run loop's signal: a frame posted by the session.
+    for (int turn = 0; frames.size() < 2 && turn < 600; ++turn)
+        RunLoop::Main().RunOnce(1.0);
     session->StopRunning();
     RunLoop::Main().Drain();
     ASSERT_GE(frames.size(), 2u);

@@ -1,6 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/Testing/QRImages.h"
 
 #include <algorithm>
+#include <cstring>
 #include <qrencode.h>
 
 namespace
@@ -41,6 +42,14 @@ TestImage QRTestImage(const std::string& payload, int scale, int width, int heig
             if (code->data[y * code->width + x] & 1)
                 FillRect(image, left + x * scale, top + y * scale, scale, scale, 0);
     QRcode_free(code);
+    return image;
+}
+
+TestImage ColouredQRTestImage(const std::string& payload, const uint8_t dark[4], const uint8_t light[4], int scale)
+{
+    TestImage image = QRTestImage(payload, scale);
+    for (size_t i = 0; i + 4 <= image.pixels.size(); i += 4)
+        std::memcpy(&image.pixels[i], image.pixels[i] == 0 ? dark : light, 4);
     return image;
 }
 

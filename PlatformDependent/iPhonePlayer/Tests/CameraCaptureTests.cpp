@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -233,6 +234,42 @@ TEST_F(CameraAuthorizationTest, ThreadedAnswersCompleteTheRequestAtTheNextFrame)
     EXPECT_TRUE(request->IsDone());
     EXPECT_EQ(GetAVCapturePermissionMultiple(3), 1);
     request->Release();
+}
+
+TEST_F(CameraAuthorizationTest, ThreadedLateAndExtraAnswersRacingTheDeliveryTouchNoReleasedRequest)
+{
+    Pose("undetermined", "undetermined");
+    // Run under the sanitizers: an answer that used the request after the delivery freed it
+    // is a use after free (ASan) or a race with the free (TSan).
+    for (int round = 0; round < 200; ++round)
+    {
+        AsyncOperation* request = RequestUserAuthorization(1);
+        ASSERT_NE(request, nullptr) << "round " << round;
+        ASSERT_NE(dynamic_cast<AVCaptureAuthOperation*>(request), nullptr);
+        // The script lets go of its handle: the delivery's release is the last one.
+        request->Release();
+        std::atomic<bool> ready{false}, go{false};
+        // The extra answer spins, ready to come in as the delivery lets the request go.
+        std::thread extra(
+            [&]
+            {
+                ready = true;
+                while (!go.load())
+                    std::this_thread::yield();
+                OrvaneReportAVCapturePermission();
+            });
+        std::thread first([] { OrvaneReportAVCapturePermission(); });
+        first.join();
+        for (int spin = 0; !ready.load() && spin < 100000000; ++spin)
+            std::this_thread::yield();
+        go = true;
+        FireAVCaptureAuth(); // the main thread delivers while the extra answer arrives
+        extra.join();
+        // The prompt's own answer may still be on its way: a late one, for the next round's
+        // request or none. Then the kind is undetermined again.
+        CameraPermissions::ResetForTests();
+        iphone::ResetPlatformEventsForTests();
+    }
 }
 
 TEST_F(CameraAuthorizationTest, OneRequestIsPendingAtATime)

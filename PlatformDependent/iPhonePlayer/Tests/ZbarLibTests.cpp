@@ -76,6 +76,32 @@ TEST_F(DecodeTest, PayloadsComeBackWithTheirLength)
     EXPECT_NE(out[0], 0);
 }
 
+TEST_F(DecodeTest, ColouredCodesReadByTheirBrightnessAsAPersonSeesIt)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t dark[4]; // blue, green, red, alpha
+        uint8_t light[4];
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"red on green", {0, 0, 255, 255}, {0, 255, 0, 255}, 5},
+        {"blue on yellow", {255, 0, 0, 255}, {0, 255, 255, 255}, 5},
+        {"dark red on pale blue", {0, 0, 140, 255}, {255, 200, 160, 255}, 5},
+        {"black on white, alpha 0", {0, 0, 0, 0}, {255, 255, 255, 0}, 5},
+        // Green is brighter than red: this one is light on dark and reads as no code.
+        {"green on red", {0, 255, 0, 255}, {0, 0, 255, 255}, kDecodeNothingFound},
+    };
+    for (const Case& c : cases)
+    {
+        out.fill(0);
+        EXPECT_EQ(Run(ColouredQRTestImage("hello", c.dark, c.light)), c.expected) << c.name;
+        if (c.expected == 5)
+            EXPECT_EQ(OutBytes(5), "hello") << c.name;
+    }
+}
+
 TEST_F(DecodeTest, TextLongerThanTheBufferIsRefusedWhole)
 {
     EXPECT_EQ(Run(QRTestImage(std::string(1025, 'q'), 2)), kDecodeScanError);

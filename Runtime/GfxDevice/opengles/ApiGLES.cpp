@@ -60,6 +60,10 @@ void ApiGLES::Invalidate(const GfxContextGLES& ctx)
     threadId = std::this_thread::get_id();
     cacheValid = false;
     enabledCaps = 0;
+    // The stencil test is switched off below, so the last applied stencil record no longer
+    // describes GL: forget it, or the same record set again would be skipped.
+    stencilState = nullptr;
+    stencilRef = -1;
 
     Disable(gl::kDepthTest);
     Disable(gl::kBlend);
@@ -523,7 +527,7 @@ void ApiGLES::SetPatchVertices(int count)
 
 void ApiGLES::BindStencilState(const GfxStencilState* state, int ref)
 {
-    // Compared whether or not the cache is valid: Invalidate leaves these two alone.
+    // Compared whether or not the cache is valid: Invalidate forgets the record instead.
     if (!state || (state == stencilState && ref == stencilRef))
         return;
     stencilState = state;

@@ -98,6 +98,10 @@ public:
     uint32_t CreateFramebuffer();
     void BindFramebuffer(gl::FramebufferTarget target, uint32_t framebuffer);
     uint32_t GetFramebufferBinding(gl::FramebufferTarget target) const;
+    // Puts back a binding saved with GetFramebufferBinding. A saved binding that was not known
+    // (after Invalidate or foreign GL calls) is left as it now stands, which is known, instead
+    // of binding the invalid name.
+    void RestoreFramebufferBinding(gl::FramebufferTarget target, uint32_t saved);
     bool CheckFramebuffer(uint32_t framebuffer, bool report);
     void DeleteFramebuffer(uint32_t& framebuffer, uint32_t fallback);
     void BindFramebufferDrawBuffers(uint32_t framebuffer, int count, const uint32_t* buffers);

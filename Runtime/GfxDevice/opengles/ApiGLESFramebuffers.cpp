@@ -42,6 +42,12 @@ uint32_t ApiGLES::GetFramebufferBinding(gl::FramebufferTarget target) const
     return framebufferBinding[target];
 }
 
+void ApiGLES::RestoreFramebufferBinding(gl::FramebufferTarget target, uint32_t saved)
+{
+    if (saved != gl::kInvalidName)
+        BindFramebuffer(target, saved);
+}
+
 namespace
 {
 const char* FramebufferStatusName(GLenum status)
@@ -110,7 +116,7 @@ bool ApiGLES::CheckFramebuffer(uint32_t framebuffer, bool report)
         describe(GL_STENCIL_ATTACHMENT, "GL_STENCIL_ATTACHMENT");
         ErrorString(text.c_str());
     }
-    BindFramebuffer(gl::kDrawFramebuffer, previous);
+    RestoreFramebufferBinding(gl::kDrawFramebuffer, previous);
     return status == GL_FRAMEBUFFER_COMPLETE;
 }
 
@@ -118,7 +124,7 @@ void ApiGLES::DeleteFramebuffer(uint32_t& framebuffer, uint32_t fallback)
 {
     if (framebuffer == 0 || framebuffer == gl::kInvalidName)
         return;
-    const uint32_t rebind = fallback == framebuffer ? 0 : fallback;
+    const uint32_t rebind = fallback == framebuffer || fallback == gl::kInvalidName ? 0 : fallback;
     for (gl::FramebufferTarget target : {gl::kDrawFramebuffer, gl::kReadFramebuffer})
     {
         if (framebufferBinding[target] == framebuffer)
@@ -152,8 +158,8 @@ void ApiGLES::BlitFramebuffer(uint32_t source, gl::FramebufferRead readBuffer, u
     {
         framebufferBinding[gl::kReadFramebuffer] = gl::kInvalidName;
         framebufferBinding[gl::kDrawFramebuffer] = gl::kInvalidName;
-        BindFramebuffer(gl::kReadFramebuffer, previousRead);
-        BindFramebuffer(gl::kDrawFramebuffer, previousDraw);
+        RestoreFramebufferBinding(gl::kReadFramebuffer, previousRead);
+        RestoreFramebufferBinding(gl::kDrawFramebuffer, previousDraw);
     }
 
     // 2. The filter.
@@ -187,13 +193,11 @@ void ApiGLES::BlitFramebuffer(uint32_t source, gl::FramebufferRead readBuffer, u
                           bits, filter);
     }
 
-    // 5. Restore; a binding that was not known is not "restored" to the invalid name.
-    if (previousRead != gl::kInvalidName)
-        BindFramebuffer(gl::kReadFramebuffer, previousRead);
+    // 5. Restore.
+    RestoreFramebufferBinding(gl::kReadFramebuffer, previousRead);
     if (readBuffer != gl::kFramebufferReadKeep)
         glReadBuffer(savedReadBuffer);
-    if (previousDraw != gl::kInvalidName)
-        BindFramebuffer(gl::kDrawFramebuffer, previousDraw);
+    RestoreFramebufferBinding(gl::kDrawFramebuffer, previousDraw);
 }
 
 void ApiGLES::BlitFramebuffer(uint32_t source, gl::FramebufferRead readBuffer, uint32_t destination, int width,

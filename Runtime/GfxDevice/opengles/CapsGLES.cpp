@@ -82,7 +82,7 @@ bool CheckRTFormatRenderable(ApiGLES& api, RenderTextureFormat format)
     api.BindFramebuffer(gl::kDrawFramebuffer, framebuffer);
     api.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     const bool complete = api.CheckFramebuffer(framebuffer, false);
-    api.BindFramebuffer(gl::kDrawFramebuffer, previous);
+    api.RestoreFramebufferBinding(gl::kDrawFramebuffer, previous);
     api.DeleteFramebuffer(framebuffer, previous);
     api.DeleteTexture(texture);
     return complete;

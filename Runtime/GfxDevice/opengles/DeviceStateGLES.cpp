@@ -95,6 +95,13 @@ void gles::InitCommonState(DeviceStateGLES& state)
     state.defaultDepthState = CreateDepthState(state, depth);
     GfxBlendState noColor;
     noColor.renderTargetWriteMask = 0;
+    if (g_GraphicsCapsGLES && g_GraphicsCapsGLES->buggyZeroColorMask)
+    {
+        // Every channel written, but blended to what the target already holds.
+        noColor.renderTargetWriteMask = 15;
+        noColor.srcBlend = noColor.srcBlendAlpha = kBlendZero;
+        noColor.dstBlend = noColor.dstBlendAlpha = kBlendOne;
+    }
     state.noColorWriteBlendState = CreateBlendState(state, noColor);
 }
 

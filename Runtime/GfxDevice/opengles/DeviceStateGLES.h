@@ -13,6 +13,7 @@
 #include <set>
 
 class ApiGLES;
+class ConstantBuffersGLES;
 class GfxContextGLES;
 class GlslGpuProgramGLES;
 class GpuProgramParameters;
@@ -76,6 +77,8 @@ struct DeviceStateGLES
     };
 
     ApiGLES* api = nullptr;
+    // The device's uniform-block copies: programs write their block members here.
+    ConstantBuffersGLES* constantBuffers = nullptr;
     Matrix4x4f worldMatrix;
     Matrix4x4f projectionMatrix;
     Matrix4x4f worldViewMatrix;

@@ -1,8 +1,19 @@
 #include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
 
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+
+#include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
 
 #include <algorithm>
+
+void gles::FillRenderTargetSetup(GfxRenderTargetSetup* setup, RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    *setup = GfxRenderTargetSetup();
+    setup->color[0] = color;
+    setup->colorCount = color ? 1 : 0;
+    setup->depth = depth;
+}
 
 void GfxFramebufferGLES::AddRenderSurfaceToDeferredFBOInvalidateList(const RenderSurfaceBase* surface,
                                                                      uint32_t textureID, uint32_t renderbuffer,
@@ -20,25 +31,59 @@ void GfxFramebufferGLES::AddRenderSurfaceToDeferredFBOInvalidateList(const Rende
 
 void GfxFramebufferGLES::ProcessInvalidatedRenderSurfaces(ApiGLES& api, uint32_t fallback)
 {
+    for (uint32_t id : m_DeferredTextureIDs)
+        CleanupFBOMapForTextureID(api, id, fallback);
+    for (uint32_t name : m_DeferredRenderbuffers)
+        CleanupFBOMapForRBID(api, name, fallback);
+    m_Deferred.clear();
+    m_DeferredTextureIDs.clear();
+    m_DeferredRenderbuffers.clear();
+}
+
+int GfxFramebufferGLES::CleanupFBOMapForTextureID(ApiGLES& api, uint32_t textureID, uint32_t fallback)
+{
+    return textureID ? CleanupFramebuffersUsing(api, textureID, 0, fallback) : 0;
+}
+
+int GfxFramebufferGLES::CleanupFBOMapForRBID(ApiGLES& api, uint32_t renderbuffer, uint32_t fallback)
+{
+    return renderbuffer ? CleanupFramebuffersUsing(api, 0, renderbuffer, fallback) : 0;
+}
+
+int GfxFramebufferGLES::CleanupFramebuffersUsing(ApiGLES& api, uint32_t textureID, uint32_t renderbuffer,
+                                                 uint32_t fallback)
+{
+    const GraphicsCapsGLES* caps = g_GraphicsCapsGLES;
+    const GLenum target = caps && caps->drawFramebufferTarget ? caps->drawFramebufferTarget : GL_FRAMEBUFFER;
+    const uint32_t previous = api.GetFramebufferBinding(gl::kDrawFramebuffer);
+    bool previousDeleted = false;
+    int deleted = 0;
     for (auto it = m_Cache.begin(); it != m_Cache.end();)
     {
-        bool uses = false;
-        for (uint32_t id : m_DeferredTextureIDs)
-            uses = uses || it->first.Uses(id, 0);
-        for (uint32_t name : m_DeferredRenderbuffers)
-            uses = uses || it->first.Uses(0, name);
-        if (!uses)
+        if (!it->first.Uses(textureID, renderbuffer))
         {
             ++it;
             continue;
         }
+        // Detached first, so no driver keeps the surface's storage alive through a name that
+        // is about to go.
         uint32_t framebuffer = it->second;
+        api.BindFramebuffer(gl::kDrawFramebuffer, framebuffer);
+        for (int i = 0; i < it->first.colorCount && i < GLESRenderTargetSetup::kMaxColor; ++i)
+            api.glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, 0, 0);
+        if (it->first.hasDepth)
+        {
+            api.glFramebufferRenderbuffer(target, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+            api.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        }
+        previousDeleted = previousDeleted || framebuffer == previous;
         api.DeleteFramebuffer(framebuffer, fallback);
         it = m_Cache.erase(it);
+        ++deleted;
     }
-    m_Deferred.clear();
-    m_DeferredTextureIDs.clear();
-    m_DeferredRenderbuffers.clear();
+    if (deleted && !previousDeleted)
+        api.RestoreFramebufferBinding(gl::kDrawFramebuffer, previous);
+    return deleted;
 }
 
 bool GLESRenderTargetSetup::operator<(const GLESRenderTargetSetup& o) const

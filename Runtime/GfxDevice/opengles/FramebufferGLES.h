@@ -10,7 +10,15 @@
 #include <vector>
 
 struct RenderSurfaceBase;
+struct GfxRenderTargetSetup;
 class ApiGLES;
+
+namespace gles
+{
+// One colour surface (none when null), the depth surface, level 0, no cube face, no flags and
+// every load and store action 0.
+void FillRenderTargetSetup(GfxRenderTargetSetup* setup, RenderSurfaceBase* color, RenderSurfaceBase* depth);
+} // namespace gles
 
 // The identity of a framebuffer object: what is attached where. A setup whose only colour
 // surface is a placeholder keys as one without colour.
@@ -60,12 +68,20 @@ public:
     // Deletes the cached framebuffers that hold a queued surface (this context is current).
     void ProcessInvalidatedRenderSurfaces(ApiGLES& api, uint32_t fallback);
 
+    // Deletes every cached framebuffer holding the texture id (or renderbuffer), with its
+    // attachments detached; a deleted framebuffer that was bound leaves `fallback` bound,
+    // otherwise the binding stays. Returns how many went.
+    int CleanupFBOMapForTextureID(ApiGLES& api, uint32_t textureID, uint32_t fallback);
+    int CleanupFBOMapForRBID(ApiGLES& api, uint32_t renderbuffer, uint32_t fallback);
+
     // Every framebuffer object made in this context, by what it holds.
     std::map<GLESRenderTargetSetup, uint32_t>& GetCache() { return m_Cache; }
     // The context was lost: its names are gone without deleting.
     void ForgetCache() { m_Cache.clear(); }
 
 private:
+    int CleanupFramebuffersUsing(ApiGLES& api, uint32_t textureID, uint32_t renderbuffer, uint32_t fallback);
+
     std::map<GLESRenderTargetSetup, uint32_t> m_Cache;
     uint32_t m_DefaultFramebuffer;
     bool m_CacheValid = false;

@@ -4,6 +4,7 @@
 
 #include "Platform/GLES/GlesContext.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+#include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/BlitFramebufferGLES.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Misc/Plugins.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -57,6 +59,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     if (m_Inited)
     {
         ContextGLES::Acquire();
+        PluginsSetGraphicsDevice(nullptr, m_Renderer, kGfxDeviceEventShutdown);
         TransformFeedbackSkinning::CleanupTransformFeedbackShaders();
         gles::UninitializeBlitFramebuffer(*m_BlitQuad, *m_Api);
         gles::UninitializeBlitFramebuffer(*m_GrabQuad, *m_Api);
@@ -106,6 +109,7 @@ bool GfxDeviceGLES::Init(GfxDeviceLevelGL level)
     m_Api = std::make_unique<ApiGLES>();
     m_Context = std::make_unique<GfxContextGLES>();
     m_State->api = m_Api.get();
+    m_State->constantBuffers = m_ConstantBuffers.get();
     m_Api->Init(*m_Context, level);
     m_Level = level;
     m_Context->MakeCurrent(*m_Api, ContextGLES::GetDeviceContextHandle());
@@ -126,6 +130,7 @@ bool GfxDeviceGLES::Init(GfxDeviceLevelGL level)
     }
     m_Inited = true;
     const GraphicsCapsGLES& caps = GetGraphicsCaps().gles;
+    m_Api->debug.Log("OPENGL LOG: GfxDeviceGLES::Init - CreateMasterGraphicsContext\n");
     printf_console("OPENGL LOG: Creating OpenGL%s%d.%d graphics device\n", IsGfxLevelES(level) ? " ES " : " ",
                    caps.versionMajor, caps.versionMinor);
     gles::InitCommonState(*m_State);
@@ -134,6 +139,7 @@ bool GfxDeviceGLES::Init(GfxDeviceLevelGL level)
     InvalidateState();
     m_GlobalDepthBiasFactor = m_GlobalDepthBiasUnits = 0.0f;
     SetRenderTargets(m_DefaultColor, m_DefaultDepth);
+    PluginsSetGraphicsDevice(this, m_Renderer, kGfxDeviceEventInitialize);
     return true;
 }
 
@@ -161,6 +167,7 @@ void GfxDeviceGLES::EndFrame()
         m_ActiveDepth == m_DefaultDepth && m_Api->GetFramebufferBinding(gl::kDrawFramebuffer) == m_DefaultFramebuffer)
         InvalidateAttachments(nullptr, 0, true);
     GetBufferManagerGLES().AdvanceFrame();
+    m_FinishCalledThisFrame = false;
     m_InsideFrame = false;
 }
 
@@ -433,6 +440,25 @@ void GfxDeviceGLES::SetRenderTargets(RenderSurfaceBase* color, RenderSurfaceBase
     SetRenderTargets(&color, color ? 1 : 0, depth, 0, -1);
 }
 
+void GfxDeviceGLES::SetRenderTargets(const GfxRenderTargetSetup& setup)
+{
+    const int count =
+        std::clamp(static_cast<int>(setup.colorCount), 0, static_cast<int>(GfxRenderTargetSetup::kMaxColor));
+    const bool force = (setup.flags & GfxRenderTargetSetup::kFlagForceActivate) != 0;
+    // The same surfaces: the shell's surfaces carry no GL names, so names cannot tell them apart.
+    const bool same = count == m_ActiveColorCount && std::equal(setup.color, setup.color + count, m_ActiveColors) &&
+                      setup.depth == m_ActiveDepth && setup.mipLevel == m_ActiveMipLevel &&
+                      setup.cubeFace == m_ActiveCubeFace;
+    if (same && !force)
+        return;
+    ++m_Stats.renderTargetChanges;
+    if (count > 0 && setup.color[0] && setup.colorLoadAction[0] == kLoadActionDontCare)
+        setup.color[0]->loadAction = kLoadActionDontCare;
+    if (setup.depth && setup.depthLoadAction == kLoadActionDontCare)
+        setup.depth->loadAction = kLoadActionDontCare;
+    SetRenderTargets(setup.color, count, setup.depth, setup.mipLevel, setup.cubeFace);
+}
+
 void GfxDeviceGLES::SetRenderTargets(RenderSurfaceBase* const* colors, int count, RenderSurfaceBase* depth,
                                      int mipLevel, int cubeFace)
 {
@@ -457,6 +483,19 @@ void GfxDeviceGLES::SetRenderTargets(RenderSurfaceBase* const* colors, int count
         height = std::max(height >> mipLevel, 1);
     }
     SetViewport(RectInt(0, 0, width, height));
+    // The scissor rectangle covers the new target too (sent when the target is first used);
+    // whether it tests stays as it was.
+    const int32_t whole[4] = {0, 0, width, height};
+    std::copy(whole, whole + 4, m_State->scissor);
+    if (GetGraphicsCaps().gles.targetDependentSRGBWrite)
+    {
+        // Linear: no colour surface asks for sRGB and colour 0 is not the back buffer.
+        bool linear = !(m_ActiveColor && m_ActiveColor->backBuffer);
+        for (int i = 0; i < m_ActiveColorCount; ++i)
+            linear = linear && !(m_ActiveColors[i] && (m_ActiveColors[i]->flags & kSurfaceSRGB));
+        m_State->targetIsLinear = linear ? 1 : 0;
+        ApplySRGBWrite();
+    }
 }
 
 bool GfxDeviceGLES::ActiveUsesRenderTextures() const
@@ -494,6 +533,12 @@ void GfxDeviceGLES::PrepareFramebuffer()
     if (!m_FramebufferDirty)
         return;
     m_FramebufferDirty = false;
+    if (m_State->scissorEnabled &&
+        !(m_AppliedRectsValid && std::equal(m_State->scissor, m_State->scissor + 4, m_AppliedScissor)))
+    {
+        m_Api->glScissor(m_State->scissor[0], m_State->scissor[1], m_State->scissor[2], m_State->scissor[3]);
+        std::copy(m_State->scissor, m_State->scissor + 4, m_AppliedScissor);
+    }
     bool discardColor = false;
     for (int i = 0; i < m_ActiveColorCount; ++i)
     {

@@ -24,6 +24,7 @@ struct GLESTexture;
 struct DeviceStateGLES;
 struct VertexChannelsInfo;
 struct GLESRenderTargetSetup;
+struct GfxRenderTargetSetup;
 struct ComputeProgramGLES;
 struct ComputeBufferCounter;
 struct ComputeShaderCB;
@@ -42,6 +43,7 @@ struct GfxDeviceStatsGLES
     int batches = 0;
     uint64_t primitives = 0;
     uint64_t vertices = 0;
+    int renderTargetChanges = 0;
 };
 
 // The level the device is initialised with for a renderer kind and the shell's selected
@@ -149,6 +151,10 @@ public:
     // Up to 8 colour surfaces (null or count 0: none), depth, mip level and cube face (-1).
     void SetRenderTargets(RenderSurfaceBase* const* colors, int count, RenderSurfaceBase* depth, int mipLevel,
                           int cubeFace);
+    // The setup's targets, unless they are the active ones and the setup does not force the
+    // switch; a switch is counted in the frame statistics, and colour surface 0's and the depth
+    // surface's "don't care" load actions are taken over.
+    void SetRenderTargets(const GfxRenderTargetSetup& setup);
     int GetActiveRenderTargetCount() const { return m_ActiveColorCount; }
     // The framebuffer that renders into the setup, made on first use.
     uint32_t GetFramebufferName(RenderSurfaceBase* const* colors, int count, RenderSurfaceBase* depth, int mipLevel,
@@ -157,6 +163,9 @@ public:
                                               int mipLevel, int cubeFace);
     // Resolves a multisampled colour renderbuffer into a colour texture surface.
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination);
+    // Copies the active target's depth into the depth surface `destination` (its size), where
+    // framebuffer blits exist; `source` names the depth surface the caller means (the active one).
+    void ResolveDepthIntoTexture(RenderSurfaceBase* source, RenderSurfaceBase* destination);
     // Copies a rectangle of the active colour target into the destination's texture at (0, 0).
     void GrabIntoRenderTexture(RenderSurfaceBase* destination, int x, int y, int width, int height);
     // The surface's contents need not survive: its next use starts from a discard.
@@ -342,6 +351,8 @@ private:
     void InvalidateRequestedAttachments();
     // Whether reading the surface needs a resolve first.
     bool NeedMSAAResolve(const RenderSurfaceBase* source) const;
+    // Where the driver needs it, the frame's first upload to a texture waits for the GPU.
+    void AdrenoTextureUploadWorkaround(uint32_t texture);
     // The GL format (gl::TexFormat) the surface renders in.
     int SurfaceTexFormat(const RenderSurfaceBase* surface) const;
     // A single-sample texture surface the active colour target is resolved into; null when the
@@ -350,6 +361,10 @@ private:
     // Resolves the colour of a multisampled framebuffer into one of `width` x `height`; the
     // bindings are left as they were.
     void ResolveFramebuffer(uint32_t read, gl::FramebufferRead readBuffer, uint32_t draw, int width, int height);
+    // The multisampled colour `source` into the destination's texture, reading the active
+    // framebuffer's slot that holds it (or the source's own framebuffer when it is not bound).
+    void ReadbackResolveMSAA(RenderSurfaceBase* destination, RenderSurfaceBase* source);
+    void ReadbackDepthIntoRenderTexture(RenderSurfaceBase* destination);
 
     struct Registration
     {
@@ -398,6 +413,7 @@ private:
     float m_GlobalDepthBiasUnits = 0.0f;
     bool m_UserBackfaceMode = false;
     GfxDeviceStatsGLES m_Stats;
+    bool m_FinishCalledThisFrame = false;
 };
 
 // The device for renderer 8, 11 or 17 on the shell's contexts, at the level of the renderer

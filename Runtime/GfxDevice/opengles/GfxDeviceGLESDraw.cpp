@@ -185,9 +185,7 @@ void GfxDeviceGLES::SetStencilState(const DeviceStencilState* requested, int ste
         return;
     m_State->stencilState = state;
     m_State->stencilRef = stencilRef;
-    m_Api->BindStencilState(&state->sourceState, stencilRef);
-    // The write mask is not part of the call layer's stencil binding.
-    m_Api->glStencilMask(state->sourceState.writeMask);
+    m_Api->BindStencilState(&state->sourceState, stencilRef); // sets the write mask too
 }
 
 void GfxDeviceGLES::SetRasterState(const DeviceRasterState* requested)
@@ -287,7 +285,9 @@ void GfxDeviceGLES::ApplySRGBWrite()
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (!caps.hasSRGBReadWrite)
         return;
-    const int32_t wanted = m_State->requestedSRGBWrite ? 1 : 0;
+    // Linear targets take no sRGB writes on drivers that tie them to the target.
+    const bool linearTarget = caps.gles.targetDependentSRGBWrite && m_State->targetIsLinear == 1;
+    const int32_t wanted = m_State->requestedSRGBWrite && !linearTarget ? 1 : 0;
     if (wanted != m_State->appliedSRGBWrite && caps.gles.hasFramebufferSRGBEnable)
     {
         if (wanted)
@@ -461,6 +461,14 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, TextureDimension dimensi
                           colorSpace == kTexColorSpaceSRGB ? gl::kTextureSrgbDecode : gl::kTextureSrgbSkipDecode);
 }
 
+void GfxDeviceGLES::AdrenoTextureUploadWorkaround(uint32_t texture)
+{
+    if (!GetGraphicsCaps().gles.useTextureUploadFinish || texture == 0 || m_FinishCalledThisFrame)
+        return;
+    m_Api->glFinish();
+    m_FinishCalledThisFrame = true;
+}
+
 bool GfxDeviceGLES::UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, int dataSize,
                                     int width, int height, TextureFormat format, int mipCount, uint32_t uploadFlags,
                                     TextureColorSpace colorSpace)
@@ -468,6 +476,7 @@ bool GfxDeviceGLES::UploadTexture2D(TextureID texture, TextureDimension dimensio
     GLESTexture* record = gles::QueryOrCreateTexture(texture, dimension);
     if (!record || dataSize < 0)
         return false;
+    AdrenoTextureUploadWorkaround(record->texture);
     gles::MarkMemoryBarrierPending(*m_State, record->writeStamp, gl::kBarrierTextureUpdate);
     return gles::UploadTexture(*m_Api, record->texture, dimension, format, data, static_cast<size_t>(dataSize), 0,
                                width, height, 0, mipCount, uploadFlags, colorSpace, 0) != 0;
@@ -480,6 +489,7 @@ bool GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, in
     GLESTexture* record = gles::QueryOrCreateTexture(texture, kTexDimCUBE);
     if (!record || dataSize < 0 || faceDataSize < 0)
         return false;
+    AdrenoTextureUploadWorkaround(record->texture);
     gles::MarkMemoryBarrierPending(*m_State, record->writeStamp, gl::kBarrierTextureUpdate);
     return gles::UploadTexture(*m_Api, record->texture, kTexDimCUBE, format, data, static_cast<size_t>(dataSize),
                                static_cast<size_t>(faceDataSize), size, size, 0, mipCount, uploadFlags, colorSpace,
@@ -492,6 +502,7 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
     GLESTexture* record = gles::QueryOrCreateTexture(texture, kTexDim2D);
     if (!record || dataSize < 0)
         return;
+    AdrenoTextureUploadWorkaround(record->texture);
     gles::MarkMemoryBarrierPending(*m_State, record->writeStamp, gl::kBarrierTextureUpdate);
     gles::UploadTexture2DSubData(*m_Api, record->texture, format, data, static_cast<size_t>(dataSize), mipLevel, x, y,
                                  width, height, static_cast<TextureColorSpace>(colorSpace));
@@ -621,7 +632,9 @@ void GfxDeviceGLES::UploadBuiltinMatrices(uint32_t dirty)
             return;
         if (data.cbKey == 0)
         {
-            m_Api->glUniformMatrix4fv(data.gpuIndex, 1, GL_FALSE, m.GetPtr());
+            // A program keeps its uniforms: an unchanged value is not sent again.
+            if (!m_State->activeProgram->BuiltinMatrixUnchanged(which, m.GetPtr()))
+                m_Api->glUniformMatrix4fv(data.gpuIndex, 1, GL_FALSE, m.GetPtr());
             return;
         }
         const int index = m_ConstantBuffers->FindAndBindCB(data.cbKey & 0xFFFF, -1, data.cbKey >> 16);
@@ -741,6 +754,15 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
 {
     if (!vertexDeclaration || drawRangeCount <= 0)
         return;
+    if (!m_State->activeProgram)
+    {
+        // Program 0 draws nothing on ES and is an error on core profiles: nothing is drawn.
+        static bool logged = false;
+        if (!logged)
+            WarningString("DrawBuffers: no shader program is set; nothing is drawn");
+        logged = true;
+        return;
+    }
     const VertexDeclarationGLES* declaration = static_cast<const VertexDeclarationGLES*>(vertexDeclaration);
     uint32_t vertexCount = 0;
     for (int i = 0; i < drawRangeCount; ++i)

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/ApiGLESInternal.h"
+#include "Runtime/GfxDevice/opengles/ConstantBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -25,6 +26,7 @@ enum
 {
     kAttributeCount = 12,
     kMaxArraySize = 99,
+    kMaxBoundBlocks = 64, // the call layer's uniform-buffer binding points
     kNameLength = 1024,
 };
 
@@ -146,7 +148,13 @@ void FindProgramStart(const std::string& text, std::string* head, std::string* b
 
 bool ClearShaderCacheGLES()
 {
-    return false;
+    // Only a set cache path would be cleared.
+    return GetShaderCachePathGLES()[0] != '\0';
+}
+
+const char* GetShaderCachePathGLES()
+{
+    return "";
 }
 
 // ---- Built-in name remapping ----
@@ -611,6 +619,20 @@ void GlslGpuProgramGLES::FillParams(uint32_t programName, GpuProgramParameters& 
 }
 
 // ---- Applying values ----
+
+bool GlslGpuProgramGLES::BuiltinMatrixUnchanged(int which, const float* values)
+{
+    if (which < 0 || which >= kBuiltinMatrices)
+        return false;
+    const uint32_t bit = 1u << which;
+    float* held = m_BuiltinMatrices[which];
+    if ((m_BuiltinMatricesHeld & bit) && std::memcmp(held, values, sizeof(m_BuiltinMatrices[which])) == 0)
+        return true;
+    std::memcpy(held, values, sizeof(m_BuiltinMatrices[which]));
+    m_BuiltinMatricesHeld |= bit;
+    return false;
+}
+
 namespace
 {
 // The buffer records after the textures: parameter index (-1 ends), then the buffer id.
@@ -644,6 +666,24 @@ void GlslGpuProgramGLES::ApplyGpuProgramGLES(const GpuProgramParameters& params,
         return;
     const std::vector<GpuProgramParameters::ValueParameter>& vectors = params.GetVectorParams();
     const std::vector<GpuProgramParameters::ValueParameter>& matrices = params.GetMatrixParams();
+    // Block members are written into the device's copy of their block, which is bound at its
+    // binding point and uploaded before the next draw.
+    ConstantBuffersGLES* blocks = g_DeviceStateGLES ? g_DeviceStateGLES->constantBuffers : nullptr;
+    const std::vector<GpuProgramParameters::ConstantBuffer>& blockInfo = params.GetConstantBuffers();
+    int boundBlocks[kMaxBoundBlocks];
+    const int blockCount = std::min(static_cast<int>(blockInfo.size()), static_cast<int>(kMaxBoundBlocks));
+    for (int b = 0; b < blockCount; ++b)
+    {
+        const GpuProgramParameters::ConstantBuffer& info = blockInfo[static_cast<size_t>(b)];
+        boundBlocks[b] = blocks ? blocks->FindAndBindCB(Prismel::GetFastPropertyIndexByName(info.name.c_str()),
+                                                        info.bindIndex, info.size)
+                                : -1;
+    }
+    auto writeBlockMember = [&](int cbIndex, int offset, const float* values, int bytes)
+    {
+        if (blocks && cbIndex >= 0 && cbIndex < blockCount)
+            blocks->SetCBConstant(boundBlocks[cbIndex], offset, values, bytes);
+    };
     const unsigned char* at = buffer;
     for (;;)
     {
@@ -661,6 +701,12 @@ void GlslGpuProgramGLES::ApplyGpuProgramGLES(const GpuProgramParameters& params,
             if (matrix >= matrices.size())
                 continue;
             const GpuProgramParameters::ValueParameter& parameter = matrices[matrix];
+            if (parameter.cbIndex >= 0)
+            {
+                // Block layout: a 3x3 matrix takes three padded columns, the first 12 floats.
+                writeBlockMember(parameter.cbIndex, parameter.index, values, parameter.rowCount == 3 ? 48 : 64);
+                continue;
+            }
             if (parameter.rowCount == 3)
             {
                 const float m3[9] = {values[0], values[1], values[2], values[4], values[5],
@@ -676,7 +722,11 @@ void GlslGpuProgramGLES::ApplyGpuProgramGLES(const GpuProgramParameters& params,
         const GpuProgramParameters::ValueParameter& parameter = vectors[static_cast<size_t>(index)];
         // Members of uniform blocks live in their buffer; their index is an offset, not a location.
         if (parameter.cbIndex >= 0)
+        {
+            if (parameter.colCount > 0)
+                writeBlockMember(parameter.cbIndex, parameter.index, values, parameter.colCount * 4);
             continue;
+        }
         switch (parameter.colCount)
         {
         case 1:

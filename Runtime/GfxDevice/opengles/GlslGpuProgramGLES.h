@@ -35,6 +35,10 @@ public:
     // Uploads the packed values (see GpuProgramParameters) that changed.
     void ApplyGpuProgramGLES(const GpuProgramParameters& params, const unsigned char* buffer);
 
+    // Whether the program already holds this value of per-instance built-in matrix `which`
+    // (0-5); when it does not, the value is remembered and the caller uploads it.
+    bool BuiltinMatrixUnchanged(int which, const float* values);
+
     bool HasStage(ShaderTypeGLES type) const { return hasStage[type] != 0; }
     uint32_t GetProgram() const { return program; }
 
@@ -46,6 +50,12 @@ public:
     int32_t patchVertices = 0;
 
 private:
+    enum
+    {
+        kBuiltinMatrices = 6
+    };
+    float m_BuiltinMatrices[kBuiltinMatrices][16] = {};
+    uint32_t m_BuiltinMatricesHeld = 0; // bit per matrix the program holds
     uint32_t CompileFragmentShader(const std::string& source);
 };
 
@@ -57,3 +67,5 @@ const char* GetGLSLPropertyNameRemapGLES(const char* name);
 void FindProgramStart(const std::string& text, std::string* head, std::string* body);
 // Always false: linked programs are never cached on disk here, so no cache path is set.
 bool ClearShaderCacheGLES();
+// The folder linked programs would be cached in: empty, as none is set.
+const char* GetShaderCachePathGLES();

@@ -103,6 +103,13 @@ struct GraphicsCapsGLES
     bool hasReadDrawFramebuffer = false;
     int drawFramebufferTarget = 0; // GL enum
     bool hasFramebufferSRGBEnable = false;
+    // Driver workarounds the device applies when set (no driver of this host needs them):
+    // a glFinish before a frame's first texture upload, a no-colour blend state that blends
+    // to the unchanged target instead of a zero colour mask, and sRGB writes only into
+    // targets that are not linear.
+    bool useTextureUploadFinish = false;
+    bool buggyZeroColorMask = false;
+    bool targetDependentSRGBWrite = false;
     bool hasBlitScaled = false;
     bool hasInvalidateFramebuffer = false;
     bool hasDrawBuffers = false;

@@ -54,12 +54,12 @@ public:
           m_Read(api.GetFramebufferBinding(gl::kReadFramebuffer))
     {
         if (m_Separate)
-            m_Api.BindFramebuffer(gl::kReadFramebuffer, api.GetFramebufferBinding(gl::kDrawFramebuffer));
+            m_Api.RestoreFramebufferBinding(gl::kReadFramebuffer, api.GetFramebufferBinding(gl::kDrawFramebuffer));
     }
     ~ScopedReadFramebuffer()
     {
         if (m_Separate)
-            m_Api.BindFramebuffer(gl::kReadFramebuffer, m_Read);
+            m_Api.RestoreFramebufferBinding(gl::kReadFramebuffer, m_Read);
     }
     ScopedReadFramebuffer(const ScopedReadFramebuffer&) = delete;
     ScopedReadFramebuffer& operator=(const ScopedReadFramebuffer&) = delete;

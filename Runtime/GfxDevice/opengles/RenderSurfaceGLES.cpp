@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/opengles/ReadbackGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/TranslateGLES.h"
+#include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -79,6 +80,10 @@ RenderSurfaceBase* GfxDeviceGLES::CreateRenderColorSurface(TextureID texture, in
         return surface;
     }
     m_RenderTextureFormats[texture.m_ID] = format;
+    // A stereo device may own an eye texture's storage.
+    if ((flags & kSurfaceVREyeTexture) && GetIVRDevice() &&
+        GetIVRDevice()->CreateEyeTexture(surface->texture, surface, 0, 0))
+        return surface;
     const int mips = (flags & kSurfaceHasMips) ? MipCountFor(width, height) : 1;
     m_Api->CreateTexture(surface->texture, dimension, glFormat, mips, width, height, 1);
     if (dimension == kTexDim2D)
@@ -134,19 +139,10 @@ void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceBase* base)
     // Framebuffers of this context holding the surface go now, those of the others later.
     m_Context->AddRenderSurfaceToDeferredFBOInvalidateList(surface, surface->textureID.m_ID, surface->renderbuffer,
                                                            surface->stencilBuffer);
-    std::map<GLESRenderTargetSetup, uint32_t>& cache = m_Context->GetFramebuffer().GetCache();
-    for (auto it = cache.begin(); it != cache.end();)
-    {
-        if (!it->first.Uses(surface->textureID.m_ID, surface->renderbuffer) &&
-            !(surface->stencilBuffer && it->first.Uses(0, surface->stencilBuffer)))
-        {
-            ++it;
-            continue;
-        }
-        uint32_t name = it->second;
-        m_Api->DeleteFramebuffer(name, m_DefaultFramebuffer);
-        it = cache.erase(it);
-    }
+    GfxFramebufferGLES& framebuffers = m_Context->GetFramebuffer();
+    framebuffers.CleanupFBOMapForTextureID(*m_Api, surface->textureID.m_ID, m_DefaultFramebuffer);
+    framebuffers.CleanupFBOMapForRBID(*m_Api, surface->renderbuffer, m_DefaultFramebuffer);
+    framebuffers.CleanupFBOMapForRBID(*m_Api, surface->stencilBuffer, m_DefaultFramebuffer);
     bool active = m_ActiveDepth == base;
     for (int i = 0; i < m_ActiveColorCount; ++i)
         active = active || m_ActiveColors[i] == base;
@@ -288,7 +284,7 @@ uint32_t GfxDeviceGLES::GetFramebufferName(RenderSurfaceBase* const* colors, int
         const uint32_t none = GL_NONE;
         m_Api->glDrawBuffers(1, &none);
     }
-    m_Api->BindFramebuffer(gl::kDrawFramebuffer, previous);
+    m_Api->RestoreFramebufferBinding(gl::kDrawFramebuffer, previous);
     cache.emplace(key, framebuffer);
     return framebuffer;
 }
@@ -342,12 +338,52 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
         InvalidateAttachments(noColor, 0, true);
         m_ActiveDepth->discardRequested = false;
     }
+    ReadbackResolveMSAA(destination, source);
+}
+
+void GfxDeviceGLES::ReadbackResolveMSAA(RenderSurfaceBase* destination, RenderSurfaceBase* source)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (!caps.hasMultiSample || caps.hasMultiSampleAutoResolve)
+        return;
+    // The bound framebuffer is read where it holds the source; a source that is not bound is
+    // read through its own framebuffer rather than through a slot that does not exist.
+    int slot = -1;
+    for (int i = 0; i < m_ActiveColorCount && slot < 0; ++i)
+        if (m_ActiveColors[i] == source)
+            slot = i;
     RenderSurfaceBase* const srcColors[1] = {source};
     RenderSurfaceBase* const dstColors[1] = {destination};
-    const uint32_t read = GetFramebufferName(srcColors, 1, nullptr, 0, -1);
+    const uint32_t read = slot >= 0 ? ActiveFramebufferName() : GetFramebufferName(srcColors, 1, nullptr, 0, -1);
     const uint32_t draw = GetFramebufferName(dstColors, 1, nullptr, 0, -1);
-    ResolveFramebuffer(read, gl::kFramebufferReadColor0, draw, dst->width, dst->height);
+    const auto readBuffer = static_cast<gl::FramebufferRead>(gl::kFramebufferReadColor0 + std::max(slot, 0));
+    ResolveFramebuffer(read, readBuffer, draw, destination->width, destination->height);
     InvalidateRequestedAttachments();
+}
+
+void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceBase* source, RenderSurfaceBase* destination)
+{
+    if (!destination || destination->colorSurface || destination->dummy || (source && source->colorSurface))
+    {
+        WarningString("RenderTexture: Resolving non-depth surfaces.");
+        return;
+    }
+    // A shader's image writes to the destination land before the copy overwrites it.
+    if (const GLESTexture* record =
+            reinterpret_cast<const GLESTexture*>(TextureIdMap::QueryNativeTexture(destination->textureID)))
+        gles::MemoryBarrierImmediate(*m_State, record->writeStamp, gl::kBarrierFramebuffer);
+    PrepareFramebuffer();
+    ReadbackDepthIntoRenderTexture(destination);
+}
+
+void GfxDeviceGLES::ReadbackDepthIntoRenderTexture(RenderSurfaceBase* destination)
+{
+    if (!GetGraphicsCaps().gles.hasBlitFramebuffer)
+        return;
+    const uint32_t draw = GetFramebufferName(nullptr, 0, destination, 0, -1);
+    m_Api->BlitFramebuffer(ActiveFramebufferName(), gl::kFramebufferReadKeep, draw, destination->width,
+                           destination->height, gl::kFramebufferDepthBit);
+    BindActiveFramebuffer();
 }
 
 void GfxDeviceGLES::ResolveFramebuffer(uint32_t read, gl::FramebufferRead readBuffer, uint32_t draw, int width,
@@ -363,11 +399,8 @@ void GfxDeviceGLES::ResolveFramebuffer(uint32_t read, gl::FramebufferRead readBu
         m_Api->BindFramebuffer(gl::kReadFramebuffer, read);
         m_Api->BindFramebuffer(gl::kDrawFramebuffer, draw);
         m_Api->glResolveMultisampleFramebufferAPPLE();
-        // A binding the call layer did not know stays as the resolve left it, which is known.
-        if (previousRead != gl::kInvalidName)
-            m_Api->BindFramebuffer(gl::kReadFramebuffer, previousRead);
-        if (previousDraw != gl::kInvalidName)
-            m_Api->BindFramebuffer(gl::kDrawFramebuffer, previousDraw);
+        m_Api->RestoreFramebufferBinding(gl::kReadFramebuffer, previousRead);
+        m_Api->RestoreFramebufferBinding(gl::kDrawFramebuffer, previousDraw);
         return;
     }
     m_Api->BlitFramebuffer(read, readBuffer, draw, width, height, gl::kFramebufferColorBit);
@@ -481,7 +514,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* destination, int x,
         m_Api->TextureImage(dst->texture, kTexDim2D, 0, dstFormat, 0, width, height, 0, pixels.size(), pixels.data());
     }
     BindActiveFramebuffer();
-    m_Api->BindFramebuffer(gl::kReadFramebuffer, current);
+    m_Api->RestoreFramebufferBinding(gl::kReadFramebuffer, current);
     if (temporary)
         DestroyRenderSurface(temporary);
 }

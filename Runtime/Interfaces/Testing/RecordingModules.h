@@ -70,6 +70,13 @@ public:
     void SetPause(bool pause) override;
     bool GetShowVRSplashScreen() override { return showSplashScreen; }
     AsyncOperation* CreateVRSplashScreen() override;
+    // "vr CreateEyeTexture"; answers `createsEyeTextures`.
+    bool createsEyeTextures = false;
+    bool CreateEyeTexture(uint32_t, RenderSurfaceBase*, int, int) override
+    {
+        Record("vr CreateEyeTexture");
+        return createsEyeTextures;
+    }
 };
 
 class RecordingApplication : public IApplication, public RecordingJournal

@@ -6,7 +6,9 @@
 
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace Prismel
@@ -451,12 +453,27 @@ size_t ScanCombinerSourceAlpha(int& value)
 float ConvertNumber(const char* text, size_t length)
 {
     // from_chars ignores the locale; it refuses a leading '+' only, which the scanner never
-    // passes. Too large a literal saturates to infinity rather than failing.
+    // passes. It also refuses what lies outside float's normal range: those literals are
+    // read again in double, so a tiny one gives the denormal or zero, a huge one infinity.
     float value = 0.0f;
-    const std::from_chars_result result = std::from_chars(text, text + length, value, std::chars_format::fixed);
-    if (result.ec == std::errc::result_out_of_range)
-        value = (text[0] == '-') ? -__builtin_huge_valf() : __builtin_huge_valf();
-    return value;
+    const char* end = text + length;
+    if (std::from_chars(text, end, value, std::chars_format::fixed).ec != std::errc::result_out_of_range)
+        return value;
+    const bool negative = text[0] == '-';
+    double wide = 0.0;
+    if (std::from_chars(text, end, wide, std::chars_format::fixed).ec == std::errc::result_out_of_range)
+    {
+        // Beyond double too: a non-zero digit before the point means huge, otherwise tiny.
+        bool huge = false;
+        for (const char* c = text; c != end && *c != '.'; ++c)
+            huge = huge || (*c >= '1' && *c <= '9');
+        if (!huge)
+            return negative ? -0.0f : 0.0f;
+        return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    }
+    if (std::fabs(wide) > static_cast<double>(std::numeric_limits<float>::max()))
+        return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    return static_cast<float>(wide);
 }
 
 // A line end starting here (CR LF, LF CR, CR or LF) counts one line.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace
@@ -15,24 +16,35 @@ protected:
 };
 } // namespace
 
-TEST_F(GraphicsCapsTest, BeforeAnyDeviceTheDefaultsAreConservative)
+TEST_F(GraphicsCapsTest, BeforeAnyDeviceNothingThatNeedsADeviceIsOffered)
 {
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    EXPECT_EQ(caps.shaderCaps, 20);
-    EXPECT_EQ(caps.maxTextureSize, 256);
-    EXPECT_EQ(caps.maxCubeMapSize, 64);
-    EXPECT_EQ(caps.maxRenderTextureSize, 128);
-    EXPECT_EQ(caps.defaultStreamChannels, 4u);
-    EXPECT_EQ(caps.videoMemoryMB, 16.0f);
-    EXPECT_TRUE(caps.clearHonoursViewport);
-    EXPECT_TRUE(caps.immediateUsesDynamicVBO);
-    EXPECT_TRUE(caps.hasRawShadowDepthSampling);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    // With no device there is nothing to judge: no reason to refuse the GPU.
+    SetRealGfxDevice(nullptr);
+    EXPECT_EQ(caps.CheckGPUSupported(), "");
+    // Linear rendering, compute and multisampling are refused, so callers fall back.
+    EXPECT_FALSE(caps.hasSRGBReadWrite);
+    EXPECT_FALSE(caps.hasComputeShaders);
+    EXPECT_FALSE(caps.hasMultiSample);
+    EXPECT_FALSE(caps.hasRenderToTexture);
+    // Only the 8-bit baseline formats (texture formats 1-5, render formats 0 and 1) are
+    // offered, and nothing can be written at random.
+    int beyondBaseline = 0;
+    for (int i = 0; i < static_cast<int>(std::size(caps.supportsTextureFormat)); ++i)
+        beyondBaseline += caps.supportsTextureFormat[i] != (i >= 1 && i <= 5);
+    for (int i = 0; i < static_cast<int>(std::size(caps.supportsRenderTextureFormat)); ++i)
+        beyondBaseline += caps.supportsRenderTextureFormat[i] != (i <= 1);
+    for (bool supported : caps.supportsRandomWrite)
+        beyondBaseline += supported;
+    EXPECT_EQ(beyondBaseline, 0);
+    // The deferred path stays refused whatever the memory: the shader level and render
+    // targets it needs are missing.
+    caps.SharedCapsPostInitialize(4096);
     EXPECT_FALSE(caps.renderingPath2Available);
-    EXPECT_EQ(caps.formatDeviceValues[46], -1);
-    EXPECT_EQ(caps.gles.level, kGfxLevelUninitialized);
-    EXPECT_EQ(caps.gles.compilerKeywordCount, 0);
-    EXPECT_EQ(caps.rendererString, std::string(""));
-    EXPECT_EQ(caps.CheckGPUSupported(), ""); // no device at all
+    EXPECT_FALSE(caps.renderingPath3Available);
+    // Textures stay within the smallest sizes any device takes.
+    EXPECT_LE(caps.maxTextureSize, 256);
+    EXPECT_LE(caps.maxRenderTextureSize, caps.maxTextureSize);
 }
 
 TEST_F(GraphicsCapsTest, TheMinimumOpenGLVersionDependsOnTheLevel)

@@ -83,6 +83,10 @@ TEST(UTF8, StrictAndLenientConversion)
         {"\xF8\x88\x80\x80\x80", lenientConversion, sourceIllegal, 0, {}}, // five bytes
         {"x\xE2\x82", strictConversion, sourceExhausted, 1, {0x78}},
         {"\xEF\xBF\xBF", strictConversion, conversionOK, 3, {0xFFFF}},
+        {"\xF0\x9F\x98\x80", lenientConversion, conversionOK, 4, {0xFFFD}}, // the basic plane only
+        {"\xF0\x9F\x98\x80", lenientSurrogatePairs, conversionOK, 4, {0xD83D, 0xDE00}},
+        {"\xF4\x8F\xBF\xBF", lenientSurrogatePairs, conversionOK, 4, {0xDBFF, 0xDFFF}}, // U+10FFFF
+        {"a\xC0\xAF", lenientSurrogatePairs, sourceIllegal, 1, {0x61}},
     };
     for (const Case& c : cases)
     {
@@ -103,7 +107,7 @@ TEST(UTF8, AFullTargetStopsAtTheFirstByteOfTheSequenceThatDoesNotFit)
     const char* text = "a\xC3\xA9\xF0\x9F\x98\x80z"; // a, e-acute, U+1F600, z
     const UTF8* start = reinterpret_cast<const UTF8*>(text);
     const UTF8* end = start + std::strlen(text);
-    for (ConversionFlags flags : {strictConversion, lenientConversion})
+    for (ConversionFlags flags : {strictConversion, lenientConversion, lenientSurrogatePairs})
     {
         UTF16 out[3] = {0, 0, 0xAAAA};
         const UTF8* source = start;

@@ -1,5 +1,7 @@
 // The device's own decisions over the scripted driver: which GL calls state changes, texture
 // parameters, deletions and draws issue, and which level a renderer kind gets.
+#include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+#include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
@@ -15,8 +17,12 @@
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Interfaces/IVRDevice.h"
+#include "Runtime/Interfaces/Testing/RecordingModules.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Misc/Plugins.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +65,75 @@ TEST_F(GfxDeviceFakeGLES, EqualBlendDescriptionsShareOneStateAndASecondSetCallsN
     driver.ClearCalls();
     device->SetBlendState(a);
     EXPECT_TRUE(driver.calls.empty());
+}
+
+std::vector<int> s_DeviceEvents;
+void RecordDeviceEvent(int event)
+{
+    s_DeviceEvents.push_back(event);
+}
+
+TEST_F(GfxDeviceFakeGLES, PlugInsHearOfTheDeviceAfterItsInitialisationAndBeforeItGoes)
+{
+    s_DeviceEvents.clear();
+    GlobalCallbacks::Get().gfxDeviceEvent.Register(&RecordDeviceEvent);
+    Start();
+    EXPECT_EQ(s_DeviceEvents, std::vector<int>{kGfxDeviceEventInitialize});
+    EXPECT_EQ(s_OrvaneGraphicsRenderer, static_cast<int>(kGfxRendererOpenGLES3x));
+    SetRealGfxDevice(nullptr);
+    device.reset();
+    EXPECT_EQ(s_DeviceEvents, (std::vector<int>{kGfxDeviceEventInitialize, kGfxDeviceEventShutdown}));
+    GlobalCallbacks::Get().gfxDeviceEvent.Unregister(&RecordDeviceEvent);
+}
+
+TEST_F(GfxDeviceFakeGLES, WithAnUnreliableZeroColourMaskTheNoColourStateBlendsToTheUnchangedTarget)
+{
+    Start();
+    g_GraphicsCapsGLES->buggyZeroColorMask = true;
+    gles::InitCommonState(device->GetState());
+    driver.ClearCalls();
+    device->SetBlendState(device->GetState().noColorWriteBlendState);
+    EXPECT_FALSE(driver.Called("glColorMask(0,0,0,0)")) << "every channel stays written";
+    EXPECT_TRUE(driver.Called("glBlendFuncSeparate(0,1,0,1)"));
+    g_GraphicsCapsGLES->buggyZeroColorMask = false;
+    gles::InitCommonState(device->GetState());
+    driver.ClearCalls();
+    device->SetBlendState(device->GetState().noColorWriteBlendState);
+    EXPECT_TRUE(driver.Called("glColorMask(0,0,0,0)"));
+}
+
+TEST_F(GfxDeviceFakeGLES, WithTheUploadWorkaroundAFramesFirstTextureUploadWaitsForTheGPU)
+{
+    Start();
+    const std::vector<uint8_t> texels(16, 0);
+    auto upload = [&](uint32_t id)
+    {
+        device->UploadTexture2D(TextureID(id), kTexDim2D, texels.data(), static_cast<int>(texels.size()), 2, 2,
+                                kTexFormatRGBA32, 1, 0, kTexColorSpaceLinear);
+    };
+    upload(71); // without the workaround: no wait
+    EXPECT_EQ(driver.Count("glFinish"), 0);
+    g_GraphicsCapsGLES->useTextureUploadFinish = true;
+    upload(72);
+    upload(73);
+    EXPECT_EQ(driver.Count("glFinish"), 1) << "once a frame";
+    device->EndFrame();
+    upload(72);
+    EXPECT_EQ(driver.Count("glFinish"), 2);
+    g_GraphicsCapsGLES->useTextureUploadFinish = false;
+    for (uint32_t id : {71u, 72u, 73u})
+        device->DeleteTexture(TextureID(id));
+}
+
+TEST_F(GfxDeviceFakeGLES, AStencilChangeSendsTheWriteMaskOnce)
+{
+    Start();
+    GfxStencilState stencil;
+    stencil.stencilEnable = 1;
+    stencil.writeMask = 0x0F;
+    device->SetStencilState(device->CreateStencilState(stencil), 2);
+    EXPECT_EQ(driver.Count("glStencilMask"), 1);
+    EXPECT_TRUE(driver.Called("glStencilMask(15)"));
 }
 
 TEST_F(GfxDeviceFakeGLES, DummyTargetsWriteNoColourAndTestNoDepth)
@@ -180,6 +255,7 @@ TEST_F(GfxDeviceFakeGLES, RangesOfTwoBaseVerticesWithoutBaseVertexDrawsRebindThe
     ranges[1].indexCount = 10;
     ranges[1].baseVertex = 4;
     ranges[1].vertexCount = 8;
+    UseAnyProgram();
     driver.ClearCalls();
     device->ResetFrameStats();
     device->DrawBuffers(indices.get(), &stream, 1, ranges, 2, device->GetVertexDeclaration(layout), channels);
@@ -370,6 +446,131 @@ TEST_F(FramebufferFakeGLES, MipLevelTwoWithoutMipRenderingWarnsAndUsesLevelZero)
     const uint32_t texture = static_cast<RenderSurfaceGLES*>(color)->texture;
     EXPECT_TRUE(driver.Called("glFramebufferTexture2D(36160,36064,3553," + std::to_string(texture) + ",0)"));
     EXPECT_EQ(device->GetViewport().width, 4); // the level's size
+}
+
+TEST_F(FramebufferFakeGLES, DestroyingASurfaceDetachesAndDeletesOnlyItsFramebuffersAndKeepsTheBinding)
+{
+    Start();
+    RenderSurfaceBase* kept = Color(86);
+    RenderSurfaceBase* destroyed = Color(87);
+    RenderSurfaceBase* depth = Depth();
+    device->SetRenderTargets(destroyed, nullptr);
+    device->SetRenderTargets(destroyed, depth);
+    device->SetRenderTargets(kept, depth);
+    const uint32_t bound = device->GetApi().GetFramebufferBinding(gl::kDrawFramebuffer);
+    driver.ClearCalls();
+    surfaces.erase(surfaces.begin() + 1);
+    device->DestroyRenderSurface(destroyed);
+    // Both framebuffers holding the surface: colour detached, depth and stencil detached
+    // where it had depth, then deleted.
+    EXPECT_EQ(driver.Count("glDeleteFramebuffers"), 2);
+    EXPECT_EQ(driver.CountExact("glFramebufferTexture2D(36160,36064,3553,0,0)"), 2);
+    EXPECT_EQ(driver.CountExact("glFramebufferRenderbuffer(36160,36096,36161,0)"), 1);
+    EXPECT_EQ(driver.CountExact("glFramebufferRenderbuffer(36160,36128,36161,0)"), 1);
+    EXPECT_EQ(device->GetApi().GetFramebufferBinding(gl::kDrawFramebuffer), bound);
+    EXPECT_EQ(device->GetActiveRenderColorSurface(), kept);
+}
+
+TEST_F(FramebufferFakeGLES, ASetupSwitchesOnlyWhenItDiffersOrIsForcedAndCountsEachSwitch)
+{
+    Start();
+    RenderSurfaceBase* color = Color(88);
+    GfxRenderTargetSetup setup;
+    gles::FillRenderTargetSetup(&setup, color, nullptr);
+    EXPECT_EQ(setup.colorCount, 1);
+    EXPECT_EQ(setup.cubeFace, -1);
+    device->ResetFrameStats();
+    device->SetRenderTargets(setup);
+    device->SetRenderTargets(setup);
+    EXPECT_EQ(device->GetFrameStats().renderTargetChanges, 1);
+    setup.flags = GfxRenderTargetSetup::kFlagForceActivate;
+    setup.colorLoadAction[0] = kLoadActionDontCare;
+    device->SetRenderTargets(setup);
+    EXPECT_EQ(device->GetFrameStats().renderTargetChanges, 2);
+    EXPECT_EQ(color->loadAction, kLoadActionDontCare);
+    GfxRenderTargetSetup none;
+    gles::FillRenderTargetSetup(&none, nullptr, nullptr);
+    EXPECT_EQ(none.colorCount, 0);
+}
+
+TEST_F(FramebufferFakeGLES, ATargetSwitchGivesTheScissorTheWholeTargetWithoutEnablingIt)
+{
+    Start();
+    RenderSurfaceBase* color = Color(89);
+    device->SetScissorRect(RectInt(1, 1, 2, 2));
+    driver.ClearCalls();
+    device->SetRenderTargets(color, nullptr);
+    EXPECT_EQ(driver.Count("glScissor"), 0) << "sent when the target is first used";
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    EXPECT_TRUE(driver.Called("glScissor(0,0,16,16)"));
+    device->DisableScissor();
+    device->SetRenderTargets(nullptr, nullptr);
+    device->SetRenderTargets(color, nullptr);
+    driver.ClearCalls();
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    EXPECT_EQ(driver.Count("glScissor"), 0) << "a disabled scissor is not sent";
+    EXPECT_EQ(driver.CountExact("glEnable(3089)"), 0);
+}
+
+TEST_F(FramebufferFakeGLES, AStereoDeviceThatMakesAnEyeTexturesStorageLeavesTheDeviceNoneToMake)
+{
+    Start();
+    RecordingVRDevice vr;
+    SetIVRDevice(&vr);
+    for (const bool deviceMakesIt : {true, false})
+    {
+        vr.createsEyeTextures = deviceMakesIt;
+        vr.ClearCalls();
+        driver.ClearCalls();
+        Color(deviceMakesIt ? 90 : 91, kSurfaceVREyeTexture);
+        EXPECT_EQ(vr.Calls(), std::vector<std::string>{"vr CreateEyeTexture"});
+        const int storage = driver.Count("glTexImage2D") + driver.Count("glTexStorage2D");
+        EXPECT_EQ(storage > 0, !deviceMakesIt) << "device makes it " << deviceMakesIt;
+    }
+    vr.ClearCalls();
+    Color(92); // not an eye texture: the stereo device is not asked
+    EXPECT_TRUE(vr.Calls().empty());
+    SetIVRDevice(nullptr);
+}
+
+TEST_F(FramebufferFakeGLES, TheShellsFramebufferBindingsGoThroughTheCallLayer)
+{
+    Start();
+    ApiGLES& api = device->GetApi();
+    OrvaneBindFramebuffer(GL_FRAMEBUFFER, 7);
+    EXPECT_EQ(api.GetFramebufferBinding(gl::kDrawFramebuffer), 7u);
+    EXPECT_EQ(api.GetFramebufferBinding(gl::kReadFramebuffer), 7u);
+    OrvaneBindFramebuffer(GL_READ_FRAMEBUFFER, 9);
+    EXPECT_EQ(api.GetFramebufferBinding(gl::kDrawFramebuffer), 7u);
+    EXPECT_EQ(api.GetFramebufferBinding(gl::kReadFramebuffer), 9u);
+    driver.ClearCalls();
+    OrvaneBindFramebuffer(GL_DRAW_FRAMEBUFFER, 7); // already bound: nothing reaches GL
+    EXPECT_EQ(driver.Count("glBindFramebuffer"), 0);
+    OrvaneBindFramebuffer(GL_DRAW_FRAMEBUFFER, 11);
+    EXPECT_TRUE(driver.Called("glBindFramebuffer(36009,11)"));
+}
+
+TEST_F(FramebufferFakeGLES, TargetDependentSRGBWritesSkipLinearTargets)
+{
+    Start();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasSRGBReadWrite = true;
+    caps.gles.hasFramebufferSRGBEnable = true;
+    caps.gles.targetDependentSRGBWrite = true;
+    RenderSurfaceBase* linear = Color(93);
+    RenderSurfaceBase* srgb = Color(94, kSurfaceSRGB);
+    device->SetRenderTargets(linear, nullptr);
+    device->SetSRGBWrite(true);
+    EXPECT_FALSE(device->GetApi().IsEnabled(gl::kFramebufferSRGB)) << "a linear target";
+    device->SetRenderTargets(srgb, nullptr);
+    EXPECT_TRUE(device->GetApi().IsEnabled(gl::kFramebufferSRGB));
+    device->SetRenderTargets(linear, nullptr);
+    EXPECT_FALSE(device->GetApi().IsEnabled(gl::kFramebufferSRGB));
+    caps.gles.targetDependentSRGBWrite = false;
+    device->SetRenderTargets(srgb, nullptr);
+    device->SetRenderTargets(linear, nullptr);
+    device->SetSRGBWrite(true);
+    EXPECT_TRUE(device->GetApi().IsEnabled(gl::kFramebufferSRGB)) << "without the flag the request alone counts";
 }
 
 TEST_F(FramebufferFakeGLES, DestroyingTheActiveTargetFallsBackToTheBackBuffer)

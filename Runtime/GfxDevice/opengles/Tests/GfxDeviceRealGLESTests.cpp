@@ -6,6 +6,8 @@
 #include "Runtime/GfxDevice/opengles/Tests/LoadingThreadGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/LogRecorderGLES.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +38,15 @@ std::string Text(const Pixel& p)
            std::to_string(p[3]) + ")";
 }
 
+// Counts the matrix uploads that reach the driver.
+int g_MatrixUploads = 0;
+decltype(ApiGLES::glUniformMatrix4fv) g_RealUniformMatrix4fv = nullptr;
+void CountingUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose, const GLfloat* value)
+{
+    ++g_MatrixUploads;
+    g_RealUniformMatrix4fv(location, count, transpose, value);
+}
+
 class GfxDeviceRealGLES : public ::testing::TestWithParam<GfxDeviceLevelGL>
 {
 protected:
@@ -48,6 +59,12 @@ protected:
         ASSERT_TRUE(flat->program->IsSupported());
         // Every test starts from opaque-off states: no depth test, no culling.
         gpu.DisableDepthAndCulling();
+    }
+    // No test passes while leaving a GL error behind it.
+    void TearDown() override
+    {
+        if (device)
+            EXPECT_EQ(gpu.DrainGLErrors(), 0u) << "GL errors were raised during the test";
     }
 
     Pixel At(const std::vector<Pixel>& pixels, int x, int y) { return pixels[static_cast<size_t>(y) * kSize + x]; }
@@ -126,6 +143,92 @@ TEST_P(GfxDeviceRealGLES, CopiedPropertiesWithoutACurrentProgramDoNothing)
     EXPECT_EQ(At(gpu.Read(), 32, 32), (Pixel{0, 0, 255, 255}));
 }
 
+TEST_P(GfxDeviceRealGLES, ADrawWithoutAProgramDrawsNothingIsNotCountedAndIsLoggedOnce)
+{
+    ClearTo(0, 0, 1, 1);
+    device->SetShaders(nullptr, nullptr, nullptr);
+    device->ResetFrameStats();
+    LogRecorderGLES log;
+    gpu.DrawCorners(*flat, {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0});
+    gpu.DrawCorners(*flat, {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0});
+    EXPECT_EQ(device->GetFrameStats().drawCalls, 0);
+    EXPECT_EQ(device->GetFrameStats().batches, 0);
+    EXPECT_EQ(At(gpu.Read(), 32, 32), (Pixel{0, 0, 255, 255}));
+    // Once per process: a run that logged it before shows no new line.
+    EXPECT_LE(log.Count("DrawBuffers: no shader program is set; nothing is drawn"), 1);
+}
+
+TEST_P(GfxDeviceRealGLES, AColourFromAUniformBlockIsWrittenAndFollowsItsValue)
+{
+    const GfxDeviceLevelGL level = device->GetDeviceLevel();
+    if (level == kGfxLevelES2)
+        GTEST_SKIP() << "no uniform blocks at this level";
+    // The colour sits behind another member, so an offset taken for a location shows.
+    const std::string source =
+        std::string(IsGfxLevelCore(level) ? "#version 150\n" : "#version 300 es\n") +
+        "layout(std140) uniform Material { highp vec4 _Other; highp vec4 _Color; };\n"
+        "#ifdef VERTEX\nin vec4 _glesVertex;\n"
+        "void main() { gl_Position = vec4(_glesVertex.xyz, 1.0); }\n"
+        "#endif\n#ifdef FRAGMENT\nout highp vec4 color;\nvoid main() { color = _Color + _Other * 0.0; }\n#endif\n";
+    RealGfxDeviceGLES::Program& block = gpu.Build(source);
+    ASSERT_TRUE(block.program->IsSupported());
+    ASSERT_EQ(block.params.GetConstantBuffers().size(), 1u);
+    ClearTo(0, 0, 0, 1);
+    gpu.DrawRect(block, kRed, -1, -1, 0, 1);
+    gpu.DrawRect(block, kGreen, 0, -1, 1, 1);
+    const std::vector<Pixel> pixels = gpu.Read();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(At(pixels, 8, 32), (Pixel{255, 0, 0, 255})) << Text(At(pixels, 8, 32));
+    EXPECT_EQ(At(pixels, 56, 32), (Pixel{0, 255, 0, 255})) << Text(At(pixels, 56, 32));
+}
+
+TEST_P(GfxDeviceRealGLES, ABuiltInMatrixIsSentOnlyWhenItsValueChanges)
+{
+    const GfxDeviceLevelGL level = device->GetDeviceLevel();
+    std::string source;
+    if (level == kGfxLevelES2)
+        source = "#version 100\nuniform highp vec4 _Color;\nuniform highp mat4 glstate_matrix_mvp;\n"
+                 "#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+                 "void main() { gl_Position = glstate_matrix_mvp * vec4(_glesVertex.xyz, 1.0); }\n"
+                 "#endif\n#ifdef FRAGMENT\nvoid main() { gl_FragColor = _Color; }\n#endif\n";
+    else
+        source = std::string(IsGfxLevelCore(level) ? "#version 150\n" : "#version 300 es\n") +
+                 "uniform highp vec4 _Color;\nuniform highp mat4 glstate_matrix_mvp;\n"
+                 "#ifdef VERTEX\nin vec4 _glesVertex;\n"
+                 "void main() { gl_Position = glstate_matrix_mvp * vec4(_glesVertex.xyz, 1.0); }\n"
+                 "#endif\n#ifdef FRAGMENT\nout highp vec4 color;\nvoid main() { color = _Color; }\n#endif\n";
+    RealGfxDeviceGLES::Program& transformed = gpu.Build(source);
+    ASSERT_TRUE(transformed.program->IsSupported());
+    ApiGLES& api = device->GetApi();
+    g_RealUniformMatrix4fv = api.glUniformMatrix4fv;
+    api.glUniformMatrix4fv = &CountingUniformMatrix4fv;
+    g_MatrixUploads = 0;
+    device->SetWorldMatrix(Matrix4x4f::identity);
+    device->SetViewMatrix(Matrix4x4f::identity);
+    device->SetProjectionMatrix(Matrix4x4f::identity);
+    ClearTo(0, 0, 0, 1);
+    gpu.DrawRect(transformed, kGreen, -1, -1, 1, 1);
+    const int first = g_MatrixUploads;
+    gpu.DrawRect(transformed, kGreen, -1, -1, 1, 1); // the program applied again, same matrices
+    device->SetProjectionMatrix(Matrix4x4f::identity);
+    gpu.DrawRect(transformed, kGreen, -1, -1, 1, 1); // set again to the same value
+    const int unchanged = g_MatrixUploads - first;
+    ClearTo(0, 0, 0, 1);
+    Matrix4x4f half;
+    half.SetScale(Vector3f(0.5f, 0.5f, 1.0f));
+    device->SetProjectionMatrix(half);
+    gpu.DrawRect(transformed, kGreen, -1, -1, 1, 1);
+    const int changed = g_MatrixUploads - first - unchanged;
+    api.glUniformMatrix4fv = g_RealUniformMatrix4fv;
+    EXPECT_EQ(first, 1) << "the model-view-projection matrix, once";
+    EXPECT_EQ(unchanged, 0);
+    EXPECT_EQ(changed, 1);
+    const std::vector<Pixel> pixels = gpu.Read();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(At(pixels, 32, 32), (Pixel{0, 255, 0, 255})) << Text(At(pixels, 32, 32));
+    EXPECT_EQ(At(pixels, 4, 4), (Pixel{0, 0, 0, 255})) << "the new matrix halved the quad: " << Text(At(pixels, 4, 4));
+}
+
 TEST_P(GfxDeviceRealGLES, AlphaBlendingGivesTheWeightedColour)
 {
     ClearTo(0, 0, 1, 1);
@@ -173,6 +276,54 @@ TEST_P(GfxDeviceRealGLES, StencilMasksTheSecondDraw)
     const std::vector<Pixel> pixels = gpu.Read();
     EXPECT_EQ(At(pixels, 8, 32), (Pixel{0, 255, 0, 255})) << Text(At(pixels, 8, 32));
     EXPECT_EQ(At(pixels, 56, 32), (Pixel{0, 0, 0, 255})) << Text(At(pixels, 56, 32));
+}
+
+TEST_P(GfxDeviceRealGLES, StencilStillMasksWhenTheSameStatesAreSetAgainAfterInvalidation)
+{
+    GfxStencilState mark;
+    mark.stencilEnable = 1;
+    mark.stencilPassOpFront = mark.stencilPassOpBack = kStencilOpReplace;
+    GfxStencilState equal;
+    equal.stencilEnable = 1;
+    equal.stencilFuncFront = equal.stencilFuncBack = kFuncEqual;
+    GfxBlendState noColor;
+    noColor.renderTargetWriteMask = 0;
+    const DeviceStencilState* markState = device->CreateStencilState(mark);
+    const DeviceStencilState* equalState = device->CreateStencilState(equal);
+    const DeviceBlendState* noColorState = device->CreateBlendState(noColor);
+    const DeviceBlendState* writeAll = device->CreateBlendState(GfxBlendState());
+    // The frame before a scene load ends with the marking state applied; after the load the
+    // same state and reference come first again.
+    device->SetBlendState(noColorState);
+    device->SetStencilState(markState, 1);
+    gpu.DrawRect(*flat, kRed, -1, -1, 1, 1);
+    device->InvalidateState();
+    gpu.DisableDepthAndCulling();
+    ClearTo(0, 0, 0, 1);
+    device->SetBlendState(noColorState);
+    device->SetStencilState(markState, 1);
+    gpu.DrawRect(*flat, kRed, -1, -1, 0, 1);
+    device->SetBlendState(writeAll);
+    device->SetStencilState(equalState, 1);
+    gpu.DrawRect(*flat, kGreen, -1, -1, 1, 1);
+    const std::vector<Pixel> pixels = gpu.Read();
+    EXPECT_EQ(At(pixels, 8, 32), (Pixel{0, 255, 0, 255})) << Text(At(pixels, 8, 32));
+    EXPECT_EQ(At(pixels, 56, 32), (Pixel{0, 0, 0, 255})) << Text(At(pixels, 56, 32));
+}
+
+TEST_P(GfxDeviceRealGLES, ReadbacksAfterTheBindingsWereForgottenReadTheTargetAndBindNoInvalidName)
+{
+    ClearTo(0, 1, 0, 1);
+    for (int round = 0; round < 2; ++round)
+    {
+        // As after the shell's present or foreign GL calls.
+        device->InvalidateState();
+        const std::vector<Pixel> pixels = gpu.Read();
+        ASSERT_FALSE(pixels.empty());
+        EXPECT_EQ(At(pixels, 32, 32), (Pixel{0, 255, 0, 255})) << Text(At(pixels, 32, 32));
+        EXPECT_EQ(gpu.DrainGLErrors(), 0u) << "round " << round;
+        EXPECT_NE(device->GetApi().GetFramebufferBinding(gl::kReadFramebuffer), gl::kInvalidName);
+    }
 }
 
 TEST_P(GfxDeviceRealGLES, ColourMaskWritesOnlyTheChosenChannels)
@@ -306,12 +457,24 @@ protected:
             return;
         for (RenderSurfaceBase* surface : surfaces)
             device->DestroyRenderSurface(surface);
+        GfxDeviceRealGLES::TearDown();
     }
     RenderSurfaceBase* Color(uint32_t id, int samples = 1, int width = kSize, int height = kSize)
     {
         surfaces.push_back(
             device->CreateRenderColorSurface(TextureID(id), width, height, samples, kTexDim2D, kRTFormatARGB32, 0));
         return surfaces.back();
+    }
+    RenderSurfaceBase* Depth(uint32_t id)
+    {
+        surfaces.push_back(device->CreateRenderDepthSurface(TextureID(id), kSize, kSize, 1, kDepthFormat24, 0));
+        return surfaces.back();
+    }
+    void DepthTest(bool write)
+    {
+        GfxDepthState lessEqual; // LEqual
+        lessEqual.depthWrite = write;
+        device->SetDepthState(device->CreateDepthState(lessEqual));
     }
     static bool HasMultisampling()
     {
@@ -343,6 +506,83 @@ TEST_P(RenderTexturesRealGLES, FourSamplesResolveIntoTheTexture)
     for (int i = 0; i < kSize; ++i)
         between += At(pixels, i, i)[0] > 10 && At(pixels, i, i)[0] < 245;
     EXPECT_GT(between, kSize / 2);
+}
+
+TEST_P(RenderTexturesRealGLES, ADepthCopyGivesTheDestinationTheSourcesDepth)
+{
+    if (!GetGraphicsCaps().gles.hasBlitFramebuffer)
+        GTEST_SKIP() << "no framebuffer blits at this level";
+    RenderSurfaceBase* color = Color(611);
+    RenderSurfaceBase* sourceDepth = Depth(0); // a renderbuffer
+    RenderSurfaceBase* copy = Depth(612);      // a texture
+    RenderSurfaceBase* checkColor = Color(613);
+    // The copy starts all near, so a copy that does nothing shows as nothing drawn.
+    device->SetRenderTargets(checkColor, copy);
+    device->Clear(kGfxClearDepth, ColorRGBAf(0, 0, 0, 1), 0.0f, 0);
+    // Source: the left half near (window depth 0.5), the rest far (1.0).
+    device->SetRenderTargets(color, sourceDepth);
+    ClearTo(0, 0, 0, 1);
+    DepthTest(true);
+    gpu.DrawRect(*flat, kRed, -1, -1, 0, 1, 0.0f);
+    device->ResolveDepthIntoTexture(sourceDepth, copy);
+    // A quad between the two depths is hidden by the near half only.
+    device->SetRenderTargets(checkColor, copy);
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    DepthTest(false);
+    gpu.DrawRect(*flat, kGreen, -1, -1, 1, 1, 0.5f);
+    const std::vector<Pixel> pixels = gpu.Read();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(At(pixels, 8, 32), (Pixel{0, 0, 0, 255})) << Text(At(pixels, 8, 32));
+    EXPECT_EQ(At(pixels, 56, 32), (Pixel{0, 255, 0, 255})) << Text(At(pixels, 56, 32));
+}
+
+TEST_P(RenderTexturesRealGLES, AScaledBlitHalvesTheSourceIntoTheDestination)
+{
+    if (!GetGraphicsCaps().gles.hasBlitFramebuffer)
+        GTEST_SKIP() << "no framebuffer blits at this level";
+    RenderSurfaceBase* source = Color(614);
+    RenderSurfaceBase* destination = Color(615, 1, 32, 32);
+    device->SetRenderTargets(destination, nullptr);
+    ClearTo(0, 0, 1, 1);
+    device->SetRenderTargets(source, nullptr);
+    ClearTo(0, 0, 0, 1);
+    gpu.DrawRect(*flat, kRed, -1, -1, 0, 1);  // left half red
+    gpu.DrawRect(*flat, kGreen, 0, -1, 1, 1); // right half green
+    ApiGLES& api = device->GetApi();
+    RenderSurfaceBase* const from[1] = {source};
+    RenderSurfaceBase* const to[1] = {destination};
+    const uint32_t read = device->GetFramebufferName(from, 1, nullptr, 0, -1);
+    const uint32_t draw = device->GetFramebufferName(to, 1, nullptr, 0, -1);
+    // The whole source into the destination's bottom-left 16 x 16.
+    api.BlitFramebuffer(read, gl::kFramebufferReadColor0, draw, 0, 0, 0, kSize, kSize, 0, 0, 16, 16,
+                        gl::kFramebufferColorBit);
+    EXPECT_EQ(api.GetFramebufferBinding(gl::kDrawFramebuffer), read) << "the draw binding is put back";
+    device->SetRenderTargets(destination, nullptr);
+    const std::vector<Pixel> pixels = gpu.Read(32, 32);
+    ASSERT_FALSE(pixels.empty());
+    auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * 32 + x]; };
+    EXPECT_EQ(at(2, 8), (Pixel{255, 0, 0, 255})) << Text(at(2, 8));
+    EXPECT_EQ(at(13, 8), (Pixel{0, 255, 0, 255})) << Text(at(13, 8));
+    EXPECT_EQ(at(24, 24), (Pixel{0, 0, 255, 255})) << Text(at(24, 24));
+    EXPECT_EQ(at(8, 20), (Pixel{0, 0, 255, 255})) << Text(at(8, 20));
+}
+
+TEST_P(RenderTexturesRealGLES, ResolvingABoundSecondTargetReadsItsOwnSlot)
+{
+    if (!HasMultisampling() || !GetGraphicsCaps().gles.hasBlitFramebuffer || GetGraphicsCaps().maxMRTs < 2)
+        GTEST_SKIP() << "no multisampled multiple targets at this level";
+    RenderSurfaceBase* first = Color(0, 4);
+    RenderSurfaceBase* second = Color(0, 4);
+    RenderSurfaceBase* texture = Color(616);
+    RenderSurfaceBase* const colors[2] = {first, second};
+    device->SetRenderTargets(second, nullptr);
+    ClearTo(0, 1, 0, 1);
+    device->SetRenderTargets(first, nullptr);
+    ClearTo(1, 0, 0, 1);
+    device->SetRenderTargets(colors, 2, nullptr, 0, -1);
+    device->ResolveColorSurface(second, texture);
+    device->SetRenderTargets(texture, nullptr);
+    EXPECT_EQ(At(gpu.Read(), 32, 32), (Pixel{0, 255, 0, 255}));
 }
 
 TEST_P(RenderTexturesRealGLES, ReadingAMultisampledTargetResolvesFirst)
@@ -442,6 +682,7 @@ protected:
         if (!gpu.Start(GetParam(), true))
             GTEST_SKIP() << "no shared contexts of level " << GetParam();
     }
+    void TearDown() override { EXPECT_EQ(gpu.DrainGLErrors(), 0u) << "GL errors were raised during the test"; }
     RealGfxDeviceGLES gpu;
 };
 

@@ -66,6 +66,12 @@ const char* const kStages = "uniform vec4 c;\n"
                             "void main() { gl_FragColor = c; }\n"
                             "#endif\n";
 
+TEST(GlslShaderCacheGLES, NoCachePathIsSetSoThereIsNothingToClear)
+{
+    EXPECT_STREQ(GetShaderCachePathGLES(), "");
+    EXPECT_FALSE(ClearShaderCacheGLES());
+}
+
 // ---- On the scripted driver ----
 class GlslProgramFake : public FakeDeviceGLES
 {

@@ -199,6 +199,19 @@ public:
         quads.push_back(std::move(quad));
     }
 
+    // How many GL errors are pending, clearing them (the driver keeps one flag per kind, so a
+    // handful of reads empties it).
+    unsigned DrainGLErrors()
+    {
+        if (!device)
+            return 0;
+        GlesContext::SetCurrent(gl.get());
+        unsigned errors = 0;
+        for (int i = 0; i < 16 && device->GetApi().glGetError() != GL_NO_ERROR; ++i)
+            ++errors;
+        return errors;
+    }
+
     // The active target's pixels, rows from the bottom.
     std::vector<Pixel> Read(int width = kSize, int height = kSize)
     {

@@ -2,8 +2,11 @@
 #include "Runtime/Shaders/ShaderParser/ShaderParserContext.h"
 #include "Runtime/Shaders/ShaderParser/Tests/ShaderParserTestFixture.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <string>
 
 namespace Prismel
 {
@@ -177,6 +180,47 @@ protected:
     int m_LineAtEnd = 0;
 };
 } // namespace
+
+TEST_F(ShaderLexerTest, LiteralsBeyondFloatsNormalRangeUnderflowOrOverflow)
+{
+    const auto zeros = [](size_t n) { return std::string(n, '0'); };
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        std::string text;
+        float expected;
+    };
+    const Case cases[] = {
+        {"0." + zeros(45) + "1", 0.0f},                                     // 1e-46: below half the least denormal
+        {"0." + zeros(39) + "1", 1e-40f},                                   // a denormal
+        {"0." + zeros(44) + "1", std::numeric_limits<float>::denorm_min()}, // 1e-45
+        {"-0." + zeros(39) + "1", -1e-40f},
+        {"0." + zeros(400) + "1", 0.0f}, // beyond double as well
+        {"-0." + zeros(400) + "1", -0.0f},
+        {"340282346638528859811704183484516925440", std::numeric_limits<float>::max()},
+        {"1" + zeros(39), inf}, // 1e39
+        {"-1" + zeros(39), -inf},
+        {"1" + zeros(400), inf},
+        {"0." + zeros(37) + "11754943508222875", std::numeric_limits<float>::min()},
+        {"0.5", 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        ShaderErrors errors;
+        g_ParserCurrentErrors = &errors;
+        CreateParserStringArena();
+        SetupLexer(c.text.c_str(), c.text.size());
+        const int token = yylex();
+        const float value = yylval.f;
+        EXPECT_EQ(yylex(), 0) << c.text << ": one token";
+        TearDownLexer();
+        EXPECT_TRUE(DestroyParserStringArena());
+        g_ParserCurrentErrors = nullptr;
+        ASSERT_EQ(token, TokNumber) << c.text;
+        EXPECT_EQ(value, c.expected) << c.text;
+        EXPECT_EQ(std::signbit(value), std::signbit(c.expected)) << c.text;
+    }
+}
 
 TEST_F(ShaderLexerTest, TextsGiveTheirTokensValuesAndLines)
 {
