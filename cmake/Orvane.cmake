@@ -76,21 +76,22 @@ if(ORVANE_TESTS)
     enable_testing()
 endif()
 
-# Unity batches: each module's sources are compiled a few at a time as one translation unit,
-# so the headers they share are parsed once per batch instead of once per file. Our own
-# function rather than CMake's switch for this, so that a batch never crosses a module and the
-# batch files can be read. A file that cannot share a unit is named in ORVANE_UNITY_EXCLUDE.
-option(ORVANE_UNITY "Compile each module's sources in batches" ON)
-set(ORVANE_UNITY_BATCH 10 CACHE STRING "Sources per unity batch")
+# Merged units: each module's sources are compiled a few at a time as one translation unit,
+# so the headers they share are parsed once per merged unit instead of once per file. Our own
+# function rather than CMake's switch for this, so that a merged unit never crosses a module
+# and its file can be read. A file that cannot share a unit is named in
+# ORVANE_MERGED_UNIT_EXCLUDE.
+option(ORVANE_MERGED_UNITS "Compile each module's sources a few to a translation unit" ON)
+set(ORVANE_MERGED_UNIT_SIZE 10 CACHE STRING "Sources per merged unit")
 
-# orvane_add_sources(<target> <tag> <sources...>): adds the sources to the target, batched when
-# ORVANE_UNITY is on. C sources and excluded files are compiled alone.
+# orvane_add_sources(<target> <tag> <sources...>): adds the sources to the target, merged a few
+# to a unit when ORVANE_MERGED_UNITS is on. C sources and excluded files are compiled alone.
 function(orvane_add_sources target tag)
     set(_cxx "")
     set(_alone "")
     foreach(src ${ARGN})
         get_filename_component(_name ${src} NAME)
-        if(src MATCHES "\\.(cpp|cc)$" AND ORVANE_UNITY AND NOT _name IN_LIST ORVANE_UNITY_EXCLUDE)
+        if(src MATCHES "\\.(cpp|cc)$" AND ORVANE_MERGED_UNITS AND NOT _name IN_LIST ORVANE_MERGED_UNIT_EXCLUDE)
             list(APPEND _cxx ${src})
         else()
             list(APPEND _alone ${src})
@@ -102,39 +103,39 @@ function(orvane_add_sources target tag)
         target_sources(${target} PRIVATE ${_cxx})
         return()
     endif()
-    # Sorted, so a batch's members do not depend on the order the file system lists them in.
+    # Sorted, so a unit's members do not depend on the order the file system lists them in.
     list(SORT _cxx)
     set_source_files_properties(${_cxx} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
     target_sources(${target} PRIVATE ${_cxx})
     string(MAKE_C_IDENTIFIER "${target}_${tag}" _stem)
-    set(_dir ${CMAKE_BINARY_DIR}/unity)
+    set(_dir ${CMAKE_BINARY_DIR}/merged)
     set(_index 0)
     set(_content "")
-    set(_in_batch 0)
+    set(_in_unit 0)
     foreach(src ${_cxx})
-        # Rooted at the repository (an include path of every target), so batch files are the
+        # Rooted at the repository (an include path of every target), so merged units are the
         # same in every checkout and a compiler cache shared between checkouts can match them.
         file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${src})
         if(_rel MATCHES "^\\.\\.")
             set(_rel ${src})
         endif()
         string(APPEND _content "#include \"${_rel}\"\n")
-        math(EXPR _in_batch "${_in_batch} + 1")
-        if(_in_batch EQUAL ORVANE_UNITY_BATCH)
-            _orvane_write_batch(${target} ${_dir}/${_stem}_${_index}.cpp "${_content}")
+        math(EXPR _in_unit "${_in_unit} + 1")
+        if(_in_unit EQUAL ORVANE_MERGED_UNIT_SIZE)
+            _orvane_write_merged_unit(${target} ${_dir}/${_stem}_${_index}.cpp "${_content}")
             math(EXPR _index "${_index} + 1")
             set(_content "")
-            set(_in_batch 0)
+            set(_in_unit 0)
         endif()
     endforeach()
-    if(_in_batch GREATER 0)
-        _orvane_write_batch(${target} ${_dir}/${_stem}_${_index}.cpp "${_content}")
+    if(_in_unit GREATER 0)
+        _orvane_write_merged_unit(${target} ${_dir}/${_stem}_${_index}.cpp "${_content}")
     endif()
 endfunction()
 
-# Writes a batch file only when its text changes, so reconfiguring rebuilds nothing.
-function(_orvane_write_batch target path content)
-    set(_text "// Generated unity batch: do not edit.\n${content}")
+# Writes a merged unit only when its text changes, so reconfiguring rebuilds nothing.
+function(_orvane_write_merged_unit target path content)
+    set(_text "// Generated merged unit: do not edit.\n${content}")
     if(EXISTS ${path})
         file(READ ${path} _old)
         if(_old STREQUAL _text)
@@ -248,7 +249,7 @@ function(orvane_module library)
 endfunction()
 
 # Precompiled headers: the standard headers most sources include (parsing them is a large part
-# of what a unity batch costs), and GoogleTest and GoogleMock for the test programs.
+# of what a merged unit costs), and GoogleTest and GoogleMock for the test programs.
 option(ORVANE_PCH "Precompile the headers most sources include" ON)
 set(ORVANE_PCH_STD <algorithm> <atomic> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map>
     <memory> <mutex> <string> <vector>)
