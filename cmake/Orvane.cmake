@@ -76,16 +76,20 @@ if(ORVANE_TESTS)
     enable_testing()
 endif()
 
-# Merged units: each module's sources are compiled a few at a time as one translation unit,
-# so the headers they share are parsed once per merged unit instead of once per file. Our own
-# function rather than CMake's switch for this, so that a merged unit never crosses a module
-# and its file can be read. A file that cannot share a unit is named in
-# ORVANE_MERGED_UNIT_EXCLUDE.
-option(ORVANE_MERGED_UNITS "Compile each module's sources a few to a translation unit" ON)
-set(ORVANE_MERGED_UNIT_SIZE 10 CACHE STRING "Sources per merged unit")
+# Merged units: sources are compiled a few at a time as one translation unit, so the headers
+# they share are parsed, and the inline and template code they share is compiled, once per
+# merged unit instead of once per file. A library's units pack its sources in path order
+# across its modules: most modules have fewer sources than a unit holds, and a unit per module
+# left most units half full. A test program's units keep to one module's tests, whose
+# file-local helpers often share names with other modules'. Our own function rather than
+# CMake's switch for this, so that the unit files can be read. A file that cannot share a unit
+# is named in ORVANE_MERGED_UNIT_EXCLUDE (in its folder's list, before the module is added).
+option(ORVANE_MERGED_UNITS "Compile sources a few to a translation unit" ON)
+set(ORVANE_MERGED_UNIT_SIZE 25 CACHE STRING "Sources per merged unit")
 
 # orvane_add_sources(<target> <tag> <sources...>): adds the sources to the target, merged a few
 # to a unit when ORVANE_MERGED_UNITS is on. C sources and excluded files are compiled alone.
+# The units are written once every module is known (_orvane_write_merged_units).
 function(orvane_add_sources target tag)
     set(_cxx "")
     set(_alone "")
@@ -97,41 +101,67 @@ function(orvane_add_sources target tag)
             list(APPEND _alone ${src})
         endif()
     endforeach()
-    target_sources(${target} PRIVATE ${_alone})
-    list(LENGTH _cxx _count)
-    if(_count LESS 2)
-        target_sources(${target} PRIVATE ${_cxx})
+    target_sources(${target} PRIVATE ${_alone} ${_cxx})
+    if(NOT _cxx)
         return()
     endif()
-    # Sorted, so a unit's members do not depend on the order the file system lists them in.
-    list(SORT _cxx)
     set_source_files_properties(${_cxx} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
-    target_sources(${target} PRIVATE ${_cxx})
-    string(MAKE_C_IDENTIFIER "${target}_${tag}" _stem)
-    set(_dir ${CMAKE_BINARY_DIR}/merged)
-    set(_index 0)
-    set(_content "")
-    set(_in_unit 0)
-    foreach(src ${_cxx})
-        # Rooted at the repository (an include path of every target), so merged units are the
-        # same in every checkout and a compiler cache shared between checkouts can match them.
-        file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${src})
-        if(_rel MATCHES "^\\.\\.")
-            set(_rel ${src})
+    get_target_property(_type ${target} TYPE)
+    if(_type STREQUAL "EXECUTABLE")
+        string(MAKE_C_IDENTIFIER "${target}_${tag}" _group)
+    else()
+        string(MAKE_C_IDENTIFIER "${target}" _group)
+    endif()
+    get_property(_known GLOBAL PROPERTY ORVANE_MERGED_GROUPS)
+    if(NOT _group IN_LIST _known)
+        set_property(GLOBAL APPEND PROPERTY ORVANE_MERGED_GROUPS ${_group})
+        set_property(GLOBAL PROPERTY ORVANE_MERGED_TARGET_${_group} ${target})
+    endif()
+    set_property(GLOBAL APPEND PROPERTY ORVANE_MERGED_SOURCES_${_group} ${_cxx})
+endfunction()
+
+# Runs at the end of the top-level list: packs each group's sources into units.
+function(_orvane_write_merged_units)
+    get_property(_groups GLOBAL PROPERTY ORVANE_MERGED_GROUPS)
+    foreach(group ${_groups})
+        get_property(target GLOBAL PROPERTY ORVANE_MERGED_TARGET_${group})
+        get_property(_cxx GLOBAL PROPERTY ORVANE_MERGED_SOURCES_${group})
+        list(REMOVE_DUPLICATES _cxx)
+        list(LENGTH _cxx _count)
+        if(_count LESS 2)
+            # A unit of one is the file itself.
+            set_source_files_properties(${_cxx} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY OFF)
+            continue()
         endif()
-        string(APPEND _content "#include \"${_rel}\"\n")
-        math(EXPR _in_unit "${_in_unit} + 1")
-        if(_in_unit EQUAL ORVANE_MERGED_UNIT_SIZE)
-            _orvane_write_merged_unit(${target} ${_dir}/${_stem}_${_index}.cpp "${_content}")
-            math(EXPR _index "${_index} + 1")
-            set(_content "")
-            set(_in_unit 0)
+        # Sorted, so a unit's members do not depend on the order the modules were added or the
+        # file system lists them in.
+        list(SORT _cxx)
+        set(_dir ${CMAKE_BINARY_DIR}/merged)
+        set(_index 0)
+        set(_content "")
+        set(_in_unit 0)
+        foreach(src ${_cxx})
+            # Rooted at the repository (an include path of every target), so merged units are
+            # the same in every checkout and a compiler cache shared between checkouts can match.
+            file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${src})
+            if(_rel MATCHES "^\\.\\.")
+                set(_rel ${src})
+            endif()
+            string(APPEND _content "#include \"${_rel}\"\n")
+            math(EXPR _in_unit "${_in_unit} + 1")
+            if(_in_unit EQUAL ORVANE_MERGED_UNIT_SIZE)
+                _orvane_write_merged_unit(${target} ${_dir}/${group}_${_index}.cpp "${_content}")
+                math(EXPR _index "${_index} + 1")
+                set(_content "")
+                set(_in_unit 0)
+            endif()
+        endforeach()
+        if(_in_unit GREATER 0)
+            _orvane_write_merged_unit(${target} ${_dir}/${group}_${_index}.cpp "${_content}")
         endif()
     endforeach()
-    if(_in_unit GREATER 0)
-        _orvane_write_merged_unit(${target} ${_dir}/${_stem}_${_index}.cpp "${_content}")
-    endif()
 endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _orvane_write_merged_units)
 
 # Writes a merged unit only when its text changes, so reconfiguring rebuilds nothing.
 function(_orvane_write_merged_unit target path content)
