@@ -237,6 +237,11 @@ function(orvane_module_tests library)
     if(NOT ORVANE_TESTS)
         return()
     endif()
+    # The shipping pass's tests (the allocators') stand on their own module: other modules'
+    # fakes and fixtures would only be compiled, optimised, for nothing.
+    if(ORVANE_SHIPPING_TESTS_ONLY AND NOT _module IN_LIST ORVANE_TEST_MODULES)
+        return()
+    endif()
     # The recording fakes in Testing/ serve every module's tests, so they are built whichever
     # modules' tests are.
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/Testing)
