@@ -22,6 +22,10 @@ endif()
 if(ORVANE_SANITIZE OR ORVANE_FUZZ)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
+    # Each of the many fuzz targets and test programs holds most of the engine: linked at a fixed
+    # address and without the sections nothing references, each is a third smaller (no table of
+    # relative relocations, no unused inline code), and its reports name the same files and lines.
+    add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie;LINKER:--gc-sections>")
 endif()
 
 # orvane_fuzz_instrument(<target>): the coverage hooks go into the code a fuzz target can reach,
