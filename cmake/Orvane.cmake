@@ -22,6 +22,10 @@ endif()
 if(ORVANE_SANITIZE OR ORVANE_FUZZ)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
+    # Each of the many fuzz targets and test programs holds most of the engine: linked at a fixed
+    # address and without the sections nothing references, each is a third smaller (no table of
+    # relative relocations, no unused inline code), and its reports name the same files and lines.
+    add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie;LINKER:--gc-sections>")
 endif()
 
 # orvane_fuzz_instrument(<target>): the coverage hooks go into the code a fuzz target can reach,
@@ -76,65 +80,96 @@ if(ORVANE_TESTS)
     enable_testing()
 endif()
 
-# Unity batches: each module's sources are compiled a few at a time as one translation unit,
-# so the headers they share are parsed once per batch instead of once per file. Our own
-# function rather than CMake's switch for this, so that a batch never crosses a module and the
-# batch files can be read. A file that cannot share a unit is named in ORVANE_UNITY_EXCLUDE.
-option(ORVANE_UNITY "Compile each module's sources in batches" ON)
-set(ORVANE_UNITY_BATCH 10 CACHE STRING "Sources per unity batch")
+# Merged units: sources are compiled a few at a time as one translation unit, so the headers
+# they share are parsed, and the inline and template code they share is compiled, once per
+# merged unit instead of once per file. A library's units pack its sources in path order
+# across its modules: most modules have fewer sources than a unit holds, and a unit per module
+# left most units half full. A test program's units keep to one module's tests, whose
+# file-local helpers often share names with other modules'. Our own function rather than
+# CMake's switch for this, so that the unit files can be read. A file that cannot share a unit
+# is named in ORVANE_MERGED_UNIT_EXCLUDE (in its folder's list, before the module is added).
+option(ORVANE_MERGED_UNITS "Compile sources a few to a translation unit" ON)
+set(ORVANE_MERGED_UNIT_SIZE 25 CACHE STRING "Sources per merged unit")
 
-# orvane_add_sources(<target> <tag> <sources...>): adds the sources to the target, batched when
-# ORVANE_UNITY is on. C sources and excluded files are compiled alone.
+# orvane_add_sources(<target> <tag> <sources...>): adds the sources to the target, merged a few
+# to a unit when ORVANE_MERGED_UNITS is on. C sources and excluded files are compiled alone.
+# The units are written once every module is known (_orvane_write_merged_units).
 function(orvane_add_sources target tag)
     set(_cxx "")
     set(_alone "")
     foreach(src ${ARGN})
         get_filename_component(_name ${src} NAME)
-        if(src MATCHES "\\.(cpp|cc)$" AND ORVANE_UNITY AND NOT _name IN_LIST ORVANE_UNITY_EXCLUDE)
+        if(src MATCHES "\\.(cpp|cc)$" AND ORVANE_MERGED_UNITS AND NOT _name IN_LIST ORVANE_MERGED_UNIT_EXCLUDE)
             list(APPEND _cxx ${src})
         else()
             list(APPEND _alone ${src})
         endif()
     endforeach()
-    target_sources(${target} PRIVATE ${_alone})
-    list(LENGTH _cxx _count)
-    if(_count LESS 2)
-        target_sources(${target} PRIVATE ${_cxx})
+    target_sources(${target} PRIVATE ${_alone} ${_cxx})
+    if(NOT _cxx)
         return()
     endif()
-    # Sorted, so a batch's members do not depend on the order the file system lists them in.
-    list(SORT _cxx)
     set_source_files_properties(${_cxx} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
-    target_sources(${target} PRIVATE ${_cxx})
-    string(MAKE_C_IDENTIFIER "${target}_${tag}" _stem)
-    set(_dir ${CMAKE_BINARY_DIR}/unity)
-    set(_index 0)
-    set(_content "")
-    set(_in_batch 0)
-    foreach(src ${_cxx})
-        # Rooted at the repository (an include path of every target), so batch files are the
-        # same in every checkout and a compiler cache shared between checkouts can match them.
-        file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${src})
-        if(_rel MATCHES "^\\.\\.")
-            set(_rel ${src})
-        endif()
-        string(APPEND _content "#include \"${_rel}\"\n")
-        math(EXPR _in_batch "${_in_batch} + 1")
-        if(_in_batch EQUAL ORVANE_UNITY_BATCH)
-            _orvane_write_batch(${target} ${_dir}/${_stem}_${_index}.cpp "${_content}")
-            math(EXPR _index "${_index} + 1")
-            set(_content "")
-            set(_in_batch 0)
-        endif()
-    endforeach()
-    if(_in_batch GREATER 0)
-        _orvane_write_batch(${target} ${_dir}/${_stem}_${_index}.cpp "${_content}")
+    get_target_property(_type ${target} TYPE)
+    if(_type STREQUAL "EXECUTABLE")
+        string(MAKE_C_IDENTIFIER "${target}_${tag}" _group)
+    else()
+        string(MAKE_C_IDENTIFIER "${target}" _group)
     endif()
+    get_property(_known GLOBAL PROPERTY ORVANE_MERGED_GROUPS)
+    if(NOT _group IN_LIST _known)
+        set_property(GLOBAL APPEND PROPERTY ORVANE_MERGED_GROUPS ${_group})
+        set_property(GLOBAL PROPERTY ORVANE_MERGED_TARGET_${_group} ${target})
+    endif()
+    set_property(GLOBAL APPEND PROPERTY ORVANE_MERGED_SOURCES_${_group} ${_cxx})
 endfunction()
 
-# Writes a batch file only when its text changes, so reconfiguring rebuilds nothing.
-function(_orvane_write_batch target path content)
-    set(_text "// Generated unity batch: do not edit.\n${content}")
+# Runs at the end of the top-level list: packs each group's sources into units.
+function(_orvane_write_merged_units)
+    get_property(_groups GLOBAL PROPERTY ORVANE_MERGED_GROUPS)
+    foreach(group ${_groups})
+        get_property(target GLOBAL PROPERTY ORVANE_MERGED_TARGET_${group})
+        get_property(_cxx GLOBAL PROPERTY ORVANE_MERGED_SOURCES_${group})
+        list(REMOVE_DUPLICATES _cxx)
+        list(LENGTH _cxx _count)
+        if(_count LESS 2)
+            # A unit of one is the file itself.
+            set_source_files_properties(${_cxx} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY OFF)
+            continue()
+        endif()
+        # Sorted, so a unit's members do not depend on the order the modules were added or the
+        # file system lists them in.
+        list(SORT _cxx)
+        set(_dir ${CMAKE_BINARY_DIR}/merged)
+        set(_index 0)
+        set(_content "")
+        set(_in_unit 0)
+        foreach(src ${_cxx})
+            # Rooted at the repository (an include path of every target), so merged units are
+            # the same in every checkout and a compiler cache shared between checkouts can match.
+            file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${src})
+            if(_rel MATCHES "^\\.\\.")
+                set(_rel ${src})
+            endif()
+            string(APPEND _content "#include \"${_rel}\"\n")
+            math(EXPR _in_unit "${_in_unit} + 1")
+            if(_in_unit EQUAL ORVANE_MERGED_UNIT_SIZE)
+                _orvane_write_merged_unit(${target} ${_dir}/${group}_${_index}.cpp "${_content}")
+                math(EXPR _index "${_index} + 1")
+                set(_content "")
+                set(_in_unit 0)
+            endif()
+        endforeach()
+        if(_in_unit GREATER 0)
+            _orvane_write_merged_unit(${target} ${_dir}/${group}_${_index}.cpp "${_content}")
+        endif()
+    endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _orvane_write_merged_units)
+
+# Writes a merged unit only when its text changes, so reconfiguring rebuilds nothing.
+function(_orvane_write_merged_unit target path content)
+    set(_text "// Generated merged unit: do not edit.\n${content}")
     if(EXISTS ${path})
         file(READ ${path} _old)
         if(_old STREQUAL _text)
@@ -206,6 +241,11 @@ function(orvane_module_tests library)
     if(NOT ORVANE_TESTS)
         return()
     endif()
+    # The shipping pass's tests (the allocators') stand on their own module: other modules'
+    # fakes and fixtures would only be compiled, optimised, for nothing.
+    if(ORVANE_SHIPPING_TESTS_ONLY AND NOT _module IN_LIST ORVANE_TEST_MODULES)
+        return()
+    endif()
     # The recording fakes in Testing/ serve every module's tests, so they are built whichever
     # modules' tests are.
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/Testing)
@@ -248,7 +288,7 @@ function(orvane_module library)
 endfunction()
 
 # Precompiled headers: the standard headers most sources include (parsing them is a large part
-# of what a unity batch costs), and GoogleTest and GoogleMock for the test programs.
+# of what a merged unit costs), and GoogleTest and GoogleMock for the test programs.
 option(ORVANE_PCH "Precompile the headers most sources include" ON)
 set(ORVANE_PCH_STD <algorithm> <atomic> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map>
     <memory> <mutex> <string> <vector>)

@@ -11,7 +11,7 @@
 
 namespace ScriptingApiTesting
 {
-// A namespace of its own: the directive below must not reach the other tests of a unity batch.
+// A namespace of its own: the directive below must not reach the other tests of a merged unit.
 namespace PropertyAttributesTesting
 {
 using namespace OrvaneEngine;

@@ -262,7 +262,7 @@ namespace
 const std::vector<std::string> kForestSources = {
     R"({"file": "BuildPlayer-forest.sharedAssets", "objects": [
         {"id": 1, "class": "AssetBundle", "fields": {"m_IsStreamedSceneAssetBundle": true,
-         "m_Container": [{"first": "assets/scenes/forest.unity", "second": {"asset": {"id": 0}}}]}},
+         "m_Container": [{"first": "assets/scenes/forest.level", "second": {"asset": {"id": 0}}}]}},
         {"id": 2, "class": "TextAsset", "name": "Shared", "fields": {"m_Script": "shared"}}]})",
     R"({"file": "BuildPlayer-forest", "objects": [
         {"id": 1, "class": "GameObject", "name": "Tree", "fields": {"m_IsActive": true}},
@@ -280,7 +280,7 @@ TEST_F(SceneBundleTest, BeforeAnySceneNoneIsActiveAndABundlesSceneLoadsByName)
     ASSERT_TRUE(forest) << (ErrorLines().empty() ? "" : ErrorLines()[0]);
     ScriptRef<MonoArray> scenes = forest.GetAllScenePaths();
     ASSERT_EQ(mono_array_length_safe(scenes.Get()), 1);
-    EXPECT_EQ(Scripting::GetScriptingArrayStringElementNoRefImpl(scenes.Get(), 0)->text, "assets/scenes/forest.unity");
+    EXPECT_EQ(Scripting::GetScriptingArrayStringElementNoRefImpl(scenes.Get(), 0)->text, "assets/scenes/forest.level");
     EXPECT_EQ(mono_array_length_safe(forest.GetAllAssetNames().Get()), 0);
 
     ScriptRef<OrvaneEngine::AsyncOperation> load = SceneManager::LoadSceneAsync("forest");

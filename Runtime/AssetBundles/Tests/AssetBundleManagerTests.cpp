@@ -109,8 +109,8 @@ TEST(AssetBundlePrefix, NamesGiveTheirVirtualFolder)
 
 TEST_F(AssetBundleManagerTest, SceneNameClashWarnsAndEachUnloadRemovesOnlyItsOwnEntries)
 {
-    AssetBundle& first = MakeBundle("first", {"assets/scenes/level.unity", "assets/scenes/menu.unity"});
-    AssetBundle& second = MakeBundle("second", {"assets/other/level.unity"});
+    AssetBundle& first = MakeBundle("first", {"assets/scenes/level.level", "assets/scenes/menu.level"});
+    AssetBundle& second = MakeBundle("second", {"assets/other/level.level"});
     AssetBundleManager& manager = GetAssetBundleManager();
     CapturedLog log;
     manager.RegisterAssetBundle(&first);

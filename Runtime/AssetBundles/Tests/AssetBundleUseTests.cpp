@@ -278,7 +278,7 @@ TEST_F(AssetBundleUseTest, SceneBundleLoadsFromFileAndItsSceneLoadsByName)
     const std::vector<std::string> sources = {
         R"({"file": "BuildPlayer-forest.sharedAssets", "objects": [
             {"id": 1, "class": "AssetBundle", "fields": {"m_IsStreamedSceneAssetBundle": true,
-             "m_Container": [{"first": "assets/scenes/forest.unity", "second": {"asset": {"id": 0}}}]}},
+             "m_Container": [{"first": "assets/scenes/forest.level", "second": {"asset": {"id": 0}}}]}},
             {"id": 2, "class": "StoredThing", "fields": {"value": 11}}]})",
         R"({"file": "BuildPlayer-forest", "objects": [
             {"id": 1, "class": "GameObject", "name": "Tree", "fields": {"m_IsActive": true}},

@@ -8,7 +8,7 @@
 
 namespace
 {
-const char kHexDigits[] = "0123456789abcdef";
+const char kSurveyHexDigits[] = "0123456789abcdef";
 
 bool Supports(const bool* table, int count, int format)
 {
@@ -39,8 +39,8 @@ std::string EscapeFieldString(const std::string& text)
         else if (byte < 0x20 || byte > 0x7E || strchr(kReserved, byte) != nullptr)
         {
             escaped.push_back('%');
-            escaped.push_back(kHexDigits[byte >> 4]);
-            escaped.push_back(kHexDigits[byte & 0xf]);
+            escaped.push_back(kSurveyHexDigits[byte >> 4]);
+            escaped.push_back(kSurveyHexDigits[byte & 0xf]);
         }
         else
             escaped.push_back(c);
@@ -69,8 +69,8 @@ std::string SurveyHash(const std::string& salt, const HardwareSurveyFacts& facts
     std::string hex;
     for (const uint8_t byte : digest)
     {
-        hex.push_back(kHexDigits[byte >> 4]);
-        hex.push_back(kHexDigits[byte & 0xf]);
+        hex.push_back(kSurveyHexDigits[byte >> 4]);
+        hex.push_back(kSurveyHexDigits[byte & 0xf]);
     }
     return hex;
 }
