@@ -2,6 +2,7 @@
 
 #include "Platform/AppFolders/AppFolders.h"
 #include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "game/Global/GameScripts.h"
@@ -55,6 +56,9 @@ std::string FileNameOf(const std::string& bundle)
 void ResManagerTest::SetUp()
 {
     ContentScriptTest::SetUp();
+    // The update waits for the local server in engine time (its version info times out after
+    // 10 s of it): frames of 5 ms give a loaded machine 2,000 frames, not 40, to answer.
+    m_Time->SetCaptureFramerate(kFramesPerSecond);
     const std::string home = m_Folder.Path("home");
     std::filesystem::create_directories(home + "/Documents");
     std::filesystem::create_directories(home + "/Library/Caches");
@@ -175,7 +179,7 @@ std::string ResManagerTest::ReadText(const std::string& path)
 bool ResManagerTest::RunUpdate()
 {
     ResManager::Init();
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 60 * kFramesPerSecond; ++i)
     {
         FrameWithLoading();
         // The player loop's step that finishes downloads of bundle archives.
