@@ -772,7 +772,7 @@ System::Collections::EnumeratorRoutine ResManager::Start()
         bool timedOut = false;
         while (!info->get_isDone())
         {
-            if (OrvaneEngine::Time::get_time() - started > kVersionInfoTimeout)
+            if (OrvaneEngine::Time::get_time() - started > s_VersionInfoTimeout)
             {
                 timedOut = true;
                 break;

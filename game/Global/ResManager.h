@@ -185,6 +185,10 @@ public:
     static MonoClass* Register(MonoImage* image);
     // Forgets the instance, the callback and the URL table text (tests).
     static void ResetForTests();
+    // The engine seconds the server's version info may take (kVersionInfoTimeout unless a test
+    // that runs frames of a quarter second against a local server on a loaded machine sets
+    // more); kept across ResetForTests.
+    static void SetVersionInfoTimeoutForTests(float seconds) { s_VersionInfoTimeout = seconds; }
     // A manifest made elsewhere (tests of the loading half without an update).
     void SetManifestForTests(const OrvaneEngine::AssetBundleManifestRef& manifest) { m_Manifest = manifest; }
 
@@ -202,6 +206,7 @@ public:
     static constexpr int32_t kRetryLimit = 2;
     static constexpr int32_t kConcurrencyLimit = 3;
     static constexpr float kVersionInfoTimeout = 10.0f;
+    static inline float s_VersionInfoTimeout = kVersionInfoTimeout;
 
     static constexpr const char* kAssetRoot = "assets";
     static constexpr const char* kBundleRoot = "res";

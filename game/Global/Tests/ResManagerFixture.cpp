@@ -2,7 +2,6 @@
 
 #include "Platform/AppFolders/AppFolders.h"
 #include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "game/Global/GameScripts.h"
@@ -56,9 +55,10 @@ std::string FileNameOf(const std::string& bundle)
 void ResManagerTest::SetUp()
 {
     ContentScriptTest::SetUp();
-    // The update waits for the local server in engine time (its version info times out after
-    // 10 s of it): frames of 5 ms give a loaded machine 2,000 frames, not 40, to answer.
-    m_Time->SetCaptureFramerate(kFramesPerSecond);
+    // Frames here are a quarter second of engine time and a millisecond or so of real time:
+    // the version info's ten seconds would be 40 frames, too few for a loaded machine to answer.
+    // Its time-out has a test of its own, which sets it back.
+    ResManager::SetVersionInfoTimeoutForTests(kVersionInfoTimeoutInTests);
     const std::string home = m_Folder.Path("home");
     std::filesystem::create_directories(home + "/Documents");
     std::filesystem::create_directories(home + "/Library/Caches");
@@ -85,6 +85,7 @@ void ResManagerTest::TearDown()
 {
     DropManager();
     ResManager::ResetForTests();
+    ResManager::SetVersionInfoTimeoutForTests(ResManager::kVersionInfoTimeout);
     m_Server.reset();
     m_Scope.reset();
     ContentScriptTest::TearDown();
@@ -179,7 +180,7 @@ std::string ResManagerTest::ReadText(const std::string& path)
 bool ResManagerTest::RunUpdate()
 {
     ResManager::Init();
-    for (int i = 0; i < 60 * kFramesPerSecond; ++i)
+    for (int i = 0; i < 3000; ++i)
     {
         FrameWithLoading();
         // The player loop's step that finishes downloads of bundle archives.

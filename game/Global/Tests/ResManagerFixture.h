@@ -39,10 +39,9 @@ protected:
     std::string CacheFile(const std::string& name) const;
     static std::string ReadText(const std::string& path);
 
-    // Engine frames a second in these tests (each frame also sleeps a millisecond).
-    static constexpr int kFramesPerSecond = 200;
-    // Starts the update and runs frames until it has finished (at most a minute of engine
-    // time); whether it did.
+    // The version info's time-out in these tests (engine seconds): 2,400 frames.
+    static constexpr float kVersionInfoTimeoutInTests = 600.0f;
+    // Starts the update and runs frames until it has finished (bounded); whether it did.
     bool RunUpdate();
     // Destroys the manager, so that the next RunUpdate starts over from the caches.
     void DropManager();

@@ -2,7 +2,6 @@
 // the download of changed bundles, each fault's result, the retry limit, the version info's
 // time-out, a restart from the saved list and a bundle name that leaves the cache.
 #include "game/Global/Tests/ResManagerFixture.h"
-#include "Runtime/Input/TimeManager.h"
 
 #include <gtest/gtest.h>
 
@@ -189,11 +188,11 @@ TEST_F(ResManagerUpdateTest, ABundleWithTheWrongDigestIsSkippedAndFetchedByTheNe
     EXPECT_EQ(Requests("res/b.ab"), 1);
 }
 
-// A held version info times out after 10 seconds of engine time (here 40 frames of 0.25 s); the
-// game then starts with the cached resources.
+// A held version info times out after 10 seconds of engine time (40 frames of 0.25 s); the game
+// then starts with the cached resources.
 TEST_F(ResManagerUpdateTest, ASlowVersionInfoTimesOutAndTheCacheIsUsed)
 {
-    m_Time->SetCaptureFramerate(4);
+    ResManager::SetVersionInfoTimeoutForTests(ResManager::kVersionInfoTimeout);
     m_Server->SetFault("version/iOS/version.txt", Fault::Slow);
     ASSERT_TRUE(RunUpdate());
     m_Server->ReleaseHeld();
