@@ -52,7 +52,8 @@ constexpr const char kUsage[] =
     "  --update-url URL    the http(s) update server the resource update asks\n"
     "  -h, --help          print this text and exit 0\n"
     "engine options: -batchmode, -automated, -runNativeTests, -force-clamped,\n"
-    "  -force-desktop-glcontext, -no-extensions, -stackTraceLogType None|ScriptOnly|Full\n";
+    "  -force-desktop-glcontext, -no-extensions, -verbose (the driver's extension names),\n"
+    "  -stackTraceLogType None|ScriptOnly|Full\n";
 
 // A folder or file the run cannot use: status 1.
 [[noreturn]] void Fail(const std::string& text)
@@ -87,7 +88,8 @@ struct Options
 bool IsEngineFlag(const std::string& arg)
 {
     static const char* const kFlags[] = {
-        "-batchmode", "-automated", "-runNativeTests", "-force-clamped", "-force-desktop-glcontext", "-no-extensions"};
+        "-batchmode",     "-automated", "-runNativeTests", "-force-clamped", "-force-desktop-glcontext",
+        "-no-extensions", "-verbose"};
     for (const char* flag : kFlags)
         if (strcasecmp(arg.c_str(), flag) == 0)
             return true;

@@ -3,6 +3,12 @@
 # Results of float math must be the same on every machine: no fused multiply-add
 # contraction, never -ffast-math.
 add_compile_options(-ffp-contract=off -Wall -Wextra -Wno-unused-parameter)
+# g++ 12's optimiser warns of out-of-bounds and overlapping accesses inside libstdc++'s own
+# string and vector code (a push_back of a literal, a string join) that cannot happen. The
+# sanitizer builds (clang) keep their own bounds warnings, and catch real overruns at run time.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+    add_compile_options(-Wno-array-bounds -Wno-restrict -Wno-stringop-overflow)
+endif()
 
 if(ORVANE_SANITIZE AND ORVANE_TSAN)
     message(FATAL_ERROR "ORVANE_SANITIZE and ORVANE_TSAN are exclusive")

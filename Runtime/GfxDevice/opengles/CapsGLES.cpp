@@ -236,12 +236,21 @@ void gles::InitCaps(ApiGLES* api, GraphicsCaps* caps, GfxDeviceLevelGL& level)
     const std::string extensions = api->GetExtensionString();
     if (extensions.empty())
         printf_console("glGetString(GL_EXTENSIONS) - failure\n");
-    else
+    else if (HasARGV("verbose"))
     {
+        // A driver lists a hundred names or more: only a verbose run wants them, one a line.
         std::istringstream list(extensions);
         std::string name;
         while (list >> name)
             printf_console("%s\n", name.c_str());
+    }
+    else
+    {
+        std::istringstream list(extensions);
+        size_t count = 0;
+        for (std::string name; list >> name;)
+            ++count;
+        printf_console("Extensions: %zu (-verbose lists them)\n", count);
     }
 
     // 10. Multisampling.

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/opengles/ApiFuncGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/FakeDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/LogRecorderGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealDeviceGLES.h"
 
 #include <cstdio>
@@ -40,6 +41,28 @@ TEST_F(GLESCaps, ADesktopRequestIsLoweredToWhatTheDriverVersionAllows)
     EXPECT_EQ(Start(kGfxLevelES31AEP), kGfxLevelES31AEP);
     EXPECT_EQ(Start(kGfxLevelES2), kGfxLevelES2);
     EXPECT_EQ(GetGraphicsCaps().gles.versionMajor, 2) << "ES 2.0 reports 2.0 without asking";
+}
+
+// The start-up log names the driver; its extension names, a hundred or more on real drivers,
+// come one a line only when the run asks with -verbose, and as a count otherwise.
+TEST_F(GLESCaps, TheExtensionNamesAreLoggedOnlyInAVerboseRun)
+{
+    driver.version = "OpenGL ES 3.2 Fake";
+    driver.extensions = {"GL_EXT_texture_rg", "GL_EXT_debug_label", "GL_OES_texture_half_float"};
+    {
+        LogRecorderGLES log;
+        Start(kGfxLevelES3);
+        EXPECT_EQ(log.Count("GL_EXT_debug_label"), 0);
+        EXPECT_EQ(log.Count("Extensions: 3 (-verbose lists them)"), 1);
+        EXPECT_EQ(log.Count("Renderer: "), 1);
+    }
+    {
+        LogRecorderGLES log;
+        Start(kGfxLevelES3, {"-verbose"});
+        for (const std::string& name : driver.extensions)
+            EXPECT_EQ(log.Count(name), 1) << name;
+        EXPECT_EQ(log.Count("Extensions: "), 0);
+    }
 }
 
 TEST_F(GLESCaps, ForceClampedDropsTheExtensionFeaturesOfAnES2DeviceButKeepsTheLevelOnes)
