@@ -9,6 +9,7 @@
 #include "game/GameLogic/ColorString.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/HeroData.h"
+#include "game/GameLogic/VqGameData.h"
 #include "game/Global/GameLog.h"
 #include "game/Global/Singleton.h"
 #include "scripting-api/OrvaneString.h"
@@ -369,6 +370,73 @@ bool Item::TestMonsterAlbeMask(uint32_t mask) const
     return (MonsterAbleMask & mask) != 0;
 }
 
+static VqGameData& GameTables()
+{
+    return Singleton<GameManager>::Instance()->GetGameData();
+}
+
+bool Item::InCategory(const char* name) const
+{
+    return GameTables().IsItemCategory(name, m_Type);
+}
+
+bool Item::IsExpCrystal() const
+{
+    return InCategory(kCategoryExpCrystal);
+}
+bool Item::IsExpCrystalGift() const
+{
+    return InCategory(kCategoryExpCrystalGift);
+}
+bool Item::IsExpBallGift() const
+{
+    return InCategory(kCategoryExpBallGift);
+}
+bool Item::IsSpecialExpBall() const
+{
+    return InCategory(kCategorySpecialExpBall);
+}
+bool Item::IsSpecialExpBallGift() const
+{
+    return InCategory(kCategorySpecialExpBallGift);
+}
+bool Item::IsExpBall() const
+{
+    return InCategory(kCategoryExpBall);
+}
+bool Item::IsRebuildLuckGrass() const
+{
+    return InCategory(kCategoryRebuildLuckGrass);
+}
+bool Item::IsXoMonsterCoupons() const
+{
+    return InCategory(kCategoryXoMonsterCoupons);
+}
+bool Item::IsFlower() const
+{
+    return InCategory(kCategoryFlower);
+}
+bool Item::IsSoulDrug() const
+{
+    return InCategory(kCategorySoulDrug);
+}
+bool Item::IsNecromancerJieJieUplev() const
+{
+    return InCategory(kCategoryNecromancerJieJieUplev);
+}
+bool Item::IsSoulAttachMark() const
+{
+    return InCategory(kCategorySoulAttachMark);
+}
+bool Item::IsMarryMainRing() const
+{
+    return InCategory(kCategoryMarryMainRing);
+}
+bool Item::IsMarrySubRing() const
+{
+    return InCategory(kCategoryMarrySubRing);
+}
+
 bool Item::IsMonsterCommonType(uint32_t t)
 {
     const uint32_t g = (t / 10u) % 1000u;
@@ -478,6 +546,66 @@ bool Item::IsNumberAble() const
             return true;
     }
     return IsCountAble();
+}
+
+int32_t Item::GetMaxRebornTimes() const
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(GameTables().GetMergeInfo(GetResisterBeforeTypeID())) +
+                                MonsterAddReborTimes);
+}
+
+// ---- Values of the game tables ----
+
+int32_t Item::AdditionValue(int index) const
+{
+    ItemAdditionInfo info;
+    if (!GameTables().GetItemAdditionInfo(m_Type, static_cast<int32_t>(m_GodAddition),
+                                          static_cast<int32_t>(m_Row->ucMagic3), info))
+        return 0;
+    return info.values[index];
+}
+
+bool Item::GetTrumpAdditionExp(uint32_t& cur, uint32_t& need) const
+{
+    cur = need = 0;
+    ItemAdditionInfo info;
+    if (!IsTrump() || !GameTables().GetItemAdditionInfo(m_Type, 0, static_cast<int32_t>(m_Row->ucMagic3 + 1u), info))
+        return false;
+    cur = TrumpAdditionCurExp;
+    need = GameTables().GetTrumpLevExp(GetSort(), static_cast<int32_t>(m_Row->ucMagic3));
+    return true;
+}
+
+bool Item::GetGodAdditionExp(uint32_t& cur, uint32_t& need) const
+{
+    cur = need = 0;
+    ItemAdditionInfo info;
+    if (!IsEquipment() || GetQuality() < 5 ||
+        !GameTables().GetItemAdditionInfo(m_Type, static_cast<int32_t>(m_GodAddition + 1u),
+                                          static_cast<int32_t>(m_Row->ucMagic3), info))
+        return false;
+    cur = m_GodAdditionProgress;
+    need = GameTables().GetGodAdditionMaxProgress(static_cast<int32_t>(m_GodAddition));
+    return true;
+}
+
+bool Item::GetGem3Exp(uint32_t& cur, uint32_t& need) const
+{
+    cur = need = 0;
+    if (!IsEquipment() || GetQuality() < 5 || m_Row->ucGem2 == 0 || m_Gem3 != 0)
+        return false;
+    cur = m_Gem3Exp;
+    need = 60000;
+    return true;
+}
+
+std::string Item::GetMonsterQualityLevName() const
+{
+    if (m_Type % 10u == 0 && RebornTimes == 0)
+        return Str(30291);
+    if (QualityLevel >= 100)
+        return StrFormat(30290, QualityLevel / 100u);
+    return GameTables().GetMonsterQuality(static_cast<int32_t>(QualityLevel));
 }
 
 // ---- Expiry ----

@@ -108,6 +108,25 @@ public:
     bool IsNewBind() const { return TestSpecialFlag2(0x100u); }
     bool GetIsSouldMainPet() const { return IsSouldMainPet || TestSpecialFlag2(0x80u); }
 
+    // Membership of the item categories of the game tables.
+    bool IsExpCrystal() const;
+    bool IsExpCrystalGift() const;
+    bool IsExpBallGift() const;
+    bool IsSpecialExpBall() const;
+    bool IsSpecialExpBallGift() const;
+    bool IsExpBall() const;
+    bool IsRebuildLuckGrass() const;
+    bool IsXoMonsterCoupons() const;
+    bool IsFlower() const;
+    bool IsSoulDrug() const;
+    bool IsNecromancerJieJieUplev() const;
+    bool IsSoulAttachMark() const;
+    bool IsMarryMainRing() const;
+    bool IsMarrySubRing() const;
+    bool IsMarryRingItem() const { return IsMarryMainRing() || IsMarrySubRing(); }
+    bool IsFullExpBall() const { return IsExpBall() && Data > 999999; }
+    bool IsFullExpCrystal() const { return IsExpCrystal() && Data > 200; }
+
     static bool IsMonsterCommonType(uint32_t t);
     static bool IsGodOMonster(uint32_t t);
     static bool IsGodXOMonster(uint32_t t);
@@ -128,6 +147,18 @@ public:
     static int32_t GetMonsterLayerRequied(int32_t v);
     bool IsCountAble() const;
     bool IsNumberAble() const;
+    int32_t GetMaxRebornTimes() const;
+
+    // ---- Values of the game tables ----
+    int32_t GetAdditionPhyAttackMax() const { return AdditionValue(1); }
+    int32_t GetAdditionPhyDef() const { return AdditionValue(3); }
+    int32_t GetAdditionMgcAttackMax() const { return AdditionValue(4); }
+    int32_t GetAdditionMgcAttackMin() const { return AdditionValue(5); }
+    int32_t GetAdditionMgcDef() const { return AdditionValue(6); }
+    bool GetTrumpAdditionExp(uint32_t& cur, uint32_t& need) const;
+    bool GetGodAdditionExp(uint32_t& cur, uint32_t& need) const;
+    bool GetGem3Exp(uint32_t& cur, uint32_t& need) const;
+    std::string GetMonsterQualityLevName() const;
 
     // ---- Expiry ----
     // v: 0 none, minutes of a duration, or a YYMMDDhhmm server date-time; minutes of a
@@ -278,7 +309,26 @@ public:
     static constexpr const char* kMarkupStart = "<";
     static constexpr const char* kMarkupEnd = ">";
 
+    // The category name behind each category predicate.
+    static constexpr const char* kCategoryExpCrystal = "ExpCrystal";
+    static constexpr const char* kCategoryExpCrystalGift = "ExpCrystalGift";
+    static constexpr const char* kCategoryExpBallGift = "ExpBallGift";
+    static constexpr const char* kCategorySpecialExpBall = "SpecialExpBall";
+    static constexpr const char* kCategorySpecialExpBallGift = "SpecialExpBallGift";
+    static constexpr const char* kCategoryExpBall = "ExpBall";
+    static constexpr const char* kCategoryRebuildLuckGrass = "RebuildLuckGrass";
+    static constexpr const char* kCategoryXoMonsterCoupons = "XoMonsterCoupons";
+    static constexpr const char* kCategoryFlower = "Flower";
+    static constexpr const char* kCategorySoulDrug = "SoulDrug";
+    static constexpr const char* kCategoryNecromancerJieJieUplev = "NecromancerJieJieUplev";
+    static constexpr const char* kCategorySoulAttachMark = "SoulAttachMark";
+    static constexpr const char* kCategoryMarryMainRing = "MarryMainRing";
+    static constexpr const char* kCategoryMarrySubRing = "MarrySubRing";
+
 private:
+    bool InCategory(const char* name) const;
+    int32_t AdditionValue(int index) const;
+
     ItemTypeCopy m_Row;
     uint32_t m_Id = 0;
     uint32_t m_Type = 0;

@@ -6,11 +6,14 @@
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/HeroData.h"
 #include "game/GameLogic/Item.h"
+#include "game/GameLogic/VqGameData.h"
 #include "game/Global/GameLog.h"
 #include "game/Global/Singleton.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -405,5 +408,87 @@ TEST_F(ItemTest, PetNameAndStars)
     EXPECT_EQ(pet.GetStarLev(), 0u); // type ends in 0, never reborn
     pet.RebornTimes = 1;
     EXPECT_EQ(pet.GetStarLev(), 3u);
+}
+// The game tables an item reads, from assets of this test.
+class ItemTablesTest : public ItemTest
+{
+protected:
+    void SetUp() override
+    {
+        ItemTest::SetUp();
+        auto data = std::make_unique<GameLogic::VqGameData>(
+            [this](const std::string& name) -> std::optional<std::vector<uint8_t>>
+            {
+                const auto found = assets.find(name);
+                return found == assets.end() ? std::nullopt : std::optional(found->second);
+            },
+            [](const std::string&) { return false; });
+        Singleton<GameLogic::GameManager>::Instance()->SetGameDataForTests(std::move(data));
+    }
+    void Text(const char* name, const std::string& text) { assets[name].assign(text.begin(), text.end()); }
+    std::map<std::string, std::vector<uint8_t>> assets;
+};
+
+TEST_F(ItemTablesTest, CategoryPredicates)
+{
+    std::vector<uint8_t> bytes = {2, 0, 0, 0};
+    for (const char* name : {"ExpBall", "MarrySubRing"})
+    {
+        std::vector<uint8_t> field(GameLogic::VqGameData::kCategoryNameBytes, 0);
+        std::memcpy(field.data(), name, std::strlen(name));
+        bytes.insert(bytes.end(), field.begin(), field.end());
+        const uint8_t range[] = {1, 0, 0, 0, 0x10, 0x27, 0, 0, 0x20, 0x4E, 0, 0}; // 10000..20000
+        bytes.insert(bytes.end(), range, range + sizeof(range));
+    }
+    assets[GameLogic::VqGameData::kItemCategoryAsset] = bytes;
+    Item ball = Make(15000);
+    EXPECT_TRUE(ball.IsExpBall());
+    EXPECT_FALSE(ball.IsFullExpBall());
+    ball.Data = 1000000;
+    EXPECT_TRUE(ball.IsFullExpBall());
+    EXPECT_TRUE(ball.IsMarryRingItem());
+    EXPECT_FALSE(ball.IsMarryMainRing());
+    EXPECT_FALSE(ball.IsFlower());
+    EXPECT_FALSE(Make(20001).IsExpBall());
+}
+
+TEST_F(ItemTablesTest, AdditionsRebornTimesAndQualityNames)
+{
+    Text(GameLogic::VqGameData::kItemAdditionAsset, "110000 0 2 1 2 3 4 5 6 7 8 9 10\n"
+                                                    "110000 1 1 1 1 1 1 1 1 1 1 1 1\n"
+                                                    "110000 1 2 5 5 5 5 5 5 5 5 5 5\n"
+                                                    "1110000 0 3 0 0 0 0 0 0 0 0 0 0\n");
+    Text(GameLogic::VqGameData::kMergePetAsset, "1074560 6\n");
+    Text(GameLogic::VqGameData::kTrumpExpAsset, "[Trump16]\n0=1\n1=2\n2=30\n[Trump17]\n0=1\n[Trump18]\n0=1\n");
+    Text(GameLogic::VqGameData::kMonsterQualityAsset, "Fine=0,50\n");
+    Item sword = Make(110005);
+    sword.SetMagic3(2);
+    EXPECT_EQ(sword.GetAdditionPhyAttackMax(), 2);
+    EXPECT_EQ(sword.GetAdditionMgcDef(), 7);
+    sword.SetExtraAdditionInfo(10042);
+    EXPECT_EQ(sword.GetAdditionPhyAttackMax(), 3); // the god row's value plus the plain row's
+    uint32_t cur = 9, need = 9;
+    EXPECT_TRUE(sword.GetGodAdditionExp(cur, need)); // quality 5, a (base, 1, 2) row
+    EXPECT_EQ(cur, 42u);
+    EXPECT_EQ(need, 10000u);
+    sword.SetExtraAdditionInfo(20000);
+    EXPECT_FALSE(sword.GetGodAdditionExp(cur, need));
+    EXPECT_EQ(cur, 0u);
+    Item trump = Make(1110000);
+    trump.SetMagic3(2);
+    trump.TrumpAdditionCurExp = 12;
+    EXPECT_TRUE(trump.GetTrumpAdditionExp(cur, need));
+    EXPECT_EQ(need, 30u);
+    trump.SetMagic3(3);
+    EXPECT_FALSE(trump.GetTrumpAdditionExp(cur, need));
+    Item pet = Make(1234567);
+    pet.MonsterAddReborTimes = 2;
+    EXPECT_EQ(pet.GetMaxRebornTimes(), 8);
+    StrDefConfig::SetStr(30290, "Stars{0}");
+    StrDefConfig::SetStr(30291, "Raw");
+    EXPECT_EQ(pet.GetMonsterQualityLevName(), "Fine");
+    pet.QualityLevel = 250;
+    EXPECT_EQ(pet.GetMonsterQualityLevName(), "Stars2");
+    EXPECT_EQ(Make(1070010).GetMonsterQualityLevName(), "Raw");
 }
 } // namespace ItemTests
