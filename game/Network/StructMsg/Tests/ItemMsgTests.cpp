@@ -2,6 +2,7 @@
 // simulated game server.
 #include "GameMessages.h"
 #include "LogicCpp/Tests/RecordBuilder.h"
+#include "game/GameContent/Config/StrDefConfig.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/Item.h"
 #include "game/Network/StructMsg/ItemMsgs.h"
@@ -374,6 +375,44 @@ TEST_F(ItemMsgTest, ItemActions)
         if (c.check)
             c.check(*this);
     }
+}
+
+TEST_F(ItemMsgTest, ItemsPushedAfterLoginArriveClassifiedNamedAndTimed)
+{
+    for (int id = 30313; id <= 30321; ++id)
+        GameContent::Config::StrDefConfig::SetStr(id, "T" + std::to_string(id) + "({0},{1},{2})");
+    using LogicCpp::RecordBuilder;
+    // New items of the hero (action 1) at a position, with their monopoly flags and minutes.
+    auto newItem = [](uint32_t id, uint32_t type, uint32_t position, uint32_t flag, uint32_t minutes)
+    {
+        return RecordBytes(RecordBuilder(77)
+                               .Put(0, 4, kUser)
+                               .Put(4, 4, id)
+                               .Put(8, 4, type)
+                               .Put(12, 2, 1)
+                               .Put(14, 2, 5)
+                               .Put(16, 1, 1)
+                               .Put(18, 1, position)
+                               .Put(52, 4, flag)
+                               .Put(68, 4, minutes));
+    };
+    afterLogin = {{1008, newItem(601, kCreatureType, 53, 0, 0)},
+                  {1008, newItem(602, kUnknownType, 50, 0, 0)},
+                  {1008, newItem(603, kPlainType, 50, 0x20, 3)}};
+    StartSession();
+    Pump(4);
+    const auto pet = Hero().GetContainer(ItemContainer::PetPackage)->GetItem(601);
+    ASSERT_TRUE(pet);
+    EXPECT_TRUE(pet->IsPet());
+    EXPECT_EQ(pet->GetSort(), GameLogic::ITEMSORT_OTHER);
+    const auto unknown = Hero().GetContainer(ItemContainer::Package)->GetItem(602);
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->GetQualityName(true, true, true), "T30179({0})");
+    const auto limited = Hero().GetContainer(ItemContainer::Package)->GetItem(603);
+    ASSERT_TRUE(limited);
+    EXPECT_EQ(limited->DeadLineStatus, GameLogic::ITEM_DEADLINE_COUNTDOWN);
+    EXPECT_EQ(limited->DeadLineTimes, 180);
+    EXPECT_NE(limited->GetDeadLineText().find("T30314(0,3,0)"), std::string::npos);
 }
 
 TEST_F(ItemMsgTest, RequestsReachTheServerAsTheirRecords)

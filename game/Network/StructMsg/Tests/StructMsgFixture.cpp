@@ -196,6 +196,7 @@ void StructMsgTest::StartSession()
     settings.accountId = kAccount;
     settings.connectData = kConnectValue;
     settings.userId = kUser;
+    settings.afterLogin = afterLogin;
     server = std::make_unique<GameServerSim::GameServer>(settings);
     link = std::make_unique<LogicCpp::GameServerLink>(*server);
     link->Connect();

@@ -141,8 +141,9 @@ protected:
     static std::shared_ptr<GameLogic::Item> Give(uint32_t id, uint32_t type, int containerType);
 
     // The simulated game server: connect and the managed connect request; the server queues
-    // the user information.
+    // the user information, then the records of `afterLogin`.
     void StartSession();
+    std::vector<std::pair<uint16_t, std::string>> afterLogin;
     // Sends what the library queued and returns the frames the server got since the last call.
     std::vector<GameServerSim::GameFrame> ServerFrames();
     // Sends each request and checks what reached the server.
