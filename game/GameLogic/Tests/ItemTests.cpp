@@ -244,16 +244,22 @@ TEST_F(ItemTest, DateDeadlineBeforeAndAfterTheServerTime)
 {
     GameLogic::HeroData& hero = Singleton<GameLogic::GameManager>::Instance()->GetHeroData();
     hero.ServerZone = kZone;
-    // The local clock runs 100 s ahead of the server's.
-    Base::TimeStamp::SetNowForTests(kExpiryUtc + 100 - 600);
-    hero.SetSystemTimeOff(static_cast<int32_t>(kExpiryUtc - 600 + kZone));
+    // The local clock runs 100 s ahead of the server's: asked at the expiry, the server
+    // answers 100 s earlier.
+    Base::TimeStamp::SetNowForTests(kExpiryUtc);
+    hero.GetSystemTimeOff(false);
+    hero.SetSystemTimeOff(static_cast<int32_t>(kExpiryUtc - 100));
     const int64_t offset = hero.SystemTimeOff();
-    Base::TimeStamp::SetNowForTests(kExpiryUtc + offset - 600);
+    ASSERT_EQ(offset, 100);
+    // The date-time conversion counts from the local epoch, whose zone offset may differ from
+    // today's (summer time all year in some zones in 1970).
+    const int64_t drift = Base::TimeStamp::LocalOffsetAt(0) - Base::TimeStamp::GetTimeUtcOffset();
+    Base::TimeStamp::SetNowForTests(kExpiryUtc + offset - 600 - drift);
     Item item = Make(1000001);
     EXPECT_TRUE(item.InitDeadLineInfo(1501011230));
     EXPECT_EQ(item.DeadLineStatus, GameLogic::ITEM_DEADLINE_COUNTDOWN);
     EXPECT_EQ(item.DeadLineTimes, 600);
-    Base::TimeStamp::SetNowForTests(kExpiryUtc + offset);
+    Base::TimeStamp::SetNowForTests(kExpiryUtc + offset - drift);
     EXPECT_FALSE(item.InitDeadLineInfo(1501011230));
     EXPECT_EQ(item.DeadLineStatus, GameLogic::ITEM_DEADLINE_EXPIRED);
     EXPECT_EQ(item.DeadLineTimes, 1501011230);
