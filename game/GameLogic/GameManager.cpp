@@ -1,6 +1,7 @@
 #include "game/GameLogic/GameManager.h"
 
 #include "game/GameLogic/GameTickMsgMgr.h"
+#include "game/GameLogic/VqGameData.h"
 #include "game/Global/LogModule.h"
 #include "game/Global/Singleton.h"
 #include "game/Network/StructMsg/InertMsgs.h"
@@ -20,6 +21,15 @@
 
 namespace GameLogic
 {
+GameManager::GameManager() : m_GameData(std::make_unique<VqGameData>()) {}
+
+GameManager::~GameManager() = default;
+
+void GameManager::SetGameDataForTests(std::unique_ptr<VqGameData> data)
+{
+    m_GameData = std::move(data);
+}
+
 void GameManager::Initialize()
 {
     if (m_Initialized)

@@ -11,6 +11,7 @@
 #include "game/GameLogic/SyndicateData.h"
 #include "game/Network/MessageHandlerMgr.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,16 @@ struct CurrentServerRecord
     std::string secondText;
 };
 
+class VqGameData;
+
 class GameManager
 {
 public:
-    // Registers the game-server messages, once per manager.
+    GameManager();
+    ~GameManager();
+
+    // Registers the game-server messages, once per manager. The game tables load at their first
+    // lookup (the item categories too), once the resources are up.
     void Initialize();
 
     // Per frame, from the entry behaviour. The game connection's polling joins it with the
@@ -71,6 +78,10 @@ public:
     GameLogic::SynMemberData& GetSynMemberData() { return m_SynMemberData; }
     GameLogic::SyndicateData& GetSyndicateData() { return m_SyndicateData; }
     GameLogic::HeroAttribute& GetHeroAttribute() { return m_HeroAttribute; }
+    // The game-side tables; their lookups build them on first use.
+    GameLogic::VqGameData& GetGameData() { return *m_GameData; }
+    // Tables read from assets of the test's own (tests).
+    void SetGameDataForTests(std::unique_ptr<GameLogic::VqGameData> data);
 
     // A system talk text becomes a tip when it holds one of the tip words.
     void SysTalkShowTip(const std::string& text);
@@ -100,5 +111,6 @@ private:
     GameLogic::SyndicateData m_SyndicateData;
     GameLogic::HeroAttribute m_HeroAttribute;
     Network::MessageHandlerMgr m_GameNetHandlers;
+    std::unique_ptr<GameLogic::VqGameData> m_GameData;
 };
 } // namespace GameLogic

@@ -1,91 +1,294 @@
-// One item of the game data: its type's row and the values the game server sends for it.
-// Companion creatures are items of package type 1 and carry the creature values as well.
+// One item of the player's containers, a market booth or a message: its own copy of its
+// item-type row and the values the game server sends for it. Most of what an item is follows
+// from the decimal digits of its type id (sort, sub type, package, quality, pet groups).
+// Pets are items of a pet type and carry the pet values as well.
 #pragma once
 
-#include "game/GameContent/Config/ItemTypeConfig.h"
-
 #include <cstdint>
+#include <memory>
 #include <string>
+
+namespace DataConfig
+{
+inline namespace Behaviours
+{
+class ItemType;
+}
+} // namespace DataConfig
 
 namespace GameLogic
 {
+// -1 means no sort.
+enum eItemSort : int32_t
+{
+    ITEMSORT_INVALID = -1,
+    ITEMSORT_OTHER = 0,
+    ITEMSORT_TRUMP_ATTACK = 16,
+    ITEMSORT_TRUMP_DEFENCE = 17,
+    ITEMSORT_TRUMP_ASSIST = 18,
+    ITEMSORT_NEW_MOUNT = 20,
+};
+
+enum ITEM_DEADLINE_STATUS : int32_t
+{
+    ITEM_DEADLINE_NONE = 0,
+    ITEM_DEADLINE_DURATION = 1,
+    ITEM_DEADLINE_COUNTDOWN = 2,
+    ITEM_DEADLINE_EXPIRED = 3,
+};
+
+// The digit groups of a type id; every function takes any value (32-bit unsigned arithmetic).
+eItemSort ItemGetSort(uint32_t typeId);
+int32_t GetSubType(uint32_t typeId);
+uint32_t GetQuality(uint32_t typeId);
+bool IsEquipment(eItemSort sort);
+
+// The item's own copy of its item-type row, copied with the item (the row type is heavy to
+// include, so it lives behind a pointer).
+class ItemTypeCopy
+{
+public:
+    ItemTypeCopy();
+    ~ItemTypeCopy();
+    ItemTypeCopy(const ItemTypeCopy& other);
+    ItemTypeCopy& operator=(const ItemTypeCopy& other);
+    DataConfig::ItemType& operator*() const { return *m_Row; }
+    DataConfig::ItemType* operator->() const { return m_Row.get(); }
+
+private:
+    std::unique_ptr<DataConfig::ItemType> m_Row;
+};
+
 class Item
 {
 public:
-    // Takes the type's row from the item-type table; false (the item unchanged) for an unknown
-    // type.
-    bool Create(uint32_t id, uint32_t type);
+    Item();
+
+    // ---- Creation ----
+    // Stores the ids and copies the type's row; an unknown type still makes an item, named by
+    // the unknown-item text (a debug line says which type). Always true.
+    bool Create(uint32_t id, uint32_t typeId);
+    void Copy(const DataConfig::ItemType& row);
+    void InitPet();
+    bool IsNullItem() const;
+    // Takes the god requirement of another type's row, when that row exists.
+    void SetReqGod(uint32_t typeId);
+    const DataConfig::ItemType& Row() const { return *m_Row; }
 
     uint32_t Id() const { return m_Id; }
     uint32_t TypeId() const { return m_Type; }
-    int GetPackageType() const;
-    int GetEquipType() const;
-    bool IsEquipment() const { return GetEquipType() != 0; }
-    bool IsNewMount() const;
-    bool IsPet() const { return GetPackageType() == 1; }
-    bool IsTrump() const;
-    // The row's demon mark (1 a demon creature).
-    int IsDemonItem() const;
 
-    void SetStatus(uint32_t status) { m_Status = status; }
-    uint32_t Status() const { return m_Status; }
-    void SetGem3Info(uint32_t gem, uint32_t progress)
-    {
-        m_Gem3 = gem;
-        m_Gem3Progress = progress;
-    }
-    void SetExtraAdditionInfo(int32_t value) { m_ExtraAddition = value; }
-    // The item's end of life in minutes from now (0: none).
-    void InitDeadLineInfo(uint32_t minutes) { m_DeadLineMinutes = minutes; }
-    void SetReqGod(uint32_t type) { m_ReqGod = type; }
-    void SetMonsterFidelity(uint32_t v) { m_Fidelity = v; }
-    void SetMonsterLev(uint32_t v) { m_Level = v; }
-    void SetMonsterDamageType(uint32_t v) { m_DamageType = v; }
-    void SetEggHatchTime(uint32_t v) { m_EggHatchTime = v; }
-    // kind 0 the cinnabar level, 1 the panacea level.
-    void SetMonsterLianDanLev(uint32_t v, int kind) { (kind == 0 ? m_Cinnabar : m_Panacea) = v; }
-    void SetNeiDanLev(uint32_t v) { m_NeiDanLev = v; }
-    void SetLianDanLev(uint32_t v) { m_LianDanLev = v; }
-    void SetSecKill(uint32_t v) { m_SecKill = v; }
-    void SetSagacity(uint32_t v) { m_Sagacity = v; }
-    void SetWisdom(uint32_t v) { m_Wisdom = v; }
-    uint32_t GetSecKill() const { return m_SecKill; }
-    uint32_t GetSagacity() const { return m_Sagacity; }
-    uint32_t GetWisdom() const { return m_Wisdom; }
+    // ---- Classification ----
+    bool IsPet() const;
+    eItemSort GetSort() const;
+    int32_t GetSubType() const;
+    uint32_t GetQuality() const { return GameLogic::GetQuality(m_Type); }
+    bool IsEquipment() const { return GameLogic::IsEquipment(GetSort()); }
+    bool IsTrump() const;
+    bool IsNewMount() const { return GetSort() == ITEMSORT_NEW_MOUNT; }
+    int IsDemonItem() const;
+    bool IsGoddessEatItem() const { return m_Type >= 1027000 && m_Type <= 1028000; }
+    bool IsMonopolyItem() const;
+    bool TestMonoplyItem(uint32_t mask) const;
+    bool TestOwnMonopolyType(int64_t mask) const { return (static_cast<uint64_t>(mask) & MonopolyType) != 0; }
+    bool TestStatus(uint32_t status) const;
+    bool TestMonsterAlbeMask(uint32_t mask) const;
+    bool TestSpecialFlag2(uint32_t flag) const { return (MonsterSpecialFlag2 & flag) != 0; }
+    bool IsSystemPresent() const { return (MonopolyType & 0x13010013u) != 0; }
+    bool IsCreditBuyItem() const { return (MonopolyType & 0x40000040u) != 0; }
+    bool IsItem(int) const { return true; }
+    bool IsRawTavrel() const { return (MonsterSpecialFlag & 0x1u) != 0; }
+    bool IsMonsterLocked() const { return (MonsterSpecialFlag & 0x2u) != 0; }
+    bool IsMonsterBindDown() const { return (MonsterSpecialFlag & 0x8u) != 0; }
+    bool IsNecromancer() const { return (MonsterSpecialFlag & 0x200000u) != 0; }
+    bool IsChildren() const { return TestSpecialFlag2(0x1u); }
+    bool IsTokemRank() const { return TestSpecialFlag2(0x10u); }
+    bool IsSealItem() const { return TestSpecialFlag2(0x20u); }
+    bool IsSoulPet() const { return TestSpecialFlag2(0x40u); }
+    bool IsNewBind() const { return TestSpecialFlag2(0x100u); }
+    bool GetIsSouldMainPet() const { return IsSouldMainPet || TestSpecialFlag2(0x80u); }
+
+    // Membership of the item categories of the game tables.
+    bool IsExpCrystal() const;
+    bool IsExpCrystalGift() const;
+    bool IsExpBallGift() const;
+    bool IsSpecialExpBall() const;
+    bool IsSpecialExpBallGift() const;
+    bool IsExpBall() const;
+    bool IsRebuildLuckGrass() const;
+    bool IsXoMonsterCoupons() const;
+    bool IsFlower() const;
+    bool IsSoulDrug() const;
+    bool IsNecromancerJieJieUplev() const;
+    bool IsSoulAttachMark() const;
+    bool IsMarryMainRing() const;
+    bool IsMarrySubRing() const;
+    bool IsMarryRingItem() const { return IsMarryMainRing() || IsMarrySubRing(); }
+    bool IsFullExpBall() const { return IsExpBall() && Data > 999999; }
+    bool IsFullExpCrystal() const { return IsExpCrystal() && Data > 200; }
+
+    static bool IsMonsterCommonType(uint32_t t);
+    static bool IsGodOMonster(uint32_t t);
+    static bool IsGodXOMonster(uint32_t t);
+    static bool IsGodMonsterCommonType(uint32_t t) { return IsGodOMonster(t) || IsGodXOMonster(t); }
+    static bool IsBeastSoulMonster(uint32_t t);
+    static bool IsSameMonsterItemType(uint32_t a, uint32_t b);
+    bool IsMonsterCommonType() const { return IsMonsterCommonType(m_Type); }
+    bool IsGodOMonster() const { return IsGodOMonster(m_Type); }
+    bool IsGodXOMonster() const { return IsGodXOMonster(m_Type); }
+    bool IsGodMonsterCommonType() const { return IsGodMonsterCommonType(m_Type); }
+    bool IsBeastSoulMonster() const { return IsBeastSoulMonster(m_Type); }
+
+    // ---- Values ----
+    int GetPackageType() const;
+    static uint32_t GetItemType(uint32_t t);
+    static uint32_t GetMonsterItemNormalType(uint32_t t);
+    uint32_t GetResisterBeforeTypeID() const;
+    static int32_t GetMonsterLayerRequied(int32_t v);
+    bool IsCountAble() const;
+    bool IsNumberAble() const;
+    int32_t GetMaxRebornTimes() const;
+
+    // ---- Values of the game tables ----
+    int32_t GetAdditionPhyAttackMax() const { return AdditionValue(1); }
+    int32_t GetAdditionPhyDef() const { return AdditionValue(3); }
+    int32_t GetAdditionMgcAttackMax() const { return AdditionValue(4); }
+    int32_t GetAdditionMgcAttackMin() const { return AdditionValue(5); }
+    int32_t GetAdditionMgcDef() const { return AdditionValue(6); }
+    bool GetTrumpAdditionExp(uint32_t& cur, uint32_t& need) const;
+    bool GetGodAdditionExp(uint32_t& cur, uint32_t& need) const;
+    bool GetGem3Exp(uint32_t& cur, uint32_t& need) const;
+    std::string GetMonsterQualityLevName() const;
+
+    // ---- Expiry ----
+    // v: 0 none, minutes of a duration, or a YYMMDDhhmm server date-time; minutes of a
+    // countdown for a minute-limited item. True when a countdown runs.
+    bool InitDeadLineInfo(int32_t v);
+    void GetDeadLine(int32_t& days, int32_t& hours, int32_t& minutes, int32_t& seconds) const;
+    void GetDeadLine(int32_t& hours, int32_t& minutes, int32_t& seconds) const;
+    std::string GetDeadLineText() const;
+    int32_t DeadLineTimes = 0;
+    ITEM_DEADLINE_STATUS DeadLineStatus = ITEM_DEADLINE_NONE;
+
+    // ---- Quality and texts ----
+    static uint32_t GetQualityColoValuer(uint32_t quality);
+    static std::string GetQualityNameColor(uint32_t quality);
+    std::string GetQualityNameColor() const { return GetQualityNameColor(GetQuality()); }
+    std::string GetQualityName(bool detailed, bool withGod, bool withAddition) const;
+    std::string GetGodAdditionStr() const;
+    std::string GetAdditionStr() const;
+    std::string GetItemInfo() const;
+    uint32_t GetStarLev() const;
+    std::string GetMonsterName() const;
+
+    // ---- Egg hatching ----
+    void SetEggHatchTime(uint32_t seconds);
+    uint32_t GetEggHatchTime() const;
+    uint32_t AvailabeTime = 0; // also the hatch duration
+    bool IsBeenHatch() const { return m_Hatched; }
+
+    // ---- Row values ----
+    uint32_t GetSexRequired() const;
+    uint32_t GetProfessionRequired() const;
+    uint32_t GetLevelRequired() const;
+    uint32_t GetForceRequired() const;
+    uint32_t GetReqGod() const;
+    uint32_t GetHitarte() const;
+    uint32_t GetSoulValue() const;
+    uint32_t GetMaxAttack() const;
+    uint32_t GetMinAttack() const;
+    uint32_t GetDefense() const;
+    uint32_t GetMaxMagicAttack() const;
+    uint32_t GetMinMagicAttack() const;
+    uint32_t GetMagicDefence() const;
+    uint32_t GetLife() const;
+    uint32_t GetMana() const;
+    uint32_t GetDodge() const;
+    uint32_t GetAtkRange() const;
+    uint32_t GetAttackSpeed() const;
+    uint32_t GetAmountLimit() const;
+    uint32_t GetAmount() const;
+    void SetAmount(uint32_t v);
+    void SetAmountLimit(uint32_t v);
+    uint32_t GetStatus() const;
+    void SetStatus(uint32_t v);
+    uint32_t GetGem1() const;
+    void SetGem1(uint32_t v);
+    uint32_t GetGem2() const;
+    void SetGem2(uint32_t v);
+    uint32_t GetMagic1() const;
+    void SetMagic1(uint32_t v);
+    uint32_t GetLucky() const;
+    void SetMagic2(uint32_t v);
+    uint32_t GetAddition() const;
+    void SetMagic3(uint32_t v);
+    bool GetEquipType() const;
+    uint32_t GetGem(int32_t socket) const;
+
+    // Pet values kept in the row (the setter writes the pet-block field too).
+    void SetMonsterFidelity(uint32_t v);
+    uint32_t GetMonsterFidelity() const;
+    void SetMonsterLev(uint32_t v);
+    uint32_t GetMonsterLev() const;
+    void SetMonsterDamageType(uint32_t v);
+    uint32_t GetMonsterDamageType() const;
+    uint32_t MonsterFidelity = 0;
+    uint32_t MonsterLev = 0;
+    uint32_t MonsterDamageType = 0;
+
+    // ---- Additions, gems, packed initial values ----
+    void SetExtraAdditionInfo(uint32_t v);
+    bool IsGodAddition() const { return m_GodAddition != 0; }
+    uint32_t GetGodAddition() const { return m_GodAddition; }
+    uint32_t GetGodAdditionProgress() const { return m_GodAdditionProgress; }
+    void SetGem3Info(uint32_t gem3, uint32_t exp);
+    uint32_t Gem3() const { return m_Gem3; }
+    uint32_t Gem3Exp() const { return m_Gem3Exp; }
+    void SetMonsterLianDanLev(uint32_t value, int32_t index);
+    uint32_t CurrentNeedGodRankSoul() const { return GodRank * 200; }
+    void SetInitPhyOrg(uint32_t v) { InitPhyOrg = v; }
+    void SetInitMagicOrg(uint32_t v) { InitMagicOrg = v; }
+    void SetInitDefOrg(uint32_t v) { InitDefOrg = v; }
+    void SetInitLifeOrg(uint32_t v) { InitLifeOrg = v; }
+    uint32_t GetInitMinPhyOrg() const { return (InitPhyOrg / 100) % 100; }
+    uint32_t GetInitMaxPhyOrg() const { return InitPhyOrg % 100; }
+    uint32_t GetInitMinMagicOrg() const { return (InitMagicOrg / 100) % 100; }
+    uint32_t GetInitMaxMagicOrg() const { return InitMagicOrg % 100; }
+    uint32_t GetInitPhyDefOrg() const { return (InitDefOrg / 100) % 100; }
+    uint32_t GetInitMangicDefOrg() const { return InitDefOrg % 100; }
+    uint32_t GetInitLifeOrg() const { return InitLifeOrg; }
+    void SetNeiDanLev(uint32_t v) { NeiDanLev = v; }
+    void SetLianDanLev(uint32_t v) { LianDanLev = v; }
+    void SetSecKill(uint32_t v) { SecKill = v; }
+    void SetSagacity(uint32_t v) { Sagacity = v; }
+    void SetWisdom(uint32_t v) { Wisdom = v; }
+    uint32_t GetSecKill() const { return SecKill; }
+    uint32_t GetSagacity() const { return Sagacity; }
+    uint32_t GetWisdom() const { return Wisdom; }
     void SetEuAttSoulValue(uint32_t v) { m_EuAttSoul = v; }
     void SetMaxEuAttSoulValue(uint32_t v) { m_MaxEuAttSoul = v; }
-    void SetInitPhyOrg(uint32_t v) { m_InitPhyOrg = v; }
-    void SetInitMagicOrg(uint32_t v) { m_InitMagicOrg = v; }
-    void SetInitDefOrg(uint32_t v) { m_InitDefOrg = v; }
-    void SetInitLifeOrg(uint32_t v) { m_InitLifeOrg = v; }
+    uint32_t GetEuAttSoulValue() const { return m_EuAttSoul; }
+    uint32_t GetMaxEuAttSoulValue() const { return m_MaxEuAttSoul; }
 
-    // Ordinary item values.
-    std::string MonsterName;
+    // ---- Transmitted values ----
+    std::string MonsterName; // the stored pet name; read through GetMonsterName
     std::string ForgeName;
     uint32_t MonopolyType = 0;
-    uint32_t Amount = 0;
-    uint32_t AmountLimit = 0;
-    uint32_t Gem1 = 0;
-    uint32_t Gem2 = 0;
-    uint32_t Magic1 = 0;
-    uint32_t Magic2 = 0;
-    uint32_t Magic3 = 0;
     uint32_t GemAtkType = 0;
     uint32_t WarGhostExp = 0;
-    uint32_t AvailableTime = 0;
     int64_t ActiveSeconds = -1; // remaining active seconds; negative: not set
-    uint32_t TrumpAddExp = 0;
+    uint32_t TrumpAdditionCurExp = 0;
     int32_t GrowthValue = 0;
-    uint32_t LockStatus = 0;
+    uint32_t EquipmentLockedStatus = 0;
     uint32_t TavrelAttack[4] = {};
-    uint32_t SpecialEffect = 0;
+    uint32_t ItemSpecialEffect = 0;
     int32_t Data = 0;
     bool IsBloodSould = false;
-    uint32_t FeedTimes = 0;
-    uint32_t GodFeedTimes = 0;
-    uint32_t DemonFeedTimes = 0;
+    bool IsSouldMainPet = false;
+    uint32_t SecKill = 0, Sagacity = 0, Wisdom = 0, NeiDanLev = 0, LianDanLev = 0;
+    uint32_t InitPhyOrg = 0, InitMagicOrg = 0, InitDefOrg = 0, InitLifeOrg = 0;
 
-    // Creature values.
+    // Pet block, as the creature messages fill it.
     uint32_t PhyAtkMax = 0, PhyAtkMin = 0, MgcAtkMax = 0, MgcAtkMin = 0;
     uint32_t PhyDef = 0, MgcDef = 0, Life = 0, MaxLife = 0;
     uint64_t Exp = 0;
@@ -93,37 +296,47 @@ public:
     uint32_t Talent[5] = {};
     uint32_t InitLife = 0, InitPhy = 0, InitDef = 0, InitMgc = 0;
     uint32_t QualityLevel = 0, MonsterCard = 0, RebornTimes = 0;
+    uint32_t FeedTimes = 0, GodFeedTimes = 0, DemonFeedTimes = 0;
     bool IsGodMonster = false;
     uint32_t GodLevel = 0, GodRank = 0, GodRankSoul = 0;
     // A purchased creature's rank, 1 to 6; 0 until the server reports it.
     uint32_t DynamicRank = 0;
     uint32_t MonsterSpecialFlag = 0, MonsterSpecialFlag2 = 0, MonsterAbleMask = 0;
     uint32_t MonsterAddReborTimes = 0, MonsterStudyFlag = 0, OrgItemType = 0;
-    bool IsSouldMainPet = false;
 
-    uint32_t Fidelity() const { return m_Fidelity; }
-    uint32_t Level() const { return m_Level; }
-    uint32_t MonsterDamageType() const { return m_DamageType; }
-    uint32_t EggHatchTime() const { return m_EggHatchTime; }
-    uint32_t Cinnabar() const { return m_Cinnabar; }
-    uint32_t Panacea() const { return m_Panacea; }
-    uint32_t Gem3() const { return m_Gem3; }
-    uint32_t DeadLineMinutes() const { return m_DeadLineMinutes; }
-    uint32_t ReqGod() const { return m_ReqGod; }
+    // ---- Fixed texts ----
+    static constexpr const char* kDefaultPetName = "???";
+    static constexpr const char* kMarkupStart = "<";
+    static constexpr const char* kMarkupEnd = ">";
+
+    // The category name behind each category predicate.
+    static constexpr const char* kCategoryExpCrystal = "ExpCrystal";
+    static constexpr const char* kCategoryExpCrystalGift = "ExpCrystalGift";
+    static constexpr const char* kCategoryExpBallGift = "ExpBallGift";
+    static constexpr const char* kCategorySpecialExpBall = "SpecialExpBall";
+    static constexpr const char* kCategorySpecialExpBallGift = "SpecialExpBallGift";
+    static constexpr const char* kCategoryExpBall = "ExpBall";
+    static constexpr const char* kCategoryRebuildLuckGrass = "RebuildLuckGrass";
+    static constexpr const char* kCategoryXoMonsterCoupons = "XoMonsterCoupons";
+    static constexpr const char* kCategoryFlower = "Flower";
+    static constexpr const char* kCategorySoulDrug = "SoulDrug";
+    static constexpr const char* kCategoryNecromancerJieJieUplev = "NecromancerJieJieUplev";
+    static constexpr const char* kCategorySoulAttachMark = "SoulAttachMark";
+    static constexpr const char* kCategoryMarryMainRing = "MarryMainRing";
+    static constexpr const char* kCategoryMarrySubRing = "MarrySubRing";
 
 private:
+    bool InCategory(const char* name) const;
+    int32_t AdditionValue(int index) const;
+
+    ItemTypeCopy m_Row;
     uint32_t m_Id = 0;
     uint32_t m_Type = 0;
-    GameContent::Config::ItemTypeRow m_Row; // a copy: the table may be reloaded
-    uint32_t m_Status = 0;
-    uint32_t m_Gem3 = 0, m_Gem3Progress = 0;
-    int32_t m_ExtraAddition = 0;
-    uint32_t m_DeadLineMinutes = 0;
-    uint32_t m_ReqGod = 0;
-    uint32_t m_Fidelity = 0, m_Level = 0, m_DamageType = 0, m_EggHatchTime = 0;
-    uint32_t m_Cinnabar = 0, m_Panacea = 0, m_NeiDanLev = 0, m_LianDanLev = 0;
-    uint32_t m_SecKill = 0, m_Sagacity = 0, m_Wisdom = 0;
+    uint32_t m_GodAddition = 0;
+    uint32_t m_GodAdditionProgress = 0;
+    uint32_t m_Gem3 = 0, m_Gem3Exp = 0;
     uint32_t m_EuAttSoul = 0, m_MaxEuAttSoul = 0;
-    uint32_t m_InitPhyOrg = 0, m_InitMagicOrg = 0, m_InitDefOrg = 0, m_InitLifeOrg = 0;
+    int64_t m_EggHatchStart = 0;
+    bool m_Hatched = false;
 };
 } // namespace GameLogic

@@ -31,21 +31,31 @@ std::string Convert(const char* to, const char* from, const char* data, size_t l
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return out;
-    std::vector<char> chunk(4 * length + 16);
+    // iconv writes straight into the result; one and a half times the input covers GB to UTF-8
+    // (at most three bytes for two) and UTF-8 to GB, and a larger need grows it.
+    out.resize(length + length / 2 + 16);
+    size_t written = 0;
     char* in = const_cast<char*>(data);
     size_t inLeft = length;
     while (inLeft > 0)
     {
-        char* outPtr = chunk.data();
-        size_t outLeft = chunk.size();
+        char* outPtr = out.data() + written;
+        size_t outLeft = out.size() - written;
         const size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(chunk.data(), chunk.size() - outLeft);
+        written = out.size() - outLeft;
         if (result != static_cast<size_t>(-1))
             break;
         if (errno == E2BIG)
+        {
+            out.resize(out.size() * 2);
             continue;
+        }
         // EILSEQ or a truncated sequence at the end (EINVAL).
-        out += replacement;
+        const size_t replacementLength = std::strlen(replacement);
+        if (out.size() - written < replacementLength)
+            out.resize(out.size() * 2 + replacementLength);
+        out.replace(written, replacementLength, replacement);
+        written += replacementLength;
         size_t skip = sourceIsUtf8 ? Utf8SequenceLength(static_cast<uint8_t>(*in)) : 1;
         skip = std::min(std::max<size_t>(skip, 1), inLeft);
         in += skip;
@@ -53,6 +63,7 @@ std::string Convert(const char* to, const char* from, const char* data, size_t l
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     iconv_close(cd);
+    out.resize(written);
     return out;
 }
 } // namespace

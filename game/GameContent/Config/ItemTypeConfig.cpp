@@ -10,9 +10,7 @@ namespace
 {
 struct State
 {
-    std::map<uint32_t, ItemTypeRow> added;
-    // Rows made from a table's row on first lookup; pointers into a map stay valid.
-    std::map<uint32_t, ItemTypeRow> converted;
+    std::map<uint32_t, DataConfig::ItemType> added;
     const ItemConfig* first = nullptr;
     const ItemConfig* second = nullptr;
 };
@@ -22,41 +20,108 @@ State& Items()
     static State state;
     return state;
 }
-
-ItemTypeRow FromTable(const DataConfig::ItemType& type)
-{
-    ItemTypeRow row;
-    row.id = type.uID;
-    row.packageType = static_cast<int>(type.ucBagType);
-    row.equipType = static_cast<int>(type.ucEquipType);
-    row.demon = static_cast<int>(type.usDemon);
-    return row;
-}
 } // namespace
 
-const ItemTypeRow* ItemTypeConfig::Get(uint32_t id)
+const DataConfig::ItemType* ItemTypeConfig::Get(uint32_t id)
 {
     State& state = Items();
     for (const ItemConfig* table : {state.first, state.second})
     {
-        const DataConfig::ItemType* type = table ? table->GetItemInfoByTypeId(id) : nullptr;
-        if (type != nullptr)
-            return &(state.converted[id] = FromTable(*type));
+        if (const DataConfig::ItemType* type = table ? table->GetItemInfoByTypeId(id) : nullptr)
+            return type;
     }
     const auto found = state.added.find(id);
     return found == state.added.end() ? nullptr : &found->second;
 }
 
-void ItemTypeConfig::Add(const ItemTypeRow& row)
+void ItemTypeConfig::CopyRow(DataConfig::ItemType& to, const DataConfig::ItemType& from)
 {
-    Items().added[row.id] = row;
+    to.uID = from.uID;
+    to.szName = from.szName;
+    to.ucRequiredProfession = from.ucRequiredProfession;
+    to.ucRequiredWeaponSkill = from.ucRequiredWeaponSkill;
+    to.ucRequiredLevel = from.ucRequiredLevel;
+    to.ucRequiredSex = from.ucRequiredSex;
+    to.usRequiredForce = from.usRequiredForce;
+    to.usRequiredSpeed = from.usRequiredSpeed;
+    to.usRequiredHealth = from.usRequiredHealth;
+    to.usRequiredSoul = from.usRequiredSoul;
+    to.ucMonopoly = from.ucMonopoly;
+    to.usWeight = from.usWeight;
+    to.uPrice = from.uPrice;
+    to.uLuck = from.uLuck;
+    to.dwMaxAttack = from.dwMaxAttack;
+    to.dwMinAttack = from.dwMinAttack;
+    to.dwDefense = from.dwDefense;
+    to.usDexterity = from.usDexterity;
+    to.usDodge = from.usDodge;
+    to.sLife = from.sLife;
+    to.sMana = from.sMana;
+    to.usAmount = from.usAmount;
+    to.usAmountLimit = from.usAmountLimit;
+    to.ucStatus = from.ucStatus;
+    to.ucGem1 = from.ucGem1;
+    to.ucGem2 = from.ucGem2;
+    to.ucMagic1 = from.ucMagic1;
+    to.ucMagic2 = from.ucMagic2;
+    to.ucMagic3 = from.ucMagic3;
+    to.dwMagicAttack = from.dwMagicAttack;
+    to.dwMagicDefence = from.dwMagicDefence;
+    to.usRange = from.usRange;
+    to.usAttackSpeed = from.usAttackSpeed;
+    to.nHitarte = from.nHitarte;
+    to.usTarget = from.usTarget;
+    to.uEPrice = from.uEPrice;
+    to.Official1 = from.Official1;
+    to.Official2 = from.Official2;
+    to.Official3 = from.Official3;
+    to.Official4 = from.Official4;
+    to.Official5 = from.Official5;
+    to.Official6 = from.Official6;
+    to.Official7 = from.Official7;
+    to.Official8 = from.Official8;
+    to.Official9 = from.Official9;
+    to.Official10 = from.Official10;
+    to.Official11 = from.Official11;
+    to.Official12 = from.Official12;
+    to.Official13 = from.Official13;
+    to.dwSoulValue = from.dwSoulValue;
+    to.nReqGod = from.nReqGod;
+    to.ucRequiredGodLevel = from.ucRequiredGodLevel;
+    to.dwCanBeOffer = from.dwCanBeOffer;
+    to.usDemon = from.usDemon;
+    to.dwTimePrice = from.dwTimePrice;
+    to.dwFlagBit = from.dwFlagBit;
+    to.dwGrowthSec = from.dwGrowthSec;
+    to.dwSacrificePoint = from.dwSacrificePoint;
+    to.ucEquipType = from.ucEquipType;
+    to.ucBagType = from.ucBagType;
+    to.bCanCompose = from.bCanCompose;
+    to.uCallupID = from.uCallupID;
+    to.uMagicType = from.uMagicType;
+    to.szGetDesc = from.szGetDesc;
+    to.szDesc = from.szDesc;
+}
+
+void ItemTypeConfig::Add(const DataConfig::ItemType& row)
+{
+    CopyRow(Items().added[row.uID], row);
+}
+
+void ItemTypeConfig::Add(uint32_t id, uint32_t bagType, uint32_t equipType, uint32_t demon)
+{
+    DataConfig::ItemType row;
+    row.uID = id;
+    row.ucBagType = bagType;
+    row.ucEquipType = equipType;
+    row.usDemon = demon;
+    Add(row);
 }
 
 void ItemTypeConfig::SetTables(const ItemConfig* first, const ItemConfig* second)
 {
     Items().first = first;
     Items().second = second;
-    Items().converted.clear();
 }
 
 void ItemTypeConfig::ResetForTests()

@@ -154,10 +154,10 @@ TEST_F(GameContentsTest, EveryTableDecodesWithItsLookups)
     EXPECT_FALSE(c.characterPosition->GetPositionByProfessionKey(3));
     // The game data's lookup: the first item table, then the second.
     ASSERT_NE(ItemTypeConfig::Get(100), nullptr);
-    EXPECT_EQ(ItemTypeConfig::Get(100)->packageType, 1);
-    EXPECT_EQ(ItemTypeConfig::Get(100)->demon, 1);
+    EXPECT_EQ(ItemTypeConfig::Get(100)->ucBagType, 1u);
+    EXPECT_EQ(ItemTypeConfig::Get(100)->usDemon, 1u);
     ASSERT_NE(ItemTypeConfig::Get(200), nullptr);
-    EXPECT_EQ(ItemTypeConfig::Get(200)->equipType, 4);
+    EXPECT_EQ(ItemTypeConfig::Get(200)->ucEquipType, 4u);
     EXPECT_EQ(ItemTypeConfig::Get(300), nullptr);
 }
 

@@ -37,34 +37,34 @@ void CopyItemRecord(Item& it, const R& m, const std::string& name, ItemRecordKin
     it.MonopolyType = m.ucFlag;
     if (packageType != 1)
     {
-        it.Amount = m.usAmount;
-        it.AmountLimit = m.usAmountLimit;
+        it.SetAmount(m.usAmount);
+        it.SetAmountLimit(m.usAmountLimit);
         it.SetStatus(m.ucStatus);
-        it.Gem1 = m.ucGem1;
-        it.Gem2 = m.ucGem2;
+        it.SetGem1(m.ucGem1);
+        it.SetGem2(m.ucGem2);
         it.SetGem3Info(m.ucGem3, m.dwProgress);
         it.SetExtraAdditionInfo(static_cast<int32_t>(m.nExtraAddi));
-        it.Magic1 = m.ucMagic1;
-        it.Magic2 = m.ucMagic2;
-        it.Magic3 = m.ucMagic3;
+        it.SetMagic1(m.ucMagic1);
+        it.SetMagic2(m.ucMagic2);
+        it.SetMagic3(m.ucMagic3);
         it.GemAtkType = m.dwGemAtkType;
         it.WarGhostExp = m.dwWarGhostExp;
         if (kind == ItemRecordKind::Info)
-            it.AvailableTime = m.dwAvailabeTime;
+            it.AvailabeTime = m.dwAvailabeTime;
         const int64_t activeSeconds = static_cast<int64_t>(m.unActiveTime) * 60;
         if (it.ActiveSeconds < 0 || it.ActiveSeconds < activeSeconds)
             it.ActiveSeconds = activeSeconds;
-        it.InitDeadLineInfo(m.unActiveTime);
+        it.InitDeadLineInfo(static_cast<int32_t>(m.unActiveTime));
         if (it.IsTrump())
-            it.TrumpAddExp = static_cast<uint32_t>(m.nData);
+            it.TrumpAdditionCurExp = static_cast<uint32_t>(m.nData);
         else
             it.GrowthValue = static_cast<int32_t>(m.nData);
-        it.LockStatus = m.dwLocked;
+        it.EquipmentLockedStatus = m.dwLocked;
         it.TavrelAttack[0] = m.ucTavrelAttack1;
         it.TavrelAttack[1] = m.ucTavrelAttack2;
         it.TavrelAttack[2] = m.ucTavrelAttack3;
         it.TavrelAttack[3] = m.ucTavrelAttack4;
-        it.SpecialEffect = m.ucSpecialEffect;
+        it.ItemSpecialEffect = m.ucSpecialEffect;
     }
     it.SetReqGod(typeId);
     if (kind == ItemRecordKind::Storage)
@@ -307,11 +307,11 @@ void MsgItemAttrib::HandleStructMsg(std::shared_ptr<CppMsg::CppMsgItemAttrib> ms
         switch (msg->setItemAttrib[i]->ucAttributeType)
         {
         case 0:
-            it->Amount = v;
+            it->SetAmount(v);
             it->SetMonsterFidelity(v);
             break;
         case 1:
-            it->AmountLimit = v;
+            it->SetAmountLimit(v);
             it->SetMonsterLev(v);
             break;
         case 2:
@@ -488,7 +488,7 @@ void MsgItem::HandleStructMsg(std::shared_ptr<CppMsg::CppMsgItem> msg)
         std::shared_ptr<Item> it = hero.GetItem(m.id);
         if (!it)
             return;
-        it->Amount = m.dwData;
+        it->SetAmount(m.dwData);
         RaiseItemPackage(0);
         break;
     }

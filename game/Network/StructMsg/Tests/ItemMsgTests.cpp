@@ -2,6 +2,7 @@
 // simulated game server.
 #include "GameMessages.h"
 #include "LogicCpp/Tests/RecordBuilder.h"
+#include "game/GameContent/Config/StrDefConfig.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/Item.h"
 #include "game/Network/StructMsg/ItemMsgs.h"
@@ -84,7 +85,7 @@ TEST_F(ItemMsgTest, NewItemsArePlacedByPosition)
         {kPlainType, 224, 0, -3, {"92:0"}},
         {kAnyPlaceType, 55, 0, -1, {"97:2", "92:0"}},
         {kWornType, 55, 0, -3, {"92:0"}},
-        {kUnknownType, 50, 0, -3, {}},
+        {kUnknownType, 50, 0, ItemContainer::Package, {"92:0"}},
     };
     uint32_t id = 500;
     for (const PlaceCase& c : cases)
@@ -114,16 +115,16 @@ TEST_F(ItemMsgTest, NewItemsArePlacedByPosition)
     // The copy of an ordinary item: amounts, forge name, data, no available time for a new one.
     const auto plain = Hero().GetContainer(ItemContainer::Package)->GetItem(502);
     ASSERT_TRUE(plain);
-    EXPECT_EQ(plain->Amount, 5u);
+    EXPECT_EQ(plain->GetAmount(), 5u);
     EXPECT_EQ(plain->ForgeName, "Forged");
     EXPECT_EQ(plain->Data, 21);
-    EXPECT_EQ(plain->AvailableTime, 0u);
+    EXPECT_EQ(plain->AvailabeTime, 0u);
     EXPECT_EQ(plain->ActiveSeconds, 120);
-    EXPECT_EQ(plain->ReqGod(), kPlainType);
+    EXPECT_EQ(plain->GetReqGod(), kPlainReqGod);
     // A creature takes its name but no amounts.
     const auto creature = Hero().GetItem(504);
     EXPECT_EQ(creature->MonsterName, "Forged");
-    EXPECT_EQ(creature->Amount, 0u);
+    EXPECT_EQ(creature->GetAmount(), 0u);
 }
 
 TEST_F(ItemMsgTest, PositionFiftyWithOperTypeTwoOnlyRemoves)
@@ -136,7 +137,7 @@ TEST_F(ItemMsgTest, PositionFiftyWithOperTypeTwoOnlyRemoves)
     // Without the oper type the old item is replaced by the new one.
     Give(8, kPlainType, ItemContainer::Package);
     Deliver(1008, ItemInfo(1, 8, kPlainType, 50));
-    EXPECT_EQ(Hero().GetItem(8)->Amount, 5u);
+    EXPECT_EQ(Hero().GetItem(8)->GetAmount(), 5u);
     EXPECT_EQ(ItemIds(Hero().GetContainer(ItemContainer::Package)), std::vector<uint32_t>{8});
 }
 
@@ -150,11 +151,13 @@ TEST_F(ItemMsgTest, UpdatesOtherPlayersAndPigeonItems)
     EXPECT_EQ(Hero().GetItem(70)->TypeId(), kCreatureType);
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"93:0,0", "94:0,0"}));
     recorder.events.clear();
+    // A type the table lacks still makes the item, under the unknown-item name.
     Deliver(1008, ItemInfo(3, 70, kUnknownType, 50));
-    EXPECT_EQ(Hero().GetItem(70)->TypeId(), kCreatureType);
-    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_EQ(Hero().GetItem(70)->TypeId(), kUnknownType);
+    EXPECT_EQ(Hero().GetItem(70)->Row().szName.value_or(""), "T30179({0})");
+    recorder.events.clear();
     Deliver(1008, ItemInfo(3, 70, kPlainType, 50));
-    EXPECT_EQ(Hero().GetItem(70)->AvailableTime, 600u);
+    EXPECT_EQ(Hero().GetItem(70)->AvailabeTime, 600u);
     EXPECT_EQ(recorder.events, std::vector<std::string>{"92:0"});
 
     // Another player's equipment, to the viewed player when there is one.
@@ -205,10 +208,10 @@ TEST_F(ItemMsgTest, ItemAttributes)
     EXPECT_TRUE(recorder.events.empty());
     const auto item = Give(9, kPlainType, ItemContainer::Package);
     Deliver(2045, attrib(9, {{0, 4}, {1, 6}, {2, 8}, {3, 10}, {4, 12}}));
-    EXPECT_EQ(item->Amount, 4u);
-    EXPECT_EQ(item->Fidelity(), 4u);
-    EXPECT_EQ(item->AmountLimit, 6u);
-    EXPECT_EQ(item->Level(), 6u);
+    EXPECT_EQ(item->GetAmount(), 4u);
+    EXPECT_EQ(item->GetMonsterFidelity(), 4u);
+    EXPECT_EQ(item->GetAmountLimit(), 6u);
+    EXPECT_EQ(item->GetMonsterLev(), 6u);
     EXPECT_EQ(item->WarGhostExp, 8u);
     EXPECT_EQ(item->MonopolyType, 12u);
     EXPECT_EQ(recorder.events, std::vector<std::string>{"92:0"});
@@ -226,14 +229,16 @@ TEST_F(ItemMsgTest, Warehouse)
     EXPECT_EQ(ItemIds(&storage), (std::vector<uint32_t>{1, 2}));
     EXPECT_EQ(Hero().GetOpenPackageSize(ItemContainer::Storage), 40u);
     EXPECT_EQ(storage.GetItem(2)->Data, 8);
-    EXPECT_EQ(storage.GetItem(1)->AvailableTime, 0u);
+    EXPECT_EQ(storage.GetItem(1)->AvailabeTime, 0u);
     EXPECT_EQ(recorder.events, std::vector<std::string>{"92:1"});
 
-    // More of the list, ending at a type the table lacks: what came before stays, no event.
+    // More of the list, with a type the table lacks: it is kept under the unknown-item name.
     recorder.events.clear();
     Deliver(1102, Package(3, {{3, kPlainType}, {4, kUnknownType}, {5, kPlainType}}));
-    EXPECT_EQ(ItemIds(&storage), (std::vector<uint32_t>{1, 2, 3}));
-    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_EQ(ItemIds(&storage), (std::vector<uint32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(storage.GetItem(4)->Row().szName.value_or(""), "T30179({0})");
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"92:1"});
+    recorder.events.clear();
 
     // Check in, check out (also of an id the warehouse lacks).
     Deliver(1102, Package(1, {{6, kPlainType}}));
@@ -243,7 +248,7 @@ TEST_F(ItemMsgTest, Warehouse)
     Deliver(1102, out);
     out->idItem = 99;
     Deliver(1102, out);
-    EXPECT_EQ(ItemIds(&storage), (std::vector<uint32_t>{2, 3, 6}));
+    EXPECT_EQ(ItemIds(&storage), (std::vector<uint32_t>{2, 3, 4, 5, 6}));
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"92:0", "92:0", "92:0"}));
     EXPECT_EQ(dialogs.lines, (std::vector<std::string>{"tip:T30158({0})/2", "tip:T30159({0})/2", "tip:T30159({0})/2"}));
 
@@ -251,7 +256,7 @@ TEST_F(ItemMsgTest, Warehouse)
     recorder.events.clear();
     Give(8, kPlainType, ItemContainer::Package);
     Deliver(1102, Package(14, {{8, kPlainType}, {9, kPlainType}}));
-    EXPECT_EQ(ItemIds(&storage), (std::vector<uint32_t>{2, 3, 6, 9}));
+    EXPECT_EQ(ItemIds(&storage), (std::vector<uint32_t>{2, 3, 4, 5, 6, 9}));
     EXPECT_EQ(recorder.events, std::vector<std::string>{"92:1"});
 }
 
@@ -265,7 +270,7 @@ TEST_F(ItemMsgTest, ItemActions)
         std::function<void(StructMsgTest&)> check;
     };
     const ActionCase cases[] = {
-        {25, 1, 9, 0, 0, 0, 0, 0, {"92:0"}, {}, [](StructMsgTest&) { EXPECT_EQ(Hero().GetItem(1)->Amount, 9u); }},
+        {25, 1, 9, 0, 0, 0, 0, 0, {"92:0"}, {}, [](StructMsgTest&) { EXPECT_EQ(Hero().GetItem(1)->GetAmount(), 9u); }},
         {28, 2, 0, 0, 0, 0, 0, 0, {"93:7,0", "94:0,0"}, {"tip:T30088(Pet)/2"}, nullptr},
         {33, 2, 0, 0, 0, 0, 0, 0, {"93:7,0", "94:0,0"}, {"tip:T30088(Pet)/2"}, nullptr},
         {54,
@@ -370,6 +375,44 @@ TEST_F(ItemMsgTest, ItemActions)
         if (c.check)
             c.check(*this);
     }
+}
+
+TEST_F(ItemMsgTest, ItemsPushedAfterLoginArriveClassifiedNamedAndTimed)
+{
+    for (int id = 30313; id <= 30321; ++id)
+        GameContent::Config::StrDefConfig::SetStr(id, "T" + std::to_string(id) + "({0},{1},{2})");
+    using LogicCpp::RecordBuilder;
+    // New items of the hero (action 1) at a position, with their monopoly flags and minutes.
+    auto newItem = [](uint32_t id, uint32_t type, uint32_t position, uint32_t flag, uint32_t minutes)
+    {
+        return RecordBytes(RecordBuilder(77)
+                               .Put(0, 4, kUser)
+                               .Put(4, 4, id)
+                               .Put(8, 4, type)
+                               .Put(12, 2, 1)
+                               .Put(14, 2, 5)
+                               .Put(16, 1, 1)
+                               .Put(18, 1, position)
+                               .Put(52, 4, flag)
+                               .Put(68, 4, minutes));
+    };
+    afterLogin = {{1008, newItem(601, kCreatureType, 53, 0, 0)},
+                  {1008, newItem(602, kUnknownType, 50, 0, 0)},
+                  {1008, newItem(603, kPlainType, 50, 0x20, 3)}};
+    StartSession();
+    Pump(4);
+    const auto pet = Hero().GetContainer(ItemContainer::PetPackage)->GetItem(601);
+    ASSERT_TRUE(pet);
+    EXPECT_TRUE(pet->IsPet());
+    EXPECT_EQ(pet->GetSort(), GameLogic::ITEMSORT_OTHER);
+    const auto unknown = Hero().GetContainer(ItemContainer::Package)->GetItem(602);
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->GetQualityName(true, true, true), "T30179({0})");
+    const auto limited = Hero().GetContainer(ItemContainer::Package)->GetItem(603);
+    ASSERT_TRUE(limited);
+    EXPECT_EQ(limited->DeadLineStatus, GameLogic::ITEM_DEADLINE_COUNTDOWN);
+    EXPECT_EQ(limited->DeadLineTimes, 180);
+    EXPECT_NE(limited->GetDeadLineText().find("T30314(0,3,0)"), std::string::npos);
 }
 
 TEST_F(ItemMsgTest, RequestsReachTheServerAsTheirRecords)

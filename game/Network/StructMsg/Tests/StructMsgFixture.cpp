@@ -144,13 +144,17 @@ void StructMsgTest::SetUp()
     VqGUI::CommonDlg::GuiCommonDlg::SetView(&dialogs);
     recorder.Listen();
     using GameContent::Config::ItemTypeConfig;
-    ItemTypeConfig::Add({kPlainType, 0, 1, 0, 0, false});
-    ItemTypeConfig::Add({kCreatureType, 1, 1, 0, 0, false});
-    ItemTypeConfig::Add({kDemonCreatureType, 1, 1, 0, 1, false});
-    ItemTypeConfig::Add({kEggType, 2, 1, 0, 0, false});
-    ItemTypeConfig::Add({kAnyPlaceType, 0, 0, 0, 0, false});
-    ItemTypeConfig::Add({kWornType, 0, 3, 0, 0, false});
-    for (int id : {10170, 30086, 30087, 30088, 30158, 30159})
+    DataConfig::ItemType plain;
+    plain.uID = kPlainType;
+    plain.ucEquipType = 1;
+    plain.nReqGod = kPlainReqGod;
+    ItemTypeConfig::Add(plain);
+    ItemTypeConfig::Add(kCreatureType, 0, 1);
+    ItemTypeConfig::Add(kDemonCreatureType, 0, 1, 1);
+    ItemTypeConfig::Add(kEggType, 0, 1);
+    ItemTypeConfig::Add(kAnyPlaceType, 0, 0);
+    ItemTypeConfig::Add(kWornType, 0, 3);
+    for (int id : {10170, 30086, 30087, 30088, 30158, 30159, 30179})
         GameContent::Config::StrDefConfig::SetStr(id, "T" + std::to_string(id) + "({0})");
     Singleton<GameLogic::GameManager>::Instance()->Initialize();
 }
@@ -192,6 +196,7 @@ void StructMsgTest::StartSession()
     settings.accountId = kAccount;
     settings.connectData = kConnectValue;
     settings.userId = kUser;
+    settings.afterLogin = afterLogin;
     server = std::make_unique<GameServerSim::GameServer>(settings);
     link = std::make_unique<LogicCpp::GameServerLink>(*server);
     link->Connect();

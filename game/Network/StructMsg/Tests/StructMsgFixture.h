@@ -43,11 +43,13 @@ constexpr uint32_t kUser = 77;
 constexpr int64_t kNow = 1700000000;
 
 // Item types of the tiny table: an ordinary item, a creature, a demon creature, an egg, an
-// equipment-type-0 item, a worn item and a trump. kUnknownType is not in the table.
+// equipment-type-0 item and a worn item. The digits of a type id make it a creature (107 in
+// its ten-thousands) or an egg (108). kUnknownType is not in the table.
 constexpr uint32_t kPlainType = 1001;
-constexpr uint32_t kCreatureType = 123456;
-constexpr uint32_t kDemonCreatureType = 123457;
-constexpr uint32_t kEggType = 2001;
+constexpr uint32_t kPlainReqGod = 7; // the god requirement of the plain type's row
+constexpr uint32_t kCreatureType = 1073456;
+constexpr uint32_t kDemonCreatureType = 1073457;
+constexpr uint32_t kEggType = 1080001;
 constexpr uint32_t kAnyPlaceType = 3001;
 constexpr uint32_t kWornType = 3002;
 constexpr uint32_t kUnknownType = 999999;
@@ -139,8 +141,9 @@ protected:
     static std::shared_ptr<GameLogic::Item> Give(uint32_t id, uint32_t type, int containerType);
 
     // The simulated game server: connect and the managed connect request; the server queues
-    // the user information.
+    // the user information, then the records of `afterLogin`.
     void StartSession();
+    std::vector<std::pair<uint16_t, std::string>> afterLogin;
     // Sends what the library queued and returns the frames the server got since the last call.
     std::vector<GameServerSim::GameFrame> ServerFrames();
     // Sends each request and checks what reached the server.

@@ -114,12 +114,12 @@ TEST_F(TavrelMsgTest, PackageActionsByType)
     const auto wolf = Hero().GetTvrItemContainer(600)->GetItem(7);
     EXPECT_EQ(wolf->MonsterName, "Wolf");
     EXPECT_EQ(wolf->PhyAtkMax, 30u);
-    EXPECT_EQ(wolf->Level(), 12u);
-    EXPECT_EQ(wolf->Fidelity(), 90u);
+    EXPECT_EQ(wolf->GetMonsterLev(), 12u);
+    EXPECT_EQ(wolf->GetMonsterFidelity(), 90u);
     EXPECT_EQ(wolf->Exp, uint64_t{1} << 40);
     EXPECT_EQ(wolf->MonopolyType, 0x12000000u);
-    EXPECT_EQ(wolf->Cinnabar(), 3u);
-    EXPECT_EQ(wolf->Panacea(), 4u);
+    EXPECT_EQ(wolf->NeiDanLev, 3u);
+    EXPECT_EQ(wolf->LianDanLev, 4u);
     EXPECT_TRUE(wolf->IsGodMonster);
 
     // A pigeon-link creature: its tip, no monopoly type; an empty list does nothing.
@@ -147,8 +147,8 @@ TEST_F(TavrelMsgTest, AttributeTable)
         {5, [](const GameLogic::Item& i) { return i.MgcDef; }},
         {6, [](const GameLogic::Item& i) { return i.Life; }},
         {7, [](const GameLogic::Item& i) { return i.MaxLife; }},
-        {8, [](const GameLogic::Item& i) { return i.Fidelity(); }},
-        {10, [](const GameLogic::Item& i) { return i.Level(); }},
+        {8, [](const GameLogic::Item& i) { return i.GetMonsterFidelity(); }},
+        {10, [](const GameLogic::Item& i) { return i.GetMonsterLev(); }},
         {13, [](const GameLogic::Item& i) { return i.Luck; }},
         {14, [](const GameLogic::Item& i) { return i.Talent[0]; }},
         {18, [](const GameLogic::Item& i) { return i.Talent[4]; }},
@@ -199,7 +199,7 @@ TEST_F(TavrelMsgTest, TypeChanges)
 {
     using GameContent::Config::ItemTypeConfig;
     for (uint32_t type : {101456u, 106456u, 1077456u, 1079456u, 555u})
-        ItemTypeConfig::Add({type, 1, 1, 0, 0, false});
+        ItemTypeConfig::Add(type, 0, 1);
     struct ChangeCase
     {
         uint32_t from;
@@ -216,8 +216,8 @@ TEST_F(TavrelMsgTest, TypeChanges)
         {kCreatureType, {{97, 555}, {13, 1}}, 555, kCreatureType, 1},
         {kCreatureType, {{97, kCreatureType}, {13, 1}}, kCreatureType, 0, 1},
         {kCreatureType, {{97, 0}, {13, 1}}, kCreatureType, 0, 1},
-        // A change to a type the table lacks drops the rest of the list.
-        {kCreatureType, {{97, kUnknownType}, {13, 1}}, kCreatureType, 0, 0},
+        // A change to a type the table lacks still changes it (the item takes the unknown name).
+        {kCreatureType, {{97, kUnknownType}, {13, 1}}, kUnknownType, kCreatureType, 1},
     };
     uint32_t id = 10;
     for (const ChangeCase& c : cases)
