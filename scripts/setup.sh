@@ -26,7 +26,9 @@ packages=(
     libqrencode-dev libcpp-httplib-dev libpugixml-dev
     libopenal-dev libbullet-dev
     # benchmark baselines
-    libtbb-dev libglm-dev libmeshoptimizer-dev
+    libtbb-dev libglm-dev libmeshoptimizer-dev libinih-dev
+    # patterns the game matches
+    libre2-dev
 )
 
 missing=()

@@ -14,8 +14,9 @@
 #include "game/Global/Singleton.h"
 #include "scripting-api/OrvaneString.h"
 
+#include <re2/re2.h>
+
 #include <algorithm>
-#include <regex>
 
 namespace GameLogic
 {
@@ -783,8 +784,8 @@ std::string Item::GetItemInfo() const
     // Descriptions carry escaped line breaks and runs of blanks from the table's tool.
     for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))
         text.replace(at, 2, "\n");
-    static const std::regex kBlankRuns("[ \\t]{2,}");
-    text = std::regex_replace(text, kBlankRuns, " ");
+    static const re2::RE2 kBlankRuns("[ \\t]{2,}");
+    re2::RE2::GlobalReplace(&text, kBlankRuns, " ");
     const size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
         return std::string();
