@@ -5,6 +5,8 @@
 #include "Platform/ManagedRuntime/ManagedRuntimeInternal.h"
 #include "Platform/ManagedRuntime/UnhandledException.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <typeindex>
@@ -25,6 +27,9 @@ struct ManagedRegistryState
     std::mutex internalCallMutex;
     std::unordered_map<std::string, const void*> internalCalls;
 };
+
+// Moves on whenever the map from C++ types loses entries, so per-thread caches of it drop theirs.
+std::atomic<uint32_t> gCppTypeGeneration{1};
 
 // Never destroyed: objects and handles may outlive static destruction at exit.
 ManagedRegistryState& ManagedRegistry()
@@ -69,9 +74,27 @@ MonoImage* mono_orvane_image_loaded(const char* name)
 
 MonoClass* mono_orvane_class_for_cpp_type(const std::type_info& type)
 {
+    // Typed queries ask for the same few types over and over; a small cache per thread, by the
+    // type's descriptor address, spares hashing the type's name each time. A mapping, once
+    // made, stays until a test reset, which moves the generation on; misses are not kept.
+    struct CachedType
+    {
+        const std::type_info* type = nullptr;
+        MonoClass* klass = nullptr;
+        uint32_t generation = 0;
+    };
+    constexpr size_t kCachedTypes = 16;
+    thread_local CachedType t_Cached[kCachedTypes];
+    const uint32_t generation = gCppTypeGeneration.load(std::memory_order_acquire);
+    CachedType& cached = t_Cached[(reinterpret_cast<uintptr_t>(&type) / alignof(std::type_info)) % kCachedTypes];
+    if (cached.type == &type && cached.generation == generation)
+        return cached.klass;
     const auto& map = ManagedRegistry().classesByCppType;
     auto found = map.find(std::type_index(type));
-    return found != map.end() ? found->second : nullptr;
+    if (found == map.end())
+        return nullptr;
+    cached = CachedType{&type, found->second, generation};
+    return found->second;
 }
 
 MonoDefaults& mono_orvane_defaults()
@@ -154,6 +177,7 @@ void ResetManagedRuntimeForTests()
         state.retiredImages.push_back(std::move(image));
     state.images.clear();
     state.classesByCppType.clear();
+    gCppTypeGeneration.fetch_add(1, std::memory_order_acq_rel);
     state.defaults = MonoDefaults();
 }
 

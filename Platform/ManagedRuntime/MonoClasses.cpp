@@ -334,17 +334,19 @@ MonoObject* mono_type_get_object(MonoDomain*, MonoType* type)
     MonoClass* klass = mono_class_from_mono_type(type);
     if (klass == nullptr)
         return nullptr;
+    if (MonoObject* made = klass->typeObject.load(std::memory_order_acquire))
+        return made;
     std::lock_guard<std::mutex> lock(ManagedRuntimeInternal::LazyCreationMutex());
-    if (klass->typeObject == nullptr)
+    if (klass->typeObject.load(std::memory_order_relaxed) == nullptr)
     {
         auto* typeObject = new System::Type();
         typeObject->m_Type = &klass->byvalType;
         if (MonoClass* typeClass = mono_orvane_defaults().typeClass)
             typeObject->m_Class.store(typeClass, std::memory_order_relaxed);
         typeObject->Retain(); // the class keeps its type object
-        klass->typeObject = typeObject;
+        klass->typeObject.store(typeObject, std::memory_order_release);
     }
-    return klass->typeObject;
+    return klass->typeObject.load(std::memory_order_relaxed);
 }
 
 MonoType* mono_orvane_type_object_get_type(MonoObject* typeObject)

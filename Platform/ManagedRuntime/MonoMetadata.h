@@ -4,6 +4,7 @@
 // (ManagedRegistry.h) and read through the runtime's operations (ManagedRuntime.h).
 #include "Platform/ManagedRuntime/MonoTypes.h"
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -125,7 +126,9 @@ struct MonoClass
     int rank = 0;
     std::unique_ptr<MonoClass> arrayClasses[3];
 
-    MonoObject* typeObject = nullptr; // the managed type object, made on demand
+    // The managed type object, made on demand under the lazy-creation lock; once set it never
+    // changes, so a reader that sees it set needs no lock.
+    std::atomic<MonoObject*> typeObject{nullptr};
 
     // The liveness walk's way into containers whose references are not fields: hands each
     // held reference to add.

@@ -108,8 +108,16 @@ void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
 {
     LockObjectCreation();
     for (const dynamic_array<Item>& queue : m_ItemArrays)
-        for (const Item& item : queue)
-            Object::RegisterInstanceIDNoLock(item.object);
+        for (size_t i = 0; i < queue.size(); ++i)
+        {
+            if (i + Object::kInstanceIDPrefetchDistance < queue.size())
+            {
+                const Item& ahead = queue[i + Object::kInstanceIDPrefetchDistance];
+                Object::PrefetchInstanceID(ahead.instanceID);
+                __builtin_prefetch(ahead.object);
+            }
+            Object::RegisterInstanceIDNoLock(queue[i].object);
+        }
     UnlockObjectCreation();
 }
 
@@ -118,9 +126,12 @@ void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad()
     for (dynamic_array<Item>& queue : m_ItemArrays)
     {
         std::sort(queue.begin(), queue.end(), SortItemByInstanceID);
-        for (const Item& item : queue)
+        for (size_t i = 0; i < queue.size(); ++i)
         {
-            if (Object* object = InstanceIDToObject(item.instanceID))
+            if (i + Object::kInstanceIDPrefetchDistance < queue.size())
+                Object::PrefetchInstanceID(queue[i + Object::kInstanceIDPrefetchDistance].instanceID);
+            // Looked up again: an earlier awake may have destroyed it.
+            if (Object* object = InstanceIDToObject(queue[i].instanceID))
                 PersistentManagerAwakeSingleObject(*object, kPersistentManagerAwakeFromLoadMode);
         }
     }

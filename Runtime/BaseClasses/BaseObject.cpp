@@ -542,6 +542,12 @@ Object* Object::IDToPointer(int instanceID)
     return table != nullptr ? table->Find(instanceID) : nullptr;
 }
 
+void Object::PrefetchInstanceID(int instanceID)
+{
+    if (InstanceIDTable* table = IDTable())
+        table->Prefetch(instanceID);
+}
+
 size_t Object::GetLoadedObjectCount()
 {
     InstanceIDTable* table = IDTable();
@@ -555,6 +561,8 @@ void Object::CheckInstanceIDsLoaded(int* instanceIDs, int count)
         return;
     for (int i = 0; i < count; ++i)
     {
+        if (i + kInstanceIDPrefetchDistance < count)
+            table->Prefetch(instanceIDs[i + kInstanceIDPrefetchDistance]);
         if (table->Find(instanceIDs[i]) != nullptr)
             instanceIDs[i] = 0;
     }

@@ -197,6 +197,11 @@ public:
 
     // Table lookup only: null when the ID is not in the table.
     static Object* IDToPointer(int instanceID);
+    // A hint for walks over many IDs: starts fetching the table slot a later lookup or
+    // registration of the ID reads; changes nothing.
+    static void PrefetchInstanceID(int instanceID);
+    // How many IDs ahead such walks ask: enough to overlap the misses, few enough to stay cached.
+    static constexpr int kInstanceIDPrefetchDistance = 8;
     static size_t GetLoadedObjectCount();
     static void CheckInstanceIDsLoaded(int* instanceIDs, int count);
     static void FindInstanceIDsOfType(ClassIDType classID, dynamic_array<int>& out, bool sorted);

@@ -123,6 +123,13 @@ Object* InstanceIDTable::Find(int instanceID) const
     return slot < 0 ? nullptr : buckets.slots[slot].object.load(std::memory_order_relaxed);
 }
 
+void InstanceIDTable::Prefetch(int instanceID) const
+{
+    // Arrays are never freed while the table lives, so even an outgrown one is safe to touch.
+    const Buckets* buckets = m_Buckets.load(std::memory_order_acquire);
+    __builtin_prefetch(&buckets->slots[Hash(instanceID) & (buckets->count - 1)]);
+}
+
 size_t InstanceIDTable::Size() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);

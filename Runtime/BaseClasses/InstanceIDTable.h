@@ -35,6 +35,10 @@ public:
 
     // Any thread, no lock. Null for an ID that is not in the table.
     Object* Find(int instanceID) const;
+    // Any thread, no lock; a hint that changes nothing: starts fetching the ID's home slot, so
+    // a walk over many IDs can ask a few ahead and overlap the cache misses of its finds and
+    // inserts instead of waiting for each in turn.
+    void Prefetch(int instanceID) const;
     // Keeps an entry that is there already; IDs -1 and -2 cannot be entered. False when
     // nothing was entered.
     bool Insert(int instanceID, Object* object);

@@ -57,10 +57,12 @@ bool ComponentMatches(const Orvane::GameObject::ComponentPair& pair, const Compa
     }
 }
 
+constexpr size_t kFirstResultsCapacity = 10;
+
 void AppendComponentResult(ComponentResults& results, Orvane::Component* component)
 {
     if (results.empty())
-        results.reserve(10);
+        results.reserve(kFirstResultsCapacity);
     results.push_back(component);
 }
 } // namespace
@@ -228,7 +230,11 @@ ScriptingObjectPtr ScriptingGetComponentsOfTypeFromGameObject(const ScriptingGet
     CompareParameters compare;
     DetermineSearchMethod(args.type, &compare);
 
+    // Room for the usual few results on the stack: a query allocates only when it finds more.
+    Orvane::Component* firstResults[kFirstResultsCapacity];
     ComponentResults results(kMemTempAlloc);
+    results.assign_external(firstResults, kFirstResultsCapacity);
+    results.clear();
     if (SearchFunction search = SelectSearch(args, compare.method); search != nullptr && args.gameObject != nullptr)
         search(*args.gameObject, args.recursive ? args.includeInactive : true, compare, results);
 

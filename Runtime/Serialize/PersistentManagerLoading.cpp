@@ -460,9 +460,22 @@ void PersistentManager::ExtractAwakeFromLoadQueue(AwakeFromLoadQueue& queue)
 {
     PersistentIntegrationScope integration(m_IntegrationLock);
     // No Reserve: it would make room for the whole batch in each of the ten kind queues.
+    // The objects lie wherever the allocator put them, so each one a few entries ahead is
+    // fetched while this one is added.
+    auto ahead = m_ActivationQueue->map.begin();
+    const auto end = m_ActivationQueue->map.end();
+    for (int i = 0; i < Object::kInstanceIDPrefetchDistance && ahead != end; ++i)
+        ++ahead;
     for (const auto& [id, data] : m_ActivationQueue->map)
+    {
+        if (ahead != end)
+        {
+            __builtin_prefetch(ahead->second.object);
+            ++ahead;
+        }
         if (data.object != nullptr)
             queue.Add(*data.object, data.oldType, data.didSafeRead);
+    }
     m_ActivationQueue->map.clear();
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <typeinfo>
 
 namespace
 {
@@ -22,6 +23,32 @@ protected:
 
     MonoImage* m_Scripts = nullptr;
 };
+
+struct MappedType
+{
+    int value = 0;
+};
+
+// Lookups by C++ type are cached per thread; a reset must not leave the old class behind, and
+// a type that was not mapped when first asked for is found once it is.
+TEST_F(MonoAssemblyTest, TheClassOfACppTypeFollowsResetsAndLaterMappings)
+{
+    EXPECT_EQ(mono_orvane_class_for_cpp_type(typeid(MappedType)), nullptr);
+    ManagedClassBuilder(m_Scripts, "Tests", "First").CppType<MappedType>();
+    MonoClass* first = mono_class_from_name(m_Scripts, "Tests", "First");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(mono_orvane_class_for_cpp_type(typeid(MappedType)), first);
+    EXPECT_EQ(mono_orvane_class_for_cpp_type(typeid(MappedType)), first);
+
+    ResetManagedRuntimeForTests();
+    EXPECT_EQ(mono_orvane_class_for_cpp_type(typeid(MappedType)), nullptr);
+    MonoImage* image = mono_orvane_register_image("Second.dll");
+    ManagedClassBuilder(image, "Tests", "Second").CppType<MappedType>();
+    MonoClass* second = mono_class_from_name(image, "Tests", "Second");
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(mono_orvane_class_for_cpp_type(typeid(MappedType)), second);
+}
 
 TEST_F(MonoAssemblyTest, AFileOpensTheLinkedModuleOfItsFileName)
 {

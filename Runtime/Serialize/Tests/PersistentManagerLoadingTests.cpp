@@ -12,7 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace PersistentManagerTesting
 {
@@ -130,6 +134,66 @@ TEST_F(PersistentManagerTest, AListReadsNothingThatIsLoadedOrQueuedAndCallsBackP
     EXPECT_EQ(progress.processedItems, 4.0f);
     Manager().IntegrateAllThreadedObjects();
     EXPECT_EQ(CountInJournal("awake 2 3") + CountInJournal("awake 3 3"), 2u);
+}
+
+// What a faster whole-file load must keep: every object under the instance ID the remapper
+// gives it (IDs handed out before the load stay, the rest follow in local-ID order), threaded
+// awakes in the file's local-ID order, and awakes by kind (managers first), each kind in
+// instance-ID order, with an object that was loaded already neither read nor awoken again.
+TEST_F(PersistentManagerTest, AWholeFileKeepsItsObjectsTheirIDsAndTheAwakeOrder)
+{
+    constexpr int kCount = 3001; // prime: the stride below visits every local ID once
+    std::vector<StoredObject> objects;
+    for (int i = 0; i < kCount; ++i)
+    {
+        const int64_t local = int64_t(i) * 7919 % kCount + 1; // written out of order
+        StoredObject object{local, int(local) * 10};
+        if (local % 5 == 0)
+            object.classID = StoredManager::kClassID;
+        if (local % 11 == 0 && local < kCount)
+            object.strongID = local + 1; // a followed reference to a later object
+        objects.push_back(object);
+    }
+    WriteStoredFile("many", objects);
+    std::map<int64_t, int> ids;
+    for (int64_t local = kCount; local > 0; local -= 7) // falling: IDs do not follow the file
+        ids[local] = Manager().GetInstanceIDFromPathAndFileID("many", local);
+    const int64_t preloaded = 10;
+    ids[preloaded] = Manager().GetInstanceIDFromPathAndFileID("many", preloaded);
+    ASSERT_NE(InstanceIDToObject(ids[preloaded]), nullptr);
+    int next = ids[preloaded];
+    for (int64_t local = 1; local <= kCount; ++local)
+        if (ids.emplace(local, next + 2).second)
+            next += 2;
+    Journal().clear();
+
+    ASSERT_EQ(Manager().LoadFileCompletely("many"), 0);
+
+    std::vector<std::string> expected;
+    std::vector<std::pair<int, int>> managers, things; // (instance ID, value)
+    for (const auto& [local, id] : ids)
+    {
+        const int value = int(local) * 10;
+        Object* object = Object::IDToPointer(id);
+        ASSERT_NE(object, nullptr) << local;
+        ASSERT_EQ(object->GetInstanceID(), id);
+        const bool isManager = local % 5 == 0;
+        ASSERT_EQ(object->GetClassID(), isManager ? StoredManager::kClassID : StoredThing::kClassID) << local;
+        const StoredFields& fields =
+            isManager ? static_cast<StoredManager*>(object)->fields : static_cast<StoredThing*>(object)->fields;
+        ASSERT_EQ(fields.value, value) << local;
+        if (local == preloaded)
+            continue;
+        expected.push_back("threaded " + std::to_string(value));
+        (isManager ? managers : things).push_back({id, value});
+    }
+    std::sort(managers.begin(), managers.end());
+    std::sort(things.begin(), things.end());
+    for (const auto* kind : {&managers, &things})
+        for (const auto& [id, value] : *kind)
+            expected.push_back("awake " + std::to_string(value) + " 3");
+    EXPECT_EQ(Journal(), expected);
+    EXPECT_EQ(Manager().GetActivationQueueSize(), 0u);
 }
 
 TEST_F(PersistentManagerTest, ObjectsAreFoundByTheirWhole64BitLocalID)
