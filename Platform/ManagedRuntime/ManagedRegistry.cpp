@@ -23,7 +23,14 @@ struct ManagedRegistryState
     MonoObject* boxedTrue = nullptr;
 
     std::mutex internalCallMutex;
-    std::unordered_map<std::string, const void*> internalCalls;
+    struct InternalCall
+    {
+        const void* function = nullptr;
+        // The mangled type of the bound function when registered through the typed binder;
+        // null for an untyped registration.
+        const char* signature = nullptr;
+    };
+    std::unordered_map<std::string, InternalCall> internalCalls;
 };
 
 // Never destroyed: objects and handles may outlive static destruction at exit.
@@ -106,11 +113,26 @@ void mono_orvane_raise_invalid_target(MonoMethod* method, MonoObject* self)
 
 void mono_add_internal_call(const char* name, const void* function)
 {
+    mono_orvane_add_typed_internal_call(name, function, nullptr);
+}
+
+void mono_orvane_add_typed_internal_call(const char* name, const void* function, const char* signature)
+{
     if (name == nullptr)
         return;
     ManagedRegistryState& state = ManagedRegistry();
     std::lock_guard<std::mutex> lock(state.internalCallMutex);
-    state.internalCalls[name] = function;
+    state.internalCalls[name] = {function, signature};
+}
+
+const char* mono_orvane_internal_call_signature(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    ManagedRegistryState& state = ManagedRegistry();
+    std::lock_guard<std::mutex> lock(state.internalCallMutex);
+    auto found = state.internalCalls.find(name);
+    return found != state.internalCalls.end() ? found->second.signature : nullptr;
 }
 
 const void* mono_orvane_lookup_internal_call(const char* name)
@@ -120,7 +142,7 @@ const void* mono_orvane_lookup_internal_call(const char* name)
     ManagedRegistryState& state = ManagedRegistry();
     std::lock_guard<std::mutex> lock(state.internalCallMutex);
     auto found = state.internalCalls.find(name);
-    return found != state.internalCalls.end() ? found->second : nullptr;
+    return found != state.internalCalls.end() ? found->second.function : nullptr;
 }
 
 void ManagedRuntimeInternal::ForEachImage(void (*visit)(MonoImage* image, void* userData), void* userData)

@@ -1,0 +1,123 @@
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
+#include "Platform/ManagedRuntime/MonoArray.h"
+#include "Platform/ManagedRuntime/MonoException.h"
+#include "Platform/ManagedRuntime/MonoString.h"
+#include "scripting-api/Color.h"
+#include "scripting-api/GameObjectRef.h"
+#include "scripting-api/ObjectRef.h"
+#include "scripting-api/Scene.h"
+#include "scripting-api/Tests/ScriptingApiFixture.h"
+#include "scripting-api/Vector3.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace ScriptingApiTesting
+{
+namespace
+{
+using Handle = OrvaneEngine::Object*;
+using OrvaneEngine::Color;
+using OrvaneEngine::Vector3;
+
+struct ExpectedMember
+{
+    const char* name;
+    bool (*isBoundAs)(const char* name);
+};
+
+// The members each script class declares, with the native signature its binding must have.
+// A member missing here, registered untyped, or bound with another signature fails.
+const ExpectedMember kExpectedMembers[] = {
+    // The log facade, its handler, the console writer and the event queue.
+    {"OrvaneEngine.Debug::INTERNAL_CALL_DrawLine",
+     &IsInternalCallBoundAs<void(const Vector3&, const Vector3&, const Color&, float, bool)>},
+    {"OrvaneEngine.Debug::Break", &IsInternalCallBoundAs<void()>},
+    {"OrvaneEngine.Debug::DebugBreak", &IsInternalCallBoundAs<void()>},
+    {"OrvaneEngine.Debug::ClearDeveloperConsole", &IsInternalCallBoundAs<void()>},
+    {"OrvaneEngine.Debug::get_developerConsoleVisible", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Debug::set_developerConsoleVisible", &IsInternalCallBoundAs<void(bool)>},
+    {"OrvaneEngine.Debug::get_isDebugBuild", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Debug::OpenConsoleFile", &IsInternalCallBoundAs<void()>},
+    {"OrvaneEngine.DebugLogHandler::Internal_Log", &IsInternalCallBoundAs<void(int32_t, MonoString*, Handle)>},
+    {"OrvaneEngine.DebugLogHandler::Internal_LogException", &IsInternalCallBoundAs<void(MonoException*, Handle)>},
+    {"OrvaneEngine.OrvaneLogWriter::WriteStringToOrvaneLog", &IsInternalCallBoundAs<void(MonoString*)>},
+    {"OrvaneEngine.OrvaneEventQueueSystem::GetGlobalEventQueue", &IsInternalCallBoundAs<void*()>},
+    // Game objects and components.
+    {"OrvaneEngine.GameObject::Internal_CreateGameObject", &IsInternalCallBoundAs<MonoObject*(MonoString*)>},
+    {"OrvaneEngine.GameObject::CreatePrimitive", &IsInternalCallBoundAs<MonoObject*(int)>},
+    {"OrvaneEngine.GameObject::get_transform", &IsInternalCallBoundAs<MonoObject*(Handle)>},
+    {"OrvaneEngine.GameObject::GetComponent", &IsInternalCallBoundAs<MonoObject*(Handle, MonoObject*)>},
+    {"OrvaneEngine.GameObject::GetComponentFastPath", &IsInternalCallBoundAs<void(Handle, MonoObject*, void*)>},
+    {"OrvaneEngine.GameObject::GetComponentByName", &IsInternalCallBoundAs<MonoObject*(Handle, MonoString*)>},
+    {"OrvaneEngine.GameObject::GetComponentInChildren", &IsInternalCallBoundAs<MonoObject*(Handle, MonoObject*, bool)>},
+    {"OrvaneEngine.GameObject::GetComponentInParent", &IsInternalCallBoundAs<MonoObject*(Handle, MonoObject*)>},
+    {"OrvaneEngine.GameObject::GetComponentsInternal",
+     &IsInternalCallBoundAs<MonoObject*(Handle, MonoObject*, bool, bool, bool, bool, MonoObject*)>},
+    {"OrvaneEngine.GameObject::Internal_AddComponentWithType",
+     &IsInternalCallBoundAs<MonoObject*(Handle, MonoObject*)>},
+    {"OrvaneEngine.GameObject::AddComponentInternal", &IsInternalCallBoundAs<MonoObject*(Handle, MonoString*)>},
+    {"OrvaneEngine.GameObject::get_layer", &IsInternalCallBoundAs<int(Handle)>},
+    {"OrvaneEngine.GameObject::set_layer", &IsInternalCallBoundAs<void(Handle, int)>},
+    {"OrvaneEngine.GameObject::get_tag", &IsInternalCallBoundAs<MonoString*(Handle)>},
+    {"OrvaneEngine.GameObject::set_tag", &IsInternalCallBoundAs<void(Handle, MonoString*)>},
+    {"OrvaneEngine.GameObject::CompareTag", &IsInternalCallBoundAs<bool(Handle, MonoString*)>},
+    {"OrvaneEngine.GameObject::get_activeSelf", &IsInternalCallBoundAs<bool(Handle)>},
+    {"OrvaneEngine.GameObject::get_activeInHierarchy", &IsInternalCallBoundAs<bool(Handle)>},
+    {"OrvaneEngine.GameObject::get_active", &IsInternalCallBoundAs<bool(Handle)>},
+    {"OrvaneEngine.GameObject::set_active", &IsInternalCallBoundAs<void(Handle, bool)>},
+    {"OrvaneEngine.GameObject::SetActive", &IsInternalCallBoundAs<void(Handle, bool)>},
+    {"OrvaneEngine.GameObject::SetActiveRecursively", &IsInternalCallBoundAs<void(Handle, bool)>},
+    {"OrvaneEngine.GameObject::get_isStatic", &IsInternalCallBoundAs<bool(Handle)>},
+    {"OrvaneEngine.GameObject::set_isStatic", &IsInternalCallBoundAs<void(Handle, bool)>},
+    {"OrvaneEngine.GameObject::get_isStaticBatchable", &IsInternalCallBoundAs<bool(Handle)>},
+    {"OrvaneEngine.GameObject::INTERNAL_get_scene", &IsInternalCallBoundAs<void(Handle, OrvaneEngine::Scene&)>},
+    {"OrvaneEngine.GameObject::SendMessage", &IsInternalCallBoundAs<void(Handle, MonoString*, MonoObject*, int)>},
+    {"OrvaneEngine.GameObject::SendMessageUpwards",
+     &IsInternalCallBoundAs<void(Handle, MonoString*, MonoObject*, int)>},
+    {"OrvaneEngine.GameObject::BroadcastMessage", &IsInternalCallBoundAs<void(Handle, MonoString*, MonoObject*, int)>},
+    {"OrvaneEngine.GameObject::Find", &IsInternalCallBoundAs<MonoObject*(MonoString*)>},
+    {"OrvaneEngine.GameObject::FindGameObjectWithTag", &IsInternalCallBoundAs<MonoObject*(MonoString*)>},
+    {"OrvaneEngine.GameObject::FindGameObjectsWithTag", &IsInternalCallBoundAs<MonoArray*(MonoString*)>},
+    {"OrvaneEngine.Component::get_gameObject", &IsInternalCallBoundAs<MonoObject*(Handle)>},
+    {"OrvaneEngine.Component::get_transform", &IsInternalCallBoundAs<MonoObject*(Handle)>},
+    {"OrvaneEngine.Component::GetComponent", &IsInternalCallBoundAs<MonoObject*(Handle, MonoString*)>},
+    {"OrvaneEngine.Component::GetComponentFastPath", &IsInternalCallBoundAs<void(Handle, MonoObject*, void*)>},
+    {"OrvaneEngine.Component::GetComponentsForListInternal",
+     &IsInternalCallBoundAs<void(Handle, MonoObject*, MonoObject*)>},
+    // Scenes: a scene's natives take its handle.
+    {"OrvaneEngine.SceneManagement.Scene::IsValidInternal", &IsInternalCallBoundAs<bool(int)>},
+    {"OrvaneEngine.SceneManagement.Scene::GetPathInternal", &IsInternalCallBoundAs<MonoString*(int)>},
+    {"OrvaneEngine.SceneManagement.Scene::GetNameInternal", &IsInternalCallBoundAs<MonoString*(int)>},
+    {"OrvaneEngine.SceneManagement.Scene::GetIsLoadedInternal", &IsInternalCallBoundAs<bool(int)>},
+    {"OrvaneEngine.SceneManagement.Scene::GetBuildIndexInternal", &IsInternalCallBoundAs<int(int)>},
+    {"OrvaneEngine.SceneManagement.Scene::GetIsDirtyInternal", &IsInternalCallBoundAs<bool(int)>},
+    {"OrvaneEngine.SceneManagement.Scene::GetRootCountInternal", &IsInternalCallBoundAs<int(int)>},
+    {"OrvaneEngine.SceneManagement.Scene::GetRootGameObjectsInternal",
+     &IsInternalCallBoundAs<void(int, std::vector<OrvaneEngine::GameObjectRef>&)>},
+    {"OrvaneEngine.SceneManagement.SceneManager::get_sceneCount", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.SceneManagement.SceneManager::get_sceneCountInBuildSettings", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal",
+     &IsInternalCallBoundAs<MonoObject*(MonoString*, int, bool, bool)>},
+    {"OrvaneEngine.SceneManagement.SceneManager::UnloadSceneNameIndexInternal",
+     &IsInternalCallBoundAs<bool(MonoString*, int)>},
+    {"OrvaneEngine.SceneManagement.SceneManager::INTERNAL_CALL_MoveGameObjectToScene",
+     &IsInternalCallBoundAs<void(Handle, const OrvaneEngine::Scene*)>},
+};
+
+class InternalCallSignatureTest : public ScriptingApiTest
+{
+};
+
+TEST_F(InternalCallSignatureTest, EveryDeclaredMemberIsBoundWithItsSignature)
+{
+    for (const ExpectedMember& member : kExpectedMembers)
+    {
+        EXPECT_NE(mono_orvane_lookup_internal_call(member.name), nullptr) << member.name << " is not registered";
+        EXPECT_TRUE(member.isBoundAs(member.name)) << member.name << " is bound untyped or with another signature";
+    }
+}
+} // namespace
+} // namespace ScriptingApiTesting
