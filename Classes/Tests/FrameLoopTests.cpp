@@ -1,8 +1,11 @@
 #include "Classes/Tests/ShellFixture.h"
 
 #include "Classes/Orvane/DisplayManager.h"
+#include "Platform/Application/RunLoop.h"
 #include "Platform/DisplayLink/DisplayLink.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+
+#include <unistd.h>
 
 using namespace ShellTesting;
 
@@ -179,6 +182,35 @@ TEST_F(FrameLoopTest, FirstFrameSkipsPresentingAndInactiveFramesPresentNothing)
     EXPECT_EQ(main->PresentCount(), 3);
     OrvaneRepaint(); // rendered while inactive: never presented, never counted
     EXPECT_EQ(controller->RenderedFrames(), 3);
+}
+
+// Paced every refresh, a frame takes the input pending at its end; paced slower, it leaves it
+// to the run loop's own turn.
+TEST_F(FrameLoopTest, AFramePacedEveryRefreshTakesPendingInputAtItsEnd)
+{
+    for (const int rate : {60, 30})
+    {
+        engine.targetFrameRate = rate;
+        LaunchAndStart();
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        int taken = 0;
+        RunLoop::Main().AddReadSource(fds[0],
+                                      [&](int fd)
+                                      {
+                                          char c = 0;
+                                          ASSERT_EQ(::read(fd, &c, 1), 1);
+                                          ++taken;
+                                      });
+        ASSERT_EQ(::write(fds[1], "t", 1), 1);
+        OrvaneRepaint();
+        EXPECT_EQ(taken, rate == 60 ? 1 : 0) << "rate " << rate;
+        RunLoop::Main().RemoveReadSource(fds[0]);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(FrameLoopTest, FramesLimitTerminatesAfterThatManyFrames)

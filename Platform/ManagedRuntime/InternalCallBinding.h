@@ -102,3 +102,12 @@ bool IsInternalCallBoundAs(const char* name)
     const char* signature = mono_orvane_internal_call_signature(name);
     return signature != nullptr && std::string_view(signature) == ManagedRuntimeBinding::SignatureOf<Type>();
 }
+
+// The native bound under `name`, callable as `Type`; null unless it was bound with exactly that type.
+template<class Type>
+Type* LookupInternalCall(const char* name)
+{
+    if (!IsInternalCallBoundAs<Type>(name))
+        return nullptr;
+    return reinterpret_cast<Type*>(const_cast<void*>(mono_orvane_lookup_internal_call(name)));
+}

@@ -1,7 +1,7 @@
 // Scene management as scripts use it, over scenes the content builder wrote: loads by index
 // and name, single and additive, the refusals with their texts, merging and moving roots, and
 // the objects DontDestroyOnLoad keeps across a single-mode load.
-#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/SceneManager/OrvaneScene.h"
@@ -85,12 +85,11 @@ TEST_F(SceneManagerTest, TheFirstSceneIsLoadedActiveAndDescribesItself)
     EXPECT_EQ(Named("First").get_scene(), first);
 
     // What a script reaches through the registered natives is the same.
-    auto sceneCount = reinterpret_cast<int (*)()>(
-        mono_orvane_lookup_internal_call("OrvaneEngine.SceneManagement.SceneManager::get_sceneCount"));
-    auto buildCount = reinterpret_cast<int (*)()>(
-        mono_orvane_lookup_internal_call("OrvaneEngine.SceneManagement.SceneManager::get_sceneCountInBuildSettings"));
-    auto roots = reinterpret_cast<void (*)(int, std::vector<GameObjectRef>&)>(
-        mono_orvane_lookup_internal_call("OrvaneEngine.SceneManagement.Scene::GetRootGameObjectsInternal"));
+    auto* sceneCount = LookupInternalCall<int()>("OrvaneEngine.SceneManagement.SceneManager::get_sceneCount");
+    auto* buildCount =
+        LookupInternalCall<int()>("OrvaneEngine.SceneManagement.SceneManager::get_sceneCountInBuildSettings");
+    auto* roots = LookupInternalCall<void(int, std::vector<GameObjectRef>&)>(
+        "OrvaneEngine.SceneManagement.Scene::GetRootGameObjectsInternal");
     ASSERT_TRUE(sceneCount != nullptr && buildCount != nullptr && roots != nullptr);
     EXPECT_EQ(sceneCount(), 1);
     EXPECT_EQ(buildCount(), 3);
