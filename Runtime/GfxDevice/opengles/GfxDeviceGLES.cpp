@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Misc/Plugins.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -57,6 +58,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     if (m_Inited)
     {
         ContextGLES::Acquire();
+        PluginsSetGraphicsDevice(nullptr, GetRenderer(), kGfxDeviceEventShutdown);
         TransformFeedbackSkinning::CleanupTransformFeedbackShaders();
         gles::UninitializeBlitFramebuffer(*m_BlitQuad, *m_Api);
         gles::UninitializeBlitFramebuffer(*m_GrabQuad, *m_Api);
@@ -134,6 +136,7 @@ bool GfxDeviceGLES::Init(GfxDeviceLevelGL level)
     InvalidateState();
     m_GlobalDepthBiasFactor = m_GlobalDepthBiasUnits = 0.0f;
     SetRenderTargets(m_DefaultColor, m_DefaultDepth);
+    PluginsSetGraphicsDevice(this, GetRenderer(), kGfxDeviceEventInitialize);
     return true;
 }
 
