@@ -2,7 +2,7 @@
 // The one way a script class binds its members to natives. Each call names the member and
 // takes the native as a template argument, so its signature is checked where it is bound:
 // - an instance member's first parameter is the class's handle type (the native is called
-//   on that handle), and a static member's first parameter never is;
+//   on that handle); a static member may take any parameters (Object.Destroy takes an object);
 // - strings cross as MonoString*, the runtime's one string form, never as std::string.
 // The bound function's type is kept in the registry beside its address, so a test can walk a
 // class's members and check each is bound with the signature it expects.
@@ -65,8 +65,6 @@ public:
     InternalCallBinder& Static(const char* member)
     {
         using Traits = ManagedRuntimeBinding::FunctionTraits<decltype(Function)>;
-        static_assert(!Traits::template FirstIs<Handle>(),
-                      "a native taking the handle first is an instance member: bind it with Instance");
         static_assert(ManagedRuntimeBinding::kUsesOneStringForm<decltype(Function)>, "strings cross as MonoString*");
         return Add<typename Traits::Type>(member, reinterpret_cast<const void*>(Function));
     }

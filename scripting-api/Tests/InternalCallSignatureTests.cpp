@@ -4,8 +4,11 @@
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "scripting-api/Color.h"
 #include "scripting-api/GameObjectRef.h"
+#include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/ObjectRef.h"
+#include "scripting-api/Quaternion.h"
 #include "scripting-api/Scene.h"
+#include "scripting-api/ScriptableObjectRef.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 #include "scripting-api/Vector3.h"
 
@@ -87,6 +90,48 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.Component::GetComponentFastPath", &IsInternalCallBoundAs<void(Handle, MonoObject*, void*)>},
     {"OrvaneEngine.Component::GetComponentsForListInternal",
      &IsInternalCallBoundAs<void(Handle, MonoObject*, MonoObject*)>},
+    // Objects: lifetime, names and searches.
+    {"OrvaneEngine.Object::get_name", &IsInternalCallBoundAs<MonoString*(Handle)>},
+    {"OrvaneEngine.Object::set_name", &IsInternalCallBoundAs<void(Handle, MonoString*)>},
+    {"OrvaneEngine.Object::get_hideFlags", &IsInternalCallBoundAs<int(Handle)>},
+    {"OrvaneEngine.Object::set_hideFlags", &IsInternalCallBoundAs<void(Handle, int)>},
+    {"OrvaneEngine.Object::ToString", &IsInternalCallBoundAs<MonoString*(Handle)>},
+    {"OrvaneEngine.Object::Internal_CloneSingle", &IsInternalCallBoundAs<MonoObject*(Handle)>},
+    {"OrvaneEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle",
+     &IsInternalCallBoundAs<MonoObject*(Handle, const OrvaneEngine::Vector3*, const OrvaneEngine::Quaternion*)>},
+    {"OrvaneEngine.Object::Destroy", &IsInternalCallBoundAs<void(Handle, float)>},
+    {"OrvaneEngine.Object::DestroyObject", &IsInternalCallBoundAs<void(Handle, float)>},
+    {"OrvaneEngine.Object::DestroyImmediate", &IsInternalCallBoundAs<void(Handle, bool)>},
+    {"OrvaneEngine.Object::DontDestroyOnLoad", &IsInternalCallBoundAs<void(Handle)>},
+    {"OrvaneEngine.Object::FindObjectsOfType", &IsInternalCallBoundAs<MonoArray*(MonoObject*)>},
+    {"OrvaneEngine.Object::FindSceneObjectsOfType", &IsInternalCallBoundAs<MonoArray*(MonoObject*)>},
+    {"OrvaneEngine.Object::FindObjectsOfTypeIncludingAssets", &IsInternalCallBoundAs<MonoArray*(MonoObject*)>},
+    {"OrvaneEngine.Object::DoesObjectWithInstanceIDExist", &IsInternalCallBoundAs<bool(int)>},
+    // Behaviours, script behaviours, their coroutines and scriptable objects.
+    {"OrvaneEngine.Behaviour::get_enabled", &IsInternalCallBoundAs<bool(Handle)>},
+    {"OrvaneEngine.Behaviour::set_enabled", &IsInternalCallBoundAs<void(Handle, bool)>},
+    {"OrvaneEngine.Behaviour::get_isActiveAndEnabled", &IsInternalCallBoundAs<bool(Handle)>},
+    {"OrvaneEngine.MonoBehaviour::Invoke", &IsInternalCallBoundAs<void(Handle, MonoString*, float)>},
+    {"OrvaneEngine.MonoBehaviour::InvokeRepeating", &IsInternalCallBoundAs<void(Handle, MonoString*, float, float)>},
+    {"OrvaneEngine.MonoBehaviour::Internal_CancelInvokeAll", &IsInternalCallBoundAs<void(Handle)>},
+    {"OrvaneEngine.MonoBehaviour::CancelInvoke", &IsInternalCallBoundAs<void(Handle, MonoString*)>},
+    {"OrvaneEngine.MonoBehaviour::Internal_IsInvokingAll", &IsInternalCallBoundAs<bool(Handle)>},
+    {"OrvaneEngine.MonoBehaviour::IsInvoking", &IsInternalCallBoundAs<bool(Handle, MonoString*)>},
+    {"OrvaneEngine.MonoBehaviour::StartCoroutine_Auto", &IsInternalCallBoundAs<MonoObject*(Handle, MonoObject*)>},
+    {"OrvaneEngine.MonoBehaviour::StartCoroutine",
+     &IsInternalCallBoundAs<MonoObject*(Handle, MonoString*, MonoObject*)>},
+    {"OrvaneEngine.MonoBehaviour::StopCoroutine", &IsInternalCallBoundAs<void(Handle, MonoString*)>},
+    {"OrvaneEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto", &IsInternalCallBoundAs<void(Handle, MonoObject*)>},
+    {"OrvaneEngine.MonoBehaviour::StopCoroutine_Auto", &IsInternalCallBoundAs<void(Handle, OrvaneEngine::Coroutine*)>},
+    {"OrvaneEngine.MonoBehaviour::StopAllCoroutines", &IsInternalCallBoundAs<void(Handle)>},
+    {"OrvaneEngine.MonoBehaviour::get_useGUILayout", &IsInternalCallBoundAs<bool(Handle)>},
+    {"OrvaneEngine.MonoBehaviour::set_useGUILayout", &IsInternalCallBoundAs<void(Handle, bool)>},
+    {"OrvaneEngine.Coroutine::ReleaseCoroutine", &IsInternalCallBoundAs<void(void*)>},
+    {"OrvaneEngine.ScriptableObject::Internal_CreateScriptableObject",
+     &IsInternalCallBoundAs<void(OrvaneEngine::ScriptableObject*)>},
+    {"OrvaneEngine.ScriptableObject::CreateInstance", &IsInternalCallBoundAs<MonoObject*(MonoString*)>},
+    {"OrvaneEngine.ScriptableObject::CreateInstanceFromType", &IsInternalCallBoundAs<MonoObject*(MonoObject*)>},
+    {"OrvaneEngine.ScriptableObject::INTERNAL_CALL_SetDirty", &IsInternalCallBoundAs<void(Handle)>},
     // Scenes: a scene's natives take its handle.
     {"OrvaneEngine.SceneManagement.Scene::IsValidInternal", &IsInternalCallBoundAs<bool(int)>},
     {"OrvaneEngine.SceneManagement.Scene::GetPathInternal", &IsInternalCallBoundAs<MonoString*(int)>},
