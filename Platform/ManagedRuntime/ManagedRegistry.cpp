@@ -135,6 +135,21 @@ const char* mono_orvane_internal_call_signature(const char* name)
     return found != state.internalCalls.end() ? found->second.signature : nullptr;
 }
 
+void mono_orvane_for_each_internal_call(void (*visit)(const char* name, const char* signature, void* userData),
+                                        void* userData)
+{
+    ManagedRegistryState& state = ManagedRegistry();
+    std::vector<std::pair<std::string, const char*>> calls;
+    {
+        std::lock_guard<std::mutex> lock(state.internalCallMutex);
+        for (const auto& [name, call] : state.internalCalls)
+            calls.emplace_back(name, call.signature);
+    }
+    // Visited outside the lock: a visitor may look names up.
+    for (const auto& [name, signature] : calls)
+        visit(name.c_str(), signature, userData);
+}
+
 const void* mono_orvane_lookup_internal_call(const char* name)
 {
     if (name == nullptr)

@@ -168,6 +168,9 @@ const void* mono_orvane_lookup_internal_call(const char* name);
 void mono_orvane_add_typed_internal_call(const char* name, const void* function, const char* signature);
 // Null when the name is unknown or was registered untyped.
 const char* mono_orvane_internal_call_signature(const char* name);
+// Every registered internal call, in no particular order, with its signature (null: untyped).
+void mono_orvane_for_each_internal_call(void (*visit)(const char* name, const char* signature, void* userData),
+                                        void* userData);
 
 // ---- Exceptions ----
 

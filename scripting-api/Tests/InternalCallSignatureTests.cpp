@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace ScriptingApiTesting
@@ -163,6 +165,46 @@ TEST_F(InternalCallSignatureTest, EveryDeclaredMemberIsBoundWithItsSignature)
         EXPECT_NE(mono_orvane_lookup_internal_call(member.name), nullptr) << member.name << " is not registered";
         EXPECT_TRUE(member.isBoundAs(member.name)) << member.name << " is bound untyped or with another signature";
     }
+}
+// Classes still registered through the untyped table; every other class's members must all be
+// bound through the typed binder.
+const std::set<std::string> kUntypedClasses = {
+    "OrvaneEngine.Application",
+    "OrvaneEngine.Caching",
+    "OrvaneEngine.ColorUtility",
+    "OrvaneEngine.Compass",
+    "OrvaneEngine.CrashReport",
+    "OrvaneEngine.Gyroscope",
+    "OrvaneEngine.Hash128",
+    "OrvaneEngine.Input",
+    "OrvaneEngine.LayerMask",
+    "OrvaneEngine.LocationService",
+    "OrvaneEngine.PlayerPrefs",
+    "OrvaneEngine.Random",
+    "OrvaneEngine.SystemInfo",
+    "OrvaneEngine.TextAsset",
+    "OrvaneEngine.Transform",
+    "OrvaneEngine.JsonUtility",
+    "OrvaneEngine.Advertisements.OrvaneAdsInternal",
+    "OrvaneEngine.Advertisements.OrvaneAdsManager",
+    "OrvaneEngine.Analytics.OrvaneAnalyticsManager",
+    "OrvaneEngine.Connect.OrvaneAnalyticsSettings",
+    "OrvaneEngine.Connect.OrvanePurchasingSettings",
+};
+
+TEST_F(InternalCallSignatureTest, EveryMovedClassBindsAllItsMembersTyped)
+{
+    std::vector<std::string> untyped;
+    mono_orvane_for_each_internal_call(
+        [](const char* name, const char* signature, void* userData)
+        {
+            const std::string text(name);
+            const std::string className = text.substr(0, text.find("::"));
+            if (signature == nullptr && kUntypedClasses.count(className) == 0)
+                static_cast<std::vector<std::string>*>(userData)->push_back(text);
+        },
+        &untyped);
+    EXPECT_TRUE(untyped.empty()) << ::testing::PrintToString(untyped);
 }
 } // namespace
 } // namespace ScriptingApiTesting
