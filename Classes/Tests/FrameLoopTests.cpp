@@ -1,5 +1,6 @@
 #include "Classes/Tests/ShellFixture.h"
 
+#include "Classes/Orvane/DeviceSettings.h"
 #include "Classes/Orvane/DisplayManager.h"
 #include "Platform/Application/RunLoop.h"
 #include "Platform/DisplayLink/DisplayLink.h"
@@ -29,6 +30,31 @@ protected:
         s_Probed.clear();
         s_FailingApi = 0;
         SetRenderingProbeForTests(&RecordingProbe);
+    }
+
+    // Starts paced for `rate`, makes one byte of input pending and renders one frame: how many
+    // times the input source was read by then.
+    int InputTakenByOneFrame(int rate)
+    {
+        engine.targetFrameRate = rate;
+        LaunchAndStart();
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return -1;
+        int taken = 0;
+        RunLoop::Main().AddReadSource(fds[0],
+                                      [&](int fd)
+                                      {
+                                          char c = 0;
+                                          if (::read(fd, &c, 1) == 1)
+                                              ++taken;
+                                      });
+        const bool written = ::write(fds[1], "t", 1) == 1;
+        OrvaneRepaint();
+        RunLoop::Main().RemoveReadSource(fds[0]);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return written ? taken : -1;
     }
 };
 } // namespace
@@ -188,29 +214,13 @@ TEST_F(FrameLoopTest, FirstFrameSkipsPresentingAndInactiveFramesPresentNothing)
 // to the run loop's own turn.
 TEST_F(FrameLoopTest, AFramePacedEveryRefreshTakesPendingInputAtItsEnd)
 {
-    for (const int rate : {60, 30})
-    {
-        engine.targetFrameRate = rate;
-        LaunchAndStart();
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        int taken = 0;
-        RunLoop::Main().AddReadSource(fds[0],
-                                      [&](int fd)
-                                      {
-                                          char c = 0;
-                                          ASSERT_EQ(::read(fd, &c, 1), 1);
-                                          ++taken;
-                                      });
-        ASSERT_EQ(::write(fds[1], "t", 1), 1);
-        OrvaneRepaint();
-        EXPECT_EQ(taken, rate == 60 ? 1 : 0) << "rate " << rate;
-        RunLoop::Main().RemoveReadSource(fds[0]);
-        ::close(fds[0]);
-        ::close(fds[1]);
-        TearDown();
-        SetUp();
-    }
+    // A single core leaves input to the run loop as well: the frame would only wait on it.
+    EXPECT_EQ(InputTakenByOneFrame(60), OrvaneDeviceCPUCount() > 1 ? 1 : 0);
+}
+
+TEST_F(FrameLoopTest, AFramePacedSlowerLeavesPendingInputToTheRunLoop)
+{
+    EXPECT_EQ(InputTakenByOneFrame(30), 0);
 }
 
 TEST_F(FrameLoopTest, FramesLimitTerminatesAfterThatManyFrames)
