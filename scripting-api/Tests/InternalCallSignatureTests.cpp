@@ -6,6 +6,7 @@
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/ObjectRef.h"
+#include "scripting-api/OrvaneWebRequest.h"
 #include "scripting-api/Quaternion.h"
 #include "scripting-api/Scene.h"
 #include "scripting-api/ScriptableObjectRef.h"
@@ -24,6 +25,7 @@ namespace ScriptingApiTesting
 namespace
 {
 using Handle = OrvaneEngine::Object*;
+using Request = OrvaneEngine::Experimental::Networking::OrvaneWebRequest*;
 using OrvaneEngine::Color;
 using OrvaneEngine::Vector3;
 
@@ -134,6 +136,27 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.ScriptableObject::CreateInstance", &IsInternalCallBoundAs<MonoObject*(MonoString*)>},
     {"OrvaneEngine.ScriptableObject::CreateInstanceFromType", &IsInternalCallBoundAs<MonoObject*(MonoObject*)>},
     {"OrvaneEngine.ScriptableObject::INTERNAL_CALL_SetDirty", &IsInternalCallBoundAs<void(Handle)>},
+    // The script-facing web request.
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalCreate", &IsInternalCallBoundAs<void(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalDestroy", &IsInternalCallBoundAs<void(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalBegin",
+     &IsInternalCallBoundAs<MonoObject*(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalAbort", &IsInternalCallBoundAs<void(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalGetMethod", &IsInternalCallBoundAs<int(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalSetMethod",
+     &IsInternalCallBoundAs<void(Request, int)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalGetCustomMethod",
+     &IsInternalCallBoundAs<MonoString*(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalSetCustomMethod",
+     &IsInternalCallBoundAs<void(Request, MonoString*)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalGetUrl",
+     &IsInternalCallBoundAs<MonoString*(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalSetUrl",
+     &IsInternalCallBoundAs<void(Request, MonoString*)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalGetResponseHeaderKeys",
+     &IsInternalCallBoundAs<MonoArray*(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalSetRequestHeader",
+     &IsInternalCallBoundAs<void(Request, MonoString*, MonoString*)>},
     // Scenes: a scene's natives take its handle.
     {"OrvaneEngine.SceneManagement.Scene::IsValidInternal", &IsInternalCallBoundAs<bool(int)>},
     {"OrvaneEngine.SceneManagement.Scene::GetPathInternal", &IsInternalCallBoundAs<MonoString*(int)>},
