@@ -227,7 +227,9 @@ void OrvaneRepaint()
     OrvanePlayerLoop();
     DisplayManager::Instance().EndFrameRendering();
     OrvaneEndFrame();
-    // Input is taken by the run loop's next turn, which never waits while work is due.
+    // Input pending now (touches) is taken inside this frame rather than on the loop's next turn.
+    if (_enableRunLoopAcceptInput)
+        RunLoop::Main().AcceptInput();
     if (main->Context() && GlesContext::Current() != previous)
         GlesContext::SetCurrent(previous);
     // A frame limit counts what was shown: the frame rendered while presenting is skipped

@@ -1,5 +1,6 @@
 #include "scripting-api/AssetBundleRef.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleLoadAssetOperation.h"
@@ -12,7 +13,6 @@
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "scripting-api/EngineClassRegistration.h"
-#include "scripting-api/InternalCalls.h"
 #include "scripting-api/NativeLayout.h"
 #include "scripting-api/Resources.h"
 #include "scripting-api/ScriptString.h"
@@ -340,32 +340,26 @@ void AssetBundleRef::Register()
     MonoClass* object = EngineClass("Object");
     EngineClassBuilder("OrvaneEngine", "AssetBundle").Parent(object).Sealed().CppType<AssetBundle>();
     EngineClassBuilder("OrvaneEngine", "AssetBundleManifest").Parent(object).Sealed().CppType<AssetBundleManifest>();
-    static const InternalCallEntry kCalls[] = {
-        {"LoadFromFile", InternalCallAddress(&AssetBundle_LoadFromFile)},
-        {"LoadFromFileAsync", InternalCallAddress(&AssetBundle_LoadFromFileAsync)},
-        {"LoadFromMemory", InternalCallAddress(&AssetBundle_LoadFromMemory)},
-        {"LoadFromMemoryAsync", InternalCallAddress(&AssetBundle_LoadFromMemoryAsync)},
-        {"get_mainAsset", InternalCallAddress(&AssetBundle_get_mainAsset)},
-        {"Contains", InternalCallAddress(&AssetBundle_Contains)},
-        {"LoadAsset_Internal", InternalCallAddress(&AssetBundle_LoadAsset_Internal)},
-        {"LoadAssetAsync_Internal", InternalCallAddress(&AssetBundle_LoadAssetAsync_Internal)},
-        {"LoadAssetWithSubAssets_Internal", InternalCallAddress(&AssetBundle_LoadAssetWithSubAssets_Internal)},
-        {"LoadAssetWithSubAssetsAsync_Internal",
-         InternalCallAddress(&AssetBundle_LoadAssetWithSubAssetsAsync_Internal)},
-        {"GetAllAssetNames", InternalCallAddress(&AssetBundle_GetAllAssetNames)},
-        {"AllAssetNames", InternalCallAddress(&AssetBundle_GetAllAssetNames)},
-        {"GetAllScenePaths", InternalCallAddress(&AssetBundle_GetAllScenePaths)},
-        {"Unload", InternalCallAddress(&AssetBundle_Unload)},
-    };
-    RegisterInternalCalls("OrvaneEngine.AssetBundle", kCalls);
-    static const InternalCallEntry kManifestCalls[] = {
-        {"GetAllAssetBundles", InternalCallAddress(&AssetBundleManifest_GetAllAssetBundles)},
-        {"GetAllAssetBundlesWithVariant", InternalCallAddress(&AssetBundleManifest_GetAllAssetBundlesWithVariant)},
-        {"INTERNAL_CALL_GetAssetBundleHash",
-         InternalCallAddress(&AssetBundleManifest_INTERNAL_CALL_GetAssetBundleHash)},
-        {"GetDirectDependencies", InternalCallAddress(&AssetBundleManifest_GetDirectDependencies)},
-        {"GetAllDependencies", InternalCallAddress(&AssetBundleManifest_GetAllDependencies)},
-    };
-    RegisterInternalCalls("OrvaneEngine.AssetBundleManifest", kManifestCalls);
+    InternalCallBinder<OrvaneEngine::Object*>("OrvaneEngine.AssetBundle")
+        .Static<&AssetBundle_LoadFromFile>("LoadFromFile")
+        .Static<&AssetBundle_LoadFromFileAsync>("LoadFromFileAsync")
+        .Static<&AssetBundle_LoadFromMemory>("LoadFromMemory")
+        .Static<&AssetBundle_LoadFromMemoryAsync>("LoadFromMemoryAsync")
+        .Instance<&AssetBundle_get_mainAsset>("get_mainAsset")
+        .Instance<&AssetBundle_Contains>("Contains")
+        .Instance<&AssetBundle_LoadAsset_Internal>("LoadAsset_Internal")
+        .Instance<&AssetBundle_LoadAssetAsync_Internal>("LoadAssetAsync_Internal")
+        .Instance<&AssetBundle_LoadAssetWithSubAssets_Internal>("LoadAssetWithSubAssets_Internal")
+        .Instance<&AssetBundle_LoadAssetWithSubAssetsAsync_Internal>("LoadAssetWithSubAssetsAsync_Internal")
+        .Instance<&AssetBundle_GetAllAssetNames>("GetAllAssetNames")
+        .Instance<&AssetBundle_GetAllAssetNames>("AllAssetNames")
+        .Instance<&AssetBundle_GetAllScenePaths>("GetAllScenePaths")
+        .Instance<&AssetBundle_Unload>("Unload");
+    InternalCallBinder<OrvaneEngine::Object*>("OrvaneEngine.AssetBundleManifest")
+        .Instance<&AssetBundleManifest_GetAllAssetBundles>("GetAllAssetBundles")
+        .Instance<&AssetBundleManifest_GetAllAssetBundlesWithVariant>("GetAllAssetBundlesWithVariant")
+        .Instance<&AssetBundleManifest_INTERNAL_CALL_GetAssetBundleHash>("INTERNAL_CALL_GetAssetBundleHash")
+        .Instance<&AssetBundleManifest_GetDirectDependencies>("GetDirectDependencies")
+        .Instance<&AssetBundleManifest_GetAllDependencies>("GetAllDependencies");
 }
 } // namespace OrvaneEngine

@@ -1,5 +1,6 @@
 #include "scripting-api/AsyncOperation.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleLoadAssetOperation.h"
 #include "Runtime/AssetBundles/AssetBundleLoadFromAsyncOperation.h"
@@ -11,7 +12,6 @@
 #include "Runtime/Utilities/dynamic_array.h"
 #include "scripting-api/AssetBundleRef.h"
 #include "scripting-api/EngineClassRegistration.h"
-#include "scripting-api/InternalCalls.h"
 #include "scripting-api/Resources.h"
 
 namespace
@@ -192,25 +192,19 @@ void RegisterAsyncOperations()
     EngineClassBuilder("OrvaneEngine", "AssetBundleRequest").Parent(base).Sealed().CppType<AssetBundleRequest>();
     EngineClassBuilder("OrvaneEngine", "ResourceRequest").Parent(base).Sealed().CppType<ResourceRequest>();
 
-    static const InternalCallEntry kCalls[] = {
-        {"InternalDestroy", InternalCallAddress(&AsyncOperation_InternalDestroy)},
-        {"get_isDone", InternalCallAddress(&AsyncOperation_get_isDone)},
-        {"get_progress", InternalCallAddress(&AsyncOperation_get_progress)},
-        {"get_priority", InternalCallAddress(&AsyncOperation_get_priority)},
-        {"set_priority", InternalCallAddress(&AsyncOperation_set_priority)},
-        {"get_allowSceneActivation", InternalCallAddress(&AsyncOperation_get_allowSceneActivation)},
-        {"set_allowSceneActivation", InternalCallAddress(&AsyncOperation_set_allowSceneActivation)},
-    };
-    RegisterInternalCalls("OrvaneEngine.AsyncOperation", kCalls);
-    static const InternalCallEntry kCreateCalls[] = {
-        {"get_assetBundle", InternalCallAddress(&AssetBundleCreateRequest_get_assetBundle)},
-        {"DisableCompatibilityChecks", InternalCallAddress(&AssetBundleCreateRequest_DisableCompatibilityChecks)},
-    };
-    RegisterInternalCalls("OrvaneEngine.AssetBundleCreateRequest", kCreateCalls);
-    static const InternalCallEntry kRequestCalls[] = {
-        {"get_asset", InternalCallAddress(&AssetBundleRequest_get_asset)},
-        {"get_allAssets", InternalCallAddress(&AssetBundleRequest_get_allAssets)},
-    };
-    RegisterInternalCalls("OrvaneEngine.AssetBundleRequest", kRequestCalls);
+    InternalCallBinder<const OrvaneEngine::AsyncOperation*>("OrvaneEngine.AsyncOperation")
+        .Static<&AsyncOperation_InternalDestroy>("InternalDestroy")
+        .Instance<&AsyncOperation_get_isDone>("get_isDone")
+        .Instance<&AsyncOperation_get_progress>("get_progress")
+        .Instance<&AsyncOperation_get_priority>("get_priority")
+        .Instance<&AsyncOperation_set_priority>("set_priority")
+        .Instance<&AsyncOperation_get_allowSceneActivation>("get_allowSceneActivation")
+        .Instance<&AsyncOperation_set_allowSceneActivation>("set_allowSceneActivation");
+    InternalCallBinder<const OrvaneEngine::AsyncOperation*>("OrvaneEngine.AssetBundleCreateRequest")
+        .Instance<&AssetBundleCreateRequest_get_assetBundle>("get_assetBundle")
+        .Instance<&AssetBundleCreateRequest_DisableCompatibilityChecks>("DisableCompatibilityChecks");
+    InternalCallBinder<const OrvaneEngine::AsyncOperation*>("OrvaneEngine.AssetBundleRequest")
+        .Instance<&AssetBundleRequest_get_asset>("get_asset")
+        .Instance<&AssetBundleRequest_get_allAssets>("get_allAssets");
 }
 } // namespace OrvaneEngine

@@ -1,7 +1,7 @@
 #include "scripting-api/BehaviourRef.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/GameCode/Behaviour.h"
-#include "scripting-api/InternalCalls.h"
 
 namespace
 {
@@ -45,11 +45,9 @@ bool BehaviourRef::get_isActiveAndEnabled() const
 
 void BehaviourRef::Register()
 {
-    static const InternalCallEntry kCalls[] = {
-        {"get_enabled", InternalCallAddress(&Behaviour_get_enabled)},
-        {"set_enabled", InternalCallAddress(&Behaviour_set_enabled)},
-        {"get_isActiveAndEnabled", InternalCallAddress(&Behaviour_get_isActiveAndEnabled)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Behaviour", kCalls);
+    InternalCallBinder<OrvaneEngine::Object*>("OrvaneEngine.Behaviour")
+        .Instance<&Behaviour_get_enabled>("get_enabled")
+        .Instance<&Behaviour_set_enabled>("set_enabled")
+        .Instance<&Behaviour_get_isActiveAndEnabled>("get_isActiveAndEnabled");
 }
 } // namespace OrvaneEngine

@@ -1,7 +1,7 @@
 #include "scripting-api/Bounds.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/Geometry/Intersection.h"
-#include "scripting-api/InternalCalls.h"
 #include "scripting-api/NativeLayout.h"
 #include "scripting-api/OrvaneString.h"
 #include "scripting-api/ScriptFloat.h"
@@ -92,12 +92,10 @@ void Bounds::INTERNAL_CALL_Internal_GetClosestPoint(const Bounds& bounds, const 
 
 void Bounds::Register()
 {
-    const InternalCallEntry entries[] = {
-        {"INTERNAL_CALL_Internal_Contains", InternalCallAddress(&INTERNAL_CALL_Internal_Contains)},
-        {"INTERNAL_CALL_Internal_SqrDistance", InternalCallAddress(&INTERNAL_CALL_Internal_SqrDistance)},
-        {"INTERNAL_CALL_Internal_IntersectRay", InternalCallAddress(&INTERNAL_CALL_Internal_IntersectRay)},
-        {"INTERNAL_CALL_Internal_GetClosestPoint", InternalCallAddress(&INTERNAL_CALL_Internal_GetClosestPoint)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Bounds", entries);
+    InternalCallBinder<void>("OrvaneEngine.Bounds")
+        .Static<&INTERNAL_CALL_Internal_Contains>("INTERNAL_CALL_Internal_Contains")
+        .Static<&INTERNAL_CALL_Internal_SqrDistance>("INTERNAL_CALL_Internal_SqrDistance")
+        .Static<&INTERNAL_CALL_Internal_IntersectRay>("INTERNAL_CALL_Internal_IntersectRay")
+        .Static<&INTERNAL_CALL_Internal_GetClosestPoint>("INTERNAL_CALL_Internal_GetClosestPoint");
 }
 } // namespace OrvaneEngine

@@ -1,5 +1,6 @@
 #include "scripting-api/ComponentRef.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoArray.h"
 #include "Platform/ManagedRuntime/MonoString.h"
@@ -7,7 +8,6 @@
 #include "Runtime/Scripting/GetComponent.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
-#include "scripting-api/InternalCalls.h"
 
 namespace
 {
@@ -112,13 +112,11 @@ ScriptRef<MonoArray> ComponentRef::GetComponentsInParent(MonoObject* type, bool 
 
 void ComponentRef::Register()
 {
-    static const InternalCallEntry kCalls[] = {
-        {"get_gameObject", InternalCallAddress(&Component_get_gameObject)},
-        {"get_transform", InternalCallAddress(&Component_get_transform)},
-        {"GetComponent", InternalCallAddress(&Component_GetComponent)},
-        {"GetComponentFastPath", InternalCallAddress(&Component_GetComponentFastPath)},
-        {"GetComponentsForListInternal", InternalCallAddress(&Component_GetComponentsForListInternal)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Component", kCalls);
+    InternalCallBinder<OrvaneEngine::Object*>("OrvaneEngine.Component")
+        .Instance<&Component_get_gameObject>("get_gameObject")
+        .Instance<&Component_get_transform>("get_transform")
+        .Instance<&Component_GetComponent>("GetComponent")
+        .Instance<&Component_GetComponentFastPath>("GetComponentFastPath")
+        .Instance<&Component_GetComponentsForListInternal>("GetComponentsForListInternal");
 }
 } // namespace OrvaneEngine

@@ -1,11 +1,11 @@
 #include "scripting-api/Debug.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "scripting-api/Color.h"
 #include "scripting-api/DebugLogHandler.h"
-#include "scripting-api/InternalCalls.h"
 #include "scripting-api/Vector3.h"
 
 namespace OrvaneEngine
@@ -114,9 +114,14 @@ void Debug::INTERNAL_CALL_DrawLine(const Vector3&, const Vector3&, const Color&,
 
 void Debug::Register()
 {
-    const InternalCallEntry entries[] = {
-        {"INTERNAL_CALL_DrawLine", InternalCallAddress(&INTERNAL_CALL_DrawLine)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Debug", entries);
+    InternalCallBinder<void>("OrvaneEngine.Debug")
+        .Static<&INTERNAL_CALL_DrawLine>("INTERNAL_CALL_DrawLine")
+        .Static<&Break>("Break")
+        .Static<&DebugBreak>("DebugBreak")
+        .Static<&ClearDeveloperConsole>("ClearDeveloperConsole")
+        .Static<&get_developerConsoleVisible>("get_developerConsoleVisible")
+        .Static<&set_developerConsoleVisible>("set_developerConsoleVisible")
+        .Static<&get_isDebugBuild>("get_isDebugBuild")
+        .Static<&OpenConsoleFile>("OpenConsoleFile");
 }
 } // namespace OrvaneEngine

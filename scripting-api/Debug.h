@@ -114,7 +114,7 @@ struct Debug
     static void DrawRay(const Vector3& start, const Vector3& dir);
     static void INTERNAL_CALL_DrawLine(const Vector3& start, const Vector3& end, const Color& color, float duration,
                                        bool depthTest);
-    // The internal calls "OrvaneEngine.Debug::<member>" of the line drawing.
+    // The internal calls "OrvaneEngine.Debug::<member>".
     static void Register();
 
     // No effect here.

@@ -1,5 +1,6 @@
 #include "scripting-api/DebugLogHandler.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -63,9 +64,8 @@ void DebugLogHandler::Internal_LogException(MonoException* exception, const Obje
 
 void DebugLogHandler::Register()
 {
-    mono_add_internal_call("OrvaneEngine.DebugLogHandler::Internal_Log",
-                           reinterpret_cast<const void*>(&Internal_LogBinding));
-    mono_add_internal_call("OrvaneEngine.DebugLogHandler::Internal_LogException",
-                           reinterpret_cast<const void*>(&Internal_LogExceptionBinding));
+    InternalCallBinder<OrvaneEngine::Object*>("OrvaneEngine.DebugLogHandler")
+        .Static<&Internal_LogBinding>("Internal_Log")
+        .Static<&Internal_LogExceptionBinding>("Internal_LogException");
 }
 } // namespace OrvaneEngine

@@ -1,13 +1,13 @@
 #include "scripting-api/Display.h"
 
 #include "Platform/Application/Screen.h"
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "scripting-api/InternalCalls.h"
 
 #include <algorithm>
 
@@ -193,16 +193,14 @@ void Display::Register()
         .Method<&FireDisplaysUpdated>("FireDisplaysUpdated", METHOD_ATTRIBUTE_PRIVATE | METHOD_ATTRIBUTE_STATIC)
         .Method<static_cast<void (*)(MonoArray*)>(&RecreateDisplayList)>(
             "RecreateDisplayList", METHOD_ATTRIBUTE_PRIVATE | METHOD_ATTRIBUTE_STATIC);
-    const InternalCallEntry entries[] = {
-        {"GetSystemExtImpl", InternalCallAddress(&GetSystemExtImpl)},
-        {"GetRenderingExtImpl", InternalCallAddress(&GetRenderingExtImpl)},
-        {"GetRenderingBuffersImpl", InternalCallAddress(&GetRenderingBuffersImpl)},
-        {"SetRenderingResolutionImpl", InternalCallAddress(&SetRenderingResolutionImpl)},
-        {"ActivateDisplayImpl", InternalCallAddress(&ActivateDisplayImpl)},
-        {"SetParamsImpl", InternalCallAddress(&SetParamsImpl)},
-        {"RelativeMouseAtImpl", InternalCallAddress(&RelativeMouseAtImpl)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Display", entries);
+    InternalCallBinder<void>("OrvaneEngine.Display")
+        .Static<&GetSystemExtImpl>("GetSystemExtImpl")
+        .Static<&GetRenderingExtImpl>("GetRenderingExtImpl")
+        .Static<&GetRenderingBuffersImpl>("GetRenderingBuffersImpl")
+        .Static<&SetRenderingResolutionImpl>("SetRenderingResolutionImpl")
+        .Static<&ActivateDisplayImpl>("ActivateDisplayImpl")
+        .Static<&SetParamsImpl>("SetParamsImpl")
+        .Static<&RelativeMouseAtImpl>("RelativeMouseAtImpl");
 }
 
 void Display::ResetForTests()

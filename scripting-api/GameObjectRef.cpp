@@ -1,5 +1,6 @@
 #include "scripting-api/GameObjectRef.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoArray.h"
@@ -17,7 +18,6 @@
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Scripting/ScriptingObjectServices.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
-#include "scripting-api/InternalCalls.h"
 
 #include <vector>
 
@@ -160,6 +160,22 @@ bool GameObject_get_activeInHierarchy(OrvaneEngine::Object* self)
 void GameObject_SetActive(OrvaneEngine::Object* self, bool value)
 {
     GameObjectOrRaise(self).SetSelfActive(value);
+}
+
+bool GameObject_get_isStatic(OrvaneEngine::Object* self)
+{
+    (void)GameObjectOrRaise(self);
+    return false;
+}
+
+void GameObject_set_isStatic(OrvaneEngine::Object* self, bool)
+{
+    (void)GameObjectOrRaise(self);
+}
+
+bool GameObject_get_isStaticBatchable(OrvaneEngine::Object* self)
+{
+    return GameObjectOrRaise(self).IsStaticBatchable();
 }
 
 void GameObject_SetActiveRecursively(OrvaneEngine::Object* self, bool state)
@@ -413,6 +429,21 @@ void GameObjectRef::SetActive(bool value) const
     GameObject_SetActive(GetWrapper(), value);
 }
 
+bool GameObjectRef::get_active() const
+{
+    return GameObject_get_activeInHierarchy(GetWrapper());
+}
+
+void GameObjectRef::set_active(bool value) const
+{
+    GameObject_SetActive(GetWrapper(), value);
+}
+
+bool GameObjectRef::get_isStaticBatchable() const
+{
+    return GameObject_get_isStaticBatchable(GetWrapper());
+}
+
 void GameObjectRef::SendMessage(const std::string& methodName, const SendMessageValue& value,
                                 SendMessageOptions options) const
 {
@@ -451,35 +482,38 @@ ScriptRef<MonoArray> GameObjectRef::FindGameObjectsWithTag(const char* tag)
 
 void GameObjectRef::Register()
 {
-    static const InternalCallEntry kCalls[] = {
-        {"Internal_CreateGameObject", InternalCallAddress(&GameObject_Internal_CreateGameObject)},
-        {"CreatePrimitive", InternalCallAddress(&GameObject_CreatePrimitive)},
-        {"get_transform", InternalCallAddress(&GameObject_get_transform)},
-        {"GetComponent", InternalCallAddress(&GameObject_GetComponent)},
-        {"GetComponentFastPath", InternalCallAddress(&GameObject_GetComponentFastPath)},
-        {"GetComponentByName", InternalCallAddress(&GameObject_GetComponentByName)},
-        {"GetComponentInChildren", InternalCallAddress(&GameObject_GetComponentInChildren)},
-        {"GetComponentInParent", InternalCallAddress(&GameObject_GetComponentInParent)},
-        {"GetComponentsInternal", InternalCallAddress(&GameObject_GetComponentsInternal)},
-        {"Internal_AddComponentWithType", InternalCallAddress(&GameObject_Internal_AddComponentWithType)},
-        {"AddComponentInternal", InternalCallAddress(&GameObject_AddComponentInternal)},
-        {"get_layer", InternalCallAddress(&GameObject_get_layer)},
-        {"set_layer", InternalCallAddress(&GameObject_set_layer)},
-        {"get_tag", InternalCallAddress(&GameObject_get_tag)},
-        {"set_tag", InternalCallAddress(&GameObject_set_tag)},
-        {"CompareTag", InternalCallAddress(&GameObject_CompareTag)},
-        {"get_activeSelf", InternalCallAddress(&GameObject_get_activeSelf)},
-        {"get_activeInHierarchy", InternalCallAddress(&GameObject_get_activeInHierarchy)},
-        {"SetActive", InternalCallAddress(&GameObject_SetActive)},
-        {"SetActiveRecursively", InternalCallAddress(&GameObject_SetActiveRecursively)},
-        {"INTERNAL_get_scene", InternalCallAddress(&GameObject_INTERNAL_get_scene)},
-        {"SendMessage", InternalCallAddress(&GameObject_SendMessage)},
-        {"SendMessageUpwards", InternalCallAddress(&GameObject_SendMessageUpwards)},
-        {"BroadcastMessage", InternalCallAddress(&GameObject_BroadcastMessage)},
-        {"Find", InternalCallAddress(&GameObject_Find)},
-        {"FindGameObjectWithTag", InternalCallAddress(&GameObject_FindGameObjectWithTag)},
-        {"FindGameObjectsWithTag", InternalCallAddress(&GameObject_FindGameObjectsWithTag)},
-    };
-    RegisterInternalCalls("OrvaneEngine.GameObject", kCalls);
+    InternalCallBinder<OrvaneEngine::Object*>("OrvaneEngine.GameObject")
+        .Static<&GameObject_Internal_CreateGameObject>("Internal_CreateGameObject")
+        .Static<&GameObject_CreatePrimitive>("CreatePrimitive")
+        .Instance<&GameObject_get_transform>("get_transform")
+        .Instance<&GameObject_GetComponent>("GetComponent")
+        .Instance<&GameObject_GetComponentFastPath>("GetComponentFastPath")
+        .Instance<&GameObject_GetComponentByName>("GetComponentByName")
+        .Instance<&GameObject_GetComponentInChildren>("GetComponentInChildren")
+        .Instance<&GameObject_GetComponentInParent>("GetComponentInParent")
+        .Instance<&GameObject_GetComponentsInternal>("GetComponentsInternal")
+        .Instance<&GameObject_Internal_AddComponentWithType>("Internal_AddComponentWithType")
+        .Instance<&GameObject_AddComponentInternal>("AddComponentInternal")
+        .Instance<&GameObject_get_layer>("get_layer")
+        .Instance<&GameObject_set_layer>("set_layer")
+        .Instance<&GameObject_get_tag>("get_tag")
+        .Instance<&GameObject_set_tag>("set_tag")
+        .Instance<&GameObject_CompareTag>("CompareTag")
+        .Instance<&GameObject_get_activeSelf>("get_activeSelf")
+        .Instance<&GameObject_get_activeInHierarchy>("get_activeInHierarchy")
+        .Instance<&GameObject_get_activeInHierarchy>("get_active")
+        .Instance<&GameObject_SetActive>("set_active")
+        .Instance<&GameObject_SetActive>("SetActive")
+        .Instance<&GameObject_SetActiveRecursively>("SetActiveRecursively")
+        .Instance<&GameObject_get_isStatic>("get_isStatic")
+        .Instance<&GameObject_set_isStatic>("set_isStatic")
+        .Instance<&GameObject_get_isStaticBatchable>("get_isStaticBatchable")
+        .Instance<&GameObject_INTERNAL_get_scene>("INTERNAL_get_scene")
+        .Instance<&GameObject_SendMessage>("SendMessage")
+        .Instance<&GameObject_SendMessageUpwards>("SendMessageUpwards")
+        .Instance<&GameObject_BroadcastMessage>("BroadcastMessage")
+        .Static<&GameObject_Find>("Find")
+        .Static<&GameObject_FindGameObjectWithTag>("FindGameObjectWithTag")
+        .Static<&GameObject_FindGameObjectsWithTag>("FindGameObjectsWithTag");
 }
 } // namespace OrvaneEngine

@@ -139,12 +139,16 @@ public:
     bool get_activeSelf() const;
     bool get_activeInHierarchy() const;
     void SetActive(bool value) const;
+    // The obsolete pair: reads active-in-hierarchy, writes as SetActive.
+    bool get_active() const;
+    void set_active(bool value) const;
     // Sets the own flag of this object and every descendant, then activates the hierarchy.
     void SetActiveRecursively(bool state) const;
     // The scene of the object's transform; handle 0 for none.
     Scene get_scene() const;
     bool get_isStatic() const { return false; }
     void set_isStatic(bool) const {}
+    bool get_isStaticBatchable() const;
 
     // ---- Messages by method name to the scripts of this object, its ancestors or its subtree ----
     // The options have no effect; nothing is logged when no script receives the message.

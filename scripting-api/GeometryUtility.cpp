@@ -1,8 +1,8 @@
 #include "scripting-api/GeometryUtility.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Geometry/Intersection.h"
-#include "scripting-api/InternalCalls.h"
 #include "scripting-api/NativeLayout.h"
 
 namespace OrvaneEngine
@@ -31,10 +31,8 @@ bool GeometryUtility::INTERNAL_CALL_TestPlanesAABB(const Plane* planes, int coun
 
 void GeometryUtility::Register()
 {
-    const InternalCallEntry entries[] = {
-        {"INTERNAL_CALL_Internal_ExtractPlanes", InternalCallAddress(&INTERNAL_CALL_Internal_ExtractPlanes)},
-        {"INTERNAL_CALL_TestPlanesAABB", InternalCallAddress(&INTERNAL_CALL_TestPlanesAABB)},
-    };
-    RegisterInternalCalls("OrvaneEngine.GeometryUtility", entries);
+    InternalCallBinder<void>("OrvaneEngine.GeometryUtility")
+        .Static<&INTERNAL_CALL_Internal_ExtractPlanes>("INTERNAL_CALL_Internal_ExtractPlanes")
+        .Static<&INTERNAL_CALL_TestPlanesAABB>("INTERNAL_CALL_TestPlanesAABB");
 }
 } // namespace OrvaneEngine

@@ -1,10 +1,10 @@
 #include "scripting-api/Mathf.h"
 
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/FloatToHalfConverter.h"
 #include "Runtime/Terrain/PerlinNoise.h"
-#include "scripting-api/InternalCalls.h"
 #include "scripting-api/ScriptFloat.h"
 #include "scripting-api/Time.h"
 #include "scripting-api/Vector2.h"
@@ -362,16 +362,14 @@ bool Mathf::LineSegmentIntersection(const Vector2& p1, const Vector2& p2, const 
 
 void Mathf::Register()
 {
-    const InternalCallEntry entries[] = {
-        {"ClosestPowerOfTwo", InternalCallAddress(&ClosestPowerOfTwo)},
-        {"NextPowerOfTwo", InternalCallAddress(&NextPowerOfTwo)},
-        {"IsPowerOfTwo", InternalCallAddress(&IsPowerOfTwo)},
-        {"GammaToLinearSpace", InternalCallAddress(&GammaToLinearSpace)},
-        {"LinearToGammaSpace", InternalCallAddress(&LinearToGammaSpace)},
-        {"PerlinNoise", InternalCallAddress(&PerlinNoise)},
-        {"FloatToHalf", InternalCallAddress(&FloatToHalf)},
-        {"HalfToFloat", InternalCallAddress(&HalfToFloat)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Mathf", entries);
+    InternalCallBinder<void>("OrvaneEngine.Mathf")
+        .Static<&ClosestPowerOfTwo>("ClosestPowerOfTwo")
+        .Static<&NextPowerOfTwo>("NextPowerOfTwo")
+        .Static<&IsPowerOfTwo>("IsPowerOfTwo")
+        .Static<&GammaToLinearSpace>("GammaToLinearSpace")
+        .Static<&LinearToGammaSpace>("LinearToGammaSpace")
+        .Static<&PerlinNoise>("PerlinNoise")
+        .Static<&FloatToHalf>("FloatToHalf")
+        .Static<&HalfToFloat>("HalfToFloat");
 }
 } // namespace OrvaneEngine

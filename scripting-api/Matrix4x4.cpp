@@ -1,7 +1,7 @@
 #include "scripting-api/Matrix4x4.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "scripting-api/CompositeFormat.h"
-#include "scripting-api/InternalCalls.h"
 #include "scripting-api/NativeLayout.h"
 #include "scripting-api/ScriptFloat.h"
 
@@ -211,16 +211,14 @@ void Matrix4x4::INTERNAL_CALL_Perspective(float fov, float aspect, float zNear, 
 
 void Matrix4x4::Register()
 {
-    const InternalCallEntry entries[] = {
-        {"INTERNAL_CALL_Inverse", InternalCallAddress(&INTERNAL_CALL_Inverse)},
-        {"INTERNAL_CALL_Invert", InternalCallAddress(&INTERNAL_CALL_Invert)},
-        {"INTERNAL_CALL_Transpose", InternalCallAddress(&INTERNAL_CALL_Transpose)},
-        {"INTERNAL_CALL_Determinant", InternalCallAddress(&INTERNAL_CALL_Determinant)},
-        {"get_isIdentity", InternalCallAddress(&INTERNAL_CALL_get_isIdentity)},
-        {"INTERNAL_CALL_TRS", InternalCallAddress(&INTERNAL_CALL_TRS)},
-        {"INTERNAL_CALL_Ortho", InternalCallAddress(&INTERNAL_CALL_Ortho)},
-        {"INTERNAL_CALL_Perspective", InternalCallAddress(&INTERNAL_CALL_Perspective)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Matrix4x4", entries);
+    InternalCallBinder<void>("OrvaneEngine.Matrix4x4")
+        .Static<&INTERNAL_CALL_Inverse>("INTERNAL_CALL_Inverse")
+        .Static<&INTERNAL_CALL_Invert>("INTERNAL_CALL_Invert")
+        .Static<&INTERNAL_CALL_Transpose>("INTERNAL_CALL_Transpose")
+        .Static<&INTERNAL_CALL_Determinant>("INTERNAL_CALL_Determinant")
+        .Static<&INTERNAL_CALL_get_isIdentity>("get_isIdentity")
+        .Static<&INTERNAL_CALL_TRS>("INTERNAL_CALL_TRS")
+        .Static<&INTERNAL_CALL_Ortho>("INTERNAL_CALL_Ortho")
+        .Static<&INTERNAL_CALL_Perspective>("INTERNAL_CALL_Perspective");
 }
 } // namespace OrvaneEngine

@@ -1,5 +1,6 @@
 #include "scripting-api/MonoBehaviourRef.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
@@ -9,7 +10,6 @@
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "scripting-api/Debug.h"
-#include "scripting-api/InternalCalls.h"
 
 namespace
 {
@@ -201,27 +201,22 @@ void MonoBehaviourRef::print(const FormatArgument& message)
 
 void MonoBehaviourRef::Register()
 {
-    static const InternalCallEntry kCalls[] = {
-        {"Invoke", InternalCallAddress(&MonoBehaviour_Invoke)},
-        {"InvokeRepeating", InternalCallAddress(&MonoBehaviour_InvokeRepeating)},
-        {"Internal_CancelInvokeAll", InternalCallAddress(&MonoBehaviour_Internal_CancelInvokeAll)},
-        {"CancelInvoke", InternalCallAddress(&MonoBehaviour_CancelInvoke)},
-        {"Internal_IsInvokingAll", InternalCallAddress(&MonoBehaviour_Internal_IsInvokingAll)},
-        {"IsInvoking", InternalCallAddress(&MonoBehaviour_IsInvoking)},
-        {"StartCoroutine_Auto", InternalCallAddress(&MonoBehaviour_StartCoroutine_Auto)},
-        {"StartCoroutine", InternalCallAddress(&MonoBehaviour_StartCoroutine)},
-        {"StopCoroutine", InternalCallAddress(&MonoBehaviour_StopCoroutine)},
-        {"StopCoroutineViaEnumerator_Auto", InternalCallAddress(&MonoBehaviour_StopCoroutineViaEnumerator_Auto)},
-        {"StopCoroutine_Auto", InternalCallAddress(&MonoBehaviour_StopCoroutine_Auto)},
-        {"StopAllCoroutines", InternalCallAddress(&MonoBehaviour_StopAllCoroutines)},
-        {"get_useGUILayout", InternalCallAddress(&MonoBehaviour_get_useGUILayout)},
-        {"set_useGUILayout", InternalCallAddress(&MonoBehaviour_set_useGUILayout)},
-    };
-    RegisterInternalCalls("OrvaneEngine.MonoBehaviour", kCalls);
-    static const InternalCallEntry kCoroutineCalls[] = {
-        {"ReleaseCoroutine", InternalCallAddress(&Coroutine_ReleaseCoroutine)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Coroutine", kCoroutineCalls);
+    InternalCallBinder<Wrapper*>("OrvaneEngine.MonoBehaviour")
+        .Instance<&MonoBehaviour_Invoke>("Invoke")
+        .Instance<&MonoBehaviour_InvokeRepeating>("InvokeRepeating")
+        .Instance<&MonoBehaviour_Internal_CancelInvokeAll>("Internal_CancelInvokeAll")
+        .Instance<&MonoBehaviour_CancelInvoke>("CancelInvoke")
+        .Instance<&MonoBehaviour_Internal_IsInvokingAll>("Internal_IsInvokingAll")
+        .Instance<&MonoBehaviour_IsInvoking>("IsInvoking")
+        .Instance<&MonoBehaviour_StartCoroutine_Auto>("StartCoroutine_Auto")
+        .Instance<&MonoBehaviour_StartCoroutine>("StartCoroutine")
+        .Instance<&MonoBehaviour_StopCoroutine>("StopCoroutine")
+        .Instance<&MonoBehaviour_StopCoroutineViaEnumerator_Auto>("StopCoroutineViaEnumerator_Auto")
+        .Instance<&MonoBehaviour_StopCoroutine_Auto>("StopCoroutine_Auto")
+        .Instance<&MonoBehaviour_StopAllCoroutines>("StopAllCoroutines")
+        .Instance<&MonoBehaviour_get_useGUILayout>("get_useGUILayout")
+        .Instance<&MonoBehaviour_set_useGUILayout>("set_useGUILayout");
+    InternalCallBinder<void>("OrvaneEngine.Coroutine").Static<&Coroutine_ReleaseCoroutine>("ReleaseCoroutine");
     if (MonoClass* setup =
             mono_class_from_name(mono_orvane_register_image("OrvaneEngine.dll"), "OrvaneEngine", "SetupCoroutine"))
         ManagedClassBuilder(setup).Method<&SetupCoroutine_InvokeMoveNext>(

@@ -1,6 +1,7 @@
 // The Object's static members that make, end and find engine objects: cloning, destruction,
 // searches by type and the instance-ID check. Each goes through its internal call, as a script
 // would.
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoArray.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -10,7 +11,6 @@
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Scripting/ScriptingObjectServices.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
-#include "scripting-api/InternalCalls.h"
 #include "scripting-api/NativeLayout.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/Quaternion.h"
@@ -164,19 +164,16 @@ bool ObjectRefBase::DoesObjectWithInstanceIDExist(int instanceID)
 
 void ObjectRefBase::RegisterLifetimeCalls()
 {
-    static const InternalCallEntry kCalls[] = {
-        {"Internal_CloneSingle", InternalCallAddress(&Object_Internal_CloneSingle)},
-        {"INTERNAL_CALL_Internal_InstantiateSingle",
-         InternalCallAddress(&Object_INTERNAL_CALL_Internal_InstantiateSingle)},
-        {"Destroy", InternalCallAddress(&Object_Destroy)},
-        {"DestroyObject", InternalCallAddress(&Object_Destroy)},
-        {"DestroyImmediate", InternalCallAddress(&Object_DestroyImmediate)},
-        {"DontDestroyOnLoad", InternalCallAddress(&Object_DontDestroyOnLoad)},
-        {"FindObjectsOfType", InternalCallAddress(&Object_FindObjectsOfType)},
-        {"FindSceneObjectsOfType", InternalCallAddress(&Object_FindObjectsOfType)},
-        {"FindObjectsOfTypeIncludingAssets", InternalCallAddress(&Object_FindObjectsOfTypeIncludingAssets)},
-        {"DoesObjectWithInstanceIDExist", InternalCallAddress(&Object_DoesObjectWithInstanceIDExist)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Object", kCalls);
+    InternalCallBinder<OrvaneEngine::Object*>("OrvaneEngine.Object")
+        .Static<&Object_Internal_CloneSingle>("Internal_CloneSingle")
+        .Static<&Object_INTERNAL_CALL_Internal_InstantiateSingle>("INTERNAL_CALL_Internal_InstantiateSingle")
+        .Static<&Object_Destroy>("Destroy")
+        .Static<&Object_Destroy>("DestroyObject")
+        .Static<&Object_DestroyImmediate>("DestroyImmediate")
+        .Static<&Object_DontDestroyOnLoad>("DontDestroyOnLoad")
+        .Static<&Object_FindObjectsOfType>("FindObjectsOfType")
+        .Static<&Object_FindObjectsOfType>("FindSceneObjectsOfType")
+        .Static<&Object_FindObjectsOfTypeIncludingAssets>("FindObjectsOfTypeIncludingAssets")
+        .Static<&Object_DoesObjectWithInstanceIDExist>("DoesObjectWithInstanceIDExist");
 }
 } // namespace OrvaneEngine

@@ -1,5 +1,6 @@
 #include "scripting-api/ObjectRef.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoMetadata.h"
 #include "Platform/ManagedRuntime/MonoString.h"
@@ -130,11 +131,12 @@ void ObjectRefBase::RaiseNullReference()
 
 void ObjectRefBase::Register()
 {
-    mono_add_internal_call("OrvaneEngine.Object::get_name", reinterpret_cast<const void*>(&Object_get_name));
-    mono_add_internal_call("OrvaneEngine.Object::set_name", reinterpret_cast<const void*>(&Object_set_name));
-    mono_add_internal_call("OrvaneEngine.Object::get_hideFlags", reinterpret_cast<const void*>(&Object_get_hideFlags));
-    mono_add_internal_call("OrvaneEngine.Object::set_hideFlags", reinterpret_cast<const void*>(&Object_set_hideFlags));
-    mono_add_internal_call("OrvaneEngine.Object::ToString", reinterpret_cast<const void*>(&Object_ToString));
+    InternalCallBinder<OrvaneEngine::Object*>("OrvaneEngine.Object")
+        .Instance<&Object_get_name>("get_name")
+        .Instance<&Object_set_name>("set_name")
+        .Instance<&Object_get_hideFlags>("get_hideFlags")
+        .Instance<&Object_set_hideFlags>("set_hideFlags")
+        .Instance<&Object_ToString>("ToString");
     RegisterLifetimeCalls();
 }
 } // namespace OrvaneEngine

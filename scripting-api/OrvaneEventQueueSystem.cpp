@@ -1,5 +1,6 @@
 #include "scripting-api/OrvaneEventQueueSystem.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "scripting-api/OrvaneString.h"
 
 #include <array>
@@ -37,5 +38,10 @@ std::string OrvaneEventQueueSystem::GenerateEventIdForPayload(std::string_view e
                                      guid[6],  guid[7],  guid[8],  guid[9],  guid[10],        guid[11],
                                      guid[12], guid[13], guid[14], guid[15], eventPayloadName};
     return OrvaneString::Format(kEventIdPattern, std::span<const FormatArgument>(args));
+}
+
+void OrvaneEventQueueSystem::Register()
+{
+    InternalCallBinder<void>("OrvaneEngine.OrvaneEventQueueSystem").Static<&GetGlobalEventQueue>("GetGlobalEventQueue");
 }
 } // namespace OrvaneEngine

@@ -11,5 +11,7 @@ struct OrvaneEventQueueSystem
     // A fresh random GUID's 16 bytes in order, then the payload name.
     static std::string GenerateEventIdForPayload(std::string_view eventPayloadName);
     static void* GetGlobalEventQueue() { return nullptr; }
+    // The internal call "OrvaneEngine.OrvaneEventQueueSystem::GetGlobalEventQueue".
+    static void Register();
 };
 } // namespace OrvaneEngine

@@ -1,5 +1,6 @@
 #include "scripting-api/OrvaneLogWriter.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoString.h"
@@ -41,8 +42,7 @@ void OrvaneLogWriter::Register()
             .Parent(mono_orvane_class_for_cpp_type(typeid(System::IO::TextWriter)))
             .Sealed()
             .CppType<OrvaneLogWriter>();
-    void (*write)(MonoString*) = &WriteStringToOrvaneLog;
-    mono_add_internal_call("OrvaneEngine.OrvaneLogWriter::WriteStringToOrvaneLog",
-                           reinterpret_cast<const void*>(write));
+    InternalCallBinder<MonoObject*>("OrvaneEngine.OrvaneLogWriter")
+        .Static<static_cast<void (*)(MonoString*)>(&WriteStringToOrvaneLog)>("WriteStringToOrvaneLog");
 }
 } // namespace OrvaneEngine

@@ -1,9 +1,13 @@
 #include "scripting-api/OrvaneWebRequest.h"
 
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "Platform/URLLoading/URLConnection.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/WebRequest/DownloadHandler/DownloadHandler.h"
 #include "Runtime/WebRequest/OrvaneWebRequest.h"
@@ -431,6 +435,89 @@ ScriptRef<AsyncOperation> OrvaneWebRequest::Send()
     return WrapAsyncOperation(operation);
 }
 
+// ---- the natives scripts find by name ----------------------------------------------------
+
+namespace
+{
+MonoString* NewString(const std::string& text)
+{
+    return mono_string_new_len(mono_domain_get(), text.data(), text.size());
+}
+
+std::string TextOf(MonoString* text)
+{
+    if (text == nullptr)
+        throw System::ArgumentNullException("value");
+    return text->text;
+}
+
+OrvaneWebRequest& SelfOrRaise(OrvaneWebRequest* self)
+{
+    if (self == nullptr)
+        throw System::NullReferenceException(System::NullReferenceException::kNullReferenceMessage);
+    return *self;
+}
+} // namespace
+
+struct OrvaneWebRequestNatives
+{
+    static void InternalCreate(OrvaneWebRequest* self) { SelfOrRaise(self).InternalCreate(); }
+    static void InternalDestroy(OrvaneWebRequest* self) { SelfOrRaise(self).InternalDestroy(); }
+    static MonoObject* InternalBegin(OrvaneWebRequest* self)
+    {
+        ScriptRef<AsyncOperation> operation = SelfOrRaise(self).Send();
+        if (!operation)
+            return nullptr;
+        // Handed back as a borrowed object the collector keeps until the caller holds it.
+        mono_orvane_object_register_new(operation.Get());
+        return operation.Get();
+    }
+    static void InternalAbort(OrvaneWebRequest* self) { SelfOrRaise(self).Abort(); }
+    static int InternalGetMethod(OrvaneWebRequest* self) { return SelfOrRaise(self).Native().GetMethod(); }
+    static void InternalSetMethod(OrvaneWebRequest* self, int method)
+    {
+        ::OrvaneWebRequest& native = SelfOrRaise(self).Native();
+        RequireModifiable(native, "OrvaneWebRequest has already been sent and its request method can no longer be "
+                                  "altered");
+        RaiseIfNonZero(native.SetMethod(method));
+    }
+    static MonoString* InternalGetCustomMethod(OrvaneWebRequest* self)
+    {
+        return NewString(SelfOrRaise(self).Native().GetCustomMethod());
+    }
+    static void InternalSetCustomMethod(OrvaneWebRequest* self, MonoString* method)
+    {
+        ::OrvaneWebRequest& native = SelfOrRaise(self).Native();
+        RequireModifiable(native, "OrvaneWebRequest has already been sent and its request method can no longer be "
+                                  "altered");
+        RaiseIfNonZero(native.SetCustomMethod(TextOf(method)));
+    }
+    static MonoString* InternalGetUrl(OrvaneWebRequest* self) { return NewString(SelfOrRaise(self).get_url()); }
+    // The script side has completed the URL already: the native takes it as it comes.
+    static void InternalSetUrl(OrvaneWebRequest* self, MonoString* url)
+    {
+        ::OrvaneWebRequest& native = SelfOrRaise(self).Native();
+        RequireModifiable(native, "OrvaneWebRequest has already been sent and its URL cannot be altered");
+        RaiseIfNonZero(native.SetUrl(TextOf(url)));
+    }
+    static MonoArray* InternalGetResponseHeaderKeys(OrvaneWebRequest* self)
+    {
+        const std::vector<std::string> keys = SelfOrRaise(self).Native().GetResponseHeaderKeys();
+        if (keys.empty())
+            return nullptr;
+        ScriptingArrayPtr array = scripting_array_new(
+            mono_orvane_defaults().stringClass, static_cast<int>(sizeof(void*)), static_cast<intptr_t>(keys.size()));
+        for (size_t i = 0; i < keys.size(); ++i)
+            Scripting::SetScriptingArrayStringElementImpl(array, static_cast<intptr_t>(i), NewString(keys[i]));
+        return ScriptRef<MonoArray>(array).Get();
+    }
+    static void InternalSetRequestHeader(OrvaneWebRequest* self, MonoString* name, MonoString* value)
+    {
+        SelfOrRaise(self).SetRequestHeader(name != nullptr ? std::optional<std::string>(name->text) : std::nullopt,
+                                           value != nullptr ? std::optional<std::string>(value->text) : std::nullopt);
+    }
+};
+
 void OrvaneWebRequest::Abort()
 {
     Native().Abort();
@@ -654,6 +741,20 @@ void OrvaneWebRequest::Register()
         .Parent(mono_orvane_defaults().objectClass)
         .Sealed()
         .AlsoCppType<OrvaneWebRequest>();
+    using Natives = OrvaneWebRequestNatives;
+    InternalCallBinder<OrvaneWebRequest*>("OrvaneEngine.Experimental.Networking.OrvaneWebRequest")
+        .Instance<&Natives::InternalCreate>("InternalCreate")
+        .Instance<&Natives::InternalDestroy>("InternalDestroy")
+        .Instance<&Natives::InternalBegin>("InternalBegin")
+        .Instance<&Natives::InternalAbort>("InternalAbort")
+        .Instance<&Natives::InternalGetMethod>("InternalGetMethod")
+        .Instance<&Natives::InternalSetMethod>("InternalSetMethod")
+        .Instance<&Natives::InternalGetCustomMethod>("InternalGetCustomMethod")
+        .Instance<&Natives::InternalSetCustomMethod>("InternalSetCustomMethod")
+        .Instance<&Natives::InternalGetUrl>("InternalGetUrl")
+        .Instance<&Natives::InternalSetUrl>("InternalSetUrl")
+        .Instance<&Natives::InternalGetResponseHeaderKeys>("InternalGetResponseHeaderKeys")
+        .Instance<&Natives::InternalSetRequestHeader>("InternalSetRequestHeader");
     RegisterWebRequestHandlers();
 }
 } // namespace OrvaneEngine::Experimental::Networking

@@ -118,6 +118,7 @@ public:
     static void Register();
 
 private:
+    friend struct OrvaneWebRequestNatives;
     ::OrvaneWebRequest& Native();
     void InternalCreate();
     void InternalDestroy();

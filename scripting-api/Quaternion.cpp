@@ -1,7 +1,7 @@
 #include "scripting-api/Quaternion.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "scripting-api/InternalCalls.h"
 #include "scripting-api/NativeLayout.h"
 #include "scripting-api/ScriptFloat.h"
 
@@ -355,20 +355,18 @@ void Quaternion::INTERNAL_CALL_Inverse(const Quaternion& rotation, Quaternion& v
 
 void Quaternion::Register()
 {
-    const InternalCallEntry entries[] = {
-        {"INTERNAL_CALL_AngleAxis", InternalCallAddress(&INTERNAL_CALL_AngleAxis)},
-        {"INTERNAL_CALL_AxisAngle", InternalCallAddress(&INTERNAL_CALL_AxisAngle)},
-        {"INTERNAL_CALL_Internal_ToAxisAngleRad", InternalCallAddress(&INTERNAL_CALL_Internal_ToAxisAngleRad)},
-        {"INTERNAL_CALL_FromToRotation", InternalCallAddress(&INTERNAL_CALL_FromToRotation)},
-        {"INTERNAL_CALL_LookRotation", InternalCallAddress(&INTERNAL_CALL_LookRotation)},
-        {"INTERNAL_CALL_Internal_FromEulerRad", InternalCallAddress(&INTERNAL_CALL_Internal_FromEulerRad)},
-        {"INTERNAL_CALL_Internal_ToEulerRad", InternalCallAddress(&INTERNAL_CALL_Internal_ToEulerRad)},
-        {"INTERNAL_CALL_Slerp", InternalCallAddress(&INTERNAL_CALL_Slerp)},
-        {"INTERNAL_CALL_SlerpUnclamped", InternalCallAddress(&INTERNAL_CALL_SlerpUnclamped)},
-        {"INTERNAL_CALL_Lerp", InternalCallAddress(&INTERNAL_CALL_Lerp)},
-        {"INTERNAL_CALL_LerpUnclamped", InternalCallAddress(&INTERNAL_CALL_LerpUnclamped)},
-        {"INTERNAL_CALL_Inverse", InternalCallAddress(&INTERNAL_CALL_Inverse)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Quaternion", entries);
+    InternalCallBinder<void>("OrvaneEngine.Quaternion")
+        .Static<&INTERNAL_CALL_AngleAxis>("INTERNAL_CALL_AngleAxis")
+        .Static<&INTERNAL_CALL_AxisAngle>("INTERNAL_CALL_AxisAngle")
+        .Static<&INTERNAL_CALL_Internal_ToAxisAngleRad>("INTERNAL_CALL_Internal_ToAxisAngleRad")
+        .Static<&INTERNAL_CALL_FromToRotation>("INTERNAL_CALL_FromToRotation")
+        .Static<&INTERNAL_CALL_LookRotation>("INTERNAL_CALL_LookRotation")
+        .Static<&INTERNAL_CALL_Internal_FromEulerRad>("INTERNAL_CALL_Internal_FromEulerRad")
+        .Static<&INTERNAL_CALL_Internal_ToEulerRad>("INTERNAL_CALL_Internal_ToEulerRad")
+        .Static<&INTERNAL_CALL_Slerp>("INTERNAL_CALL_Slerp")
+        .Static<&INTERNAL_CALL_SlerpUnclamped>("INTERNAL_CALL_SlerpUnclamped")
+        .Static<&INTERNAL_CALL_Lerp>("INTERNAL_CALL_Lerp")
+        .Static<&INTERNAL_CALL_LerpUnclamped>("INTERNAL_CALL_LerpUnclamped")
+        .Static<&INTERNAL_CALL_Inverse>("INTERNAL_CALL_Inverse");
 }
 } // namespace OrvaneEngine

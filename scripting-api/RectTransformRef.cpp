@@ -1,12 +1,12 @@
 #include "scripting-api/RectTransformRef.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
 #include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "scripting-api/Debug.h"
-#include "scripting-api/InternalCalls.h"
 #include "scripting-api/NativeLayout.h"
 #include "scripting-api/UI/StaticEvent.h"
 
@@ -216,20 +216,18 @@ void RectTransformRef::ResetForTests()
 
 void RectTransformRef::Register()
 {
-    static const InternalCallEntry kCalls[] = {
-        {"get_rect_Injected", InternalCallAddress(&RectTransform_get_rect_Injected)},
-        {"get_anchorMin_Injected", InternalCallAddress(&RectTransform_get_anchorMin_Injected)},
-        {"set_anchorMin_Injected", InternalCallAddress(&RectTransform_set_anchorMin_Injected)},
-        {"get_anchorMax_Injected", InternalCallAddress(&RectTransform_get_anchorMax_Injected)},
-        {"set_anchorMax_Injected", InternalCallAddress(&RectTransform_set_anchorMax_Injected)},
-        {"get_anchoredPosition_Injected", InternalCallAddress(&RectTransform_get_anchoredPosition_Injected)},
-        {"set_anchoredPosition_Injected", InternalCallAddress(&RectTransform_set_anchoredPosition_Injected)},
-        {"get_sizeDelta_Injected", InternalCallAddress(&RectTransform_get_sizeDelta_Injected)},
-        {"set_sizeDelta_Injected", InternalCallAddress(&RectTransform_set_sizeDelta_Injected)},
-        {"get_pivot_Injected", InternalCallAddress(&RectTransform_get_pivot_Injected)},
-        {"set_pivot_Injected", InternalCallAddress(&RectTransform_set_pivot_Injected)},
-    };
-    RegisterInternalCalls("OrvaneEngine.RectTransform", kCalls);
+    InternalCallBinder<Wrapper*>("OrvaneEngine.RectTransform")
+        .Instance<&RectTransform_get_rect_Injected>("get_rect_Injected")
+        .Instance<&RectTransform_get_anchorMin_Injected>("get_anchorMin_Injected")
+        .Instance<&RectTransform_set_anchorMin_Injected>("set_anchorMin_Injected")
+        .Instance<&RectTransform_get_anchorMax_Injected>("get_anchorMax_Injected")
+        .Instance<&RectTransform_set_anchorMax_Injected>("set_anchorMax_Injected")
+        .Instance<&RectTransform_get_anchoredPosition_Injected>("get_anchoredPosition_Injected")
+        .Instance<&RectTransform_set_anchoredPosition_Injected>("set_anchoredPosition_Injected")
+        .Instance<&RectTransform_get_sizeDelta_Injected>("get_sizeDelta_Injected")
+        .Instance<&RectTransform_set_sizeDelta_Injected>("set_sizeDelta_Injected")
+        .Instance<&RectTransform_get_pivot_Injected>("get_pivot_Injected")
+        .Instance<&RectTransform_set_pivot_Injected>("set_pivot_Injected");
     if (MonoClass* klass =
             mono_class_from_name(mono_orvane_register_image("OrvaneEngine.dll"), "OrvaneEngine", "RectTransform"))
         ManagedClassBuilder(klass).Method<&RectTransform_SendReapplyDrivenProperties>(

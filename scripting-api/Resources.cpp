@@ -1,6 +1,7 @@
 #include "scripting-api/Resources.h"
 
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/AssetBundles/AssetBundleUtility.h"
@@ -16,7 +17,6 @@
 #include "Runtime/Utilities/Word.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/GameObjectRef.h"
-#include "scripting-api/InternalCalls.h"
 #include "scripting-api/ScriptString.h"
 
 #include <algorithm>
@@ -231,15 +231,13 @@ MonoObject* Resources::TypeOf(const std::type_info& type)
 
 void Resources::Register()
 {
-    static const InternalCallEntry kCalls[] = {
-        {"Load", InternalCallAddress(&Resources_Load)},
-        {"LoadAll", InternalCallAddress(&Resources_LoadAll)},
-        {"LoadAsyncInternal", InternalCallAddress(&Resources_LoadAsyncInternal)},
-        {"FindObjectsOfTypeAll", InternalCallAddress(&Resources_FindObjectsOfTypeAll)},
-        {"GetBuiltinResource", InternalCallAddress(&Resources_GetBuiltinResource)},
-        {"UnloadAsset", InternalCallAddress(&Resources_UnloadAsset)},
-        {"UnloadUnusedAssets", InternalCallAddress(&Resources_UnloadUnusedAssets)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Resources", kCalls);
+    InternalCallBinder<OrvaneEngine::Object*>("OrvaneEngine.Resources")
+        .Static<&Resources_Load>("Load")
+        .Static<&Resources_LoadAll>("LoadAll")
+        .Static<&Resources_LoadAsyncInternal>("LoadAsyncInternal")
+        .Static<&Resources_FindObjectsOfTypeAll>("FindObjectsOfTypeAll")
+        .Static<&Resources_GetBuiltinResource>("GetBuiltinResource")
+        .Static<&Resources_UnloadAsset>("UnloadAsset")
+        .Static<&Resources_UnloadUnusedAssets>("UnloadUnusedAssets");
 }
 } // namespace OrvaneEngine

@@ -1,5 +1,6 @@
 #include "scripting-api/SceneManager.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -13,7 +14,6 @@
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "scripting-api/EngineClassRegistration.h"
 #include "scripting-api/GameObjectRef.h"
-#include "scripting-api/InternalCalls.h"
 #include "scripting-api/ScriptString.h"
 
 namespace
@@ -101,6 +101,16 @@ MonoObject* LoadSceneAsyncNameIndexInternal(MonoString* sceneName, int sceneBuil
     return handle.Get();
 }
 
+int SceneManager_get_sceneCount()
+{
+    return SceneManagerScripting::GetSceneCount();
+}
+
+int SceneManager_get_sceneCountInBuildSettings()
+{
+    return SceneManagerScripting::GetSceneCountInBuildSettings();
+}
+
 bool UnloadSceneNameIndexInternal(MonoString* sceneName, int sceneBuildIndex)
 {
     return SceneManagerScripting::UnloadScene(sceneName != nullptr ? sceneName->text : std::string(), sceneBuildIndex);
@@ -176,28 +186,28 @@ ScriptRef<MonoArray> Scene::GetRootGameObjects() const
 
 void Scene::Register()
 {
-    static const InternalCallEntry kCalls[] = {
-        {"IsValidInternal", InternalCallAddress(&Scene_IsValidInternal)},
-        {"GetPathInternal", InternalCallAddress(&Scene_GetPathInternal)},
-        {"GetNameInternal", InternalCallAddress(&Scene_GetNameInternal)},
-        {"GetIsLoadedInternal", InternalCallAddress(&Scene_GetIsLoadedInternal)},
-        {"GetBuildIndexInternal", InternalCallAddress(&Scene_GetBuildIndexInternal)},
-        {"GetIsDirtyInternal", InternalCallAddress(&Scene_GetIsDirtyInternal)},
-        {"GetRootCountInternal", InternalCallAddress(&Scene_GetRootCountInternal)},
-    };
-    RegisterInternalCalls("OrvaneEngine.SceneManagement.Scene", kCalls);
+    // A scene is a value type whose natives take its handle first.
+    InternalCallBinder<int>("OrvaneEngine.SceneManagement.Scene")
+        .Instance<&Scene_IsValidInternal>("IsValidInternal")
+        .Instance<&Scene_GetPathInternal>("GetPathInternal")
+        .Instance<&Scene_GetNameInternal>("GetNameInternal")
+        .Instance<&Scene_GetIsLoadedInternal>("GetIsLoadedInternal")
+        .Instance<&Scene_GetBuildIndexInternal>("GetBuildIndexInternal")
+        .Instance<&Scene_GetIsDirtyInternal>("GetIsDirtyInternal")
+        .Instance<&Scene_GetRootCountInternal>("GetRootCountInternal")
+        .Instance<&Scene_GetRootGameObjectsInternal>("GetRootGameObjectsInternal");
 }
 
 // ---- SceneManager ----
 
 int SceneManager::get_sceneCount()
 {
-    return SceneManagerScripting::GetSceneCount();
+    return SceneManager_get_sceneCount();
 }
 
 int SceneManager::get_sceneCountInBuildSettings()
 {
-    return SceneManagerScripting::GetSceneCountInBuildSettings();
+    return SceneManager_get_sceneCountInBuildSettings();
 }
 
 Scene SceneManager::GetActiveScene()
@@ -294,12 +304,12 @@ void SceneManager::MoveGameObjectToScene(const GameObjectRef& go, Scene scene)
 void SceneManager::Register()
 {
     EngineClassBuilder("OrvaneEngine.SceneManagement", "Scene").ValueType(sizeof(Scene)).Sealed().CppType<Scene>();
-    static const InternalCallEntry kCalls[] = {
-        {"LoadSceneAsyncNameIndexInternal", InternalCallAddress(&::LoadSceneAsyncNameIndexInternal)},
-        {"UnloadSceneNameIndexInternal", InternalCallAddress(&UnloadSceneNameIndexInternal)},
-        {"INTERNAL_CALL_MoveGameObjectToScene", InternalCallAddress(&::MoveGameObjectToScene)},
-    };
-    RegisterInternalCalls("OrvaneEngine.SceneManagement.SceneManager", kCalls);
+    InternalCallBinder<void>("OrvaneEngine.SceneManagement.SceneManager")
+        .Static<&SceneManager_get_sceneCount>("get_sceneCount")
+        .Static<&SceneManager_get_sceneCountInBuildSettings>("get_sceneCountInBuildSettings")
+        .Static<&::LoadSceneAsyncNameIndexInternal>("LoadSceneAsyncNameIndexInternal")
+        .Static<&UnloadSceneNameIndexInternal>("UnloadSceneNameIndexInternal")
+        .Static<&::MoveGameObjectToScene>("INTERNAL_CALL_MoveGameObjectToScene");
     Scene::Register();
 }
 } // namespace OrvaneEngine

@@ -1,8 +1,8 @@
 #include "scripting-api/Screen.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/Cursor.h"
-#include "scripting-api/InternalCalls.h"
 #include "scripting-api/OrvaneString.h"
 
 namespace OrvaneEngine
@@ -208,36 +208,32 @@ void Cursor::INTERNAL_CALL_SetCursor(Texture2D* texture, const Vector2* hotspot,
 
 void Screen::Register()
 {
-    const InternalCallEntry entries[] = {
-        {"get_width", InternalCallAddress(&get_width)},
-        {"get_height", InternalCallAddress(&get_height)},
-        {"get_dpi", InternalCallAddress(&get_dpi)},
-        {"get_currentResolution", InternalCallAddress(&get_currentResolution)},
-        {"get_resolutions", InternalCallAddress(&get_resolutions)},
-        {"SetResolution", InternalCallAddress(&SetResolution)},
-        {"get_fullScreen", InternalCallAddress(&get_fullScreen)},
-        {"set_fullScreen", InternalCallAddress(&set_fullScreen)},
-        {"get_orientation", InternalCallAddress(&get_orientation)},
-        {"set_orientation", InternalCallAddress(&set_orientation)},
-        {"get_autorotateToPortrait", InternalCallAddress(&get_autorotateToPortrait)},
-        {"set_autorotateToPortrait", InternalCallAddress(&set_autorotateToPortrait)},
-        {"get_autorotateToPortraitUpsideDown", InternalCallAddress(&get_autorotateToPortraitUpsideDown)},
-        {"set_autorotateToPortraitUpsideDown", InternalCallAddress(&set_autorotateToPortraitUpsideDown)},
-        {"get_autorotateToLandscapeLeft", InternalCallAddress(&get_autorotateToLandscapeLeft)},
-        {"set_autorotateToLandscapeLeft", InternalCallAddress(&set_autorotateToLandscapeLeft)},
-        {"get_autorotateToLandscapeRight", InternalCallAddress(&get_autorotateToLandscapeRight)},
-        {"set_autorotateToLandscapeRight", InternalCallAddress(&set_autorotateToLandscapeRight)},
-        {"get_sleepTimeout", InternalCallAddress(&get_sleepTimeout)},
-        {"set_sleepTimeout", InternalCallAddress(&set_sleepTimeout)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Screen", entries);
-    const InternalCallEntry cursor[] = {
-        {"get_visible", InternalCallAddress(&Cursor::get_visible)},
-        {"set_visible", InternalCallAddress(&Cursor::set_visible)},
-        {"get_lockState", InternalCallAddress(&Cursor::get_lockState)},
-        {"set_lockState", InternalCallAddress(&Cursor::set_lockState)},
-        {"INTERNAL_CALL_SetCursor", InternalCallAddress(&Cursor::INTERNAL_CALL_SetCursor)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Cursor", cursor);
+    InternalCallBinder<void>("OrvaneEngine.Screen")
+        .Static<&get_width>("get_width")
+        .Static<&get_height>("get_height")
+        .Static<&get_dpi>("get_dpi")
+        .Static<&get_currentResolution>("get_currentResolution")
+        .Static<&get_resolutions>("get_resolutions")
+        .Static<&SetResolution>("SetResolution")
+        .Static<&get_fullScreen>("get_fullScreen")
+        .Static<&set_fullScreen>("set_fullScreen")
+        .Static<&get_orientation>("get_orientation")
+        .Static<&set_orientation>("set_orientation")
+        .Static<&get_autorotateToPortrait>("get_autorotateToPortrait")
+        .Static<&set_autorotateToPortrait>("set_autorotateToPortrait")
+        .Static<&get_autorotateToPortraitUpsideDown>("get_autorotateToPortraitUpsideDown")
+        .Static<&set_autorotateToPortraitUpsideDown>("set_autorotateToPortraitUpsideDown")
+        .Static<&get_autorotateToLandscapeLeft>("get_autorotateToLandscapeLeft")
+        .Static<&set_autorotateToLandscapeLeft>("set_autorotateToLandscapeLeft")
+        .Static<&get_autorotateToLandscapeRight>("get_autorotateToLandscapeRight")
+        .Static<&set_autorotateToLandscapeRight>("set_autorotateToLandscapeRight")
+        .Static<&get_sleepTimeout>("get_sleepTimeout")
+        .Static<&set_sleepTimeout>("set_sleepTimeout");
+    InternalCallBinder<void>("OrvaneEngine.Cursor")
+        .Static<&Cursor::get_visible>("get_visible")
+        .Static<&Cursor::set_visible>("set_visible")
+        .Static<&Cursor::get_lockState>("get_lockState")
+        .Static<&Cursor::set_lockState>("set_lockState")
+        .Static<&Cursor::INTERNAL_CALL_SetCursor>("INTERNAL_CALL_SetCursor");
 }
 } // namespace OrvaneEngine

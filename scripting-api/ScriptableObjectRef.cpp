@@ -1,11 +1,11 @@
 #include "scripting-api/ScriptableObjectRef.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingObjectServices.h"
-#include "scripting-api/InternalCalls.h"
 
 namespace
 {
@@ -66,12 +66,10 @@ MonoObject* ScriptableObjectRef::TypeObjectOf(const std::type_info& type)
 
 void ScriptableObjectRef::Register()
 {
-    static const InternalCallEntry kCalls[] = {
-        {"Internal_CreateScriptableObject", InternalCallAddress(&ScriptableObject_Internal_CreateScriptableObject)},
-        {"CreateInstance", InternalCallAddress(&ScriptableObject_CreateInstance)},
-        {"CreateInstanceFromType", InternalCallAddress(&ScriptableObject_CreateInstanceFromType)},
-        {"INTERNAL_CALL_SetDirty", InternalCallAddress(&ScriptableObject_INTERNAL_CALL_SetDirty)},
-    };
-    RegisterInternalCalls("OrvaneEngine.ScriptableObject", kCalls);
+    InternalCallBinder<OrvaneEngine::Object*>("OrvaneEngine.ScriptableObject")
+        .Static<&ScriptableObject_Internal_CreateScriptableObject>("Internal_CreateScriptableObject")
+        .Static<&ScriptableObject_CreateInstance>("CreateInstance")
+        .Static<&ScriptableObject_CreateInstanceFromType>("CreateInstanceFromType")
+        .Instance<&ScriptableObject_INTERNAL_CALL_SetDirty>("INTERNAL_CALL_SetDirty");
 }
 } // namespace OrvaneEngine

@@ -37,6 +37,7 @@
 #include "scripting-api/OrvaneAdsManager.h"
 #include "scripting-api/OrvaneAnalyticsManager.h"
 #include "scripting-api/OrvaneConnectSettings.h"
+#include "scripting-api/OrvaneEventQueueSystem.h"
 #include "scripting-api/OrvaneLogWriter.h"
 #include "scripting-api/OrvaneWebRequest.h"
 #include "scripting-api/PlayerPrefs.h"
@@ -141,6 +142,7 @@ void RegisterScriptingApiClasses()
     OrvaneEngine::OrvaneLogWriter::Register();
     OrvaneEngine::ClassLibraryInitializer::Register();
     OrvaneEngine::Debug::Register();
+    OrvaneEngine::OrvaneEventQueueSystem::Register();
     OrvaneEngine::Mathf::Register();
     OrvaneEngine::Vector3::Register();
     OrvaneEngine::Random::Register();

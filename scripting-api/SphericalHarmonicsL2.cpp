@@ -1,6 +1,6 @@
 #include "scripting-api/SphericalHarmonicsL2.h"
 
-#include "scripting-api/InternalCalls.h"
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "scripting-api/NativeLayout.h"
 #include "scripting-api/ScriptFloat.h"
 
@@ -91,12 +91,10 @@ void SphericalHarmonicsL2::INTERNAL_CALL_AddDirectionalLightInternal(const Vecto
 
 void SphericalHarmonicsL2::Register()
 {
-    const InternalCallEntry entries[] = {
-        {"INTERNAL_CALL_ClearInternal", InternalCallAddress(&INTERNAL_CALL_ClearInternal)},
-        {"INTERNAL_CALL_AddAmbientLightInternal", InternalCallAddress(&INTERNAL_CALL_AddAmbientLightInternal)},
-        {"INTERNAL_CALL_AddDirectionalLightInternal", InternalCallAddress(&INTERNAL_CALL_AddDirectionalLightInternal)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Rendering.SphericalHarmonicsL2", entries);
+    InternalCallBinder<void>("OrvaneEngine.Rendering.SphericalHarmonicsL2")
+        .Static<&INTERNAL_CALL_ClearInternal>("INTERNAL_CALL_ClearInternal")
+        .Static<&INTERNAL_CALL_AddAmbientLightInternal>("INTERNAL_CALL_AddAmbientLightInternal")
+        .Static<&INTERNAL_CALL_AddDirectionalLightInternal>("INTERNAL_CALL_AddDirectionalLightInternal");
 }
 } // namespace Rendering
 } // namespace OrvaneEngine

@@ -1,7 +1,7 @@
 #include "scripting-api/Time.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/Input/TimeManager.h"
-#include "scripting-api/InternalCalls.h"
 
 namespace OrvaneEngine
 {
@@ -97,26 +97,24 @@ void Time::set_captureFramerate(int value)
 
 void Time::Register()
 {
-    const InternalCallEntry entries[] = {
-        {"get_time", InternalCallAddress(&get_time)},
-        {"get_timeSinceLevelLoad", InternalCallAddress(&get_timeSinceLevelLoad)},
-        {"get_deltaTime", InternalCallAddress(&get_deltaTime)},
-        {"get_smoothDeltaTime", InternalCallAddress(&get_smoothDeltaTime)},
-        {"get_fixedTime", InternalCallAddress(&get_fixedTime)},
-        {"get_unscaledTime", InternalCallAddress(&get_unscaledTime)},
-        {"get_unscaledDeltaTime", InternalCallAddress(&get_unscaledDeltaTime)},
-        {"get_realtimeSinceStartup", InternalCallAddress(&get_realtimeSinceStartup)},
-        {"get_frameCount", InternalCallAddress(&get_frameCount)},
-        {"get_renderedFrameCount", InternalCallAddress(&get_renderedFrameCount)},
-        {"get_fixedDeltaTime", InternalCallAddress(&get_fixedDeltaTime)},
-        {"set_fixedDeltaTime", InternalCallAddress(&set_fixedDeltaTime)},
-        {"get_maximumDeltaTime", InternalCallAddress(&get_maximumDeltaTime)},
-        {"set_maximumDeltaTime", InternalCallAddress(&set_maximumDeltaTime)},
-        {"get_timeScale", InternalCallAddress(&get_timeScale)},
-        {"set_timeScale", InternalCallAddress(&set_timeScale)},
-        {"get_captureFramerate", InternalCallAddress(&get_captureFramerate)},
-        {"set_captureFramerate", InternalCallAddress(&set_captureFramerate)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Time", entries);
+    InternalCallBinder<void>("OrvaneEngine.Time")
+        .Static<&get_time>("get_time")
+        .Static<&get_timeSinceLevelLoad>("get_timeSinceLevelLoad")
+        .Static<&get_deltaTime>("get_deltaTime")
+        .Static<&get_smoothDeltaTime>("get_smoothDeltaTime")
+        .Static<&get_fixedTime>("get_fixedTime")
+        .Static<&get_unscaledTime>("get_unscaledTime")
+        .Static<&get_unscaledDeltaTime>("get_unscaledDeltaTime")
+        .Static<&get_realtimeSinceStartup>("get_realtimeSinceStartup")
+        .Static<&get_frameCount>("get_frameCount")
+        .Static<&get_renderedFrameCount>("get_renderedFrameCount")
+        .Static<&get_fixedDeltaTime>("get_fixedDeltaTime")
+        .Static<&set_fixedDeltaTime>("set_fixedDeltaTime")
+        .Static<&get_maximumDeltaTime>("get_maximumDeltaTime")
+        .Static<&set_maximumDeltaTime>("set_maximumDeltaTime")
+        .Static<&get_timeScale>("get_timeScale")
+        .Static<&set_timeScale>("set_timeScale")
+        .Static<&get_captureFramerate>("get_captureFramerate")
+        .Static<&set_captureFramerate>("set_captureFramerate");
 }
 } // namespace OrvaneEngine

@@ -1,5 +1,6 @@
 #include "scripting-api/UnhandledExceptionHandler.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
@@ -7,7 +8,6 @@
 #include "PlatformDependent/iPhonePlayer/CrashReporter/CrashReporter.h"
 #include "Runtime/Threads/Thread.h"
 #include "scripting-api/Debug.h"
-#include "scripting-api/InternalCalls.h"
 
 #include <cstdio>
 
@@ -96,9 +96,7 @@ void UnhandledExceptionHandler::Register()
         ManagedClassBuilder::FindOrDeclare(image, "OrvaneEngine", "UnhandledExceptionHandler");
     handler.Parent(mono_orvane_defaults().objectClass).Sealed();
     handler.Method<&RegisterUECatcher>("RegisterUECatcher", METHOD_ATTRIBUTE_PRIVATE | METHOD_ATTRIBUTE_STATIC);
-    const InternalCallEntry entries[] = {
-        {"NativeUnhandledExceptionHandler", InternalCallAddress(&NativeUnhandledExceptionHandler)},
-    };
-    RegisterInternalCalls("OrvaneEngine.UnhandledExceptionHandler", entries);
+    InternalCallBinder<void>("OrvaneEngine.UnhandledExceptionHandler")
+        .Static<&NativeUnhandledExceptionHandler>("NativeUnhandledExceptionHandler");
 }
 } // namespace OrvaneEngine

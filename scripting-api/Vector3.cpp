@@ -1,6 +1,6 @@
 #include "scripting-api/Vector3.h"
 
-#include "scripting-api/InternalCalls.h"
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "scripting-api/NativeLayout.h"
 #include "scripting-api/ScriptFloat.h"
 #include "scripting-api/Time.h"
@@ -191,13 +191,11 @@ void Vector3::INTERNAL_CALL_Internal_OrthoNormalize3(Vector3& normal, Vector3& t
 
 void Vector3::Register()
 {
-    const InternalCallEntry entries[] = {
-        {"INTERNAL_CALL_Slerp", InternalCallAddress(&INTERNAL_CALL_Slerp)},
-        {"INTERNAL_CALL_SlerpUnclamped", InternalCallAddress(&INTERNAL_CALL_SlerpUnclamped)},
-        {"INTERNAL_CALL_RotateTowards", InternalCallAddress(&INTERNAL_CALL_RotateTowards)},
-        {"INTERNAL_CALL_Internal_OrthoNormalize2", InternalCallAddress(&INTERNAL_CALL_Internal_OrthoNormalize2)},
-        {"INTERNAL_CALL_Internal_OrthoNormalize3", InternalCallAddress(&INTERNAL_CALL_Internal_OrthoNormalize3)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Vector3", entries);
+    InternalCallBinder<void>("OrvaneEngine.Vector3")
+        .Static<&INTERNAL_CALL_Slerp>("INTERNAL_CALL_Slerp")
+        .Static<&INTERNAL_CALL_SlerpUnclamped>("INTERNAL_CALL_SlerpUnclamped")
+        .Static<&INTERNAL_CALL_RotateTowards>("INTERNAL_CALL_RotateTowards")
+        .Static<&INTERNAL_CALL_Internal_OrthoNormalize2>("INTERNAL_CALL_Internal_OrthoNormalize2")
+        .Static<&INTERNAL_CALL_Internal_OrthoNormalize3>("INTERNAL_CALL_Internal_OrthoNormalize3");
 }
 } // namespace OrvaneEngine

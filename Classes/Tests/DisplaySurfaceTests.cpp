@@ -10,6 +10,8 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Misc/Plugins.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -309,6 +311,32 @@ TEST_F(DisplayPixelsTest, WithoutDepthTheEngineDepthIsAPlaceholderOfTheTargetSiz
     EXPECT_EQ(s->engineDepthBuffer->width, 120);
     Frames(1);
     EXPECT_EQ(WrongPixels(), 0);
+}
+
+std::vector<int>& DeviceEvents()
+{
+    static std::vector<int> s_Events;
+    return s_Events;
+}
+
+void RecordDeviceEvent(int eventType)
+{
+    DeviceEvents().push_back(eventType);
+}
+
+// Plug-ins and the engine's listeners hear the device come up, with its renderer, and go away.
+TEST_F(DisplayPixelsTest, TheDeviceTellsItsListenersWhenItStartsAndEnds)
+{
+    DeviceEvents().clear();
+    GlobalCallbacks::Get().gfxDeviceEvent.Register(&RecordDeviceEvent);
+    LaunchAndStart();
+    EXPECT_EQ(DeviceEvents(), std::vector<int>{kGfxDeviceEventInitialize});
+    EXPECT_EQ(s_OrvaneGraphicsRenderer, static_cast<int>(kGfxRendererOpenGLES3x));
+    SetGfxDevice(nullptr);
+    SetRealGfxDevice(nullptr);
+    device.reset();
+    EXPECT_EQ(DeviceEvents(), (std::vector<int>{kGfxDeviceEventInitialize, kGfxDeviceEventShutdown}));
+    GlobalCallbacks::Get().gfxDeviceEvent.Unregister(&RecordDeviceEvent);
 }
 
 TEST_F(DisplayPixelsTest, TheScreenshotIsAPNGOfTheSystemSize)

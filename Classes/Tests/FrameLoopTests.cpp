@@ -1,8 +1,12 @@
 #include "Classes/Tests/ShellFixture.h"
 
+#include "Classes/Orvane/DeviceSettings.h"
 #include "Classes/Orvane/DisplayManager.h"
+#include "Platform/Application/RunLoop.h"
 #include "Platform/DisplayLink/DisplayLink.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+
+#include <unistd.h>
 
 using namespace ShellTesting;
 
@@ -26,6 +30,31 @@ protected:
         s_Probed.clear();
         s_FailingApi = 0;
         SetRenderingProbeForTests(&RecordingProbe);
+    }
+
+    // Starts paced for `rate`, makes one byte of input pending and renders one frame: how many
+    // times the input source was read by then.
+    int InputTakenByOneFrame(int rate)
+    {
+        engine.targetFrameRate = rate;
+        LaunchAndStart();
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return -1;
+        int taken = 0;
+        RunLoop::Main().AddReadSource(fds[0],
+                                      [&](int fd)
+                                      {
+                                          char c = 0;
+                                          if (::read(fd, &c, 1) == 1)
+                                              ++taken;
+                                      });
+        const bool written = ::write(fds[1], "t", 1) == 1;
+        OrvaneRepaint();
+        RunLoop::Main().RemoveReadSource(fds[0]);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return written ? taken : -1;
     }
 };
 } // namespace
@@ -179,6 +208,19 @@ TEST_F(FrameLoopTest, FirstFrameSkipsPresentingAndInactiveFramesPresentNothing)
     EXPECT_EQ(main->PresentCount(), 3);
     OrvaneRepaint(); // rendered while inactive: never presented, never counted
     EXPECT_EQ(controller->RenderedFrames(), 3);
+}
+
+// Paced every refresh, a frame takes the input pending at its end; paced slower, it leaves it
+// to the run loop's own turn.
+TEST_F(FrameLoopTest, AFramePacedEveryRefreshTakesPendingInputAtItsEnd)
+{
+    // A single core leaves input to the run loop as well: the frame would only wait on it.
+    EXPECT_EQ(InputTakenByOneFrame(60), OrvaneDeviceCPUCount() > 1 ? 1 : 0);
+}
+
+TEST_F(FrameLoopTest, AFramePacedSlowerLeavesPendingInputToTheRunLoop)
+{
+    EXPECT_EQ(InputTakenByOneFrame(30), 0);
 }
 
 TEST_F(FrameLoopTest, FramesLimitTerminatesAfterThatManyFrames)

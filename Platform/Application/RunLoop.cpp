@@ -187,8 +187,14 @@ bool RunLoop::RunOnce(double maxWaitSeconds)
         task();
     }
 
-    // Readable sources, by descriptor (a callback may remove its own source).
-    for (size_t i = 1; i < fds.size(); ++i)
+    RunReadableSources(fds, 1);
+    return !IsStopped();
+}
+
+void RunLoop::RunReadableSources(const std::vector<pollfd>& fds, size_t first)
+{
+    // By descriptor: a callback may remove its own source.
+    for (size_t i = first; i < fds.size(); ++i)
     {
         if ((fds[i].revents & (POLLIN | POLLHUP)) == 0)
             continue;
@@ -198,7 +204,18 @@ bool RunLoop::RunOnce(double maxWaitSeconds)
         std::function<void(int)> callback = it->callback;
         callback(fds[i].fd);
     }
-    return !IsStopped();
+}
+
+void RunLoop::AcceptInput()
+{
+    if (IsStopped() || m_Sources.empty())
+        return;
+    std::vector<pollfd> fds;
+    for (const Source& source : m_Sources)
+        fds.push_back(pollfd{source.fd, POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), 0) <= 0)
+        return;
+    RunReadableSources(fds, 0);
 }
 
 void RunLoop::Run()

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+struct pollfd;
+
 class RunLoop
 {
 public:
@@ -40,6 +42,9 @@ public:
     // One turn, waiting at most `maxWaitSeconds` (0: only what is due now). False once
     // stopped.
     bool RunOnce(double maxWaitSeconds);
+    // Runs the callbacks of the sources readable now, without waiting and without posted work
+    // or timers: what is pending as input is taken inside the current frame.
+    void AcceptInput();
     // Turns until Stop.
     void Run();
     // Thread-safe; the turn in progress finishes.
@@ -65,6 +70,7 @@ private:
         std::function<void(int)> callback;
     };
     void Wake();
+    void RunReadableSources(const std::vector<pollfd>& fds, size_t first);
 
     mutable std::mutex m_Mutex;
     std::deque<Task> m_Posted;

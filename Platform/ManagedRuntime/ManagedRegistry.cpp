@@ -25,7 +25,14 @@ struct ManagedRegistryState
     MonoObject* boxedTrue = nullptr;
 
     std::mutex internalCallMutex;
-    std::unordered_map<std::string, const void*> internalCalls;
+    struct InternalCall
+    {
+        const void* function = nullptr;
+        // The mangled type of the bound function when registered through the typed binder;
+        // null for an untyped registration.
+        const char* signature = nullptr;
+    };
+    std::unordered_map<std::string, InternalCall> internalCalls;
 };
 
 // Moves on whenever the map from C++ types loses entries, so per-thread caches of it drop theirs.
@@ -129,11 +136,41 @@ void mono_orvane_raise_invalid_target(MonoMethod* method, MonoObject* self)
 
 void mono_add_internal_call(const char* name, const void* function)
 {
+    mono_orvane_add_typed_internal_call(name, function, nullptr);
+}
+
+void mono_orvane_add_typed_internal_call(const char* name, const void* function, const char* signature)
+{
     if (name == nullptr)
         return;
     ManagedRegistryState& state = ManagedRegistry();
     std::lock_guard<std::mutex> lock(state.internalCallMutex);
-    state.internalCalls[name] = function;
+    state.internalCalls[name] = {function, signature};
+}
+
+const char* mono_orvane_internal_call_signature(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    ManagedRegistryState& state = ManagedRegistry();
+    std::lock_guard<std::mutex> lock(state.internalCallMutex);
+    auto found = state.internalCalls.find(name);
+    return found != state.internalCalls.end() ? found->second.signature : nullptr;
+}
+
+void mono_orvane_for_each_internal_call(void (*visit)(const char* name, const char* signature, void* userData),
+                                        void* userData)
+{
+    ManagedRegistryState& state = ManagedRegistry();
+    std::vector<std::pair<std::string, const char*>> calls;
+    {
+        std::lock_guard<std::mutex> lock(state.internalCallMutex);
+        for (const auto& [name, call] : state.internalCalls)
+            calls.emplace_back(name, call.signature);
+    }
+    // Visited outside the lock: a visitor may look names up.
+    for (const auto& [name, signature] : calls)
+        visit(name.c_str(), signature, userData);
 }
 
 const void* mono_orvane_lookup_internal_call(const char* name)
@@ -143,7 +180,7 @@ const void* mono_orvane_lookup_internal_call(const char* name)
     ManagedRegistryState& state = ManagedRegistry();
     std::lock_guard<std::mutex> lock(state.internalCallMutex);
     auto found = state.internalCalls.find(name);
-    return found != state.internalCalls.end() ? found->second : nullptr;
+    return found != state.internalCalls.end() ? found->second.function : nullptr;
 }
 
 void ManagedRuntimeInternal::ForEachImage(void (*visit)(MonoImage* image, void* userData), void* userData)

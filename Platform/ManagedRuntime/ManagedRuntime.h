@@ -163,6 +163,14 @@ MonoThread* mono_thread_attach(MonoDomain* domain);
 void mono_thread_detach(MonoThread* thread);
 void mono_add_internal_call(const char* name, const void* function);
 const void* mono_orvane_lookup_internal_call(const char* name);
+// Registered by InternalCallBinder (InternalCallBinding.h): `signature` is the bound function's
+// mangled type, kept so a test can check a member is bound with the signature it expects.
+void mono_orvane_add_typed_internal_call(const char* name, const void* function, const char* signature);
+// Null when the name is unknown or was registered untyped.
+const char* mono_orvane_internal_call_signature(const char* name);
+// Every registered internal call, in no particular order, with its signature (null: untyped).
+void mono_orvane_for_each_internal_call(void (*visit)(const char* name, const char* signature, void* userData),
+                                        void* userData);
 
 // ---- Exceptions ----
 

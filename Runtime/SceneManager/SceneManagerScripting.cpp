@@ -99,12 +99,12 @@ void MergeScenes(int sourceHandle, int destinationHandle)
     OrvaneScene* destination = manager.GetScene(destinationHandle);
     if (destination == nullptr)
         Scripting::RaiseArgumentException("DestinationScene is invalid");
-    if (!destination->IsLoaded())
+    if (destination->GetLoadingState() == OrvaneScene::kNotLoaded)
         Scripting::RaiseArgumentException("Destination scene is not loaded");
     OrvaneScene* source = manager.GetScene(sourceHandle);
     if (source == nullptr)
         Scripting::RaiseArgumentException("Source scene is invalid");
-    if (!source->IsLoaded())
+    if (source->GetLoadingState() == OrvaneScene::kNotLoaded)
         Scripting::RaiseArgumentException("Source scene is not loaded");
     if (source == destination)
         return;
@@ -116,7 +116,7 @@ void MoveGameObjectToScene(Orvane::GameObject& gameObject, int sceneHandle)
     OrvaneScene* scene = GetSceneManager().GetScene(sceneHandle);
     if (scene == nullptr)
         Scripting::RaiseArgumentException("Destination scene is not valid");
-    if (!scene->IsLoaded())
+    if (scene->GetLoadingState() == OrvaneScene::kNotLoaded)
         Scripting::RaiseArgumentException("Destination scene is not loaded");
     Transform* transform = gameObject.QueryComponentTransform();
     if (transform == nullptr || transform->GetParent() != nullptr)

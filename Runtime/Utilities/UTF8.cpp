@@ -1,5 +1,11 @@
 #include "Runtime/Utilities/UTF8.h"
 
+#include <algorithm>
+#include <clocale>
+#include <cwctype>
+#include <iterator>
+#include <locale.h>
+
 namespace
 {
 int TrailingBytesForUTF8(UTF8 first)
@@ -155,4 +161,92 @@ bool ConvertUTF8toUTF16(const char* text, size_t length, UTF16* out, int& outLen
     }
     outLength = static_cast<int>(target - out);
     return true;
+}
+
+char32_t DecodeUTF8(const char*& cursor, const char* end)
+{
+    const auto* source = reinterpret_cast<const UTF8*>(cursor);
+    const int trailing = TrailingBytesForUTF8(*source);
+    if (trailing > 3 || trailing >= end - cursor || !isLegalUTF8(source, trailing + 1))
+    {
+        ++cursor;
+        return kReplacementCharacter;
+    }
+    uint32_t ch = 0;
+    for (int i = 0; i <= trailing; ++i)
+        ch = (ch << 6) + source[i];
+    cursor += trailing + 1;
+    return static_cast<char32_t>(ch - kOffsetsFromUTF8[trailing]);
+}
+
+std::u16string UTF8ToUTF16Units(std::string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    const char* cursor = text.data();
+    const char* end = cursor + text.size();
+    while (cursor < end)
+    {
+        const char32_t code = DecodeUTF8(cursor, end);
+        if (code > 0xFFFF)
+        {
+            out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        }
+        else
+            out += static_cast<char16_t>(code);
+    }
+    return out;
+}
+
+namespace
+{
+// The Unicode classification of glibc's C.UTF-8 locale, opened once; the process locale
+// (often plain C) is left alone. Null when the host lacks it: ASCII classes only then.
+locale_t UnicodeLocale()
+{
+    static const locale_t s_Locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return s_Locale;
+}
+
+bool IsSurrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDFFF;
+}
+
+// First units of the runs of ten decimal digits in the basic plane; the locale's digit class
+// holds only the ASCII ones.
+constexpr char16_t kDecimalDigitRuns[] = {
+    0x0030, 0x0660, 0x06F0, 0x07C0, 0x0966, 0x09E6, 0x0A66, 0x0AE6, 0x0B66, 0x0BE6, 0x0C66, 0x0CE6, 0x0D66,
+    0x0DE6, 0x0E50, 0x0ED0, 0x0F20, 0x1040, 0x1090, 0x17E0, 0x1810, 0x1946, 0x19D0, 0x1A80, 0x1A90, 0x1B50,
+    0x1BB0, 0x1C40, 0x1C50, 0xA620, 0xA8D0, 0xA900, 0xA9D0, 0xA9F0, 0xAA50, 0xABF0, 0xFF10,
+};
+} // namespace
+
+bool IsUnicodeDecimalDigit(char16_t unit)
+{
+    const char16_t* run = std::upper_bound(std::begin(kDecimalDigitRuns), std::end(kDecimalDigitRuns), unit);
+    return run != std::begin(kDecimalDigitRuns) && unit - *(run - 1) < 10;
+}
+
+bool IsUnicodeLetter(char16_t unit)
+{
+    if (unit < 0x80)
+        return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z');
+    if (IsSurrogate(unit) || IsUnicodeDecimalDigit(unit))
+        return false;
+    const locale_t locale = UnicodeLocale();
+    return locale != static_cast<locale_t>(0) && iswalpha_l(static_cast<wint_t>(unit), locale) != 0;
+}
+
+char16_t UnicodeToLower(char16_t unit)
+{
+    if (unit < 0x80)
+        return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
+    const locale_t locale = UnicodeLocale();
+    if (IsSurrogate(unit) || locale == static_cast<locale_t>(0))
+        return unit;
+    const wint_t lower = towlower_l(static_cast<wint_t>(unit), locale);
+    // A lower case beyond the basic plane does not fit one unit: the unit stays.
+    return lower <= 0xFFFF ? static_cast<char16_t>(lower) : unit;
 }

@@ -3,6 +3,8 @@
 // surrogate pairs are produced), matching what the text renderer can draw.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 using UTF16 = uint16_t;
 using UTF8 = uint8_t;
@@ -35,3 +37,18 @@ bool ConvertUTF8toUTF16(const char* text, size_t length, UTF16* out, int& outLen
 
 // Well-formedness of one sequence of length bytes (1 to 4).
 bool isLegalUTF8(const UTF8* source, int length);
+
+// The code point at `cursor`, which moves past it. A byte that starts no well-formed sequence
+// (cut off, overlong, a surrogate, above U+10FFFF) gives U+FFFD and moves one byte.
+char32_t DecodeUTF8(const char*& cursor, const char* end);
+
+// The text as UTF-16 code units, with surrogate pairs above U+FFFF and U+FFFD for each byte
+// that starts no well-formed sequence.
+std::u16string UTF8ToUTF16Units(std::string_view text);
+
+// Unicode character classes of one UTF-16 code unit, as the platform's text classes have them
+// (letters: the letter categories; digits: decimal digits of every script), independent of
+// the process locale. A surrogate unit is neither.
+bool IsUnicodeLetter(char16_t unit);
+bool IsUnicodeDecimalDigit(char16_t unit);
+char16_t UnicodeToLower(char16_t unit);

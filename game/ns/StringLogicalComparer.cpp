@@ -1,52 +1,24 @@
 #include "game/ns/StringLogicalComparer.h"
 
-#include <cwctype>
+#include "Runtime/Utilities/UTF8.h"
 
 namespace ns
 {
 namespace
 {
-// Code points of a UTF-8 text; a byte that starts no valid sequence stands for itself.
-std::u32string CodePoints(const std::string& text)
+bool IsDigit(char16_t c)
 {
-    std::u32string out;
-    for (size_t i = 0; i < text.size();)
-    {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-        bool valid = length > 0 && i + length <= text.size();
-        char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        for (int k = 1; valid && k < length; ++k)
-        {
-            const unsigned char next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3F);
-        }
-        out += valid ? code : static_cast<char32_t>(lead);
-        i += valid ? static_cast<size_t>(length) : 1;
-    }
-    return out;
+    return IsUnicodeDecimalDigit(c);
 }
 
-bool IsDigit(char32_t c)
+bool IsLetter(char16_t c)
 {
-    return c >= U'0' && c <= U'9';
+    return IsUnicodeLetter(c);
 }
 
-// ASCII letters by their class; beyond ASCII, letters are what the wide classification says
-// (every code point of a script without case counts).
-bool IsLetter(char32_t c)
+char16_t Lower(char16_t c)
 {
-    if (c < 0x80)
-        return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
-    return std::iswalpha(static_cast<wint_t>(c)) != 0 || c >= 0x3400;
-}
-
-char32_t Lower(char32_t c)
-{
-    if (c >= U'A' && c <= U'Z')
-        return c + (U'a' - U'A');
-    return static_cast<char32_t>(std::towlower(static_cast<wint_t>(c)));
+    return UnicodeToLower(c);
 }
 
 int Sign(long value)
@@ -55,7 +27,7 @@ int Sign(long value)
 }
 } // namespace
 
-void StringLogicalComparer::ScanNumEnd(std::u32string_view s, size_t start, size_t& end, size_t& significantStart)
+void StringLogicalComparer::ScanNumEnd(std::u16string_view s, size_t start, size_t& end, size_t& significantStart)
 {
     end = start;
     while (end < s.size() && IsDigit(s[end]))
@@ -65,7 +37,7 @@ void StringLogicalComparer::ScanNumEnd(std::u32string_view s, size_t start, size
         ++significantStart;
 }
 
-int StringLogicalComparer::CompareNum(std::u32string_view s1, size_t& i1, std::u32string_view s2, size_t& i2)
+int StringLogicalComparer::CompareNum(std::u16string_view s1, size_t& i1, std::u16string_view s2, size_t& i2)
 {
     size_t end1 = 0, significant1 = 0, end2 = 0, significant2 = 0;
     ScanNumEnd(s1, i1, end1, significant1);
@@ -94,7 +66,8 @@ int StringLogicalComparer::Compare(const std::string* text1, const std::string* 
         return text1 == text2 ? 0 : text1 == nullptr ? -1 : 1;
     if (text1->empty() || text2->empty())
         return text1->empty() == text2->empty() ? 0 : text1->empty() ? -1 : 1;
-    const std::u32string s1 = CodePoints(*text1), s2 = CodePoints(*text2);
+    // Walked by UTF-16 unit, the order and classes the comparison is defined in.
+    const std::u16string s1 = UTF8ToUTF16Units(*text1), s2 = UTF8ToUTF16Units(*text2);
     const bool word1 = IsLetter(s1[0]) || IsDigit(s1[0]);
     const bool word2 = IsLetter(s2[0]) || IsDigit(s2[0]);
     if (word1 != word2)
@@ -102,7 +75,7 @@ int StringLogicalComparer::Compare(const std::string* text1, const std::string* 
     size_t i1 = 0, i2 = 0;
     for (;;)
     {
-        const char32_t c1 = s1[i1], c2 = s2[i2];
+        const char16_t c1 = s1[i1], c2 = s2[i2];
         const bool digit1 = IsDigit(c1), digit2 = IsDigit(c2);
         if (digit1 && digit2)
         {

@@ -16,9 +16,9 @@ public:
     static int Compare(const std::string* s1, const std::string* s2);
     static int Compare(const std::string& s1, const std::string& s2) { return Compare(&s1, &s2); }
     // The digit runs starting at i1 and i2; both positions end on their run's last digit.
-    static int CompareNum(std::u32string_view s1, size_t& i1, std::u32string_view s2, size_t& i2);
+    static int CompareNum(std::u16string_view s1, size_t& i1, std::u16string_view s2, size_t& i2);
     // Where the run starting at start ends, and where its significant digits begin.
-    static void ScanNumEnd(std::u32string_view s, size_t start, size_t& end, size_t& significantStart);
+    static void ScanNumEnd(std::u16string_view s, size_t start, size_t& end, size_t& significantStart);
 };
 
 // The comparer of objects: two texts in natural order, anything else −1.

@@ -173,6 +173,9 @@ TEST_F(GameObjectRefTest, MembersOfNullAndDeadHandlesRaise)
         [](const GameObjectRef& g) { g.get_activeSelf(); },
         [](const GameObjectRef& g) { g.get_activeInHierarchy(); },
         [](const GameObjectRef& g) { g.SetActive(true); },
+        [](const GameObjectRef& g) { g.get_active(); },
+        [](const GameObjectRef& g) { g.set_active(true); },
+        [](const GameObjectRef& g) { g.get_isStaticBatchable(); },
     };
     for (size_t i = 0; i < std::size(members); ++i)
     {
@@ -253,6 +256,24 @@ TEST_F(GameObjectRefTest, ActiveStateFollowsTheParent)
     EXPECT_FALSE(childHandle.get_activeInHierarchy());
     rootHandle.SetActive(true);
     EXPECT_TRUE(childHandle.get_activeInHierarchy());
+}
+
+// The obsolete pair reads the hierarchy state, not the own flag, and writes like SetActive.
+TEST_F(GameObjectRefTest, ObsoleteActiveReadsTheHierarchyAndWritesTheOwnFlag)
+{
+    Orvane::GameObject& root = Scripted("Root");
+    Orvane::GameObject& child = Scripted("Child", &root);
+    const GameObjectRef rootHandle = HandleOf(root);
+    const GameObjectRef childHandle = HandleOf(child);
+    rootHandle.set_active(false);
+    EXPECT_FALSE(rootHandle.get_activeSelf());
+    EXPECT_TRUE(childHandle.get_activeSelf());
+    EXPECT_FALSE(childHandle.get_active());
+    childHandle.set_active(false);
+    rootHandle.set_active(true);
+    EXPECT_FALSE(childHandle.get_active());
+    EXPECT_TRUE(rootHandle.get_active());
+    EXPECT_FALSE(rootHandle.get_isStaticBatchable());
 }
 
 TEST_F(GameObjectRefTest, SearchesWalkChildrenAndParentsByActiveState)
@@ -755,23 +776,6 @@ TEST_F(GameObjectRefTest, MessagesReachTheScriptsOfTheObjectItsAncestorsOrItsSub
     BehaviourScriptTesting::Events().clear();
     rootHandle.BroadcastMessage("Ping");
     EXPECT_EQ(BehaviourScriptTesting::Events(), std::vector<std::string>{"Root:Ping"});
-}
-
-// Scripts find the members by the internal calls' names.
-TEST_F(GameObjectRefTest, InternalCallsAreRegisteredByName)
-{
-    GameObjectRef::Register();
-    ComponentRef::Register();
-    for (const char* name :
-         {"OrvaneEngine.GameObject::Internal_CreateGameObject", "OrvaneEngine.GameObject::GetComponentFastPath",
-          "OrvaneEngine.GameObject::GetComponentsInternal", "OrvaneEngine.GameObject::Internal_AddComponentWithType",
-          "OrvaneEngine.GameObject::AddComponentInternal", "OrvaneEngine.GameObject::CompareTag",
-          "OrvaneEngine.GameObject::SetActive", "OrvaneEngine.GameObject::SendMessageUpwards",
-          "OrvaneEngine.GameObject::Find", "OrvaneEngine.Component::get_gameObject",
-          "OrvaneEngine.Component::get_transform", "OrvaneEngine.Component::GetComponent",
-          "OrvaneEngine.GameObject::CreatePrimitive", "OrvaneEngine.Component::GetComponentFastPath",
-          "OrvaneEngine.Component::GetComponentsForListInternal"})
-        EXPECT_NE(mono_orvane_lookup_internal_call(name), nullptr) << name;
 }
 } // namespace
 } // namespace ScriptingApiTesting

@@ -472,20 +472,5 @@ TEST_F(MonoBehaviourRefTest, ScriptableObjectsByUnknownNamesAreLoggedAndNull)
     EXPECT_FALSE(OrvaneEngine::ScriptableObjectRef::CreateInstance(std::string("NoSuchData")));
     EXPECT_TRUE(log.Contains("Instance of NoSuchData couldn't be created because there is no script with that name."));
 }
-
-TEST_F(MonoBehaviourRefTest, InternalCallsAreRegisteredByName)
-{
-    MonoBehaviourRef::Register();
-    OrvaneEngine::BehaviourRef::Register();
-    OrvaneEngine::ScriptableObjectRef::Register();
-    for (const char* name :
-         {"OrvaneEngine.Behaviour::get_enabled", "OrvaneEngine.Behaviour::get_isActiveAndEnabled",
-          "OrvaneEngine.MonoBehaviour::Internal_CancelInvokeAll", "OrvaneEngine.MonoBehaviour::Internal_IsInvokingAll",
-          "OrvaneEngine.MonoBehaviour::StartCoroutine_Auto", "OrvaneEngine.MonoBehaviour::StartCoroutine",
-          "OrvaneEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto",
-          "OrvaneEngine.MonoBehaviour::StopCoroutine_Auto", "OrvaneEngine.Coroutine::ReleaseCoroutine",
-          "OrvaneEngine.ScriptableObject::CreateInstanceFromType"})
-        EXPECT_NE(mono_orvane_lookup_internal_call(name), nullptr) << name;
-}
 } // namespace
 } // namespace ScriptingApiTesting

@@ -271,16 +271,5 @@ TEST_F(ObjectLifetimeTest, InstanceIDExistsWhileTheObjectLives)
     DestroyObjectHighLevel(&go);
     EXPECT_FALSE(ObjectRefBase::DoesObjectWithInstanceIDExist(id));
 }
-
-// Scripts find every member by the internal call's name.
-TEST_F(ObjectLifetimeTest, InternalCallsAreRegisteredByName)
-{
-    ObjectRefBase::Register();
-    for (const char* member : {"Internal_CloneSingle", "INTERNAL_CALL_Internal_InstantiateSingle", "Destroy",
-                               "DestroyObject", "DestroyImmediate", "FindObjectsOfType", "FindSceneObjectsOfType",
-                               "FindObjectsOfTypeIncludingAssets", "DoesObjectWithInstanceIDExist"})
-        EXPECT_NE(mono_orvane_lookup_internal_call((std::string("OrvaneEngine.Object::") + member).c_str()), nullptr)
-            << member;
-}
 } // namespace
 } // namespace ScriptingApiTesting

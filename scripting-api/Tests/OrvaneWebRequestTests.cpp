@@ -1,14 +1,19 @@
 #include "scripting-api/OrvaneWebRequest.h"
 
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MonoArray.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/WebRequest/OrvaneWebRequest.h"
 #include "Runtime/WebRequest/OrvaneWebRequestManager.h"
 #include "Runtime/WebRequest/UploadHandler/UploadHandler.h"
+#include "scripting-api/AsyncOperation.h"
 #include "scripting-api/JsonUtility.h"
 #include "scripting-api/MultipartFormSection.h"
+#include "scripting-api/ScriptString.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 #include "scripting-api/WWWForm.h"
 #include "scripting-api/WebRequestHandlers.h"
@@ -22,6 +27,7 @@
 
 namespace
 {
+using OrvaneEngine::NewScriptString;
 using OrvaneEngine::Experimental::Networking::DownloadHandler;
 using OrvaneEngine::Experimental::Networking::DownloadHandlerAssetBundle;
 using OrvaneEngine::Experimental::Networking::DownloadHandlerBuffer;
@@ -191,6 +197,50 @@ TEST_F(ScriptWebRequestTest, MethodsAreUpperCasedAndUnknownOnesAreCustom)
     EXPECT_EQ(request->get_method(), "PATCH");
     request->Dispose();
     EXPECT_EQ(OrvaneWebRequest::Delete(URL("/echo"))->get_method(), "DELETE");
+}
+
+// Scripts reach the request through natives found by name; each acts on the native request.
+TEST_F(ScriptWebRequestTest, TheNativesScriptsFindByNameActOnTheRequest)
+{
+    constexpr const char* kClass = "OrvaneEngine.Experimental.Networking.OrvaneWebRequest::";
+    const auto name = [&](const char* member) { return std::string(kClass) + member; };
+    auto* setUrl = LookupInternalCall<void(OrvaneWebRequest*, MonoString*)>(name("InternalSetUrl").c_str());
+    auto* getUrl = LookupInternalCall<MonoString*(OrvaneWebRequest*)>(name("InternalGetUrl").c_str());
+    auto* setMethod = LookupInternalCall<void(OrvaneWebRequest*, int)>(name("InternalSetMethod").c_str());
+    auto* getMethod = LookupInternalCall<int(OrvaneWebRequest*)>(name("InternalGetMethod").c_str());
+    auto* setCustom = LookupInternalCall<void(OrvaneWebRequest*, MonoString*)>(name("InternalSetCustomMethod").c_str());
+    auto* getCustom = LookupInternalCall<MonoString*(OrvaneWebRequest*)>(name("InternalGetCustomMethod").c_str());
+    auto* setHeader =
+        LookupInternalCall<void(OrvaneWebRequest*, MonoString*, MonoString*)>(name("InternalSetRequestHeader").c_str());
+    auto* headerKeys = LookupInternalCall<MonoArray*(OrvaneWebRequest*)>(name("InternalGetResponseHeaderKeys").c_str());
+    auto* begin = LookupInternalCall<MonoObject*(OrvaneWebRequest*)>(name("InternalBegin").c_str());
+    auto* destroy = LookupInternalCall<void(OrvaneWebRequest*)>(name("InternalDestroy").c_str());
+    ASSERT_TRUE(setUrl && getUrl && setMethod && getMethod && setCustom && getCustom && setHeader && headerKeys &&
+                begin && destroy);
+
+    ScriptRef<OrvaneWebRequest> request = Scripting::New<OrvaneWebRequest>();
+    const std::string url = URL("/echo");
+    setUrl(request.Get(), NewScriptString(url).Get());
+    EXPECT_EQ(getUrl(request.Get())->text, url);
+    setMethod(request.Get(), kHttpVerbPOST);
+    EXPECT_EQ(request->get_method(), "POST");
+    setCustom(request.Get(), NewScriptString("PATCH").Get());
+    EXPECT_EQ(getMethod(request.Get()), kHttpVerbCUSTOM);
+    EXPECT_EQ(getCustom(request.Get())->text, "PATCH");
+    setHeader(request.Get(), NewScriptString("X-Probe").Get(), NewScriptString("1").Get());
+    EXPECT_EQ(request->GetRequestHeader("X-Probe"), std::optional<std::string>("1"));
+    EXPECT_EQ(headerKeys(request.Get()), nullptr); // nothing received yet
+    setMethod(request.Get(), kHttpVerbGET);
+    ScriptRef<OrvaneEngine::AsyncOperation> operation(static_cast<OrvaneEngine::AsyncOperation*>(begin(request.Get())));
+    ASSERT_TRUE(operation);
+    ASSERT_TRUE(Finish(*request));
+    MonoArray* keys = headerKeys(request.Get());
+    ASSERT_NE(keys, nullptr);
+    EXPECT_GT(mono_array_length(keys), 0u);
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { setUrl(request.Get(), NewScriptString(url).Get()); }),
+              "InvalidOperationException: OrvaneWebRequest has already been sent and its URL cannot be altered");
+    destroy(request.Get());
+    EXPECT_EQ(request->GetNativeForTests(), nullptr);
 }
 
 // ---- after sending ---------------------------------------------------------------------------

@@ -173,6 +173,9 @@ TEST_F(ResourcesTest, ALoadYieldedFromACoroutineResumesItOnceDone)
     ScriptRef<OrvaneEngine::ResourceRequest> request = Resources::LoadAsync<OrvaneEngine::TextAsset>("Folder\\Item");
     ASSERT_TRUE(request);
     EXPECT_EQ(request->m_Path, "Folder\\Item");
+    // Before the load completes, asset is not null: it answers synchronously from the resources.
+    ASSERT_FALSE(request->get_isDone());
+    EXPECT_EQ(request->get_asset().get_name(), "Item");
     LoaderProbe::s_Operation = request;
     StartWait("load");
     ASSERT_TRUE(FramesUntil([&] { return Events().size() == 2; }));

@@ -1,6 +1,7 @@
 // Scene management as scripts use it, over scenes the content builder wrote: loads by index
 // and name, single and additive, the refusals with their texts, merging and moving roots, and
 // the objects DontDestroyOnLoad keeps across a single-mode load.
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/SceneManager/OrvaneScene.h"
@@ -82,6 +83,20 @@ TEST_F(SceneManagerTest, TheFirstSceneIsLoadedActiveAndDescribesItself)
     EXPECT_EQ(SceneManager::GetSceneByPath("Assets/Main.ext"), first);
     EXPECT_EQ(SceneManager::GetSceneByName("Second").get_handle(), 0);
     EXPECT_EQ(Named("First").get_scene(), first);
+
+    // What a script reaches through the registered natives is the same.
+    auto* sceneCount = LookupInternalCall<int()>("OrvaneEngine.SceneManagement.SceneManager::get_sceneCount");
+    auto* buildCount =
+        LookupInternalCall<int()>("OrvaneEngine.SceneManagement.SceneManager::get_sceneCountInBuildSettings");
+    auto* roots = LookupInternalCall<void(int, std::vector<GameObjectRef>&)>(
+        "OrvaneEngine.SceneManagement.Scene::GetRootGameObjectsInternal");
+    ASSERT_TRUE(sceneCount != nullptr && buildCount != nullptr && roots != nullptr);
+    EXPECT_EQ(sceneCount(), 1);
+    EXPECT_EQ(buildCount(), 3);
+    std::vector<GameObjectRef> found;
+    roots(first.get_handle(), found);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0], Named("First"));
 }
 
 TEST_F(SceneManagerTest, RefusalsRaiseTheirExceptions)

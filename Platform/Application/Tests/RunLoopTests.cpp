@@ -74,6 +74,34 @@ TEST(RunLoop, ReadableSourceRunsItsCallback)
     ::close(fds[1]);
 }
 
+TEST(RunLoop, AcceptInputTakesReadableSourcesOnlyAndNeverWaits)
+{
+    RunLoop loop;
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::string got;
+    bool posted = false;
+    loop.AddReadSource(fds[0],
+                       [&](int fd)
+                       {
+                           char c = 0;
+                           ASSERT_EQ(::read(fd, &c, 1), 1);
+                           got += c;
+                       });
+    loop.Post([&] { posted = true; });
+    loop.AcceptInput(); // nothing readable: returns at once
+    EXPECT_EQ(got, "");
+    ASSERT_EQ(::write(fds[1], "t", 1), 1);
+    loop.AcceptInput();
+    EXPECT_EQ(got, "t");
+    EXPECT_FALSE(posted); // posted work waits for the loop's own turn
+    loop.RunOnce(0);
+    EXPECT_TRUE(posted);
+    loop.RemoveReadSource(fds[0]);
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
 TEST(RunLoop, ConcurrentPostsFromOtherThreadsAllRunInPostingOrderPerThread)
 {
     RunLoop loop;

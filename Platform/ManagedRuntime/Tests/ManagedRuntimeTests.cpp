@@ -1,5 +1,6 @@
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
@@ -321,6 +322,34 @@ TEST_F(ManagedRuntimeTest, InternalCallsAreFoundByFullName)
     EXPECT_EQ(mono_orvane_lookup_internal_call("OrvaneEngine.Debug::LogError"), nullptr);
     ResetManagedRuntimeForTests();
     EXPECT_EQ(mono_orvane_lookup_internal_call("OrvaneEngine.Debug::Log"), nullptr);
+}
+
+struct BinderProbe : MonoObject
+{
+    static int Count(BinderProbe* self, int extra) { return extra + (self != nullptr ? 1 : 0); }
+    static void Name(MonoString*) {}
+};
+
+// The binder keeps each native's type, so a member bound with another signature than the one
+// the class declares is told apart from a right one, and an untyped registration from both.
+TEST_F(ManagedRuntimeTest, BoundInternalCallsKeepTheirSignature)
+{
+    InternalCallBinder<BinderProbe*>("Tests.BinderProbe")
+        .Instance<&BinderProbe::Count>("Count")
+        .Static<&BinderProbe::Name>("Name");
+    mono_add_internal_call("Tests.BinderProbe::Untyped", reinterpret_cast<const void*>(&BinderProbe::Name));
+
+    EXPECT_EQ(mono_orvane_lookup_internal_call("Tests.BinderProbe::Count"),
+              reinterpret_cast<const void*>(&BinderProbe::Count));
+    EXPECT_TRUE(IsInternalCallBoundAs<int(BinderProbe*, int)>("Tests.BinderProbe::Count"));
+    EXPECT_FALSE(IsInternalCallBoundAs<int(BinderProbe*, float)>("Tests.BinderProbe::Count"));
+    EXPECT_FALSE(IsInternalCallBoundAs<int(MonoObject*, int)>("Tests.BinderProbe::Count"));
+    EXPECT_TRUE(IsInternalCallBoundAs<void(MonoString*)>("Tests.BinderProbe::Name"));
+    EXPECT_NE(mono_orvane_lookup_internal_call("Tests.BinderProbe::Untyped"), nullptr);
+    EXPECT_FALSE(IsInternalCallBoundAs<void(MonoString*)>("Tests.BinderProbe::Untyped"));
+    EXPECT_FALSE(IsInternalCallBoundAs<void(MonoString*)>("Tests.BinderProbe::Missing"));
+    ResetManagedRuntimeForTests();
+    EXPECT_FALSE(IsInternalCallBoundAs<void(MonoString*)>("Tests.BinderProbe::Name"));
 }
 } // namespace
 

@@ -76,6 +76,26 @@ TEST_F(SceneManagerScriptingTest, RefusalsRaiseTheirTexts)
         EXPECT_EQ(ScriptExceptionText(c.call), c.text);
 }
 
+// Only a scene that is not loaded at all is refused: one still loading takes roots and merges.
+TEST_F(SceneManagerScriptingTest, ASceneStillLoadingIsNotRefused)
+{
+    using namespace SceneManagerScripting;
+    const int loaded = CreateScene("loaded");
+    const int other = CreateScene("other");
+    OrvaneScene* loadingScene = GetSceneManager().CreateScene();
+    loadingScene->SetName("loading");
+    loadingScene->SetLoadingState(OrvaneScene::kLoading);
+    const int loading = loadingScene->GetHandle();
+    Transform& root = ObjectModelTesting::MakeTransform("root");
+
+    EXPECT_EQ(ScriptExceptionText([&] { MoveGameObjectToScene(root.GetGameObject(), loading); }), "(no exception)");
+    EXPECT_EQ(root.GetScene(), loadingScene);
+    EXPECT_EQ(ScriptExceptionText([&] { MergeScenes(other, loading); }), "(no exception)");
+    EXPECT_EQ(GetSceneManager().GetScene(other), nullptr);
+    EXPECT_NE(GetSceneManager().GetScene(loaded), nullptr);
+    EXPECT_EQ(root.GetScene(), loadingScene);
+}
+
 TEST_F(SceneManagerScriptingTest, AcceptedCallsReachTheSceneManager)
 {
     using namespace SceneManagerScripting;

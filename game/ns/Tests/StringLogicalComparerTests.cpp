@@ -38,6 +38,30 @@ TEST(StringLogicalComparer, Pairs)
     EXPECT_EQ(StringLogicalComparer::Compare(nullptr, nullptr), 0);
 }
 
+// Letters and digits are Unicode classes, whatever the process locale: accented Latin, Cyrillic
+// and kana letters compare without case and after digits; other scripts' digits are digits.
+TEST(StringLogicalComparer, UnicodeLettersAndDigits)
+{
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        int order;
+    };
+    const Case cases[] = {
+        {"\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\x89", 0}, // Été / éTÉ
+        {"\xD0\x91", "\xD0\xB1", 0},                   // Б / б
+        {"\xD0\x91", "#", 1},                          // a letter starts a word
+        {"\xC3\x89", "9", 1},                          // digits before letters
+        {"\xE3\x81\x82", "-", 1},                      // kana あ is a letter
+        {"\xE3\x81\x82", "\xE3\x82\xA2", -1},          // あ before ア, neither has case
+        {"x\xD9\xA2", "x\xD9\xA1\xD9\xA0", -1},        // Arabic-Indic 2 before 10
+        {"\xC3\xA9-", "\xC3\xA9\xC3\xA0", -1},         // after a letter, other characters first
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StringLogicalComparer::Compare(c.a, c.b), c.order) << c.a << " / " << c.b;
+}
+
 TEST(NumericComparer, TextsOnly)
 {
     const ns::NumericComparer comparer;

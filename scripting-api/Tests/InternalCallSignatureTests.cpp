@@ -1,0 +1,233 @@
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
+#include "Platform/ManagedRuntime/MonoArray.h"
+#include "Platform/ManagedRuntime/MonoException.h"
+#include "Platform/ManagedRuntime/MonoString.h"
+#include "scripting-api/Color.h"
+#include "scripting-api/GameObjectRef.h"
+#include "scripting-api/MonoBehaviourRef.h"
+#include "scripting-api/ObjectRef.h"
+#include "scripting-api/OrvaneWebRequest.h"
+#include "scripting-api/Quaternion.h"
+#include "scripting-api/Scene.h"
+#include "scripting-api/ScriptableObjectRef.h"
+#include "scripting-api/Tests/ScriptingApiFixture.h"
+#include "scripting-api/Vector3.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ScriptingApiTesting
+{
+namespace
+{
+using Handle = OrvaneEngine::Object*;
+using Request = OrvaneEngine::Experimental::Networking::OrvaneWebRequest*;
+using OrvaneEngine::Color;
+using OrvaneEngine::Vector3;
+
+struct ExpectedMember
+{
+    const char* name;
+    bool (*isBoundAs)(const char* name);
+};
+
+// The members each script class declares, with the native signature its binding must have.
+// A member missing here, registered untyped, or bound with another signature fails.
+const ExpectedMember kExpectedMembers[] = {
+    // The log facade, its handler, the console writer and the event queue.
+    {"OrvaneEngine.Debug::INTERNAL_CALL_DrawLine",
+     &IsInternalCallBoundAs<void(const Vector3&, const Vector3&, const Color&, float, bool)>},
+    {"OrvaneEngine.Debug::Break", &IsInternalCallBoundAs<void()>},
+    {"OrvaneEngine.Debug::DebugBreak", &IsInternalCallBoundAs<void()>},
+    {"OrvaneEngine.Debug::ClearDeveloperConsole", &IsInternalCallBoundAs<void()>},
+    {"OrvaneEngine.Debug::get_developerConsoleVisible", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Debug::set_developerConsoleVisible", &IsInternalCallBoundAs<void(bool)>},
+    {"OrvaneEngine.Debug::get_isDebugBuild", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Debug::OpenConsoleFile", &IsInternalCallBoundAs<void()>},
+    {"OrvaneEngine.DebugLogHandler::Internal_Log", &IsInternalCallBoundAs<void(int32_t, MonoString*, Handle)>},
+    {"OrvaneEngine.DebugLogHandler::Internal_LogException", &IsInternalCallBoundAs<void(MonoException*, Handle)>},
+    {"OrvaneEngine.OrvaneLogWriter::WriteStringToOrvaneLog", &IsInternalCallBoundAs<void(MonoString*)>},
+    {"OrvaneEngine.OrvaneEventQueueSystem::GetGlobalEventQueue", &IsInternalCallBoundAs<void*()>},
+    // Game objects and components.
+    {"OrvaneEngine.GameObject::Internal_CreateGameObject", &IsInternalCallBoundAs<MonoObject*(MonoString*)>},
+    {"OrvaneEngine.GameObject::CreatePrimitive", &IsInternalCallBoundAs<MonoObject*(int)>},
+    {"OrvaneEngine.GameObject::get_transform", &IsInternalCallBoundAs<MonoObject*(Handle)>},
+    {"OrvaneEngine.GameObject::GetComponent", &IsInternalCallBoundAs<MonoObject*(Handle, MonoObject*)>},
+    {"OrvaneEngine.GameObject::GetComponentFastPath", &IsInternalCallBoundAs<void(Handle, MonoObject*, void*)>},
+    {"OrvaneEngine.GameObject::GetComponentByName", &IsInternalCallBoundAs<MonoObject*(Handle, MonoString*)>},
+    {"OrvaneEngine.GameObject::GetComponentInChildren", &IsInternalCallBoundAs<MonoObject*(Handle, MonoObject*, bool)>},
+    {"OrvaneEngine.GameObject::GetComponentInParent", &IsInternalCallBoundAs<MonoObject*(Handle, MonoObject*)>},
+    {"OrvaneEngine.GameObject::GetComponentsInternal",
+     &IsInternalCallBoundAs<MonoObject*(Handle, MonoObject*, bool, bool, bool, bool, MonoObject*)>},
+    {"OrvaneEngine.GameObject::Internal_AddComponentWithType",
+     &IsInternalCallBoundAs<MonoObject*(Handle, MonoObject*)>},
+    {"OrvaneEngine.GameObject::AddComponentInternal", &IsInternalCallBoundAs<MonoObject*(Handle, MonoString*)>},
+    {"OrvaneEngine.GameObject::get_layer", &IsInternalCallBoundAs<int(Handle)>},
+    {"OrvaneEngine.GameObject::set_layer", &IsInternalCallBoundAs<void(Handle, int)>},
+    {"OrvaneEngine.GameObject::get_tag", &IsInternalCallBoundAs<MonoString*(Handle)>},
+    {"OrvaneEngine.GameObject::set_tag", &IsInternalCallBoundAs<void(Handle, MonoString*)>},
+    {"OrvaneEngine.GameObject::CompareTag", &IsInternalCallBoundAs<bool(Handle, MonoString*)>},
+    {"OrvaneEngine.GameObject::get_activeSelf", &IsInternalCallBoundAs<bool(Handle)>},
+    {"OrvaneEngine.GameObject::get_activeInHierarchy", &IsInternalCallBoundAs<bool(Handle)>},
+    {"OrvaneEngine.GameObject::get_active", &IsInternalCallBoundAs<bool(Handle)>},
+    {"OrvaneEngine.GameObject::set_active", &IsInternalCallBoundAs<void(Handle, bool)>},
+    {"OrvaneEngine.GameObject::SetActive", &IsInternalCallBoundAs<void(Handle, bool)>},
+    {"OrvaneEngine.GameObject::SetActiveRecursively", &IsInternalCallBoundAs<void(Handle, bool)>},
+    {"OrvaneEngine.GameObject::get_isStatic", &IsInternalCallBoundAs<bool(Handle)>},
+    {"OrvaneEngine.GameObject::set_isStatic", &IsInternalCallBoundAs<void(Handle, bool)>},
+    {"OrvaneEngine.GameObject::get_isStaticBatchable", &IsInternalCallBoundAs<bool(Handle)>},
+    {"OrvaneEngine.GameObject::INTERNAL_get_scene", &IsInternalCallBoundAs<void(Handle, OrvaneEngine::Scene&)>},
+    {"OrvaneEngine.GameObject::SendMessage", &IsInternalCallBoundAs<void(Handle, MonoString*, MonoObject*, int)>},
+    {"OrvaneEngine.GameObject::SendMessageUpwards",
+     &IsInternalCallBoundAs<void(Handle, MonoString*, MonoObject*, int)>},
+    {"OrvaneEngine.GameObject::BroadcastMessage", &IsInternalCallBoundAs<void(Handle, MonoString*, MonoObject*, int)>},
+    {"OrvaneEngine.GameObject::Find", &IsInternalCallBoundAs<MonoObject*(MonoString*)>},
+    {"OrvaneEngine.GameObject::FindGameObjectWithTag", &IsInternalCallBoundAs<MonoObject*(MonoString*)>},
+    {"OrvaneEngine.GameObject::FindGameObjectsWithTag", &IsInternalCallBoundAs<MonoArray*(MonoString*)>},
+    {"OrvaneEngine.Component::get_gameObject", &IsInternalCallBoundAs<MonoObject*(Handle)>},
+    {"OrvaneEngine.Component::get_transform", &IsInternalCallBoundAs<MonoObject*(Handle)>},
+    {"OrvaneEngine.Component::GetComponent", &IsInternalCallBoundAs<MonoObject*(Handle, MonoString*)>},
+    {"OrvaneEngine.Component::GetComponentFastPath", &IsInternalCallBoundAs<void(Handle, MonoObject*, void*)>},
+    {"OrvaneEngine.Component::GetComponentsForListInternal",
+     &IsInternalCallBoundAs<void(Handle, MonoObject*, MonoObject*)>},
+    // Objects: lifetime, names and searches.
+    {"OrvaneEngine.Object::get_name", &IsInternalCallBoundAs<MonoString*(Handle)>},
+    {"OrvaneEngine.Object::set_name", &IsInternalCallBoundAs<void(Handle, MonoString*)>},
+    {"OrvaneEngine.Object::get_hideFlags", &IsInternalCallBoundAs<int(Handle)>},
+    {"OrvaneEngine.Object::set_hideFlags", &IsInternalCallBoundAs<void(Handle, int)>},
+    {"OrvaneEngine.Object::ToString", &IsInternalCallBoundAs<MonoString*(Handle)>},
+    {"OrvaneEngine.Object::Internal_CloneSingle", &IsInternalCallBoundAs<MonoObject*(Handle)>},
+    {"OrvaneEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle",
+     &IsInternalCallBoundAs<MonoObject*(Handle, const OrvaneEngine::Vector3*, const OrvaneEngine::Quaternion*)>},
+    {"OrvaneEngine.Object::Destroy", &IsInternalCallBoundAs<void(Handle, float)>},
+    {"OrvaneEngine.Object::DestroyObject", &IsInternalCallBoundAs<void(Handle, float)>},
+    {"OrvaneEngine.Object::DestroyImmediate", &IsInternalCallBoundAs<void(Handle, bool)>},
+    {"OrvaneEngine.Object::DontDestroyOnLoad", &IsInternalCallBoundAs<void(Handle)>},
+    {"OrvaneEngine.Object::FindObjectsOfType", &IsInternalCallBoundAs<MonoArray*(MonoObject*)>},
+    {"OrvaneEngine.Object::FindSceneObjectsOfType", &IsInternalCallBoundAs<MonoArray*(MonoObject*)>},
+    {"OrvaneEngine.Object::FindObjectsOfTypeIncludingAssets", &IsInternalCallBoundAs<MonoArray*(MonoObject*)>},
+    {"OrvaneEngine.Object::DoesObjectWithInstanceIDExist", &IsInternalCallBoundAs<bool(int)>},
+    // Behaviours, script behaviours, their coroutines and scriptable objects.
+    {"OrvaneEngine.Behaviour::get_enabled", &IsInternalCallBoundAs<bool(Handle)>},
+    {"OrvaneEngine.Behaviour::set_enabled", &IsInternalCallBoundAs<void(Handle, bool)>},
+    {"OrvaneEngine.Behaviour::get_isActiveAndEnabled", &IsInternalCallBoundAs<bool(Handle)>},
+    {"OrvaneEngine.MonoBehaviour::Invoke", &IsInternalCallBoundAs<void(Handle, MonoString*, float)>},
+    {"OrvaneEngine.MonoBehaviour::InvokeRepeating", &IsInternalCallBoundAs<void(Handle, MonoString*, float, float)>},
+    {"OrvaneEngine.MonoBehaviour::Internal_CancelInvokeAll", &IsInternalCallBoundAs<void(Handle)>},
+    {"OrvaneEngine.MonoBehaviour::CancelInvoke", &IsInternalCallBoundAs<void(Handle, MonoString*)>},
+    {"OrvaneEngine.MonoBehaviour::Internal_IsInvokingAll", &IsInternalCallBoundAs<bool(Handle)>},
+    {"OrvaneEngine.MonoBehaviour::IsInvoking", &IsInternalCallBoundAs<bool(Handle, MonoString*)>},
+    {"OrvaneEngine.MonoBehaviour::StartCoroutine_Auto", &IsInternalCallBoundAs<MonoObject*(Handle, MonoObject*)>},
+    {"OrvaneEngine.MonoBehaviour::StartCoroutine",
+     &IsInternalCallBoundAs<MonoObject*(Handle, MonoString*, MonoObject*)>},
+    {"OrvaneEngine.MonoBehaviour::StopCoroutine", &IsInternalCallBoundAs<void(Handle, MonoString*)>},
+    {"OrvaneEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto", &IsInternalCallBoundAs<void(Handle, MonoObject*)>},
+    {"OrvaneEngine.MonoBehaviour::StopCoroutine_Auto", &IsInternalCallBoundAs<void(Handle, OrvaneEngine::Coroutine*)>},
+    {"OrvaneEngine.MonoBehaviour::StopAllCoroutines", &IsInternalCallBoundAs<void(Handle)>},
+    {"OrvaneEngine.MonoBehaviour::get_useGUILayout", &IsInternalCallBoundAs<bool(Handle)>},
+    {"OrvaneEngine.MonoBehaviour::set_useGUILayout", &IsInternalCallBoundAs<void(Handle, bool)>},
+    {"OrvaneEngine.Coroutine::ReleaseCoroutine", &IsInternalCallBoundAs<void(void*)>},
+    {"OrvaneEngine.ScriptableObject::Internal_CreateScriptableObject",
+     &IsInternalCallBoundAs<void(OrvaneEngine::ScriptableObject*)>},
+    {"OrvaneEngine.ScriptableObject::CreateInstance", &IsInternalCallBoundAs<MonoObject*(MonoString*)>},
+    {"OrvaneEngine.ScriptableObject::CreateInstanceFromType", &IsInternalCallBoundAs<MonoObject*(MonoObject*)>},
+    {"OrvaneEngine.ScriptableObject::INTERNAL_CALL_SetDirty", &IsInternalCallBoundAs<void(Handle)>},
+    // The script-facing web request.
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalCreate", &IsInternalCallBoundAs<void(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalDestroy", &IsInternalCallBoundAs<void(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalBegin",
+     &IsInternalCallBoundAs<MonoObject*(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalAbort", &IsInternalCallBoundAs<void(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalGetMethod", &IsInternalCallBoundAs<int(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalSetMethod",
+     &IsInternalCallBoundAs<void(Request, int)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalGetCustomMethod",
+     &IsInternalCallBoundAs<MonoString*(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalSetCustomMethod",
+     &IsInternalCallBoundAs<void(Request, MonoString*)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalGetUrl",
+     &IsInternalCallBoundAs<MonoString*(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalSetUrl",
+     &IsInternalCallBoundAs<void(Request, MonoString*)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalGetResponseHeaderKeys",
+     &IsInternalCallBoundAs<MonoArray*(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalSetRequestHeader",
+     &IsInternalCallBoundAs<void(Request, MonoString*, MonoString*)>},
+    // Scenes: a scene's natives take its handle.
+    {"OrvaneEngine.SceneManagement.Scene::IsValidInternal", &IsInternalCallBoundAs<bool(int)>},
+    {"OrvaneEngine.SceneManagement.Scene::GetPathInternal", &IsInternalCallBoundAs<MonoString*(int)>},
+    {"OrvaneEngine.SceneManagement.Scene::GetNameInternal", &IsInternalCallBoundAs<MonoString*(int)>},
+    {"OrvaneEngine.SceneManagement.Scene::GetIsLoadedInternal", &IsInternalCallBoundAs<bool(int)>},
+    {"OrvaneEngine.SceneManagement.Scene::GetBuildIndexInternal", &IsInternalCallBoundAs<int(int)>},
+    {"OrvaneEngine.SceneManagement.Scene::GetIsDirtyInternal", &IsInternalCallBoundAs<bool(int)>},
+    {"OrvaneEngine.SceneManagement.Scene::GetRootCountInternal", &IsInternalCallBoundAs<int(int)>},
+    {"OrvaneEngine.SceneManagement.Scene::GetRootGameObjectsInternal",
+     &IsInternalCallBoundAs<void(int, std::vector<OrvaneEngine::GameObjectRef>&)>},
+    {"OrvaneEngine.SceneManagement.SceneManager::get_sceneCount", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.SceneManagement.SceneManager::get_sceneCountInBuildSettings", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal",
+     &IsInternalCallBoundAs<MonoObject*(MonoString*, int, bool, bool)>},
+    {"OrvaneEngine.SceneManagement.SceneManager::UnloadSceneNameIndexInternal",
+     &IsInternalCallBoundAs<bool(MonoString*, int)>},
+    {"OrvaneEngine.SceneManagement.SceneManager::INTERNAL_CALL_MoveGameObjectToScene",
+     &IsInternalCallBoundAs<void(Handle, const OrvaneEngine::Scene*)>},
+};
+
+class InternalCallSignatureTest : public ScriptingApiTest
+{
+};
+
+TEST_F(InternalCallSignatureTest, EveryDeclaredMemberIsBoundWithItsSignature)
+{
+    for (const ExpectedMember& member : kExpectedMembers)
+    {
+        EXPECT_NE(mono_orvane_lookup_internal_call(member.name), nullptr) << member.name << " is not registered";
+        EXPECT_TRUE(member.isBoundAs(member.name)) << member.name << " is bound untyped or with another signature";
+    }
+}
+// Classes still registered through the untyped table; every other class's members must all be
+// bound through the typed binder.
+const std::set<std::string> kUntypedClasses = {
+    "OrvaneEngine.Application",
+    "OrvaneEngine.Caching",
+    "OrvaneEngine.ColorUtility",
+    "OrvaneEngine.Compass",
+    "OrvaneEngine.CrashReport",
+    "OrvaneEngine.Gyroscope",
+    "OrvaneEngine.Hash128",
+    "OrvaneEngine.Input",
+    "OrvaneEngine.LayerMask",
+    "OrvaneEngine.LocationService",
+    "OrvaneEngine.PlayerPrefs",
+    "OrvaneEngine.Random",
+    "OrvaneEngine.SystemInfo",
+    "OrvaneEngine.TextAsset",
+    "OrvaneEngine.Transform",
+    "OrvaneEngine.JsonUtility",
+    "OrvaneEngine.Advertisements.OrvaneAdsInternal",
+    "OrvaneEngine.Advertisements.OrvaneAdsManager",
+    "OrvaneEngine.Analytics.OrvaneAnalyticsManager",
+    "OrvaneEngine.Connect.OrvaneAnalyticsSettings",
+    "OrvaneEngine.Connect.OrvanePurchasingSettings",
+};
+
+TEST_F(InternalCallSignatureTest, EveryMovedClassBindsAllItsMembersTyped)
+{
+    std::vector<std::string> untyped;
+    mono_orvane_for_each_internal_call(
+        [](const char* name, const char* signature, void* userData)
+        {
+            const std::string text(name);
+            const std::string className = text.substr(0, text.find("::"));
+            if (signature == nullptr && kUntypedClasses.count(className) == 0)
+                static_cast<std::vector<std::string>*>(userData)->push_back(text);
+        },
+        &untyped);
+    EXPECT_TRUE(untyped.empty()) << ::testing::PrintToString(untyped);
+}
+} // namespace
+} // namespace ScriptingApiTesting
