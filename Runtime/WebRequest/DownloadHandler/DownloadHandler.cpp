@@ -14,6 +14,24 @@ void DownloadHandler::SetScriptingPtr(MonoObject* object)
         object, [this] { OnUnbindScriptingObject(); }, [this](MonoObject* bound) { OnBindScriptingObject(bound); });
 }
 
+bool DownloadHandler::AdmitContentLength(size_t length)
+{
+    if (length > m_MaxBytes)
+        m_Refused = true;
+    return !m_Refused;
+}
+
+bool DownloadHandler::AdmitBytes(size_t length)
+{
+    if (m_Refused || length > m_MaxBytes - m_AdmittedBytes)
+    {
+        m_Refused = true;
+        return false;
+    }
+    m_AdmittedBytes += length;
+    return true;
+}
+
 DownloadHandlerBuffer::~DownloadHandlerBuffer()
 {
     std::free(m_Data);
@@ -33,14 +51,9 @@ bool DownloadHandlerBuffer::Reserve(size_t capacity)
 
 size_t DownloadHandlerBuffer::OnReceiveData(const void* data, size_t length)
 {
-    if (length == 0 || m_Refused)
-        return 0;
     const size_t size = m_Size.load(std::memory_order_relaxed);
-    if (length > m_MaxBytes - size)
-    {
-        m_Refused = true;
+    if (length == 0 || !AdmitBytes(length))
         return 0;
-    }
     const size_t needed = size + length;
     const size_t held = m_Capacity.load(std::memory_order_relaxed);
     if (needed > held)
@@ -63,12 +76,8 @@ void DownloadHandlerBuffer::OnReceiveContentLength(size_t length)
     // A server may announce any length: reserve a bounded amount and let the rest grow.
     if (length == 0)
         return; // the data callbacks pass 0 when the length is unknown
-    if (length > m_MaxBytes)
-    {
-        // Refused before a byte is stored: the first data callback reports the short write.
-        m_Refused = true;
-        return;
-    }
+    if (!AdmitContentLength(length))
+        return; // refused before a byte is stored: the first data callback reports the short write
     m_ContentLength.store(length, std::memory_order_relaxed);
     Reserve(length < kMaxReserveBytes ? length : kMaxReserveBytes);
 }

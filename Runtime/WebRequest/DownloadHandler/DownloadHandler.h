@@ -35,6 +35,13 @@ public:
     virtual void OnAbort() {}
     virtual bool HasPendingData() const { return false; }
 
+    // The most body a handler accepts unless told otherwise: a longer body, or an announced
+    // length past it, is refused and the exchange fails with "Unable to write data". Every
+    // handler keeps the body or hands it on as it arrives, so none may grow without bound.
+    static constexpr size_t kDefaultMaxBytes = 256 * 1024 * 1024;
+    void SetMaxBytes(size_t maxBytes) { m_MaxBytes = maxBytes; }
+    size_t GetMaxBytes() const { return m_MaxBytes; }
+
     bool IsDone() const { return m_Done.load(std::memory_order_acquire); }
     uint32_t GetReceivedBytes() const { return m_ReceivedBytes.load(std::memory_order_relaxed); }
 
@@ -47,11 +54,19 @@ protected:
     virtual void OnBindScriptingObject(MonoObject*) {}
     virtual void OnUnbindScriptingObject() {}
     void SetDone() { m_Done.store(true, std::memory_order_release); }
+    // Worker side. False, and from then on always false, once an announced length or the
+    // running count of admitted bytes would pass the limit; admitted bytes are counted.
+    bool AdmitContentLength(size_t length);
+    bool AdmitBytes(size_t length);
+    bool IsRefused() const { return m_Refused; }
     // Written by the worker (or the main thread for a script handler), polled by scripts.
     std::atomic<uint32_t> m_ReceivedBytes{0};
 
 private:
     ScriptingObjectBinding m_Binding;
+    size_t m_MaxBytes = kDefaultMaxBytes;
+    size_t m_AdmittedBytes = 0; // worker only
+    bool m_Refused = false;     // worker only
     std::atomic<bool> m_Done{false};
     std::atomic<int32_t> m_RefCount{1};
 };
@@ -64,13 +79,6 @@ public:
 
     // An announced length reserves at most this much; the length itself still drives progress.
     static constexpr size_t kMaxReserveBytes = 16 * 1024 * 1024;
-    // The most a buffer holds unless told otherwise: a longer body, or an announced length
-    // past it, is refused and the exchange fails with "Unable to write data".
-    static constexpr size_t kDefaultMaxBytes = 256 * 1024 * 1024;
-
-    void SetMaxBytes(size_t maxBytes) { m_MaxBytes = maxBytes; }
-    size_t GetMaxBytes() const { return m_MaxBytes; }
-
     size_t OnReceiveData(const void* data, size_t length) override;
     void OnReceiveContentLength(size_t length) override;
     void OnCompleteContent() override { SetDone(); }
@@ -95,8 +103,6 @@ private:
     std::atomic<size_t> m_Size{0};
     std::atomic<size_t> m_Capacity{0};
     std::atomic<size_t> m_ContentLength{0};
-    size_t m_MaxBytes = kDefaultMaxBytes;
-    bool m_Refused = false; // worker only
 };
 
 // Collects the body and, once it is complete, decodes it into a new texture.

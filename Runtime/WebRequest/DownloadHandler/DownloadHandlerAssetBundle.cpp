@@ -52,6 +52,13 @@ size_t DownloadHandlerAssetBundle::OnReceiveData(const void* data, size_t length
         return 0;
     if (GetStage() == kStageStreaming)
     {
+        if (!AdmitBytes(length))
+        {
+            ErrorString(Format("Error while downloading Asset Bundle: the body is larger than %zu bytes", GetMaxBytes())
+                            .c_str());
+            m_Stage.store(kStageFailed, std::memory_order_release);
+            return 0;
+        }
         if (!m_Operation->FeedStream(data, static_cast<unsigned long>(length)))
         {
             ErrorString(
@@ -62,6 +69,12 @@ size_t DownloadHandlerAssetBundle::OnReceiveData(const void* data, size_t length
         m_ReceivedBytes.fetch_add(static_cast<uint32_t>(length), std::memory_order_relaxed);
     }
     return length;
+}
+
+void DownloadHandlerAssetBundle::OnReceiveContentLength(size_t length)
+{
+    // Refused before a byte is decoded: the first data callback fails the stage and the exchange.
+    AdmitContentLength(length);
 }
 
 void DownloadHandlerAssetBundle::OnCompleteContent()

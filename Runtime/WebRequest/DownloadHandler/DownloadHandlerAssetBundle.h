@@ -30,7 +30,7 @@ public:
     // Worker side.
     int Prepare() override;
     size_t OnReceiveData(const void* data, size_t length) override;
-    void OnReceiveContentLength(size_t) override {}
+    void OnReceiveContentLength(size_t length) override;
     void OnCompleteContent() override;
     void OnAbort() override;
 

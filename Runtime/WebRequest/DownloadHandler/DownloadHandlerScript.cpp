@@ -137,7 +137,7 @@ void DownloadHandlerScript::FreePreallocatedBuffer()
 
 size_t DownloadHandlerScript::OnReceiveData(const void* data, size_t length)
 {
-    if (IsStopped() || length == 0)
+    if (IsStopped() || length == 0 || !AdmitBytes(length))
         return 0;
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     size_t left = length;
@@ -163,6 +163,8 @@ size_t DownloadHandlerScript::OnReceiveData(const void* data, size_t length)
 
 void DownloadHandlerScript::OnReceiveContentLength(size_t length)
 {
+    if (!AdmitContentLength(length))
+        return; // the first data callback reports the short write
     m_PendingContentLength.store(length > 0x7fffffff ? 0 : static_cast<int>(length), std::memory_order_release);
 }
 

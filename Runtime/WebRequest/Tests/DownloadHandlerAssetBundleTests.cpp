@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace
@@ -40,6 +41,9 @@ protected:
         OrvaneWebRequestManager::InitializationCallback();
         const BundleTesting::Bytes bundle = BuildBundle("ui", ThingBundleSources(), ArchiveForm::kStreamedLzma);
         m_Server.Fixed("/ui.bundle", 200, std::string(bundle.begin(), bundle.end()));
+        m_Server.Chunked("/ui-chunked.bundle", {std::string(bundle.begin(), bundle.begin() + bundle.size() / 2),
+                                                std::string(bundle.begin() + bundle.size() / 2, bundle.end())});
+        m_BundleSize = bundle.size();
         m_Server.Fixed("/text", 200, "this is no archive, only text that goes on for a while");
     }
     void TearDown() override
@@ -63,6 +67,7 @@ protected:
     }
 
     HttpTest::TestServer m_Server;
+    size_t m_BundleSize = 0;
 };
 
 TEST_F(DownloadHandlerAssetBundleTest, ABundleStreamsThroughItsStagesIntoALoadedBundle)
@@ -79,6 +84,39 @@ TEST_F(DownloadHandlerAssetBundleTest, ABundleStreamsThroughItsStagesIntoALoaded
     EXPECT_EQ(handler->GetAssetBundle(), bundle);
     EXPECT_EQ(Value(*bundle, "thing"), "7");
     UnloadAssetBundle(*bundle, true);
+}
+
+TEST_F(DownloadHandlerAssetBundleTest, ABodyPastTheLimitFailsTheRequestAndTheStage)
+{
+    struct Case
+    {
+        const char* path;
+        size_t shortBy; // the limit is the bundle's size less this
+        int result;
+        int stage;
+    };
+    const Case cases[] = {{"/ui.bundle", 1, 11, DownloadHandlerAssetBundle::kStageFailed},
+                          {"/ui-chunked.bundle", 1, 11, DownloadHandlerAssetBundle::kStageFailed},
+                          {"/ui.bundle", 0, 0, DownloadHandlerAssetBundle::kStageContentComplete}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.path) + " short by " + std::to_string(c.shortBy));
+        CapturedLog log;
+        Handler handler(new DownloadHandlerAssetBundle(m_Server.BaseURL() + c.path, 0));
+        EXPECT_EQ(handler->GetMaxBytes(), DownloadHandler::kDefaultMaxBytes);
+        handler->SetMaxBytes(m_BundleSize - c.shortBy);
+        EXPECT_EQ(Fetch(c.path, *handler), c.result);
+        EXPECT_EQ(handler->GetStage(), c.stage);
+        if (c.result != 0)
+        {
+            EXPECT_TRUE(log.Contains("the body is larger than")) << log.Text();
+            EXPECT_EQ(handler->GetAssetBundle(), nullptr);
+        }
+        else if (AssetBundle* bundle = handler->GetAssetBundle())
+            UnloadAssetBundle(*bundle, true);
+        else
+            ADD_FAILURE() << "no bundle within the limit";
+    }
 }
 
 TEST_F(DownloadHandlerAssetBundleTest, ACachedVersionEndsTheRequestWithoutTraffic)

@@ -5,6 +5,7 @@
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/WebRequest/DownloadHandler/DownloadHandler.h"
+#include "Runtime/WebRequest/DownloadHandler/DownloadHandlerScript.h"
 #include "Runtime/WebRequest/OrvaneWebRequest.h"
 #include "Runtime/WebRequest/OrvaneWebRequestManager.h"
 #include "Runtime/WebRequest/OrvaneWebRequestResult.h"
@@ -401,6 +402,27 @@ TEST_F(OrvaneWebRequestTest, ABodyPastTheBuffersLimitFailsTheRequest)
         }
         else
             EXPECT_EQ(buffer->GetLength(), 1000u);
+    }
+}
+
+TEST_F(OrvaneWebRequestTest, ABodyPastTheScriptHandlersLimitFailsTheRequest)
+{
+    m_Server.Fixed("/announced", 200, std::string(5000, 'a'));
+    m_Server.Chunked("/unannounced", {std::string(600, 'b'), std::string(600, 'c')});
+    for (const char* path : {"/announced", "/unannounced"})
+    {
+        SCOPED_TRACE(path);
+        Request request = Make(Url(path), kHttpVerbGET, false);
+        std::unique_ptr<DownloadHandlerScript, Releaser> handler(new DownloadHandlerScript());
+        EXPECT_EQ(handler->GetMaxBytes(), DownloadHandler::kDefaultMaxBytes);
+        // Below the first chunk: with no script bound, bytes taken would wait for one forever.
+        handler->SetMaxBytes(500);
+        ASSERT_EQ(request->SetDownloadHandler(handler.get()), 0);
+        ASSERT_EQ(request->Begin(), 0);
+        ASSERT_TRUE(WaitDone(*request));
+        EXPECT_EQ(request->GetErrorCode(), 11);
+        EXPECT_STREQ(request->GetError(), "Unable to write data");
+        EXPECT_FALSE(handler->HasPendingData());
     }
 }
 
