@@ -77,21 +77,13 @@ ResManager* Resources()
     return ResManager::get_Instance();
 }
 
-// Where a 206 answer's bytes begin ("Content-Range: bytes 4990-8999/9000"); -1 without one.
+// Where a 206 answer's bytes begin; -1 without a Content-Range the parser accepts.
 int64_t ContentRangeStart(const URLLoading::ConnectionResponse& response)
 {
     for (const URLLoading::HeaderField& field : response.headers)
     {
-        if (strcasecmp(field.name.c_str(), "Content-Range") != 0)
-            continue;
-        const std::string& value = field.value;
-        if (value.compare(0, 6, "bytes ") != 0)
-            return -1;
-        int64_t start = 0;
-        size_t i = 6;
-        for (; i < value.size() && value[i] >= '0' && value[i] <= '9' && start < (int64_t(1) << 50); ++i)
-            start = start * 10 + (value[i] - '0');
-        return i > 6 && i < value.size() && value[i] == '-' ? start : -1;
+        if (strcasecmp(field.name.c_str(), "Content-Range") == 0)
+            return PackageManager::ParseContentRangeStart(field.value);
     }
     return -1;
 }
@@ -293,6 +285,37 @@ bool PackageManager::GetSplitString(const std::string& line, std::string& value)
 bool PackageManager::ReadPackageInfo(const std::string& text)
 {
     return ParsePackageInfo(text, m_Info);
+}
+
+int64_t PackageManager::ParseContentRangeStart(const std::string& value)
+{
+    size_t at = 0;
+    // Digits up to a bound far past any package, so that the sum never overflows; -1 for none.
+    auto number = [&]() -> int64_t
+    {
+        const size_t from = at;
+        int64_t n = 0;
+        for (; at < value.size() && value[at] >= '0' && value[at] <= '9'; ++at)
+        {
+            if (n >= (int64_t(1) << 50))
+                return -1;
+            n = n * 10 + (value[at] - '0');
+        }
+        return at > from ? n : -1;
+    };
+    if (value.compare(0, 6, "bytes ") != 0)
+        return -1;
+    at = 6;
+    const int64_t first = number();
+    if (first < 0 || at >= value.size() || value[at++] != '-')
+        return -1;
+    const int64_t last = number();
+    if (last < first || at >= value.size() || value[at++] != '/')
+        return -1;
+    if (at + 1 == value.size() && value[at] == '*')
+        return first;
+    const int64_t complete = number();
+    return complete > last && at == value.size() ? first : -1;
 }
 
 bool PackageManager::ParsePackageInfo(const std::string& text, PackageInfoFields& fields)

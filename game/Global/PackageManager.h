@@ -50,6 +50,10 @@ public:
     // flag line that holds no integer (the lines before it are kept).
     bool ReadPackageInfo(const std::string& text);
     static bool ParsePackageInfo(const std::string& text, PackageInfoFields& fields);
+    // Where a 206 answer's bytes begin, from its Content-Range value ("bytes 4990-8999/9000",
+    // or "/*" for an unknown size); -1 for any other form or a range that ends before it starts
+    // or past the size.
+    static int64_t ParseContentRangeStart(const std::string& value);
     void InitDown() { m_Status = 0; }
     // Blocking: for a worker thread. The callback is required.
     void DownPackage(const std::string& path, const ProcessCallback& callback);

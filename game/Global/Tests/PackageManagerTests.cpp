@@ -193,6 +193,34 @@ TEST_F(PackageManagerTest, AStalledDownloadEndsWithTheTimeOutStatusAndKeepsThePa
     Download(m_Folder.Path("absent.ipa"));
     EXPECT_EQ(Packages().get_Status(), 404);
 }
+TEST(PackageManagerContentRange, OnlyAWholeSatisfiedRangeGivesItsStart)
+{
+    struct Case
+    {
+        const char* value;
+        int64_t start;
+    };
+    const Case cases[] = {
+        {"bytes 4990-8999/9000", 4990},
+        {"bytes 0-0/1", 0},
+        {"bytes 5000-8999/*", 5000},
+        {"bytes 1125899906842623-1125899906842623/1125899906842624", 1125899906842623},
+        {"bytes 5000-4999/9000", -1},           // ends before it starts
+        {"bytes 0-9000/9000", -1},              // past the size
+        {"bytes 5000-/9000", -1},               // no end
+        {"bytes -500/9000", -1},                // a suffix range is no answer
+        {"bytes 5000-8999", -1},                // no size
+        {"bytes 5000-8999/9000 extra", -1},     // trailing bytes
+        {"bytes 5000-8999/*x", -1},             //
+        {"bytes */9000", -1},                   // the unsatisfied form
+        {"items 5000-8999/9000", -1},           // another unit
+        {"bytes 99999999999999999999-1/2", -1}, // too many digits to be a package
+        {"", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PackageManager::ParseContentRangeStart(c.value), c.start) << '"' << c.value << '"';
+}
+
 // A 206 whose bytes start elsewhere than asked would splice the file wrongly: the download
 // fails and the partial file stays as it was.
 TEST_F(PackageManagerTest, A206FromTheWrongOffsetFailsTheDownload)
