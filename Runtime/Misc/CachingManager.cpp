@@ -2,6 +2,7 @@
 
 #include "Platform/AppFolders/AppFolders.h"
 #include "PlatformDependent/CommonWebPlugin/GenerateHash.h"
+#include "Runtime/Utilities/AtomicFileStore.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/FileVFS/FileVFS.h"
 #include "Runtime/Utilities/Format.h"
@@ -69,10 +70,16 @@ bool ParseNumber(const std::string& line, long long& out)
     return errno == 0 && end != line.c_str() && *end == 0;
 }
 
+// An info file is replaced whole or not at all: a cut write must not leave a cache entry that
+// the index later drops, or a cache whose expiry reads as garbage.
 bool WriteTextFile(const std::string& path, const std::string& text)
 {
-    if (!WriteBytesToFile(text.data(), text.size(), path))
+    std::string error;
+    if (!StoreFileAtomically(path, text.data(), text.size(), &error))
+    {
+        ErrorString(Format("Unable to write the cache's info file '%s': %s", path.c_str(), error.c_str()).c_str());
         return false;
+    }
     SetFileFlags(path, kInfoFileFlags, kInfoFileFlags);
     return true;
 }

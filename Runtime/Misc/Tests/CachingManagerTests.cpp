@@ -10,6 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 namespace
 {
 int s_Now = 1500000000;
@@ -206,6 +216,38 @@ TEST_F(CachingManagerTest, MarkAsUsedMovesTheEntryBehindEqualAndOlderTimes)
     EXPECT_TRUE(CachingManager::ReadInfoFile(first, &time, nullptr));
     EXPECT_EQ(time, s_Now);
     EXPECT_FALSE(manager.MarkAsUsed("http://x/missing.bundle", Hash128()));
+}
+
+// A write cut by a file-size limit (in a child, so that the limit binds nobody else) fails and
+// leaves the old info file as it was, with no temporary beside it.
+TEST_F(CachingManagerTest, AFailedInfoFileWriteKeepsTheOldInfoFile)
+{
+    const std::string folder = AddBundle("kept", 10, 1400000000);
+    const std::string before = m_Folder.Read("Library/OrvaneCache/Shared/kept/__info");
+    const std::vector<std::string> many(64, "a-file-name-long-enough-to-pass-the-limit");
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of a kill
+        rlimit limit = {256, 256};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(CachingManager::WriteInfoFile(folder, many, 1500000000) == 0 ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the cut write was reported as done";
+    EXPECT_EQ(m_Folder.Read("Library/OrvaneCache/Shared/kept/__info"), before);
+    std::vector<std::string> names;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"__data", "__info"}));
+    int time = 0;
+    std::vector<std::string> files;
+    ASSERT_TRUE(CachingManager::ReadInfoFile(folder, &time, &files));
+    EXPECT_EQ(time, 1400000000);
+    EXPECT_EQ(files, std::vector<std::string>{"__data"});
 }
 
 TEST_F(CachingManagerTest, IndexReadingDeletesExpiredBundlesAndSelectingWritesNoRootDescription)
