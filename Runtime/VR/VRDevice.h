@@ -8,6 +8,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,19 +70,29 @@ public:
     virtual void CleanupGfxResources() {}
     virtual void RequestRecreate(bool force);
     virtual void RequestRecreateEyeTextures();
+    // The graphics thread's frame hooks; the devices of this build render on the main thread.
+    virtual void BeginFrameGfxThread() {}
+    virtual void EndEyeGfxThread(StereoscopicEye) {}
+    virtual void EndFrameGfxThread() {}
     virtual void SetActiveCameraPreRender(Camera* camera);
+    virtual void RenderOcclusionMesh() {}
     virtual void EnterPlayMode() { OnEnterPlayMode(); }
     virtual void ExitPlayMode() { OnExitPlayMode(); }
     void SetPause(bool pause) override { OnPause(pause); }
     virtual void InitializePoses() { OnInitializePoses(); }
     virtual void SetStereoRenderTarget(StereoscopicEye eye) = 0;
     virtual void PostRender() { OnPostRender(); }
+    // A device with a swap chain or eye textures of its own makes them; these make none.
+    virtual bool CreateSwapChain() { return false; }
+    virtual bool ReleaseEyeTexture(uint32_t) { return false; }
     virtual Matrix4x4f GetViewMatrix(StereoscopicEye eye) = 0;
     virtual Matrix4x4f GetProjectionMatrix(StereoscopicEye eye) = 0;
     virtual void GetCullingParameters(Matrix4x4f& view, Matrix4x4f& projection, float& separation) = 0;
     virtual float GetFieldOfView() { return 60.0f; }
     virtual float GetAspect() { return 1.0f; }
     virtual float GetStereoSeparation() { return 0.064f; }
+    virtual bool GetDisableVSync() { return false; }
+    virtual bool GetDisableBackBufferMSAA() { return false; }
     virtual bool GetActive() { return GetEnabled() && GetDevicePresent(); }
     bool GetEnabled() override { return m_Enabled != 0; }
     // The VR splash needs cameras, render textures and materials this build lacks, so no
@@ -89,16 +100,23 @@ public:
     bool GetShowVRSplashScreen() override { return false; }
     AsyncOperation* CreateVRSplashScreen() override { return nullptr; }
     virtual bool GetIsParallelProjection() { return true; }
+    // Whether the device's own field of view, aspect and separation replace the camera's.
+    virtual bool GetOverrideFieldOfView() { return false; }
+    virtual bool GetOverrideAspect() { return false; }
+    virtual bool GetOverrideStereoSeparation() { return false; }
     virtual bool ShouldQuit() { return false; }
     void VRFocusLoop() override;
     bool GetHasLostFocus() override { return m_HasLostFocus != 0; }
     bool GetApplicationHasVRFocus() override { return true; }
     virtual bool GetForceRunInbackground() { return GetActive(); }
+    virtual std::string GetPluginName() { return std::string(); }
     virtual std::string GetDeviceName() { return GetDeviceName(GetDeviceType()); }
     virtual VRDeviceType GetDeviceType() = 0;
+    virtual std::string GetDeviceModel() { return std::string(); }
     virtual bool Initialize() { return true; }
     virtual bool RecreateEyeTextures() { return true; }
     virtual bool GetDevicePresent() { return true; }
+    virtual void* GetNativePtr() { return nullptr; }
     virtual Vector3f GetLocalPosition(int) { return Vector3f::zero; }
     virtual Quaternionf GetLocalRotation(int) { return Quaternionf(); }
     virtual void SetHasLostFocus(bool lost) { m_HasLostFocus = lost ? 1 : 0; }

@@ -130,6 +130,56 @@ TEST_F(VRModuleTest, DevicesOfEachTypeAndTheirNames)
     EXPECT_STREQ(VRDevice::GetDeviceName(6), "unknown");
 }
 
+// What each device of this build answers to the entries it does not override.
+TEST_F(VRModuleTest, EveryDeviceAnswersTheEntriesItLeavesToTheBase)
+{
+    struct Answers
+    {
+        VRDeviceType type;
+        bool present;
+        bool parallel;
+    };
+    const Answers devices[] = {
+        {kVRDeviceNone, false, true}, {kVRDeviceStereo, true, false}, {kVRDeviceSplit, true, false}};
+    for (const Answers& expected : devices)
+    {
+        SCOPED_TRACE(expected.type);
+        CreateVRModule(expected.type);
+        VRDevice* device = GetVRDevice();
+        ASSERT_NE(device, nullptr);
+        ASSERT_EQ(device->GetDeviceType(), expected.type);
+        EXPECT_EQ(device->GetDevicePresent(), expected.present);
+        EXPECT_EQ(device->GetIsParallelProjection(), expected.parallel);
+        EXPECT_EQ(device->GetAdapterId(), 0);
+        EXPECT_FALSE(device->CreateSwapChain());
+        EXPECT_FALSE(device->CreateEyeTexture(1, nullptr, 0, 0));
+        EXPECT_FALSE(device->ReleaseEyeTexture(1));
+        EXPECT_FALSE(device->GetDisableVSync());
+        EXPECT_FALSE(device->GetDisableBackBufferMSAA());
+        EXPECT_FALSE(device->GetOverrideFieldOfView());
+        EXPECT_FALSE(device->GetOverrideAspect());
+        EXPECT_FALSE(device->GetOverrideStereoSeparation());
+        EXPECT_FALSE(device->ShouldQuit());
+        EXPECT_TRUE(device->GetApplicationHasVRFocus());
+        EXPECT_EQ(device->GetPluginName(), "");
+        EXPECT_EQ(device->GetDeviceModel(), "");
+        EXPECT_EQ(device->GetDeviceName(), VRDevice::GetDeviceName(expected.type));
+        EXPECT_EQ(device->GetNativePtr(), nullptr);
+        EXPECT_FLOAT_EQ(device->GetFieldOfView(), 60.0f);
+        EXPECT_FLOAT_EQ(device->GetAspect(), 1.0f);
+        EXPECT_FLOAT_EQ(device->GetStereoSeparation(), 0.064f);
+        EXPECT_TRUE(device->Initialize());
+        EXPECT_TRUE(device->RecreateEyeTextures());
+        // The graphics-thread hooks and the occlusion mesh change nothing a script sees.
+        device->BeginFrameGfxThread();
+        device->EndEyeGfxThread(kStereoscopicEyeLeft);
+        device->EndFrameGfxThread();
+        device->RenderOcclusionMesh();
+        EXPECT_EQ(GetVRDevice(), device);
+        EXPECT_FALSE(device->GetClearNextFrame());
+    }
+}
+
 TEST_F(VRModuleTest, WithoutVRTheNullDeviceHasOnlyTheEarlyUpdate)
 {
     GlobalCallbacks::Get().beforeInitializeEngineGraphics.Invoke();
