@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -313,16 +314,43 @@ public:
         curl_global_init(CURL_GLOBAL_DEFAULT);
         m_Multi = curl_multi_init();
         m_Thread = std::thread([this] { Run(); });
+        // Set here, not by the thread, so no caller reads it while it is written: the thread
+        // only looks at it once a connection, handed over under the lock, calls back.
+        m_ThreadID = m_Thread.get_id();
     }
 
     ~Transport()
     {
+        Stop();
+        curl_multi_cleanup(m_Multi);
+    }
+
+    // Joins the thread, then drops what was still running without calling its clients again;
+    // a caller waiting to destroy one of those connections is let go. Not from the thread itself.
+    void Stop()
+    {
+        if (!m_Thread.joinable())
+            return;
         m_Stop.store(true);
         curl_multi_wakeup(m_Multi);
         m_Thread.join();
+        std::vector<std::shared_ptr<Connection>> dropped;
         for (auto& connection : m_Active)
             Release(*connection);
-        curl_multi_cleanup(m_Multi);
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            for (auto& [id, connection] : m_All)
+            {
+                connection->removed = true;
+                dropped.push_back(connection);
+            }
+            m_All.clear();
+            m_Incoming.clear();
+        }
+        m_Active.clear();
+        m_Removed.notify_all();
+        // The clients go outside the lock, as when a connection ends normally.
+        dropped.clear();
     }
 
     ConnectionID Start(const ConnectionRequest& request, std::shared_ptr<ConnectionClient> client)
@@ -360,7 +388,8 @@ private:
     void Run()
     {
         CrashCapture::PrepareThread();
-        m_ThreadID = std::this_thread::get_id();
+        // Named so a test program can tell the thread is gone after ShutdownTransport.
+        pthread_setname_np(pthread_self(), kTransportThreadName);
         while (!m_Stop.load())
         {
             TakeIncoming();
@@ -682,31 +711,74 @@ private:
     std::vector<std::shared_ptr<Connection>> m_Active; // transport thread only
 };
 
-Transport& GetTransport()
+// The transport in use, started by the first connection after start-up or a shutdown. A
+// caller keeps its own reference for the length of its call, so a shutdown on another thread
+// never frees the transport under it.
+class TransportHolder
 {
-    static Transport s_Transport;
-    return s_Transport;
+public:
+    ~TransportHolder() { Shutdown(); }
+
+    std::shared_ptr<Transport> Get(bool start)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_Transport == nullptr && start)
+            m_Transport = std::make_shared<Transport>();
+        return m_Transport;
+    }
+
+    bool Shutdown()
+    {
+        std::shared_ptr<Transport> transport;
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            if (m_Transport != nullptr && m_Transport->OnTransportThread())
+                return false; // a callback cannot join the thread it runs on
+            transport.swap(m_Transport);
+        }
+        if (transport != nullptr)
+            transport->Stop();
+        return true;
+    }
+
+private:
+    std::mutex m_Lock;
+    std::shared_ptr<Transport> m_Transport;
+};
+
+TransportHolder& GetTransportHolder()
+{
+    static TransportHolder s_Holder;
+    return s_Holder;
 }
 } // namespace
 
 ConnectionID StartConnection(const ConnectionRequest& request, std::shared_ptr<ConnectionClient> client)
 {
-    return GetTransport().Start(request, std::move(client));
+    return GetTransportHolder().Get(true)->Start(request, std::move(client));
 }
 
 void CancelConnection(ConnectionID id)
 {
-    GetTransport().Cancel(id, false);
+    if (std::shared_ptr<Transport> transport = GetTransportHolder().Get(false))
+        transport->Cancel(id, false);
 }
 
 void DestroyConnection(ConnectionID id)
 {
-    GetTransport().Cancel(id, true);
+    if (std::shared_ptr<Transport> transport = GetTransportHolder().Get(false))
+        transport->Cancel(id, true);
 }
 
 bool IsTransportThread()
 {
-    return GetTransport().OnTransportThread();
+    std::shared_ptr<Transport> transport = GetTransportHolder().Get(false);
+    return transport != nullptr && transport->OnTransportThread();
+}
+
+bool ShutdownTransport()
+{
+    return GetTransportHolder().Shutdown();
 }
 
 void SetCertificateAuthorityFile(const std::string& path)

@@ -78,6 +78,12 @@ void CancelConnection(ConnectionID id);
 // at once and nothing more is called once that callback returns.
 void DestroyConnection(ConnectionID id);
 bool IsTransportThread();
+// Stops and joins the transport thread, so none is left running when main returns. Connections
+// still running are dropped without another callback; the next StartConnection starts a new
+// thread. False, doing nothing, when called from a callback (the transport thread itself).
+bool ShutdownTransport();
+// The transport thread's name, as the system lists it.
+constexpr const char* kTransportThreadName = "url-transport";
 
 // The certificate authorities TLS peers are checked against: empty for the system's.
 void SetCertificateAuthorityFile(const std::string& path);

@@ -1,3 +1,4 @@
+#include "Platform/GLES/Testing/GlesTestEnvironment.h"
 #include "Platform/URLLoading/URLConnection.h"
 #include "tools/httptest/TestServer.h"
 
@@ -240,5 +241,67 @@ TEST_F(URLConnectionTest, ATrickleEndsAtTheTotalTimeout)
     auto late = Exchange(request);
     EXPECT_EQ(late->failText, "Request timeout");
     EXPECT_LT(late->body.size(), 1000u);
+}
+int TransportThreads()
+{
+    return GlesTesting::CountThreadsNamed(URLLoading::kTransportThreadName);
+}
+
+TEST_F(URLConnectionTest, AShutdownJoinsTheThreadAndTheNextRequestStartsAnother)
+{
+    HttpTest::TestServer server;
+    server.Fixed("/a", 200, "first");
+    EXPECT_EQ(Exchange(Get(server.BaseURL() + "/a"))->body, "first");
+    EXPECT_EQ(TransportThreads(), 1);
+
+    EXPECT_TRUE(URLLoading::ShutdownTransport());
+    EXPECT_EQ(TransportThreads(), 0);
+    EXPECT_FALSE(URLLoading::IsTransportThread());
+    EXPECT_TRUE(URLLoading::ShutdownTransport()); // nothing left to stop
+
+    EXPECT_EQ(Exchange(Get(server.BaseURL() + "/a"))->body, "first");
+    EXPECT_EQ(TransportThreads(), 1);
+}
+
+TEST_F(URLConnectionTest, AConnectionRunningAtShutdownIsDroppedAndLetGo)
+{
+    HttpTest::TestServer server;
+    server.Slow("/trickle", 1000, 2, 400);
+    auto recorder = std::make_shared<Recorder>();
+    URLLoading::ConnectionID id = URLLoading::StartConnection(Get(server.BaseURL() + "/trickle"), recorder);
+    std::weak_ptr<Recorder> kept = recorder;
+    recorder.reset();
+
+    EXPECT_TRUE(URLLoading::ShutdownTransport());
+    EXPECT_EQ(TransportThreads(), 0);
+    // The transport let go of its client and a late destroy returns at once.
+    EXPECT_TRUE(kept.expired());
+    URLLoading::DestroyConnection(id);
+    URLLoading::CancelConnection(id);
+}
+
+// Asks for a shutdown from inside a callback, on the transport thread.
+class ShutdownFromCallback : public Recorder
+{
+public:
+    void OnResponse(const URLLoading::ConnectionResponse& response) override
+    {
+        refused = !URLLoading::ShutdownTransport();
+        Recorder::OnResponse(response);
+    }
+    bool refused = false;
+};
+
+TEST_F(URLConnectionTest, AShutdownFromACallbackIsRefused)
+{
+    HttpTest::TestServer server;
+    server.Fixed("/a", 200, "body");
+    auto recorder = std::make_shared<ShutdownFromCallback>();
+    URLLoading::ConnectionID id = URLLoading::StartConnection(Get(server.BaseURL() + "/a"), recorder);
+    ASSERT_TRUE(recorder->Wait());
+    URLLoading::DestroyConnection(id);
+    EXPECT_TRUE(recorder->refused);
+    EXPECT_EQ(recorder->body, "body");
+    EXPECT_EQ(TransportThreads(), 1);
 }
 } // namespace URLConnectionTesting
