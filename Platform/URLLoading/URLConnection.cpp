@@ -331,6 +331,11 @@ public:
     {
         if (!m_Thread.joinable())
             return;
+        {
+            // From here on Start refuses: a callback finishing meanwhile cannot add work.
+            std::lock_guard<std::mutex> lock(m_Lock);
+            m_Stopping = true;
+        }
         m_Stop.store(true);
         curl_multi_wakeup(m_Multi);
         m_Thread.join();
@@ -360,6 +365,8 @@ public:
         connection->client = std::move(client);
         {
             std::lock_guard<std::mutex> lock(m_Lock);
+            if (m_Stopping)
+                return 0;
             connection->id = ++m_NextID;
             m_All[connection->id] = connection;
             m_Incoming.push_back(connection);
@@ -703,6 +710,7 @@ private:
     std::thread m_Thread;
     std::thread::id m_ThreadID;
     std::atomic<bool> m_Stop{false};
+    bool m_Stopping = false; // under m_Lock
     std::mutex m_Lock;
     std::condition_variable m_Removed;
     ConnectionID m_NextID = 0;
@@ -729,19 +737,24 @@ public:
 
     bool Shutdown()
     {
-        std::shared_ptr<Transport> transport;
-        {
-            std::lock_guard<std::mutex> lock(m_Lock);
-            if (m_Transport != nullptr && m_Transport->OnTransportThread())
-                return false; // a callback cannot join the thread it runs on
-            transport.swap(m_Transport);
-        }
-        if (transport != nullptr)
-            transport->Stop();
+        // Checked before waiting for another shutdown, which may be joining this very thread.
+        if (std::shared_ptr<Transport> current = Get(false); current != nullptr && current->OnTransportThread())
+            return false; // a callback cannot join the thread it runs on
+        std::lock_guard<std::mutex> serial(m_ShutdownLock);
+        std::shared_ptr<Transport> transport = Get(false);
+        if (transport == nullptr)
+            return true;
+        // Still the one in use while it stops, so a callback's own request is refused by it
+        // rather than starting a thread nobody joins.
+        transport->Stop();
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_Transport == transport)
+            m_Transport.reset();
         return true;
     }
 
 private:
+    std::mutex m_ShutdownLock;
     std::mutex m_Lock;
     std::shared_ptr<Transport> m_Transport;
 };

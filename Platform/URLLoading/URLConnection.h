@@ -71,7 +71,8 @@ constexpr size_t kMaxHeaderBlockBytes = 256 * 1024;
 
 using ConnectionID = uint64_t;
 
-// Starts the exchange; the client is kept until the connection ends or is destroyed.
+// Starts the exchange; the client is kept until the connection ends or is destroyed. While
+// ShutdownTransport runs the request is refused: 0 comes back and the client is never called.
 ConnectionID StartConnection(const ConnectionRequest& request, std::shared_ptr<ConnectionClient> client);
 void CancelConnection(ConnectionID id);
 // Cancels and forgets the connection. From the transport thread (inside a callback) it returns

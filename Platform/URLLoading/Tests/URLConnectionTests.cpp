@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace URLConnectionTesting
@@ -291,6 +293,57 @@ public:
     }
     bool refused = false;
 };
+
+// Once its first response arrives, keeps starting requests from inside the callback until
+// the transport refuses one (it is shutting down), within a bound.
+class StartsDuringShutdown : public Recorder
+{
+public:
+    explicit StartsDuringShutdown(std::string url) : m_URL(std::move(url)) {}
+    void OnResponse(const URLLoading::ConnectionResponse& response) override
+    {
+        Recorder::OnResponse(response);
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            m_InCallback = true;
+        }
+        m_Changed.notify_all();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!refused && std::chrono::steady_clock::now() < deadline)
+        {
+            URLLoading::ConnectionID id = URLLoading::StartConnection(Get(m_URL), std::make_shared<Recorder>());
+            if (id == 0)
+                refused = true;
+            else
+                URLLoading::DestroyConnection(id);
+            std::this_thread::yield();
+        }
+    }
+    bool WaitInCallback()
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        return m_Changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_InCallback; });
+    }
+    std::atomic<bool> refused{false};
+
+private:
+    const std::string m_URL;
+    std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    bool m_InCallback = false;
+};
+
+TEST_F(URLConnectionTest, ARequestACallbackStartsDuringShutdownIsRefusedAndNoThreadIsLeft)
+{
+    HttpTest::TestServer server;
+    server.Fixed("/a", 200, "body");
+    auto client = std::make_shared<StartsDuringShutdown>(server.BaseURL() + "/a");
+    URLLoading::StartConnection(Get(server.BaseURL() + "/a"), client);
+    ASSERT_TRUE(client->WaitInCallback());
+    EXPECT_TRUE(URLLoading::ShutdownTransport());
+    EXPECT_TRUE(client->refused);
+    EXPECT_EQ(TransportThreads(), 0);
+}
 
 TEST_F(URLConnectionTest, AShutdownFromACallbackIsRefused)
 {
