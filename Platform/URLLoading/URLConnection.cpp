@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -313,16 +314,48 @@ public:
         curl_global_init(CURL_GLOBAL_DEFAULT);
         m_Multi = curl_multi_init();
         m_Thread = std::thread([this] { Run(); });
+        // Set here, not by the thread, so no caller reads it while it is written: the thread
+        // only looks at it once a connection, handed over under the lock, calls back.
+        m_ThreadID = m_Thread.get_id();
     }
 
     ~Transport()
     {
+        Stop();
+        curl_multi_cleanup(m_Multi);
+    }
+
+    // Joins the thread, then drops what was still running without calling its clients again;
+    // a caller waiting to destroy one of those connections is let go. Not from the thread itself.
+    void Stop()
+    {
+        if (!m_Thread.joinable())
+            return;
+        {
+            // From here on Start refuses: a callback finishing meanwhile cannot add work.
+            std::lock_guard<std::mutex> lock(m_Lock);
+            m_Stopping = true;
+        }
         m_Stop.store(true);
         curl_multi_wakeup(m_Multi);
         m_Thread.join();
+        std::vector<std::shared_ptr<Connection>> dropped;
         for (auto& connection : m_Active)
             Release(*connection);
-        curl_multi_cleanup(m_Multi);
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            for (auto& [id, connection] : m_All)
+            {
+                connection->removed = true;
+                dropped.push_back(connection);
+            }
+            m_All.clear();
+            m_Incoming.clear();
+        }
+        m_Active.clear();
+        m_Removed.notify_all();
+        // The clients go outside the lock, as when a connection ends normally.
+        dropped.clear();
     }
 
     ConnectionID Start(const ConnectionRequest& request, std::shared_ptr<ConnectionClient> client)
@@ -332,6 +365,8 @@ public:
         connection->client = std::move(client);
         {
             std::lock_guard<std::mutex> lock(m_Lock);
+            if (m_Stopping)
+                return 0;
             connection->id = ++m_NextID;
             m_All[connection->id] = connection;
             m_Incoming.push_back(connection);
@@ -360,7 +395,8 @@ private:
     void Run()
     {
         CrashCapture::PrepareThread();
-        m_ThreadID = std::this_thread::get_id();
+        // Named so a test program can tell the thread is gone after ShutdownTransport.
+        pthread_setname_np(pthread_self(), kTransportThreadName);
         while (!m_Stop.load())
         {
             TakeIncoming();
@@ -674,6 +710,7 @@ private:
     std::thread m_Thread;
     std::thread::id m_ThreadID;
     std::atomic<bool> m_Stop{false};
+    bool m_Stopping = false; // under m_Lock
     std::mutex m_Lock;
     std::condition_variable m_Removed;
     ConnectionID m_NextID = 0;
@@ -682,31 +719,79 @@ private:
     std::vector<std::shared_ptr<Connection>> m_Active; // transport thread only
 };
 
-Transport& GetTransport()
+// The transport in use, started by the first connection after start-up or a shutdown. A
+// caller keeps its own reference for the length of its call, so a shutdown on another thread
+// never frees the transport under it.
+class TransportHolder
 {
-    static Transport s_Transport;
-    return s_Transport;
+public:
+    ~TransportHolder() { Shutdown(); }
+
+    std::shared_ptr<Transport> Get(bool start)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_Transport == nullptr && start)
+            m_Transport = std::make_shared<Transport>();
+        return m_Transport;
+    }
+
+    bool Shutdown()
+    {
+        // Checked before waiting for another shutdown, which may be joining this very thread.
+        if (std::shared_ptr<Transport> current = Get(false); current != nullptr && current->OnTransportThread())
+            return false; // a callback cannot join the thread it runs on
+        std::lock_guard<std::mutex> serial(m_ShutdownLock);
+        std::shared_ptr<Transport> transport = Get(false);
+        if (transport == nullptr)
+            return true;
+        // Still the one in use while it stops, so a callback's own request is refused by it
+        // rather than starting a thread nobody joins.
+        transport->Stop();
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_Transport == transport)
+            m_Transport.reset();
+        return true;
+    }
+
+private:
+    std::mutex m_ShutdownLock;
+    std::mutex m_Lock;
+    std::shared_ptr<Transport> m_Transport;
+};
+
+TransportHolder& GetTransportHolder()
+{
+    static TransportHolder s_Holder;
+    return s_Holder;
 }
 } // namespace
 
 ConnectionID StartConnection(const ConnectionRequest& request, std::shared_ptr<ConnectionClient> client)
 {
-    return GetTransport().Start(request, std::move(client));
+    return GetTransportHolder().Get(true)->Start(request, std::move(client));
 }
 
 void CancelConnection(ConnectionID id)
 {
-    GetTransport().Cancel(id, false);
+    if (std::shared_ptr<Transport> transport = GetTransportHolder().Get(false))
+        transport->Cancel(id, false);
 }
 
 void DestroyConnection(ConnectionID id)
 {
-    GetTransport().Cancel(id, true);
+    if (std::shared_ptr<Transport> transport = GetTransportHolder().Get(false))
+        transport->Cancel(id, true);
 }
 
 bool IsTransportThread()
 {
-    return GetTransport().OnTransportThread();
+    std::shared_ptr<Transport> transport = GetTransportHolder().Get(false);
+    return transport != nullptr && transport->OnTransportThread();
+}
+
+bool ShutdownTransport()
+{
+    return GetTransportHolder().Shutdown();
 }
 
 void SetCertificateAuthorityFile(const std::string& path)

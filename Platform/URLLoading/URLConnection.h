@@ -71,13 +71,20 @@ constexpr size_t kMaxHeaderBlockBytes = 256 * 1024;
 
 using ConnectionID = uint64_t;
 
-// Starts the exchange; the client is kept until the connection ends or is destroyed.
+// Starts the exchange; the client is kept until the connection ends or is destroyed. While
+// ShutdownTransport runs the request is refused: 0 comes back and the client is never called.
 ConnectionID StartConnection(const ConnectionRequest& request, std::shared_ptr<ConnectionClient> client);
 void CancelConnection(ConnectionID id);
 // Cancels and forgets the connection. From the transport thread (inside a callback) it returns
 // at once and nothing more is called once that callback returns.
 void DestroyConnection(ConnectionID id);
 bool IsTransportThread();
+// Stops and joins the transport thread, so none is left running when main returns. Connections
+// still running are dropped without another callback; the next StartConnection starts a new
+// thread. False, doing nothing, when called from a callback (the transport thread itself).
+bool ShutdownTransport();
+// The transport thread's name, as the system lists it.
+constexpr const char* kTransportThreadName = "url-transport";
 
 // The certificate authorities TLS peers are checked against: empty for the system's.
 void SetCertificateAuthorityFile(const std::string& path);

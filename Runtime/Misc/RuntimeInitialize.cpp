@@ -1,5 +1,6 @@
 #include "Runtime/Misc/RuntimeInitialize.h"
 
+#include "Platform/URLLoading/URLConnection.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Threads/Thread.h"
@@ -30,6 +31,9 @@ void RuntimeCleanup()
         return;
     s_IsRuntimeInitialized = false;
     RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
+    // The modules have ended their connections; the thread that ran them is joined here, so
+    // none is left for a static destructor after main returns.
+    URLLoading::ShutdownTransport();
     // The file layer is cleaned up before the file system goes, not after: the current
     // directory is a process-wide buffer that File::CleanupClass can only reach through the
     // mounted file system, and left set it would carry over into the next start.

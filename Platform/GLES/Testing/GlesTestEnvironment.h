@@ -9,12 +9,33 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace GlesTesting
 {
-// The names of the process's threads, the calling one included.
+// Whether the thread has begun to exit: a joined thread can still be listed for a moment after
+// pthread_join returns, but it carries the kernel's exiting flag (PF_EXITING) by then.
+inline bool ThreadIsExiting(const char* task)
+{
+    FILE* file = std::fopen((std::string("/proc/self/task/") + task + "/stat").c_str(), "r");
+    if (file == nullptr)
+        return true; // gone meanwhile
+    char line[1024] = {};
+    const bool read = std::fgets(line, sizeof(line), file) != nullptr;
+    std::fclose(file);
+    const char* rest = read ? std::strrchr(line, ')') : nullptr;
+    char state = 0;
+    unsigned long flags = 0;
+    // After the name: state, parent, group, session, terminal, terminal group, flags.
+    if (rest == nullptr || std::sscanf(rest + 1, " %c %*d %*d %*d %*d %*d %lu", &state, &flags) != 2)
+        return false;
+    constexpr unsigned long kExiting = 0x4;
+    return (flags & kExiting) != 0 || state == 'Z' || state == 'X';
+}
+
+// The names of the process's threads that are not exiting, the calling one included.
 inline std::vector<std::string> ProcessThreadNames()
 {
     std::vector<std::string> names;
@@ -23,7 +44,7 @@ inline std::vector<std::string> ProcessThreadNames()
         return names;
     while (const dirent* entry = readdir(tasks))
     {
-        if (entry->d_name[0] == '.')
+        if (entry->d_name[0] == '.' || ThreadIsExiting(entry->d_name))
             continue;
         FILE* file = std::fopen((std::string("/proc/self/task/") + entry->d_name + "/comm").c_str(), "r");
         if (file == nullptr)

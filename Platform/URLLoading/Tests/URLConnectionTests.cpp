@@ -1,13 +1,16 @@
+#include "Platform/GLES/Testing/GlesTestEnvironment.h"
 #include "Platform/URLLoading/URLConnection.h"
 #include "tools/httptest/TestServer.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace URLConnectionTesting
@@ -240,5 +243,118 @@ TEST_F(URLConnectionTest, ATrickleEndsAtTheTotalTimeout)
     auto late = Exchange(request);
     EXPECT_EQ(late->failText, "Request timeout");
     EXPECT_LT(late->body.size(), 1000u);
+}
+int TransportThreads()
+{
+    return GlesTesting::CountThreadsNamed(URLLoading::kTransportThreadName);
+}
+
+TEST_F(URLConnectionTest, AShutdownJoinsTheThreadAndTheNextRequestStartsAnother)
+{
+    HttpTest::TestServer server;
+    server.Fixed("/a", 200, "first");
+    EXPECT_EQ(Exchange(Get(server.BaseURL() + "/a"))->body, "first");
+    EXPECT_EQ(TransportThreads(), 1);
+
+    EXPECT_TRUE(URLLoading::ShutdownTransport());
+    EXPECT_EQ(TransportThreads(), 0);
+    EXPECT_FALSE(URLLoading::IsTransportThread());
+    EXPECT_TRUE(URLLoading::ShutdownTransport()); // nothing left to stop
+
+    EXPECT_EQ(Exchange(Get(server.BaseURL() + "/a"))->body, "first");
+    EXPECT_EQ(TransportThreads(), 1);
+}
+
+TEST_F(URLConnectionTest, AConnectionRunningAtShutdownIsDroppedAndLetGo)
+{
+    HttpTest::TestServer server;
+    server.Slow("/trickle", 1000, 2, 400);
+    auto recorder = std::make_shared<Recorder>();
+    URLLoading::ConnectionID id = URLLoading::StartConnection(Get(server.BaseURL() + "/trickle"), recorder);
+    std::weak_ptr<Recorder> kept = recorder;
+    recorder.reset();
+
+    EXPECT_TRUE(URLLoading::ShutdownTransport());
+    EXPECT_EQ(TransportThreads(), 0);
+    // The transport let go of its client and a late destroy returns at once.
+    EXPECT_TRUE(kept.expired());
+    URLLoading::DestroyConnection(id);
+    URLLoading::CancelConnection(id);
+}
+
+// Asks for a shutdown from inside a callback, on the transport thread.
+class ShutdownFromCallback : public Recorder
+{
+public:
+    void OnResponse(const URLLoading::ConnectionResponse& response) override
+    {
+        refused = !URLLoading::ShutdownTransport();
+        Recorder::OnResponse(response);
+    }
+    bool refused = false;
+};
+
+// Once its first response arrives, keeps starting requests from inside the callback until
+// the transport refuses one (it is shutting down), within a bound.
+class StartsDuringShutdown : public Recorder
+{
+public:
+    explicit StartsDuringShutdown(std::string url) : m_URL(std::move(url)) {}
+    void OnResponse(const URLLoading::ConnectionResponse& response) override
+    {
+        Recorder::OnResponse(response);
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            m_InCallback = true;
+        }
+        m_Changed.notify_all();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!refused && std::chrono::steady_clock::now() < deadline)
+        {
+            URLLoading::ConnectionID id = URLLoading::StartConnection(Get(m_URL), std::make_shared<Recorder>());
+            if (id == 0)
+                refused = true;
+            else
+                URLLoading::DestroyConnection(id);
+            std::this_thread::yield();
+        }
+    }
+    bool WaitInCallback()
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        return m_Changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_InCallback; });
+    }
+    std::atomic<bool> refused{false};
+
+private:
+    const std::string m_URL;
+    std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    bool m_InCallback = false;
+};
+
+TEST_F(URLConnectionTest, ARequestACallbackStartsDuringShutdownIsRefusedAndNoThreadIsLeft)
+{
+    HttpTest::TestServer server;
+    server.Fixed("/a", 200, "body");
+    auto client = std::make_shared<StartsDuringShutdown>(server.BaseURL() + "/a");
+    URLLoading::StartConnection(Get(server.BaseURL() + "/a"), client);
+    ASSERT_TRUE(client->WaitInCallback());
+    EXPECT_TRUE(URLLoading::ShutdownTransport());
+    EXPECT_TRUE(client->refused);
+    EXPECT_EQ(TransportThreads(), 0);
+}
+
+TEST_F(URLConnectionTest, AShutdownFromACallbackIsRefused)
+{
+    HttpTest::TestServer server;
+    server.Fixed("/a", 200, "body");
+    auto recorder = std::make_shared<ShutdownFromCallback>();
+    URLLoading::ConnectionID id = URLLoading::StartConnection(Get(server.BaseURL() + "/a"), recorder);
+    ASSERT_TRUE(recorder->Wait());
+    URLLoading::DestroyConnection(id);
+    EXPECT_TRUE(recorder->refused);
+    EXPECT_EQ(recorder->body, "body");
+    EXPECT_EQ(TransportThreads(), 1);
 }
 } // namespace URLConnectionTesting

@@ -215,7 +215,8 @@ void GfxDeviceGLES::SetActiveContext(void* context)
     m_DefaultFramebuffer = m_Context->GetDefaultFBO();
     m_Context->GetFramebuffer().ProcessInvalidatedRenderSurfaces(*m_Api, m_DefaultFramebuffer);
     m_FramebufferDirty = true;
-    BindActiveFramebuffer();
+    // The device's active setup never holds a destroyed surface (its destruction switched away).
+    FallbackToValidFramebufferState(true);
 }
 
 RenderTextureFormat GfxDeviceGLES::GetDefaultRTFormat() const

@@ -338,6 +338,10 @@ private:
     void PrepareFramebuffer();
     void BindActiveFramebuffer();
     uint32_t ActiveFramebufferName();
+    // After framebuffers went (a destroyed surface, another context's deferred deletions): an
+    // active setup that held a gone surface gives way to the back buffer, and GL is left bound
+    // to the active setup's framebuffer rather than whichever one the clean-up fell back on.
+    void FallbackToValidFramebufferState(bool activeValid);
     bool ActiveUsesRenderTextures() const;
     void ClearCurrentFramebuffer(bool color, bool depth, bool stencil, const ColorRGBAf& colorValue, float depthValue,
                                  int stencilValue);

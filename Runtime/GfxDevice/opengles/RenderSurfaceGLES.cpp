@@ -147,10 +147,8 @@ void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceBase* base)
     for (int i = 0; i < m_ActiveColorCount; ++i)
         active = active || m_ActiveColors[i] == base;
     if (active)
-    {
         ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
-        SetRenderTargets(m_DefaultColor, m_DefaultDepth);
-    }
+    FallbackToValidFramebufferState(!active);
     if (surface->textureID.m_ID != 0 && surface->texture)
     {
         DeleteTexture(surface->textureID);
@@ -175,6 +173,17 @@ void GfxDeviceGLES::DiscardContents(RenderSurfaceBase* surface)
 }
 
 // ---- Framebuffer objects ----
+
+void GfxDeviceGLES::FallbackToValidFramebufferState(bool activeValid)
+{
+    if (!activeValid)
+    {
+        SetRenderTargets(m_DefaultColor, m_DefaultDepth);
+        return;
+    }
+    // The clean-up may have bound the default framebuffer in place of a deleted one.
+    BindActiveFramebuffer();
+}
 
 GLESRenderTargetSetup GfxDeviceGLES::MakeSetupKey(RenderSurfaceBase* const* colors, int count, RenderSurfaceBase* depth,
                                                   int mipLevel, int cubeFace)

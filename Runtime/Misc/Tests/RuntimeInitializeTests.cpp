@@ -1,3 +1,5 @@
+#include "Platform/GLES/Testing/GlesTestEnvironment.h"
+#include "Platform/URLLoading/URLConnection.h"
 #include "Runtime/Misc/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Threads/Thread.h"
@@ -6,6 +8,13 @@
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
 
 namespace
 {
@@ -89,3 +98,49 @@ TEST_F(RuntimeInitializeTest, CurrentDirectoryDoesNotOutliveTheCleanup)
     EXPECT_EQ(File::GetCurrentDirectory(), "");
 }
 } // namespace
+
+namespace RuntimeInitializeTesting
+{
+// Ends its exchange as soon as the transport reports anything.
+class EndNotifier : public URLLoading::ConnectionClient
+{
+public:
+    void OnResponse(const URLLoading::ConnectionResponse&) override {}
+    bool OnData(const uint8_t*, size_t) override { return true; }
+    void OnSentData(int64_t, int64_t) override {}
+    void OnFailed(int, const std::string&) override {}
+    void OnFinished() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            m_Finished = true;
+        }
+        m_Changed.notify_all();
+    }
+    bool Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        return m_Changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_Finished; });
+    }
+
+private:
+    std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    bool m_Finished = false;
+};
+} // namespace RuntimeInitializeTesting
+
+TEST_F(RuntimeInitializeTest, CleanupJoinsTheURLTransportThread)
+{
+    RuntimeInitialize();
+    URLLoading::ConnectionRequest request;
+    request.url = "file:///nonexistent-orvane-runtime-cleanup-probe";
+    auto client = std::make_shared<RuntimeInitializeTesting::EndNotifier>();
+    URLLoading::ConnectionID id = URLLoading::StartConnection(request, client);
+    ASSERT_TRUE(client->Wait());
+    URLLoading::DestroyConnection(id);
+    EXPECT_EQ(GlesTesting::CountThreadsNamed(URLLoading::kTransportThreadName), 1);
+
+    RuntimeCleanup();
+    EXPECT_EQ(GlesTesting::CountThreadsNamed(URLLoading::kTransportThreadName), 0);
+}

@@ -471,6 +471,25 @@ TEST_F(FramebufferFakeGLES, DestroyingASurfaceDetachesAndDeletesOnlyItsFramebuff
     EXPECT_EQ(device->GetActiveRenderColorSurface(), kept);
 }
 
+TEST_F(FramebufferFakeGLES, DestroyingTheBoundButInactiveSurfaceLeavesTheActiveFramebufferBound)
+{
+    Start();
+    RenderSurfaceBase* kept = Color(88);
+    RenderSurfaceBase* destroyed = Color(89);
+    device->SetRenderTargets(kept, nullptr);
+    const uint32_t active = device->GetApi().GetFramebufferBinding(gl::kDrawFramebuffer);
+    // A framebuffer of another surface bound behind the device's back (a grab, a plug-in).
+    const uint32_t other = device->GetFramebufferName(&destroyed, 1, nullptr, 0, -1);
+    ASSERT_NE(other, active);
+    device->GetApi().BindFramebuffer(gl::kDrawFramebuffer, other);
+    LogRecorderGLES log;
+    surfaces.erase(surfaces.begin() + 1);
+    device->DestroyRenderSurface(destroyed);
+    EXPECT_EQ(log.Count("Destroying active render texture"), 0);
+    EXPECT_EQ(device->GetActiveRenderColorSurface(), kept);
+    EXPECT_EQ(device->GetApi().GetFramebufferBinding(gl::kDrawFramebuffer), active);
+}
+
 TEST_F(FramebufferFakeGLES, ASetupSwitchesOnlyWhenItDiffersOrIsForcedAndCountsEachSwitch)
 {
     Start();
