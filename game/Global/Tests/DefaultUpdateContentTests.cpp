@@ -5,10 +5,13 @@
 #include "game/GameLogic/VqGameData.h"
 #include "game/Global/Tests/ResManagerFixture.h"
 #include "game/XMLParse/XML.h"
+#include "tools/content-builder/ContentBuilder.h"
 #include "tools/content-builder/UpdateTreeBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace ResManagerTesting
@@ -29,6 +32,47 @@ TEST_F(ResManagerTest, TheDefaultReleaseUpdatesThePackagedServerList)
     ASSERT_FALSE(servers->attributes.empty());
     EXPECT_EQ(servers->attributes[0].value, "2");
     ASSERT_NE(servers->inside("server"), nullptr);
+}
+
+void WriteSourceFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST_F(ResManagerTest, ASourceTakesTextAssetBytesFromFilesBelowItsFolder)
+{
+    const std::filesystem::path folder = std::filesystem::path(m_Home) / "source";
+    std::filesystem::create_directories(folder / "data");
+    const std::string bytes("\xB0\xA1\0tail\n", 8);
+    WriteSourceFile(folder / "data" / "table.bin", bytes);
+    WriteSourceFile(folder / "good.json",
+                    R"({"file": "f", "objects": [{"m_Script": {"bytesFromFile": "data/table.bin"}}]})");
+    std::string text, error;
+    ASSERT_TRUE(ReadContentSource((folder / "good.json").string(), text, error)) << error;
+    // The bytes stand as a JSON text: raw bytes kept, the zero and the line end escaped (the
+    // default release's binary and GB tables show that they read back whole).
+    EXPECT_NE(text.find("\"m_Script\":\"\xB0\xA1\\u0000tail\\n\""), std::string::npos) << text;
+
+    struct Case
+    {
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {{"../outside.bin", "below the source's folder"},
+                          {"data/../../outside.bin", "below the source's folder"},
+                          {"/etc/hostname", "below the source's folder"},
+                          {"", "below the source's folder"},
+                          {"data/missing.bin", "cannot read"}};
+    WriteSourceFile(std::filesystem::path(m_Home) / "outside.bin", "secret");
+    for (const Case& c : cases)
+    {
+        WriteSourceFile(folder / "bad.json",
+                        std::string(R"({"file": "f", "objects": [{"m_Script": {"bytesFromFile": ")") + c.name +
+                            R"("}}]})");
+        error.clear();
+        EXPECT_FALSE(ReadContentSource((folder / "bad.json").string(), text, error)) << c.name;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
+    }
 }
 
 TEST_F(ResManagerTest, TheDefaultReleaseShipsTheGameTables)
