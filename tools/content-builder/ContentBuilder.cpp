@@ -17,10 +17,13 @@
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -471,6 +474,87 @@ bool ReadContentText(const std::string& path, std::string& out)
     std::ostringstream text;
     text << in.rdbuf();
     out = text.str();
+    return true;
+}
+
+namespace
+{
+constexpr int kMaxInlineDepth = 64;
+
+bool InlineFileBytes(rapidjson::Value& value, const std::filesystem::path& folder,
+                     rapidjson::Document::AllocatorType& allocator, int depth, std::string& error)
+{
+    if (depth > kMaxInlineDepth)
+    {
+        error = "the source nests deeper than " + std::to_string(kMaxInlineDepth);
+        return false;
+    }
+    if (value.IsArray())
+    {
+        for (rapidjson::Value& item : value.GetArray())
+        {
+            if (!InlineFileBytes(item, folder, allocator, depth + 1, error))
+                return false;
+        }
+        return true;
+    }
+    if (!value.IsObject())
+        return true;
+    if (value.MemberCount() == 1 && value.HasMember("bytesFromFile"))
+    {
+        const rapidjson::Value& name = value["bytesFromFile"];
+        const std::filesystem::path relative = name.IsString() ? name.GetString() : "";
+        bool escapes = relative.empty() || relative.is_absolute();
+        for (const std::filesystem::path& part : relative)
+            escapes = escapes || part == "..";
+        if (escapes)
+        {
+            error = "bytesFromFile names a relative path below the source's folder: '" + relative.string() + "'";
+            return false;
+        }
+        std::string bytes;
+        if (!ReadContentText((folder / relative).string(), bytes))
+        {
+            error = "cannot read " + (folder / relative).string();
+            return false;
+        }
+        value.SetString(bytes.data(), rapidjson::SizeType(bytes.size()), allocator);
+        return true;
+    }
+    for (rapidjson::SizeType i = 0; i < value.MemberCount(); ++i)
+    {
+        if (!InlineFileBytes(value.MemberBegin()[i].value, folder, allocator, depth + 1, error))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool ReadContentSource(const std::string& path, std::string& out, std::string& error)
+{
+    std::string text;
+    if (!ReadContentText(path, text))
+    {
+        error = "cannot read " + path;
+        return false;
+    }
+    rapidjson::Document document;
+    document.Parse(text.c_str(), text.size());
+    if (document.HasParseError())
+    {
+        error = path + ": JSON error at " + std::to_string(document.GetErrorOffset()) + ": " +
+                rapidjson::GetParseError_En(document.GetParseError());
+        return false;
+    }
+    if (!InlineFileBytes(document, std::filesystem::path(path).parent_path(), document.GetAllocator(), 0, error))
+    {
+        error = path + ": " + error;
+        return false;
+    }
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    document.Accept(writer);
+    out.assign(buffer.GetString(), buffer.GetSize());
     return true;
 }
 

@@ -39,6 +39,12 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
 // The whole text of a file; false when it cannot be read.
 bool ReadContentText(const std::string& path, std::string& out);
 
+// A source file with every {"bytesFromFile": NAME} replaced by the bytes of the file NAME, a
+// relative path below the source's folder (no "..", not absolute), as a text value: a text
+// asset's bytes kept beside its source rather than quoted in it. False with the reason in
+// error when the source or a named file cannot be read or a name leaves the folder.
+bool ReadContentSource(const std::string& path, std::string& out, std::string& error);
+
 // Every "*.json" of the folder, in name order, written under outFolder/Data/<name>, and the
 // script assemblies named by the sources' "managed" lists as empty markers under
 // outFolder/Data/Managed/. False with the reason in error.

@@ -118,9 +118,14 @@ bool BuildRelease(const rapidjson::Value& source, const std::filesystem::path& f
             for (const rapidjson::Value& path : entry["sources"].GetArray())
             {
                 texts.emplace_back();
-                if (!path.IsString() || !ReadContentText((folder / path.GetString()).string(), texts.back()))
+                if (!path.IsString())
                 {
-                    error = "bundle " + name + ": a source cannot be read";
+                    error = "bundle " + name + ": a source is named by a text";
+                    return false;
+                }
+                if (!ReadContentSource((folder / path.GetString()).string(), texts.back(), error))
+                {
+                    error = "bundle " + name + ": " + error;
                     return false;
                 }
             }

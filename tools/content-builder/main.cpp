@@ -76,9 +76,8 @@ int main(int argc, char** argv)
         for (const std::string& source : sources)
         {
             texts.emplace_back();
-            if (!ReadContentText(source, texts.back()))
+            if (!ReadContentSource(source, texts.back(), error))
             {
-                error = "cannot read " + source;
                 ok = false;
                 break;
             }

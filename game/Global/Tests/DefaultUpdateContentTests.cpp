@@ -1,11 +1,18 @@
 // The default content's release (content/update) built by the content builder's update mode:
 // a first start copies the package's bundle, then updates it from the simulated server, and
-// the game reads the new XML file from the cache.
+// the game reads the new XML file from the cache, and the game tables from the packaged
+// game data bundle.
+#include "game/GameLogic/VqGameData.h"
 #include "game/Global/Tests/ResManagerFixture.h"
 #include "game/XMLParse/XML.h"
+#include "tools/content-builder/ContentBuilder.h"
 #include "tools/content-builder/UpdateTreeBuilder.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace ResManagerTesting
 {
@@ -25,6 +32,88 @@ TEST_F(ResManagerTest, TheDefaultReleaseUpdatesThePackagedServerList)
     ASSERT_FALSE(servers->attributes.empty());
     EXPECT_EQ(servers->attributes[0].value, "2");
     ASSERT_NE(servers->inside("server"), nullptr);
+}
+
+void WriteSourceFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST_F(ResManagerTest, ASourceTakesTextAssetBytesFromFilesBelowItsFolder)
+{
+    const std::filesystem::path folder = std::filesystem::path(m_Home) / "source";
+    std::filesystem::create_directories(folder / "data");
+    const std::string bytes("\xB0\xA1\0tail\n", 8);
+    WriteSourceFile(folder / "data" / "table.bin", bytes);
+    WriteSourceFile(folder / "good.json",
+                    R"({"file": "f", "objects": [{"m_Script": {"bytesFromFile": "data/table.bin"}}]})");
+    std::string text, error;
+    ASSERT_TRUE(ReadContentSource((folder / "good.json").string(), text, error)) << error;
+    // The bytes stand as a JSON text: raw bytes kept, the zero and the line end escaped (the
+    // default release's binary and GB tables show that they read back whole).
+    EXPECT_NE(text.find("\"m_Script\":\"\xB0\xA1\\u0000tail\\n\""), std::string::npos) << text;
+
+    struct Case
+    {
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {{"../outside.bin", "below the source's folder"},
+                          {"data/../../outside.bin", "below the source's folder"},
+                          {"/etc/hostname", "below the source's folder"},
+                          {"", "below the source's folder"},
+                          {"data/missing.bin", "cannot read"}};
+    WriteSourceFile(std::filesystem::path(m_Home) / "outside.bin", "secret");
+    for (const Case& c : cases)
+    {
+        WriteSourceFile(folder / "bad.json",
+                        std::string(R"({"file": "f", "objects": [{"m_Script": {"bytesFromFile": ")") + c.name +
+                            R"("}}]})");
+        error.clear();
+        EXPECT_FALSE(ReadContentSource((folder / "bad.json").string(), text, error)) << c.name;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+TEST_F(ResManagerTest, TheDefaultReleaseShipsTheGameTables)
+{
+    std::string error;
+    ASSERT_TRUE(
+        BuildUpdateTrees(ORVANE_CONTENT_SOURCE_DIR "/update/release.json", StreamingAssets(), m_ServerRoot, error))
+        << error;
+    ASSERT_TRUE(RunUpdate());
+    ASSERT_EQ(Manager().get_CurUpdateResult(), ResManager::UpdateResult::Ready);
+
+    GameLogic::VqGameData tables;
+    tables.Init();
+    // The binary category table, both ends of a range and one past it.
+    EXPECT_TRUE(tables.IsItemCategory("ExpBall", 1001000));
+    EXPECT_TRUE(tables.IsItemCategory("ExpBall", 1001009));
+    EXPECT_FALSE(tables.IsItemCategory("ExpBall", 1001010));
+    EXPECT_TRUE(tables.IsItemCategory("MarrySubRing", 1003001));
+    // Text tables.
+    EXPECT_EQ(tables.GetMergeInfo(1071010), 2);
+    EXPECT_EQ(tables.GetMergeInfo(1074012), 5);
+    EXPECT_TRUE(tables.IsUseItem(1002000));
+    EXPECT_FALSE(tables.IsUseItem(1002001));
+    GameLogic::ItemAdditionInfo info;
+    ASSERT_TRUE(tables.GetItemAdditionInfo(1410003, 1, 1, info));
+    EXPECT_EQ(info.values[1], 17); // 5 of the god row and 12 of the plain one
+    EXPECT_EQ(info.values[9], 7);  // the god row's alone
+    // INI assets.
+    EXPECT_EQ(tables.GetTrumpLevExp(16, 0), 100u);
+    EXPECT_EQ(tables.GetTrumpLevExp(18, 11), 2400u);
+    ASSERT_NE(tables.GetBoothNavigateInfo(102), nullptr);
+    EXPECT_EQ(tables.GetBoothNavigateInfo(102)->strName, "Smith");
+    EXPECT_EQ(tables.GetBoothNavigateInfo(102)->nPosY, 96);
+    // The GB tables read back as UTF-8.
+    EXPECT_EQ(tables.GetMonsterQuality(45), "\u7CBE\u826F");
+    EXPECT_EQ(tables.GetChawName(2), "\u767D\u864E");
+    // The four animation description files.
+    EXPECT_EQ(tables.GetFramePath(GameLogic::VqGameData::kDefaultItemKey, GameLogic::ANI_ITEM), "item/default.png");
+    EXPECT_EQ(tables.GetFramePath("item1410000", GameLogic::ANI_ITEM2), "item/sword.png");
+    EXPECT_EQ(tables.GetFramePath("pet1072010", GameLogic::ANI_PET), "pet/bear1.png");
+    EXPECT_EQ(tables.GetFramePath("talent2", GameLogic::ANI_PET_TALENT), "talent/wisdom.png");
 }
 } // namespace
 } // namespace ResManagerTesting
