@@ -11,6 +11,7 @@
 #include "scripting-api/Scene.h"
 #include "scripting-api/ScriptableObjectRef.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
+#include "scripting-api/Vector2.h"
 #include "scripting-api/Vector3.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,17 @@ const ExpectedMember kExpectedMembers[] = {
      &IsInternalCallBoundAs<MonoArray*(Request)>},
     {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalSetRequestHeader",
      &IsInternalCallBoundAs<void(Request, MonoString*, MonoString*)>},
+    // Random numbers: the value types come back through references.
+    {"OrvaneEngine.Random::get_seed", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Random::set_seed", &IsInternalCallBoundAs<void(int)>},
+    {"OrvaneEngine.Random::get_value", &IsInternalCallBoundAs<float()>},
+    {"OrvaneEngine.Random::Range", &IsInternalCallBoundAs<float(float, float)>},
+    {"OrvaneEngine.Random::RandomRangeInt", &IsInternalCallBoundAs<int(int, int)>},
+    {"OrvaneEngine.Random::INTERNAL_get_insideUnitSphere", &IsInternalCallBoundAs<void(Vector3&)>},
+    {"OrvaneEngine.Random::GetRandomUnitCircle", &IsInternalCallBoundAs<void(OrvaneEngine::Vector2&)>},
+    {"OrvaneEngine.Random::INTERNAL_get_onUnitSphere", &IsInternalCallBoundAs<void(Vector3&)>},
+    {"OrvaneEngine.Random::INTERNAL_get_rotation", &IsInternalCallBoundAs<void(OrvaneEngine::Quaternion&)>},
+    {"OrvaneEngine.Random::INTERNAL_get_rotationUniform", &IsInternalCallBoundAs<void(OrvaneEngine::Quaternion&)>},
     // Scenes: a scene's natives take its handle.
     {"OrvaneEngine.SceneManagement.Scene::IsValidInternal", &IsInternalCallBoundAs<bool(int)>},
     {"OrvaneEngine.SceneManagement.Scene::GetPathInternal", &IsInternalCallBoundAs<MonoString*(int)>},
@@ -203,7 +215,6 @@ const std::set<std::string> kUntypedClasses = {
     "OrvaneEngine.LayerMask",
     "OrvaneEngine.LocationService",
     "OrvaneEngine.PlayerPrefs",
-    "OrvaneEngine.Random",
     "OrvaneEngine.SystemInfo",
     "OrvaneEngine.TextAsset",
     "OrvaneEngine.Transform",
