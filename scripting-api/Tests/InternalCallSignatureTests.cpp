@@ -169,6 +169,9 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.Random::INTERNAL_get_onUnitSphere", &IsInternalCallBoundAs<void(Vector3&)>},
     {"OrvaneEngine.Random::INTERNAL_get_rotation", &IsInternalCallBoundAs<void(OrvaneEngine::Quaternion&)>},
     {"OrvaneEngine.Random::INTERNAL_get_rotationUniform", &IsInternalCallBoundAs<void(OrvaneEngine::Quaternion&)>},
+    // Colours, layer names and hashes: text crosses as script strings.
+    {"OrvaneEngine.ColorUtility::DoTryParseHtmlColor",
+     &IsInternalCallBoundAs<bool(MonoString*, OrvaneEngine::Color32&)>},
     // Scenes: a scene's natives take its handle.
     {"OrvaneEngine.SceneManagement.Scene::IsValidInternal", &IsInternalCallBoundAs<bool(int)>},
     {"OrvaneEngine.SceneManagement.Scene::GetPathInternal", &IsInternalCallBoundAs<MonoString*(int)>},
@@ -206,7 +209,6 @@ TEST_F(InternalCallSignatureTest, EveryDeclaredMemberIsBoundWithItsSignature)
 const std::set<std::string> kUntypedClasses = {
     "OrvaneEngine.Application",
     "OrvaneEngine.Caching",
-    "OrvaneEngine.ColorUtility",
     "OrvaneEngine.Compass",
     "OrvaneEngine.CrashReport",
     "OrvaneEngine.Gyroscope",

@@ -1,5 +1,7 @@
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Color.h"
 #include "scripting-api/Debug.h"
@@ -7,6 +9,7 @@
 #include "scripting-api/Mathf.h"
 #include "scripting-api/Matrix4x4.h"
 #include "scripting-api/Rect.h"
+#include "scripting-api/ScriptString.h"
 #include "scripting-api/SphericalHarmonicsL2.h"
 #include "scripting-api/Tests/ScriptMathTesting.h"
 #include "scripting-api/Vector3.h"
@@ -49,6 +52,25 @@ TEST_F(ScriptMathRegistrationTest, InternalCallsAreFoundByName)
     EXPECT_EQ(mono_orvane_lookup_internal_call("OrvaneEngine.Mathf::PerlinNoise"),
               reinterpret_cast<const void*>(&OrvaneEngine::Mathf::PerlinNoise));
     EXPECT_EQ(mono_orvane_lookup_internal_call("OrvaneEngine.Camera::CalculateFrustumPlanes"), nullptr);
+}
+
+// Colour text crosses as a script string; a null text parses as nothing.
+TEST_F(ScriptMathRegistrationTest, TextNativesTakeScriptStrings)
+{
+    using OrvaneEngine::Color32;
+    using OrvaneEngine::NewScriptString;
+    auto* parseColor =
+        LookupInternalCall<bool(MonoString*, Color32&)>("OrvaneEngine.ColorUtility::DoTryParseHtmlColor");
+    ASSERT_NE(parseColor, nullptr);
+
+    Color32 color(1, 2, 3, 4);
+    EXPECT_TRUE(parseColor(NewScriptString("#FF7F00").Get(), color));
+    EXPECT_EQ(color.r, 255);
+    EXPECT_EQ(color.g, 127);
+    EXPECT_EQ(color.b, 0);
+    EXPECT_EQ(color.a, 255);
+    EXPECT_FALSE(parseColor(NewScriptString("#12").Get(), color));
+    EXPECT_FALSE(parseColor(nullptr, color));
 }
 
 TEST_F(ScriptMathRegistrationTest, FullValueTypesAreTheRuntimesClasses)
