@@ -172,6 +172,8 @@ const ExpectedMember kExpectedMembers[] = {
     // Colours, layer names and hashes: text crosses as script strings.
     {"OrvaneEngine.ColorUtility::DoTryParseHtmlColor",
      &IsInternalCallBoundAs<bool(MonoString*, OrvaneEngine::Color32&)>},
+    {"OrvaneEngine.LayerMask::LayerToName", &IsInternalCallBoundAs<MonoString*(int)>},
+    {"OrvaneEngine.LayerMask::NameToLayer", &IsInternalCallBoundAs<int(MonoString*)>},
     // Scenes: a scene's natives take its handle.
     {"OrvaneEngine.SceneManagement.Scene::IsValidInternal", &IsInternalCallBoundAs<bool(int)>},
     {"OrvaneEngine.SceneManagement.Scene::GetPathInternal", &IsInternalCallBoundAs<MonoString*(int)>},
@@ -214,7 +216,6 @@ const std::set<std::string> kUntypedClasses = {
     "OrvaneEngine.Gyroscope",
     "OrvaneEngine.Hash128",
     "OrvaneEngine.Input",
-    "OrvaneEngine.LayerMask",
     "OrvaneEngine.LocationService",
     "OrvaneEngine.PlayerPrefs",
     "OrvaneEngine.SystemInfo",
