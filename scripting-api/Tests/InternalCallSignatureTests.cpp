@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "scripting-api/Color.h"
 #include "scripting-api/GameObjectRef.h"
+#include "scripting-api/Hash128.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/OrvaneWebRequest.h"
@@ -174,6 +175,9 @@ const ExpectedMember kExpectedMembers[] = {
      &IsInternalCallBoundAs<bool(MonoString*, OrvaneEngine::Color32&)>},
     {"OrvaneEngine.LayerMask::LayerToName", &IsInternalCallBoundAs<MonoString*(int)>},
     {"OrvaneEngine.LayerMask::NameToLayer", &IsInternalCallBoundAs<int(MonoString*)>},
+    {"OrvaneEngine.Hash128::Internal_Hash128ToString",
+     &IsInternalCallBoundAs<MonoString*(uint32_t, uint32_t, uint32_t, uint32_t)>},
+    {"OrvaneEngine.Hash128::INTERNAL_CALL_Parse", &IsInternalCallBoundAs<void(MonoString*, OrvaneEngine::Hash128&)>},
     // Scenes: a scene's natives take its handle.
     {"OrvaneEngine.SceneManagement.Scene::IsValidInternal", &IsInternalCallBoundAs<bool(int)>},
     {"OrvaneEngine.SceneManagement.Scene::GetPathInternal", &IsInternalCallBoundAs<MonoString*(int)>},
@@ -214,7 +218,6 @@ const std::set<std::string> kUntypedClasses = {
     "OrvaneEngine.Compass",
     "OrvaneEngine.CrashReport",
     "OrvaneEngine.Gyroscope",
-    "OrvaneEngine.Hash128",
     "OrvaneEngine.Input",
     "OrvaneEngine.LocationService",
     "OrvaneEngine.PlayerPrefs",
