@@ -1,5 +1,6 @@
 #include "scripting-api/Input.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneLocation.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneTouches.h"
@@ -623,19 +624,17 @@ void Input::Register()
         {"set_backButtonLeavesApp", InternalCallAddress(&set_backButtonLeavesApp)},
     };
     RegisterInternalCalls("OrvaneEngine.Input", entries);
-    const InternalCallEntry gyroscope[] = {
-        {"INTERNAL_CALL_rotationRate_Internal", InternalCallAddress(&GyroVector<&Gyroscope::get_rotationRate>)},
-        {"INTERNAL_CALL_rotationRateUnbiased_Internal",
-         InternalCallAddress(&GyroVector<&Gyroscope::get_rotationRateUnbiased>)},
-        {"INTERNAL_CALL_gravity_Internal", InternalCallAddress(&GyroVector<&Gyroscope::get_gravity>)},
-        {"INTERNAL_CALL_userAcceleration_Internal", InternalCallAddress(&GyroVector<&Gyroscope::get_userAcceleration>)},
-        {"INTERNAL_CALL_attitude_Internal", InternalCallAddress(&GyroAttitude)},
-        {"getEnabled_Internal", InternalCallAddress(&GyroEnabled)},
-        {"setEnabled_Internal", InternalCallAddress(&SetGyroEnabled)},
-        {"getUpdateInterval_Internal", InternalCallAddress(&GyroUpdateInterval)},
-        {"setUpdateInterval_Internal", InternalCallAddress(&SetGyroUpdateInterval)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Gyroscope", gyroscope);
+    // The gyroscope's natives take its index first.
+    InternalCallBinder<int>("OrvaneEngine.Gyroscope")
+        .Instance<&GyroVector<&Gyroscope::get_rotationRate>>("INTERNAL_CALL_rotationRate_Internal")
+        .Instance<&GyroVector<&Gyroscope::get_rotationRateUnbiased>>("INTERNAL_CALL_rotationRateUnbiased_Internal")
+        .Instance<&GyroVector<&Gyroscope::get_gravity>>("INTERNAL_CALL_gravity_Internal")
+        .Instance<&GyroVector<&Gyroscope::get_userAcceleration>>("INTERNAL_CALL_userAcceleration_Internal")
+        .Instance<&GyroAttitude>("INTERNAL_CALL_attitude_Internal")
+        .Instance<&GyroEnabled>("getEnabled_Internal")
+        .Instance<&SetGyroEnabled>("setEnabled_Internal")
+        .Instance<&GyroUpdateInterval>("getUpdateInterval_Internal")
+        .Instance<&SetGyroUpdateInterval>("setUpdateInterval_Internal");
     const InternalCallEntry location[] = {
         {"get_isEnabledByUser", InternalCallAddress(&LocationEnabledByUser)},
         {"get_status", InternalCallAddress(&LocationStatus)},
