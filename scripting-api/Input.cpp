@@ -635,14 +635,12 @@ void Input::Register()
         .Instance<&SetGyroEnabled>("setEnabled_Internal")
         .Instance<&GyroUpdateInterval>("getUpdateInterval_Internal")
         .Instance<&SetGyroUpdateInterval>("setUpdateInterval_Internal");
-    const InternalCallEntry location[] = {
-        {"get_isEnabledByUser", InternalCallAddress(&LocationEnabledByUser)},
-        {"get_status", InternalCallAddress(&LocationStatus)},
-        {"INTERNAL_get_lastData", InternalCallAddress(&INTERNAL_get_lastData)},
-        {"Start", InternalCallAddress(&LocationStart)},
-        {"Stop", InternalCallAddress(&LocationStop)},
-    };
-    RegisterInternalCalls("OrvaneEngine.LocationService", location);
+    InternalCallBinder<void>("OrvaneEngine.LocationService")
+        .Static<&LocationEnabledByUser>("get_isEnabledByUser")
+        .Static<&LocationStatus>("get_status")
+        .Static<&INTERNAL_get_lastData>("INTERNAL_get_lastData")
+        .Static<&LocationStart>("Start")
+        .Static<&LocationStop>("Stop");
     const InternalCallEntry compass[] = {
         {"get_magneticHeading", InternalCallAddress(&CompassValue<&Compass::get_magneticHeading>)},
         {"get_trueHeading", InternalCallAddress(&CompassValue<&Compass::get_trueHeading>)},

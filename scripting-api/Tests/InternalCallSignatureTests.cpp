@@ -5,6 +5,7 @@
 #include "scripting-api/Color.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/Hash128.h"
+#include "scripting-api/Input.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/OrvaneWebRequest.h"
@@ -190,6 +191,12 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.Gyroscope::setEnabled_Internal", &IsInternalCallBoundAs<void(int, bool)>},
     {"OrvaneEngine.Gyroscope::getUpdateInterval_Internal", &IsInternalCallBoundAs<float(int)>},
     {"OrvaneEngine.Gyroscope::setUpdateInterval_Internal", &IsInternalCallBoundAs<void(int, float)>},
+    // The location service.
+    {"OrvaneEngine.LocationService::get_isEnabledByUser", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.LocationService::get_status", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.LocationService::INTERNAL_get_lastData", &IsInternalCallBoundAs<void(OrvaneEngine::LocationInfo*)>},
+    {"OrvaneEngine.LocationService::Start", &IsInternalCallBoundAs<void(float, float)>},
+    {"OrvaneEngine.LocationService::Stop", &IsInternalCallBoundAs<void()>},
     // Scenes: a scene's natives take its handle.
     {"OrvaneEngine.SceneManagement.Scene::IsValidInternal", &IsInternalCallBoundAs<bool(int)>},
     {"OrvaneEngine.SceneManagement.Scene::GetPathInternal", &IsInternalCallBoundAs<MonoString*(int)>},
@@ -230,7 +237,6 @@ const std::set<std::string> kUntypedClasses = {
     "OrvaneEngine.Compass",
     "OrvaneEngine.CrashReport",
     "OrvaneEngine.Input",
-    "OrvaneEngine.LocationService",
     "OrvaneEngine.PlayerPrefs",
     "OrvaneEngine.SystemInfo",
     "OrvaneEngine.TextAsset",
