@@ -641,15 +641,13 @@ void Input::Register()
         .Static<&INTERNAL_get_lastData>("INTERNAL_get_lastData")
         .Static<&LocationStart>("Start")
         .Static<&LocationStop>("Stop");
-    const InternalCallEntry compass[] = {
-        {"get_magneticHeading", InternalCallAddress(&CompassValue<&Compass::get_magneticHeading>)},
-        {"get_trueHeading", InternalCallAddress(&CompassValue<&Compass::get_trueHeading>)},
-        {"get_headingAccuracy", InternalCallAddress(&CompassValue<&Compass::get_headingAccuracy>)},
-        {"INTERNAL_get_rawVector", InternalCallAddress(&INTERNAL_get_rawVector)},
-        {"get_timestamp", InternalCallAddress(&CompassTimestamp)},
-        {"get_enabled", InternalCallAddress(&CompassEnabled)},
-        {"set_enabled", InternalCallAddress(&SetCompassEnabled)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Compass", compass);
+    InternalCallBinder<void>("OrvaneEngine.Compass")
+        .Static<&CompassValue<&Compass::get_magneticHeading>>("get_magneticHeading")
+        .Static<&CompassValue<&Compass::get_trueHeading>>("get_trueHeading")
+        .Static<&CompassValue<&Compass::get_headingAccuracy>>("get_headingAccuracy")
+        .Static<&INTERNAL_get_rawVector>("INTERNAL_get_rawVector")
+        .Static<&CompassTimestamp>("get_timestamp")
+        .Static<&CompassEnabled>("get_enabled")
+        .Static<&SetCompassEnabled>("set_enabled");
 }
 } // namespace OrvaneEngine

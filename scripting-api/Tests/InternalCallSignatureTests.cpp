@@ -197,6 +197,14 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.LocationService::INTERNAL_get_lastData", &IsInternalCallBoundAs<void(OrvaneEngine::LocationInfo*)>},
     {"OrvaneEngine.LocationService::Start", &IsInternalCallBoundAs<void(float, float)>},
     {"OrvaneEngine.LocationService::Stop", &IsInternalCallBoundAs<void()>},
+    // The compass.
+    {"OrvaneEngine.Compass::get_magneticHeading", &IsInternalCallBoundAs<float()>},
+    {"OrvaneEngine.Compass::get_trueHeading", &IsInternalCallBoundAs<float()>},
+    {"OrvaneEngine.Compass::get_headingAccuracy", &IsInternalCallBoundAs<float()>},
+    {"OrvaneEngine.Compass::INTERNAL_get_rawVector", &IsInternalCallBoundAs<void(Vector3*)>},
+    {"OrvaneEngine.Compass::get_timestamp", &IsInternalCallBoundAs<double()>},
+    {"OrvaneEngine.Compass::get_enabled", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Compass::set_enabled", &IsInternalCallBoundAs<void(bool)>},
     // Scenes: a scene's natives take its handle.
     {"OrvaneEngine.SceneManagement.Scene::IsValidInternal", &IsInternalCallBoundAs<bool(int)>},
     {"OrvaneEngine.SceneManagement.Scene::GetPathInternal", &IsInternalCallBoundAs<MonoString*(int)>},
@@ -234,7 +242,6 @@ TEST_F(InternalCallSignatureTest, EveryDeclaredMemberIsBoundWithItsSignature)
 const std::set<std::string> kUntypedClasses = {
     "OrvaneEngine.Application",
     "OrvaneEngine.Caching",
-    "OrvaneEngine.Compass",
     "OrvaneEngine.CrashReport",
     "OrvaneEngine.Input",
     "OrvaneEngine.PlayerPrefs",
