@@ -205,6 +205,9 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.Compass::get_timestamp", &IsInternalCallBoundAs<double()>},
     {"OrvaneEngine.Compass::get_enabled", &IsInternalCallBoundAs<bool()>},
     {"OrvaneEngine.Compass::set_enabled", &IsInternalCallBoundAs<void(bool)>},
+    // Text assets.
+    {"OrvaneEngine.TextAsset::get_text", &IsInternalCallBoundAs<MonoString*(Handle)>},
+    {"OrvaneEngine.TextAsset::get_bytes", &IsInternalCallBoundAs<MonoArray*(Handle)>},
     // Scenes: a scene's natives take its handle.
     {"OrvaneEngine.SceneManagement.Scene::IsValidInternal", &IsInternalCallBoundAs<bool(int)>},
     {"OrvaneEngine.SceneManagement.Scene::GetPathInternal", &IsInternalCallBoundAs<MonoString*(int)>},
@@ -246,7 +249,6 @@ const std::set<std::string> kUntypedClasses = {
     "OrvaneEngine.Input",
     "OrvaneEngine.PlayerPrefs",
     "OrvaneEngine.SystemInfo",
-    "OrvaneEngine.TextAsset",
     "OrvaneEngine.Transform",
     "OrvaneEngine.JsonUtility",
     "OrvaneEngine.Advertisements.OrvaneAdsInternal",
