@@ -208,6 +208,26 @@ const ExpectedMember kExpectedMembers[] = {
     // Text assets.
     {"OrvaneEngine.TextAsset::get_text", &IsInternalCallBoundAs<MonoString*(Handle)>},
     {"OrvaneEngine.TextAsset::get_bytes", &IsInternalCallBoundAs<MonoArray*(Handle)>},
+    // The download cache: URLs and names cross as script strings.
+    {"OrvaneEngine.Caching::get_enabled", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Caching::set_enabled", &IsInternalCallBoundAs<void(bool)>},
+    {"OrvaneEngine.Caching::get_compressionEnabled", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Caching::set_compressionEnabled", &IsInternalCallBoundAs<void(bool)>},
+    {"OrvaneEngine.Caching::get_ready", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Caching::get_spaceFree", &IsInternalCallBoundAs<int64_t()>},
+    {"OrvaneEngine.Caching::get_spaceAvailable", &IsInternalCallBoundAs<int64_t()>},
+    {"OrvaneEngine.Caching::get_spaceOccupied", &IsInternalCallBoundAs<int64_t()>},
+    {"OrvaneEngine.Caching::get_spaceUsed", &IsInternalCallBoundAs<int64_t()>},
+    {"OrvaneEngine.Caching::get_maximumAvailableDiskSpace", &IsInternalCallBoundAs<int64_t()>},
+    {"OrvaneEngine.Caching::set_maximumAvailableDiskSpace", &IsInternalCallBoundAs<void(int64_t)>},
+    {"OrvaneEngine.Caching::get_expirationDelay", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Caching::set_expirationDelay", &IsInternalCallBoundAs<void(int)>},
+    {"OrvaneEngine.Caching::CleanCache", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Caching::CleanNamedCache", &IsInternalCallBoundAs<bool(MonoString*)>},
+    {"OrvaneEngine.Caching::INTERNAL_CALL_IsVersionCached",
+     &IsInternalCallBoundAs<bool(MonoString*, const OrvaneEngine::Hash128&)>},
+    {"OrvaneEngine.Caching::INTERNAL_CALL_MarkAsUsed",
+     &IsInternalCallBoundAs<bool(MonoString*, const OrvaneEngine::Hash128&)>},
     // Scenes: a scene's natives take its handle.
     {"OrvaneEngine.SceneManagement.Scene::IsValidInternal", &IsInternalCallBoundAs<bool(int)>},
     {"OrvaneEngine.SceneManagement.Scene::GetPathInternal", &IsInternalCallBoundAs<MonoString*(int)>},
@@ -244,7 +264,6 @@ TEST_F(InternalCallSignatureTest, EveryDeclaredMemberIsBoundWithItsSignature)
 // bound through the typed binder.
 const std::set<std::string> kUntypedClasses = {
     "OrvaneEngine.Application",
-    "OrvaneEngine.Caching",
     "OrvaneEngine.CrashReport",
     "OrvaneEngine.Input",
     "OrvaneEngine.PlayerPrefs",
