@@ -298,6 +298,10 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.PlayerPrefs::DeleteKey", &IsInternalCallBoundAs<void(MonoString*)>},
     {"OrvaneEngine.PlayerPrefs::DeleteAll", &IsInternalCallBoundAs<void()>},
     {"OrvaneEngine.PlayerPrefs::Save", &IsInternalCallBoundAs<void()>},
+    // Crash reports: identifiers and texts cross as script strings.
+    {"OrvaneEngine.CrashReport::GetReports", &IsInternalCallBoundAs<MonoArray*()>},
+    {"OrvaneEngine.CrashReport::GetReportData", &IsInternalCallBoundAs<void(MonoString*, double&, MonoString*&)>},
+    {"OrvaneEngine.CrashReport::RemoveReport", &IsInternalCallBoundAs<bool(MonoString*)>},
     // Scenes: a scene's natives take its handle.
     {"OrvaneEngine.SceneManagement.Scene::IsValidInternal", &IsInternalCallBoundAs<bool(int)>},
     {"OrvaneEngine.SceneManagement.Scene::GetPathInternal", &IsInternalCallBoundAs<MonoString*(int)>},
@@ -334,7 +338,6 @@ TEST_F(InternalCallSignatureTest, EveryDeclaredMemberIsBoundWithItsSignature)
 // bound through the typed binder.
 const std::set<std::string> kUntypedClasses = {
     "OrvaneEngine.Application",
-    "OrvaneEngine.CrashReport",
     "OrvaneEngine.Input",
     "OrvaneEngine.SystemInfo",
     "OrvaneEngine.JsonUtility",
