@@ -302,6 +302,10 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.CrashReport::GetReports", &IsInternalCallBoundAs<MonoArray*()>},
     {"OrvaneEngine.CrashReport::GetReportData", &IsInternalCallBoundAs<void(MonoString*, double&, MonoString*&)>},
     {"OrvaneEngine.CrashReport::RemoveReport", &IsInternalCallBoundAs<bool(MonoString*)>},
+    // Script objects to and from text: the text crosses as a script string.
+    {"OrvaneEngine.JsonUtility::ToJson", &IsInternalCallBoundAs<MonoString*(MonoObject*, unsigned char)>},
+    {"OrvaneEngine.JsonUtility::FromJson", &IsInternalCallBoundAs<MonoObject*(MonoString*, MonoObject*)>},
+    {"OrvaneEngine.JsonUtility::FromJsonOverwrite", &IsInternalCallBoundAs<void(MonoString*, MonoObject*)>},
     // Scenes: a scene's natives take its handle.
     {"OrvaneEngine.SceneManagement.Scene::IsValidInternal", &IsInternalCallBoundAs<bool(int)>},
     {"OrvaneEngine.SceneManagement.Scene::GetPathInternal", &IsInternalCallBoundAs<MonoString*(int)>},
@@ -340,7 +344,6 @@ const std::set<std::string> kUntypedClasses = {
     "OrvaneEngine.Application",
     "OrvaneEngine.Input",
     "OrvaneEngine.SystemInfo",
-    "OrvaneEngine.JsonUtility",
     "OrvaneEngine.Advertisements.OrvaneAdsInternal",
     "OrvaneEngine.Advertisements.OrvaneAdsManager",
     "OrvaneEngine.Analytics.OrvaneAnalyticsManager",
