@@ -20,6 +20,13 @@ inline MonoString* ScriptStringResult(std::string_view text)
     return mono_string_new_len(mono_domain_get(), text.data(), text.size());
 }
 
+// The native of a text getter: its text as the script's string.
+template<std::string (*Getter)()>
+MonoString* ScriptStringGetter()
+{
+    return ScriptStringResult(Getter());
+}
+
 // The text of an internal call's string argument; a null string reads as the empty text.
 inline const std::string& TextOrEmpty(const MonoString* text)
 {
