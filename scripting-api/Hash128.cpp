@@ -1,9 +1,9 @@
 #include "scripting-api/Hash128.h"
 
 #include "Platform/ManagedRuntime/InternalCallBinding.h"
-#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "scripting-api/NativeLayout.h"
+#include "scripting-api/ScriptString.h"
 
 namespace OrvaneEngine
 {
@@ -11,8 +11,7 @@ namespace
 {
 MonoString* Hash128_Internal_Hash128ToString(uint32_t d0, uint32_t d1, uint32_t d2, uint32_t d3)
 {
-    const std::string text = Hash128::Internal_Hash128ToString(d0, d1, d2, d3);
-    return mono_string_new_len(mono_domain_get(), text.data(), text.size());
+    return ScriptStringResult(Hash128::Internal_Hash128ToString(d0, d1, d2, d3));
 }
 
 // A null text parses as the empty one: the invalid, all-zero hash.

@@ -1,9 +1,9 @@
 #include "scripting-api/LayerMask.h"
 
 #include "Platform/ManagedRuntime/InternalCallBinding.h"
-#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "scripting-api/ScriptString.h"
 
 #include <cstdint>
 
@@ -13,8 +13,7 @@ namespace
 {
 MonoString* LayerMask_LayerToName(int layer)
 {
-    const std::string name = LayerMask::LayerToName(layer);
-    return mono_string_new_len(mono_domain_get(), name.data(), name.size());
+    return ScriptStringResult(LayerMask::LayerToName(layer));
 }
 
 // A null name names no layer.
