@@ -344,6 +344,11 @@ const ExpectedMember kExpectedMembers[] = {
     {"OrvaneEngine.SystemInfo::get_maxTextureSize", &IsInternalCallBoundAs<int()>},
     {"OrvaneEngine.SystemInfo::SupportsRenderTextureFormat", &IsInternalCallBoundAs<bool(int)>},
     {"OrvaneEngine.SystemInfo::SupportsTextureFormat", &IsInternalCallBoundAs<bool(int)>},
+    // The analytics manager: texts cross as script strings.
+    {"OrvaneEngine.Analytics.OrvaneAnalyticsManager::get_orvaneAdsId", &IsInternalCallBoundAs<MonoString*()>},
+    {"OrvaneEngine.Analytics.OrvaneAnalyticsManager::get_orvaneAdsTrackingEnabled", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Analytics.OrvaneAnalyticsManager::get_deviceUniqueIdentifier",
+     &IsInternalCallBoundAs<MonoString*()>},
     // Scenes: a scene's natives take its handle.
     {"OrvaneEngine.SceneManagement.Scene::IsValidInternal", &IsInternalCallBoundAs<bool(int)>},
     {"OrvaneEngine.SceneManagement.Scene::GetPathInternal", &IsInternalCallBoundAs<MonoString*(int)>},
@@ -383,7 +388,6 @@ const std::set<std::string> kUntypedClasses = {
     "OrvaneEngine.Input",
     "OrvaneEngine.Advertisements.OrvaneAdsInternal",
     "OrvaneEngine.Advertisements.OrvaneAdsManager",
-    "OrvaneEngine.Analytics.OrvaneAnalyticsManager",
     "OrvaneEngine.Connect.OrvaneAnalyticsSettings",
     "OrvaneEngine.Connect.OrvanePurchasingSettings",
 };
