@@ -1,7 +1,8 @@
 #include "scripting-api/Caching.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/Misc/CachingManager.h"
-#include "scripting-api/InternalCalls.h"
 #include "scripting-api/NativeLayout.h"
 
 static_assert(OrvaneEngine::Caching::kMaximumExpirationDelay == kCacheMaxExpirationDelay);
@@ -87,6 +88,21 @@ bool Caching_MarkAsUsed(const std::string& url, const OrvaneEngine::Hash128& has
 void Caching_SetNoBackupFlag(const std::string& url, const OrvaneEngine::Hash128& hash, bool flag)
 {
     GetCachingManager().SetNoBackupFlag(url, OrvaneEngine::AsNative(hash), flag);
+}
+// Scripts pass names and URLs as script strings; a null one names no cache and no entry.
+bool Caching_CleanNamedCacheNative(MonoString* name)
+{
+    return name != nullptr && Caching_CleanNamedCache(name->text);
+}
+
+bool Caching_IsVersionCachedNative(MonoString* url, const OrvaneEngine::Hash128& hash)
+{
+    return url != nullptr && Caching_IsVersionCached(url->text, hash);
+}
+
+bool Caching_MarkAsUsedNative(MonoString* url, const OrvaneEngine::Hash128& hash)
+{
+    return url != nullptr && Caching_MarkAsUsed(url->text, hash);
 }
 } // namespace
 
@@ -193,25 +209,23 @@ void Caching::ResetNoBackupFlag(const std::string& url, const Hash128& hash)
 
 void Caching::Register()
 {
-    static const InternalCallEntry kCalls[] = {
-        {"get_enabled", InternalCallAddress(&Caching_get_enabled)},
-        {"set_enabled", InternalCallAddress(&Caching_set_enabled)},
-        {"get_compressionEnabled", InternalCallAddress(&Caching_get_compressionEnabled)},
-        {"set_compressionEnabled", InternalCallAddress(&Caching_set_compressionEnabled)},
-        {"get_ready", InternalCallAddress(&Caching_get_ready)},
-        {"get_spaceFree", InternalCallAddress(&Caching_get_spaceFree)},
-        {"get_spaceAvailable", InternalCallAddress(&Caching_get_spaceFree)},
-        {"get_spaceOccupied", InternalCallAddress(&Caching_get_spaceOccupied)},
-        {"get_spaceUsed", InternalCallAddress(&Caching_get_spaceOccupied)},
-        {"get_maximumAvailableDiskSpace", InternalCallAddress(&Caching_get_maximumAvailableDiskSpace)},
-        {"set_maximumAvailableDiskSpace", InternalCallAddress(&Caching_set_maximumAvailableDiskSpace)},
-        {"get_expirationDelay", InternalCallAddress(&Caching_get_expirationDelay)},
-        {"set_expirationDelay", InternalCallAddress(&Caching_set_expirationDelay)},
-        {"CleanCache", InternalCallAddress(&Caching_CleanCache)},
-        {"CleanNamedCache", InternalCallAddress(&Caching_CleanNamedCache)},
-        {"INTERNAL_CALL_IsVersionCached", InternalCallAddress(&Caching_IsVersionCached)},
-        {"INTERNAL_CALL_MarkAsUsed", InternalCallAddress(&Caching_MarkAsUsed)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Caching", kCalls);
+    InternalCallBinder<void>("OrvaneEngine.Caching")
+        .Static<&Caching_get_enabled>("get_enabled")
+        .Static<&Caching_set_enabled>("set_enabled")
+        .Static<&Caching_get_compressionEnabled>("get_compressionEnabled")
+        .Static<&Caching_set_compressionEnabled>("set_compressionEnabled")
+        .Static<&Caching_get_ready>("get_ready")
+        .Static<&Caching_get_spaceFree>("get_spaceFree")
+        .Static<&Caching_get_spaceFree>("get_spaceAvailable")
+        .Static<&Caching_get_spaceOccupied>("get_spaceOccupied")
+        .Static<&Caching_get_spaceOccupied>("get_spaceUsed")
+        .Static<&Caching_get_maximumAvailableDiskSpace>("get_maximumAvailableDiskSpace")
+        .Static<&Caching_set_maximumAvailableDiskSpace>("set_maximumAvailableDiskSpace")
+        .Static<&Caching_get_expirationDelay>("get_expirationDelay")
+        .Static<&Caching_set_expirationDelay>("set_expirationDelay")
+        .Static<&Caching_CleanCache>("CleanCache")
+        .Static<&Caching_CleanNamedCacheNative>("CleanNamedCache")
+        .Static<&Caching_IsVersionCachedNative>("INTERNAL_CALL_IsVersionCached")
+        .Static<&Caching_MarkAsUsedNative>("INTERNAL_CALL_MarkAsUsed");
 }
 } // namespace OrvaneEngine

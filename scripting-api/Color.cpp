@@ -1,8 +1,9 @@
 #include "scripting-api/Color.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "scripting-api/CompositeFormat.h"
-#include "scripting-api/InternalCalls.h"
 #include "scripting-api/NativeLayout.h"
 #include "scripting-api/OrvaneString.h"
 #include "scripting-api/ScriptFloat.h"
@@ -25,6 +26,11 @@ inline uint8_t LerpColor32Channel(uint8_t a, uint8_t b, float t)
     if (whole < 0)
         return 0;
     return static_cast<uint8_t>(static_cast<uint32_t>(whole) & 0xFFu);
+}
+// A null text is no colour.
+bool ColorUtility_DoTryParseHtmlColor(MonoString* htmlString, Color32& color)
+{
+    return htmlString != nullptr && ColorUtility::DoTryParseHtmlColor(htmlString->text, color);
 }
 } // namespace
 
@@ -237,9 +243,7 @@ bool ColorUtility::DoTryParseHtmlColor(std::string_view htmlString, Color32& col
 
 void ColorUtility::Register()
 {
-    const InternalCallEntry entries[] = {
-        {"DoTryParseHtmlColor", InternalCallAddress(&DoTryParseHtmlColor)},
-    };
-    RegisterInternalCalls("OrvaneEngine.ColorUtility", entries);
+    InternalCallBinder<void>("OrvaneEngine.ColorUtility")
+        .Static<&ColorUtility_DoTryParseHtmlColor>("DoTryParseHtmlColor");
 }
 } // namespace OrvaneEngine

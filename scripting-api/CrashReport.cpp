@@ -1,7 +1,9 @@
 #include "scripting-api/CrashReport.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "PlatformDependent/iPhonePlayer/CrashReporter/CrashReporter.h"
-#include "scripting-api/InternalCalls.h"
+#include "scripting-api/ScriptString.h"
+#include "scripting-api/ScriptStringArray.h"
 
 #include <algorithm>
 #include <mutex>
@@ -19,6 +21,30 @@ ReportCache& Cache()
 {
     static ReportCache s_Cache;
     return s_Cache;
+}
+
+// The natives scripts call; identifiers cross as script strings, a null one names no report.
+MonoArray* CrashReport_GetReports()
+{
+    return NewScriptStringArray(CrashReport::GetReports());
+}
+
+// An unreadable report's text is a null string.
+void CrashReport_GetReportData(MonoString* identifier, double& seconds, MonoString*& text)
+{
+    seconds = 0.0;
+    text = nullptr;
+    if (identifier == nullptr)
+        return;
+    std::optional<std::string> reportText;
+    CrashReport::GetReportData(identifier->text, seconds, reportText);
+    if (reportText.has_value())
+        text = ScriptStringResult(*reportText);
+}
+
+bool CrashReport_RemoveReport(MonoString* identifier)
+{
+    return identifier != nullptr && CrashReport::RemoveReport(identifier->text);
 }
 } // namespace
 
@@ -114,12 +140,10 @@ bool CrashReport::RemoveReport(const std::string& identifier)
 
 void CrashReport::Register()
 {
-    const InternalCallEntry entries[] = {
-        {"GetReports", InternalCallAddress(&GetReports)},
-        {"GetReportData", InternalCallAddress(&GetReportData)},
-        {"RemoveReport", InternalCallAddress(&RemoveReport)},
-    };
-    RegisterInternalCalls("OrvaneEngine.CrashReport", entries);
+    InternalCallBinder<void>("OrvaneEngine.CrashReport")
+        .Static<&CrashReport_GetReports>("GetReports")
+        .Static<&CrashReport_GetReportData>("GetReportData")
+        .Static<&CrashReport_RemoveReport>("RemoveReport");
 }
 
 void CrashReport::ResetForTests()

@@ -1,5 +1,6 @@
 #include "scripting-api/Input.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneLocation.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneTouches.h"
@@ -623,36 +624,30 @@ void Input::Register()
         {"set_backButtonLeavesApp", InternalCallAddress(&set_backButtonLeavesApp)},
     };
     RegisterInternalCalls("OrvaneEngine.Input", entries);
-    const InternalCallEntry gyroscope[] = {
-        {"INTERNAL_CALL_rotationRate_Internal", InternalCallAddress(&GyroVector<&Gyroscope::get_rotationRate>)},
-        {"INTERNAL_CALL_rotationRateUnbiased_Internal",
-         InternalCallAddress(&GyroVector<&Gyroscope::get_rotationRateUnbiased>)},
-        {"INTERNAL_CALL_gravity_Internal", InternalCallAddress(&GyroVector<&Gyroscope::get_gravity>)},
-        {"INTERNAL_CALL_userAcceleration_Internal", InternalCallAddress(&GyroVector<&Gyroscope::get_userAcceleration>)},
-        {"INTERNAL_CALL_attitude_Internal", InternalCallAddress(&GyroAttitude)},
-        {"getEnabled_Internal", InternalCallAddress(&GyroEnabled)},
-        {"setEnabled_Internal", InternalCallAddress(&SetGyroEnabled)},
-        {"getUpdateInterval_Internal", InternalCallAddress(&GyroUpdateInterval)},
-        {"setUpdateInterval_Internal", InternalCallAddress(&SetGyroUpdateInterval)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Gyroscope", gyroscope);
-    const InternalCallEntry location[] = {
-        {"get_isEnabledByUser", InternalCallAddress(&LocationEnabledByUser)},
-        {"get_status", InternalCallAddress(&LocationStatus)},
-        {"INTERNAL_get_lastData", InternalCallAddress(&INTERNAL_get_lastData)},
-        {"Start", InternalCallAddress(&LocationStart)},
-        {"Stop", InternalCallAddress(&LocationStop)},
-    };
-    RegisterInternalCalls("OrvaneEngine.LocationService", location);
-    const InternalCallEntry compass[] = {
-        {"get_magneticHeading", InternalCallAddress(&CompassValue<&Compass::get_magneticHeading>)},
-        {"get_trueHeading", InternalCallAddress(&CompassValue<&Compass::get_trueHeading>)},
-        {"get_headingAccuracy", InternalCallAddress(&CompassValue<&Compass::get_headingAccuracy>)},
-        {"INTERNAL_get_rawVector", InternalCallAddress(&INTERNAL_get_rawVector)},
-        {"get_timestamp", InternalCallAddress(&CompassTimestamp)},
-        {"get_enabled", InternalCallAddress(&CompassEnabled)},
-        {"set_enabled", InternalCallAddress(&SetCompassEnabled)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Compass", compass);
+    // The gyroscope's natives take its index first.
+    InternalCallBinder<int>("OrvaneEngine.Gyroscope")
+        .Instance<&GyroVector<&Gyroscope::get_rotationRate>>("INTERNAL_CALL_rotationRate_Internal")
+        .Instance<&GyroVector<&Gyroscope::get_rotationRateUnbiased>>("INTERNAL_CALL_rotationRateUnbiased_Internal")
+        .Instance<&GyroVector<&Gyroscope::get_gravity>>("INTERNAL_CALL_gravity_Internal")
+        .Instance<&GyroVector<&Gyroscope::get_userAcceleration>>("INTERNAL_CALL_userAcceleration_Internal")
+        .Instance<&GyroAttitude>("INTERNAL_CALL_attitude_Internal")
+        .Instance<&GyroEnabled>("getEnabled_Internal")
+        .Instance<&SetGyroEnabled>("setEnabled_Internal")
+        .Instance<&GyroUpdateInterval>("getUpdateInterval_Internal")
+        .Instance<&SetGyroUpdateInterval>("setUpdateInterval_Internal");
+    InternalCallBinder<void>("OrvaneEngine.LocationService")
+        .Static<&LocationEnabledByUser>("get_isEnabledByUser")
+        .Static<&LocationStatus>("get_status")
+        .Static<&INTERNAL_get_lastData>("INTERNAL_get_lastData")
+        .Static<&LocationStart>("Start")
+        .Static<&LocationStop>("Stop");
+    InternalCallBinder<void>("OrvaneEngine.Compass")
+        .Static<&CompassValue<&Compass::get_magneticHeading>>("get_magneticHeading")
+        .Static<&CompassValue<&Compass::get_trueHeading>>("get_trueHeading")
+        .Static<&CompassValue<&Compass::get_headingAccuracy>>("get_headingAccuracy")
+        .Static<&INTERNAL_get_rawVector>("INTERNAL_get_rawVector")
+        .Static<&CompassTimestamp>("get_timestamp")
+        .Static<&CompassEnabled>("get_enabled")
+        .Static<&SetCompassEnabled>("set_enabled");
 }
 } // namespace OrvaneEngine

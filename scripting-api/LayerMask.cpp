@@ -1,12 +1,28 @@
 #include "scripting-api/LayerMask.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/BaseClasses/TagManager.h"
-#include "scripting-api/InternalCalls.h"
+#include "scripting-api/ScriptString.h"
 
 #include <cstdint>
 
 namespace OrvaneEngine
 {
+namespace
+{
+MonoString* LayerMask_LayerToName(int layer)
+{
+    return ScriptStringResult(LayerMask::LayerToName(layer));
+}
+
+// A null name names no layer.
+int LayerMask_NameToLayer(MonoString* layerName)
+{
+    return layerName != nullptr ? LayerMask::NameToLayer(layerName->text) : -1;
+}
+} // namespace
+
 std::string LayerMask::LayerToName(int layer)
 {
     return GetTagManager().LayerToString(static_cast<uint32_t>(layer));
@@ -31,10 +47,8 @@ int LayerMask::GetMask(std::span<const std::string_view> layerNames)
 
 void LayerMask::Register()
 {
-    const InternalCallEntry entries[] = {
-        {"LayerToName", InternalCallAddress(&LayerToName)},
-        {"NameToLayer", InternalCallAddress(&NameToLayer)},
-    };
-    RegisterInternalCalls("OrvaneEngine.LayerMask", entries);
+    InternalCallBinder<void>("OrvaneEngine.LayerMask")
+        .Static<&LayerMask_LayerToName>("LayerToName")
+        .Static<&LayerMask_NameToLayer>("NameToLayer");
 }
 } // namespace OrvaneEngine

@@ -1,7 +1,8 @@
 #include "scripting-api/OrvaneAnalyticsManager.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/OrvaneAnalytics/OrvaneAnalyticsManager.h"
-#include "scripting-api/InternalCalls.h"
+#include "scripting-api/ScriptString.h"
 
 namespace
 {
@@ -36,11 +37,9 @@ std::string OrvaneAnalyticsManager::get_deviceUniqueIdentifier()
 
 void OrvaneAnalyticsManager::Register()
 {
-    static const InternalCallEntry kCalls[] = {
-        {"get_orvaneAdsId", InternalCallAddress(&OrvaneAnalyticsManager_Get_OrvaneAdsId)},
-        {"get_orvaneAdsTrackingEnabled", InternalCallAddress(&OrvaneAnalyticsManager_get_orvaneAdsTrackingEnabled)},
-        {"get_deviceUniqueIdentifier", InternalCallAddress(&OrvaneAnalyticsManager_get_deviceUniqueIdentifier)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Analytics.OrvaneAnalyticsManager", kCalls);
+    InternalCallBinder<void>("OrvaneEngine.Analytics.OrvaneAnalyticsManager")
+        .Static<&ScriptStringGetter<&OrvaneAnalyticsManager_Get_OrvaneAdsId>>("get_orvaneAdsId")
+        .Static<&OrvaneAnalyticsManager_get_orvaneAdsTrackingEnabled>("get_orvaneAdsTrackingEnabled")
+        .Static<&ScriptStringGetter<&OrvaneAnalyticsManager_get_deviceUniqueIdentifier>>("get_deviceUniqueIdentifier");
 }
 } // namespace OrvaneEngine::Analytics

@@ -1,9 +1,10 @@
 #include "scripting-api/PlayerPrefs.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "PlatformDependent/CommonApple/PlayerPrefs.h"
-#include "scripting-api/InternalCalls.h"
+#include "scripting-api/ScriptString.h"
 
 namespace OrvaneEngine
 {
@@ -13,6 +14,47 @@ namespace
 std::string CText(const std::string& text)
 {
     return std::string(text.c_str());
+}
+
+// The natives scripts call; keys and values cross as script strings, a null one as empty text.
+bool PlayerPrefs_TrySetInt(MonoString* key, int value)
+{
+    return PlayerPrefs::TrySetInt(TextOrEmpty(key), value);
+}
+
+bool PlayerPrefs_TrySetFloat(MonoString* key, float value)
+{
+    return PlayerPrefs::TrySetFloat(TextOrEmpty(key), value);
+}
+
+bool PlayerPrefs_TrySetSetString(MonoString* key, MonoString* value)
+{
+    return PlayerPrefs::TrySetSetString(TextOrEmpty(key), TextOrEmpty(value));
+}
+
+int PlayerPrefs_GetInt(MonoString* key, int defaultValue)
+{
+    return PlayerPrefs::GetInt(TextOrEmpty(key), defaultValue);
+}
+
+float PlayerPrefs_GetFloat(MonoString* key, float defaultValue)
+{
+    return PlayerPrefs::GetFloat(TextOrEmpty(key), defaultValue);
+}
+
+MonoString* PlayerPrefs_GetString(MonoString* key, MonoString* defaultValue)
+{
+    return ScriptStringResult(PlayerPrefs::GetString(TextOrEmpty(key), TextOrEmpty(defaultValue)));
+}
+
+bool PlayerPrefs_HasKey(MonoString* key)
+{
+    return PlayerPrefs::HasKey(TextOrEmpty(key));
+}
+
+void PlayerPrefs_DeleteKey(MonoString* key)
+{
+    PlayerPrefs::DeleteKey(TextOrEmpty(key));
 }
 } // namespace
 
@@ -92,19 +134,16 @@ void PlayerPrefs::Register()
             .Parent(mono_orvane_defaults().exceptionClass)
             .Serializable()
             .CppType<PlayerPrefsException>();
-    const InternalCallEntry entries[] = {
-        {"TrySetInt", InternalCallAddress(&TrySetInt)},
-        {"TrySetFloat", InternalCallAddress(&TrySetFloat)},
-        {"TrySetSetString", InternalCallAddress(&TrySetSetString)},
-        {"GetInt", InternalCallAddress(static_cast<int (*)(const std::string&, int)>(&GetInt))},
-        {"GetFloat", InternalCallAddress(static_cast<float (*)(const std::string&, float)>(&GetFloat))},
-        {"GetString",
-         InternalCallAddress(static_cast<std::string (*)(const std::string&, const std::string&)>(&GetString))},
-        {"HasKey", InternalCallAddress(&HasKey)},
-        {"DeleteKey", InternalCallAddress(&DeleteKey)},
-        {"DeleteAll", InternalCallAddress(&DeleteAll)},
-        {"Save", InternalCallAddress(&Save)},
-    };
-    RegisterInternalCalls("OrvaneEngine.PlayerPrefs", entries);
+    InternalCallBinder<void>("OrvaneEngine.PlayerPrefs")
+        .Static<&PlayerPrefs_TrySetInt>("TrySetInt")
+        .Static<&PlayerPrefs_TrySetFloat>("TrySetFloat")
+        .Static<&PlayerPrefs_TrySetSetString>("TrySetSetString")
+        .Static<&PlayerPrefs_GetInt>("GetInt")
+        .Static<&PlayerPrefs_GetFloat>("GetFloat")
+        .Static<&PlayerPrefs_GetString>("GetString")
+        .Static<&PlayerPrefs_HasKey>("HasKey")
+        .Static<&PlayerPrefs_DeleteKey>("DeleteKey")
+        .Static<&DeleteAll>("DeleteAll")
+        .Static<&Save>("Save");
 }
 } // namespace OrvaneEngine

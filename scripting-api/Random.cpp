@@ -1,8 +1,8 @@
 #include "scripting-api/Random.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/Utilities/Rand.h"
 #include "Runtime/Utilities/ScriptingRand.h"
-#include "scripting-api/InternalCalls.h"
 
 #include <cmath>
 
@@ -177,18 +177,16 @@ void Random::INTERNAL_get_rotationUniform(Quaternion& value)
 
 void Random::Register()
 {
-    const InternalCallEntry entries[] = {
-        {"get_seed", InternalCallAddress(&get_seed)},
-        {"set_seed", InternalCallAddress(&set_seed)},
-        {"get_value", InternalCallAddress(&get_value)},
-        {"Range", InternalCallAddress(static_cast<float (*)(float, float)>(&Range))},
-        {"RandomRangeInt", InternalCallAddress(&RandomRangeInt)},
-        {"INTERNAL_get_insideUnitSphere", InternalCallAddress(&INTERNAL_get_insideUnitSphere)},
-        {"GetRandomUnitCircle", InternalCallAddress(&GetRandomUnitCircle)},
-        {"INTERNAL_get_onUnitSphere", InternalCallAddress(&INTERNAL_get_onUnitSphere)},
-        {"INTERNAL_get_rotation", InternalCallAddress(&INTERNAL_get_rotation)},
-        {"INTERNAL_get_rotationUniform", InternalCallAddress(&INTERNAL_get_rotationUniform)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Random", entries);
+    InternalCallBinder<void>("OrvaneEngine.Random")
+        .Static<&get_seed>("get_seed")
+        .Static<&set_seed>("set_seed")
+        .Static<&get_value>("get_value")
+        .Static<static_cast<float (*)(float, float)>(&Range)>("Range")
+        .Static<&RandomRangeInt>("RandomRangeInt")
+        .Static<&INTERNAL_get_insideUnitSphere>("INTERNAL_get_insideUnitSphere")
+        .Static<&GetRandomUnitCircle>("GetRandomUnitCircle")
+        .Static<&INTERNAL_get_onUnitSphere>("INTERNAL_get_onUnitSphere")
+        .Static<&INTERNAL_get_rotation>("INTERNAL_get_rotation")
+        .Static<&INTERNAL_get_rotationUniform>("INTERNAL_get_rotationUniform");
 }
 } // namespace OrvaneEngine

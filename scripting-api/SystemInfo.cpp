@@ -1,12 +1,13 @@
 #include "scripting-api/SystemInfo.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "PlatformDependent/iPhonePlayer/SystemInfo.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
-#include "scripting-api/InternalCalls.h"
+#include "scripting-api/ScriptString.h"
 
 namespace OrvaneEngine
 {
@@ -203,45 +204,43 @@ bool SystemInfo::SupportsTextureFormat(int format)
 
 void SystemInfo::Register()
 {
-    const InternalCallEntry entries[] = {
-        {"get_operatingSystem", InternalCallAddress(&get_operatingSystem)},
-        {"get_processorType", InternalCallAddress(&get_processorType)},
-        {"get_processorCount", InternalCallAddress(&get_processorCount)},
-        {"get_systemMemorySize", InternalCallAddress(&get_systemMemorySize)},
-        {"get_deviceUniqueIdentifier", InternalCallAddress(&get_deviceUniqueIdentifier)},
-        {"get_deviceModel", InternalCallAddress(&get_deviceModel)},
-        {"get_graphicsDeviceName", InternalCallAddress(&get_graphicsDeviceName)},
-        {"get_graphicsDeviceType", InternalCallAddress(&get_graphicsDeviceType)},
-        {"get_processorFrequency", InternalCallAddress(&get_processorFrequency)},
-        {"get_deviceName", InternalCallAddress(&get_deviceName)},
-        {"get_deviceType", InternalCallAddress(&get_deviceType)},
-        {"get_supportsAccelerometer", InternalCallAddress(&get_supportsAccelerometer)},
-        {"get_supportsLocationService", InternalCallAddress(&get_supportsLocationService)},
-        {"get_supportsVibration", InternalCallAddress(&get_supportsVibration)},
-        {"get_supportsGyroscope", InternalCallAddress(&get_supportsGyroscope)},
-        {"get_graphicsDeviceVendor", InternalCallAddress(&get_graphicsDeviceVendor)},
-        {"get_graphicsDeviceVersion", InternalCallAddress(&get_graphicsDeviceVersion)},
-        {"get_graphicsDeviceID", InternalCallAddress(&get_graphicsDeviceID)},
-        {"get_graphicsDeviceVendorID", InternalCallAddress(&get_graphicsDeviceVendorID)},
-        {"get_graphicsShaderLevel", InternalCallAddress(&get_graphicsShaderLevel)},
-        {"get_graphicsMemorySize", InternalCallAddress(&get_graphicsMemorySize)},
-        {"get_graphicsMultiThreaded", InternalCallAddress(&get_graphicsMultiThreaded)},
-        {"get_supportsShadows", InternalCallAddress(&get_supportsShadows)},
-        {"get_supportsRawShadowDepthSampling", InternalCallAddress(&get_supportsRawShadowDepthSampling)},
-        {"get_supportsRenderTextures", InternalCallAddress(&get_supportsRenderTextures)},
-        {"get_supportsRenderToCubemap", InternalCallAddress(&get_supportsRenderToCubemap)},
-        {"get_supportsImageEffects", InternalCallAddress(&get_supportsImageEffects)},
-        {"get_supports3DTextures", InternalCallAddress(&get_supports3DTextures)},
-        {"get_supportsComputeShaders", InternalCallAddress(&get_supportsComputeShaders)},
-        {"get_supportsInstancing", InternalCallAddress(&get_supportsInstancing)},
-        {"get_supportsStencil", InternalCallAddress(&get_supportsStencil)},
-        {"get_supportsSparseTextures", InternalCallAddress(&get_supportsSparseTextures)},
-        {"get_supportedRenderTargetCount", InternalCallAddress(&get_supportedRenderTargetCount)},
-        {"get_npotSupport", InternalCallAddress(&get_npotSupport)},
-        {"get_maxTextureSize", InternalCallAddress(&get_maxTextureSize)},
-        {"SupportsRenderTextureFormat", InternalCallAddress(&SupportsRenderTextureFormat)},
-        {"SupportsTextureFormat", InternalCallAddress(&SupportsTextureFormat)},
-    };
-    RegisterInternalCalls("OrvaneEngine.SystemInfo", entries);
+    InternalCallBinder<void>("OrvaneEngine.SystemInfo")
+        .Static<&ScriptStringGetter<&get_operatingSystem>>("get_operatingSystem")
+        .Static<&ScriptStringGetter<&get_processorType>>("get_processorType")
+        .Static<&get_processorCount>("get_processorCount")
+        .Static<&get_systemMemorySize>("get_systemMemorySize")
+        .Static<&ScriptStringGetter<&get_deviceUniqueIdentifier>>("get_deviceUniqueIdentifier")
+        .Static<&ScriptStringGetter<&get_deviceModel>>("get_deviceModel")
+        .Static<&ScriptStringGetter<&get_graphicsDeviceName>>("get_graphicsDeviceName")
+        .Static<&get_graphicsDeviceType>("get_graphicsDeviceType")
+        .Static<&get_processorFrequency>("get_processorFrequency")
+        .Static<&ScriptStringGetter<&get_deviceName>>("get_deviceName")
+        .Static<&get_deviceType>("get_deviceType")
+        .Static<&get_supportsAccelerometer>("get_supportsAccelerometer")
+        .Static<&get_supportsLocationService>("get_supportsLocationService")
+        .Static<&get_supportsVibration>("get_supportsVibration")
+        .Static<&get_supportsGyroscope>("get_supportsGyroscope")
+        .Static<&ScriptStringGetter<&get_graphicsDeviceVendor>>("get_graphicsDeviceVendor")
+        .Static<&ScriptStringGetter<&get_graphicsDeviceVersion>>("get_graphicsDeviceVersion")
+        .Static<&get_graphicsDeviceID>("get_graphicsDeviceID")
+        .Static<&get_graphicsDeviceVendorID>("get_graphicsDeviceVendorID")
+        .Static<&get_graphicsShaderLevel>("get_graphicsShaderLevel")
+        .Static<&get_graphicsMemorySize>("get_graphicsMemorySize")
+        .Static<&get_graphicsMultiThreaded>("get_graphicsMultiThreaded")
+        .Static<&get_supportsShadows>("get_supportsShadows")
+        .Static<&get_supportsRawShadowDepthSampling>("get_supportsRawShadowDepthSampling")
+        .Static<&get_supportsRenderTextures>("get_supportsRenderTextures")
+        .Static<&get_supportsRenderToCubemap>("get_supportsRenderToCubemap")
+        .Static<&get_supportsImageEffects>("get_supportsImageEffects")
+        .Static<&get_supports3DTextures>("get_supports3DTextures")
+        .Static<&get_supportsComputeShaders>("get_supportsComputeShaders")
+        .Static<&get_supportsInstancing>("get_supportsInstancing")
+        .Static<&get_supportsStencil>("get_supportsStencil")
+        .Static<&get_supportsSparseTextures>("get_supportsSparseTextures")
+        .Static<&get_supportedRenderTargetCount>("get_supportedRenderTargetCount")
+        .Static<&get_npotSupport>("get_npotSupport")
+        .Static<&get_maxTextureSize>("get_maxTextureSize")
+        .Static<&SupportsRenderTextureFormat>("SupportsRenderTextureFormat")
+        .Static<&SupportsTextureFormat>("SupportsTextureFormat");
 }
 } // namespace OrvaneEngine

@@ -1,12 +1,12 @@
 #include "scripting-api/TextAssetRef.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "scripting-api/EngineClassRegistration.h"
-#include "scripting-api/InternalCalls.h"
 
 #include <cstdint>
 #include <cstring>
@@ -18,13 +18,13 @@ const ::TextAsset& NativeTextAsset(const OrvaneEngine::Object* self)
     return static_cast<const ::TextAsset&>(OrvaneEngine::ObjectRefBase::NativeObjectOrRaise(self));
 }
 
-MonoString* TextAsset_get_text(const OrvaneEngine::Object* self)
+MonoString* TextAsset_get_text(OrvaneEngine::Object* self)
 {
     const std::string& script = NativeTextAsset(self).GetScript();
     return mono_string_new_len(mono_domain_get(), script.data(), script.size());
 }
 
-MonoArray* TextAsset_get_bytes(const OrvaneEngine::Object* self)
+MonoArray* TextAsset_get_bytes(OrvaneEngine::Object* self)
 {
     const std::string& script = NativeTextAsset(self).GetScript();
     ScriptingArrayPtr bytes =
@@ -52,10 +52,8 @@ ScriptRef<MonoArray> TextAssetRef::get_bytes() const
 void TextAssetRef::Register()
 {
     EngineClassBuilder("OrvaneEngine", "TextAsset").Parent(EngineClass("Object")).CppType<TextAsset>();
-    static const InternalCallEntry kCalls[] = {
-        {"get_text", InternalCallAddress(&TextAsset_get_text)},
-        {"get_bytes", InternalCallAddress(&TextAsset_get_bytes)},
-    };
-    RegisterInternalCalls("OrvaneEngine.TextAsset", kCalls);
+    InternalCallBinder<Object*>("OrvaneEngine.TextAsset")
+        .Instance<&TextAsset_get_text>("get_text")
+        .Instance<&TextAsset_get_bytes>("get_bytes");
 }
 } // namespace OrvaneEngine

@@ -1,5 +1,6 @@
 #include "scripting-api/TransformRef.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/Graphics/Transform.h"
@@ -8,7 +9,6 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "scripting-api/Debug.h"
-#include "scripting-api/InternalCalls.h"
 #include "scripting-api/Mathf.h"
 #include "scripting-api/NativeLayout.h"
 
@@ -440,53 +440,48 @@ void TransformRef::LookAt(const TransformRef& target, const Vector3& worldUp) co
 
 void TransformRef::Register()
 {
-    static const InternalCallEntry kCalls[] = {
-        {"INTERNAL_get_position", InternalCallAddress(&Transform_INTERNAL_get_position)},
-        {"INTERNAL_set_position", InternalCallAddress(&Transform_INTERNAL_set_position)},
-        {"INTERNAL_get_localPosition", InternalCallAddress(&Transform_INTERNAL_get_localPosition)},
-        {"INTERNAL_set_localPosition", InternalCallAddress(&Transform_INTERNAL_set_localPosition)},
-        {"INTERNAL_get_rotation", InternalCallAddress(&Transform_INTERNAL_get_rotation)},
-        {"INTERNAL_set_rotation", InternalCallAddress(&Transform_INTERNAL_set_rotation)},
-        {"INTERNAL_get_localRotation", InternalCallAddress(&Transform_INTERNAL_get_localRotation)},
-        {"INTERNAL_set_localRotation", InternalCallAddress(&Transform_INTERNAL_set_localRotation)},
-        {"INTERNAL_get_localScale", InternalCallAddress(&Transform_INTERNAL_get_localScale)},
-        {"INTERNAL_set_localScale", InternalCallAddress(&Transform_INTERNAL_set_localScale)},
-        {"INTERNAL_get_lossyScale", InternalCallAddress(&Transform_INTERNAL_get_lossyScale)},
-        {"INTERNAL_CALL_GetLocalEulerAngles", InternalCallAddress(&Transform_INTERNAL_CALL_GetLocalEulerAngles)},
-        {"INTERNAL_CALL_SetLocalEulerAngles", InternalCallAddress(&Transform_INTERNAL_CALL_SetLocalEulerAngles)},
-        {"INTERNAL_get_worldToLocalMatrix", InternalCallAddress(&Transform_INTERNAL_get_worldToLocalMatrix)},
-        {"INTERNAL_get_localToWorldMatrix", InternalCallAddress(&Transform_INTERNAL_get_localToWorldMatrix)},
-        {"get_hasChanged", InternalCallAddress(&Transform_get_hasChanged)},
-        {"set_hasChanged", InternalCallAddress(&Transform_set_hasChanged)},
-        {"INTERNAL_CALL_TransformPoint", InternalCallAddress(&Transform_Convert<&Transform::TransformPoint>)},
-        {"INTERNAL_CALL_InverseTransformPoint",
-         InternalCallAddress(&Transform_Convert<&Transform::InverseTransformPoint>)},
-        {"INTERNAL_CALL_TransformDirection", InternalCallAddress(&Transform_Convert<&Transform::TransformDirection>)},
-        {"INTERNAL_CALL_InverseTransformDirection",
-         InternalCallAddress(&Transform_Convert<&Transform::InverseTransformDirection>)},
-        {"INTERNAL_CALL_TransformVector", InternalCallAddress(&Transform_Convert<&Transform::TransformVector>)},
-        {"INTERNAL_CALL_InverseTransformVector",
-         InternalCallAddress(&Transform_Convert<&Transform::InverseTransformVector>)},
-        {"get_parentInternal", InternalCallAddress(&Transform_get_parentInternal)},
-        {"set_parentInternal", InternalCallAddress(&Transform_set_parentInternal)},
-        {"SetParent", InternalCallAddress(&Transform_SetParent)},
-        {"get_root", InternalCallAddress(&Transform_get_root)},
-        {"get_childCount", InternalCallAddress(&Transform_GetChildCount)},
-        {"GetChildCount", InternalCallAddress(&Transform_GetChildCount)},
-        {"GetChild", InternalCallAddress(&Transform_GetChild)},
-        {"DetachChildren", InternalCallAddress(&Transform_DetachChildren)},
-        {"IsChildOf", InternalCallAddress(&Transform_IsChildOf)},
-        {"Find", InternalCallAddress(&Transform_Find)},
-        {"FindChild", InternalCallAddress(&Transform_Find)},
-        {"SetAsFirstSibling", InternalCallAddress(&Transform_SetAsFirstSibling)},
-        {"SetAsLastSibling", InternalCallAddress(&Transform_SetAsLastSibling)},
-        {"SetSiblingIndex", InternalCallAddress(&Transform_SetSiblingIndex)},
-        {"GetSiblingIndex", InternalCallAddress(&Transform_GetSiblingIndex)},
-        {"INTERNAL_CALL_RotateAroundInternal", InternalCallAddress(&Transform_INTERNAL_CALL_RotateAroundInternal)},
-        {"INTERNAL_CALL_RotateAround", InternalCallAddress(&Transform_INTERNAL_CALL_RotateAroundInternal)},
-        {"INTERNAL_CALL_RotateAroundLocal", InternalCallAddress(&Transform_INTERNAL_CALL_RotateAroundLocal)},
-        {"INTERNAL_CALL_LookAt", InternalCallAddress(&Transform_INTERNAL_CALL_LookAt)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Transform", kCalls);
+    InternalCallBinder<Wrapper*>("OrvaneEngine.Transform")
+        .Instance<&Transform_INTERNAL_get_position>("INTERNAL_get_position")
+        .Instance<&Transform_INTERNAL_set_position>("INTERNAL_set_position")
+        .Instance<&Transform_INTERNAL_get_localPosition>("INTERNAL_get_localPosition")
+        .Instance<&Transform_INTERNAL_set_localPosition>("INTERNAL_set_localPosition")
+        .Instance<&Transform_INTERNAL_get_rotation>("INTERNAL_get_rotation")
+        .Instance<&Transform_INTERNAL_set_rotation>("INTERNAL_set_rotation")
+        .Instance<&Transform_INTERNAL_get_localRotation>("INTERNAL_get_localRotation")
+        .Instance<&Transform_INTERNAL_set_localRotation>("INTERNAL_set_localRotation")
+        .Instance<&Transform_INTERNAL_get_localScale>("INTERNAL_get_localScale")
+        .Instance<&Transform_INTERNAL_set_localScale>("INTERNAL_set_localScale")
+        .Instance<&Transform_INTERNAL_get_lossyScale>("INTERNAL_get_lossyScale")
+        .Instance<&Transform_INTERNAL_CALL_GetLocalEulerAngles>("INTERNAL_CALL_GetLocalEulerAngles")
+        .Instance<&Transform_INTERNAL_CALL_SetLocalEulerAngles>("INTERNAL_CALL_SetLocalEulerAngles")
+        .Instance<&Transform_INTERNAL_get_worldToLocalMatrix>("INTERNAL_get_worldToLocalMatrix")
+        .Instance<&Transform_INTERNAL_get_localToWorldMatrix>("INTERNAL_get_localToWorldMatrix")
+        .Instance<&Transform_get_hasChanged>("get_hasChanged")
+        .Instance<&Transform_set_hasChanged>("set_hasChanged")
+        .Instance<&Transform_Convert<&Transform::TransformPoint>>("INTERNAL_CALL_TransformPoint")
+        .Instance<&Transform_Convert<&Transform::InverseTransformPoint>>("INTERNAL_CALL_InverseTransformPoint")
+        .Instance<&Transform_Convert<&Transform::TransformDirection>>("INTERNAL_CALL_TransformDirection")
+        .Instance<&Transform_Convert<&Transform::InverseTransformDirection>>("INTERNAL_CALL_InverseTransformDirection")
+        .Instance<&Transform_Convert<&Transform::TransformVector>>("INTERNAL_CALL_TransformVector")
+        .Instance<&Transform_Convert<&Transform::InverseTransformVector>>("INTERNAL_CALL_InverseTransformVector")
+        .Instance<&Transform_get_parentInternal>("get_parentInternal")
+        .Instance<&Transform_set_parentInternal>("set_parentInternal")
+        .Instance<&Transform_SetParent>("SetParent")
+        .Instance<&Transform_get_root>("get_root")
+        .Instance<&Transform_GetChildCount>("get_childCount")
+        .Instance<&Transform_GetChildCount>("GetChildCount")
+        .Instance<&Transform_GetChild>("GetChild")
+        .Instance<&Transform_DetachChildren>("DetachChildren")
+        .Instance<&Transform_IsChildOf>("IsChildOf")
+        .Instance<&Transform_Find>("Find")
+        .Instance<&Transform_Find>("FindChild")
+        .Instance<&Transform_SetAsFirstSibling>("SetAsFirstSibling")
+        .Instance<&Transform_SetAsLastSibling>("SetAsLastSibling")
+        .Instance<&Transform_SetSiblingIndex>("SetSiblingIndex")
+        .Instance<&Transform_GetSiblingIndex>("GetSiblingIndex")
+        .Instance<&Transform_INTERNAL_CALL_RotateAroundInternal>("INTERNAL_CALL_RotateAroundInternal")
+        .Instance<&Transform_INTERNAL_CALL_RotateAroundInternal>("INTERNAL_CALL_RotateAround")
+        .Instance<&Transform_INTERNAL_CALL_RotateAroundLocal>("INTERNAL_CALL_RotateAroundLocal")
+        .Instance<&Transform_INTERNAL_CALL_LookAt>("INTERNAL_CALL_LookAt");
 }
 } // namespace OrvaneEngine

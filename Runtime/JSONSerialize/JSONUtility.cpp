@@ -1,5 +1,6 @@
 #include "Runtime/JSONSerialize/JSONUtility.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/JSONSerialize/JSONRead.h"
 #include "Runtime/JSONSerialize/JSONWrite.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
@@ -183,18 +184,30 @@ void JsonUtility_CUSTOM_FromJsonOverwrite(ICallString json, ScriptingObjectPtr o
     FromJsonShared(json, objectToOverwrite, klass);
 }
 
+namespace
+{
+// The natives scripts call: the text crosses as the script's string.
+ScriptingObjectPtr JsonUtility_FromJsonNative(ScriptingStringPtr json, ScriptingObjectPtr type)
+{
+    return JsonUtility_CUSTOM_FromJson(ICallString{json}, type);
+}
+
+void JsonUtility_FromJsonOverwriteNative(ScriptingStringPtr json, ScriptingObjectPtr objectToOverwrite)
+{
+    JsonUtility_CUSTOM_FromJsonOverwrite(ICallString{json}, objectToOverwrite);
+}
+} // namespace
+
 void Register_OrvaneEngine_JsonUtility_ToJson()
 {
-    scripting_add_internal_call("OrvaneEngine.JsonUtility::ToJson",
-                                reinterpret_cast<const void*>(&JsonUtility_CUSTOM_ToJson));
+    InternalCallBinder<void>("OrvaneEngine.JsonUtility").Static<&JsonUtility_CUSTOM_ToJson>("ToJson");
 }
 void Register_OrvaneEngine_JsonUtility_FromJson()
 {
-    scripting_add_internal_call("OrvaneEngine.JsonUtility::FromJson",
-                                reinterpret_cast<const void*>(&JsonUtility_CUSTOM_FromJson));
+    InternalCallBinder<void>("OrvaneEngine.JsonUtility").Static<&JsonUtility_FromJsonNative>("FromJson");
 }
 void Register_OrvaneEngine_JsonUtility_FromJsonOverwrite()
 {
-    scripting_add_internal_call("OrvaneEngine.JsonUtility::FromJsonOverwrite",
-                                reinterpret_cast<const void*>(&JsonUtility_CUSTOM_FromJsonOverwrite));
+    InternalCallBinder<void>("OrvaneEngine.JsonUtility")
+        .Static<&JsonUtility_FromJsonOverwriteNative>("FromJsonOverwrite");
 }

@@ -1,7 +1,10 @@
 // The download cache as scripts see it, over a cache folder of the test's own.
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "scripting-api/Caching.h"
+#include "scripting-api/ScriptString.h"
 #include "scripting-api/Tests/ContentScriptFixture.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +47,26 @@ TEST_F(CachingTest, AnIntVersionIsTheHashWithThatFourthWord)
     EXPECT_FALSE(Caching::MarkAsUsed(url, 4));
     EXPECT_FALSE(Caching::DeleteFromCache(url));
     EXPECT_EQ(Caching::GetVersionFromCache(url), -1);
+}
+
+// Scripts reach the cache's entries through natives that take the URL as a script string.
+TEST_F(CachingTest, TheNativesScriptsFindByNameTakeScriptStrings)
+{
+    auto* isCached =
+        LookupInternalCall<bool(MonoString*, const Hash128&)>("OrvaneEngine.Caching::INTERNAL_CALL_IsVersionCached");
+    auto* markAsUsed =
+        LookupInternalCall<bool(MonoString*, const Hash128&)>("OrvaneEngine.Caching::INTERNAL_CALL_MarkAsUsed");
+    auto* cleanNamed = LookupInternalCall<bool(MonoString*)>("OrvaneEngine.Caching::CleanNamedCache");
+    ASSERT_TRUE(isCached && markAsUsed && cleanNamed);
+    const std::string url = "http://127.0.0.1/ui.bundle";
+    StoreEntry(url, ::Hash128(0, 0, 0, 3));
+    const ScriptRef<MonoString> text = OrvaneEngine::NewScriptString(url);
+    EXPECT_TRUE(isCached(text.Get(), Hash128(0, 0, 0, 3)));
+    EXPECT_FALSE(isCached(text.Get(), Hash128(0, 0, 0, 4)));
+    EXPECT_TRUE(markAsUsed(text.Get(), Hash128(0, 0, 0, 3)));
+    EXPECT_FALSE(isCached(nullptr, Hash128(0, 0, 0, 3)));
+    EXPECT_FALSE(markAsUsed(nullptr, Hash128(0, 0, 0, 3)));
+    EXPECT_FALSE(cleanNamed(nullptr));
 }
 
 TEST_F(CachingTest, ExpirationAboveOneHundredFiftyDaysIsLoggedAndClamped)

@@ -1,8 +1,13 @@
 #include "Platform/AppFolders/AppFolders.h"
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
+#include "Platform/ManagedRuntime/MonoArray.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "PlatformDependent/iPhonePlayer/CrashReporter/CrashReporter.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 #include "scripting-api/CrashReport.h"
+#include "scripting-api/ScriptString.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +77,52 @@ TEST_F(CrashReportTest, ReportsAreOrderedByTimeWithUnreadableOnesDated1970)
         EXPECT_EQ(reports[i + 1]->text.value_or("<null>"), expected[i].second) << i;
     }
     EXPECT_EQ(CrashReport::get_lastReport()->text.value_or(""), "third crash");
+}
+
+// Scripts list, read and remove reports through natives that pass identifiers and texts as
+// script strings; an unreadable report's text and a null identifier's are null.
+TEST_F(CrashReportTest, TheNativesScriptsFindByNameTakeScriptStrings)
+{
+    auto* getReports = LookupInternalCall<MonoArray*()>("OrvaneEngine.CrashReport::GetReports");
+    auto* getReportData =
+        LookupInternalCall<void(MonoString*, double&, MonoString*&)>("OrvaneEngine.CrashReport::GetReportData");
+    auto* removeReport = LookupInternalCall<bool(MonoString*)>("OrvaneEngine.CrashReport::RemoveReport");
+    ASSERT_TRUE(getReports && getReportData && removeReport);
+    WriteReport("only", "the crash", 1000);
+    WriteBrokenReport("broken");
+    CapturedLog log;
+
+    const ScriptRef<MonoArray> identifiers(getReports());
+    ASSERT_NE(identifiers.Get(), nullptr);
+    ASSERT_EQ(mono_array_length(identifiers.Get()), 2u);
+    int readable = 0;
+    for (intptr_t i = 0; i < 2; ++i)
+    {
+        MonoString* identifier = Scripting::GetScriptingArrayStringElementNoRefImpl(identifiers.Get(), i);
+        ASSERT_NE(identifier, nullptr);
+        double seconds = -1.0;
+        MonoString* text = nullptr;
+        getReportData(identifier, seconds, text);
+        const ScriptRef<MonoString> held(text);
+        if (text != nullptr)
+        {
+            ++readable;
+            EXPECT_EQ(text->text, "the crash");
+            EXPECT_EQ(seconds, 1000.0);
+            EXPECT_TRUE(removeReport(identifier));
+        }
+    }
+    EXPECT_EQ(readable, 1);
+    const ScriptRef<MonoArray> left(getReports());
+    EXPECT_EQ(mono_array_length(left.Get()), 1u);
+
+    double seconds = -1.0;
+    const ScriptRef<MonoString> earlier = OrvaneEngine::NewScriptString("kept");
+    MonoString* text = earlier.Get();
+    getReportData(nullptr, seconds, text);
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(seconds, 0.0);
+    EXPECT_FALSE(removeReport(nullptr));
 }
 
 TEST_F(CrashReportTest, TheListIsReadOnceAndEachReadIsANewArray)

@@ -1,9 +1,12 @@
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/LayerMask.h"
 #include "scripting-api/Rect.h"
+#include "scripting-api/ScriptString.h"
 #include "scripting-api/Tests/ScriptMathTesting.h"
 #include "scripting-api/Vector3.h"
 
@@ -52,6 +55,23 @@ TEST_F(ScriptLayerMaskTest, NamesAndMasks)
     const LayerMask mask = LayerMask::GetMask({"Terrain"});
     EXPECT_EQ(static_cast<int>(mask), 256);
     EXPECT_EQ(mask.get_value(), 256);
+}
+
+// Scripts pass and get layer names as script strings; a null name is no layer.
+TEST_F(ScriptLayerMaskTest, TheNativesScriptsFindByNameTakeScriptStrings)
+{
+    auto* nameToLayer = LookupInternalCall<int(MonoString*)>("OrvaneEngine.LayerMask::NameToLayer");
+    auto* layerToName = LookupInternalCall<MonoString*(int)>("OrvaneEngine.LayerMask::LayerToName");
+    ASSERT_TRUE(nameToLayer && layerToName);
+    EXPECT_EQ(nameToLayer(OrvaneEngine::NewScriptString("Top").Get()), 31);
+    EXPECT_EQ(nameToLayer(OrvaneEngine::NewScriptString("Nothing").Get()), -1);
+    EXPECT_EQ(nameToLayer(nullptr), -1);
+    const ScriptRef<MonoString> name(layerToName(8));
+    ASSERT_NE(name.Get(), nullptr);
+    EXPECT_EQ(name->text, "Terrain");
+    const ScriptRef<MonoString> unnamed(layerToName(9));
+    ASSERT_NE(unnamed.Get(), nullptr);
+    EXPECT_EQ(unnamed->text, "");
 }
 
 TEST_F(ScriptLayerMaskTest, LayersOutOfRangeLogOneErrorEach)

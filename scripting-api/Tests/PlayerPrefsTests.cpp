@@ -1,8 +1,11 @@
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "Platform/UserDefaults/UserDefaults.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 #include "scripting-api/PlayerPrefs.h"
+#include "scripting-api/ScriptString.h"
+#include "scripting-api/Tests/ScriptingApiFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +44,58 @@ TEST_F(ScriptPlayerPrefsTest, ValuesSurviveARestartOfTheStore)
     struct stat info;
     ASSERT_EQ(stat(Path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+class ScriptPlayerPrefsNativesTest : public ScriptingApiTesting::ScriptingApiTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptingApiTest::SetUp();
+        UserDefaults::SetStandardPathForTests(m_Folder.Path("preferences"));
+    }
+    void TearDown() override
+    {
+        UserDefaults::SetStandardPathForTests(std::string());
+        ScriptingApiTest::TearDown();
+    }
+
+    TemporaryFolder m_Folder;
+};
+
+// Scripts store and read through natives that take keys and values as script strings; a null
+// key or default reads as the empty text.
+TEST_F(ScriptPlayerPrefsNativesTest, TheNativesScriptsFindByNameTakeScriptStrings)
+{
+    constexpr const char* kClass = "OrvaneEngine.PlayerPrefs::";
+    const auto name = [&](const char* member) { return std::string(kClass) + member; };
+    auto* setString = LookupInternalCall<bool(MonoString*, MonoString*)>(name("TrySetSetString").c_str());
+    auto* getString = LookupInternalCall<MonoString*(MonoString*, MonoString*)>(name("GetString").c_str());
+    auto* setInt = LookupInternalCall<bool(MonoString*, int)>(name("TrySetInt").c_str());
+    auto* getInt = LookupInternalCall<int(MonoString*, int)>(name("GetInt").c_str());
+    auto* hasKey = LookupInternalCall<bool(MonoString*)>(name("HasKey").c_str());
+    auto* deleteKey = LookupInternalCall<void(MonoString*)>(name("DeleteKey").c_str());
+    ASSERT_TRUE(setString && getString && setInt && getInt && hasKey && deleteKey);
+    using OrvaneEngine::NewScriptString;
+
+    const ScriptRef<MonoString> account = NewScriptString("account");
+    EXPECT_TRUE(setString(account.Get(), NewScriptString("player one").Get()));
+    const ScriptRef<MonoString> stored(getString(account.Get(), nullptr));
+    ASSERT_NE(stored.Get(), nullptr);
+    EXPECT_EQ(stored->text, "player one");
+    const ScriptRef<MonoString> missing(getString(NewScriptString("none").Get(), NewScriptString("fallback").Get()));
+    ASSERT_NE(missing.Get(), nullptr);
+    EXPECT_EQ(missing->text, "fallback");
+    const ScriptRef<MonoString> noDefault(getString(NewScriptString("none").Get(), nullptr));
+    ASSERT_NE(noDefault.Get(), nullptr);
+    EXPECT_EQ(noDefault->text, "");
+
+    EXPECT_TRUE(setInt(NewScriptString("count").Get(), 7));
+    EXPECT_EQ(getInt(NewScriptString("count").Get(), 0), 7);
+    EXPECT_TRUE(hasKey(account.Get()));
+    deleteKey(account.Get());
+    EXPECT_FALSE(hasKey(account.Get()));
+    EXPECT_FALSE(hasKey(nullptr));
 }
 
 TEST_F(ScriptPlayerPrefsTest, UnsavedValuesDoNotSurviveARestart)

@@ -1,5 +1,7 @@
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEngine.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Testing/RecordingScreenManager.h"
@@ -228,6 +230,18 @@ TEST_F(ScreenTest, SystemInfoOnTheNullDevice)
     EXPECT_TRUE(SystemInfo::SupportsTextureFormat(1));
     EXPECT_EQ(SystemInfo::get_graphicsPixelFillrate(), -1);
     EXPECT_EQ(SystemInfo::get_deviceType(), 1);
+
+    // Texts reach scripts as script strings.
+    auto* deviceName = LookupInternalCall<MonoString*()>("OrvaneEngine.SystemInfo::get_graphicsDeviceName");
+    auto* operatingSystem = LookupInternalCall<MonoString*()>("OrvaneEngine.SystemInfo::get_operatingSystem");
+    ASSERT_TRUE(deviceName && operatingSystem);
+    const ScriptRef<MonoString> name(deviceName());
+    ASSERT_NE(name.Get(), nullptr);
+    EXPECT_EQ(name->text, SystemInfo::get_graphicsDeviceName());
+    const ScriptRef<MonoString> system(operatingSystem());
+    ASSERT_NE(system.Get(), nullptr);
+    EXPECT_EQ(system->text, SystemInfo::get_operatingSystem());
+    EXPECT_FALSE(system->text.empty());
 
     GetGraphicsCaps().hasRenderToTexture = true;
     EXPECT_TRUE(SystemInfo::SupportsRenderTextureFormat(0));

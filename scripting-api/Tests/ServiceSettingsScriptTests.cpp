@@ -1,6 +1,7 @@
 // The ads, analytics, connect and purchasing settings as scripts reach them: by the names of
 // their internal calls.
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
@@ -36,6 +37,13 @@ Result Call(const std::string& name, Args... args)
     if (function == nullptr)
         throw std::runtime_error("no internal call " + name);
     return reinterpret_cast<Result (*)(Args...)>(const_cast<void*>(function))(args...);
+}
+
+// A text getter's result, which crosses as a script string.
+std::string CallText(const std::string& name)
+{
+    const ScriptRef<MonoString> text(Call<MonoString*>(name));
+    return text ? text->text : std::string("<null>");
 }
 
 const std::string kAds = "OrvaneEngine.Advertisements.OrvaneAdsManager::";
@@ -118,7 +126,7 @@ TEST_F(ServiceSettingsScriptTest, SettingsThatAreNotLoadedRaiseInsteadOfCrashing
     EXPECT_EQ(ScriptingApiTesting::ScriptExceptionRaisedBy([] { Call<void>(kPurchasing + "set_enabled", true); }),
               "NullReferenceException: The connect settings are not loaded");
     // The analytics answers need no settings: without ads there is no advertising identifier.
-    EXPECT_EQ(Call<std::string>(kAnalytics + "get_orvaneAdsId"), "");
+    EXPECT_EQ(CallText(kAnalytics + "get_orvaneAdsId"), "");
     EXPECT_FALSE(Call<bool>(kAnalytics + "get_orvaneAdsTrackingEnabled"));
 }
 
@@ -129,11 +137,11 @@ TEST_F(ServiceSettingsScriptTest, AnalyticsAnswersFollowTheAdsSwitch)
     {
         ads.SetEnabled(enabled);
         // This device has no advertising identifier, so even with ads on it reads as empty.
-        EXPECT_EQ(Call<std::string>(kAnalytics + "get_orvaneAdsId"), "") << enabled;
+        EXPECT_EQ(CallText(kAnalytics + "get_orvaneAdsId"), "") << enabled;
         EXPECT_FALSE(Call<bool>(kAnalytics + "get_orvaneAdsTrackingEnabled")) << enabled;
     }
     const char* device = ::OrvaneAnalyticsManager::GetDeviceUniqueIdentifier();
-    EXPECT_EQ(Call<std::string>(kAnalytics + "get_deviceUniqueIdentifier"), device != nullptr ? device : "");
+    EXPECT_EQ(CallText(kAnalytics + "get_deviceUniqueIdentifier"), device != nullptr ? device : "");
 
     // The ads bridge is inert in this build.
     EXPECT_FALSE((Call<bool, const std::string&>(kAdsInternal + "CanShowAds", "zone")));

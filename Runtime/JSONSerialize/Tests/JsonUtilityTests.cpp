@@ -1,6 +1,7 @@
 // JsonUtility's internal calls over script classes: the text of an object, the outcomes of
 // every argument case, the JSON instances of the script-field commands and the module's
 // cache builders.
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
@@ -472,16 +473,29 @@ TEST_F(JsonUtilityTest, ModuleRegistersTheCacheBuildersWhileInitialized)
     EXPECT_FALSE(jsonEntries().first);
 }
 
-TEST_F(JsonUtilityTest, InternalCallsAreRegisteredByName)
+// Scripts reach the natives by name; the text crosses as the script's string.
+TEST_F(JsonUtilityTest, TheNativesScriptsFindByNameTakeScriptStrings)
 {
     Register_OrvaneEngine_JsonUtility_ToJson();
     Register_OrvaneEngine_JsonUtility_FromJson();
     Register_OrvaneEngine_JsonUtility_FromJsonOverwrite();
-    EXPECT_EQ(mono_orvane_lookup_internal_call("OrvaneEngine.JsonUtility::ToJson"),
-              reinterpret_cast<const void*>(&JsonUtility_CUSTOM_ToJson));
-    EXPECT_EQ(mono_orvane_lookup_internal_call("OrvaneEngine.JsonUtility::FromJson"),
-              reinterpret_cast<const void*>(&JsonUtility_CUSTOM_FromJson));
-    EXPECT_EQ(mono_orvane_lookup_internal_call("OrvaneEngine.JsonUtility::FromJsonOverwrite"),
-              reinterpret_cast<const void*>(&JsonUtility_CUSTOM_FromJsonOverwrite));
+    auto* toJson = LookupInternalCall<MonoString*(MonoObject*, unsigned char)>("OrvaneEngine.JsonUtility::ToJson");
+    auto* fromJson = LookupInternalCall<MonoObject*(MonoString*, MonoObject*)>("OrvaneEngine.JsonUtility::FromJson");
+    auto* overwrite = LookupInternalCall<void(MonoString*, MonoObject*)>("OrvaneEngine.JsonUtility::FromJsonOverwrite");
+    ASSERT_TRUE(toJson && fromJson && overwrite);
+
+    const ScriptRef<MonoString> text(scripting_string_new("{\"a\":5}"));
+    MonoObject* read = fromJson(text.Get(), TypeOf(m_Sample));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(static_cast<Sample*>(read)->a, 5);
+    EXPECT_EQ(fromJson(nullptr, TypeOf(m_Sample)), nullptr);
+    const ScriptRef<MonoString> change(scripting_string_new("{\"a\":6}"));
+    overwrite(change.Get(), read);
+    EXPECT_EQ(static_cast<Sample*>(read)->a, 6);
+    overwrite(nullptr, read);
+    EXPECT_EQ(static_cast<Sample*>(read)->a, 6);
+    const ScriptRef<MonoString> written(toJson(read, 0));
+    ASSERT_NE(written.Get(), nullptr);
+    EXPECT_EQ(written->text.rfind("{\"a\":6,", 0), 0u) << written->text;
 }
 } // namespace
