@@ -240,6 +240,15 @@ std::string VqGameData::GetFramePath(const std::string& key, eAniType type)
     return path.substr(0, dot) + kFrameExtension;
 }
 
+std::string VqGameData::LoadedSpriteOr(const std::string& framePath, const std::string& fallback, bool& found) const
+{
+    std::string path = SpritePathOf(framePath);
+    if (SpriteLoads(path))
+        return path;
+    found = false;
+    return fallback;
+}
+
 std::string VqGameData::GetItemDefaultPath()
 {
     return SpritePathOf(GetFramePath(kDefaultItemKey, ANI_ITEM));
@@ -262,11 +271,7 @@ std::string VqGameData::GetItemSpritePathEx(uint32_t typeId, bool& found, std::s
         framePath = GetFramePath(key, ANI_ITEM2);
     if (framePath.empty())
         return GetItemDefaultPath();
-    const std::string path = SpritePathOf(framePath);
-    if (SpriteLoads(path))
-        return path;
-    found = false;
-    return GetItemDefaultPath();
+    return LoadedSpriteOr(framePath, GetItemDefaultPath(), found);
 }
 
 std::string VqGameData::GetPetSpritePath(uint32_t look)
@@ -294,11 +299,7 @@ std::string VqGameData::GetPetSpritePathEx(uint32_t look, bool& found, std::stri
     framePath = GetFramePath(OrvaneString::Format(kPetKeyFormat, look), ANI_PET);
     if (framePath.empty())
         return std::string();
-    const std::string path = SpritePathOf(framePath);
-    if (SpriteLoads(path))
-        return path;
-    found = false;
-    return SpritePathOf(kDefaultPetFrame);
+    return LoadedSpriteOr(framePath, SpritePathOf(kDefaultPetFrame), found);
 }
 
 std::string VqGameData::GetPetTantleIconPath(uint32_t id, bool& found, std::string& framePath)
@@ -307,11 +308,7 @@ std::string VqGameData::GetPetTantleIconPath(uint32_t id, bool& found, std::stri
     framePath = GetFramePath(OrvaneString::Format(kTalentKeyFormat, id), ANI_PET_TALENT);
     if (framePath.empty())
         return std::string();
-    const std::string path = SpritePathOf(framePath);
-    if (SpriteLoads(path))
-        return path;
-    found = false;
-    return SpritePathOf(kDefaultTalentFrame);
+    return LoadedSpriteOr(framePath, SpritePathOf(kDefaultTalentFrame), found);
 }
 
 // ---- Pet merge values and use items ----

@@ -138,6 +138,8 @@ private:
     std::optional<std::vector<uint8_t>> Read(const std::string& name) const;
     bool SpriteLoads(const std::string& spritePath) const;
     static std::string SpritePathOf(const std::string& framePath);
+    // The frame's sprite path when that sprite loads; else `fallback`, with found cleared.
+    std::string LoadedSpriteOr(const std::string& framePath, const std::string& fallback, bool& found) const;
 
     void LoadItemCategory();
     void CreateMergeInfo();

@@ -1,6 +1,7 @@
 // The overriding values a property sheet gives a program's parameter layout, byte for byte in
 // the packed value format the devices read.
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/Tests/PackedValuesReader.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -13,32 +14,6 @@
 namespace
 {
 using Prismel::FastPropertyName;
-
-// Reads the packed buffer back as it is consumed.
-struct Reader
-{
-    const std::vector<unsigned char>& bytes;
-    size_t at = 0;
-
-    int32_t Int()
-    {
-        int32_t value = 0;
-        EXPECT_LE(at + 4, bytes.size());
-        if (at + 4 <= bytes.size())
-            std::memcpy(&value, bytes.data() + at, 4);
-        at += 4;
-        return value;
-    }
-    std::vector<float> Floats(int count)
-    {
-        std::vector<float> values(static_cast<size_t>(count));
-        EXPECT_LE(at + 4 * count, bytes.size());
-        if (at + 4 * count <= bytes.size())
-            std::memcpy(values.data(), bytes.data() + at, 4 * count);
-        at += 4 * count;
-        return values;
-    }
-};
 
 class GpuProgramParametersOverriding : public ::testing::Test
 {
@@ -87,7 +62,7 @@ TEST_F(GpuProgramParametersOverriding, OnlyValuesAndTexturesTheSheetHoldsUnderTh
     std::vector<unsigned char> bytes = {0xAB}; // appended to, never replaced
     params.PrepareOverridingValues(sheet, bytes);
     ASSERT_EQ(bytes[0], 0xAB);
-    Reader r{bytes, 1};
+    PackedValuesReader r{bytes, 1};
     EXPECT_EQ(r.Int(), 0);
     EXPECT_EQ(r.Floats(4), (std::vector<float>{0.25f, 0, 0, 0}));
     EXPECT_EQ(r.Int(), 1);
@@ -119,7 +94,7 @@ TEST_F(GpuProgramParametersOverriding, AnEmptySheetGivesEmptyLists)
     params.MakeReady();
     std::vector<unsigned char> bytes;
     params.PrepareOverridingValues(ShaderPropertySheet(), bytes);
-    Reader r{bytes};
+    PackedValuesReader r{bytes};
     EXPECT_EQ(r.Int(), -1);
     EXPECT_EQ(r.Int(), 0);
     EXPECT_EQ(r.Int(), -1);

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/ShaderProps.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/Tests/PackedValuesReader.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -20,40 +21,6 @@
 namespace preparedvaluestests
 {
 using Prismel::FastPropertyName;
-
-struct PackedReader
-{
-    const std::vector<unsigned char>& bytes;
-    size_t at = 0;
-
-    int32_t Int()
-    {
-        int32_t value = 0;
-        EXPECT_LE(at + 4, bytes.size());
-        if (at + 4 <= bytes.size())
-            std::memcpy(&value, bytes.data() + at, 4);
-        at += 4;
-        return value;
-    }
-    std::vector<float> Floats(int count)
-    {
-        std::vector<float> values(static_cast<size_t>(count));
-        EXPECT_LE(at + 4 * count, bytes.size());
-        if (at + 4 * count <= bytes.size())
-            std::memcpy(values.data(), bytes.data() + at, 4 * count);
-        at += 4 * count;
-        return values;
-    }
-    GfxTextureParam Texture()
-    {
-        GfxTextureParam record;
-        EXPECT_LE(at + sizeof(record), bytes.size());
-        if (at + sizeof(record) <= bytes.size())
-            std::memcpy(&record, bytes.data() + at, sizeof(record));
-        at += sizeof(record);
-        return record;
-    }
-};
 
 class PreparedValues : public ::testing::Test
 {
@@ -105,7 +72,7 @@ TEST_F(PreparedValues, EveryKindOfValueIsPackedInLayoutOrderWithItsSource)
     EXPECT_EQ(params.GetMatrixParams().size(), 1u);
     EXPECT_EQ(params.GetBuiltinParams().GetMatrixParam(0).gpuIndex, 8);
 
-    PackedReader reader{buffer, 8};
+    PackedValuesReader reader{buffer, 8};
     EXPECT_EQ(reader.Int(), 0);
     EXPECT_EQ(reader.Floats(4), (std::vector<float>{0.5f, 0, 0, 0}));
     EXPECT_EQ(reader.Int(), 1);
