@@ -1,6 +1,7 @@
 #include "Platform/Camera/CameraPermissions.h"
 
 #include "Platform/Application/DeviceProfile.h"
+#include "Platform/CrashReports/CrashCapture.h"
 
 #include <chrono>
 #include <mutex>
@@ -64,6 +65,7 @@ void RequestAccess(MediaKind kind, std::function<void(bool granted)> completion)
     std::thread answering(
         [kind, status, answer, completion = std::move(completion)]
         {
+            CrashCapture::PrepareThread();
             // The prompt's moment: the caller's frame goes on before the answer comes.
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             bool granted = status == CapturePermission::kAuthorized;

@@ -1,8 +1,13 @@
 // The default content's release (content/update) built by the content builder's update mode:
 // a first start copies the package's bundle, then updates it from the simulated server, and
 // the game reads the new XML file from the cache, and the game tables from the packaged
-// game data bundle.
+// game data bundle and the configuration tables from the packaged configuration bundle.
+#include "GameMessages.h"
+#include "game/GameContent/Config/ItemTypeConfig.h"
+#include "game/GameContent/Config/StrDefConfig.h"
+#include "game/GameLogic/Item.h"
 #include "game/GameLogic/VqGameData.h"
+#include "game/Global/GameContents.h"
 #include "game/Global/Tests/ResManagerFixture.h"
 #include "game/XMLParse/XML.h"
 #include "tools/content-builder/ContentBuilder.h"
@@ -114,6 +119,42 @@ TEST_F(ResManagerTest, TheDefaultReleaseShipsTheGameTables)
     EXPECT_EQ(tables.GetFramePath("item1410000", GameLogic::ANI_ITEM2), "item/sword.png");
     EXPECT_EQ(tables.GetFramePath("pet1072010", GameLogic::ANI_PET), "pet/bear1.png");
     EXPECT_EQ(tables.GetFramePath("talent2", GameLogic::ANI_PET_TALENT), "talent/wisdom.png");
+}
+TEST_F(ResManagerTest, TheDefaultReleaseShipsTheConfigurationTables)
+{
+    std::string error;
+    ASSERT_TRUE(
+        BuildUpdateTrees(ORVANE_CONTENT_SOURCE_DIR "/update/release.json", StreamingAssets(), m_ServerRoot, error))
+        << error;
+    ASSERT_TRUE(RunUpdate());
+    ASSERT_EQ(Manager().get_CurUpdateResult(), ResManager::UpdateResult::Ready);
+
+    using GameContent::Config::ItemTypeConfig;
+    using GameContent::Config::StrDefConfig;
+    GameContents contents;
+    contents.Initialize();
+    // Texts of the item records, the professions and the expiry lines.
+    EXPECT_EQ(StrDefConfig::GetStrById(30179), "Unknown item");
+    EXPECT_EQ(GameLogic::VqGameData::GetProfessionalName(10), "Warrior");
+    EXPECT_EQ(GameLogic::VqGameData::GetProfessionalName(70), "Knight");
+    EXPECT_EQ(StrDefConfig::GetStrById(30314), "Expires in {0}h {1}m {2}s");
+    // Item types: every field of a row survives the encoding, the last ones included.
+    const DataConfig::ItemType* sword = ItemTypeConfig::Get(1410003);
+    ASSERT_NE(sword, nullptr);
+    EXPECT_EQ(sword->szName, "Bronze Sword of Wisdom");
+    EXPECT_EQ(sword->dwMaxAttack, 24u);
+    EXPECT_EQ(sword->ucMagic3, 3u);
+    EXPECT_EQ(sword->szDesc, "A bronze blade that sharpens the mind.");
+    ASSERT_NE(ItemTypeConfig::Get(1072010), nullptr);
+    EXPECT_EQ(ItemTypeConfig::Get(1072010)->szName, "Brown Bear");
+    // Records made from them: a known type takes its row, an unknown one the unknown-item text.
+    GameLogic::Item known;
+    ASSERT_TRUE(known.Create(1, 1410003));
+    EXPECT_EQ(known.Row().szName, "Bronze Sword of Wisdom");
+    GameLogic::Item unknown;
+    ASSERT_TRUE(unknown.Create(2, 4242424));
+    EXPECT_EQ(unknown.Row().szName, "Unknown item");
+    EXPECT_EQ(unknown.Row().szDesc, "This item is not in the game data yet.");
 }
 } // namespace
 } // namespace ResManagerTesting
