@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     item.SetMagic3(flags & 0xFF);
     item.SetExtraAdditionInfo(static_cast<uint32_t>(value));
     item.SetGem2((flags >> 8) & 1);
-    item.QualityLevel = static_cast<uint32_t>(value);
+    item.QualityLev = static_cast<uint32_t>(value);
     item.Data = value;
     item.IsPet();
     item.IsEquipment();

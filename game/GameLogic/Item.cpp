@@ -209,12 +209,12 @@ Item::Item()
 
 void Item::InitPet()
 {
-    MonsterLev = QualityLevel = MonsterDamageType = DynamicRank = 0;
-    FeedTimes = GodFeedTimes = DemonFeedTimes = 0;
-    Life = MonsterCard = GodLevel = 0;
+    MonsterLev = QualityLev = MonsterDamageType = DynamicRank = 0;
+    MonsterFeedTimes = GodMonsterFeedTimes = DemonMonsterFeedTimes = 0;
+    MonsterLife = MonsterCard = GodMonsterLev = 0;
     IsGodMonster = false;
     IsSouldMainPet = false;
-    RebornTimes = MonsterAddReborTimes = OrgItemType = MonsterAbleMask = 0;
+    MonsterReborTimes = MonsterAddReborTimes = OrgItemType = MonsterAbleMask = 0;
 }
 
 bool Item::Create(uint32_t id, uint32_t typeId)
@@ -602,11 +602,11 @@ bool Item::GetGem3Exp(uint32_t& cur, uint32_t& need) const
 
 std::string Item::GetMonsterQualityLevName() const
 {
-    if (m_Type % 10u == 0 && RebornTimes == 0)
+    if (m_Type % 10u == 0 && MonsterReborTimes == 0)
         return Str(30291);
-    if (QualityLevel >= 100)
-        return StrFormat(30290, QualityLevel / 100u);
-    return GameTables().GetMonsterQuality(static_cast<int32_t>(QualityLevel));
+    if (QualityLev >= 100)
+        return StrFormat(30290, QualityLev / 100u);
+    return GameTables().GetMonsterQuality(static_cast<int32_t>(QualityLev));
 }
 
 // ---- Expiry ----
@@ -795,9 +795,9 @@ std::string Item::GetItemInfo() const
 
 uint32_t Item::GetStarLev() const
 {
-    if (m_Type % 10u == 0 && RebornTimes == 0)
+    if (m_Type % 10u == 0 && MonsterReborTimes == 0)
         return 0;
-    return QualityLevel / 100u;
+    return QualityLev / 100u;
 }
 
 std::string Item::GetMonsterName() const
@@ -1015,6 +1015,28 @@ void Item::SetMonsterDamageType(uint32_t v)
     m_Row->ucGem1 = v;
     MonsterDamageType = v;
 }
+
+// The pet values the type row keeps: a pet's own attacks, defences, luck and talents replace the
+// row's, so the row's plain getters read them too.
+#define ORVANE_ITEM_ROW_VALUE(Name, field)                                                                             \
+    void Item::Set##Name(uint32_t v)                                                                                   \
+    {                                                                                                                  \
+        m_Row->field = v;                                                                                              \
+    }                                                                                                                  \
+    uint32_t Item::Get##Name() const                                                                                   \
+    {                                                                                                                  \
+        return m_Row->field;                                                                                           \
+    }
+ORVANE_ITEM_ROW_VALUE(MonsterMaxAtk, dwMaxAttack)
+ORVANE_ITEM_ROW_VALUE(MonsterMinAtk, dwMinAttack)
+ORVANE_ITEM_ROW_VALUE(MonsterMagicMaxAtk, dwMagicAttack)
+ORVANE_ITEM_ROW_VALUE(MonsterDef, dwDefense)
+ORVANE_ITEM_ROW_VALUE(MonsterMagicDef, dwMagicDefence)
+ORVANE_ITEM_ROW_VALUE(MonsterLuck, uLuck)
+ORVANE_ITEM_ROW_VALUE(MonsterTalent1, ucMagic1)
+ORVANE_ITEM_ROW_VALUE(MonsterTalent2, ucMagic2)
+ORVANE_ITEM_ROW_VALUE(MonsterTalent3, ucMagic3)
+#undef ORVANE_ITEM_ROW_VALUE
 uint32_t Item::GetMonsterDamageType() const
 {
     return m_Row->ucGem1;

@@ -232,9 +232,43 @@ public:
     uint32_t GetMonsterLev() const;
     void SetMonsterDamageType(uint32_t v);
     uint32_t GetMonsterDamageType() const;
-    uint32_t MonsterFidelity = 0;
-    uint32_t MonsterLev = 0;
-    uint32_t MonsterDamageType = 0;
+    void SetMonsterMaxAtk(uint32_t v);
+    uint32_t GetMonsterMaxAtk() const;
+    void SetMonsterMinAtk(uint32_t v);
+    uint32_t GetMonsterMinAtk() const;
+    void SetMonsterMagicMaxAtk(uint32_t v);
+    uint32_t GetMonsterMagicMaxAtk() const;
+    void SetMonsterDef(uint32_t v);
+    uint32_t GetMonsterDef() const;
+    void SetMonsterMagicDef(uint32_t v);
+    uint32_t GetMonsterMagicDef() const;
+    void SetMonsterLuck(uint32_t v);
+    uint32_t GetMonsterLuck() const;
+    void SetMonsterTalent1(uint32_t v);
+    uint32_t GetMonsterTalent1() const;
+    void SetMonsterTalent2(uint32_t v);
+    uint32_t GetMonsterTalent2() const;
+    void SetMonsterTalent3(uint32_t v);
+    uint32_t GetMonsterTalent3() const;
+
+    // Pet-block values under the accessor names the windows use.
+    void SetIdCard(uint32_t v) { MonsterCard = v; }
+    uint32_t GetIdCard() const { return MonsterCard; }
+    void SetMonsterRebornTimes(uint32_t v) { MonsterReborTimes = v; }
+    uint32_t GetMonsterRebornTimes() const { return MonsterReborTimes; }
+    void SetGodMonster(bool v) { IsGodMonster = v; }
+    void SetGodMonsterLevel(uint32_t v) { GodMonsterLev = v; }
+    uint32_t GetGodMonsterLevel() const { return GodMonsterLev; }
+    void SetMonsterQualityLev(uint32_t v) { QualityLev = v; }
+    uint32_t GetMonsterQualityLev() const { return QualityLev; }
+    void SetOwnMonopolyType(uint32_t v) { MonopolyType = v; }
+    uint32_t GetOwnMonopolyType() const { return MonopolyType; }
+    void SetMonsterExp(int64_t v) { MonsterExp = v; }
+    int64_t GetMonsterExp() const { return MonsterExp; }
+    void SetMonsterGrow(uint32_t v) { MonsterGrow = v; }
+    uint32_t GetMonsterGrow() const { return MonsterGrow; }
+    const std::string& GetItemForgeName() const { return m_ForgeName; }
+    void SetItemForgeName(const std::string& name) { m_ForgeName = name; }
 
     // ---- Additions, gems, packed initial values ----
     void SetExtraAdditionInfo(uint32_t v);
@@ -257,6 +291,18 @@ public:
     uint32_t GetInitPhyDefOrg() const { return (InitDefOrg / 100) % 100; }
     uint32_t GetInitMangicDefOrg() const { return InitDefOrg % 100; }
     uint32_t GetInitLifeOrg() const { return InitLifeOrg; }
+    // The packed initial values, written whole and read in halves.
+    void SetInitPhy(uint32_t v) { InitPhy = v; }
+    void SetInitMagic(uint32_t v) { InitMagic = v; }
+    void SetInitDef(uint32_t v) { InitDef = v; }
+    void SetInitLife(uint32_t v) { InitLife = v; }
+    uint32_t GetInitMinPhy() const { return (InitPhy / 100) % 100; }
+    uint32_t GetInitMaxPhy() const { return InitPhy % 100; }
+    uint32_t GetInitMinMagic() const { return (InitMagic / 100) % 100; }
+    uint32_t GetInitMaxMagic() const { return InitMagic % 100; }
+    uint32_t GetInitPhyDef() const { return (InitDef / 100) % 100; }
+    uint32_t GetInitMangicDef() const { return InitDef % 100; }
+    uint32_t GetInitLife() const { return InitLife; }
     void SetNeiDanLev(uint32_t v) { NeiDanLev = v; }
     void SetLianDanLev(uint32_t v) { LianDanLev = v; }
     void SetSecKill(uint32_t v) { SecKill = v; }
@@ -272,37 +318,38 @@ public:
 
     // ---- Transmitted values ----
     std::string MonsterName; // the stored pet name; read through GetMonsterName
-    std::string ForgeName;
     uint32_t MonopolyType = 0;
     uint32_t GemAtkType = 0;
     uint32_t WarGhostExp = 0;
     int64_t ActiveSeconds = -1; // remaining active seconds; negative: not set
     uint32_t TrumpAdditionCurExp = 0;
-    int32_t GrowthValue = 0;
-    uint32_t EquipmentLockedStatus = 0;
-    uint32_t TavrelAttack[4] = {};
+    uint32_t MonsterGrow = 0; // the creature growth value
+    uint32_t ItemTavrelAttack1 = 0, ItemTavrelAttack2 = 0, ItemTavrelAttack3 = 0, ItemTavrelAttack4 = 0;
     uint32_t ItemSpecialEffect = 0;
+    uint32_t EquipmentLockedStatus = 0;
     int32_t Data = 0;
     bool IsBloodSould = false;
     bool IsSouldMainPet = false;
     uint32_t SecKill = 0, Sagacity = 0, Wisdom = 0, NeiDanLev = 0, LianDanLev = 0;
     uint32_t InitPhyOrg = 0, InitMagicOrg = 0, InitDefOrg = 0, InitLifeOrg = 0;
 
-    // Pet block, as the creature messages fill it.
-    uint32_t PhyAtkMax = 0, PhyAtkMin = 0, MgcAtkMax = 0, MgcAtkMin = 0;
-    uint32_t PhyDef = 0, MgcDef = 0, Life = 0, MaxLife = 0;
-    uint64_t Exp = 0;
-    uint32_t ExpType = 0, GodExpType = 0, Luck = 0, DamageType = 0;
-    uint32_t Talent[5] = {};
-    uint32_t InitLife = 0, InitPhy = 0, InitDef = 0, InitMgc = 0;
-    uint32_t QualityLevel = 0, MonsterCard = 0, RebornTimes = 0;
-    uint32_t FeedTimes = 0, GodFeedTimes = 0, DemonFeedTimes = 0;
-    bool IsGodMonster = false;
-    uint32_t GodLevel = 0, GodRank = 0, GodRankSoul = 0;
+    // Pet block, as the creature messages fill it. The attacks, defences, luck and the first
+    // three talents live in the type row (the accessors below); these are the rest.
+    uint32_t MonsterMagicMinAtk = 0, MonsterMaxLife = 0, MonsterTalent4 = 0, MonsterTalent5 = 0;
+    uint32_t InitLife = 0, InitPhy = 0, InitDef = 0, InitMagic = 0;
+    int64_t MonsterExp = 0;
+    uint32_t ExpType = 0, GodExpType = 0;
+    uint32_t BoothSellPrice = 0, BoothEPrice = 0;
+    uint32_t MonsterLev = 0, QualityLev = 0, MonsterDamageType = 0;
     // A purchased creature's rank, 1 to 6; 0 until the server reports it.
     uint32_t DynamicRank = 0;
-    uint32_t MonsterSpecialFlag = 0, MonsterSpecialFlag2 = 0, MonsterAbleMask = 0;
-    uint32_t MonsterAddReborTimes = 0, MonsterStudyFlag = 0, OrgItemType = 0;
+    uint32_t MonsterFeedTimes = 0, GodMonsterFeedTimes = 0, DemonMonsterFeedTimes = 0;
+    uint32_t MonsterFidelity = 0, MonsterLife = 0, MonsterCard = 0;
+    uint32_t GodMonsterLev = 0;
+    bool IsGodMonster = false;
+    uint32_t GodRank = 0, GodRankSoul = 0;
+    uint32_t MonsterReborTimes = 0, MonsterAddReborTimes = 0, OrgItemType = 0, MonsterAbleMask = 0;
+    uint32_t MonsterStudyFlag = 0, MonsterSpecialFlag = 0, MonsterSpecialFlag2 = 0;
 
     // ---- Fixed texts ----
     static constexpr const char* kDefaultPetName = "???";
@@ -329,6 +376,7 @@ private:
     bool InCategory(const char* name) const;
     int32_t AdditionValue(int index) const;
 
+    std::string m_ForgeName;
     ItemTypeCopy m_Row;
     uint32_t m_Id = 0;
     uint32_t m_Type = 0;

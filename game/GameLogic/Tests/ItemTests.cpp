@@ -195,6 +195,65 @@ TEST_F(ItemTest, PetValuesInTheRow)
     EXPECT_EQ(pet.Gem3Exp(), 77u);
 }
 
+// A pet's own attacks, defences, luck and first three talents are the row's fields, so the
+// row's getters show them; the packed initial values read back in halves.
+TEST_F(ItemTest, PetAttributesShareTheRowAndInitialValuesReadInHalves)
+{
+    Item pet = Make(1070010);
+    struct RowCase
+    {
+        void (Item::*set)(uint32_t);
+        uint32_t (Item::*get)() const;
+        uint32_t (Item::*rowGet)() const;
+    };
+    const RowCase cases[] = {
+        {&Item::SetMonsterMaxAtk, &Item::GetMonsterMaxAtk, &Item::GetMaxAttack},
+        {&Item::SetMonsterMinAtk, &Item::GetMonsterMinAtk, &Item::GetMinAttack},
+        {&Item::SetMonsterMagicMaxAtk, &Item::GetMonsterMagicMaxAtk, &Item::GetMaxMagicAttack},
+        {&Item::SetMonsterDef, &Item::GetMonsterDef, &Item::GetDefense},
+        {&Item::SetMonsterMagicDef, &Item::GetMonsterMagicDef, &Item::GetMagicDefence},
+        {&Item::SetMonsterTalent1, &Item::GetMonsterTalent1, &Item::GetMagic1},
+        {&Item::SetMonsterTalent2, &Item::GetMonsterTalent2, &Item::GetLucky},
+        {&Item::SetMonsterTalent3, &Item::GetMonsterTalent3, &Item::GetAddition},
+    };
+    uint32_t value = 101;
+    for (const RowCase& c : cases)
+    {
+        (pet.*c.set)(value);
+        EXPECT_EQ((pet.*c.get)(), value);
+        EXPECT_EQ((pet.*c.rowGet)(), value);
+        ++value;
+    }
+    pet.SetMonsterLuck(7);
+    EXPECT_EQ(pet.GetMonsterLuck(), 7u);
+    EXPECT_EQ(pet.Row().uLuck, 7u);
+    pet.SetInitPhy(1234);
+    pet.SetInitMagic(98765);
+    pet.SetInitDef(5);
+    pet.SetInitLife(321);
+    EXPECT_EQ(
+        (std::vector<uint32_t>{pet.GetInitMinPhy(), pet.GetInitMaxPhy(), pet.GetInitMinMagic(), pet.GetInitMaxMagic(),
+                               pet.GetInitPhyDef(), pet.GetInitMangicDef(), pet.GetInitLife()}),
+        (std::vector<uint32_t>{12, 34, 87, 65, 0, 5, 321}));
+    pet.SetIdCard(9);
+    pet.SetMonsterRebornTimes(2);
+    pet.SetGodMonster(true);
+    pet.SetGodMonsterLevel(4);
+    pet.SetMonsterQualityLev(250);
+    pet.SetOwnMonopolyType(0x20);
+    EXPECT_EQ((std::vector<uint32_t>{pet.MonsterCard, pet.MonsterReborTimes, pet.GodMonsterLev, pet.QualityLev,
+                                     pet.MonopolyType}),
+              (std::vector<uint32_t>{9, 2, 4, 250, 0x20}));
+    EXPECT_TRUE(pet.IsGodMonster);
+    EXPECT_EQ(pet.GetStarLev(), 2u);
+    pet.InitPet();
+    EXPECT_EQ((std::vector<uint32_t>{pet.GetIdCard(), pet.GetMonsterRebornTimes(), pet.GetGodMonsterLevel(),
+                                     pet.GetMonsterQualityLev()}),
+              (std::vector<uint32_t>{0, 0, 0, 0}));
+    EXPECT_FALSE(pet.IsGodMonster);
+    EXPECT_EQ(pet.GetOwnMonopolyType(), 0x20u); // the monopoly flags are not the pet block's
+}
+
 TEST_F(ItemTest, CountableAndNumberedItems)
 {
     struct Case
@@ -410,9 +469,9 @@ TEST_F(ItemTest, PetNameAndStars)
     EXPECT_EQ(pet.GetMonsterName(), "Wolf");
     pet.MonsterName = "Rex";
     EXPECT_EQ(pet.GetMonsterName(), "Rex");
-    pet.QualityLevel = 350;
+    pet.QualityLev = 350;
     EXPECT_EQ(pet.GetStarLev(), 0u); // type ends in 0, never reborn
-    pet.RebornTimes = 1;
+    pet.MonsterReborTimes = 1;
     EXPECT_EQ(pet.GetStarLev(), 3u);
 }
 // The game tables an item reads, from assets of this test.
@@ -493,7 +552,7 @@ TEST_F(ItemTablesTest, AdditionsRebornTimesAndQualityNames)
     StrDefConfig::SetStr(30290, "Stars{0}");
     StrDefConfig::SetStr(30291, "Raw");
     EXPECT_EQ(pet.GetMonsterQualityLevName(), "Fine");
-    pet.QualityLevel = 250;
+    pet.QualityLev = 250;
     EXPECT_EQ(pet.GetMonsterQualityLevName(), "Stars2");
     EXPECT_EQ(Make(1070010).GetMonsterQualityLevName(), "Raw");
 }

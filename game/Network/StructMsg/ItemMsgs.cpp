@@ -58,12 +58,12 @@ void CopyItemRecord(Item& it, const R& m, const std::string& name, ItemRecordKin
         if (it.IsTrump())
             it.TrumpAdditionCurExp = static_cast<uint32_t>(m.nData);
         else
-            it.GrowthValue = static_cast<int32_t>(m.nData);
+            it.SetMonsterGrow(static_cast<uint32_t>(m.nData));
         it.EquipmentLockedStatus = m.dwLocked;
-        it.TavrelAttack[0] = m.ucTavrelAttack1;
-        it.TavrelAttack[1] = m.ucTavrelAttack2;
-        it.TavrelAttack[2] = m.ucTavrelAttack3;
-        it.TavrelAttack[3] = m.ucTavrelAttack4;
+        it.ItemTavrelAttack1 = m.ucTavrelAttack1;
+        it.ItemTavrelAttack2 = m.ucTavrelAttack2;
+        it.ItemTavrelAttack3 = m.ucTavrelAttack3;
+        it.ItemTavrelAttack4 = m.ucTavrelAttack4;
         it.ItemSpecialEffect = m.ucSpecialEffect;
     }
     it.SetReqGod(typeId);
@@ -72,7 +72,7 @@ void CopyItemRecord(Item& it, const R& m, const std::string& name, ItemRecordKin
     else if (packageType == 0)
     {
         if (!name.empty())
-            it.ForgeName = name;
+            it.SetItemForgeName(name);
         it.Data = static_cast<int32_t>(m.nData);
     }
 }
@@ -515,11 +515,11 @@ void MsgItem::HandleStructMsg(std::shared_ptr<CppMsg::CppMsgItem> msg)
         if (!it)
             return;
         if (m.usFlag == 0)
-            it->FeedTimes = m.u4UsedTimes;
+            it->MonsterFeedTimes = m.u4UsedTimes;
         else if (m.usFlag == 1)
-            it->GodFeedTimes = m.u4UsedTimes;
+            it->GodMonsterFeedTimes = m.u4UsedTimes;
         else if (m.usFlag == 2)
-            it->DemonFeedTimes = m.u4UsedTimes;
+            it->DemonMonsterFeedTimes = m.u4UsedTimes;
         ZQ::ADD_MSG(kFedText, {it->MonsterName});
         NoticeFed();
         break;
@@ -529,9 +529,9 @@ void MsgItem::HandleStructMsg(std::shared_ptr<CppMsg::CppMsgItem> msg)
         std::shared_ptr<Item> it = hero.GetItem(m.idTarget);
         if (!it)
             return;
-        it->FeedTimes = m.u4UsedTimes;
-        it->GodFeedTimes = m.u8UpLevNum;
-        it->DemonFeedTimes = m.u20ExpPrecent;
+        it->MonsterFeedTimes = m.u4UsedTimes;
+        it->GodMonsterFeedTimes = m.u8UpLevNum;
+        it->DemonMonsterFeedTimes = m.u20ExpPrecent;
         break;
     }
     case 104:
@@ -540,9 +540,9 @@ void MsgItem::HandleStructMsg(std::shared_ptr<CppMsg::CppMsgItem> msg)
         if (!it)
             return;
         if (m.id == 1 || m.id == 2)
-            it->FeedTimes = m.u4UsedTimes;
+            it->MonsterFeedTimes = m.u4UsedTimes;
         else if (m.id == 3)
-            it->DemonFeedTimes = m.u20ExpPrecent;
+            it->DemonMonsterFeedTimes = m.u20ExpPrecent;
         ZQ::ADD_MSG(m.u8UpLevNum > 0 ? kFedLevelUpText : kFedText, {it->MonsterName});
         NoticeFed();
         break;

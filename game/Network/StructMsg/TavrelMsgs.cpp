@@ -42,41 +42,41 @@ std::shared_ptr<Item> BuildCreature(const CppMsg::CppMsgTvrInfo_ST& r, bool with
     auto it = std::make_shared<Item>();
     if (!it->Create(r.idItem, r.idItemType))
         return nullptr;
-    it->PhyAtkMax = r.usPhyAtkMax;
-    it->PhyAtkMin = r.usPhyAtkMin;
-    it->MgcAtkMax = r.usMgcAtkMax;
-    it->MgcAtkMin = r.usMgcAtkMin;
-    it->PhyDef = r.usPhyDef;
-    it->MgcDef = r.usMgcDef;
-    it->Life = r.dwLife;
-    it->MaxLife = r.dwMaxLife;
+    it->SetMonsterMaxAtk(r.usPhyAtkMax);
+    it->SetMonsterMinAtk(r.usPhyAtkMin);
+    it->SetMonsterMagicMaxAtk(r.usMgcAtkMax);
+    it->MonsterMagicMinAtk = r.usMgcAtkMin;
+    it->SetMonsterDef(r.usPhyDef);
+    it->SetMonsterMagicDef(r.usMgcDef);
+    it->MonsterLife = r.dwLife;
+    it->MonsterMaxLife = r.dwMaxLife;
     it->SetMonsterFidelity(r.usFidelity);
-    it->Exp = static_cast<uint64_t>(r.i64Exp);
+    it->SetMonsterExp(r.i64Exp);
     it->ExpType = r.ucExpType;
     it->GodExpType = r.ucGodExpType;
     it->SetMonsterLev(r.ucLevel);
-    it->Luck = r.usLuck;
+    it->SetMonsterLuck(r.usLuck);
     it->SetMonsterDamageType(r.ucDamageType);
-    it->Talent[0] = r.ucTalent1;
-    it->Talent[1] = r.ucTalent2;
-    it->Talent[2] = r.ucTalent3;
-    it->Talent[3] = r.ucTalent4;
-    it->Talent[4] = r.ucTalent5;
+    it->SetMonsterTalent1(r.ucTalent1);
+    it->SetMonsterTalent2(r.ucTalent2);
+    it->SetMonsterTalent3(r.ucTalent3);
+    it->MonsterTalent4 = r.ucTalent4;
+    it->MonsterTalent5 = r.ucTalent5;
     it->SetEggHatchTime(r.dwHatchRemainTime);
     it->SetStatus(r.ucFlag);
-    it->InitLife = r.usInitLife;
-    it->InitPhy = r.usInitPhy;
-    it->InitDef = r.usInitDef;
-    it->InitMgc = r.usInitMgc;
-    it->QualityLevel = r.dwStarLev;
-    it->MonsterCard = r.dwCardId;
-    it->RebornTimes = r.ucRebornTimes;
+    it->SetInitLife(r.usInitLife);
+    it->SetInitPhy(r.usInitPhy);
+    it->SetInitDef(r.usInitDef);
+    it->SetInitMagic(r.usInitMgc);
+    it->SetMonsterQualityLev(r.dwStarLev);
+    it->SetIdCard(r.dwCardId);
+    it->SetMonsterRebornTimes(r.ucRebornTimes);
     it->SetMonsterLianDanLev(r.usCinnabar, 0);
     it->SetMonsterLianDanLev(r.ucPanacea, 1);
     if (withMonopoly)
         it->MonopolyType = r.dwSpecialFlag & 0xFF000000u;
-    it->IsGodMonster = r.ucGod != 0;
-    it->GodLevel = r.ucGodLev;
+    it->SetGodMonster(r.ucGod != 0);
+    it->SetGodMonsterLevel(r.ucGodLev);
     it->SetSecKill(r.dwMajorAttr);
     it->SetSagacity(r.ucMinorAttr1);
     it->SetWisdom(r.ucMinorAttr2);
@@ -128,63 +128,71 @@ bool MsgTavrelAttrib::SetItemInfo(Item& it, const CppMsg::CppMsgTavrelAttrib& ms
         switch (msg.setTavrelAttrib[i]->dwType)
         {
         case 0:
-            it.PhyAtkMax = v;
+            it.SetMonsterMaxAtk(v);
             break;
         case 1:
-            it.PhyAtkMin = v;
+            it.SetMonsterMinAtk(v);
             break;
         case 2:
-            it.MgcAtkMax = v;
+            it.SetMonsterMagicMaxAtk(v);
             break;
         case 3:
-            it.MgcAtkMin = v;
+            it.MonsterMagicMinAtk = v;
             break;
         case 4:
-            it.PhyDef = v;
+            it.SetMonsterDef(v);
             break;
         case 5:
-            it.MgcDef = v;
+            it.SetMonsterMagicDef(v);
             break;
         case 6:
-            it.Life = v;
+            it.MonsterLife = v;
             break;
         case 7:
-            it.MaxLife = v;
+            it.MonsterMaxLife = v;
             break;
         case 8:
             it.SetMonsterFidelity(v);
             break;
         // The experience travels in two halves: 9 the low one, 55 the high one.
         case 9:
-            it.Exp = (it.Exp & 0xFFFFFFFF00000000ull) | v;
+            it.SetMonsterExp(static_cast<int64_t>((static_cast<uint64_t>(it.MonsterExp) & 0xFFFFFFFF00000000ull) | v));
             break;
         case 55:
-            it.Exp = (it.Exp & 0xFFFFFFFFull) | (static_cast<uint64_t>(v) << 32);
+            it.SetMonsterExp(static_cast<int64_t>((static_cast<uint64_t>(it.MonsterExp) & 0xFFFFFFFFull) |
+                                                  (static_cast<uint64_t>(v) << 32)));
             break;
         case 10:
             it.SetMonsterLev(v);
             break;
         case 12:
-            it.DamageType = v;
             it.SetMonsterDamageType(v);
             if (v == 5)
                 ChangeToGodType(it);
             break;
         case 13:
-            it.Luck = v;
+            it.SetMonsterLuck(v);
             break;
         case 14:
+            it.SetMonsterTalent1(v);
+            break;
         case 15:
+            it.SetMonsterTalent2(v);
+            break;
         case 16:
+            it.SetMonsterTalent3(v);
+            break;
         case 17:
+            it.MonsterTalent4 = v;
+            break;
         case 18:
-            it.Talent[msg.setTavrelAttrib[i]->dwType - 14] = v;
+            it.MonsterTalent5 = v;
             break;
         case 19:
             it.MonsterAbleMask = v;
             break;
         case 20:
-            it.RebornTimes = v;
+            it.SetMonsterRebornTimes(v);
             break;
         case 22:
             it.MonsterCard = v;
@@ -193,19 +201,19 @@ bool MsgTavrelAttrib::SetItemInfo(Item& it, const CppMsg::CppMsgTavrelAttrib& ms
             it.ExpType = v;
             break;
         case 24:
-            it.QualityLevel = v;
+            it.SetMonsterQualityLev(v);
             break;
         case 25:
-            it.InitPhy = v;
+            it.SetInitPhy(v);
             break;
         case 26:
-            it.InitMgc = v;
+            it.SetInitMagic(v);
             break;
         case 27:
-            it.InitDef = v;
+            it.SetInitDef(v);
             break;
         case 28:
-            it.InitLife = v;
+            it.SetInitLife(v);
             break;
         case 50:
             it.MonsterSpecialFlag = v;
@@ -217,10 +225,10 @@ bool MsgTavrelAttrib::SetItemInfo(Item& it, const CppMsg::CppMsgTavrelAttrib& ms
             it.SetNeiDanLev(v);
             break;
         case 61:
-            it.GodLevel = v;
+            it.SetGodMonsterLevel(v);
             break;
         case 62:
-            it.IsGodMonster = v != 0;
+            it.SetGodMonster(v != 0);
             break;
         case 63:
             it.GodExpType = v;

@@ -116,7 +116,7 @@ TEST_F(ItemMsgTest, NewItemsArePlacedByPosition)
     const auto plain = Hero().GetContainer(ItemContainer::Package)->GetItem(502);
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->GetAmount(), 5u);
-    EXPECT_EQ(plain->ForgeName, "Forged");
+    EXPECT_EQ(plain->GetItemForgeName(), "Forged");
     EXPECT_EQ(plain->Data, 21);
     EXPECT_EQ(plain->AvailabeTime, 0u);
     EXPECT_EQ(plain->ActiveSeconds, 120);
@@ -298,7 +298,7 @@ TEST_F(ItemMsgTest, ItemActions)
          0,
          {"93:0,0", "94:0,0"},
          {"tip:T30086(Pet)/2"},
-         [](StructMsgTest&) { EXPECT_EQ(Hero().GetItem(2)->GodFeedTimes, 6u); }},
+         [](StructMsgTest&) { EXPECT_EQ(Hero().GetItem(2)->GodMonsterFeedTimes, 6u); }},
         {55,
          2,
          0,
@@ -309,7 +309,7 @@ TEST_F(ItemMsgTest, ItemActions)
          0,
          {"93:0,0", "94:0,0"},
          {"tip:T30086(Pet)/2"},
-         [](StructMsgTest&) { EXPECT_EQ(Hero().GetItem(2)->DemonFeedTimes, 7u); }},
+         [](StructMsgTest&) { EXPECT_EQ(Hero().GetItem(2)->DemonMonsterFeedTimes, 7u); }},
         {62,
          0,
          0,
@@ -323,8 +323,9 @@ TEST_F(ItemMsgTest, ItemActions)
          [](StructMsgTest&)
          {
              const auto pet = Hero().GetItem(2);
-             EXPECT_EQ((std::vector<uint32_t>{pet->FeedTimes, pet->GodFeedTimes, pet->DemonFeedTimes}),
-                       (std::vector<uint32_t>{1, 2, 3}));
+             EXPECT_EQ(
+                 (std::vector<uint32_t>{pet->MonsterFeedTimes, pet->GodMonsterFeedTimes, pet->DemonMonsterFeedTimes}),
+                 (std::vector<uint32_t>{1, 2, 3}));
          }},
         {104,
          1,
@@ -336,7 +337,7 @@ TEST_F(ItemMsgTest, ItemActions)
          0,
          {"93:0,0", "94:0,0"},
          {"tip:T30087(Pet)/2"},
-         [](StructMsgTest&) { EXPECT_EQ(Hero().GetItem(2)->FeedTimes, 8u); }},
+         [](StructMsgTest&) { EXPECT_EQ(Hero().GetItem(2)->MonsterFeedTimes, 8u); }},
         {104,
          3,
          0,
@@ -347,7 +348,7 @@ TEST_F(ItemMsgTest, ItemActions)
          9,
          {"93:0,0", "94:0,0"},
          {"tip:T30086(Pet)/2"},
-         [](StructMsgTest&) { EXPECT_EQ(Hero().GetItem(2)->DemonFeedTimes, 9u); }},
+         [](StructMsgTest&) { EXPECT_EQ(Hero().GetItem(2)->DemonMonsterFeedTimes, 9u); }},
         // Missing items do nothing.
         {25, 50, 9, 0, 0, 0, 0, 0, {}, {}, nullptr},
         {104, 1, 0, 0, 50, 8, 1, 0, {}, {}, nullptr},

@@ -113,10 +113,10 @@ TEST_F(TavrelMsgTest, PackageActionsByType)
     // The creature record copy.
     const auto wolf = Hero().GetTvrItemContainer(600)->GetItem(7);
     EXPECT_EQ(wolf->MonsterName, "Wolf");
-    EXPECT_EQ(wolf->PhyAtkMax, 30u);
+    EXPECT_EQ(wolf->GetMonsterMaxAtk(), 30u);
     EXPECT_EQ(wolf->GetMonsterLev(), 12u);
     EXPECT_EQ(wolf->GetMonsterFidelity(), 90u);
-    EXPECT_EQ(wolf->Exp, uint64_t{1} << 40);
+    EXPECT_EQ(wolf->GetMonsterExp(), int64_t{1} << 40);
     EXPECT_EQ(wolf->MonopolyType, 0x12000000u);
     EXPECT_EQ(wolf->NeiDanLev, 3u);
     EXPECT_EQ(wolf->LianDanLev, 4u);
@@ -139,31 +139,34 @@ TEST_F(TavrelMsgTest, AttributeTable)
         std::function<uint64_t(const GameLogic::Item&)> read;
     };
     const AttribCase cases[] = {
-        {0, [](const GameLogic::Item& i) { return i.PhyAtkMax; }},
-        {1, [](const GameLogic::Item& i) { return i.PhyAtkMin; }},
-        {2, [](const GameLogic::Item& i) { return i.MgcAtkMax; }},
-        {3, [](const GameLogic::Item& i) { return i.MgcAtkMin; }},
-        {4, [](const GameLogic::Item& i) { return i.PhyDef; }},
-        {5, [](const GameLogic::Item& i) { return i.MgcDef; }},
-        {6, [](const GameLogic::Item& i) { return i.Life; }},
-        {7, [](const GameLogic::Item& i) { return i.MaxLife; }},
+        {0, [](const GameLogic::Item& i) { return i.GetMonsterMaxAtk(); }},
+        {1, [](const GameLogic::Item& i) { return i.GetMonsterMinAtk(); }},
+        {2, [](const GameLogic::Item& i) { return i.GetMonsterMagicMaxAtk(); }},
+        {3, [](const GameLogic::Item& i) { return i.MonsterMagicMinAtk; }},
+        {4, [](const GameLogic::Item& i) { return i.GetMonsterDef(); }},
+        {5, [](const GameLogic::Item& i) { return i.GetMonsterMagicDef(); }},
+        {6, [](const GameLogic::Item& i) { return i.MonsterLife; }},
+        {7, [](const GameLogic::Item& i) { return i.MonsterMaxLife; }},
         {8, [](const GameLogic::Item& i) { return i.GetMonsterFidelity(); }},
         {10, [](const GameLogic::Item& i) { return i.GetMonsterLev(); }},
-        {13, [](const GameLogic::Item& i) { return i.Luck; }},
-        {14, [](const GameLogic::Item& i) { return i.Talent[0]; }},
-        {18, [](const GameLogic::Item& i) { return i.Talent[4]; }},
+        {13, [](const GameLogic::Item& i) { return i.GetMonsterLuck(); }},
+        {14, [](const GameLogic::Item& i) { return i.GetMonsterTalent1(); }},
+        {15, [](const GameLogic::Item& i) { return i.GetMonsterTalent2(); }},
+        {16, [](const GameLogic::Item& i) { return i.GetMonsterTalent3(); }},
+        {17, [](const GameLogic::Item& i) { return i.MonsterTalent4; }},
+        {18, [](const GameLogic::Item& i) { return i.MonsterTalent5; }},
         {19, [](const GameLogic::Item& i) { return i.MonsterAbleMask; }},
-        {20, [](const GameLogic::Item& i) { return i.RebornTimes; }},
+        {20, [](const GameLogic::Item& i) { return i.GetMonsterRebornTimes(); }},
         {22, [](const GameLogic::Item& i) { return i.MonsterCard; }},
         {23, [](const GameLogic::Item& i) { return i.ExpType; }},
-        {24, [](const GameLogic::Item& i) { return i.QualityLevel; }},
+        {24, [](const GameLogic::Item& i) { return i.GetMonsterQualityLev(); }},
         {25, [](const GameLogic::Item& i) { return i.InitPhy; }},
-        {26, [](const GameLogic::Item& i) { return i.InitMgc; }},
+        {26, [](const GameLogic::Item& i) { return i.InitMagic; }},
         {27, [](const GameLogic::Item& i) { return i.InitDef; }},
         {28, [](const GameLogic::Item& i) { return i.InitLife; }},
         {50, [](const GameLogic::Item& i) { return i.MonsterSpecialFlag; }},
         {54, [](const GameLogic::Item& i) { return i.MonsterAddReborTimes; }},
-        {61, [](const GameLogic::Item& i) { return i.GodLevel; }},
+        {61, [](const GameLogic::Item& i) { return i.GetGodMonsterLevel(); }},
         {63, [](const GameLogic::Item& i) { return i.GodExpType; }},
         {64, [](const GameLogic::Item& i) { return i.GetSecKill(); }},
         {65, [](const GameLogic::Item& i) { return i.GetSagacity(); }},
@@ -185,14 +188,14 @@ TEST_F(TavrelMsgTest, AttributeTable)
     }
     // The experience's two halves; ignored types; a missing creature.
     Deliver(2037, TvrAttribs(1, 1, {{9, 5}, {55, 2}, {62, 1}, {84, 1}, {11, 77}, {21, 77}, {30, 77}, {98, 77}}));
-    EXPECT_EQ(pet->Exp, (uint64_t{2} << 32) | 5);
+    EXPECT_EQ(pet->GetMonsterExp(), (int64_t{2} << 32) | 5);
     EXPECT_TRUE(pet->IsGodMonster);
     EXPECT_TRUE(pet->IsSouldMainPet);
     recorder.events.clear();
     Deliver(2037, TvrAttribs(1, 40, {{0, 1}}));
     Deliver(2037, TvrAttribs(2, 1, {{0, 1}}));
     EXPECT_TRUE(recorder.events.empty());
-    EXPECT_EQ(pet->PhyAtkMax, 201u);
+    EXPECT_EQ(pet->GetMonsterMaxAtk(), 201u);
 }
 
 TEST_F(TavrelMsgTest, TypeChanges)
@@ -227,7 +230,7 @@ TEST_F(TavrelMsgTest, TypeChanges)
         EXPECT_EQ(pet->TypeId(), c.to) << c.from;
         EXPECT_EQ(pet->Id(), id);
         EXPECT_EQ(pet->OrgItemType, c.orgType) << c.from;
-        EXPECT_EQ(pet->Luck, c.luck) << c.from;
+        EXPECT_EQ(pet->GetMonsterLuck(), c.luck) << c.from;
     }
 }
 
@@ -245,8 +248,8 @@ TEST_F(TavrelMsgTest, BoothCreaturesAndCounsellors)
     Deliver(2037, TvrAttribs(14, 5, {{0, 11}}));
     Deliver(2037, TvrAttribs(14, 6, {{0, 12}}));
     Deliver(2037, TvrAttribs(14, 7, {{0, 13}}));
-    EXPECT_EQ(first->PhyAtkMax, 11u);
-    EXPECT_EQ(third->PhyAtkMax, 12u);
+    EXPECT_EQ(first->GetMonsterMaxAtk(), 11u);
+    EXPECT_EQ(third->GetMonsterMaxAtk(), 12u);
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"79:1", "79:0", "79:0"}));
 
     auto official = std::make_shared<CppMsg::CppMsgOfficialTvr>();
