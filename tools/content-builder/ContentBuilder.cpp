@@ -612,8 +612,7 @@ bool BakeShaderDependencies(const ContentObject& entry, const ContentShaderTable
 }
 } // namespace
 
-bool BuildContentFile(const std::string& json, ContentFile& out, std::string& error,
-                      const ContentShaderTable* shaders)
+bool BuildContentFile(const std::string& json, ContentFile& out, std::string& error, const ContentShaderTable* shaders)
 {
     rapidjson::Document document;
     document.Parse(json.c_str(), json.size());

@@ -39,8 +39,7 @@ struct ContentFile
 bool BuildContentFile(const std::string& json, ContentFile& out, std::string& error);
 // The same with the build's shader records ({"id": N, "class": "Shader", "shader": FILE}):
 // compiled text, program blob and baked dependencies (ShaderRecords.h).
-bool BuildContentFile(const std::string& json, ContentFile& out, std::string& error,
-                      const ContentShaderTable* shaders);
+bool BuildContentFile(const std::string& json, ContentFile& out, std::string& error, const ContentShaderTable* shaders);
 
 // The whole text of a file; false when it cannot be read.
 bool ReadContentText(const std::string& path, std::string& out);

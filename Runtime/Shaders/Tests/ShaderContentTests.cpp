@@ -51,8 +51,7 @@ protected:
     std::string PackPath() const { return folder.Path("pack.assets"); }
     Shader* Load(int64_t localID)
     {
-        return PPtr<Shader>::FromInstanceID(
-            GetPersistentManager().GetInstanceIDFromPathAndFileID(PackPath(), localID));
+        return PPtr<Shader>::FromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndFileID(PackPath(), localID));
     }
 
     ScopedFileSystem fileSystem;
@@ -61,8 +60,8 @@ protected:
 
 TEST_F(ShaderContentTest, AFallbackAndAUsePassResolveThroughTheBakedDependenciesAfterALoad)
 {
-    folder.Write("Base.shader", "Shader \"T/Base\" { SubShader { Pass { Name \"SHARED\"\n" +
-                                    SolidColorProgram(0, 0, 1, 1) + "} } }");
+    folder.Write("Base.shader",
+                 "Shader \"T/Base\" { SubShader { Pass { Name \"SHARED\"\n" + SolidColorProgram(0, 0, 1, 1) + "} } }");
     folder.Write("User.shader", "Shader \"T/User\" { SubShader { UsePass \"T/Base/SHARED\" } SubShader { Pass {\n" +
                                     SolidColorProgram(1, 1, 0, 1) + "} } Fallback \"T/Base\" }");
     std::string error;
@@ -96,8 +95,8 @@ TEST_F(ShaderContentTest, AFallbackAndAUsePassResolveThroughTheBakedDependencies
 
 TEST_F(ShaderContentTest, ADependencyNoShaderOfTheBuildHasFailsTheBuild)
 {
-    folder.Write("User.shader",
-                 "Shader \"T/User\" { SubShader { Pass {\n" + SolidColorProgram(1, 1, 0, 1) + "} } Fallback \"T/Gone\" }");
+    folder.Write("User.shader", "Shader \"T/User\" { SubShader { Pass {\n" + SolidColorProgram(1, 1, 0, 1) +
+                                    "} } Fallback \"T/Gone\" }");
     std::string error;
     EXPECT_FALSE(Build("{\"file\": \"" + PackPath() +
                            "\", \"objects\": [{\"id\": 2, \"class\": \"Shader\", \"shader\": \"User.shader\"}]}",
