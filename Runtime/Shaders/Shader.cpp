@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/ShaderImpl/Pass.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderHooks.h"
 #include "Runtime/Shaders/ShaderParser/ParserShader.h"
+#include "Runtime/Shaders/ShaderParser/PreParseShader.h"
 #include "Runtime/Shaders/ShaderParser/ShaderParserContext.h"
 #include "Runtime/Utilities/Compression/Compression.h"
 #include "Runtime/Utilities/Format.h"
@@ -190,6 +191,20 @@ void Shader::Parse()
     m_NeedsParsing = false;
     if (m_Shader != gDefaultPrismelShader)
         DestroyRuntimeShader();
+    if (m_ProgramsRefused)
+    {
+        // The stored programs were refused when read (logged then): the shader has none, so it
+        // draws with the error shader without a message for every program it lacks.
+        m_ProgramsRefused = false;
+        ParseNameOnly();
+        m_SubProgramBlob.clear();
+        m_ShadowCasterPass = nullptr;
+        m_ShadowCasterPassIndex = 0;
+        printf_console("WARNING: Shader ");
+        printf_console("Unsupported: '%s' - Setting to default shader.\n", m_ParsedName.c_str());
+        m_Shader = gDefaultPrismelShader;
+        return;
+    }
     ShaderErrors errors;
     Prismel::ParserShader* parsed = nullptr;
     const std::string& text = GetScript();
@@ -222,6 +237,14 @@ void Shader::Parse()
         printf_console("Unsupported: '%s' - Setting to default shader.\n", m_ParsedName.c_str());
     }
     m_Shader = gDefaultPrismelShader;
+}
+
+void Shader::ParseNameOnly()
+{
+    ShaderErrors errors;
+    const std::string& text = GetScript();
+    delete Prismel::PreParseShader(text.data(), text.size(), CurrentRenderer(), errors);
+    m_ParsedName = Prismel::g_LastParsedShaderName;
 }
 
 void Shader::ParseAndPostLoad()
@@ -540,6 +563,7 @@ void Shader::Transfer(TransferFunction& transfer)
         if (compressed.empty() || decompressedSize == 0)
             return;
         m_SubProgramBlob.clear();
+        m_ProgramsRefused = true;
         // A blob that claims too much, or that does not unpack to exactly its size, gives no
         // programs: the shader then draws with the error shader.
         if (decompressedSize > kMaxDecompressedSize)
@@ -562,7 +586,9 @@ void Shader::Transfer(TransferFunction& transfer)
             m_SubProgramBlob.clear();
             ErrorStringObject("Shader program data could not be decompressed; its programs are dropped.",
                               GetInstanceID());
+            return;
         }
+        m_ProgramsRefused = false;
     }
     else
     {

@@ -104,6 +104,8 @@ public:
 private:
     void DestroyRuntimeShader();
     void FindShadowCasterPass();
+    // The name the text gives, without building anything.
+    void ParseNameOnly();
 
     Prismel::IntShader* m_Shader = nullptr;
     Prismel::Pass* m_ShadowCasterPass = nullptr;
@@ -113,6 +115,8 @@ private:
     std::vector<PPtr<Shader>> m_Dependencies;
     bool m_ShaderIsBaked = false;
     bool m_NeedsParsing = false;
+    // The stored program blob was refused (too large, or not unpacking to its stated size).
+    bool m_ProgramsRefused = false;
 };
 
 void RegisterClass_Shader();
