@@ -423,10 +423,18 @@ Shader* Shader::GetScreenClearShader()
 
 void Shader::DeleteDefaultPrismelShader()
 {
-    if (gDefaultPrismelShader)
-        ORVANE_DELETE(gDefaultPrismelShader, kMemShader);
-    if (gDefaultShader)
-        gDefaultShader->m_Shader = nullptr;
+    if (!gDefaultPrismelShader)
+        return;
+    // Every shader drawing with it lets go first, so none destroys it a second time later.
+    dynamic_array<Object*> shaders;
+    Object::FindObjectsOfType(kClassID, shaders, false);
+    for (Object* object : shaders)
+    {
+        auto* shader = static_cast<Shader*>(object);
+        if (shader->m_Shader == gDefaultPrismelShader)
+            shader->m_Shader = nullptr;
+    }
+    ORVANE_DELETE(gDefaultPrismelShader, kMemShader);
     gDefaultPrismelShader = nullptr;
 }
 
