@@ -549,6 +549,38 @@ void Shader::SetDefaultForTests(Shader* shader)
 
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 
+void Shader::UnpackProgramBlob(const std::vector<uint8_t>& compressed, uint32_t decompressedSize)
+{
+    if (compressed.empty() || decompressedSize == 0)
+        return;
+    m_SubProgramBlob.clear();
+    // A blob that claims too much, or that does not unpack to exactly its size, gives no
+    // programs: the shader then draws with the error shader.
+    m_ProgramsRefused = true;
+    if (decompressedSize > kMaxDecompressedSize)
+    {
+        ErrorStringObject("Shader program data is larger than allowed; its programs are dropped.", GetInstanceID());
+        return;
+    }
+    IDecompressor* decompressor = CreateDecompressor(kCompressionLz4HC, kMemShader);
+    if (!decompressor)
+        return;
+    m_SubProgramBlob.resize_uninitialized(decompressedSize);
+    unsigned long sourceSize = compressed.size();
+    unsigned long destinationSize = decompressedSize;
+    const bool ok =
+        decompressor->DecompressMemory(compressed.data(), &sourceSize, m_SubProgramBlob.data(), &destinationSize) &&
+        destinationSize == decompressedSize;
+    ORVANE_DELETE(decompressor, kMemShader);
+    if (!ok)
+    {
+        m_SubProgramBlob.clear();
+        ErrorStringObject("Shader program data could not be decompressed; its programs are dropped.", GetInstanceID());
+        return;
+    }
+    m_ProgramsRefused = false;
+}
+
 template<class TransferFunction>
 void Shader::Transfer(TransferFunction& transfer)
 {
@@ -558,58 +590,21 @@ void Shader::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_Dependencies, "m_Dependencies");
         return;
     }
+    // The stored form written here carries no compiled programs and says it is baked; a read
+    // keeps what a field it lacks held before.
+    uint32_t decompressedSize = 0;
+    std::vector<uint8_t> compressed;
+    bool baked = TransferFunction::IsReading() ? m_ShaderIsBaked : true;
+    transfer.Transfer(decompressedSize, "decompressedSize");
+    transfer.Transfer(compressed, "m_SubProgramBlob");
+    transfer.Align();
+    transfer.Transfer(m_Dependencies, "m_Dependencies");
+    transfer.Transfer(baked, "m_ShaderIsBaked");
+    transfer.Align();
     if constexpr (TransferFunction::IsReading())
     {
-        uint32_t decompressedSize = 0;
-        std::vector<uint8_t> compressed;
-        transfer.Transfer(decompressedSize, "decompressedSize");
-        transfer.Transfer(compressed, "m_SubProgramBlob");
-        transfer.Align();
-        transfer.Transfer(m_Dependencies, "m_Dependencies");
-        transfer.Transfer(m_ShaderIsBaked, "m_ShaderIsBaked");
-        transfer.Align();
-        if (compressed.empty() || decompressedSize == 0)
-            return;
-        m_SubProgramBlob.clear();
-        m_ProgramsRefused = true;
-        // A blob that claims too much, or that does not unpack to exactly its size, gives no
-        // programs: the shader then draws with the error shader.
-        if (decompressedSize > kMaxDecompressedSize)
-        {
-            ErrorStringObject("Shader program data is larger than allowed; its programs are dropped.", GetInstanceID());
-            return;
-        }
-        IDecompressor* decompressor = CreateDecompressor(kCompressionLz4HC, kMemShader);
-        if (!decompressor)
-            return;
-        m_SubProgramBlob.resize_uninitialized(decompressedSize);
-        unsigned long sourceSize = compressed.size();
-        unsigned long destinationSize = decompressedSize;
-        const bool ok =
-            decompressor->DecompressMemory(compressed.data(), &sourceSize, m_SubProgramBlob.data(), &destinationSize) &&
-            destinationSize == decompressedSize;
-        ORVANE_DELETE(decompressor, kMemShader);
-        if (!ok)
-        {
-            m_SubProgramBlob.clear();
-            ErrorStringObject("Shader program data could not be decompressed; its programs are dropped.",
-                              GetInstanceID());
-            return;
-        }
-        m_ProgramsRefused = false;
-    }
-    else
-    {
-        // The stored form written here carries no compiled programs.
-        uint32_t decompressedSize = 0;
-        std::vector<uint8_t> compressed;
-        bool baked = true;
-        transfer.Transfer(decompressedSize, "decompressedSize");
-        transfer.Transfer(compressed, "m_SubProgramBlob");
-        transfer.Align();
-        transfer.Transfer(m_Dependencies, "m_Dependencies");
-        transfer.Transfer(baked, "m_ShaderIsBaked");
-        transfer.Align();
+        m_ShaderIsBaked = baked;
+        UnpackProgramBlob(compressed, decompressedSize);
     }
 }
 

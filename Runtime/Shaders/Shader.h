@@ -106,6 +106,8 @@ private:
     void FindShadowCasterPass();
     // The name the text gives, without building anything.
     void ParseNameOnly();
+    // The read blob, refused when too large or not unpacking to exactly its stated size.
+    void UnpackProgramBlob(const std::vector<uint8_t>& compressed, uint32_t decompressedSize);
 
     Prismel::IntShader* m_Shader = nullptr;
     Prismel::Pass* m_ShadowCasterPass = nullptr;
