@@ -228,16 +228,15 @@ void Application::ResetForTests()
 void Application::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    ManagedClassBuilder application = ManagedClassBuilder::FindOrDeclare(image, "OrvaneEngine", "Application");
+    ManagedClassBuilder application = ManagedClassBuilder(image, "OrvaneEngine", "Application");
     application.Parent(mono_orvane_defaults().objectClass).Sealed();
     application.Method<&CallLogCallbackBinding>("CallLogCallback", METHOD_ATTRIBUTE_PRIVATE | METHOD_ATTRIBUTE_STATIC);
-    if (mono_class_from_name(image, "OrvaneEngine", "AdvertisingIdentifierCallback") == nullptr)
-        ManagedClassBuilder(image, "OrvaneEngine", "AdvertisingIdentifierCallback")
-            .Parent(mono_orvane_defaults().objectClass)
-            .NestedIn(application)
-            .Sealed()
-            .CppType<AdvertisingIdentifierDelegate>()
-            .Method<&AdvertisingIdentifierDelegate::Invoke>("Invoke");
+    ManagedClassBuilder(image, "OrvaneEngine", "AdvertisingIdentifierCallback")
+        .Parent(mono_orvane_defaults().objectClass)
+        .NestedIn(application)
+        .Sealed()
+        .CppType<AdvertisingIdentifierDelegate>()
+        .Method<&AdvertisingIdentifierDelegate::Invoke>("Invoke");
 
     InternalCallBinder<void>("OrvaneEngine.Application")
         .Static<ScriptStringNative<&get_dataPath>>("get_dataPath")
