@@ -414,13 +414,6 @@ MonoString* DownloadHandlerBuffer_InternalGetText(DownloadHandler* self)
     ::DownloadHandler& native = SelfOrRaise(self).Native();
     return ScriptStringResult(TextEncoding::UTF8()->GetString(native.GetBytes(), native.GetLength()));
 }
-void DownloadHandlerScript_InternalSetPreallocatedBuffer(DownloadHandler* self, MonoArray* buffer)
-{
-    DownloadHandlerScript* script = dynamic_cast<DownloadHandlerScript*>(&SelfOrRaise(self));
-    if (script == nullptr)
-        throw System::InvalidCastException("The handler is no DownloadHandlerScript");
-    script->InternalSetPreallocatedBuffer(buffer);
-}
 template<class Handler>
 Handler& HandlerOrRaise(DownloadHandler* self, const char* className)
 {
@@ -428,6 +421,10 @@ Handler& HandlerOrRaise(DownloadHandler* self, const char* className)
     if (handler == nullptr)
         throw System::InvalidCastException(std::string("The handler is no ") + className);
     return *handler;
+}
+void DownloadHandlerScript_InternalSetPreallocatedBuffer(DownloadHandler* self, MonoArray* buffer)
+{
+    HandlerOrRaise<DownloadHandlerScript>(self, "DownloadHandlerScript").InternalSetPreallocatedBuffer(buffer);
 }
 MonoObject* DownloadHandlerTexture_InternalGetTexture(DownloadHandler* self)
 {
