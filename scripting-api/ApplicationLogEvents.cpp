@@ -1,5 +1,6 @@
 // Application's log events, its advertising-identifier delegates and its registration with
 // the engine.
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
@@ -9,7 +10,8 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "scripting-api/Application.h"
-#include "scripting-api/InternalCalls.h"
+#include "scripting-api/ObjectRef.h"
+#include "scripting-api/ScriptString.h"
 
 #include <algorithm>
 #include <atomic>
@@ -104,6 +106,12 @@ struct AdvertisingIdentifierDelegate : System::MulticastDelegate
 
 Application::AdvertisingIdentifierCallback s_AdvertisingIdentifierCallback = nullptr;
 void* s_AdvertisingIdentifierTarget = nullptr;
+
+// The native of Application.DontDestroyOnLoad: the object's wrapper, or null.
+void Application_DontDestroyOnLoad(Object* wrapper)
+{
+    ObjectRefBase::DontDestroyOnLoad(ObjectRefBase(wrapper));
+}
 
 void CallLogCallbackBinding(MonoString* condition, MonoString* stackTrace, int type, bool invokedOnMainThread)
 {
@@ -220,79 +228,76 @@ void Application::ResetForTests()
 void Application::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    ManagedClassBuilder application = ManagedClassBuilder::FindOrDeclare(image, "OrvaneEngine", "Application");
+    ManagedClassBuilder application = ManagedClassBuilder(image, "OrvaneEngine", "Application");
     application.Parent(mono_orvane_defaults().objectClass).Sealed();
     application.Method<&CallLogCallbackBinding>("CallLogCallback", METHOD_ATTRIBUTE_PRIVATE | METHOD_ATTRIBUTE_STATIC);
-    if (mono_class_from_name(image, "OrvaneEngine", "AdvertisingIdentifierCallback") == nullptr)
-        ManagedClassBuilder(image, "OrvaneEngine", "AdvertisingIdentifierCallback")
-            .Parent(mono_orvane_defaults().objectClass)
-            .NestedIn(application)
-            .Sealed()
-            .CppType<AdvertisingIdentifierDelegate>()
-            .Method<&AdvertisingIdentifierDelegate::Invoke>("Invoke");
+    ManagedClassBuilder(image, "OrvaneEngine", "AdvertisingIdentifierCallback")
+        .Parent(mono_orvane_defaults().objectClass)
+        .NestedIn(application)
+        .Sealed()
+        .CppType<AdvertisingIdentifierDelegate>()
+        .Method<&AdvertisingIdentifierDelegate::Invoke>("Invoke");
 
-    const InternalCallEntry entries[] = {
-        {"get_dataPath", InternalCallAddress(&get_dataPath)},
-        {"get_streamingAssetsPath", InternalCallAddress(&get_streamingAssetsPath)},
-        {"get_persistentDataPath", InternalCallAddress(&get_persistentDataPath)},
-        {"get_temporaryCachePath", InternalCallAddress(&get_temporaryCachePath)},
-        {"get_platform", InternalCallAddress(&get_platform)},
-        {"get_isMobilePlatform", InternalCallAddress(&get_isMobilePlatform)},
-        {"get_isEditor", InternalCallAddress(&get_isEditor)},
-        {"get_isWebPlayer", InternalCallAddress(&get_isWebPlayer)},
-        {"get_isConsolePlatform", InternalCallAddress(&get_isConsolePlatform)},
-        {"get_isPlaying", InternalCallAddress(&get_isPlaying)},
-        {"get_isBatchmode", InternalCallAddress(&get_isBatchmode)},
-        {"get_isHumanControllingUs", InternalCallAddress(&get_isHumanControllingUs)},
-        {"get_isRunningUnitTests", InternalCallAddress(&get_isRunningUnitTests)},
-        {"get_isLoadingLevel", InternalCallAddress(&get_isLoadingLevel)},
-        {"get_levelCount", InternalCallAddress(&get_levelCount)},
-        {"get_streamedBytes", InternalCallAddress(&get_streamedBytes)},
-        {"get_orvaneVersion", InternalCallAddress(&get_orvaneVersion)},
-        {"GetBuildOrvaneVersion", InternalCallAddress(&GetBuildOrvaneVersion)},
-        {"GetNumericOrvaneVersion", InternalCallAddress(&GetNumericOrvaneVersion)},
-        {"get_version", InternalCallAddress(&get_version)},
-        {"get_bundleIdentifier", InternalCallAddress(&get_bundleIdentifier)},
-        {"get_installMode", InternalCallAddress(&get_installMode)},
-        {"get_productName", InternalCallAddress(&get_productName)},
-        {"get_companyName", InternalCallAddress(&get_companyName)},
-        {"get_cloudProjectId", InternalCallAddress(&get_cloudProjectId)},
-        {"get_absoluteURL", InternalCallAddress(&get_absoluteURL)},
-        {"get_srcValue", InternalCallAddress(&get_srcValue)},
-        {"get_webSecurityEnabled", InternalCallAddress(&get_webSecurityEnabled)},
-        {"get_webSecurityHostUrl", InternalCallAddress(&get_webSecurityHostUrl)},
-        {"get_submitAnalytics", InternalCallAddress(&get_submitAnalytics)},
-        {"get_systemLanguage", InternalCallAddress(&get_systemLanguage)},
-        {"get_internetReachability", InternalCallAddress(&get_internetReachability)},
-        {"HasARGV", InternalCallAddress(&HasARGV)},
-        {"GetValueForARGV", InternalCallAddress(&GetValueForARGV)},
-        {"get_targetFrameRate", InternalCallAddress(&get_targetFrameRate)},
-        {"set_targetFrameRate", InternalCallAddress(&set_targetFrameRate)},
-        {"get_runInBackground", InternalCallAddress(&get_runInBackground)},
-        {"set_runInBackground", InternalCallAddress(&set_runInBackground)},
-        {"get_backgroundLoadingPriority", InternalCallAddress(&get_backgroundLoadingPriority)},
-        {"set_backgroundLoadingPriority", InternalCallAddress(&set_backgroundLoadingPriority)},
-        {"get_stackTraceLogType", InternalCallAddress(&get_stackTraceLogType)},
-        {"set_stackTraceLogType", InternalCallAddress(&set_stackTraceLogType)},
-        {"Quit", InternalCallAddress(&Quit)},
-        {"CancelQuit", InternalCallAddress(&CancelQuit)},
-        {"OpenURL", InternalCallAddress(&OpenURL)},
-        {"CaptureScreenshot", InternalCallAddress(&CaptureScreenshot)},
-        {"DontDestroyOnLoad", InternalCallAddress(&DontDestroyOnLoad)},
-        {"ForceCrash", InternalCallAddress(&ForceCrash)},
-        {"GetStreamProgressForLevel", InternalCallAddress(static_cast<float (*)(int)>(&GetStreamProgressForLevel))},
-        {"GetStreamProgressForLevelByName",
-         InternalCallAddress(static_cast<float (*)(const std::string&)>(&GetStreamProgressForLevel))},
-        {"CanStreamedLevelBeLoaded", InternalCallAddress(static_cast<bool (*)(int)>(&CanStreamedLevelBeLoaded))},
-        {"CanStreamedLevelBeLoadedByName",
-         InternalCallAddress(static_cast<bool (*)(const std::string&)>(&CanStreamedLevelBeLoaded))},
-        {"Internal_ExternalCall", InternalCallAddress(&Internal_ExternalCall)},
-        {"SetLogCallbackDefined", InternalCallAddress(&SetLogCallbackDefined)},
-        {"RequestUserAuthorization", InternalCallAddress(&RequestUserAuthorization)},
-        {"HasUserAuthorization", InternalCallAddress(&HasUserAuthorization)},
-        {"GetUserAuthorizationRequestMode_Internal", InternalCallAddress(&GetUserAuthorizationRequestMode)},
-        {"ReplyToUserAuthorizationRequest", InternalCallAddress(&ReplyToUserAuthorizationRequest)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Application", entries);
+    InternalCallBinder<void>("OrvaneEngine.Application")
+        .Static<ScriptStringNative<&get_dataPath>>("get_dataPath")
+        .Static<ScriptStringNative<&get_streamingAssetsPath>>("get_streamingAssetsPath")
+        .Static<ScriptStringNative<&get_persistentDataPath>>("get_persistentDataPath")
+        .Static<ScriptStringNative<&get_temporaryCachePath>>("get_temporaryCachePath")
+        .Static<&get_platform>("get_platform")
+        .Static<&get_isMobilePlatform>("get_isMobilePlatform")
+        .Static<&get_isEditor>("get_isEditor")
+        .Static<&get_isWebPlayer>("get_isWebPlayer")
+        .Static<&get_isConsolePlatform>("get_isConsolePlatform")
+        .Static<&get_isPlaying>("get_isPlaying")
+        .Static<&get_isBatchmode>("get_isBatchmode")
+        .Static<&get_isHumanControllingUs>("get_isHumanControllingUs")
+        .Static<&get_isRunningUnitTests>("get_isRunningUnitTests")
+        .Static<&get_isLoadingLevel>("get_isLoadingLevel")
+        .Static<&get_levelCount>("get_levelCount")
+        .Static<&get_streamedBytes>("get_streamedBytes")
+        .Static<ScriptStringNative<&get_orvaneVersion>>("get_orvaneVersion")
+        .Static<&GetBuildOrvaneVersion>("GetBuildOrvaneVersion")
+        .Static<ScriptStringNative<&GetNumericOrvaneVersion>>("GetNumericOrvaneVersion")
+        .Static<ScriptStringNative<&get_version>>("get_version")
+        .Static<ScriptStringNative<&get_bundleIdentifier>>("get_bundleIdentifier")
+        .Static<&get_installMode>("get_installMode")
+        .Static<ScriptStringNative<&get_productName>>("get_productName")
+        .Static<ScriptStringNative<&get_companyName>>("get_companyName")
+        .Static<ScriptStringNative<&get_cloudProjectId>>("get_cloudProjectId")
+        .Static<ScriptStringNative<&get_absoluteURL>>("get_absoluteURL")
+        .Static<ScriptStringNative<&get_srcValue>>("get_srcValue")
+        .Static<&get_webSecurityEnabled>("get_webSecurityEnabled")
+        .Static<ScriptStringNative<&get_webSecurityHostUrl>>("get_webSecurityHostUrl")
+        .Static<&get_submitAnalytics>("get_submitAnalytics")
+        .Static<&get_systemLanguage>("get_systemLanguage")
+        .Static<&get_internetReachability>("get_internetReachability")
+        .Static<ScriptStringNative<&HasARGV>>("HasARGV")
+        .Static<ScriptStringNative<&GetValueForARGV>>("GetValueForARGV")
+        .Static<&get_targetFrameRate>("get_targetFrameRate")
+        .Static<&set_targetFrameRate>("set_targetFrameRate")
+        .Static<&get_runInBackground>("get_runInBackground")
+        .Static<&set_runInBackground>("set_runInBackground")
+        .Static<&get_backgroundLoadingPriority>("get_backgroundLoadingPriority")
+        .Static<&set_backgroundLoadingPriority>("set_backgroundLoadingPriority")
+        .Static<&get_stackTraceLogType>("get_stackTraceLogType")
+        .Static<&set_stackTraceLogType>("set_stackTraceLogType")
+        .Static<&Quit>("Quit")
+        .Static<&CancelQuit>("CancelQuit")
+        .Static<ScriptStringNative<&OpenURL>>("OpenURL")
+        .Static<ScriptStringNative<&CaptureScreenshot>>("CaptureScreenshot")
+        .Static<&Application_DontDestroyOnLoad>("DontDestroyOnLoad")
+        .Static<&ForceCrash>("ForceCrash")
+        .Static<static_cast<float (*)(int)>(&GetStreamProgressForLevel)>("GetStreamProgressForLevel")
+        .Static<ScriptStringNative<static_cast<float (*)(const std::string&)>(&GetStreamProgressForLevel)>>(
+            "GetStreamProgressForLevelByName")
+        .Static<static_cast<bool (*)(int)>(&CanStreamedLevelBeLoaded)>("CanStreamedLevelBeLoaded")
+        .Static<ScriptStringNative<static_cast<bool (*)(const std::string&)>(&CanStreamedLevelBeLoaded)>>(
+            "CanStreamedLevelBeLoadedByName")
+        .Static<ScriptStringNative<&Internal_ExternalCall>>("Internal_ExternalCall")
+        .Static<&SetLogCallbackDefined>("SetLogCallbackDefined")
+        .Static<&RequestUserAuthorization>("RequestUserAuthorization")
+        .Static<&HasUserAuthorization>("HasUserAuthorization")
+        .Static<&GetUserAuthorizationRequestMode>("GetUserAuthorizationRequestMode_Internal")
+        .Static<&ReplyToUserAuthorizationRequest>("ReplyToUserAuthorizationRequest");
 }
 } // namespace OrvaneEngine

@@ -86,10 +86,9 @@ bool Assert::ReferenceEquals(MonoObject*, MonoObject*)
 void Assert::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    if (mono_class_from_name(image, "OrvaneEngine.Assertions", "AssertionException") == nullptr)
-        ManagedClassBuilder(image, "OrvaneEngine.Assertions", "AssertionException")
-            .Parent(mono_orvane_defaults().exceptionClass)
-            .Serializable()
-            .CppType<AssertionException>();
+    ManagedClassBuilder(image, "OrvaneEngine.Assertions", "AssertionException")
+        .Parent(mono_orvane_defaults().exceptionClass)
+        .Serializable()
+        .CppType<AssertionException>();
 }
 } // namespace OrvaneEngine::Assertions

@@ -228,7 +228,7 @@ void Canvas::ResetForTests()
 MonoClass* Canvas::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    ManagedClassBuilder builder = ManagedClassBuilder::FindOrDeclare(image, "OrvaneEngine", "Canvas");
+    ManagedClassBuilder builder = ManagedClassBuilder(image, "OrvaneEngine", "Canvas");
     builder.Parent(mono_class_from_name(image, "OrvaneEngine", "MonoBehaviour"))
         .CppType<Canvas>()
         .Method<&Canvas::OnEnable>("OnEnable")

@@ -87,7 +87,7 @@ void CanvasGroup::OnDisable()
 MonoClass* CanvasGroup::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    ManagedClassBuilder builder = ManagedClassBuilder::FindOrDeclare(image, "OrvaneEngine", "CanvasGroup");
+    ManagedClassBuilder builder = ManagedClassBuilder(image, "OrvaneEngine", "CanvasGroup");
     builder.Parent(mono_class_from_name(image, "OrvaneEngine", "MonoBehaviour"))
         .CppType<CanvasGroup>()
         .Method<&CanvasGroup::OnEnable>("OnEnable")

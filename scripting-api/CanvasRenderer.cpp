@@ -325,7 +325,7 @@ bool CanvasRenderer::get_hasMoved() const
 MonoClass* CanvasRenderer::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    ManagedClassBuilder builder = ManagedClassBuilder::FindOrDeclare(image, "OrvaneEngine", "CanvasRenderer");
+    ManagedClassBuilder builder = ManagedClassBuilder(image, "OrvaneEngine", "CanvasRenderer");
     builder.Parent(mono_class_from_name(image, "OrvaneEngine", "MonoBehaviour"))
         .CppType<CanvasRenderer>()
         .Method<&CanvasRenderer::OnEnable>("OnEnable");

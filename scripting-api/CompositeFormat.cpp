@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoMetadata.h"
 #include "Platform/ManagedRuntime/MonoString.h"
+#include "Runtime/Utilities/UTF8.h"
 #include "scripting-api/NumberFormatting.h"
 #include "scripting-api/ObjectRef.h"
 
@@ -42,14 +43,6 @@ int ReadFormatNumber(std::string_view format, size_t& i, int limit, const char* 
             RaiseBadComposite(what);
     }
     return value;
-}
-
-size_t CodePointCount(std::string_view text)
-{
-    size_t count = 0;
-    for (char c : text)
-        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    return count;
 }
 
 std::string ClassFullName(MonoObject* object)
@@ -223,7 +216,7 @@ void AppendComposite(std::string& out, std::string_view format, const FormatArgu
         item.clear();
         AppendFormattedValue(item, args[index], itemFormatView);
         const size_t width = static_cast<size_t>(std::abs(alignment));
-        const size_t length = CodePointCount(item);
+        const size_t length = UTF8CodePointCount(item);
         const size_t padding = width > length ? width - length : 0;
         if (alignment > 0)
             out.append(padding, ' ');

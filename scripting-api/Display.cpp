@@ -187,7 +187,7 @@ Vector3 Display::RelativeMouseAt(const Vector3& inputMouseCoordinates)
 void Display::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    ManagedClassBuilder::FindOrDeclare(image, "OrvaneEngine", "Display")
+    ManagedClassBuilder(image, "OrvaneEngine", "Display")
         .Parent(mono_orvane_defaults().objectClass)
         .CppType<Display>()
         .Method<&FireDisplaysUpdated>("FireDisplaysUpdated", METHOD_ATTRIBUTE_PRIVATE | METHOD_ATTRIBUTE_STATIC)

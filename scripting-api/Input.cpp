@@ -8,7 +8,8 @@
 #include "Runtime/Input/KeyNames.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "scripting-api/InternalCalls.h"
+#include "scripting-api/ScriptString.h"
+#include "scripting-api/ScriptStringArray.h"
 
 #include <cstring>
 
@@ -478,6 +479,10 @@ namespace
 {
 // The internal calls that hand structures back through out parameters, and those of the sensor
 // classes, which pass the gyroscope's index (the location service and compass have no state).
+MonoArray* JoystickNames()
+{
+    return NewScriptStringArray(Input::GetJoystickNames());
+}
 void INTERNAL_get_mousePosition(Vector3* value)
 {
     *value = Input::get_mousePosition();
@@ -572,58 +577,56 @@ void SetCompassEnabled(bool enabled)
 
 void Input::Register()
 {
-    const InternalCallEntry entries[] = {
-        {"GetKeyInt", InternalCallAddress(static_cast<bool (*)(int)>(&GetKey))},
-        {"GetKeyDownInt", InternalCallAddress(static_cast<bool (*)(int)>(&GetKeyDown))},
-        {"GetKeyUpInt", InternalCallAddress(static_cast<bool (*)(int)>(&GetKeyUp))},
-        {"GetKeyString", InternalCallAddress(static_cast<bool (*)(const std::string&)>(&GetKey))},
-        {"GetKeyDownString", InternalCallAddress(static_cast<bool (*)(const std::string&)>(&GetKeyDown))},
-        {"GetKeyUpString", InternalCallAddress(static_cast<bool (*)(const std::string&)>(&GetKeyUp))},
-        {"GetMouseButton", InternalCallAddress(&GetMouseButton)},
-        {"GetMouseButtonDown", InternalCallAddress(&GetMouseButtonDown)},
-        {"GetMouseButtonUp", InternalCallAddress(&GetMouseButtonUp)},
-        {"GetButton", InternalCallAddress(&GetButton)},
-        {"GetButtonDown", InternalCallAddress(&GetButtonDown)},
-        {"GetButtonUp", InternalCallAddress(&GetButtonUp)},
-        {"GetAxis", InternalCallAddress(&GetAxis)},
-        {"GetAxisRaw", InternalCallAddress(&GetAxisRaw)},
-        {"get_anyKey", InternalCallAddress(&get_anyKey)},
-        {"get_anyKeyDown", InternalCallAddress(&get_anyKeyDown)},
-        {"get_inputString", InternalCallAddress(&get_inputString)},
-        {"get_touchCount", InternalCallAddress(&get_touchCount)},
-        {"GetTouch", InternalCallAddress(&GetTouch)},
-        {"get_accelerationEventCount", InternalCallAddress(&get_accelerationEventCount)},
-        {"GetAccelerationEvent", InternalCallAddress(&GetAccelerationEvent)},
-        {"get_multiTouchEnabled", InternalCallAddress(&get_multiTouchEnabled)},
-        {"set_multiTouchEnabled", InternalCallAddress(&set_multiTouchEnabled)},
-        {"get_deviceOrientation", InternalCallAddress(&get_deviceOrientation)},
-        {"ResetInputAxes", InternalCallAddress(&ResetInputAxes)},
-        {"GetJoystickNames", InternalCallAddress(&GetJoystickNames)},
-        {"INTERNAL_get_mousePosition", InternalCallAddress(&INTERNAL_get_mousePosition)},
-        {"INTERNAL_get_mouseScrollDelta", InternalCallAddress(&INTERNAL_get_mouseScrollDelta)},
-        {"get_mousePresent", InternalCallAddress(&get_mousePresent)},
-        {"get_simulateMouseWithTouches", InternalCallAddress(&get_simulateMouseWithTouches)},
-        {"set_simulateMouseWithTouches", InternalCallAddress(&set_simulateMouseWithTouches)},
-        {"get_touchSupported", InternalCallAddress(&get_touchSupported)},
-        {"get_touchPressureSupported", InternalCallAddress(&get_touchPressureSupported)},
-        {"get_stylusTouchSupported", InternalCallAddress(&get_stylusTouchSupported)},
-        {"INTERNAL_get_acceleration", InternalCallAddress(&INTERNAL_get_acceleration)},
-        {"get_compensateSensors", InternalCallAddress(&get_compensateSensors)},
-        {"set_compensateSensors", InternalCallAddress(&set_compensateSensors)},
-        {"get_isGyroAvailable", InternalCallAddress(&get_isGyroAvailable)},
-        {"mainGyroIndex_Internal", InternalCallAddress(&mainGyroIndex_Internal)},
-        {"get_imeCompositionMode", InternalCallAddress(&get_imeCompositionMode)},
-        {"set_imeCompositionMode", InternalCallAddress(&set_imeCompositionMode)},
-        {"get_compositionString", InternalCallAddress(&get_compositionString)},
-        {"get_imeIsSelected", InternalCallAddress(&get_imeIsSelected)},
-        {"INTERNAL_get_compositionCursorPos", InternalCallAddress(&INTERNAL_get_compositionCursorPos)},
-        {"INTERNAL_set_compositionCursorPos", InternalCallAddress(&INTERNAL_set_compositionCursorPos)},
-        {"get_eatKeyPressOnTextFieldFocus", InternalCallAddress(&get_eatKeyPressOnTextFieldFocus)},
-        {"set_eatKeyPressOnTextFieldFocus", InternalCallAddress(&set_eatKeyPressOnTextFieldFocus)},
-        {"get_backButtonLeavesApp", InternalCallAddress(&get_backButtonLeavesApp)},
-        {"set_backButtonLeavesApp", InternalCallAddress(&set_backButtonLeavesApp)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Input", entries);
+    InternalCallBinder<void>("OrvaneEngine.Input")
+        .Static<static_cast<bool (*)(int)>(&GetKey)>("GetKeyInt")
+        .Static<static_cast<bool (*)(int)>(&GetKeyDown)>("GetKeyDownInt")
+        .Static<static_cast<bool (*)(int)>(&GetKeyUp)>("GetKeyUpInt")
+        .Static<ScriptStringNative<static_cast<bool (*)(const std::string&)>(&GetKey)>>("GetKeyString")
+        .Static<ScriptStringNative<static_cast<bool (*)(const std::string&)>(&GetKeyDown)>>("GetKeyDownString")
+        .Static<ScriptStringNative<static_cast<bool (*)(const std::string&)>(&GetKeyUp)>>("GetKeyUpString")
+        .Static<&GetMouseButton>("GetMouseButton")
+        .Static<&GetMouseButtonDown>("GetMouseButtonDown")
+        .Static<&GetMouseButtonUp>("GetMouseButtonUp")
+        .Static<ScriptStringNative<&GetButton>>("GetButton")
+        .Static<ScriptStringNative<&GetButtonDown>>("GetButtonDown")
+        .Static<ScriptStringNative<&GetButtonUp>>("GetButtonUp")
+        .Static<ScriptStringNative<&GetAxis>>("GetAxis")
+        .Static<ScriptStringNative<&GetAxisRaw>>("GetAxisRaw")
+        .Static<&get_anyKey>("get_anyKey")
+        .Static<&get_anyKeyDown>("get_anyKeyDown")
+        .Static<ScriptStringNative<&get_inputString>>("get_inputString")
+        .Static<&get_touchCount>("get_touchCount")
+        .Static<&GetTouch>("GetTouch")
+        .Static<&get_accelerationEventCount>("get_accelerationEventCount")
+        .Static<&GetAccelerationEvent>("GetAccelerationEvent")
+        .Static<&get_multiTouchEnabled>("get_multiTouchEnabled")
+        .Static<&set_multiTouchEnabled>("set_multiTouchEnabled")
+        .Static<&get_deviceOrientation>("get_deviceOrientation")
+        .Static<&ResetInputAxes>("ResetInputAxes")
+        .Static<&JoystickNames>("GetJoystickNames")
+        .Static<&INTERNAL_get_mousePosition>("INTERNAL_get_mousePosition")
+        .Static<&INTERNAL_get_mouseScrollDelta>("INTERNAL_get_mouseScrollDelta")
+        .Static<&get_mousePresent>("get_mousePresent")
+        .Static<&get_simulateMouseWithTouches>("get_simulateMouseWithTouches")
+        .Static<&set_simulateMouseWithTouches>("set_simulateMouseWithTouches")
+        .Static<&get_touchSupported>("get_touchSupported")
+        .Static<&get_touchPressureSupported>("get_touchPressureSupported")
+        .Static<&get_stylusTouchSupported>("get_stylusTouchSupported")
+        .Static<&INTERNAL_get_acceleration>("INTERNAL_get_acceleration")
+        .Static<&get_compensateSensors>("get_compensateSensors")
+        .Static<&set_compensateSensors>("set_compensateSensors")
+        .Static<&get_isGyroAvailable>("get_isGyroAvailable")
+        .Static<&mainGyroIndex_Internal>("mainGyroIndex_Internal")
+        .Static<&get_imeCompositionMode>("get_imeCompositionMode")
+        .Static<&set_imeCompositionMode>("set_imeCompositionMode")
+        .Static<ScriptStringNative<&get_compositionString>>("get_compositionString")
+        .Static<&get_imeIsSelected>("get_imeIsSelected")
+        .Static<&INTERNAL_get_compositionCursorPos>("INTERNAL_get_compositionCursorPos")
+        .Static<&INTERNAL_set_compositionCursorPos>("INTERNAL_set_compositionCursorPos")
+        .Static<&get_eatKeyPressOnTextFieldFocus>("get_eatKeyPressOnTextFieldFocus")
+        .Static<&set_eatKeyPressOnTextFieldFocus>("set_eatKeyPressOnTextFieldFocus")
+        .Static<&get_backButtonLeavesApp>("get_backButtonLeavesApp")
+        .Static<&set_backButtonLeavesApp>("set_backButtonLeavesApp");
     // The gyroscope's natives take its index first.
     InternalCallBinder<int>("OrvaneEngine.Gyroscope")
         .Instance<&GyroVector<&Gyroscope::get_rotationRate>>("INTERNAL_CALL_rotationRate_Internal")

@@ -42,8 +42,7 @@ MonoObject* JsonUtility::TypeObjectOf(const std::type_info& type)
 void JsonUtility::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    if (mono_class_from_name(image, "OrvaneEngine", "JsonUtility") == nullptr)
-        ManagedClassBuilder(image, "OrvaneEngine", "JsonUtility").Parent(mono_orvane_defaults().objectClass).Sealed();
+    ManagedClassBuilder(image, "OrvaneEngine", "JsonUtility").Parent(mono_orvane_defaults().objectClass).Sealed();
     Register_OrvaneEngine_JsonUtility_ToJson();
     Register_OrvaneEngine_JsonUtility_FromJson();
     Register_OrvaneEngine_JsonUtility_FromJsonOverwrite();

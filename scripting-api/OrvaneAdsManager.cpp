@@ -1,9 +1,10 @@
 #include "scripting-api/OrvaneAdsManager.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/Export/OrvaneAds/OrvaneAdsBridge.h"
 #include "Runtime/OrvaneAds/OrvaneAdsSettings.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
-#include "scripting-api/InternalCalls.h"
+#include "scripting-api/ScriptString.h"
 
 namespace
 {
@@ -121,19 +122,17 @@ void OrvaneAdsManager::SetGameId(int platform, const std::string& gameId)
 
 void OrvaneAdsManager::Register()
 {
-    static const InternalCallEntry kCalls[] = {
-        {"get_enabled", InternalCallAddress(&OrvaneAdsManager_get_enabled)},
-        {"set_enabled", InternalCallAddress(&OrvaneAdsManager_set_enabled)},
-        {"get_initializeOnStartup", InternalCallAddress(&OrvaneAdsManager_get_initializeOnStartup)},
-        {"set_initializeOnStartup", InternalCallAddress(&OrvaneAdsManager_set_initializeOnStartup)},
-        {"get_testMode", InternalCallAddress(&OrvaneAdsManager_get_testMode)},
-        {"set_testMode", InternalCallAddress(&OrvaneAdsManager_set_testMode)},
-        {"IsPlatformEnabled", InternalCallAddress(&OrvaneAdsManager_IsPlatformEnabled)},
-        {"SetPlatformEnabled", InternalCallAddress(&OrvaneAdsManager_SetPlatformEnabled)},
-        {"GetGameId", InternalCallAddress(&OrvaneAdsManager_GetGameId)},
-        {"SetGameId", InternalCallAddress(&OrvaneAdsManager_SetGameId)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Advertisements.OrvaneAdsManager", kCalls);
+    InternalCallBinder<void>("OrvaneEngine.Advertisements.OrvaneAdsManager")
+        .Static<&OrvaneAdsManager_get_enabled>("get_enabled")
+        .Static<&OrvaneAdsManager_set_enabled>("set_enabled")
+        .Static<&OrvaneAdsManager_get_initializeOnStartup>("get_initializeOnStartup")
+        .Static<&OrvaneAdsManager_set_initializeOnStartup>("set_initializeOnStartup")
+        .Static<&OrvaneAdsManager_get_testMode>("get_testMode")
+        .Static<&OrvaneAdsManager_set_testMode>("set_testMode")
+        .Static<&OrvaneAdsManager_IsPlatformEnabled>("IsPlatformEnabled")
+        .Static<&OrvaneAdsManager_SetPlatformEnabled>("SetPlatformEnabled")
+        .Static<ScriptStringNative<&OrvaneAdsManager_GetGameId>>("GetGameId")
+        .Static<ScriptStringNative<&OrvaneAdsManager_SetGameId>>("SetGameId");
 }
 
 void OrvaneAdsInternal::RegisterNative()
@@ -168,14 +167,12 @@ void OrvaneAdsInternal::SetCampaignDataURL(const std::string& url)
 
 void OrvaneAdsInternal::Register()
 {
-    static const InternalCallEntry kCalls[] = {
-        {"RegisterNative", InternalCallAddress(&OrvaneAdsBridge::RegisterNative)},
-        {"Init", InternalCallAddress(&OrvaneAdsBridge::Init)},
-        {"Show", InternalCallAddress(&OrvaneAdsBridge::Show)},
-        {"CanShowAds", InternalCallAddress(&OrvaneAdsBridge::CanShowAds)},
-        {"SetLogLevel", InternalCallAddress(&OrvaneAdsBridge::SetLogLevel)},
-        {"SetCampaignDataURL", InternalCallAddress(&OrvaneAdsBridge::SetCampaignDataURL)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Advertisements.OrvaneAdsInternal", kCalls);
+    InternalCallBinder<void>("OrvaneEngine.Advertisements.OrvaneAdsInternal")
+        .Static<&OrvaneAdsBridge::RegisterNative>("RegisterNative")
+        .Static<ScriptStringNative<&OrvaneAdsBridge::Init>>("Init")
+        .Static<ScriptStringNative<&OrvaneAdsBridge::Show>>("Show")
+        .Static<ScriptStringNative<&OrvaneAdsBridge::CanShowAds>>("CanShowAds")
+        .Static<&OrvaneAdsBridge::SetLogLevel>("SetLogLevel")
+        .Static<ScriptStringNative<&OrvaneAdsBridge::SetCampaignDataURL>>("SetCampaignDataURL");
 }
 } // namespace OrvaneEngine::Advertisements

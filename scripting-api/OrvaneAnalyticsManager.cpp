@@ -38,8 +38,8 @@ std::string OrvaneAnalyticsManager::get_deviceUniqueIdentifier()
 void OrvaneAnalyticsManager::Register()
 {
     InternalCallBinder<void>("OrvaneEngine.Analytics.OrvaneAnalyticsManager")
-        .Static<&ScriptStringGetter<&OrvaneAnalyticsManager_Get_OrvaneAdsId>>("get_orvaneAdsId")
+        .Static<ScriptStringNative<&OrvaneAnalyticsManager_Get_OrvaneAdsId>>("get_orvaneAdsId")
         .Static<&OrvaneAnalyticsManager_get_orvaneAdsTrackingEnabled>("get_orvaneAdsTrackingEnabled")
-        .Static<&ScriptStringGetter<&OrvaneAnalyticsManager_get_deviceUniqueIdentifier>>("get_deviceUniqueIdentifier");
+        .Static<ScriptStringNative<&OrvaneAnalyticsManager_get_deviceUniqueIdentifier>>("get_deviceUniqueIdentifier");
 }
 } // namespace OrvaneEngine::Analytics

@@ -1,8 +1,9 @@
 #include "scripting-api/OrvaneConnectSettings.h"
 
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Runtime/OrvaneConnect/OrvaneConnectSettings.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
-#include "scripting-api/InternalCalls.h"
+#include "scripting-api/ScriptString.h"
 
 namespace
 {
@@ -147,19 +148,17 @@ void OrvaneAnalyticsSettings::set_testConfigUrl(const std::string& url)
 
 void OrvaneAnalyticsSettings::Register()
 {
-    static const InternalCallEntry kCalls[] = {
-        {"get_enabled", InternalCallAddress(&OrvaneAnalyticsSettings_get_enabled)},
-        {"set_enabled", InternalCallAddress(&OrvaneAnalyticsSettings_set_enabled)},
-        {"get_initializeOnStartup", InternalCallAddress(&OrvaneAnalyticsSettings_get_initializeOnStartup)},
-        {"set_initializeOnStartup", InternalCallAddress(&OrvaneAnalyticsSettings_set_initializeOnStartup)},
-        {"get_testMode", InternalCallAddress(&OrvaneAnalyticsSettings_get_testMode)},
-        {"set_testMode", InternalCallAddress(&OrvaneAnalyticsSettings_set_testMode)},
-        {"get_testEventUrl", InternalCallAddress(&OrvaneAnalyticsSettings_get_testEventUrl)},
-        {"set_testEventUrl", InternalCallAddress(&OrvaneAnalyticsSettings_set_testEventUrl)},
-        {"get_testConfigUrl", InternalCallAddress(&OrvaneAnalyticsSettings_get_testConfigUrl)},
-        {"set_testConfigUrl", InternalCallAddress(&OrvaneAnalyticsSettings_set_testConfigUrl)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Connect.OrvaneAnalyticsSettings", kCalls);
+    InternalCallBinder<void>("OrvaneEngine.Connect.OrvaneAnalyticsSettings")
+        .Static<&OrvaneAnalyticsSettings_get_enabled>("get_enabled")
+        .Static<&OrvaneAnalyticsSettings_set_enabled>("set_enabled")
+        .Static<&OrvaneAnalyticsSettings_get_initializeOnStartup>("get_initializeOnStartup")
+        .Static<&OrvaneAnalyticsSettings_set_initializeOnStartup>("set_initializeOnStartup")
+        .Static<&OrvaneAnalyticsSettings_get_testMode>("get_testMode")
+        .Static<&OrvaneAnalyticsSettings_set_testMode>("set_testMode")
+        .Static<ScriptStringNative<&OrvaneAnalyticsSettings_get_testEventUrl>>("get_testEventUrl")
+        .Static<ScriptStringNative<&OrvaneAnalyticsSettings_set_testEventUrl>>("set_testEventUrl")
+        .Static<ScriptStringNative<&OrvaneAnalyticsSettings_get_testConfigUrl>>("get_testConfigUrl")
+        .Static<ScriptStringNative<&OrvaneAnalyticsSettings_set_testConfigUrl>>("set_testConfigUrl");
 }
 
 bool OrvanePurchasingSettings::get_enabled()
@@ -184,12 +183,10 @@ void OrvanePurchasingSettings::set_testMode(bool value)
 
 void OrvanePurchasingSettings::Register()
 {
-    static const InternalCallEntry kCalls[] = {
-        {"get_enabled", InternalCallAddress(&OrvanePurchasingSettings_get_enabled)},
-        {"set_enabled", InternalCallAddress(&OrvanePurchasingSettings_set_enabled)},
-        {"get_testMode", InternalCallAddress(&OrvanePurchasingSettings_get_testMode)},
-        {"set_testMode", InternalCallAddress(&OrvanePurchasingSettings_set_testMode)},
-    };
-    RegisterInternalCalls("OrvaneEngine.Connect.OrvanePurchasingSettings", kCalls);
+    InternalCallBinder<void>("OrvaneEngine.Connect.OrvanePurchasingSettings")
+        .Static<&OrvanePurchasingSettings_get_enabled>("get_enabled")
+        .Static<&OrvanePurchasingSettings_set_enabled>("set_enabled")
+        .Static<&OrvanePurchasingSettings_get_testMode>("get_testMode")
+        .Static<&OrvanePurchasingSettings_set_testMode>("set_testMode");
 }
 } // namespace OrvaneEngine::Connect

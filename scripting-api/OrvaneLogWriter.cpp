@@ -37,11 +37,10 @@ void OrvaneLogWriter::WriteStringToOrvaneLog(const std::string& text)
 void OrvaneLogWriter::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    if (mono_class_from_name(image, "OrvaneEngine", "OrvaneLogWriter") == nullptr)
-        ManagedClassBuilder(image, "OrvaneEngine", "OrvaneLogWriter")
-            .Parent(mono_orvane_class_for_cpp_type(typeid(System::IO::TextWriter)))
-            .Sealed()
-            .CppType<OrvaneLogWriter>();
+    ManagedClassBuilder(image, "OrvaneEngine", "OrvaneLogWriter")
+        .Parent(mono_orvane_class_for_cpp_type(typeid(System::IO::TextWriter)))
+        .Sealed()
+        .CppType<OrvaneLogWriter>();
     InternalCallBinder<MonoObject*>("OrvaneEngine.OrvaneLogWriter")
         .Static<static_cast<void (*)(MonoString*)>(&WriteStringToOrvaneLog)>("WriteStringToOrvaneLog");
 }

@@ -17,6 +17,7 @@
 #include "Runtime/WebRequest/UploadHandler/UploadHandler.h"
 #include "scripting-api/AsyncOperation.h"
 #include "scripting-api/MultipartFormSection.h"
+#include "scripting-api/ScriptStringArray.h"
 #include "scripting-api/WWWForm.h"
 #include "scripting-api/WWWTranscoder.h"
 #include "scripting-api/WebRequestHandlers.h"
@@ -503,18 +504,66 @@ struct OrvaneWebRequestNatives
     static MonoArray* InternalGetResponseHeaderKeys(OrvaneWebRequest* self)
     {
         const std::vector<std::string> keys = SelfOrRaise(self).Native().GetResponseHeaderKeys();
-        if (keys.empty())
-            return nullptr;
-        ScriptingArrayPtr array = scripting_array_new(
-            mono_orvane_defaults().stringClass, static_cast<int>(sizeof(void*)), static_cast<intptr_t>(keys.size()));
-        for (size_t i = 0; i < keys.size(); ++i)
-            Scripting::SetScriptingArrayStringElementImpl(array, static_cast<intptr_t>(i), NewString(keys[i]));
-        return ScriptRef<MonoArray>(array).Get();
+        return keys.empty() ? nullptr : NewScriptStringArray(keys);
     }
     static void InternalSetRequestHeader(OrvaneWebRequest* self, MonoString* name, MonoString* value)
     {
-        SelfOrRaise(self).SetRequestHeader(name != nullptr ? std::optional<std::string>(name->text) : std::nullopt,
-                                           value != nullptr ? std::optional<std::string>(value->text) : std::nullopt);
+        SelfOrRaise(self).SetRequestHeader(OptionalText(name), OptionalText(value));
+    }
+    static MonoString* GetRequestHeader(OrvaneWebRequest* self, MonoString* name)
+    {
+        return NullableString(SelfOrRaise(self).GetRequestHeader(TextOf(name)));
+    }
+    static MonoString* GetResponseHeader(OrvaneWebRequest* self, MonoString* name)
+    {
+        return NullableString(SelfOrRaise(self).GetResponseHeader(TextOf(name)));
+    }
+    static int InternalGetError(OrvaneWebRequest* self) { return SelfOrRaise(self).Native().GetErrorCode(); }
+    static MonoString* get_error(OrvaneWebRequest* self) { return NullableString(SelfOrRaise(self).get_error()); }
+
+    // The state queries and settings: the script object's member on a live request.
+    template<auto Member>
+    static auto Get(OrvaneWebRequest* self)
+    {
+        return (SelfOrRaise(self).*Member)();
+    }
+    template<class Value, void (OrvaneWebRequest::*Member)(Value)>
+    static void Set(OrvaneWebRequest* self, Value value)
+    {
+        (SelfOrRaise(self).*Member)(value);
+    }
+
+    static MonoObject* get_uploadHandler(OrvaneWebRequest* self)
+    {
+        return Borrowed(SelfOrRaise(self).get_uploadHandler());
+    }
+    static void set_uploadHandler(OrvaneWebRequest* self, UploadHandler* handler)
+    {
+        SelfOrRaise(self).set_uploadHandler(ScriptRef<UploadHandler>(handler));
+    }
+    static MonoObject* get_downloadHandler(OrvaneWebRequest* self)
+    {
+        return Borrowed(SelfOrRaise(self).get_downloadHandler());
+    }
+    static void set_downloadHandler(OrvaneWebRequest* self, DownloadHandler* handler)
+    {
+        SelfOrRaise(self).set_downloadHandler(ScriptRef<DownloadHandler>(handler));
+    }
+
+private:
+    static std::optional<std::string> OptionalText(const MonoString* text)
+    {
+        return text != nullptr ? std::optional<std::string>(text->text) : std::nullopt;
+    }
+    static MonoString* NullableString(const std::optional<std::string>& text)
+    {
+        return text.has_value() ? NewString(*text) : nullptr;
+    }
+    // A handler the request holds: the script object itself, which lives as long as its handler.
+    template<class T>
+    static MonoObject* Borrowed(const ScriptRef<T>& handler)
+    {
+        return handler.Get();
     }
 };
 
@@ -754,7 +803,29 @@ void OrvaneWebRequest::Register()
         .Instance<&Natives::InternalGetUrl>("InternalGetUrl")
         .Instance<&Natives::InternalSetUrl>("InternalSetUrl")
         .Instance<&Natives::InternalGetResponseHeaderKeys>("InternalGetResponseHeaderKeys")
-        .Instance<&Natives::InternalSetRequestHeader>("InternalSetRequestHeader");
+        .Instance<&Natives::InternalSetRequestHeader>("InternalSetRequestHeader")
+        .Instance<&Natives::GetRequestHeader>("GetRequestHeader")
+        .Instance<&Natives::GetResponseHeader>("GetResponseHeader")
+        .Instance<&Natives::InternalGetError>("InternalGetError")
+        .Instance<&Natives::get_error>("get_error")
+        .Instance<&Natives::Get<&OrvaneWebRequest::get_isDone>>("get_isDone")
+        .Instance<&Natives::Get<&OrvaneWebRequest::get_isError>>("get_isError")
+        .Instance<&Natives::Get<&OrvaneWebRequest::get_isModifiable>>("get_isModifiable")
+        .Instance<&Natives::Get<&OrvaneWebRequest::get_responseCode>>("get_responseCode")
+        .Instance<&Natives::Get<&OrvaneWebRequest::get_uploadProgress>>("get_uploadProgress")
+        .Instance<&Natives::Get<&OrvaneWebRequest::get_downloadProgress>>("get_downloadProgress")
+        .Instance<&Natives::Get<&OrvaneWebRequest::get_uploadedBytes>>("get_uploadedBytes")
+        .Instance<&Natives::Get<&OrvaneWebRequest::get_downloadedBytes>>("get_downloadedBytes")
+        .Instance<&Natives::Get<&OrvaneWebRequest::get_redirectLimit>>("get_redirectLimit")
+        .Instance<&Natives::Set<int, &OrvaneWebRequest::set_redirectLimit>>("set_redirectLimit")
+        .Instance<&Natives::Get<&OrvaneWebRequest::get_chunkedTransfer>>("get_chunkedTransfer")
+        .Instance<&Natives::Set<bool, &OrvaneWebRequest::set_chunkedTransfer>>("set_chunkedTransfer")
+        .Instance<&Natives::Get<&OrvaneWebRequest::get_useHttpContinue>>("get_useHttpContinue")
+        .Instance<&Natives::Set<bool, &OrvaneWebRequest::set_useHttpContinue>>("set_useHttpContinue")
+        .Instance<&Natives::get_uploadHandler>("get_uploadHandler")
+        .Instance<&Natives::set_uploadHandler>("set_uploadHandler")
+        .Instance<&Natives::get_downloadHandler>("get_downloadHandler")
+        .Instance<&Natives::set_downloadHandler>("set_downloadHandler");
     RegisterWebRequestHandlers();
 }
 } // namespace OrvaneEngine::Experimental::Networking

@@ -129,11 +129,10 @@ void PlayerPrefs::Save()
 void PlayerPrefs::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    if (mono_class_from_name(image, "OrvaneEngine", "PlayerPrefsException") == nullptr)
-        ManagedClassBuilder(image, "OrvaneEngine", "PlayerPrefsException")
-            .Parent(mono_orvane_defaults().exceptionClass)
-            .Serializable()
-            .CppType<PlayerPrefsException>();
+    ManagedClassBuilder(image, "OrvaneEngine", "PlayerPrefsException")
+        .Parent(mono_orvane_defaults().exceptionClass)
+        .Serializable()
+        .CppType<PlayerPrefsException>();
     InternalCallBinder<void>("OrvaneEngine.PlayerPrefs")
         .Static<&PlayerPrefs_TrySetInt>("TrySetInt")
         .Static<&PlayerPrefs_TrySetFloat>("TrySetFloat")

@@ -27,7 +27,7 @@ template<class T>
 ManagedClassBuilder Declare(const char* nameSpace, const char* name, MonoClass* parent, bool sealed = true)
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    ManagedClassBuilder builder = ManagedClassBuilder::FindOrDeclare(image, nameSpace, name);
+    ManagedClassBuilder builder = ManagedClassBuilder(image, nameSpace, name);
     builder.Parent(parent).CppType<T>();
     if (sealed)
         builder.Sealed();

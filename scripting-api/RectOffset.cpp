@@ -14,9 +14,6 @@ std::string RectOffset::ToString() const
 void RectOffset::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    if (MonoClass* existing = mono_class_from_name(image, "OrvaneEngine", "RectOffset"))
-        ManagedClassBuilder(existing).CppType<RectOffset>();
-    else
-        ManagedClassBuilder(image, "OrvaneEngine", "RectOffset").Serializable().CppType<RectOffset>();
+    ManagedClassBuilder(image, "OrvaneEngine", "RectOffset").Serializable().CppType<RectOffset>();
 }
 } // namespace OrvaneEngine

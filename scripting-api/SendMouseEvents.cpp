@@ -141,7 +141,7 @@ void SendMouseEvents::SendEvents(int slot, const HitInfo& hit)
 void SendMouseEvents::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    ManagedClassBuilder events = ManagedClassBuilder::FindOrDeclare(image, "OrvaneEngine", "SendMouseEvents");
+    ManagedClassBuilder events = ManagedClassBuilder(image, "OrvaneEngine", "SendMouseEvents");
     events.Parent(mono_orvane_defaults().objectClass).Sealed();
     constexpr uint32_t kPrivateStatic = METHOD_ATTRIBUTE_PRIVATE | METHOD_ATTRIBUTE_STATIC;
     events.Method<&DoSendMouseEvents>("DoSendMouseEvents", kPrivateStatic)

@@ -310,7 +310,7 @@ std::string StackTraceUtility::PostprocessStacktrace(const char* rawText, bool s
 void StackTraceUtility::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    ManagedClassBuilder utility = ManagedClassBuilder::FindOrDeclare(image, "OrvaneEngine", "StackTraceUtility");
+    ManagedClassBuilder utility = ManagedClassBuilder(image, "OrvaneEngine", "StackTraceUtility");
     utility.Parent(mono_orvane_defaults().objectClass).Sealed();
     constexpr uint32_t kPrivateStatic = METHOD_ATTRIBUTE_PRIVATE | METHOD_ATTRIBUTE_STATIC;
     constexpr uint32_t kPublicStatic = METHOD_ATTRIBUTE_PUBLIC | METHOD_ATTRIBUTE_STATIC;

@@ -1,5 +1,6 @@
 #include "scripting-api/TextEncoding.h"
 
+#include "Runtime/Utilities/UTF8.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <iconv.h>
@@ -21,12 +22,6 @@ bool IsUTF8Name(const std::string& lower)
 bool IsASCIIName(const std::string& lower)
 {
     return lower == "us-ascii" || lower == "ascii";
-}
-
-// Length of the UTF-8 sequence a lead byte starts (1 for a stray byte).
-size_t SequenceLength(unsigned char lead)
-{
-    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
 }
 
 // One conversion (skip 0: the input is UTF-8, a character is skipped whole); an input sequence the target cannot take
@@ -53,7 +48,7 @@ std::string Convert(const char* to, const char* from, const char* input, size_t 
             continue;
         // EILSEQ or EINVAL (a truncated sequence): replace and go on.
         out.push_back('?');
-        size_t step = skip != 0 ? skip : SequenceLength(static_cast<unsigned char>(*in));
+        size_t step = skip != 0 ? skip : UTF8SequenceLength(in, in + left);
         step = step < left ? step : left;
         in += step;
         left -= step;
@@ -112,9 +107,8 @@ std::vector<uint8_t> TextEncoding::GetBytes(const std::string& text) const
         for (size_t i = 0; i < text.size();)
         {
             const auto c = static_cast<unsigned char>(text[i]);
-            const size_t step = c < 0x80 ? 1 : SequenceLength(c);
             bytes.push_back(c < 0x80 ? c : '?');
-            i += step;
+            i += UTF8SequenceLength(text.data() + i, text.data() + text.size());
         }
         return bytes;
     }

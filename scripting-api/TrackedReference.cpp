@@ -27,8 +27,6 @@ int TrackedReference::GetHashCode() const
 void TrackedReference::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    if (mono_class_from_name(image, "OrvaneEngine", "TrackedReference") != nullptr)
-        return;
     ManagedClassBuilder tracked(image, "OrvaneEngine", "TrackedReference");
     tracked.Parent(mono_orvane_defaults().objectClass).CppType<TrackedReference>();
     tracked.AddField({"m_Ptr", MONO_TYPE_I, mono_orvane_class_for_cpp_type(typeid(void*)),

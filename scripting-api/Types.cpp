@@ -65,15 +65,13 @@ void APIUpdaterRuntimeServices::AddComponent(MonoObject*, const std::string&, co
 void RegisterReflectionClasses()
 {
     MonoImage* corlib = mono_orvane_register_image("mscorlib.dll");
-    if (mono_class_from_name(corlib, "System.IO", "FileNotFoundException") == nullptr)
-        ManagedClassBuilder(corlib, "System.IO", "FileNotFoundException")
-            .Parent(mono_orvane_class_for_cpp_type(typeid(System::SystemException)))
-            .Serializable()
-            .CppType<System::IO::FileNotFoundException>();
+    ManagedClassBuilder(corlib, "System.IO", "FileNotFoundException")
+        .Parent(mono_orvane_class_for_cpp_type(typeid(System::SystemException)))
+        .Serializable()
+        .CppType<System::IO::FileNotFoundException>();
     MonoImage* engine = mono_orvane_register_image("OrvaneEngine.dll");
-    if (mono_class_from_name(engine, "OrvaneEngineInternal", "GenericStack") == nullptr)
-        ManagedClassBuilder(engine, "OrvaneEngineInternal", "GenericStack")
-            .Parent(mono_orvane_defaults().objectClass)
-            .CppType<GenericStack>();
+    ManagedClassBuilder(engine, "OrvaneEngineInternal", "GenericStack")
+        .Parent(mono_orvane_defaults().objectClass)
+        .CppType<GenericStack>();
 }
 } // namespace OrvaneEngineInternal

@@ -92,8 +92,7 @@ void UnhandledExceptionHandler::SetMainThreadEndForTests(void (*end)())
 void UnhandledExceptionHandler::Register()
 {
     MonoImage* image = mono_orvane_register_image("OrvaneEngine.dll");
-    ManagedClassBuilder handler =
-        ManagedClassBuilder::FindOrDeclare(image, "OrvaneEngine", "UnhandledExceptionHandler");
+    ManagedClassBuilder handler = ManagedClassBuilder(image, "OrvaneEngine", "UnhandledExceptionHandler");
     handler.Parent(mono_orvane_defaults().objectClass).Sealed();
     handler.Method<&RegisterUECatcher>("RegisterUECatcher", METHOD_ATTRIBUTE_PRIVATE | METHOD_ATTRIBUTE_STATIC);
     InternalCallBinder<void>("OrvaneEngine.UnhandledExceptionHandler")

@@ -1,6 +1,7 @@
 #include "scripting-api/WebRequestHandlers.h"
 
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
@@ -14,6 +15,7 @@
 #include "Runtime/WebRequest/DownloadHandler/DownloadHandlerScript.h"
 #include "Runtime/WebRequest/UploadHandler/UploadHandler.h"
 #include "scripting-api/OrvaneWebRequest.h"
+#include "scripting-api/ScriptString.h"
 #include "scripting-api/TextEncoding.h"
 
 #include <cstring>
@@ -43,10 +45,15 @@ void UnbindAndRelease(Native*& pointer)
     native->Release();
 }
 
+// A script object whose native handler is of another kind (made by another create call)
+// raises instead of being read as the wrong kind.
 template<class T>
 T& Downcast(::DownloadHandler& native)
 {
-    return static_cast<T&>(native);
+    T* handler = dynamic_cast<T*>(&native);
+    if (handler == nullptr)
+        throw System::InvalidOperationException("The download handler's native object is of another kind");
+    return *handler;
 }
 } // namespace
 
@@ -74,12 +81,18 @@ void UploadHandler::InternalDestroy()
     return *m_Ptr;
 }
 
-UploadHandlerRaw::UploadHandlerRaw(const std::optional<Bytes>& data)
+void UploadHandler::InternalCreateRaw(const std::optional<Bytes>& data)
 {
     if (data.has_value() && data->empty())
         throw System::ArgumentException("Cannot create a data handler without payload data");
+    UnbindAndRelease(m_Ptr);
     m_Ptr = data.has_value() ? new ::UploadHandlerRaw(data->data(), data->size()) : new ::UploadHandlerRaw(nullptr, 0);
     m_Ptr->SetScriptingPtr(this);
+}
+
+UploadHandlerRaw::UploadHandlerRaw(const std::optional<Bytes>& data)
+{
+    InternalCreateRaw(data);
 }
 
 std::optional<Bytes> UploadHandlerRaw::GetData()
@@ -108,6 +121,38 @@ float UploadHandlerRaw::GetProgress()
 DownloadHandler::~DownloadHandler()
 {
     InternalDestroy();
+}
+
+void DownloadHandler::Bind(::DownloadHandler* native)
+{
+    UnbindAndRelease(m_Ptr);
+    m_Ptr = native;
+    m_Ptr->SetScriptingPtr(this);
+}
+
+void DownloadHandler::InternalCreateString()
+{
+    Bind(new ::DownloadHandlerBuffer());
+}
+
+void DownloadHandler::InternalCreateScript()
+{
+    Bind(new ::DownloadHandlerScript());
+}
+
+void DownloadHandler::InternalCreateTexture(bool readable)
+{
+    Bind(new ::DownloadHandlerTexture(!readable));
+}
+
+void DownloadHandler::InternalCreateWebStream(const std::string& url, uint32_t crc)
+{
+    Bind(new ::DownloadHandlerAssetBundle(url, crc));
+}
+
+void DownloadHandler::InternalCreateWebStream(const std::string& url, const OrvaneEngine::Hash128& hash, uint32_t crc)
+{
+    Bind(new ::DownloadHandlerAssetBundle(url, ::Hash128(hash.m_u32_0, hash.m_u32_1, hash.m_u32_2, hash.m_u32_3), crc));
 }
 
 void DownloadHandler::InternalDestroy()
@@ -153,8 +198,7 @@ DownloadHandler::GetCheckedDownloader<DownloadHandlerAssetBundle>(OrvaneWebReque
 
 DownloadHandlerBuffer::DownloadHandlerBuffer()
 {
-    m_Ptr = new ::DownloadHandlerBuffer();
-    m_Ptr->SetScriptingPtr(this);
+    InternalCreateString();
 }
 
 std::optional<Bytes> DownloadHandlerBuffer::GetData()
@@ -179,8 +223,7 @@ std::string DownloadHandlerBuffer::GetContent(OrvaneWebRequest* request)
 
 DownloadHandlerScript::DownloadHandlerScript()
 {
-    m_Ptr = new ::DownloadHandlerScript();
-    m_Ptr->SetScriptingPtr(this);
+    InternalCreateScript();
 }
 
 DownloadHandlerScript::DownloadHandlerScript(MonoArray* preallocatedBuffer)
@@ -188,16 +231,18 @@ DownloadHandlerScript::DownloadHandlerScript(MonoArray* preallocatedBuffer)
     if (preallocatedBuffer == nullptr || mono_array_length(preallocatedBuffer) == 0)
         throw System::ArgumentException("Cannot create a preallocated-buffer DownloadHandlerScript backed by a null "
                                         "or zero-length array");
-    auto* native = new ::DownloadHandlerScript();
-    m_Ptr = native;
-    m_Ptr->SetScriptingPtr(this);
-    native->SetPreallocatedBuffer(preallocatedBuffer);
+    InternalCreateScript();
+    InternalSetPreallocatedBuffer(preallocatedBuffer);
+}
+
+void DownloadHandlerScript::InternalSetPreallocatedBuffer(MonoArray* buffer)
+{
+    Downcast<::DownloadHandlerScript>(Native()).SetPreallocatedBuffer(buffer);
 }
 
 DownloadHandlerTexture::DownloadHandlerTexture(bool readable)
 {
-    m_Ptr = new ::DownloadHandlerTexture(!readable);
-    m_Ptr->SetScriptingPtr(this);
+    InternalCreateTexture(readable);
 }
 
 std::optional<Bytes> DownloadHandlerTexture::GetData()
@@ -217,7 +262,7 @@ ScriptingObjectPtr DownloadHandlerTexture::get_texture()
 
 bool DownloadHandlerTexture::IsNonReadableForTests() const
 {
-    return static_cast<::DownloadHandlerTexture&>(Native()).IsNonReadable();
+    return Downcast<::DownloadHandlerTexture>(Native()).IsNonReadable();
 }
 
 ScriptingObjectPtr DownloadHandlerTexture::GetContent(OrvaneWebRequest* request)
@@ -230,16 +275,13 @@ ScriptingObjectPtr DownloadHandlerTexture::GetContent(OrvaneWebRequest* request)
 
 DownloadHandlerAssetBundle::DownloadHandlerAssetBundle(const std::string& url, uint32_t crc)
 {
-    m_Ptr = new ::DownloadHandlerAssetBundle(url, crc);
-    m_Ptr->SetScriptingPtr(this);
+    InternalCreateWebStream(url, crc);
 }
 
 DownloadHandlerAssetBundle::DownloadHandlerAssetBundle(const std::string& url, const OrvaneEngine::Hash128& hash,
                                                        uint32_t crc)
 {
-    m_Ptr =
-        new ::DownloadHandlerAssetBundle(url, ::Hash128(hash.m_u32_0, hash.m_u32_1, hash.m_u32_2, hash.m_u32_3), crc);
-    m_Ptr->SetScriptingPtr(this);
+    InternalCreateWebStream(url, hash, crc);
 }
 
 std::optional<Bytes> DownloadHandlerAssetBundle::GetData()
@@ -265,6 +307,134 @@ ScriptingObjectPtr DownloadHandlerAssetBundle::GetContent(OrvaneWebRequest* requ
         throw System::InvalidCastException("The request's download handler is no DownloadHandlerAssetBundle");
     return handler->get_assetBundle();
 }
+
+// ---- the natives scripts find by name ----------------------------------------------------
+
+namespace
+{
+template<class T>
+T& SelfOrRaise(T* self)
+{
+    if (self == nullptr)
+        throw System::NullReferenceException(System::NullReferenceException::kNullReferenceMessage);
+    return *self;
+}
+
+std::optional<Bytes> BytesOf(MonoArray* array)
+{
+    if (array == nullptr)
+        return std::nullopt;
+    const auto* data = reinterpret_cast<const uint8_t*>(mono_array_addr_with_size(array, 1, 0));
+    return Bytes(data, data + mono_array_length(array));
+}
+
+// A new script byte array left to the collector; an empty one for no bytes.
+MonoArray* NewByteArray(const std::optional<Bytes>& bytes)
+{
+    const size_t length = bytes.has_value() ? bytes->size() : 0;
+    MonoArray* array =
+        mono_array_new(mono_domain_get(), mono_class_from_name(mono_get_corlib(), "System", "Byte"), length);
+    if (length != 0)
+        std::memcpy(mono_array_addr_with_size(array, 1, 0), bytes->data(), length);
+    return array;
+}
+
+const std::string& UrlOrRaise(const MonoString* url)
+{
+    if (url == nullptr)
+        throw System::ArgumentNullException("url");
+    return url->text;
+}
+
+// Upload handlers.
+void UploadHandler_InternalCreateRaw(UploadHandler* self, MonoArray* data)
+{
+    SelfOrRaise(self).InternalCreateRaw(BytesOf(data));
+}
+void UploadHandler_InternalDestroy(UploadHandler* self)
+{
+    SelfOrRaise(self).InternalDestroy();
+}
+MonoArray* UploadHandlerRaw_InternalGetData(UploadHandler* self)
+{
+    ::UploadHandler& native = SelfOrRaise(self).Native();
+    return NewByteArray(CopyBytes(native.GetBytes(), native.GetNumBytesLeft()));
+}
+MonoString* UploadHandlerRaw_InternalGetContentType(UploadHandler* self)
+{
+    return ScriptStringResult(SelfOrRaise(self).Native().GetContentType());
+}
+void UploadHandlerRaw_InternalSetContentType(UploadHandler* self, MonoString* type)
+{
+    SelfOrRaise(self).Native().SetContentType(TextOrEmpty(type));
+}
+float UploadHandlerRaw_InternalGetProgress(UploadHandler* self)
+{
+    return SelfOrRaise(self).Native().GetProgress();
+}
+
+// Download handlers.
+void DownloadHandler_InternalCreateString(DownloadHandler* self)
+{
+    SelfOrRaise(self).InternalCreateString();
+}
+void DownloadHandler_InternalCreateScript(DownloadHandler* self)
+{
+    SelfOrRaise(self).InternalCreateScript();
+}
+void DownloadHandler_InternalCreateTexture(DownloadHandler* self, bool readable)
+{
+    SelfOrRaise(self).InternalCreateTexture(readable);
+}
+void DownloadHandler_InternalCreateWebStream(DownloadHandler* self, MonoString* url, uint32_t crc)
+{
+    SelfOrRaise(self).InternalCreateWebStream(UrlOrRaise(url), crc);
+}
+void DownloadHandler_InternalCreateWebStreamWithHash(DownloadHandler* self, MonoString* url,
+                                                     const OrvaneEngine::Hash128& hash, uint32_t crc)
+{
+    SelfOrRaise(self).InternalCreateWebStream(UrlOrRaise(url), hash, crc);
+}
+void DownloadHandler_InternalDestroy(DownloadHandler* self)
+{
+    SelfOrRaise(self).InternalDestroy();
+}
+bool DownloadHandler_get_isDone(DownloadHandler* self)
+{
+    return SelfOrRaise(self).get_isDone();
+}
+// The bytes received so far, for the buffer and texture handlers.
+MonoArray* DownloadHandler_InternalGetData(DownloadHandler* self)
+{
+    ::DownloadHandler& native = SelfOrRaise(self).Native();
+    return NewByteArray(CopyBytes(native.GetBytes(), native.GetLength()));
+}
+MonoString* DownloadHandlerBuffer_InternalGetText(DownloadHandler* self)
+{
+    ::DownloadHandler& native = SelfOrRaise(self).Native();
+    return ScriptStringResult(TextEncoding::UTF8()->GetString(native.GetBytes(), native.GetLength()));
+}
+template<class Handler>
+Handler& HandlerOrRaise(DownloadHandler* self, const char* className)
+{
+    Handler* handler = dynamic_cast<Handler*>(&SelfOrRaise(self));
+    if (handler == nullptr)
+        throw System::InvalidCastException(std::string("The handler is no ") + className);
+    return *handler;
+}
+void DownloadHandlerScript_InternalSetPreallocatedBuffer(DownloadHandler* self, MonoArray* buffer)
+{
+    HandlerOrRaise<DownloadHandlerScript>(self, "DownloadHandlerScript").InternalSetPreallocatedBuffer(buffer);
+}
+MonoObject* DownloadHandlerTexture_InternalGetTexture(DownloadHandler* self)
+{
+    return HandlerOrRaise<DownloadHandlerTexture>(self, "DownloadHandlerTexture").get_texture();
+}
+MonoObject* DownloadHandlerAssetBundle_get_assetBundle(DownloadHandler* self)
+{
+    return HandlerOrRaise<DownloadHandlerAssetBundle>(self, "DownloadHandlerAssetBundle").get_assetBundle();
+}
+} // namespace
 
 // ---- registration ------------------------------------------------------------------------
 
@@ -301,5 +471,33 @@ void RegisterWebRequestHandlers()
         .Parent(download)
         .Sealed()
         .AlsoCppType<DownloadHandlerAssetBundle>();
+
+    const std::string prefix = std::string(kNamespace) + ".";
+    InternalCallBinder<UploadHandler*>(prefix + "UploadHandler")
+        .Instance<&UploadHandler_InternalCreateRaw>("InternalCreateRaw")
+        .Instance<&UploadHandler_InternalDestroy>("InternalDestroy");
+    InternalCallBinder<UploadHandler*>(prefix + "UploadHandlerRaw")
+        .Instance<&UploadHandlerRaw_InternalGetData>("InternalGetData")
+        .Instance<&UploadHandlerRaw_InternalGetContentType>("InternalGetContentType")
+        .Instance<&UploadHandlerRaw_InternalSetContentType>("InternalSetContentType")
+        .Instance<&UploadHandlerRaw_InternalGetProgress>("InternalGetProgress");
+    InternalCallBinder<DownloadHandler*>(prefix + "DownloadHandler")
+        .Instance<&DownloadHandler_InternalCreateString>("InternalCreateString")
+        .Instance<&DownloadHandler_InternalCreateScript>("InternalCreateScript")
+        .Instance<&DownloadHandler_InternalCreateTexture>("InternalCreateTexture")
+        .Instance<&DownloadHandler_InternalCreateWebStream>("InternalCreateWebStream")
+        .Instance<&DownloadHandler_InternalCreateWebStreamWithHash>("INTERNAL_CALL_InternalCreateWebStream")
+        .Instance<&DownloadHandler_InternalDestroy>("InternalDestroy")
+        .Instance<&DownloadHandler_get_isDone>("get_isDone");
+    InternalCallBinder<DownloadHandler*>(prefix + "DownloadHandlerBuffer")
+        .Instance<&DownloadHandler_InternalGetData>("InternalGetData")
+        .Instance<&DownloadHandlerBuffer_InternalGetText>("InternalGetText");
+    InternalCallBinder<DownloadHandler*>(prefix + "DownloadHandlerScript")
+        .Instance<&DownloadHandlerScript_InternalSetPreallocatedBuffer>("InternalSetPreallocatedBuffer");
+    InternalCallBinder<DownloadHandler*>(prefix + "DownloadHandlerTexture")
+        .Instance<&DownloadHandlerTexture_InternalGetTexture>("InternalGetTexture")
+        .Instance<&DownloadHandler_InternalGetData>("InternalGetData");
+    InternalCallBinder<DownloadHandler*>(prefix + "DownloadHandlerAssetBundle")
+        .Instance<&DownloadHandlerAssetBundle_get_assetBundle>("get_assetBundle");
 }
 } // namespace OrvaneEngine::Experimental::Networking

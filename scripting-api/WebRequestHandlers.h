@@ -36,6 +36,9 @@ struct UploadHandler : MonoObject
     virtual void SetContentType(const std::string&) {}
     virtual float GetProgress() { return 0.5f; }
 
+    // A raw handler bound to this object: null data makes one without payload; an empty array
+    // is refused.
+    void InternalCreateRaw(const std::optional<Bytes>& data);
     // Unbinds, forgets and releases the native handler.
     void InternalDestroy();
     ::UploadHandler& Native() const;
@@ -72,6 +75,12 @@ struct DownloadHandler : MonoObject
     virtual void CompleteContent() {}
     virtual float GetProgress() { return 0.5f; }
 
+    // Each makes a native handler of its kind bound to this object (an earlier one is released).
+    void InternalCreateString();
+    void InternalCreateScript();
+    void InternalCreateTexture(bool readable);
+    void InternalCreateWebStream(const std::string& url, uint32_t crc);
+    void InternalCreateWebStream(const std::string& url, const OrvaneEngine::Hash128& hash, uint32_t crc);
     void InternalDestroy();
     ::DownloadHandler& Native() const;
     // The message of the null-reference exception of a destroyed handler of this class.
@@ -82,6 +91,9 @@ struct DownloadHandler : MonoObject
     static T* GetCheckedDownloader(OrvaneWebRequest* request);
 
     ::DownloadHandler* m_Ptr = nullptr;
+
+private:
+    void Bind(::DownloadHandler* native);
 };
 
 struct DownloadHandlerBuffer : DownloadHandler
@@ -97,6 +109,7 @@ struct DownloadHandlerScript : DownloadHandler
     DownloadHandlerScript();
     // ReceiveData gets this array for every chunk; null or empty is refused.
     explicit DownloadHandlerScript(MonoArray* preallocatedBuffer);
+    void InternalSetPreallocatedBuffer(MonoArray* buffer);
     const char* DestroyedMessage() const override { return "DownloadHandlerScript has already been destroyed"; }
 };
 

@@ -160,10 +160,9 @@ MonoClass* mono_orvane_generic_list_class(MonoClass* elementClass)
         if (klass->genericDefinition == definition && klass->elementClass == elementClass)
             return klass.get();
     using System::Collections::Generic::ListBase;
-    ManagedClassBuilder constructed(corlib, "System.Collections.Generic", "List`1");
+    ManagedClassBuilder constructed = ManagedClassBuilder::NewGenericInstance(corlib, definition);
     constructed.Parent(definition->parent)
         .Serializable()
-        .GenericInstanceOf(definition)
         .Factory(&ManagedRegistryDetail::MakeObject<ListBase>, static_cast<int>(sizeof(ListBase)));
     for (const auto& field : definition->fields)
         constructed.AddField({field->name.c_str(),

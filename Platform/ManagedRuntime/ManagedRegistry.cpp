@@ -5,6 +5,7 @@
 #include "Platform/ManagedRuntime/ManagedRuntimeInternal.h"
 #include "Platform/ManagedRuntime/UnhandledException.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -220,7 +221,9 @@ void ResetManagedRuntimeForTests()
 
 // ---- Class builder ----
 
-ManagedClassBuilder::ManagedClassBuilder(MonoImage* image, const char* nameSpace, const char* name)
+namespace
+{
+MonoClass* DeclareClass(MonoImage* image, const char* nameSpace, const char* name)
 {
     auto klass = std::make_unique<MonoClass>();
     klass->image = image;
@@ -229,20 +232,22 @@ ManagedClassBuilder::ManagedClassBuilder(MonoImage* image, const char* nameSpace
     klass->byvalType.type = MONO_TYPE_CLASS;
     klass->byvalType.klass = klass.get();
     klass->instanceSize = static_cast<int>(sizeof(MonoObject));
-    m_Class = klass.get();
+    MonoClass* declared = klass.get();
     image->classes.push_back(std::move(klass));
+    return declared;
+}
+} // namespace
+
+ManagedClassBuilder::ManagedClassBuilder(MonoImage* image, const char* nameSpace, const char* name)
+{
+    MonoClass* existing = mono_class_from_name(image, nameSpace, name);
+    m_Class = existing != nullptr ? existing : DeclareClass(image, nameSpace, name);
 }
 
 ManagedClassBuilder& ManagedClassBuilder::LivenessVisit(MonoLivenessVisit visit)
 {
     m_Class->livenessVisit = visit;
     return *this;
-}
-
-ManagedClassBuilder ManagedClassBuilder::FindOrDeclare(MonoImage* image, const char* nameSpace, const char* name)
-{
-    MonoClass* existing = mono_class_from_name(image, nameSpace, name);
-    return existing != nullptr ? ManagedClassBuilder(existing) : ManagedClassBuilder(image, nameSpace, name);
 }
 
 ManagedClassBuilder& ManagedClassBuilder::Parent(MonoClass* parent)
@@ -314,11 +319,12 @@ ManagedClassBuilder& ManagedClassBuilder::GenericDefinition()
     return *this;
 }
 
-ManagedClassBuilder& ManagedClassBuilder::GenericInstanceOf(MonoClass* definition)
+ManagedClassBuilder ManagedClassBuilder::NewGenericInstance(MonoImage* image, MonoClass* definition)
 {
-    m_Class->genericDefinition = definition;
-    m_Class->byvalType.type = MONO_TYPE_GENERICINST;
-    return *this;
+    MonoClass* instance = DeclareClass(image, definition->nameSpace.c_str(), definition->name.c_str());
+    instance->genericDefinition = definition;
+    instance->byvalType.type = MONO_TYPE_GENERICINST;
+    return ManagedClassBuilder(instance);
 }
 
 ManagedClassBuilder& ManagedClassBuilder::NestedIn(MonoClass* enclosing)
@@ -329,8 +335,10 @@ ManagedClassBuilder& ManagedClassBuilder::NestedIn(MonoClass* enclosing)
 
 ManagedClassBuilder& ManagedClassBuilder::Implements(MonoClass* interfaceClass)
 {
-    if (interfaceClass != nullptr)
-        m_Class->interfaces.push_back(interfaceClass);
+    auto& interfaces = m_Class->interfaces;
+    if (interfaceClass != nullptr &&
+        std::find(interfaces.begin(), interfaces.end(), interfaceClass) == interfaces.end())
+        interfaces.push_back(interfaceClass);
     return *this;
 }
 
@@ -408,6 +416,9 @@ MonoMethod* ManagedClassBuilder::AddMethod(const MethodSpec& spec)
 
 MonoClassField* ManagedClassBuilder::AddField(const FieldSpec& spec)
 {
+    // A field of the same name as one the class has takes its place.
+    auto& fields = m_Class->fields;
+    auto same = std::find_if(fields.begin(), fields.end(), [&](const auto& field) { return field->name == spec.name; });
     auto field = std::make_unique<MonoClassField>();
     field->name = spec.name;
     field->parent = m_Class;
@@ -419,6 +430,12 @@ MonoClassField* ManagedClassBuilder::AddField(const FieldSpec& spec)
     field->staticData = spec.staticData;
     field->attributes = spec.attributes;
     MonoClassField* result = field.get();
-    m_Class->fields.push_back(std::move(field));
-    return result;
+    if (same == fields.end())
+    {
+        fields.push_back(std::move(field));
+        return result;
+    }
+    // In place, so a field pointer taken earlier stays valid.
+    **same = std::move(*field);
+    return same->get();
 }

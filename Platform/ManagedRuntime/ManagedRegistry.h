@@ -45,11 +45,15 @@ void ResetManagedRuntimeForTests();
 class ManagedClassBuilder
 {
 public:
+    // The one way a class comes to exist: the class the image already names (declared by its
+    // descriptors without code, or by an earlier registration), or a new one. Describing a
+    // class again keeps one of each member: a method or field of the same name (and
+    // parameters) takes the place of the old one, and an interface is not added twice.
+    // Attributes are added as given, since a class may declare one several times.
     ManagedClassBuilder(MonoImage* image, const char* nameSpace, const char* name);
     explicit ManagedClassBuilder(MonoClass* existing) : m_Class(existing) {}
-    // The class the image already names (its descriptors may have declared it without code),
-    // or a new one.
-    static ManagedClassBuilder FindOrDeclare(MonoImage* image, const char* nameSpace, const char* name);
+    // A constructed generic class: always a new class, named as its definition.
+    static ManagedClassBuilder NewGenericInstance(MonoImage* image, MonoClass* definition);
 
     MonoClass* Get() const { return m_Class; }
     operator MonoClass*() const { return m_Class; }
@@ -66,7 +70,6 @@ public:
     ManagedClassBuilder& ValueType(int size);
     ManagedClassBuilder& Enum(MonoClass* baseClass);
     ManagedClassBuilder& GenericDefinition();
-    ManagedClassBuilder& GenericInstanceOf(MonoClass* definition);
     ManagedClassBuilder& NestedIn(MonoClass* enclosing);
     ManagedClassBuilder& Implements(MonoClass* interfaceClass);
     // An attribute the class declares, with the arguments of the constructor that makes it.

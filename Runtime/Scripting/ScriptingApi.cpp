@@ -411,7 +411,7 @@ void scripting_free(void* memory)
     mono_free(memory);
 }
 
-// ---- Runtime, threads, internal calls ----
+// ---- Runtime and threads ----
 
 MonoDomain* scripting_domain_get()
 {
@@ -431,9 +431,4 @@ MonoThread* scripting_thread_attach(MonoDomain* domain)
 void scripting_thread_detach(MonoThread* thread)
 {
     mono_thread_detach(thread);
-}
-
-void scripting_add_internal_call(const char* name, const void* function)
-{
-    mono_add_internal_call(name, function);
 }

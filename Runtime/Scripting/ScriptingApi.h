@@ -118,13 +118,12 @@ ScriptingClassPtr scripting_type_get_class_or_element_class(ScriptingTypePtr typ
 char* scripting_type_get_name(ScriptingTypePtr type);
 void scripting_free(void* memory);
 
-// ---- Runtime, threads, internal calls ----
+// ---- Runtime and threads (internal calls bind through InternalCallBinder) ----
 
 MonoDomain* scripting_domain_get();
 MonoThread* scripting_thread_current();
 MonoThread* scripting_thread_attach(MonoDomain* domain);
 void scripting_thread_detach(MonoThread* thread);
-void scripting_add_internal_call(const char* name, const void* function);
 
 // ---- Liveness walk (the unused-asset collection) ----
 

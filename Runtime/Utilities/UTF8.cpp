@@ -179,6 +179,33 @@ char32_t DecodeUTF8(const char*& cursor, const char* end)
     return static_cast<char32_t>(ch - kOffsetsFromUTF8[trailing]);
 }
 
+size_t UTF8SequenceLength(const char* cursor, const char* end)
+{
+    const char* next = cursor;
+    DecodeUTF8(next, end);
+    return static_cast<size_t>(next - cursor);
+}
+
+size_t UTF16UnitCount(std::string_view text)
+{
+    size_t units = 0;
+    const char* cursor = text.data();
+    const char* end = cursor + text.size();
+    while (cursor < end)
+        units += DecodeUTF8(cursor, end) > 0xFFFF ? 2 : 1;
+    return units;
+}
+
+size_t UTF8CodePointCount(std::string_view text)
+{
+    size_t count = 0;
+    const char* cursor = text.data();
+    const char* end = cursor + text.size();
+    for (; cursor < end; ++count)
+        DecodeUTF8(cursor, end);
+    return count;
+}
+
 std::u16string UTF8ToUTF16Units(std::string_view text)
 {
     std::u16string out;

@@ -42,9 +42,18 @@ bool isLegalUTF8(const UTF8* source, int length);
 // (cut off, overlong, a surrogate, above U+10FFFF) gives U+FFFD and moves one byte.
 char32_t DecodeUTF8(const char*& cursor, const char* end);
 
+// The bytes DecodeUTF8 would take at `cursor` (before `end`): a well-formed sequence's
+// length, 1 for a byte that starts none. A converter that cannot take a character skips this
+// much, so a malformed byte never swallows the well-formed text after it.
+size_t UTF8SequenceLength(const char* cursor, const char* end);
+
 // The text as UTF-16 code units, with surrogate pairs above U+FFFF and U+FFFD for each byte
 // that starts no well-formed sequence.
 std::u16string UTF8ToUTF16Units(std::string_view text);
+// How many units UTF8ToUTF16Units gives, and how many code points DecodeUTF8 gives (a
+// malformed byte counts as one), without building the text.
+size_t UTF16UnitCount(std::string_view text);
+size_t UTF8CodePointCount(std::string_view text);
 
 // Unicode character classes of one UTF-16 code unit, as the platform's text classes have them
 // (letters: the letter categories; digits: decimal digits of every script), independent of

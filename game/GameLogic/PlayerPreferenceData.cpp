@@ -1,6 +1,7 @@
 #include "game/GameLogic/PlayerPreferenceData.h"
 
 #include "GameMessages.h"
+#include "Runtime/Utilities/UTF8.h"
 #include "game/CppInterface/CppMsgReceiver.h"
 #include "game/CppInterface/CppMsgSender.h"
 #include "game/Global/LogModule.h"
@@ -44,11 +45,10 @@ bool TakeLoneByte(std::string& text, uint8_t& byte)
 {
     if (text.size() < 3)
         return false;
-    const auto* last = reinterpret_cast<const uint8_t*>(text.data() + text.size() - 3);
-    if ((last[0] & 0xF0) != 0xE0 || (last[1] & 0xC0) != 0x80 || (last[2] & 0xC0) != 0x80)
-        return false;
-    const uint32_t cp = (uint32_t(last[0] & 0x0F) << 12) | (uint32_t(last[1] & 0x3F) << 6) | (last[2] & 0x3F);
-    if (cp < kLoneByteBase || cp > kLoneByteBase + 0xFF)
+    const char* end = text.data() + text.size();
+    const char* cursor = end - 3;
+    const uint32_t cp = DecodeUTF8(cursor, end);
+    if (cursor != end || cp < kLoneByteBase || cp > kLoneByteBase + 0xFF)
         return false;
     byte = static_cast<uint8_t>(cp - kLoneByteBase);
     text.resize(text.size() - 3);

@@ -1,5 +1,7 @@
 #include "game/Network/StringEncodingConvert.h"
 
+#include "Runtime/Utilities/UTF8.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -9,21 +11,9 @@ namespace Network
 {
 namespace
 {
-size_t Utf8SequenceLength(uint8_t lead)
-{
-    if (lead < 0x80)
-        return 1;
-    if ((lead & 0xE0) == 0xC0)
-        return 2;
-    if ((lead & 0xF0) == 0xE0)
-        return 3;
-    if ((lead & 0xF8) == 0xF0)
-        return 4;
-    return 1;
-}
-
 // Converts with iconv; an input sequence the target cannot take is replaced by `replacement`
-// and skipped (a whole UTF-8 character when the source is UTF-8, one byte otherwise).
+// and skipped (a whole UTF-8 character when the source is UTF-8, one byte otherwise; a
+// malformed UTF-8 byte is a character of its own).
 std::string Convert(const char* to, const char* from, const char* data, size_t length, const char* replacement,
                     bool sourceIsUtf8)
 {
@@ -56,7 +46,7 @@ std::string Convert(const char* to, const char* from, const char* data, size_t l
             out.resize(out.size() * 2 + replacementLength);
         out.replace(written, replacementLength, replacement);
         written += replacementLength;
-        size_t skip = sourceIsUtf8 ? Utf8SequenceLength(static_cast<uint8_t>(*in)) : 1;
+        size_t skip = sourceIsUtf8 ? UTF8SequenceLength(in, in + inLeft) : 1;
         skip = std::min(std::max<size_t>(skip, 1), inLeft);
         in += skip;
         inLeft -= skip;

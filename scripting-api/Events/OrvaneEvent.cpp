@@ -235,9 +235,7 @@ MonoImage* EngineImage()
 
 MonoClass* SerializationReceiver(MonoImage* image)
 {
-    MonoClass* receiver = mono_class_from_name(image, "OrvaneEngine", "ISerializationCallbackReceiver");
-    if (receiver == nullptr)
-        receiver = ManagedClassBuilder(image, "OrvaneEngine", "ISerializationCallbackReceiver").Interface();
+    MonoClass* receiver = ManagedClassBuilder(image, "OrvaneEngine", "ISerializationCallbackReceiver").Interface();
     // The interface's methods, which the serializer resolves to each class's own.
     for (const char* name : {"OnAfterDeserialize", "OnBeforeSerialize"})
     {
@@ -262,8 +260,6 @@ MonoClass* Primitive(const char* name)
 void RegisterEventClasses()
 {
     MonoImage* image = EngineImage();
-    if (mono_class_from_name(image, kEventsNamespace, "OrvaneEventBase") != nullptr)
-        return;
     MonoClass* receiver = SerializationReceiver(image);
     MonoClass* object = mono_orvane_defaults().objectClass;
     MonoClass* engineObject = EngineObjectClass();
@@ -356,11 +352,10 @@ MonoClass* EventFamilyInstance(std::initializer_list<MonoClass*> argumentTypes)
     auto key = std::make_pair(definition, std::vector<MonoClass*>(argumentTypes));
     if (auto found = s_Instances.find(key); found != s_Instances.end())
         return found->second;
-    MonoClass* instance = ManagedClassBuilder(EngineImage(), kEventsNamespace, mono_class_get_name(definition))
+    MonoClass* instance = ManagedClassBuilder::NewGenericInstance(EngineImage(), definition)
                               .Parent(mono_class_get_parent(definition))
                               .Abstract()
-                              .Serializable()
-                              .GenericInstanceOf(definition);
+                              .Serializable();
     s_Instances.emplace(std::move(key), instance);
     return instance;
 }

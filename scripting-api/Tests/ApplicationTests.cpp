@@ -2,9 +2,11 @@
 #include "Platform/Application/DeviceProfile.h"
 #include "Platform/Camera/CameraPermissions.h"
 #include "Platform/ManagedRuntime/EngineAssembly.h"
-#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "PlatformDependent/CommonApple/OpenURL.h"
 #include "PlatformDependent/iPhonePlayer/AVCaptureAuthorization.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneNativeEvents.h"
@@ -25,6 +27,7 @@
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 #include "scripting-api/Application.h"
+#include "scripting-api/ScriptString.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 #include "scripting-api/WeakListenerBindings.h"
 
@@ -102,6 +105,39 @@ TEST_F(ApplicationTest, CommandLineOptionsIgnoreCase)
     EXPECT_EQ(Application::GetValueForARGV("empty"), "");
     EXPECT_EQ(Application::GetValueForARGV("missing"), "");
     SetupArgv(0, nullptr);
+}
+
+// Scripts reach the application by name; texts cross as script strings, a null one reads as
+// the empty text.
+TEST_F(ApplicationTest, ScriptsReachTheApplicationNativesByNameWithScriptStrings)
+{
+    auto* hasArgument = LookupInternalCall<bool(MonoString*)>("OrvaneEngine.Application::HasARGV");
+    auto* argument = LookupInternalCall<MonoString*(MonoString*)>("OrvaneEngine.Application::GetValueForARGV");
+    auto* persistent = LookupInternalCall<MonoString*()>("OrvaneEngine.Application::get_persistentDataPath");
+    auto* screenshot = LookupInternalCall<void(MonoString*, int)>("OrvaneEngine.Application::CaptureScreenshot");
+    auto* progress =
+        LookupInternalCall<float(MonoString*)>("OrvaneEngine.Application::GetStreamProgressForLevelByName");
+    auto* keep = LookupInternalCall<void(OrvaneEngine::Object*)>("OrvaneEngine.Application::DontDestroyOnLoad");
+    ASSERT_TRUE(hasArgument && argument && persistent && screenshot && progress && keep);
+
+    const char* argv[] = {"orvane-app", "-Level", "forest"};
+    SetupArgv(3, argv);
+    EXPECT_TRUE(hasArgument(OrvaneEngine::NewScriptString("level").Get()));
+    EXPECT_FALSE(hasArgument(nullptr));
+    EXPECT_EQ(ScriptRef<MonoString>(argument(OrvaneEngine::NewScriptString("LEVEL").Get()))->text, "forest");
+    EXPECT_EQ(ScriptRef<MonoString>(argument(nullptr))->text, "");
+    SetupArgv(0, nullptr);
+    EXPECT_EQ(ScriptRef<MonoString>(persistent())->text, m_Home.Path("Home/Documents"));
+    EXPECT_EQ(progress(nullptr), 1.0f);
+
+    CapturedLog log;
+    screenshot(OrvaneEngine::NewScriptString("shot.png").Get(), 2);
+    EXPECT_TRUE(IsScreenshotQueued());
+    ResetCaptureScreenshotForTests();
+    screenshot(nullptr, 0);
+    EXPECT_FALSE(IsScreenshotQueued());
+    EXPECT_TRUE(log.Contains("refused file name")) << log.Text();
+    keep(nullptr); // a null object is ignored
 }
 
 TEST_F(ApplicationTest, CancelQuitInTheSamePassUndoesQuit)
@@ -322,8 +358,7 @@ TEST_F(ApplicationTest, AQueuedLevelLoadIsHeldByItsScriptOperation)
 
     MonoObject* wrapper = Application::LoadLevelAdditiveAsync(std::string("Second"));
     ASSERT_NE(wrapper, nullptr);
-    auto* operation =
-        static_cast<PreloadManagerOperation*>(static_cast<OrvaneEngine::AsyncOperation*>(wrapper)->m_Ptr);
+    auto* operation = static_cast<PreloadManagerOperation*>(static_cast<OrvaneEngine::AsyncOperation*>(wrapper)->m_Ptr);
     ASSERT_NE(operation, nullptr);
     EXPECT_FALSE(operation->IsDone());
     ASSERT_EQ(GetSceneManager().GetSceneCount(), 1u);

@@ -35,6 +35,8 @@ TEST(CompositeFormat, EachFormatWithPrecisionAndAlignment)
         {"{0}", true, "True"},
         {"{0:F2}", "text", "text"},
         {"{0,-3}|", "\xC3\xA9", "\xC3\xA9  |"},
+        // a malformed byte pads as one character, as it would show as one replacement
+        {"{0,-3}|", "\x80", "\x80  |"},
         // floating defaults: 7 digits for float, 15 for double, digits of the shortest text
         {"{0}", 0.1f, "0.1"},
         {"{0}", 0.1, "0.1"},

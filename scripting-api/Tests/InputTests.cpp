@@ -1,6 +1,9 @@
 #include "Classes/OrvaneAppController.h"
 #include "Platform/Application/DeviceProfile.h"
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/MonoArray.h"
+#include "Platform/ManagedRuntime/MonoString.h"
 #include "Platform/Sensors/Sensors.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "PlatformDependent/iPhonePlayer/Testing/TouchRecorder.h"
@@ -15,6 +18,7 @@
 #include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "scripting-api/Input.h"
+#include "scripting-api/ScriptString.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
 #include <gtest/gtest.h>
@@ -142,8 +146,8 @@ TEST_F(InputTest, GyroscopeReadsTheFramesMotion)
     EXPECT_EQ(&Input::get_gyro(), &Input::get_gyro());
     // Scripts reach the same values through the calls that take the gyroscope's index.
     using IndexedVector = void (*)(int, OrvaneEngine::Vector3*);
-    auto rotationRate = reinterpret_cast<IndexedVector>(
-        const_cast<void*>(mono_orvane_lookup_internal_call("OrvaneEngine.Gyroscope::INTERNAL_CALL_rotationRate_Internal")));
+    auto rotationRate = reinterpret_cast<IndexedVector>(const_cast<void*>(
+        mono_orvane_lookup_internal_call("OrvaneEngine.Gyroscope::INTERNAL_CALL_rotationRate_Internal")));
     ASSERT_NE(rotationRate, nullptr);
     OrvaneEngine::Vector3 rate;
     rotationRate(GetGyro(), &rate);
@@ -264,14 +268,39 @@ TEST_F(InputTest, FixedAnswersOfThisPlatform)
     EXPECT_EQ(Input::GetPosition(3).x, 0.0f);
 }
 
-TEST_F(InputTest, ScriptsReachEverySensorClassByName)
+// Scripts reach the input natives by name; names cross as script strings, a null one reads as
+// the empty name.
+TEST_F(InputTest, ScriptsReachTheInputNativesByNameWithScriptStrings)
 {
-    for (const char* name :
-         {"OrvaneEngine.Input::INTERNAL_get_mousePosition", "OrvaneEngine.Input::mainGyroIndex_Internal",
-          "OrvaneEngine.Input::set_eatKeyPressOnTextFieldFocus", "OrvaneEngine.Gyroscope::setUpdateInterval_Internal",
-          "OrvaneEngine.LocationService::INTERNAL_get_lastData", "OrvaneEngine.LocationService::Start",
-          "OrvaneEngine.Compass::INTERNAL_get_rawVector", "OrvaneEngine.Compass::set_enabled"})
-        EXPECT_NE(mono_orvane_lookup_internal_call(name), nullptr) << name;
+    auto* axis = LookupInternalCall<float(MonoString*)>("OrvaneEngine.Input::GetAxis");
+    auto* button = LookupInternalCall<bool(MonoString*)>("OrvaneEngine.Input::GetButton");
+    auto* keyByName = LookupInternalCall<bool(MonoString*)>("OrvaneEngine.Input::GetKeyString");
+    auto* inputText = LookupInternalCall<MonoString*()>("OrvaneEngine.Input::get_inputString");
+    auto* joysticks = LookupInternalCall<MonoArray*()>("OrvaneEngine.Input::GetJoystickNames");
+    auto* mouse = LookupInternalCall<void(OrvaneEngine::Vector3*)>("OrvaneEngine.Input::INTERNAL_get_mousePosition");
+    ASSERT_TRUE(axis && button && keyByName && inputText && joysticks && mouse);
+
+    InputAxis tilt("Tilt");
+    tilt.MakeJoystick(0);
+    tilt.SetDeadZone(0.0f);
+    m_Input->GetAxes() = {tilt};
+    m_Input->SetJoystickPosition(1, 0, 0.25f);
+    m_Input->ProcessInput();
+    EXPECT_FLOAT_EQ(axis(OrvaneEngine::NewScriptString("Tilt").Get()), 0.25f);
+    EXPECT_EQ(axis(nullptr), 0.0f);
+    EXPECT_FALSE(button(nullptr));
+    EXPECT_FALSE(keyByName(OrvaneEngine::NewScriptString("a").Get()));
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { keyByName(nullptr); }), "ArgumentException: Input Key named:  is unknown");
+    const ScriptRef<MonoString> text(inputText());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text, "");
+    const ScriptRef<MonoArray> names(joysticks());
+    ASSERT_TRUE(names);
+    EXPECT_EQ(mono_array_length(names.Get()), Input::GetJoystickNames().size());
+    OrvaneEngine::Vector3 position(9, 9, 9);
+    mouse(&position);
+    EXPECT_EQ(position.z, Input::get_mousePosition().z);
 }
+
 } // namespace
 } // namespace ScriptingApiTesting

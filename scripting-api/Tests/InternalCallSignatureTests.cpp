@@ -2,6 +2,8 @@
 #include "Platform/ManagedRuntime/MonoArray.h"
 #include "Platform/ManagedRuntime/MonoException.h"
 #include "Platform/ManagedRuntime/MonoString.h"
+#include "scripting-api/AsyncOperation.h"
+#include "scripting-api/Bounds.h"
 #include "scripting-api/Color.h"
 #include "scripting-api/GameObjectRef.h"
 #include "scripting-api/Hash128.h"
@@ -10,12 +12,18 @@
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/ObjectRef.h"
 #include "scripting-api/OrvaneWebRequest.h"
+#include "scripting-api/Plane.h"
 #include "scripting-api/Quaternion.h"
+#include "scripting-api/Ray.h"
+#include "scripting-api/Rect.h"
 #include "scripting-api/Scene.h"
+#include "scripting-api/Screen.h"
 #include "scripting-api/ScriptableObjectRef.h"
+#include "scripting-api/SphericalHarmonicsL2.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 #include "scripting-api/Vector2.h"
 #include "scripting-api/Vector3.h"
+#include "scripting-api/WebRequestHandlers.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +32,22 @@
 #include <string>
 #include <vector>
 
+class AssetBundleLoadAssetOperation;
+class AssetBundleLoadFromAsyncOperation;
+class AsyncOperation;
+namespace OrvaneEngine
+{
+class Texture2D;
+}
+
 namespace ScriptingApiTesting
 {
 namespace
 {
 using Handle = OrvaneEngine::Object*;
 using Request = OrvaneEngine::Experimental::Networking::OrvaneWebRequest*;
+using Upload = OrvaneEngine::Experimental::Networking::UploadHandler*;
+using Download = OrvaneEngine::Experimental::Networking::DownloadHandler*;
 using OrvaneEngine::Color;
 using OrvaneEngine::Vector3;
 
@@ -367,6 +385,456 @@ const ExpectedMember kExpectedMembers[] = {
      &IsInternalCallBoundAs<bool(MonoString*, int)>},
     {"OrvaneEngine.SceneManagement.SceneManager::INTERNAL_CALL_MoveGameObjectToScene",
      &IsInternalCallBoundAs<void(Handle, const OrvaneEngine::Scene*)>},
+    // The other classes, as they are bound now: a change of any signature fails here.
+    // Advertisements.OrvaneAdsInternal.
+    {"OrvaneEngine.Advertisements.OrvaneAdsInternal::CanShowAds", &IsInternalCallBoundAs<bool(MonoString*)>},
+    {"OrvaneEngine.Advertisements.OrvaneAdsInternal::Init",
+     &IsInternalCallBoundAs<void(MonoString*, bool, bool, MonoString*)>},
+    {"OrvaneEngine.Advertisements.OrvaneAdsInternal::RegisterNative", &IsInternalCallBoundAs<void()>},
+    {"OrvaneEngine.Advertisements.OrvaneAdsInternal::SetCampaignDataURL", &IsInternalCallBoundAs<void(MonoString*)>},
+    {"OrvaneEngine.Advertisements.OrvaneAdsInternal::SetLogLevel", &IsInternalCallBoundAs<void(int)>},
+    {"OrvaneEngine.Advertisements.OrvaneAdsInternal::Show",
+     &IsInternalCallBoundAs<bool(MonoString*, MonoString*, MonoString*)>},
+    // Advertisements.OrvaneAdsManager.
+    {"OrvaneEngine.Advertisements.OrvaneAdsManager::GetGameId", &IsInternalCallBoundAs<MonoString*(int)>},
+    {"OrvaneEngine.Advertisements.OrvaneAdsManager::IsPlatformEnabled", &IsInternalCallBoundAs<bool(int)>},
+    {"OrvaneEngine.Advertisements.OrvaneAdsManager::SetGameId", &IsInternalCallBoundAs<void(int, MonoString*)>},
+    {"OrvaneEngine.Advertisements.OrvaneAdsManager::SetPlatformEnabled", &IsInternalCallBoundAs<void(int, bool)>},
+    {"OrvaneEngine.Advertisements.OrvaneAdsManager::get_enabled", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Advertisements.OrvaneAdsManager::get_initializeOnStartup", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Advertisements.OrvaneAdsManager::get_testMode", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Advertisements.OrvaneAdsManager::set_enabled", &IsInternalCallBoundAs<void(bool)>},
+    {"OrvaneEngine.Advertisements.OrvaneAdsManager::set_initializeOnStartup", &IsInternalCallBoundAs<void(bool)>},
+    {"OrvaneEngine.Advertisements.OrvaneAdsManager::set_testMode", &IsInternalCallBoundAs<void(bool)>},
+    // Application.
+    {"OrvaneEngine.Application::CanStreamedLevelBeLoaded", &IsInternalCallBoundAs<bool(int)>},
+    {"OrvaneEngine.Application::CanStreamedLevelBeLoadedByName", &IsInternalCallBoundAs<bool(MonoString*)>},
+    {"OrvaneEngine.Application::CancelQuit", &IsInternalCallBoundAs<void()>},
+    {"OrvaneEngine.Application::CaptureScreenshot", &IsInternalCallBoundAs<void(MonoString*, int)>},
+    {"OrvaneEngine.Application::DontDestroyOnLoad", &IsInternalCallBoundAs<void(Handle)>},
+    {"OrvaneEngine.Application::ForceCrash", &IsInternalCallBoundAs<void(int)>},
+    {"OrvaneEngine.Application::GetBuildOrvaneVersion", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Application::GetNumericOrvaneVersion", &IsInternalCallBoundAs<int(MonoString*)>},
+    {"OrvaneEngine.Application::GetStreamProgressForLevel", &IsInternalCallBoundAs<float(int)>},
+    {"OrvaneEngine.Application::GetStreamProgressForLevelByName", &IsInternalCallBoundAs<float(MonoString*)>},
+    {"OrvaneEngine.Application::GetUserAuthorizationRequestMode_Internal", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Application::GetValueForARGV", &IsInternalCallBoundAs<MonoString*(MonoString*)>},
+    {"OrvaneEngine.Application::HasARGV", &IsInternalCallBoundAs<bool(MonoString*)>},
+    {"OrvaneEngine.Application::HasUserAuthorization", &IsInternalCallBoundAs<bool(int)>},
+    {"OrvaneEngine.Application::Internal_ExternalCall", &IsInternalCallBoundAs<void(MonoString*)>},
+    {"OrvaneEngine.Application::OpenURL", &IsInternalCallBoundAs<void(MonoString*)>},
+    {"OrvaneEngine.Application::Quit", &IsInternalCallBoundAs<void()>},
+    {"OrvaneEngine.Application::ReplyToUserAuthorizationRequest", &IsInternalCallBoundAs<void(bool, bool)>},
+    {"OrvaneEngine.Application::RequestUserAuthorization", &IsInternalCallBoundAs<MonoObject*(int)>},
+    {"OrvaneEngine.Application::SetLogCallbackDefined", &IsInternalCallBoundAs<void(bool)>},
+    {"OrvaneEngine.Application::get_absoluteURL", &IsInternalCallBoundAs<MonoString*()>},
+    {"OrvaneEngine.Application::get_backgroundLoadingPriority", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Application::get_bundleIdentifier", &IsInternalCallBoundAs<MonoString*()>},
+    {"OrvaneEngine.Application::get_cloudProjectId", &IsInternalCallBoundAs<MonoString*()>},
+    {"OrvaneEngine.Application::get_companyName", &IsInternalCallBoundAs<MonoString*()>},
+    {"OrvaneEngine.Application::get_dataPath", &IsInternalCallBoundAs<MonoString*()>},
+    {"OrvaneEngine.Application::get_installMode", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Application::get_internetReachability", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Application::get_isBatchmode", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Application::get_isConsolePlatform", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Application::get_isEditor", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Application::get_isHumanControllingUs", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Application::get_isLoadingLevel", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Application::get_isMobilePlatform", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Application::get_isPlaying", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Application::get_isRunningUnitTests", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Application::get_isWebPlayer", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Application::get_levelCount", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Application::get_orvaneVersion", &IsInternalCallBoundAs<MonoString*()>},
+    {"OrvaneEngine.Application::get_persistentDataPath", &IsInternalCallBoundAs<MonoString*()>},
+    {"OrvaneEngine.Application::get_platform", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Application::get_productName", &IsInternalCallBoundAs<MonoString*()>},
+    {"OrvaneEngine.Application::get_runInBackground", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Application::get_srcValue", &IsInternalCallBoundAs<MonoString*()>},
+    {"OrvaneEngine.Application::get_stackTraceLogType", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Application::get_streamedBytes", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Application::get_streamingAssetsPath", &IsInternalCallBoundAs<MonoString*()>},
+    {"OrvaneEngine.Application::get_submitAnalytics", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Application::get_systemLanguage", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Application::get_targetFrameRate", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Application::get_temporaryCachePath", &IsInternalCallBoundAs<MonoString*()>},
+    {"OrvaneEngine.Application::get_version", &IsInternalCallBoundAs<MonoString*()>},
+    {"OrvaneEngine.Application::get_webSecurityEnabled", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Application::get_webSecurityHostUrl", &IsInternalCallBoundAs<MonoString*()>},
+    {"OrvaneEngine.Application::set_backgroundLoadingPriority", &IsInternalCallBoundAs<void(int)>},
+    {"OrvaneEngine.Application::set_runInBackground", &IsInternalCallBoundAs<void(bool)>},
+    {"OrvaneEngine.Application::set_stackTraceLogType", &IsInternalCallBoundAs<void(int)>},
+    {"OrvaneEngine.Application::set_targetFrameRate", &IsInternalCallBoundAs<void(int)>},
+    // AssetBundle.
+    {"OrvaneEngine.AssetBundle::AllAssetNames", &IsInternalCallBoundAs<MonoArray*(Handle)>},
+    {"OrvaneEngine.AssetBundle::Contains", &IsInternalCallBoundAs<bool(Handle, MonoString*)>},
+    {"OrvaneEngine.AssetBundle::GetAllAssetNames", &IsInternalCallBoundAs<MonoArray*(Handle)>},
+    {"OrvaneEngine.AssetBundle::GetAllScenePaths", &IsInternalCallBoundAs<MonoArray*(Handle)>},
+    {"OrvaneEngine.AssetBundle::LoadAssetAsync_Internal",
+     &IsInternalCallBoundAs<AssetBundleLoadAssetOperation*(Handle, MonoString*, MonoObject*)>},
+    {"OrvaneEngine.AssetBundle::LoadAssetWithSubAssetsAsync_Internal",
+     &IsInternalCallBoundAs<AssetBundleLoadAssetOperation*(Handle, MonoString*, MonoObject*)>},
+    {"OrvaneEngine.AssetBundle::LoadAssetWithSubAssets_Internal",
+     &IsInternalCallBoundAs<MonoArray*(Handle, MonoString*, MonoObject*)>},
+    {"OrvaneEngine.AssetBundle::LoadAsset_Internal",
+     &IsInternalCallBoundAs<MonoObject*(Handle, MonoString*, MonoObject*)>},
+    {"OrvaneEngine.AssetBundle::LoadFromFile", &IsInternalCallBoundAs<MonoObject*(MonoString*, uint32_t, uint64_t)>},
+    {"OrvaneEngine.AssetBundle::LoadFromFileAsync",
+     &IsInternalCallBoundAs<AssetBundleLoadFromAsyncOperation*(MonoString*, uint32_t, uint64_t)>},
+    {"OrvaneEngine.AssetBundle::LoadFromMemory", &IsInternalCallBoundAs<MonoObject*(MonoArray*, uint32_t)>},
+    {"OrvaneEngine.AssetBundle::LoadFromMemoryAsync",
+     &IsInternalCallBoundAs<AssetBundleLoadFromAsyncOperation*(MonoArray*, uint32_t)>},
+    {"OrvaneEngine.AssetBundle::Unload", &IsInternalCallBoundAs<void(Handle, bool)>},
+    {"OrvaneEngine.AssetBundle::get_mainAsset", &IsInternalCallBoundAs<MonoObject*(Handle)>},
+    // AssetBundleCreateRequest.
+    {"OrvaneEngine.AssetBundleCreateRequest::DisableCompatibilityChecks",
+     &IsInternalCallBoundAs<void(const OrvaneEngine::AsyncOperation*)>},
+    {"OrvaneEngine.AssetBundleCreateRequest::get_assetBundle",
+     &IsInternalCallBoundAs<MonoObject*(const OrvaneEngine::AsyncOperation*)>},
+    // AssetBundleManifest.
+    {"OrvaneEngine.AssetBundleManifest::GetAllAssetBundles", &IsInternalCallBoundAs<MonoArray*(Handle)>},
+    {"OrvaneEngine.AssetBundleManifest::GetAllAssetBundlesWithVariant", &IsInternalCallBoundAs<MonoArray*(Handle)>},
+    {"OrvaneEngine.AssetBundleManifest::GetAllDependencies", &IsInternalCallBoundAs<MonoArray*(Handle, MonoString*)>},
+    {"OrvaneEngine.AssetBundleManifest::GetDirectDependencies",
+     &IsInternalCallBoundAs<MonoArray*(Handle, MonoString*)>},
+    {"OrvaneEngine.AssetBundleManifest::INTERNAL_CALL_GetAssetBundleHash",
+     &IsInternalCallBoundAs<void(Handle, MonoString*, OrvaneEngine::Hash128*)>},
+    // AssetBundleRequest.
+    {"OrvaneEngine.AssetBundleRequest::get_allAssets",
+     &IsInternalCallBoundAs<MonoArray*(const OrvaneEngine::AsyncOperation*)>},
+    {"OrvaneEngine.AssetBundleRequest::get_asset",
+     &IsInternalCallBoundAs<MonoObject*(const OrvaneEngine::AsyncOperation*)>},
+    // AsyncOperation.
+    {"OrvaneEngine.AsyncOperation::InternalDestroy", &IsInternalCallBoundAs<void(void*)>},
+    {"OrvaneEngine.AsyncOperation::get_allowSceneActivation",
+     &IsInternalCallBoundAs<bool(const OrvaneEngine::AsyncOperation*)>},
+    {"OrvaneEngine.AsyncOperation::get_isDone", &IsInternalCallBoundAs<bool(const OrvaneEngine::AsyncOperation*)>},
+    {"OrvaneEngine.AsyncOperation::get_priority", &IsInternalCallBoundAs<int(const OrvaneEngine::AsyncOperation*)>},
+    {"OrvaneEngine.AsyncOperation::get_progress", &IsInternalCallBoundAs<float(const OrvaneEngine::AsyncOperation*)>},
+    {"OrvaneEngine.AsyncOperation::set_allowSceneActivation",
+     &IsInternalCallBoundAs<void(const OrvaneEngine::AsyncOperation*, bool)>},
+    {"OrvaneEngine.AsyncOperation::set_priority",
+     &IsInternalCallBoundAs<void(const OrvaneEngine::AsyncOperation*, int)>},
+    // Bounds.
+    {"OrvaneEngine.Bounds::INTERNAL_CALL_Internal_Contains",
+     &IsInternalCallBoundAs<bool(const OrvaneEngine::Bounds&, const Vector3&)>},
+    {"OrvaneEngine.Bounds::INTERNAL_CALL_Internal_GetClosestPoint",
+     &IsInternalCallBoundAs<void(const OrvaneEngine::Bounds&, const Vector3&, Vector3&)>},
+    {"OrvaneEngine.Bounds::INTERNAL_CALL_Internal_IntersectRay",
+     &IsInternalCallBoundAs<bool(const OrvaneEngine::Ray&, const OrvaneEngine::Bounds&, float&)>},
+    {"OrvaneEngine.Bounds::INTERNAL_CALL_Internal_SqrDistance",
+     &IsInternalCallBoundAs<float(const OrvaneEngine::Bounds&, const Vector3&)>},
+    // Connect.OrvaneAnalyticsSettings.
+    {"OrvaneEngine.Connect.OrvaneAnalyticsSettings::get_enabled", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Connect.OrvaneAnalyticsSettings::get_initializeOnStartup", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Connect.OrvaneAnalyticsSettings::get_testConfigUrl", &IsInternalCallBoundAs<MonoString*()>},
+    {"OrvaneEngine.Connect.OrvaneAnalyticsSettings::get_testEventUrl", &IsInternalCallBoundAs<MonoString*()>},
+    {"OrvaneEngine.Connect.OrvaneAnalyticsSettings::get_testMode", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Connect.OrvaneAnalyticsSettings::set_enabled", &IsInternalCallBoundAs<void(bool)>},
+    {"OrvaneEngine.Connect.OrvaneAnalyticsSettings::set_initializeOnStartup", &IsInternalCallBoundAs<void(bool)>},
+    {"OrvaneEngine.Connect.OrvaneAnalyticsSettings::set_testConfigUrl", &IsInternalCallBoundAs<void(MonoString*)>},
+    {"OrvaneEngine.Connect.OrvaneAnalyticsSettings::set_testEventUrl", &IsInternalCallBoundAs<void(MonoString*)>},
+    {"OrvaneEngine.Connect.OrvaneAnalyticsSettings::set_testMode", &IsInternalCallBoundAs<void(bool)>},
+    // Connect.OrvanePurchasingSettings.
+    {"OrvaneEngine.Connect.OrvanePurchasingSettings::get_enabled", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Connect.OrvanePurchasingSettings::get_testMode", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Connect.OrvanePurchasingSettings::set_enabled", &IsInternalCallBoundAs<void(bool)>},
+    {"OrvaneEngine.Connect.OrvanePurchasingSettings::set_testMode", &IsInternalCallBoundAs<void(bool)>},
+    // Cursor.
+    {"OrvaneEngine.Cursor::INTERNAL_CALL_SetCursor",
+     &IsInternalCallBoundAs<void(OrvaneEngine::Texture2D*, const OrvaneEngine::Vector2*, int)>},
+    {"OrvaneEngine.Cursor::get_lockState", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Cursor::get_visible", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Cursor::set_lockState", &IsInternalCallBoundAs<void(int)>},
+    {"OrvaneEngine.Cursor::set_visible", &IsInternalCallBoundAs<void(bool)>},
+    // Display.
+    {"OrvaneEngine.Display::ActivateDisplayImpl", &IsInternalCallBoundAs<void(int64_t, int, int, int)>},
+    {"OrvaneEngine.Display::GetRenderingBuffersImpl", &IsInternalCallBoundAs<void(int64_t, int64_t*, int64_t*)>},
+    {"OrvaneEngine.Display::GetRenderingExtImpl", &IsInternalCallBoundAs<void(int64_t, int*, int*)>},
+    {"OrvaneEngine.Display::GetSystemExtImpl", &IsInternalCallBoundAs<void(int64_t, int*, int*)>},
+    {"OrvaneEngine.Display::RelativeMouseAtImpl", &IsInternalCallBoundAs<int(int, int, int*, int*)>},
+    {"OrvaneEngine.Display::SetParamsImpl", &IsInternalCallBoundAs<void(int64_t, int, int, int, int)>},
+    {"OrvaneEngine.Display::SetRenderingResolutionImpl", &IsInternalCallBoundAs<void(int64_t, int, int)>},
+    // Experimental.Networking.DownloadHandler.
+    {"OrvaneEngine.Experimental.Networking.DownloadHandler::INTERNAL_CALL_InternalCreateWebStream",
+     &IsInternalCallBoundAs<void(Download, MonoString*, const OrvaneEngine::Hash128&, uint32_t)>},
+    {"OrvaneEngine.Experimental.Networking.DownloadHandler::InternalCreateScript",
+     &IsInternalCallBoundAs<void(Download)>},
+    {"OrvaneEngine.Experimental.Networking.DownloadHandler::InternalCreateString",
+     &IsInternalCallBoundAs<void(Download)>},
+    {"OrvaneEngine.Experimental.Networking.DownloadHandler::InternalCreateTexture",
+     &IsInternalCallBoundAs<void(Download, bool)>},
+    {"OrvaneEngine.Experimental.Networking.DownloadHandler::InternalCreateWebStream",
+     &IsInternalCallBoundAs<void(Download, MonoString*, uint32_t)>},
+    {"OrvaneEngine.Experimental.Networking.DownloadHandler::InternalDestroy", &IsInternalCallBoundAs<void(Download)>},
+    {"OrvaneEngine.Experimental.Networking.DownloadHandler::get_isDone", &IsInternalCallBoundAs<bool(Download)>},
+    // Experimental.Networking.DownloadHandlerAssetBundle.
+    {"OrvaneEngine.Experimental.Networking.DownloadHandlerAssetBundle::get_assetBundle",
+     &IsInternalCallBoundAs<MonoObject*(Download)>},
+    // Experimental.Networking.DownloadHandlerBuffer.
+    {"OrvaneEngine.Experimental.Networking.DownloadHandlerBuffer::InternalGetData",
+     &IsInternalCallBoundAs<MonoArray*(Download)>},
+    {"OrvaneEngine.Experimental.Networking.DownloadHandlerBuffer::InternalGetText",
+     &IsInternalCallBoundAs<MonoString*(Download)>},
+    // Experimental.Networking.DownloadHandlerScript.
+    {"OrvaneEngine.Experimental.Networking.DownloadHandlerScript::InternalSetPreallocatedBuffer",
+     &IsInternalCallBoundAs<void(Download, MonoArray*)>},
+    // Experimental.Networking.DownloadHandlerTexture.
+    {"OrvaneEngine.Experimental.Networking.DownloadHandlerTexture::InternalGetData",
+     &IsInternalCallBoundAs<MonoArray*(Download)>},
+    {"OrvaneEngine.Experimental.Networking.DownloadHandlerTexture::InternalGetTexture",
+     &IsInternalCallBoundAs<MonoObject*(Download)>},
+    // Experimental.Networking.OrvaneWebRequest.
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::GetRequestHeader",
+     &IsInternalCallBoundAs<MonoString*(Request, MonoString*)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::GetResponseHeader",
+     &IsInternalCallBoundAs<MonoString*(Request, MonoString*)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::InternalGetError", &IsInternalCallBoundAs<int(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::get_chunkedTransfer",
+     &IsInternalCallBoundAs<bool(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::get_downloadHandler",
+     &IsInternalCallBoundAs<MonoObject*(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::get_downloadProgress",
+     &IsInternalCallBoundAs<float(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::get_downloadedBytes",
+     &IsInternalCallBoundAs<uint64_t(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::get_error", &IsInternalCallBoundAs<MonoString*(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::get_isDone", &IsInternalCallBoundAs<bool(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::get_isError", &IsInternalCallBoundAs<bool(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::get_isModifiable", &IsInternalCallBoundAs<bool(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::get_redirectLimit", &IsInternalCallBoundAs<int(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::get_responseCode",
+     &IsInternalCallBoundAs<int64_t(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::get_uploadHandler",
+     &IsInternalCallBoundAs<MonoObject*(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::get_uploadProgress",
+     &IsInternalCallBoundAs<float(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::get_uploadedBytes",
+     &IsInternalCallBoundAs<uint64_t(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::get_useHttpContinue",
+     &IsInternalCallBoundAs<bool(Request)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::set_chunkedTransfer",
+     &IsInternalCallBoundAs<void(Request, bool)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::set_downloadHandler",
+     &IsInternalCallBoundAs<void(Request, Download)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::set_redirectLimit",
+     &IsInternalCallBoundAs<void(Request, int)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::set_uploadHandler",
+     &IsInternalCallBoundAs<void(Request, Upload)>},
+    {"OrvaneEngine.Experimental.Networking.OrvaneWebRequest::set_useHttpContinue",
+     &IsInternalCallBoundAs<void(Request, bool)>},
+    // Experimental.Networking.UploadHandler.
+    {"OrvaneEngine.Experimental.Networking.UploadHandler::InternalCreateRaw",
+     &IsInternalCallBoundAs<void(Upload, MonoArray*)>},
+    {"OrvaneEngine.Experimental.Networking.UploadHandler::InternalDestroy", &IsInternalCallBoundAs<void(Upload)>},
+    // Experimental.Networking.UploadHandlerRaw.
+    {"OrvaneEngine.Experimental.Networking.UploadHandlerRaw::InternalGetContentType",
+     &IsInternalCallBoundAs<MonoString*(Upload)>},
+    {"OrvaneEngine.Experimental.Networking.UploadHandlerRaw::InternalGetData",
+     &IsInternalCallBoundAs<MonoArray*(Upload)>},
+    {"OrvaneEngine.Experimental.Networking.UploadHandlerRaw::InternalGetProgress",
+     &IsInternalCallBoundAs<float(Upload)>},
+    {"OrvaneEngine.Experimental.Networking.UploadHandlerRaw::InternalSetContentType",
+     &IsInternalCallBoundAs<void(Upload, MonoString*)>},
+    // GeometryUtility.
+    {"OrvaneEngine.GeometryUtility::INTERNAL_CALL_Internal_ExtractPlanes",
+     &IsInternalCallBoundAs<void(OrvaneEngine::Plane*, const OrvaneEngine::Matrix4x4&)>},
+    {"OrvaneEngine.GeometryUtility::INTERNAL_CALL_TestPlanesAABB",
+     &IsInternalCallBoundAs<bool(const OrvaneEngine::Plane*, int, const OrvaneEngine::Bounds&)>},
+    // Input.
+    {"OrvaneEngine.Input::GetAccelerationEvent", &IsInternalCallBoundAs<OrvaneEngine::AccelerationEvent(int)>},
+    {"OrvaneEngine.Input::GetAxis", &IsInternalCallBoundAs<float(MonoString*)>},
+    {"OrvaneEngine.Input::GetAxisRaw", &IsInternalCallBoundAs<float(MonoString*)>},
+    {"OrvaneEngine.Input::GetButton", &IsInternalCallBoundAs<bool(MonoString*)>},
+    {"OrvaneEngine.Input::GetButtonDown", &IsInternalCallBoundAs<bool(MonoString*)>},
+    {"OrvaneEngine.Input::GetButtonUp", &IsInternalCallBoundAs<bool(MonoString*)>},
+    {"OrvaneEngine.Input::GetJoystickNames", &IsInternalCallBoundAs<MonoArray*()>},
+    {"OrvaneEngine.Input::GetKeyDownInt", &IsInternalCallBoundAs<bool(int)>},
+    {"OrvaneEngine.Input::GetKeyDownString", &IsInternalCallBoundAs<bool(MonoString*)>},
+    {"OrvaneEngine.Input::GetKeyInt", &IsInternalCallBoundAs<bool(int)>},
+    {"OrvaneEngine.Input::GetKeyString", &IsInternalCallBoundAs<bool(MonoString*)>},
+    {"OrvaneEngine.Input::GetKeyUpInt", &IsInternalCallBoundAs<bool(int)>},
+    {"OrvaneEngine.Input::GetKeyUpString", &IsInternalCallBoundAs<bool(MonoString*)>},
+    {"OrvaneEngine.Input::GetMouseButton", &IsInternalCallBoundAs<bool(int)>},
+    {"OrvaneEngine.Input::GetMouseButtonDown", &IsInternalCallBoundAs<bool(int)>},
+    {"OrvaneEngine.Input::GetMouseButtonUp", &IsInternalCallBoundAs<bool(int)>},
+    {"OrvaneEngine.Input::GetTouch", &IsInternalCallBoundAs<OrvaneEngine::Touch(int)>},
+    {"OrvaneEngine.Input::INTERNAL_get_acceleration", &IsInternalCallBoundAs<void(Vector3*)>},
+    {"OrvaneEngine.Input::INTERNAL_get_compositionCursorPos", &IsInternalCallBoundAs<void(OrvaneEngine::Vector2*)>},
+    {"OrvaneEngine.Input::INTERNAL_get_mousePosition", &IsInternalCallBoundAs<void(Vector3*)>},
+    {"OrvaneEngine.Input::INTERNAL_get_mouseScrollDelta", &IsInternalCallBoundAs<void(OrvaneEngine::Vector2*)>},
+    {"OrvaneEngine.Input::INTERNAL_set_compositionCursorPos",
+     &IsInternalCallBoundAs<void(const OrvaneEngine::Vector2*)>},
+    {"OrvaneEngine.Input::ResetInputAxes", &IsInternalCallBoundAs<void()>},
+    {"OrvaneEngine.Input::get_accelerationEventCount", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Input::get_anyKey", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Input::get_anyKeyDown", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Input::get_backButtonLeavesApp", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Input::get_compensateSensors", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Input::get_compositionString", &IsInternalCallBoundAs<MonoString*()>},
+    {"OrvaneEngine.Input::get_deviceOrientation", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Input::get_eatKeyPressOnTextFieldFocus", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Input::get_imeCompositionMode", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Input::get_imeIsSelected", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Input::get_inputString", &IsInternalCallBoundAs<MonoString*()>},
+    {"OrvaneEngine.Input::get_isGyroAvailable", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Input::get_mousePresent", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Input::get_multiTouchEnabled", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Input::get_simulateMouseWithTouches", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Input::get_stylusTouchSupported", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Input::get_touchCount", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Input::get_touchPressureSupported", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Input::get_touchSupported", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Input::mainGyroIndex_Internal", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Input::set_backButtonLeavesApp", &IsInternalCallBoundAs<void(bool)>},
+    {"OrvaneEngine.Input::set_compensateSensors", &IsInternalCallBoundAs<void(bool)>},
+    {"OrvaneEngine.Input::set_eatKeyPressOnTextFieldFocus", &IsInternalCallBoundAs<void(bool)>},
+    {"OrvaneEngine.Input::set_imeCompositionMode", &IsInternalCallBoundAs<void(int)>},
+    {"OrvaneEngine.Input::set_multiTouchEnabled", &IsInternalCallBoundAs<void(bool)>},
+    {"OrvaneEngine.Input::set_simulateMouseWithTouches", &IsInternalCallBoundAs<void(bool)>},
+    // Mathf.
+    {"OrvaneEngine.Mathf::ClosestPowerOfTwo", &IsInternalCallBoundAs<int(int)>},
+    {"OrvaneEngine.Mathf::FloatToHalf", &IsInternalCallBoundAs<uint16_t(float)>},
+    {"OrvaneEngine.Mathf::GammaToLinearSpace", &IsInternalCallBoundAs<float(float)>},
+    {"OrvaneEngine.Mathf::HalfToFloat", &IsInternalCallBoundAs<float(uint16_t)>},
+    {"OrvaneEngine.Mathf::IsPowerOfTwo", &IsInternalCallBoundAs<bool(int)>},
+    {"OrvaneEngine.Mathf::LinearToGammaSpace", &IsInternalCallBoundAs<float(float)>},
+    {"OrvaneEngine.Mathf::NextPowerOfTwo", &IsInternalCallBoundAs<int(int)>},
+    {"OrvaneEngine.Mathf::PerlinNoise", &IsInternalCallBoundAs<float(float, float)>},
+    // Matrix4x4.
+    {"OrvaneEngine.Matrix4x4::INTERNAL_CALL_Determinant",
+     &IsInternalCallBoundAs<float(const OrvaneEngine::Matrix4x4&)>},
+    {"OrvaneEngine.Matrix4x4::INTERNAL_CALL_Inverse",
+     &IsInternalCallBoundAs<void(const OrvaneEngine::Matrix4x4&, OrvaneEngine::Matrix4x4&)>},
+    {"OrvaneEngine.Matrix4x4::INTERNAL_CALL_Invert",
+     &IsInternalCallBoundAs<bool(const OrvaneEngine::Matrix4x4&, OrvaneEngine::Matrix4x4&)>},
+    {"OrvaneEngine.Matrix4x4::INTERNAL_CALL_Ortho",
+     &IsInternalCallBoundAs<void(float, float, float, float, float, float, OrvaneEngine::Matrix4x4&)>},
+    {"OrvaneEngine.Matrix4x4::INTERNAL_CALL_Perspective",
+     &IsInternalCallBoundAs<void(float, float, float, float, OrvaneEngine::Matrix4x4&)>},
+    {"OrvaneEngine.Matrix4x4::INTERNAL_CALL_TRS",
+     &IsInternalCallBoundAs<void(const Vector3&, const OrvaneEngine::Quaternion&, const Vector3&,
+                                 OrvaneEngine::Matrix4x4&)>},
+    {"OrvaneEngine.Matrix4x4::INTERNAL_CALL_Transpose",
+     &IsInternalCallBoundAs<void(const OrvaneEngine::Matrix4x4&, OrvaneEngine::Matrix4x4&)>},
+    {"OrvaneEngine.Matrix4x4::get_isIdentity", &IsInternalCallBoundAs<bool(const OrvaneEngine::Matrix4x4&)>},
+    // Quaternion.
+    {"OrvaneEngine.Quaternion::INTERNAL_CALL_AngleAxis",
+     &IsInternalCallBoundAs<void(float, const Vector3&, OrvaneEngine::Quaternion&)>},
+    {"OrvaneEngine.Quaternion::INTERNAL_CALL_AxisAngle",
+     &IsInternalCallBoundAs<void(const Vector3&, float, OrvaneEngine::Quaternion&)>},
+    {"OrvaneEngine.Quaternion::INTERNAL_CALL_FromToRotation",
+     &IsInternalCallBoundAs<void(const Vector3&, const Vector3&, OrvaneEngine::Quaternion&)>},
+    {"OrvaneEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad",
+     &IsInternalCallBoundAs<void(const Vector3&, OrvaneEngine::Quaternion&)>},
+    {"OrvaneEngine.Quaternion::INTERNAL_CALL_Internal_ToAxisAngleRad",
+     &IsInternalCallBoundAs<void(const OrvaneEngine::Quaternion&, Vector3&, float&)>},
+    {"OrvaneEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad",
+     &IsInternalCallBoundAs<void(const OrvaneEngine::Quaternion&, Vector3&)>},
+    {"OrvaneEngine.Quaternion::INTERNAL_CALL_Inverse",
+     &IsInternalCallBoundAs<void(const OrvaneEngine::Quaternion&, OrvaneEngine::Quaternion&)>},
+    {"OrvaneEngine.Quaternion::INTERNAL_CALL_Lerp",
+     &IsInternalCallBoundAs<void(const OrvaneEngine::Quaternion&, const OrvaneEngine::Quaternion&, float,
+                                 OrvaneEngine::Quaternion&)>},
+    {"OrvaneEngine.Quaternion::INTERNAL_CALL_LerpUnclamped",
+     &IsInternalCallBoundAs<void(const OrvaneEngine::Quaternion&, const OrvaneEngine::Quaternion&, float,
+                                 OrvaneEngine::Quaternion&)>},
+    {"OrvaneEngine.Quaternion::INTERNAL_CALL_LookRotation",
+     &IsInternalCallBoundAs<void(const Vector3&, const Vector3&, OrvaneEngine::Quaternion&)>},
+    {"OrvaneEngine.Quaternion::INTERNAL_CALL_Slerp",
+     &IsInternalCallBoundAs<void(const OrvaneEngine::Quaternion&, const OrvaneEngine::Quaternion&, float,
+                                 OrvaneEngine::Quaternion&)>},
+    {"OrvaneEngine.Quaternion::INTERNAL_CALL_SlerpUnclamped",
+     &IsInternalCallBoundAs<void(const OrvaneEngine::Quaternion&, const OrvaneEngine::Quaternion&, float,
+                                 OrvaneEngine::Quaternion&)>},
+    // RectTransform.
+    {"OrvaneEngine.RectTransform::get_anchorMax_Injected",
+     &IsInternalCallBoundAs<void(Handle, OrvaneEngine::Vector2&)>},
+    {"OrvaneEngine.RectTransform::get_anchorMin_Injected",
+     &IsInternalCallBoundAs<void(Handle, OrvaneEngine::Vector2&)>},
+    {"OrvaneEngine.RectTransform::get_anchoredPosition_Injected",
+     &IsInternalCallBoundAs<void(Handle, OrvaneEngine::Vector2&)>},
+    {"OrvaneEngine.RectTransform::get_pivot_Injected", &IsInternalCallBoundAs<void(Handle, OrvaneEngine::Vector2&)>},
+    {"OrvaneEngine.RectTransform::get_rect_Injected", &IsInternalCallBoundAs<void(Handle, OrvaneEngine::Rect&)>},
+    {"OrvaneEngine.RectTransform::get_sizeDelta_Injected",
+     &IsInternalCallBoundAs<void(Handle, OrvaneEngine::Vector2&)>},
+    {"OrvaneEngine.RectTransform::set_anchorMax_Injected",
+     &IsInternalCallBoundAs<void(Handle, const OrvaneEngine::Vector2&)>},
+    {"OrvaneEngine.RectTransform::set_anchorMin_Injected",
+     &IsInternalCallBoundAs<void(Handle, const OrvaneEngine::Vector2&)>},
+    {"OrvaneEngine.RectTransform::set_anchoredPosition_Injected",
+     &IsInternalCallBoundAs<void(Handle, const OrvaneEngine::Vector2&)>},
+    {"OrvaneEngine.RectTransform::set_pivot_Injected",
+     &IsInternalCallBoundAs<void(Handle, const OrvaneEngine::Vector2&)>},
+    {"OrvaneEngine.RectTransform::set_sizeDelta_Injected",
+     &IsInternalCallBoundAs<void(Handle, const OrvaneEngine::Vector2&)>},
+    // Rendering.SphericalHarmonicsL2.
+    {"OrvaneEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_AddAmbientLightInternal",
+     &IsInternalCallBoundAs<void(const Color&, OrvaneEngine::Rendering::SphericalHarmonicsL2&)>},
+    {"OrvaneEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_AddDirectionalLightInternal",
+     &IsInternalCallBoundAs<void(const Vector3&, const Color&, OrvaneEngine::Rendering::SphericalHarmonicsL2&)>},
+    {"OrvaneEngine.Rendering.SphericalHarmonicsL2::INTERNAL_CALL_ClearInternal",
+     &IsInternalCallBoundAs<void(OrvaneEngine::Rendering::SphericalHarmonicsL2&)>},
+    // Resources.
+    {"OrvaneEngine.Resources::FindObjectsOfTypeAll", &IsInternalCallBoundAs<MonoArray*(MonoObject*)>},
+    {"OrvaneEngine.Resources::GetBuiltinResource", &IsInternalCallBoundAs<MonoObject*(MonoObject*, MonoString*)>},
+    {"OrvaneEngine.Resources::Load", &IsInternalCallBoundAs<MonoObject*(MonoString*, MonoObject*)>},
+    {"OrvaneEngine.Resources::LoadAll", &IsInternalCallBoundAs<MonoArray*(MonoString*, MonoObject*)>},
+    {"OrvaneEngine.Resources::LoadAsyncInternal", &IsInternalCallBoundAs<AsyncOperation*(MonoString*)>},
+    {"OrvaneEngine.Resources::UnloadAsset", &IsInternalCallBoundAs<void(Handle)>},
+    {"OrvaneEngine.Resources::UnloadUnusedAssets", &IsInternalCallBoundAs<AsyncOperation*()>},
+    // Screen.
+    {"OrvaneEngine.Screen::SetResolution", &IsInternalCallBoundAs<void(int, int, bool, int)>},
+    {"OrvaneEngine.Screen::get_autorotateToLandscapeLeft", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Screen::get_autorotateToLandscapeRight", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Screen::get_autorotateToPortrait", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Screen::get_autorotateToPortraitUpsideDown", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Screen::get_currentResolution", &IsInternalCallBoundAs<OrvaneEngine::Resolution()>},
+    {"OrvaneEngine.Screen::get_dpi", &IsInternalCallBoundAs<float()>},
+    {"OrvaneEngine.Screen::get_fullScreen", &IsInternalCallBoundAs<bool()>},
+    {"OrvaneEngine.Screen::get_height", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Screen::get_orientation", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Screen::get_resolutions", &IsInternalCallBoundAs<std::vector<OrvaneEngine::Resolution>()>},
+    {"OrvaneEngine.Screen::get_sleepTimeout", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Screen::get_width", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Screen::set_autorotateToLandscapeLeft", &IsInternalCallBoundAs<void(bool)>},
+    {"OrvaneEngine.Screen::set_autorotateToLandscapeRight", &IsInternalCallBoundAs<void(bool)>},
+    {"OrvaneEngine.Screen::set_autorotateToPortrait", &IsInternalCallBoundAs<void(bool)>},
+    {"OrvaneEngine.Screen::set_autorotateToPortraitUpsideDown", &IsInternalCallBoundAs<void(bool)>},
+    {"OrvaneEngine.Screen::set_fullScreen", &IsInternalCallBoundAs<void(bool)>},
+    {"OrvaneEngine.Screen::set_orientation", &IsInternalCallBoundAs<void(int)>},
+    {"OrvaneEngine.Screen::set_sleepTimeout", &IsInternalCallBoundAs<void(int)>},
+    // Time.
+    {"OrvaneEngine.Time::get_captureFramerate", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Time::get_deltaTime", &IsInternalCallBoundAs<float()>},
+    {"OrvaneEngine.Time::get_fixedDeltaTime", &IsInternalCallBoundAs<float()>},
+    {"OrvaneEngine.Time::get_fixedTime", &IsInternalCallBoundAs<float()>},
+    {"OrvaneEngine.Time::get_frameCount", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Time::get_maximumDeltaTime", &IsInternalCallBoundAs<float()>},
+    {"OrvaneEngine.Time::get_realtimeSinceStartup", &IsInternalCallBoundAs<float()>},
+    {"OrvaneEngine.Time::get_renderedFrameCount", &IsInternalCallBoundAs<int()>},
+    {"OrvaneEngine.Time::get_smoothDeltaTime", &IsInternalCallBoundAs<float()>},
+    {"OrvaneEngine.Time::get_time", &IsInternalCallBoundAs<float()>},
+    {"OrvaneEngine.Time::get_timeScale", &IsInternalCallBoundAs<float()>},
+    {"OrvaneEngine.Time::get_timeSinceLevelLoad", &IsInternalCallBoundAs<float()>},
+    {"OrvaneEngine.Time::get_unscaledDeltaTime", &IsInternalCallBoundAs<float()>},
+    {"OrvaneEngine.Time::get_unscaledTime", &IsInternalCallBoundAs<float()>},
+    {"OrvaneEngine.Time::set_captureFramerate", &IsInternalCallBoundAs<void(int)>},
+    {"OrvaneEngine.Time::set_fixedDeltaTime", &IsInternalCallBoundAs<void(float)>},
+    {"OrvaneEngine.Time::set_maximumDeltaTime", &IsInternalCallBoundAs<void(float)>},
+    {"OrvaneEngine.Time::set_timeScale", &IsInternalCallBoundAs<void(float)>},
+    // UnhandledExceptionHandler.
+    {"OrvaneEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler", &IsInternalCallBoundAs<void()>},
+    // Vector3.
+    {"OrvaneEngine.Vector3::INTERNAL_CALL_Internal_OrthoNormalize2", &IsInternalCallBoundAs<void(Vector3&, Vector3&)>},
+    {"OrvaneEngine.Vector3::INTERNAL_CALL_Internal_OrthoNormalize3",
+     &IsInternalCallBoundAs<void(Vector3&, Vector3&, Vector3&)>},
+    {"OrvaneEngine.Vector3::INTERNAL_CALL_RotateTowards",
+     &IsInternalCallBoundAs<void(const Vector3&, const Vector3&, float, float, Vector3&)>},
+    {"OrvaneEngine.Vector3::INTERNAL_CALL_Slerp",
+     &IsInternalCallBoundAs<void(const Vector3&, const Vector3&, float, Vector3&)>},
+    {"OrvaneEngine.Vector3::INTERNAL_CALL_SlerpUnclamped",
+     &IsInternalCallBoundAs<void(const Vector3&, const Vector3&, float, Vector3&)>},
 };
 
 class InternalCallSignatureTest : public ScriptingApiTest
@@ -381,30 +849,40 @@ TEST_F(InternalCallSignatureTest, EveryDeclaredMemberIsBoundWithItsSignature)
         EXPECT_TRUE(member.isBoundAs(member.name)) << member.name << " is bound untyped or with another signature";
     }
 }
-// Classes still registered through the untyped table; every other class's members must all be
-// bound through the typed binder.
-const std::set<std::string> kUntypedClasses = {
-    "OrvaneEngine.Application",
-    "OrvaneEngine.Input",
-    "OrvaneEngine.Advertisements.OrvaneAdsInternal",
-    "OrvaneEngine.Advertisements.OrvaneAdsManager",
-    "OrvaneEngine.Connect.OrvaneAnalyticsSettings",
-    "OrvaneEngine.Connect.OrvanePurchasingSettings",
-};
-
-TEST_F(InternalCallSignatureTest, EveryMovedClassBindsAllItsMembersTyped)
+TEST_F(InternalCallSignatureTest, EveryInternalCallIsBoundTyped)
 {
     std::vector<std::string> untyped;
     mono_orvane_for_each_internal_call(
         [](const char* name, const char* signature, void* userData)
         {
-            const std::string text(name);
-            const std::string className = text.substr(0, text.find("::"));
-            if (signature == nullptr && kUntypedClasses.count(className) == 0)
-                static_cast<std::vector<std::string>*>(userData)->push_back(text);
+            if (signature == nullptr)
+                static_cast<std::vector<std::string>*>(userData)->push_back(name);
         },
         &untyped);
     EXPECT_TRUE(untyped.empty()) << ::testing::PrintToString(untyped);
+}
+
+// Every member a script class binds has its signature in the table above.
+TEST_F(InternalCallSignatureTest, EveryBoundMemberHasItsSignatureInTheTable)
+{
+    std::set<std::string> listed;
+    for (const ExpectedMember& member : kExpectedMembers)
+        EXPECT_TRUE(listed.insert(member.name).second) << member.name << " is listed twice";
+    std::vector<std::string> unlisted;
+    struct Walk
+    {
+        const std::set<std::string>* listed;
+        std::vector<std::string>* unlisted;
+    } walk{&listed, &unlisted};
+    mono_orvane_for_each_internal_call(
+        [](const char* name, const char*, void* userData)
+        {
+            auto* state = static_cast<Walk*>(userData);
+            if (state->listed->count(name) == 0)
+                state->unlisted->push_back(name);
+        },
+        &walk);
+    EXPECT_TRUE(unlisted.empty()) << ::testing::PrintToString(unlisted);
 }
 } // namespace
 } // namespace ScriptingApiTesting

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -241,6 +242,193 @@ TEST_F(ScriptWebRequestTest, TheNativesScriptsFindByNameActOnTheRequest)
               "InvalidOperationException: OrvaneWebRequest has already been sent and its URL cannot be altered");
     destroy(request.Get());
     EXPECT_EQ(request->GetNativeForTests(), nullptr);
+}
+
+// The request's state queries, headers and handlers, as scripts reach them by name.
+TEST_F(ScriptWebRequestTest, TheRequestsStateAndHandlerNativesAnswerByName)
+{
+    using Request = OrvaneWebRequest*;
+    constexpr const char* kClass = "OrvaneEngine.Experimental.Networking.OrvaneWebRequest::";
+    const auto name = [&](const char* member) { return std::string(kClass) + member; };
+    auto* isDone = LookupInternalCall<bool(Request)>(name("get_isDone").c_str());
+    auto* isError = LookupInternalCall<bool(Request)>(name("get_isError").c_str());
+    auto* errorCode = LookupInternalCall<int(Request)>(name("InternalGetError").c_str());
+    auto* error = LookupInternalCall<MonoString*(Request)>(name("get_error").c_str());
+    auto* responseCode = LookupInternalCall<long(Request)>(name("get_responseCode").c_str());
+    auto* downloaded = LookupInternalCall<uint64_t(Request)>(name("get_downloadedBytes").c_str());
+    auto* responseHeader = LookupInternalCall<MonoString*(Request, MonoString*)>(name("GetResponseHeader").c_str());
+    auto* requestHeader = LookupInternalCall<MonoString*(Request, MonoString*)>(name("GetRequestHeader").c_str());
+    auto* setRedirects = LookupInternalCall<void(Request, int)>(name("set_redirectLimit").c_str());
+    auto* redirects = LookupInternalCall<int(Request)>(name("get_redirectLimit").c_str());
+    auto* getDownload = LookupInternalCall<MonoObject*(Request)>(name("get_downloadHandler").c_str());
+    auto* setDownload = LookupInternalCall<void(Request, DownloadHandler*)>(name("set_downloadHandler").c_str());
+    ASSERT_TRUE(isDone && isError && errorCode && error && responseCode && downloaded && responseHeader &&
+                requestHeader && setRedirects && redirects && getDownload && setDownload);
+
+    m_Server.Fixed("/page", 201, "made", {{"X-One", "1"}});
+    ScriptRef<OrvaneWebRequest> request = Scripting::New<OrvaneWebRequest>(URL("/page"));
+    EXPECT_EQ(getDownload(request.Get()), nullptr);
+    ScriptRef<DownloadHandlerBuffer> buffer = Scripting::New<DownloadHandlerBuffer>();
+    setDownload(request.Get(), buffer.Get());
+    EXPECT_EQ(getDownload(request.Get()), buffer.Get());
+    setRedirects(request.Get(), 3);
+    EXPECT_EQ(redirects(request.Get()), 3);
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { setRedirects(request.Get(), 129); }),
+              "ArgumentException: Cannot set a redirect limit higher than 128 redirects");
+    EXPECT_EQ(requestHeader(request.Get(), NewScriptString("X-None").Get()), nullptr);
+    EXPECT_EQ(responseCode(request.Get()), -1);
+    EXPECT_FALSE(isDone(request.Get()));
+
+    request->Send();
+    ASSERT_TRUE(Finish(*request));
+    EXPECT_TRUE(isDone(request.Get()));
+    EXPECT_FALSE(isError(request.Get()));
+    EXPECT_EQ(errorCode(request.Get()), 0);
+    EXPECT_EQ(error(request.Get()), nullptr);
+    EXPECT_EQ(responseCode(request.Get()), 201);
+    EXPECT_EQ(downloaded(request.Get()), 4u);
+    const ScriptRef<MonoString> one(responseHeader(request.Get(), NewScriptString("x-one").Get()));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->text, "1");
+    EXPECT_EQ(responseHeader(request.Get(), NewScriptString("X-None").Get()), nullptr);
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { setDownload(request.Get(), nullptr); }),
+              "InvalidOperationException: OrvaneWebRequest has already been sent; cannot modify the download handler");
+    request->Dispose();
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { isDone(request.Get()); }),
+              "NullReferenceException: OrvaneWebRequest has already been destroyed");
+}
+
+ScriptRef<MonoArray> ScriptBytes(const std::string& text)
+{
+    ScriptRef<MonoArray> array(
+        mono_array_new(mono_domain_get(), mono_class_from_name(mono_get_corlib(), "System", "Byte"), text.size()));
+    if (!text.empty())
+        std::memcpy(mono_array_addr_with_size(array.Get(), 1, 0), text.data(), text.size());
+    return array;
+}
+
+std::string TextOfBytes(MonoArray* array)
+{
+    const ScriptRef<MonoArray> held(array);
+    if (!held)
+        return "<null>";
+    return std::string(mono_array_addr_with_size(held.Get(), 1, 0), mono_array_length(held.Get()));
+}
+
+// The upload handler's natives: created over a script byte array, read back, destroyed.
+TEST_F(ScriptWebRequestTest, TheUploadHandlerNativesMakeAndReadARawHandler)
+{
+    using Handler = OrvaneEngine::Experimental::Networking::UploadHandler*;
+    constexpr const char* kBase = "OrvaneEngine.Experimental.Networking.UploadHandler::";
+    constexpr const char* kRaw = "OrvaneEngine.Experimental.Networking.UploadHandlerRaw::";
+    auto* create = LookupInternalCall<void(Handler, MonoArray*)>((std::string(kBase) + "InternalCreateRaw").c_str());
+    auto* destroy = LookupInternalCall<void(Handler)>((std::string(kBase) + "InternalDestroy").c_str());
+    auto* data = LookupInternalCall<MonoArray*(Handler)>((std::string(kRaw) + "InternalGetData").c_str());
+    auto* type = LookupInternalCall<MonoString*(Handler)>((std::string(kRaw) + "InternalGetContentType").c_str());
+    auto* setType =
+        LookupInternalCall<void(Handler, MonoString*)>((std::string(kRaw) + "InternalSetContentType").c_str());
+    auto* progress = LookupInternalCall<float(Handler)>((std::string(kRaw) + "InternalGetProgress").c_str());
+    ASSERT_TRUE(create && destroy && data && type && setType && progress);
+
+    ScriptRef<OrvaneEngine::Experimental::Networking::UploadHandler> handler =
+        Scripting::New<OrvaneEngine::Experimental::Networking::UploadHandler>();
+    create(handler.Get(), ScriptBytes("payload").Get());
+    EXPECT_EQ(TextOfBytes(data(handler.Get())), "payload");
+    setType(handler.Get(), NewScriptString("application/octet-stream").Get());
+    EXPECT_EQ(ScriptRef<MonoString>(type(handler.Get()))->text, "application/octet-stream");
+    EXPECT_EQ(progress(handler.Get()), 0.0f);
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { create(handler.Get(), ScriptBytes("").Get()); }),
+              "ArgumentException: Cannot create a data handler without payload data");
+    // A null array makes a handler without payload, whose data is an empty array.
+    create(handler.Get(), nullptr);
+    EXPECT_EQ(TextOfBytes(data(handler.Get())), "");
+    destroy(handler.Get());
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { data(handler.Get()); }),
+              "NullReferenceException: UploadHandler has already been destroyed");
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { data(nullptr); }).rfind("NullReferenceException: ", 0), 0u);
+}
+
+// The download handlers' natives: each create call makes its kind, the getters read it.
+TEST_F(ScriptWebRequestTest, TheDownloadHandlerNativesMakeEachKindAndReadIt)
+{
+    using Handler = DownloadHandler*;
+    const auto name = [](const char* className, const char* member)
+    { return std::string("OrvaneEngine.Experimental.Networking.") + className + "::" + member; };
+    auto* createString = LookupInternalCall<void(Handler)>(name("DownloadHandler", "InternalCreateString").c_str());
+    auto* createScript = LookupInternalCall<void(Handler)>(name("DownloadHandler", "InternalCreateScript").c_str());
+    auto* createTexture =
+        LookupInternalCall<void(Handler, bool)>(name("DownloadHandler", "InternalCreateTexture").c_str());
+    auto* createStream = LookupInternalCall<void(Handler, MonoString*, uint32_t)>(
+        name("DownloadHandler", "InternalCreateWebStream").c_str());
+    auto* createStreamWithHash = LookupInternalCall<void(Handler, MonoString*, const OrvaneEngine::Hash128&, uint32_t)>(
+        name("DownloadHandler", "INTERNAL_CALL_InternalCreateWebStream").c_str());
+    auto* destroy = LookupInternalCall<void(Handler)>(name("DownloadHandler", "InternalDestroy").c_str());
+    auto* done = LookupInternalCall<bool(Handler)>(name("DownloadHandler", "get_isDone").c_str());
+    auto* bufferData =
+        LookupInternalCall<MonoArray*(Handler)>(name("DownloadHandlerBuffer", "InternalGetData").c_str());
+    auto* bufferText =
+        LookupInternalCall<MonoString*(Handler)>(name("DownloadHandlerBuffer", "InternalGetText").c_str());
+    auto* preallocate = LookupInternalCall<void(Handler, MonoArray*)>(
+        name("DownloadHandlerScript", "InternalSetPreallocatedBuffer").c_str());
+    auto* texture =
+        LookupInternalCall<MonoObject*(Handler)>(name("DownloadHandlerTexture", "InternalGetTexture").c_str());
+    auto* textureData =
+        LookupInternalCall<MonoArray*(Handler)>(name("DownloadHandlerTexture", "InternalGetData").c_str());
+    auto* bundle =
+        LookupInternalCall<MonoObject*(Handler)>(name("DownloadHandlerAssetBundle", "get_assetBundle").c_str());
+    ASSERT_TRUE(createString && createScript && createTexture && createStream && createStreamWithHash && destroy &&
+                done && bufferData && bufferText && preallocate && texture && textureData && bundle);
+
+    // A buffer made by its native receives the body.
+    ScriptRef<DownloadHandlerBuffer> buffer = Scripting::New<DownloadHandlerBuffer>();
+    createString(buffer.Get());
+    ScriptRef<OrvaneWebRequest> request = Scripting::New<OrvaneWebRequest>(URL("/echo"));
+    request->set_downloadHandler(buffer);
+    EXPECT_FALSE(done(buffer.Get()));
+    request->Send();
+    ASSERT_TRUE(Finish(*request));
+    EXPECT_TRUE(done(buffer.Get()));
+    EXPECT_EQ(ScriptRef<MonoString>(bufferText(buffer.Get()))->text.rfind("GET /echo", 0), 0u);
+    EXPECT_EQ(TextOfBytes(bufferData(buffer.Get())).rfind("GET /echo", 0), 0u);
+    request->Dispose();
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { bufferText(buffer.Get()); }),
+              "NullReferenceException: DownloadHandler has already been destroyed");
+
+    // The texture handler's readable flag follows its create call.
+    ScriptRef<DownloadHandlerTexture> image = Scripting::New<DownloadHandlerTexture>(true);
+    createTexture(image.Get(), false);
+    EXPECT_TRUE(image->IsNonReadableForTests());
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { texture(image.Get()); }),
+              "InvalidOperationException: Texture has not yet finished downloading");
+    EXPECT_EQ(TextOfBytes(textureData(image.Get())), "");
+    destroy(image.Get());
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { texture(image.Get()); }),
+              "NullReferenceException: DownloadHandlerTexture has already been destroyed");
+
+    // The bundle handler, with and without a version hash; no bundle before it is done.
+    ScriptRef<DownloadHandlerAssetBundle> stream = Scripting::New<DownloadHandlerAssetBundle>(URL("/ui.bundle"), 0u);
+    createStream(stream.Get(), NewScriptString(URL("/ui.bundle")).Get(), 7u);
+    EXPECT_EQ(bundle(stream.Get()), nullptr);
+    createStreamWithHash(stream.Get(), NewScriptString(URL("/ui.bundle")).Get(), OrvaneEngine::Hash128(0, 0, 0, 3), 7u);
+    EXPECT_EQ(bundle(stream.Get()), nullptr);
+    EXPECT_EQ(
+        ScriptExceptionRaisedBy([&] { createStream(stream.Get(), nullptr, 0u); }).rfind("ArgumentNullException", 0),
+        0u);
+    stream->Dispose();
+
+    // A script handler takes a preallocated buffer; another kind refuses one.
+    ScriptRef<DownloadHandlerScript> script = Scripting::New<DownloadHandlerScript>();
+    createScript(script.Get());
+    preallocate(script.Get(), ScriptBytes("0123").Get());
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { preallocate(image.Get(), ScriptBytes("0123").Get()); })
+                  .rfind("InvalidCastException: ", 0),
+              0u);
+    script->Dispose();
+    // A handler whose native is of another kind raises rather than being read as that kind.
+    ScriptRef<DownloadHandlerTexture> mismatched = Scripting::New<DownloadHandlerTexture>(true);
+    createString(mismatched.Get());
+    EXPECT_EQ(ScriptExceptionRaisedBy([&] { texture(mismatched.Get()); }).rfind("InvalidOperationException: ", 0), 0u);
+    mismatched->Dispose();
 }
 
 // ---- after sending ---------------------------------------------------------------------------

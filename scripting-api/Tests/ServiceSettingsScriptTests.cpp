@@ -1,5 +1,6 @@
 // The ads, analytics, connect and purchasing settings as scripts reach them: by the names of
 // their internal calls.
+#include "Platform/ManagedRuntime/InternalCallBinding.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -13,6 +14,7 @@
 #include "scripting-api/OrvaneAdsManager.h"
 #include "scripting-api/OrvaneAnalyticsManager.h"
 #include "scripting-api/OrvaneConnectSettings.h"
+#include "scripting-api/ScriptString.h"
 #include "scripting-api/Tests/ScriptingApiFixture.h"
 
 #include <gtest/gtest.h>
@@ -29,21 +31,32 @@ void RegisterServiceClasses()
     RegisterClass_OrvaneConnectSettings();
 }
 
-// The internal call a script's member binds to, called as the script would call it.
+// The internal call a script's member binds to, looked up with the signature the call site
+// gives and called as the script would call it; a binding of another signature is a failure.
 template<class Result, class... Args>
 Result Call(const std::string& name, Args... args)
 {
-    const void* function = mono_orvane_lookup_internal_call(name.c_str());
+    auto* function = LookupInternalCall<Result(Args...)>(name.c_str());
     if (function == nullptr)
-        throw std::runtime_error("no internal call " + name);
-    return reinterpret_cast<Result (*)(Args...)>(const_cast<void*>(function))(args...);
+        throw std::runtime_error("no internal call " + name + " of this signature");
+    return function(args...);
 }
 
-// A text getter's result, which crosses as a script string.
+// Text results and arguments cross as script strings.
+std::string TextOf(MonoString* text)
+{
+    const ScriptRef<MonoString> held(text);
+    return held ? held->text : std::string("<null>");
+}
+
 std::string CallText(const std::string& name)
 {
-    const ScriptRef<MonoString> text(Call<MonoString*>(name));
-    return text ? text->text : std::string("<null>");
+    return TextOf(Call<MonoString*>(name));
+}
+
+ScriptRef<MonoString> Text(const char* text)
+{
+    return OrvaneEngine::NewScriptString(text);
 }
 
 const std::string kAds = "OrvaneEngine.Advertisements.OrvaneAdsManager::";
@@ -110,11 +123,14 @@ TEST_F(ServiceSettingsScriptTest, TheAdsManagerReadsAndChangesTheAdsSettings)
     EXPECT_FALSE(Call<bool>(kAds + "IsPlatformEnabled", 8));
     EXPECT_TRUE(Call<bool>(kAds + "IsPlatformEnabled", 3));
 
-    Call<void, int, const std::string&>(kAds + "SetGameId", 8, "ios-123");
-    EXPECT_EQ((Call<std::string, int>(kAds + "GetGameId", 8)), "ios-123");
+    Call<void, int, MonoString*>(kAds + "SetGameId", 8, Text("ios-123").Get());
+    EXPECT_EQ(TextOf(Call<MonoString*, int>(kAds + "GetGameId", 8)), "ios-123");
     CapturedLog log;
-    Call<void, int, const std::string&>(kAds + "SetGameId", 2, "other");
-    EXPECT_EQ((Call<std::string, int>(kAds + "GetGameId", 2)), "Invalid Game Id");
+    Call<void, int, MonoString*>(kAds + "SetGameId", 2, Text("other").Get());
+    EXPECT_EQ(TextOf(Call<MonoString*, int>(kAds + "GetGameId", 2)), "Invalid Game Id");
+    // A null game id reads as the empty text.
+    Call<void, int, MonoString*>(kAds + "SetGameId", 8, nullptr);
+    EXPECT_EQ(TextOf(Call<MonoString*, int>(kAds + "GetGameId", 8)), "");
     EXPECT_TRUE(log.Contains("Error: Trying to set gameId on unsupported platform"));
     EXPECT_TRUE(log.Contains("Error: Trying to get gameId on unsupported platform"));
 }
@@ -144,9 +160,9 @@ TEST_F(ServiceSettingsScriptTest, AnalyticsAnswersFollowTheAdsSwitch)
     EXPECT_EQ(CallText(kAnalytics + "get_deviceUniqueIdentifier"), device != nullptr ? device : "");
 
     // The ads bridge is inert in this build.
-    EXPECT_FALSE((Call<bool, const std::string&>(kAdsInternal + "CanShowAds", "zone")));
-    EXPECT_FALSE((Call<bool, const std::string&, const std::string&, const std::string&>(kAdsInternal + "Show", "zone",
-                                                                                         "reward", "")));
+    EXPECT_FALSE((Call<bool, MonoString*>(kAdsInternal + "CanShowAds", Text("zone").Get())));
+    EXPECT_FALSE((Call<bool, MonoString*, MonoString*, MonoString*>(kAdsInternal + "Show", Text("zone").Get(),
+                                                                    Text("reward").Get(), nullptr)));
     Call<void, int>(kAdsInternal + "SetLogLevel", 1);
 }
 
@@ -156,14 +172,14 @@ TEST_F(ServiceSettingsScriptTest, TheConnectRecordsReadAndChangeTheirOwnFields)
     EXPECT_FALSE(Call<bool>(kAnalyticsSettings + "get_enabled"));
     EXPECT_TRUE(Call<bool>(kAnalyticsSettings + "get_initializeOnStartup"));
     EXPECT_FALSE(Call<bool>(kAnalyticsSettings + "get_testMode"));
-    EXPECT_EQ(Call<std::string>(kAnalyticsSettings + "get_testEventUrl"), "");
+    EXPECT_EQ(CallText(kAnalyticsSettings + "get_testEventUrl"), "");
     Call<void>(kAnalyticsSettings + "set_enabled", true);
     Call<void>(kAnalyticsSettings + "set_testMode", true);
-    Call<void, const std::string&>(kAnalyticsSettings + "set_testEventUrl", "https://events.invalid/");
-    Call<void, const std::string&>(kAnalyticsSettings + "set_testConfigUrl", "https://config.invalid/");
+    Call<void, MonoString*>(kAnalyticsSettings + "set_testEventUrl", Text("https://events.invalid/").Get());
+    Call<void, MonoString*>(kAnalyticsSettings + "set_testConfigUrl", Text("https://config.invalid/").Get());
     EXPECT_TRUE(connect.GetAnalyticsSettings().m_Enabled);
     EXPECT_EQ(connect.GetAnalyticsSettings().m_TestEventUrl, "https://events.invalid/");
-    EXPECT_EQ(Call<std::string>(kAnalyticsSettings + "get_testConfigUrl"), "https://config.invalid/");
+    EXPECT_EQ(CallText(kAnalyticsSettings + "get_testConfigUrl"), "https://config.invalid/");
     EXPECT_FALSE(connect.GetPurchasingSettings().m_Enabled) << "the records are separate";
 
     EXPECT_FALSE(Call<bool>(kPurchasing + "get_enabled"));
@@ -175,6 +191,6 @@ TEST_F(ServiceSettingsScriptTest, TheConnectRecordsReadAndChangeTheirOwnFields)
     // A reset of the settings puts the analytics flags back and keeps the test URLs.
     connect.Reset();
     EXPECT_FALSE(Call<bool>(kAnalyticsSettings + "get_enabled"));
-    EXPECT_EQ(Call<std::string>(kAnalyticsSettings + "get_testEventUrl"), "https://events.invalid/");
+    EXPECT_EQ(CallText(kAnalyticsSettings + "get_testEventUrl"), "https://events.invalid/");
 }
 } // namespace ServiceSettingsScriptTesting

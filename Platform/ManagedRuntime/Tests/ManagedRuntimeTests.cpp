@@ -362,15 +362,44 @@ struct RebindProbe : MonoObject
     static int Other(float value) { return static_cast<int>(value); }
 };
 
-TEST_F(ManagedRuntimeTest, FindOrDeclareKeepsANamedClassAndDeclaresAMissingOne)
+TEST_F(ManagedRuntimeTest, ABuilderKeepsANamedClassAndDeclaresAMissingOne)
 {
     MonoImage* image = mono_orvane_register_image("RuntimeTests.dll");
-    EXPECT_EQ(ManagedClassBuilder::FindOrDeclare(image, "Tests", "RuntimeProbe").Get(), m_Probe);
+    EXPECT_EQ(ManagedClassBuilder(image, "Tests", "RuntimeProbe").Get(), m_Probe);
     ASSERT_EQ(mono_class_from_name(image, "Tests", "Later"), nullptr);
-    MonoClass* declared = ManagedClassBuilder::FindOrDeclare(image, "Tests", "Later");
+    MonoClass* declared = ManagedClassBuilder(image, "Tests", "Later");
     ASSERT_NE(declared, nullptr);
     EXPECT_EQ(mono_class_from_name(image, "Tests", "Later"), declared);
-    EXPECT_EQ(ManagedClassBuilder::FindOrDeclare(image, "Tests", "Later").Get(), declared);
+    EXPECT_EQ(ManagedClassBuilder(image, "Tests", "Later").Get(), declared);
+    // A constructed generic class is a class of its own, never found by the name.
+    MonoClass* instance = ManagedClassBuilder::NewGenericInstance(image, declared);
+    EXPECT_NE(instance, declared);
+    EXPECT_EQ(instance->genericDefinition, declared);
+    EXPECT_EQ(mono_class_from_name(image, "Tests", "Later"), declared);
+}
+
+// A registration that runs twice describes the same class again and leaves it as it was.
+TEST_F(ManagedRuntimeTest, DescribingAClassAgainAddsNoSecondFieldOrInterface)
+{
+    MonoImage* image = mono_orvane_register_image("RuntimeTests.dll");
+    MonoClass* marker = ManagedClassBuilder(image, "Tests", "Marker").Interface();
+    MonoClass* int32 = mono_class_from_name(mono_get_corlib(), "System", "Int32");
+    MonoClassField* first = nullptr;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        ManagedClassBuilder twice(image, "Tests", "Twice");
+        twice.Parent(mono_orvane_defaults().objectClass).Implements(marker);
+        MonoClassField* field = twice.AddField({"m_Value", MONO_TYPE_I4, int32, 8 + pass});
+        if (pass == 0)
+            first = field;
+        else
+            EXPECT_EQ(field, first) << "the field keeps its place and address";
+    }
+    MonoClass* twice = mono_class_from_name(image, "Tests", "Twice");
+    ASSERT_NE(twice, nullptr);
+    EXPECT_EQ(twice->interfaces.size(), 1u);
+    ASSERT_EQ(twice->fields.size(), 1u);
+    EXPECT_EQ(twice->fields[0]->offset, 9) << "the later description wins";
 }
 
 TEST_F(ManagedRuntimeTest, DeclaringAMethodAgainReplacesItsCodeAndKeepsOverloads)

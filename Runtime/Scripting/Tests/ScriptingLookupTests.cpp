@@ -51,9 +51,7 @@ protected:
         leaf.AddMethod(Spec{"Update", kPublic, {}, nullptr, &LookupFamilyInvoker});
         m_Leaf = leaf;
 
-        m_GenericBehaviour = ManagedClassBuilder(image, "Lookup", "GenericBehaviour`1")
-                                 .Parent(monoBehaviour)
-                                 .GenericInstanceOf(monoBehaviour);
+        m_GenericBehaviour = ManagedClassBuilder::NewGenericInstance(image, monoBehaviour).Parent(monoBehaviour);
         m_Concrete = ManagedClassBuilder(image, "Lookup", "Concrete").Parent(m_GenericBehaviour);
     }
 

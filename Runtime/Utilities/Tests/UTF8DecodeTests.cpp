@@ -30,7 +30,39 @@ TEST(UTF8Decode, WellFormedSequencesAndEveryMalformedByteAlone)
         {"", u""},
     };
     for (const Case& c : cases)
+    {
         EXPECT_EQ(UTF8ToUTF16Units(c.text), c.units) << c.text;
+        EXPECT_EQ(UTF16UnitCount(c.text), c.units.size()) << c.text;
+    }
+}
+
+// What a converter skips and a counter counts: a whole well-formed character, or one
+// malformed byte, so the text after a bad byte is never swallowed.
+TEST(UTF8Decode, SequenceLengthsAndCountsTakeAMalformedByteAlone)
+{
+    struct Case
+    {
+        std::string text;
+        size_t firstLength;
+        size_t codePoints;
+    };
+    const Case cases[] = {
+        {"a", 1, 1},
+        {"\xC3\xA9z", 2, 2},
+        {"\xF0\x9F\x98\x80z", 4, 2},
+        {"\x80z", 1, 2},                // a stray continuation byte
+        {"\xE4z", 1, 2},                // a lead without its continuations
+        {"\xE4\xB8", 1, 2},             // cut off at the end
+        {"\xC0\xAFz", 1, 3},            // overlong
+        {"\xED\xA0\x80", 1, 3},         // an encoded surrogate
+        {"\xF8\x88\x80\x80\x80", 1, 5}, // a five-byte form
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(UTF8SequenceLength(c.text.data(), c.text.data() + c.text.size()), c.firstLength) << c.text;
+        EXPECT_EQ(UTF8CodePointCount(c.text), c.codePoints) << c.text;
+    }
+    EXPECT_EQ(UTF8CodePointCount(""), 0u);
 }
 
 TEST(UTF8Decode, UnicodeClassesDoNotDependOnTheProcessLocale)

@@ -1,6 +1,7 @@
 #include "game/Network/StructMsg/LegionMsgs.h"
 
 #include "GameMessages.h"
+#include "Runtime/Utilities/UTF8.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/Global/MessageHelper.h"
 
@@ -12,19 +13,6 @@ constexpr uint32_t kQueryMyFamily = 10;
 constexpr uint32_t kQueryFamilyName = 15;
 constexpr uint32_t kFamilyName = 16;
 constexpr uint32_t kFamilyAttributes = 1;
-
-// Characters as the name field counts them: UTF-16 units.
-size_t Utf16Length(const std::string& text)
-{
-    size_t units = 0;
-    for (const unsigned char c : text)
-    {
-        if ((c & 0xC0) == 0x80)
-            continue;
-        units += c >= 0xF0 ? 2 : 1;
-    }
-    return units;
-}
 
 void SendFamily(uint32_t action, uint32_t target, uint32_t data)
 {
@@ -211,7 +199,8 @@ void MsgSynMemberInfo::HandleStructMsg(std::shared_ptr<CppMsg::CppMsgSynMemberIn
 
 void MsgSynMemberInfo::SendQuery(const std::string& memberName)
 {
-    if (Utf16Length(memberName) > kMaxNameLength)
+    // Characters as the name field counts them: UTF-16 units.
+    if (UTF16UnitCount(memberName) > kMaxNameLength)
         return;
     CppMsg::CppMsgSynMemberInfo msg;
     msg.szName = EncodeGbText(memberName);

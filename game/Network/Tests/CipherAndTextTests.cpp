@@ -45,6 +45,11 @@ TEST(StringEncodingConvert, GbTexts)
     EXPECT_EQ(StringEncodingConvert::GetUniStr(std::string("ab\0cd", 5)), "ab");
     // A character GB lacks is replaced, the rest kept (U+1F600).
     EXPECT_EQ(StringEncodingConvert::GetUniStr(std::string("a\xF0\x9F\x98\x80z")), "a?z");
+    // A malformed UTF-8 byte is replaced alone: the text after it is kept.
+    EXPECT_EQ(StringEncodingConvert::GetUniStr(std::string("a\xE4z")), "a?z");
+    EXPECT_EQ(StringEncodingConvert::GetUniStr(std::string("a\x80z")), "a?z");
+    EXPECT_EQ(StringEncodingConvert::GetUniStr(std::string("a\xE4\xB8")), "a??");
+    EXPECT_EQ(StringEncodingConvert::ConvertToUTF8("a\xE4z"), "a\xEF\xBF\xBDz");
     // Truncated GB at the end does not overrun.
     EXPECT_EQ(StringEncodingConvert::GetUniStr(std::vector<uint8_t>{0x41, 0xD6}), "A?");
     EXPECT_EQ(StringEncodingConvert::ConvertToUTF8(chinese), chinese);

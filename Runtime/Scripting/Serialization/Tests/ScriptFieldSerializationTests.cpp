@@ -537,8 +537,10 @@ TEST_F(ScriptFieldTest, NullNestedObjectsAndListsAreCreatedOnReading)
 
 TEST_F(ScriptFieldTest, TheSafeReadKeepsAbsentFieldsConvertsTypesAndFollowsRenames)
 {
-    // Stored by an older class: "m_Int" as an unsigned int, "m_OldName" for today's "m_Float".
-    MonoClass* old = ClassOf(m_TestImage, "AllFields", ClassNamed("OrvaneEngine", "MonoBehaviour"),
+    // Stored by an older class of the same name (in an older build of the scripts): "m_Int" as an
+    // unsigned int, "m_OldName" for today's "m_Float".
+    MonoClass* old = ClassOf(mono_orvane_register_image("OlderScripts.dll"), "AllFields",
+                             ClassNamed("OrvaneEngine", "MonoBehaviour"),
                              {{"m_Int", MONO_TYPE_U4, Primitive("UInt32"), SCRIPT_OFFSET(m_UInt)},
                               {"m_OldName", MONO_TYPE_R4, Primitive("Single"), SCRIPT_OFFSET(m_Float)}});
     auto* stored = New<AllFields>(old);
