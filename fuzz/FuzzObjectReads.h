@@ -34,6 +34,18 @@ inline void SafeRead(Object& object, const dynamic_array<uint8_t>& bytes, bool s
     cache.End();
 }
 
+// A plain transferable value (not an object) read from the streamed form.
+template<bool kSwap, class T>
+inline void StreamedReadValue(T& value, const dynamic_array<uint8_t>& bytes)
+{
+    MemoryCacheReader cacher(bytes);
+    StreamedBinaryRead<kSwap> reader(0);
+    CachedReader& cache = reader.GetCachedReader();
+    cache.InitRead(cacher, 0, bytes.size());
+    value.Transfer(reader);
+    cache.End();
+}
+
 // Selector bits 0-1: 0 streamed, 1 streamed byte-swapped, 2 checked, 3 checked byte-swapped.
 inline void Read(Object& object, const dynamic_array<uint8_t>& bytes, int read, bool versionOne)
 {

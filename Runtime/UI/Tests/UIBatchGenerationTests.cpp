@@ -87,11 +87,11 @@ TEST_F(UIBatchGenerationTest, VerticesAreTransformedTintedAndWrittenAs60Bytes)
     std::vector<ColorRGBA32> colors(4, color);
     std::vector<Vector2f> uv0s(4, uv0), uv1s(4, uv1);
     std::vector<Vector4f> tangents(4, tangent);
-    mesh->SetChannelData(kShaderChannelNormal, normals.data(), sizeof(Vector3f), 4);
-    mesh->SetChannelData(kShaderChannelColor, colors.data(), 4, 4);
-    mesh->SetChannelData(kShaderChannelTexCoord0, uv0s.data(), sizeof(Vector2f), 4);
-    mesh->SetChannelData(kShaderChannelTexCoord1, uv1s.data(), sizeof(Vector2f), 4);
-    mesh->SetChannelData(kShaderChannelTangent, tangents.data(), sizeof(Vector4f), 4);
+    mesh->SetNormals(normals.data(), 4);
+    mesh->SetColors(colors.data(), 4);
+    mesh->SetUv(0, uv0s.data(), 4);
+    mesh->SetUv(1, uv1s.data(), 4);
+    mesh->SetTangents(tangents.data(), 4);
     Matrix4x4f matrix;
     matrix.SetTRS(Vector3f(10, 20, 0), Quaternionf(0, 0, 0, 1), Vector3f(2, 2, 2));
     UIInstruction& element = AddElement(mesh, MakeMaterial(), matrix);
@@ -130,11 +130,11 @@ TEST_F(UIBatchGenerationTest, ATranslatedElementInTheCanvasLayoutKeepsEverySourc
     std::vector<Vector2f> uv1s = {Vector2f(5, 6), Vector2f(7, 8), Vector2f(0.5f, 0.25f), Vector2f(1e20f, -1e-20f)};
     std::vector<Vector4f> tangents = {Vector4f(1, 0, 0, -1), Vector4f(0, 1, 0, 1), Vector4f(0.5f, 0.5f, 0, -1),
                                       Vector4f(3, 2, 1, 0)};
-    mesh->SetChannelData(kShaderChannelNormal, normals.data(), sizeof(Vector3f), 4);
-    mesh->SetChannelData(kShaderChannelColor, colors.data(), 4, 4);
-    mesh->SetChannelData(kShaderChannelTexCoord0, uv0s.data(), sizeof(Vector2f), 4);
-    mesh->SetChannelData(kShaderChannelTexCoord1, uv1s.data(), sizeof(Vector2f), 4);
-    mesh->SetChannelData(kShaderChannelTangent, tangents.data(), sizeof(Vector4f), 4);
+    mesh->SetNormals(normals.data(), 4);
+    mesh->SetColors(colors.data(), 4);
+    mesh->SetUv(0, uv0s.data(), 4);
+    mesh->SetUv(1, uv1s.data(), 4);
+    mesh->SetTangents(tangents.data(), 4);
     Matrix4x4f moved;
     moved.SetTranslate(Vector3f(10.5f, -3.0f, 0.25f));
     AddElement(mesh, MakeMaterial(), moved);
@@ -266,7 +266,7 @@ TEST_F(UIBatchGenerationTest, ANullOrUnloadedMaterialDropsOnlyItsSubMesh)
     mesh->SetSubMeshCount(3);
     const uint16_t indices[3] = {0, 1, 2};
     for (int s = 0; s < 3; ++s)
-        mesh->SetIndicesComplex(indices, 3, s, kPrimitiveTriangles);
+        mesh->SetIndices(indices, 3, s, kPrimitiveTriangles);
     UIInstruction& element = AddElement(mesh, MakeMaterial());
     element.materials[1] = PPtr<Orvane::Material>();
     Generate();
