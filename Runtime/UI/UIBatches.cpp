@@ -352,10 +352,16 @@ struct UIMeshChannels
     uint32_t stride[kShaderChannelCount] = {};
     ChannelInfo info[kShaderChannelCount] = {};
     bool native[kShaderChannelCount] = {};
+    uint32_t vertexCount = 0;
+    const uint8_t* indexBytes = nullptr;
+    size_t indexByteCount = 0;
 
     void Resolve(const SharedMeshData& m)
     {
         mesh = &m;
+        vertexCount = m.GetVertexCount();
+        indexBytes = m.GetIndexBytes();
+        indexByteCount = m.GetIndexByteCount();
         const VertexData& vertices = m.GetVertexData();
         bool all = vertices.GetDataPtr() != nullptr;
         const uint8_t* base = vertices.GetChannelDataPtr(kShaderChannelVertex);
@@ -466,7 +472,39 @@ void CopyTranslatedUIVertices(const uint8_t* in, uint8_t* out, uint32_t count, f
     // mask), 16-31, 32-47 and 44-59 (overlapping, so nothing past the vertex is read).
     const __m128 offset = _mm_set_ps(0.0f, tz, ty, tx);
     const __m128 positionLanes = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-    for (uint32_t j = 0; j < count; ++j, in += sizeof(UIVertex), out += sizeof(UIVertex))
+    uint32_t j = 0;
+    // Four vertices are 240 bytes, fifteen 16-byte lanes; the twelve position floats lie in six
+    // of them, which get the offset through a mask (the other floats keep their bits).
+    const __m128 lane0 = _mm_setr_ps(tx, ty, tz, 0), lane3 = _mm_setr_ps(0, 0, 0, tx);
+    const __m128 lane4 = _mm_setr_ps(ty, tz, 0, 0), lane7 = _mm_setr_ps(0, 0, tx, ty);
+    const __m128 lane8 = _mm_setr_ps(tz, 0, 0, 0), lane11 = _mm_setr_ps(0, tx, ty, tz);
+    const auto mask = [](int a, int b, int c, int d) { return _mm_castsi128_ps(_mm_setr_epi32(a, b, c, d)); };
+    const __m128 mask0 = mask(-1, -1, -1, 0), mask3 = mask(0, 0, 0, -1), mask4 = mask(-1, -1, 0, 0);
+    const __m128 mask7 = mask(0, 0, -1, -1), mask8 = mask(-1, 0, 0, 0), mask11 = mask(0, -1, -1, -1);
+    const auto moved = [](__m128 v, __m128 add, __m128 lanes)
+    { return _mm_or_ps(_mm_and_ps(lanes, _mm_add_ps(v, add)), _mm_andnot_ps(lanes, v)); };
+    for (; j + 4 <= count; j += 4, in += 4 * sizeof(UIVertex), out += 4 * sizeof(UIVertex))
+    {
+        // Each lane is stored as soon as it is loaded, so few registers stay live.
+        const float* i4 = reinterpret_cast<const float*>(in);
+        float* o4 = reinterpret_cast<float*>(out);
+        _mm_storeu_ps(o4 + 0, moved(_mm_loadu_ps(i4 + 0), lane0, mask0));
+        _mm_storeu_ps(o4 + 4, _mm_loadu_ps(i4 + 4));
+        _mm_storeu_ps(o4 + 8, _mm_loadu_ps(i4 + 8));
+        _mm_storeu_ps(o4 + 12, moved(_mm_loadu_ps(i4 + 12), lane3, mask3));
+        _mm_storeu_ps(o4 + 16, moved(_mm_loadu_ps(i4 + 16), lane4, mask4));
+        _mm_storeu_ps(o4 + 20, _mm_loadu_ps(i4 + 20));
+        _mm_storeu_ps(o4 + 24, _mm_loadu_ps(i4 + 24));
+        _mm_storeu_ps(o4 + 28, moved(_mm_loadu_ps(i4 + 28), lane7, mask7));
+        _mm_storeu_ps(o4 + 32, moved(_mm_loadu_ps(i4 + 32), lane8, mask8));
+        _mm_storeu_ps(o4 + 36, _mm_loadu_ps(i4 + 36));
+        _mm_storeu_ps(o4 + 40, _mm_loadu_ps(i4 + 40));
+        _mm_storeu_ps(o4 + 44, moved(_mm_loadu_ps(i4 + 44), lane11, mask11));
+        _mm_storeu_ps(o4 + 48, _mm_loadu_ps(i4 + 48));
+        _mm_storeu_ps(o4 + 52, _mm_loadu_ps(i4 + 52));
+        _mm_storeu_ps(o4 + 56, _mm_loadu_ps(i4 + 56));
+    }
+    for (; j < count; ++j, in += sizeof(UIVertex), out += sizeof(UIVertex))
     {
         const __m128 head = _mm_loadu_ps(reinterpret_cast<const float*>(in));
         const __m128 moved = _mm_add_ps(head, offset);
@@ -493,6 +531,16 @@ void CopyTranslatedUIVertices(const uint8_t* in, uint8_t* out, uint32_t count, f
 #endif
 }
 
+bool IsWhite(const ColorRGBAf& c)
+{
+#if defined(__SSE2__)
+    static_assert(sizeof(ColorRGBAf) == 16, "four floats");
+    return _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(&c.r), _mm_set1_ps(1.0f))) == 0xF;
+#else
+    return c.r == 1.0f && c.g == 1.0f && c.b == 1.0f && c.a == 1.0f;
+#endif
+}
+
 // The upper-left 3x3 is the identity (compared as floats: -0 counts as 0, NaN as neither).
 bool IsTranslationOnly(const Matrix4x4f& m)
 {
@@ -509,9 +557,10 @@ bool IsTranslationOnly(const Matrix4x4f& m)
 #endif
 }
 
-void WriteGeometryIndices(const TransformGeometryInstruction& g, uint16_t* indices, uint32_t v)
+void WriteGeometryIndices(const TransformGeometryInstruction& g, const uint8_t* indexBytes, uint16_t* indices,
+                          uint32_t v)
 {
-    const uint8_t* source = g.meshData->GetIndexBytes() + g.firstIndexByte;
+    const uint8_t* source = indexBytes + g.firstIndexByte;
     const uint32_t offset = v - g.firstVertex - g.subBatchBaseVertex;
     uint32_t j = 0;
 #if defined(__SSE2__)
@@ -521,6 +570,14 @@ void WriteGeometryIndices(const TransformGeometryInstruction& g, uint16_t* indic
     {
         const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + static_cast<size_t>(j) * 2));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(indices + j), _mm_add_epi16(four, add));
+    }
+    if (j + 2 <= g.indexCount)
+    {
+        int32_t two;
+        std::memcpy(&two, source + static_cast<size_t>(j) * 2, 4);
+        two = _mm_cvtsi128_si32(_mm_add_epi16(_mm_cvtsi32_si128(two), add));
+        std::memcpy(indices + j, &two, 4);
+        j += 2;
     }
 #endif
     for (; j < g.indexCount; ++j)
@@ -538,18 +595,17 @@ void WriteGeometryInstruction(const TransformGeometryInstruction& g, UIVertex* v
     // The usual element: translated only, untinted, in gamma space. Its positions are the
     // source plus the offset, its normals and tangents and colours the source's, bit for bit.
     const bool translationOnly = IsTranslationOnly(m);
-    const bool untinted = !linear && g.tint.r == 1.0f && g.tint.g == 1.0f && g.tint.b == 1.0f && g.tint.a == 1.0f;
-    if (translationOnly && untinted && r.Matches(*g.meshData))
+    const bool untinted = !linear && IsWhite(g.tint);
+    if (translationOnly && untinted && r.uiLayout)
     {
         // The same bytes as the vertex loop below writes for this case: the source vertices as
         // they are, the offset added to each position.
         const uint8_t* in = r.data[kShaderChannelVertex] + static_cast<size_t>(g.firstVertex) * sizeof(UIVertex);
         CopyTranslatedUIVertices(in, reinterpret_cast<uint8_t*>(vertices + v), g.vertexCount, m.Get(0, 3), m.Get(1, 3),
                                  m.Get(2, 3));
-        WriteGeometryIndices(g, indices, v);
+        WriteGeometryIndices(g, r.indexBytes, indices, v);
         return;
     }
-    r.Matches(*g.meshData);
     const bool hasPosition = r.data[kShaderChannelVertex] != nullptr;
     const bool hasNormal = r.data[kShaderChannelNormal] != nullptr;
     const bool hasColor = r.data[kShaderChannelColor] != nullptr;
@@ -654,15 +710,14 @@ void WriteGeometryInstruction(const TransformGeometryInstruction& g, UIVertex* v
             out.tangent[3] = -1.0f;
         }
     }
-    WriteGeometryIndices(g, indices, v);
+    WriteGeometryIndices(g, r.indexBytes, indices, v);
 }
 // Whether the instruction's source ranges lie inside its mesh data.
-bool GeometrySourceIsInside(const TransformGeometryInstruction& g)
+bool GeometrySourceIsInside(const TransformGeometryInstruction& g, UIMeshChannels& r)
 {
-    const SharedMeshData& mesh = *g.meshData;
-    return static_cast<uint64_t>(g.firstVertex) + g.vertexCount <= mesh.GetVertexCount() &&
-           static_cast<uint64_t>(g.firstIndexByte) + static_cast<uint64_t>(g.indexCount) * 2 <=
-               mesh.GetIndexByteCount();
+    r.Matches(*g.meshData);
+    return static_cast<uint64_t>(g.firstVertex) + g.vertexCount <= r.vertexCount &&
+           static_cast<uint64_t>(g.firstIndexByte) + static_cast<uint64_t>(g.indexCount) * 2 <= r.indexByteCount;
 }
 
 void UIGeometryJob(GeometryJobData* jobData)
@@ -696,11 +751,16 @@ void WriteUIGeometry(const TransformGeometryInstruction* geometry, int count, vo
     for (int n = 0; n < count; ++n)
     {
         const TransformGeometryInstruction& g = geometry[n];
+#if defined(__SSE2__)
+        // The records are read once each, front to back; asking early hides their latency.
+        if (n + 8 < count)
+            _mm_prefetch(reinterpret_cast<const char*>(&geometry[n + 8]), _MM_HINT_T0);
+#endif
         if (!g.hasGeometry)
             continue;
         // The ranges were sized from the potential counts; never write past them.
         if (v + static_cast<uint64_t>(g.vertexCount) > vertexCapacity ||
-            i + static_cast<uint64_t>(g.indexCount) > indexCapacity || !GeometrySourceIsInside(g))
+            i + static_cast<uint64_t>(g.indexCount) > indexCapacity || !GeometrySourceIsInside(g, layout))
             break;
         WriteGeometryInstruction(g, vertices, indices + i, v, linearColorSpace, layout);
         i += g.indexCount;

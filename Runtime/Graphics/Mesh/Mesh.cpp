@@ -8,6 +8,9 @@
 #include "Runtime/Utilities/UniqueIDGenerator.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +32,48 @@ constexpr uint32_t Bit(int channel)
     return 1u << channel;
 }
 } // namespace
+
+void FoldPositions(const uint8_t* positions, uint32_t stride, uint32_t count, const uint16_t* indices,
+                   uint32_t vertexCount, float lo[3], float hi[3])
+{
+#if defined(__SSE2__)
+    // Each position is read as 16 bytes: the block's zero padding keeps the last one inside.
+    // min(q, lo) and max(q, hi) pick as std::min(lo, q) and std::max(hi, q) do, NaN included.
+    __m128 mn = _mm_setr_ps(lo[0], lo[1], lo[2], 0.0f);
+    __m128 mx = _mm_setr_ps(hi[0], hi[1], hi[2], 0.0f);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint32_t v = indices != nullptr ? indices[i] : i;
+        if (v >= vertexCount)
+            continue;
+        const __m128 q = _mm_loadu_ps(reinterpret_cast<const float*>(positions + size_t(v) * stride));
+        mn = _mm_min_ps(q, mn);
+        mx = _mm_max_ps(q, mx);
+    }
+    float a[4], b[4];
+    _mm_storeu_ps(a, mn);
+    _mm_storeu_ps(b, mx);
+    for (int k = 0; k < 3; ++k)
+    {
+        lo[k] = a[k];
+        hi[k] = b[k];
+    }
+#else
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint32_t v = indices != nullptr ? indices[i] : i;
+        if (v >= vertexCount)
+            continue;
+        float q[3];
+        std::memcpy(q, positions + size_t(v) * stride, sizeof(q));
+        for (int k = 0; k < 3; ++k)
+        {
+            lo[k] = std::min(lo[k], q[k]);
+            hi[k] = std::max(hi[k], q[k]);
+        }
+    }
+#endif
+}
 
 // ---- Life cycle ----
 
@@ -247,11 +292,9 @@ void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
         CreateCustomFormatChannel(kShaderChannelVertex, kChannelFormatFloat, 3);
     uint8_t* out = vertices.GetChannelDataPtr(kShaderChannelVertex);
     const uint32_t stride = vertices.GetChannelStride(kShaderChannelVertex);
-    if (out != nullptr && stride == sizeof(Vector3f))
-        std::memcpy(out, positions, static_cast<size_t>(count) * sizeof(Vector3f));
-    else if (out != nullptr)
-        for (uint32_t v = 0; v < count; ++v, out += stride)
-            std::memcpy(out, positions + v, sizeof(Vector3f));
+    if (out != nullptr)
+        CopyStridedElements(count, reinterpret_cast<const uint8_t*>(positions), sizeof(Vector3f), out, stride,
+                            sizeof(Vector3f));
     SetChannelsDirty(Bit(kShaderChannelVertex), false);
     if (count != oldCount)
     {
@@ -287,15 +330,7 @@ void Mesh::WriteChannel(ShaderChannel channel, uint8_t format, uint8_t dimension
         return;
     const uint32_t size = vertices.GetChannel(channel).CalcSize();
     const uint32_t stride = vertices.GetChannelStride(channel);
-    const auto* in = static_cast<const uint8_t*>(elements);
-    const uint32_t count = GetVertexCount();
-    if (stride == size)
-    {
-        std::memcpy(out, in, static_cast<size_t>(count) * size);
-        return;
-    }
-    for (uint32_t v = 0; v < count; ++v, out += stride, in += size)
-        std::memcpy(out, in, size);
+    CopyStridedElements(GetVertexCount(), static_cast<const uint8_t*>(elements), size, out, stride, size);
 }
 
 void Mesh::SetNormals(const Vector3f* normals, uint32_t count)
@@ -449,16 +484,7 @@ void Mesh::RecalculateBoundsInternal()
         float lo[3] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
                        std::numeric_limits<float>::infinity()};
         float hi[3] = {-lo[0], -lo[1], -lo[2]};
-        for (uint32_t v = 0; v < count; ++v, p += stride)
-        {
-            float q[3];
-            std::memcpy(q, p, sizeof(q));
-            for (int k = 0; k < 3; ++k)
-            {
-                lo[k] = std::min(lo[k], q[k]);
-                hi[k] = std::max(hi[k], q[k]);
-            }
-        }
+        FoldPositions(p, stride, count, nullptr, count, lo, hi);
         const uint8_t* base = vertices.GetChannelDataPtr(kShaderChannelVertex);
         for (const BlendShapeVertex& shape : m_Shapes.vertices)
         {

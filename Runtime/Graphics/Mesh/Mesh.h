@@ -157,7 +157,14 @@ private:
     List<Object> m_ObjectUsers;
     IntermediateUsers m_IntermediateUsers;
     int m_Owner = 0;
+    // Scratch of the submesh bounds, kept so refills do not allocate.
+    std::vector<uint16_t> m_BoundsScratch;
 };
+
+// Folds the positions (float x 3, read 16 bytes at a time) of the listed vertices, or of the
+// first count when indices is null, into lo and hi; indices at or above vertexCount are skipped.
+void FoldPositions(const uint8_t* positions, uint32_t stride, uint32_t count, const uint16_t* indices,
+                   uint32_t vertexCount, float lo[3], float hi[3]);
 
 // Area-weighted vertex normals of a triangle list.
 void CalculateNormals(const Vector3f* positions, const uint32_t* triangles, uint32_t vertexCount,

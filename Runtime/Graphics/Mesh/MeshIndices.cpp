@@ -232,18 +232,21 @@ void Mesh::RecalculateSubmeshBoundsInternal(int subMesh)
     }
     const uint32_t stride = vertices.GetChannelStride(kShaderChannelVertex);
     const uint32_t vertexCount = vertices.GetVertexCount();
-    const uint8_t* p = buffer.data() + sm.firstByte;
-    MinMaxAABB box;
-    for (uint32_t i = 0; i < sm.indexCount; ++i)
+    // Copied out so that an odd first byte reads safely.
+    std::vector<uint16_t>& indices = m_BoundsScratch;
+    indices.resize(sm.indexCount);
+    std::memcpy(indices.data(), buffer.data() + sm.firstByte, size_t(sm.indexCount) * 2);
+    float lo[3] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                   std::numeric_limits<float>::infinity()};
+    float hi[3] = {-lo[0], -lo[1], -lo[2]};
+    FoldPositions(positions, stride, sm.indexCount, indices.data(), vertexCount, lo, hi);
+    if (!(lo[0] <= hi[0]) || !(lo[1] <= hi[1]) || !(lo[2] <= hi[2]))
     {
-        const uint16_t index = ReadIndex(p, i);
-        if (index >= vertexCount)
-            continue;
-        Vector3f q;
-        std::memcpy(&q, positions + size_t(index) * stride, sizeof(q));
-        box.Encapsulate(q);
+        sm.localAABB = AABB();
+        return;
     }
-    sm.localAABB = box.IsValid() ? AABB(box) : AABB();
+    const Vector3f mn(lo[0], lo[1], lo[2]), mx(hi[0], hi[1], hi[2]);
+    sm.localAABB = AABB((mn + mx) * 0.5f, (mx - mn) * 0.5f);
 }
 
 const uint16_t* Mesh::GetSubMeshBuffer16(int subMesh) const

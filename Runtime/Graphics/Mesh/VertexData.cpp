@@ -10,10 +10,13 @@
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <Imath/half.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -223,31 +226,6 @@ uint32_t BuildSingleStreamChannelInfo(uint32_t channelMask, const VertexChannels
 
 namespace
 {
-float ReadComponentAsFloat(const uint8_t* p, uint8_t format)
-{
-    switch (format)
-    {
-    case kChannelFormatFloat:
-    {
-        float f;
-        std::memcpy(&f, p, 4);
-        return f;
-    }
-    case kChannelFormatFloat16:
-    {
-        uint16_t h;
-        std::memcpy(&h, p, 2);
-        return HalfToFloat(h);
-    }
-    case kChannelFormatColor:
-        return static_cast<float>(*p) / 255.0f;
-    case kChannelFormatByte:
-        return static_cast<float>(static_cast<int8_t>(*p)) * (1.0f / 127.0f);
-    default:
-        return 0.0f;
-    }
-}
-
 uint8_t FloatToSignedByte(float v)
 {
     const float clamped = std::min(std::max(v, -1.0f), 1.0f);
@@ -255,16 +233,6 @@ uint8_t FloatToSignedByte(float v)
     // NaN survives the clamp above as NaN; it becomes 0.
     const int value = scaled == scaled ? static_cast<int>(scaled) : 0;
     return static_cast<uint8_t>(static_cast<int8_t>(value));
-}
-
-void WriteFloatComponent(uint8_t* p, uint8_t format, float value)
-{
-    if (format == kChannelFormatFloat)
-        std::memcpy(p, &value, 4);
-    else if (format == kChannelFormatColor)
-        *p = ColorRGBA32::ToByte(value);
-    else
-        *p = FloatToSignedByte(value);
 }
 
 // Whether a pair of formats converts (different formats only).
@@ -277,20 +245,21 @@ bool CanConvert(uint8_t from, uint8_t to)
            ((to == kChannelFormatColor || to == kChannelFormatByte) && from == kChannelFormatFloat);
 }
 
+template<uint32_t kSize>
+void CopyFixed(uint32_t count, const uint8_t* src, uint32_t srcStride, uint8_t* dst, uint32_t dstStride)
+{
+    for (uint32_t v = 0; v < count; ++v, src += srcStride, dst += dstStride)
+        std::memcpy(dst, src, kSize);
+}
+
 void CopyChannelSameFormat(uint32_t count, const uint8_t* src, uint32_t srcStride, uint32_t srcSize, uint8_t* dst,
                            uint32_t dstStride, uint32_t dstSize)
 {
     const uint32_t copied = std::min(srcSize, dstSize);
     const uint32_t zeroed = dstSize - copied;
-    if (zeroed == 0 && (copied == 4 || copied == 8 || copied == 12))
+    if (zeroed == 0)
     {
-        // Word copies for the usual sizes.
-        for (uint32_t v = 0; v < count; ++v, src += srcStride, dst += dstStride)
-        {
-            uint32_t w[3];
-            std::memcpy(w, src, copied);
-            std::memcpy(dst, w, copied);
-        }
+        CopyStridedElements(count, src, srcStride, dst, dstStride, copied);
         return;
     }
     for (uint32_t v = 0; v < count; ++v, src += srcStride, dst += dstStride)
@@ -299,22 +268,110 @@ void CopyChannelSameFormat(uint32_t count, const uint8_t* src, uint32_t srcStrid
         std::memset(dst + copied, 0, zeroed);
     }
 }
+} // namespace
+
+void CopyStridedElements(uint32_t count, const uint8_t* src, uint32_t srcStride, uint8_t* dst, uint32_t dstStride,
+                         uint32_t size)
+{
+    if (srcStride == size && dstStride == size)
+    {
+        std::memcpy(dst, src, size_t(count) * size);
+        return;
+    }
+    // Fixed sizes become plain moves.
+    switch (size)
+    {
+    case 4:
+        return CopyFixed<4>(count, src, srcStride, dst, dstStride);
+    case 8:
+        return CopyFixed<8>(count, src, srcStride, dst, dstStride);
+    case 12:
+        return CopyFixed<12>(count, src, srcStride, dst, dstStride);
+    case 16:
+        return CopyFixed<16>(count, src, srcStride, dst, dstStride);
+    default:
+        for (uint32_t v = 0; v < count; ++v, src += srcStride, dst += dstStride)
+            std::memcpy(dst, src, size);
+    }
+}
+
+namespace
+{
+template<uint8_t kFormat>
+float ReadAs(const uint8_t* p)
+{
+    if constexpr (kFormat == kChannelFormatFloat)
+    {
+        float f;
+        std::memcpy(&f, p, 4);
+        return f;
+    }
+    else if constexpr (kFormat == kChannelFormatFloat16)
+    {
+        uint16_t h;
+        std::memcpy(&h, p, 2);
+        return imath_half_to_float(h);
+    }
+    else if constexpr (kFormat == kChannelFormatColor)
+    {
+        return static_cast<float>(*p) / 255.0f;
+    }
+    else
+    {
+        return static_cast<float>(static_cast<int8_t>(*p)) * (1.0f / 127.0f);
+    }
+}
+
+template<uint8_t kFormat>
+void WriteAs(uint8_t* p, float value)
+{
+    if constexpr (kFormat == kChannelFormatFloat)
+        std::memcpy(p, &value, 4);
+    else if constexpr (kFormat == kChannelFormatColor)
+        *p = ColorRGBA32::ToByte(value);
+    else
+        *p = FloatToSignedByte(value);
+}
+
+// One loop per format pair, so the per-component work inlines.
+template<uint8_t kFrom, uint8_t kTo>
+void ConvertTyped(uint32_t count, const uint8_t* src, uint32_t srcStride, uint8_t* dst, uint32_t dstStride,
+                  uint32_t copied, uint32_t dimension, float fourth)
+{
+    constexpr uint32_t kSrc = kFrom == kChannelFormatFloat ? 4 : kFrom == kChannelFormatFloat16 ? 2 : 1;
+    constexpr uint32_t kDst = kTo == kChannelFormatFloat ? 4 : 1;
+    for (uint32_t v = 0; v < count; ++v, src += srcStride, dst += dstStride)
+    {
+        for (uint32_t k = 0; k < copied; ++k)
+            WriteAs<kTo>(dst + k * kDst, ReadAs<kFrom>(src + k * kSrc));
+        for (uint32_t k = copied; k < dimension; ++k)
+            WriteAs<kTo>(dst + k * kDst, k == 3 ? fourth : 0.0f);
+    }
+}
 
 void CopyChannelConverted(uint32_t count, int channel, const uint8_t* src, uint32_t srcStride, const ChannelInfo& from,
                           uint8_t* dst, uint32_t dstStride, const ChannelInfo& to)
 {
-    const uint32_t srcComponent = GetChannelFormatSize(from.format);
-    const uint32_t dstComponent = GetChannelFormatSize(to.format);
     const uint32_t copied = std::min(from.dimension, to.dimension);
     const float fourth = channel == kShaderChannelVertex ? 1.0f : 0.0f;
-    for (uint32_t v = 0; v < count; ++v, src += srcStride, dst += dstStride)
+    const auto args = std::make_tuple(count, src, srcStride, dst, dstStride, copied, uint32_t(to.dimension), fourth);
+    if (to.format == kChannelFormatFloat)
     {
-        for (uint32_t k = 0; k < copied; ++k)
-            WriteFloatComponent(dst + k * dstComponent, to.format,
-                                ReadComponentAsFloat(src + k * srcComponent, from.format));
-        for (uint32_t k = copied; k < to.dimension; ++k)
-            WriteFloatComponent(dst + k * dstComponent, to.format, k == 3 ? fourth : 0.0f);
+        switch (from.format)
+        {
+        case kChannelFormatFloat:
+            return std::apply(ConvertTyped<kChannelFormatFloat, kChannelFormatFloat>, args);
+        case kChannelFormatFloat16:
+            return std::apply(ConvertTyped<kChannelFormatFloat16, kChannelFormatFloat>, args);
+        case kChannelFormatColor:
+            return std::apply(ConvertTyped<kChannelFormatColor, kChannelFormatFloat>, args);
+        default:
+            return std::apply(ConvertTyped<kChannelFormatByte, kChannelFormatFloat>, args);
+        }
     }
+    if (to.format == kChannelFormatColor)
+        return std::apply(ConvertTyped<kChannelFormatFloat, kChannelFormatColor>, args);
+    std::apply(ConvertTyped<kChannelFormatFloat, kChannelFormatByte>, args);
 }
 
 void CopyChannels(uint32_t count, uint32_t mask, const StreamInfo* srcStreams, const ChannelInfo* srcChannels,
@@ -420,6 +477,20 @@ void VertexData::Deallocate()
 {
     FreeMemory(m_Data);
     m_Data = nullptr;
+    FreeMemory(m_Spare);
+    m_Spare = nullptr;
+    m_SpareSize = 0;
+}
+
+uint8_t* VertexData::TakeBlock(uint32_t size)
+{
+    if (m_Spare == nullptr || m_SpareSize < size)
+        return AllocateMemory(size);
+    uint8_t* block = m_Spare;
+    m_Spare = nullptr;
+    m_SpareSize = 0;
+    std::memset(block, 0, size_t(size) + kVertexDataPadding);
+    return block;
 }
 
 void VertexData::Resize(uint32_t vertexCount, uint32_t addChannels, uint32_t removeChannels,
@@ -429,7 +500,14 @@ void VertexData::Resize(uint32_t vertexCount, uint32_t addChannels, uint32_t rem
     UpdateStreams(vertexCount, addChannels, removeChannels, streams, channels);
     if (vertexCount == 0)
     {
-        Deallocate();
+        // The block goes; it is kept aside for the next allocation of this data.
+        if (m_Data != nullptr)
+        {
+            FreeMemory(m_Spare);
+            m_Spare = m_Data;
+            m_SpareSize = old.GetDataSize();
+            m_Data = nullptr;
+        }
         return;
     }
     uint8_t* oldData = old.GetDataPtr();
@@ -444,7 +522,7 @@ void VertexData::Resize(uint32_t vertexCount, uint32_t addChannels, uint32_t rem
         std::memset(m_Data + keep, 0, size_t(m_DataSize) + kVertexDataPadding - keep);
         return;
     }
-    m_Data = AllocateMemory(m_DataSize);
+    m_Data = TakeBlock(m_DataSize);
     if (oldData == nullptr)
         return;
     CopyChannels(std::min(old.GetVertexCount(), vertexCount), m_CurrentChannels & old.GetChannelMask(),

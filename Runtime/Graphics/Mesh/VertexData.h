@@ -170,12 +170,18 @@ public:
     // Changes count and layout, keeping the data of channels present before and after.
     void Resize(uint32_t vertexCount, uint32_t addChannels, uint32_t removeChannels, const VertexStreamsLayout& streams,
                 const VertexChannelsLayout& channels);
-    // Frees the block; the layout and counts stay.
+    // Frees the block (and any block kept for reuse); the layout and counts stay.
     void Deallocate();
     void SwapEndianess();
     void Swap(VertexData& other);
 
 private:
+    // A block of a resize to 0 vertices, reused by the next allocation that fits, so a refill
+    // of an unchanged layout allocates nothing.
+    uint8_t* TakeBlock(uint32_t size);
+    uint8_t* m_Spare = nullptr;
+    uint32_t m_SpareSize = 0;
+
     // Takes the layout of stored records (read step 2 and 3); false when they are refused.
     bool ApplyStoredLayout(uint32_t storedMask, uint32_t storedCount, const ChannelInfo* records, size_t recordCount);
 };
@@ -183,6 +189,9 @@ private:
 // Copies and converts the masked channels from one layout into another.
 void CopyVertexDataChannels(uint32_t vertexCount, uint32_t channelMask, const VertexDataInfo& source,
                             VertexDataInfo& dest);
+// Copies count elements of size bytes between two strided arrays.
+void CopyStridedElements(uint32_t count, const uint8_t* src, uint32_t srcStride, uint8_t* dst, uint32_t dstStride,
+                         uint32_t size);
 // Fills a vertex range of the masked channels with defaults: 0xFF bytes for colour, zeros else.
 void ClearVertexDataChannels(uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask, VertexDataInfo& data);
 // Sum of the sizes of the masked channels; fills each present channel's running offset.

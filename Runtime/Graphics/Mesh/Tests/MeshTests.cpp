@@ -13,7 +13,6 @@
 
 namespace MeshTesting
 {
-using ObjectModelTesting::ObjectModelTest;
 
 Mesh& NewMesh()
 {
@@ -40,8 +39,70 @@ Triangle Canonical(uint32_t a, uint32_t b, uint32_t c)
 }
 } // namespace MeshTesting
 
+namespace MeshTesting
+{
+// A mesh user that counts what it hears and may unlink itself while it is told.
+class MeshUserComponent : public Orvane::Component
+{
+    ORVANE_DECLARE_OBJECT(MeshUserComponent, Orvane::Component, 1960, "MeshUserComponent")
+public:
+    MeshUserComponent(MemLabelIdentifier label, ObjectCreationMode mode) : Orvane::Component(label, mode), node(this) {}
+    static void InitializeClass()
+    {
+        Orvane::GameObject::RegisterMessageHandler(kClassID, kDidModifyMesh, &OnModified,
+                                                   MessageIdentifier::kNoParameter);
+    }
+    static void OnModified(void* receiver, int, MessageData&)
+    {
+        auto* user = static_cast<MeshUserComponent*>(receiver);
+        ++user->heard;
+        if (user->unlinkWhenTold)
+            user->node.RemoveFromList();
+    }
+    ListNode<Object> node;
+    int heard = 0;
+    bool unlinkWhenTold = false;
+};
+
+void RegisterMeshTestClasses()
+{
+    ObjectModelTesting::RegisterTestClasses();
+    RegisterInitializeClassCallback(MeshUserComponent::kClassID, &MeshUserComponent::RegisterClass,
+                                    &MeshUserComponent::InitializeClass, nullptr, nullptr);
+}
+
+class MeshTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ObjectModelTesting::StartObjectModel(&RegisterMeshTestClasses); }
+    void TearDown() override { ObjectModelTesting::StopObjectModel(); }
+};
+} // namespace MeshTesting
+
+ORVANE_IMPLEMENT_OBJECT(MeshTesting::MeshUserComponent, false)
+
 using namespace MeshTesting;
-using MeshTest = ObjectModelTest;
+
+TEST_F(MeshTest, AUserMayUnlinkItselfWhileTold)
+{
+    Mesh& mesh = NewMesh();
+    auto* users = new MeshUserComponent*[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        users[i] = static_cast<MeshUserComponent*>(
+            Object::Produce(MeshUserComponent::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        mesh.AddObjectUser(users[i]->node);
+    }
+    users[1]->unlinkWhenTold = true;
+    const auto p = Positions(3);
+    mesh.SetVertices(p.data(), 3);
+    mesh.SetNormals(nullptr, 0);
+    EXPECT_EQ(users[0]->heard, 2);
+    EXPECT_EQ(users[1]->heard, 1);
+    EXPECT_EQ(users[2]->heard, 2);
+    EXPECT_FALSE(users[1]->node.IsInList());
+    delete[] users;
+}
 
 TEST_F(MeshTest, NewMeshHasOneEmptySubmeshZeroBoundsAndBothDirtyBits)
 {

@@ -1,9 +1,12 @@
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/Tests/SerializeTestHelpers.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -396,4 +399,67 @@ TEST(VertexDataCopy, MaskedCopyKeepsStreamsAndBytes)
     VertexData positions(data, Bit(kShaderChannelVertex));
     EXPECT_EQ(positions.GetChannelMask(), Bit(kShaderChannelVertex));
     EXPECT_EQ(std::memcmp(positions.GetDataPtr(), data.GetDataPtr(), 36), 0);
+}
+
+// ---- Vertex-format cache ----
+
+TEST(MeshVertexFormat, OneFormatPerLayoutNumberedInOrder)
+{
+    MeshVertexFormatManager manager;
+    VertexChannelsInfo a, b;
+    BuildSingleStreamChannelInfo(Bit(kShaderChannelVertex), VertexLayouts::kVertexChannelsDefault, a);
+    BuildSingleStreamChannelInfo(Bit(kShaderChannelVertex) | Bit(kShaderChannelColor),
+                                 VertexLayouts::kVertexChannelsDefault, b);
+    MeshVertexFormat* first = manager.GetMeshVertexFormat(a);
+    EXPECT_EQ(manager.GetMeshVertexFormat(a), first);
+    MeshVertexFormat* second = manager.GetMeshVertexFormat(b);
+    EXPECT_EQ(second->GetID(), first->GetID() + 1);
+    EXPECT_EQ(manager.GetDefault(Bit(kShaderChannelVertex) | Bit(kShaderChannelColor)), second);
+    EXPECT_EQ(second->GetChannelMask(), 0x05u);
+    EXPECT_EQ(second->GetUsedStreamCount(), 1);
+}
+
+TEST(MeshVertexFormat, MissingChannelsReuseTheLastUvOrBindTheDefaultStreams)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const uint32_t saved = caps.defaultStreamChannels;
+    // The OpenGL ES devices' must-bind set: normal, colour, tangent.
+    caps.defaultStreamChannels = Bit(kShaderChannelNormal) | Bit(kShaderChannelColor) | Bit(kShaderChannelTangent);
+    VertexChannelsInfo layout;
+    BuildSingleStreamChannelInfo(Bit(kShaderChannelVertex) | Bit(kShaderChannelTexCoord0),
+                                 VertexLayouts::kVertexChannelsDefault, layout);
+    MeshVertexFormat format(1, layout);
+    int streams = 0;
+    const uint32_t required = Bit(kShaderChannelVertex) | Bit(kShaderChannelNormal) | Bit(kShaderChannelColor) |
+                              Bit(kShaderChannelTexCoord0) | Bit(kShaderChannelTexCoord1) | Bit(kShaderChannelTangent);
+    const VertexChannelsInfo out = format.BuildDeclarationChannels(required, nullptr, streams);
+    EXPECT_EQ(std::memcmp(&out.channels[kShaderChannelTexCoord1], &layout.channels[kShaderChannelTexCoord0], 4), 0);
+    // Normal and tangent share the kind-1 stream (first taken: 1), colour the kind-0 stream (2).
+    EXPECT_EQ(out.channels[kShaderChannelNormal].stream, 1);
+    EXPECT_EQ(out.channels[kShaderChannelNormal].offset, 0);
+    EXPECT_EQ(out.channels[kShaderChannelTangent].stream, 1);
+    EXPECT_EQ(out.channels[kShaderChannelTangent].offset, 4);
+    EXPECT_EQ(out.channels[kShaderChannelColor].stream, 2);
+    EXPECT_EQ(out.channels[kShaderChannelColor].format, kChannelFormatColor);
+    EXPECT_EQ(streams, 3);
+    caps.defaultStreamChannels = saved;
+}
+
+TEST(MeshVertexFormat, ADrawNeedingAFifthStreamIsRefused)
+{
+    GfxDeviceNull device;
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const uint32_t saved = caps.defaultStreamChannels;
+    caps.defaultStreamChannels = Bit(kShaderChannelNormal) | Bit(kShaderChannelColor);
+    MeshBuffers buffers;
+    buffers.vertexStreamCount = 3;
+    CapturedLog log;
+    EXPECT_FALSE(AddDefaultStreamsToMeshBuffers(device, buffers, 4, 0xFF, Bit(kShaderChannelVertex)));
+    EXPECT_EQ(buffers.vertexStreamCount, 3);
+    EXPECT_EQ(log.Count("more than four vertex streams"), 1u);
+    buffers.vertexStreamCount = 2;
+    EXPECT_TRUE(AddDefaultStreamsToMeshBuffers(device, buffers, 4, 0xFF, Bit(kShaderChannelVertex)));
+    EXPECT_EQ(buffers.vertexStreamCount, 4);
+    EXPECT_EQ(buffers.vertexStreams[2].stride, 8u);
+    caps.defaultStreamChannels = saved;
 }
