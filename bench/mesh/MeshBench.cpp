@@ -1,4 +1,5 @@
 // Mesh work on the UI drawing path and its utilities, each beside its baseline.
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/TriStripper.h"
@@ -48,7 +49,7 @@ void BM_UIRefill(benchmark::State& state)
     const Refill r(static_cast<uint32_t>(state.range(0)));
     Mesh& mesh = BenchMesh();
     const uint32_t n = static_cast<uint32_t>(r.positions.size());
-    for (auto _ : state)
+    const auto refill = [&]()
     {
         mesh.Clear(true);
         mesh.SetVertices(r.positions.data(), n);
@@ -59,7 +60,15 @@ void BM_UIRefill(benchmark::State& state)
         mesh.SetTangents(r.tangents.data(), n);
         mesh.SetIndices(r.indices.data(), static_cast<uint32_t>(r.indices.size()), 0, kPrimitiveTriangles);
         mesh.RecalculateBounds();
-    }
+    };
+    refill();
+    const uint64_t allocationsBefore = MemoryManager::GetThreadAllocationRequestCount();
+    for (auto _ : state)
+        refill();
+    // Allocations per refill once the layout is set (the goal is none).
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(MemoryManager::GetThreadAllocationRequestCount() - allocationsBefore),
+                           benchmark::Counter::kAvgIterations);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(r.Bytes()));
 }
 BENCHMARK(BM_UIRefill)->Arg(4)->Arg(400)->Arg(4000);

@@ -39,17 +39,49 @@ void FoldPositions(const uint8_t* positions, uint32_t stride, uint32_t count, co
 #if defined(__SSE2__)
     // Each position is read as 16 bytes: the block's zero padding keeps the last one inside.
     // min(q, lo) and max(q, hi) pick as std::min(lo, q) and std::max(hi, q) do, NaN included.
-    __m128 mn = _mm_setr_ps(lo[0], lo[1], lo[2], 0.0f);
-    __m128 mx = _mm_setr_ps(hi[0], hi[1], hi[2], 0.0f);
-    for (uint32_t i = 0; i < count; ++i)
+    // Two pairs of accumulators, so consecutive min/max do not wait on each other.
+    __m128 mn = _mm_setr_ps(lo[0], lo[1], lo[2], 0.0f), mn2 = mn;
+    __m128 mx = _mm_setr_ps(hi[0], hi[1], hi[2], 0.0f), mx2 = mx;
+    const auto at = [positions, stride](uint32_t v)
+    { return _mm_loadu_ps(reinterpret_cast<const float*>(positions + size_t(v) * stride)); };
+    uint32_t i = 0;
+    if (indices == nullptr)
+    {
+        for (; i + 2 <= count; i += 2)
+        {
+            const __m128 q = at(i), r = at(i + 1);
+            mn = _mm_min_ps(q, mn);
+            mx = _mm_max_ps(q, mx);
+            mn2 = _mm_min_ps(r, mn2);
+            mx2 = _mm_max_ps(r, mx2);
+        }
+    }
+    else
+    {
+        for (; i + 2 <= count; i += 2)
+        {
+            const uint32_t v = indices[i], w = indices[i + 1];
+            if (v >= vertexCount || w >= vertexCount)
+                break;
+            const __m128 q = at(v), r = at(w);
+            mn = _mm_min_ps(q, mn);
+            mx = _mm_max_ps(q, mx);
+            mn2 = _mm_min_ps(r, mn2);
+            mx2 = _mm_max_ps(r, mx2);
+        }
+    }
+    for (; i < count; ++i)
     {
         const uint32_t v = indices != nullptr ? indices[i] : i;
         if (v >= vertexCount)
             continue;
-        const __m128 q = _mm_loadu_ps(reinterpret_cast<const float*>(positions + size_t(v) * stride));
+        const __m128 q = at(v);
         mn = _mm_min_ps(q, mn);
         mx = _mm_max_ps(q, mx);
     }
+    // Both started from the given box; a NaN first position is kept where std::min keeps it.
+    mn = _mm_min_ps(mn2, mn);
+    mx = _mm_max_ps(mx2, mx);
     float a[4], b[4];
     _mm_storeu_ps(a, mn);
     _mm_storeu_ps(b, mx);

@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 uint32_t GetPrimitiveCount(GfxPrimitiveType topology, uint32_t n)
 {
@@ -206,7 +209,27 @@ void Mesh::UpdateSubMeshVertexRange(int subMesh)
     }
     const uint8_t* p = buffer.data() + sm.firstByte;
     uint32_t lowest = 0xFFFF, highest = 0;
-    for (uint32_t i = 0; i < sm.indexCount; ++i)
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    // Unsigned 16-bit min and max through the signed ones: flip the top bit on the way in and out.
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    __m128i lo = _mm_set1_epi16(0x7FFF), hi = _mm_set1_epi16(static_cast<short>(0x8000));
+    for (; i + 8 <= sm.indexCount; i += 8)
+    {
+        const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size_t(i) * 2)), flip);
+        lo = _mm_min_epi16(lo, v);
+        hi = _mm_max_epi16(hi, v);
+    }
+    alignas(16) uint16_t l[8], h[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(l), _mm_xor_si128(lo, flip));
+    _mm_store_si128(reinterpret_cast<__m128i*>(h), _mm_xor_si128(hi, flip));
+    for (int k = 0; k < 8; ++k)
+    {
+        lowest = std::min<uint32_t>(lowest, l[k]);
+        highest = std::max<uint32_t>(highest, h[k]);
+    }
+#endif
+    for (; i < sm.indexCount; ++i)
     {
         const uint16_t index = ReadIndex(p, i);
         lowest = std::min<uint32_t>(lowest, index);

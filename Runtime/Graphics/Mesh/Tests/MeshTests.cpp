@@ -1,3 +1,4 @@
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/TriStripper.h"
@@ -530,4 +531,29 @@ TEST(TriStripper, SeededGridsKeepTheirOrientedTriangles)
             actual.insert(Canonical(back[i], back[i + 1], back[i + 2]));
         EXPECT_EQ(actual, expected) << seed;
     }
+}
+
+TEST_F(MeshTest, ARefillOfAnUnchangedLayoutAllocatesNothing)
+{
+    Mesh& mesh = NewMesh();
+    const auto p = Positions(40);
+    const std::vector<ColorRGBA32> colors(40);
+    const std::vector<Vector2f> uvs(40);
+    std::vector<uint16_t> indices;
+    for (uint16_t v = 0; v + 2 < 40; v += 3)
+        indices.insert(indices.end(), {v, uint16_t(v + 1), uint16_t(v + 2)});
+    const auto refill = [&]()
+    {
+        mesh.Clear(true);
+        mesh.SetVertices(p.data(), 40);
+        mesh.SetColors(colors.data(), 40);
+        mesh.SetUv(0, uvs.data(), 40);
+        mesh.SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles);
+        mesh.RecalculateBounds();
+    };
+    refill();
+    const uint64_t before = MemoryManager::GetThreadAllocationRequestCount();
+    refill();
+    EXPECT_EQ(MemoryManager::GetThreadAllocationRequestCount(), before);
+    EXPECT_EQ(mesh.GetVertexCount(), 40u);
 }
