@@ -467,43 +467,12 @@ void ReadUIChannel(const UIMeshChannels& r, int channel, size_t at, float* out, 
 void CopyTranslatedUIVertices(const uint8_t* in, uint8_t* out, uint32_t count, float tx, float ty, float tz)
 {
     static_assert(sizeof(UIVertex) == 60 && offsetof(UIVertex, position) == 0, "the canvas vertex layout");
+    uint32_t j = 0;
 #if defined(__SSE2__)
     // Per vertex: bytes 0-15 (the position and the normal's x, which keeps its bits through the
     // mask), 16-31, 32-47 and 44-59 (overlapping, so nothing past the vertex is read).
     const __m128 offset = _mm_set_ps(0.0f, tz, ty, tx);
     const __m128 positionLanes = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-    uint32_t j = 0;
-    // Four vertices are 240 bytes, fifteen 16-byte lanes; the twelve position floats lie in six
-    // of them, which get the offset through a mask (the other floats keep their bits).
-    const __m128 lane0 = _mm_setr_ps(tx, ty, tz, 0), lane3 = _mm_setr_ps(0, 0, 0, tx);
-    const __m128 lane4 = _mm_setr_ps(ty, tz, 0, 0), lane7 = _mm_setr_ps(0, 0, tx, ty);
-    const __m128 lane8 = _mm_setr_ps(tz, 0, 0, 0), lane11 = _mm_setr_ps(0, tx, ty, tz);
-    const auto mask = [](int a, int b, int c, int d) { return _mm_castsi128_ps(_mm_setr_epi32(a, b, c, d)); };
-    const __m128 mask0 = mask(-1, -1, -1, 0), mask3 = mask(0, 0, 0, -1), mask4 = mask(-1, -1, 0, 0);
-    const __m128 mask7 = mask(0, 0, -1, -1), mask8 = mask(-1, 0, 0, 0), mask11 = mask(0, -1, -1, -1);
-    const auto moved = [](__m128 v, __m128 add, __m128 lanes)
-    { return _mm_or_ps(_mm_and_ps(lanes, _mm_add_ps(v, add)), _mm_andnot_ps(lanes, v)); };
-    for (; j + 4 <= count; j += 4, in += 4 * sizeof(UIVertex), out += 4 * sizeof(UIVertex))
-    {
-        // Each lane is stored as soon as it is loaded, so few registers stay live.
-        const float* i4 = reinterpret_cast<const float*>(in);
-        float* o4 = reinterpret_cast<float*>(out);
-        _mm_storeu_ps(o4 + 0, moved(_mm_loadu_ps(i4 + 0), lane0, mask0));
-        _mm_storeu_ps(o4 + 4, _mm_loadu_ps(i4 + 4));
-        _mm_storeu_ps(o4 + 8, _mm_loadu_ps(i4 + 8));
-        _mm_storeu_ps(o4 + 12, moved(_mm_loadu_ps(i4 + 12), lane3, mask3));
-        _mm_storeu_ps(o4 + 16, moved(_mm_loadu_ps(i4 + 16), lane4, mask4));
-        _mm_storeu_ps(o4 + 20, _mm_loadu_ps(i4 + 20));
-        _mm_storeu_ps(o4 + 24, _mm_loadu_ps(i4 + 24));
-        _mm_storeu_ps(o4 + 28, moved(_mm_loadu_ps(i4 + 28), lane7, mask7));
-        _mm_storeu_ps(o4 + 32, moved(_mm_loadu_ps(i4 + 32), lane8, mask8));
-        _mm_storeu_ps(o4 + 36, _mm_loadu_ps(i4 + 36));
-        _mm_storeu_ps(o4 + 40, _mm_loadu_ps(i4 + 40));
-        _mm_storeu_ps(o4 + 44, moved(_mm_loadu_ps(i4 + 44), lane11, mask11));
-        _mm_storeu_ps(o4 + 48, _mm_loadu_ps(i4 + 48));
-        _mm_storeu_ps(o4 + 52, _mm_loadu_ps(i4 + 52));
-        _mm_storeu_ps(o4 + 56, _mm_loadu_ps(i4 + 56));
-    }
     for (; j < count; ++j, in += sizeof(UIVertex), out += sizeof(UIVertex))
     {
         const __m128 head = _mm_loadu_ps(reinterpret_cast<const float*>(in));
@@ -518,7 +487,7 @@ void CopyTranslatedUIVertices(const uint8_t* in, uint8_t* out, uint32_t count, f
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 44), tail);
     }
 #else
-    for (uint32_t j = 0; j < count; ++j, in += sizeof(UIVertex), out += sizeof(UIVertex))
+    for (; j < count; ++j, in += sizeof(UIVertex), out += sizeof(UIVertex))
     {
         float p[3];
         std::memcpy(p, in, sizeof(p));
@@ -751,11 +720,6 @@ void WriteUIGeometry(const TransformGeometryInstruction* geometry, int count, vo
     for (int n = 0; n < count; ++n)
     {
         const TransformGeometryInstruction& g = geometry[n];
-#if defined(__SSE2__)
-        // The records are read once each, front to back; asking early hides their latency.
-        if (n + 8 < count)
-            _mm_prefetch(reinterpret_cast<const char*>(&geometry[n + 8]), _MM_HINT_T0);
-#endif
         if (!g.hasGeometry)
             continue;
         // The ranges were sized from the potential counts; never write past them.

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/UniqueIDGenerator.h"
 
@@ -495,6 +496,42 @@ void Mesh::ExtractUvArray(int uvIndex, float* out, int components) const
         return;
     ExtractChannel(static_cast<ShaderChannel>(kShaderChannelTexCoord0 + uvIndex),
                    {kChannelFormatFloat, static_cast<uint8_t>(components)}, out);
+}
+
+void Mesh::GetVertexBufferData(VertexBufferData& out) const
+{
+    const VertexData& v = GetVertexData();
+    std::memcpy(out.channels, v.GetChannels(), sizeof(out.channels));
+    std::memcpy(out.streams, v.GetStreams(), sizeof(out.streams));
+    out.buffer = v.GetDataPtr();
+    out.bufferSize = v.GetDataSize();
+    out.vertexCount = v.GetVertexCount();
+}
+
+void Mesh::UpdateVertexFormat()
+{
+    const VertexData& v = GetVertexData();
+    VertexChannelsLayout layout = v.GetChannelsLayout();
+    uint32_t changed = 0;
+    // Signed-byte channels stay: no device here lacks them.
+    if (!GetGraphicsCaps().hasHalfVertexFormat)
+    {
+        for (int c = 0; c < kShaderChannelCount; ++c)
+        {
+            if (!v.HasChannel(c) || layout.channels[c].format != kChannelFormatFloat16)
+                continue;
+            layout.channels[c].format = kChannelFormatFloat;
+            if (c == kShaderChannelNormal)
+                layout.channels[c].dimension = 3;
+            changed |= Bit(c);
+        }
+    }
+    if (changed != 0)
+    {
+        UnshareMeshData();
+        m_SharedData->m_VertexData.Resize(GetVertexCount(), changed, 0, CalculateStreamsLayout(), layout);
+    }
+    SwizzleVertexColorsIfNeeded(true);
 }
 
 // ---- Bounds ----

@@ -97,6 +97,29 @@ public:
     void ExtractColorArray(ColorRGBAf* out) const;
     void ExtractUvArray(int uvIndex, float* out, int components) const;
 
+    // Strided access to a channel stored in the format with at least the dimension given;
+    // null iterators otherwise.
+    template<class T>
+    StrideIterator<T> GetChannelBegin(ShaderChannel channel, uint8_t format, uint8_t dimension) const
+    {
+        const VertexData& v = GetVertexData();
+        const ChannelInfo& c = v.GetChannel(channel);
+        uint8_t* data = v.GetChannelDataPtr(channel);
+        if (data == nullptr || c.format != format || c.dimension < dimension)
+            return StrideIterator<T>();
+        return StrideIterator<T>(data, v.GetChannelStride(channel));
+    }
+    template<class T>
+    StrideIterator<T> GetChannelEnd(ShaderChannel channel, uint8_t format, uint8_t dimension) const
+    {
+        const StrideIterator<T> begin = GetChannelBegin<T>(channel, format, dimension);
+        return begin.IsNull() ? begin : begin + GetVertexCount();
+    }
+    void GetVertexBufferData(VertexBufferData& out) const;
+    // After loading: half-float channels become float when the device lacks 16-bit float
+    // vertex components (a normal keeps three).
+    void UpdateVertexFormat();
+
     void SwizzleVertexColorsIfNeeded(bool convert);
     void UnswizzleVertexColors(bool convert);
 

@@ -186,6 +186,42 @@ private:
     bool ApplyStoredLayout(uint32_t storedMask, uint32_t storedCount, const ChannelInfo* records, size_t recordCount);
 };
 
+// What the batching code copies out of a mesh: its layout, block and counts.
+struct VertexBufferData
+{
+    ChannelInfo channels[kShaderChannelCount];
+    StreamInfo streams[kMaxVertexStreams];
+    uint8_t* buffer = nullptr;
+    uint32_t bufferSize = 0;
+    uint32_t vertexCount = 0;
+};
+
+// Elements of one channel, stride bytes apart; a null iterator when the channel is absent.
+template<class T>
+class StrideIterator
+{
+public:
+    StrideIterator() = default;
+    StrideIterator(void* data, uint32_t stride) : m_Data(static_cast<uint8_t*>(data)), m_Stride(stride) {}
+    T& operator*() const { return *reinterpret_cast<T*>(m_Data); }
+    T* operator->() const { return reinterpret_cast<T*>(m_Data); }
+    T& operator[](size_t i) const { return *reinterpret_cast<T*>(m_Data + i * m_Stride); }
+    StrideIterator& operator++()
+    {
+        m_Data += m_Stride;
+        return *this;
+    }
+    StrideIterator operator+(size_t n) const { return StrideIterator(m_Data + n * m_Stride, m_Stride); }
+    bool operator==(const StrideIterator& o) const { return m_Data == o.m_Data; }
+    bool operator!=(const StrideIterator& o) const { return m_Data != o.m_Data; }
+    bool IsNull() const { return m_Data == nullptr; }
+    uint32_t GetStride() const { return m_Stride; }
+
+private:
+    uint8_t* m_Data = nullptr;
+    uint32_t m_Stride = 0;
+};
+
 // Copies and converts the masked channels from one layout into another.
 void CopyVertexDataChannels(uint32_t vertexCount, uint32_t channelMask, const VertexDataInfo& source,
                             VertexDataInfo& dest);

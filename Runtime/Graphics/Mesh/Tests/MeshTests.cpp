@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/TriStripper.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -556,4 +557,30 @@ TEST_F(MeshTest, ARefillOfAnUnchangedLayoutAllocatesNothing)
     refill();
     EXPECT_EQ(MemoryManager::GetThreadAllocationRequestCount(), before);
     EXPECT_EQ(mesh.GetVertexCount(), 40u);
+}
+
+TEST_F(MeshTest, HalfChannelsBecomeFloatWithoutTheCapabilityAndIteratorsFollowTheFormat)
+{
+    Mesh& mesh = NewMesh();
+    const auto p = Positions(2);
+    mesh.SetVertices(p.data(), 2);
+    mesh.CreateCustomFormatChannel(kShaderChannelNormal, kChannelFormatFloat16, 4);
+    EXPECT_TRUE(mesh.GetChannelBegin<Vector3f>(kShaderChannelNormal, kChannelFormatFloat, 3).IsNull());
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool saved = caps.hasHalfVertexFormat;
+    caps.hasHalfVertexFormat = false;
+    mesh.UpdateVertexFormat();
+    caps.hasHalfVertexFormat = saved;
+    EXPECT_EQ(mesh.GetVertexData().GetChannel(kShaderChannelNormal).format, kChannelFormatFloat);
+    EXPECT_EQ(mesh.GetVertexData().GetChannel(kShaderChannelNormal).dimension, 3);
+    auto begin = mesh.GetChannelBegin<Vector3f>(kShaderChannelVertex, kChannelFormatFloat, 3);
+    auto end = mesh.GetChannelEnd<Vector3f>(kShaderChannelVertex, kChannelFormatFloat, 3);
+    std::vector<Vector3f> read;
+    for (auto it = begin; it != end; ++it)
+        read.push_back(*it);
+    EXPECT_EQ(read, p);
+    VertexBufferData data;
+    mesh.GetVertexBufferData(data);
+    EXPECT_EQ(data.vertexCount, 2u);
+    EXPECT_EQ(data.buffer, mesh.GetVertexData().GetDataPtr());
 }
