@@ -7,7 +7,6 @@
 #include "Runtime/Jobs/BlockRange.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/ActiveColorSpace.h"
-#include "Runtime/Math/FloatToHalfConverter.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/UI/CanvasData.h"
@@ -394,32 +393,6 @@ struct UIMeshChannels
     }
 };
 
-// One component of a stored channel as a float (the vertex-data conversion rules).
-float ReadUIComponent(const uint8_t* p, uint8_t format)
-{
-    switch (format)
-    {
-    case kChannelFormatFloat:
-    {
-        float f;
-        std::memcpy(&f, p, 4);
-        return f;
-    }
-    case kChannelFormatFloat16:
-    {
-        uint16_t h;
-        std::memcpy(&h, p, 2);
-        return HalfToFloat(h);
-    }
-    case kChannelFormatColor:
-        return static_cast<float>(*p) / 255.0f;
-    case kChannelFormatByte:
-        return static_cast<float>(static_cast<int8_t>(*p)) * (1.0f / 127.0f);
-    default:
-        return 0.0f;
-    }
-}
-
 // The channel's first n components as floats; missing components are 0, a fourth the default.
 void ReadUIFloats(const UIMeshChannels& r, int channel, size_t at, float* out, uint32_t n, float fourth)
 {
@@ -428,7 +401,7 @@ void ReadUIFloats(const UIMeshChannels& r, int channel, size_t at, float* out, u
     const uint32_t size = GetChannelFormatSize(info.format);
     const uint32_t copied = info.format == kChannelFormatUInt32 ? 0 : std::min<uint32_t>(info.dimension, n);
     for (uint32_t k = 0; k < copied; ++k)
-        out[k] = ReadUIComponent(p + k * size, info.format);
+        out[k] = ReadVertexComponentAsFloat(p + k * size, info.format);
     for (uint32_t k = copied; k < n; ++k)
         out[k] = k == 3 ? fourth : 0.0f;
 }

@@ -131,21 +131,29 @@ BENCHMARK(BM_MinMaxBaseline);
 
 constexpr uint32_t kConvertCount = 4096;
 
+// One channel of kConvertCount vertices converted between two formats by the vertex-data rules.
+template<class Source>
+void ConvertChannel(benchmark::State& state, const std::vector<Source>& source, ChannelFormatDimension from,
+                    ChannelFormatDimension to, ShaderChannel channel)
+{
+    std::vector<uint8_t> out(size_t(kConvertCount) * GetChannelByteSize(to));
+    VertexDataInfo a, b;
+    a.SetAsSingleChannel(const_cast<Source*>(source.data()), kConvertCount, channel, from);
+    b.SetAsSingleChannel(out.data(), kConvertCount, channel, to);
+    for (auto _ : state)
+    {
+        CopyVertexDataChannels(kConvertCount, 1u << channel, a, b);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kConvertCount * 4);
+}
+
 void BM_HalfToFloat(benchmark::State& state)
 {
     std::vector<uint16_t> halves(kConvertCount * 4);
     for (size_t i = 0; i < halves.size(); ++i)
         halves[i] = static_cast<uint16_t>(i * 37);
-    std::vector<float> out(halves.size());
-    VertexDataInfo from, to;
-    from.SetAsSingleChannel(halves.data(), kConvertCount, kShaderChannelTangent, {kChannelFormatFloat16, 4});
-    to.SetAsSingleChannel(out.data(), kConvertCount, kShaderChannelTangent, {kChannelFormatFloat, 4});
-    for (auto _ : state)
-    {
-        CopyVertexDataChannels(kConvertCount, 1u << kShaderChannelTangent, from, to);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kConvertCount * 4);
+    ConvertChannel(state, halves, {kChannelFormatFloat16, 4}, {kChannelFormatFloat, 4}, kShaderChannelTangent);
 }
 BENCHMARK(BM_HalfToFloat);
 
@@ -170,16 +178,7 @@ void BM_FloatToBytes(benchmark::State& state)
     std::vector<float> floats(kConvertCount * 4);
     for (size_t i = 0; i < floats.size(); ++i)
         floats[i] = static_cast<float>(i % 300) / 256.0f;
-    std::vector<uint8_t> out(floats.size());
-    VertexDataInfo from, to;
-    from.SetAsSingleChannel(floats.data(), kConvertCount, kShaderChannelColor, {kChannelFormatFloat, 4});
-    to.SetAsSingleChannel(out.data(), kConvertCount, kShaderChannelColor, {kChannelFormatColor, 4});
-    for (auto _ : state)
-    {
-        CopyVertexDataChannels(kConvertCount, 1u << kShaderChannelColor, from, to);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kConvertCount * 4);
+    ConvertChannel(state, floats, {kChannelFormatFloat, 4}, {kChannelFormatColor, 4}, kShaderChannelColor);
 }
 BENCHMARK(BM_FloatToBytes);
 

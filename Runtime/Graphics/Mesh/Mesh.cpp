@@ -366,14 +366,24 @@ void Mesh::WriteChannel(ShaderChannel channel, uint8_t format, uint8_t dimension
     CopyStridedElements(GetVertexCount(), static_cast<const uint8_t*>(elements), size, out, stride, size);
 }
 
-void Mesh::SetNormals(const Vector3f* normals, uint32_t count)
+bool Mesh::SetChannel(ShaderChannel channel, const void* elements, uint32_t count, const char* name, uint8_t format,
+                      uint8_t dimension)
 {
     UnshareMeshData();
-    if (normals == nullptr || count == 0)
-        ResizeVertices(GetVertexCount(), GetAvailableChannels() & ~Bit(kShaderChannelNormal));
-    else if (CheckSetterCount(count, "normals"))
-        WriteChannel(kShaderChannelNormal, kChannelFormatFloat, 3, normals);
-    else
+    if (elements == nullptr || count == 0)
+    {
+        ResizeVertices(GetVertexCount(), GetAvailableChannels() & ~Bit(channel));
+        return true;
+    }
+    if (!CheckSetterCount(count, name))
+        return false;
+    WriteChannel(channel, format, dimension, elements);
+    return true;
+}
+
+void Mesh::SetNormals(const Vector3f* normals, uint32_t count)
+{
+    if (!SetChannel(kShaderChannelNormal, normals, count, "normals", kChannelFormatFloat, 3))
         return;
     m_StateBits |= kVerticesDirty;
     NotifyObjectUsers(kDidModifyMesh);
@@ -381,12 +391,7 @@ void Mesh::SetNormals(const Vector3f* normals, uint32_t count)
 
 void Mesh::SetTangents(const Vector4f* tangents, uint32_t count)
 {
-    UnshareMeshData();
-    if (tangents == nullptr || count == 0)
-        ResizeVertices(GetVertexCount(), GetAvailableChannels() & ~Bit(kShaderChannelTangent));
-    else if (CheckSetterCount(count, "tangents"))
-        WriteChannel(kShaderChannelTangent, kChannelFormatFloat, 4, tangents);
-    else
+    if (!SetChannel(kShaderChannelTangent, tangents, count, "tangents", kChannelFormatFloat, 4))
         return;
     m_StateBits |= kVerticesDirty;
     NotifyObjectUsers(kDidModifyMesh);
@@ -397,56 +402,26 @@ void Mesh::SetUv(int uvIndex, const float* uvs, int components, uint32_t count)
     static const char* const kNames[4] = {"uv", "uv2", "uv3", "uv4"};
     if (uvIndex < 0 || uvIndex > 3 || components < 1 || components > 4)
         return;
-    UnshareMeshData();
     const auto channel = static_cast<ShaderChannel>(kShaderChannelTexCoord0 + uvIndex);
-    if (uvs == nullptr || count == 0)
-        ResizeVertices(GetVertexCount(), GetAvailableChannels() & ~Bit(channel));
-    else if (CheckSetterCount(count, kNames[uvIndex]))
-        WriteChannel(channel, kChannelFormatFloat, static_cast<uint8_t>(components), uvs);
-    else
-        return;
-    SetChannelsDirty(Bit(channel), false);
+    if (SetChannel(channel, uvs, count, kNames[uvIndex], kChannelFormatFloat, static_cast<uint8_t>(components)))
+        SetChannelsDirty(Bit(channel), false);
 }
 
 void Mesh::SetColors(const ColorRGBA32* colors, uint32_t count)
 {
-    UnshareMeshData();
-    if (colors == nullptr || count == 0)
-    {
-        ResizeVertices(GetVertexCount(), GetAvailableChannels() & ~Bit(kShaderChannelColor));
-        m_StateBits &= static_cast<uint8_t>(~kColorsSwizzled);
-    }
-    else if (CheckSetterCount(count, "colors"))
-    {
-        // The devices here want colours in plain order: the swizzled-colour bit stays clear.
-        WriteChannel(kShaderChannelColor, kChannelFormatColor, 4, colors);
-        m_StateBits &= static_cast<uint8_t>(~kColorsSwizzled);
-    }
-    else
-    {
+    // The devices here want colours in plain order: the swizzled-colour bit stays clear.
+    if (!SetChannel(kShaderChannelColor, colors, count, "colors", kChannelFormatColor, 4))
         return;
-    }
+    m_StateBits &= static_cast<uint8_t>(~kColorsSwizzled);
     m_StateBits |= kVerticesDirty;
     NotifyObjectUsers(kDidModifyMesh);
 }
 
 void Mesh::SetColors(const ColorRGBAf* colors, uint32_t count)
 {
-    UnshareMeshData();
-    if (colors == nullptr || count == 0)
-    {
-        ResizeVertices(GetVertexCount(), GetAvailableChannels() & ~Bit(kShaderChannelColor));
-        m_StateBits &= static_cast<uint8_t>(~kColorsSwizzled);
-    }
-    else if (CheckSetterCount(count, "colors"))
-    {
-        m_StateBits &= static_cast<uint8_t>(~kColorsSwizzled);
-        WriteChannel(kShaderChannelColor, kChannelFormatFloat, 4, colors);
-    }
-    else
-    {
+    if (!SetChannel(kShaderChannelColor, colors, count, "colors", kChannelFormatFloat, 4))
         return;
-    }
+    m_StateBits &= static_cast<uint8_t>(~kColorsSwizzled);
     m_StateBits |= kVerticesDirty;
     NotifyObjectUsers(kDidModifyMesh);
 }
@@ -662,38 +637,28 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
         const Matrix3x3f linear(matrix);
         Matrix3x3f inverseTranspose = linear;
         inverseTranspose.InvertTranspose();
-        if (from.HasChannel(kShaderChannelNormal))
+        // Directions: turned by the 3 x 3 part (normals by its inverse transpose), normalised,
+        // a length of 1e-5 or less becoming zero; a tangent's w is kept.
+        const auto transformDirections = [&](ShaderChannel channel, uint8_t dimension, const Matrix3x3f& turn)
         {
-            std::vector<float> normals(static_cast<size_t>(count) * 3);
+            if (!from.HasChannel(channel))
+                return;
+            std::vector<float> values(static_cast<size_t>(count) * dimension);
             VertexDataInfo view;
-            view.SetAsSingleChannel(normals.data(), count, kShaderChannelNormal, {kChannelFormatFloat, 3});
-            CopyVertexDataChannels(count, Bit(kShaderChannelNormal), from, view);
+            view.SetAsSingleChannel(values.data(), count, channel, {kChannelFormatFloat, dimension});
+            CopyVertexDataChannels(count, Bit(channel), from, view);
             for (uint32_t v = 0; v < count; ++v)
             {
-                float* n = &normals[v * 3];
-                const Vector3f r = NormalizeOrZero(inverseTranspose.MultiplyVector3(Vector3f(n[0], n[1], n[2])));
-                n[0] = r.x;
-                n[1] = r.y;
-                n[2] = r.z;
+                float* d = &values[size_t(v) * dimension];
+                const Vector3f r = NormalizeOrZero(turn.MultiplyVector3(Vector3f(d[0], d[1], d[2])));
+                d[0] = r.x;
+                d[1] = r.y;
+                d[2] = r.z;
             }
-            CopyVertexDataChannels(count, Bit(kShaderChannelNormal), view, to);
-        }
-        if (from.HasChannel(kShaderChannelTangent))
-        {
-            std::vector<float> tangents(static_cast<size_t>(count) * 4);
-            VertexDataInfo view;
-            view.SetAsSingleChannel(tangents.data(), count, kShaderChannelTangent, {kChannelFormatFloat, 4});
-            CopyVertexDataChannels(count, Bit(kShaderChannelTangent), from, view);
-            for (uint32_t v = 0; v < count; ++v)
-            {
-                float* t = &tangents[v * 4];
-                const Vector3f r = NormalizeOrZero(linear.MultiplyVector3(Vector3f(t[0], t[1], t[2])));
-                t[0] = r.x;
-                t[1] = r.y;
-                t[2] = r.z;
-            }
-            CopyVertexDataChannels(count, Bit(kShaderChannelTangent), view, to);
-        }
+            CopyVertexDataChannels(count, Bit(channel), view, to);
+        };
+        transformDirections(kShaderChannelNormal, 3, inverseTranspose);
+        transformDirections(kShaderChannelTangent, 4, linear);
     }
     if (source.m_SharedData != m_SharedData)
     {

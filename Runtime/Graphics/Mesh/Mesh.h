@@ -159,6 +159,10 @@ private:
     void NotifyBoundsChanged();
     // Whether a channel-setter count matches the vertex count; logs the "out of bounds" text.
     bool CheckSetterCount(uint32_t count, const char* name);
+    // The common rule of the per-channel setters: null or 0 elements remove the channel, else
+    // the count must match and the channel is rewritten in the format given (false: refused).
+    bool SetChannel(ShaderChannel channel, const void* elements, uint32_t count, const char* name, uint8_t format,
+                    uint8_t dimension);
     // The rest of a per-channel setter: recreate the channel and copy the elements in.
     void WriteChannel(ShaderChannel channel, uint8_t format, uint8_t dimension, const void* elements);
     void ExtractChannel(ShaderChannel channel, ChannelFormatDimension format, void* out) const;

@@ -13,27 +13,6 @@
 #include <emmintrin.h>
 #endif
 
-uint32_t GetPrimitiveCount(GfxPrimitiveType topology, uint32_t n)
-{
-    switch (topology)
-    {
-    case kPrimitiveTriangles:
-        return n / 3;
-    case kPrimitiveTriangleStrip:
-        return n >= 2 ? n - 2 : 0;
-    case kPrimitiveQuads:
-        return (n / 4) * 2;
-    case kPrimitiveLines:
-        return n / 2;
-    case kPrimitiveLineStrip:
-        return n >= 1 ? n - 1 : 0;
-    case kPrimitivePoints:
-        return n;
-    default:
-        return 0;
-    }
-}
-
 namespace
 {
 // Whether the submesh's indices lie inside the buffer (a released buffer holds none).

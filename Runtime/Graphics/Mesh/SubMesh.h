@@ -26,6 +26,3 @@ static_assert(offsetof(SubMesh, topology) == offsetof(DrawBuffersRange, topology
                   offsetof(SubMesh, firstByte) == offsetof(DrawBuffersRange, firstIndexByte) &&
                   offsetof(SubMesh, instanceCount) == offsetof(DrawBuffersRange, instanceCount),
               "a submesh starts with the device's draw range");
-
-// Primitives drawn by count indices of the topology.
-uint32_t GetPrimitiveCount(GfxPrimitiveType topology, uint32_t indexCount);

@@ -132,12 +132,19 @@ void VertexDataInfo::UpdateStreams(uint32_t vertexCount, uint32_t addChannels, u
 {
     LayoutPlan plan;
     PlanLayout(plan, m_Channels, m_CurrentChannels, vertexCount, addChannels, removeChannels, streams, channels);
-    std::memcpy(m_Channels, plan.channels, sizeof(m_Channels));
-    std::memcpy(m_Streams, plan.streams, sizeof(m_Streams));
-    m_CurrentChannels = plan.currentChannels;
-    m_VertexSize = plan.vertexSize;
+    SetLayout(plan.channels, plan.streams, plan.currentChannels, plan.vertexSize, vertexCount,
+              static_cast<uint32_t>(plan.dataSize));
+}
+
+void VertexDataInfo::SetLayout(const ChannelInfo* channels, const StreamInfo* streams, uint32_t mask,
+                               uint32_t vertexSize, uint32_t vertexCount, uint32_t dataSize)
+{
+    std::memcpy(m_Channels, channels, sizeof(m_Channels));
+    std::memcpy(m_Streams, streams, sizeof(m_Streams));
+    m_CurrentChannels = mask;
+    m_VertexSize = vertexSize;
     m_VertexCount = vertexCount;
-    m_DataSize = static_cast<uint32_t>(plan.dataSize);
+    m_DataSize = dataSize;
 }
 
 void VertexDataInfo::SetAsSingleChannel(void* data, uint32_t vertexCount, ShaderChannel channel,
@@ -403,6 +410,23 @@ void CopyChannels(uint32_t count, uint32_t mask, const StreamInfo* srcStreams, c
 }
 } // namespace
 
+float ReadVertexComponentAsFloat(const uint8_t* component, uint32_t format)
+{
+    switch (format)
+    {
+    case kChannelFormatFloat:
+        return ReadAs<kChannelFormatFloat>(component);
+    case kChannelFormatFloat16:
+        return ReadAs<kChannelFormatFloat16>(component);
+    case kChannelFormatColor:
+        return ReadAs<kChannelFormatColor>(component);
+    case kChannelFormatByte:
+        return ReadAs<kChannelFormatByte>(component);
+    default:
+        return 0.0f;
+    }
+}
+
 void CopyVertexDataChannels(uint32_t vertexCount, uint32_t channelMask, const VertexDataInfo& source,
                             VertexDataInfo& dest)
 {
@@ -635,12 +659,8 @@ bool VertexData::ApplyStoredLayout(uint32_t storedMask, uint32_t storedCount, co
         ErrorString("Vertex data refused: the vertex count and stride overflow");
         return false;
     }
-    std::memcpy(m_Channels, plan.channels, sizeof(m_Channels));
-    std::memcpy(m_Streams, plan.streams, sizeof(m_Streams));
-    m_CurrentChannels = plan.currentChannels;
-    m_VertexSize = plan.vertexSize;
-    m_VertexCount = storedCount;
-    m_DataSize = static_cast<uint32_t>(plan.dataSize);
+    SetLayout(plan.channels, plan.streams, plan.currentChannels, plan.vertexSize, storedCount,
+              static_cast<uint32_t>(plan.dataSize));
     return true;
 }
 
@@ -672,11 +692,9 @@ void VertexData::Transfer(TransferFunction& transfer)
     {
         // Refused data reads as empty; its bytes are skipped.
         transfer.TransferTypelessData(size, nullptr);
-        for (ChannelInfo& c : m_Channels)
-            c = ChannelInfo();
-        for (StreamInfo& s : m_Streams)
-            s = StreamInfo();
-        m_CurrentChannels = m_VertexCount = m_DataSize = m_VertexSize = 0;
+        const ChannelInfo noChannels[kShaderChannelCount] = {};
+        const StreamInfo noStreams[kMaxVertexStreams] = {};
+        SetLayout(noChannels, noStreams, 0, 0, 0, 0);
         return;
     }
     if (size > 0)

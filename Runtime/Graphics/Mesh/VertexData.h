@@ -142,6 +142,9 @@ public:
     VertexChannelsInfo GetChannelsInfo() const;
 
 protected:
+    void SetLayout(const ChannelInfo* channels, const StreamInfo* streams, uint32_t mask, uint32_t vertexSize,
+                   uint32_t vertexCount, uint32_t dataSize);
+
     ChannelInfo m_Channels[kShaderChannelCount];
     StreamInfo m_Streams[kMaxVertexStreams];
     uint32_t m_VertexSize = 0;
@@ -225,6 +228,8 @@ private:
 // Copies and converts the masked channels from one layout into another.
 void CopyVertexDataChannels(uint32_t vertexCount, uint32_t channelMask, const VertexDataInfo& source,
                             VertexDataInfo& dest);
+// One stored component as a float by the conversion rules (0 for format 4).
+float ReadVertexComponentAsFloat(const uint8_t* component, uint32_t format);
 // Copies count elements of size bytes between two strided arrays.
 void CopyStridedElements(uint32_t count, const uint8_t* src, uint32_t srcStride, uint8_t* dst, uint32_t dstStride,
                          uint32_t size);

@@ -61,12 +61,7 @@ dynamic_array<uint8_t> Stored(uint32_t mask, uint32_t count, const std::vector<C
 
 void Read(VertexData& data, const dynamic_array<uint8_t>& bytes)
 {
-    MemoryCacheReader cacher(bytes);
-    StreamedBinaryRead<false> reader(0);
-    CachedReader& cache = reader.GetCachedReader();
-    cache.InitRead(cacher, 0, bytes.size());
-    data.Transfer(reader);
-    cache.End();
+    ReadFromBytes<false>(bytes, data);
 }
 } // namespace VertexDataTesting
 
