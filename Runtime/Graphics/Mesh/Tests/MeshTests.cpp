@@ -1,3 +1,4 @@
+#include "External/Tristripper/OrvaneRevisitedRadix.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -583,4 +584,17 @@ TEST_F(MeshTest, HalfChannelsBecomeFloatWithoutTheCapabilityAndIteratorsFollowTh
     mesh.GetVertexBufferData(data);
     EXPECT_EQ(data.vertexCount, 2u);
     EXPECT_EQ(data.buffer, mesh.GetVertexData().GetDataPtr());
+}
+
+TEST(RadixSorter, SignedKeysPutNegativesFirstAndRanksCarryToTheNextKey)
+{
+    RadixSorter sorter;
+    EXPECT_EQ(sorter.Sort(nullptr, 0).GetRanks(), nullptr);
+    const int32_t keys[5] = {3, -1, 0x7FFFFFFF, -0x7FFFFFFF, 3};
+    const uint32_t* ranks = sorter.Sort(reinterpret_cast<const uint32_t*>(keys), 5, true).GetRanks();
+    EXPECT_EQ(std::vector<uint32_t>(ranks, ranks + 5), (std::vector<uint32_t>{3, 1, 0, 4, 2}));
+    // A second key sorts stably on top of the first: equal second keys keep the first order.
+    const uint32_t second[5] = {0, 1, 0, 1, 0};
+    ranks = sorter.Sort(second, 5, false).GetRanks();
+    EXPECT_EQ(std::vector<uint32_t>(ranks, ranks + 5), (std::vector<uint32_t>{0, 4, 2, 3, 1}));
 }
