@@ -8,15 +8,23 @@
 
 namespace FuzzObjectReads
 {
-template<bool kSwap>
-inline void StreamedRead(Object& object, const dynamic_array<uint8_t>& bytes)
+// Streams the bytes through read(reader), one streamed reader attached for it.
+template<bool kSwap, class Read>
+inline void WithStreamedReader(const dynamic_array<uint8_t>& bytes, Read read)
 {
     MemoryCacheReader cacher(bytes);
     StreamedBinaryRead<kSwap> reader(0);
     CachedReader& cache = reader.GetCachedReader();
     cache.InitRead(cacher, 0, bytes.size());
-    object.VirtualRedirectTransfer(reader);
+    read(reader);
     cache.End();
+}
+
+template<bool kSwap>
+inline void StreamedRead(Object& object, const dynamic_array<uint8_t>& bytes)
+{
+    WithStreamedReader<kSwap>(bytes,
+                              [&object](StreamedBinaryRead<kSwap>& reader) { object.VirtualRedirectTransfer(reader); });
 }
 
 inline void SafeRead(Object& object, const dynamic_array<uint8_t>& bytes, bool swap, bool versionOne)
@@ -32,6 +40,13 @@ inline void SafeRead(Object& object, const dynamic_array<uint8_t>& bytes, bool s
     cache.InitRead(cacher, 0, bytes.size());
     object.VirtualRedirectTransfer(reader);
     cache.End();
+}
+
+// A plain transferable value (not an object) read from the streamed form.
+template<bool kSwap, class T>
+inline void StreamedReadValue(T& value, const dynamic_array<uint8_t>& bytes)
+{
+    WithStreamedReader<kSwap>(bytes, [&value](StreamedBinaryRead<kSwap>& reader) { value.Transfer(reader); });
 }
 
 // Selector bits 0-1: 0 streamed, 1 streamed byte-swapped, 2 checked, 3 checked byte-swapped.

@@ -26,6 +26,9 @@ namespace OrvaneEngine
 {
 namespace
 {
+// The UI's own limit, below the mesh's 16-bit bound.
+constexpr size_t kMaxUIVertexCount = 65000;
+
 ColorRGBAf ToNative(const Color& c)
 {
     return ColorRGBAf(c.r, c.g, c.b, c.a);
@@ -78,7 +81,7 @@ bool CanvasRenderer::FillNativeMesh(const Mesh& mesh)
     const size_t count = positions.size();
     if (count == 0)
         return false;
-    if (count > static_cast<size_t>(::Mesh::kMaxVertexCount))
+    if (count > kMaxUIVertexCount)
     {
         ErrorString("CanvasRenderer: the mesh has more vertices than a UI mesh can hold; nothing is drawn.");
         return false;
@@ -92,37 +95,29 @@ bool CanvasRenderer::FillNativeMesh(const Mesh& mesh)
         m_NativeMeshID = native->GetInstanceID();
     }
 
-    uint32_t mask = 1u << kShaderChannelVertex;
     const bool colors = Fits(mesh.get_colors32(), count);
     const bool uv0 = Fits(mesh.GetUVs(0), count);
     const bool uv1 = Fits(mesh.GetUVs(1), count);
     const bool normals = Fits(mesh.get_normals(), count);
     const bool tangents = Fits(mesh.get_tangents(), count);
-    mask |= colors ? 1u << kShaderChannelColor : 0u;
-    mask |= uv0 ? 1u << kShaderChannelTexCoord0 : 0u;
-    mask |= uv1 ? 1u << kShaderChannelTexCoord1 : 0u;
-    mask |= normals ? 1u << kShaderChannelNormal : 0u;
-    mask |= tangents ? 1u << kShaderChannelTangent : 0u;
 
     // Cleared first so no channel of the previous content survives into this one.
     native->Clear(false);
     const uint32_t n = static_cast<uint32_t>(count);
-    if (!native->ResizeVertices(n, mask))
-        return false;
-    static_assert(sizeof(Vector3) == 3 * sizeof(float) && sizeof(Vector2) == 2 * sizeof(float) &&
-                      sizeof(Vector4) == 4 * sizeof(float) && sizeof(Color32) == 4,
+    static_assert(sizeof(Vector3) == sizeof(Vector3f) && sizeof(Vector2) == sizeof(Vector2f) &&
+                      sizeof(Vector4) == sizeof(Vector4f) && sizeof(Color32) == sizeof(ColorRGBA32),
                   "the script vectors are packed floats, the colour four bytes");
-    native->SetChannelData(kShaderChannelVertex, positions.data(), sizeof(Vector3), n);
+    native->SetVertices(reinterpret_cast<const Vector3f*>(positions.data()), n);
     if (colors)
-        native->SetChannelData(kShaderChannelColor, mesh.get_colors32().data(), sizeof(Color32), n);
+        native->SetColors(reinterpret_cast<const ColorRGBA32*>(mesh.get_colors32().data()), n);
     if (uv0)
-        native->SetChannelData(kShaderChannelTexCoord0, mesh.GetUVs(0).data(), sizeof(Vector2), n);
+        native->SetUv(0, reinterpret_cast<const Vector2f*>(mesh.GetUVs(0).data()), n);
     if (uv1)
-        native->SetChannelData(kShaderChannelTexCoord1, mesh.GetUVs(1).data(), sizeof(Vector2), n);
+        native->SetUv(1, reinterpret_cast<const Vector2f*>(mesh.GetUVs(1).data()), n);
     if (normals)
-        native->SetChannelData(kShaderChannelNormal, mesh.get_normals().data(), sizeof(Vector3), n);
+        native->SetNormals(reinterpret_cast<const Vector3f*>(mesh.get_normals().data()), n);
     if (tangents)
-        native->SetChannelData(kShaderChannelTangent, mesh.get_tangents().data(), sizeof(Vector4), n);
+        native->SetTangents(reinterpret_cast<const Vector4f*>(mesh.get_tangents().data()), n);
 
     const int subMeshes = mesh.get_subMeshCount();
     native->SetSubMeshCount(subMeshes);
@@ -148,7 +143,7 @@ bool CanvasRenderer::FillNativeMesh(const Mesh& mesh)
             ErrorString("Failed setting triangles. Some indices are referencing out of bounds vertices.");
             continue;
         }
-        native->SetIndicesComplex(indices.data(), static_cast<uint32_t>(indices.size()), s, kPrimitiveTriangles);
+        native->SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), s, kPrimitiveTriangles);
     }
     native->RecalculateBounds();
     return true;

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Transform.h"
@@ -44,6 +45,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_EditorExtension();
     RegisterClass_Texture();
     RegisterClass_Texture2D();
+    RegisterClass_Mesh();
     RegisterClass_TagManager();
     RegisterClass_PreloadData();
     RegisterClass_NamedObject();

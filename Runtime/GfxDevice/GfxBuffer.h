@@ -60,6 +60,28 @@ struct VertexStreamSource
 };
 
 // One draw call over the bound buffers; indices are offset by baseVertex.
+// Primitives drawn by count indices of the topology (integer division; other values count 0).
+inline uint32_t GetPrimitiveCount(GfxPrimitiveType topology, uint32_t n)
+{
+    switch (topology)
+    {
+    case kPrimitiveTriangles:
+        return n / 3;
+    case kPrimitiveTriangleStrip:
+        return n >= 2 ? n - 2 : 0;
+    case kPrimitiveQuads:
+        return (n / 4) * 2;
+    case kPrimitiveLines:
+        return n / 2;
+    case kPrimitiveLineStrip:
+        return n >= 1 ? n - 1 : 0;
+    case kPrimitivePoints:
+        return n;
+    default:
+        return 0;
+    }
+}
+
 struct DrawBuffersRange
 {
     GfxPrimitiveType topology = kPrimitiveInvalid;

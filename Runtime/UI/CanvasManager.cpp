@@ -344,7 +344,6 @@ void CanvasManager::RenderOverlays(int display)
 }
 } // namespace UI
 
-void RegisterClass_Mesh();
 void RegisterClass_Material();
 
 void RegisterUIClasses()
@@ -358,8 +357,7 @@ namespace
 {
 void RegisterUIModuleClasses(ClassRegistrationContext&)
 {
-    // The renderers hold meshes and draw with materials; nothing else in the player makes them yet.
-    RegisterClass_Mesh();
+    // The renderers draw with materials; nothing else in the player makes them yet.
     RegisterClass_Material();
     RegisterUIClasses();
 }

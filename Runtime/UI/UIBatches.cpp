@@ -338,22 +338,101 @@ Vector3f UIMultiplyNormal(const Matrix4x4f& m, float k, const float* n)
                     (m.Get(2, 0) * n[0] + m.Get(2, 1) * n[1] + m.Get(2, 2) * n[2]) * k);
 }
 
-// Whether the mesh stores its vertices exactly as the canvas vertex: every channel the canvas
-// reads, at the canvas vertex's offsets, 60 bytes apart. Such a vertex is read as one block.
-bool HasUIVertexLayout(const SharedMeshData& mesh)
+// Where each channel the canvas reads lives in a mesh, resolved once per mesh: its first
+// element, the stride of its own stream, and whether it is stored in the canvas vertex's own
+// format (else it is converted by the vertex-data rules).
+struct UIMeshChannels
 {
-    constexpr uint32_t kUIChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) |
-                                     (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0) |
-                                     (1u << kShaderChannelTexCoord1) | (1u << kShaderChannelTangent);
-    if (mesh.GetStride() != sizeof(UIVertex) || (mesh.GetChannelMask() & kUIChannels) != kUIChannels)
-        return false;
-    const ChannelInfo* channels = mesh.GetChannels().channels;
-    return channels[kShaderChannelVertex].offset == offsetof(UIVertex, position) &&
-           channels[kShaderChannelNormal].offset == offsetof(UIVertex, normal) &&
-           channels[kShaderChannelColor].offset == offsetof(UIVertex, color) &&
-           channels[kShaderChannelTexCoord0].offset == offsetof(UIVertex, uv0) &&
-           channels[kShaderChannelTexCoord1].offset == offsetof(UIVertex, uv1) &&
-           channels[kShaderChannelTangent].offset == offsetof(UIVertex, tangent);
+    const SharedMeshData* mesh = nullptr;
+    // The mesh stores its vertices exactly as the canvas vertex (every channel the canvas
+    // reads, in its format, at its offset, 60 bytes apart): such vertices are read as blocks.
+    bool uiLayout = false;
+    const uint8_t* data[kShaderChannelCount] = {};
+    uint32_t stride[kShaderChannelCount] = {};
+    ChannelInfo info[kShaderChannelCount] = {};
+    bool native[kShaderChannelCount] = {};
+    uint32_t vertexCount = 0;
+    const uint8_t* indexBytes = nullptr;
+    size_t indexByteCount = 0;
+
+    void Resolve(const SharedMeshData& m)
+    {
+        mesh = &m;
+        vertexCount = m.GetVertexCount();
+        indexBytes = m.GetIndexBytes();
+        indexByteCount = m.GetIndexByteCount();
+        const VertexData& vertices = m.GetVertexData();
+        bool all = vertices.GetDataPtr() != nullptr;
+        const uint8_t* base = vertices.GetChannelDataPtr(kShaderChannelVertex);
+        for (int c = 0; c < kShaderChannelCount; ++c)
+        {
+            data[c] = vertices.GetChannelDataPtr(c);
+            stride[c] = data[c] != nullptr ? vertices.GetChannelStride(c) : 0;
+            info[c] = vertices.GetChannel(c);
+            const ChannelFormatDimension& expected = VertexLayouts::kVertexChannelsDefault.channels[c];
+            native[c] =
+                data[c] != nullptr && info[c].format == expected.format && info[c].dimension == expected.dimension;
+        }
+        constexpr int kUIChannels[6] = {kShaderChannelVertex,    kShaderChannelNormal,    kShaderChannelColor,
+                                        kShaderChannelTexCoord0, kShaderChannelTexCoord1, kShaderChannelTangent};
+        constexpr size_t kOffsets[6] = {offsetof(UIVertex, position), offsetof(UIVertex, normal),
+                                        offsetof(UIVertex, color),    offsetof(UIVertex, uv0),
+                                        offsetof(UIVertex, uv1),      offsetof(UIVertex, tangent)};
+        for (int k = 0; k < 6 && all; ++k)
+        {
+            const int c = kUIChannels[k];
+            all = native[c] && stride[c] == sizeof(UIVertex) && data[c] == base + kOffsets[k];
+        }
+        uiLayout = all;
+    }
+    bool Matches(const SharedMeshData& m)
+    {
+        if (mesh != &m)
+            Resolve(m);
+        return uiLayout;
+    }
+};
+
+// The channel's first n components as floats; missing components are 0, a fourth the default.
+void ReadUIFloats(const UIMeshChannels& r, int channel, size_t at, float* out, uint32_t n, float fourth)
+{
+    const ChannelInfo& info = r.info[channel];
+    const uint8_t* p = r.data[channel] + at * r.stride[channel];
+    const uint32_t size = GetChannelFormatSize(info.format);
+    const uint32_t copied = info.format == kChannelFormatUInt32 ? 0 : std::min<uint32_t>(info.dimension, n);
+    for (uint32_t k = 0; k < copied; ++k)
+        out[k] = ReadVertexComponentAsFloat(p + k * size, info.format);
+    for (uint32_t k = copied; k < n; ++k)
+        out[k] = k == 3 ? fourth : 0.0f;
+}
+
+ColorRGBA32 ReadUIColor(const UIMeshChannels& r, size_t at)
+{
+    ColorRGBA32 c;
+    if (r.native[kShaderChannelColor])
+    {
+        std::memcpy(&c, r.data[kShaderChannelColor] + at * r.stride[kShaderChannelColor], 4);
+        return c;
+    }
+    const uint8_t format = r.info[kShaderChannelColor].format;
+    if (format != kChannelFormatFloat)
+    {
+        // Only float colours convert to colour bytes; other stored formats read as zeros.
+        c.Set(0, 0, 0, 0);
+        return c;
+    }
+    float f[4];
+    ReadUIFloats(r, kShaderChannelColor, at, f, 4, 0.0f);
+    c.Set(ColorRGBA32::ToByte(f[0]), ColorRGBA32::ToByte(f[1]), ColorRGBA32::ToByte(f[2]), ColorRGBA32::ToByte(f[3]));
+    return c;
+}
+
+void ReadUIChannel(const UIMeshChannels& r, int channel, size_t at, float* out, uint32_t n)
+{
+    if (r.native[channel])
+        std::memcpy(out, r.data[channel] + at * r.stride[channel], n * sizeof(float));
+    else
+        ReadUIFloats(r, channel, at, out, n, channel == kShaderChannelVertex ? 1.0f : 0.0f);
 }
 
 // Copies count vertices of the canvas layout, adding (tx, ty, tz) to each position: the same
@@ -361,12 +440,13 @@ bool HasUIVertexLayout(const SharedMeshData& mesh)
 void CopyTranslatedUIVertices(const uint8_t* in, uint8_t* out, uint32_t count, float tx, float ty, float tz)
 {
     static_assert(sizeof(UIVertex) == 60 && offsetof(UIVertex, position) == 0, "the canvas vertex layout");
+    uint32_t j = 0;
 #if defined(__SSE2__)
     // Per vertex: bytes 0-15 (the position and the normal's x, which keeps its bits through the
     // mask), 16-31, 32-47 and 44-59 (overlapping, so nothing past the vertex is read).
     const __m128 offset = _mm_set_ps(0.0f, tz, ty, tx);
     const __m128 positionLanes = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-    for (uint32_t j = 0; j < count; ++j, in += sizeof(UIVertex), out += sizeof(UIVertex))
+    for (; j < count; ++j, in += sizeof(UIVertex), out += sizeof(UIVertex))
     {
         const __m128 head = _mm_loadu_ps(reinterpret_cast<const float*>(in));
         const __m128 moved = _mm_add_ps(head, offset);
@@ -380,7 +460,7 @@ void CopyTranslatedUIVertices(const uint8_t* in, uint8_t* out, uint32_t count, f
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 44), tail);
     }
 #else
-    for (uint32_t j = 0; j < count; ++j, in += sizeof(UIVertex), out += sizeof(UIVertex))
+    for (; j < count; ++j, in += sizeof(UIVertex), out += sizeof(UIVertex))
     {
         float p[3];
         std::memcpy(p, in, sizeof(p));
@@ -390,6 +470,16 @@ void CopyTranslatedUIVertices(const uint8_t* in, uint8_t* out, uint32_t count, f
         std::memcpy(out, p, sizeof(p));
         std::memcpy(out + sizeof(p), in + sizeof(p), sizeof(UIVertex) - sizeof(p));
     }
+#endif
+}
+
+bool IsWhite(const ColorRGBAf& c)
+{
+#if defined(__SSE2__)
+    static_assert(sizeof(ColorRGBAf) == 16, "four floats");
+    return _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(&c.r), _mm_set1_ps(1.0f))) == 0xF;
+#else
+    return c.r == 1.0f && c.g == 1.0f && c.b == 1.0f && c.a == 1.0f;
 #endif
 }
 
@@ -409,9 +499,10 @@ bool IsTranslationOnly(const Matrix4x4f& m)
 #endif
 }
 
-void WriteGeometryIndices(const TransformGeometryInstruction& g, uint16_t* indices, uint32_t v)
+void WriteGeometryIndices(const TransformGeometryInstruction& g, const uint8_t* indexBytes, uint16_t* indices,
+                          uint32_t v)
 {
-    const uint8_t* source = g.meshData->GetIndexBytes() + g.firstIndexByte;
+    const uint8_t* source = indexBytes + g.firstIndexByte;
     const uint32_t offset = v - g.firstVertex - g.subBatchBaseVertex;
     uint32_t j = 0;
 #if defined(__SSE2__)
@@ -422,6 +513,14 @@ void WriteGeometryIndices(const TransformGeometryInstruction& g, uint16_t* indic
         const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + static_cast<size_t>(j) * 2));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(indices + j), _mm_add_epi16(four, add));
     }
+    if (j + 2 <= g.indexCount)
+    {
+        int32_t two;
+        std::memcpy(&two, source + static_cast<size_t>(j) * 2, 4);
+        two = _mm_cvtsi128_si32(_mm_add_epi16(_mm_cvtsi32_si128(two), add));
+        std::memcpy(indices + j, &two, 4);
+        j += 2;
+    }
 #endif
     for (; j < g.indexCount; ++j)
     {
@@ -431,52 +530,30 @@ void WriteGeometryIndices(const TransformGeometryInstruction& g, uint16_t* indic
     }
 }
 
-// The last mesh asked about and its answer: elements mostly come in runs of one mesh.
-struct UIVertexLayoutCache
-{
-    const SharedMeshData* mesh = nullptr;
-    bool matches = false;
-    bool Matches(const SharedMeshData& m)
-    {
-        if (mesh != &m)
-        {
-            mesh = &m;
-            matches = HasUIVertexLayout(m);
-        }
-        return matches;
-    }
-};
-
 void WriteGeometryInstruction(const TransformGeometryInstruction& g, UIVertex* vertices, uint16_t* indices, uint32_t v,
-                              bool linear, UIVertexLayoutCache& layout)
+                              bool linear, UIMeshChannels& r)
 {
-    const SharedMeshData& mesh = *g.meshData;
     const Matrix4x4f& m = g.matrix;
     // The usual element: translated only, untinted, in gamma space. Its positions are the
     // source plus the offset, its normals and tangents and colours the source's, bit for bit.
     const bool translationOnly = IsTranslationOnly(m);
-    const bool untinted = !linear && g.tint.r == 1.0f && g.tint.g == 1.0f && g.tint.b == 1.0f && g.tint.a == 1.0f;
-    if (translationOnly && untinted && layout.Matches(mesh))
+    const bool untinted = !linear && IsWhite(g.tint);
+    if (translationOnly && untinted && r.uiLayout)
     {
         // The same bytes as the vertex loop below writes for this case: the source vertices as
         // they are, the offset added to each position.
-        if (g.vertexCount > 0)
-        {
-            const uint8_t* in = mesh.GetChannelPointer(kShaderChannelVertex, g.firstVertex);
-            UIVertex* out = vertices + v;
-            CopyTranslatedUIVertices(in, reinterpret_cast<uint8_t*>(out), g.vertexCount, m.Get(0, 3), m.Get(1, 3),
-                                     m.Get(2, 3));
-        }
-        WriteGeometryIndices(g, indices, v);
+        const uint8_t* in = r.data[kShaderChannelVertex] + static_cast<size_t>(g.firstVertex) * sizeof(UIVertex);
+        CopyTranslatedUIVertices(in, reinterpret_cast<uint8_t*>(vertices + v), g.vertexCount, m.Get(0, 3), m.Get(1, 3),
+                                 m.Get(2, 3));
+        WriteGeometryIndices(g, r.indexBytes, indices, v);
         return;
     }
-    const uint32_t stride = mesh.GetStride();
-    const uint8_t* position = mesh.GetChannelPointer(kShaderChannelVertex, g.firstVertex);
-    const uint8_t* normal = mesh.GetChannelPointer(kShaderChannelNormal, g.firstVertex);
-    const uint8_t* color = mesh.GetChannelPointer(kShaderChannelColor, g.firstVertex);
-    const uint8_t* uv0 = mesh.GetChannelPointer(kShaderChannelTexCoord0, g.firstVertex);
-    const uint8_t* uv1 = mesh.GetChannelPointer(kShaderChannelTexCoord1, g.firstVertex);
-    const uint8_t* tangent = mesh.GetChannelPointer(kShaderChannelTangent, g.firstVertex);
+    const bool hasPosition = r.data[kShaderChannelVertex] != nullptr;
+    const bool hasNormal = r.data[kShaderChannelNormal] != nullptr;
+    const bool hasColor = r.data[kShaderChannelColor] != nullptr;
+    const bool hasUv0 = r.data[kShaderChannelTexCoord0] != nullptr;
+    const bool hasUv1 = r.data[kShaderChannelTexCoord1] != nullptr;
+    const bool hasTangent = r.data[kShaderChannelTangent] != nullptr;
     // Normals and tangents are scaled by the inverse length of the first column; a translation
     // leaves them as they are and needs neither the root nor the divide.
     float k = 1.0f;
@@ -491,10 +568,10 @@ void WriteGeometryInstruction(const TransformGeometryInstruction& g, UIVertex* v
     for (uint32_t j = 0; j < g.vertexCount; ++j)
     {
         UIVertex& out = vertices[v + j];
-        const size_t at = static_cast<size_t>(j) * stride;
+        const size_t at = static_cast<size_t>(g.firstVertex) + j;
         float p[3] = {0, 0, 0};
-        if (position != nullptr)
-            std::memcpy(p, position + at, sizeof(p));
+        if (hasPosition)
+            ReadUIChannel(r, kShaderChannelVertex, at, p, 3);
         if (translationOnly)
         {
             out.position[0] = p[0] + m.Get(0, 3);
@@ -507,14 +584,14 @@ void WriteGeometryInstruction(const TransformGeometryInstruction& g, UIVertex* v
             out.position[1] = m.Get(1, 0) * p[0] + m.Get(1, 1) * p[1] + m.Get(1, 2) * p[2] + m.Get(1, 3);
             out.position[2] = m.Get(2, 0) * p[0] + m.Get(2, 1) * p[1] + m.Get(2, 2) * p[2] + m.Get(2, 3);
         }
-        if (normal != nullptr && translationOnly)
+        if (hasNormal && translationOnly)
         {
-            std::memcpy(out.normal, normal + at, sizeof(out.normal));
+            ReadUIChannel(r, kShaderChannelNormal, at, out.normal, 3);
         }
-        else if (normal != nullptr)
+        else if (hasNormal)
         {
             float src[3];
-            std::memcpy(src, normal + at, sizeof(src));
+            ReadUIChannel(r, kShaderChannelNormal, at, src, 3);
             const Vector3f n = UIMultiplyNormal(m, k, src);
             out.normal[0] = n.x;
             out.normal[1] = n.y;
@@ -526,15 +603,13 @@ void WriteGeometryInstruction(const TransformGeometryInstruction& g, UIVertex* v
             out.normal[1] = 0.0f;
             out.normal[2] = -1.0f;
         }
-        if (color != nullptr && untinted)
+        if (hasColor && untinted)
         {
-            std::memcpy(&out.color, color + at, 4);
+            out.color = ReadUIColor(r, at);
         }
-        else if (color != nullptr)
+        else if (hasColor)
         {
-            ColorRGBA32 c;
-            std::memcpy(&c, color + at, 4);
-            ColorRGBAf cf = c;
+            ColorRGBAf cf = ReadUIColor(r, at);
             if (linear)
             {
                 cf.r = UIGammaToLinear(cf.r);
@@ -547,22 +622,22 @@ void WriteGeometryInstruction(const TransformGeometryInstruction& g, UIVertex* v
         {
             out.color = constantColor;
         }
-        if (uv0 != nullptr)
-            std::memcpy(out.uv0, uv0 + at, sizeof(out.uv0));
+        if (hasUv0)
+            ReadUIChannel(r, kShaderChannelTexCoord0, at, out.uv0, 2);
         else
             out.uv0[0] = out.uv0[1] = 0.0f;
-        if (uv1 != nullptr)
-            std::memcpy(out.uv1, uv1 + at, sizeof(out.uv1));
+        if (hasUv1)
+            ReadUIChannel(r, kShaderChannelTexCoord1, at, out.uv1, 2);
         else
             out.uv1[0] = out.uv1[1] = 0.0f;
-        if (tangent != nullptr && translationOnly)
+        if (hasTangent && translationOnly)
         {
-            std::memcpy(out.tangent, tangent + at, sizeof(out.tangent));
+            ReadUIChannel(r, kShaderChannelTangent, at, out.tangent, 4);
         }
-        else if (tangent != nullptr)
+        else if (hasTangent)
         {
             float src[4];
-            std::memcpy(src, tangent + at, sizeof(src));
+            ReadUIChannel(r, kShaderChannelTangent, at, src, 4);
             const Vector3f t = UIMultiplyNormal(m, k, src);
             out.tangent[0] = t.x;
             out.tangent[1] = t.y;
@@ -577,16 +652,14 @@ void WriteGeometryInstruction(const TransformGeometryInstruction& g, UIVertex* v
             out.tangent[3] = -1.0f;
         }
     }
-    WriteGeometryIndices(g, indices, v);
+    WriteGeometryIndices(g, r.indexBytes, indices, v);
 }
-
 // Whether the instruction's source ranges lie inside its mesh data.
-bool GeometrySourceIsInside(const TransformGeometryInstruction& g)
+bool GeometrySourceIsInside(const TransformGeometryInstruction& g, UIMeshChannels& r)
 {
-    const SharedMeshData& mesh = *g.meshData;
-    return static_cast<uint64_t>(g.firstVertex) + g.vertexCount <= mesh.GetVertexCount() &&
-           static_cast<uint64_t>(g.firstIndexByte) + static_cast<uint64_t>(g.indexCount) * 2 <=
-               mesh.GetIndexByteCount();
+    r.Matches(*g.meshData);
+    return static_cast<uint64_t>(g.firstVertex) + g.vertexCount <= r.vertexCount &&
+           static_cast<uint64_t>(g.firstIndexByte) + static_cast<uint64_t>(g.indexCount) * 2 <= r.indexByteCount;
 }
 
 void UIGeometryJob(GeometryJobData* jobData)
@@ -616,7 +689,7 @@ void WriteUIGeometry(const TransformGeometryInstruction* geometry, int count, vo
     const uint64_t vertexCapacity = vertexBytes / kUIVertexStride;
     const uint64_t indexCapacity = indexBytes / 2;
     uint32_t v = 0, i = 0;
-    UIVertexLayoutCache layout;
+    UIMeshChannels layout;
     for (int n = 0; n < count; ++n)
     {
         const TransformGeometryInstruction& g = geometry[n];
@@ -624,7 +697,7 @@ void WriteUIGeometry(const TransformGeometryInstruction* geometry, int count, vo
             continue;
         // The ranges were sized from the potential counts; never write past them.
         if (v + static_cast<uint64_t>(g.vertexCount) > vertexCapacity ||
-            i + static_cast<uint64_t>(g.indexCount) > indexCapacity || !GeometrySourceIsInside(g))
+            i + static_cast<uint64_t>(g.indexCount) > indexCapacity || !GeometrySourceIsInside(g, layout))
             break;
         WriteGeometryInstruction(g, vertices, indices + i, v, linearColorSpace, layout);
         i += g.indexCount;

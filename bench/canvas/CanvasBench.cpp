@@ -46,22 +46,18 @@ struct CanvasScene
 
     CanvasScene()
     {
-        InitializeObjectModel(
-            []()
-            {
-                RegisterClass_Mesh();
-                RegisterClass_Material();
-            });
+        InitializeObjectModel([]() { RegisterClass_Material(); });
         Prismel::CommonPropertyNames::StaticInitialize();
         SetGfxDevice(&device);
         CreateJobSystem();
         quad = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         quad->ResizeVertices(4, 0x9F);
         const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(0, 10, 0), Vector3f(10, 10, 0), Vector3f(10, 0, 0)};
-        quad->SetChannelData(kShaderChannelVertex, positions, sizeof(Vector3f), 4);
+        quad->SetVertices(positions, 4);
         quad->SetSubMeshCount(1);
         const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
-        quad->SetIndicesComplex(indices, 6, 0, kPrimitiveTriangles);
+        quad->SetIndices(indices, 6, 0, kPrimitiveTriangles);
+        quad->RecalculateBounds();
         material = Orvane::Material::CreateMaterial("UI/Default", 0);
         instructions.resize(kQuadCount);
         for (int i = 0; i < kQuadCount; ++i)

@@ -45,27 +45,6 @@ bool IsBlendOff(const GfxBlendState& s)
     return s.srcBlend == kBlendOne && s.dstBlend == kBlendZero && s.srcBlendAlpha == kBlendOne &&
            s.dstBlendAlpha == kBlendZero;
 }
-
-uint64_t PrimitiveCount(GfxPrimitiveType topology, uint32_t n)
-{
-    switch (topology)
-    {
-    case kPrimitiveTriangles:
-        return n / 3;
-    case kPrimitiveTriangleStrip:
-        return n >= 2 ? n - 2 : 0;
-    case kPrimitiveQuads:
-        return (n / 4) * 2;
-    case kPrimitiveLines:
-        return n / 2;
-    case kPrimitiveLineStrip:
-        return n >= 1 ? n - 1 : 0;
-    case kPrimitivePoints:
-        return n;
-    default:
-        return 0;
-    }
-}
 } // namespace
 
 // ---- State objects ----
@@ -744,7 +723,7 @@ void GfxDeviceGLES::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount,
                       static_cast<uint32_t>(std::max(instanceCount, 1)));
     ++m_Stats.drawCalls;
     ++m_Stats.batches;
-    m_Stats.primitives += PrimitiveCount(topology, static_cast<uint32_t>(vertexCount));
+    m_Stats.primitives += GetPrimitiveCount(topology, static_cast<uint32_t>(vertexCount));
     m_Stats.vertices += static_cast<uint32_t>(vertexCount);
 }
 
@@ -809,7 +788,7 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
             m_Api->Disable(gl::kProgramPointSize);
         const uint32_t n = indices ? range.indexCount : range.vertexCount;
         ++m_Stats.drawCalls;
-        m_Stats.primitives += PrimitiveCount(range.topology, n);
+        m_Stats.primitives += GetPrimitiveCount(range.topology, n);
         m_Stats.vertices += range.vertexCount;
     }
     ++m_Stats.batches;

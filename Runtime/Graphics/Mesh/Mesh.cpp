@@ -1,184 +1,716 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/UniqueIDGenerator.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
+#include <string>
 
 ORVANE_IMPLEMENT_OBJECT(Mesh, true)
 
-Mesh::Mesh(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode), m_Data(new SharedMeshData) {}
+namespace
+{
+UniqueIDGenerator& MeshIDGenerator()
+{
+    static UniqueIDGenerator s_Generator(kMemVertexData);
+    return s_Generator;
+}
+
+constexpr uint32_t Bit(int channel)
+{
+    return 1u << channel;
+}
+} // namespace
+
+void FoldPositions(const uint8_t* positions, uint32_t stride, uint32_t count, const uint16_t* indices,
+                   uint32_t vertexCount, float lo[3], float hi[3])
+{
+#if defined(__SSE2__)
+    // Each position is read as 16 bytes: the block's zero padding keeps the last one inside.
+    // min(q, lo) and max(q, hi) pick as std::min(lo, q) and std::max(hi, q) do, NaN included.
+    // Two pairs of accumulators, so consecutive min/max do not wait on each other.
+    __m128 mn = _mm_setr_ps(lo[0], lo[1], lo[2], 0.0f), mn2 = mn;
+    __m128 mx = _mm_setr_ps(hi[0], hi[1], hi[2], 0.0f), mx2 = mx;
+    const auto at = [positions, stride](uint32_t v)
+    { return _mm_loadu_ps(reinterpret_cast<const float*>(positions + size_t(v) * stride)); };
+    uint32_t i = 0;
+    if (indices == nullptr)
+    {
+        for (; i + 2 <= count; i += 2)
+        {
+            const __m128 q = at(i), r = at(i + 1);
+            mn = _mm_min_ps(q, mn);
+            mx = _mm_max_ps(q, mx);
+            mn2 = _mm_min_ps(r, mn2);
+            mx2 = _mm_max_ps(r, mx2);
+        }
+    }
+    else
+    {
+        for (; i + 2 <= count; i += 2)
+        {
+            const uint32_t v = indices[i], w = indices[i + 1];
+            if (v >= vertexCount || w >= vertexCount)
+                break;
+            const __m128 q = at(v), r = at(w);
+            mn = _mm_min_ps(q, mn);
+            mx = _mm_max_ps(q, mx);
+            mn2 = _mm_min_ps(r, mn2);
+            mx2 = _mm_max_ps(r, mx2);
+        }
+    }
+    for (; i < count; ++i)
+    {
+        const uint32_t v = indices != nullptr ? indices[i] : i;
+        if (v >= vertexCount)
+            continue;
+        const __m128 q = at(v);
+        mn = _mm_min_ps(q, mn);
+        mx = _mm_max_ps(q, mx);
+    }
+    // Both started from the given box; a NaN first position is kept where std::min keeps it.
+    mn = _mm_min_ps(mn2, mn);
+    mx = _mm_max_ps(mx2, mx);
+    float a[4], b[4];
+    _mm_storeu_ps(a, mn);
+    _mm_storeu_ps(b, mx);
+    for (int k = 0; k < 3; ++k)
+    {
+        lo[k] = a[k];
+        hi[k] = b[k];
+    }
+#else
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint32_t v = indices != nullptr ? indices[i] : i;
+        if (v >= vertexCount)
+            continue;
+        float q[3];
+        std::memcpy(q, positions + size_t(v) * stride, sizeof(q));
+        for (int k = 0; k < 3; ++k)
+        {
+            lo[k] = std::min(lo[k], q[k]);
+            hi[k] = std::max(hi[k], q[k]);
+        }
+    }
+#endif
+}
+
+// ---- Life cycle ----
+
+Mesh::Mesh(MemLabelIdentifier label, ObjectCreationMode mode)
+    : NamedObject(label, mode), m_SharedData(SharedMeshData::Create())
+{
+    m_SharedData->m_SubMeshes.emplace_back();
+}
 
 Mesh::~Mesh()
 {
-    m_Data->Release();
+    if (m_SharedData != nullptr)
+        m_SharedData->Release();
 }
 
-SharedMeshData* Mesh::AcquireSharedMeshData()
+void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
 {
-    m_Data->AddRef();
-    return m_Data;
+    NamedObject::AwakeFromLoad(mode);
+    // The upload and the collision data come with the renderer base; nothing to do until then.
+    if (m_MeshID == 0)
+        m_MeshID = MeshIDGenerator().CreatePureIndex();
 }
 
-SharedMeshData& Mesh::GetWritableData()
+void Mesh::MainThreadCleanup()
 {
-    // Drawers keep reading the data they hold; the mesh writes into a copy of its own.
-    if (m_Data->GetRefCount() > 1)
+    NotifyObjectUsers(kDidDeleteMesh);
+    while (!m_ObjectUsers.empty())
+        m_ObjectUsers.begin()->RemoveFromList();
+    m_IntermediateUsers.Notify(0);
+    m_IntermediateUsers.Clear();
+    m_StateBits |= kVerticesDirty | kIndicesDirty;
+    if (m_MeshID != 0)
     {
-        SharedMeshData* copy = new SharedMeshData(*m_Data);
-        m_Data->Release();
-        m_Data = copy;
+        MeshIDGenerator().DestroyPureIndex(m_MeshID);
+        m_MeshID = 0;
     }
-    return *m_Data;
+    NamedObject::MainThreadCleanup();
 }
 
-void Mesh::Clear(bool keepVertexLayout)
-{
-    SharedMeshData& data = GetWritableData();
-    data.m_VertexCount = 0;
-    data.m_VertexData.clear();
-    data.m_Indices.clear();
-    data.m_SubMeshes.clear();
-    if (!keepVertexLayout)
-    {
-        data.m_ChannelMask = 0;
-        data.m_Stride = 0;
-        data.m_Channels = VertexChannelsInfo();
-    }
-    m_LocalAABB = AABB();
-}
+// ---- Sharing and users ----
 
-bool Mesh::ResizeVertices(uint32_t count, uint32_t channelMask)
+void Mesh::UnshareMeshData()
 {
-    if (count > kMaxVertexCount)
-    {
-        ErrorString("Mesh vertex count exceeds the limit of 65000 vertices.");
-        return false;
-    }
-    SharedMeshData& data = GetWritableData();
-    VertexChannelsInfo channels;
-    const uint32_t stride = BuildSingleStreamChannelInfo(channelMask, VertexLayouts::kVertexChannelsDefault, channels);
-    std::vector<uint8_t> bytes(static_cast<size_t>(count) * stride, 0);
-    // Keep the values of channels present before and after.
-    const uint32_t kept = std::min(count, data.m_VertexCount);
-    for (int c = 0; c < kShaderChannelCount; ++c)
-    {
-        if (!channels.channels[c].IsValid() || !data.m_Channels.channels[c].IsValid())
-            continue;
-        const uint32_t size = GetChannelByteSize(VertexLayouts::kVertexChannelsDefault.channels[c]);
-        for (uint32_t v = 0; v < kept; ++v)
-            std::memcpy(&bytes[v * stride + channels.channels[c].offset],
-                        &data.m_VertexData[v * data.m_Stride + data.m_Channels.channels[c].offset], size);
-    }
-    data.m_VertexData.swap(bytes);
-    data.m_Channels = channels;
-    data.m_Stride = stride;
-    data.m_ChannelMask = channelMask;
-    data.m_VertexCount = count;
-    return true;
-}
-
-void Mesh::SetChannelData(ShaderChannel channel, const void* elements, uint32_t elementSize, uint32_t count)
-{
-    SharedMeshData& data = GetWritableData();
-    if (!data.HasChannel(channel))
+    if (m_SharedData->GetRefCount() == 1)
         return;
-    const uint32_t size =
-        std::min(elementSize, GetChannelByteSize(VertexLayouts::kVertexChannelsDefault.channels[channel]));
-    const uint32_t n = std::min(count, data.m_VertexCount);
-    const auto* source = static_cast<const uint8_t*>(elements);
-    for (uint32_t v = 0; v < n; ++v)
-        std::memcpy(data.GetChannelPointer(channel, v), source + static_cast<size_t>(v) * elementSize, size);
+    SharedMeshData* copy = m_SharedData->Clone();
+    m_SharedData->Release();
+    m_SharedData = copy;
 }
 
-void Mesh::SetSubMeshCount(int count)
+SharedMeshData* Mesh::AcquireSharedMeshData() const
 {
-    SharedMeshData& data = GetWritableData();
-    data.m_SubMeshes.resize(static_cast<size_t>(std::max(count, 0)));
-    RebuildIndexOffsets();
+    m_SharedData->AddRef();
+    return m_SharedData;
 }
 
-bool Mesh::SetIndicesComplex(const uint16_t* indices, uint32_t count, int subMesh, GfxPrimitiveType topology)
+void Mesh::NotifyObjectUsers(const MessageIdentifier& message)
 {
-    SharedMeshData& data = GetWritableData();
-    if (subMesh < 0 || subMesh >= static_cast<int>(data.m_SubMeshes.size()))
+    MessageData data;
+    data.SetObject(this, kClassID);
+    // The successor is taken first: a user may unlink itself while it is told.
+    ListNode<Object>* node = m_ObjectUsers.begin();
+    while (node != m_ObjectUsers.end())
     {
-        ErrorString("Failed setting triangles. Submesh index is out of bounds.");
+        ListNode<Object>* next = node->GetNext();
+        if (Object* user = node->GetData())
+            Orvane::SendMessageDirect(*user, message, data);
+        node = next;
+    }
+}
+
+void Mesh::SetChannelsDirty(uint32_t channels, bool indices)
+{
+    if (channels != 0)
+        m_StateBits |= kVerticesDirty;
+    if (indices)
+        m_StateBits |= kIndicesDirty;
+    if ((channels & Bit(kShaderChannelVertex)) != 0 || indices)
+        m_CachedBonesAABB.clear();
+    NotifyObjectUsers(kDidModifyMesh);
+}
+
+void Mesh::NotifyBoundsChanged()
+{
+    NotifyObjectUsers(kDidModifyBounds);
+    m_IntermediateUsers.Notify(1);
+}
+
+Mesh* Mesh::GetInstantiatedMesh(Mesh* mesh, Object& owner)
+{
+    if (mesh != nullptr && mesh->m_Owner == owner.GetInstanceID())
+        return mesh;
+    if (!IsWorldPlaying())
+        ErrorStringObject("Instantiating mesh due to calling MeshFilter.mesh during edit mode. This will leak meshes. "
+                          "Please use MeshFilter.sharedMesh instead.",
+                          owner.GetInstanceID());
+    if (mesh != nullptr && mesh->GetVertexData().GetDataPtr() != nullptr)
+    {
+        auto* copy = static_cast<Mesh*>(Object::Produce(kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        // Every stored field; the copy has data of its own.
+        copy->m_SharedData->Release();
+        copy->m_SharedData = mesh->m_SharedData->Clone();
+        copy->m_MeshCompression = mesh->m_MeshCompression;
+        copy->m_IsReadable = mesh->m_IsReadable;
+        copy->m_KeepVertices = mesh->m_KeepVertices;
+        copy->m_KeepIndices = mesh->m_KeepIndices;
+        copy->m_LocalAABB = mesh->m_LocalAABB;
+        copy->m_Shapes = mesh->m_Shapes;
+        copy->m_BoneNameHashes = mesh->m_BoneNameHashes;
+        copy->m_RootBoneNameHash = mesh->m_RootBoneNameHash;
+        copy->m_MeshUsageFlags = mesh->m_MeshUsageFlags;
+        copy->SetName((std::string(mesh->GetName()) + " Instance").c_str());
+        copy->m_Owner = owner.GetInstanceID();
+        return copy;
+    }
+    if (mesh == nullptr)
+        mesh = static_cast<Mesh*>(Object::Produce(kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    mesh->SetName(owner.GetName());
+    mesh->m_Owner = owner.GetInstanceID();
+    mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return mesh;
+}
+
+// ---- Vertex layout ----
+
+VertexStreamsLayout Mesh::CalculateStreamsLayout() const
+{
+    if (!m_SharedData->m_Skinning.skin.empty() || !m_Shapes.channels.empty())
+        return VertexLayouts::kVertexStreamsSkinnedHotColdSplit;
+    // Channels already in streams 1 to 3 stay there; everything else goes to stream 0.
+    const VertexData& vertices = m_SharedData->m_VertexData;
+    VertexStreamsLayout layout = {{0, 0, 0, 0}};
+    uint32_t others = 0;
+    for (int s = 1; s < kMaxVertexStreams; ++s)
+    {
+        layout.channelMasks[s] = vertices.GetStream(s).channelMask;
+        others |= layout.channelMasks[s];
+    }
+    layout.channelMasks[0] = kAllShaderChannelsMask & ~others;
+    return layout;
+}
+
+void Mesh::ResizeVertices(uint32_t count, uint32_t channels)
+{
+    ResizeVertices(count, channels, 0, VertexLayouts::kVertexChannelsDefault, CalculateStreamsLayout());
+}
+
+void Mesh::ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformat, const VertexChannelsLayout& layout)
+{
+    ResizeVertices(count, channels, reformat, layout, CalculateStreamsLayout());
+}
+
+void Mesh::ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformat, const VertexChannelsLayout& layout,
+                          const VertexStreamsLayout& streams)
+{
+    const uint32_t current = GetAvailableChannels();
+    if (count == GetVertexCount() && reformat == 0 && channels == current)
+        return;
+    UnshareMeshData();
+    if ((reformat & Bit(kShaderChannelColor)) != 0 && (current & Bit(kShaderChannelColor)) != 0 &&
+        layout.channels[kShaderChannelColor].format != kChannelFormatColor)
+        UnswizzleVertexColors(true);
+    m_SharedData->m_VertexData.Resize(count, reformat | (channels & ~current), current & ~channels, streams, layout);
+    std::vector<BoneInfluence>& skin = m_SharedData->m_Skinning.skin;
+    if (!skin.empty())
+        skin.resize(count, BoneInfluence{});
+    m_StateBits |= kVerticesDirty;
+}
+
+void Mesh::CreateCustomFormatChannel(ShaderChannel channel, uint8_t format, uint8_t dimension)
+{
+    VertexChannelsLayout layout = VertexLayouts::kVertexChannelsDefault;
+    layout.channels[channel] = {format, dimension};
+    VertexData& vertices = m_SharedData->m_VertexData;
+    vertices.Resize(vertices.GetVertexCount(), Bit(channel), 0, CalculateStreamsLayout(), layout);
+}
+
+// ---- Setters ----
+
+void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
+{
+    if (count >= kMaxSupportedVertexCount)
+    {
+        ErrorStringObject("Mesh.vertices is too large. A mesh may not have more than 65000 vertices.", GetInstanceID());
+        return;
+    }
+    const uint32_t oldCount = GetVertexCount();
+    if (count < oldCount)
+    {
+        const std::vector<uint8_t>& bytes = m_SharedData->m_IndexBuffer;
+        const size_t n = bytes.size() / 2;
+        for (size_t i = 0; i < n; ++i)
+        {
+            uint16_t index;
+            std::memcpy(&index, bytes.data() + i * 2, 2);
+            if (index >= count)
+            {
+                ErrorStringObject("Mesh.vertices is too small. The supplied vertex array has less vertices than are "
+                                  "referenced by the triangles array.",
+                                  GetInstanceID());
+                return;
+            }
+        }
+    }
+    UnshareMeshData();
+    VertexData& vertices = m_SharedData->m_VertexData;
+    if (count != oldCount)
+    {
+        const uint32_t others = GetAvailableChannels() & ~Bit(kShaderChannelVertex);
+        ResizeVertices(count, GetAvailableChannels() | Bit(kShaderChannelVertex));
+        if (oldCount != 0 && count > oldCount && others != 0)
+            ClearVertexDataChannels(oldCount, count - oldCount, others, vertices);
+    }
+    const ChannelInfo& position = vertices.GetChannel(kShaderChannelVertex);
+    if (!vertices.HasChannel(kShaderChannelVertex) || position.format != kChannelFormatFloat || position.dimension != 3)
+        CreateCustomFormatChannel(kShaderChannelVertex, kChannelFormatFloat, 3);
+    uint8_t* out = vertices.GetChannelDataPtr(kShaderChannelVertex);
+    const uint32_t stride = vertices.GetChannelStride(kShaderChannelVertex);
+    if (out != nullptr)
+        CopyStridedElements(count, reinterpret_cast<const uint8_t*>(positions), sizeof(Vector3f), out, stride,
+                            sizeof(Vector3f));
+    SetChannelsDirty(Bit(kShaderChannelVertex), false);
+    if (count != oldCount)
+    {
+        RecalculateBoundsInternal();
+        NotifyBoundsChanged();
+    }
+}
+
+bool Mesh::CheckSetterCount(uint32_t count, const char* name)
+{
+    if (count == GetVertexCount())
+        return true;
+    char message[192];
+    std::snprintf(message, sizeof(message),
+                  "Mesh.%s is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.",
+                  name);
+    ErrorStringObject(message, GetInstanceID());
+    return false;
+}
+
+void Mesh::WriteChannel(ShaderChannel channel, uint8_t format, uint8_t dimension, const void* elements)
+{
+    VertexData& vertices = m_SharedData->m_VertexData;
+    const ChannelInfo& info = vertices.GetChannel(channel);
+    if (!vertices.HasChannel(channel) || info.format != format || info.dimension != dimension)
+    {
+        VertexChannelsLayout layout = VertexLayouts::kVertexChannelsDefault;
+        layout.channels[channel] = {format, dimension};
+        ResizeVertices(GetVertexCount(), GetAvailableChannels() | Bit(channel), Bit(channel), layout);
+    }
+    uint8_t* out = vertices.GetChannelDataPtr(channel);
+    if (out == nullptr)
+        return;
+    const uint32_t size = vertices.GetChannel(channel).CalcSize();
+    const uint32_t stride = vertices.GetChannelStride(channel);
+    CopyStridedElements(GetVertexCount(), static_cast<const uint8_t*>(elements), size, out, stride, size);
+}
+
+bool Mesh::SetChannel(ShaderChannel channel, const void* elements, uint32_t count, const char* name, uint8_t format,
+                      uint8_t dimension)
+{
+    UnshareMeshData();
+    if (elements == nullptr || count == 0)
+    {
+        ResizeVertices(GetVertexCount(), GetAvailableChannels() & ~Bit(channel));
+        return true;
+    }
+    if (!CheckSetterCount(count, name))
         return false;
-    }
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        if (indices[i] >= data.m_VertexCount)
-        {
-            ErrorString("Failed setting triangles. Some indices are referencing out of bounds vertices.");
-            return false;
-        }
-    }
-    // The index data is the sub-meshes' ranges back to back.
-    std::vector<uint16_t> all;
-    for (size_t s = 0; s < data.m_SubMeshes.size(); ++s)
-    {
-        if (static_cast<int>(s) == subMesh)
-        {
-            all.insert(all.end(), indices, indices + count);
-            continue;
-        }
-        const SubMesh& sm = data.m_SubMeshes[s];
-        const uint16_t* begin = data.m_Indices.data() + sm.firstByte / 2;
-        all.insert(all.end(), begin, begin + sm.indexCount);
-    }
-    SubMesh& target = data.m_SubMeshes[static_cast<size_t>(subMesh)];
-    target.indexCount = count;
-    target.topology = topology;
-    data.m_Indices.swap(all);
-    RebuildIndexOffsets();
-    RecalculateBounds();
+    WriteChannel(channel, format, dimension, elements);
     return true;
 }
 
-void Mesh::RebuildIndexOffsets()
+void Mesh::SetNormals(const Vector3f* normals, uint32_t count)
 {
-    uint32_t offset = 0;
-    for (SubMesh& sm : m_Data->m_SubMeshes)
+    if (!SetChannel(kShaderChannelNormal, normals, count, "normals", kChannelFormatFloat, 3))
+        return;
+    m_StateBits |= kVerticesDirty;
+    NotifyObjectUsers(kDidModifyMesh);
+}
+
+void Mesh::SetTangents(const Vector4f* tangents, uint32_t count)
+{
+    if (!SetChannel(kShaderChannelTangent, tangents, count, "tangents", kChannelFormatFloat, 4))
+        return;
+    m_StateBits |= kVerticesDirty;
+    NotifyObjectUsers(kDidModifyMesh);
+}
+
+void Mesh::SetUv(int uvIndex, const float* uvs, int components, uint32_t count)
+{
+    static const char* const kNames[4] = {"uv", "uv2", "uv3", "uv4"};
+    if (uvIndex < 0 || uvIndex > 3 || components < 1 || components > 4)
+        return;
+    const auto channel = static_cast<ShaderChannel>(kShaderChannelTexCoord0 + uvIndex);
+    if (SetChannel(channel, uvs, count, kNames[uvIndex], kChannelFormatFloat, static_cast<uint8_t>(components)))
+        SetChannelsDirty(Bit(channel), false);
+}
+
+void Mesh::SetColors(const ColorRGBA32* colors, uint32_t count)
+{
+    // The devices here want colours in plain order: the swizzled-colour bit stays clear.
+    if (!SetChannel(kShaderChannelColor, colors, count, "colors", kChannelFormatColor, 4))
+        return;
+    m_StateBits &= static_cast<uint8_t>(~kColorsSwizzled);
+    m_StateBits |= kVerticesDirty;
+    NotifyObjectUsers(kDidModifyMesh);
+}
+
+void Mesh::SetColors(const ColorRGBAf* colors, uint32_t count)
+{
+    if (!SetChannel(kShaderChannelColor, colors, count, "colors", kChannelFormatFloat, 4))
+        return;
+    m_StateBits &= static_cast<uint8_t>(~kColorsSwizzled);
+    m_StateBits |= kVerticesDirty;
+    NotifyObjectUsers(kDidModifyMesh);
+}
+
+void Mesh::SwizzleVertexColorsIfNeeded(bool)
+{
+    // The capability is off on every device here and the conversion is the identity; only the
+    // bit follows the channel's format.
+    const VertexData& vertices = m_SharedData->m_VertexData;
+    if (!vertices.HasChannel(kShaderChannelColor) ||
+        vertices.GetChannel(kShaderChannelColor).format != kChannelFormatColor)
+        m_StateBits &= static_cast<uint8_t>(~kColorsSwizzled);
+}
+
+void Mesh::UnswizzleVertexColors(bool)
+{
+    m_StateBits &= static_cast<uint8_t>(~kColorsSwizzled);
+}
+
+// ---- Readers ----
+
+void Mesh::ExtractChannel(ShaderChannel channel, ChannelFormatDimension format, void* out) const
+{
+    VertexDataInfo target;
+    target.SetAsSingleChannel(out, GetVertexCount(), channel, format);
+    CopyVertexDataChannels(GetVertexCount(), Bit(channel), m_SharedData->m_VertexData, target);
+}
+
+void Mesh::ExtractVertexArray(Vector3f* out) const
+{
+    ExtractChannel(kShaderChannelVertex, {kChannelFormatFloat, 3}, out);
+}
+
+void Mesh::ExtractColorArray(ColorRGBA32* out) const
+{
+    ExtractChannel(kShaderChannelColor, {kChannelFormatColor, 4}, out);
+}
+
+void Mesh::ExtractColorArray(ColorRGBAf* out) const
+{
+    ExtractChannel(kShaderChannelColor, {kChannelFormatFloat, 4}, out);
+}
+
+void Mesh::ExtractUvArray(int uvIndex, float* out, int components) const
+{
+    if (uvIndex < 0 || uvIndex > 3 || components < 1 || components > 4)
+        return;
+    ExtractChannel(static_cast<ShaderChannel>(kShaderChannelTexCoord0 + uvIndex),
+                   {kChannelFormatFloat, static_cast<uint8_t>(components)}, out);
+}
+
+void Mesh::GetVertexBufferData(VertexBufferData& out) const
+{
+    const VertexData& v = GetVertexData();
+    std::memcpy(out.channels, v.GetChannels(), sizeof(out.channels));
+    std::memcpy(out.streams, v.GetStreams(), sizeof(out.streams));
+    out.buffer = v.GetDataPtr();
+    out.bufferSize = v.GetDataSize();
+    out.vertexCount = v.GetVertexCount();
+}
+
+void Mesh::UpdateVertexFormat()
+{
+    const VertexData& v = GetVertexData();
+    VertexChannelsLayout layout = v.GetChannelsLayout();
+    uint32_t changed = 0;
+    // Signed-byte channels stay: no device here lacks them.
+    if (!GetGraphicsCaps().hasHalfVertexFormat)
     {
-        sm.firstByte = offset * 2;
-        offset += sm.indexCount;
+        for (int c = 0; c < kShaderChannelCount; ++c)
+        {
+            if (!v.HasChannel(c) || layout.channels[c].format != kChannelFormatFloat16)
+                continue;
+            layout.channels[c].format = kChannelFormatFloat;
+            if (c == kShaderChannelNormal)
+                layout.channels[c].dimension = 3;
+            changed |= Bit(c);
+        }
     }
+    if (changed != 0)
+    {
+        UnshareMeshData();
+        m_SharedData->m_VertexData.Resize(GetVertexCount(), changed, 0, CalculateStreamsLayout(), layout);
+    }
+    SwizzleVertexColorsIfNeeded(true);
+}
+
+// ---- Bounds ----
+
+void Mesh::RecalculateBoundsInternal()
+{
+    UnshareMeshData();
+    const VertexData& vertices = m_SharedData->m_VertexData;
+    const uint32_t count = vertices.GetVertexCount();
+    const uint8_t* p = vertices.GetChannelDataPtr(kShaderChannelVertex);
+    const ChannelInfo& info = vertices.GetChannel(kShaderChannelVertex);
+    if (count == 0 || p == nullptr || info.format != kChannelFormatFloat || info.dimension < 3)
+    {
+        m_LocalAABB = AABB();
+    }
+    else
+    {
+        const uint32_t stride = vertices.GetChannelStride(kShaderChannelVertex);
+        float lo[3] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                       std::numeric_limits<float>::infinity()};
+        float hi[3] = {-lo[0], -lo[1], -lo[2]};
+        FoldPositions(p, stride, count, nullptr, count, lo, hi);
+        const uint8_t* base = vertices.GetChannelDataPtr(kShaderChannelVertex);
+        for (const BlendShapeVertex& shape : m_Shapes.vertices)
+        {
+            if (shape.index >= count)
+                continue;
+            Vector3f q;
+            std::memcpy(&q, base + static_cast<size_t>(shape.index) * stride, sizeof(q));
+            q += shape.vertex;
+            for (int k = 0; k < 3; ++k)
+            {
+                lo[k] = std::min(lo[k], q[k]);
+                hi[k] = std::max(hi[k], q[k]);
+            }
+        }
+        const Vector3f mn(lo[0], lo[1], lo[2]), mx(hi[0], hi[1], hi[2]);
+        m_LocalAABB = AABB((mn + mx) * 0.5f, (mx - mn) * 0.5f);
+    }
+    for (int s = 0; s < GetSubMeshCount(); ++s)
+        RecalculateSubmeshBoundsInternal(s);
 }
 
 void Mesh::RecalculateBounds()
 {
-    SharedMeshData& data = *m_Data;
-    MinMaxAABB all;
-    for (uint32_t v = 0; v < data.m_VertexCount && data.HasChannel(kShaderChannelVertex); ++v)
+    RecalculateBoundsInternal();
+    NotifyBoundsChanged();
+}
+
+void Mesh::SetBounds(const AABB& bounds)
+{
+    m_LocalAABB = bounds;
+    NotifyBoundsChanged();
+}
+
+// ---- Normals, transformed copies, clearing ----
+
+void CalculateNormals(const Vector3f* positions, const uint32_t* triangles, uint32_t vertexCount,
+                      uint32_t triangleCount, Vector3f* normals)
+{
+    std::fill(normals, normals + vertexCount, Vector3f(0, 0, 0));
+    for (uint32_t t = 0; t < triangleCount; ++t)
     {
-        Vector3f p;
-        std::memcpy(&p, data.GetChannelPointer(kShaderChannelVertex, v), sizeof(p));
-        all.Encapsulate(p);
+        const uint32_t a = triangles[t * 3], b = triangles[t * 3 + 1], c = triangles[t * 3 + 2];
+        if (a >= vertexCount || b >= vertexCount || c >= vertexCount)
+            continue;
+        // Not normalised: larger triangles weigh more.
+        const Vector3f n = Cross(positions[b] - positions[a], positions[c] - positions[a]);
+        normals[a] += n;
+        normals[b] += n;
+        normals[c] += n;
     }
-    m_LocalAABB = all.IsValid() ? AABB(all) : AABB();
-    for (SubMesh& sm : data.m_SubMeshes)
+    for (uint32_t v = 0; v < vertexCount; ++v)
+        normals[v] = NormalizeSafe(normals[v]);
+}
+
+void Mesh::RecalculateNormals()
+{
+    UnshareMeshData();
+    const uint32_t count = GetVertexCount();
+    if (count > 0)
     {
-        MinMaxAABB box;
-        uint32_t lowest = 0xFFFFFFFFu, highest = 0;
-        for (uint32_t i = 0; i < sm.indexCount; ++i)
+        const ChannelInfo& position = GetVertexData().GetChannel(kShaderChannelVertex);
+        if (position.format != kChannelFormatFloat || position.dimension != 3)
+            CreateCustomFormatChannel(kShaderChannelVertex, kChannelFormatFloat, 3);
+        std::vector<uint32_t> triangles;
+        GetTriangles(triangles);
+        std::vector<Vector3f> positions(count), normals(count);
+        ExtractVertexArray(positions.data());
+        CalculateNormals(positions.data(), triangles.data(), count, static_cast<uint32_t>(triangles.size() / 3),
+                         normals.data());
+        WriteChannel(kShaderChannelNormal, kChannelFormatFloat, 3, normals.data());
+    }
+    m_StateBits |= kVerticesDirty;
+    NotifyObjectUsers(kDidModifyMesh);
+}
+
+namespace
+{
+Vector3f NormalizeOrZero(const Vector3f& v)
+{
+    const float length = Magnitude(v);
+    return length > 1e-5f ? v / length : Vector3f(0, 0, 0);
+}
+} // namespace
+
+void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
+{
+    UnshareMeshData();
+    const VertexData& from = source.GetVertexData();
+    const uint32_t count = from.GetVertexCount();
+    const uint32_t channels = from.GetChannelMask();
+    ResizeVertices(count, channels, channels, from.GetChannelsLayout(), from.GetStreamsLayout());
+    VertexData& to = m_SharedData->m_VertexData;
+    if (to.GetDataPtr() != nullptr && from.GetDataPtr() != nullptr)
+    {
+        CopyVertexDataChannels(count, channels & 0x7C, from, to);
+        if (from.HasChannel(kShaderChannelVertex))
         {
-            const uint16_t index = data.m_Indices[sm.firstByte / 2 + i];
-            lowest = std::min<uint32_t>(lowest, index);
-            highest = std::max<uint32_t>(highest, index);
-            if (data.HasChannel(kShaderChannelVertex))
-            {
-                Vector3f p;
-                std::memcpy(&p, data.GetChannelPointer(kShaderChannelVertex, index), sizeof(p));
-                box.Encapsulate(p);
-            }
+            std::vector<Vector3f> points(count);
+            source.ExtractVertexArray(points.data());
+            TransformPoints3x4(matrix, points.data(), sizeof(Vector3f), points.data(), sizeof(Vector3f),
+                               static_cast<int>(count));
+            VertexDataInfo view;
+            view.SetAsSingleChannel(points.data(), count, kShaderChannelVertex, {kChannelFormatFloat, 3});
+            CopyVertexDataChannels(count, Bit(kShaderChannelVertex), view, to);
         }
-        sm.firstVertex = sm.indexCount > 0 ? lowest : 0;
-        sm.vertexCount = sm.indexCount > 0 ? highest - lowest + 1 : 0;
-        sm.localAABB = box.IsValid() ? AABB(box) : AABB();
+        const Matrix3x3f linear(matrix);
+        Matrix3x3f inverseTranspose = linear;
+        inverseTranspose.InvertTranspose();
+        // Directions: turned by the 3 x 3 part (normals by its inverse transpose), normalised,
+        // a length of 1e-5 or less becoming zero; a tangent's w is kept.
+        const auto transformDirections = [&](ShaderChannel channel, uint8_t dimension, const Matrix3x3f& turn)
+        {
+            if (!from.HasChannel(channel))
+                return;
+            std::vector<float> values(static_cast<size_t>(count) * dimension);
+            VertexDataInfo view;
+            view.SetAsSingleChannel(values.data(), count, channel, {kChannelFormatFloat, dimension});
+            CopyVertexDataChannels(count, Bit(channel), from, view);
+            for (uint32_t v = 0; v < count; ++v)
+            {
+                float* d = &values[size_t(v) * dimension];
+                const Vector3f r = NormalizeOrZero(turn.MultiplyVector3(Vector3f(d[0], d[1], d[2])));
+                d[0] = r.x;
+                d[1] = r.y;
+                d[2] = r.z;
+            }
+            CopyVertexDataChannels(count, Bit(channel), view, to);
+        };
+        transformDirections(kShaderChannelNormal, 3, inverseTranspose);
+        transformDirections(kShaderChannelTangent, 4, linear);
     }
+    if (source.m_SharedData != m_SharedData)
+    {
+        m_SharedData->m_IndexBuffer = source.m_SharedData->m_IndexBuffer;
+        m_SharedData->m_SubMeshes = source.m_SharedData->m_SubMeshes;
+        m_SharedData->m_Skinning.skin = source.m_SharedData->m_Skinning.skin;
+    }
+    m_StateBits = static_cast<uint8_t>((m_StateBits & ~kColorsSwizzled) | (source.m_StateBits & kColorsSwizzled));
+    // The caller transforms the bounds.
+    m_LocalAABB = source.m_LocalAABB;
+    SetChannelsDirty(channels, true);
+    m_SharedData->m_Skinning.skin2.clear();
+    m_SharedData->m_Skinning.skin1.clear();
+}
+
+void Mesh::Clear(bool keepVertexLayout)
+{
+    UnshareMeshData();
+    const uint32_t oldChannels = GetAvailableChannels();
+    SharedMeshData& data = *m_SharedData;
+    data.m_SubMeshes.clear();
+    data.m_SubMeshes.emplace_back();
+    m_Shapes.Clear();
+    data.m_IndexBuffer.clear();
+    if (GetVertexCount() > 0)
+    {
+        if (keepVertexLayout)
+        {
+            const VertexData& vertices = data.m_VertexData;
+            data.m_VertexData.Resize(0, 0, 0, vertices.GetStreamsLayout(), vertices.GetChannelsLayout());
+        }
+        else
+        {
+            VertexData empty;
+            data.m_VertexData.Swap(empty);
+            m_StateBits |= kVerticesDirty;
+        }
+    }
+    data.m_Skinning.skin.clear();
+    m_StateBits &= static_cast<uint8_t>(~kColorsSwizzled);
+    data.m_Skinning.skin2.clear();
+    data.m_Skinning.skin1.clear();
+    SetChannelsDirty(oldChannels, true);
+}
+
+void Mesh::SetSkin(const BoneInfluence* skin, uint32_t count)
+{
+    UnshareMeshData();
+    m_SharedData->m_Skinning.skin.assign(skin, skin + count);
+    m_SharedData->m_Skinning.skin2.clear();
+    m_SharedData->m_Skinning.skin1.clear();
+    m_MaxBoneIndex = -1;
 }
 
 void RegisterClass_Mesh()

@@ -1,12 +1,23 @@
 #pragma once
-// Mesh, as far as the canvas and the text code build and read meshes: vertex channels in one
-// interleaved stream, 16-bit indices in sub-meshes, local bounds, and the shared data that
-// drawers hold by reference. A mesh holds at most 65000 vertices.
+// Mesh: the geometry asset. Vertex data in channels and streams, 16-bit indices in submeshes,
+// bounds, blend shapes and skin, all in copy-on-write shared data that drawers hold by
+// reference. Every change unshares first, so a holder's data never changes under it; users
+// hear of changes through the mesh messages.
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/Mesh/BlendShapeData.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 #include <cstdint>
+#include <vector>
+
+class GfxBuffer;
+struct MessageIdentifier;
 
 class Mesh : public NamedObject
 {
@@ -14,41 +25,180 @@ class Mesh : public NamedObject
 public:
     enum
     {
-        kMaxVertexCount = 65000
+        // The bound of 16-bit indices.
+        kMaxSupportedVertexCount = 65536
+    };
+    enum StateBits : uint8_t
+    {
+        kVerticesDirty = 1 << 0,
+        kIndicesDirty = 1 << 1,
+        kDynamic = 1 << 2,
+        kStreamUsageHint = 1 << 3,
+        kColorsSwizzled = 1 << 4,
+    };
+    // Options of SetIndicesComplex.
+    enum
+    {
+        k16BitIndices = 1 << 0,
+        kRebuildCollisionTriangles = 1 << 2,
+        kDontAssignIndices = 1 << 3,
+        kDontSupportSubMeshVertexRanges = 1 << 4,
+        kDontRecalculateBounds = 1 << 5,
     };
 
     Mesh(MemLabelIdentifier label, ObjectCreationMode mode);
     ~Mesh() override;
 
+    void MainThreadCleanup() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    bool ShouldIgnoreInGarbageDependencyTracking() override { return true; }
+
+    bool CanAccessFromScript() const { return m_IsReadable; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+
+    // ---- Sharing and users ----
+    void UnshareMeshData();
     // The shared data with one more reference, for the caller to Release.
-    SharedMeshData* AcquireSharedMeshData();
-    const SharedMeshData& GetSharedMeshData() const { return *m_Data; }
+    SharedMeshData* AcquireSharedMeshData() const;
+    const SharedMeshData& GetSharedMeshData() const { return *m_SharedData; }
+    void AddObjectUser(ListNode<Object>& node) { m_ObjectUsers.push_back(node); }
+    IntermediateUsers& GetIntermediateUsers() { return m_IntermediateUsers; }
+    void NotifyObjectUsers(const MessageIdentifier& message);
+    void SetChannelsDirty(uint32_t channels, bool indices);
+    uint8_t GetStateBits() const { return m_StateBits; }
+    void ClearDirtyBits() { m_StateBits &= static_cast<uint8_t>(~(kVerticesDirty | kIndicesDirty)); }
+    void MarkDynamic() { m_StateBits |= kDynamic; }
+    int GetOwnerInstanceID() const { return m_Owner; }
+    // The owner's private copy of the mesh (made on first call).
+    static Mesh* GetInstantiatedMesh(Mesh* mesh, Object& owner);
 
-    // Drops vertices, indices and sub-meshes; the channel layout stays when asked.
-    void Clear(bool keepVertexLayout);
-    // Resizes to count vertices holding the channels of the mask; new vertices are zero. A
-    // count above the limit is refused with an error (false).
-    bool ResizeVertices(uint32_t count, uint32_t channelMask);
-    uint32_t GetVertexCount() const { return m_Data->GetVertexCount(); }
-    // Writes count elements of the channel from the first vertex; the channel must exist.
-    void SetChannelData(ShaderChannel channel, const void* elements, uint32_t elementSize, uint32_t count);
+    // ---- Vertex channels ----
+    uint32_t GetVertexCount() const { return m_SharedData->GetVertexCount(); }
+    uint32_t GetAvailableChannels() const { return m_SharedData->GetChannelMask(); }
+    const VertexData& GetVertexData() const { return m_SharedData->m_VertexData; }
+    void ResizeVertices(uint32_t count, uint32_t channels);
+    void ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformat, const VertexChannelsLayout& layout);
+    void ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformat, const VertexChannelsLayout& layout,
+                        const VertexStreamsLayout& streams);
+    VertexStreamsLayout CalculateStreamsLayout() const;
+    void CreateCustomFormatChannel(ShaderChannel channel, uint8_t format, uint8_t dimension);
 
-    int GetSubMeshCount() const { return static_cast<int>(m_Data->m_SubMeshes.size()); }
-    void SetSubMeshCount(int count);
-    const SubMesh& GetSubMesh(int index) const { return m_Data->m_SubMeshes[static_cast<size_t>(index)]; }
-    // Replaces the indices of one sub-mesh (triangles); indices must name existing vertices.
-    bool SetIndicesComplex(const uint16_t* indices, uint32_t count, int subMesh, GfxPrimitiveType topology);
+    void SetVertices(const Vector3f* positions, uint32_t count);
+    void SetNormals(const Vector3f* normals, uint32_t count);
+    void SetTangents(const Vector4f* tangents, uint32_t count);
+    void SetUv(int uvIndex, const float* uvs, int components, uint32_t count);
+    void SetUv(int uvIndex, const Vector2f* uvs, uint32_t count) { SetUv(uvIndex, &uvs->x, 2, count); }
+    void SetColors(const ColorRGBA32* colors, uint32_t count);
+    void SetColors(const ColorRGBAf* colors, uint32_t count);
 
-    // Bounds of all vertices, and of each sub-mesh's vertices.
+    // Readers into arrays of the vertex count; a missing channel reads as zeros.
+    void ExtractVertexArray(Vector3f* out) const;
+    void ExtractColorArray(ColorRGBA32* out) const;
+    void ExtractColorArray(ColorRGBAf* out) const;
+    void ExtractUvArray(int uvIndex, float* out, int components) const;
+
+    // Strided access to a channel stored in the format with at least the dimension given;
+    // null iterators otherwise.
+    template<class T>
+    StrideIterator<T> GetChannelBegin(ShaderChannel channel, uint8_t format, uint8_t dimension) const
+    {
+        const VertexData& v = GetVertexData();
+        const ChannelInfo& c = v.GetChannel(channel);
+        uint8_t* data = v.GetChannelDataPtr(channel);
+        if (data == nullptr || c.format != format || c.dimension < dimension)
+            return StrideIterator<T>();
+        return StrideIterator<T>(data, v.GetChannelStride(channel));
+    }
+    template<class T>
+    StrideIterator<T> GetChannelEnd(ShaderChannel channel, uint8_t format, uint8_t dimension) const
+    {
+        const StrideIterator<T> begin = GetChannelBegin<T>(channel, format, dimension);
+        return begin.IsNull() ? begin : begin + GetVertexCount();
+    }
+    void GetVertexBufferData(VertexBufferData& out) const;
+    // After loading: half-float channels become float when the device lacks 16-bit float
+    // vertex components (a normal keeps three).
+    void UpdateVertexFormat();
+
+    void SwizzleVertexColorsIfNeeded(bool convert);
+    void UnswizzleVertexColors(bool convert);
+
+    // ---- Bounds, geometry, clearing ----
     void RecalculateBounds();
+    void SetBounds(const AABB& bounds);
     const AABB& GetLocalAABB() const { return m_LocalAABB; }
+    void RecalculateNormals();
+    void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
+    void Clear(bool keepVertexLayout);
+    BlendShapeData& GetWritableBlendShapeData() { return m_Shapes; }
+    const BlendShapeData& GetBlendShapeData() const { return m_Shapes; }
+    void SetSkin(const BoneInfluence* skin, uint32_t count);
+
+    // ---- Indices and submeshes ----
+    int GetSubMeshCount() const { return static_cast<int>(m_SharedData->m_SubMeshes.size()); }
+    void SetSubMeshCount(int count, bool recalculateBounds = true);
+    const SubMesh& GetSubMesh(int index) const { return m_SharedData->m_SubMeshes[static_cast<size_t>(index)]; }
+    bool SetIndices(const uint32_t* indices, uint32_t count, int subMesh, GfxPrimitiveType topology);
+    bool SetIndices(const uint16_t* indices, uint32_t count, int subMesh, GfxPrimitiveType topology);
+    bool SetIndicesComplex(const void* indices, uint32_t count, int subMesh, GfxPrimitiveType topology, int options);
+    void GetIndices(std::vector<uint32_t>& out, int subMesh) const;
+    void GetTriangles(std::vector<uint32_t>& out) const;
+    void GetTriangles(std::vector<uint32_t>& out, int subMesh) const;
+    void AppendTriangles(std::vector<uint32_t>& out, int subMesh) const;
+    bool ExtractTriangle(uint32_t triangle, uint32_t out[3]) const;
+    uint32_t GetPrimitiveCount() const;
+    const uint16_t* GetSubMeshBuffer16(int subMesh) const;
+    void ByteSwapIndices();
+    DrawBuffersRange GetSubMeshDrawBuffersRange(int subMesh, bool stripsAsTriangles) const;
 
 private:
-    SharedMeshData& GetWritableData();
-    void RebuildIndexOffsets();
+    void SetIndexData(int subMesh, uint32_t count, const void* data, GfxPrimitiveType topology, int options);
+    void UpdateSubMeshVertexRange(int subMesh);
+    void RecalculateSubmeshBoundsInternal(int subMesh);
+    void RecalculateBoundsInternal();
+    void NotifyBoundsChanged();
+    // Whether a channel-setter count matches the vertex count; logs the "out of bounds" text.
+    bool CheckSetterCount(uint32_t count, const char* name);
+    // The common rule of the per-channel setters: null or 0 elements remove the channel, else
+    // the count must match and the channel is rewritten in the format given (false: refused).
+    bool SetChannel(ShaderChannel channel, const void* elements, uint32_t count, const char* name, uint8_t format,
+                    uint8_t dimension);
+    // The rest of a per-channel setter: recreate the channel and copy the elements in.
+    void WriteChannel(ShaderChannel channel, uint8_t format, uint8_t dimension, const void* elements);
+    void ExtractChannel(ShaderChannel channel, ChannelFormatDimension format, void* out) const;
 
-    SharedMeshData* m_Data;
+    SharedMeshData* m_SharedData;
+    uint8_t m_MeshCompression = 0;
+    bool m_IsReadable = true;
+    bool m_KeepVertices = false;
+    bool m_KeepIndices = false;
+    uint8_t m_StateBits = kVerticesDirty | kIndicesDirty;
     AABB m_LocalAABB;
+    BlendShapeData m_Shapes;
+    std::vector<uint32_t> m_BoneNameHashes;
+    std::vector<MinMaxAABB> m_CachedBonesAABB;
+    uint32_t m_RootBoneNameHash = 0;
+    int m_MaxBoneIndex = -1;
+    int32_t m_MeshUsageFlags = 0;
+    uint32_t m_MeshID = 0;
+    List<Object> m_ObjectUsers;
+    IntermediateUsers m_IntermediateUsers;
+    int m_Owner = 0;
+    // Scratch of the submesh bounds, kept so refills do not allocate.
+    std::vector<uint16_t> m_BoundsScratch;
 };
+
+// Folds the positions (float x 3, read 16 bytes at a time) of the listed vertices, or of the
+// first count when indices is null, into lo and hi; indices at or above vertexCount are skipped.
+void FoldPositions(const uint8_t* positions, uint32_t stride, uint32_t count, const uint16_t* indices,
+                   uint32_t vertexCount, float lo[3], float hi[3]);
+
+// Area-weighted vertex normals of a triangle list.
+void CalculateNormals(const Vector3f* positions, const uint32_t* triangles, uint32_t vertexCount,
+                      uint32_t triangleCount, Vector3f* normals);
+// Each whole quad (a, b, c, d) as the triangles (a, b, c) and (a, c, d).
+void QuadsToTriangles(const uint16_t* quads, uint32_t count, std::vector<uint32_t>& out);
+// Appends the triangle-list forms of strip and quads submeshes and records where they start.
+void ConvertSubMeshesToTriangles(std::vector<SubMesh>& subMeshes, std::vector<uint16_t>& indices);
 
 void RegisterClass_Mesh();

@@ -1,15 +1,29 @@
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
+
+#include <cstring>
+
 SharedMeshData::SharedMeshData(const SharedMeshData& other)
-    : m_VertexCount(other.m_VertexCount), m_ChannelMask(other.m_ChannelMask), m_Stride(other.m_Stride),
-      m_Channels(other.m_Channels), m_VertexData(other.m_VertexData), m_Indices(other.m_Indices),
-      m_SubMeshes(other.m_SubMeshes)
+    : ThreadSharedObject(), m_VertexData(other.m_VertexData, other.m_VertexData.GetChannelMask()),
+      m_IndexBuffer(other.m_IndexBuffer), m_SubMeshes(other.m_SubMeshes), m_Skinning(other.m_Skinning)
 {
 }
 
-void SharedMeshData::Release()
+SharedMeshData* SharedMeshData::Create()
 {
-    // The last release must see every write made under the other references.
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete this;
+    return ORVANE_NEW(SharedMeshData, kMemVertexData)();
+}
+
+SharedMeshData* SharedMeshData::Clone() const
+{
+    return ORVANE_NEW(SharedMeshData, kMemVertexData)(*this);
+}
+
+std::vector<uint16_t> SharedMeshData::GetIndices() const
+{
+    std::vector<uint16_t> indices(m_IndexBuffer.size() / 2);
+    if (!indices.empty())
+        std::memcpy(indices.data(), m_IndexBuffer.data(), indices.size() * 2);
+    return indices;
 }

@@ -1,60 +1,78 @@
 #pragma once
-// The vertices, 16-bit indices and sub-meshes of a mesh, shared by reference count between the
-// mesh and whoever draws it. Readers on job threads hold their own reference, so the count is
-// atomic; a mesh that changes data still shared with others writes into a copy of its own.
+// The vertices, 16-bit indices, submeshes and skin of a mesh, shared by reference count
+// between the mesh and whoever draws it (jobs, render nodes, the canvas renderer). A mesh that
+// changes data still shared with others writes into a copy of its own first, so a holder never
+// sees its data change.
 #include "Runtime/Graphics/Mesh/SubMesh.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Utilities/ThreadSharedObject.h"
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
-class SharedMeshData
+struct BoneInfluence
+{
+    float weight[4];
+    int32_t boneIndex[4];
+};
+
+struct BoneInfluence2
+{
+    float weight[2];
+    int32_t boneIndex[2];
+};
+
+struct MeshSkinningData
+{
+    std::vector<Matrix4x4f> bindPoses;
+    std::vector<BoneInfluence> skin;
+    // Derived from the skin.
+    std::vector<BoneInfluence2> skin2;
+    std::vector<int32_t> skin1;
+};
+
+class SharedMeshData : public ThreadSharedObject
 {
 public:
     SharedMeshData() = default;
-    SharedMeshData(const SharedMeshData& other);
-    SharedMeshData& operator=(const SharedMeshData&) = delete;
+    // Copies everything (the copy-on-write step).
+    explicit SharedMeshData(const SharedMeshData& other);
 
-    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
-    // Deletes the data when the last reference goes.
-    void Release();
-    int GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
+    static SharedMeshData* Create();
+    SharedMeshData* Clone() const;
+    // The reference holders' release: frees under the vertex-data label.
+    void Release() const { ThreadSharedObject::Release(kMemVertexData); }
 
-    uint32_t GetVertexCount() const { return m_VertexCount; }
-    uint32_t GetChannelMask() const { return m_ChannelMask; }
-    uint32_t GetStride() const { return m_Stride; }
-    const VertexChannelsInfo& GetChannels() const { return m_Channels; }
-    bool HasChannel(ShaderChannel channel) const { return (m_ChannelMask & (1u << channel)) != 0; }
-    // The first element of the channel at the vertex, stepping by GetStride(); null when the
-    // mesh has no such channel.
-    // Inline: the canvas asks for it per element on its geometry road.
+    const VertexData& GetVertexData() const { return m_VertexData; }
+    uint32_t GetVertexCount() const { return m_VertexData.GetVertexCount(); }
+    uint32_t GetChannelMask() const { return m_VertexData.GetChannelMask(); }
+    bool HasChannel(ShaderChannel channel) const { return m_VertexData.HasChannel(channel); }
+    // The channel's element at the vertex (step by GetChannelStride); null when the mesh has no
+    // such channel or no such vertex.
     const uint8_t* GetChannelPointer(ShaderChannel channel, uint32_t vertex = 0) const
     {
-        if (!HasChannel(channel) || vertex >= m_VertexCount)
+        const uint8_t* base = m_VertexData.GetChannelDataPtr(channel);
+        if (base == nullptr || vertex >= m_VertexData.GetVertexCount())
             return nullptr;
-        return m_VertexData.data() + static_cast<size_t>(vertex) * m_Stride + m_Channels.channels[channel].offset;
+        return base + static_cast<size_t>(vertex) * m_VertexData.GetChannelStride(channel);
     }
-    uint8_t* GetChannelPointer(ShaderChannel channel, uint32_t vertex = 0)
-    {
-        return const_cast<uint8_t*>(static_cast<const SharedMeshData*>(this)->GetChannelPointer(channel, vertex));
-    }
+    uint32_t GetChannelStride(ShaderChannel channel) const { return m_VertexData.GetChannelStride(channel); }
 
-    const std::vector<uint16_t>& GetIndices() const { return m_Indices; }
-    const uint8_t* GetIndexBytes() const { return reinterpret_cast<const uint8_t*>(m_Indices.data()); }
-    size_t GetIndexByteCount() const { return m_Indices.size() * sizeof(uint16_t); }
+    const std::vector<uint8_t>& GetIndexBuffer() const { return m_IndexBuffer; }
+    const uint8_t* GetIndexBytes() const { return m_IndexBuffer.data(); }
+    size_t GetIndexByteCount() const { return m_IndexBuffer.size(); }
+    // The indices of all submeshes as 16-bit values.
+    std::vector<uint16_t> GetIndices() const;
     const std::vector<SubMesh>& GetSubMeshes() const { return m_SubMeshes; }
+    const MeshSkinningData& GetSkinning() const { return m_Skinning; }
 
 private:
     friend class Mesh;
-    ~SharedMeshData() = default;
+    ~SharedMeshData() override = default;
 
-    std::atomic<int> m_RefCount{1};
-    uint32_t m_VertexCount = 0;
-    uint32_t m_ChannelMask = 0;
-    uint32_t m_Stride = 0;
-    VertexChannelsInfo m_Channels;
-    std::vector<uint8_t> m_VertexData;
-    std::vector<uint16_t> m_Indices;
+    VertexData m_VertexData;
+    std::vector<uint8_t> m_IndexBuffer;
     std::vector<SubMesh> m_SubMeshes;
+    MeshSkinningData m_Skinning;
 };

@@ -1,16 +1,28 @@
 #pragma once
-// One drawn part of a mesh: a range of its 16-bit indices over a range of its vertices.
+// One drawn part of a mesh: a range of its 16-bit indices over a range of its vertices. The
+// first seven fields have the layout of the device's draw range, so a draw range is a copy.
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct SubMesh
 {
+    GfxPrimitiveType topology = kPrimitiveTriangles;
     uint32_t firstByte = 0;
     uint32_t indexCount = 0;
-    GfxPrimitiveType topology = kPrimitiveTriangles;
+    int32_t baseVertex = 0;
     uint32_t firstVertex = 0;
     uint32_t vertexCount = 0;
+    uint32_t instanceCount = 0;
+    // Where the triangle-list form of a strip or quads submesh starts in the uploaded indices.
+    uint32_t trianglesFirstByte = 0;
+    uint32_t trianglesIndexCount = 0;
     AABB localAABB;
 };
+
+static_assert(offsetof(SubMesh, topology) == offsetof(DrawBuffersRange, topology) &&
+                  offsetof(SubMesh, firstByte) == offsetof(DrawBuffersRange, firstIndexByte) &&
+                  offsetof(SubMesh, instanceCount) == offsetof(DrawBuffersRange, instanceCount),
+              "a submesh starts with the device's draw range");

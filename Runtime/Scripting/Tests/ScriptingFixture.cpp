@@ -22,7 +22,6 @@
 
 #include <unistd.h>
 
-void RegisterClass_Mesh();
 void RegisterClass_Material();
 void RegisterClass_Camera();
 void RegisterUIClasses();
@@ -71,7 +70,6 @@ void RegisterScriptingTestEngineClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
     // The script Canvas fronts the engine's canvas, which needs its renderers' classes.
-    RegisterClass_Mesh();
     RegisterClass_Material();
     RegisterClass_Camera();
     RegisterUIClasses();

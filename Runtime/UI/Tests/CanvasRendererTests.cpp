@@ -15,7 +15,7 @@ Mesh* WithSubMeshes(Mesh* mesh, int count)
     mesh->SetSubMeshCount(count);
     const uint16_t indices[3] = {0, 1, 2};
     for (int s = 0; s < count; ++s)
-        mesh->SetIndicesComplex(indices, 3, s, kPrimitiveTriangles);
+        mesh->SetIndices(indices, 3, s, kPrimitiveTriangles);
     return mesh;
 }
 } // namespace

@@ -87,11 +87,11 @@ TEST_F(UIBatchGenerationTest, VerticesAreTransformedTintedAndWrittenAs60Bytes)
     std::vector<ColorRGBA32> colors(4, color);
     std::vector<Vector2f> uv0s(4, uv0), uv1s(4, uv1);
     std::vector<Vector4f> tangents(4, tangent);
-    mesh->SetChannelData(kShaderChannelNormal, normals.data(), sizeof(Vector3f), 4);
-    mesh->SetChannelData(kShaderChannelColor, colors.data(), 4, 4);
-    mesh->SetChannelData(kShaderChannelTexCoord0, uv0s.data(), sizeof(Vector2f), 4);
-    mesh->SetChannelData(kShaderChannelTexCoord1, uv1s.data(), sizeof(Vector2f), 4);
-    mesh->SetChannelData(kShaderChannelTangent, tangents.data(), sizeof(Vector4f), 4);
+    mesh->SetNormals(normals.data(), 4);
+    mesh->SetColors(colors.data(), 4);
+    mesh->SetUv(0, uv0s.data(), 4);
+    mesh->SetUv(1, uv1s.data(), 4);
+    mesh->SetTangents(tangents.data(), 4);
     Matrix4x4f matrix;
     matrix.SetTRS(Vector3f(10, 20, 0), Quaternionf(0, 0, 0, 1), Vector3f(2, 2, 2));
     UIInstruction& element = AddElement(mesh, MakeMaterial(), matrix);
@@ -130,11 +130,11 @@ TEST_F(UIBatchGenerationTest, ATranslatedElementInTheCanvasLayoutKeepsEverySourc
     std::vector<Vector2f> uv1s = {Vector2f(5, 6), Vector2f(7, 8), Vector2f(0.5f, 0.25f), Vector2f(1e20f, -1e-20f)};
     std::vector<Vector4f> tangents = {Vector4f(1, 0, 0, -1), Vector4f(0, 1, 0, 1), Vector4f(0.5f, 0.5f, 0, -1),
                                       Vector4f(3, 2, 1, 0)};
-    mesh->SetChannelData(kShaderChannelNormal, normals.data(), sizeof(Vector3f), 4);
-    mesh->SetChannelData(kShaderChannelColor, colors.data(), 4, 4);
-    mesh->SetChannelData(kShaderChannelTexCoord0, uv0s.data(), sizeof(Vector2f), 4);
-    mesh->SetChannelData(kShaderChannelTexCoord1, uv1s.data(), sizeof(Vector2f), 4);
-    mesh->SetChannelData(kShaderChannelTangent, tangents.data(), sizeof(Vector4f), 4);
+    mesh->SetNormals(normals.data(), 4);
+    mesh->SetColors(colors.data(), 4);
+    mesh->SetUv(0, uv0s.data(), 4);
+    mesh->SetUv(1, uv1s.data(), 4);
+    mesh->SetTangents(tangents.data(), 4);
     Matrix4x4f moved;
     moved.SetTranslate(Vector3f(10.5f, -3.0f, 0.25f));
     AddElement(mesh, MakeMaterial(), moved);
@@ -266,7 +266,7 @@ TEST_F(UIBatchGenerationTest, ANullOrUnloadedMaterialDropsOnlyItsSubMesh)
     mesh->SetSubMeshCount(3);
     const uint16_t indices[3] = {0, 1, 2};
     for (int s = 0; s < 3; ++s)
-        mesh->SetIndicesComplex(indices, 3, s, kPrimitiveTriangles);
+        mesh->SetIndices(indices, 3, s, kPrimitiveTriangles);
     UIInstruction& element = AddElement(mesh, MakeMaterial());
     element.materials[1] = PPtr<Orvane::Material>();
     Generate();
@@ -306,4 +306,69 @@ TEST_F(UIBatchGenerationTest, ARefusedBufferWriteWritesNothingButReleasesTheMesh
     Generate();
     EXPECT_EQ(batches.batches.size(), 1u);
     EXPECT_EQ(mesh->GetSharedMeshData().GetRefCount(), 2); // the mesh and the test's instruction
+}
+
+// Float colours, a second stream and four-component texture coordinates are read through each
+// channel's own stream and converted: the canvas vertices are the plain mesh's, byte for byte.
+TEST_F(UIBatchGenerationTest, FloatColoursAndSecondStreamsBatchToThePlainMeshBytes)
+{
+    const std::vector<Vector3f> normals(4, Vector3f(0, 1, 0));
+    const std::vector<ColorRGBA32> colors = {ColorRGBA32(1, 2, 3, 4), ColorRGBA32(250, 0, 128, 255),
+                                             ColorRGBA32(7, 7, 7, 7), ColorRGBA32(255, 255, 255, 0)};
+    std::vector<ColorRGBAf> floatColors;
+    for (const ColorRGBA32& c : colors)
+        floatColors.push_back(ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f));
+    const std::vector<Vector2f> uv0s = {Vector2f(0, 0), Vector2f(0.125f, 1), Vector2f(1, 1), Vector2f(-4, 9)};
+    std::vector<float> uv0x4;
+    for (const Vector2f& uv : uv0s)
+        uv0x4.insert(uv0x4.end(), {uv.x, uv.y, 5.0f, 6.0f});
+    const std::vector<Vector2f> uv1s(4, Vector2f(0.5f, 0.25f));
+    const std::vector<Vector4f> tangents(4, Vector4f(1, 0, 0, -1));
+    enum Variant
+    {
+        kPlain,
+        kFloatColours,
+        kTwoStreams,
+        kWideUv,
+    };
+    Matrix4x4f scaled;
+    scaled.SetTRS(Vector3f(3, 4, 0), Quaternionf(0, 0, 0, 1), Vector3f(2, 2, 2));
+    for (const Matrix4x4f& matrix : {Matrix4x4f::identity, scaled})
+    {
+        for (Variant variant : {kPlain, kFloatColours, kTwoStreams, kWideUv})
+        {
+            Mesh* mesh = MakeQuadMesh(0, 0, 10, 10, 0);
+            if (variant == kTwoStreams)
+            {
+                // Position and normal in stream 0, the rest in stream 1.
+                mesh->ResizeVertices(4, kUIVertexChannelMask, 0, VertexLayouts::kVertexChannelsDefault,
+                                     VertexLayouts::kVertexStreamsSkinnedHotColdSplit);
+                ASSERT_NE(mesh->GetVertexData().GetStream(1).channelMask, 0u);
+            }
+            mesh->SetNormals(normals.data(), 4);
+            if (variant == kFloatColours)
+                mesh->SetColors(floatColors.data(), 4);
+            else
+                mesh->SetColors(colors.data(), 4);
+            if (variant == kWideUv)
+                mesh->SetUv(0, uv0x4.data(), 4, 4);
+            else
+                mesh->SetUv(0, uv0s.data(), 4);
+            mesh->SetUv(1, uv1s.data(), 4);
+            mesh->SetTangents(tangents.data(), 4);
+            AddElement(mesh, MakeMaterial(), matrix);
+        }
+        Generate();
+        for (size_t v = 0; v < 4; ++v)
+        {
+            const UIVertex plain = VertexAt(v);
+            for (size_t e = 1; e < 4; ++e)
+                EXPECT_EQ(std::memcmp(&VertexAt(e * 4 + v), &plain, sizeof(UIVertex)), 0) << e << " " << v;
+        }
+        WaitOnBatchGeneration(batches);
+        for (UIInstruction& instruction : instructions)
+            ReleaseInstructionMeshData(instruction);
+        instructions.clear();
+        vertexCount = indexCount = 0;
+    }
 }

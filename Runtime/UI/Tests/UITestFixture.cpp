@@ -17,7 +17,6 @@ void RegisterUITestClasses()
     ObjectModelTesting::RegisterTestClasses();
     RegisterClass_Behaviour();
     RegisterClass_TagManager();
-    RegisterClass_Mesh();
     RegisterClass_Material();
     RegisterClass_Camera();
     RegisterUIClasses();
@@ -102,10 +101,11 @@ Mesh* UITest::MakeQuadMesh(float x0, float y0, float x1, float y1, uint32_t chan
     auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     mesh->ResizeVertices(4, channelMask | 1u);
     const Vector3f positions[4] = {Vector3f(x0, y0, z), Vector3f(x0, y1, z), Vector3f(x1, y1, z), Vector3f(x1, y0, z)};
-    mesh->SetChannelData(kShaderChannelVertex, positions, sizeof(Vector3f), 4);
+    mesh->SetVertices(positions, 4);
     mesh->SetSubMeshCount(1);
     const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
-    mesh->SetIndicesComplex(indices, 6, 0, kPrimitiveTriangles);
+    mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles);
+    mesh->RecalculateBounds();
     return mesh;
 }
 
@@ -116,13 +116,14 @@ Mesh* UITest::MakeMeshWithVertices(uint32_t vertexCount)
     std::vector<Vector3f> positions(vertexCount);
     for (uint32_t v = 0; v < vertexCount; ++v)
         positions[v] = Vector3f(static_cast<float>(v % 100), static_cast<float>(v / 100 % 100) + (v & 1), 0);
-    mesh->SetChannelData(kShaderChannelVertex, positions.data(), sizeof(Vector3f), vertexCount);
+    mesh->SetVertices(positions.data(), vertexCount);
     mesh->SetSubMeshCount(1);
     std::vector<uint16_t> indices;
     for (uint32_t v = 0; v + 2 < vertexCount; v += 3)
         for (uint32_t k = 0; k < 3; ++k)
             indices.push_back(static_cast<uint16_t>(v + k));
-    mesh->SetIndicesComplex(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles);
+    mesh->SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles);
+    mesh->RecalculateBounds();
     return mesh;
 }
 

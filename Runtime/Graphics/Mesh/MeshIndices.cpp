@@ -1,0 +1,409 @@
+// The mesh's index buffer and submeshes: one byte vector of 16-bit indices, the submeshes'
+// slices back to back in submesh order.
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/TriStripper.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace
+{
+// Whether the submesh's indices lie inside the buffer (a released buffer holds none).
+bool IndicesInside(const SubMesh& sm, size_t bufferBytes)
+{
+    return static_cast<uint64_t>(sm.firstByte) + static_cast<uint64_t>(sm.indexCount) * 2 <= bufferBytes &&
+           (sm.indexCount == 0 || sm.firstByte < bufferBytes);
+}
+
+uint16_t ReadIndex(const uint8_t* bytes, size_t i)
+{
+    uint16_t v;
+    std::memcpy(&v, bytes + i * 2, 2);
+    return v;
+}
+} // namespace
+
+void Mesh::SetSubMeshCount(int count, bool recalculateBounds)
+{
+    UnshareMeshData();
+    std::vector<SubMesh>& subMeshes = m_SharedData->m_SubMeshes;
+    std::vector<uint8_t>& buffer = m_SharedData->m_IndexBuffer;
+    const size_t wanted = static_cast<size_t>(std::max(count, 0));
+    if (wanted == 0)
+    {
+        buffer.clear();
+        subMeshes.clear();
+    }
+    else if (wanted < subMeshes.size())
+    {
+        buffer.resize(std::min<size_t>(buffer.size(), subMeshes[wanted].firstByte));
+        subMeshes.resize(wanted);
+    }
+    else if (wanted > subMeshes.size())
+    {
+        SubMesh added;
+        added.firstByte = static_cast<uint32_t>(buffer.size());
+        subMeshes.resize(wanted, added);
+        if (recalculateBounds)
+        {
+            RecalculateBoundsInternal();
+            NotifyBoundsChanged();
+        }
+    }
+}
+
+bool Mesh::SetIndices(const uint32_t* indices, uint32_t count, int subMesh, GfxPrimitiveType topology)
+{
+    return SetIndicesComplex(indices, count, subMesh, topology, kRebuildCollisionTriangles);
+}
+
+bool Mesh::SetIndices(const uint16_t* indices, uint32_t count, int subMesh, GfxPrimitiveType topology)
+{
+    return SetIndicesComplex(indices, count, subMesh, topology, kRebuildCollisionTriangles | k16BitIndices);
+}
+
+bool Mesh::SetIndicesComplex(const void* indices, uint32_t count, int subMesh, GfxPrimitiveType topology, int options)
+{
+    UnshareMeshData();
+    if (indices == nullptr && count != 0 && (options & kDontAssignIndices) == 0)
+    {
+        ErrorStringObject("failed setting triangles. triangles is NULL", GetInstanceID());
+        return false;
+    }
+    if (subMesh < 0 || subMesh >= GetSubMeshCount())
+    {
+        ErrorStringObject("Failed setting triangles. Submesh index is out of bounds.", GetInstanceID());
+        return false;
+    }
+    if (topology == kPrimitiveTriangles && count % 3 != 0)
+    {
+        ErrorStringObject("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.",
+                          GetInstanceID());
+        return false;
+    }
+    if ((options & kDontAssignIndices) == 0)
+    {
+        const uint32_t vertexCount = GetVertexCount();
+        bool inside = true;
+        if ((options & k16BitIndices) != 0)
+        {
+            const auto* p = static_cast<const uint16_t*>(indices);
+            for (uint32_t i = 0; i < count && inside; ++i)
+                inside = p[i] < vertexCount;
+        }
+        else
+        {
+            const auto* p = static_cast<const uint32_t*>(indices);
+            for (uint32_t i = 0; i < count && inside; ++i)
+                inside = p[i] < vertexCount;
+        }
+        if (!inside)
+        {
+            char message[192];
+            std::snprintf(message, sizeof(message),
+                          "Failed setting triangles. Some indices are referencing out of bounds vertices. "
+                          "IndexCount: %u, VertexCount: %u",
+                          count, vertexCount);
+            ErrorStringObject(message, GetInstanceID());
+            return false;
+        }
+    }
+    SetIndexData(subMesh, count, indices, topology, options);
+    if ((options & kDontSupportSubMeshVertexRanges) != 0)
+    {
+        SubMesh& first = m_SharedData->m_SubMeshes[0];
+        first.firstVertex = 0;
+        first.vertexCount = GetVertexCount();
+        first.localAABB = m_LocalAABB;
+    }
+    else
+    {
+        UpdateSubMeshVertexRange(subMesh);
+        if ((options & kDontRecalculateBounds) == 0)
+        {
+            RecalculateSubmeshBoundsInternal(subMesh);
+            NotifyBoundsChanged();
+        }
+    }
+    // The collision data hears of new triangles once it lands.
+    SetChannelsDirty(0, true);
+    return true;
+}
+
+void Mesh::SetIndexData(int subMesh, uint32_t count, const void* data, GfxPrimitiveType topology, int options)
+{
+    std::vector<SubMesh>& subMeshes = m_SharedData->m_SubMeshes;
+    std::vector<uint8_t>& buffer = m_SharedData->m_IndexBuffer;
+    SubMesh& target = subMeshes[static_cast<size_t>(subMesh)];
+    const int64_t d = 2 * static_cast<int64_t>(count) - 2 * static_cast<int64_t>(target.indexCount);
+    const size_t first = std::min<size_t>(target.firstByte, buffer.size());
+    if (d < 0)
+    {
+        const size_t erased = std::min<size_t>(static_cast<size_t>(-d), buffer.size() - first);
+        buffer.erase(buffer.begin() + static_cast<ptrdiff_t>(first),
+                     buffer.begin() + static_cast<ptrdiff_t>(first + erased));
+    }
+    else if (d > 0)
+    {
+        const size_t end = std::min<size_t>(first + size_t(target.indexCount) * 2, buffer.size());
+        buffer.insert(buffer.begin() + static_cast<ptrdiff_t>(end), static_cast<size_t>(d), uint8_t(0));
+    }
+    target.indexCount = count;
+    target.topology = topology;
+    for (size_t s = static_cast<size_t>(subMesh) + 1; s < subMeshes.size(); ++s)
+        subMeshes[s].firstByte = subMeshes[s - 1].firstByte + subMeshes[s - 1].indexCount * 2;
+    if ((options & kDontAssignIndices) != 0 || count == 0)
+        return;
+    uint8_t* out = buffer.data() + target.firstByte;
+    if ((options & k16BitIndices) != 0)
+    {
+        std::memcpy(out, data, size_t(count) * 2);
+        return;
+    }
+    const auto* wide = static_cast<const uint32_t*>(data);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint16_t narrow = static_cast<uint16_t>(wide[i]);
+        std::memcpy(out + size_t(i) * 2, &narrow, 2);
+    }
+}
+
+void Mesh::UpdateSubMeshVertexRange(int subMesh)
+{
+    UnshareMeshData();
+    SubMesh& sm = m_SharedData->m_SubMeshes[static_cast<size_t>(subMesh)];
+    const std::vector<uint8_t>& buffer = m_SharedData->m_IndexBuffer;
+    if (sm.indexCount == 0 || !IndicesInside(sm, buffer.size()))
+    {
+        sm.firstVertex = 0;
+        sm.vertexCount = 0;
+        return;
+    }
+    const uint8_t* p = buffer.data() + sm.firstByte;
+    uint32_t lowest = 0xFFFF, highest = 0;
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    // Unsigned 16-bit min and max through the signed ones: flip the top bit on the way in and out.
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    __m128i lo = _mm_set1_epi16(0x7FFF), hi = _mm_set1_epi16(static_cast<short>(0x8000));
+    for (; i + 8 <= sm.indexCount; i += 8)
+    {
+        const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size_t(i) * 2)), flip);
+        lo = _mm_min_epi16(lo, v);
+        hi = _mm_max_epi16(hi, v);
+    }
+    alignas(16) uint16_t l[8], h[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(l), _mm_xor_si128(lo, flip));
+    _mm_store_si128(reinterpret_cast<__m128i*>(h), _mm_xor_si128(hi, flip));
+    for (int k = 0; k < 8; ++k)
+    {
+        lowest = std::min<uint32_t>(lowest, l[k]);
+        highest = std::max<uint32_t>(highest, h[k]);
+    }
+#endif
+    for (; i < sm.indexCount; ++i)
+    {
+        const uint16_t index = ReadIndex(p, i);
+        lowest = std::min<uint32_t>(lowest, index);
+        highest = std::max<uint32_t>(highest, index);
+    }
+    sm.firstVertex = lowest;
+    sm.vertexCount = highest - lowest + 1;
+}
+
+void Mesh::RecalculateSubmeshBoundsInternal(int subMesh)
+{
+    SubMesh& sm = m_SharedData->m_SubMeshes[static_cast<size_t>(subMesh)];
+    const std::vector<uint8_t>& buffer = m_SharedData->m_IndexBuffer;
+    const VertexData& vertices = m_SharedData->m_VertexData;
+    const uint8_t* positions = vertices.GetChannelDataPtr(kShaderChannelVertex);
+    const ChannelInfo& info = vertices.GetChannel(kShaderChannelVertex);
+    // Indices outside the buffer or positions not float x 3 leave the bounds empty.
+    if (sm.indexCount == 0 || !IndicesInside(sm, buffer.size()) || positions == nullptr ||
+        info.format != kChannelFormatFloat || info.dimension < 3)
+    {
+        sm.localAABB = AABB();
+        return;
+    }
+    const uint32_t stride = vertices.GetChannelStride(kShaderChannelVertex);
+    const uint32_t vertexCount = vertices.GetVertexCount();
+    // Copied out so that an odd first byte reads safely.
+    std::vector<uint16_t>& indices = m_BoundsScratch;
+    indices.resize(sm.indexCount);
+    std::memcpy(indices.data(), buffer.data() + sm.firstByte, size_t(sm.indexCount) * 2);
+    float lo[3] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                   std::numeric_limits<float>::infinity()};
+    float hi[3] = {-lo[0], -lo[1], -lo[2]};
+    FoldPositions(positions, stride, sm.indexCount, indices.data(), vertexCount, lo, hi);
+    if (!(lo[0] <= hi[0]) || !(lo[1] <= hi[1]) || !(lo[2] <= hi[2]))
+    {
+        sm.localAABB = AABB();
+        return;
+    }
+    const Vector3f mn(lo[0], lo[1], lo[2]), mx(hi[0], hi[1], hi[2]);
+    sm.localAABB = AABB((mn + mx) * 0.5f, (mx - mn) * 0.5f);
+}
+
+const uint16_t* Mesh::GetSubMeshBuffer16(int subMesh) const
+{
+    const std::vector<uint8_t>& buffer = m_SharedData->m_IndexBuffer;
+    if (subMesh < 0 || subMesh >= GetSubMeshCount() || buffer.empty())
+        return nullptr;
+    const SubMesh& sm = GetSubMesh(subMesh);
+    if (sm.firstByte >= buffer.size())
+        return nullptr;
+    return reinterpret_cast<const uint16_t*>(buffer.data() + sm.firstByte);
+}
+
+void Mesh::GetIndices(std::vector<uint32_t>& out, int subMesh) const
+{
+    out.clear();
+    if (subMesh < 0 || subMesh >= GetSubMeshCount())
+    {
+        ErrorStringObject("Failed getting indices. Submesh index is out of bounds.", GetInstanceID());
+        return;
+    }
+    const SubMesh& sm = GetSubMesh(subMesh);
+    const std::vector<uint8_t>& buffer = m_SharedData->m_IndexBuffer;
+    if (!IndicesInside(sm, buffer.size()))
+        return;
+    out.resize(sm.indexCount);
+    for (uint32_t i = 0; i < sm.indexCount; ++i)
+        out[i] = ReadIndex(buffer.data() + sm.firstByte, i);
+}
+
+void QuadsToTriangles(const uint16_t* quads, uint32_t count, std::vector<uint32_t>& out)
+{
+    for (uint32_t q = 0; q + 4 <= count; q += 4)
+    {
+        const uint32_t a = quads[q], b = quads[q + 1], c = quads[q + 2], d = quads[q + 3];
+        out.insert(out.end(), {a, b, c, a, c, d});
+    }
+}
+
+void Mesh::AppendTriangles(std::vector<uint32_t>& out, int subMesh) const
+{
+    if (subMesh < 0 || subMesh >= GetSubMeshCount())
+    {
+        ErrorStringObject("Failed getting triangles. Submesh index is out of bounds.", GetInstanceID());
+        return;
+    }
+    const SubMesh& sm = GetSubMesh(subMesh);
+    if (sm.topology == kPrimitiveLines || sm.topology == kPrimitiveLineStrip || sm.topology == kPrimitivePoints)
+    {
+        ErrorStringObject("Failed getting triangles. Submesh topology is lines or points.", GetInstanceID());
+        return;
+    }
+    const std::vector<uint8_t>& buffer = m_SharedData->m_IndexBuffer;
+    if (sm.indexCount == 0 || !IndicesInside(sm, buffer.size()))
+        return;
+    // Copied out so that an odd first byte reads safely.
+    std::vector<uint16_t> indices(sm.indexCount);
+    std::memcpy(indices.data(), buffer.data() + sm.firstByte, size_t(sm.indexCount) * 2);
+    if (sm.topology == kPrimitiveTriangles)
+        out.insert(out.end(), indices.begin(), indices.end());
+    else if (sm.topology == kPrimitiveTriangleStrip)
+        Destripify(indices.data(), sm.indexCount, out);
+    else if (sm.topology == kPrimitiveQuads)
+        QuadsToTriangles(indices.data(), sm.indexCount, out);
+}
+
+void Mesh::GetTriangles(std::vector<uint32_t>& out) const
+{
+    out.clear();
+    for (int s = 0; s < GetSubMeshCount(); ++s)
+        AppendTriangles(out, s);
+}
+
+void Mesh::GetTriangles(std::vector<uint32_t>& out, int subMesh) const
+{
+    out.clear();
+    AppendTriangles(out, subMesh);
+}
+
+bool Mesh::ExtractTriangle(uint32_t triangle, uint32_t out[3]) const
+{
+    std::vector<uint32_t> all;
+    GetTriangles(all);
+    if (static_cast<uint64_t>(triangle) * 3 + 3 > all.size())
+        return false;
+    std::copy(all.begin() + triangle * 3, all.begin() + triangle * 3 + 3, out);
+    return true;
+}
+
+uint32_t Mesh::GetPrimitiveCount() const
+{
+    uint32_t total = 0;
+    for (const SubMesh& sm : m_SharedData->m_SubMeshes)
+        total += ::GetPrimitiveCount(sm.topology, sm.indexCount);
+    return total;
+}
+
+void Mesh::ByteSwapIndices()
+{
+    UnshareMeshData();
+    std::vector<uint8_t>& buffer = m_SharedData->m_IndexBuffer;
+    for (size_t i = 0; i + 1 < buffer.size(); i += 2)
+        std::swap(buffer[i], buffer[i + 1]);
+}
+
+DrawBuffersRange Mesh::GetSubMeshDrawBuffersRange(int subMesh, bool stripsAsTriangles) const
+{
+    const SubMesh& sm = GetSubMesh(subMesh);
+    DrawBuffersRange range;
+    std::memcpy(&range, &sm, sizeof(range));
+    const bool replace = stripsAsTriangles ? sm.topology == kPrimitiveTriangleStrip : sm.topology == kPrimitiveQuads;
+    if (replace)
+    {
+        range.topology = kPrimitiveTriangles;
+        range.firstIndexByte = sm.trianglesFirstByte;
+        range.indexCount = sm.trianglesIndexCount;
+    }
+    return range;
+}
+
+void ConvertSubMeshesToTriangles(std::vector<SubMesh>& subMeshes, std::vector<uint16_t>& indices)
+{
+    for (SubMesh& sm : subMeshes)
+    {
+        const size_t start = (sm.firstByte & ~1u) / 2;
+        if (start + sm.indexCount > indices.size())
+            continue;
+        const size_t before = indices.size();
+        if (sm.topology == kPrimitiveTriangleStrip && sm.indexCount > 2)
+        {
+            for (uint32_t k = 0; k + 2 < sm.indexCount; ++k)
+            {
+                const uint16_t i0 = indices[start + k], i1 = indices[start + k + 1], i2 = indices[start + k + 2];
+                if (i0 == i1 || i1 == i2 || i0 == i2)
+                    continue;
+                if (k % 2 == 0)
+                    indices.insert(indices.end(), {i0, i1, i2});
+                else
+                    indices.insert(indices.end(), {i1, i0, i2});
+            }
+        }
+        else if (sm.topology == kPrimitiveQuads && sm.indexCount > 3)
+        {
+            for (uint32_t q = 0; q + 4 <= sm.indexCount; q += 4)
+            {
+                const uint16_t a = indices[start + q], b = indices[start + q + 1], c = indices[start + q + 2],
+                               d = indices[start + q + 3];
+                indices.insert(indices.end(), {a, b, c, a, c, d});
+            }
+        }
+        else
+        {
+            continue;
+        }
+        sm.trianglesFirstByte = static_cast<uint32_t>(before * 2);
+        sm.trianglesIndexCount = static_cast<uint32_t>(indices.size() - before);
+    }
+}

@@ -1,0 +1,600 @@
+#include "External/Tristripper/OrvaneRevisitedRadix.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/TriStripper.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <set>
+#include <tuple>
+#include <vector>
+
+namespace MeshTesting
+{
+
+Mesh& NewMesh()
+{
+    return *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+}
+
+std::vector<Vector3f> Positions(uint32_t n)
+{
+    std::vector<Vector3f> p(n);
+    for (uint32_t i = 0; i < n; ++i)
+        p[i] = Vector3f(static_cast<float>(i), static_cast<float>(i % 7), 0);
+    return p;
+}
+
+using Triangle = std::tuple<uint32_t, uint32_t, uint32_t>;
+// A triangle in a rotation-independent form that keeps its orientation.
+Triangle Canonical(uint32_t a, uint32_t b, uint32_t c)
+{
+    if (b < a && b < c)
+        return {b, c, a};
+    if (c < a && c < b)
+        return {c, a, b};
+    return {a, b, c};
+}
+} // namespace MeshTesting
+
+namespace MeshTesting
+{
+// A mesh user that counts what it hears and may unlink itself while it is told.
+class MeshUserComponent : public Orvane::Component
+{
+    ORVANE_DECLARE_OBJECT(MeshUserComponent, Orvane::Component, 1960, "MeshUserComponent")
+public:
+    MeshUserComponent(MemLabelIdentifier label, ObjectCreationMode mode) : Orvane::Component(label, mode), node(this) {}
+    static void InitializeClass()
+    {
+        Orvane::GameObject::RegisterMessageHandler(kClassID, kDidModifyMesh, &OnModified,
+                                                   MessageIdentifier::kNoParameter);
+    }
+    static void OnModified(void* receiver, int, MessageData&)
+    {
+        auto* user = static_cast<MeshUserComponent*>(receiver);
+        ++user->heard;
+        if (user->unlinkWhenTold)
+            user->node.RemoveFromList();
+    }
+    ListNode<Object> node;
+    int heard = 0;
+    bool unlinkWhenTold = false;
+};
+
+void RegisterMeshTestClasses()
+{
+    ObjectModelTesting::RegisterTestClasses();
+    RegisterInitializeClassCallback(MeshUserComponent::kClassID, &MeshUserComponent::RegisterClass,
+                                    &MeshUserComponent::InitializeClass, nullptr, nullptr);
+}
+
+class MeshTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ObjectModelTesting::StartObjectModel(&RegisterMeshTestClasses); }
+    void TearDown() override { ObjectModelTesting::StopObjectModel(); }
+};
+} // namespace MeshTesting
+
+ORVANE_IMPLEMENT_OBJECT(MeshTesting::MeshUserComponent, false)
+
+using namespace MeshTesting;
+
+TEST_F(MeshTest, AUserMayUnlinkItselfWhileTold)
+{
+    Mesh& mesh = NewMesh();
+    auto* users = new MeshUserComponent*[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        users[i] = static_cast<MeshUserComponent*>(
+            Object::Produce(MeshUserComponent::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        mesh.AddObjectUser(users[i]->node);
+    }
+    users[1]->unlinkWhenTold = true;
+    const auto p = Positions(3);
+    mesh.SetVertices(p.data(), 3);
+    mesh.SetNormals(nullptr, 0);
+    EXPECT_EQ(users[0]->heard, 2);
+    EXPECT_EQ(users[1]->heard, 1);
+    EXPECT_EQ(users[2]->heard, 2);
+    EXPECT_FALSE(users[1]->node.IsInList());
+    delete[] users;
+}
+
+TEST_F(MeshTest, NewMeshHasOneEmptySubmeshZeroBoundsAndBothDirtyBits)
+{
+    Mesh& mesh = NewMesh();
+    ASSERT_EQ(mesh.GetSubMeshCount(), 1);
+    EXPECT_EQ(mesh.GetSubMesh(0).indexCount, 0u);
+    EXPECT_EQ(mesh.GetLocalAABB().GetExtent(), Vector3f(0, 0, 0));
+    EXPECT_TRUE(mesh.CanAccessFromScript());
+    EXPECT_EQ(mesh.GetStateBits() & 3, 3);
+}
+
+TEST_F(MeshTest, VertexLimitIs65536)
+{
+    struct Case
+    {
+        uint32_t count;
+        bool accepted;
+    };
+    for (const Case c : {Case{65535, true}, Case{65536, false}})
+    {
+        Mesh& mesh = NewMesh();
+        const std::vector<Vector3f> p(c.count);
+        CapturedLog log;
+        mesh.SetVertices(p.data(), c.count);
+        EXPECT_EQ(mesh.GetVertexCount(), c.accepted ? c.count : 0u);
+        EXPECT_EQ(log.Contains("Mesh.vertices is too large. A mesh may not have more than 65000 vertices."),
+                  !c.accepted);
+    }
+}
+
+TEST_F(MeshTest, ShrinkingBelowAnIndexInUseIsRefused)
+{
+    Mesh& mesh = NewMesh();
+    const auto p = Positions(4);
+    mesh.SetVertices(p.data(), 4);
+    const uint16_t indices[3] = {0, 1, 3};
+    ASSERT_TRUE(mesh.SetIndices(indices, 3, 0, kPrimitiveTriangles));
+    CapturedLog log;
+    mesh.SetVertices(p.data(), 3);
+    EXPECT_TRUE(log.Contains("Mesh.vertices is too small. The supplied vertex array has less vertices than are "
+                             "referenced by the triangles array."));
+    EXPECT_EQ(mesh.GetVertexCount(), 4u);
+}
+
+TEST_F(MeshTest, GrowingGivesNewVerticesWhiteColoursAndZeroNormalsAndUvs)
+{
+    Mesh& mesh = NewMesh();
+    const auto p = Positions(5);
+    mesh.SetVertices(p.data(), 3);
+    const std::vector<ColorRGBA32> colors(3, ColorRGBA32(1, 2, 3, 4));
+    const std::vector<Vector3f> normals(3, Vector3f(0, 1, 0));
+    const std::vector<Vector2f> uvs(3, Vector2f(0.5f, 0.5f));
+    mesh.SetColors(colors.data(), 3);
+    mesh.SetNormals(normals.data(), 3);
+    mesh.SetUv(0, uvs.data(), 3);
+    mesh.SetVertices(p.data(), 5);
+    std::vector<ColorRGBA32> c(5);
+    mesh.ExtractColorArray(c.data());
+    EXPECT_EQ(c[2], ColorRGBA32(1, 2, 3, 4));
+    EXPECT_EQ(c[3], ColorRGBA32(255, 255, 255, 255));
+    std::vector<float> uv(10);
+    mesh.ExtractUvArray(0, uv.data(), 2);
+    EXPECT_EQ(uv[4], 0.5f);
+    EXPECT_EQ(uv[6], 0.0f);
+    EXPECT_EQ(uv[9], 0.0f);
+}
+
+TEST_F(MeshTest, SetterCountMismatchNamesTheChannel)
+{
+    Mesh& mesh = NewMesh();
+    const auto p = Positions(4);
+    mesh.SetVertices(p.data(), 4);
+    const std::vector<Vector3f> normals(3);
+    const std::vector<float> uvs(6);
+    CapturedLog log;
+    mesh.SetNormals(normals.data(), 3);
+    mesh.SetUv(2, uvs.data(), 2, 3);
+    EXPECT_TRUE(log.Contains("Mesh.normals is out of bounds. The supplied array needs to be the same size as the "
+                             "Mesh.vertices array."));
+    EXPECT_TRUE(log.Contains("Mesh.uv3 is out of bounds."));
+    EXPECT_FALSE(mesh.GetVertexData().HasChannel(kShaderChannelNormal));
+}
+
+TEST_F(MeshTest, UvWithThreeComponentsAndNullNormalsRemoveTheChannel)
+{
+    Mesh& mesh = NewMesh();
+    const auto p = Positions(2);
+    mesh.SetVertices(p.data(), 2);
+    const float uvw[6] = {1, 2, 3, 4, 5, 6};
+    mesh.SetUv(0, uvw, 3, 2);
+    EXPECT_EQ(mesh.GetVertexData().GetChannel(kShaderChannelTexCoord0).dimension, 3);
+    const std::vector<Vector3f> normals(2, Vector3f(0, 0, 1));
+    mesh.SetNormals(normals.data(), 2);
+    mesh.ClearDirtyBits();
+    mesh.SetNormals(nullptr, 0);
+    EXPECT_FALSE(mesh.GetVertexData().HasChannel(kShaderChannelNormal));
+    EXPECT_TRUE(mesh.GetStateBits() & Mesh::kVerticesDirty);
+    float back[6];
+    mesh.ExtractUvArray(0, back, 3);
+    EXPECT_EQ(back[5], 6.0f);
+}
+
+TEST_F(MeshTest, SameCountKeepsBoundsUntilRecalculated)
+{
+    Mesh& mesh = NewMesh();
+    std::vector<Vector3f> p = {Vector3f(0, 0, 0), Vector3f(2, 2, 2)};
+    mesh.SetVertices(p.data(), 2);
+    EXPECT_EQ(mesh.GetLocalAABB().GetExtent(), Vector3f(1, 1, 1));
+    p[1] = Vector3f(4, 4, 4);
+    mesh.SetVertices(p.data(), 2);
+    EXPECT_EQ(mesh.GetLocalAABB().GetExtent(), Vector3f(1, 1, 1));
+    mesh.RecalculateBounds();
+    EXPECT_EQ(mesh.GetLocalAABB().GetExtent(), Vector3f(2, 2, 2));
+    // Blend-shape displaced positions are part of the bounds.
+    BlendShapeVertex shape;
+    shape.index = 1;
+    shape.vertex = Vector3f(4, 0, 0);
+    mesh.GetWritableBlendShapeData().vertices.push_back(shape);
+    mesh.RecalculateBounds();
+    EXPECT_EQ(mesh.GetLocalAABB().GetMax(), Vector3f(8, 4, 4));
+}
+
+TEST_F(MeshTest, RecalculateNormalsOfOneTriangle)
+{
+    Mesh& mesh = NewMesh();
+    const Vector3f p[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    mesh.SetVertices(p, 3);
+    const uint16_t indices[3] = {0, 1, 2};
+    mesh.SetIndices(indices, 3, 0, kPrimitiveTriangles);
+    mesh.RecalculateNormals();
+    const SharedMeshData& data = mesh.GetSharedMeshData();
+    for (uint32_t v = 0; v < 3; ++v)
+    {
+        Vector3f n;
+        std::memcpy(&n, data.GetChannelPointer(kShaderChannelNormal, v), sizeof(n));
+        EXPECT_EQ(n, Vector3f(0, 0, 1)) << v;
+    }
+}
+
+TEST_F(MeshTest, CopyTransformedScalesPositionsKeepsUnitNormalsAndSourceBounds)
+{
+    Mesh& source = NewMesh();
+    const Vector3f p[2] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    const Vector3f n[2] = {Vector3f(0, 0, 1), Vector3f(0, 1, 0)};
+    source.SetVertices(p, 2);
+    source.SetNormals(n, 2);
+    Mesh& copy = NewMesh();
+    Matrix4x4f scale;
+    scale.SetScale(Vector3f(2, 2, 2));
+    copy.CopyTransformed(source, scale);
+    std::vector<Vector3f> out(2);
+    copy.ExtractVertexArray(out.data());
+    EXPECT_EQ(out[0], Vector3f(2, 0, 0));
+    Vector3f normal;
+    std::memcpy(&normal, copy.GetSharedMeshData().GetChannelPointer(kShaderChannelNormal, 1), sizeof(normal));
+    EXPECT_FLOAT_EQ(normal.y, 1.0f);
+    EXPECT_EQ(copy.GetLocalAABB().GetCenter(), source.GetLocalAABB().GetCenter());
+    EXPECT_EQ(copy.GetLocalAABB().GetExtent(), source.GetLocalAABB().GetExtent());
+}
+
+TEST_F(MeshTest, InstantiatedMeshIsNamedInstanceAndMadeOnce)
+{
+    Mesh& mesh = NewMesh();
+    mesh.SetName("Quad");
+    const auto p = Positions(3);
+    mesh.SetVertices(p.data(), 3);
+    Mesh& owner = NewMesh();
+    Mesh* first = Mesh::GetInstantiatedMesh(&mesh, owner);
+    Mesh* second = Mesh::GetInstantiatedMesh(first, owner);
+    ASSERT_NE(first, &mesh);
+    EXPECT_EQ(first, second);
+    EXPECT_STREQ(first->GetName(), "Quad Instance");
+    EXPECT_EQ(first->GetVertexCount(), 3u);
+}
+
+TEST_F(MeshTest, HeldReferenceSeesOldDataAndCountReturnsToOne)
+{
+    Mesh& mesh = NewMesh();
+    const auto p = Positions(2);
+    mesh.SetVertices(p.data(), 2);
+    const ColorRGBA32 red[2] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255)};
+    mesh.SetColors(red, 2);
+    SharedMeshData* held = mesh.AcquireSharedMeshData();
+    EXPECT_EQ(held->GetRefCount(), 2);
+    const ColorRGBA32 blue[2] = {ColorRGBA32(0, 0, 255, 255), ColorRGBA32(0, 0, 255, 255)};
+    mesh.SetColors(blue, 2);
+    EXPECT_EQ(held->GetChannelPointer(kShaderChannelColor, 0)[0], 255);
+    EXPECT_EQ(mesh.GetSharedMeshData().GetChannelPointer(kShaderChannelColor, 0)[2], 255);
+    held->Release();
+    EXPECT_EQ(mesh.GetSharedMeshData().GetRefCount(), 1);
+}
+
+TEST_F(MeshTest, FloatColoursAreStoredAsFloatAndReadBackAsBytes)
+{
+    Mesh& mesh = NewMesh();
+    const auto p = Positions(1);
+    mesh.SetVertices(p.data(), 1);
+    const ColorRGBAf c(1.0f, 0.5f, 0.0f, 1.0f);
+    mesh.SetColors(&c, 1);
+    EXPECT_EQ(mesh.GetVertexData().GetChannel(kShaderChannelColor).format, kChannelFormatFloat);
+    ColorRGBA32 bytes;
+    mesh.ExtractColorArray(&bytes);
+    EXPECT_EQ(bytes, ColorRGBA32(255, 128, 0, 255));
+}
+
+TEST_F(MeshTest, ClearKeepingLayoutLeavesChannelsAndOneSubmesh)
+{
+    Mesh& mesh = NewMesh();
+    const auto p = Positions(4);
+    mesh.SetVertices(p.data(), 4);
+    mesh.SetSubMeshCount(2);
+    mesh.Clear(true);
+    EXPECT_EQ(mesh.GetVertexCount(), 0u);
+    EXPECT_TRUE(mesh.GetVertexData().HasChannel(kShaderChannelVertex));
+    EXPECT_EQ(mesh.GetSubMeshCount(), 1);
+    mesh.SetVertices(p.data(), 4);
+    mesh.Clear(false);
+    EXPECT_EQ(mesh.GetAvailableChannels(), 0u);
+}
+
+// ---- Indices and submeshes ----
+
+TEST_F(MeshTest, SettingMoreIndicesMovesTheFollowingSubmesh)
+{
+    Mesh& mesh = NewMesh();
+    const auto p = Positions(10);
+    mesh.SetVertices(p.data(), 10);
+    mesh.SetSubMeshCount(2);
+    const uint16_t a[3] = {0, 1, 2}, b[3] = {7, 8, 9}, six[6] = {0, 1, 2, 2, 3, 0};
+    mesh.SetIndices(a, 3, 0, kPrimitiveTriangles);
+    mesh.SetIndices(b, 3, 1, kPrimitiveTriangles);
+    EXPECT_EQ(mesh.GetSubMesh(1).firstByte, 6u);
+    mesh.SetIndices(six, 6, 0, kPrimitiveTriangles);
+    EXPECT_EQ(mesh.GetSubMesh(1).firstByte, 12u);
+    std::vector<uint32_t> out;
+    mesh.GetIndices(out, 1);
+    EXPECT_EQ(out, (std::vector<uint32_t>{7, 8, 9}));
+}
+
+TEST_F(MeshTest, IndexChecksAndMessages)
+{
+    Mesh& mesh = NewMesh();
+    const auto p = Positions(4);
+    mesh.SetVertices(p.data(), 4);
+    struct Case
+    {
+        std::vector<uint32_t> indices;
+        int subMesh;
+        GfxPrimitiveType topology;
+        const char* message; // null: accepted
+    };
+    const Case cases[] = {
+        {{0, 1, 2, 3},
+         0,
+         kPrimitiveTriangles,
+         "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3."},
+        {{0, 1, 2, 3}, 0, kPrimitiveLines, nullptr},
+        {{0, 1, 4},
+         0,
+         kPrimitiveTriangles,
+         "Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 3, "
+         "VertexCount: 4"},
+        {{0, 1, 2}, 1, kPrimitiveTriangles, "Failed setting triangles. Submesh index is out of bounds."},
+    };
+    for (const Case& c : cases)
+    {
+        CapturedLog log;
+        const bool ok =
+            mesh.SetIndices(c.indices.data(), static_cast<uint32_t>(c.indices.size()), c.subMesh, c.topology);
+        EXPECT_EQ(ok, c.message == nullptr) << log.Text();
+        if (c.message != nullptr)
+            EXPECT_TRUE(log.Contains(c.message)) << log.Text();
+    }
+    CapturedLog log;
+    EXPECT_FALSE(mesh.SetIndicesComplex(nullptr, 3, 0, kPrimitiveTriangles, 0));
+    EXPECT_TRUE(log.Contains("failed setting triangles. triangles is NULL"));
+}
+
+TEST_F(MeshTest, VertexRangeAndPrimitiveCounts)
+{
+    Mesh& mesh = NewMesh();
+    const auto p = Positions(10);
+    mesh.SetVertices(p.data(), 10);
+    const uint32_t range[3] = {5, 9, 7};
+    mesh.SetIndices(range, 3, 0, kPrimitiveTriangles);
+    EXPECT_EQ(mesh.GetSubMesh(0).firstVertex, 5u);
+    EXPECT_EQ(mesh.GetSubMesh(0).vertexCount, 5u);
+    EXPECT_EQ(GetPrimitiveCount(kPrimitiveLineStrip, 5), 4u);
+    EXPECT_EQ(GetPrimitiveCount(kPrimitiveQuads, 7), 2u);
+    uint32_t t[3];
+    EXPECT_TRUE(mesh.ExtractTriangle(0, t));
+    EXPECT_FALSE(mesh.ExtractTriangle(1, t));
+}
+
+TEST_F(MeshTest, SubmeshCountCutsAndAppends)
+{
+    Mesh& mesh = NewMesh();
+    const auto p = Positions(6);
+    mesh.SetVertices(p.data(), 6);
+    mesh.SetSubMeshCount(3);
+    const uint16_t a[3] = {0, 1, 2};
+    for (int s = 0; s < 3; ++s)
+        mesh.SetIndices(a, 3, s, kPrimitiveTriangles);
+    mesh.SetSubMeshCount(1);
+    EXPECT_EQ(mesh.GetSharedMeshData().GetIndexByteCount(), 6u);
+    mesh.SetSubMeshCount(3);
+    EXPECT_EQ(mesh.GetSubMesh(2).firstByte, 6u);
+    EXPECT_EQ(mesh.GetSubMesh(2).indexCount, 0u);
+}
+
+TEST_F(MeshTest, TrianglesOfListsQuadsAndStrips)
+{
+    Mesh& mesh = NewMesh();
+    const auto p = Positions(6);
+    mesh.SetVertices(p.data(), 6);
+    mesh.SetSubMeshCount(2);
+    const uint16_t tri[3] = {0, 1, 2}, quad[4] = {2, 3, 4, 5};
+    mesh.SetIndices(tri, 3, 0, kPrimitiveTriangles);
+    mesh.SetIndices(quad, 4, 1, kPrimitiveQuads);
+    std::vector<uint32_t> out;
+    mesh.GetTriangles(out);
+    EXPECT_EQ(out, (std::vector<uint32_t>{0, 1, 2, 2, 3, 4, 2, 4, 5}));
+
+    struct Case
+    {
+        std::vector<uint16_t> strip;
+        std::vector<uint16_t> triangles;
+    };
+    const Case strips[] = {{{0, 1, 2, 2, 3}, {0, 1, 2}}, {{0, 1, 2, 3}, {0, 1, 2, 2, 1, 3}}, {{0, 1}, {}}};
+    for (const Case& c : strips)
+    {
+        std::vector<SubMesh> subMeshes(1);
+        subMeshes[0].topology = kPrimitiveTriangleStrip;
+        subMeshes[0].indexCount = static_cast<uint32_t>(c.strip.size());
+        std::vector<uint16_t> indices = c.strip;
+        ConvertSubMeshesToTriangles(subMeshes, indices);
+        EXPECT_EQ(std::vector<uint16_t>(indices.begin() + static_cast<ptrdiff_t>(c.strip.size()), indices.end()),
+                  c.triangles);
+        std::vector<uint16_t> destripped;
+        Destripify(c.strip.data(), static_cast<uint32_t>(c.strip.size()), destripped);
+        EXPECT_EQ(destripped, c.triangles);
+    }
+    CapturedLog log;
+    const uint16_t lines[2] = {0, 1};
+    mesh.SetIndices(lines, 2, 1, kPrimitiveLines);
+    mesh.GetTriangles(out);
+    EXPECT_TRUE(log.Contains("Failed getting triangles. Submesh topology is lines or points."));
+}
+
+// ---- Users ----
+
+TEST_F(MeshTest, DeleteNotifiesIntermediateUsersAndUnlinksObjectUsers)
+{
+    Mesh& mesh = NewMesh();
+    Mesh& user = NewMesh();
+    ListNode<Object> node(&user);
+    mesh.AddObjectUser(node);
+    mesh.MainThreadCleanup();
+    EXPECT_FALSE(node.IsInList());
+}
+
+// ---- Stripifier ----
+
+TEST(TriStripper, TwoTrianglesSharingAnEdgeMakeOneStrip)
+{
+    const uint32_t indices[6] = {0, 1, 2, 2, 1, 3};
+    std::vector<uint32_t> strip;
+    ASSERT_TRUE(Stripify(indices, 6, strip));
+    EXPECT_EQ(strip, (std::vector<uint32_t>{3, 2, 1, 0}));
+}
+
+TEST(TriStripper, SeparateTrianglesJoinWithDegenerates)
+{
+    const uint32_t indices[6] = {0, 1, 2, 3, 4, 5};
+    std::vector<uint32_t> strip;
+    ASSERT_TRUE(Stripify(indices, 6, strip));
+    EXPECT_EQ(strip, (std::vector<uint32_t>{2, 0, 1, 1, 5, 5, 5, 3, 4}));
+    const std::vector<uint16_t> narrow(strip.begin(), strip.end());
+    EXPECT_EQ(CountTrianglesInStrip(narrow.data(), 9), 2);
+    std::vector<uint32_t> triangles;
+    Destripify(narrow.data(), 9, triangles);
+    EXPECT_EQ(triangles, (std::vector<uint32_t>{2, 0, 1, 5, 3, 4}));
+}
+
+TEST(TriStripper, RefusalsAndEdges)
+{
+    std::vector<uint32_t> out = {9};
+    const uint32_t shared[9] = {0, 1, 2, 1, 0, 3, 0, 1, 4}; // edge {0, 1} in three triangles
+    EXPECT_FALSE(Stripify(shared, 9, out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(Stripify(shared, 0, out));
+    EXPECT_FALSE(Stripify(shared, 2, out));
+    // Trailing indices are ignored.
+    const uint32_t one[5] = {0, 1, 2, 7, 8};
+    ASSERT_TRUE(Stripify(one, 5, out));
+    EXPECT_EQ(out.size(), 3u);
+}
+
+TEST(TriStripper, SeededGridsKeepTheirOrientedTriangles)
+{
+    for (uint32_t seed : {1u, 2u, 3u})
+    {
+        std::mt19937 random(seed);
+        // A 20 x 25 grid of quads, each split along a random diagonal: 1,000 triangles.
+        const uint32_t w = 21;
+        std::vector<uint32_t> indices;
+        for (uint32_t y = 0; y < 25; ++y)
+            for (uint32_t x = 0; x < 20; ++x)
+            {
+                const uint32_t a = y * w + x, b = a + 1, c = a + w, d = c + 1;
+                if (random() & 1)
+                    indices.insert(indices.end(), {a, b, d, a, d, c});
+                else
+                    indices.insert(indices.end(), {a, b, c, b, d, c});
+            }
+        std::vector<uint32_t> strip;
+        ASSERT_TRUE(Stripify(indices.data(), static_cast<uint32_t>(indices.size()), strip));
+        const std::vector<uint16_t> narrow(strip.begin(), strip.end());
+        std::vector<uint32_t> back;
+        Destripify(narrow.data(), static_cast<uint32_t>(narrow.size()), back);
+        std::multiset<Triangle> expected, actual;
+        for (size_t i = 0; i < indices.size(); i += 3)
+            expected.insert(Canonical(indices[i], indices[i + 1], indices[i + 2]));
+        for (size_t i = 0; i < back.size(); i += 3)
+            actual.insert(Canonical(back[i], back[i + 1], back[i + 2]));
+        EXPECT_EQ(actual, expected) << seed;
+    }
+}
+
+TEST_F(MeshTest, ARefillOfAnUnchangedLayoutAllocatesNothing)
+{
+    Mesh& mesh = NewMesh();
+    const auto p = Positions(40);
+    const std::vector<ColorRGBA32> colors(40);
+    const std::vector<Vector2f> uvs(40);
+    std::vector<uint16_t> indices;
+    for (uint16_t v = 0; v + 2 < 40; v += 3)
+        indices.insert(indices.end(), {v, uint16_t(v + 1), uint16_t(v + 2)});
+    const auto refill = [&]()
+    {
+        mesh.Clear(true);
+        mesh.SetVertices(p.data(), 40);
+        mesh.SetColors(colors.data(), 40);
+        mesh.SetUv(0, uvs.data(), 40);
+        mesh.SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles);
+        mesh.RecalculateBounds();
+    };
+    refill();
+    const uint64_t before = MemoryManager::GetThreadAllocationRequestCount();
+    refill();
+    EXPECT_EQ(MemoryManager::GetThreadAllocationRequestCount(), before);
+    EXPECT_EQ(mesh.GetVertexCount(), 40u);
+}
+
+TEST_F(MeshTest, HalfChannelsBecomeFloatWithoutTheCapabilityAndIteratorsFollowTheFormat)
+{
+    Mesh& mesh = NewMesh();
+    const auto p = Positions(2);
+    mesh.SetVertices(p.data(), 2);
+    mesh.CreateCustomFormatChannel(kShaderChannelNormal, kChannelFormatFloat16, 4);
+    EXPECT_TRUE(mesh.GetChannelBegin<Vector3f>(kShaderChannelNormal, kChannelFormatFloat, 3).IsNull());
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool saved = caps.hasHalfVertexFormat;
+    caps.hasHalfVertexFormat = false;
+    mesh.UpdateVertexFormat();
+    caps.hasHalfVertexFormat = saved;
+    EXPECT_EQ(mesh.GetVertexData().GetChannel(kShaderChannelNormal).format, kChannelFormatFloat);
+    EXPECT_EQ(mesh.GetVertexData().GetChannel(kShaderChannelNormal).dimension, 3);
+    auto begin = mesh.GetChannelBegin<Vector3f>(kShaderChannelVertex, kChannelFormatFloat, 3);
+    auto end = mesh.GetChannelEnd<Vector3f>(kShaderChannelVertex, kChannelFormatFloat, 3);
+    std::vector<Vector3f> read;
+    for (auto it = begin; it != end; ++it)
+        read.push_back(*it);
+    EXPECT_EQ(read, p);
+    VertexBufferData data;
+    mesh.GetVertexBufferData(data);
+    EXPECT_EQ(data.vertexCount, 2u);
+    EXPECT_EQ(data.buffer, mesh.GetVertexData().GetDataPtr());
+}
+
+TEST(RadixSorter, SignedKeysPutNegativesFirstAndRanksCarryToTheNextKey)
+{
+    RadixSorter sorter;
+    EXPECT_EQ(sorter.Sort(nullptr, 0).GetRanks(), nullptr);
+    const int32_t keys[5] = {3, -1, 0x7FFFFFFF, -0x7FFFFFFF, 3};
+    const uint32_t* ranks = sorter.Sort(reinterpret_cast<const uint32_t*>(keys), 5, true).GetRanks();
+    EXPECT_EQ(std::vector<uint32_t>(ranks, ranks + 5), (std::vector<uint32_t>{3, 1, 0, 4, 2}));
+    // A second key sorts stably on top of the first: equal second keys keep the first order.
+    const uint32_t second[5] = {0, 1, 0, 1, 0};
+    ranks = sorter.Sort(second, 5, false).GetRanks();
+    EXPECT_EQ(std::vector<uint32_t>(ranks, ranks + 5), (std::vector<uint32_t>{0, 4, 2, 3, 1}));
+}
