@@ -26,6 +26,10 @@ namespace
 {
 PersistentManager::ProduceBehaviourScriptFunction gProduceBehaviourScriptHook = nullptr;
 
+// How many objects ahead a whole-file load fetches the queue slot: enough to cover a miss
+// while each object is produced and read.
+constexpr int kActivationQueuePrefetchDistance = 8;
+
 // Locks the integration lock for a scope unless the scope hands it over.
 class PersistentIntegrationScope
 {
@@ -45,14 +49,16 @@ private:
 };
 } // namespace
 
+// The flags sit beside the ID so that an entry with its key takes 32 bytes, not 40: the queue
+// of a large file is touched once per object at an arbitrary place.
 struct PersistentManager::ThreadedAwakeData
 {
     int instanceID = 0;
-    const TypeTree* oldType = nullptr;
-    Object* object = nullptr;
     bool didSafeRead = false;
     bool completedThreadAwake = false;
     bool loadStarted = false;
+    const TypeTree* oldType = nullptr;
+    Object* object = nullptr;
 };
 
 struct PersistentManager::ActivationQueue
@@ -62,6 +68,17 @@ struct PersistentManager::ActivationQueue
         map.set_empty_key(-1);
         map.set_deleted_key(-2);
     }
+    // A hint that changes nothing; under the integration lock, as the slots may move.
+    void Prefetch(int instanceID) const
+    {
+        if (map.bucket_count() == 0)
+            return;
+        // The end iterator points one past the last slot.
+        const auto* slots = map.end().pos - map.bucket_count();
+        __builtin_prefetch(slots +
+                           (PersistentManagerDetail::InstanceIDHashFunctor()(instanceID) & (map.bucket_count() - 1)));
+    }
+
     google::dense_hash_map<int, ThreadedAwakeData, PersistentManagerDetail::InstanceIDHashFunctor> map;
 };
 
@@ -138,9 +155,11 @@ Object* PersistentManager::ProduceObjectInternal(SerializedFile& file, const Ser
 
 PersistentManager::ThreadedAwakeData*
 PersistentManager::CreateThreadActivationQueueEntry(SerializedFile& file, const SerializedObjectIdentifier& identifier,
-                                                    int instanceID, bool loadStarted)
+                                                    int instanceID, bool loadStarted, int upcomingInstanceID)
 {
     PersistentIntegrationScope integration(m_IntegrationLock);
+    if (upcomingInstanceID != 0)
+        m_ActivationQueue->Prefetch(upcomingInstanceID);
     auto found = m_ActivationQueue->map.find(instanceID);
     if (found != m_ActivationQueue->map.end())
     {
@@ -171,9 +190,10 @@ void PersistentManager::PostReadActivationQueue(int instanceID, const TypeTree* 
 }
 
 Object* PersistentManager::ReadIntoActivationQueue(SerializedFile& file, const SerializedObjectIdentifier& identifier,
-                                                   int instanceID, bool persistent, LoadProgress* progress)
+                                                   int instanceID, bool persistent, LoadProgress* progress,
+                                                   int upcomingInstanceID)
 {
-    ThreadedAwakeData* data = CreateThreadActivationQueueEntry(file, identifier, instanceID, true);
+    ThreadedAwakeData* data = CreateThreadActivationQueueEntry(file, identifier, instanceID, true, upcomingInstanceID);
     if (data == nullptr)
         return nullptr;
     Object* object = data->object;
@@ -387,7 +407,9 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, int6
         SerializedObjectIdentifier identifier;
         identifier.serializedFileIndex = index;
         identifier.localIdentifierInFile = localIDs[i];
-        ReadIntoActivationQueue(*file, identifier, instanceIDs[i], !loadAsScene, &progress);
+        const int upcoming =
+            i + kActivationQueuePrefetchDistance < count ? instanceIDs[i + kActivationQueuePrefetchDistance] : 0;
+        ReadIntoActivationQueue(*file, identifier, instanceIDs[i], !loadAsScene, &progress, upcoming);
     }
     m_ReadingFile = reading;
     LoadRemainingPreallocatedObjectsInternal();
