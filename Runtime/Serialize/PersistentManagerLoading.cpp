@@ -12,6 +12,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <utility>
 
 // Named: the activation queue, declared in the header, holds a table that hashes with it.
 namespace PersistentManagerDetail
@@ -61,9 +66,100 @@ struct PersistentManager::ThreadedAwakeData
     Object* object = nullptr;
 };
 
+namespace PersistentManagerDetail
+{
+// The activation queue's table memory. A large file's load grows the table through every power
+// of two up to its size and empties it at the end; the freed arrays went back to the system,
+// to be faulted in page by page by the next load. The two largest freed arrays of at least
+// 64 KiB and at most 8 MiB are kept for the next array of their size, so a series of loads of
+// similar files reuses them. Only used under the integration lock.
+class ActivationQueueTableCache
+{
+public:
+    ActivationQueueTableCache() = default;
+    ActivationQueueTableCache(const ActivationQueueTableCache&) = delete;
+    ActivationQueueTableCache& operator=(const ActivationQueueTableCache&) = delete;
+    ~ActivationQueueTableCache()
+    {
+        for (const Block& block : m_Blocks)
+            std::free(block.memory);
+    }
+
+    void* Allocate(size_t bytes)
+    {
+        for (Block& block : m_Blocks)
+            if (block.memory != nullptr && block.bytes == bytes)
+                return std::exchange(block.memory, nullptr);
+        void* memory = std::malloc(bytes);
+        if (memory == nullptr)
+            throw std::bad_alloc();
+        return memory;
+    }
+
+    void Free(void* memory, size_t bytes)
+    {
+        constexpr size_t kSmallest = 64 * 1024, kLargest = 8 * 1024 * 1024;
+        if (memory == nullptr)
+            return;
+        Block* smallest = &m_Blocks[0];
+        for (Block& block : m_Blocks)
+            if (block.memory == nullptr || (smallest->memory != nullptr && block.bytes < smallest->bytes))
+                smallest = &block;
+        if (bytes < kSmallest || bytes > kLargest || (smallest->memory != nullptr && smallest->bytes >= bytes))
+        {
+            std::free(memory);
+            return;
+        }
+        std::free(smallest->memory);
+        *smallest = Block{memory, bytes};
+    }
+
+private:
+    struct Block
+    {
+        void* memory = nullptr;
+        size_t bytes = 0;
+    };
+    Block m_Blocks[2];
+};
+
+template<class T>
+class ActivationQueueTableAllocator
+{
+public:
+    using value_type = T;
+    using size_type = size_t;
+    using difference_type = ptrdiff_t;
+    using pointer = T*;
+    using const_pointer = const T*;
+    using reference = T&;
+    using const_reference = const T&;
+    template<class U>
+    struct rebind
+    {
+        using other = ActivationQueueTableAllocator<U>;
+    };
+
+    explicit ActivationQueueTableAllocator(ActivationQueueTableCache* cache) : m_Cache(cache) {}
+    template<class U>
+    ActivationQueueTableAllocator(const ActivationQueueTableAllocator<U>& other) : m_Cache(other.Cache())
+    {
+    }
+
+    pointer allocate(size_type count) { return static_cast<pointer>(m_Cache->Allocate(count * sizeof(T))); }
+    void deallocate(pointer memory, size_type count) { m_Cache->Free(memory, count * sizeof(T)); }
+    size_type max_size() const { return size_type(-1) / sizeof(T); }
+    ActivationQueueTableCache* Cache() const { return m_Cache; }
+
+private:
+    ActivationQueueTableCache* m_Cache;
+};
+} // namespace PersistentManagerDetail
+
 struct PersistentManager::ActivationQueue
 {
     ActivationQueue()
+        : map(0, PersistentManagerDetail::InstanceIDHashFunctor(), std::equal_to<int>(), Allocator(&cache))
     {
         map.set_empty_key(-1);
         map.set_deleted_key(-2);
@@ -79,7 +175,12 @@ struct PersistentManager::ActivationQueue
                            (PersistentManagerDetail::InstanceIDHashFunctor()(instanceID) & (map.bucket_count() - 1)));
     }
 
-    google::dense_hash_map<int, ThreadedAwakeData, PersistentManagerDetail::InstanceIDHashFunctor> map;
+    using Allocator = PersistentManagerDetail::ActivationQueueTableAllocator<std::pair<const int, ThreadedAwakeData>>;
+    // Before the map: it outlives the map's last array.
+    PersistentManagerDetail::ActivationQueueTableCache cache;
+    google::dense_hash_map<int, ThreadedAwakeData, PersistentManagerDetail::InstanceIDHashFunctor, std::equal_to<int>,
+                           Allocator>
+        map;
 };
 
 PersistentManager::PersistentManager(int cacheCount)
