@@ -2,6 +2,7 @@
 // files or lists, and the main thread's integration.
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/InstanceIDTable.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/StdConverters.h"
@@ -21,9 +22,11 @@
 // Named: the activation queue, declared in the header, holds a table that hashes with it.
 namespace PersistentManagerDetail
 {
+// The object registry's hash (Robert Jenkins' 32-bit integer hash): instance IDs of stored
+// objects are even, and a hash whose low bits kept that would leave every odd bucket unused.
 struct InstanceIDHashFunctor
 {
-    size_t operator()(int instanceID) const { return size_t(uint32_t(instanceID)) * 0x9E3779B1u; }
+    size_t operator()(int instanceID) const { return InstanceIDTable::Hash(instanceID); }
 };
 } // namespace PersistentManagerDetail
 
