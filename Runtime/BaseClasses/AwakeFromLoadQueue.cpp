@@ -5,12 +5,54 @@
 #include "Runtime/Serialize/BehaviourScriptHook.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace
 {
 bool SortItemByInstanceID(const AwakeFromLoadQueue::Item& a, const AwakeFromLoadQueue::Item& b)
 {
     return a.instanceID < b.instanceID;
+}
+
+// Ascending instance IDs, as std::sort by SortItemByInstanceID: a large queue (a whole file's
+// objects of one kind) is sorted by its IDs' bytes in three stable passes of 11 bits, each
+// skipped where every ID has the same digit. Items of one ID are one object, so the order
+// among them does not matter.
+void SortItemsByInstanceID(dynamic_array<AwakeFromLoadQueue::Item>& queue)
+{
+    constexpr size_t kRadixSortFrom = 1024;
+    constexpr unsigned kDigitBits = 11;
+    constexpr size_t kBuckets = size_t(1) << kDigitBits;
+    const size_t count = queue.size();
+    if (count < kRadixSortFrom)
+    {
+        std::sort(queue.begin(), queue.end(), SortItemByInstanceID);
+        return;
+    }
+    // The sign bit flipped: negative IDs first.
+    auto keyOf = [](const AwakeFromLoadQueue::Item& item) { return uint32_t(item.instanceID) ^ 0x80000000u; };
+    std::vector<AwakeFromLoadQueue::Item> buffer(count);
+    AwakeFromLoadQueue::Item* from = queue.data();
+    AwakeFromLoadQueue::Item* to = buffer.data();
+    std::vector<size_t> starts(kBuckets);
+    for (unsigned shift = 0; shift < 32; shift += kDigitBits)
+    {
+        std::fill(starts.begin(), starts.end(), 0);
+        for (size_t i = 0; i < count; ++i)
+            ++starts[(keyOf(from[i]) >> shift) & (kBuckets - 1)];
+        if (starts[(keyOf(from[0]) >> shift) & (kBuckets - 1)] == count)
+            continue;
+        size_t start = 0;
+        for (size_t& bucket : starts)
+            start += std::exchange(bucket, start);
+        for (size_t i = 0; i < count; ++i)
+            to[starts[(keyOf(from[i]) >> shift) & (kBuckets - 1)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != queue.data())
+        std::copy(from, from + count, queue.data());
 }
 
 // Equal orders: later-created objects first.
@@ -78,7 +120,13 @@ void AwakeFromLoadQueue::Add(Object& object, const TypeTree*, bool, int)
     item.object = &object;
     item.instanceID = object.GetInstanceID();
     item.classID = object.GetClassID();
-    m_ItemArrays[DetermineQueueIndex(item.classID)].push_back(item);
+    // Loads add runs of one class: its queue is worked out once per run.
+    if (item.classID != m_LastClassID)
+    {
+        m_LastClassID = item.classID;
+        m_LastQueueIndex = DetermineQueueIndex(item.classID);
+    }
+    m_ItemArrays[m_LastQueueIndex].push_back(item);
 }
 
 void AwakeFromLoadQueue::AwakeFromLoad(int mode, bool checkConsistency)
@@ -106,18 +154,15 @@ void AwakeFromLoadQueue::AwakeFromLoad(int mode, bool checkConsistency)
 
 void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
 {
+    std::vector<Object*> objects;
     LockObjectCreation();
     for (const dynamic_array<Item>& queue : m_ItemArrays)
+    {
+        objects.clear();
         for (size_t i = 0; i < queue.size(); ++i)
-        {
-            if (i + Object::kInstanceIDPrefetchDistance < queue.size())
-            {
-                const Item& ahead = queue[i + Object::kInstanceIDPrefetchDistance];
-                Object::PrefetchInstanceID(ahead.instanceID);
-                __builtin_prefetch(ahead.object);
-            }
-            Object::RegisterInstanceIDNoLock(queue[i].object);
-        }
+            objects.push_back(queue[i].object);
+        Object::RegisterInstanceIDsNoLock(objects.data(), objects.size());
+    }
     UnlockObjectCreation();
 }
 
@@ -125,7 +170,7 @@ void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad()
 {
     for (dynamic_array<Item>& queue : m_ItemArrays)
     {
-        std::sort(queue.begin(), queue.end(), SortItemByInstanceID);
+        SortItemsByInstanceID(queue);
         for (size_t i = 0; i < queue.size(); ++i)
         {
             if (i + Object::kInstanceIDPrefetchDistance < queue.size())

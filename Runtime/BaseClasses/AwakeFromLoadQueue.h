@@ -47,4 +47,6 @@ public:
 
 private:
     dynamic_array<Item> m_ItemArrays[kMaxQueues];
+    int m_LastClassID = -1;
+    int m_LastQueueIndex = 0;
 };

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -484,6 +485,29 @@ void Object::RegisterInstanceIDNoLock(Object* object)
 {
     CalculateCachedClassID(object);
     InsertObjectInMap(object);
+}
+
+void Object::RegisterInstanceIDsNoLock(Object* const* objects, size_t count)
+{
+    InstanceIDTable* table = IDTable();
+    if (table == nullptr)
+    {
+        for (size_t i = 0; i < count; ++i)
+            CalculateCachedClassID(objects[i]);
+        return;
+    }
+    // The object two strides ahead is fetched, then its ID's slot one stride ahead.
+    constexpr size_t kAhead = kInstanceIDPrefetchDistance;
+    table->InsertEach(count,
+                      [&](size_t i)
+                      {
+                          if (i + 2 * kAhead < count)
+                              __builtin_prefetch(objects[i + 2 * kAhead]);
+                          if (i + kAhead < count)
+                              table->Prefetch(objects[i + kAhead]->GetInstanceID());
+                          CalculateCachedClassID(objects[i]);
+                          return std::pair<int, Object*>(objects[i]->GetInstanceID(), objects[i]);
+                      });
 }
 
 void Object::InsertObjectInMap(Object* object)

@@ -192,6 +192,8 @@ public:
     static void AllocateAndAssignInstanceID(Object* object);
     static void RegisterInstanceID(Object* object);
     static void RegisterInstanceIDNoLock(Object* object);
+    // RegisterInstanceIDNoLock of each, in order, holding the table once for all of them.
+    static void RegisterInstanceIDsNoLock(Object* const* objects, size_t count);
     static void InsertObjectInMap(Object* object);
     static void DoneLoadingManagers();
 

@@ -157,9 +157,14 @@ void InstanceIDTable::EndChange()
 
 bool InstanceIDTable::Insert(int instanceID, Object* object)
 {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return InsertLocked(instanceID, object);
+}
+
+bool InstanceIDTable::InsertLocked(int instanceID, Object* object)
+{
     if (instanceID == kEmptyKey || instanceID == kErasedKey)
         return false;
-    std::lock_guard<std::mutex> lock(m_Mutex);
     // As the dense map does, room is made before looking: an insert of an ID that is there
     // already may still rearrange the table.
     MakeRoomForOne();

@@ -42,6 +42,18 @@ public:
     // Keeps an entry that is there already; IDs -1 and -2 cannot be entered. False when
     // nothing was entered.
     bool Insert(int instanceID, Object* object);
+    // Insert of entryAt(0) .. entryAt(count - 1), each an (ID, object) pair, in that order
+    // under one hold of the mutex; readers still see one change at a time.
+    template<class EntryAt>
+    void InsertEach(size_t count, EntryAt&& entryAt)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const auto [instanceID, object] = entryAt(i);
+            InsertLocked(instanceID, object);
+        }
+    }
     // Only the entry of this very object goes.
     bool Erase(int instanceID, const Object* object);
     size_t Size() const;
@@ -84,6 +96,7 @@ private:
     // on its probe path, else the empty slot that ends it).
     static ptrdiff_t FindSlot(const Buckets& buckets, int instanceID, size_t* insertAt);
     // Writers, under the mutex.
+    bool InsertLocked(int instanceID, Object* object);
     void BeginChange();
     void EndChange();
     // Before an entry is added: with erased and live slots filling half the array, the live

@@ -167,14 +167,16 @@ private:
 
     Object* ProduceObjectInternal(SerializedFile& file, const SerializedObjectIdentifier& identifier, int instanceID,
                                   int creationMode);
+    // upcomingInstanceID: an ID the caller will queue soon (0 for none), whose queue slot is
+    // fetched into the cache while this one is produced and read.
     ThreadedAwakeData* CreateThreadActivationQueueEntry(SerializedFile& file,
                                                         const SerializedObjectIdentifier& identifier, int instanceID,
-                                                        bool loadStarted);
+                                                        bool loadStarted, int upcomingInstanceID = 0);
     void PostReadActivationQueue(int instanceID, const TypeTree* typeTree, bool didSafeRead);
     // Produces (or finds) the queue entry, reads the object under the file being read, runs
     // the post-read step and the progress callbacks. The caller holds the load lock.
     Object* ReadIntoActivationQueue(SerializedFile& file, const SerializedObjectIdentifier& identifier, int instanceID,
-                                    bool persistent, LoadProgress* progress);
+                                    bool persistent, LoadProgress* progress, int upcomingInstanceID = 0);
 
     std::deque<StreamNameSpace> m_Streams;                         // entries stay in place as files are added
     std::vector<std::vector<std::pair<int, int>>> m_GlobalToLocal; // sorted (key, value) per file

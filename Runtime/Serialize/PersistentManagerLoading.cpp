@@ -2,6 +2,7 @@
 // files or lists, and the main thread's integration.
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/InstanceIDTable.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/StdConverters.h"
@@ -12,19 +13,30 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <utility>
 
 // Named: the activation queue, declared in the header, holds a table that hashes with it.
 namespace PersistentManagerDetail
 {
+// The object registry's hash (Robert Jenkins' 32-bit integer hash): instance IDs of stored
+// objects are even, and a hash whose low bits kept that would leave every odd bucket unused.
 struct InstanceIDHashFunctor
 {
-    size_t operator()(int instanceID) const { return size_t(uint32_t(instanceID)) * 0x9E3779B1u; }
+    size_t operator()(int instanceID) const { return InstanceIDTable::Hash(instanceID); }
 };
 } // namespace PersistentManagerDetail
 
 namespace
 {
 PersistentManager::ProduceBehaviourScriptFunction gProduceBehaviourScriptHook = nullptr;
+
+// How many objects ahead a whole-file load fetches the queue slot: enough to cover a miss
+// while each object is produced and read.
+constexpr int kActivationQueuePrefetchDistance = 8;
 
 // Locks the integration lock for a scope unless the scope hands it over.
 class PersistentIntegrationScope
@@ -45,24 +57,133 @@ private:
 };
 } // namespace
 
+// The flags sit beside the ID so that an entry with its key takes 32 bytes, not 40: the queue
+// of a large file is touched once per object at an arbitrary place.
 struct PersistentManager::ThreadedAwakeData
 {
     int instanceID = 0;
-    const TypeTree* oldType = nullptr;
-    Object* object = nullptr;
     bool didSafeRead = false;
     bool completedThreadAwake = false;
     bool loadStarted = false;
+    const TypeTree* oldType = nullptr;
+    Object* object = nullptr;
 };
+
+namespace PersistentManagerDetail
+{
+// The activation queue's table memory. A large file's load grows the table through every power
+// of two up to its size and empties it at the end; the freed arrays went back to the system,
+// to be faulted in page by page by the next load. The two largest freed arrays of at least
+// 64 KiB and at most 8 MiB are kept for the next array of their size, so a series of loads of
+// similar files reuses them. Only used under the integration lock.
+class ActivationQueueTableCache
+{
+public:
+    ActivationQueueTableCache() = default;
+    ActivationQueueTableCache(const ActivationQueueTableCache&) = delete;
+    ActivationQueueTableCache& operator=(const ActivationQueueTableCache&) = delete;
+    ~ActivationQueueTableCache()
+    {
+        for (const Block& block : m_Blocks)
+            std::free(block.memory);
+    }
+
+    void* Allocate(size_t bytes)
+    {
+        for (Block& block : m_Blocks)
+            if (block.memory != nullptr && block.bytes == bytes)
+                return std::exchange(block.memory, nullptr);
+        void* memory = std::malloc(bytes);
+        if (memory == nullptr)
+            throw std::bad_alloc();
+        return memory;
+    }
+
+    void Free(void* memory, size_t bytes)
+    {
+        constexpr size_t kSmallest = 64 * 1024, kLargest = 8 * 1024 * 1024;
+        if (memory == nullptr)
+            return;
+        Block* smallest = &m_Blocks[0];
+        for (Block& block : m_Blocks)
+            if (block.memory == nullptr || (smallest->memory != nullptr && block.bytes < smallest->bytes))
+                smallest = &block;
+        if (bytes < kSmallest || bytes > kLargest || (smallest->memory != nullptr && smallest->bytes >= bytes))
+        {
+            std::free(memory);
+            return;
+        }
+        std::free(smallest->memory);
+        *smallest = Block{memory, bytes};
+    }
+
+private:
+    struct Block
+    {
+        void* memory = nullptr;
+        size_t bytes = 0;
+    };
+    Block m_Blocks[2];
+};
+
+template<class T>
+class ActivationQueueTableAllocator
+{
+public:
+    using value_type = T;
+    using size_type = size_t;
+    using difference_type = ptrdiff_t;
+    using pointer = T*;
+    using const_pointer = const T*;
+    using reference = T&;
+    using const_reference = const T&;
+    template<class U>
+    struct rebind
+    {
+        using other = ActivationQueueTableAllocator<U>;
+    };
+
+    explicit ActivationQueueTableAllocator(ActivationQueueTableCache* cache) : m_Cache(cache) {}
+    template<class U>
+    ActivationQueueTableAllocator(const ActivationQueueTableAllocator<U>& other) : m_Cache(other.Cache())
+    {
+    }
+
+    pointer allocate(size_type count) { return static_cast<pointer>(m_Cache->Allocate(count * sizeof(T))); }
+    void deallocate(pointer memory, size_type count) { m_Cache->Free(memory, count * sizeof(T)); }
+    size_type max_size() const { return size_type(-1) / sizeof(T); }
+    ActivationQueueTableCache* Cache() const { return m_Cache; }
+
+private:
+    ActivationQueueTableCache* m_Cache;
+};
+} // namespace PersistentManagerDetail
 
 struct PersistentManager::ActivationQueue
 {
     ActivationQueue()
+        : map(0, PersistentManagerDetail::InstanceIDHashFunctor(), std::equal_to<int>(), Allocator(&cache))
     {
         map.set_empty_key(-1);
         map.set_deleted_key(-2);
     }
-    google::dense_hash_map<int, ThreadedAwakeData, PersistentManagerDetail::InstanceIDHashFunctor> map;
+    // A hint that changes nothing; under the integration lock, as the slots may move.
+    void Prefetch(int instanceID) const
+    {
+        if (map.bucket_count() == 0)
+            return;
+        // The end iterator points one past the last slot.
+        const auto* slots = map.end().pos - map.bucket_count();
+        __builtin_prefetch(slots +
+                           (PersistentManagerDetail::InstanceIDHashFunctor()(instanceID) & (map.bucket_count() - 1)));
+    }
+
+    using Allocator = PersistentManagerDetail::ActivationQueueTableAllocator<std::pair<const int, ThreadedAwakeData>>;
+    // Before the map: it outlives the map's last array.
+    PersistentManagerDetail::ActivationQueueTableCache cache;
+    google::dense_hash_map<int, ThreadedAwakeData, PersistentManagerDetail::InstanceIDHashFunctor, std::equal_to<int>,
+                           Allocator>
+        map;
 };
 
 PersistentManager::PersistentManager(int cacheCount)
@@ -138,9 +259,11 @@ Object* PersistentManager::ProduceObjectInternal(SerializedFile& file, const Ser
 
 PersistentManager::ThreadedAwakeData*
 PersistentManager::CreateThreadActivationQueueEntry(SerializedFile& file, const SerializedObjectIdentifier& identifier,
-                                                    int instanceID, bool loadStarted)
+                                                    int instanceID, bool loadStarted, int upcomingInstanceID)
 {
     PersistentIntegrationScope integration(m_IntegrationLock);
+    if (upcomingInstanceID != 0)
+        m_ActivationQueue->Prefetch(upcomingInstanceID);
     auto found = m_ActivationQueue->map.find(instanceID);
     if (found != m_ActivationQueue->map.end())
     {
@@ -171,9 +294,10 @@ void PersistentManager::PostReadActivationQueue(int instanceID, const TypeTree* 
 }
 
 Object* PersistentManager::ReadIntoActivationQueue(SerializedFile& file, const SerializedObjectIdentifier& identifier,
-                                                   int instanceID, bool persistent, LoadProgress* progress)
+                                                   int instanceID, bool persistent, LoadProgress* progress,
+                                                   int upcomingInstanceID)
 {
-    ThreadedAwakeData* data = CreateThreadActivationQueueEntry(file, identifier, instanceID, true);
+    ThreadedAwakeData* data = CreateThreadActivationQueueEntry(file, identifier, instanceID, true, upcomingInstanceID);
     if (data == nullptr)
         return nullptr;
     Object* object = data->object;
@@ -387,7 +511,9 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, int6
         SerializedObjectIdentifier identifier;
         identifier.serializedFileIndex = index;
         identifier.localIdentifierInFile = localIDs[i];
-        ReadIntoActivationQueue(*file, identifier, instanceIDs[i], !loadAsScene, &progress);
+        const int upcoming =
+            i + kActivationQueuePrefetchDistance < count ? instanceIDs[i + kActivationQueuePrefetchDistance] : 0;
+        ReadIntoActivationQueue(*file, identifier, instanceIDs[i], !loadAsScene, &progress, upcoming);
     }
     m_ReadingFile = reading;
     LoadRemainingPreallocatedObjectsInternal();

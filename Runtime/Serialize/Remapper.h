@@ -3,11 +3,10 @@
 // (global file index, local ID) pair. IDs of stored objects are positive and even; a
 // reserved range hands out IDs of one file by arithmetic instead of map entries (scenes).
 #include "Runtime/Serialize/LocalSerializedObjectIdentifier.h"
+#include "Runtime/Serialize/RemapperTable.h"
 
 #include <cstdint>
 #include <set>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 struct SerializedObjectIdentifier
@@ -22,22 +21,15 @@ struct SerializedObjectIdentifier
     }
 };
 
-struct SerializedObjectIdentifierHash
-{
-    size_t operator()(const SerializedObjectIdentifier& identifier) const
-    {
-        const uint64_t mixed = uint64_t(identifier.localIdentifierInFile) * 0x9E3779B97F4A7C15ull ^
-                               uint64_t(uint32_t(identifier.serializedFileIndex)) * 0xC2B2AE3D27D4EB4Full;
-        return size_t(mixed ^ (mixed >> 29));
-    }
-};
-
 inline bool operator==(const SerializedObjectIdentifier& a, const SerializedObjectIdentifier& b)
 {
     return a.serializedFileIndex == b.serializedFileIndex && a.localIdentifierInFile == b.localIdentifierInFile;
 }
 
-// Hash maps: loading looks up every object; only unloading a whole file walks them.
+// Hash tables: loading looks up every object; only unloading a whole file walks them.
+struct RemapperByIdentifier;
+struct RemapperByInstanceID;
+
 class Remapper
 {
 public:
@@ -54,11 +46,11 @@ public:
     void SetHighestInstanceID(int id) { m_HighestInstanceID = id; }
     // Reserves first..last (both even) for one file; none active when fileIndex is -1.
     void SetActiveRange(int first, int last, int fileIndex);
-    size_t GetMappedCount() const { return m_InstanceIDToSerializedObject.size(); }
+    size_t GetMappedCount() const { return m_InstanceIDToSerializedObject.Size(); }
 
 private:
-    std::unordered_map<SerializedObjectIdentifier, int, SerializedObjectIdentifierHash> m_SerializedObjectToInstanceID;
-    std::unordered_map<int, SerializedObjectIdentifier> m_InstanceIDToSerializedObject;
+    RemapperTable<RemapperByIdentifier> m_SerializedObjectToInstanceID;
+    RemapperTable<RemapperByInstanceID> m_InstanceIDToSerializedObject;
     int m_HighestInstanceID = 0;
     int m_RangeFirst = 0;
     int m_RangeLast = 0;

@@ -488,9 +488,24 @@ int SerializedFile::RemapMonoBehaviourToBuiltinClassID(const FileIdentifier& fil
 
 const SerializedFile::ObjectInfo* SerializedFile::FindObject(int64_t localID) const
 {
+    // Loads ask for the objects in file order, each more than once: the entry found last, or
+    // the one after it, is tried before the search. Both are first entries of their IDs, as
+    // the search finds them: the search only ever finds first entries, and an entry after a
+    // found one is tried only when that one has another ID.
+    const size_t count = m_Objects.size();
+    const size_t last = m_FindHint.load(std::memory_order_relaxed);
+    for (size_t at = last; at < count && at <= last + 1; ++at)
+        if (m_Objects[at].first == localID)
+        {
+            m_FindHint.store(at, std::memory_order_relaxed);
+            return &m_Objects[at].second;
+        }
     auto at = std::lower_bound(m_Objects.begin(), m_Objects.end(), localID,
                                [](const std::pair<int64_t, ObjectInfo>& e, int64_t id) { return e.first < id; });
-    return at != m_Objects.end() && at->first == localID ? &at->second : nullptr;
+    if (at == m_Objects.end() || at->first != localID)
+        return nullptr;
+    m_FindHint.store(size_t(at - m_Objects.begin()), std::memory_order_relaxed);
+    return &at->second;
 }
 
 SerializedFile::ObjectInfo* SerializedFile::FindObject(int64_t localID)

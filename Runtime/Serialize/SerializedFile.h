@@ -144,4 +144,6 @@ private:
     std::unique_ptr<CacheReaderBase> m_ReadFile;
     ResourceImageGroup m_ResourceImages;
     std::atomic<int> m_RefCount{1};
+    // Where FindObject found the last object; only a guess, so any thread may move it.
+    mutable std::atomic<size_t> m_FindHint{0};
 };

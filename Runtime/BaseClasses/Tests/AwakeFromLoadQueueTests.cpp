@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace AwakeQueueTesting
@@ -151,6 +154,43 @@ TEST_F(AwakeFromLoadQueueTest, PersistentOrderAwakensManagersThenAssetsThenCompo
     queue.PersistentManagerAwakeFromLoad();
     EXPECT_EQ(Journal(),
               (std::vector<std::string>{"awake manager 3", "awake asset-a 3", "awake asset-b 3", "awake component 3"}));
+}
+
+// Queues of a whole file's objects: kinds interleaved in runs, IDs on both sides of zero in
+// an order unlike their own, every object registered and each kind awoken by ascending ID.
+TEST_F(AwakeFromLoadQueueTest, LargeQueuesAwakenByInstanceIDAcrossTheSignAndAllAreRegistered)
+{
+    constexpr int kCount = 6007; // prime: the stride below visits every position once
+    std::vector<std::pair<int, Object*>> assets, components;
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    for (int i = 0; i < kCount; ++i)
+    {
+        const int position = int(int64_t(i) * 4099 % kCount);
+        // Far below the run-time IDs the object model hands out itself, and never 0.
+        const int id = position < kCount / 3 ? -200000 - 2 * position : 2 * position;
+        const bool isAsset = (i / 7) % 3 != 0; // runs of 7
+        Object& object = isAsset ? static_cast<Object&>(Make<QueuedAsset>("", id))
+                                 : static_cast<Object&>(Make<QueuedComponent>("", id));
+        (isAsset ? static_cast<QueuedAsset&>(object).tag : static_cast<QueuedComponent&>(object).tag) =
+            std::to_string(id);
+        (isAsset ? assets : components).push_back({id, &object});
+        queue.Add(object);
+    }
+    queue.RegisterObjectInstanceIDs();
+    std::vector<std::string> expected;
+    for (auto* kind : {&assets, &components})
+    {
+        std::sort(kind->begin(), kind->end());
+        for (const auto& [id, object] : *kind)
+        {
+            EXPECT_EQ(Object::IDToPointer(id), object) << id;
+            expected.push_back("awake " + std::to_string(id) + " 3");
+        }
+    }
+    ASSERT_LT(assets.front().first, 0);
+    ASSERT_GT(assets.back().first, 0);
+    queue.PersistentManagerAwakeFromLoad();
+    EXPECT_EQ(Journal(), expected);
 }
 
 TEST_F(AwakeFromLoadQueueTest, BehavioursAwakenByExecutionOrderThenFromTheHigherInstanceID)

@@ -168,6 +168,7 @@ TEST_F(PersistentManagerTest, AWholeFileKeepsItsObjectsTheirIDsAndTheAwakeOrder)
     Journal().clear();
 
     ASSERT_EQ(Manager().LoadFileCompletely("many"), 0);
+    const std::vector<std::string> firstLoad = Journal();
 
     std::vector<std::string> expected;
     std::vector<std::pair<int, int>> managers, things; // (instance ID, value)
@@ -192,8 +193,18 @@ TEST_F(PersistentManagerTest, AWholeFileKeepsItsObjectsTheirIDsAndTheAwakeOrder)
     for (const auto* kind : {&managers, &things})
         for (const auto& [id, value] : *kind)
             expected.push_back("awake " + std::to_string(value) + " 3");
-    EXPECT_EQ(Journal(), expected);
+    EXPECT_EQ(firstLoad, expected);
     EXPECT_EQ(Manager().GetActivationQueueSize(), 0u);
+
+    // Loaded again after an unload (the queue's arrays now reused), it keeps all of that.
+    for (const auto& [local, id] : ids)
+        if (local != preloaded)
+            UnloadObject(Object::IDToPointer(id));
+    Journal().clear();
+    ASSERT_EQ(Manager().LoadFileCompletely("many"), 0);
+    EXPECT_EQ(Journal(), expected);
+    for (const auto& [local, id] : ids)
+        ASSERT_NE(Object::IDToPointer(id), nullptr) << local;
 }
 
 TEST_F(PersistentManagerTest, ObjectsAreFoundByTheirWhole64BitLocalID)

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,6 +165,38 @@ TEST(SerializedFile, AnObjectTableOutOfIdentifierOrderStillFindsEveryObject)
         EXPECT_EQ(objects[i].second.byteSize, description.objects[cases[i].stored].bytes.size());
     }
     EXPECT_EQ(opened.file->GetHighestID(), 7);
+}
+
+// Lookups in file order take a shortcut from the one found before; every order must find
+// what the search finds, the first stored entry of an ID that is stored twice included.
+TEST(SerializedFile, LookupsInAnyOrderFindTheFirstStoredEntryOfEachID)
+{
+    SerializedFileDescription description = SerializedTestFile(15, false);
+    description.objects.clear();
+    std::map<int64_t, int> firstClass;
+    auto add = [&](int64_t id, int16_t classID)
+    {
+        description.objects.push_back(SerializedTestObject(id, classID, 4));
+        firstClass.emplace(id, classID);
+    };
+    add(21, 2);
+    for (int64_t id = 1; id <= 40; ++id)
+        add(id, 1);
+    add(20, 2);
+    OpenedSerializedFile opened(WriteSerializedFile(description));
+    ASSERT_EQ(opened.result, 0);
+    std::vector<int64_t> order;
+    for (int64_t id = 0; id <= 41; ++id)
+        order.push_back(id);
+    for (int64_t id = 41; id >= 0; --id)
+        order.push_back(id);
+    for (int64_t id : {20, 20, 21, 21, 19, 22, 21, 20, 0, 40, 1})
+        order.push_back(id);
+    for (int64_t id : order)
+    {
+        auto found = firstClass.find(id);
+        EXPECT_EQ(opened.file->GetClassID(id), found == firstClass.end() ? 0 : found->second) << id;
+    }
 }
 
 TEST(SerializedFile, HeaderAndMetadataChecksGiveTheirResult)
