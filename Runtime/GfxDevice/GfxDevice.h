@@ -213,6 +213,14 @@ public:
     virtual void PutGeometryJobFence(GeometryJobFence fence);
 
     // ---- Textures ----
+    // Creates the texture's storage and fills every level (mipCount levels packed one after
+    // the other, largest first); false when the device keeps no textures or the data is short.
+    virtual bool UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, int dataSize,
+                                 int width, int height, TextureFormat format, int mipCount, uint32_t uploadFlags,
+                                 TextureColorSpace colorSpace)
+    {
+        return false;
+    }
     // Replaces a rectangle of a texture's mip level with tightly packed rows of the format.
     virtual void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
                                         int y, int width, int height, TextureFormat format, int colorSpace)

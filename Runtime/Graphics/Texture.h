@@ -4,8 +4,10 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct Vector4f;
 
@@ -32,6 +34,8 @@ public:
     int GetUsageMode() const { return m_UsageMode; }
     // The serialised "m_ColorSpace": 0 linear, 1 sRGB.
     int GetStoredColorSpace() const { return m_ColorSpace; }
+    // The pixel format of the texture's data.
+    TextureFormat GetTextureFormat() const { return m_Format; }
 
     // ---- Sampling settings ----
     float GetMipMapBias() const { return m_MipMapBias; }
@@ -51,6 +55,7 @@ protected:
     int m_UsageMode = 0;
     int m_ColorSpace = 1;
     float m_MipMapBias = 0.0f;
+    TextureFormat m_Format = kTexFormatRGBA32;
 };
 
 // The vector shaders decode a sample of a texture with: per usage mode, and with the texture's
@@ -70,6 +75,14 @@ public:
     int GetDataWidth() const override { return m_Width; }
     int GetDataHeight() const override { return m_Height; }
     TextureFormat GetDataFormat() const { return m_Format; }
+    // Level 0 as tightly packed rows, bottom row first, for RGBA32 and Alpha8 textures: the
+    // bytes are kept (and uploaded by UpdateImageDataDontTouchMipmap) when there are exactly
+    // width x height pixels of the format; false, keeping nothing, otherwise.
+    bool SetPixelData(const uint8_t* data, size_t size);
+    const std::vector<uint8_t>& GetPixelData() const { return m_PixelData; }
+    // Creates the device texture from the kept pixels; nothing happens without pixels or a
+    // device.
+    void UpdateImageDataDontTouchMipmap();
     bool HasMipMap() const override { return m_MipCount > 1; }
     void SetMipCount(int count) { m_MipCount = count; }
     // The pixels scripts read (RGBA32), or null for a texture that keeps none.
@@ -84,7 +97,7 @@ private:
     int m_MipCount = 1;
     int m_Width = 0;
     int m_Height = 0;
-    TextureFormat m_Format = kTexFormatRGBA32;
+    std::vector<uint8_t> m_PixelData;
 };
 
 void RegisterClass_Texture();

@@ -101,6 +101,11 @@ public:
     };
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
                                 int width, int height, TextureFormat format, int colorSpace) override;
+    // Journalled as "UploadTexture2D <width>x<height> format <format>"; an Alpha8 level 0
+    // replaces the recorded bytes.
+    bool UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, int dataSize, int width,
+                         int height, TextureFormat format, int mipCount, uint32_t uploadFlags,
+                         TextureColorSpace colorSpace) override;
     const RecordedTexture* FindTexture(TextureID texture) const;
     // Refuses every BeginBufferWrite (a device that cannot map its buffers).
     bool refuseBufferWrites = false;
