@@ -6,6 +6,7 @@
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/TextRendering/DynamicFontData.h"
 #include "Runtime/TextRendering/FontPlatform.h"
 #include "Runtime/TextRendering/TextSizeConversion.h"
@@ -288,10 +289,11 @@ Font* Font::CreateDynamicFont(const std::vector<std::string>& names, int size)
     font->ResetCachedTexture();
     if (material != nullptr)
     {
-        // Materials name their shader; the built-in one, once there, is found by that name.
-        Object* shader = FindFontBuiltinResource(kClassFontShader, "Font.shader");
-        material->SetShaderName(shader != nullptr ? shader->GetName() : "Font.shader");
-        material->SetTexture(texture);
+        // The built-in "Font.shader" when the pack has it, else the default shader.
+        Shader* shader = dynamic_object_cast<Shader>(FindFontBuiltinResource(kClassFontShader, "Font.shader"));
+        material->SetShader(shader != nullptr ? shader : Shader::GetDefault());
+        static const Prismel::FastPropertyName kMainTex("_MainTex");
+        material->SetTexture(kMainTex, texture);
     }
     return font;
 }

@@ -94,7 +94,7 @@ Camera& UITest::MakeCamera(const char* name)
 
 Orvane::Material* UITest::MakeMaterial()
 {
-    return Orvane::Material::CreateMaterial("UI/Default", 0);
+    return Orvane::Material::CreateWithoutShader(0);
 }
 
 Mesh* UITest::MakeQuadMesh(float x0, float y0, float x1, float y1, uint32_t channelMask, float z)
