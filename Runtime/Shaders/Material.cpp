@@ -141,10 +141,13 @@ void Material::InitializeClass()
 {
     if (s_CachedPassMaterials == nullptr)
         s_CachedPassMaterials = new std::set<Material*>();
+    // Shaders reparsed or found broken drop what materials cached of their passes.
+    Shader::SetResetAllMaterialsCachedPassesCallback(&Material::ResetAllMaterialsCachedPasses);
 }
 
 void Material::CleanupClass()
 {
+    Shader::SetResetAllMaterialsCachedPassesCallback(nullptr);
     delete s_CachedPassMaterials;
     s_CachedPassMaterials = nullptr;
     // Forgotten, not destroyed: the object model owns them.
@@ -272,7 +275,8 @@ int Material::GetOverrideTag(int tagID) const
 
 void Material::SetOverrideTag(const std::string& tag, const std::string& value)
 {
-    SetOverrideTag(shadertag::GetShaderTagID(tag.c_str()), value.empty() ? -1 : shadertag::GetShaderTagID(value.c_str()));
+    SetOverrideTag(shadertag::GetShaderTagID(tag.c_str()),
+                   value.empty() ? -1 : shadertag::GetShaderTagID(value.c_str()));
 }
 
 void Material::SetOverrideTag(int tagID, int valueID)
@@ -385,7 +389,8 @@ void Material::UpdateHashes()
     const ShaderPropertySheet* global = &GetDefaultPassContext().properties;
     if (Prismel::Pass* caster = shader->GetShadowCasterPass())
         data.shadowCasterHash = caster->ComputePassValuesHash(data.keywords, &data.properties, global, shader);
-    data.stateKey = Prismel::ComputeStateBlockValuesHash(runtime->GetPropertiesAffectingState(), &data.properties, global);
+    data.stateKey =
+        Prismel::ComputeStateBlockValuesHash(runtime->GetPropertiesAffectingState(), &data.properties, global);
     runtime->CreateStateBlocksForKey(data.stateKey, &data.properties, global);
 }
 

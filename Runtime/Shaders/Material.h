@@ -128,8 +128,7 @@ public:
     const ChannelAssigns* SetPassFast(Prismel::Pass* pass, ShaderPassContext& context, Shader* shader, int passIndex,
                                       bool = false);
     // The pass of the sub-shader (-1 the active one) of the shader.
-    const ChannelAssigns* SetPassSlow(int passIndex, ShaderPassContext& context, int subShaderIndex = -1,
-                                      bool = false);
+    const ChannelAssigns* SetPassSlow(int passIndex, ShaderPassContext& context, int subShaderIndex = -1, bool = false);
     static Material* GetInstantiatedMaterial(Material* material, Object& renderer, bool allowInEditMode);
     void InvalidateDisplayLists();
     static void ResetAllMaterialsCachedPasses();

@@ -129,8 +129,9 @@ const CharacterInfo* Font::FindRecord(unsigned glyph, int size, unsigned style) 
     // search for its key ended. Insertions shift the records, so a slot is only a guess that the
     // record's own key confirms.
     constexpr size_t kSlots = 2048;
-    const size_t slot = (glyph * 0x9E3779B1u ^ static_cast<unsigned>(size) * 0x85EBCA77u ^ style * 0xC2B2AE3Du) >>
-                        (32 - 11) & (kSlots - 1);
+    const size_t slot =
+        (glyph * 0x9E3779B1u ^ static_cast<unsigned>(size) * 0x85EBCA77u ^ style * 0xC2B2AE3Du) >> (32 - 11) &
+        (kSlots - 1);
     if (!m_RecordSlots.empty())
     {
         const uint32_t guess = m_RecordSlots[slot];

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 
+#include "Runtime/GfxDevice/GpuProgram.h"
+
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -306,6 +308,22 @@ bool RecordingGfxDevice::UploadTexture2D(TextureID texture, TextureDimension, co
     recorded.height = height;
     recorded.bytes.assign(data, data + static_cast<size_t>(width) * height);
     return true;
+}
+
+namespace
+{
+class RecordedGpuProgram : public GpuProgram
+{
+public:
+    void ApplyGpuProgram() override {}
+};
+} // namespace
+
+GpuProgram* RecordingGfxDevice::CreateGpuProgram(int programType, const std::vector<uint8_t>&, CreateGpuProgramOutput&)
+{
+    if (programType < 1 || programType >= kShaderGpuProgramCount)
+        return nullptr;
+    return new RecordedGpuProgram();
 }
 
 const RecordingGfxDevice::RecordedTexture* RecordingGfxDevice::FindTexture(TextureID texture) const
