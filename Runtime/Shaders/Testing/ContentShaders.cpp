@@ -6,18 +6,12 @@
 
 namespace ContentShadersForTests
 {
-void InitializeRegistries()
+namespace
 {
-    shadercompiler::InitializeShaderCompiler();
-}
-
-Shader* LoadContentShader(const char* fileName, std::string* error)
+Shader* LoadCompiled(bool compiledOk, const shadercompiler::CompiledShader& compiled, const std::string& reason,
+                     std::string* error)
 {
-    InitializeRegistries();
-    shadercompiler::CompiledShader compiled;
-    std::string reason;
-    if (!shadercompiler::CompileShaderFile(std::string(ORVANE_SHADER_SOURCE_DIR) + "/" + fileName + ".shader", compiled,
-                                           reason))
+    if (!compiledOk)
     {
         if (error != nullptr)
             *error = reason;
@@ -34,5 +28,30 @@ Shader* LoadContentShader(const char* fileName, std::string* error)
     shader->SetSubProgramBlob(compiled.blob.data(), compiled.blob.size());
     shader->SetScript(compiled.text);
     return shader;
+}
+} // namespace
+
+void InitializeRegistries()
+{
+    shadercompiler::InitializeShaderCompiler();
+}
+
+Shader* LoadContentShader(const char* fileName, std::string* error)
+{
+    InitializeRegistries();
+    shadercompiler::CompiledShader compiled;
+    std::string reason;
+    const bool ok = shadercompiler::CompileShaderFile(
+        std::string(ORVANE_SHADER_SOURCE_DIR) + "/" + fileName + ".shader", compiled, reason);
+    return LoadCompiled(ok, compiled, reason, error);
+}
+
+Shader* LoadShaderText(const std::string& text, std::string* error)
+{
+    InitializeRegistries();
+    shadercompiler::CompiledShader compiled;
+    std::string reason;
+    const bool ok = shadercompiler::CompileShaderText("test.shader", text, compiled, reason);
+    return LoadCompiled(ok, compiled, reason, error);
 }
 } // namespace ContentShadersForTests

@@ -13,4 +13,6 @@ void InitializeRegistries();
 // fileName without ".shader" ("UI-Default"); null, with the reason in error, when the file does
 // not compile. The object belongs to the object model.
 Shader* LoadContentShader(const char* fileName, std::string* error = nullptr);
+// The same for authored shader text.
+Shader* LoadShaderText(const std::string& text, std::string* error = nullptr);
 } // namespace ContentShadersForTests

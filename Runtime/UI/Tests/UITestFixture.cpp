@@ -20,7 +20,6 @@ void RegisterUITestClasses()
     RegisterClass_Behaviour();
     RegisterClass_TagManager();
     RegisterClass_Mesh();
-    RegisterClass_Shader();
     RegisterClass_Material();
     RegisterClass_Camera();
     RegisterUIClasses();
