@@ -7,6 +7,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/Testing/ContentShaders.h"
+#include "Runtime/TextRendering/Font.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/UIBatches.h"
 
@@ -21,6 +22,7 @@ void RegisterUITestClasses()
     RegisterClass_TagManager();
     RegisterClass_Mesh();
     RegisterClass_Material();
+    RegisterClass_Font();
     RegisterClass_Camera();
     RegisterUIClasses();
 }
