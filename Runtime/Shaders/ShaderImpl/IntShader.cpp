@@ -347,12 +347,10 @@ void IntShader::PostLoad()
         return;
     ReadQueueTag(active->GetTags(), m_RenderQueue);
     m_IgnoreProjector = active->GetTag(shadertag::kIgnoreProjector) == shadertag::kTrue;
-    static const int s_DisableBatching = shadertag::GetShaderTagID("DisableBatching");
-    static const int s_LodFading = shadertag::GetShaderTagID("LodFading");
-    const int batching = active->GetTag(s_DisableBatching);
+    const int batching = active->GetTag(shadertag::GetShaderTagID("DisableBatching"));
     if (batching == shadertag::kTrue)
         m_DisableBatching = kBatchingDisabledAlways;
-    else if (batching == s_LodFading)
+    else if (batching != -1 && batching == shadertag::GetShaderTagID("LodFading"))
         m_DisableBatching = kBatchingDisabledWhileLodFading;
 }
 

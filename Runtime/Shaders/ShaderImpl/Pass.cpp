@@ -161,10 +161,10 @@ uint32_t Pass::ComputePassValuesHash(const ShaderKeywordSet& keywords, const Sha
 
 Pass* Pass::CreateFromParsedPass(const ParserPass& parsed, ShaderErrors&, const Shader* shader)
 {
-    // No device of this build offers the deferred path, so its passes never enter.
-    static const int s_Deferred = shadertag::GetShaderTagID("Deferred");
+    // No device of this build offers the deferred path, so its passes never enter. (Ids are
+    // looked up each time: the registry may be rebuilt.)
     auto lightModeTag = parsed.state.tags.find(shadertag::kLightMode);
-    if (lightModeTag != parsed.state.tags.end() && lightModeTag->second == s_Deferred)
+    if (lightModeTag != parsed.state.tags.end() && lightModeTag->second == shadertag::GetShaderTagID("Deferred"))
         return nullptr;
 
     Pass* pass = ORVANE_NEW(Pass, kMemShader)(kPassNormal);
