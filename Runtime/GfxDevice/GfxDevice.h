@@ -221,6 +221,12 @@ public:
     {
         return false;
     }
+    // Hands a texture's sampling settings to the device texture.
+    virtual void SetTextureParams(TextureID texture, TextureDimension dimension, TextureFilterMode filter,
+                                  TextureWrapMode wrap, int anisotropy, float mipBias, bool hasMipMap,
+                                  TextureColorSpace colorSpace, ShadowSamplingMode shadow)
+    {
+    }
     // Replaces a rectangle of a texture's mip level with tightly packed rows of the format.
     virtual void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
                                         int y, int width, int height, TextureFormat format, int colorSpace)

@@ -44,8 +44,19 @@ void Texture2D::UpdateImageDataDontTouchMipmap()
         return;
     // A project in gamma space samples every texture as stored.
     const int colorSpace = GetActiveColorSpace() == 1 ? m_ColorSpace : 0;
-    GetGfxDevice().UploadTexture2D(m_TexID, kTexDim2D, m_PixelData.data(), static_cast<int>(m_PixelData.size()),
-                                   m_Width, m_Height, m_Format, 1, 0, static_cast<TextureColorSpace>(colorSpace));
+    m_UploadedOnce =
+        GetGfxDevice().UploadTexture2D(m_TexID, kTexDim2D, m_PixelData.data(), static_cast<int>(m_PixelData.size()),
+                                       m_Width, m_Height, m_Format, 1, 0, static_cast<TextureColorSpace>(colorSpace));
+    ApplySettings();
+}
+
+void Texture2D::ApplySettings()
+{
+    if (!m_UploadedOnce || !IsGfxDevice())
+        return;
+    const int colorSpace = GetActiveColorSpace() == 1 ? m_ColorSpace : 0;
+    GetGfxDevice().SetTextureParams(m_TexID, kTexDim2D, m_FilterMode, m_WrapMode, 1, m_MipMapBias, HasMipMap(),
+                                    static_cast<TextureColorSpace>(colorSpace), kShadowSamplingNone);
 }
 
 void RegisterClass_Texture()

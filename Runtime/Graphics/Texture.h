@@ -39,6 +39,14 @@ public:
 
     // ---- Sampling settings ----
     float GetMipMapBias() const { return m_MipMapBias; }
+    TextureFilterMode GetFilterMode() const { return m_FilterMode; }
+    TextureWrapMode GetWrapMode() const { return m_WrapMode; }
+    // Stored for the next ApplySettings.
+    void SetFilterAndWrapMode(TextureFilterMode filter, TextureWrapMode wrap)
+    {
+        m_FilterMode = filter;
+        m_WrapMode = wrap;
+    }
     void SetMipMapBias(float bias) { m_MipMapBias = bias; }
     virtual bool HasMipMap() const { return false; }
     // Hands the sampling settings to the graphics device (nothing to hand without a device
@@ -55,6 +63,8 @@ protected:
     int m_UsageMode = 0;
     int m_ColorSpace = 1;
     float m_MipMapBias = 0.0f;
+    TextureFilterMode m_FilterMode = kTexFilterBilinear;
+    TextureWrapMode m_WrapMode = kTexWrapRepeat;
     TextureFormat m_Format = kTexFormatRGBA32;
 };
 
@@ -80,9 +90,11 @@ public:
     // width x height pixels of the format; false, keeping nothing, otherwise.
     bool SetPixelData(const uint8_t* data, size_t size);
     const std::vector<uint8_t>& GetPixelData() const { return m_PixelData; }
-    // Creates the device texture from the kept pixels; nothing happens without pixels or a
-    // device.
+    // Creates the device texture from the kept pixels and applies the sampling settings;
+    // nothing happens without pixels or a device.
     void UpdateImageDataDontTouchMipmap();
+    // Filter, wrap and mip bias to the device texture, once it was uploaded.
+    void ApplySettings() override;
     bool HasMipMap() const override { return m_MipCount > 1; }
     void SetMipCount(int count) { m_MipCount = count; }
     // The pixels scripts read (RGBA32), or null for a texture that keeps none.
@@ -98,6 +110,7 @@ private:
     int m_Width = 0;
     int m_Height = 0;
     std::vector<uint8_t> m_PixelData;
+    bool m_UploadedOnce = false;
 };
 
 void RegisterClass_Texture();

@@ -229,6 +229,9 @@ bool Font::ResetCachedTexture()
         GetGfxDevice().UploadTexture2D(texture->GetTextureID(), kTexDim2D, zeros.data(), static_cast<int>(zeros.size()),
                                        static_cast<int>(m_TexWidth), static_cast<int>(m_TexHeight), kTexFormatAlpha8, 1,
                                        0, static_cast<TextureColorSpace>(colorSpace));
+        // Glyphs sit side by side up to the atlas's edges: filtered, never wrapped.
+        GetGfxDevice().SetTextureParams(texture->GetTextureID(), kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, 0.0f,
+                                        false, static_cast<TextureColorSpace>(colorSpace), kShadowSamplingNone);
     }
     ResetPackingData();
     m_PackingAreaIndex = 0;

@@ -46,14 +46,14 @@ bool Near(const Pixel& a, const Pixel& b, int tolerance = 1)
     return true;
 }
 
-class CanvasPixelTest : public UITesting::UITest
+class CanvasPixelTest : public UITesting::UITest, public ::testing::WithParamInterface<GfxDeviceLevelGL>
 {
 protected:
     void SetUp() override
     {
         UITest::SetUp();
-        if (!gpu.Start(kGfxLevelES3))
-            GTEST_SKIP() << "no OpenGL ES 3 context on the host";
+        if (!gpu.Start(GetParam()))
+            GTEST_SKIP() << "no context of this level on the host";
         screen.width = kSize;
         screen.height = kSize;
         root = &MakeCanvas("root");
@@ -109,6 +109,8 @@ protected:
         texture->InitTexture(2, 2, kTexFormatRGBA32);
         const uint8_t pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 200, 200, 200, 255};
         EXPECT_TRUE(texture->SetPixelData(pixels, sizeof(pixels)));
+        // Point sampling: every pixel of a quarter reads its texel exactly.
+        texture->SetFilterAndWrapMode(kTexFilterNearest, kTexWrapClamp);
         texture->UpdateImageDataDontTouchMipmap();
         return texture;
     }
@@ -129,7 +131,7 @@ protected:
     Orvane::Material* material = nullptr;
 };
 
-TEST_F(CanvasPixelTest, AnImageIsItsTextureTimesItsColourAndItsClipRectCutsIt)
+TEST_P(CanvasPixelTest, AnImageIsItsTextureTimesItsColourAndItsClipRectCutsIt)
 {
     // 32 x 32 pixels from (8, 8): each texel covers a 16 x 16 square.
     UI::CanvasRenderer& image =
@@ -159,7 +161,7 @@ TEST_F(CanvasPixelTest, AnImageIsItsTextureTimesItsColourAndItsClipRectCutsIt)
     EXPECT_TRUE(Near(At(pixels, 32, 32), kBackgroundPixel)) << Describe(At(pixels, 32, 32));
 }
 
-TEST_F(CanvasPixelTest, TextInkIsTheTextColourItsGapsTheBackgroundAndItsClipRectCutsIt)
+TEST_P(CanvasPixelTest, TextInkIsTheTextColourItsGapsTheBackgroundAndItsClipRectCutsIt)
 {
     const std::vector<char> data = FontTesting::ReadSystemFontFile("DejaVuSans.ttf");
     if (data.empty())
@@ -174,8 +176,8 @@ TEST_F(CanvasPixelTest, TextInkIsTheTextColourItsGapsTheBackgroundAndItsClipRect
     font->GetFontData() = data;
     font->AwakeFromLoad(kDefaultAwakeFromLoad);
 
-    // "I  I": two stems with a wide gap between them.
-    UTF16String text("I  I");
+    // "O  O": two rings with a wide gap between them, each with background inside.
+    UTF16String text("O  O");
     dynamic_array<UI::UIVertex> generated;
     generated.resize_initialized(static_cast<size_t>(text.length) * 4 + 4, UI::UIVertex());
     TextRenderingPrivate::NativeTextGenerator generator(text, font, ColorRGBA32(255, 255, 255, 255), 0, 1.0f,
@@ -192,6 +194,7 @@ TEST_F(CanvasPixelTest, TextInkIsTheTextColourItsGapsTheBackgroundAndItsClipRect
         minY = std::min(minY, generated[size_t(i)].position[1]);
     }
     std::vector<float> quadLeft, quadRight;
+    float quadBottom = FLT_MAX, quadTop = -FLT_MAX;
     for (int q = 0; q < generator.GetQuadCount(); ++q)
     {
         const UI::UIVertex* corner = &generated[size_t(q) * 4];
@@ -203,6 +206,8 @@ TEST_F(CanvasPixelTest, TextInkIsTheTextColourItsGapsTheBackgroundAndItsClipRect
             const float x = corner[k].position[0] - minX - 24.0f;
             left = std::min(left, x);
             right = std::max(right, x);
+            quadBottom = std::min(quadBottom, corner[k].position[1] - minY - 8.0f + 32.0f);
+            quadTop = std::max(quadTop, corner[k].position[1] - minY - 8.0f + 32.0f);
             vertices.push_back(
                 {x, corner[k].position[1] - minY - 8.0f, corner[k].color, corner[k].uv0[0], corner[k].uv0[1]});
         }
@@ -210,6 +215,7 @@ TEST_F(CanvasPixelTest, TextInkIsTheTextColourItsGapsTheBackgroundAndItsClipRect
         quadRight.push_back(right + 32.0f);
     }
     ASSERT_EQ(quadLeft.size(), 2u);
+    const int textCentreY = int((quadBottom + quadTop) / 2.0f);
     ASSERT_GT(quadLeft[1] - quadRight[0], 4.0f) << "the glyphs are apart";
 
     UI::CanvasRenderer& label = MakeRenderer("text", &UITesting::TransformOf(*root), MakeMesh(vertices), material);
@@ -231,6 +237,13 @@ TEST_F(CanvasPixelTest, TextInkIsTheTextColourItsGapsTheBackgroundAndItsClipRect
     const int second = inkColumns(pixels, int(quadLeft[1]), int(quadRight[1]));
     EXPECT_GT(first, 10);
     EXPECT_GT(second, 10);
+    // The ring's hole: the glyph quad's centre shows the background, not the text colour.
+    for (int q = 0; q < 2; ++q)
+    {
+        const int x = int((quadLeft[size_t(q)] + quadRight[size_t(q)]) / 2.0f);
+        const Pixel centre = At(pixels, x, textCentreY);
+        EXPECT_TRUE(Near(centre, kBackgroundPixel)) << "hole of glyph " << q << ": " << Describe(centre);
+    }
     for (int x = int(quadRight[0]) + 1; x < int(quadLeft[1]); ++x)
         for (int y = 0; y < kSize; ++y)
             ASSERT_TRUE(Near(At(pixels, x, y), kBackgroundPixel))
@@ -246,4 +259,6 @@ TEST_F(CanvasPixelTest, TextInkIsTheTextColourItsGapsTheBackgroundAndItsClipRect
     EXPECT_EQ(inkColumns(pixels, int(quadLeft[0]), int(quadRight[0])), first);
     EXPECT_EQ(inkColumns(pixels, int(quadLeft[1]), int(quadRight[1])), 0);
 }
+// The app's device is OpenGL ES 2.0 where the shell asks for it, 3.x otherwise.
+INSTANTIATE_TEST_SUITE_P(Levels, CanvasPixelTest, ::testing::Values(kGfxLevelES2, kGfxLevelES3));
 } // namespace canvaspixeltests
