@@ -4,18 +4,25 @@
 // colour over the background; clip rectangles cut both.
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Testing/ContentShaders.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/Tests/FontTestFixture.h"
 #include "Runtime/TextRendering/TextGenerator.h"
 #include "Runtime/UI/Tests/UITestFixture.h"
 #include "Runtime/UI/UIVertex.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/UTF16String.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +43,21 @@ struct Vertex
 std::string Describe(const Pixel& p)
 {
     return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," + std::to_string(p[3]);
+}
+
+// Every log entry by its type, console lines apart.
+struct LogEntry
+{
+    LogType type;
+    std::string text;
+};
+std::vector<LogEntry> s_Entries;
+bool RecordEntry(LogType type, const char* format, va_list args)
+{
+    char buffer[8192];
+    vsnprintf(buffer, sizeof(buffer), format, args);
+    s_Entries.push_back({type, buffer});
+    return false;
 }
 
 bool Near(const Pixel& a, const Pixel& b, int tolerance = 1)
@@ -63,6 +85,7 @@ protected:
     {
         // Shaders and textures go while their device is still there.
         UITest::TearDown();
+        Shader::ResetForTests();
         gpu.Stop();
     }
 
@@ -259,6 +282,52 @@ TEST_P(CanvasPixelTest, TextInkIsTheTextColourItsGapsTheBackgroundAndItsClipRect
     EXPECT_EQ(inkColumns(pixels, int(quadLeft[0]), int(quadRight[0])), first);
     EXPECT_EQ(inkColumns(pixels, int(quadLeft[1]), int(quadRight[1])), 0);
 }
+TEST_P(CanvasPixelTest, ACorruptedUIShaderDrawsMagentaAndReportsItsFailureOnce)
+{
+    Shader* errorShader = ContentShadersForTests::LoadContentShader("Internal-ErrorShader");
+    ASSERT_NE(errorShader, nullptr);
+    Shader::SetDefaultForTests(errorShader);
+    // The UI shader as a damaged pack would hold it: its fragment code no longer compiles.
+    std::ifstream file(std::string(ORVANE_SHADER_SOURCE_DIR) + "/UI-Default.shader", std::ios::binary);
+    std::ostringstream source;
+    source << file.rdbuf();
+    std::string text = source.str();
+    for (size_t at = text.find("discard;"); at != std::string::npos; at = text.find("discard;", at))
+        text.replace(at, 8, "discard ?");
+    s_Entries.clear();
+    SetLogEntryHandler(&RecordEntry);
+    std::string error;
+    Shader* broken = ContentShadersForTests::LoadShaderText(text, &error);
+    ASSERT_NE(broken, nullptr) << error;
+    const size_t entriesAfterLoad = s_Entries.size();
+    Orvane::Material* brokenMaterial = Orvane::Material::CreateMaterial(*broken, 0);
+    MakeRenderer("image", &UITesting::TransformOf(*root), MakeMesh(Quad(-24, -24, 8, 8)), brokenMaterial);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        Draw();
+        Shader::HandleShadersWithErrors();
+    }
+    const std::vector<Pixel> pixels = Draw();
+    EXPECT_TRUE(Near(At(pixels, 24, 24), {255, 0, 255, 255})) << Describe(At(pixels, 24, 24));
+    EXPECT_TRUE(Near(At(pixels, 48, 48), kBackgroundPixel)) << Describe(At(pixels, 48, 48));
+    SetLogEntryHandler(nullptr);
+    // The failure is told once, when the shader is built (the compiler's report, with the
+    // program's lines as console detail, and the switch to the error shader); drawing with
+    // it frame after frame adds nothing.
+    auto count = [](const char* piece)
+    {
+        return std::count_if(s_Entries.begin(), s_Entries.end(),
+                             [piece](const LogEntry& e) { return e.text.find(piece) != std::string::npos; });
+    };
+    EXPECT_EQ(count("Shader compilation failed"), 1);
+    EXPECT_EQ(count("'UI/Default' - Setting to default shader"), 1);
+    EXPECT_EQ(s_Entries.size(), entriesAfterLoad);
+    // The demoted shader shares the error shader's runtime shader: it goes first, while that
+    // one is still the default, so the runtime shader is freed once, with its own shader.
+    DestroySingleObject(broken);
+    Shader::SetDefaultForTests(nullptr);
+}
+
 // The app's device is OpenGL ES 2.0 where the shell asks for it, 3.x otherwise.
 INSTANTIATE_TEST_SUITE_P(Levels, CanvasPixelTest, ::testing::Values(kGfxLevelES2, kGfxLevelES3));
 } // namespace canvaspixeltests
