@@ -6,6 +6,7 @@
 #include "FuzzObjectReads.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
