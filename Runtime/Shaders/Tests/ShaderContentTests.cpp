@@ -1,7 +1,10 @@
 // Shader records as the content build writes them and the engine loads them: compiled text,
 // program blob and the baked dependencies through which fallbacks and use-passes resolve.
 #include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
 #include "Runtime/Shaders/ShaderImpl/Pass.h"
@@ -11,10 +14,13 @@
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 #include "tools/content-builder/ContentBuilder.h"
 #include "tools/content-builder/ShaderRecords.h"
+#include "tools/serialized-file/SerializedFileWriter.h"
+#include "tools/shader-compiler/ShaderCompiler.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace shadercontenttests
 {
@@ -102,6 +108,86 @@ TEST_F(ShaderContentTest, ADependencyNoShaderOfTheBuildHasFailsTheBuild)
                            "\", \"objects\": [{\"id\": 2, \"class\": \"Shader\", \"shader\": \"User.shader\"}]}",
                        error));
     EXPECT_NE(error.find("depends on 'T/Gone'"), std::string::npos) << error;
+}
+
+// The streamed record of a shader holding the text, with the blob put in as the build does.
+dynamic_array<uint8_t> RecordWithBlob(Shader& shader, const std::string& text, const std::vector<uint8_t>& blob,
+                                      uint32_t decompressedSize)
+{
+    shader.SetScriptDontDirty(text);
+    dynamic_array<uint8_t> bytes;
+    {
+        MemoryCacheWriter memory(bytes);
+        StreamedBinaryWrite<false> writer;
+        CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
+        cache.InitWrite(memory);
+        shader.VirtualRedirectTransfer(writer);
+        cache.CompleteWriting();
+    }
+    SerializedFileDescription description;
+    description.objects.emplace_back();
+    description.objects.back().localID = 1;
+    description.objects.back().bytes.assign(bytes.begin(), bytes.end());
+    ContentShader record;
+    record.localID = 1;
+    record.compressedBlob = blob;
+    record.decompressedSize = decompressedSize;
+    std::string error;
+    EXPECT_TRUE(PutShaderBlobIntoRecord(description, record, 0, error)) << error;
+    bytes.assign(description.objects.back().bytes.begin(), description.objects.back().bytes.end());
+    return bytes;
+}
+
+TEST_F(ShaderContentTest, ARefusedProgramBlobDrawsWithTheErrorShaderAndSaysSoOnce)
+{
+    Shader& error = InstallErrorShader();
+    shadercompiler::CompiledShader compiled;
+    std::string reason;
+    ASSERT_TRUE(shadercompiler::CompileShaderText(
+        "UI-Default.shader", ShaderTesting::ReadBuiltinShaderSource("UI-Default.shader"), compiled, reason));
+    std::vector<uint8_t> corrupt = compiled.compressedBlob;
+    corrupt.resize(corrupt.size() / 2);
+    const uint32_t size = static_cast<uint32_t>(compiled.blob.size());
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> blob;
+        uint32_t decompressedSize;
+        bool supported;
+    } cases[] = {
+        {"intact", compiled.compressedBlob, size, true},
+        {"cut in half", corrupt, size, false},
+        {"stated one byte too large", compiled.compressedBlob, size + 1, false},
+        {"stated above the cap", compiled.compressedBlob, Shader::kMaxDecompressedSize + 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        CapturedLog log;
+        Shader& writer = MakeRawShader("");
+        const dynamic_array<uint8_t> bytes = RecordWithBlob(writer, compiled.text, c.blob, c.decompressedSize);
+        auto* shader = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        log.Clear();
+        {
+            MemoryCacheReader memory(bytes);
+            StreamedBinaryRead<false> reader(0);
+            CachedReader& cache = reader.GetCachedReader();
+            cache.InitRead(memory, 0, bytes.size());
+            shader->VirtualRedirectTransfer(reader);
+            cache.End();
+        }
+        shader->AwakeFromLoadThreaded();
+        shader->AwakeFromLoad(kDidLoadFromDisk);
+        EXPECT_EQ(shader->IsSupported(), c.supported) << c.what << log.Text();
+        EXPECT_STREQ(shader->GetName(), "UI/Default") << c.what;
+        if (c.supported)
+        {
+            EXPECT_EQ(log.Text(), "") << c.what;
+            continue;
+        }
+        EXPECT_EQ(shader->GetPrismelShader(), error.GetPrismelShader()) << c.what;
+        EXPECT_EQ(log.Count("its programs are dropped."), 1u) << c.what << log.Text();
+        EXPECT_FALSE(log.Contains("Failed to find expected binary shader data")) << c.what;
+    }
 }
 
 TEST_F(ShaderContentTest, AShaderFileOutsideTheShaderFolderIsRefused)

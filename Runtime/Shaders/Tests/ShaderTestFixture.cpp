@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/PrismelStaticInit.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -19,12 +20,7 @@ namespace ShaderTesting
 void ShaderTest::SetUp()
 {
     ObjectModelTesting::StartObjectModel(nullptr);
-    Prismel::CommonPropertyNames::StaticCleanup();
-    Prismel::CommonPropertyNames::StaticInitialize();
-    keywords::Cleanup();
-    keywords::Initialize();
-    shadertag::Cleanup();
-    shadertag::Initialize();
+    Prismel::RestartShaderRegistriesForTests();
     ResetGraphicsCapsForTests();
     ResetSharedPassContextForTests();
     Shader::ResetForTests();
