@@ -1,10 +1,7 @@
 // Shader records as the content build writes them and the engine loads them: compiled text,
 // program blob and the baked dependencies through which fallbacks and use-passes resolve.
 #include "Runtime/File/AsyncReadManager.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Serialize/StreamedBinaryRead.h"
-#include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
 #include "Runtime/Shaders/ShaderImpl/Pass.h"
@@ -14,7 +11,6 @@
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 #include "tools/content-builder/ContentBuilder.h"
 #include "tools/content-builder/ShaderRecords.h"
-#include "tools/serialized-file/SerializedFileWriter.h"
 #include "tools/shader-compiler/ShaderCompiler.h"
 
 #include <gtest/gtest.h>
@@ -110,34 +106,6 @@ TEST_F(ShaderContentTest, ADependencyNoShaderOfTheBuildHasFailsTheBuild)
     EXPECT_NE(error.find("depends on 'T/Gone'"), std::string::npos) << error;
 }
 
-// The streamed record of a shader holding the text, with the blob put in as the build does.
-dynamic_array<uint8_t> RecordWithBlob(Shader& shader, const std::string& text, const std::vector<uint8_t>& blob,
-                                      uint32_t decompressedSize)
-{
-    shader.SetScriptDontDirty(text);
-    dynamic_array<uint8_t> bytes;
-    {
-        MemoryCacheWriter memory(bytes);
-        StreamedBinaryWrite<false> writer;
-        CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
-        cache.InitWrite(memory);
-        shader.VirtualRedirectTransfer(writer);
-        cache.CompleteWriting();
-    }
-    SerializedFileDescription description;
-    description.objects.emplace_back();
-    description.objects.back().localID = 1;
-    description.objects.back().bytes.assign(bytes.begin(), bytes.end());
-    ContentShader record;
-    record.localID = 1;
-    record.compressedBlob = blob;
-    record.decompressedSize = decompressedSize;
-    std::string error;
-    EXPECT_TRUE(PutShaderBlobIntoRecord(description, record, 0, error)) << error;
-    bytes.assign(description.objects.back().bytes.begin(), description.objects.back().bytes.end());
-    return bytes;
-}
-
 TEST_F(ShaderContentTest, ARefusedProgramBlobDrawsWithTheErrorShaderAndSaysSoOnce)
 {
     Shader& error = InstallErrorShader();
@@ -164,17 +132,11 @@ TEST_F(ShaderContentTest, ARefusedProgramBlobDrawsWithTheErrorShaderAndSaysSoOnc
     {
         CapturedLog log;
         Shader& writer = MakeRawShader("");
-        const dynamic_array<uint8_t> bytes = RecordWithBlob(writer, compiled.text, c.blob, c.decompressedSize);
+        writer.SetScriptDontDirty(compiled.text);
+        const std::vector<uint8_t> bytes = ShaderTesting::RecordWithBlob(writer, c.blob, c.decompressedSize);
         auto* shader = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         log.Clear();
-        {
-            MemoryCacheReader memory(bytes);
-            StreamedBinaryRead<false> reader(0);
-            CachedReader& cache = reader.GetCachedReader();
-            cache.InitRead(memory, 0, bytes.size());
-            shader->VirtualRedirectTransfer(reader);
-            cache.End();
-        }
+        ShaderTesting::ReadStreamed(*shader, bytes);
         shader->AwakeFromLoadThreaded();
         shader->AwakeFromLoad(kDidLoadFromDisk);
         EXPECT_EQ(shader->IsSupported(), c.supported) << c.what << log.Text();
