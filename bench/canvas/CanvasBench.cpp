@@ -58,7 +58,7 @@ struct CanvasScene
         const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
         quad->SetIndices(indices, 6, 0, kPrimitiveTriangles);
         quad->RecalculateBounds();
-        material = Orvane::Material::CreateMaterial("UI/Default", 0);
+        material = Orvane::Material::CreateWithoutShader(0);
         instructions.resize(kQuadCount);
         for (int i = 0; i < kQuadCount; ++i)
         {
