@@ -110,11 +110,12 @@ protected:
         for (uint16_t q = 0; q + 3 < count; q += 4)
             for (uint16_t k : {0, 1, 2, 2, 3, 0})
                 indices.push_back(static_cast<uint16_t>(q + k));
-        mesh->SetChannelData(kShaderChannelVertex, positions.data(), sizeof(Vector3f), count);
-        mesh->SetChannelData(kShaderChannelColor, colors.data(), sizeof(ColorRGBA32), count);
-        mesh->SetChannelData(kShaderChannelTexCoord0, uvs.data(), sizeof(Vector2f), count);
+        mesh->SetVertices(positions.data(), count);
+        mesh->SetColors(colors.data(), count);
+        mesh->SetUv(0, uvs.data(), count);
         mesh->SetSubMeshCount(1);
-        mesh->SetIndicesComplex(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles);
+        mesh->SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles);
+        mesh->RecalculateBounds();
         return mesh;
     }
 
