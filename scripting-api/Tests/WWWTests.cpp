@@ -193,7 +193,7 @@ TEST_F(ScriptWWWTest, ACachedDownloadServesOnlyItsBundle)
 
 TEST_F(ScriptWWWTest, TexturesFromTheBodyAndNoAudioWithoutTheModule)
 {
-    Image image(2, 2, kImageFormatRGBA32);
+    Image image(2, 2, kTexFormatRGBA32);
     const std::string path = testing::TempDir() + "www-2x2.png";
     ASSERT_TRUE(ConvertImageToPNGFile(image, path));
     ScriptRef<WWW> download = Scripting::New<WWW>("file://" + path);

@@ -21,7 +21,7 @@ namespace
 // A 2 x 2 image, bottom row first: red, green / blue, half-transparent white.
 Image TwoByTwo()
 {
-    Image image(2, 2, kImageFormatRGBA32);
+    Image image(2, 2, kTexFormatRGBA32);
     const uint8_t pixels[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 128}};
     for (int i = 0; i < 4; ++i)
         std::memcpy(image.GetPixel(i % 2, i / 2), pixels[i], 4);
@@ -78,7 +78,7 @@ TEST(TextureImageLoad, PNGDecodesToRGBA32BottomRowFirst)
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->GetWidth(), 2);
     EXPECT_EQ(image->GetHeight(), 2);
-    EXPECT_EQ(image->GetFormat(), kImageFormatRGBA32);
+    EXPECT_EQ(image->GetFormat(), kTexFormatRGBA32);
     EXPECT_EQ(std::memcmp(image->GetImageData(), source.GetImageData(), 16), 0);
 }
 
@@ -246,7 +246,7 @@ TEST(TextureImageLoad, LargeImagesThatReallyCompressWellStillDecode)
     ASSERT_NE(fromJPEG, nullptr) << jpeg.size() << " bytes";
     EXPECT_EQ(fromJPEG->GetWidth(), 1024);
 
-    Image plain(2048, 2048, kImageFormatRGBA32);
+    Image plain(2048, 2048, kTexFormatRGBA32);
     std::vector<uint8_t> png = PNGBytes(plain);
     std::unique_ptr<Image> fromPNG = DecodePNGOrJPEG(png.data(), png.size());
     ASSERT_NE(fromPNG, nullptr) << png.size() << " bytes";
