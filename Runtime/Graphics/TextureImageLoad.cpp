@@ -8,7 +8,6 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
-#include "Runtime/Utilities/FileVFS/FileVFS.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -795,5 +794,10 @@ bool ConvertImageToPNGFile(const ImageReference& image, const std::string& path)
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     if (!ConvertImageToPNGBuffer(image, bytes))
         return false;
-    return WriteBytesToFile(bytes.data(), bytes.size(), path);
+    // Plain stdio: screenshots are written before and without a mounted file system too.
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
 }

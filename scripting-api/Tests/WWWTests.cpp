@@ -3,6 +3,7 @@
 #include "PlatformDependent/CommonWebPlugin/OrvaneWebStream.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/TextureImageLoad.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"

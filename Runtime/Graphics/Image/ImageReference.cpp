@@ -72,7 +72,16 @@ bool ImageReference::BlitImage(const ImageReference& source, int colorSpace, int
         return prcore::BlitImage(source, *this, BLIT_COPY); // logs the refusal, writes nothing
 
     const TextureFormat work = ResampleWorkFormat(source.m_Format, m_Format);
-    const bool sourceHas = source.m_Format == work, destinationHas = m_Format == work;
+    // The resampler loads floats in place: a float view off a 4-byte boundary goes through a
+    // temporary as if it had another format.
+    auto resamplable = [work](const ImageReference& view)
+    {
+        const bool floats = work == kTexFormatRGBFloat || work == kTexFormatARGBFloat || work == kTexFormatRGBAFloat;
+        return view.m_Format == work &&
+               (!floats ||
+                ((reinterpret_cast<uintptr_t>(view.m_Data) | static_cast<uintptr_t>(view.m_RowBytes)) & 3) == 0);
+    };
+    const bool sourceHas = resamplable(source), destinationHas = resamplable(*this);
     if (sourceHas && destinationHas)
         BlitScaleStbImageImpl(source, *this, colorSpace);
     else if (sourceHas)
