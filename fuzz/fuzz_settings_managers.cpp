@@ -1,14 +1,15 @@
-// The time and input managers read from outside bytes, as the global settings file holds
-// them: streamed, byte-swapped, and through the safe reader against the manager's own type
-// tree (optionally marked as the oldest input settings version). Any bytes must be read
-// without leaving the data, without unbounded allocation, and leave a manager that a frame
-// can evaluate.
-// Input: one selector byte (bits 0-1 the read, bit 2 the input manager, bit 3 version 1),
-// then the manager's data.
+// The time and input managers and the shader name registry read from outside bytes, as the
+// global settings file holds them: streamed, byte-swapped, and through the safe reader against
+// the manager's own type tree (optionally marked as the oldest input settings version). Any
+// bytes must be read without leaving the data, without unbounded allocation, and leave a
+// manager that a frame can evaluate (the registry: looked up by name, dead references skipped).
+// Input: one selector byte (bits 0-1 the read, bit 2 the input manager, bit 3 version 1, bit 4
+// the shader name registry), then the manager's data.
 #include "FuzzObjectReads.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstddef>
@@ -28,16 +29,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int read = data[0] & 3;
     const bool input = (data[0] & 4) != 0;
     const bool versionOne = (data[0] & 8) != 0;
+    const bool scriptMapper = (data[0] & 16) != 0;
     // Reused: a fresh buffer per input would make the engine heap map and release a pool
     // every time.
     static dynamic_array<uint8_t> bytes;
     bytes.assign(data + 1, data + size);
 
-    Object* manager = Object::Produce(input ? InputManager::kClassID : TimeManager::kClassID, 0, kMemBaseObject,
-                                      kCreateObjectDefault);
+    const ClassIDType classID =
+        scriptMapper ? ScriptMapper::kClassID : (input ? InputManager::kClassID : TimeManager::kClassID);
+    Object* manager = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
     FuzzObjectReads::Read(*manager, bytes, read, versionOne);
     manager->CheckConsistency();
-    if (input)
+    if (scriptMapper)
+    {
+        auto* mapper = static_cast<ScriptMapper*>(manager);
+        mapper->FindShader("UI/Default");
+        mapper->FindShader("Diffuse");
+    }
+    else if (input)
     {
         auto* inputManager = static_cast<InputManager*>(manager);
         inputManager->ProcessInput();

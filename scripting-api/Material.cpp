@@ -4,6 +4,8 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 
 #include <algorithm>
 
@@ -28,7 +30,12 @@ Orvane::Material* Material::Native()
 {
     if (auto* native = static_cast<Orvane::Material*>(::Object::IDToPointer(m_NativeID)))
         return native;
-    Orvane::Material* native = Orvane::Material::CreateMaterial("UI/Default", hideFlags);
+    // Script materials of the UI draw with the registry's "UI/Default", else the default shader.
+    Shader* shader = GetScriptMapperPtr() != nullptr ? GetScriptMapper().FindShader("UI/Default") : nullptr;
+    if (shader == nullptr)
+        shader = Shader::GetDefault();
+    Orvane::Material* native = shader != nullptr ? Orvane::Material::CreateMaterial(*shader, hideFlags)
+                                                 : Orvane::Material::CreateWithoutShader(hideFlags);
     if (native == nullptr)
         return nullptr;
     native->SetName(name.c_str());

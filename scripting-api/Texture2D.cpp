@@ -42,7 +42,34 @@ Texture2D::~Texture2D()
         return nullptr;
     native->InitTexture(m_Width, m_Height);
     m_NativeID = native->GetInstanceID();
+    UploadPixels(*native);
     return native;
+}
+
+void Texture2D::Apply()
+{
+    if (auto* native = static_cast<::Texture2D*>(::Object::IDToPointer(m_NativeID)))
+        UploadPixels(*native);
+    else
+        Native();
+}
+
+void Texture2D::UploadPixels(::Texture2D& native) const
+{
+    std::vector<uint8_t> bytes(m_Pixels.size() * 4);
+    for (size_t i = 0; i < m_Pixels.size(); ++i)
+    {
+        const Color& c = m_Pixels[i];
+        const float channels[4] = {c.r, c.g, c.b, c.a};
+        for (int k = 0; k < 4; ++k)
+        {
+            // A NaN channel stores as 0 rather than converting NaN to a byte.
+            const float value = channels[k] > 0.0f ? Mathf::Clamp01(channels[k]) : 0.0f;
+            bytes[i * 4 + static_cast<size_t>(k)] = static_cast<uint8_t>(value * 255.0f + 0.5f);
+        }
+    }
+    if (native.SetPixelData(bytes.data(), bytes.size()))
+        native.UpdateImageDataDontTouchMipmap();
 }
 
 Color Texture2D::GetPixel(int x, int y) const

@@ -27,13 +27,18 @@ public:
     // Bilinear between the four nearest pixel centres, at normalised coordinates clamped to 0..1.
     Color GetPixelBilinear(float u, float v) const;
 
-    // The engine texture behind this one (its device ID and size), made on first use.
+    // The engine texture behind this one (its device ID, size and pixels), made and uploaded on
+    // first use.
     ::Texture2D* Native();
+    // Hands the pixels set since to the engine texture and the device.
+    void Apply();
 
     static Texture2D* get_whiteTexture();
     static void ResetForTests();
 
 private:
+    void UploadPixels(::Texture2D& native) const;
+
     int m_Width;
     int m_Height;
     std::vector<Color> m_Pixels;

@@ -24,6 +24,9 @@
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
+#include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 
 // The core classes in their registration order. Classes of modules that are not built yet
 // register when they land; the order only fills the callback table, the registry itself is
@@ -57,6 +60,9 @@ void RegisterAllClassesIPhone()
     RegisterClass_ResourceManager();
     RegisterClass_AssetBundle();
     RegisterClass_AssetBundleManifest();
+    RegisterClass_Shader();
+    RegisterClass_CGProgram();
+    RegisterClass_ScriptMapper();
 }
 
 namespace

@@ -213,6 +213,20 @@ public:
     virtual void PutGeometryJobFence(GeometryJobFence fence);
 
     // ---- Textures ----
+    // Creates the texture's storage and fills every level (mipCount levels packed one after
+    // the other, largest first); false when the device keeps no textures or the data is short.
+    virtual bool UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, int dataSize,
+                                 int width, int height, TextureFormat format, int mipCount, uint32_t uploadFlags,
+                                 TextureColorSpace colorSpace)
+    {
+        return false;
+    }
+    // Hands a texture's sampling settings to the device texture.
+    virtual void SetTextureParams(TextureID texture, TextureDimension dimension, TextureFilterMode filter,
+                                  TextureWrapMode wrap, int anisotropy, float mipBias, bool hasMipMap,
+                                  TextureColorSpace colorSpace, ShadowSamplingMode shadow)
+    {
+    }
     // Replaces a rectangle of a texture's mip level with tightly packed rows of the format.
     virtual void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
                                         int y, int width, int height, TextureFormat format, int colorSpace)

@@ -1,6 +1,8 @@
 #include "Runtime/Graphics/Texture.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Math/Vector4.h"
 
 #include <atomic>
@@ -18,10 +20,43 @@ Texture::Texture(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObjec
 void Texture2D::InitTexture(int width, int height, TextureFormat format)
 {
     m_Format = format;
+    m_PixelData.clear();
     m_Width = width > 0 ? width : 0;
     m_Height = height > 0 ? height : 0;
     m_TexelSizeX = m_Width > 0 ? 1.0f / static_cast<float>(m_Width) : 1.0f;
     m_TexelSizeY = m_Height > 0 ? 1.0f / static_cast<float>(m_Height) : 1.0f;
+}
+
+bool Texture2D::SetPixelData(const uint8_t* data, size_t size)
+{
+    m_PixelData.clear();
+    const size_t bytesPerPixel = m_Format == kTexFormatRGBA32 ? 4 : m_Format == kTexFormatAlpha8 ? 1 : 0;
+    const size_t expected = static_cast<size_t>(m_Width) * static_cast<size_t>(m_Height) * bytesPerPixel;
+    if (data == nullptr || expected == 0 || size != expected)
+        return false;
+    m_PixelData.assign(data, data + size);
+    return true;
+}
+
+void Texture2D::UpdateImageDataDontTouchMipmap()
+{
+    if (m_PixelData.empty() || !IsGfxDevice())
+        return;
+    // A project in gamma space samples every texture as stored.
+    const int colorSpace = GetActiveColorSpace() == 1 ? m_ColorSpace : 0;
+    m_UploadedOnce =
+        GetGfxDevice().UploadTexture2D(m_TexID, kTexDim2D, m_PixelData.data(), static_cast<int>(m_PixelData.size()),
+                                       m_Width, m_Height, m_Format, 1, 0, static_cast<TextureColorSpace>(colorSpace));
+    ApplySettings();
+}
+
+void Texture2D::ApplySettings()
+{
+    if (!m_UploadedOnce || !IsGfxDevice())
+        return;
+    const int colorSpace = GetActiveColorSpace() == 1 ? m_ColorSpace : 0;
+    GetGfxDevice().SetTextureParams(m_TexID, kTexDim2D, m_FilterMode, m_WrapMode, 1, m_MipMapBias, HasMipMap(),
+                                    static_cast<TextureColorSpace>(colorSpace), kShadowSamplingNone);
 }
 
 void RegisterClass_Texture()

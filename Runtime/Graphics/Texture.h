@@ -4,8 +4,10 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct Vector4f;
 
@@ -32,9 +34,19 @@ public:
     int GetUsageMode() const { return m_UsageMode; }
     // The serialised "m_ColorSpace": 0 linear, 1 sRGB.
     int GetStoredColorSpace() const { return m_ColorSpace; }
+    // The pixel format of the texture's data.
+    TextureFormat GetTextureFormat() const { return m_Format; }
 
     // ---- Sampling settings ----
     float GetMipMapBias() const { return m_MipMapBias; }
+    TextureFilterMode GetFilterMode() const { return m_FilterMode; }
+    TextureWrapMode GetWrapMode() const { return m_WrapMode; }
+    // Stored for the next ApplySettings.
+    void SetFilterAndWrapMode(TextureFilterMode filter, TextureWrapMode wrap)
+    {
+        m_FilterMode = filter;
+        m_WrapMode = wrap;
+    }
     void SetMipMapBias(float bias) { m_MipMapBias = bias; }
     virtual bool HasMipMap() const { return false; }
     // Hands the sampling settings to the graphics device (nothing to hand without a device
@@ -51,6 +63,9 @@ protected:
     int m_UsageMode = 0;
     int m_ColorSpace = 1;
     float m_MipMapBias = 0.0f;
+    TextureFilterMode m_FilterMode = kTexFilterBilinear;
+    TextureWrapMode m_WrapMode = kTexWrapRepeat;
+    TextureFormat m_Format = kTexFormatRGBA32;
 };
 
 // The vector shaders decode a sample of a texture with: per usage mode, and with the texture's
@@ -70,6 +85,16 @@ public:
     int GetDataWidth() const override { return m_Width; }
     int GetDataHeight() const override { return m_Height; }
     TextureFormat GetDataFormat() const { return m_Format; }
+    // Level 0 as tightly packed rows, bottom row first, for RGBA32 and Alpha8 textures: the
+    // bytes are kept (and uploaded by UpdateImageDataDontTouchMipmap) when there are exactly
+    // width x height pixels of the format; false, keeping nothing, otherwise.
+    bool SetPixelData(const uint8_t* data, size_t size);
+    const std::vector<uint8_t>& GetPixelData() const { return m_PixelData; }
+    // Creates the device texture from the kept pixels and applies the sampling settings;
+    // nothing happens without pixels or a device.
+    void UpdateImageDataDontTouchMipmap();
+    // Filter, wrap and mip bias to the device texture, once it was uploaded.
+    void ApplySettings() override;
     bool HasMipMap() const override { return m_MipCount > 1; }
     void SetMipCount(int count) { m_MipCount = count; }
     // The pixels scripts read (RGBA32), or null for a texture that keeps none.
@@ -84,7 +109,8 @@ private:
     int m_MipCount = 1;
     int m_Width = 0;
     int m_Height = 0;
-    TextureFormat m_Format = kTexFormatRGBA32;
+    std::vector<uint8_t> m_PixelData;
+    bool m_UploadedOnce = false;
 };
 
 void RegisterClass_Texture();

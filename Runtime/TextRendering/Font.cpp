@@ -6,6 +6,7 @@
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/TextRendering/DynamicFontData.h"
 #include "Runtime/TextRendering/FontPlatform.h"
 #include "Runtime/TextRendering/TextSizeConversion.h"
@@ -128,8 +129,9 @@ const CharacterInfo* Font::FindRecord(unsigned glyph, int size, unsigned style) 
     // search for its key ended. Insertions shift the records, so a slot is only a guess that the
     // record's own key confirms.
     constexpr size_t kSlots = 2048;
-    const size_t slot = (glyph * 0x9E3779B1u ^ static_cast<unsigned>(size) * 0x85EBCA77u ^ style * 0xC2B2AE3Du) >>
-                        (32 - 11) & (kSlots - 1);
+    const size_t slot =
+        (glyph * 0x9E3779B1u ^ static_cast<unsigned>(size) * 0x85EBCA77u ^ style * 0xC2B2AE3Du) >> (32 - 11) &
+        (kSlots - 1);
     if (!m_RecordSlots.empty())
     {
         const uint32_t guess = m_RecordSlots[slot];
@@ -288,10 +290,11 @@ Font* Font::CreateDynamicFont(const std::vector<std::string>& names, int size)
     font->ResetCachedTexture();
     if (material != nullptr)
     {
-        // Materials name their shader; the built-in one, once there, is found by that name.
-        Object* shader = FindFontBuiltinResource(kClassFontShader, "Font.shader");
-        material->SetShaderName(shader != nullptr ? shader->GetName() : "Font.shader");
-        material->SetTexture(texture);
+        // The built-in "Font.shader" when the pack has it, else the default shader.
+        Shader* shader = dynamic_object_cast<Shader>(FindFontBuiltinResource(kClassFontShader, "Font.shader"));
+        material->SetShader(shader != nullptr ? shader : Shader::GetDefault());
+        static const Prismel::FastPropertyName kMainTex("_MainTex");
+        material->SetTexture(kMainTex, texture);
     }
     return font;
 }

@@ -220,8 +220,19 @@ bool Font::ResetCachedTexture()
     if (texture == nullptr)
         return false;
     texture->InitTexture(static_cast<int>(m_TexWidth), static_cast<int>(m_TexHeight), kTexFormatAlpha8);
-    std::vector<uint8_t> zeros(static_cast<size_t>(m_TexWidth) * m_TexHeight, 0);
-    UploadToAtlas(zeros.data(), 0, 0, static_cast<int>(m_TexWidth), static_cast<int>(m_TexHeight));
+    // The device texture is created whole (all transparent) before glyphs are sub-uploaded
+    // into it: a sub-upload needs storage to write into.
+    if (IsGfxDevice())
+    {
+        std::vector<uint8_t> zeros(static_cast<size_t>(m_TexWidth) * m_TexHeight, 0);
+        const int colorSpace = GetActiveColorSpace() == 1 ? texture->GetStoredColorSpace() : 0;
+        GetGfxDevice().UploadTexture2D(texture->GetTextureID(), kTexDim2D, zeros.data(), static_cast<int>(zeros.size()),
+                                       static_cast<int>(m_TexWidth), static_cast<int>(m_TexHeight), kTexFormatAlpha8, 1,
+                                       0, static_cast<TextureColorSpace>(colorSpace));
+        // Glyphs sit side by side up to the atlas's edges: filtered, never wrapped.
+        GetGfxDevice().SetTextureParams(texture->GetTextureID(), kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, 0.0f,
+                                        false, static_cast<TextureColorSpace>(colorSpace), kShadowSamplingNone);
+    }
     ResetPackingData();
     m_PackingAreaIndex = 0;
     m_PackingAreaSize =

@@ -9,6 +9,8 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -61,8 +63,15 @@ Orvane::Material* GetDefaultUIMaterial()
 {
     if (s_DefaultUIMaterial == nullptr || Object::IDToPointer(s_DefaultUIMaterial->GetInstanceID()) == nullptr)
     {
-        // No shader registry exists yet: the material names the shader it wants.
-        s_DefaultUIMaterial = Orvane::Material::CreateMaterial("UI/Default", 61);
+        // The registry's "UI/Default"; without one (or without that shader) the default shader,
+        // which draws what cannot be drawn otherwise.
+        Shader* shader = GetScriptMapperPtr() != nullptr ? GetScriptMapper().FindShader("UI/Default") : nullptr;
+        if (shader == nullptr)
+            shader = Shader::GetDefault();
+        s_DefaultUIMaterial = shader != nullptr ? Orvane::Material::CreateMaterial(*shader, 61)
+                                                : Orvane::Material::CreateWithoutShader(61);
+        if (s_DefaultUIMaterial == nullptr)
+            return nullptr;
         s_DefaultUIMaterial->SetName("Default UI Material");
     }
     return s_DefaultUIMaterial;

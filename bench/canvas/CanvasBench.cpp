@@ -62,7 +62,7 @@ struct CanvasScene
         quad->SetSubMeshCount(1);
         const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
         quad->SetIndicesComplex(indices, 6, 0, kPrimitiveTriangles);
-        material = Orvane::Material::CreateMaterial("UI/Default", 0);
+        material = Orvane::Material::CreateWithoutShader(0);
         instructions.resize(kQuadCount);
         for (int i = 0; i < kQuadCount; ++i)
         {

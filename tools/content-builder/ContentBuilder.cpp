@@ -11,8 +11,10 @@
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "tools/content-builder/ScriptFieldLayout.h"
+#include "tools/content-builder/ShaderRecords.h"
 #include "tools/serialized-file/SerializedFileWriter.h"
 
 #include <rapidjson/document.h>
@@ -45,6 +47,8 @@ struct ContentObject
     const rapidjson::Value* scriptFields = nullptr;
     rapidjson::Value scriptValues{rapidjson::kObjectType};
     Object* object = nullptr;
+    // A shader record's compiled text and programs.
+    const ContentShader* shader = nullptr;
 };
 
 // The stored file index of a reference's file: 0 for the file itself, else its place in the
@@ -560,6 +564,56 @@ bool ReadContentSource(const std::string& path, std::string& out, std::string& e
 
 bool BuildContentFile(const std::string& json, ContentFile& out, std::string& error)
 {
+    return BuildContentFile(json, out, error, nullptr);
+}
+
+namespace
+{
+// A shader record's text and name, before its object is filled.
+bool PrepareShaderRecord(const std::string& fileName, ContentObject& entry, const ContentShaderTable* shaders,
+                         rapidjson::Document::AllocatorType& allocator, std::string& error)
+{
+    entry.shader = shaders != nullptr ? shaders->Find(fileName, entry.localID) : nullptr;
+    if (entry.classID != Shader::kClassID || entry.shader == nullptr)
+    {
+        error = fileName + ": object " + std::to_string(entry.localID) +
+                " names a shader file, which only a Shader built with its shader folder may";
+        return false;
+    }
+    if (!entry.fields.HasMember("m_Script"))
+        entry.fields.AddMember(
+            "m_Script",
+            rapidjson::Value(entry.shader->text.data(), rapidjson::SizeType(entry.shader->text.size()), allocator),
+            allocator);
+    if (entry.name.empty())
+        entry.name = entry.shader->name;
+    return true;
+}
+
+// The baked dependency list: every target by its stored identity.
+bool BakeShaderDependencies(const ContentObject& entry, const ContentShaderTable& shaders, std::string& error)
+{
+    auto& shader = static_cast<Shader&>(*entry.object);
+    shader.GetDependencies().clear();
+    for (const std::string& name : entry.shader->dependencyNames)
+    {
+        const ContentShader* target = shaders.FindByName(name);
+        if (target == nullptr)
+        {
+            error = entry.shader->file + ": shader '" + entry.shader->name + "' depends on '" + name +
+                    "', which no shader of the build is";
+            return false;
+        }
+        const int instanceID = GetPersistentManager().GetInstanceIDFromPathAndFileID(target->file, target->localID);
+        shader.GetDependencies().push_back(PPtr<Shader>::FromInstanceID(instanceID));
+    }
+    shader.SetShaderIsBaked(true);
+    return true;
+}
+} // namespace
+
+bool BuildContentFile(const std::string& json, ContentFile& out, std::string& error, const ContentShaderTable* shaders)
+{
     rapidjson::Document document;
     document.Parse(json.c_str(), json.size());
     if (document.HasParseError())
@@ -612,6 +666,8 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
             }
             entry.fields.CopyFrom(source["fields"], allocator);
         }
+        if (source.HasMember("shader") && !PrepareShaderRecord(out.name, entry, shaders, allocator, error))
+            return false;
         if (source.HasMember("scriptFields"))
         {
             if (entry.classID != Object::StringToClassID("MonoBehaviour") || !source["scriptFields"].IsArray())
@@ -685,7 +741,11 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
     }
     bool ok = true;
     for (ContentObject& entry : objects)
+    {
         ok = ok && FillContentObject(out.name, entry, error);
+        if (ok && entry.shader != nullptr)
+            ok = BakeShaderDependencies(entry, *shaders, error);
+    }
     if (ok)
     {
         SerializedFileDescription description;
@@ -696,6 +756,9 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
         // local ID order whatever the source's order.
         std::sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
         AddSerializedFileObjectsOfPath(description, out.name, stored);
+        for (ContentObject& entry : objects)
+            if (ok && entry.shader != nullptr)
+                ok = PutShaderBlobIntoRecord(description, *entry.shader, entry.shader->dependencyNames.size(), error);
         const rapidjson::Value* types =
             document.HasMember("types") && document["types"].IsObject() ? &document["types"] : nullptr;
         for (ContentObject& entry : objects)
@@ -718,52 +781,103 @@ bool BuildContentFile(const std::string& json, ContentFile& out, std::string& er
     return ok;
 }
 
+namespace
+{
+// The "*.json" names of a folder in name order; false when it cannot be read.
+bool ListSources(const std::string& folder, std::vector<std::string>& sources)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return false;
+    while (dirent* item = readdir(dir))
+    {
+        const std::string name = item->d_name;
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0)
+            sources.push_back(folder + "/" + name);
+    }
+    closedir(dir);
+    std::sort(sources.begin(), sources.end());
+    return true;
+}
+
+// The stored file's name in the data folder: its last path component ("library/orvane default
+// resources" is written as "orvane default resources" and found through the path remap).
+bool OutputNameOf(const std::string& source, const ContentFile& file, bool builtin, std::string& outName,
+                  std::string& error)
+{
+    outName = file.name;
+    if (builtin)
+    {
+        const size_t slash = outName.rfind('/');
+        if (slash != std::string::npos)
+            outName = outName.substr(slash + 1);
+    }
+    if (outName.empty() || outName.find('/') != std::string::npos || outName[0] == '.')
+    {
+        error = source + ": the file name must be a plain name";
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 bool BuildContentFolder(const std::string& contentFolder, const std::string& outFolder, std::string& error)
 {
-    std::vector<std::string> sources;
-    if (DIR* dir = opendir(contentFolder.c_str()))
+    return BuildContentFolder(contentFolder, outFolder, ContentFolderOptions(), error);
+}
+
+bool BuildContentFolder(const std::string& contentFolder, const std::string& outFolder,
+                        const ContentFolderOptions& options, std::string& error)
+{
+    std::vector<std::string> builtinSources;
+    if (!options.builtinFolder.empty() && !ListSources(options.builtinFolder, builtinSources))
     {
-        while (dirent* item = readdir(dir))
-        {
-            const std::string name = item->d_name;
-            if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0)
-                sources.push_back(name);
-        }
-        closedir(dir);
+        error = "cannot read the folder " + options.builtinFolder;
+        return false;
     }
-    else
+    std::vector<std::string> sources;
+    if (!ListSources(contentFolder, sources))
     {
         error = "cannot read the folder " + contentFolder;
         return false;
     }
-    std::sort(sources.begin(), sources.end());
     const std::string data = outFolder + "/Data";
     const std::string managed = data + "/Managed";
     mkdir(outFolder.c_str(), 0755);
     mkdir(data.c_str(), 0755);
     mkdir(managed.c_str(), 0755);
+
+    // Every shader of the build first: a shader's dependencies may lie in any file.
+    std::vector<std::pair<std::string, std::string>> texts;
+    ContentShaderTable shaders;
+    for (const std::string& source : builtinSources)
+        texts.emplace_back(source, std::string());
     for (const std::string& source : sources)
+        texts.emplace_back(source, std::string());
+    for (auto& [source, text] : texts)
     {
-        std::string text;
-        if (!ReadContentText(contentFolder + "/" + source, text))
-        {
-            error = "cannot read " + source;
+        if (!ReadContentSource(source, text, error))
             return false;
-        }
+        if (!shaders.Collect(text, options.shaderFolder, error))
+            return false;
+    }
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        const std::string& source = texts[i].first;
+        const std::string& text = texts[i].second;
+        const bool builtin = i < builtinSources.size();
         ContentFile file;
-        if (!BuildContentFile(text, file, error))
+        if (!BuildContentFile(text, file, error, &shaders))
         {
             error = source + ": " + error;
             return false;
         }
-        if (file.name.empty() || file.name.find('/') != std::string::npos || file.name[0] == '.')
-        {
-            error = source + ": the file name must be a plain name";
+        std::string outName;
+        if (!OutputNameOf(source, file, builtin, outName, error))
             return false;
-        }
-        if (!WriteContentBytes(data + "/" + file.name, file.bytes))
+        if (!WriteContentBytes(data + "/" + outName, file.bytes))
         {
-            error = "cannot write " + file.name;
+            error = "cannot write " + outName;
             return false;
         }
         rapidjson::Document document;

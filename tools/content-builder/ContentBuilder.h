@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+class ContentShaderTable;
+
 struct ContentFile
 {
     std::string name; // the stored file's name, as other files name it
@@ -35,6 +37,9 @@ struct ContentFile
 // False with the reason in error for malformed JSON, an unknown class or field, or a value
 // that does not fit its field.
 bool BuildContentFile(const std::string& json, ContentFile& out, std::string& error);
+// The same with the build's shader records ({"id": N, "class": "Shader", "shader": FILE}):
+// compiled text, program blob and baked dependencies (ShaderRecords.h).
+bool BuildContentFile(const std::string& json, ContentFile& out, std::string& error, const ContentShaderTable* shaders);
 
 // The whole text of a file; false when it cannot be read.
 bool ReadContentText(const std::string& path, std::string& out);
@@ -49,3 +54,14 @@ bool ReadContentSource(const std::string& path, std::string& out, std::string& e
 // script assemblies named by the sources' "managed" lists as empty markers under
 // outFolder/Data/Managed/. False with the reason in error.
 bool BuildContentFolder(const std::string& contentFolder, const std::string& outFolder, std::string& error);
+
+struct ContentFolderOptions
+{
+    // Sources written into every pack before its own (the engine's built-in resources); a
+    // source's file name is written by its last path component.
+    std::string builtinFolder;
+    // Where shader records find their shader files.
+    std::string shaderFolder;
+};
+bool BuildContentFolder(const std::string& contentFolder, const std::string& outFolder,
+                        const ContentFolderOptions& options, std::string& error);

@@ -1,6 +1,7 @@
-// content-builder --content DIR --out DIR
+// content-builder --content DIR --out DIR [--builtin DIR] [--shaders DIR]
 //   Writes the default content from its JSON sources (one per stored file) under OUT/Data,
-//   with the script assembly markers under OUT/Data/Managed.
+//   with the script assembly markers under OUT/Data/Managed; the built-in sources first, and
+//   shader records compiled from the shader folder.
 // content-builder --bundle NAME --out FILE [--lz4|--none] SOURCE.json...
 //   Writes an asset bundle archive of the sources, one stored file each, in the given order.
 // content-builder --release FILE --package-out DIR --server-out DIR
@@ -9,6 +10,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/TextRendering/Font.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "tools/content-builder/BundleBuilder.h"
 #include "tools/content-builder/ContentBuilder.h"
@@ -22,6 +24,7 @@
 int main(int argc, char** argv)
 {
     std::string content, out, bundle, releaseFile, packageOut, serverOut;
+    ContentFolderOptions folderOptions;
     std::vector<std::string> sources;
     BundleBuildOptions options;
     for (int i = 1; i < argc; ++i)
@@ -30,6 +33,10 @@ int main(int argc, char** argv)
             content = argv[++i];
         else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
             out = argv[++i];
+        else if (std::strcmp(argv[i], "--builtin") == 0 && i + 1 < argc)
+            folderOptions.builtinFolder = argv[++i];
+        else if (std::strcmp(argv[i], "--shaders") == 0 && i + 1 < argc)
+            folderOptions.shaderFolder = argv[++i];
         else if (std::strcmp(argv[i], "--release") == 0 && i + 1 < argc)
             releaseFile = argv[++i];
         else if (std::strcmp(argv[i], "--package-out") == 0 && i + 1 < argc)
@@ -50,12 +57,13 @@ int main(int argc, char** argv)
     if (releaseMode ? (packageOut.empty() || serverOut.empty())
                     : (out.empty() || (bundleMode ? sources.empty() : content.empty())))
     {
-        std::fprintf(stderr, "usage: content-builder --content DIR --out DIR\n"
+        std::fprintf(stderr, "usage: content-builder --content DIR --out DIR [--builtin DIR] [--shaders DIR]\n"
                              "       content-builder --bundle NAME --out FILE [--lz4|--none] SOURCE.json...\n"
                              "       content-builder --release FILE --package-out DIR --server-out DIR\n");
         return 2;
     }
-    InitializeObjectModel();
+    // The built-in resources hold the default font beside the core classes.
+    InitializeObjectModel(&RegisterClass_Font);
     InitPathNamePersistentManager();
     // Filling a script component looks its script up; the script manager keeps the script
     // caches those lookups make (no script class is found without the scripting runtime).
@@ -91,7 +99,7 @@ int main(int argc, char** argv)
     }
     else
     {
-        ok = BuildContentFolder(content, out, error);
+        ok = BuildContentFolder(content, out, folderOptions, error);
     }
     CleanupPersistentManager();
     if (!ok)

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 
+#include "Runtime/GfxDevice/GpuProgram.h"
+
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -287,6 +289,41 @@ void RecordingGfxDevice::UploadTextureSubData2D(TextureID texture, const uint8_t
     for (int row = 0; row < height; ++row)
         std::copy_n(data + static_cast<size_t>(row) * width, width,
                     recorded.bytes.begin() + static_cast<ptrdiff_t>(y + row) * recorded.width + x);
+}
+
+bool RecordingGfxDevice::UploadTexture2D(TextureID texture, TextureDimension, const uint8_t* data, int dataSize,
+                                         int width, int height, TextureFormat format, int, uint32_t, TextureColorSpace)
+{
+    Record("UploadTexture2D " + std::to_string(width) + "x" + std::to_string(height) + " format " +
+           std::to_string(static_cast<int>(format)));
+    if (data == nullptr || width <= 0 || height <= 0)
+        return false;
+    if (format != kTexFormatAlpha8)
+        return true;
+    if (dataSize < width * height)
+        return false;
+    RecordedTexture& recorded = m_Textures[texture.m_ID];
+    ++recorded.uploads;
+    recorded.width = width;
+    recorded.height = height;
+    recorded.bytes.assign(data, data + static_cast<size_t>(width) * height);
+    return true;
+}
+
+namespace
+{
+class RecordedGpuProgram : public GpuProgram
+{
+public:
+    void ApplyGpuProgram() override {}
+};
+} // namespace
+
+GpuProgram* RecordingGfxDevice::CreateGpuProgram(int programType, const std::vector<uint8_t>&, CreateGpuProgramOutput&)
+{
+    if (programType < 1 || programType >= kShaderGpuProgramCount)
+        return nullptr;
+    return new RecordedGpuProgram();
 }
 
 const RecordingGfxDevice::RecordedTexture* RecordingGfxDevice::FindTexture(TextureID texture) const

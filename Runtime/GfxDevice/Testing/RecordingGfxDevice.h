@@ -101,6 +101,11 @@ public:
     };
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
                                 int width, int height, TextureFormat format, int colorSpace) override;
+    // Journalled as "UploadTexture2D <width>x<height> format <format>"; an Alpha8 level 0
+    // replaces the recorded bytes.
+    bool UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, int dataSize, int width,
+                         int height, TextureFormat format, int mipCount, uint32_t uploadFlags,
+                         TextureColorSpace colorSpace) override;
     const RecordedTexture* FindTexture(TextureID texture) const;
     // Refuses every BeginBufferWrite (a device that cannot map its buffers).
     bool refuseBufferWrites = false;
@@ -131,6 +136,10 @@ public:
                               const GpuProgramParameters* const params[kShaderTypeCount],
                               const uint8_t* const paramsBuffer[kShaderTypeCount]) override;
     const std::vector<RecordedShaders>& Shaders() const { return m_Shaders; }
+    // Programs of every type are made (without compiling anything), so shaders build their
+    // passes on this device; their channels are those the shader text binds.
+    GpuProgram* CreateGpuProgram(int programType, const std::vector<uint8_t>& data,
+                                 CreateGpuProgramOutput& output) override;
     // The bytes of one stage's packed values, measured by walking them with the layout.
     static size_t PackedValuesSize(const GpuProgramParameters& params, const uint8_t* values);
 

@@ -280,11 +280,11 @@ public:
     void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
     void SetTextureParams(TextureID texture, TextureDimension dimension, TextureFilterMode filter, TextureWrapMode wrap,
                           int anisotropy, float mipBias, bool hasMipMap, TextureColorSpace colorSpace,
-                          ShadowSamplingMode shadow);
+                          ShadowSamplingMode shadow) override;
     // Uploads every level (and face) of the data; false, with a logged error, for short data.
     bool UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, int dataSize, int width,
                          int height, TextureFormat format, int mipCount, uint32_t uploadFlags,
-                         TextureColorSpace colorSpace);
+                         TextureColorSpace colorSpace) override;
     bool UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
                            TextureFormat format, int mipCount, uint32_t uploadFlags, TextureColorSpace colorSpace);
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,

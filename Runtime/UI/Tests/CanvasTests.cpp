@@ -1,3 +1,6 @@
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/UI/Tests/UITestFixture.h"
 
 #include <cmath>
@@ -142,11 +145,28 @@ TEST_F(CanvasTest, SettersThatDoNotApplyAreIgnored)
     EXPECT_EQ(root.GetSortingLayerID(), 0);
 }
 
-TEST_F(CanvasTest, TheDefaultMaterialIsOneHiddenMaterial)
+TEST_F(CanvasTest, TheDefaultMaterialIsOneHiddenMaterialOverTheRegisteredUIShader)
 {
+    auto* mapper =
+        static_cast<ScriptMapper*>(Object::Produce(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* other = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+    auto* shader = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+    mapper->AddShader(other, "UI/Other");
+    mapper->AddShader(shader, "UI/Default");
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+    UI::ResetDefaultUIMaterialForTests();
+
     Orvane::Material* material = UI::GetDefaultUIMaterial();
     EXPECT_EQ(material, UI::GetDefaultUIMaterial());
     EXPECT_STREQ(material->GetName(), "Default UI Material");
-    EXPECT_EQ(material->GetShaderName(), "UI/Default");
+    EXPECT_EQ(material->GetShaderPPtr().GetInstanceID(), shader->GetInstanceID());
     EXPECT_EQ(material->GetHideFlags(), 61);
+
+    // Without the registry the material falls back to the default shader (none in this test).
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+    UI::ResetDefaultUIMaterialForTests();
+    EXPECT_EQ(UI::GetDefaultUIMaterial()->GetShaderPPtr().GetInstanceID(),
+              Shader::GetDefault() != nullptr ? Shader::GetDefault()->GetInstanceID() : 0);
+    UI::ResetDefaultUIMaterialForTests();
+    DestroySingleObject(mapper);
 }

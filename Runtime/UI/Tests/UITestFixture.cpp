@@ -4,7 +4,10 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/Testing/ContentShaders.h"
+#include "Runtime/TextRendering/Font.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/UIBatches.h"
 
@@ -19,6 +22,7 @@ void RegisterUITestClasses()
     RegisterClass_TagManager();
     RegisterClass_Mesh();
     RegisterClass_Material();
+    RegisterClass_Font();
     RegisterClass_Camera();
     RegisterUIClasses();
 }
@@ -31,6 +35,7 @@ Transform& TransformOf(Orvane::Component& component)
 
 void UITest::SetUp()
 {
+    m_UIShader = nullptr;
     ObjectModelTesting::Journal().clear();
     ObjectModelTesting::StartObjectModel(&RegisterUITestClasses);
     m_StartedPropertyNames = !Prismel::CommonPropertyNames::IsInitialized();
@@ -94,7 +99,15 @@ Camera& UITest::MakeCamera(const char* name)
 
 Orvane::Material* UITest::MakeMaterial()
 {
-    return Orvane::Material::CreateMaterial("UI/Default", 0);
+    // The app's own UI shader, built once per test for this device.
+    if (m_UIShader == nullptr)
+    {
+        std::string error;
+        m_UIShader = ContentShadersForTests::LoadContentShader("UI-Default", &error);
+        EXPECT_NE(m_UIShader, nullptr) << error;
+    }
+    return m_UIShader != nullptr ? Orvane::Material::CreateMaterial(*m_UIShader, 0)
+                                 : Orvane::Material::CreateWithoutShader(0);
 }
 
 Mesh* UITest::MakeQuadMesh(float x0, float y0, float x1, float y1, uint32_t channelMask, float z)

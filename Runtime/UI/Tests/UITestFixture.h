@@ -44,6 +44,7 @@ protected:
 
 private:
     bool m_StartedPropertyNames = false;
+    Shader* m_UIShader = nullptr;
 };
 
 Transform& TransformOf(Orvane::Component& component);

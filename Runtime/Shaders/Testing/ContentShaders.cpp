@@ -1,0 +1,57 @@
+#include "Runtime/Shaders/Testing/ContentShaders.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Shaders/Shader.h"
+#include "tools/shader-compiler/ShaderCompiler.h"
+
+namespace ContentShadersForTests
+{
+namespace
+{
+Shader* LoadCompiled(bool compiledOk, const shadercompiler::CompiledShader& compiled, const std::string& reason,
+                     std::string* error)
+{
+    if (!compiledOk)
+    {
+        if (error != nullptr)
+            *error = reason;
+        return nullptr;
+    }
+    auto* shader = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+    if (shader == nullptr)
+    {
+        if (error != nullptr)
+            *error = "the Shader class is not registered";
+        return nullptr;
+    }
+    shader->Reset();
+    shader->SetSubProgramBlob(compiled.blob.data(), compiled.blob.size());
+    shader->SetScript(compiled.text);
+    return shader;
+}
+} // namespace
+
+void InitializeRegistries()
+{
+    shadercompiler::InitializeShaderCompiler();
+}
+
+Shader* LoadContentShader(const char* fileName, std::string* error)
+{
+    InitializeRegistries();
+    shadercompiler::CompiledShader compiled;
+    std::string reason;
+    const bool ok = shadercompiler::CompileShaderFile(
+        std::string(ORVANE_SHADER_SOURCE_DIR) + "/" + fileName + ".shader", compiled, reason);
+    return LoadCompiled(ok, compiled, reason, error);
+}
+
+Shader* LoadShaderText(const std::string& text, std::string* error)
+{
+    InitializeRegistries();
+    shadercompiler::CompiledShader compiled;
+    std::string reason;
+    const bool ok = shadercompiler::CompileShaderText("test.shader", text, compiled, reason);
+    return LoadCompiled(ok, compiled, reason, error);
+}
+} // namespace ContentShadersForTests

@@ -1,0 +1,428 @@
+// Runtime shaders built from text: sub-shader choice, render paths, pass removal, queues,
+// fallbacks, use-passes and the shader asset's own answers.
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/Shaders/ShaderImpl/IntShader.h"
+#include "Runtime/Shaders/ShaderImpl/Pass.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Shaders/Tests/ShaderTestFixture.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "tools/shader-compiler/ShaderCompiler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace runtimeshadertests
+{
+using Prismel::IntShader;
+using Prismel::Pass;
+using Prismel::SubShader;
+using ShaderTesting::SolidColorProgram;
+
+// A pass with a name, extra text (tags, state) and a working program.
+std::string PassText(const std::string& name, const std::string& extra)
+{
+    return "Pass { Name \"" + name + "\" " + extra + "\n" + SolidColorProgram(1, 0, 0, 1) + "}\n";
+}
+
+// A pass whose program has no fragment stage: it can never run.
+std::string BrokenPassText(const std::string& name, const std::string& extra)
+{
+    return "Pass { Name \"" + name + "\" " + extra +
+           "\nProgram \"vp\" { SubProgram \"gles \" { Bind \"vertex\" Vertex\n\"#version 100\n#ifdef VERTEX\n"
+           "attribute highp vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n#endif\n"
+           "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n\" } }\n}\n";
+}
+
+std::string LightMode(const char* mode)
+{
+    return std::string("Tags { \"LightMode\" = \"") + mode + "\" }";
+}
+
+class RuntimeShaderTest : public ShaderTesting::ShaderTest
+{
+};
+
+TEST(ParseQueueAndOffset, ReadsQueueNamesWithOffsets)
+{
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        int value;
+    } cases[] = {
+        {"Geometry+1", true, 2001}, {"AlphaTest", true, 2450},   {"Transparent-100", true, 2900},
+        {"overlay", true, 4000},    {"Background", true, 1000},  {"3000", false, 7},
+        {"Geometryx", false, 7},    {"Geometry +5", true, 2005},
+    };
+    for (const Case& c : cases)
+    {
+        int value = 7;
+        EXPECT_EQ(Prismel::ParseQueueAndOffset(c.text, value), c.ok) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
+TEST_F(RuntimeShaderTest, AnAlwaysPassServesTheVertexLitAndForwardPaths)
+{
+    Shader& shader = MakeShader("Shader \"T/Always\" { SubShader { " + PassText("P", "") + "} }");
+    ASSERT_TRUE(shader.IsSupported());
+    IntShader& runtime = *shader.GetPrismelShader();
+    EXPECT_EQ(runtime.GetSubShader(0).GetRenderPathMask(), 5);
+    EXPECT_EQ(runtime.GetSubShaderIndexForRenderPath(0), 0);
+    EXPECT_EQ(runtime.GetSubShaderIndexForRenderPath(1), -1);
+    EXPECT_EQ(runtime.GetSubShaderIndexForRenderPath(2), 0);
+    EXPECT_EQ(runtime.GetPassCount(), 1);
+    EXPECT_EQ(runtime.GetRenderQueue(), 2000);
+}
+
+TEST_F(RuntimeShaderTest, AnEarlierVertexLitSubShaderKeepsALaterOneFromTheForwardPath)
+{
+    Shader& shader = MakeShader("Shader \"T/Paths\" { SubShader { " + PassText("V", LightMode("Vertex")) +
+                                "} SubShader { " + PassText("F", LightMode("ForwardBase")) + "} }");
+    ASSERT_TRUE(shader.IsSupported());
+    IntShader& runtime = *shader.GetPrismelShader();
+    EXPECT_EQ(runtime.GetSubShaderIndexForRenderPath(0), 0);
+    EXPECT_EQ(runtime.GetSubShaderIndexForRenderPath(2), -1);
+    EXPECT_EQ(runtime.GetActiveSubShaderIndex(), 0);
+    EXPECT_TRUE(runtime.GetHasLightingPasses());
+}
+
+TEST_F(RuntimeShaderTest, ASubShaderAboveTheMaximumLODIsNotActiveUntilTheMaximumRises)
+{
+    Shader& shader = MakeShader("Shader \"T/LOD\" { SubShader { LOD 300 " + PassText("HI", "") +
+                                "} SubShader { LOD 100 " + PassText("LO", "") + "} }");
+    ASSERT_TRUE(shader.IsSupported());
+    IntShader& runtime = *shader.GetPrismelShader();
+    EXPECT_EQ(runtime.GetActiveSubShaderIndex(), 0);
+    shader.SetMaximumShaderLOD(200);
+    EXPECT_EQ(runtime.GetActiveSubShaderIndex(), 1);
+    EXPECT_EQ(runtime.GetPass(0)->GetName(), "LO");
+    shader.SetMaximumShaderLOD(300);
+    EXPECT_EQ(runtime.GetActiveSubShaderIndex(), 0);
+}
+
+TEST_F(RuntimeShaderTest, AFailingForwardAddPassTakesTheForwardBasePassWithIt)
+{
+    CapturedLog log;
+    Shader& shader = MakeShader("Shader \"T/Forward\" { SubShader { " + PassText("BASE", LightMode("ForwardBase")) +
+                                BrokenPassText("ADD", LightMode("ForwardAdd")) +
+                                PassText("CASTER", LightMode("ShadowCaster")) + "} }");
+    ASSERT_TRUE(shader.IsSupported());
+    const SubShader& subShader = shader.GetPrismelShader()->GetSubShader(0);
+    ASSERT_EQ(subShader.GetPassCount(), 1);
+    EXPECT_EQ(subShader.GetPass(0)->GetName(), "CASTER");
+    EXPECT_EQ(subShader.GetShadowCasterPassIndex(), 0);
+    EXPECT_TRUE(log.Contains("Unsupported: 'T/Forward' - Pass 'ADD' has no fragment shader"));
+    int passIndex = -1;
+    EXPECT_EQ(shader.GetShadowCasterPassToUse(0, passIndex), subShader.GetPass(0));
+    EXPECT_EQ(passIndex, 0);
+}
+
+TEST_F(RuntimeShaderTest, AFailingVertexLitPassRejectsItsWholeSubShader)
+{
+    CapturedLog log;
+    Shader& shader =
+        MakeShader("Shader \"T/VertexFail\" { SubShader { " + PassText("A", LightMode("ForwardBase")) +
+                   BrokenPassText("B", LightMode("Vertex")) + "} SubShader { " + PassText("C", "") + "} }");
+    ASSERT_TRUE(shader.IsSupported());
+    IntShader& runtime = *shader.GetPrismelShader();
+    ASSERT_EQ(runtime.GetSubShaderCount(), 1);
+    EXPECT_EQ(runtime.GetPass(0)->GetName(), "C");
+}
+
+TEST_F(RuntimeShaderTest, LightModesAreReadWithoutRegardToCaseAndUnknownOnesAreLogged)
+{
+    CapturedLog log;
+    Shader& shader = MakeShader("Shader \"T/Modes\" { SubShader { " + PassText("A", LightMode("forwardbase")) +
+                                PassText("B", LightMode("Sideways")) + "} }");
+    ASSERT_TRUE(shader.IsSupported());
+    const SubShader& subShader = shader.GetPrismelShader()->GetSubShader(0);
+    EXPECT_EQ(subShader.GetPass(0)->GetLightMode(), Prismel::kPassForwardBase);
+    EXPECT_EQ(subShader.GetPass(1)->GetLightMode(), Prismel::kPassAlways);
+    EXPECT_TRUE(log.Contains("Invalid lightMode: Sideways"));
+}
+
+TEST_F(RuntimeShaderTest, BuilderRulesForPassesAndProperties)
+{
+    CapturedLog log;
+    Shader& shader = MakeShader(
+        "Shader \"T/Rules\" { Properties { _Tint (\"Tint\", Color) = (1, 0.5, 0, 1) _Plain (\"P\", Float) = 0.25 }\n"
+        "SubShader { " +
+        PassText("DEF", LightMode("Deferred")) + PassText("LIT", "Lighting On") +
+        PassText("CAST", LightMode("ShadowCaster") + " Offset 1, 1") +
+        PassText("CAST2", LightMode("ShadowCaster") + " Offset 1, 2") + "} Fallback \"T/Rules\" }");
+    ASSERT_TRUE(shader.IsSupported());
+    IntShader& runtime = *shader.GetPrismelShader();
+    EXPECT_TRUE(runtime.GetFallbackName().empty());
+    const SubShader& subShader = runtime.GetSubShader(0);
+    ASSERT_EQ(subShader.GetPassCount(), 3); // the deferred pass never enters
+    EXPECT_EQ(subShader.GetPass(0)->GetName(), "LIT");
+    EXPECT_EQ(subShader.GetPass(0)->GetLightMode(), Prismel::kPassVertex);
+    const Prismel::ShaderState& cast = subShader.GetPass(1)->GetState();
+    EXPECT_EQ(cast.m_Raster.depthBias.val, 0.0f);
+    EXPECT_EQ(cast.m_Raster.slopeScaledDepthBias.val, 0.0f);
+    const Prismel::ShaderState& cast2 = subShader.GetPass(2)->GetState();
+    EXPECT_EQ(cast2.m_Raster.depthBias.val, 2.0f);
+    const ShaderPropertySheet* defaults = runtime.GetDefaultProperties();
+    ASSERT_NE(defaults, nullptr);
+    const int tint = defaults->FindPropertyIndex(Prismel::FastPropertyName("_Tint"), ShaderPropertySheet::kVector);
+    ASSERT_GE(tint, 0);
+    const Vector4f value = defaults->GetVectorValueInsRGBSpace(tint);
+    EXPECT_FLOAT_EQ(value.y, 0.5f);
+    EXPECT_GE(defaults->FindPropertyIndex(Prismel::FastPropertyName("_Plain"), ShaderPropertySheet::kFloat), 0);
+}
+
+TEST_F(RuntimeShaderTest, UsePassesAndFallbacksFindOtherShadersThroughTheRegistry)
+{
+    Shader& other =
+        MakeShader("Shader \"T/Other\" { SubShader { " + PassText("SHARED", "") + PassText("MORE", "") + "} }");
+    Register(other, "T/Other");
+    CapturedLog log;
+    Shader& shader = MakeShader("Shader \"T/User\" { SubShader { UsePass \"NoSlash\" } SubShader { UsePass "
+                                "\"T/Missing/X\" } SubShader { UsePass \"T/Other/SHARED\" } Fallback \"T/Other\" }");
+    ASSERT_TRUE(shader.IsSupported());
+    IntShader& runtime = *shader.GetPrismelShader();
+    // The two broken use-passes drop their sub-shaders; the fallback's one is appended.
+    ASSERT_EQ(runtime.GetSubShaderCount(), 2);
+    Pass* shared = other.GetPrismelShader()->GetPass(0);
+    EXPECT_EQ(runtime.GetSubShader(0).GetPass(0), shared);
+    EXPECT_EQ(runtime.GetSubShader(1).GetPassCount(), 2);
+    EXPECT_EQ(shared->GetRefCount(), 3); // its own sub-shader, the use-pass and the fallback copy
+    ASSERT_EQ(shader.GetDependencies().size(), 1u);
+    EXPECT_EQ(shader.GetDependencies()[0].GetInstanceID(), other.GetInstanceID());
+}
+
+TEST_F(RuntimeShaderTest, UsePassSeparationErrorIsRecordedAndAnUnknownShaderDropsSilently)
+{
+    Prismel::ShaderDependencies dependencies;
+    ShaderErrors errors;
+    const std::string text = "Shader \"T/U\" { SubShader { UsePass \"NoSlash\" } SubShader { UsePass \"/X\" } "
+                             "SubShader { UsePass \"Gone/X\" } }";
+    IntShader* runtime =
+        Prismel::ParseShader(text.data(), text.size(), dependencies, false, nullptr, errors, kGfxRendererNull, nullptr);
+    EXPECT_EQ(runtime, nullptr);
+    int separation = 0;
+    for (const ShaderErrors::ShaderError& error : errors.GetErrors())
+        if (error.message.find("UsePass: unable to separate shader/passname part in '") == 0)
+        {
+            ++separation;
+            EXPECT_FALSE(error.warning);
+        }
+    EXPECT_EQ(separation, 2);
+}
+
+TEST_F(RuntimeShaderTest, NothingLeftWithFallbackOffGivesNullWithoutAWarning)
+{
+    Prismel::ShaderDependencies dependencies;
+    ShaderErrors errors;
+    const std::string text = "Shader \"T/Off\" { SubShader { UsePass \"Gone/X\" } Fallback Off }";
+    EXPECT_EQ(
+        Prismel::ParseShader(text.data(), text.size(), dependencies, false, nullptr, errors, kGfxRendererNull, nullptr),
+        nullptr);
+    EXPECT_TRUE(errors.IsEmpty());
+    const std::string withoutOff = "Shader \"T/On\" { SubShader { UsePass \"Gone/X\" } }";
+    EXPECT_EQ(Prismel::ParseShader(withoutOff.data(), withoutOff.size(), dependencies, false, nullptr, errors,
+                                   kGfxRendererNull, nullptr),
+              nullptr);
+    ASSERT_EQ(errors.GetErrors().size(), 1u);
+    EXPECT_EQ(errors.GetErrors().begin()->message,
+              "Shader is not supported on this GPU (none of subshaders/fallbacks are suitable)");
+}
+
+TEST_F(RuntimeShaderTest, AnEmptySubShaderListAnswersNoPasses)
+{
+    Shader& shader = MakeShader("Shader \"T/Empty\" { SubShader { " + PassText("P", "") + "} }");
+    IntShader& runtime = *shader.GetPrismelShader();
+    runtime.GetSubShader(0).GetPass(0)->GetState().m_Unsupported = true;
+    runtime.RemoveUnsupportedSubShaders();
+    EXPECT_EQ(runtime.GetSubShaderCount(), 0);
+    EXPECT_EQ(runtime.GetPassCount(), 0);
+    EXPECT_EQ(runtime.GetPass(0), nullptr);
+    EXPECT_EQ(runtime.GetActiveSubShaderPtr(), nullptr);
+    runtime.PostLoad();
+    EXPECT_EQ(runtime.GetRenderQueue(), 2000);
+}
+
+TEST_F(RuntimeShaderTest, QueueAndBatchingTagsOfTheActiveSubShader)
+{
+    CapturedLog log;
+    Shader& shader =
+        MakeShader("Shader \"T/Queue\" { SubShader { Tags { \"Queue\" = \"Transparent+5\" \"IgnoreProjector\" = "
+                   "\"True\" \"DisableBatching\" = \"LodFading\" } " +
+                   PassText("P", "") + "} }");
+    IntShader& runtime = *shader.GetPrismelShader();
+    EXPECT_EQ(runtime.GetRenderQueue(), 3005);
+    EXPECT_EQ(runtime.GetRenderQueue(0), 3005);
+    EXPECT_TRUE(runtime.GetIgnoreProjector());
+    EXPECT_FALSE(Shader::ShaderDisablesBatching(&shader, 0.0f));
+    EXPECT_TRUE(Shader::ShaderDisablesBatching(&shader, 0.5f));
+    const int queueTag = shadertag::GetShaderTagID("Queue");
+    EXPECT_EQ(shader.GetSubShaderWithTagValue(queueTag, shadertag::GetShaderTagID("Transparent+5")), 0);
+    EXPECT_EQ(shader.GetSubShaderWithTagValue(queueTag, shadertag::GetShaderTagID("Geometry")), -1);
+
+    Shader& bad = MakeShader("Shader \"T/BadQueue\" { SubShader { Tags { \"Queue\" = \"Sideways\" } " +
+                             PassText("P", "") + "} }");
+    EXPECT_EQ(bad.GetPrismelShader()->GetRenderQueue(), 2000);
+    EXPECT_TRUE(log.Contains("Undefined Queue: 'Sideways'"));
+}
+
+TEST_F(RuntimeShaderTest, TheGlobalMaximumLODReevaluatesOnlyOnAChange)
+{
+    CapturedLog log;
+    Shader& bad = MakeShader("Shader \"T/BadQueue\" { SubShader { Tags { \"Queue\" = \"Sideways\" } " +
+                             PassText("P", "") + "} }");
+    ASSERT_TRUE(bad.IsSupported());
+    log.Clear();
+    Shader::SetGlobalMaximumShaderLOD(500);
+    // The shader's sub-shader and the shader itself each read the bad queue once.
+    const size_t once = log.Count("Undefined Queue: 'Sideways'");
+    EXPECT_GT(once, 0u);
+    Shader::SetGlobalMaximumShaderLOD(500);
+    EXPECT_EQ(log.Count("Undefined Queue: 'Sideways'"), once);
+    EXPECT_EQ(Shader::GetGlobalMaximumShaderLOD(), 500);
+}
+
+TEST_F(RuntimeShaderTest, TextThatDoesNotParseFallsBackToTheErrorShader)
+{
+    Shader& error = InstallErrorShader();
+    CapturedLog log;
+    Shader& shader = MakeRawShader("Shader \"T/Broken\" { SubShader { Pass { ZTest Sideways } } }");
+    EXPECT_FALSE(shader.IsSupported());
+    EXPECT_EQ(shader.GetPrismelShader(), error.GetPrismelShader());
+    EXPECT_STREQ(shader.GetName(), "T/Broken");
+    EXPECT_EQ(log.Count("Unsupported: 'T/Broken' - Setting to default shader."), 1u);
+}
+
+TEST_F(RuntimeShaderTest, ReparsingFindsNoBlobAnymore)
+{
+    Shader& shader = MakeShader("Shader \"T/Again\" { SubShader { " + PassText("P", "") + "} }");
+    ASSERT_TRUE(shader.IsSupported());
+    EXPECT_TRUE(shader.GetSubProgramBlob().empty());
+    CapturedLog log;
+    const std::string text = shader.GetScript();
+    shader.SetScript(text);
+    EXPECT_TRUE(log.Contains("Failed to find expected binary shader data in 'T/Again'."));
+}
+
+TEST_F(RuntimeShaderTest, BlobEntriesAreCheckedAgainstTheBlob)
+{
+    CapturedLog log;
+    Shader& shader = MakeRawShader("Shader \"T/Blob\" { SubShader { } }");
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+    EXPECT_FALSE(shader.GetBlobData(0, data, size)); // empty blob
+    // Two entries: (12+8=20, 3) inside, (18, 9) running past the end.
+    const uint8_t blob[] = {2, 0, 0, 0, 20, 0, 0, 0, 3, 0, 0, 0, 18, 0, 0, 0, 9, 0, 0, 0, 'a', 'b', 'c'};
+    shader.SetSubProgramBlob(blob, sizeof(blob));
+    ASSERT_TRUE(shader.GetBlobData(0, data, size));
+    EXPECT_EQ(size, 3u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size), "abc");
+    EXPECT_FALSE(shader.GetBlobData(1, data, size));
+    EXPECT_FALSE(shader.GetBlobData(2, data, size)); // the entry count
+    EXPECT_FALSE(shader.GetBlobData(-1, data, size));
+    // A table longer than the blob.
+    const uint8_t huge[] = {0xFF, 0xFF, 0xFF, 0x0F, 0, 0, 0, 0};
+    shader.SetSubProgramBlob(huge, sizeof(huge));
+    EXPECT_FALSE(shader.GetBlobData(0, data, size));
+}
+
+// A device on which every program fails to build.
+class FailingDevice : public RecordingGfxDevice
+{
+public:
+    GpuProgram* CreateGpuProgram(int, const std::vector<uint8_t>&, CreateGpuProgramOutput&) override
+    {
+        return new Failing();
+    }
+
+private:
+    class Failing : public GpuProgram
+    {
+    public:
+        Failing() { m_NotSupported = true; }
+        void ApplyGpuProgram() override {}
+    };
+};
+
+TEST_F(RuntimeShaderTest, AShaderWhoseProgramsFailDrawsWithTheErrorShaderAndSaysSoOnce)
+{
+    Shader& error = InstallErrorShader();
+    FailingDevice device;
+    device.SetRendererForTests(kGfxRendererOpenGLES20);
+    SetGfxDevice(&device);
+    CapturedLog log;
+    Shader& shader = MakeShader("Shader \"T/Fails\" { SubShader { " + PassText("P", "") + "} }");
+    SetGfxDevice(nullptr);
+    EXPECT_FALSE(shader.IsSupported());
+    EXPECT_EQ(shader.GetPrismelShader(), error.GetPrismelShader());
+    EXPECT_EQ(log.Count("Unsupported: 'T/Fails' - Setting to default shader."), 1u);
+}
+
+TEST_F(RuntimeShaderTest, AShaderQueuedInBothQueuesIsDemotedOnceWithOneLine)
+{
+    Shader& error = InstallErrorShader();
+    Shader& shader = MakeShader("Shader \"T/Late\" { SubShader { " + PassText("P", "") + "} }");
+    ASSERT_TRUE(shader.IsSupported());
+    shader.GetPrismelShader()->GetSubShader(0).GetPass(0)->GetState().m_Unsupported = true;
+    int resets = 0;
+    static int* s_Resets = nullptr;
+    s_Resets = &resets;
+    Shader::SetResetAllMaterialsCachedPassesCallback([] { ++*s_Resets; });
+    CapturedLog log;
+    Shader::MarkShaderStateNotSupported(&shader);
+    Shader::MarkShaderHasErrors(&shader);
+    Shader::MarkShaderHasErrors(&shader);
+    Shader::HandleShadersWithErrors();
+    Shader::SetResetAllMaterialsCachedPassesCallback(nullptr);
+    EXPECT_EQ(shader.GetPrismelShader(), error.GetPrismelShader());
+    EXPECT_EQ(log.Count("Shader 'T/Late' failed on this device and draws with the error shader."), 1u);
+    EXPECT_EQ(resets, 1);
+    log.Clear();
+    Shader::HandleShadersWithErrors(); // both queues are empty now
+    EXPECT_TRUE(log.Text().empty());
+}
+
+TEST_F(RuntimeShaderTest, PassValueHashFollowsPassKeywordsAndValues)
+{
+    Shader& shader = MakeShader("Shader \"T/Hash\" { SubShader { " + PassText("A", "") + PassText("B", "") + "} }");
+    IntShader& runtime = *shader.GetPrismelShader();
+    ShaderPropertySheet* sheet = runtime.CreatePropertySheet(kMemShader);
+    ShaderKeywordSet keywords;
+    Pass* a = runtime.GetPass(0);
+    Pass* b = runtime.GetPass(1);
+    const uint32_t first = a->ComputePassValuesHash(keywords, sheet, nullptr, &shader);
+    EXPECT_EQ(a->ComputePassValuesHash(keywords, sheet, nullptr, &shader), first);
+    EXPECT_NE(b->ComputePassValuesHash(keywords, sheet, nullptr, &shader), first);
+    sheet->Release(kMemShader);
+}
+
+TEST_F(RuntimeShaderTest, GlobalTimeValuesClampTheDeltaTime)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    Prismel::UpdateGlobalShaderProperties(2.0f);
+    int time = -1, delta = -1;
+    ASSERT_TRUE(IsVectorBuiltinParam("_Time", &time));
+    ASSERT_TRUE(IsVectorBuiltinParam("orvane_DeltaTime", &delta));
+    const Vector4f& t = device.GetBuiltinParamValues().GetVectorParam(time);
+    EXPECT_FLOAT_EQ(t.x, 0.1f);
+    EXPECT_FLOAT_EQ(t.y, 2.0f);
+    EXPECT_FLOAT_EQ(t.w, 6.0f);
+    // No time manager: a delta of 0, clamped to 0.005.
+    const Vector4f& d = device.GetBuiltinParamValues().GetVectorParam(delta);
+    EXPECT_FLOAT_EQ(d.x, 0.005f);
+    EXPECT_FLOAT_EQ(d.y, 200.0f);
+    SetGfxDevice(nullptr);
+}
+} // namespace runtimeshadertests

@@ -1,0 +1,116 @@
+// Shader records as the content build writes them and the engine loads them: compiled text,
+// program blob and the baked dependencies through which fallbacks and use-passes resolve.
+#include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/IntShader.h"
+#include "Runtime/Shaders/ShaderImpl/Pass.h"
+#include "Runtime/Shaders/Tests/ShaderTestFixture.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+#include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
+#include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
+#include "tools/content-builder/ContentBuilder.h"
+#include "tools/content-builder/ShaderRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace shadercontenttests
+{
+using ShaderTesting::SolidColorProgram;
+
+class ShaderContentTest : public ShaderTesting::ShaderTest
+{
+protected:
+    void SetUp() override
+    {
+        ShaderTest::SetUp();
+        InitPathNamePersistentManager();
+        InitializeAsyncReadManager();
+    }
+    void TearDown() override
+    {
+        ShaderTest::TearDown();
+        CleanupAsyncReadManager();
+        CleanupPersistentManager();
+    }
+
+    // Builds the pack file from the source; the shader files lie in the folder.
+    bool Build(const std::string& source, std::string& error)
+    {
+        ContentShaderTable shaders;
+        if (!shaders.Collect(source, folder.Path(), error))
+            return false;
+        ContentFile file;
+        if (!BuildContentFile(source, file, error, &shaders))
+            return false;
+        folder.Write("pack.assets", std::string(file.bytes.begin(), file.bytes.end()));
+        return true;
+    }
+    std::string PackPath() const { return folder.Path("pack.assets"); }
+    Shader* Load(int64_t localID)
+    {
+        return PPtr<Shader>::FromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndFileID(PackPath(), localID));
+    }
+
+    ScopedFileSystem fileSystem;
+    TemporaryFolder folder;
+};
+
+TEST_F(ShaderContentTest, AFallbackAndAUsePassResolveThroughTheBakedDependenciesAfterALoad)
+{
+    folder.Write("Base.shader",
+                 "Shader \"T/Base\" { SubShader { Pass { Name \"SHARED\"\n" + SolidColorProgram(0, 0, 1, 1) + "} } }");
+    folder.Write("User.shader", "Shader \"T/User\" { SubShader { UsePass \"T/Base/SHARED\" } SubShader { Pass {\n" +
+                                    SolidColorProgram(1, 1, 0, 1) + "} } Fallback \"T/Base\" }");
+    std::string error;
+    ASSERT_TRUE(Build("{\"file\": \"" + PackPath() +
+                          "\", \"objects\": [{\"id\": 1, \"class\": \"Shader\", \"shader\": \"Base.shader\"},"
+                          "{\"id\": 2, \"class\": \"Shader\", \"shader\": \"User.shader\"}]}",
+                      error))
+        << error;
+
+    // Nothing is in the name registry: only the stored dependency list can find T/Base.
+    CapturedLog log;
+    Shader* user = Load(2);
+    ASSERT_NE(user, nullptr) << log.Text();
+    EXPECT_STREQ(user->GetName(), "T/User");
+    EXPECT_TRUE(user->GetShaderIsBaked());
+    ASSERT_EQ(user->GetDependencies().size(), 1u);
+    Shader* base = user->GetDependencies()[0];
+    ASSERT_NE(base, nullptr);
+    EXPECT_STREQ(base->GetName(), "T/Base");
+    ASSERT_TRUE(user->IsSupported()) << log.Text();
+    Prismel::IntShader& runtime = *user->GetPrismelShader();
+    // Its own two sub-shaders and the fallback's one.
+    ASSERT_EQ(runtime.GetSubShaderCount(), 3);
+    Prismel::Pass* shared = base->GetPrismelShader()->GetPass(0);
+    EXPECT_EQ(runtime.GetSubShader(0).GetPass(0), shared);
+    EXPECT_EQ(runtime.GetSubShader(2).GetPass(0), shared);
+    EXPECT_FALSE(log.Contains("not found")) << log.Text();
+    // The programs came from the stored blob: none is reported missing.
+    EXPECT_FALSE(log.Contains("Failed to find expected binary shader data")) << log.Text();
+}
+
+TEST_F(ShaderContentTest, ADependencyNoShaderOfTheBuildHasFailsTheBuild)
+{
+    folder.Write("User.shader", "Shader \"T/User\" { SubShader { Pass {\n" + SolidColorProgram(1, 1, 0, 1) +
+                                    "} } Fallback \"T/Gone\" }");
+    std::string error;
+    EXPECT_FALSE(Build("{\"file\": \"" + PackPath() +
+                           "\", \"objects\": [{\"id\": 2, \"class\": \"Shader\", \"shader\": \"User.shader\"}]}",
+                       error));
+    EXPECT_NE(error.find("depends on 'T/Gone'"), std::string::npos) << error;
+}
+
+TEST_F(ShaderContentTest, AShaderFileOutsideTheShaderFolderIsRefused)
+{
+    std::string error;
+    ContentShaderTable shaders;
+    EXPECT_FALSE(shaders.Collect("{\"file\": \"x\", \"objects\": [{\"id\": 2, \"class\": \"Shader\", \"shader\": "
+                                 "\"../User.shader\"}]}",
+                                 folder.Path(), error));
+    EXPECT_NE(error.find("plain shader file name"), std::string::npos) << error;
+}
+} // namespace shadercontenttests

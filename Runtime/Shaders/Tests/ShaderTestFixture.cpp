@@ -1,0 +1,99 @@
+#include "Runtime/Shaders/Tests/ShaderTestFixture.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderImpl/IntShader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "tools/shader-compiler/ShaderCompiler.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace ShaderTesting
+{
+void ShaderTest::SetUp()
+{
+    ObjectModelTesting::StartObjectModel(nullptr);
+    Prismel::CommonPropertyNames::StaticCleanup();
+    Prismel::CommonPropertyNames::StaticInitialize();
+    keywords::Cleanup();
+    keywords::Initialize();
+    shadertag::Cleanup();
+    shadertag::Initialize();
+    ResetGraphicsCapsForTests();
+    ResetSharedPassContextForTests();
+    Shader::ResetForTests();
+    mapper =
+        static_cast<ScriptMapper*>(Object::Produce(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+}
+
+void ShaderTest::TearDown()
+{
+    ObjectModelTesting::StopObjectModel();
+    Shader::DeleteDefaultPrismelShader();
+    Shader::ResetForTests();
+    Prismel::CleanupPrismel();
+    ResetSharedPassContextForTests();
+    ResetGraphicsCapsForTests();
+}
+
+Shader& ShaderTest::MakeRawShader(const std::string& text)
+{
+    auto* shader = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    shader->SetScriptDontDirty(text);
+    shader->AwakeFromLoadThreaded();
+    shader->AwakeFromLoad(kDefaultAwakeFromLoad);
+    return *shader;
+}
+
+Shader& ShaderTest::MakeShader(const std::string& text)
+{
+    shadercompiler::CompiledShader compiled;
+    std::string error;
+    EXPECT_TRUE(shadercompiler::CompileShaderText("test.shader", text, compiled, error)) << error;
+    auto* shader = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    shader->SetScriptDontDirty(compiled.text);
+    shader->SetSubProgramBlob(compiled.blob.data(), compiled.blob.size());
+    shader->AwakeFromLoadThreaded();
+    shader->AwakeFromLoad(kDefaultAwakeFromLoad);
+    return *shader;
+}
+
+Shader& ShaderTest::InstallErrorShader()
+{
+    Shader& shader = MakeShader(ReadBuiltinShaderSource("Internal-ErrorShader.shader"));
+    Shader::SetDefaultForTests(&shader);
+    return shader;
+}
+
+void ShaderTest::Register(Shader& shader, const std::string& name)
+{
+    mapper->AddShader(&shader, name);
+}
+
+std::string ReadBuiltinShaderSource(const std::string& fileName)
+{
+    std::ifstream file(std::string(ORVANE_SHADER_SOURCE_DIR) + "/" + fileName, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string SolidColorProgram(float r, float g, float b, float a)
+{
+    std::ostringstream text;
+    text << "Program \"vp\" { SubProgram \"gles \" { Bind \"vertex\" Vertex\n\"#version 100\n"
+            "uniform highp mat4 glstate_matrix_mvp;\n#ifdef VERTEX\nattribute highp vec4 _glesVertex;\n"
+            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n#ifdef FRAGMENT\n"
+            "void main() { gl_FragColor = vec4("
+         << r << ", " << g << ", " << b << ", " << a
+         << "); }\n#endif\n\" } }\nProgram \"fp\" { SubProgram \"gles \" { \"#version 100\n\" } }\n";
+    return text.str();
+}
+} // namespace ShaderTesting
