@@ -589,66 +589,78 @@ bool CompressJPEGRows(JpegCompressState& state, const uint8_t* pixels, int width
 
 // ---- Texture side ----
 
-// The texture's level 0 takes the decoded pixels. Re-initialised unless it already has
-// this size and format.
-bool InitializeTextureImageLoad(Texture2D& texture, TextureFormat format, int width, int height, Image& image)
+bool IsDXTFormat(TextureFormat format)
+{
+    return format >= kTexFormatDXT1 && format <= kTexFormatDXT5;
+}
+
+// The destination of the decoded pixels: the texture's level 0, re-initialised unless it
+// already has this size and format. A compressed load would decode into a temporary RGBA32
+// chain first; without a compressor here it stops after sizing it.
+bool InitializeTextureImageLoad(Texture2D& texture, TextureFormat format, int width, int height, bool compress,
+                                ImageReference& destination)
 {
     if (texture.GetDataWidth() != width || texture.GetDataHeight() != height || texture.GetDataFormat() != format)
         texture.InitTexture(width, height, format);
-    image.SetImage(width, height, format, false);
-    return image.IsValid();
-}
-
-void StoreTextureImage(Texture2D& texture, std::shared_ptr<Image> image)
-{
-    texture.InitTexture(image->GetWidth(), image->GetHeight(), image->GetFormat());
-    texture.SetReadableImage(std::move(image));
+    if (texture.GetDataWidth() != width || texture.GetDataHeight() != height)
+        return false;
+    if (compress)
+    {
+        const int bytes = texture.HasMipMap() ? CalculateImageMipMapSize(width, height, kTexFormatRGBA32)
+                                              : CalculateImageSize(width, height, kTexFormatRGBA32);
+        return bytes > 0;
+    }
+    destination = texture.GetWriteImageReference();
+    return destination.IsValid();
 }
 
 bool LoadMemoryBufferIntoTextureInternal(Texture2D& texture, const void* data, size_t size, int compression,
                                          bool markNonReadable)
 {
     const bool compress = compression != 0 && GetGraphicsCaps().hasS3TCCompression;
-    auto image = std::make_shared<Image>();
     bool loaded = false;
     TextureFormat format = kTexFormatRGB24;
     if (std::unique_ptr<ImageDecoder> decoder = MakeDecoder(data, size, format))
     {
         if (compress)
             format = kTexFormatDXT5;
+        ImageReference destination;
         const int width = static_cast<int>(decoder->GetWidth()), height = static_cast<int>(decoder->GetHeight());
-        if (!compress && InitializeTextureImageLoad(texture, format, width, height, *image))
+        if (InitializeTextureImageLoad(texture, format, width, height, compress, destination) && !compress)
         {
-            decoder->DecodePixelsImpl(image->GetImageData(), image->GetRowBytes(), true, format);
+            decoder->DecodePixelsImpl(destination.GetImageData(), destination.GetRowBytes(), true, format);
             loaded = !decoder->HasError();
         }
-        else if (compress)
-        {
-            // No compressor here: the pixels would go to a temporary RGBA32 chain and the
-            // load would then fail on the compressed format.
-            texture.InitTexture(width, height, format);
-            return false;
-        }
+        loaded = loaded || (compress && texture.GetDataFormat() == format);
     }
     if (!loaded)
     {
-        image = std::make_shared<Image>(8, 8, kTexFormatRGB24);
-        if (!image->IsValid())
+        texture.InitTexture(8, 8, kTexFormatRGB24);
+        if (!texture.SetPixelData(kDummyErrorImage, sizeof(kDummyErrorImage)))
             return false;
-        std::memcpy(image->GetImageData(), kDummyErrorImage, sizeof(kDummyErrorImage));
     }
-    StoreTextureImage(texture, std::move(image));
+    // Loaded images are never compressed here: there is no compressor.
+    if (IsDXTFormat(texture.GetDataFormat()))
+        return false;
     if (markNonReadable)
         texture.SetIsReadable(false);
-    else
-        texture.SetIsReadable(true);
     return true;
 }
 
-// What touches the object's users runs on the main thread.
+void UpdateImageData(Texture2D& texture)
+{
+    if (IsDXTFormat(texture.GetDataFormat()))
+        texture.UpdateImageDataDontTouchMipmap();
+    else
+        texture.UpdateImageData();
+}
+
+// What touches the object's users and the device runs on the main thread.
 void UpdateTextureImageDataOnMainThread(void* data)
 {
-    static_cast<Texture2D*>(data)->AwakeFromLoad(kDidLoadThreaded);
+    auto* texture = static_cast<Texture2D*>(data);
+    UpdateImageData(*texture);
+    texture->AwakeFromLoad(kDidLoadThreaded);
 }
 } // namespace
 
@@ -671,7 +683,10 @@ std::unique_ptr<Image> DecodePNGOrJPEG(const void* data, size_t size)
 bool LoadMemoryBufferIntoTexture(Texture2D& texture, const void* data, size_t size, int compression,
                                  bool markNonReadable)
 {
-    return LoadMemoryBufferIntoTextureInternal(texture, data, size, compression, markNonReadable);
+    if (!LoadMemoryBufferIntoTextureInternal(texture, data, size, compression, markNonReadable))
+        return false;
+    UpdateImageData(texture);
+    return true;
 }
 
 Texture2D* CreateTextureFromCode()
@@ -688,8 +703,8 @@ Texture2D* CreateTextureFromBufferOnBackgroundThread(const void* data, size_t si
         static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemTexture, kCreateObjectFromNonMainThread));
     if (texture == nullptr)
         return nullptr;
-    const bool dxt = texture->GetDataFormat() >= kTexFormatDXT1 && texture->GetDataFormat() <= kTexFormatDXT5;
-    if (!LoadMemoryBufferIntoTextureInternal(*texture, data, size, dxt ? 2 : 0, nonReadable))
+    if (!LoadMemoryBufferIntoTextureInternal(*texture, data, size, IsDXTFormat(texture->GetDataFormat()) ? 2 : 0,
+                                             nonReadable))
     {
         DestroySingleObject(texture);
         return nullptr;

@@ -348,13 +348,10 @@ TEST_F(TextureLoadObjectTest, BytesThatDoNotDecodeGiveTheErrorPictureAndStillSuc
     for (const Case& c : cases)
     {
         EXPECT_TRUE(LoadMemoryBufferIntoTexture(*texture, c.data, c.size, 0, true)) << c.size;
-        const Image* image = texture->GetReadableImage();
-        ASSERT_NE(image, nullptr);
         EXPECT_EQ(texture->GetDataWidth(), 8);
         EXPECT_EQ(texture->GetDataHeight(), 8);
         EXPECT_EQ(texture->GetDataFormat(), kTexFormatRGB24);
-        ASSERT_EQ(image->GetFormat(), kTexFormatRGB24);
-        EXPECT_EQ(std::memcmp(image->GetImageData(), kDummyErrorImage, sizeof(kDummyErrorImage)), 0);
+        EXPECT_EQ(texture->GetPixelData(), Bytes(kDummyErrorImage, kDummyErrorImage + sizeof(kDummyErrorImage)));
         EXPECT_FALSE(texture->IsReadable());
     }
     // The picture: white, with the question mark's dot at the bottom in red.
@@ -391,8 +388,8 @@ TEST_F(TextureLoadObjectTest, TextureHandlerDecodesATwoByTwoPNGOnComplete)
     ASSERT_NE(texture, nullptr);
     EXPECT_NE(texture->GetInstanceID(), 0);
     EXPECT_EQ(Object::IDToPointer(texture->GetInstanceID()), texture);
-    ASSERT_NE(texture->GetReadableImage(), nullptr);
-    EXPECT_EQ(texture->GetReadableImage()->GetImageData()[12], 128); // the top right pixel's alpha (ARGB32)
+    ASSERT_EQ(texture->GetPixelData().size(), 16u);
+    EXPECT_EQ(texture->GetPixelData()[12], 128); // the top right pixel's alpha (ARGB32)
     DestroySingleObject(texture);
     handler->Release();
 

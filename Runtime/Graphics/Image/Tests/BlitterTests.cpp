@@ -1,9 +1,9 @@
-#include "Runtime/GfxDevice/opengles/Tests/LogRecorderGLES.h"
 #include "Runtime/Graphics/Image/Blitter.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -115,11 +115,11 @@ TEST(IntegerBlitter, ClearsAndFlips)
         .ClearImage(ColorRGBA32(10, 20, 30, 40), ImageReference::CLEAR_ALPHA);
     EXPECT_EQ(Bytes(argb, argb + 4), (Bytes{40, 2, 3, 4}));
 
-    LogRecorderGLES log;
+    CapturedLog log;
     float value = 0.5f;
     ImageReference(1, 1, 4, kTexFormatRFloat, &value).ClearImage(ColorRGBA32(0, 0, 0, 0));
     EXPECT_EQ(value, 0.5f);
-    EXPECT_EQ(log.Count("Clearing float images not supported in player"), 1);
+    EXPECT_EQ(log.Count("Clearing float images not supported in player"), 1u);
 
     uint8_t rows[3 * 2] = {1, 1, 2, 2, 3, 3};
     ImageReference(2, 3, 2, kTexFormatAlpha8, rows).FlipImageY();
@@ -171,15 +171,15 @@ TEST(FloatBlitter, BilinearEnlargingKeepsTheCorners)
 
 TEST(FloatBlitter, RefusedScalingLogsAndWritesNothing)
 {
-    LogRecorderGLES log;
+    CapturedLog log;
     const std::vector<uint16_t> halves(4 * 4, 0x3C00);
     EXPECT_EQ(Blit(kTexFormatRGBAHalf, halves, 2, 2, kTexFormatRGBAHalf, 1, 1, 2), Bytes(8, 0));
-    EXPECT_EQ(log.Count("Bilinear floating-point blitter is only supported for RGBA float formats"), 1);
+    EXPECT_EQ(log.Count("Bilinear floating-point blitter is only supported for RGBA float formats"), 1u);
     EXPECT_EQ(Blit(kTexFormatRGBAHalf, halves, 2, 2, kTexFormatRGBAFloat, 1, 1, 1), Bytes(16, 0));
-    EXPECT_EQ(log.Count("Bilinear floating-point blitter is not supported for different pixel formats"), 1);
+    EXPECT_EQ(log.Count("Bilinear floating-point blitter is not supported for different pixel formats"), 1u);
     // A refused stage of a float-to-integer blit leaves transparent black.
     EXPECT_EQ(Blit(kTexFormatRGBAHalf, halves, 2, 2, kTexFormatRGBA32, 1, 1, 2), (Bytes{0, 0, 0, 0}));
-    EXPECT_EQ(log.Count("Bilinear floating-point blitter is only supported for RGBA float formats"), 2);
+    EXPECT_EQ(log.Count("Bilinear floating-point blitter is only supported for RGBA float formats"), 2u);
 }
 
 TEST(FloatBlitter, EveryHalfWidensExactly)
@@ -228,12 +228,12 @@ TEST(FloatBlitter, FloatToHalfRoundsTiesAwayFromZero)
 
 TEST(Blitter, FormatsOutsideTheListsAreRefusedWithOneLine)
 {
-    LogRecorderGLES log;
+    CapturedLog log;
     uint8_t packed[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     uint8_t target[8] = {};
     ImageReference destination(2, 1, 8, kTexFormatRGBA32, target);
     EXPECT_FALSE(destination.BlitImage(ImageReference(2, 1, 4, static_cast<TextureFormat>(21), packed), 2));
     EXPECT_EQ(Bytes(target, target + 8), Bytes(8, 0));
-    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.Count("Cannot blit between texture formats"), 1u);
 }
 } // namespace BlitterTesting

@@ -1,8 +1,8 @@
-#include "Runtime/GfxDevice/opengles/Tests/LogRecorderGLES.h"
 #include "Runtime/Graphics/Image/ImagePixelAccess.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +32,12 @@ TEST(PixelAccess, WritingFloatColoursQuantisesPerField)
     EXPECT_EQ(Written(ColorRGBAf(1, 0.5f, 0, 0.2f), kTexFormatARGB4444), (Bytes{0x80, 0x3F, 0xEE}));
     EXPECT_EQ(Written(ColorRGBAf(2, 0, 0, 0), kTexFormatRHalf), (Bytes{0x00, 0x40, 0xEE})) << "halves are not clamped";
 
-    LogRecorderGLES log;
+    CapturedLog log;
     EXPECT_EQ(Written(color, static_cast<TextureFormat>(21)), (Bytes{0xEE, 0xEE, 0xEE}));
     Bytes argbFloat(17, 0xEE);
     WritePixel(argbFloat.data(), ColorRGBA32(1, 2, 3, 4), kTexFormatARGBFloat);
     EXPECT_EQ(argbFloat, Bytes(17, 0xEE));
-    EXPECT_EQ(log.Count(kUnsupportedSetPixelOpFormatMessage), 2);
+    EXPECT_EQ(log.Count(kUnsupportedSetPixelOpFormatMessage), 2u);
 }
 
 TEST(PixelAccess, ReadingStoredLayouts)
@@ -82,12 +82,12 @@ TEST(PixelAccess, ReadingStoredLayouts)
     ReadPixelImpl(reinterpret_cast<const uint8_t*>(stored), kTexFormatARGBFloat, f);
     EXPECT_EQ(f, exact);
 
-    LogRecorderGLES log;
+    CapturedLog log;
     ColorRGBA32 untouched(9, 9, 9, 9);
     const uint8_t abgr[4] = {1, 2, 3, 4};
     ReadPixelImpl(abgr, kTexFormatABGR8888, untouched);
     EXPECT_EQ(untouched, ColorRGBA32(9, 9, 9, 9));
-    EXPECT_EQ(log.Count(kUnsupportedGetPixelOpFormatMessage), 1);
+    EXPECT_EQ(log.Count(kUnsupportedGetPixelOpFormatMessage), 1u);
 }
 
 TEST(PixelAccess, WrappingAndBilinearSamples)
@@ -113,28 +113,28 @@ TEST(PixelAccess, WrappingAndBilinearSamples)
 
 TEST(PixelAccess, RectanglesCheckTheirArguments)
 {
-    LogRecorderGLES log;
+    CapturedLog log;
     std::vector<uint8_t> pixels(4 * 4 * 4, 0);
     std::vector<ColorRGBAf> colors(16);
     EXPECT_FALSE(GetImagePixelBlock(pixels.data(), 4, 4, kTexFormatRGBA32, -1, -2, 2, 2, colors.data()));
-    EXPECT_EQ(log.Count("Texture rectangle is out of bounds (-2 < 0)"), 1);
+    EXPECT_EQ(log.Count("Texture rectangle is out of bounds (-2 < 0)"), 1u);
     EXPECT_FALSE(GetImagePixelBlock(pixels.data(), 4, 4, kTexFormatRGBA32, 3, 0, 2, 2, colors.data()));
-    EXPECT_EQ(log.Count("Texture rectangle is out of bounds (3 + 2 > 4)"), 1);
+    EXPECT_EQ(log.Count("Texture rectangle is out of bounds (3 + 2 > 4)"), 1u);
     EXPECT_FALSE(GetImagePixelBlock(pixels.data(), 4, 4, kTexFormatRGBA32, 0, 0, 0, 2, colors.data()));
-    EXPECT_EQ(log.Count("Width and height must be positive"), 1);
+    EXPECT_EQ(log.Count("Width and height must be positive"), 1u);
     EXPECT_FALSE(GetImagePixelBlock(pixels.data(), 4, 4, kTexFormatBGR24, 0, 0, 1, 1, colors.data()));
     EXPECT_FALSE(GetImagePixelBlock(pixels.data(), 4, 4, kTexFormatDXT1, 0, 0, 1, 1, colors.data()));
-    EXPECT_EQ(log.Count(kUnsupportedGetPixelOpFormatMessage), 2);
+    EXPECT_EQ(log.Count(kUnsupportedGetPixelOpFormatMessage), 2u);
 
     // BGRA32 takes single pixels but not rectangles.
     EXPECT_FALSE(SetImagePixelBlock(pixels.data(), 4, 4, kTexFormatBGRA32, 0, 0, 1, 1, 1, colors.data()));
-    EXPECT_EQ(log.Count(kUnsupportedSetPixelOpFormatMessage), 1);
+    EXPECT_EQ(log.Count(kUnsupportedSetPixelOpFormatMessage), 1u);
     EXPECT_FALSE(SetImagePixelBlock(pixels.data(), 4, 4, kTexFormatRGBA32, 0, 0, 2, 2, 3, colors.data()));
-    EXPECT_EQ(log.Count("Array size must be at least width*height"), 1);
+    EXPECT_EQ(log.Count("Array size must be at least width*height"), 1u);
     EXPECT_FALSE(SetImagePixelBlock(pixels.data(), 4, 4, kTexFormatRGBA32, 3, 3, 2, 2, 4, colors.data()));
-    EXPECT_EQ(log.Count("Texture rectangle is out of bounds"), 3);
+    EXPECT_EQ(log.Count("Texture rectangle is out of bounds"), 3u);
     EXPECT_FALSE(SetImagePixelBlock(pixels.data(), 4, 4, kTexFormatETC2_RGB, 0, 0, 1, 1, 1, colors.data()));
-    EXPECT_EQ(log.Count(kUnsupportedSetPixelOpFormatMessage), 2);
+    EXPECT_EQ(log.Count(kUnsupportedSetPixelOpFormatMessage), 2u);
 
     for (int i = 0; i < 4; ++i)
         colors[i] = ColorRGBAf(i / 3.0f, 1, 0, 1);
@@ -160,8 +160,8 @@ TEST(PixelAccess, CompressedReadsDecodeTheirBlocks)
     EXPECT_FLOAT_EQ(GetImagePixelBilinear(blocks, 8, 4, kTexFormatETC2_RGB, 1, 3.5f / 8, 0.5f).r,
                     (255 + 2) / 2.0f / 255.0f);
 
-    LogRecorderGLES log;
+    CapturedLog log;
     EXPECT_EQ(GetImagePixel(blocks, 4, 4, kTexFormatDXT1, 1, 0, 0), ColorRGBAf(1, 1, 1, 1));
-    EXPECT_EQ(log.Count(kUnsupportedGetPixelOpFormatMessage), 1);
+    EXPECT_EQ(log.Count(kUnsupportedGetPixelOpFormatMessage), 1u);
 }
 } // namespace PixelAccessTesting
