@@ -10,6 +10,10 @@
 #include <memory>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace prcore
 {
 namespace
@@ -113,29 +117,37 @@ constexpr uint32_t ConvertBits(uint32_t v, int from, int to)
     return (v << (to - from)) | (v >> (2 * from - to));
 }
 
+// One destination channel from a source pixel, every mask and shift a constant.
+template<int S, int D, int C>
+inline uint32_t RemapChannel(uint32_t p)
+{
+    constexpr uint32_t sMask = kIntegerLayouts[S].mask[C], dMask = kIntegerLayouts[D].mask[C];
+    if constexpr (dMask == 0)
+        return 0;
+    else if constexpr (sMask == 0)
+        return C == kA ? dMask : 0; // a missing alpha is opaque
+    else
+    {
+        constexpr int sShift = LowestBit(sMask), dShift = LowestBit(dMask);
+        constexpr int sBits = BitCount(sMask), dBits = BitCount(dMask);
+        const uint32_t v = (p & sMask) >> sShift;
+        return ConvertBits(v, sBits, dBits) << dShift;
+    }
+}
+
 template<int S, int D>
 void RemapGeneric(const InnerInfo* info)
 {
-    constexpr IntegerLayout s = kIntegerLayouts[S];
-    constexpr IntegerLayout d = kIntegerLayouts[D];
+    constexpr int sBytes = kIntegerLayouts[S].bytes, dBytes = kIntegerLayouts[D].bytes;
     const uint8_t* in = info->source;
     uint8_t* out = info->destination;
-    for (uint32_t k = 0; k < info->count; ++k, in += s.bytes, out += d.bytes)
+    for (uint32_t k = 0; k < info->count; ++k, in += sBytes, out += dBytes)
     {
-        const uint32_t p = LoadPixel(in, s.bytes);
-        uint32_t result = 0;
-        for (int c = 0; c < 4; ++c)
-        {
-            if (d.mask[c] == 0)
-                continue;
-            uint32_t v;
-            if (s.mask[c] == 0)
-                v = c == kA ? (d.mask[c] >> LowestBit(d.mask[c])) : 0;
-            else
-                v = ConvertBits((p & s.mask[c]) >> LowestBit(s.mask[c]), BitCount(s.mask[c]), BitCount(d.mask[c]));
-            result |= v << LowestBit(d.mask[c]);
-        }
-        StorePixel(out, result, d.bytes);
+        const uint32_t p = LoadPixel(in, sBytes);
+        StorePixel(out,
+                   RemapChannel<S, D, kA>(p) | RemapChannel<S, D, kR>(p) | RemapChannel<S, D, kG>(p) |
+                       RemapChannel<S, D, kB>(p),
+                   dBytes);
     }
 }
 
@@ -219,9 +231,90 @@ void inner_stretch_rgb888_bilinear(const InnerInfo* info)
 {
     inner_stretch_bytes_bilinear<3>(info);
 }
+#if !defined(__SSE2__)
+// Four 8-bit channels at once: spread into 16-bit lanes of a 64-bit word, where every
+// product of the formula fits its lane, so the result equals the per-channel one.
+inline uint64_t SpreadLanes(uint32_t p)
+{
+    return (p | (static_cast<uint64_t>(p) << 24)) & 0x00FF00FF00FF00FFull;
+}
+
+inline uint32_t PackLanes(uint64_t x)
+{
+    return static_cast<uint32_t>((x & 0x00FF00FFu) | ((x >> 24) & 0xFF00FF00u));
+}
+
+inline uint64_t Blend(uint64_t a, uint64_t b, uint32_t f)
+{
+    return ((a * (256 - f) + b * f) >> 8) & 0x00FF00FF00FF00FFull;
+}
+#endif
+
 void inner_stretch_argb8888_bilinear(const InnerInfo* info)
 {
-    inner_stretch_bytes_bilinear<4>(info);
+    const uint32_t fy = info->yfraction >> 8;
+    uint8_t* out = info->destination;
+    uint32_t u = info->xstart;
+#if defined(__SSE2__)
+    // Each channel of pixels i and i + 1 side by side in 16-bit lanes, weighted and summed in
+    // one multiply-add; every sum fits and every shift is the formula's own, so the result
+    // equals the per-channel one.
+    const __m128i zero = _mm_setzero_si128();
+    if (fy == 128 && info->xstep == 0x20000 && ((u >> 8) & 255) == 128)
+    {
+        // An exact halving: every weight is 128, so each step is (a + b) >> 1, which is
+        // (a & b) + ((a ^ b) >> 1) per byte. Four outputs from eight pixels of each row.
+        const __m128i low7 = _mm_set1_epi8(0x7F);
+        auto mean = [low7](__m128i a, __m128i b)
+        { return _mm_add_epi8(_mm_and_si128(a, b), _mm_and_si128(_mm_srli_epi16(_mm_xor_si128(a, b), 1), low7)); };
+        auto across = [mean](const uint8_t* p)
+        {
+            const __m128i x = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), 0xD8);
+            const __m128i y = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), 0xD8);
+            return mean(_mm_unpacklo_epi64(x, y), _mm_unpackhi_epi64(x, y)); // pixels 0 2 4 6 with 1 3 5 7
+        };
+        const uint8_t* top = info->source + (u >> 16) * 4;
+        const uint8_t* bottom = info->source2 + (u >> 16) * 4;
+        uint32_t k = 0;
+        for (; k + 4 <= info->count; k += 4, top += 32, bottom += 32, out += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), mean(across(top), across(bottom)));
+        for (; k < info->count; ++k, top += 8, bottom += 8, out += 4)
+            for (int c = 0; c < 4; ++c)
+                out[c] = static_cast<uint8_t>((((top[c] + top[c + 4]) >> 1) + ((bottom[c] + bottom[c + 4]) >> 1)) >> 1);
+        return;
+    }
+    const __m128i wy = _mm_set1_epi32(static_cast<int>(fy << 16 | (256 - fy)));
+    auto pairs = [zero](const uint8_t* p)
+    {
+        const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        return _mm_unpacklo_epi8(_mm_unpacklo_epi8(two, _mm_srli_si128(two, 4)), zero);
+    };
+    for (uint32_t k = 0; k < info->count; ++k, u += info->xstep, out += 4)
+    {
+        const uint32_t i = u >> 16, fx = (u >> 8) & 255;
+        const __m128i wx = _mm_set1_epi32(static_cast<int>(fx << 16 | (256 - fx)));
+        const __m128i top = _mm_srli_epi32(_mm_madd_epi16(pairs(info->source + i * 4), wx), 8);
+        const __m128i bottom = _mm_srli_epi32(_mm_madd_epi16(pairs(info->source2 + i * 4), wx), 8);
+        const __m128i rows = _mm_packs_epi32(top, bottom); // top channels, then bottom ones
+        const __m128i vertical = _mm_unpacklo_epi16(rows, _mm_unpackhi_epi64(rows, rows));
+        const __m128i blended = _mm_srli_epi32(_mm_madd_epi16(vertical, wy), 8);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(blended, zero), zero);
+        const uint32_t result = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+        std::memcpy(out, &result, 4);
+    }
+#else
+    for (uint32_t k = 0; k < info->count; ++k, u += info->xstep, out += 4)
+    {
+        const uint32_t i = u >> 16, fx = (u >> 8) & 255;
+        uint32_t a[2], b[2];
+        std::memcpy(a, info->source + i * 4, 8);
+        std::memcpy(b, info->source2 + i * 4, 8);
+        const uint64_t top = Blend(SpreadLanes(a[0]), SpreadLanes(a[1]), fx);
+        const uint64_t bottom = Blend(SpreadLanes(b[0]), SpreadLanes(b[1]), fx);
+        const uint32_t result = PackLanes(Blend(top, bottom, fy));
+        std::memcpy(out, &result, 4);
+    }
+#endif
 }
 
 // Packed 16-bit layouts: fields of the given widths, weights of `weightBits` bits.

@@ -79,4 +79,7 @@ void GetBilinearStep(int sourceSize, int destinationSize, uint32_t& start, uint3
 
 // Float to half with ties away from zero; zero of either sign gives 0x0000.
 uint16_t FloatToHalfRounded(float value);
+// Whole rows use the processor's half conversions where present (same bits as the rules);
+// tests switch them off to check the portable path. Returns the previous setting.
+bool AllowHardwareHalfConversions(bool allowed);
 } // namespace prcore

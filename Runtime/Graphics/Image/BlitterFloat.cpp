@@ -10,8 +10,18 @@
 #include <Imath/half.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define PRCORE_F16C_AT_RUNTIME 1
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 namespace prcore
 {
@@ -76,12 +86,227 @@ inline uint8_t QuantizeByte(float v)
     return static_cast<uint8_t>(static_cast<int>(v * 255.0f + 0.5f));
 }
 
+#if defined(PRCORE_F16C_AT_RUNTIME)
+std::atomic<bool> g_HardwareHalvesAllowed{true};
+
+unsigned long long ReadXcr0()
+{
+    unsigned eax = 0, edx = 0;
+    __asm__ volatile("xgetbv" : "=a"(eax), "=d"(edx) : "c"(0));
+    return (static_cast<unsigned long long>(edx) << 32) | eax;
+}
+
+bool HasF16C()
+{
+    static const bool has = []
+    {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (!__get_cpuid(1, &a, &b, &c, &d))
+            return false;
+        const bool osSavesYmm = (c & bit_OSXSAVE) != 0 && (ReadXcr0() & 6) == 6;
+        return osSavesYmm && (c & bit_AVX) != 0 && (c & bit_F16C) != 0;
+    }();
+    return has && g_HardwareHalvesAllowed.load(std::memory_order_relaxed);
+}
+
+bool HasAvx2()
+{
+    static const bool has = []
+    {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX2) != 0;
+    }();
+    return has && HasF16C();
+}
+
+// The processor's conversions, in groups of eight, where they give the same bits as the
+// rules here: widening of groups without infinities or NaNs (the hardware quiets signalling
+// NaNs), narrowing of groups of normal halves without exact ties (the hardware rounds ties
+// to even). Other groups take the one-value rules. Returns how many values were written.
+__attribute__((target("avx,f16c"))) size_t HalvesToFloatsF16C(const uint8_t* in, uint8_t* out, size_t count)
+{
+    size_t i = 0;
+    const __m128i exponentMask = _mm_set1_epi16(0x7C00);
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 2));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(h, exponentMask), exponentMask)) != 0)
+        {
+            for (size_t j = i; j < i + 8; ++j)
+            {
+                uint16_t one;
+                std::memcpy(&one, in + j * 2, 2);
+                const float f = HalfToFloat(one);
+                std::memcpy(out + j * 4, &f, 4);
+            }
+            continue;
+        }
+        _mm256_storeu_ps(reinterpret_cast<float*>(out + i * 4), _mm256_cvtph_ps(h));
+    }
+    return i;
+}
+
+__attribute__((target("avx2,f16c"))) size_t FloatsToHalvesF16C(const uint8_t* in, uint8_t* out, size_t count)
+{
+    size_t i = 0;
+    // Normal halves come from the magnitudes [2^-14, 2^16).
+    const __m256i magnitudeMask = _mm256_set1_epi32(0x7FFFFFFF);
+    const __m256i belowNormal = _mm256_set1_epi32(0x387FFFFF);
+    const __m256i lastNormal = _mm256_set1_epi32(0x477FFFFF);
+    const __m256i droppedBits = _mm256_set1_epi32(0x1FFF);
+    const __m256i tie = _mm256_set1_epi32(0x1000);
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i * 4));
+        const __m256i magnitude = _mm256_and_si256(x, magnitudeMask);
+        // Out of the range or an exact tie (hardware ties go to even): the one-value rule.
+        const __m256i special = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpgt_epi32(belowNormal, magnitude), _mm256_cmpgt_epi32(magnitude, lastNormal)),
+            _mm256_cmpeq_epi32(_mm256_and_si256(x, droppedBits), tie));
+        if (!_mm256_testz_si256(special, special))
+        {
+            for (size_t j = i; j < i + 8; ++j)
+            {
+                float f;
+                std::memcpy(&f, in + j * 4, 4);
+                const uint16_t h = FloatToHalfRounded(f);
+                std::memcpy(out + j * 2, &h, 2);
+            }
+            continue;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 2),
+                         _mm256_cvtps_ph(_mm256_castsi256_ps(x), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+    }
+    return i;
+}
+#endif
+
+// Whole rows of values when both layouts keep the same channels in the same order.
+void HalvesToFloats(const uint8_t* in, uint8_t* out, size_t count)
+{
+    size_t i = 0;
+#if defined(PRCORE_F16C_AT_RUNTIME)
+    if (HasF16C())
+        i = HalvesToFloatsF16C(in, out, count);
+#endif
+#if defined(__SSE2__)
+    // Exact, and without subnormal arithmetic: the exponent is rebased by an integer add,
+    // half subnormals become normal floats through one exact subtraction of 2^-14, and
+    // infinities and NaNs get the all-ones exponent back with their payload untouched.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i magnitudeMask = _mm_set1_epi32(0x7FFF);
+    const __m128i exponentMask = _mm_set1_epi32(0x7C00 << 13);
+    const __m128i rebase = _mm_set1_epi32((127 - 15) << 23);
+    const __m128i oneExponent = _mm_set1_epi32(1 << 23);
+    const __m128 subnormalBias = _mm_castsi128_ps(_mm_set1_epi32(113 << 23));
+    const auto widen = [&](__m128i h)
+    {
+        const __m128i shifted = _mm_slli_epi32(_mm_and_si128(h, magnitudeMask), 13);
+        const __m128i exponent = _mm_and_si128(shifted, exponentMask);
+        const __m128i infNaN = _mm_cmpeq_epi32(exponent, exponentMask);
+        const __m128i subnormal = _mm_cmpeq_epi32(exponent, zero);
+        __m128i bits = _mm_add_epi32(shifted, rebase);
+        bits = _mm_add_epi32(bits, _mm_and_si128(infNaN, rebase));
+        const __m128 small = _mm_sub_ps(_mm_castsi128_ps(_mm_add_epi32(bits, oneExponent)), subnormalBias);
+        bits = _mm_or_si128(_mm_and_si128(subnormal, _mm_castps_si128(small)), _mm_andnot_si128(subnormal, bits));
+        return _mm_or_si128(bits, _mm_slli_epi32(_mm_srli_epi32(h, 15), 31));
+    };
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), widen(_mm_unpacklo_epi16(h, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4 + 16), widen(_mm_unpackhi_epi16(h, zero)));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        uint16_t h;
+        std::memcpy(&h, in + i * 2, 2);
+        const float f = HalfToFloat(h);
+        std::memcpy(out + i * 4, &f, 4);
+    }
+}
+
+void FloatsToHalves(const uint8_t* in, uint8_t* out, size_t count)
+{
+    size_t i = 0;
+#if defined(PRCORE_F16C_AT_RUNTIME)
+    if (HasAvx2())
+        i = FloatsToHalvesF16C(in, out, count);
+#endif
+#if defined(__SSE2__)
+    // Eight at once when all eight are normal halves; any other group takes the scalar rule.
+    const __m128i exponentMask = _mm_set1_epi32(0xFF);
+    const __m128i rebase = _mm_set1_epi32(127 - 15);
+    const __m128i maxExponent = _mm_set1_epi32(31);
+    const __m128i mantissaMask = _mm_set1_epi32(0x007FFFFF);
+    const __m128i half = _mm_set1_epi32(0x1000);
+    const __m128i signMask = _mm_set1_epi32(0x8000);
+    const auto exponentOf = [&](__m128i x)
+    { return _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(x, 23), exponentMask), rebase); };
+    const auto normalIn = [&](__m128i e)
+    { return _mm_and_si128(_mm_cmpgt_epi32(e, _mm_setzero_si128()), _mm_cmplt_epi32(e, maxExponent)); };
+    const auto narrow = [&](__m128i x, __m128i e)
+    {
+        const __m128i sign = _mm_and_si128(_mm_srli_epi32(x, 16), signMask);
+        const __m128i mantissa = _mm_srli_epi32(_mm_add_epi32(_mm_and_si128(x, mantissaMask), half), 13);
+        const __m128i h = _mm_add_epi32(_mm_or_si128(sign, _mm_slli_epi32(e, 10)), mantissa);
+        // Sign-extended from 16 bits, so the saturating pack keeps every bit.
+        return _mm_srai_epi32(_mm_slli_epi32(h, 16), 16);
+    };
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 4));
+        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 4 + 16));
+        const __m128i e0 = exponentOf(x0), e1 = exponentOf(x1);
+        if (_mm_movemask_epi8(_mm_and_si128(normalIn(e0), normalIn(e1))) != 0xFFFF)
+        {
+            for (size_t j = i; j < i + 8; ++j)
+            {
+                float f;
+                std::memcpy(&f, in + j * 4, 4);
+                const uint16_t h = FloatToHalfRounded(f);
+                std::memcpy(out + j * 2, &h, 2);
+            }
+            continue;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 2), _mm_packs_epi32(narrow(x0, e0), narrow(x1, e1)));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        float f;
+        std::memcpy(&f, in + i * 4, 4);
+        const uint16_t h = FloatToHalfRounded(f);
+        std::memcpy(out + i * 2, &h, 2);
+    }
+}
+
+constexpr bool SameArrangement(const FloatLayout& a, const FloatLayout& b)
+{
+    if (a.components != b.components)
+        return false;
+    for (int c = 0; c < 4; ++c)
+        if (a.channel[c] != b.channel[c])
+            return false;
+    return true;
+}
+
 template<int S, int D>
 void RemapGenericFloat(const InnerInfo* info)
 {
     constexpr FloatLayout s = kFloatLayouts[S];
     constexpr FloatLayout d = kFloatLayouts[D];
     constexpr int sBytes = s.components * (s.half ? 2 : 4), dBytes = d.components * (d.half ? 2 : 4);
+    if constexpr (SameArrangement(s, d) && s.half != d.half)
+    {
+        const size_t values = static_cast<size_t>(info->count) * s.components;
+        if constexpr (s.half)
+            HalvesToFloats(info->source, info->destination, values);
+        else
+            FloatsToHalves(info->source, info->destination, values);
+        return;
+    }
     const uint8_t* in = info->source;
     uint8_t* out = info->destination;
     for (uint32_t k = 0; k < info->count; ++k, in += sBytes, out += dBytes)
@@ -283,6 +508,16 @@ uint16_t FloatToHalfRounded(float value)
         return static_cast<uint16_t>(e + (((bits & 0x007FFFFFu) + 0x1000u) >> 13));
     }
     return Imath::half(value).bits();
+}
+
+bool AllowHardwareHalfConversions(bool allowed)
+{
+#if defined(PRCORE_F16C_AT_RUNTIME)
+    return g_HardwareHalvesAllowed.exchange(allowed);
+#else
+    (void)allowed;
+    return false;
+#endif
 }
 
 InnerFunc GetFloatBlitter(TextureFormat source, TextureFormat destination)

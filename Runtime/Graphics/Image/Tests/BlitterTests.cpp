@@ -101,6 +101,37 @@ TEST(IntegerBlitter, BilinearScalingPerLayout)
               (Bytes{5, 6, 7, 5, 6, 7, 5, 6, 7, 5, 6, 7}));
 }
 
+TEST(IntegerBlitter, FourChannelBilinearMatchesTheOneChannelFormula)
+{
+    // The 4-byte kernel works on several channels at once; each channel must come out as the
+    // Alpha8 kernel computes it alone (exact halvings included, which take their own path).
+    struct Size
+    {
+        int width, height, toWidth, toHeight;
+    };
+    const Size sizes[] = {{37, 23, 19, 11}, {13, 7, 53, 31}, {16, 16, 8, 8},
+                          {5, 9, 17, 2},    {30, 10, 15, 5}, {64, 62, 32, 31}};
+    uint32_t seed = 12345;
+    for (const Size& size : sizes)
+    {
+        Bytes rgba(static_cast<size_t>(size.width) * size.height * 4);
+        for (uint8_t& b : rgba)
+            b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+        const Bytes scaled =
+            Blit(kTexFormatRGBA32, rgba, size.width, size.height, kTexFormatRGBA32, size.toWidth, size.toHeight, 2);
+        for (int c = 0; c < 4; ++c)
+        {
+            Bytes channel(rgba.size() / 4);
+            for (size_t i = 0; i < channel.size(); ++i)
+                channel[i] = rgba[i * 4 + c];
+            const Bytes alone = Blit(kTexFormatAlpha8, channel, size.width, size.height, kTexFormatAlpha8, size.toWidth,
+                                     size.toHeight, 2);
+            for (size_t i = 0; i < alone.size(); ++i)
+                ASSERT_EQ(scaled[i * 4 + c], alone[i]) << size.width << "x" << size.height << " pixel " << i;
+        }
+    }
+}
+
 TEST(IntegerBlitter, ClearsAndFlips)
 {
     uint8_t pixel[2] = {0x1F, 0x00};
@@ -182,7 +213,19 @@ TEST(FloatBlitter, RefusedScalingLogsAndWritesNothing)
     EXPECT_EQ(log.Count("Bilinear floating-point blitter is only supported for RGBA float formats"), 2u);
 }
 
-TEST(FloatBlitter, EveryHalfWidensExactly)
+class HalfPaths : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override { m_Previous = prcore::AllowHardwareHalfConversions(GetParam()); }
+    void TearDown() override { prcore::AllowHardwareHalfConversions(m_Previous); }
+
+private:
+    bool m_Previous = true;
+};
+
+INSTANTIATE_TEST_SUITE_P(FloatBlitter, HalfPaths, ::testing::Values(true, false));
+
+TEST_P(HalfPaths, EveryHalfWidensExactly)
 {
     std::vector<uint16_t> halves(65536);
     for (uint32_t i = 0; i < 65536; ++i)
@@ -192,11 +235,8 @@ TEST(FloatBlitter, EveryHalfWidensExactly)
     {
         Imath::half h;
         h.setBits(static_cast<uint16_t>(i));
-        const float expected = static_cast<float>(h);
-        if (std::isnan(expected))
-            ASSERT_TRUE(std::isnan(floats[i])) << i;
-        else
-            ASSERT_EQ(std::memcmp(&floats[i], &expected, 4), 0) << i;
+        const float expected = static_cast<float>(h); // NaN payloads too, bit for bit
+        ASSERT_EQ(std::memcmp(&floats[i], &expected, 4), 0) << i;
     }
 }
 
@@ -224,6 +264,29 @@ TEST(FloatBlitter, FloatToHalfRoundsTiesAwayFromZero)
     EXPECT_EQ(
         As<uint16_t>(Blit(kTexFormatRFloat, std::vector<float>{1.0f + 1.0f / 2048.0f}, 1, 1, kTexFormatRHalf, 1, 1)),
         (std::vector<uint16_t>{0x3C01}));
+}
+
+TEST_P(HalfPaths, WholeRowsNarrowLikeTheOneValueRule)
+{
+    // Rows take a bulk path; every value must come out as the one-value rule gives it,
+    // including ties, carries into the next exponent and into infinity, and NaN payloads.
+    std::vector<uint32_t> bits;
+    for (uint64_t b = 0; b <= 0xFFFFFFFFull; b += 4093)
+        bits.push_back(static_cast<uint32_t>(b));
+    for (uint32_t exponent = 100; exponent < 146; ++exponent)
+        for (const uint32_t mantissa : {0x000000u, 0x001000u, 0x003000u, 0x7FF000u, 0x7FEFFFu, 0x7FFFFFu})
+            for (const uint32_t sign : {0u, 0x80000000u})
+                bits.push_back(sign | exponent << 23 | mantissa);
+    while (bits.size() % 256 != 0)
+        bits.push_back(0x3F800000u);
+    std::vector<float> floats(bits.size());
+    std::memcpy(floats.data(), bits.data(), bits.size() * 4);
+    const int height = static_cast<int>(bits.size() / 256);
+    const std::vector<uint16_t> halves =
+        As<uint16_t>(Blit(kTexFormatRFloat, floats, 256, height, kTexFormatRHalf, 256, height));
+    ASSERT_EQ(halves.size(), floats.size());
+    for (size_t i = 0; i < floats.size(); ++i)
+        ASSERT_EQ(halves[i], prcore::FloatToHalfRounded(floats[i])) << std::hex << bits[i];
 }
 
 TEST(Blitter, FormatsOutsideTheListsAreRefusedWithOneLine)
