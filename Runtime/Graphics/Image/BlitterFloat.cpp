@@ -86,6 +86,29 @@ inline uint8_t QuantizeByte(float v)
     return static_cast<uint8_t>(static_cast<int>(v * 255.0f + 0.5f));
 }
 
+// The one-value rules over values [from, to) of a row.
+void WidenOneByOne(const uint8_t* in, uint8_t* out, size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i)
+    {
+        uint16_t h;
+        std::memcpy(&h, in + i * 2, 2);
+        const float f = HalfToFloat(h);
+        std::memcpy(out + i * 4, &f, 4);
+    }
+}
+
+void NarrowOneByOne(const uint8_t* in, uint8_t* out, size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i)
+    {
+        float f;
+        std::memcpy(&f, in + i * 4, 4);
+        const uint16_t h = FloatToHalfRounded(f);
+        std::memcpy(out + i * 2, &h, 2);
+    }
+}
+
 #if defined(PRCORE_F16C_AT_RUNTIME)
 std::atomic<bool> g_HardwareHalvesAllowed{true};
 
@@ -132,13 +155,7 @@ __attribute__((target("avx,f16c"))) size_t HalvesToFloatsF16C(const uint8_t* in,
         const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 2));
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(h, exponentMask), exponentMask)) != 0)
         {
-            for (size_t j = i; j < i + 8; ++j)
-            {
-                uint16_t one;
-                std::memcpy(&one, in + j * 2, 2);
-                const float f = HalfToFloat(one);
-                std::memcpy(out + j * 4, &f, 4);
-            }
+            WidenOneByOne(in, out, i, i + 8);
             continue;
         }
         _mm256_storeu_ps(reinterpret_cast<float*>(out + i * 4), _mm256_cvtph_ps(h));
@@ -165,13 +182,7 @@ __attribute__((target("avx2,f16c"))) size_t FloatsToHalvesF16C(const uint8_t* in
             _mm256_cmpeq_epi32(_mm256_and_si256(x, droppedBits), tie));
         if (!_mm256_testz_si256(special, special))
         {
-            for (size_t j = i; j < i + 8; ++j)
-            {
-                float f;
-                std::memcpy(&f, in + j * 4, 4);
-                const uint16_t h = FloatToHalfRounded(f);
-                std::memcpy(out + j * 2, &h, 2);
-            }
+            NarrowOneByOne(in, out, i, i + 8);
             continue;
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 2),
@@ -218,13 +229,7 @@ void HalvesToFloats(const uint8_t* in, uint8_t* out, size_t count)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4 + 16), widen(_mm_unpackhi_epi16(h, zero)));
     }
 #endif
-    for (; i < count; ++i)
-    {
-        uint16_t h;
-        std::memcpy(&h, in + i * 2, 2);
-        const float f = HalfToFloat(h);
-        std::memcpy(out + i * 4, &f, 4);
-    }
+    WidenOneByOne(in, out, i, count);
 }
 
 void FloatsToHalves(const uint8_t* in, uint8_t* out, size_t count)
@@ -261,25 +266,13 @@ void FloatsToHalves(const uint8_t* in, uint8_t* out, size_t count)
         const __m128i e0 = exponentOf(x0), e1 = exponentOf(x1);
         if (_mm_movemask_epi8(_mm_and_si128(normalIn(e0), normalIn(e1))) != 0xFFFF)
         {
-            for (size_t j = i; j < i + 8; ++j)
-            {
-                float f;
-                std::memcpy(&f, in + j * 4, 4);
-                const uint16_t h = FloatToHalfRounded(f);
-                std::memcpy(out + j * 2, &h, 2);
-            }
+            NarrowOneByOne(in, out, i, i + 8);
             continue;
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 2), _mm_packs_epi32(narrow(x0, e0), narrow(x1, e1)));
     }
 #endif
-    for (; i < count; ++i)
-    {
-        float f;
-        std::memcpy(&f, in + i * 4, 4);
-        const uint16_t h = FloatToHalfRounded(f);
-        std::memcpy(out + i * 2, &h, 2);
-    }
+    NarrowOneByOne(in, out, i, count);
 }
 
 constexpr bool SameArrangement(const FloatLayout& a, const FloatLayout& b)
