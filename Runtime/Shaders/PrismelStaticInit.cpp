@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/PrismelStaticInit.h"
 
 #include "Runtime/Misc/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ParserStateStack.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -18,6 +19,16 @@ void StaticInitializePrismel()
     keywords::Initialize();
     shadertag::Initialize();
     CreateParserStateStack();
+}
+
+void RestartShaderRegistriesForTests()
+{
+    CommonPropertyNames::StaticCleanup();
+    CommonPropertyNames::StaticInitialize();
+    keywords::Cleanup();
+    keywords::Initialize();
+    shadertag::Cleanup();
+    shadertag::Initialize();
 }
 
 void StaticDestroyPrismel()

@@ -6,4 +6,7 @@ namespace Prismel
 {
 void StaticInitializePrismel();
 void StaticDestroyPrismel();
+// Tests only: the property-name table and the keyword and tag registries built afresh, so ids
+// handed out by an earlier test mean nothing.
+void RestartShaderRegistriesForTests();
 } // namespace Prismel

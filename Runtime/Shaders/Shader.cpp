@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/ShaderImpl/Pass.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderHooks.h"
 #include "Runtime/Shaders/ShaderParser/ParserShader.h"
+#include "Runtime/Shaders/ShaderParser/PreParseShader.h"
 #include "Runtime/Shaders/ShaderParser/ShaderParserContext.h"
 #include "Runtime/Utilities/Compression/Compression.h"
 #include "Runtime/Utilities/Format.h"
@@ -190,6 +191,20 @@ void Shader::Parse()
     m_NeedsParsing = false;
     if (m_Shader != gDefaultPrismelShader)
         DestroyRuntimeShader();
+    if (m_ProgramsRefused)
+    {
+        // The stored programs were refused when read (logged then): the shader has none, so it
+        // draws with the error shader without a message for every program it lacks.
+        m_ProgramsRefused = false;
+        ParseNameOnly();
+        m_SubProgramBlob.clear();
+        m_ShadowCasterPass = nullptr;
+        m_ShadowCasterPassIndex = 0;
+        printf_console("WARNING: Shader ");
+        printf_console("Unsupported: '%s' - Setting to default shader.\n", m_ParsedName.c_str());
+        m_Shader = gDefaultPrismelShader;
+        return;
+    }
     ShaderErrors errors;
     Prismel::ParserShader* parsed = nullptr;
     const std::string& text = GetScript();
@@ -222,6 +237,14 @@ void Shader::Parse()
         printf_console("Unsupported: '%s' - Setting to default shader.\n", m_ParsedName.c_str());
     }
     m_Shader = gDefaultPrismelShader;
+}
+
+void Shader::ParseNameOnly()
+{
+    ShaderErrors errors;
+    const std::string& text = GetScript();
+    delete Prismel::PreParseShader(text.data(), text.size(), CurrentRenderer(), errors);
+    m_ParsedName = Prismel::g_LastParsedShaderName;
 }
 
 void Shader::ParseAndPostLoad()
@@ -400,10 +423,18 @@ Shader* Shader::GetScreenClearShader()
 
 void Shader::DeleteDefaultPrismelShader()
 {
-    if (gDefaultPrismelShader)
-        ORVANE_DELETE(gDefaultPrismelShader, kMemShader);
-    if (gDefaultShader)
-        gDefaultShader->m_Shader = nullptr;
+    if (!gDefaultPrismelShader)
+        return;
+    // Every shader drawing with it lets go first, so none destroys it a second time later.
+    dynamic_array<Object*> shaders;
+    Object::FindObjectsOfType(kClassID, shaders, false);
+    for (Object* object : shaders)
+    {
+        auto* shader = static_cast<Shader*>(object);
+        if (shader->m_Shader == gDefaultPrismelShader)
+            shader->m_Shader = nullptr;
+    }
+    ORVANE_DELETE(gDefaultPrismelShader, kMemShader);
     gDefaultPrismelShader = nullptr;
 }
 
@@ -518,6 +549,38 @@ void Shader::SetDefaultForTests(Shader* shader)
 
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 
+void Shader::UnpackProgramBlob(const std::vector<uint8_t>& compressed, uint32_t decompressedSize)
+{
+    if (compressed.empty() || decompressedSize == 0)
+        return;
+    m_SubProgramBlob.clear();
+    // A blob that claims too much, or that does not unpack to exactly its size, gives no
+    // programs: the shader then draws with the error shader.
+    m_ProgramsRefused = true;
+    if (decompressedSize > kMaxDecompressedSize)
+    {
+        ErrorStringObject("Shader program data is larger than allowed; its programs are dropped.", GetInstanceID());
+        return;
+    }
+    IDecompressor* decompressor = CreateDecompressor(kCompressionLz4HC, kMemShader);
+    if (!decompressor)
+        return;
+    m_SubProgramBlob.resize_uninitialized(decompressedSize);
+    unsigned long sourceSize = compressed.size();
+    unsigned long destinationSize = decompressedSize;
+    const bool ok =
+        decompressor->DecompressMemory(compressed.data(), &sourceSize, m_SubProgramBlob.data(), &destinationSize) &&
+        destinationSize == decompressedSize;
+    ORVANE_DELETE(decompressor, kMemShader);
+    if (!ok)
+    {
+        m_SubProgramBlob.clear();
+        ErrorStringObject("Shader program data could not be decompressed; its programs are dropped.", GetInstanceID());
+        return;
+    }
+    m_ProgramsRefused = false;
+}
+
 template<class TransferFunction>
 void Shader::Transfer(TransferFunction& transfer)
 {
@@ -527,55 +590,21 @@ void Shader::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_Dependencies, "m_Dependencies");
         return;
     }
+    // The stored form written here carries no compiled programs and says it is baked; a read
+    // keeps what a field it lacks held before.
+    uint32_t decompressedSize = 0;
+    std::vector<uint8_t> compressed;
+    bool baked = TransferFunction::IsReading() ? m_ShaderIsBaked : true;
+    transfer.Transfer(decompressedSize, "decompressedSize");
+    transfer.Transfer(compressed, "m_SubProgramBlob");
+    transfer.Align();
+    transfer.Transfer(m_Dependencies, "m_Dependencies");
+    transfer.Transfer(baked, "m_ShaderIsBaked");
+    transfer.Align();
     if constexpr (TransferFunction::IsReading())
     {
-        uint32_t decompressedSize = 0;
-        std::vector<uint8_t> compressed;
-        transfer.Transfer(decompressedSize, "decompressedSize");
-        transfer.Transfer(compressed, "m_SubProgramBlob");
-        transfer.Align();
-        transfer.Transfer(m_Dependencies, "m_Dependencies");
-        transfer.Transfer(m_ShaderIsBaked, "m_ShaderIsBaked");
-        transfer.Align();
-        if (compressed.empty() || decompressedSize == 0)
-            return;
-        m_SubProgramBlob.clear();
-        // A blob that claims too much, or that does not unpack to exactly its size, gives no
-        // programs: the shader then draws with the error shader.
-        if (decompressedSize > kMaxDecompressedSize)
-        {
-            ErrorStringObject("Shader program data is larger than allowed; its programs are dropped.", GetInstanceID());
-            return;
-        }
-        IDecompressor* decompressor = CreateDecompressor(kCompressionLz4HC, kMemShader);
-        if (!decompressor)
-            return;
-        m_SubProgramBlob.resize_uninitialized(decompressedSize);
-        unsigned long sourceSize = compressed.size();
-        unsigned long destinationSize = decompressedSize;
-        const bool ok =
-            decompressor->DecompressMemory(compressed.data(), &sourceSize, m_SubProgramBlob.data(), &destinationSize) &&
-            destinationSize == decompressedSize;
-        ORVANE_DELETE(decompressor, kMemShader);
-        if (!ok)
-        {
-            m_SubProgramBlob.clear();
-            ErrorStringObject("Shader program data could not be decompressed; its programs are dropped.",
-                              GetInstanceID());
-        }
-    }
-    else
-    {
-        // The stored form written here carries no compiled programs.
-        uint32_t decompressedSize = 0;
-        std::vector<uint8_t> compressed;
-        bool baked = true;
-        transfer.Transfer(decompressedSize, "decompressedSize");
-        transfer.Transfer(compressed, "m_SubProgramBlob");
-        transfer.Align();
-        transfer.Transfer(m_Dependencies, "m_Dependencies");
-        transfer.Transfer(baked, "m_ShaderIsBaked");
-        transfer.Align();
+        m_ShaderIsBaked = baked;
+        UnpackProgramBlob(compressed, decompressedSize);
     }
 }
 

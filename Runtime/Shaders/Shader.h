@@ -104,6 +104,10 @@ public:
 private:
     void DestroyRuntimeShader();
     void FindShadowCasterPass();
+    // The name the text gives, without building anything.
+    void ParseNameOnly();
+    // The read blob, refused when too large or not unpacking to exactly its stated size.
+    void UnpackProgramBlob(const std::vector<uint8_t>& compressed, uint32_t decompressedSize);
 
     Prismel::IntShader* m_Shader = nullptr;
     Prismel::Pass* m_ShadowCasterPass = nullptr;
@@ -113,6 +117,8 @@ private:
     std::vector<PPtr<Shader>> m_Dependencies;
     bool m_ShaderIsBaked = false;
     bool m_NeedsParsing = false;
+    // The stored program blob was refused (too large, or not unpacking to its stated size).
+    bool m_ProgramsRefused = false;
 };
 
 void RegisterClass_Shader();

@@ -132,22 +132,6 @@ void ShaderPropertySheet::ReservePropertyCount(size_t count)
 
 // ---- Lookup ----
 
-int ShaderPropertySheet::FindPropertyIndex(SheetName name, PropertyType type) const
-{
-    for (int i = m_TypeBoundaries[type]; i < m_TypeBoundaries[type + 1]; ++i)
-    {
-        if (m_Names[i].index == name.index)
-            return i;
-    }
-    return -1;
-}
-
-int32_t ShaderPropertySheet::FindPropertyOffset(SheetName name, PropertyType type) const
-{
-    const int index = FindPropertyIndex(name, type);
-    return index >= 0 ? m_Offsets[index] : -1;
-}
-
 bool ShaderPropertySheet::HasProperty(SheetName name) const
 {
     for (const SheetName& n : m_Names)
@@ -162,13 +146,6 @@ float ShaderPropertySheet::GetFloatValue(int32_t offset) const
 {
     float value;
     std::memcpy(&value, m_Values.data() + offset, sizeof(value));
-    return value;
-}
-
-Vector4f ShaderPropertySheet::GetVectorValue(int32_t offset) const
-{
-    Vector4f value;
-    std::memcpy(static_cast<void*>(&value), m_Values.data() + offset, sizeof(value));
     return value;
 }
 

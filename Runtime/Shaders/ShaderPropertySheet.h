@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class Matrix4x4f;
 class Texture;
@@ -77,14 +78,32 @@ public:
     Prismel::FastPropertyName GetPropertyName(int index) const { return m_Names[index]; }
     int32_t GetPropertyOffset(int index) const { return m_Offsets[index]; }
     uint8_t GetPropertyFlags(int index) const { return m_Flags[index]; }
-    // -1 when no property of that kind has the name.
-    int FindPropertyIndex(Prismel::FastPropertyName name, PropertyType type) const;
-    int32_t FindPropertyOffset(Prismel::FastPropertyName name, PropertyType type) const;
+    // -1 when no property of that kind has the name. Inline: every pass application looks up
+    // each of its values by name.
+    int FindPropertyIndex(Prismel::FastPropertyName name, PropertyType type) const
+    {
+        const Prismel::FastPropertyName* names = m_Names.data();
+        const int end = m_TypeBoundaries[type + 1];
+        for (int i = m_TypeBoundaries[type]; i < end; ++i)
+            if (names[i].index == name.index)
+                return i;
+        return -1;
+    }
+    int32_t FindPropertyOffset(Prismel::FastPropertyName name, PropertyType type) const
+    {
+        const int index = FindPropertyIndex(name, type);
+        return index >= 0 ? m_Offsets[index] : -1;
+    }
     bool HasProperty(Prismel::FastPropertyName name) const;
 
     // ---- Values by offset, as stored ----
     float GetFloatValue(int32_t offset) const;
-    Vector4f GetVectorValue(int32_t offset) const;
+    Vector4f GetVectorValue(int32_t offset) const
+    {
+        Vector4f value;
+        std::memcpy(static_cast<void*>(&value), m_Values.data() + offset, sizeof(value));
+        return value;
+    }
     Matrix4x4f GetMatrixValue(int32_t offset) const;
     const TextureProperty& GetTextureProperty(int32_t offset) const;
     ComputeBufferID GetComputeBufferValue(int32_t offset) const;

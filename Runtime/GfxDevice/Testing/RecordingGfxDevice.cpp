@@ -319,10 +319,13 @@ public:
 };
 } // namespace
 
-GpuProgram* RecordingGfxDevice::CreateGpuProgram(int programType, const std::vector<uint8_t>&, CreateGpuProgramOutput&)
+GpuProgram* RecordingGfxDevice::CreateGpuProgram(int programType, const std::vector<uint8_t>& data,
+                                                 CreateGpuProgramOutput& output)
 {
-    if (programType < 1 || programType >= kShaderGpuProgramCount)
-        return nullptr;
+    // Unknown types and types this renderer cannot run get the base's answer (a warning, no
+    // program); the rest a program that compiles nothing.
+    if (programType < 1 || programType >= kShaderGpuProgramCount || CheckGpuProgramUsable(programType) != 0)
+        return GfxDevice::CreateGpuProgram(programType, data, output);
     return new RecordedGpuProgram();
 }
 

@@ -136,8 +136,8 @@ public:
                               const GpuProgramParameters* const params[kShaderTypeCount],
                               const uint8_t* const paramsBuffer[kShaderTypeCount]) override;
     const std::vector<RecordedShaders>& Shaders() const { return m_Shaders; }
-    // Programs of every type are made (without compiling anything), so shaders build their
-    // passes on this device; their channels are those the shader text binds.
+    // Programs of every type the renderer can run are made (without compiling anything), so
+    // shaders build their passes on this device; their channels are those the shader text binds.
     GpuProgram* CreateGpuProgram(int programType, const std::vector<uint8_t>& data,
                                  CreateGpuProgramOutput& output) override;
     // The bytes of one stage's packed values, measured by walking them with the layout.

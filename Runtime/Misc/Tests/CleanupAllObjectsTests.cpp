@@ -37,10 +37,10 @@ struct CleanupWatch
 };
 CleanupWatch* s_CleanupWatch = nullptr;
 
-// Class 49: snapshots the watch when its game object is being destroyed.
+// Class 99 (no engine class has it): snapshots the watch when its game object is being destroyed.
 class DestroyWatcher : public Orvane::Component
 {
-    ORVANE_DECLARE_OBJECT(DestroyWatcher, Orvane::Component, 49, "DestroyWatcher")
+    ORVANE_DECLARE_OBJECT(DestroyWatcher, Orvane::Component, 99, "DestroyWatcher")
 public:
     DestroyWatcher(MemLabelIdentifier label, ObjectCreationMode mode) : Orvane::Component(label, mode) {}
     void WillDestroyComponent() override

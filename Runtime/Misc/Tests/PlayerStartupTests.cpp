@@ -17,6 +17,9 @@
 #include "Runtime/SceneManager/OrvaneScene.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/IntShader.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 
@@ -109,6 +112,29 @@ TEST_F(PlayerStartupTest, StartsLoadsTheFirstSceneRunsAFrameQuitsAndCleansUp)
     EXPECT_EQ(GetPersistentManagerIfExists(), nullptr);
     EXPECT_FALSE(IsEngineGraphicsInitialized());
     EXPECT_EQ(GetPlayerPause(), kPlayerPaused);
+}
+
+TEST_F(PlayerStartupTest, GraphicsStartUpLoadsTheBuiltInShadersAndTheSettingsNameTheUIShader)
+{
+    CapturedLog log;
+    ASSERT_TRUE(InitNoGraphics()) << log.Text();
+    SetGfxDevice(&m_Device);
+    ASSERT_TRUE(PlayerInitEngineGraphics(false)) << log.Text();
+    Shader* error = Shader::GetDefault();
+    ASSERT_NE(error, nullptr) << log.Text();
+    EXPECT_STREQ(error->GetName(), "Hidden/InternalErrorShader");
+    ASSERT_NE(error->GetPrismelShader(), nullptr);
+    EXPECT_EQ(error->GetPrismelShader()->GetPassCount(), 1);
+    ASSERT_NE(Shader::GetScreenClearShader(), nullptr);
+    ASSERT_NE(GetScriptMapperPtr(), nullptr);
+    Shader* ui = GetScriptMapperPtr()->FindShader("UI/Default");
+    ASSERT_NE(ui, nullptr) << log.Text();
+    EXPECT_STREQ(ui->GetName(), "UI/Default");
+    EXPECT_TRUE(ui->IsSupported()) << log.Text();
+    EXPECT_EQ(ui->GetPrismelShader()->GetRenderQueue(), 3000);
+    EXPECT_FALSE(log.Contains("Failed to find expected binary shader data")) << log.Text();
+    ASSERT_TRUE(PlayerCleanup(true)) << log.Text();
+    EXPECT_EQ(Object::GetLoadedObjectCount(), 0u);
 }
 
 TEST_F(PlayerStartupTest, WithoutGlobalGameManagersStartUpStopsBeforeAnySettingsLoad)

@@ -391,6 +391,13 @@ TEST_F(RuntimeShaderTest, AShaderQueuedInBothQueuesIsDemotedOnceWithOneLine)
     log.Clear();
     Shader::HandleShadersWithErrors(); // both queues are empty now
     EXPECT_TRUE(log.Text().empty());
+    // Shutting the shaders down: the demoted shader lets go of the error shader's runtime
+    // shader, so its own clean-up does not destroy it again.
+    Shader::CleanupShaders();
+    EXPECT_EQ(shader.GetPrismelShader(), nullptr);
+    EXPECT_EQ(error.GetPrismelShader(), nullptr);
+    shader.MainThreadCleanup();
+    error.MainThreadCleanup();
 }
 
 TEST_F(RuntimeShaderTest, PassValueHashFollowsPassKeywordsAndValues)

@@ -1,9 +1,5 @@
 // The shader name registry and the lookup by name: old names, hidden duplicates, baked
 // dependency lists, and the registry's stored form.
-#include "Runtime/BaseClasses/ObjectTransferImpl.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/StreamedBinaryRead.h"
-#include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
@@ -105,25 +101,10 @@ TEST_F(ScriptMapperTest, TheRegistryReadsBackWithItsNameIndex)
     Shader& a = Named("A");
     Register(a, "A");
     mapper->SetPreloadShaders(true);
-    dynamic_array<uint8_t> bytes;
-    {
-        MemoryCacheWriter memory(bytes);
-        StreamedBinaryWrite<false> writer;
-        CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
-        cache.InitWrite(memory);
-        mapper->VirtualRedirectTransfer(writer);
-        cache.CompleteWriting();
-    }
+    const std::vector<uint8_t> bytes = ShaderTesting::WriteStreamed(*mapper);
     auto* read =
         static_cast<ScriptMapper*>(Object::Produce(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    {
-        MemoryCacheReader memory(bytes);
-        StreamedBinaryRead<false> reader(0);
-        CachedReader& cache = reader.GetCachedReader();
-        cache.InitRead(memory, 0, bytes.size());
-        read->VirtualRedirectTransfer(reader);
-        cache.End();
-    }
+    ShaderTesting::ReadStreamed(*read, bytes);
     EXPECT_TRUE(read->GetPreloadShaders());
     EXPECT_EQ(read->FindShader("A"), &a);
 }

@@ -11,10 +11,12 @@
 #include "Runtime/VirtualFileSystem/Tests/TemporaryFolder.h"
 #include "tools/content-builder/ContentBuilder.h"
 #include "tools/content-builder/ShaderRecords.h"
+#include "tools/shader-compiler/ShaderCompiler.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace shadercontenttests
 {
@@ -102,6 +104,52 @@ TEST_F(ShaderContentTest, ADependencyNoShaderOfTheBuildHasFailsTheBuild)
                            "\", \"objects\": [{\"id\": 2, \"class\": \"Shader\", \"shader\": \"User.shader\"}]}",
                        error));
     EXPECT_NE(error.find("depends on 'T/Gone'"), std::string::npos) << error;
+}
+
+TEST_F(ShaderContentTest, ARefusedProgramBlobDrawsWithTheErrorShaderAndSaysSoOnce)
+{
+    Shader& error = InstallErrorShader();
+    shadercompiler::CompiledShader compiled;
+    std::string reason;
+    ASSERT_TRUE(shadercompiler::CompileShaderText(
+        "UI-Default.shader", ShaderTesting::ReadBuiltinShaderSource("UI-Default.shader"), compiled, reason));
+    std::vector<uint8_t> corrupt = compiled.compressedBlob;
+    corrupt.resize(corrupt.size() / 2);
+    const uint32_t size = static_cast<uint32_t>(compiled.blob.size());
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> blob;
+        uint32_t decompressedSize;
+        bool supported;
+    } cases[] = {
+        {"intact", compiled.compressedBlob, size, true},
+        {"cut in half", corrupt, size, false},
+        {"stated one byte too large", compiled.compressedBlob, size + 1, false},
+        {"stated above the cap", compiled.compressedBlob, Shader::kMaxDecompressedSize + 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        CapturedLog log;
+        Shader& writer = MakeRawShader("");
+        writer.SetScriptDontDirty(compiled.text);
+        const std::vector<uint8_t> bytes = ShaderTesting::RecordWithBlob(writer, c.blob, c.decompressedSize);
+        auto* shader = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        log.Clear();
+        ShaderTesting::ReadStreamed(*shader, bytes);
+        shader->AwakeFromLoadThreaded();
+        shader->AwakeFromLoad(kDidLoadFromDisk);
+        EXPECT_EQ(shader->IsSupported(), c.supported) << c.what << log.Text();
+        EXPECT_STREQ(shader->GetName(), "UI/Default") << c.what;
+        if (c.supported)
+        {
+            EXPECT_EQ(log.Text(), "") << c.what;
+            continue;
+        }
+        EXPECT_EQ(shader->GetPrismelShader(), error.GetPrismelShader()) << c.what;
+        EXPECT_EQ(log.Count("its programs are dropped."), 1u) << c.what << log.Text();
+        EXPECT_FALSE(log.Contains("Failed to find expected binary shader data")) << c.what;
+    }
 }
 
 TEST_F(ShaderContentTest, AShaderFileOutsideTheShaderFolderIsRefused)

@@ -1,12 +1,8 @@
 // Writes the seed inputs of the shader asset and name registry fuzz targets (run by hand with
 // --gtest_also_run_disabled_tests and ORVANE_FUZZ_CORPUS set to the fuzz/corpus folder).
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/ShaderTestFixture.h"
-#include "tools/content-builder/ShaderRecords.h"
-#include "tools/serialized-file/SerializedFileWriter.h"
 #include "tools/shader-compiler/ShaderCompiler.h"
 
 #include <gtest/gtest.h>
@@ -18,18 +14,6 @@
 
 namespace shaderfuzzseeds
 {
-std::vector<uint8_t> Streamed(Object& object)
-{
-    dynamic_array<uint8_t> bytes;
-    MemoryCacheWriter memory(bytes);
-    StreamedBinaryWrite<false> writer;
-    CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
-    cache.InitWrite(memory);
-    object.VirtualRedirectTransfer(writer);
-    cache.CompleteWriting();
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
 void WriteSeed(const std::string& target, const std::string& name, uint8_t selector, const std::vector<uint8_t>& bytes)
 {
     const std::string path = std::string(std::getenv("ORVANE_FUZZ_CORPUS")) + "/" + target + "/" + name;
@@ -48,16 +32,7 @@ std::vector<uint8_t> Record(Shader& shader, const std::string& fileName)
     EXPECT_TRUE(
         shadercompiler::CompileShaderText(fileName, ShaderTesting::ReadBuiltinShaderSource(fileName), compiled, error));
     shader.SetScriptDontDirty(compiled.text);
-    SerializedFileDescription description;
-    description.objects.emplace_back();
-    description.objects.back().localID = 1;
-    description.objects.back().bytes = Streamed(shader);
-    ContentShader record;
-    record.localID = 1;
-    record.compressedBlob = compiled.compressedBlob;
-    record.decompressedSize = static_cast<uint32_t>(compiled.blob.size());
-    EXPECT_TRUE(PutShaderBlobIntoRecord(description, record, 0, error)) << error;
-    return description.objects.back().bytes;
+    return ShaderTesting::RecordWithBlob(shader, compiled.compressedBlob, static_cast<uint32_t>(compiled.blob.size()));
 }
 
 class ShaderFuzzSeeds : public ShaderTesting::ShaderTest
@@ -76,7 +51,7 @@ TEST_F(ShaderFuzzSeeds, DISABLED_Write)
     mapper->AddShader(&named, "UI/Default");
     mapper->AddShader(&shader, "Legacy Shaders/Diffuse");
     mapper->SetPreloadShaders(true);
-    WriteSeed("settings_managers", "script_mapper_streamed", 16, Streamed(*mapper));
-    WriteSeed("settings_managers", "script_mapper_safe", 16 | 2, Streamed(*mapper));
+    WriteSeed("settings_managers", "script_mapper_streamed", 16, ShaderTesting::WriteStreamed(*mapper));
+    WriteSeed("settings_managers", "script_mapper_safe", 16 | 2, ShaderTesting::WriteStreamed(*mapper));
 }
 } // namespace shaderfuzzseeds

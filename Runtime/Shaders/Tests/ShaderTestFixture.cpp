@@ -2,13 +2,19 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/PrismelStaticInit.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderTags.h"
+#include "tools/content-builder/ShaderRecords.h"
+#include "tools/serialized-file/SerializedFileWriter.h"
 #include "tools/shader-compiler/ShaderCompiler.h"
 
 #include <fstream>
@@ -19,12 +25,7 @@ namespace ShaderTesting
 void ShaderTest::SetUp()
 {
     ObjectModelTesting::StartObjectModel(nullptr);
-    Prismel::CommonPropertyNames::StaticCleanup();
-    Prismel::CommonPropertyNames::StaticInitialize();
-    keywords::Cleanup();
-    keywords::Initialize();
-    shadertag::Cleanup();
-    shadertag::Initialize();
+    Prismel::RestartShaderRegistriesForTests();
     ResetGraphicsCapsForTests();
     ResetSharedPassContextForTests();
     Shader::ResetForTests();
@@ -95,5 +96,44 @@ std::string SolidColorProgram(float r, float g, float b, float a)
          << r << ", " << g << ", " << b << ", " << a
          << "); }\n#endif\n\" } }\nProgram \"fp\" { SubProgram \"gles \" { \"#version 100\n\" } }\n";
     return text.str();
+}
+std::vector<uint8_t> WriteStreamed(Object& object)
+{
+    dynamic_array<uint8_t> bytes;
+    MemoryCacheWriter memory(bytes);
+    StreamedBinaryWrite<false> writer;
+    CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
+    cache.InitWrite(memory);
+    object.VirtualRedirectTransfer(writer);
+    cache.CompleteWriting();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+void ReadStreamed(Object& object, const std::vector<uint8_t>& bytes)
+{
+    dynamic_array<uint8_t> stored;
+    stored.assign(bytes.begin(), bytes.end());
+    MemoryCacheReader memory(stored);
+    StreamedBinaryRead<false> reader(0);
+    CachedReader& cache = reader.GetCachedReader();
+    cache.InitRead(memory, 0, stored.size());
+    object.VirtualRedirectTransfer(reader);
+    cache.End();
+}
+
+std::vector<uint8_t> RecordWithBlob(Shader& shader, const std::vector<uint8_t>& compressedBlob,
+                                    uint32_t decompressedSize)
+{
+    SerializedFileDescription description;
+    description.objects.emplace_back();
+    description.objects.back().localID = 1;
+    description.objects.back().bytes = WriteStreamed(shader);
+    ContentShader record;
+    record.localID = 1;
+    record.compressedBlob = compressedBlob;
+    record.decompressedSize = decompressedSize;
+    std::string error;
+    EXPECT_TRUE(PutShaderBlobIntoRecord(description, record, shader.GetDependencies().size(), error)) << error;
+    return description.objects.back().bytes;
 }
 } // namespace ShaderTesting

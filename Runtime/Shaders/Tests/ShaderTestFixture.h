@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+class Object;
 class ScriptMapper;
 
 namespace ShaderTesting
@@ -36,4 +39,11 @@ protected:
 std::string ReadBuiltinShaderSource(const std::string& fileName);
 // A pass body with one vertex+fragment program that draws the colour (r, g, b, a).
 std::string SolidColorProgram(float r, float g, float b, float a);
+
+// The object's streamed bytes as a file holds them, and the streamed read of such bytes.
+std::vector<uint8_t> WriteStreamed(Object& object);
+void ReadStreamed(Object& object, const std::vector<uint8_t>& bytes);
+// The shader's record as the content build stores it: its streamed bytes with the blob put in.
+std::vector<uint8_t> RecordWithBlob(Shader& shader, const std::vector<uint8_t>& compressedBlob,
+                                    uint32_t decompressedSize);
 } // namespace ShaderTesting

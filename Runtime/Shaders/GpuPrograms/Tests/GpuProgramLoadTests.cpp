@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GpuPrograms/GpuProgramLoad.h"
+#include "Runtime/Shaders/PrismelStaticInit.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderParser/ParserShader.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -24,15 +25,7 @@ using shadercompiler::BlobEntry;
 class GpuProgramBlob : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Prismel::CommonPropertyNames::StaticCleanup();
-        Prismel::CommonPropertyNames::StaticInitialize();
-        keywords::Cleanup();
-        keywords::Initialize();
-        shadertag::Cleanup();
-        shadertag::Initialize();
-    }
+    void SetUp() override { Prismel::RestartShaderRegistriesForTests(); }
 
     static std::unique_ptr<Prismel::ParserSubProgram> Load(const std::vector<uint8_t>& blob)
     {

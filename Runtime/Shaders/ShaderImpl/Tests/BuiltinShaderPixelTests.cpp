@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/PropertyNamesSet.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/PrismelStaticInit.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderImpl/Program.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderHooks.h"
@@ -63,12 +64,7 @@ protected:
     {
         if (!gpu.Start(GetParam()))
             GTEST_SKIP() << "no context of this level on the host";
-        Prismel::CommonPropertyNames::StaticCleanup();
-        Prismel::CommonPropertyNames::StaticInitialize();
-        keywords::Cleanup();
-        keywords::Initialize();
-        shadertag::Cleanup();
-        shadertag::Initialize();
+        Prismel::RestartShaderRegistriesForTests();
         ResetSharedPassContextForTests();
         Prismel::ResetShaderHooksForTests();
         Prismel::GetShaderHooks().getBlobData = &BlobFromCompiledShader;
