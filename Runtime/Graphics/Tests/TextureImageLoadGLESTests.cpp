@@ -35,6 +35,13 @@ protected:
         ObjectModelTest::TearDown();
     }
 
+    // Destroying a texture leaves its device storage behind; the test gives it back.
+    void Destroy(Texture2D* texture)
+    {
+        gles.device->DeleteTexture(texture->GetTextureID());
+        DestroySingleObject(texture);
+    }
+
     // The texture's level 0 as RGBA bytes, rows from the bottom.
     Bytes ReadTexture(const Texture2D& texture)
     {
@@ -84,7 +91,7 @@ TEST_F(TextureLoadGLESTest, PNGAndJPEGFilesReadBackTheirPixelsFromTheDevice)
     std::memset(grey.GetImageData(), 90, 8 * 8 * 3);
     dynamic_array<uint8_t> jpeg(kMemTempAlloc);
     ASSERT_TRUE(ConvertImageToJPGBuffer(grey, jpeg, 90));
-    DestroySingleObject(texture);
+    Destroy(texture);
     texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemTexture, kCreateObjectDefault));
     ASSERT_TRUE(LoadMemoryBufferIntoTexture(*texture, jpeg.data(), jpeg.size(), 0, false));
     EXPECT_EQ(texture->GetDataFormat(), kTexFormatRGB24);
@@ -102,7 +109,7 @@ TEST_F(TextureLoadGLESTest, PNGAndJPEGFilesReadBackTheirPixelsFromTheDevice)
     ASSERT_EQ(error.size(), 8u * 8 * 4);
     EXPECT_EQ(Bytes(error.begin() + 3 * 4, error.begin() + 4 * 4), (Bytes{255, 0, 0, 255})) << "the dot";
     EXPECT_EQ(Bytes(error.begin(), error.begin() + 4), (Bytes{255, 255, 255, 255}));
-    DestroySingleObject(texture);
+    Destroy(texture);
 }
 
 TEST_F(TextureLoadGLESTest, ATextureMadeOnAWorkerThreadIsUploadedByTheMainThread)
@@ -133,6 +140,6 @@ TEST_F(TextureLoadGLESTest, ATextureMadeOnAWorkerThreadIsUploadedByTheMainThread
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(Object::IDToPointer(texture->GetInstanceID()), texture);
     EXPECT_EQ(ReadTexture(*texture), Bytes(picture.GetImageData(), picture.GetImageData() + 32));
-    DestroySingleObject(texture);
+    Destroy(texture);
 }
 } // namespace TextureLoadGLESTesting
