@@ -21,6 +21,7 @@
 #include "PlatformDependent/iPhonePlayer/TrampolineGlue.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/TextureImageLoad.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -358,7 +359,7 @@ bool OrvaneAppController::WriteMainDisplayScreenshot(const std::string& path) co
         std::fprintf(stderr, "screenshot: the main display has no pixels to read (null device or no surface)\n");
         return false;
     }
-    Image image(static_cast<int>(surface->systemWidth), static_cast<int>(surface->systemHeight), kImageFormatRGBA32);
+    Image image(static_cast<int>(surface->systemWidth), static_cast<int>(surface->systemHeight), kTexFormatRGBA32);
     if (!ReadSystemFramebufferGLES(surface, image.GetImageData()) || !ConvertImageToPNGFile(image, path))
     {
         std::fprintf(stderr, "screenshot: cannot write %s\n", path.c_str());

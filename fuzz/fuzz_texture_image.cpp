@@ -1,32 +1,85 @@
 // Texture data comes from assets: any format number, any size, any bytes. Sizes are never
-// negative or short of the image, and a converting blit between any two formats stays inside
-// both images, also through a clipped view; block formats decode inside their image.
+// negative or short of the image; blits in every mode, clears, flips, placed copies and pixel
+// reads and writes between any two formats stay inside both images, also through clipped
+// views with odd row pitches; block formats decode inside their image.
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Image/ImagePixelAccess.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+namespace
+{
+// The formats worth aiming at, so that most inputs pick a real one.
+const int kFormats[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 13, 14,
+                        15, 16, 17, 18, 19, 20, 21, 23, 34, 45, 46, 47, 1000};
+
+TextureFormat PickFormat(uint8_t byte)
+{
+    if (byte & 0x80)
+        return static_cast<TextureFormat>(byte & 0x7F);
+    return static_cast<TextureFormat>(kFormats[byte % (sizeof(kFormats) / sizeof(kFormats[0]))]);
+}
+
+// A buffer with a guard byte after the view's last row.
+struct Guarded
+{
+    std::vector<uint8_t> bytes;
+    size_t used;
+    Guarded(size_t size, uint8_t fill) : bytes(size + 1, fill), used(size) {}
+    void Check() const
+    {
+        if (bytes[used] != 0x5A)
+            __builtin_trap();
+    }
+};
+
+void ExercisePixels(const uint8_t* data, int width, int height, TextureFormat format, int x, int y)
+{
+    (void)GetImagePixel(data, width, height, format, x & 1, x, y);
+    (void)GetImagePixelBilinear(data, width, height, format, y & 1, x / 7.0f, y / 5.0f);
+    ColorRGBAf block[4];
+    ColorRGBA32 bytes[4];
+    (void)GetImagePixelBlock(data, width, height, format, x, y, 2, 2, block);
+    (void)GetImagePixelBlock(data, width, height, format, x, y, 1, 2, bytes);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 6)
+    if (size < 10)
         return 0;
-    const TextureFormat from = static_cast<TextureFormat>(data[0]);
-    const TextureFormat to = static_cast<TextureFormat>(data[1]);
+    const TextureFormat from = PickFormat(data[0]);
+    const TextureFormat to = PickFormat(data[1]);
     const int width = data[2] % 33, height = data[3] % 33;
     const int clipX = static_cast<int8_t>(data[4]), clipY = static_cast<int8_t>(data[5]);
-    data += 6;
-    size -= 6;
+    const int mode = data[6] % 5;
+    const int targetWidth = data[7] % 40 + 1, targetHeight = data[8] % 40 + 1;
+    const int extraRow = data[9] % 5; // odd row pitches
+    const ColorRGBA32 clearColor(data[2], data[3], data[4], data[5]);
+    const int colorSpace = data[0] & 1;
+    data += 10;
+    size -= 10;
 
-    const size_t sourceBytes = CalculateImageSize(width, height, from);
-    if (IsCompressedTextureFormat(from) && width > 0 && height > 0 && sourceBytes == 0)
+    const int sourceBytes = CalculateImageSize(width, height, from);
+    if (IsCompressedTextureFormat(from) && width > 0 && height > 0 && sourceBytes == 0 && from != 28 && from != 29)
         __builtin_trap();
     if (GetBytesFromTextureFormat(from) > 0 &&
-        sourceBytes !=
-            static_cast<size_t>(width > 0 && height > 0 ? width * height : 0) * GetBytesFromTextureFormat(from))
+        sourceBytes != (width > 0 && height > 0 ? width * height : 0) * GetBytesFromTextureFormat(from))
         __builtin_trap();
-    if (sourceBytes > size || sourceBytes == 0)
+    if (static_cast<size_t>(sourceBytes) > size || sourceBytes == 0)
         return 0;
     if (IsCompressedTextureFormat(from))
     {
@@ -35,23 +88,55 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         DecompressNativeTextureFormat(from, width, height, data, width, height, decoded.data());
         if (decoded.back() != 0)
             __builtin_trap();
+        if (width % 4 == 0 && height % 4 == 0)
+            ExercisePixels(data, width, height, from, clipX, clipY);
         return 0;
     }
-    if (!CanBlitTextureFormat(from))
-        return 0;
 
-    const ImageReference source(width, height, static_cast<int>(GetRowBytesFromWidthAndFormat(width, from)), from,
-                                const_cast<uint8_t*>(data));
-    const int targetWidth = (width * 3) / 2 + 1, targetHeight = height / 2 + 1;
-    std::vector<uint8_t> target(CalculateImageSize(targetWidth, targetHeight, to) + 1, 0);
-    ImageReference whole(targetWidth, targetHeight, static_cast<int>(GetRowBytesFromWidthAndFormat(targetWidth, to)),
-                         to, target.data());
+    // The source with a pitch past its pixels and a copy on the heap, so any read past its
+    // last row is a read past a block.
+    const int pixelBytes = GetBytesFromTextureFormat(from);
+    const int sourcePitch = width * pixelBytes + extraRow;
+    std::vector<uint8_t> sourceCopy(static_cast<size_t>(sourcePitch) * height, 0);
+    for (int row = 0; row < height; ++row)
+        std::memcpy(sourceCopy.data() + static_cast<size_t>(row) * sourcePitch,
+                    data + static_cast<size_t>(row) * width * pixelBytes, static_cast<size_t>(width) * pixelBytes);
+    const ImageReference source(width, height, sourcePitch, from, sourceCopy.data());
+    ExercisePixels(data, width, height, from, clipX, clipY);
+
+    const int targetPixel = GetBytesFromTextureFormat(to);
+    const int targetPitch = targetWidth * targetPixel + extraRow;
+    Guarded target(static_cast<size_t>(targetPitch) * targetHeight, 0x5A);
+    ImageReference whole(targetWidth, targetHeight, targetPitch, to, target.bytes.data());
     ImageReference clipped = whole.ClipImage(clipX, clipY, width, height);
     if (clipped.IsValid() && (clipped.GetWidth() > targetWidth || clipped.GetHeight() > targetHeight))
         __builtin_trap();
-    clipped.BlitImage(source);
-    whole.BlitImage(source);
-    if (target.back() != 0)
-        __builtin_trap();
+
+    clipped.BlitImage(source, colorSpace, mode);
+    whole.BlitImage(source, 0, mode);
+    whole.BlitImage(clipX, clipY, source);
+    target.Check();
+    whole.ClearImage(clearColor, mode & 3);
+    clipped.FlipImageY();
+    if (whole.IsValid())
+        SetImagePixel(whole, clipX, clipY, mode & 1, ColorRGBAf(0.5f, -1.0f, 2.0f, 0.25f));
+    if (targetPixel > 0 && whole.GetRowBytes() == targetWidth * targetPixel)
+    {
+        ColorRGBAf colors[4] = {};
+        SetImagePixelBlock(target.bytes.data(), targetWidth, targetHeight, to, clipX, clipY, 2, 2, 4, colors);
+    }
+    target.Check();
+
+    // An owning image reformatted from the source, and a mip chain in the source's format.
+    Image image;
+    image.ReformatImage(source, targetWidth, targetHeight, to, mode);
+    if (pixelBytes > 0 && width > 0 && height > 0)
+    {
+        const int chain = CalculateImageMipMapSize(width, height, from);
+        std::vector<uint8_t> levels(static_cast<size_t>(chain) + 16, 0);
+        std::memcpy(levels.data(), data, static_cast<size_t>(sourceBytes));
+        CreateMipMap(levels.data(), width, height, 1, from);
+        PadImageBorder(image, clipX, clipY);
+    }
     return 0;
 }

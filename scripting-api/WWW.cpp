@@ -6,7 +6,6 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/ExtractAssetBundle.h"
 #include "Runtime/Export/WWW.h"
-#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureImageLoad.h"
 #include "Runtime/Interfaces/IAudio.h"
@@ -347,10 +346,8 @@ void WWW::LoadImageIntoTexture(::Texture2D* texture)
         return;
     if (texture == nullptr)
         throw System::NullReferenceException("texture");
-    // A texture without pixels yet counts as RGBA32; the compressed formats would compress.
-    int format = 5;
-    if (const Image* image = texture->GetReadableImage())
-        format = static_cast<int>(image->GetFormat());
+    // The compressed formats would compress.
+    const int format = static_cast<int>(texture->GetDataFormat());
     const int compression = format == 10 || format == 11 || format == 12 ? 2 : 0;
     LoadMemoryBufferIntoTexture(*texture, native.GetData(), native.GetSize(), compression, false);
 }

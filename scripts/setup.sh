@@ -26,7 +26,7 @@ packages=(
     libqrencode-dev libcpp-httplib-dev libpugixml-dev
     libopenal-dev libbullet-dev
     # benchmark baselines
-    libtbb-dev libglm-dev libmeshoptimizer-dev libinih-dev robin-map-dev
+    libtbb-dev libglm-dev libmeshoptimizer-dev libinih-dev robin-map-dev libpixman-1-dev
     # patterns the game matches
     libre2-dev
 )

@@ -57,14 +57,17 @@ enum TextureFormat : int
     kTexFormatRFloat = 18,
     kTexFormatRGFloat = 19,
     kTexFormatRGBAFloat = 20,
+    kTexFormatRGBFloat = 23,
     kTexFormatPVRTC_RGB2 = 30,
     kTexFormatETC_RGB4 = 34,
     kTexFormatEAC_R = 41,
     kTexFormatETC2_RGB = 45,
+    kTexFormatETC2_RGBA1 = 46,
     kTexFormatETC2_RGBA8 = 47,
     kTexFormatASTC_RGB_4x4 = 48,
     kTexFormatASTC_RGBA_12x12 = 59,
     kTexFormatTotalCount = 63, // 0-62; not every number is a format
+    kTexFormatABGR8888 = 1000, // CPU-side images only
 };
 
 // Pixel formats of render textures; the numbers are stored in assets.

@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Math/Vector4.h"
 
@@ -27,15 +28,45 @@ void Texture2D::InitTexture(int width, int height, TextureFormat format)
     m_TexelSizeY = m_Height > 0 ? 1.0f / static_cast<float>(m_Height) : 1.0f;
 }
 
+namespace
+{
+// Bytes a pixel of level 0 takes in the formats a texture keeps; 0 for the others.
+size_t KeptBytesPerPixel(TextureFormat format)
+{
+    switch (format)
+    {
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32:
+        return 4;
+    case kTexFormatRGB24:
+        return 3;
+    case kTexFormatAlpha8:
+        return 1;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
 bool Texture2D::SetPixelData(const uint8_t* data, size_t size)
 {
     m_PixelData.clear();
-    const size_t bytesPerPixel = m_Format == kTexFormatRGBA32 ? 4 : m_Format == kTexFormatAlpha8 ? 1 : 0;
+    const size_t bytesPerPixel = KeptBytesPerPixel(m_Format);
     const size_t expected = static_cast<size_t>(m_Width) * static_cast<size_t>(m_Height) * bytesPerPixel;
     if (data == nullptr || expected == 0 || size != expected)
         return false;
     m_PixelData.assign(data, data + size);
     return true;
+}
+
+ImageReference Texture2D::GetWriteImageReference()
+{
+    const size_t bytesPerPixel = KeptBytesPerPixel(m_Format);
+    const size_t size = static_cast<size_t>(m_Width) * static_cast<size_t>(m_Height) * bytesPerPixel;
+    if (size == 0)
+        return ImageReference();
+    m_PixelData.resize(size);
+    return ImageReference(m_Width, m_Height, m_Width * static_cast<int>(bytesPerPixel), m_Format, m_PixelData.data());
 }
 
 void Texture2D::UpdateImageDataDontTouchMipmap()

@@ -73,6 +73,7 @@ protected:
 Vector4f GetTextureDecodeValues(int usageMode, int colorSpace);
 
 class Image;
+class ImageReference;
 
 class Texture2D : public Texture
 {
@@ -85,14 +86,19 @@ public:
     int GetDataWidth() const override { return m_Width; }
     int GetDataHeight() const override { return m_Height; }
     TextureFormat GetDataFormat() const { return m_Format; }
-    // Level 0 as tightly packed rows, bottom row first, for RGBA32 and Alpha8 textures: the
-    // bytes are kept (and uploaded by UpdateImageDataDontTouchMipmap) when there are exactly
-    // width x height pixels of the format; false, keeping nothing, otherwise.
+    // Level 0 as tightly packed rows, bottom row first, for RGBA32, ARGB32, RGB24 and Alpha8
+    // textures: the bytes are kept (and uploaded by UpdateImageDataDontTouchMipmap) when there
+    // are exactly width x height pixels of the format; false, keeping nothing, otherwise.
     bool SetPixelData(const uint8_t* data, size_t size);
     const std::vector<uint8_t>& GetPixelData() const { return m_PixelData; }
+    // Level 0 of the kept pixels as a view to write into, sized for the data size and format;
+    // a view without data for the formats the texture cannot keep.
+    ImageReference GetWriteImageReference();
     // Creates the device texture from the kept pixels and applies the sampling settings;
     // nothing happens without pixels or a device.
     void UpdateImageDataDontTouchMipmap();
+    // The same: level 0 is the only level kept.
+    void UpdateImageData() { UpdateImageDataDontTouchMipmap(); }
     // Filter, wrap and mip bias to the device texture, once it was uploaded.
     void ApplySettings() override;
     bool HasMipMap() const override { return m_MipCount > 1; }

@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/TextureImageLoad.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -38,7 +39,7 @@ struct ScreenshotWriteJob
 void* WriteImageAsyncThread(void* userData)
 {
     std::unique_ptr<ScreenshotWriteJob> job(static_cast<ScreenshotWriteJob*>(userData));
-    job->image->ReformatImage(kImageFormatRGB24);
+    job->image->ReformatImage(job->image->GetWidth(), job->image->GetHeight(), kTexFormatRGB24);
     if (!ConvertImageToPNGFile(*job->image, job->path))
         ErrorString("Failed to store screen shot");
     return nullptr;
@@ -76,8 +77,8 @@ void RenderScreenshotFrame()
 std::unique_ptr<Image> CaptureSuperSized(int x, int y, int width, int height, int m)
 {
     GfxDevice& device = GetGfxDevice();
-    auto target = std::make_unique<Image>(width * m, height * m, kImageFormatRGBA32);
-    Image tile(width, height, kImageFormatRGBA32);
+    auto target = std::make_unique<Image>(width * m, height * m, kTexFormatRGBA32);
+    Image tile(width, height, kTexFormatRGBA32);
     const bool srgbWrite = device.GetSRGBWrite();
 
     std::vector<SavedCameraData> cameras;
@@ -211,7 +212,7 @@ void UpdateCaptureScreenshot()
     std::unique_ptr<Image> image;
     if (s_CaptureSuperSize < 2)
     {
-        image = std::make_unique<Image>(width, height, kImageFormatRGBA32);
+        image = std::make_unique<Image>(width, height, kTexFormatRGBA32);
         if (width <= 0 || height <= 0 || !GetGfxDevice().CaptureScreenshot(x, y, width, height, image->GetImageData()))
             image.reset();
     }

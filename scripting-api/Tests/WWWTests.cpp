@@ -4,6 +4,7 @@
 #include "Runtime/Export/WWW.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/TextureImageLoad.h"
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Scripting/ScriptingObjectAccess.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -12,6 +13,8 @@
 #include "tools/httptest/TestServer.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <chrono>
 #include <functional>
@@ -193,7 +196,8 @@ TEST_F(ScriptWWWTest, ACachedDownloadServesOnlyItsBundle)
 
 TEST_F(ScriptWWWTest, TexturesFromTheBodyAndNoAudioWithoutTheModule)
 {
-    Image image(2, 2, kImageFormatRGBA32);
+    Image image(2, 2, kTexFormatRGBA32);
+    std::memset(image.GetImageData(), 200, 16);
     const std::string path = testing::TempDir() + "www-2x2.png";
     ASSERT_TRUE(ConvertImageToPNGFile(image, path));
     ScriptRef<WWW> download = Scripting::New<WWW>("file://" + path);
@@ -202,8 +206,8 @@ TEST_F(ScriptWWWTest, TexturesFromTheBodyAndNoAudioWithoutTheModule)
     ASSERT_NE(wrapper, nullptr);
     auto* texture = static_cast<::Texture2D*>(Scripting::GetCachedPtrFromScriptingWrapper(wrapper));
     ASSERT_NE(texture, nullptr);
-    ASSERT_NE(texture->GetReadableImage(), nullptr);
-    EXPECT_EQ(texture->GetReadableImage()->GetWidth(), 2);
+    EXPECT_EQ(texture->GetDataWidth(), 2);
+    EXPECT_EQ(texture->GetPixelData().size(), 16u) << "a PNG loads as ARGB32";
     EXPECT_EQ(ScriptExceptionRaisedBy([&] { download->LoadImageIntoTexture(nullptr); }).rfind("NullReference", 0), 0u);
 
     CapturedLog log;

@@ -1,44 +1,46 @@
 #pragma once
-// An image in memory: width, height, texture format and rows of tightly packed pixels, the
-// first row at the bottom as the graphics device reads frames back.
-#include "Runtime/Utilities/dynamic_array.h"
+// An image that owns its pixels: an ImageReference whose buffer (height x row bytes plus one
+// spare pixel, 16-byte aligned) lives as long as the image. Rows are tightly packed; the
+// first row is the bottom of the picture, as the graphics device reads frames back. Pixel
+// content is never initialised or preserved by a resize.
+#include "Runtime/Graphics/Image/ImageReference.h"
 
 #include <cstdint>
-#include <string>
 
-enum ImageFormat : int
-{
-    kImageFormatRGB24 = 3,
-    kImageFormatRGBA32 = 4,
-};
-
-class Image
+class Image : public ImageReference
 {
 public:
-    Image(int width, int height, ImageFormat format);
+    Image() = default;
+    Image(int width, int height, TextureFormat format);
+    ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+    Image(Image&& other) noexcept;
+    Image& operator=(Image&& other) noexcept;
 
-    int GetWidth() const { return m_Width; }
-    int GetHeight() const { return m_Height; }
-    ImageFormat GetFormat() const { return m_Format; }
-    int GetBytesPerPixel() const { return m_Format == kImageFormatRGB24 ? 3 : 4; }
-    int GetRowBytes() const { return m_Width * GetBytesPerPixel(); }
-    uint8_t* GetImageData() { return m_Data.data(); }
-    const uint8_t* GetImageData() const { return m_Data.data(); }
-    uint8_t* GetPixel(int x, int y)
-    {
-        return m_Data.data() + static_cast<size_t>(y) * GetRowBytes() + x * GetBytesPerPixel();
-    }
+    int GetBytesPerPixel() const;
+    uint8_t* GetPixel(int x, int y) const { return GetRowPtr(y) + static_cast<intptr_t>(x) * GetBytesPerPixel(); }
 
-    // Converts the pixels in place; only RGBA32 to RGB24 (alpha dropped) and no-op conversions.
-    bool ReformatImage(ImageFormat format);
+    // New description; the buffer is kept when it is large enough and shrinking is not
+    // allowed, or exactly as large when it is.
+    void SetImage(int width, int height, TextureFormat format, bool shrinkAllowed);
+    void SetImage(const ImageReference& source, bool shrinkAllowed);
+    // A new buffer of (width, height, format) filled from source (which may be this image).
+    void ReformatImage(const ImageReference& source, int width, int height, TextureFormat format,
+                       int blitMode = BLIT_COPY);
+    void ReformatImage(int width, int height, TextureFormat format, int blitMode = BLIT_COPY);
 
 private:
-    int m_Width;
-    int m_Height;
-    ImageFormat m_Format;
-    dynamic_array<uint8_t> m_Data;
+    void Free();
 };
 
-// Writes the image as a PNG file (8 bits per channel, the top row first); false when the file
-// cannot be written or the format has no PNG form.
-bool ConvertImageToPNGFile(const Image& image, const std::string& path);
+// Fills the mip levels that follow level 0 in data (each level right after the previous).
+void CreateMipMap(uint8_t* data, int width, int height, int depth, TextureFormat format);
+// Replicates the edge pixels of the top-left sourceWidth x sourceHeight area into the rest.
+void PadImageBorder(ImageReference& image, int sourceWidth, int sourceHeight);
+// Copies block rows into a larger block grid, zeroing the rest when fillRest is set.
+void BlitCopyCompressedImage(TextureFormat format, const uint8_t* source, int sourceWidth, int sourceHeight,
+                             uint8_t* destination, int destWidth, int destHeight, bool fillRest);
+// DXT1 blocks as opaque DXT5 blocks.
+void BlitCopyCompressedDXT1ToDXT5(const uint8_t* source, int width, int height, uint8_t* destination, int destWidth,
+                                  int destHeight);

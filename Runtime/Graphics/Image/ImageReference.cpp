@@ -1,259 +1,128 @@
 #include "Runtime/Graphics/Image/ImageReference.h"
 
+#include "Runtime/Graphics/Image/Blitter.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 
-#include <Imath/half.h>
-
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
-namespace
-{
-// ---- One pixel to and from four floats (red, green, blue, alpha) ----
+// The resampler behind the high-quality mode (ImageScaleStb.cpp).
+void BlitScaleStbImageImpl(const ImageReference& source, const ImageReference& destination, int colorSpace);
 
-float Unorm(uint32_t value, uint32_t max)
+ImageReference::ImageReference(int width, int height, int rowBytes, TextureFormat format, void* data)
+    : m_Format(format), m_Width(width), m_Height(height), m_RowBytes(rowBytes), m_Data(static_cast<uint8_t*>(data))
 {
-    return static_cast<float>(value) / static_cast<float>(max);
+    if (m_Data == nullptr || width < 1 || height < 1 || !IsImageTextureFormat(format))
+        m_Data = nullptr;
 }
-
-uint32_t ToUnorm(float value, uint32_t max)
-{
-    if (!(value > 0.0f))
-        return 0; // also NaN
-    const float clamped = std::min(value, 1.0f);
-    return static_cast<uint32_t>(std::lround(clamped * static_cast<float>(max)));
-}
-
-uint16_t Load16(const uint8_t* p)
-{
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-
-void Store16(uint8_t* p, uint32_t v)
-{
-    const uint16_t w = static_cast<uint16_t>(v);
-    std::memcpy(p, &w, 2);
-}
-
-float LoadHalf(const uint8_t* p)
-{
-    Imath::half h;
-    h.setBits(Load16(p));
-    return static_cast<float>(h);
-}
-
-void StoreHalf(uint8_t* p, float v)
-{
-    Store16(p, Imath::half(v).bits());
-}
-
-float LoadFloat(const uint8_t* p)
-{
-    float v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-void StoreFloat(uint8_t* p, float v)
-{
-    std::memcpy(p, &v, 4);
-}
-
-void Decode(TextureFormat format, const uint8_t* p, float c[4])
-{
-    c[0] = c[1] = c[2] = 0.0f;
-    c[3] = 1.0f;
-    switch (format)
-    {
-    case kTexFormatAlpha8:
-        c[0] = c[1] = c[2] = 1.0f;
-        c[3] = Unorm(p[0], 255);
-        break;
-    case kTexFormatARGB4444:
-    {
-        const uint16_t v = Load16(p);
-        c[3] = Unorm(v >> 12, 15), c[0] = Unorm((v >> 8) & 15, 15), c[1] = Unorm((v >> 4) & 15, 15);
-        c[2] = Unorm(v & 15, 15);
-        break;
-    }
-    case kTexFormatRGBA4444:
-    {
-        const uint16_t v = Load16(p);
-        c[0] = Unorm(v >> 12, 15), c[1] = Unorm((v >> 8) & 15, 15), c[2] = Unorm((v >> 4) & 15, 15);
-        c[3] = Unorm(v & 15, 15);
-        break;
-    }
-    case kTexFormatRGB565:
-    {
-        const uint16_t v = Load16(p);
-        c[0] = Unorm(v >> 11, 31), c[1] = Unorm((v >> 5) & 63, 63), c[2] = Unorm(v & 31, 31);
-        break;
-    }
-    case kTexFormatRGB24:
-        c[0] = Unorm(p[0], 255), c[1] = Unorm(p[1], 255), c[2] = Unorm(p[2], 255);
-        break;
-    case kTexFormatBGR24:
-        c[2] = Unorm(p[0], 255), c[1] = Unorm(p[1], 255), c[0] = Unorm(p[2], 255);
-        break;
-    case kTexFormatRGBA32:
-        for (int i = 0; i < 4; ++i)
-            c[i] = Unorm(p[i], 255);
-        break;
-    case kTexFormatARGB32:
-        c[3] = Unorm(p[0], 255), c[0] = Unorm(p[1], 255), c[1] = Unorm(p[2], 255), c[2] = Unorm(p[3], 255);
-        break;
-    case kTexFormatBGRA32:
-        c[2] = Unorm(p[0], 255), c[1] = Unorm(p[1], 255), c[0] = Unorm(p[2], 255), c[3] = Unorm(p[3], 255);
-        break;
-    case kTexFormatR16:
-        c[0] = Unorm(Load16(p), 65535);
-        break;
-    case kTexFormatRHalf:
-        c[0] = LoadHalf(p);
-        break;
-    case kTexFormatRGHalf:
-        c[0] = LoadHalf(p), c[1] = LoadHalf(p + 2);
-        break;
-    case kTexFormatRGBAHalf:
-        for (int i = 0; i < 4; ++i)
-            c[i] = LoadHalf(p + 2 * i);
-        break;
-    case kTexFormatRFloat:
-        c[0] = LoadFloat(p);
-        break;
-    case kTexFormatRGFloat:
-        c[0] = LoadFloat(p), c[1] = LoadFloat(p + 4);
-        break;
-    case kTexFormatRGBAFloat:
-        for (int i = 0; i < 4; ++i)
-            c[i] = LoadFloat(p + 4 * i);
-        break;
-    case kTexFormatARGBFloat:
-        c[3] = LoadFloat(p);
-        for (int i = 0; i < 3; ++i)
-            c[i] = LoadFloat(p + 4 + 4 * i);
-        break;
-    default:
-        break;
-    }
-}
-
-void Encode(TextureFormat format, const float c[4], uint8_t* p)
-{
-    switch (format)
-    {
-    case kTexFormatAlpha8:
-        p[0] = static_cast<uint8_t>(ToUnorm(c[3], 255));
-        break;
-    case kTexFormatARGB4444:
-        Store16(p, ToUnorm(c[3], 15) << 12 | ToUnorm(c[0], 15) << 8 | ToUnorm(c[1], 15) << 4 | ToUnorm(c[2], 15));
-        break;
-    case kTexFormatRGBA4444:
-        Store16(p, ToUnorm(c[0], 15) << 12 | ToUnorm(c[1], 15) << 8 | ToUnorm(c[2], 15) << 4 | ToUnorm(c[3], 15));
-        break;
-    case kTexFormatRGB565:
-        Store16(p, ToUnorm(c[0], 31) << 11 | ToUnorm(c[1], 63) << 5 | ToUnorm(c[2], 31));
-        break;
-    case kTexFormatRGB24:
-        for (int i = 0; i < 3; ++i)
-            p[i] = static_cast<uint8_t>(ToUnorm(c[i], 255));
-        break;
-    case kTexFormatBGR24:
-        for (int i = 0; i < 3; ++i)
-            p[i] = static_cast<uint8_t>(ToUnorm(c[2 - i], 255));
-        break;
-    case kTexFormatRGBA32:
-        for (int i = 0; i < 4; ++i)
-            p[i] = static_cast<uint8_t>(ToUnorm(c[i], 255));
-        break;
-    case kTexFormatARGB32:
-        p[0] = static_cast<uint8_t>(ToUnorm(c[3], 255));
-        for (int i = 0; i < 3; ++i)
-            p[1 + i] = static_cast<uint8_t>(ToUnorm(c[i], 255));
-        break;
-    case kTexFormatBGRA32:
-        for (int i = 0; i < 3; ++i)
-            p[i] = static_cast<uint8_t>(ToUnorm(c[2 - i], 255));
-        p[3] = static_cast<uint8_t>(ToUnorm(c[3], 255));
-        break;
-    case kTexFormatR16:
-        Store16(p, ToUnorm(c[0], 65535));
-        break;
-    case kTexFormatRHalf:
-        StoreHalf(p, c[0]);
-        break;
-    case kTexFormatRGHalf:
-        StoreHalf(p, c[0]), StoreHalf(p + 2, c[1]);
-        break;
-    case kTexFormatRGBAHalf:
-        for (int i = 0; i < 4; ++i)
-            StoreHalf(p + 2 * i, c[i]);
-        break;
-    case kTexFormatRFloat:
-        StoreFloat(p, c[0]);
-        break;
-    case kTexFormatRGFloat:
-        StoreFloat(p, c[0]), StoreFloat(p + 4, c[1]);
-        break;
-    case kTexFormatRGBAFloat:
-        for (int i = 0; i < 4; ++i)
-            StoreFloat(p + 4 * i, c[i]);
-        break;
-    case kTexFormatARGBFloat:
-        StoreFloat(p, c[3]);
-        for (int i = 0; i < 3; ++i)
-            StoreFloat(p + 4 + 4 * i, c[i]);
-        break;
-    default:
-        break;
-    }
-}
-} // namespace
 
 bool CanBlitTextureFormat(TextureFormat format)
 {
-    return GetBytesFromTextureFormat(format) != 0;
+    return prcore::IsIntegerBlitFormat(format) || prcore::IsFloatBlitFormat(format);
 }
 
 ImageReference ImageReference::ClipImage(int x, int y, int width, int height) const
 {
-    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    const int x1 = std::min(x + width, m_Width), y1 = std::min(y + height, m_Height);
-    if (!m_Data || x1 <= x0 || y1 <= y0 || !CanBlitTextureFormat(m_Format))
-        return ImageReference(0, 0, m_RowBytes, m_Format, nullptr);
-    uint8_t* start = m_Data + static_cast<size_t>(y0) * static_cast<size_t>(m_RowBytes) +
-                     static_cast<size_t>(x0) * static_cast<size_t>(GetBytesFromTextureFormat(m_Format));
-    return ImageReference(x1 - x0, y1 - y0, m_RowBytes, m_Format, start);
+    if (m_Data == nullptr)
+        return ImageReference(0, 0, 0, m_Format, nullptr);
+    const int cx = x < 0 ? 0 : std::min(x, m_Width);
+    const int cy = y < 0 ? 0 : std::min(y, m_Height);
+    // 64 bits: a corner plus a size near INT_MAX must not wrap into a valid width.
+    const int w = static_cast<int>(std::max<int64_t>(std::min<int64_t>(int64_t(cx) + width, m_Width) - cx, 0));
+    const int h = static_cast<int>(std::max<int64_t>(std::min<int64_t>(int64_t(cy) + height, m_Height) - cy, 0));
+    ImageReference result(w, h, m_RowBytes, m_Format, nullptr);
+    if (w > 0 && h > 0)
+        result.m_Data = m_Data + static_cast<intptr_t>(cx) * GetBytesFromTextureFormat(m_Format) +
+                        static_cast<intptr_t>(cy) * m_RowBytes;
+    return result;
 }
 
-bool ImageReference::BlitImage(const ImageReference& source, int mode)
+namespace
 {
-    if (!CanBlitTextureFormat(m_Format) || !CanBlitTextureFormat(source.m_Format))
-        return false;
-    if (!IsValid() || !source.IsValid())
-        return true; // nothing to copy
-    const int width = std::min(m_Width, source.m_Width);
-    const int height = std::min(m_Height, source.m_Height);
-    const int srcBytes = GetBytesFromTextureFormat(source.m_Format);
-    const int dstBytes = GetBytesFromTextureFormat(m_Format);
-    for (int y = 0; y < height; ++y)
+// The format the resampler works in: the first of the list either side has, else the
+// widening of a packed 16-bit side, else none.
+TextureFormat ResampleWorkFormat(TextureFormat source, TextureFormat destination)
+{
+    static const TextureFormat kOrder[] = {kTexFormatAlpha8,   kTexFormatRGB24,     kTexFormatBGR24,
+                                           kTexFormatRGBA32,   kTexFormatBGRA32,    kTexFormatARGB32,
+                                           kTexFormatRGBFloat, kTexFormatARGBFloat, kTexFormatRGBAFloat};
+    for (TextureFormat f : kOrder)
+        if (f == source || f == destination)
+            return f;
+    auto either = [&](TextureFormat f) { return source == f || destination == f; };
+    if (either(kTexFormatARGB4444))
+        return kTexFormatARGB32;
+    if (either(kTexFormatRGBA4444))
+        return kTexFormatRGBA32;
+    if (either(kTexFormatRGB565))
+        return kTexFormatRGB24;
+    return static_cast<TextureFormat>(0);
+}
+} // namespace
+
+bool ImageReference::BlitImage(const ImageReference& source, int colorSpace, int blitMode)
+{
+    if (m_Data == nullptr || source.m_Data == nullptr)
+        return true;
+    if (blitMode >= BLIT_COPY && blitMode <= BLIT_BILINEAR)
+        return prcore::BlitImage(source, *this, blitMode);
+    if (blitMode != BLIT_HIGH_QUALITY)
+        return true;
+    if (!CanBlitTextureFormat(source.m_Format) || !CanBlitTextureFormat(m_Format))
+        return prcore::BlitImage(source, *this, BLIT_COPY); // logs the refusal, writes nothing
+
+    const TextureFormat work = ResampleWorkFormat(source.m_Format, m_Format);
+    // The resampler loads floats in place: a float view off a 4-byte boundary goes through a
+    // temporary as if it had another format.
+    auto resamplable = [work](const ImageReference& view)
     {
-        const uint8_t* from = source.m_Data + static_cast<size_t>(y) * static_cast<size_t>(source.m_RowBytes);
-        uint8_t* to = m_Data + static_cast<size_t>(y) * static_cast<size_t>(m_RowBytes);
-        if (source.m_Format == m_Format)
-        {
-            std::memmove(to, from, static_cast<size_t>(width) * static_cast<size_t>(dstBytes));
-            continue;
-        }
-        for (int x = 0; x < width; ++x)
-        {
-            float color[4];
-            Decode(source.m_Format, from + static_cast<size_t>(x) * srcBytes, color);
-            Encode(m_Format, color, to + static_cast<size_t>(x) * dstBytes);
-        }
+        const bool floats = work == kTexFormatRGBFloat || work == kTexFormatARGBFloat || work == kTexFormatRGBAFloat;
+        return view.m_Format == work &&
+               (!floats ||
+                ((reinterpret_cast<uintptr_t>(view.m_Data) | static_cast<uintptr_t>(view.m_RowBytes)) & 3) == 0);
+    };
+    const bool sourceHas = resamplable(source), destinationHas = resamplable(*this);
+    if (sourceHas && destinationHas)
+        BlitScaleStbImageImpl(source, *this, colorSpace);
+    else if (sourceHas)
+    {
+        Image temporary(m_Width, m_Height, work);
+        BlitScaleStbImageImpl(source, temporary, colorSpace);
+        BlitImage(temporary, 0, BLIT_COPY);
+    }
+    else if (destinationHas)
+    {
+        Image temporary(source.m_Width, source.m_Height, work);
+        temporary.BlitImage(source, 0, BLIT_COPY);
+        BlitScaleStbImageImpl(temporary, *this, colorSpace);
+    }
+    else
+    {
+        Image from(source.m_Width, source.m_Height, work);
+        Image to(m_Width, m_Height, work);
+        if (!from.IsValid() || !to.IsValid())
+            return true; // no working format: nothing is written
+        from.BlitImage(source, 0, BLIT_COPY);
+        BlitScaleStbImageImpl(from, to, colorSpace);
+        BlitImage(to, 0, BLIT_COPY);
     }
     return true;
+}
+
+void ImageReference::BlitImage(int x, int y, const ImageReference& source)
+{
+    if (m_Data != nullptr && source.m_Data != nullptr)
+        prcore::BlitImage(source, *this, x, y);
+}
+
+void ImageReference::ClearImage(const ColorRGBA32& color, int clearMode)
+{
+    if (m_Data != nullptr)
+        prcore::ClearImage(*this, color, clearMode);
+}
+
+void ImageReference::FlipImageY()
+{
+    if (m_Data != nullptr)
+        prcore::FlipImageY(*this);
 }

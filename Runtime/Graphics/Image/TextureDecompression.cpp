@@ -1,5 +1,6 @@
 // Software decoders for block formats the device cannot sample: the S3TC family (DXT1, DXT3,
-// DXT5). Each block is decoded into RGBA and clipped to the image.
+// DXT5) and the ETC family (TextureDecompressionETC2.cpp). Each block is decoded into RGBA
+// and clipped to the image.
 #include "Runtime/Graphics/Image/TextureFormat.h"
 
 #include <cstring>
@@ -87,9 +88,27 @@ void DecodeInterpolatedAlpha(const uint8_t* block, Pixel out[16])
 bool DecompressNativeTextureFormat(TextureFormat format, int width, int height, const uint8_t* source,
                                    int destinationWidth, int destinationHeight, uint8_t* destination)
 {
-    if (format != kTexFormatDXT1 && format != kTexFormatDXT3 && format != kTexFormatDXT5)
-        return false;
     if (width <= 0 || height <= 0 || destinationWidth <= 0 || destinationHeight <= 0 || !source || !destination)
+        return false;
+    switch (static_cast<int>(format))
+    {
+    case 34: // ETC1 decodes as the ETC2 subset it is
+    case 45:
+        DecompressETC2_RGB8(destination, source, CalculateImageSize(width, height, format), width, height,
+                            destinationWidth, destinationHeight);
+        return true;
+    case 46:
+        DecompressETC2_RGB8_A1(destination, source, CalculateImageSize(width, height, format), width, height,
+                               destinationWidth, destinationHeight);
+        return true;
+    case 47:
+        DecompressETC2_RGBA8(destination, source, CalculateImageSize(width, height, format), width, height,
+                             destinationWidth, destinationHeight);
+        return true;
+    default:
+        break;
+    }
+    if (format != kTexFormatDXT1 && format != kTexFormatDXT3 && format != kTexFormatDXT5)
         return false;
     const int blockBytes = format == kTexFormatDXT1 ? 8 : 16;
     const int blocksWide = (width + 3) / 4, blocksHigh = (height + 3) / 4;

@@ -2,15 +2,18 @@
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureImageLoad.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/WebRequest/DownloadHandler/DownloadHandler.h"
 
 #include <gtest/gtest.h>
 
 #include <jpeglib.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -21,7 +24,7 @@ namespace
 // A 2 x 2 image, bottom row first: red, green / blue, half-transparent white.
 Image TwoByTwo()
 {
-    Image image(2, 2, kImageFormatRGBA32);
+    Image image(2, 2, kTexFormatRGBA32);
     const uint8_t pixels[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 128}};
     for (int i = 0; i < 4; ++i)
         std::memcpy(image.GetPixel(i % 2, i / 2), pixels[i], 4);
@@ -70,68 +73,304 @@ std::vector<uint8_t> GreyJPEG(int width, int height)
     return bytes;
 }
 
-TEST(TextureImageLoad, PNGDecodesToRGBA32BottomRowFirst)
+// A PNG written by libpng itself. Rows are given top first, as the file stores them.
+struct PNGSpec
 {
-    Image source = TwoByTwo();
-    std::vector<uint8_t> bytes = PNGBytes(source);
-    std::unique_ptr<Image> image = DecodePNGOrJPEG(bytes.data(), bytes.size());
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->GetWidth(), 2);
-    EXPECT_EQ(image->GetHeight(), 2);
-    EXPECT_EQ(image->GetFormat(), kImageFormatRGBA32);
-    EXPECT_EQ(std::memcmp(image->GetImageData(), source.GetImageData(), 16), 0);
+    int width = 2, height = 2;
+    int colorType = PNG_COLOR_TYPE_RGB;
+    int bitDepth = 8;
+    bool interlaced = false;
+    std::vector<std::vector<uint8_t>> rows;
+    std::vector<png_color> palette;
+    std::vector<uint8_t> transparency;
+    double gamma = 0.0;
+};
+
+void AppendPNGBytes(png_structp png, png_bytep data, size_t length)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
 }
 
-TEST(TextureImageLoad, JPEGDecodesWithOpaqueAlpha)
+std::vector<uint8_t> WritePNG(const PNGSpec& spec)
+{
+    std::vector<uint8_t> bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        ADD_FAILURE() << "libpng could not write the fixture";
+        return {};
+    }
+    png_set_write_fn(png, &bytes, &AppendPNGBytes, nullptr);
+    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty())
+        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+    if (!spec.transparency.empty())
+        png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()), nullptr);
+    if (spec.gamma > 0.0)
+        png_set_gAMA(png, info, spec.gamma);
+    png_write_info(png, info);
+    std::vector<png_bytep> rows;
+    for (const std::vector<uint8_t>& row : spec.rows)
+        rows.push_back(const_cast<png_bytep>(row.data()));
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes PixelOf(const Image& image, int x, int y)
+{
+    const uint8_t* p = image.GetPixel(x, y);
+    return Bytes(p, p + image.GetBytesPerPixel());
+}
+
+TEST(TextureImageLoad, PNGsDecodeToARGB32WithTheBottomRowFirst)
+{
+    struct Case
+    {
+        const char* what;
+        PNGSpec spec;
+        Bytes top;    // the file's first pixel, as ARGB32
+        Bytes bottom; // the file's last row's first pixel
+    };
+    PNGSpec rgb;
+    rgb.rows = {{255, 0, 0, 0, 255, 0}, {0, 0, 255, 9, 9, 9}};
+    PNGSpec grey;
+    grey.colorType = PNG_COLOR_TYPE_GRAY;
+    grey.rows = {{77, 78}, {200, 201}};
+    PNGSpec greyAlpha;
+    greyAlpha.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
+    greyAlpha.rows = {{10, 20, 30, 40}, {50, 60, 70, 80}};
+    PNGSpec palette;
+    palette.colorType = PNG_COLOR_TYPE_PALETTE;
+    palette.palette = {{255, 0, 0}, {0, 255, 0}};
+    palette.transparency = {0, 255}; // entry 0 fully transparent
+    palette.rows = {{0, 1}, {1, 0}};
+    PNGSpec sixteen;
+    sixteen.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    sixteen.bitDepth = 16;
+    sixteen.rows = {{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0},
+                    {0xFE, 0x00, 0x01, 0x00, 0x80, 0x00, 0x40, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}};
+    PNGSpec interlaced = rgb;
+    interlaced.interlaced = true;
+    PNGSpec oneBit;
+    oneBit.colorType = PNG_COLOR_TYPE_GRAY;
+    oneBit.bitDepth = 1;
+    oneBit.rows = {{0x80}, {0x40}};
+    const Case cases[] = {
+        {"RGB", rgb, {255, 255, 0, 0}, {255, 0, 0, 255}},
+        {"grey: equal channels, opaque", grey, {255, 77, 77, 77}, {255, 200, 200, 200}},
+        {"grey with alpha", greyAlpha, {20, 10, 10, 10}, {60, 50, 50, 50}},
+        {"palette with transparency", palette, {0, 255, 0, 0}, {255, 0, 255, 0}},
+        {"16 bits reduced to 8", sixteen, {0xFF, 0x12, 0x56, 0x9A}, {0x40, 0xFE, 0x01, 0x80}},
+        {"interlaced", interlaced, {255, 255, 0, 0}, {255, 0, 0, 255}},
+        {"1-bit grey", oneBit, {255, 255, 255, 255}, {255, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Bytes bytes = WritePNG(c.spec);
+        std::unique_ptr<Image> image = DecodePNGOrJPEG(bytes.data(), bytes.size());
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetFormat(), kTexFormatARGB32);
+        EXPECT_EQ(image->GetWidth(), 2);
+        EXPECT_EQ(PixelOf(*image, 0, 1), c.top);
+        EXPECT_EQ(PixelOf(*image, 0, 0), c.bottom);
+    }
+}
+
+TEST(TextureImageLoad, AGammaChunkConvertsToTheScreenGamma)
+{
+    PNGSpec spec;
+    spec.colorType = PNG_COLOR_TYPE_GRAY;
+    spec.rows = {{128, 0}, {255, 0}};
+    spec.gamma = 1.0; // linear file, shown at 2.0: 128 brightens
+    const Bytes bytes = WritePNG(spec);
+    std::unique_ptr<Image> image = DecodePNGOrJPEG(bytes.data(), bytes.size());
+    ASSERT_NE(image, nullptr);
+    EXPECT_GT(image->GetPixel(0, 1)[1], 170);
+    EXPECT_EQ(image->GetPixel(0, 0)[1], 255);
+}
+
+TEST(TextureImageLoad, JPEGsDecodeToRGB24WithTheBottomRowFirst)
 {
     std::vector<uint8_t> bytes = GreyJPEG(3, 5);
     std::unique_ptr<Image> image = DecodePNGOrJPEG(bytes.data(), bytes.size());
     ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetFormat(), kTexFormatRGB24);
     EXPECT_EQ(image->GetWidth(), 3);
     EXPECT_EQ(image->GetHeight(), 5);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 3; ++x)
+            EXPECT_NEAR(image->GetPixel(x, y)[0], 128, 2);
+
+    // Top 8 rows white, bottom 8 black, encoded by libjpeg directly.
+    Image picture(16, 16, kTexFormatRGB24);
+    for (int y = 0; y < 16; ++y)
+        std::memset(picture.GetPixel(0, y), y < 8 ? 0 : 255, 16 * 3); // row 0 is the bottom
+    dynamic_array<uint8_t> jpeg(kMemTempAlloc);
+    ASSERT_TRUE(ConvertImageToJPGBuffer(picture, jpeg, 95));
+    std::unique_ptr<Image> back = DecodePNGOrJPEG(jpeg.data(), jpeg.size());
+    ASSERT_NE(back, nullptr);
+    EXPECT_LT(back->GetPixel(4, 2)[0], 10);
+    EXPECT_GT(back->GetPixel(4, 13)[0], 245);
+}
+
+TEST(TextureImageLoad, EncodingAndDecodingRoundTrips)
+{
+    // PNG: exact, in the colour type the format calls for.
+    Image rgba = TwoByTwo();
+    dynamic_array<uint8_t> png(kMemTempAlloc);
+    ASSERT_TRUE(ConvertImageToPNGBuffer(rgba, png));
+    ASSERT_GT(png.size(), 26u);
+    EXPECT_EQ(png[25], PNG_COLOR_TYPE_RGBA);
+    std::unique_ptr<Image> back = DecodePNGOrJPEG(png.data(), png.size());
+    ASSERT_NE(back, nullptr);
+    for (int i = 0; i < 4; ++i)
+    {
+        const uint8_t* a = rgba.GetPixel(i % 2, i / 2);
+        EXPECT_EQ(PixelOf(*back, i % 2, i / 2), (Bytes{a[3], a[0], a[1], a[2]})) << i;
+    }
+    Image rgb(3, 2, kTexFormatRGB24);
+    for (int i = 0; i < 18; ++i)
+        rgb.GetImageData()[i] = static_cast<uint8_t>(i * 13);
+    dynamic_array<uint8_t> rgbPNG(kMemTempAlloc);
+    ASSERT_TRUE(ConvertImageToPNGBuffer(rgb, rgbPNG));
+    EXPECT_EQ(rgbPNG[25], PNG_COLOR_TYPE_RGB);
+    back = DecodePNGOrJPEG(rgbPNG.data(), rgbPNG.size());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(PixelOf(*back, 2, 1), (Bytes{255, 195, 208, 221}));
+    // A format without a PNG form is converted first: ARGB4444 has alpha, so RGBA.
+    Image packed(1, 1, kTexFormatARGB4444);
+    packed.GetImageData()[0] = 0xC3;
+    packed.GetImageData()[1] = 0xF8;
+    dynamic_array<uint8_t> packedPNG(kMemTempAlloc);
+    ASSERT_TRUE(ConvertImageToPNGBuffer(packed, packedPNG));
+    back = DecodePNGOrJPEG(packedPNG.data(), packedPNG.size());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(PixelOf(*back, 0, 0), (Bytes{255, 136, 204, 51}));
+
+    // JPEG: within what the quality loses on a smooth gradient.
+    Image gradient(32, 16, kTexFormatRGBA32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
         {
-            const uint8_t* pixel = image->GetPixel(x, y);
-            EXPECT_NEAR(pixel[0], 128, 2);
-            EXPECT_EQ(pixel[3], 255);
+            uint8_t* p = gradient.GetPixel(x, y);
+            p[0] = static_cast<uint8_t>(x * 8), p[1] = static_cast<uint8_t>(y * 16), p[2] = 100, p[3] = 7;
         }
+    for (int quality : {50, 90})
+    {
+        dynamic_array<uint8_t> jpeg(kMemTempAlloc);
+        ASSERT_TRUE(ConvertImageToJPGBuffer(gradient, jpeg, quality));
+        back = DecodePNGOrJPEG(jpeg.data(), jpeg.size());
+        ASSERT_NE(back, nullptr);
+        int worst = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 32; ++x)
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(back->GetPixel(x, y)[c] - gradient.GetPixel(x, y)[c]));
+        EXPECT_LE(worst, quality >= 90 ? 12 : 24) << quality;
+        EXPECT_GT(worst, 0) << "a lossy round trip";
+    }
+}
+
+TEST(TextureImageLoad, EncoderErrorsReportFailureWithNothingWritten)
+{
+    // libjpeg refuses rows longer than 65500 pixels before it reads any.
+    const uint8_t row[3] = {};
+    dynamic_array<uint8_t> out(kMemTempAlloc);
+    struct Sink
+    {
+        static void Write(void* user, const void*, size_t size) { *static_cast<size_t*>(user) += size; }
+    };
+    size_t written = 0;
+    EXPECT_FALSE(ConvertBufferToJPGBuffer(row, 70000, 1, 0, 75, &written, &Sink::Write));
+    EXPECT_EQ(written, 0u);
+    EXPECT_FALSE(ConvertBufferToPNGBuffer(row, 0, 1, 3, kTexFormatRGB24, &written, &Sink::Write));
+    EXPECT_FALSE(ConvertImageToPNGBuffer(Image(), out));
+    EXPECT_TRUE(out.empty());
 }
 
 TEST(TextureImageLoad, BrokenBytesDoNotDecode)
 {
     std::vector<uint8_t> png = PNGBytes(TwoByTwo());
     std::vector<uint8_t> jpeg = GreyJPEG(8, 8);
+    std::vector<uint8_t> badCRC = png;
+    badCRC[30] ^= 0xFF; // the header chunk's checksum
+    std::vector<uint8_t> pngAsJPEG = png;
+    pngAsJPEG[0] = 0xFF;
     const std::vector<uint8_t> cases[] = {
         {},
         {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'},
         std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2),
         std::vector<uint8_t>(png.begin(), png.begin() + 8),
         std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 20),
+        badCRC,
+        pngAsJPEG,
+        {0xFF},
+        {0x89},
     };
     for (const std::vector<uint8_t>& bytes : cases)
         EXPECT_EQ(DecodePNGOrJPEG(bytes.data(), bytes.size()), nullptr) << bytes.size();
+    EXPECT_EQ(DecodePNGOrJPEG(nullptr, 10), nullptr);
 }
 
 class TextureLoadObjectTest : public ObjectModelTest
 {
 };
 
-TEST_F(TextureLoadObjectTest, LoadIntoTextureGivesTheErrorPictureWhenTheBytesDoNotDecode)
+TEST_F(TextureLoadObjectTest, BytesThatDoNotDecodeGiveTheErrorPictureAndStillSucceed)
 {
     auto* texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemTexture, kCreateObjectDefault));
     ASSERT_NE(texture, nullptr);
     std::vector<uint8_t> png = PNGBytes(TwoByTwo());
     EXPECT_TRUE(LoadMemoryBufferIntoTexture(*texture, png.data(), png.size(), 0, false));
     EXPECT_EQ(texture->GetDataWidth(), 2);
+    EXPECT_EQ(texture->GetDataFormat(), kTexFormatARGB32);
     EXPECT_TRUE(texture->IsReadable());
 
+    std::vector<uint8_t> notJPEG = png;
+    notJPEG[0] = 0xFF; // tried as JPEG only, never as PNG
     const char junk[] = "junk";
-    EXPECT_FALSE(LoadMemoryBufferIntoTexture(*texture, junk, sizeof(junk), 0, true));
-    ASSERT_NE(texture->GetReadableImage(), nullptr);
-    EXPECT_EQ(texture->GetDataWidth(), 8);
-    EXPECT_EQ(texture->GetDataHeight(), 8);
-    EXPECT_FALSE(texture->IsReadable());
+    struct Case
+    {
+        const void* data;
+        size_t size;
+    };
+    const Case cases[] = {{junk, sizeof(junk)}, {nullptr, 0}, {png.data(), 0}, {notJPEG.data(), notJPEG.size()}};
+    for (const Case& c : cases)
+    {
+        EXPECT_TRUE(LoadMemoryBufferIntoTexture(*texture, c.data, c.size, 0, true)) << c.size;
+        EXPECT_EQ(texture->GetDataWidth(), 8);
+        EXPECT_EQ(texture->GetDataHeight(), 8);
+        EXPECT_EQ(texture->GetDataFormat(), kTexFormatRGB24);
+        EXPECT_EQ(texture->GetPixelData(), Bytes(kDummyErrorImage, kDummyErrorImage + sizeof(kDummyErrorImage)));
+        EXPECT_FALSE(texture->IsReadable());
+    }
+    // The picture: white, with the question mark's dot at the bottom in red.
+    EXPECT_EQ(Bytes(kDummyErrorImage, kDummyErrorImage + 3), (Bytes{255, 255, 255}));
+    EXPECT_EQ(Bytes(kDummyErrorImage + 9, kDummyErrorImage + 12), (Bytes{255, 0, 0}));
+    DestroySingleObject(texture);
+}
+
+TEST_F(TextureLoadObjectTest, CompressionIsAskedForOnlyWhenTheDeviceHasS3TC)
+{
+    auto* texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemTexture, kCreateObjectDefault));
+    ASSERT_NE(texture, nullptr);
+    std::vector<uint8_t> png = PNGBytes(TwoByTwo());
+    GetGraphicsCaps().hasS3TCCompression = false;
+    EXPECT_TRUE(LoadMemoryBufferIntoTexture(*texture, png.data(), png.size(), 2, false));
+    EXPECT_EQ(texture->GetDataFormat(), kTexFormatARGB32);
+    GetGraphicsCaps().hasS3TCCompression = true;
+    EXPECT_FALSE(LoadMemoryBufferIntoTexture(*texture, png.data(), png.size(), 2, false));
+    ResetGraphicsCapsForTests();
     DestroySingleObject(texture);
 }
 
@@ -149,16 +388,19 @@ TEST_F(TextureLoadObjectTest, TextureHandlerDecodesATwoByTwoPNGOnComplete)
     ASSERT_NE(texture, nullptr);
     EXPECT_NE(texture->GetInstanceID(), 0);
     EXPECT_EQ(Object::IDToPointer(texture->GetInstanceID()), texture);
-    ASSERT_NE(texture->GetReadableImage(), nullptr);
-    EXPECT_EQ(texture->GetReadableImage()->GetImageData()[15], 128); // the top right pixel's alpha
+    ASSERT_EQ(texture->GetPixelData().size(), 16u);
+    EXPECT_EQ(texture->GetPixelData()[12], 128); // the top right pixel's alpha (ARGB32)
     DestroySingleObject(texture);
     handler->Release();
 
+    // Broken bytes give the error picture, as every load does.
     auto* broken = new DownloadHandlerTexture(true);
     broken->OnReceiveData("nope", 4);
     broken->OnCompleteContent();
     EXPECT_TRUE(broken->IsDone());
-    EXPECT_EQ(broken->GetTexture(), nullptr);
+    ASSERT_NE(broken->GetTexture(), nullptr);
+    EXPECT_EQ(broken->GetTexture()->GetDataWidth(), 8);
+    DestroySingleObject(broken->GetTexture());
     broken->Release();
 
     auto* empty = new DownloadHandlerTexture(true);
@@ -246,7 +488,7 @@ TEST(TextureImageLoad, LargeImagesThatReallyCompressWellStillDecode)
     ASSERT_NE(fromJPEG, nullptr) << jpeg.size() << " bytes";
     EXPECT_EQ(fromJPEG->GetWidth(), 1024);
 
-    Image plain(2048, 2048, kImageFormatRGBA32);
+    Image plain(2048, 2048, kTexFormatRGBA32);
     std::vector<uint8_t> png = PNGBytes(plain);
     std::unique_ptr<Image> fromPNG = DecodePNGOrJPEG(png.data(), png.size());
     ASSERT_NE(fromPNG, nullptr) << png.size() << " bytes";

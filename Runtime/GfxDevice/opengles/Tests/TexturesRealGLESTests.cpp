@@ -19,6 +19,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -127,8 +128,8 @@ protected:
         ReleaseBufferManagerGLES();
     }
 
-    // Draws the bound texture over a 2x2 viewport.
-    void DrawTexture()
+    // Draws the bound texture over a size x size viewport (2 x 2 unless asked).
+    void DrawTexture(int size = 2)
     {
         ApiGLES& api = *device.api;
         api.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -145,7 +146,7 @@ protected:
         stream.stride = 8;
         SetVertexStateGLES(channels, &declaration, &stream, 0, 1, 0);
         ASSERT_EQ(api.enabledAttributeMask, 1u);
-        api.glViewport(0, 0, 2, 2);
+        api.glViewport(0, 0, size, size);
         for (GLenum cap : {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_BLEND, GL_CULL_FACE, GL_SCISSOR_TEST})
             api.glDisable(cap);
         api.DrawArrays(kPrimitiveTriangleStrip, 0, 4, 1);
@@ -309,6 +310,61 @@ TEST_P(TexturesRealGLES, ACubeOfThreeLevelsIsComplete)
 std::string LevelName(const ::testing::TestParamInfo<GfxDeviceLevelGL>& info)
 {
     return "Level" + std::to_string(static_cast<int>(info.param));
+}
+
+// The CPU decoder of ETC2 blocks gives Mesa's own decode of the same texture, bit for bit.
+TEST_P(TexturesRealGLES, ETC2BlocksDecodeAsTheDriverDecodesThem)
+{
+    if (level == kGfxLevelES2)
+        GTEST_SKIP() << "no ETC2 textures in ES 2";
+    constexpr int kSide = RealDeviceGLES::kSize; // one texel per pixel of the target
+    constexpr int kBlocks = (kSide / 4) * (kSide / 4);
+    struct Variant
+    {
+        TextureFormat format;
+        GLenum glFormat;
+        size_t blockBytes;
+    };
+    const Variant variants[] = {
+        {kTexFormatETC2_RGB, 0x9274, 8},    // COMPRESSED_RGB8_ETC2
+        {kTexFormatETC2_RGBA1, 0x9276, 8},  // COMPRESSED_RGB8_PUNCHTHROUGH_ALPHA1_ETC2
+        {kTexFormatETC2_RGBA8, 0x9278, 16}, // COMPRESSED_RGBA8_ETC2_EAC
+    };
+    std::mt19937 random(77);
+    ApiGLES& api = *device.api;
+    for (const Variant& v : variants)
+    {
+        SCOPED_TRACE(v.format);
+        std::vector<uint8_t> blocks(kBlocks * v.blockBytes);
+        for (uint8_t& b : blocks)
+            b = static_cast<uint8_t>(random());
+        // Every colour mode appears: differential blocks whose sums overflow pick T, H and
+        // planar modes, and random bits give all of them often.
+        api.glGenTextures(1, &texture);
+        api.glBindTexture(GL_TEXTURE_2D, texture);
+        api.glCompressedTexImage2D(GL_TEXTURE_2D, 0, v.glFormat, kSide, kSide, 0, static_cast<GLsizei>(blocks.size()),
+                                   blocks.data());
+        ASSERT_EQ(api.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        api.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        DrawTexture(kSide);
+        const std::vector<uint8_t> driver = Read(kTexFormatRGBA32, kSide, kSide);
+        api.DeleteTexture(texture);
+        texture = 0;
+
+        std::vector<uint8_t> ours(kSide * kSide * 4, 0xEE);
+        ASSERT_TRUE(DecompressNativeTextureFormat(v.format, kSide, kSide, blocks.data(), kSide, kSide, ours.data()));
+        int mismatches = 0;
+        for (size_t i = 0; i < ours.size() && mismatches < 8; i += 4)
+            if (std::memcmp(&ours[i], &driver[i], 4) != 0)
+            {
+                ++mismatches;
+                ADD_FAILURE() << "texel " << i / 4 << " (block "
+                              << (i / 4 / kSide / 4) * (kSide / 4) + (i / 4 % kSide) / 4 << "): ours " << int(ours[i])
+                              << "," << int(ours[i + 1]) << "," << int(ours[i + 2]) << "," << int(ours[i + 3])
+                              << " driver " << int(driver[i]) << "," << int(driver[i + 1]) << "," << int(driver[i + 2])
+                              << "," << int(driver[i + 3]);
+            }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, TexturesRealGLES,
