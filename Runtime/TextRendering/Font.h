@@ -240,6 +240,8 @@ private:
     // Set while text is being cached, so that refilling a full atlas copies the glyphs already
     // rasterised in that pass instead of running FreeType again for each.
     GlyphRasterCache* m_RasterCache = nullptr;
+    // A rotated or tightened glyph on its way to the atlas.
+    std::vector<uint8_t> m_GlyphScratch;
 };
 } // namespace TextRenderingPrivate
 

@@ -74,25 +74,20 @@ void Font::ResetPackingData()
 
 int Font::SlideStop(int along, int length, int across, int breadth, bool horizontal) const
 {
-    // Walking one pixel at a time costs a scan of the used cells per pixel. The walk from a free
-    // position stops at the first position that overlaps a cell behind it: a cell u overlaps at
-    // every position p with u.start - length < p < u.end, so the walk, coming down from a free
-    // position, first meets it at u.end - 1 when that interval holds an integer.
-    if (along - 1 < 1)
-        return along;
-    int stop = 1;
-    for (const IntRect& u : m_UsedRects)
+    // A candidate position is the corner of a placed cell, so the first step nearly always meets
+    // a neighbour; each step is a few word tests of the occupancy bitmap.
+    IntRect moved;
+    moved.width = horizontal ? length : breadth;
+    moved.height = horizontal ? breadth : length;
+    (horizontal ? moved.y : moved.x) = across;
+    int stop = along;
+    for (; stop - 1 >= 1; --stop)
     {
-        const int uAlong = horizontal ? u.x : u.y;
-        const int uLength = horizontal ? u.width : u.height;
-        const int uAcross = horizontal ? u.y : u.x;
-        const int uBreadth = horizontal ? u.height : u.width;
-        if (!(uAcross + uBreadth > across && uAcross < across + breadth))
-            continue;
-        if (uAlong + uLength <= along && uLength + length >= 2)
-            stop = std::max(stop, uAlong + uLength);
+        (horizontal ? moved.x : moved.y) = stop - 1;
+        if (!IsRectFree(moved))
+            break;
     }
-    return std::min(along, stop);
+    return stop;
 }
 
 namespace
@@ -274,6 +269,11 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
         bits = GetCharacterBitmap(width, rows, pitch, vert, advance, ch, size, scale, style | m_DefaultStyle);
         if (cache != nullptr)
         {
+            if (cache->glyphs.empty())
+            {
+                cache->glyphs.reserve(1024);
+                cache->bytes.reserve(size_t(1) << 16);
+            }
             GlyphRasterCache::Glyph g;
             g.offset = cache->bytes.size();
             g.width = width;
@@ -287,6 +287,9 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
                 for (unsigned y = 0; y < rows; ++y)
                     std::memcpy(cache->bytes.data() + g.offset + static_cast<size_t>(y) * width,
                                 bits + static_cast<size_t>(y) * pitch, width);
+                // The tight copy serves this placement too.
+                bits = cache->bytes.data() + g.offset;
+                pitch = width;
             }
             cache->glyphs.emplace(key, g);
         }
@@ -298,12 +301,13 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
         width = rows = pitch = 0;
     }
 
-    // Wide glyphs are stored rotated, so that no stored glyph is wider than high.
-    std::vector<uint8_t> tight;
+    // Wide glyphs are stored rotated, so that no stored glyph is wider than high. The scratch
+    // buffer is the font's, so a glyph costs no allocation once it has grown.
     bool flipped = false;
     if (bits != nullptr && width > rows)
     {
-        tight.resize(static_cast<size_t>(width) * rows);
+        m_GlyphScratch.resize(static_cast<size_t>(width) * rows);
+        uint8_t* const tight = m_GlyphScratch.data();
         for (unsigned y = 0; y < rows; ++y)
             for (unsigned x = 0; x < width; ++x)
                 tight[static_cast<size_t>(width - 1 - x) * rows + (rows - 1 - y)] =
@@ -311,16 +315,16 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
         std::swap(width, rows);
         pitch = width;
         flipped = true;
-        bits = tight.data();
+        bits = tight;
     }
     else if (bits != nullptr && pitch > width)
     {
-        tight.resize(static_cast<size_t>(width) * rows);
+        m_GlyphScratch.resize(static_cast<size_t>(width) * rows);
+        uint8_t* const tight = m_GlyphScratch.data();
         for (unsigned y = 0; y < rows; ++y)
-            std::copy_n(bits + static_cast<size_t>(y) * pitch, width,
-                        tight.begin() + static_cast<ptrdiff_t>(y) * width);
+            std::memcpy(tight + static_cast<size_t>(y) * width, bits + static_cast<size_t>(y) * pitch, width);
         pitch = width;
-        bits = tight.data();
+        bits = tight;
     }
 
     const int p = m_CharacterPadding;
