@@ -133,10 +133,13 @@ public:
                                   std::vector<unsigned>& styles) const;
     bool IsRectFree(const IntRect& r) const;
     void UpdateOccupancy() const;
+    // IsRectFree with the occupancy bitmap already brought up to date.
+    bool IsRectFreeInCurrentArea(const IntRect& r) const;
     // Where a free cell stops when slid towards 1 along one axis (left when horizontal, else
     // up) one pixel at a time while it stays free.
     int SlideStop(int along, int length, int across, int breadth, bool horizontal) const;
     void ResetPackingData();
+    void InsertPackingPosition(const TexturePosition& position);
     void AddCharacterInfoEntry(const Rectf& uv, const Rectf& vert, float advance, int ch, bool flipped, int size,
                                unsigned style);
     unsigned GetTexWidth() const { return m_TexWidth; }
@@ -144,7 +147,7 @@ public:
     int GetPackingAreaSize() const { return m_PackingAreaSize; }
     int GetPackingAreaIndex() const { return m_PackingAreaIndex; }
     const std::vector<IntRect>& GetUsedRects() const { return m_UsedRects; }
-    const std::set<TexturePosition>& GetPackingPositions() const { return m_PackingPositions; }
+    const std::vector<TexturePosition>& GetPackingPositions() const { return m_PackingPositions; }
     void SetCharacterSpacing(int value) { m_CharacterSpacing = value; }
     void SetCharacterPadding(int value) { m_CharacterPadding = value; }
     void SetAtlasSizeForTests(unsigned width, unsigned height) { m_TexWidth = width, m_TexHeight = height; }
@@ -226,8 +229,9 @@ private:
     mutable int m_OccupancySize = 0;
     mutable size_t m_OccupancyRects = 0;
     mutable std::vector<IntRect> m_EmptyUsedRects;
-    std::set<TexturePosition> m_PackingPositions;
-    std::set<TexturePosition>::iterator m_NextPosition;
+    // Kept sorted; m_NextPosition is an index into it.
+    std::vector<TexturePosition> m_PackingPositions;
+    size_t m_NextPosition = 0;
     unsigned m_TexWidth = 256;
     unsigned m_TexHeight = 256;
     int m_PackingAreaSize = 1;
@@ -240,6 +244,8 @@ private:
     // Set while text is being cached, so that refilling a full atlas copies the glyphs already
     // rasterised in that pass instead of running FreeType again for each.
     GlyphRasterCache* m_RasterCache = nullptr;
+    // A rotated or tightened glyph on its way to the atlas.
+    std::vector<uint8_t> m_GlyphScratch;
 };
 } // namespace TextRenderingPrivate
 

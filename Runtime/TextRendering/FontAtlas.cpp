@@ -69,30 +69,41 @@ void Font::ResetPackingData()
     m_PackingPositions.clear();
     m_UsedRects.clear();
     m_OccupancySize = -1;
-    m_NextPosition = m_PackingPositions.insert(TexturePosition()).first;
+    m_PackingPositions.push_back(TexturePosition());
+    m_NextPosition = 0;
+}
+
+void Font::InsertPackingPosition(const TexturePosition& position)
+{
+    // A sorted vector: the set holds one entry per placed cell or so, and shifting a few hundred
+    // of them costs less than a tree node allocated per insert. The search's resume point keeps
+    // pointing at the same position.
+    const auto at = std::lower_bound(m_PackingPositions.begin(), m_PackingPositions.end(), position);
+    if (at != m_PackingPositions.end() && !(position < *at))
+        return;
+    const size_t index = static_cast<size_t>(at - m_PackingPositions.begin());
+    m_PackingPositions.insert(at, position);
+    if (index <= m_NextPosition)
+        ++m_NextPosition;
 }
 
 int Font::SlideStop(int along, int length, int across, int breadth, bool horizontal) const
 {
-    // Walking one pixel at a time costs a scan of the used cells per pixel. The walk from a free
-    // position stops at the first position that overlaps a cell behind it: a cell u overlaps at
-    // every position p with u.start - length < p < u.end, so the walk, coming down from a free
-    // position, first meets it at u.end - 1 when that interval holds an integer.
-    if (along - 1 < 1)
-        return along;
-    int stop = 1;
-    for (const IntRect& u : m_UsedRects)
+    // A candidate position is the corner of a placed cell, so the first step nearly always meets
+    // a neighbour; each step is a few word tests of the occupancy bitmap.
+    IntRect moved;
+    moved.width = horizontal ? length : breadth;
+    moved.height = horizontal ? breadth : length;
+    (horizontal ? moved.y : moved.x) = across;
+    int stop = along;
+    UpdateOccupancy();
+    for (; stop - 1 >= 1; --stop)
     {
-        const int uAlong = horizontal ? u.x : u.y;
-        const int uLength = horizontal ? u.width : u.height;
-        const int uAcross = horizontal ? u.y : u.x;
-        const int uBreadth = horizontal ? u.height : u.width;
-        if (!(uAcross + uBreadth > across && uAcross < across + breadth))
-            continue;
-        if (uAlong + uLength <= along && uLength + length >= 2)
-            stop = std::max(stop, uAlong + uLength);
+        (horizontal ? moved.x : moved.y) = stop - 1;
+        if (!IsRectFreeInCurrentArea(moved))
+            break;
     }
-    return std::min(along, stop);
+    return stop;
 }
 
 namespace
@@ -155,18 +166,43 @@ void Font::UpdateOccupancy() const
 
 bool Font::IsRectFree(const IntRect& r) const
 {
+    UpdateOccupancy();
+    return IsRectFreeInCurrentArea(r);
+}
+
+bool Font::IsRectFreeInCurrentArea(const IntRect& r) const
+{
     if (r.x < 0 || r.y < 0 || r.x + r.width > m_PackingAreaSize || r.y + r.height > m_PackingAreaSize)
         return false;
-    UpdateOccupancy();
     // Cells without area (a glyph with no bitmap and no spacing) meet others only under the
     // strict overlap test: those take the plain scan.
     auto overlaps = [&r](const IntRect& u)
     { return u.x + u.width > r.x && u.y + u.height > r.y && u.x < r.x + r.width && u.y < r.y + r.height; };
     if (r.width <= 0 || r.height <= 0)
         return std::none_of(m_UsedRects.begin(), m_UsedRects.end(), overlaps);
-    if (std::any_of(m_EmptyUsedRects.begin(), m_EmptyUsedRects.end(), overlaps))
+    if (!m_EmptyUsedRects.empty() && std::any_of(m_EmptyUsedRects.begin(), m_EmptyUsedRects.end(), overlaps))
         return false;
     const size_t wordsPerRow = OccupancyWordsPerRow(m_OccupancySize);
+    const uint64_t* row = m_Occupancy.data() + static_cast<size_t>(r.y) * wordsPerRow;
+    const int firstWord = r.x / 64;
+    const int lastWord = (r.x + r.width - 1) / 64;
+    if (lastWord - firstWord <= 1)
+    {
+        // A glyph cell spans at most two words of a row: two masks serve every row.
+        const int from = r.x - firstWord * 64;
+        const uint64_t first = ~uint64_t(0) << from;
+        const int end = r.x + r.width - lastWord * 64;
+        const uint64_t last = end == 64 ? ~uint64_t(0) : (uint64_t(1) << end) - 1;
+        const uint64_t firstMask = lastWord == firstWord ? (first & last) : first;
+        const uint64_t lastMask = lastWord == firstWord ? 0 : last;
+        const uint64_t* word = row + firstWord;
+        for (int y = 0; y < r.height; ++y, word += wordsPerRow)
+        {
+            if ((word[0] & firstMask) != 0 || (lastMask != 0 && (word[1] & lastMask) != 0))
+                return false;
+        }
+        return true;
+    }
     for (int y = r.y; y < r.y + r.height; ++y)
     {
         if (!ForEachRowWord(static_cast<size_t>(y) * wordsPerRow, r.x, r.width,
@@ -285,6 +321,11 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
         bits = GetCharacterBitmap(width, rows, pitch, vert, advance, ch, size, scale, style | m_DefaultStyle);
         if (cache != nullptr)
         {
+            if (cache->glyphs.empty())
+            {
+                cache->glyphs.reserve(1024);
+                cache->bytes.reserve(size_t(1) << 16);
+            }
             GlyphRasterCache::Glyph g;
             g.offset = cache->bytes.size();
             g.width = width;
@@ -298,6 +339,9 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
                 for (unsigned y = 0; y < rows; ++y)
                     std::memcpy(cache->bytes.data() + g.offset + static_cast<size_t>(y) * width,
                                 bits + static_cast<size_t>(y) * pitch, width);
+                // The tight copy serves this placement too.
+                bits = cache->bytes.data() + g.offset;
+                pitch = width;
             }
             cache->glyphs.emplace(key, g);
         }
@@ -309,12 +353,13 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
         width = rows = pitch = 0;
     }
 
-    // Wide glyphs are stored rotated, so that no stored glyph is wider than high.
-    std::vector<uint8_t> tight;
+    // Wide glyphs are stored rotated, so that no stored glyph is wider than high. The scratch
+    // buffer is the font's, so a glyph costs no allocation once it has grown.
     bool flipped = false;
     if (bits != nullptr && width > rows)
     {
-        tight.resize(static_cast<size_t>(width) * rows);
+        m_GlyphScratch.resize(static_cast<size_t>(width) * rows);
+        uint8_t* const tight = m_GlyphScratch.data();
         for (unsigned y = 0; y < rows; ++y)
             for (unsigned x = 0; x < width; ++x)
                 tight[static_cast<size_t>(width - 1 - x) * rows + (rows - 1 - y)] =
@@ -322,16 +367,16 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
         std::swap(width, rows);
         pitch = width;
         flipped = true;
-        bits = tight.data();
+        bits = tight;
     }
     else if (bits != nullptr && pitch > width)
     {
-        tight.resize(static_cast<size_t>(width) * rows);
+        m_GlyphScratch.resize(static_cast<size_t>(width) * rows);
+        uint8_t* const tight = m_GlyphScratch.data();
         for (unsigned y = 0; y < rows; ++y)
-            std::copy_n(bits + static_cast<size_t>(y) * pitch, width,
-                        tight.begin() + static_cast<ptrdiff_t>(y) * width);
+            std::memcpy(tight + static_cast<size_t>(y) * width, bits + static_cast<size_t>(y) * pitch, width);
         pitch = width;
-        bits = tight.data();
+        bits = tight;
     }
 
     const int p = m_CharacterPadding;
@@ -345,25 +390,26 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
 
     const int areasPerRow = m_PackingAreaSize > 0 ? static_cast<int>(m_TexWidth) / m_PackingAreaSize : 0;
     const int areaCount = m_PackingAreaSize > 0 ? areasPerRow * (static_cast<int>(m_TexHeight) / m_PackingAreaSize) : 0;
-    auto found = m_PackingPositions.end();
+    size_t found = SIZE_MAX;
     for (;;)
     {
-        const bool fromFirst = m_NextPosition == m_PackingPositions.begin();
-        for (auto it = m_NextPosition; it != m_PackingPositions.end(); ++it)
+        UpdateOccupancy();
+        const bool fromFirst = m_NextPosition == 0;
+        for (size_t i = m_NextPosition; i < m_PackingPositions.size(); ++i)
         {
-            cell.x = it->x;
-            cell.y = it->y;
-            if (IsRectFree(cell))
+            cell.x = m_PackingPositions[i].x;
+            cell.y = m_PackingPositions[i].y;
+            if (IsRectFreeInCurrentArea(cell))
             {
-                found = it;
+                found = i;
                 break;
             }
         }
-        if (found != m_PackingPositions.end())
+        if (found != SIZE_MAX)
             break;
         if (!fromFirst)
         {
-            m_NextPosition = m_PackingPositions.begin();
+            m_NextPosition = 0;
             continue;
         }
         if (m_PackingAreaIndex + 1 >= areaCount)
@@ -376,12 +422,14 @@ bool Font::AddCharacterToTexture(unsigned ch, int size, float scale, unsigned st
     cell.x = SlideStop(cell.x, cell.width, cell.y, cell.height, true);
     cell.y = SlideStop(cell.y, cell.height, cell.x, cell.width, false);
     m_UsedRects.push_back(cell);
-    m_NextPosition = std::next(found);
-    m_PackingPositions.erase(found);
-    m_PackingPositions.insert({cell.x + cell.width, cell.y});
-    m_PackingPositions.insert({cell.x, cell.y + cell.height});
-    if (m_NextPosition == m_PackingPositions.end())
-        m_NextPosition = m_PackingPositions.begin();
+    // The successor of the position taken, wherever the inserts move it; past the end means
+    // the first position.
+    m_PackingPositions.erase(m_PackingPositions.begin() + static_cast<ptrdiff_t>(found));
+    m_NextPosition = found;
+    InsertPackingPosition({cell.x + cell.width, cell.y});
+    InsertPackingPosition({cell.x, cell.y + cell.height});
+    if (m_NextPosition >= m_PackingPositions.size())
+        m_NextPosition = 0;
 
     const long long areaOffset = static_cast<long long>(m_PackingAreaIndex) * m_PackingAreaSize;
     const int tx = cell.x + static_cast<int>(areaOffset % m_TexWidth);

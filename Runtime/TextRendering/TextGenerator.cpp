@@ -190,6 +190,10 @@ bool NativeTextGenerator::Setup()
     }
     m_CursorPositions.assign(static_cast<size_t>(m_CharacterCount) + 1, Vector2f(0.0f, 0.0f));
     m_Advances.assign(static_cast<size_t>(m_CharacterCount) + 1, 0.0f);
+    // Every character adds a line height and, most often, a quad of the first material: room
+    // for them up front spares the layout a chain of regrowths.
+    m_CharacterLineHeights.reserve(static_cast<size_t>(m_CharacterCount) + 1);
+    m_Indices[0].reserve(static_cast<size_t>(m_CharacterCount) * 6);
     m_QuadCount = 0;
     m_Fits = Snap(m_BaseLineHeight) <= m_Extents.y;
     return m_Fits;

@@ -6,7 +6,9 @@
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/Utilities/UTF16String.h"
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 using namespace FontTesting;
 using TextRenderingPrivate::CharacterInfo;
@@ -71,10 +73,15 @@ TEST_F(FontAtlasTest, AFreshAtlasHasFourAreasOf128AndTheFirstGlyphAtTheOrigin)
     EXPECT_EQ(cell.y, 0);
     EXPECT_EQ(cell.width, int(w) + 1) << "spacing 1, padding 0";
     EXPECT_EQ(cell.height, int(h) + 1);
-    const std::set<Font::TexturePosition>& positions = font.GetPackingPositions();
+    const std::vector<Font::TexturePosition>& positions = font.GetPackingPositions();
     EXPECT_EQ(positions.size(), 2u);
-    EXPECT_EQ(positions.count({int(w) + 1, 0}), 1u);
-    EXPECT_EQ(positions.count({0, int(h) + 1}), 1u);
+    auto count = [&positions](int x, int y)
+    {
+        return std::count_if(positions.begin(), positions.end(),
+                             [x, y](const Font::TexturePosition& p) { return p.x == x && p.y == y; });
+    };
+    EXPECT_EQ(count(int(w) + 1, 0), 1);
+    EXPECT_EQ(count(0, int(h) + 1), 1);
     Rectf uv, quad;
     bool flipped = true;
     font.GetCharacterRenderInfo('H', 0, 0, quad, uv, flipped);

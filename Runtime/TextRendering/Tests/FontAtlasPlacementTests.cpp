@@ -1,0 +1,267 @@
+// Where every glyph lands in the atlas is part of the atlas's contract (the texture bytes and
+// every uv follow from it), so a faster packer must reproduce it exactly. These cases fill
+// atlases with many distinct glyphs at several sizes and styles, through growth and rebuilds,
+// and compare fingerprints of the records, the packing state and the texture bytes with those
+// of the packer as first written (FreeType 2.12 and the DejaVu fonts of this host).
+#include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/TextRendering/Tests/FontTestFixture.h"
+#include "Runtime/TextRendering/TextFormat.h"
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <ios>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+namespace FontAtlasPlacementTesting
+{
+using TextRenderingPrivate::CharacterInfo;
+using TextRenderingPrivate::Font;
+using TextRenderingPrivate::TextFormatChange;
+
+// FNV-1a over 64 bits.
+class Fingerprint
+{
+public:
+    void Bytes(const void* data, size_t size)
+    {
+        const auto* p = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < size; ++i)
+            m_Value = (m_Value ^ p[i]) * 0x100000001b3ull;
+    }
+    void Int(int64_t v) { Bytes(&v, sizeof(v)); }
+    void Float(float f)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof(bits));
+        Int(bits);
+    }
+    void Rect(const Rectf& r)
+    {
+        Float(r.x);
+        Float(r.y);
+        Float(r.width);
+        Float(r.height);
+    }
+    uint64_t Value() const { return m_Value; }
+
+private:
+    uint64_t m_Value = 0xcbf29ce484222325ull;
+};
+
+struct AtlasPrint
+{
+    size_t records = 0;
+    unsigned texWidth = 0;
+    unsigned texHeight = 0;
+    int areaSize = 0;
+    int areaIndex = 0;
+    uint64_t recordsHash = 0; // every record in placement order: character, size, style, uv, quad, advance
+    uint64_t packingHash = 0; // the used cells and candidate positions of the current area
+    uint64_t atlasHash = 0;   // the texture bytes as uploaded
+
+    bool operator==(const AtlasPrint& o) const
+    {
+        return records == o.records && texWidth == o.texWidth && texHeight == o.texHeight && areaSize == o.areaSize &&
+               areaIndex == o.areaIndex && recordsHash == o.recordsHash && packingHash == o.packingHash &&
+               atlasHash == o.atlasHash;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const AtlasPrint& p)
+{
+    return out << "{" << p.records << ", " << p.texWidth << ", " << p.texHeight << ", " << p.areaSize << ", "
+               << p.areaIndex << ", 0x" << std::hex << p.recordsHash << "ull, 0x" << p.packingHash << "ull, 0x"
+               << p.atlasHash << "ull}" << std::dec;
+}
+
+AtlasPrint PrintOf(Font& font, const RecordingGfxDevice& device)
+{
+    AtlasPrint print;
+    print.records = font.GetCharacterRects().size();
+    print.texWidth = font.GetTexWidth();
+    print.texHeight = font.GetTexHeight();
+    print.areaSize = font.GetPackingAreaSize();
+    print.areaIndex = font.GetPackingAreaIndex();
+    Fingerprint records;
+    for (const CharacterInfo& info : font.GetCharacterRects())
+    {
+        records.Int(info.index);
+        records.Int(info.size);
+        records.Int(info.style);
+        records.Int(info.flipped ? 1 : 0);
+        records.Rect(info.uv);
+        records.Rect(info.vert);
+        records.Float(info.advance);
+    }
+    print.recordsHash = records.Value();
+    Fingerprint packing;
+    for (const Font::IntRect& r : font.GetUsedRects())
+    {
+        packing.Int(r.x);
+        packing.Int(r.y);
+        packing.Int(r.width);
+        packing.Int(r.height);
+    }
+    packing.Int(-1);
+    for (const Font::TexturePosition& p : font.GetPackingPositions())
+    {
+        packing.Int(p.x);
+        packing.Int(p.y);
+    }
+    print.packingHash = packing.Value();
+    Fingerprint atlas;
+    const RecordingGfxDevice::RecordedTexture* texture = device.FindTexture(font.GetTexture()->GetTextureID());
+    if (texture != nullptr)
+    {
+        atlas.Int(texture->width);
+        atlas.Int(texture->height);
+        atlas.Bytes(texture->bytes.data(), texture->bytes.size());
+    }
+    print.atlasHash = atlas.Value();
+    return print;
+}
+
+// The first count characters after the space that the face has, as the text benchmark picks them.
+std::vector<uint16_t> DistinctCharacters(Font& font, size_t count)
+{
+    std::vector<uint16_t> chars;
+    for (unsigned ch = 0x21; chars.size() < count && ch < 0x10000; ++ch)
+    {
+        if (font.HasCharacterDynamic(ch))
+            chars.push_back(static_cast<uint16_t>(ch));
+    }
+    return chars;
+}
+
+struct PlacementCase
+{
+    const char* name;
+    int fontSize;
+    int spacing;
+    int padding;
+    // Caches one or more texts into the font.
+    std::function<void(Font&)> fill;
+    AtlasPrint expected;
+};
+
+// Every ninth character a space, as in running text.
+std::vector<uint16_t> RunningText(const std::vector<uint16_t>& distinct, size_t length, size_t stride = 1)
+{
+    std::vector<uint16_t> text;
+    for (size_t i = 0; i < length; ++i)
+        text.push_back(i % 9 == 8 ? uint16_t(' ') : distinct[(i * stride) % distinct.size()]);
+    return text;
+}
+
+void Cache(Font& font, const std::vector<uint16_t>& text, int size = 0, float scale = 1.0f, unsigned style = 0,
+           const std::vector<TextFormatChange>& changes = {})
+{
+    ASSERT_TRUE(font.CacheFontForText(text.data(), static_cast<int>(text.size()), size, scale, style, changes));
+}
+
+// Size and style changes every stretch of the text, closed again now and then; tags skip no
+// characters, so every character is cached at the format in force.
+std::vector<TextFormatChange> MixedFormats(size_t length)
+{
+    const int sizes[] = {12, 30, 9, 48, 20, 16, 64};
+    std::vector<TextFormatChange> changes;
+    for (size_t at = 0, k = 0; at < length; at += 37, ++k)
+    {
+        TextFormatChange change;
+        change.startPosition = static_cast<int>(at);
+        if (k % 5 == 4)
+            change.flags = 0x8000;
+        else
+        {
+            change.flags = TextRenderingPrivate::kFormatSize | (k % 3 == 1 ? TextRenderingPrivate::kFormatBold : 0) |
+                           (k % 4 == 2 ? TextRenderingPrivate::kFormatItalic : 0);
+            change.size = sizes[k % std::size(sizes)];
+        }
+        changes.push_back(change);
+    }
+    return changes;
+}
+
+const std::vector<PlacementCase>& Cases()
+{
+    static const std::vector<PlacementCase> cases = {
+        {"the text benchmark's text: 1,000 distinct at 16, grown and rebuilt",
+         16,
+         1,
+         0,
+         [](Font& font) { Cache(font, RunningText(DistinctCharacters(font, 1000), 10000)); },
+         {1261, 512, 512, 128, 8, 0x9d4dfd97c0d5df19ull, 0xa23ff41bb49d7722ull, 0x454ddf3c0b4e1e63ull}},
+        {"several sizes and styles from format changes, then more text into the same atlas",
+         16,
+         1,
+         0,
+         [](Font& font)
+         {
+             const std::vector<uint16_t> distinct = DistinctCharacters(font, 700);
+             const std::vector<uint16_t> first = RunningText(distinct, 1500, 7);
+             Cache(font, first, 0, 1.0f, 0, MixedFormats(first.size()));
+             Cache(font, RunningText(distinct, 400, 3), 24, 1.0f, 2);
+         },
+         {1113, 1024, 1024, 256, 11, 0x50081143cc9628e3ull, 0x39ab7ac3feb189b5ull, 0x69ae0a3f1834afa0ull}},
+        {"padding, no spacing, wide glyphs stored rotated, a pixel scale",
+         11,
+         0,
+         2,
+         [](Font& font)
+         {
+             std::vector<uint16_t> text = DistinctCharacters(font, 300);
+             for (uint16_t wide : {0x2014, 0x2015, 0x2026, 0x2192, 0x21D2, 0x2550, 0x2500, 0x3d})
+                 text.push_back(wide);
+             Cache(font, text, 0, 1.5f);
+             Cache(font, text, 40, 1.5f, 1);
+         },
+         {581, 1024, 1024, 256, 12, 0xf03bf7e0eed5f17eull, 0x426fc0c85b487145ull, 0x55989584caf7cfdcull}},
+    };
+    return cases;
+}
+
+class FontAtlasPlacementTest : public FontTesting::FontTest, public ::testing::WithParamInterface<size_t>
+{
+protected:
+    void SetUp() override
+    {
+        FontTest::SetUp();
+        m_SavedMaxTextureSize = GetGraphicsCaps().maxTextureSize;
+        GetGraphicsCaps().maxTextureSize = 4096;
+        SetGfxDevice(&device);
+        m_Regular = FontTesting::ReadSystemFontFile("DejaVuSans.ttf");
+        if (m_Regular.empty())
+            GTEST_SKIP() << "the DejaVu fonts are not installed";
+    }
+    void TearDown() override
+    {
+        SetGfxDevice(nullptr);
+        GetGraphicsCaps().maxTextureSize = m_SavedMaxTextureSize;
+        FontTest::TearDown();
+    }
+
+    RecordingGfxDevice device;
+    std::vector<char> m_Regular;
+    int m_SavedMaxTextureSize = 0;
+};
+
+TEST_P(FontAtlasPlacementTest, EveryGlyphLandsWhereThePackerFirstPutIt)
+{
+    const PlacementCase& c = Cases()[GetParam()];
+    SCOPED_TRACE(c.name);
+    Font& font = MakeAtlasFont(m_Regular, c.fontSize);
+    font.SetCharacterSpacing(c.spacing);
+    font.SetCharacterPadding(c.padding);
+    ASSERT_TRUE(font.ResetCachedTexture());
+    c.fill(font);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(PrintOf(font, device), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FontAtlasPlacementTest, ::testing::Range(size_t(0), Cases().size()));
+} // namespace FontAtlasPlacementTesting
