@@ -99,6 +99,41 @@ void BM_UIRefillMemcpyBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_UIRefillMemcpyBaseline)->Arg(4)->Arg(400)->Arg(4000);
 
+// What any interleaved block pays when the channels arrive one call at a time: the block is
+// cleared, then each channel is written with its own strided pass, each pass touching every
+// cache line of the block. Not a goal; it shows how close to the memcpy baseline a refill of
+// this layout can come.
+void BM_UIRefillInterleavedFloor(benchmark::State& state)
+{
+    const Refill r(static_cast<uint32_t>(state.range(0)));
+    const size_t n = r.positions.size();
+    constexpr size_t kStride = 60;
+    std::vector<uint8_t> block(n * kStride + 16);
+    const auto channel = [&block, n](size_t offset, const void* source, size_t size)
+    {
+        const auto* in = static_cast<const uint8_t*>(source);
+        uint8_t* out = block.data() + offset;
+        for (size_t i = 0; i < n; ++i)
+            std::memcpy(out + i * kStride, in + i * size, size);
+    };
+    std::vector<uint8_t> indices(r.indices.size() * 2);
+    for (auto _ : state)
+    {
+        std::memset(block.data(), 0, block.size());
+        channel(0, r.positions.data(), 12);
+        channel(24, r.colors.data(), 4);
+        channel(28, r.uv0.data(), 8);
+        channel(36, r.uv1.data(), 8);
+        channel(12, r.normals.data(), 12);
+        channel(44, r.tangents.data(), 16);
+        std::memcpy(indices.data(), r.indices.data(), indices.size());
+        benchmark::DoNotOptimize(block.data());
+        benchmark::DoNotOptimize(indices.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(r.Bytes()));
+}
+BENCHMARK(BM_UIRefillInterleavedFloor)->Arg(4)->Arg(400)->Arg(4000);
+
 void BM_RecalculateBounds(benchmark::State& state)
 {
     const Refill r(4000);

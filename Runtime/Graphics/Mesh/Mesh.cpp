@@ -32,6 +32,8 @@ constexpr uint32_t Bit(int channel)
 {
     return 1u << channel;
 }
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
 } // namespace
 
 void FoldPositions(const uint8_t* positions, uint32_t stride, uint32_t count, const uint16_t* indices,
@@ -39,53 +41,52 @@ void FoldPositions(const uint8_t* positions, uint32_t stride, uint32_t count, co
 {
 #if defined(__SSE2__)
     // Each position is read as 16 bytes: the block's zero padding keeps the last one inside.
-    // min(q, lo) and max(q, hi) pick as std::min(lo, q) and std::max(hi, q) do, NaN included.
-    // Two pairs of accumulators, so consecutive min/max do not wait on each other.
-    __m128 mn = _mm_setr_ps(lo[0], lo[1], lo[2], 0.0f), mn2 = mn;
-    __m128 mx = _mm_setr_ps(hi[0], hi[1], hi[2], 0.0f), mx2 = mx;
+    // min(q, lo) and max(q, hi) pick as std::min(lo, q) and std::max(hi, q) do, so a NaN
+    // component never enters the box. Four accumulator pairs: one pair would wait on the
+    // latency of every min and max before the next.
+    __m128 mn[4], mx[4];
+    mn[0] = _mm_setr_ps(lo[0], lo[1], lo[2], 0.0f);
+    mx[0] = _mm_setr_ps(hi[0], hi[1], hi[2], 0.0f);
+    mn[1] = mn[2] = mn[3] = mn[0];
+    mx[1] = mx[2] = mx[3] = mx[0];
     const auto at = [positions, stride](uint32_t v)
     { return _mm_loadu_ps(reinterpret_cast<const float*>(positions + size_t(v) * stride)); };
+    const auto fold = [&mn, &mx](int k, __m128 q)
+    {
+        mn[k] = _mm_min_ps(q, mn[k]);
+        mx[k] = _mm_max_ps(q, mx[k]);
+    };
     uint32_t i = 0;
     if (indices == nullptr)
     {
-        for (; i + 2 <= count; i += 2)
-        {
-            const __m128 q = at(i), r = at(i + 1);
-            mn = _mm_min_ps(q, mn);
-            mx = _mm_max_ps(q, mx);
-            mn2 = _mm_min_ps(r, mn2);
-            mx2 = _mm_max_ps(r, mx2);
-        }
+        for (; i + 4 <= count; i += 4)
+            for (int k = 0; k < 4; ++k)
+                fold(k, at(i + k));
     }
     else
     {
-        for (; i + 2 <= count; i += 2)
+        for (; i + 4 <= count; i += 4)
         {
-            const uint32_t v = indices[i], w = indices[i + 1];
-            if (v >= vertexCount || w >= vertexCount)
+            const uint32_t a = indices[i], b = indices[i + 1], c = indices[i + 2], d = indices[i + 3];
+            if ((a >= vertexCount) | (b >= vertexCount) | (c >= vertexCount) | (d >= vertexCount))
                 break;
-            const __m128 q = at(v), r = at(w);
-            mn = _mm_min_ps(q, mn);
-            mx = _mm_max_ps(q, mx);
-            mn2 = _mm_min_ps(r, mn2);
-            mx2 = _mm_max_ps(r, mx2);
+            fold(0, at(a));
+            fold(1, at(b));
+            fold(2, at(c));
+            fold(3, at(d));
         }
     }
     for (; i < count; ++i)
     {
         const uint32_t v = indices != nullptr ? indices[i] : i;
-        if (v >= vertexCount)
-            continue;
-        const __m128 q = at(v);
-        mn = _mm_min_ps(q, mn);
-        mx = _mm_max_ps(q, mx);
+        if (v < vertexCount)
+            fold(0, at(v));
     }
-    // Both started from the given box; a NaN first position is kept where std::min keeps it.
-    mn = _mm_min_ps(mn2, mn);
-    mx = _mm_max_ps(mx2, mx);
+    const __m128 lo4 = _mm_min_ps(_mm_min_ps(mn[0], mn[1]), _mm_min_ps(mn[2], mn[3]));
+    const __m128 hi4 = _mm_max_ps(_mm_max_ps(mx[0], mx[1]), _mm_max_ps(mx[2], mx[3]));
     float a[4], b[4];
-    _mm_storeu_ps(a, mn);
-    _mm_storeu_ps(b, mx);
+    _mm_storeu_ps(a, lo4);
+    _mm_storeu_ps(b, hi4);
     for (int k = 0; k < 3; ++k)
     {
         lo[k] = a[k];
@@ -106,6 +107,57 @@ void FoldPositions(const uint8_t* positions, uint32_t stride, uint32_t count, co
         }
     }
 #endif
+}
+
+void CopyPositionsFolding(const Vector3f* positions, uint32_t count, uint8_t* out, uint32_t stride, float lo[3],
+                          float hi[3])
+{
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    // Four packed positions are three vectors, x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3: each
+    // lane folds one coordinate, and the lanes of a coordinate meet at the end. The source has
+    // no padding, so only whole groups of four are read this way.
+    __m128 mnA = _mm_setr_ps(lo[0], lo[1], lo[2], lo[0]), mnB = _mm_setr_ps(lo[1], lo[2], lo[0], lo[1]),
+           mnC = _mm_setr_ps(lo[2], lo[0], lo[1], lo[2]);
+    __m128 mxA = _mm_setr_ps(hi[0], hi[1], hi[2], hi[0]), mxB = _mm_setr_ps(hi[1], hi[2], hi[0], hi[1]),
+           mxC = _mm_setr_ps(hi[2], hi[0], hi[1], hi[2]);
+    const float* f = &positions[0].x;
+    for (; i + 4 <= count; i += 4, f += 12)
+    {
+        const __m128 a = _mm_loadu_ps(f), b = _mm_loadu_ps(f + 4), c = _mm_loadu_ps(f + 8);
+        mnA = _mm_min_ps(a, mnA);
+        mnB = _mm_min_ps(b, mnB);
+        mnC = _mm_min_ps(c, mnC);
+        mxA = _mm_max_ps(a, mxA);
+        mxB = _mm_max_ps(b, mxB);
+        mxC = _mm_max_ps(c, mxC);
+        for (uint32_t k = 0; k < 4; ++k)
+            std::memcpy(out + size_t(i + k) * stride, f + k * 3, sizeof(Vector3f));
+    }
+    float a[12], b[12];
+    _mm_storeu_ps(a, mnA);
+    _mm_storeu_ps(a + 4, mnB);
+    _mm_storeu_ps(a + 8, mnC);
+    _mm_storeu_ps(b, mxA);
+    _mm_storeu_ps(b + 4, mxB);
+    _mm_storeu_ps(b + 8, mxC);
+    // Lane j of the three vectors holds coordinate j % 3.
+    for (int j = 0; j < 12; ++j)
+    {
+        lo[j % 3] = std::min(lo[j % 3], a[j]);
+        hi[j % 3] = std::max(hi[j % 3], b[j]);
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        const Vector3f& q = positions[i];
+        std::memcpy(out + size_t(i) * stride, &q, sizeof(Vector3f));
+        for (int k = 0; k < 3; ++k)
+        {
+            lo[k] = std::min(lo[k], q[k]);
+            hi[k] = std::max(hi[k], q[k]);
+        }
+    }
 }
 
 // ---- Life cycle ----
@@ -325,13 +377,16 @@ void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
         CreateCustomFormatChannel(kShaderChannelVertex, kChannelFormatFloat, 3);
     uint8_t* out = vertices.GetChannelDataPtr(kShaderChannelVertex);
     const uint32_t stride = vertices.GetChannelStride(kShaderChannelVertex);
+    // The box of the new positions is folded while they are copied, so a changed count does not
+    // read the block again; it is stored only after the users heard of the new positions.
+    float lo[3] = {kInfinity, kInfinity, kInfinity}, hi[3] = {-kInfinity, -kInfinity, -kInfinity};
     if (out != nullptr)
-        CopyStridedElements(count, reinterpret_cast<const uint8_t*>(positions), sizeof(Vector3f), out, stride,
-                            sizeof(Vector3f));
+        CopyPositionsFolding(positions, count, out, stride, lo, hi);
     SetChannelsDirty(Bit(kShaderChannelVertex), false);
     if (count != oldCount)
     {
-        RecalculateBoundsInternal();
+        const PositionBox box = {{lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}};
+        RecalculateBoundsInternal(out != nullptr ? &box : nullptr);
         NotifyBoundsChanged();
     }
 }
@@ -511,7 +566,7 @@ void Mesh::UpdateVertexFormat()
 
 // ---- Bounds ----
 
-void Mesh::RecalculateBoundsInternal()
+void Mesh::RecalculateBoundsInternal(const PositionBox* folded)
 {
     UnshareMeshData();
     const VertexData& vertices = m_SharedData->m_VertexData;
@@ -525,10 +580,16 @@ void Mesh::RecalculateBoundsInternal()
     else
     {
         const uint32_t stride = vertices.GetChannelStride(kShaderChannelVertex);
-        float lo[3] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
-                       std::numeric_limits<float>::infinity()};
-        float hi[3] = {-lo[0], -lo[1], -lo[2]};
-        FoldPositions(p, stride, count, nullptr, count, lo, hi);
+        float lo[3] = {kInfinity, kInfinity, kInfinity}, hi[3] = {-kInfinity, -kInfinity, -kInfinity};
+        if (folded != nullptr)
+        {
+            std::memcpy(lo, folded->lo, sizeof(lo));
+            std::memcpy(hi, folded->hi, sizeof(hi));
+        }
+        else
+        {
+            FoldPositions(p, stride, count, nullptr, count, lo, hi);
+        }
         const uint8_t* base = vertices.GetChannelDataPtr(kShaderChannelVertex);
         for (const BlendShapeVertex& shape : m_Shapes.vertices)
         {

@@ -154,8 +154,15 @@ public:
 private:
     void SetIndexData(int subMesh, uint32_t count, const void* data, GfxPrimitiveType topology, int options);
     void UpdateSubMeshVertexRange(int subMesh);
+
+    // The min and max corners of the positions, when a caller has just folded them.
+    struct PositionBox
+    {
+        float lo[3];
+        float hi[3];
+    };
+    void RecalculateBoundsInternal(const PositionBox* folded = nullptr);
     void RecalculateSubmeshBoundsInternal(int subMesh);
-    void RecalculateBoundsInternal();
     void NotifyBoundsChanged();
     // Whether a channel-setter count matches the vertex count; logs the "out of bounds" text.
     bool CheckSetterCount(uint32_t count, const char* name);
@@ -192,6 +199,10 @@ private:
 // first count when indices is null, into lo and hi; indices at or above vertexCount are skipped.
 void FoldPositions(const uint8_t* positions, uint32_t stride, uint32_t count, const uint16_t* indices,
                    uint32_t vertexCount, float lo[3], float hi[3]);
+
+// Copies packed positions into a strided channel and folds them into lo and hi on the way.
+void CopyPositionsFolding(const Vector3f* positions, uint32_t count, uint8_t* out, uint32_t stride, float lo[3],
+                          float hi[3]);
 
 // Area-weighted vertex normals of a triangle list.
 void CalculateNormals(const Vector3f* positions, const uint32_t* triangles, uint32_t vertexCount,

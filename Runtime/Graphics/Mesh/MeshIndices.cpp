@@ -28,6 +28,56 @@ uint16_t ReadIndex(const uint8_t* bytes, size_t i)
     std::memcpy(&v, bytes + i * 2, 2);
     return v;
 }
+
+struct IndexRange
+{
+    uint32_t lowest = 0xFFFFFFFFu;
+    uint32_t highest = 0;
+};
+
+// Smallest and largest of count 16-bit indices at any byte address.
+IndexRange RangeOf16(const uint8_t* p, uint32_t count)
+{
+    uint32_t lowest = 0xFFFF, highest = 0;
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    // Unsigned 16-bit min and max through the signed ones: flip the top bit on the way in and out.
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    __m128i lo = _mm_set1_epi16(0x7FFF), hi = _mm_set1_epi16(static_cast<short>(0x8000));
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size_t(i) * 2)), flip);
+        lo = _mm_min_epi16(lo, v);
+        hi = _mm_max_epi16(hi, v);
+    }
+    alignas(16) uint16_t l[8], h[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(l), _mm_xor_si128(lo, flip));
+    _mm_store_si128(reinterpret_cast<__m128i*>(h), _mm_xor_si128(hi, flip));
+    for (int k = 0; k < 8; ++k)
+    {
+        lowest = std::min<uint32_t>(lowest, l[k]);
+        highest = std::max<uint32_t>(highest, h[k]);
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        const uint16_t index = ReadIndex(p, i);
+        lowest = std::min<uint32_t>(lowest, index);
+        highest = std::max<uint32_t>(highest, index);
+    }
+    return {lowest, highest};
+}
+
+IndexRange RangeOf32(const uint32_t* p, uint32_t count)
+{
+    IndexRange r;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        r.lowest = std::min(r.lowest, p[i]);
+        r.highest = std::max(r.highest, p[i]);
+    }
+    return r;
+}
 } // namespace
 
 void Mesh::SetSubMeshCount(int count, bool recalculateBounds)
@@ -88,23 +138,17 @@ bool Mesh::SetIndicesComplex(const void* indices, uint32_t count, int subMesh, G
                           GetInstanceID());
         return false;
     }
-    if ((options & kDontAssignIndices) == 0)
+    // One scan of the given indices both checks them and is the submesh's vertex range: they are
+    // stored unchanged (every one is below the vertex count, so none is truncated).
+    IndexRange range;
+    const bool assign = (options & kDontAssignIndices) == 0;
+    if (assign)
     {
         const uint32_t vertexCount = GetVertexCount();
-        bool inside = true;
-        if ((options & k16BitIndices) != 0)
-        {
-            const auto* p = static_cast<const uint16_t*>(indices);
-            for (uint32_t i = 0; i < count && inside; ++i)
-                inside = p[i] < vertexCount;
-        }
-        else
-        {
-            const auto* p = static_cast<const uint32_t*>(indices);
-            for (uint32_t i = 0; i < count && inside; ++i)
-                inside = p[i] < vertexCount;
-        }
-        if (!inside)
+        if (count != 0)
+            range = (options & k16BitIndices) != 0 ? RangeOf16(static_cast<const uint8_t*>(indices), count)
+                                                   : RangeOf32(static_cast<const uint32_t*>(indices), count);
+        if (count != 0 && range.highest >= vertexCount)
         {
             char message[192];
             std::snprintf(message, sizeof(message),
@@ -125,7 +169,16 @@ bool Mesh::SetIndicesComplex(const void* indices, uint32_t count, int subMesh, G
     }
     else
     {
-        UpdateSubMeshVertexRange(subMesh);
+        if (assign)
+        {
+            SubMesh& sm = m_SharedData->m_SubMeshes[static_cast<size_t>(subMesh)];
+            sm.firstVertex = count != 0 ? range.lowest : 0;
+            sm.vertexCount = count != 0 ? range.highest - range.lowest + 1 : 0;
+        }
+        else
+        {
+            UpdateSubMeshVertexRange(subMesh);
+        }
         if ((options & kDontRecalculateBounds) == 0)
         {
             RecalculateSubmeshBoundsInternal(subMesh);
@@ -186,36 +239,9 @@ void Mesh::UpdateSubMeshVertexRange(int subMesh)
         sm.vertexCount = 0;
         return;
     }
-    const uint8_t* p = buffer.data() + sm.firstByte;
-    uint32_t lowest = 0xFFFF, highest = 0;
-    uint32_t i = 0;
-#if defined(__SSE2__)
-    // Unsigned 16-bit min and max through the signed ones: flip the top bit on the way in and out.
-    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
-    __m128i lo = _mm_set1_epi16(0x7FFF), hi = _mm_set1_epi16(static_cast<short>(0x8000));
-    for (; i + 8 <= sm.indexCount; i += 8)
-    {
-        const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size_t(i) * 2)), flip);
-        lo = _mm_min_epi16(lo, v);
-        hi = _mm_max_epi16(hi, v);
-    }
-    alignas(16) uint16_t l[8], h[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(l), _mm_xor_si128(lo, flip));
-    _mm_store_si128(reinterpret_cast<__m128i*>(h), _mm_xor_si128(hi, flip));
-    for (int k = 0; k < 8; ++k)
-    {
-        lowest = std::min<uint32_t>(lowest, l[k]);
-        highest = std::max<uint32_t>(highest, h[k]);
-    }
-#endif
-    for (; i < sm.indexCount; ++i)
-    {
-        const uint16_t index = ReadIndex(p, i);
-        lowest = std::min<uint32_t>(lowest, index);
-        highest = std::max<uint32_t>(highest, index);
-    }
-    sm.firstVertex = lowest;
-    sm.vertexCount = highest - lowest + 1;
+    const IndexRange range = RangeOf16(buffer.data() + sm.firstByte, sm.indexCount);
+    sm.firstVertex = range.lowest;
+    sm.vertexCount = range.highest - range.lowest + 1;
 }
 
 void Mesh::RecalculateSubmeshBoundsInternal(int subMesh)
@@ -234,14 +260,18 @@ void Mesh::RecalculateSubmeshBoundsInternal(int subMesh)
     }
     const uint32_t stride = vertices.GetChannelStride(kShaderChannelVertex);
     const uint32_t vertexCount = vertices.GetVertexCount();
-    // Copied out so that an odd first byte reads safely.
-    std::vector<uint16_t>& indices = m_BoundsScratch;
-    indices.resize(sm.indexCount);
-    std::memcpy(indices.data(), buffer.data() + sm.firstByte, size_t(sm.indexCount) * 2);
+    // An odd first byte (only a stored file can give one) is read through an aligned copy.
+    const uint16_t* indices = reinterpret_cast<const uint16_t*>(buffer.data() + sm.firstByte);
+    if ((sm.firstByte & 1u) != 0)
+    {
+        m_BoundsScratch.resize(sm.indexCount);
+        std::memcpy(m_BoundsScratch.data(), buffer.data() + sm.firstByte, size_t(sm.indexCount) * 2);
+        indices = m_BoundsScratch.data();
+    }
     float lo[3] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
                    std::numeric_limits<float>::infinity()};
     float hi[3] = {-lo[0], -lo[1], -lo[2]};
-    FoldPositions(positions, stride, sm.indexCount, indices.data(), vertexCount, lo, hi);
+    FoldPositions(positions, stride, sm.indexCount, indices, vertexCount, lo, hi);
     if (!(lo[0] <= hi[0]) || !(lo[1] <= hi[1]) || !(lo[2] <= hi[2]))
     {
         sm.localAABB = AABB();

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <set>
 #include <tuple>
@@ -226,6 +228,47 @@ TEST_F(MeshTest, SameCountKeepsBoundsUntilRecalculated)
     mesh.GetWritableBlendShapeData().vertices.push_back(shape);
     mesh.RecalculateBounds();
     EXPECT_EQ(mesh.GetLocalAABB().GetMax(), Vector3f(8, 4, 4));
+}
+
+// The box of new positions comes from the copy; each count puts the extremes in another lane
+// of the four-at-a-time fold or in the tail after it, and a NaN component never enters the box.
+TEST_F(MeshTest, BoundsOfNewPositionsMatchEveryPositionAndSubmeshIndices)
+{
+    for (uint32_t n = 1; n <= 11; ++n)
+    {
+        for (uint32_t extreme = 0; extreme < n; ++extreme)
+        {
+            Mesh& mesh = NewMesh();
+            std::vector<Vector3f> p(n, Vector3f(1, 2, 3));
+            p[extreme] = Vector3f(-5, 7, -9);
+            p[n - 1 - extreme] = Vector3f(6, -8, 10);
+            if (n > 2)
+                p[(extreme + 1) % n].y = std::numeric_limits<float>::quiet_NaN();
+            mesh.SetVertices(p.data(), n);
+            const float inf = std::numeric_limits<float>::infinity();
+            Vector3f lo(inf, inf, inf), hi(-inf, -inf, -inf);
+            for (const Vector3f& q : p)
+                for (int k = 0; k < 3; ++k)
+                    if (q[k] == q[k])
+                    {
+                        lo[k] = std::min(lo[k], q[k]);
+                        hi[k] = std::max(hi[k], q[k]);
+                    }
+            EXPECT_EQ(mesh.GetLocalAABB().GetMin(), lo) << n << " " << extreme;
+            EXPECT_EQ(mesh.GetLocalAABB().GetMax(), hi) << n << " " << extreme;
+            // One submesh naming every vertex gets the same box, before and after recalculating.
+            std::vector<uint16_t> all(n);
+            for (uint32_t i = 0; i < n; ++i)
+                all[i] = static_cast<uint16_t>(n - 1 - i);
+            ASSERT_TRUE(mesh.SetIndices(all.data(), n, 0, kPrimitivePoints));
+            EXPECT_EQ(mesh.GetSubMesh(0).firstVertex, 0u);
+            EXPECT_EQ(mesh.GetSubMesh(0).vertexCount, n);
+            EXPECT_EQ(mesh.GetSubMesh(0).localAABB.GetMin(), lo) << n << " " << extreme;
+            mesh.RecalculateBounds();
+            EXPECT_EQ(mesh.GetLocalAABB().GetMax(), hi) << n << " " << extreme;
+            EXPECT_EQ(mesh.GetSubMesh(0).localAABB.GetMax(), hi) << n << " " << extreme;
+        }
+    }
 }
 
 TEST_F(MeshTest, RecalculateNormalsOfOneTriangle)
