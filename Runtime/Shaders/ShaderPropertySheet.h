@@ -87,7 +87,7 @@ public:
     // so that a const lookup never writes (sheets are read from several threads).
     int FindPropertyIndex(Prismel::FastPropertyName name, PropertyType type) const
     {
-        if (__builtin_expect(m_NameIndexMask == 0, 0)) // the index path is the one kept short
+        if (m_NameIndexMask == 0)
             return ScanPropertyIndex(name, type);
         const NameSlot* slot = FindNameSlot(name, type);
         return slot != nullptr ? slot->index : -1;
@@ -118,7 +118,7 @@ public:
     static constexpr int kNameIndexMinCount = 12;
     int32_t FindPropertyOffset(Prismel::FastPropertyName name, PropertyType type) const
     {
-        if (__builtin_expect(m_NameIndexMask == 0, 0))
+        if (m_NameIndexMask == 0)
         {
             const int index = ScanPropertyIndex(name, type);
             return index >= 0 ? m_Offsets[index] : -1;
