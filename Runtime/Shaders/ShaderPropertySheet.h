@@ -87,7 +87,8 @@ public:
     // so that a const lookup never writes (sheets are read from several threads).
     int FindPropertyIndex(Prismel::FastPropertyName name, PropertyType type) const
     {
-        if (m_NameIndexMask == 0)
+        // The index path is laid out inline: it is the one the speed goal is set on.
+        if (__builtin_expect(m_NameIndexMask == 0, 0))
             return ScanPropertyIndex(name, type);
         const NameSlot* slot = FindNameSlot(name, type);
         return slot != nullptr ? slot->index : -1;
@@ -115,10 +116,10 @@ public:
     }
     // Sheets of at least this many properties keep a name index: below it the four-wide compare
     // is quicker than hashing (bench/material measures both at several sizes).
-    static constexpr int kNameIndexMinCount = 12;
+    static constexpr int kNameIndexMinCount = 8;
     int32_t FindPropertyOffset(Prismel::FastPropertyName name, PropertyType type) const
     {
-        if (m_NameIndexMask == 0)
+        if (__builtin_expect(m_NameIndexMask == 0, 0))
         {
             const int index = ScanPropertyIndex(name, type);
             return index >= 0 ? m_Offsets[index] : -1;
