@@ -115,7 +115,7 @@ public:
         return -1;
     }
     // Sheets of at least this many properties keep a name index: below it the four-wide compare
-    // is quicker than hashing (bench/material measures both at several sizes).
+    // is as quick as hashing and the sheet holds no index (bench/material measures both).
     static constexpr int kNameIndexMinCount = 8;
     int32_t FindPropertyOffset(Prismel::FastPropertyName name, PropertyType type) const
     {
