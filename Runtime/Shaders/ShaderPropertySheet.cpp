@@ -63,15 +63,16 @@ void SheetTakeOwnership(dynamic_array<T, Align>& array)
 } // namespace
 
 ShaderPropertySheet::ShaderPropertySheet(MemLabelIdentifier label)
-    : m_Names(label), m_Offsets(label), m_Flags(label), m_Values(label)
+    : m_Names(label), m_Offsets(label), m_Flags(label), m_Values(label), m_NameIndex(label)
 {
 }
 
 ShaderPropertySheet::ShaderPropertySheet(MemLabelIdentifier label, const ShaderPropertySheet& other)
     : m_Names(other.m_Names, label), m_Offsets(other.m_Offsets, label), m_Flags(other.m_Flags, label),
-      m_Values(other.m_Values, label), m_Hash(other.m_Hash)
+      m_Values(other.m_Values, label), m_Hash(other.m_Hash), m_NameIndex(label)
 {
     std::memcpy(m_TypeBoundaries, other.m_TypeBoundaries, sizeof(m_TypeBoundaries));
+    RebuildNameIndex();
 }
 
 // The arrays free what they own and only forget adopted storage.
@@ -100,12 +101,15 @@ void ShaderPropertySheet::CopyFrom(const ShaderPropertySheet& other)
     m_Flags.assign(other.m_Flags.begin(), other.m_Flags.end());
     m_Values.assign(other.m_Values.begin(), other.m_Values.end());
     m_Hash = other.m_Hash;
+    RebuildNameIndex();
 }
 
 void ShaderPropertySheet::Clear(bool keepMemory)
 {
     std::memset(m_TypeBoundaries, 0, sizeof(m_TypeBoundaries));
     m_Hash = 0;
+    m_NameIndexMask = 0;
+    m_NameIndexShift = 0;
     // Adopted storage cannot be kept for refilling: it is not the sheet's to write.
     if (keepMemory && !m_External)
     {
@@ -113,12 +117,14 @@ void ShaderPropertySheet::Clear(bool keepMemory)
         m_Offsets.clear();
         m_Flags.clear();
         m_Values.clear();
+        m_NameIndex.clear();
         return;
     }
     m_Names.clear_dealloc();
     m_Offsets.clear_dealloc();
     m_Flags.clear_dealloc();
     m_Values.clear_dealloc();
+    m_NameIndex.clear_dealloc();
     m_External = false;
 }
 
@@ -128,6 +134,80 @@ void ShaderPropertySheet::ReservePropertyCount(size_t count)
     m_Names.reserve(count);
     m_Offsets.reserve(count);
     m_Flags.reserve(count);
+}
+
+// ---- Name index ----
+
+namespace
+{
+// Larger sheets (only ever adopted from a malformed block) fall back to the scan.
+const int kSheetMaxIndexedCount = 1 << 27;
+
+// Slots for count names: a power of two at least twice the count, so probes stay short.
+uint32_t SheetNameIndexBits(int count)
+{
+    uint32_t bits = 5;
+    while ((1u << bits) < 2u * static_cast<uint32_t>(count))
+        ++bits;
+    return bits;
+}
+} // namespace
+
+void ShaderPropertySheet::RebuildNameIndex()
+{
+    const int count = GetPropertyCount();
+    if (count < kNameIndexMinCount || count > kSheetMaxIndexedCount)
+    {
+        m_NameIndexMask = 0;
+        m_NameIndexShift = 0;
+        return;
+    }
+    const uint32_t bits = SheetNameIndexBits(count);
+    m_NameIndex.assign(size_t(1) << bits, NameSlot{kEmptyNameSlot, -1, -1});
+    m_NameIndexMask = (1u << bits) - 1;
+    m_NameIndexShift = 32 - bits;
+    for (int type = 0; type < kPropertyTypeCount; ++type)
+    {
+        for (int i = m_TypeBoundaries[type]; i < m_TypeBoundaries[type + 1]; ++i)
+            InsertNameSlot(m_Names[i].index, type, i);
+    }
+}
+
+void ShaderPropertySheet::InsertNameSlot(int32_t name, int32_t type, int index)
+{
+    const uint64_t key = NameSlotKey(name, type);
+    uint32_t pos = NameSlotHash(name, type) >> m_NameIndexShift;
+    for (;;)
+    {
+        NameSlot& slot = m_NameIndex[pos];
+        if (slot.key == kEmptyNameSlot)
+        {
+            slot = NameSlot{key, index, m_Offsets[index]};
+            return;
+        }
+        // A repeated name keeps its first property, as the scan finds it first.
+        if (slot.key == key)
+            return;
+        pos = (pos + 1) & m_NameIndexMask;
+    }
+}
+
+void ShaderPropertySheet::NoteNameInserted(int index, PropertyType type)
+{
+    const int count = GetPropertyCount();
+    if (m_NameIndexMask == 0 || 2u * static_cast<uint32_t>(count) > m_NameIndexMask + 1 ||
+        count > kSheetMaxIndexedCount)
+    {
+        RebuildNameIndex();
+        return;
+    }
+    // Every property from index on moved up by one; empty slots hold -1.
+    for (NameSlot& slot : m_NameIndex)
+    {
+        if (slot.index >= index)
+            ++slot.index;
+    }
+    InsertNameSlot(m_Names[index].index, type, index);
 }
 
 // ---- Lookup ----
@@ -196,6 +276,7 @@ int32_t ShaderPropertySheet::AddNewProperty(SheetName name, PropertyType type, i
     for (int k = type + 1; k <= kPropertyTypeCount; ++k)
         ++m_TypeBoundaries[k];
     m_Values.resize_initialized(m_Values.size() + static_cast<size_t>(size), 0, true);
+    NoteNameInserted(static_cast<int>(index), type);
     return offset;
 }
 
@@ -614,5 +695,6 @@ bool ShaderPropertySheet::SerializeFromExternal(const uint8_t* source, size_t si
     m_Values.assign_external(writable + (values - source), valueSize);
     std::memcpy(&m_Hash, values + valueSize, sizeof(m_Hash));
     m_External = true;
+    RebuildNameIndex();
     return true;
 }

@@ -24,6 +24,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class Matrix4x4f;
 class Texture;
@@ -78,21 +81,52 @@ public:
     Prismel::FastPropertyName GetPropertyName(int index) const { return m_Names[index]; }
     int32_t GetPropertyOffset(int index) const { return m_Offsets[index]; }
     uint8_t GetPropertyFlags(int index) const { return m_Flags[index]; }
-    // -1 when no property of that kind has the name. Inline: every pass application looks up
-    // each of its values by name.
+    // -1 when no property of that kind has the name; the first match wins. Inline: every pass
+    // application looks up each of its values by name. Small sheets compare the kind's names
+    // four at a time; larger ones go through the name index, which every change keeps current
+    // so that a const lookup never writes (sheets are read from several threads).
     int FindPropertyIndex(Prismel::FastPropertyName name, PropertyType type) const
     {
-        const Prismel::FastPropertyName* names = m_Names.data();
+        // The index path is laid out inline: it is the one the speed goal is set on.
+        if (__builtin_expect(m_NameIndexMask == 0, 0))
+            return ScanPropertyIndex(name, type);
+        const NameSlot* slot = FindNameSlot(name, type);
+        return slot != nullptr ? slot->index : -1;
+    }
+    // The same answer by the specified scan of the kind's names, whatever the sheet's size.
+    int ScanPropertyIndex(Prismel::FastPropertyName name, PropertyType type) const
+    {
+        const int32_t* names = reinterpret_cast<const int32_t*>(m_Names.data());
         const int end = m_TypeBoundaries[type + 1];
-        for (int i = m_TypeBoundaries[type]; i < end; ++i)
-            if (names[i].index == name.index)
+        int i = m_TypeBoundaries[type];
+#if defined(__SSE2__)
+        const __m128i key = _mm_set1_epi32(name.index);
+        for (; i + 4 <= end; i += 4)
+        {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(names + i));
+            const int hits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, key)));
+            if (hits != 0)
+                return i + __builtin_ctz(static_cast<unsigned>(hits));
+        }
+#endif
+        for (; i < end; ++i)
+            if (names[i] == name.index)
                 return i;
         return -1;
     }
+    // Sheets of at least this many properties keep a name index: below it the four-wide compare
+    // is as quick as hashing and the sheet holds no index (bench/material measures both).
+    static constexpr int kNameIndexMinCount = 8;
     int32_t FindPropertyOffset(Prismel::FastPropertyName name, PropertyType type) const
     {
-        const int index = FindPropertyIndex(name, type);
-        return index >= 0 ? m_Offsets[index] : -1;
+        if (__builtin_expect(m_NameIndexMask == 0, 0))
+        {
+            const int index = ScanPropertyIndex(name, type);
+            return index >= 0 ? m_Offsets[index] : -1;
+        }
+        // Offsets never move, so the slot keeps its own copy and spares a load.
+        const NameSlot* slot = FindNameSlot(name, type);
+        return slot != nullptr ? slot->offset : -1;
     }
     bool HasProperty(Prismel::FastPropertyName name) const;
 
@@ -113,8 +147,14 @@ public:
     // colour held linear.
     float GetFloatValueInsRGBSpace(int index) const;
     Vector4f GetVectorValueInsRGBSpace(int index) const;
-    size_t GetValueBufferSize() const { return m_Values.size(); }
-    uint32_t GetHash() const { return m_Hash; }
+    size_t GetValueBufferSize() const
+    {
+        return m_Values.size();
+    }
+    uint32_t GetHash() const
+    {
+        return m_Hash;
+    }
 
     // ---- Setters ----
     // Inserts the name at the end of its kind with size zero bytes of value; the value offset.
@@ -174,6 +214,46 @@ private:
     // Before any change: copies adopted storage into owned storage.
     void DetachFromExternal();
 
+    // ---- Name index ----
+    // Open addressing with linear probing, at most half full. A slot's key is the name in the
+    // low 32 bits and the kind above, so one compare tests both; an empty slot has kind bits
+    // that no kind has. Not part of the flat form.
+    struct NameSlot
+    {
+        uint64_t key;
+        int32_t index;
+        int32_t offset;
+    };
+    static constexpr uint64_t kEmptyNameSlot = ~uint64_t(0);
+    static uint64_t NameSlotKey(int32_t name, int32_t type)
+    {
+        return static_cast<uint32_t>(name) | (static_cast<uint64_t>(type) << 32);
+    }
+    static uint32_t NameSlotHash(int32_t name, int32_t type)
+    {
+        return (static_cast<uint32_t>(name) + static_cast<uint32_t>(type) * 0x85EBCA77u) * 0x9E3779B1u;
+    }
+    const NameSlot* FindNameSlot(Prismel::FastPropertyName name, PropertyType type) const
+    {
+        const NameSlot* slots = m_NameIndex.data();
+        const uint64_t key = NameSlotKey(name.index, type);
+        uint32_t pos = NameSlotHash(name.index, type) >> m_NameIndexShift;
+        for (;;)
+        {
+            const NameSlot& slot = slots[pos];
+            if (slot.key == key)
+                return &slot;
+            if (slot.key == kEmptyNameSlot)
+                return nullptr;
+            pos = (pos + 1) & m_NameIndexMask;
+        }
+    }
+    // Builds the index from the arrays when the sheet is large enough, else drops it.
+    void RebuildNameIndex();
+    // After AddNewProperty put a property at index: later indices moved up by one.
+    void NoteNameInserted(int index, PropertyType type);
+    void InsertNameSlot(int32_t name, int32_t type, int index);
+
     int32_t m_TypeBoundaries[kPropertyTypeCount + 1] = {};
     dynamic_array<Prismel::FastPropertyName> m_Names;
     dynamic_array<int32_t> m_Offsets;
@@ -181,5 +261,8 @@ private:
     dynamic_array<uint8_t, 4> m_Values;
     uint32_t m_Hash = 0;
     bool m_External = false;
+    dynamic_array<NameSlot> m_NameIndex;
+    uint32_t m_NameIndexMask = 0; // slot count - 1; 0 while the sheet has no index
+    uint32_t m_NameIndexShift = 0;
 };
 static_assert(sizeof(ShaderPropertySheet::TextureProperty) == 28, "texture values are 28 bytes");

@@ -159,41 +159,64 @@ BENCHMARK(BM_RawGLESUIPass);
 
 // ---- Look-ups by name ----
 
-constexpr int kSheetSize = 16;
+// The goal is set at 16 properties; the other sizes show where the name index starts to pay
+// against comparing the kind's names four at a time (ScanPropertyIndex).
+void SheetSizes(benchmark::internal::Benchmark* bench)
+{
+    for (int size : {4, 8, 12, 16, 32, 64})
+        bench->Arg(size);
+}
 
-std::vector<Prismel::FastPropertyName> SheetNames()
+std::vector<Prismel::FastPropertyName> SheetNames(int count)
 {
     if (!Prismel::CommonPropertyNames::IsInitialized())
         Prismel::CommonPropertyNames::StaticInitialize();
     std::vector<Prismel::FastPropertyName> names;
-    for (int i = 0; i < kSheetSize; ++i)
+    for (int i = 0; i < count; ++i)
         names.emplace_back(Prismel::FastPropertyName((std::string("_Bench") + std::to_string(i)).c_str()));
     return names;
 }
 
-void BM_ShaderPropertySheetLookup(benchmark::State& bench)
+template<bool Scan>
+void SheetLookups(benchmark::State& bench)
 {
-    const std::vector<Prismel::FastPropertyName> names = SheetNames();
+    const std::vector<Prismel::FastPropertyName> names = SheetNames(static_cast<int>(bench.range(0)));
     ShaderPropertySheet sheet;
-    for (int i = 0; i < kSheetSize; ++i)
-        sheet.SetVector(names[size_t(i)], Vector4f(float(i), 0, 0, 1));
+    for (size_t i = 0; i < names.size(); ++i)
+        sheet.SetVector(names[i], Vector4f(float(i), 0, 0, 1));
     for (auto _ : bench)
     {
         float sum = 0.0f;
         for (const Prismel::FastPropertyName& name : names)
-            sum += sheet.GetVectorValue(sheet.FindPropertyOffset(name, ShaderPropertySheet::kVector)).x;
+        {
+            const int32_t offset =
+                Scan ? sheet.GetPropertyOffset(sheet.ScanPropertyIndex(name, ShaderPropertySheet::kVector))
+                     : sheet.FindPropertyOffset(name, ShaderPropertySheet::kVector);
+            sum += sheet.GetVectorValue(offset).x;
+        }
         benchmark::DoNotOptimize(sum);
     }
-    bench.SetItemsProcessed(bench.iterations() * kSheetSize);
+    bench.SetItemsProcessed(bench.iterations() * bench.range(0));
 }
-BENCHMARK(BM_ShaderPropertySheetLookup);
+
+void BM_ShaderPropertySheetLookup(benchmark::State& bench)
+{
+    SheetLookups<false>(bench);
+}
+BENCHMARK(BM_ShaderPropertySheetLookup)->Apply(SheetSizes);
+
+void BM_ShaderPropertySheetScanLookup(benchmark::State& bench)
+{
+    SheetLookups<true>(bench);
+}
+BENCHMARK(BM_ShaderPropertySheetScanLookup)->Apply(SheetSizes);
 
 void BM_RobinMapLookup(benchmark::State& bench)
 {
-    const std::vector<Prismel::FastPropertyName> names = SheetNames();
+    const std::vector<Prismel::FastPropertyName> names = SheetNames(static_cast<int>(bench.range(0)));
     tsl::robin_map<int, Vector4f> map;
-    for (int i = 0; i < kSheetSize; ++i)
-        map[names[size_t(i)].index] = Vector4f(float(i), 0, 0, 1);
+    for (size_t i = 0; i < names.size(); ++i)
+        map[names[i].index] = Vector4f(float(i), 0, 0, 1);
     for (auto _ : bench)
     {
         float sum = 0.0f;
@@ -201,7 +224,7 @@ void BM_RobinMapLookup(benchmark::State& bench)
             sum += map.find(name.index)->second.x;
         benchmark::DoNotOptimize(sum);
     }
-    bench.SetItemsProcessed(bench.iterations() * kSheetSize);
+    bench.SetItemsProcessed(bench.iterations() * bench.range(0));
 }
-BENCHMARK(BM_RobinMapLookup);
+BENCHMARK(BM_RobinMapLookup)->Apply(SheetSizes);
 } // namespace

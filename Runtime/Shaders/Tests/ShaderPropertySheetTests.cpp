@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -521,4 +522,171 @@ TEST_F(ShaderPropertySheetTest, APassContextCopyKeepsItsStencilFlag)
     EXPECT_TRUE(shared.keywords.IsEmpty());
     EXPECT_EQ(shared.properties.GetPropertyCount(), 0);
     EXPECT_EQ(shared.m_SetStencilState, 1);
+}
+
+// ---- The name index answers as the scan does ----
+
+namespace ShaderPropertySheetIndexTests
+{
+using Step = std::function<void(Sheet&)>;
+
+// The lookup as written down: the first name of the kind's range that matches.
+int ReferenceIndex(const Sheet& sheet, FastPropertyName name, Sheet::PropertyType type)
+{
+    for (int i = sheet.GetTypeBegin(type); i < sheet.GetTypeEnd(type); ++i)
+        if (sheet.GetPropertyName(i) == name)
+            return i;
+    return -1;
+}
+
+void ExpectLookupsAsScanned(const Sheet& sheet, const std::vector<FastPropertyName>& probes, const std::string& what)
+{
+    for (FastPropertyName name : probes)
+    {
+        for (int k = 0; k < Sheet::kPropertyTypeCount; ++k)
+        {
+            const Sheet::PropertyType type = static_cast<Sheet::PropertyType>(k);
+            const int expected = ReferenceIndex(sheet, name, type);
+            ASSERT_EQ(sheet.FindPropertyIndex(name, type), expected)
+                << what << ", name " << name.index << ", kind " << k;
+            ASSERT_EQ(sheet.ScanPropertyIndex(name, type), expected)
+                << what << ", name " << name.index << ", kind " << k;
+            ASSERT_EQ(sheet.FindPropertyOffset(name, type), expected >= 0 ? sheet.GetPropertyOffset(expected) : -1)
+                << what << ", name " << name.index << ", kind " << k;
+        }
+    }
+}
+
+// One property of the given kind through its ordinary setter.
+void Add(Sheet& sheet, FastPropertyName name, int kind)
+{
+    switch (kind)
+    {
+    case Sheet::kFloat:
+        sheet.SetFloat(name, 1.0f);
+        break;
+    case Sheet::kVector:
+        sheet.SetVector(name, Vector4f(1, 2, 3, 4));
+        break;
+    case Sheet::kMatrix:
+        sheet.SetMatrix(name, Matrix4x4f::identity);
+        break;
+    case Sheet::kTexture:
+        sheet.SetTextureWithNoAuxiliaryProperties(name, TextureID(3), kTexDim2D);
+        break;
+    default:
+        sheet.SetComputeBuffer(name, ComputeBufferID(5));
+        break;
+    }
+}
+} // namespace ShaderPropertySheetIndexTests
+
+TEST_F(ShaderPropertySheetTest, TheNameIndexAnswersAsTheScanAfterEveryChange)
+{
+    using namespace ShaderPropertySheetIndexTests;
+    std::vector<FastPropertyName> names;
+    for (int i = 0; i < 48; ++i)
+        names.push_back(N(("_Ix" + std::to_string(i)).c_str()));
+    std::vector<FastPropertyName> probes = names;
+    probes.push_back(N("_IxNeverAdded"));
+    probes.push_back(N("_IxTex_ST"));
+    probes.push_back(FastPropertyName());
+
+    // Kinds in a scrambled order, so that most additions land before later kinds and shift them.
+    const auto fill = [&names](int count, int stride)
+    {
+        return Step(
+            [&names, count, stride](Sheet& sheet)
+            {
+                for (int i = 0; i < count; ++i)
+                    Add(sheet, names[size_t(i)], (i * stride + i / 5) % Sheet::kPropertyTypeCount);
+            });
+    };
+    const auto oneByOne = [&names](int first, int count, int kind)
+    {
+        std::vector<Step> steps;
+        for (int i = first; i < first + count; ++i)
+            steps.push_back([&names, i, kind](Sheet& sheet) { Add(sheet, names[size_t(i)], kind); });
+        return steps;
+    };
+    const auto copyOf = [&](int count, int stride)
+    {
+        return Step(
+            [=](Sheet& sheet)
+            {
+                Sheet source;
+                fill(count, stride)(source);
+                sheet.CopyFrom(source);
+            });
+    };
+    // The flat block must outlive the adopting sheet: one per case, kept here.
+    std::vector<std::unique_ptr<std::vector<uint8_t>>> blocks;
+    const auto adopt = [&](int count, int stride)
+    {
+        return Step(
+            [&, count, stride](Sheet& sheet)
+            {
+                Sheet source;
+                fill(count, stride)(source);
+                blocks.push_back(std::make_unique<std::vector<uint8_t>>(Flatten(source)));
+                ASSERT_TRUE(sheet.SerializeFromExternal(blocks.back()->data(), blocks.back()->size()));
+            });
+    };
+
+    struct IndexCase
+    {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    std::vector<IndexCase> cases;
+    {
+        // Every addition checked, each kind in turn from the last to the first, then mixed.
+        IndexCase c{"one at a time into every kind", {}};
+        for (int k = Sheet::kPropertyTypeCount - 1; k >= 0; --k)
+            for (Step& s : oneByOne(k * 4, 4, k))
+                c.steps.push_back(s);
+        for (int i = 20; i < 48; ++i)
+            c.steps.push_back([&names, i](Sheet& sheet) { Add(sheet, names[size_t(i)], (i * 3) % 5); });
+        cases.push_back(c);
+    }
+    cases.push_back({"the same names in several kinds", {fill(30, 1), fill(30, 2), fill(30, 3), fill(30, 4)}});
+    cases.push_back({"a texture brings its companions",
+                     {fill(20, 1), [](Sheet& sheet) { sheet.SetTexture(N("_IxTex"), nullptr); }}});
+    cases.push_back({"cleared keeping memory, then refilled small and large",
+                     {fill(40, 2), [](Sheet& sheet) { sheet.Clear(true); }, fill(5, 1),
+                      [](Sheet& sheet) { sheet.Clear(true); }, fill(40, 3)}});
+    cases.push_back({"cleared freeing memory, then refilled",
+                     {fill(40, 2), [](Sheet& sheet) { sheet.Clear(false); }, fill(25, 4)}});
+    cases.push_back(
+        {"copied over, larger and smaller", {fill(6, 1), copyOf(40, 2), fill(44, 3), copyOf(5, 4), fill(30, 1)}});
+    cases.push_back({"an adopted block, then changed",
+                     {fill(10, 1), adopt(40, 3), fill(46, 2), adopt(6, 1), adopt(0, 1), fill(20, 4)}});
+    cases.push_back({"a name added twice keeps its first property",
+                     {fill(20, 1),
+                      [&names](Sheet& sheet)
+                      {
+                          sheet.AddNewProperty(names[0], Sheet::kFloat, 4, 0);
+                          sheet.AddNewProperty(names[1], Sheet::kVector, 16, 0);
+                      },
+                      adopt(0, 1),
+                      [&](Sheet& sheet)
+                      {
+                          Sheet source;
+                          fill(20, 1)(source);
+                          source.AddNewProperty(names[2], Sheet::kMatrix, 64, 0);
+                          blocks.push_back(std::make_unique<std::vector<uint8_t>>(Flatten(source)));
+                          ASSERT_TRUE(sheet.SerializeFromExternal(blocks.back()->data(), blocks.back()->size()));
+                      }}});
+
+    for (const IndexCase& c : cases)
+    {
+        Sheet sheet;
+        for (size_t s = 0; s < c.steps.size(); ++s)
+        {
+            c.steps[s](sheet);
+            ExpectLookupsAsScanned(sheet, probes, std::string(c.what) + ", step " + std::to_string(s));
+            Sheet copy(kMemShader, sheet);
+            ExpectLookupsAsScanned(copy, probes, std::string(c.what) + ", copy at step " + std::to_string(s));
+        }
+    }
 }
