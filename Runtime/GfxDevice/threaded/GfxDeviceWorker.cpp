@@ -42,11 +42,15 @@ GfxDeviceWorker::GfxDeviceWorker(int maxCallDepth, ThreadedStreamBuffer* mainStr
 
 GfxDeviceWorker::~GfxDeviceWorker()
 {
+    const bool hadThread = m_Thread != nullptr;
     if (m_Thread)
         m_Thread->WaitForExit(false);
     m_Thread.reset();
     if (m_Device != nullptr)
     {
+        // The worker thread gave the device up when it ended; this thread destroys it.
+        if (hadThread)
+            m_Device->AcquireThreadOwnership();
         SetRealGfxDeviceThreadOwnership();
         if (GetUncheckedRealGfxDevice() == m_Device)
             SetRealGfxDevice(nullptr);
