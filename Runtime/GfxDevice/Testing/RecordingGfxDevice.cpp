@@ -3,8 +3,8 @@
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/CRC32.h"
 
 #include <algorithm>
 #include <cstdio>
