@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <pthread.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ThreadedDeviceEdgeCaseTests
@@ -82,6 +84,44 @@ TEST(ThreadedDeviceClient, AClientSaysWhetherItIsThreadedAndFailsWithoutARealDev
     EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeDirect);
 }
 
+// Remembers the name of the thread the device was told it was created on.
+class NamingDevice : public RecordingGfxDevice
+{
+public:
+    using RecordingGfxDevice::RecordingGfxDevice;
+    void OnDeviceCreated(bool callingFromRenderThread) override
+    {
+        char name[32] = {};
+        pthread_getname_np(pthread_self(), name, sizeof(name));
+        created.emplace_back(name, callingFromRenderThread);
+    }
+    std::vector<std::pair<std::string, bool>> created;
+};
+
+TEST(ThreadedDeviceClient, TheWorkerThreadIsNamedAndFirstRunsTheDeviceCreation)
+{
+    NamingDevice* made = nullptr;
+    SetRealGfxDeviceFactoryForTests(
+        [&made](GfxDeviceRenderer, bool)
+        {
+            made = new NamingDevice();
+            return made;
+        });
+    {
+        auto client = MakeThreadedClient();
+        ASSERT_NE(client, nullptr);
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(client->GetWorker()->HasThread());
+        // The worker's thread first (the platform keeps 15 characters of its name), then the
+        // client's on this thread.
+        ASSERT_EQ(made->created.size(), 2u);
+        EXPECT_EQ(made->created[0], std::make_pair(std::string("OrvaneGfxDevice"), true));
+        EXPECT_FALSE(made->created[1].second);
+    }
+    SetRealGfxDeviceFactoryForTests(nullptr);
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+}
+
 TEST(ThreadedDeviceClient, TwoPresentsCarryOneSignalAndTheNextFrameWaitsOnce)
 {
     Factory factory;
@@ -111,8 +151,8 @@ TEST(ThreadedDeviceClient, CPUFencesWaitForExecutedFencesAndRefuseFutureOnes)
     const uint32_t fence = client->InsertCPUFence();
     EXPECT_EQ(fence, 1u);
     EXPECT_EQ(client->GetNextCPUFence(), 2u);
-    client->WaitOnCPUFence(fence); // returns once the worker ran it
-    client->WaitOnCPUFence(fence); // already done
+    client->WaitOnCPUFence(fence);               // returns once the worker ran it
+    client->WaitOnCPUFence(fence);               // already done
     client->WaitOnCPUFence(fence - 0x80000001u); // so old that the difference wrapped
     EXPECT_EQ(log.Count("CPU fence is invalid or very old!"), 2u);
 }
