@@ -476,12 +476,6 @@ void RecordingGfxDevice::SetConstantBufferInfo(int nameId, int size)
     Record("SetConstantBufferInfo " + std::to_string(nameId) + " " + std::to_string(size));
 }
 
-void RecordingGfxDevice::InsertCustomMarker(int eventId)
-{
-    Record("InsertCustomMarker " + std::to_string(eventId));
-    GfxDevice::InsertCustomMarker(eventId);
-}
-
 void RecordingGfxDevice::AddBatchingStats(int primitives, int vertices, int calls)
 {
     Record("AddBatchingStats " + std::to_string(primitives) + " " + std::to_string(vertices) + " " +

@@ -147,7 +147,6 @@ public:
     void SetBufferName(GfxBuffer* buffer, const char* name) override;
     void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
     void SetConstantBufferInfo(int nameId, int size) override;
-    void InsertCustomMarker(int eventId) override;
     void AddBatchingStats(int primitives, int vertices, int calls) override;
     void AddStaticBatchStats(int primitives, int vertices, int calls) override;
     void SaveDrawStats() override;

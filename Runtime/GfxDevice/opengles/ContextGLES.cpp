@@ -30,8 +30,9 @@ bool ContextGLES::Create(int api)
 
 bool ContextGLES::Acquire()
 {
+    // A test context follows the device to the thread that takes it.
     if (s_TestContext)
-        return true;
+        return GlesContext::SetCurrent(s_TestContext);
     if (!s_ContextEAGL)
         s_ContextEAGL = OrvaneGetContextEAGL();
     OrvaneMakeCurrentContextEAGL(s_ContextEAGL);
@@ -41,7 +42,10 @@ bool ContextGLES::Acquire()
 void ContextGLES::Release()
 {
     if (s_TestContext)
+    {
+        GlesContext::SetCurrent(nullptr);
         return;
+    }
     OrvaneMakeCurrentContextEAGL(nullptr);
 }
 
