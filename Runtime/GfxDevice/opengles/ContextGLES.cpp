@@ -30,9 +30,8 @@ bool ContextGLES::Create(int api)
 
 bool ContextGLES::Acquire()
 {
-    // A test context follows the device to the thread that takes it.
     if (s_TestContext)
-        return GlesContext::SetCurrent(s_TestContext);
+        return !s_TestContextFollowsOwnership || GlesContext::SetCurrent(s_TestContext);
     if (!s_ContextEAGL)
         s_ContextEAGL = OrvaneGetContextEAGL();
     OrvaneMakeCurrentContextEAGL(s_ContextEAGL);
@@ -43,7 +42,8 @@ void ContextGLES::Release()
 {
     if (s_TestContext)
     {
-        GlesContext::SetCurrent(nullptr);
+        if (s_TestContextFollowsOwnership)
+            GlesContext::SetCurrent(nullptr);
         return;
     }
     OrvaneMakeCurrentContextEAGL(nullptr);
@@ -94,6 +94,7 @@ void* ContextGLES::GetDeviceContextHandle()
 
 void ContextGLES::ResetForTests()
 {
+    s_TestContextFollowsOwnership = false;
     s_ContextEAGL = nullptr;
     s_DataContextEAGL = nullptr;
 }

@@ -43,7 +43,9 @@ TEST_P(ClientDeviceRealGLES, AClearThroughTheWorkerReadsBackAsTheDirectClear)
     const std::vector<uint8_t> direct = Read(*gpu.device);
     ClearTo(*gpu.device, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
 
-    // The worker owns the device from here and destroys it with the client.
+    // The worker owns the device from here and destroys it with the client; the context moves
+    // with the device.
+    ContextGLES::SetTestContextFollowsOwnershipForTests(true);
     GfxDeviceGLES* real = gpu.device.release();
     SetGfxDevice(nullptr);
     SetRealGfxDeviceFactoryForTests([real](GfxDeviceRenderer, bool) { return real; });
@@ -64,6 +66,7 @@ TEST_P(ClientDeviceRealGLES, AClearThroughTheWorkerReadsBackAsTheDirectClear)
     EXPECT_EQ(Read(*real)[1], 255);
     client->ReleaseThreadOwnership();
     client.reset();
+    ContextGLES::SetTestContextFollowsOwnershipForTests(false);
     SetRealGfxDeviceFactoryForTests(nullptr);
     SetGfxThreadingMode(kGfxThreadingModeDirect);
 }
