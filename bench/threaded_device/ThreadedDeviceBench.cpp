@@ -77,15 +77,18 @@ struct Scene
 
 void BM_DrawsDirect(benchmark::State& state)
 {
-    NullThreadableDevice device;
-    Scene scene(device);
+    // Called through the base, as the engine calls its device (no devirtualised no-ops).
+    std::unique_ptr<GfxDevice> owned(new NullThreadableDevice());
+    GfxDevice* device = owned.get();
+    benchmark::DoNotOptimize(device);
+    Scene scene(*device);
     for (auto _ : state)
     {
         for (int i = 0; i < kDraws; ++i)
-            scene.Draw(device, i);
-        device.FinishRendering();
+            scene.Draw(*device, i);
+        device->FinishRendering();
     }
-    scene.Release(device);
+    scene.Release(*device);
     state.SetItemsProcessed(state.iterations() * kDraws);
 }
 BENCHMARK(BM_DrawsDirect)->Unit(benchmark::kMillisecond);
