@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <pthread.h>
 #include <set>
 #include <vector>
 
@@ -442,4 +443,22 @@ VertexDeclaration* GfxDevice::GetVertexDeclaration(const VertexChannelsInfo& cha
 {
     static LayoutVertexDeclarationCache s_Cache;
     return s_Cache.GetVertexDecl(channels);
+}
+
+namespace
+{
+std::atomic<pthread_t> s_RealGfxDeviceOwner{};
+std::atomic<bool> s_RealGfxDeviceOwnerSet{false};
+} // namespace
+
+void SetRealGfxDeviceThreadOwnership()
+{
+    s_RealGfxDeviceOwner.store(pthread_self(), std::memory_order_relaxed);
+    s_RealGfxDeviceOwnerSet.store(true, std::memory_order_release);
+}
+
+bool IsRealGfxDeviceThreadOwner()
+{
+    return s_RealGfxDeviceOwnerSet.load(std::memory_order_acquire) &&
+           pthread_equal(s_RealGfxDeviceOwner.load(std::memory_order_relaxed), pthread_self()) != 0;
 }

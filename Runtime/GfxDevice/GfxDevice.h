@@ -284,6 +284,27 @@ public:
     BuiltinShaderParamValues& GetBuiltinParamValues() { return *m_BuiltinParamValues; }
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return *m_BuiltinParamValues; }
 
+    // ---- Scissor, names, CPU fences and thread ownership ----
+    virtual void SetScissorRect(const RectInt& rect)
+    {
+        m_ScissorRect = rect;
+        m_ScissorEnabled = true;
+    }
+    virtual void DisableScissor() { m_ScissorEnabled = false; }
+    virtual bool IsScissorEnabled() const { return m_ScissorEnabled; }
+    virtual void GetScissorRect(RectInt& rect) const { rect = m_ScissorRect; }
+    // Debug names of device objects (shown by GPU debuggers).
+    virtual void SetTextureName(TextureID texture, const char* name) {}
+    virtual void SetBufferName(GfxBuffer* buffer, const char* name) {}
+    // A fence that the main thread can wait on until the device has reached it; 0 where the
+    // device runs on the calling thread (nothing to wait for).
+    virtual uint32_t InsertCPUFence() { return 0; }
+    virtual uint32_t GetNextCPUFence() { return 0; }
+    virtual void WaitOnCPUFence(uint32_t fence) {}
+    // The calling thread takes the device (its context) until it releases it again.
+    virtual void AcquireThreadOwnership() {}
+    virtual void ReleaseThreadOwnership() {}
+
 protected:
     // Over the device's ordinary buffers, dynamic mode, no minimum sizes.
     virtual std::unique_ptr<DynamicVBO> CreateDynamicVBO();
@@ -316,6 +337,8 @@ protected:
     std::vector<unsigned char> m_OverrideValues;
     GfxBuffer* m_DefaultVertexBuffers[2] = {};
     uint32_t m_DefaultVertexCounts[2] = {};
+    RectInt m_ScissorRect;
+    bool m_ScissorEnabled = false;
 };
 
 // The base of the devices that take a pass's programs with their values packed beforehand
@@ -348,3 +371,6 @@ void SetGfxDevice(GfxDevice* device);
 GfxDevice& GetRealGfxDevice();
 GfxDevice* GetUncheckedRealGfxDevice();
 void SetRealGfxDevice(GfxDevice* device);
+// The calling thread is the one that may use the real device directly.
+void SetRealGfxDeviceThreadOwnership();
+bool IsRealGfxDeviceThreadOwner();

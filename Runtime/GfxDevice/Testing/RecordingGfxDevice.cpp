@@ -4,9 +4,12 @@
 
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/CRC32.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 RecordingGfxDevice::RecordingGfxDevice(std::vector<std::string>* journal)
@@ -130,6 +133,14 @@ void RecordingGfxDevice::EndFrameStats()
 
 namespace
 {
+// A data block as its size and CRC-32, so journals of large uploads stay short.
+std::string DataText(const void* data, size_t size)
+{
+    char text[48];
+    std::snprintf(text, sizeof(text), "size %zu crc %08x", size, data != nullptr ? ComputeCRC32(data, size) : 0u);
+    return text;
+}
+
 const char* RecordingBufferKind(const GfxBuffer* buffer)
 {
     return buffer->GetTarget() == kGfxBufferTargetIndex ? "index" : "vertex";
@@ -185,7 +196,7 @@ void RecordingGfxDevice::UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, Gfx
     if (buffer == nullptr)
         return;
     Record(std::string("UpdateBuffer ") + RecordingBufferKind(buffer) + " mode " + std::to_string(mode) + " size " +
-           std::to_string(size) + (data != nullptr ? " data" : ""));
+           std::to_string(size) + (data != nullptr ? " data " + DataText(data, size) : ""));
     GfxDevice::UpdateBuffer(buffer, mode, label, size, data, flags);
     auto& bytes = static_cast<RecordingGfxBuffer*>(buffer)->bytes;
     bytes.assign(size, 0);
@@ -268,7 +279,9 @@ void RecordingGfxDevice::UploadTextureSubData2D(TextureID texture, const uint8_t
                                                 int x, int y, int width, int height, TextureFormat format,
                                                 int colorSpace)
 {
-    Record("UploadTextureSubData2D");
+    Record("UploadTextureSubData2D " + std::to_string(texture.m_ID) + " " + std::to_string(mipLevel) + " " +
+           std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " + std::to_string(height) +
+           " " + DataText(data, dataSize > 0 ? static_cast<size_t>(dataSize) : 0));
     if (data == nullptr || mipLevel != 0 || format != kTexFormatAlpha8 || x < 0 || y < 0 || width <= 0 || height <= 0 ||
         dataSize < width * height)
         return;
@@ -356,25 +369,29 @@ std::string Hex(const T& value)
 
 const DeviceBlendState* RecordingGfxDevice::CreateBlendState(const GfxBlendState& state)
 {
-    Record("CreateBlendState");
+    if (m_CreatedStates.insert("Blend " + Hex(state)).second)
+        Record("CreateBlendState " + Hex(state));
     return GfxDevice::CreateBlendState(state);
 }
 
 const DeviceDepthState* RecordingGfxDevice::CreateDepthState(const GfxDepthState& state)
 {
-    Record("CreateDepthState");
+    if (m_CreatedStates.insert("Depth " + Hex(state)).second)
+        Record("CreateDepthState " + Hex(state));
     return GfxDevice::CreateDepthState(state);
 }
 
 const DeviceStencilState* RecordingGfxDevice::CreateStencilState(const GfxStencilState& state)
 {
-    Record("CreateStencilState");
+    if (m_CreatedStates.insert("Stencil " + Hex(state)).second)
+        Record("CreateStencilState " + Hex(state));
     return GfxDevice::CreateStencilState(state);
 }
 
 const DeviceRasterState* RecordingGfxDevice::CreateRasterState(const GfxRasterState& state)
 {
-    Record("CreateRasterState");
+    if (m_CreatedStates.insert("Raster " + Hex(state)).second)
+        Record("CreateRasterState " + Hex(state));
     return GfxDevice::CreateRasterState(state);
 }
 
@@ -451,4 +468,81 @@ void RecordingGfxDevice::SetShadersThreadable(GpuProgram* const programs[kShader
                                          paramsBuffer[stage] + PackedValuesSize(*params[stage], paramsBuffer[stage]));
     }
     m_Shaders.push_back(std::move(shaders));
+}
+
+// ---- Clears, scissor, names and thread ownership ----
+
+void RecordingGfxDevice::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
+{
+    char text[128];
+    std::snprintf(text, sizeof(text), "Clear %u %g %g %g %g %g %d", clearFlags, color.r, color.g, color.b, color.a,
+                  depth, stencil);
+    Record(text);
+}
+
+void RecordingGfxDevice::SetScissorRect(const RectInt& rect)
+{
+    Record("SetScissorRect " + std::to_string(rect.x) + " " + std::to_string(rect.y) + " " +
+           std::to_string(rect.width) + " " + std::to_string(rect.height));
+    GfxDevice::SetScissorRect(rect);
+}
+
+void RecordingGfxDevice::DisableScissor()
+{
+    Record("DisableScissor");
+    GfxDevice::DisableScissor();
+}
+
+void RecordingGfxDevice::SetTextureName(TextureID texture, const char* name)
+{
+    Record("SetTextureName " + std::to_string(texture.m_ID) + " " + name);
+}
+
+void RecordingGfxDevice::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    Record(std::string("SetBufferName ") + (buffer ? RecordingBufferKind(buffer) : "null") + " " + name);
+}
+
+void RecordingGfxDevice::SetTextures(ShaderType stage, int count, const GfxTextureParam* textures)
+{
+    std::string text = "SetTextures " + std::to_string(stage) + " " + std::to_string(count);
+    for (int i = 0; i < count; ++i)
+        text += " " + Hex(textures[i]);
+    Record(text);
+}
+
+void RecordingGfxDevice::SetConstantBufferInfo(int nameId, int size)
+{
+    Record("SetConstantBufferInfo " + std::to_string(nameId) + " " + std::to_string(size));
+}
+
+void RecordingGfxDevice::AddBatchingStats(int primitives, int vertices, int calls)
+{
+    Record("AddBatchingStats " + std::to_string(primitives) + " " + std::to_string(vertices) + " " +
+           std::to_string(calls));
+    GfxDevice::AddBatchingStats(primitives, vertices, calls);
+}
+
+void RecordingGfxDevice::AddStaticBatchStats(int primitives, int vertices, int calls)
+{
+    Record("AddStaticBatchStats " + std::to_string(primitives) + " " + std::to_string(vertices) + " " +
+           std::to_string(calls));
+    GfxDevice::AddStaticBatchStats(primitives, vertices, calls);
+}
+
+void RecordingGfxDevice::SaveDrawStats()
+{
+    Record("SaveDrawStats");
+    GfxDevice::SaveDrawStats();
+}
+
+void RecordingGfxDevice::RestoreDrawStats()
+{
+    Record("RestoreDrawStats");
+    GfxDevice::RestoreDrawStats();
+}
+
+void RecordingGfxDevice::OnDeviceCreated(bool callingFromRenderThread)
+{
+    Record(std::string("OnDeviceCreated ") + (callingFromRenderThread ? "1" : "0"));
 }

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,26 @@ public:
     void BeginFrameStats() override;
     void EndFrameStats() override;
 
+    // ---- Clears, scissor, names and thread ownership ----
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
+    void SetConstantBufferInfo(int nameId, int size) override;
+    void AddBatchingStats(int primitives, int vertices, int calls) override;
+    void AddStaticBatchStats(int primitives, int vertices, int calls) override;
+    void SaveDrawStats() override;
+    void RestoreDrawStats() override;
+    // Counted, not journalled: a threaded client moves the device between threads.
+    void AcquireThreadOwnership() override { ++ownershipAcquires; }
+    void ReleaseThreadOwnership() override { ++ownershipReleases; }
+    int ownershipAcquires = 0;
+    int ownershipReleases = 0;
+    // The thread OnDeviceCreated ran on last (true: the device's own thread).
+    void OnDeviceCreated(bool callingFromRenderThread) override;
+
 private:
     void Record(const std::string& call) { m_Journal->push_back(call); }
 
@@ -164,4 +185,6 @@ private:
     std::vector<std::string> m_OwnJournal;
     std::vector<std::string>* m_Journal;
     bool m_SRGBWrite = true;
+    // State descriptions already created (in hex): a creation is journalled once per description.
+    std::set<std::string> m_CreatedStates;
 };

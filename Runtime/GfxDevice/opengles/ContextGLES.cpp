@@ -31,7 +31,7 @@ bool ContextGLES::Create(int api)
 bool ContextGLES::Acquire()
 {
     if (s_TestContext)
-        return true;
+        return !s_TestContextFollowsOwnership || GlesContext::SetCurrent(s_TestContext);
     if (!s_ContextEAGL)
         s_ContextEAGL = OrvaneGetContextEAGL();
     OrvaneMakeCurrentContextEAGL(s_ContextEAGL);
@@ -41,7 +41,11 @@ bool ContextGLES::Acquire()
 void ContextGLES::Release()
 {
     if (s_TestContext)
+    {
+        if (s_TestContextFollowsOwnership)
+            GlesContext::SetCurrent(nullptr);
         return;
+    }
     OrvaneMakeCurrentContextEAGL(nullptr);
 }
 
@@ -90,6 +94,7 @@ void* ContextGLES::GetDeviceContextHandle()
 
 void ContextGLES::ResetForTests()
 {
+    s_TestContextFollowsOwnership = false;
     s_ContextEAGL = nullptr;
     s_DataContextEAGL = nullptr;
 }

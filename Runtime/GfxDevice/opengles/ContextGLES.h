@@ -42,12 +42,16 @@ public:
     static void UseContextForTests(GlesContext* context, GlesContext* data = nullptr);
     // The handle the device makes current: the rendering context (or the test's).
     static void* GetDeviceContextHandle();
+    // Tests only, with a real test context: Acquire makes it current on the calling thread and
+    // Release on none, so the device can move to another thread. Cleared by ResetForTests.
+    static void SetTestContextFollowsOwnershipForTests(bool follows) { s_TestContextFollowsOwnership = follows; }
 
 private:
     static GlesContext* s_DataContextEAGL;
     static GlesContext* s_ContextEAGL;
     static GlesContext* s_TestContext;
     static GlesContext* s_TestDataContext;
+    static inline bool s_TestContextFollowsOwnership = false;
 };
 
 // C entry for the shell: the data context.

@@ -86,8 +86,8 @@ public:
     bool IsValidState() override;
     bool HandleInvalidState() override;
     // The device moves to another thread: the context is taken there and given back after.
-    void AcquireThreadOwnership();
-    void ReleaseThreadOwnership();
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
     // Another platform context renders from now on (its own framebuffers and vertex array).
     void SetActiveContext(void* context);
     RenderTextureFormat GetDefaultRTFormat() const;
@@ -262,8 +262,8 @@ public:
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
     const Matrix4x4f& GetWorldViewMatrix();
     void SetViewport(const RectInt& rect) override;
-    void SetScissorRect(const RectInt& rect);
-    void DisableScissor();
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
 
     // ---- Programs and textures ----
     // The vertex program (null clears) with its layout and packed values (may be null).
@@ -314,9 +314,9 @@ public:
     void ResetFrameStats() override { m_Stats = GfxDeviceStatsGLES(); }
 
     // ---- Debug names (where the driver keeps labels) ----
-    void SetTextureName(TextureID texture, const char* name);
+    void SetTextureName(TextureID texture, const char* name) override;
     void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name);
-    void SetBufferName(GfxBuffer* buffer, const char* name);
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
     void SetGpuProgramName(GlslGpuProgramGLES* program, const char* name);
     // Draws after it see what earlier draws blended, where advanced blending is not coherent.
     void RenderTargetBarrier();

@@ -1,0 +1,187 @@
+#pragma once
+// The record of each command the client writes and the worker reads, in the stream's own
+// layout. Packed structs are the brace groups: their fields lie in order without padding.
+// Variable parts (arrays, data blocks, strings) follow the record as the command's code says.
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/threaded/GfxCommands.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
+
+class GpuProgram;
+class GpuProgramParameters;
+class ShaderPropertySheet;
+class ThreadedBuffer;
+class ThreadedVertexDeclaration;
+class GfxDeviceClient;
+struct ClientDeviceBlendState;
+struct ClientDeviceDepthState;
+struct ClientDeviceStencilState;
+struct ClientDeviceRasterState;
+struct CreateGpuProgramOutput;
+namespace Prismel
+{
+class SubProgram;
+}
+
+namespace GfxCmd
+{
+#pragma pack(push, 1)
+struct ClearArgs
+{
+    uint32_t clearFlags;
+    float color[4];
+    float depth;
+    uint32_t stencil;
+};
+struct TexturesHeader
+{
+    int32_t shaderType;
+    int32_t count;
+};
+struct CreateGpuProgramArgs
+{
+    uint32_t programType;
+    const uint8_t* source;
+    uint32_t sourceLength;
+    CreateGpuProgramOutput* output;
+    GpuProgram** result;
+};
+struct ShadersArgs
+{
+    GpuProgram* programs[kShaderTypeCount];
+    const GpuProgramParameters* params[kShaderTypeCount];
+};
+struct StatsU32
+{
+    uint32_t a, b, c;
+};
+struct StatsI32
+{
+    int32_t a, b, c;
+};
+struct UploadTextureSubData2DArgs
+{
+    uint32_t texture;
+    int32_t dataSize;
+    int32_t mipLevel, x, y, width, height;
+    uint32_t format;
+    uint32_t colorSpace;
+};
+struct PresentArgs
+{
+    uint8_t signal;
+    uint8_t hasChannels;
+    uint8_t zero[2];
+    int32_t presentCounter;
+};
+struct CaptureScreenshotArgs
+{
+    int32_t x, y, width, height;
+    uint8_t* pixels;
+    bool* result;
+};
+struct UpdateBufferArgs
+{
+    ThreadedBuffer* buffer;
+    uint32_t mode;
+    uint32_t label;
+    uint32_t size;
+    uint32_t flags;
+    uint32_t hasData;
+};
+struct EndBufferWriteArgs
+{
+    ThreadedBuffer* buffer;
+    uint32_t offset;
+    uint32_t size;
+};
+struct DrawBuffersArgs
+{
+    ThreadedBuffer* indexBuffer;
+    int32_t streamCount;
+    int32_t rangeCount;
+    ThreadedVertexDeclaration* declaration;
+    ChannelAssigns channels;
+};
+// VertexStreamSource with the client buffer.
+struct StreamSource
+{
+    ThreadedBuffer* buffer;
+    uint32_t stride;
+};
+#pragma pack(pop)
+
+using B32 = uint32_t;
+
+using InvalidateState = Record<kGfxCmd_InvalidateState>;
+using Clear = Record<kGfxCmd_Clear, ClearArgs>;
+using SetInvertProjectionMatrix = Record<kGfxCmd_SetInvertProjectionMatrix, B32>;
+using CreateBlendState = Record<kGfxCmd_CreateBlendState, ClientDeviceBlendState*>;
+using CreateDepthState = Record<kGfxCmd_CreateDepthState, ClientDeviceDepthState*>;
+using CreateStencilState = Record<kGfxCmd_CreateStencilState, ClientDeviceStencilState*>;
+using CreateRasterState = Record<kGfxCmd_CreateRasterState, ClientDeviceRasterState*>;
+using SetBlendState = Record<kGfxCmd_SetBlendState, const ClientDeviceBlendState*>;
+using SetDepthState = Record<kGfxCmd_SetDepthState, const ClientDeviceDepthState*>;
+using SetStencilState = Record<kGfxCmd_SetStencilState, const ClientDeviceStencilState*, int32_t>;
+using SetRasterState = Record<kGfxCmd_SetRasterState, const ClientDeviceRasterState*>;
+using SetSRGBWrite = Record<kGfxCmd_SetSRGBWrite, B32>;
+using SetWorldMatrix = Record<kGfxCmd_SetWorldMatrix, Matrix4x4f>;
+using SetViewMatrix = Record<kGfxCmd_SetViewMatrix, Matrix4x4f>;
+using SetProjectionMatrix = Record<kGfxCmd_SetProjectionMatrix, Matrix4x4f>;
+using SetLODFade = Record<kGfxCmd_SetLODFade, float>;
+using SetViewport = Record<kGfxCmd_SetViewport, RectInt>;
+using SetScissorRect = Record<kGfxCmd_SetScissorRect, RectInt>;
+using DisableScissor = Record<kGfxCmd_DisableScissor>;
+// Then count × GfxTextureParam as one item.
+using SetTextures = Record<kGfxCmd_SetTextures, TexturesHeader>;
+// Then the sheet's flat form, size bytes as one item.
+using SetShaderPropertiesCopied = Record<kGfxCmd_SetShaderPropertiesCopied, uint32_t>;
+using CreateGpuProgram = Record<kGfxCmd_CreateGpuProgram, CreateGpuProgramArgs>;
+// Then per stage with a program: u32 size and the prepared values as one item.
+using SetShadersMainThread = Record<kGfxCmd_SetShadersMainThread, ShadersArgs>;
+using DestroySubProgram = Record<kGfxCmd_DestroySubProgram, Prismel::SubProgram*>;
+using SetConstantBufferInfo = Record<kGfxCmd_SetConstantBufferInfo, int32_t, int32_t>;
+using EndGeometryJobFrame = Record<kGfxCmd_EndGeometryJobFrame>;
+using AddStaticBatchStats = Record<kGfxCmd_AddStaticBatchStats, StatsU32>;
+using AddBatchingStats = Record<kGfxCmd_AddBatchingStats, StatsI32>;
+using AddSetPassStat = Record<kGfxCmd_AddSetPassStat>;
+// Then the pixels as a data block (copied).
+using UploadTextureSubData2D = Record<kGfxCmd_UploadTextureSubData2D, UploadTextureSubData2DArgs>;
+using BeginFrame = Record<kGfxCmd_BeginFrame>;
+using EndFrame = Record<kGfxCmd_EndFrame>;
+using PresentFrame = Record<kGfxCmd_PresentFrame, PresentArgs>;
+using HandleInvalidState = Record<kGfxCmd_HandleInvalidState, bool*>;
+using FinishRendering = Record<kGfxCmd_FinishRendering>;
+using InsertCPUFence = Record<kGfxCmd_InsertCPUFence>;
+using CaptureScreenshot = Record<kGfxCmd_CaptureScreenshot, CaptureScreenshotArgs>;
+using ResetFrameStats = Record<kGfxCmd_ResetFrameStats>;
+using BeginFrameStats = Record<kGfxCmd_BeginFrameStats>;
+using EndFrameStats = Record<kGfxCmd_EndFrameStats>;
+using SaveDrawStats = Record<kGfxCmd_SaveDrawStats>;
+using RestoreDrawStats = Record<kGfxCmd_RestoreDrawStats>;
+using Quit = Record<kGfxCmd_Quit>;
+using CreateIndexBuffer = Record<kGfxCmd_CreateIndexBuffer, ThreadedBuffer*>;
+using CreateVertexBuffer = Record<kGfxCmd_CreateVertexBuffer, ThreadedBuffer*>;
+using DeleteBuffer = Record<kGfxCmd_DeleteBuffer, ThreadedBuffer*>;
+// Then the contents as a data block when hasData (shared when flags bit 0).
+using UpdateBuffer = Record<kGfxCmd_UpdateBuffer, UpdateBufferArgs>;
+// Then the staged bytes as a data block (copied).
+using EndBufferWrite = Record<kGfxCmd_EndBufferWrite, EndBufferWriteArgs>;
+using GetVertexDeclaration = Record<kGfxCmd_GetVertexDeclaration, ThreadedVertexDeclaration*, VertexChannelsInfo>;
+// Then streamCount × StreamSource and rangeCount × DrawBuffersRange, each as one item.
+using DrawBuffers = Record<kGfxCmd_DrawBuffers, DrawBuffersArgs>;
+using SwapDynamicVBOBuffers = Record<kGfxCmd_SwapDynamicVBOBuffers, uint32_t>;
+using ReleaseThreadOwnership = Record<kGfxCmd_ReleaseThreadOwnership>;
+using AcquireThreadOwnership = Record<kGfxCmd_AcquireThreadOwnership>;
+using InsertCustomMarker = Record<kGfxCmd_InsertCustomMarker, int32_t>;
+using DestroyGpuProgram = Record<kGfxCmd_DestroyGpuProgram, GpuProgram*>;
+using SetStereoTarget = Record<kGfxCmd_SetStereoTarget, uint32_t>;
+using SetDisplayTarget = Record<kGfxCmd_SetDisplayTarget, uint32_t>;
+using SwitchCommandQueue = Record<kGfxCmd_SwitchCommandQueue, ThreadedStreamBuffer*>;
+using ReleaseClientDevice = Record<kGfxCmd_ReleaseClientDevice, GfxDeviceClient*>;
+// Names: the pair {object, length with the terminating zero}, then the bytes as one item.
+using SetTextureName = Record<kGfxCmd_SetTextureName, uint32_t, uint32_t>;
+using SetBufferName = Record<kGfxCmd_SetBufferName, ThreadedBuffer*, uint32_t>;
+} // namespace GfxCmd

@@ -1,0 +1,1081 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDeviceObjects.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/ShaderImpl/SubProgram.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr uint32_t kMainQueueSize = 0x800000;
+constexpr int kFastBlendCount = 16;
+constexpr int kDepthFuncCount = 9;
+constexpr int kFastDepthCount = 2 * kDepthFuncCount;
+constexpr int kFastRasterCount = 3;
+constexpr int kWorkerMaxCallDepth = 4;
+
+GfxBlendState BlendingOff(uint32_t writeMask)
+{
+    GfxBlendState state;
+    state.renderTargetWriteMask = writeMask;
+    return state;
+}
+
+GfxBuffer* RealBuffer(GfxBuffer* buffer)
+{
+    return buffer != nullptr ? static_cast<ThreadedBuffer*>(buffer)->realBuffer : nullptr;
+}
+
+template<typename T>
+auto* RealState(const T* clientState)
+{
+    return clientState != nullptr ? clientState->internalState : nullptr;
+}
+} // namespace
+
+ThreadedStreamBuffer* GfxDeviceClient::m_MainThreadCommandQueue = nullptr;
+
+// ---- Creation ----
+
+GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, uint32_t flags)
+{
+    if (flags & kGfxCreateNoClient)
+        return CreateRealGfxDevice(renderer, ((flags >> 1) & 1) != 0);
+    const bool threaded = (flags & kGfxCreateThreaded) != 0;
+    printf_console("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
+    SetGfxThreadingMode(threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeNonThreaded);
+    auto client = std::make_unique<GfxDeviceClient>(threaded, flags);
+    if (flags & kGfxCreateNoRealDevice)
+    {
+        client->SetRealGfxDevice(nullptr);
+        return client.release();
+    }
+    const bool startThread = (flags & (kGfxCreateThreaded | kGfxCreateNoWorkerThread)) == kGfxCreateThreaded;
+    GfxThreadableDevice* real =
+        client->GetWorker() != nullptr
+            ? client->GetWorker()->Startup(renderer, startThread, (flags & kGfxCreateRealDeviceFlag) != 0)
+            : nullptr;
+    if (real == nullptr)
+    {
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+        return nullptr;
+    }
+    client->SetRealGfxDevice(real);
+    client->AcquireThreadOwnership();
+    real->OnDeviceCreated(false);
+    client->ReleaseThreadOwnership();
+    return client.release();
+}
+
+GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t flags)
+    : GfxDevice(kGfxRendererNull), m_FastBlendStates(new ClientDeviceBlendState[kFastBlendCount]),
+      m_FastDepthStates(new ClientDeviceDepthState[kFastDepthCount]),
+      m_FastRasterStates(new ClientDeviceRasterState[kFastRasterCount]), m_Flags(flags), m_Threaded(threaded),
+      m_Serialize(threaded), m_VertexDeclarationCache(std::make_unique<ThreadedVertexDeclarationCache>())
+{
+    for (int mask = 0; mask < kFastBlendCount; ++mask)
+        m_FastBlendStates[mask].sourceState = BlendingOff(static_cast<uint32_t>(mask));
+    for (int write = 0; write < 2; ++write)
+        for (int func = 0; func < kDepthFuncCount; ++func)
+        {
+            GfxDepthState& state = m_FastDepthStates[write * kDepthFuncCount + func].sourceState;
+            state.depthWrite = static_cast<uint8_t>(write);
+            state.depthFunc = static_cast<int8_t>(func);
+        }
+    for (int cull = 0; cull < kFastRasterCount; ++cull)
+    {
+        GfxRasterState& state = m_FastRasterStates[cull].sourceState;
+        state.cullMode = cull;
+        state.depthBias = 0;
+        state.slopeScaledDepthBias = 0.0f;
+    }
+    AllocCommandQueue();
+    if (m_MainQueue && Thread::CurrentThreadIsMainThread())
+        m_MainThreadCommandQueue = m_MainQueue.get();
+    if (!(flags & (kGfxCreateNoRealDevice | kGfxCreateSecondaryClient)))
+        m_Worker = new GfxDeviceWorker(kWorkerMaxCallDepth, m_MainQueue.get());
+}
+
+GfxDeviceClient::~GfxDeviceClient()
+{
+    if (m_Threaded && m_RealDevice != nullptr && m_Worker != nullptr && m_Worker->HasThread())
+    {
+        GfxCmd::Quit::Write(*m_CommandQueue);
+        SubmitCommands();
+        if (!(m_Flags & kGfxCreateSecondaryClient))
+            WaitForWorker();
+    }
+    m_VertexDeclarationCache.reset();
+    if (!(m_Flags & kGfxCreateSecondaryClient))
+        delete m_Worker;
+    m_Worker = nullptr;
+    if (m_MainThreadCommandQueue == m_MainQueue.get())
+        m_MainThreadCommandQueue = nullptr;
+    m_CommandQueue = nullptr;
+    m_MainQueue.reset();
+}
+
+void GfxDeviceClient::AllocCommandQueue()
+{
+    if (m_Threaded)
+        m_MainQueue = std::make_unique<ThreadedStreamBuffer>(ThreadedStreamBuffer::kModeThreaded, kMainQueueSize);
+    m_CommandQueue = m_MainQueue.get();
+}
+
+void GfxDeviceClient::SetRealGfxDevice(GfxThreadableDevice* device)
+{
+    m_RealDevice = device;
+    if (device == nullptr)
+    {
+        m_Renderer = kGfxRendererNull;
+        return;
+    }
+    m_Renderer = device->GetRenderer();
+    AcquireThreadOwnership();
+    for (int i = 0; i < kFastRasterCount; ++i)
+        m_FastRasterStates[i].internalState = device->CreateRasterState(m_FastRasterStates[i].sourceState);
+    for (int i = 0; i < kFastDepthCount; ++i)
+        m_FastDepthStates[i].internalState = device->CreateDepthState(m_FastDepthStates[i].sourceState);
+    for (int i = 0; i < kFastBlendCount; ++i)
+        m_FastBlendStates[i].internalState = device->CreateBlendState(m_FastBlendStates[i].sourceState);
+    ReleaseThreadOwnership();
+}
+
+void GfxDeviceClient::SubmitCommands()
+{
+    if (m_CommandQueue != nullptr)
+        m_CommandQueue->WriteSubmitData();
+}
+
+void GfxDeviceClient::WakeRenderThread()
+{
+    if (m_CommandQueue != nullptr)
+        m_CommandQueue->SendWriteSignal();
+}
+
+void GfxDeviceClient::WaitForWorker()
+{
+    m_Worker->WaitForSignal();
+    std::atomic_thread_fence(std::memory_order_acquire);
+}
+
+void GfxDeviceClient::WriteBufferData(const void* data, uint32_t size, bool shared)
+{
+    ThreadedStreamBuffer& queue = *m_CommandQueue;
+    if (shared)
+    {
+        queue.WriteValueType<const void*>(data);
+        return;
+    }
+    if (size > queue.GetMaxNonStreamSize())
+    {
+        queue.WriteStreamingData(data, size);
+        return;
+    }
+    queue.WriteSubmitData();
+    if (void* at = queue.ReserveWrite(size))
+        if (size != 0)
+            std::memcpy(at, data, size);
+}
+
+// ---- State ----
+
+void GfxDeviceClient::InvalidateState()
+{
+    GfxDevice::InvalidateState();
+    m_WorldMatrix.SetIdentity();
+    m_ViewMatrix.SetIdentity();
+    m_ProjectionMatrix.SetIdentity();
+    m_WorldViewMatrix.SetIdentity();
+    m_MatrixDirty = 7;
+    if (m_Serialize)
+        GfxCmd::InvalidateState::Write(*m_CommandQueue);
+    else if (m_RealDevice)
+        m_RealDevice->InvalidateState();
+}
+
+void GfxDeviceClient::SetInvertProjectionMatrix(bool enable)
+{
+    if (enable == m_InvertProjectionMatrix)
+        return;
+    GfxDevice::SetInvertProjectionMatrix(enable);
+    if (m_Serialize)
+        GfxCmd::SetInvertProjectionMatrix::Write(*m_CommandQueue, enable ? 1u : 0u);
+    else if (m_RealDevice)
+        m_RealDevice->SetInvertProjectionMatrix(enable);
+}
+
+void GfxDeviceClient::SetSRGBWrite(bool enable)
+{
+    m_SRGBWrite = enable;
+    if (m_Serialize)
+        GfxCmd::SetSRGBWrite::Write(*m_CommandQueue, enable ? 1u : 0u);
+    else if (m_RealDevice)
+        m_RealDevice->SetSRGBWrite(enable);
+}
+
+const DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
+{
+    if (state.renderTargetWriteMask < kFastBlendCount)
+    {
+        ClientDeviceBlendState& fast = m_FastBlendStates[state.renderTargetWriteMask];
+        if (std::memcmp(&fast.sourceState, &state, sizeof(state)) == 0)
+            return &fast;
+    }
+    auto found = m_BlendStateMap.find(state);
+    if (found != m_BlendStateMap.end())
+        return found->second.get();
+    ClientDeviceBlendState* created = new ClientDeviceBlendState();
+    created->sourceState = state;
+    m_BlendStateMap.emplace(state, std::unique_ptr<ClientDeviceBlendState>(created));
+    if (m_Serialize)
+    {
+        GfxCmd::CreateBlendState::Write(*m_CommandQueue, created);
+        SubmitCommands();
+    }
+    else if (m_RealDevice)
+        created->internalState = m_RealDevice->CreateBlendState(state);
+    return created;
+}
+
+const DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
+{
+    if (state.depthWrite < 2 && state.depthFunc >= 0 && state.depthFunc < kDepthFuncCount)
+    {
+        ClientDeviceDepthState& fast = m_FastDepthStates[state.depthWrite * kDepthFuncCount + state.depthFunc];
+        if (std::memcmp(&fast.sourceState, &state, sizeof(state)) == 0)
+            return &fast;
+    }
+    auto found = m_DepthStateMap.find(state);
+    if (found != m_DepthStateMap.end())
+        return found->second.get();
+    ClientDeviceDepthState* created = new ClientDeviceDepthState();
+    created->sourceState = state;
+    m_DepthStateMap.emplace(state, std::unique_ptr<ClientDeviceDepthState>(created));
+    if (m_Serialize)
+    {
+        GfxCmd::CreateDepthState::Write(*m_CommandQueue, created);
+        SubmitCommands();
+    }
+    else if (m_RealDevice)
+        created->internalState = m_RealDevice->CreateDepthState(state);
+    return created;
+}
+
+const DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& state)
+{
+    auto found = m_StencilStateMap.find(state);
+    if (found != m_StencilStateMap.end())
+        return found->second.get();
+    ClientDeviceStencilState* created = new ClientDeviceStencilState();
+    created->sourceState = state;
+    m_StencilStateMap.emplace(state, std::unique_ptr<ClientDeviceStencilState>(created));
+    if (m_Serialize)
+    {
+        GfxCmd::CreateStencilState::Write(*m_CommandQueue, created);
+        SubmitCommands();
+    }
+    else if (m_RealDevice)
+        created->internalState = m_RealDevice->CreateStencilState(state);
+    return created;
+}
+
+const DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& state)
+{
+    if (state.depthBias == 0 && state.slopeScaledDepthBias == 0.0f && state.cullMode >= 0 &&
+        state.cullMode < kFastRasterCount)
+        return &m_FastRasterStates[state.cullMode];
+    auto found = m_RasterStateMap.find(state);
+    if (found != m_RasterStateMap.end())
+        return found->second.get();
+    ClientDeviceRasterState* created = new ClientDeviceRasterState();
+    created->sourceState = state;
+    m_RasterStateMap.emplace(state, std::unique_ptr<ClientDeviceRasterState>(created));
+    if (m_Serialize)
+    {
+        GfxCmd::CreateRasterState::Write(*m_CommandQueue, created);
+        SubmitCommands();
+    }
+    else if (m_RealDevice)
+        created->internalState = m_RealDevice->CreateRasterState(state);
+    return created;
+}
+
+void GfxDeviceClient::SetBlendState(const DeviceBlendState* state)
+{
+    const auto* client = static_cast<const ClientDeviceBlendState*>(state);
+    if (m_Serialize)
+        GfxCmd::SetBlendState::Write(*m_CommandQueue, client);
+    else if (m_RealDevice)
+        m_RealDevice->SetBlendState(RealState(client));
+}
+
+void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
+{
+    const auto* client = static_cast<const ClientDeviceDepthState*>(state);
+    if (m_Serialize)
+        GfxCmd::SetDepthState::Write(*m_CommandQueue, client);
+    else if (m_RealDevice)
+        m_RealDevice->SetDepthState(RealState(client));
+}
+
+void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    const auto* client = static_cast<const ClientDeviceStencilState*>(state);
+    if (m_Serialize)
+        GfxCmd::SetStencilState::Write(*m_CommandQueue, client, stencilRef);
+    else if (m_RealDevice)
+        m_RealDevice->SetStencilState(RealState(client), stencilRef);
+}
+
+void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
+{
+    const auto* client = static_cast<const ClientDeviceRasterState*>(state);
+    if (m_Serialize)
+        GfxCmd::SetRasterState::Write(*m_CommandQueue, client);
+    else if (m_RealDevice)
+        m_RealDevice->SetRasterState(RealState(client));
+}
+
+void GfxDeviceClient::SetStencilRefWhenStencilWasSkipped(int stencilRef)
+{
+    // A shadow only: the next stencil command carries the value.
+    GfxDevice::SetStencilRefWhenStencilWasSkipped(stencilRef);
+}
+
+void GfxDeviceClient::SetLODFade(float fade)
+{
+    GfxDevice::SetLODFade(fade);
+    if (m_Serialize)
+        GfxCmd::SetLODFade::Write(*m_CommandQueue, fade);
+    else if (m_RealDevice)
+        m_RealDevice->SetLODFade(fade);
+}
+
+// ---- GPU programs ----
+
+GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const std::vector<uint8_t>& data,
+                                              CreateGpuProgramOutput& output)
+{
+    if (!m_Threaded || !m_Serialize)
+        return m_RealDevice ? m_RealDevice->CreateGpuProgram(programType, data, output) : nullptr;
+    GpuProgram* result = nullptr;
+    GfxCmd::CreateGpuProgramArgs args{static_cast<uint32_t>(programType), data.data(),
+                                      static_cast<uint32_t>(data.size()), &output, &result};
+    // Always through the main queue: the program is needed at once.
+    GfxCmd::CreateGpuProgram::Write(*m_MainQueue, args);
+    m_MainQueue->WriteSubmitData();
+    WaitForWorker();
+    return result;
+}
+
+void GfxDeviceClient::SetShadersMainThread(Prismel::SubProgram* const programs[kShaderTypeCount],
+                                           const ShaderPropertySheet* localProperties,
+                                           const ShaderPropertySheet* globalProperties)
+{
+    GfxCmd::ShadersArgs args{};
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        m_ActiveStages[stage] = false;
+        Prismel::SubProgram* subProgram = programs[stage];
+        if (subProgram == nullptr || subProgram->GetGpuProgram() == nullptr)
+            continue;
+        GpuProgramParameters& params = subProgram->GetParams();
+        if (params.GetStatus() != 2)
+            params.MakeReady();
+        args.programs[stage] = subProgram->GetGpuProgram();
+        args.params[stage] = &params;
+    }
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        if (args.programs[stage] == nullptr)
+            continue;
+        m_ActiveStages[stage] = true;
+        // One program holds both the vertex and the fragment stage.
+        if (args.programs[stage]->GetKind() == GpuProgram::kGpuProgramGLSL)
+            m_ActiveStages[kShaderVertex] = m_ActiveStages[kShaderFragment] = true;
+    }
+    if (m_Serialize)
+    {
+        GfxCmd::SetShadersMainThread::Write(*m_CommandQueue, args);
+        std::vector<unsigned char> values;
+        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        {
+            if (args.programs[stage] == nullptr)
+                continue;
+            values.clear();
+            const_cast<GpuProgramParameters*>(args.params[stage])
+                ->PrepareValues(localProperties, globalProperties, values);
+            const uint32_t size = static_cast<uint32_t>(values.size());
+            m_CommandQueue->WriteValueType(size);
+            GfxCmd::WriteArray(*m_CommandQueue, values.data(), size);
+        }
+        return;
+    }
+    if (m_RealDevice == nullptr)
+        return;
+    if (m_RealDevice->IsThreadable())
+    {
+        std::vector<uint8_t> buffer;
+        GpuProgram* gpuPrograms[kShaderTypeCount];
+        const GpuProgramParameters* params[kShaderTypeCount];
+        const uint8_t* data[kShaderTypeCount];
+        GraphicsHelper::PrepareShaderParameterBuffer(buffer, gpuPrograms, params, data, programs, localProperties,
+                                                     globalProperties);
+        m_RealDevice->SetShadersThreadable(gpuPrograms, params, data);
+    }
+    else
+        m_RealDevice->SetShadersMainThread(programs, localProperties, globalProperties);
+}
+
+bool GfxDeviceClient::IsShaderActive(ShaderType stage) const
+{
+    return stage >= 0 && stage < kShaderTypeCount && m_ActiveStages[stage];
+}
+
+void GfxDeviceClient::DestroySubProgram(Prismel::SubProgram* subProgram)
+{
+    if (m_Serialize)
+        GfxCmd::DestroySubProgram::Write(*m_CommandQueue, subProgram);
+    else if (m_RealDevice)
+        m_RealDevice->DestroySubProgram(subProgram);
+}
+
+void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
+{
+    if (!m_Threaded || IsRealGfxDeviceThreadOwner())
+    {
+        if (m_RealDevice)
+            m_RealDevice->DestroyGpuProgram(program);
+        return;
+    }
+    GfxCmd::DestroyGpuProgram::Write(*m_CommandQueue, program);
+}
+
+void GfxDeviceClient::SetConstantBufferInfo(int nameId, int size)
+{
+    if (m_Serialize)
+        GfxCmd::SetConstantBufferInfo::Write(*m_CommandQueue, nameId, size);
+    else if (m_RealDevice)
+        m_RealDevice->SetConstantBufferInfo(nameId, size);
+}
+
+void GfxDeviceClient::SetTextures(ShaderType stage, int count, const GfxTextureParam* textures)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->SetTextures(stage, count, textures);
+        return;
+    }
+    const int safeCount = count > 0 ? count : 0;
+    GfxCmd::SetTextures::Write(*m_CommandQueue, GfxCmd::TexturesHeader{stage, safeCount});
+    GfxCmd::WriteArray(*m_CommandQueue, textures, static_cast<uint32_t>(safeCount));
+}
+
+// ---- Frame ----
+
+GfxDevice::PresentMode GfxDeviceClient::GetPresentMode()
+{
+    if (m_Threaded)
+        return kPresentAfterDraw;
+    return m_RealDevice ? m_RealDevice->GetPresentMode() : kPresentAfterDraw;
+}
+
+void GfxDeviceClient::BeginFrame()
+{
+    m_InsideFrame = true;
+    if (m_Serialize)
+    {
+        // At most one presented frame runs ahead of this thread.
+        if (m_PresentPending)
+            m_Worker->WaitForEvent(GfxDeviceWorker::kEventPresented);
+        m_PresentPending = false;
+        GfxCmd::BeginFrame::Write(*m_CommandQueue);
+    }
+    else if (m_RealDevice)
+        m_RealDevice->BeginFrame();
+}
+
+void GfxDeviceClient::EndFrame()
+{
+    if (!m_InsideFrame)
+        return;
+    m_InsideFrame = false;
+    if (m_Serialize)
+        GfxCmd::EndFrame::Write(*m_CommandQueue);
+    else if (m_RealDevice)
+        m_RealDevice->EndFrame();
+}
+
+void GfxDeviceClient::PresentFrame()
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->PresentFrame();
+        return;
+    }
+    // Only a present with nothing pending is waited for, by the next BeginFrame.
+    const bool signal = !m_PresentPending;
+    m_PresentPending = true;
+    ++m_PresentCounter;
+    GfxCmd::PresentFrame::Write(*m_CommandQueue,
+                                GfxCmd::PresentArgs{static_cast<uint8_t>(signal ? 1 : 0), 0, {0, 0}, m_PresentCounter});
+    SubmitCommands();
+}
+
+void GfxDeviceClient::EndGeometryJobFrame()
+{
+    if (m_Threaded)
+    {
+        GfxCmd::EndGeometryJobFrame::Write(*m_CommandQueue);
+        SubmitCommands();
+    }
+    else if (m_RealDevice)
+        m_RealDevice->EndGeometryJobFrame();
+}
+
+void GfxDeviceClient::SwapDynamicVBOBuffers(uint32_t frame)
+{
+    if (m_Threaded)
+    {
+        GfxCmd::SwapDynamicVBOBuffers::Write(*m_CommandQueue, frame);
+        SubmitCommands();
+    }
+    else if (m_RealDevice)
+        m_RealDevice->SwapDynamicVBOBuffers(frame);
+}
+
+void GfxDeviceClient::SetStereoTarget(int eye)
+{
+    if (m_Serialize)
+        GfxCmd::SetStereoTarget::Write(*m_CommandQueue, static_cast<uint32_t>(eye));
+    else if (m_RealDevice)
+        m_RealDevice->SetStereoTarget(eye);
+}
+
+void GfxDeviceClient::SetDisplayTarget(uint32_t display)
+{
+    if (m_Serialize)
+    {
+        GfxCmd::SetDisplayTarget::Write(*m_CommandQueue, display);
+        SubmitCommands();
+    }
+    else if (m_RealDevice)
+        m_RealDevice->SetDisplayTarget(display);
+}
+
+bool GfxDeviceClient::IsValidState()
+{
+    return m_RealDevice == nullptr || m_RealDevice->IsValidState();
+}
+
+bool GfxDeviceClient::HandleInvalidState()
+{
+    if (IsValidState())
+        return true;
+    EndGeometryJobFrame();
+    CommonReloadResources(kReloadReleaseRenderTextures);
+    const bool wasInsideFrame = m_InsideFrame;
+    if (wasInsideFrame)
+        EndFrame();
+    AcquireThreadOwnership();
+    const bool recovered = m_RealDevice->HandleInvalidState();
+    ReleaseThreadOwnership();
+    if (wasInsideFrame && recovered)
+        BeginFrame();
+    return recovered;
+}
+
+void GfxDeviceClient::FinishRendering()
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->FinishRendering();
+        return;
+    }
+    GfxCmd::FinishRendering::Write(*m_CommandQueue);
+    SubmitCommands();
+    WaitForWorker();
+}
+
+void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->Clear(clearFlags, color, depth, stencil);
+        return;
+    }
+    GfxCmd::Clear::Write(
+        *m_CommandQueue,
+        GfxCmd::ClearArgs{clearFlags, {color.r, color.g, color.b, color.a}, depth, static_cast<uint32_t>(stencil)});
+    SubmitCommands();
+}
+
+bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba)
+{
+    if (!m_Serialize)
+        return m_RealDevice != nullptr && m_RealDevice->CaptureScreenshot(x, y, width, height, rgba);
+    bool result = false;
+    GfxCmd::CaptureScreenshot::Write(*m_CommandQueue,
+                                     GfxCmd::CaptureScreenshotArgs{x, y, width, height, rgba, &result});
+    SubmitCommands();
+    WaitForWorker();
+    return result;
+}
+
+// ---- Statistics ----
+
+void GfxDeviceClient::AddSetPassStat()
+{
+    if (m_Threaded)
+        GfxCmd::AddSetPassStat::Write(*m_CommandQueue);
+    else if (m_RealDevice)
+        m_RealDevice->AddSetPassStat();
+}
+
+void GfxDeviceClient::AddBatchingStats(int primitives, int vertices, int calls)
+{
+    if (m_Threaded)
+        GfxCmd::AddBatchingStats::Write(*m_CommandQueue, GfxCmd::StatsI32{primitives, vertices, calls});
+    else if (m_RealDevice)
+        m_RealDevice->AddBatchingStats(primitives, vertices, calls);
+}
+
+void GfxDeviceClient::AddStaticBatchStats(int primitives, int vertices, int calls)
+{
+    if (m_Threaded)
+        GfxCmd::AddStaticBatchStats::Write(*m_CommandQueue, GfxCmd::StatsU32{static_cast<uint32_t>(primitives),
+                                                                             static_cast<uint32_t>(vertices),
+                                                                             static_cast<uint32_t>(calls)});
+    else if (m_RealDevice)
+        m_RealDevice->AddStaticBatchStats(primitives, vertices, calls);
+}
+
+void GfxDeviceClient::SaveDrawStats()
+{
+    GfxDevice::SaveDrawStats();
+    if (m_Serialize)
+        GfxCmd::SaveDrawStats::Write(*m_CommandQueue);
+    else if (m_RealDevice)
+        m_RealDevice->SaveDrawStats();
+}
+
+void GfxDeviceClient::RestoreDrawStats()
+{
+    GfxDevice::RestoreDrawStats();
+    if (m_Serialize)
+        GfxCmd::RestoreDrawStats::Write(*m_CommandQueue);
+    else if (m_RealDevice)
+        m_RealDevice->RestoreDrawStats();
+}
+
+void GfxDeviceClient::ResetFrameStats()
+{
+    m_Stats = Stats();
+    if (m_Serialize)
+        GfxCmd::ResetFrameStats::Write(*m_CommandQueue);
+    else if (m_RealDevice)
+        m_RealDevice->ResetFrameStats();
+}
+
+void GfxDeviceClient::BeginFrameStats()
+{
+    if (m_CommandQueue != nullptr)
+        m_CommandQueue->ResetWriteWaitTime();
+    if (m_Serialize)
+        GfxCmd::BeginFrameStats::Write(*m_CommandQueue);
+    else if (m_RealDevice)
+        m_RealDevice->BeginFrameStats();
+}
+
+void GfxDeviceClient::EndFrameStats()
+{
+    if (m_Serialize)
+        GfxCmd::EndFrameStats::Write(*m_CommandQueue);
+    else if (m_RealDevice)
+        m_RealDevice->EndFrameStats();
+}
+
+void GfxDeviceClient::InsertCustomMarker(int eventId)
+{
+    if (m_Serialize)
+        GfxCmd::InsertCustomMarker::Write(*m_CommandQueue, eventId);
+    else if (m_RealDevice)
+        m_RealDevice->InsertCustomMarker(eventId);
+}
+
+// ---- Matrices, viewport, scissor ----
+
+void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    CopyMatrix(matrix.GetPtr(), m_WorldMatrix.GetPtr());
+    m_MatrixDirty |= 1;
+    if (m_Serialize)
+        GfxCmd::SetWorldMatrix::Write(*m_CommandQueue, matrix);
+    else if (m_RealDevice)
+        m_RealDevice->SetWorldMatrix(matrix);
+}
+
+void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    CopyMatrix(matrix.GetPtr(), m_ViewMatrix.GetPtr());
+    m_WorldMatrix.SetIdentity();
+    m_MatrixDirty |= 3;
+    if (m_Serialize)
+        GfxCmd::SetViewMatrix::Write(*m_CommandQueue, matrix);
+    else if (m_RealDevice)
+        m_RealDevice->SetViewMatrix(matrix);
+}
+
+void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    CopyMatrix(matrix.GetPtr(), m_ProjectionMatrix.GetPtr());
+    m_MatrixDirty |= 4;
+    if (m_Serialize)
+        GfxCmd::SetProjectionMatrix::Write(*m_CommandQueue, matrix);
+    else if (m_RealDevice)
+        m_RealDevice->SetProjectionMatrix(matrix);
+}
+
+const Matrix4x4f& GfxDeviceClient::GetWorldViewMatrix()
+{
+    if (m_MatrixDirty & 3)
+    {
+        MultiplyMatrices4x4(&m_ViewMatrix, &m_WorldMatrix, &m_WorldViewMatrix);
+        m_MatrixDirty &= ~3u;
+    }
+    return m_WorldViewMatrix;
+}
+
+void GfxDeviceClient::SetViewport(const RectInt& rect)
+{
+    m_Viewport = rect;
+    if (m_Serialize)
+        GfxCmd::SetViewport::Write(*m_CommandQueue, rect);
+    else if (m_RealDevice)
+        m_RealDevice->SetViewport(rect);
+}
+
+void GfxDeviceClient::SetScissorRect(const RectInt& rect)
+{
+    m_Scissor = rect;
+    m_ScissorState = 1;
+    if (m_Serialize)
+        GfxCmd::SetScissorRect::Write(*m_CommandQueue, rect);
+    else if (m_RealDevice)
+        m_RealDevice->SetScissorRect(rect);
+}
+
+void GfxDeviceClient::DisableScissor()
+{
+    m_ScissorState = 0;
+    if (m_Serialize)
+        GfxCmd::DisableScissor::Write(*m_CommandQueue);
+    else if (m_RealDevice)
+        m_RealDevice->DisableScissor();
+}
+
+// ---- Properties, buffers and draws ----
+
+void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->SetShaderPropertiesCopied(properties);
+        return;
+    }
+    const uint32_t size = static_cast<uint32_t>(properties.GetSerializeSize());
+    GfxCmd::SetShaderPropertiesCopied::Write(*m_CommandQueue, size);
+    if (void* at = m_CommandQueue->ReserveWrite(size))
+        properties.SerializeTo(static_cast<uint8_t*>(at));
+}
+
+GfxBuffer* GfxDeviceClient::CreateVertexBuffer()
+{
+    ThreadedBuffer* buffer = new ThreadedBuffer(kGfxBufferTargetVertex);
+    if (m_Serialize)
+    {
+        GfxCmd::CreateVertexBuffer::Write(*m_CommandQueue, buffer);
+        SubmitCommands();
+    }
+    else if (m_RealDevice)
+        buffer->realBuffer = m_RealDevice->CreateVertexBuffer();
+    return buffer;
+}
+
+GfxBuffer* GfxDeviceClient::CreateIndexBuffer()
+{
+    ThreadedBuffer* buffer = new ThreadedBuffer(kGfxBufferTargetIndex);
+    if (m_Serialize)
+    {
+        GfxCmd::CreateIndexBuffer::Write(*m_CommandQueue, buffer);
+        SubmitCommands();
+    }
+    else if (m_RealDevice)
+        buffer->realBuffer = m_RealDevice->CreateIndexBuffer();
+    return buffer;
+}
+
+void GfxDeviceClient::UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, GfxBufferLabel label, size_t size,
+                                   const void* data, uint32_t flags)
+{
+    if (buffer == nullptr)
+        return;
+    ThreadedBuffer* client = static_cast<ThreadedBuffer*>(buffer);
+    client->SetDescription(mode, label, size);
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->UpdateBuffer(client->realBuffer, mode, label, size, data, flags);
+        return;
+    }
+    const bool hasData = data != nullptr;
+    GfxCmd::UpdateBuffer::Write(
+        *m_CommandQueue, GfxCmd::UpdateBufferArgs{client, static_cast<uint32_t>(mode), static_cast<uint32_t>(label),
+                                                  static_cast<uint32_t>(size), flags, hasData ? 1u : 0u});
+    if (hasData)
+    {
+        WriteBufferData(data, static_cast<uint32_t>(size), (flags & 1) != 0);
+        SubmitCommands();
+    }
+}
+
+void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    ThreadedBuffer* client = static_cast<ThreadedBuffer*>(buffer);
+    if (m_Serialize)
+    {
+        // The worker deletes the real buffer and then the client object.
+        GfxCmd::DeleteBuffer::Write(*m_CommandQueue, client);
+        SubmitCommands();
+        return;
+    }
+    if (m_RealDevice && client->realBuffer)
+        m_RealDevice->DeleteBuffer(client->realBuffer);
+    delete client;
+}
+
+VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsInfo& channels)
+{
+    auto* declaration = static_cast<ThreadedVertexDeclaration*>(m_VertexDeclarationCache->GetVertexDecl(channels));
+    if (declaration->created)
+        return declaration;
+    if (m_Threaded)
+    {
+        GfxCmd::GetVertexDeclaration::Write(*m_CommandQueue, declaration, channels);
+        SubmitCommands();
+    }
+    else if (m_RealDevice)
+        declaration->realDeclaration = m_RealDevice->GetVertexDeclaration(channels);
+    declaration->created = true;
+    return declaration;
+}
+
+void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
+                                  const DrawBuffersRange* drawRanges, int drawRangeCount,
+                                  VertexDeclaration* vertexDeclaration, const ChannelAssigns& channels)
+{
+    auto* declaration = static_cast<ThreadedVertexDeclaration*>(vertexDeclaration);
+    const int streams = streamCount > 0 ? streamCount : 0;
+    const int ranges = drawRangeCount > 0 ? drawRangeCount : 0;
+    if (!m_Threaded)
+    {
+        if (m_RealDevice == nullptr)
+            return;
+        std::vector<VertexStreamSource> real(vertexStreams, vertexStreams + streams);
+        for (VertexStreamSource& source : real)
+            source.buffer = RealBuffer(source.buffer);
+        m_RealDevice->DrawBuffers(RealBuffer(indexBuffer), real.data(), streams, drawRanges, ranges,
+                                  declaration ? declaration->realDeclaration : nullptr, channels);
+        return;
+    }
+    GfxCmd::DrawBuffers::Write(*m_CommandQueue, GfxCmd::DrawBuffersArgs{static_cast<ThreadedBuffer*>(indexBuffer),
+                                                                        streams, ranges, declaration, channels});
+    if (streams > 0)
+    {
+        auto* items = static_cast<uint8_t*>(
+            m_CommandQueue->ReserveWrite(static_cast<uint32_t>(sizeof(GfxCmd::StreamSource) * streams)));
+        for (int i = 0; items != nullptr && i < streams; ++i)
+        {
+            const GfxCmd::StreamSource source{static_cast<ThreadedBuffer*>(vertexStreams[i].buffer),
+                                              vertexStreams[i].stride};
+            std::memcpy(items + i * sizeof(source), &source, sizeof(source));
+        }
+    }
+    GfxCmd::WriteArray(*m_CommandQueue, drawRanges, static_cast<uint32_t>(ranges));
+    SubmitCommands();
+}
+
+void* GfxDeviceClient::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
+{
+    if (buffer == nullptr)
+        return nullptr;
+    ThreadedBuffer* client = static_cast<ThreadedBuffer*>(buffer);
+    if (!m_Serialize)
+        return m_RealDevice ? m_RealDevice->BeginBufferWrite(client->realBuffer, offset, size) : nullptr;
+    client->AllocateStaging(offset == 0 && size == 0 ? client->GetBufferSize() : size);
+    client->stagingOffset = offset;
+    return client->stagingBlock;
+}
+
+void GfxDeviceClient::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
+{
+    if (buffer == nullptr)
+        return;
+    ThreadedBuffer* client = static_cast<ThreadedBuffer*>(buffer);
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->EndBufferWrite(client->realBuffer, bytesWritten);
+        return;
+    }
+    if (client->stagingBlock == nullptr)
+        return;
+    // Never more than the staging block holds.
+    const size_t bytes = bytesWritten < client->stagingSize ? bytesWritten : client->stagingSize;
+    if (bytes != 0)
+    {
+        GfxCmd::EndBufferWrite::Write(*m_CommandQueue,
+                                      GfxCmd::EndBufferWriteArgs{client, static_cast<uint32_t>(client->stagingOffset),
+                                                                 static_cast<uint32_t>(bytes)});
+        WriteBufferData(client->stagingBlock, static_cast<uint32_t>(bytes), false);
+        SubmitCommands();
+    }
+    client->FreeStaging();
+}
+
+// ---- Textures and names ----
+
+void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
+                                             int y, int width, int height, TextureFormat format, int colorSpace)
+{
+    if (!m_Threaded && !m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->UploadTextureSubData2D(texture, data, dataSize, mipLevel, x, y, width, height, format,
+                                                 colorSpace);
+        return;
+    }
+    const int size = data != nullptr && dataSize > 0 ? dataSize : 0;
+    GfxCmd::UploadTextureSubData2D::Write(*m_CommandQueue,
+                                          GfxCmd::UploadTextureSubData2DArgs{texture.m_ID, size, mipLevel, x, y, width,
+                                                                             height, static_cast<uint32_t>(format),
+                                                                             static_cast<uint32_t>(colorSpace)});
+    WriteBufferData(data, static_cast<uint32_t>(size), false);
+    SubmitCommands();
+}
+
+namespace
+{
+void WriteName(ThreadedStreamBuffer& queue, const char* name, uint32_t length)
+{
+    if (void* at = queue.ReserveWrite(length))
+        std::memcpy(at, name, length);
+}
+} // namespace
+
+void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
+{
+    if (name == nullptr)
+        return;
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->SetTextureName(texture, name);
+        return;
+    }
+    const uint32_t length = static_cast<uint32_t>(std::strlen(name) + 1);
+    GfxCmd::SetTextureName::Write(*m_CommandQueue, texture.m_ID, length);
+    WriteName(*m_CommandQueue, name, length);
+}
+
+void GfxDeviceClient::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    if (name == nullptr)
+        return;
+    ThreadedBuffer* client = static_cast<ThreadedBuffer*>(buffer);
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->SetBufferName(RealBuffer(client), name);
+        return;
+    }
+    const uint32_t length = static_cast<uint32_t>(std::strlen(name) + 1);
+    GfxCmd::SetBufferName::Write(*m_CommandQueue, client, length);
+    WriteName(*m_CommandQueue, name, length);
+}
+
+// ---- CPU fences and thread ownership ----
+
+uint32_t GfxDeviceClient::InsertCPUFence()
+{
+    if (!m_Threaded)
+        return 0;
+    GfxCmd::InsertCPUFence::Write(*m_CommandQueue);
+    SubmitCommands();
+    return ++m_CurrentCPUFence;
+}
+
+uint32_t GfxDeviceClient::GetNextCPUFence()
+{
+    return m_Threaded ? m_CurrentCPUFence + 1 : 0;
+}
+
+void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
+{
+    if (!m_Threaded)
+        return;
+    if (static_cast<int32_t>(fence - m_CurrentCPUFence) < 1)
+    {
+        m_Worker->WaitOnCPUFence(fence);
+        return;
+    }
+    ErrorString("CPU fence is invalid or very old!");
+}
+
+void GfxDeviceClient::AcquireThreadOwnership()
+{
+    if (!m_Threaded || ++m_ThreadOwnershipCount != 1)
+        return;
+    GfxCmd::AcquireThreadOwnership::Write(*m_CommandQueue);
+    SubmitCommands();
+    if (!(m_Flags & kGfxCreateSecondaryClient))
+        WaitForWorker();
+    if (m_RealDevice)
+        m_RealDevice->AcquireThreadOwnership();
+    SetRealGfxDeviceThreadOwnership();
+    m_Serialize = false;
+}
+
+void GfxDeviceClient::ReleaseThreadOwnership()
+{
+    if (!m_Threaded || m_ThreadOwnershipCount <= 0 || --m_ThreadOwnershipCount != 0)
+        return;
+    if (m_RealDevice)
+        m_RealDevice->ReleaseThreadOwnership();
+    m_Serialize = true;
+    GfxCmd::ReleaseThreadOwnership::Write(*m_CommandQueue);
+    SubmitCommands();
+    if (!(m_Flags & kGfxCreateSecondaryClient))
+        WaitForWorker();
+}

@@ -1,0 +1,182 @@
+#pragma once
+// A device between the engine's rendering code and a real device. Threaded, it writes every
+// operation into a command queue that its worker runs on the real device on another thread,
+// and answers queries from shadows and client-side objects so the caller rarely waits. Not
+// threaded, it forwards every operation at once with its client objects replaced by the real
+// ones.
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceStates.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+
+class GfxDeviceWorker;
+class ThreadedBuffer;
+class ThreadedStreamBuffer;
+class ThreadedVertexDeclarationCache;
+struct ClientDeviceBlendState;
+struct ClientDeviceDepthState;
+struct ClientDeviceStencilState;
+struct ClientDeviceRasterState;
+
+template<typename T>
+struct memcmp_less
+{
+    bool operator()(const T& a, const T& b) const { return std::memcmp(&a, &b, sizeof(T)) < 0; }
+};
+
+class GfxDeviceClient : public GfxDevice
+{
+public:
+    GfxDeviceClient(bool threaded, uint32_t flags);
+    ~GfxDeviceClient() override;
+
+    // With null: no real device (renderer kind null). Otherwise takes its kind and pre-builds
+    // the common state objects on it.
+    void SetRealGfxDevice(GfxThreadableDevice* device);
+    GfxThreadableDevice* GetRealDevice() const { return m_RealDevice; }
+    GfxDeviceWorker* GetWorker() const { return m_Worker; }
+    bool IsThreaded() const { return m_Threaded; }
+    bool IsSerializing() const { return m_Serialize; }
+    ThreadedStreamBuffer* GetCommandQueue() const { return m_CommandQueue; }
+    // Publishes what was written and wakes the worker.
+    void SubmitCommands();
+    // Wakes the worker when it sleeps.
+    void WakeRenderThread();
+
+    static ThreadedStreamBuffer* m_MainThreadCommandQueue;
+
+    // ---- State ----
+    void InvalidateState() override;
+    void BeforePluginRender() override {}
+    void AfterPluginRender() override {}
+    void SetInvertProjectionMatrix(bool enable) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override { return m_SRGBWrite; }
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetStencilRefWhenStencilWasSkipped(int stencilRef) override;
+    void SetLODFade(float fade) override;
+
+    // ---- GPU programs ----
+    GpuProgram* CreateGpuProgram(int programType, const std::vector<uint8_t>& data,
+                                 CreateGpuProgramOutput& output) override;
+    void SetShadersMainThread(Prismel::SubProgram* const programs[kShaderTypeCount],
+                              const ShaderPropertySheet* localProperties,
+                              const ShaderPropertySheet* globalProperties) override;
+    bool IsShaderActive(ShaderType stage) const override;
+    void DestroySubProgram(Prismel::SubProgram* subProgram) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void SetConstantBufferInfo(int nameId, int size) override;
+    void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
+
+    // ---- Frame ----
+    PresentMode GetPresentMode() override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    void EndGeometryJobFrame() override;
+    void SwapDynamicVBOBuffers(uint32_t frame) override;
+    void SetStereoTarget(int eye) override;
+    void SetDisplayTarget(uint32_t display) override;
+    bool IsValidState() override;
+    bool HandleInvalidState() override;
+    void FinishRendering() override;
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) override;
+
+    // ---- Statistics ----
+    void AddSetPassStat() override;
+    void AddBatchingStats(int primitives, int vertices, int calls) override;
+    void AddStaticBatchStats(int primitives, int vertices, int calls) override;
+    void SaveDrawStats() override;
+    void RestoreDrawStats() override;
+    void ResetFrameStats() override;
+    void BeginFrameStats() override;
+    void EndFrameStats() override;
+    void InsertCustomMarker(int eventId) override;
+
+    // ---- Matrices, viewport, scissor ----
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    const Matrix4x4f& GetWorldViewMatrix();
+    void SetViewport(const RectInt& rect) override;
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_ScissorState == 1; }
+    void GetScissorRect(RectInt& rect) const override { rect = m_Scissor; }
+
+    // ---- Properties, buffers and draws ----
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    GfxBuffer* CreateVertexBuffer() override;
+    GfxBuffer* CreateIndexBuffer() override;
+    void UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, GfxBufferLabel label, size_t size, const void* data,
+                      uint32_t flags) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
+                     const DrawBuffersRange* drawRanges, int drawRangeCount, VertexDeclaration* vertexDeclaration,
+                     const ChannelAssigns& channels) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+
+    // ---- Textures and names ----
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                int width, int height, TextureFormat format, int colorSpace) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+
+    // ---- CPU fences and thread ownership ----
+    uint32_t InsertCPUFence() override;
+    uint32_t GetNextCPUFence() override;
+    void WaitOnCPUFence(uint32_t fence) override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+
+    void ReloadResources() override {}
+
+    // Embeds a data block after a record (by address when shared).
+    void WriteBufferData(const void* data, uint32_t size, bool shared);
+
+private:
+    void AllocCommandQueue();
+    void WaitForWorker();
+    void Submit() { SubmitCommands(); }
+
+    // Pre-built states: blending off with write mask m; depth [write * 9 + compare function];
+    // raster per cull mode without bias.
+    std::unique_ptr<ClientDeviceBlendState[]> m_FastBlendStates;
+    std::unique_ptr<ClientDeviceDepthState[]> m_FastDepthStates;
+    std::unique_ptr<ClientDeviceRasterState[]> m_FastRasterStates;
+    uint32_t m_Flags;
+    GfxDeviceWorker* m_Worker = nullptr;
+    GfxThreadableDevice* m_RealDevice = nullptr;
+    bool m_Threaded;
+    bool m_Serialize;
+    std::unique_ptr<ThreadedStreamBuffer> m_MainQueue;
+    ThreadedStreamBuffer* m_CommandQueue = nullptr;
+    std::map<GfxBlendState, std::unique_ptr<ClientDeviceBlendState>, memcmp_less<GfxBlendState>> m_BlendStateMap;
+    std::map<GfxDepthState, std::unique_ptr<ClientDeviceDepthState>, memcmp_less<GfxDepthState>> m_DepthStateMap;
+    std::map<GfxStencilState, std::unique_ptr<ClientDeviceStencilState>, memcmp_less<GfxStencilState>>
+        m_StencilStateMap;
+    std::map<GfxRasterState, std::unique_ptr<ClientDeviceRasterState>, memcmp_less<GfxRasterState>> m_RasterStateMap;
+    std::unique_ptr<ThreadedVertexDeclarationCache> m_VertexDeclarationCache;
+    Matrix4x4f m_WorldViewMatrix;
+    uint32_t m_MatrixDirty = 7;
+    RectInt m_Scissor{};
+    int32_t m_ScissorState = -1;
+    bool m_ActiveStages[kShaderTypeCount] = {};
+    bool m_SRGBWrite = false;
+    bool m_PresentPending = false;
+    int32_t m_PresentCounter = 0;
+    int32_t m_ThreadOwnershipCount = 0;
+    uint32_t m_CurrentCPUFence = 0;
+};

@@ -1,0 +1,526 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDeviceObjects.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/ShaderImpl/SubProgram.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstring>
+
+namespace
+{
+template<typename T>
+auto* RealOf(T* object)
+{
+    return object != nullptr ? object->internalState : nullptr;
+}
+
+GfxBuffer* RealBuffer(ThreadedBuffer* buffer)
+{
+    return buffer != nullptr ? buffer->realBuffer : nullptr;
+}
+
+// A reply is stored before this, and read by the client after its wait.
+void PublishReply()
+{
+    std::atomic_thread_fence(std::memory_order_release);
+}
+} // namespace
+
+GfxDeviceWorker::GfxDeviceWorker(int maxCallDepth, ThreadedStreamBuffer* mainStream)
+    : m_CurrentStream(mainStream), m_MainStream(mainStream), m_MaxCallDepth(maxCallDepth)
+{
+    m_Events[kEventCreated].release();
+}
+
+GfxDeviceWorker::~GfxDeviceWorker()
+{
+    const bool hadThread = m_Thread != nullptr;
+    if (m_Thread)
+        m_Thread->WaitForExit(false);
+    m_Thread.reset();
+    if (m_Device != nullptr)
+    {
+        // The worker thread gave the device up when it ended; this thread destroys it.
+        if (hadThread)
+            m_Device->AcquireThreadOwnership();
+        SetRealGfxDeviceThreadOwnership();
+        if (GetUncheckedRealGfxDevice() == m_Device)
+            SetRealGfxDevice(nullptr);
+        DestroyRealGfxDevice(m_Device);
+        m_Device = nullptr;
+    }
+}
+
+GfxThreadableDevice* GfxDeviceWorker::Startup(GfxDeviceRenderer renderer, bool startThread, bool flag)
+{
+    GfxDevice* device = CreateRealGfxDevice(renderer, flag);
+    if (device == nullptr)
+        return nullptr;
+    m_Device = dynamic_cast<GfxThreadableDevice*>(device);
+    if (m_Device == nullptr)
+    {
+        ErrorString("GfxDeviceWorker: the real device cannot run on a worker thread");
+        DestroyRealGfxDevice(device);
+        return nullptr;
+    }
+    SetRealGfxDevice(m_Device);
+    if (startThread)
+    {
+        m_Thread = std::make_unique<Thread>();
+        m_Thread->SetName("OrvaneGfxDeviceWorker");
+        m_Thread->SetPriority(static_cast<ThreadPriority>(GetDeviceWorkerPriority()));
+        m_Device->ReleaseThreadOwnership();
+        if (!m_Thread->Run(&RunGfxDeviceWorker, this, 0, GetDeviceWorkerProcessor()))
+        {
+            m_Thread.reset();
+            m_Device->AcquireThreadOwnership();
+        }
+    }
+    return m_Device;
+}
+
+void* GfxDeviceWorker::RunGfxDeviceWorker(void* data)
+{
+    GfxDeviceWorker* worker = static_cast<GfxDeviceWorker*>(data);
+    worker->m_Device->AcquireThreadOwnership();
+    SetRealGfxDeviceThreadOwnership();
+    worker->m_Device->OnDeviceCreated(true);
+    worker->Run();
+    // The destroying thread takes the device back.
+    if (worker->m_OwnsDevice)
+        worker->m_Device->ReleaseThreadOwnership();
+    return nullptr;
+}
+
+void GfxDeviceWorker::Run()
+{
+    while (!m_Quit)
+        RunCommand(*m_CurrentStream);
+}
+
+void GfxDeviceWorker::RunCommandExt(int lastCommand, int command, ThreadedStreamBuffer&)
+{
+    ErrorString(Format("Gfx command not handled: %d (Last command: %d)", command, lastCommand).c_str());
+}
+
+void GfxDeviceWorker::Signal()
+{
+    PublishReply();
+    m_Signal.release();
+}
+
+void GfxDeviceWorker::WaitOnCPUFence(uint32_t fence)
+{
+    while (static_cast<int32_t>(fence - m_CompletedCPUFences.load(std::memory_order_acquire)) > 0)
+        m_Events[kEventCPUFence].acquire();
+}
+
+void GfxDeviceWorker::GetLastFrameStats(GfxDevice::Stats& out)
+{
+    std::lock_guard<std::mutex> lock(m_StatsMutex);
+    out = m_PublishedStats;
+}
+
+const void* GfxDeviceWorker::ReadBufferData(ThreadedStreamBuffer& stream, uint32_t size, bool shared)
+{
+    if (shared)
+    {
+        const void* address = nullptr;
+        stream.ReadValueType(address);
+        stream.ReadReleaseData();
+        return address;
+    }
+    if (size > stream.GetMaxNonStreamSize() && m_CallDepth == 0)
+    {
+        m_Scratch.resize(size);
+        stream.ReadStreamingData(m_Scratch.data(), size);
+        return m_Scratch.data();
+    }
+    stream.ReadReleaseData();
+    return stream.ReserveRead(size);
+}
+
+void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
+{
+    int32_t command = 0;
+    if (!stream.ReadValueType(command))
+    {
+        // A refused read (the end of a view): nothing more will come from this stream.
+        m_Quit = true;
+        return;
+    }
+    GfxThreadableDevice& device = *m_Device;
+    using namespace GfxCmd;
+    switch (command)
+    {
+    case kGfxCmd_InvalidateState:
+        device.InvalidateState();
+        break;
+    case kGfxCmd_Clear:
+    {
+        auto [args] = Clear::Read(stream);
+        const ColorRGBAf color(args.color[0], args.color[1], args.color[2], args.color[3]);
+        device.Clear(args.clearFlags, color, args.depth, static_cast<int>(args.stencil));
+        break;
+    }
+    case kGfxCmd_SetInvertProjectionMatrix:
+        device.SetInvertProjectionMatrix(std::get<0>(SetInvertProjectionMatrix::Read(stream)) != 0);
+        break;
+    case kGfxCmd_CreateBlendState:
+    {
+        ClientDeviceBlendState* state = std::get<0>(CreateBlendState::Read(stream));
+        state->internalState = device.CreateBlendState(state->sourceState);
+        break;
+    }
+    case kGfxCmd_CreateDepthState:
+    {
+        ClientDeviceDepthState* state = std::get<0>(CreateDepthState::Read(stream));
+        state->internalState = device.CreateDepthState(state->sourceState);
+        break;
+    }
+    case kGfxCmd_CreateStencilState:
+    {
+        ClientDeviceStencilState* state = std::get<0>(CreateStencilState::Read(stream));
+        state->internalState = device.CreateStencilState(state->sourceState);
+        break;
+    }
+    case kGfxCmd_CreateRasterState:
+    {
+        ClientDeviceRasterState* state = std::get<0>(CreateRasterState::Read(stream));
+        state->internalState = device.CreateRasterState(state->sourceState);
+        break;
+    }
+    case kGfxCmd_SetBlendState:
+        device.SetBlendState(RealOf(std::get<0>(SetBlendState::Read(stream))));
+        break;
+    case kGfxCmd_SetDepthState:
+        device.SetDepthState(RealOf(std::get<0>(SetDepthState::Read(stream))));
+        break;
+    case kGfxCmd_SetStencilState:
+    {
+        auto [state, stencilRef] = SetStencilState::Read(stream);
+        device.SetStencilState(RealOf(state), stencilRef);
+        break;
+    }
+    case kGfxCmd_SetRasterState:
+        device.SetRasterState(RealOf(std::get<0>(SetRasterState::Read(stream))));
+        break;
+    case kGfxCmd_SetSRGBWrite:
+        device.SetSRGBWrite(std::get<0>(SetSRGBWrite::Read(stream)) != 0);
+        break;
+    case kGfxCmd_SetWorldMatrix:
+        device.SetWorldMatrix(std::get<0>(SetWorldMatrix::Read(stream)));
+        break;
+    case kGfxCmd_SetViewMatrix:
+        device.SetViewMatrix(std::get<0>(SetViewMatrix::Read(stream)));
+        break;
+    case kGfxCmd_SetProjectionMatrix:
+        device.SetProjectionMatrix(std::get<0>(SetProjectionMatrix::Read(stream)));
+        break;
+    case kGfxCmd_SetLODFade:
+        device.SetLODFade(std::get<0>(SetLODFade::Read(stream)));
+        break;
+    case kGfxCmd_SetViewport:
+        device.SetViewport(std::get<0>(SetViewport::Read(stream)));
+        break;
+    case kGfxCmd_SetScissorRect:
+        device.SetScissorRect(std::get<0>(SetScissorRect::Read(stream)));
+        break;
+    case kGfxCmd_DisableScissor:
+        device.DisableScissor();
+        break;
+    case kGfxCmd_SetTextures:
+    {
+        auto [header] = SetTextures::Read(stream);
+        const GfxTextureParam* textures = ReadArray<GfxTextureParam>(stream, static_cast<uint32_t>(header.count));
+        device.SetTextures(static_cast<ShaderType>(header.shaderType), header.count, textures);
+        break;
+    }
+    case kGfxCmd_SetShaderPropertiesCopied:
+    {
+        auto [size] = SetShaderPropertiesCopied::Read(stream);
+        const uint8_t* bytes = static_cast<const uint8_t*>(stream.ReserveRead(size));
+        ShaderPropertySheet sheet;
+        if (bytes != nullptr && sheet.SerializeFromExternal(bytes, size))
+            device.SetShaderPropertiesCopied(sheet);
+        break;
+    }
+    case kGfxCmd_CreateGpuProgram:
+    {
+        auto [args] = CreateGpuProgram::Read(stream);
+        std::vector<uint8_t> source(args.source, args.source + args.sourceLength);
+        GpuProgram* program = device.CreateGpuProgram(static_cast<int>(args.programType), source, *args.output);
+        *args.result = program;
+        stream.ReadReleaseData();
+        Signal();
+        break;
+    }
+    case kGfxCmd_SetShadersMainThread:
+    {
+        auto [args] = SetShadersMainThread::Read(stream);
+        const uint8_t* values[kShaderTypeCount] = {};
+        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        {
+            if (args.programs[stage] == nullptr)
+                continue;
+            uint32_t size = 0;
+            stream.ReadValueType(size);
+            values[stage] = static_cast<const uint8_t*>(stream.ReserveRead(size));
+        }
+        device.SetShadersThreadable(args.programs, args.params, values);
+        break;
+    }
+    case kGfxCmd_DestroySubProgram:
+        device.DestroySubProgram(std::get<0>(DestroySubProgram::Read(stream)));
+        break;
+    case kGfxCmd_DestroyGpuProgram:
+        device.DestroyGpuProgram(std::get<0>(DestroyGpuProgram::Read(stream)));
+        break;
+    case kGfxCmd_SetConstantBufferInfo:
+    {
+        auto [nameId, size] = SetConstantBufferInfo::Read(stream);
+        device.SetConstantBufferInfo(nameId, size);
+        break;
+    }
+    case kGfxCmd_EndGeometryJobFrame:
+        device.EndGeometryJobFrame();
+        break;
+    case kGfxCmd_AddStaticBatchStats:
+    {
+        auto [s] = AddStaticBatchStats::Read(stream);
+        device.AddStaticBatchStats(static_cast<int>(s.a), static_cast<int>(s.b), static_cast<int>(s.c));
+        break;
+    }
+    case kGfxCmd_AddBatchingStats:
+    {
+        auto [s] = AddBatchingStats::Read(stream);
+        device.AddBatchingStats(s.a, s.b, s.c);
+        break;
+    }
+    case kGfxCmd_AddSetPassStat:
+        device.AddSetPassStat();
+        break;
+    case kGfxCmd_UploadTextureSubData2D:
+    {
+        auto [a] = UploadTextureSubData2D::Read(stream);
+        const void* data = ReadBufferData(stream, static_cast<uint32_t>(a.dataSize), false);
+        device.UploadTextureSubData2D(TextureID(a.texture), static_cast<const uint8_t*>(data), a.dataSize, a.mipLevel,
+                                      a.x, a.y, a.width, a.height, static_cast<TextureFormat>(a.format),
+                                      static_cast<int>(a.colorSpace));
+        m_Scratch.clear();
+        break;
+    }
+    case kGfxCmd_BeginFrame:
+        device.BeginFrame();
+        break;
+    case kGfxCmd_EndFrame:
+        device.EndFrame();
+        break;
+    case kGfxCmd_PresentFrame:
+    {
+        auto [args] = PresentFrame::Read(stream);
+        device.PresentFrame();
+        if (args.signal & 1)
+            m_Events[kEventPresented].release();
+        m_LastPresentedFrame.store(args.presentCounter, std::memory_order_release);
+        break;
+    }
+    case kGfxCmd_HandleInvalidState:
+    {
+        bool* result = std::get<0>(HandleInvalidState::Read(stream));
+        *result = device.HandleInvalidState();
+        stream.ReadReleaseData();
+        Signal();
+        break;
+    }
+    case kGfxCmd_FinishRendering:
+        device.FinishRendering();
+        stream.ReadReleaseData();
+        Signal();
+        break;
+    case kGfxCmd_InsertCPUFence:
+        stream.ReadReleaseData();
+        m_CompletedCPUFences.fetch_add(1, std::memory_order_release);
+        m_Events[kEventCPUFence].release();
+        break;
+    case kGfxCmd_CaptureScreenshot:
+    {
+        auto [a] = CaptureScreenshot::Read(stream);
+        *a.result = device.CaptureScreenshot(a.x, a.y, a.width, a.height, a.pixels);
+        stream.ReadReleaseData();
+        Signal();
+        break;
+    }
+    case kGfxCmd_ResetFrameStats:
+        device.ResetFrameStats();
+        break;
+    case kGfxCmd_BeginFrameStats:
+        device.BeginFrameStats();
+        stream.ResetReadWaitTime();
+        break;
+    case kGfxCmd_EndFrameStats:
+        device.EndFrameStats();
+        break;
+    case kGfxCmd_SaveDrawStats:
+        device.SaveDrawStats();
+        break;
+    case kGfxCmd_RestoreDrawStats:
+        device.RestoreDrawStats();
+        break;
+    case kGfxCmd_Quit:
+        m_Quit = true;
+        stream.ReadReleaseData();
+        Signal();
+        break;
+    case kGfxCmd_CreateIndexBuffer:
+    {
+        ThreadedBuffer* buffer = std::get<0>(CreateIndexBuffer::Read(stream));
+        buffer->realBuffer = device.CreateIndexBuffer();
+        break;
+    }
+    case kGfxCmd_CreateVertexBuffer:
+    {
+        ThreadedBuffer* buffer = std::get<0>(CreateVertexBuffer::Read(stream));
+        buffer->realBuffer = device.CreateVertexBuffer();
+        break;
+    }
+    case kGfxCmd_DeleteBuffer:
+    {
+        ThreadedBuffer* buffer = std::get<0>(DeleteBuffer::Read(stream));
+        if (buffer->realBuffer != nullptr)
+            device.DeleteBuffer(buffer->realBuffer);
+        delete buffer;
+        break;
+    }
+    case kGfxCmd_UpdateBuffer:
+    {
+        auto [a] = UpdateBuffer::Read(stream);
+        const void* data = a.hasData != 0 ? ReadBufferData(stream, a.size, (a.flags & 1) != 0) : nullptr;
+        device.UpdateBuffer(RealBuffer(a.buffer), static_cast<GfxBufferMode>(a.mode),
+                            static_cast<GfxBufferLabel>(a.label), a.size, data, a.flags);
+        m_Scratch.clear();
+        break;
+    }
+    case kGfxCmd_EndBufferWrite:
+    {
+        auto [a] = EndBufferWrite::Read(stream);
+        const void* data = ReadBufferData(stream, a.size, false);
+        GfxBuffer* real = RealBuffer(a.buffer);
+        const size_t bufferSize = real != nullptr ? real->GetBufferSize() : 0;
+        if (a.offset > bufferSize || a.size > bufferSize || size_t(a.offset) + a.size > bufferSize)
+        {
+            ErrorString("Illegal offset/size in BeginBufferWrite()");
+            break;
+        }
+        if (void* mapped = device.BeginBufferWrite(real, a.offset, a.size))
+        {
+            std::memcpy(mapped, data, a.size);
+            device.EndBufferWrite(real, a.size);
+        }
+        m_Scratch.clear();
+        break;
+    }
+    case kGfxCmd_GetVertexDeclaration:
+    {
+        auto [declaration, channels] = GetVertexDeclaration::Read(stream);
+        declaration->realDeclaration = device.GetVertexDeclaration(channels);
+        break;
+    }
+    case kGfxCmd_DrawBuffers:
+    {
+        auto [a] = DrawBuffers::Read(stream);
+        const uint32_t streamCount = a.streamCount > 0 ? static_cast<uint32_t>(a.streamCount) : 0;
+        const uint32_t rangeCount = a.rangeCount > 0 ? static_cast<uint32_t>(a.rangeCount) : 0;
+        std::vector<VertexStreamSource> streams(streamCount);
+        if (const void* items = stream.ReserveRead(static_cast<uint32_t>(sizeof(StreamSource) * streamCount)))
+        {
+            for (uint32_t i = 0; i < streamCount; ++i)
+            {
+                StreamSource source;
+                std::memcpy(&source, static_cast<const uint8_t*>(items) + i * sizeof(StreamSource), sizeof(source));
+                streams[i].buffer = RealBuffer(source.buffer);
+                streams[i].stride = source.stride;
+            }
+        }
+        const DrawBuffersRange* ranges = ReadArray<DrawBuffersRange>(stream, rangeCount);
+        ThreadedVertexDeclaration* declaration = a.declaration;
+        const ChannelAssigns channels = a.channels;
+        device.DrawBuffers(RealBuffer(a.indexBuffer), streams.data(), static_cast<int>(streamCount), ranges,
+                           static_cast<int>(rangeCount),
+                           declaration != nullptr ? declaration->realDeclaration : nullptr, channels);
+        break;
+    }
+    case kGfxCmd_SwapDynamicVBOBuffers:
+        device.SwapDynamicVBOBuffers(std::get<0>(SwapDynamicVBOBuffers::Read(stream)));
+        break;
+    case kGfxCmd_AcquireThreadOwnership:
+        // The client takes the device: this thread gives it up and idles in the stream.
+        device.ReleaseThreadOwnership();
+        m_OwnsDevice = false;
+        stream.ReadReleaseData();
+        Signal();
+        break;
+    case kGfxCmd_ReleaseThreadOwnership:
+        device.AcquireThreadOwnership();
+        SetRealGfxDeviceThreadOwnership();
+        m_OwnsDevice = true;
+        stream.ReadReleaseData();
+        Signal();
+        break;
+    case kGfxCmd_InsertCustomMarker:
+        device.InsertCustomMarker(std::get<0>(InsertCustomMarker::Read(stream)));
+        break;
+    case kGfxCmd_SetStereoTarget:
+        device.SetStereoTarget(static_cast<int>(std::get<0>(SetStereoTarget::Read(stream))));
+        break;
+    case kGfxCmd_SetDisplayTarget:
+        device.SetDisplayTarget(std::get<0>(SetDisplayTarget::Read(stream)));
+        break;
+    case kGfxCmd_SetTextureName:
+    {
+        auto [texture, length] = SetTextureName::Read(stream);
+        const char* name = static_cast<const char*>(stream.ReserveRead(length));
+        if (name != nullptr && length > 0 && name[length - 1] == '\0')
+            device.SetTextureName(TextureID(texture), name);
+        break;
+    }
+    case kGfxCmd_SetBufferName:
+    {
+        auto [buffer, length] = SetBufferName::Read(stream);
+        const char* name = static_cast<const char*>(stream.ReserveRead(length));
+        if (name != nullptr && length > 0 && name[length - 1] == '\0')
+            device.SetBufferName(RealBuffer(buffer), name);
+        break;
+    }
+    case kGfxCmd_SwitchCommandQueue:
+        if (ThreadedStreamBuffer* next = std::get<0>(SwitchCommandQueue::Read(stream)))
+        {
+            stream.ReadReleaseData();
+            m_CurrentStream = next;
+            m_LastCommand = command;
+            return;
+        }
+        break;
+    case kGfxCmd_ReleaseClientDevice:
+        // Secondary clients feeding one worker are not made here; the address is consumed
+        // and reading goes back to the main queue.
+        ReleaseClientDevice::Read(stream);
+        stream.ReadReleaseData();
+        m_CurrentStream = m_MainStream;
+        m_LastCommand = command;
+        return;
+    default:
+        RunCommandExt(m_LastCommand, command, stream);
+        break;
+    }
+    stream.ReadReleaseData();
+    m_LastCommand = command;
+}

@@ -1,0 +1,288 @@
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <pthread.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ThreadedDeviceEdgeCaseTests
+{
+using Journal = std::vector<std::string>;
+
+struct Factory
+{
+    Journal journal;
+    RecordingGfxDevice* made = nullptr;
+    bool fail = false;
+    Factory()
+    {
+        SetRealGfxDeviceFactoryForTests(
+            [this](GfxDeviceRenderer, bool) -> GfxDevice*
+            {
+                if (fail)
+                    return nullptr;
+                made = new RecordingGfxDevice(&journal);
+                return made;
+            });
+    }
+    ~Factory()
+    {
+        SetRealGfxDeviceFactoryForTests(nullptr);
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+    }
+    bool Has(const std::string& line) const { return std::find(journal.begin(), journal.end(), line) != journal.end(); }
+    size_t CountPrefix(const std::string& prefix) const
+    {
+        return static_cast<size_t>(std::count_if(journal.begin(), journal.end(),
+                                                 [&](const std::string& line)
+                                                 { return line.compare(0, prefix.size(), prefix) == 0; }));
+    }
+};
+
+std::unique_ptr<GfxDeviceClient> MakeThreadedClient()
+{
+    return std::unique_ptr<GfxDeviceClient>(
+        static_cast<GfxDeviceClient*>(CreateClientGfxDevice(kGfxRendererNull, kGfxCreateThreaded)));
+}
+
+TEST(ThreadedDeviceClient, TheNoClientFlagReturnsTheRealDeviceAndPrintsNothing)
+{
+    Factory factory;
+    CapturedLog log;
+    std::unique_ptr<GfxDevice> device(CreateClientGfxDevice(kGfxRendererNull, kGfxCreateNoClient));
+    EXPECT_EQ(device.get(), factory.made);
+    EXPECT_EQ(log.Text(), "");
+    EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeDirect);
+}
+
+TEST(ThreadedDeviceClient, AClientSaysWhetherItIsThreadedAndFailsWithoutARealDevice)
+{
+    Factory factory;
+    {
+        CapturedLog log;
+        std::unique_ptr<GfxDevice> client(CreateClientGfxDevice(kGfxRendererNull, 0));
+        ASSERT_NE(client, nullptr);
+        EXPECT_TRUE(log.Contains("GfxDevice: creating device client; threaded=0"));
+        EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeNonThreaded);
+        EXPECT_TRUE(factory.Has("OnDeviceCreated 0"));
+    }
+    factory.fail = true;
+    CapturedLog log;
+    EXPECT_EQ(CreateClientGfxDevice(kGfxRendererNull, kGfxCreateThreaded), nullptr);
+    EXPECT_TRUE(log.Contains("GfxDevice: creating device client; threaded=1"));
+    EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeDirect);
+}
+
+// Remembers the name of the thread the device was told it was created on.
+class NamingDevice : public RecordingGfxDevice
+{
+public:
+    using RecordingGfxDevice::RecordingGfxDevice;
+    void OnDeviceCreated(bool callingFromRenderThread) override
+    {
+        char name[32] = {};
+        pthread_getname_np(pthread_self(), name, sizeof(name));
+        created.emplace_back(name, callingFromRenderThread);
+    }
+    std::vector<std::pair<std::string, bool>> created;
+};
+
+TEST(ThreadedDeviceClient, TheWorkerThreadIsNamedAndFirstRunsTheDeviceCreation)
+{
+    NamingDevice* made = nullptr;
+    SetRealGfxDeviceFactoryForTests(
+        [&made](GfxDeviceRenderer, bool)
+        {
+            made = new NamingDevice();
+            return made;
+        });
+    {
+        auto client = MakeThreadedClient();
+        ASSERT_NE(client, nullptr);
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(client->GetWorker()->HasThread());
+        // The worker's thread first (the platform keeps 15 characters of its name), then the
+        // client's on this thread.
+        ASSERT_EQ(made->created.size(), 2u);
+        EXPECT_EQ(made->created[0], std::make_pair(std::string("OrvaneGfxDevice"), true));
+        EXPECT_FALSE(made->created[1].second);
+    }
+    SetRealGfxDeviceFactoryForTests(nullptr);
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+}
+
+TEST(ThreadedDeviceClient, TwoPresentsCarryOneSignalAndTheNextFrameWaitsOnce)
+{
+    Factory factory;
+    auto client = MakeThreadedClient();
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->GetPresentMode(), GfxDevice::kPresentAfterDraw);
+    client->BeginFrame();
+    client->EndFrame();
+    client->PresentFrame();
+    client->PresentFrame();
+    client->BeginFrame(); // takes the one signal
+    client->FinishRendering();
+    EXPECT_EQ(client->GetWorker()->GetLastPresentedFrame(), 2);
+    // A second signal would still be pending here.
+    EXPECT_FALSE(client->GetWorker()->PollEvent(GfxDeviceWorker::kEventPresented));
+    EXPECT_EQ(factory.CountPrefix("PresentFrame"), 2u);
+}
+
+TEST(ThreadedDeviceClient, CPUFencesWaitForExecutedFencesAndRefuseFutureOnes)
+{
+    Factory factory;
+    auto client = MakeThreadedClient();
+    ASSERT_NE(client, nullptr);
+    CapturedLog log;
+    client->WaitOnCPUFence(client->GetNextCPUFence());
+    EXPECT_EQ(log.Count("CPU fence is invalid or very old!"), 1u);
+    const uint32_t fence = client->InsertCPUFence();
+    EXPECT_EQ(fence, 1u);
+    EXPECT_EQ(client->GetNextCPUFence(), 2u);
+    client->WaitOnCPUFence(fence);               // returns once the worker ran it
+    client->WaitOnCPUFence(fence);               // already done
+    client->WaitOnCPUFence(fence - 0x80000001u); // so old that the difference wrapped
+    EXPECT_EQ(log.Count("CPU fence is invalid or very old!"), 2u);
+}
+
+TEST(ThreadedDeviceClient, NestedOwnershipSendsOneAcquireAndOneRelease)
+{
+    Factory factory;
+    auto client = MakeThreadedClient();
+    ASSERT_NE(client, nullptr);
+    const int acquires = factory.made->ownershipAcquires;
+    const int releases = factory.made->ownershipReleases;
+    client->AcquireThreadOwnership();
+    client->AcquireThreadOwnership();
+    EXPECT_FALSE(client->IsSerializing());
+    EXPECT_TRUE(IsRealGfxDeviceThreadOwner());
+    client->ReleaseThreadOwnership();
+    EXPECT_FALSE(client->IsSerializing());
+    client->ReleaseThreadOwnership();
+    EXPECT_TRUE(client->IsSerializing());
+    // This thread takes the device once and the worker gives it up once, and back.
+    EXPECT_EQ(factory.made->ownershipAcquires - acquires, 2);
+    EXPECT_EQ(factory.made->ownershipReleases - releases, 2);
+    EXPECT_FALSE(IsRealGfxDeviceThreadOwner());
+}
+
+TEST(ThreadedDeviceClient, BufferWritesOfNothingOrPastTheBufferReachNoDevice)
+{
+    Factory factory;
+    auto client = MakeThreadedClient();
+    ASSERT_NE(client, nullptr);
+    GfxBuffer* buffer = client->CreateVertexBuffer();
+    client->UpdateBuffer(buffer, kGfxBufferModeDynamic, kGfxBufferLabelDefault, 64, nullptr, 0);
+    ASSERT_NE(client->BeginBufferWrite(buffer, 0, 0), nullptr); // the whole buffer
+    client->EndBufferWrite(buffer, 0);
+    CapturedLog log;
+    auto* range = static_cast<uint8_t*>(client->BeginBufferWrite(buffer, 60, 16));
+    ASSERT_NE(range, nullptr);
+    std::memset(range, 1, 16);
+    client->EndBufferWrite(buffer, 16);
+    client->FinishRendering();
+    EXPECT_EQ(log.Count("Illegal offset/size in BeginBufferWrite()"), 1u);
+    EXPECT_EQ(factory.CountPrefix("BeginBufferWrite"), 0u);
+    EXPECT_EQ(factory.CountPrefix("EndBufferWrite"), 0u);
+    client->DeleteBuffer(buffer);
+}
+
+// ---- The stream read by a worker on this thread ----
+
+struct RawStream
+{
+    ThreadedStreamBuffer recording{ThreadedStreamBuffer::kModeGrowable, 0};
+    ThreadedStreamBuffer view;
+    void Finish() { view.CreateReadOnly(recording.GetBuffer(), recording.GetCurrentSize()); }
+};
+
+TEST(ThreadedDeviceWorker, AnUnassignedIdIsReportedWithTheLastOneAndTheNextCommandRuns)
+{
+    Factory factory;
+    RawStream raw;
+    GfxCmd::InvalidateState::Write(raw.recording);
+    raw.recording.WriteValueType<int32_t>(10002);
+    GfxCmd::SetViewport::Write(raw.recording, RectInt(1, 2, 3, 4));
+    raw.recording.WriteValueType<int32_t>(10200);
+    GfxCmd::Quit::Write(raw.recording);
+    GfxCmd::SetViewport::Write(raw.recording, RectInt(9, 9, 9, 9));
+    raw.Finish();
+    GfxDeviceWorker worker(4, &raw.view);
+    ASSERT_NE(worker.Startup(kGfxRendererNull, false, false), nullptr);
+    CapturedLog log;
+    worker.Run();
+    EXPECT_TRUE(log.Contains("Gfx command not handled: 10002 (Last command: 10001)"));
+    EXPECT_TRUE(log.Contains("Gfx command not handled: 10200 (Last command: 10023)"));
+    // Quit ends the loop before the last command is read.
+    EXPECT_EQ(factory.journal, (Journal{"InvalidateState", "SetViewport 1 2 3 4"}));
+    EXPECT_TRUE(worker.IsQuitting());
+}
+
+TEST(ThreadedDeviceWorker, OnlyASignalledPresentWakesTheNextFrame)
+{
+    Factory factory;
+    RawStream raw;
+    GfxCmd::PresentFrame::Write(raw.recording, GfxCmd::PresentArgs{0, 0, {0, 0}, 1});
+    GfxCmd::PresentFrame::Write(raw.recording, GfxCmd::PresentArgs{1, 0, {0, 0}, 2});
+    raw.Finish();
+    GfxDeviceWorker worker(4, &raw.view);
+    ASSERT_NE(worker.Startup(kGfxRendererNull, false, false), nullptr);
+    worker.RunCommand(raw.view);
+    EXPECT_FALSE(worker.PollEvent(GfxDeviceWorker::kEventPresented));
+    EXPECT_EQ(worker.GetLastPresentedFrame(), 1);
+    worker.RunCommand(raw.view);
+    EXPECT_TRUE(worker.PollEvent(GfxDeviceWorker::kEventPresented));
+    EXPECT_EQ(worker.GetLastPresentedFrame(), 2);
+}
+
+TEST(ThreadedDeviceWorker, AQueueSwitchReadsTheOtherQueueUntilItsClientIsReleased)
+{
+    Factory factory;
+    RawStream second;
+    GfxCmd::SetViewport::Write(second.recording, RectInt(5, 5, 5, 5));
+    GfxCmd::ReleaseClientDevice::Write(second.recording, nullptr);
+    second.Finish();
+    RawStream main;
+    GfxCmd::SwitchCommandQueue::Write(main.recording, &second.view);
+    GfxCmd::InvalidateState::Write(main.recording);
+    GfxCmd::Quit::Write(main.recording);
+    main.Finish();
+    GfxDeviceWorker worker(4, &main.view);
+    ASSERT_NE(worker.Startup(kGfxRendererNull, false, false), nullptr);
+    worker.Run();
+    EXPECT_EQ(factory.journal, (Journal{"SetViewport 5 5 5 5", "InvalidateState"}));
+}
+
+TEST(GfxCommandStream, AFiveCharacterNameIsSentWithLengthSixInEightBytes)
+{
+    GfxDeviceClient client(true, kGfxCreateNoRealDevice);
+    client.SetTextureName(TextureID(3), "abcde");
+    client.InvalidateState();
+    client.SubmitCommands();
+    ThreadedStreamBuffer& queue = *client.GetCommandQueue();
+    int32_t id = 0;
+    ASSERT_TRUE(queue.ReadValueType(id));
+    EXPECT_EQ(id, kGfxCmd_SetTextureName);
+    auto [texture, length] = GfxCmd::SetTextureName::Read(queue);
+    EXPECT_EQ(texture, 3u);
+    EXPECT_EQ(length, 6u);
+    const char* name = static_cast<const char*>(queue.ReserveRead(length));
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, "abcde");
+    ASSERT_TRUE(queue.ReadValueType(id));
+    EXPECT_EQ(id, kGfxCmd_InvalidateState);
+    queue.ReadReleaseData();
+}
+} // namespace ThreadedDeviceEdgeCaseTests

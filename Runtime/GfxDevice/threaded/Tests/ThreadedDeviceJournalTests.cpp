@@ -1,0 +1,310 @@
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ThreadedDeviceJournalTests
+{
+using Journal = std::vector<std::string>;
+using Sequence = std::function<void(GfxDevice&)>;
+
+// The states a client builds on its real device when it gets one; the direct run builds
+// them too, so that both devices have seen the same descriptions.
+void BuildCommonStates(GfxDevice& device)
+{
+    for (int cull = 0; cull < 3; ++cull)
+    {
+        GfxRasterState raster;
+        raster.cullMode = cull;
+        device.CreateRasterState(raster);
+    }
+    for (int write = 0; write < 2; ++write)
+        for (int func = 0; func < 9; ++func)
+        {
+            GfxDepthState depth;
+            depth.depthWrite = static_cast<uint8_t>(write);
+            depth.depthFunc = static_cast<int8_t>(func);
+            device.CreateDepthState(depth);
+        }
+    for (uint32_t mask = 0; mask < 16; ++mask)
+    {
+        GfxBlendState blend;
+        blend.renderTargetWriteMask = mask;
+        device.CreateBlendState(blend);
+    }
+}
+
+Journal RunDirect(const Sequence& sequence)
+{
+    Journal journal;
+    RecordingGfxDevice device(&journal);
+    BuildCommonStates(device);
+    journal.clear();
+    sequence(device);
+    device.FinishRendering();
+    return journal;
+}
+
+struct RecordingFactory
+{
+    Journal journal;
+    RecordingGfxDevice* made = nullptr;
+    RecordingFactory()
+    {
+        SetRealGfxDeviceFactoryForTests(
+            [this](GfxDeviceRenderer, bool)
+            {
+                made = new RecordingGfxDevice(&journal);
+                return made;
+            });
+    }
+    ~RecordingFactory()
+    {
+        SetRealGfxDeviceFactoryForTests(nullptr);
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+    }
+};
+
+Journal RunThroughClient(const Sequence& sequence, uint32_t flags)
+{
+    RecordingFactory factory;
+    std::unique_ptr<GfxDevice> client(CreateClientGfxDevice(kGfxRendererNull, flags));
+    EXPECT_NE(client, nullptr);
+    if (!client)
+        return {};
+    // Set-up has finished with the worker idle: the journal is this thread's to clear.
+    factory.journal.clear();
+    sequence(*client);
+    client->FinishRendering();
+    Journal journal = factory.journal;
+    client.reset();
+    return journal;
+}
+
+Matrix4x4f Translation(float x, float y, float z)
+{
+    Matrix4x4f matrix;
+    matrix.Get(0, 3) = x;
+    matrix.Get(1, 3) = y;
+    matrix.Get(2, 3) = z;
+    return matrix;
+}
+
+struct Row
+{
+    const char* name;
+    Sequence sequence;
+};
+
+const std::vector<Row>& Rows()
+{
+    static const std::vector<Row> rows = {
+        {"states: fast entries make nothing, a blending state is made once",
+         [](GfxDevice& device)
+         {
+             GfxBlendState off15;
+             GfxBlendState off7;
+             off7.renderTargetWriteMask = 7;
+             const DeviceBlendState* first = device.CreateBlendState(off15);
+             EXPECT_EQ(device.CreateBlendState(off15), first);
+             EXPECT_NE(device.CreateBlendState(off7), first);
+             GfxBlendState on;
+             on.srcBlend = kBlendSrcAlpha;
+             on.dstBlend = kBlendOneMinusSrcAlpha;
+             const DeviceBlendState* blending = device.CreateBlendState(on);
+             EXPECT_EQ(device.CreateBlendState(on), blending);
+             device.SetBlendState(blending);
+             device.SetBlendState(first);
+             GfxDepthState depth;
+             depth.depthWrite = 0;
+             depth.depthFunc = kFuncAlways;
+             device.SetDepthState(device.CreateDepthState(depth));
+             GfxStencilState stencil;
+             stencil.stencilEnable = 1;
+             const DeviceStencilState* s = device.CreateStencilState(stencil);
+             EXPECT_EQ(device.CreateStencilState(stencil), s);
+             device.SetStencilState(s, 3);
+             GfxRasterState biased;
+             biased.depthBias = 2;
+             device.SetRasterState(device.CreateRasterState(biased));
+             device.SetRasterState(device.CreateRasterState(GfxRasterState()));
+         }},
+        {"matrices, viewport and scissor are answered from shadows",
+         [](GfxDevice& device)
+         {
+             device.SetViewMatrix(Translation(0, 0, -5));
+             device.SetWorldMatrix(Translation(1, 2, 3));
+             device.SetProjectionMatrix(Translation(0, 1, 0));
+             EXPECT_EQ(device.GetWorldMatrix().Get(0, 3), 1.0f);
+             EXPECT_EQ(device.GetViewMatrix().Get(2, 3), -5.0f);
+             EXPECT_EQ(device.GetProjectionMatrix().Get(1, 3), 1.0f);
+             device.SetViewport(RectInt(1, 2, 300, 400));
+             EXPECT_EQ(device.GetViewport().width, 300);
+             device.SetScissorRect(RectInt(5, 6, 7, 8));
+             EXPECT_TRUE(device.IsScissorEnabled());
+             RectInt scissor;
+             device.GetScissorRect(scissor);
+             EXPECT_EQ(scissor.height, 8);
+             device.DisableScissor();
+             EXPECT_FALSE(device.IsScissorEnabled());
+             device.SetInvertProjectionMatrix(true);
+             EXPECT_TRUE(device.GetInvertProjectionMatrix());
+             device.SetSRGBWrite(false);
+             EXPECT_FALSE(device.GetSRGBWrite());
+             device.InvalidateState();
+         }},
+        {"textures: a 6 MiB upload is streamed, a small one copied",
+         [](GfxDevice& device)
+         {
+             const int width = 2048;
+             const int height = 3072;
+             std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
+             for (size_t i = 0; i < pixels.size(); ++i)
+                 pixels[i] = static_cast<uint8_t>(i * 7 + (i >> 12));
+             device.UploadTextureSubData2D(TextureID(4), pixels.data(), static_cast<int>(pixels.size()), 0, 0, 0, width,
+                                           height, kTexFormatAlpha8, 0);
+             const uint8_t small[6] = {1, 2, 3, 4, 5, 6};
+             device.UploadTextureSubData2D(TextureID(5), small, 6, 0, 1, 1, 3, 2, kTexFormatAlpha8, 0);
+             GfxTextureParam texture;
+             texture.textureIndex = 1;
+             texture.texture = TextureID(5);
+             device.SetTextures(kShaderFragment, 1, &texture);
+         }},
+        {"buffers: resize without data, copied and shared contents, a write range",
+         [](GfxDevice& device)
+         {
+             GfxBuffer* buffer = device.CreateVertexBuffer();
+             device.UpdateBuffer(buffer, kGfxBufferModeDynamic, kGfxBufferLabelDefault, 64, nullptr, 0);
+             EXPECT_EQ(buffer->GetBufferSize(), 64u);
+             uint8_t bytes[64];
+             for (int i = 0; i < 64; ++i)
+                 bytes[i] = static_cast<uint8_t>(i * 3);
+             device.UpdateBuffer(buffer, kGfxBufferModeDynamic, kGfxBufferLabelDefault, 64, bytes, 0);
+             static const uint8_t kShared[32] = {9, 8, 7};
+             device.UpdateBuffer(buffer, kGfxBufferModeDynamic, kGfxBufferLabelDefault, 32, kShared, 1);
+             if (uint8_t* range = static_cast<uint8_t*>(device.BeginBufferWrite(buffer, 8, 16)))
+             {
+                 for (int i = 0; i < 16; ++i)
+                     range[i] = static_cast<uint8_t>(200 + i);
+                 device.EndBufferWrite(buffer, 16);
+             }
+             device.SetBufferName(buffer, "quad");
+             device.DeleteBuffer(buffer);
+         }},
+        {"draws",
+         [](GfxDevice& device)
+         {
+             GfxBuffer* vertices = device.CreateVertexBuffer();
+             GfxBuffer* indices = device.CreateIndexBuffer();
+             float positions[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+             device.UpdateBuffer(vertices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(positions),
+                                 positions, 0);
+             uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
+             device.UpdateBuffer(indices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(quad), quad, 0);
+             VertexChannelsInfo channels{};
+             channels.channels[0].dimension = 3;
+             VertexDeclaration* declaration = device.GetVertexDeclaration(channels);
+             EXPECT_EQ(device.GetVertexDeclaration(channels), declaration);
+             VertexStreamSource stream;
+             stream.buffer = vertices;
+             stream.stride = 12;
+             DrawBuffersRange ranges[2];
+             ranges[0].topology = kPrimitiveTriangles;
+             ranges[0].indexCount = 3;
+             ranges[0].vertexCount = 4;
+             ranges[1] = ranges[0];
+             ranges[1].firstIndexByte = 6;
+             ChannelAssigns assigns;
+             assigns.Bind(0, 0);
+             device.SetWorldMatrix(Translation(1, 0, 0));
+             device.DrawBuffers(indices, &stream, 1, ranges, 2, declaration, assigns);
+             device.DeleteBuffer(indices);
+             device.DeleteBuffer(vertices);
+         }},
+        {"frames, presents, clears, markers and names",
+         [](GfxDevice& device)
+         {
+             for (int frame = 0; frame < 3; ++frame)
+             {
+                 device.BeginFrame();
+                 EXPECT_TRUE(device.IsInsideFrame());
+                 device.Clear(kGfxClearAll, ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f), 1.0f, 0);
+                 device.InsertCustomMarker(frame);
+                 device.EndFrame();
+                 device.PresentFrame();
+                 if (frame == 1)
+                     device.PresentFrame();
+             }
+             device.SetTextureName(TextureID(9), "abcde");
+             device.SetDisplayTarget(1);
+             device.SetStereoTarget(0);
+             device.SwapDynamicVBOBuffers(3);
+             device.EndGeometryJobFrame();
+         }},
+        {"statistics",
+         [](GfxDevice& device)
+         {
+             device.BeginFrameStats();
+             device.AddSetPassStat();
+             device.AddBatchingStats(10, 20, 2);
+             device.AddStaticBatchStats(4, 8, 1);
+             device.SaveDrawStats();
+             device.RestoreDrawStats();
+             device.EndFrameStats();
+             device.ResetFrameStats();
+             device.SetConstantBufferInfo(17, 64);
+         }},
+        {"a synchronous screenshot and nested ownership",
+         [](GfxDevice& device)
+         {
+             uint8_t pixels[4 * 6] = {};
+             EXPECT_TRUE(device.CaptureScreenshot(3, 4, 3, 2, pixels));
+             uint8_t expected[4];
+             RecordingGfxDevice::PatternPixel(5, 5, expected);
+             EXPECT_EQ(pixels[4 * 5 + 0], expected[0]);
+             EXPECT_EQ(pixels[4 * 5 + 1], expected[1]);
+             device.AcquireThreadOwnership();
+             device.AcquireThreadOwnership();
+             device.SetViewport(RectInt(0, 0, 8, 8));
+             device.ReleaseThreadOwnership();
+             device.ReleaseThreadOwnership();
+             device.SetViewport(RectInt(0, 0, 9, 9));
+         }},
+        {"records that wrap the ring's end",
+         [](GfxDevice& device)
+         {
+             // 68-byte matrix records well past the 8 MiB ring; the clears submit them.
+             for (int i = 0; i < 140000; ++i)
+             {
+                 device.SetWorldMatrix(Translation(static_cast<float>(i), 0, 0));
+                 if (i % 100 == 0)
+                     device.Clear(kGfxClearColor, ColorRGBAf(), 1.0f, i);
+             }
+         }},
+    };
+    return rows;
+}
+
+TEST(ThreadedDeviceJournal, DirectThreadedAndNonThreadedRunsGiveTheSameJournal)
+{
+    for (const Row& row : Rows())
+    {
+        SCOPED_TRACE(row.name);
+        const Journal direct = RunDirect(row.sequence);
+        const Journal threaded = RunThroughClient(row.sequence, kGfxCreateThreaded);
+        const Journal nonThreaded = RunThroughClient(row.sequence, 0);
+        ASSERT_FALSE(direct.empty());
+        EXPECT_EQ(threaded, direct);
+        EXPECT_EQ(nonThreaded, direct);
+    }
+}
+} // namespace ThreadedDeviceJournalTests
