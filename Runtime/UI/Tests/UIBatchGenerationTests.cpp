@@ -404,7 +404,8 @@ TEST_F(UIBatchGenerationTest, AGeneratedCanvasKeepsItsBatchesDrawOrderAndBytes)
     Mesh* meshes[3] = {MakeQuadMesh(0, 0, 30, 20, kUIVertexChannelMask), MakeQuadMesh(0, 0, 8, 8),
                        MakeQuadMesh(-5, -5, 5, 5, kUIVertexChannelMask, 0.0f)};
     uint32_t state = 7;
-    auto next = [&state]() {
+    auto next = [&state]()
+    {
         state = state * 1664525u + 1013904223u;
         return state >> 8;
     };
@@ -413,8 +414,7 @@ TEST_F(UIBatchGenerationTest, AGeneratedCanvasKeepsItsBatchesDrawOrderAndBytes)
         Matrix4x4f matrix;
         const Vector3f at(static_cast<float>(next() % 600), static_cast<float>(next() % 400),
                           next() % 53 == 0 ? 5.0f : 0.0f);
-        matrix.SetTRS(at, Quaternionf(0, 0, 0, 1),
-                      next() % 6 == 0 ? Vector3f(1.5f, 0.5f, 1) : Vector3f(1, 1, 1));
+        matrix.SetTRS(at, Quaternionf(0, 0, 0, 1), next() % 6 == 0 ? Vector3f(1.5f, 0.5f, 1) : Vector3f(1, 1, 1));
         UIInstruction& element = AddElement(meshes[next() % 3], materials[next() % 3], matrix);
         element.texture = TextureID(1 + next() % 3);
         if (next() % 4 == 0)

@@ -141,7 +141,8 @@ namespace
 std::vector<RenderableUIInstruction> GeneratedCanvas(int count, uint32_t seed)
 {
     uint32_t state = seed;
-    auto next = [&state]() {
+    auto next = [&state]()
+    {
         state = state * 1664525u + 1013904223u;
         return state >> 8;
     };
