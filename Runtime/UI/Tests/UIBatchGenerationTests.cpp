@@ -403,6 +403,20 @@ TEST_F(UIBatchGenerationTest, AGeneratedCanvasKeepsItsBatchesDrawOrderAndBytes)
     Orvane::Material* materials[3] = {MakeMaterial(), MakeMaterial(), MakeMaterial()};
     Mesh* meshes[3] = {MakeQuadMesh(0, 0, 30, 20, kUIVertexChannelMask), MakeQuadMesh(0, 0, 8, 8),
                        MakeQuadMesh(-5, -5, 5, 5, kUIVertexChannelMask, 0.0f)};
+    // Every channel the canvas reads, so translated untinted copies of these take the block copy.
+    const std::vector<Vector3f> normals(4, Vector3f(0, 0, -1));
+    const std::vector<ColorRGBA32> colors = {ColorRGBA32(1, 2, 3, 4), ColorRGBA32(250, 0, 128, 255),
+                                             ColorRGBA32(7, 7, 7, 7), ColorRGBA32(0, 0, 0, 0)};
+    const std::vector<Vector2f> uvs = {Vector2f(0, 0), Vector2f(0.125f, 1), Vector2f(1, 1), Vector2f(-4, 9)};
+    const std::vector<Vector4f> tangents(4, Vector4f(1, 0, 0, -1));
+    for (Mesh* mesh : {meshes[0], meshes[2]})
+    {
+        mesh->SetNormals(normals.data(), 4);
+        mesh->SetColors(colors.data(), 4);
+        mesh->SetUv(0, uvs.data(), 4);
+        mesh->SetUv(1, uvs.data(), 4);
+        mesh->SetTangents(tangents.data(), 4);
+    }
     uint32_t state = 7;
     auto next = [&state]()
     {
@@ -454,5 +468,5 @@ TEST_F(UIBatchGenerationTest, AGeneratedCanvasKeepsItsBatchesDrawOrderAndBytes)
     digest = DigestBytes(vertexBytes.data(), vertices * size_t(kUIVertexStride), digest);
     digest = DigestBytes(indexBytes.data(), indices * size_t(2), digest);
     EXPECT_GT(batches.batches.size(), 3u);
-    EXPECT_EQ(digest, 16672053427142735480ull);
+    EXPECT_EQ(digest, 775751795431123028ull);
 }
