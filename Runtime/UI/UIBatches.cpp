@@ -42,7 +42,8 @@ namespace
 enum
 {
     kMaxGenerateBlocks = 16,
-    kMinInstructionsPerGenerateJob = 1024,
+    // Larger blocks: each job costs a hand-off, and the later stages run on one thread anyway.
+    kMinInstructionsPerGenerateJob = 4096,
 };
 
 // Names are interned on the main thread when a generation starts; the jobs only read them.
@@ -122,6 +123,15 @@ struct PrepareBatchesJobData
     bool linearColorSpace;
 };
 
+// The generation's blocks, then one step that combines them, sorts and prepares the batches:
+// the later stages depend on each other, so they run in one job instead of a chain.
+struct GenerateBatchesJobData
+{
+    PreprocessUIInstructionsData preprocess;
+    SortingJobData sort;
+    PrepareBatchesJobData prepare;
+};
+
 struct UIGeometryJobData
 {
     GeometryJobData write; // filled by the device before the job runs
@@ -143,7 +153,7 @@ bool IsMaterialLoaded(int instanceID)
 
 void GenerateRenderableUIInstruction(void* userData, unsigned block)
 {
-    auto* data = static_cast<PreprocessUIInstructionsData*>(userData);
+    PreprocessUIInstructionsData* data = &static_cast<GenerateBatchesJobData*>(userData)->preprocess;
     const BlockRange& range = data->ranges[block];
     RenderableUIInstruction* region = data->context->renderables + static_cast<size_t>(range.startIndex) * 8;
     int count = 0;
@@ -168,9 +178,8 @@ void GenerateRenderableUIInstruction(void* userData, unsigned block)
     data->blockBounds[block] = bounds;
 }
 
-void GenerateRenderableUIInstructionCombineJob(void* userData)
+void GenerateRenderableUIInstructionCombine(PreprocessUIInstructionsData* data)
 {
-    auto* data = static_cast<PreprocessUIInstructionsData*>(userData);
     UIBatchBuildContext& context = *data->context;
     int total = 0;
     for (int b = 0; b < data->blockCount; ++b)
@@ -184,14 +193,12 @@ void GenerateRenderableUIInstructionCombineJob(void* userData)
     for (int i = 0; i < total; ++i)
         context.renderables[i].index = i;
     context.renderableCount = total;
-    delete data;
 }
 
 // ---- Stage 2: sorting ----
 
-void SortForBatchingJob(void* userData)
+void SortForBatchingStage(SortingJobData* data)
 {
-    auto* data = static_cast<SortingJobData*>(userData);
     UIBatchBuildContext& context = *data->context;
     UIBatchScratch& scratch = *context.scratch;
     context.sorted =
@@ -199,14 +206,12 @@ void SortForBatchingJob(void* userData)
     const int bucketSize = CalculateBucketSize(context.bounds, data->normalizedBucketSize, data->minBucketSize);
     SortForBatching(context.renderables, context.renderableCount, context.sorted, bucketSize);
     context.renderables = nullptr;
-    delete data;
 }
 
 // ---- Stage 3: batches ----
 
-void PrepareBatchesJob(void* userData)
+void PrepareBatchesStage(PrepareBatchesJobData* data)
 {
-    auto* data = static_cast<PrepareBatchesJobData*>(userData);
     UIBatchBuildContext& context = *data->context;
     UIBatchScratch& scratch = *context.scratch;
     const size_t count = static_cast<size_t>(context.renderableCount);
@@ -218,6 +223,15 @@ void PrepareBatchesJob(void* userData)
         PrepareBatchesWithNames(*data->batches, context.sorted, context.geometry, context.details,
                                 context.renderableCount, color, data->linearColorSpace, data->names);
     context.sorted = nullptr;
+}
+
+// Runs once after every block: combine, sort, prepare.
+void GenerateBatchesCombineJob(void* userData)
+{
+    auto* data = static_cast<GenerateBatchesJobData*>(userData);
+    GenerateRenderableUIInstructionCombine(&data->preprocess);
+    SortForBatchingStage(&data->sort);
+    PrepareBatchesStage(&data->prepare);
     delete data;
 }
 
@@ -887,7 +901,11 @@ void ScheduleUIJobsForInstructions(Batches& batches, int n, const UIInstruction*
     context->renderables =
         ReserveUIArray(scratch.renderables, scratch.renderableCapacity, static_cast<size_t>(n) * kMaxUISubMeshes);
 
-    auto* preprocess = new PreprocessUIInstructionsData;
+    auto* job = new GenerateBatchesJobData{PreprocessUIInstructionsData(),
+                                           SortingJobData{context, jobData.bucketSize, jobData.minBucketSize},
+                                           PrepareBatchesJobData{ColorRGBA32(255, 255, 255, alphaByte),
+                                                                 UIBatchPropertyNames(), context, &batches, linear}};
+    PreprocessUIInstructionsData* preprocess = &job->preprocess;
     const int jobCount =
         std::min<int>(CalculateJobCountWithMinIndicesPerJob(n, kMinInstructionsPerGenerateJob), kMaxGenerateBlocks);
     preprocess->blockCount = ConfigureBlockRanges(preprocess->ranges, n, std::max(jobCount, 1));
@@ -900,16 +918,8 @@ void ScheduleUIJobsForInstructions(Batches& batches, int n, const UIInstruction*
         source->generationInFlight = true;
     batches.sourceData = source;
 
-    JobFence generateFence;
-    ScheduleJobForEachInternal(generateFence, &GenerateRenderableUIInstruction, preprocess, blockCount,
-                               &GenerateRenderableUIInstructionCombineJob);
-    JobFence sortFence;
-    ScheduleJobDependsInternal(sortFence, &SortForBatchingJob,
-                               new SortingJobData{context, jobData.bucketSize, jobData.minBucketSize}, generateFence);
-    ScheduleJobDependsInternal(batches.jobFence, &PrepareBatchesJob,
-                               new PrepareBatchesJobData{ColorRGBA32(255, 255, 255, alphaByte), UIBatchPropertyNames(),
-                                                         context, &batches, linear},
-                               sortFence);
+    ScheduleJobForEachInternal(batches.jobFence, &GenerateRenderableUIInstruction, job, blockCount,
+                               &GenerateBatchesCombineJob);
 
     auto* geometryData = new UIGeometryJobData;
     geometryData->prepareFence = batches.jobFence;
@@ -925,9 +935,6 @@ void ScheduleUIJobsForInstructions(Batches& batches, int n, const UIInstruction*
     instruction.indexBuffer = batches.indexBuffer;
     instruction.indexSize = static_cast<size_t>(indexCount) * 2;
     device.ScheduleGeometryJobsInternal(&UIGeometryJob, &instruction, 1);
-
-    ClearFenceWithoutSync(generateFence);
-    ClearFenceWithoutSync(sortFence);
 }
 
 void WaitOnBatchGeneration(Batches& batches)
