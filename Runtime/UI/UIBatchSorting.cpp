@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <xmmintrin.h>
 
 namespace UI
@@ -54,6 +55,58 @@ int GridCellFloor(float q)
 int GridCellCeil(float q)
 {
     return -GridCellFloor(-q);
+}
+
+// Byte d of an entry's sort key, least significant first: texture, material, depth (the
+// signed keys with their sign bit flipped, so that bytes compare as the ints do).
+uint32_t SortKeyByte(const DepthSortEntry& e, int d)
+{
+    const uint32_t key = d < 4   ? e.texture.m_ID
+                         : d < 8 ? static_cast<uint32_t>(e.material) ^ 0x80000000u
+                                 : static_cast<uint32_t>(e.depth) ^ 0x80000000u;
+    return (key >> ((d & 3) * 8)) & 0xFFu;
+}
+
+// The order of DepthSortEntry::operator<. Entries usually arrive in index order, and the index
+// is the last key, so a stable sort on the other three gives the same order: a byte-wise radix
+// sort that skips the bytes every entry shares.
+void SortEntriesForBatching(std::vector<DepthSortEntry>& entries)
+{
+    const size_t n = entries.size();
+    bool inIndexOrder = true;
+    for (size_t i = 1; i < n && inIndexOrder; ++i)
+        inIndexOrder = entries[i - 1].index < entries[i].index;
+    if (!inIndexOrder || n < 64)
+    {
+        std::sort(entries.begin(), entries.end());
+        return;
+    }
+    constexpr int kKeyBytes = 12;
+    std::vector<uint32_t> counts(kKeyBytes * 256, 0);
+    for (const DepthSortEntry& e : entries)
+        for (int d = 0; d < kKeyBytes; ++d)
+            ++counts[static_cast<size_t>(d) * 256 + SortKeyByte(e, d)];
+    std::vector<DepthSortEntry> buffer(n);
+    DepthSortEntry* from = entries.data();
+    DepthSortEntry* to = buffer.data();
+    for (int d = 0; d < kKeyBytes; ++d)
+    {
+        uint32_t* c = &counts[static_cast<size_t>(d) * 256];
+        if (c[SortKeyByte(from[0], d)] == n)
+            continue;
+        uint32_t sum = 0;
+        for (int b = 0; b < 256; ++b)
+        {
+            const uint32_t here = c[b];
+            c[b] = sum;
+            sum += here;
+        }
+        for (size_t i = 0; i < n; ++i)
+            to[c[SortKeyByte(from[i], d)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != entries.data())
+        std::copy(from, from + n, entries.data());
 }
 } // namespace
 
@@ -215,7 +268,7 @@ void SortForBatching(const RenderableUIInstruction* input, int count, Renderable
         if (i < count)
             grid.Reset(maxDepth);
     }
-    std::sort(entries.begin(), entries.end());
+    SortEntriesForBatching(entries);
     for (int j = 0; j < count; ++j)
         output[j] = input[entries[static_cast<size_t>(j)].index];
 }

@@ -197,3 +197,20 @@ TEST(UIBatchSorting, AGeneratedCanvasKeepsItsDrawOrderAtEveryCellSize)
     }
     EXPECT_EQ(digest, 12187494663681795967ull);
 }
+
+// Instance IDs can be negative: a large canvas orders them as ints, ties kept in element order.
+TEST(UIBatchSorting, NegativeMaterialIDsSortBeforePositiveOnesOnALargeCanvas)
+{
+    const int materials[4] = {-5, 3, -1, 0};
+    std::vector<RenderableUIInstruction> in;
+    for (int i = 0; i < 200; ++i)
+    {
+        const float x = static_cast<float>(i % 20) * 20, y = static_cast<float>(i / 20) * 20;
+        in.push_back(SortBox(i, x, y, x + 10, y + 10, materials[i % 4], 1));
+    }
+    std::vector<int> expected;
+    for (int m : {0, 2, 3, 1})
+        for (int i = m; i < 200; i += 4)
+            expected.push_back(i);
+    EXPECT_EQ(SortedIndices(in), expected);
+}
