@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <xmmintrin.h>
 
 namespace UI
 {
@@ -23,6 +25,7 @@ namespace
 // cover maps to one both cover), so the depths are those of an unbounded grid, while an
 // absurd or infinite box still walks a bounded number of cells.
 const int kGridCellBound = 64;
+const int kGridCellsPerAxis = 2 * kGridCellBound + 1;
 
 int ClampToGrid(int cell)
 {
@@ -53,6 +56,58 @@ int GridCellCeil(float q)
 {
     return -GridCellFloor(-q);
 }
+
+// Byte d of an entry's sort key, least significant first: texture, material, depth (the
+// signed keys with their sign bit flipped, so that bytes compare as the ints do).
+uint32_t SortKeyByte(const DepthSortEntry& e, int d)
+{
+    const uint32_t key = d < 4   ? e.texture.m_ID
+                         : d < 8 ? static_cast<uint32_t>(e.material) ^ 0x80000000u
+                                 : static_cast<uint32_t>(e.depth) ^ 0x80000000u;
+    return (key >> ((d & 3) * 8)) & 0xFFu;
+}
+
+// The order of DepthSortEntry::operator<. Entries usually arrive in index order, and the index
+// is the last key, so a stable sort on the other three gives the same order: a byte-wise radix
+// sort that skips the bytes every entry shares.
+void SortEntriesForBatching(std::vector<DepthSortEntry>& entries)
+{
+    const size_t n = entries.size();
+    bool inIndexOrder = true;
+    for (size_t i = 1; i < n && inIndexOrder; ++i)
+        inIndexOrder = entries[i - 1].index < entries[i].index;
+    if (!inIndexOrder || n < 64)
+    {
+        std::sort(entries.begin(), entries.end());
+        return;
+    }
+    constexpr int kKeyBytes = 12;
+    std::vector<uint32_t> counts(kKeyBytes * 256, 0);
+    for (const DepthSortEntry& e : entries)
+        for (int d = 0; d < kKeyBytes; ++d)
+            ++counts[static_cast<size_t>(d) * 256 + SortKeyByte(e, d)];
+    std::vector<DepthSortEntry> buffer(n);
+    DepthSortEntry* from = entries.data();
+    DepthSortEntry* to = buffer.data();
+    for (int d = 0; d < kKeyBytes; ++d)
+    {
+        uint32_t* c = &counts[static_cast<size_t>(d) * 256];
+        if (c[SortKeyByte(from[0], d)] == n)
+            continue;
+        uint32_t sum = 0;
+        for (int b = 0; b < 256; ++b)
+        {
+            const uint32_t here = c[b];
+            c[b] = sum;
+            sum += here;
+        }
+        for (size_t i = 0; i < n; ++i)
+            to[c[SortKeyByte(from[i], d)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != entries.data())
+        std::copy(from, from + n, entries.data());
+}
 } // namespace
 
 bool BreaksBatch(const RenderableUIInstruction& a, const RenderableUIInstruction& b)
@@ -69,37 +124,75 @@ bool BreaksBatch(const RenderableUIInstruction& a, const RenderableUIInstruction
     return false;
 }
 
-int DepthSortLayer::GetDepthFor(const RenderableUIInstruction& r, const RenderableUIInstruction* all) const
+int DepthSortCell::GetDepthFor(const RenderableUIInstruction& r, const RenderableUIInstruction* all) const
 {
     // Only the overlapped entries at the highest depth matter; whether any of them breaks the
-    // batch is folded in as they are met.
+    // batch is folded in as they are met, in the order they were added.
     int top = -1;
     bool found = false;
     bool breaks = false;
-    for (size_t i = 0; i < m_Entries.size(); ++i)
+    const __m128 low0 = _mm_set1_ps(r.packedBox.low[0]);
+    const __m128 low1 = _mm_set1_ps(r.packedBox.low[1]);
+    const __m128 low2 = _mm_set1_ps(r.packedBox.low[2]);
+    const __m128 low3 = _mm_set1_ps(r.packedBox.low[3]);
+    for (size_t b = 0, blockCount = blocks.size(); b < blockCount; ++b)
     {
-        if (!m_Boxes[i].Overlaps(r.packedBox))
-            continue;
-        const DepthSortEntry& e = m_Entries[i];
-        if (e.depth < top)
-            continue;
-        if (e.depth > top)
+        const Block& block = blocks[b];
+        // The same test as VectorizedBox::Overlaps, for four entries at once.
+        const __m128 overlap = _mm_and_ps(
+            _mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(block.high[0]), low0), _mm_cmpgt_ps(_mm_load_ps(block.high[1]), low1)),
+            _mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(block.high[2]), low2), _mm_cmpgt_ps(_mm_load_ps(block.high[3]), low3)));
+        const int inBlock = std::min(count - static_cast<int>(b) * 4, 4);
+        unsigned mask = static_cast<unsigned>(_mm_movemask_ps(overlap)) & ((1u << inBlock) - 1u);
+        while (mask != 0)
         {
-            top = e.depth;
-            breaks = false;
+            const int j = __builtin_ctz(mask);
+            mask &= mask - 1;
+            const int depth = block.depth[j];
+            if (depth < top)
+                continue;
+            if (depth > top)
+            {
+                top = depth;
+                breaks = false;
+            }
+            found = true;
+            breaks = breaks || BreaksBatch(all[block.index[j]], r);
         }
-        found = true;
-        breaks = breaks || BreaksBatch(all[e.index], r);
     }
     if (!found || breaks)
         return top + 1;
     return top;
 }
 
-void DepthSortLayer::AddWithDepth(const RenderableUIInstruction& r, int depth)
+void DepthSortCell::AddWithDepth(const RenderableUIInstruction& r, int depth)
 {
-    m_Boxes.push_back(r.packedBox);
-    m_Entries.push_back(DepthSortEntry{r.index, depth, r.material, r.texture});
+    const int j = count & 3;
+    if (j == 0)
+        blocks.emplace_back();
+    Block& block = blocks[static_cast<size_t>(count >> 2)];
+    for (int lane = 0; lane < 4; ++lane)
+        block.high[lane][j] = r.packedBox.high[lane];
+    block.depth[j] = depth;
+    block.index[j] = r.index;
+    ++count;
+}
+
+DepthSortGrid::DepthSortGrid(int baseDepth)
+    : m_CellSlot(static_cast<size_t>(kGridCellsPerAxis) * kGridCellsPerAxis, -1), m_BaseDepth(baseDepth)
+{
+}
+
+void DepthSortGrid::Reset(int baseDepth)
+{
+    for (size_t c = 0; c < m_UsedGridCells.size(); ++c)
+    {
+        m_Cells[c].blocks.clear();
+        m_Cells[c].count = 0;
+        m_CellSlot[static_cast<size_t>(m_UsedGridCells[c])] = -1;
+    }
+    m_UsedGridCells.clear();
+    m_BaseDepth = baseDepth;
 }
 
 int DepthSortGrid::AddAndGetDepthFor(const RenderableUIInstruction& r, const RenderableUIInstruction* all,
@@ -112,7 +205,7 @@ int DepthSortGrid::AddAndGetDepthFor(const RenderableUIInstruction& r, const Ren
     const int x1 = GridCellCeil(r.packedBox.high[0] / bf);
     const int y1 = GridCellCeil(r.packedBox.high[1] / bf);
     int depth = 0;
-    std::vector<DepthSortLayer*>& touched = m_Touched;
+    std::vector<int>& touched = m_Touched;
     touched.clear();
     if (x1 <= x0 || y1 <= y0)
         return m_BaseDepth;
@@ -122,13 +215,26 @@ int DepthSortGrid::AddAndGetDepthFor(const RenderableUIInstruction& r, const Ren
     {
         for (int y = ClampToGrid(y0); y <= yLast; ++y)
         {
-            DepthSortLayer& layer = m_Layers[std::make_pair(x, y)];
-            depth = std::max(depth, layer.GetDepthFor(r, all));
-            touched.push_back(&layer);
+            const int gridCell = (x + kGridCellBound) * kGridCellsPerAxis + (y + kGridCellBound);
+            int& slot = m_CellSlot[static_cast<size_t>(gridCell)];
+            if (slot < 0)
+            {
+                // A new cell holds nothing, so it adds no depth.
+                slot = static_cast<int>(m_UsedGridCells.size());
+                m_UsedGridCells.push_back(gridCell);
+                if (m_UsedGridCells.size() > m_Cells.size())
+                    m_Cells.emplace_back();
+            }
+            else
+            {
+                depth = std::max(depth, m_Cells[static_cast<size_t>(slot)].GetDepthFor(r, all));
+            }
+            touched.push_back(slot);
         }
     }
-    for (DepthSortLayer* layer : touched)
-        layer->AddWithDepth(r, depth);
+    // Slots, not pointers: a new cell may have moved the others.
+    for (int slot : touched)
+        m_Cells[static_cast<size_t>(slot)].AddWithDepth(r, depth);
     return m_BaseDepth + depth;
 }
 
@@ -162,7 +268,7 @@ void SortForBatching(const RenderableUIInstruction* input, int count, Renderable
         if (i < count)
             grid.Reset(maxDepth);
     }
-    std::sort(entries.begin(), entries.end());
+    SortEntriesForBatching(entries);
     for (int j = 0; j < count; ++j)
         output[j] = input[entries[static_cast<size_t>(j)].index];
 }

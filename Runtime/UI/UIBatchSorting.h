@@ -5,8 +5,6 @@
 // non-flat instruction or a nested canvas never moves and restarts the grid after it.
 #include "Runtime/UI/UIInstruction.h"
 
-#include <map>
-#include <utility>
 #include <vector>
 
 namespace UI
@@ -42,31 +40,37 @@ struct DepthSortEntry
     bool operator<(const DepthSortEntry& o) const;
 };
 
-class DepthSortLayer
+// One grid cell: the boxes registered in it, four to a block with each packed lane stored
+// across the four entries, so one block is tested against a box in four vector compares.
+struct DepthSortCell
 {
-public:
+    struct Block
+    {
+        float high[4][4]; // [lane][entry]
+        int depth[4];
+        int index[4];
+    };
+    std::vector<Block> blocks;
+    int count = 0;
+
     int GetDepthFor(const RenderableUIInstruction& r, const RenderableUIInstruction* all) const;
     void AddWithDepth(const RenderableUIInstruction& r, int depth);
-
-private:
-    std::vector<DepthSortEntry> m_Entries;
-    std::vector<VectorizedBox> m_Boxes;
 };
 
 class DepthSortGrid
 {
 public:
-    explicit DepthSortGrid(int baseDepth = 0) : m_BaseDepth(baseDepth) {}
+    explicit DepthSortGrid(int baseDepth = 0);
     int AddAndGetDepthFor(const RenderableUIInstruction& r, const RenderableUIInstruction* all, int bucketSize);
-    void Reset(int baseDepth)
-    {
-        m_Layers.clear();
-        m_BaseDepth = baseDepth;
-    }
+    void Reset(int baseDepth);
 
 private:
-    std::map<std::pair<int, int>, DepthSortLayer> m_Layers;
-    std::vector<DepthSortLayer*> m_Touched;
+    // Cells are taken from m_Cells in first-use order; m_CellSlot maps a grid cell to its slot
+    // (-1: unused). Reset keeps the cells' storage for the next run of the sort.
+    std::vector<int> m_CellSlot;
+    std::vector<DepthSortCell> m_Cells;
+    std::vector<int> m_UsedGridCells; // the grid cell of each slot in use
+    std::vector<int> m_Touched;
     int m_BaseDepth;
 };
 

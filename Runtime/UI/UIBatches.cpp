@@ -25,12 +25,25 @@
 
 namespace UI
 {
+struct UIBatchScratch
+{
+    RenderableUIInstruction* renderables = nullptr;
+    RenderableUIInstruction* sorted = nullptr;
+    TransformGeometryInstruction* geometry = nullptr;
+    TransformGeometryDetail* details = nullptr;
+    size_t renderableCapacity = 0;
+    size_t sortedCapacity = 0;
+    size_t geometryCapacity = 0;
+    size_t detailCapacity = 0;
+};
+
 namespace
 {
 enum
 {
     kMaxGenerateBlocks = 16,
-    kMinInstructionsPerGenerateJob = 1024,
+    // Larger blocks: each job costs a hand-off, and the later stages run on one thread anyway.
+    kMinInstructionsPerGenerateJob = 4096,
 };
 
 // Names are interned on the main thread when a generation starts; the jobs only read them.
@@ -58,6 +71,19 @@ void FreeUIJobArray(T* array)
         ORVANE_FREE(kMemTempJobAlloc, array);
 }
 
+// A kept array holds at least count records afterwards; what it held is not kept.
+template<class T>
+T* ReserveUIArray(T*& array, size_t& capacity, size_t count)
+{
+    if (count > capacity || array == nullptr)
+    {
+        FreeUIJobArray(array);
+        capacity = std::max(count, capacity + capacity / 2);
+        array = AllocateUIJobArray<T>(capacity);
+    }
+    return array;
+}
+
 struct UIBatchBuildContext
 {
     int renderableCount = 0;
@@ -65,6 +91,8 @@ struct UIBatchBuildContext
     RenderableUIInstruction* renderables = nullptr;
     RenderableUIInstruction* sorted = nullptr;
     TransformGeometryInstruction* geometry = nullptr;
+    TransformGeometryDetail* details = nullptr;
+    UIBatchScratch* scratch = nullptr;
     MinMaxAABB bounds;
 };
 
@@ -95,6 +123,15 @@ struct PrepareBatchesJobData
     bool linearColorSpace;
 };
 
+// The generation's blocks, then one step that combines them, sorts and prepares the batches:
+// the later stages depend on each other, so they run in one job instead of a chain.
+struct GenerateBatchesJobData
+{
+    PreprocessUIInstructionsData preprocess;
+    SortingJobData sort;
+    PrepareBatchesJobData prepare;
+};
+
 struct UIGeometryJobData
 {
     GeometryJobData write; // filled by the device before the job runs
@@ -104,7 +141,7 @@ struct UIGeometryJobData
 };
 
 int PrepareBatchesWithNames(Batches& batches, RenderableUIInstruction* sorted, TransformGeometryInstruction* geometry,
-                            int count, const ColorRGBAf& color, bool linearColorSpace,
+                            TransformGeometryDetail* details, int count, const ColorRGBAf& color, bool linearColorSpace,
                             const UIBatchPropertyNames& names);
 
 bool IsMaterialLoaded(int instanceID)
@@ -116,7 +153,7 @@ bool IsMaterialLoaded(int instanceID)
 
 void GenerateRenderableUIInstruction(void* userData, unsigned block)
 {
-    auto* data = static_cast<PreprocessUIInstructionsData*>(userData);
+    PreprocessUIInstructionsData* data = &static_cast<GenerateBatchesJobData*>(userData)->preprocess;
     const BlockRange& range = data->ranges[block];
     RenderableUIInstruction* region = data->context->renderables + static_cast<size_t>(range.startIndex) * 8;
     int count = 0;
@@ -141,9 +178,8 @@ void GenerateRenderableUIInstruction(void* userData, unsigned block)
     data->blockBounds[block] = bounds;
 }
 
-void GenerateRenderableUIInstructionCombineJob(void* userData)
+void GenerateRenderableUIInstructionCombine(PreprocessUIInstructionsData* data)
 {
-    auto* data = static_cast<PreprocessUIInstructionsData*>(userData);
     UIBatchBuildContext& context = *data->context;
     int total = 0;
     for (int b = 0; b < data->blockCount; ++b)
@@ -157,37 +193,45 @@ void GenerateRenderableUIInstructionCombineJob(void* userData)
     for (int i = 0; i < total; ++i)
         context.renderables[i].index = i;
     context.renderableCount = total;
-    delete data;
 }
 
 // ---- Stage 2: sorting ----
 
-void SortForBatchingJob(void* userData)
+void SortForBatchingStage(SortingJobData* data)
 {
-    auto* data = static_cast<SortingJobData*>(userData);
     UIBatchBuildContext& context = *data->context;
-    context.sorted = AllocateUIJobArray<RenderableUIInstruction>(static_cast<size_t>(context.renderableCount));
+    UIBatchScratch& scratch = *context.scratch;
+    context.sorted =
+        ReserveUIArray(scratch.sorted, scratch.sortedCapacity, static_cast<size_t>(context.renderableCount));
     const int bucketSize = CalculateBucketSize(context.bounds, data->normalizedBucketSize, data->minBucketSize);
     SortForBatching(context.renderables, context.renderableCount, context.sorted, bucketSize);
-    FreeUIJobArray(context.renderables);
     context.renderables = nullptr;
-    delete data;
 }
 
 // ---- Stage 3: batches ----
 
-void PrepareBatchesJob(void* userData)
+void PrepareBatchesStage(PrepareBatchesJobData* data)
 {
-    auto* data = static_cast<PrepareBatchesJobData*>(userData);
     UIBatchBuildContext& context = *data->context;
-    context.geometry = AllocateUIJobArray<TransformGeometryInstruction>(static_cast<size_t>(context.renderableCount));
+    UIBatchScratch& scratch = *context.scratch;
+    const size_t count = static_cast<size_t>(context.renderableCount);
+    context.geometry = ReserveUIArray(scratch.geometry, scratch.geometryCapacity, count);
+    context.details = ReserveUIArray(scratch.details, scratch.detailCapacity, count);
     const ColorRGBAf color(data->color.r / 255.0f, data->color.g / 255.0f, data->color.b / 255.0f,
                            data->color.a / 255.0f);
     context.geometryCount =
-        PrepareBatchesWithNames(*data->batches, context.sorted, context.geometry, context.renderableCount, color,
-                                data->linearColorSpace, data->names);
-    FreeUIJobArray(context.sorted);
+        PrepareBatchesWithNames(*data->batches, context.sorted, context.geometry, context.details,
+                                context.renderableCount, color, data->linearColorSpace, data->names);
     context.sorted = nullptr;
+}
+
+// Runs once after every block: combine, sort, prepare.
+void GenerateBatchesCombineJob(void* userData)
+{
+    auto* data = static_cast<GenerateBatchesJobData*>(userData);
+    GenerateRenderableUIInstructionCombine(&data->preprocess);
+    SortForBatchingStage(&data->sort);
+    PrepareBatchesStage(&data->prepare);
     delete data;
 }
 
@@ -207,32 +251,34 @@ bool EndsSubBatch(const RenderableUIInstruction& first, const RenderableUIInstru
 
 void CreateTransformGeometryInstruction(RenderableUIInstruction& record, ProcessedUIInfo& info, uint32_t baseVertex)
 {
-    TransformGeometryInstruction& g = info.geometryInstructions[info.geometryInstructionCount++];
+    const int n = info.geometryInstructionCount++;
+    TransformGeometryInstruction& g = info.geometryInstructions[n];
     g.meshData = record.meshData;
     record.meshData = nullptr;
     g.firstVertex = record.subMesh.firstVertex;
     g.vertexCount = record.subMesh.vertexCount;
     g.firstIndexByte = record.subMesh.firstByte;
     g.indexCount = record.subMesh.indexCount;
-    g.matrix = record.matrix;
     g.subBatchBaseVertex = baseVertex;
     g.hasGeometry = true;
     info.vertexOffset += g.vertexCount;
     info.indexOffset += g.indexCount;
     const ColorRGBAf c = ColorRGBAf(ColorRGBA32(info.color));
+    ColorRGBAf tint;
     if (info.linearColorSpace)
     {
-        g.tint.r = UIGammaToLinear(c.r) * UIGammaToLinear(record.color.r);
-        g.tint.g = UIGammaToLinear(c.g) * UIGammaToLinear(record.color.g);
-        g.tint.b = UIGammaToLinear(c.b) * UIGammaToLinear(record.color.b);
+        tint.r = UIGammaToLinear(c.r) * UIGammaToLinear(record.color.r);
+        tint.g = UIGammaToLinear(c.g) * UIGammaToLinear(record.color.g);
+        tint.b = UIGammaToLinear(c.b) * UIGammaToLinear(record.color.b);
     }
     else
     {
-        g.tint.r = c.r * record.color.r;
-        g.tint.g = c.g * record.color.g;
-        g.tint.b = c.b * record.color.b;
+        tint.r = c.r * record.color.r;
+        tint.g = c.g * record.color.g;
+        tint.b = c.b * record.color.b;
     }
-    g.tint.a = c.a * record.color.a * record.inheritedAlpha;
+    tint.a = c.a * record.color.a * record.inheritedAlpha;
+    SetGeometryTransform(g, info.geometryDetails[n], record.matrix, tint);
 }
 
 int PrepareSubBatch(Batches& batches, RenderableUIInstruction* first, RenderableUIInstruction* end,
@@ -307,6 +353,7 @@ int PrepareBatch(Batches& batches, RenderableUIInstruction* first, RenderableUII
     if (first->nestedCanvas)
     {
         batches.batches[batchIndex].nestedCanvas = true;
+        info.geometryDetails[info.geometryInstructionCount] = TransformGeometryDetail();
         info.geometryInstructions[info.geometryInstructionCount++] = TransformGeometryInstruction();
         return 1;
     }
@@ -530,24 +577,25 @@ void WriteGeometryIndices(const TransformGeometryInstruction& g, const uint8_t* 
     }
 }
 
-void WriteGeometryInstruction(const TransformGeometryInstruction& g, UIVertex* vertices, uint16_t* indices, uint32_t v,
-                              bool linear, UIMeshChannels& r)
+void WriteGeometryInstruction(const TransformGeometryInstruction& g, const TransformGeometryDetail& detail,
+                              UIVertex* vertices, uint16_t* indices, uint32_t v, bool linear, UIMeshChannels& r)
 {
-    const Matrix4x4f& m = g.matrix;
     // The usual element: translated only, untinted, in gamma space. Its positions are the
     // source plus the offset, its normals and tangents and colours the source's, bit for bit.
-    const bool translationOnly = IsTranslationOnly(m);
-    const bool untinted = !linear && IsWhite(g.tint);
+    const bool translationOnly = g.translationOnly;
+    const bool untinted = !linear && g.whiteTint;
     if (translationOnly && untinted && r.uiLayout)
     {
         // The same bytes as the vertex loop below writes for this case: the source vertices as
         // they are, the offset added to each position.
         const uint8_t* in = r.data[kShaderChannelVertex] + static_cast<size_t>(g.firstVertex) * sizeof(UIVertex);
-        CopyTranslatedUIVertices(in, reinterpret_cast<uint8_t*>(vertices + v), g.vertexCount, m.Get(0, 3), m.Get(1, 3),
-                                 m.Get(2, 3));
+        CopyTranslatedUIVertices(in, reinterpret_cast<uint8_t*>(vertices + v), g.vertexCount, g.translation[0],
+                                 g.translation[1], g.translation[2]);
         WriteGeometryIndices(g, r.indexBytes, indices, v);
         return;
     }
+    const Matrix4x4f& m = detail.matrix;
+    const ColorRGBAf& tint = detail.tint;
     const bool hasPosition = r.data[kShaderChannelVertex] != nullptr;
     const bool hasNormal = r.data[kShaderChannelNormal] != nullptr;
     const bool hasColor = r.data[kShaderChannelColor] != nullptr;
@@ -564,7 +612,7 @@ void WriteGeometryInstruction(const TransformGeometryInstruction& g, UIVertex* v
         k = length > 1e-6f ? 1.0f / length : 1.0f;
     }
     // What a missing channel gives is the same for every vertex of the element.
-    const ColorRGBA32 constantColor(ColorRGBAf(1, 1, 1, 1) * g.tint);
+    const ColorRGBA32 constantColor(ColorRGBAf(1, 1, 1, 1) * tint);
     for (uint32_t j = 0; j < g.vertexCount; ++j)
     {
         UIVertex& out = vertices[v + j];
@@ -616,7 +664,7 @@ void WriteGeometryInstruction(const TransformGeometryInstruction& g, UIVertex* v
                 cf.g = UIGammaToLinear(cf.g);
                 cf.b = UIGammaToLinear(cf.b);
             }
-            out.color = ColorRGBA32(cf * g.tint);
+            out.color = ColorRGBA32(cf * tint);
         }
         else
         {
@@ -670,19 +718,18 @@ void UIGeometryJob(GeometryJobData* jobData)
     TransformGeometryInstruction* geometry = context.geometry;
     const int count = context.geometryCount;
     if (data->write.vertexData != nullptr && data->write.indexData != nullptr)
-        WriteUIGeometry(geometry, count, data->write.vertexData, data->write.vertexDataSize, data->write.indexData,
-                        data->write.indexDataSize, data->linearColorSpace);
+        WriteUIGeometry(geometry, context.details, count, data->write.vertexData, data->write.vertexDataSize,
+                        data->write.indexData, data->write.indexDataSize, data->linearColorSpace);
     for (int n = 0; n < count; ++n)
         if (geometry[n].hasGeometry && geometry[n].meshData != nullptr)
             geometry[n].meshData->Release();
-    FreeUIJobArray(geometry);
     delete data->context;
     delete data;
 }
 } // namespace
 
-void WriteUIGeometry(const TransformGeometryInstruction* geometry, int count, void* vertexData, size_t vertexBytes,
-                     void* indexData, size_t indexBytes, bool linearColorSpace)
+void WriteUIGeometry(const TransformGeometryInstruction* geometry, const TransformGeometryDetail* details, int count,
+                     void* vertexData, size_t vertexBytes, void* indexData, size_t indexBytes, bool linearColorSpace)
 {
     auto* vertices = static_cast<UIVertex*>(vertexData);
     auto* indices = static_cast<uint16_t*>(indexData);
@@ -699,10 +746,22 @@ void WriteUIGeometry(const TransformGeometryInstruction* geometry, int count, vo
         if (v + static_cast<uint64_t>(g.vertexCount) > vertexCapacity ||
             i + static_cast<uint64_t>(g.indexCount) > indexCapacity || !GeometrySourceIsInside(g, layout))
             break;
-        WriteGeometryInstruction(g, vertices, indices + i, v, linearColorSpace, layout);
+        WriteGeometryInstruction(g, details[n], vertices, indices + i, v, linearColorSpace, layout);
         i += g.indexCount;
         v += g.vertexCount;
     }
+}
+
+void SetGeometryTransform(TransformGeometryInstruction& g, TransformGeometryDetail& detail, const Matrix4x4f& matrix,
+                          const ColorRGBAf& tint)
+{
+    detail.matrix = matrix;
+    detail.tint = tint;
+    g.translation[0] = matrix.Get(0, 3);
+    g.translation[1] = matrix.Get(1, 3);
+    g.translation[2] = matrix.Get(2, 3);
+    g.translationOnly = IsTranslationOnly(matrix);
+    g.whiteTint = IsWhite(tint);
 }
 
 float UIGammaToLinear(float v)
@@ -763,21 +822,22 @@ bool Populate(RenderableUIInstruction& record, const UIInstruction& instruction,
 }
 
 void PrepareBatchess(Batches& batches, RenderableUIInstruction* sorted, TransformGeometryInstruction* geometry,
-                     int count, const ColorRGBAf& color, bool linearColorSpace)
+                     TransformGeometryDetail* details, int count, const ColorRGBAf& color, bool linearColorSpace)
 {
-    PrepareBatchesWithNames(batches, sorted, geometry, count, color, linearColorSpace, UIBatchPropertyNames());
+    PrepareBatchesWithNames(batches, sorted, geometry, details, count, color, linearColorSpace, UIBatchPropertyNames());
 }
 
 namespace
 {
 int PrepareBatchesWithNames(Batches& batches, RenderableUIInstruction* sorted, TransformGeometryInstruction* geometry,
-                            int count, const ColorRGBAf& color, bool linearColorSpace,
+                            TransformGeometryDetail* details, int count, const ColorRGBAf& color, bool linearColorSpace,
                             const UIBatchPropertyNames& names)
 {
     ProcessedUIInfo info;
     info.linearColorSpace = linearColorSpace;
     info.color = color;
     info.geometryInstructions = geometry;
+    info.geometryDetails = details;
     RenderableUIInstruction* end = sorted + count;
     for (RenderableUIInstruction* r = sorted; r < end;)
         r += PrepareBatch(batches, r, end, info, names);
@@ -812,6 +872,8 @@ void PrepareOutput(Batches& batches, int vertexCount, int indexCount)
 void ScheduleUIJobsForInstructions(Batches& batches, int n, const UIInstruction* instructions, float alpha,
                                    int vertexCount, int indexCount, const CanvasJobData& jobData, CanvasData* source)
 {
+    // The stages reuse the previous generation's arrays, so that one must be over.
+    WaitOnBatchGeneration(batches);
     batches.batches.clear();
     batches.usedSubBatches = 0;
     batches.bounds.Init();
@@ -831,10 +893,19 @@ void ScheduleUIJobsForInstructions(Batches& batches, int n, const UIInstruction*
     const uint8_t alphaByte = static_cast<uint8_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
 
+    if (batches.scratch == nullptr)
+        batches.scratch = new UIBatchScratch;
+    UIBatchScratch& scratch = *batches.scratch;
     auto* context = new UIBatchBuildContext;
-    context->renderables = AllocateUIJobArray<RenderableUIInstruction>(static_cast<size_t>(n) * 8);
+    context->scratch = &scratch;
+    context->renderables =
+        ReserveUIArray(scratch.renderables, scratch.renderableCapacity, static_cast<size_t>(n) * kMaxUISubMeshes);
 
-    auto* preprocess = new PreprocessUIInstructionsData;
+    auto* job = new GenerateBatchesJobData{PreprocessUIInstructionsData(),
+                                           SortingJobData{context, jobData.bucketSize, jobData.minBucketSize},
+                                           PrepareBatchesJobData{ColorRGBA32(255, 255, 255, alphaByte),
+                                                                 UIBatchPropertyNames(), context, &batches, linear}};
+    PreprocessUIInstructionsData* preprocess = &job->preprocess;
     const int jobCount =
         std::min<int>(CalculateJobCountWithMinIndicesPerJob(n, kMinInstructionsPerGenerateJob), kMaxGenerateBlocks);
     preprocess->blockCount = ConfigureBlockRanges(preprocess->ranges, n, std::max(jobCount, 1));
@@ -847,16 +918,8 @@ void ScheduleUIJobsForInstructions(Batches& batches, int n, const UIInstruction*
         source->generationInFlight = true;
     batches.sourceData = source;
 
-    JobFence generateFence;
-    ScheduleJobForEachInternal(generateFence, &GenerateRenderableUIInstruction, preprocess, blockCount,
-                               &GenerateRenderableUIInstructionCombineJob);
-    JobFence sortFence;
-    ScheduleJobDependsInternal(sortFence, &SortForBatchingJob,
-                               new SortingJobData{context, jobData.bucketSize, jobData.minBucketSize}, generateFence);
-    ScheduleJobDependsInternal(batches.jobFence, &PrepareBatchesJob,
-                               new PrepareBatchesJobData{ColorRGBA32(255, 255, 255, alphaByte), UIBatchPropertyNames(),
-                                                         context, &batches, linear},
-                               sortFence);
+    ScheduleJobForEachInternal(batches.jobFence, &GenerateRenderableUIInstruction, job, blockCount,
+                               &GenerateBatchesCombineJob);
 
     auto* geometryData = new UIGeometryJobData;
     geometryData->prepareFence = batches.jobFence;
@@ -872,9 +935,6 @@ void ScheduleUIJobsForInstructions(Batches& batches, int n, const UIInstruction*
     instruction.indexBuffer = batches.indexBuffer;
     instruction.indexSize = static_cast<size_t>(indexCount) * 2;
     device.ScheduleGeometryJobsInternal(&UIGeometryJob, &instruction, 1);
-
-    ClearFenceWithoutSync(generateFence);
-    ClearFenceWithoutSync(sortFence);
 }
 
 void WaitOnBatchGeneration(Batches& batches)
@@ -900,6 +960,15 @@ void Batches::Destroy()
     if (subBatchTemplate != nullptr)
         subBatchTemplate->Release(kMemShader);
     subBatchTemplate = nullptr;
+    if (scratch != nullptr)
+    {
+        FreeUIJobArray(scratch->renderables);
+        FreeUIJobArray(scratch->sorted);
+        FreeUIJobArray(scratch->geometry);
+        FreeUIJobArray(scratch->details);
+        delete scratch;
+    }
+    scratch = nullptr;
     GfxDevice* device = GetUncheckedGfxDevice();
     if (device != nullptr)
     {

@@ -25,6 +25,7 @@ class Material;
 namespace UI
 {
 struct CanvasData;
+struct UIBatchScratch;
 struct UIInstruction;
 struct RenderableUIInstruction;
 
@@ -66,6 +67,9 @@ struct Batches
     // The four sub-batch properties laid out once on the main thread; new sheets copy it, so
     // no job ever interns a property name (the name table is main-thread only).
     ShaderPropertySheet* subBatchTemplate = nullptr;
+    // The stages' arrays, kept from one generation to the next so that their memory stays
+    // mapped and warm; only the generation in flight uses them.
+    UIBatchScratch* scratch = nullptr;
 
     Batches() = default;
     Batches(const Batches&) = delete;
@@ -81,6 +85,8 @@ struct CanvasJobData
     int minBucketSize = 120;
 };
 
+// What the geometry job reads for each element, packed so that a canvas of small elements
+// streams few bytes: the usual element (translated only, untinted) needs nothing else.
 struct TransformGeometryInstruction
 {
     SharedMeshData* meshData = nullptr;
@@ -88,11 +94,24 @@ struct TransformGeometryInstruction
     uint32_t vertexCount = 0;
     uint32_t firstIndexByte = 0;
     uint32_t indexCount = 0;
+    uint32_t subBatchBaseVertex = 0;
+    float translation[3] = {0, 0, 0}; // the matrix's last column
+    bool hasGeometry = false;
+    bool translationOnly = false; // the matrix's upper-left 3x3 is the identity
+    bool whiteTint = false;       // every tint component is 1
+};
+
+// The rest of an element's transform, read only for elements that are scaled, rotated or
+// tinted: one per geometry record, at the same index.
+struct TransformGeometryDetail
+{
     Matrix4x4f matrix;
     ColorRGBAf tint;
-    uint32_t subBatchBaseVertex = 0;
-    bool hasGeometry = false;
 };
+
+// Sets the record's transform and tint, and the flags derived from them.
+void SetGeometryTransform(TransformGeometryInstruction& g, TransformGeometryDetail& detail, const Matrix4x4f& matrix,
+                          const ColorRGBAf& tint);
 
 struct ProcessedUIInfo
 {
@@ -103,6 +122,7 @@ struct ProcessedUIInfo
     bool linearColorSpace = false;
     ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);
     TransformGeometryInstruction* geometryInstructions = nullptr;
+    TransformGeometryDetail* geometryDetails = nullptr;
 };
 
 // Starts a generation; the previous one must have been waited for.
@@ -116,10 +136,10 @@ void WaitOnBatchGeneration(Batches& batches);
 bool IsRenderableSubMesh(const UIInstruction& instruction, int subMesh, bool screenSpace);
 bool Populate(RenderableUIInstruction& record, const UIInstruction& instruction, int subMesh, bool screenSpace);
 void PrepareBatchess(Batches& batches, RenderableUIInstruction* sorted, TransformGeometryInstruction* geometry,
-                     int count, const ColorRGBAf& color, bool linearColorSpace);
+                     TransformGeometryDetail* details, int count, const ColorRGBAf& color, bool linearColorSpace);
 // The geometry stage's writing: every instruction with geometry, in order, into the ranges.
-void WriteUIGeometry(const TransformGeometryInstruction* geometry, int count, void* vertexData, size_t vertexBytes,
-                     void* indexData, size_t indexBytes, bool linearColorSpace);
+void WriteUIGeometry(const TransformGeometryInstruction* geometry, const TransformGeometryDetail* details, int count,
+                     void* vertexData, size_t vertexBytes, void* indexData, size_t indexBytes, bool linearColorSpace);
 // lin() of the tint rules: sRGB to linear with 1 kept exact and values above 1 raised to 2.2.
 float UIGammaToLinear(float v);
 } // namespace UI

@@ -103,14 +103,15 @@ void BM_CanvasGeometryJob(benchmark::State& state)
 {
     CanvasScene& scene = Scene();
     std::vector<UI::TransformGeometryInstruction> geometry(kQuadCount);
+    std::vector<UI::TransformGeometryDetail> details(kQuadCount);
     for (int i = 0; i < kQuadCount; ++i)
     {
         UI::TransformGeometryInstruction& g = geometry[static_cast<size_t>(i)];
         g.meshData = scene.instructions[static_cast<size_t>(i)].meshData;
         g.vertexCount = 4;
         g.indexCount = 6;
-        g.matrix = scene.instructions[static_cast<size_t>(i)].matrix;
-        g.tint = ColorRGBAf(1, 1, 1, 1);
+        UI::SetGeometryTransform(g, details[static_cast<size_t>(i)], scene.instructions[static_cast<size_t>(i)].matrix,
+                                 ColorRGBAf(1, 1, 1, 1));
         g.subBatchBaseVertex = 0;
         g.hasGeometry = true;
     }
@@ -118,8 +119,8 @@ void BM_CanvasGeometryJob(benchmark::State& state)
     std::vector<uint8_t> indices(static_cast<size_t>(kQuadCount) * 6 * 2);
     for (auto _ : state)
     {
-        UI::WriteUIGeometry(geometry.data(), kQuadCount, vertices.data(), vertices.size(), indices.data(),
-                            indices.size(), false);
+        UI::WriteUIGeometry(geometry.data(), details.data(), kQuadCount, vertices.data(), vertices.size(),
+                            indices.data(), indices.size(), false);
         benchmark::DoNotOptimize(vertices.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(vertices.size() + indices.size()));

@@ -5,6 +5,8 @@
 #include "Runtime/UI/UIBatches.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 using namespace UITesting;
@@ -371,4 +373,100 @@ TEST_F(UIBatchGenerationTest, FloatColoursAndSecondStreamsBatchToThePlainMeshByt
         instructions.clear();
         vertexCount = indexCount = 0;
     }
+}
+
+namespace
+{
+uint64_t DigestBytes(const void* data, size_t size, uint64_t hash)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i)
+    {
+        hash ^= bytes[i];
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+template<class T>
+uint64_t DigestValue(const T& value, uint64_t hash)
+{
+    return DigestBytes(&value, sizeof(value), hash);
+}
+} // namespace
+
+// A generated canvas with overlapping elements of three materials and three textures, some
+// scaled, tinted or clipped, a few out of the plane: the batches, their ranges and every vertex
+// and index byte, in draw order. A faster generation must produce exactly these.
+TEST_F(UIBatchGenerationTest, AGeneratedCanvasKeepsItsBatchesDrawOrderAndBytes)
+{
+    Orvane::Material* materials[3] = {MakeMaterial(), MakeMaterial(), MakeMaterial()};
+    Mesh* meshes[3] = {MakeQuadMesh(0, 0, 30, 20, kUIVertexChannelMask), MakeQuadMesh(0, 0, 8, 8),
+                       MakeQuadMesh(-5, -5, 5, 5, kUIVertexChannelMask, 0.0f)};
+    // Every channel the canvas reads, so translated untinted copies of these take the block copy.
+    const std::vector<Vector3f> normals(4, Vector3f(0, 0, -1));
+    const std::vector<ColorRGBA32> colors = {ColorRGBA32(1, 2, 3, 4), ColorRGBA32(250, 0, 128, 255),
+                                             ColorRGBA32(7, 7, 7, 7), ColorRGBA32(0, 0, 0, 0)};
+    const std::vector<Vector2f> uvs = {Vector2f(0, 0), Vector2f(0.125f, 1), Vector2f(1, 1), Vector2f(-4, 9)};
+    const std::vector<Vector4f> tangents(4, Vector4f(1, 0, 0, -1));
+    for (Mesh* mesh : {meshes[0], meshes[2]})
+    {
+        mesh->SetNormals(normals.data(), 4);
+        mesh->SetColors(colors.data(), 4);
+        mesh->SetUv(0, uvs.data(), 4);
+        mesh->SetUv(1, uvs.data(), 4);
+        mesh->SetTangents(tangents.data(), 4);
+    }
+    uint32_t state = 7;
+    auto next = [&state]()
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (int i = 0; i < 400; ++i)
+    {
+        Matrix4x4f matrix;
+        const Vector3f at(static_cast<float>(next() % 600), static_cast<float>(next() % 400),
+                          next() % 53 == 0 ? 5.0f : 0.0f);
+        matrix.SetTRS(at, Quaternionf(0, 0, 0, 1), next() % 6 == 0 ? Vector3f(1.5f, 0.5f, 1) : Vector3f(1, 1, 1));
+        UIInstruction& element = AddElement(meshes[next() % 3], materials[next() % 3], matrix);
+        element.texture = TextureID(1 + next() % 3);
+        if (next() % 4 == 0)
+            element.color = ColorRGBAf(0.5f, 1, 0.25f, 0.75f);
+        element.clippingEnabled = next() % 9 == 0;
+        element.clipRect = Rectf(0, 0, 300, 300);
+    }
+    Generate();
+
+    uint64_t digest = 14695981039346656037ull;
+    for (const Batch& batch : batches.batches)
+    {
+        int material = -1;
+        for (int m = 0; m < 3; ++m)
+            if (batch.material.GetInstanceID() == materials[m]->GetInstanceID())
+                material = m;
+        digest = DigestValue(batch.nestedCanvas, digest);
+        digest = DigestValue(material, digest);
+        digest = DigestValue(batch.firstSubBatch, digest);
+        digest = DigestValue(batch.subBatchCount, digest);
+    }
+    uint32_t vertices = 0, indices = 0;
+    for (int s = 0; s < batches.usedSubBatches; ++s)
+    {
+        const DrawBuffersRange& range = batches.subBatches[static_cast<size_t>(s)].range;
+        digest = DigestValue(range.firstIndexByte, digest);
+        digest = DigestValue(range.baseVertex, digest);
+        digest = DigestValue(range.vertexCount, digest);
+        digest = DigestValue(range.indexCount, digest);
+        vertices = std::max(vertices, range.baseVertex + range.vertexCount);
+        indices = std::max(indices, range.firstIndexByte / 2 + range.indexCount);
+    }
+    const auto& vertexBytes = static_cast<RecordingGfxBuffer*>(batches.vertexBuffer)->bytes;
+    const auto& indexBytes = static_cast<RecordingGfxBuffer*>(batches.indexBuffer)->bytes;
+    ASSERT_GE(vertexBytes.size(), vertices * size_t(kUIVertexStride));
+    ASSERT_GE(indexBytes.size(), indices * size_t(2));
+    digest = DigestBytes(vertexBytes.data(), vertices * size_t(kUIVertexStride), digest);
+    digest = DigestBytes(indexBytes.data(), indices * size_t(2), digest);
+    EXPECT_GT(batches.batches.size(), 3u);
+    EXPECT_EQ(digest, 775751795431123028ull);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 using namespace UI;
@@ -130,4 +132,85 @@ TEST(UIBatchSorting, AWideElementIsSeenInEveryCellItSpansAtASmallBucketSize)
     const std::vector<RenderableUIInstruction> far = {SortBox(0, -5000, -5000, -3000, -3000, 1, 7),
                                                       SortBox(1, -3100, -3100, -3090, -3090, 1, 5)};
     EXPECT_EQ(SortedIndices(far, bucket), (std::vector<int>{0, 1}));
+}
+
+namespace
+{
+// A deterministic canvas of overlapping boxes with several materials, textures, clip
+// rectangles and a few elements that keep their places, as the generation would sort it.
+std::vector<RenderableUIInstruction> GeneratedCanvas(int count, uint32_t seed)
+{
+    uint32_t state = seed;
+    auto next = [&state]()
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    std::vector<RenderableUIInstruction> in;
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = static_cast<float>(next() % 2000) - 500.0f;
+        const float y = static_cast<float>(next() % 1500) - 300.0f;
+        // Mostly small elements, some wide panels, a few zero-width ones.
+        const uint32_t kind = next() % 16;
+        const float w = kind == 0 ? 0.0f : kind < 3 ? static_cast<float>(200 + next() % 900) : 4.0f + next() % 60;
+        const float h = kind < 3 ? static_cast<float>(100 + next() % 500) : 4.0f + next() % 60;
+        RenderableUIInstruction r = SortBox(i, x, y, x + w, y + h, 1 + static_cast<int>(next() % 3), 1 + next() % 3);
+        r.alphaOnlyTexture = next() % 7 == 0;
+        r.clippingEnabled = next() % 5 == 0;
+        r.clipRect = Rectf(static_cast<float>(next() % 2), 0, 100, 100);
+        r.flat = next() % 97 != 0;
+        r.nestedCanvas = next() % 211 == 0;
+        in.push_back(r);
+    }
+    return in;
+}
+
+uint64_t OrderDigest(const std::vector<int>& order, uint64_t hash)
+{
+    for (int index : order)
+    {
+        hash ^= static_cast<uint32_t>(index);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+} // namespace
+
+// The draw order of a busy canvas at several cell sizes, from a fine grid that folds at its
+// edges to one cell for everything: any faster sort must give exactly this order.
+TEST(UIBatchSorting, AGeneratedCanvasKeepsItsDrawOrderAtEveryCellSize)
+{
+    uint64_t digest = 14695981039346656037ull;
+    for (uint32_t seed : {1u, 2u, 3u})
+    {
+        const std::vector<RenderableUIInstruction> in = GeneratedCanvas(1500, seed);
+        for (int bucket : {5, 40, 120, 100000})
+        {
+            const std::vector<int> order = SortedIndices(in, bucket);
+            std::vector<int> sorted = order;
+            std::sort(sorted.begin(), sorted.end());
+            for (int i = 0; i < static_cast<int>(sorted.size()); ++i)
+                ASSERT_EQ(sorted[static_cast<size_t>(i)], i) << "every element once";
+            digest = OrderDigest(order, digest);
+        }
+    }
+    EXPECT_EQ(digest, 12187494663681795967ull);
+}
+
+// Instance IDs can be negative: a large canvas orders them as ints, ties kept in element order.
+TEST(UIBatchSorting, NegativeMaterialIDsSortBeforePositiveOnesOnALargeCanvas)
+{
+    const int materials[4] = {-5, 3, -1, 0};
+    std::vector<RenderableUIInstruction> in;
+    for (int i = 0; i < 200; ++i)
+    {
+        const float x = static_cast<float>(i % 20) * 20, y = static_cast<float>(i / 20) * 20;
+        in.push_back(SortBox(i, x, y, x + 10, y + 10, materials[i % 4], 1));
+    }
+    std::vector<int> expected;
+    for (int m : {0, 2, 3, 1})
+        for (int i = m; i < 200; i += 4)
+            expected.push_back(i);
+    EXPECT_EQ(SortedIndices(in), expected);
 }
