@@ -1,12 +1,14 @@
 #include "Runtime/Graphics/Texture.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 
 ORVANE_IMPLEMENT_ABSTRACT_OBJECT(Texture)
 ORVANE_IMPLEMENT_OBJECT(Texture2D, false)
+ORVANE_IMPLEMENT_OBJECT_SERIALIZE(Texture2D)
 
 namespace
 {
@@ -65,6 +68,15 @@ void SetAnisoLimitEnumImpl(Texture::AnisotropicFiltering mode, bool force)
 } // namespace
 
 // ---- TextureSettings ----
+
+template<class TransferFunction>
+void TextureSettings::Transfer(TransferFunction& transfer)
+{
+    TRANSFER(m_FilterMode);
+    TRANSFER(m_Aniso);
+    TRANSFER(m_MipBias);
+    TRANSFER(m_WrapMode);
+}
 
 void TextureSettings::CheckConsistency()
 {
@@ -409,11 +421,156 @@ void Texture2D::UpdateImageDataDontTouchMipmap()
         return;
     // A project in gamma space samples every texture as stored.
     const int colorSpace = GetActiveColorSpace() == 1 ? m_ColorSpace : 0;
-    UploadTexture2DData(m_TexID, m_PixelData.data(), m_PixelData.size(), m_Width, m_Height, 1, m_Format, 0, m_UsageMode,
-                        static_cast<TextureColorSpace>(colorSpace), GetMasterTextureLimit(), GetGfxDevice());
+    // Only level 0 may be kept (pixels set by scripts): the whole chain goes up when it is there.
+    const bool wholeChain =
+        m_PixelData.size() >= static_cast<size_t>(CalculateMipMapOffset(m_Width, m_Height, m_Format, m_MipCount));
+    UploadTexture2DData(m_TexID, m_PixelData.data(), m_PixelData.size(), m_Width, m_Height, wholeChain ? m_MipCount : 1,
+                        m_Format, 0, m_UsageMode, static_cast<TextureColorSpace>(colorSpace), GetMasterTextureLimit(),
+                        GetGfxDevice());
     AddToTextureIDMap(m_TexID, this);
     m_OnDevice = true;
     ApplySettings();
+}
+
+namespace
+{
+bool IsPowerOfTwo(int value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
+int NextPowerOfTwo(int value)
+{
+    int result = 1;
+    while (result < value && result < (1 << 30))
+        result <<= 1;
+    return result;
+}
+} // namespace
+
+namespace
+{
+// The stored form's meta flags of the sizes and counts (16) and of the format and dimension (1).
+constexpr TransferMetaFlags kTexture2DFieldFlags = 16u;
+} // namespace
+
+bool IsNPOTTextureAllowed(bool hasMipMap)
+{
+    const int support = GetGraphicsCaps().npotTexture;
+    return hasMipMap ? support == 2 : support > 0;
+}
+
+int GetNextAllowedTextureSize(int size, bool hasMipMap, TextureFormat format)
+{
+    const int multiple = GetTextureSizeAllowedMultiple(format);
+    size = (size + multiple - 1) / multiple * multiple;
+    if (!IsNPOTTextureAllowed(hasMipMap) && !IsPowerOfTwo(size))
+        size = NextPowerOfTwo(size);
+    return size;
+}
+
+template<class TransferFunction>
+void Texture2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    const int chainMips = m_MipCount;
+    int width = m_Width, height = m_Height, format = m_Format, mipCount = chainMips, imageCount = m_ImageCount;
+    int completeImageSize = m_PixelData.empty() ? 0 : static_cast<int>(m_PixelData.size() / std::max(1, imageCount));
+    if (!transfer.IsReading() && m_PixelData.empty())
+        width = height = completeImageSize = format = imageCount = 0, mipCount = 1;
+    bool readable = m_IsReadable, readAllowed = m_ReadAllowed;
+    int dimension = kTexDim2D;
+    TextureSettings settings = m_TextureSettings;
+    int usageMode = m_UsageMode, colorSpace = m_ColorSpace;
+
+    transfer.Transfer(width, "m_Width", kTexture2DFieldFlags);
+    transfer.Transfer(height, "m_Height", kTexture2DFieldFlags);
+    transfer.Transfer(completeImageSize, "m_CompleteImageSize", kTexture2DFieldFlags);
+    transfer.Transfer(format, "m_TextureFormat", kHideInEditorMask);
+    bool versionOneMipMap = false;
+    const bool versionOne = transfer.IsReading() && transfer.IsOldVersion(1);
+    if (versionOne)
+        transfer.Transfer(versionOneMipMap, "m_MipMap", kTexture2DFieldFlags);
+    else
+        transfer.Transfer(mipCount, "m_MipCount", kTexture2DFieldFlags);
+    transfer.Transfer(readable, "m_IsReadable");
+    transfer.Transfer(readAllowed, "m_ReadAllowed", kTexture2DFieldFlags);
+    transfer.Align();
+    transfer.Transfer(imageCount, "m_ImageCount", kTexture2DFieldFlags);
+    transfer.Transfer(dimension, "m_TextureDimension", kHideInEditorMask);
+    transfer.Transfer(settings, "m_TextureSettings");
+    transfer.Transfer(usageMode, "m_LightmapFormat");
+    transfer.Transfer(colorSpace, "m_ColorSpace");
+
+    unsigned int byteCount = static_cast<unsigned int>(m_PixelData.size());
+    transfer.TransferTypeless(&byteCount, "image data", kHideInEditorMask);
+    if (!transfer.IsReading())
+    {
+        transfer.TransferTypelessData(byteCount, m_PixelData.data());
+        transfer.TransferResourceImage(kResourceImageActive, "m_StreamData", m_StreamData, nullptr, 0);
+        return;
+    }
+
+    // Every rule is checked before anything is allocated or changed.
+    const TextureFormat textureFormat = static_cast<TextureFormat>(format);
+    const char* refusal = nullptr;
+    if (width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide)
+        refusal = "width / height out of range";
+    else if (!IsValidTextureFormat(textureFormat))
+        refusal = "invalid texture format";
+    if (refusal == nullptr && versionOne)
+        mipCount = versionOneMipMap ? CalculateMipMapCount3D(GetNextAllowedTextureSize(width, true, textureFormat),
+                                                             GetNextAllowedTextureSize(height, true, textureFormat), 1)
+                                    : 1;
+    if (refusal == nullptr && (mipCount < 1 || mipCount > CalculateMipMapCount3D(width, height, 1)))
+        refusal = "mip count beyond the mip chain";
+    else if (refusal == nullptr && imageCount < 1)
+        refusal = "image count below 1";
+    if (refusal == nullptr)
+    {
+        const int64_t chain = mipCount == 1 ? CalculateImageSize(width, height, textureFormat)
+                                            : CalculateMipMapOffset(width, height, textureFormat, mipCount);
+        const uint64_t total =
+            static_cast<uint64_t>(std::max(completeImageSize, 0)) * static_cast<uint64_t>(imageCount);
+        if (completeImageSize != chain)
+            refusal = "complete image size differs from the mip chain's size";
+        else if (total > 0x7FFFFFFFu)
+            refusal = "image data too large";
+        // No inline bytes is allowed: the pixels are streamed, or the texture keeps none.
+        else if (byteCount != 0 && byteCount != total)
+            refusal = "image data byte count differs from image size times image count";
+    }
+    StreamingInfo streamData;
+    if (refusal != nullptr)
+    {
+        transfer.TransferTypelessData(byteCount, nullptr);
+        transfer.TransferResourceImage(kResourceImageActive, "m_StreamData", streamData, nullptr, 0);
+        ErrorString(Format("Texture2D '%s' refused: %s (%dx%d, format %d, %d mips, %d images, %d + %u bytes)",
+                           GetName(), refusal, width, height, format, mipCount, imageCount, completeImageSize,
+                           byteCount)
+                        .c_str());
+        return;
+    }
+    UnloadFromGfxDevice(true);
+    std::vector<uint8_t> pixels(byteCount);
+    transfer.TransferTypelessData(byteCount, pixels.empty() ? nullptr : pixels.data());
+    transfer.TransferResourceImage(kResourceImageActive, "m_StreamData", streamData, nullptr, 0);
+    m_Width = width;
+    m_Height = height;
+    m_Format = textureFormat;
+    m_MipCount = mipCount;
+    m_ImageCount = imageCount;
+    m_IsReadable = readable;
+    m_ReadAllowed = readAllowed;
+    m_TextureSettings = settings;
+    m_TextureSettings.CheckConsistency();
+    m_UsageMode = usageMode;
+    m_ColorSpace = colorSpace;
+    m_PixelData = std::move(pixels);
+    m_StreamData = streamData;
+    m_TexelSizeX = 1.0f / static_cast<float>(GetNextAllowedTextureSize(width, mipCount > 1, textureFormat));
+    m_TexelSizeY = 1.0f / static_cast<float>(GetNextAllowedTextureSize(height, mipCount > 1, textureFormat));
 }
 
 void Texture2D::UnloadFromGfxDevice(bool)

@@ -2,7 +2,9 @@
 // Texture and Texture2D as far as the object model's users need them: the abstract
 // texture base with its graphics-device texture ID, and the 2D texture class.
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/ObjectTransfer.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Serialize/StreamingInfo.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,12 @@ struct TextureSettings
     int m_Aniso = 1;
     float m_MipBias = 0.0f;
     int m_WrapMode = kTexWrapRepeat;
+
+    static const char* GetTypeString() { return "GLTextureSettings"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    static constexpr bool AllowTransferOptimization() { return false; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     void Reset() { *this = TextureSettings(); }
     // Filter mode into 0-2, wrap mode into 0-1.
@@ -159,10 +167,25 @@ Vector4f GetTextureDecodeValues(int usageMode, int colorSpace);
 class Image;
 class ImageReference;
 
+// The largest side a texture may have.
+constexpr int kMaxTextureSide = 16384;
+// A power of two fitted to the device: the format's size multiple first, then the next power of
+// two where the device cannot sample the size.
+bool IsNPOTTextureAllowed(bool hasMipMap);
+int GetNextAllowedTextureSize(int size, bool hasMipMap, TextureFormat format);
+
 class Texture2D : public Texture
 {
     ORVANE_DECLARE_OBJECT(Texture2D, Texture, kClassTexture2D, "Texture2D")
+    ORVANE_DECLARE_OBJECT_SERIALIZE()
 public:
+    // Stored form version 2 (version 1 kept "m_MipMap" in place of "m_MipCount"). A read that
+    // breaks the stored rules is refused with an error naming the texture, which is left as it
+    // was; nothing is allocated before the checks.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    int GetImageCount() const { return m_ImageCount; }
+    const StreamingInfo& GetStreamData() const { return m_StreamData; }
     Texture2D(MemLabelIdentifier label, ObjectCreationMode mode) : Texture(label, mode) {}
     // The size and pixel format of the data; the image itself comes with the texture's full
     // build.
@@ -200,7 +223,11 @@ private:
     bool m_IsReadable = true;
     int m_Width = 0;
     int m_Height = 0;
+    int m_ImageCount = 1;
+    bool m_ReadAllowed = true;
+    // Every image, each its mip chain largest level first.
     std::vector<uint8_t> m_PixelData;
+    StreamingInfo m_StreamData;
     bool m_OnDevice = false;
 };
 

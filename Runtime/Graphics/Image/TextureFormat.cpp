@@ -10,7 +10,8 @@ namespace
 // Range tests as unsigned subtractions: negative numbers fall outside every range.
 constexpr bool InRange(TextureFormat format, int first, int last)
 {
-    return static_cast<unsigned>(static_cast<int>(format) - first) <= static_cast<unsigned>(last - first);
+    return static_cast<unsigned>(static_cast<int>(format)) - static_cast<unsigned>(first) <=
+           static_cast<unsigned>(last - first);
 }
 
 constexpr TextureFormatChannel kAbsent = {0, 0, 0};

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -69,6 +70,10 @@ TEST(TextureFormatTable, CompressedHalfAndFloatSets)
             EXPECT_EQ(GetBytesFromTextureFormat(F(f)), kTextureByteTable[f]) << f;
     }
     EXPECT_FALSE(IsCompressedTextureFormat(kTexFormatABGR8888));
+    // The most negative number must not overflow the range tests.
+    EXPECT_FALSE(IsValidTextureFormat(F(INT32_MIN)));
+    EXPECT_FALSE(IsCompressedTextureFormat(F(INT32_MIN)));
+    EXPECT_EQ(GetBytesFromTextureFormat(F(INT32_MIN)), 0);
 }
 
 TEST(TextureFormatTable, RowAndOnePixelBytesOfCompressedFormats)
