@@ -374,6 +374,56 @@ void Texture2D::InitTexture(int width, int height, TextureFormat format)
     m_TexelSizeY = m_Height > 0 ? 1.0f / static_cast<float>(m_Height) : 1.0f;
 }
 
+bool Texture2D::InitTexture(int width, int height, TextureFormat format, int flags, int imageCount, int mipCount)
+{
+    if (width > kMaxTextureSide || height > kMaxTextureSide || width < 0 || height < 0)
+    {
+        ErrorStringObject("Texture has out of range width / height", GetInstanceID());
+        return false;
+    }
+    if (!IsValidTextureFormat(format))
+    {
+        ErrorStringObject("TextureFormat is invalid!", GetInstanceID());
+        return false;
+    }
+    const bool mipMaps = (flags & kInitMipMaps) != 0;
+    int64_t imageSize = 0;
+    if (mipCount == -1 && mipMaps)
+    {
+        mipCount = CalculateMipMapCount3D(GetNextAllowedTextureSize(width, true, format),
+                                          GetNextAllowedTextureSize(height, true, format), 1);
+        imageSize = CalculateImageMipMapSize(width, height, format);
+    }
+    else if (mipCount != -1)
+        imageSize =
+            mipMaps ? CalculateImageMipMapSize(width, height, format) : CalculateImageSize(width, height, format);
+    else
+    {
+        imageSize = CalculateImageSize(width, height, format);
+        mipCount = 1;
+    }
+    // The size functions answer 0 past 2^31 - 1 bytes.
+    const bool sizeOverflowed = imageSize == 0 && width > 0 && height > 0 && format != kTexFormatUnsized;
+    const int64_t total = imageSize * std::max(imageCount, 1) + GetBytesFromTextureFormat(format);
+    if (sizeOverflowed || total > 0x7FFFFFFF)
+        return false;
+
+    UnloadFromGfxDevice(true);
+    m_Width = width;
+    m_Height = height;
+    m_Format = format;
+    m_ImageCount = std::max(imageCount, 1);
+    const int glWidth = GetNextAllowedTextureSize(width, mipMaps, format);
+    const int glHeight = GetNextAllowedTextureSize(height, mipMaps, format);
+    m_MipCount = mipCount >= 1 && mipCount <= CalculateMipMapCount3D(glWidth, glHeight, 1) ? mipCount : 1;
+    m_PixelData.assign(static_cast<size_t>(imageSize) * static_cast<size_t>(m_ImageCount), 0);
+    if ((flags & kInitNoFill) == 0)
+        std::fill(m_PixelData.begin(), m_PixelData.end(), uint8_t(0xCD));
+    m_TexelSizeX = glWidth > 0 ? 1.0f / static_cast<float>(glWidth) : 1.0f;
+    m_TexelSizeY = glHeight > 0 ? 1.0f / static_cast<float>(glHeight) : 1.0f;
+    return true;
+}
+
 namespace
 {
 // Bytes a pixel of level 0 takes in the formats a texture keeps; 0 for the others.
@@ -479,6 +529,10 @@ void Texture2D::Transfer(TransferFunction& transfer)
     int completeImageSize = m_PixelData.empty() ? 0 : static_cast<int>(m_PixelData.size() / std::max(1, imageCount));
     if (!transfer.IsReading() && m_PixelData.empty())
         width = height = completeImageSize = format = imageCount = 0, mipCount = 1;
+    // Pixels set level 0 only (by scripts) are written as a texture of one level.
+    if (!transfer.IsReading() && !m_PixelData.empty() &&
+        completeImageSize != CalculateMipMapOffset(m_Width, m_Height, m_Format, std::max(mipCount, 1)))
+        mipCount = 1;
     bool readable = m_IsReadable, readAllowed = m_ReadAllowed;
     int dimension = kTexDim2D;
     TextureSettings settings = m_TextureSettings;

@@ -190,6 +190,16 @@ public:
     // The size and pixel format of the data; the image itself comes with the texture's full
     // build.
     void InitTexture(int width, int height, TextureFormat format = kTexFormatRGBA32);
+    // Flags of the full form: 0x1 mipmaps, 0x10 leave the new bytes uninitialised (else 0xCD).
+    enum InitFlags
+    {
+        kInitMipMaps = 0x1,
+        kInitNoFill = 0x10,
+    };
+    // Sizes every image (its whole chain with mipmaps; mipCount -1 takes the full chain of the
+    // fitted size) and allocates imageCount of them. False, changing nothing, for a side above
+    // 16384 or negative, an invalid format (both logged), or a size past 32 bits (silently).
+    bool InitTexture(int width, int height, TextureFormat format, int flags, int imageCount, int mipCount);
     int GetDataWidth() const override { return m_Width; }
     int GetDataHeight() const override { return m_Height; }
     TextureFormat GetDataFormat() const { return m_Format; }

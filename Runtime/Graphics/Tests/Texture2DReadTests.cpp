@@ -135,6 +135,53 @@ TEST_F(Texture2DReadTest, NoInlineBytesIsAcceptedAsATextureWithoutCPUData)
     EXPECT_TRUE(texture->GetPixelData().empty());
 }
 
+TEST_F(Texture2DReadTest, InitTextureChecksSidesFormatMipsAndSize)
+{
+    struct Case
+    {
+        int width, height, format, flags, imageCount, mipCount;
+        bool ok;
+        const char* message; // "" for none
+        int mips;
+        size_t bytes;
+    };
+    const Case cases[] = {
+        {16384, 1, 4, 0, 1, 1, true, "", 1, 16384 * 4},
+        {16385, 1, 4, 0, 1, 1, false, "Texture has out of range width / height", 0, 0},
+        {1, -1, 4, 0, 1, 1, false, "Texture has out of range width / height", 0, 0},
+        {4, 4, 28, 0, 1, 1, false, "TextureFormat is invalid!", 0, 0},
+        {64, 64, 4, 1, 1, 20, true, "", 1, 21844},
+        {64, 64, 4, 1, 1, -1, true, "", 7, 21844},
+        {64, 64, 4, 1, 1, 3, true, "", 3, 21844},
+        {64, 64, 4, 0, 2, -1, true, "", 1, 2 * 64 * 64 * 4},
+        {16384, 16384, 20, 0, 1, 1, false, "", 0, 0}, // 4 GiB
+        {16384, 8192, 4, 0, 4, 1, false, "", 0, 0},   // 2 GiB in four images
+    };
+    for (const Case& c : cases)
+    {
+        Texture2D* texture = Make();
+        texture->InitTexture(2, 2, kTexFormatAlpha8);
+        CapturedLog log;
+        EXPECT_EQ(texture->InitTexture(c.width, c.height, static_cast<TextureFormat>(c.format), c.flags, c.imageCount,
+                                       c.mipCount),
+                  c.ok)
+            << c.width << "x" << c.height << " format " << c.format;
+        if (*c.message)
+            EXPECT_TRUE(log.Contains(c.message)) << log.Text();
+        else
+            EXPECT_EQ(log.Text(), "");
+        if (!c.ok)
+        {
+            EXPECT_EQ(texture->GetDataWidth(), 2);
+            EXPECT_EQ(texture->GetDataFormat(), kTexFormatAlpha8);
+            continue;
+        }
+        EXPECT_EQ(texture->CountMipmaps(), c.mips) << c.width << " mips " << c.mipCount;
+        ASSERT_EQ(texture->GetPixelData().size(), c.bytes) << c.width << " mips " << c.mipCount;
+        EXPECT_EQ(texture->GetPixelData().back(), 0xCD);
+    }
+}
+
 TEST(TextureSizeFitting, NextAllowedSizeFollowsBlocksAndNPOTSupport)
 {
     const GraphicsCaps saved = GetGraphicsCaps();
