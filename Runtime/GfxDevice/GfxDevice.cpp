@@ -127,11 +127,27 @@ GfxDevice::~GfxDevice()
     PutAllGeometryJobFences();
     DeleteDynamicVBO();
     ReleaseDefaultVertexBuffers();
+    // Objects that outlive the device (textures freeing their IDs) must not reach it.
+    if (s_GfxDevice == this)
+        s_GfxDevice = nullptr;
+    if (s_RealGfxDevice == this)
+        s_RealGfxDevice = nullptr;
 }
 
 void GfxDevice::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer)
 {
     delete poseBuffer;
+}
+
+TextureID GfxDevice::NextTextureID()
+{
+    static std::atomic<uint32_t> s_Next{0};
+    return TextureID(++s_Next);
+}
+
+TextureID GfxDevice::CreateTextureID()
+{
+    return NextTextureID();
 }
 
 ComputeBufferID GfxDevice::CreateComputeBufferID()

@@ -213,6 +213,13 @@ public:
     virtual void PutGeometryJobFence(GeometryJobFence fence);
 
     // ---- Textures ----
+    // A fresh texture ID (never 0), safe from any thread; FreeTextureID hands one back.
+    virtual TextureID CreateTextureID();
+    virtual void FreeTextureID(TextureID texture) {}
+    // The process-wide counter behind CreateTextureID, for objects made before any device.
+    static TextureID NextTextureID();
+    // Deletes the device texture of the ID (the ID itself stays allocated).
+    virtual void DeleteTexture(TextureID texture) {}
     // Creates the texture's storage and fills every level (mipCount levels packed one after
     // the other, largest first); false when the device keeps no textures or the data is short.
     virtual bool UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, int dataSize,

@@ -57,15 +57,30 @@ enum TextureFormat : int
     kTexFormatRFloat = 18,
     kTexFormatRGFloat = 19,
     kTexFormatRGBAFloat = 20,
+    kTexFormatPacked16 = 21,
+    kTexFormatUnsized = 22,
     kTexFormatRGBFloat = 23,
+    kTexFormatCrunch28 = 28,
+    kTexFormatCrunch29 = 29,
     kTexFormatPVRTC_RGB2 = 30,
+    kTexFormatPVRTC_RGBA2 = 31,
+    kTexFormatPVRTC_RGB4 = 32,
+    kTexFormatPVRTC_RGBA4 = 33,
     kTexFormatETC_RGB4 = 34,
+    kTexFormatATC_RGB4 = 35,
+    kTexFormatATC_RGBA8 = 36,
     kTexFormatEAC_R = 41,
+    kTexFormatEAC_R_SIGNED = 42,
+    kTexFormatEAC_RG = 43,
+    kTexFormatEAC_RG_SIGNED = 44,
     kTexFormatETC2_RGB = 45,
     kTexFormatETC2_RGBA1 = 46,
     kTexFormatETC2_RGBA8 = 47,
     kTexFormatASTC_RGB_4x4 = 48,
+    kTexFormatASTC_RGBA_4x4 = 54,
     kTexFormatASTC_RGBA_12x12 = 59,
+    kTexFormatFormat60 = 60,
+    kTexFormatFormat61 = 61,
     kTexFormatTotalCount = 63, // 0-62; not every number is a format
     kTexFormatABGR8888 = 1000, // CPU-side images only
 };
@@ -95,6 +110,7 @@ enum RenderTextureFormat : int
     kRTFormatRInt = 19,
     kRTFormatBGRA32 = 20,
     kRTFormatVideo = 21,
+    kRTFormatPacked32 = 21, // no device mapping here
     kRTFormatCount = 22,
 };
 

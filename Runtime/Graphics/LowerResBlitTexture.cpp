@@ -10,6 +10,7 @@ LowerResBlitTexture::~LowerResBlitTexture()
 void LowerResBlitTexture::MainThreadCleanup()
 {
     TextureIdMap::RemoveTexture(GetTextureID());
+    Texture::MainThreadCleanup();
 }
 
 void LowerResBlitTexture::UpdateFromNative(int api, uintptr_t nativeTexture, int width, int height)

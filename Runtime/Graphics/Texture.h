@@ -2,7 +2,9 @@
 // Texture and Texture2D as far as the object model's users need them: the abstract
 // texture base with its graphics-device texture ID, and the 2D texture class.
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/ObjectTransfer.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Serialize/StreamingInfo.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,23 +12,75 @@
 #include <vector>
 
 struct Vector4f;
+class GfxDevice;
+
+// A texture's sampler settings, serialised as "GLTextureSettings".
+struct TextureSettings
+{
+    int m_FilterMode = kTexFilterBilinear;
+    int m_Aniso = 1;
+    float m_MipBias = 0.0f;
+    int m_WrapMode = kTexWrapRepeat;
+
+    static const char* GetTypeString() { return "GLTextureSettings"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    static constexpr bool AllowTransferOptimization() { return false; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    void Reset() { *this = TextureSettings(); }
+    // Filter mode into 0-2, wrap mode into 0-1.
+    void CheckConsistency();
+    // The level the device samples with: 1 for level 0 or point filtering, else the level
+    // clamped to the global limits.
+    int GetAniso() const;
+    // Hands the settings to the device texture (the last argument has no effect).
+    void Apply(GfxDevice& device, TextureID texture, TextureDimension dimension, bool hasMipMap,
+               TextureColorSpace colorSpace, ShadowSamplingMode shadow, bool) const;
+    void Apply(TextureID texture, TextureDimension dimension, bool hasMipMap, TextureColorSpace colorSpace,
+               ShadowSamplingMode shadow) const;
+
+    // The clamp range of every texture's anisotropic level; values outside 1-16 are logged as
+    // errors and kept all the same.
+    static void SetAnisoLimits(int minimum, int maximum);
+    static void GetAnisoLimits(int& minimum, int& maximum);
+};
 
 class Texture : public NamedObject
 {
     ORVANE_DECLARE_OBJECT(Texture, NamedObject, kClassTexture, "Texture")
 public:
+    enum AnisotropicFiltering
+    {
+        kAnisoDisable = 0,
+        kAnisoEnable = 1,
+        kAnisoForceEnable = 2,
+    };
+
+    // Takes a fresh texture ID from the real device (the process-wide counter without one).
     Texture(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~Texture() override;
     TextureID GetTextureID() const { return m_TexID; }
 
     // What property sheets read of a texture; the texture classes refine them.
     virtual TextureDimension GetDimension() const { return kTexDim2D; }
+    virtual ShadowSamplingMode GetShadowSamplingMode() const { return kShadowSamplingNone; }
     // The ID of the texture without a scaled (downsized) copy; the own ID when there is none.
     virtual TextureID GetUnscaledTextureID() const { return m_TexID; }
     // The size of the pixel data, and of the texture on the device.
     virtual int GetDataWidth() const { return 0; }
     virtual int GetDataHeight() const { return 0; }
+    virtual bool IsNPOTAllowed() const { return false; }
     virtual int GetGLWidth() const { return GetDataWidth(); }
     virtual int GetGLHeight() const { return GetDataHeight(); }
+    virtual bool HasMipMap() const { return m_MipCount > 1; }
+    virtual int CountMipmaps() const { return m_MipCount; }
+    // Hands the sampler settings to the current device.
+    virtual void ApplySettings();
+    // The device copy of the pixels; a texture class without one has nothing to do.
+    virtual void UnloadFromGfxDevice(bool forceUnloadAll) {}
+    virtual void UploadToGfxDevice() {}
+
     // 1/width and 1/height as the texture keeps them.
     float GetTexelSizeX() const { return m_TexelSizeX; }
     float GetTexelSizeY() const { return m_TexelSizeY; }
@@ -37,36 +91,74 @@ public:
     // The pixel format of the texture's data.
     TextureFormat GetTextureFormat() const { return m_Format; }
 
-    // ---- Sampling settings ----
-    float GetMipMapBias() const { return m_MipMapBias; }
-    TextureFilterMode GetFilterMode() const { return m_FilterMode; }
-    TextureWrapMode GetWrapMode() const { return m_WrapMode; }
+    // ---- Sampler settings: each setter applies them when the value changes ----
+    const TextureSettings& GetSettings() const { return m_TextureSettings; }
+    float GetMipMapBias() const { return m_TextureSettings.m_MipBias; }
+    TextureFilterMode GetFilterMode() const { return static_cast<TextureFilterMode>(m_TextureSettings.m_FilterMode); }
+    TextureWrapMode GetWrapMode() const { return static_cast<TextureWrapMode>(m_TextureSettings.m_WrapMode); }
+    int GetAnisoLevel() const { return m_TextureSettings.m_Aniso; }
+    void SetFilterMode(int mode);
+    void SetAnisoLevel(int level);
+    void SetMipMapBias(float bias);
+    void SetWrapMode(int mode);
+    void SetUsageMode(int mode);
+    void SetStoredColorSpace(TextureColorSpace colorSpace);
+    void SetStoredColorSpaceNoDirtyNoApply(TextureColorSpace colorSpace) { m_ColorSpace = colorSpace; }
     // Stored for the next ApplySettings.
     void SetFilterAndWrapMode(TextureFilterMode filter, TextureWrapMode wrap)
     {
-        m_FilterMode = filter;
-        m_WrapMode = wrap;
+        m_TextureSettings.m_FilterMode = filter;
+        m_TextureSettings.m_WrapMode = wrap;
     }
-    void SetMipMapBias(float bias) { m_MipMapBias = bias; }
-    virtual bool HasMipMap() const { return false; }
-    // Hands the sampling settings to the graphics device (nothing to hand without a device
-    // texture).
-    virtual void ApplySettings() {}
-    // The anisotropic filtering limits every texture's settings are clamped to.
-    static void GetAnisoLimits(int& minimum, int& maximum);
-    static void SetAnisoLimits(int minimum, int maximum);
+
+    void Reset() override;
+    void CheckConsistency() override;
+    void MainThreadCleanup() override;
+    bool ShouldIgnoreInGarbageDependencyTracking() override { return true; }
+
+    // Holders outside the texture classes; the last Release destroys the texture.
+    void Retain() { ++m_RefCount; }
+    void Release();
+
+    // ---- Process-wide policies ----
+    // How many top mip levels every 2D upload skips; a change re-uploads every texture when
+    // asked to.
+    static void SetMasterTextureLimit(int limit, bool reloadTextures);
+    static int GetMasterTextureLimit();
+    static void ReloadAll(bool unload, bool load, bool forceUnloadAll);
+    // The anisotropic mode; a change re-applies every loaded texture's settings.
+    static void SetAnisoLimit(AnisotropicFiltering mode);
+    static AnisotropicFiltering GetAnisoLimit();
+    // The forced minimum and the maximum level of the modes; -1 stands for the default (9, 16).
+    static void SetGlobalAnisoLimits(int forcedMinimum, int globalMaximum);
+
+    // The texture that owns a device texture ID; the first entry of an ID is kept.
+    static void AddToTextureIDMap(TextureID id, Texture* texture);
+    static void RemoveFromTextureIDMap(TextureID id);
+    static Texture* FindTextureByID(TextureID id);
+    static size_t TextureIDMapSize();
+
+    static void InitializeClass();
+    static void CleanupClass();
 
 protected:
+    TextureSettings m_TextureSettings;
     TextureID m_TexID;
+    int m_UsageMode = 0;
+    int m_ColorSpace = 0;
+    int m_RefCount = 0;
     float m_TexelSizeX = 1.0f;
     float m_TexelSizeY = 1.0f;
-    int m_UsageMode = 0;
-    int m_ColorSpace = 1;
-    float m_MipMapBias = 0.0f;
-    TextureFilterMode m_FilterMode = kTexFilterBilinear;
-    TextureWrapMode m_WrapMode = kTexWrapRepeat;
+    int m_MipCount = 1;
     TextureFormat m_Format = kTexFormatRGBA32;
 };
+
+// Uploads a 2D mip chain, first skipping up to masterTextureLimit top levels (never past an
+// 8x8 level) and then the levels above the device's maximum size; a texture still too large
+// becomes a 1x1 ARGB32 colour. Always true.
+bool UploadTexture2DData(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int mipCount,
+                         TextureFormat format, uint32_t uploadFlags, int usageMode, TextureColorSpace colorSpace,
+                         int masterTextureLimit, GfxDevice& device);
 
 // The vector shaders decode a sample of a texture with: per usage mode, and with the texture's
 // colour space when the project renders in linear space (0 otherwise).
@@ -75,14 +167,39 @@ Vector4f GetTextureDecodeValues(int usageMode, int colorSpace);
 class Image;
 class ImageReference;
 
+// The largest side a texture may have.
+constexpr int kMaxTextureSide = 16384;
+// A power of two fitted to the device: the format's size multiple first, then the next power of
+// two where the device cannot sample the size.
+bool IsNPOTTextureAllowed(bool hasMipMap);
+int GetNextAllowedTextureSize(int size, bool hasMipMap, TextureFormat format);
+
 class Texture2D : public Texture
 {
     ORVANE_DECLARE_OBJECT(Texture2D, Texture, kClassTexture2D, "Texture2D")
+    ORVANE_DECLARE_OBJECT_SERIALIZE()
 public:
+    // Stored form version 2 (version 1 kept "m_MipMap" in place of "m_MipCount"). A read that
+    // breaks the stored rules is refused with an error naming the texture, which is left as it
+    // was; nothing is allocated before the checks.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    int GetImageCount() const { return m_ImageCount; }
+    const StreamingInfo& GetStreamData() const { return m_StreamData; }
     Texture2D(MemLabelIdentifier label, ObjectCreationMode mode) : Texture(label, mode) {}
     // The size and pixel format of the data; the image itself comes with the texture's full
     // build.
     void InitTexture(int width, int height, TextureFormat format = kTexFormatRGBA32);
+    // Flags of the full form: 0x1 mipmaps, 0x10 leave the new bytes uninitialised (else 0xCD).
+    enum InitFlags
+    {
+        kInitMipMaps = 0x1,
+        kInitNoFill = 0x10,
+    };
+    // Sizes every image (its whole chain with mipmaps; mipCount -1 takes the full chain of the
+    // fitted size) and allocates imageCount of them. False, changing nothing, for a side above
+    // 16384 or negative, an invalid format (both logged), or a size past 32 bits (silently).
+    bool InitTexture(int width, int height, TextureFormat format, int flags, int imageCount, int mipCount);
     int GetDataWidth() const override { return m_Width; }
     int GetDataHeight() const override { return m_Height; }
     TextureFormat GetDataFormat() const { return m_Format; }
@@ -99,10 +216,12 @@ public:
     void UpdateImageDataDontTouchMipmap();
     // The same: level 0 is the only level kept.
     void UpdateImageData() { UpdateImageDataDontTouchMipmap(); }
-    // Filter, wrap and mip bias to the device texture, once it was uploaded.
-    void ApplySettings() override;
-    bool HasMipMap() const override { return m_MipCount > 1; }
     void SetMipCount(int count) { m_MipCount = count; }
+    // Deletes the device texture; the kept pixels stay for the next upload.
+    void UnloadFromGfxDevice(bool forceUnloadAll) override;
+    // Uploads the kept pixels again (nothing without any).
+    void UploadToGfxDevice() override { UpdateImageDataDontTouchMipmap(); }
+    void MainThreadCleanup() override;
     // The pixels scripts read (RGBA32), or null for a texture that keeps none.
     const Image* GetReadableImage() const { return m_ReadableImage.get(); }
     void SetReadableImage(std::shared_ptr<Image> image) { m_ReadableImage = std::move(image); }
@@ -112,11 +231,14 @@ public:
 private:
     std::shared_ptr<Image> m_ReadableImage;
     bool m_IsReadable = true;
-    int m_MipCount = 1;
     int m_Width = 0;
     int m_Height = 0;
+    int m_ImageCount = 1;
+    bool m_ReadAllowed = true;
+    // Every image, each its mip chain largest level first.
     std::vector<uint8_t> m_PixelData;
-    bool m_UploadedOnce = false;
+    StreamingInfo m_StreamData;
+    bool m_OnDevice = false;
 };
 
 void RegisterClass_Texture();

@@ -99,8 +99,8 @@ std::unique_ptr<Image> CaptureSuperSized(int x, int y, int width, int height, in
     }
     int anisoMin = 0;
     int anisoMax = 0;
-    Texture::GetAnisoLimits(anisoMin, anisoMax);
-    Texture::SetAnisoLimits(16, 16);
+    TextureSettings::GetAnisoLimits(anisoMin, anisoMax);
+    TextureSettings::SetAnisoLimits(16, 16);
 
     for (int i = 0; i < m; ++i)
     {
@@ -141,7 +141,7 @@ std::unique_ptr<Image> CaptureSuperSized(int x, int y, int width, int height, in
         }
     }
 
-    Texture::SetAnisoLimits(anisoMin, anisoMax);
+    TextureSettings::SetAnisoLimits(anisoMin, anisoMax);
     for (const SavedTextureData& saved : textures)
     {
         if (auto* texture = dynamic_object_cast<Texture>(Object::IDToPointer(saved.textureID)))

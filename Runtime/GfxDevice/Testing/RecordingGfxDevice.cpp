@@ -305,8 +305,13 @@ void RecordingGfxDevice::UploadTextureSubData2D(TextureID texture, const uint8_t
 }
 
 bool RecordingGfxDevice::UploadTexture2D(TextureID texture, TextureDimension, const uint8_t* data, int dataSize,
-                                         int width, int height, TextureFormat format, int, uint32_t, TextureColorSpace)
+                                         int width, int height, TextureFormat format, int mipCount, uint32_t flags,
+                                         TextureColorSpace colorSpace)
 {
+    RecordedUpload upload{texture, flags, width, height, mipCount, format, colorSpace, {}};
+    if (data != nullptr && dataSize > 0)
+        upload.bytes.assign(data, data + dataSize);
+    textureUploads.push_back(std::move(upload));
     Record("UploadTexture2D " + std::to_string(width) + "x" + std::to_string(height) + " format " +
            std::to_string(static_cast<int>(format)));
     if (data == nullptr || width <= 0 || height <= 0)
@@ -321,6 +326,13 @@ bool RecordingGfxDevice::UploadTexture2D(TextureID texture, TextureDimension, co
     recorded.height = height;
     recorded.bytes.assign(data, data + static_cast<size_t>(width) * height);
     return true;
+}
+
+void RecordingGfxDevice::SetTextureParams(TextureID texture, TextureDimension dimension, TextureFilterMode filter,
+                                          TextureWrapMode wrap, int anisotropy, float mipBias, bool hasMipMap,
+                                          TextureColorSpace colorSpace, ShadowSamplingMode shadow)
+{
+    samplerChanges.push_back({texture, dimension, filter, wrap, anisotropy, mipBias, hasMipMap, colorSpace, shadow});
 }
 
 namespace

@@ -108,6 +108,40 @@ public:
                          int height, TextureFormat format, int mipCount, uint32_t uploadFlags,
                          TextureColorSpace colorSpace) override;
     const RecordedTexture* FindTexture(TextureID texture) const;
+
+    // Every 2D upload and sampler change, in order, outside the journal.
+    struct RecordedUpload
+    {
+        TextureID texture;
+        uint32_t flags = 0;
+        int width = 0;
+        int height = 0;
+        int mipCount = 0;
+        TextureFormat format = TextureFormat{};
+        TextureColorSpace colorSpace = kTexColorSpaceLinear;
+        std::vector<uint8_t> bytes; // the whole chain as given
+    };
+    struct RecordedSampler
+    {
+        TextureID texture;
+        TextureDimension dimension = kTexDim2D;
+        TextureFilterMode filter = kTexFilterBilinear;
+        TextureWrapMode wrap = kTexWrapRepeat;
+        int anisotropy = 0;
+        float mipBias = 0.0f;
+        bool hasMipMap = false;
+        TextureColorSpace colorSpace = kTexColorSpaceLinear;
+        ShadowSamplingMode shadow = kShadowSamplingNone;
+    };
+    void SetTextureParams(TextureID texture, TextureDimension dimension, TextureFilterMode filter, TextureWrapMode wrap,
+                          int anisotropy, float mipBias, bool hasMipMap, TextureColorSpace colorSpace,
+                          ShadowSamplingMode shadow) override;
+    void FreeTextureID(TextureID texture) override { freedTextureIDs.push_back(texture); }
+    void DeleteTexture(TextureID texture) override { deletedTextures.push_back(texture); }
+    std::vector<RecordedUpload> textureUploads;
+    std::vector<RecordedSampler> samplerChanges;
+    std::vector<TextureID> freedTextureIDs;
+    std::vector<TextureID> deletedTextures;
     // Refuses every BeginBufferWrite (a device that cannot map its buffers).
     bool refuseBufferWrites = false;
 

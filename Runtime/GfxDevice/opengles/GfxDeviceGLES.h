@@ -292,7 +292,7 @@ public:
     void RegisterNativeTexture(TextureID texture, uint32_t name, TextureDimension dimension);
     void UnregisterNativeTexture(TextureID texture);
     uint32_t GetNativeTexturePointer(TextureID texture) const;
-    void DeleteTexture(TextureID texture);
+    void DeleteTexture(TextureID texture) override;
 
     // ---- Buffers and draws ----
     GfxBuffer* CreateVertexBuffer() override;

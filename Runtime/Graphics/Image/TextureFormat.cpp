@@ -7,94 +7,143 @@
 
 namespace
 {
-// Block-compressed formats: block edge and bytes per block.
-struct BlockInfo
+// Range tests as unsigned subtractions: negative numbers fall outside every range.
+constexpr bool InRange(TextureFormat format, int first, int last)
 {
-    int blockWidth;
-    int blockHeight;
-    int blockBytes;
-};
-
-bool GetBlockInfo(TextureFormat format, BlockInfo* info)
-{
-    switch (static_cast<int>(format))
-    {
-    case 10: // DXT1
-    case 34: // ETC
-    case 35: // ATC RGB
-    case 41: // EAC R
-    case 42:
-    case 45: // ETC2 RGB
-    case 46: // ETC2 RGB + 1-bit alpha
-        *info = {4, 4, 8};
-        return true;
-    case 11: // DXT3
-    case 12: // DXT5
-    case 36: // ATC RGBA
-    case 43: // EAC RG
-    case 44:
-    case 47: // ETC2 RGBA
-        *info = {4, 4, 16};
-        return true;
-    default:
-        break;
-    }
-    if (format >= 48 && format <= 59) // ASTC RGB then RGBA, 4x4 to 12x12
-    {
-        static const int kEdges[6] = {4, 5, 6, 8, 10, 12};
-        const int edge = kEdges[(format - 48) % 6];
-        *info = {edge, edge, 16};
-        return true;
-    }
-    return false;
+    return static_cast<unsigned>(static_cast<int>(format)) - static_cast<unsigned>(first) <=
+           static_cast<unsigned>(last - first);
 }
 
-bool IsPVRTC(TextureFormat format)
+constexpr TextureFormatChannel kAbsent = {0, 0, 0};
+constexpr uint32_t kInt = TextureFormatInfo::kKindInteger;
+constexpr uint32_t kFloat = TextureFormatInfo::kKindFloat;
+constexpr uint32_t kHalf = TextureFormatInfo::kKindHalf;
+// Component c of a half or float pixel.
+constexpr TextureFormatChannel Component(uint32_t c)
 {
-    return format >= 30 && format <= 33;
+    return {1, c, 1u << c};
 }
 } // namespace
 
-int GetBytesFromTextureFormat(TextureFormat format)
+const int kTextureByteTable[kTextureByteTableSize] = {
+    0,  1, 2, 3,  4, 4, 16, 2, 3, 2, // 0-9
+    0,  0, 0, 2,  4, 2, 4,  8, 4, 8, // 10-19
+    16, 2, 0, 12, 0, 0, 0,  0, 0, 0, // 20-29
+    0,  0, 0, 0,  0, 0, 0,  0, 0, 0, // 30-39
+    0,  0, 0, 0,  0, 0, 0,  0, 0, 0, // 40-49
+    0,  0, 0, 0,  0, 0, 0,  0, 0, 0, // 50-59
+    0,  0,                           // 60-61
+};
+
+const TextureFormatInfo gTexFormatA8Info = {kInt, 1, kAbsent, {8, 0, 0xFF}, kAbsent, kAbsent, kAbsent};
+const TextureFormatInfo gTexFormatARGB4444Info = {
+    kInt, 2, kAbsent, {4, 12, 0xF000}, {4, 8, 0x0F00}, {4, 4, 0x00F0}, {4, 0, 0x000F}};
+const TextureFormatInfo gTexFormatRGB888Info = {
+    kInt, 3, kAbsent, kAbsent, {8, 0, 0xFF}, {8, 8, 0xFF00}, {8, 16, 0xFF0000}};
+const TextureFormatInfo gTexFormatRGBA8888Info = {
+    kInt, 4, kAbsent, {8, 24, 0xFF000000}, {8, 0, 0xFF}, {8, 8, 0xFF00}, {8, 16, 0xFF0000}};
+const TextureFormatInfo gTexFormatARGB8888Info = {
+    kInt, 4, kAbsent, {8, 0, 0xFF}, {8, 8, 0xFF00}, {8, 16, 0xFF0000}, {8, 24, 0xFF000000}};
+const TextureFormatInfo gTexFormatARGBFloatInfo = {kFloat,       16,           kAbsent,     Component(0),
+                                                   Component(1), Component(2), Component(3)};
+const TextureFormatInfo gTexFormatRGB565Info = {kInt,          2, kAbsent, kAbsent, {5, 11, 0xF800}, {6, 5, 0x07E0},
+                                                {5, 0, 0x001F}};
+const TextureFormatInfo gTexFormatBGR888Info = {kInt,           3,           kAbsent, kAbsent, {8, 16, 0xFF0000},
+                                                {8, 8, 0xFF00}, {8, 0, 0xFF}};
+const TextureFormatInfo gTexFormatRGBA4444Info = {
+    kInt, 2, kAbsent, {4, 0, 0x000F}, {4, 12, 0xF000}, {4, 8, 0x0F00}, {4, 4, 0x00F0}};
+const TextureFormatInfo gTexFormatBGRA8888Info = {
+    kInt, 4, kAbsent, {8, 24, 0xFF000000}, {8, 16, 0xFF0000}, {8, 8, 0xFF00}, {8, 0, 0xFF}};
+const TextureFormatInfo gTexFormatRHalfInfo = {kHalf, 2, kAbsent, kAbsent, Component(0), kAbsent, kAbsent};
+const TextureFormatInfo gTexFormatRGHalfInfo = {kHalf, 4, kAbsent, kAbsent, Component(0), Component(1), kAbsent};
+const TextureFormatInfo gTexFormatRGBAHalfInfo = {kHalf,        8,           kAbsent, Component(3), Component(0),
+                                                  Component(1), Component(2)};
+const TextureFormatInfo gTexFormatRFloatInfo = {kFloat, 4, kAbsent, kAbsent, Component(0), kAbsent, kAbsent};
+const TextureFormatInfo gTexFormatRGFloatInfo = {kFloat, 8, kAbsent, kAbsent, Component(0), Component(1), kAbsent};
+const TextureFormatInfo gTexFormatRGBAFloatInfo = {kFloat,       16,           kAbsent,     Component(3),
+                                                   Component(0), Component(1), Component(2)};
+const TextureFormatInfo gTexFormatRGBFloatInfo = {kFloat,       12,           kAbsent,     kAbsent,
+                                                  Component(0), Component(1), Component(2)};
+const TextureFormatInfo gTexFormatABGR8888Info = {
+    kInt, 4, kAbsent, {8, 0, 0xFF}, {8, 24, 0xFF000000}, {8, 16, 0xFF0000}, {8, 8, 0xFF00}};
+
+const TextureFormatInfo* GetTextureFormatInfo(TextureFormat format)
 {
-    switch (static_cast<int>(format))
+    const int f = static_cast<int>(format);
+    if (f >= 1000)
+        return f == 1000 ? &gTexFormatABGR8888Info : &gTexFormatRGBA8888Info;
+    switch (f)
     {
     case kTexFormatAlpha8:
-        return 1;
+        return &gTexFormatA8Info;
     case kTexFormatARGB4444:
-    case kTexFormatRGB565:
-    case kTexFormatR16:
-    case kTexFormatRGBA4444:
-    case kTexFormatRHalf:
-    case kTexFormatNoPixelAccess:
-        return 2;
+        return &gTexFormatARGB4444Info;
     case kTexFormatRGB24:
-    case kTexFormatBGR24:
-        return 3;
-    case kTexFormatRGBA32:
+        return &gTexFormatRGB888Info;
     case kTexFormatARGB32:
-    case kTexFormatBGRA32:
-    case kTexFormatRGHalf:
-    case kTexFormatRFloat:
-    case kTexFormatABGR8888:
-        return 4;
-    case kTexFormatRGBAHalf:
-    case kTexFormatRGFloat:
-        return 8;
-    case kTexFormatRGBFloat:
-        return 12;
+        return &gTexFormatARGB8888Info;
     case kTexFormatARGBFloat:
+        return &gTexFormatARGBFloatInfo;
+    case kTexFormatRGB565:
+        return &gTexFormatRGB565Info;
+    case kTexFormatBGR24:
+        return &gTexFormatBGR888Info;
+    case kTexFormatRGBA4444:
+        return &gTexFormatRGBA4444Info;
+    case kTexFormatBGRA32:
+        return &gTexFormatBGRA8888Info;
+    case kTexFormatRHalf:
+        return &gTexFormatRHalfInfo;
+    case kTexFormatRGHalf:
+        return &gTexFormatRGHalfInfo;
+    case kTexFormatRGBAHalf:
+        return &gTexFormatRGBAHalfInfo;
+    case kTexFormatRFloat:
+        return &gTexFormatRFloatInfo;
+    case kTexFormatRGFloat:
+        return &gTexFormatRGFloatInfo;
     case kTexFormatRGBAFloat:
-        return 16;
+        return &gTexFormatRGBAFloatInfo;
+    case kTexFormatRGBFloat:
+        return &gTexFormatRGBFloatInfo;
     default:
-        return 0;
+        return &gTexFormatRGBA8888Info;
     }
+}
+
+int GetBytesFromTextureFormat(TextureFormat format)
+{
+    if (InRange(format, 0, kTextureByteTableSize - 1))
+        return kTextureByteTable[format];
+    return format == kTexFormatABGR8888 ? static_cast<int>(gTexFormatABGR8888Info.bytesPerPixel) : 0;
+}
+
+int GetBytesForOnePixel(TextureFormat format)
+{
+    return IsCompressedTextureFormat(format) ? 0 : GetBytesFromTextureFormat(format);
 }
 
 bool IsCompressedTextureFormat(TextureFormat format)
 {
-    BlockInfo info;
-    return IsPVRTC(format) || format == 28 || format == 29 || GetBlockInfo(format, &info);
+    return InRange(format, 10, 12) || InRange(format, 28, 36) || InRange(format, 41, 59);
+}
+
+bool IsValidTextureFormat(TextureFormat format)
+{
+    return InRange(format, 1, 22) || InRange(format, 30, 36) || InRange(format, 41, 61);
+}
+
+namespace
+{
+bool IsFourByFourBlockFormat(TextureFormat format)
+{
+    return InRange(format, 10, 12) || InRange(format, 34, 36) || InRange(format, 41, 47);
+}
+} // namespace
+
+int GetTextureSizeAllowedMultiple(TextureFormat format)
+{
+    return IsFourByFourBlockFormat(format) ? 4 : 1;
 }
 
 bool IsImageTextureFormat(TextureFormat format)
@@ -105,13 +154,13 @@ bool IsImageTextureFormat(TextureFormat format)
 
 bool IsHalfTextureFormat(TextureFormat format)
 {
-    return format == kTexFormatRHalf || format == kTexFormatRGHalf || format == kTexFormatRGBAHalf;
+    return InRange(format, kTexFormatRHalf, kTexFormatRGBAHalf);
 }
 
 bool IsFloatTextureFormat(TextureFormat format)
 {
-    return format == kTexFormatRFloat || format == kTexFormatRGFloat || format == kTexFormatRGBFloat ||
-           format == kTexFormatRGBAFloat || format == kTexFormatARGBFloat;
+    return format == kTexFormatARGBFloat || InRange(format, kTexFormatRFloat, kTexFormatRGBAFloat) ||
+           format == kTexFormatRGBFloat;
 }
 
 bool HasAlphaTextureFormat(TextureFormat format)
@@ -123,23 +172,38 @@ bool HasAlphaTextureFormat(TextureFormat format)
     case kTexFormatRGBA32:
     case kTexFormatARGB32:
     case kTexFormatARGBFloat:
+    case kTexFormatR16:
     case kTexFormatDXT3:
     case kTexFormatDXT5:
     case kTexFormatRGBA4444:
     case kTexFormatBGRA32:
     case kTexFormatRGBAHalf:
     case kTexFormatRGBAFloat:
-    case kTexFormatABGR8888:
-    case 29: // Crunch DXT5
-    case 31: // PVRTC RGBA 2 bits
-    case 33: // PVRTC RGBA 4 bits
-    case 36: // ATC RGBA
-    case 46:
-    case 47:
+    case kTexFormatPVRTC_RGBA2:
+    case kTexFormatPVRTC_RGBA4:
+    case kTexFormatATC_RGBA8:
+    case kTexFormatETC2_RGBA1:
+    case kTexFormatETC2_RGBA8:
         return true;
     default:
-        return format >= 54 && format <= 59; // ASTC RGBA
+        return InRange(format, kTexFormatASTC_RGBA_4x4, kTexFormatASTC_RGBA_12x12);
     }
+}
+
+bool IsDepthRTFormat(RenderTextureFormat format)
+{
+    return format == kRTFormatDepth || format == kRTFormatShadowMap;
+}
+
+bool IsHalfRTFormat(RenderTextureFormat format)
+{
+    return format == kRTFormatARGBHalf || format == kRTFormatRGHalf || format == kRTFormatRHalf ||
+           IsDepthRTFormat(format);
+}
+
+bool IsFloatRTFormat(RenderTextureFormat format)
+{
+    return format == kRTFormatARGBFloat || format == kRTFormatRGFloat || format == kRTFormatRFloat;
 }
 
 namespace
@@ -239,10 +303,11 @@ size_t GetRowBytesFromWidthAndFormat(int width, TextureFormat format)
 
 int GetMinimumTextureMipSizeForFormat(TextureFormat format)
 {
-    if (IsPVRTC(format))
+    if (InRange(format, kTexFormatPVRTC_RGB2, kTexFormatPVRTC_RGBA2))
+        return 16;
+    if (InRange(format, kTexFormatPVRTC_RGB4, kTexFormatPVRTC_RGBA4))
         return 8;
-    BlockInfo info;
-    return GetBlockInfo(format, &info) ? info.blockWidth : 1;
+    return IsFourByFourBlockFormat(format) ? 4 : 1;
 }
 
 bool NeedToDecompressTextureFormat(TextureFormat format)
@@ -255,10 +320,18 @@ bool NeedToDecompressTextureFormat(TextureFormat format)
 
 void PrintWarningAboutDecompressingTexture(TextureFormat format)
 {
-    const char* family = format >= 10 && format <= 12   ? "DXT"
-                         : IsPVRTC(format)              ? "PVRTC"
-                         : format == 35 || format == 36 ? "ATC"
-                         : format >= 48                 ? "ASTC"
-                                                        : "ETC";
-    printf_console("WARNING: %s texture format is not supported, decompressing texture\n", family);
+    const char* family = InRange(format, 10, 12)   ? "DXT"
+                         : InRange(format, 30, 33) ? "PVRTC"
+                         : format == 34            ? "ETC"
+                         : InRange(format, 35, 36) ? "ATC"
+                         : InRange(format, 41, 44) ? "EAC"
+                         : InRange(format, 45, 47) ? "ETC2"
+                         : InRange(format, 48, 59) ? "ASTC"
+                         : InRange(format, 28, 29) ? "Crunch"
+                                                   : nullptr;
+    if (family)
+        printf_console("WARNING: %s texture format is not supported, decompressing texture\n", family);
+    else
+        printf_console("WARNING: Compressed texture format (%d) is not supported, decompressing texture\n",
+                       static_cast<int>(format));
 }

@@ -10,14 +10,62 @@
 // The format that views accept but no blitter or pixel operation reads (two bytes a pixel).
 constexpr TextureFormat kTexFormatNoPixelAccess = static_cast<TextureFormat>(21);
 
-// Bytes per pixel of an uncompressed format; 0 for compressed and unknown formats.
+// Bytes per pixel of formats 0-61 (0 for compressed, unsized and missing numbers); the numbers
+// are stored in assets.
+constexpr int kTextureByteTableSize = 62;
+extern const int kTextureByteTable[kTextureByteTableSize];
+
+// One channel of a TextureFormatInfo: for integer formats (bits, shift, mask) within the pixel
+// read as a little-endian integer; for half and float formats (1, component, 1 << component).
+struct TextureFormatChannel
+{
+    uint32_t bits;
+    uint32_t shift;
+    uint32_t mask;
+};
+// Channel layout of an uncompressed format, as the blitters read it.
+struct TextureFormatInfo
+{
+    enum : uint32_t
+    {
+        kKindInteger = 1,
+        kKindFloat = 0x100,
+        kKindHalf = 0x10000,
+    };
+    uint32_t kind;
+    uint32_t bytesPerPixel;
+    TextureFormatChannel luminance;
+    TextureFormatChannel alpha;
+    TextureFormatChannel red;
+    TextureFormatChannel green;
+    TextureFormatChannel blue;
+};
+static_assert(sizeof(TextureFormatInfo) == 17 * sizeof(uint32_t));
+
+extern const TextureFormatInfo gTexFormatA8Info, gTexFormatARGB4444Info, gTexFormatRGB888Info, gTexFormatRGBA8888Info,
+    gTexFormatARGB8888Info, gTexFormatARGBFloatInfo, gTexFormatRGB565Info, gTexFormatBGR888Info, gTexFormatRGBA4444Info,
+    gTexFormatBGRA8888Info, gTexFormatRHalfInfo, gTexFormatRGHalfInfo, gTexFormatRGBAHalfInfo, gTexFormatRFloatInfo,
+    gTexFormatRGFloatInfo, gTexFormatRGBAFloatInfo, gTexFormatRGBFloatInfo, gTexFormatABGR8888Info;
+
+// The format's record; 1000 gives the ABGR record, every number without one the RGBA8888 record.
+const TextureFormatInfo* GetTextureFormatInfo(TextureFormat format);
+
+// Bytes per pixel from kTextureByteTable. Numbers outside it give 0, except the blitter-only
+// 1000, which answers from its record (4).
 int GetBytesFromTextureFormat(TextureFormat format);
-// The most bytes any pixel takes (the spare pixel past an image's last row).
-constexpr int GetMaxBytesPerPixel()
+// 0 for compressed formats, else GetBytesFromTextureFormat.
+int GetBytesForOnePixel(TextureFormat format);
+// The most bytes any pixel takes (the spare pixel past an image's last row), whatever the format.
+constexpr int GetMaxBytesPerPixel(TextureFormat = TextureFormat{})
 {
     return 16;
 }
+// 10-12, 28-36 and 41-59; every texture class refuses pixel access to these.
 bool IsCompressedTextureFormat(TextureFormat format);
+// 1-22, 30-36 and 41-61: what a texture may be created with or read in.
+bool IsValidTextureFormat(TextureFormat format);
+// Sides of the format must be multiples of this (4 for the 4x4 block formats, else 1).
+int GetTextureSizeAllowedMultiple(TextureFormat format);
 // Formats a view keeps its data for: 1 to 8, 13 to 21, 23 and 1000.
 bool IsImageTextureFormat(TextureFormat format);
 bool IsHalfTextureFormat(TextureFormat format);
@@ -34,8 +82,15 @@ int CalculateMipMapOffset(int width, int height, TextureFormat format, int level
 // Bytes of a whole 2D chain; 0 when it would pass 2^31 - 1.
 int CalculateImageMipMapSize(int width, int height, TextureFormat format);
 size_t GetRowBytesFromWidthAndFormat(int width, TextureFormat format);
-// Smallest edge a mip level of the format is stored with (4 for 4x4 blocks, else 1).
+// Smallest edge a mip level of the format is stored with: 16 for 2-bit PVRTC, 8 for 4-bit
+// PVRTC, 4 for the 4x4 block formats, 1 for the rest (ASTC included).
 int GetMinimumTextureMipSizeForFormat(TextureFormat format);
+
+bool IsDepthRTFormat(RenderTextureFormat format);
+// Half-float targets, the depth formats included: callers that must tell depth apart test
+// IsDepthRTFormat first.
+bool IsHalfRTFormat(RenderTextureFormat format);
+bool IsFloatRTFormat(RenderTextureFormat format);
 // A compressed format the current device's capabilities do not list.
 bool NeedToDecompressTextureFormat(TextureFormat format);
 void PrintWarningAboutDecompressingTexture(TextureFormat format);

@@ -163,7 +163,7 @@ TEST_F(CaptureScreenshotTest, SuperSizeInterleavesTheTilesAndRestoresEverySettin
     auto* texture = static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
     texture->SetMipCount(4);
     texture->SetMipMapBias(0.5f);
-    Texture::SetAnisoLimits(1, 9);
+    TextureSettings::SetAnisoLimits(1, 9);
 
     static std::vector<float> s_BiasSeen;
     static std::vector<float> s_JitterSeen;
@@ -208,9 +208,9 @@ TEST_F(CaptureScreenshotTest, SuperSizeInterleavesTheTilesAndRestoresEverySettin
     EXPECT_EQ(camera->GetNormalizedViewportRect().width, 0.5f);
     int minimum = 0;
     int maximum = 0;
-    Texture::GetAnisoLimits(minimum, maximum);
+    TextureSettings::GetAnisoLimits(minimum, maximum);
     EXPECT_EQ(minimum, 1);
     EXPECT_EQ(maximum, 9);
-    Texture::SetAnisoLimits(1, 16);
+    TextureSettings::SetAnisoLimits(1, 16);
 }
 } // namespace

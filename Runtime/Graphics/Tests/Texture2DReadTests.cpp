@@ -1,0 +1,209 @@
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
+#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace Texture2DReadTesting
+{
+using ObjectModelTesting::ObjectModelTest;
+
+// Offsets in the stored form of a texture named "tex" (the name takes 8 bytes).
+enum Offset : size_t
+{
+    kWidth = 8,
+    kHeight = 12,
+    kCompleteImageSize = 16,
+    kFormat = 20,
+    kMipCount = 24,
+    kImageCount = 32,
+    kFilterMode = 40,
+    kByteCount = 64,
+    kImageData = 68,
+};
+
+class Texture2DReadTest : public ObjectModelTest
+{
+protected:
+    Texture2D* Make()
+    {
+        auto* texture =
+            static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
+        texture->SetName("tex");
+        return texture;
+    }
+    // A 4x4 RGBA32 texture of distinct bytes, written.
+    dynamic_array<uint8_t> Written()
+    {
+        Texture2D* source = Make();
+        source->InitTexture(4, 4, kTexFormatRGBA32);
+        std::vector<uint8_t> pixels(64);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<uint8_t>(i + 1);
+        EXPECT_TRUE(source->SetPixelData(pixels.data(), pixels.size()));
+        source->SetFilterAndWrapMode(kTexFilterNearest, kTexWrapClamp);
+        dynamic_array<uint8_t> bytes;
+        MemoryCacheWriter cacher(bytes);
+        StreamedBinaryWrite<false> writer;
+        CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
+        cache.InitWrite(cacher);
+        source->VirtualRedirectTransfer(writer);
+        cache.CompleteWriting();
+        return bytes;
+    }
+    static void Read(Texture2D& texture, const dynamic_array<uint8_t>& bytes)
+    {
+        MemoryCacheReader cacher(bytes);
+        StreamedBinaryRead<false> reader(0);
+        CachedReader& cache = reader.GetCachedReader();
+        cache.InitRead(cacher, 0, bytes.size());
+        texture.VirtualRedirectTransfer(reader);
+        cache.End();
+    }
+    static void Put(dynamic_array<uint8_t>& bytes, size_t offset, int32_t value)
+    {
+        std::memcpy(bytes.data() + offset, &value, 4);
+    }
+};
+
+TEST_F(Texture2DReadTest, AWrittenTextureReadsBackWithItsPixelsAndSettings)
+{
+    const dynamic_array<uint8_t> bytes = Written();
+    ASSERT_EQ(bytes.size(), size_t(kImageData + 64 + 12)); // pixels, then offset, size and an empty path
+    Texture2D* texture = Make();
+    CapturedLog log;
+    Read(*texture, bytes);
+    EXPECT_EQ(log.Text(), "");
+    EXPECT_EQ(texture->GetDataWidth(), 4);
+    EXPECT_EQ(texture->GetDataFormat(), kTexFormatRGBA32);
+    EXPECT_EQ(texture->GetFilterMode(), kTexFilterNearest);
+    EXPECT_EQ(texture->GetWrapMode(), kTexWrapClamp);
+    ASSERT_EQ(texture->GetPixelData().size(), 64u);
+    EXPECT_EQ(texture->GetPixelData()[63], 64);
+}
+
+TEST_F(Texture2DReadTest, BrokenRulesAreRefusedNamingTheTextureWhichStaysAsItWas)
+{
+    struct Case
+    {
+        size_t offset;
+        int32_t value;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {kWidth, 0, "width / height out of range"},        {kHeight, -4, "width / height out of range"},
+        {kWidth, 16385, "width / height out of range"},    {kFormat, -1, "invalid texture format"},
+        {kFormat, 23, "invalid texture format"},           {kFormat, 28, "invalid texture format"},
+        {kFormat, 38, "invalid texture format"},           {kFormat, 62, "invalid texture format"},
+        {kMipCount, 4, "mip count beyond the mip chain"},  {kMipCount, 0, "mip count beyond the mip chain"},
+        {kImageCount, 0, "image count below 1"},           {kCompleteImageSize, 60, "complete image size differs"},
+        {kImageCount, 2, "image data byte count differs"}, {kImageCount, 0x7FFFFFFF, "image data too large"},
+    };
+    for (const Case& c : cases)
+    {
+        dynamic_array<uint8_t> bytes = Written();
+        Put(bytes, c.offset, c.value);
+        Texture2D* texture = Make();
+        texture->InitTexture(2, 2, kTexFormatAlpha8);
+        CapturedLog log;
+        Read(*texture, bytes);
+        EXPECT_TRUE(log.Contains("Texture2D 'tex' refused: ")) << c.reason;
+        EXPECT_TRUE(log.Contains(c.reason)) << log.Text();
+        EXPECT_EQ(texture->GetDataWidth(), 2) << c.reason;
+        EXPECT_EQ(texture->GetDataFormat(), kTexFormatAlpha8) << c.reason;
+        EXPECT_EQ(texture->GetFilterMode(), kTexFilterBilinear) << c.reason;
+    }
+}
+
+TEST_F(Texture2DReadTest, NoInlineBytesIsAcceptedAsATextureWithoutCPUData)
+{
+    dynamic_array<uint8_t> bytes = Written();
+    // Drop the 64 pixel bytes: the byte count becomes 0 and the stream data follows at once.
+    Put(bytes, kByteCount, 0);
+    bytes.erase(bytes.begin() + kImageData, bytes.begin() + kImageData + 64);
+    Texture2D* texture = Make();
+    CapturedLog log;
+    Read(*texture, bytes);
+    EXPECT_EQ(log.Text(), "");
+    EXPECT_EQ(texture->GetDataWidth(), 4);
+    EXPECT_TRUE(texture->GetPixelData().empty());
+}
+
+TEST_F(Texture2DReadTest, InitTextureChecksSidesFormatMipsAndSize)
+{
+    struct Case
+    {
+        int width, height, format, flags, imageCount, mipCount;
+        bool ok;
+        const char* message; // "" for none
+        int mips;
+        size_t bytes;
+    };
+    const Case cases[] = {
+        {16384, 1, 4, 0, 1, 1, true, "", 1, 16384 * 4},
+        {16385, 1, 4, 0, 1, 1, false, "Texture has out of range width / height", 0, 0},
+        {1, -1, 4, 0, 1, 1, false, "Texture has out of range width / height", 0, 0},
+        {4, 4, 28, 0, 1, 1, false, "TextureFormat is invalid!", 0, 0},
+        {64, 64, 4, 1, 1, 20, true, "", 1, 21844},
+        {64, 64, 4, 1, 1, -1, true, "", 7, 21844},
+        {64, 64, 4, 1, 1, 3, true, "", 3, 21844},
+        {64, 64, 4, 0, 2, -1, true, "", 1, 2 * 64 * 64 * 4},
+        {16384, 16384, 20, 0, 1, 1, false, "", 0, 0}, // 4 GiB
+        {16384, 8192, 4, 0, 4, 1, false, "", 0, 0},   // 2 GiB in four images
+    };
+    for (const Case& c : cases)
+    {
+        Texture2D* texture = Make();
+        texture->InitTexture(2, 2, kTexFormatAlpha8);
+        CapturedLog log;
+        EXPECT_EQ(texture->InitTexture(c.width, c.height, static_cast<TextureFormat>(c.format), c.flags, c.imageCount,
+                                       c.mipCount),
+                  c.ok)
+            << c.width << "x" << c.height << " format " << c.format;
+        if (*c.message)
+            EXPECT_TRUE(log.Contains(c.message)) << log.Text();
+        else
+            EXPECT_EQ(log.Text(), "");
+        if (!c.ok)
+        {
+            EXPECT_EQ(texture->GetDataWidth(), 2);
+            EXPECT_EQ(texture->GetDataFormat(), kTexFormatAlpha8);
+            continue;
+        }
+        EXPECT_EQ(texture->CountMipmaps(), c.mips) << c.width << " mips " << c.mipCount;
+        ASSERT_EQ(texture->GetPixelData().size(), c.bytes) << c.width << " mips " << c.mipCount;
+        EXPECT_EQ(texture->GetPixelData().back(), 0xCD);
+    }
+}
+
+TEST(TextureSizeFitting, NextAllowedSizeFollowsBlocksAndNPOTSupport)
+{
+    const GraphicsCaps saved = GetGraphicsCaps();
+    struct Case
+    {
+        int npot, size;
+        bool mips;
+        TextureFormat format;
+        int expected;
+    };
+    const Case cases[] = {
+        {2, 100, true, kTexFormatRGBA32, 100}, {1, 100, true, kTexFormatRGBA32, 128},
+        {1, 60, false, kTexFormatRGBA32, 60},  {0, 60, false, kTexFormatRGBA32, 64},
+        {2, 30, true, kTexFormatDXT5, 32},     {0, 30, true, kTexFormatDXT5, 32},
+        {2, 5, false, kTexFormatETC_RGB4, 8},  {0, 64, true, kTexFormatRGBA32, 64},
+    };
+    for (const Case& c : cases)
+    {
+        GetGraphicsCaps().npotTexture = c.npot;
+        EXPECT_EQ(GetNextAllowedTextureSize(c.size, c.mips, c.format), c.expected)
+            << c.size << " npot " << c.npot << " mips " << c.mips;
+    }
+    GetGraphicsCaps() = saved;
+}
+} // namespace Texture2DReadTesting

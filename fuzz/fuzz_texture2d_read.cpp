@@ -1,0 +1,60 @@
+// 2D textures arrive in downloaded bundles: any bytes are read as a texture (streamed, byte-
+// swapped, or checked against the class's own tree, optionally as version 1), then uploaded
+// to a recording device and written back. Sizes, formats, mip and image counts and the byte
+// count are all outside input; a refused read must leave the texture as it was.
+// Input: one selector byte (bits 0-1 the read, bit 2 version 1), then the texture's data.
+#include "FuzzObjectReads.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace
+{
+void RegisterTextureClasses()
+{
+    RegisterClass_Texture();
+    RegisterClass_Texture2D();
+}
+
+RecordingGfxDevice* StartOnce()
+{
+    static RecordingGfxDevice* device = []
+    {
+        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
+        InitializeObjectModel(&RegisterTextureClasses);
+        auto* recording = new RecordingGfxDevice();
+        SetGfxDevice(recording);
+        return recording;
+    }();
+    return device;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    RecordingGfxDevice* device = StartOnce();
+    if (size < 1)
+        return 0;
+    static dynamic_array<uint8_t> bytes;
+    bytes.assign(data + 1, data + size);
+    auto* texture = static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    FuzzObjectReads::Read(*texture, bytes, data[0] & 3, (data[0] & 4) != 0);
+    texture->UploadToGfxDevice();
+    device->textureUploads.clear();
+    device->samplerChanges.clear();
+    device->ClearCalls();
+    dynamic_array<uint8_t> written;
+    MemoryCacheWriter cacher(written);
+    StreamedBinaryWrite<false> writer;
+    CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
+    cache.InitWrite(cacher);
+    texture->VirtualRedirectTransfer(writer);
+    cache.CompleteWriting();
+    DestroySingleObject(texture);
+    return 0;
+}
