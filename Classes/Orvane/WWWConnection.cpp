@@ -252,6 +252,20 @@ void OrvaneWWWConnectionDelegate::Cancel()
     Signal();
 }
 
+template<class Call>
+void OrvaneWWWConnectionDelegate::Report(Call&& call)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_UDataLock);
+    if (!m_Detached)
+        call(Callbacks(), m_UData);
+}
+
+void OrvaneWWWConnectionDelegate::Detach()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_UDataLock);
+    m_Detached = true;
+}
+
 void OrvaneWWWConnectionDelegate::Cleanup()
 {
     if (URLLoading::ConnectionID connection = m_Connection.exchange(0))
@@ -293,10 +307,13 @@ void OrvaneWWWConnectionDelegate::OnResponse(const URLLoading::ConnectionRespons
         if (response.expectedLength > 0 && response.expectedLength <= INT_MAX && !redirect)
             estimatedLength = static_cast<int>(response.expectedLength);
         if (m_Status >= 400)
-            Callbacks().statusError(m_UData, m_Status, URLLoading::HTTPReasonPhrase(m_Status));
+            Report([this](const WWWConnectionCallbacks& engine, void* udata)
+                   { engine.statusError(udata, m_Status, URLLoading::HTTPReasonPhrase(m_Status)); });
     }
     m_EstimatedLength = estimatedLength;
-    Callbacks().receivedResponse(m_UData, m_Status, m_EstimatedLength, hasHeader ? m_ResponseHeader.c_str() : nullptr);
+    const char* header = hasHeader ? m_ResponseHeader.c_str() : nullptr;
+    Report([this, header](const WWWConnectionCallbacks& engine, void* udata)
+           { engine.receivedResponse(udata, m_Status, m_EstimatedLength, header); });
     if (stopAtRedirect)
     {
         // The engine follows the "Location" itself, with a new connection. The response can
@@ -318,24 +335,29 @@ bool OrvaneWWWConnectionDelegate::OnData(const uint8_t* bytes, size_t length)
         URLLoading::CancelConnection(m_Connection);
         return true;
     }
-    return Callbacks().receivedData(m_UData, bytes, static_cast<int>(length), m_EstimatedLength) != 0;
+    bool taken = true; // a detached delegate's bytes are nobody's, not refused
+    Report([&](const WWWConnectionCallbacks& engine, void* udata)
+           { taken = engine.receivedData(udata, bytes, static_cast<int>(length), m_EstimatedLength) != 0; });
+    return taken;
 }
 
 void OrvaneWWWConnectionDelegate::OnSentData(int64_t totalSent, int64_t totalExpected)
 {
-    Callbacks().sentData(m_UData, ClampToInt(totalSent), ClampToInt(totalExpected));
+    Report([&](const WWWConnectionCallbacks& engine, void* udata)
+           { engine.sentData(udata, ClampToInt(totalSent), ClampToInt(totalExpected)); });
 }
 
 void OrvaneWWWConnectionDelegate::OnFailed(int code, const std::string& message)
 {
     if (!m_StoppedAtRedirect.load())
-        Callbacks().statusError(m_UData, code, message.c_str());
+        Report([&](const WWWConnectionCallbacks& engine, void* udata)
+               { engine.statusError(udata, code, message.c_str()); });
 }
 
 void OrvaneWWWConnectionDelegate::OnFinished()
 {
     if (!m_StoppedAtRedirect.load())
-        Callbacks().finishedLoadingData(m_UData);
+        Report([](const WWWConnectionCallbacks& engine, void* udata) { engine.finishedLoadingData(udata); });
     Signal();
 }
 
@@ -387,6 +409,9 @@ void OrvaneShouldCancelWWW(OrvaneWWWConnectionDelegate* delegate)
 
 void OrvaneDestroyWWWConnection(OrvaneWWWConnectionDelegate* delegate)
 {
+    // Detached first: whatever the transport still knows of the exchange, nothing reaches the
+    // owner, who may free udata as soon as this returns.
+    delegate->Detach();
     delegate->Cleanup();
     // The transport may still hold the delegate while a callback that destroys it unwinds.
     std::shared_ptr<OrvaneWWWConnectionDelegate> reference = std::move(delegate->m_EngineReference);

@@ -61,6 +61,9 @@ public:
     bool IsDone();
     void WaitUntilDone();
     void Cancel();
+    // From here on no callback reaches udata; returns once none that does still runs (at once
+    // from inside one of this connection's callbacks, whose later calls are dropped).
+    void Detach();
     void Cleanup();
 
     std::shared_ptr<OrvaneWWWConnectionDelegate> m_EngineReference;
@@ -77,7 +80,15 @@ protected:
 
 private:
     void Signal();
+    // The engine's callback, called with udata unless the delegate was detached.
+    template<class Call>
+    void Report(Call&& call);
 
+    // Held across each callback into the engine and by Detach, so that a destroy that returns
+    // leaves none running: the transport's own wait misses an exchange whose id is not yet or
+    // no longer known to it. Recursive, because a callback may destroy its own connection.
+    std::recursive_mutex m_UDataLock;
+    bool m_Detached = false; // under m_UDataLock
     void* m_UData;
     std::string m_URL;
     std::string m_User;

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -527,5 +528,59 @@ TEST_F(WWWConnectionFixture, ThreadedDestroyFromInsideItsOwnCallback)
     EXPECT_EQ(calls.load(), 1);
     std::vector<std::string> events = recorder.Events();
     EXPECT_EQ(std::count(events.begin(), events.end(), "finished"), 0);
+}
+
+// A callback that destroys its own connection and frees what udata points to, as an owner
+// ending its request from a callback does: the calls the same event still had to make (the
+// response after the error) must not reach the freed owner.
+struct DestroyingOwner
+{
+    OrvaneWWWConnectionDelegate* delegate = nullptr;
+    Recorder* done = nullptr;
+    int calls = 0;
+};
+
+void TouchOwner(void* udata)
+{
+    auto* owner = static_cast<DestroyingOwner*>(udata);
+    ++owner->calls; // a use after free when the owner is gone
+}
+
+const WWWConnectionCallbacks kDestroyOnError = {
+    [](void* u, int, int, const char*) { TouchOwner(u); },
+    [](void* u, int, const char*)
+    {
+        auto* owner = static_cast<DestroyingOwner*>(u);
+        Recorder* done = owner->done;
+        OrvaneDestroyWWWConnection(owner->delegate);
+        delete owner;
+        done->Add("freed");
+    },
+    [](void* u, const void*, int, int)
+    {
+        TouchOwner(u);
+        return 1;
+    },
+    [](void* u) { TouchOwner(u); },
+    [](void* u, int, int) { TouchOwner(u); },
+};
+
+TEST_F(WWWConnectionFixture, ThreadedDestroyInsideAnErrorCallbackReachesNoFreedOwner)
+{
+    m_Server.Fixed("/missing", 404, "nope");
+    m_Server.Fixed("/after", 200, "x");
+    Recorder done;
+    auto* owner = new DestroyingOwner;
+    owner->done = &done;
+    SetWWWConnectionCallbacks(&kDestroyOnError);
+    owner->delegate = OrvaneStartWWWConnectionCustom(owner, "GET", nullptr, (m_Server.BaseURL() + "/missing").c_str());
+    OrvaneSendWWWConnection(owner->delegate, nullptr, 0, 0);
+    ASSERT_TRUE(done.WaitFor("freed"));
+    // The one transport thread runs callbacks in turn: once a later connection has finished,
+    // the event whose callback freed the owner has been handled to its end.
+    SetWWWConnectionCallbacks(&kRecording);
+    Recorder later;
+    Run(later, m_Server.BaseURL() + "/after");
+    EXPECT_EQ(later.Events(), (std::vector<std::string>{"response 200 1", "data", "finished"}));
 }
 } // namespace

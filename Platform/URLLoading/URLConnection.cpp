@@ -31,6 +31,9 @@ std::mutex s_SettingsLock;
 std::string s_CAFile;
 long s_LowSpeedTimeSeconds = kLowSpeedTimeSeconds;
 std::atomic<LogHandler> s_LogHandler{nullptr};
+// Ids are unique for the process, not per transport: an owner that outlived a shutdown and
+// ends its connection late must not cancel, or wait for, a connection of the next transport.
+std::atomic<ConnectionID> s_LastConnectionID{0};
 
 void Log(const std::string& line)
 {
@@ -367,7 +370,7 @@ public:
             std::lock_guard<std::mutex> lock(m_Lock);
             if (m_Stopping)
                 return 0;
-            connection->id = ++m_NextID;
+            connection->id = s_LastConnectionID.fetch_add(1, std::memory_order_relaxed) + 1;
             m_All[connection->id] = connection;
             m_Incoming.push_back(connection);
         }
@@ -713,7 +716,6 @@ private:
     bool m_Stopping = false; // under m_Lock
     std::mutex m_Lock;
     std::condition_variable m_Removed;
-    ConnectionID m_NextID = 0;
     std::map<ConnectionID, std::shared_ptr<Connection>> m_All;
     std::vector<std::shared_ptr<Connection>> m_Incoming;
     std::vector<std::shared_ptr<Connection>> m_Active; // transport thread only

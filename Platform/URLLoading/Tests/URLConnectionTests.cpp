@@ -282,6 +282,27 @@ TEST_F(URLConnectionTest, AConnectionRunningAtShutdownIsDroppedAndLetGo)
     URLLoading::CancelConnection(id);
 }
 
+TEST_F(URLConnectionTest, AnIdFromAStoppedTransportNamesNoConnectionOfTheNext)
+{
+    HttpTest::TestServer server;
+    server.Slow("/trickle", 1000, 2, 400);
+    server.Slow("/later", 20000, 1000, 5);
+    // Each on a transport of its own, both the first connection of theirs.
+    EXPECT_TRUE(URLLoading::ShutdownTransport());
+    URLLoading::ConnectionID stale =
+        URLLoading::StartConnection(Get(server.BaseURL() + "/trickle"), std::make_shared<Recorder>());
+    EXPECT_TRUE(URLLoading::ShutdownTransport());
+    auto later = std::make_shared<Recorder>();
+    URLLoading::ConnectionID id = URLLoading::StartConnection(Get(server.BaseURL() + "/later"), later);
+    EXPECT_NE(id, stale);
+    // The first one's owner ends it late, as an owner that outlived the shutdown does.
+    URLLoading::CancelConnection(stale);
+    URLLoading::DestroyConnection(stale);
+    EXPECT_TRUE(later->Wait());
+    URLLoading::DestroyConnection(id);
+    EXPECT_EQ(later->body.size(), 20000u);
+}
+
 // Asks for a shutdown from inside a callback, on the transport thread.
 class ShutdownFromCallback : public Recorder
 {

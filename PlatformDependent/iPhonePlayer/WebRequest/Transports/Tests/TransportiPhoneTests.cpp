@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -19,6 +23,27 @@ struct HandlerDeleter
 };
 using Buffer = std::unique_ptr<DownloadHandlerBuffer, HandlerDeleter>;
 using Upload = std::unique_ptr<UploadHandlerRaw, HandlerDeleter>;
+
+// A buffer whose first data callback stays a while in the handler once it is entered, so a
+// destroy on another thread lands while a callback runs.
+class HoldingBuffer : public DownloadHandlerBuffer
+{
+public:
+    size_t OnReceiveData(const void* data, size_t length) override
+    {
+        if (!m_Entered.exchange(true))
+        {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+            while (std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+        }
+        return DownloadHandlerBuffer::OnReceiveData(data, length);
+    }
+    bool Entered() const { return m_Entered.load(); }
+
+private:
+    std::atomic<bool> m_Entered{false};
+};
 
 std::string Text(const DownloadHandler& handler)
 {
@@ -129,5 +154,53 @@ TEST_F(TransportiPhoneTest, ConnectionFailureBecomesTheStatus)
     EXPECT_EQ(exchange.transport.GetStatus(), -7);
     EXPECT_EQ(exchange.transport.GetSystemError(), "Cannot connect to destination host");
     EXPECT_TRUE(exchange.buffer->IsDone());
+}
+
+// Exchanges ended at every stage, over and over: aborted before they start, aborted while
+// they start, redirected, destroyed with the body still arriving (the handler released right
+// after, while a data callback runs), and run to the end. Whatever stage a transport is destroyed in, no callback of
+// its connection may reach it or its handler afterwards (the sanitizers see any that does).
+TEST_F(TransportiPhoneTest, ThreadedAbortAndDestroyAtEveryStageLeaveNoCallbackBehind)
+{
+    m_Server.Slow("/slow", 8000, 200, 1);
+    m_Server.Redirect("/from", 302, "/slow");
+    m_Server.Fixed("/missing", 404, "gone");
+    const std::string paths[] = {"/slow", "/from", "/missing"};
+    const int statuses[] = {200, 302, 404}; // the engine follows redirects itself
+    for (int i = 0; i < 48; ++i)
+    {
+        const std::string url = m_Server.BaseURL() + paths[i % 3];
+        std::unique_ptr<HoldingBuffer, HandlerDeleter> buffer{new HoldingBuffer()};
+        ResponseHelper response;
+        auto transport = std::make_unique<TransportiPhone>();
+        const int stage = i % 4;
+        if (stage == 3)
+        {
+            // As the download object runs it: the exchange goes on without the caller, which
+            // destroys the transport at once.
+            transport->DoRequest(url, -1, TransportiPhone::kGet, "", false, true, nullptr, nullptr, buffer.get(),
+                                 &response, false);
+            const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!buffer->Entered() && !transport->IsDone() && std::chrono::steady_clock::now() < bound)
+                std::this_thread::yield();
+            transport.reset();
+            continue;
+        }
+        if (stage == 0)
+            transport->Abort();
+        std::thread worker(
+            [&]
+            {
+                if (transport->DoRequest(url, 0, TransportiPhone::kGet, "", false, true, nullptr, nullptr, buffer.get(),
+                                         &response) == 0)
+                    transport->PostRequest();
+            });
+        if (stage == 1)
+            transport->Abort();
+        worker.join();
+        if (stage == 2)
+            EXPECT_EQ(transport->GetStatus(), statuses[i % 3]) << url;
+        transport.reset();
+    }
 }
 } // namespace
