@@ -28,11 +28,11 @@ namespace UI
 struct UIBatchScratch
 {
     RenderableUIInstruction* renderables = nullptr;
-    RenderableUIInstruction* sorted = nullptr;
+    int* order = nullptr;
     TransformGeometryInstruction* geometry = nullptr;
     TransformGeometryDetail* details = nullptr;
     size_t renderableCapacity = 0;
-    size_t sortedCapacity = 0;
+    size_t orderCapacity = 0;
     size_t geometryCapacity = 0;
     size_t detailCapacity = 0;
 };
@@ -89,7 +89,7 @@ struct UIBatchBuildContext
     int renderableCount = 0;
     int geometryCount = 0;
     RenderableUIInstruction* renderables = nullptr;
-    RenderableUIInstruction* sorted = nullptr;
+    int* order = nullptr; // positions in renderables, in draw order
     TransformGeometryInstruction* geometry = nullptr;
     TransformGeometryDetail* details = nullptr;
     UIBatchScratch* scratch = nullptr;
@@ -140,9 +140,27 @@ struct UIGeometryJobData
     bool linearColorSpace;
 };
 
-int PrepareBatchesWithNames(Batches& batches, RenderableUIInstruction* sorted, TransformGeometryInstruction* geometry,
-                            TransformGeometryDetail* details, int count, const ColorRGBAf& color, bool linearColorSpace,
-                            const UIBatchPropertyNames& names);
+int PrepareBatchesWithNames(Batches& batches, RenderableUIInstruction* records, const int* order,
+                            TransformGeometryInstruction* geometry, TransformGeometryDetail* details, int count,
+                            const ColorRGBAf& color, bool linearColorSpace, const UIBatchPropertyNames& names);
+
+// The records in draw order, through the sort's permutation (none: the records' own order),
+// so the sort moves four bytes per record instead of the record.
+struct SortedRecords
+{
+    RenderableUIInstruction* records;
+    const int* order;
+    RenderableUIInstruction& operator[](int j) const { return records[order != nullptr ? order[j] : j]; }
+};
+
+// What only the geometry reads comes from the source instruction.
+const SubMesh& RecordSubMesh(const RenderableUIInstruction& record)
+{
+    static const SubMesh s_Empty;
+    if (record.source == nullptr || record.subMeshIndex >= record.source->drawnSubMeshCount)
+        return s_Empty;
+    return record.source->subMeshes[record.subMeshIndex];
+}
 
 bool IsMaterialLoaded(int instanceID)
 {
@@ -201,11 +219,9 @@ void SortForBatchingStage(SortingJobData* data)
 {
     UIBatchBuildContext& context = *data->context;
     UIBatchScratch& scratch = *context.scratch;
-    context.sorted =
-        ReserveUIArray(scratch.sorted, scratch.sortedCapacity, static_cast<size_t>(context.renderableCount));
+    context.order = ReserveUIArray(scratch.order, scratch.orderCapacity, static_cast<size_t>(context.renderableCount));
     const int bucketSize = CalculateBucketSize(context.bounds, data->normalizedBucketSize, data->minBucketSize);
-    SortForBatching(context.renderables, context.renderableCount, context.sorted, bucketSize);
-    context.renderables = nullptr;
+    SortOrderForBatching(context.renderables, context.renderableCount, context.order, bucketSize);
 }
 
 // ---- Stage 3: batches ----
@@ -220,9 +236,10 @@ void PrepareBatchesStage(PrepareBatchesJobData* data)
     const ColorRGBAf color(data->color.r / 255.0f, data->color.g / 255.0f, data->color.b / 255.0f,
                            data->color.a / 255.0f);
     context.geometryCount =
-        PrepareBatchesWithNames(*data->batches, context.sorted, context.geometry, context.details,
+        PrepareBatchesWithNames(*data->batches, context.renderables, context.order, context.geometry, context.details,
                                 context.renderableCount, color, data->linearColorSpace, data->names);
-    context.sorted = nullptr;
+    context.renderables = nullptr;
+    context.order = nullptr;
 }
 
 // Runs once after every block: combine, sort, prepare.
@@ -253,12 +270,14 @@ void CreateTransformGeometryInstruction(RenderableUIInstruction& record, Process
 {
     const int n = info.geometryInstructionCount++;
     TransformGeometryInstruction& g = info.geometryInstructions[n];
+    const UIInstruction& source = *record.source;
+    const SubMesh& subMesh = source.subMeshes[record.subMeshIndex];
     g.meshData = record.meshData;
     record.meshData = nullptr;
-    g.firstVertex = record.subMesh.firstVertex;
-    g.vertexCount = record.subMesh.vertexCount;
-    g.firstIndexByte = record.subMesh.firstByte;
-    g.indexCount = record.subMesh.indexCount;
+    g.firstVertex = subMesh.firstVertex;
+    g.vertexCount = subMesh.vertexCount;
+    g.firstIndexByte = subMesh.firstByte;
+    g.indexCount = subMesh.indexCount;
     g.subBatchBaseVertex = baseVertex;
     g.hasGeometry = true;
     info.vertexOffset += g.vertexCount;
@@ -267,23 +286,24 @@ void CreateTransformGeometryInstruction(RenderableUIInstruction& record, Process
     ColorRGBAf tint;
     if (info.linearColorSpace)
     {
-        tint.r = UIGammaToLinear(c.r) * UIGammaToLinear(record.color.r);
-        tint.g = UIGammaToLinear(c.g) * UIGammaToLinear(record.color.g);
-        tint.b = UIGammaToLinear(c.b) * UIGammaToLinear(record.color.b);
+        tint.r = UIGammaToLinear(c.r) * UIGammaToLinear(source.color.r);
+        tint.g = UIGammaToLinear(c.g) * UIGammaToLinear(source.color.g);
+        tint.b = UIGammaToLinear(c.b) * UIGammaToLinear(source.color.b);
     }
     else
     {
-        tint.r = c.r * record.color.r;
-        tint.g = c.g * record.color.g;
-        tint.b = c.b * record.color.b;
+        tint.r = c.r * source.color.r;
+        tint.g = c.g * source.color.g;
+        tint.b = c.b * source.color.b;
     }
-    tint.a = c.a * record.color.a * record.inheritedAlpha;
-    SetGeometryTransform(g, info.geometryDetails[n], record.matrix, tint);
+    tint.a = c.a * source.color.a * source.inheritedAlpha;
+    SetGeometryTransform(g, info.geometryDetails[n], source.matrix, tint);
 }
 
-int PrepareSubBatch(Batches& batches, RenderableUIInstruction* first, RenderableUIInstruction* end,
-                    ProcessedUIInfo& info, const UIBatchPropertyNames& names)
+int PrepareSubBatch(Batches& batches, const SortedRecords& sorted, int firstAt, int end, ProcessedUIInfo& info,
+                    const UIBatchPropertyNames& names)
 {
+    const RenderableUIInstruction* first = &sorted[firstAt];
     if (batches.usedSubBatches == static_cast<int>(batches.subBatches.size()))
     {
         SubBatch fresh;
@@ -296,9 +316,9 @@ int PrepareSubBatch(Batches& batches, RenderableUIInstruction* first, Renderable
     ShaderPropertySheet& sheet = *sub.properties;
     // The sheet always holds exactly these four properties: writing them replaces every value.
     sheet.ReservePropertyCount(4);
-    sheet.SetTextureWithExplicitSize(names.mainTex, first->texture, static_cast<int>(first->textureParams.z),
-                                     static_cast<int>(first->textureParams.w), first->textureParams.x,
-                                     first->textureParams.y);
+    const Vector4f textureParams = first->source != nullptr ? first->source->textureParams : Vector4f(0, 0, 0, 0);
+    sheet.SetTextureWithExplicitSize(names.mainTex, first->texture, static_cast<int>(textureParams.z),
+                                     static_cast<int>(textureParams.w), textureParams.x, textureParams.y);
     const float add = first->alphaOnlyTexture ? 1.0f : 0.0f;
     sheet.SetVector(names.textureSampleAdd, Vector4f(add, add, add, 0.0f));
     sheet.SetFloat(names.useClipRect, first->clippingEnabled ? 1.0f : 0.0f);
@@ -314,27 +334,29 @@ int PrepareSubBatch(Batches& batches, RenderableUIInstruction* first, Renderable
     sub.range.baseVertex = info.vertexOffset;
     sub.range.firstVertex = 0;
     uint32_t vertices = 0;
-    RenderableUIInstruction* r = first;
-    for (; r != end; ++r)
+    int at = firstAt;
+    for (; at != end; ++at)
     {
-        if (r != first && EndsSubBatch(*first, *r))
+        RenderableUIInstruction& r = sorted[at];
+        if (at != firstAt && EndsSubBatch(*first, r))
             break;
-        if (vertices + r->subMesh.vertexCount >= kMaxUISubBatchVertices)
+        const uint32_t vertexCount = RecordSubMesh(r).vertexCount;
+        if (vertices + vertexCount >= kMaxUISubBatchVertices)
             break;
-        CreateTransformGeometryInstruction(*r, info, sub.range.baseVertex);
-        info.bounds.Encapsulate(r->bounds);
-        vertices += r->subMesh.vertexCount;
+        CreateTransformGeometryInstruction(r, info, sub.range.baseVertex);
+        info.bounds.Encapsulate(r.bounds);
+        vertices += vertexCount;
     }
     sub.range.vertexCount = info.vertexOffset - sub.range.baseVertex;
     sub.range.indexCount = info.indexOffset - sub.range.firstIndexByte / 2;
-    return static_cast<int>(r - first);
+    return at - firstAt;
 }
 
 // Meshes hold at most 65000 vertices, so no such record should arrive; one that does fits no
 // sub-batch and is dropped.
 bool DropOversizedRecord(RenderableUIInstruction& record)
 {
-    if (record.nestedCanvas || record.subMesh.vertexCount < kMaxUISubBatchVertices)
+    if (record.nestedCanvas || RecordSubMesh(record).vertexCount < kMaxUISubBatchVertices)
         return false;
     ErrorString("UI element sub-mesh has 65536 or more vertices and is not drawn.");
     if (record.meshData != nullptr)
@@ -343,9 +365,10 @@ bool DropOversizedRecord(RenderableUIInstruction& record)
     return true;
 }
 
-int PrepareBatch(Batches& batches, RenderableUIInstruction* first, RenderableUIInstruction* end, ProcessedUIInfo& info,
+int PrepareBatch(Batches& batches, const SortedRecords& sorted, int firstAt, int end, ProcessedUIInfo& info,
                  const UIBatchPropertyNames& names)
 {
+    RenderableUIInstruction* first = &sorted[firstAt];
     if (DropOversizedRecord(*first))
         return 1;
     batches.batches.emplace_back();
@@ -360,20 +383,20 @@ int PrepareBatch(Batches& batches, RenderableUIInstruction* first, RenderableUII
     Batch& batch = batches.batches[batchIndex];
     batch.material = PPtr<Orvane::Material>::FromInstanceID(first->material);
     batch.firstSubBatch = batches.usedSubBatches;
-    RenderableUIInstruction* r = first;
+    int at = firstAt;
     int calls = 0;
-    while (r != end && (r == first || (!r->nestedCanvas && r->material == first->material)))
+    while (at != end && (at == firstAt || (!sorted[at].nestedCanvas && sorted[at].material == first->material)))
     {
-        if (r != first && DropOversizedRecord(*r))
+        if (at != firstAt && DropOversizedRecord(sorted[at]))
         {
-            ++r;
+            ++at;
             continue;
         }
-        r += PrepareSubBatch(batches, r, end, info, names);
+        at += PrepareSubBatch(batches, sorted, at, end, info, names);
         ++calls;
     }
     batches.batches[batchIndex].subBatchCount = calls;
-    return static_cast<int>(r - first);
+    return at - firstAt;
 }
 
 // ---- Stage 4: geometry ----
@@ -797,17 +820,14 @@ bool Populate(RenderableUIInstruction& record, const UIInstruction& instruction,
     const bool drawn = s < instruction.drawnSubMeshCount;
     record.nestedCanvas = instruction.nestedCanvas;
     record.material = drawn ? instruction.materials[s].GetInstanceID() : 0;
-    record.subMesh = drawn ? instruction.subMeshes[s] : SubMesh();
+    record.source = &instruction;
+    record.subMeshIndex = static_cast<uint8_t>(s);
     record.texture = instruction.texture;
-    record.textureParams = instruction.textureParams;
     record.meshData = instruction.meshData;
     record.alphaOnlyTexture = instruction.alphaOnlyTexture;
     record.index = instruction.index;
-    record.matrix = instruction.matrix;
     record.packedBox = instruction.packedBox;
     record.bounds = instruction.rootBounds;
-    record.color = instruction.color;
-    record.inheritedAlpha = instruction.inheritedAlpha;
     record.clippingEnabled = instruction.clippingEnabled;
     record.clipRect = instruction.clipRect;
     record.flat = instruction.flat;
@@ -821,26 +841,28 @@ bool Populate(RenderableUIInstruction& record, const UIInstruction& instruction,
     return record.valid;
 }
 
-void PrepareBatchess(Batches& batches, RenderableUIInstruction* sorted, TransformGeometryInstruction* geometry,
-                     TransformGeometryDetail* details, int count, const ColorRGBAf& color, bool linearColorSpace)
+void PrepareBatchess(Batches& batches, RenderableUIInstruction* records, const int* order,
+                     TransformGeometryInstruction* geometry, TransformGeometryDetail* details, int count,
+                     const ColorRGBAf& color, bool linearColorSpace)
 {
-    PrepareBatchesWithNames(batches, sorted, geometry, details, count, color, linearColorSpace, UIBatchPropertyNames());
+    PrepareBatchesWithNames(batches, records, order, geometry, details, count, color, linearColorSpace,
+                            UIBatchPropertyNames());
 }
 
 namespace
 {
-int PrepareBatchesWithNames(Batches& batches, RenderableUIInstruction* sorted, TransformGeometryInstruction* geometry,
-                            TransformGeometryDetail* details, int count, const ColorRGBAf& color, bool linearColorSpace,
-                            const UIBatchPropertyNames& names)
+int PrepareBatchesWithNames(Batches& batches, RenderableUIInstruction* records, const int* order,
+                            TransformGeometryInstruction* geometry, TransformGeometryDetail* details, int count,
+                            const ColorRGBAf& color, bool linearColorSpace, const UIBatchPropertyNames& names)
 {
     ProcessedUIInfo info;
     info.linearColorSpace = linearColorSpace;
     info.color = color;
     info.geometryInstructions = geometry;
     info.geometryDetails = details;
-    RenderableUIInstruction* end = sorted + count;
-    for (RenderableUIInstruction* r = sorted; r < end;)
-        r += PrepareBatch(batches, r, end, info, names);
+    const SortedRecords sorted{records, order};
+    for (int at = 0; at < count;)
+        at += PrepareBatch(batches, sorted, at, count, info, names);
     batches.bounds = info.bounds;
     return info.geometryInstructionCount;
 }
@@ -963,7 +985,7 @@ void Batches::Destroy()
     if (scratch != nullptr)
     {
         FreeUIJobArray(scratch->renderables);
-        FreeUIJobArray(scratch->sorted);
+        FreeUIJobArray(scratch->order);
         FreeUIJobArray(scratch->geometry);
         FreeUIJobArray(scratch->details);
         delete scratch;

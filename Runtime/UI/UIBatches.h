@@ -135,8 +135,10 @@ void WaitOnBatchGeneration(Batches& batches);
 // The stages' pieces, exposed for tests.
 bool IsRenderableSubMesh(const UIInstruction& instruction, int subMesh, bool screenSpace);
 bool Populate(RenderableUIInstruction& record, const UIInstruction& instruction, int subMesh, bool screenSpace);
-void PrepareBatchess(Batches& batches, RenderableUIInstruction* sorted, TransformGeometryInstruction* geometry,
-                     TransformGeometryDetail* details, int count, const ColorRGBAf& color, bool linearColorSpace);
+// Batches the records in the order given (positions in records; nullptr: their own order).
+void PrepareBatchess(Batches& batches, RenderableUIInstruction* records, const int* order,
+                     TransformGeometryInstruction* geometry, TransformGeometryDetail* details, int count,
+                     const ColorRGBAf& color, bool linearColorSpace);
 // The geometry stage's writing: every instruction with geometry, in order, into the ranges.
 void WriteUIGeometry(const TransformGeometryInstruction* geometry, const TransformGeometryDetail* details, int count,
                      void* vertexData, size_t vertexBytes, void* indexData, size_t indexBytes, bool linearColorSpace);
