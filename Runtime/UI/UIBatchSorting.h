@@ -11,7 +11,7 @@
 namespace UI
 {
 // One drawn sub-mesh of an instruction: what sorting and batching compare, kept small so that
-// the stages stream few bytes. What only the geometry needs (matrix, tint, sub-mesh ranges,
+// the stages stream few bytes. What only an unusual element needs (a full matrix, a tint,
 // texture parameters) is read from the source instruction, which outlives the generation.
 struct RenderableUIInstruction
 {
@@ -23,6 +23,15 @@ struct RenderableUIInstruction
     MinMaxAABB bounds;
     const UIInstruction* source = nullptr;
     SharedMeshData* meshData = nullptr; // one reference held by a valid element
+    // The drawn sub-mesh's ranges (zero when none is drawn).
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    uint32_t firstIndexByte = 0;
+    uint32_t indexCount = 0;
+    // The usual element, translated only and untinted, needs nothing more from its source.
+    float translation[3] = {0, 0, 0};
+    bool translationOnly = false;
+    bool plainColor = false; // colour white and inherited alpha 1
     uint8_t subMeshIndex = 0;
     bool alphaOnlyTexture = false;
     bool clippingEnabled = false;

@@ -153,13 +153,28 @@ struct SortedRecords
     RenderableUIInstruction& operator[](int j) const { return records[order != nullptr ? order[j] : j]; }
 };
 
-// What only the geometry reads comes from the source instruction.
-const SubMesh& RecordSubMesh(const RenderableUIInstruction& record)
+bool IsWhite(const ColorRGBAf& c);
+bool IsTranslationOnly(const Matrix4x4f& m);
+
+// The canvas colour times the element's colour and inherited alpha.
+ColorRGBAf ElementTint(const ProcessedUIInfo& info, const ColorRGBAf& color, float inheritedAlpha)
 {
-    static const SubMesh s_Empty;
-    if (record.source == nullptr || record.subMeshIndex >= record.source->drawnSubMeshCount)
-        return s_Empty;
-    return record.source->subMeshes[record.subMeshIndex];
+    const ColorRGBAf c = ColorRGBAf(ColorRGBA32(info.color));
+    ColorRGBAf tint;
+    if (info.linearColorSpace)
+    {
+        tint.r = UIGammaToLinear(c.r) * UIGammaToLinear(color.r);
+        tint.g = UIGammaToLinear(c.g) * UIGammaToLinear(color.g);
+        tint.b = UIGammaToLinear(c.b) * UIGammaToLinear(color.b);
+    }
+    else
+    {
+        tint.r = c.r * color.r;
+        tint.g = c.g * color.g;
+        tint.b = c.b * color.b;
+    }
+    tint.a = c.a * color.a * inheritedAlpha;
+    return tint;
 }
 
 bool IsMaterialLoaded(int instanceID)
@@ -270,34 +285,32 @@ void CreateTransformGeometryInstruction(RenderableUIInstruction& record, Process
 {
     const int n = info.geometryInstructionCount++;
     TransformGeometryInstruction& g = info.geometryInstructions[n];
-    const UIInstruction& source = *record.source;
-    const SubMesh& subMesh = source.subMeshes[record.subMeshIndex];
     g.meshData = record.meshData;
     record.meshData = nullptr;
-    g.firstVertex = subMesh.firstVertex;
-    g.vertexCount = subMesh.vertexCount;
-    g.firstIndexByte = subMesh.firstByte;
-    g.indexCount = subMesh.indexCount;
+    g.firstVertex = record.firstVertex;
+    g.vertexCount = record.vertexCount;
+    g.firstIndexByte = record.firstIndexByte;
+    g.indexCount = record.indexCount;
     g.subBatchBaseVertex = baseVertex;
     g.hasGeometry = true;
     info.vertexOffset += g.vertexCount;
     info.indexOffset += g.indexCount;
-    const ColorRGBAf c = ColorRGBAf(ColorRGBA32(info.color));
-    ColorRGBAf tint;
-    if (info.linearColorSpace)
+    if (!record.translationOnly || !record.plainColor)
     {
-        tint.r = UIGammaToLinear(c.r) * UIGammaToLinear(source.color.r);
-        tint.g = UIGammaToLinear(c.g) * UIGammaToLinear(source.color.g);
-        tint.b = UIGammaToLinear(c.b) * UIGammaToLinear(source.color.b);
+        const UIInstruction& source = *record.source;
+        SetGeometryTransform(g, info.geometryDetails[n], source.matrix,
+                             ElementTint(info, source.color, source.inheritedAlpha));
+        return;
     }
-    else
-    {
-        tint.r = c.r * source.color.r;
-        tint.g = c.g * source.color.g;
-        tint.b = c.b * source.color.b;
-    }
-    tint.a = c.a * source.color.a * source.inheritedAlpha;
-    SetGeometryTransform(g, info.geometryDetails[n], source.matrix, tint);
+    // The usual element: its source is not touched, and its detail is written only when the
+    // canvas itself tints it.
+    g.translation[0] = record.translation[0];
+    g.translation[1] = record.translation[1];
+    g.translation[2] = record.translation[2];
+    g.translationOnly = true;
+    g.whiteTint = IsWhite(info.plainTint);
+    if (!g.whiteTint)
+        info.geometryDetails[n].tint = info.plainTint;
 }
 
 int PrepareSubBatch(Batches& batches, const SortedRecords& sorted, int firstAt, int end, ProcessedUIInfo& info,
@@ -340,7 +353,7 @@ int PrepareSubBatch(Batches& batches, const SortedRecords& sorted, int firstAt, 
         RenderableUIInstruction& r = sorted[at];
         if (at != firstAt && EndsSubBatch(*first, r))
             break;
-        const uint32_t vertexCount = RecordSubMesh(r).vertexCount;
+        const uint32_t vertexCount = r.vertexCount;
         if (vertices + vertexCount >= kMaxUISubBatchVertices)
             break;
         CreateTransformGeometryInstruction(r, info, sub.range.baseVertex);
@@ -356,7 +369,7 @@ int PrepareSubBatch(Batches& batches, const SortedRecords& sorted, int firstAt, 
 // sub-batch and is dropped.
 bool DropOversizedRecord(RenderableUIInstruction& record)
 {
-    if (record.nestedCanvas || RecordSubMesh(record).vertexCount < kMaxUISubBatchVertices)
+    if (record.nestedCanvas || record.vertexCount < kMaxUISubBatchVertices)
         return false;
     ErrorString("UI element sub-mesh has 65536 or more vertices and is not drawn.");
     if (record.meshData != nullptr)
@@ -617,8 +630,11 @@ void WriteGeometryInstruction(const TransformGeometryInstruction& g, const Trans
         WriteGeometryIndices(g, r.indexBytes, indices, v);
         return;
     }
+    // The detail is read only where it was written: the matrix for a scaled or rotated
+    // element, the tint for a tinted one. A translation is the record's own.
+    static const ColorRGBAf s_White(1, 1, 1, 1);
     const Matrix4x4f& m = detail.matrix;
-    const ColorRGBAf& tint = detail.tint;
+    const ColorRGBAf& tint = g.whiteTint ? s_White : detail.tint;
     const bool hasPosition = r.data[kShaderChannelVertex] != nullptr;
     const bool hasNormal = r.data[kShaderChannelNormal] != nullptr;
     const bool hasColor = r.data[kShaderChannelColor] != nullptr;
@@ -645,9 +661,9 @@ void WriteGeometryInstruction(const TransformGeometryInstruction& g, const Trans
             ReadUIChannel(r, kShaderChannelVertex, at, p, 3);
         if (translationOnly)
         {
-            out.position[0] = p[0] + m.Get(0, 3);
-            out.position[1] = p[1] + m.Get(1, 3);
-            out.position[2] = p[2] + m.Get(2, 3);
+            out.position[0] = p[0] + g.translation[0];
+            out.position[1] = p[1] + g.translation[1];
+            out.position[2] = p[2] + g.translation[2];
         }
         else
         {
@@ -822,6 +838,16 @@ bool Populate(RenderableUIInstruction& record, const UIInstruction& instruction,
     record.material = drawn ? instruction.materials[s].GetInstanceID() : 0;
     record.source = &instruction;
     record.subMeshIndex = static_cast<uint8_t>(s);
+    const SubMesh& subMesh = drawn ? instruction.subMeshes[s] : SubMesh();
+    record.firstVertex = subMesh.firstVertex;
+    record.vertexCount = subMesh.vertexCount;
+    record.firstIndexByte = subMesh.firstByte;
+    record.indexCount = subMesh.indexCount;
+    record.translation[0] = instruction.matrix.Get(0, 3);
+    record.translation[1] = instruction.matrix.Get(1, 3);
+    record.translation[2] = instruction.matrix.Get(2, 3);
+    record.translationOnly = IsTranslationOnly(instruction.matrix);
+    record.plainColor = IsWhite(instruction.color) && instruction.inheritedAlpha == 1.0f;
     record.texture = instruction.texture;
     record.meshData = instruction.meshData;
     record.alphaOnlyTexture = instruction.alphaOnlyTexture;
@@ -860,6 +886,7 @@ int PrepareBatchesWithNames(Batches& batches, RenderableUIInstruction* records, 
     info.color = color;
     info.geometryInstructions = geometry;
     info.geometryDetails = details;
+    info.plainTint = ElementTint(info, ColorRGBAf(1, 1, 1, 1), 1.0f);
     const SortedRecords sorted{records, order};
     for (int at = 0; at < count;)
         at += PrepareBatch(batches, sorted, at, count, info, names);
