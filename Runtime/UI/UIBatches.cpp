@@ -143,6 +143,8 @@ struct UIGeometryJobData
 int PrepareBatchesWithNames(Batches& batches, RenderableUIInstruction* records, const int* order,
                             TransformGeometryInstruction* geometry, TransformGeometryDetail* details, int count,
                             const ColorRGBAf& color, bool linearColorSpace, const UIBatchPropertyNames& names);
+// Populate for a sub-mesh whose validity is already known.
+bool PopulateRecord(RenderableUIInstruction& record, const UIInstruction& instruction, int s, bool valid);
 
 // The records in draw order, through the sort's permutation (none: the records' own order),
 // so the sort moves four bytes per record instead of the record.
@@ -201,7 +203,7 @@ void GenerateRenderableUIInstruction(void* userData, unsigned block)
             if (!IsRenderableSubMesh(instruction, s, data->screenSpace))
                 continue;
             RenderableUIInstruction& record = region[count];
-            Populate(record, instruction, s, data->screenSpace);
+            PopulateRecord(record, instruction, s, true);
             record.index = count;
             bounds.Encapsulate(record.bounds);
             ++count;
@@ -833,16 +835,23 @@ bool IsRenderableSubMesh(const UIInstruction& instruction, int s, bool screenSpa
 
 bool Populate(RenderableUIInstruction& record, const UIInstruction& instruction, int s, bool screenSpace)
 {
+    return PopulateRecord(record, instruction, s, IsRenderableSubMesh(instruction, s, screenSpace));
+}
+
+namespace
+{
+bool PopulateRecord(RenderableUIInstruction& record, const UIInstruction& instruction, int s, bool valid)
+{
     const bool drawn = s < instruction.drawnSubMeshCount;
     record.nestedCanvas = instruction.nestedCanvas;
     record.material = drawn ? instruction.materials[s].GetInstanceID() : 0;
     record.source = &instruction;
     record.subMeshIndex = static_cast<uint8_t>(s);
-    const SubMesh& subMesh = drawn ? instruction.subMeshes[s] : SubMesh();
-    record.firstVertex = subMesh.firstVertex;
-    record.vertexCount = subMesh.vertexCount;
-    record.firstIndexByte = subMesh.firstByte;
-    record.indexCount = subMesh.indexCount;
+    const SubMesh* subMesh = drawn ? &instruction.subMeshes[s] : nullptr;
+    record.firstVertex = subMesh != nullptr ? subMesh->firstVertex : 0;
+    record.vertexCount = subMesh != nullptr ? subMesh->vertexCount : 0;
+    record.firstIndexByte = subMesh != nullptr ? subMesh->firstByte : 0;
+    record.indexCount = subMesh != nullptr ? subMesh->indexCount : 0;
     record.translation[0] = instruction.matrix.Get(0, 3);
     record.translation[1] = instruction.matrix.Get(1, 3);
     record.translation[2] = instruction.matrix.Get(2, 3);
@@ -858,7 +867,7 @@ bool Populate(RenderableUIInstruction& record, const UIInstruction& instruction,
     record.clipRect = instruction.clipRect;
     record.flat = instruction.flat;
     record.cull = instruction.cull;
-    record.valid = IsRenderableSubMesh(instruction, s, screenSpace);
+    record.valid = valid;
     // A placeholder takes no reference; a valid element takes one.
     if (record.nestedCanvas || !record.valid)
         record.meshData = nullptr;
@@ -866,6 +875,7 @@ bool Populate(RenderableUIInstruction& record, const UIInstruction& instruction,
         record.meshData->AddRef();
     return record.valid;
 }
+} // namespace
 
 void PrepareBatchess(Batches& batches, RenderableUIInstruction* records, const int* order,
                      TransformGeometryInstruction* geometry, TransformGeometryDetail* details, int count,
