@@ -238,7 +238,7 @@ int DepthSortGrid::AddAndGetDepthFor(const RenderableUIInstruction& r, const Ren
     return m_BaseDepth + depth;
 }
 
-void SortForBatching(const RenderableUIInstruction* input, int count, RenderableUIInstruction* output, int bucketSize)
+void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order, int bucketSize)
 {
     std::vector<DepthSortEntry> entries;
     entries.reserve(static_cast<size_t>(count));
@@ -270,7 +270,15 @@ void SortForBatching(const RenderableUIInstruction* input, int count, Renderable
     }
     SortEntriesForBatching(entries);
     for (int j = 0; j < count; ++j)
-        output[j] = input[entries[static_cast<size_t>(j)].index];
+        order[j] = entries[static_cast<size_t>(j)].index;
+}
+
+void SortForBatching(const RenderableUIInstruction* input, int count, RenderableUIInstruction* output, int bucketSize)
+{
+    std::vector<int> order(static_cast<size_t>(std::max(count, 0)));
+    SortOrderForBatching(input, count, order.data(), bucketSize);
+    for (int j = 0; j < count; ++j)
+        output[j] = input[order[static_cast<size_t>(j)]];
 }
 
 int CalculateBucketSize(const MinMaxAABB& bounds, float normalizedBucketSize, int minBucketSize)

@@ -5,24 +5,34 @@
 // non-flat instruction or a nested canvas never moves and restarts the grid after it.
 #include "Runtime/UI/UIInstruction.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace UI
 {
+// One drawn sub-mesh of an instruction: what sorting and batching compare, kept small so that
+// the stages stream few bytes. What only an unusual element needs (a full matrix, a tint,
+// texture parameters) is read from the source instruction, which outlives the generation.
 struct RenderableUIInstruction
 {
+    VectorizedBox packedBox;
     int material = 0;
     TextureID texture;
-    Vector4f textureParams = Vector4f(0, 0, 0, 0);
-    SharedMeshData* meshData = nullptr;
-    SubMesh subMesh;
     int index = 0;
-    Matrix4x4f matrix;
-    VectorizedBox packedBox;
-    MinMaxAABB bounds;
-    ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);
-    float inheritedAlpha = 1.0f;
     Rectf clipRect;
+    MinMaxAABB bounds;
+    const UIInstruction* source = nullptr;
+    SharedMeshData* meshData = nullptr; // one reference held by a valid element
+    // The drawn sub-mesh's ranges (zero when none is drawn).
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    uint32_t firstIndexByte = 0;
+    uint32_t indexCount = 0;
+    // The usual element, translated only and untinted, needs nothing more from its source.
+    float translation[3] = {0, 0, 0};
+    bool translationOnly = false;
+    bool plainColor = false; // colour white and inherited alpha 1
+    uint8_t subMeshIndex = 0;
     bool alphaOnlyTexture = false;
     bool clippingEnabled = false;
     bool nestedCanvas = false;
@@ -75,6 +85,8 @@ private:
 };
 
 bool BreaksBatch(const RenderableUIInstruction& a, const RenderableUIInstruction& b);
+// Writes the positions in input of the count instructions, in their order for batching.
+void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order, int bucketSize);
 // Writes the count instructions of input, reordered for batching, into output.
 void SortForBatching(const RenderableUIInstruction* input, int count, RenderableUIInstruction* output, int bucketSize);
 // The grid cell size for geometry of these bounds (at least 1).

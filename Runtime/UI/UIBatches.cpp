@@ -28,11 +28,11 @@ namespace UI
 struct UIBatchScratch
 {
     RenderableUIInstruction* renderables = nullptr;
-    RenderableUIInstruction* sorted = nullptr;
+    int* order = nullptr;
     TransformGeometryInstruction* geometry = nullptr;
     TransformGeometryDetail* details = nullptr;
     size_t renderableCapacity = 0;
-    size_t sortedCapacity = 0;
+    size_t orderCapacity = 0;
     size_t geometryCapacity = 0;
     size_t detailCapacity = 0;
 };
@@ -89,7 +89,7 @@ struct UIBatchBuildContext
     int renderableCount = 0;
     int geometryCount = 0;
     RenderableUIInstruction* renderables = nullptr;
-    RenderableUIInstruction* sorted = nullptr;
+    int* order = nullptr; // positions in renderables, in draw order
     TransformGeometryInstruction* geometry = nullptr;
     TransformGeometryDetail* details = nullptr;
     UIBatchScratch* scratch = nullptr;
@@ -140,9 +140,44 @@ struct UIGeometryJobData
     bool linearColorSpace;
 };
 
-int PrepareBatchesWithNames(Batches& batches, RenderableUIInstruction* sorted, TransformGeometryInstruction* geometry,
-                            TransformGeometryDetail* details, int count, const ColorRGBAf& color, bool linearColorSpace,
-                            const UIBatchPropertyNames& names);
+int PrepareBatchesWithNames(Batches& batches, RenderableUIInstruction* records, const int* order,
+                            TransformGeometryInstruction* geometry, TransformGeometryDetail* details, int count,
+                            const ColorRGBAf& color, bool linearColorSpace, const UIBatchPropertyNames& names);
+// Populate for a sub-mesh whose validity is already known.
+bool PopulateRecord(RenderableUIInstruction& record, const UIInstruction& instruction, int s, bool valid);
+
+// The records in draw order, through the sort's permutation (none: the records' own order),
+// so the sort moves four bytes per record instead of the record.
+struct SortedRecords
+{
+    RenderableUIInstruction* records;
+    const int* order;
+    RenderableUIInstruction& operator[](int j) const { return records[order != nullptr ? order[j] : j]; }
+};
+
+bool IsWhite(const ColorRGBAf& c);
+bool IsTranslationOnly(const Matrix4x4f& m);
+
+// The canvas colour times the element's colour and inherited alpha.
+ColorRGBAf ElementTint(const ProcessedUIInfo& info, const ColorRGBAf& color, float inheritedAlpha)
+{
+    const ColorRGBAf c = ColorRGBAf(ColorRGBA32(info.color));
+    ColorRGBAf tint;
+    if (info.linearColorSpace)
+    {
+        tint.r = UIGammaToLinear(c.r) * UIGammaToLinear(color.r);
+        tint.g = UIGammaToLinear(c.g) * UIGammaToLinear(color.g);
+        tint.b = UIGammaToLinear(c.b) * UIGammaToLinear(color.b);
+    }
+    else
+    {
+        tint.r = c.r * color.r;
+        tint.g = c.g * color.g;
+        tint.b = c.b * color.b;
+    }
+    tint.a = c.a * color.a * inheritedAlpha;
+    return tint;
+}
 
 bool IsMaterialLoaded(int instanceID)
 {
@@ -168,7 +203,7 @@ void GenerateRenderableUIInstruction(void* userData, unsigned block)
             if (!IsRenderableSubMesh(instruction, s, data->screenSpace))
                 continue;
             RenderableUIInstruction& record = region[count];
-            Populate(record, instruction, s, data->screenSpace);
+            PopulateRecord(record, instruction, s, true);
             record.index = count;
             bounds.Encapsulate(record.bounds);
             ++count;
@@ -201,11 +236,9 @@ void SortForBatchingStage(SortingJobData* data)
 {
     UIBatchBuildContext& context = *data->context;
     UIBatchScratch& scratch = *context.scratch;
-    context.sorted =
-        ReserveUIArray(scratch.sorted, scratch.sortedCapacity, static_cast<size_t>(context.renderableCount));
+    context.order = ReserveUIArray(scratch.order, scratch.orderCapacity, static_cast<size_t>(context.renderableCount));
     const int bucketSize = CalculateBucketSize(context.bounds, data->normalizedBucketSize, data->minBucketSize);
-    SortForBatching(context.renderables, context.renderableCount, context.sorted, bucketSize);
-    context.renderables = nullptr;
+    SortOrderForBatching(context.renderables, context.renderableCount, context.order, bucketSize);
 }
 
 // ---- Stage 3: batches ----
@@ -220,9 +253,10 @@ void PrepareBatchesStage(PrepareBatchesJobData* data)
     const ColorRGBAf color(data->color.r / 255.0f, data->color.g / 255.0f, data->color.b / 255.0f,
                            data->color.a / 255.0f);
     context.geometryCount =
-        PrepareBatchesWithNames(*data->batches, context.sorted, context.geometry, context.details,
+        PrepareBatchesWithNames(*data->batches, context.renderables, context.order, context.geometry, context.details,
                                 context.renderableCount, color, data->linearColorSpace, data->names);
-    context.sorted = nullptr;
+    context.renderables = nullptr;
+    context.order = nullptr;
 }
 
 // Runs once after every block: combine, sort, prepare.
@@ -255,35 +289,36 @@ void CreateTransformGeometryInstruction(RenderableUIInstruction& record, Process
     TransformGeometryInstruction& g = info.geometryInstructions[n];
     g.meshData = record.meshData;
     record.meshData = nullptr;
-    g.firstVertex = record.subMesh.firstVertex;
-    g.vertexCount = record.subMesh.vertexCount;
-    g.firstIndexByte = record.subMesh.firstByte;
-    g.indexCount = record.subMesh.indexCount;
+    g.firstVertex = record.firstVertex;
+    g.vertexCount = record.vertexCount;
+    g.firstIndexByte = record.firstIndexByte;
+    g.indexCount = record.indexCount;
     g.subBatchBaseVertex = baseVertex;
     g.hasGeometry = true;
     info.vertexOffset += g.vertexCount;
     info.indexOffset += g.indexCount;
-    const ColorRGBAf c = ColorRGBAf(ColorRGBA32(info.color));
-    ColorRGBAf tint;
-    if (info.linearColorSpace)
+    if (!record.translationOnly || !record.plainColor)
     {
-        tint.r = UIGammaToLinear(c.r) * UIGammaToLinear(record.color.r);
-        tint.g = UIGammaToLinear(c.g) * UIGammaToLinear(record.color.g);
-        tint.b = UIGammaToLinear(c.b) * UIGammaToLinear(record.color.b);
+        const UIInstruction& source = *record.source;
+        SetGeometryTransform(g, info.geometryDetails[n], source.matrix,
+                             ElementTint(info, source.color, source.inheritedAlpha));
+        return;
     }
-    else
-    {
-        tint.r = c.r * record.color.r;
-        tint.g = c.g * record.color.g;
-        tint.b = c.b * record.color.b;
-    }
-    tint.a = c.a * record.color.a * record.inheritedAlpha;
-    SetGeometryTransform(g, info.geometryDetails[n], record.matrix, tint);
+    // The usual element: its source is not touched, and its detail is written only when the
+    // canvas itself tints it.
+    g.translation[0] = record.translation[0];
+    g.translation[1] = record.translation[1];
+    g.translation[2] = record.translation[2];
+    g.translationOnly = true;
+    g.whiteTint = IsWhite(info.plainTint);
+    if (!g.whiteTint)
+        info.geometryDetails[n].tint = info.plainTint;
 }
 
-int PrepareSubBatch(Batches& batches, RenderableUIInstruction* first, RenderableUIInstruction* end,
-                    ProcessedUIInfo& info, const UIBatchPropertyNames& names)
+int PrepareSubBatch(Batches& batches, const SortedRecords& sorted, int firstAt, int end, ProcessedUIInfo& info,
+                    const UIBatchPropertyNames& names)
 {
+    const RenderableUIInstruction* first = &sorted[firstAt];
     if (batches.usedSubBatches == static_cast<int>(batches.subBatches.size()))
     {
         SubBatch fresh;
@@ -296,9 +331,9 @@ int PrepareSubBatch(Batches& batches, RenderableUIInstruction* first, Renderable
     ShaderPropertySheet& sheet = *sub.properties;
     // The sheet always holds exactly these four properties: writing them replaces every value.
     sheet.ReservePropertyCount(4);
-    sheet.SetTextureWithExplicitSize(names.mainTex, first->texture, static_cast<int>(first->textureParams.z),
-                                     static_cast<int>(first->textureParams.w), first->textureParams.x,
-                                     first->textureParams.y);
+    const Vector4f textureParams = first->source != nullptr ? first->source->textureParams : Vector4f(0, 0, 0, 0);
+    sheet.SetTextureWithExplicitSize(names.mainTex, first->texture, static_cast<int>(textureParams.z),
+                                     static_cast<int>(textureParams.w), textureParams.x, textureParams.y);
     const float add = first->alphaOnlyTexture ? 1.0f : 0.0f;
     sheet.SetVector(names.textureSampleAdd, Vector4f(add, add, add, 0.0f));
     sheet.SetFloat(names.useClipRect, first->clippingEnabled ? 1.0f : 0.0f);
@@ -314,27 +349,29 @@ int PrepareSubBatch(Batches& batches, RenderableUIInstruction* first, Renderable
     sub.range.baseVertex = info.vertexOffset;
     sub.range.firstVertex = 0;
     uint32_t vertices = 0;
-    RenderableUIInstruction* r = first;
-    for (; r != end; ++r)
+    int at = firstAt;
+    for (; at != end; ++at)
     {
-        if (r != first && EndsSubBatch(*first, *r))
+        RenderableUIInstruction& r = sorted[at];
+        if (at != firstAt && EndsSubBatch(*first, r))
             break;
-        if (vertices + r->subMesh.vertexCount >= kMaxUISubBatchVertices)
+        const uint32_t vertexCount = r.vertexCount;
+        if (vertices + vertexCount >= kMaxUISubBatchVertices)
             break;
-        CreateTransformGeometryInstruction(*r, info, sub.range.baseVertex);
-        info.bounds.Encapsulate(r->bounds);
-        vertices += r->subMesh.vertexCount;
+        CreateTransformGeometryInstruction(r, info, sub.range.baseVertex);
+        info.bounds.Encapsulate(r.bounds);
+        vertices += vertexCount;
     }
     sub.range.vertexCount = info.vertexOffset - sub.range.baseVertex;
     sub.range.indexCount = info.indexOffset - sub.range.firstIndexByte / 2;
-    return static_cast<int>(r - first);
+    return at - firstAt;
 }
 
 // Meshes hold at most 65000 vertices, so no such record should arrive; one that does fits no
 // sub-batch and is dropped.
 bool DropOversizedRecord(RenderableUIInstruction& record)
 {
-    if (record.nestedCanvas || record.subMesh.vertexCount < kMaxUISubBatchVertices)
+    if (record.nestedCanvas || record.vertexCount < kMaxUISubBatchVertices)
         return false;
     ErrorString("UI element sub-mesh has 65536 or more vertices and is not drawn.");
     if (record.meshData != nullptr)
@@ -343,9 +380,10 @@ bool DropOversizedRecord(RenderableUIInstruction& record)
     return true;
 }
 
-int PrepareBatch(Batches& batches, RenderableUIInstruction* first, RenderableUIInstruction* end, ProcessedUIInfo& info,
+int PrepareBatch(Batches& batches, const SortedRecords& sorted, int firstAt, int end, ProcessedUIInfo& info,
                  const UIBatchPropertyNames& names)
 {
+    RenderableUIInstruction* first = &sorted[firstAt];
     if (DropOversizedRecord(*first))
         return 1;
     batches.batches.emplace_back();
@@ -360,20 +398,20 @@ int PrepareBatch(Batches& batches, RenderableUIInstruction* first, RenderableUII
     Batch& batch = batches.batches[batchIndex];
     batch.material = PPtr<Orvane::Material>::FromInstanceID(first->material);
     batch.firstSubBatch = batches.usedSubBatches;
-    RenderableUIInstruction* r = first;
+    int at = firstAt;
     int calls = 0;
-    while (r != end && (r == first || (!r->nestedCanvas && r->material == first->material)))
+    while (at != end && (at == firstAt || (!sorted[at].nestedCanvas && sorted[at].material == first->material)))
     {
-        if (r != first && DropOversizedRecord(*r))
+        if (at != firstAt && DropOversizedRecord(sorted[at]))
         {
-            ++r;
+            ++at;
             continue;
         }
-        r += PrepareSubBatch(batches, r, end, info, names);
+        at += PrepareSubBatch(batches, sorted, at, end, info, names);
         ++calls;
     }
     batches.batches[batchIndex].subBatchCount = calls;
-    return static_cast<int>(r - first);
+    return at - firstAt;
 }
 
 // ---- Stage 4: geometry ----
@@ -594,8 +632,11 @@ void WriteGeometryInstruction(const TransformGeometryInstruction& g, const Trans
         WriteGeometryIndices(g, r.indexBytes, indices, v);
         return;
     }
+    // The detail is read only where it was written: the matrix for a scaled or rotated
+    // element, the tint for a tinted one. A translation is the record's own.
+    static const ColorRGBAf s_White(1, 1, 1, 1);
     const Matrix4x4f& m = detail.matrix;
-    const ColorRGBAf& tint = detail.tint;
+    const ColorRGBAf& tint = g.whiteTint ? s_White : detail.tint;
     const bool hasPosition = r.data[kShaderChannelVertex] != nullptr;
     const bool hasNormal = r.data[kShaderChannelNormal] != nullptr;
     const bool hasColor = r.data[kShaderChannelColor] != nullptr;
@@ -622,9 +663,9 @@ void WriteGeometryInstruction(const TransformGeometryInstruction& g, const Trans
             ReadUIChannel(r, kShaderChannelVertex, at, p, 3);
         if (translationOnly)
         {
-            out.position[0] = p[0] + m.Get(0, 3);
-            out.position[1] = p[1] + m.Get(1, 3);
-            out.position[2] = p[2] + m.Get(2, 3);
+            out.position[0] = p[0] + g.translation[0];
+            out.position[1] = p[1] + g.translation[1];
+            out.position[2] = p[2] + g.translation[2];
         }
         else
         {
@@ -794,25 +835,39 @@ bool IsRenderableSubMesh(const UIInstruction& instruction, int s, bool screenSpa
 
 bool Populate(RenderableUIInstruction& record, const UIInstruction& instruction, int s, bool screenSpace)
 {
+    return PopulateRecord(record, instruction, s, IsRenderableSubMesh(instruction, s, screenSpace));
+}
+
+namespace
+{
+bool PopulateRecord(RenderableUIInstruction& record, const UIInstruction& instruction, int s, bool valid)
+{
     const bool drawn = s < instruction.drawnSubMeshCount;
     record.nestedCanvas = instruction.nestedCanvas;
     record.material = drawn ? instruction.materials[s].GetInstanceID() : 0;
-    record.subMesh = drawn ? instruction.subMeshes[s] : SubMesh();
+    record.source = &instruction;
+    record.subMeshIndex = static_cast<uint8_t>(s);
+    const SubMesh* subMesh = drawn ? &instruction.subMeshes[s] : nullptr;
+    record.firstVertex = subMesh != nullptr ? subMesh->firstVertex : 0;
+    record.vertexCount = subMesh != nullptr ? subMesh->vertexCount : 0;
+    record.firstIndexByte = subMesh != nullptr ? subMesh->firstByte : 0;
+    record.indexCount = subMesh != nullptr ? subMesh->indexCount : 0;
+    record.translation[0] = instruction.matrix.Get(0, 3);
+    record.translation[1] = instruction.matrix.Get(1, 3);
+    record.translation[2] = instruction.matrix.Get(2, 3);
+    record.translationOnly = IsTranslationOnly(instruction.matrix);
+    record.plainColor = IsWhite(instruction.color) && instruction.inheritedAlpha == 1.0f;
     record.texture = instruction.texture;
-    record.textureParams = instruction.textureParams;
     record.meshData = instruction.meshData;
     record.alphaOnlyTexture = instruction.alphaOnlyTexture;
     record.index = instruction.index;
-    record.matrix = instruction.matrix;
     record.packedBox = instruction.packedBox;
     record.bounds = instruction.rootBounds;
-    record.color = instruction.color;
-    record.inheritedAlpha = instruction.inheritedAlpha;
     record.clippingEnabled = instruction.clippingEnabled;
     record.clipRect = instruction.clipRect;
     record.flat = instruction.flat;
     record.cull = instruction.cull;
-    record.valid = IsRenderableSubMesh(instruction, s, screenSpace);
+    record.valid = valid;
     // A placeholder takes no reference; a valid element takes one.
     if (record.nestedCanvas || !record.valid)
         record.meshData = nullptr;
@@ -820,27 +875,31 @@ bool Populate(RenderableUIInstruction& record, const UIInstruction& instruction,
         record.meshData->AddRef();
     return record.valid;
 }
+} // namespace
 
-void PrepareBatchess(Batches& batches, RenderableUIInstruction* sorted, TransformGeometryInstruction* geometry,
-                     TransformGeometryDetail* details, int count, const ColorRGBAf& color, bool linearColorSpace)
+void PrepareBatchess(Batches& batches, RenderableUIInstruction* records, const int* order,
+                     TransformGeometryInstruction* geometry, TransformGeometryDetail* details, int count,
+                     const ColorRGBAf& color, bool linearColorSpace)
 {
-    PrepareBatchesWithNames(batches, sorted, geometry, details, count, color, linearColorSpace, UIBatchPropertyNames());
+    PrepareBatchesWithNames(batches, records, order, geometry, details, count, color, linearColorSpace,
+                            UIBatchPropertyNames());
 }
 
 namespace
 {
-int PrepareBatchesWithNames(Batches& batches, RenderableUIInstruction* sorted, TransformGeometryInstruction* geometry,
-                            TransformGeometryDetail* details, int count, const ColorRGBAf& color, bool linearColorSpace,
-                            const UIBatchPropertyNames& names)
+int PrepareBatchesWithNames(Batches& batches, RenderableUIInstruction* records, const int* order,
+                            TransformGeometryInstruction* geometry, TransformGeometryDetail* details, int count,
+                            const ColorRGBAf& color, bool linearColorSpace, const UIBatchPropertyNames& names)
 {
     ProcessedUIInfo info;
     info.linearColorSpace = linearColorSpace;
     info.color = color;
     info.geometryInstructions = geometry;
     info.geometryDetails = details;
-    RenderableUIInstruction* end = sorted + count;
-    for (RenderableUIInstruction* r = sorted; r < end;)
-        r += PrepareBatch(batches, r, end, info, names);
+    info.plainTint = ElementTint(info, ColorRGBAf(1, 1, 1, 1), 1.0f);
+    const SortedRecords sorted{records, order};
+    for (int at = 0; at < count;)
+        at += PrepareBatch(batches, sorted, at, count, info, names);
     batches.bounds = info.bounds;
     return info.geometryInstructionCount;
 }
@@ -963,7 +1022,7 @@ void Batches::Destroy()
     if (scratch != nullptr)
     {
         FreeUIJobArray(scratch->renderables);
-        FreeUIJobArray(scratch->sorted);
+        FreeUIJobArray(scratch->order);
         FreeUIJobArray(scratch->geometry);
         FreeUIJobArray(scratch->details);
         delete scratch;

@@ -101,8 +101,8 @@ struct TransformGeometryInstruction
     bool whiteTint = false;       // every tint component is 1
 };
 
-// The rest of an element's transform, read only for elements that are scaled, rotated or
-// tinted: one per geometry record, at the same index.
+// The rest of an element's transform, one per geometry record at the same index: the matrix
+// is read only for an element that is scaled or rotated, the tint only for a tinted one.
 struct TransformGeometryDetail
 {
     Matrix4x4f matrix;
@@ -121,6 +121,7 @@ struct ProcessedUIInfo
     MinMaxAABB bounds;
     bool linearColorSpace = false;
     ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);
+    ColorRGBAf plainTint = ColorRGBAf(1, 1, 1, 1); // the tint of a white element of alpha 1
     TransformGeometryInstruction* geometryInstructions = nullptr;
     TransformGeometryDetail* geometryDetails = nullptr;
 };
@@ -135,8 +136,10 @@ void WaitOnBatchGeneration(Batches& batches);
 // The stages' pieces, exposed for tests.
 bool IsRenderableSubMesh(const UIInstruction& instruction, int subMesh, bool screenSpace);
 bool Populate(RenderableUIInstruction& record, const UIInstruction& instruction, int subMesh, bool screenSpace);
-void PrepareBatchess(Batches& batches, RenderableUIInstruction* sorted, TransformGeometryInstruction* geometry,
-                     TransformGeometryDetail* details, int count, const ColorRGBAf& color, bool linearColorSpace);
+// Batches the records in the order given (positions in records; nullptr: their own order).
+void PrepareBatchess(Batches& batches, RenderableUIInstruction* records, const int* order,
+                     TransformGeometryInstruction* geometry, TransformGeometryDetail* details, int count,
+                     const ColorRGBAf& color, bool linearColorSpace);
 // The geometry stage's writing: every instruction with geometry, in order, into the ranges.
 void WriteUIGeometry(const TransformGeometryInstruction* geometry, const TransformGeometryDetail* details, int count,
                      void* vertexData, size_t vertexBytes, void* indexData, size_t indexBytes, bool linearColorSpace);

@@ -225,6 +225,29 @@ TEST_F(UIBatchGenerationTest, LinearColourSpaceTintsThroughTheSrgbCurve)
     EXPECT_NEAR(UIGammaToLinear(2.0f), std::pow(2.0f, 2.2f), 1e-5f);
 }
 
+// The canvas alpha tints even an element that is white and only moved, in either colour space.
+TEST_F(UIBatchGenerationTest, ACanvasAlphaTintsAnUntintedMovedElement)
+{
+    for (const bool linear : {false, true})
+    {
+        if (linear)
+            SetValidatedColorSpaceProvider([]() { return static_cast<int>(kLinearColorSpace); });
+        else
+            SetValidatedColorSpaceProvider([]() { return static_cast<int>(kGammaColorSpace); });
+        Matrix4x4f moved;
+        moved.SetTranslate(Vector3f(10, 20, 0));
+        AddElement(MakeQuadMesh(0, 0, 1, 1), MakeMaterial(), moved);
+        Generate(true, 0.5f);
+        EXPECT_EQ(VertexAt(0).color, ColorRGBA32(255, 255, 255, 128)) << linear;
+        EXPECT_EQ(VertexAt(2).position[0], 11.0f) << linear;
+        EXPECT_EQ(VertexAt(2).position[1], 21.0f) << linear;
+        for (UIInstruction& instruction : instructions)
+            ReleaseInstructionMeshData(instruction);
+        instructions.clear();
+        vertexCount = indexCount = 0;
+    }
+}
+
 TEST_F(UIBatchGenerationTest, ElementsBeyond65535VerticesSplitIntoSubBatches)
 {
     Orvane::Material* material = MakeMaterial();
