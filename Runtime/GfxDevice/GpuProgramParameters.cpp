@@ -349,6 +349,20 @@ Prismel::shaderprops::SheetOffsets* SheetOffsetsCache::Add(uint64_t localStamp, 
     return entry.offsets.data();
 }
 
+namespace
+{
+std::atomic<uint64_t> s_NextThreadToken{1};
+
+// A number of the calling thread that no other thread ever has, not even after it ends.
+uint64_t ThisThreadToken()
+{
+    thread_local uint64_t token = 0;
+    if (token == 0)
+        token = s_NextThreadToken.fetch_add(1, std::memory_order_relaxed);
+    return token;
+}
+} // namespace
+
 void SheetOffsetsCache::Invalidate()
 {
     for (Entry& entry : m_Entries)
@@ -367,7 +381,7 @@ void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* local, const
     const size_t count = m_VectorParams.size() + m_MatrixParams.size() + m_TextureParams.size() + m_BufferParams.size();
     const uint64_t localStamp = local ? local->GetStructureStamp() : 0;
     const uint64_t globalStamp = global ? global->GetStructureStamp() : 0;
-    const bool cached = m_OffsetsCache.TryAcquire();
+    const bool cached = m_OffsetsCache.ClaimForThisThread(ThisThreadToken());
     const props::SheetOffsets* known = nullptr;
     props::SheetOffsets* found = nullptr;
     if (cached)
@@ -506,6 +520,4 @@ void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* local, const
         RecordPatch(patches, GfxPatchInfo::kBuffer, location, m_BufferNameIds[i], offset, baseOffset);
     }
     put(end);
-    if (cached)
-        m_OffsetsCache.Release();
 }

@@ -57,8 +57,9 @@ struct GfxPatchInfo
 // Where each parameter of a layout was found in the last few pairs of sheets, keyed by the
 // sheets' structure stamps: while neither sheet gains or loses a property, a name keeps its
 // offset, so PrepareValues reads values without looking names up. Values themselves, texture
-// usability and built-ins are read afresh every time. One caller at a time uses it; a caller
-// that finds it in use packs without it (same bytes). A copy starts empty.
+// usability and built-ins are read afresh every time. Only one thread ever uses it, the first
+// that packs with the layout (so the per-draw path takes no lock); other threads pack without
+// it, to the same bytes. A copy starts empty and unowned.
 class SheetOffsetsCache
 {
 public:
@@ -70,11 +71,17 @@ public:
         return *this;
     }
 
-    bool TryAcquire() { return !m_Busy.exchange(true, std::memory_order_acquire); }
-    void Release() { m_Busy.store(false, std::memory_order_release); }
-    // While acquired: the offsets of `count` parameters for the two stamps, or null.
+    // True when the calling thread may use the cache (claiming it when no thread has).
+    bool ClaimForThisThread(uint64_t thread)
+    {
+        uint64_t owner = m_Owner.load(std::memory_order_relaxed);
+        if (owner == thread)
+            return true;
+        return owner == 0 && m_Owner.compare_exchange_strong(owner, thread, std::memory_order_relaxed);
+    }
+    // Claimed: the offsets of `count` parameters for the two stamps, or null.
     const Prismel::shaderprops::SheetOffsets* Find(uint64_t localStamp, uint64_t globalStamp, size_t count) const;
-    // While acquired: room for `count` parameters under the two stamps, evicting the oldest.
+    // Claimed: room for `count` parameters under the two stamps, evicting the oldest.
     Prismel::shaderprops::SheetOffsets* Add(uint64_t localStamp, uint64_t globalStamp, size_t count);
     void Invalidate();
 
@@ -90,7 +97,7 @@ private:
     static constexpr int kEntryCount = 4;
     Entry m_Entries[kEntryCount];
     int m_Next = 0;
-    std::atomic<bool> m_Busy{false};
+    std::atomic<uint64_t> m_Owner{0}; // the claiming thread's token, 0 while unclaimed
 };
 
 class GpuProgramParameters
