@@ -483,7 +483,8 @@ void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* local, const
         if (offsets.local >= 0)
         {
             // The material's own slot, when it has a texture that fits: as the getter finds it.
-            const Prismel::TexEnv& own = local->GetTextureProperty(offsets.local).texEnv;
+            Prismel::TexEnv own;
+            std::memcpy(static_cast<void*>(&own), localValues + offsets.local, sizeof(own));
             if (own.m_TextureID.m_ID != 0 && (parameter.dimension == kTexDimAny || own.m_TexDim == parameter.dimension))
             {
                 record.texture = own.m_TextureID;
