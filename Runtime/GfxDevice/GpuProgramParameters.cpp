@@ -107,6 +107,8 @@ void GpuProgramParameters::AddBufferParam(int index, const std::string& name, in
 {
     m_BufferParams.push_back(BufferParameter{name, index, counterIndex, counterOffset});
     m_BufferNameIds.push_back(Intern(name));
+    // Buffers leave the status as it is, but the packed size grows with them.
+    m_PackedSize = GetPackedValuesSize();
 }
 
 void GpuProgramParameters::AddBufferParam(int index, const std::string& name, PropertyNamesSet* names, int counterIndex,
@@ -118,6 +120,7 @@ void GpuProgramParameters::AddBufferParam(int index, const std::string& name, Pr
     {
         m_BufferParams.push_back(parameter);
         m_BufferNameIds.push_back(id);
+        m_PackedSize = GetPackedValuesSize();
         AddName(names, id);
         return;
     }
@@ -137,6 +140,7 @@ void GpuProgramParameters::AddBufferParam(int index, const std::string& name, Pr
     }
     m_BufferParams[static_cast<size_t>(index)] = parameter;
     m_BufferNameIds[static_cast<size_t>(index)] = id;
+    m_PackedSize = GetPackedValuesSize();
     AddName(names, id);
 }
 
@@ -157,6 +161,7 @@ void GpuProgramParameters::MakeReady()
     std::stable_sort(m_NameToValueIndex.begin(), m_NameToValueIndex.end(),
                      [](const NameToValueIndex& a, const NameToValueIndex& b) { return a.name < b.name; });
     m_PackedSize = GetPackedValuesSize();
+    m_OffsetsCache.Invalidate();
     m_Status = kStatusReady;
 }
 
@@ -319,12 +324,84 @@ size_t GpuProgramParameters::GetPackedValuesSize() const
     return size;
 }
 
+// ---- Offsets cache ----
+
+const Prismel::shaderprops::SheetOffsets* SheetOffsetsCache::Find(uint64_t localStamp, uint64_t globalStamp,
+                                                                  size_t count) const
+{
+    for (const Entry& entry : m_Entries)
+    {
+        if (entry.valid && entry.localStamp == localStamp && entry.globalStamp == globalStamp &&
+            entry.offsets.size() == count)
+            return entry.offsets.data();
+    }
+    return nullptr;
+}
+
+Prismel::shaderprops::SheetOffsets* SheetOffsetsCache::Add(uint64_t localStamp, uint64_t globalStamp, size_t count)
+{
+    Entry& entry = m_Entries[m_Next];
+    m_Next = (m_Next + 1) % kEntryCount;
+    entry.valid = true;
+    entry.localStamp = localStamp;
+    entry.globalStamp = globalStamp;
+    entry.offsets.resize(count);
+    return entry.offsets.data();
+}
+
+namespace
+{
+std::atomic<uint64_t> s_NextThreadToken{1};
+
+// A number of the calling thread that no other thread ever has, not even after it ends.
+uint64_t ThisThreadToken()
+{
+    thread_local uint64_t token = 0;
+    if (token == 0)
+        token = s_NextThreadToken.fetch_add(1, std::memory_order_relaxed);
+    return token;
+}
+} // namespace
+
+void SheetOffsetsCache::Invalidate()
+{
+    for (Entry& entry : m_Entries)
+        entry.valid = false;
+}
+
 void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
                                          std::vector<unsigned char>& buffer, int baseOffset, GfxPatchInfo* patches,
                                          bool* missingTexture)
 {
     namespace props = Prismel::shaderprops;
+    using Sheet = ShaderPropertySheet;
     MakeReady();
+    // Where every name sits, one entry per value, texture and buffer parameter in packing order:
+    // kept from an earlier call with sheets of the same structure, or found now (and kept).
+    const size_t count = m_VectorParams.size() + m_MatrixParams.size() + m_TextureParams.size() + m_BufferParams.size();
+    const uint64_t localStamp = local ? local->GetStructureStamp() : 0;
+    const uint64_t globalStamp = global ? global->GetStructureStamp() : 0;
+    const bool cached = m_OffsetsCache.ClaimForThisThread(ThisThreadToken());
+    const props::SheetOffsets* known = nullptr;
+    props::SheetOffsets* found = nullptr;
+    if (cached)
+    {
+        known = m_OffsetsCache.Find(localStamp, globalStamp, count);
+        if (!known)
+            found = m_OffsetsCache.Add(localStamp, globalStamp, count);
+    }
+    size_t slot = 0;
+    auto offsetsOf = [&](Prismel::FastPropertyName name, Sheet::PropertyType type)
+    {
+        const size_t i = slot++;
+        if (known)
+            return known[i];
+        const props::SheetOffsets offsets = props::FindSheetOffsets(local, global, name, type);
+        if (found)
+            found[i] = offsets;
+        return offsets;
+    };
+
     // One growth for the whole block: the layout fixes its size.
     const size_t start = buffer.size();
     buffer.resize(start + m_PackedSize);
@@ -338,6 +415,9 @@ void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* local, const
         at += sizeof(value);
         return written;
     };
+    // A value the material holds itself is copied straight from its sheet: that is what the
+    // getters would give, and it is never patched. Everything else goes through the getters.
+    const unsigned char* const localValues = local ? local->GetValueData() : nullptr;
     int32_t position = 0;
     for (const std::vector<ValueParameter>* list : {&m_VectorParams, &m_MatrixParams})
     {
@@ -348,20 +428,42 @@ void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* local, const
             props::PropertyLocation location;
             if (parameter.isMatrix || parameter.arraySize > 1)
             {
-                const Matrix4x4f value = props::GetMatrix(local, global, parameter.nameId, location);
+                const props::SheetOffsets offsets = offsetsOf(parameter.nameId, Sheet::kMatrix);
+                if (offsets.local >= 0)
+                {
+                    std::memcpy(base + at, localValues + offsets.local, sizeof(float) * 16);
+                    at += sizeof(float) * 16;
+                    continue;
+                }
+                const Matrix4x4f value = props::GetMatrix(local, global, offsets, parameter.nameId, location);
                 const size_t offset = put(value);
                 RecordPatch(patches, GfxPatchInfo::kMatrix, location, parameter.nameId, offset, baseOffset);
             }
             else if (parameter.colCount == 1)
             {
-                const float value = props::GetFloat(local, global, parameter.nameId, location);
+                const props::SheetOffsets offsets = offsetsOf(parameter.nameId, Sheet::kFloat);
+                if (offsets.local >= 0)
+                {
+                    std::memcpy(base + at, localValues + offsets.local, sizeof(float));
+                    std::memset(base + at + sizeof(float), 0, sizeof(float) * 3);
+                    at += sizeof(float) * 4;
+                    continue;
+                }
+                const float value = props::GetFloat(local, global, offsets, parameter.nameId, location);
                 const float padded[4] = {value, 0.0f, 0.0f, 0.0f};
                 const size_t offset = put(padded);
                 RecordPatch(patches, GfxPatchInfo::kFloat, location, parameter.nameId, offset, baseOffset);
             }
             else
             {
-                const Vector4f value = props::GetVector(local, global, parameter.nameId, location);
+                const props::SheetOffsets offsets = offsetsOf(parameter.nameId, Sheet::kVector);
+                if (offsets.local >= 0)
+                {
+                    std::memcpy(base + at, localValues + offsets.local, sizeof(float) * 4);
+                    at += sizeof(float) * 4;
+                    continue;
+                }
+                const Vector4f value = props::GetVector(local, global, offsets, parameter.nameId, location);
                 const size_t offset = put(value);
                 RecordPatch(patches, GfxPatchInfo::kVector, location, parameter.nameId, offset, baseOffset);
             }
@@ -374,11 +476,25 @@ void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* local, const
     put(textureCount);
     for (const TextureParameter& parameter : m_TextureParams)
     {
-        props::PropertyLocation location;
-        const Prismel::TexEnv texEnv = props::GetTexEnv(local, global, parameter.nameId, parameter.dimension, location);
+        const props::SheetOffsets offsets = offsetsOf(parameter.nameId, Sheet::kTexture);
         GfxTextureParam record;
         record.textureIndex = parameter.index;
         record.samplerIndex = parameter.samplerIndex;
+        if (offsets.local >= 0)
+        {
+            // The material's own slot, when it has a texture that fits: as the getter finds it.
+            Prismel::TexEnv own;
+            std::memcpy(static_cast<void*>(&own), localValues + offsets.local, sizeof(own));
+            if (own.m_TextureID.m_ID != 0 && (parameter.dimension == kTexDimAny || own.m_TexDim == parameter.dimension))
+            {
+                record.texture = own.m_TextureID;
+                put(record);
+                continue;
+            }
+        }
+        props::PropertyLocation location;
+        const Prismel::TexEnv texEnv =
+            props::GetTexEnv(local, global, offsets, parameter.nameId, parameter.dimension, location);
         record.texture = texEnv.m_TextureID;
         const size_t offset = put(record);
         if (location.source == props::kSourceNowhere)
@@ -399,7 +515,8 @@ void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* local, const
     {
         put(static_cast<int32_t>(i));
         props::PropertyLocation location;
-        const ComputeBufferID id = props::GetComputeBuffer(local, global, m_BufferNameIds[i], location);
+        const ComputeBufferID id = props::GetComputeBuffer(
+            local, global, offsetsOf(m_BufferNameIds[i], Sheet::kComputeBuffer), m_BufferNameIds[i], location);
         const size_t offset = put(id.m_ID);
         RecordPatch(patches, GfxPatchInfo::kBuffer, location, m_BufferNameIds[i], offset, baseOffset);
     }

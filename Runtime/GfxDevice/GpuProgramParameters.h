@@ -11,9 +11,11 @@
 // list, marked by their buffer index, so one list serves every device program.
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/ShaderProps.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderParser/ParserShader.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,6 +52,52 @@ struct GfxPatchInfo
         for (std::vector<GfxPatch>& list : patches)
             list.clear();
     }
+};
+
+// Where each parameter of a layout was found in the last few pairs of sheets, keyed by the
+// sheets' structure stamps: while neither sheet gains or loses a property, a name keeps its
+// offset, so PrepareValues reads values without looking names up. Values themselves, texture
+// usability and built-ins are read afresh every time. Only one thread ever uses it, the first
+// that packs with the layout (so the per-draw path takes no lock); other threads pack without
+// it, to the same bytes. A copy starts empty and unowned.
+class SheetOffsetsCache
+{
+public:
+    SheetOffsetsCache() = default;
+    SheetOffsetsCache(const SheetOffsetsCache&) {}
+    SheetOffsetsCache& operator=(const SheetOffsetsCache&)
+    {
+        Invalidate();
+        return *this;
+    }
+
+    // True when the calling thread may use the cache (claiming it when no thread has).
+    bool ClaimForThisThread(uint64_t thread)
+    {
+        uint64_t owner = m_Owner.load(std::memory_order_relaxed);
+        if (owner == thread)
+            return true;
+        return owner == 0 && m_Owner.compare_exchange_strong(owner, thread, std::memory_order_relaxed);
+    }
+    // Claimed: the offsets of `count` parameters for the two stamps, or null.
+    const Prismel::shaderprops::SheetOffsets* Find(uint64_t localStamp, uint64_t globalStamp, size_t count) const;
+    // Claimed: room for `count` parameters under the two stamps, evicting the oldest.
+    Prismel::shaderprops::SheetOffsets* Add(uint64_t localStamp, uint64_t globalStamp, size_t count);
+    void Invalidate();
+
+private:
+    struct Entry
+    {
+        bool valid = false;
+        uint64_t localStamp = 0;
+        uint64_t globalStamp = 0;
+        std::vector<Prismel::shaderprops::SheetOffsets> offsets;
+    };
+    // A program is drawn with a few materials in turn; more would only lengthen the search.
+    static constexpr int kEntryCount = 4;
+    Entry m_Entries[kEntryCount];
+    int m_Next = 0;
+    std::atomic<uint64_t> m_Owner{0}; // the claiming thread's token, 0 while unclaimed
 };
 
 class GpuProgramParameters
@@ -173,6 +221,7 @@ private:
     BuiltinShaderParamIndices m_BuiltinParams;
     int m_Status = kStatusEmpty;
     size_t m_PackedSize = 0;
+    SheetOffsetsCache m_OffsetsCache;
 };
 
 // Hands the texture block of a packed buffer (a 32-bit count, then that many GfxTextureParam

@@ -16,38 +16,20 @@ const BuiltinShaderParamValues* Builtins()
     return device ? &device->GetBuiltinParamValues() : nullptr;
 }
 
-// The offset of the property in the sheet, or -1; inline here, since every packed value asks.
-inline int32_t OffsetIn(const Sheet& sheet, FastPropertyName name, Sheet::PropertyType type)
-{
-    const int end = sheet.GetTypeEnd(type);
-    for (int i = sheet.GetTypeBegin(type); i < end; ++i)
-        if (sheet.GetPropertyName(i).index == name.index)
-            return sheet.GetPropertyOffset(i);
-    return -1;
-}
-
-// Looks the name up in the local sheet, then the global one; fills the location and returns
-// the sheet that holds it, or null.
-const Sheet* FindInSheets(const Sheet* local, const Sheet* global, FastPropertyName name, Sheet::PropertyType type,
+// The value of the sheet that holds the name (local first), filling the location; null when
+// neither does.
+const Sheet* SheetHolding(const Sheet* local, const Sheet* global, const shaderprops::SheetOffsets& offsets,
                           shaderprops::PropertyLocation& location)
 {
-    if (local)
+    if (local && offsets.local >= 0)
     {
-        const int32_t offset = OffsetIn(*local, name, type);
-        if (offset >= 0)
-        {
-            location = {offset, shaderprops::kSourceLocal};
-            return local;
-        }
+        location = {offsets.local, shaderprops::kSourceLocal};
+        return local;
     }
-    if (global)
+    if (global && offsets.global >= 0)
     {
-        const int32_t offset = OffsetIn(*global, name, type);
-        if (offset >= 0)
-        {
-            location = {offset, shaderprops::kSourceGlobal};
-            return global;
-        }
+        location = {offsets.global, shaderprops::kSourceGlobal};
+        return global;
     }
     location = {-1, shaderprops::kSourceNowhere};
     return nullptr;
@@ -61,7 +43,22 @@ bool IsUsableFor(const TexEnv& texEnv, TextureDimension dimension)
 
 namespace shaderprops
 {
-float GetFloat(const Sheet* local, const Sheet* global, FastPropertyName name, PropertyLocation& location)
+SheetOffsets FindSheetOffsets(const Sheet* local, const Sheet* global, FastPropertyName name, int type)
+{
+    SheetOffsets offsets;
+    const Sheet::PropertyType kind = static_cast<Sheet::PropertyType>(type);
+    // Buffers have no built-ins, so only they search the sheets for a built-in name.
+    if (!name.IsValid() || (name.IsBuiltin() && kind != Sheet::kComputeBuffer))
+        return offsets;
+    if (local)
+        offsets.local = local->FindPropertyOffset(name, kind);
+    if (global && (offsets.local < 0 || kind == Sheet::kTexture))
+        offsets.global = global->FindPropertyOffset(name, kind);
+    return offsets;
+}
+
+float GetFloat(const Sheet* local, const Sheet* global, const SheetOffsets& offsets, FastPropertyName name,
+               PropertyLocation& location)
 {
     if (!name.IsValid())
     {
@@ -76,9 +73,14 @@ float GetFloat(const Sheet* local, const Sheet* global, FastPropertyName name, P
         const BuiltinShaderParamValues* values = Builtins();
         return values && number < kShaderVecCount ? values->GetVectorParam(number).x : 0.0f;
     }
-    if (const Sheet* sheet = FindInSheets(local, global, name, Sheet::kFloat, location))
+    if (const Sheet* sheet = SheetHolding(local, global, offsets, location))
         return sheet->GetFloatValue(location.offset);
     return 0.0f;
+}
+
+float GetFloat(const Sheet* local, const Sheet* global, FastPropertyName name, PropertyLocation& location)
+{
+    return GetFloat(local, global, FindSheetOffsets(local, global, name, Sheet::kFloat), name, location);
 }
 
 float GetFloat(const Sheet* local, const Sheet* global, FastPropertyName name)
@@ -87,7 +89,8 @@ float GetFloat(const Sheet* local, const Sheet* global, FastPropertyName name)
     return GetFloat(local, global, name, location);
 }
 
-Vector4f GetVector(const Sheet* local, const Sheet* global, FastPropertyName name, PropertyLocation& location)
+Vector4f GetVector(const Sheet* local, const Sheet* global, const SheetOffsets& offsets, FastPropertyName name,
+                   PropertyLocation& location)
 {
     if (!name.IsValid())
     {
@@ -101,12 +104,18 @@ Vector4f GetVector(const Sheet* local, const Sheet* global, FastPropertyName nam
         const BuiltinShaderParamValues* values = Builtins();
         return values && number < kShaderVecCount ? values->GetVectorParam(number) : Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
     }
-    if (const Sheet* sheet = FindInSheets(local, global, name, Sheet::kVector, location))
+    if (const Sheet* sheet = SheetHolding(local, global, offsets, location))
         return sheet->GetVectorValue(location.offset);
     return Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
-Matrix4x4f GetMatrix(const Sheet* local, const Sheet* global, FastPropertyName name, PropertyLocation& location)
+Vector4f GetVector(const Sheet* local, const Sheet* global, FastPropertyName name, PropertyLocation& location)
+{
+    return GetVector(local, global, FindSheetOffsets(local, global, name, Sheet::kVector), name, location);
+}
+
+Matrix4x4f GetMatrix(const Sheet* local, const Sheet* global, const SheetOffsets& offsets, FastPropertyName name,
+                     PropertyLocation& location)
 {
     if (!name.IsValid())
     {
@@ -120,26 +129,38 @@ Matrix4x4f GetMatrix(const Sheet* local, const Sheet* global, FastPropertyName n
         const BuiltinShaderParamValues* values = Builtins();
         return values && number < kShaderMatCount ? values->GetMatrixParam(number) : Matrix4x4f::identity;
     }
-    if (const Sheet* sheet = FindInSheets(local, global, name, Sheet::kMatrix, location))
+    if (const Sheet* sheet = SheetHolding(local, global, offsets, location))
         return sheet->GetMatrixValue(location.offset);
     return Matrix4x4f::identity;
 }
 
-ComputeBufferID GetComputeBuffer(const Sheet* local, const Sheet* global, FastPropertyName name,
-                                 PropertyLocation& location)
+Matrix4x4f GetMatrix(const Sheet* local, const Sheet* global, FastPropertyName name, PropertyLocation& location)
+{
+    return GetMatrix(local, global, FindSheetOffsets(local, global, name, Sheet::kMatrix), name, location);
+}
+
+ComputeBufferID GetComputeBuffer(const Sheet* local, const Sheet* global, const SheetOffsets& offsets,
+                                 FastPropertyName name, PropertyLocation& location)
 {
     if (!name.IsValid())
     {
         location = {-1, kSourceNoName};
         return ComputeBufferID();
     }
-    if (const Sheet* sheet = FindInSheets(local, global, name, Sheet::kComputeBuffer, location))
+    if (const Sheet* sheet = SheetHolding(local, global, offsets, location))
         return sheet->GetComputeBufferValue(location.offset);
     return ComputeBufferID();
 }
 
-TexEnv GetTexEnv(const Sheet* local, const Sheet* global, FastPropertyName name, TextureDimension dimension,
-                 PropertyLocation& location)
+ComputeBufferID GetComputeBuffer(const Sheet* local, const Sheet* global, FastPropertyName name,
+                                 PropertyLocation& location)
+{
+    return GetComputeBuffer(local, global, FindSheetOffsets(local, global, name, Sheet::kComputeBuffer), name,
+                            location);
+}
+
+TexEnv GetTexEnv(const Sheet* local, const Sheet* global, const SheetOffsets& offsets, FastPropertyName name,
+                 TextureDimension dimension, PropertyLocation& location)
 {
     if (!name.IsValid())
     {
@@ -157,17 +178,15 @@ TexEnv GetTexEnv(const Sheet* local, const Sheet* global, FastPropertyName name,
     else
     {
         const Sheet* sheets[2] = {local, global};
+        const int32_t found[2] = {offsets.local, offsets.global};
         for (int i = 0; i < 2; ++i)
         {
-            if (!sheets[i])
+            if (!sheets[i] || found[i] < 0)
                 continue;
-            const int32_t offset = OffsetIn(*sheets[i], name, Sheet::kTexture);
-            if (offset < 0)
-                continue;
-            const TexEnv& texEnv = sheets[i]->GetTextureProperty(offset).texEnv;
+            const TexEnv& texEnv = sheets[i]->GetTextureProperty(found[i]).texEnv;
             if (IsUsableFor(texEnv, dimension))
             {
-                location = {offset, i == 0 ? kSourceLocal : kSourceGlobal};
+                location = {found[i], i == 0 ? kSourceLocal : kSourceGlobal};
                 return texEnv;
             }
             // An unusable slot falls back to its built-in default texture when that one fits.
@@ -180,6 +199,12 @@ TexEnv GetTexEnv(const Sheet* local, const Sheet* global, FastPropertyName name,
     }
     location = {-1, kSourceNowhere};
     return GetDefaultTexEnv(dimension);
+}
+
+TexEnv GetTexEnv(const Sheet* local, const Sheet* global, FastPropertyName name, TextureDimension dimension,
+                 PropertyLocation& location)
+{
+    return GetTexEnv(local, global, FindSheetOffsets(local, global, name, Sheet::kTexture), name, dimension, location);
 }
 } // namespace shaderprops
 

@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MurmurHash2.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -62,9 +63,21 @@ void SheetTakeOwnership(dynamic_array<T, Align>& array)
 }
 } // namespace
 
+namespace
+{
+// 0 is never handed out: callers may keep it for "no sheet".
+std::atomic<uint64_t> s_NextSheetStructureStamp{1};
+} // namespace
+
+void ShaderPropertySheet::NoteStructureChanged()
+{
+    m_StructureStamp = s_NextSheetStructureStamp.fetch_add(1, std::memory_order_relaxed);
+}
+
 ShaderPropertySheet::ShaderPropertySheet(MemLabelIdentifier label)
     : m_Names(label), m_Offsets(label), m_Flags(label), m_Values(label), m_NameIndex(label)
 {
+    NoteStructureChanged();
 }
 
 ShaderPropertySheet::ShaderPropertySheet(MemLabelIdentifier label, const ShaderPropertySheet& other)
@@ -73,6 +86,7 @@ ShaderPropertySheet::ShaderPropertySheet(MemLabelIdentifier label, const ShaderP
 {
     std::memcpy(m_TypeBoundaries, other.m_TypeBoundaries, sizeof(m_TypeBoundaries));
     RebuildNameIndex();
+    NoteStructureChanged();
 }
 
 // The arrays free what they own and only forget adopted storage.
@@ -102,10 +116,12 @@ void ShaderPropertySheet::CopyFrom(const ShaderPropertySheet& other)
     m_Values.assign(other.m_Values.begin(), other.m_Values.end());
     m_Hash = other.m_Hash;
     RebuildNameIndex();
+    NoteStructureChanged();
 }
 
 void ShaderPropertySheet::Clear(bool keepMemory)
 {
+    NoteStructureChanged();
     std::memset(m_TypeBoundaries, 0, sizeof(m_TypeBoundaries));
     m_Hash = 0;
     m_NameIndexMask = 0;
@@ -277,6 +293,7 @@ int32_t ShaderPropertySheet::AddNewProperty(SheetName name, PropertyType type, i
         ++m_TypeBoundaries[k];
     m_Values.resize_initialized(m_Values.size() + static_cast<size_t>(size), 0, true);
     NoteNameInserted(static_cast<int>(index), type);
+    NoteStructureChanged();
     return offset;
 }
 
@@ -696,5 +713,6 @@ bool ShaderPropertySheet::SerializeFromExternal(const uint8_t* source, size_t si
     std::memcpy(&m_Hash, values + valueSize, sizeof(m_Hash));
     m_External = true;
     RebuildNameIndex();
+    NoteStructureChanged();
     return true;
 }

@@ -147,6 +147,11 @@ public:
     // colour held linear.
     float GetFloatValueInsRGBSpace(int index) const;
     Vector4f GetVectorValueInsRGBSpace(int index) const;
+    // The value buffer itself, for callers that copy many values at offsets they already hold.
+    const uint8_t* GetValueData() const
+    {
+        return m_Values.data();
+    }
     size_t GetValueBufferSize() const
     {
         return m_Values.size();
@@ -154,6 +159,15 @@ public:
     uint32_t GetHash() const
     {
         return m_Hash;
+    }
+    // Changes whenever a property is added or removed, or the sheet is cleared, copied into or
+    // adopts a block: while it stays the same, every name keeps its index and value offset.
+    // Value changes leave it. Stamps are unique across the process (never reused by another
+    // sheet, nor after a change), so a cache keyed by stamps alone cannot mistake one sheet for
+    // another. Not part of the flat form or the hash.
+    uint64_t GetStructureStamp() const
+    {
+        return m_StructureStamp;
     }
 
     // ---- Setters ----
@@ -253,6 +267,7 @@ private:
     // After AddNewProperty put a property at index: later indices moved up by one.
     void NoteNameInserted(int index, PropertyType type);
     void InsertNameSlot(int32_t name, int32_t type, int index);
+    void NoteStructureChanged();
 
     int32_t m_TypeBoundaries[kPropertyTypeCount + 1] = {};
     dynamic_array<Prismel::FastPropertyName> m_Names;
@@ -264,5 +279,6 @@ private:
     dynamic_array<NameSlot> m_NameIndex;
     uint32_t m_NameIndexMask = 0; // slot count - 1; 0 while the sheet has no index
     uint32_t m_NameIndexShift = 0;
+    uint64_t m_StructureStamp = 0;
 };
 static_assert(sizeof(ShaderPropertySheet::TextureProperty) == 28, "texture values are 28 bytes");

@@ -244,6 +244,30 @@ void BM_PrepareValues(benchmark::State& bench)
 }
 BENCHMARK(BM_PrepareValues);
 
+// Two materials in turn, as a program drawn for several objects sees them: each keeps where
+// its names were found.
+void BM_PrepareValuesAlternatingMaterials(benchmark::State& bench)
+{
+    Scene scene;
+    if (!scene.ok)
+    {
+        bench.SkipWithError("no OpenGL ES 3 context");
+        return;
+    }
+    GpuProgramParameters& params = scene.Vertex()->GetParams();
+    std::vector<unsigned char> buffer;
+    buffer.reserve(4096);
+    size_t m = 0;
+    for (auto _ : bench)
+    {
+        buffer.clear();
+        params.PrepareValues(&scene.materials[m], nullptr, buffer);
+        m ^= 1;
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+BENCHMARK(BM_PrepareValuesAlternatingMaterials);
+
 // The floor: the same packed bytes copied.
 void BM_MemcpyPackedValues(benchmark::State& bench)
 {
