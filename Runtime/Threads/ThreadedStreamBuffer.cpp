@@ -186,9 +186,13 @@ void ThreadedStreamBuffer::ReadReleaseData()
 
 // A sleeper raises its flag before its last look at the other side's position, and a
 // publisher clears the flag only after publishing: one of the two always sees the other, and
-// the semaphore is signalled exactly once per raised flag.
+// the semaphore is signalled exactly once per raised flag. The flag is read before it is
+// swapped, so a submit or release while the other side is awake writes nothing shared: a
+// compare-and-swap would take the line for itself on every call, even when it fails.
 void ThreadedStreamBuffer::SendWriteSignal()
 {
+    if (m_ReaderWaiting.load(std::memory_order_seq_cst) == 0)
+        return;
     int32_t expected = 1;
     if (m_ReaderWaiting.compare_exchange_strong(expected, 0, std::memory_order_seq_cst) && m_ReaderSemaphore != nullptr)
         m_ReaderSemaphore->Signal();
@@ -196,6 +200,8 @@ void ThreadedStreamBuffer::SendWriteSignal()
 
 void ThreadedStreamBuffer::SendReadSignal()
 {
+    if (m_WriterWaiting.load(std::memory_order_seq_cst) == 0)
+        return;
     int32_t expected = 1;
     if (m_WriterWaiting.compare_exchange_strong(expected, 0, std::memory_order_seq_cst) && m_WriterSemaphore != nullptr)
         m_WriterSemaphore->Signal();
