@@ -274,15 +274,16 @@ bool ThreadedStreamBuffer::HandleWriteOverflow(uint64_t& cursor, uint64_t& end)
         return false;
     }
 
-    uint32_t last = m_ReaderPublished.load(std::memory_order_seq_cst);
-    if (newEnd > WriteLimitFor(last, wrappedTotal))
+    const uint32_t submitted = m_WriterPublished.load(std::memory_order_relaxed);
+    if (newEnd > WriteLimitFor(submitted, wrappedTotal))
     {
-        // A full ring: the reader may be waiting for records this side has not submitted, and
-        // only it can make room. Publish them first (before the position moves to a new lap,
-        // so the reader is never shown the skipped tail), then wait for space.
+        // The room can only come from records this side has not submitted: the reader never
+        // sees them otherwise, and both would wait for ever. Publish them first (before the
+        // position moves to a new lap, so the reader is never shown the skipped tail). Only
+        // then: a reader that takes submitted data for whole records may see a partial one.
         WriteSubmitData();
-        last = m_ReaderPublished.load(std::memory_order_seq_cst);
     }
+    uint32_t last = m_ReaderPublished.load(std::memory_order_seq_cst);
     if (newCursor != cursor)
     {
         m_Writer.position = 0;
