@@ -186,9 +186,13 @@ void ThreadedStreamBuffer::ReadReleaseData()
 
 // A sleeper raises its flag before its last look at the other side's position, and a
 // publisher clears the flag only after publishing: one of the two always sees the other, and
-// the semaphore is signalled exactly once per raised flag.
+// the semaphore is signalled exactly once per raised flag. The flag is read before it is
+// swapped, so a submit or release while the other side is awake writes nothing shared: a
+// compare-and-swap would take the line for itself on every call, even when it fails.
 void ThreadedStreamBuffer::SendWriteSignal()
 {
+    if (m_ReaderWaiting.load(std::memory_order_seq_cst) == 0)
+        return;
     int32_t expected = 1;
     if (m_ReaderWaiting.compare_exchange_strong(expected, 0, std::memory_order_seq_cst) && m_ReaderSemaphore != nullptr)
         m_ReaderSemaphore->Signal();
@@ -196,6 +200,8 @@ void ThreadedStreamBuffer::SendWriteSignal()
 
 void ThreadedStreamBuffer::SendReadSignal()
 {
+    if (m_WriterWaiting.load(std::memory_order_seq_cst) == 0)
+        return;
     int32_t expected = 1;
     if (m_WriterWaiting.compare_exchange_strong(expected, 0, std::memory_order_seq_cst) && m_WriterSemaphore != nullptr)
         m_WriterSemaphore->Signal();
@@ -255,17 +261,29 @@ bool ThreadedStreamBuffer::HandleWriteOverflow(uint64_t& cursor, uint64_t& end)
         newEnd = reserved;
         wrappedTotal += m_BufferSize;
     }
-    // The reader can never release more than was submitted: when even that leaves too little
-    // room, waiting would never end.
-    const uint32_t submitted = m_WriterPublished.load(std::memory_order_relaxed);
-    if (newEnd > WriteLimitFor(submitted, wrappedTotal))
+    // The reader can at best release everything written so far: when even that leaves too
+    // little room (a record at the start of the ring that would cover this lap's own records),
+    // waiting would never end.
+    const uint32_t written = m_Writer.position + m_Writer.wrappedTotal;
+    if (newEnd > WriteLimitFor(written, wrappedTotal))
     {
-        ErrorString(Format("ThreadedStreamBuffer: a reservation of %llu bytes needs space held by records that were "
-                           "not submitted; submit before reserving",
-                           (unsigned long long)reserved)
+        ErrorString(Format("ThreadedStreamBuffer: a reservation of %llu bytes at the start of the ring would cover "
+                           "the %u bytes written there in this lap",
+                           (unsigned long long)reserved, m_Writer.position)
                         .c_str());
         return false;
     }
+
+    const uint32_t submitted = m_WriterPublished.load(std::memory_order_relaxed);
+    if (newEnd > WriteLimitFor(submitted, wrappedTotal))
+    {
+        // The room can only come from records this side has not submitted: the reader never
+        // sees them otherwise, and both would wait for ever. Publish them first (before the
+        // position moves to a new lap, so the reader is never shown the skipped tail). Only
+        // then: a reader that takes submitted data for whole records may see a partial one.
+        WriteSubmitData();
+    }
+    uint32_t last = m_ReaderPublished.load(std::memory_order_seq_cst);
     if (newCursor != cursor)
     {
         m_Writer.position = 0;
@@ -274,7 +292,6 @@ bool ThreadedStreamBuffer::HandleWriteOverflow(uint64_t& cursor, uint64_t& end)
     cursor = newCursor;
     end = newEnd;
 
-    uint32_t last = m_ReaderPublished.load(std::memory_order_seq_cst);
     m_Writer.limit = WriteLimitFor(last, m_Writer.wrappedTotal);
     // Not reset after a block: a writer still short after waking sleeps again at once.
     uint32_t spins = 0;
@@ -427,8 +444,8 @@ bool ThreadedStreamBuffer::CheckStreamingArguments(uint32_t size, uint32_t align
     const uint64_t largest = AlignUp(std::min(size, chunkSize), step);
     if (m_Mode != kModeThreaded)
         return true;
-    // The header, the first chunk and its marker are all unsubmitted at once, so they must
-    // fit in the ring together.
+    // The reader releases the header, the first chunk and its marker only after the marker, so
+    // they must fit in the ring together.
     if (4 + largest + 4 > m_BufferSize)
     {
         ErrorString(Format("ThreadedStreamBuffer: streaming chunks of %llu bytes do not fit in a ring of %u bytes "
@@ -441,12 +458,13 @@ bool ThreadedStreamBuffer::CheckStreamingArguments(uint32_t size, uint32_t align
 }
 
 // Places the header, the first chunk and its marker as the writer would, wrapping the same
-// way, and checks each against the room the submitted records leave. Every later chunk
+// way, and checks each against the room the records written before them leave. Every later chunk
 // starts right after a submit and is no larger than the first, so it fits when the first
 // does.
 bool ThreadedStreamBuffer::FirstStreamingChunkFits(uint32_t reserved, uint32_t chunkAlignment) const
 {
-    const uint32_t submitted = m_WriterPublished.load(std::memory_order_relaxed);
+    // A reservation that waits for space submits first, so what was written is releasable.
+    const uint32_t written = m_Writer.position + m_Writer.wrappedTotal;
     uint64_t position = m_Writer.position;
     uint32_t wrappedTotal = m_Writer.wrappedTotal;
     auto place = [&](uint64_t start, uint64_t bytes)
@@ -458,7 +476,7 @@ bool ThreadedStreamBuffer::FirstStreamingChunkFits(uint32_t reserved, uint32_t c
             wrappedTotal += m_BufferSize;
         }
         position = end;
-        return end <= WriteLimitFor(submitted, wrappedTotal);
+        return end <= WriteLimitFor(written, wrappedTotal);
     };
     return place(position, 4) && place(AlignUp(position, chunkAlignment), reserved) && place(position, 4);
 }
@@ -480,7 +498,7 @@ bool ThreadedStreamBuffer::WriteStreamingData(const void* data, uint32_t size, u
         if (!FirstStreamingChunkFits(first, chunkAlignment))
         {
             ErrorString(Format("ThreadedStreamBuffer: a streamed block with chunks of %u bytes cannot start at offset "
-                               "%u of a ring of %u bytes without needing space its own unsubmitted records hold",
+                               "%u of a ring of %u bytes without covering the records written before it in this lap",
                                first, m_Writer.position, m_BufferSize)
                             .c_str());
             return false;

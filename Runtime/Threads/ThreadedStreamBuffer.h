@@ -11,10 +11,11 @@
 //
 // Every reservation is rounded up to a multiple of 4 bytes. A reservation that would pass the
 // end of the ring starts at offset 0 instead; because both sides reserve the same sizes they
-// skip the same tail. A reservation that can never be satisfied is refused with an error and
-// a null result instead of waiting for ever: one larger than the ring, one that needs space
-// the writer's own unsubmitted records hold, a write to a read-only view and a read past the
-// end of a view or of a recording.
+// skip the same tail. A writer that can only get room from records it has not submitted
+// submits them, so the reader can free space, and waits; it never drops a record. A reservation that can never be
+// satisfied is refused with an error and a null result instead of waiting for ever: one larger
+// than the ring, one at the start of the ring that would cover the records its own lap holds, a
+// write to a read-only view and a read past the end of a view or of a recording.
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -93,7 +94,8 @@ public:
         return true;
     }
 
-    // Publishes everything written so far and wakes a waiting reader.
+    // Publishes everything written so far and wakes a waiting reader. A reservation that needs
+    // the space of unsubmitted records submits by itself first.
     void WriteSubmitData();
     // A block of any size, in chunks of at most chunkSize bytes, each chunk submitted so the
     // reader can consume it while the next is written. alignment is a power of two. False when

@@ -35,7 +35,8 @@ void PublishReply()
 } // namespace
 
 GfxDeviceWorker::GfxDeviceWorker(int maxCallDepth, ThreadedStreamBuffer* mainStream)
-    : m_CurrentStream(mainStream), m_MainStream(mainStream), m_MaxCallDepth(maxCallDepth)
+    : m_CopiedProperties(std::make_unique<ShaderPropertySheet>()), m_CurrentStream(mainStream),
+      m_MainStream(mainStream), m_MaxCallDepth(maxCallDepth)
 {
     m_Events[kEventCreated].release();
 }
@@ -248,9 +249,12 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     {
         auto [size] = SetShaderPropertiesCopied::Read(stream);
         const uint8_t* bytes = static_cast<const uint8_t*>(stream.ReserveRead(size));
-        ShaderPropertySheet sheet;
+        // One sheet serves every copied record: it adopts the bytes in place and forgets them
+        // before they are released, so a draw costs no sheet construction or allocation.
+        ShaderPropertySheet& sheet = *m_CopiedProperties;
         if (bytes != nullptr && sheet.SerializeFromExternal(bytes, size))
             device.SetShaderPropertiesCopied(sheet);
+        sheet.Clear(false);
         break;
     }
     case kGfxCmd_CreateGpuProgram:
@@ -439,7 +443,9 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         auto [a] = DrawBuffers::Read(stream);
         const uint32_t streamCount = a.streamCount > 0 ? static_cast<uint32_t>(a.streamCount) : 0;
         const uint32_t rangeCount = a.rangeCount > 0 ? static_cast<uint32_t>(a.rangeCount) : 0;
-        std::vector<VertexStreamSource> streams(streamCount);
+        // Kept across draws so a draw allocates nothing.
+        std::vector<VertexStreamSource>& streams = m_DrawStreams;
+        streams.assign(streamCount, VertexStreamSource());
         if (const void* items = stream.ReserveRead(static_cast<uint32_t>(sizeof(StreamSource) * streamCount)))
         {
             for (uint32_t i = 0; i < streamCount; ++i)

@@ -11,6 +11,7 @@
 #include <semaphore>
 #include <vector>
 
+class ShaderPropertySheet;
 class Thread;
 class ThreadedStreamBuffer;
 
@@ -71,6 +72,8 @@ private:
     void Signal();
 
     std::vector<uint8_t> m_Scratch;
+    std::unique_ptr<ShaderPropertySheet> m_CopiedProperties;
+    std::vector<VertexStreamSource> m_DrawStreams;
     std::counting_semaphore<> m_Events[kEventCount] = {std::counting_semaphore<>(0), std::counting_semaphore<>(0),
                                                        std::counting_semaphore<>(0)};
     std::counting_semaphore<> m_Signal{0};

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -165,7 +169,7 @@ TEST_F(ThreadedStreamBufferTest, ReservationsThatCouldNeverBeSatisfiedAreRefused
     const Case cases[] = {
         {"write larger than the ring", true, 68, "does not fit in a ring"},
         {"read larger than the ring", false, 68, "does not fit in a ring"},
-        {"write needing unsubmitted space", true, 40, "not submitted"},
+        {"write wrapping onto its own lap's records", true, 40, "written there in this lap"},
     };
     for (const Case& c : cases)
     {
@@ -254,7 +258,7 @@ TEST_F(ThreadedStreamBufferTest, StreamedBlockThatWouldWrapOntoItsOwnHeaderIsRef
     // Header at 40, then a 52-byte chunk that can only wrap to 0, onto the unsubmitted header.
     const std::vector<unsigned char> data = Pattern(256, 3);
     EXPECT_FALSE(buffer.WriteStreamingData(data.data(), 256, 4, 52));
-    EXPECT_TRUE(LogContains("unsubmitted records"));
+    EXPECT_TRUE(LogContains("written before it in this lap"));
     EXPECT_FALSE(buffer.HasDataToRead());
 
     // The stream goes on where it was, and a block that fits passes whole (its marker wraps).
@@ -582,5 +586,80 @@ TEST(ThreadedStreamBufferThreaded, RecordsArriveInOrderThroughManyWrapArounds)
     EXPECT_FALSE(buffer.HasDataToRead());
     EXPECT_EQ(s_ReaderSleeps.load(), s_ReaderWakes.load());
     EXPECT_EQ(s_WriterSleeps.load(), s_WriterWakes.load());
+}
+// A writer that never submits, against a reader that must still get every record: the
+// ring fills many times over. Both sides run on threads of their own and are waited for with
+// a bound, so a stall fails the test instead of hanging it; the shared state outlives threads
+// that are left behind.
+struct UnsubmittedRun
+{
+    static constexpr uint32_t kRing = 1024;
+    static constexpr uint32_t kRecords = 5000; // 68-byte records: over 300 KiB through 1 KiB
+    ThreadedStreamBuffer buffer{ThreadedStreamBuffer::kModeThreaded, kRing};
+    std::atomic<uint32_t> refused{0};
+    std::atomic<uint32_t> badRecords{0};
+    std::promise<void> writerDone;
+    std::promise<void> readerDone;
+};
+
+void WriteWithoutSubmitting(UnsubmittedRun& run)
+{
+    for (uint32_t i = 0; i < UnsubmittedRun::kRecords; ++i)
+    {
+        uint32_t* record = static_cast<uint32_t*>(run.buffer.ReserveWrite(68));
+        if (record == nullptr)
+        {
+            run.refused.fetch_add(1);
+            break;
+        }
+        for (uint32_t w = 0; w < 17; ++w)
+            record[w] = i * 100 + w;
+    }
+    run.buffer.WriteSubmitData();
+    run.writerDone.set_value();
+}
+
+void ReadEveryRecord(UnsubmittedRun& run)
+{
+    for (uint32_t i = 0; i < UnsubmittedRun::kRecords; ++i)
+    {
+        const uint32_t* record = static_cast<const uint32_t*>(run.buffer.ReserveRead(68));
+        for (uint32_t w = 0; w < 17; ++w)
+        {
+            if (record == nullptr || record[w] != i * 100 + w)
+            {
+                run.badRecords.fetch_add(1);
+                break;
+            }
+        }
+        run.buffer.ReadReleaseData();
+    }
+    run.readerDone.set_value();
+}
+
+TEST(ThreadedStreamBufferThreaded, WriterThatFillsTheRingWithoutSubmittingPublishesAndWaitsForSpace)
+{
+    auto run = std::make_shared<UnsubmittedRun>();
+    std::future<void> writerDone = run->writerDone.get_future();
+    std::future<void> readerDone = run->readerDone.get_future();
+    std::thread writer([run] { WriteWithoutSubmitting(*run); });
+    std::thread reader([run] { ReadEveryRecord(*run); });
+    const auto bound = std::chrono::seconds(60);
+    const bool wrote = writerDone.wait_for(bound) == std::future_status::ready;
+    const bool read = wrote && run->refused.load() == 0 && readerDone.wait_for(bound) == std::future_status::ready;
+    // A side that is stuck for good is left behind with the state it shares.
+    if (wrote)
+        writer.join();
+    else
+        writer.detach();
+    if (read)
+        reader.join();
+    else
+        reader.detach();
+    ASSERT_TRUE(wrote) << "the writer never finished";
+    ASSERT_EQ(run->refused.load(), 0u) << "a reservation was refused";
+    ASSERT_TRUE(read) << "the reader never got every record";
+    EXPECT_EQ(run->badRecords.load(), 0u);
+    EXPECT_FALSE(run->buffer.HasDataToRead());
 }
 } // namespace

@@ -282,13 +282,10 @@ const std::vector<Row>& Rows()
         {"records that wrap the ring's end",
          [](GfxDevice& device)
          {
-             // 68-byte matrix records well past the 8 MiB ring; the clears submit them.
+             // 68-byte matrix records well past the 8 MiB ring, none of which submits: the
+             // writer has to publish them itself when the ring is full.
              for (int i = 0; i < 140000; ++i)
-             {
                  device.SetWorldMatrix(Translation(static_cast<float>(i), 0, 0));
-                 if (i % 100 == 0)
-                     device.Clear(kGfxClearColor, ColorRGBAf(), 1.0f, i);
-             }
          }},
     };
     return rows;
