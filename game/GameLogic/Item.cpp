@@ -906,54 +906,22 @@ uint32_t Item::GetAttackSpeed() const
 {
     return m_Row->usAttackSpeed;
 }
-uint32_t Item::GetAmountLimit() const
-{
-    return m_Row->usAmountLimit;
-}
-uint32_t Item::GetAmount() const
-{
-    return m_Row->usAmount;
-}
-void Item::SetAmount(uint32_t v)
-{
-    m_Row->usAmount = v;
-}
-void Item::SetAmountLimit(uint32_t v)
-{
-    m_Row->usAmountLimit = v;
-}
-uint32_t Item::GetStatus() const
-{
-    return m_Row->ucStatus;
-}
-void Item::SetStatus(uint32_t v)
-{
-    m_Row->ucStatus = v;
-}
-uint32_t Item::GetGem1() const
-{
-    return m_Row->ucGem1;
-}
-void Item::SetGem1(uint32_t v)
-{
-    m_Row->ucGem1 = v;
-}
-uint32_t Item::GetGem2() const
-{
-    return m_Row->ucGem2;
-}
-void Item::SetGem2(uint32_t v)
-{
-    m_Row->ucGem2 = v;
-}
-uint32_t Item::GetMagic1() const
-{
-    return m_Row->ucMagic1;
-}
-void Item::SetMagic1(uint32_t v)
-{
-    m_Row->ucMagic1 = v;
-}
+// Values the type row keeps under the same name: the item reads and writes the row directly.
+#define ORVANE_ITEM_ROW_VALUE(Name, field)                                                                             \
+    void Item::Set##Name(uint32_t v)                                                                                   \
+    {                                                                                                                  \
+        m_Row->field = v;                                                                                              \
+    }                                                                                                                  \
+    uint32_t Item::Get##Name() const                                                                                   \
+    {                                                                                                                  \
+        return m_Row->field;                                                                                           \
+    }
+ORVANE_ITEM_ROW_VALUE(AmountLimit, usAmountLimit)
+ORVANE_ITEM_ROW_VALUE(Amount, usAmount)
+ORVANE_ITEM_ROW_VALUE(Status, ucStatus)
+ORVANE_ITEM_ROW_VALUE(Gem1, ucGem1)
+ORVANE_ITEM_ROW_VALUE(Gem2, ucGem2)
+ORVANE_ITEM_ROW_VALUE(Magic1, ucMagic1)
 uint32_t Item::GetLucky() const
 {
     return m_Row->ucMagic2;
@@ -1018,15 +986,6 @@ void Item::SetMonsterDamageType(uint32_t v)
 
 // The pet values the type row keeps: a pet's own attacks, defences, luck and talents replace the
 // row's, so the row's plain getters read them too.
-#define ORVANE_ITEM_ROW_VALUE(Name, field)                                                                             \
-    void Item::Set##Name(uint32_t v)                                                                                   \
-    {                                                                                                                  \
-        m_Row->field = v;                                                                                              \
-    }                                                                                                                  \
-    uint32_t Item::Get##Name() const                                                                                   \
-    {                                                                                                                  \
-        return m_Row->field;                                                                                           \
-    }
 ORVANE_ITEM_ROW_VALUE(MonsterMaxAtk, dwMaxAttack)
 ORVANE_ITEM_ROW_VALUE(MonsterMinAtk, dwMinAttack)
 ORVANE_ITEM_ROW_VALUE(MonsterMagicMaxAtk, dwMagicAttack)
