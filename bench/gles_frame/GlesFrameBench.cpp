@@ -1,16 +1,14 @@
 // A 1280 x 720 frame on Mesa's software rasteriser: clear, one textured quad, read back into
 // memory. The device path goes through GfxDeviceGLES (states, program, textures, DrawBuffers,
 // ReadbackImage); the baseline issues the same GL calls directly on the same context.
-#include "Platform/GLES/GlesContext.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
-#include "Runtime/GfxDevice/opengles/ContextGLES.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Math/Color.h"
+#include "bench/common/GlesBenchDevice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,10 +28,8 @@ const char* const kProgram = "#version 300 es\nuniform highp sampler2D _MainTex;
                              "1.0); }\n#endif\n#ifdef FRAGMENT\nin highp vec2 uv;\nout highp vec4 color;\n"
                              "void main() { color = texture(_MainTex, uv); }\n#endif\n";
 
-struct Scene
+struct Scene : GlesBenchDevice
 {
-    std::unique_ptr<GlesContext> gl;
-    std::unique_ptr<GfxDeviceGLES> device;
     GpuProgramParameters params;
     ChannelAssigns channels;
     std::unique_ptr<GlslGpuProgramGLES> program;
@@ -44,14 +40,7 @@ struct Scene
 
     Scene()
     {
-        gl = GlesContext::Create(3);
-        if (!gl || !GlesContext::SetCurrent(gl.get()) || !gl->CreateDefaultFramebuffer(kWidth, kHeight))
-            return;
-        ContextGLES::UseContextForTests(gl.get());
-        device = std::make_unique<GfxDeviceGLES>(kGfxRendererOpenGLES3x);
-        SetRealGfxDevice(device.get());
-        SetGfxDevice(device.get());
-        if (!device->Init(kGfxLevelES3))
+        if (!OpenGlesDevice(kWidth, kHeight))
             return;
         CreateGpuProgramOutput output;
         output.params = &params;
@@ -83,14 +72,7 @@ struct Scene
         quad.reset();
         program.reset();
         if (device)
-        {
             device->DeleteTexture(texture);
-            SetGfxDevice(nullptr);
-            SetRealGfxDevice(nullptr);
-            device.reset();
-        }
-        ContextGLES::UseContextForTests(nullptr);
-        GlesContext::SetCurrent(nullptr);
     }
 
     void DeviceFrame()

@@ -2,13 +2,10 @@
 // builder stores it) on Mesa's OpenGL ES device, repeated with the device's state cache warm,
 // against the GL calls that pass ends in issued raw. Then look-ups by name over a sheet of 16
 // vector properties against tsl::robin_map from the name's index to the value.
-#include "Platform/GLES/GlesContext.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
-#include "Runtime/GfxDevice/opengles/ContextGLES.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Vector4.h"
@@ -21,6 +18,7 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "bench/common/GlesBenchDevice.h"
 #include "tools/shader-compiler/ShaderCompiler.h"
 
 #include <benchmark/benchmark.h>
@@ -33,10 +31,8 @@
 namespace
 {
 
-struct Scene
+struct Scene : GlesBenchDevice
 {
-    std::unique_ptr<GlesContext> gl;
-    std::unique_ptr<GfxDeviceGLES> device;
     Shader* shader = nullptr;
     Orvane::Material* material = nullptr;
     Prismel::Pass* pass = nullptr;
@@ -50,16 +46,9 @@ struct Scene
             return true;
         }();
         (void)started;
-        gl = GlesContext::Create(3);
-        if (!gl || !GlesContext::SetCurrent(gl.get()) || !gl->CreateDefaultFramebuffer(64, 64))
-            return;
-        ContextGLES::UseContextForTests(gl.get());
         InitializeBuiltinShaderParamNames();
         shadercompiler::InitializeShaderCompiler();
-        device = std::make_unique<GfxDeviceGLES>(kGfxRendererOpenGLES3x);
-        SetRealGfxDevice(device.get());
-        SetGfxDevice(device.get());
-        if (!device->Init(kGfxLevelES3))
+        if (!OpenGlesDevice(64, 64))
             return;
         shadercompiler::CompiledShader compiled;
         std::string error;
@@ -86,14 +75,7 @@ struct Scene
         if (shader)
             DestroySingleObject(shader);
         if (device)
-        {
             device->DeleteTexture(TextureID(9001));
-            SetGfxDevice(nullptr);
-            SetRealGfxDevice(nullptr);
-            device.reset();
-        }
-        ContextGLES::UseContextForTests(nullptr);
-        GlesContext::SetCurrent(nullptr);
     }
 };
 

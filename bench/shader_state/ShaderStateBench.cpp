@@ -3,14 +3,11 @@
 // set (ApplyShaderState), against the same GL calls issued raw on the same context. Two
 // materials alternate so every value changes each time. Then value packing against a copy of
 // the packed bytes, and variant choice over 64 variants against a plain popcount loop.
-#include "Platform/GLES/GlesContext.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
-#include "Runtime/GfxDevice/opengles/ContextGLES.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/Program.h"
@@ -19,6 +16,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "bench/common/GlesBenchDevice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,10 +51,8 @@ std::string ProgramText()
     return text;
 }
 
-struct Scene
+struct Scene : GlesBenchDevice
 {
-    std::unique_ptr<GlesContext> gl;
-    std::unique_ptr<GfxDeviceGLES> device;
     std::unique_ptr<Prismel::ShaderState> state;
     ShaderPropertySheet materials[2];
     TextureID textures[4] = {TextureID(301), TextureID(302), TextureID(303), TextureID(304)};
@@ -64,18 +60,11 @@ struct Scene
 
     Scene()
     {
-        gl = GlesContext::Create(3);
-        if (!gl || !GlesContext::SetCurrent(gl.get()) || !gl->CreateDefaultFramebuffer(64, 64))
-            return;
-        ContextGLES::UseContextForTests(gl.get());
         InitializeBuiltinShaderParamNames();
         if (!Prismel::CommonPropertyNames::IsInitialized())
             Prismel::CommonPropertyNames::StaticInitialize();
         keywords::Initialize();
-        device = std::make_unique<GfxDeviceGLES>(kGfxRendererOpenGLES3x);
-        SetRealGfxDevice(device.get());
-        SetGfxDevice(device.get());
-        if (!device->Init(kGfxLevelES3))
+        if (!OpenGlesDevice(64, 64))
             return;
         const uint8_t texel[4] = {10, 20, 30, 40};
         for (const TextureID& texture : textures)
@@ -126,15 +115,8 @@ struct Scene
     {
         state.reset();
         if (device)
-        {
             for (const TextureID& texture : textures)
                 device->DeleteTexture(texture);
-            SetGfxDevice(nullptr);
-            SetRealGfxDevice(nullptr);
-            device.reset();
-        }
-        ContextGLES::UseContextForTests(nullptr);
-        GlesContext::SetCurrent(nullptr);
     }
 
     Prismel::SubProgram* Vertex() const { return state->m_Programs[kShaderVertex]->GetSubProgram(0); }
