@@ -53,22 +53,21 @@ uint32_t EnsureTextureCreated(RenderSurfaceGLES& surface)
 
 // ---- Surfaces ----
 
-RenderSurfaceBase* GfxDeviceGLES::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
-                                                           TextureDimension dimension, RenderTextureFormat format,
-                                                           uint32_t flags)
+RenderSurfaceBase* GfxDeviceGLES::AllocRenderSurface(bool color)
 {
     auto* surface = new RenderSurfaceGLES();
     surface->ownsStorage = true;
-    surface->colorSurface = true;
-    surface->textureID = texture;
-    surface->width = width;
-    surface->height = height;
-    surface->dimension = dimension;
-    surface->flags = flags;
-    surface->dummy = (flags & kSurfaceDummy) != 0;
-    surface->samples = ClampSamples(samples);
+    surface->colorSurface = color;
+    return surface;
+}
+
+bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* base, RenderTextureFormat format)
+{
+    RenderSurfaceGLES* surface = AsGLES(base);
+    surface->samples = ClampSamples(surface->samples);
     if (surface->dummy)
-        return surface;
+        return true;
+    const uint32_t flags = surface->flags;
     const gl::TexFormat glFormat =
         m_Api->translate.GetFormat(format, (flags & kSurfaceSRGB) ? kTexColorSpaceSRGB : kTexColorSpaceLinear);
     surface->texFormat = glFormat;
@@ -76,62 +75,56 @@ RenderSurfaceBase* GfxDeviceGLES::CreateRenderColorSurface(TextureID texture, in
     surface->texture = EnsureTextureCreated(*surface);
     if (!surface->texture)
     {
-        surface->renderbuffer = m_Api->CreateRenderbuffer(surface->samples, glFormat, width, height);
-        return surface;
+        surface->renderbuffer = m_Api->CreateRenderbuffer(surface->samples, glFormat, surface->width, surface->height);
+        return true;
     }
-    m_RenderTextureFormats[texture.m_ID] = format;
+    m_RenderTextureFormats[surface->textureID.m_ID] = format;
     // A stereo device may own an eye texture's storage.
     if ((flags & kSurfaceVREyeTexture) && GetIVRDevice() &&
         GetIVRDevice()->CreateEyeTexture(surface->texture, surface, 0, 0))
-        return surface;
-    const int mips = (flags & kSurfaceHasMips) ? MipCountFor(width, height) : 1;
-    m_Api->CreateTexture(surface->texture, dimension, glFormat, mips, width, height, 1);
-    if (dimension == kTexDim2D)
+        return true;
+    const int mips = (flags & kSurfaceHasMips) ? MipCountFor(surface->width, surface->height) : 1;
+    m_Api->CreateTexture(surface->texture, surface->dimension, glFormat, mips, surface->width, surface->height,
+                         std::max(surface->depth, 1));
+    if (surface->dimension == kTexDim2D)
     {
-        gles::BindTextureOnUnitZero(*m_Api, surface->texture, dimension);
-        m_Api->TextureSampler(surface->texture, dimension, kTexFilterBilinear, kTexWrapClamp, 0, 0.0f, false,
+        gles::BindTextureOnUnitZero(*m_Api, surface->texture, surface->dimension);
+        m_Api->TextureSampler(surface->texture, surface->dimension, kTexFilterBilinear, kTexWrapClamp, 0, 0.0f, false,
                               kShadowSamplingNone,
                               (flags & kSurfaceSRGB) ? gl::kTextureSrgbDecode : gl::kTextureSrgbSkipDecode);
     }
-    return surface;
+    return true;
 }
 
-RenderSurfaceBase* GfxDeviceGLES::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
-                                                           DepthBufferFormat format, uint32_t flags)
+bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* base, DepthBufferFormat format)
 {
-    auto* surface = new RenderSurfaceGLES();
-    surface->ownsStorage = true;
-    surface->colorSurface = false;
-    surface->textureID = texture;
-    surface->width = width;
-    surface->height = height;
-    surface->flags = flags;
-    surface->dummy = (flags & kSurfaceDummy) != 0 || format == kDepthFormatNone;
-    surface->samples = ClampSamples(samples);
+    RenderSurfaceGLES* surface = AsGLES(base);
+    surface->samples = ClampSamples(surface->samples);
+    surface->dummy = surface->dummy || format == kDepthFormatNone;
     if (surface->dummy)
-        return surface;
+        return true;
     const gl::TexFormat glFormat = m_Api->translate.GetFormat(format);
     surface->texFormat = glFormat;
     surface->format = m_Api->translate.GetFormatDesc(glFormat).internalFormat;
     surface->texture = EnsureTextureCreated(*surface);
     if (!surface->texture)
     {
-        surface->renderbuffer = m_Api->CreateRenderbuffer(surface->samples, glFormat, width, height);
-        return surface;
+        surface->renderbuffer = m_Api->CreateRenderbuffer(surface->samples, glFormat, surface->width, surface->height);
+        return true;
     }
-    m_Api->CreateTexture(surface->texture, kTexDim2D, glFormat, 1, width, height, 1);
+    m_Api->CreateTexture(surface->texture, kTexDim2D, glFormat, 1, surface->width, surface->height, 1);
     gles::BindTextureOnUnitZero(*m_Api, surface->texture, kTexDim2D);
     m_Api->TextureSampler(surface->texture, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 0, 0.0f, false,
                           kShadowSamplingNone, gl::kTextureSrgbSkipDecode);
-    if ((flags & kSurfaceShadowMap) && surface->samples < 2)
+    if ((surface->flags & kSurfaceShadowMap) && surface->samples < 2)
     {
         m_Api->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         m_Api->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     }
-    return surface;
+    return true;
 }
 
-void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceBase* base)
+void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* base)
 {
     if (!base)
         return;
@@ -158,7 +151,13 @@ void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceBase* base)
         m_Api->DeleteRenderbuffer(surface->renderbuffer);
     if (surface->stencilBuffer)
         m_Api->DeleteRenderbuffer(surface->stencilBuffer);
-    DeallocRenderSurface(surface);
+}
+
+RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderColorSurface(int index) const
+{
+    if (index < 0 || index >= m_ActiveColorCount)
+        return nullptr;
+    return m_ActiveColors[index];
 }
 
 void GfxDeviceGLES::DiscardContents(RenderSurfaceBase* surface)
@@ -422,7 +421,7 @@ RenderSurfaceBase* GfxDeviceGLES::ResolveActiveIntoTemporary()
         return nullptr;
     const gl::TexFormat format = static_cast<gl::TexFormat>(SurfaceTexFormat(source));
     auto* temporary = AsGLES(CreateRenderColorSurface(TextureID(m_NextTemporaryTextureID++), source->width,
-                                                      source->height, 1, kTexDim2D, kRTFormatARGB32, 0));
+                                                      source->height, 1, 1, kTexDim2D, kRTFormatARGB32, 0));
     if (format != temporary->texFormat && temporary->texture)
     {
         // Keep the source's format, so the resolve copies rather than converts.
@@ -453,7 +452,8 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int x, int y, int width
     return result;
 }
 
-void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* destination, int x, int y, int width, int height)
+void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* destination, RenderSurfaceBase*, int x, int y, int width,
+                                          int height)
 {
     if (!destination || destination->backBuffer || !m_ActiveColor || width <= 0 || height <= 0)
         return;

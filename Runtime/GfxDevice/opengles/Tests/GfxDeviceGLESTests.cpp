@@ -343,12 +343,12 @@ protected:
     RenderSurfaceBase* Color(uint32_t id, uint32_t flags = 0, int samples = 1)
     {
         surfaces.push_back(
-            device->CreateRenderColorSurface(TextureID(id), 16, 16, samples, kTexDim2D, kRTFormatARGB32, flags));
+            device->CreateRenderColorSurface(TextureID(id), 16, 16, samples, 1, kTexDim2D, kRTFormatARGB32, flags));
         return surfaces.back();
     }
     RenderSurfaceBase* Depth()
     {
-        surfaces.push_back(device->CreateRenderDepthSurface(TextureID(), 16, 16, 1, kDepthFormat24, 0));
+        surfaces.push_back(device->CreateRenderDepthSurface(TextureID(), 16, 16, 1, kTexDim2D, kDepthFormat24, 0));
         return surfaces.back();
     }
     std::vector<RenderSurfaceBase*> surfaces;
@@ -685,8 +685,8 @@ TEST_F(ResolveES2FakeGLES, ReadbacksAndGrabsOfAMultisampledTargetResolveTheSameW
     };
     const Case cases[] = {
         {"readback", [&] { device->ReadbackImage(image, 0, 0, 16, 16, 0, 0); }},
-        {"whole grab", [&] { device->GrabIntoRenderTexture(grab, 0, 0, 16, 16); }},
-        {"partial grab", [&] { device->GrabIntoRenderTexture(grab, 2, 2, 8, 8); }},
+        {"whole grab", [&] { device->GrabIntoRenderTexture(grab, nullptr, 0, 0, 16, 16); }},
+        {"partial grab", [&] { device->GrabIntoRenderTexture(grab, nullptr, 2, 2, 8, 8); }},
     };
     for (const Case& c : cases)
     {
