@@ -144,6 +144,8 @@ private:
     int64_t m_RegisteredSize = 0;
     bool m_InList = false;
     bool m_DepthTextureInUse = false;
+    // The refusal as first target is logged once per texture.
+    bool m_Logged3DTargetError = false;
 };
 
 // Flags of a target switch.

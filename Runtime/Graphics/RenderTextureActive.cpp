@@ -49,7 +49,7 @@ void TakePendingActions(RenderSurfaceBase& surface, bool dontCare, uint8_t& load
     surface.storeAction = 0;
 }
 
-RectInt ScreenViewport(const GfxDevice& device)
+RectInt ScreenViewport(const GfxDevice& device, const RenderSurfaceBase* backBuffer)
 {
     Rectf rect;
     Camera* camera = GetRenderManager().GetCurrentCamera();
@@ -57,6 +57,8 @@ RectInt ScreenViewport(const GfxDevice& device)
         rect = camera->GetCameraRect(false);
     else if (ScreenManager* screen = GetScreenManagerPtr())
         rect = Rectf(0.0f, 0.0f, static_cast<float>(screen->GetWidth()), static_cast<float>(screen->GetHeight()));
+    else if (backBuffer) // no screen manager (tools, tests): the back buffer's own size
+        rect = Rectf(0.0f, 0.0f, static_cast<float>(backBuffer->width), static_cast<float>(backBuffer->height));
     RectInt viewport = RectfToRectInt(rect);
     ApplyViewportOffsetIfNeeded(device, viewport);
     return viewport;
@@ -116,8 +118,9 @@ bool RenderTexture::SetActive(const GfxRenderTargetSetup& setup, RenderTexture* 
     RenderTexture* first = textures ? textures[0] : nullptr;
     if (first && first->GetDimension() == kTexDim3D)
     {
-        LogRepeatingStringWithFlags("3D RenderTexture cannot be set as active render target", kLogModeError,
-                                    first->GetInstanceID());
+        if (!first->m_Logged3DTargetError)
+            ErrorStringObject("3D RenderTexture cannot be set as active render target", first->GetInstanceID());
+        first->m_Logged3DTargetError = true;
         return false;
     }
     GfxDevice& device = GetGfxDevice();
@@ -147,7 +150,7 @@ bool RenderTexture::SetActive(const GfxRenderTargetSetup& setup, RenderTexture* 
     if (!(flags & kRTSwitchKeepViewport))
     {
         if (screen)
-            device.SetViewport(ScreenViewport(device));
+            device.SetViewport(ScreenViewport(device, color));
         else
             device.SetViewport(RectInt(0, 0, color->width >> setup.mipLevel, color->height >> setup.mipLevel));
     }
