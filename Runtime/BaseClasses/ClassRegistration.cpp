@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/InputManager.h"
@@ -67,6 +68,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_CGProgram();
     RegisterClass_ScriptMapper();
     RegisterClass_RenderTexture();
+    RegisterClass_Sprite();
 }
 
 namespace
