@@ -15,7 +15,9 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 ORVANE_IMPLEMENT_OBJECT(RenderTexture, false)
 ORVANE_IMPLEMENT_OBJECT_SERIALIZE(RenderTexture)
@@ -46,7 +48,7 @@ bool IsPowerOfTwoSide(int value)
     return value > 0 && (value & (value - 1)) == 0;
 }
 
-bool IsOpenGLFamily(GfxDeviceRenderer renderer)
+bool IsOpenGLRenderer(GfxDeviceRenderer renderer)
 {
     return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||
            renderer == kGfxRendererOpenGLCore;
@@ -408,7 +410,7 @@ void RenderTexture::ApplySettings()
     if (!IsGfxDevice())
         return;
     const GraphicsCaps& caps = GetGraphicsCaps();
-    if (IsOpenGLFamily(GetGfxDevice().GetRenderer()) &&
+    if (IsOpenGLRenderer(GetGfxDevice().GetRenderer()) &&
         ((IsHalfRTFormat(m_ColorFormat) && !caps.hasHalfFloatFiltering) ||
          (IsFloatRTFormat(m_ColorFormat) && !caps.hasFloatFiltering) ||
          (m_ColorFormat == kRTFormatDepth && !caps.hasDepthFiltering)))
@@ -548,6 +550,22 @@ void RenderTexture::SetShadowSamplingMode(ShadowSamplingMode mode)
 
 // ---- Sizes ----
 
+namespace
+{
+// Sizes come from files: a product that does not fit saturates rather than wraps.
+int64_t SaturatingMultiply(int64_t a, int64_t b)
+{
+    int64_t product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? INT64_MAX : product;
+}
+
+int64_t SaturatingAdd(int64_t a, int64_t b)
+{
+    int64_t sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? INT64_MAX : sum;
+}
+} // namespace
+
 int64_t EstimateRenderTextureSize(int width, int height, int depth, RenderTextureFormat color,
                                   DepthBufferFormat depthFormat, TextureDimension dimension, bool mipMapped)
 {
@@ -556,23 +574,24 @@ int64_t EstimateRenderTextureSize(int width, int height, int depth, RenderTextur
     if ((color == kRTFormatShadowMap && caps.hasNativeShadow) ||
         (color == kRTFormatDepth && caps.hasNativeDepthTexture))
         bpp = 0;
-    int64_t bytes = bpp * width * height;
+    const int64_t pixels = SaturatingMultiply(std::max(width, 0), std::max(height, 0));
+    int64_t bytes = SaturatingMultiply(bpp, pixels);
     if (dimension == kTexDimCUBE)
-        bytes *= 6;
+        bytes = SaturatingMultiply(bytes, 6);
     else if (dimension == kTexDim3D)
-        bytes *= depth;
+        bytes = SaturatingMultiply(bytes, std::max(depth, 0));
     if (mipMapped && caps.hasMipMappedRenderTextures)
-        bytes += bytes / 3;
+        bytes = SaturatingAdd(bytes, bytes / 3);
     const int depthBpp = (depthFormat >= 0 && depthFormat < kDepthFormatCount) ? kDepthFormatBPP[depthFormat] : 0;
-    return bytes + static_cast<int64_t>(width) * height * depthBpp;
+    return SaturatingAdd(bytes, SaturatingMultiply(pixels, depthBpp));
 }
 
 size_t RenderTexture::GetRuntimeMemorySize() const
 {
-    const int64_t bytes = EstimateRenderTextureSize(m_Width, m_Height, m_VolumeDepth, m_ColorFormat, m_DepthFormat,
-                                                    m_Dimension, m_MipMap) *
-                          m_AntiAliasing;
-    return static_cast<size_t>(std::max<int64_t>(bytes, 0));
+    const int64_t bytes = SaturatingMultiply(EstimateRenderTextureSize(m_Width, m_Height, m_VolumeDepth, m_ColorFormat,
+                                                                       m_DepthFormat, m_Dimension, m_MipMap),
+                                             std::max(m_AntiAliasing, 1));
+    return static_cast<size_t>(bytes);
 }
 
 bool RenderTextureSupportsStencil(const RenderTexture* texture)
