@@ -5,6 +5,7 @@
 // framebuffer the frame starts on, clears, blits an offscreen image to the back buffer, reads
 // the back buffer for screenshots and hands finished frames to the shell.
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 
@@ -16,6 +17,7 @@ class ApiGLES;
 struct BlitFramebufferDrawQuad;
 class ConstantBuffersGLES;
 class GfxContextGLES;
+class GfxFramebufferGLES;
 class GlslGpuProgramGLES;
 class GpuProgramParameters;
 class ImageReference;
@@ -122,7 +124,7 @@ public:
     // Binds the pair's framebuffer for drawing and sets the viewport to the colour's size.
     void SetRenderTargets(RenderSurfaceBase* color, RenderSurfaceBase* depth);
     RenderSurfaceBase* GetActiveRenderColorSurface(int index = 0) const override;
-    RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return m_ActiveDepth; }
+    RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return ActiveSetup().depth; }
     RenderSurfaceBase* GetDefaultColorSurface() const { return m_DefaultColor; }
     RenderSurfaceBase* GetBackBufferColorSurface() override { return m_DefaultColor; }
     RenderSurfaceBase* GetBackBufferDepthSurface() override { return m_DefaultDepth; }
@@ -158,7 +160,7 @@ public:
     // switch; a switch is counted in the frame statistics, and colour surface 0's and the depth
     // surface's "don't care" load actions are taken over.
     void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
-    int GetActiveRenderTargetCount() const override { return m_ActiveColorCount; }
+    int GetActiveRenderTargetCount() const override { return ActiveSetup().colorCount; }
     // The framebuffer that renders into the setup, made on first use.
     uint32_t GetFramebufferName(RenderSurfaceBase* const* colors, int count, RenderSurfaceBase* depth, int mipLevel,
                                 int cubeFace);
@@ -240,6 +242,8 @@ public:
     BlitFramebufferDrawQuad* GetBlitFramebuffer();
 
     ApiGLES& GetApi() { return *m_Api; }
+    // The current context's framebuffer manager (the device must be initialised).
+    GfxFramebufferGLES& GetFramebuffer();
     DeviceStateGLES& GetState() { return *m_State; }
     bool HasExtension(const char* name) const;
 
@@ -346,7 +350,9 @@ private:
     // After framebuffers went (a destroyed surface, another context's deferred deletions): an
     // active setup that held a gone surface gives way to the back buffer, and GL is left bound
     // to the active setup's framebuffer rather than whichever one the clean-up fell back on.
-    void FallbackToValidFramebufferState(bool activeValid);
+    void FallbackToValidFramebufferState();
+    // The current context's framebuffer manager holds the active and current setups.
+    GfxRenderTargetSetup& ActiveSetup() const;
     bool ActiveUsesRenderTextures() const;
     void ClearCurrentFramebuffer(bool color, bool depth, bool stencil, const ColorRGBAf& colorValue, float depthValue,
                                  int stencilValue);
@@ -390,13 +396,8 @@ private:
     RenderSurfaceBase* m_DefaultColor = nullptr;
     RenderSurfaceBase* m_DefaultDepth = nullptr;
     uint32_t m_DefaultFramebuffer = 0;
-    RenderSurfaceBase* m_ActiveColor = nullptr; // colour 0
-    RenderSurfaceBase* m_ActiveDepth = nullptr;
-    RenderSurfaceBase* m_ActiveColors[8] = {};
-    int m_ActiveColorCount = 0;
-    int m_ActiveMipLevel = 0;
-    int m_ActiveCubeFace = -1;
-    bool m_FramebufferDirty = true;
+    // Stands in for the framebuffer manager's setup until the device has a context.
+    mutable GfxRenderTargetSetup m_NoContextSetup;
     std::vector<RenderSurfaceBase*> m_PendingMipGens;
     uint32_t m_NextTemporaryTextureID = 0xF0000000u;
     // What GL has, so equal rectangles are not sent again; false after foreign GL calls.

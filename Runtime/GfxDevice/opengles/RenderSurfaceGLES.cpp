@@ -136,12 +136,9 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* base)
     framebuffers.CleanupFBOMapForTextureID(*m_Api, surface->textureID.m_ID, m_DefaultFramebuffer);
     framebuffers.CleanupFBOMapForRBID(*m_Api, surface->renderbuffer, m_DefaultFramebuffer);
     framebuffers.CleanupFBOMapForRBID(*m_Api, surface->stencilBuffer, m_DefaultFramebuffer);
-    bool active = m_ActiveDepth == base;
-    for (int i = 0; i < m_ActiveColorCount; ++i)
-        active = active || m_ActiveColors[i] == base;
-    if (active)
+    if (framebuffers.RemoveSurfaceFromSetups(base))
         ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
-    FallbackToValidFramebufferState(!active);
+    FallbackToValidFramebufferState();
     if (surface->textureID.m_ID != 0 && surface->texture)
     {
         DeleteTexture(surface->textureID);
@@ -155,32 +152,34 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* base)
 
 RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderColorSurface(int index) const
 {
-    if (index < 0 || index >= m_ActiveColorCount)
+    if (index < 0 || index >= ActiveSetup().colorCount)
         return nullptr;
-    return m_ActiveColors[index];
+    return ActiveSetup().color[index];
 }
 
 void GfxDeviceGLES::DiscardContents(RenderSurfaceBase* surface)
 {
     if (!surface)
         return;
-    bool active = m_ActiveDepth == surface;
-    for (int i = 0; i < m_ActiveColorCount; ++i)
-        active = active || m_ActiveColors[i] == surface;
+    bool active = ActiveSetup().depth == surface;
+    for (int i = 0; i < ActiveSetup().colorCount; ++i)
+        active = active || ActiveSetup().color[i] == surface;
     surface->discardRequested = active && GetGraphicsCaps().gles.hasInvalidateFramebuffer;
     surface->loadAction = kLoadActionDontCare;
 }
 
 // ---- Framebuffer objects ----
 
-void GfxDeviceGLES::FallbackToValidFramebufferState(bool activeValid)
+void GfxDeviceGLES::FallbackToValidFramebufferState()
 {
-    if (!activeValid)
+    // An active setup that lost a surface gives way to the back buffer (whether or not GL's
+    // current one is still whole).
+    if (!m_Context->GetFramebuffer().IsActiveValid())
     {
         SetRenderTargets(m_DefaultColor, m_DefaultDepth);
         return;
     }
-    // The clean-up may have bound the default framebuffer in place of a deleted one.
+    // Active whole, current not (or bound elsewhere by the clean-up): the active one again.
     BindActiveFramebuffer();
 }
 
@@ -340,11 +339,11 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
         gles::MemoryBarrierImmediate(*m_State, record->writeStamp, gl::kBarrierFramebuffer);
     PrepareFramebuffer();
     // Depth the active target asked to drop goes now, while its framebuffer is still bound.
-    if (m_ActiveDepth && m_ActiveDepth->discardRequested)
+    if (ActiveSetup().depth && ActiveSetup().depth->discardRequested)
     {
         const bool noColor[8] = {};
         InvalidateAttachments(noColor, 0, true);
-        m_ActiveDepth->discardRequested = false;
+        ActiveSetup().depth->discardRequested = false;
     }
     ReadbackResolveMSAA(destination, source);
 }
@@ -357,8 +356,8 @@ void GfxDeviceGLES::ReadbackResolveMSAA(RenderSurfaceBase* destination, RenderSu
     // The bound framebuffer is read where it holds the source; a source that is not bound is
     // read through its own framebuffer rather than through a slot that does not exist.
     int slot = -1;
-    for (int i = 0; i < m_ActiveColorCount && slot < 0; ++i)
-        if (m_ActiveColors[i] == source)
+    for (int i = 0; i < ActiveSetup().colorCount && slot < 0; ++i)
+        if (ActiveSetup().color[i] == source)
             slot = i;
     RenderSurfaceBase* const srcColors[1] = {source};
     RenderSurfaceBase* const dstColors[1] = {destination};
@@ -416,7 +415,7 @@ void GfxDeviceGLES::ResolveFramebuffer(uint32_t read, gl::FramebufferRead readBu
 
 RenderSurfaceBase* GfxDeviceGLES::ResolveActiveIntoTemporary()
 {
-    RenderSurfaceBase* source = m_ActiveColor;
+    RenderSurfaceBase* source = ActiveSetup().color[0];
     if (!NeedMSAAResolve(source))
         return nullptr;
     const gl::TexFormat format = static_cast<gl::TexFormat>(SurfaceTexFormat(source));
@@ -455,13 +454,13 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int x, int y, int width
 void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* destination, RenderSurfaceBase*, int x, int y, int width,
                                           int height)
 {
-    if (!destination || destination->backBuffer || !m_ActiveColor || width <= 0 || height <= 0)
+    if (!destination || destination->backBuffer || !ActiveSetup().color[0] || width <= 0 || height <= 0)
         return;
     RenderSurfaceGLES* dst = AsGLES(destination);
     if (!dst->texture)
         return;
     PrepareFramebuffer();
-    RenderSurfaceBase* source = m_ActiveColor;
+    RenderSurfaceBase* source = ActiveSetup().color[0];
     const gl::TexFormat dstFormat = static_cast<gl::TexFormat>(SurfaceTexFormat(destination));
     gl::TexFormat srcFormat = static_cast<gl::TexFormat>(SurfaceTexFormat(source));
     RenderSurfaceBase* const dstColors[1] = {destination};
