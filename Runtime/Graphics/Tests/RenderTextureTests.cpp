@@ -275,6 +275,32 @@ TEST_F(RenderTextureTest, ReleasingTheActiveTextureLogsAndLeavesTheScreenActive)
     DestroySingleObject(texture);
 }
 
+TEST_F(RenderTextureTest, SizeEstimatesCountColourMipsAndDepthAndSaturateOnSizesFromFiles)
+{
+    GetGraphicsCaps().hasNativeDepthTexture = true;
+    struct Case
+    {
+        int width, height, depth;
+        RenderTextureFormat color;
+        DepthBufferFormat depthFormat;
+        TextureDimension dimension;
+        bool mips;
+        int64_t bytes;
+    };
+    const Case cases[] = {
+        {64, 64, 1, kRTFormatARGB32, kDepthFormat24, kTexDim2D, false, 64 * 64 * 8},
+        {64, 64, 1, kRTFormatARGB32, kDepthFormatNone, kTexDim2D, true, 64 * 64 * 4 + 64 * 64 * 4 / 3},
+        {16, 16, 1, kRTFormatARGBHalf, kDepthFormat16, kTexDimCUBE, false, 16 * 16 * 8 * 6 + 16 * 16 * 2},
+        {16, 16, 4, kRTFormatR8, kDepthFormatNone, kTexDim3D, false, 16 * 16 * 4},
+        {32, 32, 1, kRTFormatDepth, kDepthFormat24, kTexDim2D, false, 32 * 32 * 4}, // native: depth only
+        {INT32_MAX, INT32_MAX, 1, kRTFormatARGBFloat, kDepthFormat24, kTexDimCUBE, true, INT64_MAX},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EstimateRenderTextureSize(c.width, c.height, c.depth, c.color, c.depthFormat, c.dimension, c.mips),
+                  c.bytes)
+            << c.width << " format " << c.color;
+}
+
 // ---- Surface map ----
 
 TEST_F(RenderTextureTest, TheSurfaceMapAnswersOnlyTheSurfacesOfCreatedTextures)
