@@ -301,6 +301,41 @@ TEST_F(RenderTextureTest, SizeEstimatesCountColourMipsAndDepthAndSaturateOnSizes
             << c.width << " format " << c.color;
 }
 
+TEST_F(RenderTextureTest, SurfacesAreNamedScriptTexturesHintTheirFlagsAndDiscardsReachTheResolvePartner)
+{
+    RenderTexture* texture = Make(64, 64, false);
+    texture->SetName("Glow");
+    texture->SetCreatedFromScript(true);
+    texture->SetAntiAliasing(2);
+    texture->AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_TRUE(texture->Create());
+    const std::string color = m_Device.SurfaceName(texture->GetColorSurface());
+    const std::string resolve = m_Device.SurfaceName(texture->GetResolveSurface());
+    const std::string depth = m_Device.SurfaceName(texture->GetDepthSurface());
+    EXPECT_EQ(Lines("SetSurfaceFlags"), (std::vector<std::string>{"SetSurfaceFlags " + color + " 2 4294967292",
+                                                                  "SetSurfaceFlags " + depth + " 2 4294967292"}));
+    EXPECT_EQ(Lines("SetRenderSurfaceName"), (std::vector<std::string>{"SetRenderSurfaceName " + color + " Glow",
+                                                                       "SetRenderSurfaceName " + depth + " Glow"}));
+    m_Device.ClearCalls();
+    texture->DiscardContents(true, false);
+    EXPECT_EQ(Lines("DiscardContents"),
+              (std::vector<std::string>{"DiscardContents " + color, "DiscardContents " + resolve}));
+    m_Device.ClearCalls();
+    texture->MarkRestoreExpected();
+    EXPECT_EQ(Lines("IgnoreNextUnresolveOnRS"),
+              (std::vector<std::string>{"IgnoreNextUnresolveOnRS " + color, "IgnoreNextUnresolveOnRS " + depth,
+                                        "IgnoreNextUnresolveOnRS " + resolve}));
+    m_Device.ClearCalls();
+    RenderTextureDiscardContents(nullptr, true, true);
+    EXPECT_EQ(Lines("DiscardContents"), (std::vector<std::string>{"DiscardContents b", "DiscardContents bd"}));
+    // Release gives every surface back, the resolve partner included.
+    m_Device.ClearCalls();
+    texture->Release();
+    EXPECT_EQ(Lines("DestroyRenderSurface").size(), 3u);
+    EXPECT_EQ(m_Device.LiveSurfaceCount(), 0);
+    DestroySingleObject(texture);
+}
+
 // ---- Surface map ----
 
 TEST_F(RenderTextureTest, TheSurfaceMapAnswersOnlyTheSurfacesOfCreatedTextures)
