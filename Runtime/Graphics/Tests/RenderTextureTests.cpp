@@ -1,9 +1,8 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
-#include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
-#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextureMap.h"
+#include "Runtime/Graphics/Tests/RenderTextureFixture.h"
 #include "Runtime/Misc/PlayerLoopCoreSteps.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -19,71 +18,7 @@ namespace RenderTextureTesting
 {
 using ObjectModelTesting::ObjectModelTest;
 
-// A device that renders into textures: every format, every sample count up to `samples`.
-void SetRenderTextureCaps(GraphicsCaps& caps, int maxSize, uint32_t samples = 1 | 2 | 4 | 8)
-{
-    caps.hasRenderToTexture = true;
-    caps.hasRenderToCubemap = true;
-    caps.maxRenderTextureSize = maxSize;
-    caps.npotRT = 1;
-    caps.hasMultiSample = true;
-    caps.hasMultiSampleAutoResolve = false;
-    caps.hasMipMappedRenderTextures = true;
-    caps.hasNativeDepthTexture = true;
-    caps.hasNativeShadow = true;
-    caps.hasColorRenderTextureDepthSampling = true;
-    caps.hasStencil = true;
-    for (int i = 0; i < GraphicsCaps::kRenderTextureFormatCount; ++i)
-    {
-        caps.supportsRenderTextureFormat[i] = true;
-        caps.renderTextureSampleMasks[i] = samples;
-        caps.renderTextureSampleMasksSRGB[i] = samples;
-    }
-    for (uint32_t& mask : caps.depthSampleMasks)
-        mask = 1 | 2 | 4 | 8;
-}
-
-class RenderTextureTest : public ObjectModelTest
-{
-protected:
-    void SetUp() override
-    {
-        ObjectModelTest::SetUp();
-        m_SavedCaps = GetGraphicsCaps();
-        SetRenderTextureCaps(GetGraphicsCaps(), 4096);
-        SetGfxDevice(&m_Device);
-        RenderTextureMap::Initialize();
-    }
-    void TearDown() override
-    {
-        ObjectModelTest::TearDown();
-        RenderTextureMap::Cleanup();
-        SetGfxDevice(nullptr);
-        GetGraphicsCaps() = m_SavedCaps;
-    }
-    RenderTexture* Make(int width, int height, bool awake = true)
-    {
-        auto* texture = static_cast<RenderTexture*>(
-            Object::Produce(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        texture->SetWidth(width);
-        texture->SetHeight(height);
-        if (awake)
-            texture->AwakeFromLoad(kDefaultAwakeFromLoad);
-        return texture;
-    }
-    // The journal lines that start with the prefix.
-    std::vector<std::string> Lines(const std::string& prefix) const
-    {
-        std::vector<std::string> lines;
-        for (const std::string& line : m_Device.Calls())
-            if (line.rfind(prefix, 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
-
-    RecordingGfxDevice m_Device;
-    GraphicsCaps m_SavedCaps;
-};
+using RenderTextureTest = RenderTextureFixture<ObjectModelTest>;
 
 // ---- Create ----
 

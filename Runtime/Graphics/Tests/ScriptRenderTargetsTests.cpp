@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextureMap.h"
 #include "Runtime/Graphics/ScriptRenderTargets.h"
+#include "Runtime/Graphics/Tests/RenderTextureFixture.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/Tests/ScriptingFixture.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -17,54 +18,7 @@
 namespace ScriptRenderTargetsTesting
 {
 // Script selections raise argument exceptions: the runtime and the object model are both up.
-class ScriptRenderTargetsTest : public ScriptingTesting::ScriptingManagerTest
-{
-protected:
-    void SetUp() override
-    {
-        ScriptingManagerTest::SetUp();
-        m_SavedCaps = GetGraphicsCaps();
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.hasRenderToTexture = true;
-        caps.maxRenderTextureSize = 1024;
-        caps.npotRT = 1;
-        caps.supportsRenderTextureFormat[kRTFormatARGB32] = true;
-        SetGfxDevice(&m_Device);
-        RenderTextureMap::Initialize();
-    }
-    void TearDown() override
-    {
-        RenderTexture::SetActive(nullptr, 0, -1, 0);
-        for (RenderTexture* texture : m_Textures)
-            DestroySingleObject(texture);
-        RenderTextureMap::Cleanup();
-        SetGfxDevice(nullptr);
-        GetGraphicsCaps() = m_SavedCaps;
-        ScriptingManagerTest::TearDown();
-    }
-    RenderTexture* Make(int width, int height)
-    {
-        auto* texture = static_cast<RenderTexture*>(
-            Object::Produce(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        texture->SetWidth(width);
-        texture->SetHeight(height);
-        texture->AwakeFromLoad(kDefaultAwakeFromLoad);
-        m_Textures.push_back(texture);
-        return texture;
-    }
-    std::vector<std::string> Lines(const std::string& prefix) const
-    {
-        std::vector<std::string> lines;
-        for (const std::string& line : m_Device.Calls())
-            if (line.rfind(prefix, 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
-
-    RecordingGfxDevice m_Device;
-    GraphicsCaps m_SavedCaps;
-    std::vector<RenderTexture*> m_Textures;
-};
+using ScriptRenderTargetsTest = RenderTextureTesting::RenderTextureFixture<ScriptingTesting::ScriptingManagerTest>;
 
 // ---- Script targets ----
 
