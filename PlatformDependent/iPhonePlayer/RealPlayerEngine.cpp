@@ -15,6 +15,8 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextureMap.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Misc/AsyncOperation.h"
@@ -134,6 +136,10 @@ public:
         }
         SetRealGfxDevice(m_Device.get());
         SetGfxDevice(m_Device.get());
+        // Render textures find themselves by their surfaces from now on; the screen is the
+        // first target.
+        RenderTextureMap::Initialize();
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
         return true;
     }
     bool InitEngineGraphics() override { return PlayerInitEngineGraphics(false); }

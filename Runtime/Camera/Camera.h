@@ -12,6 +12,9 @@
 #include <memory>
 #include <vector>
 
+struct RenderSurfaceBase;
+class RenderTexture;
+
 class Camera : public Behaviour
 {
     ORVANE_DECLARE_OBJECT(Camera, Behaviour, 20, "Camera")
@@ -101,6 +104,9 @@ public:
     void SetCameraRenderer(CameraRenderFunction renderer) { m_CameraRenderer = renderer; }
     // The camera being rendered now; null between cameras and outside rendering.
     Camera* GetCurrentCamera() const { return m_CurrentCamera; }
+    // A render texture's surface is gone: whatever renders into it must let go (nothing holds
+    // one yet).
+    void OnRenderSurfaceDestroyed(RenderSurfaceBase* surface, RenderTexture* texture) {}
 
 private:
     CameraList m_Cameras;

@@ -3,14 +3,17 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GPUSkinPoseBuffer.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/Plugins.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/SubProgram.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/UniqueIDGenerator.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -127,6 +130,8 @@ GfxDevice::~GfxDevice()
     PutAllGeometryJobFences();
     DeleteDynamicVBO();
     ReleaseDefaultVertexBuffers();
+    delete m_BackBufferColor;
+    delete m_BackBufferDepth;
     // Objects that outlive the device (textures freeing their IDs) must not reach it.
     if (s_GfxDevice == this)
         s_GfxDevice = nullptr;
@@ -477,4 +482,149 @@ bool IsRealGfxDeviceThreadOwner()
 {
     return s_RealGfxDeviceOwnerSet.load(std::memory_order_acquire) &&
            pthread_equal(s_RealGfxDeviceOwner.load(std::memory_order_relaxed), pthread_self()) != 0;
+}
+
+// ---- Render surfaces and targets ----
+
+void GfxDevice::SetRenderTargets(const GfxRenderTargetSetup& setup)
+{
+    m_ActiveTargets = setup;
+}
+
+RenderSurfaceBase* GfxDevice::GetActiveRenderColorSurface(int index) const
+{
+    if (index < 0 || index >= m_ActiveTargets.colorCount || index >= GfxRenderTargetSetup::kMaxColor)
+        return nullptr;
+    return m_ActiveTargets.color[index];
+}
+
+RenderSurfaceBase* GfxDevice::GetActiveRenderDepthSurface() const
+{
+    return m_ActiveTargets.depth;
+}
+
+int GfxDevice::GetActiveRenderTargetCount() const
+{
+    return m_ActiveTargets.colorCount;
+}
+
+int GfxDevice::GetActiveRenderSurfaceWidth() const
+{
+    const RenderSurfaceBase* color = GetActiveRenderColorSurface(0);
+    return color ? color->width : 0;
+}
+
+int GfxDevice::GetActiveRenderSurfaceHeight() const
+{
+    const RenderSurfaceBase* color = GetActiveRenderColorSurface(0);
+    return color ? color->height : 0;
+}
+
+RenderSurfaceBase* GfxDevice::AllocRenderSurface(bool color)
+{
+    auto* surface = new RenderSurfaceBase();
+    surface->colorSurface = color;
+    surface->samples = 1;
+    return surface;
+}
+
+void GfxDevice::DeallocRenderSurface(RenderSurfaceBase* surface)
+{
+    delete surface;
+}
+
+void GfxDevice::CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source)
+{
+    if (!destination || !source)
+        return;
+    destination->textureID = source->textureID;
+    destination->dimension = source->dimension;
+    destination->flags = source->flags;
+    destination->loadAction = source->loadAction;
+    destination->discardRequested = source->discardRequested;
+    destination->width = source->width;
+    destination->height = source->height;
+    destination->samples = source->samples;
+    destination->colorSurface = source->colorSurface;
+    destination->backBuffer = source->backBuffer;
+    destination->dummy = source->dummy;
+}
+
+namespace
+{
+void DescribeSurface(RenderSurfaceBase& surface, TextureID texture, int width, int height, int samples,
+                     TextureDimension dimension, uint32_t flags)
+{
+    surface.textureID = texture;
+    surface.width = width;
+    surface.height = height;
+    surface.samples = samples;
+    surface.flags = flags;
+    surface.dimension = dimension;
+    surface.backBuffer = false;
+    surface.dummy = (flags & kSurfaceDummy) != 0;
+}
+
+void MarkSurfaceFailed(RenderSurfaceBase& surface)
+{
+    surface.flags |= kSurfaceDummy;
+    surface.dummy = true;
+}
+} // namespace
+
+RenderSurfaceBase* GfxDevice::CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                       TextureDimension dimension, RenderTextureFormat format,
+                                                       uint32_t flags)
+{
+    RenderSurfaceBase* surface = AllocRenderSurface(true);
+    DescribeSurface(*surface, texture, width, height, samples, dimension, flags);
+    surface->depth = std::max(depth, 1);
+    if (!CreateColorRenderSurfacePlatform(surface, format))
+        MarkSurfaceFailed(*surface);
+    return surface;
+}
+
+RenderSurfaceBase* GfxDevice::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                       TextureDimension dimension, DepthBufferFormat format,
+                                                       uint32_t flags)
+{
+    RenderSurfaceBase* surface = AllocRenderSurface(false);
+    DescribeSurface(*surface, texture, width, height, samples, dimension, flags);
+    surface->depth = 1;
+    if (!CreateDepthRenderSurfacePlatform(surface, format))
+        MarkSurfaceFailed(*surface);
+    return surface;
+}
+
+void GfxDevice::DestroyRenderSurface(RenderSurfaceBase*& surface)
+{
+    if (!surface || surface->backBuffer)
+        return;
+    DestroyRenderSurfacePlatform(surface);
+    DeallocRenderSurface(surface);
+    surface = nullptr;
+}
+
+void GfxDevice::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (color)
+    {
+        if (!m_BackBufferColor)
+            m_BackBufferColor = AllocRenderSurface(true);
+        CopyRenderSurfaceDesc(m_BackBufferColor, color);
+        m_BackBufferColor->backBuffer = true;
+    }
+    if (depth)
+    {
+        if (!m_BackBufferDepth)
+            m_BackBufferDepth = AllocRenderSurface(false);
+        CopyRenderSurfaceDesc(m_BackBufferDepth, depth);
+        m_BackBufferDepth->backBuffer = true;
+    }
+}
+
+bool GfxDevice::IsRenderTargetConfigValid(int width, int height, RenderTextureFormat, DepthBufferFormat)
+{
+    const int maximum = GetGraphicsCaps().maxRenderTextureSize;
+    return width <= maximum && height <= maximum;
 }

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Utilities/CallbackArray.h"
@@ -29,6 +30,7 @@ struct DeviceStateObjects;
 class ShaderPropertySheet;
 class UniqueIDGenerator;
 struct PendingGeometryJobs;
+struct RenderSurfaceBase;
 struct VertexChannelsInfo;
 
 // The renderer kinds a device reports (the plug-in registry hands them on).
@@ -312,6 +314,66 @@ public:
     virtual void AcquireThreadOwnership() {}
     virtual void ReleaseThreadOwnership() {}
 
+    // ---- Render surfaces and targets ----
+    // Binds the setup's surfaces for the next draws. The base keeps the setup for the getters.
+    virtual void SetRenderTargets(const GfxRenderTargetSetup& setup);
+    // A surface of a render texture: allocated, described and handed to the platform step;
+    // when that fails the surface comes back all the same, marked dummy (no storage).
+    virtual RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
+                                                        int depth, TextureDimension dimension,
+                                                        RenderTextureFormat format, uint32_t flags);
+    virtual RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                        TextureDimension dimension, DepthBufferFormat format,
+                                                        uint32_t flags);
+    // Frees the surface and clears the handle; null and back-buffer surfaces are left alone.
+    virtual void DestroyRenderSurface(RenderSurfaceBase*& surface);
+    // Copies a multisampled colour surface into its single-sample partner.
+    virtual void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) {}
+    // Copies the active target's depth into the destination depth surface's texture.
+    virtual void ResolveDepthIntoTexture(RenderSurfaceBase* source, RenderSurfaceBase* destination) {}
+    // The surface's contents need not survive.
+    virtual void DiscardContents(RenderSurfaceBase* surface) {}
+    virtual void IgnoreNextUnresolveOnCurrentRenderTarget() {}
+    virtual void IgnoreNextUnresolveOnRS(RenderSurfaceBase* surface) {}
+    virtual RenderSurfaceBase* GetActiveRenderColorSurface(int index = 0) const;
+    virtual RenderSurfaceBase* GetActiveRenderDepthSurface() const;
+    virtual int GetActiveRenderTargetCount() const;
+    int GetActiveRenderSurfaceWidth() const;
+    int GetActiveRenderSurfaceHeight() const;
+    virtual RenderSurfaceBase* GetBackBufferColorSurface() { return m_BackBufferColor; }
+    virtual RenderSurfaceBase* GetBackBufferDepthSurface() { return m_BackBufferDepth; }
+    // Takes the descriptions of the shell's surfaces; both are marked as back buffer.
+    virtual void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    virtual RenderSurfaceBase* AllocRenderSurface(bool color);
+    virtual void DeallocRenderSurface(RenderSurfaceBase* surface);
+    // The API's part of creating and destroying a surface's storage.
+    virtual bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, RenderTextureFormat format)
+    {
+        return true;
+    }
+    virtual bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format) { return true; }
+    virtual void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) {}
+    // The description (size, samples, flags, kind), not the API names.
+    virtual void CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source);
+    // Both sides within the device's largest render texture.
+    virtual bool IsRenderTargetConfigValid(int width, int height, RenderTextureFormat color, DepthBufferFormat depth);
+    // Flags the devices of this build accept and ignore (on APIs that keep surface memory
+    // hints).
+    virtual void SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepMask) {}
+    // Copies a rectangle of the active colour target into the colour surface's texture.
+    virtual void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
+                                       int height)
+    {
+    }
+    virtual void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) {}
+    virtual RenderTextureFormat GetDefaultRTFormat() const { return kRTFormatARGB32; }
+    virtual RenderTextureFormat GetDefaultHDRRTFormat() const { return kRTFormatARGBHalf; }
+    // Bytes the created render textures hold, and grabs of the active target, for statistics.
+    void ChangeRenderTextureBytes(int64_t delta) { m_RenderTextureBytes += delta; }
+    int64_t GetRenderTextureBytes() const { return m_RenderTextureBytes; }
+    void AddGrabCall() { ++m_GrabCalls; }
+    int GetGrabCalls() const { return m_GrabCalls; }
+
 protected:
     // Over the device's ordinary buffers, dynamic mode, no minimum sizes.
     virtual std::unique_ptr<DynamicVBO> CreateDynamicVBO();
@@ -346,6 +408,12 @@ protected:
     uint32_t m_DefaultVertexCounts[2] = {};
     RectInt m_ScissorRect;
     bool m_ScissorEnabled = false;
+    // What SetRenderTargets bound last (devices that keep it themselves answer the getters).
+    GfxRenderTargetSetup m_ActiveTargets;
+    RenderSurfaceBase* m_BackBufferColor = nullptr;
+    RenderSurfaceBase* m_BackBufferDepth = nullptr;
+    int64_t m_RenderTextureBytes = 0;
+    int m_GrabCalls = 0;
 };
 
 // The base of the devices that take a pass's programs with their values packed beforehand

@@ -25,6 +25,7 @@ enum RenderSurfaceFlags : uint32_t
     kSurfaceDummy = 0x40,
     kSurfaceAutoGenerateMips = 0x80,
     kSurfaceVREyeTexture = 0x400,
+    kSurfaceUpsideDown = 0x800, // a back buffer whose rows run top to bottom
 };
 
 // What happens to a surface's old contents when rendering to it starts.
@@ -42,10 +43,13 @@ struct RenderSurfaceBase
     TextureDimension dimension = kTexDim2D;
     uint32_t flags = 0;
     int loadAction = kLoadActionLoad;
+    // What the next target switch does with the contents when it leaves the surface.
+    int storeAction = 0;
     // The contents may be thrown away when rendering to the surface ends.
     bool discardRequested = false;
     int width = 0;
     int height = 0;
+    int depth = 1; // slices of a volume surface
     int samples = 1;
     bool colorSurface = true;
     bool backBuffer = false;

@@ -97,6 +97,26 @@ struct GraphicsCaps
     bool renderingPath2Available = false;
     bool renderingPath3Available = false;
 
+    // ---- Render textures ----
+    // Per render-texture format, the sample counts a multisampled surface may have (bit value
+    // = count, so 1 | 2 | 4 allows up to four), linear and sRGB; and per depth format.
+    uint32_t renderTextureSampleMasks[kRenderTextureFormatCount] = {};
+    uint32_t renderTextureSampleMasksSRGB[kRenderTextureFormatCount] = {};
+    uint32_t depthSampleMasks[3] = {};
+    bool hasMipMappedRenderTextures = false;
+    bool noMipsOnCubeRenderTextures = false;
+    bool noMipsOn3DRenderTextures = false;
+    bool has3DRenderTextures = false;
+    // The depth buffer of a colour render texture can be sampled, unless the device forbids it.
+    bool hasColorRenderTextureDepthSampling = false;
+    bool forbidColorRenderTextureDepthSampling = false;
+    // Rendering into a texture lands with the same row order as on screen: no projection flip.
+    bool renderTexturesNeedNoVerticalFlip = false;
+    // Filtering of half-float, float and depth render textures.
+    bool hasHalfFloatFiltering = false;
+    bool hasFloatFiltering = false;
+    bool hasDepthFiltering = false;
+
     GraphicsCapsGLES gles;
 
     // After the API device filled the record: which rendering paths may be used.

@@ -4,6 +4,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/CRC32.h"
@@ -15,6 +16,10 @@
 RecordingGfxDevice::RecordingGfxDevice(std::vector<std::string>* journal)
     : GfxThreadableDevice(kGfxRendererNull), m_Journal(journal != nullptr ? journal : &m_OwnJournal)
 {
+    m_BackBufferColor = GfxDevice::AllocRenderSurface(true);
+    m_BackBufferDepth = GfxDevice::AllocRenderSurface(false);
+    m_BackBufferColor->backBuffer = m_BackBufferDepth->backBuffer = true;
+    SetBackBufferSize(640, 480);
 }
 
 RecordingGfxDevice::~RecordingGfxDevice()
@@ -557,4 +562,116 @@ void RecordingGfxDevice::RestoreDrawStats()
 void RecordingGfxDevice::OnDeviceCreated(bool callingFromRenderThread)
 {
     Record(std::string("OnDeviceCreated ") + (callingFromRenderThread ? "1" : "0"));
+}
+
+// ---- Render surfaces and targets ----
+
+void RecordingGfxDevice::SetBackBufferSize(int width, int height)
+{
+    for (RenderSurfaceBase* surface : {m_BackBufferColor, m_BackBufferDepth})
+    {
+        surface->width = width;
+        surface->height = height;
+    }
+}
+
+std::string RecordingGfxDevice::SurfaceName(const RenderSurfaceBase* surface) const
+{
+    if (!surface)
+        return "-";
+    if (surface == m_BackBufferColor)
+        return "b";
+    if (surface == m_BackBufferDepth)
+        return "bd";
+    auto found = m_SurfaceNames.find(surface);
+    return found == m_SurfaceNames.end() ? "?" : "s" + std::to_string(found->second);
+}
+
+void RecordingGfxDevice::SetRenderTargets(const GfxRenderTargetSetup& setup)
+{
+    std::string line = "SetRenderTargets " + std::to_string(setup.colorCount);
+    for (int i = 0; i < setup.colorCount && i < GfxRenderTargetSetup::kMaxColor; ++i)
+        line += " " + SurfaceName(setup.color[i]);
+    line += " d " + SurfaceName(setup.depth) + " mip " + std::to_string(setup.mipLevel) + " face " +
+            std::to_string(setup.cubeFace) + " flags " + std::to_string(setup.flags) + " load";
+    for (int i = 0; i < setup.colorCount && i < GfxRenderTargetSetup::kMaxColor; ++i)
+        line += " " + std::to_string(setup.colorLoadAction[i]) + "/" + std::to_string(setup.colorStoreAction[i]);
+    line += " dload " + std::to_string(setup.depthLoadAction) + "/" + std::to_string(setup.depthStoreAction);
+    Record(line);
+    targetSetups.push_back(setup);
+    GfxDevice::SetRenderTargets(setup);
+}
+
+namespace
+{
+std::string DescribeCreated(const RenderSurfaceBase& surface, int format)
+{
+    return std::to_string(surface.textureID.m_ID) + " " + std::to_string(surface.width) + "x" +
+           std::to_string(surface.height) + " samples " + std::to_string(surface.samples) + " dim " +
+           std::to_string(static_cast<int>(surface.dimension)) + " format " + std::to_string(format) + " flags " +
+           std::to_string(surface.flags);
+}
+} // namespace
+
+bool RecordingGfxDevice::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, RenderTextureFormat format)
+{
+    m_SurfaceNames[surface] = m_NextSurfaceName++;
+    Record("CreateColorSurface " + SurfaceName(surface) + " " + DescribeCreated(*surface, format));
+    return !failSurfaceCreation;
+}
+
+bool RecordingGfxDevice::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format)
+{
+    m_SurfaceNames[surface] = m_NextSurfaceName++;
+    Record("CreateDepthSurface " + SurfaceName(surface) + " " + DescribeCreated(*surface, format));
+    return !failSurfaceCreation;
+}
+
+void RecordingGfxDevice::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
+{
+    Record("DestroyRenderSurface " + SurfaceName(surface));
+    m_SurfaceNames.erase(surface);
+    // The active setup never keeps a surface that is gone.
+    for (int i = 0; i < GfxRenderTargetSetup::kMaxColor; ++i)
+        if (m_ActiveTargets.color[i] == surface)
+            m_ActiveTargets.color[i] = nullptr;
+    if (m_ActiveTargets.depth == surface)
+        m_ActiveTargets.depth = nullptr;
+}
+
+void RecordingGfxDevice::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
+{
+    Record("ResolveColorSurface " + SurfaceName(source) + " " + SurfaceName(destination));
+}
+
+void RecordingGfxDevice::ResolveDepthIntoTexture(RenderSurfaceBase* source, RenderSurfaceBase* destination)
+{
+    Record("ResolveDepthIntoTexture " + SurfaceName(source) + " " + SurfaceName(destination));
+}
+
+void RecordingGfxDevice::DiscardContents(RenderSurfaceBase* surface)
+{
+    Record("DiscardContents " + SurfaceName(surface));
+}
+
+void RecordingGfxDevice::IgnoreNextUnresolveOnRS(RenderSurfaceBase* surface)
+{
+    Record("IgnoreNextUnresolveOnRS " + SurfaceName(surface));
+}
+
+void RecordingGfxDevice::SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepMask)
+{
+    Record("SetSurfaceFlags " + SurfaceName(surface) + " " + std::to_string(flags) + " " + std::to_string(keepMask));
+}
+
+void RecordingGfxDevice::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y,
+                                               int width, int height)
+{
+    Record("GrabIntoRenderTexture " + SurfaceName(color) + " " + SurfaceName(depth) + " " + std::to_string(x) + " " +
+           std::to_string(y) + " " + std::to_string(width) + " " + std::to_string(height));
+}
+
+void RecordingGfxDevice::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
+{
+    Record("SetRenderSurfaceName " + SurfaceName(surface) + " " + (name ? name : ""));
 }

@@ -202,6 +202,36 @@ public:
     // The thread OnDeviceCreated ran on last (true: the device's own thread).
     void OnDeviceCreated(bool callingFromRenderThread) override;
 
+    // ---- Render surfaces and targets ----
+    // Every target setup, as bound (the viewport and flip that follow are journalled).
+    std::vector<GfxRenderTargetSetup> targetSetups;
+    // Journalled as "SetRenderTargets <count> c0 <surface id> ... d <id> mip <m> face <f>
+    // flags <x> load <...> dload <n>"; surfaces by the order they were made (back buffers b, d).
+    void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
+    // Surface creation is journalled with its texture id, size, samples, format and flags;
+    // failSurfaceCreation makes the platform step fail (the surface comes back dummy).
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, RenderTextureFormat format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void ResolveDepthIntoTexture(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void DiscardContents(RenderSurfaceBase* surface) override;
+    void IgnoreNextUnresolveOnRS(RenderSurfaceBase* surface) override;
+    void SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepMask) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
+                               int height) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    RenderTextureFormat GetDefaultRTFormat() const override { return defaultRTFormat; }
+    RenderTextureFormat GetDefaultHDRRTFormat() const override { return defaultHDRRTFormat; }
+    bool failSurfaceCreation = false;
+    RenderTextureFormat defaultRTFormat = kRTFormatARGB32;
+    RenderTextureFormat defaultHDRRTFormat = kRTFormatARGBHalf;
+    // The back buffer's surfaces, made with the device at this size.
+    void SetBackBufferSize(int width, int height);
+    // The name a surface has in the journal ("s<n>", "b" for back-buffer colour, "bd" depth).
+    std::string SurfaceName(const RenderSurfaceBase* surface) const;
+    int LiveSurfaceCount() const { return static_cast<int>(m_SurfaceNames.size()); }
+
 private:
     void Record(const std::string& call) { m_Journal->push_back(call); }
 
@@ -221,4 +251,6 @@ private:
     bool m_SRGBWrite = true;
     // State descriptions already created (in hex): a creation is journalled once per description.
     std::set<std::string> m_CreatedStates;
+    std::map<const RenderSurfaceBase*, int> m_SurfaceNames;
+    int m_NextSurfaceName = 1;
 };

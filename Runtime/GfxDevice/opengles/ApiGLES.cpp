@@ -613,9 +613,10 @@ void ApiGLES::DebugLabel(gl::ObjectType type, uint32_t name, int length, const c
     const GraphicsCapsGLES& gles = gles_internal::CapsGLES();
     if (!gles.hasDebugLabel)
         return;
-    if (gles.hasDriverDebug)
+    // The capability comes from the extension list; a driver may still leave an entry out.
+    if (gles.hasDriverDebug && glObjectLabel)
         glObjectLabel(translate.ObjectType(type), name, length, label);
-    else
+    else if (glLabelObjectEXT)
         glLabelObjectEXT(translate.ObjectType(type), name, length, label);
 }
 
@@ -624,8 +625,13 @@ void ApiGLES::GetDebugLabel(gl::ObjectType type, uint32_t name, int bufferSize, 
     const GraphicsCapsGLES& gles = gles_internal::CapsGLES();
     if (!gles.hasDebugLabel)
         return;
-    if (gles.hasDriverDebug)
+    // Without an entry point the caller still gets an empty label, not stale bytes.
+    if (length)
+        *length = 0;
+    if (label && bufferSize > 0)
+        label[0] = '\0';
+    if (gles.hasDriverDebug && glGetObjectLabel)
         glGetObjectLabel(translate.ObjectType(type), name, bufferSize, length, label);
-    else
+    else if (glGetObjectLabelEXT)
         glGetObjectLabelEXT(translate.ObjectType(type), name, bufferSize, length, label);
 }

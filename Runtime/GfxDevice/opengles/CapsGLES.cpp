@@ -567,4 +567,25 @@ void gles::InitRenderTextureFormatSupport(ApiGLES* api, GraphicsCaps* caps)
     rt[kRTFormatARGBInt] = integers && check(kRTFormatARGBInt);
     rt[kRTFormatRGInt] = integers && check(kRTFormatRGInt);
     rt[kRTFormatRInt] = integers && check(kRTFormatRInt);
+
+    // Render textures: every power-of-two sample count up to the driver's maximum on each
+    // renderable format; GL renders into textures with the screen's row order.
+    uint32_t samples = 0;
+    for (int count = 1; count <= std::max(caps->gles.maxAASamples, 1); count *= 2)
+        samples |= static_cast<uint32_t>(count);
+    for (int format = 0; format < GraphicsCaps::kRenderTextureFormatCount; ++format)
+    {
+        caps->renderTextureSampleMasks[format] = rt[format] ? samples : 0;
+        caps->renderTextureSampleMasksSRGB[format] = rt[format] && caps->hasSRGBReadWrite ? samples : 0;
+    }
+    for (uint32_t& mask : caps->depthSampleMasks)
+        mask = samples;
+    const bool es3OrLater = !IsGfxLevelES2(level);
+    caps->hasMipMappedRenderTextures = true;
+    caps->has3DRenderTextures = caps->has3DTexture && es3OrLater;
+    caps->hasColorRenderTextureDepthSampling = caps->hasNativeDepthTexture;
+    caps->renderTexturesNeedNoVerticalFlip = true;
+    caps->hasHalfFloatFiltering = caps->gles.hasHalfLinearFilter;
+    caps->hasFloatFiltering = caps->gles.hasFloatLinearFilter;
+    caps->hasDepthFiltering = es3OrLater;
 }

@@ -21,6 +21,7 @@ void GfxFramebufferGLES::AddRenderSurfaceToDeferredFBOInvalidateList(const Rende
 {
     if (!surface || std::find(m_Deferred.begin(), m_Deferred.end(), surface) != m_Deferred.end())
         return;
+    RemoveSurfaceFromSetups(surface);
     m_Deferred.push_back(surface);
     if (textureID != 0)
         m_DeferredTextureIDs.push_back(textureID);
@@ -84,6 +85,91 @@ int GfxFramebufferGLES::CleanupFramebuffersUsing(ApiGLES& api, uint32_t textureI
     if (deleted && !previousDeleted)
         api.RestoreFramebufferBinding(gl::kDrawFramebuffer, previous);
     return deleted;
+}
+
+// ---- Active and current setups ----
+
+void GfxFramebufferGLES::Activate(const GfxRenderTargetSetup& setup, uint32_t framebuffer)
+{
+    m_Active = setup;
+    m_Active.colorCount =
+        std::clamp(static_cast<int>(setup.colorCount), 0, static_cast<int>(GfxRenderTargetSetup::kMaxColor));
+    for (int i = m_Active.colorCount; i < GfxRenderTargetSetup::kMaxColor; ++i)
+        m_Active.color[i] = nullptr;
+    m_ActiveFramebuffer = framebuffer;
+    m_ActiveValid = true;
+    m_Dirty = true;
+}
+
+void GfxFramebufferGLES::MakeCurrentFramebuffer(ApiGLES& api, Builtin which, const GfxRenderTargetSetup& defaultSetup,
+                                                uint32_t defaultFramebuffer)
+{
+    if (which == kBuiltinDefault)
+    {
+        m_Current = defaultSetup;
+        m_CurrentFramebuffer = defaultFramebuffer;
+    }
+    else if (which == kBuiltinActive)
+    {
+        m_Current = m_Active;
+        m_CurrentFramebuffer = m_ActiveFramebuffer;
+    }
+    m_CurrentValid = true;
+    // The call layer skips the bind when GL already has it.
+    api.BindFramebuffer(gl::kDrawFramebuffer, m_CurrentFramebuffer);
+}
+
+bool GfxFramebufferGLES::Prepare(ApiGLES& api, uint32_t framebuffer)
+{
+    SetActiveFramebuffer(framebuffer);
+    MakeCurrentFramebuffer(api, kBuiltinActive, m_Active, framebuffer);
+    if (!m_Dirty)
+        return false;
+    m_Dirty = false;
+    return true;
+}
+
+namespace
+{
+// Takes the surface out of the setup; true when it was there.
+bool RemoveSurface(GfxRenderTargetSetup& setup, const RenderSurfaceBase* surface)
+{
+    bool removed = false;
+    int kept = 0;
+    for (int i = 0; i < setup.colorCount && i < GfxRenderTargetSetup::kMaxColor; ++i)
+    {
+        if (setup.color[i] == surface)
+        {
+            removed = true;
+            continue;
+        }
+        setup.color[kept] = setup.color[i];
+        setup.colorLoadAction[kept] = setup.colorLoadAction[i];
+        setup.colorStoreAction[kept] = setup.colorStoreAction[i];
+        ++kept;
+    }
+    for (int i = kept; i < GfxRenderTargetSetup::kMaxColor; ++i)
+        setup.color[i] = nullptr;
+    setup.colorCount = kept;
+    if (setup.depth == surface)
+    {
+        setup.depth = nullptr;
+        removed = true;
+    }
+    return removed;
+}
+} // namespace
+
+bool GfxFramebufferGLES::RemoveSurfaceFromSetups(const RenderSurfaceBase* surface)
+{
+    if (!surface)
+        return false;
+    if (RemoveSurface(m_Current, surface))
+        m_CurrentValid = false;
+    const bool active = RemoveSurface(m_Active, surface);
+    if (active)
+        m_ActiveValid = false;
+    return active;
 }
 
 bool GLESRenderTargetSetup::operator<(const GLESRenderTargetSetup& o) const

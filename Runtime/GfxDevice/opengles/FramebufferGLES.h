@@ -4,13 +4,13 @@
 // framebuffer, the cached binding state that a context switch invalidates, and the render
 // surfaces whose framebuffer objects must be dropped the next time this context is current.
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
 
 #include <cstdint>
 #include <map>
 #include <vector>
 
 struct RenderSurfaceBase;
-struct GfxRenderTargetSetup;
 class ApiGLES;
 
 namespace gles
@@ -79,12 +79,53 @@ public:
     // The context was lost: its names are gone without deleting.
     void ForgetCache() { m_Cache.clear(); }
 
+    // ---- The active setup (what the engine asked for) and the current one (what GL has) ----
+    enum Builtin
+    {
+        kBuiltinDefault = 0,
+        kBuiltinActive = 1,
+        kBuiltinCurrent = 2,
+    };
+    GfxRenderTargetSetup& GetActiveSetup() { return m_Active; }
+    const GfxRenderTargetSetup& GetActiveSetup() const { return m_Active; }
+    const GfxRenderTargetSetup& GetCurrentSetup() const { return m_Current; }
+    uint32_t GetActiveFramebuffer() const { return m_ActiveFramebuffer; }
+    uint32_t GetCurrentFramebuffer() const { return m_CurrentFramebuffer; }
+    bool IsActiveValid() const { return m_ActiveValid; }
+    bool IsCurrentValid() const { return m_CurrentValid; }
+    // The active setup still has to be made current (its load actions applied).
+    bool IsDirty() const { return m_Dirty; }
+    void MarkDirty() { m_Dirty = true; }
+    // The setup becomes the active one, rendered through `framebuffer`; colour slots past the
+    // count are cleared. GL sees it at the next Prepare.
+    void Activate(const GfxRenderTargetSetup& setup, uint32_t framebuffer);
+    // The active setup's framebuffer under its name now (registrations may have changed it).
+    void SetActiveFramebuffer(uint32_t framebuffer) { m_ActiveFramebuffer = framebuffer; }
+    // Binds the default setup (given, with its framebuffer), the active one or the current one
+    // again, and takes it as current.
+    void MakeCurrentFramebuffer(ApiGLES& api, Builtin which, const GfxRenderTargetSetup& defaultSetup,
+                                uint32_t defaultFramebuffer);
+    // Makes the active setup current under `framebuffer` (its name now). True only for the first
+    // call after an Activate: the caller then applies the setup's load actions.
+    bool Prepare(ApiGLES& api, uint32_t framebuffer);
+    // A destroyed surface leaves both setups (colours compacted, depth cleared); a setup that
+    // held it is no longer valid. Returns whether the active setup held it.
+    bool RemoveSurfaceFromSetups(const RenderSurfaceBase* surface);
+
 private:
     int CleanupFramebuffersUsing(ApiGLES& api, uint32_t textureID, uint32_t renderbuffer, uint32_t fallback);
 
     std::map<GLESRenderTargetSetup, uint32_t> m_Cache;
     uint32_t m_DefaultFramebuffer;
     bool m_CacheValid = false;
+    GfxRenderTargetSetup m_Active;
+    GfxRenderTargetSetup m_Current;
+    uint32_t m_ActiveFramebuffer = 0;
+    uint32_t m_CurrentFramebuffer = 0;
+    // A fresh context has nothing valid: its first use falls back to the back buffer.
+    bool m_ActiveValid = false;
+    bool m_CurrentValid = false;
+    bool m_Dirty = true;
     std::vector<const RenderSurfaceBase*> m_Deferred;
     std::vector<uint32_t> m_DeferredTextureIDs;
     std::vector<uint32_t> m_DeferredRenderbuffers;

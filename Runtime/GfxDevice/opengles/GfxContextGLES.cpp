@@ -110,3 +110,9 @@ void GfxContextGLES::AddRenderSurfaceToDeferredFBOInvalidateList(const RenderSur
                                                                                   stencilRenderbuffer);
     }
 }
+
+void GfxContextGLES::RemoveSurfaceFromSetups(const RenderSurfaceBase* surface)
+{
+    for (auto& entry : m_Instances)
+        entry.second->framebuffer.RemoveSurfaceFromSetups(surface);
+}

@@ -42,6 +42,9 @@ public:
     void AddRenderSurfaceToDeferredFBOInvalidateList(const RenderSurfaceBase* surface, uint32_t textureID = 0,
                                                      uint32_t renderbuffer = 0, uint32_t stencilRenderbuffer = 0);
 
+    // A freed surface leaves the setups of every context.
+    void RemoveSurfaceFromSetups(const RenderSurfaceBase* surface);
+
     void* GetCurrentHandle() const { return m_Current; }
     void* GetMainHandle() const { return m_Main; }
     size_t GetInstanceCount() const { return m_Instances.size(); }

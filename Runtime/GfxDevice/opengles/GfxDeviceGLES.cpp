@@ -163,8 +163,9 @@ void GfxDeviceGLES::BeginFrame()
 void GfxDeviceGLES::EndFrame()
 {
     // The back buffer's depth is never read after the frame.
-    if (m_Inited && GetGraphicsCaps().gles.hasInvalidateFramebuffer && m_ActiveColor == m_DefaultColor &&
-        m_ActiveDepth == m_DefaultDepth && m_Api->GetFramebufferBinding(gl::kDrawFramebuffer) == m_DefaultFramebuffer)
+    if (m_Inited && GetGraphicsCaps().gles.hasInvalidateFramebuffer && ActiveSetup().color[0] == m_DefaultColor &&
+        ActiveSetup().depth == m_DefaultDepth &&
+        m_Api->GetFramebufferBinding(gl::kDrawFramebuffer) == m_DefaultFramebuffer)
         InvalidateAttachments(nullptr, 0, true);
     GetBufferManagerGLES().AdvanceFrame();
     m_FinishCalledThisFrame = false;
@@ -213,10 +214,11 @@ void GfxDeviceGLES::SetActiveContext(void* context)
     ProcessPendingMipGens();
     ForgetFramebufferBindings();
     m_DefaultFramebuffer = m_Context->GetDefaultFBO();
-    m_Context->GetFramebuffer().ProcessInvalidatedRenderSurfaces(*m_Api, m_DefaultFramebuffer);
-    m_FramebufferDirty = true;
-    // The device's active setup never holds a destroyed surface (its destruction switched away).
-    FallbackToValidFramebufferState(true);
+    GfxFramebufferGLES& framebuffers = m_Context->GetFramebuffer();
+    framebuffers.ProcessInvalidatedRenderSurfaces(*m_Api, m_DefaultFramebuffer);
+    // The context's own setup comes back (a fresh context's is the back buffer), applied anew.
+    framebuffers.MarkDirty();
+    FallbackToValidFramebufferState();
 }
 
 RenderTextureFormat GfxDeviceGLES::GetDefaultRTFormat() const
@@ -242,7 +244,7 @@ void GfxDeviceGLES::SetAntiAliasFlag(bool enable)
 
 int GfxDeviceGLES::GetCurrentTargetAA() const
 {
-    return m_ActiveColor ? m_ActiveColor->samples : 1;
+    return ActiveSetup().color[0] ? ActiveSetup().color[0]->samples : 1;
 }
 
 void GfxDeviceGLES::FinishRendering()
@@ -268,17 +270,18 @@ void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float de
         return;
     // A clear of the whole target replaces the clear a discard would make first.
     const int32_t* viewport = m_State->viewport;
-    if (GetGraphicsCaps().gles.discardByClearing && m_FramebufferDirty && m_ActiveColor && viewport[0] == 0 &&
-        viewport[1] == 0 && viewport[2] == m_ActiveColor->width && viewport[3] == m_ActiveColor->height)
+    if (GetGraphicsCaps().gles.discardByClearing && m_Context->GetFramebuffer().IsDirty() && ActiveSetup().color[0] &&
+        viewport[0] == 0 && viewport[1] == 0 && viewport[2] == ActiveSetup().color[0]->width &&
+        viewport[3] == ActiveSetup().color[0]->height)
     {
         if (clearFlags & kGfxClearColor)
-            m_ActiveColor->loadAction = kLoadActionLoad;
-        if (m_ActiveDepth && (clearFlags & kGfxClearDepth))
-            m_ActiveDepth->loadAction = kLoadActionLoad;
+            ActiveSetup().color[0]->loadAction = kLoadActionLoad;
+        if (ActiveSetup().depth && (clearFlags & kGfxClearDepth))
+            ActiveSetup().depth->loadAction = kLoadActionLoad;
     }
     PrepareFramebuffer();
-    const bool hasDepth = !m_ActiveDepth || !m_ActiveDepth->dummy;
-    ClearCurrentFramebuffer((clearFlags & kGfxClearColor) && !(m_ActiveColor && m_ActiveColor->dummy),
+    const bool hasDepth = !ActiveSetup().depth || !ActiveSetup().depth->dummy;
+    ClearCurrentFramebuffer((clearFlags & kGfxClearColor) && !(ActiveSetup().color[0] && ActiveSetup().color[0]->dummy),
                             (clearFlags & kGfxClearDepth) && hasDepth, (clearFlags & kGfxClearStencil) && hasDepth,
                             color, depth, stencil);
 }
@@ -388,16 +391,13 @@ void GfxDeviceGLES::DeallocRenderSurface(RenderSurfaceBase* surface)
         m_DefaultColor = m_DefaultDepth = nullptr;
         m_DefaultFramebuffer = 0;
     }
-    bool active = m_ActiveDepth == surface;
-    for (int i = 0; i < m_ActiveColorCount; ++i)
-        active = active || m_ActiveColors[i] == surface;
-    if (active)
-    {
-        m_ActiveColor = m_ActiveDepth = nullptr;
-        for (RenderSurfaceBase*& color : m_ActiveColors)
-            color = nullptr;
-        m_ActiveColorCount = 0;
-    }
+    // No context may keep a pointer to it in its setups.
+    if (m_Context)
+        m_Context->RemoveSurfaceFromSetups(surface);
+    for (RenderSurfaceBase*& color : m_NoContextSetup.color)
+        color = color == surface ? nullptr : color;
+    if (m_NoContextSetup.depth == surface)
+        m_NoContextSetup.depth = nullptr;
     m_PendingMipGens.erase(std::remove(m_PendingMipGens.begin(), m_PendingMipGens.end(), surface),
                            m_PendingMipGens.end());
     delete surface;
@@ -447,9 +447,10 @@ void GfxDeviceGLES::SetRenderTargets(const GfxRenderTargetSetup& setup)
         std::clamp(static_cast<int>(setup.colorCount), 0, static_cast<int>(GfxRenderTargetSetup::kMaxColor));
     const bool force = (setup.flags & GfxRenderTargetSetup::kFlagForceActivate) != 0;
     // The same surfaces: the shell's surfaces carry no GL names, so names cannot tell them apart.
-    const bool same = count == m_ActiveColorCount && std::equal(setup.color, setup.color + count, m_ActiveColors) &&
-                      setup.depth == m_ActiveDepth && setup.mipLevel == m_ActiveMipLevel &&
-                      setup.cubeFace == m_ActiveCubeFace;
+    const bool same = count == ActiveSetup().colorCount &&
+                      std::equal(setup.color, setup.color + count, ActiveSetup().color) &&
+                      setup.depth == ActiveSetup().depth && setup.mipLevel == ActiveSetup().mipLevel &&
+                      setup.cubeFace == ActiveSetup().cubeFace;
     if (same && !force)
         return;
     ++m_Stats.renderTargetChanges;
@@ -467,17 +468,20 @@ void GfxDeviceGLES::SetRenderTargets(RenderSurfaceBase* const* colors, int count
     InvalidateRequestedAttachments();
     // Mips of the targets rendered so far are made once rendering to them has ended.
     ProcessPendingMipGens();
-    for (int i = 0; i < 8; ++i)
-        m_ActiveColors[i] = i < count ? colors[i] : nullptr;
-    m_ActiveColorCount = count;
-    m_ActiveColor = m_ActiveColors[0];
-    m_ActiveDepth = depth;
-    m_ActiveMipLevel = mipLevel;
-    m_ActiveCubeFace = cubeFace;
-    m_FramebufferDirty = true;
+    GfxRenderTargetSetup setup;
+    for (int i = 0; i < count; ++i)
+        setup.color[i] = colors[i];
+    setup.colorCount = count;
+    setup.depth = depth;
+    setup.mipLevel = mipLevel;
+    setup.cubeFace = cubeFace;
+    if (m_Context)
+        m_Context->GetFramebuffer().Activate(setup, 0);
+    else
+        m_NoContextSetup = setup;
     BindActiveFramebuffer();
-    int width = m_ActiveColor ? m_ActiveColor->width : depth ? depth->width : 0;
-    int height = m_ActiveColor ? m_ActiveColor->height : depth ? depth->height : 0;
+    int width = ActiveSetup().color[0] ? ActiveSetup().color[0]->width : depth ? depth->width : 0;
+    int height = ActiveSetup().color[0] ? ActiveSetup().color[0]->height : depth ? depth->height : 0;
     if (mipLevel > 0)
     {
         width = std::max(width >> mipLevel, 1);
@@ -491,9 +495,9 @@ void GfxDeviceGLES::SetRenderTargets(RenderSurfaceBase* const* colors, int count
     if (GetGraphicsCaps().gles.targetDependentSRGBWrite)
     {
         // Linear: no colour surface asks for sRGB and colour 0 is not the back buffer.
-        bool linear = !(m_ActiveColor && m_ActiveColor->backBuffer);
-        for (int i = 0; i < m_ActiveColorCount; ++i)
-            linear = linear && !(m_ActiveColors[i] && (m_ActiveColors[i]->flags & kSurfaceSRGB));
+        bool linear = !(ActiveSetup().color[0] && ActiveSetup().color[0]->backBuffer);
+        for (int i = 0; i < ActiveSetup().colorCount; ++i)
+            linear = linear && !(ActiveSetup().color[i] && (ActiveSetup().color[i]->flags & kSurfaceSRGB));
         m_State->targetIsLinear = linear ? 1 : 0;
         ApplySRGBWrite();
     }
@@ -501,39 +505,50 @@ void GfxDeviceGLES::SetRenderTargets(RenderSurfaceBase* const* colors, int count
 
 bool GfxDeviceGLES::ActiveUsesRenderTextures() const
 {
-    for (int i = 0; i < m_ActiveColorCount; ++i)
-        if (m_ActiveColors[i] && static_cast<const RenderSurfaceGLES*>(m_ActiveColors[i])->ownsStorage)
+    for (int i = 0; i < ActiveSetup().colorCount; ++i)
+        if (ActiveSetup().color[i] && static_cast<const RenderSurfaceGLES*>(ActiveSetup().color[i])->ownsStorage)
             return true;
-    return m_ActiveDepth && static_cast<const RenderSurfaceGLES*>(m_ActiveDepth)->ownsStorage;
+    return ActiveSetup().depth && static_cast<const RenderSurfaceGLES*>(ActiveSetup().depth)->ownsStorage;
 }
 
 uint32_t GfxDeviceGLES::ActiveFramebufferName()
 {
     if (ActiveUsesRenderTextures())
-        return GetFramebufferName(m_ActiveColors, m_ActiveColorCount, m_ActiveDepth, m_ActiveMipLevel,
-                                  m_ActiveCubeFace);
+        return GetFramebufferName(ActiveSetup().color, ActiveSetup().colorCount, ActiveSetup().depth,
+                                  ActiveSetup().mipLevel, ActiveSetup().cubeFace);
     // The shell's surfaces render through the framebuffers it registered.
-    if (m_ActiveColor == m_DefaultColor && m_ActiveDepth == m_DefaultDepth)
+    if (ActiveSetup().color[0] == m_DefaultColor && ActiveSetup().depth == m_DefaultDepth)
         return m_DefaultFramebuffer;
-    return FramebufferFor(m_ActiveColor, m_ActiveDepth);
+    return FramebufferFor(ActiveSetup().color[0], ActiveSetup().depth);
 }
 
 void GfxDeviceGLES::BindActiveFramebuffer()
 {
     if (!m_Inited)
         return;
-    // The call layer skips the bind when it already has it.
-    m_Api->BindFramebuffer(gl::kDrawFramebuffer, ActiveFramebufferName());
+    GfxFramebufferGLES& framebuffers = m_Context->GetFramebuffer();
+    framebuffers.SetActiveFramebuffer(ActiveFramebufferName());
+    framebuffers.MakeCurrentFramebuffer(*m_Api, GfxFramebufferGLES::kBuiltinActive, framebuffers.GetActiveSetup(),
+                                        framebuffers.GetActiveFramebuffer());
+}
+
+GfxFramebufferGLES& GfxDeviceGLES::GetFramebuffer()
+{
+    return m_Context->GetFramebuffer();
+}
+
+GfxRenderTargetSetup& GfxDeviceGLES::ActiveSetup() const
+{
+    return m_Context ? m_Context->GetFramebuffer().GetActiveSetup() : m_NoContextSetup;
 }
 
 void GfxDeviceGLES::PrepareFramebuffer()
 {
     if (!m_Inited)
         return;
-    BindActiveFramebuffer();
-    if (!m_FramebufferDirty)
+    // Binds the active setup; its load actions apply once, on the first use after a switch.
+    if (!m_Context->GetFramebuffer().Prepare(*m_Api, ActiveFramebufferName()))
         return;
-    m_FramebufferDirty = false;
     if (m_State->scissorEnabled &&
         !(m_AppliedRectsValid && std::equal(m_State->scissor, m_State->scissor + 4, m_AppliedScissor)))
     {
@@ -541,9 +556,9 @@ void GfxDeviceGLES::PrepareFramebuffer()
         std::copy(m_State->scissor, m_State->scissor + 4, m_AppliedScissor);
     }
     bool discardColor = false;
-    for (int i = 0; i < m_ActiveColorCount; ++i)
+    for (int i = 0; i < ActiveSetup().colorCount; ++i)
     {
-        RenderSurfaceBase* surface = m_ActiveColors[i];
+        RenderSurfaceBase* surface = ActiveSetup().color[i];
         if (!surface)
             continue;
         if (i == 0)
@@ -554,10 +569,10 @@ void GfxDeviceGLES::PrepareFramebuffer()
             m_PendingMipGens.push_back(surface);
     }
     bool discardDepth = false;
-    if (m_ActiveDepth)
+    if (ActiveSetup().depth)
     {
-        discardDepth = m_ActiveDepth->loadAction == kLoadActionDontCare;
-        m_ActiveDepth->loadAction = kLoadActionLoad;
+        discardDepth = ActiveSetup().depth->loadAction == kLoadActionDontCare;
+        ActiveSetup().depth->loadAction = kLoadActionLoad;
     }
     if (GetGraphicsCaps().gles.discardByInvalidation)
     {
@@ -566,8 +581,9 @@ void GfxDeviceGLES::PrepareFramebuffer()
     }
     // Tile-based GPUs would reload old contents nobody wants: clearing is cheaper.
     if (GetGraphicsCaps().gles.discardByClearing && (discardColor || discardDepth))
-        ClearCurrentFramebuffer(discardColor && !m_ActiveColor->dummy, discardDepth && !m_ActiveDepth->dummy,
-                                discardDepth && !m_ActiveDepth->dummy, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        ClearCurrentFramebuffer(discardColor && !ActiveSetup().color[0]->dummy,
+                                discardDepth && !ActiveSetup().depth->dummy,
+                                discardDepth && !ActiveSetup().depth->dummy, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
 }
 
 void GfxDeviceGLES::InvalidateAttachments(const bool* colorFlags, int colorCount, bool depth)
@@ -585,9 +601,9 @@ void GfxDeviceGLES::InvalidateAttachments(const bool* colorFlags, int colorCount
         attachments[count++] = GL_DEPTH_ATTACHMENT;
         attachments[count++] = GL_STENCIL_ATTACHMENT;
     }
-    else if (depth && m_ActiveDepth && !m_ActiveDepth->dummy)
+    else if (depth && ActiveSetup().depth && !ActiveSetup().depth->dummy)
     {
-        const int format = SurfaceTexFormat(m_ActiveDepth);
+        const int format = SurfaceTexFormat(ActiveSetup().depth);
         if (m_Api->translate.GetFormatDesc(static_cast<gl::TexFormat>(format)).flags & gl::kTexFormatFlagDepth)
         {
             attachments[count++] = GL_DEPTH;
@@ -604,22 +620,22 @@ void GfxDeviceGLES::InvalidateRequestedAttachments()
         return;
     bool flags[8] = {};
     bool any = false;
-    for (int i = 0; i < m_ActiveColorCount; ++i)
+    for (int i = 0; i < ActiveSetup().colorCount; ++i)
     {
-        if (m_ActiveColors[i] && m_ActiveColors[i]->discardRequested)
+        if (ActiveSetup().color[i] && ActiveSetup().color[i]->discardRequested)
         {
             flags[i] = any = true;
-            m_ActiveColors[i]->discardRequested = false;
+            ActiveSetup().color[i]->discardRequested = false;
         }
     }
     bool depth = false;
-    if (m_ActiveDepth && m_ActiveDepth->discardRequested)
+    if (ActiveSetup().depth && ActiveSetup().depth->discardRequested)
     {
         depth = any = true;
-        m_ActiveDepth->discardRequested = false;
+        ActiveSetup().depth->discardRequested = false;
     }
     if (any)
-        InvalidateAttachments(flags, m_ActiveColorCount, depth);
+        InvalidateAttachments(flags, ActiveSetup().colorCount, depth);
 }
 
 void GfxDeviceGLES::ProcessPendingMipGens()

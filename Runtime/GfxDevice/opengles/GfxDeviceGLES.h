@@ -5,6 +5,7 @@
 // framebuffer the frame starts on, clears, blits an offscreen image to the back buffer, reads
 // the back buffer for screenshots and hands finished frames to the shell.
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 
@@ -16,6 +17,7 @@ class ApiGLES;
 struct BlitFramebufferDrawQuad;
 class ConstantBuffersGLES;
 class GfxContextGLES;
+class GfxFramebufferGLES;
 class GlslGpuProgramGLES;
 class GpuProgramParameters;
 class ImageReference;
@@ -90,8 +92,8 @@ public:
     void ReleaseThreadOwnership() override;
     // Another platform context renders from now on (its own framebuffers and vertex array).
     void SetActiveContext(void* context);
-    RenderTextureFormat GetDefaultRTFormat() const;
-    RenderTextureFormat GetDefaultHDRRTFormat() const;
+    RenderTextureFormat GetDefaultRTFormat() const override;
+    RenderTextureFormat GetDefaultHDRRTFormat() const override;
     // Multisampled rasterisation on or off, where the level has the switch (desktop).
     void SetAntiAliasFlag(bool enable);
     int GetCurrentTargetAA() const;
@@ -113,7 +115,7 @@ public:
                                              uint32_t renderbuffer, uint32_t format, const RenderSurfaceDesc& desc);
     RenderSurfaceBase* CreateDummySurface(RenderSurfaceBase* existing, bool isColor, const RenderSurfaceDesc& desc);
     // Forgets every framebuffer registered with the surface and frees it.
-    void DeallocRenderSurface(RenderSurfaceBase* surface);
+    void DeallocRenderSurface(RenderSurfaceBase* surface) override;
     // `framebuffer` renders into this colour and depth pair.
     void RegisterExternalFBO(const RenderSurfaceBase* color, const RenderSurfaceBase* depth, uint32_t framebuffer);
     // The registered framebuffer of the pair; 0 when none.
@@ -121,9 +123,11 @@ public:
     void UpdateDefaultFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer);
     // Binds the pair's framebuffer for drawing and sets the viewport to the colour's size.
     void SetRenderTargets(RenderSurfaceBase* color, RenderSurfaceBase* depth);
-    RenderSurfaceBase* GetActiveRenderColorSurface() const { return m_ActiveColor; }
-    RenderSurfaceBase* GetActiveRenderDepthSurface() const { return m_ActiveDepth; }
+    RenderSurfaceBase* GetActiveRenderColorSurface(int index = 0) const override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return ActiveSetup().depth; }
     RenderSurfaceBase* GetDefaultColorSurface() const { return m_DefaultColor; }
+    RenderSurfaceBase* GetBackBufferColorSurface() override { return m_DefaultColor; }
+    RenderSurfaceBase* GetBackBufferDepthSurface() override { return m_DefaultDepth; }
     // Copies `source` over the whole destination, scaled (the offscreen image to the back buffer):
     // a texture through the blit quad with alpha 1, a renderbuffer by a framebuffer blit.
     void BlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBase* destColor, RenderSurfaceBase* destDepth);
@@ -138,38 +142,41 @@ public:
                    bool last) override;
 
     // ---- Render textures ----
-    // The colour surface of a render texture: a texture of `texture` (its storage made here),
-    // or with texture id 0 a renderbuffer, multisampled when `samples` is above 1. Flags as
-    // RenderSurfaceFlags; a dummy has no storage.
-    RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
-                                                TextureDimension dimension, RenderTextureFormat format, uint32_t flags);
-    RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
-                                                DepthBufferFormat format, uint32_t flags);
+    // Surfaces of render textures are made through the base's CreateRenderColorSurface and
+    // CreateRenderDepthSurface, which allocate them here and hand them to the platform steps.
+    RenderSurfaceBase* AllocRenderSurface(bool color) override;
+    // The colour storage: a texture of the surface's texture id (its storage made here), or
+    // with texture id 0 a renderbuffer, multisampled when the samples are above 1. A dummy has
+    // no storage.
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, RenderTextureFormat format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format) override;
     // Drops the framebuffers that hold the surface and its storage; an active surface leaves
     // the back buffer active, with an error.
-    void DestroyRenderSurface(RenderSurfaceBase* surface);
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     // Up to 8 colour surfaces (null or count 0: none), depth, mip level and cube face (-1).
     void SetRenderTargets(RenderSurfaceBase* const* colors, int count, RenderSurfaceBase* depth, int mipLevel,
                           int cubeFace);
     // The setup's targets, unless they are the active ones and the setup does not force the
     // switch; a switch is counted in the frame statistics, and colour surface 0's and the depth
     // surface's "don't care" load actions are taken over.
-    void SetRenderTargets(const GfxRenderTargetSetup& setup);
-    int GetActiveRenderTargetCount() const { return m_ActiveColorCount; }
+    void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
+    int GetActiveRenderTargetCount() const override { return ActiveSetup().colorCount; }
     // The framebuffer that renders into the setup, made on first use.
     uint32_t GetFramebufferName(RenderSurfaceBase* const* colors, int count, RenderSurfaceBase* depth, int mipLevel,
                                 int cubeFace);
     static GLESRenderTargetSetup MakeSetupKey(RenderSurfaceBase* const* colors, int count, RenderSurfaceBase* depth,
                                               int mipLevel, int cubeFace);
     // Resolves a multisampled colour renderbuffer into a colour texture surface.
-    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination);
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
     // Copies the active target's depth into the depth surface `destination` (its size), where
     // framebuffer blits exist; `source` names the depth surface the caller means (the active one).
-    void ResolveDepthIntoTexture(RenderSurfaceBase* source, RenderSurfaceBase* destination);
-    // Copies a rectangle of the active colour target into the destination's texture at (0, 0).
-    void GrabIntoRenderTexture(RenderSurfaceBase* destination, int x, int y, int width, int height);
+    void ResolveDepthIntoTexture(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    // Copies a rectangle of the active colour target into the destination's texture at (0, 0)
+    // (the depth surface is not copied).
+    void GrabIntoRenderTexture(RenderSurfaceBase* destination, RenderSurfaceBase* depth, int x, int y, int width,
+                               int height) override;
     // The surface's contents need not survive: its next use starts from a discard.
-    void DiscardContents(RenderSurfaceBase* surface);
+    void DiscardContents(RenderSurfaceBase* surface) override;
 
     // ---- Random-write targets of draws ----
     // Slots 0 to 7 hold an image (a render texture made by this device) or a storage buffer;
@@ -235,6 +242,8 @@ public:
     BlitFramebufferDrawQuad* GetBlitFramebuffer();
 
     ApiGLES& GetApi() { return *m_Api; }
+    // The current context's framebuffer manager (the device must be initialised).
+    GfxFramebufferGLES& GetFramebuffer();
     DeviceStateGLES& GetState() { return *m_State; }
     bool HasExtension(const char* name) const;
 
@@ -315,7 +324,7 @@ public:
 
     // ---- Debug names (where the driver keeps labels) ----
     void SetTextureName(TextureID texture, const char* name) override;
-    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name);
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
     void SetBufferName(GfxBuffer* buffer, const char* name) override;
     void SetGpuProgramName(GlslGpuProgramGLES* program, const char* name);
     // Draws after it see what earlier draws blended, where advanced blending is not coherent.
@@ -341,7 +350,9 @@ private:
     // After framebuffers went (a destroyed surface, another context's deferred deletions): an
     // active setup that held a gone surface gives way to the back buffer, and GL is left bound
     // to the active setup's framebuffer rather than whichever one the clean-up fell back on.
-    void FallbackToValidFramebufferState(bool activeValid);
+    void FallbackToValidFramebufferState();
+    // The current context's framebuffer manager holds the active and current setups.
+    GfxRenderTargetSetup& ActiveSetup() const;
     bool ActiveUsesRenderTextures() const;
     void ClearCurrentFramebuffer(bool color, bool depth, bool stencil, const ColorRGBAf& colorValue, float depthValue,
                                  int stencilValue);
@@ -385,13 +396,8 @@ private:
     RenderSurfaceBase* m_DefaultColor = nullptr;
     RenderSurfaceBase* m_DefaultDepth = nullptr;
     uint32_t m_DefaultFramebuffer = 0;
-    RenderSurfaceBase* m_ActiveColor = nullptr; // colour 0
-    RenderSurfaceBase* m_ActiveDepth = nullptr;
-    RenderSurfaceBase* m_ActiveColors[8] = {};
-    int m_ActiveColorCount = 0;
-    int m_ActiveMipLevel = 0;
-    int m_ActiveCubeFace = -1;
-    bool m_FramebufferDirty = true;
+    // Stands in for the framebuffer manager's setup until the device has a context.
+    mutable GfxRenderTargetSetup m_NoContextSetup;
     std::vector<RenderSurfaceBase*> m_PendingMipGens;
     uint32_t m_NextTemporaryTextureID = 0xF0000000u;
     // What GL has, so equal rectangles are not sent again; false after foreign GL calls.

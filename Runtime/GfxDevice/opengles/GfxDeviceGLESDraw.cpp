@@ -74,7 +74,7 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* requested)
     if (!requested)
         return;
     const DeviceBlendStateGLES* state = AsGLES(requested);
-    if (m_ActiveColor && m_ActiveColor->dummy)
+    if (ActiveSetup().color[0] && ActiveSetup().color[0]->dummy)
     {
         // Nothing may be written to a colour target that does not exist.
         GfxBlendState masked = state->sourceState;
@@ -131,7 +131,7 @@ void GfxDeviceGLES::SetDepthState(const DeviceDepthState* requested)
     if (!requested)
         return;
     const DeviceDepthStateGLES* state = static_cast<const DeviceDepthStateGLES*>(requested);
-    if (m_ActiveDepth && m_ActiveDepth->dummy)
+    if (ActiveSetup().depth && ActiveSetup().depth->dummy)
         state = m_State->defaultDepthState;
     const DeviceDepthStateGLES* previous = m_State->depthState;
     if (state == previous)

@@ -53,22 +53,21 @@ uint32_t EnsureTextureCreated(RenderSurfaceGLES& surface)
 
 // ---- Surfaces ----
 
-RenderSurfaceBase* GfxDeviceGLES::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
-                                                           TextureDimension dimension, RenderTextureFormat format,
-                                                           uint32_t flags)
+RenderSurfaceBase* GfxDeviceGLES::AllocRenderSurface(bool color)
 {
     auto* surface = new RenderSurfaceGLES();
     surface->ownsStorage = true;
-    surface->colorSurface = true;
-    surface->textureID = texture;
-    surface->width = width;
-    surface->height = height;
-    surface->dimension = dimension;
-    surface->flags = flags;
-    surface->dummy = (flags & kSurfaceDummy) != 0;
-    surface->samples = ClampSamples(samples);
+    surface->colorSurface = color;
+    return surface;
+}
+
+bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* base, RenderTextureFormat format)
+{
+    RenderSurfaceGLES* surface = AsGLES(base);
+    surface->samples = ClampSamples(surface->samples);
     if (surface->dummy)
-        return surface;
+        return true;
+    const uint32_t flags = surface->flags;
     const gl::TexFormat glFormat =
         m_Api->translate.GetFormat(format, (flags & kSurfaceSRGB) ? kTexColorSpaceSRGB : kTexColorSpaceLinear);
     surface->texFormat = glFormat;
@@ -76,62 +75,56 @@ RenderSurfaceBase* GfxDeviceGLES::CreateRenderColorSurface(TextureID texture, in
     surface->texture = EnsureTextureCreated(*surface);
     if (!surface->texture)
     {
-        surface->renderbuffer = m_Api->CreateRenderbuffer(surface->samples, glFormat, width, height);
-        return surface;
+        surface->renderbuffer = m_Api->CreateRenderbuffer(surface->samples, glFormat, surface->width, surface->height);
+        return true;
     }
-    m_RenderTextureFormats[texture.m_ID] = format;
+    m_RenderTextureFormats[surface->textureID.m_ID] = format;
     // A stereo device may own an eye texture's storage.
     if ((flags & kSurfaceVREyeTexture) && GetIVRDevice() &&
         GetIVRDevice()->CreateEyeTexture(surface->texture, surface, 0, 0))
-        return surface;
-    const int mips = (flags & kSurfaceHasMips) ? MipCountFor(width, height) : 1;
-    m_Api->CreateTexture(surface->texture, dimension, glFormat, mips, width, height, 1);
-    if (dimension == kTexDim2D)
+        return true;
+    const int mips = (flags & kSurfaceHasMips) ? MipCountFor(surface->width, surface->height) : 1;
+    m_Api->CreateTexture(surface->texture, surface->dimension, glFormat, mips, surface->width, surface->height,
+                         std::max(surface->depth, 1));
+    if (surface->dimension == kTexDim2D)
     {
-        gles::BindTextureOnUnitZero(*m_Api, surface->texture, dimension);
-        m_Api->TextureSampler(surface->texture, dimension, kTexFilterBilinear, kTexWrapClamp, 0, 0.0f, false,
+        gles::BindTextureOnUnitZero(*m_Api, surface->texture, surface->dimension);
+        m_Api->TextureSampler(surface->texture, surface->dimension, kTexFilterBilinear, kTexWrapClamp, 0, 0.0f, false,
                               kShadowSamplingNone,
                               (flags & kSurfaceSRGB) ? gl::kTextureSrgbDecode : gl::kTextureSrgbSkipDecode);
     }
-    return surface;
+    return true;
 }
 
-RenderSurfaceBase* GfxDeviceGLES::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
-                                                           DepthBufferFormat format, uint32_t flags)
+bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* base, DepthBufferFormat format)
 {
-    auto* surface = new RenderSurfaceGLES();
-    surface->ownsStorage = true;
-    surface->colorSurface = false;
-    surface->textureID = texture;
-    surface->width = width;
-    surface->height = height;
-    surface->flags = flags;
-    surface->dummy = (flags & kSurfaceDummy) != 0 || format == kDepthFormatNone;
-    surface->samples = ClampSamples(samples);
+    RenderSurfaceGLES* surface = AsGLES(base);
+    surface->samples = ClampSamples(surface->samples);
+    surface->dummy = surface->dummy || format == kDepthFormatNone;
     if (surface->dummy)
-        return surface;
+        return true;
     const gl::TexFormat glFormat = m_Api->translate.GetFormat(format);
     surface->texFormat = glFormat;
     surface->format = m_Api->translate.GetFormatDesc(glFormat).internalFormat;
     surface->texture = EnsureTextureCreated(*surface);
     if (!surface->texture)
     {
-        surface->renderbuffer = m_Api->CreateRenderbuffer(surface->samples, glFormat, width, height);
-        return surface;
+        surface->renderbuffer = m_Api->CreateRenderbuffer(surface->samples, glFormat, surface->width, surface->height);
+        return true;
     }
-    m_Api->CreateTexture(surface->texture, kTexDim2D, glFormat, 1, width, height, 1);
+    m_Api->CreateTexture(surface->texture, kTexDim2D, glFormat, 1, surface->width, surface->height, 1);
     gles::BindTextureOnUnitZero(*m_Api, surface->texture, kTexDim2D);
     m_Api->TextureSampler(surface->texture, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 0, 0.0f, false,
                           kShadowSamplingNone, gl::kTextureSrgbSkipDecode);
-    if ((flags & kSurfaceShadowMap) && surface->samples < 2)
+    if ((surface->flags & kSurfaceShadowMap) && surface->samples < 2)
     {
         m_Api->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         m_Api->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     }
-    return surface;
+    return true;
 }
 
-void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceBase* base)
+void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* base)
 {
     if (!base)
         return;
@@ -143,12 +136,9 @@ void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceBase* base)
     framebuffers.CleanupFBOMapForTextureID(*m_Api, surface->textureID.m_ID, m_DefaultFramebuffer);
     framebuffers.CleanupFBOMapForRBID(*m_Api, surface->renderbuffer, m_DefaultFramebuffer);
     framebuffers.CleanupFBOMapForRBID(*m_Api, surface->stencilBuffer, m_DefaultFramebuffer);
-    bool active = m_ActiveDepth == base;
-    for (int i = 0; i < m_ActiveColorCount; ++i)
-        active = active || m_ActiveColors[i] == base;
-    if (active)
+    if (framebuffers.RemoveSurfaceFromSetups(base))
         ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
-    FallbackToValidFramebufferState(!active);
+    FallbackToValidFramebufferState();
     if (surface->textureID.m_ID != 0 && surface->texture)
     {
         DeleteTexture(surface->textureID);
@@ -158,30 +148,38 @@ void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceBase* base)
         m_Api->DeleteRenderbuffer(surface->renderbuffer);
     if (surface->stencilBuffer)
         m_Api->DeleteRenderbuffer(surface->stencilBuffer);
-    DeallocRenderSurface(surface);
+}
+
+RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderColorSurface(int index) const
+{
+    if (index < 0 || index >= ActiveSetup().colorCount)
+        return nullptr;
+    return ActiveSetup().color[index];
 }
 
 void GfxDeviceGLES::DiscardContents(RenderSurfaceBase* surface)
 {
     if (!surface)
         return;
-    bool active = m_ActiveDepth == surface;
-    for (int i = 0; i < m_ActiveColorCount; ++i)
-        active = active || m_ActiveColors[i] == surface;
+    bool active = ActiveSetup().depth == surface;
+    for (int i = 0; i < ActiveSetup().colorCount; ++i)
+        active = active || ActiveSetup().color[i] == surface;
     surface->discardRequested = active && GetGraphicsCaps().gles.hasInvalidateFramebuffer;
     surface->loadAction = kLoadActionDontCare;
 }
 
 // ---- Framebuffer objects ----
 
-void GfxDeviceGLES::FallbackToValidFramebufferState(bool activeValid)
+void GfxDeviceGLES::FallbackToValidFramebufferState()
 {
-    if (!activeValid)
+    // An active setup that lost a surface gives way to the back buffer (whether or not GL's
+    // current one is still whole).
+    if (!m_Context->GetFramebuffer().IsActiveValid())
     {
         SetRenderTargets(m_DefaultColor, m_DefaultDepth);
         return;
     }
-    // The clean-up may have bound the default framebuffer in place of a deleted one.
+    // Active whole, current not (or bound elsewhere by the clean-up): the active one again.
     BindActiveFramebuffer();
 }
 
@@ -341,11 +339,11 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
         gles::MemoryBarrierImmediate(*m_State, record->writeStamp, gl::kBarrierFramebuffer);
     PrepareFramebuffer();
     // Depth the active target asked to drop goes now, while its framebuffer is still bound.
-    if (m_ActiveDepth && m_ActiveDepth->discardRequested)
+    if (ActiveSetup().depth && ActiveSetup().depth->discardRequested)
     {
         const bool noColor[8] = {};
         InvalidateAttachments(noColor, 0, true);
-        m_ActiveDepth->discardRequested = false;
+        ActiveSetup().depth->discardRequested = false;
     }
     ReadbackResolveMSAA(destination, source);
 }
@@ -358,8 +356,8 @@ void GfxDeviceGLES::ReadbackResolveMSAA(RenderSurfaceBase* destination, RenderSu
     // The bound framebuffer is read where it holds the source; a source that is not bound is
     // read through its own framebuffer rather than through a slot that does not exist.
     int slot = -1;
-    for (int i = 0; i < m_ActiveColorCount && slot < 0; ++i)
-        if (m_ActiveColors[i] == source)
+    for (int i = 0; i < ActiveSetup().colorCount && slot < 0; ++i)
+        if (ActiveSetup().color[i] == source)
             slot = i;
     RenderSurfaceBase* const srcColors[1] = {source};
     RenderSurfaceBase* const dstColors[1] = {destination};
@@ -417,12 +415,12 @@ void GfxDeviceGLES::ResolveFramebuffer(uint32_t read, gl::FramebufferRead readBu
 
 RenderSurfaceBase* GfxDeviceGLES::ResolveActiveIntoTemporary()
 {
-    RenderSurfaceBase* source = m_ActiveColor;
+    RenderSurfaceBase* source = ActiveSetup().color[0];
     if (!NeedMSAAResolve(source))
         return nullptr;
     const gl::TexFormat format = static_cast<gl::TexFormat>(SurfaceTexFormat(source));
     auto* temporary = AsGLES(CreateRenderColorSurface(TextureID(m_NextTemporaryTextureID++), source->width,
-                                                      source->height, 1, kTexDim2D, kRTFormatARGB32, 0));
+                                                      source->height, 1, 1, kTexDim2D, kRTFormatARGB32, 0));
     if (format != temporary->texFormat && temporary->texture)
     {
         // Keep the source's format, so the resolve copies rather than converts.
@@ -453,15 +451,16 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int x, int y, int width
     return result;
 }
 
-void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* destination, int x, int y, int width, int height)
+void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* destination, RenderSurfaceBase*, int x, int y, int width,
+                                          int height)
 {
-    if (!destination || destination->backBuffer || !m_ActiveColor || width <= 0 || height <= 0)
+    if (!destination || destination->backBuffer || !ActiveSetup().color[0] || width <= 0 || height <= 0)
         return;
     RenderSurfaceGLES* dst = AsGLES(destination);
     if (!dst->texture)
         return;
     PrepareFramebuffer();
-    RenderSurfaceBase* source = m_ActiveColor;
+    RenderSurfaceBase* source = ActiveSetup().color[0];
     const gl::TexFormat dstFormat = static_cast<gl::TexFormat>(SurfaceTexFormat(destination));
     gl::TexFormat srcFormat = static_cast<gl::TexFormat>(SurfaceTexFormat(source));
     RenderSurfaceBase* const dstColors[1] = {destination};

@@ -343,12 +343,12 @@ protected:
     RenderSurfaceBase* Color(uint32_t id, uint32_t flags = 0, int samples = 1)
     {
         surfaces.push_back(
-            device->CreateRenderColorSurface(TextureID(id), 16, 16, samples, kTexDim2D, kRTFormatARGB32, flags));
+            device->CreateRenderColorSurface(TextureID(id), 16, 16, samples, 1, kTexDim2D, kRTFormatARGB32, flags));
         return surfaces.back();
     }
     RenderSurfaceBase* Depth()
     {
-        surfaces.push_back(device->CreateRenderDepthSurface(TextureID(), 16, 16, 1, kDepthFormat24, 0));
+        surfaces.push_back(device->CreateRenderDepthSurface(TextureID(), 16, 16, 1, kTexDim2D, kDepthFormat24, 0));
         return surfaces.back();
     }
     std::vector<RenderSurfaceBase*> surfaces;
@@ -685,8 +685,8 @@ TEST_F(ResolveES2FakeGLES, ReadbacksAndGrabsOfAMultisampledTargetResolveTheSameW
     };
     const Case cases[] = {
         {"readback", [&] { device->ReadbackImage(image, 0, 0, 16, 16, 0, 0); }},
-        {"whole grab", [&] { device->GrabIntoRenderTexture(grab, 0, 0, 16, 16); }},
-        {"partial grab", [&] { device->GrabIntoRenderTexture(grab, 2, 2, 8, 8); }},
+        {"whole grab", [&] { device->GrabIntoRenderTexture(grab, nullptr, 0, 0, 16, 16); }},
+        {"partial grab", [&] { device->GrabIntoRenderTexture(grab, nullptr, 2, 2, 8, 8); }},
     };
     for (const Case& c : cases)
     {
@@ -774,6 +774,67 @@ TEST_F(FramebufferFakeGLES, AnotherContextDropsItsFramebuffersOfADestroyedSurfac
     device->SetActiveContext(first);
     device->SetActiveContext(second);
     EXPECT_EQ(driver.Count("glDeleteFramebuffers"), 0);
+}
+
+TEST_F(FramebufferFakeGLES, EachContextKeepsItsOwnActiveSetupAndLosesASurfaceDestroyedElsewhere)
+{
+    Start();
+    void* const first = reinterpret_cast<void*>(uintptr_t(0x1000));
+    void* const second = reinterpret_cast<void*>(uintptr_t(0x2000));
+    RenderSurfaceBase* a = Color(92);
+    RenderSurfaceBase* b = Color(93);
+    device->SetActiveContext(first);
+    device->SetRenderTargets(a, nullptr);
+    device->SetActiveContext(second);
+    // A context that never had a target starts on the back buffer.
+    EXPECT_EQ(device->GetActiveRenderColorSurface(), device->GetDefaultColorSurface());
+    device->SetRenderTargets(b, nullptr);
+    device->SetActiveContext(first);
+    EXPECT_EQ(device->GetActiveRenderColorSurface(), a);
+    // Destroyed while the first context is current: the second's setup must not keep it.
+    surfaces.erase(std::find(surfaces.begin(), surfaces.end(), b));
+    LogRecorderGLES log;
+    device->DestroyRenderSurface(b);
+    EXPECT_EQ(log.Count("Destroying active render texture"), 0) << "not active in this context";
+    EXPECT_EQ(device->GetActiveRenderColorSurface(), a);
+    device->SetActiveContext(second);
+    EXPECT_EQ(device->GetActiveRenderColorSurface(), device->GetDefaultColorSurface());
+    EXPECT_EQ(device->GetApi().GetFramebufferBinding(gl::kDrawFramebuffer), device->GetFramebuffer().GetDefaultFBO());
+}
+
+TEST(FramebufferManagerGLES, ASetupIsPreparedOnceAfterEachActivationAndLeavesWhenASurfaceGoes)
+{
+    RenderSurfaceBase first, second, depth;
+    GfxRenderTargetSetup setup;
+    setup.colorCount = 2;
+    setup.color[0] = &first;
+    setup.color[1] = &second;
+    setup.depth = &depth;
+    setup.colorLoadAction[1] = kLoadActionDontCare;
+    GfxFramebufferGLES manager(0);
+    EXPECT_FALSE(manager.IsActiveValid()) << "a fresh context has no setup of its own";
+    manager.Activate(setup, 7);
+    EXPECT_TRUE(manager.IsActiveValid());
+    EXPECT_TRUE(manager.IsDirty());
+    EXPECT_EQ(manager.GetActiveFramebuffer(), 7u);
+
+    EXPECT_TRUE(manager.RemoveSurfaceFromSetups(&first));
+    EXPECT_FALSE(manager.IsActiveValid());
+    // The colours close ranks, with their actions.
+    EXPECT_EQ(manager.GetActiveSetup().colorCount, 1);
+    EXPECT_EQ(manager.GetActiveSetup().color[0], &second);
+    EXPECT_EQ(manager.GetActiveSetup().color[1], nullptr);
+    EXPECT_EQ(manager.GetActiveSetup().colorLoadAction[0], kLoadActionDontCare);
+    EXPECT_EQ(manager.GetActiveSetup().depth, &depth);
+    EXPECT_TRUE(manager.RemoveSurfaceFromSetups(&depth));
+    EXPECT_EQ(manager.GetActiveSetup().depth, nullptr);
+    RenderSurfaceBase unrelated;
+    EXPECT_FALSE(manager.RemoveSurfaceFromSetups(&unrelated));
+    // Slots past the count never keep old pointers.
+    GfxRenderTargetSetup shorter = setup;
+    shorter.colorCount = 1;
+    manager.Activate(shorter, 8);
+    EXPECT_EQ(manager.GetActiveSetup().color[1], nullptr);
 }
 
 // ---- Memory barriers and random-write targets ----

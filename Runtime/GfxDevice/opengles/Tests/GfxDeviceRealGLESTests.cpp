@@ -462,12 +462,13 @@ protected:
     RenderSurfaceBase* Color(uint32_t id, int samples = 1, int width = kSize, int height = kSize)
     {
         surfaces.push_back(
-            device->CreateRenderColorSurface(TextureID(id), width, height, samples, kTexDim2D, kRTFormatARGB32, 0));
+            device->CreateRenderColorSurface(TextureID(id), width, height, samples, 1, kTexDim2D, kRTFormatARGB32, 0));
         return surfaces.back();
     }
     RenderSurfaceBase* Depth(uint32_t id)
     {
-        surfaces.push_back(device->CreateRenderDepthSurface(TextureID(id), kSize, kSize, 1, kDepthFormat24, 0));
+        surfaces.push_back(
+            device->CreateRenderDepthSurface(TextureID(id), kSize, kSize, 1, kTexDim2D, kDepthFormat24, 0));
         return surfaces.back();
     }
     void DepthTest(bool write)
@@ -606,7 +607,7 @@ TEST_P(RenderTexturesRealGLES, AGrabOfAWholeMultisampledTargetResolvesIntoTheTex
     RenderSurfaceBase* texture = Color(602);
     device->SetRenderTargets(multisampled, nullptr);
     ClearTo(0, 1, 0, 1);
-    device->GrabIntoRenderTexture(texture, 0, 0, kSize, kSize);
+    device->GrabIntoRenderTexture(texture, nullptr, 0, 0, kSize, kSize);
     device->SetRenderTargets(texture, nullptr);
     EXPECT_EQ(At(gpu.Read(), 32, 32), (Pixel{0, 255, 0, 255}));
 }
@@ -629,7 +630,7 @@ TEST_P(RenderTexturesRealGLES, AGrabOfAWholeMultisampledBackBufferResolvesIntoAC
     device->SetRenderTargets(back, nullptr);
     ClearTo(1, 0, 1, 1);
     RenderSurfaceBase* texture = Color(606);
-    device->GrabIntoRenderTexture(texture, 0, 0, kSize, kSize);
+    device->GrabIntoRenderTexture(texture, nullptr, 0, 0, kSize, kSize);
     device->SetRenderTargets(texture, nullptr);
     EXPECT_EQ(At(gpu.Read(), 32, 32), (Pixel{255, 0, 255, 255}));
     device->DeallocRenderSurface(back);
@@ -644,7 +645,7 @@ TEST_P(RenderTexturesRealGLES, AGrabOfARectangleCopiesItToTheOrigin)
     device->SetRenderTargets(source, nullptr);
     ClearTo(0, 0, 0, 1);
     gpu.DrawRect(*flat, kGreen, 0, -1, 1, 1); // the right half
-    device->GrabIntoRenderTexture(destination, 32, 0, 32, 64);
+    device->GrabIntoRenderTexture(destination, nullptr, 32, 0, 32, 64);
     device->SetRenderTargets(destination, nullptr);
     const std::vector<Pixel> pixels = gpu.Read(32, 64);
     ASSERT_FALSE(pixels.empty());
