@@ -70,7 +70,8 @@ uint32_t SortKeyByte(const DepthSortEntry& e, int d)
 // The order of DepthSortEntry::operator<. Entries usually arrive in index order, and the index
 // is the last key, so a stable sort on the other three gives the same order: a byte-wise radix
 // sort that skips the bytes every entry shares.
-void SortEntriesForBatching(std::vector<DepthSortEntry>& entries)
+void SortEntriesForBatching(std::vector<DepthSortEntry>& entries, std::vector<DepthSortEntry>& buffer,
+                            std::vector<uint32_t>& counts)
 {
     const size_t n = entries.size();
     bool inIndexOrder = true;
@@ -102,11 +103,11 @@ void SortEntriesForBatching(std::vector<DepthSortEntry>& entries)
             passes[passCount++] = d;
     if (passCount == 0)
         return;
-    std::vector<uint32_t> counts(static_cast<size_t>(passCount) * 256, 0);
+    counts.assign(static_cast<size_t>(passCount) * 256, 0);
     for (const DepthSortEntry& e : entries)
         for (int p = 0; p < passCount; ++p)
             ++counts[static_cast<size_t>(p) * 256 + SortKeyByte(e, passes[p])];
-    std::vector<DepthSortEntry> buffer(n);
+    buffer.resize(n);
     DepthSortEntry* from = entries.data();
     DepthSortEntry* to = buffer.data();
     for (int p = 0; p < passCount; ++p)
@@ -302,9 +303,18 @@ int DepthSortGrid::AddAndGetDepthFor(const RenderableUIInstruction& r, const Ren
 
 void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order, int bucketSize)
 {
-    std::vector<DepthSortEntry> entries;
-    entries.reserve(static_cast<size_t>(count));
-    DepthSortGrid grid(0);
+    BatchSortScratch scratch;
+    SortOrderForBatching(input, count, order, bucketSize, scratch);
+}
+
+void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order, int bucketSize,
+                          BatchSortScratch& scratch)
+{
+    std::vector<DepthSortEntry>& entries = scratch.entries;
+    entries.clear();
+    entries.reserve(static_cast<size_t>(std::max(count, 0)));
+    DepthSortGrid& grid = scratch.grid;
+    grid.Reset(0);
     int maxDepth = 0;
     int i = 0;
     while (i < count)
@@ -330,7 +340,7 @@ void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* 
         if (i < count)
             grid.Reset(maxDepth);
     }
-    SortEntriesForBatching(entries);
+    SortEntriesForBatching(entries, scratch.buffer, scratch.counts);
     for (int j = 0; j < count; ++j)
         order[j] = entries[static_cast<size_t>(j)].index;
 }

@@ -96,9 +96,21 @@ private:
     int m_BaseDepth;
 };
 
+// What a sort keeps from one run to the next: the grid's cells and the entry arrays keep their
+// memory, so a canvas sorted every frame allocates nothing once it has been sorted.
+struct BatchSortScratch
+{
+    DepthSortGrid grid;
+    std::vector<DepthSortEntry> entries;
+    std::vector<DepthSortEntry> buffer;
+    std::vector<uint32_t> counts;
+};
+
 bool BreaksBatch(const RenderableUIInstruction& a, const RenderableUIInstruction& b);
 // Writes the positions in input of the count instructions, in their order for batching.
 void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order, int bucketSize);
+void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order, int bucketSize,
+                          BatchSortScratch& scratch);
 // Writes the count instructions of input, reordered for batching, into output.
 void SortForBatching(const RenderableUIInstruction* input, int count, RenderableUIInstruction* output, int bucketSize);
 // The grid cell size for geometry of these bounds (at least 1).

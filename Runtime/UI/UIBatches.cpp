@@ -27,6 +27,7 @@ namespace UI
 {
 struct UIBatchScratch
 {
+    BatchSortScratch sort;
     RenderableUIInstruction* renderables = nullptr;
     int* order = nullptr;
     TransformGeometryInstruction* geometry = nullptr;
@@ -319,7 +320,7 @@ void SortForBatchingStage(SortingJobData* data)
     UIBatchScratch& scratch = *context.scratch;
     context.order = ReserveUIArray(scratch.order, scratch.orderCapacity, static_cast<size_t>(context.renderableCount));
     const int bucketSize = CalculateBucketSize(context.bounds, data->normalizedBucketSize, data->minBucketSize);
-    SortOrderForBatching(context.renderables, context.renderableCount, context.order, bucketSize);
+    SortOrderForBatching(context.renderables, context.renderableCount, context.order, bucketSize, scratch.sort);
 }
 
 // ---- Stage 3: batches ----
