@@ -157,39 +157,37 @@ int DepthSortCell::GetDepthFor(const RenderableUIInstruction& r, const Renderabl
     const __m128 low3 = _mm_set1_ps(r.packedBox.low[3]);
     const __m128 lowAll = _mm_loadu_ps(r.packedBox.low);
     const size_t blockCount = blocks.size();
-    for (size_t b = 0; b < blockCount; ++b)
+    for (size_t g = 0, groupCount = groups.size(); g < groupCount; ++g)
     {
-        if (b % kBlocksPerGroup == 0)
+        // Overlap with the group's bound is necessary for overlap with any of its boxes.
+        if (_mm_movemask_ps(_mm_cmpgt_ps(_mm_load_ps(groups[g].high), lowAll)) != 0xF)
+            continue;
+        const size_t last = std::min((g + 1) * kBlocksPerGroup, blockCount);
+        for (size_t b = g * kBlocksPerGroup; b < last; ++b)
         {
-            // Overlap with the group's bound is necessary for overlap with any of its boxes.
-            const GroupBound& group = groups[b / kBlocksPerGroup];
-            if (_mm_movemask_ps(_mm_cmpgt_ps(_mm_load_ps(group.high), lowAll)) != 0xF)
+            const Block& block = blocks[b];
+            // The same test as VectorizedBox::Overlaps, for four entries at once; an unused
+            // entry's highs are -infinity and overlap nothing.
+            const __m128 overlap = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(block.high[0]), low0),
+                                                         _mm_cmpgt_ps(_mm_load_ps(block.high[1]), low1)),
+                                              _mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(block.high[2]), low2),
+                                                         _mm_cmpgt_ps(_mm_load_ps(block.high[3]), low3)));
+            unsigned mask = static_cast<unsigned>(_mm_movemask_ps(overlap));
+            while (mask != 0)
             {
-                b += kBlocksPerGroup - 1;
-                continue;
+                const int j = __builtin_ctz(mask);
+                mask &= mask - 1;
+                const int depth = block.depth[j];
+                if (depth < top)
+                    continue;
+                if (depth > top)
+                {
+                    top = depth;
+                    breaks = false;
+                }
+                found = true;
+                breaks = breaks || BreaksBatch(all[block.index[j]], r);
             }
-        }
-        const Block& block = blocks[b];
-        // The same test as VectorizedBox::Overlaps, for four entries at once.
-        const __m128 overlap = _mm_and_ps(
-            _mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(block.high[0]), low0), _mm_cmpgt_ps(_mm_load_ps(block.high[1]), low1)),
-            _mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(block.high[2]), low2), _mm_cmpgt_ps(_mm_load_ps(block.high[3]), low3)));
-        const int inBlock = std::min(count - static_cast<int>(b) * 4, 4);
-        unsigned mask = static_cast<unsigned>(_mm_movemask_ps(overlap)) & ((1u << inBlock) - 1u);
-        while (mask != 0)
-        {
-            const int j = __builtin_ctz(mask);
-            mask &= mask - 1;
-            const int depth = block.depth[j];
-            if (depth < top)
-                continue;
-            if (depth > top)
-            {
-                top = depth;
-                breaks = false;
-            }
-            found = true;
-            breaks = breaks || BreaksBatch(all[block.index[j]], r);
         }
     }
     if (!found || breaks)
@@ -202,12 +200,12 @@ void DepthSortCell::AddWithDepth(const RenderableUIInstruction& r, int depth)
     const int j = count & 3;
     if (j == 0)
     {
-        blocks.emplace_back();
+        const float none = -std::numeric_limits<float>::infinity();
+        Block& fresh = blocks.emplace_back();
+        for (int lane = 0; lane < 4; ++lane)
+            _mm_store_ps(fresh.high[lane], _mm_set1_ps(none));
         if (blocks.size() % kBlocksPerGroup == 1)
-        {
-            const float none = -std::numeric_limits<float>::infinity();
             groups.push_back(GroupBound{{none, none, none, none}});
-        }
     }
     Block& block = blocks[static_cast<size_t>(count >> 2)];
     for (int lane = 0; lane < 4; ++lane)
