@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <emmintrin.h>
+#include <limits>
 #include <xmmintrin.h>
 
 namespace UI
@@ -38,23 +40,21 @@ bool ClipRectsMatchForSorting(const Rectf& a, const Rectf& b)
            std::fabs(b.height - a.height) <= 1e-6f;
 }
 
-// Floor and ceil of a quotient, kept inside the int range so that a tiny cell size cannot
-// produce an unbounded cell range.
-int GridCellFloor(float q)
+// The cells a box covers, [x0, x1) by [y0, y1), written as (x0, y0, -x1, -y1), four at once:
+// x0 = floor(min x / bf) and x1 = ceil(max x / bf) = -floor(-max x / bf) (negating a quotient
+// is exact). Each floor is the truncation, minus 1 when that is above the quotient; quotients
+// are kept within +-1e9 (NaN at the low end) so that a tiny cell size cannot produce an
+// unbounded cell range.
+void GridCellRange(const VectorizedBox& box, float bf, int out[4])
 {
-    if (!(q > -1e9f))
-        return -1000000000;
-    if (q > 1e9f)
-        return 1000000000;
-    int t = static_cast<int>(q);
-    if (static_cast<float>(t) > q)
-        --t;
-    return t;
-}
-
-int GridCellCeil(float q)
-{
-    return -GridCellFloor(-q);
+    const __m128 negatedHigh = _mm_xor_ps(_mm_loadu_ps(box.high), _mm_set1_ps(-0.0f));
+    const __m128 bounds = _mm_movelh_ps(_mm_loadu_ps(box.low), negatedHigh);
+    __m128 q = _mm_div_ps(bounds, _mm_set1_ps(bf));
+    // max gives its second operand for a NaN, so a NaN quotient becomes the low clamp.
+    q = _mm_min_ps(_mm_max_ps(q, _mm_set1_ps(-1e9f)), _mm_set1_ps(1e9f));
+    const __m128i truncated = _mm_cvttps_epi32(q);
+    const __m128i above = _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(truncated), q));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(truncated, above));
 }
 
 // Byte d of an entry's sort key, least significant first: texture, material, depth (the
@@ -70,7 +70,8 @@ uint32_t SortKeyByte(const DepthSortEntry& e, int d)
 // The order of DepthSortEntry::operator<. Entries usually arrive in index order, and the index
 // is the last key, so a stable sort on the other three gives the same order: a byte-wise radix
 // sort that skips the bytes every entry shares.
-void SortEntriesForBatching(std::vector<DepthSortEntry>& entries)
+void SortEntriesForBatching(std::vector<DepthSortEntry>& entries, std::vector<DepthSortEntry>& buffer,
+                            std::vector<uint32_t>& counts)
 {
     const size_t n = entries.size();
     bool inIndexOrder = true;
@@ -82,18 +83,37 @@ void SortEntriesForBatching(std::vector<DepthSortEntry>& entries)
         return;
     }
     constexpr int kKeyBytes = 12;
-    std::vector<uint32_t> counts(kKeyBytes * 256, 0);
+    // Only the bytes in which some entries differ need a pass (a canvas mostly shares its
+    // depths and materials): a bit differs somewhere when it is in some key and not in all.
+    uint32_t any[3] = {0, 0, 0};
+    uint32_t all[3] = {~0u, ~0u, ~0u};
     for (const DepthSortEntry& e : entries)
-        for (int d = 0; d < kKeyBytes; ++d)
-            ++counts[static_cast<size_t>(d) * 256 + SortKeyByte(e, d)];
-    std::vector<DepthSortEntry> buffer(n);
+    {
+        const uint32_t keys[3] = {e.texture.m_ID, static_cast<uint32_t>(e.material), static_cast<uint32_t>(e.depth)};
+        for (int k = 0; k < 3; ++k)
+        {
+            any[k] |= keys[k];
+            all[k] &= keys[k];
+        }
+    }
+    int passes[kKeyBytes];
+    int passCount = 0;
+    for (int d = 0; d < kKeyBytes; ++d)
+        if ((((any[d / 4] ^ all[d / 4]) >> ((d & 3) * 8)) & 0xFFu) != 0)
+            passes[passCount++] = d;
+    if (passCount == 0)
+        return;
+    counts.assign(static_cast<size_t>(passCount) * 256, 0);
+    for (const DepthSortEntry& e : entries)
+        for (int p = 0; p < passCount; ++p)
+            ++counts[static_cast<size_t>(p) * 256 + SortKeyByte(e, passes[p])];
+    buffer.resize(n);
     DepthSortEntry* from = entries.data();
     DepthSortEntry* to = buffer.data();
-    for (int d = 0; d < kKeyBytes; ++d)
+    for (int p = 0; p < passCount; ++p)
     {
-        uint32_t* c = &counts[static_cast<size_t>(d) * 256];
-        if (c[SortKeyByte(from[0], d)] == n)
-            continue;
+        const int d = passes[p];
+        uint32_t* c = &counts[static_cast<size_t>(p) * 256];
         uint32_t sum = 0;
         for (int b = 0; b < 256; ++b)
         {
@@ -135,29 +155,39 @@ int DepthSortCell::GetDepthFor(const RenderableUIInstruction& r, const Renderabl
     const __m128 low1 = _mm_set1_ps(r.packedBox.low[1]);
     const __m128 low2 = _mm_set1_ps(r.packedBox.low[2]);
     const __m128 low3 = _mm_set1_ps(r.packedBox.low[3]);
-    for (size_t b = 0, blockCount = blocks.size(); b < blockCount; ++b)
+    const __m128 lowAll = _mm_loadu_ps(r.packedBox.low);
+    const size_t blockCount = blocks.size();
+    for (size_t g = 0, groupCount = groups.size(); g < groupCount; ++g)
     {
-        const Block& block = blocks[b];
-        // The same test as VectorizedBox::Overlaps, for four entries at once.
-        const __m128 overlap = _mm_and_ps(
-            _mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(block.high[0]), low0), _mm_cmpgt_ps(_mm_load_ps(block.high[1]), low1)),
-            _mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(block.high[2]), low2), _mm_cmpgt_ps(_mm_load_ps(block.high[3]), low3)));
-        const int inBlock = std::min(count - static_cast<int>(b) * 4, 4);
-        unsigned mask = static_cast<unsigned>(_mm_movemask_ps(overlap)) & ((1u << inBlock) - 1u);
-        while (mask != 0)
+        // Overlap with the group's bound is necessary for overlap with any of its boxes.
+        if (_mm_movemask_ps(_mm_cmpgt_ps(_mm_load_ps(groups[g].high), lowAll)) != 0xF)
+            continue;
+        const size_t last = std::min((g + 1) * kBlocksPerGroup, blockCount);
+        for (size_t b = g * kBlocksPerGroup; b < last; ++b)
         {
-            const int j = __builtin_ctz(mask);
-            mask &= mask - 1;
-            const int depth = block.depth[j];
-            if (depth < top)
-                continue;
-            if (depth > top)
+            const Block& block = blocks[b];
+            // The same test as VectorizedBox::Overlaps, for four entries at once; an unused
+            // entry's highs are -infinity and overlap nothing.
+            const __m128 overlap = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(block.high[0]), low0),
+                                                         _mm_cmpgt_ps(_mm_load_ps(block.high[1]), low1)),
+                                              _mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(block.high[2]), low2),
+                                                         _mm_cmpgt_ps(_mm_load_ps(block.high[3]), low3)));
+            unsigned mask = static_cast<unsigned>(_mm_movemask_ps(overlap));
+            while (mask != 0)
             {
-                top = depth;
-                breaks = false;
+                const int j = __builtin_ctz(mask);
+                mask &= mask - 1;
+                const int depth = block.depth[j];
+                if (depth < top)
+                    continue;
+                if (depth > top)
+                {
+                    top = depth;
+                    breaks = false;
+                }
+                found = true;
+                breaks = breaks || BreaksBatch(all[block.index[j]], r);
             }
-            found = true;
-            breaks = breaks || BreaksBatch(all[block.index[j]], r);
         }
     }
     if (!found || breaks)
@@ -169,10 +199,21 @@ void DepthSortCell::AddWithDepth(const RenderableUIInstruction& r, int depth)
 {
     const int j = count & 3;
     if (j == 0)
-        blocks.emplace_back();
+    {
+        const float none = -std::numeric_limits<float>::infinity();
+        Block& fresh = blocks.emplace_back();
+        for (int lane = 0; lane < 4; ++lane)
+            _mm_store_ps(fresh.high[lane], _mm_set1_ps(none));
+        if (blocks.size() % kBlocksPerGroup == 1)
+            groups.push_back(GroupBound{{none, none, none, none}});
+    }
     Block& block = blocks[static_cast<size_t>(count >> 2)];
     for (int lane = 0; lane < 4; ++lane)
         block.high[lane][j] = r.packedBox.high[lane];
+    // A NaN lane is left out of the bound (max keeps its second operand then): such a box
+    // overlaps nothing, so the bound need not cover it.
+    GroupBound& group = groups.back();
+    _mm_store_ps(group.high, _mm_max_ps(_mm_loadu_ps(r.packedBox.high), _mm_load_ps(group.high)));
     block.depth[j] = depth;
     block.index[j] = r.index;
     ++count;
@@ -188,6 +229,7 @@ void DepthSortGrid::Reset(int baseDepth)
     for (size_t c = 0; c < m_UsedGridCells.size(); ++c)
     {
         m_Cells[c].blocks.clear();
+        m_Cells[c].groups.clear();
         m_Cells[c].count = 0;
         m_CellSlot[static_cast<size_t>(m_UsedGridCells[c])] = -1;
     }
@@ -195,40 +237,59 @@ void DepthSortGrid::Reset(int baseDepth)
     m_BaseDepth = baseDepth;
 }
 
+int DepthSortGrid::CellSlotFor(int x, int y)
+{
+    const int gridCell = (x + kGridCellBound) * kGridCellsPerAxis + (y + kGridCellBound);
+    int& slot = m_CellSlot[static_cast<size_t>(gridCell)];
+    if (slot < 0)
+    {
+        slot = static_cast<int>(m_UsedGridCells.size());
+        m_UsedGridCells.push_back(gridCell);
+        if (m_UsedGridCells.size() > m_Cells.size())
+            m_Cells.emplace_back();
+    }
+    return slot;
+}
+
 int DepthSortGrid::AddAndGetDepthFor(const RenderableUIInstruction& r, const RenderableUIInstruction* all,
                                      int bucketSize)
 {
     const float bf = static_cast<float>(std::max(bucketSize, 1));
     // Cells [x0, x1) by [y0, y1); a box empty on either axis covers none.
-    const int x0 = GridCellFloor(r.packedBox.low[0] / bf);
-    const int y0 = GridCellFloor(r.packedBox.low[1] / bf);
-    const int x1 = GridCellCeil(r.packedBox.high[0] / bf);
-    const int y1 = GridCellCeil(r.packedBox.high[1] / bf);
+    int range[4];
+    GridCellRange(r.packedBox, bf, range);
+    const int x0 = range[0];
+    const int y0 = range[1];
+    const int x1 = -range[2];
+    const int y1 = -range[3];
     int depth = 0;
-    std::vector<int>& touched = m_Touched;
-    touched.clear();
     if (x1 <= x0 || y1 <= y0)
         return m_BaseDepth;
+    const int xFirst = ClampToGrid(x0);
+    const int yFirst = ClampToGrid(y0);
     const int xLast = ClampToGrid(x1 - 1);
     const int yLast = ClampToGrid(y1 - 1);
-    for (int x = ClampToGrid(x0); x <= xLast; ++x)
+    if (xFirst == xLast && yFirst == yLast)
     {
-        for (int y = ClampToGrid(y0); y <= yLast; ++y)
+        // The usual small element lies in one cell.
+        const int slot = CellSlotFor(xFirst, yFirst);
+        DepthSortCell& cell = m_Cells[static_cast<size_t>(slot)];
+        if (cell.count > 0)
+            depth = cell.GetDepthFor(r, all);
+        cell.AddWithDepth(r, depth);
+        return m_BaseDepth + depth;
+    }
+    std::vector<int>& touched = m_Touched;
+    touched.clear();
+    for (int x = xFirst; x <= xLast; ++x)
+    {
+        for (int y = yFirst; y <= yLast; ++y)
         {
-            const int gridCell = (x + kGridCellBound) * kGridCellsPerAxis + (y + kGridCellBound);
-            int& slot = m_CellSlot[static_cast<size_t>(gridCell)];
-            if (slot < 0)
-            {
-                // A new cell holds nothing, so it adds no depth.
-                slot = static_cast<int>(m_UsedGridCells.size());
-                m_UsedGridCells.push_back(gridCell);
-                if (m_UsedGridCells.size() > m_Cells.size())
-                    m_Cells.emplace_back();
-            }
-            else
-            {
-                depth = std::max(depth, m_Cells[static_cast<size_t>(slot)].GetDepthFor(r, all));
-            }
+            const int slot = CellSlotFor(x, y);
+            // A new cell holds nothing, so it adds no depth.
+            const DepthSortCell& cell = m_Cells[static_cast<size_t>(slot)];
+            if (cell.count > 0)
+                depth = std::max(depth, cell.GetDepthFor(r, all));
             touched.push_back(slot);
         }
     }
@@ -240,9 +301,18 @@ int DepthSortGrid::AddAndGetDepthFor(const RenderableUIInstruction& r, const Ren
 
 void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order, int bucketSize)
 {
-    std::vector<DepthSortEntry> entries;
-    entries.reserve(static_cast<size_t>(count));
-    DepthSortGrid grid(0);
+    BatchSortScratch scratch;
+    SortOrderForBatching(input, count, order, bucketSize, scratch);
+}
+
+void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order, int bucketSize,
+                          BatchSortScratch& scratch)
+{
+    std::vector<DepthSortEntry>& entries = scratch.entries;
+    entries.clear();
+    entries.reserve(static_cast<size_t>(std::max(count, 0)));
+    DepthSortGrid& grid = scratch.grid;
+    grid.Reset(0);
     int maxDepth = 0;
     int i = 0;
     while (i < count)
@@ -268,7 +338,7 @@ void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* 
         if (i < count)
             grid.Reset(maxDepth);
     }
-    SortEntriesForBatching(entries);
+    SortEntriesForBatching(entries, scratch.buffer, scratch.counts);
     for (int j = 0; j < count; ++j)
         order[j] = entries[static_cast<size_t>(j)].index;
 }

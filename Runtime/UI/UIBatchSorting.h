@@ -15,10 +15,21 @@ namespace UI
 // texture parameters) is read from the source instruction, which outlives the generation.
 struct RenderableUIInstruction
 {
+    // What the depth sort reads of every record comes first, in the record's first 64 bytes.
     VectorizedBox packedBox;
     int material = 0;
     TextureID texture;
     int index = 0;
+    bool nestedCanvas = false;
+    bool flat = true;
+    bool alphaOnlyTexture = false;
+    bool clippingEnabled = false;
+    // The usual element, translated only and untinted, needs nothing more from its source.
+    bool translationOnly = false;
+    bool plainColor = false; // colour white and inherited alpha 1
+    bool cull = false;
+    bool valid = false;
+    uint8_t subMeshIndex = 0;
     Rectf clipRect;
     MinMaxAABB bounds;
     const UIInstruction* source = nullptr;
@@ -28,17 +39,7 @@ struct RenderableUIInstruction
     uint32_t vertexCount = 0;
     uint32_t firstIndexByte = 0;
     uint32_t indexCount = 0;
-    // The usual element, translated only and untinted, needs nothing more from its source.
     float translation[3] = {0, 0, 0};
-    bool translationOnly = false;
-    bool plainColor = false; // colour white and inherited alpha 1
-    uint8_t subMeshIndex = 0;
-    bool alphaOnlyTexture = false;
-    bool clippingEnabled = false;
-    bool nestedCanvas = false;
-    bool flat = true;
-    bool cull = false;
-    bool valid = false;
 };
 
 struct DepthSortEntry
@@ -52,15 +53,23 @@ struct DepthSortEntry
 
 // One grid cell: the boxes registered in it, four to a block with each packed lane stored
 // across the four entries, so one block is tested against a box in four vector compares.
+// Every kBlocksPerGroup blocks also keep the lane-wise largest high of their boxes: a box that
+// does not overlap that bound overlaps none of them, so the group is passed over whole.
 struct DepthSortCell
 {
+    static constexpr int kBlocksPerGroup = 4;
     struct Block
     {
         float high[4][4]; // [lane][entry]
         int depth[4];
         int index[4];
     };
+    struct alignas(16) GroupBound
+    {
+        float high[4];
+    };
     std::vector<Block> blocks;
+    std::vector<GroupBound> groups;
     int count = 0;
 
     int GetDepthFor(const RenderableUIInstruction& r, const RenderableUIInstruction* all) const;
@@ -75,6 +84,9 @@ public:
     void Reset(int baseDepth);
 
 private:
+    // The slot of grid cell (x, y), taking a fresh cell on first use.
+    int CellSlotFor(int x, int y);
+
     // Cells are taken from m_Cells in first-use order; m_CellSlot maps a grid cell to its slot
     // (-1: unused). Reset keeps the cells' storage for the next run of the sort.
     std::vector<int> m_CellSlot;
@@ -84,9 +96,21 @@ private:
     int m_BaseDepth;
 };
 
+// What a sort keeps from one run to the next: the grid's cells and the entry arrays keep their
+// memory, so a canvas sorted every frame allocates nothing once it has been sorted.
+struct BatchSortScratch
+{
+    DepthSortGrid grid;
+    std::vector<DepthSortEntry> entries;
+    std::vector<DepthSortEntry> buffer;
+    std::vector<uint32_t> counts;
+};
+
 bool BreaksBatch(const RenderableUIInstruction& a, const RenderableUIInstruction& b);
 // Writes the positions in input of the count instructions, in their order for batching.
 void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order, int bucketSize);
+void SortOrderForBatching(const RenderableUIInstruction* input, int count, int* order, int bucketSize,
+                          BatchSortScratch& scratch);
 // Writes the count instructions of input, reordered for batching, into output.
 void SortForBatching(const RenderableUIInstruction* input, int count, RenderableUIInstruction* output, int bucketSize);
 // The grid cell size for geometry of these bounds (at least 1).

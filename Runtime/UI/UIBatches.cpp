@@ -27,6 +27,7 @@ namespace UI
 {
 struct UIBatchScratch
 {
+    BatchSortScratch sort;
     RenderableUIInstruction* renderables = nullptr;
     int* order = nullptr;
     TransformGeometryInstruction* geometry = nullptr;
@@ -143,8 +144,10 @@ struct UIGeometryJobData
 int PrepareBatchesWithNames(Batches& batches, RenderableUIInstruction* records, const int* order,
                             TransformGeometryInstruction* geometry, TransformGeometryDetail* details, int count,
                             const ColorRGBAf& color, bool linearColorSpace, const UIBatchPropertyNames& names);
-// Populate for a sub-mesh whose validity is already known.
-bool PopulateRecord(RenderableUIInstruction& record, const UIInstruction& instruction, int s, bool valid);
+// Populate for a sub-mesh whose validity is already known; the reference of a valid record is
+// taken here, or left to the caller.
+bool PopulateRecord(RenderableUIInstruction& record, const UIInstruction& instruction, int s, bool valid,
+                    bool takeReference = true);
 
 // The records in draw order, through the sort's permutation (none: the records' own order),
 // so the sort moves four bytes per record instead of the record.
@@ -184,6 +187,78 @@ bool IsMaterialLoaded(int instanceID)
     return instanceID != 0 && Object::IDToPointer(instanceID) != nullptr;
 }
 
+// Neighbouring elements mostly share a material: within one block, a material found loaded is
+// not looked up again.
+struct LoadedMaterialMemo
+{
+    int lastLoaded = 0;
+
+    bool IsLoaded(int instanceID)
+    {
+        if (instanceID != 0 && instanceID == lastLoaded)
+            return true;
+        const bool loaded = IsMaterialLoaded(instanceID);
+        if (loaded)
+            lastLoaded = instanceID;
+        return loaded;
+    }
+};
+
+bool IsRenderableSubMeshWith(const UIInstruction& instruction, int s, bool screenSpace, LoadedMaterialMemo& memo);
+
+// Neighbouring records often share one mesh: their references are taken, or dropped, as one
+// atomic step per run of the same mesh instead of one per record (each is a full barrier).
+class MeshReferenceRun
+{
+public:
+    explicit MeshReferenceRun(bool taking) : m_Taking(taking) {}
+    MeshReferenceRun(const MeshReferenceRun&) = delete;
+    MeshReferenceRun& operator=(const MeshReferenceRun&) = delete;
+    ~MeshReferenceRun() { Flush(); }
+
+    void Add(const SharedMeshData* mesh)
+    {
+        if (mesh == nullptr)
+            return;
+        if (mesh != m_Mesh)
+        {
+            Flush();
+            m_Mesh = mesh;
+        }
+        ++m_Count;
+    }
+    void Flush()
+    {
+        if (m_Count > 0)
+        {
+            if (m_Taking)
+                m_Mesh->AddRefs(m_Count);
+            else
+                m_Mesh->ReleaseRefs(m_Count);
+        }
+        m_Mesh = nullptr;
+        m_Count = 0;
+    }
+
+private:
+    const SharedMeshData* m_Mesh = nullptr;
+    int32_t m_Count = 0;
+    bool m_Taking;
+};
+
+// The generation reads only the head (materials, first sub-meshes) and the tail (from the drawn
+// count on) of each instruction; fetching them ahead keeps the walk from waiting on memory.
+void PrefetchInstruction(const UIInstruction& instruction)
+{
+    const char* base = reinterpret_cast<const char*>(&instruction);
+    __builtin_prefetch(base);
+    __builtin_prefetch(base + 64);
+    const char* end = base + sizeof(UIInstruction);
+    for (const char* at = reinterpret_cast<const char*>(&instruction.drawnSubMeshCount); at < end; at += 64)
+        __builtin_prefetch(at);
+    __builtin_prefetch(end - 1);
+}
+
 // ---- Stage 1: renderables, one region of the array per block ----
 
 void GenerateRenderableUIInstruction(void* userData, unsigned block)
@@ -193,17 +268,24 @@ void GenerateRenderableUIInstruction(void* userData, unsigned block)
     RenderableUIInstruction* region = data->context->renderables + static_cast<size_t>(range.startIndex) * 8;
     int count = 0;
     MinMaxAABB bounds;
-    for (int i = range.startIndex; i < range.startIndex + range.rangeSize; ++i)
+    LoadedMaterialMemo memo;
+    MeshReferenceRun references(true);
+    constexpr int kPrefetchAhead = 6;
+    const int end = range.startIndex + range.rangeSize;
+    for (int i = range.startIndex; i < end; ++i)
     {
+        if (i + kPrefetchAhead < end)
+            PrefetchInstruction(data->instructions[i + kPrefetchAhead]);
         const UIInstruction& instruction = data->instructions[i];
         const int subMeshes = std::max(instruction.drawnSubMeshCount, 1);
         for (int s = 0; s < subMeshes && s < kMaxUISubMeshes; ++s)
         {
             // Checked first, so a dropped sub-mesh costs no record copy.
-            if (!IsRenderableSubMesh(instruction, s, data->screenSpace))
+            if (!IsRenderableSubMeshWith(instruction, s, data->screenSpace, memo))
                 continue;
             RenderableUIInstruction& record = region[count];
-            PopulateRecord(record, instruction, s, true);
+            PopulateRecord(record, instruction, s, true, false);
+            references.Add(record.meshData);
             record.index = count;
             bounds.Encapsulate(record.bounds);
             ++count;
@@ -238,7 +320,7 @@ void SortForBatchingStage(SortingJobData* data)
     UIBatchScratch& scratch = *context.scratch;
     context.order = ReserveUIArray(scratch.order, scratch.orderCapacity, static_cast<size_t>(context.renderableCount));
     const int bucketSize = CalculateBucketSize(context.bounds, data->normalizedBucketSize, data->minBucketSize);
-    SortOrderForBatching(context.renderables, context.renderableCount, context.order, bucketSize);
+    SortOrderForBatching(context.renderables, context.renderableCount, context.order, bucketSize, scratch.sort);
 }
 
 // ---- Stage 3: batches ----
@@ -761,9 +843,12 @@ void UIGeometryJob(GeometryJobData* jobData)
     if (data->write.vertexData != nullptr && data->write.indexData != nullptr)
         WriteUIGeometry(geometry, context.details, count, data->write.vertexData, data->write.vertexDataSize,
                         data->write.indexData, data->write.indexDataSize, data->linearColorSpace);
-    for (int n = 0; n < count; ++n)
-        if (geometry[n].hasGeometry && geometry[n].meshData != nullptr)
-            geometry[n].meshData->Release();
+    {
+        MeshReferenceRun references(false);
+        for (int n = 0; n < count; ++n)
+            if (geometry[n].hasGeometry)
+                references.Add(geometry[n].meshData);
+    }
     delete data->context;
     delete data;
 }
@@ -818,6 +903,14 @@ float UIGammaToLinear(float v)
 
 bool IsRenderableSubMesh(const UIInstruction& instruction, int s, bool screenSpace)
 {
+    LoadedMaterialMemo memo;
+    return IsRenderableSubMeshWith(instruction, s, screenSpace, memo);
+}
+
+namespace
+{
+bool IsRenderableSubMeshWith(const UIInstruction& instruction, int s, bool screenSpace, LoadedMaterialMemo& memo)
+{
     if (instruction.nestedCanvas)
         return true;
     const bool drawn = s < instruction.drawnSubMeshCount;
@@ -830,8 +923,9 @@ bool IsRenderableSubMesh(const UIInstruction& instruction, int s, bool screenSpa
         return false;
     if (instruction.cull || !(instruction.inheritedAlpha > 0.0f) || !(instruction.color.a > 0.0f))
         return false;
-    return IsMaterialLoaded(instruction.materials[s].GetInstanceID());
+    return memo.IsLoaded(instruction.materials[s].GetInstanceID());
 }
+} // namespace
 
 bool Populate(RenderableUIInstruction& record, const UIInstruction& instruction, int s, bool screenSpace)
 {
@@ -840,7 +934,8 @@ bool Populate(RenderableUIInstruction& record, const UIInstruction& instruction,
 
 namespace
 {
-bool PopulateRecord(RenderableUIInstruction& record, const UIInstruction& instruction, int s, bool valid)
+bool PopulateRecord(RenderableUIInstruction& record, const UIInstruction& instruction, int s, bool valid,
+                    bool takeReference)
 {
     const bool drawn = s < instruction.drawnSubMeshCount;
     record.nestedCanvas = instruction.nestedCanvas;
@@ -871,7 +966,7 @@ bool PopulateRecord(RenderableUIInstruction& record, const UIInstruction& instru
     // A placeholder takes no reference; a valid element takes one.
     if (record.nestedCanvas || !record.valid)
         record.meshData = nullptr;
-    else
+    else if (takeReference)
         record.meshData->AddRef();
     return record.valid;
 }

@@ -19,6 +19,10 @@ public:
     void AddRef() const { m_RefCount.fetch_add(1, std::memory_order_seq_cst); }
     // Drops one reference; the last one runs the destructor and frees the memory.
     void Release(MemLabelIdentifier label) const;
+    // The same for count references at once (count > 0), with one atomic step instead of
+    // count: for a holder that takes or drops many references to one object together.
+    void AddRefs(int32_t count) const { m_RefCount.fetch_add(count, std::memory_order_seq_cst); }
+    void ReleaseRefs(MemLabelIdentifier label, int32_t count) const;
 
     int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_seq_cst); }
 
@@ -26,5 +30,7 @@ protected:
     virtual ~ThreadSharedObject() = default;
 
 private:
+    void Destroy(MemLabelIdentifier label) const;
+
     mutable std::atomic<int32_t> m_RefCount{1};
 };

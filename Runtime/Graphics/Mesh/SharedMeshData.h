@@ -43,6 +43,7 @@ public:
     SharedMeshData* Clone() const;
     // The reference holders' release: frees under the vertex-data label.
     void Release() const { ThreadSharedObject::Release(kMemVertexData); }
+    void ReleaseRefs(int32_t count) const { ThreadSharedObject::ReleaseRefs(kMemVertexData, count); }
 
     const VertexData& GetVertexData() const { return m_VertexData; }
     uint32_t GetVertexCount() const { return m_VertexData.GetVertexCount(); }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 using namespace UITesting;
 using namespace UI;
@@ -492,4 +493,41 @@ TEST_F(UIBatchGenerationTest, AGeneratedCanvasKeepsItsBatchesDrawOrderAndBytes)
     digest = DigestBytes(indexBytes.data(), indices * size_t(2), digest);
     EXPECT_GT(batches.batches.size(), 3u);
     EXPECT_EQ(digest, 775751795431123028ull);
+}
+
+// Elements that share a mesh in runs, interleaved with another mesh, a culled element and a
+// nested-canvas placeholder: however the references are taken and dropped, each mesh holds
+// exactly the references it held before once the generation is over, and a second generation
+// while the first one's references are given back leaves the same counts.
+TEST_F(UIBatchGenerationTest, RunsOfOneMeshGiveBackEveryReferenceTheyTook)
+{
+    Mesh* a = MakeQuadMesh(0, 0, 1, 1);
+    Mesh* b = MakeQuadMesh(2, 0, 3, 1);
+    Orvane::Material* material = MakeMaterial();
+    for (char which : std::string("aaabaxbbnaa"))
+    {
+        if (which == 'n')
+        {
+            UIInstruction placeholder;
+            placeholder.nestedCanvas = true;
+            placeholder.index = static_cast<int>(instructions.size());
+            instructions.push_back(placeholder);
+            continue;
+        }
+        UIInstruction& element = AddElement(which == 'b' ? b : a, material);
+        element.cull = which == 'x';
+    }
+    const int32_t aBefore = a->GetSharedMeshData().GetRefCount();
+    const int32_t bBefore = b->GetSharedMeshData().GetRefCount();
+    ASSERT_EQ(aBefore, 1 + 7); // the mesh and its seven instructions
+    ASSERT_EQ(bBefore, 1 + 3);
+    for (int generation = 0; generation < 2; ++generation)
+    {
+        Generate();
+        EXPECT_EQ(a->GetSharedMeshData().GetRefCount(), aBefore) << generation;
+        EXPECT_EQ(b->GetSharedMeshData().GetRefCount(), bBefore) << generation;
+    }
+    // Nine drawn elements (the culled one is dropped), split around the placeholder.
+    ASSERT_EQ(batches.batches.size(), 3u);
+    EXPECT_TRUE(batches.batches[1].nestedCanvas);
 }

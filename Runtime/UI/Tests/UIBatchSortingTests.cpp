@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <map>
+#include <utility>
 #include <vector>
 
 using namespace UI;
@@ -213,4 +217,146 @@ TEST(UIBatchSorting, NegativeMaterialIDsSortBeforePositiveOnesOnALargeCanvas)
         for (int i = m; i < 200; i += 4)
             expected.push_back(i);
     EXPECT_EQ(SortedIndices(in), expected);
+}
+
+namespace
+{
+// The sort written out plainly: every cell an ordered map entry holding its boxes in insertion
+// order, each box tested alone, the cell range found one scalar division at a time. Cells
+// beyond 64 per axis fold into the edge cells, as the grid keeps unbounded boxes finite.
+int PlainFloor(float q)
+{
+    if (!(q > -1e9f))
+        return -1000000000;
+    if (q > 1e9f)
+        return 1000000000;
+    int t = static_cast<int>(q);
+    if (static_cast<float>(t) > q)
+        --t;
+    return t;
+}
+
+std::vector<int> PlainSortedIndices(const std::vector<RenderableUIInstruction>& in, int bucket)
+{
+    struct Placed
+    {
+        int index;
+        int depth;
+    };
+    std::map<std::pair<int, int>, std::vector<Placed>> cells;
+    std::vector<DepthSortEntry> entries;
+    const float bf = static_cast<float>(std::max(bucket, 1));
+    int base = 0, maxDepth = 0;
+    const int count = static_cast<int>(in.size());
+    for (int i = 0; i < count;)
+    {
+        const RenderableUIInstruction& r = in[static_cast<size_t>(i)];
+        if (!r.flat || r.nestedCanvas)
+        {
+            int k = 0;
+            for (;
+                 i + k < count && (!in[static_cast<size_t>(i + k)].flat || in[static_cast<size_t>(i + k)].nestedCanvas);
+                 ++k)
+                entries.push_back(
+                    DepthSortEntry{in[static_cast<size_t>(i + k)].index, maxDepth + 1 + k, 0, TextureID()});
+            maxDepth += k + 1;
+            i += k;
+            cells.clear();
+            base = maxDepth;
+            continue;
+        }
+        const int x0 = PlainFloor(r.packedBox.low[0] / bf), y0 = PlainFloor(r.packedBox.low[1] / bf);
+        const int x1 = -PlainFloor(-(r.packedBox.high[0] / bf)), y1 = -PlainFloor(-(r.packedBox.high[1] / bf));
+        int depth = 0;
+        std::vector<std::pair<int, int>> covered;
+        if (x1 > x0 && y1 > y0)
+        {
+            auto fold = [](int c) { return std::min(std::max(c, -64), 64); };
+            for (int x = fold(x0); x <= fold(x1 - 1); ++x)
+                for (int y = fold(y0); y <= fold(y1 - 1); ++y)
+                {
+                    covered.emplace_back(x, y);
+                    int top = -1;
+                    std::vector<int> list;
+                    for (const Placed& p : cells[{x, y}])
+                    {
+                        if (!in[static_cast<size_t>(p.index)].packedBox.Overlaps(r.packedBox) || p.depth < top)
+                            continue;
+                        if (p.depth > top)
+                        {
+                            list.clear();
+                            top = p.depth;
+                        }
+                        list.push_back(p.index);
+                    }
+                    bool breaks = false;
+                    for (int index : list)
+                        breaks = breaks || BreaksBatch(in[static_cast<size_t>(index)], r);
+                    depth = std::max(depth, list.empty() || breaks ? top + 1 : top);
+                }
+            for (const std::pair<int, int>& c : covered)
+                cells[c].push_back(Placed{r.index, depth});
+        }
+        maxDepth = std::max(maxDepth, base + depth);
+        entries.push_back(DepthSortEntry{r.index, base + depth, r.material, r.texture});
+        ++i;
+    }
+    std::sort(entries.begin(), entries.end());
+    std::vector<int> order;
+    for (const DepthSortEntry& e : entries)
+        order.push_back(e.index);
+    return order;
+}
+} // namespace
+
+// Boxes on cell edges and a hair off them, zero-sized, huge, infinite and NaN, many to a cell:
+// the grid's grouped tests and four-at-once cell ranges give the order of the plain sort.
+TEST(UIBatchSorting, HostileBoxesSortAsThePlainAlgorithmSortsThem)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int bucket : {1, 3, 7, 120})
+    {
+        uint32_t state = 77u + static_cast<uint32_t>(bucket);
+        auto next = [&state]()
+        {
+            state = state * 1664525u + 1013904223u;
+            return state >> 8;
+        };
+        const float b = static_cast<float>(bucket);
+        auto coordinate = [&]() -> float
+        {
+            switch (next() % 12)
+            {
+            case 0:
+                return nan;
+            case 1:
+                return -inf;
+            case 2:
+                return inf;
+            case 3:
+                return 1e30f;
+            case 4:
+                return static_cast<float>(static_cast<int>(next() % 40) - 20) * b; // on an edge
+            case 5:
+                return std::nextafter(static_cast<float>(static_cast<int>(next() % 40) - 20) * b, inf);
+            case 6:
+                return std::nextafter(static_cast<float>(static_cast<int>(next() % 40) - 20) * b, -inf);
+            default:
+                return static_cast<float>(next() % 4000) / 100.0f * b - 20.0f * b;
+            }
+        };
+        std::vector<RenderableUIInstruction> in;
+        for (int i = 0; i < 600; ++i)
+        {
+            float x0 = coordinate(), y0 = coordinate();
+            // Mostly proper boxes a few cells wide; the rest take any two coordinates.
+            float x1 = next() % 3 != 0 ? x0 + static_cast<float>(next() % 5) * b * 0.5f : coordinate();
+            float y1 = next() % 3 != 0 ? y0 + static_cast<float>(next() % 5) * b * 0.5f : coordinate();
+            RenderableUIInstruction r = SortBox(i, x0, y0, x1, y1, 1 + static_cast<int>(next() % 2), 1 + next() % 2);
+            r.flat = next() % 150 != 0;
+            in.push_back(r);
+        }
+        EXPECT_EQ(SortedIndices(in, bucket), PlainSortedIndices(in, bucket)) << "cell size " << bucket;
+    }
 }
