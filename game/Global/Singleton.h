@@ -56,6 +56,8 @@ public:
             s_Instance = std::make_unique<T>();
     }
     static void DestroyInstance() { s_Instance.reset(); }
+    // Null when none was created (or it was destroyed); creates nothing.
+    static T* InstanceIfExists() { return s_Instance.get(); }
 
 private:
     static inline std::unique_ptr<T> s_Instance;

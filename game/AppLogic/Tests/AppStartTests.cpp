@@ -15,7 +15,8 @@
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/AppManager.h"
 #include "game/AppLogic/AppStart.h"
-#include "game/AppLogic/PassportExamDataManager.h"
+#include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamData.h"
+#include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamDataManager.h"
 #include "game/AppLogic/PassportInfoMgr.h"
 #include "game/Base/PahtUtils.h"
 #include "game/CppInterface/CppMsgReceiver.h"
@@ -132,7 +133,7 @@ protected:
         Singleton<GameLogic::GameManager>::Release();
         Singleton<GameContents>::Release();
         Singleton<AppLogic::PassportInfoMgr>::Release();
-        Singleton<AppLogic::PassportExamDataManager>::Release();
+        Singleton<AppLogic::MainScene::AppSafetyCheck::PassportExamDataManager>::Release();
         GameContent::Config::StrDefConfig::ResetForTests();
         VqSingleton<CppInterface::CppMsgReceiver>::DestroyInstance();
         VqSingleton<CppInterface::CppMsgSender>::DestroyInstance();
@@ -327,7 +328,11 @@ TEST_F(AppStartTest, AKickOffClearsTheLoginAndShowsTheTimeAndDevice)
     AppLogic::AppStart& entry = AddEntry();
     App().Initialize(); // loads (here: empties) the string table
     StrDefConfig::SetStr(AppLogic::AppStart::kKickOffText, "Signed in on {1} at {0}.");
-    Singleton<AppLogic::PassportExamDataManager>::Get()->SetNeedChecKAgain("p");
+    NetMsg::MsgPassportExamS2C checked;
+    checked.passport = "p";
+    Singleton<AppLogic::MainScene::AppSafetyCheck::PassportExamDataManager>::Get()->SaveCheckResult(checked);
+    ASSERT_NE(Singleton<AppLogic::MainScene::AppSafetyCheck::PassportExamDataManager>::Get()->GetExamData("p"),
+              nullptr);
     LoggedOutCount loggedOut;
     auto kick = std::make_shared<CppMsg::CppMsgKickOff>();
     kick->timestamp = 1712345678;
@@ -337,7 +342,9 @@ TEST_F(AppStartTest, AKickOffClearsTheLoginAndShowsTheTimeAndDevice)
     EXPECT_EQ(dialogs.lines[0], "ok:Signed in on Other Phone at " + DateTimeEx::ConvertServerTime(1712345678) + ".");
     // The account state went first.
     EXPECT_EQ(loggedOut.count, 1);
-    EXPECT_FALSE(Singleton<AppLogic::PassportExamDataManager>::Get()->IsNeedCheckAgain("p"));
+    // The cached record went with the login (none was stored without one).
+    EXPECT_EQ(Singleton<AppLogic::MainScene::AppSafetyCheck::PassportExamDataManager>::Get()->GetExamData("p"),
+              nullptr);
     ASSERT_TRUE(dialogs.okCallback);
     EXPECT_EQ(scene.reflashed, 0);
     dialogs.okCallback();
@@ -367,11 +374,17 @@ TEST_F(AppStartTest, AKickBindNeedsTwoStringsAndOnlyOkShowsTheRebind)
     EXPECT_TRUE(dialogs.lines.empty());
     EXPECT_EQ(entry.KickedPassport(), "");
 
+    auto& exams = *Singleton<AppLogic::MainScene::AppSafetyCheck::PassportExamDataManager>::Get();
+    NetMsg::MsgPassportExamS2C checked;
+    checked.passport = "passport-a";
+    exams.SaveCheckResult(checked);
+    EXPECT_FALSE(exams.IsNeedCheck("passport-a"));
     auto info = std::make_shared<CppMsg::CppMsgStrInfo>();
     info->infos = {"passport-a", "device-b"};
     entry.OnPassportKickBind(info);
     EXPECT_EQ(entry.KickedPassport(), "passport-a");
-    EXPECT_TRUE(Singleton<AppLogic::PassportExamDataManager>::Get()->IsNeedCheckAgain("passport-a"));
+    EXPECT_TRUE(
+        Singleton<AppLogic::MainScene::AppSafetyCheck::PassportExamDataManager>::Get()->IsNeedCheck("passport-a"));
     ASSERT_EQ(dialogs.lines.size(), 1u);
     EXPECT_EQ(dialogs.lines[0], "okcancel:passport-a was bound on device-b/Title/Rebind/Later");
     ASSERT_TRUE(dialogs.okCancelCallback);
