@@ -20,8 +20,8 @@ struct CipherAnswer
     unsigned char cipher;
 };
 #include "LogicCpp/Plugin/NetCryptor/Tests/CipherVectors.inc"
-#include "LogicCpp/Plugin/NetCryptor/Tests/Md5Vectors.inc"
 #include "LogicCpp/Plugin/NetCryptor/Tests/ReferenceVectors.inc"
+#include "LogicCpp/Plugin/NetCryptor/Tests/Md5Vectors.inc"
 
 constexpr uint32_t kServerCode1 = 0x9E3779B9u;
 constexpr uint32_t kServerCode2 = 0x7F4A7C15u;
