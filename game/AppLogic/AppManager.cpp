@@ -38,6 +38,8 @@ AppManager::AppManager() = default;
 AppManager::~AppManager()
 {
     // The handlers must not outlive the connection they joined.
+    if (!m_AppNetwork)
+        return;
     MainScene::AppSafetyCheck::MsgPassportExam::UnregisterHandler(m_AppNetwork.get());
     MainScene::ConnectionLog::MsgLoginRecord::UnregisterHandler(m_AppNetwork.get());
 }

@@ -17,6 +17,7 @@
 #include "game/AppLogic/AppStart.h"
 #include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamData.h"
 #include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamDataManager.h"
+#include "game/AppLogic/MainScene/ConnectionLog/LoginRecordData.h"
 #include "game/AppLogic/PassportInfoMgr.h"
 #include "game/Base/PahtUtils.h"
 #include "game/CppInterface/CppMsgReceiver.h"
@@ -555,5 +556,53 @@ TEST_F(AppStartTest, ANetworkSwitchDropsAConnectionMadeOverTheOtherNetwork)
     }
     switchTo(known ? 3 - recorded : 2);
     EXPECT_FALSE(connection.IsConnected());
+}
+} // namespace
+
+namespace
+{
+// The application manager's part in the account stores: Initialize makes them and joins their
+// handlers, Update announces a pending passport-list change, a logout clears what is per login.
+TEST_F(AppStartTest, TheManagerStartsTheAccountStoresAndALogoutClearsThem)
+{
+    App().Initialize();
+    ASSERT_NE(App().LoginRecords(), nullptr);
+    auto* passports = Singleton<AppLogic::PassportInfoMgr>::Get();
+    int changed = 0;
+    struct Counter
+    {
+        int* count;
+        void On() { ++*count; }
+    } counter{&changed};
+    MessageHelper::AddListener(MessageName::PassportListChanged, MessageHandler<>::Bind<&Counter::On>(&counter));
+    // The bridge's list reaches the store registered by Initialize.
+    auto passport = std::make_shared<CppMsg::CppMsgPassportInfo>();
+    passport->passportName = "acct";
+    passport->bIsCurrPassport = true;
+    CppMsg::CppMsgPassportInfoList list;
+    list.infos.push_back(passport);
+    passports->SetInfos(list);
+    AppLogic::PassportInfoMgr::SetGameTimeSourceForTests([] { return 3.0f; });
+    passports->ReqPassportInfo(false);
+    passports->ReqPassportInfo(false); // within the second: announced by the next Update
+    AppLogic::PassportInfoMgr::SetGameTimeSourceForTests(nullptr);
+    EXPECT_EQ(changed, 0);
+    App().Update();
+    EXPECT_EQ(changed, 1);
+    NetMsg::MsgQueryLoginRecordS2C reply;
+    reply.passportName = "acct";
+    reply.logChannel = 0;
+    reply.records.push_back(std::make_shared<NetMsg::LoginRecord>());
+    App().LoginRecords()->SetData(reply);
+    EXPECT_TRUE(App().LoginRecords()->IsLogExist("acct"));
+    App().LoginRecords()->UpdateLastLogTimeByPassportName("acct", 0, 77);
+    AppLogic::AppMainScene::SetRememberedGameDlg(static_cast<AppLogic::EnumSubDlg>(21));
+
+    App().ClearWhenAppLogout();
+    EXPECT_EQ(passports->GetBingPassportCount(), 0);
+    EXPECT_FALSE(App().LoginRecords()->IsLogExist("acct"));
+    EXPECT_EQ(App().LoginRecords()->GetLastLogTimeByPassportName("acct", 0), 77u);
+    EXPECT_EQ(AppLogic::AppMainScene::RememberedGameDlg(), AppLogic::EnumSubDlg::GameMain);
+    MessageHelper::RemoveListener(MessageName::PassportListChanged, MessageHandler<>::Bind<&Counter::On>(&counter));
 }
 } // namespace

@@ -18,7 +18,7 @@ Network::NetWorkLogic* s_ExamConnection = nullptr;
 void MsgPassportExam::RegisterHandler(Network::NetWorkLogic* connection)
 {
     if (connection == nullptr)
-        if (AppManager* app = Singleton<AppManager>::Get())
+        if (AppManager* app = Singleton<AppManager>::InstanceIfExists())
             connection = app->AppNetwork();
     if (connection == nullptr || connection == s_ExamConnection)
         return;

@@ -18,26 +18,31 @@ LoginRecordData* s_RecordStore = nullptr;
 
 void MsgLoginRecord::RegisterHandler(Network::NetWorkLogic* connection, LoginRecordData* store)
 {
-    AppManager* app = Singleton<AppManager>::Get();
+    AppManager* app = Singleton<AppManager>::InstanceIfExists();
     if (connection == nullptr && app != nullptr)
         connection = app->AppNetwork();
     if (store == nullptr && app != nullptr)
         store = app->LoginRecords();
+    if (connection != s_RecordConnection)
+    {
+        UnregisterHandler();
+        if (connection != nullptr)
+        {
+            s_RecordConnection = connection;
+            s_RecordConnection->GetMsgHandlerMgr().RegisterDelegate<NetMsg::MsgQueryLoginRecordS2C>(
+                kReplyId, RecordReplyDelegate::Bind<&MsgLoginRecord::HandleStructMsg>());
+        }
+    }
     s_RecordStore = store;
-    if (connection == nullptr || connection == s_RecordConnection)
-        return;
-    UnregisterHandler();
-    s_RecordConnection = connection;
-    s_RecordConnection->GetMsgHandlerMgr().RegisterDelegate<NetMsg::MsgQueryLoginRecordS2C>(
-        kReplyId, RecordReplyDelegate::Bind<&MsgLoginRecord::HandleStructMsg>());
 }
 
 void MsgLoginRecord::UnregisterHandler(Network::NetWorkLogic* connection)
 {
-    if (s_RecordConnection == nullptr || (connection != nullptr && connection != s_RecordConnection))
+    if (connection != nullptr && connection != s_RecordConnection)
         return;
-    s_RecordConnection->GetMsgHandlerMgr().RemoveDelegate<NetMsg::MsgQueryLoginRecordS2C>(
-        kReplyId, RecordReplyDelegate::Bind<&MsgLoginRecord::HandleStructMsg>());
+    if (s_RecordConnection != nullptr)
+        s_RecordConnection->GetMsgHandlerMgr().RemoveDelegate<NetMsg::MsgQueryLoginRecordS2C>(
+            kReplyId, RecordReplyDelegate::Bind<&MsgLoginRecord::HandleStructMsg>());
     s_RecordConnection = nullptr;
     s_RecordStore = nullptr;
 }
