@@ -65,4 +65,18 @@ MonoClass* AppMainScene::Register(MonoImage* image)
         .CppType<AppMainScene>()
         .Method<&AppMainScene::Start>("Start");
 }
+namespace
+{
+EnumSubDlg s_RememberedGameDlg = EnumSubDlg::GameMain;
+}
+
+EnumSubDlg AppMainScene::RememberedGameDlg()
+{
+    return s_RememberedGameDlg;
+}
+
+void AppMainScene::SetRememberedGameDlg(EnumSubDlg dlg)
+{
+    s_RememberedGameDlg = dlg;
+}
 } // namespace AppLogic

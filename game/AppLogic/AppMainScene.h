@@ -68,5 +68,8 @@ public:
     static void FlushPlayerWindow(int mode);
     static void Reflash();
     static EnumSubDlg CurrShowDlg();
+    // The last game dialog shown (21 to 24), which the bottom tab bar reopens.
+    static EnumSubDlg RememberedGameDlg();
+    static void SetRememberedGameDlg(EnumSubDlg dlg);
 };
 } // namespace AppLogic

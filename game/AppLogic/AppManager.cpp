@@ -2,7 +2,11 @@
 
 #include "GameMessages.h"
 #include "LogicCpp/LogicCpp/LogicCppInterface.h"
-#include "game/AppLogic/PassportExamDataManager.h"
+#include "game/AppLogic/AppMainScene.h"
+#include "game/AppLogic/MainScene/AppSafetyCheck/MsgPassportExam.h"
+#include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamDataManager.h"
+#include "game/AppLogic/MainScene/ConnectionLog/LoginRecordData.h"
+#include "game/AppLogic/MainScene/ConnectionLog/MsgLoginRecord.h"
 #include "game/AppLogic/PassportInfoMgr.h"
 #include "game/Base/PahtUtils.h"
 #include "game/CppInterface/CppMsgReceiver.h"
@@ -30,7 +34,15 @@ void Push(CppMsg::CppMsgKeyValuePair& record, const char* key, const std::string
 } // namespace
 
 AppManager::AppManager() = default;
-AppManager::~AppManager() = default;
+
+AppManager::~AppManager()
+{
+    // The handlers must not outlive the connection they joined.
+    if (!m_AppNetwork)
+        return;
+    MainScene::AppSafetyCheck::MsgPassportExam::UnregisterHandler(m_AppNetwork.get());
+    MainScene::ConnectionLog::MsgLoginRecord::UnregisterHandler(m_AppNetwork.get());
+}
 
 void AppManager::SetIsDebug(bool debug)
 {
@@ -46,6 +58,10 @@ void AppManager::Initialize()
     if (GameContents* contents = Singleton<GameContents>::Get())
         contents->Initialize();
     m_AppNetwork = std::make_unique<Network::NetWorkLogic>(true, true, true);
+    Singleton<PassportInfoMgr>::Get()->Init();
+    MainScene::AppSafetyCheck::MsgPassportExam::RegisterHandler(m_AppNetwork.get());
+    m_LoginRecords = std::make_unique<MainScene::ConnectionLog::LoginRecordData>();
+    MainScene::ConnectionLog::MsgLoginRecord::RegisterHandler(m_AppNetwork.get(), m_LoginRecords.get());
 }
 
 void AppManager::OnAppStart()
@@ -62,6 +78,8 @@ void AppManager::Update()
     VqSingleton<CppInterface::CppMsgReceiver>::GetInstance()->OnUpdate();
     if (m_AppNetwork)
         m_AppNetwork->Update();
+    if (PassportInfoMgr* passports = Singleton<PassportInfoMgr>::Get())
+        passports->OnUpdate();
 }
 
 void AppManager::OnDestroy()
@@ -108,16 +126,19 @@ void AppManager::PushInfoToCpp()
         Push(record, "gamenetbufadjust", text);
 }
 
-// The account's other records (points, login records, novels, notices) join with their
-// screens; what exists is cleared here in the same order.
+// The account's other records (points, novels, notices) and the QR-code login dialog join with
+// their screens; what exists is cleared here in the same order.
 void AppManager::ClearWhenAppLogout()
 {
     if (m_AppNetwork)
         m_AppNetwork->DisconnectServer();
     if (PassportInfoMgr* passports = Singleton<PassportInfoMgr>::Get())
-        passports->SetCurrPassport(std::nullopt);
-    if (PassportExamDataManager* exam = Singleton<PassportExamDataManager>::Get())
+        passports->ClearInfo();
+    if (auto* exam = Singleton<MainScene::AppSafetyCheck::PassportExamDataManager>::Get())
         exam->Clear();
+    if (m_LoginRecords)
+        m_LoginRecords->Clear();
+    AppMainScene::SetRememberedGameDlg(EnumSubDlg::GameMain);
     MessageHelper::Broadcast<>(MessageName::LoggedOutOrPassportsReplaced);
 }
 } // namespace AppLogic

@@ -15,6 +15,11 @@ class NetWorkLogic;
 
 namespace AppLogic
 {
+namespace MainScene::ConnectionLog
+{
+class LoginRecordData;
+}
+
 class AppManager
 {
 public:
@@ -47,6 +52,7 @@ public:
 
     // Null before Initialize.
     Network::NetWorkLogic* AppNetwork() const { return m_AppNetwork.get(); }
+    MainScene::ConnectionLog::LoginRecordData* LoginRecords() const { return m_LoginRecords.get(); }
     bool IsInitialized() const { return m_Initialized; }
 
     // The text asset of the struct-message patch rules (record "gamenetbufadjust").
@@ -54,6 +60,7 @@ public:
 
 private:
     std::unique_ptr<Network::NetWorkLogic> m_AppNetwork;
+    std::unique_ptr<MainScene::ConnectionLog::LoginRecordData> m_LoginRecords;
     std::string m_DeviceToken;
     bool m_Initialized = false;
     bool m_IsDebug = true;

@@ -7,7 +7,7 @@
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/AppManager.h"
-#include "game/AppLogic/PassportExamDataManager.h"
+#include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamDataManager.h"
 #include "game/AppLogic/PassportInfoMgr.h"
 #include "game/Base/PahtUtils.h"
 #include "game/CppInterface/CppMsgReceiver.h"
@@ -273,7 +273,7 @@ void AppStart::OnPassportKickBind(std::shared_ptr<CppMsg::CppMsgStrInfo> info)
         return;
     const std::string text = FormatText(kKickBindText, info->infos[0], info->infos[1]);
     m_KickedPassport = info->infos[0];
-    if (PassportExamDataManager* exam = Singleton<PassportExamDataManager>::Get())
+    if (auto* exam = Singleton<MainScene::AppSafetyCheck::PassportExamDataManager>::Get())
         exam->SetNeedChecKAgain(m_KickedPassport);
     GuiCommonDlg::ShowOkCancel(
         text, [this](EnumCommonDlgResult result) { OnRebind(result); },

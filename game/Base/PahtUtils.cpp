@@ -80,3 +80,112 @@ void PahtUtils::ResetForTests()
     s_Temporary.reset();
 }
 } // namespace Base
+
+// ---- Outside names as path components ----
+
+namespace Base
+{
+namespace
+{
+bool NeedsEncoding(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == '%';
+}
+
+void AppendEscape(std::string& out, unsigned char c)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out += '%';
+    out += kHex[c >> 4];
+    out += kHex[c & 0xF];
+}
+
+// True when path lies at or below base, both taken lexically.
+bool StaysBelow(const std::filesystem::path& base, const std::filesystem::path& path)
+{
+    const std::filesystem::path normalBase = base.lexically_normal();
+    const std::filesystem::path normalPath = path.lexically_normal();
+    auto b = normalBase.begin();
+    auto p = normalPath.begin();
+    for (; b != normalBase.end(); ++b, ++p)
+    {
+        // A trailing separator leaves an empty last element in the base.
+        if (b->empty())
+            continue;
+        if (p == normalPath.end() || *p != *b)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+std::string PahtUtils::EncodeComponent(const std::string& name)
+{
+    if (name == "." || name == "..")
+    {
+        std::string out;
+        for (size_t i = 0; i < name.size(); ++i)
+            AppendEscape(out, '.');
+        return out;
+    }
+    std::string out;
+    out.reserve(name.size());
+    for (const char ch : name)
+    {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (NeedsEncoding(c))
+            AppendEscape(out, c);
+        else
+            out += ch;
+    }
+    return out;
+}
+
+std::string PahtUtils::PersistentPathOf(const std::vector<std::string>& names)
+{
+    const std::string base = PersistentDataPath();
+    if (base.empty())
+        return std::string();
+    std::string path = base;
+    for (const std::string& name : names)
+        path += "/" + EncodeComponent(name);
+    if (!StaysBelow(base, path))
+        return std::string();
+    return path;
+}
+
+bool PahtUtils::IsPlainComponent(const std::string& name)
+{
+    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           name.find("..") == std::string::npos && name != ".";
+}
+
+bool PahtUtils::CreatePrivateFolders(const std::string& base, const std::string& path)
+{
+    namespace fs = std::filesystem;
+    if (base.empty() || !StaysBelow(base, path))
+        return false;
+    const fs::path normalBase = fs::path(base).lexically_normal();
+    const fs::path normalPath = fs::path(path).lexically_normal();
+    std::error_code error;
+    fs::path level = normalBase;
+    auto it = normalPath.begin();
+    for (auto b = normalBase.begin(); b != normalBase.end(); ++b)
+        if (!b->empty())
+            ++it;
+    for (; it != normalPath.end(); ++it)
+    {
+        if (it->empty())
+            continue;
+        level /= *it;
+        if (fs::is_directory(level, error))
+            continue;
+        if (!fs::create_directory(level, error) && !fs::is_directory(level, error))
+            return false;
+        fs::permissions(level, fs::perms::owner_all, fs::perm_options::replace, error);
+        if (error)
+            return false;
+    }
+    return true;
+}
+} // namespace Base

@@ -1,5 +1,7 @@
 #include "game/Data/VqXmlData.h"
 
+#include "GameMessages.h"
+
 #include "game/AppLogic/PassportInfoMgr.h"
 #include "game/Base/PahtUtils.h"
 #include "game/CppInterface/CppInfoGetter.h"
@@ -106,13 +108,6 @@ ReadLists ReadServerList(const XMLTagPtr& root, std::vector<int32_t> groupKeys)
         lists.servers.push_back(std::move(server));
     }
     return lists;
-}
-
-// A name that becomes a folder name: nothing that leaves or splits the folder.
-bool IsFolderName(const std::string& name)
-{
-    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-           name.find("..") == std::string::npos;
 }
 
 // The sections of one list family with servers, grouped as SortData does.
@@ -252,20 +247,21 @@ const RecentLoginServerXmlData* VqXmlData::GetServerByName(const std::string& na
 
 std::string VqXmlData::RecentListPath()
 {
-    const AppLogic::PassportInfo* passport = Singleton<AppLogic::PassportInfoMgr>::Get()->GetCurrPassport();
+    const auto passport = Singleton<AppLogic::PassportInfoMgr>::Get()->GetCurrPassport();
     if (passport == nullptr)
         return std::string();
     const std::string account = CppInterface::CppInfoGetter::GetCurrHarlAccount();
-    if (!IsFolderName(account) || !IsFolderName(passport->passportName))
+    const std::string passportName = passport->passportName.value_or(std::string());
+    if (!Base::PahtUtils::IsPlainComponent(account) || !Base::PahtUtils::IsPlainComponent(passportName))
     {
         LogModule::Error("recent logins: refused the account \"{0}\" and passport \"{1}\" as folder names", account,
-                         passport->passportName);
+                         passportName);
         return std::string();
     }
     const std::string base = Base::PahtUtils::PersistentDataPath();
     if (base.empty())
         return std::string();
-    return base + "/" + account + "/" + passport->passportName + N::kRecentFileName;
+    return base + "/" + account + "/" + passportName + N::kRecentFileName;
 }
 
 void VqXmlData::LoadRecentListState()

@@ -1,16 +1,18 @@
 #include "game/GameLogic/PlayerPreferenceData.h"
 
 #include "GameMessages.h"
-#include "Runtime/Utilities/UTF8.h"
+#include "Platform/Keychain/Keychain.h"
+#include "game/Base/TimeStamp.h"
 #include "game/CppInterface/CppMsgReceiver.h"
 #include "game/CppInterface/CppMsgSender.h"
 #include "game/Global/LogModule.h"
 #include "game/Global/Singleton.h"
 #include "scripting-api/PlayerPrefs.h"
-#include "scripting-api/TextEncoding.h"
 
 #include <cstdint>
 #include <exception>
+#include <optional>
+#include <string>
 
 namespace GameLogic
 {
@@ -21,38 +23,72 @@ using ReadDelegate = Network::HandleMsgDelegate<CppMsg::CppMsgStrInfo>;
 constexpr int16_t kSaveId = static_cast<int16_t>(CppInterface::CppMsgId::SavePreference);
 constexpr int16_t kReadId = static_cast<int16_t>(CppInterface::CppMsgId::ReadPreference);
 
-const OrvaneEngine::TextEncoding* Utf16()
+// The library's values as the keychain item holds them; an item that does not read is
+// logged and taken as no values (the next save replaces it).
+PlayerPreferenceData::NativeValues LoadNativeValues()
 {
-    return OrvaneEngine::TextEncoding::GetEncoding("utf-16le");
+    std::string bytes;
+    PlayerPreferenceData::NativeValues values;
+    const int status = KeychainCopyGenericPassword(PlayerPreferenceData::kNativeValuesService,
+                                                   PlayerPreferenceData::kNativeValuesAccount, &bytes);
+    if (status == kKeychainItemNotFound)
+        return values;
+    if (status != kKeychainSuccess || !PlayerPreferenceData::ParseNativeValues(bytes, values))
+    {
+        LogModule::Error("PlayerPreferenceData: the kept values cannot be read (status {0})", status);
+        values.clear();
+    }
+    return values;
 }
 
-// The native library keeps its key piece as decimal digits, often an odd count: UTF-16 alone
-// would drop the last byte and, with it, the stored login. A lone last byte is kept as one
-// private-use character (U+F700 + byte). An even-count value that itself ended in one of
-// those 256 private-use characters would read back one byte short; the library's values
-// (digits and text) never do.
-constexpr uint32_t kLoneByteBase = 0xF700;
-
-std::string LoneByteText(uint8_t byte)
+bool StoreNativeValues(const PlayerPreferenceData::NativeValues& values)
 {
-    const uint32_t cp = kLoneByteBase + byte;
-    return {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-            static_cast<char>(0x80 | (cp & 0x3F))};
+    const std::string bytes = PlayerPreferenceData::SerializeNativeValues(values);
+    KeychainDeleteGenericPassword(PlayerPreferenceData::kNativeValuesService,
+                                  PlayerPreferenceData::kNativeValuesAccount);
+    const int status =
+        KeychainAddGenericPassword(PlayerPreferenceData::kNativeValuesService,
+                                   PlayerPreferenceData::kNativeValuesAccount, bytes.data(), bytes.size());
+    if (status != kKeychainSuccess)
+        LogModule::Error("PlayerPreferenceData: the kept values cannot be stored (status {0})", status);
+    return status == kKeychainSuccess;
 }
 
-// The lone byte a text ends with, when it does.
-bool TakeLoneByte(std::string& text, uint8_t& byte)
+void PutU32(std::string& out, uint32_t value)
 {
-    if (text.size() < 3)
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A length-prefixed piece at at; false when the length runs past the end.
+bool TakePiece(const std::string& bytes, size_t& at, std::string& piece)
+{
+    if (bytes.size() - at < 4)
         return false;
-    const char* end = text.data() + text.size();
-    const char* cursor = end - 3;
-    const uint32_t cp = DecodeUTF8(cursor, end);
-    if (cursor != end || cp < kLoneByteBase || cp > kLoneByteBase + 0xFF)
+    uint32_t length = 0;
+    for (int i = 0; i < 4; ++i)
+        length |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
+    at += 4;
+    if (length > bytes.size() - at)
         return false;
-    byte = static_cast<uint8_t>(cp - kLoneByteBase);
-    text.resize(text.size() - 3);
+    piece.assign(bytes, at, length);
+    at += length;
     return true;
+}
+
+// Preference writes that the store refuses are logged; the setting stays as it was.
+template<class Setter>
+void SetAndSave(const char* key, Setter set)
+{
+    try
+    {
+        set();
+        OrvaneEngine::PlayerPrefs::Save();
+    }
+    catch (const std::exception& error)
+    {
+        LogModule::Error("PlayerPreferenceData: cannot keep {0}: {1}", key, error.what());
+    }
 }
 
 Network::MessageHandlerMgr& Table()
@@ -79,20 +115,9 @@ void PlayerPreferenceData::RecvSaveReq(std::shared_ptr<CppMsg::CppMsgKeyBytesPai
 {
     if (!pair || !pair->strKey)
         return;
-    const std::string bytes = pair->bytesValue.value_or(std::string());
-    const size_t even = bytes.size() & ~size_t(1);
-    std::string text = Utf16()->GetString(reinterpret_cast<const uint8_t*>(bytes.data()), even);
-    if (even != bytes.size())
-        text += LoneByteText(static_cast<uint8_t>(bytes.back()));
-    try
-    {
-        OrvaneEngine::PlayerPrefs::SetString(*pair->strKey, text);
-        OrvaneEngine::PlayerPrefs::Save();
-    }
-    catch (const std::exception& error)
-    {
-        LogModule::Error("PlayerPreferenceData: cannot keep {0}: {1}", *pair->strKey, error.what());
-    }
+    NativeValues values = LoadNativeValues();
+    values[*pair->strKey] = pair->bytesValue.value_or(std::string());
+    StoreNativeValues(values);
 }
 
 void PlayerPreferenceData::GetInfo(std::shared_ptr<CppMsg::CppMsgStrInfo> info)
@@ -100,15 +125,122 @@ void PlayerPreferenceData::GetInfo(std::shared_ptr<CppMsg::CppMsgStrInfo> info)
     if (!info || info->infos.empty())
         return;
     const std::string& key = info->infos[0];
-    std::string text = OrvaneEngine::PlayerPrefs::GetString(key);
-    uint8_t lone = 0;
-    const bool hasLone = TakeLoneByte(text, lone);
-    const std::vector<uint8_t> bytes = Utf16()->GetBytes(text);
+    const NativeValues values = LoadNativeValues();
+    const auto found = values.find(key);
     CppMsg::CppMsgKeyBytesPair answer;
     answer.strKey = key;
-    answer.bytesValue = std::string(bytes.begin(), bytes.end());
-    if (hasLone)
-        answer.bytesValue->push_back(static_cast<char>(lone));
+    answer.bytesValue = found == values.end() ? std::string() : found->second;
     VqSingleton<CppInterface::CppMsgSender>::GetInstance()->Send(&answer, CppInterface::CppMsgId::PushInfoToCpp2);
+}
+
+std::string PlayerPreferenceData::SerializeNativeValues(const NativeValues& values)
+{
+    std::string out;
+    for (const auto& [key, value] : values)
+    {
+        PutU32(out, static_cast<uint32_t>(key.size()));
+        out += key;
+        PutU32(out, static_cast<uint32_t>(value.size()));
+        out += value;
+    }
+    return out;
+}
+
+bool PlayerPreferenceData::ParseNativeValues(const std::string& bytes, NativeValues& values)
+{
+    NativeValues parsed;
+    size_t at = 0;
+    while (at < bytes.size())
+    {
+        std::string key, value;
+        if (!TakePiece(bytes, at, key) || !TakePiece(bytes, at, value))
+            return false;
+        parsed[std::move(key)] = std::move(value);
+    }
+    values = std::move(parsed);
+    return true;
+}
+
+// ---- Settings ----
+
+std::optional<std::string> PlayerPreferenceData::LastAccount()
+{
+    if (!OrvaneEngine::PlayerPrefs::HasKey(kLastAccountKey))
+        return std::nullopt;
+    return OrvaneEngine::PlayerPrefs::GetString(kLastAccountKey);
+}
+
+void PlayerPreferenceData::SetLastAccount(const std::string& account)
+{
+    SetAndSave(kLastAccountKey, [&] { OrvaneEngine::PlayerPrefs::SetString(kLastAccountKey, account); });
+}
+
+bool PlayerPreferenceData::IsAppFirstRun()
+{
+    return OrvaneEngine::PlayerPrefs::GetInt(kIsAppFirstRunKey, 1) > 0;
+}
+
+void PlayerPreferenceData::SetIsAppFirstRun(bool firstRun)
+{
+    SetAndSave(kIsAppFirstRunKey, [&] { OrvaneEngine::PlayerPrefs::SetInt(kIsAppFirstRunKey, firstRun ? 1 : 0); });
+}
+
+int PlayerPreferenceData::SystemShowOtherPlayerCount()
+{
+    return OrvaneEngine::PlayerPrefs::GetInt(kShowOtherPlayerCountKey, 30);
+}
+
+void PlayerPreferenceData::SetSystemShowOtherPlayerCount(int count)
+{
+    SetAndSave(kShowOtherPlayerCountKey, [&] { OrvaneEngine::PlayerPrefs::SetInt(kShowOtherPlayerCountKey, count); });
+}
+
+std::string PlayerPreferenceData::ConnectionLogLastUpdateDate()
+{
+    return OrvaneEngine::PlayerPrefs::GetString(kConnectionLogDateKey,
+                                                Base::TimeStamp::LocalNow().ToString(kDateFormat));
+}
+
+void PlayerPreferenceData::SetConnectionLogLastUpdateDate(const std::string& date)
+{
+    SetAndSave(kConnectionLogDateKey, [&] { OrvaneEngine::PlayerPrefs::SetString(kConnectionLogDateKey, date); });
+}
+
+std::string PlayerPreferenceData::LastPassportSafetyCheckTimestamp()
+{
+    return OrvaneEngine::PlayerPrefs::GetString(kSafetyCheckStampKey);
+}
+
+void PlayerPreferenceData::SetLastPassportSafetyCheckTimestamp(const std::string& stamp)
+{
+    SetAndSave(kSafetyCheckStampKey, [&] { OrvaneEngine::PlayerPrefs::SetString(kSafetyCheckStampKey, stamp); });
+}
+
+std::string PlayerPreferenceData::LastServerListFetchTimestamp()
+{
+    return OrvaneEngine::PlayerPrefs::GetString(kServerListStampKey);
+}
+
+void PlayerPreferenceData::SetLastServerListFetchTimestamp(const std::string& stamp)
+{
+    SetAndSave(kServerListStampKey, [&] { OrvaneEngine::PlayerPrefs::SetString(kServerListStampKey, stamp); });
+}
+
+int PlayerPreferenceData::HaveShownLoginLockInstruction()
+{
+    return OrvaneEngine::PlayerPrefs::GetInt(kLoginLockInstructionKey, 0);
+}
+
+void PlayerPreferenceData::SetHaveShownLoginLockInstruction(int shown)
+{
+    SetAndSave(kLoginLockInstructionKey, [&] { OrvaneEngine::PlayerPrefs::SetInt(kLoginLockInstructionKey, shown); });
+}
+
+void PlayerPreferenceData::Reset()
+{
+    SetAndSave("every preference", [] { OrvaneEngine::PlayerPrefs::DeleteAll(); });
+    const int status = KeychainDeleteGenericPassword(kNativeValuesService, kNativeValuesAccount);
+    if (status != kKeychainSuccess && status != kKeychainItemNotFound)
+        LogModule::Error("PlayerPreferenceData: the kept values cannot be deleted (status {0})", status);
 }
 } // namespace GameLogic

@@ -1,5 +1,6 @@
 #include "game/GameLogic/VqGameData.h"
 
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoArray.h"
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/Global/GameLog.h"

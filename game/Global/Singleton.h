@@ -34,6 +34,8 @@ public:
     static T* Instance() { return Get(); }
     static T* Create() { return Get(); }
     static void Release() { s_Instance.reset(); }
+    // Null when none was created (or it was released); creates nothing.
+    static T* InstanceIfExists() { return s_Instance.get(); }
 
 private:
     static inline std::unique_ptr<T> s_Instance;
@@ -56,6 +58,8 @@ public:
             s_Instance = std::make_unique<T>();
     }
     static void DestroyInstance() { s_Instance.reset(); }
+    // Null when none was created (or it was destroyed); creates nothing.
+    static T* InstanceIfExists() { return s_Instance.get(); }
 
 private:
     static inline std::unique_ptr<T> s_Instance;

@@ -3,6 +3,8 @@
 
 #include "game/XMLParse/XMLTag.h"
 
+#include <cstring>
+
 namespace XMLParse
 {
 int TinyXmlReader::IndexOf(char c, int from) const
@@ -37,7 +39,17 @@ bool TinyXmlReader::Read()
     }
 
     const int tagEnd = IndexOf('>', m_Position);
-    const int space = IndexOf(' ', m_Position);
+    // The name ends at the first space inside the tag; the search stops at the tag's end, so a
+    // text without spaces is not scanned to its end once per tag.
+    int space = -1;
+    if (tagEnd != -1)
+    {
+        const char* begin = m_Text.data() + m_Position;
+        const void* at = std::memchr(begin, ' ', static_cast<size_t>(tagEnd - m_Position));
+        space = at != nullptr ? m_Position + static_cast<int>(static_cast<const char*>(at) - begin) : -1;
+    }
+    else
+        space = IndexOf(' ', m_Position);
     const int nameEnd = (space != -1 && (tagEnd == -1 || space < tagEnd)) ? space : tagEnd;
 
     isShortTag = false;
@@ -50,7 +62,8 @@ bool TinyXmlReader::Read()
     if (tagEnd - nameEnd > 1)
         isShortTag = ParseAttributes(m_Text.substr(nameEnd, tagEnd - nameEnd));
 
-    tagName = m_Text.substr(m_Position, nameEnd - m_Position);
+    // Assigned in place: the reader's strings keep their storage from tag to tag.
+    tagName.assign(m_Text, static_cast<size_t>(m_Position), static_cast<size_t>(nameEnd - m_Position));
     m_Position = tagEnd;
 
     if (!tagName.empty() && tagName[0] == '/')
@@ -71,7 +84,16 @@ bool TinyXmlReader::Read()
         m_Position = -1;
         return false;
     }
-    content = DecodeXmlText(TrimXmlText(m_Text, tagEnd + 1, next));
+    size_t begin = static_cast<size_t>(tagEnd + 1);
+    size_t end = static_cast<size_t>(next);
+    while (begin < end && IsXmlTrimmedSpace(m_Text[begin]))
+        ++begin;
+    while (end > begin && IsXmlTrimmedSpace(m_Text[end - 1]))
+        --end;
+    if (std::memchr(m_Text.data() + begin, '&', end - begin) == nullptr)
+        content.assign(m_Text, begin, end - begin);
+    else
+        content = DecodeXmlText(m_Text.substr(begin, end - begin));
     return true;
 }
 

@@ -35,7 +35,11 @@ XMLTagPtr XML::parseTag(TinyXmlReader& reader, bool sorted)
                 reader.Stop();
                 break;
             }
-            auto child = std::make_shared<XMLTag>(reader.tagName, reader.content, reader.attributes, sorted);
+            auto child = std::make_shared<XMLTag>(reader.tagName, reader.content);
+            if (!reader.attributes.empty())
+                child->attributes = reader.attributes;
+            if (sorted)
+                child->set_isSorted(true);
             current.insert(child);
             open.push_back(std::move(child));
         }

@@ -51,10 +51,9 @@ void SearchDeep(const XMLTag& tag, const std::string& name, bool firstOnly, std:
 
 // ---- Escapes ----
 
-std::string EscapeXmlContent(const std::string& text)
+// Appends the text with the writer's escapes, without a temporary per text.
+static void AppendEscapedXmlContent(std::string& out, const std::string& text)
 {
-    std::string out;
-    out.reserve(text.size());
     for (char c : text)
     {
         switch (c)
@@ -75,6 +74,13 @@ std::string EscapeXmlContent(const std::string& text)
             out += c;
         }
     }
+}
+
+std::string EscapeXmlContent(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    AppendEscapedXmlContent(out, text);
     return out;
 }
 
@@ -344,7 +350,7 @@ bool XMLTag::perfectlyEquals(const XMLTag& other) const
 
 void XMLTag::AppendTo(std::string& out, int depth) const
 {
-    out += tabsFromInt(depth);
+    out.append(static_cast<size_t>(depth > 0 ? depth : 0), '\t');
     out += '<';
     out += name;
     for (const XMLAttribute& attribute : attributes)
@@ -359,13 +365,13 @@ void XMLTag::AppendTo(std::string& out, int depth) const
         }
     }
     out += '>';
-    out += EscapeXmlContent(content);
+    AppendEscapedXmlContent(out, content);
     if (!children.empty())
     {
         out += kXmlLineEnd;
         for (const XMLTagPtr& child : children)
             child->AppendTo(out, depth + 1);
-        out += tabsFromInt(depth);
+        out.append(static_cast<size_t>(depth > 0 ? depth : 0), '\t');
     }
     out += "</";
     out += name;

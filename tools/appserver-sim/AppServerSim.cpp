@@ -176,6 +176,8 @@ void AppServer::HandleFrame(uint16_t id, const std::string& payload, const std::
         Note("bad signature on frame id " + std::to_string(id) + "; refused");
         return;
     }
+    // Ids only: payloads carry codes and tickets.
+    Note("received id " + std::to_string(id));
     Answer(id, payload);
 }
 
@@ -259,8 +261,25 @@ void AppServer::Answer(uint16_t id, const std::string& payload)
         AnswerLogin(id, payload);
         break;
     default:
-        break; // requests without a script are taken silently
+    {
+        // The account model's requests; others are taken silently.
+        std::vector<SimFrame> replies;
+        if (m_Accounts.Answer(id, payload, LoggedInPhone(), replies))
+            for (const SimFrame& reply : replies)
+                Send(reply.id, reply.payload);
+        break;
     }
+    }
+}
+
+std::string AppServer::LoggedInPhone() const
+{
+    if (m_Session.empty())
+        return std::string();
+    for (const auto& [phone, record] : m_Phones)
+        if (record.session == m_Session)
+            return phone;
+    return std::string();
 }
 
 void AppServer::AnswerKeyExchange(const std::string& payload)

@@ -13,6 +13,7 @@
 // session when the key exchange names a phone and is signed with it, the granted session after
 // a hand login. A key exchange that names a phone but is signed with a session this server does
 // not hold is answered, and then told the stored login is gone (a login result with code 5).
+#include "tools/appserver-sim/SimAccounts.h"
 #include "tools/appserver-sim/SimPeer.h"
 
 #include <cstddef>
@@ -107,6 +108,11 @@ public:
         m_PublicOverrideValue = value;
     }
 
+    // The passports, safety checks and login histories the model answers with.
+    SimAccounts& Accounts() { return m_Accounts; }
+    // The phone whose login the connection holds; empty before one.
+    std::string LoggedInPhone() const;
+
     const std::vector<SimFrame>& Received() const { return m_Received; }
     void ClearReceived() { m_Received.clear(); }
     int SignatureFailures() const { return m_SignatureFailures; }
@@ -143,6 +149,7 @@ private:
 
     SimSettings m_Settings;
     std::map<std::string, PhoneRecord> m_Phones;
+    SimAccounts m_Accounts;
     std::map<uint16_t, std::deque<Script>> m_Scripts;
     std::unique_ptr<SimCipher> m_In;
     std::unique_ptr<SimCipher> m_Out;

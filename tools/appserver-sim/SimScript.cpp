@@ -146,7 +146,8 @@ bool ReadScriptSettings(const std::string& text, SimSettings& settings, std::str
     return ForEachScriptLine(text, error,
                              [&](const std::vector<std::string>& parts)
                              {
-                                 if (parts[0] == "phone" || parts[0] == "reply" || parts[0] == "keyerr")
+                                 if (parts[0] == "phone" || parts[0] == "reply" || parts[0] == "keyerr" ||
+                                     SimAccounts::IsModelLine(parts[0]))
                                      return true; // the server's lines, read by ApplyScript
                                  return ReadSetting(parts, settings);
                              });
@@ -178,6 +179,8 @@ bool ApplyScript(const std::string& text, AppServer& server, std::string& error)
                 frame.payload = payload;
                 server.ScriptReply(static_cast<uint16_t>(value), {frame});
             }
+            else if (SimAccounts::IsModelLine(parts[0]))
+                return server.Accounts().ApplyLine(parts);
             else if (parts[0] == "keyerr")
             {
                 if (parts.size() != 2 || !ParseScriptNumber(parts[1], INT32_MIN, INT32_MAX, value))

@@ -9,6 +9,14 @@
 //   phone <number> <sms code> [session]    a known phone and its stored session
 //   reply <request id> <reply id> <hex>    answer each request of that id with this frame
 //   keyerr <code>                          error code of the key-exchange replies
+//   passport <phone> <name> <state> [current] [key] [lock]
+//                                          a passport of the phone's login, answering 13 with 14
+//   exam <name> <errcode> [<logonLock> <idCard> <secKey> <secQuestion> <pwdLevel> <vip>
+//        <accountLevel> [<phone> [<e-mail>]]]  the passport's safety check, answering 50 with 51
+//   record <name> <channel> <ip> <server> <time> <device> <model>
+//                                          a login of the passport, answering an incremental 107
+//                                          with those of its channel newer than lastLogTime
+//   ("-" is the empty text)
 // privkey, maxframe and split can also be given on the command line, which wins.
 #include <cstdint>
 #include <functional>
@@ -37,7 +45,7 @@ bool ReadScriptSettings(const std::string& text, SimSettings& settings, std::str
 // One settings directive as words ({"maxframe", "200"}); false when it is malformed or not a
 // setting. The command line passes its knobs through here too.
 bool ReadSetting(const std::vector<std::string>& words, SimSettings& settings);
-// Applies the phone, reply and keyerr lines to a server.
+// Applies the phone, reply, keyerr and account-model lines to a server.
 bool ApplyScript(const std::string& text, AppServer& server, std::string& error);
 
 } // namespace AppServerSim

@@ -15,7 +15,9 @@
 #include "game/AppLogic/AppMainScene.h"
 #include "game/AppLogic/AppManager.h"
 #include "game/AppLogic/AppStart.h"
-#include "game/AppLogic/PassportExamDataManager.h"
+#include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamData.h"
+#include "game/AppLogic/MainScene/AppSafetyCheck/PassportExamDataManager.h"
+#include "game/AppLogic/MainScene/ConnectionLog/LoginRecordData.h"
 #include "game/AppLogic/PassportInfoMgr.h"
 #include "game/Base/PahtUtils.h"
 #include "game/CppInterface/CppMsgReceiver.h"
@@ -132,7 +134,7 @@ protected:
         Singleton<GameLogic::GameManager>::Release();
         Singleton<GameContents>::Release();
         Singleton<AppLogic::PassportInfoMgr>::Release();
-        Singleton<AppLogic::PassportExamDataManager>::Release();
+        Singleton<AppLogic::MainScene::AppSafetyCheck::PassportExamDataManager>::Release();
         GameContent::Config::StrDefConfig::ResetForTests();
         VqSingleton<CppInterface::CppMsgReceiver>::DestroyInstance();
         VqSingleton<CppInterface::CppMsgSender>::DestroyInstance();
@@ -327,7 +329,11 @@ TEST_F(AppStartTest, AKickOffClearsTheLoginAndShowsTheTimeAndDevice)
     AppLogic::AppStart& entry = AddEntry();
     App().Initialize(); // loads (here: empties) the string table
     StrDefConfig::SetStr(AppLogic::AppStart::kKickOffText, "Signed in on {1} at {0}.");
-    Singleton<AppLogic::PassportExamDataManager>::Get()->SetNeedChecKAgain("p");
+    NetMsg::MsgPassportExamS2C checked;
+    checked.passport = "p";
+    Singleton<AppLogic::MainScene::AppSafetyCheck::PassportExamDataManager>::Get()->SaveCheckResult(checked);
+    ASSERT_NE(Singleton<AppLogic::MainScene::AppSafetyCheck::PassportExamDataManager>::Get()->GetExamData("p"),
+              nullptr);
     LoggedOutCount loggedOut;
     auto kick = std::make_shared<CppMsg::CppMsgKickOff>();
     kick->timestamp = 1712345678;
@@ -337,7 +343,9 @@ TEST_F(AppStartTest, AKickOffClearsTheLoginAndShowsTheTimeAndDevice)
     EXPECT_EQ(dialogs.lines[0], "ok:Signed in on Other Phone at " + DateTimeEx::ConvertServerTime(1712345678) + ".");
     // The account state went first.
     EXPECT_EQ(loggedOut.count, 1);
-    EXPECT_FALSE(Singleton<AppLogic::PassportExamDataManager>::Get()->IsNeedCheckAgain("p"));
+    // The cached record went with the login (none was stored without one).
+    EXPECT_EQ(Singleton<AppLogic::MainScene::AppSafetyCheck::PassportExamDataManager>::Get()->GetExamData("p"),
+              nullptr);
     ASSERT_TRUE(dialogs.okCallback);
     EXPECT_EQ(scene.reflashed, 0);
     dialogs.okCallback();
@@ -367,11 +375,17 @@ TEST_F(AppStartTest, AKickBindNeedsTwoStringsAndOnlyOkShowsTheRebind)
     EXPECT_TRUE(dialogs.lines.empty());
     EXPECT_EQ(entry.KickedPassport(), "");
 
+    auto& exams = *Singleton<AppLogic::MainScene::AppSafetyCheck::PassportExamDataManager>::Get();
+    NetMsg::MsgPassportExamS2C checked;
+    checked.passport = "passport-a";
+    exams.SaveCheckResult(checked);
+    EXPECT_FALSE(exams.IsNeedCheck("passport-a"));
     auto info = std::make_shared<CppMsg::CppMsgStrInfo>();
     info->infos = {"passport-a", "device-b"};
     entry.OnPassportKickBind(info);
     EXPECT_EQ(entry.KickedPassport(), "passport-a");
-    EXPECT_TRUE(Singleton<AppLogic::PassportExamDataManager>::Get()->IsNeedCheckAgain("passport-a"));
+    EXPECT_TRUE(
+        Singleton<AppLogic::MainScene::AppSafetyCheck::PassportExamDataManager>::Get()->IsNeedCheck("passport-a"));
     ASSERT_EQ(dialogs.lines.size(), 1u);
     EXPECT_EQ(dialogs.lines[0], "okcancel:passport-a was bound on device-b/Title/Rebind/Later");
     ASSERT_TRUE(dialogs.okCancelCallback);
@@ -542,5 +556,53 @@ TEST_F(AppStartTest, ANetworkSwitchDropsAConnectionMadeOverTheOtherNetwork)
     }
     switchTo(known ? 3 - recorded : 2);
     EXPECT_FALSE(connection.IsConnected());
+}
+} // namespace
+
+namespace
+{
+// The application manager's part in the account stores: Initialize makes them and joins their
+// handlers, Update announces a pending passport-list change, a logout clears what is per login.
+TEST_F(AppStartTest, TheManagerStartsTheAccountStoresAndALogoutClearsThem)
+{
+    App().Initialize();
+    ASSERT_NE(App().LoginRecords(), nullptr);
+    auto* passports = Singleton<AppLogic::PassportInfoMgr>::Get();
+    int changed = 0;
+    struct Counter
+    {
+        int* count;
+        void On() { ++*count; }
+    } counter{&changed};
+    MessageHelper::AddListener(MessageName::PassportListChanged, MessageHandler<>::Bind<&Counter::On>(&counter));
+    // The bridge's list reaches the store registered by Initialize.
+    auto passport = std::make_shared<CppMsg::CppMsgPassportInfo>();
+    passport->passportName = "acct";
+    passport->bIsCurrPassport = true;
+    CppMsg::CppMsgPassportInfoList list;
+    list.infos.push_back(passport);
+    passports->SetInfos(list);
+    AppLogic::PassportInfoMgr::SetGameTimeSourceForTests([] { return 3.0f; });
+    passports->ReqPassportInfo(false);
+    passports->ReqPassportInfo(false); // within the second: announced by the next Update
+    AppLogic::PassportInfoMgr::SetGameTimeSourceForTests(nullptr);
+    EXPECT_EQ(changed, 0);
+    App().Update();
+    EXPECT_EQ(changed, 1);
+    NetMsg::MsgQueryLoginRecordS2C reply;
+    reply.passportName = "acct";
+    reply.logChannel = 0;
+    reply.records.push_back(std::make_shared<NetMsg::LoginRecord>());
+    App().LoginRecords()->SetData(reply);
+    EXPECT_TRUE(App().LoginRecords()->IsLogExist("acct"));
+    App().LoginRecords()->UpdateLastLogTimeByPassportName("acct", 0, 77);
+    AppLogic::AppMainScene::SetRememberedGameDlg(static_cast<AppLogic::EnumSubDlg>(21));
+
+    App().ClearWhenAppLogout();
+    EXPECT_EQ(passports->GetBingPassportCount(), 0);
+    EXPECT_FALSE(App().LoginRecords()->IsLogExist("acct"));
+    EXPECT_EQ(App().LoginRecords()->GetLastLogTimeByPassportName("acct", 0), 77u);
+    EXPECT_EQ(AppLogic::AppMainScene::RememberedGameDlg(), AppLogic::EnumSubDlg::GameMain);
+    MessageHelper::RemoveListener(MessageName::PassportListChanged, MessageHandler<>::Bind<&Counter::On>(&counter));
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "GameMessages.h"
 #include "LogicCpp/AppLogic/AppManager/AppLoginMgr.h"
 #include "LogicCpp/Base/Singleton.h"
 #include "LogicCpp/Tests/LogicTestFixture.h"
@@ -187,7 +188,11 @@ struct RecentListTest : LogicCpp::LogicTest
     }
     static void SetPassport(const std::string& name)
     {
-        Singleton<AppLogic::PassportInfoMgr>::Get()->SetCurrPassport(AppLogic::PassportInfo{name});
+        auto passport = std::make_shared<CppMsg::CppMsgPassportInfo>();
+        passport->passportName = name;
+        passport->bIsCurrPassport = true;
+        Singleton<AppLogic::PassportInfoMgr>::Get()->ClearInfo();
+        Singleton<AppLogic::PassportInfoMgr>::Get()->AddInfo(passport);
     }
     static std::string Read(const std::string& path)
     {
@@ -282,7 +287,7 @@ TEST_F(RecentListTest, NamesThatWouldLeaveTheFolderAreRefused)
     EXPECT_FALSE(std::filesystem::exists(documents + "/13800000000/a"));
 
     // Without a current passport nothing is read or written.
-    Singleton<AppLogic::PassportInfoMgr>::Get()->SetCurrPassport(std::nullopt);
+    Singleton<AppLogic::PassportInfoMgr>::Get()->ClearInfo();
     VqXmlData data;
     data.AddLoginRecord("Dawn", 1, "dawn", "Knight", 2, 9, "1700000100");
     EXPECT_EQ(data.RecentList().size(), 1u);

@@ -31,5 +31,10 @@ public:
     // The interval of the SMS code throttle and the unbinding screen's code button.
     static constexpr const char* kSmsIntervalKey = "SmsCodeInterval";
     static constexpr const char* kUnbindCodeKey = "UnbindCodeInterval";
+    // The intervals between two game unlocks and two logon-lock clearings of one passport.
+    static constexpr const char* kGameUnlockIntervalKey = "GameUnlockInterval";
+    static constexpr const char* kLogonLockIntervalKey = "LogonLockClearInterval";
+    // The most passports a screen lists and the passport list lets the player bind.
+    static constexpr const char* kMaxPassportKey = "MaxPassportCount";
 };
 } // namespace GameContent::Config

@@ -2,6 +2,9 @@
 
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/Global/LogModule.h"
+#include "scripting-api/CompositeFormat.h"
+
+#include <exception>
 
 namespace VqGUI::CommonDlg
 {
@@ -127,6 +130,28 @@ void ADD_MSG(const std::string& text, const std::vector<std::string>& args)
             shown.replace(at, mark.size(), args[i]);
     }
     VqGUI::CommonDlg::GuiCommonDlg::ShowTip(shown, 2.0f);
+}
+
+void ShowOk(int id, const std::vector<OrvaneEngine::FormatArgument>& args)
+{
+    ShowOk(GET_STR(id), args);
+}
+
+void ShowOk(const std::string& text, const std::vector<OrvaneEngine::FormatArgument>& args)
+{
+    std::string shown = text;
+    if (!args.empty())
+    {
+        try
+        {
+            shown = OrvaneEngine::FormatComposite(text, args.data(), args.size());
+        }
+        catch (const std::exception&)
+        {
+            shown = text;
+        }
+    }
+    VqGUI::CommonDlg::GuiCommonDlg::ShowOk(shown, nullptr, std::string(), 0);
 }
 
 void OpenTip(const std::shared_ptr<GameLogic::Item>& item)

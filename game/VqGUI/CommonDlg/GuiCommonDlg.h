@@ -3,6 +3,8 @@
 // the GUI; until a view is set, every call becomes a log line.
 #pragma once
 
+#include "scripting-api/FormatArgument.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -97,4 +99,9 @@ std::string GET_STR(int id);
 void ADD_MSG(int id, const std::vector<std::string>& args = {});
 void ADD_MSG(const std::string& text, const std::vector<std::string>& args = {});
 void OpenTip(const std::shared_ptr<GameLogic::Item>& item);
+// The ok dialog with the string-table text of the id, formatted with the arguments as a
+// composite format ("{0}", "{1:D2}"); no arguments show the text unchanged, and a text that is
+// no valid format is shown as it stands.
+void ShowOk(int id, const std::vector<OrvaneEngine::FormatArgument>& args = {});
+void ShowOk(const std::string& text, const std::vector<OrvaneEngine::FormatArgument>& args = {});
 } // namespace ZQ

@@ -3,6 +3,7 @@
 #include "ErrorMsg.pb.h"
 #include "LogicCpp/Network/WireSettings.h"
 #include "Login.pb.h"
+#include "MsgPassport.pb.h"
 #include "tools/appserver-sim/AppServerSim.h"
 #include "tools/appserver-sim/Tests/SimTestClient.h"
 
@@ -202,6 +203,40 @@ TEST(AppServerStrict, AStoredLoginTheServerDoesNotHoldIsRefusedOutLoud)
         // From then on the connection holds no session, as the client does.
         EXPECT_EQ(connection.CodeRequest(), Ids{12}) << c.name;
     }
+}
+
+} // namespace AppServerSim
+
+namespace AppServerSim
+{
+
+// The account model answers the signed-in phone's requests, and the log keeps ids only: a
+// verification code in a payload never reaches it.
+TEST(AppServerAccounts, TheSignedInPhoneGetsItsPassportsAndTheLogKeepsIdsOnly)
+{
+    Connection c;
+    c.server.Accounts().AddPassport(kPhoneA, {"acct", 0, true, true, false});
+    c.server.Accounts().AddPassport(kPhoneB, {"other", 0, true, false, false});
+    c.KeyExchange();
+    EXPECT_EQ(c.Send(c.client.Frame(13, std::string())), (Ids{14}));
+    MsgReqPassportS2C before;
+    ASSERT_TRUE(before.ParseFromString(c.last.at(0).payload));
+    EXPECT_EQ(before.passports_size(), 0); // nobody signed in yet
+    c.HandLogin(kPhoneA, "1111");
+    EXPECT_EQ(c.Send(c.client.Frame(13, std::string())), (Ids{14}));
+    MsgReqPassportS2C reply;
+    ASSERT_TRUE(reply.ParseFromString(c.last.at(0).payload));
+    ASSERT_EQ(reply.passports_size(), 1);
+    EXPECT_EQ(reply.passports(0).passportname(), "acct");
+    EXPECT_EQ(reply.passports(0).seckey(), 1);
+    EXPECT_EQ(reply.currpassport(), "acct");
+    bool sawLogin = false;
+    for (const std::string& line : c.server.Log())
+    {
+        EXPECT_EQ(line.find("1111"), std::string::npos) << line;
+        sawLogin = sawLogin || line == "received id 4";
+    }
+    EXPECT_TRUE(sawLogin);
 }
 
 } // namespace AppServerSim

@@ -82,3 +82,33 @@ TEST(SimScript, RefusesMalformedLinesWithTheirNumber)
 }
 
 } // namespace AppServerSim
+
+namespace AppServerSim
+{
+
+TEST(SimScript, AccountModelLinesAndTheirMistakes)
+{
+    SimSettings settings;
+    AppServer server(settings);
+    std::string error;
+    ASSERT_TRUE(ApplyScript("passport 138 acct 0 current key lock\n"
+                            "passport 138 old 1\n"
+                            "exam acct 0 1 1 1 1 2 0 2 138 a@b\n"
+                            "exam other 12\n"
+                            "record acct 0 1.2.3.4 S1 100 1 Phone\n",
+                            server, error))
+        << error;
+    for (const char* line : {"passport 138 acct 2", "passport 138 acct 0 now", "passport 138", "exam acct x",
+                             "exam acct 0 1 2", "record acct 0 1.2.3.4 S1 -5 1 Phone", "record acct 0 ip S1 1 1"})
+    {
+        AppServer other(settings);
+        EXPECT_FALSE(ApplyScript(std::string(line) + "\n", other, error)) << line;
+    }
+    std::vector<SimFrame> out;
+    EXPECT_TRUE(server.Accounts().Answer(13, "", "138", out));
+    EXPECT_FALSE(server.Accounts().Answer(50, "", "138", out)); // a passport without an exam
+    EXPECT_FALSE(server.Accounts().Answer(99, "", "138", out));
+    EXPECT_EQ(out.size(), 1u);
+}
+
+} // namespace AppServerSim

@@ -1,0 +1,68 @@
+#pragma once
+// The simulated server's account model: the passports bound to each phone, the safety-check
+// result of each passport and its login history, each answering its request (13 with 14,
+// 50 with 51, an incremental 107 with 108).
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace AppServerSim
+{
+
+struct SimFrame;
+
+struct SimPassport
+{
+    std::string name;
+    int state = 0; // 0 usable, 1 to be bound again
+    bool current = false;
+    bool securityKey = false;
+    bool gameLock = false;
+};
+
+struct SimExam
+{
+    int errcode = 0;
+    // logonLock, idCardStatus, secKey, secQuestion, pwdLevel, vip, accountLevel
+    int values[7] = {};
+    std::string secPhone;
+    std::string secEmail;
+};
+
+struct SimLoginRecord
+{
+    int channel = 0;
+    std::string ip;
+    std::string server;
+    uint32_t time = 0;
+    int device = 0;
+    std::string model;
+};
+
+class SimAccounts
+{
+public:
+    void AddPassport(const std::string& phone, const SimPassport& passport) { m_Passports[phone].push_back(passport); }
+    void ClearPassports(const std::string& phone) { m_Passports.erase(phone); }
+    void SetExam(const std::string& passport, const SimExam& exam) { m_Exams[passport] = exam; }
+    void AddRecord(const std::string& passport, const SimLoginRecord& record) { m_Records[passport].push_back(record); }
+
+    // The reply frames of a request from the login of phone (empty when none is logged in);
+    // false when the model has no answer for the id.
+    bool Answer(uint16_t id, const std::string& payload, const std::string& phone, std::vector<SimFrame>& out) const;
+
+    // A script line of the model ("passport", "exam" or "record"); false when malformed.
+    bool ApplyLine(const std::vector<std::string>& words);
+    static bool IsModelLine(const std::string& word)
+    {
+        return word == "passport" || word == "exam" || word == "record";
+    }
+
+private:
+    std::map<std::string, std::vector<SimPassport>> m_Passports;
+    std::map<std::string, SimExam> m_Exams;
+    std::map<std::string, std::vector<SimLoginRecord>> m_Records;
+};
+
+} // namespace AppServerSim
