@@ -86,9 +86,8 @@ AudioModule* s_Module = nullptr;
 
 void InitializeAudioModule()
 {
-    if (s_Module != nullptr)
-        return;
-    s_Module = ORVANE_NEW(AudioModule, kMemAudio)();
+    if (s_Module == nullptr)
+        s_Module = ORVANE_NEW(AudioModule, kMemAudio)();
     SetIAudio(s_Module);
 }
 

@@ -37,6 +37,8 @@ BaseVideoTexture::BaseVideoTexture(MemLabelIdentifier label, ObjectCreationMode 
 BaseVideoTexture::~BaseVideoTexture()
 {
     BaseVideoTexture::ReleaseVideoMemory();
+    // A texture deleted without the object model's clean-up leaves no entry behind.
+    gVideoList.erase(std::remove(gVideoList.begin(), gVideoList.end(), this), gVideoList.end());
 }
 
 void BaseVideoTexture::MainThreadCleanup()
