@@ -30,6 +30,14 @@ bool IsEmptyPicture(int width, int height)
 }
 
 constexpr uint32_t kOpaqueBlackARGB = 0x000000FFu; // bytes 255, 0, 0, 0
+
+// In list order, by index: nothing a texture does may leave the loop reading past the list.
+template<class Function>
+void ForEachVideoTexture(Function function)
+{
+    for (size_t i = 0; i < gVideoList.size(); ++i)
+        function(*gVideoList[i]);
+}
 } // namespace
 
 BaseVideoTexture::BaseVideoTexture(MemLabelIdentifier label, ObjectCreationMode mode) : Texture(label, mode) {}
@@ -179,43 +187,39 @@ bool BaseVideoTexture::UploadTextureData()
 
 void BaseVideoTexture::UpdateVideoTextures()
 {
-    // By index: nothing an Update does may leave the loop reading past the list.
-    for (size_t i = 0; i < gVideoList.size(); ++i)
-    {
-        BaseVideoTexture* texture = gVideoList[i];
-        texture->m_DidUpdateThisFrame = false;
-        if (texture->IsPlaying())
-            texture->Update();
-    }
+    ForEachVideoTexture(
+        [](BaseVideoTexture& texture)
+        {
+            texture.m_DidUpdateThisFrame = false;
+            if (texture.IsPlaying())
+                texture.Update();
+        });
 }
 
 void BaseVideoTexture::PauseVideoTextures()
 {
-    for (size_t i = 0; i < gVideoList.size(); ++i)
-        gVideoList[i]->Pause();
+    ForEachVideoTexture([](BaseVideoTexture& texture) { texture.Pause(); });
 }
 
 void BaseVideoTexture::StopVideoTextures()
 {
-    for (size_t i = 0; i < gVideoList.size(); ++i)
-    {
-        BaseVideoTexture* texture = gVideoList[i];
-        texture->Stop();
-        texture->UnloadFromGfxDevice(false);
-        texture->UploadToGfxDevice();
-    }
+    ForEachVideoTexture(
+        [](BaseVideoTexture& texture)
+        {
+            texture.Stop();
+            texture.UnloadFromGfxDevice(false);
+            texture.UploadToGfxDevice();
+        });
 }
 
 void BaseVideoTexture::SuspendVideoTextures()
 {
-    for (size_t i = 0; i < gVideoList.size(); ++i)
-        gVideoList[i]->Suspend();
+    ForEachVideoTexture([](BaseVideoTexture& texture) { texture.Suspend(); });
 }
 
 void BaseVideoTexture::ResumeVideoTextures()
 {
-    for (size_t i = 0; i < gVideoList.size(); ++i)
-        gVideoList[i]->Resume();
+    ForEachVideoTexture([](BaseVideoTexture& texture) { texture.Resume(); });
 }
 
 size_t BaseVideoTexture::VideoTextureCountForTests()

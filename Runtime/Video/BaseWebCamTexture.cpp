@@ -8,10 +8,44 @@
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <cstring>
+
 namespace
 {
 const char kNotRunning[] = "Cannot get pixels when webcam is not running";
+
+// The frame's BGRA words into the three formats readers take, one pass over packed rows
+// (the general blit converts through a per-pixel path several times slower). False for any
+// other format.
+bool CopyBGRAWords(const uint32_t* source, size_t count, TextureFormat format, void* destination)
+{
+    // The destination may sit at any address: words go out through memcpy.
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    switch (format)
+    {
+    case kTexFormatBGRA32:
+        std::memcpy(out, source, count * 4);
+        return true;
+    case kTexFormatRGBA32: // bytes B G R A -> R G B A: blue and red change places
+        for (size_t i = 0; i < count; ++i)
+        {
+            const uint32_t v = source[i];
+            const uint32_t w = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+            std::memcpy(out + i * 4, &w, 4);
+        }
+        return true;
+    case kTexFormatARGB32: // bytes B G R A -> A R G B: the word's bytes reversed
+        for (size_t i = 0; i < count; ++i)
+        {
+            const uint32_t w = __builtin_bswap32(source[i]);
+            std::memcpy(out + i * 4, &w, 4);
+        }
+        return true;
+    default:
+        return false;
+    }
 }
+} // namespace
 
 std::string BaseWebCamTexture::GetDevice() const
 {
@@ -40,6 +74,8 @@ bool BaseWebCamTexture::GetPixels(TextureFormat format, void* destination, size_
     }
     // A 0 x 0 frame (none delivered yet) copies nothing.
     if (buffer == nullptr || width <= 0 || height <= 0)
+        return true;
+    if (CopyBGRAWords(buffer, static_cast<size_t>(width) * static_cast<size_t>(height), format, destination))
         return true;
     const ImageReference source(width, height, width * 4, kTexFormatBGRA32, buffer);
     ImageReference target(width, height, static_cast<int>(rowBytes), format, destination);

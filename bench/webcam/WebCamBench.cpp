@@ -65,7 +65,9 @@ WebCamTexture* Camera()
     return s_Camera;
 }
 
-void BM_WebCamUpdateAndReadRGBA32(benchmark::State& state)
+// The argument is the read's format: 4 RGBA32 (the goal's), 14 BGRA32 (a plain copy: the floor
+// of the two passes), 5 ARGB32 (what the QR decode takes).
+void BM_WebCamUpdateAndGetPixels(benchmark::State& state)
 {
     WebCamTexture* camera = Camera();
     if (camera == nullptr)
@@ -80,13 +82,13 @@ void BM_WebCamUpdateAndReadRGBA32(benchmark::State& state)
     {
         controller->DidOutputFrame(frame);
         camera->Update();
-        camera->GetPixels(kTexFormatRGBA32, rgba.data(), rgba.size());
+        camera->GetPixels(static_cast<TextureFormat>(state.range(0)), rgba.data(), rgba.size());
         benchmark::DoNotOptimize(rgba.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(rgba.size()));
 }
-BENCHMARK(BM_WebCamUpdateAndReadRGBA32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebCamUpdateAndGetPixels)->Arg(4)->Arg(14)->Arg(5)->Unit(benchmark::kMillisecond);
 
 void BM_MemcpyFrameBaseline(benchmark::State& state)
 {

@@ -1,6 +1,5 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
-#include "Runtime/GfxDevice/opengles/BlitFramebufferGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Math/Color.h"
@@ -266,12 +265,7 @@ TEST_F(VideoTextureTest, WithoutNonPowerOfTwoSupportAVideoTextureWarnsAndIsStill
     const uint32_t name = gpu.device->GetNativeTexturePointer(texture.GetTextureID());
     ASSERT_NE(name, 0u);
     gpu.device->Clear(kGfxClearAll, ColorRGBAf(1, 0, 0, 0), 1.0f, 0);
-    BlitFramebufferDrawQuad quad;
-    ASSERT_TRUE(gles::InitializeBlitFramebuffer(quad, *gpu.device, BlitFramebufferDrawQuad::kAlphaKeep,
-                                                BlitFramebufferDrawQuad::kConversionNone));
-    gles::BlitFramebuffer(quad, *gpu.device, name);
-    gles::UninitializeBlitFramebuffer(quad, gpu.device->GetApi());
-    const std::vector<RealGfxDeviceGLES::Pixel> pixels = gpu.Read();
+    const std::vector<RealGfxDeviceGLES::Pixel> pixels = gpu.BlitAndRead(name);
     ASSERT_EQ(pixels.size(), static_cast<size_t>(RealGfxDeviceGLES::kSize * RealGfxDeviceGLES::kSize));
     int wrong = 0;
     for (const RealGfxDeviceGLES::Pixel& p : pixels)

@@ -7,7 +7,6 @@
 #include "PlatformDependent/iPhonePlayer/ModuleSupport/WebCamTexture.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
-#include "Runtime/GfxDevice/opengles/BlitFramebufferGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -399,12 +398,7 @@ TEST_F(WebCamTextureGLESTest, AFrameDrawsFromItsNativeTextureTopRowFirstAndReads
     EXPECT_EQ(name, Controller(texture).LatestTexture());
 
     gpu.device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
-    BlitFramebufferDrawQuad quad;
-    ASSERT_TRUE(gles::InitializeBlitFramebuffer(quad, *gpu.device, BlitFramebufferDrawQuad::kAlphaKeep,
-                                                BlitFramebufferDrawQuad::kConversionNone));
-    gles::BlitFramebuffer(quad, *gpu.device, name);
-    gles::UninitializeBlitFramebuffer(quad, gpu.device->GetApi());
-    const std::vector<RealGfxDeviceGLES::Pixel> pixels = gpu.Read();
+    const std::vector<RealGfxDeviceGLES::Pixel> pixels = gpu.BlitAndRead(name);
     ASSERT_FALSE(pixels.empty());
     const int cell = RealGfxDeviceGLES::kSize / 4, rowHeight = RealGfxDeviceGLES::kSize / 2;
     for (int row = 0; row < 2; ++row)
