@@ -298,6 +298,11 @@ void SetRenderingProbeForTests(bool (*probe)(int api))
     s_ProbeForTests = probe;
 }
 
+void SetSelectedRenderingAPIForTests(int api)
+{
+    _renderingAPI = api;
+}
+
 void ResetRenderingForTests()
 {
     _renderingAPI = 0;

@@ -234,3 +234,5 @@ int FrameIntervalForFramerateChange(int targetFrameRate);
 void ResetAppControllerForTests();
 void SetRenderingProbeForTests(bool (*probe)(int api));
 void ResetRenderingForTests();
+// What OrvaneSelectedRenderingAPI answers, without selecting anything.
+void SetSelectedRenderingAPIForTests(int api);

@@ -9,6 +9,7 @@
 #include "Runtime/Scripting/Serialization/NativeValueWrappers.h"
 #include "game/Global/GameScripts.h"
 #include "scripting-api/SampleButtonHandler.h"
+#include "scripting-api/SampleCameraScanner.h"
 #include "scripting-api/SampleSpinner.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 
@@ -22,4 +23,5 @@ void RegisterMonoModules()
     RegisterGameScriptClasses();
     Samples::RegisterSampleSpinner(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleButtonHandler(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleCameraScanner(mono_orvane_register_image("Samples.dll"));
 }

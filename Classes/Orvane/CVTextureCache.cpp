@@ -5,7 +5,9 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 struct CVTextureCache
 {
@@ -17,6 +19,9 @@ struct CVTextureCacheTexture
 {
     CVTextureCache* cache = nullptr;
     uint32_t name = 0;
+    int width = 0;
+    int height = 0;
+    bool flipped = false; // a frame's rows went in top-down
 };
 
 namespace
@@ -39,6 +44,61 @@ void SetUpTexture(ApiGLES& gl, uint32_t texture)
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     CheckGLESError(__FILE__, __LINE__);
+    gl.glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+}
+
+// A frame the cache can take: its claimed size, whole pixels per row, every row's bytes there.
+bool IsUsableImage(const CVPixelBuffer* image, int width, int height)
+{
+    if (!image || width <= 0 || height <= 0 || image->width != width || image->height != height ||
+        image->Bytes() == nullptr)
+        return false;
+    const int64_t rowBytes = image->RowBytes();
+    const int64_t packedRow = static_cast<int64_t>(width) * 4;
+    if (rowBytes < packedRow || rowBytes % 4 != 0)
+        return false;
+    return static_cast<int64_t>(image->ByteCount()) >= rowBytes * (height - 1) + packedRow;
+}
+
+// Level 0 of the bound texture from the image's rows, as they come: made anew, or replaced in
+// place when the texture already has the image's size. Rows apart by more than a pixel row go
+// in as they lie where the context can skip the padding (ES 3), else through a packed copy.
+void UploadRows(ApiGLES& gl, const CVPixelBuffer& image, bool replace)
+{
+    const int width = image.width, height = image.height;
+    const uint8_t* data = image.Bytes();
+    const bool padded = image.RowBytes() != width * 4;
+    GfxDeviceGLES* device = GetRealGfxDeviceGLES();
+    const bool rowLength = padded && device && !IsGfxLevelES2(device->GetDeviceLevel());
+    std::vector<uint8_t> packed;
+    if (padded && !rowLength)
+    {
+        packed.resize(static_cast<size_t>(width) * height * 4);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(packed.data() + static_cast<size_t>(y) * width * 4,
+                        data + static_cast<size_t>(y) * image.RowBytes(), static_cast<size_t>(width) * 4);
+        data = packed.data();
+    }
+    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (rowLength)
+        gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, image.RowBytes() / 4);
+    // GL_EXT_texture_format_BGRA8888: the internal format must be the BGRA one as well.
+    if (replace)
+        gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, data);
+    else
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, width, height, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, data);
+    if (rowLength)
+        gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    CheckGLESError(__FILE__, __LINE__);
+}
+
+// The frame into an existing texture of its size, with the caller's 2D binding put back.
+void ReplaceTextureRows(ApiGLES& gl, const CVTextureCacheTexture& texture, const CVPixelBuffer& image)
+{
+    GLint previous = 0;
+    gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    gl.glBindTexture(GL_TEXTURE_2D, texture.name);
+    UploadRows(gl, image, true);
     gl.glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
 }
 } // namespace
@@ -78,23 +138,21 @@ CVTextureCacheTexture* CreateTextureFromCVTextureCache(CVTextureCache* cache, co
                                                        int height)
 {
     ApiGLES* gl = CacheApi();
-    if (!cache || !gl || !image || width <= 0 || height <= 0 || image->width != width || image->height != height ||
-        image->bgra.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+    if (!cache || !gl || !IsUsableImage(image, width, height))
     {
         std::printf("Error at CVOpenGLESTextureCacheCreateTextureFromImage: %d\n", -6661);
         return nullptr;
     }
     auto* texture = new CVTextureCacheTexture();
     texture->cache = cache;
+    texture->width = width;
+    texture->height = height;
+    texture->flipped = true;
     gl->glGenTextures(1, &texture->name);
     GLint previous = 0;
     gl->glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     gl->glBindTexture(GL_TEXTURE_2D, texture->name);
-    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    // GL_EXT_texture_format_BGRA8888: the internal format must be the BGRA one as well.
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, width, height, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
-                     image->bgra.data());
-    CheckGLESError(__FILE__, __LINE__);
+    UploadRows(*gl, *image, false);
     gl->glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     cache->textures.push_back(texture);
     return texture;
@@ -108,7 +166,13 @@ void ReleaseCVTextureCacheTexture(CVTextureCacheTexture* texture)
         cache->textures.erase(std::remove(cache->textures.begin(), cache->textures.end(), texture),
                               cache->textures.end());
     if (ApiGLES* gl = CacheApi(); gl && texture->name)
+    {
         gl->glDeleteTextures(1, &texture->name);
+        // GL unbinds a deleted texture: units the device believes hold the name hold nothing now,
+        // and a name GL hands out again must be bound anew.
+        if (GfxDeviceGLES* device = GetRealGfxDeviceGLES())
+            device->InvalidateState();
+    }
     delete texture;
 }
 
@@ -156,9 +220,9 @@ CVTextureCacheTexture* CreateReadableRTFromCVTextureCache(CVTextureCache* cache,
     return texture;
 }
 
-bool IsCVTextureFlipped(const CVTextureCacheTexture*)
+bool IsCVTextureFlipped(const CVTextureCacheTexture* texture)
 {
-    return false;
+    return texture != nullptr && texture->flipped;
 }
 
 void CMVideoSampling_Initialize(CMVideoSampling* sampling)
@@ -176,17 +240,25 @@ uint32_t CMVideoSampling_SampleBuffer(CMVideoSampling* sampling, const CVPixelBu
         *width = w;
     if (height)
         *height = h;
-    if (sampling->cvTextureCacheTexture)
+    // A frame of the last one's size reuses its texture: the same name stays bound, and no
+    // texture is made and dropped per frame.
+    CVTextureCacheTexture* last = sampling->cvTextureCacheTexture;
+    ApiGLES* gl = CacheApi();
+    if (last && last->cache && gl && last->width == w && last->height == h && IsUsableImage(frame, w, h))
     {
-        ReleaseCVTextureCacheTexture(sampling->cvTextureCacheTexture);
+        ReplaceTextureRows(*gl, *last, *frame);
+        return last->name;
+    }
+    if (last)
+    {
+        ReleaseCVTextureCacheTexture(last);
         sampling->cvTextureCacheTexture = nullptr;
         FlushCVTextureCache(sampling->cvTextureCache);
     }
     sampling->cvTextureCacheTexture = CreateTextureFromCVTextureCache(sampling->cvTextureCache, frame, w, h);
     const uint32_t texture = GetGLTextureFromCVTextureCache(sampling->cvTextureCacheTexture);
-    if (texture)
-        if (ApiGLES* gl = CacheApi())
-            SetUpTexture(*gl, texture);
+    if (texture && gl)
+        SetUpTexture(*gl, texture);
     return texture;
 }
 

@@ -460,6 +460,8 @@ TEST_F(DisplayPixelsTest, VideoFramesBecomeBGRATexturesWithoutAFlip)
     EXPECT_EQ(w, 4);
     EXPECT_EQ(h, 2);
     EXPECT_EQ(CVTextureCacheFlushCount(sampling.cvTextureCache), 0) << "the first frame releases nothing";
+    // Rows go in top-down: texel row 0 is the picture's top, which the cache reports as flipped.
+    EXPECT_TRUE(IsCVTextureFlipped(sampling.cvTextureCacheTexture));
     GLint binding = 0;
     gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
     EXPECT_EQ(static_cast<GLuint>(binding), bound) << "the caller's 2D texture is bound again";
@@ -494,6 +496,20 @@ TEST_F(DisplayPixelsTest, VideoFramesBecomeBGRATexturesWithoutAFlip)
     EXPECT_EQ(CMVideoSampling_LastSampledTexture(&sampling), next);
     EXPECT_EQ(ReadTexture(gl, next, 2, 3)[0], second.bgra[2]);
 
+    // The same size again: the frame goes into the same texture, nothing is released.
+    const CVPixelBuffer third = Frame(2, 3, 150);
+    EXPECT_EQ(CMVideoSampling_SampleBuffer(&sampling, &third, &w, &h), next);
+    EXPECT_EQ(CVTextureCacheFlushCount(sampling.cvTextureCache), 1);
+    EXPECT_EQ(ReadTexture(gl, next, 2, 3)[0], third.bgra[2]);
+
+    // A readable render target is rendered into the usual way up: not flipped.
+    CVPixelBuffer* pixels = nullptr;
+    CVTextureCacheTexture* target = CreateReadableRTFromCVTextureCache(sampling.cvTextureCache, 4, 4, &pixels);
+    ASSERT_NE(target, nullptr);
+    EXPECT_FALSE(IsCVTextureFlipped(target));
+    ReleaseCVTextureCacheTexture(target);
+    ReleasePixelBuffer(pixels);
+
     CMVideoSampling_Uninitialize(&sampling);
     EXPECT_EQ(sampling.cvTextureCache, nullptr);
     EXPECT_EQ(sampling.cvTextureCacheTexture, nullptr);
@@ -512,6 +528,25 @@ TEST_F(DisplayPixelsTest, AFrameOfTheWrongSizeGivesNoTexture)
     EXPECT_EQ(CMVideoSampling_SampleBuffer(&sampling, &frame, &w, &h), 0u);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Error at CVOpenGLESTextureCacheCreateTextureFromImage"),
               std::string::npos);
+    // Views of a source's pixels whose rows do not hold the claimed picture are refused too.
+    const std::vector<uint8_t> bytes(4 * 20, 0x40);
+    struct Case
+    {
+        int rowBytes;
+        size_t available;
+    };
+    for (const Case& c : {Case{18, bytes.size()}, Case{12, bytes.size()}, Case{20, 20 * 3 + 15}})
+    {
+        CVPixelBuffer view;
+        view.width = 4;
+        view.height = 4;
+        view.external = bytes.data();
+        view.externalBytes = c.available;
+        view.bytesPerRow = c.rowBytes;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(CMVideoSampling_SampleBuffer(&sampling, &view, &w, &h), 0u) << c.rowBytes << " " << c.available;
+        testing::internal::GetCapturedStdout();
+    }
     CMVideoSampling_Uninitialize(&sampling);
 }
 

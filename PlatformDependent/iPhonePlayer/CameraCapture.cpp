@@ -4,7 +4,8 @@
 #include "Platform/Camera/CameraDevices.h"
 #include "Platform/Camera/CaptureSession.h"
 #include "PlatformDependent/iPhonePlayer/AVCapture.h"
-#include "PlatformDependent/iPhonePlayer/ModuleSupport/VideoCaptureFrames.h"
+#include "PlatformDependent/iPhonePlayer/ModuleSupport/WebCamTexture.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
@@ -144,17 +145,37 @@ void CameraCaptureController::Stop()
         return;
     m_CaptureSession->StopRunning();
     m_CaptureSession.reset();
+    if (m_SamplingInitialized)
+        CMVideoSampling_Uninitialize(&m_VideoSampling);
+    m_SamplingInitialized = false;
+    m_FrameView = CVPixelBuffer();
     _latestFrame.reset();
 }
 
 void CameraCaptureController::DidOutputFrame(const CaptureFrameRef& frame)
 {
-    // No texture cache on this host yet: the frame reaches the engine without a native
-    // texture, and its pixels stay here for ReadToMemory until the next frame.
+    // The frame stays here (for the texture and for ReadToMemory) until the next one.
     _latestFrame = frame;
     _width = static_cast<unsigned>(frame->width);
     _height = static_cast<unsigned>(frame->height);
-    OrvaneDidCaptureVideoFrame(nullptr, _userData);
+    if (!m_SamplingInitialized && GetRealGfxDeviceGLES() != nullptr)
+    {
+        CMVideoSampling_Initialize(&m_VideoSampling);
+        m_SamplingInitialized = true;
+    }
+    uint32_t texture = 0;
+    if (m_SamplingInitialized)
+    {
+        // The cache reads the frame's own pixels, with its own row pitch.
+        m_FrameView.width = frame->width;
+        m_FrameView.height = frame->height;
+        m_FrameView.external = frame->pixels.data();
+        m_FrameView.externalBytes = frame->pixels.size();
+        m_FrameView.bytesPerRow = frame->bytesPerRow;
+        int width = 0, height = 0;
+        texture = CMVideoSampling_SampleBuffer(&m_VideoSampling, &m_FrameView, &width, &height);
+    }
+    OrvaneDidCaptureVideoFrame(static_cast<intptr_t>(texture), _userData);
 }
 
 // ---- Plain functions ----
@@ -214,7 +235,7 @@ void OrvaneCameraCaptureExtents(void* controller, int* w, int* h)
 
 void OrvaneCameraCaptureReadToMemory(void* controller, void* dst, int w, int h)
 {
-    const CameraCaptureController* c = AsController(controller);
+    CameraCaptureController* c = AsController(controller);
     if (!c || !dst)
         return;
     // A buffer sized for another frame would be overrun or left half filled: refused whole.
@@ -228,6 +249,7 @@ void OrvaneCameraCaptureReadToMemory(void* controller, void* dst, int w, int h)
     if (static_cast<size_t>(frame.bytesPerRow) < rowBytes ||
         frame.pixels.size() < static_cast<size_t>(frame.bytesPerRow) * static_cast<size_t>(h))
         return;
+    ++c->readCount;
     uint8_t* out = static_cast<uint8_t*>(dst);
     for (int i = 0; i < h; ++i)
         std::memcpy(out + static_cast<size_t>(i) * rowBytes,
@@ -263,6 +285,6 @@ int OrvaneCameraCaptureVideoRotationDeg(void* controller)
 
 bool OrvaneCameraCaptureVerticallyMirrored(void* controller)
 {
-    // Frames reach the engine as pixels, not as flipped cache textures.
-    return false;
+    const CameraCaptureController* c = AsController(controller);
+    return c != nullptr && c->IsLatestTextureFlipped();
 }

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GPUSkinPoseBuffer.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -153,6 +154,16 @@ TextureID GfxDevice::NextTextureID()
 TextureID GfxDevice::CreateTextureID()
 {
     return NextTextureID();
+}
+
+void GfxDevice::RegisterNativeTexture(TextureID texture, uintptr_t nativeTexture, TextureDimension)
+{
+    TextureIdMap::UpdateTexture(texture, nativeTexture);
+}
+
+void GfxDevice::UnregisterNativeTexture(TextureID texture)
+{
+    TextureIdMap::RemoveTexture(texture);
 }
 
 ComputeBufferID GfxDevice::CreateComputeBufferID()

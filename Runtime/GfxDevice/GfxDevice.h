@@ -241,6 +241,10 @@ public:
                                         int y, int width, int height, TextureFormat format, int colorSpace)
     {
     }
+    // Makes the ID refer to a texture made outside the device (a camera frame's); it stays its
+    // maker's, and UnregisterNativeTexture forgets it without deleting it.
+    virtual void RegisterNativeTexture(TextureID texture, uintptr_t nativeTexture, TextureDimension dimension);
+    virtual void UnregisterNativeTexture(TextureID texture);
 
     // ---- Programs, bindings and default vertex data ----
     // A program's constant buffer (property name id, size in bytes), told when it is reflected.

@@ -1,3 +1,4 @@
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/CloudWebServices/CloudWebServicesManager.h"
 #include "Runtime/JSONSerialize/JSONSerializeModule.h"
 #include "Runtime/Modules/ModuleManager.h"
@@ -6,8 +7,8 @@
 #include "Runtime/OrvaneConnect/OrvaneConnectSettings.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/UI/CanvasManager.h"
-#include "Runtime/WebRequest/OrvaneWebRequestManager.h"
 #include "Runtime/VR/VRModule.h"
+#include "Runtime/WebRequest/OrvaneWebRequestManager.h"
 
 // The registration function of every module linked into the engine, one call each, in the
 // order the modules are listed.
@@ -22,4 +23,5 @@ void RegisterStaticallyLinkedModules()
     RegisterModule_UI();
     RegisterModule_OrvaneWebRequest();
     RegisterModule_VR();
+    RegisterModule_Audio();
 }

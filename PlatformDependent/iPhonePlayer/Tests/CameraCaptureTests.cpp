@@ -6,7 +6,7 @@
 #include "PlatformDependent/iPhonePlayer/AVCapture.h"
 #include "PlatformDependent/iPhonePlayer/AVCaptureAuthorization.h"
 #include "PlatformDependent/iPhonePlayer/CameraCapture.h"
-#include "PlatformDependent/iPhonePlayer/ModuleSupport/VideoCaptureFrames.h"
+#include "PlatformDependent/iPhonePlayer/ModuleSupport/WebCamTexture.h"
 #include "PlatformDependent/iPhonePlayer/Testing/QRImages.h"
 #include "PlatformDependent/iPhonePlayer/Testing/RecordingPlayerEngine.h"
 #include "PlatformDependent/iPhonePlayer/ZbarLib.h"
@@ -30,7 +30,6 @@ protected:
     void SetUp() override
     {
         RunLoop::ResetMainForTests();
-        ResetCapturedVideoFramesForTests();
         CameraPermissions::ResetForTests();
         ResetAVCaptureAuthorizationForTests();
         iphone::ResetPlatformEventsForTests();
@@ -46,7 +45,6 @@ protected:
         ResetAVCaptureAuthorizationForTests();
         iphone::ResetPlatformEventsForTests();
         CameraDevices::Configure(CameraConfig());
-        ResetCapturedVideoFramesForTests();
         RunLoop::ResetMainForTests();
         ResetDeviceFacts();
         std::error_code error;
@@ -75,7 +73,14 @@ protected:
 
     CameraConfig config;
     void* controller = nullptr;
-    int record = 0; // the engine's capture record, opaque to the shell
+    CameraCaptureData record; // the camera texture's record, opaque to the shell
+    // Frames the record was told of: each delivery sets its new-frame byte, taken here.
+    int TakeDeliveries()
+    {
+        const int delivered = record.newFrame;
+        record.newFrame = 0;
+        return delivered;
+    }
     std::string folder;
 };
 
@@ -149,12 +154,16 @@ TEST_F(CameraCaptureTest, FramesAreReadBottomUpAndOnlyAtTheirSize)
     frame->height = 2;
     frame->bytesPerRow = 12; // rows with padding
     frame->pixels = {1, 1, 1, 1, 2, 2, 2, 2, 99, 99, 99, 99, 3, 3, 3, 3, 4, 4, 4, 4, 99, 99, 99, 99};
+    record.cpuCopyCurrent = 1;
     camera->DidOutputFrame(frame);
     OrvaneCameraCaptureExtents(controller, &w, &h);
     EXPECT_EQ(w, 2);
     EXPECT_EQ(h, 2);
-    ASSERT_EQ(GetCapturedVideoFrames().size(), 1u);
-    EXPECT_EQ(GetCapturedVideoFrames()[0].captureRecord, &record);
+    // The record hears of the frame; without a graphics device it has no texture.
+    EXPECT_EQ(record.newFrame, 1);
+    EXPECT_EQ(record.cpuCopyCurrent, 0);
+    EXPECT_EQ(record.nativeTexture, 0);
+    EXPECT_FALSE(OrvaneCameraCaptureVerticallyMirrored(controller));
     uint8_t out[16] = {};
     OrvaneCameraCaptureReadToMemory(controller, out, 2, 2);
     const uint8_t expected[16] = {3, 3, 3, 3, 4, 4, 4, 4, 1, 1, 1, 1, 2, 2, 2, 2};
@@ -338,9 +347,13 @@ TEST_F(CameraCaptureTest, ThreadedImageFolderDeliversFramesToTheMainThreadAndThe
     OrvaneStartCameraCapture(controller);
     const std::thread::id main = std::this_thread::get_id();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (GetCapturedVideoFrames().size() < 3 && std::chrono::steady_clock::now() < deadline)
+    int delivered = 0;
+    while (delivered < 3 && std::chrono::steady_clock::now() < deadline)
+    {
         RunLoop::Main().RunOnce(0.05);
-    ASSERT_GE(GetCapturedVideoFrames().size(), 3u);
+        delivered += TakeDeliveries();
+    }
+    ASSERT_GE(delivered, 3);
     EXPECT_EQ(std::this_thread::get_id(), main);
     int w = 0, h = 0;
     OrvaneCameraCaptureExtents(controller, &w, &h);
@@ -358,9 +371,9 @@ TEST_F(CameraCaptureTest, ThreadedImageFolderDeliversFramesToTheMainThreadAndThe
     // Paused, no frame arrives any more.
     OrvanePauseCameraCapture(controller);
     RunLoop::Main().Drain();
-    const size_t delivered = GetCapturedVideoFrames().size();
+    TakeDeliveries();
     RunLoop::Main().RunOnce(0.1);
-    EXPECT_EQ(GetCapturedVideoFrames().size(), delivered);
+    EXPECT_EQ(TakeDeliveries(), 0);
 }
 
 TEST_F(CameraCaptureTest, AFolderWithoutImagesOpensNothing)

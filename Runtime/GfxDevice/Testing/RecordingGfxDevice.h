@@ -142,6 +142,20 @@ public:
     std::vector<RecordedSampler> samplerChanges;
     std::vector<TextureID> freedTextureIDs;
     std::vector<TextureID> deletedTextures;
+    // Native textures as registered (outside the journal and the process-wide ID map).
+    struct RecordedNativeTexture
+    {
+        TextureID texture;
+        uintptr_t native = 0;
+        TextureDimension dimension = kTexDim2D;
+    };
+    void RegisterNativeTexture(TextureID texture, uintptr_t nativeTexture, TextureDimension dimension) override
+    {
+        nativeTextures.push_back({texture, nativeTexture, dimension});
+    }
+    void UnregisterNativeTexture(TextureID texture) override { unregisteredNativeTextures.push_back(texture); }
+    std::vector<RecordedNativeTexture> nativeTextures;
+    std::vector<TextureID> unregisteredNativeTextures;
     // Refuses every BeginBufferWrite (a device that cannot map its buffers).
     bool refuseBufferWrites = false;
 

@@ -298,8 +298,8 @@ public:
                            TextureFormat format, int mipCount, uint32_t uploadFlags, TextureColorSpace colorSpace);
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
                                 int width, int height, TextureFormat format, int colorSpace) override;
-    void RegisterNativeTexture(TextureID texture, uint32_t name, TextureDimension dimension);
-    void UnregisterNativeTexture(TextureID texture);
+    void RegisterNativeTexture(TextureID texture, uintptr_t name, TextureDimension dimension) override;
+    void UnregisterNativeTexture(TextureID texture) override;
     uint32_t GetNativeTexturePointer(TextureID texture) const;
     void DeleteTexture(TextureID texture) override;
 

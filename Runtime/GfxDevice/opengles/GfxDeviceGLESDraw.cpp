@@ -487,12 +487,12 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
                                  width, height, static_cast<TextureColorSpace>(colorSpace));
 }
 
-void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, uint32_t name, TextureDimension dimension)
+void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, uintptr_t name, TextureDimension dimension)
 {
     GLESTexture* record = gles::QueryOrCreateTexture(texture, kTexDimNone);
     if (!record)
         return;
-    record->texture = name;
+    record->texture = static_cast<uint32_t>(name);
     record->dimension = dimension;
 }
 

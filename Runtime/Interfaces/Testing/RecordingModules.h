@@ -42,6 +42,31 @@ public:
     void PauseVideoTextures() override { Record("audio PauseVideoTextures"); }
     void SuspendVideoTextures() override { Record("audio SuspendVideoTextures"); }
     void ResumeVideoTextures() override { Record("audio ResumeVideoTextures"); }
+    // The queries answer from these fields.
+    Object* clipFromWWW = nullptr;
+    bool formatSupported = false;
+    Object* CreateAudioClipFromWWW(WWW&, bool stream, bool compressed, int audioType) override;
+    bool IsFormatSupportedByPlatform(const char* type) override;
+    FMOD::DSP* GetOrCreateDSPFromCustomFilter(AudioCustomFilter*) override
+    {
+        Record("audio GetOrCreateDSPFromCustomFilter");
+        return nullptr;
+    }
+    AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour*) override
+    {
+        Record("audio CreateAudioCustomFilter");
+        return nullptr;
+    }
+    void DeleteAudioCustomFilter(AudioCustomFilter*) override { Record("audio DeleteAudioCustomFilter"); }
+    FMOD::DSP* GetDSPFromAudioCustomFilter(AudioCustomFilter*) override
+    {
+        Record("audio GetDSPFromAudioCustomFilter");
+        return nullptr;
+    }
+    void SetBypassOnDSP(FMOD::DSP*, bool bypass) override;
+    void AudioManagerAwakeFromLoad(AwakeFromLoadMode mode) override;
+    void SetActiveOutputDriver(int driver) override;
+    void SetDefaultMicrophoneDriver(int driver) override;
 };
 
 class RecordingPhysics : public IPhysics, public RecordingJournal

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/BlitFramebufferGLES.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -220,6 +221,19 @@ public:
         if (!device->ReadbackImage(image, 0, 0, width, height, 0, 0))
             pixels.clear();
         return pixels;
+    }
+
+    // The GL texture drawn over the whole target, its alpha kept, and the target read back;
+    // empty when the blit cannot be set up.
+    std::vector<Pixel> BlitAndRead(uint32_t texture)
+    {
+        BlitFramebufferDrawQuad quad;
+        if (!gles::InitializeBlitFramebuffer(quad, *device, BlitFramebufferDrawQuad::kAlphaKeep,
+                                             BlitFramebufferDrawQuad::kConversionNone))
+            return {};
+        gles::BlitFramebuffer(quad, *device, texture);
+        gles::UninitializeBlitFramebuffer(quad, device->GetApi());
+        return Read();
     }
 
     std::unique_ptr<GlesContext> data; // the loading context, when asked for
