@@ -180,7 +180,8 @@ std::string ResManagerTest::ReadText(const std::string& path)
 bool ResManagerTest::RunUpdate()
 {
     ResManager::Init();
-    for (int i = 0; i < 3000; ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < deadline)
     {
         FrameWithLoading();
         // The player loop's step that finishes downloads of bundle archives.

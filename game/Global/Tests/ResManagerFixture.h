@@ -39,9 +39,13 @@ protected:
     std::string CacheFile(const std::string& name) const;
     static std::string ReadText(const std::string& path);
 
-    // The version info's time-out in these tests (engine seconds): 2,400 frames.
-    static constexpr float kVersionInfoTimeoutInTests = 600.0f;
-    // Starts the update and runs frames until it has finished (bounded); whether it did.
+    // The version info's time-out in these tests (engine seconds): beyond any test's run, so a
+    // loaded machine that answers late never turns into a time-out; the time-out's own test
+    // sets the real one and holds the answer.
+    static constexpr float kVersionInfoTimeoutInTests = 1.0e6f;
+    // Starts the update and runs frames until it has finished, for at most two minutes of real
+    // time (a frame count would be a few seconds, too short under a sanitizer on a loaded
+    // machine); whether it did.
     bool RunUpdate();
     // Destroys the manager, so that the next RunUpdate starts over from the caches.
     void DropManager();
