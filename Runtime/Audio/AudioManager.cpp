@@ -44,7 +44,10 @@ AudioManager::AudioManager(FMOD::System* system)
 
 AudioManager::~AudioManager()
 {
-    m_SoundManager.reset();
+    // The sound manager's teardown still reaches itself through GetSoundManager: keep the
+    // pointer set until it is gone.
+    delete m_SoundManager.get();
+    m_SoundManager.release();
     if (s_AudioManager == this)
         s_AudioManager = nullptr;
     if (m_OwnsSystem && m_System != nullptr)
