@@ -63,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             info.length = static_cast<unsigned int>(size);
             info.suggestedsoundtype = type;
             FMOD::Sound* sound = nullptr;
-            FMOD_RESULT result =
-                s_System->createSound(reinterpret_cast<const char*>(bytes.data()), mode | FMOD_OPENMEMORY, &info, &sound);
+            FMOD_RESULT result = s_System->createSound(reinterpret_cast<const char*>(bytes.data()),
+                                                       mode | FMOD_OPENMEMORY, &info, &sound);
             if (result != FMOD_OK)
             {
                 if (sound != nullptr)

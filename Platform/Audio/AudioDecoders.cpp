@@ -52,7 +52,8 @@ struct MemoryReader
     // whence as for fseek; refuses positions outside the data.
     int64_t Seek(int64_t offset, int whence)
     {
-        int64_t base = whence == SEEK_SET ? 0 : (whence == SEEK_CUR ? static_cast<int64_t>(position) : static_cast<int64_t>(size));
+        int64_t base =
+            whence == SEEK_SET ? 0 : (whence == SEEK_CUR ? static_cast<int64_t>(position) : static_cast<int64_t>(size));
         int64_t target = base + offset;
         if (target < 0 || target > static_cast<int64_t>(size))
             return -1;
@@ -111,18 +112,17 @@ public:
     FMOD_RESULT Open()
     {
         ov_callbacks callbacks;
-        callbacks.read_func = [](void* ptr, size_t size, size_t count, void* source) -> size_t {
+        callbacks.read_func = [](void* ptr, size_t size, size_t count, void* source) -> size_t
+        {
             if (size == 0)
                 return 0;
             return static_cast<MemoryReader*>(source)->Read(ptr, size * count) / size;
         };
-        callbacks.seek_func = [](void* source, ogg_int64_t offset, int whence) -> int {
-            return static_cast<MemoryReader*>(source)->Seek(offset, whence) < 0 ? -1 : 0;
-        };
+        callbacks.seek_func = [](void* source, ogg_int64_t offset, int whence) -> int
+        { return static_cast<MemoryReader*>(source)->Seek(offset, whence) < 0 ? -1 : 0; };
         callbacks.close_func = nullptr;
-        callbacks.tell_func = [](void* source) -> long {
-            return static_cast<long>(static_cast<MemoryReader*>(source)->position);
-        };
+        callbacks.tell_func = [](void* source) -> long
+        { return static_cast<long>(static_cast<MemoryReader*>(source)->position); };
         if (ov_open_callbacks(&m_Reader, &m_File, nullptr, 0, callbacks) != 0)
             return FMOD_ERR_FILE_BAD;
         m_Open = true;
@@ -203,12 +203,10 @@ public:
         mpg123_param(m_Handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_FLOAT, 0);
         mpg123_replace_reader_handle(
             m_Handle,
-            [](void* source, void* out, size_t bytes) -> mpg123_ssize_t {
-                return static_cast<mpg123_ssize_t>(static_cast<MemoryReader*>(source)->Read(out, bytes));
-            },
-            [](void* source, off_t offset, int whence) -> off_t {
-                return static_cast<off_t>(static_cast<MemoryReader*>(source)->Seek(offset, whence));
-            },
+            [](void* source, void* out, size_t bytes) -> mpg123_ssize_t
+            { return static_cast<mpg123_ssize_t>(static_cast<MemoryReader*>(source)->Read(out, bytes)); },
+            [](void* source, off_t offset, int whence) -> off_t
+            { return static_cast<off_t>(static_cast<MemoryReader*>(source)->Seek(offset, whence)); },
             nullptr);
         if (mpg123_open_handle(m_Handle, &m_Reader) != MPG123_OK)
             return FMOD_ERR_FILE_BAD;
@@ -483,7 +481,8 @@ FMOD_RESULT ParseBank(const uint8_t* data, size_t size, std::vector<BankEntry>* 
     for (uint32_t i = 0; i < count; ++i)
     {
         BankEntry entry{Le32(data + 12 + 8 * i), Le32(data + 16 + 8 * i)};
-        if (entry.size == 0 || entry.offset < 12 + 8ull * count || entry.offset > size || entry.size > size - entry.offset)
+        if (entry.size == 0 || entry.offset < 12 + 8ull * count || entry.offset > size ||
+            entry.size > size - entry.offset)
             return FMOD_ERR_FILE_BAD;
         entries->push_back(entry);
     }

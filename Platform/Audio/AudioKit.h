@@ -35,10 +35,10 @@ enum FMOD_RESULT : int
     FMOD_ERR_MEMORY = 43,
     FMOD_ERR_NEEDS2D = 45,
     FMOD_ERR_NEEDS3D = 46,
-    FMOD_ERR_NOTREADY = 54,       // a stream's first buffer is not decoded yet
-    FMOD_ERR_OUTPUT_INIT = 60,    // the output device could not be opened
+    FMOD_ERR_NOTREADY = 54,    // a stream's first buffer is not decoded yet
+    FMOD_ERR_OUTPUT_INIT = 60, // the output device could not be opened
     FMOD_ERR_RECORD = 64,
-    FMOD_ERR_UNINITIALIZED = 76,  // the system is not initialised
+    FMOD_ERR_UNINITIALIZED = 76, // the system is not initialised
     FMOD_ERR_UNSUPPORTED = 77,
     FMOD_RESULT_COUNT = 96,
 };
@@ -56,13 +56,13 @@ enum : FMOD_MODE
     FMOD_2D = 0x00000008,
     FMOD_3D = 0x00000010,
     FMOD_SOFTWARE = 0x00000040,
-    FMOD_CREATESTREAM = 0x00000080,            // decoded while playing, one play at a time
-    FMOD_CREATESAMPLE = 0x00000100,            // decoded to PCM at open
-    FMOD_CREATECOMPRESSEDSAMPLE = 0x00000200,  // kept encoded; reports its encoded format
-    FMOD_OPENUSER = 0x00000400,                // no data: format from the creation info, PCM callbacks
-    FMOD_OPENMEMORY = 0x00000800,              // the name is a pointer to the data, length in the info
-    FMOD_OPENRAW = 0x00001000,                 // headerless PCM as the creation info describes it
-    FMOD_NONBLOCKING = 0x00010000,             // opened on the kit's loader thread
+    FMOD_CREATESTREAM = 0x00000080,           // decoded while playing, one play at a time
+    FMOD_CREATESAMPLE = 0x00000100,           // decoded to PCM at open
+    FMOD_CREATECOMPRESSEDSAMPLE = 0x00000200, // kept encoded; reports its encoded format
+    FMOD_OPENUSER = 0x00000400,               // no data: format from the creation info, PCM callbacks
+    FMOD_OPENMEMORY = 0x00000800,             // the name is a pointer to the data, length in the info
+    FMOD_OPENRAW = 0x00001000,                // headerless PCM as the creation info describes it
+    FMOD_NONBLOCKING = 0x00010000,            // opened on the kit's loader thread
 };
 
 enum FMOD_SOUND_TYPE : int
@@ -112,10 +112,10 @@ enum FMOD_TIMEUNIT : unsigned int
 
 enum FMOD_DELAYTYPE : int
 {
-    FMOD_DELAYTYPE_END_MS = 0,          // not supported by this kit
-    FMOD_DELAYTYPE_DSPCLOCK_START = 1,  // start at this output frame
-    FMOD_DELAYTYPE_DSPCLOCK_END = 2,    // end at this output frame
-    FMOD_DELAYTYPE_DSPCLOCK_PAUSE = 3,  // pause at this output frame
+    FMOD_DELAYTYPE_END_MS = 0,         // not supported by this kit
+    FMOD_DELAYTYPE_DSPCLOCK_START = 1, // start at this output frame
+    FMOD_DELAYTYPE_DSPCLOCK_END = 2,   // end at this output frame
+    FMOD_DELAYTYPE_DSPCLOCK_PAUSE = 3, // pause at this output frame
     FMOD_DELAYTYPE_MAX = 4,
 };
 
@@ -129,8 +129,8 @@ enum FMOD_OUTPUTTYPE : int
     FMOD_OUTPUTTYPE_AUTODETECT = 0, // OpenAL where a device opens, else no sound
     FMOD_OUTPUTTYPE_NOSOUND = 1,    // mixed and dropped, paced in real time
     FMOD_OUTPUTTYPE_OPENAL = 2,
-    FMOD_OUTPUTTYPE_MANUAL = 3,     // no mixer thread: the caller pulls blocks with mixManual
-    FMOD_OUTPUTTYPE_LOOPBACK = 4,   // OpenAL's loopback device, pulled with mixManual (tests)
+    FMOD_OUTPUTTYPE_MANUAL = 3,   // no mixer thread: the caller pulls blocks with mixManual
+    FMOD_OUTPUTTYPE_LOOPBACK = 4, // OpenAL's loopback device, pulled with mixManual (tests)
 };
 
 // Free-channel index for playSound.
@@ -172,11 +172,11 @@ using FMOD_FILE_SEEKCALLBACK = FMOD_RESULT (*)(void* handle, unsigned int positi
 struct FMOD_CREATESOUNDEXINFO
 {
     int cbsize;
-    unsigned int length;       // bytes to read (0: to the end); for open-user and raw, the PCM length
-    unsigned int fileoffset;   // where the data starts in the file
-    int numchannels;           // open-user and raw
-    int defaultfrequency;      // open-user and raw
-    FMOD_SOUND_FORMAT format;  // open-user and raw
+    unsigned int length;           // bytes to read (0: to the end); for open-user and raw, the PCM length
+    unsigned int fileoffset;       // where the data starts in the file
+    int numchannels;               // open-user and raw
+    int defaultfrequency;          // open-user and raw
+    FMOD_SOUND_FORMAT format;      // open-user and raw
     unsigned int decodebuffersize; // stream buffer in frames (0: the kit's)
     int initialsubsound;
     int numsubsounds;
@@ -224,9 +224,8 @@ public:
     virtual FMOD_RESULT createChannelGroup(const char* name, ChannelGroup** group) = 0;
     virtual FMOD_RESULT getMasterChannelGroup(ChannelGroup** group) = 0;
 
-    virtual FMOD_RESULT set3DListenerAttributes(int listener, const FMOD_VECTOR* position,
-                                                const FMOD_VECTOR* velocity, const FMOD_VECTOR* forward,
-                                                const FMOD_VECTOR* up) = 0;
+    virtual FMOD_RESULT set3DListenerAttributes(int listener, const FMOD_VECTOR* position, const FMOD_VECTOR* velocity,
+                                                const FMOD_VECTOR* forward, const FMOD_VECTOR* up) = 0;
 
     virtual FMOD_RESULT getRecordNumDrivers(int* numDrivers) = 0;
     virtual FMOD_RESULT recordStart(int driver, Sound* sound, bool loop) = 0;

@@ -40,13 +40,14 @@ bool OpenAlOutput::Open(bool loopback, int sampleRate, int channels)
     m_Channels = channels;
     m_Rate = sampleRate;
     // Our mix reaches the speakers as it is: no limiter, no HRTF, the device at our rate.
-    ALCint attributes[] = {ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
-                           0, 0, 0, 0, 0};
+    ALCint attributes[] = {
+        ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0, 0, 0, 0, 0};
     if (loopback)
     {
         if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") || channels != 2)
             return false;
-        auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        auto open =
+            reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         m_Render = reinterpret_cast<void*>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
         if (open == nullptr || m_Render == nullptr)
             return false;

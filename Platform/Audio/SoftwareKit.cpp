@@ -5,9 +5,9 @@
 // the mixer holds it for one block. Decoding (loads, stream refills) runs on the worker thread
 // outside it, and results are published under it. Callbacks into the caller (load finished,
 // channel ended) run only inside update(), on the caller's thread.
+#include "Platform/Audio/SoftwareKit.h"
 #include "Platform/Audio/AudioDecoders.h"
 #include "Platform/Audio/OpenAlOutput.h"
-#include "Platform/Audio/SoftwareKit.h"
 
 #include <algorithm>
 #include <atomic>
@@ -177,8 +177,8 @@ public:
     std::vector<uint8_t> m_FileBytes;
     std::unique_ptr<Decoder> m_Decoder;
     std::vector<float> m_Ring;
-    uint64_t m_RingRead = 0;   // absolute frames consumed
-    uint64_t m_RingWrite = 0;  // absolute frames decoded
+    uint64_t m_RingRead = 0;  // absolute frames consumed
+    uint64_t m_RingWrite = 0; // absolute frames decoded
     uint64_t m_RingReadSoundFrame = 0;
     uint64_t m_DecodeSoundFrame = 0;
     bool m_DecoderEnded = false;
@@ -328,8 +328,8 @@ public:
             *numBuffers = OpenAlOutput::kBufferCount;
         return FMOD_OK;
     }
-    FMOD_RESULT setFileSystem(FMOD_FILE_OPENCALLBACK open, FMOD_FILE_CLOSECALLBACK close,
-                              FMOD_FILE_READCALLBACK read, FMOD_FILE_SEEKCALLBACK seek) override
+    FMOD_RESULT setFileSystem(FMOD_FILE_OPENCALLBACK open, FMOD_FILE_CLOSECALLBACK close, FMOD_FILE_READCALLBACK read,
+                              FMOD_FILE_SEEKCALLBACK seek) override
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         // All four or none: a partial set could not read a file.
@@ -470,9 +470,9 @@ public:
     std::vector<SoftChannel*> m_Active;
     std::vector<SoftChannel*> m_Ended;
     std::vector<SoftChannel*> m_Retired;
-    std::vector<SoftSound*> m_Sounds;         // top-level sounds alive
-    std::deque<SoftSound*> m_LoadQueue;       // non-blocking loads not started
-    std::vector<SoftSound*> m_FinishedLoads;  // to publish in update()
+    std::vector<SoftSound*> m_Sounds;        // top-level sounds alive
+    std::deque<SoftSound*> m_LoadQueue;      // non-blocking loads not started
+    std::vector<SoftSound*> m_FinishedLoads; // to publish in update()
     std::vector<float> m_Scratch;
     FMOD_VECTOR m_ListenerPosition = {0, 0, 0};
     FMOD_VECTOR m_ListenerVelocity = {0, 0, 0};
@@ -806,10 +806,10 @@ FMOD_RESULT SoftSystem::Decode(const LoadRequest& request, const uint8_t* data, 
     loaded->rate = decoder->Rate();
     loaded->bits = 32;
     const bool compressed = (mode & FMOD_CREATECOMPRESSEDSAMPLE) != 0;
-    const FMOD_SOUND_FORMAT encoded = detected == FMOD_SOUND_TYPE_MPEG
-                                          ? FMOD_SOUND_FORMAT_MPEG
-                                          : (detected == FMOD_SOUND_TYPE_OGGVORBIS ? FMOD_SOUND_FORMAT_VORBIS
-                                                                                   : FMOD_SOUND_FORMAT_TRACKER);
+    const FMOD_SOUND_FORMAT encoded =
+        detected == FMOD_SOUND_TYPE_MPEG
+            ? FMOD_SOUND_FORMAT_MPEG
+            : (detected == FMOD_SOUND_TYPE_OGGVORBIS ? FMOD_SOUND_FORMAT_VORBIS : FMOD_SOUND_FORMAT_TRACKER);
     if (stream)
     {
         loaded->format = detected == FMOD_SOUND_TYPE_WAV ? FMOD_SOUND_FORMAT_PCMFLOAT : encoded;
@@ -907,8 +907,8 @@ void SoftSound::Adopt(LoadedSound& loaded)
     m_FileBytes = std::move(loaded.fileBytes);
     m_Decoder = std::move(loaded.decoder);
     if (m_Decoder == nullptr && (m_Mode & FMOD_CREATESTREAM) != 0 && m_Type == FMOD_SOUND_TYPE_USER)
-        m_Decoder = std::make_unique<CallbackDecoder>(this, m_ReadCallback, m_StoredFormat, m_Channels, loaded.rate,
-                                                      m_Length);
+        m_Decoder =
+            std::make_unique<CallbackDecoder>(this, m_ReadCallback, m_StoredFormat, m_Channels, loaded.rate, m_Length);
     if (m_Decoder != nullptr)
         m_Ring.assign(static_cast<size_t>(kStreamRingFrames) * m_Channels, 0.0f);
     for (LoadedSound& sub : loaded.subs)
@@ -1051,9 +1051,11 @@ bool SoftSystem::WorkOnce()
         std::lock_guard<std::mutex> lock(m_Mutex);
         for (SoftSound* sound : m_Sounds)
         {
-            auto consider = [&](SoftSound* s) {
+            auto consider = [&](SoftSound* s)
+            {
                 if (s->IsStream() && s->m_OpenState != FMOD_OPENSTATE_ERROR && !s->m_DecoderBusy &&
-                    (s->m_SeekPending || (!s->m_DecoderEnded && kStreamRingFrames - s->StreamAvailable() >= kStreamRefillFrames) ||
+                    (s->m_SeekPending ||
+                     (!s->m_DecoderEnded && kStreamRingFrames - s->StreamAvailable() >= kStreamRefillFrames) ||
                      (s->m_DecoderEnded && s->m_StreamChannel != nullptr &&
                       (s->m_StreamChannel->m_Mode & FMOD_LOOP_NORMAL) != 0)))
                 {
@@ -1238,12 +1240,36 @@ bool MixSample(const SoftSound& sound, double& position, double step, bool loop,
     const uint64_t loopEnd = std::min(sound.m_LoopEnd, length - 1);
     const double loopLength = static_cast<double>(loopEnd + 1 - loopStart);
     const int targets = std::min(outChannels, 2);
+    // Frames whose next frame is the plain successor need no wrap or end checks.
+    const double safeLimit = static_cast<double>(loop ? loopEnd : length - 1);
     for (unsigned int i = from; i < to; ++i)
     {
         if (loop && position >= static_cast<double>(loopEnd + 1))
             position = std::fmod(position - loopStart, loopLength) + loopStart;
         if (position >= static_cast<double>(length))
             return false;
+        if (channels == 1 && outChannels >= 2 && step > 0.0 && position < safeLimit)
+        {
+            const unsigned int run =
+                static_cast<unsigned int>(std::min<double>(to - i, std::floor((safeLimit - position) / step)));
+            if (run > 0)
+            {
+                float* frame = out + static_cast<size_t>(i) * outChannels;
+                for (unsigned int k = 0; k < run; ++k, frame += outChannels)
+                {
+                    const uint64_t index = static_cast<uint64_t>(position);
+                    const float frac = static_cast<float>(position - static_cast<double>(index));
+                    const float a = Fetch<F>(pcm, index);
+                    const float b = Fetch<F>(pcm, index + 1);
+                    const float s = a + (b - a) * frac;
+                    frame[0] += s * gains[0];
+                    frame[1] += s * gains[1];
+                    position += step;
+                }
+                i += run - 1;
+                continue;
+            }
+        }
         const uint64_t index = static_cast<uint64_t>(position);
         const float frac = static_cast<float>(position - static_cast<double>(index));
         uint64_t nextIndex = index + 1;
@@ -1310,8 +1336,7 @@ void SoftSystem::MixChannel(SoftChannel& channel, float* out, unsigned int frame
         to = end > blockStart ? static_cast<unsigned int>(end - blockStart) : 0;
         endAfter = true;
     }
-    if (channel.m_DelaySet[FMOD_DELAYTYPE_DSPCLOCK_PAUSE] &&
-        channel.m_Delay[FMOD_DELAYTYPE_DSPCLOCK_PAUSE] < blockEnd)
+    if (channel.m_DelaySet[FMOD_DELAYTYPE_DSPCLOCK_PAUSE] && channel.m_Delay[FMOD_DELAYTYPE_DSPCLOCK_PAUSE] < blockEnd)
     {
         const uint64_t pause = channel.m_Delay[FMOD_DELAYTYPE_DSPCLOCK_PAUSE];
         to = std::min(to, pause > blockStart ? static_cast<unsigned int>(pause - blockStart) : 0u);
@@ -1383,16 +1408,16 @@ void SoftSystem::MixChannel(SoftChannel& channel, float* out, unsigned int frame
             switch (sound->m_StoredFormat)
             {
             case FMOD_SOUND_FORMAT_PCM8:
-                alive = MixSample<FMOD_SOUND_FORMAT_PCM8>(*sound, channel.m_Position, step, loop, gains,
-                                                          m_OutChannels, out, from, to);
+                alive = MixSample<FMOD_SOUND_FORMAT_PCM8>(*sound, channel.m_Position, step, loop, gains, m_OutChannels,
+                                                          out, from, to);
                 break;
             case FMOD_SOUND_FORMAT_PCM16:
-                alive = MixSample<FMOD_SOUND_FORMAT_PCM16>(*sound, channel.m_Position, step, loop, gains,
-                                                           m_OutChannels, out, from, to);
+                alive = MixSample<FMOD_SOUND_FORMAT_PCM16>(*sound, channel.m_Position, step, loop, gains, m_OutChannels,
+                                                           out, from, to);
                 break;
             case FMOD_SOUND_FORMAT_PCM24:
-                alive = MixSample<FMOD_SOUND_FORMAT_PCM24>(*sound, channel.m_Position, step, loop, gains,
-                                                           m_OutChannels, out, from, to);
+                alive = MixSample<FMOD_SOUND_FORMAT_PCM24>(*sound, channel.m_Position, step, loop, gains, m_OutChannels,
+                                                           out, from, to);
                 break;
             default:
                 alive = MixSample<FMOD_SOUND_FORMAT_PCMFLOAT>(*sound, channel.m_Position, step, loop, gains,
@@ -1415,7 +1440,8 @@ void SoftSystem::MixChannel(SoftChannel& channel, float* out, unsigned int frame
                 sound->m_RingRead += consume;
                 sound->m_RingReadSoundFrame += consume;
                 if (loop && sound->m_RingReadSoundFrame > sound->m_LoopEnd && sound->m_LoopEnd > 0)
-                    sound->m_RingReadSoundFrame = sound->m_LoopStart + (sound->m_RingReadSoundFrame - sound->m_LoopEnd - 1);
+                    sound->m_RingReadSoundFrame =
+                        sound->m_LoopStart + (sound->m_RingReadSoundFrame - sound->m_LoopEnd - 1);
                 channel.m_Position -= static_cast<double>(consume);
                 if (consume < whole)
                 {
@@ -1614,7 +1640,8 @@ FMOD_RESULT SoftSound::release()
     if (m_Parent != nullptr)
         return FMOD_OK; // released with its base
     std::lock_guard<std::mutex> lock(m_System.m_Mutex);
-    auto stopPlays = [&](SoftSound* sound) {
+    auto stopPlays = [&](SoftSound* sound)
+    {
         std::vector<SoftChannel*> active = m_System.m_Active;
         for (SoftChannel* channel : active)
             if (channel->m_Sound == sound)
@@ -1803,7 +1830,8 @@ FMOD_RESULT SoftSound::setLoopPoints(unsigned int start, FMOD_TIMEUNIT startUnit
     KIT_LOCK;
     if (!Ready())
         return FMOD_ERR_NOTREADY;
-    auto toFrames = [&](unsigned int value, FMOD_TIMEUNIT unit) -> uint64_t {
+    auto toFrames = [&](unsigned int value, FMOD_TIMEUNIT unit) -> uint64_t
+    {
         if (unit == FMOD_TIMEUNIT_MS)
             return static_cast<uint64_t>(static_cast<double>(value) * m_Frequency / 1000.0);
         if (unit == FMOD_TIMEUNIT_PCMBYTES)
@@ -1987,8 +2015,9 @@ FMOD_RESULT SoftChannel::getPosition(unsigned int* position, FMOD_TIMEUNIT unit)
     if (position == nullptr)
         return FMOD_ERR_INVALID_PARAM;
     CHANNEL_LOCK;
-    const uint64_t frame = m_Sound->IsStream() ? (m_Sound->m_SeekPending ? m_Sound->m_SeekFrame : m_Sound->m_RingReadSoundFrame)
-                                               : static_cast<uint64_t>(m_Position);
+    const uint64_t frame = m_Sound->IsStream()
+                               ? (m_Sound->m_SeekPending ? m_Sound->m_SeekFrame : m_Sound->m_RingReadSoundFrame)
+                               : static_cast<uint64_t>(m_Position);
     uint64_t value = frame;
     if (unit == FMOD_TIMEUNIT_MS)
         value = static_cast<uint64_t>(static_cast<double>(frame) * 1000.0 / m_Sound->m_Frequency);

@@ -217,8 +217,7 @@ std::vector<std::string> RecordingAudioKit::CallsWith(const std::string& piece) 
     return found;
 }
 
-FMOD_RESULT RecordingAudioKit::Record(const std::string& object, const std::string& call,
-                                      const std::string& arguments)
+FMOD_RESULT RecordingAudioKit::Record(const std::string& object, const std::string& call, const std::string& arguments)
 {
     m_Calls.push_back(object + "." + call + "(" + arguments + ")");
     for (const std::string& key : {object + "." + call, call})
@@ -391,8 +390,8 @@ FMOD_RESULT RecordingSound::getSubSound(int index, FMOD::Sound** subSound)
     return FMOD_OK;
 }
 
-FMOD_RESULT RecordingSound::lock(unsigned int offset, unsigned int length, void** ptr1, void** ptr2,
-                                 unsigned int* len1, unsigned int* len2)
+FMOD_RESULT RecordingSound::lock(unsigned int offset, unsigned int length, void** ptr1, void** ptr2, unsigned int* len1,
+                                 unsigned int* len2)
 {
     FMOD_RESULT result = Rec("lock", Num(offset) + "," + Num(length));
     if (result != FMOD_OK)

@@ -27,7 +27,8 @@ std::vector<uint8_t> EncodeOgg(const std::vector<float>& frames, int channels, i
     ogg_stream_packetin(&stream, &commentHeader);
     ogg_stream_packetin(&stream, &codeHeader);
     ogg_page page;
-    auto writePage = [&] {
+    auto writePage = [&]
+    {
         out.insert(out.end(), page.header, page.header + page.header_len);
         out.insert(out.end(), page.body, page.body + page.body_len);
     };

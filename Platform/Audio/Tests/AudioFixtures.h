@@ -70,17 +70,17 @@ struct Kit
     {
         FMOD_CREATESOUNDEXINFO info = MemoryInfo(bytes);
         FMOD::Sound* sound = nullptr;
-        FMOD_RESULT r = system->createSound(reinterpret_cast<const char*>(bytes.data()), mode | FMOD_OPENMEMORY, &info,
-                                            &sound);
+        FMOD_RESULT r =
+            system->createSound(reinterpret_cast<const char*>(bytes.data()), mode | FMOD_OPENMEMORY, &info, &sound);
         if (result != nullptr)
             *result = r;
         return sound;
     }
     FMOD::Sound* FromFloats(const std::vector<float>& frames, int channels, int rate, FMOD_MODE mode = FMOD_DEFAULT)
     {
-        return FromBytes(audiokit::WriteWav(FMOD_SOUND_FORMAT_PCMFLOAT, channels, rate, frames.data(),
-                                            frames.size() / channels),
-                         mode);
+        return FromBytes(
+            audiokit::WriteWav(FMOD_SOUND_FORMAT_PCMFLOAT, channels, rate, frames.data(), frames.size() / channels),
+            mode);
     }
     std::vector<float> Mix(unsigned int frames, int speakers = 2)
     {

@@ -96,14 +96,16 @@ TEST(SoftwareKitTest, EndCallbackComesInTheNextUpdate)
     Kit kit;
     FMOD::Sound* sound = kit.FromFloats(Constant(100, 0.5f), 1, kRate);
     FMOD::Channel* channel = Play(kit.system, sound);
-    channel->setCallback([](FMOD::Channel* c, FMOD_CHANNEL_CALLBACKTYPE type, void*, void*) {
-        if (type == FMOD_CHANNEL_CALLBACKTYPE_END)
+    channel->setCallback(
+        [](FMOD::Channel* c, FMOD_CHANNEL_CALLBACKTYPE type, void*, void*)
         {
-            ++ends;
-            ended = c;
-        }
-        return FMOD_OK;
-    });
+            if (type == FMOD_CHANNEL_CALLBACKTYPE_END)
+            {
+                ++ends;
+                ended = c;
+            }
+            return FMOD_OK;
+        });
     std::vector<float> out = kit.Mix(1024);
     EXPECT_NE(out[99 * 2], 0.0f);
     EXPECT_EQ(out[100 * 2], 0.0f);
@@ -247,7 +249,8 @@ TEST(SoftwareKitTest, LyingOrForeignDataIsRefusedWithoutReadingPastIt)
 {
     std::vector<int16_t> pcm(64, 1000);
     const std::vector<uint8_t> good = audiokit::WriteWav(FMOD_SOUND_FORMAT_PCM16, 1, kRate, pcm.data(), pcm.size());
-    auto patched = [&](size_t at, std::vector<uint8_t> bytes) {
+    auto patched = [&](size_t at, std::vector<uint8_t> bytes)
+    {
         std::vector<uint8_t> copy = good;
         std::copy(bytes.begin(), bytes.end(), copy.begin() + at);
         return copy;
@@ -269,7 +272,9 @@ TEST(SoftwareKitTest, LyingOrForeignDataIsRefusedWithoutReadingPastIt)
         {"corrupt ogg", {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}, FMOD_ERR_FILE_BAD},
         {"aac transport stream", {0xFF, 0xF1, 0x50, 0x80, 0x02, 0x1F, 0xFC, 0, 0, 0, 0, 0}, FMOD_ERR_FORMAT},
         {"unknown bytes", {1, 2, 3, 4, 5, 6, 7, 8}, FMOD_ERR_FORMAT},
-        {"bank entry past the end", {'O', 'B', 'N', 'K', 1, 0, 0, 0, 1, 0, 0, 0, 20, 0, 0, 0, 0xFF, 0, 0, 0}, FMOD_ERR_FILE_BAD},
+        {"bank entry past the end",
+         {'O', 'B', 'N', 'K', 1, 0, 0, 0, 1, 0, 0, 0, 20, 0, 0, 0, 0xFF, 0, 0, 0},
+         FMOD_ERR_FILE_BAD},
         {"bank count past the end", {'O', 'B', 'N', 'K', 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x0F}, FMOD_ERR_FILE_BAD},
     };
     for (const Case& test : cases)
@@ -308,9 +313,9 @@ TEST(SoftwareKitTest, BankGivesItsSoundsAsSubSounds)
     Kit kit;
     std::vector<float> a = Constant(10, 0.25f);
     std::vector<int16_t> b(20, 16384);
-    std::vector<uint8_t> bank = audiokit::WriteBank(
-        {audiokit::WriteWav(FMOD_SOUND_FORMAT_PCMFLOAT, 1, 22050, a.data(), a.size()),
-         audiokit::WriteWav(FMOD_SOUND_FORMAT_PCM16, 2, kRate, b.data(), b.size() / 2)});
+    std::vector<uint8_t> bank =
+        audiokit::WriteBank({audiokit::WriteWav(FMOD_SOUND_FORMAT_PCMFLOAT, 1, 22050, a.data(), a.size()),
+                             audiokit::WriteWav(FMOD_SOUND_FORMAT_PCM16, 2, kRate, b.data(), b.size() / 2)});
     FMOD::Sound* sound = kit.FromBytes(bank);
     ASSERT_NE(sound, nullptr);
     int count = 0;
@@ -387,7 +392,8 @@ TEST(SoftwareKitTest, NonBlockingLoadIsPublishedByUpdate)
     Kit kit;
     FMOD_CREATESOUNDEXINFO info = MemoryInfo(wav);
     info.fileoffset = 100;
-    info.nonblockcallback = [](FMOD::Sound*, FMOD_RESULT) {
+    info.nonblockcallback = [](FMOD::Sound*, FMOD_RESULT)
+    {
         ++callbacks;
         return FMOD_OK;
     };
@@ -426,10 +432,12 @@ TEST(SoftwareKitTest, NonBlockingLoadIsPublishedByUpdate)
 TEST(SoftwareKitTest, RecordingFillsTheSoundFromTheSource)
 {
     Kit kit;
-    audiokit::SetRecordSource(kit.system, [value = 0.0f](float* out, unsigned int frames, int channels) mutable {
-        for (unsigned int i = 0; i < frames * channels; ++i)
-            out[i] = (value += 1.0f / 1024.0f);
-    });
+    audiokit::SetRecordSource(kit.system,
+                              [value = 0.0f](float* out, unsigned int frames, int channels) mutable
+                              {
+                                  for (unsigned int i = 0; i < frames * channels; ++i)
+                                      out[i] = (value += 1.0f / 1024.0f);
+                              });
     FMOD_CREATESOUNDEXINFO info;
     std::memset(&info, 0, sizeof(info));
     info.cbsize = sizeof(info);

@@ -47,26 +47,30 @@ TEST(ThreadedKitTest, LoadsStreamsAndTheMixerRunBesideTheCaller)
     for (size_t i = 0; i < sounds.size(); ++i)
         ASSERT_EQ(system->createSound(path, FMOD_NONBLOCKING | (i % 2 ? FMOD_CREATESTREAM : 0), nullptr, &sounds[i]),
                   FMOD_OK);
-    ASSERT_TRUE(UpdateUntil(system, [&] {
-        for (FMOD::Sound* sound : sounds)
-        {
-            FMOD_OPENSTATE state = FMOD_OPENSTATE_LOADING;
-            sound->getOpenState(&state, nullptr, nullptr, nullptr);
-            if (state != FMOD_OPENSTATE_READY)
-                return false;
-        }
-        return true;
-    }));
+    ASSERT_TRUE(UpdateUntil(system,
+                            [&]
+                            {
+                                for (FMOD::Sound* sound : sounds)
+                                {
+                                    FMOD_OPENSTATE state = FMOD_OPENSTATE_LOADING;
+                                    sound->getOpenState(&state, nullptr, nullptr, nullptr);
+                                    if (state != FMOD_OPENSTATE_READY)
+                                        return false;
+                                }
+                                return true;
+                            }));
 
     std::vector<FMOD::Channel*> channels;
     for (FMOD::Sound* sound : sounds)
     {
         FMOD::Channel* channel = nullptr;
         FMOD_RESULT result = FMOD_ERR_NOTREADY;
-        ASSERT_TRUE(UpdateUntil(system, [&] {
-            result = system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel);
-            return result != FMOD_ERR_NOTREADY;
-        }));
+        ASSERT_TRUE(UpdateUntil(system,
+                                [&]
+                                {
+                                    result = system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel);
+                                    return result != FMOD_ERR_NOTREADY;
+                                }));
         ASSERT_EQ(result, FMOD_OK);
         channel->setMode(FMOD_LOOP_NORMAL);
         channel->setPaused(false);
@@ -74,17 +78,19 @@ TEST(ThreadedKitTest, LoadsStreamsAndTheMixerRunBesideTheCaller)
     }
     unsigned int hi = 0, lo = 0;
     float pan = -1.0f;
-    ASSERT_TRUE(UpdateUntil(system, [&] {
-        for (FMOD::Channel* channel : channels)
-        {
-            channel->setPan(pan);
-            unsigned int position = 0;
-            channel->getPosition(&position, FMOD_TIMEUNIT_PCM);
-        }
-        pan = pan > 0.9f ? -1.0f : pan + 0.1f;
-        system->getDSPClock(&hi, &lo);
-        return lo >= 48000u; // a second of output: the looping streams refilled many times
-    }));
+    ASSERT_TRUE(UpdateUntil(system,
+                            [&]
+                            {
+                                for (FMOD::Channel* channel : channels)
+                                {
+                                    channel->setPan(pan);
+                                    unsigned int position = 0;
+                                    channel->getPosition(&position, FMOD_TIMEUNIT_PCM);
+                                }
+                                pan = pan > 0.9f ? -1.0f : pan + 0.1f;
+                                system->getDSPClock(&hi, &lo);
+                                return lo >= 48000u; // a second of output: the looping streams refilled many times
+                            }));
     for (FMOD::Channel* channel : channels)
     {
         bool playing = false;

@@ -159,7 +159,8 @@ FMOD_RESULT SoundChannelInstance::set3DConeOrientation(FMOD_VECTOR* orientation)
 {
     return SetBuffered(
         ParameterBuffer::kConeOrientation,
-        [&](ParameterBuffer& p) {
+        [&](ParameterBuffer& p)
+        {
             if (orientation != nullptr)
                 p.coneOrientation = *orientation;
         },
@@ -177,11 +178,13 @@ FMOD_RESULT SoundChannelInstance::set3DMinMaxDistance(float minDistance, float m
 {
     return SetBuffered(
         ParameterBuffer::kMinDistance | ParameterBuffer::kMaxDistance,
-        [&](ParameterBuffer& p) {
+        [&](ParameterBuffer& p)
+        {
             p.minDistance = minDistance;
             p.maxDistance = maxDistance;
         },
-        [&](FMOD::Channel* c) {
+        [&](FMOD::Channel* c)
+        {
             const float minimum = minDistance > 0.0f ? minDistance : 0.0f;
             const float maximum = std::max(maxDistance, minimum);
             return FMOD_ASSERT(c->set3DMinMaxDistance(minimum, maximum));
@@ -192,7 +195,8 @@ FMOD_RESULT SoundChannelInstance::set3DPanLevel(float level)
 {
     return SetBuffered(
         ParameterBuffer::kPanLevel, [&](ParameterBuffer& p) { p.panLevel = level; },
-        [&](FMOD::Channel* c) {
+        [&](FMOD::Channel* c)
+        {
             const float clamped = level < 0.0f ? 0.0f : (level > 1.0f ? 1.0f : level);
             return FMOD_ASSERT(c->set3DPanLevel(clamped));
         });
@@ -202,7 +206,8 @@ FMOD_RESULT SoundChannelInstance::set3DSpread(float angle)
 {
     return SetBuffered(
         ParameterBuffer::kSpread, [&](ParameterBuffer& p) { p.spread = angle; },
-        [&](FMOD::Channel* c) {
+        [&](FMOD::Channel* c)
+        {
             const float clamped = angle < 0.0f ? 0.0f : (angle > 360.0f ? 360.0f : angle);
             return FMOD_ASSERT(c->set3DSpread(clamped));
         });
@@ -221,7 +226,8 @@ FMOD_RESULT SoundChannelInstance::setDelay(FMOD_DELAYTYPE type, unsigned int hig
         return FMOD_ERR_INVALID_PARAM;
     return SetBuffered(
         ParameterBuffer::DelayBits(type),
-        [&](ParameterBuffer& p) {
+        [&](ParameterBuffer& p)
+        {
             p.delayHigh[type] = high;
             p.delayLow[type] = low;
         },
@@ -253,7 +259,8 @@ FMOD_RESULT SoundChannelInstance::setReverbProperties(const FMOD_REVERB_CHANNELP
 {
     return SetBuffered(
         ParameterBuffer::kReverb,
-        [&](ParameterBuffer& p) {
+        [&](ParameterBuffer& p)
+        {
             if (properties != nullptr)
                 std::memcpy(&p.reverb, properties, sizeof(p.reverb));
         },
@@ -264,7 +271,8 @@ FMOD_RESULT SoundChannelInstance::SetPositionPCM(unsigned int position)
 {
     SetBuffered(
         ParameterBuffer::kPositionPCM, [&](ParameterBuffer& p) { p.positionPCM = position; },
-        [&](FMOD::Channel* c) {
+        [&](FMOD::Channel* c)
+        {
             FMOD_RESULT result = c->setPosition(position, FMOD_TIMEUNIT_PCM);
             if (result == FMOD_ERR_NOTREADY)
                 m_Parameters.dirty |= ParameterBuffer::kPositionPCM | ParameterBuffer::kAnyBuffered;
@@ -412,8 +420,7 @@ FMOD_RESULT SoundChannelInstance::FMODChannelCallback(FMOD::Channel* channel, FM
     FMOD_ASSERT(channel->getUserData(&userData));
     if (type != FMOD_CHANNEL_CALLBACKTYPE_END || userData == nullptr)
         return FMOD_OK;
-    SoundChannelInstance* instance =
-        static_cast<SoundUserDataGeneric*>(userData)->Get<SoundChannelInstance>();
+    SoundChannelInstance* instance = static_cast<SoundUserDataGeneric*>(userData)->Get<SoundChannelInstance>();
     if (instance == nullptr)
         return FMOD_OK;
     channel->setUserData(nullptr);

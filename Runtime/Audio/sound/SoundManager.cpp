@@ -559,9 +559,9 @@ FMOD_RESULT LoadFMODSound(SoundHandle::Instance** out, const char* path, FMOD_MO
     }
     if (result != FMOD_OK)
     {
-        ErrorForClip(Format("Error: Cannot create FMOD::Sound instance for resource %s, (%s)", path,
-                            FMOD_ErrorString(result)),
-                     clip);
+        ErrorForClip(
+            Format("Error: Cannot create FMOD::Sound instance for resource %s, (%s)", path, FMOD_ErrorString(result)),
+            clip);
         ORVANE_DELETE(instance, kMemAudio);
         return result;
     }
@@ -705,8 +705,7 @@ FMOD_RESULT SoundManager::CreateSoundInternal(const char* name, FMOD_MODE mode, 
     return result;
 }
 
-SoundHandle SoundManager::GetHandleFromFMODSound(SoundHandle::Instance* instance, unsigned int flags,
-                                                 SampleClip* clip)
+SoundHandle SoundManager::GetHandleFromFMODSound(SoundHandle::Instance* instance, unsigned int flags, SampleClip* clip)
 {
     AUDIO_MAINTHREAD_CHECK();
     if (instance == nullptr || (instance->m_BaseSound == nullptr && instance->m_Sound == nullptr))

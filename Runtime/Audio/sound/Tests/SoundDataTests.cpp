@@ -145,3 +145,20 @@ TEST_F(SoundDataTest, ChannelOfAHandlePlaysItsDataAndEndsInTheKitUpdate)
     EXPECT_TRUE(channel.IsNull());
 }
 } // namespace
+
+namespace
+{
+TEST(AudioManagerTest, OpensTheSoftwareKitOnADeviceOrRunsOnWithoutSound)
+{
+    CapturedLog log;
+    AudioManager manager;
+    ASSERT_NE(manager.GetFMODSystem(), nullptr);
+    FMOD_OUTPUTTYPE output = FMOD_OUTPUTTYPE_AUTODETECT;
+    manager.GetFMODSystem()->getOutput(&output);
+    ASSERT_TRUE(output == FMOD_OUTPUTTYPE_OPENAL || output == FMOD_OUTPUTTYPE_NOSOUND) << output;
+    EXPECT_EQ(log.Count("Audio output unavailable, continuing without sound"),
+              output == FMOD_OUTPUTTYPE_NOSOUND ? 1u : 0u);
+    EXPECT_EQ(GetAudioManagerPtr(), &manager);
+    manager.Update();
+}
+} // namespace

@@ -76,8 +76,9 @@ TEST_F(SoundManagerTest, SecondFormatErrorLogsAndGivesNoHandle)
     SoundHandle handle = Load();
     EXPECT_TRUE(handle.IsNull());
     EXPECT_EQ(handle.GetLoadState(), SoundHandleAPI::kNone);
-    EXPECT_TRUE(log.Contains(std::string("Error: Cannot create FMOD::Sound instance for resource archive:/sound.resource, (") +
-                             FMOD_ErrorString(FMOD_ERR_FORMAT) + ")"));
+    EXPECT_TRUE(
+        log.Contains(std::string("Error: Cannot create FMOD::Sound instance for resource archive:/sound.resource, (") +
+                     FMOD_ErrorString(FMOD_ERR_FORMAT) + ")"));
     EXPECT_EQ(m_Kit.CallsWith("createSound").size(), 2u);
 }
 
@@ -314,7 +315,8 @@ TEST_F(SoundManagerTest, KitRefusingToPlayIsLoggedByCode)
         {FMOD_ERR_NOTREADY, true,
          std::string("Streaming system overload -- deferring playback. FMOD Error: ") +
              FMOD_ErrorString(FMOD_ERR_NOTREADY)},
-        {FMOD_ERR_MEMORY, false, std::string("Sound could not be played. FMOD Error: ") + FMOD_ErrorString(FMOD_ERR_MEMORY)},
+        {FMOD_ERR_MEMORY, false,
+         std::string("Sound could not be played. FMOD Error: ") + FMOD_ErrorString(FMOD_ERR_MEMORY)},
     };
     SoundHandle handle = Load();
     for (const Case& test : cases)
