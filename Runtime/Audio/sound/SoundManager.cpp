@@ -1,5 +1,6 @@
 #include "Runtime/Audio/sound/SoundManager.h"
 
+#include "Platform/Audio/AudioDecoders.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Audio/SampleClip.h"
 #include "Runtime/Audio/sound/AudioKitCall.h"
@@ -391,47 +392,16 @@ void WriteSample(uint8_t* at, FMOD_SOUND_FORMAT format, float sample)
     }
 }
 
-float ReadSample(const uint8_t* at, FMOD_SOUND_FORMAT format)
-{
-    switch (format)
-    {
-    case FMOD_SOUND_FORMAT_PCM8:
-        return *reinterpret_cast<const int8_t*>(at) / 128.0f;
-    case FMOD_SOUND_FORMAT_PCM16:
-    {
-        int16_t v;
-        std::memcpy(&v, at, 2);
-        return v / 32768.0f;
-    }
-    case FMOD_SOUND_FORMAT_PCM24:
-    {
-        int32_t v = static_cast<int32_t>(static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
-                                         (static_cast<uint32_t>(at[2]) << 16));
-        if (v & 0x800000)
-            v -= 0x1000000;
-        return v / 8388608.0f;
-    }
-    default:
-    {
-        float v;
-        std::memcpy(&v, at, 4);
-        return v;
-    }
-    }
-}
-
+// The PCM formats sound data can be written to and read from; 0 bytes for any other.
 int BytesPerSample(FMOD_SOUND_FORMAT format)
 {
     switch (format)
     {
     case FMOD_SOUND_FORMAT_PCM8:
-        return 1;
     case FMOD_SOUND_FORMAT_PCM16:
-        return 2;
     case FMOD_SOUND_FORMAT_PCM24:
-        return 3;
     case FMOD_SOUND_FORMAT_PCMFLOAT:
-        return 4;
+        return audiokit::BytesPerSample(format);
     default:
         return 0;
     }
@@ -506,7 +476,7 @@ bool TransferPCM(const SoundHandle::Instance* instance, float* samples, unsigned
             if (write)
                 WriteSample(at, format, *cursor);
             else
-                *cursor = ReadSample(at, format);
+                audiokit::PcmToFloat(format, at, cursor, 1);
         }
         remaining -= n;
     }
