@@ -171,6 +171,7 @@ public:
     void* m_UserData = nullptr;
     FMOD_SOUND_NONBLOCKCALLBACK m_NonBlockCallback = nullptr;
     FMOD_SOUND_PCMREADCALLBACK m_ReadCallback = nullptr;
+    FMOD_SOUND_PCMSETPOSCALLBACK m_SetPositionCallback = nullptr;
     LoadRequest m_Request;
 
     // Streams: a decoder and a ring of decoded frames the mixer consumes.
@@ -675,9 +676,9 @@ FMOD_RESULT SoftSystem::ReadFile(const LoadRequest& request, std::vector<uint8_t
 class CallbackDecoder : public Decoder
 {
 public:
-    CallbackDecoder(FMOD::Sound* sound, FMOD_SOUND_PCMREADCALLBACK read, FMOD_SOUND_FORMAT format, int channels,
-                    int rate, uint64_t length)
-        : m_Sound(sound), m_ReadCallback(read), m_Format(format)
+    CallbackDecoder(FMOD::Sound* sound, FMOD_SOUND_PCMREADCALLBACK read, FMOD_SOUND_PCMSETPOSCALLBACK setPosition,
+                    FMOD_SOUND_FORMAT format, int channels, int rate, uint64_t length)
+        : m_Sound(sound), m_ReadCallback(read), m_SetPositionCallback(setPosition), m_Format(format)
     {
         m_Channels = channels;
         m_Rate = rate;
@@ -704,12 +705,15 @@ public:
     bool Seek(uint64_t frame) override
     {
         m_Cursor = frame;
+        if (m_SetPositionCallback != nullptr)
+            m_SetPositionCallback(m_Sound, 0, static_cast<unsigned int>(frame), FMOD_TIMEUNIT_PCM);
         return true;
     }
 
 private:
     FMOD::Sound* m_Sound;
     FMOD_SOUND_PCMREADCALLBACK m_ReadCallback;
+    FMOD_SOUND_PCMSETPOSCALLBACK m_SetPositionCallback;
     FMOD_SOUND_FORMAT m_Format;
     std::vector<uint8_t> m_Bytes;
     uint64_t m_Cursor = 0;
@@ -907,8 +911,8 @@ void SoftSound::Adopt(LoadedSound& loaded)
     m_FileBytes = std::move(loaded.fileBytes);
     m_Decoder = std::move(loaded.decoder);
     if (m_Decoder == nullptr && (m_Mode & FMOD_CREATESTREAM) != 0 && m_Type == FMOD_SOUND_TYPE_USER)
-        m_Decoder =
-            std::make_unique<CallbackDecoder>(this, m_ReadCallback, m_StoredFormat, m_Channels, loaded.rate, m_Length);
+        m_Decoder = std::make_unique<CallbackDecoder>(this, m_ReadCallback, m_SetPositionCallback, m_StoredFormat,
+                                                      m_Channels, loaded.rate, m_Length);
     if (m_Decoder != nullptr)
         m_Ring.assign(static_cast<size_t>(kStreamRingFrames) * m_Channels, 0.0f);
     for (LoadedSound& sub : loaded.subs)
@@ -952,6 +956,7 @@ FMOD_RESULT SoftSystem::createSound(const char* nameOrData, FMOD_MODE mode, FMOD
         made->m_UserData = exinfo->userdata;
         made->m_NonBlockCallback = exinfo->nonblockcallback;
         made->m_ReadCallback = exinfo->pcmreadcallback;
+        made->m_SetPositionCallback = exinfo->pcmsetposcallback;
     }
     // Memory must be read before the call returns: the caller may free it.
     if ((mode & FMOD_NONBLOCKING) != 0 && (mode & FMOD_OPENMEMORY) == 0)
@@ -970,6 +975,18 @@ FMOD_RESULT SoftSystem::createSound(const char* nameOrData, FMOD_MODE mode, FMOD
     {
         delete made;
         return result;
+    }
+    // An open-user sample is filled once by its read callback, before anyone can play it.
+    if ((mode & FMOD_OPENUSER) != 0 && (mode & FMOD_CREATESTREAM) == 0 && made->m_ReadCallback != nullptr)
+    {
+        made->m_ReadCallback(made, loaded.pcm.data(), static_cast<unsigned int>(loaded.pcm.size()));
+        if (loaded.storedFormat == FMOD_SOUND_FORMAT_PCMFLOAT)
+        {
+            float* samples = reinterpret_cast<float*>(loaded.pcm.data());
+            for (size_t i = 0; i < loaded.pcm.size() / sizeof(float); ++i)
+                if (!std::isfinite(samples[i]))
+                    samples[i] = 0.0f;
+        }
     }
     std::lock_guard<std::mutex> lock(m_Mutex);
     made->Adopt(loaded);

@@ -491,3 +491,35 @@ TEST(SoftwareKitTest, LoopbackOutputMatchesManualOutputBitForBit)
     }
 }
 } // namespace
+
+namespace
+{
+TEST(SoftwareKitTest, OpenUserSoundsAreFilledByTheirReadCallback)
+{
+    for (FMOD_MODE mode : {FMOD_DEFAULT, FMOD_CREATESTREAM})
+    {
+        Kit kit;
+        FMOD_CREATESOUNDEXINFO info;
+        std::memset(&info, 0, sizeof(info));
+        info.cbsize = sizeof(info);
+        info.numchannels = 2;
+        info.defaultfrequency = kRate;
+        info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
+        info.length = 4096;
+        info.pcmreadcallback = [](FMOD::Sound*, void* data, unsigned int bytes)
+        {
+            float* samples = static_cast<float*>(data);
+            for (unsigned int i = 0; i < bytes / sizeof(float); ++i)
+                samples[i] = i % 2 == 0 ? 0.25f : NAN; // a NaN never reaches the mix
+            return FMOD_OK;
+        };
+        FMOD::Sound* sound = nullptr;
+        ASSERT_EQ(kit.system->createSound(nullptr, FMOD_OPENUSER | mode, &info, &sound), FMOD_OK);
+        audiokit::RunWorkerOnce(kit.system);
+        Play(kit.system, sound);
+        std::vector<float> out = kit.Mix(1024);
+        EXPECT_FLOAT_EQ(out[100], 0.25f) << mode;
+        EXPECT_EQ(out[101], 0.0f) << mode;
+    }
+}
+} // namespace

@@ -10,6 +10,7 @@
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -463,6 +464,7 @@ bool TransferPCM(const SoundHandle::Instance* instance, float* samples, unsigned
         return false;
     uint64_t remaining = static_cast<uint64_t>(count) * channels;
     float* cursor = samples;
+    bool nonFinite = false;
     for (int r = 0; r < 2 && remaining > 0; ++r)
     {
         if (regions[r] == nullptr)
@@ -474,13 +476,24 @@ bool TransferPCM(const SoundHandle::Instance* instance, float* samples, unsigned
         for (uint64_t i = 0; i < n; ++i, at += bytes, ++cursor)
         {
             if (write)
-                WriteSample(at, format, *cursor);
+            {
+                // A script's NaN or infinity would poison every mix this sound joins.
+                float sample = *cursor;
+                if (!std::isfinite(sample))
+                {
+                    sample = 0.0f;
+                    nonFinite = true;
+                }
+                WriteSample(at, format, sample);
+            }
             else
                 audiokit::PcmToFloat(format, at, cursor, 1);
         }
         remaining -= n;
     }
     FMOD_ASSERT(sound->unlock(regions[0], regions[1], regionBytes[0], regionBytes[1]));
+    if (nonFinite)
+        WarningForClip(Format("Non-finite samples written to the audioclip %s were stored as silence", clipName), clip);
     return true;
 }
 } // namespace

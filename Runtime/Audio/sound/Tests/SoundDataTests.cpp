@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -86,6 +87,24 @@ TEST_F(SoundDataTest, RoundTripsInEveryPcmFormatClippingAtFullScale)
             EXPECT_FLOAT_EQ(read[i], expected) << "format " << test.format << " sample " << i;
         }
     }
+}
+
+TEST_F(SoundDataTest, NonFiniteSamplesAreStoredAsSilenceWithAWarning)
+{
+    CapturedLog log;
+    for (FMOD_SOUND_FORMAT format : {FMOD_SOUND_FORMAT_PCM16, FMOD_SOUND_FORMAT_PCMFLOAT})
+    {
+        SoundHandle handle = MakeSound(format, 4);
+        const float written[4] = {NAN, INFINITY, -INFINITY, 0.5f};
+        ASSERT_TRUE(handle->SetData(written, 4, 0));
+        float read[4] = {1, 1, 1, 1};
+        ASSERT_TRUE(handle->GetData(read, 4, 0));
+        EXPECT_EQ(read[0], 0.0f);
+        EXPECT_EQ(read[1], 0.0f);
+        EXPECT_EQ(read[2], 0.0f);
+        EXPECT_EQ(read[3], 0.5f);
+    }
+    EXPECT_EQ(log.Count("Non-finite samples written to the audioclip clip were stored as silence"), 2u);
 }
 
 TEST_F(SoundDataTest, TooMuchDataIsCutToTheLengthAndLogged)
