@@ -585,7 +585,7 @@ FMOD_RESULT SoftSystem::update()
                 sub->m_OpenState = sound->m_OpenState;
         }
     }
-    // Channels ended two updates ago: their callbacks ran, nobody holds them now.
+    // Channels whose end callbacks ran in the previous update: nobody holds them now.
     for (SoftChannel* channel : retired)
         delete channel;
     for (SoftSound* sound : finished)

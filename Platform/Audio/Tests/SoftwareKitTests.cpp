@@ -523,3 +523,60 @@ TEST(SoftwareKitTest, OpenUserSoundsAreFilledByTheirReadCallback)
     }
 }
 } // namespace
+
+namespace
+{
+TEST(SoftwareKitTest, ThreeDPlaysFallOffWithDistanceAndShiftWithSpeed)
+{
+    struct Case
+    {
+        const char* name;
+        FMOD_VECTOR position;
+        FMOD_VECTOR velocity;
+        float gain; // of the left plus right power, against the source's
+        double frequency;
+    };
+    // Listener at the origin facing +z; minimum distance 1, maximum 100.
+    const Case cases[] = {
+        {"inside the minimum", {0, 0, 0.5f}, {0, 0, 0}, 1.0f, 1000.0},
+        {"twice the minimum", {0, 0, 2}, {0, 0, 0}, 0.5f, 1000.0},
+        {"past the maximum", {0, 0, 400}, {0, 0, 0}, 0.01f, 1000.0},
+        {"approaching at a tenth of sound", {0, 0, 1}, {0, 0, -34}, 1.0f, 1000.0 * 340 / 306},
+        {"receding at a tenth of sound", {0, 0, 1}, {0, 0, 34}, 1.0f, 1000.0 * 340 / 374},
+    };
+    for (const Case& test : cases)
+    {
+        Kit kit;
+        FMOD::Sound* sound = kit.FromFloats(Sine(1000, kRate, kRate), 1, kRate, FMOD_3D);
+        FMOD::Channel* channel = Play(kit.system, sound, true);
+        channel->set3DMinMaxDistance(1, 100);
+        channel->set3DAttributes(&test.position, &test.velocity);
+        channel->setPaused(false);
+        std::vector<float> out = kit.Mix(kRate / 2);
+        const double power = Rms(out, 2, 0) * Rms(out, 2, 0) + Rms(out, 2, 1) * Rms(out, 2, 1);
+        const double sourcePower = 0.5 * 0.5 / 2;
+        EXPECT_NEAR(std::sqrt(power / sourcePower), test.gain, 0.01) << test.name;
+        EXPECT_NEAR(MeasureFrequency(out, 2, 0, kRate), test.frequency, 4.0) << test.name;
+    }
+}
+
+TEST(SoftwareKitTest, ClockDelaysEndAndPauseAtTheirFrame)
+{
+    for (FMOD_DELAYTYPE type : {FMOD_DELAYTYPE_DSPCLOCK_END, FMOD_DELAYTYPE_DSPCLOCK_PAUSE})
+    {
+        Kit kit;
+        FMOD::Sound* sound = kit.FromFloats(Constant(8192, 0.5f), 1, kRate);
+        FMOD::Channel* channel = Play(kit.system, sound);
+        channel->setDelay(type, 0, 700);
+        std::vector<float> out = kit.Mix(1024);
+        EXPECT_NE(out[699 * 2], 0.0f);
+        EXPECT_EQ(out[700 * 2], 0.0f);
+        bool playing = false;
+        channel->isPlaying(&playing);
+        bool paused = false;
+        channel->getPaused(&paused);
+        EXPECT_EQ(playing, type == FMOD_DELAYTYPE_DSPCLOCK_PAUSE);
+        EXPECT_EQ(paused, type == FMOD_DELAYTYPE_DSPCLOCK_PAUSE);
+    }
+}
+} // namespace
