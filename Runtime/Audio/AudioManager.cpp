@@ -13,7 +13,7 @@ constexpr int kMaxChannels = 256;
 FMOD::System* AudioManager::OpenDefaultSystem()
 {
     FMOD::System* system = nullptr;
-    if (FMOD_ASSERT(FMOD_System_Create(&system)) != FMOD_OK)
+    if (CHECK_FMOD_CALL(FMOD_System_Create(&system)) != FMOD_OK)
         return nullptr;
     system->setOutput(FMOD_OUTPUTTYPE_AUTODETECT);
     if (system->init(kMaxChannels, 0, nullptr) == FMOD_OK)
@@ -27,7 +27,7 @@ FMOD::System* AudioManager::OpenDefaultSystem()
     // No device (as on a build machine): the app runs on, silent.
     WarningString("Audio output unavailable, continuing without sound");
     system->setOutput(FMOD_OUTPUTTYPE_NOSOUND);
-    if (FMOD_ASSERT(system->init(kMaxChannels, 0, nullptr)) != FMOD_OK)
+    if (CHECK_FMOD_CALL(system->init(kMaxChannels, 0, nullptr)) != FMOD_OK)
     {
         system->release();
         return nullptr;
@@ -51,13 +51,13 @@ AudioManager::~AudioManager()
     if (s_AudioManager == this)
         s_AudioManager = nullptr;
     if (m_OwnsSystem && m_System != nullptr)
-        FMOD_ASSERT(m_System->release());
+        CHECK_FMOD_CALL(m_System->release());
 }
 
 void AudioManager::Update()
 {
     if (m_System != nullptr)
-        FMOD_ASSERT(m_System->update());
+        CHECK_FMOD_CALL(m_System->update());
 }
 
 SoundManager& AudioManager::GetSoundManager()

@@ -9,7 +9,7 @@ void __audio_mainthread_check_internal(const char* signature);
 
 // Logs the error "%s(%d) : Error executing %s (%s)" when result is not FMOD_OK; returns result.
 FMOD_RESULT LogFMODCallResult(FMOD_RESULT result, const char* file, int line, const char* callText);
-#define FMOD_ASSERT(call) LogFMODCallResult((call), __FILE__, __LINE__, #call)
+#define CHECK_FMOD_CALL(call) LogFMODCallResult((call), __FILE__, __LINE__, #call)
 
 // The mixer runtime's console form: "FMOD error in %s line %d: code=%s (%d)\n".
 FMOD_RESULT PrintFMODCallResult(FMOD_RESULT result, const char* file, int line);

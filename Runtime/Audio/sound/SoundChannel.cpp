@@ -16,7 +16,7 @@ void SoundChannelInstance::ParameterBuffer::Apply(FMOD::Channel* channel)
     dirty &= ~kAnyBuffered;
     if (dirty & kMute)
     {
-        FMOD_ASSERT(channel->setMute(mute));
+        CHECK_FMOD_CALL(channel->setMute(mute));
         dirty &= ~kMute;
     }
     if (dirty & kLoop)
@@ -27,22 +27,22 @@ void SoundChannelInstance::ParameterBuffer::Apply(FMOD::Channel* channel)
     }
     if (dirty & kPositionPCM)
     {
-        FMOD_ASSERT(channel->setPosition(positionPCM, FMOD_TIMEUNIT_PCM));
+        CHECK_FMOD_CALL(channel->setPosition(positionPCM, FMOD_TIMEUNIT_PCM));
         dirty &= ~kPositionPCM;
     }
     if (dirty & kChannelGroup)
     {
-        FMOD_ASSERT(channel->setChannelGroup(channelGroup));
+        CHECK_FMOD_CALL(channel->setChannelGroup(channelGroup));
         dirty &= ~kChannelGroup;
     }
     if (dirty & kPriority)
     {
-        FMOD_ASSERT(channel->setPriority(priority));
+        CHECK_FMOD_CALL(channel->setPriority(priority));
         dirty &= ~kPriority;
     }
     if (dirty & kReverb)
     {
-        FMOD_ASSERT(channel->setReverbProperties(&reverb));
+        CHECK_FMOD_CALL(channel->setReverbProperties(&reverb));
         dirty &= ~kReverb;
     }
     // Type 0 (end in milliseconds) stays buffered: it is never sent.
@@ -50,43 +50,43 @@ void SoundChannelInstance::ParameterBuffer::Apply(FMOD::Channel* channel)
     {
         if (dirty & (kDelayHigh0 << type))
         {
-            FMOD_ASSERT(channel->setDelay(static_cast<FMOD_DELAYTYPE>(type), delayHigh[type], delayLow[type]));
+            CHECK_FMOD_CALL(channel->setDelay(static_cast<FMOD_DELAYTYPE>(type), delayHigh[type], delayLow[type]));
             dirty &= ~DelayBits(type);
         }
     }
     if (dirty & kPan)
     {
-        FMOD_ASSERT(channel->setPan(pan));
+        CHECK_FMOD_CALL(channel->setPan(pan));
         dirty &= ~kPan;
     }
     if (dirty & kPosition)
     {
-        FMOD_ASSERT(channel->set3DAttributes(&position, &velocity));
+        CHECK_FMOD_CALL(channel->set3DAttributes(&position, &velocity));
         dirty &= ~(kPosition | kVelocity);
     }
     if (dirty & kConeOrientation)
     {
-        FMOD_ASSERT(channel->set3DConeOrientation(&coneOrientation));
+        CHECK_FMOD_CALL(channel->set3DConeOrientation(&coneOrientation));
         dirty &= ~kConeOrientation;
     }
     if (dirty & kDopplerLevel)
     {
-        FMOD_ASSERT(channel->set3DDopplerLevel(dopplerLevel));
+        CHECK_FMOD_CALL(channel->set3DDopplerLevel(dopplerLevel));
         dirty &= ~kDopplerLevel;
     }
     if (dirty & kMinDistance)
     {
-        FMOD_ASSERT(channel->set3DMinMaxDistance(minDistance, maxDistance));
+        CHECK_FMOD_CALL(channel->set3DMinMaxDistance(minDistance, maxDistance));
         dirty &= ~(kMinDistance | kMaxDistance);
     }
     if (dirty & kPanLevel)
     {
-        FMOD_ASSERT(channel->set3DPanLevel(panLevel));
+        CHECK_FMOD_CALL(channel->set3DPanLevel(panLevel));
         dirty &= ~kPanLevel;
     }
     if (dirty & kSpread)
     {
-        FMOD_ASSERT(channel->set3DSpread(spread));
+        CHECK_FMOD_CALL(channel->set3DSpread(spread));
         dirty &= ~kSpread;
     }
 }
@@ -152,7 +152,7 @@ FMOD_RESULT SoundChannelInstance::set3DAttributes(const FMOD_VECTOR* position, c
         return FMOD_OK;
     }
     m_Parameters.dirty &= ~bits;
-    return FMOD_ASSERT(m_FMODChannel->set3DAttributes(position, velocity));
+    return CHECK_FMOD_CALL(m_FMODChannel->set3DAttributes(position, velocity));
 }
 
 FMOD_RESULT SoundChannelInstance::set3DConeOrientation(FMOD_VECTOR* orientation)
@@ -164,14 +164,14 @@ FMOD_RESULT SoundChannelInstance::set3DConeOrientation(FMOD_VECTOR* orientation)
             if (orientation != nullptr)
                 p.coneOrientation = *orientation;
         },
-        [&](FMOD::Channel* c) { return FMOD_ASSERT(c->set3DConeOrientation(orientation)); });
+        [&](FMOD::Channel* c) { return CHECK_FMOD_CALL(c->set3DConeOrientation(orientation)); });
 }
 
 FMOD_RESULT SoundChannelInstance::set3DDopplerLevel(float level)
 {
     return SetBuffered(
         ParameterBuffer::kDopplerLevel, [&](ParameterBuffer& p) { p.dopplerLevel = level; },
-        [&](FMOD::Channel* c) { return FMOD_ASSERT(c->set3DDopplerLevel(level)); });
+        [&](FMOD::Channel* c) { return CHECK_FMOD_CALL(c->set3DDopplerLevel(level)); });
 }
 
 FMOD_RESULT SoundChannelInstance::set3DMinMaxDistance(float minDistance, float maxDistance)
@@ -187,7 +187,7 @@ FMOD_RESULT SoundChannelInstance::set3DMinMaxDistance(float minDistance, float m
         {
             const float minimum = minDistance > 0.0f ? minDistance : 0.0f;
             const float maximum = std::max(maxDistance, minimum);
-            return FMOD_ASSERT(c->set3DMinMaxDistance(minimum, maximum));
+            return CHECK_FMOD_CALL(c->set3DMinMaxDistance(minimum, maximum));
         });
 }
 
@@ -198,7 +198,7 @@ FMOD_RESULT SoundChannelInstance::set3DPanLevel(float level)
         [&](FMOD::Channel* c)
         {
             const float clamped = level < 0.0f ? 0.0f : (level > 1.0f ? 1.0f : level);
-            return FMOD_ASSERT(c->set3DPanLevel(clamped));
+            return CHECK_FMOD_CALL(c->set3DPanLevel(clamped));
         });
 }
 
@@ -209,7 +209,7 @@ FMOD_RESULT SoundChannelInstance::set3DSpread(float angle)
         [&](FMOD::Channel* c)
         {
             const float clamped = angle < 0.0f ? 0.0f : (angle > 360.0f ? 360.0f : angle);
-            return FMOD_ASSERT(c->set3DSpread(clamped));
+            return CHECK_FMOD_CALL(c->set3DSpread(clamped));
         });
 }
 
@@ -217,7 +217,7 @@ FMOD_RESULT SoundChannelInstance::setChannelGroup(FMOD::ChannelGroup* group)
 {
     return SetBuffered(
         ParameterBuffer::kChannelGroup, [&](ParameterBuffer& p) { p.channelGroup = group; },
-        [&](FMOD::Channel* c) { return FMOD_ASSERT(c->setChannelGroup(group)); });
+        [&](FMOD::Channel* c) { return CHECK_FMOD_CALL(c->setChannelGroup(group)); });
 }
 
 FMOD_RESULT SoundChannelInstance::setDelay(FMOD_DELAYTYPE type, unsigned int high, unsigned int low)
@@ -231,28 +231,28 @@ FMOD_RESULT SoundChannelInstance::setDelay(FMOD_DELAYTYPE type, unsigned int hig
             p.delayHigh[type] = high;
             p.delayLow[type] = low;
         },
-        [&](FMOD::Channel* c) { return FMOD_ASSERT(c->setDelay(type, high, low)); });
+        [&](FMOD::Channel* c) { return CHECK_FMOD_CALL(c->setDelay(type, high, low)); });
 }
 
 FMOD_RESULT SoundChannelInstance::setMute(bool mute)
 {
     return SetBuffered(
         ParameterBuffer::kMute, [&](ParameterBuffer& p) { p.mute = mute; },
-        [&](FMOD::Channel* c) { return FMOD_ASSERT(c->setMute(mute)); });
+        [&](FMOD::Channel* c) { return CHECK_FMOD_CALL(c->setMute(mute)); });
 }
 
 FMOD_RESULT SoundChannelInstance::setPan(float pan)
 {
     return SetBuffered(
         ParameterBuffer::kPan, [&](ParameterBuffer& p) { p.pan = pan; },
-        [&](FMOD::Channel* c) { return FMOD_ASSERT(c->setPan(pan)); });
+        [&](FMOD::Channel* c) { return CHECK_FMOD_CALL(c->setPan(pan)); });
 }
 
 FMOD_RESULT SoundChannelInstance::setPriority(int priority)
 {
     return SetBuffered(
         ParameterBuffer::kPriority, [&](ParameterBuffer& p) { p.priority = priority; },
-        [&](FMOD::Channel* c) { return FMOD_ASSERT(c->setPriority(priority)); });
+        [&](FMOD::Channel* c) { return CHECK_FMOD_CALL(c->setPriority(priority)); });
 }
 
 FMOD_RESULT SoundChannelInstance::setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES* properties)
@@ -264,7 +264,7 @@ FMOD_RESULT SoundChannelInstance::setReverbProperties(const FMOD_REVERB_CHANNELP
             if (properties != nullptr)
                 std::memcpy(&p.reverb, properties, sizeof(p.reverb));
         },
-        [&](FMOD::Channel* c) { return FMOD_ASSERT(c->setReverbProperties(properties)); });
+        [&](FMOD::Channel* c) { return CHECK_FMOD_CALL(c->setReverbProperties(properties)); });
 }
 
 FMOD_RESULT SoundChannelInstance::SetPositionPCM(unsigned int position)
@@ -287,7 +287,7 @@ FMOD_RESULT SoundChannelInstance::SetLoop(bool loop)
 {
     return SetBuffered(
         ParameterBuffer::kLoop, [&](ParameterBuffer& p) { p.loop = loop; },
-        [&](FMOD::Channel* c) { return FMOD_ASSERT(c->setMode(loop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF)); });
+        [&](FMOD::Channel* c) { return CHECK_FMOD_CALL(c->setMode(loop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF)); });
 }
 
 FMOD_RESULT SoundChannelInstance::getDelay(FMOD_DELAYTYPE type, unsigned int* high, unsigned int* low)
@@ -310,7 +310,7 @@ FMOD_RESULT SoundChannelInstance::get3DConeOrientation(FMOD_VECTOR* orientation)
     *orientation = m_Parameters.coneOrientation;
     if (m_FMODChannel == nullptr)
         return FMOD_OK;
-    return FMOD_ASSERT(m_FMODChannel->get3DConeOrientation(orientation));
+    return CHECK_FMOD_CALL(m_FMODChannel->get3DConeOrientation(orientation));
 }
 
 FMOD_RESULT SoundChannelInstance::getReverbProperties(FMOD_REVERB_CHANNELPROPERTIES* properties)
@@ -321,7 +321,7 @@ FMOD_RESULT SoundChannelInstance::getReverbProperties(FMOD_REVERB_CHANNELPROPERT
     *properties = m_Parameters.reverb;
     if (m_FMODChannel == nullptr)
         return FMOD_OK;
-    return FMOD_ASSERT(m_FMODChannel->getReverbProperties(properties));
+    return CHECK_FMOD_CALL(m_FMODChannel->getReverbProperties(properties));
 }
 
 FMOD_RESULT SoundChannelInstance::isPlaying(bool* playing)
@@ -345,7 +345,7 @@ FMOD_RESULT SoundChannelInstance::GetPositionPCM(unsigned int* position)
         *position = m_Parameters.positionPCM;
         return FMOD_OK;
     }
-    return FMOD_ASSERT(m_FMODChannel->getPosition(position, FMOD_TIMEUNIT_PCM));
+    return CHECK_FMOD_CALL(m_FMODChannel->getPosition(position, FMOD_TIMEUNIT_PCM));
 }
 
 void SoundChannelInstance::SetFMODChannel(FMOD::Channel* channel)
@@ -354,9 +354,9 @@ void SoundChannelInstance::SetFMODChannel(FMOD::Channel* channel)
     m_FMODChannel = channel;
     if (channel == nullptr)
         return;
-    FMOD_ASSERT(channel->setUserData(&m_UserData));
-    FMOD_ASSERT(channel->setCallback(&SoundChannelInstance::FMODChannelCallback));
-    FMOD_ASSERT(channel->getFrequency(&m_BaseFrequency));
+    CHECK_FMOD_CALL(channel->setUserData(&m_UserData));
+    CHECK_FMOD_CALL(channel->setCallback(&SoundChannelInstance::FMODChannelCallback));
+    CHECK_FMOD_CALL(channel->getFrequency(&m_BaseFrequency));
     ApplyBufferedParameters();
 }
 
@@ -373,19 +373,19 @@ void SoundChannelInstance::ApplyBufferedParameters()
 void SoundChannelInstance::UpdateVolume()
 {
     if (m_FMODChannel != nullptr)
-        FMOD_ASSERT(m_FMODChannel->setVolume(m_OneShot ? m_SourceVolume * m_OneShotVolume : m_SourceVolume));
+        CHECK_FMOD_CALL(m_FMODChannel->setVolume(m_OneShot ? m_SourceVolume * m_OneShotVolume : m_SourceVolume));
 }
 
 void SoundChannelInstance::UpdatePitch()
 {
     if (m_FMODChannel != nullptr)
-        FMOD_ASSERT(m_FMODChannel->setFrequency(m_Pitch * m_BaseFrequency));
+        CHECK_FMOD_CALL(m_FMODChannel->setFrequency(m_Pitch * m_BaseFrequency));
 }
 
 void SoundChannelInstance::UpdatePauseState()
 {
     if (m_FMODChannel != nullptr)
-        FMOD_ASSERT(m_FMODChannel->setPaused(m_Paused));
+        CHECK_FMOD_CALL(m_FMODChannel->setPaused(m_Paused));
 }
 
 void SoundChannelInstance::Stop()
@@ -402,7 +402,7 @@ void SoundChannelInstance::Stop()
         m_StoppedBeforeStart = true;
     }
     if (m_FMODChannel != nullptr)
-        FMOD_ASSERT(m_FMODChannel->stop());
+        CHECK_FMOD_CALL(m_FMODChannel->stop());
 }
 
 void SoundChannelInstance::Update()
@@ -417,7 +417,7 @@ FMOD_RESULT SoundChannelInstance::FMODChannelCallback(FMOD::Channel* channel, FM
                                                       void*)
 {
     void* userData = nullptr;
-    FMOD_ASSERT(channel->getUserData(&userData));
+    CHECK_FMOD_CALL(channel->getUserData(&userData));
     if (type != FMOD_CHANNEL_CALLBACKTYPE_END || userData == nullptr)
         return FMOD_OK;
     SoundChannelInstance* instance = static_cast<SoundUserDataGeneric*>(userData)->Get<SoundChannelInstance>();

@@ -199,7 +199,7 @@ void SoundHandle::Instance::UpdateLoadState()
             return;
         if (openState == FMOD_OPENSTATE_READY)
         {
-            FMOD_ASSERT(m_Sound->setUserData(&m_UserData));
+            CHECK_FMOD_CALL(m_Sound->setUserData(&m_UserData));
             m_LoadState = kLoaded;
         }
         else if (openState == FMOD_OPENSTATE_ERROR)
@@ -296,42 +296,47 @@ const SoundHandle::Instance* LoadedInstance(const SoundHandleAPI* api)
 
 int SoundHandleAPI::GetLoadState() const
 {
+    AUDIO_MAINTHREAD_CHECK();
     return static_cast<const SoundHandle::Instance*>(this)->GetLoadStateRaw();
 }
 
 unsigned int SoundHandleAPI::GetLengthPCM() const
 {
+    AUDIO_MAINTHREAD_CHECK();
     const SoundHandle::Instance* instance = LoadedInstance(this);
     unsigned int length = 0;
     if (instance != nullptr)
-        FMOD_ASSERT(instance->GetFMODSound()->getLength(&length, FMOD_TIMEUNIT_PCM));
+        CHECK_FMOD_CALL(instance->GetFMODSound()->getLength(&length, FMOD_TIMEUNIT_PCM));
     return length;
 }
 
 float SoundHandleAPI::GetLengthMS() const
 {
+    AUDIO_MAINTHREAD_CHECK();
     const SoundHandle::Instance* instance = LoadedInstance(this);
     unsigned int length = 0;
     if (instance != nullptr)
-        FMOD_ASSERT(instance->GetFMODSound()->getLength(&length, FMOD_TIMEUNIT_MS));
+        CHECK_FMOD_CALL(instance->GetFMODSound()->getLength(&length, FMOD_TIMEUNIT_MS));
     return static_cast<float>(length);
 }
 
 int SoundHandleAPI::GetNumChannels() const
 {
+    AUDIO_MAINTHREAD_CHECK();
     const SoundHandle::Instance* instance = LoadedInstance(this);
     int channels = 0;
     if (instance != nullptr)
-        FMOD_ASSERT(instance->GetFMODSound()->getFormat(nullptr, nullptr, &channels, nullptr));
+        CHECK_FMOD_CALL(instance->GetFMODSound()->getFormat(nullptr, nullptr, &channels, nullptr));
     return channels;
 }
 
 float SoundHandleAPI::GetFrequency() const
 {
+    AUDIO_MAINTHREAD_CHECK();
     const SoundHandle::Instance* instance = LoadedInstance(this);
     float frequency = 0;
     if (instance != nullptr)
-        FMOD_ASSERT(instance->GetFMODSound()->getDefaults(&frequency, nullptr, nullptr, nullptr));
+        CHECK_FMOD_CALL(instance->GetFMODSound()->getDefaults(&frequency, nullptr, nullptr, nullptr));
     return frequency;
 }
 
@@ -424,7 +429,7 @@ bool TransferPCM(const SoundHandle::Instance* instance, float* samples, unsigned
     FMOD_SOUND_FORMAT format = FMOD_SOUND_FORMAT_NONE;
     int channels = 0;
     int bits = 0;
-    if (FMOD_ASSERT(sound->getFormat(nullptr, &format, &channels, &bits)) != FMOD_OK)
+    if (CHECK_FMOD_CALL(sound->getFormat(nullptr, &format, &channels, &bits)) != FMOD_OK)
         return false;
     int bytes = BytesPerSample(format);
     if (bytes == 0 || channels <= 0)
@@ -433,7 +438,7 @@ bool TransferPCM(const SoundHandle::Instance* instance, float* samples, unsigned
         return false;
     }
     unsigned int length = 0;
-    FMOD_ASSERT(sound->getLength(&length, FMOD_TIMEUNIT_PCM));
+    CHECK_FMOD_CALL(sound->getLength(&length, FMOD_TIMEUNIT_PCM));
     const char* clipName = clip != nullptr ? clip->GetName() : "";
     if (count > length)
     {
@@ -459,8 +464,8 @@ bool TransferPCM(const SoundHandle::Instance* instance, float* samples, unsigned
     }
     void* regions[2] = {nullptr, nullptr};
     unsigned int regionBytes[2] = {0, 0};
-    if (FMOD_ASSERT(sound->lock(static_cast<unsigned int>(lockOffset), static_cast<unsigned int>(lockLength),
-                                &regions[0], &regions[1], &regionBytes[0], &regionBytes[1])) != FMOD_OK)
+    if (CHECK_FMOD_CALL(sound->lock(static_cast<unsigned int>(lockOffset), static_cast<unsigned int>(lockLength),
+                                    &regions[0], &regions[1], &regionBytes[0], &regionBytes[1])) != FMOD_OK)
         return false;
     uint64_t remaining = static_cast<uint64_t>(count) * channels;
     float* cursor = samples;
@@ -491,7 +496,7 @@ bool TransferPCM(const SoundHandle::Instance* instance, float* samples, unsigned
         }
         remaining -= n;
     }
-    FMOD_ASSERT(sound->unlock(regions[0], regions[1], regionBytes[0], regionBytes[1]));
+    CHECK_FMOD_CALL(sound->unlock(regions[0], regions[1], regionBytes[0], regionBytes[1]));
     if (nonFinite)
         WarningForClip(Format("Non-finite samples written to the audioclip %s were stored as silence", clipName), clip);
     return true;
@@ -500,12 +505,14 @@ bool TransferPCM(const SoundHandle::Instance* instance, float* samples, unsigned
 
 bool SoundHandleAPI::SetData(const float* samples, unsigned int count, unsigned int offset)
 {
+    AUDIO_MAINTHREAD_CHECK();
     return TransferPCM(static_cast<const SoundHandle::Instance*>(this), const_cast<float*>(samples), count, offset,
                        true);
 }
 
 bool SoundHandleAPI::GetData(float* samples, unsigned int count, unsigned int offset) const
 {
+    AUDIO_MAINTHREAD_CHECK();
     return TransferPCM(static_cast<const SoundHandle::Instance*>(this), samples, count, offset, false);
 }
 
@@ -559,7 +566,7 @@ FMOD::Sound* GetFMODSubSound(FMOD::Sound* sound, int index)
     if (sound == nullptr)
         return nullptr;
     int count = 0;
-    FMOD_ASSERT(sound->getNumSubSounds(&count));
+    CHECK_FMOD_CALL(sound->getNumSubSounds(&count));
     if (count < 1)
         return nullptr;
     FMOD::Sound* sub = nullptr;
@@ -574,7 +581,7 @@ void StartFMODRecord(FMOD::System* system, int driver, SoundHandle::Instance* in
     if (system == nullptr || instance == nullptr)
         return;
     FMOD::Sound* target = instance->GetBaseSound() != nullptr ? instance->GetBaseSound() : instance->GetFMODSound();
-    FMOD_ASSERT(system->recordStart(driver, target, loop));
+    CHECK_FMOD_CALL(system->recordStart(driver, target, loop));
 }
 
 void DestroySoundHandleInstance(SoundHandle::Instance* instance)
@@ -582,9 +589,9 @@ void DestroySoundHandleInstance(SoundHandle::Instance* instance)
     if (instance == nullptr)
         return;
     if (instance->GetBaseSound() != nullptr)
-        FMOD_ASSERT(instance->GetBaseSound()->release());
+        CHECK_FMOD_CALL(instance->GetBaseSound()->release());
     else if (instance->GetFMODSound() != nullptr)
-        FMOD_ASSERT(instance->GetFMODSound()->release());
+        CHECK_FMOD_CALL(instance->GetFMODSound()->release());
     ORVANE_DELETE(instance, kMemAudio);
 }
 
@@ -609,7 +616,7 @@ SoundManager::~SoundManager()
     while (!m_Loading.empty())
     {
         Update();
-        FMOD_ASSERT(m_System->update());
+        CHECK_FMOD_CALL(m_System->update());
     }
     while (!m_Loaded.empty())
         m_Loaded.begin()->GetData()->Dispose();
@@ -809,9 +816,9 @@ void SoundManager::DestroyInstance(SoundHandle::Instance* instance)
     instance->ClearWeakData();
     instance->UnlinkSibling();
     if (instance->m_BaseSound != nullptr)
-        FMOD_ASSERT(instance->m_BaseSound->release());
+        CHECK_FMOD_CALL(instance->m_BaseSound->release());
     else if (instance->m_Sound != nullptr)
-        FMOD_ASSERT(instance->m_Sound->release());
+        CHECK_FMOD_CALL(instance->m_Sound->release());
     instance->m_ListNode.RemoveFromList();
     instance->m_Channels.clear();
     instance->m_PendingChannels.clear();
@@ -824,12 +831,12 @@ void SoundManager::FlushDisposedSounds()
     if (m_Disposed.empty())
         return;
     Update();
-    FMOD_ASSERT(m_System->update());
+    CHECK_FMOD_CALL(m_System->update());
     while (!m_Disposed.empty())
     {
         Thread::Sleep(0.01);
         Update();
-        FMOD_ASSERT(m_System->update());
+        CHECK_FMOD_CALL(m_System->update());
     }
 }
 
@@ -890,7 +897,7 @@ void SoundManager::SetLoopPointsForClip(SampleClip* clip, FMOD::Sound* sound)
     // The encoder's priming frames come first; the loop covers the clip's own samples.
     const unsigned int start = 2112;
     const unsigned int end = start + static_cast<unsigned int>(static_cast<float>(clip->m_Frequency) * clip->m_Length);
-    FMOD_ASSERT(sound->setLoopPoints(start, FMOD_TIMEUNIT_PCM, end, FMOD_TIMEUNIT_PCM));
+    CHECK_FMOD_CALL(sound->setLoopPoints(start, FMOD_TIMEUNIT_PCM, end, FMOD_TIMEUNIT_PCM));
 }
 
 int SoundHandle::GetLoadState() const
