@@ -739,6 +739,21 @@ void SoundManager::Update()
     for (ListNode<SoundChannelInstance>* n = m_Channels.begin(); n != m_Channels.end(); n = n->GetNext())
         n->GetData()->Update();
 
+    // Plays deferred on a loaded sound (the kit's streams were busy) would otherwise never start:
+    // they are retried here like those of a sound that just finished loading.
+    for (ListNode<SoundHandle::Instance>* n = m_Loaded.begin(); n != m_Loaded.end(); n = n->GetNext())
+    {
+        SoundHandle::Instance* instance = n->GetData();
+        List<SoundChannelInstance>& pending = instance->m_PendingChannels;
+        for (ListNode<SoundChannelInstance>* p = pending.begin(); p != pending.end();)
+        {
+            SoundChannelInstance* channel = p->GetData();
+            p = p->GetNext();
+            if (channel->m_StoppedBeforeStart || StartChannel(instance, channel) == FMOD_OK)
+                channel->m_PendingNode.RemoveFromList();
+        }
+    }
+
     for (ListNode<SoundHandle::Instance>* n = m_Loading.begin(); n != m_Loading.end();)
     {
         SoundHandle::Instance* instance = n->GetData();

@@ -339,10 +339,20 @@ TEST_F(SoundManagerTest, StreamNotReadyDefersThePlayToALaterUpdate)
     Sounds().Update();
     EXPECT_TRUE(channel->IsPending());
     EXPECT_EQ(channel->GetFMODChannel(), nullptr);
-    // Loaded now: the retry comes from the play itself.
+    EXPECT_EQ(handle.GetLoadState(), SoundHandleAPI::kLoaded);
+    // Loaded now: a new play that meets a busy stream waits as well.
+    m_Kit.ScriptResult("playSound", FMOD_ERR_NOTREADY);
     SoundChannel again = handle.CreateChannel(false);
-    EXPECT_FALSE(again->IsPending());
+    EXPECT_TRUE(again->IsPending());
     EXPECT_EQ(m_Kit.CallsWith("playSound").size(), 2u);
+    // The next Update starts both, paused first and then with their own pause state.
+    Sounds().Update();
+    EXPECT_FALSE(channel->IsPending());
+    EXPECT_FALSE(again->IsPending());
+    EXPECT_NE(again->GetFMODChannel(), nullptr);
+    EXPECT_EQ(m_Kit.CallsWith("playSound").size(), 4u);
+    EXPECT_EQ(m_Kit.CallsWith("setPaused"),
+              (std::vector<std::string>{"channel1.setPaused(1)", "channel2.setPaused(0)"}));
 }
 
 TEST_F(SoundManagerTest, PcmPositionTheStreamIsNotReadyForIsRetriedEveryUpdate)
