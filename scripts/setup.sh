@@ -25,6 +25,7 @@ packages=(
     libcurl4-openssl-dev libssl-dev
     libqrencode-dev libcpp-httplib-dev libpugixml-dev
     libopenal-dev libbullet-dev
+    libmpg123-dev libvorbis-dev libopenmpt-dev libmp3lame-dev
     # benchmark baselines
     libtbb-dev libglm-dev libmeshoptimizer-dev libinih-dev robin-map-dev libpixman-1-dev
     # patterns the game matches

@@ -4,7 +4,7 @@
 #   the engine's tests named *Threaded* or in the thread and job modules (ORVANE_TSAN_FILTER),
 #   the game's network client (every test runs a connect thread beside the main thread),
 #   the simulated application and game servers' TCP faces (each serves on a thread of its own),
-#   the platform layer's concurrent preference saves,
+#   the platform layer's concurrent preference saves and the audio kit's loader and mixer threads,
 #   the script API's logger, used from any thread.
 # Only the test files that hold a test matching those filters are compiled.
 set -euo pipefail
@@ -20,7 +20,7 @@ CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_T
     -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DORVANE_TSAN=ON \
     "-DORVANE_TEST_FILTER_orvane_engine=$filter" "-DORVANE_TEST_FILTER_orvane_appserver_sim=*TcpFace*" \
     "-DORVANE_TEST_FILTER_orvane_gameserver_sim=*TcpFace*" \
-    "-DORVANE_TEST_FILTER_orvane_platform=*Concurrent*" "-DORVANE_TEST_FILTER_orvane_scripting_api=*Concurrent*" \
+    "-DORVANE_TEST_FILTER_orvane_platform=*Concurrent*:*ThreadedKit*" "-DORVANE_TEST_FILTER_orvane_scripting_api=*Concurrent*" \
     >/dev/null
 cmake --build "$build" -j "$jobs" --target orvane_engine_tests orvane_game_tests orvane_appserver_sim_tests \
     orvane_gameserver_sim_tests orvane_platform_tests orvane_scripting_api_tests
@@ -46,6 +46,6 @@ run_tests "$build/Runtime/orvane_engine_tests" --gtest_filter="$filter"
 run_tests "$build/game/orvane_game_tests"
 run_tests "$build/tools/appserver-sim/orvane_appserver_sim_tests" --gtest_filter='*TcpFace*'
 run_tests "$build/tools/gameserver-sim/orvane_gameserver_sim_tests" --gtest_filter='*TcpFace*'
-run_tests "$build/Platform/orvane_platform_tests" --gtest_filter='*Concurrent*'
+run_tests "$build/Platform/orvane_platform_tests" --gtest_filter='*Concurrent*:*ThreadedKit*'
 run_tests "$build/scripting-api/orvane_scripting_api_tests" --gtest_filter='*Concurrent*'
 pass_end

@@ -1,11 +1,13 @@
 #include "Runtime/Audio/AudioModule.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Video/BaseVideoTexture.h"
 
 // ---- The audio manager's slots ----
-// They reach the audio manager of context slot 3 (and the sound manager it owns). Until the
-// manager's class is built nothing fills that slot, so they have nothing to do.
+// They reach the audio manager (and the sound manager it owns). Until the manager's class is
+// built, only its least exists, made by whoever plays sounds; without one they do nothing.
 
 void AudioModule::SetListenerPause(bool) {}
 
@@ -13,7 +15,16 @@ void AudioModule::SetApplicationPause(bool) {}
 
 void AudioModule::FixedUpdate() {}
 
-void AudioModule::Update() {}
+// The kit's update first: finished loads and channel ends arrive there, and the sound
+// manager then starts what waited for a load and frees what was disposed.
+void AudioModule::Update()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr)
+        return;
+    manager->Update();
+    manager->GetSoundManager().Update();
+}
 
 void AudioModule::StopVideoTextures()
 {

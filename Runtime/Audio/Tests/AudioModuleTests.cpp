@@ -1,4 +1,6 @@
+#include "Platform/Audio/Testing/RecordingAudioKit.h"
 #include "PlatformDependent/iPhonePlayer/ModuleSupport/WebCamTexture.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -92,6 +94,25 @@ void RegisterAudioModuleClasses()
 {
     ClassRegistrationContext context;
     RegisterModuleClasses_Audio(context);
+}
+
+// The module's update runs the kit's update (where loads finish and channels end) through the
+// audio manager, when there is one, and nothing without it.
+TEST(AudioModule, UpdateRunsTheKitsUpdateThroughTheAudioManager)
+{
+    InitializeAudioModule();
+    GetIAudio()->Update();
+    RecordingAudioKit kit;
+    {
+        AudioManager manager(kit.GetSystem());
+        kit.ClearCalls();
+        GetIAudio()->Update();
+        EXPECT_EQ(kit.CallsWith("update"), std::vector<std::string>{"system.update()"});
+    }
+    kit.ClearCalls();
+    GetIAudio()->Update();
+    EXPECT_TRUE(kit.CallsWith("update").empty());
+    CleanupAudioModule();
 }
 
 TEST(AudioModule, RegistrationAddsItsClassesAndItsLifeHooks)

@@ -1,0 +1,347 @@
+#pragma once
+// The audio kit: the interface the engine's sound code calls. Two implementations stand behind
+// it: the software kit (SoftwareKit.h: decoders, a mixer thread, OpenAL output) and the recording
+// kit of the tests (Testing/RecordingAudioKit.h). Result codes, mode bits and sound types keep
+// the numbers callers test; everything else is ours.
+//
+// Every call returns an FMOD_RESULT. Kit threads never call into the engine: channel and load
+// callbacks run on the caller's thread inside System::update. PCM read callbacks of open-user
+// streams are the exception: they refill off the mixer thread, on the kit's worker.
+#include <cstdint>
+
+namespace FMOD
+{
+class System;
+class Sound;
+class Channel;
+class ChannelGroup;
+class DSP;
+class DSPConnection;
+} // namespace FMOD
+
+// ---- Result codes ----
+// Only the named codes carry meaning for callers; FMOD_ErrorString has a text for 0 to 95.
+enum FMOD_RESULT : int
+{
+    FMOD_OK = 0,
+    FMOD_ERR_CHANNEL_ALLOC = 10,  // no free channel and none of lower priority to steal
+    FMOD_ERR_FILE_BAD = 19,       // damaged or lying data
+    FMOD_ERR_FILE_EOF = 20,       // read past the end of the data
+    FMOD_ERR_FILE_NOTFOUND = 23,  // the file cannot be opened
+    FMOD_ERR_FORMAT = 25,         // the data is not of a format this kit decodes
+    FMOD_ERR_INITIALIZED = 32,    // the system is already initialised
+    FMOD_ERR_INVALID_HANDLE = 36, // the object has ended or was released
+    FMOD_ERR_INVALID_PARAM = 37,
+    FMOD_ERR_MEMORY = 43,
+    FMOD_ERR_NEEDS2D = 45,
+    FMOD_ERR_NEEDS3D = 46,
+    FMOD_ERR_NOTREADY = 54,    // a stream's first buffer is not decoded yet
+    FMOD_ERR_OUTPUT_INIT = 60, // the output device could not be opened
+    FMOD_ERR_RECORD = 64,
+    FMOD_ERR_UNINITIALIZED = 76, // the system is not initialised
+    FMOD_ERR_UNSUPPORTED = 77,
+    FMOD_RESULT_COUNT = 96,
+};
+
+// The kit's text for a result: one of ours for 0 to 95, "Unknown error." for any other.
+const char* FMOD_ErrorString(FMOD_RESULT result);
+
+// ---- Modes ----
+using FMOD_MODE = unsigned int;
+enum : FMOD_MODE
+{
+    FMOD_DEFAULT = 0x00000000,
+    FMOD_LOOP_OFF = 0x00000001,
+    FMOD_LOOP_NORMAL = 0x00000002,
+    FMOD_2D = 0x00000008,
+    FMOD_3D = 0x00000010,
+    FMOD_SOFTWARE = 0x00000040,
+    FMOD_CREATESTREAM = 0x00000080,           // decoded while playing, one play at a time
+    FMOD_CREATESAMPLE = 0x00000100,           // decoded to PCM at open
+    FMOD_CREATECOMPRESSEDSAMPLE = 0x00000200, // kept encoded; reports its encoded format
+    FMOD_OPENUSER = 0x00000400,               // no data: format from the creation info, PCM callbacks
+    FMOD_OPENMEMORY = 0x00000800,             // the name is a pointer to the data, length in the info
+    FMOD_OPENRAW = 0x00001000,                // headerless PCM as the creation info describes it
+    FMOD_NONBLOCKING = 0x00010000,            // opened on the kit's loader thread
+};
+
+enum FMOD_SOUND_TYPE : int
+{
+    FMOD_SOUND_TYPE_UNKNOWN = 0, // as a suggestion: sniff the data
+    FMOD_SOUND_TYPE_AAC = 1,     // recognised, never decoded
+    FMOD_SOUND_TYPE_BANK = 8,    // our sound bank: a table of sub-sounds
+    FMOD_SOUND_TYPE_IT = 10,
+    FMOD_SOUND_TYPE_MOD = 12,
+    FMOD_SOUND_TYPE_MPEG = 13,
+    FMOD_SOUND_TYPE_OGGVORBIS = 14,
+    FMOD_SOUND_TYPE_RAW = 16,
+    FMOD_SOUND_TYPE_S3M = 17,
+    FMOD_SOUND_TYPE_USER = 20,
+    FMOD_SOUND_TYPE_XM = 21,
+    FMOD_SOUND_TYPE_WAV = 22,
+};
+
+enum FMOD_SOUND_FORMAT : int
+{
+    FMOD_SOUND_FORMAT_NONE = 0,
+    FMOD_SOUND_FORMAT_PCM8 = 1, // signed
+    FMOD_SOUND_FORMAT_PCM16 = 2,
+    FMOD_SOUND_FORMAT_PCM24 = 3, // three little-endian bytes
+    FMOD_SOUND_FORMAT_PCM32 = 4,
+    FMOD_SOUND_FORMAT_PCMFLOAT = 5,
+    FMOD_SOUND_FORMAT_MPEG = 10,
+    FMOD_SOUND_FORMAT_VORBIS = 11,
+    FMOD_SOUND_FORMAT_TRACKER = 12,
+};
+
+enum FMOD_OPENSTATE : int
+{
+    FMOD_OPENSTATE_READY = 0,
+    FMOD_OPENSTATE_LOADING = 1,
+    FMOD_OPENSTATE_ERROR = 2,
+    FMOD_OPENSTATE_CONNECTING = 3,
+    FMOD_OPENSTATE_BUFFERING = 4,
+};
+
+enum FMOD_TIMEUNIT : unsigned int
+{
+    FMOD_TIMEUNIT_MS = 0x1,
+    FMOD_TIMEUNIT_PCM = 0x2,
+    FMOD_TIMEUNIT_PCMBYTES = 0x4,
+};
+
+enum FMOD_DELAYTYPE : int
+{
+    FMOD_DELAYTYPE_END_MS = 0,         // not supported by this kit
+    FMOD_DELAYTYPE_DSPCLOCK_START = 1, // start at this output frame
+    FMOD_DELAYTYPE_DSPCLOCK_END = 2,   // end at this output frame
+    FMOD_DELAYTYPE_DSPCLOCK_PAUSE = 3, // pause at this output frame
+    FMOD_DELAYTYPE_MAX = 4,
+};
+
+enum FMOD_CHANNEL_CALLBACKTYPE : int
+{
+    FMOD_CHANNEL_CALLBACKTYPE_END = 0,
+};
+
+enum FMOD_OUTPUTTYPE : int
+{
+    FMOD_OUTPUTTYPE_AUTODETECT = 0, // OpenAL where a device opens, else no sound
+    FMOD_OUTPUTTYPE_NOSOUND = 1,    // mixed and dropped, paced in real time
+    FMOD_OUTPUTTYPE_OPENAL = 2,
+    FMOD_OUTPUTTYPE_MANUAL = 3,   // no mixer thread: the caller pulls blocks with mixManual
+    FMOD_OUTPUTTYPE_LOOPBACK = 4, // OpenAL's loopback device, pulled with mixManual (tests)
+};
+
+// Free-channel index for playSound.
+enum FMOD_CHANNELINDEX : int
+{
+    FMOD_CHANNEL_FREE = -1,
+};
+
+struct FMOD_VECTOR
+{
+    float x, y, z;
+};
+
+// Stored and returned; this kit has no reverb yet.
+struct FMOD_REVERB_CHANNELPROPERTIES
+{
+    int Direct;
+    int Room;
+    unsigned int Flags;
+    int Instance;
+};
+static_assert(sizeof(FMOD_REVERB_CHANNELPROPERTIES) == 16, "the channel reverb record is 16 bytes");
+
+using FMOD_SOUND_PCMREADCALLBACK = FMOD_RESULT (*)(FMOD::Sound* sound, void* data, unsigned int byteCount);
+using FMOD_SOUND_PCMSETPOSCALLBACK = FMOD_RESULT (*)(FMOD::Sound* sound, int subsound, unsigned int position,
+                                                     FMOD_TIMEUNIT unit);
+using FMOD_SOUND_NONBLOCKCALLBACK = FMOD_RESULT (*)(FMOD::Sound* sound, FMOD_RESULT result);
+using FMOD_CHANNEL_CALLBACK = FMOD_RESULT (*)(FMOD::Channel* channel, FMOD_CHANNEL_CALLBACKTYPE type,
+                                              void* commandData1, void* commandData2);
+
+// File callbacks (setFileSystem): open gives a size and a handle; read fills up to the asked
+// bytes and reports how many; a short read is the end of the file.
+using FMOD_FILE_OPENCALLBACK = FMOD_RESULT (*)(const char* name, unsigned int* fileSize, void** handle);
+using FMOD_FILE_CLOSECALLBACK = FMOD_RESULT (*)(void* handle);
+using FMOD_FILE_READCALLBACK = FMOD_RESULT (*)(void* handle, void* buffer, unsigned int size, unsigned int* read);
+using FMOD_FILE_SEEKCALLBACK = FMOD_RESULT (*)(void* handle, unsigned int position);
+
+// What createSound reads besides the name and mode. cbsize must be sizeof(this record).
+struct FMOD_CREATESOUNDEXINFO
+{
+    int cbsize;
+    unsigned int length;           // bytes to read (0: to the end); for open-user and raw, the PCM length
+    unsigned int fileoffset;       // where the data starts in the file
+    int numchannels;               // open-user and raw
+    int defaultfrequency;          // open-user and raw
+    FMOD_SOUND_FORMAT format;      // open-user and raw
+    unsigned int decodebuffersize; // stream buffer in frames (0: the kit's)
+    int initialsubsound;
+    int numsubsounds;
+    FMOD_SOUND_PCMREADCALLBACK pcmreadcallback;
+    FMOD_SOUND_PCMSETPOSCALLBACK pcmsetposcallback;
+    FMOD_SOUND_NONBLOCKCALLBACK nonblockcallback;
+    void* userdata;
+    FMOD_SOUND_TYPE suggestedsoundtype;
+};
+
+// ---- The kit's objects ----
+
+namespace FMOD
+{
+class System
+{
+public:
+    virtual ~System() = default;
+
+    // Output and format are chosen before init; speakers 1, 2, 4, 6 or 8.
+    virtual FMOD_RESULT setOutput(FMOD_OUTPUTTYPE output) = 0;
+    virtual FMOD_RESULT getOutput(FMOD_OUTPUTTYPE* output) = 0;
+    virtual FMOD_RESULT setSoftwareFormat(int sampleRate, int numOutputChannels) = 0;
+    virtual FMOD_RESULT getSoftwareFormat(int* sampleRate, FMOD_SOUND_FORMAT* format, int* numOutputChannels) = 0;
+    virtual FMOD_RESULT getDSPBufferSize(unsigned int* bufferLength, int* numBuffers) = 0;
+    virtual FMOD_RESULT setFileSystem(FMOD_FILE_OPENCALLBACK open, FMOD_FILE_CLOSECALLBACK close,
+                                      FMOD_FILE_READCALLBACK read, FMOD_FILE_SEEKCALLBACK seek) = 0;
+    virtual FMOD_RESULT init(int maxChannels, unsigned int flags, void* extraDriverData) = 0;
+    virtual FMOD_RESULT close() = 0;
+    // Closes and deletes the system.
+    virtual FMOD_RESULT release() = 0;
+
+    // On the caller's thread: publishes finished loads and delivers end callbacks.
+    virtual FMOD_RESULT update() = 0;
+    // Output frames mixed so far, as two 32-bit words.
+    virtual FMOD_RESULT getDSPClock(unsigned int* hi, unsigned int* lo) = 0;
+
+    virtual FMOD_RESULT createSound(const char* nameOrData, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo,
+                                    Sound** sound) = 0;
+    virtual FMOD_RESULT createStream(const char* nameOrData, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo,
+                                     Sound** sound) = 0;
+    virtual FMOD_RESULT playSound(FMOD_CHANNELINDEX channelIndex, Sound* sound, bool paused, Channel** channel) = 0;
+    virtual FMOD_RESULT getChannelsPlaying(int* channels) = 0;
+
+    virtual FMOD_RESULT createChannelGroup(const char* name, ChannelGroup** group) = 0;
+    virtual FMOD_RESULT getMasterChannelGroup(ChannelGroup** group) = 0;
+
+    virtual FMOD_RESULT set3DListenerAttributes(int listener, const FMOD_VECTOR* position, const FMOD_VECTOR* velocity,
+                                                const FMOD_VECTOR* forward, const FMOD_VECTOR* up) = 0;
+
+    virtual FMOD_RESULT getRecordNumDrivers(int* numDrivers) = 0;
+    virtual FMOD_RESULT recordStart(int driver, Sound* sound, bool loop) = 0;
+    virtual FMOD_RESULT recordStop(int driver) = 0;
+    virtual FMOD_RESULT getRecordPosition(int driver, unsigned int* position) = 0;
+    virtual FMOD_RESULT isRecording(int driver, bool* recording) = 0;
+
+    // Manual and loopback outputs: mixes the next frames into out (frames × output channels
+    // floats, interleaved).
+    virtual FMOD_RESULT mixManual(unsigned int frames, float* out) = 0;
+
+    virtual FMOD_RESULT setUserData(void* userData) = 0;
+    virtual FMOD_RESULT getUserData(void** userData) = 0;
+};
+
+class Sound
+{
+public:
+    // Releases the sound and its sub-sounds (a sub-sound releases with its base only).
+    virtual FMOD_RESULT release() = 0;
+    virtual FMOD_RESULT getSystemObject(System** system) = 0;
+
+    virtual FMOD_RESULT getLength(unsigned int* length, FMOD_TIMEUNIT unit) = 0;
+    virtual FMOD_RESULT getFormat(FMOD_SOUND_TYPE* type, FMOD_SOUND_FORMAT* format, int* channels, int* bits) = 0;
+    virtual FMOD_RESULT getDefaults(float* frequency, float* volume, float* pan, int* priority) = 0;
+    virtual FMOD_RESULT setDefaults(float frequency, float volume, float pan, int priority) = 0;
+    virtual FMOD_RESULT getOpenState(FMOD_OPENSTATE* state, unsigned int* percentBuffered, bool* starving,
+                                     bool* diskBusy) = 0;
+    virtual FMOD_RESULT getNumSubSounds(int* count) = 0;
+    virtual FMOD_RESULT getSubSound(int index, Sound** subSound) = 0;
+
+    // Two regions: when offset + length passes the end, the second starts at the sound's start.
+    virtual FMOD_RESULT lock(unsigned int offset, unsigned int length, void** ptr1, void** ptr2, unsigned int* len1,
+                             unsigned int* len2) = 0;
+    virtual FMOD_RESULT unlock(void* ptr1, void* ptr2, unsigned int len1, unsigned int len2) = 0;
+
+    virtual FMOD_RESULT setLoopPoints(unsigned int start, FMOD_TIMEUNIT startUnit, unsigned int end,
+                                      FMOD_TIMEUNIT endUnit) = 0;
+    virtual FMOD_RESULT getLoopPoints(unsigned int* start, FMOD_TIMEUNIT startUnit, unsigned int* end,
+                                      FMOD_TIMEUNIT endUnit) = 0;
+    virtual FMOD_RESULT setMode(FMOD_MODE mode) = 0;
+    virtual FMOD_RESULT getMode(FMOD_MODE* mode) = 0;
+
+    virtual FMOD_RESULT setUserData(void* userData) = 0;
+    virtual FMOD_RESULT getUserData(void** userData) = 0;
+
+protected:
+    virtual ~Sound() = default;
+};
+
+class Channel
+{
+public:
+    virtual FMOD_RESULT stop() = 0;
+    virtual FMOD_RESULT isPlaying(bool* playing) = 0;
+    virtual FMOD_RESULT getCurrentSound(Sound** sound) = 0;
+    virtual FMOD_RESULT setCallback(FMOD_CHANNEL_CALLBACK callback) = 0;
+    virtual FMOD_RESULT setUserData(void* userData) = 0;
+    virtual FMOD_RESULT getUserData(void** userData) = 0;
+
+    virtual FMOD_RESULT setPaused(bool paused) = 0;
+    virtual FMOD_RESULT getPaused(bool* paused) = 0;
+    virtual FMOD_RESULT setVolume(float volume) = 0;
+    virtual FMOD_RESULT getVolume(float* volume) = 0;
+    virtual FMOD_RESULT setFrequency(float frequency) = 0;
+    virtual FMOD_RESULT getFrequency(float* frequency) = 0;
+    virtual FMOD_RESULT setPan(float pan) = 0;
+    virtual FMOD_RESULT getPan(float* pan) = 0;
+    virtual FMOD_RESULT setMute(bool mute) = 0;
+    virtual FMOD_RESULT getMute(bool* mute) = 0;
+    virtual FMOD_RESULT setPriority(int priority) = 0;
+    virtual FMOD_RESULT getPriority(int* priority) = 0;
+    virtual FMOD_RESULT setPosition(unsigned int position, FMOD_TIMEUNIT unit) = 0;
+    virtual FMOD_RESULT getPosition(unsigned int* position, FMOD_TIMEUNIT unit) = 0;
+    virtual FMOD_RESULT setDelay(FMOD_DELAYTYPE type, unsigned int hi, unsigned int lo) = 0;
+    virtual FMOD_RESULT getDelay(FMOD_DELAYTYPE type, unsigned int* hi, unsigned int* lo) = 0;
+    virtual FMOD_RESULT setMode(FMOD_MODE mode) = 0;
+    virtual FMOD_RESULT getMode(FMOD_MODE* mode) = 0;
+    virtual FMOD_RESULT setChannelGroup(ChannelGroup* group) = 0;
+    virtual FMOD_RESULT getChannelGroup(ChannelGroup** group) = 0;
+    virtual FMOD_RESULT setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES* properties) = 0;
+    virtual FMOD_RESULT getReverbProperties(FMOD_REVERB_CHANNELPROPERTIES* properties) = 0;
+
+    virtual FMOD_RESULT set3DAttributes(const FMOD_VECTOR* position, const FMOD_VECTOR* velocity) = 0;
+    virtual FMOD_RESULT get3DAttributes(FMOD_VECTOR* position, FMOD_VECTOR* velocity) = 0;
+    virtual FMOD_RESULT set3DConeOrientation(FMOD_VECTOR* orientation) = 0;
+    virtual FMOD_RESULT get3DConeOrientation(FMOD_VECTOR* orientation) = 0;
+    virtual FMOD_RESULT set3DDopplerLevel(float level) = 0;
+    virtual FMOD_RESULT get3DDopplerLevel(float* level) = 0;
+    virtual FMOD_RESULT set3DMinMaxDistance(float minDistance, float maxDistance) = 0;
+    virtual FMOD_RESULT get3DMinMaxDistance(float* minDistance, float* maxDistance) = 0;
+    virtual FMOD_RESULT set3DPanLevel(float level) = 0;
+    virtual FMOD_RESULT get3DPanLevel(float* level) = 0;
+    virtual FMOD_RESULT set3DSpread(float angle) = 0;
+    virtual FMOD_RESULT get3DSpread(float* angle) = 0;
+
+protected:
+    virtual ~Channel() = default;
+};
+
+// Channel groups: routing to a parent, volume and mute. Effects come with the DSP graph.
+class ChannelGroup
+{
+public:
+    virtual FMOD_RESULT release() = 0;
+    virtual FMOD_RESULT addGroup(ChannelGroup* child) = 0;
+    virtual FMOD_RESULT getParentGroup(ChannelGroup** parent) = 0;
+    virtual FMOD_RESULT setVolume(float volume) = 0;
+    virtual FMOD_RESULT getVolume(float* volume) = 0;
+    virtual FMOD_RESULT setMute(bool mute) = 0;
+    virtual FMOD_RESULT getMute(bool* mute) = 0;
+
+protected:
+    virtual ~ChannelGroup() = default;
+};
+} // namespace FMOD
+
+// Creates the software kit's system (not yet initialised).
+FMOD_RESULT FMOD_System_Create(FMOD::System** system);

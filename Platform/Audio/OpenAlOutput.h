@@ -1,0 +1,67 @@
+#pragma once
+// The kit's OpenAL output: one streaming source playing the mixer's blocks unchanged (direct
+// channels, no limiter, no HRTF) from a queue of buffers. On a device the mixer thread pushes
+// blocks as buffers drain; on the loopback device (tests) the caller renders into memory.
+#include <cstdint>
+
+struct ALCdevice_struct;
+struct ALCcontext_struct;
+
+namespace audiokit
+{
+class OpenAlOutput
+{
+public:
+    ~OpenAlOutput() { Close(); }
+
+    // False when no device (or no loopback support, or the channel layout) is available.
+    bool Open(bool loopback, int sampleRate, int channels);
+    void Close();
+    bool IsOpen() const { return m_Device != nullptr; }
+
+    // Buffers that can take a block now (device and loopback).
+    int FreeBuffers();
+    // Queues one block of interleaved frames and keeps the source playing.
+    void Queue(const float* frames, unsigned int frameCount);
+    // Frames queued and not yet played (loopback).
+    unsigned int QueuedFrames();
+    // Loopback: renders the next frames of the device's mix into out.
+    void Render(float* out, unsigned int frames);
+
+    static constexpr int kBufferCount = 4;
+
+private:
+    void Reclaim();
+
+    ALCdevice_struct* m_Device = nullptr;
+    ALCcontext_struct* m_Context = nullptr;
+    unsigned int m_Source = 0;
+    unsigned int m_Buffers[kBufferCount] = {};
+    unsigned int m_Free[kBufferCount] = {};
+    unsigned int m_BufferFrames[kBufferCount] = {};
+    int m_FreeCount = 0;
+    int m_Format = 0;
+    int m_Channels = 0;
+    int m_Rate = 0;
+    bool m_Loopback = false;
+    uint64_t m_QueuedFrames = 0;
+    void* m_Render = nullptr;
+};
+
+// Recording from the default OpenAL capture device, 16-bit, read as floats.
+class OpenAlCapture
+{
+public:
+    ~OpenAlCapture() { Close(); }
+    bool Open(int sampleRate, int channels);
+    void Close();
+    bool IsOpen() const { return m_Device != nullptr; }
+    static int DeviceCount();
+    // Reads up to frames frames that have arrived; returns how many.
+    unsigned int Read(float* out, unsigned int frames);
+
+private:
+    ALCdevice_struct* m_Device = nullptr;
+    int m_Channels = 0;
+};
+} // namespace audiokit

@@ -1,0 +1,19 @@
+#pragma once
+// Hooks of the software kit that tests use beside the kit interface (FMOD_System_Create makes
+// the system). Each takes a system the software kit made.
+#include "Platform/Audio/AudioKit.h"
+
+#include <functional>
+
+namespace audiokit
+{
+// Without the worker thread, loads and stream refills wait for RunWorkerOnce (tests that need
+// to see a load or a stream in a given state).
+void SetWorkerThreadEnabled(FMOD::System* system, bool enabled);
+// One pass of the worker: every queued load and one refill of every stream.
+void RunWorkerOnce(FMOD::System* system);
+// Records from this source instead of an OpenAL capture device: it fills frames × channels
+// interleaved floats.
+using RecordSource = std::function<void(float* out, unsigned int frames, int channels)>;
+void SetRecordSource(FMOD::System* system, RecordSource source);
+} // namespace audiokit

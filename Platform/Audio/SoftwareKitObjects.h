@@ -1,0 +1,509 @@
+#pragma once
+// The software kit's objects, shared by its sources (not a public header): sounds decoded by our decoders, mixed in
+// 1024-frame blocks by a mixer thread (or by the caller, for manual and loopback output) and played through OpenAL.
+//
+// One mutex guards every sound, channel and group: the main thread's calls take it briefly and
+// the mixer holds it for one block. Decoding (loads, stream refills) runs on the worker thread
+// outside it, and results are published under it. Callbacks into the caller (load finished,
+// channel ended) run only inside update(), on the caller's thread.
+#include "Platform/Audio/AudioDecoders.h"
+#include "Platform/Audio/OpenAlOutput.h"
+#include "Platform/Audio/SoftwareKit.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace audiokit
+{
+inline constexpr unsigned int kBlockFrames = 1024;
+inline constexpr int kDefaultRate = 48000;
+inline constexpr int kKitMaxChannels = 256;
+inline constexpr unsigned int kStreamRingFrames = 16384;
+inline constexpr unsigned int kStreamRefillFrames = 4096;
+inline constexpr size_t kMaxFileBytes = 1u << 30;
+// Decoded samples are bounded so that a lying length cannot take all memory.
+inline constexpr uint64_t kMaxDecodedFrames = 48000ull * 60 * 30;
+inline constexpr float kSpeedOfSound = 340.0f;
+inline constexpr int kMaxGroupDepth = 32;
+inline constexpr float kPi = 3.14159265358979f;
+
+class SoftSystem;
+class SoftSound;
+class SoftChannel;
+
+// ---- Channel groups ----
+
+class SoftGroup : public FMOD::ChannelGroup
+{
+public:
+    SoftGroup(SoftSystem& system, bool master) : m_System(system), m_Master(master) {}
+    ~SoftGroup() override = default;
+
+    FMOD_RESULT release() override;
+    FMOD_RESULT addGroup(FMOD::ChannelGroup* child) override;
+    FMOD_RESULT getParentGroup(FMOD::ChannelGroup** parent) override;
+    FMOD_RESULT setVolume(float volume) override;
+    FMOD_RESULT getVolume(float* volume) override;
+    FMOD_RESULT setMute(bool mute) override;
+    FMOD_RESULT getMute(bool* mute) override;
+
+    // Gain of this group and every parent (0 when one is muted). Lock held.
+    float ChainGain() const
+    {
+        float gain = 1.0f;
+        const SoftGroup* group = this;
+        for (int depth = 0; group != nullptr && depth < kMaxGroupDepth; ++depth, group = group->m_Parent)
+            gain *= group->m_Mute ? 0.0f : group->m_Volume;
+        return gain;
+    }
+
+    SoftSystem& m_System;
+    bool m_Master;
+    SoftGroup* m_Parent = nullptr;
+    float m_Volume = 1.0f;
+    bool m_Mute = false;
+};
+
+// ---- What a load yields ----
+
+struct LoadedSound
+{
+    FMOD_SOUND_TYPE type = FMOD_SOUND_TYPE_UNKNOWN;
+    FMOD_SOUND_FORMAT format = FMOD_SOUND_FORMAT_NONE;       // reported
+    FMOD_SOUND_FORMAT storedFormat = FMOD_SOUND_FORMAT_NONE; // of pcm
+    int channels = 0;
+    int bits = 0;
+    int rate = 0;
+    uint64_t length = 0;
+    std::vector<uint8_t> pcm;
+    std::vector<uint8_t> fileBytes; // streams keep their encoded bytes
+    std::unique_ptr<Decoder> decoder;
+    std::vector<LoadedSound> subs;
+};
+
+struct LoadRequest
+{
+    std::string name;
+    const uint8_t* memory = nullptr;
+    FMOD_MODE mode = 0;
+    FMOD_CREATESOUNDEXINFO exinfo{};
+    bool haveExinfo = false;
+};
+
+// ---- Sounds ----
+
+class SoftSound : public FMOD::Sound
+{
+public:
+    SoftSound(SoftSystem& system, FMOD_MODE mode) : m_System(system), m_Mode(mode) {}
+    ~SoftSound() override
+    {
+        for (SoftSound* sub : m_Subs)
+            delete sub;
+    }
+
+    FMOD_RESULT release() override;
+    FMOD_RESULT getSystemObject(FMOD::System** system) override;
+    FMOD_RESULT getLength(unsigned int* length, FMOD_TIMEUNIT unit) override;
+    FMOD_RESULT getFormat(FMOD_SOUND_TYPE* type, FMOD_SOUND_FORMAT* format, int* channels, int* bits) override;
+    FMOD_RESULT getDefaults(float* frequency, float* volume, float* pan, int* priority) override;
+    FMOD_RESULT setDefaults(float frequency, float volume, float pan, int priority) override;
+    FMOD_RESULT getOpenState(FMOD_OPENSTATE* state, unsigned int* percentBuffered, bool* starving,
+                             bool* diskBusy) override;
+    FMOD_RESULT getNumSubSounds(int* count) override;
+    FMOD_RESULT getSubSound(int index, FMOD::Sound** subSound) override;
+    FMOD_RESULT lock(unsigned int offset, unsigned int length, void** ptr1, void** ptr2, unsigned int* len1,
+                     unsigned int* len2) override;
+    FMOD_RESULT unlock(void* ptr1, void* ptr2, unsigned int len1, unsigned int len2) override;
+    FMOD_RESULT setLoopPoints(unsigned int start, FMOD_TIMEUNIT startUnit, unsigned int end,
+                              FMOD_TIMEUNIT endUnit) override;
+    FMOD_RESULT getLoopPoints(unsigned int* start, FMOD_TIMEUNIT startUnit, unsigned int* end,
+                              FMOD_TIMEUNIT endUnit) override;
+    FMOD_RESULT setMode(FMOD_MODE mode) override;
+    FMOD_RESULT getMode(FMOD_MODE* mode) override;
+    FMOD_RESULT setUserData(void* userData) override;
+    FMOD_RESULT getUserData(void** userData) override;
+
+    // Lock held for all of the following.
+    void Adopt(LoadedSound& loaded);
+    bool IsStream() const { return m_Decoder != nullptr; }
+    bool Ready() const { return m_OpenState == FMOD_OPENSTATE_READY; }
+    unsigned int FrameBytes() const { return static_cast<unsigned int>(m_Channels * BytesPerSample(m_StoredFormat)); }
+    uint64_t StreamAvailable() const { return m_RingWrite - m_RingRead; }
+    float RingSample(uint64_t frame, int channel) const
+    {
+        return m_Ring[(frame % kStreamRingFrames) * m_Channels + channel];
+    }
+
+    SoftSystem& m_System;
+    SoftSound* m_Parent = nullptr;
+    std::vector<SoftSound*> m_Subs;
+    FMOD_MODE m_Mode;
+    FMOD_SOUND_TYPE m_Type = FMOD_SOUND_TYPE_UNKNOWN;
+    FMOD_SOUND_FORMAT m_Format = FMOD_SOUND_FORMAT_NONE;
+    FMOD_SOUND_FORMAT m_StoredFormat = FMOD_SOUND_FORMAT_NONE;
+    int m_Channels = 0;
+    int m_Bits = 0;
+    float m_Frequency = static_cast<float>(kDefaultRate);
+    float m_Volume = 1.0f;
+    float m_Pan = 0.0f;
+    int m_Priority = 128;
+    uint64_t m_Length = 0;
+    uint64_t m_LoopStart = 0;
+    uint64_t m_LoopEnd = 0;
+    std::vector<uint8_t> m_Pcm;
+    FMOD_OPENSTATE m_OpenState = FMOD_OPENSTATE_LOADING;
+    FMOD_RESULT m_LoadResult = FMOD_OK;
+    bool m_LoadInProgress = false; // the worker decodes it now, outside the lock
+    bool m_ReleaseRequested = false;
+    void* m_UserData = nullptr;
+    FMOD_SOUND_NONBLOCKCALLBACK m_NonBlockCallback = nullptr;
+    FMOD_SOUND_PCMREADCALLBACK m_ReadCallback = nullptr;
+    FMOD_SOUND_PCMSETPOSCALLBACK m_SetPositionCallback = nullptr;
+    LoadRequest m_Request;
+
+    // Streams: a decoder and a ring of decoded frames the mixer consumes.
+    std::vector<uint8_t> m_FileBytes;
+    std::unique_ptr<Decoder> m_Decoder;
+    std::vector<float> m_Ring;
+    uint64_t m_RingRead = 0;  // absolute frames consumed
+    uint64_t m_RingWrite = 0; // absolute frames decoded
+    uint64_t m_RingReadSoundFrame = 0;
+    uint64_t m_DecodeSoundFrame = 0;
+    bool m_DecoderEnded = false;
+    bool m_DecoderBusy = false;
+    bool m_SeekPending = false;
+    uint64_t m_SeekFrame = 0;
+    SoftChannel* m_StreamChannel = nullptr;
+};
+
+// ---- Channels ----
+
+class SoftChannel : public FMOD::Channel
+{
+public:
+    SoftChannel(SoftSystem& system, SoftSound* sound) : m_System(system), m_Sound(sound) {}
+    ~SoftChannel() override = default;
+
+    FMOD_RESULT stop() override;
+    FMOD_RESULT isPlaying(bool* playing) override;
+    FMOD_RESULT getCurrentSound(FMOD::Sound** sound) override;
+    FMOD_RESULT setCallback(FMOD_CHANNEL_CALLBACK callback) override;
+    FMOD_RESULT setUserData(void* userData) override;
+    FMOD_RESULT getUserData(void** userData) override;
+    FMOD_RESULT setPaused(bool paused) override;
+    FMOD_RESULT getPaused(bool* paused) override;
+    FMOD_RESULT setVolume(float volume) override;
+    FMOD_RESULT getVolume(float* volume) override;
+    FMOD_RESULT setFrequency(float frequency) override;
+    FMOD_RESULT getFrequency(float* frequency) override;
+    FMOD_RESULT setPan(float pan) override;
+    FMOD_RESULT getPan(float* pan) override;
+    FMOD_RESULT setMute(bool mute) override;
+    FMOD_RESULT getMute(bool* mute) override;
+    FMOD_RESULT setPriority(int priority) override;
+    FMOD_RESULT getPriority(int* priority) override;
+    FMOD_RESULT setPosition(unsigned int position, FMOD_TIMEUNIT unit) override;
+    FMOD_RESULT getPosition(unsigned int* position, FMOD_TIMEUNIT unit) override;
+    FMOD_RESULT setDelay(FMOD_DELAYTYPE type, unsigned int hi, unsigned int lo) override;
+    FMOD_RESULT getDelay(FMOD_DELAYTYPE type, unsigned int* hi, unsigned int* lo) override;
+    FMOD_RESULT setMode(FMOD_MODE mode) override;
+    FMOD_RESULT getMode(FMOD_MODE* mode) override;
+    FMOD_RESULT setChannelGroup(FMOD::ChannelGroup* group) override;
+    FMOD_RESULT getChannelGroup(FMOD::ChannelGroup** group) override;
+    FMOD_RESULT setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES* properties) override;
+    FMOD_RESULT getReverbProperties(FMOD_REVERB_CHANNELPROPERTIES* properties) override;
+    FMOD_RESULT set3DAttributes(const FMOD_VECTOR* position, const FMOD_VECTOR* velocity) override;
+    FMOD_RESULT get3DAttributes(FMOD_VECTOR* position, FMOD_VECTOR* velocity) override;
+    FMOD_RESULT set3DConeOrientation(FMOD_VECTOR* orientation) override;
+    FMOD_RESULT get3DConeOrientation(FMOD_VECTOR* orientation) override;
+    FMOD_RESULT set3DDopplerLevel(float level) override;
+    FMOD_RESULT get3DDopplerLevel(float* level) override;
+    FMOD_RESULT set3DMinMaxDistance(float minDistance, float maxDistance) override;
+    FMOD_RESULT get3DMinMaxDistance(float* minDistance, float* maxDistance) override;
+    FMOD_RESULT set3DPanLevel(float level) override;
+    FMOD_RESULT get3DPanLevel(float* level) override;
+    FMOD_RESULT set3DSpread(float angle) override;
+    FMOD_RESULT get3DSpread(float* angle) override;
+
+    SoftSystem& m_System;
+    SoftSound* m_Sound;
+    bool m_Ended = false;
+    bool m_Paused = false;
+    bool m_Mute = false;
+    float m_Volume = 1.0f;
+    float m_Frequency = 0.0f;
+    float m_Pan = 0.0f;
+    int m_Priority = 128;
+    FMOD_MODE m_Mode = 0;
+    double m_Position = 0.0; // sample sounds: frame; streams: fraction past the ring's read frame
+    uint64_t m_Delay[FMOD_DELAYTYPE_MAX] = {};
+    bool m_DelaySet[FMOD_DELAYTYPE_MAX] = {};
+    SoftGroup* m_Group = nullptr;
+    FMOD_REVERB_CHANNELPROPERTIES m_Reverb = {};
+    FMOD_VECTOR m_Position3D = {0, 0, 0};
+    FMOD_VECTOR m_Velocity3D = {0, 0, 0};
+    FMOD_VECTOR m_Cone = {0, 0, 1};
+    float m_Doppler = 1.0f;
+    float m_MinDistance = 1.0f;
+    float m_MaxDistance = 10000.0f;
+    float m_PanLevel = 1.0f;
+    float m_Spread = 0.0f;
+    FMOD_CHANNEL_CALLBACK m_Callback = nullptr;
+    void* m_UserData = nullptr;
+};
+
+inline float Dot(const FMOD_VECTOR& a, const FMOD_VECTOR& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+inline bool Finite(float v)
+{
+    return std::isfinite(v);
+}
+
+// ---- The system ----
+
+class SoftSystem : public FMOD::System
+{
+public:
+    SoftSystem() : m_Master(*this, true) {}
+    ~SoftSystem() override { close(); }
+
+    FMOD_RESULT setOutput(FMOD_OUTPUTTYPE output) override
+    {
+        if (m_Initialized)
+            return FMOD_ERR_INITIALIZED;
+        if (output < FMOD_OUTPUTTYPE_AUTODETECT || output > FMOD_OUTPUTTYPE_LOOPBACK)
+            return FMOD_ERR_INVALID_PARAM;
+        m_Output = output;
+        return FMOD_OK;
+    }
+    FMOD_RESULT getOutput(FMOD_OUTPUTTYPE* output) override
+    {
+        if (output == nullptr)
+            return FMOD_ERR_INVALID_PARAM;
+        *output = m_Output;
+        return FMOD_OK;
+    }
+    FMOD_RESULT setSoftwareFormat(int sampleRate, int numOutputChannels) override
+    {
+        if (m_Initialized)
+            return FMOD_ERR_INITIALIZED;
+        if (sampleRate < 8000 || sampleRate > 192000 ||
+            !(numOutputChannels == 1 || numOutputChannels == 2 || numOutputChannels == 4 || numOutputChannels == 6 ||
+              numOutputChannels == 8))
+            return FMOD_ERR_INVALID_PARAM;
+        m_Rate = sampleRate;
+        m_OutChannels = numOutputChannels;
+        return FMOD_OK;
+    }
+    FMOD_RESULT getSoftwareFormat(int* sampleRate, FMOD_SOUND_FORMAT* format, int* numOutputChannels) override
+    {
+        if (sampleRate)
+            *sampleRate = m_Rate;
+        if (format)
+            *format = FMOD_SOUND_FORMAT_PCMFLOAT;
+        if (numOutputChannels)
+            *numOutputChannels = m_OutChannels;
+        return FMOD_OK;
+    }
+    FMOD_RESULT getDSPBufferSize(unsigned int* bufferLength, int* numBuffers) override
+    {
+        if (bufferLength)
+            *bufferLength = kBlockFrames;
+        if (numBuffers)
+            *numBuffers = OpenAlOutput::kBufferCount;
+        return FMOD_OK;
+    }
+    FMOD_RESULT setFileSystem(FMOD_FILE_OPENCALLBACK open, FMOD_FILE_CLOSECALLBACK close, FMOD_FILE_READCALLBACK read,
+                              FMOD_FILE_SEEKCALLBACK seek) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        // All four or none: a partial set could not read a file.
+        if ((open == nullptr) != (read == nullptr) || (open == nullptr) != (close == nullptr) ||
+            (open == nullptr) != (seek == nullptr))
+            return FMOD_ERR_INVALID_PARAM;
+        m_FileOpen = open;
+        m_FileClose = close;
+        m_FileRead = read;
+        m_FileSeek = seek;
+        return FMOD_OK;
+    }
+    FMOD_RESULT init(int maxChannels, unsigned int, void*) override;
+    FMOD_RESULT close() override;
+    FMOD_RESULT release() override
+    {
+        close();
+        delete this;
+        return FMOD_OK;
+    }
+    FMOD_RESULT update() override;
+    FMOD_RESULT getDSPClock(unsigned int* hi, unsigned int* lo) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (hi)
+            *hi = static_cast<unsigned int>(m_Clock >> 32);
+        if (lo)
+            *lo = static_cast<unsigned int>(m_Clock);
+        return FMOD_OK;
+    }
+    FMOD_RESULT createSound(const char* nameOrData, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo,
+                            FMOD::Sound** sound) override;
+    FMOD_RESULT createStream(const char* nameOrData, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo,
+                             FMOD::Sound** sound) override
+    {
+        return createSound(nameOrData, mode | FMOD_CREATESTREAM, exinfo, sound);
+    }
+    FMOD_RESULT playSound(FMOD_CHANNELINDEX channelIndex, FMOD::Sound* sound, bool paused,
+                          FMOD::Channel** channel) override;
+    FMOD_RESULT getChannelsPlaying(int* channels) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (channels)
+            *channels = static_cast<int>(m_Active.size());
+        return FMOD_OK;
+    }
+    FMOD_RESULT createChannelGroup(const char*, FMOD::ChannelGroup** group) override
+    {
+        if (group == nullptr)
+            return FMOD_ERR_INVALID_PARAM;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        auto made = std::make_unique<SoftGroup>(*this, false);
+        made->m_Parent = &m_Master;
+        *group = made.get();
+        m_Groups.push_back(std::move(made));
+        return FMOD_OK;
+    }
+    FMOD_RESULT getMasterChannelGroup(FMOD::ChannelGroup** group) override
+    {
+        if (group == nullptr)
+            return FMOD_ERR_INVALID_PARAM;
+        *group = &m_Master;
+        return FMOD_OK;
+    }
+    FMOD_RESULT set3DListenerAttributes(int listener, const FMOD_VECTOR* position, const FMOD_VECTOR* velocity,
+                                        const FMOD_VECTOR* forward, const FMOD_VECTOR* up) override
+    {
+        if (listener != 0)
+            return FMOD_ERR_INVALID_PARAM;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (position)
+            m_ListenerPosition = *position;
+        if (velocity)
+            m_ListenerVelocity = *velocity;
+        if (forward)
+            m_ListenerForward = *forward;
+        if (up)
+            m_ListenerUp = *up;
+        return FMOD_OK;
+    }
+    FMOD_RESULT getRecordNumDrivers(int* numDrivers) override;
+    FMOD_RESULT recordStart(int driver, FMOD::Sound* sound, bool loop) override;
+    FMOD_RESULT recordStop(int driver) override;
+    FMOD_RESULT getRecordPosition(int driver, unsigned int* position) override
+    {
+        if (driver != 0 || position == nullptr)
+            return FMOD_ERR_INVALID_PARAM;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        *position = static_cast<unsigned int>(m_RecordPosition);
+        return FMOD_OK;
+    }
+    FMOD_RESULT isRecording(int driver, bool* recording) override
+    {
+        if (driver != 0 || recording == nullptr)
+            return FMOD_ERR_INVALID_PARAM;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        *recording = m_RecordSound != nullptr;
+        return FMOD_OK;
+    }
+    FMOD_RESULT mixManual(unsigned int frames, float* out) override;
+    FMOD_RESULT setUserData(void* userData) override
+    {
+        m_UserData = userData;
+        return FMOD_OK;
+    }
+    FMOD_RESULT getUserData(void** userData) override
+    {
+        if (userData == nullptr)
+            return FMOD_ERR_INVALID_PARAM;
+        *userData = m_UserData;
+        return FMOD_OK;
+    }
+
+    // ---- Inner workings (lock held unless said) ----
+    void EndChannel(SoftChannel* channel);
+    void MixBlock(float* out, unsigned int frames);
+    void MixChannel(SoftChannel& channel, float* out, unsigned int frames);
+    void PullRecord(unsigned int frames);
+    // Without the lock: decodes what a request asks.
+    FMOD_RESULT Load(const LoadRequest& request, LoadedSound* loaded);
+    FMOD_RESULT ReadFile(const LoadRequest& request, std::vector<uint8_t>* bytes);
+    FMOD_RESULT Decode(const LoadRequest& request, const uint8_t* data, size_t size, LoadedSound* loaded, int depth);
+    // Worker: one pass of loads and refills; false when nothing was done.
+    bool WorkOnce();
+    void WorkerLoop();
+    void MixerLoop();
+    void Wake() { m_WorkerWake.notify_all(); }
+
+    std::mutex m_Mutex;
+    SoftGroup m_Master;
+    std::vector<std::unique_ptr<SoftGroup>> m_Groups;
+    bool m_Initialized = false;
+    FMOD_OUTPUTTYPE m_Output = FMOD_OUTPUTTYPE_AUTODETECT;
+    int m_Rate = kDefaultRate;
+    int m_OutChannels = 2;
+    int m_MaxChannels = kKitMaxChannels;
+    uint64_t m_Clock = 0;
+    std::vector<SoftChannel*> m_Active;
+    std::vector<SoftChannel*> m_Ended;
+    std::vector<SoftChannel*> m_Retired;
+    std::vector<SoftSound*> m_Sounds;        // top-level sounds alive
+    std::deque<SoftSound*> m_LoadQueue;      // non-blocking loads not started
+    std::vector<SoftSound*> m_FinishedLoads; // to publish in update()
+    std::vector<float> m_Scratch;
+    FMOD_VECTOR m_ListenerPosition = {0, 0, 0};
+    FMOD_VECTOR m_ListenerVelocity = {0, 0, 0};
+    FMOD_VECTOR m_ListenerForward = {0, 0, 1};
+    FMOD_VECTOR m_ListenerUp = {0, 1, 0};
+    FMOD_FILE_OPENCALLBACK m_FileOpen = nullptr;
+    FMOD_FILE_CLOSECALLBACK m_FileClose = nullptr;
+    FMOD_FILE_READCALLBACK m_FileRead = nullptr;
+    FMOD_FILE_SEEKCALLBACK m_FileSeek = nullptr;
+    void* m_UserData = nullptr;
+
+    // Recording.
+    SoftSound* m_RecordSound = nullptr;
+    bool m_RecordLoop = false;
+    uint64_t m_RecordPosition = 0;
+    RecordSource m_RecordSource;
+    OpenAlCapture m_Capture;
+
+    // Threads.
+    bool m_WorkerEnabled = true;
+    std::thread m_Worker;
+    std::thread m_Mixer;
+    std::atomic<bool> m_Quit{false};
+    std::condition_variable m_WorkerWake;
+    OpenAlOutput m_OpenAl;
+};
+
+// Every call takes the kit lock; a play that ended answers only its user data and callback.
+#define KIT_LOCK std::lock_guard<std::mutex> kitLock(m_System.m_Mutex)
+#define CHANNEL_LOCK                                                                                                   \
+    KIT_LOCK;                                                                                                          \
+    if (m_Ended)                                                                                                       \
+    return FMOD_ERR_INVALID_HANDLE
+} // namespace audiokit
