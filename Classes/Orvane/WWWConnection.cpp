@@ -221,6 +221,15 @@ void OrvaneWWWConnectionDelegate::Send()
     }
     m_Request.followRedirects = !m_ManuallyHandleRedirect;
     m_Connection = URLLoading::StartConnection(m_Request, m_EngineReference);
+    // The owner may have destroyed this connection from a callback before the id was stored,
+    // when its destroy found no connection to end: end it now.
+    bool detached;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_UDataLock);
+        detached = m_Detached;
+    }
+    if (detached)
+        Cleanup();
 }
 
 bool OrvaneWWWConnectionDelegate::IsDone()
@@ -375,6 +384,9 @@ OrvaneWWWConnectionDelegate* OrvaneStartWWWConnectionCustom(void* udata, const c
 }
 void OrvaneSendWWWConnection(OrvaneWWWConnectionDelegate* delegate, const void* data, int length, int blockingCall)
 {
+    // The whole exchange can run before the start returns, and its owner destroy the
+    // connection from a callback: the delegate must outlive this call all the same.
+    const std::shared_ptr<OrvaneWWWConnectionDelegate> hold = delegate->m_EngineReference;
     if (data != nullptr && length > 0)
     {
         delegate->m_Request.body.assign(static_cast<const char*>(data), static_cast<size_t>(length));

@@ -86,6 +86,19 @@ const WWWConnectionCallbacks kRecording = {
     { static_cast<Recorder*>(u)->Add("sent " + std::to_string(total) + " " + std::to_string(expected)); },
 };
 
+// Sends and waits until the connection is signalled; the delegate is destroyed after.
+void RunExchange(Recorder& recorder, const std::string& url, const char* method = "GET", const std::string& body = "",
+                 int blocking = 0, const NSStringDictionary* headers = nullptr)
+{
+    OrvaneWWWConnectionDelegate* delegate = OrvaneStartWWWConnectionCustom(&recorder, method, headers, url.c_str());
+    EXPECT_FALSE(OrvaneBlockWWWConnectionIsDone(delegate));
+    OrvaneSendWWWConnection(delegate, body.empty() ? nullptr : body.data(), static_cast<int>(body.size()), blocking);
+    OrvaneBlockWWWConnectionUntilDone(delegate);
+    EXPECT_TRUE(OrvaneBlockWWWConnectionIsDone(delegate));
+    OrvaneBlockWWWConnectionUntilDone(delegate); // a second wait returns at once
+    OrvaneDestroyWWWConnection(delegate);
+}
+
 class WWWConnectionFixture : public ::testing::Test
 {
 protected:
@@ -94,20 +107,6 @@ protected:
     {
         SetWWWConnectionCallbacks(nullptr);
         URLLoading::SetCertificateAuthorityFile("");
-    }
-
-    // Sends and waits until the connection is signalled; the delegate is destroyed after.
-    void Run(Recorder& recorder, const std::string& url, const char* method = "GET", const std::string& body = "",
-             int blocking = 0, const NSStringDictionary* headers = nullptr)
-    {
-        OrvaneWWWConnectionDelegate* delegate = OrvaneStartWWWConnectionCustom(&recorder, method, headers, url.c_str());
-        EXPECT_FALSE(OrvaneBlockWWWConnectionIsDone(delegate));
-        OrvaneSendWWWConnection(delegate, body.empty() ? nullptr : body.data(), static_cast<int>(body.size()),
-                                blocking);
-        OrvaneBlockWWWConnectionUntilDone(delegate);
-        EXPECT_TRUE(OrvaneBlockWWWConnectionIsDone(delegate));
-        OrvaneBlockWWWConnectionUntilDone(delegate); // a second wait returns at once
-        OrvaneDestroyWWWConnection(delegate);
     }
 
     HttpTest::TestServer m_Server;
@@ -139,7 +138,7 @@ TEST_F(WWWConnectionFixture, EachRouteReportsItsCallbacksInOrder)
     for (const Case& c : cases)
     {
         Recorder recorder;
-        Run(recorder, m_Server.BaseURL() + c.path);
+        RunExchange(recorder, m_Server.BaseURL() + c.path);
         EXPECT_EQ(recorder.Events(), c.events) << c.path;
         EXPECT_EQ(recorder.body, c.body) << c.path;
         EXPECT_FALSE(recorder.headerNull) << c.path;
@@ -151,7 +150,7 @@ TEST_F(WWWConnectionFixture, UnknownLengthIsZeroInEveryDataCallback)
 {
     m_Server.Chunked("/chunked", {std::string(40000, 'a'), std::string(40000, 'b')});
     Recorder recorder;
-    Run(recorder, m_Server.BaseURL() + "/chunked");
+    RunExchange(recorder, m_Server.BaseURL() + "/chunked");
     ASSERT_FALSE(recorder.dataLengths.empty());
     for (int length : recorder.dataLengths)
         EXPECT_EQ(length, 0);
@@ -162,7 +161,7 @@ TEST_F(WWWConnectionFixture, HeaderTextJoinsRepeatedNames)
 {
     m_Server.Fixed("/h", 200, "x", {{"X-Twice", "one"}, {"X-Twice", "two"}});
     Recorder recorder;
-    Run(recorder, m_Server.BaseURL() + "/h");
+    RunExchange(recorder, m_Server.BaseURL() + "/h");
     EXPECT_NE(recorder.header.find("\nX-Twice: one, two\n"), std::string::npos) << recorder.header;
     EXPECT_EQ(recorder.header.rfind("Status: HTTP/1.1 200 no error\n", 0), 0u);
 }
@@ -172,7 +171,7 @@ TEST_F(WWWConnectionFixture, BlockingModeStopsAtARedirectWithAnAbsoluteLocation)
     m_Server.Redirect("/from", 302, "/target?q=1");
     m_Server.Fixed("/target", 200, "target body");
     Recorder recorder;
-    Run(recorder, m_Server.BaseURL() + "/from", "GET", "", 1);
+    RunExchange(recorder, m_Server.BaseURL() + "/from", "GET", "", 1);
     EXPECT_EQ(recorder.Events(), (std::vector<std::string>{"response 302 0"}));
     EXPECT_NE(recorder.header.find("Location: " + m_Server.BaseURL() + "/target?q=1\n"), std::string::npos)
         << recorder.header;
@@ -184,7 +183,7 @@ TEST_F(WWWConnectionFixture, RedirectChainBeyondTheLimitFails)
     for (int i = 0; i < 34; ++i)
         m_Server.Redirect("/r" + std::to_string(i), 302, "/r" + std::to_string(i + 1));
     Recorder recorder;
-    Run(recorder, m_Server.BaseURL() + "/r0");
+    RunExchange(recorder, m_Server.BaseURL() + "/r0");
     EXPECT_EQ(recorder.Events(), (std::vector<std::string>{"error -47 Redirect limit exceeded", "finished"}));
 }
 
@@ -194,7 +193,7 @@ TEST_F(WWWConnectionFixture, URLCredentialsAreOfferedOnceAfterAChallenge)
     std::string host = "127.0.0.1:" + std::to_string(m_Server.Port());
 
     Recorder good;
-    Run(good, "http://user:p%40ss@" + host + "/auth?x=1#frag");
+    RunExchange(good, "http://user:p%40ss@" + host + "/auth?x=1#frag");
     EXPECT_EQ(good.body, "welcome");
     std::vector<HttpTest::SeenRequest> seen = m_Server.Seen("/auth");
     ASSERT_EQ(seen.size(), 2u);
@@ -209,12 +208,12 @@ TEST_F(WWWConnectionFixture, URLCredentialsAreOfferedOnceAfterAChallenge)
     EXPECT_TRUE(hasAuthorization(seen[1]));
 
     Recorder wrong;
-    Run(wrong, "http://user:wrong@" + host + "/auth");
+    RunExchange(wrong, "http://user:wrong@" + host + "/auth");
     EXPECT_EQ(wrong.Events().front(), "error 401 unauthorized");
     EXPECT_EQ(m_Server.Seen("/auth").size(), 4u); // one challenge, one answer, no second answer
 
     Recorder noPassword;
-    Run(noPassword, "http://user@" + host + "/auth");
+    RunExchange(noPassword, "http://user@" + host + "/auth");
     EXPECT_EQ(noPassword.Events().front(), "error 401 unauthorized");
     EXPECT_EQ(m_Server.Seen("/auth").size(), 5u);
 }
@@ -272,13 +271,13 @@ TEST_F(WWWConnectionClassesFixture, TheConfiguredDelegateClassAnswersChallengesI
     const std::string host = "127.0.0.1:" + std::to_string(m_Server.Port());
 
     Recorder answered;
-    Run(answered, "http://" + host + "/auth");
+    RunExchange(answered, "http://" + host + "/auth");
     EXPECT_EQ(answered.body, "welcome");
 
     // Its answer wins over the URL's own credentials, a cancel included.
     AnsweringDelegate::s_Cancel = true;
     Recorder cancelled;
-    Run(cancelled, "http://user:p%40ss@" + host + "/auth");
+    RunExchange(cancelled, "http://user:p%40ss@" + host + "/auth");
     EXPECT_EQ(cancelled.Events().front(), "error 401 unauthorized");
 }
 
@@ -289,7 +288,7 @@ TEST_F(WWWConnectionClassesFixture, TheConfiguredProviderMakesTheRequest)
     m_Server.Echo("/echo");
     const NSStringDictionary headers = {{"X-Game", "1"}};
     Recorder tagged;
-    Run(tagged, m_Server.BaseURL() + "/echo", "POST", "payload", 0, &headers);
+    RunExchange(tagged, m_Server.BaseURL() + "/echo", "POST", "payload", 0, &headers);
     EXPECT_NE(tagged.body.find("X-Provider: tagging\n"), std::string::npos) << tagged.body;
     EXPECT_NE(tagged.body.find("X-Game: 1\n"), std::string::npos) << tagged.body;
     EXPECT_NE(tagged.body.find("Content-Length: 7\n"), std::string::npos) << tagged.body;
@@ -302,7 +301,7 @@ TEST_F(WWWConnectionClassesFixture, NamesOfNoRegisteredClassAreReportedAndTheDef
     WWWRequestProviderClassName = "NoSuchProvider";
     CapturedLog log;
     Recorder fallback;
-    Run(fallback, m_Server.BaseURL() + "/echo");
+    RunExchange(fallback, m_Server.BaseURL() + "/echo");
     EXPECT_EQ(fallback.body.rfind("GET /echo\n", 0), 0u) << fallback.body;
     EXPECT_TRUE(log.Contains("You MUST subclass OrvaneWWWConnectionDelegate")) << log.Text();
     EXPECT_TRUE(log.Contains("You MUST implement OrvaneWWWRequestProvider protocol")) << log.Text();
@@ -312,18 +311,18 @@ TEST_F(WWWConnectionFixture, BodyCarriesContentLengthOnlyWhenPresent)
 {
     m_Server.Echo("/echo");
     Recorder posted;
-    Run(posted, m_Server.BaseURL() + "/echo", "POST", "payload");
+    RunExchange(posted, m_Server.BaseURL() + "/echo", "POST", "payload");
     EXPECT_NE(posted.body.find("Content-Length: 7\n"), std::string::npos) << posted.body;
     EXPECT_EQ(posted.body.substr(posted.body.size() - 8), "\npayload");
     EXPECT_NE(std::find(posted.events.begin(), posted.events.end(), "sent 7 7"), posted.events.end());
 
     // Without a body the shell sets no length; a POST still tells the peer it has none.
     Recorder emptyGet;
-    Run(emptyGet, m_Server.BaseURL() + "/echo", "GET");
+    RunExchange(emptyGet, m_Server.BaseURL() + "/echo", "GET");
     EXPECT_EQ(emptyGet.body.find("Content-Length"), std::string::npos) << emptyGet.body;
     EXPECT_EQ(emptyGet.body.rfind("GET /echo\n", 0), 0u);
     Recorder emptyPost;
-    Run(emptyPost, m_Server.BaseURL() + "/echo", "POST");
+    RunExchange(emptyPost, m_Server.BaseURL() + "/echo", "POST");
     EXPECT_NE(emptyPost.body.find("Content-Length: 0\n"), std::string::npos) << emptyPost.body;
     EXPECT_EQ(emptyPost.body.rfind("POST /echo\n", 0), 0u);
 }
@@ -333,7 +332,7 @@ TEST_F(WWWConnectionFixture, HeadersWithLineBreaksAreNeverSent)
     m_Server.Echo("/echo");
     NSStringDictionary headers = {{"X-Good", "fine"}, {"X-Bad", "a\r\nX-Injected: 1"}};
     Recorder recorder;
-    Run(recorder, m_Server.BaseURL() + "/echo", "GET", "", 0, &headers);
+    RunExchange(recorder, m_Server.BaseURL() + "/echo", "GET", "", 0, &headers);
     EXPECT_NE(recorder.body.find("X-Good: fine\n"), std::string::npos);
     EXPECT_EQ(recorder.body.find("X-Injected"), std::string::npos);
     EXPECT_EQ(recorder.body.find("X-Bad"), std::string::npos);
@@ -346,7 +345,7 @@ TEST_F(WWWConnectionFixture, OversizedHeaderBlockFailsTheExchange)
         many.push_back({"X-Filler-" + std::to_string(i), std::string(1000, 'f')});
     m_Server.Fixed("/big", 200, "x", many);
     Recorder recorder;
-    Run(recorder, m_Server.BaseURL() + "/big");
+    RunExchange(recorder, m_Server.BaseURL() + "/big");
     EXPECT_EQ(recorder.Events(), (std::vector<std::string>{"error -1000 Failed to receive data", "finished"}));
 }
 
@@ -358,14 +357,14 @@ TEST_F(WWWConnectionFixture, FileURLsAreReadAsNonHTTPResponses)
     ASSERT_EQ(write(fd, "cached", 6), 6);
     close(fd);
     Recorder recorder;
-    Run(recorder, std::string("file://") + path);
+    RunExchange(recorder, std::string("file://") + path);
     EXPECT_EQ(recorder.Events(), (std::vector<std::string>{"response 200 0", "data", "finished"}));
     EXPECT_TRUE(recorder.headerNull);
     EXPECT_EQ(recorder.body, "cached");
     unlink(path);
 
     Recorder folder;
-    Run(folder, "file:///tmp");
+    RunExchange(folder, "file:///tmp");
     EXPECT_EQ(folder.Events(), (std::vector<std::string>{"error -37 Unable to read data", "finished"}));
 }
 
@@ -377,7 +376,7 @@ TEST_F(WWWConnectionFixture, RefusedConnectionReportsTheNearestRequestResult)
         port = closed.Port();
     }
     Recorder recorder;
-    Run(recorder, "http://127.0.0.1:" + std::to_string(port) + "/");
+    RunExchange(recorder, "http://127.0.0.1:" + std::to_string(port) + "/");
     EXPECT_EQ(recorder.Events(), (std::vector<std::string>{"error -7 Cannot connect to destination host", "finished"}));
 }
 
@@ -524,7 +523,7 @@ TEST_F(WWWConnectionFixture, ThreadedDestroyFromInsideItsOwnCallback)
     // The one transport thread runs callbacks in turn: once a later connection has finished,
     // the callback that destroyed the first has returned.
     Recorder later;
-    Run(later, m_Server.BaseURL() + "/after");
+    RunExchange(later, m_Server.BaseURL() + "/after");
     EXPECT_EQ(calls.load(), 1);
     std::vector<std::string> events = recorder.Events();
     EXPECT_EQ(std::count(events.begin(), events.end(), "finished"), 0);
@@ -580,7 +579,41 @@ TEST_F(WWWConnectionFixture, ThreadedDestroyInsideAnErrorCallbackReachesNoFreedO
     // the event whose callback freed the owner has been handled to its end.
     SetWWWConnectionCallbacks(&kRecording);
     Recorder later;
-    Run(later, m_Server.BaseURL() + "/after");
+    RunExchange(later, m_Server.BaseURL() + "/after");
     EXPECT_EQ(later.Events(), (std::vector<std::string>{"response 200 1", "data", "finished"}));
+}
+
+// The whole exchange can run, and its owner destroy the connection and free itself from the
+// error callback, before StartConnection has returned to the sender. Held there until the
+// transport is done with the exchange, the send must touch nothing of it afterwards.
+Recorder* s_HeldStartFreed = nullptr;
+std::string s_HeldStartLaterURL;
+
+void FinishTheExchangeBeforeStartReturns(URLLoading::ConnectionID)
+{
+    EXPECT_TRUE(s_HeldStartFreed->WaitFor("freed"));
+    // Callbacks run in turn on the one transport thread: once a later connection has
+    // finished, the first exchange has ended and the transport has let go of its delegate.
+    SetWWWConnectionCallbacks(&kRecording);
+    Recorder later;
+    RunExchange(later, s_HeldStartLaterURL);
+    EXPECT_EQ(later.Events(), (std::vector<std::string>{"response 200 1", "data", "finished"}));
+}
+
+TEST_F(WWWConnectionFixture, AnExchangeEndedAndDestroyedBeforeItsStartReturnedLeavesTheSenderNothingToTouch)
+{
+    m_Server.Fixed("/missing", 404, "nope");
+    m_Server.Fixed("/after", 200, "x");
+    Recorder done;
+    auto* owner = new DestroyingOwner;
+    owner->done = &done;
+    s_HeldStartFreed = &done;
+    s_HeldStartLaterURL = m_Server.BaseURL() + "/after";
+    SetWWWConnectionCallbacks(&kDestroyOnError);
+    owner->delegate = OrvaneStartWWWConnectionCustom(owner, "GET", nullptr, (m_Server.BaseURL() + "/missing").c_str());
+    URLLoading::SetConnectionStartedHookForTests(&FinishTheExchangeBeforeStartReturns);
+    OrvaneSendWWWConnection(owner->delegate, nullptr, 0, 0);
+    URLLoading::SetConnectionStartedHookForTests(nullptr);
+    EXPECT_EQ(done.Events(), std::vector<std::string>{"freed"});
 }
 } // namespace

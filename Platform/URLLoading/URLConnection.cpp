@@ -768,9 +768,22 @@ TransportHolder& GetTransportHolder()
 }
 } // namespace
 
+namespace
+{
+std::atomic<void (*)(ConnectionID)> s_ConnectionStartedHook{nullptr};
+}
+
+void SetConnectionStartedHookForTests(void (*hook)(ConnectionID id))
+{
+    s_ConnectionStartedHook.store(hook);
+}
+
 ConnectionID StartConnection(const ConnectionRequest& request, std::shared_ptr<ConnectionClient> client)
 {
-    return GetTransportHolder().Get(true)->Start(request, std::move(client));
+    const ConnectionID id = GetTransportHolder().Get(true)->Start(request, std::move(client));
+    if (void (*hook)(ConnectionID) = s_ConnectionStartedHook.exchange(nullptr))
+        hook(id);
+    return id;
 }
 
 void CancelConnection(ConnectionID id)

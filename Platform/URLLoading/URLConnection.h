@@ -74,6 +74,9 @@ using ConnectionID = uint64_t;
 // Starts the exchange; the client is kept until the connection ends or is destroyed. While
 // ShutdownTransport runs the request is refused: 0 comes back and the client is never called.
 ConnectionID StartConnection(const ConnectionRequest& request, std::shared_ptr<ConnectionClient> client);
+// Tests: called once, on the starting thread, right after the next connection has started
+// and before StartConnection returns, while its exchange may already be running.
+void SetConnectionStartedHookForTests(void (*hook)(ConnectionID id));
 void CancelConnection(ConnectionID id);
 // Cancels and forgets the connection. From the transport thread (inside a callback) it returns
 // at once and nothing more is called once that callback returns.
