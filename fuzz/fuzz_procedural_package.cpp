@@ -11,6 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    substanceKitJournalClear();
     SubstanceKit::Package package;
     if (!SubstanceKit::ReadPackage(data, size, package))
         return 0;
