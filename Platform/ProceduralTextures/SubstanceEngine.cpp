@@ -514,7 +514,9 @@ unsigned int substanceHandleStart(SubstanceHandle_* handle, int)
     {
         std::lock_guard<std::mutex> lock(g_JournalMutex);
         hook = g_StartHook;
-        g_ImageSamples.clear();
+        // A start with nothing requested (a budget switch) keeps the last computation's samples.
+        if (!handle->requested.empty())
+            g_ImageSamples.clear();
     }
     if (hook)
         hook();

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <thread>
 
 SubstanceSystem* SubstanceSystem::g_SubstanceSystem = nullptr;
 
@@ -278,7 +279,7 @@ void SubstanceSystem::ProcessMessage(SubstanceMessage& m)
         break;
     case kMsgProcessingSkipped:
         if (ProceduralMaterial* material = MaterialOf(m.materialID))
-            --material->GetPendingRebuilds();
+            material->GetPendingRebuilds() = std::max(0, material->GetPendingRebuilds() - 1);
         break;
     default:
         break;
@@ -325,9 +326,9 @@ void SubstanceSystem::Update(bool noAnimation)
 
     ProcessExtractTextures();
 
-    if (!m_Waiting && !noAnimation && IsWorldPlaying())
+    if (!m_Waiting && !noAnimation && IsWorldPlaying() && !m_AnimatedSubstances.empty() && GetTimeManagerPtr())
     {
-        const float time = static_cast<float>(GetTimeManager().GetCurTime());
+        const float time = static_cast<float>(GetTimeManagerPtr()->GetCurTime());
         for (size_t i = 0; i < m_AnimatedSubstances.size();)
         {
             ProceduralMaterial* material = MaterialOf(m_AnimatedSubstances[i]);
@@ -428,8 +429,10 @@ void SubstanceSystem::QueueSubstance(ProceduralMaterial* material, bool clearCac
     {
         if (IsWorldPlaying() && behavior != 0 && behavior != 5)
             material->EnableFlag(ProceduralMaterial::kFlagGenerateOnLoad);
-        if (IsAlreadyLoadingOrQueueIfNot(material) && !(IsWorldPlaying() && behavior == 3))
-            --material->GetPendingRebuilds();
+        const bool queued = IsAlreadyLoadingOrQueueIfNot(material);
+        // A duplicate request, or one that can never be served, is not waited for.
+        if (queued || material->IsFlagSet(ProceduralMaterial::kFlagBroken))
+            material->GetPendingRebuilds() = std::max(0, material->GetPendingRebuilds() - 1);
         return;
     }
     SubstanceMessage m;
@@ -658,7 +661,7 @@ bool SubstanceSystem::ExtractTexture(int materialID, int textureID, Image* image
 void SubstanceSystem::ProcessExtractTextures()
 {
     int pending = 1;
-    if (!m_ExtractPending.compare_exchange_strong(pending, 0))
+    if (!m_AnswerExtractions || !m_ExtractPending.compare_exchange_strong(pending, 0))
         return;
     ProceduralMaterial* material = MaterialOf(m_ExtractMaterialID);
     auto* texture = dynamic_object_cast<Texture2D>(Object::IDToPointer(m_ExtractTextureID));
@@ -713,7 +716,8 @@ void SubstanceSystem::Integrate()
         m.data = data;
         m.materialID = data->materialID;
         const int behavior = data->loadingBehavior;
-        if (data->IsFlagSet(ProceduralMaterial::kFlagBroken))
+        // A baked material is never linked: queueing it again would ask for another load.
+        if (data->IsFlagSet(ProceduralMaterial::kFlagBroken) || behavior == 3)
             m.kind = kMsgSyncMaterial;
         else if (data->IsFlagSet(ProceduralMaterial::kFlagGenerateOnLoad))
             m.kind = kMsgSyncAndQueue;
@@ -724,6 +728,14 @@ void SubstanceSystem::Integrate()
         if (m.kind == kMsgSyncAndQueue && behavior != 0 && behavior != 5)
             queried = true;
         SubmitMainThreadMessage(m, true);
+        // Nothing will be generated for it now: whoever asked is not kept waiting.
+        if (m.kind == kMsgSyncMaterial)
+        {
+            SubstanceMessage skipped;
+            skipped.kind = kMsgProcessingSkipped;
+            skipped.materialID = m.materialID;
+            SubmitMainThreadMessage(skipped, true);
+        }
     }
     if (queried)
     {
@@ -764,7 +776,7 @@ void SubstanceSystem::ProcessTextures(ProceduralMaterialData* data)
     sync.data = data;
     sync.materialID = data->materialID;
     SubmitMainThreadMessage(sync, false);
-    if (ok)
+    if (ok && !m_CurrentResults.empty())
         for (auto& [textureID, result] : m_CurrentResults)
         {
             SubstanceMessage m;
@@ -807,6 +819,14 @@ ProceduralMaterial* SubstanceSystem::SyncMaterial(ProceduralMaterialData* data)
 void SubstanceSystem::ForceSubstanceResults(const std::map<int, SubstanceTexture_>& results)
 {
     m_CurrentResults = results;
+}
+
+bool SubstanceSystem::WaitForWorkerIdleForTests() const
+{
+    // Bounded: ten million yields are far beyond any batch of the tests.
+    for (long i = 0; i < 10000000 && m_ThreadBusy.load() != 0; ++i)
+        std::this_thread::yield();
+    return m_ThreadBusy.load() == 0;
 }
 
 // ---- Memory budget ----

@@ -138,6 +138,21 @@ public:
     size_t GetImageInputMaterialCount(SubstanceHandle_* handle) const;
     Thread& GetThreadForTests() { return m_Thread; }
     int GetStartedLoads() const { return m_StartedLoads.load(); }
+    // False makes the main thread leave texture extractions unanswered.
+    void SetAnswerExtractionsForTests(bool answer) { m_AnswerExtractions = answer; }
+    bool IsExtractionPendingForTests() const { return m_ExtractPending.load() == 1; }
+    // Yields until the worker has finished its batch (bounded); false when it had not.
+    bool WaitForWorkerIdleForTests() const;
+    bool IsWorkerBusyForTests() const { return m_ThreadBusy.load() != 0; }
+    size_t GetUploadEntriesForTests() const { return m_TexturesToIntegrate.size(); }
+    // Only while the worker is idle: messages of the kind waiting for the main thread.
+    size_t CountMainThreadMessagesForTests(int kind) const
+    {
+        size_t n = 0;
+        for (const SubstanceMessage& m : m_MainThreadQueue)
+            n += m.kind == kind ? 1 : 0;
+        return n;
+    }
 
 private:
     static void* ThreadMain(void* system);
@@ -193,6 +208,7 @@ private:
     bool m_Waiting = false;
     std::map<SubstanceHandle_*, std::set<int>> m_ImageInputMaterials;
     std::atomic<int> m_StartedLoads{0};
+    bool m_AnswerExtractions = true;
 };
 
 // The system, or null before class initialisation and after shutdown.

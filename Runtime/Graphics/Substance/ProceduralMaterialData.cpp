@@ -214,6 +214,10 @@ bool ProceduralMaterialData::ProcessTextures(SubstanceResults& results)
     SubstanceUIDSet altered;
     const bool forceAll = IsFlagSet(ProceduralMaterial::kFlagResendAll);
     EnableFlag(ProceduralMaterial::kFlagResendAll, false);
+    // The kit's handle starts from the package defaults: everything goes to it again.
+    if (forceAll)
+        for (SubstanceInput& input : inputs)
+            input.EnableFlag(kInputResend);
     ApplyInputs(changed, false, altered);
     const bool readable = IsFlagSet(ProceduralMaterial::kFlagReadable);
     if (forceAll || readable)
