@@ -38,7 +38,7 @@ inline SubstanceKit::PackageGraph SolidGraph(const char* name = "solid", uint32_
 {
     SubstanceKit::PackageGraph g;
     g.prototypeName = name;
-    g.inputs = {Input(base + 101, "$outputsize", 9, 2, 2), Input(base + 102, "$randomseed", 4, 0),
+    g.inputs = {Input(base + 101, "$outputsize", 8, 2, 2), Input(base + 102, "$randomseed", 4, 0),
                 Input(base + 103, "colour", 3, 1, 0, 0, 1), Input(base + 104, "tint", 3, 0, 0, 1, 1)};
     g.outputs = {Output(base + 201, SubstanceKit::kGeneratorSolid, base + 103),
                  Output(base + 202, SubstanceKit::kGeneratorGradient, base + 103, base + 104),
@@ -52,7 +52,7 @@ inline SubstanceKit::PackageGraph ImageGraph(uint32_t format, const char* name =
 {
     SubstanceKit::PackageGraph g;
     g.prototypeName = name;
-    g.inputs = {Input(301, "$outputsize", 9, 0, 0), Input(302, "picture", 5)};
+    g.inputs = {Input(301, "$outputsize", 8, 0, 0), Input(302, "picture", 5)};
     g.outputs = {Output(401, SubstanceKit::kGeneratorImage, 302, format)};
     return g;
 }

@@ -51,11 +51,13 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes)
     return true;
 }
 
+// The folder's list holds names inside the folder (the caching manager refuses anything else).
 void ForgetFile(const std::string& path, std::vector<std::string>& files)
 {
     std::error_code error;
     std::filesystem::remove(path, error);
-    files.erase(std::remove(files.begin(), files.end(), path), files.end());
+    const std::string name = std::filesystem::path(path).filename().string();
+    files.erase(std::remove(files.begin(), files.end(), name), files.end());
 }
 } // namespace
 
@@ -251,8 +253,9 @@ void ProceduralMaterialData::PostProcess(const SubstanceResults& results, const 
         std::string path;
         if (WriteCachedTexture(path, folder, *record, texture))
         {
-            if (std::find(files.begin(), files.end(), path) == files.end())
-                files.push_back(path);
+            const std::string name = GetProceduralCacheFilename(*record);
+            if (std::find(files.begin(), files.end(), name) == files.end())
+                files.push_back(name);
         }
         else
             ForgetFile(path, files);

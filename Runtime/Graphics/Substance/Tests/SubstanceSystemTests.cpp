@@ -32,10 +32,10 @@ TEST_F(SubstanceTest, ALoadedMaterialLinksPushesEverythingOnceAndUploadsItsOutpu
     // computation and a flush.
     const std::vector<std::string> calls =
         Only(substanceKitJournal(), {"pushInput", "pushOutputs", "hintInput", "hintOutputs", "start", "flush"});
-    const auto begin = std::find(calls.begin(), calls.end(), "pushInput 0 type 9");
+    const auto begin = std::find(calls.begin(), calls.end(), "pushInput 0 type 8");
     ASSERT_GE(calls.end() - begin, 8) << ::testing::PrintToString(calls);
     const std::vector<std::string> tail(begin, begin + 8);
-    EXPECT_EQ(tail[0], "pushInput 0 type 9");
+    EXPECT_EQ(tail[0], "pushInput 0 type 8");
     EXPECT_EQ(tail[3], "pushInput 3 type 3");
     EXPECT_EQ(tail[4].rfind("pushOutputs ", 0), 0u);
     EXPECT_EQ(tail[5].rfind("hintOutputs ", 0), 0u);
