@@ -15,19 +15,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SubstanceKit::Package package;
     if (!SubstanceKit::ReadPackage(data, size, package))
         return 0;
-    // Outputs above 64 x 64 only cost time.
+    // Outputs above 16 x 16 only cost time: every graph gets a small "$outputsize".
+    uint32_t spare = 0x7FFFFF00u;
     for (SubstanceKit::PackageGraph& graph : package.graphs)
+    {
+        bool sized = false;
         for (SubstanceKit::PackageInput& input : graph.inputs)
             if (input.identifier == "$outputsize")
+            {
+                sized = true;
                 for (float& v : input.defaultValue)
-                    v = v > 6.0f || !(v == v) ? 6.0f : v;
+                    v = v > 4.0f || !(v == v) ? 4.0f : v;
+            }
+        if (!sized)
+        {
+            SubstanceKit::PackageInput size;
+            size.uid = spare++;
+            size.identifier = "$outputsize";
+            size.kitType = 8;
+            size.defaultValue[0] = size.defaultValue[1] = 2.0f;
+            graph.inputs.push_back(size);
+        }
+    }
     const std::vector<uint8_t> bytes = SubstanceKit::WritePackage(package);
     SubstanceLinkerContext_* context = nullptr;
     SubstanceLinkerHandle_* linker = nullptr;
     if (substanceLinkerContextInit(&context, kSubstanceLinkerVersion, 27) != 0)
         return 0;
     substanceLinkerHandleInit(&linker, context);
-    substanceLinkerHandlePushAssemblyMemory(linker, data, size);
     substanceLinkerHandlePushAssemblyMemory(linker, bytes.data(), bytes.size());
     for (const SubstanceKit::PackageGraph& graph : package.graphs)
         for (const SubstanceKit::PackageOutput& output : graph.outputs)

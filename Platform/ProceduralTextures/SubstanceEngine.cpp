@@ -99,27 +99,44 @@ uint8_t ToByte(float v)
     return static_cast<uint8_t>(v * 255.0f + 0.5f);
 }
 
-struct ImageSource
+// A graph output with its input values read once per computation.
+struct SourceEval
 {
-    const SubstanceTextureInput_* input = nullptr;
+    const SubstanceKit::LinkedSource* source = nullptr;
+    float a[4] = {0, 0, 0, 0};
+    float b[4] = {0, 0, 0, 0};
+    int seed = 0;
+    const SubstanceTextureInput_* image = nullptr;
 };
 
-// One pixel (RGBA bytes) of a graph output at (x, y) of a w x h result.
-void SourcePixel(const SubstanceHandle_& h, const SubstanceKit::LinkedSource& s, const SubstanceTextureInput_* image,
-                 int x, int y, int w, int hgt, uint8_t out[4])
+SourceEval Prepare(const SubstanceHandle_& h, const SubstanceKit::LinkedSource& s, const SubstanceTextureInput_* image)
 {
-    float a[4], b[4];
+    SourceEval e;
+    e.source = &s;
+    e.image = image;
+    InputValue(h, s.a, e.a);
+    InputValue(h, s.b, e.b);
+    float seed[4];
+    InputValue(h, s.seedInput, seed);
+    e.seed = static_cast<int>(std::clamp(seed[0], -1e9f, 1e9f));
+    return e;
+}
+
+// One pixel (RGBA bytes) of a graph output at (x, y) of a w x h result.
+void SourcePixel(const SourceEval& e, int x, int y, int w, int hgt, uint8_t out[4])
+{
+    const SubstanceKit::LinkedSource& s = *e.source;
+    const float* a = e.a;
+    const float* b = e.b;
+    const SubstanceTextureInput_* image = e.image;
     switch (s.generator)
     {
     case SubstanceKit::kGeneratorSolid:
-        InputValue(h, s.a, a);
         for (int c = 0; c < 4; ++c)
             out[c] = ToByte(a[c]);
         return;
     case SubstanceKit::kGeneratorGradient:
     {
-        InputValue(h, s.a, a);
-        InputValue(h, s.b, b);
         const float t = w > 1 ? static_cast<float>(x) / static_cast<float>(w - 1) : 0.0f;
         for (int c = 0; c < 4; ++c)
             out[c] = ToByte(a[c] + (b[c] - a[c]) * t);
@@ -128,10 +145,8 @@ void SourcePixel(const SubstanceHandle_& h, const SubstanceKit::LinkedSource& s,
     case SubstanceKit::kGeneratorChecker:
     {
         const int cells = static_cast<int>(std::clamp<uint32_t>(s.a, 1, 256));
-        float seed[4];
-        InputValue(h, s.seedInput, seed);
         const int cx = x * cells / w, cy = y * cells / hgt;
-        const bool black = ((cx + cy + (static_cast<int>(seed[0]) & 1)) & 1) != 0;
+        const bool black = ((cx + cy + (e.seed & 1)) & 1) != 0;
         out[0] = out[1] = out[2] = black ? 0 : 255;
         out[3] = 255;
         return;
@@ -554,11 +569,12 @@ unsigned int substanceHandleStart(SubstanceHandle_* handle, int)
             continue;
         }
         const SubstanceKit::LinkedSource* sources[4];
-        const SubstanceTextureInput_* images[4];
+        SourceEval evals[4];
         for (int c = 0; c < 4; ++c)
         {
             sources[c] = FindSource(*handle, out.channels[c].sourceUID);
-            images[c] = sources[c] ? LockImage(*handle, *sources[c], w, h, locked) : nullptr;
+            if (sources[c])
+                evals[c] = Prepare(*handle, *sources[c], LockImage(*handle, *sources[c], w, h, locked));
         }
         auto* pixels = static_cast<uint8_t*>(buffer);
         for (int y = 0; y < h; ++y)
@@ -569,7 +585,7 @@ unsigned int substanceHandleStart(SubstanceHandle_* handle, int)
                 {
                     uint8_t px[4] = {0, 0, 0, 0};
                     if (sources[c])
-                        SourcePixel(*handle, *sources[c], images[c], x, y, w, h, px);
+                        SourcePixel(evals[c], x, y, w, h, px);
                     const SubstanceKit::ShuffleChannel& sh = out.channels[c];
                     float v = px[sh.channel] / 255.0f;
                     if (out.levelsUsed)
