@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             SubstanceOutputDesc_ desc;
             for (unsigned i = 0; substanceHandleGetOutputDesc(handle, i, &desc) == 0; ++i)
                 uids.push_back(desc.outputId);
-            substanceHandlePushOutputs(handle, kSubstanceOutputCompute, uids.data(),
-                                       static_cast<unsigned>(uids.size()), 0);
+            substanceHandlePushOutputs(handle, kSubstanceOutputCompute, uids.data(), static_cast<unsigned>(uids.size()),
+                                       0);
             substanceHandleStart(handle, 0);
             substanceHandleRelease(handle);
         }

@@ -17,11 +17,11 @@ struct SubstanceLinkerContext_
 struct SubstanceLinkerHandle_
 {
     SubstanceLinkerContext_* context = nullptr;
-    SubstanceKit::Linked pushed;   // every input and graph output pushed, UIDs unique
-    std::set<uint32_t> usedUIDs;   // inputs and outputs alike
+    SubstanceKit::Linked pushed; // every input and graph output pushed, UIDs unique
+    std::set<uint32_t> usedUIDs; // inputs and outputs alike
     std::vector<SubstanceKit::LinkedOutput> created;
     bool selecting = false;
-    std::set<uint32_t> selected;   // graph output UIDs
+    std::set<uint32_t> selected; // graph output UIDs
     std::vector<uint8_t> linked;
     uint32_t nextUID = 0x80000001u;
 };

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Misc/PlayerLoopCoreSteps.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/PhysicalProcessorCount.h"
 #include "Runtime/Utilities/Format.h"
@@ -50,14 +51,27 @@ SubstanceSystem& GetSubstanceSystem()
 
 // ---- Lifetime ----
 
+namespace
+{
+// The frame's step right before renderers are updated.
+void SubstanceFrameUpdate()
+{
+    if (SubstanceSystem* system = GetSubstanceSystemPtr())
+        system->Update(false);
+}
+} // namespace
+
 void SubstanceSystem::Initialize()
 {
     if (g_SubstanceSystem == nullptr)
         g_SubstanceSystem = new SubstanceSystem();
+    gPlayerLoopCoreSteps.substanceUpdate = &SubstanceFrameUpdate;
 }
 
 void SubstanceSystem::Shutdown()
 {
+    if (gPlayerLoopCoreSteps.substanceUpdate == &SubstanceFrameUpdate)
+        gPlayerLoopCoreSteps.substanceUpdate = nullptr;
     delete g_SubstanceSystem;
     g_SubstanceSystem = nullptr;
 }
@@ -237,10 +251,10 @@ void SubstanceSystem::ProcessMessage(SubstanceMessage& m)
     case kMsgError:
     {
         ProceduralMaterial* material = MaterialOf(m.materialID);
-        ErrorStringObject(Format("%s Material(%s) Error Code (%u)", m.prefix, material ? material->GetName() : "INVALID",
-                                 m.code)
-                              .c_str(),
-                          material ? material->GetInstanceID() : 0);
+        ErrorStringObject(
+            Format("%s Material(%s) Error Code (%u)", m.prefix, material ? material->GetName() : "INVALID", m.code)
+                .c_str(),
+            material ? material->GetInstanceID() : 0);
         break;
     }
     case kMsgIntegrate:
@@ -566,8 +580,8 @@ void SubstanceSystem::WaitFinished(LoadProgress* progress)
         if (progress)
         {
             const size_t now = m_LoadList.size();
-            progress->processedItems =
-                std::min(progress->totalItems, progress->processedItems + static_cast<float>(count - std::min(count, now)));
+            progress->processedItems = std::min(
+                progress->totalItems, progress->processedItems + static_cast<float>(count - std::min(count, now)));
             if (progress->progress)
                 *progress->progress = progress->totalItems == 0.0f
                                           ? 1.0f
@@ -923,7 +937,8 @@ void* SubstanceSystem::OnMalloc(size_t bytes, size_t alignment)
 {
     void* p = ORVANE_MALLOC_ALIGNED(kMemSubstance, bytes, std::max<size_t>(alignment, 16));
     if (p == nullptr)
-        ErrorString(Format("Could not allocate %d bytes in OnMalloc (SubstanceSystem)", static_cast<int>(bytes)).c_str());
+        ErrorString(
+            Format("Could not allocate %d bytes in OnMalloc (SubstanceSystem)", static_cast<int>(bytes)).c_str());
     return p;
 }
 

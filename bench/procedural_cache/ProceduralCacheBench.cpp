@@ -20,7 +20,8 @@ const std::vector<uint8_t>& Pixels()
 {
     static const std::vector<uint8_t> pixels = []
     {
-        const int bytes = CalculateMipMapOffset(kSide, kSide, kTexFormatRGBA32, CalculateMipMapCount3D(kSide, kSide, 1));
+        const int bytes =
+            CalculateMipMapOffset(kSide, kSide, kTexFormatRGBA32, CalculateMipMapCount3D(kSide, kSide, 1));
         std::vector<uint8_t> p(static_cast<size_t>(bytes));
         uint32_t seed = 12345;
         for (size_t i = 0; i < p.size(); i += 4)
@@ -71,9 +72,9 @@ void BM_RawLz4CompressDecompress(benchmark::State& state)
     for (auto _ : state)
     {
         std::vector<uint8_t> compressed(static_cast<size_t>(LZ4_compressBound(size)));
-        const int n = LZ4_compress_default(reinterpret_cast<const char*>(pixels.data()),
-                                           reinterpret_cast<char*>(compressed.data()), size,
-                                           static_cast<int>(compressed.size()));
+        const int n =
+            LZ4_compress_default(reinterpret_cast<const char*>(pixels.data()),
+                                 reinterpret_cast<char*>(compressed.data()), size, static_cast<int>(compressed.size()));
         std::vector<uint8_t> out(static_cast<size_t>(size));
         const int m = LZ4_decompress_safe(reinterpret_cast<const char*>(compressed.data()),
                                           reinterpret_cast<char*>(out.data()), n, size);

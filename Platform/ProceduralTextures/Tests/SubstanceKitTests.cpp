@@ -33,9 +33,8 @@ TEST(SubstancePackageTest, BrokenPackagesAreRefusedWithAReason)
     };
     // Offsets: magic 0, version 4, graph count 8, name length 12 (u16), name 14-18, input count 19.
     const Case cases[] = {
-        {0, 0x12345678, "not a package"},          {4, 2, "unknown package version"},
-        {8, 0, "no graph"},                        {8, 65, "count past the data"},
-        {8, 0x7FFFFFFF, "count past the data"},    {19, 100000, "count past the data"},
+        {0, 0x12345678, "not a package"}, {4, 2, "unknown package version"},      {8, 0, "no graph"},
+        {8, 65, "count past the data"},   {8, 0x7FFFFFFF, "count past the data"}, {19, 100000, "count past the data"},
         {23, 0, "input UID 0"},
     };
     for (const Case& c : cases)
@@ -67,12 +66,14 @@ struct Kit
         substanceKitJournalClear();
         EXPECT_EQ(substanceContextInitImpl(&context, nullptr, kSubstanceContextVersion, 0), 0u);
         substanceContextSetCallback(context, kSubstanceCallbackOutputCompleted,
-                                    reinterpret_cast<void*>(+[](SubstanceHandle_*, unsigned index, size_t)
-                                                            { s_Events->push_back("completed " + std::to_string(index)); }));
+                                    reinterpret_cast<void*>(+[](SubstanceHandle_*, unsigned index, size_t) {
+                                        s_Events->push_back("completed " + std::to_string(index));
+                                    }));
         EXPECT_EQ(substanceLinkerContextInit(&linkerContext, kSubstanceLinkerVersion, 27), 0u);
-        substanceLinkerContextSetCallback(linkerContext, 4,
-                                          reinterpret_cast<void*>(+[](SubstanceLinkerHandle_*, int, unsigned a,
-                                                                      unsigned b) { s_Collisions->emplace_back(a, b); }));
+        substanceLinkerContextSetCallback(
+            linkerContext, 4, reinterpret_cast<void*>(+[](SubstanceLinkerHandle_*, int, unsigned a, unsigned b) {
+                s_Collisions->emplace_back(a, b);
+            }));
         EXPECT_EQ(substanceLinkerHandleInit(&linker, linkerContext), 0u);
     }
     ~Kit()

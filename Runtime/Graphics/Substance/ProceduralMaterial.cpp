@@ -21,8 +21,8 @@ ProceduralMaterialData* ProceduralMaterial::m_PackedSubstance = nullptr;
 
 namespace
 {
-constexpr uint32_t kReadClearedFlags = ProceduralMaterial::kFlagLegacy | ProceduralMaterial::kFlagCacheDirty |
-                                       ProceduralMaterial::kFlagResendAll;
+constexpr uint32_t kReadClearedFlags =
+    ProceduralMaterial::kFlagLegacy | ProceduralMaterial::kFlagCacheDirty | ProceduralMaterial::kFlagResendAll;
 // Sizes beyond 2^11 are clamped: the kit computes nothing larger.
 constexpr int kMaxSizeLog2 = 11;
 
@@ -222,8 +222,8 @@ ProceduralMaterial* ProceduralMaterial::Clone()
     copy->m_Data.loadingBehavior = m_Data.loadingBehavior;
     copy->m_Data.hash = m_Data.hash;
     copy->m_Data.materialID = copy->GetInstanceID();
-    copy->m_Data.flags = (m_Data.flags & ~(kFlagClone | kFlagConstSizeAndSeed | kFlagSharedLinkedData)) |
-                         kFlagClone | kFlagSharedLinkedData;
+    copy->m_Data.flags = (m_Data.flags & ~(kFlagClone | kFlagConstSizeAndSeed | kFlagSharedLinkedData)) | kFlagClone |
+                         kFlagSharedLinkedData;
     copy->CopyPropertiesFromMaterial(*this);
     copy->AwakeDependencies(false);
     return copy;
@@ -491,9 +491,9 @@ void ProceduralMaterial::Callback_SetSubstanceInput(SubstanceInput* input, Subst
             {
                 v = static_cast<float>(static_cast<int>(std::clamp(v + 0.5f, -2147483520.0f, 2147483520.0f)));
                 if (input->IsFlagSet(kInputClamp))
-                    v = static_cast<float>(std::clamp(static_cast<int>(v), static_cast<int>(input->minimum),
-                                                      std::max(static_cast<int>(input->minimum),
-                                                               static_cast<int>(input->maximum))));
+                    v = static_cast<float>(
+                        std::clamp(static_cast<int>(v), static_cast<int>(input->minimum),
+                                   std::max(static_cast<int>(input->minimum), static_cast<int>(input->maximum))));
             }
             else if (input->IsFlagSet(kInputClamp))
                 v = std::clamp(v, input->minimum, std::max(input->minimum, input->maximum));

@@ -259,9 +259,8 @@ void ProceduralMaterialData::ApplyInputs(bool& changed, bool hints, SubstanceUID
             if (input.IsFlagSet(kInputModified) || input.IsFlagSet(kInputCached))
             {
                 if (!input.IsFlagSet(kInputSkipHint))
-                    if (const unsigned code = substanceHandlePushSetInput(handle, kSubstanceInputHint,
-                                                                           input.internalIndex, input.internalType,
-                                                                           nullptr, 0))
+                    if (const unsigned code = substanceHandlePushSetInput(
+                            handle, kSubstanceInputHint, input.internalIndex, input.internalType, nullptr, 0))
                         PostError("Failed to apply substance input as hint", *this, code);
                 changed = true;
                 input.EnableFlag(kInputModified, false);

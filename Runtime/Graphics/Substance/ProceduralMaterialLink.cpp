@@ -294,8 +294,9 @@ void ProceduralMaterial::PackSubstances(std::vector<ProceduralMaterialData*>& li
             for (const ProceduralTextureData& output : data->outputs)
                 if (const unsigned code = substanceLinkerHandleSelectOutputs(scope.handle, 1, output.linkerSourceUID))
                 {
-                    ErrorStringObject(Format("Failed to pack substance (Substance_Linker_Select_Select, %d)", code).c_str(),
-                                      data->materialID);
+                    ErrorStringObject(
+                        Format("Failed to pack substance (Substance_Linker_Select_Select, %d)", code).c_str(),
+                        data->materialID);
                     data->EnableFlag(kFlagBroken);
                     packed.erase(packed.begin() + static_cast<ptrdiff_t>(i));
                     break;
@@ -323,13 +324,13 @@ void ProceduralMaterial::PackSubstances(std::vector<ProceduralMaterialData*>& li
     {
         stored = first->archiveData->SaveLinkedBinaryData(first->prototypeName, linked, linkedSize);
         if (!stored)
-            WarningString(
-                Format("Failed to save SBSBIN data for material %s", first->prototypeName.c_str()).c_str());
+            WarningString(Format("Failed to save SBSBIN data for material %s", first->prototypeName.c_str()).c_str());
     }
     if (stored)
     {
         size_t size = 0;
-        substance->linkedData = const_cast<uint8_t*>(first->archiveData->GetLinkedBinaryData(first->prototypeName, &size));
+        substance->linkedData =
+            const_cast<uint8_t*>(first->archiveData->GetLinkedBinaryData(first->prototypeName, &size));
         linkedSize = size;
         substance->sharedLinkedData = true;
     }

@@ -36,7 +36,8 @@ std::string WriteProceduralPreset(const ProceduralMaterial& material)
 {
     const std::string name = material.GetName();
     std::string text = "<sbspresets formatversion=\"1.0\" count=\"1\">\n";
-    text += " <sbspreset pkgurl=\"pkg://" + name + "/" + name + "\" description=\"Exported from Orvane\" label=\"orvane\">\n";
+    text += " <sbspreset pkgurl=\"pkg://" + name + "/" + name +
+            "\" description=\"Exported from Orvane\" label=\"orvane\">\n";
     for (const SubstanceInput& input : material.GetInputs())
     {
         std::string values;
@@ -105,8 +106,7 @@ bool ApplyProceduralPreset(ProceduralMaterial& material, const std::string& text
     if (first.find("formatversion=\"1.0\"") == std::string::npos)
         return false;
     std::string last = first;
-    while (position != std::string::npos && position + 1 <= text.size() &&
-           last.find("/sbspreset") == std::string::npos)
+    while (position != std::string::npos && position + 1 <= text.size() && last.find("/sbspreset") == std::string::npos)
     {
         const size_t start = position + 1;
         if (start >= text.size())

@@ -138,8 +138,7 @@ void ProceduralTexture::UploadWaitingTexture()
     AddToTextureIDMap(m_TexID, this);
     m_Record.flags |= ProceduralTextureData::kFlagUploaded;
     m_Record.uploadState = ProceduralTextureData::kUploadWaiting;
-    m_TextureSettings.Apply(m_TexID, GetDimension(), false, static_cast<TextureColorSpace>(0),
-                            GetShadowSamplingMode());
+    m_TextureSettings.Apply(m_TexID, GetDimension(), false, static_cast<TextureColorSpace>(0), GetShadowSamplingMode());
 }
 
 void ProceduralTexture::UploadBakedTexture()
@@ -289,8 +288,8 @@ void ProceduralTexture::SetOwner(ProceduralMaterial* material)
 
 ProceduralTexture* ProceduralTexture::Clone(ProceduralMaterial* owner)
 {
-    auto* clone = static_cast<ProceduralTexture*>(Object::Produce(kClassID, 0, static_cast<MemLabelIdentifier>(50),
-                                                                  kCreateObjectDefault));
+    auto* clone = static_cast<ProceduralTexture*>(
+        Object::Produce(kClassID, 0, static_cast<MemLabelIdentifier>(50), kCreateObjectDefault));
     if (clone == nullptr)
         return nullptr;
     clone->Reset();

@@ -110,7 +110,8 @@ bool DecodeProceduralCacheFile(const uint8_t* bytes, size_t size, SubstanceTextu
 std::vector<uint8_t> EncodeProceduralCacheFile(const SubstanceTexture_& texture)
 {
     const int64_t size = ChainBytes(texture.level0Width, texture.level0Height, texture.mipmapCount);
-    if (size <= 0 || texture.buffer == nullptr || !Lz4Decompressor::ValidateBufferSize(static_cast<unsigned long>(size)))
+    if (size <= 0 || texture.buffer == nullptr ||
+        !Lz4Decompressor::ValidateBufferSize(static_cast<unsigned long>(size)))
         return {};
     Lz4Compressor lz4;
     unsigned long bound = lz4.CalculateCompressedBufferSize(static_cast<unsigned long>(size));
@@ -246,8 +247,9 @@ void ProceduralMaterialData::PostProcess(const SubstanceResults& results, const 
     CachingManager::ReadInfoFile(folder, nullptr, &files);
     for (const auto& [textureID, texture] : results)
     {
-        const auto record = std::find_if(outputs.begin(), outputs.end(), [id = textureID](const ProceduralTextureData& o)
-                                         { return o.texture.GetInstanceID() == id; });
+        const auto record =
+            std::find_if(outputs.begin(), outputs.end(),
+                         [id = textureID](const ProceduralTextureData& o) { return o.texture.GetInstanceID() == id; });
         if (record == outputs.end() || cached.count(record->packageUID) != 0)
             continue;
         std::string path;

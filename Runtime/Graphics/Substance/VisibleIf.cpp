@@ -152,8 +152,8 @@ Tokenised Tokenise(const ProceduralMaterial* material, const char* text, std::ve
             {
                 const char* text;
                 int code;
-            } kTwo[] = {{"||", kOr}, {"&&", kAnd}, {"==", kEqual}, {"!=", kNotEqual}, {">=", kGreaterEqual},
-                        {"<=", kLessEqual}};
+            } kTwo[] = {{"||", kOr},       {"&&", kAnd},          {"==", kEqual},
+                        {"!=", kNotEqual}, {">=", kGreaterEqual}, {"<=", kLessEqual}};
             int code = -1;
             for (const auto& t : kTwo)
                 if (std::strcmp(word, t.text) == 0)

@@ -135,7 +135,6 @@ TEST_F(ProceduralMaterialTest, AWrittenMaterialReadsBackWithReadFlagsAndItsNameA
     EXPECT_EQ(read->FindSubstanceInput("choice")->enumValues[1].text, "seven");
     EXPECT_EQ(read->GetTextures().size(), 3u);
     EXPECT_EQ(read->GetPrototypeName(), "inputs");
-
 }
 
 TEST_F(ProceduralMaterialTest, VersionTwoDataTakesBothSizesFromTheMaximumSize)
@@ -201,9 +200,8 @@ TEST_F(ProceduralMaterialTest, SettersRoundClampAndFallBackAsTheInputsAsk)
         float stored;
     };
     const Case cases[] = {
-        {"count", 2.4f, 2.0f},   {"count", 7.6f, 8.0f}, {"clamped", 7.6f, 5.0f},
-        {"clamped", -3.0f, 0.0f}, {"scale", 0.3f, 0.3f}, {"choice", 5.0f, 3.0f},
-        {"choice", 7.0f, 7.0f},
+        {"count", 2.4f, 2.0f}, {"count", 7.6f, 8.0f},  {"clamped", 7.6f, 5.0f}, {"clamped", -3.0f, 0.0f},
+        {"scale", 0.3f, 0.3f}, {"choice", 5.0f, 3.0f}, {"choice", 7.0f, 7.0f},
     };
     for (const Case& c : cases)
     {

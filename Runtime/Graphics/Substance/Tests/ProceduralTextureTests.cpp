@@ -30,8 +30,7 @@ SubstanceTexture_ Result(int w, int h, int mips, uint8_t fill = 0x40)
     t.level0Width = static_cast<uint16_t>(w);
     t.level0Height = static_cast<uint16_t>(h);
     t.mipmapCount = static_cast<uint8_t>(mips);
-    const int bytes = CalculateMipMapOffset(w, h, kTexFormatRGBA32,
-                                            mips == 0 ? CalculateMipMapCount3D(w, h, 1) : mips);
+    const int bytes = CalculateMipMapOffset(w, h, kTexFormatRGBA32, mips == 0 ? CalculateMipMapCount3D(w, h, 1) : mips);
     t.buffer = SubstanceSystem::OnMalloc(static_cast<size_t>(bytes), 16);
     std::memset(t.buffer, fill, static_cast<size_t>(bytes));
     return t;
@@ -97,7 +96,8 @@ TEST_F(ProceduralTextureTest, GetPixels32NeedsARawOutputOfAReadableMaterial)
     std::memset(colors, 0x11, sizeof(colors));
     CapturedLog log;
     EXPECT_FALSE(solid->GetPixels32(0, 0, 4, 4, colors));
-    EXPECT_TRUE(log.Contains("Substance pixels should be set to RAW in order to use GetPixels32 on its texture outputs."));
+    EXPECT_TRUE(
+        log.Contains("Substance pixels should be set to RAW in order to use GetPixels32 on its texture outputs."));
     EXPECT_EQ(colors[0].r, 0x11);
 }
 

@@ -8,6 +8,7 @@ namespace SubstanceTesting
 namespace
 {
 using namespace SubstanceTestPackages;
+using SubstanceThreadedTest = SubstanceTest;
 
 // The solid graph's checker output only.
 SubstanceKit::PackageGraph CheckerGraph(const char* name = "checker")
@@ -17,7 +18,7 @@ SubstanceKit::PackageGraph CheckerGraph(const char* name = "checker")
     return g;
 }
 
-TEST_F(SubstanceTest, ALoadedMaterialLinksPushesEverythingOnceAndUploadsItsOutputs)
+TEST_F(SubstanceThreadedTest, ALoadedMaterialLinksPushesEverythingOnceAndUploadsItsOutputs)
 {
     const SubstanceKit::PackageGraph graph = SolidGraph();
     SubstanceArchive* archive = MakeArchive(Bytes({graph}));
@@ -52,7 +53,7 @@ TEST_F(SubstanceTest, ALoadedMaterialLinksPushesEverythingOnceAndUploadsItsOutpu
     EXPECT_FALSE(System().IsProcessing());
 }
 
-TEST_F(SubstanceTest, ARebuildWithNothingChangedOnlyFlushesAndTheCounterReturnsToZero)
+TEST_F(SubstanceThreadedTest, ARebuildWithNothingChangedOnlyFlushesAndTheCounterReturnsToZero)
 {
     const SubstanceKit::PackageGraph graph = SolidGraph();
     ProceduralMaterial* material = MakeMaterial(MakeArchive(Bytes({graph})), graph, "mat");
@@ -74,7 +75,7 @@ TEST_F(SubstanceTest, ARebuildWithNothingChangedOnlyFlushesAndTheCounterReturnsT
     EXPECT_EQ(Output(material, 0)->GetUploadCountForTests(), uploads);
 }
 
-TEST_F(SubstanceTest, AChangedInputPushesItselfAsValueAndHintAndRegeneratesWhatItAlters)
+TEST_F(SubstanceThreadedTest, AChangedInputPushesItselfAsValueAndHintAndRegeneratesWhatItAlters)
 {
     const SubstanceKit::PackageGraph graph = SolidGraph();
     ProceduralMaterial* material = MakeMaterial(MakeArchive(Bytes({graph})), graph, "mat");
@@ -94,7 +95,7 @@ TEST_F(SubstanceTest, AChangedInputPushesItselfAsValueAndHintAndRegeneratesWhatI
     EXPECT_EQ(Count(substanceKitJournal(), "computed"), 3u);
 }
 
-TEST_F(SubstanceTest, TwoGraphsOfOnePackageArePushedOnceAndTwoInstancesOfAGraphTwiceWithRenamedUIDs)
+TEST_F(SubstanceThreadedTest, TwoGraphsOfOnePackageArePushedOnceAndTwoInstancesOfAGraphTwiceWithRenamedUIDs)
 {
     const SubstanceKit::PackageGraph a = SolidGraph("a"), b = SolidGraph("b", 1000);
     SubstanceArchive* archive = MakeArchive(Bytes({a, b}));
@@ -125,7 +126,7 @@ TEST_F(SubstanceTest, TwoGraphsOfOnePackageArePushedOnceAndTwoInstancesOfAGraphT
     EXPECT_EQ(Output(one, 2)->GetUploadState(), ProceduralTextureData::kUploadGenerated);
 }
 
-TEST_F(SubstanceTest, ABakedMaterialIsNeitherLinkedNorBrokenAndKeepsItsBakedPixels)
+TEST_F(SubstanceThreadedTest, ABakedMaterialIsNeitherLinkedNorBrokenAndKeepsItsBakedPixels)
 {
     const SubstanceKit::PackageGraph graph = CheckerGraph();
     ProceduralMaterial* material = MakeMaterial(nullptr, graph, "baked", 3);
@@ -146,7 +147,7 @@ TEST_F(SubstanceTest, ABakedMaterialIsNeitherLinkedNorBrokenAndKeepsItsBakedPixe
     EXPECT_FALSE(material->IsProcessing());
 }
 
-TEST_F(SubstanceTest, MissingPackageOrOutputsMakeTheMaterialBrokenAndNeverProcessed)
+TEST_F(SubstanceThreadedTest, MissingPackageOrOutputsMakeTheMaterialBrokenAndNeverProcessed)
 {
     const SubstanceKit::PackageGraph graph = CheckerGraph();
     ProceduralMaterial* noPackage = MakeMaterial(nullptr, graph, "nopackage");
@@ -161,7 +162,7 @@ TEST_F(SubstanceTest, MissingPackageOrOutputsMakeTheMaterialBrokenAndNeverProces
     EXPECT_EQ(Count(substanceKitJournal(), "linkerPush"), 0u);
 }
 
-TEST_F(SubstanceTest, ABrokenPackageIsRefusedByTheKitAndBreaksTheMaterial)
+TEST_F(SubstanceThreadedTest, ABrokenPackageIsRefusedByTheKitAndBreaksTheMaterial)
 {
     const SubstanceKit::PackageGraph graph = CheckerGraph();
     std::vector<uint8_t> bytes = Bytes({graph});
@@ -181,11 +182,11 @@ struct ImageCase
     unsigned sample;
 };
 
-class SubstanceImageTest : public SubstanceTest, public ::testing::WithParamInterface<ImageCase>
+class SubstanceImageThreadedTest : public SubstanceTest, public ::testing::WithParamInterface<ImageCase>
 {
 };
 
-TEST_P(SubstanceImageTest, ARedPixelReachesTheKitInTheRequestedFormat)
+TEST_P(SubstanceImageThreadedTest, ARedPixelReachesTheKitInTheRequestedFormat)
 {
     const SubstanceKit::PackageGraph graph = ImageGraph(GetParam().format);
     auto* red = static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemTexture, kCreateObjectDefault));
@@ -203,11 +204,11 @@ TEST_P(SubstanceImageTest, ARedPixelReachesTheKitInTheRequestedFormat)
     EXPECT_EQ(System().GetImageInputMaterialCount(material->GetSubstanceHandle()), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, SubstanceImageTest,
+INSTANTIATE_TEST_SUITE_P(Formats, SubstanceImageThreadedTest,
                          ::testing::Values(ImageCase{12, 85}, ImageCase{28, 21760}, ImageCase{0, 255},
                                            ImageCase{16, 65535}));
 
-TEST_F(SubstanceTest, AtMostFortyMaterialsAreUploadedInOneUpdate)
+TEST_F(SubstanceThreadedTest, AtMostFortyMaterialsAreUploadedInOneUpdate)
 {
     const SubstanceKit::PackageGraph graph = CheckerGraph();
     SubstanceArchive* archive = MakeArchive(Bytes({graph}));
@@ -217,8 +218,7 @@ TEST_F(SubstanceTest, AtMostFortyMaterialsAreUploadedInOneUpdate)
         materials.push_back(MakeMaterial(archive, graph, ("m" + std::to_string(i)).c_str()));
         materials.back()->AwakeFromLoad(kDefaultAwakeFromLoad);
     }
-    auto done = [&]
-    {
+    auto done = [&] {
         return std::count_if(materials.begin(), materials.end(),
                              [](ProceduralMaterial* m) { return !m->IsProcessing(); });
     };
@@ -234,7 +234,7 @@ TEST_F(SubstanceTest, AtMostFortyMaterialsAreUploadedInOneUpdate)
     EXPECT_EQ(done(), 45);
 }
 
-TEST_F(SubstanceTest, AMaterialDestroyedBeforeItsUploadDropsItsResults)
+TEST_F(SubstanceThreadedTest, AMaterialDestroyedBeforeItsUploadDropsItsResults)
 {
     const SubstanceKit::PackageGraph graph = CheckerGraph();
     ProceduralMaterial* material = MakeMaterial(MakeArchive(Bytes({graph})), graph, "gone");
@@ -254,7 +254,7 @@ TEST_F(SubstanceTest, AMaterialDestroyedBeforeItsUploadDropsItsResults)
     EXPECT_FALSE(System().IsProcessing());
 }
 
-TEST_F(SubstanceTest, StopProcessingDropsQueuedWorkAndLaterRequestsRunAgain)
+TEST_F(SubstanceThreadedTest, StopProcessingDropsQueuedWorkAndLaterRequestsRunAgain)
 {
     const SubstanceKit::PackageGraph graph = CheckerGraph();
     ProceduralMaterial* material = MakeMaterial(MakeArchive(Bytes({graph})), graph, "stop");
@@ -271,7 +271,7 @@ TEST_F(SubstanceTest, StopProcessingDropsQueuedWorkAndLaterRequestsRunAgain)
     EXPECT_EQ(Count(substanceKitJournal(), "computed"), 1u);
 }
 
-TEST_F(SubstanceTest, ShutdownDuringATextureExtractionReturns)
+TEST_F(SubstanceThreadedTest, ShutdownDuringATextureExtractionReturns)
 {
     const SubstanceKit::PackageGraph graph = ImageGraph(0);
     auto* red = static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemTexture, kCreateObjectDefault));
@@ -299,7 +299,7 @@ TEST_F(SubstanceTest, ShutdownDuringATextureExtractionReturns)
     EXPECT_EQ(GetSubstanceSystemPtr(), nullptr);
 }
 
-TEST_F(SubstanceTest, UsageTwoOnOneProcessorUsesProcessorZeroAndBudgetsFollowTheCacheSize)
+TEST_F(SubstanceThreadedTest, UsageTwoOnOneProcessorUsesProcessorZeroAndBudgetsFollowTheCacheSize)
 {
     const SubstanceKit::PackageGraph graph = CheckerGraph();
     ProceduralMaterial* material = MakeMaterial(MakeArchive(Bytes({graph})), graph, "budget");
@@ -320,7 +320,7 @@ TEST_F(SubstanceTest, UsageTwoOnOneProcessorUsesProcessorZeroAndBudgetsFollowThe
     EXPECT_EQ(GetProceduralMemoryBudget(7), 1u);
 }
 
-class SubstanceNoContextTest : public SubstanceTest
+class SubstanceNoContextThreadedTest : public SubstanceTest
 {
 protected:
     void SetUp() override
@@ -337,7 +337,7 @@ protected:
     std::unique_ptr<CapturedLog> log;
 };
 
-TEST_F(SubstanceNoContextTest, AFailedKitContextLeavesTheSystemUpAndBreaksEveryMaterialWithOneError)
+TEST_F(SubstanceNoContextThreadedTest, AFailedKitContextLeavesTheSystemUpAndBreaksEveryMaterialWithOneError)
 {
     EXPECT_TRUE(System().IsContextBroken());
     const SubstanceKit::PackageGraph graph = CheckerGraph();

@@ -32,8 +32,8 @@ inline void RegisterSubstanceTestClasses()
 
 inline size_t Count(const std::vector<std::string>& journal, const std::string& prefix)
 {
-    return static_cast<size_t>(std::count_if(journal.begin(), journal.end(), [&](const std::string& line)
-                                             { return line.rfind(prefix, 0) == 0; }));
+    return static_cast<size_t>(std::count_if(journal.begin(), journal.end(),
+                                             [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
 }
 
 // The journal lines that start with one of the prefixes, in order.
@@ -125,10 +125,7 @@ protected:
         return material;
     }
 
-    ProceduralTexture* Output(ProceduralMaterial* material, size_t i)
-    {
-        return material->GetTextures()[i];
-    }
+    ProceduralTexture* Output(ProceduralMaterial* material, size_t i) { return material->GetTextures()[i]; }
 
     void Finish() { System().WaitFinished(static_cast<LoadProgress*>(nullptr)); }
 
