@@ -126,6 +126,32 @@ TEST_F(SubstanceThreadedTest, TwoGraphsOfOnePackageArePushedOnceAndTwoInstancesO
     EXPECT_EQ(Output(one, 2)->GetUploadState(), ProceduralTextureData::kUploadGenerated);
 }
 
+TEST_F(SubstanceThreadedTest, ACloneSharesItsTexturesUntilItsFirstRebuildAndLoneClonesReuseLinkedData)
+{
+    const SubstanceKit::PackageGraph graph = CheckerGraph();
+    ProceduralMaterial* source = MakeMaterial(MakeArchive(Bytes({graph})), graph, "source");
+    source->AwakeFromLoad(kDefaultAwakeFromLoad);
+    Finish();
+    ProceduralMaterial* clone = source->Clone();
+    ASSERT_NE(clone, nullptr);
+    EXPECT_TRUE(clone->IsFlagSet(ProceduralMaterial::kFlagClone));
+    EXPECT_EQ(clone->GetTextures()[0], source->GetTextures()[0]);
+    substanceKitJournalClear();
+    clone->RebuildTextures();
+    EXPECT_NE(clone->GetTextures()[0], source->GetTextures()[0]);
+    Finish();
+    EXPECT_FALSE(clone->IsProcessing());
+    EXPECT_EQ(Output(clone, 0)->GetUploadState(), ProceduralTextureData::kUploadGenerated);
+    EXPECT_EQ(Count(substanceKitJournal(), "link outputs"), 1u);
+    // A second lone clone finds the linked data its package stored for the first.
+    ProceduralMaterial* again = source->Clone();
+    substanceKitJournalClear();
+    again->RebuildTextures();
+    Finish();
+    EXPECT_EQ(Count(substanceKitJournal(), "link outputs"), 0u);
+    EXPECT_EQ(Output(again, 0)->GetUploadState(), ProceduralTextureData::kUploadGenerated);
+}
+
 TEST_F(SubstanceThreadedTest, ABakedMaterialIsNeitherLinkedNorBrokenAndKeepsItsBakedPixels)
 {
     const SubstanceKit::PackageGraph graph = CheckerGraph();
