@@ -272,6 +272,7 @@ void SubstanceSystem::ProcessMessage(SubstanceMessage& m)
         break;
     case kMsgAddToLoadList:
         m_LoadList.push_back(m.data);
+        m_LoadListSize.store(static_cast<int>(m_LoadList.size()));
         break;
     case kMsgSyncAndQueue:
         if (ProceduralMaterial* material = SyncMaterial(m.data))
@@ -570,7 +571,7 @@ void SubstanceSystem::WaitFinished(const ProceduralMaterial* material)
 void SubstanceSystem::WaitFinished(LoadProgress* progress)
 {
     m_Waiting = true;
-    size_t count = m_LoadList.size();
+    size_t count = static_cast<size_t>(m_LoadListSize.load());
     if (progress)
         progress->totalItems += static_cast<float>(count);
     for (int i = 0; IsProcessing() && i < 60000; ++i)
@@ -579,7 +580,7 @@ void SubstanceSystem::WaitFinished(LoadProgress* progress)
             Update(false);
         if (progress)
         {
-            const size_t now = m_LoadList.size();
+            const size_t now = static_cast<size_t>(m_LoadListSize.load());
             progress->processedItems = std::min(
                 progress->totalItems, progress->processedItems + static_cast<float>(count - std::min(count, now)));
             if (progress->progress)
@@ -759,6 +760,7 @@ void SubstanceSystem::Integrate()
         SubmitMainThreadMessage(m, true);
     }
     m_LoadList.clear();
+    m_LoadListSize.store(0);
 }
 
 void SubstanceSystem::ProcessTextures(ProceduralMaterialData* data)
@@ -874,7 +876,8 @@ void SubstanceSystem::ApplyMemoryBudget(SubstanceData* data, bool useProcessingL
     const int half = std::max(n / 2, 1);
     for (int i = 0; i < 32; ++i)
     {
-        const bool unused = (m_ProcessorUsage == 1 && i > 0) || (m_ProcessorUsage == 2 && i >= half);
+        const int usage = m_ProcessorUsage.load();
+        const bool unused = (usage == 1 && i > 0) || (usage == 2 && i >= half);
         resources.processors[i] = unused ? 1 : 9;
     }
     resources.systemMemoryBudget = useProcessingLevel ? processing : cache;

@@ -97,7 +97,7 @@ public:
     void RemoveFromAnimatedSubstanceList(int instanceID);
     void NotifySubstanceDataDestroyed(SubstanceData* data);
     void SetProcessorUsage(int usage);
-    int GetProcessorUsage() const { return m_ProcessorUsage; }
+    int GetProcessorUsage() const { return m_ProcessorUsage.load(); }
     void WaitFinished(const ProceduralMaterial* material);
     void WaitFinished(LoadProgress* progress);
 
@@ -184,6 +184,8 @@ private:
     std::atomic<int> m_MainThreadQueueWaiter{0};
     std::atomic<int> m_LoadRequests{0};
     std::vector<ProceduralMaterialData*> m_LoadList;
+    // The list's length for the main thread's progress (the list itself is the worker's).
+    std::atomic<int> m_LoadListSize{0};
     ProceduralMaterialData* m_CurrentData = nullptr;
     std::map<int, SubstanceTexture_> m_CurrentResults;
     std::map<int, std::vector<std::pair<int, SubstanceTexture_>>> m_TexturesToIntegrate;
@@ -204,7 +206,7 @@ private:
     std::atomic<SubstanceData*> m_ActiveBudgetData{nullptr};
     Thread m_Thread;
     std::atomic<bool> m_Stop{false};
-    int m_ProcessorUsage = 1;
+    std::atomic<int> m_ProcessorUsage{1};
     bool m_Waiting = false;
     std::map<SubstanceHandle_*, std::set<int>> m_ImageInputMaterials;
     std::atomic<int> m_StartedLoads{0};
