@@ -152,6 +152,22 @@ TEST_F(SubstanceThreadedTest, ACloneSharesItsTexturesUntilItsFirstRebuildAndLone
     EXPECT_EQ(Output(again, 0)->GetUploadState(), ProceduralTextureData::kUploadGenerated);
 }
 
+TEST_F(SubstanceThreadedTest, ReloadAllUnloadsGeneratedOutputsAndGeneratesThemAgain)
+{
+    const SubstanceKit::PackageGraph graph = SolidGraph();
+    ProceduralMaterial* material = MakeMaterial(MakeArchive(Bytes({graph})), graph, "reload");
+    material->AwakeFromLoad(kDefaultAwakeFromLoad);
+    Finish();
+    substanceKitJournalClear();
+    device.deletedTextures.clear();
+    ProceduralMaterial::ReloadAll(true, true);
+    EXPECT_EQ(device.deletedTextures.size(), 3u);
+    EXPECT_EQ(Count(substanceKitJournal(), "computed"), 3u);
+    EXPECT_TRUE(material->GetFlags() & ProceduralMaterial::kFlagReloaded);
+    EXPECT_EQ(Output(material, 1)->GetUploadState(), ProceduralTextureData::kUploadGenerated);
+    EXPECT_EQ(Output(material, 1)->GetDataWidth(), 4);
+}
+
 TEST_F(SubstanceThreadedTest, ABakedMaterialIsNeitherLinkedNorBrokenAndKeepsItsBakedPixels)
 {
     const SubstanceKit::PackageGraph graph = CheckerGraph();
