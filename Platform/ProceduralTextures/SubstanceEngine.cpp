@@ -118,7 +118,7 @@ SourceEval Prepare(const SubstanceHandle_& h, const SubstanceKit::LinkedSource& 
     InputValue(h, s.b, e.b);
     float seed[4];
     InputValue(h, s.seedInput, seed);
-    e.seed = static_cast<int>(std::clamp(seed[0], -1e9f, 1e9f));
+    e.seed = SubstanceKit::ToInt32(seed[0]);
     return e;
 }
 
@@ -210,8 +210,8 @@ void OutputSize(const SubstanceHandle_& h, const SubstanceKit::LinkedSource& s, 
     float size[4] = {8, 8, 0, 0};
     if (s.sizeInput != 0 && LinkedInputIndex(h, s.sizeInput) >= 0)
         InputValue(h, s.sizeInput, size);
-    w = 1 << std::clamp(static_cast<int>(size[0]), 0, SubstanceKit::kMaxOutputSizeLog2);
-    hgt = 1 << std::clamp(static_cast<int>(size[1]), 0, SubstanceKit::kMaxOutputSizeLog2);
+    w = 1 << std::clamp(SubstanceKit::ToInt32(size[0]), 0, SubstanceKit::kMaxOutputSizeLog2);
+    hgt = 1 << std::clamp(SubstanceKit::ToInt32(size[1]), 0, SubstanceKit::kMaxOutputSizeLog2);
 }
 
 int FullChain(int w, int h)
@@ -410,7 +410,7 @@ unsigned int substanceHandleInit(SubstanceHandle_** handle, SubstanceContext_* c
         for (int c = 0; c < 4; ++c)
         {
             h->floatValues[i * 4 + c] = in.defaultValue[c];
-            h->intValues[i * 4 + c] = static_cast<int32_t>(in.defaultValue[c]);
+            h->intValues[i * 4 + c] = SubstanceKit::ToInt32(in.defaultValue[c]);
         }
         if (!in.constant)
             h->visibleInputs.push_back(i);

@@ -1,5 +1,6 @@
 #include "Platform/ProceduralTextures/SubstancePackage.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace SubstanceKit
@@ -102,6 +103,13 @@ int KitTypeComponents(int kitType)
     if (kitType >= 8 && kitType <= 10)
         return kitType - 6;
     return 0;
+}
+
+int32_t ToInt32(float value)
+{
+    if (!(value == value))
+        return 0;
+    return static_cast<int32_t>(std::clamp(value, -2147483520.0f, 2147483520.0f));
 }
 
 bool IsValidKitType(int kitType)

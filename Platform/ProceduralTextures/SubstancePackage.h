@@ -127,4 +127,6 @@ std::vector<uint8_t> WriteLinked(const Linked& linked);
 // Component count of a kit type: 0-3 float 1-4, 4 integer 1, 8-10 integer 2-4, others none.
 int KitTypeComponents(int kitType);
 bool IsValidKitType(int kitType);
+// Values are outside input: NaN becomes 0 and the rest is clamped into the int32 range.
+int32_t ToInt32(float value);
 } // namespace SubstanceKit

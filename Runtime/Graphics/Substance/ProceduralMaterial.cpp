@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Substance/ProceduralMaterial.h"
 
+#include "Platform/ProceduralTextures/SubstancePackage.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Graphics/Substance/ProceduralTexture.h"
 #include "Runtime/Graphics/Substance/SubstanceArchive.h"
@@ -88,8 +89,14 @@ void ProceduralMaterial::Transfer(TransferFunction& transfer)
     if (TransferFunction::IsReading())
     {
         m_Data.flags = (m_Data.flags & ~kReadClearedFlags) | kFlagResendAll;
-        m_Width = std::clamp(m_Width, 0, kMaxSizeLog2);
-        m_Height = std::clamp(m_Height, 0, kMaxSizeLog2);
+        if (m_Width < 0 || m_Width > kMaxSizeLog2 || m_Height < 0 || m_Height > kMaxSizeLog2)
+        {
+            WarningString(Format("ProceduralMaterial '%s': output size 2^%d x 2^%d clamped to 2^0-2^%d", GetName(),
+                                 m_Width, m_Height, kMaxSizeLog2)
+                              .c_str());
+            m_Width = std::clamp(m_Width, 0, kMaxSizeLog2);
+            m_Height = std::clamp(m_Height, 0, kMaxSizeLog2);
+        }
     }
     else if (!TransferFunction::IsRemapPPtrTransfer())
         m_Data.flags &= ~kFlagCacheDirty;
@@ -384,7 +391,7 @@ int ProceduralMaterial::GetSubstanceEnum(const std::string& name) const
     const SubstanceInput* input = FindSubstanceInput(name);
     if (input == nullptr || input->enumValues.empty() || !std::isfinite(input->value.scalar[0]))
         return -1;
-    const int value = static_cast<int>(std::clamp(input->value.scalar[0], -2147483520.0f, 2147483520.0f));
+    const int value = SubstanceKit::ToInt32(input->value.scalar[0]);
     for (size_t i = 0; i < input->enumValues.size(); ++i)
         if (input->enumValues[i].value == value)
             return static_cast<int>(i);
@@ -476,7 +483,7 @@ void ProceduralMaterial::Callback_SetSubstanceInput(SubstanceInput* input, Subst
     {
         if (input->type == 7 && !input->enumValues.empty())
         {
-            const int v = static_cast<int>(std::clamp(value.scalar[0], -2147483520.0f, 2147483520.0f));
+            const int v = SubstanceKit::ToInt32(value.scalar[0]);
             const bool known = std::any_of(input->enumValues.begin(), input->enumValues.end(),
                                            [v](const SubstanceEnumItem& item) { return item.value == v; });
             if (!known)
@@ -489,13 +496,16 @@ void ProceduralMaterial::Callback_SetSubstanceInput(SubstanceInput* input, Subst
             float& v = value.scalar[c];
             if (integer)
             {
-                v = static_cast<float>(static_cast<int>(std::clamp(v + 0.5f, -2147483520.0f, 2147483520.0f)));
+                v = static_cast<float>(SubstanceKit::ToInt32(v + 0.5f));
                 if (input->IsFlagSet(kInputClamp))
-                    v = static_cast<float>(
-                        std::clamp(static_cast<int>(v), static_cast<int>(input->minimum),
-                                   std::max(static_cast<int>(input->minimum), static_cast<int>(input->maximum))));
+                {
+                    const int low = SubstanceKit::ToInt32(input->minimum);
+                    const int high = std::max(low, SubstanceKit::ToInt32(input->maximum));
+                    v = static_cast<float>(std::clamp(static_cast<int>(v), low, high));
+                }
             }
-            else if (input->IsFlagSet(kInputClamp))
+            // Bounds come from the package: a NaN bound clamps nothing.
+            else if (input->IsFlagSet(kInputClamp) && std::isfinite(input->minimum) && !std::isnan(input->maximum))
                 v = std::clamp(v, input->minimum, std::max(input->minimum, input->maximum));
         }
         for (int c = 0; c < n; ++c)

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Substance/ProceduralMaterialData.h"
 
+#include "Platform/ProceduralTextures/SubstancePackage.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Substance/ProceduralMaterial.h"
@@ -284,7 +285,7 @@ void ProceduralMaterialData::ApplyInputs(bool& changed, bool hints, SubstanceUID
             {
                 int32_t values[4];
                 for (int c = 0; c < 4; ++c)
-                    values[c] = static_cast<int32_t>(std::clamp(input.value.scalar[c], -2147483520.0f, 2147483520.0f));
+                    values[c] = SubstanceKit::ToInt32(input.value.scalar[c]);
                 code = substanceHandlePushSetInput(handle, 0, input.internalIndex, input.internalType, values, 0);
             }
             else if (isImage)

@@ -1,5 +1,6 @@
 // Linking: every material whose load was asked for since the last integration is linked, on
 // the substance worker, into one block of linked data and one kit handle.
+#include "Platform/ProceduralTextures/SubstancePackage.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Graphics/Substance/ProceduralMaterial.h"
 #include "Runtime/Graphics/Substance/SubstanceArchive.h"
@@ -272,7 +273,7 @@ void ProceduralMaterial::PackSubstances(std::vector<ProceduralMaterialData*>& li
                     continue;
                 int32_t values[4];
                 for (int c = 0; c < 4; ++c)
-                    values[c] = static_cast<int32_t>(std::clamp(input.value.scalar[c], -2147483520.0f, 2147483520.0f));
+                    values[c] = SubstanceKit::ToInt32(input.value.scalar[c]);
                 if (substanceLinkerConstifyInput(scope.handle, input.linkedIdentifier, values) != 0)
                     break;
             }

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Substance/ProceduralPreset.h"
 
+#include "Platform/ProceduralTextures/SubstancePackage.h"
 #include "Runtime/Graphics/Substance/ProceduralMaterial.h"
 #include "Runtime/Utilities/Format.h"
 
@@ -48,8 +49,7 @@ std::string WriteProceduralPreset(const ProceduralMaterial& material)
             if (c > 0)
                 values += ",";
             const float v = std::isfinite(input.value.scalar[c]) ? input.value.scalar[c] : 0.0f;
-            values += integer ? Format("%d", static_cast<int>(std::fmax(std::fmin(v, 2147483520.0f), -2147483520.0f)))
-                              : Format("%f", v);
+            values += integer ? Format("%d", SubstanceKit::ToInt32(v)) : Format("%f", v);
         }
         text += " <presetinput identifier=\"" + input.name + "\" uid=\"" + Format("%u", input.internalIdentifier) +
                 "\" type=\"" + Format("%d", input.internalType) + "\" value=\"" + values + "\"/>\n";
