@@ -32,6 +32,12 @@ ProceduralMaterial* MaterialOf(int instanceID)
     return dynamic_object_cast<ProceduralMaterial>(Object::IDToPointer(instanceID));
 }
 
+// The counter never goes below 0: a request that was dropped as a duplicate may still be served.
+void DecrementPendingRebuilds(ProceduralMaterial& material)
+{
+    material.GetPendingRebuilds() = std::max(0, material.GetPendingRebuilds() - 1);
+}
+
 void FreeResult(SubstanceTexture_& texture)
 {
     SubstanceSystem::OnFree(texture.buffer);
@@ -294,7 +300,7 @@ void SubstanceSystem::ProcessMessage(SubstanceMessage& m)
         break;
     case kMsgProcessingSkipped:
         if (ProceduralMaterial* material = MaterialOf(m.materialID))
-            material->GetPendingRebuilds() = std::max(0, material->GetPendingRebuilds() - 1);
+            DecrementPendingRebuilds(*material);
         break;
     default:
         break;
@@ -389,7 +395,7 @@ void SubstanceSystem::UploadResults()
             if (SubstanceData* data = material->GetData().substanceData)
                 data->OnMaterialFinishedLoading();
         }
-        --material->GetPendingRebuilds();
+        DecrementPendingRebuilds(*material);
         m_TexturesToIntegrate.erase(entry);
     }
     if (count >= 1 && m_PendingUploads.load() == 0)
@@ -447,7 +453,7 @@ void SubstanceSystem::QueueSubstance(ProceduralMaterial* material, bool clearCac
         const bool queued = IsAlreadyLoadingOrQueueIfNot(material);
         // A duplicate request, or one that can never be served, is not waited for.
         if (queued || material->IsFlagSet(ProceduralMaterial::kFlagBroken))
-            material->GetPendingRebuilds() = std::max(0, material->GetPendingRebuilds() - 1);
+            DecrementPendingRebuilds(*material);
         return;
     }
     SubstanceMessage m;
@@ -462,7 +468,7 @@ void SubstanceSystem::QueueSubstance(ProceduralMaterial* material, bool clearCac
     {
         if (QueueHolds(kMsgProcessTextures, material->GetInstanceID(), nullptr))
         {
-            --material->GetPendingRebuilds();
+            DecrementPendingRebuilds(*material);
             return;
         }
         m.kind = kMsgProcessTextures;

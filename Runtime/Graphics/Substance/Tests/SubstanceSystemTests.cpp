@@ -168,6 +168,34 @@ TEST_F(SubstanceThreadedTest, ReloadAllUnloadsGeneratedOutputsAndGeneratesThemAg
     EXPECT_EQ(Output(material, 1)->GetDataWidth(), 4);
 }
 
+TEST_F(SubstanceThreadedTest, ConstantSizeAndSeedAreFixedAtLinkTimeAndAChangeLinksAgain)
+{
+    const SubstanceKit::PackageGraph graph = CheckerGraph();
+    ProceduralMaterial* material = MakeMaterial(MakeArchive(Bytes({graph})), graph, "const");
+    material->EnableFlag(ProceduralMaterial::kFlagConstSizeAndSeed);
+    material->GetInputs()[0].value.scalar[0] = 3; // 8 x 2
+    material->GetInputs()[0].value.scalar[1] = 1;
+    material->AwakeFromLoad(kDefaultAwakeFromLoad);
+    Finish();
+    EXPECT_FALSE(material->IsFlagSet(ProceduralMaterial::kFlagBroken));
+    const std::vector<std::string> journal = substanceKitJournal();
+    EXPECT_EQ(Count(journal, "constify 101"), 1u);
+    EXPECT_EQ(Count(journal, "constify 102"), 1u);
+    EXPECT_EQ(Count(journal, "pushInput 0 type 8"), 0u); // not in the linked handle
+    EXPECT_EQ(Output(material, 0)->GetDataWidth(), 8);
+    EXPECT_EQ(Output(material, 0)->GetDataHeight(), 2);
+
+    substanceKitJournalClear();
+    material->SetSubstanceVector("$outputsize", Vector4f(1, 1, 0, 0));
+    EXPECT_FALSE(material->IsFlagSet(ProceduralMaterial::kFlagConstSizeAndSeed));
+    material->RebuildTextures();
+    Finish();
+    EXPECT_EQ(Count(substanceKitJournal(), "constify"), 0u);
+    EXPECT_EQ(Count(substanceKitJournal(), "link outputs"), 1u);
+    EXPECT_EQ(Output(material, 0)->GetDataWidth(), 2);
+    EXPECT_EQ(material->GetPendingRebuilds(), 0);
+}
+
 TEST_F(SubstanceThreadedTest, ABakedMaterialIsNeitherLinkedNorBrokenAndKeepsItsBakedPixels)
 {
     const SubstanceKit::PackageGraph graph = CheckerGraph();
