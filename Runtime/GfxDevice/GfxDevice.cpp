@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
+#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/Plugins.h"
 #include "Runtime/Shaders/ShaderImpl/SubProgram.h"
@@ -148,6 +149,12 @@ TextureID GfxDevice::NextTextureID()
 TextureID GfxDevice::CreateTextureID()
 {
     return NextTextureID();
+}
+
+void GfxDevice::ReleaseSharedTextureData(SharedTextureData* data)
+{
+    if (data)
+        data->Release();
 }
 
 ComputeBufferID GfxDevice::CreateComputeBufferID()

@@ -125,6 +125,11 @@ Texture::~Texture()
         RemoveFromTextureIDMap(m_TexID);
 }
 
+intptr_t Texture::GetNativeTexturePtr() const
+{
+    return IsGfxDevice() ? GetGfxDevice().GetNativeTexturePointer(m_TexID) : 0;
+}
+
 void Texture::Reset()
 {
     Super::Reset();

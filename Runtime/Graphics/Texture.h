@@ -70,6 +70,8 @@ public:
     Texture(MemLabelIdentifier label, ObjectCreationMode mode);
     ~Texture() override;
     TextureID GetTextureID() const { return m_TexID; }
+    // The current device's own handle of the texture (a GL name); 0 when it has none.
+    intptr_t GetNativeTexturePtr() const;
 
     // What property sheets read of a texture; the texture classes refine them.
     virtual TextureDimension GetDimension() const { return kTexDim2D; }

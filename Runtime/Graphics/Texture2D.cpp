@@ -2,29 +2,243 @@
 
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/Image/ImageReference.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
-#include "Runtime/Math/ActiveColorSpace.h"
+#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstring>
 
 ORVANE_IMPLEMENT_OBJECT(Texture2D, false)
 ORVANE_IMPLEMENT_OBJECT_SERIALIZE(Texture2D)
 
-void Texture2D::InitTexture(int width, int height, TextureFormat format)
+namespace
 {
-    m_Format = format;
-    m_PixelData.clear();
-    m_Width = width > 0 ? width : 0;
-    m_Height = height > 0 ? height : 0;
-    m_TexelSizeX = m_Width > 0 ? 1.0f / static_cast<float>(m_Width) : 1.0f;
-    m_TexelSizeY = m_Height > 0 ? 1.0f / static_cast<float>(m_Height) : 1.0f;
+bool IsPowerOfTwoSide(int value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
 }
 
-bool Texture2D::InitTexture(int width, int height, TextureFormat format, int flags, int imageCount, int mipCount)
+int NextPowerOfTwo(int value)
+{
+    int result = 1;
+    while (result < value && result < (1 << 30))
+        result <<= 1;
+    return result;
+}
+
+// The stored form's meta flags of the sizes and counts (16) and of the format and dimension (1).
+constexpr TransferMetaFlags kTexture2DFieldFlags = 16u;
+// A reader flag: keep a CPU block for a texture even when it is neither readable nor inline.
+constexpr TransferInstructionFlags kAllocateTextureDataOnRead = 0x01000000u;
+
+const std::vector<uint8_t>& EmptyBytes()
+{
+    static const std::vector<uint8_t> empty;
+    return empty;
+}
+} // namespace
+
+bool IsNPOTTextureAllowed(bool hasMipMap)
+{
+    const int support = GetGraphicsCaps().npotTexture;
+    return hasMipMap ? support == 2 : support > 0;
+}
+
+int GetNextAllowedTextureSize(int size, bool hasMipMap, TextureFormat format)
+{
+    const int multiple = GetTextureSizeAllowedMultiple(format);
+    size = (size + multiple - 1) / multiple * multiple;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (IsCompressedTextureFormat(format) && caps.npotTexture <= 1 && caps.compressedTexturesNeedPOT &&
+        !IsPowerOfTwoSide(size))
+        size = NextPowerOfTwo(size);
+    if (!IsNPOTTextureAllowed(hasMipMap) && !IsPowerOfTwoSide(size))
+        size = NextPowerOfTwo(size);
+    return size;
+}
+
+void ConvertTextureEndianessRead(int format, unsigned char* data, int byteCount)
+{
+    if (data == nullptr || byteCount <= 0)
+        return;
+    switch (format)
+    {
+    case kTexFormatARGB4444:
+    case kTexFormatRGB565:
+    case kTexFormatRGBA4444:
+        for (int i = 0; i + 1 < byteCount; i += 2)
+            std::swap(data[i], data[i + 1]);
+        break;
+    case kTexFormatARGBFloat:
+        for (int i = 0; i + 3 < byteCount; i += 4)
+        {
+            std::swap(data[i], data[i + 3]);
+            std::swap(data[i + 1], data[i + 2]);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool IsAcceptableTextureStreamPath(const std::string& path)
+{
+    if (path.empty() || path[0] == '/' || path[0] == '\\' || path.find('\\') != std::string::npos ||
+        path.find('\0') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (path.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// ---- Life cycle ----
+
+Texture2D::Texture2D(MemLabelIdentifier label, ObjectCreationMode mode) : Texture(label, mode)
+{
+    GfxDevice* device = GetUncheckedRealGfxDevice();
+    m_UnscaledTexID = device ? device->CreateTextureID() : GfxDevice::NextTextureID();
+}
+
+Texture2D::~Texture2D()
+{
+    if (m_TexData)
+        m_TexData->Release();
+    m_TexData = nullptr;
+    if (m_UnscaledTexID.m_ID != 0)
+        RemoveFromTextureIDMap(m_UnscaledTexID);
+}
+
+void Texture2D::Reset()
+{
+    Super::Reset();
+    m_TextureSettings.Reset();
+}
+
+void Texture2D::MainThreadCleanup()
+{
+    DeleteGfxTexture();
+    if (m_UnscaledTexID.m_ID != 0)
+    {
+        RemoveFromTextureIDMap(m_UnscaledTexID);
+        if (GfxDevice* device = GetUncheckedRealGfxDevice())
+            device->FreeTextureID(m_UnscaledTexID);
+        m_UnscaledTexID = TextureID();
+    }
+    Super::MainThreadCleanup();
+}
+
+void Texture2D::ReplaceTextureData(SharedTextureData* data)
+{
+    if (m_TexData)
+        m_TexData->Release();
+    m_TexData = data;
+}
+
+void Texture2D::DeleteGfxTexture()
+{
+    GfxDevice* device = GetUncheckedRealGfxDevice();
+    if (m_IsUploaded && device)
+        device->DeleteTexture(m_TexID);
+    m_IsUploaded = false;
+    if (m_UnscaledIsUploaded && device)
+        device->DeleteTexture(m_UnscaledTexID);
+    m_UnscaledIsUploaded = false;
+}
+
+void Texture2D::DestroyTexture()
+{
+    ReplaceTextureData(nullptr);
+    DeleteGfxTexture();
+}
+
+void Texture2D::UnshareTextureData()
+{
+    if (m_TexData == nullptr || m_TexData->GetRefCount() == 1)
+        return;
+    SharedTextureData* copy = m_TexData->Clone();
+    m_TexData->Release();
+    m_TexData = copy;
+}
+
+// ---- Sizes ----
+
+TextureFormat Texture2D::GetTextureFormatCurrent() const
+{
+    if (m_TexData)
+        return m_TexData->GetFormat();
+    return m_DataFormat == -1 ? kTexFormatARGB32 : static_cast<TextureFormat>(m_DataFormat);
+}
+
+bool Texture2D::IsNPOTAllowed() const
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (caps.npotTexture == 0)
+        return false;
+    if (caps.npotTexture == 1 && caps.compressedTexturesNeedPOT && IsCompressedTextureFormat(GetTextureFormatCurrent()))
+        return false;
+    return IsNPOTTextureAllowed(HasMipMap());
+}
+
+int Texture2D::CountDataMipmaps() const
+{
+    return HasMipMap() ? CalculateMipMapCount3D(m_Width, m_Height, 1) : 1;
+}
+
+int Texture2D::GetImageCount() const
+{
+    return m_TexData ? m_TexData->GetImageCount() : 1;
+}
+
+void Texture2D::SetGLSize(int width, int height)
+{
+    m_GLWidth = width;
+    m_GLHeight = height;
+    m_TexelSizeX = width > 0 ? 1.0f / static_cast<float>(width) : 1.0f;
+    m_TexelSizeY = height > 0 ? 1.0f / static_cast<float>(height) : 1.0f;
+}
+
+void Texture2D::UpdatePOTStatus()
+{
+    auto powerOfTwo = [](int value) { return value == 0 || IsPowerOfTwoSide(value); };
+    m_PowerOfTwo = powerOfTwo(m_Width) && powerOfTwo(m_Height);
+    // Restricted support samples such a texture only clamped.
+    if (!m_PowerOfTwo && !HasMipMap() && GetGraphicsCaps().npotTexture == 1)
+        m_TextureSettings.m_WrapMode = kTexWrapClamp;
+}
+
+const std::vector<uint8_t>& Texture2D::GetPixelData() const
+{
+    return m_TexData ? m_TexData->GetBytes() : EmptyBytes();
+}
+
+bool Texture2D::SetPixelData(const uint8_t* data, size_t size)
+{
+    ImageReference level;
+    if (data == nullptr || !GetWriteImageReference(&level, 0, 0))
+        return false;
+    const size_t expected = static_cast<size_t>(level.GetRowBytes()) * static_cast<size_t>(level.GetHeight());
+    if (size != expected)
+        return false;
+    std::memcpy(level.GetImageData(), data, size);
+    return true;
+}
+
+// ---- Initialisation ----
+
+bool Texture2D::InitTexture(int width, int height, TextureFormat format, int flags, int imageCount, int mipCount,
+                            intptr_t nativeTexture)
 {
     if (width > kMaxTextureSide || height > kMaxTextureSide || width < 0 || height < 0)
     {
@@ -38,15 +252,15 @@ bool Texture2D::InitTexture(int width, int height, TextureFormat format, int fla
     }
     const bool mipMaps = (flags & kInitMipMaps) != 0;
     int64_t imageSize = 0;
-    if (mipCount == -1 && mipMaps)
+    if (mipCount != -1)
+        imageSize =
+            mipMaps ? CalculateImageMipMapSize(width, height, format) : CalculateImageSize(width, height, format);
+    else if (mipMaps)
     {
         mipCount = CalculateMipMapCount3D(GetNextAllowedTextureSize(width, true, format),
                                           GetNextAllowedTextureSize(height, true, format), 1);
         imageSize = CalculateImageMipMapSize(width, height, format);
     }
-    else if (mipCount != -1)
-        imageSize =
-            mipMaps ? CalculateImageMipMapSize(width, height, format) : CalculateImageSize(width, height, format);
     else
     {
         imageSize = CalculateImageSize(width, height, format);
@@ -55,136 +269,76 @@ bool Texture2D::InitTexture(int width, int height, TextureFormat format, int fla
     // The size functions answer 0 past 2^31 - 1 bytes.
     const bool sizeOverflowed = imageSize == 0 && width > 0 && height > 0 && format != kTexFormatUnsized;
     const int64_t total = imageSize * std::max(imageCount, 1) + GetBytesFromTextureFormat(format);
-    if (sizeOverflowed || total > 0x7FFFFFFF)
+    if (sizeOverflowed || total > 0x7FFFFFFF || imageCount > 0x7FFFFFFF / std::max<int64_t>(imageSize, 1))
         return false;
 
-    UnloadFromGfxDevice(true);
+    if (nativeTexture != 0)
+    {
+        if (GfxDevice* device = GetUncheckedRealGfxDevice())
+            device->RegisterNativeTexture(m_TexID, nativeTexture, kTexDim2D);
+        flags |= kInitNoCPUData;
+    }
+    InitTextureInternal(width, height, format, static_cast<int>(imageSize), flags, std::max(imageCount, 1), mipCount);
+    return true;
+}
+
+void Texture2D::InitTextureInternal(int width, int height, TextureFormat format, int imageSize, int flags,
+                                    int imageCount, int mipCount)
+{
+    if (flags & kInitKeepDeviceTexture)
+        ReplaceTextureData(nullptr);
+    else
+        DestroyTexture();
+    m_InitFlags = static_cast<uint32_t>(flags);
+    m_TextureDimension = kTexDim2D;
     m_Width = width;
     m_Height = height;
+    m_DataFormat = format;
     m_Format = format;
-    m_ImageCount = std::max(imageCount, 1);
-    const int glWidth = GetNextAllowedTextureSize(width, mipMaps, format);
-    const int glHeight = GetNextAllowedTextureSize(height, mipMaps, format);
-    m_MipCount = mipCount >= 1 && mipCount <= CalculateMipMapCount3D(glWidth, glHeight, 1) ? mipCount : 1;
-    m_PixelData.assign(static_cast<size_t>(imageSize) * static_cast<size_t>(m_ImageCount), 0);
-    if ((flags & kInitNoFill) == 0)
-        std::fill(m_PixelData.begin(), m_PixelData.end(), uint8_t(0xCD));
-    m_TexelSizeX = glWidth > 0 ? 1.0f / static_cast<float>(glWidth) : 1.0f;
-    m_TexelSizeY = glHeight > 0 ? 1.0f / static_cast<float>(glHeight) : 1.0f;
-    return true;
+    const bool mipMaps = (flags & kInitMipMaps) != 0;
+    SetGLSize(GetNextAllowedTextureSize(width, mipMaps, format), GetNextAllowedTextureSize(height, mipMaps, format));
+    m_MipCount = mipCount >= 1 && mipCount <= CalculateMipMapCount3D(m_GLWidth, m_GLHeight, 1) ? mipCount : 1;
+    if ((flags & kInitNoCPUData) == 0)
+        m_TexData = new SharedTextureData(width, height, format, imageSize, imageCount, m_MipCount,
+                                          (flags & kInitNoFill) == 0, true);
+    UpdatePOTStatus();
 }
 
-namespace
+void Texture2D::RebuildMipMap()
 {
-// Bytes a pixel of level 0 takes in the formats a texture keeps; 0 for the others.
-size_t KeptBytesPerPixel(TextureFormat format)
-{
-    switch (format)
-    {
-    case kTexFormatRGBA32:
-    case kTexFormatARGB32:
-        return 4;
-    case kTexFormatRGB24:
-        return 3;
-    case kTexFormatAlpha8:
-        return 1;
-    default:
-        return 0;
-    }
-}
-} // namespace
-
-bool Texture2D::SetPixelData(const uint8_t* data, size_t size)
-{
-    m_PixelData.clear();
-    const size_t bytesPerPixel = KeptBytesPerPixel(m_Format);
-    const size_t expected = static_cast<size_t>(m_Width) * static_cast<size_t>(m_Height) * bytesPerPixel;
-    if (data == nullptr || expected == 0 || size != expected)
-        return false;
-    m_PixelData.assign(data, data + size);
-    return true;
-}
-
-ImageReference Texture2D::GetWriteImageReference()
-{
-    const size_t bytesPerPixel = KeptBytesPerPixel(m_Format);
-    const size_t size = static_cast<size_t>(m_Width) * static_cast<size_t>(m_Height) * bytesPerPixel;
-    if (size == 0)
-        return ImageReference();
-    m_PixelData.resize(size);
-    return ImageReference(m_Width, m_Height, m_Width * static_cast<int>(bytesPerPixel), m_Format, m_PixelData.data());
-}
-
-void Texture2D::UpdateImageDataDontTouchMipmap()
-{
-    if (m_PixelData.empty() || !IsGfxDevice())
+    if (!HasMipMap() || m_TexData == nullptr || !m_TexData->HasData())
         return;
-    // A project in gamma space samples every texture as stored.
-    const int colorSpace = GetActiveColorSpace() == 1 ? m_ColorSpace : 0;
-    // Only level 0 may be kept (pixels set by scripts): the whole chain goes up when it is there.
-    const bool wholeChain =
-        m_PixelData.size() >= static_cast<size_t>(CalculateMipMapOffset(m_Width, m_Height, m_Format, m_MipCount));
-    UploadTexture2DData(m_TexID, m_PixelData.data(), m_PixelData.size(), m_Width, m_Height, wholeChain ? m_MipCount : 1,
-                        m_Format, 0, m_UsageMode, static_cast<TextureColorSpace>(colorSpace), GetMasterTextureLimit(),
-                        GetGfxDevice());
-    AddToTextureIDMap(m_TexID, this);
-    m_OnDevice = true;
-    ApplySettings();
+    if (IsCompressedTextureFormat(m_TexData->GetFormat()))
+    {
+        ErrorStringObject("Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
+        return;
+    }
+    UnshareTextureData();
+    for (int image = 0; image < m_TexData->GetImageCount(); ++image)
+        CreateMipMap(m_TexData->GetMipData(image, 0), m_TexData->GetWidth(), m_TexData->GetHeight(), 1,
+                     m_TexData->GetFormat());
 }
 
-namespace
-{
-bool IsPowerOfTwo(int value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
-
-int NextPowerOfTwo(int value)
-{
-    int result = 1;
-    while (result < value && result < (1 << 30))
-        result <<= 1;
-    return result;
-}
-} // namespace
-
-namespace
-{
-// The stored form's meta flags of the sizes and counts (16) and of the format and dimension (1).
-constexpr TransferMetaFlags kTexture2DFieldFlags = 16u;
-} // namespace
-
-bool IsNPOTTextureAllowed(bool hasMipMap)
-{
-    const int support = GetGraphicsCaps().npotTexture;
-    return hasMipMap ? support == 2 : support > 0;
-}
-
-int GetNextAllowedTextureSize(int size, bool hasMipMap, TextureFormat format)
-{
-    const int multiple = GetTextureSizeAllowedMultiple(format);
-    size = (size + multiple - 1) / multiple * multiple;
-    if (!IsNPOTTextureAllowed(hasMipMap) && !IsPowerOfTwo(size))
-        size = NextPowerOfTwo(size);
-    return size;
-}
+// ---- Stored form ----
 
 template<class TransferFunction>
 void Texture2D::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(2);
-    const int chainMips = m_MipCount;
-    int width = m_Width, height = m_Height, format = m_Format, mipCount = chainMips, imageCount = m_ImageCount;
-    int completeImageSize = m_PixelData.empty() ? 0 : static_cast<int>(m_PixelData.size() / std::max(1, imageCount));
-    if (!transfer.IsReading() && m_PixelData.empty())
-        width = height = completeImageSize = format = imageCount = 0, mipCount = 1;
-    // Pixels set level 0 only (by scripts) are written as a texture of one level.
-    if (!transfer.IsReading() && !m_PixelData.empty() &&
-        completeImageSize != CalculateMipMapOffset(m_Width, m_Height, m_Format, std::max(mipCount, 1)))
-        mipCount = 1;
+    UnshareTextureData();
+    int width = 0, height = 0, completeImageSize = 0, format = 0, imageCount = 0, mipCount = 1;
+    if (m_TexData)
+    {
+        width = m_TexData->GetWidth();
+        height = m_TexData->GetHeight();
+        completeImageSize = m_TexData->GetImageSize();
+        format = m_TexData->GetFormat();
+        imageCount = m_TexData->GetImageCount();
+        mipCount = m_TexData->GetMipCount();
+    }
     bool readable = m_IsReadable, readAllowed = m_ReadAllowed;
-    int dimension = kTexDim2D;
+    int dimension = m_TextureDimension;
     TextureSettings settings = m_TextureSettings;
     int usageMode = m_UsageMode, colorSpace = m_ColorSpace;
 
@@ -207,11 +361,11 @@ void Texture2D::Transfer(TransferFunction& transfer)
     transfer.Transfer(usageMode, "m_LightmapFormat");
     transfer.Transfer(colorSpace, "m_ColorSpace");
 
-    unsigned int byteCount = static_cast<unsigned int>(m_PixelData.size());
+    unsigned int byteCount = m_TexData ? static_cast<unsigned int>(m_TexData->GetDataSize()) : 0u;
     transfer.TransferTypeless(&byteCount, "image data", kHideInEditorMask);
     if (!transfer.IsReading())
     {
-        transfer.TransferTypelessData(byteCount, m_PixelData.data());
+        transfer.TransferTypelessData(byteCount, m_TexData ? m_TexData->GetData() : nullptr);
         transfer.TransferResourceImage(kResourceImageActive, "m_StreamData", m_StreamData, nullptr, 0);
         return;
     }
@@ -227,7 +381,9 @@ void Texture2D::Transfer(TransferFunction& transfer)
         mipCount = versionOneMipMap ? CalculateMipMapCount3D(GetNextAllowedTextureSize(width, true, textureFormat),
                                                              GetNextAllowedTextureSize(height, true, textureFormat), 1)
                                     : 1;
-    if (refusal == nullptr && (mipCount < 1 || mipCount > CalculateMipMapCount3D(width, height, 1)))
+    if (refusal == nullptr &&
+        (mipCount < 1 || mipCount > CalculateMipMapCount3D(GetNextAllowedTextureSize(width, true, textureFormat),
+                                                           GetNextAllowedTextureSize(height, true, textureFormat), 1)))
         refusal = "mip count beyond the mip chain";
     else if (refusal == nullptr && imageCount < 1)
         refusal = "image count below 1";
@@ -256,40 +412,30 @@ void Texture2D::Transfer(TransferFunction& transfer)
                         .c_str());
         return;
     }
-    UnloadFromGfxDevice(true);
-    std::vector<uint8_t> pixels(byteCount);
-    transfer.TransferTypelessData(byteCount, pixels.empty() ? nullptr : pixels.data());
-    transfer.TransferResourceImage(kResourceImageActive, "m_StreamData", streamData, nullptr, 0);
-    m_Width = width;
-    m_Height = height;
-    m_Format = textureFormat;
-    m_MipCount = mipCount;
-    m_ImageCount = imageCount;
-    m_IsReadable = readable;
-    m_ReadAllowed = readAllowed;
+    m_TextureDimension = dimension;
     m_TextureSettings = settings;
     m_TextureSettings.CheckConsistency();
     m_UsageMode = usageMode;
     m_ColorSpace = colorSpace;
-    m_PixelData = std::move(pixels);
+    m_IsReadable = readable;
+    m_ReadAllowed = readAllowed;
+    m_Width = width;
+    m_Height = height;
+    m_DataFormat = textureFormat;
+    m_Format = textureFormat;
+    SetGLSize(GetNextAllowedTextureSize(width, mipCount > 1, textureFormat),
+              GetNextAllowedTextureSize(height, mipCount > 1, textureFormat));
+    m_MipCount = mipCount;
+    DestroyTexture();
+    const bool allocate = byteCount != 0 || readable || (transfer.GetFlags() & kAllocateTextureDataOnRead) != 0;
+    m_TexData = new SharedTextureData(width, height, textureFormat, completeImageSize, imageCount, mipCount,
+                                      byteCount == 0, allocate);
+    UpdatePOTStatus();
+    transfer.TransferTypelessData(byteCount, byteCount != 0 ? m_TexData->GetData() : nullptr);
+    if (byteCount != 0 && transfer.ConvertEndianess())
+        ConvertTextureEndianessRead(format, m_TexData->GetData(), static_cast<int>(byteCount));
+    transfer.TransferResourceImage(kResourceImageActive, "m_StreamData", streamData, nullptr, 0);
     m_StreamData = streamData;
-    m_TexelSizeX = 1.0f / static_cast<float>(GetNextAllowedTextureSize(width, mipCount > 1, textureFormat));
-    m_TexelSizeY = 1.0f / static_cast<float>(GetNextAllowedTextureSize(height, mipCount > 1, textureFormat));
-}
-
-void Texture2D::UnloadFromGfxDevice(bool)
-{
-    if (!m_OnDevice)
-        return;
-    if (GfxDevice* device = GetUncheckedRealGfxDevice())
-        device->DeleteTexture(m_TexID);
-    m_OnDevice = false;
-}
-
-void Texture2D::MainThreadCleanup()
-{
-    UnloadFromGfxDevice(true);
-    Super::MainThreadCleanup();
 }
 
 void RegisterClass_Texture2D()

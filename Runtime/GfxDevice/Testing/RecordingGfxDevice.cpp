@@ -4,6 +4,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/CRC32.h"
@@ -302,6 +303,15 @@ void RecordingGfxDevice::UploadTextureSubData2D(TextureID texture, const uint8_t
     for (int row = 0; row < height; ++row)
         std::copy_n(data + static_cast<size_t>(row) * width, width,
                     recorded.bytes.begin() + static_cast<ptrdiff_t>(y + row) * recorded.width + x);
+}
+
+bool RecordingGfxDevice::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY)
+{
+    readbacks.push_back(RecordedReadback{x, y, width, height, destX, destY, image.GetFormat()});
+    if (refuseReadback)
+        return false;
+    image.ClipImage(destX, destY, width, height).ClearImage(ColorRGBA32(readbackColor));
+    return true;
 }
 
 bool RecordingGfxDevice::UploadTexture2D(TextureID texture, TextureDimension, const uint8_t* data, int dataSize,

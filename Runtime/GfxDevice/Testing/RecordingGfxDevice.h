@@ -138,6 +138,17 @@ public:
                           ShadowSamplingMode shadow) override;
     void FreeTextureID(TextureID texture) override { freedTextureIDs.push_back(texture); }
     void DeleteTexture(TextureID texture) override { deletedTextures.push_back(texture); }
+    // Read-backs, each filling its destination rectangle with readbackColor (as RGBA32, converted
+    // to the image's format); refused (false, nothing written) when refuseReadback is set.
+    struct RecordedReadback
+    {
+        int x = 0, y = 0, width = 0, height = 0, destX = 0, destY = 0;
+        TextureFormat format = TextureFormat{};
+    };
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
+    std::vector<RecordedReadback> readbacks;
+    uint32_t readbackColor = 0xFF0000FFu; // bytes R, G, B, A in memory
+    bool refuseReadback = false;
     std::vector<RecordedUpload> textureUploads;
     std::vector<RecordedSampler> samplerChanges;
     std::vector<TextureID> freedTextureIDs;

@@ -22,6 +22,7 @@ enum Offset : size_t
     kCompleteImageSize = 16,
     kFormat = 20,
     kMipCount = 24,
+    kReadable = 28,
     kImageCount = 32,
     kFilterMode = 40,
     kByteCount = 64,
@@ -121,18 +122,24 @@ TEST_F(Texture2DReadTest, BrokenRulesAreRefusedNamingTheTextureWhichStaysAsItWas
     }
 }
 
-TEST_F(Texture2DReadTest, NoInlineBytesIsAcceptedAsATextureWithoutCPUData)
+TEST_F(Texture2DReadTest, NoInlineBytesGiveCPUDataOnlyToAReadableTexture)
 {
-    dynamic_array<uint8_t> bytes = Written();
-    // Drop the 64 pixel bytes: the byte count becomes 0 and the stream data follows at once.
-    Put(bytes, kByteCount, 0);
-    bytes.erase(bytes.begin() + kImageData, bytes.begin() + kImageData + 64);
-    Texture2D* texture = Make();
-    CapturedLog log;
-    Read(*texture, bytes);
-    EXPECT_EQ(log.Text(), "");
-    EXPECT_EQ(texture->GetDataWidth(), 4);
-    EXPECT_TRUE(texture->GetPixelData().empty());
+    for (const bool readable : {false, true})
+    {
+        dynamic_array<uint8_t> bytes = Written();
+        // Drop the 64 pixel bytes: the byte count becomes 0 and the stream data follows at once.
+        Put(bytes, kByteCount, 0);
+        bytes[kReadable] = readable ? 1 : 0;
+        bytes.erase(bytes.begin() + kImageData, bytes.begin() + kImageData + 64);
+        Texture2D* texture = Make();
+        CapturedLog log;
+        Read(*texture, bytes);
+        EXPECT_EQ(log.Text(), "");
+        EXPECT_EQ(texture->GetDataWidth(), 4);
+        // A readable texture gets a block to write into, filled with 0xCD.
+        EXPECT_EQ(texture->GetPixelData(), readable ? std::vector<uint8_t>(64, 0xCD) : std::vector<uint8_t>())
+            << readable;
+    }
 }
 
 TEST_F(Texture2DReadTest, InitTextureChecksSidesFormatMipsAndSize)

@@ -224,10 +224,12 @@ TEST_F(TextureBaseTest, DeviceIDsAreFreshMappedOnUploadAndHandedBackOnCleanup)
     EXPECT_EQ(Texture::FindTextureByID(a->GetTextureID()), a);
 
     const TextureID id = a->GetTextureID();
+    const TextureID unscaledID = a->GetUnscaledTextureIDAlways();
     DestroySingleObject(a);
     EXPECT_EQ(Texture::FindTextureByID(id), nullptr);
     EXPECT_EQ(m_Device.deletedTextures, std::vector<TextureID>{id});
-    EXPECT_EQ(m_Device.freedTextureIDs, std::vector<TextureID>{id});
+    // The unscaled copy's ID is handed back with the texture's own.
+    EXPECT_EQ(m_Device.freedTextureIDs, (std::vector<TextureID>{unscaledID, id}));
 }
 
 TEST_F(TextureBaseTest, MasterLimitChangeReuploadsEveryTexture)
