@@ -10,10 +10,14 @@ SharedTextureData::SharedTextureData(int width, int height, TextureFormat format
     : m_Width(width), m_Height(height), m_Format(format), m_ImageSize(imageSize), m_ImageCount(imageCount),
       m_MipCount(mipCount)
 {
-    if (!allocate)
-        return;
+    if (allocate)
+        Allocate(initialise);
+}
+
+void SharedTextureData::Allocate(bool initialise)
+{
     // Exactly the images: every reader here is bounds-checked, so no slack pixel is kept.
-    const size_t size = static_cast<size_t>(std::max(imageSize, 0)) * static_cast<size_t>(std::max(imageCount, 0));
+    const size_t size = static_cast<size_t>(std::max(m_ImageSize, 0)) * static_cast<size_t>(std::max(m_ImageCount, 0));
     if (initialise)
         m_Data.assign(size, uint8_t(0xCD));
     else

@@ -22,6 +22,8 @@ public:
     SharedTextureData(const SharedTextureData&) = delete;
     SharedTextureData& operator=(const SharedTextureData&) = delete;
 
+    // Gives a block described without bytes its bytes (0xCD when initialise is set).
+    void Allocate(bool initialise);
     void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
     // Drops one reference; the last one deletes the block.
     void Release();

@@ -128,6 +128,11 @@ void Texture2D::Reset()
 
 void Texture2D::MainThreadCleanup()
 {
+    // Sampler settings applied before any upload may have made the device keep a record of the
+    // ID; a native texture is not ours to delete.
+    if (!m_IsUploaded && (m_InitFlags & kInitNoCPUData) == 0)
+        if (GfxDevice* device = GetUncheckedRealGfxDevice())
+            device->DeleteTexture(m_TexID);
     DeleteGfxTexture();
     if (m_UnscaledTexID.m_ID != 0)
     {
@@ -427,7 +432,9 @@ void Texture2D::Transfer(TransferFunction& transfer)
               GetNextAllowedTextureSize(height, mipCount > 1, textureFormat));
     m_MipCount = mipCount;
     DestroyTexture();
-    const bool allocate = byteCount != 0 || readable || (transfer.GetFlags() & kAllocateTextureDataOnRead) != 0;
+    // A readable texture stored without bytes gets them at its first write, so a few stored
+    // bytes never make the reader allocate a texture of any size.
+    const bool allocate = byteCount != 0 || (transfer.GetFlags() & kAllocateTextureDataOnRead) != 0;
     m_TexData = new SharedTextureData(width, height, textureFormat, completeImageSize, imageCount, mipCount,
                                       byteCount == 0, allocate);
     UpdatePOTStatus();

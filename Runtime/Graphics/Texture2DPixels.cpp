@@ -89,6 +89,8 @@ bool Texture2D::CheckHasPixelData() const
 bool Texture2D::GetWriteImageReference(ImageReference* out, int imageIndex, int mip)
 {
     *out = ImageReference();
+    if (m_TexData && !m_TexData->HasData() && m_IsReadable && m_StreamData.path.empty())
+        m_TexData->Allocate(true);
     if (m_TexData == nullptr || !m_TexData->HasData())
         return false;
     UnshareTextureData();

@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -122,7 +123,7 @@ TEST_F(Texture2DReadTest, BrokenRulesAreRefusedNamingTheTextureWhichStaysAsItWas
     }
 }
 
-TEST_F(Texture2DReadTest, NoInlineBytesGiveCPUDataOnlyToAReadableTexture)
+TEST_F(Texture2DReadTest, NoInlineBytesGiveCPUDataOnlyToAReadableTextureAtItsFirstWrite)
 {
     for (const bool readable : {false, true})
     {
@@ -136,9 +137,13 @@ TEST_F(Texture2DReadTest, NoInlineBytesGiveCPUDataOnlyToAReadableTexture)
         Read(*texture, bytes);
         EXPECT_EQ(log.Text(), "");
         EXPECT_EQ(texture->GetDataWidth(), 4);
+        EXPECT_TRUE(texture->GetPixelData().empty()) << "nothing is allocated by the read";
         // A readable texture gets a block to write into, filled with 0xCD.
-        EXPECT_EQ(texture->GetPixelData(), readable ? std::vector<uint8_t>(64, 0xCD) : std::vector<uint8_t>())
-            << readable;
+        const uint8_t pixel[4] = {1, 2, 3, 4};
+        texture->SetPixels32(0, 0, 1, 1, 0, reinterpret_cast<const ColorRGBA32*>(pixel));
+        std::vector<uint8_t> expected(64, 0xCD);
+        std::copy(pixel, pixel + 4, expected.begin());
+        EXPECT_EQ(texture->GetPixelData(), readable ? expected : std::vector<uint8_t>()) << readable;
     }
 }
 
