@@ -136,8 +136,9 @@ public:
     void SetTextureParams(TextureID texture, TextureDimension dimension, TextureFilterMode filter, TextureWrapMode wrap,
                           int anisotropy, float mipBias, bool hasMipMap, TextureColorSpace colorSpace,
                           ShadowSamplingMode shadow) override;
-    void FreeTextureID(TextureID texture) override { freedTextureIDs.push_back(texture); }
-    void DeleteTexture(TextureID texture) override { deletedTextures.push_back(texture); }
+    // Journalled with the ID, as are sampler changes and read-backs.
+    void FreeTextureID(TextureID texture) override;
+    void DeleteTexture(TextureID texture) override;
     // Read-backs, each filling its destination rectangle with readbackColor (as RGBA32, converted
     // to the image's format); refused (false, nothing written) when refuseReadback is set.
     struct RecordedReadback
