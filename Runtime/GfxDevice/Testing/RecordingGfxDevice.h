@@ -136,6 +136,17 @@ public:
     void SetTextureParams(TextureID texture, TextureDimension dimension, TextureFilterMode filter, TextureWrapMode wrap,
                           int anisotropy, float mipBias, bool hasMipMap, TextureColorSpace colorSpace,
                           ShadowSamplingMode shadow) override;
+    // Native handles registered under texture IDs, answered back by GetNativeTexturePointer.
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension) override
+    {
+        nativeTextures[texture.m_ID] = nativeTexture;
+    }
+    intptr_t GetNativeTexturePointer(TextureID texture) override
+    {
+        auto it = nativeTextures.find(texture.m_ID);
+        return it != nativeTextures.end() ? it->second : 0;
+    }
+    std::map<uint32_t, intptr_t> nativeTextures;
     // Journalled with the ID, as are sampler changes and read-backs.
     void FreeTextureID(TextureID texture) override;
     void DeleteTexture(TextureID texture) override;

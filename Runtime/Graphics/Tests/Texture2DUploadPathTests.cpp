@@ -235,6 +235,19 @@ TEST_F(Texture2DUploadPathTest, InitFlagsKeepTheDeviceTextureOrTheCPUDataAway)
     EXPECT_EQ(texture->GetDataWidth(), 8);
 }
 
+TEST_F(Texture2DUploadPathTest, ANativeTextureIsRegisteredUnderTheIDAndKeepsNoCPUData)
+{
+    Texture2D* texture = Make(4, 4, kTexFormatRGBA32, 0);
+    ASSERT_TRUE(texture->InitTexture(64, 32, kTexFormatRGBA32, 0, 1, 1, 0x1234));
+    EXPECT_EQ(texture->GetNativeTexturePtr(), 0x1234);
+    EXPECT_NE(texture->GetInitFlags() & Texture2D::kInitNoCPUData, 0u);
+    EXPECT_EQ(texture->GetSharedTextureData(), nullptr);
+    EXPECT_EQ(texture->GetGLWidth(), 64);
+    m_Device.deletedTextures.clear();
+    DestroySingleObject(texture);
+    EXPECT_TRUE(m_Device.deletedTextures.empty()) << "the native texture is not ours to delete";
+}
+
 TEST_F(Texture2DUploadPathTest, RebuildMipMapAveragesLevelZeroAndRefusesBlocks)
 {
     Texture2D* texture = Make(2, 2, kTexFormatAlpha8, Texture2D::kInitMipMaps);
