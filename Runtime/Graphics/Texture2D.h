@@ -28,8 +28,8 @@ int GetNextAllowedTextureSize(int size, bool hasMipMap, TextureFormat format);
 void ConvertTextureEndianessRead(int format, unsigned char* data, int byteCount);
 // How many levels a source must go down to be no larger than the destination (0 at least).
 int SourceMipLevelForBlit(int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight);
-// A stream path may name only a file beside its own serialized file or inside its bundle:
-// relative, without "..", and not empty.
+// A stream path may name only a file beside its own serialized file or inside a bundle
+// ("archive:/..."): relative, without "..", and not empty.
 bool IsAcceptableTextureStreamPath(const std::string& path);
 
 // Logs an error with the texture's instance ID as its context object (0: none).

@@ -8,11 +8,13 @@
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/Remapper.h"
+#include "Runtime/Utilities/FileVFS/FileVFS.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/VirtualFileSystem/AssetBundleFileSystem.h"
+#include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace
 {
@@ -248,22 +250,22 @@ bool Texture2D::LoadStreamedData()
         refusal = "the path leaves its serialized file's folder";
     else if (m_TexData == nullptr || static_cast<uint64_t>(m_StreamData.size) != m_TexData->GetDataSize())
         refusal = "the streamed size differs from the image data's size";
-    FILE* file = nullptr;
-    if (refusal == nullptr && (file = std::fopen((folder + path).c_str(), "rb")) == nullptr)
+    // A bundle's files are named from its own root; any other file lies beside the texture's.
+    const bool inBundle = path.rfind(kAssetBundleRootPath, 0) == 0;
+    FileAccessor file;
+    if (refusal == nullptr &&
+        !file.Open(PathToAbsolutePath(inBundle ? path : folder + path).c_str(), kFilePermissionRead))
         refusal = "the resource file cannot be opened";
     if (refusal == nullptr)
     {
-        const bool seekable = std::fseek(file, 0, SEEK_END) == 0;
-        const long fileSize = seekable ? std::ftell(file) : -1;
-        if (fileSize < 0 ||
-            static_cast<uint64_t>(m_StreamData.offset) + m_StreamData.size > static_cast<uint64_t>(fileSize))
+        uint64_t read = 0;
+        if (static_cast<uint64_t>(m_StreamData.offset) + m_StreamData.size > file.Size())
             refusal = "offset and size reach past the resource file";
-        else if (std::fseek(file, static_cast<long>(m_StreamData.offset), SEEK_SET) != 0 ||
-                 std::fread(m_TexData->GetData(), 1, m_StreamData.size, file) != m_StreamData.size)
+        else if (!file.Read(m_StreamData.offset, m_StreamData.size, m_TexData->GetData(), &read) ||
+                 read != m_StreamData.size)
             refusal = "the resource file cannot be read";
     }
-    if (file)
-        std::fclose(file);
+    file.Close();
     if (refusal == nullptr)
         return true;
     LogTextureError(Format("Texture2D '%s': streamed data refused: %s ('%s', offset %u, size %u)", GetName(), refusal,

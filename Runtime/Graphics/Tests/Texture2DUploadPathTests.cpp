@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
@@ -196,9 +197,16 @@ TEST(TextureStreamPath, OnlyPathsBesideTheirFileAreAccepted)
         const char* path;
         bool accepted;
     };
-    const Case cases[] = {
-        {"sharedassets0.resS", true}, {"data/level0.resS", true}, {"", false},     {"/etc/passwd", false},
-        {"../secret.resS", false},    {"a/../../b", false},       {"a\\b", false}, {"..a/b..", true}};
+    const Case cases[] = {{"sharedassets0.resS", true},
+                          {"data/level0.resS", true},
+                          {"", false},
+                          {"/etc/passwd", false},
+                          {"../secret.resS", false},
+                          {"a/../../b", false},
+                          {"a\\b", false},
+                          {"..a/b..", true},
+                          {"archive:/CAB-1/CAB-1.resS", true},
+                          {"archive:/../CAB-1.resS", false}};
     for (const Case& c : cases)
         EXPECT_EQ(IsAcceptableTextureStreamPath(c.path), c.accepted) << c.path;
 }
@@ -275,6 +283,9 @@ TEST_F(Texture2DUploadPathTest, RestrictedSupportClampsANonPowerOfTwoTextureWith
 
 TEST_F(Texture2DUploadPathTest, AStreamedTextureUploadsFromItsFileAndKeepsNoPixels)
 {
+    // The file system the resource file is read through starts with the run time.
+    const bool startedRuntime = !IsRuntimeInitialized();
+    RuntimeInitialize();
     const char* kFile = "texture2d_stream_test.resS";
     std::vector<uint8_t> file(16 + 4 * 4 * 4, 0);
     for (size_t i = 16; i < file.size(); ++i)
@@ -317,5 +328,7 @@ TEST_F(Texture2DUploadPathTest, AStreamedTextureUploadsFromItsFileAndKeepsNoPixe
         }
     }
     std::remove(kFile);
+    if (startedRuntime)
+        RuntimeCleanup();
 }
 } // namespace Texture2DUploadPathTesting
