@@ -42,8 +42,9 @@ namespace TextureOp
 // blit mode other than copy, else copied and its borders replicated. Compressed mips are
 // decoded first; false when they do not decode.
 bool ExtractImage(SharedTextureData& source, ImageReference& destination, int blitMode, bool chooseMip, int imageIndex);
-// Whole blocks of the mip that fits the destination size, the rest zeroed.
-void ExtractCompressedImage(SharedTextureData& source, uint8_t* destination, int width, int height, int imageIndex);
+// Whole blocks of the mip that fits the destination size, the rest zeroed; false when the format's
+// blocks cannot be copied so.
+bool ExtractCompressedImage(SharedTextureData& source, uint8_t* destination, int width, int height, int imageIndex);
 // Fills one mip of an image of the destination from the source; false when it cannot.
 bool ExtractMipLevel(SharedTextureData& source, SharedTextureData& destination, int imageIndex, int mip,
                      bool copyCompressed, bool scaleBilinear);

@@ -464,15 +464,15 @@ bool ExtractImage(SharedTextureData& source, ImageReference& destination, int bl
     return true;
 }
 
-void ExtractCompressedImage(SharedTextureData& source, uint8_t* destination, int width, int height, int imageIndex)
+bool ExtractCompressedImage(SharedTextureData& source, uint8_t* destination, int width, int height, int imageIndex)
 {
     int mip = SourceMipLevelForBlit(source.GetWidth(), source.GetHeight(), width, height);
     mip = std::min(mip, source.GetAvailableMipCount() - 1);
     const uint8_t* bytes = source.GetMipData(imageIndex, mip);
     if (bytes == nullptr || destination == nullptr)
-        return;
-    BlitCopyCompressedImage(source.GetFormat(), bytes, MipSide(source.GetWidth(), mip),
-                            MipSide(source.GetHeight(), mip), destination, width, height, true);
+        return false;
+    return BlitCopyCompressedImage(source.GetFormat(), bytes, MipSide(source.GetWidth(), mip),
+                                   MipSide(source.GetHeight(), mip), destination, width, height, true);
 }
 
 bool ExtractMipLevel(SharedTextureData& source, SharedTextureData& destination, int imageIndex, int mip,
@@ -482,9 +482,9 @@ bool ExtractMipLevel(SharedTextureData& source, SharedTextureData& destination, 
         return true;
     if (copyCompressed && IsCompressedTextureFormat(destination.GetFormat()))
     {
-        ExtractCompressedImage(source, destination.GetMipData(imageIndex, mip), MipSide(destination.GetWidth(), mip),
-                               MipSide(destination.GetHeight(), mip), imageIndex);
-        return true;
+        return ExtractCompressedImage(source, destination.GetMipData(imageIndex, mip),
+                                      MipSide(destination.GetWidth(), mip), MipSide(destination.GetHeight(), mip),
+                                      imageIndex);
     }
     ImageReference level = destination.GetImageReference(imageIndex, mip);
     if (!level.IsValid())

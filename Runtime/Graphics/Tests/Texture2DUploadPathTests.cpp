@@ -127,6 +127,24 @@ TEST_F(Texture2DUploadPathTest, ABlockFormatWithoutNPOTIsDecodedForTheMainIDAndC
     EXPECT_EQ(blocks->bytes.size(), 8u * 8u * 16u);
 }
 
+TEST_F(Texture2DUploadPathTest, BlocksWithoutADecoderUploadTheSubstituteAndSayItOnce)
+{
+    ScopedGraphicsCapsPreset caps(GraphicsCapsPreset::kNoNPOT);
+    Texture2D* texture = Make(60, 60, kTexFormatPVRTC_RGBA4, 0);
+    CapturedLog log;
+    texture->UploadTexture(false);
+    texture->UploadTexture(false);
+    ASSERT_EQ(m_Device.textureUploads.size(), 2u);
+    for (const auto& upload : m_Device.textureUploads)
+    {
+        EXPECT_EQ(upload.width, 1) << "the 0xCD fill never reaches the device";
+        EXPECT_EQ(upload.bytes, (std::vector<uint8_t>{0xFF, 0x80, 0x80, 0xFF}));
+    }
+    EXPECT_EQ(log.Count("its pixels cannot be prepared for the device"), 1u) << log.Text();
+    std::vector<ColorRGBA32> pixels(64 * 64);
+    EXPECT_FALSE(texture->GetPixels32(0, pixels.data(), static_cast<int>(pixels.size())));
+}
+
 TEST_F(Texture2DUploadPathTest, UploadFlagsFollowReuploadAndReadability)
 {
     struct Case
