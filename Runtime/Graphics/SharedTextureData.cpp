@@ -54,6 +54,13 @@ uint8_t* SharedTextureData::GetMipData(int imageIndex, int mip)
            static_cast<size_t>(CalculateMipMapOffset(m_Width, m_Height, m_Format, mip));
 }
 
+size_t SharedTextureData::GetMipDataSize(int imageIndex, int mip)
+{
+    if (GetMipData(imageIndex, mip) == nullptr)
+        return 0;
+    return static_cast<size_t>(CalculateImageSize(std::max(m_Width >> mip, 1), std::max(m_Height >> mip, 1), m_Format));
+}
+
 bool SharedTextureData::GetImageReference(ImageReference* out, int imageIndex, int mip)
 {
     *out = ImageReference();

@@ -52,6 +52,8 @@ public:
     int GetAvailableMipCount() const;
     // The address of a mip of an image; null when there are no bytes or the indices are outside.
     uint8_t* GetMipData(int imageIndex, int mip);
+    // Bytes of one mip level (0 when it lies outside the data).
+    size_t GetMipDataSize(int imageIndex, int mip);
     // A view of one mip of one image; false (and an empty view) without bytes, for compressed
     // formats, or for an image or mip outside the data.
     bool GetImageReference(ImageReference* out, int imageIndex, int mip);

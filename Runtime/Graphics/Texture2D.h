@@ -44,7 +44,8 @@ namespace TextureOp
 bool ExtractImage(SharedTextureData& source, ImageReference& destination, int blitMode, bool chooseMip, int imageIndex);
 // Whole blocks of the mip that fits the destination size, the rest zeroed; false when the format's
 // blocks cannot be copied so.
-bool ExtractCompressedImage(SharedTextureData& source, uint8_t* destination, int width, int height, int imageIndex);
+bool ExtractCompressedImage(SharedTextureData& source, uint8_t* destination, size_t destinationSize, int width,
+                            int height, int imageIndex);
 // Fills one mip of an image of the destination from the source; false when it cannot.
 bool ExtractMipLevel(SharedTextureData& source, SharedTextureData& destination, int imageIndex, int mip,
                      bool copyCompressed, bool scaleBilinear);

@@ -464,15 +464,17 @@ bool ExtractImage(SharedTextureData& source, ImageReference& destination, int bl
     return true;
 }
 
-bool ExtractCompressedImage(SharedTextureData& source, uint8_t* destination, int width, int height, int imageIndex)
+bool ExtractCompressedImage(SharedTextureData& source, uint8_t* destination, size_t destinationSize, int width,
+                            int height, int imageIndex)
 {
     int mip = SourceMipLevelForBlit(source.GetWidth(), source.GetHeight(), width, height);
     mip = std::min(mip, source.GetAvailableMipCount() - 1);
     const uint8_t* bytes = source.GetMipData(imageIndex, mip);
     if (bytes == nullptr || destination == nullptr)
         return false;
-    return BlitCopyCompressedImage(source.GetFormat(), bytes, MipSide(source.GetWidth(), mip),
-                                   MipSide(source.GetHeight(), mip), destination, width, height, true);
+    return BlitCopyCompressedImage(source.GetFormat(), bytes, source.GetMipDataSize(imageIndex, mip),
+                                   MipSide(source.GetWidth(), mip), MipSide(source.GetHeight(), mip), destination,
+                                   destinationSize, width, height, true);
 }
 
 bool ExtractMipLevel(SharedTextureData& source, SharedTextureData& destination, int imageIndex, int mip,
@@ -483,8 +485,8 @@ bool ExtractMipLevel(SharedTextureData& source, SharedTextureData& destination, 
     if (copyCompressed && IsCompressedTextureFormat(destination.GetFormat()))
     {
         return ExtractCompressedImage(source, destination.GetMipData(imageIndex, mip),
-                                      MipSide(destination.GetWidth(), mip), MipSide(destination.GetHeight(), mip),
-                                      imageIndex);
+                                      destination.GetMipDataSize(imageIndex, mip), MipSide(destination.GetWidth(), mip),
+                                      MipSide(destination.GetHeight(), mip), imageIndex);
     }
     ImageReference level = destination.GetImageReference(imageIndex, mip);
     if (!level.IsValid())

@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/Image/TextureFormat.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -174,6 +175,14 @@ void PadImageBorder(ImageReference& image, int sourceWidth, int sourceHeight)
 bool BlitCopyCompressedImage(TextureFormat format, const uint8_t* source, int sourceWidth, int sourceHeight,
                              uint8_t* destination, int destWidth, int destHeight, bool fillRest)
 {
+    return BlitCopyCompressedImage(format, source, SIZE_MAX, sourceWidth, sourceHeight, destination, SIZE_MAX,
+                                   destWidth, destHeight, fillRest);
+}
+
+bool BlitCopyCompressedImage(TextureFormat format, const uint8_t* source, size_t sourceSize, int sourceWidth,
+                             int sourceHeight, uint8_t* destination, size_t destinationSize, int destWidth,
+                             int destHeight, bool fillRest)
+{
     // PVRTC interleaves its blocks over the whole image, crunch is a stream: neither copies as
     // rows of blocks.
     if ((format >= 28 && format <= 33) || source == nullptr || destination == nullptr)
@@ -191,6 +200,8 @@ bool BlitCopyCompressedImage(TextureFormat format, const uint8_t* source, int so
     if (sx > dx || sy > dy || sx < 0 || sy < 0)
         return false; // the source must fit the destination's grid
     const size_t sourceRow = sx * blockBytes, destRow = dx * blockBytes;
+    if (sourceRow * static_cast<size_t>(sy) > sourceSize || destRow * static_cast<size_t>(dy) > destinationSize)
+        return false;
     for (int y = 0; y < sy; ++y)
     {
         std::memcpy(destination + y * destRow, source + y * sourceRow, sourceRow);

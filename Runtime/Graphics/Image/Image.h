@@ -43,6 +43,11 @@ void PadImageBorder(ImageReference& image, int sourceWidth, int sourceHeight);
 // source larger than the destination's grid.
 bool BlitCopyCompressedImage(TextureFormat format, const uint8_t* source, int sourceWidth, int sourceHeight,
                              uint8_t* destination, int destWidth, int destHeight, bool fillRest);
+// The same, refusing (false, nothing written) a copy that would read more than sourceSize bytes
+// or write more than destinationSize.
+bool BlitCopyCompressedImage(TextureFormat format, const uint8_t* source, size_t sourceSize, int sourceWidth,
+                             int sourceHeight, uint8_t* destination, size_t destinationSize, int destWidth,
+                             int destHeight, bool fillRest);
 // DXT1 blocks as opaque DXT5 blocks.
 void BlitCopyCompressedDXT1ToDXT5(const uint8_t* source, int width, int height, uint8_t* destination, int destWidth,
                                   int destHeight);
