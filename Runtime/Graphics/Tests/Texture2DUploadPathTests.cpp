@@ -145,6 +145,19 @@ TEST_F(Texture2DUploadPathTest, BlocksWithoutADecoderUploadTheSubstituteAndSayIt
     EXPECT_FALSE(texture->GetPixels32(0, pixels.data(), static_cast<int>(pixels.size())));
 }
 
+TEST_F(Texture2DUploadPathTest, BlocksShortOfTheirLastRowAreNotPaddedPastTheirData)
+{
+    // ETC2 of 4 x 26 holds 52 bytes: its seventh block row is only half there.
+    ScopedGraphicsCapsPreset caps(GraphicsCapsPreset::kNoNPOT);
+    Texture2D* texture = Make(4, 26, kTexFormatETC2_RGB, 0);
+    ASSERT_EQ(texture->GetPixelData().size(), 52u);
+    CapturedLog log;
+    texture->UploadTexture(false);
+    ASSERT_EQ(m_Device.textureUploads.size(), 1u);
+    EXPECT_EQ(m_Device.textureUploads[0].width, 1);
+    EXPECT_TRUE(log.Contains("cannot be prepared for the device")) << log.Text();
+}
+
 TEST_F(Texture2DUploadPathTest, UploadFlagsFollowReuploadAndReadability)
 {
     struct Case
@@ -344,6 +357,8 @@ TEST_F(Texture2DUploadPathTest, AStreamedTextureUploadsFromItsFileAndKeepsNoPixe
             EXPECT_TRUE(log.Contains("streamed data refused")) << log.Text();
             EXPECT_EQ(upload.width, 1);
         }
+        // Gone before the run time ends.
+        DestroySingleObject(texture);
     }
     std::remove(kFile);
     if (startedRuntime)
