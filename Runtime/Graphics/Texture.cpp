@@ -348,8 +348,13 @@ bool UploadTexture2DData(TextureID texture, const uint8_t* data, size_t dataSize
         skipLevel();
     if (width > maxSize || height > maxSize || skippedBytes > dataSize)
     {
-        // Alpha 255, red 128, green 128, blue 255.
+        // Alpha 255, red 128, green 128, blue 255; said once per texture.
         static const uint8_t kTooLarge[4] = {0xFF, 0x80, 0x80, 0xFF};
+        if (width > maxSize || height > maxSize)
+            LogRepeatingStringWithFlags(Format("Texture %u is too large for the device (%dx%d after skipping %d mip "
+                                               "levels, maximum %d): a 1x1 substitute is uploaded",
+                                               texture.m_ID, width, height, skipped, maxSize),
+                                        kLogModeError);
         device.UploadTexture2D(texture, kTexDim2D, kTooLarge, 4, 1, 1, kTexFormatARGB32, 1, uploadFlags, colorSpace);
         return true;
     }
