@@ -7,11 +7,13 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -44,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bytes.assign(data + 1, data + size);
     auto* texture = static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
     FuzzObjectReads::Read(*texture, bytes, data[0] & 3, (data[0] & 4) != 0);
+    static std::vector<ColorRGBA32> pixels(256 * 256);
+    texture->GetPixels32((data[0] >> 3) & 3, pixels.data(), static_cast<int>(pixels.size()));
     texture->UploadToGfxDevice();
     device->textureUploads.clear();
     device->samplerChanges.clear();

@@ -2,11 +2,15 @@
 // negative or short of the image; blits in every mode, clears, flips, placed copies and pixel
 // reads and writes between any two formats stay inside both images, also through clipped
 // views with odd row pitches; block formats decode inside their image.
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/ImagePixelAccess.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstddef>
@@ -49,11 +53,43 @@ void ExercisePixels(const uint8_t* data, int width, int height, TextureFormat fo
     (void)GetImagePixelBlock(data, width, height, format, x, y, 2, 2, block);
     (void)GetImagePixelBlock(data, width, height, format, x, y, 1, 2, bytes);
 }
+void RegisterTextureClasses()
+{
+    RegisterClass_Texture();
+    RegisterClass_Texture2D();
+}
+
+// The same bytes as a texture's raw data: read back, written, and uploaded under each kind of
+// NPOT support, which decodes, scales and pads them into the device's copies.
+void ExerciseRawTextureData(TextureFormat format, int width, int height, uint8_t flags, const uint8_t* data,
+                            size_t size)
+{
+    if (!IsValidTextureFormat(format))
+        return;
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.maxTextureSize = 4096;
+    caps.npotTexture = flags % 3;
+    caps.compressedTexturesNeedPOT = (flags & 4) != 0;
+    auto* texture = static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    if (texture->InitTexture(width, height, format, (flags & 8) ? Texture2D::kInitMipMaps : 0, 1, -1))
+    {
+        texture->SetUsageMode((flags & 16) ? 6 : 0);
+        texture->LoadRawTextureData(data, size);
+        static std::vector<ColorRGBA32> pixels(64 * 64);
+        texture->GetPixels32((flags >> 5) & 3, pixels.data(), static_cast<int>(pixels.size()));
+        texture->SetPixels32(0, pixels.data(), width * height);
+        texture->UploadTexture(false);
+    }
+    DestroySingleObject(texture);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
+    InitializeObjectModel(&RegisterTextureClasses);
+    static RecordingGfxDevice device;
+    SetGfxDevice(&device);
     return 0;
 }
 
@@ -72,6 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int colorSpace = data[0] & 1;
     data += 10;
     size -= 10;
+    ExerciseRawTextureData(from, width, height, static_cast<uint8_t>(mode * 37 + extraRow * 7 + targetWidth), data,
+                           size);
 
     const int sourceBytes = CalculateImageSize(width, height, from);
     if (IsCompressedTextureFormat(from) && width > 0 && height > 0 && sourceBytes == 0 && from != 28 && from != 29)

@@ -4,7 +4,8 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Color.h"
 
 #include <algorithm>
 
@@ -40,7 +41,7 @@ Texture2D::~Texture2D()
         static_cast<::Texture2D*>(::Object::Produce(::Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     if (native == nullptr)
         return nullptr;
-    native->InitTexture(m_Width, m_Height);
+    native->InitTexture(m_Width, m_Height, kTexFormatRGBA32, 0, 1, 1);
     m_NativeID = native->GetInstanceID();
     UploadPixels(*native);
     return native;
@@ -56,20 +57,20 @@ void Texture2D::Apply()
 
 void Texture2D::UploadPixels(::Texture2D& native) const
 {
-    std::vector<uint8_t> bytes(m_Pixels.size() * 4);
+    std::vector<ColorRGBA32> pixels(m_Pixels.size());
+    auto toByte = [](float channel)
+    {
+        // A NaN channel stores as 0 rather than converting NaN to a byte.
+        const float value = channel > 0.0f ? Mathf::Clamp01(channel) : 0.0f;
+        return static_cast<uint8_t>(value * 255.0f + 0.5f);
+    };
     for (size_t i = 0; i < m_Pixels.size(); ++i)
     {
         const Color& c = m_Pixels[i];
-        const float channels[4] = {c.r, c.g, c.b, c.a};
-        for (int k = 0; k < 4; ++k)
-        {
-            // A NaN channel stores as 0 rather than converting NaN to a byte.
-            const float value = channels[k] > 0.0f ? Mathf::Clamp01(channels[k]) : 0.0f;
-            bytes[i * 4 + static_cast<size_t>(k)] = static_cast<uint8_t>(value * 255.0f + 0.5f);
-        }
+        pixels[i] = ColorRGBA32(toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a));
     }
-    if (native.SetPixelData(bytes.data(), bytes.size()))
-        native.UpdateImageDataDontTouchMipmap();
+    native.SetPixels32(0, pixels.data(), static_cast<int>(pixels.size()));
+    native.Apply(false, false);
 }
 
 Color Texture2D::GetPixel(int x, int y) const

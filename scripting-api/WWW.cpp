@@ -6,7 +6,7 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/ExtractAssetBundle.h"
 #include "Runtime/Export/WWW.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureImageLoad.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Misc/WWWCached.h"

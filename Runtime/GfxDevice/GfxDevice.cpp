@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
+#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/Plugins.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -156,7 +157,7 @@ TextureID GfxDevice::CreateTextureID()
     return NextTextureID();
 }
 
-void GfxDevice::RegisterNativeTexture(TextureID texture, uintptr_t nativeTexture, TextureDimension)
+void GfxDevice::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension)
 {
     TextureIdMap::UpdateTexture(texture, nativeTexture);
 }
@@ -164,6 +165,12 @@ void GfxDevice::RegisterNativeTexture(TextureID texture, uintptr_t nativeTexture
 void GfxDevice::UnregisterNativeTexture(TextureID texture)
 {
     TextureIdMap::RemoveTexture(texture);
+}
+
+void GfxDevice::ReleaseSharedTextureData(SharedTextureData* data)
+{
+    if (data)
+        data->Release();
 }
 
 ComputeBufferID GfxDevice::CreateComputeBufferID()

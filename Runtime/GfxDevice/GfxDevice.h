@@ -25,6 +25,8 @@ namespace Prismel
 class SubProgram;
 }
 class GPUSkinPoseBuffer;
+class ImageReference;
+class SharedTextureData;
 struct ColorRGBAf;
 struct DeviceStateObjects;
 class ShaderPropertySheet;
@@ -241,10 +243,21 @@ public:
                                         int y, int width, int height, TextureFormat format, int colorSpace)
     {
     }
-    // Makes the ID refer to a texture made outside the device (a camera frame's); it stays its
-    // maker's, and UnregisterNativeTexture forgets it without deleting it.
-    virtual void RegisterNativeTexture(TextureID texture, uintptr_t nativeTexture, TextureDimension dimension);
+    // Drops one reference of pixels handed over with an upload, once the device reads them no
+    // more (a device on another thread drops it later).
+    virtual void ReleaseSharedTextureData(SharedTextureData* data);
+    // Copies the rectangle (x, y, width, height) of the current render target into the image at
+    // (destX, destY), converting to its format; false when the device cannot read back into it.
+    virtual bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY)
+    {
+        return false;
+    }
+    // Makes the texture ID name a texture the API made itself (a GL name, a camera frame's); it
+    // stays its maker's: the device never deletes it, and UnregisterNativeTexture forgets it.
+    virtual void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension);
     virtual void UnregisterNativeTexture(TextureID texture);
+    // The API's own handle of the texture (a GL name); 0 when there is none.
+    virtual intptr_t GetNativeTexturePointer(TextureID texture) { return 0; }
 
     // ---- Programs, bindings and default vertex data ----
     // A program's constant buffer (property name id, size in bytes), told when it is reflected.

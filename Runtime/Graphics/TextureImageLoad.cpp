@@ -5,7 +5,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
@@ -601,7 +601,7 @@ bool InitializeTextureImageLoad(Texture2D& texture, TextureFormat format, int wi
                                 ImageReference& destination)
 {
     if (texture.GetDataWidth() != width || texture.GetDataHeight() != height || texture.GetDataFormat() != format)
-        texture.InitTexture(width, height, format);
+        texture.InitTexture(width, height, format, 0, 1, 1);
     if (texture.GetDataWidth() != width || texture.GetDataHeight() != height)
         return false;
     if (compress)
@@ -610,8 +610,7 @@ bool InitializeTextureImageLoad(Texture2D& texture, TextureFormat format, int wi
                                               : CalculateImageSize(width, height, kTexFormatRGBA32);
         return bytes > 0;
     }
-    destination = texture.GetWriteImageReference();
-    return destination.IsValid();
+    return texture.GetWriteImageReference(&destination, 0, 0);
 }
 
 bool LoadMemoryBufferIntoTextureInternal(Texture2D& texture, const void* data, size_t size, int compression,
@@ -635,7 +634,7 @@ bool LoadMemoryBufferIntoTextureInternal(Texture2D& texture, const void* data, s
     }
     if (!loaded)
     {
-        texture.InitTexture(8, 8, kTexFormatRGB24);
+        texture.InitTexture(8, 8, kTexFormatRGB24, 0, 1, 1);
         if (!texture.SetPixelData(kDummyErrorImage, sizeof(kDummyErrorImage)))
             return false;
     }
@@ -658,9 +657,8 @@ void UpdateImageData(Texture2D& texture)
 // What touches the object's users and the device runs on the main thread.
 void UpdateTextureImageDataOnMainThread(void* data)
 {
-    auto* texture = static_cast<Texture2D*>(data);
-    UpdateImageData(*texture);
-    texture->AwakeFromLoad(kDidLoadThreaded);
+    // Awakening a texture with pixels uploads them.
+    static_cast<Texture2D*>(data)->AwakeFromLoad(kDidLoadThreaded);
 }
 } // namespace
 

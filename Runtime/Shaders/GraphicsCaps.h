@@ -48,6 +48,8 @@ struct GraphicsCaps
 
     int npotTexture = 0; // non-power-of-two support level of textures (0 none)
     int npotRT = 0;      // and of render textures
+    // Under restricted support (1), compressed textures must still be powers of two.
+    bool compressedTexturesNeedPOT = false;
 
     bool hasSRGBReadWrite = false; // linear (sRGB) rendering
     bool has3DTexture = false;

@@ -255,7 +255,7 @@ bool Font::ResetCachedTexture()
     Texture2D* texture = dynamic_object_cast<Texture2D>(m_Texture.operator Texture*());
     if (texture == nullptr)
         return false;
-    texture->InitTexture(static_cast<int>(m_TexWidth), static_cast<int>(m_TexHeight), kTexFormatAlpha8);
+    texture->InitTexture(static_cast<int>(m_TexWidth), static_cast<int>(m_TexHeight), kTexFormatAlpha8, 0, 1, 1);
     // The device texture is created whole (all transparent) before glyphs are sub-uploaded
     // into it: a sub-upload needs storage to write into.
     if (IsGfxDevice())

@@ -2,7 +2,7 @@
 
 #include "Platform/GameService/GameService.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureImageLoad.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoopCoreSteps.h"
@@ -114,10 +114,10 @@ GcScriptObject MakeTexture(const ServiceImage* image)
     if (texture == nullptr)
         return nullptr;
     if (image == nullptr)
-        texture->InitTexture(kEmptyImageSize, kEmptyImageSize);
+        texture->InitTexture(kEmptyImageSize, kEmptyImageSize, kTexFormatRGBA32, 0, 1, 1);
     else
     {
-        texture->InitTexture(std::max(image->width, 0), std::max(image->height, 0));
+        texture->InitTexture(std::max(image->width, 0), std::max(image->height, 0), kTexFormatRGBA32, 0, 1, 1);
         if (!image->png.empty())
             LoadMemoryBufferIntoTexture(*texture, image->png.data(), image->png.size(), 0, false);
     }

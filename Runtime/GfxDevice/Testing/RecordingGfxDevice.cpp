@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
+#include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/CRC32.h"
@@ -309,6 +310,17 @@ void RecordingGfxDevice::UploadTextureSubData2D(TextureID texture, const uint8_t
                     recorded.bytes.begin() + static_cast<ptrdiff_t>(y + row) * recorded.width + x);
 }
 
+bool RecordingGfxDevice::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY)
+{
+    readbacks.push_back(RecordedReadback{x, y, width, height, destX, destY, image.GetFormat()});
+    Record("ReadbackImage " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + "x" +
+           std::to_string(height) + " to " + std::to_string(destX) + "," + std::to_string(destY));
+    if (refuseReadback)
+        return false;
+    image.ClipImage(destX, destY, width, height).ClearImage(ColorRGBA32(readbackColor));
+    return true;
+}
+
 bool RecordingGfxDevice::UploadTexture2D(TextureID texture, TextureDimension, const uint8_t* data, int dataSize,
                                          int width, int height, TextureFormat format, int mipCount, uint32_t flags,
                                          TextureColorSpace colorSpace)
@@ -319,6 +331,9 @@ bool RecordingGfxDevice::UploadTexture2D(TextureID texture, TextureDimension, co
     textureUploads.push_back(std::move(upload));
     Record("UploadTexture2D " + std::to_string(width) + "x" + std::to_string(height) + " format " +
            std::to_string(static_cast<int>(format)));
+    // A line of its own, so the upload's line reads as before.
+    Record("UploadTexture2D data: mips " + std::to_string(mipCount) + " flags " + std::to_string(flags) + " " +
+           DataText(data, data != nullptr && dataSize > 0 ? size_t(dataSize) : 0));
     if (data == nullptr || width <= 0 || height <= 0)
         return false;
     if (format != kTexFormatAlpha8)
@@ -338,6 +353,20 @@ void RecordingGfxDevice::SetTextureParams(TextureID texture, TextureDimension di
                                           TextureColorSpace colorSpace, ShadowSamplingMode shadow)
 {
     samplerChanges.push_back({texture, dimension, filter, wrap, anisotropy, mipBias, hasMipMap, colorSpace, shadow});
+    Record("SetTextureParams " + std::to_string(texture.m_ID) + " filter " + std::to_string(filter) + " wrap " +
+           std::to_string(wrap) + " aniso " + std::to_string(anisotropy) + (hasMipMap ? " mips" : ""));
+}
+
+void RecordingGfxDevice::FreeTextureID(TextureID texture)
+{
+    freedTextureIDs.push_back(texture);
+    Record("FreeTextureID " + std::to_string(texture.m_ID));
+}
+
+void RecordingGfxDevice::DeleteTexture(TextureID texture)
+{
+    deletedTextures.push_back(texture);
+    Record("DeleteTexture " + std::to_string(texture.m_ID));
 }
 
 namespace

@@ -136,26 +136,50 @@ public:
     void SetTextureParams(TextureID texture, TextureDimension dimension, TextureFilterMode filter, TextureWrapMode wrap,
                           int anisotropy, float mipBias, bool hasMipMap, TextureColorSpace colorSpace,
                           ShadowSamplingMode shadow) override;
-    void FreeTextureID(TextureID texture) override { freedTextureIDs.push_back(texture); }
-    void DeleteTexture(TextureID texture) override { deletedTextures.push_back(texture); }
+    // Journalled with the ID, as are sampler changes and read-backs.
+    void FreeTextureID(TextureID texture) override;
+    void DeleteTexture(TextureID texture) override;
+    // Read-backs, each filling its destination rectangle with readbackColor (as RGBA32, converted
+    // to the image's format); refused (false, nothing written) when refuseReadback is set.
+    struct RecordedReadback
+    {
+        int x = 0, y = 0, width = 0, height = 0, destX = 0, destY = 0;
+        TextureFormat format = TextureFormat{};
+    };
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
+    std::vector<RecordedReadback> readbacks;
+    uint32_t readbackColor = 0xFF0000FFu; // bytes R, G, B, A in memory
+    bool refuseReadback = false;
     std::vector<RecordedUpload> textureUploads;
     std::vector<RecordedSampler> samplerChanges;
     std::vector<TextureID> freedTextureIDs;
     std::vector<TextureID> deletedTextures;
-    // Native textures as registered (outside the journal and the process-wide ID map).
+    // Native textures as registered (outside the journal and the process-wide ID map); an ID
+    // answers GetNativeTexturePointer with its last registration until it is unregistered.
     struct RecordedNativeTexture
     {
         TextureID texture;
         uintptr_t native = 0;
         TextureDimension dimension = kTexDim2D;
     };
-    void RegisterNativeTexture(TextureID texture, uintptr_t nativeTexture, TextureDimension dimension) override
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension) override
     {
-        nativeTextures.push_back({texture, nativeTexture, dimension});
+        nativeTextures.push_back({texture, static_cast<uintptr_t>(nativeTexture), dimension});
+        nativeTextureHandles[texture.m_ID] = nativeTexture;
     }
-    void UnregisterNativeTexture(TextureID texture) override { unregisteredNativeTextures.push_back(texture); }
+    void UnregisterNativeTexture(TextureID texture) override
+    {
+        unregisteredNativeTextures.push_back(texture);
+        nativeTextureHandles.erase(texture.m_ID);
+    }
+    intptr_t GetNativeTexturePointer(TextureID texture) override
+    {
+        auto it = nativeTextureHandles.find(texture.m_ID);
+        return it != nativeTextureHandles.end() ? it->second : 0;
+    }
     std::vector<RecordedNativeTexture> nativeTextures;
     std::vector<TextureID> unregisteredNativeTextures;
+    std::map<uint32_t, intptr_t> nativeTextureHandles;
     // Refuses every BeginBufferWrite (a device that cannot map its buffers).
     bool refuseBufferWrites = false;
 

@@ -298,9 +298,9 @@ public:
                            TextureFormat format, int mipCount, uint32_t uploadFlags, TextureColorSpace colorSpace);
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
                                 int width, int height, TextureFormat format, int colorSpace) override;
-    void RegisterNativeTexture(TextureID texture, uintptr_t name, TextureDimension dimension) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t name, TextureDimension dimension) override;
     void UnregisterNativeTexture(TextureID texture) override;
-    uint32_t GetNativeTexturePointer(TextureID texture) const;
+    intptr_t GetNativeTexturePointer(TextureID texture) override;
     void DeleteTexture(TextureID texture) override;
 
     // ---- Buffers and draws ----
@@ -332,7 +332,7 @@ public:
 
     // ---- Readback ----
     // Reads a rectangle of the active target into the image at (destX, destY), cut to it.
-    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY);
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
 
 protected:
     std::unique_ptr<DynamicVBO> CreateDynamicVBO() override;

@@ -487,11 +487,12 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
                                  width, height, static_cast<TextureColorSpace>(colorSpace));
 }
 
-void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, uintptr_t name, TextureDimension dimension)
+void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t name, TextureDimension dimension)
 {
     GLESTexture* record = gles::QueryOrCreateTexture(texture, kTexDimNone);
     if (!record)
         return;
+    // A GL texture name is 32 bits wide.
     record->texture = static_cast<uint32_t>(name);
     record->dimension = dimension;
 }
@@ -501,7 +502,7 @@ void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture)
     gles::DeleteTextureRecord(texture);
 }
 
-uint32_t GfxDeviceGLES::GetNativeTexturePointer(TextureID texture) const
+intptr_t GfxDeviceGLES::GetNativeTexturePointer(TextureID texture)
 {
     const GLESTexture* record = reinterpret_cast<const GLESTexture*>(TextureIdMap::QueryNativeTexture(texture));
     return record ? record->texture : 0;

@@ -7,6 +7,8 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -131,6 +133,22 @@ bool gles::ReadbackImage(ApiGLES& api, ImageReference& image, int x, int y, int 
     if (direct && tightRows)
     {
         api.glReadPixels(x, y, width, height, desc.externalFormat, desc.type, destination);
+        return true;
+    }
+    // ARGB32 rows as wide as the image: read as RGBA in place, then rotate every pixel's bytes
+    // (R, G, B, A to A, R, G, B), without a temporary image.
+    if (std::endian::native == std::endian::little && format == kTexFormatARGB32 && tightRows &&
+        width == image.GetWidth() && readFormat == GL_RGBA && readType == GL_UNSIGNED_BYTE)
+    {
+        api.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, destination);
+        const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+        for (size_t i = 0; i < count; ++i)
+        {
+            uint32_t word;
+            std::memcpy(&word, destination + i * 4, 4);
+            word = (word << 8) | (word >> 24); // little-endian: A moves from the last byte to the first
+            std::memcpy(destination + i * 4, &word, 4);
+        }
         return true;
     }
 

@@ -10,6 +10,7 @@
 #include "Runtime/Math/Rect.h"
 
 class GpuProgram;
+class ImageReference;
 class GpuProgramParameters;
 class ShaderPropertySheet;
 class ThreadedBuffer;
@@ -68,6 +69,35 @@ struct UploadTextureSubData2DArgs
     int32_t mipLevel, x, y, width, height;
     uint32_t format;
     uint32_t colorSpace;
+};
+struct UploadTexture2DArgs
+{
+    uint32_t texture;
+    uint32_t dimension;
+    int32_t dataSize;
+    int32_t width, height;
+    uint32_t format;
+    int32_t mipCount;
+    uint32_t uploadFlags;
+    uint32_t colorSpace;
+};
+struct SetTextureParamsArgs
+{
+    uint32_t texture;
+    uint32_t dimension;
+    uint32_t filter;
+    uint32_t wrap;
+    int32_t anisotropy;
+    float mipBias;
+    uint32_t hasMipMap;
+    uint32_t colorSpace;
+    uint32_t shadow;
+};
+struct ReadbackImageArgs
+{
+    ImageReference* image;
+    int32_t x, y, width, height, destX, destY;
+    bool* result;
 };
 struct PresentArgs
 {
@@ -149,6 +179,12 @@ using AddBatchingStats = Record<kGfxCmd_AddBatchingStats, StatsI32>;
 using AddSetPassStat = Record<kGfxCmd_AddSetPassStat>;
 // Then the pixels as a data block (copied).
 using UploadTextureSubData2D = Record<kGfxCmd_UploadTextureSubData2D, UploadTextureSubData2DArgs>;
+// Then the whole chain as a data block (copied).
+using UploadTexture2D = Record<kGfxCmd_UploadTexture2D, UploadTexture2DArgs>;
+using SetTextureParams = Record<kGfxCmd_SetTextureParams, SetTextureParamsArgs>;
+using DeleteTexture = Record<kGfxCmd_DeleteTexture, uint32_t>;
+using FreeTextureID = Record<kGfxCmd_FreeTextureID, uint32_t>;
+using ReadbackImage = Record<kGfxCmd_ReadbackImage, ReadbackImageArgs>;
 using BeginFrame = Record<kGfxCmd_BeginFrame>;
 using EndFrame = Record<kGfxCmd_EndFrame>;
 using PresentFrame = Record<kGfxCmd_PresentFrame, PresentArgs>;

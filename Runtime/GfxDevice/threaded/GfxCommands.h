@@ -159,6 +159,7 @@ enum GfxCommandId : int32_t
     kGfxCmd_AsyncResourceUpload,
     kGfxCmd_SyncAsyncResourceUpload,
     kGfxCmd_SetBackBufferColorDepthSurface,
+    kGfxCmd_FreeTextureID,
     kGfxCmd_Count
 };
 static_assert(kGfxCmd_SetBackBufferColorDepthSurface == 10163, "ids follow the command table");

@@ -985,6 +985,82 @@ void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* d
     SubmitCommands();
 }
 
+TextureID GfxDeviceClient::CreateTextureID()
+{
+    return m_RealDevice ? m_RealDevice->CreateTextureID() : GfxDevice::CreateTextureID();
+}
+
+void GfxDeviceClient::FreeTextureID(TextureID texture)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->FreeTextureID(texture);
+        return;
+    }
+    GfxCmd::FreeTextureID::Write(*m_CommandQueue, texture.m_ID);
+}
+
+void GfxDeviceClient::DeleteTexture(TextureID texture)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->DeleteTexture(texture);
+        return;
+    }
+    GfxCmd::DeleteTexture::Write(*m_CommandQueue, texture.m_ID);
+}
+
+bool GfxDeviceClient::UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, int dataSize,
+                                      int width, int height, TextureFormat format, int mipCount, uint32_t uploadFlags,
+                                      TextureColorSpace colorSpace)
+{
+    if (!m_Threaded && !m_Serialize)
+        return m_RealDevice != nullptr &&
+               m_RealDevice->UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount,
+                                             uploadFlags, colorSpace);
+    const int size = data != nullptr && dataSize > 0 ? dataSize : 0;
+    GfxCmd::UploadTexture2D::Write(*m_CommandQueue,
+                                   GfxCmd::UploadTexture2DArgs{texture.m_ID, static_cast<uint32_t>(dimension), size,
+                                                               width, height, static_cast<uint32_t>(format), mipCount,
+                                                               uploadFlags, static_cast<uint32_t>(colorSpace)});
+    // Copied: the caller may free or change the bytes once this returns.
+    WriteBufferData(data, static_cast<uint32_t>(size), false);
+    SubmitCommands();
+    return size > 0;
+}
+
+void GfxDeviceClient::SetTextureParams(TextureID texture, TextureDimension dimension, TextureFilterMode filter,
+                                       TextureWrapMode wrap, int anisotropy, float mipBias, bool hasMipMap,
+                                       TextureColorSpace colorSpace, ShadowSamplingMode shadow)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->SetTextureParams(texture, dimension, filter, wrap, anisotropy, mipBias, hasMipMap, colorSpace,
+                                           shadow);
+        return;
+    }
+    GfxCmd::SetTextureParams::Write(
+        *m_CommandQueue,
+        GfxCmd::SetTextureParamsArgs{texture.m_ID, static_cast<uint32_t>(dimension), static_cast<uint32_t>(filter),
+                                     static_cast<uint32_t>(wrap), anisotropy, mipBias, hasMipMap ? 1u : 0u,
+                                     static_cast<uint32_t>(colorSpace), static_cast<uint32_t>(shadow)});
+}
+
+bool GfxDeviceClient::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY)
+{
+    if (!m_Serialize)
+        return m_RealDevice != nullptr && m_RealDevice->ReadbackImage(image, x, y, width, height, destX, destY);
+    bool result = false;
+    GfxCmd::ReadbackImage::Write(*m_CommandQueue,
+                                 GfxCmd::ReadbackImageArgs{&image, x, y, width, height, destX, destY, &result});
+    SubmitCommands();
+    WaitForWorker();
+    return result;
+}
+
 namespace
 {
 void WriteName(ThreadedStreamBuffer& queue, const char* name, uint32_t length)

@@ -129,6 +129,18 @@ public:
     void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
 
     // ---- Textures and names ----
+    // IDs come from the real device (thread-safe); freeing one waits its turn in the queue.
+    TextureID CreateTextureID() override;
+    void FreeTextureID(TextureID texture) override;
+    void DeleteTexture(TextureID texture) override;
+    bool UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, int dataSize, int width,
+                         int height, TextureFormat format, int mipCount, uint32_t uploadFlags,
+                         TextureColorSpace colorSpace) override;
+    void SetTextureParams(TextureID texture, TextureDimension dimension, TextureFilterMode filter, TextureWrapMode wrap,
+                          int anisotropy, float mipBias, bool hasMipMap, TextureColorSpace colorSpace,
+                          ShadowSamplingMode shadow) override;
+    // Synchronous: the image is written when it returns.
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
                                 int width, int height, TextureFormat format, int colorSpace) override;
     void SetTextureName(TextureID texture, const char* name) override;

@@ -322,6 +322,46 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         m_Scratch.clear();
         break;
     }
+    case kGfxCmd_UploadTexture2D:
+    {
+        auto [a] = UploadTexture2D::Read(stream);
+        const void* data = ReadBufferData(stream, static_cast<uint32_t>(a.dataSize), false);
+        device.UploadTexture2D(TextureID(a.texture), static_cast<TextureDimension>(a.dimension),
+                               static_cast<const uint8_t*>(data), a.dataSize, a.width, a.height,
+                               static_cast<TextureFormat>(a.format), a.mipCount, a.uploadFlags,
+                               static_cast<TextureColorSpace>(a.colorSpace));
+        m_Scratch.clear();
+        break;
+    }
+    case kGfxCmd_SetTextureParams:
+    {
+        auto [a] = SetTextureParams::Read(stream);
+        device.SetTextureParams(TextureID(a.texture), static_cast<TextureDimension>(a.dimension),
+                                static_cast<TextureFilterMode>(a.filter), static_cast<TextureWrapMode>(a.wrap),
+                                a.anisotropy, a.mipBias, a.hasMipMap != 0, static_cast<TextureColorSpace>(a.colorSpace),
+                                static_cast<ShadowSamplingMode>(a.shadow));
+        break;
+    }
+    case kGfxCmd_DeleteTexture:
+    {
+        auto [texture] = DeleteTexture::Read(stream);
+        device.DeleteTexture(TextureID(texture));
+        break;
+    }
+    case kGfxCmd_FreeTextureID:
+    {
+        auto [texture] = FreeTextureID::Read(stream);
+        device.FreeTextureID(TextureID(texture));
+        break;
+    }
+    case kGfxCmd_ReadbackImage:
+    {
+        auto [a] = ReadbackImage::Read(stream);
+        *a.result = device.ReadbackImage(*a.image, a.x, a.y, a.width, a.height, a.destX, a.destY);
+        stream.ReadReleaseData();
+        Signal();
+        break;
+    }
     case kGfxCmd_BeginFrame:
         device.BeginFrame();
         break;

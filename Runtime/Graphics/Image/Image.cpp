@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/Image/TextureFormat.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -171,9 +172,21 @@ void PadImageBorder(ImageReference& image, int sourceWidth, int sourceHeight)
     }
 }
 
-void BlitCopyCompressedImage(TextureFormat format, const uint8_t* source, int sourceWidth, int sourceHeight,
+bool BlitCopyCompressedImage(TextureFormat format, const uint8_t* source, int sourceWidth, int sourceHeight,
                              uint8_t* destination, int destWidth, int destHeight, bool fillRest)
 {
+    return BlitCopyCompressedImage(format, source, SIZE_MAX, sourceWidth, sourceHeight, destination, SIZE_MAX,
+                                   destWidth, destHeight, fillRest);
+}
+
+bool BlitCopyCompressedImage(TextureFormat format, const uint8_t* source, size_t sourceSize, int sourceWidth,
+                             int sourceHeight, uint8_t* destination, size_t destinationSize, int destWidth,
+                             int destHeight, bool fillRest)
+{
+    // PVRTC interleaves its blocks over the whole image, crunch is a stream: neither copies as
+    // rows of blocks.
+    if ((format >= 28 && format <= 33) || source == nullptr || destination == nullptr)
+        return false;
     int block = 4;
     if (format >= 48 && format <= 59)
     {
@@ -185,8 +198,10 @@ void BlitCopyCompressedImage(TextureFormat format, const uint8_t* source, int so
     const int sx = (sourceWidth + block - 1) / block, sy = (sourceHeight + block - 1) / block;
     const int dx = (destWidth + block - 1) / block, dy = (destHeight + block - 1) / block;
     if (sx > dx || sy > dy || sx < 0 || sy < 0)
-        return; // the source must fit the destination's grid
+        return false; // the source must fit the destination's grid
     const size_t sourceRow = sx * blockBytes, destRow = dx * blockBytes;
+    if (sourceRow * static_cast<size_t>(sy) > sourceSize || destRow * static_cast<size_t>(dy) > destinationSize)
+        return false;
     for (int y = 0; y < sy; ++y)
     {
         std::memcpy(destination + y * destRow, source + y * sourceRow, sourceRow);
@@ -195,6 +210,7 @@ void BlitCopyCompressedImage(TextureFormat format, const uint8_t* source, int so
     }
     if (fillRest)
         std::memset(destination + sy * destRow, 0, (dy - sy) * destRow);
+    return true;
 }
 
 void BlitCopyCompressedDXT1ToDXT5(const uint8_t* source, int width, int height, uint8_t* destination, int destWidth,

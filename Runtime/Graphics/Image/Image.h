@@ -38,9 +38,16 @@ private:
 void CreateMipMap(uint8_t* data, int width, int height, int depth, TextureFormat format);
 // Replicates the edge pixels of the top-left sourceWidth x sourceHeight area into the rest.
 void PadImageBorder(ImageReference& image, int sourceWidth, int sourceHeight);
-// Copies block rows into a larger block grid, zeroing the rest when fillRest is set.
-void BlitCopyCompressedImage(TextureFormat format, const uint8_t* source, int sourceWidth, int sourceHeight,
+// Copies block rows into a larger block grid, zeroing the rest when fillRest is set. False, with
+// nothing written, for formats whose blocks are not laid out in rows (PVRTC, crunch) and for a
+// source larger than the destination's grid.
+bool BlitCopyCompressedImage(TextureFormat format, const uint8_t* source, int sourceWidth, int sourceHeight,
                              uint8_t* destination, int destWidth, int destHeight, bool fillRest);
+// The same, refusing (false, nothing written) a copy that would read more than sourceSize bytes
+// or write more than destinationSize.
+bool BlitCopyCompressedImage(TextureFormat format, const uint8_t* source, size_t sourceSize, int sourceWidth,
+                             int sourceHeight, uint8_t* destination, size_t destinationSize, int destWidth,
+                             int destHeight, bool fillRest);
 // DXT1 blocks as opaque DXT5 blocks.
 void BlitCopyCompressedDXT1ToDXT5(const uint8_t* source, int width, int height, uint8_t* destination, int destWidth,
                                   int destHeight);

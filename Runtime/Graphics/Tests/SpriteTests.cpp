@@ -89,6 +89,21 @@ TEST_F(SpriteTest, ATightSpriteTakesTheQuadMarkedTightUntilOutlinesExist)
     DestroySingleObject(texture);
 }
 
+// A reload of every texture marks every sprite's UVs to be worked out again: a texture may
+// come back at another size.
+TEST_F(SpriteTest, ReloadingEveryTextureMarksTheSpritesUVsStale)
+{
+    Texture2D* texture = MakeTexture(128, 128);
+    Sprite* sprite = MakeSprite(texture, Rectf(0, 0, 100, 50), Vector2f(0.0f, 0.0f));
+    sprite->GetRenderData().uvStale = false;
+    Texture::ReloadAll(false, false, false);
+    EXPECT_FALSE(sprite->GetRenderData().uvStale); // nothing came back
+    Texture::ReloadAll(true, true, false);
+    EXPECT_TRUE(sprite->GetRenderData().uvStale);
+    DestroySingleObject(sprite);
+    DestroySingleObject(texture);
+}
+
 TEST_F(SpriteTest, ThePivotPlacesTheQuadAroundTheOrigin)
 {
     Texture2D* texture = MakeTexture(128, 128);

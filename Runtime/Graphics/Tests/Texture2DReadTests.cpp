@@ -1,7 +1,12 @@
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Image/TextureFormat.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/ProxyTransfer.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
@@ -22,6 +27,7 @@ enum Offset : size_t
     kCompleteImageSize = 16,
     kFormat = 20,
     kMipCount = 24,
+    kReadable = 28,
     kImageCount = 32,
     kFilterMode = 40,
     kByteCount = 64,
@@ -121,18 +127,28 @@ TEST_F(Texture2DReadTest, BrokenRulesAreRefusedNamingTheTextureWhichStaysAsItWas
     }
 }
 
-TEST_F(Texture2DReadTest, NoInlineBytesIsAcceptedAsATextureWithoutCPUData)
+TEST_F(Texture2DReadTest, NoInlineBytesGiveCPUDataOnlyToAReadableTextureAtItsFirstWrite)
 {
-    dynamic_array<uint8_t> bytes = Written();
-    // Drop the 64 pixel bytes: the byte count becomes 0 and the stream data follows at once.
-    Put(bytes, kByteCount, 0);
-    bytes.erase(bytes.begin() + kImageData, bytes.begin() + kImageData + 64);
-    Texture2D* texture = Make();
-    CapturedLog log;
-    Read(*texture, bytes);
-    EXPECT_EQ(log.Text(), "");
-    EXPECT_EQ(texture->GetDataWidth(), 4);
-    EXPECT_TRUE(texture->GetPixelData().empty());
+    for (const bool readable : {false, true})
+    {
+        dynamic_array<uint8_t> bytes = Written();
+        // Drop the 64 pixel bytes: the byte count becomes 0 and the stream data follows at once.
+        Put(bytes, kByteCount, 0);
+        bytes[kReadable] = readable ? 1 : 0;
+        bytes.erase(bytes.begin() + kImageData, bytes.begin() + kImageData + 64);
+        Texture2D* texture = Make();
+        CapturedLog log;
+        Read(*texture, bytes);
+        EXPECT_EQ(log.Text(), "");
+        EXPECT_EQ(texture->GetDataWidth(), 4);
+        EXPECT_TRUE(texture->GetPixelData().empty()) << "nothing is allocated by the read";
+        // A readable texture gets a block to write into, filled with 0xCD.
+        const uint8_t pixel[4] = {1, 2, 3, 4};
+        texture->SetPixels32(0, 0, 1, 1, 0, reinterpret_cast<const ColorRGBA32*>(pixel));
+        std::vector<uint8_t> expected(64, 0xCD);
+        std::copy(pixel, pixel + 4, expected.begin());
+        EXPECT_EQ(texture->GetPixelData(), readable ? expected : std::vector<uint8_t>()) << readable;
+    }
 }
 
 TEST_F(Texture2DReadTest, InitTextureChecksSidesFormatMipsAndSize)
@@ -180,6 +196,60 @@ TEST_F(Texture2DReadTest, InitTextureChecksSidesFormatMipsAndSize)
         ASSERT_EQ(texture->GetPixelData().size(), c.bytes) << c.width << " mips " << c.mipCount;
         EXPECT_EQ(texture->GetPixelData().back(), 0xCD);
     }
+}
+
+// Version 1 stored "m_MipMap" (a bool) where version 2 stores "m_MipCount": the texture's own
+// tree with that field renamed reads a version 1 file, whose mip count follows the fitted size.
+TEST_F(Texture2DReadTest, AVersionOneMipMapFlagTakesTheChainOfTheFittedSize)
+{
+    struct Case
+    {
+        int npot, mips;
+    };
+    const Case cases[] = {{2, 7}, {0, 8}};
+    const GraphicsCaps saved = GetGraphicsCaps();
+    for (const Case& c : cases)
+    {
+        GetGraphicsCaps().npotTexture = c.npot;
+        Texture2D* texture = Make();
+        TypeTree tree;
+        ProxyTransfer proxy(tree, 0, texture, 0);
+        texture->VirtualRedirectTransfer(proxy);
+        tree.GetNode(0).m_Version = 1;
+        for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+        {
+            const TypeTreeIterator node(&tree, i);
+            if (std::string(node.Name()) != "m_MipCount")
+                continue;
+            tree.AssignNameString(node, "m_MipMap");
+            tree.AssignTypeString(node, "bool");
+            tree.GetNode(i).m_ByteSize = 1;
+        }
+        // 100 x 60 Alpha8 without inline bytes, its chain sized for the mip count read.
+        dynamic_array<uint8_t> bytes = Written();
+        Put(bytes, kWidth, 100);
+        Put(bytes, kHeight, 60);
+        Put(bytes, kFormat, kTexFormatAlpha8);
+        Put(bytes, kCompleteImageSize, CalculateMipMapOffset(100, 60, kTexFormatAlpha8, c.mips));
+        Put(bytes, kByteCount, 0);
+        bytes.erase(bytes.begin() + kImageData, bytes.begin() + kImageData + 64);
+        // m_MipMap, m_IsReadable and m_ReadAllowed, then the alignment: 4 bytes where 8 were.
+        const uint8_t flags[4] = {1, 1, 1, 0};
+        std::memcpy(bytes.data() + kMipCount, flags, 4);
+        bytes.erase(bytes.begin() + kMipCount + 4, bytes.begin() + kMipCount + 8);
+
+        MemoryCacheReader cacher(bytes);
+        SafeBinaryRead reader;
+        CachedReader& cache = reader.Init(tree.Root(), 0, int64_t(bytes.size()), 0);
+        cache.InitRead(cacher, 0, bytes.size());
+        CapturedLog log;
+        texture->VirtualRedirectTransfer(reader);
+        cache.End();
+        EXPECT_EQ(log.Text(), "") << c.npot;
+        EXPECT_EQ(texture->GetDataWidth(), 100);
+        EXPECT_EQ(texture->CountMipmaps(), c.mips) << "npot " << c.npot;
+    }
+    GetGraphicsCaps() = saved;
 }
 
 TEST(TextureSizeFitting, NextAllowedSizeFollowsBlocksAndNPOTSupport)

@@ -98,8 +98,11 @@ TEST_F(TextureBaseTest, LevelsAboveTheDeviceMaximumAreSkippedOrReplacedByOneColo
 
     // One level only: nothing to skip, so the device gets alpha 255, red 128, green 128, blue 255.
     std::vector<uint8_t> single(ChainBytes(128, 128, 1, kTexFormatRGBA32));
+    CapturedLog log;
     UploadTexture2DData(TextureID(7), single.data(), single.size(), 128, 128, 1, kTexFormatRGBA32, 0, 0,
                         kTexColorSpaceLinear, 0, m_Device);
+    EXPECT_TRUE(log.Contains("Texture 7 is too large for the device (128x128 after skipping 0 mip levels, maximum 64)"))
+        << log.Text();
     ASSERT_EQ(m_Device.textureUploads.size(), 2u);
     const auto& substitute = m_Device.textureUploads[1];
     EXPECT_EQ(substitute.width, 1);
@@ -224,10 +227,12 @@ TEST_F(TextureBaseTest, DeviceIDsAreFreshMappedOnUploadAndHandedBackOnCleanup)
     EXPECT_EQ(Texture::FindTextureByID(a->GetTextureID()), a);
 
     const TextureID id = a->GetTextureID();
+    const TextureID unscaledID = a->GetUnscaledTextureIDAlways();
     DestroySingleObject(a);
     EXPECT_EQ(Texture::FindTextureByID(id), nullptr);
     EXPECT_EQ(m_Device.deletedTextures, std::vector<TextureID>{id});
-    EXPECT_EQ(m_Device.freedTextureIDs, std::vector<TextureID>{id});
+    // The unscaled copy's ID is handed back with the texture's own.
+    EXPECT_EQ(m_Device.freedTextureIDs, (std::vector<TextureID>{unscaledID, id}));
 }
 
 TEST_F(TextureBaseTest, MasterLimitChangeReuploadsEveryTexture)

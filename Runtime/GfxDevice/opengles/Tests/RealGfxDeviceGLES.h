@@ -43,7 +43,8 @@ public:
     // False where the host has no context of the level (the device level may come out lower).
     // With `dataContext` the device's context joins the share group of a separate data
     // context, as the shell's display contexts do.
-    bool Start(GfxDeviceLevelGL level, bool dataContext = false)
+    // The default framebuffer is width x height (kSize square unless given).
+    bool Start(GfxDeviceLevelGL level, bool dataContext = false, int width = kSize, int height = kSize)
     {
         ResetGraphicsCapsForTests();
         TranslateGLES::ResetProcessTablesForTests();
@@ -56,7 +57,7 @@ public:
         if (dataContext && !(data = make(nullptr)))
             return false;
         gl = make(data.get());
-        if (!gl || !GlesContext::SetCurrent(gl.get()) || !gl->CreateDefaultFramebuffer(kSize, kSize))
+        if (!gl || !GlesContext::SetCurrent(gl.get()) || !gl->CreateDefaultFramebuffer(width, height))
             return false;
         ContextGLES::UseContextForTests(gl.get(), data.get());
         device = std::make_unique<GfxDeviceGLES>(RendererFor(level));
@@ -64,7 +65,7 @@ public:
         SetGfxDevice(device.get());
         if (!device->Init(level))
             return false;
-        device->SetViewport(RectInt(0, 0, kSize, kSize));
+        device->SetViewport(RectInt(0, 0, width, height));
         return true;
     }
 

@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -178,6 +179,28 @@ const std::vector<Row>& Rows()
              texture.textureIndex = 1;
              texture.texture = TextureID(5);
              device.SetTextures(kShaderFragment, 1, &texture);
+         }},
+        {"2D textures: an ID from the device, a whole chain, sampler state, a read-back, deletion",
+         [](GfxDevice& device)
+         {
+             // IDs come from one process-wide counter, so the journalled one is fixed.
+             EXPECT_NE(device.CreateTextureID().m_ID, 0u);
+             const TextureID id(41);
+             std::vector<uint8_t> chain(4 * 4 * 4 + 2 * 2 * 4 + 4);
+             for (size_t i = 0; i < chain.size(); ++i)
+                 chain[i] = static_cast<uint8_t>(i * 5);
+             device.UploadTexture2D(id, kTexDim2D, chain.data(), static_cast<int>(chain.size()), 4, 4, kTexFormatRGBA32,
+                                    3, 0x3, kTexColorSpaceLinear);
+             // The bytes are the caller's again once the upload returns.
+             std::fill(chain.begin(), chain.end(), 0);
+             device.SetTextureParams(id, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, 0.0f, true,
+                                     kTexColorSpaceLinear, kShadowSamplingNone);
+             uint8_t pixels[2 * 2 * 4] = {};
+             ImageReference image(2, 2, 8, kTexFormatRGBA32, pixels);
+             EXPECT_TRUE(device.ReadbackImage(image, 1, 1, 2, 2, 0, 0));
+             EXPECT_EQ(pixels[3], 0xFF) << "written before the call returns";
+             device.DeleteTexture(id);
+             device.FreeTextureID(id);
          }},
         {"buffers: resize without data, copied and shared contents, a write range",
          [](GfxDevice& device)

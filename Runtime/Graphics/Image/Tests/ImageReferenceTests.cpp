@@ -213,9 +213,13 @@ TEST(Image, CompressedCopiesFillTheBlockGrid)
 {
     const std::vector<uint8_t> source(2 * 8, 0xAB); // 8 x 4 DXT1: two blocks
     std::vector<uint8_t> destination(3 * 2 * 8, 0xCC);
-    BlitCopyCompressedImage(kTexFormatDXT1, source.data(), 8, 4, destination.data(), 12, 8, true);
+    EXPECT_TRUE(BlitCopyCompressedImage(kTexFormatDXT1, source.data(), 8, 4, destination.data(), 12, 8, true));
     for (size_t i = 0; i < destination.size(); ++i)
         EXPECT_EQ(destination[i], i < 16 ? 0xAB : 0) << i;
+    // PVRTC's blocks lie over the whole image, not in rows: nothing is copied.
+    std::vector<uint8_t> untouched(destination.size(), 0xCC);
+    EXPECT_FALSE(BlitCopyCompressedImage(kTexFormatPVRTC_RGBA4, source.data(), 8, 4, untouched.data(), 12, 8, true));
+    EXPECT_EQ(untouched, std::vector<uint8_t>(destination.size(), 0xCC));
 
     const uint8_t dxt1[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     uint8_t dxt5[32];
