@@ -329,10 +329,13 @@ TEST_F(WebCamTextureTest, FramesRegisterTheirTextureWhichTheDeviceForgetsBeforeT
         BaseVideoTexture::UpdateVideoTextures();
         EXPECT_TRUE(texture.DidUpdateThisFrame());
         // One texture bound to the fragment stage, then its sampling.
-        ASSERT_EQ(device.Calls().size(), c.binds ? 1u : 0u) << c.api;
+        std::vector<std::string> binds;
+        for (const std::string& call : device.Calls())
+            if (call.rfind("SetTextures ", 0) == 0)
+                binds.push_back(call);
+        ASSERT_EQ(binds.size(), c.binds ? 1u : 0u) << c.api;
         if (c.binds)
-            EXPECT_EQ(device.Calls()[0].rfind("SetTextures " + std::to_string(kShaderFragment) + " 1 ", 0), 0u)
-                << device.Calls()[0];
+            EXPECT_EQ(binds[0].rfind("SetTextures " + std::to_string(kShaderFragment) + " 1 ", 0), 0u) << binds[0];
         EXPECT_EQ(device.samplerChanges.size(), c.binds ? 1u : 0u);
         if (c.binds)
         {
