@@ -5,6 +5,7 @@
 // content is never initialised or preserved by a resize.
 #include "Runtime/Graphics/Image/ImageReference.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class Image : public ImageReference
