@@ -125,3 +125,9 @@ void GfxContextGLES::ReleaseBlitQuads(ApiGLES& api)
     for (auto& entry : m_Instances)
         entry.second->framebuffer.ReleaseBlitQuad(api);
 }
+
+void GfxContextGLES::ForgetFramebuffers()
+{
+    for (auto& entry : m_Instances)
+        entry.second->framebuffer.ForgetCache();
+}

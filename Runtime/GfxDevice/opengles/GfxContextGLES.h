@@ -48,6 +48,8 @@ public:
     // Frees every context's blit quad: programs and buffers belong to the share group, so the
     // current context may delete them all.
     void ReleaseBlitQuads(ApiGLES& api);
+    // The contexts were lost: every framebuffer name and blit quad is forgotten, not deleted.
+    void ForgetFramebuffers();
 
     void* GetCurrentHandle() const { return m_Current; }
     void* GetMainHandle() const { return m_Main; }

@@ -331,6 +331,9 @@ void GfxDeviceGLES::ReloadResources()
     DeleteDynamicVBO();
     GetDynamicVBO();
     CommonReloadResources(kReloadReleaseRenderTextures | kReloadShaders | kReloadTextures);
+    // Framebuffers and blit programs died with the context too: made anew on their next use.
+    m_Context->ForgetFramebuffers();
+    *m_BlitQuad = BlitFramebufferDrawQuad();
     m_Context->Invalidate(*m_Api);
     InvalidateState();
 }

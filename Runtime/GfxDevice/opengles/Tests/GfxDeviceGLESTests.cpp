@@ -1100,6 +1100,25 @@ TEST_F(GfxDeviceFakeGLES, AReloadForgetsPooledNamesRemakesTheDynamicBufferAndRun
     EXPECT_TRUE(driver.Called("glBlendFuncSeparate(770,771,1,0)"));
 }
 
+TEST_F(FramebufferFakeGLES, AfterALostContextFramebuffersAndTheBlitQuadAreMadeAnewWithoutDeletingTheDeadNames)
+{
+    Start();
+    RenderSurfaceBase* color = Color(98);
+    device->SetRenderTargets(color, nullptr);
+    BlitFramebufferDrawQuad* quad = device->GetFramebuffer().BlitQuad(*device);
+    ASSERT_NE(quad, nullptr);
+    ASSERT_NE(quad->program, 0u);
+    const uint32_t before = device->GetApi().GetFramebufferBinding(gl::kDrawFramebuffer);
+    device->ReloadResources();
+    driver.ClearCalls();
+    device->SetRenderTargets(color, nullptr);
+    EXPECT_EQ(driver.Count("glGenFramebuffers"), 1);
+    EXPECT_NE(device->GetApi().GetFramebufferBinding(gl::kDrawFramebuffer), before);
+    ASSERT_NE(device->GetFramebuffer().BlitQuad(*device), nullptr);
+    EXPECT_EQ(driver.Count("glLinkProgram"), 1);
+    EXPECT_EQ(driver.Count("glDeleteFramebuffers") + driver.Count("glDeleteProgram"), 0);
+}
+
 TEST(GfxDeviceReload, CommonStepsRunOnlyForTheirFlags)
 {
     struct Case
