@@ -286,9 +286,14 @@ void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float de
             ActiveSetup().depth->loadAction = kLoadActionLoad;
     }
     PrepareFramebuffer();
-    const bool hasDepth = !ActiveSetup().depth || !ActiveSetup().depth->dummy;
+    const RenderSurfaceBase* depthSurface = ActiveSetup().depth;
+    const bool hasDepth = !depthSurface || !depthSurface->dummy;
+    // Stencil only where the depth surface has some: the window's, or a depth-stencil format.
+    const bool hasStencil = hasDepth && (!depthSurface || depthSurface->backBuffer ||
+                                         gl::IsFormatDepthStencil(m_Api->translate.GetFormatDesc(
+                                             static_cast<gl::TexFormat>(SurfaceTexFormat(depthSurface)))));
     ClearCurrentFramebuffer((clearFlags & kGfxClearColor) && !(ActiveSetup().color[0] && ActiveSetup().color[0]->dummy),
-                            (clearFlags & kGfxClearDepth) && hasDepth, (clearFlags & kGfxClearStencil) && hasDepth,
+                            (clearFlags & kGfxClearDepth) && hasDepth, (clearFlags & kGfxClearStencil) && hasStencil,
                             color, depth, stencil);
 }
 

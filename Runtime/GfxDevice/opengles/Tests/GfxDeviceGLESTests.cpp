@@ -434,6 +434,30 @@ TEST_F(FramebufferFakeGLES, AWholeTargetClearReplacesTheDiscardClearAndASmallerO
     }
 }
 
+TEST_F(FramebufferFakeGLES, AClearTouchesStencilOnlyWhereTheDepthSurfaceHasSome)
+{
+    Start();
+    RenderSurfaceBase* color = Color(100);
+    struct Case
+    {
+        DepthBufferFormat format;
+        const char* clear;
+    };
+    const Case cases[] = {
+        {kDepthFormat24, "glClear(17664)"}, // colour, depth and stencil
+        {kDepthFormat16, "glClear(16640)"}, // colour and depth
+    };
+    for (const Case& c : cases)
+    {
+        surfaces.push_back(device->CreateRenderDepthSurface(TextureID(), 16, 16, 1, kTexDim2D, c.format, 0));
+        device->SetRenderTargets(color, surfaces.back());
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0); // the discard clear goes first
+        driver.ClearCalls();
+        device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        EXPECT_EQ(driver.CallsOf({"glClear"}), std::vector<std::string>{c.clear}) << c.format;
+    }
+}
+
 TEST_F(FramebufferFakeGLES, MipLevelTwoWithoutMipRenderingWarnsAndUsesLevelZero)
 {
     Start();
