@@ -308,6 +308,9 @@ void GfxDeviceGLES::ClearCurrentFramebuffer(bool clearColor, bool clearDepth, bo
         blend.renderTargetWriteMask = 15;
         SetBlendState(gles::CreateBlendState(*m_State, blend));
         mask |= GL_COLOR_BUFFER_BIT;
+        // Coverage-sampled antialiasing keeps its coverage in a buffer of its own.
+        if (GetGraphicsCaps().gles.hasNVCoverageSample)
+            mask |= GL_COVERAGE_BUFFER_BIT_NV;
     }
     if (clearDepth)
     {

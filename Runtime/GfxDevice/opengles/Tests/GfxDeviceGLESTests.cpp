@@ -458,6 +458,19 @@ TEST_F(FramebufferFakeGLES, AClearTouchesStencilOnlyWhereTheDepthSurfaceHasSome)
     }
 }
 
+TEST_F(FramebufferFakeGLES, WithCoverageSamplingAColourClearClearsTheCoverageBufferToo)
+{
+    driver.extensions = {"GL_NV_coverage_sample"};
+    Start();
+    ASSERT_TRUE(GetGraphicsCaps().gles.hasNVCoverageSample);
+    device->SetRenderTargets(Color(101), nullptr);
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0); // the discard clear goes first
+    driver.ClearCalls();
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    // GL_COLOR_BUFFER_BIT | GL_COVERAGE_BUFFER_BIT_NV
+    EXPECT_EQ(driver.CallsOf({"glClear"}), std::vector<std::string>{"glClear(49152)"});
+}
+
 TEST_F(FramebufferFakeGLES, MipLevelTwoWithoutMipRenderingWarnsAndUsesLevelZero)
 {
     Start();
