@@ -728,7 +728,9 @@ TEST_F(DisplayPixelsTest, RegisteredFramebuffersFollowTheirSurfaces)
     const RenderSurfaceBase* forgotten = color;
     device->DeallocRenderSurface(color);
     EXPECT_EQ(device->FramebufferFor(forgotten, depth), 0u);
-    EXPECT_EQ(device->GetDefaultColorSurface(), nullptr);
+    // The back buffer kept a description only; the context's own default takes over.
+    EXPECT_NE(device->GetDefaultColorSurface(), forgotten);
+    EXPECT_NE(device->GetDefaultColorSurface()->width, 32);
     device->DeallocRenderSurface(depth);
 }
 } // namespace

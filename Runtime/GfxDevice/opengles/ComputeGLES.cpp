@@ -650,5 +650,5 @@ void GfxDeviceGLES::SetStereoTarget(int eye)
     if (!m_Inited || !GetGraphicsCaps().hasStereo)
         return;
     const uint32_t buffer = eye == 1 ? ORVANE_GL_BACK_RIGHT : ORVANE_GL_BACK_LEFT;
-    m_Api->BindFramebufferDrawBuffers(m_DefaultFramebuffer, 1, &buffer);
+    m_Api->BindFramebufferDrawBuffers(DefaultFramebufferName(), 1, &buffer);
 }

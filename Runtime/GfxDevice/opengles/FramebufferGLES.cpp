@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
 
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 
 #include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
@@ -14,6 +15,142 @@ void gles::FillRenderTargetSetup(GfxRenderTargetSetup* setup, RenderSurfaceBase*
     setup->colorCount = color ? 1 : 0;
     setup->depth = depth;
 }
+
+GfxFramebufferGLES::GfxFramebufferGLES(uint32_t defaultFramebuffer)
+    : m_DefaultFramebuffer(defaultFramebuffer), m_ContextFramebuffer(defaultFramebuffer)
+{
+    SetupDefaultFramebuffer(nullptr, nullptr, defaultFramebuffer);
+}
+
+// ---- The back buffer ----
+
+namespace
+{
+void ResetBackBufferSurface(RenderSurfaceGLES& surface, bool color)
+{
+    surface = RenderSurfaceGLES();
+    surface.samples = 1;
+    surface.dimension = kTexDim2D;
+    surface.colorSurface = color;
+    surface.backBuffer = true;
+}
+
+void DescribeBackBufferSurface(RenderSurfaceGLES& surface, const RenderSurfaceBase* from, bool color)
+{
+    ResetBackBufferSurface(surface, color);
+    if (!from)
+        return;
+    // Only the description: the storage belongs to the window, and nothing here is freed.
+    static_cast<RenderSurfaceBase&>(surface) = *from;
+    if (const auto* gles = dynamic_cast<const RenderSurfaceGLES*>(from))
+    {
+        surface.texture = gles->texture;
+        surface.renderbuffer = gles->renderbuffer;
+        surface.format = gles->format;
+        surface.texFormat = gles->texFormat;
+        surface.stencilBuffer = gles->stencilBuffer;
+    }
+    surface.ownsStorage = false;
+    surface.colorSurface = color;
+    surface.backBuffer = true;
+    surface.discardRequested = false;
+}
+} // namespace
+
+void GfxFramebufferGLES::SetupDefaultFramebuffer(RenderSurfaceBase** color, RenderSurfaceBase** depth,
+                                                 uint32_t framebuffer)
+{
+    UpdateDefaultFramebuffer(nullptr, nullptr, framebuffer);
+    if (color)
+        *color = &m_BackBufferColor;
+    if (depth)
+        *depth = &m_BackBufferDepth;
+}
+
+void GfxFramebufferGLES::UpdateDefaultFramebuffer(const RenderSurfaceBase* color, const RenderSurfaceBase* depth,
+                                                  uint32_t framebuffer)
+{
+    DescribeBackBufferSurface(m_BackBufferColor, color, true);
+    DescribeBackBufferSurface(m_BackBufferDepth, depth, false);
+    m_DescribedColor = color;
+    m_DescribedDepth = depth;
+    gles::FillRenderTargetSetup(&m_DefaultSetup, &m_BackBufferColor, &m_BackBufferDepth);
+    m_DefaultFramebuffer = framebuffer;
+}
+
+bool GfxFramebufferGLES::ForgetDescribedSurface(const RenderSurfaceBase* surface)
+{
+    if (!surface || (surface != m_DescribedColor && surface != m_DescribedDepth))
+        return false;
+    SetupDefaultFramebuffer(nullptr, nullptr, m_ContextFramebuffer);
+    return true;
+}
+
+// ---- Viewport and scissor ----
+
+void GfxFramebufferGLES::SetViewport(ApiGLES& api, const int32_t rect[4])
+{
+    std::copy(rect, rect + 4, m_RequestedViewport);
+    ApplyViewport(api);
+}
+
+void GfxFramebufferGLES::SetScissor(ApiGLES& api, const int32_t rect[4])
+{
+    RequestScissor(rect);
+    ApplyScissor(api);
+}
+
+void GfxFramebufferGLES::RequestScissor(const int32_t rect[4])
+{
+    std::copy(rect, rect + 4, m_RequestedScissor);
+}
+
+void GfxFramebufferGLES::ForgetAppliedRects()
+{
+    m_AppliedViewport[2] = m_AppliedViewport[3] = -1;
+    m_AppliedScissor[2] = m_AppliedScissor[3] = -1;
+}
+
+void GfxFramebufferGLES::ApplyViewport(ApiGLES& api)
+{
+    const int32_t* r = m_RequestedViewport;
+    if (std::equal(r, r + 4, m_AppliedViewport))
+        return;
+    api.glViewport(r[0], r[1], r[2], r[3]);
+    std::copy(r, r + 4, m_AppliedViewport);
+}
+
+void GfxFramebufferGLES::ApplyScissor(ApiGLES& api)
+{
+    const int32_t* r = m_RequestedScissor;
+    if (std::equal(r, r + 4, m_AppliedScissor))
+        return;
+    api.glScissor(r[0], r[1], r[2], r[3]);
+    std::copy(r, r + 4, m_AppliedScissor);
+}
+
+// ---- The blit quad ----
+
+BlitFramebufferDrawQuad* GfxFramebufferGLES::BlitQuad(GfxDeviceGLES& device)
+{
+    if (!gles::InitializeBlitFramebuffer(m_BlitQuad, device, BlitFramebufferDrawQuad::kAlphaKeep,
+                                         BlitFramebufferDrawQuad::kConversionNone))
+        return nullptr;
+    return &m_BlitQuad;
+}
+
+void GfxFramebufferGLES::ReleaseBlitQuad(ApiGLES& api)
+{
+    gles::UninitializeBlitFramebuffer(m_BlitQuad, api);
+}
+
+void GfxFramebufferGLES::ForgetCache()
+{
+    m_Cache.clear();
+    m_BlitQuad = BlitFramebufferDrawQuad();
+}
+
+// ---- Framebuffers of destroyed surfaces ----
 
 void GfxFramebufferGLES::AddRenderSurfaceToDeferredFBOInvalidateList(const RenderSurfaceBase* surface,
                                                                      uint32_t textureID, uint32_t renderbuffer,
@@ -89,6 +226,14 @@ int GfxFramebufferGLES::CleanupFramebuffersUsing(ApiGLES& api, uint32_t textureI
 
 // ---- Active and current setups ----
 
+namespace
+{
+bool HasNoSize(const RenderSurfaceBase* surface)
+{
+    return surface && (surface->width == 0 || surface->height == 0);
+}
+} // namespace
+
 void GfxFramebufferGLES::Activate(const GfxRenderTargetSetup& setup, uint32_t framebuffer)
 {
     m_Active = setup;
@@ -96,18 +241,26 @@ void GfxFramebufferGLES::Activate(const GfxRenderTargetSetup& setup, uint32_t fr
         std::clamp(static_cast<int>(setup.colorCount), 0, static_cast<int>(GfxRenderTargetSetup::kMaxColor));
     for (int i = m_Active.colorCount; i < GfxRenderTargetSetup::kMaxColor; ++i)
         m_Active.color[i] = nullptr;
+    // A surface that has no size yet (a window surface not laid out) renders as the window.
+    if (m_Active.colorCount > 0 && HasNoSize(m_Active.color[0]))
+        m_Active.color[0] = &m_BackBufferColor;
+    if (HasNoSize(m_Active.depth))
+        m_Active.depth = &m_BackBufferDepth;
+    const RenderSurfaceBase* color = m_Active.colorCount > 0 ? m_Active.color[0] : nullptr;
+    const int32_t whole[4] = {0, 0, color ? color->width : 0, color ? color->height : 0};
+    std::copy(whole, whole + 4, m_RequestedViewport);
+    std::copy(whole, whole + 4, m_RequestedScissor);
     m_ActiveFramebuffer = framebuffer;
     m_ActiveValid = true;
     m_Dirty = true;
 }
 
-void GfxFramebufferGLES::MakeCurrentFramebuffer(ApiGLES& api, Builtin which, const GfxRenderTargetSetup& defaultSetup,
-                                                uint32_t defaultFramebuffer)
+void GfxFramebufferGLES::MakeCurrentFramebuffer(ApiGLES& api, Builtin which)
 {
     if (which == kBuiltinDefault)
     {
-        m_Current = defaultSetup;
-        m_CurrentFramebuffer = defaultFramebuffer;
+        m_Current = m_DefaultSetup;
+        m_CurrentFramebuffer = m_DefaultFramebuffer;
     }
     else if (which == kBuiltinActive)
     {
@@ -117,12 +270,14 @@ void GfxFramebufferGLES::MakeCurrentFramebuffer(ApiGLES& api, Builtin which, con
     m_CurrentValid = true;
     // The call layer skips the bind when GL already has it.
     api.BindFramebuffer(gl::kDrawFramebuffer, m_CurrentFramebuffer);
+    ApplyViewport(api);
+    ApplyScissor(api);
 }
 
 bool GfxFramebufferGLES::Prepare(ApiGLES& api, uint32_t framebuffer)
 {
     SetActiveFramebuffer(framebuffer);
-    MakeCurrentFramebuffer(api, kBuiltinActive, m_Active, framebuffer);
+    MakeCurrentFramebuffer(api, kBuiltinActive);
     if (!m_Dirty)
         return false;
     m_Dirty = false;

@@ -1,10 +1,13 @@
 #pragma once
 // GfxFramebufferGLES: the framebuffer objects of one GL context (they cannot be shared
-// between contexts). This holds what the contexts need of it: the context's default
-// framebuffer, the cached binding state that a context switch invalidates, and the render
-// surfaces whose framebuffer objects must be dropped the next time this context is current.
+// between contexts). This holds what the contexts need of it: the context's back buffer and
+// default framebuffer, the setups asked for and bound, the viewport and scissor GL has, the
+// blit quad, and the render surfaces whose framebuffer objects must be dropped the next time
+// this context is current.
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
+#include "Runtime/GfxDevice/opengles/BlitFramebufferGLES.h"
+#include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 
 #include <cstdint>
 #include <map>
@@ -12,6 +15,7 @@
 
 struct RenderSurfaceBase;
 class ApiGLES;
+class GfxDeviceGLES;
 
 namespace gles
 {
@@ -51,10 +55,47 @@ struct GLESRenderTargetSetup
 class GfxFramebufferGLES
 {
 public:
-    explicit GfxFramebufferGLES(uint32_t defaultFramebuffer) : m_DefaultFramebuffer(defaultFramebuffer) {}
+    explicit GfxFramebufferGLES(uint32_t defaultFramebuffer);
+    // The default setup points at this manager's own back-buffer surfaces.
+    GfxFramebufferGLES(const GfxFramebufferGLES&) = delete;
+    GfxFramebufferGLES& operator=(const GfxFramebufferGLES&) = delete;
 
     // The GL name of the context's default framebuffer (0 for a window's own).
     uint32_t GetDefaultFBO() const { return m_DefaultFramebuffer; }
+
+    // ---- The back buffer ----
+    // Resets the two back-buffer surfaces (one sample, 2D, the back-buffer flag; the colour one
+    // a colour surface), makes them the default setup rendered through `framebuffer`, and hands
+    // them out when asked.
+    void SetupDefaultFramebuffer(RenderSurfaceBase** color, RenderSurfaceBase** depth, uint32_t framebuffer);
+    // The window's buffers as the shell describes them now (their storage stays the shell's):
+    // the descriptions are copied, so a freed shell surface leaves nothing dangling here.
+    void UpdateDefaultFramebuffer(const RenderSurfaceBase* color, const RenderSurfaceBase* depth, uint32_t framebuffer);
+    // A freed shell surface that the back buffer was described from gives the context its own
+    // default framebuffer back (the shell's framebuffer goes with its surfaces). True when it was.
+    bool ForgetDescribedSurface(const RenderSurfaceBase* surface);
+    const GfxRenderTargetSetup& GetDefaultSetup() const { return m_DefaultSetup; }
+    RenderSurfaceGLES* GetBackBufferColorSurface() { return &m_BackBufferColor; }
+    RenderSurfaceGLES* GetBackBufferDepthSurface() { return &m_BackBufferDepth; }
+
+    // ---- Viewport and scissor ----
+    // The rectangle (x, y, width, height) is sent at once unless GL already has it; a setup made
+    // current sends what was last asked for.
+    void SetViewport(ApiGLES& api, const int32_t rect[4]);
+    void SetScissor(ApiGLES& api, const int32_t rect[4]);
+    // Asks for the rectangle without sending it: the setup's next make-current does.
+    void RequestScissor(const int32_t rect[4]);
+    const int32_t* GetRequestedViewport() const { return m_RequestedViewport; }
+    const int32_t* GetRequestedScissor() const { return m_RequestedScissor; }
+    // Someone else may have changed GL's rectangles: the next request is sent whatever it is.
+    void ForgetAppliedRects();
+
+    // ---- The blit quad ----
+    // Copies textures into this context's framebuffers with their alpha and no colour
+    // conversion; built on first use, null when its program cannot be linked.
+    BlitFramebufferDrawQuad* BlitQuad(GfxDeviceGLES& device);
+    // Frees the quad's GL objects (a context of the share group is current).
+    void ReleaseBlitQuad(ApiGLES& api);
     // Forgets what it believes is bound; the next use rebinds.
     void Invalidate() { m_CacheValid = false; }
     bool IsCacheValid() const { return m_CacheValid; }
@@ -76,8 +117,8 @@ public:
 
     // Every framebuffer object made in this context, by what it holds.
     std::map<GLESRenderTargetSetup, uint32_t>& GetCache() { return m_Cache; }
-    // The context was lost: its names are gone without deleting.
-    void ForgetCache() { m_Cache.clear(); }
+    // The context was lost: its names, the blit quad's included, are gone without deleting.
+    void ForgetCache();
 
     // ---- The active setup (what the engine asked for) and the current one (what GL has) ----
     enum Builtin
@@ -97,14 +138,15 @@ public:
     bool IsDirty() const { return m_Dirty; }
     void MarkDirty() { m_Dirty = true; }
     // The setup becomes the active one, rendered through `framebuffer`; colour slots past the
-    // count are cleared. GL sees it at the next Prepare.
+    // count are cleared, and a colour surface 0 or depth surface without size stands for the
+    // back buffer's. The viewport and scissor asked for become the whole of colour surface 0.
+    // GL sees it at the next Prepare.
     void Activate(const GfxRenderTargetSetup& setup, uint32_t framebuffer);
     // The active setup's framebuffer under its name now (registrations may have changed it).
     void SetActiveFramebuffer(uint32_t framebuffer) { m_ActiveFramebuffer = framebuffer; }
-    // Binds the default setup (given, with its framebuffer), the active one or the current one
-    // again, and takes it as current.
-    void MakeCurrentFramebuffer(ApiGLES& api, Builtin which, const GfxRenderTargetSetup& defaultSetup,
-                                uint32_t defaultFramebuffer);
+    // Binds the default setup, the active one or the current one again, takes it as current,
+    // and sends the viewport and scissor asked for where GL has others.
+    void MakeCurrentFramebuffer(ApiGLES& api, Builtin which);
     // Makes the active setup current under `framebuffer` (its name now). True only for the first
     // call after an Activate: the caller then applies the setup's load actions.
     bool Prepare(ApiGLES& api, uint32_t framebuffer);
@@ -114,9 +156,25 @@ public:
 
 private:
     int CleanupFramebuffersUsing(ApiGLES& api, uint32_t textureID, uint32_t renderbuffer, uint32_t fallback);
+    void ApplyViewport(ApiGLES& api);
+    void ApplyScissor(ApiGLES& api);
 
     std::map<GLESRenderTargetSetup, uint32_t> m_Cache;
     uint32_t m_DefaultFramebuffer;
+    // The context's own default framebuffer, and the shell surfaces (compared, never followed)
+    // the back buffer was last described from.
+    uint32_t m_ContextFramebuffer;
+    const RenderSurfaceBase* m_DescribedColor = nullptr;
+    const RenderSurfaceBase* m_DescribedDepth = nullptr;
+    RenderSurfaceGLES m_BackBufferColor;
+    RenderSurfaceGLES m_BackBufferDepth;
+    GfxRenderTargetSetup m_DefaultSetup;
+    // Requested: what the engine asked for. Applied: what GL has; a width of -1 is unknown.
+    int32_t m_RequestedViewport[4] = {};
+    int32_t m_RequestedScissor[4] = {};
+    int32_t m_AppliedViewport[4] = {0, 0, -1, -1};
+    int32_t m_AppliedScissor[4] = {0, 0, -1, -1};
+    BlitFramebufferDrawQuad m_BlitQuad;
     bool m_CacheValid = false;
     GfxRenderTargetSetup m_Active;
     GfxRenderTargetSetup m_Current;

@@ -114,5 +114,20 @@ void GfxContextGLES::AddRenderSurfaceToDeferredFBOInvalidateList(const RenderSur
 void GfxContextGLES::RemoveSurfaceFromSetups(const RenderSurfaceBase* surface)
 {
     for (auto& entry : m_Instances)
+    {
         entry.second->framebuffer.RemoveSurfaceFromSetups(surface);
+        entry.second->framebuffer.ForgetDescribedSurface(surface);
+    }
+}
+
+void GfxContextGLES::ReleaseBlitQuads(ApiGLES& api)
+{
+    for (auto& entry : m_Instances)
+        entry.second->framebuffer.ReleaseBlitQuad(api);
+}
+
+void GfxContextGLES::ForgetFramebuffers()
+{
+    for (auto& entry : m_Instances)
+        entry.second->framebuffer.ForgetCache();
 }

@@ -42,8 +42,14 @@ public:
     void AddRenderSurfaceToDeferredFBOInvalidateList(const RenderSurfaceBase* surface, uint32_t textureID = 0,
                                                      uint32_t renderbuffer = 0, uint32_t stencilRenderbuffer = 0);
 
-    // A freed surface leaves the setups of every context.
+    // A freed surface leaves the setups of every context, and the back buffer of a context
+    // described from it becomes the context's own again.
     void RemoveSurfaceFromSetups(const RenderSurfaceBase* surface);
+    // Frees every context's blit quad: programs and buffers belong to the share group, so the
+    // current context may delete them all.
+    void ReleaseBlitQuads(ApiGLES& api);
+    // The contexts were lost: every framebuffer name and blit quad is forgotten, not deleted.
+    void ForgetFramebuffers();
 
     void* GetCurrentHandle() const { return m_Current; }
     void* GetMainHandle() const { return m_Main; }

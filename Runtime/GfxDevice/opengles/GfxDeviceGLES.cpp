@@ -52,9 +52,26 @@ GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer)
       m_Compute(std::make_unique<ComputeStateGLES>()),
       m_VertexDeclarations(std::make_unique<VertexDeclarationCacheGLES>()),
       m_ConstantBuffers(std::make_unique<ConstantBuffersGLES>()),
-      m_BlitQuad(std::make_unique<BlitFramebufferDrawQuad>()), m_GrabQuad(std::make_unique<BlitFramebufferDrawQuad>())
+      m_BlitQuad(std::make_unique<BlitFramebufferDrawQuad>())
 {
 }
+
+namespace
+{
+// Until the shell describes its back buffer, a context's own default framebuffer is it.
+void DescribeContextBackBuffer(GfxFramebufferGLES& framebuffers)
+{
+    const GlesContext* platform = GlesContext::Current();
+    if (!platform || !platform->GetDefaultFramebuffer() || framebuffers.GetBackBufferColorSurface()->width != 0)
+        return;
+    for (RenderSurfaceBase* surface : {static_cast<RenderSurfaceBase*>(framebuffers.GetBackBufferColorSurface()),
+                                       static_cast<RenderSurfaceBase*>(framebuffers.GetBackBufferDepthSurface())})
+    {
+        surface->width = platform->GetDefaultFramebufferWidth();
+        surface->height = platform->GetDefaultFramebufferHeight();
+    }
+}
+} // namespace
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
@@ -64,7 +81,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
         PluginsSetGraphicsDevice(nullptr, m_Renderer, kGfxDeviceEventShutdown);
         TransformFeedbackSkinning::CleanupTransformFeedbackShaders();
         gles::UninitializeBlitFramebuffer(*m_BlitQuad, *m_Api);
-        gles::UninitializeBlitFramebuffer(*m_GrabQuad, *m_Api);
+        m_Context->ReleaseBlitQuads(*m_Api);
         ReleaseDefaultVertexBuffers();
         m_ConstantBuffers->Clear();
         DeleteDynamicVBO();
@@ -115,21 +132,7 @@ bool GfxDeviceGLES::Init(GfxDeviceLevelGL level)
     m_Api->Init(*m_Context, level);
     m_Level = level;
     m_Context->MakeCurrent(*m_Api, ContextGLES::GetDeviceContextHandle());
-    // Until the shell names its back buffer, the device draws into the context's own default.
-    m_DefaultFramebuffer = m_Context->GetDefaultFBO();
-    if (const GlesContext* platform = GlesContext::Current(); platform && platform->GetDefaultFramebuffer())
-    {
-        for (int i = 0; i < 2; ++i)
-        {
-            m_ContextBackBuffer[i] = std::make_unique<RenderSurfaceGLES>();
-            m_ContextBackBuffer[i]->width = platform->GetDefaultFramebufferWidth();
-            m_ContextBackBuffer[i]->height = platform->GetDefaultFramebufferHeight();
-            m_ContextBackBuffer[i]->colorSurface = i == 0;
-            m_ContextBackBuffer[i]->backBuffer = true;
-        }
-        m_DefaultColor = m_ContextBackBuffer[0].get();
-        m_DefaultDepth = m_ContextBackBuffer[1].get();
-    }
+    DescribeContextBackBuffer(m_Context->GetFramebuffer());
     m_Inited = true;
     const GraphicsCapsGLES& caps = GetGraphicsCaps().gles;
     m_Api->debug.Log("OPENGL LOG: GfxDeviceGLES::Init - CreateMasterGraphicsContext\n");
@@ -140,7 +143,7 @@ bool GfxDeviceGLES::Init(GfxDeviceLevelGL level)
     ClearRandomWriteTargets();
     InvalidateState();
     m_GlobalDepthBiasFactor = m_GlobalDepthBiasUnits = 0.0f;
-    SetRenderTargets(m_DefaultColor, m_DefaultDepth);
+    SetRenderTargets(GetDefaultColorSurface(), GetDefaultDepthSurface());
     PluginsSetGraphicsDevice(this, m_Renderer, kGfxDeviceEventInitialize);
     return true;
 }
@@ -155,19 +158,20 @@ void GfxDeviceGLES::BeginFrame()
     m_InsideFrame = true;
     m_Stats = GfxDeviceStatsGLES();
     // Last frame's back buffer is not wanted: its first use this frame discards it.
-    if (m_DefaultColor)
-        m_DefaultColor->loadAction = kLoadActionDontCare;
-    if (m_DefaultDepth)
-        m_DefaultDepth->loadAction = kLoadActionDontCare;
-    SetRenderTargets(m_DefaultColor, m_DefaultDepth);
+    RenderSurfaceBase* color = GetDefaultColorSurface();
+    RenderSurfaceBase* depth = GetDefaultDepthSurface();
+    if (color)
+        color->loadAction = kLoadActionDontCare;
+    if (depth)
+        depth->loadAction = kLoadActionDontCare;
+    SetRenderTargets(color, depth);
 }
 
 void GfxDeviceGLES::EndFrame()
 {
     // The back buffer's depth is never read after the frame.
-    if (m_Inited && GetGraphicsCaps().gles.hasInvalidateFramebuffer && ActiveSetup().color[0] == m_DefaultColor &&
-        ActiveSetup().depth == m_DefaultDepth &&
-        m_Api->GetFramebufferBinding(gl::kDrawFramebuffer) == m_DefaultFramebuffer)
+    if (m_Inited && GetGraphicsCaps().gles.hasInvalidateFramebuffer && !ActiveUsesRenderTextures() &&
+        m_Api->GetFramebufferBinding(gl::kDrawFramebuffer) == DefaultFramebufferName())
         InvalidateAttachments(nullptr, 0, true);
     GetBufferManagerGLES().AdvanceFrame();
     m_FinishCalledThisFrame = false;
@@ -215,9 +219,9 @@ void GfxDeviceGLES::SetActiveContext(void* context)
     gles::Invalidate(*m_Context, *m_State);
     ProcessPendingMipGens();
     ForgetFramebufferBindings();
-    m_DefaultFramebuffer = m_Context->GetDefaultFBO();
     GfxFramebufferGLES& framebuffers = m_Context->GetFramebuffer();
-    framebuffers.ProcessInvalidatedRenderSurfaces(*m_Api, m_DefaultFramebuffer);
+    DescribeContextBackBuffer(framebuffers);
+    framebuffers.ProcessInvalidatedRenderSurfaces(*m_Api, framebuffers.GetDefaultFBO());
     // The context's own setup comes back (a fresh context's is the back buffer), applied anew.
     framebuffers.MarkDirty();
     FallbackToValidFramebufferState();
@@ -282,9 +286,14 @@ void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float de
             ActiveSetup().depth->loadAction = kLoadActionLoad;
     }
     PrepareFramebuffer();
-    const bool hasDepth = !ActiveSetup().depth || !ActiveSetup().depth->dummy;
+    const RenderSurfaceBase* depthSurface = ActiveSetup().depth;
+    const bool hasDepth = !depthSurface || !depthSurface->dummy;
+    // Stencil only where the depth surface has some: the window's, or a depth-stencil format.
+    const bool hasStencil = hasDepth && (!depthSurface || depthSurface->backBuffer ||
+                                         gl::IsFormatDepthStencil(m_Api->translate.GetFormatDesc(
+                                             static_cast<gl::TexFormat>(SurfaceTexFormat(depthSurface)))));
     ClearCurrentFramebuffer((clearFlags & kGfxClearColor) && !(ActiveSetup().color[0] && ActiveSetup().color[0]->dummy),
-                            (clearFlags & kGfxClearDepth) && hasDepth, (clearFlags & kGfxClearStencil) && hasDepth,
+                            (clearFlags & kGfxClearDepth) && hasDepth, (clearFlags & kGfxClearStencil) && hasStencil,
                             color, depth, stencil);
 }
 
@@ -299,6 +308,9 @@ void GfxDeviceGLES::ClearCurrentFramebuffer(bool clearColor, bool clearDepth, bo
         blend.renderTargetWriteMask = 15;
         SetBlendState(gles::CreateBlendState(*m_State, blend));
         mask |= GL_COLOR_BUFFER_BIT;
+        // Coverage-sampled antialiasing keeps its coverage in a buffer of its own.
+        if (GetGraphicsCaps().gles.hasNVCoverageSample)
+            mask |= GL_COVERAGE_BUFFER_BIT_NV;
     }
     if (clearDepth)
     {
@@ -327,6 +339,9 @@ void GfxDeviceGLES::ReloadResources()
     DeleteDynamicVBO();
     GetDynamicVBO();
     CommonReloadResources(kReloadReleaseRenderTextures | kReloadShaders | kReloadTextures);
+    // Framebuffers and blit programs died with the context too: made anew on their next use.
+    m_Context->ForgetFramebuffers();
+    *m_BlitQuad = BlitFramebufferDrawQuad();
     m_Context->Invalidate(*m_Api);
     InvalidateState();
 }
@@ -350,9 +365,9 @@ void GfxDeviceGLES::InvalidateState()
 
 void GfxDeviceGLES::ForgetFramebufferBindings()
 {
-    m_AppliedRectsValid = false;
     if (!m_Inited)
         return;
+    m_Context->GetFramebuffer().ForgetAppliedRects();
     for (uint32_t& binding : m_Api->framebufferBinding)
         binding = gl::kInvalidName;
 }
@@ -388,14 +403,12 @@ void GfxDeviceGLES::DeallocRenderSurface(RenderSurfaceBase* surface)
     m_Registered.erase(std::remove_if(m_Registered.begin(), m_Registered.end(),
                                       [&](const Registration& r) { return r.color == surface || r.depth == surface; }),
                        m_Registered.end());
-    if (m_DefaultColor == surface || m_DefaultDepth == surface)
-    {
-        m_DefaultColor = m_DefaultDepth = nullptr;
-        m_DefaultFramebuffer = 0;
-    }
     // No context may keep a pointer to it in its setups.
     if (m_Context)
+    {
         m_Context->RemoveSurfaceFromSetups(surface);
+        DescribeContextBackBuffer(m_Context->GetFramebuffer());
+    }
     for (RenderSurfaceBase*& color : m_NoContextSetup.color)
         color = color == surface ? nullptr : color;
     if (m_NoContextSetup.depth == surface)
@@ -429,13 +442,15 @@ uint32_t GfxDeviceGLES::FramebufferFor(const RenderSurfaceBase* color, const Ren
 
 void GfxDeviceGLES::UpdateDefaultFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
 {
-    if (m_DefaultColor)
-        m_DefaultColor->backBuffer = false;
-    m_DefaultColor = color;
-    m_DefaultDepth = depth;
-    m_DefaultFramebuffer = framebuffer;
+    if (!m_Inited)
+        return;
+    m_Context->GetFramebuffer().UpdateDefaultFramebuffer(color, depth, framebuffer);
+    // The shell keeps rendering through its own pair as well.
     if (color)
+    {
+        RegisterExternalFBO(color, depth, framebuffer);
         color->backBuffer = true;
+    }
 }
 
 void GfxDeviceGLES::SetRenderTargets(RenderSurfaceBase* color, RenderSurfaceBase* depth)
@@ -481,7 +496,15 @@ void GfxDeviceGLES::SetRenderTargets(RenderSurfaceBase* const* colors, int count
         m_Context->GetFramebuffer().Activate(setup, 0);
     else
         m_NoContextSetup = setup;
-    BindActiveFramebuffer();
+    // Bound now, for whoever issues GL calls next; the scissor asked for and the load actions
+    // wait for the first use.
+    if (m_Inited)
+    {
+        GfxFramebufferGLES& framebuffers = m_Context->GetFramebuffer();
+        framebuffers.SetActiveFramebuffer(ActiveFramebufferName());
+        m_Api->BindFramebuffer(gl::kDrawFramebuffer, framebuffers.GetActiveFramebuffer());
+    }
+    depth = ActiveSetup().depth;
     int width = ActiveSetup().color[0] ? ActiveSetup().color[0]->width : depth ? depth->width : 0;
     int height = ActiveSetup().color[0] ? ActiveSetup().color[0]->height : depth ? depth->height : 0;
     if (mipLevel > 0)
@@ -494,6 +517,8 @@ void GfxDeviceGLES::SetRenderTargets(RenderSurfaceBase* const* colors, int count
     // whether it tests stays as it was.
     const int32_t whole[4] = {0, 0, width, height};
     std::copy(whole, whole + 4, m_State->scissor);
+    if (m_Inited)
+        m_Context->GetFramebuffer().RequestScissor(whole);
     if (GetGraphicsCaps().gles.targetDependentSRGBWrite)
     {
         // Linear: no colour surface asks for sRGB and colour 0 is not the back buffer.
@@ -519,8 +544,11 @@ uint32_t GfxDeviceGLES::ActiveFramebufferName()
         return GetFramebufferName(ActiveSetup().color, ActiveSetup().colorCount, ActiveSetup().depth,
                                   ActiveSetup().mipLevel, ActiveSetup().cubeFace);
     // The shell's surfaces render through the framebuffers it registered.
-    if (ActiveSetup().color[0] == m_DefaultColor && ActiveSetup().depth == m_DefaultDepth)
-        return m_DefaultFramebuffer;
+    // The back buffer's colour renders through the default framebuffer, with its depth or none.
+    const GfxRenderTargetSetup& backBuffer = m_Context->GetFramebuffer().GetDefaultSetup();
+    if (ActiveSetup().color[0] == backBuffer.color[0] &&
+        (!ActiveSetup().depth || ActiveSetup().depth == backBuffer.depth))
+        return DefaultFramebufferName();
     return FramebufferFor(ActiveSetup().color[0], ActiveSetup().depth);
 }
 
@@ -530,13 +558,27 @@ void GfxDeviceGLES::BindActiveFramebuffer()
         return;
     GfxFramebufferGLES& framebuffers = m_Context->GetFramebuffer();
     framebuffers.SetActiveFramebuffer(ActiveFramebufferName());
-    framebuffers.MakeCurrentFramebuffer(*m_Api, GfxFramebufferGLES::kBuiltinActive, framebuffers.GetActiveSetup(),
-                                        framebuffers.GetActiveFramebuffer());
+    framebuffers.MakeCurrentFramebuffer(*m_Api, GfxFramebufferGLES::kBuiltinActive);
 }
 
 GfxFramebufferGLES& GfxDeviceGLES::GetFramebuffer()
 {
     return m_Context->GetFramebuffer();
+}
+
+RenderSurfaceBase* GfxDeviceGLES::GetDefaultColorSurface() const
+{
+    return m_Context ? m_Context->GetFramebuffer().GetBackBufferColorSurface() : nullptr;
+}
+
+RenderSurfaceBase* GfxDeviceGLES::GetDefaultDepthSurface() const
+{
+    return m_Context ? m_Context->GetFramebuffer().GetBackBufferDepthSurface() : nullptr;
+}
+
+uint32_t GfxDeviceGLES::DefaultFramebufferName() const
+{
+    return m_Context ? m_Context->GetFramebuffer().GetDefaultFBO() : 0;
 }
 
 GfxRenderTargetSetup& GfxDeviceGLES::ActiveSetup() const
@@ -551,12 +593,6 @@ void GfxDeviceGLES::PrepareFramebuffer()
     // Binds the active setup; its load actions apply once, on the first use after a switch.
     if (!m_Context->GetFramebuffer().Prepare(*m_Api, ActiveFramebufferName()))
         return;
-    if (m_State->scissorEnabled &&
-        !(m_AppliedRectsValid && std::equal(m_State->scissor, m_State->scissor + 4, m_AppliedScissor)))
-    {
-        m_Api->glScissor(m_State->scissor[0], m_State->scissor[1], m_State->scissor[2], m_State->scissor[3]);
-        std::copy(m_State->scissor, m_State->scissor + 4, m_AppliedScissor);
-    }
     bool discardColor = false;
     for (int i = 0; i < ActiveSetup().colorCount; ++i)
     {

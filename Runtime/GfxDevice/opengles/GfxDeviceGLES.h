@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 
 #include <map>
 #include <memory>
@@ -51,18 +52,6 @@ struct GfxDeviceStatsGLES
 // The level the device is initialised with for a renderer kind and the shell's selected
 // OpenGL ES version.
 GfxDeviceLevelGL GetGLESLevelForRenderer(GfxDeviceRenderer renderer, int selectedVersion);
-
-// A surface over GL names: a texture or a renderbuffer (or neither, for a placeholder).
-struct RenderSurfaceGLES : RenderSurfaceBase
-{
-    uint32_t texture = 0;
-    uint32_t renderbuffer = 0;
-    uint32_t format = 0;        // GL internal format
-    int texFormat = 0;          // gl::TexFormat of a render texture's surface
-    uint32_t stencilBuffer = 0; // a separate stencil renderbuffer
-    // A render texture's surface: the device made (and frees) its storage and framebuffers.
-    bool ownsStorage = false;
-};
 
 class GfxDeviceGLES : public GfxThreadableDevice
 {
@@ -120,14 +109,18 @@ public:
     void RegisterExternalFBO(const RenderSurfaceBase* color, const RenderSurfaceBase* depth, uint32_t framebuffer);
     // The registered framebuffer of the pair; 0 when none.
     uint32_t FramebufferFor(const RenderSurfaceBase* color, const RenderSurfaceBase* depth) const;
+    // The current context's back buffer takes the pair's description and renders through
+    // `framebuffer`; the pair itself renders there too.
     void UpdateDefaultFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer);
     // Binds the pair's framebuffer for drawing and sets the viewport to the colour's size.
     void SetRenderTargets(RenderSurfaceBase* color, RenderSurfaceBase* depth);
     RenderSurfaceBase* GetActiveRenderColorSurface(int index = 0) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return ActiveSetup().depth; }
-    RenderSurfaceBase* GetDefaultColorSurface() const { return m_DefaultColor; }
-    RenderSurfaceBase* GetBackBufferColorSurface() override { return m_DefaultColor; }
-    RenderSurfaceBase* GetBackBufferDepthSurface() override { return m_DefaultDepth; }
+    // The current context's back-buffer surfaces (null before the device has a context).
+    RenderSurfaceBase* GetDefaultColorSurface() const;
+    RenderSurfaceBase* GetDefaultDepthSurface() const;
+    RenderSurfaceBase* GetBackBufferColorSurface() override { return GetDefaultColorSurface(); }
+    RenderSurfaceBase* GetBackBufferDepthSurface() override { return GetDefaultDepthSurface(); }
     // Copies `source` over the whole destination, scaled (the offscreen image to the back buffer):
     // a texture through the blit quad with alpha 1, a renderbuffer by a framebuffer blit.
     void BlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBase* destColor, RenderSurfaceBase* destDepth);
@@ -354,6 +347,8 @@ private:
     // The current context's framebuffer manager holds the active and current setups.
     GfxRenderTargetSetup& ActiveSetup() const;
     bool ActiveUsesRenderTextures() const;
+    // The current context's default framebuffer (0 before the device has a context).
+    uint32_t DefaultFramebufferName() const;
     void ClearCurrentFramebuffer(bool color, bool depth, bool stencil, const ColorRGBAf& colorValue, float depthValue,
                                  int stencilValue);
     void ProcessPendingMipGens();
@@ -393,17 +388,10 @@ private:
     std::unique_ptr<DeviceStateGLES> m_State;
     std::unique_ptr<ComputeStateGLES> m_Compute;
     std::vector<Registration> m_Registered;
-    RenderSurfaceBase* m_DefaultColor = nullptr;
-    RenderSurfaceBase* m_DefaultDepth = nullptr;
-    uint32_t m_DefaultFramebuffer = 0;
     // Stands in for the framebuffer manager's setup until the device has a context.
     mutable GfxRenderTargetSetup m_NoContextSetup;
     std::vector<RenderSurfaceBase*> m_PendingMipGens;
     uint32_t m_NextTemporaryTextureID = 0xF0000000u;
-    // What GL has, so equal rectangles are not sent again; false after foreign GL calls.
-    int32_t m_AppliedViewport[4] = {};
-    int32_t m_AppliedScissor[4] = {};
-    bool m_AppliedRectsValid = false;
     // The render-texture format of each texture a colour surface of this device renders into.
     std::map<uint32_t, RenderTextureFormat> m_RenderTextureFormats;
     uint32_t m_BlitFramebuffer = 0;
@@ -414,9 +402,6 @@ private:
     std::unique_ptr<VertexDeclarationCacheGLES> m_VertexDeclarations;
     std::unique_ptr<ConstantBuffersGLES> m_ConstantBuffers;
     std::unique_ptr<BlitFramebufferDrawQuad> m_BlitQuad; // alpha 1: copies to the back buffer
-    std::unique_ptr<BlitFramebufferDrawQuad> m_GrabQuad; // alpha kept: grabs
-    // The context's own back buffer, until the shell names its surfaces.
-    std::unique_ptr<RenderSurfaceGLES> m_ContextBackBuffer[2];
     const DeviceRasterState* m_RequestedRaster = nullptr;
     CullMode m_ForceCullMode = kCullUnknown;
     float m_GlobalDepthBiasFactor = 0.0f;

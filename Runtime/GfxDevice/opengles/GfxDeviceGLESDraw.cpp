@@ -319,16 +319,8 @@ void GfxDeviceGLES::SetViewport(const RectInt& rect)
     m_State->viewport[1] = rect.y;
     m_State->viewport[2] = rect.width;
     m_State->viewport[3] = rect.height;
-    if (!m_Api || (m_AppliedRectsValid && std::equal(m_State->viewport, m_State->viewport + 4, m_AppliedViewport)))
-        return;
-    m_Api->glViewport(rect.x, rect.y, rect.width, rect.height);
-    if (!m_AppliedRectsValid)
-    {
-        // The scissor GL has is unknown too: make sure the next request reaches it.
-        m_AppliedScissor[2] = -1;
-        m_AppliedRectsValid = true;
-    }
-    std::copy(m_State->viewport, m_State->viewport + 4, m_AppliedViewport);
+    if (m_Inited)
+        m_Context->GetFramebuffer().SetViewport(*m_Api, m_State->viewport);
 }
 
 void GfxDeviceGLES::SetScissorRect(const RectInt& rect)
@@ -338,11 +330,10 @@ void GfxDeviceGLES::SetScissorRect(const RectInt& rect)
     m_State->scissor[2] = rect.width;
     m_State->scissor[3] = rect.height;
     m_State->scissorEnabled = true;
-    m_Api->Enable(gl::kScissorTest);
-    if (m_AppliedRectsValid && std::equal(m_State->scissor, m_State->scissor + 4, m_AppliedScissor))
+    if (!m_Inited)
         return;
-    m_Api->glScissor(rect.x, rect.y, rect.width, rect.height);
-    std::copy(m_State->scissor, m_State->scissor + 4, m_AppliedScissor);
+    m_Api->Enable(gl::kScissorTest);
+    m_Context->GetFramebuffer().SetScissor(*m_Api, m_State->scissor);
 }
 
 void GfxDeviceGLES::DisableScissor()

@@ -133,9 +133,10 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* base)
     m_Context->AddRenderSurfaceToDeferredFBOInvalidateList(surface, surface->textureID.m_ID, surface->renderbuffer,
                                                            surface->stencilBuffer);
     GfxFramebufferGLES& framebuffers = m_Context->GetFramebuffer();
-    framebuffers.CleanupFBOMapForTextureID(*m_Api, surface->textureID.m_ID, m_DefaultFramebuffer);
-    framebuffers.CleanupFBOMapForRBID(*m_Api, surface->renderbuffer, m_DefaultFramebuffer);
-    framebuffers.CleanupFBOMapForRBID(*m_Api, surface->stencilBuffer, m_DefaultFramebuffer);
+    const uint32_t fallback = framebuffers.GetDefaultFBO();
+    framebuffers.CleanupFBOMapForTextureID(*m_Api, surface->textureID.m_ID, fallback);
+    framebuffers.CleanupFBOMapForRBID(*m_Api, surface->renderbuffer, fallback);
+    framebuffers.CleanupFBOMapForRBID(*m_Api, surface->stencilBuffer, fallback);
     if (framebuffers.RemoveSurfaceFromSetups(base))
         ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
     FallbackToValidFramebufferState();
@@ -176,7 +177,7 @@ void GfxDeviceGLES::FallbackToValidFramebufferState()
     // current one is still whole).
     if (!m_Context->GetFramebuffer().IsActiveValid())
     {
-        SetRenderTargets(m_DefaultColor, m_DefaultDepth);
+        SetRenderTargets(GetDefaultColorSurface(), GetDefaultDepthSurface());
         return;
     }
     // Active whole, current not (or bound elsewhere by the clean-up): the active one again.
@@ -491,10 +492,9 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* destination, Render
     {
         // Sampling the source converts whatever the two formats are.
         m_Api->BindFramebuffer(gl::kDrawFramebuffer, GetFramebufferName(dstColors, 1, nullptr, 0, -1));
-        gles::InitializeBlitFramebuffer(*m_GrabQuad, *this, BlitFramebufferDrawQuad::kAlphaKeep,
-                                        BlitFramebufferDrawQuad::kConversionNone);
-        gles::BlitFramebuffer(*m_GrabQuad, *this, src->texture, src->width, src->height, x, y, width, height, 0, 0,
-                              width, height);
+        if (BlitFramebufferDrawQuad* quad = m_Context->GetFramebuffer().BlitQuad(*this))
+            gles::BlitFramebuffer(*quad, *this, src->texture, src->width, src->height, x, y, width, height, 0, 0, width,
+                                  height);
     }
     else if (srcFormat == dstFormat ||
              (srcInteger == dstInteger &&

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/BlitFramebufferGLES.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -432,6 +434,43 @@ TEST_F(FramebufferFakeGLES, AWholeTargetClearReplacesTheDiscardClearAndASmallerO
     }
 }
 
+TEST_F(FramebufferFakeGLES, AClearTouchesStencilOnlyWhereTheDepthSurfaceHasSome)
+{
+    Start();
+    RenderSurfaceBase* color = Color(100);
+    struct Case
+    {
+        DepthBufferFormat format;
+        const char* clear;
+    };
+    const Case cases[] = {
+        {kDepthFormat24, "glClear(17664)"}, // colour, depth and stencil
+        {kDepthFormat16, "glClear(16640)"}, // colour and depth
+    };
+    for (const Case& c : cases)
+    {
+        surfaces.push_back(device->CreateRenderDepthSurface(TextureID(), 16, 16, 1, kTexDim2D, c.format, 0));
+        device->SetRenderTargets(color, surfaces.back());
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0); // the discard clear goes first
+        driver.ClearCalls();
+        device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        EXPECT_EQ(driver.CallsOf({"glClear"}), std::vector<std::string>{c.clear}) << c.format;
+    }
+}
+
+TEST_F(FramebufferFakeGLES, WithCoverageSamplingAColourClearClearsTheCoverageBufferToo)
+{
+    driver.extensions = {"GL_NV_coverage_sample"};
+    Start();
+    ASSERT_TRUE(GetGraphicsCaps().gles.hasNVCoverageSample);
+    device->SetRenderTargets(Color(101), nullptr);
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0); // the discard clear goes first
+    driver.ClearCalls();
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    // GL_COLOR_BUFFER_BIT | GL_COVERAGE_BUFFER_BIT_NV
+    EXPECT_EQ(driver.CallsOf({"glClear"}), std::vector<std::string>{"glClear(49152)"});
+}
+
 TEST_F(FramebufferFakeGLES, MipLevelTwoWithoutMipRenderingWarnsAndUsesLevelZero)
 {
     Start();
@@ -606,7 +645,7 @@ TEST_F(FramebufferFakeGLES, DestroyingTheActiveTargetFallsBackToTheBackBuffer)
     EXPECT_TRUE(driver.Called("glDeleteFramebuffers(1,p)"));
     EXPECT_TRUE(driver.Called("glDeleteTextures(1,p)"));
     EXPECT_NE(device->GetApi().GetFramebufferBinding(gl::kDrawFramebuffer), framebuffer);
-    EXPECT_EQ(device->GetActiveRenderColorSurface(), nullptr);
+    EXPECT_EQ(device->GetActiveRenderColorSurface(), device->GetBackBufferColorSurface());
     EXPECT_EQ(TextureIdMap::QueryNativeTexture(TextureID(85)), 0u);
 }
 
@@ -805,6 +844,8 @@ TEST_F(FramebufferFakeGLES, EachContextKeepsItsOwnActiveSetupAndLosesASurfaceDes
 TEST(FramebufferManagerGLES, ASetupIsPreparedOnceAfterEachActivationAndLeavesWhenASurfaceGoes)
 {
     RenderSurfaceBase first, second, depth;
+    for (RenderSurfaceBase* surface : {&first, &second, &depth})
+        surface->width = surface->height = 16;
     GfxRenderTargetSetup setup;
     setup.colorCount = 2;
     setup.color[0] = &first;
@@ -835,6 +876,140 @@ TEST(FramebufferManagerGLES, ASetupIsPreparedOnceAfterEachActivationAndLeavesWhe
     shorter.colorCount = 1;
     manager.Activate(shorter, 8);
     EXPECT_EQ(manager.GetActiveSetup().color[1], nullptr);
+}
+
+TEST(FramebufferManagerGLES, ASurfaceWithoutSizeStandsForTheBackBufferAndTheRectanglesCoverColourZero)
+{
+    GfxFramebufferGLES manager(3);
+    RenderSurfaceBase window, sized, noWidth, noHeight;
+    window.width = 32;
+    window.height = 16;
+    sized.width = 8;
+    sized.height = 4;
+    noWidth.height = 10;
+    noHeight.width = 10;
+    manager.UpdateDefaultFramebuffer(&window, nullptr, 3);
+    RenderSurfaceBase* backColor = manager.GetBackBufferColorSurface();
+    RenderSurfaceBase* backDepth = manager.GetBackBufferDepthSurface();
+    ASSERT_NE(backColor, &window) << "the back buffer is a description of its own";
+    struct Case
+    {
+        RenderSurfaceBase* color;
+        RenderSurfaceBase* depth;
+        RenderSurfaceBase* activeColor;
+        RenderSurfaceBase* activeDepth;
+        int width, height;
+    };
+    const Case cases[] = {
+        {&noWidth, &noHeight, backColor, backDepth, 32, 16},
+        {&sized, &noWidth, &sized, backDepth, 8, 4},
+        {&noHeight, &sized, backColor, &sized, 32, 16},
+        {&sized, nullptr, &sized, nullptr, 8, 4},
+    };
+    for (const Case& c : cases)
+    {
+        GfxRenderTargetSetup setup;
+        gles::FillRenderTargetSetup(&setup, c.color, c.depth);
+        manager.Activate(setup, 7);
+        EXPECT_EQ(manager.GetActiveSetup().color[0], c.activeColor) << c.width;
+        EXPECT_EQ(manager.GetActiveSetup().depth, c.activeDepth) << c.width;
+        const int32_t whole[4] = {0, 0, c.width, c.height};
+        EXPECT_TRUE(std::equal(whole, whole + 4, manager.GetRequestedViewport())) << c.width;
+        EXPECT_TRUE(std::equal(whole, whole + 4, manager.GetRequestedScissor())) << c.width;
+    }
+}
+
+TEST_F(FramebufferFakeGLES, ATargetWithoutSizeRendersIntoTheBackBuffer)
+{
+    Start();
+    RenderSurfaceDesc desc;
+    desc.width = desc.height = 24;
+    RenderSurfaceBase* window = device->CreateExternalSurface(nullptr, true, 0, 8, 0x8058, desc);
+    device->UpdateDefaultFramebuffer(window, nullptr, 5);
+    RenderSurfaceBase* unsized = device->CreateDummySurface(nullptr, true, RenderSurfaceDesc{0, 0, 1, 1, 1});
+    device->SetRenderTargets(unsized, nullptr);
+    EXPECT_EQ(device->GetActiveRenderColorSurface(), device->GetBackBufferColorSurface());
+    EXPECT_EQ(device->GetApi().GetFramebufferBinding(gl::kDrawFramebuffer), 5u);
+    EXPECT_EQ(device->GetViewport().width, 24);
+    driver.ClearCalls();
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+    EXPECT_EQ(driver.Count("glClear"), 1) << "the back buffer is no placeholder";
+    device->DeallocRenderSurface(unsized);
+    device->DeallocRenderSurface(window);
+}
+
+TEST_F(FramebufferFakeGLES, EachContextsBackBufferIsACopyOfWhatTheShellLastDescribed)
+{
+    Start();
+    void* const first = reinterpret_cast<void*>(uintptr_t(0x1000));
+    void* const second = reinterpret_cast<void*>(uintptr_t(0x2000));
+    device->SetActiveContext(first);
+    const RenderSurfaceDesc desc{20, 10, 1, 1, 1};
+    RenderSurfaceBase* shellColor = device->CreateExternalSurface(nullptr, true, 0, 8, 0x8058, desc);
+    RenderSurfaceBase* shellDepth = device->CreateExternalSurface(nullptr, false, 0, 9, 0x88F0, desc);
+    device->UpdateDefaultFramebuffer(shellColor, shellDepth, 5);
+    RenderSurfaceBase* back = device->GetBackBufferColorSurface();
+    ASSERT_NE(back, shellColor);
+    EXPECT_EQ(back->width, 20);
+    EXPECT_TRUE(back->backBuffer);
+    EXPECT_EQ(static_cast<RenderSurfaceGLES*>(back)->renderbuffer, 8u);
+    // Resized in place without a report: the back buffer keeps what it was told.
+    device->CreateExternalSurface(shellColor, true, 0, 8, 0x8058, RenderSurfaceDesc{40, 30, 1, 1, 1});
+    EXPECT_EQ(back->width, 20);
+    ApiGLES& api = device->GetApi();
+    device->SetRenderTargets(back, device->GetBackBufferDepthSurface());
+    EXPECT_EQ(api.GetFramebufferBinding(gl::kDrawFramebuffer), 5u);
+    EXPECT_EQ(device->GetViewport().width, 20);
+    // Another context has a back buffer and a default framebuffer of its own.
+    device->SetActiveContext(second);
+    EXPECT_NE(device->GetBackBufferColorSurface(), back);
+    EXPECT_NE(api.GetFramebufferBinding(gl::kDrawFramebuffer), 5u);
+    device->SetActiveContext(first);
+    EXPECT_EQ(device->GetBackBufferColorSurface(), back);
+    device->SetRenderTargets(back, device->GetBackBufferDepthSurface());
+    EXPECT_EQ(api.GetFramebufferBinding(gl::kDrawFramebuffer), 5u) << "the first context's default is kept";
+    // The shell frees its surfaces: the context's own default framebuffer comes back.
+    device->DeallocRenderSurface(shellColor);
+    EXPECT_EQ(device->GetFramebuffer().GetDefaultFBO(), ContextGLES::GetDefaultFramebuffer());
+    EXPECT_EQ(back->width, 0);
+    device->DeallocRenderSurface(shellDepth);
+}
+
+TEST_F(FramebufferFakeGLES, AfterForeignGLCallsTheNextUseSendsTheViewportAndScissorOnce)
+{
+    Start();
+    RenderSurfaceBase* color = Color(97);
+    device->SetRenderTargets(color, nullptr);
+    device->SetScissorRect(RectInt(1, 2, 3, 4));
+    device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    device->ForgetFramebufferBindings(); // someone else issued GL calls
+    for (const int expected : {1, 0})
+    {
+        driver.ClearCalls();
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        EXPECT_EQ(driver.CountExact("glViewport(0,0,16,16)"), expected);
+        EXPECT_EQ(driver.CountExact("glScissor(1,2,3,4)"), expected);
+        EXPECT_EQ(driver.Count("glViewport") + driver.Count("glScissor"), 2 * expected);
+    }
+}
+
+TEST_F(FramebufferFakeGLES, AContextBuildsItsBlitQuadOnceKeepingAlphaAndALostContextBuildsItAgain)
+{
+    Start();
+    GfxFramebufferGLES& framebuffers = device->GetFramebuffer();
+    driver.ClearCalls();
+    driver.shaderSources.clear();
+    BlitFramebufferDrawQuad* quad = framebuffers.BlitQuad(*device);
+    ASSERT_NE(quad, nullptr);
+    EXPECT_EQ(framebuffers.BlitQuad(*device), quad);
+    EXPECT_EQ(driver.Count("glLinkProgram"), 1);
+    ASSERT_EQ(driver.shaderSources.size(), 2u);
+    EXPECT_NE(driver.shaderSources[1].find("FRAG_COLOR = c;"), std::string::npos) << driver.shaderSources[1];
+    framebuffers.ForgetCache(); // the context was lost: its names went with it
+    EXPECT_EQ(quad->program, 0u);
+    EXPECT_EQ(driver.Count("glDeleteProgram"), 0);
+    ASSERT_NE(framebuffers.BlitQuad(*device), nullptr);
+    EXPECT_EQ(driver.Count("glLinkProgram"), 2);
 }
 
 // ---- Memory barriers and random-write targets ----
@@ -960,6 +1135,25 @@ TEST_F(GfxDeviceFakeGLES, AReloadForgetsPooledNamesRemakesTheDynamicBufferAndRun
     driver.ClearCalls();
     device->SetBlendState(state);
     EXPECT_TRUE(driver.Called("glBlendFuncSeparate(770,771,1,0)"));
+}
+
+TEST_F(FramebufferFakeGLES, AfterALostContextFramebuffersAndTheBlitQuadAreMadeAnewWithoutDeletingTheDeadNames)
+{
+    Start();
+    RenderSurfaceBase* color = Color(98);
+    device->SetRenderTargets(color, nullptr);
+    BlitFramebufferDrawQuad* quad = device->GetFramebuffer().BlitQuad(*device);
+    ASSERT_NE(quad, nullptr);
+    ASSERT_NE(quad->program, 0u);
+    const uint32_t before = device->GetApi().GetFramebufferBinding(gl::kDrawFramebuffer);
+    device->ReloadResources();
+    driver.ClearCalls();
+    device->SetRenderTargets(color, nullptr);
+    EXPECT_EQ(driver.Count("glGenFramebuffers"), 1);
+    EXPECT_NE(device->GetApi().GetFramebufferBinding(gl::kDrawFramebuffer), before);
+    ASSERT_NE(device->GetFramebuffer().BlitQuad(*device), nullptr);
+    EXPECT_EQ(driver.Count("glLinkProgram"), 1);
+    EXPECT_EQ(driver.Count("glDeleteFramebuffers") + driver.Count("glDeleteProgram"), 0);
 }
 
 TEST(GfxDeviceReload, CommonStepsRunOnlyForTheirFlags)

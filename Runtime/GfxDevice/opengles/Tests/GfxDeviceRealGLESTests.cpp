@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -446,6 +447,21 @@ TEST_P(GfxDeviceRealGLES, BlitQuadRectangleLeavesTheRestAndRestoresViewportAndSc
     device->DeleteTexture(id);
 }
 
+TEST_P(GfxDeviceRealGLES, AViewportSetBehindTheDevicesBackIsReplacedAtTheNextDraw)
+{
+    ClearTo(0, 0, 1, 1);
+    gpu.DrawRect(*flat, kRed, -1, -1, 1, 1);
+    // Someone else shrinks GL's viewport and says so.
+    device->GetApi().glViewport(0, 0, 8, 8);
+    device->ForgetFramebufferBindings();
+    gpu.DrawRect(*flat, kGreen, -1, -1, 1, 1);
+    const std::vector<Pixel> pixels = gpu.Read();
+    ASSERT_FALSE(pixels.empty());
+    for (const auto& [x, y] : {std::pair{2, 2}, std::pair{60, 60}, std::pair{32, 4}})
+        EXPECT_EQ(At(pixels, x, y), (Pixel{0, 255, 0, 255})) << x << "," << y << " " << Text(At(pixels, x, y));
+}
+
+// ---- Render textures ----
 // ---- Render textures ----
 
 class RenderTexturesRealGLES : public GfxDeviceRealGLES
@@ -671,6 +687,22 @@ TEST_P(RenderTexturesRealGLES, DrawsAfterTheActiveTargetIsDestroyedReachTheBackB
     const std::vector<Pixel> pixels = gpu.Read();
     EXPECT_EQ(At(pixels, 8, 32), (Pixel{0, 255, 0, 255}));
     EXPECT_EQ(At(pixels, 56, 32), (Pixel{0, 0, 255, 255}));
+}
+
+TEST_P(RenderTexturesRealGLES, ATargetWithoutSizeYetDrawsIntoTheBackBuffer)
+{
+    ClearTo(0, 0, 1, 1); // the back buffer
+    // A window surface that has not been laid out.
+    RenderSurfaceBase* unsized = device->CreateDummySurface(nullptr, true, RenderSurfaceDesc{0, 0, 1, 1, 1});
+    device->SetRenderTargets(unsized, nullptr);
+    ClearTo(0, 1, 0, 1);
+    gpu.DrawRect(*flat, kRed, -1, -1, 0, 1); // the left half
+    device->SetRenderTargets(device->GetBackBufferColorSurface(), device->GetBackBufferDepthSurface());
+    const std::vector<Pixel> pixels = gpu.Read();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(At(pixels, 8, 32), (Pixel{255, 0, 0, 255})) << Text(At(pixels, 8, 32));
+    EXPECT_EQ(At(pixels, 56, 32), (Pixel{0, 255, 0, 255})) << Text(At(pixels, 56, 32));
+    device->DeallocRenderSurface(unsized);
 }
 
 // ---- The loading thread's data context ----
