@@ -63,7 +63,7 @@ bool TinyXmlReader::Read()
         isShortTag = ParseAttributes(m_Text.substr(nameEnd, tagEnd - nameEnd));
 
     // Assigned in place: the reader's strings keep their storage from tag to tag.
-    tagName.assign(m_Text, static_cast<size_t>(m_Position), static_cast<size_t>(nameEnd - m_Position));
+    tagName.assign(m_Text.substr(static_cast<size_t>(m_Position), static_cast<size_t>(nameEnd - m_Position)));
     m_Position = tagEnd;
 
     if (!tagName.empty() && tagName[0] == '/')
@@ -90,10 +90,8 @@ bool TinyXmlReader::Read()
         ++begin;
     while (end > begin && IsXmlTrimmedSpace(m_Text[end - 1]))
         --end;
-    if (std::memchr(m_Text.data() + begin, '&', end - begin) == nullptr)
-        content.assign(m_Text, begin, end - begin);
-    else
-        content = DecodeXmlText(m_Text.substr(begin, end - begin));
+    content.clear();
+    AppendDecodedXmlText(content, m_Text.substr(begin, end - begin));
     return true;
 }
 
@@ -106,37 +104,45 @@ bool TinyXmlReader::Read(const std::string& endTag)
     return true;
 }
 
-bool TinyXmlReader::ParseAttributes(const std::string& text)
+bool TinyXmlReader::ParseAttributes(std::string_view text)
 {
-    const std::string trimmed = TrimXmlText(text, 0, text.size());
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && IsXmlTrimmedSpace(text[first]))
+        ++first;
+    while (last > first && IsXmlTrimmedSpace(text[last - 1]))
+        --last;
+    const std::string_view trimmed = text.substr(first, last - first);
     if (trimmed.empty())
         return false;
-    std::vector<std::string> tokens;
+    // Tokens between single spaces (two spaces make an empty one); a lone slash closes the tag
+    // only as the last token.
+    bool closesItself = false;
     for (size_t start = 0;;)
     {
         const size_t space = trimmed.find(' ', start);
-        tokens.push_back(trimmed.substr(start, space == std::string::npos ? std::string::npos : space - start));
-        if (space == std::string::npos)
+        const bool isLast = space == std::string_view::npos;
+        const std::string_view token = trimmed.substr(start, isLast ? std::string_view::npos : space - start);
+        if (token == "/")
+            closesItself = isLast;
+        else
+        {
+            size_t split = token.find('=');
+            if (split == std::string_view::npos)
+                split = token.find(':');
+            if (split == std::string_view::npos)
+                attributes.emplace_back(std::string(token));
+            else
+            {
+                std::string value;
+                AppendDecodedXmlText(value, token.substr(split + 1));
+                attributes.emplace_back(std::string(token.substr(0, split)),
+                                        std::optional<std::string>(std::move(value)));
+            }
+        }
+        if (isLast)
             break;
         start = space + 1;
-    }
-    bool closesItself = false;
-    for (size_t i = 0; i < tokens.size(); ++i)
-    {
-        const std::string& token = tokens[i];
-        if (token == "/")
-        {
-            closesItself = i + 1 == tokens.size();
-            continue;
-        }
-        size_t split = token.find('=');
-        if (split == std::string::npos)
-            split = token.find(':');
-        if (split == std::string::npos)
-            attributes.emplace_back(token);
-        else
-            attributes.emplace_back(token.substr(0, split),
-                                    std::optional<std::string>(DecodeXmlText(token.substr(split + 1))));
     }
     return closesItself;
 }
