@@ -38,19 +38,17 @@ bool TinyXmlReader::Read()
             break;
     }
 
-    const int tagEnd = IndexOf('>', m_Position);
     // The name ends at the first space inside the tag; the search stops at the tag's end, so a
     // text without spaces is not scanned to its end once per tag.
-    int space = -1;
+    const char* const text = m_Text.data();
+    const int tagEnd = IndexOf('>', m_Position);
+    int nameEnd = tagEnd;
     if (tagEnd != -1)
     {
-        const char* begin = m_Text.data() + m_Position;
-        const void* at = std::memchr(begin, ' ', static_cast<size_t>(tagEnd - m_Position));
-        space = at != nullptr ? m_Position + static_cast<int>(static_cast<const char*>(at) - begin) : -1;
+        const void* space = std::memchr(text + m_Position, ' ', static_cast<size_t>(tagEnd - m_Position));
+        if (space != nullptr)
+            nameEnd = static_cast<int>(static_cast<const char*>(space) - text);
     }
-    else
-        space = IndexOf(' ', m_Position);
-    const int nameEnd = (space != -1 && (tagEnd == -1 || space < tagEnd)) ? space : tagEnd;
 
     isShortTag = false;
     attributes.clear();
@@ -62,14 +60,16 @@ bool TinyXmlReader::Read()
     if (tagEnd - nameEnd > 1)
         isShortTag = ParseAttributes(m_Text.substr(nameEnd, tagEnd - nameEnd));
 
-    // Assigned in place: the reader's strings keep their storage from tag to tag.
-    tagName.assign(m_Text.substr(static_cast<size_t>(m_Position), static_cast<size_t>(nameEnd - m_Position)));
+    // Assigned in place: the reader's strings keep their storage from tag to tag. A closing
+    // tag's name is read without its slash.
+    const bool closing = text[m_Position] == '/';
+    const size_t nameBegin = static_cast<size_t>(m_Position) + (closing ? 1 : 0);
+    tagName.assign(text + nameBegin, static_cast<size_t>(nameEnd) - nameBegin);
     m_Position = tagEnd;
 
-    if (!tagName.empty() && tagName[0] == '/')
+    if (closing)
     {
         isOpeningTag = false;
-        tagName.erase(0, 1);
         return true;
     }
     if (isShortTag)
@@ -84,6 +84,8 @@ bool TinyXmlReader::Read()
         m_Position = -1;
         return false;
     }
+    // The next Read starts there: nothing before it is a tag.
+    m_Position = next;
     size_t begin = static_cast<size_t>(tagEnd + 1);
     size_t end = static_cast<size_t>(next);
     while (begin < end && IsXmlTrimmedSpace(m_Text[begin]))

@@ -14,16 +14,19 @@ namespace XMLParse
 {
 // One document's reading. Its tags share an arena, and the children of each open tag wait
 // here, on one stack for the whole document, until the tag closes: each tag's list is then
-// allocated once, at its final size.
+// allocated once, at its final size. The stacks are the thread's, kept from document to
+// document, unless a reading on this thread is already using them.
 class XmlTreeBuilder
 {
 public:
     // Store files spend some 30 bytes of text per tag.
     explicit XmlTreeBuilder(size_t textLength)
-        : m_Arena(XmlTagArena::Create(textLength / 30 * (sizeof(XMLTag) + 4 * sizeof(void*))))
+        : m_Arena(XmlTagArena::Create(textLength / 30 * (sizeof(XMLTag) + 4 * sizeof(void*)), false)),
+          m_Stacks(s_ThreadStacks.busy ? m_OwnStacks : s_ThreadStacks)
     {
+        m_Stacks.busy = true;
     }
-    ~XmlTreeBuilder() { m_Arena->Release(); }
+    ~XmlTreeBuilder();
     XmlTreeBuilder(const XmlTreeBuilder&) = delete;
     XmlTreeBuilder& operator=(const XmlTreeBuilder&) = delete;
 
@@ -38,18 +41,47 @@ private:
         // Where its children start on the stack.
         size_t firstChild;
     };
+    struct Stacks
+    {
+        std::vector<XMLTagPtr> children;
+        std::vector<OpenTag> open;
+        bool busy = false;
+    };
     void Add(const OpenTag& parent, XMLTagPtr child);
     void Close(const OpenTag& open);
 
+    static thread_local Stacks s_ThreadStacks;
     XmlTagArena* m_Arena;
-    std::vector<XMLTagPtr> m_Children;
-    std::vector<OpenTag> m_Open;
+    Stacks m_OwnStacks;
+    Stacks& m_Stacks;
+    std::vector<XMLTagPtr>& m_Children = m_Stacks.children;
+    std::vector<OpenTag>& m_Open = m_Stacks.open;
 };
+
+thread_local XmlTreeBuilder::Stacks XmlTreeBuilder::s_ThreadStacks;
+
+XmlTreeBuilder::~XmlTreeBuilder()
+{
+    // A reading stopped by an exception leaves tags behind.
+    m_Children.clear();
+    m_Open.clear();
+    // A document of very many siblings does not leave its stack with the thread for good.
+    constexpr size_t kKeptEntries = 1024;
+    if (m_Children.capacity() > kKeptEntries)
+        std::vector<XMLTagPtr>().swap(m_Children);
+    if (m_Open.capacity() > kKeptEntries)
+        std::vector<OpenTag>().swap(m_Open);
+    m_Stacks.busy = false;
+    m_Arena->Release();
+}
 
 XMLTagPtr XmlTreeBuilder::NewTag(const TinyXmlReader& reader, bool withContent, bool sorted) const
 {
-    XMLTagPtr tag = std::allocate_shared<XMLTag>(XmlTagArenaAllocator<XMLTag>(m_Arena), reader.tagName,
-                                                 withContent ? reader.content : std::string());
+    // Copied once each, straight from the reader's texts.
+    XMLTagPtr tag = std::allocate_shared<XMLTag>(XmlTagArenaAllocator<XMLTag>(m_Arena));
+    tag->name = reader.tagName;
+    if (withContent)
+        tag->content = reader.content;
     if (!reader.attributes.empty())
         tag->attributes = reader.attributes;
     // It has no children yet, which set_isSorted would sort.

@@ -236,7 +236,7 @@ void XMLTag::insert(const XMLTagPtr& child)
 XMLTagPtr XMLTag::AddChild(std::string childName, std::string childContent)
 {
     if (m_Arena.get() == nullptr)
-        m_Arena = XmlTagArenaRef::Adopt(XmlTagArena::Create(kBuiltTreeBytes));
+        m_Arena = XmlTagArenaRef::Adopt(XmlTagArena::Create(kBuiltTreeBytes, true));
     XmlTagArena* arena = m_Arena.get();
     XMLTagPtr child = std::allocate_shared<XMLTag>(XmlTagArenaAllocator<XMLTag>(arena), std::move(childName),
                                                    std::move(childContent));

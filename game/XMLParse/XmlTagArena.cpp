@@ -20,16 +20,16 @@ char* AlignUp(char* at, size_t align)
 }
 } // namespace
 
-XmlTagArena* XmlTagArena::Create(size_t expectedBytes)
+XmlTagArena* XmlTagArena::Create(size_t expectedBytes, bool shared)
 {
     const size_t firstPageBytes = std::clamp(expectedBytes, kMinPageBytes, kMaxPageBytes);
     void* block = ::operator new(sizeof(XmlTagArena) + firstPageBytes);
-    return new (block) XmlTagArena(firstPageBytes);
+    return new (block) XmlTagArena(firstPageBytes, shared);
 }
 
-XmlTagArena::XmlTagArena(size_t firstPageBytes)
+XmlTagArena::XmlTagArena(size_t firstPageBytes, bool shared)
     : m_Next(reinterpret_cast<char*>(this + 1)), m_End(m_Next + firstPageBytes),
-      m_NextPageBytes(std::min(firstPageBytes * 2, kMaxPageBytes))
+      m_NextPageBytes(std::min(firstPageBytes * 2, kMaxPageBytes)), m_Shared(shared)
 {
 }
 
@@ -45,6 +45,8 @@ XmlTagArena::~XmlTagArena()
 
 void* XmlTagArena::Allocate(size_t bytes, size_t align)
 {
+    if (!m_Shared)
+        return Carve(bytes, align);
     // Carving takes a few instructions; a second carver only ever waits that long.
     while (m_Carving.test_and_set(std::memory_order_acquire))
         std::this_thread::yield();
@@ -53,6 +55,11 @@ void* XmlTagArena::Allocate(size_t bytes, size_t align)
         std::atomic_flag& flag;
         ~Unlock() { flag.clear(std::memory_order_release); }
     } unlock{m_Carving};
+    return Carve(bytes, align);
+}
+
+void* XmlTagArena::Carve(size_t bytes, size_t align)
+{
     char* at = AlignUp(m_Next, align);
     if (at <= m_End && bytes <= static_cast<size_t>(m_End - at))
     {

@@ -4,7 +4,8 @@
 // tag dies. Memory is not reused while any tag of the document lives, so a kept subtree keeps
 // its whole document's pages.
 //
-// Tags may be carved and may die on any thread.
+// Tags may die on any thread. A shared arena may also be carved on any thread; a private one
+// only by its builder.
 #pragma once
 
 #include <atomic>
@@ -17,7 +18,7 @@ class XmlTagArena
 {
 public:
     // An arena holding one reference, its builder's, with room for about expectedBytes first.
-    static XmlTagArena* Create(size_t expectedBytes);
+    static XmlTagArena* Create(size_t expectedBytes, bool shared);
     XmlTagArena(const XmlTagArena&) = delete;
     XmlTagArena& operator=(const XmlTagArena&) = delete;
 
@@ -33,7 +34,8 @@ private:
         Page* next;
     };
 
-    explicit XmlTagArena(size_t firstPageBytes);
+    XmlTagArena(size_t firstPageBytes, bool shared);
+    void* Carve(size_t bytes, size_t align);
     ~XmlTagArena();
     void* AllocateInNewPage(size_t bytes, size_t align);
 
@@ -45,6 +47,7 @@ private:
     char* m_Next = nullptr;
     char* m_End = nullptr;
     size_t m_NextPageBytes = 0;
+    bool m_Shared = false;
 };
 
 // One counted reference to an arena, or none.
