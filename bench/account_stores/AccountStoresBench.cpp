@@ -60,18 +60,18 @@ Document PassportCache()
 
 std::string OursWrite(const Document& doc)
 {
+    // As the stores build their files: a root on the stack, every tag added through AddChild.
     XMLParse::XMLTag root(doc.root);
     if (doc.root == "PassportCache")
-        root.insert(std::make_shared<XMLParse::XMLTag>("Count", std::to_string(doc.elements.size())));
+        root.AddChild("Count", std::to_string(doc.elements.size()));
     for (const auto& [name, fields] : doc.elements)
     {
-        auto element = std::make_shared<XMLParse::XMLTag>(name);
+        const XMLParse::XMLTagPtr element = root.AddChild(name);
         for (const auto& [child, text] : fields)
-            element->insert(std::make_shared<XMLParse::XMLTag>(child, text));
-        root.insert(element);
+            element->AddChild(child, text);
     }
     for (const auto& [child, text] : doc.tail)
-        root.insert(std::make_shared<XMLParse::XMLTag>(child, text));
+        root.AddChild(child, text);
     return root.ToString();
 }
 

@@ -124,7 +124,7 @@ std::string SetAside(const std::string& path, const char* store)
 
 void AddChild(XMLParse::XMLTag& parent, const char* name, const std::string& text)
 {
-    parent.insert(std::make_shared<XMLParse::XMLTag>(name, text));
+    parent.AddChild(name, text);
 }
 
 std::optional<std::string> ChildText(const XMLParse::XMLTagPtr& parent, const char* name)

@@ -249,17 +249,16 @@ void PassportInfoMgr::SaveToFile()
     if (path.empty() || !Base::PahtUtils::CreatePrivateFolders(Base::PahtUtils::PersistentDataPath(), folder))
         return;
     XMLParse::XMLTag root(kRootName);
-    root.insert(std::make_shared<XMLParse::XMLTag>(kCountName, std::to_string(m_Infos.size())));
+    root.AddChild(kCountName, std::to_string(m_Infos.size()));
     for (size_t i = 0; i < m_Infos.size(); ++i)
     {
         int length = 0;
         std::string data = SerializeInfo(m_Infos[i].get(), length);
         if (length == 0)
             continue;
-        auto element = std::make_shared<XMLParse::XMLTag>(std::to_string(i));
-        element->insert(std::make_shared<XMLParse::XMLTag>(kLengthName, std::to_string(length)));
-        element->insert(std::make_shared<XMLParse::XMLTag>(kDataName, std::move(data)));
-        root.insert(element);
+        const XMLParse::XMLTagPtr element = root.AddChild(std::to_string(i));
+        element->AddChild(kLengthName, std::to_string(length));
+        element->AddChild(kDataName, std::move(data));
     }
     Store::Write(path, root, kCacheStore);
 }

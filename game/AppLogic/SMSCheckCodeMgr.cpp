@@ -78,8 +78,8 @@ void SMSCheckCodeMgr::LoadFromFile()
 void SMSCheckCodeMgr::SaveToFile() const
 {
     XMLParse::XMLTag root(kRootName);
-    root.insert(std::make_shared<XMLParse::XMLTag>(kKindName, std::to_string(static_cast<int>(m_Info.kind))));
-    root.insert(std::make_shared<XMLParse::XMLTag>(kTimeName, std::to_string(m_Info.lastReqTime)));
+    root.AddChild(kKindName, std::to_string(static_cast<int>(m_Info.kind)));
+    root.AddChild(kTimeName, std::to_string(m_Info.lastReqTime));
     Store::Write(FilePath(), root, kSmsStore);
 }
 } // namespace AppLogic

@@ -103,10 +103,9 @@ void SecureLockOperIntervalMgr::SaveToFile(SecureLockType kind) const
     XMLParse::XMLTag root(kRootName);
     for (const auto& [name, ticks] : m_Kinds[Index(kind)].times)
     {
-        auto entry = std::make_shared<XMLParse::XMLTag>(kEntryName);
-        entry->insert(std::make_shared<XMLParse::XMLTag>(kNameName, name));
-        entry->insert(std::make_shared<XMLParse::XMLTag>(kTimeName, std::to_string(ticks)));
-        root.insert(entry);
+        const XMLParse::XMLTagPtr entry = root.AddChild(kEntryName);
+        entry->AddChild(kNameName, name);
+        entry->AddChild(kTimeName, std::to_string(ticks));
     }
     Store::Write(FilePath(kind), root, kLockStore);
 }

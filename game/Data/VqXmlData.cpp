@@ -349,15 +349,14 @@ void VqXmlData::SaveRecentListState()
     auto root = std::make_shared<XMLParse::XMLTag>(N::kRoot);
     for (const RecentLoginServerXmlData& record : m_RecentList)
     {
-        auto element = std::make_shared<XMLParse::XMLTag>(N::kServer);
-        root->insert(element);
-        element->insert(std::make_shared<XMLParse::XMLTag>(N::kName, record.serverName));
-        element->insert(std::make_shared<XMLParse::XMLTag>(N::kUserId, std::to_string(record.userId)));
-        element->insert(std::make_shared<XMLParse::XMLTag>(N::kSecond, record.secondText));
-        element->insert(std::make_shared<XMLParse::XMLTag>(N::kRole, record.roleText));
-        element->insert(std::make_shared<XMLParse::XMLTag>(N::kGroupKey, std::to_string(record.groupKey)));
-        element->insert(std::make_shared<XMLParse::XMLTag>(N::kRecordNumber, std::to_string(record.number)));
-        element->insert(std::make_shared<XMLParse::XMLTag>(N::kLoginTime, std::to_string(record.loginTime)));
+        const XMLParse::XMLTagPtr element = root->AddChild(N::kServer);
+        element->AddChild(N::kName, record.serverName);
+        element->AddChild(N::kUserId, std::to_string(record.userId));
+        element->AddChild(N::kSecond, record.secondText);
+        element->AddChild(N::kRole, record.roleText);
+        element->AddChild(N::kGroupKey, std::to_string(record.groupKey));
+        element->AddChild(N::kRecordNumber, std::to_string(record.number));
+        element->AddChild(N::kLoginTime, std::to_string(record.loginTime));
     }
     m_LastDocument = root;
     FileUtils::WriteStringToFile(path, root->ToString());

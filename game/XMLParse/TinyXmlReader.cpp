@@ -38,19 +38,17 @@ bool TinyXmlReader::Read()
             break;
     }
 
-    const int tagEnd = IndexOf('>', m_Position);
     // The name ends at the first space inside the tag; the search stops at the tag's end, so a
     // text without spaces is not scanned to its end once per tag.
-    int space = -1;
+    const char* const text = m_Text.data();
+    const int tagEnd = IndexOf('>', m_Position);
+    int nameEnd = tagEnd;
     if (tagEnd != -1)
     {
-        const char* begin = m_Text.data() + m_Position;
-        const void* at = std::memchr(begin, ' ', static_cast<size_t>(tagEnd - m_Position));
-        space = at != nullptr ? m_Position + static_cast<int>(static_cast<const char*>(at) - begin) : -1;
+        const void* space = std::memchr(text + m_Position, ' ', static_cast<size_t>(tagEnd - m_Position));
+        if (space != nullptr)
+            nameEnd = static_cast<int>(static_cast<const char*>(space) - text);
     }
-    else
-        space = IndexOf(' ', m_Position);
-    const int nameEnd = (space != -1 && (tagEnd == -1 || space < tagEnd)) ? space : tagEnd;
 
     isShortTag = false;
     attributes.clear();
@@ -62,14 +60,16 @@ bool TinyXmlReader::Read()
     if (tagEnd - nameEnd > 1)
         isShortTag = ParseAttributes(m_Text.substr(nameEnd, tagEnd - nameEnd));
 
-    // Assigned in place: the reader's strings keep their storage from tag to tag.
-    tagName.assign(m_Text, static_cast<size_t>(m_Position), static_cast<size_t>(nameEnd - m_Position));
+    // Assigned in place: the reader's strings keep their storage from tag to tag. A closing
+    // tag's name is read without its slash.
+    const bool closing = text[m_Position] == '/';
+    const size_t nameBegin = static_cast<size_t>(m_Position) + (closing ? 1 : 0);
+    tagName.assign(text + nameBegin, static_cast<size_t>(nameEnd) - nameBegin);
     m_Position = tagEnd;
 
-    if (!tagName.empty() && tagName[0] == '/')
+    if (closing)
     {
         isOpeningTag = false;
-        tagName.erase(0, 1);
         return true;
     }
     if (isShortTag)
@@ -84,16 +84,16 @@ bool TinyXmlReader::Read()
         m_Position = -1;
         return false;
     }
+    // The next Read starts there: nothing before it is a tag.
+    m_Position = next;
     size_t begin = static_cast<size_t>(tagEnd + 1);
     size_t end = static_cast<size_t>(next);
     while (begin < end && IsXmlTrimmedSpace(m_Text[begin]))
         ++begin;
     while (end > begin && IsXmlTrimmedSpace(m_Text[end - 1]))
         --end;
-    if (std::memchr(m_Text.data() + begin, '&', end - begin) == nullptr)
-        content.assign(m_Text, begin, end - begin);
-    else
-        content = DecodeXmlText(m_Text.substr(begin, end - begin));
+    content.clear();
+    AppendDecodedXmlText(content, m_Text.substr(begin, end - begin));
     return true;
 }
 
@@ -106,37 +106,45 @@ bool TinyXmlReader::Read(const std::string& endTag)
     return true;
 }
 
-bool TinyXmlReader::ParseAttributes(const std::string& text)
+bool TinyXmlReader::ParseAttributes(std::string_view text)
 {
-    const std::string trimmed = TrimXmlText(text, 0, text.size());
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && IsXmlTrimmedSpace(text[first]))
+        ++first;
+    while (last > first && IsXmlTrimmedSpace(text[last - 1]))
+        --last;
+    const std::string_view trimmed = text.substr(first, last - first);
     if (trimmed.empty())
         return false;
-    std::vector<std::string> tokens;
+    // Tokens between single spaces (two spaces make an empty one); a lone slash closes the tag
+    // only as the last token.
+    bool closesItself = false;
     for (size_t start = 0;;)
     {
         const size_t space = trimmed.find(' ', start);
-        tokens.push_back(trimmed.substr(start, space == std::string::npos ? std::string::npos : space - start));
-        if (space == std::string::npos)
+        const bool isLast = space == std::string_view::npos;
+        const std::string_view token = trimmed.substr(start, isLast ? std::string_view::npos : space - start);
+        if (token == "/")
+            closesItself = isLast;
+        else
+        {
+            size_t split = token.find('=');
+            if (split == std::string_view::npos)
+                split = token.find(':');
+            if (split == std::string_view::npos)
+                attributes.emplace_back(std::string(token));
+            else
+            {
+                std::string value;
+                AppendDecodedXmlText(value, token.substr(split + 1));
+                attributes.emplace_back(std::string(token.substr(0, split)),
+                                        std::optional<std::string>(std::move(value)));
+            }
+        }
+        if (isLast)
             break;
         start = space + 1;
-    }
-    bool closesItself = false;
-    for (size_t i = 0; i < tokens.size(); ++i)
-    {
-        const std::string& token = tokens[i];
-        if (token == "/")
-        {
-            closesItself = i + 1 == tokens.size();
-            continue;
-        }
-        size_t split = token.find('=');
-        if (split == std::string::npos)
-            split = token.find(':');
-        if (split == std::string::npos)
-            attributes.emplace_back(token);
-        else
-            attributes.emplace_back(token.substr(0, split),
-                                    std::optional<std::string>(DecodeXmlText(token.substr(split + 1))));
     }
     return closesItself;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
@@ -13,6 +14,10 @@ namespace XMLParse
 {
 namespace
 {
+constexpr size_t kFirstChildSlots = 8;
+// The first page of a tree built through AddChild: a small store file's tags.
+constexpr size_t kBuiltTreeBytes = 4096;
+
 bool EqualsIgnoringCase(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
@@ -51,36 +56,56 @@ void SearchDeep(const XMLTag& tag, const std::string& name, bool firstOnly, std:
 
 // ---- Escapes ----
 
-// Appends the text with the writer's escapes, without a temporary per text.
-static void AppendEscapedXmlContent(std::string& out, const std::string& text)
+namespace
 {
-    for (char c : text)
+// The escape of a character the writer replaces, or null. Values also escape the space.
+const char* EscapeOf(char c, bool value)
+{
+    switch (c)
     {
-        switch (c)
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    case '"':
+        return "&quot;";
+    case ' ':
+        return value ? "&#32;" : nullptr;
+    default:
+        return nullptr;
     }
 }
+
+// The characters below 64 that contents and values escape, one bit each.
+constexpr uint64_t kContentEscapes = (1ull << '&') | (1ull << '<') | (1ull << '>') | (1ull << '"');
+constexpr uint64_t kValueEscapes = kContentEscapes | (1ull << ' ');
+
+// Appends the text with the writer's escapes, the runs between escapes in one step each.
+void AppendEscaped(std::string& out, std::string_view text, bool value)
+{
+    const uint64_t escapes = value ? kValueEscapes : kContentEscapes;
+    size_t run = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 64 || ((escapes >> c) & 1) == 0)
+            continue;
+        const char* escape = EscapeOf(text[i], value);
+        out.append(text.data() + run, i - run);
+        out += escape;
+        run = i + 1;
+    }
+    out.append(text.data() + run, text.size() - run);
+}
+} // namespace
 
 std::string EscapeXmlContent(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
-    AppendEscapedXmlContent(out, text);
+    AppendEscaped(out, text, false);
     return out;
 }
 
@@ -88,44 +113,46 @@ std::string EscapeXmlValue(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
-    for (char c : text)
-    {
-        if (c == ' ')
-            out += "&#32;";
-        else
-            out += EscapeXmlContent(std::string(1, c));
-    }
+    AppendEscaped(out, text, true);
     return out;
+}
+
+void AppendDecodedXmlText(std::string& out, std::string_view text)
+{
+    static constexpr std::pair<std::string_view, char> kEntities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#32;", ' '}};
+    for (size_t run = 0;;)
+    {
+        const size_t at = text.find('&', run);
+        if (at == std::string_view::npos)
+        {
+            out.append(text.data() + run, text.size() - run);
+            return;
+        }
+        out.append(text.data() + run, at - run);
+        const std::string_view rest = text.substr(at);
+        run = at + 1;
+        char decoded = '&';
+        for (const auto& [entity, c] : kEntities)
+        {
+            if (rest.substr(0, entity.size()) == entity)
+            {
+                decoded = c;
+                run = at + entity.size();
+                break;
+            }
+        }
+        out += decoded;
+    }
 }
 
 std::string DecodeXmlText(const std::string& text)
 {
-    static constexpr std::pair<std::string_view, char> kEntities[] = {
-        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#32;", ' '}};
     if (text.find('&') == std::string::npos)
         return text;
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size();)
-    {
-        bool decoded = false;
-        if (text[i] == '&')
-        {
-            const std::string_view rest = std::string_view(text).substr(i);
-            for (const auto& [entity, c] : kEntities)
-            {
-                if (rest.substr(0, entity.size()) == entity)
-                {
-                    out += c;
-                    i += entity.size();
-                    decoded = true;
-                    break;
-                }
-            }
-        }
-        if (!decoded)
-            out += text[i++];
-    }
+    AppendDecodedXmlText(out, text);
     return out;
 }
 
@@ -171,7 +198,7 @@ int XMLTag::BinarySearch(const std::string& childName) const
     return BinarySearch(children, childName);
 }
 
-int XMLTag::BinarySearch(const std::vector<XMLTagPtr>& list, const std::string& childName)
+int XMLTag::BinarySearch(std::span<const XMLTagPtr> list, const std::string& childName)
 {
     int low = 0;
     int high = static_cast<int>(list.size()) - 1;
@@ -194,6 +221,9 @@ void XMLTag::insert(const XMLTagPtr& child)
     if (!child)
         return;
     child->m_Parent = weak_from_this();
+    // Room for a record's fields at once rather than four steps of growth.
+    if (children.capacity() == 0)
+        children.reserve(kFirstChildSlots);
     if (!m_IsSorted)
     {
         children.push_back(child);
@@ -201,6 +231,18 @@ void XMLTag::insert(const XMLTagPtr& child)
     }
     const int found = BinarySearch(child->name);
     children.insert(children.begin() + (found >= 0 ? found : ~found), child);
+}
+
+XMLTagPtr XMLTag::AddChild(std::string childName, std::string childContent)
+{
+    if (m_Arena.get() == nullptr)
+        m_Arena = XmlTagArenaRef::Adopt(XmlTagArena::Create(kBuiltTreeBytes, true));
+    XmlTagArena* arena = m_Arena.get();
+    XMLTagPtr child = std::allocate_shared<XMLTag>(XmlTagArenaAllocator<XMLTag>(arena), std::move(childName),
+                                                   std::move(childContent));
+    child->m_Arena = m_Arena;
+    insert(child);
+    return child;
 }
 
 void XMLTag::removeInnerTag(const XMLTagPtr& child)
@@ -348,9 +390,24 @@ bool XMLTag::perfectlyEquals(const XMLTag& other) const
     return true;
 }
 
+size_t XMLTag::UnescapedTextSize(int depth) const
+{
+    const size_t tabs = static_cast<size_t>(depth > 0 ? depth : 0);
+    // "<name>" "</name>\n", the content, and the tabs and line end around the children.
+    size_t size = tabs + 2 * name.size() + 6 + content.size();
+    for (const XMLAttribute& attribute : attributes)
+        size += 2 + attribute.name.size() + (attribute.value ? attribute.value->size() : 0);
+    if (!children.empty())
+        size += 1 + tabs;
+    for (const XMLTagPtr& child : children)
+        size += child->UnescapedTextSize(depth + 1);
+    return size;
+}
+
 void XMLTag::AppendTo(std::string& out, int depth) const
 {
-    out.append(static_cast<size_t>(depth > 0 ? depth : 0), '\t');
+    const size_t tabs = static_cast<size_t>(depth > 0 ? depth : 0);
+    out.append(tabs, '\t');
     out += '<';
     out += name;
     for (const XMLAttribute& attribute : attributes)
@@ -361,17 +418,17 @@ void XMLTag::AppendTo(std::string& out, int depth) const
         if (attribute.value)
         {
             out += kXmlAttributeSeparator;
-            out += EscapeXmlValue(*attribute.value);
+            AppendEscaped(out, *attribute.value, true);
         }
     }
     out += '>';
-    AppendEscapedXmlContent(out, content);
+    AppendEscaped(out, content, false);
     if (!children.empty())
     {
         out += kXmlLineEnd;
         for (const XMLTagPtr& child : children)
             child->AppendTo(out, depth + 1);
-        out.append(static_cast<size_t>(depth > 0 ? depth : 0), '\t');
+        out.append(tabs, '\t');
     }
     out += "</";
     out += name;
@@ -381,7 +438,9 @@ void XMLTag::AppendTo(std::string& out, int depth) const
 
 std::string XMLTag::ToString(int depth) const
 {
+    // Sized once for the text without escapes; only escapes can make it grow.
     std::string out;
+    out.reserve(UnescapedTextSize(depth));
     AppendTo(out, depth);
     return out;
 }

@@ -5,9 +5,11 @@
 #pragma once
 
 #include "game/XMLParse/XMLAttribute.h"
+#include "game/XMLParse/XmlTagArena.h"
 
 #include <concepts>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,9 @@ public:
     // ---- Children and attributes ----
     // Sets the child's parent; a sorted tag inserts at the name's binary-search position.
     void insert(const XMLTagPtr& child);
+    // Inserts a new child and returns it. The tags a tree gains this way share the pages of one
+    // arena (see XmlTagArena), so writing a file costs a few heap blocks, not several per tag.
+    XMLTagPtr AddChild(std::string childName, std::string childContent = std::string());
     void removeInnerTag(const XMLTagPtr& child);
     void removeInnerTag(int index);
     void addAttribute(const XMLAttribute& attribute) { attributes.push_back(attribute); }
@@ -106,13 +111,18 @@ public:
 
 private:
     friend class XML;
+    friend class XmlTreeBuilder;
     // The children's binary search by name: the index, or the complement of where it belongs.
     int BinarySearch(const std::string& childName) const;
     // The same search over any list sorted by name, in place.
-    static int BinarySearch(const std::vector<XMLTagPtr>& list, const std::string& childName);
+    static int BinarySearch(std::span<const XMLTagPtr> list, const std::string& childName);
     void AppendTo(std::string& out, int depth) const;
+    // The written text's length when nothing needs an escape.
+    size_t UnescapedTextSize(int depth) const;
 
     std::weak_ptr<XMLTag> m_Parent;
+    // Where AddChild carves this tag's new children; this tag's own arena when it was added so.
+    XmlTagArenaRef m_Arena;
     bool m_IsSorted = false;
 };
 

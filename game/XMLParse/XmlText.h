@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace XMLParse
 {
@@ -24,4 +25,6 @@ inline std::string TrimXmlText(const std::string& text, size_t begin, size_t end
         --end;
     return text.substr(begin, end - begin);
 }
+// Appends the text with the reader's escapes decoded (see DecodeXmlText).
+void AppendDecodedXmlText(std::string& out, std::string_view text);
 } // namespace XMLParse

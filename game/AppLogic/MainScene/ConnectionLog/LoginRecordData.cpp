@@ -180,7 +180,7 @@ void LoginRecordData::SaveFileByPassportName(const std::string& name)
     XMLParse::XMLTag root(PassportExamData::kRootName);
     for (const LoginRecordLog& log : list)
     {
-        auto element = std::make_shared<XMLParse::XMLTag>(kRecordName);
+        const XMLParse::XMLTagPtr element = root.AddChild(kRecordName);
         Store::AddChild(*element, kLoginIp, log.LoginIp);
         Store::AddChild(*element, kServerName, log.ServerName);
         Store::AddChild(*element, PassportExamData::kCheckTimeName, std::to_string(log.LoginTime));
@@ -188,7 +188,6 @@ void LoginRecordData::SaveFileByPassportName(const std::string& name)
         Store::AddChild(*element, kLocation, log.Location);
         Store::AddChild(*element, kDeviceModel, log.DeviceModel);
         Store::AddChild(*element, kChannel, std::to_string(log.Channel));
-        root.insert(element);
     }
     for (int channel = 0; channel < 2; ++channel)
         Store::AddChild(root, kLastTimeNames[channel], std::to_string(GetLastLogTimeByPassportName(name, channel)));
