@@ -1,9 +1,10 @@
 #pragma once
 // The reads of one engine object from outside bytes that the object fuzz targets share:
 // streamed (either byte order) and checked against the class's own type tree, optionally
-// marked as stored by version 1.
+// marked as stored by version 1; and the write back that follows them.
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTree.h"
 
 namespace FuzzObjectReads
@@ -27,13 +28,14 @@ inline void StreamedRead(Object& object, const dynamic_array<uint8_t>& bytes)
                               [&object](StreamedBinaryRead<kSwap>& reader) { object.VirtualRedirectTransfer(reader); });
 }
 
-inline void SafeRead(Object& object, const dynamic_array<uint8_t>& bytes, bool swap, bool versionOne)
+// storedVersion, when not 0, marks the data as written by that older version of the class.
+inline void SafeRead(Object& object, const dynamic_array<uint8_t>& bytes, bool swap, int storedVersion)
 {
     TypeTree tree;
     ProxyTransfer proxy(tree, 0, &object, 0);
     object.VirtualRedirectTransfer(proxy);
-    if (versionOne)
-        tree.GetNode(0).m_Version = 1;
+    if (storedVersion != 0)
+        tree.GetNode(0).m_Version = storedVersion;
     MemoryCacheReader cacher(bytes);
     SafeBinaryRead reader;
     CachedReader& cache = reader.Init(tree.Root(), 0, int64_t(bytes.size()), swap ? kSwapEndianess : 0);
@@ -57,6 +59,19 @@ inline void Read(Object& object, const dynamic_array<uint8_t>& bytes, int read, 
     else if (read == 1)
         StreamedRead<true>(object, bytes);
     else
-        SafeRead(object, bytes, read == 3, versionOne);
+        SafeRead(object, bytes, read == 3, versionOne ? 1 : 0);
+}
+
+// Writes the object back in the streamed form: whatever a read accepted must write without
+// reading past its own arrays.
+inline void WriteBack(Object& object)
+{
+    dynamic_array<uint8_t> written;
+    MemoryCacheWriter cacher(written);
+    StreamedBinaryWrite<false> writer;
+    CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
+    cache.InitWrite(cacher);
+    object.VirtualRedirectTransfer(writer);
+    cache.CompleteWriting();
 }
 } // namespace FuzzObjectReads

@@ -60,13 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)material->GetTextureScaleAndOffset(entry.first);
     (void)material->GetTag("RenderType", false, "");
     (void)material->ComputeCRC();
-    dynamic_array<uint8_t> written;
-    MemoryCacheWriter cacher(written);
-    StreamedBinaryWrite<false> writer;
-    CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
-    cache.InitWrite(cacher);
-    material->VirtualRedirectTransfer(writer);
-    cache.CompleteWriting();
+    FuzzObjectReads::WriteBack(*material);
     delete_object_internal(material);
     return 0;
 }

@@ -5,6 +5,7 @@
 // their getters, visibility expressions and preset, and each object is written back.
 // Input: one selector byte (bits 0-1 the read, bit 2 version 2, bits 3-4 the class), then data.
 #include "FuzzObjectReads.h"
+#include "FuzzRecordingDevice.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
@@ -16,36 +17,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace
-{
-RecordingGfxDevice* StartOnce()
-{
-    static RecordingGfxDevice* device = []
-    {
-        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        InitializeObjectModel(&RegisterModule_Substance);
-        auto* recording = new RecordingGfxDevice();
-        SetGfxDevice(recording);
-        return recording;
-    }();
-    return device;
-}
-
-void WriteBack(Object& object)
-{
-    dynamic_array<uint8_t> written;
-    MemoryCacheWriter cacher(written);
-    StreamedBinaryWrite<false> writer;
-    CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
-    cache.InitWrite(cacher);
-    object.VirtualRedirectTransfer(writer);
-    cache.CompleteWriting();
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    RecordingGfxDevice* device = StartOnce();
+    RecordingGfxDevice* device = FuzzRecordingDevice::StartOnce(&RegisterModule_Substance);
     if (size < 1)
         return 0;
     static dynamic_array<uint8_t> bytes;
@@ -58,16 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if ((data[0] & 4) != 0)
     {
         // The checked read of data stored as version 2 ("m_MaximumSize").
-        TypeTree tree;
-        ProxyTransfer proxy(tree, 0, object, 0);
-        object->VirtualRedirectTransfer(proxy);
-        tree.GetNode(0).m_Version = 2;
-        MemoryCacheReader cacher(bytes);
-        SafeBinaryRead reader;
-        CachedReader& cache = reader.Init(tree.Root(), 0, int64_t(bytes.size()), 0);
-        cache.InitRead(cacher, 0, bytes.size());
-        object->VirtualRedirectTransfer(reader);
-        cache.End();
+        FuzzObjectReads::SafeRead(*object, bytes, false, 2);
     }
     if (auto* texture = dynamic_object_cast<ProceduralTexture>(object))
     {
@@ -89,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     device->textureUploads.clear();
     device->samplerChanges.clear();
     device->ClearCalls();
-    WriteBack(*object);
+    FuzzObjectReads::WriteBack(*object);
     DestroySingleObject(object);
     return 0;
 }

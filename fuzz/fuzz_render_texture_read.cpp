@@ -4,6 +4,7 @@
 // samples and formats are outside input; a refused read must leave the texture as it was.
 // Input: one selector byte (bits 0-1 the read, bit 2 version 1), then the texture's data.
 #include "FuzzObjectReads.h"
+#include "FuzzRecordingDevice.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
@@ -23,38 +24,31 @@ void RegisterRenderTextureClasses()
     RegisterClass_RenderTexture();
 }
 
-RecordingGfxDevice* StartOnce()
+// Every render-texture road open, so the reads reach creation and grabbing.
+void ConfigureRenderTextureCaps()
 {
-    static RecordingGfxDevice* device = []
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasRenderToTexture = caps.hasRenderToCubemap = caps.hasMultiSample = true;
+    caps.hasMipMappedRenderTextures = caps.hasNativeDepthTexture = caps.hasNativeShadow = true;
+    caps.hasColorRenderTextureDepthSampling = true;
+    // Small, so oversized requests take the halving road.
+    caps.maxRenderTextureSize = 512;
+    caps.npotRT = 1;
+    for (int i = 0; i < GraphicsCaps::kRenderTextureFormatCount; ++i)
     {
-        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        InitializeObjectModel(&RegisterRenderTextureClasses);
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.hasRenderToTexture = caps.hasRenderToCubemap = caps.hasMultiSample = true;
-        caps.hasMipMappedRenderTextures = caps.hasNativeDepthTexture = caps.hasNativeShadow = true;
-        caps.hasColorRenderTextureDepthSampling = true;
-        // Small, so oversized requests take the halving road.
-        caps.maxRenderTextureSize = 512;
-        caps.npotRT = 1;
-        for (int i = 0; i < GraphicsCaps::kRenderTextureFormatCount; ++i)
-        {
-            caps.supportsRenderTextureFormat[i] = true;
-            caps.renderTextureSampleMasks[i] = caps.renderTextureSampleMasksSRGB[i] = 1 | 2 | 4;
-        }
-        for (uint32_t& mask : caps.depthSampleMasks)
-            mask = 1 | 2 | 4 | 8;
-        RenderTextureMap::Initialize();
-        auto* recording = new RecordingGfxDevice();
-        SetGfxDevice(recording);
-        return recording;
-    }();
-    return device;
+        caps.supportsRenderTextureFormat[i] = true;
+        caps.renderTextureSampleMasks[i] = caps.renderTextureSampleMasksSRGB[i] = 1 | 2 | 4;
+    }
+    for (uint32_t& mask : caps.depthSampleMasks)
+        mask = 1 | 2 | 4 | 8;
+    RenderTextureMap::Initialize();
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    RecordingGfxDevice* device = StartOnce();
+    RecordingGfxDevice* device =
+        FuzzRecordingDevice::StartOnce(&RegisterRenderTextureClasses, &ConfigureRenderTextureCaps);
     if (size < 1)
         return 0;
     static dynamic_array<uint8_t> bytes;

@@ -58,13 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (uint16_t index : mesh.indices)
         if (index >= mesh.vertices.size())
             __builtin_trap();
-    dynamic_array<uint8_t> written;
-    MemoryCacheWriter cacher(written);
-    StreamedBinaryWrite<false> writer;
-    CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
-    cache.InitWrite(cacher);
-    sprite->VirtualRedirectTransfer(writer);
-    cache.CompleteWriting();
+    FuzzObjectReads::WriteBack(*sprite);
     DestroySingleObject(sprite);
     return 0;
 }

@@ -4,6 +4,7 @@
 // count are all outside input; a refused read must leave the texture as it was.
 // Input: one selector byte (bits 0-1 the read, bit 2 version 1), then the texture's data.
 #include "FuzzObjectReads.h"
+#include "FuzzRecordingDevice.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
@@ -23,23 +24,11 @@ void RegisterTextureClasses()
     RegisterClass_Texture2D();
 }
 
-RecordingGfxDevice* StartOnce()
-{
-    static RecordingGfxDevice* device = []
-    {
-        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        InitializeObjectModel(&RegisterTextureClasses);
-        auto* recording = new RecordingGfxDevice();
-        SetGfxDevice(recording);
-        return recording;
-    }();
-    return device;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    RecordingGfxDevice* device = StartOnce();
+    RecordingGfxDevice* device = FuzzRecordingDevice::StartOnce(&RegisterTextureClasses);
     if (size < 1)
         return 0;
     static dynamic_array<uint8_t> bytes;
@@ -52,13 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     device->textureUploads.clear();
     device->samplerChanges.clear();
     device->ClearCalls();
-    dynamic_array<uint8_t> written;
-    MemoryCacheWriter cacher(written);
-    StreamedBinaryWrite<false> writer;
-    CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
-    cache.InitWrite(cacher);
-    texture->VirtualRedirectTransfer(writer);
-    cache.CompleteWriting();
+    FuzzObjectReads::WriteBack(*texture);
     DestroySingleObject(texture);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/CloudWebServices/CloudWebServicesManager.h"
+#include "Runtime/Graphics/Substance/ProceduralMaterial.h"
 #include "Runtime/JSONSerialize/JSONSerializeModule.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/OrvaneAds/OrvaneAdsSettings.h"
@@ -24,4 +25,5 @@ void RegisterStaticallyLinkedModules()
     RegisterModule_OrvaneWebRequest();
     RegisterModule_VR();
     RegisterModule_Audio();
+    RegisterModule_Substance();
 }

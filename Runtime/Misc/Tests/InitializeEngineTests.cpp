@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/RenderingLifecycle.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/SubstanceSystem.h"
 #include "Runtime/Graphics/Testing/RecordingScreenManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/BatchDelete.h"
@@ -66,6 +67,11 @@ TEST_F(InitializeEngineTest, WithoutGraphicsRegistersClassesThenSetsUpModulesAnd
                                                          "initialize class screen=1"}));
     EXPECT_GE(Object::StringToClassID("Canvas"), 0) << "the UI module registers with the linked modules";
     EXPECT_GE(Object::StringToClassID("PlayerSettings"), 0);
+    // Procedural materials in bundles load in the player: their module is linked.
+    EXPECT_GE(Object::StringToClassID("ProceduralMaterial"), 0);
+    EXPECT_GE(Object::StringToClassID("ProceduralTexture"), 0);
+    EXPECT_GE(Object::StringToClassID("SubstanceArchive"), 0);
+    EXPECT_EQ(GetSubstanceSystemPtr(), nullptr) << "the generation service starts with graphics";
     EXPECT_TRUE(IsAsyncReadManagerRunning());
     EXPECT_TRUE(IsRenderBufferManagerCreated());
     EXPECT_EQ(GetManagerContext().m_ManagerClassIDs[ManagerContext::kPlayerSettings], PlayerSettings::kClassID);
@@ -90,6 +96,8 @@ TEST_F(InitializeEngineTest, GraphicsRunOnceLogTheVersionAndFillTheBuiltinsBefor
     EXPECT_TRUE(JobQueueCreated());
     EXPECT_EQ(GlobalCallbacks::Get().exitPlayMode.GetNumRegistered(), 1u);
     EXPECT_NE(GetBuiltinResourceManager().GetResourceInstanceID(128, "Arial.ttf"), 0);
+    SubstanceSystem* substance = GetSubstanceSystemPtr();
+    ASSERT_NE(substance, nullptr) << "the procedural materials' class post-initialisation starts it";
 
     EXPECT_TRUE(CleanupEngineGraphics());
     EXPECT_FALSE(IsEngineGraphicsInitialized());
@@ -99,6 +107,7 @@ TEST_F(InitializeEngineTest, GraphicsRunOnceLogTheVersionAndFillTheBuiltinsBefor
     EXPECT_TRUE(InitializeEngineGraphics(false));
     EXPECT_EQ(EngineJournal().size(), 2u);
     EXPECT_EQ(GlobalCallbacks::Get().exitPlayMode.GetNumRegistered(), 1u);
+    EXPECT_EQ(GetSubstanceSystemPtr(), substance) << "a second post-initialisation keeps the running service";
 }
 
 TEST_F(InitializeEngineTest, CleanupFinishesRenderingDeletesEveryObjectAndReleasesWhatStartUpMade)
@@ -123,6 +132,7 @@ TEST_F(InitializeEngineTest, CleanupFinishesRenderingDeletesEveryObjectAndReleas
     EXPECT_FALSE(IsRenderBufferManagerCreated());
     EXPECT_FALSE(JobQueueCreated());
     EXPECT_EQ(GetScreenManagerPtr(), nullptr);
+    EXPECT_EQ(GetSubstanceSystemPtr(), nullptr) << "the generation service stops with the classes";
 }
 
 TEST_F(InitializeEngineTest, AScreenManagerInstalledBeforeStartUpIsKeptAndLeftToItsOwner)
