@@ -87,11 +87,7 @@ TEST_F(ResManagerTest, ASourceTakesTextAssetBytesFromFilesBelowItsFolder)
 TEST_F(ResManagerTest, TheDefaultReleaseShipsTheGameTables)
 {
     std::string error;
-    ASSERT_TRUE(
-        BuildUpdateTrees(ORVANE_CONTENT_SOURCE_DIR "/update/release.json", StreamingAssets(), m_ServerRoot, error))
-        << error;
-    ASSERT_TRUE(RunUpdate());
-    ASSERT_EQ(Manager().get_CurUpdateResult(), ResManager::UpdateResult::Ready);
+    ASSERT_TRUE(UpdateToTheDefaultRelease(error)) << error;
 
     GameLogic::VqGameData tables;
     tables.Init();
@@ -152,11 +148,7 @@ std::string IconColour(Sprite* sprite)
 TEST_F(ResManagerTest, TheDefaultReleaseShipsTheIconSprites)
 {
     std::string error;
-    ASSERT_TRUE(
-        BuildUpdateTrees(ORVANE_CONTENT_SOURCE_DIR "/update/release.json", StreamingAssets(), m_ServerRoot, error))
-        << error;
-    ASSERT_TRUE(RunUpdate());
-    ASSERT_EQ(Manager().get_CurUpdateResult(), ResManager::UpdateResult::Ready);
+    ASSERT_TRUE(UpdateToTheDefaultRelease(error)) << error;
 
     GameLogic::VqGameData tables;
     // A bundle loads a sprite before its texture: the load logs nothing.
@@ -199,11 +191,7 @@ TEST_F(ResManagerTest, TheDefaultReleaseShipsTheIconSprites)
 TEST_F(ResManagerTest, TheDefaultReleaseShipsTheConfigurationTables)
 {
     std::string error;
-    ASSERT_TRUE(
-        BuildUpdateTrees(ORVANE_CONTENT_SOURCE_DIR "/update/release.json", StreamingAssets(), m_ServerRoot, error))
-        << error;
-    ASSERT_TRUE(RunUpdate());
-    ASSERT_EQ(Manager().get_CurUpdateResult(), ResManager::UpdateResult::Ready);
+    ASSERT_TRUE(UpdateToTheDefaultRelease(error)) << error;
 
     using GameContent::Config::ItemTypeConfig;
     using GameContent::Config::StrDefConfig;
