@@ -250,11 +250,11 @@ std::string VqGameData::GetFramePath(const std::string& key, eAniType type)
         return std::string();
     // The first entry is the frame count; it is not used, so a value that is no number is
     // ignored rather than failing the lookup.
-    const std::string& path = (*section)[1].strValue;
+    const std::string_view path = (*section)[1].strValue;
     const size_t dot = path.find('.');
-    if (dot == std::string::npos)
-        return path;
-    return path.substr(0, dot) + kFrameExtension;
+    if (dot == std::string_view::npos)
+        return std::string(path);
+    return std::string(path.substr(0, dot)) + kFrameExtension;
 }
 
 std::string VqGameData::LoadedSpriteOr(const std::string& framePath, const std::string& fallback, bool& found) const
