@@ -29,6 +29,12 @@ const char* CheckSpriteMesh(size_t vertexCount, const uint16_t* indices, size_t 
             return "index past the vertices";
     return nullptr;
 }
+bool OutsideTexture(const Rectf& r, const Texture2D& texture)
+{
+    return r.x < 0.0f || r.y < 0.0f || r.width < 0.0f || r.height < 0.0f ||
+           r.x + r.width > static_cast<float>(texture.GetDataWidth()) ||
+           r.y + r.height > static_cast<float>(texture.GetDataHeight());
+}
 } // namespace
 
 bool IsValidPixelsToUnits(float pixelsToUnits)
@@ -239,13 +245,13 @@ void Sprite::Transfer(TransferFunction& transfer)
     };
     if (!refusal && !(finite(r) && finite(m_Rect)))
         refusal = "rectangle is not finite";
+    // A texture still on disk cannot be read from inside a read (a bundle loads the sprite before
+    // its texture): AwakeFromLoad checks the rectangle against it then.
     if (!refusal)
     {
-        if (Texture2D* texture = m_RD.texture)
+        if (auto* texture = dynamic_object_cast<Texture2D>(Object::IDToPointer(m_RD.texture.GetInstanceID())))
         {
-            if (r.x < 0.0f || r.y < 0.0f || r.width < 0.0f || r.height < 0.0f ||
-                r.x + r.width > static_cast<float>(texture->GetDataWidth()) ||
-                r.y + r.height > static_cast<float>(texture->GetDataHeight()))
+            if (OutsideTexture(r, *texture))
                 refusal = "texture rectangle outside the texture";
         }
     }
@@ -298,6 +304,21 @@ bool Sprite::Initialize(Texture2D* texture, const Rectf& rect, const Vector2f& p
 void Sprite::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    const SharedSpriteRenderData* stored = m_RD.PeekSharedData();
+    const Texture2D* texture = (mode & kDidLoadFromDisk) != 0 ? static_cast<Texture2D*>(m_RD.texture) : nullptr;
+    if (texture != nullptr && stored != nullptr && !stored->vertices.empty() &&
+        OutsideTexture(m_RD.textureRect, *texture))
+    {
+        m_RD.UnshareData();
+        SharedSpriteRenderData& data = m_RD.GetSharedData();
+        ErrorStringObject(Format("Sprite '%s' refused: texture rectangle outside the texture (%zu vertices, %zu "
+                                 "indices)",
+                                 GetName(), data.vertices.size(), data.indices.size())
+                              .c_str(),
+                          GetInstanceID());
+        data.vertices.clear();
+        data.indices.clear();
+    }
     m_RD.CalculateUVsIfNeeded(false, GetSourcePivot(), m_Rect);
 }
 

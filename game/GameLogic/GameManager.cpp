@@ -35,6 +35,7 @@ void GameManager::Initialize()
     if (m_Initialized)
         return;
     m_Initialized = true;
+    m_GameData->Init();
     RegisterGameNetMsg();
 }
 

@@ -5,13 +5,13 @@
 #include "game/Base/RemoteLog/RemoteLog.h"
 #include "game/Base/TimeStamp.h"
 #include "game/GameContent/Config/ItemTypeConfig.h"
-#include "game/GameContent/Config/StrDefConfig.h"
 #include "game/GameLogic/ColorString.h"
 #include "game/GameLogic/GameManager.h"
 #include "game/GameLogic/HeroData.h"
 #include "game/GameLogic/VqGameData.h"
 #include "game/Global/GameLog.h"
 #include "game/Global/Singleton.h"
+#include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 #include "scripting-api/OrvaneString.h"
 
 #include <re2/re2.h>
@@ -22,12 +22,11 @@ namespace GameLogic
 {
 namespace
 {
-using GameContent::Config::StrDefConfig;
 using OrvaneEngine::OrvaneString;
 
 std::string Str(int id)
 {
-    return StrDefConfig::GetStrById(id);
+    return ZQ::GET_STR(id);
 }
 
 // Formats a string-table text; a text whose format is broken is shown raw rather than lost.
@@ -221,7 +220,7 @@ bool Item::Create(uint32_t id, uint32_t typeId)
 {
     m_Id = id;
     m_Type = typeId;
-    if (const DataConfig::ItemType* row = GameContent::Config::ItemTypeConfig::Get(typeId))
+    if (const DataConfig::ItemType* row = ZQ::GetItemInfoByTypeId(typeId))
     {
         Copy(*row);
         return true;
@@ -313,7 +312,7 @@ bool Item::IsNullItem() const
 
 void Item::SetReqGod(uint32_t typeId)
 {
-    if (const DataConfig::ItemType* row = GameContent::Config::ItemTypeConfig::Get(typeId))
+    if (const DataConfig::ItemType* row = ZQ::GetItemInfoByTypeId(typeId))
         m_Row->nReqGod = row->nReqGod;
 }
 

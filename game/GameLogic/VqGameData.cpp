@@ -2,6 +2,7 @@
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MonoArray.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/Global/GameLog.h"
 #include "game/Global/ResManager.h"
@@ -115,6 +116,10 @@ std::optional<std::vector<uint8_t>> VqGameData::Read(const std::string& name) co
 {
     if (m_Reader)
         return m_Reader(name);
+    // Before the resource loader is up there are no bundles to read (the table stays empty and
+    // is tried again at its next lookup).
+    if (ResManager::InstanceIfExists() == nullptr)
+        return std::nullopt;
     const OrvaneEngine::TextAssetRef asset = ResManager::LoadAsset<OrvaneEngine::TextAsset>(name);
     if (!asset)
         return std::nullopt;
@@ -126,12 +131,23 @@ std::optional<std::vector<uint8_t>> VqGameData::Read(const std::string& name) co
     return std::vector<uint8_t>(data, data + length);
 }
 
+Sprite* VqGameData::LoadSprite(const std::string& spritePath)
+{
+    if (spritePath.empty() || ResManager::InstanceIfExists() == nullptr)
+        return nullptr;
+    // Sprites have no script class of their own: the bundle hands them out as plain objects.
+    const OrvaneEngine::ObjectRef<> asset = ResManager::LoadAssetInternal(
+        ResManager::WrapAbPath(spritePath), typeid(OrvaneEngine::Object), ResManager::AssetLoadType::Multi);
+    if (!asset)
+        return nullptr;
+    return dynamic_object_cast<Sprite>(&OrvaneEngine::ObjectRefBase::NativeObjectOrRaise(asset.GetWrapper()));
+}
+
 bool VqGameData::SpriteLoads(const std::string& spritePath) const
 {
     if (m_Probe)
         return m_Probe(spritePath);
-    return static_cast<bool>(ResManager::LoadAssetInternal(
-        ResManager::WrapAbPath(spritePath), typeid(OrvaneEngine::Object), ResManager::AssetLoadType::Multi));
+    return LoadSprite(spritePath) != nullptr;
 }
 
 std::string VqGameData::SpritePathOf(const std::string& framePath)
@@ -234,11 +250,11 @@ std::string VqGameData::GetFramePath(const std::string& key, eAniType type)
         return std::string();
     // The first entry is the frame count; it is not used, so a value that is no number is
     // ignored rather than failing the lookup.
-    const std::string& path = (*section)[1].strValue;
+    const std::string_view path = (*section)[1].strValue;
     const size_t dot = path.find('.');
-    if (dot == std::string::npos)
-        return path;
-    return path.substr(0, dot) + kFrameExtension;
+    if (dot == std::string_view::npos)
+        return std::string(path);
+    return std::string(path.substr(0, dot)) + kFrameExtension;
 }
 
 std::string VqGameData::LoadedSpriteOr(const std::string& framePath, const std::string& fallback, bool& found) const
@@ -310,6 +326,36 @@ std::string VqGameData::GetPetTantleIconPath(uint32_t id, bool& found, std::stri
     if (framePath.empty())
         return std::string();
     return LoadedSpriteOr(framePath, SpritePathOf(kDefaultTalentFrame), found);
+}
+
+Sprite* VqGameData::GetItemSprite(uint32_t typeId)
+{
+    return LoadSprite(GetItemSpritePath(typeId));
+}
+
+Sprite* VqGameData::GetItemSpriteEx(uint32_t typeId, bool& found, std::string& framePath)
+{
+    return LoadSprite(GetItemSpritePathEx(typeId, found, framePath));
+}
+
+Sprite* VqGameData::GetItemDefault()
+{
+    return LoadSprite(GetItemDefaultPath());
+}
+
+Sprite* VqGameData::GetPetSprite(uint32_t look)
+{
+    return LoadSprite(GetPetSpritePath(look));
+}
+
+Sprite* VqGameData::GetPetSpriteEx(uint32_t look, bool& found, std::string& framePath)
+{
+    return LoadSprite(GetPetSpritePathEx(look, found, framePath));
+}
+
+Sprite* VqGameData::GetPetTantleIcon(uint32_t id, bool& found, std::string& framePath)
+{
+    return LoadSprite(GetPetTantleIconPath(id, found, framePath));
 }
 
 // ---- Pet merge values and use items ----

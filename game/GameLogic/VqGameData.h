@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+class Sprite;
+
 namespace GameLogic
 {
 enum eAniType : int32_t
@@ -84,8 +86,20 @@ public:
     VqAniFile& GetAni(eAniType type);
     std::string GetFramePath(const std::string& key, eAniType type);
 
-    // Sprite lookups: the path of the multi-sprite asset each chooses (the bundles' loader
-    // loads it); the choice depends on which sprite paths load.
+    // Sprite lookups: the icon sprites of the bundles, loaded through the resource loader's
+    // multi-sprite load; null where the chosen path holds no sprite. The sprites belong to their
+    // bundle, which stays open.
+    Sprite* GetItemSprite(uint32_t typeId);
+    Sprite* GetItemSpriteEx(uint32_t typeId, bool& found, std::string& framePath);
+    Sprite* GetItemDefault();
+    // Null when the look has no entry.
+    Sprite* GetPetSprite(uint32_t look);
+    Sprite* GetPetSpriteEx(uint32_t look, bool& found, std::string& framePath);
+    Sprite* GetPetTantleIcon(uint32_t id, bool& found, std::string& framePath);
+    // The sprite stored under a sprite path of the bundles, or null.
+    static Sprite* LoadSprite(const std::string& spritePath);
+
+    // The sprite path each lookup above chooses; the choice depends on which sprite paths load.
     std::string GetItemSpritePath(uint32_t typeId);
     std::string GetItemSpritePathEx(uint32_t typeId, bool& found, std::string& framePath);
     std::string GetItemDefaultPath();

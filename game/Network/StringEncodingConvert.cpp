@@ -65,6 +65,9 @@ std::string StringEncodingConvert::GetUniStr(const uint8_t* bytes, size_t length
     const void* zero = std::memchr(bytes, 0, length);
     if (zero != nullptr)
         length = static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes);
+    // The code page keeps the bytes below 0x80 as ASCII: such a text is its own UTF-8.
+    if (std::all_of(bytes, bytes + length, [](uint8_t b) { return b < 0x80; }))
+        return std::string(reinterpret_cast<const char*>(bytes), length);
     return Convert("UTF-8", kGbCodePage, reinterpret_cast<const char*>(bytes), length, "?", false);
 }
 

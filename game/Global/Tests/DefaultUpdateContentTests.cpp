@@ -3,6 +3,10 @@
 // the game reads the new XML file from the cache, and the game tables from the packaged
 // game data bundle and the configuration tables from the packaged configuration bundle.
 #include "GameMessages.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "game/GameContent/Config/ItemTypeConfig.h"
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/GameLogic/Item.h"
@@ -83,11 +87,7 @@ TEST_F(ResManagerTest, ASourceTakesTextAssetBytesFromFilesBelowItsFolder)
 TEST_F(ResManagerTest, TheDefaultReleaseShipsTheGameTables)
 {
     std::string error;
-    ASSERT_TRUE(
-        BuildUpdateTrees(ORVANE_CONTENT_SOURCE_DIR "/update/release.json", StreamingAssets(), m_ServerRoot, error))
-        << error;
-    ASSERT_TRUE(RunUpdate());
-    ASSERT_EQ(Manager().get_CurUpdateResult(), ResManager::UpdateResult::Ready);
+    ASSERT_TRUE(UpdateToTheDefaultRelease(error)) << error;
 
     GameLogic::VqGameData tables;
     tables.Init();
@@ -120,14 +120,78 @@ TEST_F(ResManagerTest, TheDefaultReleaseShipsTheGameTables)
     EXPECT_EQ(tables.GetFramePath("pet1072010", GameLogic::ANI_PET), "pet/bear1.png");
     EXPECT_EQ(tables.GetFramePath("talent2", GameLogic::ANI_PET_TALENT), "talent/wisdom.png");
 }
+// The colour of a solid icon, read from its texture's pixels (0-255 per channel); "none"
+// without a sprite or texture.
+std::string IconColour(Sprite* sprite)
+{
+    if (sprite == nullptr)
+        return "none";
+    Texture2D* texture = sprite->GetRenderData().texture;
+    if (texture == nullptr)
+        return "no texture";
+    std::string text;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+        {
+            const ColorRGBAf c = texture->GetPixel(0, x, y);
+            const std::string pixel = std::to_string(int(c.r * 255.0f + 0.5f)) + "," +
+                                      std::to_string(int(c.g * 255.0f + 0.5f)) + "," +
+                                      std::to_string(int(c.b * 255.0f + 0.5f));
+            if (text.empty())
+                text = pixel;
+            else if (pixel != text)
+                return "mixed " + text + " / " + pixel;
+        }
+    return text;
+}
+
+TEST_F(ResManagerTest, TheDefaultReleaseShipsTheIconSprites)
+{
+    std::string error;
+    ASSERT_TRUE(UpdateToTheDefaultRelease(error)) << error;
+
+    GameLogic::VqGameData tables;
+    // A bundle loads a sprite before its texture: the load logs nothing.
+    CapturedLog log;
+    const std::string grey = "128,128,128";
+    bool found = false;
+    std::string frame;
+    // Icons of the first and the second item file.
+    EXPECT_EQ(IconColour(tables.GetItemSprite(1001000)), "255,215,0");                  // gold
+    EXPECT_EQ(IconColour(tables.GetItemSpriteEx(1410000, found, frame)), "70,130,180"); // steel blue
+    EXPECT_TRUE(found);
+    EXPECT_EQ(frame, "item/sword.png");
+    // No frame path anywhere: the default icon, found.
+    EXPECT_EQ(IconColour(tables.GetItemSpriteEx(1999999, found, frame)), grey);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(IconColour(tables.GetItemDefault()), grey);
+    EXPECT_EQ(IconColour(tables.GetItemSprite(1999999)), grey);
+    // Pets: the wolf's picture 1 is not shipped, so its picture 0 stands in; the bear's is.
+    EXPECT_EQ(IconColour(tables.GetPetSprite(1071010)), "165,42,42"); // brown
+    EXPECT_EQ(IconColour(tables.GetPetSprite(1072010)), "139,69,19"); // saddle brown
+    EXPECT_EQ(tables.GetPetSprite(1079999), nullptr);
+    // Without the digit fallback the wolf shows the default pet picture, not found.
+    EXPECT_EQ(IconColour(tables.GetPetSpriteEx(1071010, found, frame)), "192,192,192"); // silver
+    EXPECT_FALSE(found);
+    EXPECT_EQ(frame, "pet/wolf1.png");
+    // Talent icons: one shipped, one missing (its default), one without an entry.
+    EXPECT_EQ(IconColour(tables.GetPetTantleIcon(1, found, frame)), "255,0,0");
+    EXPECT_TRUE(found);
+    EXPECT_EQ(IconColour(tables.GetPetTantleIcon(2, found, frame)), "255,255,255");
+    EXPECT_FALSE(found);
+    EXPECT_EQ(tables.GetPetTantleIcon(3, found, frame), nullptr);
+    // The same sprite object each time: the bundle stays open and the load is kept.
+    EXPECT_EQ(tables.GetItemDefault(), tables.GetItemSprite(1999999));
+    ASSERT_NE(tables.GetItemDefault(), nullptr);
+    EXPECT_EQ(tables.GetItemDefault()->GetRect().width, 2.0f);
+    EXPECT_FALSE(log.Contains("Recursive")) << log.Text();
+    EXPECT_FALSE(log.Contains("refused")) << log.Text();
+}
+
 TEST_F(ResManagerTest, TheDefaultReleaseShipsTheConfigurationTables)
 {
     std::string error;
-    ASSERT_TRUE(
-        BuildUpdateTrees(ORVANE_CONTENT_SOURCE_DIR "/update/release.json", StreamingAssets(), m_ServerRoot, error))
-        << error;
-    ASSERT_TRUE(RunUpdate());
-    ASSERT_EQ(Manager().get_CurUpdateResult(), ResManager::UpdateResult::Ready);
+    ASSERT_TRUE(UpdateToTheDefaultRelease(error)) << error;
 
     using GameContent::Config::ItemTypeConfig;
     using GameContent::Config::StrDefConfig;

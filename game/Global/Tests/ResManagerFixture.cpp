@@ -7,6 +7,7 @@
 #include "game/Global/GameScripts.h"
 #include "scripting-api/MonoBehaviourRef.h"
 #include "scripting-api/WWW.h"
+#include "tools/content-builder/UpdateTreeBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,23 @@ bool ResManagerTest::RunUpdate()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+}
+
+bool ResManagerTest::UpdateToTheDefaultRelease(std::string& error)
+{
+    if (!BuildUpdateTrees(ORVANE_CONTENT_SOURCE_DIR "/update/release.json", StreamingAssets(), m_ServerRoot, error))
+        return false;
+    if (!RunUpdate())
+    {
+        error = "the update did not finish";
+        return false;
+    }
+    if (Manager().get_CurUpdateResult() != ResManager::UpdateResult::Ready)
+    {
+        error = "the update ended with result " + std::to_string(static_cast<int>(Manager().get_CurUpdateResult()));
+        return false;
+    }
+    return true;
 }
 
 void ResManagerTest::DropManager()

@@ -47,6 +47,9 @@ protected:
     // time (a frame count would be a few seconds, too short under a sanitizer on a loaded
     // machine); whether it did.
     bool RunUpdate();
+    // Builds the default content's release (content/update) into the package and the server and
+    // runs the update; whether it ended ready, else why not.
+    bool UpdateToTheDefaultRelease(std::string& error);
     // Destroys the manager, so that the next RunUpdate starts over from the caches.
     void DropManager();
     ResManager& Manager() { return *ResManager::get_Instance(); }

@@ -1,5 +1,6 @@
 #include "game/VqGUI/CommonDlg/GuiCommonDlg.h"
 
+#include "game/GameContent/Config/ItemTypeConfig.h"
 #include "game/GameContent/Config/StrDefConfig.h"
 #include "game/Global/LogModule.h"
 #include "scripting-api/CompositeFormat.h"
@@ -113,6 +114,11 @@ namespace ZQ
 std::string GET_STR(int id)
 {
     return GameContent::Config::StrDefConfig::GetStrById(id);
+}
+
+const DataConfig::ItemType* GetItemInfoByTypeId(uint32_t typeId)
+{
+    return GameContent::Config::ItemTypeConfig::Get(typeId);
 }
 
 void ADD_MSG(int id, const std::vector<std::string>& args)

@@ -16,6 +16,14 @@ namespace GameLogic
 class Item;
 }
 
+namespace DataConfig
+{
+inline namespace Behaviours
+{
+class ItemType;
+}
+} // namespace DataConfig
+
 namespace VqGUI::CommonDlg
 {
 enum class EnumCommonDlgResult : int32_t
@@ -94,6 +102,8 @@ public:
 namespace ZQ
 {
 std::string GET_STR(int id);
+// The item-type row of a type id (either item table), or null.
+const DataConfig::ItemType* GetItemInfoByTypeId(uint32_t typeId);
 // The string-table text of the id with "{0}", "{1}", ... replaced by the arguments, as a tip
 // for 2 seconds.
 void ADD_MSG(int id, const std::vector<std::string>& args = {});
