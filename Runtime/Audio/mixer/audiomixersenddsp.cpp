@@ -1,0 +1,46 @@
+#include "Runtime/Audio/mixer/audiomixersenddsp.h"
+
+#include "Runtime/Audio/mixer/audiomixerruntime.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace audio
+{
+namespace mixer
+{
+int AudioMixerSendProcessCallback(OrvaneAudioEffectState* state, float* in, float* out, unsigned int length,
+                                  int inChannels, int outChannels)
+{
+    (void)outChannels;
+    const size_t samples = static_cast<size_t>(length) * inChannels;
+    if (out != in)
+        std::memcpy(out, in, samples * sizeof(float));
+    EffectMemory& effect = *static_cast<EffectMemory*>(state->effectData);
+    float* side = state->sideChainBuffer;
+    if (side == nullptr || samples == 0)
+        return 0;
+    const float start = effect.sendLevel.load(std::memory_order_relaxed);
+    const float wet = effect.wetLevel.load(std::memory_order_relaxed);
+    const float step = (wet - start) / static_cast<float>(samples);
+    float level = start;
+    for (size_t i = 0; i < samples; ++i)
+    {
+        side[i] += level * in[i];
+        level += step;
+    }
+    effect.sendLevel.store(level, std::memory_order_relaxed);
+    return 0;
+}
+
+OrvaneAudioEffectDefinition MakeSendDefinition()
+{
+    OrvaneAudioEffectDefinition definition{};
+    definition.structSize = kAudioEffectDefinitionSize;
+    definition.paramStructSize = kAudioEffectParameterDefinitionSize;
+    std::snprintf(definition.name, sizeof(definition.name), "%s", "Send");
+    definition.process = &AudioMixerSendProcessCallback;
+    return definition;
+}
+} // namespace mixer
+} // namespace audio
