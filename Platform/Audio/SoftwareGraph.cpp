@@ -108,6 +108,8 @@ void SoftSystem::ReleaseUnits()
     {
         if (unit->m_Description.release != nullptr)
             unit->m_Description.release(&unit->m_State);
+        if (unit->m_Group != nullptr)
+            EraseOne(unit->m_Group->m_Chain, unit);
         unit->DropAllConnections();
         delete unit;
     }
@@ -328,7 +330,9 @@ const float* SoftDSP::Pull(unsigned int frames, int depth)
         SoftConnection* connection = m_Inputs[c];
         const float* source = connection->m_Input->Pull(frames, depth + 1);
         const float mix = connection->m_Mix;
-        if (mix == 0.0f)
+        // What a muted group feeds its parent is silent, whatever its units make.
+        const SoftGroup* from = connection->m_Input->m_Group;
+        if (mix == 0.0f || (m_GroupMixUnit && from != nullptr && from != m_Group && from->m_Mute))
             continue;
         float* in = m_In.data();
         for (size_t i = 0; i < samples; ++i)
