@@ -269,8 +269,10 @@ public:
     virtual FMOD_RESULT createDSP(const FMOD_DSP_DESCRIPTION* description, DSP** dsp) = 0;
     virtual FMOD_RESULT createDSPByType(FMOD_DSP_TYPE type, DSP** dsp) = 0;
     // Buffers of count floats that the kit zeroes at the start of every block, before any unit
-    // runs: shared buffers that units add into (side chains).
-    virtual FMOD_RESULT addClearedBuffer(float* buffer, unsigned int count) = 0;
+    // runs: shared buffers that units add into (side chains). With keep, the buffer's content
+    // is first copied there, so readers see the whole of the last block whatever order the
+    // units run in.
+    virtual FMOD_RESULT addClearedBuffer(float* buffer, unsigned int count, float* keep) = 0;
     virtual FMOD_RESULT removeClearedBuffer(float* buffer) = 0;
 
     virtual FMOD_RESULT set3DListenerAttributes(int listener, const FMOD_VECTOR* position, const FMOD_VECTOR* velocity,

@@ -507,19 +507,19 @@ public:
     }
     FMOD_RESULT createDSP(const FMOD_DSP_DESCRIPTION* description, FMOD::DSP** dsp) override;
     FMOD_RESULT createDSPByType(FMOD_DSP_TYPE type, FMOD::DSP** dsp) override;
-    FMOD_RESULT addClearedBuffer(float* buffer, unsigned int count) override
+    FMOD_RESULT addClearedBuffer(float* buffer, unsigned int count, float* keep) override
     {
         if (buffer == nullptr)
             return FMOD_ERR_INVALID_PARAM;
         std::lock_guard<std::mutex> lock(m_Mutex);
-        m_ClearedBuffers.push_back({buffer, count});
+        m_ClearedBuffers.push_back({buffer, count, keep});
         return FMOD_OK;
     }
     FMOD_RESULT removeClearedBuffer(float* buffer) override
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         auto& list = m_ClearedBuffers;
-        list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& b) { return b.first == buffer; }),
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& b) { return b.buffer == buffer; }),
                    list.end());
         return FMOD_OK;
     }
@@ -616,7 +616,13 @@ public:
     std::vector<float> m_Scratch;
     uint64_t m_BlockCount = 0;     // blocks mixed; the graph's units run once per block
     std::vector<SoftDSP*> m_Units; // every unit made by createDSP, alive
-    std::vector<std::pair<float*, unsigned int>> m_ClearedBuffers;
+    struct ClearedBuffer
+    {
+        float* buffer;
+        unsigned int count;
+        float* keep;
+    };
+    std::vector<ClearedBuffer> m_ClearedBuffers;
     FMOD_VECTOR m_ListenerPosition = {0, 0, 0};
     FMOD_VECTOR m_ListenerVelocity = {0, 0, 0};
     FMOD_VECTOR m_ListenerForward = {0, 0, 1};

@@ -77,8 +77,12 @@ void SoftSystem::MixBlock(float* out, unsigned int frames)
 {
     const size_t samples = static_cast<size_t>(frames) * m_OutChannels;
     ++m_BlockCount;
-    for (const auto& cleared : m_ClearedBuffers)
-        std::fill(cleared.first, cleared.first + cleared.second, 0.0f);
+    for (const ClearedBuffer& cleared : m_ClearedBuffers)
+    {
+        if (cleared.keep != nullptr)
+            std::copy(cleared.buffer, cleared.buffer + cleared.count, cleared.keep);
+        std::fill(cleared.buffer, cleared.buffer + cleared.count, 0.0f);
+    }
     // Each play mixes into its group; the graph then runs from the master group's head.
     m_Master.m_ChannelSum.assign(samples, 0.0f);
     for (auto& group : m_Groups)

@@ -159,7 +159,7 @@ public:
             *dsp = nullptr;
         return Rec("createDSPByType", std::to_string(static_cast<int>(type)).c_str());
     }
-    FMOD_RESULT addClearedBuffer(float*, unsigned int count) override
+    FMOD_RESULT addClearedBuffer(float*, unsigned int count, float*) override
     {
         return Rec("addClearedBuffer", std::to_string(count).c_str());
     }

@@ -249,9 +249,15 @@ TEST(DSPGraphTest, ClearedBuffersAreZeroedBeforeEveryBlockAndParametersReachTheU
 {
     Kit kit;
     std::vector<float> shared(8, 3.0f);
-    ASSERT_EQ(kit.system->addClearedBuffer(shared.data(), 8), FMOD_OK);
+    std::vector<float> kept(8, 0.0f);
+    ASSERT_EQ(kit.system->addClearedBuffer(shared.data(), 8, kept.data()), FMOD_OK);
     kit.Mix(16);
     EXPECT_EQ(shared[7], 0.0f);
+    EXPECT_EQ(kept[7], 3.0f);
+    shared[7] = 2.0f;
+    kit.Mix(16);
+    EXPECT_EQ(kept[7], 2.0f);
+    EXPECT_EQ(kept[6], 0.0f);
     shared[0] = 1.0f;
     kit.system->removeClearedBuffer(shared.data());
     kit.Mix(16);

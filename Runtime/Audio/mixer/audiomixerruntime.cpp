@@ -358,7 +358,8 @@ void SetupChannelGroupData(ChannelGroupData& data, int sampleRate)
 float Interpolate(uint32_t type, float s, float e, float t)
 {
     t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-    if (s == e)
+    // The end itself once reached (s + (e - s) need not round back to e).
+    if (s == e || (t >= 1.0f && type <= 5))
         return e;
     switch (type)
     {
@@ -444,6 +445,13 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
     // 4, 5: the channel groups and their tree.
     for (uint32_t g = 0; g < groups; ++g)
     {
+        // Unity until a volume says otherwise: a group without a volume parameter passes its
+        // sound, and the first block does not fade in from silence.
+        for (ChannelGroupData* data : {&memory->groupFaderData[g], &memory->embeddedFaderData[g]})
+        {
+            ChannelGroupData::Set(data->targetGain, 1.0f);
+            ChannelGroupData::Set(data->currentGain, 1.0f);
+        }
         ChannelGroupData& fader = memory->groupFaderData[g];
         if (g == 0)
         {
@@ -464,15 +472,20 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
 
     // 6: the side chains, one buffer per taker in effect order.
     const uint32_t bufferFloats = bufferLength * static_cast<uint32_t>(channels);
-    memory->sideChainBlockFloats = bufferFloats * constant.numSideChainBuffers;
+    const uint32_t half = bufferFloats * constant.numSideChainBuffers;
+    memory->sideChainBlockFloats = 2 * half;
     memory->sideChainBlock = AllocateArray<float>(allocator, memory->sideChainBlockFloats);
     if (memory->sideChainBlock != nullptr)
-        MIXER_FMOD_CALL(system.addClearedBuffer(memory->sideChainBlock, memory->sideChainBlockFloats));
+        MIXER_FMOD_CALL(system.addClearedBuffer(memory->sideChainBlock, half, memory->sideChainBlock + half));
     uint32_t nextBuffer = 0;
     for (uint32_t e = 0; e < effects; ++e)
         if (IsSideChainTaker(constant.effects[e], constant, static_cast<int>(e)) && memory->sideChainBlock != nullptr &&
             nextBuffer < constant.numSideChainBuffers)
-            memory->effects[e].sideChainBuffer = memory->sideChainBlock + bufferFloats * nextBuffer++;
+        {
+            memory->effects[e].sideChainWrite = memory->sideChainBlock + bufferFloats * nextBuffer;
+            memory->effects[e].sideChainBuffer = memory->sideChainBlock + half + bufferFloats * nextBuffer;
+            ++nextBuffer;
+        }
 
     // 7: the effect units.
     for (uint32_t e = 0; e < effects; ++e)
@@ -489,8 +502,8 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
         else if (effect.type == kEffectSend)
         {
             const uint32_t target = effect.sendTargetEffectIndex;
-            if (target != kNoIndex && memory->effects[target].sideChainBuffer != nullptr)
-                dsp = CreateUnit(system, MakeSendDefinition(), &record, memory->effects[target].sideChainBuffer);
+            if (target != kNoIndex && memory->effects[target].sideChainWrite != nullptr)
+                dsp = CreateUnit(system, MakeSendDefinition(), &record, memory->effects[target].sideChainWrite);
         }
         else if (effect.type == kEffectEmbeddedFader)
         {

@@ -179,7 +179,8 @@ struct EffectMemory
     FMOD::DSPConnection* dryConnection;
     std::atomic<float> wetLevel;
     std::atomic<float> sendLevel;
-    float* sideChainBuffer;
+    float* sideChainBuffer; // what a receiving unit reads
+    float* sideChainWrite;  // where sends to it add
 };
 
 struct AudioMixerMemory
@@ -202,6 +203,8 @@ struct AudioMixerMemory
     int currentSnapshotIndex;
     uint8_t* resultingMuteStates;
     FMOD::ChannelGroup* muteGroup;
+    // Two halves: sends add into the first during a block; at the start of the next the kit
+    // copies it to the second, which the receiving units read, and clears it.
     float* sideChainBlock;
     uint32_t sideChainBlockFloats;
     const AudioMixerConstant* constant;

@@ -23,13 +23,10 @@ int AudioMixerSendProcessCallback(OrvaneAudioEffectState* state, float* in, floa
     const float start = effect.sendLevel.load(std::memory_order_relaxed);
     const float wet = effect.wetLevel.load(std::memory_order_relaxed);
     const float step = (wet - start) / static_cast<float>(samples);
-    float level = start;
     for (size_t i = 0; i < samples; ++i)
-    {
-        side[i] += level * in[i];
-        level += step;
-    }
-    effect.sendLevel.store(level, std::memory_order_relaxed);
+        side[i] += (start + static_cast<float>(i) * step) * in[i];
+    // The ramp ends on the wet level itself, so a steady level adds exactly level × input.
+    effect.sendLevel.store(wet, std::memory_order_relaxed);
     return 0;
 }
 
