@@ -216,6 +216,9 @@ std::string ValidateAudioMixerConstant(const AudioMixerConstant& c)
         const SnapshotConstant& snapshot = c.snapshots[s];
         if (snapshot.valueCount != parameters || !HasArray(snapshot.values.Get(), snapshot.valueCount))
             return Fault("snapshot %u has another value count than snapshot 0", s);
+        for (uint32_t v = 0; v < snapshot.valueCount; ++v)
+            if (!std::isfinite(snapshot.values[v]))
+                return Fault("snapshot %u has a value that is not finite", s);
         if (!HasArray(snapshot.transitionTypes.Get(), snapshot.transitionCount) ||
             !HasArray(snapshot.transitionIndices.Get(), snapshot.transitionCount))
             return Fault("snapshot %u has transition indices of another count than its types", s);
@@ -332,14 +335,15 @@ float DecibelsToGain(float dB)
     if (!(dB > -80.0f))
         return 0.0f;
     float e = dB * 0.05f * 3.3229959f;
+    // The float exponent holds 2^-127 to 2^127.
     if (e < -127.0f)
         e = -127.0f;
+    if (e > 127.0f)
+        e = 127.0f;
     const float i = std::floor(e);
     const float f = e - i;
     // 2^i built straight into the float's exponent.
     const int exponent = static_cast<int>(i) + 127;
-    if (exponent >= 255)
-        return std::numeric_limits<float>::infinity();
     uint32_t bits = static_cast<uint32_t>(exponent) << 23;
     float power;
     std::memcpy(&power, &bits, sizeof(power));
@@ -847,13 +851,21 @@ int GetExposedPropertyIndex(const AudioMixerConstant& constant, const char* name
 
 void SetExposedProperty(AudioMixerMemory& memory, int index, float value)
 {
-    if (index >= 0 && static_cast<uint32_t>(index) < memory.constant->numExposedParameters)
-        memory.exposedValues[index] = value;
+    if (index < 0 || static_cast<uint32_t>(index) >= memory.constant->numExposedParameters)
+        return;
+    // A value that is not finite would reach the units as one; the old value stays.
+    if (!std::isfinite(value))
+    {
+        WarningString("AudioMixer: an exposed parameter was given a value that is not finite; it is ignored");
+        return;
+    }
+    memory.exposedValues[index] = value;
 }
 
 void ClearExposedProperty(AudioMixerMemory& memory, int index)
 {
-    SetExposedProperty(memory, index, kNotSet);
+    if (index >= 0 && static_cast<uint32_t>(index) < memory.constant->numExposedParameters)
+        memory.exposedValues[index] = kNotSet;
 }
 
 float GetExposedPropertyValue(const AudioMixerMemory& memory, int index)

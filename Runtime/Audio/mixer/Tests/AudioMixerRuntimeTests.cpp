@@ -130,6 +130,8 @@ TEST(AudioMixerRuntime, DecibelsToGainFollowsTenToTheTwentieth)
     EXPECT_EQ(DecibelsToGain(-80.0f), 0.0f);
     EXPECT_EQ(DecibelsToGain(-200.0f), 0.0f);
     EXPECT_EQ(DecibelsToGain(0.0f), 1.0f);
+    EXPECT_EQ(DecibelsToGain(NAN), 0.0f);
+    EXPECT_TRUE(std::isfinite(DecibelsToGain(1e30f)));
     for (float dB = -79.0f; dB <= 24.0f; dB += 0.7f)
         EXPECT_NEAR(DecibelsToGain(dB) / std::pow(10.0f, dB / 20.0f), 1.0f, 0.01f) << dB;
 }
@@ -190,6 +192,15 @@ TEST(AudioMixerRuntime, ExposedValuesOverrideSnapshotsUntilCleared)
     EXPECT_EQ(GetExposedPropertyValue(*mixer.memory, index), -90.0f);
     // -80 dB and below is silence.
     EXPECT_EQ(mixer.memory->groupFaderData[0].targetGain.load(), 0.0f);
+    // Values that are not finite are refused with a warning.
+    {
+        CapturedLog log;
+        SetExposedProperty(*mixer.memory, index, NAN);
+        SetExposedProperty(*mixer.memory, index, INFINITY);
+        mixer.Update(0.0f);
+        EXPECT_EQ(GetExposedPropertyValue(*mixer.memory, index), -90.0f);
+        EXPECT_EQ(log.Count("not finite"), 2u);
+    }
     SetExposedProperty(*mixer.memory, index, 0.5f);
     ClearExposedParameterValues(*mixer.constant, *mixer.memory);
     mixer.Update(0.0f);
@@ -267,6 +278,7 @@ TEST(AudioMixerRuntime, EveryFaultOfAConstantIsRefusedWithItsMessage)
         {"group 1 is in a parent cycle", [](MixerSpec& s) { s.groups[1].parent = 2; }, none},
         {"group 1 has a parameter index out of range", [](MixerSpec& s) { s.groups[1].pitch = 4; }, none},
         {"snapshot 1 has another value count", [](MixerSpec& s) { s.snapshots[1].values.pop_back(); }, none},
+        {"snapshot 1 has a value that is not finite", [](MixerSpec& s) { s.snapshots[1].values[2] = NAN; }, none},
         {"snapshot 0 has a transition index out of range", [](MixerSpec& s) { s.snapshots[0].indices = {4}; }, none},
         {"snapshot 0 has transition indices of another count", same,
          [](AudioMixerConstant& c) { c.snapshots[0].transitionIndices.Set(nullptr); }},
