@@ -1,5 +1,7 @@
 // The mixer's own units called on arrays, against the closed forms of their arithmetic.
+#include "Platform/Audio/AudioKit.h"
 #include "Runtime/Audio/AudioMeasurement.h"
+#include "Runtime/Audio/AudioNativeEffects.h"
 #include "Runtime/Audio/mixer/audiomixerduckdsp.h"
 #include "Runtime/Audio/mixer/audiomixermeteringdsp.h"
 #include "Runtime/Audio/mixer/audiomixerreceivedsp.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -223,4 +226,92 @@ TEST(MixerUnits, ASendAddsLevelTimesInputAndAReceiveAddsItsSideChain)
     AudioMixerReceiveProcessCallback(&receive, const_cast<float*>(in.data()), out.data(), 256, 2, 2);
     for (size_t i = 0; i < 512; ++i)
         ASSERT_EQ(out[i], in[i] + side[i]);
+}
+
+namespace
+{
+int g_Created = 0;
+int g_Released = 0;
+float g_LastParameter = 0.0f;
+
+int CreateRefusing(OrvaneAudioEffectState*)
+{
+    ++g_Created;
+    return 1;
+}
+int CreateCounting(OrvaneAudioEffectState*)
+{
+    ++g_Created;
+    return 0;
+}
+int ReleaseCounting(OrvaneAudioEffectState*)
+{
+    ++g_Released;
+    return 0;
+}
+int ProcessNegating(OrvaneAudioEffectState* state, float* in, float* out, unsigned int length, int, int outChannels)
+{
+    const float offset = *static_cast<float*>(state->effectData);
+    for (size_t i = 0; i < static_cast<size_t>(length) * outChannels; ++i)
+        out[i] = -in[i] + offset;
+    return 0;
+}
+int SetParameterRecording(OrvaneAudioEffectState*, int, float value)
+{
+    g_LastParameter = value;
+    return 0;
+}
+} // namespace
+
+TEST(MixerUnits, EffectDefinitionsBecomeKitUnitsThatForwardTheirCallbacks)
+{
+    EXPECT_FLOAT_EQ(AudioMeasurement_GetTimeConstant(0.5f, 1.0f), 0.5f);
+    EXPECT_FLOAT_EQ(AudioMeasurement_GetTimeConstant(0.99f, 2.0f), 0.9f);
+    EXPECT_EQ(AudioMeasurement_GetTimeConstant(0.9f, 0.0f), 1.0f);
+    int count = -1;
+    EXPECT_EQ(GetAudioEffectDefinitions(&count), nullptr);
+    EXPECT_EQ(count, 0);
+
+    FMOD::System* system = nullptr;
+    FMOD_System_Create(&system);
+    system->setOutput(FMOD_OUTPUTTYPE_MANUAL);
+    ASSERT_EQ(system->init(8, 0, nullptr), FMOD_OK);
+    OrvaneAudioEffectDefinition definition{};
+    definition.structSize = kAudioEffectDefinitionSize;
+    definition.paramStructSize = kAudioEffectParameterDefinitionSize;
+    std::snprintf(definition.name, sizeof(definition.name), "Negate");
+    AudioEffectParameterDefinition parameter{"Amount", "%", "How much", 0.0f, 10.0f, 1.0f, 1.0f, 1.0f};
+    definition.numParameters = 1;
+    definition.paramDefs = &parameter;
+    definition.create = &CreateRefusing;
+    definition.release = &ReleaseCounting;
+    g_Created = g_Released = 0;
+    float offset = 0.25f;
+    // A refused creation makes no unit and leaks no state.
+    EXPECT_EQ(AudioEffectInternalDefinition(definition).CreateDSP(system, &offset, nullptr), nullptr);
+    EXPECT_EQ(g_Created, 1);
+
+    definition.create = &CreateCounting;
+    definition.process = &ProcessNegating;
+    definition.setFloatParameter = &SetParameterRecording;
+    definition.flags = kAudioEffectDefinitionFlags_IsSideChainTarget;
+    FMOD::DSP* dsp = AudioEffectInternalDefinition(definition).CreateDSP(system, &offset, nullptr);
+    ASSERT_NE(dsp, nullptr);
+    void* user = nullptr;
+    dsp->getUserData(&user);
+    const OrvaneAudioEffectState* state = static_cast<OrvaneAudioEffectState*>(user);
+    EXPECT_EQ(state->sampleRate, 48000u);
+    EXPECT_EQ(state->effectData, &offset);
+    EXPECT_NE(state->flags & kAudioEffectStateFlags_IsSideChainTarget, 0u);
+    EXPECT_EQ(dsp->setParameter(0, 3.5f), FMOD_OK);
+    EXPECT_EQ(g_LastParameter, 3.5f);
+    FMOD::ChannelGroup* master = nullptr;
+    system->getMasterChannelGroup(&master);
+    master->addDSP(dsp, nullptr);
+    std::vector<float> out(2048);
+    system->mixManual(1024, out.data());
+    EXPECT_EQ(out[0], 0.25f);
+    EXPECT_EQ(dsp->release(), FMOD_OK);
+    EXPECT_EQ(g_Released, 1);
+    system->release();
 }
