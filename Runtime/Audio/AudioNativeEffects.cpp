@@ -156,6 +156,16 @@ FMOD::DSP* AudioEffectInternalDefinition::CreateDSP(FMOD::System* system, void* 
     return dsp;
 }
 
+OrvaneAudioEffectDefinition MakeEffectDefinition(const char* name, OrvaneAudioEffect_ProcessCallback process)
+{
+    OrvaneAudioEffectDefinition definition{};
+    definition.structSize = kAudioEffectDefinitionSize;
+    definition.paramStructSize = kAudioEffectParameterDefinitionSize;
+    std::snprintf(definition.name, sizeof(definition.name), "%s", name);
+    definition.process = process;
+    return definition;
+}
+
 AudioEffectInternalDefinition** GetAudioEffectDefinitions(int* count)
 {
     if (count != nullptr)

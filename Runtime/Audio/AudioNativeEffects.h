@@ -122,5 +122,8 @@ private:
     std::vector<AudioEffectParameterDefinition> m_Parameters;
 };
 
+// A definition record of the announced sizes with a name and a process callback, nothing else.
+OrvaneAudioEffectDefinition MakeEffectDefinition(const char* name, OrvaneAudioEffect_ProcessCallback process);
+
 // The registered plug-in effect definitions; none until plug-ins are loaded.
 AudioEffectInternalDefinition** GetAudioEffectDefinitions(int* count);

@@ -115,15 +115,11 @@ int AudioMixerDuckingGetFloatBufferCallback(OrvaneAudioEffectState* state, const
 
 OrvaneAudioEffectDefinition MakeDuckingDefinition()
 {
-    OrvaneAudioEffectDefinition definition{};
-    definition.structSize = kAudioEffectDefinitionSize;
-    definition.paramStructSize = kAudioEffectParameterDefinitionSize;
-    std::snprintf(definition.name, sizeof(definition.name), "%s", "Duck Volume");
+    OrvaneAudioEffectDefinition definition = MakeEffectDefinition("Duck Volume", &AudioMixerDuckingProcessCallback);
     definition.numParameters = kDuckParameterCount;
     definition.paramDefs = g_DuckParameters;
     definition.create = &AudioMixerDuckingCreateCallback;
     definition.release = &AudioMixerDuckingDestroyCallback;
-    definition.process = &AudioMixerDuckingProcessCallback;
     definition.setFloatParameter = &AudioMixerDuckingSetParameterCallback;
     definition.getFloatBuffer = &AudioMixerDuckingGetFloatBufferCallback;
     return definition;

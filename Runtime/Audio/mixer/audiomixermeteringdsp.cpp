@@ -118,12 +118,7 @@ int AudioMixerFaderProcessCallback(OrvaneAudioEffectState* state, float* in, flo
 
 OrvaneAudioEffectDefinition MakeFaderDefinition(const char* name)
 {
-    OrvaneAudioEffectDefinition definition{};
-    definition.structSize = kAudioEffectDefinitionSize;
-    definition.paramStructSize = kAudioEffectParameterDefinitionSize;
-    std::snprintf(definition.name, sizeof(definition.name), "%s", name);
-    definition.process = &AudioMixerFaderProcessCallback;
-    return definition;
+    return MakeEffectDefinition(name, &AudioMixerFaderProcessCallback);
 }
 } // namespace mixer
 } // namespace audio

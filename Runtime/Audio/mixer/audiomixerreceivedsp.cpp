@@ -19,12 +19,7 @@ int AudioMixerReceiveProcessCallback(OrvaneAudioEffectState* state, float* in, f
 
 OrvaneAudioEffectDefinition MakeReceiveDefinition()
 {
-    OrvaneAudioEffectDefinition definition{};
-    definition.structSize = kAudioEffectDefinitionSize;
-    definition.paramStructSize = kAudioEffectParameterDefinitionSize;
-    std::snprintf(definition.name, sizeof(definition.name), "%s", "Receive");
-    definition.process = &AudioMixerReceiveProcessCallback;
-    return definition;
+    return MakeEffectDefinition("Receive", &AudioMixerReceiveProcessCallback);
 }
 } // namespace mixer
 } // namespace audio

@@ -32,12 +32,7 @@ int AudioMixerSendProcessCallback(OrvaneAudioEffectState* state, float* in, floa
 
 OrvaneAudioEffectDefinition MakeSendDefinition()
 {
-    OrvaneAudioEffectDefinition definition{};
-    definition.structSize = kAudioEffectDefinitionSize;
-    definition.paramStructSize = kAudioEffectParameterDefinitionSize;
-    std::snprintf(definition.name, sizeof(definition.name), "%s", "Send");
-    definition.process = &AudioMixerSendProcessCallback;
-    return definition;
+    return MakeEffectDefinition("Send", &AudioMixerSendProcessCallback);
 }
 } // namespace mixer
 } // namespace audio
