@@ -319,12 +319,17 @@ const float* SoftDSP::Pull(unsigned int frames, int depth)
     if (m_PulledAt == m_System.m_BlockCount && m_Out.size() == samples)
         return m_Out.data();
     m_PulledAt = m_System.m_BlockCount;
-    m_Out.assign(samples, 0.0f);
+    m_Out.resize(samples);
     if (!m_Active || depth > kMaxGraphDepth)
+    {
+        std::fill(m_Out.begin(), m_Out.end(), 0.0f);
         return m_Out.data();
-    m_In.assign(samples, 0.0f);
+    }
+    m_In.resize(samples);
     if (m_GroupMixUnit && m_Group != nullptr && m_Group->m_ChannelSum.size() == samples)
         std::copy(m_Group->m_ChannelSum.begin(), m_Group->m_ChannelSum.end(), m_In.begin());
+    else
+        std::fill(m_In.begin(), m_In.end(), 0.0f);
     for (size_t c = 0; c < m_Inputs.size(); ++c)
     {
         SoftConnection* connection = m_Inputs[c];
@@ -335,8 +340,12 @@ const float* SoftDSP::Pull(unsigned int frames, int depth)
         if (mix == 0.0f || (m_GroupMixUnit && from != nullptr && from != m_Group && from->m_Mute))
             continue;
         float* in = m_In.data();
-        for (size_t i = 0; i < samples; ++i)
-            in[i] += source[i] * mix;
+        if (mix == 1.0f)
+            for (size_t i = 0; i < samples; ++i)
+                in[i] += source[i];
+        else
+            for (size_t i = 0; i < samples; ++i)
+                in[i] += source[i] * mix;
     }
     if (m_Bypass || m_Description.read == nullptr)
         m_Out.swap(m_In);

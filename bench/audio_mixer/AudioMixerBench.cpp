@@ -182,6 +182,7 @@ void BM_DuckingPlainLoop(benchmark::State& state)
         const float T = std::pow(10.0f, -0.1f * threshold);
         const float K = std::pow(10.0f, -0.1f * knee);
         const float D = knee > 0.0f ? knee : 1.0f;
+        const float above = M * std::pow(10.0f, (1.0f / ratio - 1.0f) * 0.5f);
         for (size_t i = 0; i < in.size(); ++i)
         {
             const float x = in[i];
@@ -192,7 +193,7 @@ void BM_DuckingPlainLoop(benchmark::State& state)
             if (L < K)
                 gain = M;
             else if (L >= 1.0f / K)
-                gain = M * std::pow(10.0f, (1.0f / ratio - 1.0f) * 0.5f);
+                gain = above;
             else
             {
                 const float y = 10.0f * std::log10(L) + knee;

@@ -1,5 +1,6 @@
 #include "Runtime/Audio/mixer/audiomixerduckdsp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -47,19 +48,29 @@ int AudioMixerDuckingDestroyCallback(OrvaneAudioEffectState* state)
     return 0;
 }
 
+DuckingCurve::DuckingCurve(const float* p)
+{
+    knee = p[kDuckKnee];
+    makeup = std::pow(10.0f, p[kDuckMakeupGain] * 0.05f);
+    kneeFactor = std::pow(10.0f, -0.1f * knee);
+    kneeDivisor = knee > 0.0f ? knee : 1.0f;
+    slope = 1.0f / p[kDuckRatio] - 1.0f;
+    above = makeup * std::pow(10.0f, slope * 0.5f);
+}
+
+float DuckingCurve::Gain(float level) const
+{
+    if (level < kneeFactor)
+        return makeup;
+    if (level >= 1.0f / kneeFactor)
+        return above;
+    const float y = 10.0f * std::log10(level) + knee;
+    return makeup * std::pow(10.0f, slope * 0.0125f * y * y / kneeDivisor);
+}
+
 float DuckingGain(float level, const float* p)
 {
-    const float knee = p[kDuckKnee];
-    const float ratio = p[kDuckRatio];
-    const float M = std::pow(10.0f, p[kDuckMakeupGain] * 0.05f);
-    const float K = std::pow(10.0f, -0.1f * knee);
-    const float D = knee > 0.0f ? knee : 1.0f;
-    if (level < K)
-        return M;
-    if (level >= 1.0f / K)
-        return M * std::pow(10.0f, (1.0f / ratio - 1.0f) * 0.5f);
-    const float y = 10.0f * std::log10(level) + knee;
-    return M * std::pow(10.0f, (1.0f / ratio - 1.0f) * 0.0125f * y * y / D);
+    return DuckingCurve(p).Gain(level);
 }
 
 int AudioMixerDuckingProcessCallback(OrvaneAudioEffectState* state, float* in, float* out, unsigned int length,
@@ -76,6 +87,7 @@ int AudioMixerDuckingProcessCallback(OrvaneAudioEffectState* state, float* in, f
     const float T = std::pow(10.0f, -0.1f * p[kDuckThreshold]);
     const float mix = p[kDuckSidechainMix];
     const float* side = state->sideChainBuffer;
+    const DuckingCurve curve(p);
     float envelope = ducking->envelope;
     float g = ducking->gain;
     const size_t samples = static_cast<size_t>(length) * inChannels;
@@ -86,7 +98,7 @@ int AudioMixerDuckingProcessCallback(OrvaneAudioEffectState* state, float* in, f
         const float d = x + (s - x) * mix;
         const float power = d * d + 1e-11f;
         envelope += (power - envelope) * (power > envelope ? attack : release) + 1e-16f;
-        g = DuckingGain(envelope * T, p);
+        g = curve.Gain(envelope * T);
         out[i] = x * g;
     }
     ducking->envelope = envelope;
@@ -99,7 +111,12 @@ int AudioMixerDuckingSetParameterCallback(OrvaneAudioEffectState* state, int ind
     DuckingState* ducking = static_cast<DuckingState*>(state->effectData);
     if (ducking == nullptr || index < 0 || index >= kDuckParameterCount)
         return 0;
-    ducking->parameters[index] = value;
+    // Held to the parameter's range: a ratio of 0 or a value that is not finite would make the
+    // gain infinite or NaN.
+    const AudioEffectParameterDefinition& definition = g_DuckParameters[index];
+    if (!std::isfinite(value))
+        value = definition.defaultValue;
+    ducking->parameters[index] = std::min(definition.max, std::max(definition.min, value));
     return 0;
 }
 

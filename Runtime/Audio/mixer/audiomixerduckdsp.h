@@ -34,7 +34,15 @@ int AudioMixerDuckingProcessCallback(OrvaneAudioEffectState* state, float* in, f
 int AudioMixerDuckingSetParameterCallback(OrvaneAudioEffectState* state, int index, float value);
 int AudioMixerDuckingGetFloatBufferCallback(OrvaneAudioEffectState* state, const char* name, float* buffer, int count);
 OrvaneAudioEffectDefinition MakeDuckingDefinition();
-// The ducking gain for a detector level L (envelope × threshold factor) and the parameters.
+// The parameters' constant factors: make-up gain M, knee factor K, knee divisor D, and the gain
+// above the knee.
+struct DuckingCurve
+{
+    explicit DuckingCurve(const float* parameters);
+    float makeup, knee, kneeFactor, kneeDivisor, slope, above;
+    // The ducking gain for a detector level L (envelope × threshold factor).
+    float Gain(float level) const;
+};
 float DuckingGain(float level, const float* parameters);
 } // namespace mixer
 } // namespace audio

@@ -13,25 +13,25 @@ namespace mixer
 {
 namespace
 {
-// A peak that holds for the hold length, then decays.
-inline void FollowPeak(float value, std::atomic<float>& peak, std::atomic<int>& hold, int holdLength, float decay)
+// One channel's meter in plain floats for the length of a block.
+struct Meter
 {
-    float p = peak.load(std::memory_order_relaxed);
-    int h = hold.load(std::memory_order_relaxed);
-    if (value > p)
+    float level, levelPeak, meanSquare, meanSquarePeak;
+    int levelHold, meanSquareHold;
+};
+
+// A peak that holds for the hold length, then decays.
+inline void FollowPeak(float value, float& peak, int& hold, int holdLength, float decay)
+{
+    if (value > peak)
     {
-        p = value;
-        h = holdLength;
+        peak = value;
+        hold = holdLength;
     }
+    else if (hold <= 0)
+        peak = peak * decay + 1e-16f;
     else
-    {
-        if (h <= 0)
-            p = p * decay + 1e-16f;
-        else
-            --h;
-    }
-    peak.store(p, std::memory_order_relaxed);
-    hold.store(h, std::memory_order_relaxed);
+        --hold;
 }
 } // namespace
 
@@ -64,37 +64,58 @@ int AudioMixerFaderProcessCallback(OrvaneAudioEffectState* state, float* in, flo
 
     if ((flags & ChannelGroupData::kMeter) != 0)
     {
+        // The shared values are read once and written once per block: the readers on the main
+        // thread see them at block boundaries, and the loop runs on plain floats.
         const float coefficient = data.Get(data.meanSquareCoefficient);
         const float release = data.Get(data.levelReleaseFactor);
         const float decay = data.Get(data.peakDecayFactor);
         const int hold = data.peakHoldLength.load(std::memory_order_relaxed);
         const int metered = std::min(n, 8);
+        Meter meters[8];
+        for (int c = 0; c < metered; ++c)
+        {
+            const ChannelGroupData::ChannelMeter& shared = data.meters[c];
+            meters[c] = {shared.level.load(std::memory_order_relaxed),
+                         shared.levelPeak.load(std::memory_order_relaxed),
+                         shared.meanSquare.load(std::memory_order_relaxed),
+                         shared.meanSquarePeak.load(std::memory_order_relaxed),
+                         shared.levelHold.load(std::memory_order_relaxed),
+                         shared.meanSquareHold.load(std::memory_order_relaxed)};
+        }
+        float maxLevel = data.Get(data.maxLevel), maxLevelPeak = data.Get(data.maxLevelPeak);
+        float maxMs = data.Get(data.maxMeanSquare), maxMsPeak = data.Get(data.maxMeanSquarePeak);
         for (unsigned int f = 0; f < length; ++f)
         {
-            float maxLevel = 0, maxLevelPeak = 0, maxMs = 0, maxMsPeak = 0;
+            maxLevel = maxLevelPeak = maxMs = maxMsPeak = 0.0f;
             for (int c = 0; c < metered; ++c)
             {
-                ChannelGroupData::ChannelMeter& meter = data.meters[c];
+                Meter& meter = meters[c];
                 const float x = out[f * n + c];
-                float ms = meter.meanSquare.load(std::memory_order_relaxed);
-                ms += (x * x - ms) * coefficient + 1e-16f;
-                meter.meanSquare.store(ms, std::memory_order_relaxed);
-                FollowPeak(ms, meter.meanSquarePeak, meter.meanSquareHold, hold, decay);
+                meter.meanSquare += (x * x - meter.meanSquare) * coefficient + 1e-16f;
+                FollowPeak(meter.meanSquare, meter.meanSquarePeak, meter.meanSquareHold, hold, decay);
                 const float a = std::fabs(x);
-                float level = meter.level.load(std::memory_order_relaxed);
-                level = a >= level ? a : level * release + 1e-16f;
-                meter.level.store(level, std::memory_order_relaxed);
-                FollowPeak(level, meter.levelPeak, meter.levelHold, hold, decay);
-                maxLevel = std::max(maxLevel, level);
-                maxLevelPeak = std::max(maxLevelPeak, meter.levelPeak.load(std::memory_order_relaxed));
-                maxMs = std::max(maxMs, ms);
-                maxMsPeak = std::max(maxMsPeak, meter.meanSquarePeak.load(std::memory_order_relaxed));
+                meter.level = a >= meter.level ? a : meter.level * release + 1e-16f;
+                FollowPeak(meter.level, meter.levelPeak, meter.levelHold, hold, decay);
+                maxLevel = std::max(maxLevel, meter.level);
+                maxLevelPeak = std::max(maxLevelPeak, meter.levelPeak);
+                maxMs = std::max(maxMs, meter.meanSquare);
+                maxMsPeak = std::max(maxMsPeak, meter.meanSquarePeak);
             }
-            ChannelGroupData::Set(data.maxLevel, maxLevel);
-            ChannelGroupData::Set(data.maxLevelPeak, maxLevelPeak);
-            ChannelGroupData::Set(data.maxMeanSquare, maxMs);
-            ChannelGroupData::Set(data.maxMeanSquarePeak, maxMsPeak);
         }
+        for (int c = 0; c < metered; ++c)
+        {
+            ChannelGroupData::ChannelMeter& shared = data.meters[c];
+            ChannelGroupData::Set(shared.level, meters[c].level);
+            ChannelGroupData::Set(shared.levelPeak, meters[c].levelPeak);
+            ChannelGroupData::Set(shared.meanSquare, meters[c].meanSquare);
+            ChannelGroupData::Set(shared.meanSquarePeak, meters[c].meanSquarePeak);
+            shared.levelHold.store(meters[c].levelHold, std::memory_order_relaxed);
+            shared.meanSquareHold.store(meters[c].meanSquareHold, std::memory_order_relaxed);
+        }
+        ChannelGroupData::Set(data.maxLevel, maxLevel);
+        ChannelGroupData::Set(data.maxLevelPeak, maxLevelPeak);
+        ChannelGroupData::Set(data.maxMeanSquare, maxMs);
+        ChannelGroupData::Set(data.maxMeanSquarePeak, maxMsPeak);
     }
 
     if ((flags & ChannelGroupData::kDetectIdle) != 0)

@@ -164,6 +164,11 @@ TEST(MixerUnits, DuckingGainIsContinuousAtTheKneeAndFlatOutsideIt)
     EXPECT_NEAR(DuckingGain(0.1f, p), M, 1e-5f);
     // Inside the knee it falls monotonically.
     EXPECT_GT(DuckingGain(0.5f, p), DuckingGain(2.0f, p));
+    // Values are held to each parameter's range.
+    duck.Set(kDuckRatio, 0.0f);
+    EXPECT_EQ(duck.Data().parameters[kDuckRatio], 0.2f);
+    duck.Set(kDuckKnee, NAN);
+    EXPECT_EQ(duck.Data().parameters[kDuckKnee], 10.0f);
     // Indices past the seven parameters are ignored.
     duck.Set(7, 99.0f);
     duck.Set(-1, 99.0f);
