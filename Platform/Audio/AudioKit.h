@@ -187,6 +187,47 @@ struct FMOD_CREATESOUNDEXINFO
     FMOD_SOUND_TYPE suggestedsoundtype;
 };
 
+// ---- DSP units ----
+// Built-in unit types for createDSPByType. Type 1 is the plain mix unit: its output is the sum
+// of its inputs. Every other type is refused with FMOD_ERR_INVALID_PARAM for now.
+enum FMOD_DSP_TYPE : int
+{
+    FMOD_DSP_TYPE_UNKNOWN = 0,
+    FMOD_DSP_TYPE_MIXER = 1,
+};
+
+// What a unit's callbacks receive: the unit, and the data its create callback leaves.
+struct FMOD_DSP_STATE
+{
+    FMOD::DSP* instance;
+    void* plugindata;
+};
+
+using FMOD_DSP_CREATECALLBACK = FMOD_RESULT (*)(FMOD_DSP_STATE* state);
+using FMOD_DSP_RELEASECALLBACK = FMOD_RESULT (*)(FMOD_DSP_STATE* state);
+// One block: length frames of interleaved floats in and out (never the same buffer).
+using FMOD_DSP_READCALLBACK = FMOD_RESULT (*)(FMOD_DSP_STATE* state, float* in, float* out, unsigned int length,
+                                              int inChannels, int outChannels);
+using FMOD_DSP_SETPARAMCALLBACK = FMOD_RESULT (*)(FMOD_DSP_STATE* state, int index, float value);
+// Fills up to count values of the named buffer (meters and the like).
+using FMOD_DSP_GETFLOATBUFFERCALLBACK = FMOD_RESULT (*)(FMOD_DSP_STATE* state, const char* name, float* buffer,
+                                                        int count);
+
+// A unit made by createDSP. The kit copies the record; userdata becomes the unit's user data
+// before the create callback runs. Callbacks left null are skipped; a unit without a read
+// callback passes its input through.
+struct FMOD_DSP_DESCRIPTION
+{
+    char name[32];
+    int numparameters;
+    FMOD_DSP_CREATECALLBACK create;
+    FMOD_DSP_RELEASECALLBACK release;
+    FMOD_DSP_READCALLBACK read;
+    FMOD_DSP_SETPARAMCALLBACK setparameter;
+    FMOD_DSP_GETFLOATBUFFERCALLBACK getfloatbuffer;
+    void* userdata;
+};
+
 // ---- The kit's objects ----
 
 namespace FMOD
@@ -223,6 +264,16 @@ public:
 
     virtual FMOD_RESULT createChannelGroup(const char* name, ChannelGroup** group) = 0;
     virtual FMOD_RESULT getMasterChannelGroup(ChannelGroup** group) = 0;
+
+    // Units of the DSP graph: from a description (its create callback runs now) or built in.
+    virtual FMOD_RESULT createDSP(const FMOD_DSP_DESCRIPTION* description, DSP** dsp) = 0;
+    virtual FMOD_RESULT createDSPByType(FMOD_DSP_TYPE type, DSP** dsp) = 0;
+    // Buffers of count floats that the kit zeroes at the start of every block, before any unit
+    // runs: shared buffers that units add into (side chains). With keep, the buffer's content
+    // is first copied there, so readers see the whole of the last block whatever order the
+    // units run in.
+    virtual FMOD_RESULT addClearedBuffer(float* buffer, unsigned int count, float* keep) = 0;
+    virtual FMOD_RESULT removeClearedBuffer(float* buffer) = 0;
 
     virtual FMOD_RESULT set3DListenerAttributes(int listener, const FMOD_VECTOR* position, const FMOD_VECTOR* velocity,
                                                 const FMOD_VECTOR* forward, const FMOD_VECTOR* up) = 0;
@@ -326,20 +377,81 @@ protected:
     virtual ~Channel() = default;
 };
 
-// Channel groups: routing to a parent, volume and mute. Effects come with the DSP graph.
+// Channel groups: a named node of the mix tree. Each group sums its channels and child groups in
+// its own mix unit, runs that through its chain of added units, and feeds the chain's head into
+// its parent's mix unit. Volume, mute and pitch apply to every channel below.
 class ChannelGroup
 {
 public:
+    // Channels go to the master group and child groups to the master's mix; the group's own
+    // units leave the graph (they are released by whoever made them).
     virtual FMOD_RESULT release() = 0;
+    // Makes child a child of this group, moving it from its old parent.
     virtual FMOD_RESULT addGroup(ChannelGroup* child) = 0;
     virtual FMOD_RESULT getParentGroup(ChannelGroup** parent) = 0;
+    virtual FMOD_RESULT getName(char* name, int length) = 0;
     virtual FMOD_RESULT setVolume(float volume) = 0;
     virtual FMOD_RESULT getVolume(float* volume) = 0;
     virtual FMOD_RESULT setMute(bool mute) = 0;
     virtual FMOD_RESULT getMute(bool* mute) = 0;
+    // Scales the frequency of every channel below.
+    virtual FMOD_RESULT setPitch(float pitch) = 0;
+    virtual FMOD_RESULT getPitch(float* pitch) = 0;
+    // Orders channel stealing only: a quieter group's channels are taken first. The signal is
+    // not scaled.
+    virtual FMOD_RESULT setAudibilityFactor(float factor) = 0;
+    // The unit that feeds the parent: the last added, or the group's own mix unit.
+    virtual FMOD_RESULT getDSPHead(DSP** dsp) = 0;
+    // Puts a unit at the head of the chain (nearest the parent); connection is the new unit's
+    // input from the old head.
+    virtual FMOD_RESULT addDSP(DSP* dsp, DSPConnection** connection) = 0;
+    virtual FMOD_RESULT getNumGroups(int* count) = 0;
+    virtual FMOD_RESULT getGroup(int index, ChannelGroup** group) = 0;
+    virtual FMOD_RESULT getNumChannels(int* count) = 0;
+    virtual FMOD_RESULT getChannel(int index, Channel** channel) = 0;
 
 protected:
     virtual ~ChannelGroup() = default;
+};
+
+// A unit of the DSP graph. Its input is the sum of its input connections, each times its mix;
+// it runs once per block. A bypassed unit passes its input through; an inactive one outputs
+// silence and its inputs are not run. Changes made here take effect at the next block.
+class DSP
+{
+public:
+    // Leaves the graph (a unit in a group's chain is spliced out) and runs the release callback.
+    virtual FMOD_RESULT release() = 0;
+    virtual FMOD_RESULT setBypass(bool bypass) = 0;
+    virtual FMOD_RESULT getBypass(bool* bypass) = 0;
+    virtual FMOD_RESULT setActive(bool active) = 0;
+    virtual FMOD_RESULT getActive(bool* active) = 0;
+    virtual FMOD_RESULT getNumInputs(int* count) = 0;
+    virtual FMOD_RESULT getInput(int index, DSP** input, DSPConnection** connection) = 0;
+    // The units this one feeds, the chain's next unit first.
+    virtual FMOD_RESULT getNumOutputs(int* count) = 0;
+    virtual FMOD_RESULT getOutput(int index, DSP** output, DSPConnection** connection) = 0;
+    // Refused when it would make a cycle.
+    virtual FMOD_RESULT addInput(DSP* input, DSPConnection** connection) = 0;
+    virtual FMOD_RESULT setParameter(int index, float value) = 0;
+    virtual FMOD_RESULT getFloatBuffer(const char* name, float* buffer, int count) = 0;
+    virtual FMOD_RESULT setUserData(void* userData) = 0;
+    virtual FMOD_RESULT getUserData(void** userData) = 0;
+
+protected:
+    virtual ~DSP() = default;
+};
+
+class DSPConnection
+{
+public:
+    virtual FMOD_RESULT setMix(float mix) = 0;
+    virtual FMOD_RESULT getMix(float* mix) = 0;
+    virtual FMOD_RESULT getInputUnit(DSP** input) = 0;
+    virtual FMOD_RESULT getOutputUnit(DSP** output) = 0;
+
+protected:
+    virtual ~DSPConnection() = default;
 };
 } // namespace FMOD
 

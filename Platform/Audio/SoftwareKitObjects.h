@@ -42,21 +42,104 @@ class SoftSystem;
 class SoftSound;
 class SoftChannel;
 
+// ---- The DSP graph ----
+
+class SoftDSP;
+class SoftGroup;
+
+class SoftConnection : public FMOD::DSPConnection
+{
+public:
+    SoftConnection(SoftSystem& system, SoftDSP* input, SoftDSP* output)
+        : m_System(system), m_Input(input), m_Output(output)
+    {
+    }
+    ~SoftConnection() override = default;
+
+    FMOD_RESULT setMix(float mix) override;
+    FMOD_RESULT getMix(float* mix) override;
+    FMOD_RESULT getInputUnit(FMOD::DSP** input) override;
+    FMOD_RESULT getOutputUnit(FMOD::DSP** output) override;
+
+    SoftSystem& m_System;
+    SoftDSP* m_Input;
+    SoftDSP* m_Output;
+    float m_Mix = 1.0f;
+};
+
+class SoftDSP : public FMOD::DSP
+{
+public:
+    SoftDSP(SoftSystem& system, const FMOD_DSP_DESCRIPTION& description) : m_System(system), m_Description(description)
+    {
+        m_State.instance = this;
+        m_State.plugindata = nullptr;
+    }
+    ~SoftDSP() override = default;
+
+    FMOD_RESULT release() override;
+    FMOD_RESULT setBypass(bool bypass) override;
+    FMOD_RESULT getBypass(bool* bypass) override;
+    FMOD_RESULT setActive(bool active) override;
+    FMOD_RESULT getActive(bool* active) override;
+    FMOD_RESULT getNumInputs(int* count) override;
+    FMOD_RESULT getInput(int index, FMOD::DSP** input, FMOD::DSPConnection** connection) override;
+    FMOD_RESULT getNumOutputs(int* count) override;
+    FMOD_RESULT getOutput(int index, FMOD::DSP** output, FMOD::DSPConnection** connection) override;
+    FMOD_RESULT addInput(FMOD::DSP* input, FMOD::DSPConnection** connection) override;
+    FMOD_RESULT setParameter(int index, float value) override;
+    FMOD_RESULT getFloatBuffer(const char* name, float* buffer, int count) override;
+    FMOD_RESULT setUserData(void* userData) override;
+    FMOD_RESULT getUserData(void** userData) override;
+
+    // Lock held for all of the following.
+    // This block's output (frames × output channels), computed at the first ask of the block.
+    const float* Pull(unsigned int frames, int depth);
+    // True when output reaches this unit through its inputs (so adding it would close a cycle).
+    bool Reaches(const SoftDSP* output, int depth) const;
+    void Unlink(SoftConnection* connection);
+    void DropAllConnections();
+
+    SoftSystem& m_System;
+    FMOD_DSP_DESCRIPTION m_Description;
+    FMOD_DSP_STATE m_State;
+    std::atomic<void*> m_UserData{nullptr}; // read by callbacks on the mixer thread
+    bool m_Bypass = false;
+    bool m_Active = true;
+    SoftGroup* m_Group = nullptr;           // the group whose chain holds it
+    bool m_GroupMixUnit = false;            // the group's own mix unit
+    std::vector<SoftConnection*> m_Inputs;  // owned here
+    std::vector<SoftConnection*> m_Outputs; // owned by their outputs
+    std::vector<float> m_In;
+    std::vector<float> m_Out;
+    uint64_t m_PulledAt = UINT64_MAX; // the block whose output m_Out holds
+};
+
 // ---- Channel groups ----
 
 class SoftGroup : public FMOD::ChannelGroup
 {
 public:
-    SoftGroup(SoftSystem& system, bool master) : m_System(system), m_Master(master) {}
-    ~SoftGroup() override = default;
+    SoftGroup(SoftSystem& system, bool master, const char* name);
+    ~SoftGroup() override;
 
     FMOD_RESULT release() override;
     FMOD_RESULT addGroup(FMOD::ChannelGroup* child) override;
     FMOD_RESULT getParentGroup(FMOD::ChannelGroup** parent) override;
+    FMOD_RESULT getName(char* name, int length) override;
     FMOD_RESULT setVolume(float volume) override;
     FMOD_RESULT getVolume(float* volume) override;
     FMOD_RESULT setMute(bool mute) override;
     FMOD_RESULT getMute(bool* mute) override;
+    FMOD_RESULT setPitch(float pitch) override;
+    FMOD_RESULT getPitch(float* pitch) override;
+    FMOD_RESULT setAudibilityFactor(float factor) override;
+    FMOD_RESULT getDSPHead(FMOD::DSP** dsp) override;
+    FMOD_RESULT addDSP(FMOD::DSP* dsp, FMOD::DSPConnection** connection) override;
+    FMOD_RESULT getNumGroups(int* count) override;
+    FMOD_RESULT getGroup(int index, FMOD::ChannelGroup** group) override;
+    FMOD_RESULT getNumChannels(int* count) override;
+    FMOD_RESULT getChannel(int index, FMOD::Channel** channel) override;
 
     // Gain of this group and every parent (0 when one is muted). Lock held.
     float ChainGain() const
@@ -67,12 +150,38 @@ public:
             gain *= group->m_Mute ? 0.0f : group->m_Volume;
         return gain;
     }
+    float ChainPitch() const
+    {
+        float pitch = 1.0f;
+        const SoftGroup* group = this;
+        for (int depth = 0; group != nullptr && depth < kMaxGroupDepth; ++depth, group = group->m_Parent)
+            pitch *= group->m_Pitch;
+        return pitch;
+    }
+    float ChainAudibility() const
+    {
+        float audibility = 1.0f;
+        const SoftGroup* group = this;
+        for (int depth = 0; group != nullptr && depth < kMaxGroupDepth; ++depth, group = group->m_Parent)
+            audibility *= group->m_Audibility;
+        return audibility;
+    }
+    SoftDSP* Head() const { return m_Chain.empty() ? m_MixUnit.get() : m_Chain.back(); }
+    // Moves the head's link and every other feed into the old parent's mix over to the new one.
+    void AttachTo(SoftGroup* parent);
 
     SoftSystem& m_System;
     bool m_Master;
+    std::string m_Name;
     SoftGroup* m_Parent = nullptr;
     float m_Volume = 1.0f;
+    float m_Pitch = 1.0f;
+    float m_Audibility = 1.0f;
     bool m_Mute = false;
+    std::unique_ptr<SoftDSP> m_MixUnit;
+    std::vector<SoftDSP*> m_Chain;          // first added first; the head is last
+    SoftConnection* m_ParentLink = nullptr; // head → parent's mix unit
+    std::vector<float> m_ChannelSum;        // this block's channels, before the mix unit
 };
 
 // ---- What a load yields ----
@@ -279,8 +388,17 @@ inline bool Finite(float v)
 class SoftSystem : public FMOD::System
 {
 public:
-    SoftSystem() : m_Master(*this, true) {}
-    ~SoftSystem() override { close(); }
+    SoftSystem() : m_Master(*this, true, "FMOD master group") {}
+    ~SoftSystem() override
+    {
+        close();
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        ReleaseUnits();
+        for (auto& group : m_Groups)
+            group->m_MixUnit->DropAllConnections();
+        m_Master.m_MixUnit->DropAllConnections();
+        m_Groups.clear();
+    }
 
     FMOD_RESULT setOutput(FMOD_OUTPUTTYPE output) override
     {
@@ -376,15 +494,33 @@ public:
             *channels = static_cast<int>(m_Active.size());
         return FMOD_OK;
     }
-    FMOD_RESULT createChannelGroup(const char*, FMOD::ChannelGroup** group) override
+    FMOD_RESULT createChannelGroup(const char* name, FMOD::ChannelGroup** group) override
     {
         if (group == nullptr)
             return FMOD_ERR_INVALID_PARAM;
         std::lock_guard<std::mutex> lock(m_Mutex);
-        auto made = std::make_unique<SoftGroup>(*this, false);
-        made->m_Parent = &m_Master;
+        auto made = std::make_unique<SoftGroup>(*this, false, name != nullptr ? name : "");
+        made->AttachTo(&m_Master);
         *group = made.get();
         m_Groups.push_back(std::move(made));
+        return FMOD_OK;
+    }
+    FMOD_RESULT createDSP(const FMOD_DSP_DESCRIPTION* description, FMOD::DSP** dsp) override;
+    FMOD_RESULT createDSPByType(FMOD_DSP_TYPE type, FMOD::DSP** dsp) override;
+    FMOD_RESULT addClearedBuffer(float* buffer, unsigned int count, float* keep) override
+    {
+        if (buffer == nullptr)
+            return FMOD_ERR_INVALID_PARAM;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_ClearedBuffers.push_back({buffer, count, keep});
+        return FMOD_OK;
+    }
+    FMOD_RESULT removeClearedBuffer(float* buffer) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        auto& list = m_ClearedBuffers;
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& b) { return b.buffer == buffer; }),
+                   list.end());
         return FMOD_OK;
     }
     FMOD_RESULT getMasterChannelGroup(FMOD::ChannelGroup** group) override
@@ -445,8 +581,12 @@ public:
 
     // ---- Inner workings (lock held unless said) ----
     void EndChannel(SoftChannel* channel);
+    // Releases every unit still alive (the system is going away).
+    void ReleaseUnits();
     void MixBlock(float* out, unsigned int frames);
     void MixChannel(SoftChannel& channel, float* out, unsigned int frames);
+    // The group a play mixes into.
+    SoftGroup* GroupOf(const SoftChannel& channel) { return channel.m_Group != nullptr ? channel.m_Group : &m_Master; }
     void PullRecord(unsigned int frames);
     // Without the lock: decodes what a request asks.
     FMOD_RESULT Load(const LoadRequest& request, LoadedSound* loaded);
@@ -474,6 +614,15 @@ public:
     std::deque<SoftSound*> m_LoadQueue;      // non-blocking loads not started
     std::vector<SoftSound*> m_FinishedLoads; // to publish in update()
     std::vector<float> m_Scratch;
+    uint64_t m_BlockCount = 0;     // blocks mixed; the graph's units run once per block
+    std::vector<SoftDSP*> m_Units; // every unit made by createDSP, alive
+    struct ClearedBuffer
+    {
+        float* buffer;
+        unsigned int count;
+        float* keep;
+    };
+    std::vector<ClearedBuffer> m_ClearedBuffers;
     FMOD_VECTOR m_ListenerPosition = {0, 0, 0};
     FMOD_VECTOR m_ListenerVelocity = {0, 0, 0};
     FMOD_VECTOR m_ListenerForward = {0, 0, 1};

@@ -75,13 +75,26 @@ FMOD_RESULT SoftSystem::mixManual(unsigned int frames, float* out)
 
 void SoftSystem::MixBlock(float* out, unsigned int frames)
 {
-    std::fill(out, out + static_cast<size_t>(frames) * m_OutChannels, 0.0f);
+    const size_t samples = static_cast<size_t>(frames) * m_OutChannels;
+    ++m_BlockCount;
+    for (const ClearedBuffer& cleared : m_ClearedBuffers)
+    {
+        if (cleared.keep != nullptr)
+            std::copy(cleared.buffer, cleared.buffer + cleared.count, cleared.keep);
+        std::fill(cleared.buffer, cleared.buffer + cleared.count, 0.0f);
+    }
+    // Each play mixes into its group; the graph then runs from the master group's head.
+    m_Master.m_ChannelSum.assign(samples, 0.0f);
+    for (auto& group : m_Groups)
+        group->m_ChannelSum.assign(samples, 0.0f);
     // Channels may end while mixing: walk a copy.
     SoftChannel* local[kKitMaxChannels];
     const size_t count = m_Active.size();
     std::copy(m_Active.begin(), m_Active.end(), local);
     for (size_t i = 0; i < count; ++i)
-        MixChannel(*local[i], out, frames);
+        MixChannel(*local[i], GroupOf(*local[i])->m_ChannelSum.data(), frames);
+    const float* mixed = m_Master.Head()->Pull(frames, 0);
+    std::copy(mixed, mixed + samples, out);
     PullRecord(frames);
     m_Clock += frames;
 }
@@ -231,9 +244,9 @@ void SoftSystem::MixChannel(SoftChannel& channel, float* out, unsigned int frame
 
     // Gain and pan: the channel, its groups, and the 3D position when the play is 3D.
     float gain = channel.m_Mute ? 0.0f : channel.m_Volume;
-    gain *= (channel.m_Group != nullptr ? channel.m_Group->ChainGain() : m_Master.ChainGain());
+    gain *= GroupOf(channel)->ChainGain();
     float pan = channel.m_Pan;
-    float frequency = channel.m_Frequency;
+    float frequency = channel.m_Frequency * GroupOf(channel)->ChainPitch();
     if ((channel.m_Mode & FMOD_3D) != 0)
     {
         FMOD_VECTOR toSource = {channel.m_Position3D.x - m_ListenerPosition.x,

@@ -147,11 +147,18 @@ FMOD_RESULT SoftSystem::playSound(FMOD_CHANNELINDEX channelIndex, FMOD::Sound* s
     }
     if (static_cast<int>(m_Active.size()) >= m_MaxChannels)
     {
-        // Take the least important play, if it matters strictly less than this one.
+        // Take the least important play, if it matters strictly less than this one; among
+        // equals, the least audible (its volume, its groups' gains and audibility factors).
+        const auto audibility = [&](const SoftChannel* c)
+        {
+            const SoftGroup* group = GroupOf(*c);
+            return c->m_Volume * group->ChainGain() * group->ChainAudibility();
+        };
         SoftChannel* victim = nullptr;
         for (SoftChannel* candidate : m_Active)
             if (candidate->m_Priority > played->m_Priority &&
-                (victim == nullptr || candidate->m_Priority > victim->m_Priority))
+                (victim == nullptr || candidate->m_Priority > victim->m_Priority ||
+                 (candidate->m_Priority == victim->m_Priority && audibility(candidate) < audibility(victim))))
                 victim = candidate;
         if (victim == nullptr)
             return FMOD_ERR_CHANNEL_ALLOC;

@@ -147,6 +147,23 @@ public:
             *group = nullptr;
         return Rec("getMasterChannelGroup");
     }
+    FMOD_RESULT createDSP(const FMOD_DSP_DESCRIPTION* description, FMOD::DSP** dsp) override
+    {
+        if (dsp)
+            *dsp = nullptr;
+        return Rec("createDSP", description ? description->name : "null");
+    }
+    FMOD_RESULT createDSPByType(FMOD_DSP_TYPE type, FMOD::DSP** dsp) override
+    {
+        if (dsp)
+            *dsp = nullptr;
+        return Rec("createDSPByType", std::to_string(static_cast<int>(type)).c_str());
+    }
+    FMOD_RESULT addClearedBuffer(float*, unsigned int count, float*) override
+    {
+        return Rec("addClearedBuffer", std::to_string(count).c_str());
+    }
+    FMOD_RESULT removeClearedBuffer(float*) override { return Rec("removeClearedBuffer"); }
     FMOD_RESULT set3DListenerAttributes(int listener, const FMOD_VECTOR* position, const FMOD_VECTOR* velocity,
                                         const FMOD_VECTOR* forward, const FMOD_VECTOR* up) override
     {

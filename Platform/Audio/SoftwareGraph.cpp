@@ -1,0 +1,614 @@
+// The DSP graph: channel groups as nodes of the mix tree, the units in their chains, and the
+// connections between units. Every change happens under the kit lock, so the mixer sees it at
+// the start of its next block.
+#include "Platform/Audio/SoftwareKitObjects.h"
+
+namespace audiokit
+{
+namespace
+{
+// Deeper than any tree the group depth bound allows with a few units per group; a pull past it
+// is silence rather than a stack overflow.
+constexpr int kMaxGraphDepth = 512;
+
+template<class T>
+void EraseOne(std::vector<T*>& list, const T* item)
+{
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it != list.end())
+        list.erase(it);
+}
+
+FMOD_DSP_DESCRIPTION MixUnitDescription()
+{
+    FMOD_DSP_DESCRIPTION description{};
+    std::snprintf(description.name, sizeof(description.name), "%s", "Mix");
+    return description;
+}
+} // namespace
+
+#define GRAPH_LOCK std::lock_guard<std::mutex> graphLock(m_System.m_Mutex)
+
+// ---- Connections ----
+
+FMOD_RESULT SoftConnection::setMix(float mix)
+{
+    if (!Finite(mix))
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    m_Mix = mix;
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftConnection::getMix(float* mix)
+{
+    if (mix == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    *mix = m_Mix;
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftConnection::getInputUnit(FMOD::DSP** input)
+{
+    if (input == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    *input = m_Input;
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftConnection::getOutputUnit(FMOD::DSP** output)
+{
+    if (output == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    *output = m_Output;
+    return FMOD_OK;
+}
+
+// ---- Units ----
+
+FMOD_RESULT SoftSystem::createDSP(const FMOD_DSP_DESCRIPTION* description, FMOD::DSP** dsp)
+{
+    if (dsp == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *dsp = nullptr;
+    if (description == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    auto unit = std::make_unique<SoftDSP>(*this, *description);
+    unit->m_Description.name[sizeof(unit->m_Description.name) - 1] = '\0';
+    unit->m_UserData = description->userdata;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (description->create != nullptr)
+    {
+        const FMOD_RESULT result = description->create(&unit->m_State);
+        if (result != FMOD_OK)
+            return result;
+    }
+    *dsp = unit.get();
+    m_Units.push_back(unit.release());
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftSystem::createDSPByType(FMOD_DSP_TYPE type, FMOD::DSP** dsp)
+{
+    if (dsp == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *dsp = nullptr;
+    if (type != FMOD_DSP_TYPE_MIXER)
+        return FMOD_ERR_INVALID_PARAM;
+    const FMOD_DSP_DESCRIPTION description = MixUnitDescription();
+    return createDSP(&description, dsp);
+}
+
+void SoftSystem::ReleaseUnits()
+{
+    for (SoftDSP* unit : m_Units)
+    {
+        if (unit->m_Description.release != nullptr)
+            unit->m_Description.release(&unit->m_State);
+        if (unit->m_Group != nullptr)
+            EraseOne(unit->m_Group->m_Chain, unit);
+        unit->DropAllConnections();
+        delete unit;
+    }
+    m_Units.clear();
+}
+
+FMOD_RESULT SoftDSP::release()
+{
+    if (m_GroupMixUnit)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    if (m_Group != nullptr)
+    {
+        // Splice out of the chain: the link that fed the next unit (or the parent) now comes
+        // from the unit before this one.
+        SoftGroup& group = *m_Group;
+        auto at = std::find(group.m_Chain.begin(), group.m_Chain.end(), this);
+        const size_t index = static_cast<size_t>(at - group.m_Chain.begin());
+        SoftDSP* previous = index == 0 ? group.m_MixUnit.get() : group.m_Chain[index - 1];
+        SoftConnection* outLink = nullptr;
+        if (index + 1 < group.m_Chain.size())
+        {
+            for (SoftConnection* connection : group.m_Chain[index + 1]->m_Inputs)
+                if (connection->m_Input == this)
+                {
+                    outLink = connection;
+                    break;
+                }
+        }
+        else
+            outLink = group.m_ParentLink;
+        if (outLink != nullptr)
+        {
+            EraseOne(m_Outputs, outLink);
+            outLink->m_Input = previous;
+            previous->m_Outputs.push_back(outLink);
+        }
+        group.m_Chain.erase(at);
+        m_Group = nullptr;
+    }
+    DropAllConnections();
+    if (m_Description.release != nullptr)
+        m_Description.release(&m_State);
+    EraseOne(m_System.m_Units, this);
+    delete this;
+    return FMOD_OK;
+}
+
+void SoftDSP::Unlink(SoftConnection* connection)
+{
+    EraseOne(m_Inputs, connection);
+    EraseOne(connection->m_Input->m_Outputs, connection);
+    if (m_System.m_Master.m_ParentLink == connection)
+        m_System.m_Master.m_ParentLink = nullptr;
+    for (auto& group : m_System.m_Groups)
+        if (group->m_ParentLink == connection)
+            group->m_ParentLink = nullptr;
+    delete connection;
+}
+
+void SoftDSP::DropAllConnections()
+{
+    while (!m_Inputs.empty())
+        Unlink(m_Inputs.back());
+    while (!m_Outputs.empty())
+        m_Outputs.back()->m_Output->Unlink(m_Outputs.back());
+}
+
+bool SoftDSP::Reaches(const SoftDSP* target, int depth) const
+{
+    if (depth > kMaxGraphDepth)
+        return true;
+    for (const SoftConnection* connection : m_Inputs)
+        if (connection->m_Input == target || connection->m_Input->Reaches(target, depth + 1))
+            return true;
+    return false;
+}
+
+FMOD_RESULT SoftDSP::addInput(FMOD::DSP* input, FMOD::DSPConnection** connection)
+{
+    SoftDSP* unit = static_cast<SoftDSP*>(input);
+    if (unit == nullptr || unit == this)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    if (unit->Reaches(this, 0))
+        return FMOD_ERR_INVALID_PARAM;
+    SoftConnection* made = new SoftConnection(m_System, unit, this);
+    m_Inputs.push_back(made);
+    unit->m_Outputs.push_back(made);
+    if (connection != nullptr)
+        *connection = made;
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftDSP::getNumInputs(int* count)
+{
+    if (count == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    *count = static_cast<int>(m_Inputs.size());
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftDSP::getInput(int index, FMOD::DSP** input, FMOD::DSPConnection** connection)
+{
+    GRAPH_LOCK;
+    if (index < 0 || static_cast<size_t>(index) >= m_Inputs.size())
+        return FMOD_ERR_INVALID_PARAM;
+    if (input != nullptr)
+        *input = m_Inputs[index]->m_Input;
+    if (connection != nullptr)
+        *connection = m_Inputs[index];
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftDSP::getNumOutputs(int* count)
+{
+    if (count == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    *count = static_cast<int>(m_Outputs.size());
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftDSP::getOutput(int index, FMOD::DSP** output, FMOD::DSPConnection** connection)
+{
+    GRAPH_LOCK;
+    if (index < 0 || static_cast<size_t>(index) >= m_Outputs.size())
+        return FMOD_ERR_INVALID_PARAM;
+    if (output != nullptr)
+        *output = m_Outputs[index]->m_Output;
+    if (connection != nullptr)
+        *connection = m_Outputs[index];
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftDSP::setBypass(bool bypass)
+{
+    GRAPH_LOCK;
+    m_Bypass = bypass;
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftDSP::getBypass(bool* bypass)
+{
+    if (bypass == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    *bypass = m_Bypass;
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftDSP::setActive(bool active)
+{
+    GRAPH_LOCK;
+    m_Active = active;
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftDSP::getActive(bool* active)
+{
+    if (active == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    *active = m_Active;
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftDSP::setParameter(int index, float value)
+{
+    if (index < 0 || index >= m_Description.numparameters)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    if (m_Description.setparameter == nullptr)
+        return FMOD_OK;
+    return m_Description.setparameter(&m_State, index, value);
+}
+
+FMOD_RESULT SoftDSP::getFloatBuffer(const char* name, float* buffer, int count)
+{
+    if (buffer == nullptr || count <= 0)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    if (m_Description.getfloatbuffer == nullptr)
+        return FMOD_ERR_UNSUPPORTED;
+    return m_Description.getfloatbuffer(&m_State, name != nullptr ? name : "", buffer, count);
+}
+
+// The user data is read by callbacks that run under the kit lock, so it takes none.
+FMOD_RESULT SoftDSP::setUserData(void* userData)
+{
+    m_UserData = userData;
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftDSP::getUserData(void** userData)
+{
+    if (userData == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *userData = m_UserData;
+    return FMOD_OK;
+}
+
+const float* SoftDSP::Pull(unsigned int frames, int depth)
+{
+    const size_t samples = static_cast<size_t>(frames) * m_System.m_OutChannels;
+    if (m_PulledAt == m_System.m_BlockCount && m_Out.size() == samples)
+        return m_Out.data();
+    m_PulledAt = m_System.m_BlockCount;
+    m_Out.resize(samples);
+    if (!m_Active || depth > kMaxGraphDepth)
+    {
+        std::fill(m_Out.begin(), m_Out.end(), 0.0f);
+        return m_Out.data();
+    }
+    m_In.resize(samples);
+    if (m_GroupMixUnit && m_Group != nullptr && m_Group->m_ChannelSum.size() == samples)
+        std::copy(m_Group->m_ChannelSum.begin(), m_Group->m_ChannelSum.end(), m_In.begin());
+    else
+        std::fill(m_In.begin(), m_In.end(), 0.0f);
+    for (size_t c = 0; c < m_Inputs.size(); ++c)
+    {
+        SoftConnection* connection = m_Inputs[c];
+        const float* source = connection->m_Input->Pull(frames, depth + 1);
+        const float mix = connection->m_Mix;
+        // What a muted group feeds its parent is silent, whatever its units make.
+        const SoftGroup* from = connection->m_Input->m_Group;
+        if (mix == 0.0f || (m_GroupMixUnit && from != nullptr && from != m_Group && from->m_Mute))
+            continue;
+        float* in = m_In.data();
+        if (mix == 1.0f)
+            for (size_t i = 0; i < samples; ++i)
+                in[i] += source[i];
+        else
+            for (size_t i = 0; i < samples; ++i)
+                in[i] += source[i] * mix;
+    }
+    if (m_Bypass || m_Description.read == nullptr)
+        m_Out.swap(m_In);
+    else
+        m_Description.read(&m_State, m_In.data(), m_Out.data(), frames, m_System.m_OutChannels, m_System.m_OutChannels);
+    return m_Out.data();
+}
+
+// ---- Groups ----
+
+SoftGroup::SoftGroup(SoftSystem& system, bool master, const char* name)
+    : m_System(system), m_Master(master), m_Name(name), m_MixUnit(new SoftDSP(system, MixUnitDescription()))
+{
+    m_MixUnit->m_Group = this;
+    m_MixUnit->m_GroupMixUnit = true;
+}
+
+SoftGroup::~SoftGroup()
+{
+    for (SoftDSP* unit : m_Chain)
+        unit->m_Group = nullptr;
+    m_MixUnit->DropAllConnections();
+}
+
+void SoftGroup::AttachTo(SoftGroup* parent)
+{
+    SoftDSP* parentMix = parent->m_MixUnit.get();
+    if (m_Parent != nullptr)
+    {
+        // Everything this group feeds into the old parent's mix moves with it.
+        std::vector<SoftConnection*>& inputs = m_Parent->m_MixUnit->m_Inputs;
+        for (size_t i = 0; i < inputs.size();)
+        {
+            SoftConnection* connection = inputs[i];
+            if (connection->m_Input->m_Group == this)
+            {
+                inputs.erase(inputs.begin() + static_cast<std::ptrdiff_t>(i));
+                connection->m_Output = parentMix;
+                parentMix->m_Inputs.push_back(connection);
+            }
+            else
+                ++i;
+        }
+    }
+    if (m_ParentLink == nullptr)
+    {
+        SoftDSP* head = Head();
+        m_ParentLink = new SoftConnection(m_System, head, parentMix);
+        parentMix->m_Inputs.push_back(m_ParentLink);
+        head->m_Outputs.push_back(m_ParentLink);
+    }
+    m_Parent = parent;
+}
+
+FMOD_RESULT SoftGroup::release()
+{
+    if (m_Master)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    // Plays and children routed here go to the master group.
+    for (SoftChannel* channel : m_System.m_Active)
+        if (channel->m_Group == this)
+            channel->m_Group = nullptr;
+    for (auto& group : m_System.m_Groups)
+        if (group->m_Parent == this)
+            group->AttachTo(&m_System.m_Master);
+    for (SoftDSP* unit : m_Chain)
+    {
+        unit->DropAllConnections();
+        unit->m_Group = nullptr;
+    }
+    m_Chain.clear();
+    auto& groups = m_System.m_Groups;
+    auto at = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.get() == this; });
+    std::unique_ptr<SoftGroup> self = std::move(*at);
+    groups.erase(at);
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftGroup::addGroup(FMOD::ChannelGroup* child)
+{
+    SoftGroup* group = static_cast<SoftGroup*>(child);
+    if (group == nullptr || group == this || group->m_Master)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    // Refuse a cycle, and a chain deeper than the mixer walks.
+    int depth = 0;
+    for (const SoftGroup* up = this; up != nullptr; up = up->m_Parent)
+        if (up == group || ++depth >= kMaxGroupDepth)
+            return FMOD_ERR_INVALID_PARAM;
+    group->AttachTo(this);
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftGroup::getParentGroup(FMOD::ChannelGroup** parent)
+{
+    if (parent == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    *parent = m_Parent;
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftGroup::getName(char* name, int length)
+{
+    if (name == nullptr || length <= 0)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    std::snprintf(name, static_cast<size_t>(length), "%s", m_Name.c_str());
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftGroup::setVolume(float volume)
+{
+    if (!Finite(volume) || volume < 0.0f)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    m_Volume = volume;
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftGroup::getVolume(float* volume)
+{
+    if (volume == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    *volume = m_Volume;
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftGroup::setMute(bool mute)
+{
+    GRAPH_LOCK;
+    m_Mute = mute;
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftGroup::getMute(bool* mute)
+{
+    if (mute == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    *mute = m_Mute;
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftGroup::setPitch(float pitch)
+{
+    if (!Finite(pitch) || pitch < 0.0f)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    m_Pitch = pitch;
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftGroup::getPitch(float* pitch)
+{
+    if (pitch == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    *pitch = m_Pitch;
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftGroup::setAudibilityFactor(float factor)
+{
+    if (!Finite(factor) || factor < 0.0f)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    m_Audibility = factor;
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftGroup::getDSPHead(FMOD::DSP** dsp)
+{
+    if (dsp == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    *dsp = Head();
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftGroup::addDSP(FMOD::DSP* dsp, FMOD::DSPConnection** connection)
+{
+    SoftDSP* unit = static_cast<SoftDSP*>(dsp);
+    if (unit == nullptr || unit->m_GroupMixUnit)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    // A unit sits in one chain at a time.
+    if (unit->m_Group != nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    SoftDSP* oldHead = Head();
+    if (oldHead->Reaches(unit, 0))
+        return FMOD_ERR_INVALID_PARAM;
+    SoftConnection* link = new SoftConnection(m_System, oldHead, unit);
+    unit->m_Inputs.insert(unit->m_Inputs.begin(), link);
+    oldHead->m_Outputs.push_back(link);
+    if (m_ParentLink != nullptr)
+    {
+        EraseOne(oldHead->m_Outputs, m_ParentLink);
+        m_ParentLink->m_Input = unit;
+        unit->m_Outputs.push_back(m_ParentLink);
+    }
+    unit->m_Group = this;
+    m_Chain.push_back(unit);
+    if (connection != nullptr)
+        *connection = link;
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftGroup::getNumGroups(int* count)
+{
+    if (count == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    int n = 0;
+    for (const auto& group : m_System.m_Groups)
+        n += group->m_Parent == this ? 1 : 0;
+    *count = n;
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftGroup::getGroup(int index, FMOD::ChannelGroup** group)
+{
+    if (group == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    int n = 0;
+    for (const auto& child : m_System.m_Groups)
+        if (child->m_Parent == this && n++ == index)
+        {
+            *group = child.get();
+            return FMOD_OK;
+        }
+    *group = nullptr;
+    return FMOD_ERR_INVALID_PARAM;
+}
+
+FMOD_RESULT SoftGroup::getNumChannels(int* count)
+{
+    if (count == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    int n = 0;
+    for (SoftChannel* channel : m_System.m_Active)
+        n += m_System.GroupOf(*channel) == this ? 1 : 0;
+    *count = n;
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftGroup::getChannel(int index, FMOD::Channel** channel)
+{
+    if (channel == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    int n = 0;
+    for (SoftChannel* play : m_System.m_Active)
+        if (m_System.GroupOf(*play) == this && n++ == index)
+        {
+            *channel = play;
+            return FMOD_OK;
+        }
+    *channel = nullptr;
+    return FMOD_ERR_INVALID_PARAM;
+}
+} // namespace audiokit
