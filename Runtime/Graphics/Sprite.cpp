@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/Graphics/SpriteOutline.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -416,6 +417,27 @@ bool Sprite::OverrideGeometry(const Vector2f* vertices, size_t vertexCount, cons
     m_RD.SetVertices(vertices, vertexCount, *this);
     m_RD.SetIndices(indices, indexCount);
     return true;
+}
+
+void Sprite::GenerateOutline(float detail, uint8_t alphaTolerance, bool holeDetection,
+                             std::vector<dynamic_array<Vector2f>>& outline, int extrude)
+{
+    if (m_IsPolygon)
+    {
+        outline.resize(1);
+        // Held while reading: a renderer may replace nothing under us, but the block must live.
+        SharedSpriteRenderData* data = m_RD.AcquireSharedData();
+        GenerateOutlineFromMeshData(data->indices, data->vertices, outline[0]);
+        data->Release();
+        return;
+    }
+    const uint32_t extrusion = extrude < 0 ? m_Extrude : static_cast<uint32_t>(extrude);
+    GenerateSpriteOutline(m_RD.texture, m_Rect, m_Offset, detail, alphaTolerance, holeDetection, extrusion, 1, true,
+                          outline);
+    const float scale = 1.0f / m_PixelsToUnits;
+    for (dynamic_array<Vector2f>& path : outline)
+        for (Vector2f& point : path)
+            point *= scale;
 }
 
 uint32_t CalculateSpriteChannelMask(const ChannelAssigns& channels)

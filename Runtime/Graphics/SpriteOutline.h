@@ -1,0 +1,28 @@
+#pragma once
+// A sprite's outline in sprite space: the opaque pixels of its rectangle traced by the sprite
+// mesh generator, or the boundary of a polygon sprite's own mesh.
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstdint>
+#include <vector>
+
+class Texture2D;
+struct SpriteVertex;
+
+using SpriteOutline = std::vector<dynamic_array<Vector2f>>;
+
+// The integer pixel block [minX, maxX) x [minY, maxY) a rectangle covers; true when it cannot be
+// used (a negative corner, or more than one pixel past the texture). max is clamped to the texture.
+bool GetSpriteMeshRectPixelBounds(int textureWidth, int textureHeight, const Rectf& rect, int& minX, int& minY,
+                                  int& maxX, int& maxY);
+// The outline of the rectangle's opaque pixels, relative to the pivot, in pixels. A non-empty
+// outline with useGivenOutline is kept as it is. Nothing changes for a missing texture or an
+// unusable rectangle; unreadable pixels are logged.
+void GenerateSpriteOutline(Texture2D* texture, const Rectf& rect, const Vector2f& offset, float detail,
+                           uint8_t alphaTolerance, bool holeDetection, uint32_t extrude, int mode,
+                           bool useGivenOutline, SpriteOutline& outline);
+// One path along the boundary edges (used by one triangle only) of a triangle mesh.
+void GenerateOutlineFromMeshData(const std::vector<uint16_t>& indices, const std::vector<SpriteVertex>& vertices,
+                                 dynamic_array<Vector2f>& path);
