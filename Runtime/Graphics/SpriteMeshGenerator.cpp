@@ -88,7 +88,8 @@ SpriteMeshGenerator::mask::mask(const ColorRGBA32* pixels, int width, int height
     m_Height = height + 1;
     const size_t cornerCount = static_cast<size_t>(m_Width) * static_cast<size_t>(m_Height);
     m_Bits.assign((cornerCount + 63) / 64, 0);
-    auto set = [this](int x, int y) {
+    auto set = [this](int x, int y)
+    {
         const size_t i = static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(m_Width);
         m_Bits[i >> 6] |= uint64_t(1) << (i & 63);
     };
@@ -257,8 +258,7 @@ bool SpriteMeshGenerator::contour(std::vector<vertex>& out, int& sign, float& ar
 {
     // Every corner can be passed from each of its eight neighbours at most; a walk longer than
     // that is cycling without reaching its start and is cut there.
-    const size_t maxSteps =
-        static_cast<size_t>(m_Working.width()) * static_cast<size_t>(m_Working.height()) * 8 + 8;
+    const size_t maxSteps = static_cast<size_t>(m_Working.width()) * static_cast<size_t>(m_Working.height()) * 8 + 8;
     for (;;)
     {
         out.clear();
@@ -409,7 +409,8 @@ void SpriteMeshGenerator::path::dec(int i)
 {
     if (m_Vertices.size() < 3)
         return;
-    auto edgeNormal = [](const Vector2f& p, const Vector2f& q) {
+    auto edgeNormal = [](const Vector2f& p, const Vector2f& q)
+    {
         const Vector2f d = q - p;
         const float length = Magnitude(d);
         if (length <= kSmgEpsilon)
@@ -476,8 +477,7 @@ int SpriteMeshGenerator::path::find_max_distance(int from) const
     return best;
 }
 
-SpriteMeshGenerator::path_segment::path_segment(const std::vector<vertex>& vertices, int s, int e)
-    : start(s), end(e)
+SpriteMeshGenerator::path_segment::path_segment(const std::vector<vertex>& vertices, int s, int e) : start(s), end(e)
 {
     if (s == e)
         return;
@@ -674,7 +674,8 @@ void SpriteMeshGenerator::path::clip_edge(int bound)
     const size_t n = m_Vertices.size();
     if (n == 0)
         return;
-    auto inside = [this, bound](const Vector2f& p) {
+    auto inside = [this, bound](const Vector2f& p)
+    {
         switch (bound)
         {
         case 1:
@@ -754,7 +755,8 @@ void SpriteMeshGenerator::path::simplify(float detail, int mode)
             const int a = find_max_distance(0);
             const int b = find_max_distance(a);
             std::priority_queue<path_segment, std::vector<path_segment>, compare_path_segment> heap;
-            auto push = [&](int s, int e) {
+            auto push = [&](int s, int e)
+            {
                 path_segment segment(m_Vertices, s, e);
                 if (segment.farthest != -1)
                     heap.push(segment);
@@ -872,6 +874,16 @@ void SpriteMeshGenerator::Decompose(dynamic_array<Vector2f>& vertices, dynamic_a
     for (const path& p : m_Paths)
     {
         outline = p.m_Vertices;
+        // Caller outlines come from assets and scripts: a point that is not a finite number
+        // would poison the sweep, so its path is left out.
+        const bool finite =
+            std::all_of(outline.begin(), outline.end(),
+                        [](const vertex& v) { return std::isfinite(v.position.x) && std::isfinite(v.position.y); });
+        if (!finite)
+        {
+            ErrorString("Sprite mesh generation: an outline point is not a finite number; the outline is left out");
+            continue;
+        }
         ProcessVertices(outline);
         if (!outline.empty())
             tessAddContour(tess, 2, &outline[0].position, sizeof(vertex), static_cast<int>(outline.size()));

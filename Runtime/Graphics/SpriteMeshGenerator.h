@@ -20,11 +20,11 @@ public:
     struct vertex
     {
         Vector2f position;
-        Vector2f normal;        // unit outward normal
-        int sign = 0;           // convexity: +1 or -1
-        float accumulated = 0;  // costs of removed neighbours
-        float cost = 0;         // removal cost; -1: must stay
-        float shift = 0;        // how far the neighbours move when this one goes (convex case)
+        Vector2f normal;       // unit outward normal
+        int sign = 0;          // convexity: +1 or -1
+        float accumulated = 0; // costs of removed neighbours
+        float cost = 0;        // removal cost; -1: must stay
+        float shift = 0;       // how far the neighbours move when this one goes (convex case)
 
         vertex() = default;
         explicit vertex(const Vector2f& p) : position(p) {}
@@ -87,7 +87,7 @@ public:
         path(const std::vector<vertex>& traced, int width, int height, int sign, float area, float offset);
 
         std::vector<vertex> m_Vertices;
-        int m_Width = 0;  // pixel size of the source rectangle
+        int m_Width = 0; // pixel size of the source rectangle
         int m_Height = 0;
         int m_Sign = '+'; // '+' outer outline, '-' hole
         float m_Area = 0; // enclosed by the traced contour, square pixels
@@ -133,7 +133,8 @@ public:
     bool FindBounds(Rectf& out) const;
     // Triangulates every path (non-zero winding). Leaves both arrays untouched without paths;
     // with snap every position is rounded to whole pixels. A mesh past 65535 vertices cannot
-    // be indexed: both arrays are left empty and an error is logged.
+    // be indexed: both arrays are left empty and an error is logged. A path with a point that
+    // is not finite is left out, with an error.
     void Decompose(dynamic_array<Vector2f>& vertices, dynamic_array<uint16_t>& indices, bool snap) const;
     // The automatic detail for outlines enclosing area.
     float evaluateLOD(float scale, float area) const;

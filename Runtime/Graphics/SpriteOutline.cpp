@@ -24,9 +24,9 @@ bool GetSpriteMeshRectPixelBounds(int textureWidth, int textureHeight, const Rec
     return unusable;
 }
 
-void GenerateSpriteOutline(Texture2D* texture, const Rectf& rect, const Vector2f& offset, float detail,
-                           uint8_t alphaTolerance, bool holeDetection, uint32_t extrude, int mode,
-                           bool useGivenOutline, SpriteOutline& outline)
+void GenerateSpriteOutline(Texture2D* texture, float pixelsToUnits, const Rectf& rect, const Vector2f& offset,
+                           float detail, uint8_t alphaTolerance, bool holeDetection, uint32_t extrude, int mode,
+                           bool useGivenOutline, SpriteOutline* outline, const SpriteOutlineOutputs& outputs)
 {
     if (!texture)
         return;
@@ -38,39 +38,82 @@ void GenerateSpriteOutline(Texture2D* texture, const Rectf& rect, const Vector2f
     int minX, minY, maxX, maxY;
     if (GetSpriteMeshRectPixelBounds(textureWidth, textureHeight, rect, minX, minY, maxX, maxY))
         return;
-    if (useGivenOutline && !outline.empty())
-        return;
     const int wPx = std::max(maxX - minX, 0);
     const int hPx = std::max(maxY - minY, 0);
     const Vector2f pivotLocal(wPx * 0.5f + offset.x - (rect.x - minX), hPx * 0.5f + offset.y - (rect.y - minY));
+    if (outputs.uvTransform)
+        *outputs.uvTransform = Vector4f(pixelsToUnits, rect.x + pivotLocal.x, pixelsToUnits, rect.y + pivotLocal.y);
 
-    std::vector<ColorRGBA32> full(static_cast<size_t>(textureWidth) * static_cast<size_t>(textureHeight));
-    if (!texture->GetPixels32(0, full.data(), static_cast<int>(full.size())))
-    {
-        ErrorString("Sprite outline generation failed - could not read texture pixel data. Did you forget to make the "
-                    "texture readable?");
-        return;
-    }
-    std::vector<ColorRGBA32> block(static_cast<size_t>(wPx) * static_cast<size_t>(hPx));
-    for (int y = 0; y < hPx; ++y)
-        std::copy_n(full.begin() + (static_cast<ptrdiff_t>(minY + y) * textureWidth + minX), wPx,
-                    block.begin() + static_cast<ptrdiff_t>(y) * wPx);
-    std::vector<ColorRGBA32>().swap(full);
-
-    const float generatorDetail = detail >= 0.0f ? 1.0f - std::min(detail, 1.0f) : detail;
-    const unsigned generatorExtrude = extrude == 0 ? 1u : std::min<uint32_t>(extrude, 32u);
     SpriteMeshGenerator generator;
-    generator.MakeShape(block.data(), wPx, hPx, generatorDetail, alphaTolerance, holeDetection, generatorExtrude,
-                        1.0f, mode);
-    outline.resize(generator.GetPaths().size());
-    for (size_t i = 0; i < outline.size(); ++i)
+    const bool given = outline && useGivenOutline && !outline->empty();
+    if (given)
     {
-        const SpriteMeshGenerator::path path = generator.GetOptimizedPath(i);
-        outline[i].clear();
-        outline[i].reserve(path.m_Vertices.size());
-        for (const SpriteMeshGenerator::vertex& v : path.m_Vertices)
-            outline[i].push_back(v.position - pivotLocal);
+        for (const dynamic_array<Vector2f>& points : *outline)
+        {
+            SpriteMeshGenerator::path path;
+            for (const Vector2f& p : points)
+                path.m_Vertices.emplace_back(Vector2f(p.x - rect.x, p.y - rect.y));
+            path.SetSizeUnOptimized(wPx, hPx);
+            generator.GetPaths().push_back(std::move(path));
+        }
     }
+    else
+    {
+        std::vector<ColorRGBA32> full(static_cast<size_t>(textureWidth) * static_cast<size_t>(textureHeight));
+        if (!texture->GetPixels32(0, full.data(), static_cast<int>(full.size())))
+        {
+            ErrorString("Sprite outline generation failed - could not read texture pixel data. Did you forget to make "
+                        "the texture readable?");
+            return;
+        }
+        std::vector<ColorRGBA32> block(static_cast<size_t>(wPx) * static_cast<size_t>(hPx));
+        for (int y = 0; y < hPx; ++y)
+            std::copy_n(full.begin() + (static_cast<ptrdiff_t>(minY + y) * textureWidth + minX), wPx,
+                        block.begin() + static_cast<ptrdiff_t>(y) * wPx);
+        std::vector<ColorRGBA32>().swap(full);
+
+        const float generatorDetail = detail >= 0.0f ? 1.0f - std::min(detail, 1.0f) : detail;
+        const unsigned generatorExtrude = extrude == 0 ? 1u : std::min<uint32_t>(extrude, 32u);
+        generator.MakeShape(block.data(), wPx, hPx, generatorDetail, alphaTolerance, holeDetection, generatorExtrude,
+                            1.0f, mode);
+        if (outline)
+        {
+            outline->resize(generator.GetPaths().size());
+            for (size_t i = 0; i < outline->size(); ++i)
+            {
+                const SpriteMeshGenerator::path path = generator.GetOptimizedPath(i);
+                dynamic_array<Vector2f>& points = (*outline)[i];
+                points.clear();
+                points.reserve(path.m_Vertices.size());
+                for (const SpriteMeshGenerator::vertex& v : path.m_Vertices)
+                    points.push_back(v.position - pivotLocal);
+            }
+        }
+    }
+
+    if (outputs.vertices && outputs.indices)
+    {
+        dynamic_array<Vector2f> points;
+        dynamic_array<uint16_t> triangles;
+        generator.Decompose(points, triangles, !given);
+        if (!triangles.empty())
+        {
+            // Reversed as a whole, which also turns every triangle's winding.
+            outputs.indices->assign(triangles.begin(), triangles.end());
+            std::reverse(outputs.indices->begin(), outputs.indices->end());
+            outputs.vertices->clear();
+            outputs.vertices->reserve(points.size());
+            for (const Vector2f& p : points)
+            {
+                SpriteVertex vertex;
+                vertex.pos = Vector3f((p.x - pivotLocal.x) / pixelsToUnits, (p.y - pivotLocal.y) / pixelsToUnits, 0.0f);
+                vertex.uv = Vector2f(0.0f, 0.0f);
+                outputs.vertices->push_back(vertex);
+            }
+        }
+    }
+    if (outputs.meshRect && !generator.FindBounds(*outputs.meshRect))
+        *outputs.meshRect = Rectf(0, 0, static_cast<float>(wPx), static_cast<float>(hPx));
 }
 
 namespace

@@ -106,7 +106,7 @@ struct AtlasPlacement
 
 // Copies every texture's mips into its place, converting and scaling as needed.
 void AtlasCopyUncompressed(Texture2D& atlas, Texture2D* const* textures, const std::vector<int>& order,
-                      const std::vector<AtlasPlacement>& packed, int padding)
+                           const std::vector<AtlasPlacement>& packed, int padding)
 {
     SharedTextureData* atlasData = atlas.GetSharedTextureData();
     const int atlasMips = atlas.CountDataMipmaps();
@@ -149,7 +149,7 @@ void AtlasCopyUncompressed(Texture2D& atlas, Texture2D* const* textures, const s
 
 // Copies DXT blocks unchanged (DXT1 into DXT5 as opaque blocks) while the places stay aligned.
 void AtlasCopyBlocks(Texture2D& atlas, AtlasCopyMode mode, Texture2D* const* textures, const std::vector<int>& order,
-                const std::vector<AtlasPlacement>& packed)
+                     const std::vector<AtlasPlacement>& packed)
 {
     const size_t atlasBlock = mode == kAtlasCopyDXT1 ? 8 : 16;
     const TextureFormat atlasFormat = mode == kAtlasCopyDXT1 ? kTexFormatDXT1 : kTexFormatDXT5;
@@ -183,8 +183,7 @@ void AtlasCopyBlocks(Texture2D& atlas, AtlasCopyMode mode, Texture2D* const* tex
             const int dbx = (atlasW + 3) / 4, dby = (atlasH + 3) / 4;
             const size_t sourceBytes = static_cast<size_t>(CalculateImageSize(sourceW, sourceH, sourceFormat));
             // A place or a source level outside the data is never copied.
-            if (!from || !level || x / 4 + sbx > dbx || y / 4 + sby > dby ||
-                source->GetMipDataSize(0, m) < sourceBytes)
+            if (!from || !level || x / 4 + sbx > dbx || y / 4 + sby > dby || source->GetMipDataSize(0, m) < sourceBytes)
                 break;
             uint8_t* place = level + (static_cast<size_t>(y / 4) * dbx + x / 4) * atlasBlock;
             if (sourceFormat == atlasFormat)
@@ -219,7 +218,8 @@ bool PackTextureAtlas(Texture2D* atlas, int maxAtlasSize, int count, Texture2D* 
     for (int i = 0; i < count; ++i)
     {
         const Texture2D& texture = *textures[i];
-        auto fit = [maxAtlasSize](int side, bool& halved) {
+        auto fit = [maxAtlasSize](int side, bool& halved)
+        {
             while (side > maxAtlasSize && side > 4)
             {
                 const int before = side;
@@ -251,12 +251,15 @@ bool PackTextureAtlas(Texture2D* atlas, int maxAtlasSize, int count, Texture2D* 
     int64_t totalArea = 0;
     for (const AtlasPlacement& p : packed)
         totalArea += static_cast<int64_t>(p.width) * p.height;
-    std::stable_sort(order.begin(), order.end(), [&packed](int a, int b) {
-        return static_cast<int64_t>(packed[a].width) * packed[a].height >
-               static_cast<int64_t>(packed[b].width) * packed[b].height;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&packed](int a, int b)
+                     {
+                         return static_cast<int64_t>(packed[a].width) * packed[a].height >
+                                static_cast<int64_t>(packed[b].width) * packed[b].height;
+                     });
 
-    int width = AtlasNextPowerOfTwo(static_cast<int>(std::min<double>(std::sqrt(static_cast<double>(totalArea)), 1 << 30)));
+    int width =
+        AtlasNextPowerOfTwo(static_cast<int>(std::min<double>(std::sqrt(static_cast<double>(totalArea)), 1 << 30)));
     width = std::min(width, maxAtlasSize);
     int height = AtlasNextPowerOfTwo(static_cast<int>(std::min<int64_t>(totalArea / width, 1 << 30)));
     height = std::min(height, maxAtlasSize);

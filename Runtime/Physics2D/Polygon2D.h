@@ -27,8 +27,7 @@ public:
     // other index outside the list logs an error and changes nothing.
     void SetPath(size_t index, const Path& points);
     // The sprite's outline (detail, alpha tolerance, hole detection), moved by offset.
-    void GenerateFrom(Sprite* sprite, const Vector2f& offset, float detail, uint8_t alphaTolerance,
-                      bool holeDetection);
+    void GenerateFrom(Sprite* sprite, const Vector2f& offset, float detail, uint8_t alphaTolerance, bool holeDetection);
     // One path of sides points, the first straight above offset, clockwise when y grows upward.
     void GenerateNSidedPolygon(int sides, const Vector2f& scale, const Vector2f& offset);
 

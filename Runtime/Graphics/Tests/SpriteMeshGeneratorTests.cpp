@@ -153,14 +153,16 @@ TEST(SpriteMeshGenerator, TightModeKeepsAFullRectangleInsideItsBlock)
     }
     const Mesh mesh = Triangulate(generator);
     EXPECT_FLOAT_EQ(mesh.Area(), 108.0f);
-    ExpectCovers(mesh, 12, 9, [](int, int) { return true; }, [](int, int) { return false; });
+    ExpectCovers(
+        mesh, 12, 9, [](int, int) { return true; }, [](int, int) { return false; });
 }
 
 TEST(SpriteMeshGenerator, RingKeepsItsHoleAndTrianglesLeaveItOpen)
 {
     // A 20 x 20 square with an 8 x 8 hole. The hole's outline runs through the corners that touch
     // no opaque pixel, one pixel inside the hole's edge.
-    auto opaque = [](int x, int y) {
+    auto opaque = [](int x, int y)
+    {
         const bool outer = x >= 2 && x < 22 && y >= 2 && y < 22;
         const bool hole = x >= 8 && x < 16 && y >= 8 && y < 16;
         return outer && !hole;
@@ -196,9 +198,8 @@ TEST(SpriteMeshGenerator, RingKeepsItsHoleAndTrianglesLeaveItOpen)
 TEST(SpriteMeshGenerator, AutomaticDetailDropsAHoleBelowAQuarterOfTheBlock)
 {
     // The hole's traced area (36) is below a quarter of the 24 x 24 block (144).
-    auto opaque = [](int x, int y) {
-        return x >= 2 && x < 22 && y >= 2 && y < 22 && !(x >= 8 && x < 16 && y >= 8 && y < 16);
-    };
+    auto opaque = [](int x, int y)
+    { return x >= 2 && x < 22 && y >= 2 && y < 22 && !(x >= 8 && x < 16 && y >= 8 && y < 16); };
     const std::vector<ColorRGBA32> pixels = Shape(24, 24, opaque);
     Generator automatic;
     automatic.MakeShape(pixels.data(), 24, 24, -1.0f, 0, true, 0, 0.0f, 0);
@@ -237,8 +238,9 @@ TEST(SpriteMeshGenerator, SinglePixelIsDroppedUnlessExtruded)
     const Mesh mesh = Triangulate(extruded);
     EXPECT_GE(mesh.Area(), 5.0f);
     EXPECT_LE(mesh.Area(), 7.0f);
-    ExpectCovers(mesh, 5, 5, [](int x, int y) { return x == 2 && y == 2; },
-                 [](int x, int y) { return std::abs(x - 2) > 1 || std::abs(y - 2) > 1; });
+    ExpectCovers(
+        mesh, 5, 5, [](int x, int y) { return x == 2 && y == 2; },
+        [](int x, int y) { return std::abs(x - 2) > 1 || std::abs(y - 2) > 1; });
     // The outer half of each corner pixel stays open.
     EXPECT_EQ(mesh.Coverage(Vector2f(1.2f, 1.2f)), 0);
     EXPECT_EQ(mesh.Coverage(Vector2f(3.8f, 3.8f)), 0);
@@ -262,7 +264,8 @@ TEST(SpriteMeshGenerator, AlphaEqualToTheToleranceIsTransparent)
     } cases[] = {{100, 100, 0}, {101, 100, 1}, {0, 0, 0}, {1, 0, 1}, {255, 254, 1}, {255, 255, 0}};
     for (const auto& c : cases)
     {
-        const std::vector<ColorRGBA32> pixels = Shape(4, 4, [](int, int) { return true; }, c.alpha);
+        const std::vector<ColorRGBA32> pixels = Shape(
+            4, 4, [](int, int) { return true; }, c.alpha);
         Generator generator;
         generator.MakeShape(pixels.data(), 4, 4, 0.0f, c.tolerance, false, 0, 0.0f, 0);
         EXPECT_EQ(generator.GetPaths().size(), c.paths) << int(c.alpha) << " vs " << int(c.tolerance);
@@ -287,7 +290,8 @@ TEST(SpriteMeshGenerator, DilationUsesCityBlockDistance)
 TEST(SpriteMeshGenerator, TightDetailZeroStillRemovesOneVertex)
 {
     // An L of two bars; its inner bend is cut diagonally by the trace.
-    auto opaque = [](int x, int y) { return (x >= 1 && x < 15 && y >= 1 && y < 5) || (x >= 1 && x < 5 && y < 15 && y >= 1); };
+    auto opaque = [](int x, int y)
+    { return (x >= 1 && x < 15 && y >= 1 && y < 5) || (x >= 1 && x < 5 && y < 15 && y >= 1); };
     const std::vector<ColorRGBA32> pixels = Shape(16, 16, opaque);
     Generator generator;
     generator.MakeShape(pixels.data(), 16, 16, 0.0f, 0, false, 0, 0.0f, 0);
@@ -328,7 +332,8 @@ TEST(SpriteMeshGenerator, DecomposeMergesVerticesOnlyWithinTolerance)
     for (const auto& c : cases)
     {
         Generator generator;
-        auto add = [&](std::initializer_list<Vector2f> points) {
+        auto add = [&](std::initializer_list<Vector2f> points)
+        {
             Generator::path p;
             for (const Vector2f& q : points)
                 p.m_Vertices.emplace_back(q);
@@ -348,8 +353,8 @@ TEST(SpriteMeshGenerator, CallerOutlinesAreTriangulatedAndSnapped)
 {
     Generator generator;
     Generator::path p;
-    for (const Vector2f& q : {Vector2f(0.4f, 0.3f), Vector2f(5.0f, 0.2f), Vector2f(9.6f, 0.4f), Vector2f(9.7f, 6.6f),
-                              Vector2f(0.2f, 6.5f)})
+    for (const Vector2f& q :
+         {Vector2f(0.4f, 0.3f), Vector2f(5.0f, 0.2f), Vector2f(9.6f, 0.4f), Vector2f(9.7f, 6.6f), Vector2f(0.2f, 6.5f)})
         p.m_Vertices.emplace_back(q);
     p.SetSizeUnOptimized(9, 6);
     // Bounds are clamped to the block.
@@ -421,7 +426,8 @@ TEST(SpriteMeshGenerator, EveryRandomShapeIsCoveredWithoutOverlap)
     // Blobs of random pixels: whatever the outline does, opaque pixels are covered and no
     // triangle overlaps another.
     uint32_t seed = 12345;
-    auto next = [&seed]() {
+    auto next = [&seed]()
+    {
         seed = seed * 1664525u + 1013904223u;
         return seed >> 8;
     };

@@ -77,7 +77,8 @@ protected:
 TEST_F(TexturePackingTest, RectanglesNeverOverlapAndLeaveThePaddingEmpty)
 {
     uint32_t seed = 7;
-    auto next = [&seed]() {
+    auto next = [&seed]()
+    {
         seed = seed * 1664525u + 1013904223u;
         return seed >> 8;
     };
@@ -170,9 +171,11 @@ TEST_F(TexturePackingTest, EqualAreasArePlacedInInputOrder)
         textures.push_back(Solid(s[0], s[1], ColorRGBA32(1, 2, 3, 255)));
     Texture2D* atlas = NewTexture();
     std::vector<Rectf> rects(textures.size());
-    ASSERT_TRUE(PackTextureAtlas(atlas, 256, static_cast<int>(textures.size()), textures.data(), rects.data(), 1, false));
+    ASSERT_TRUE(
+        PackTextureAtlas(atlas, 256, static_cast<int>(textures.size()), textures.data(), rects.data(), 1, false));
 
-    TexturePackingNode root(0, 0, static_cast<float>(atlas->GetDataWidth()), static_cast<float>(atlas->GetDataHeight()));
+    TexturePackingNode root(0, 0, static_cast<float>(atlas->GetDataWidth()),
+                            static_cast<float>(atlas->GetDataHeight()));
     for (size_t i = 0; i < textures.size(); ++i)
     {
         TexturePackingNode* leaf = root.Insert(sizes[i][0], sizes[i][1], 1, false);
@@ -262,12 +265,13 @@ TEST_F(TexturePackingTest, CompressedInputsChooseTheAtlasFormat)
     {
         TextureFormat second;
         TextureFormat atlas;
-    } cases[] = {{kTexFormatDXT1, kTexFormatDXT1}, {kTexFormatDXT5, kTexFormatDXT5}, {kTexFormatRGBA32, kTexFormatARGB32}};
+    } cases[] = {
+        {kTexFormatDXT1, kTexFormatDXT1}, {kTexFormatDXT5, kTexFormatDXT5}, {kTexFormatRGBA32, kTexFormatARGB32}};
     for (const auto& c : cases)
     {
         Texture2D* first = Blocks(16, 16, kTexFormatDXT1, 1);
-        Texture2D* second = c.second == kTexFormatRGBA32 ? Solid(8, 8, ColorRGBA32(5, 5, 5, 255))
-                                                         : Blocks(8, 8, c.second, 101);
+        Texture2D* second =
+            c.second == kTexFormatRGBA32 ? Solid(8, 8, ColorRGBA32(5, 5, 5, 255)) : Blocks(8, 8, c.second, 101);
         Texture2D* inputs[] = {first, second};
         Rectf rects[2];
         Texture2D* atlas = NewTexture();
@@ -294,7 +298,8 @@ TEST_F(TexturePackingTest, CompressedInputsChooseTheAtlasFormat)
 
 TEST_F(TexturePackingTest, MixedMipPresenceDecompresses)
 {
-    Texture2D* inputs[] = {Blocks(16, 16, kTexFormatDXT1, 1, Texture2D::kInitMipMaps), Blocks(16, 16, kTexFormatDXT1, 2)};
+    Texture2D* inputs[] = {Blocks(16, 16, kTexFormatDXT1, 1, Texture2D::kInitMipMaps),
+                           Blocks(16, 16, kTexFormatDXT1, 2)};
     Rectf rects[2];
     Texture2D* atlas = NewTexture();
     ASSERT_TRUE(PackTextureAtlas(atlas, 64, 2, inputs, rects, 0, false));

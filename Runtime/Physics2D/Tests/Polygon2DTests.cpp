@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Geometry/ProjectPointLine2D.h"
 #include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/SpriteRenderData.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Physics2D/Polygon2D.h"
@@ -85,11 +86,8 @@ TEST(Polygon2D, ProjectPointLineClampsToTheSegment)
     {
         Vector2f point, start, end, expected;
     } cases[] = {
-        {{1, 5}, {0, 0}, {4, 0}, {1, 0}},
-        {{-3, 1}, {0, 0}, {4, 0}, {0, 0}},
-        {{9, -1}, {0, 0}, {4, 0}, {4, 0}},
-        {{2, 2}, {0, 0}, {2, 2}, {2, 2}},
-        {{7, 7}, {1, 1}, {1, 1}, {1, 1}}, // a point segment
+        {{1, 5}, {0, 0}, {4, 0}, {1, 0}}, {{-3, 1}, {0, 0}, {4, 0}, {0, 0}}, {{9, -1}, {0, 0}, {4, 0}, {4, 0}},
+        {{2, 2}, {0, 0}, {2, 2}, {2, 2}}, {{7, 7}, {1, 1}, {1, 1}, {1, 1}}, // a point segment
     };
     for (const auto& c : cases)
     {
@@ -168,19 +166,35 @@ TEST_F(Polygon2DSpriteTest, AFullyTransparentSpriteHasNoOutline)
 
 TEST_F(Polygon2DSpriteTest, APolygonSpriteOutlinesItsMesh)
 {
-    // A polygon sprite's mesh is its quad here (triangles 0, 1, 2 and 2, 1, 3).
     Sprite* sprite = MakeSprite(true);
+    const SharedSpriteRenderData& mesh = sprite->GetRenderData().GetSharedData();
+    ASSERT_GE(mesh.indices.size(), 6u);
     std::vector<dynamic_array<Vector2f>> outline;
     sprite->GenerateOutline(0.0f, 0, false, outline, -1);
     ASSERT_EQ(outline.size(), 1u);
-    // The quad's four boundary edges chain into the cycle 0, 1, 3, 2 (from wherever the map
-    // starts): every corner once, each neighbour along the rim.
-    ASSERT_EQ(outline[0].size(), 4u);
-    for (size_t i = 0; i < 4; ++i)
+    // Every point is a mesh vertex, and each step along the outline is an edge of exactly one
+    // triangle: the mesh's rim, chained.
+    auto vertexAt = [&](const Vector2f& p) {
+        for (size_t i = 0; i < mesh.vertices.size(); ++i)
+            if (mesh.vertices[i].pos.x == p.x && mesh.vertices[i].pos.y == p.y)
+                return static_cast<int>(i);
+        return -1;
+    };
+    const dynamic_array<Vector2f>& path = outline[0];
+    ASSERT_GE(path.size(), 3u);
+    for (size_t k = 0; k < path.size(); ++k)
     {
-        const Vector2f& a = outline[0][i];
-        const Vector2f& b = outline[0][(i + 1) % 4];
-        EXPECT_TRUE((a.x == b.x) != (a.y == b.y)) << i; // along an edge, never across the diagonal
+        const int a = vertexAt(path[k]), b = vertexAt(path[(k + 1) % path.size()]);
+        ASSERT_GE(a, 0);
+        ASSERT_GE(b, 0);
+        int uses = 0;
+        for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3)
+            for (int e = 0; e < 3; ++e)
+            {
+                const int u = mesh.indices[t + e], v = mesh.indices[t + (e + 1) % 3];
+                uses += (u == a && v == b) || (u == b && v == a);
+            }
+        EXPECT_EQ(uses, 1) << k;
     }
 }
 } // namespace Polygon2DTesting
