@@ -425,14 +425,21 @@ void SpriteMeshGenerator::path::dec(int i)
     m_Vertices[wrap(i)].normal = length <= kSmgEpsilon ? Vector2f::zero : sum / length;
 }
 
+float SpriteMeshGenerator::path::turn(int i) const
+{
+    const Vector2f& p = m_Vertices[wrap(i - 1)].position;
+    const Vector2f& c = m_Vertices[wrap(i)].position;
+    const Vector2f& q = m_Vertices[wrap(i + 1)].position;
+    return SmgCross(q - p, c - p);
+}
+
 void SpriteMeshGenerator::path::inf(int i)
 {
     if (m_Vertices.size() < 3)
         return;
     const Vector2f& p = m_Vertices[wrap(i - 1)].position;
-    const Vector2f& c = m_Vertices[wrap(i)].position;
     const Vector2f& q = m_Vertices[wrap(i + 1)].position;
-    const float d = SmgCross(q - p, c - p);
+    const float d = turn(i);
     bool positive = d > 0.0f;
     if (d == 0.0f)
         positive = (p.y - q.y == 0.0f) ? (q.x - p.x < 0.0f) : (p.y - q.y < 0.0f);
@@ -501,10 +508,7 @@ void SpriteMeshGenerator::path::cve_cost(int i)
 {
     if (m_Vertices.size() < 3)
         return;
-    const Vector2f& p = m_Vertices[wrap(i - 1)].position;
-    const Vector2f& c = m_Vertices[wrap(i)].position;
-    const Vector2f& q = m_Vertices[wrap(i + 1)].position;
-    const float d = SmgCross(q - p, c - p);
+    const float d = turn(i);
     vertex& v = m_Vertices[wrap(i)];
     v.cost = d >= 0.0f ? d : -1.0f;
     v.shift = 0.0f;
@@ -893,27 +897,62 @@ void SpriteMeshGenerator::Decompose(dynamic_array<Vector2f>& vertices, dynamic_a
         const TESSreal* points = tessGetVertices(tess);
         const TESSindex* elements = tessGetElements(tess);
         const int elementCount = tessGetElementCount(tess);
+        const int pointCount = tessGetVertexCount(tess);
         // Where each tessellator vertex went: the first emitted vertex within the tolerance is
         // the same one every time it is looked up, so one search per tessellator vertex is enough.
-        std::vector<int> emittedAs(static_cast<size_t>(tessGetVertexCount(tess)), -1);
+        // The search looks only at the points whose x lies within the tolerance (points sorted by
+        // x) and takes the earliest emitted among them: the vertex a walk over everything emitted
+        // would find first.
+        std::vector<int> emittedAs(static_cast<size_t>(pointCount), -1);
+        std::vector<bool> isNew(static_cast<size_t>(pointCount), false);
+        std::vector<int> byX(static_cast<size_t>(pointCount));
+        std::vector<int> rankOf(static_cast<size_t>(pointCount));
+        for (int t = 0; t < pointCount; ++t)
+            byX[static_cast<size_t>(t)] = t;
+        std::sort(byX.begin(), byX.end(), [points](int a, int b) { return points[a * 2] < points[b * 2]; });
+        for (int r = 0; r < pointCount; ++r)
+            rankOf[static_cast<size_t>(byX[static_cast<size_t>(r)])] = r;
+        auto firstEmittedNear = [&](int t)
+        {
+            const float x = points[t * 2], y = points[t * 2 + 1];
+            int best = -1;
+            auto consider = [&](int u)
+            {
+                if (isNew[static_cast<size_t>(u)] && std::fabs(points[u * 2 + 1] - y) <= kSmgEpsilon)
+                {
+                    const int index = emittedAs[static_cast<size_t>(u)];
+                    if (best < 0 || index < best)
+                        best = index;
+                }
+            };
+            for (int r = rankOf[static_cast<size_t>(t)] - 1; r >= 0; --r)
+            {
+                const int u = byX[static_cast<size_t>(r)];
+                if (!(std::fabs(points[u * 2] - x) <= kSmgEpsilon))
+                    break;
+                consider(u);
+            }
+            for (int r = rankOf[static_cast<size_t>(t)] + 1; r < pointCount; ++r)
+            {
+                const int u = byX[static_cast<size_t>(r)];
+                if (!(std::fabs(points[u * 2] - x) <= kSmgEpsilon))
+                    break;
+                consider(u);
+            }
+            return best;
+        };
+        vertices.reserve(static_cast<size_t>(pointCount));
+        indices.reserve(static_cast<size_t>(elementCount) * 3);
         bool overflow = false;
         for (int e = 0; e < elementCount * 3 && !overflow; ++e)
         {
             const TESSindex t = elements[e];
-            if (t == TESS_UNDEF)
+            if (t == TESS_UNDEF || t < 0 || t >= pointCount)
                 continue;
             int& index = emittedAs[static_cast<size_t>(t)];
             if (index < 0)
             {
-                const Vector2f p(points[t * 2], points[t * 2 + 1]);
-                for (size_t k = 0; k < vertices.size(); ++k)
-                {
-                    if (std::fabs(vertices[k].x - p.x) <= kSmgEpsilon && std::fabs(vertices[k].y - p.y) <= kSmgEpsilon)
-                    {
-                        index = static_cast<int>(k);
-                        break;
-                    }
-                }
+                index = firstEmittedNear(t);
                 if (index < 0)
                 {
                     if (vertices.size() >= kSmgMaxMeshVertices)
@@ -922,7 +961,8 @@ void SpriteMeshGenerator::Decompose(dynamic_array<Vector2f>& vertices, dynamic_a
                         break;
                     }
                     index = static_cast<int>(vertices.size());
-                    vertices.push_back(p);
+                    isNew[static_cast<size_t>(t)] = true;
+                    vertices.push_back(Vector2f(points[t * 2], points[t * 2 + 1]));
                 }
             }
             indices.push_back(static_cast<uint16_t>(index));

@@ -120,6 +120,8 @@ public:
         void clip_edge(int bound);
         Vector2f clip_isec(const Vector2f& inside, const Vector2f& outside, int bound) const;
         int wrap(int i) const;
+        // cross(next - previous, vertex - previous): which way the outline turns at vertex i.
+        float turn(int i) const;
     };
 
     // Traces, simplifies and rounds the outlines of the opaque pixels (alpha above

@@ -34,41 +34,48 @@ TexturePackingNode* TexturePackingNode::Insert(int w, int h, int padding, bool a
         sy = (sy + 3) & ~3;
     }
     const float fw = static_cast<float>(w), fh = static_cast<float>(h), fp = static_cast<float>(padding);
-    // Walks down the tree; only a split leaf recurses into its first child, so the depth is the
-    // tree's, bounded by the number of splits.
-    TexturePackingNode* node = this;
-    for (;;)
+    if (child[0])
     {
-        if (node->child[0])
-        {
-            if (TexturePackingNode* found = node->child[0]->Insert(w, h, padding, alignTo4))
-                return found;
-            node = node->child[1];
-            continue;
-        }
-        if (node->taken)
+        // No free leaf below is wide or high enough: the walk would fail in every one of them.
+        if (m_RoomWidth - fp + 0.5f < fw || m_RoomHeight - fp + 0.5f < fh)
             return nullptr;
-        if (node->width - fp + 0.5f < fw || node->height - fp + 0.5f < fh)
-            return nullptr;
-        const float dw = node->width - fw;
-        const float dh = node->height - fh;
-        if ((dw <= 2.0f * fp && dh <= 2.0f * fp) || (alignTo4 && dw < 4.0f && dh < 4.0f))
-        {
-            node->taken = true;
-            return node;
-        }
-        if (dw > dh)
-        {
-            node->child[0] = new TexturePackingNode(node->x, node->y, fw + fp, node->height);
-            node->child[1] = new TexturePackingNode(node->x + sx, node->y, node->width - sx, node->height);
-        }
-        else
-        {
-            node->child[0] = new TexturePackingNode(node->x, node->y, node->width, fh + fp);
-            node->child[1] = new TexturePackingNode(node->x, node->y + sy, node->width, node->height - sy);
-        }
-        node = node->child[0];
+        TexturePackingNode* found = child[0]->Insert(w, h, padding, alignTo4);
+        if (!found)
+            found = child[1]->Insert(w, h, padding, alignTo4);
+        if (found)
+            UpdateRoom();
+        return found;
     }
+    if (taken)
+        return nullptr;
+    if (width - fp + 0.5f < fw || height - fp + 0.5f < fh)
+        return nullptr;
+    const float dw = width - fw;
+    const float dh = height - fh;
+    if ((dw <= 2.0f * fp && dh <= 2.0f * fp) || (alignTo4 && dw < 4.0f && dh < 4.0f))
+    {
+        taken = true;
+        return this;
+    }
+    if (dw > dh)
+    {
+        child[0] = new TexturePackingNode(x, y, fw + fp, height);
+        child[1] = new TexturePackingNode(x + sx, y, width - sx, height);
+    }
+    else
+    {
+        child[0] = new TexturePackingNode(x, y, width, fh + fp);
+        child[1] = new TexturePackingNode(x, y + sy, width, height - sy);
+    }
+    TexturePackingNode* found = child[0]->Insert(w, h, padding, alignTo4);
+    UpdateRoom();
+    return found;
+}
+
+void TexturePackingNode::UpdateRoom()
+{
+    m_RoomWidth = std::max(child[0]->RoomWidth(), child[1]->RoomWidth());
+    m_RoomHeight = std::max(child[0]->RoomHeight(), child[1]->RoomHeight());
 }
 
 // ---- Packing ----
@@ -104,6 +111,26 @@ struct AtlasPlacement
     TexturePackingNode* leaf = nullptr;
 };
 
+// The common case of an uncompressed atlas: RGBA32 texels into ARGB32, unscaled. Each texel
+// word rotates by one byte (R, G, B, A to A, R, G, B), far cheaper than the general converter.
+void AtlasCopyRGBA32ToARGB32(const ImageReference& from, const ImageReference& to)
+{
+    const int width = from.GetWidth();
+    for (int y = 0; y < from.GetHeight(); ++y)
+    {
+        const uint8_t* source = from.GetRowPtr(y);
+        uint8_t* destination = to.GetRowPtr(y);
+        for (int x = 0; x < width; ++x)
+        {
+            uint32_t texel;
+            std::memcpy(&texel, source + x * 4, 4);
+            // Little-endian words: R | G << 8 | B << 16 | A << 24 becomes A | R << 8 | G << 16 | B << 24.
+            texel = (texel << 8) | (texel >> 24);
+            std::memcpy(destination + x * 4, &texel, 4);
+        }
+    }
+}
+
 // Copies every texture's mips into its place, converting and scaling as needed.
 void AtlasCopyUncompressed(Texture2D& atlas, Texture2D* const* textures, const std::vector<int>& order,
                            const std::vector<AtlasPlacement>& packed, int padding)
@@ -136,7 +163,11 @@ void AtlasCopyUncompressed(Texture2D& atlas, Texture2D* const* textures, const s
             }
             const bool sameSize = from.GetWidth() == spaceW && from.GetHeight() == spaceH;
             ImageReference place = level.ClipImage(x, y, spaceW, spaceH);
-            place.BlitImage(from, sameSize ? ImageReference::BLIT_COPY : ImageReference::BLIT_BILINEAR);
+            if (sameSize && from.GetFormat() == kTexFormatRGBA32 && place.GetFormat() == kTexFormatARGB32 &&
+                place.GetWidth() == spaceW && place.GetHeight() == spaceH)
+                AtlasCopyRGBA32ToARGB32(from, place);
+            else
+                place.BlitImage(from, sameSize ? ImageReference::BLIT_COPY : ImageReference::BLIT_BILINEAR);
             x /= 2;
             y /= 2;
             spaceW = std::max(spaceW / 2, 1);
@@ -330,7 +361,9 @@ bool PackTextureAtlas(Texture2D* atlas, int maxAtlasSize, int count, Texture2D* 
         else if (caps.supportsTextureFormat[kTexFormatRGBA4444])
             format = kTexFormatRGBA4444;
     }
-    if (!atlas->InitTexture(width, height, format, atlasMips ? Texture2D::kInitMipMaps : 0, 1))
+    // The bytes are cleared below: InitTexture need not fill them first.
+    if (!atlas->InitTexture(width, height, format, (atlasMips ? Texture2D::kInitMipMaps : 0) | Texture2D::kInitNoFill,
+                            1))
     {
         ErrorStringObject("Unable to init atlas texture", atlas->GetInstanceID());
         return false;

@@ -25,6 +25,14 @@ public:
     TexturePackingNode* child[2] = {nullptr, nullptr};
     float x = 0, y = 0, width = 0, height = 0;
     bool taken = false;
+
+private:
+    // The widest and the highest free leaf below a split node: whole subtrees too small for a
+    // rectangle are skipped without changing where anything lands.
+    float RoomWidth() const { return child[0] ? m_RoomWidth : (taken ? -1.0f : width); }
+    float RoomHeight() const { return child[0] ? m_RoomHeight : (taken ? -1.0f : height); }
+    void UpdateRoom();
+    float m_RoomWidth = 0, m_RoomHeight = 0;
 };
 
 // textures may hold nulls (rectangle (0, 0, 0, 0)) and repeats (one place, the same rectangle).

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -165,7 +166,12 @@ TEST_F(TexturePackingTest, RepeatsShareARectangleAndNullsGetNone)
 TEST_F(TexturePackingTest, EqualAreasArePlacedInInputOrder)
 {
     // Equal areas in three shapes: the tree must see them as given.
-    const int sizes[][2] = {{8, 32}, {32, 8}, {16, 16}, {32, 8}, {16, 16}, {8, 32}, {16, 16}, {32, 8}};
+    // More than a small sort's insertion threshold, so an unstable sort would show.
+    const int shapes[][2] = {{8, 32}, {32, 8}, {16, 16}, {32, 8}, {16, 16}, {8, 32}, {16, 16}, {32, 8}};
+    std::vector<std::array<int, 2>> sizes;
+    for (int round = 0; round < 5; ++round)
+        for (const auto& s : shapes)
+            sizes.push_back({s[(round & 1)], s[1 - (round & 1)]});
     std::vector<Texture2D*> textures;
     for (const auto& s : sizes)
         textures.push_back(Solid(s[0], s[1], ColorRGBA32(1, 2, 3, 255)));
