@@ -2,6 +2,8 @@
 
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/SpriteOutline.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -121,6 +123,19 @@ void SpriteRenderData::GenerateQuadMesh(const Rectf& rect, const Vector2f& offse
     for (SpriteVertex& vertex : data.vertices)
         vertex.uv = Vector2f(0.0f, 0.0f);
     data.indices.assign({0, 1, 2, 2, 1, 3});
+}
+
+void SpriteRenderData::GenerateFullMesh(const Rectf& rect, const Vector2f& offset, float ppu, uint32_t extrude,
+                                        Rectf& meshRect, bool isPolygon, std::vector<dynamic_array<Vector2f>>* outline)
+{
+    UnshareData();
+    SharedSpriteRenderData& data = GetSharedData();
+    SpriteOutlineOutputs outputs;
+    outputs.vertices = &data.vertices;
+    outputs.indices = &data.indices;
+    outputs.meshRect = &meshRect;
+    outputs.uvTransform = &uvTransform;
+    GenerateSpriteOutline(texture, ppu, rect, offset, -1.0f, 0, true, extrude, 1, isPolygon, outline, outputs);
 }
 
 void SpriteRenderData::CalculateUVsIfNeeded(bool force, const Vector2f& sourcePivot, const Rectf& rect)
@@ -291,11 +306,24 @@ bool Sprite::Initialize(Texture2D* texture, const Rectf& rect, const Vector2f& p
     m_Border = border;
     m_IsPolygon = isPolygon;
     m_RD.texture = texture;
-    // Tight meshes follow the opaque pixels once the outline generator exists; until then a
-    // tight sprite draws its quad, marked tight, as one below 32 pixels does.
-    m_RD.GenerateQuadMesh(m_Rect, m_Offset, pixelsToUnits);
-    m_RD.textureRect = m_Rect;
-    m_RD.settingsRaw = (m_RD.settingsRaw & ~kSpriteTightMesh) | ((meshType & 1) ? kSpriteTightMesh : 0u);
+    // A tight mesh needs the pixels in memory and is not worth it below 32 pixels a side: such a
+    // sprite draws its quad, still marked tight.
+    const SharedTextureData* pixels = texture->GetSharedTextureData();
+    const bool tight = isPolygon || (meshType == kSpriteMeshTypeTight && rect.width >= 32.0f && rect.height >= 32.0f &&
+                                     pixels && pixels->HasData());
+    if (tight)
+    {
+        Rectf meshRect;
+        m_RD.GenerateFullMesh(m_Rect, m_Offset, pixelsToUnits, extrude, meshRect, isPolygon, nullptr);
+        m_RD.textureRect = Rectf(meshRect.x + m_Rect.x, meshRect.y + m_Rect.y, meshRect.width, meshRect.height);
+        m_RD.settingsRaw |= kSpriteTightMesh;
+    }
+    else
+    {
+        m_RD.GenerateQuadMesh(m_Rect, m_Offset, pixelsToUnits);
+        m_RD.textureRect = m_Rect;
+        m_RD.settingsRaw = (m_RD.settingsRaw & ~kSpriteTightMesh) | ((meshType & 1) ? kSpriteTightMesh : 0u);
+    }
     m_RD.textureRectOffset = Vector2f(m_RD.textureRect.x - rect.x, m_RD.textureRect.y - rect.y);
     m_RD.uvStale = true;
     return true;
@@ -437,6 +465,27 @@ bool Sprite::OverrideGeometry(const Vector2f* vertices, size_t vertexCount, cons
     m_RD.SetVertices(vertices, vertexCount, *this);
     m_RD.SetIndices(indices, indexCount);
     return true;
+}
+
+void Sprite::GenerateOutline(float detail, uint8_t alphaTolerance, bool holeDetection,
+                             std::vector<dynamic_array<Vector2f>>& outline, int extrude)
+{
+    if (m_IsPolygon)
+    {
+        outline.resize(1);
+        // Held while reading: a renderer may replace nothing under us, but the block must live.
+        SharedSpriteRenderData* data = m_RD.AcquireSharedData();
+        GenerateOutlineFromMeshData(data->indices, data->vertices, outline[0]);
+        data->Release();
+        return;
+    }
+    const uint32_t extrusion = extrude < 0 ? m_Extrude : static_cast<uint32_t>(extrude);
+    GenerateSpriteOutline(m_RD.texture, m_PixelsToUnits, m_Rect, m_Offset, detail, alphaTolerance, holeDetection,
+                          extrusion, 1, true, &outline);
+    const float scale = 1.0f / m_PixelsToUnits;
+    for (dynamic_array<Vector2f>& path : outline)
+        for (Vector2f& point : path)
+            point *= scale;
 }
 
 uint32_t CalculateSpriteChannelMask(const ChannelAssigns& channels)

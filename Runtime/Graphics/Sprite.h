@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/SpriteRenderData.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
 #include <vector>
@@ -67,6 +68,10 @@ public:
     // mesh unchanged, for geometry that breaks the mesh's rules.
     bool OverrideGeometry(const Vector2f* vertices, size_t vertexCount, const uint16_t* indices, size_t indexCount);
     bool CanAccessFromScript() const { return (m_RD.settingsRaw & kSpriteTightMesh) != 0; }
+    // The outline of the opaque pixels (a polygon sprite: of its mesh) in local units, relative to
+    // the pivot. A negative extrude means the sprite's own. A non-empty list is kept as given.
+    void GenerateOutline(float detail, uint8_t alphaTolerance, bool holeDetection,
+                         std::vector<dynamic_array<Vector2f>>& outline, int extrude);
 
     // Marks the UVs of every sprite stale (a texture was reloaded or resized).
     static void ReloadAll();

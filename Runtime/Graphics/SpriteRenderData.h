@@ -8,6 +8,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/ThreadSharedObject.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
 #include <vector>
@@ -81,6 +82,11 @@ struct SpriteRenderData
 
     // The quad over the rectangle, centred on the pivot.
     void GenerateQuadMesh(const Rectf& rect, const Vector2f& offset, float pixelsToUnits);
+    // The tight mesh: the opaque pixels of the texture's rectangle (automatic detail, holes kept),
+    // or a polygon sprite's given outline. meshRect receives the mesh's bounds in pixels of the
+    // rectangle's block; the mesh is left as it was when it cannot be generated.
+    void GenerateFullMesh(const Rectf& rect, const Vector2f& offset, float pixelsToUnits, uint32_t extrude,
+                          Rectf& meshRect, bool isPolygon, std::vector<dynamic_array<Vector2f>>* outline);
     // Recomputes the UVs when stale or forced; nothing while the texture cannot be resolved.
     void CalculateUVsIfNeeded(bool force, const Vector2f& sourcePivot, const Rectf& rect);
     static void RecalculateUVs(std::vector<SpriteVertex>& vertices, const Texture2D& texture,

@@ -122,6 +122,8 @@ public:
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     bool IsMadeUnreadable() const { return m_IsUnreloadable; }
+    // Kept on the device when unloading is not forced (its CPU pixels cannot be reloaded).
+    void SetIsUnreloadable(bool unreloadable) { m_IsUnreloadable = unreloadable; }
     // The fence of a pending asynchronous upload (0: none).
     uint64_t GetAsyncFence() const { return m_AsyncFence; }
 

@@ -64,7 +64,7 @@ protected:
     }
 };
 
-TEST_F(SpriteTest, ATightSpriteTakesTheQuadMarkedTightUntilOutlinesExist)
+TEST_F(SpriteTest, SmallOrFullRectSpritesTakeTheQuad)
 {
     Texture2D* texture = MakeTexture(128, 128);
     struct Case
@@ -74,8 +74,8 @@ TEST_F(SpriteTest, ATightSpriteTakesTheQuadMarkedTightUntilOutlinesExist)
         bool tightBit;
     };
     const Case cases[] = {
-        {Rectf(0, 0, 31, 64), kSpriteMeshTypeTight, true},
-        {Rectf(0, 0, 32, 32), kSpriteMeshTypeTight, true},
+        {Rectf(0, 0, 31, 64), kSpriteMeshTypeTight, true}, // below 32 pixels: the quad, still marked tight
+        {Rectf(0, 0, 64, 31.5f), kSpriteMeshTypeTight, true},
         {Rectf(0, 0, 100, 50), kSpriteMeshTypeFullRect, false},
     };
     for (const Case& c : cases)
@@ -84,8 +84,77 @@ TEST_F(SpriteTest, ATightSpriteTakesTheQuadMarkedTightUntilOutlinesExist)
         EXPECT_EQ(Vertices(*sprite).size(), 4u);
         EXPECT_EQ(sprite->GetRenderData().GetSharedData().indices, (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
         EXPECT_EQ(sprite->CanAccessFromScript(), c.tightBit) << c.rect.width;
+        EXPECT_EQ(sprite->GetRenderData().textureRect, c.rect);
         DestroySingleObject(sprite);
     }
+    DestroySingleObject(texture);
+}
+
+TEST_F(SpriteTest, ATightSpriteFollowsItsOpaquePixels)
+{
+    // A 64 x 64 texture, clear but for an opaque block [20, 36) x [24, 40); the sprite covers
+    // [8, 56) x [8, 56) with its pivot in the middle, 10 pixels per unit.
+    Texture2D* texture = MakeTexture(64, 64);
+    std::vector<ColorRGBA32> pixels(64 * 64);
+    for (int y = 24; y < 40; ++y)
+        for (int x = 20; x < 36; ++x)
+            pixels[static_cast<size_t>(x + y * 64)] = ColorRGBA32(255, 255, 255, 255);
+    texture->SetPixels32(0, pixels.data(), 64 * 64);
+    const Rectf rect(8, 8, 48, 48);
+    Sprite* sprite = MakeSprite(texture, rect, Vector2f(0.5f, 0.5f), 10.0f, kSpriteMeshTypeTight);
+    EXPECT_TRUE(sprite->CanAccessFromScript());
+    const std::vector<SpriteVertex>& vertices = Vertices(*sprite);
+    const std::vector<uint16_t>& indices = sprite->GetRenderData().GetSharedData().indices;
+    ASSERT_GE(vertices.size(), 3u);
+    ASSERT_EQ(indices.size() % 3, 0u);
+
+    // Texture pixels of a vertex: local units times pixels per unit, from the pivot (32, 32).
+    auto texel = [](const SpriteVertex& v) { return Vector2f(v.pos.x * 10.0f + 32.0f, v.pos.y * 10.0f + 32.0f); };
+    for (const SpriteVertex& v : vertices)
+    {
+        const Vector2f p = texel(v);
+        // Within a few pixels of the block (extrusion and the outline's push), far inside the rectangle.
+        EXPECT_GE(p.x, 16.0f);
+        EXPECT_LE(p.x, 40.0f);
+        EXPECT_GE(p.y, 20.0f);
+        EXPECT_LE(p.y, 44.0f);
+        // UVs follow from the positions: the same texel over the texture size.
+        EXPECT_NEAR(v.uv.x * 64.0f, p.x, 1e-3f);
+        EXPECT_NEAR(v.uv.y * 64.0f, p.y, 1e-3f);
+    }
+    auto covered = [&](const Vector2f& p)
+    {
+        for (size_t t = 0; t + 2 < indices.size(); t += 3)
+        {
+            const Vector2f a = texel(vertices[indices[t]]), b = texel(vertices[indices[t + 1]]),
+                           c = texel(vertices[indices[t + 2]]);
+            const float d1 = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+            const float d2 = (c.x - b.x) * (p.y - b.y) - (c.y - b.y) * (p.x - b.x);
+            const float d3 = (a.x - c.x) * (p.y - c.y) - (a.y - c.y) * (p.x - c.x);
+            if ((d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0))
+                return true;
+        }
+        return false;
+    };
+    for (int y = 24; y < 40; ++y)
+        for (int x = 20; x < 36; ++x)
+            EXPECT_TRUE(covered(Vector2f(x + 0.5f, y + 0.5f))) << x << "," << y;
+    EXPECT_FALSE(covered(Vector2f(10.5f, 10.5f)));
+    EXPECT_FALSE(covered(Vector2f(50.5f, 30.5f)));
+
+    // The texture rectangle is the mesh's box, inside the sprite's rectangle and around the block.
+    const Rectf& r = sprite->GetRenderData().textureRect;
+    EXPECT_GE(r.x, rect.x);
+    EXPECT_GE(r.y, rect.y);
+    EXPECT_LE(r.x, 20.0f);
+    EXPECT_LE(r.y, 24.0f);
+    EXPECT_GE(r.x + r.width, 36.0f);
+    EXPECT_GE(r.y + r.height, 40.0f);
+    EXPECT_LE(r.x + r.width, rect.x + rect.width);
+    EXPECT_EQ(sprite->GetRenderData().textureRectOffset, Vector2f(r.x - rect.x, r.y - rect.y));
+    // The bounds stay the whole rectangle.
+    EXPECT_FLOAT_EQ(sprite->GetBounds(Vector2f(0, 0), false, false).GetExtent().x, 2.4f);
+    DestroySingleObject(sprite);
     DestroySingleObject(texture);
 }
 
