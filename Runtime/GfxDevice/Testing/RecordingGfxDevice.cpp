@@ -646,7 +646,7 @@ bool RecordingGfxDevice::CreateColorRenderSurfacePlatform(RenderSurfaceBase* sur
 {
     m_SurfaceNames[surface] = m_NextSurfaceName++;
     Record("CreateColorSurface " + SurfaceName(surface) + " " + DescribeCreated(*surface, format));
-    return !failSurfaceCreation;
+    return !failSurfaceCreation && format >= 0 && format < kRTFormatCount;
 }
 
 bool RecordingGfxDevice::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format)

@@ -247,7 +247,8 @@ public:
     // flags <x> load <...> dload <n>"; surfaces by the order they were made (back buffers b, d).
     void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
     // Surface creation is journalled with its texture id, size, samples, format and flags;
-    // failSurfaceCreation makes the platform step fail (the surface comes back dummy).
+    // failSurfaceCreation makes the platform step fail (the surface comes back dummy), as does
+    // a colour format outside the known ones.
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, RenderTextureFormat format) override;
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;

@@ -546,6 +546,88 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             device.SetBufferName(RealBuffer(buffer), name);
         break;
     }
+    case kGfxCmd_AllocRenderSurface:
+    {
+        auto [surface, color] = AllocRenderSurface::Read(stream);
+        if (surface != nullptr)
+            surface->realSurface = device.AllocRenderSurface(color != 0);
+        break;
+    }
+    case kGfxCmd_CreateColorRenderSurfacePlatform:
+    case kGfxCmd_CreateDepthRenderSurfacePlatform:
+    {
+        // Both records have the same layout.
+        auto [surface, format] = CreateColorRenderSurfacePlatform::Read(stream);
+        if (surface != nullptr)
+            CreateRealRenderSurface(device, *surface, command == kGfxCmd_CreateColorRenderSurfacePlatform,
+                                    static_cast<int>(format));
+        break;
+    }
+    case kGfxCmd_DestroyRenderSurfacePlatform:
+        if (RenderSurfaceBase* real = RealSurface(std::get<0>(DestroyRenderSurfacePlatform::Read(stream))))
+            device.DestroyRenderSurfacePlatform(real);
+        break;
+    case kGfxCmd_DeallocRenderSurface:
+        if (ClientDeviceRenderSurface* surface = std::get<0>(DeallocRenderSurface::Read(stream)))
+        {
+            if (surface->realSurface != nullptr)
+                device.DeallocRenderSurface(surface->realSurface);
+            delete surface;
+        }
+        break;
+    case kGfxCmd_CopyRenderSurfaceDesc:
+    {
+        auto [destination, source] = CopyRenderSurfaceDesc::Read(stream);
+        if (RealSurface(destination) && source != nullptr && source->realSurface != nullptr)
+            device.CopyRenderSurfaceDesc(destination->realSurface, source->realSurface);
+        break;
+    }
+    case kGfxCmd_SetRenderTargets:
+        device.SetRenderTargets(RealRenderTargetSetup(device, std::get<0>(SetRenderTargets::Read(stream))));
+        break;
+    case kGfxCmd_DiscardContents:
+        if (RenderSurfaceBase* real = RealSurface(std::get<0>(DiscardContents::Read(stream))))
+            device.DiscardContents(real);
+        break;
+    case kGfxCmd_ResolveColorSurface:
+    {
+        auto [source, destination] = ResolveColorSurface::Read(stream);
+        device.ResolveColorSurface(RealSurface(source), RealSurface(destination));
+        break;
+    }
+    case kGfxCmd_ResolveDepthIntoTexture:
+    {
+        auto [args] = ResolveDepthIntoTexture::Read(stream);
+        device.ResolveDepthIntoTexture(RealSurface(args.source), RealSurface(args.destination));
+        break;
+    }
+    case kGfxCmd_SetSurfaceFlags:
+    {
+        auto [args] = SetSurfaceFlags::Read(stream);
+        device.SetSurfaceFlags(RealSurface(args.surface), args.flags, args.keepMask);
+        break;
+    }
+    case kGfxCmd_GrabIntoRenderTexture:
+    {
+        auto [args] = GrabIntoRenderTexture::Read(stream);
+        device.GrabIntoRenderTexture(RealSurface(args.color), RealSurface(args.depth), args.x, args.y, args.width,
+                                     args.height);
+        break;
+    }
+    case kGfxCmd_SetRenderSurfaceName:
+    {
+        auto [surface, length] = SetRenderSurfaceName::Read(stream);
+        const char* name = static_cast<const char*>(stream.ReserveRead(length));
+        if (name != nullptr && length > 0 && name[length - 1] == '\0')
+            device.SetRenderSurfaceName(RealSurface(surface), name);
+        break;
+    }
+    case kGfxCmd_SetBackBufferColorDepthSurface:
+    {
+        auto [color, depth] = SetBackBufferColorDepthSurface::Read(stream);
+        device.SetBackBufferColorDepthSurface(RealSurface(color), RealSurface(depth));
+        break;
+    }
     case kGfxCmd_SwitchCommandQueue:
         if (ThreadedStreamBuffer* next = std::get<0>(SwitchCommandQueue::Read(stream)))
         {

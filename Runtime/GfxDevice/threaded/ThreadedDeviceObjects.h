@@ -4,6 +4,8 @@
 // the creating command, and the client never reads that pointer while it serializes.
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
+#include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
+#include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 
 #include <cstddef>
@@ -28,6 +30,27 @@ struct ClientDeviceRasterState : DeviceRasterState
 {
     const DeviceRasterState* internalState = nullptr;
 };
+
+class GfxDevice;
+
+// A render surface as the engine sees it: the description, and the real device's surface the
+// worker made for it.
+struct ClientDeviceRenderSurface : RenderSurfaceBase
+{
+    RenderSurfaceBase* realSurface = nullptr;
+    // 0 while render-target usage is not tracked.
+    int32_t usageState = 0;
+};
+
+// The real surface behind a client one (null stays null).
+RenderSurfaceBase* RealSurface(RenderSurfaceBase* clientSurface);
+// Gives the real surface the client's description and creates its storage (a colour surface
+// with a render-texture format, a depth one with a depth format). A failure marks both
+// surfaces as placeholders (flag 0x40), so the engine sees it in the client's flags.
+bool CreateRealRenderSurface(GfxDevice& real, ClientDeviceRenderSurface& client, bool color, int format);
+// The setup with real surfaces; an empty colour or depth entry (or one whose real surface is
+// missing) is the real device's back buffer.
+GfxRenderTargetSetup RealRenderTargetSetup(GfxDevice& real, const GfxRenderTargetSetup& setup);
 
 class ThreadedBuffer : public GfxBuffer
 {

@@ -84,6 +84,43 @@ TEST(ThreadedDeviceClient, AClientSaysWhetherItIsThreadedAndFailsWithoutARealDev
     EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeDirect);
 }
 
+TEST(ThreadedDeviceClient, TargetsOfDifferentSizesAreReportedAndStillSetAndEmptyEntriesAreTheBackBuffer)
+{
+    for (uint32_t flags : {static_cast<uint32_t>(kGfxCreateThreaded), 0u})
+    {
+        Factory factory;
+        std::unique_ptr<GfxDevice> client(CreateClientGfxDevice(kGfxRendererNull, flags));
+        ASSERT_NE(client, nullptr);
+        RenderSurfaceBase* color =
+            client->CreateRenderColorSurface(TextureID(81), 32, 32, 1, 1, kTexDim2D, kRTFormatARGB32, 0);
+        RenderSurfaceBase* depth =
+            client->CreateRenderDepthSurface(TextureID(82), 16, 32, 1, kTexDim2D, kDepthFormat24, 0);
+        CapturedLog log;
+        GfxRenderTargetSetup setup;
+        setup.colorCount = 1;
+        setup.color[0] = color;
+        setup.depth = depth;
+        client->SetRenderTargets(setup);
+        EXPECT_EQ(log.Count("Dimensions of color surface does not match dimensions of depth surface"), 1u) << flags;
+        // The window's colour has its own size: no message.
+        setup.color[0] = client->GetBackBufferColorSurface();
+        client->SetRenderTargets(setup);
+        // No depth at all: the real device gets its back buffer's.
+        setup.color[0] = color;
+        setup.depth = nullptr;
+        client->SetRenderTargets(setup);
+        EXPECT_EQ(log.Count("Dimensions of color surface does not match"), 1u) << flags;
+        client->FinishRendering();
+        EXPECT_TRUE(factory.Has("SetRenderTargets 1 s1 d s2 mip 0 face -1 flags 0 load 0/0 dload 0/0")) << flags;
+        EXPECT_TRUE(factory.Has("SetRenderTargets 1 b d s2 mip 0 face -1 flags 0 load 0/0 dload 0/0")) << flags;
+        EXPECT_TRUE(factory.Has("SetRenderTargets 1 s1 d bd mip 0 face -1 flags 0 load 0/0 dload 0/0")) << flags;
+        client->DestroyRenderSurface(depth);
+        client->DestroyRenderSurface(color);
+        client->FinishRendering();
+        EXPECT_EQ(factory.made->LiveSurfaceCount(), 0) << flags;
+    }
+}
+
 // Remembers the name of the thread the device was told it was created on.
 class NamingDevice : public RecordingGfxDevice
 {
