@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceThreadedClientManager.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDeviceObjects.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/ShaderImpl/SubProgram.h"
@@ -638,9 +639,9 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         }
         break;
     case kGfxCmd_ReleaseClientDevice:
-        // Secondary clients feeding one worker are not made here; the address is consumed
-        // and reading goes back to the main queue.
-        ReleaseClientDevice::Read(stream);
+        // A secondary client has written its last command: the manager hands it back to its
+        // owner, and reading goes back to the main queue.
+        GfxDeviceThreadedClientManager::Get().ReleaseClientDevice(std::get<0>(ReleaseClientDevice::Read(stream)));
         stream.ReadReleaseData();
         m_CurrentStream = m_MainStream;
         m_LastCommand = command;

@@ -2,7 +2,9 @@
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceThreadedClientManager.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
@@ -13,6 +15,7 @@
 #include <memory>
 #include <pthread.h>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -300,6 +303,38 @@ TEST(ThreadedDeviceWorker, AQueueSwitchReadsTheOtherQueueUntilItsClientIsRelease
     ASSERT_NE(worker.Startup(kGfxRendererNull, false, false), nullptr);
     worker.Run();
     EXPECT_EQ(factory.journal, (Journal{"SetViewport 5 5 5 5", "InvalidateState"}));
+}
+
+TEST(ThreadedDeviceWorker, AReleasedClientIsHandedBackOnlyWhenTheWorkerRunsOnItsOwnThread)
+{
+    ASSERT_TRUE(Thread::CurrentThreadIsMainThread());
+    GfxDeviceThreadedClientManager& manager = GfxDeviceThreadedClientManager::Get();
+    GfxDeviceClient secondary(true, kGfxCreateNoRealDevice);
+    GfxDeviceClient unknown(true, kGfxCreateNoRealDevice);
+    for (const bool ownThread : {false, true})
+    {
+        Factory factory;
+        manager.ReserveClientDevice(&secondary);
+        RawStream main;
+        GfxCmd::ReleaseClientDevice::Write(main.recording, &unknown); // never reserved: ignored
+        GfxCmd::ReleaseClientDevice::Write(main.recording, &secondary);
+        GfxCmd::Quit::Write(main.recording);
+        main.Finish();
+        GfxDeviceWorker worker(4, &main.view);
+        ASSERT_NE(worker.Startup(kGfxRendererNull, false, false), nullptr);
+        if (ownThread)
+        {
+            std::thread thread([&worker] { worker.Run(); });
+            thread.join();
+        }
+        else
+            worker.Run();
+        const std::vector<GfxDeviceClient*> released = manager.TakeReleasedDevices();
+        EXPECT_EQ(released, ownThread ? std::vector<GfxDeviceClient*>{&secondary} : std::vector<GfxDeviceClient*>{})
+            << ownThread;
+        EXPECT_EQ(manager.IsReserved(&secondary), !ownThread);
+    }
+    EXPECT_TRUE(manager.TakeReleasedDevices().empty()) << "handed over once";
 }
 
 TEST(GfxCommandStream, AFiveCharacterNameIsSentWithLengthSixInEightBytes)
