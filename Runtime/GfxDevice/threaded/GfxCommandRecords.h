@@ -14,6 +14,7 @@ class GpuProgram;
 class ImageReference;
 class GpuProgramParameters;
 class ShaderPropertySheet;
+class SharedTextureData;
 class ThreadedBuffer;
 class ThreadedVertexDeclaration;
 class GfxDeviceClient;
@@ -154,6 +155,13 @@ struct GrabIntoRenderTextureArgs
     ClientDeviceRenderSurface* depth;
     int32_t x, y, width, height;
 };
+struct RegisterNativeTextureArgs
+{
+    uint32_t texture;
+    intptr_t nativeTexture;
+    uint32_t dimension;
+    uint32_t zero;
+};
 // VertexStreamSource with the client buffer.
 struct StreamSource
 {
@@ -202,6 +210,9 @@ using UploadTextureSubData2D = Record<kGfxCmd_UploadTextureSubData2D, UploadText
 using UploadTexture2D = Record<kGfxCmd_UploadTexture2D, UploadTexture2DArgs>;
 using SetTextureParams = Record<kGfxCmd_SetTextureParams, SetTextureParamsArgs>;
 using DeleteTexture = Record<kGfxCmd_DeleteTexture, uint32_t>;
+using RegisterNativeTexture = Record<kGfxCmd_RegisterNativeTexture, RegisterNativeTextureArgs>;
+using UnregisterNativeTexture = Record<kGfxCmd_UnregisterNativeTexture, uint32_t>;
+using ReleaseSharedTextureData = Record<kGfxCmd_ReleaseSharedTextureData, SharedTextureData*>;
 using FreeTextureID = Record<kGfxCmd_FreeTextureID, uint32_t>;
 using ReadbackImage = Record<kGfxCmd_ReadbackImage, ReadbackImageArgs>;
 using BeginFrame = Record<kGfxCmd_BeginFrame>;

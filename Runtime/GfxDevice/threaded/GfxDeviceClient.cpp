@@ -1062,6 +1062,57 @@ void GfxDeviceClient::SetTextureParams(TextureID texture, TextureDimension dimen
                                      static_cast<uint32_t>(colorSpace), static_cast<uint32_t>(shadow)});
 }
 
+void GfxDeviceClient::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->RegisterNativeTexture(texture, nativeTexture, dimension);
+        return;
+    }
+    GfxCmd::RegisterNativeTexture::Write(
+        *m_CommandQueue,
+        GfxCmd::RegisterNativeTextureArgs{texture.m_ID, nativeTexture, static_cast<uint32_t>(dimension), 0});
+    SubmitCommands();
+}
+
+void GfxDeviceClient::UnregisterNativeTexture(TextureID texture)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->UnregisterNativeTexture(texture);
+        return;
+    }
+    GfxCmd::UnregisterNativeTexture::Write(*m_CommandQueue, texture.m_ID);
+    SubmitCommands();
+}
+
+intptr_t GfxDeviceClient::GetNativeTexturePointer(TextureID texture)
+{
+    if (m_RealDevice == nullptr)
+        return 0;
+    AcquireThreadOwnership();
+    const intptr_t pointer = m_RealDevice->GetNativeTexturePointer(texture);
+    ReleaseThreadOwnership();
+    return pointer;
+}
+
+void GfxDeviceClient::ReleaseSharedTextureData(SharedTextureData* data)
+{
+    if (data == nullptr)
+        return;
+    if (!m_Threaded)
+    {
+        if (m_RealDevice)
+            m_RealDevice->ReleaseSharedTextureData(data);
+        else
+            GfxDevice::ReleaseSharedTextureData(data);
+        return;
+    }
+    GfxCmd::ReleaseSharedTextureData::Write(*m_CommandQueue, data);
+}
+
 bool GfxDeviceClient::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY)
 {
     if (!m_Serialize)

@@ -547,6 +547,19 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             device.SetBufferName(RealBuffer(buffer), name);
         break;
     }
+    case kGfxCmd_RegisterNativeTexture:
+    {
+        auto [args] = RegisterNativeTexture::Read(stream);
+        device.RegisterNativeTexture(TextureID(args.texture), args.nativeTexture,
+                                     static_cast<TextureDimension>(args.dimension));
+        break;
+    }
+    case kGfxCmd_UnregisterNativeTexture:
+        device.UnregisterNativeTexture(TextureID(std::get<0>(UnregisterNativeTexture::Read(stream))));
+        break;
+    case kGfxCmd_ReleaseSharedTextureData:
+        device.ReleaseSharedTextureData(std::get<0>(ReleaseSharedTextureData::Read(stream)));
+        break;
     case kGfxCmd_AllocRenderSurface:
     {
         auto [surface, color] = AllocRenderSurface::Read(stream);

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceThreadedClientManager.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -121,6 +122,30 @@ TEST(ThreadedDeviceClient, TargetsOfDifferentSizesAreReportedAndStillSetAndEmpty
         client->DestroyRenderSurface(color);
         client->FinishRendering();
         EXPECT_EQ(factory.made->LiveSurfaceCount(), 0) << flags;
+    }
+}
+
+TEST(ThreadedDeviceClient, NativeTexturesReachTheRealDeviceInOrderAndSharedDataIsReleasedThere)
+{
+    for (uint32_t flags : {static_cast<uint32_t>(kGfxCreateThreaded), 0u})
+    {
+        Factory factory;
+        std::unique_ptr<GfxDevice> client(CreateClientGfxDevice(kGfxRendererNull, flags));
+        ASSERT_NE(client, nullptr);
+        client->RegisterNativeTexture(TextureID(91), 0x5150, kTexDimCUBE);
+        EXPECT_EQ(client->GetNativeTexturePointer(TextureID(91)), 0x5150) << flags;
+        client->UnregisterNativeTexture(TextureID(91));
+        EXPECT_EQ(client->GetNativeTexturePointer(TextureID(91)), 0) << flags;
+        ASSERT_EQ(factory.made->nativeTextures.size(), 1u);
+        EXPECT_EQ(factory.made->nativeTextures[0].dimension, kTexDimCUBE);
+        EXPECT_EQ(factory.made->unregisteredNativeTextures.size(), 1u);
+
+        auto* data = new SharedTextureData(4, 4, kTexFormatRGBA32, 64, 1, 1, false, true);
+        data->AddRef();
+        client->ReleaseSharedTextureData(data);
+        client->FinishRendering();
+        EXPECT_EQ(data->GetRefCount(), 1) << flags;
+        data->Release();
     }
 }
 
