@@ -17,6 +17,7 @@ class ShaderPropertySheet;
 class SharedTextureData;
 class ThreadedBuffer;
 class ThreadedVertexDeclaration;
+class ThreadedGPUSkinPoseBuffer;
 class GfxDeviceClient;
 struct ClientDeviceBlendState;
 struct ClientDeviceDepthState;
@@ -155,6 +156,18 @@ struct GrabIntoRenderTextureArgs
     ClientDeviceRenderSurface* depth;
     int32_t x, y, width, height;
 };
+struct SkinOnGPUArgs
+{
+    VertexStreamSource source; // with the client buffer
+    ThreadedBuffer* skin;
+    ThreadedGPUSkinPoseBuffer* poseBuffer;
+    ThreadedBuffer* destination;
+    int32_t vertexCount;
+    int32_t bonesPerVertex;
+    uint32_t channelMask;
+    uint8_t last;
+    uint8_t zero[3];
+};
 struct RegisterNativeTextureArgs
 {
     uint32_t texture;
@@ -210,6 +223,11 @@ using UploadTextureSubData2D = Record<kGfxCmd_UploadTextureSubData2D, UploadText
 using UploadTexture2D = Record<kGfxCmd_UploadTexture2D, UploadTexture2DArgs>;
 using SetTextureParams = Record<kGfxCmd_SetTextureParams, SetTextureParamsArgs>;
 using DeleteTexture = Record<kGfxCmd_DeleteTexture, uint32_t>;
+using CreateGPUSkinPoseBuffer = Record<kGfxCmd_CreateGPUSkinPoseBuffer, ThreadedGPUSkinPoseBuffer*>;
+using DeleteGPUSkinPoseBuffer = Record<kGfxCmd_DeleteGPUSkinPoseBuffer, ThreadedGPUSkinPoseBuffer*>;
+// Then bone count x 64 bytes of matrices (copied).
+using UpdateSkinPoseBuffer = Record<kGfxCmd_UpdateSkinPoseBuffer, ThreadedGPUSkinPoseBuffer*, int32_t>;
+using SkinOnGPU = Record<kGfxCmd_SkinOnGPU, SkinOnGPUArgs>;
 using RegisterNativeTexture = Record<kGfxCmd_RegisterNativeTexture, RegisterNativeTextureArgs>;
 using UnregisterNativeTexture = Record<kGfxCmd_UnregisterNativeTexture, uint32_t>;
 using ReleaseSharedTextureData = Record<kGfxCmd_ReleaseSharedTextureData, SharedTextureData*>;

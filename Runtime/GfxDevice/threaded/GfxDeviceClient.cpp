@@ -14,6 +14,7 @@
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -1163,6 +1164,95 @@ void GfxDeviceClient::SetBufferName(GfxBuffer* buffer, const char* name)
     const uint32_t length = static_cast<uint32_t>(std::strlen(name) + 1);
     GfxCmd::SetBufferName::Write(*m_CommandQueue, client, length);
     WriteName(*m_CommandQueue, name, length);
+}
+
+// ---- GPU skinning ----
+
+namespace
+{
+ThreadedGPUSkinPoseBuffer* AsClientPose(GPUSkinPoseBuffer* poseBuffer)
+{
+    return static_cast<ThreadedGPUSkinPoseBuffer*>(poseBuffer);
+}
+
+GPUSkinPoseBuffer* RealPose(GPUSkinPoseBuffer* poseBuffer)
+{
+    return poseBuffer != nullptr ? AsClientPose(poseBuffer)->realPoseBuffer : nullptr;
+}
+} // namespace
+
+GPUSkinPoseBuffer* GfxDeviceClient::CreateGPUSkinPoseBuffer()
+{
+    auto* poseBuffer = new ThreadedGPUSkinPoseBuffer();
+    if (!m_Threaded)
+    {
+        if (m_RealDevice)
+            poseBuffer->realPoseBuffer = m_RealDevice->CreateGPUSkinPoseBuffer();
+        return poseBuffer;
+    }
+    GfxCmd::CreateGPUSkinPoseBuffer::Write(*m_CommandQueue, poseBuffer);
+    SubmitCommands();
+    return poseBuffer;
+}
+
+void GfxDeviceClient::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer)
+{
+    if (poseBuffer == nullptr)
+        return;
+    if (!m_Threaded)
+    {
+        if (m_RealDevice && RealPose(poseBuffer))
+            m_RealDevice->DeleteGPUSkinPoseBuffer(RealPose(poseBuffer));
+        delete poseBuffer;
+        return;
+    }
+    // The worker deletes both, after the commands that still use it.
+    GfxCmd::DeleteGPUSkinPoseBuffer::Write(*m_CommandQueue, AsClientPose(poseBuffer));
+    SubmitCommands();
+}
+
+void GfxDeviceClient::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, const Matrix4x4f* matrices, int count)
+{
+    if (poseBuffer == nullptr)
+        return;
+    count = matrices != nullptr ? std::max(count, 0) : 0;
+    AsClientPose(poseBuffer)->boneCount = count;
+    if (!m_Threaded)
+    {
+        if (m_RealDevice)
+            m_RealDevice->UpdateSkinPoseBuffer(RealPose(poseBuffer), matrices, count);
+        return;
+    }
+    GfxCmd::UpdateSkinPoseBuffer::Write(*m_CommandQueue, AsClientPose(poseBuffer), count);
+    WriteBufferData(matrices, static_cast<uint32_t>(count) * sizeof(Matrix4x4f), false);
+    SubmitCommands();
+}
+
+void GfxDeviceClient::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* skin, GPUSkinPoseBuffer* poseBuffer,
+                                GfxBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
+                                bool last)
+{
+    if (!m_Threaded)
+    {
+        if (m_RealDevice)
+        {
+            VertexStreamSource real = source;
+            real.buffer = RealBuffer(source.buffer);
+            m_RealDevice->SkinOnGPU(real, RealBuffer(skin), RealPose(poseBuffer), RealBuffer(destination), vertexCount,
+                                    bonesPerVertex, channelMask, last);
+        }
+        return;
+    }
+    GfxCmd::SkinOnGPU::Write(*m_CommandQueue, GfxCmd::SkinOnGPUArgs{source,
+                                                                    static_cast<ThreadedBuffer*>(skin),
+                                                                    AsClientPose(poseBuffer),
+                                                                    static_cast<ThreadedBuffer*>(destination),
+                                                                    vertexCount,
+                                                                    bonesPerVertex,
+                                                                    channelMask,
+                                                                    static_cast<uint8_t>(last ? 1 : 0),
+                                                                    {0, 0, 0}});
+    SubmitCommands();
 }
 
 // ---- Render surfaces and targets ----

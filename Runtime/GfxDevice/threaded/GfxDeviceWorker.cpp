@@ -13,7 +13,9 @@
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -26,6 +28,11 @@ auto* RealOf(T* object)
 GfxBuffer* RealBuffer(ThreadedBuffer* buffer)
 {
     return buffer != nullptr ? buffer->realBuffer : nullptr;
+}
+
+GPUSkinPoseBuffer* RealOfPose(ThreadedGPUSkinPoseBuffer* poseBuffer)
+{
+    return poseBuffer != nullptr ? poseBuffer->realPoseBuffer : nullptr;
 }
 
 // A reply is stored before this, and read by the client after its wait.
@@ -545,6 +552,41 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         const char* name = static_cast<const char*>(stream.ReserveRead(length));
         if (name != nullptr && length > 0 && name[length - 1] == '\0')
             device.SetBufferName(RealBuffer(buffer), name);
+        break;
+    }
+    case kGfxCmd_CreateGPUSkinPoseBuffer:
+        if (ThreadedGPUSkinPoseBuffer* poseBuffer = std::get<0>(CreateGPUSkinPoseBuffer::Read(stream)))
+            poseBuffer->realPoseBuffer = device.CreateGPUSkinPoseBuffer();
+        break;
+    case kGfxCmd_DeleteGPUSkinPoseBuffer:
+        if (ThreadedGPUSkinPoseBuffer* poseBuffer = std::get<0>(DeleteGPUSkinPoseBuffer::Read(stream)))
+        {
+            if (poseBuffer->realPoseBuffer != nullptr)
+                device.DeleteGPUSkinPoseBuffer(poseBuffer->realPoseBuffer);
+            delete poseBuffer;
+        }
+        break;
+    case kGfxCmd_UpdateSkinPoseBuffer:
+    {
+        auto [poseBuffer, count] = UpdateSkinPoseBuffer::Read(stream);
+        const int bones = std::max(count, 0);
+        const void* data = ReadBufferData(stream, static_cast<uint32_t>(bones * sizeof(Matrix4x4f)), false);
+        // The stream's bytes keep only 4-byte alignment.
+        std::vector<Matrix4x4f> matrices(static_cast<size_t>(bones));
+        if (data != nullptr && bones > 0)
+            std::memcpy(matrices.data(), data, matrices.size() * sizeof(Matrix4x4f));
+        if (poseBuffer != nullptr)
+            device.UpdateSkinPoseBuffer(poseBuffer->realPoseBuffer, bones > 0 ? matrices.data() : nullptr, bones);
+        m_Scratch.clear();
+        break;
+    }
+    case kGfxCmd_SkinOnGPU:
+    {
+        auto [args] = SkinOnGPU::Read(stream);
+        VertexStreamSource source = args.source;
+        source.buffer = RealBuffer(static_cast<ThreadedBuffer*>(args.source.buffer));
+        device.SkinOnGPU(source, RealBuffer(args.skin), RealOfPose(args.poseBuffer), RealBuffer(args.destination),
+                         args.vertexCount, args.bonesPerVertex, args.channelMask, args.last != 0);
         break;
     }
     case kGfxCmd_RegisterNativeTexture:

@@ -2,6 +2,7 @@
 // The objects a threaded device client hands out in place of the real device's. Each stands
 // for a real object that may not exist yet: the worker stores the real pointer when it runs
 // the creating command, and the client never reads that pointer while it serializes.
+#include "Runtime/GfxDevice/GPUSkinPoseBuffer.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
@@ -32,6 +33,15 @@ struct ClientDeviceRasterState : DeviceRasterState
 };
 
 class GfxDevice;
+
+// A pose buffer: the bone count of its last update, and the real device's buffer.
+class ThreadedGPUSkinPoseBuffer : public GPUSkinPoseBuffer
+{
+public:
+    int GetBoneCount() const override { return boneCount; }
+    int boneCount = 0;
+    GPUSkinPoseBuffer* realPoseBuffer = nullptr;
+};
 
 // A render surface as the engine sees it: the description, and the real device's surface the
 // worker made for it.

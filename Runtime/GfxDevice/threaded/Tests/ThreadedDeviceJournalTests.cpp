@@ -1,3 +1,4 @@
+#include "Runtime/GfxDevice/GPUSkinPoseBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -355,6 +356,25 @@ const std::vector<Row>& Rows()
              EXPECT_TRUE(refused->dummy);
              device.DestroyRenderSurface(refused);
              device.DestroyRenderSurface(color);
+         }},
+        {"GPU skinning: a pose buffer made, updated with copied matrices, skinned into a buffer, deleted",
+         [](GfxDevice& device)
+         {
+             GfxBuffer* source = device.CreateVertexBuffer();
+             GfxBuffer* skin = device.CreateVertexBuffer();
+             GfxBuffer* destination = device.CreateVertexBuffer();
+             GPUSkinPoseBuffer* pose = device.CreateGPUSkinPoseBuffer();
+             Matrix4x4f bones[3] = {Translation(1, 0, 0), Translation(0, 2, 0), Translation(0, 0, 3)};
+             device.UpdateSkinPoseBuffer(pose, bones, 3);
+             bones[0] = Translation(9, 9, 9); // the caller's again
+             EXPECT_EQ(pose->GetBoneCount(), 3);
+             VertexStreamSource stream;
+             stream.buffer = source;
+             stream.stride = 24;
+             device.SkinOnGPU(stream, skin, pose, destination, 100, 2, 0x3, true);
+             device.DeleteGPUSkinPoseBuffer(pose);
+             for (GfxBuffer* buffer : {destination, skin, source})
+                 device.DeleteBuffer(buffer);
          }},
         {"records that wrap the ring's end",
          [](GfxDevice& device)
