@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GpuProgram.h"
 
+#include "Runtime/GfxDevice/GPUSkinPoseBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
@@ -593,6 +594,58 @@ void RecordingGfxDevice::OnDeviceCreated(bool callingFromRenderThread)
     Record(std::string("OnDeviceCreated ") + (callingFromRenderThread ? "1" : "0"));
 }
 
+// ---- GPU skinning ----
+
+namespace
+{
+class RecordedPoseBuffer : public GPUSkinPoseBuffer
+{
+public:
+    int GetBoneCount() const override { return bones; }
+    int bones = 0;
+};
+} // namespace
+
+std::string RecordingGfxDevice::PoseBufferName(const GPUSkinPoseBuffer* poseBuffer) const
+{
+    auto found = m_PoseBufferNames.find(poseBuffer);
+    return found == m_PoseBufferNames.end() ? (poseBuffer ? "?" : "-") : "p" + std::to_string(found->second);
+}
+
+GPUSkinPoseBuffer* RecordingGfxDevice::CreateGPUSkinPoseBuffer()
+{
+    auto* poseBuffer = new RecordedPoseBuffer();
+    m_PoseBufferNames[poseBuffer] = m_NextPoseBufferName++;
+    Record("CreateGPUSkinPoseBuffer " + PoseBufferName(poseBuffer));
+    return poseBuffer;
+}
+
+void RecordingGfxDevice::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer)
+{
+    Record("DeleteGPUSkinPoseBuffer " + PoseBufferName(poseBuffer));
+    m_PoseBufferNames.erase(poseBuffer);
+    GfxDevice::DeleteGPUSkinPoseBuffer(poseBuffer);
+}
+
+void RecordingGfxDevice::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, const Matrix4x4f* matrices, int count)
+{
+    if (auto* recorded = dynamic_cast<RecordedPoseBuffer*>(poseBuffer))
+        recorded->bones = count;
+    Record("UpdateSkinPoseBuffer " + PoseBufferName(poseBuffer) + " bones " + std::to_string(count) + " " +
+           DataText(matrices, static_cast<size_t>(std::max(count, 0)) * sizeof(Matrix4x4f)));
+}
+
+void RecordingGfxDevice::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* skin, GPUSkinPoseBuffer* poseBuffer,
+                                   GfxBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
+                                   bool last)
+{
+    Record(std::string("SkinOnGPU ") + (source.buffer ? RecordingBufferKind(source.buffer) : "null") + " stride " +
+           std::to_string(source.stride) + " " + (skin ? RecordingBufferKind(skin) : "null") + " " +
+           PoseBufferName(poseBuffer) + " " + (destination ? RecordingBufferKind(destination) : "null") + " " +
+           std::to_string(vertexCount) + " " + std::to_string(bonesPerVertex) + " " + std::to_string(channelMask) +
+           (last ? " last" : ""));
+}
+
 // ---- Render surfaces and targets ----
 
 void RecordingGfxDevice::SetBackBufferSize(int width, int height)
@@ -646,7 +699,7 @@ bool RecordingGfxDevice::CreateColorRenderSurfacePlatform(RenderSurfaceBase* sur
 {
     m_SurfaceNames[surface] = m_NextSurfaceName++;
     Record("CreateColorSurface " + SurfaceName(surface) + " " + DescribeCreated(*surface, format));
-    return !failSurfaceCreation;
+    return !failSurfaceCreation && format >= 0 && format < kRTFormatCount;
 }
 
 bool RecordingGfxDevice::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format)

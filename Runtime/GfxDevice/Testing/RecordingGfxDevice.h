@@ -240,6 +240,16 @@ public:
     // The thread OnDeviceCreated ran on last (true: the device's own thread).
     void OnDeviceCreated(bool callingFromRenderThread) override;
 
+    // ---- GPU skinning ----
+    // Pose buffers are journalled as "p<n>" in the order made; an update with its bone count
+    // and matrix bytes, a skinning pass with its buffers' kinds and counts.
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, const Matrix4x4f* matrices, int count) override;
+    void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* skin, GPUSkinPoseBuffer* poseBuffer,
+                   GfxBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
+                   bool last) override;
+
     // ---- Render surfaces and targets ----
     // Every target setup, as bound (the viewport and flip that follow are journalled).
     std::vector<GfxRenderTargetSetup> targetSetups;
@@ -247,7 +257,8 @@ public:
     // flags <x> load <...> dload <n>"; surfaces by the order they were made (back buffers b, d).
     void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
     // Surface creation is journalled with its texture id, size, samples, format and flags;
-    // failSurfaceCreation makes the platform step fail (the surface comes back dummy).
+    // failSurfaceCreation makes the platform step fail (the surface comes back dummy), as does
+    // a colour format outside the known ones.
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, RenderTextureFormat format) override;
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
@@ -289,6 +300,9 @@ private:
     bool m_SRGBWrite = true;
     // State descriptions already created (in hex): a creation is journalled once per description.
     std::set<std::string> m_CreatedStates;
+    std::map<const GPUSkinPoseBuffer*, int> m_PoseBufferNames;
+    int m_NextPoseBufferName = 1;
+    std::string PoseBufferName(const GPUSkinPoseBuffer* poseBuffer) const;
     std::map<const RenderSurfaceBase*, int> m_SurfaceNames;
     int m_NextSurfaceName = 1;
 };

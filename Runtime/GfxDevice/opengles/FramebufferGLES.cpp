@@ -129,6 +129,27 @@ void GfxFramebufferGLES::ApplyScissor(ApiGLES& api)
     std::copy(r, r + 4, m_AppliedScissor);
 }
 
+void GfxFramebufferGLES::InvalidateActiveFramebufferState(ApiGLES& api)
+{
+    m_Dirty = true;
+    // GL_DRAW_FRAMEBUFFER_BINDING (the one binding on OpenGL ES 2).
+    const uint32_t bound = static_cast<uint32_t>(api.QueryCap(GL_DRAW_FRAMEBUFFER_BINDING));
+    m_CurrentFramebuffer = bound;
+    api.framebufferBinding[gl::kDrawFramebuffer] = bound;
+    ForgetAppliedRects();
+}
+
+void GfxFramebufferGLES::ActiveContextChanged(ApiGLES& api, RenderSurfaceBase** color, RenderSurfaceBase** depth)
+{
+    // The back buffer keeps what the shell last described: it is the same window.
+    if (color)
+        *color = &m_BackBufferColor;
+    if (depth)
+        *depth = &m_BackBufferDepth;
+    InvalidateActiveFramebufferState(api);
+    ProcessInvalidatedRenderSurfaces(api, m_DefaultFramebuffer);
+}
+
 // ---- The blit quad ----
 
 BlitFramebufferDrawQuad* GfxFramebufferGLES::BlitQuad(GfxDeviceGLES& device)
@@ -253,6 +274,26 @@ void GfxFramebufferGLES::Activate(const GfxRenderTargetSetup& setup, uint32_t fr
     m_ActiveFramebuffer = framebuffer;
     m_ActiveValid = true;
     m_Dirty = true;
+}
+
+void GfxFramebufferGLES::Activate(Builtin which, bool markDontCare)
+{
+    GfxRenderTargetSetup setup = which == kBuiltinDefault  ? m_DefaultSetup
+                                 : which == kBuiltinActive ? m_Active
+                                                           : m_Current;
+    const uint32_t framebuffer = which == kBuiltinDefault  ? m_DefaultFramebuffer
+                                 : which == kBuiltinActive ? m_ActiveFramebuffer
+                                                           : m_CurrentFramebuffer;
+    if (markDontCare)
+    {
+        setup.colorLoadAction[0] = kLoadActionDontCare;
+        setup.depthLoadAction = kLoadActionDontCare;
+        if (setup.colorCount > 0 && setup.color[0])
+            setup.color[0]->loadAction = kLoadActionDontCare;
+        if (setup.depth)
+            setup.depth->loadAction = kLoadActionDontCare;
+    }
+    Activate(setup, framebuffer);
 }
 
 void GfxFramebufferGLES::MakeCurrentFramebuffer(ApiGLES& api, Builtin which)

@@ -89,6 +89,14 @@ public:
     const int32_t* GetRequestedScissor() const { return m_RequestedScissor; }
     // Someone else may have changed GL's rectangles: the next request is sent whatever it is.
     void ForgetAppliedRects();
+    // Someone else may have bound another framebuffer: the binding is read back from GL, the
+    // rectangles are sent again and the active setup is made current at the next Prepare.
+    void InvalidateActiveFramebufferState(ApiGLES& api);
+    // This context just became current: what the others queued is dropped and its own state
+    // is taken up again as above. Hands out the back-buffer surfaces.
+    void ActiveContextChanged(ApiGLES& api, RenderSurfaceBase** color, RenderSurfaceBase** depth);
+    // Samples of the framebuffers this manager makes itself (none are multisampled).
+    int GetSamplesCount() const { return m_SampleCount; }
 
     // ---- The blit quad ----
     // Copies textures into this context's framebuffers with their alpha and no colour
@@ -144,6 +152,9 @@ public:
     void Activate(const GfxRenderTargetSetup& setup, uint32_t framebuffer);
     // The active setup's framebuffer under its name now (registrations may have changed it).
     void SetActiveFramebuffer(uint32_t framebuffer) { m_ActiveFramebuffer = framebuffer; }
+    // The default, active or current setup activated again under its framebuffer; with
+    // `markDontCare` its colour 0 and depth contents are not wanted (not loaded).
+    void Activate(Builtin which, bool markDontCare);
     // Binds the default setup, the active one or the current one again, takes it as current,
     // and sends the viewport and scissor asked for where GL has others.
     void MakeCurrentFramebuffer(ApiGLES& api, Builtin which);
@@ -160,6 +171,7 @@ private:
     void ApplyScissor(ApiGLES& api);
 
     std::map<GLESRenderTargetSetup, uint32_t> m_Cache;
+    int m_SampleCount = 0;
     uint32_t m_DefaultFramebuffer;
     // The context's own default framebuffer, and the shell surfaces (compared, never followed)
     // the back buffer was last described from.

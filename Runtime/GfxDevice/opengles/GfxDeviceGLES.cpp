@@ -221,9 +221,8 @@ void GfxDeviceGLES::SetActiveContext(void* context)
     ForgetFramebufferBindings();
     GfxFramebufferGLES& framebuffers = m_Context->GetFramebuffer();
     DescribeContextBackBuffer(framebuffers);
-    framebuffers.ProcessInvalidatedRenderSurfaces(*m_Api, framebuffers.GetDefaultFBO());
     // The context's own setup comes back (a fresh context's is the back buffer), applied anew.
-    framebuffers.MarkDirty();
+    framebuffers.ActiveContextChanged(*m_Api, nullptr, nullptr);
     FallbackToValidFramebufferState();
 }
 
@@ -274,15 +273,15 @@ void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float de
 {
     if (!m_Inited)
         return;
-    // A clear of the whole target replaces the clear a discard would make first.
+    // A clear of the whole target replaces the clear a discard would make first, whichever
+    // buffers it clears: what it leaves is undefined after a discard either way.
     const int32_t* viewport = m_State->viewport;
     if (GetGraphicsCaps().gles.discardByClearing && m_Context->GetFramebuffer().IsDirty() && ActiveSetup().color[0] &&
         viewport[0] == 0 && viewport[1] == 0 && viewport[2] == ActiveSetup().color[0]->width &&
         viewport[3] == ActiveSetup().color[0]->height)
     {
-        if (clearFlags & kGfxClearColor)
-            ActiveSetup().color[0]->loadAction = kLoadActionLoad;
-        if (ActiveSetup().depth && (clearFlags & kGfxClearDepth))
+        ActiveSetup().color[0]->loadAction = kLoadActionLoad;
+        if (ActiveSetup().depth)
             ActiveSetup().depth->loadAction = kLoadActionLoad;
     }
     PrepareFramebuffer();
@@ -378,14 +377,14 @@ RenderSurfaceBase* GfxDeviceGLES::CreateExternalSurface(RenderSurfaceBase* exist
                                                         uint32_t renderbuffer, uint32_t format,
                                                         const RenderSurfaceDesc& desc)
 {
-    RenderSurfaceGLES* surface = existing ? static_cast<RenderSurfaceGLES*>(existing) : new RenderSurfaceGLES();
-    surface->width = desc.width;
-    surface->height = desc.height;
-    surface->samples = std::max(desc.samples, 1);
-    surface->colorSurface = isColor;
-    surface->dummy = texture == 0 && renderbuffer == 0;
+    auto* surface = static_cast<RenderSurfaceGLES*>(existing);
+    // Neither a texture nor a renderbuffer: a placeholder keeping the size.
+    const uint32_t flags = texture == 0 && renderbuffer == 0 ? kSurfaceDummy : 0;
+    const gl::TexFormat glFormat = format ? m_Api->translate.GetFormatGLES(format) : gl::kTexFormatNone;
+    surface = gles::CreateUpdateRenderSurface(*m_Api, surface, isColor, kTexDim2D, TextureID(), renderbuffer, glFormat,
+                                              flags, desc);
+    // The shell's GL texture has no engine id: the surface names it directly.
     surface->texture = texture;
-    surface->renderbuffer = renderbuffer;
     surface->format = format;
     return surface;
 }
@@ -393,7 +392,10 @@ RenderSurfaceBase* GfxDeviceGLES::CreateExternalSurface(RenderSurfaceBase* exist
 RenderSurfaceBase* GfxDeviceGLES::CreateDummySurface(RenderSurfaceBase* existing, bool isColor,
                                                      const RenderSurfaceDesc& desc)
 {
-    return CreateExternalSurface(existing, isColor, 0, 0, 0, desc);
+    if (!existing)
+        return gles::CreateDummySurface(isColor, desc);
+    return gles::CreateUpdateRenderSurface(*m_Api, static_cast<RenderSurfaceGLES*>(existing), isColor, kTexDim2D,
+                                           TextureID(), 0, gl::kTexFormatNone, kSurfaceDummy, desc);
 }
 
 void GfxDeviceGLES::DeallocRenderSurface(RenderSurfaceBase* surface)
@@ -451,6 +453,16 @@ void GfxDeviceGLES::UpdateDefaultFramebuffer(RenderSurfaceBase* color, RenderSur
         RegisterExternalFBO(color, depth, framebuffer);
         color->backBuffer = true;
     }
+}
+
+void GfxDeviceGLES::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (!m_Inited)
+        return;
+    // The back buffer becomes these surfaces, rendered through the framebuffer they key to.
+    RenderSurfaceBase* const colors[1] = {color};
+    const uint32_t framebuffer = GetFramebufferName(colors, color ? 1 : 0, depth, 0, -1);
+    m_Context->GetFramebuffer().UpdateDefaultFramebuffer(color, depth, framebuffer);
 }
 
 void GfxDeviceGLES::SetRenderTargets(RenderSurfaceBase* color, RenderSurfaceBase* depth)

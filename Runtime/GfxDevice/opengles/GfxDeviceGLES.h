@@ -112,6 +112,8 @@ public:
     // The current context's back buffer takes the pair's description and renders through
     // `framebuffer`; the pair itself renders there too.
     void UpdateDefaultFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer);
+    // The back buffer described by these surfaces, through the framebuffer made for them.
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     // Binds the pair's framebuffer for drawing and sets the viewport to the colour's size.
     void SetRenderTargets(RenderSurfaceBase* color, RenderSurfaceBase* depth);
     RenderSurfaceBase* GetActiveRenderColorSurface(int index = 0) const override;
@@ -359,15 +361,16 @@ private:
     void InvalidateAttachments(const bool* colorFlags, int colorCount, bool depth);
     // The active setup's surfaces that asked to be discarded are, once rendering to them ends.
     void InvalidateRequestedAttachments();
-    // Whether reading the surface needs a resolve first.
-    bool NeedMSAAResolve(const RenderSurfaceBase* source) const;
+    // Whether reading the surface needs a resolve first; into `destination`, also whether only
+    // a framebuffer blit can convert (exactly one of the two formats is floating point).
+    bool NeedMSAAResolve(const RenderSurfaceBase* source, const RenderSurfaceBase* destination = nullptr) const;
     // Where the driver needs it, the frame's first upload to a texture waits for the GPU.
     void AdrenoTextureUploadWorkaround(uint32_t texture);
     // The GL format (gl::TexFormat) the surface renders in.
     int SurfaceTexFormat(const RenderSurfaceBase* surface) const;
     // A single-sample texture surface the active colour target is resolved into; null when the
     // target needs none.
-    RenderSurfaceBase* ResolveActiveIntoTemporary();
+    RenderSurfaceBase* ResolveActiveIntoTemporary(const RenderSurfaceBase* destination = nullptr);
     // Resolves the colour of a multisampled framebuffer into one of `width` x `height`; the
     // bindings are left as they were.
     void ResolveFramebuffer(uint32_t read, gl::FramebufferRead readBuffer, uint32_t draw, int width, int height);

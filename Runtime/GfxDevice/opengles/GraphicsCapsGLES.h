@@ -155,6 +155,9 @@ struct GraphicsCapsGLES
     bool hasNVDepthNonlinear = false;
     bool hasNVCoverageSample = false;
     bool hasRenderToMipLevel = false;
+    // A multisampled shadow-map depth texture may still compare against the reference (no
+    // OpenGL ES level detects it; a platform layer may set it).
+    bool hasShadowCompareOnMultisampledDepth = false;
     // The OpenGL version the driver reports.
     int versionMajor = 0;
     int versionMinor = 0;

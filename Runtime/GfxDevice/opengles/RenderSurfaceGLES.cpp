@@ -8,16 +8,20 @@
 #include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxContextGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
 #include "Runtime/GfxDevice/opengles/ReadbackGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/TranslateGLES.h"
+#include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -27,31 +31,219 @@ RenderSurfaceGLES* AsGLES(RenderSurfaceBase* surface)
     return static_cast<RenderSurfaceGLES*>(surface);
 }
 
-int MipCountFor(int width, int height)
-{
-    int count = 1;
-    for (int size = std::max(width, height); size > 1; size >>= 1)
-        ++count;
-    return count;
-}
-
 int ClampSamples(int samples)
 {
     const int maxSamples = std::max(GetGraphicsCaps().gles.maxAASamples, 1);
     return std::clamp(samples, 1, maxSamples);
 }
 
-// A whole GL name for an engine texture id: the record's, created with the dimension.
-uint32_t EnsureTextureCreated(RenderSurfaceGLES& surface)
+const GraphicsCapsGLES& CapsGLES()
 {
-    if (surface.textureID.m_ID == 0 || surface.renderbuffer)
-        return 0;
-    GLESTexture* record = gles::QueryOrCreateTexture(surface.textureID, surface.dimension);
-    return record ? record->texture : 0;
+    return GetGraphicsCaps().gles;
+}
+
+// A surface's debug label (its texture's or renderbuffer's), at most 128 characters.
+std::string SurfaceLabel(ApiGLES& api, const RenderSurfaceBase* base)
+{
+    const auto* surface = static_cast<const RenderSurfaceGLES*>(base);
+    char label[129] = {};
+    int length = 0;
+    if (surface->texture && !surface->renderbuffer)
+        api.GetDebugLabel(gl::kTexture, surface->texture, sizeof(label), &length, label);
+    else if (surface->renderbuffer)
+        api.GetDebugLabel(gl::kRenderbuffer, surface->renderbuffer, sizeof(label), &length, label);
+    label[128] = '\0';
+    return std::string(label, strnlen(label, 128));
+}
+
+// A framebuffer whose attachments all carry one label is named after them, so a capture
+// shows which render texture it draws into.
+void LabelFramebuffer(ApiGLES& api, uint32_t framebuffer, RenderSurfaceBase* const* colors, int colorCount,
+                      const RenderSurfaceBase* depth)
+{
+    std::string common;
+    bool first = true;
+    bool same = true;
+    auto take = [&](const RenderSurfaceBase* surface)
+    {
+        const std::string label = SurfaceLabel(api, surface);
+        same = same && (first || label == common);
+        common = first ? label : common;
+        first = false;
+    };
+    for (int i = 0; i < colorCount; ++i)
+        if (colors[i] && !gles::IsDummySurface(colors[i]))
+            take(colors[i]);
+    if (depth && !gles::IsDummySurface(depth))
+        take(depth);
+    if (!first && same && !common.empty())
+        api.DebugLabel(gl::kFramebuffer, framebuffer, -1, common.c_str());
 }
 } // namespace
 
-// ---- Surfaces ----
+// ---- Surfaces (shared with the shell) ----
+
+bool gles::IsDummySurface(const RenderSurfaceBase* surface)
+{
+    return surface && (surface->dummy || (surface->flags & kSurfaceDummy));
+}
+
+void gles::EnsureTextureCreated(ApiGLES&, RenderSurfaceGLES* surface)
+{
+    if (!surface || surface->textureID.m_ID == 0 || surface->renderbuffer)
+        return;
+    GLESTexture* record = gles::QueryOrCreateTexture(surface->textureID, surface->dimension);
+    surface->texture = record ? record->texture : 0;
+}
+
+void gles::InitRenderSurfaceGLES(ApiGLES& api, RenderSurfaceGLES* surface, gl::TextureSrgbDecode decode)
+{
+    const gl::TexFormat format = static_cast<gl::TexFormat>(surface->texFormat);
+    if (!surface->texture)
+    {
+        if (!surface->renderbuffer)
+            surface->renderbuffer = api.CreateRenderbuffer(surface->samples, format, surface->width, surface->height);
+        // Without packed depth-stencil the stencil of a depth-stencil format needs a buffer
+        // of its own.
+        if (GetGraphicsCaps().hasNativeDepthCubemap && !CapsGLES().hasPackedDepthStencil && !surface->stencilBuffer &&
+            gl::IsFormatDepthStencil(api.translate.GetFormatDesc(format)))
+            surface->stencilBuffer =
+                api.CreateRenderbuffer(surface->samples, gl::kTexFormatStencil8, surface->width, surface->height);
+        return;
+    }
+    // A stereo device may own an eye texture's storage.
+    if ((surface->flags & kSurfaceVREyeTexture) && GetIVRDevice() &&
+        GetIVRDevice()->CreateEyeTexture(surface->texture, surface, 0, 0))
+        return;
+    const int mips = (surface->flags & kSurfaceHasMips)
+                         ? CalculateMipMapCount3D(surface->width, surface->height, std::max(surface->depth, 1))
+                         : 1;
+    api.CreateTexture(surface->texture, surface->dimension, format, mips, surface->width, surface->height,
+                      std::max(surface->depth, 1));
+    if (surface->dimension == kTexDim2D)
+    {
+        gles::BindTextureOnUnitZero(api, surface->texture, surface->dimension);
+        // Depth formats of OpenGL ES 3 cannot be filtered unless they compare: sampled raw,
+        // they read nearest.
+        api.TextureSampler(surface->texture, surface->dimension,
+                           surface->colorSurface ? kTexFilterBilinear : kTexFilterNearest, kTexWrapClamp, 0, 0.0f,
+                           false, kShadowSamplingNone, decode);
+    }
+}
+
+void gles::CreateColorRenderSurface(ApiGLES& api, RenderSurfaceGLES* surface, gl::TexFormat format)
+{
+    surface->texFormat = format;
+    surface->format = api.translate.GetFormatDesc(format).internalFormat;
+    surface->samples = ClampSamples(surface->samples);
+    gles::EnsureTextureCreated(api, surface);
+    if (!gles::IsDummySurface(surface))
+        gles::InitRenderSurfaceGLES(
+            api, surface, (surface->flags & kSurfaceSRGB) ? gl::kTextureSrgbDecode : gl::kTextureSrgbSkipDecode);
+}
+
+void gles::CreateDepthRenderSurface(ApiGLES& api, RenderSurfaceGLES* surface, gl::TexFormat format)
+{
+    surface->texFormat = format;
+    surface->format = api.translate.GetFormatDesc(format).internalFormat;
+    surface->samples = ClampSamples(surface->samples);
+    gles::EnsureTextureCreated(api, surface);
+    if (gles::IsDummySurface(surface))
+        return;
+    gles::InitRenderSurfaceGLES(api, surface, gl::kTextureSrgbSkipDecode);
+    if (surface->texture && (surface->flags & kSurfaceShadowMap) &&
+        (surface->samples < 2 || CapsGLES().hasShadowCompareOnMultisampledDepth))
+    {
+        gles::BindTextureOnUnitZero(api, surface->texture, kTexDim2D);
+        api.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        api.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    }
+}
+
+namespace
+{
+void DescribeSurface(RenderSurfaceGLES& surface, bool color, const RenderSurfaceDesc& desc)
+{
+    surface.colorSurface = color;
+    surface.width = desc.width;
+    surface.height = desc.height;
+    surface.depth = std::max(desc.depth, 1);
+    surface.samples = std::max(desc.samples, 1);
+}
+} // namespace
+
+RenderSurfaceGLES* gles::CreateDummySurface(bool color, const RenderSurfaceDesc& desc)
+{
+    auto* surface = new RenderSurfaceGLES();
+    DescribeSurface(*surface, color, desc);
+    surface->flags = kSurfaceDummy;
+    surface->dummy = true;
+    return surface;
+}
+
+RenderSurfaceGLES* gles::CreateUpdateRenderSurface(ApiGLES& api, RenderSurfaceGLES* surface, bool color,
+                                                   TextureDimension dimension, TextureID textureID,
+                                                   uint32_t renderbuffer, gl::TexFormat format, uint32_t flags,
+                                                   const RenderSurfaceDesc& desc)
+{
+    if (!surface)
+        surface = new RenderSurfaceGLES();
+    if (flags & kSurfaceDummy)
+    {
+        // Whatever the surface wrapped before, it now wraps nothing.
+        const bool backBuffer = surface->backBuffer;
+        *surface = RenderSurfaceGLES();
+        DescribeSurface(*surface, color, desc);
+        surface->flags = kSurfaceDummy;
+        surface->dummy = true;
+        surface->backBuffer = backBuffer;
+        return surface;
+    }
+    DescribeSurface(*surface, color, desc);
+    surface->textureID = textureID;
+    surface->flags = flags;
+    surface->dimension = dimension;
+    surface->samples = ClampSamples(surface->samples);
+    surface->dummy = false;
+    surface->renderbuffer = renderbuffer;
+    surface->texFormat = format;
+    surface->format = api.translate.GetFormatDesc(format).internalFormat;
+    surface->stencilBuffer = 0;
+    surface->texture = 0;
+    gles::EnsureTextureCreated(api, surface);
+    return surface;
+}
+
+RenderSurfaceGLES* gles::CreateUpdateRenderSurface(ApiGLES& api, RenderSurfaceGLES* surface, bool color,
+                                                   TextureDimension dimension, TextureID textureID,
+                                                   uint32_t renderbuffer, RenderTextureFormat format, uint32_t flags,
+                                                   const RenderSurfaceDesc& desc)
+{
+    const gl::TexFormat glFormat =
+        api.translate.GetFormat(format, (flags & kSurfaceSRGB) ? kTexColorSpaceSRGB : kTexColorSpaceLinear);
+    return gles::CreateUpdateRenderSurface(api, surface, color, dimension, textureID, renderbuffer, glFormat, flags,
+                                           desc);
+}
+
+TextureID gles::TextureIDFromSurface(RenderSurfaceGLES* surface, uint32_t glName)
+{
+    if (!surface)
+        return TextureID();
+    TextureID id = surface->textureID;
+    if (id.m_ID == 0 && glName != 0)
+        id = GetRealGfxDevice().CreateTextureID();
+    if (id.m_ID == 0)
+        return id;
+    if (GLESTexture* record = gles::QueryOrCreateTexture(id, kTexDimNone))
+    {
+        if (glName != 0)
+            record->texture = glName;
+        record->dimension = surface->dimension;
+    }
+    return id;
+}
+
+// ---- The device's surface slots ----
 
 RenderSurfaceBase* GfxDeviceGLES::AllocRenderSurface(bool color)
 {
@@ -64,63 +256,20 @@ RenderSurfaceBase* GfxDeviceGLES::AllocRenderSurface(bool color)
 bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* base, RenderTextureFormat format)
 {
     RenderSurfaceGLES* surface = AsGLES(base);
-    surface->samples = ClampSamples(surface->samples);
-    if (surface->dummy)
-        return true;
-    const uint32_t flags = surface->flags;
-    const gl::TexFormat glFormat =
-        m_Api->translate.GetFormat(format, (flags & kSurfaceSRGB) ? kTexColorSpaceSRGB : kTexColorSpaceLinear);
-    surface->texFormat = glFormat;
-    surface->format = m_Api->translate.GetFormatDesc(glFormat).internalFormat;
-    surface->texture = EnsureTextureCreated(*surface);
-    if (!surface->texture)
-    {
-        surface->renderbuffer = m_Api->CreateRenderbuffer(surface->samples, glFormat, surface->width, surface->height);
-        return true;
-    }
-    m_RenderTextureFormats[surface->textureID.m_ID] = format;
-    // A stereo device may own an eye texture's storage.
-    if ((flags & kSurfaceVREyeTexture) && GetIVRDevice() &&
-        GetIVRDevice()->CreateEyeTexture(surface->texture, surface, 0, 0))
-        return true;
-    const int mips = (flags & kSurfaceHasMips) ? MipCountFor(surface->width, surface->height) : 1;
-    m_Api->CreateTexture(surface->texture, surface->dimension, glFormat, mips, surface->width, surface->height,
-                         std::max(surface->depth, 1));
-    if (surface->dimension == kTexDim2D)
-    {
-        gles::BindTextureOnUnitZero(*m_Api, surface->texture, surface->dimension);
-        m_Api->TextureSampler(surface->texture, surface->dimension, kTexFilterBilinear, kTexWrapClamp, 0, 0.0f, false,
-                              kShadowSamplingNone,
-                              (flags & kSurfaceSRGB) ? gl::kTextureSrgbDecode : gl::kTextureSrgbSkipDecode);
-    }
+    gles::CreateColorRenderSurface(*m_Api, surface,
+                                   m_Api->translate.GetFormat(format, (surface->flags & kSurfaceSRGB)
+                                                                          ? kTexColorSpaceSRGB
+                                                                          : kTexColorSpaceLinear));
+    if (surface->texture)
+        m_RenderTextureFormats[surface->textureID.m_ID] = format;
     return true;
 }
 
 bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* base, DepthBufferFormat format)
 {
     RenderSurfaceGLES* surface = AsGLES(base);
-    surface->samples = ClampSamples(surface->samples);
     surface->dummy = surface->dummy || format == kDepthFormatNone;
-    if (surface->dummy)
-        return true;
-    const gl::TexFormat glFormat = m_Api->translate.GetFormat(format);
-    surface->texFormat = glFormat;
-    surface->format = m_Api->translate.GetFormatDesc(glFormat).internalFormat;
-    surface->texture = EnsureTextureCreated(*surface);
-    if (!surface->texture)
-    {
-        surface->renderbuffer = m_Api->CreateRenderbuffer(surface->samples, glFormat, surface->width, surface->height);
-        return true;
-    }
-    m_Api->CreateTexture(surface->texture, kTexDim2D, glFormat, 1, surface->width, surface->height, 1);
-    gles::BindTextureOnUnitZero(*m_Api, surface->texture, kTexDim2D);
-    m_Api->TextureSampler(surface->texture, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 0, 0.0f, false,
-                          kShadowSamplingNone, gl::kTextureSrgbSkipDecode);
-    if ((surface->flags & kSurfaceShadowMap) && surface->samples < 2)
-    {
-        m_Api->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        m_Api->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    }
+    gles::CreateDepthRenderSurface(*m_Api, surface, m_Api->translate.GetFormat(format));
     return true;
 }
 
@@ -292,6 +441,8 @@ uint32_t GfxDeviceGLES::GetFramebufferName(RenderSurfaceBase* const* colors, int
         const uint32_t none = GL_NONE;
         m_Api->glDrawBuffers(1, &none);
     }
+    if (caps.hasDebugLabel)
+        LabelFramebuffer(*m_Api, framebuffer, colors, key.colorCount, key.hasDepth ? depth : nullptr);
     m_Api->RestoreFramebufferBinding(gl::kDrawFramebuffer, previous);
     cache.emplace(key, framebuffer);
     return framebuffer;
@@ -299,11 +450,20 @@ uint32_t GfxDeviceGLES::GetFramebufferName(RenderSurfaceBase* const* colors, int
 
 // ---- Resolves and grabs ----
 
-bool GfxDeviceGLES::NeedMSAAResolve(const RenderSurfaceBase* source) const
+bool GfxDeviceGLES::NeedMSAAResolve(const RenderSurfaceBase* source, const RenderSurfaceBase* destination) const
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (!source || !caps.hasMultiSample || caps.hasMultiSampleAutoResolve)
         return false;
+    // Copies cannot turn floats into fixed point or back; a framebuffer blit can.
+    if (destination && caps.gles.hasBlitFramebuffer)
+    {
+        const auto isFloat = [&](const RenderSurfaceBase* s) {
+            return gl::IsFormatIEEE754(m_Api->translate.GetFormatDesc(static_cast<gl::TexFormat>(SurfaceTexFormat(s))));
+        };
+        if (isFloat(source) != isFloat(destination))
+            return true;
+    }
     if (source->backBuffer)
         return m_Api->QueryCap(GL_SAMPLES) > 0;
     return source->samples > 1;
@@ -414,10 +574,10 @@ void GfxDeviceGLES::ResolveFramebuffer(uint32_t read, gl::FramebufferRead readBu
     m_Api->BlitFramebuffer(read, readBuffer, draw, width, height, gl::kFramebufferColorBit);
 }
 
-RenderSurfaceBase* GfxDeviceGLES::ResolveActiveIntoTemporary()
+RenderSurfaceBase* GfxDeviceGLES::ResolveActiveIntoTemporary(const RenderSurfaceBase* destination)
 {
     RenderSurfaceBase* source = ActiveSetup().color[0];
-    if (!NeedMSAAResolve(source))
+    if (!NeedMSAAResolve(source, destination))
         return nullptr;
     const gl::TexFormat format = static_cast<gl::TexFormat>(SurfaceTexFormat(source));
     auto* temporary = AsGLES(CreateRenderColorSurface(TextureID(m_NextTemporaryTextureID++), source->width,
@@ -468,7 +628,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* destination, Render
     const uint32_t current = ActiveFramebufferName();
     uint32_t readFramebuffer = current;
     RenderSurfaceBase* temporary = nullptr;
-    if (NeedMSAAResolve(source))
+    if (NeedMSAAResolve(source, destination))
     {
         const bool whole = x == 0 && y == 0 && width == source->width && height == source->height;
         if (whole && (srcFormat == dstFormat || gles::AreTextureFormatsCompatibleGLES(*m_Api, srcFormat, dstFormat)))
@@ -479,7 +639,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* destination, Render
             BindActiveFramebuffer();
             return;
         }
-        temporary = ResolveActiveIntoTemporary();
+        temporary = ResolveActiveIntoTemporary(destination);
         RenderSurfaceBase* const colors[1] = {temporary};
         readFramebuffer = GetFramebufferName(colors, 1, nullptr, 0, -1);
         source = temporary;

@@ -4,6 +4,7 @@
 // Variable parts (arrays, data blocks, strings) follow the record as the command's code says.
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -13,13 +14,16 @@ class GpuProgram;
 class ImageReference;
 class GpuProgramParameters;
 class ShaderPropertySheet;
+class SharedTextureData;
 class ThreadedBuffer;
 class ThreadedVertexDeclaration;
+class ThreadedGPUSkinPoseBuffer;
 class GfxDeviceClient;
 struct ClientDeviceBlendState;
 struct ClientDeviceDepthState;
 struct ClientDeviceStencilState;
 struct ClientDeviceRasterState;
+struct ClientDeviceRenderSurface;
 struct CreateGpuProgramOutput;
 namespace Prismel
 {
@@ -135,6 +139,42 @@ struct DrawBuffersArgs
     ThreadedVertexDeclaration* declaration;
     ChannelAssigns channels;
 };
+struct SurfacePairArgs
+{
+    ClientDeviceRenderSurface* source;
+    ClientDeviceRenderSurface* destination;
+};
+struct SetSurfaceFlagsArgs
+{
+    ClientDeviceRenderSurface* surface;
+    uint32_t flags;
+    uint32_t keepMask;
+};
+struct GrabIntoRenderTextureArgs
+{
+    ClientDeviceRenderSurface* color;
+    ClientDeviceRenderSurface* depth;
+    int32_t x, y, width, height;
+};
+struct SkinOnGPUArgs
+{
+    VertexStreamSource source; // with the client buffer
+    ThreadedBuffer* skin;
+    ThreadedGPUSkinPoseBuffer* poseBuffer;
+    ThreadedBuffer* destination;
+    int32_t vertexCount;
+    int32_t bonesPerVertex;
+    uint32_t channelMask;
+    uint8_t last;
+    uint8_t zero[3];
+};
+struct RegisterNativeTextureArgs
+{
+    uint32_t texture;
+    intptr_t nativeTexture;
+    uint32_t dimension;
+    uint32_t zero;
+};
 // VertexStreamSource with the client buffer.
 struct StreamSource
 {
@@ -183,6 +223,14 @@ using UploadTextureSubData2D = Record<kGfxCmd_UploadTextureSubData2D, UploadText
 using UploadTexture2D = Record<kGfxCmd_UploadTexture2D, UploadTexture2DArgs>;
 using SetTextureParams = Record<kGfxCmd_SetTextureParams, SetTextureParamsArgs>;
 using DeleteTexture = Record<kGfxCmd_DeleteTexture, uint32_t>;
+using CreateGPUSkinPoseBuffer = Record<kGfxCmd_CreateGPUSkinPoseBuffer, ThreadedGPUSkinPoseBuffer*>;
+using DeleteGPUSkinPoseBuffer = Record<kGfxCmd_DeleteGPUSkinPoseBuffer, ThreadedGPUSkinPoseBuffer*>;
+// Then bone count x 64 bytes of matrices (copied).
+using UpdateSkinPoseBuffer = Record<kGfxCmd_UpdateSkinPoseBuffer, ThreadedGPUSkinPoseBuffer*, int32_t>;
+using SkinOnGPU = Record<kGfxCmd_SkinOnGPU, SkinOnGPUArgs>;
+using RegisterNativeTexture = Record<kGfxCmd_RegisterNativeTexture, RegisterNativeTextureArgs>;
+using UnregisterNativeTexture = Record<kGfxCmd_UnregisterNativeTexture, uint32_t>;
+using ReleaseSharedTextureData = Record<kGfxCmd_ReleaseSharedTextureData, SharedTextureData*>;
 using FreeTextureID = Record<kGfxCmd_FreeTextureID, uint32_t>;
 using ReadbackImage = Record<kGfxCmd_ReadbackImage, ReadbackImageArgs>;
 using BeginFrame = Record<kGfxCmd_BeginFrame>;
@@ -220,4 +268,23 @@ using ReleaseClientDevice = Record<kGfxCmd_ReleaseClientDevice, GfxDeviceClient*
 // Names: the pair {object, length with the terminating zero}, then the bytes as one item.
 using SetTextureName = Record<kGfxCmd_SetTextureName, uint32_t, uint32_t>;
 using SetBufferName = Record<kGfxCmd_SetBufferName, ThreadedBuffer*, uint32_t>;
+// Render surfaces and targets. Client surfaces stand for real ones the worker makes.
+using AllocRenderSurface = Record<kGfxCmd_AllocRenderSurface, ClientDeviceRenderSurface*, uint8_t>;
+using CreateColorRenderSurfacePlatform =
+    Record<kGfxCmd_CreateColorRenderSurfacePlatform, ClientDeviceRenderSurface*, uint32_t>;
+using CreateDepthRenderSurfacePlatform =
+    Record<kGfxCmd_CreateDepthRenderSurfacePlatform, ClientDeviceRenderSurface*, uint32_t>;
+using DestroyRenderSurfacePlatform = Record<kGfxCmd_DestroyRenderSurfacePlatform, ClientDeviceRenderSurface*>;
+using DeallocRenderSurface = Record<kGfxCmd_DeallocRenderSurface, ClientDeviceRenderSurface*>;
+using CopyRenderSurfaceDesc =
+    Record<kGfxCmd_CopyRenderSurfaceDesc, ClientDeviceRenderSurface*, const ClientDeviceRenderSurface*>;
+using DiscardContents = Record<kGfxCmd_DiscardContents, ClientDeviceRenderSurface*>;
+using SetRenderTargets = Record<kGfxCmd_SetRenderTargets, GfxRenderTargetSetup>;
+using ResolveColorSurface = Record<kGfxCmd_ResolveColorSurface, ClientDeviceRenderSurface*, ClientDeviceRenderSurface*>;
+using ResolveDepthIntoTexture = Record<kGfxCmd_ResolveDepthIntoTexture, SurfacePairArgs>;
+using SetSurfaceFlags = Record<kGfxCmd_SetSurfaceFlags, SetSurfaceFlagsArgs>;
+using GrabIntoRenderTexture = Record<kGfxCmd_GrabIntoRenderTexture, GrabIntoRenderTextureArgs>;
+using SetRenderSurfaceName = Record<kGfxCmd_SetRenderSurfaceName, ClientDeviceRenderSurface*, uint32_t>;
+using SetBackBufferColorDepthSurface =
+    Record<kGfxCmd_SetBackBufferColorDepthSurface, ClientDeviceRenderSurface*, ClientDeviceRenderSurface*>;
 } // namespace GfxCmd

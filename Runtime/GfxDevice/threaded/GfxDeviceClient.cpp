@@ -14,6 +14,7 @@
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -43,6 +44,14 @@ template<typename T>
 auto* RealState(const T* clientState)
 {
     return clientState != nullptr ? clientState->internalState : nullptr;
+}
+
+RenderSurfaceBase* NewClientSurfaceForBackBuffer(bool color)
+{
+    auto* surface = new ClientDeviceRenderSurface();
+    surface->colorSurface = color;
+    surface->backBuffer = true;
+    return surface;
 }
 } // namespace
 
@@ -102,6 +111,9 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t flags)
         state.depthBias = 0;
         state.slopeScaledDepthBias = 0.0f;
     }
+    // The back buffer, answered from these; their real surfaces are the real device's.
+    m_BackBufferColor = NewClientSurfaceForBackBuffer(true);
+    m_BackBufferDepth = NewClientSurfaceForBackBuffer(false);
     AllocCommandQueue();
     if (m_MainQueue && Thread::CurrentThreadIsMainThread())
         m_MainThreadCommandQueue = m_MainQueue.get();
@@ -144,6 +156,8 @@ void GfxDeviceClient::SetRealGfxDevice(GfxThreadableDevice* device)
         return;
     }
     m_Renderer = device->GetRenderer();
+    static_cast<ClientDeviceRenderSurface*>(m_BackBufferColor)->realSurface = device->GetBackBufferColorSurface();
+    static_cast<ClientDeviceRenderSurface*>(m_BackBufferDepth)->realSurface = device->GetBackBufferDepthSurface();
     AcquireThreadOwnership();
     for (int i = 0; i < kFastRasterCount; ++i)
         m_FastRasterStates[i].internalState = device->CreateRasterState(m_FastRasterStates[i].sourceState);
@@ -1049,6 +1063,57 @@ void GfxDeviceClient::SetTextureParams(TextureID texture, TextureDimension dimen
                                      static_cast<uint32_t>(colorSpace), static_cast<uint32_t>(shadow)});
 }
 
+void GfxDeviceClient::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->RegisterNativeTexture(texture, nativeTexture, dimension);
+        return;
+    }
+    GfxCmd::RegisterNativeTexture::Write(
+        *m_CommandQueue,
+        GfxCmd::RegisterNativeTextureArgs{texture.m_ID, nativeTexture, static_cast<uint32_t>(dimension), 0});
+    SubmitCommands();
+}
+
+void GfxDeviceClient::UnregisterNativeTexture(TextureID texture)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->UnregisterNativeTexture(texture);
+        return;
+    }
+    GfxCmd::UnregisterNativeTexture::Write(*m_CommandQueue, texture.m_ID);
+    SubmitCommands();
+}
+
+intptr_t GfxDeviceClient::GetNativeTexturePointer(TextureID texture)
+{
+    if (m_RealDevice == nullptr)
+        return 0;
+    AcquireThreadOwnership();
+    const intptr_t pointer = m_RealDevice->GetNativeTexturePointer(texture);
+    ReleaseThreadOwnership();
+    return pointer;
+}
+
+void GfxDeviceClient::ReleaseSharedTextureData(SharedTextureData* data)
+{
+    if (data == nullptr)
+        return;
+    if (!m_Threaded)
+    {
+        if (m_RealDevice)
+            m_RealDevice->ReleaseSharedTextureData(data);
+        else
+            GfxDevice::ReleaseSharedTextureData(data);
+        return;
+    }
+    GfxCmd::ReleaseSharedTextureData::Write(*m_CommandQueue, data);
+}
+
 bool GfxDeviceClient::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY)
 {
     if (!m_Serialize)
@@ -1098,6 +1163,341 @@ void GfxDeviceClient::SetBufferName(GfxBuffer* buffer, const char* name)
     }
     const uint32_t length = static_cast<uint32_t>(std::strlen(name) + 1);
     GfxCmd::SetBufferName::Write(*m_CommandQueue, client, length);
+    WriteName(*m_CommandQueue, name, length);
+}
+
+// ---- GPU skinning ----
+
+namespace
+{
+ThreadedGPUSkinPoseBuffer* AsClientPose(GPUSkinPoseBuffer* poseBuffer)
+{
+    return static_cast<ThreadedGPUSkinPoseBuffer*>(poseBuffer);
+}
+
+GPUSkinPoseBuffer* RealPose(GPUSkinPoseBuffer* poseBuffer)
+{
+    return poseBuffer != nullptr ? AsClientPose(poseBuffer)->realPoseBuffer : nullptr;
+}
+} // namespace
+
+GPUSkinPoseBuffer* GfxDeviceClient::CreateGPUSkinPoseBuffer()
+{
+    auto* poseBuffer = new ThreadedGPUSkinPoseBuffer();
+    if (!m_Threaded)
+    {
+        if (m_RealDevice)
+            poseBuffer->realPoseBuffer = m_RealDevice->CreateGPUSkinPoseBuffer();
+        return poseBuffer;
+    }
+    GfxCmd::CreateGPUSkinPoseBuffer::Write(*m_CommandQueue, poseBuffer);
+    SubmitCommands();
+    return poseBuffer;
+}
+
+void GfxDeviceClient::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer)
+{
+    if (poseBuffer == nullptr)
+        return;
+    if (!m_Threaded)
+    {
+        if (m_RealDevice && RealPose(poseBuffer))
+            m_RealDevice->DeleteGPUSkinPoseBuffer(RealPose(poseBuffer));
+        delete poseBuffer;
+        return;
+    }
+    // The worker deletes both, after the commands that still use it.
+    GfxCmd::DeleteGPUSkinPoseBuffer::Write(*m_CommandQueue, AsClientPose(poseBuffer));
+    SubmitCommands();
+}
+
+void GfxDeviceClient::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, const Matrix4x4f* matrices, int count)
+{
+    if (poseBuffer == nullptr)
+        return;
+    count = matrices != nullptr ? std::max(count, 0) : 0;
+    AsClientPose(poseBuffer)->boneCount = count;
+    if (!m_Threaded)
+    {
+        if (m_RealDevice)
+            m_RealDevice->UpdateSkinPoseBuffer(RealPose(poseBuffer), matrices, count);
+        return;
+    }
+    GfxCmd::UpdateSkinPoseBuffer::Write(*m_CommandQueue, AsClientPose(poseBuffer), count);
+    WriteBufferData(matrices, static_cast<uint32_t>(count) * sizeof(Matrix4x4f), false);
+    SubmitCommands();
+}
+
+void GfxDeviceClient::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* skin, GPUSkinPoseBuffer* poseBuffer,
+                                GfxBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
+                                bool last)
+{
+    if (!m_Threaded)
+    {
+        if (m_RealDevice)
+        {
+            VertexStreamSource real = source;
+            real.buffer = RealBuffer(source.buffer);
+            m_RealDevice->SkinOnGPU(real, RealBuffer(skin), RealPose(poseBuffer), RealBuffer(destination), vertexCount,
+                                    bonesPerVertex, channelMask, last);
+        }
+        return;
+    }
+    GfxCmd::SkinOnGPU::Write(*m_CommandQueue, GfxCmd::SkinOnGPUArgs{source,
+                                                                    static_cast<ThreadedBuffer*>(skin),
+                                                                    AsClientPose(poseBuffer),
+                                                                    static_cast<ThreadedBuffer*>(destination),
+                                                                    vertexCount,
+                                                                    bonesPerVertex,
+                                                                    channelMask,
+                                                                    static_cast<uint8_t>(last ? 1 : 0),
+                                                                    {0, 0, 0}});
+    SubmitCommands();
+}
+
+// ---- Render surfaces and targets ----
+
+namespace
+{
+ClientDeviceRenderSurface* AsClient(RenderSurfaceBase* surface)
+{
+    return static_cast<ClientDeviceRenderSurface*>(surface);
+}
+
+ClientDeviceRenderSurface* NewClientSurface(bool color)
+{
+    auto* surface = new ClientDeviceRenderSurface();
+    surface->samples = 1;
+    surface->dimension = kTexDim2D;
+    surface->colorSurface = color;
+    surface->backBuffer = false;
+    return surface;
+}
+} // namespace
+
+RenderSurfaceBase* GfxDeviceClient::AllocRenderSurface(bool color)
+{
+    ClientDeviceRenderSurface* surface = NewClientSurface(color);
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            surface->realSurface = m_RealDevice->AllocRenderSurface(color);
+        return surface;
+    }
+    GfxCmd::AllocRenderSurface::Write(*m_CommandQueue, surface, color ? 1 : 0);
+    return surface;
+}
+
+void GfxDeviceClient::DeallocRenderSurface(RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    ClientDeviceRenderSurface* client = AsClient(surface);
+    if (!m_Serialize)
+    {
+        if (m_RealDevice && client->realSurface)
+            m_RealDevice->DeallocRenderSurface(client->realSurface);
+        delete client;
+        return;
+    }
+    // The worker frees both: the real surface may still be in use by commands before this.
+    GfxCmd::DeallocRenderSurface::Write(*m_CommandQueue, client);
+}
+
+bool GfxDeviceClient::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, RenderTextureFormat format)
+{
+    if (!m_Serialize)
+        return m_RealDevice == nullptr || CreateRealRenderSurface(*m_RealDevice, *AsClient(surface), true, format);
+    // Success at once; a failure shows later in the surface's flags.
+    GfxCmd::CreateColorRenderSurfacePlatform::Write(*m_CommandQueue, AsClient(surface), static_cast<uint32_t>(format));
+    return true;
+}
+
+bool GfxDeviceClient::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format)
+{
+    if (!m_Serialize)
+        return m_RealDevice == nullptr || CreateRealRenderSurface(*m_RealDevice, *AsClient(surface), false, format);
+    GfxCmd::CreateDepthRenderSurfacePlatform::Write(*m_CommandQueue, AsClient(surface), static_cast<uint32_t>(format));
+    return true;
+}
+
+void GfxDeviceClient::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    if (!m_Serialize)
+    {
+        if (m_RealDevice && RealSurface(surface))
+            m_RealDevice->DestroyRenderSurfacePlatform(RealSurface(surface));
+        return;
+    }
+    GfxCmd::DestroyRenderSurfacePlatform::Write(*m_CommandQueue, AsClient(surface));
+}
+
+void GfxDeviceClient::CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source)
+{
+    if (!destination || !source)
+        return;
+    // The description only: each client surface keeps its own real surface.
+    GfxDevice::CopyRenderSurfaceDesc(destination, source);
+    auto* client = AsClient(destination);
+    const auto* from = static_cast<const ClientDeviceRenderSurface*>(source);
+    if (!m_Serialize)
+    {
+        if (m_RealDevice && client->realSurface && from->realSurface)
+            m_RealDevice->CopyRenderSurfaceDesc(client->realSurface, from->realSurface);
+        return;
+    }
+    GfxCmd::CopyRenderSurfaceDesc::Write(*m_CommandQueue, client, from);
+}
+
+void GfxDeviceClient::SetRenderTargets(const GfxRenderTargetSetup& setup)
+{
+    GfxDevice::SetRenderTargets(setup);
+    const RenderSurfaceBase* color = GetActiveRenderColorSurface(0);
+    const RenderSurfaceBase* depth = setup.depth;
+    if (color && !color->backBuffer && depth && (depth->width != color->width || depth->height != color->height))
+        ErrorString("Dimensions of color surface does not match dimensions of depth surface");
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->SetRenderTargets(RealRenderTargetSetup(*m_RealDevice, setup));
+        return;
+    }
+    GfxCmd::SetRenderTargets::Write(*m_CommandQueue, setup);
+    SubmitCommands();
+}
+
+void GfxDeviceClient::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->ResolveColorSurface(RealSurface(source), RealSurface(destination));
+        return;
+    }
+    GfxCmd::ResolveColorSurface::Write(*m_CommandQueue, AsClient(source), AsClient(destination));
+}
+
+void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceBase* source, RenderSurfaceBase* destination)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->ResolveDepthIntoTexture(RealSurface(source), RealSurface(destination));
+        return;
+    }
+    GfxCmd::ResolveDepthIntoTexture::Write(*m_CommandQueue,
+                                           GfxCmd::SurfacePairArgs{AsClient(source), AsClient(destination)});
+}
+
+void GfxDeviceClient::DiscardContents(RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    AsClient(surface)->usageState = 0;
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->DiscardContents(RealSurface(surface));
+        return;
+    }
+    GfxCmd::DiscardContents::Write(*m_CommandQueue, AsClient(surface));
+}
+
+void GfxDeviceClient::IgnoreNextUnresolveOnCurrentRenderTarget()
+{
+    // Usage only: nothing reaches the real device.
+    for (int i = 0; i < GetActiveRenderTargetCount(); ++i)
+        if (RenderSurfaceBase* color = GetActiveRenderColorSurface(i))
+            AsClient(color)->usageState = 0;
+    if (RenderSurfaceBase* depth = GetActiveRenderDepthSurface())
+        AsClient(depth)->usageState = 0;
+}
+
+void GfxDeviceClient::IgnoreNextUnresolveOnRS(RenderSurfaceBase* surface)
+{
+    if (surface != nullptr)
+        AsClient(surface)->usageState = 0;
+}
+
+void GfxDeviceClient::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->SetBackBufferColorDepthSurface(RealSurface(color), RealSurface(depth));
+    }
+    else
+    {
+        GfxCmd::SetBackBufferColorDepthSurface::Write(*m_CommandQueue, AsClient(color), AsClient(depth));
+        SubmitCommands();
+    }
+    // The client's own back-buffer surfaces take the descriptions (the real device's already
+    // did): the base update, without sending the copies again.
+    if (color && m_BackBufferColor)
+        GfxDevice::CopyRenderSurfaceDesc(m_BackBufferColor, color);
+    if (depth && m_BackBufferDepth)
+        GfxDevice::CopyRenderSurfaceDesc(m_BackBufferDepth, depth);
+    for (RenderSurfaceBase* surface : {m_BackBufferColor, m_BackBufferDepth})
+        if (surface)
+            surface->backBuffer = true;
+}
+
+bool GfxDeviceClient::IsRenderTargetConfigValid(int width, int height, RenderTextureFormat color,
+                                                DepthBufferFormat depth)
+{
+    return m_RealDevice ? m_RealDevice->IsRenderTargetConfigValid(width, height, color, depth)
+                        : GfxDevice::IsRenderTargetConfigValid(width, height, color, depth);
+}
+
+RenderTextureFormat GfxDeviceClient::GetDefaultRTFormat() const
+{
+    return m_RealDevice ? m_RealDevice->GetDefaultRTFormat() : GfxDevice::GetDefaultRTFormat();
+}
+
+RenderTextureFormat GfxDeviceClient::GetDefaultHDRRTFormat() const
+{
+    return m_RealDevice ? m_RealDevice->GetDefaultHDRRTFormat() : GfxDevice::GetDefaultHDRRTFormat();
+}
+
+void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepMask)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->SetSurfaceFlags(RealSurface(surface), flags, keepMask);
+        return;
+    }
+    GfxCmd::SetSurfaceFlags::Write(*m_CommandQueue, GfxCmd::SetSurfaceFlagsArgs{AsClient(surface), flags, keepMask});
+}
+
+void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
+                                            int height)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->GrabIntoRenderTexture(RealSurface(color), RealSurface(depth), x, y, width, height);
+        return;
+    }
+    GfxCmd::GrabIntoRenderTexture::Write(
+        *m_CommandQueue, GfxCmd::GrabIntoRenderTextureArgs{AsClient(color), AsClient(depth), x, y, width, height});
+    SubmitCommands();
+}
+
+void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
+{
+    if (name == nullptr)
+        return;
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->SetRenderSurfaceName(RealSurface(surface), name);
+        return;
+    }
+    const uint32_t length = static_cast<uint32_t>(std::strlen(name) + 1);
+    GfxCmd::SetRenderSurfaceName::Write(*m_CommandQueue, AsClient(surface), length);
     WriteName(*m_CommandQueue, name, length);
 }
 

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceThreadedClientManager.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDeviceObjects.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/ShaderImpl/SubProgram.h"
@@ -12,7 +13,9 @@
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -25,6 +28,11 @@ auto* RealOf(T* object)
 GfxBuffer* RealBuffer(ThreadedBuffer* buffer)
 {
     return buffer != nullptr ? buffer->realBuffer : nullptr;
+}
+
+GPUSkinPoseBuffer* RealOfPose(ThreadedGPUSkinPoseBuffer* poseBuffer)
+{
+    return poseBuffer != nullptr ? poseBuffer->realPoseBuffer : nullptr;
 }
 
 // A reply is stored before this, and read by the client after its wait.
@@ -546,6 +554,136 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             device.SetBufferName(RealBuffer(buffer), name);
         break;
     }
+    case kGfxCmd_CreateGPUSkinPoseBuffer:
+        if (ThreadedGPUSkinPoseBuffer* poseBuffer = std::get<0>(CreateGPUSkinPoseBuffer::Read(stream)))
+            poseBuffer->realPoseBuffer = device.CreateGPUSkinPoseBuffer();
+        break;
+    case kGfxCmd_DeleteGPUSkinPoseBuffer:
+        if (ThreadedGPUSkinPoseBuffer* poseBuffer = std::get<0>(DeleteGPUSkinPoseBuffer::Read(stream)))
+        {
+            if (poseBuffer->realPoseBuffer != nullptr)
+                device.DeleteGPUSkinPoseBuffer(poseBuffer->realPoseBuffer);
+            delete poseBuffer;
+        }
+        break;
+    case kGfxCmd_UpdateSkinPoseBuffer:
+    {
+        auto [poseBuffer, count] = UpdateSkinPoseBuffer::Read(stream);
+        const int bones = std::max(count, 0);
+        const void* data = ReadBufferData(stream, static_cast<uint32_t>(bones * sizeof(Matrix4x4f)), false);
+        // The stream's bytes keep only 4-byte alignment.
+        std::vector<Matrix4x4f> matrices(static_cast<size_t>(bones));
+        if (data != nullptr && bones > 0)
+            std::memcpy(matrices.data(), data, matrices.size() * sizeof(Matrix4x4f));
+        if (poseBuffer != nullptr)
+            device.UpdateSkinPoseBuffer(poseBuffer->realPoseBuffer, bones > 0 ? matrices.data() : nullptr, bones);
+        m_Scratch.clear();
+        break;
+    }
+    case kGfxCmd_SkinOnGPU:
+    {
+        auto [args] = SkinOnGPU::Read(stream);
+        VertexStreamSource source = args.source;
+        source.buffer = RealBuffer(static_cast<ThreadedBuffer*>(args.source.buffer));
+        device.SkinOnGPU(source, RealBuffer(args.skin), RealOfPose(args.poseBuffer), RealBuffer(args.destination),
+                         args.vertexCount, args.bonesPerVertex, args.channelMask, args.last != 0);
+        break;
+    }
+    case kGfxCmd_RegisterNativeTexture:
+    {
+        auto [args] = RegisterNativeTexture::Read(stream);
+        device.RegisterNativeTexture(TextureID(args.texture), args.nativeTexture,
+                                     static_cast<TextureDimension>(args.dimension));
+        break;
+    }
+    case kGfxCmd_UnregisterNativeTexture:
+        device.UnregisterNativeTexture(TextureID(std::get<0>(UnregisterNativeTexture::Read(stream))));
+        break;
+    case kGfxCmd_ReleaseSharedTextureData:
+        device.ReleaseSharedTextureData(std::get<0>(ReleaseSharedTextureData::Read(stream)));
+        break;
+    case kGfxCmd_AllocRenderSurface:
+    {
+        auto [surface, color] = AllocRenderSurface::Read(stream);
+        if (surface != nullptr)
+            surface->realSurface = device.AllocRenderSurface(color != 0);
+        break;
+    }
+    case kGfxCmd_CreateColorRenderSurfacePlatform:
+    case kGfxCmd_CreateDepthRenderSurfacePlatform:
+    {
+        // Both records have the same layout.
+        auto [surface, format] = CreateColorRenderSurfacePlatform::Read(stream);
+        if (surface != nullptr)
+            CreateRealRenderSurface(device, *surface, command == kGfxCmd_CreateColorRenderSurfacePlatform,
+                                    static_cast<int>(format));
+        break;
+    }
+    case kGfxCmd_DestroyRenderSurfacePlatform:
+        if (RenderSurfaceBase* real = RealSurface(std::get<0>(DestroyRenderSurfacePlatform::Read(stream))))
+            device.DestroyRenderSurfacePlatform(real);
+        break;
+    case kGfxCmd_DeallocRenderSurface:
+        if (ClientDeviceRenderSurface* surface = std::get<0>(DeallocRenderSurface::Read(stream)))
+        {
+            if (surface->realSurface != nullptr)
+                device.DeallocRenderSurface(surface->realSurface);
+            delete surface;
+        }
+        break;
+    case kGfxCmd_CopyRenderSurfaceDesc:
+    {
+        auto [destination, source] = CopyRenderSurfaceDesc::Read(stream);
+        if (RealSurface(destination) && source != nullptr && source->realSurface != nullptr)
+            device.CopyRenderSurfaceDesc(destination->realSurface, source->realSurface);
+        break;
+    }
+    case kGfxCmd_SetRenderTargets:
+        device.SetRenderTargets(RealRenderTargetSetup(device, std::get<0>(SetRenderTargets::Read(stream))));
+        break;
+    case kGfxCmd_DiscardContents:
+        if (RenderSurfaceBase* real = RealSurface(std::get<0>(DiscardContents::Read(stream))))
+            device.DiscardContents(real);
+        break;
+    case kGfxCmd_ResolveColorSurface:
+    {
+        auto [source, destination] = ResolveColorSurface::Read(stream);
+        device.ResolveColorSurface(RealSurface(source), RealSurface(destination));
+        break;
+    }
+    case kGfxCmd_ResolveDepthIntoTexture:
+    {
+        auto [args] = ResolveDepthIntoTexture::Read(stream);
+        device.ResolveDepthIntoTexture(RealSurface(args.source), RealSurface(args.destination));
+        break;
+    }
+    case kGfxCmd_SetSurfaceFlags:
+    {
+        auto [args] = SetSurfaceFlags::Read(stream);
+        device.SetSurfaceFlags(RealSurface(args.surface), args.flags, args.keepMask);
+        break;
+    }
+    case kGfxCmd_GrabIntoRenderTexture:
+    {
+        auto [args] = GrabIntoRenderTexture::Read(stream);
+        device.GrabIntoRenderTexture(RealSurface(args.color), RealSurface(args.depth), args.x, args.y, args.width,
+                                     args.height);
+        break;
+    }
+    case kGfxCmd_SetRenderSurfaceName:
+    {
+        auto [surface, length] = SetRenderSurfaceName::Read(stream);
+        const char* name = static_cast<const char*>(stream.ReserveRead(length));
+        if (name != nullptr && length > 0 && name[length - 1] == '\0')
+            device.SetRenderSurfaceName(RealSurface(surface), name);
+        break;
+    }
+    case kGfxCmd_SetBackBufferColorDepthSurface:
+    {
+        auto [color, depth] = SetBackBufferColorDepthSurface::Read(stream);
+        device.SetBackBufferColorDepthSurface(RealSurface(color), RealSurface(depth));
+        break;
+    }
     case kGfxCmd_SwitchCommandQueue:
         if (ThreadedStreamBuffer* next = std::get<0>(SwitchCommandQueue::Read(stream)))
         {
@@ -556,9 +694,9 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         }
         break;
     case kGfxCmd_ReleaseClientDevice:
-        // Secondary clients feeding one worker are not made here; the address is consumed
-        // and reading goes back to the main queue.
-        ReleaseClientDevice::Read(stream);
+        // A secondary client has written its last command: the manager hands it back to its
+        // owner, and reading goes back to the main queue.
+        GfxDeviceThreadedClientManager::Get().ReleaseClientDevice(std::get<0>(ReleaseClientDevice::Read(stream)));
         stream.ReadReleaseData();
         m_CurrentStream = m_MainStream;
         m_LastCommand = command;

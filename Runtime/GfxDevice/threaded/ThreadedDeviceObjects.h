@@ -2,8 +2,11 @@
 // The objects a threaded device client hands out in place of the real device's. Each stands
 // for a real object that may not exist yet: the worker stores the real pointer when it runs
 // the creating command, and the client never reads that pointer while it serializes.
+#include "Runtime/GfxDevice/GPUSkinPoseBuffer.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
+#include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
+#include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 
 #include <cstddef>
@@ -28,6 +31,36 @@ struct ClientDeviceRasterState : DeviceRasterState
 {
     const DeviceRasterState* internalState = nullptr;
 };
+
+class GfxDevice;
+
+// A pose buffer: the bone count of its last update, and the real device's buffer.
+class ThreadedGPUSkinPoseBuffer : public GPUSkinPoseBuffer
+{
+public:
+    int GetBoneCount() const override { return boneCount; }
+    int boneCount = 0;
+    GPUSkinPoseBuffer* realPoseBuffer = nullptr;
+};
+
+// A render surface as the engine sees it: the description, and the real device's surface the
+// worker made for it.
+struct ClientDeviceRenderSurface : RenderSurfaceBase
+{
+    RenderSurfaceBase* realSurface = nullptr;
+    // 0 while render-target usage is not tracked.
+    int32_t usageState = 0;
+};
+
+// The real surface behind a client one (null stays null).
+RenderSurfaceBase* RealSurface(RenderSurfaceBase* clientSurface);
+// Gives the real surface the client's description and creates its storage (a colour surface
+// with a render-texture format, a depth one with a depth format). A failure marks both
+// surfaces as placeholders (flag 0x40), so the engine sees it in the client's flags.
+bool CreateRealRenderSurface(GfxDevice& real, ClientDeviceRenderSurface& client, bool color, int format);
+// The setup with real surfaces; an empty colour or depth entry (or one whose real surface is
+// missing) is the real device's back buffer.
+GfxRenderTargetSetup RealRenderTargetSetup(GfxDevice& real, const GfxRenderTargetSetup& setup);
 
 class ThreadedBuffer : public GfxBuffer
 {

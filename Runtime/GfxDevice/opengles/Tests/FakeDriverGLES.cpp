@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/opengles/ApiFuncGLES.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
@@ -239,6 +240,26 @@ struct FakeDriverAccess
             D().mappedBytes.resize(static_cast<size_t>(length));
         return D().mappedBytes.data();
     }
+    static void GL_APIENTRY LabelObject(GLenum type, GLuint object, GLsizei length, const GLchar* label)
+    {
+        Record(FormatCall("glLabelObjectEXT", type, object, length, label));
+        if (label)
+            D().labels[{type, object}] = length < 0 ? std::string(label) : std::string(label, length);
+    }
+    static void GL_APIENTRY GetObjectLabel(GLenum type, GLuint object, GLsizei bufSize, GLsizei* length, GLchar* label)
+    {
+        Record(FormatCall("glGetObjectLabelEXT", type, object, bufSize, length, label));
+        auto found = D().labels.find({type, object});
+        const std::string text = found != D().labels.end() ? found->second : std::string();
+        const size_t n = bufSize > 0 ? std::min(text.size(), static_cast<size_t>(bufSize - 1)) : 0;
+        if (label && bufSize > 0)
+        {
+            std::memcpy(label, text.data(), n);
+            label[n] = '\0';
+        }
+        if (length)
+            *length = static_cast<GLsizei>(n);
+    }
     static void GL_APIENTRY GetFramebufferAttachmentParameteriv(GLenum target, GLenum attachment, GLenum name,
                                                                 GLint* value)
     {
@@ -298,6 +319,10 @@ void* OverrideFor(int slot)
         return reinterpret_cast<void*>(&FakeDriverAccess::FenceSync);
     case kGLSlot_glClientWaitSync:
         return reinterpret_cast<void*>(&FakeDriverAccess::ClientWaitSync);
+    case kGLSlot_glLabelObjectEXT:
+        return reinterpret_cast<void*>(&FakeDriverAccess::LabelObject);
+    case kGLSlot_glGetObjectLabelEXT:
+        return reinterpret_cast<void*>(&FakeDriverAccess::GetObjectLabel);
     case kGLSlot_glMapBufferRange:
         return reinterpret_cast<void*>(&FakeDriverAccess::MapBufferRange);
     default:
@@ -370,8 +395,10 @@ void* FakeDriverGLES::Resolve(const char* name) const
             if (wanted.size() != base.size() + std::strlen(kSuffixes[variant]) ||
                 wanted.compare(base.size(), std::string::npos, kSuffixes[variant]) != 0)
                 continue;
+            // Not exported in this form; a slot of its own may still carry the whole name
+            // (glGetObjectLabelEXT beside glGetObjectLabel).
             if (variant != 0 && !exported.count(wanted))
-                return nullptr;
+                break;
             if (void* scripted = OverrideFor(slot))
                 return scripted;
             return s_Table[slot][variant];

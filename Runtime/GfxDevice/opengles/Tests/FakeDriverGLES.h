@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class FakeDriverGLES
@@ -37,6 +38,9 @@ public:
     unsigned clientWaitResult = 0x911B;
     // glMapBufferRange hands out this block, grown to the mapped length.
     std::vector<unsigned char> mappedBytes;
+
+    // Debug labels by (object type, name): glLabelObjectEXT stores, glGetObjectLabelEXT answers.
+    std::map<std::pair<unsigned, unsigned>, std::string> labels;
 
     // A desktop or ES 2.0 style answer set for the common limits.
     void SetDefaultLimits();

@@ -671,6 +671,28 @@ TEST_P(RenderTexturesRealGLES, AGrabOfARectangleCopiesItToTheOrigin)
     EXPECT_EQ(wrong, 0);
 }
 
+TEST_P(RenderTexturesRealGLES, AGrabOfAHalfFloatTargetIntoAnEightBitTextureConvertsThroughABlit)
+{
+    if (!GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGBHalf] || !GetGraphicsCaps().hasMultiSample ||
+        !GetGraphicsCaps().gles.hasBlitFramebuffer)
+        GTEST_SKIP() << "no half-float targets or framebuffer blits at this level";
+    // A renderbuffer in half floats: neither a copy nor a blit may go straight into 8 bits.
+    surfaces.push_back(
+        device->CreateRenderColorSurface(TextureID(), kSize, kSize, 1, 1, kTexDim2D, kRTFormatARGBHalf, 0));
+    RenderSurfaceBase* source = surfaces.back();
+    RenderSurfaceBase* destination = Color(606);
+    device->SetRenderTargets(destination, nullptr);
+    ClearTo(0, 0, 1, 1);
+    device->SetRenderTargets(source, nullptr);
+    ClearTo(0, 1, 0, 1);
+    device->GrabIntoRenderTexture(destination, nullptr, 0, 0, kSize, kSize);
+    device->SetRenderTargets(destination, nullptr);
+    const std::vector<Pixel> pixels = gpu.Read();
+    ASSERT_FALSE(pixels.empty());
+    for (const auto& [x, y] : {std::pair{1, 1}, std::pair{32, 32}, std::pair{62, 62}})
+        EXPECT_EQ(At(pixels, x, y), (Pixel{0, 255, 0, 255})) << x << "," << y << " " << Text(At(pixels, x, y));
+}
+
 TEST_P(RenderTexturesRealGLES, DrawsAfterTheActiveTargetIsDestroyedReachTheBackBuffer)
 {
     ClearTo(0, 0, 1, 1); // the back buffer

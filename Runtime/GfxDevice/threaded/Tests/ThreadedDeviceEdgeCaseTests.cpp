@@ -2,7 +2,10 @@
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceThreadedClientManager.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
@@ -13,6 +16,7 @@
 #include <memory>
 #include <pthread.h>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -82,6 +86,67 @@ TEST(ThreadedDeviceClient, AClientSaysWhetherItIsThreadedAndFailsWithoutARealDev
     EXPECT_EQ(CreateClientGfxDevice(kGfxRendererNull, kGfxCreateThreaded), nullptr);
     EXPECT_TRUE(log.Contains("GfxDevice: creating device client; threaded=1"));
     EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeDirect);
+}
+
+TEST(ThreadedDeviceClient, TargetsOfDifferentSizesAreReportedAndStillSetAndEmptyEntriesAreTheBackBuffer)
+{
+    for (uint32_t flags : {static_cast<uint32_t>(kGfxCreateThreaded), 0u})
+    {
+        Factory factory;
+        std::unique_ptr<GfxDevice> client(CreateClientGfxDevice(kGfxRendererNull, flags));
+        ASSERT_NE(client, nullptr);
+        RenderSurfaceBase* color =
+            client->CreateRenderColorSurface(TextureID(81), 32, 32, 1, 1, kTexDim2D, kRTFormatARGB32, 0);
+        RenderSurfaceBase* depth =
+            client->CreateRenderDepthSurface(TextureID(82), 16, 32, 1, kTexDim2D, kDepthFormat24, 0);
+        CapturedLog log;
+        GfxRenderTargetSetup setup;
+        setup.colorCount = 1;
+        setup.color[0] = color;
+        setup.depth = depth;
+        client->SetRenderTargets(setup);
+        EXPECT_EQ(log.Count("Dimensions of color surface does not match dimensions of depth surface"), 1u) << flags;
+        // The window's colour has its own size: no message.
+        setup.color[0] = client->GetBackBufferColorSurface();
+        client->SetRenderTargets(setup);
+        // No depth at all: the real device gets its back buffer's.
+        setup.color[0] = color;
+        setup.depth = nullptr;
+        client->SetRenderTargets(setup);
+        EXPECT_EQ(log.Count("Dimensions of color surface does not match"), 1u) << flags;
+        client->FinishRendering();
+        EXPECT_TRUE(factory.Has("SetRenderTargets 1 s1 d s2 mip 0 face -1 flags 0 load 0/0 dload 0/0")) << flags;
+        EXPECT_TRUE(factory.Has("SetRenderTargets 1 b d s2 mip 0 face -1 flags 0 load 0/0 dload 0/0")) << flags;
+        EXPECT_TRUE(factory.Has("SetRenderTargets 1 s1 d bd mip 0 face -1 flags 0 load 0/0 dload 0/0")) << flags;
+        client->DestroyRenderSurface(depth);
+        client->DestroyRenderSurface(color);
+        client->FinishRendering();
+        EXPECT_EQ(factory.made->LiveSurfaceCount(), 0) << flags;
+    }
+}
+
+TEST(ThreadedDeviceClient, NativeTexturesReachTheRealDeviceInOrderAndSharedDataIsReleasedThere)
+{
+    for (uint32_t flags : {static_cast<uint32_t>(kGfxCreateThreaded), 0u})
+    {
+        Factory factory;
+        std::unique_ptr<GfxDevice> client(CreateClientGfxDevice(kGfxRendererNull, flags));
+        ASSERT_NE(client, nullptr);
+        client->RegisterNativeTexture(TextureID(91), 0x5150, kTexDimCUBE);
+        EXPECT_EQ(client->GetNativeTexturePointer(TextureID(91)), 0x5150) << flags;
+        client->UnregisterNativeTexture(TextureID(91));
+        EXPECT_EQ(client->GetNativeTexturePointer(TextureID(91)), 0) << flags;
+        ASSERT_EQ(factory.made->nativeTextures.size(), 1u);
+        EXPECT_EQ(factory.made->nativeTextures[0].dimension, kTexDimCUBE);
+        EXPECT_EQ(factory.made->unregisteredNativeTextures.size(), 1u);
+
+        auto* data = new SharedTextureData(4, 4, kTexFormatRGBA32, 64, 1, 1, false, true);
+        data->AddRef();
+        client->ReleaseSharedTextureData(data);
+        client->FinishRendering();
+        EXPECT_EQ(data->GetRefCount(), 1) << flags;
+        data->Release();
+    }
 }
 
 // Remembers the name of the thread the device was told it was created on.
@@ -263,6 +328,38 @@ TEST(ThreadedDeviceWorker, AQueueSwitchReadsTheOtherQueueUntilItsClientIsRelease
     ASSERT_NE(worker.Startup(kGfxRendererNull, false, false), nullptr);
     worker.Run();
     EXPECT_EQ(factory.journal, (Journal{"SetViewport 5 5 5 5", "InvalidateState"}));
+}
+
+TEST(ThreadedDeviceWorker, AReleasedClientIsHandedBackOnlyWhenTheWorkerRunsOnItsOwnThread)
+{
+    ASSERT_TRUE(Thread::CurrentThreadIsMainThread());
+    GfxDeviceThreadedClientManager& manager = GfxDeviceThreadedClientManager::Get();
+    GfxDeviceClient secondary(true, kGfxCreateNoRealDevice);
+    GfxDeviceClient unknown(true, kGfxCreateNoRealDevice);
+    for (const bool ownThread : {false, true})
+    {
+        Factory factory;
+        manager.ReserveClientDevice(&secondary);
+        RawStream main;
+        GfxCmd::ReleaseClientDevice::Write(main.recording, &unknown); // never reserved: ignored
+        GfxCmd::ReleaseClientDevice::Write(main.recording, &secondary);
+        GfxCmd::Quit::Write(main.recording);
+        main.Finish();
+        GfxDeviceWorker worker(4, &main.view);
+        ASSERT_NE(worker.Startup(kGfxRendererNull, false, false), nullptr);
+        if (ownThread)
+        {
+            std::thread thread([&worker] { worker.Run(); });
+            thread.join();
+        }
+        else
+            worker.Run();
+        const std::vector<GfxDeviceClient*> released = manager.TakeReleasedDevices();
+        EXPECT_EQ(released, ownThread ? std::vector<GfxDeviceClient*>{&secondary} : std::vector<GfxDeviceClient*>{})
+            << ownThread;
+        EXPECT_EQ(manager.IsReserved(&secondary), !ownThread);
+    }
+    EXPECT_TRUE(manager.TakeReleasedDevices().empty()) << "handed over once";
 }
 
 TEST(GfxCommandStream, AFiveCharacterNameIsSentWithLengthSixInEightBytes)

@@ -1,3 +1,4 @@
+#include "Runtime/GfxDevice/GPUSkinPoseBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -301,6 +302,79 @@ const std::vector<Row>& Rows()
              device.ReleaseThreadOwnership();
              device.ReleaseThreadOwnership();
              device.SetViewport(RectInt(0, 0, 9, 9));
+         }},
+        {"render targets: surfaces made, bound, resolved, discarded, grabbed, named and destroyed",
+         [](GfxDevice& device)
+         {
+             RenderSurfaceBase* color =
+                 device.CreateRenderColorSurface(TextureID(61), 64, 32, 1, 1, kTexDim2D, kRTFormatARGB32, kSurfaceSRGB);
+             RenderSurfaceBase* multisampled =
+                 device.CreateRenderColorSurface(TextureID(), 64, 32, 4, 1, kTexDim2D, kRTFormatARGBHalf, 0);
+             RenderSurfaceBase* depth = device.CreateRenderDepthSurface(TextureID(62), 64, 32, 1, kTexDim2D,
+                                                                        kDepthFormat24, kSurfaceShadowMap);
+             RenderSurfaceBase* depthCopy =
+                 device.CreateRenderDepthSurface(TextureID(63), 64, 32, 1, kTexDim2D, kDepthFormat16, 0);
+             EXPECT_EQ(color->width, 64) << "answered from the description";
+             GfxRenderTargetSetup setup;
+             setup.colorCount = 2;
+             setup.color[0] = multisampled;
+             setup.color[1] = color;
+             setup.depth = depth;
+             setup.colorLoadAction[0] = kLoadActionDontCare;
+             setup.depthStoreAction = 1;
+             device.SetRenderTargets(setup);
+             EXPECT_EQ(device.GetActiveRenderTargetCount(), 2);
+             EXPECT_EQ(device.GetActiveRenderColorSurface(1), color);
+             EXPECT_EQ(device.GetActiveRenderDepthSurface(), depth);
+             device.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+             device.ResolveColorSurface(multisampled, color);
+             device.ResolveDepthIntoTexture(depth, depthCopy);
+             device.DiscardContents(depth);
+             device.SetSurfaceFlags(color, 4, 1);
+             device.SetRenderSurfaceName(color, "hud");
+             // Back to the window, then a grab of it.
+             GfxRenderTargetSetup window;
+             window.colorCount = 1;
+             window.color[0] = device.GetBackBufferColorSurface();
+             window.depth = device.GetBackBufferDepthSurface();
+             device.SetRenderTargets(window);
+             device.GrabIntoRenderTexture(color, depth, 1, 2, 30, 20);
+             for (RenderSurfaceBase* surface : {multisampled, color, depth, depthCopy})
+                 device.DestroyRenderSurface(surface);
+         }},
+        {"a surface the real device cannot make is flagged on both sides",
+         [](GfxDevice& device)
+         {
+             RenderSurfaceBase* color =
+                 device.CreateRenderColorSurface(TextureID(71), 16, 16, 1, 1, kTexDim2D, kRTFormatARGB32, 0);
+             // An unknown format: the recording device refuses surfaces with it.
+             RenderSurfaceBase* refused = device.CreateRenderColorSurface(TextureID(72), 16, 16, 1, 1, kTexDim2D,
+                                                                          static_cast<RenderTextureFormat>(999), 0);
+             device.FinishRendering(); // the worker has run the creations
+             EXPECT_EQ(color->flags & kSurfaceDummy, 0u);
+             EXPECT_NE(refused->flags & kSurfaceDummy, 0u);
+             EXPECT_TRUE(refused->dummy);
+             device.DestroyRenderSurface(refused);
+             device.DestroyRenderSurface(color);
+         }},
+        {"GPU skinning: a pose buffer made, updated with copied matrices, skinned into a buffer, deleted",
+         [](GfxDevice& device)
+         {
+             GfxBuffer* source = device.CreateVertexBuffer();
+             GfxBuffer* skin = device.CreateVertexBuffer();
+             GfxBuffer* destination = device.CreateVertexBuffer();
+             GPUSkinPoseBuffer* pose = device.CreateGPUSkinPoseBuffer();
+             Matrix4x4f bones[3] = {Translation(1, 0, 0), Translation(0, 2, 0), Translation(0, 0, 3)};
+             device.UpdateSkinPoseBuffer(pose, bones, 3);
+             bones[0] = Translation(9, 9, 9); // the caller's again
+             EXPECT_EQ(pose->GetBoneCount(), 3);
+             VertexStreamSource stream;
+             stream.buffer = source;
+             stream.stride = 24;
+             device.SkinOnGPU(stream, skin, pose, destination, 100, 2, 0x3, true);
+             device.DeleteGPUSkinPoseBuffer(pose);
+             for (GfxBuffer* buffer : {destination, skin, source})
+                 device.DeleteBuffer(buffer);
          }},
         {"records that wrap the ring's end",
          [](GfxDevice& device)
