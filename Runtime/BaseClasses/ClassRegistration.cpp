@@ -10,6 +10,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Sprite.h"
@@ -67,6 +68,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_Shader();
     RegisterClass_CGProgram();
     RegisterClass_ScriptMapper();
+    RegisterClass_QualitySettings();
     RegisterClass_RenderTexture();
     RegisterClass_Sprite();
 }
