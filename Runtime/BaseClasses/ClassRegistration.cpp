@@ -29,6 +29,7 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
 #include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -69,6 +70,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_CGProgram();
     RegisterClass_ScriptMapper();
     RegisterClass_QualitySettings();
+    RegisterClass_ComputeShader();
     RegisterClass_RenderTexture();
     RegisterClass_Sprite();
 }
