@@ -30,6 +30,7 @@
 #include "Runtime/Serialize/AllowNameConversions.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/GpuPrograms/ShaderVariantCollection.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -71,6 +72,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_ScriptMapper();
     RegisterClass_QualitySettings();
     RegisterClass_ComputeShader();
+    RegisterClass_ShaderVariantCollection();
     RegisterClass_RenderTexture();
     RegisterClass_Sprite();
 }
