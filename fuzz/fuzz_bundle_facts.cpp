@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)facts.GetInt(key, 0);
         (void)facts.GetStringList(key);
     }
-    const std::unique_ptr<BundleFacts> profile =
-        iPhoneMobileProvisionUtil::ParseEmbeddedProfile(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::unique_ptr<BundleFacts> profile = iPhoneMobileProvisionUtil::ParseEmbeddedProfile(
+        std::string_view(reinterpret_cast<const char*>(data), size));
     const int mode = InstallModeFromProfile(profile.get());
     if (mode < 0 || mode > 4)
         __builtin_trap();
