@@ -10,6 +10,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Sprite.h"
@@ -28,6 +29,8 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
 #include "Runtime/Shaders/CGProgram.h"
+#include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/GpuPrograms/ShaderVariantCollection.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -67,6 +70,9 @@ void RegisterAllClassesIPhone()
     RegisterClass_Shader();
     RegisterClass_CGProgram();
     RegisterClass_ScriptMapper();
+    RegisterClass_QualitySettings();
+    RegisterClass_ComputeShader();
+    RegisterClass_ShaderVariantCollection();
     RegisterClass_RenderTexture();
     RegisterClass_Sprite();
 }

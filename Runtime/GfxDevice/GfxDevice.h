@@ -25,6 +25,7 @@ namespace Prismel
 class SubProgram;
 }
 class GPUSkinPoseBuffer;
+class GfxComputeDevice;
 class ImageReference;
 class SharedTextureData;
 struct ColorRGBAf;
@@ -272,6 +273,9 @@ public:
     // vertices: kind 1 (normals, tangents) holds 0x00FF0000 and 0x000000FF, kind 0 holds
     // 0xFFFFFFFF and 0. The device owns the buffer; null for another kind.
     GfxBuffer* GetDefaultVertexBuffer(int kind, uint32_t vertexCount);
+
+    // The device's compute operations; null where it has no compute shaders.
+    virtual GfxComputeDevice* GetComputeDevice() { return nullptr; }
 
     // ---- Resource reload ----
     // Recreates what the device keeps on the GPU, as after a lost context.

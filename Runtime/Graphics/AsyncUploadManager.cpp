@@ -1,5 +1,367 @@
 #include "Runtime/Graphics/AsyncUploadManager.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/UploadRingBuffer.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <chrono>
+#include <cstdlib>
+
+namespace
+{
+// The largest block one instruction may hold in the ring: the largest configurable buffer.
+constexpr uint64_t kMaxRingBytes = 512ull * 1048576ull;
+
+uint64_t SteadyNanoseconds()
+{
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+uint32_t NextPowerOfTwo(uint32_t value)
+{
+    uint32_t result = 1;
+    while (result < value && result < 0x80000000u)
+        result <<= 1;
+    return result;
+}
+
+uint64_t BytesNeeded(const FileTextureUploadInstruction& instruction)
+{
+    const uint64_t bytes = uint64_t(instruction.faceDataSize) * uint64_t(std::max(instruction.faceCount, 0)) +
+                           uint64_t(std::max(GetBytesFromTextureFormat(instruction.format), 1));
+    return (bytes + 3) & ~uint64_t(3);
+}
+} // namespace
+
+AsyncUploadManager::AsyncUploadManager() : m_Clock(&SteadyNanoseconds)
+{
+    m_AllInstructions.reserve(kPreallocated);
+    m_FreeInstructions.reserve(kPreallocated);
+    for (int i = 0; i < kPreallocated; ++i)
+    {
+        m_AllInstructions.push_back(std::make_unique<FileTextureUploadInstruction>());
+        m_FreeInstructions.push_back(m_AllInstructions.back().get());
+    }
+}
+
+AsyncUploadManager::~AsyncUploadManager()
+{
+    Reset();
+}
+
+FileTextureUploadInstruction* AsyncUploadManager::CreateInstruction()
+{
+    std::lock_guard<std::mutex> lock(m_FreeMutex);
+    if (m_FreeInstructions.empty())
+    {
+        m_AllInstructions.push_back(std::make_unique<FileTextureUploadInstruction>());
+        m_FreeInstructions.push_back(m_AllInstructions.back().get());
+    }
+    FileTextureUploadInstruction* instruction = m_FreeInstructions.back();
+    m_FreeInstructions.pop_back();
+    // The version survives reuse so old fences stay complete; 0 would match an empty fence.
+    const uint32_t version = instruction->version.load();
+    instruction->texture = TextureID();
+    instruction->secondTexture = TextureID();
+    instruction->faceDataSize = instruction->imageSize = 0;
+    instruction->faceCount = 1;
+    instruction->width = instruction->height = 0;
+    instruction->uploadFlags = 0;
+    instruction->mipBias = 0.0f;
+    instruction->format = kTexFormatRGBA32;
+    instruction->descriptor = 0;
+    instruction->data = nullptr;
+    instruction->separateData = nullptr;
+    instruction->fileOffset = 0;
+    instruction->ringBytes = 0;
+    instruction->filePath.clear();
+    instruction->assetName.clear();
+    if (version == 0)
+        instruction->version.store(1);
+    return instruction;
+}
+
+AsyncFence AsyncUploadManager::UploadStreamingTexture(FileTextureUploadInstruction* instruction)
+{
+    const AsyncFence fence{instruction, instruction->version.load()};
+    {
+        std::lock_guard<std::mutex> lock(m_RequestMutex);
+        m_RequestQueue.push_back(instruction);
+    }
+    m_Queued.fetch_add(1);
+    return fence;
+}
+
+AsyncFence AsyncUploadManager::GetAsyncFence(Object& object) const
+{
+    if (auto* texture = dynamic_object_cast<Texture2D>(&object))
+        return texture->GetAsyncFence();
+    return AsyncFence();
+}
+
+void AsyncUploadManager::TimeSlicedUpdate()
+{
+    if (!IsGfxDevice())
+        return;
+    int timeSlice = 2, bufferSize = 4;
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+    {
+        timeSlice = quality->GetCurrent().asyncUploadTimeSlice;
+        bufferSize = quality->GetCurrent().asyncUploadBufferSize;
+    }
+    AsyncResourceUpload(GetGfxDevice(), timeSlice, bufferSize);
+}
+
+void AsyncUploadManager::AsyncResourceUpload(GfxDevice& device, int timeSliceMs, int bufferSizeMB)
+{
+    const uint64_t start = m_Clock();
+    HandleAsyncReadCommands();
+    // Compared in whole nanoseconds, exactly: a slice of 0 uploads nothing, however fast the clock.
+    const uint64_t slice = uint64_t(std::max(timeSliceMs, 0)) * 1000000u;
+    while (!m_UploadQueue.empty() && slice > m_Clock() - start)
+    {
+        FileTextureUploadInstruction* instruction = m_UploadQueue.front();
+        m_UploadQueue.pop_front();
+        if (!Upload(device, *instruction))
+            ErrorString("AsyncResourceUpload failed.");
+        if (instruction->separateData != nullptr)
+        {
+            std::free(instruction->separateData);
+            instruction->separateData = nullptr;
+        }
+        if (!instruction->assetName.empty())
+            device.SetTextureName(instruction->texture, instruction->assetName.c_str());
+        Finish(instruction);
+    }
+    ManageTextureUploadRingBufferMemory(bufferSizeMB);
+    ScheduleAsyncReads();
+}
+
+bool AsyncUploadManager::Upload(GfxDevice& device, FileTextureUploadInstruction& instruction)
+{
+    namespace D = AsyncUploadDescriptor;
+    const uint32_t d = instruction.descriptor;
+    const int dimension = D::Dimension(d);
+    const uint8_t* data = instruction.separateData != nullptr ? instruction.separateData : instruction.data;
+    const size_t size = size_t(instruction.faceDataSize) * size_t(std::max(instruction.faceCount, 0));
+    const auto colorSpace = static_cast<TextureColorSpace>(D::ColorSpace(d));
+    if (dimension != kTexDim2D || D::ScaledAndPadded(d))
+    {
+        // Cubemaps and the scaled and padded copies are uploaded by their textures themselves,
+        // which never queue them.
+        return false;
+    }
+    auto upload = [&](TextureID texture)
+    {
+        UploadTexture2DData(texture, data, size, instruction.width, instruction.height, D::MipCount(d),
+                            instruction.format, instruction.uploadFlags, D::UsageMode(d), colorSpace,
+                            Texture::GetMasterTextureLimit(), device);
+        device.SetTextureParams(texture, kTexDim2D, static_cast<TextureFilterMode>(D::FilterMode(d)),
+                                static_cast<TextureWrapMode>(D::WrapMode(d)), D::AnisoLevel(d), instruction.mipBias,
+                                D::HasMipMap(d), colorSpace, kShadowSamplingNone);
+    };
+    upload(instruction.texture);
+    if (D::SecondTexture(d))
+        upload(instruction.secondTexture);
+    return true;
+}
+
+void AsyncUploadManager::Finish(FileTextureUploadInstruction* instruction)
+{
+    if (m_Ring != nullptr && instruction->ringBytes != 0)
+        m_Ring->Release(instruction->ringBytes);
+    instruction->ringBytes = 0;
+    instruction->data = nullptr;
+    ++m_Completed;
+    uint32_t next = instruction->version.load() + 1;
+    instruction->version.store(next == 0 ? 1 : next);
+    std::lock_guard<std::mutex> lock(m_FreeMutex);
+    m_FreeInstructions.push_back(instruction);
+}
+
+void AsyncUploadManager::HandleAsyncReadCommands()
+{
+    for (int visited = 0; visited < kReadSlots; ++visited)
+    {
+        ReadSlot& slot = m_Reads[m_NextDoneSlot];
+        const int status = slot.command.status.load();
+        if (status == AsyncReadCommand::kReadDone)
+        {
+            m_UploadQueue.push_back(slot.instruction);
+        }
+        else if (status == AsyncReadCommand::kReadFailed)
+        {
+            FileTextureUploadInstruction* instruction = slot.instruction;
+            printf_console("async texture load: failed to load %s from %s\n", instruction->assetName.c_str(),
+                           instruction->filePath.c_str());
+            ErrorString(Format("Streamed texture '%s' could not be read from '%s' (offset %u, %u bytes)",
+                               instruction->assetName.c_str(), instruction->filePath.c_str(), instruction->fileOffset,
+                               slot.command.size)
+                            .c_str());
+            Finish(instruction);
+        }
+        else
+            return;
+        slot.instruction = nullptr;
+        slot.command.status.store(AsyncReadCommand::kReadNotRequested);
+        m_NextDoneSlot = (m_NextDoneSlot + 1) % kReadSlots;
+    }
+}
+
+FileTextureUploadInstruction* AsyncUploadManager::TakeRequest()
+{
+    if (m_Pending != nullptr)
+    {
+        FileTextureUploadInstruction* pending = m_Pending;
+        m_Pending = nullptr;
+        return pending;
+    }
+    std::lock_guard<std::mutex> lock(m_RequestMutex);
+    if (m_RequestQueue.empty())
+        return nullptr;
+    FileTextureUploadInstruction* request = m_RequestQueue.front();
+    m_RequestQueue.pop_front();
+    return request;
+}
+
+void AsyncUploadManager::ScheduleAsyncReads()
+{
+    if (m_Ring == nullptr)
+        return;
+    while (FileTextureUploadInstruction* request = TakeRequest())
+    {
+        ReadSlot& slot = m_Reads[m_NextReadSlot];
+        if (slot.instruction != nullptr)
+        {
+            m_Pending = request; // every slot is busy: the request waits for the next frame
+            return;
+        }
+        if (!ScheduleAsyncRead(request, slot))
+            return; // no ring space: it is pending
+        if (slot.instruction != nullptr)
+            m_NextReadSlot = (m_NextReadSlot + 1) % kReadSlots;
+    }
+}
+
+bool AsyncUploadManager::ScheduleAsyncRead(FileTextureUploadInstruction* request, ReadSlot& slot)
+{
+    const uint64_t bytes = BytesNeeded(*request);
+    if (bytes > kMaxRingBytes)
+    {
+        // Sizes come from resource files: one that no ring may hold fails the instruction.
+        ++m_ReadsIssued;
+        ErrorString(Format("Streamed texture '%s' from '%s' needs %llu bytes, more than the upload buffer may hold",
+                           request->assetName.c_str(), request->filePath.c_str(),
+                           static_cast<unsigned long long>(bytes))
+                        .c_str());
+        Finish(request);
+        return true; // handled: the next request may use the slot
+    }
+    if (bytes >= m_Ring->GetCapacity())
+        m_RequiredSize = std::max<uint32_t>(m_RequiredSize, static_cast<uint32_t>(bytes));
+    uint8_t* block = m_Ring->AcquireWritePtr(static_cast<uint32_t>(bytes));
+    if (block == nullptr)
+    {
+        m_Pending = request;
+        return false;
+    }
+    request->ringBytes = static_cast<uint32_t>(bytes);
+    request->data = block;
+    slot.instruction = request;
+    slot.command.fileName = request->filePath;
+    slot.command.buffer = block;
+    slot.command.size = request->faceDataSize * static_cast<uint32_t>(request->faceCount);
+    slot.command.offset = request->fileOffset;
+    ++m_ReadsIssued;
+    AsyncReadRequest(&slot.command);
+    return true;
+}
+
+void AsyncUploadManager::ManageTextureUploadRingBufferMemory(int bufferSizeMB)
+{
+    if (m_ReadsIssued != m_Completed)
+        return;
+    int expected = m_ReadsIssued;
+    if (m_Queued.compare_exchange_strong(expected, 0))
+    {
+        m_Ring.reset();
+        m_ReadsIssued = 0;
+        m_Completed = 0;
+        return;
+    }
+    m_RequiredSize = std::max<uint32_t>(m_RequiredSize, uint32_t(std::max(bufferSizeMB, 0)) * 1048576u);
+    if (m_Ring != nullptr && m_RequiredSize <= m_Ring->GetCapacity())
+        return;
+    m_Ring.reset();
+    m_RingSize = NextPowerOfTwo(m_RequiredSize);
+    m_Ring = std::make_unique<UploadRingBuffer>(m_RingSize);
+    m_PeakRingSize = std::max(m_PeakRingSize, m_RingSize);
+}
+
+void AsyncUploadManager::SyncAsyncResourceUpload(GfxDevice& device, const AsyncFence& fence, int bufferSizeMB)
+{
+    while (!HasCompleted(fence))
+    {
+        WaitForReadsInFlight();
+        AsyncResourceUpload(device, 1000000, bufferSizeMB);
+    }
+}
+
+void AsyncUploadManager::WaitForReadsInFlight()
+{
+    for (ReadSlot& slot : m_Reads)
+        if (slot.instruction != nullptr)
+            AsyncReadWaitDone(&slot.command);
+}
+
+int AsyncUploadManager::GetReadsInFlight() const
+{
+    int count = 0;
+    for (const ReadSlot& slot : m_Reads)
+        count += slot.instruction != nullptr ? 1 : 0;
+    return count;
+}
+
+uint32_t AsyncUploadManager::GetRingCapacity() const
+{
+    return m_Ring != nullptr ? m_Ring->GetCapacity() : 0;
+}
+
+void AsyncUploadManager::Reset()
+{
+    for (ReadSlot& slot : m_Reads)
+    {
+        if (slot.instruction == nullptr)
+            continue;
+        AsyncReadWaitDone(&slot.command);
+        Finish(slot.instruction);
+        slot.instruction = nullptr;
+        slot.command.status.store(AsyncReadCommand::kReadNotRequested);
+    }
+    for (FileTextureUploadInstruction* instruction : m_UploadQueue)
+        Finish(instruction);
+    m_UploadQueue.clear();
+    if (m_Pending != nullptr)
+        Finish(m_Pending);
+    m_Pending = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_RequestMutex);
+        for (FileTextureUploadInstruction* instruction : m_RequestQueue)
+            Finish(instruction);
+        m_RequestQueue.clear();
+    }
+    m_Ring.reset();
+    m_ReadsIssued = m_Completed = 0;
+    m_Queued.store(0);
+    m_RequiredSize = m_RingSize = 0;
+    m_NextDoneSlot = m_NextReadSlot = 0;
+}
+
 AsyncUploadManager& GetAsyncUploadManager()
 {
     static AsyncUploadManager s_Manager;

@@ -1,6 +1,7 @@
 #pragma once
 // The 2D texture: CPU pixels shared copy-on-write with the uploads, the sizes the device
 // samples, the stored form, pixel access and the upload paths.
+#include "Runtime/Graphics/AsyncFence.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Texture.h"
 
@@ -124,8 +125,8 @@ public:
     bool IsMadeUnreadable() const { return m_IsUnreloadable; }
     // Kept on the device when unloading is not forced (its CPU pixels cannot be reloaded).
     void SetIsUnreloadable(bool unreloadable) { m_IsUnreloadable = unreloadable; }
-    // The fence of a pending asynchronous upload (0: none).
-    uint64_t GetAsyncFence() const { return m_AsyncFence; }
+    // The fence of the asynchronous upload of the streamed pixels (the empty fence: none).
+    virtual AsyncFence GetAsyncFence() const { return m_AsyncFence; }
 
     // ---- Pixel access ----
     bool CheckHasPixelData() const;
@@ -179,6 +180,12 @@ private:
     void SetGLSize(int width, int height);
     void UploadSubstitute();
     bool LoadStreamedData();
+    // The streamed file's absolute path once the path, size and range checks pass; else
+    // logs the refusal and returns false.
+    bool CheckStreamedData(std::string& absolutePath);
+    // Queues the streamed pixels to the asynchronous uploads; false when this texture needs
+    // the synchronous path (copies of another size, or no read thread).
+    bool QueueAsyncUpload(const std::string& absolutePath);
     bool EncodeImage(dynamic_array<uint8_t, alignof(uint8_t)>& output, bool png, int quality);
 
     SharedTextureData* m_TexData = nullptr;
@@ -199,7 +206,7 @@ private:
     bool m_LoggedUploadFailure = false;
     TextureID m_UnscaledTexID;
     StreamingInfo m_StreamData;
-    uint64_t m_AsyncFence = 0;
+    AsyncFence m_AsyncFence;
 };
 
 void RegisterClass_Texture2D();

@@ -1,7 +1,9 @@
 // How a 2D texture's CPU data reaches the device: the scaled and padded copies a device that
 // cannot sample the size gets, the upload flags, unloading and re-uploading, and the pixels
 // streamed from a resource file.
+#include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -236,7 +238,7 @@ void Texture2D::ApplySettings()
 
 // ---- Loading ----
 
-bool Texture2D::LoadStreamedData()
+bool Texture2D::CheckStreamedData(std::string& absolutePath)
 {
     const std::string path(m_StreamData.path.c_str());
     std::string folder;
@@ -252,19 +254,12 @@ bool Texture2D::LoadStreamedData()
         refusal = "the streamed size differs from the image data's size";
     // A bundle's files are named from its own root; any other file lies beside the texture's.
     const bool inBundle = path.rfind(kAssetBundleRootPath, 0) == 0;
+    absolutePath = PathToAbsolutePath(inBundle ? path : folder + path);
     FileAccessor file;
-    if (refusal == nullptr &&
-        !file.Open(PathToAbsolutePath(inBundle ? path : folder + path).c_str(), kFilePermissionRead))
+    if (refusal == nullptr && !file.Open(absolutePath.c_str(), kFilePermissionRead))
         refusal = "the resource file cannot be opened";
-    if (refusal == nullptr)
-    {
-        uint64_t read = 0;
-        if (static_cast<uint64_t>(m_StreamData.offset) + m_StreamData.size > file.Size())
-            refusal = "offset and size reach past the resource file";
-        else if (!file.Read(m_StreamData.offset, m_StreamData.size, m_TexData->GetData(), &read) ||
-                 read != m_StreamData.size)
-            refusal = "the resource file cannot be read";
-    }
+    if (refusal == nullptr && static_cast<uint64_t>(m_StreamData.offset) + m_StreamData.size > file.Size())
+        refusal = "offset and size reach past the resource file";
     file.Close();
     if (refusal == nullptr)
         return true;
@@ -273,6 +268,63 @@ bool Texture2D::LoadStreamedData()
                     GetInstanceID());
     m_LoggedUploadFailure = true;
     return false;
+}
+
+bool Texture2D::LoadStreamedData()
+{
+    std::string absolutePath;
+    if (!CheckStreamedData(absolutePath))
+        return false;
+    FileAccessor file;
+    uint64_t read = 0;
+    const bool ok = file.Open(absolutePath.c_str(), kFilePermissionRead) &&
+                    file.Read(m_StreamData.offset, m_StreamData.size, m_TexData->GetData(), &read) &&
+                    read == m_StreamData.size;
+    file.Close();
+    if (ok)
+        return true;
+    LogTextureError(Format("Texture2D '%s': streamed data refused: the resource file cannot be read ('%s', offset "
+                           "%u, size %u)",
+                           GetName(), m_StreamData.path.c_str(), m_StreamData.offset, m_StreamData.size),
+                    GetInstanceID());
+    m_LoggedUploadFailure = true;
+    return false;
+}
+
+bool Texture2D::QueueAsyncUpload(const std::string& absolutePath)
+{
+    const bool mipMaps = HasMipMap();
+    const TextureFormat format = GetTextureFormatCurrent();
+    // Copies of another size are built from CPU pixels on the synchronous path.
+    if (!IsAsyncReadManagerRunning() || m_UsageMode == kUsageModeAlwaysPadded ||
+        GetNextAllowedTextureSize(m_Width, mipMaps, format) != m_Width ||
+        GetNextAllowedTextureSize(m_Height, mipMaps, format) != m_Height)
+        return false;
+    SetGLSize(m_Width, m_Height);
+    AsyncUploadManager& manager = GetAsyncUploadManager();
+    FileTextureUploadInstruction* instruction = manager.CreateInstruction();
+    instruction->texture = m_TexID;
+    instruction->faceDataSize = m_StreamData.size / static_cast<uint32_t>(std::max(m_TexData->GetImageCount(), 1));
+    instruction->imageSize = static_cast<uint32_t>(m_TexData->GetImageSize());
+    instruction->faceCount = std::max(m_TexData->GetImageCount(), 1);
+    instruction->width = m_Width;
+    instruction->height = m_Height;
+    instruction->uploadFlags = (m_IsUploaded ? kUploadAlways : (kUploadAlways | kUploadCreate)) |
+                               ((m_InitFlags & kInitUploadFlag4) ? kUploadFlag4 : 0u);
+    instruction->mipBias = m_TextureSettings.m_MipBias;
+    instruction->format = format;
+    const int mipCount = mipMaps ? CalculateMipMapCount3D(m_Width, m_Height, 1) : 1;
+    instruction->descriptor = AsyncUploadDescriptor::Pack(
+        std::min(mipCount, m_TexData->GetMipCount()), m_TextureSettings.GetAniso(), kTexDim2D, m_UsageMode,
+        m_TextureSettings.m_FilterMode, m_TextureSettings.m_WrapMode, UploadColorSpace(m_ColorSpace), false, false,
+        m_TexData->GetMipCount() > 1);
+    instruction->fileOffset = m_StreamData.offset;
+    instruction->filePath = absolutePath;
+    instruction->assetName = GetName();
+    m_AsyncFence = manager.UploadStreamingTexture(instruction);
+    AddToTextureIDMap(m_TexID, this);
+    m_IsUploaded = true;
+    return true;
 }
 
 void Texture2D::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -294,7 +346,14 @@ void Texture2D::AwakeFromLoad(AwakeFromLoadMode mode)
         ReplaceTextureData(new SharedTextureData(m_Width, m_Height, GetTextureFormatCurrent(),
                                                  m_TexData ? m_TexData->GetImageSize() : 0,
                                                  m_TexData ? m_TexData->GetImageCount() : 1, m_MipCount, false, true));
-    if (LoadStreamedData())
+    std::string absolutePath;
+    const bool acceptable = CheckStreamedData(absolutePath);
+    if (acceptable && QueueAsyncUpload(absolutePath))
+    {
+        ReplaceTextureData(nullptr);
+        return;
+    }
+    if (acceptable && LoadStreamedData())
     {
         const bool readable = m_IsReadable;
         m_IsReadable = false;

@@ -4,7 +4,8 @@
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
-int s_OrvaneGraphicsRenderer = 0;
+// 4 until a device reports its initialisation.
+int s_OrvaneGraphicsRenderer = 4;
 
 namespace
 {

@@ -113,7 +113,7 @@ void AddToTimeSliceAwakeFromLoadQueueProgressCallback(Object& object, void* user
 {
     TimeSliceAwakeFromLoadQueue& queue = *static_cast<TimeSliceAwakeFromLoadQueue*>(userData);
     const AsyncUploadFence fence = GetAsyncUploadManager().GetAsyncFence(object);
-    if (fence.pending != 0)
+    if (fence.instruction != nullptr)
     {
         queue.AddAsyncInstance({fence, object.GetInstanceID()});
         return;

@@ -16,7 +16,7 @@ class Object;
 class TimeSliceAwakeFromLoadQueue
 {
 public:
-    // 12 bytes: the upload fence, then the instance ID.
+    // The upload fence, then the instance ID.
     struct AsyncInstance
     {
         AsyncUploadFence fence;

@@ -22,8 +22,6 @@ void LoadDefaultShaders()
 }
 
 // Nothing is listed as preloaded yet: every shader compiles its first variant when it loads.
-void WarmupPreloadedShaders() {}
-
 void CleanupShaders()
 {
     Shader::CleanupShaders();

@@ -32,14 +32,13 @@ void RegisterNamedManager(const char* name)
                           false);
 }
 
-// The player settings, input manager, build settings and time manager are the engine's own.
+// The player settings, input manager, build settings, time manager and quality settings are
+// the engine's own.
 void RegisterEarlyManagers()
 {
     RegisterTestClasses();
     RegisterInitializeClassCallback(
         30, [] { RegisterNamedManager<30>("GraphicsSettings"); }, nullptr, nullptr, nullptr);
-    RegisterInitializeClassCallback(
-        47, [] { RegisterNamedManager<47>("QualitySettings"); }, nullptr, nullptr, nullptr);
     RegisterInitializeClassCallback(
         300, [] { RegisterNamedManager<300>("RuntimeInitializeOnLoadManager"); }, nullptr, nullptr, nullptr);
 }

@@ -652,3 +652,108 @@ void GfxDeviceGLES::SetStereoTarget(int eye)
     const uint32_t buffer = eye == 1 ? ORVANE_GL_BACK_RIGHT : ORVANE_GL_BACK_LEFT;
     m_Api->BindFramebufferDrawBuffers(DefaultFramebufferName(), 1, &buffer);
 }
+
+// ---- The interface compute shaders use ----
+
+namespace
+{
+ComputeProgramGLES* ProgramOf(ComputeProgramHandle handle)
+{
+    return static_cast<ComputeProgramGLES*>(handle.object);
+}
+} // namespace
+
+GfxComputeDevice* GfxDeviceGLES::GetComputeDevice()
+{
+    if (!HasCompute())
+        return nullptr;
+    if (m_ComputeDevice == nullptr)
+        m_ComputeDevice = std::make_unique<ComputeDeviceGLES>(*this);
+    return m_ComputeDevice.get();
+}
+
+ComputeProgramHandle ComputeDeviceGLES::CreateComputeProgram(const uint8_t* code, size_t size)
+{
+    return ComputeProgramHandle{m_Device.CreateComputeProgram(code, size)};
+}
+
+void ComputeDeviceGLES::DestroyComputeProgram(ComputeProgramHandle& program)
+{
+    ComputeProgramGLES* gles = ProgramOf(program);
+    m_Device.DestroyComputeProgram(gles);
+    program.object = nullptr;
+}
+
+void ComputeDeviceGLES::ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
+                                                       std::vector<ComputeShaderCB>& constantBuffers,
+                                                       std::vector<ComputeShaderParam>& uniforms, bool resolved)
+{
+    m_Device.ResolveComputeProgramResources(ProgramOf(program), kernel, constantBuffers, uniforms, resolved);
+}
+
+void ComputeDeviceGLES::SetComputeUniform(ComputeProgramHandle program, const ComputeShaderParam& param,
+                                          size_t byteSize, const void* data)
+{
+    m_Device.SetComputeUniform(ProgramOf(program), param, byteSize, data);
+}
+
+void ComputeDeviceGLES::CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferID* handles)
+{
+    m_Device.CreateComputeConstantBuffers(count, sizes, handles);
+}
+
+void ComputeDeviceGLES::DestroyComputeConstantBuffers(int count, ComputeBufferID* handles)
+{
+    m_Device.DestroyComputeConstantBuffers(count, handles);
+}
+
+void ComputeDeviceGLES::UpdateComputeConstantBuffers(int count, const ComputeBufferID* handles, uint32_t dirtyMask,
+                                                     const uint8_t* data, const uint32_t* sizes,
+                                                     const uint32_t* offsets, const int* bindPoints)
+{
+    m_Device.UpdateComputeConstantBuffers(count, handles, dirtyMask, data, sizes, offsets, bindPoints);
+}
+
+void ComputeDeviceGLES::UpdateComputeResources(int textureCount, const TextureID* textures,
+                                               const int* textureBindPoints, const uint32_t* samplers, int bufferCount,
+                                               const ComputeBufferID* buffers, const int* bufferBindPoints,
+                                               const ComputeBufferCounter* bufferCounters, int targetCount,
+                                               const ComputeBufferID* targetBuffers, const TextureID* targetTextures,
+                                               const uint32_t* targetBindPoints,
+                                               const ComputeBufferCounter* targetCounters)
+{
+    m_Device.UpdateComputeResources(textureCount, textures, textureBindPoints, samplers, bufferCount, buffers,
+                                    bufferBindPoints, bufferCounters, targetCount, targetBuffers, targetTextures,
+                                    targetBindPoints, targetCounters);
+}
+
+void ComputeDeviceGLES::DispatchComputeProgram(ComputeProgramHandle program, int x, int y, int z)
+{
+    m_Device.DispatchComputeProgram(ProgramOf(program), x, y, z);
+}
+
+void ComputeDeviceGLES::CreateComputeBuffer(ComputeBufferID id, uint32_t count, uint32_t stride, uint32_t flags)
+{
+    m_Device.CreateComputeBuffer(id, count, stride, flags);
+}
+
+void ComputeDeviceGLES::DestroyComputeBuffer(ComputeBufferID id)
+{
+    m_Device.DestroyComputeBuffer(id);
+}
+
+void ComputeDeviceGLES::SetComputeBufferData(ComputeBufferID id, const void* data, size_t size)
+{
+    m_Device.SetComputeBufferData(id, data, size);
+}
+
+bool ComputeDeviceGLES::GetComputeBufferData(ComputeBufferID id, void* out, size_t size)
+{
+    return m_Device.GetComputeBufferData(id, out, size);
+}
+
+void ComputeDeviceGLES::CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
+                                               uint32_t destinationOffset)
+{
+    m_Device.CopyComputeBufferCount(source, destination, destinationOffset);
+}

@@ -34,6 +34,7 @@ struct ComputeShaderCB;
 struct ComputeShaderKernel;
 struct ComputeShaderParam;
 struct ComputeStateGLES;
+class ComputeDeviceGLES;
 namespace gl
 {
 enum FramebufferRead : int;
@@ -228,6 +229,8 @@ public:
     // staging slot at the counter binding; a write stamps it.
     void SetComputeBuffer(ComputeBufferID id, int binding, int counterBinding, int counterOffset, bool resetCounter,
                           bool recordRender, bool isWrite);
+    // The operations above for compute shaders; null without compute.
+    GfxComputeDevice* GetComputeDevice() override;
 
     // ---- Stereo ----
     // Eye 0 draws into the window's left back buffer, eye 1 into the right, on a stereo window.
@@ -390,6 +393,7 @@ private:
     std::unique_ptr<GfxContextGLES> m_Context;
     std::unique_ptr<DeviceStateGLES> m_State;
     std::unique_ptr<ComputeStateGLES> m_Compute;
+    std::unique_ptr<ComputeDeviceGLES> m_ComputeDevice; // made on first use
     std::vector<Registration> m_Registered;
     // Stands in for the framebuffer manager's setup until the device has a context.
     mutable GfxRenderTargetSetup m_NoContextSetup;

@@ -5,15 +5,19 @@
 #include "PlatformDependent/iPhonePlayer/ZbarLib.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
+#include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureImageLoad.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -98,6 +102,71 @@ TEST_F(Texture2DGLESPixelTest, AFrameAppliedDrawnAndReadBackEqualsItsPixels)
         differing += std::memcmp(&frame[i], &back[i], 4) != 0 ? 1 : 0;
     EXPECT_EQ(differing, 0u) << "first pixel read " << int(back[1].r) << "," << int(back[1].g);
     EXPECT_EQ(gles.DrainGLErrors(), 0u);
+}
+
+TEST_F(Texture2DGLESPixelTest, AStreamedTextureArrivesThroughTheUploadRingAndSamplesItsPixels)
+{
+    // The resource file is read through the run time's file system, on the file-read thread.
+    const bool startedRuntime = !IsRuntimeInitialized();
+    RuntimeInitialize();
+    const bool startedReads = !IsAsyncReadManagerRunning();
+    if (startedReads)
+        InitializeAsyncReadManager();
+    const char* kFile = "texture2d_async_stream_test.resS";
+    constexpr uint32_t kOffset = 48;
+    const size_t size = static_cast<size_t>(kWidth) * kHeight * 4;
+    std::vector<uint8_t> file(kOffset + size, 0xEE);
+    for (size_t i = 0; i < size; i += 4)
+    {
+        const size_t pixel = i / 4;
+        const int x = static_cast<int>(pixel % kWidth), y = static_cast<int>(pixel / kWidth);
+        file[kOffset + i] = static_cast<uint8_t>(x * 3);
+        file[kOffset + i + 1] = static_cast<uint8_t>(y);
+        file[kOffset + i + 2] = static_cast<uint8_t>(x + y);
+        file[kOffset + i + 3] = 255;
+    }
+    FILE* out = std::fopen(kFile, "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(file.data(), 1, file.size(), out);
+    std::fclose(out);
+
+    Texture2D* streamed = Make(kWidth, kHeight, kTexFormatRGBA32);
+    {
+        // Released before the run time's clean-up.
+        StreamingInfo stream;
+        stream.path = kFile;
+        stream.offset = kOffset;
+        stream.size = static_cast<uint32_t>(size);
+        streamed->SetStreamDataForTests(stream);
+    }
+    streamed->AwakeFromLoad(kDidLoadFromDisk);
+    AsyncUploadManager& manager = GetAsyncUploadManager();
+    const AsyncFence fence = manager.GetAsyncFence(*streamed);
+    ASSERT_NE(fence.instruction, nullptr);
+    EXPECT_FALSE(manager.HasCompleted(fence));
+    EXPECT_TRUE(streamed->GetPixelData().empty()); // no CPU pixels on the way
+    manager.SyncAsyncResourceUpload(*gles.device, fence, 4);
+    EXPECT_TRUE(manager.HasCompleted(fence));
+    DrawFullTarget(*streamed);
+
+    Texture2D* target = Make(kWidth, kHeight, kTexFormatARGB32);
+    target->ReadPixels(0, 0, 0, kWidth, kHeight, 0, 0, false, false);
+    std::vector<ColorRGBA32> back(static_cast<size_t>(kWidth) * kHeight);
+    ASSERT_TRUE(target->GetPixels32(0, back.data(), static_cast<int>(back.size())));
+    size_t differing = 0;
+    for (size_t i = 0; i < back.size(); ++i)
+        differing += std::memcmp(&file[kOffset + i * 4], &back[i], 4) != 0 ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << "pixel 1 read " << int(back[1].r) << "," << int(back[1].g) << "," << int(back[1].b);
+    EXPECT_EQ(gles.DrainGLErrors(), 0u);
+
+    DestroyTextures();
+    manager.Reset();
+    AsyncReadForceCloseAllFiles();
+    std::remove(kFile);
+    if (startedReads)
+        CleanupAsyncReadManager();
+    if (startedRuntime)
+        RuntimeCleanup();
 }
 
 TEST_F(Texture2DGLESPixelTest, ATextureRedOnTopLandsInTheTopRows)
