@@ -36,6 +36,11 @@ void DidClearAllTempRenderTextures()
 
 namespace Prismel
 {
+void ClearGrabPassFrameState()
+{
+    Pass::ReleaseGrabTextures();
+}
+
 namespace
 {
 int VectorIndex(const char* name)
