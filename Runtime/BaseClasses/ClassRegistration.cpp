@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -69,6 +70,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_ScriptMapper();
     RegisterClass_RenderTexture();
     RegisterClass_Sprite();
+    RegisterClass_Cubemap();
 }
 
 namespace
