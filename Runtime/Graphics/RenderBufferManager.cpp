@@ -49,10 +49,12 @@ RenderTexture* RenderBufferManager::TakeFreeTexture(int width, int height, Depth
         m_FreeTextures.erase(it);
         m_TakenTextures.insert(PPtr<RenderTexture>(texture));
         // Whoever used it last may have changed how it samples.
+        // Each setter hands the settings to the device only when it changes them, so a texture
+        // that comes back as it went out costs no device calls.
         texture->SetAnisoLevel(0);
         texture->SetMipMapBias(0.0f);
-        texture->SetFilterAndWrapMode(kTexFilterBilinear, kTexWrapClamp);
-        texture->ApplySettings();
+        texture->SetFilterMode(kTexFilterBilinear);
+        texture->SetWrapMode(kTexWrapClamp);
         const bool later = (flags & kRBCreatedLater) != 0;
         texture->SetDiscardOnCreate(later);
         if (later)
