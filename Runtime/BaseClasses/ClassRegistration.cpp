@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RectTransform.h"
@@ -75,6 +76,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_ShaderVariantCollection();
     RegisterClass_RenderTexture();
     RegisterClass_Sprite();
+    RegisterClass_Cubemap();
 }
 
 namespace

@@ -233,6 +233,14 @@ public:
     {
         return false;
     }
+    // The cube counterpart: six faces of faceDataSize bytes each (every face's mip chain), of
+    // size x size texels at level 0; false when the device keeps no textures or the data is short.
+    virtual bool UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                                   TextureFormat format, int mipCount, uint32_t uploadFlags,
+                                   TextureColorSpace colorSpace)
+    {
+        return false;
+    }
     // Hands a texture's sampling settings to the device texture.
     virtual void SetTextureParams(TextureID texture, TextureDimension dimension, TextureFilterMode filter,
                                   TextureWrapMode wrap, int anisotropy, float mipBias, bool hasMipMap,

@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace Prismel
@@ -222,8 +223,6 @@ const TexEnv* GetBuiltinTexEnv(FastPropertyName name, TextureDimension dimension
 
 TexEnv GetDefaultTexEnv(TextureDimension dimension)
 {
-    TexEnv texEnv;
-    texEnv.m_TexDim = dimension;
-    return texEnv;
+    return builtintex::GetDefaultTexEnv(dimension);
 }
 } // namespace Prismel

@@ -76,7 +76,7 @@ float GetFloat(const ShaderPropertySheet* local, const ShaderPropertySheet* glob
 // The device's built-in texture of that number when it has a texture usable for the
 // dimension; null otherwise.
 const TexEnv* GetBuiltinTexEnv(FastPropertyName name, TextureDimension dimension);
-// What a texture found nowhere binds: no texture, of the wanted dimension (the generated
-// default textures take this place once they exist).
+// What a texture found nowhere binds: the generated default texture of the dimension (no
+// texture, of the wanted dimension, before the defaults are generated).
 TexEnv GetDefaultTexEnv(TextureDimension dimension);
 } // namespace Prismel

@@ -79,8 +79,8 @@ public:
     // fitted size) and allocates imageCount of them. False, changing nothing, for a side above
     // 16384 or negative, an invalid format (both logged), or a size past 32 bits (silently). A
     // native texture is registered with the device under the texture ID and keeps no CPU data.
-    bool InitTexture(int width, int height, TextureFormat format = kTexFormatRGBA32, int flags = 0, int imageCount = 1,
-                     int mipCount = -1, intptr_t nativeTexture = 0);
+    virtual bool InitTexture(int width, int height, TextureFormat format = kTexFormatRGBA32, int flags = 0,
+                             int imageCount = 1, int mipCount = -1, intptr_t nativeTexture = 0);
     // Sampled as 2D whatever the stored dimension says before the first InitTexture or read.
     TextureDimension GetDimension() const override { return kTexDim2D; }
     int GetStoredDimension() const { return m_TextureDimension; }
@@ -107,7 +107,7 @@ public:
     // restricted support) gets its wrap mode forced to clamp.
     void UpdatePOTStatus();
     // Regenerates levels 1 and up from level 0 (not for compressed formats).
-    void RebuildMipMap();
+    virtual void RebuildMipMap();
     void DeleteGfxTexture();
     // Drops the CPU data and the device textures.
     void DestroyTexture();
@@ -155,7 +155,7 @@ public:
     bool ExtractImageInternal(ImageReference* destination, int blitMode, bool chooseMip, int imageIndex) const;
 
     // ---- Uploads ----
-    void UploadTexture(bool reuploadAll);
+    virtual void UploadTexture(bool reuploadAll);
     // Rebuilds the mips, then uploads.
     void UpdateImageData();
     void UpdateImageDataDontTouchMipmap();
@@ -173,10 +173,13 @@ public:
     void Reset() override;
     void MainThreadCleanup() override;
 
+protected:
+    void ReplaceTextureData(SharedTextureData* data);
+    void MarkUploaded() { m_IsUploaded = true; }
+
 private:
     void InitTextureInternal(int width, int height, TextureFormat format, int imageSize, int flags, int imageCount,
                              int mipCount);
-    void ReplaceTextureData(SharedTextureData* data);
     void SetGLSize(int width, int height);
     void UploadSubstitute();
     bool LoadStreamedData();

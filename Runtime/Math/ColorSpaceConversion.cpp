@@ -39,3 +39,50 @@ ColorRGBAf LinearToGammaSpace(const ColorRGBAf& color)
 {
     return ColorRGBAf(LinearToGammaSpace(color.r), LinearToGammaSpace(color.g), LinearToGammaSpace(color.b), color.a);
 }
+
+namespace
+{
+float GammaToLinearXenon(float c)
+{
+    if (c < 0.0f)
+        return 0.0f;
+    if (c < 0.25f)
+        return c * 0.25f;
+    if (c < 0.375f)
+        return (c - 0.25f) * 0.5f + 0.0625f;
+    if (c < 0.75f)
+        return (c - 0.375f) + 0.125f;
+    if (c < 1.0f)
+        return (c - 0.75f) * 2.0f + 0.5f;
+    if (c == 1.0f)
+        return 1.0f;
+    return std::pow(c, 2.2f);
+}
+
+float LinearToGammaXenon(float c)
+{
+    if (c < 0.0f)
+        return 0.0f;
+    if (c < 0.0625f)
+        return c * 4.0f;
+    if (c < 0.125f)
+        return (c - 0.0625f) * 2.0f + 0.25f;
+    if (c < 0.5f)
+        return (c - 0.125f) + 0.375f;
+    if (c < 1.0f)
+        return (c - 0.5f) * 0.5f + 0.75f;
+    if (c == 1.0f)
+        return 1.0f;
+    return std::pow(c, 0.45454547f);
+}
+} // namespace
+
+ColorRGBAf GammaToLinearSpaceXenon(const ColorRGBAf& color)
+{
+    return ColorRGBAf(GammaToLinearXenon(color.r), GammaToLinearXenon(color.g), GammaToLinearXenon(color.b), color.a);
+}
+
+ColorRGBAf LinearToGammaSpaceXenon(const ColorRGBAf& color)
+{
+    return ColorRGBAf(LinearToGammaXenon(color.r), LinearToGammaXenon(color.g), LinearToGammaXenon(color.b), color.a);
+}

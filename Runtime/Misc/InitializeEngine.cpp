@@ -8,6 +8,7 @@
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderingLifecycle.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/ScreenManagerLifecycle.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/BatchDelete.h"
@@ -96,6 +97,8 @@ bool InitializeEngineGraphics(bool)
     LoadDefaultShaders();
     if (GetManagerPtrFromContext(ManagerContext::kGraphicsSettings) != nullptr)
         WarmupPreloadedShaders();
+    // Until the render settings exist, their class start-up step is taken here.
+    builtintex::GenerateBuiltinTextures();
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     // Registered once however often graphics come up in a process.
     callbacks.exitPlayMode.Unregister(&ClearRendererSceneOnExitPlayMode);

@@ -34,6 +34,11 @@ void DidClearAllTempRenderTextures()
 
 namespace Prismel
 {
+void ClearGrabPassFrameState()
+{
+    Pass::ReleaseGrabTextures();
+}
+
 namespace
 {
 int VectorIndex(const char* name)

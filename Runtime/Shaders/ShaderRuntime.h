@@ -19,4 +19,7 @@ namespace Prismel
 {
 // Sets the global shader time properties; -1 at start-up means "before the first frame".
 void UpdateGlobalShaderProperties(float time);
+// Returns the grab-pass textures of the camera's frame to the temporary-texture pool; called
+// when a camera's render loop ends.
+void ClearGrabPassFrameState();
 } // namespace Prismel

@@ -349,6 +349,19 @@ bool RecordingGfxDevice::UploadTexture2D(TextureID texture, TextureDimension, co
     return true;
 }
 
+bool RecordingGfxDevice::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize,
+                                           int size, TextureFormat format, int mipCount, uint32_t flags,
+                                           TextureColorSpace colorSpace)
+{
+    RecordedUpload upload{texture, flags, size, size, mipCount, format, colorSpace, {}};
+    if (data != nullptr && dataSize > 0)
+        upload.bytes.assign(data, data + dataSize);
+    textureUploads.push_back(std::move(upload));
+    Record("UploadTextureCube " + std::to_string(size) + " format " + std::to_string(static_cast<int>(format)) +
+           " faces " + std::to_string(faceDataSize));
+    return data != nullptr && size > 0 && dataSize >= 6 * faceDataSize;
+}
+
 void RecordingGfxDevice::SetTextureParams(TextureID texture, TextureDimension dimension, TextureFilterMode filter,
                                           TextureWrapMode wrap, int anisotropy, float mipBias, bool hasMipMap,
                                           TextureColorSpace colorSpace, ShadowSamplingMode shadow)

@@ -108,6 +108,11 @@ public:
                          int height, TextureFormat format, int mipCount, uint32_t uploadFlags,
                          TextureColorSpace colorSpace) override;
     const RecordedTexture* FindTexture(TextureID texture) const;
+    // Journalled as "UploadTextureCube <size> format <format> faces <faceDataSize>"; the upload
+    // is kept in textureUploads (width = height = size, the bytes of all six faces).
+    bool UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                           TextureFormat format, int mipCount, uint32_t uploadFlags,
+                           TextureColorSpace colorSpace) override;
 
     // Every 2D upload and sampler change, in order, outside the journal.
     struct RecordedUpload

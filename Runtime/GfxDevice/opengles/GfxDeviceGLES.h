@@ -293,7 +293,8 @@ public:
                          int height, TextureFormat format, int mipCount, uint32_t uploadFlags,
                          TextureColorSpace colorSpace) override;
     bool UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
-                           TextureFormat format, int mipCount, uint32_t uploadFlags, TextureColorSpace colorSpace);
+                           TextureFormat format, int mipCount, uint32_t uploadFlags,
+                           TextureColorSpace colorSpace) override;
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
                                 int width, int height, TextureFormat format, int colorSpace) override;
     void RegisterNativeTexture(TextureID texture, intptr_t name, TextureDimension dimension) override;

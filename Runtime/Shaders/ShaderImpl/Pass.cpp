@@ -1,7 +1,13 @@
 #include "Runtime/Shaders/ShaderImpl/Pass.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/Program.h"
@@ -126,12 +132,128 @@ const ChannelAssigns* Pass::ApplyPass(uint32_t stateKey, const ShaderPropertyShe
 {
     if (m_Kind == kPassNormal)
         return m_State.ApplyShaderState(stateKey, localProperties, context, shader, this);
-    // A grab copies the screen into a temporary render texture; until the pool of those exists
-    // a grab pass binds nothing, as it does without a current camera.
+    if (m_Kind == kPassGrab)
+        ApplyGrabPass(context);
     return nullptr;
 }
 
-void Pass::DidClearAllTempRenderTextures() {}
+// ---- Grab passes ----
+
+namespace
+{
+// The grabs of the current camera's frame: the unnamed one and one per texture name.
+// References, not pointers: a texture destroyed behind the pool's back reads as missing.
+struct GrabState
+{
+    PPtr<RenderTexture> unnamed;
+    std::vector<std::pair<int, PPtr<RenderTexture>>> named;
+};
+GrabState s_GrabState;
+
+void ReleaseGrabTexture(RenderTexture* texture)
+{
+    if (texture != nullptr)
+        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+            pool->ReleaseTempBuffer(texture);
+}
+
+// The camera has no HDR setting yet: grabs take the default format.
+bool CameraRendersInHDR(const Camera&)
+{
+    return false;
+}
+
+RenderTexture* TakeGrabTexture(const Camera& camera, int width, int height)
+{
+    RenderBufferManager* pool = GetRenderBufferManagerPtr();
+    if (pool == nullptr)
+        return nullptr;
+    const RenderTextureFormat format = CameraRendersInHDR(camera) ? kRTFormatDefaultHDR : kRTFormatDefault;
+    RenderTexture* texture = pool->GetTempBuffer(width, height, kDepthFormat24, format, 0, kRTReadWriteDefault, 1);
+    if (texture != nullptr)
+        texture->SetName("GrabPass Temp");
+    return texture;
+}
+
+void GrabInto(RenderTexture& texture, const Camera& camera)
+{
+    RectInt rect = RectfToRectInt(camera.GetCameraRect(false));
+    if (IsGfxDevice())
+        ApplyViewportOffsetIfNeeded(GetGfxDevice(), rect);
+    texture.GrabPixels(rect.x, rect.y, rect.width, rect.height);
+    texture.CorrectVerticalTexelSize(true);
+}
+} // namespace
+
+void Pass::ApplyGrabPass(ShaderPassContext& context)
+{
+    const Camera* camera = GetRenderManager().GetCurrentCamera();
+    if (camera == nullptr)
+        return;
+    int width, height;
+    if (const RenderTexture* active = RenderTexture::GetActive())
+    {
+        width = active->GetWidth();
+        height = active->GetHeight();
+    }
+    else
+    {
+        const Rectf rect = camera->GetCameraRect(false);
+        width = static_cast<int>(rect.width + 0.5f);
+        height = static_cast<int>(rect.height + 0.5f);
+    }
+
+    RenderTexture* texture = nullptr;
+    if (m_GrabTextureName == -1)
+    {
+        // Every unnamed grab copies again; the previous copy goes back first.
+        ReleaseGrabTexture(s_GrabState.unnamed);
+        s_GrabState.unnamed = nullptr;
+        texture = TakeGrabTexture(*camera, width, height);
+        s_GrabState.unnamed = texture;
+        if (texture != nullptr)
+            GrabInto(*texture, *camera);
+    }
+    else
+    {
+        // A named grab copies once per camera frame: later passes see the first copy.
+        for (const auto& entry : s_GrabState.named)
+            if (RenderTexture* existing = entry.second; entry.first == m_GrabTextureName && existing != nullptr)
+            {
+                texture = existing;
+                break;
+            }
+        if (texture == nullptr)
+        {
+            texture = TakeGrabTexture(*camera, width, height);
+            s_GrabState.named.emplace_back(m_GrabTextureName, texture);
+            if (texture != nullptr)
+                GrabInto(*texture, *camera);
+        }
+    }
+    if (texture == nullptr)
+        return;
+    texture->SetFilterMode(kTexFilterBilinear);
+    FastPropertyName name("_GrabTexture");
+    if (m_GrabTextureName != -1)
+        name.index = m_GrabTextureName;
+    texture->SetGlobalProperty(name, context.properties);
+}
+
+void Pass::DidClearAllTempRenderTextures()
+{
+    s_GrabState.unnamed = nullptr;
+    s_GrabState.named.clear();
+}
+
+void Pass::ReleaseGrabTextures()
+{
+    ReleaseGrabTexture(s_GrabState.unnamed);
+    s_GrabState.unnamed = nullptr;
+    for (const auto& entry : s_GrabState.named)
+        ReleaseGrabTexture(entry.second);
+    s_GrabState.named.clear();
+}
 
 uint32_t Pass::ComputePassValuesHash(const ShaderKeywordSet& keywords, const ShaderPropertySheet* localProperties,
                                      const ShaderPropertySheet* globalProperties, const Shader* shader)

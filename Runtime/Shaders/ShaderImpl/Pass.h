@@ -85,6 +85,8 @@ public:
                                    const ShaderPropertySheet* globalProperties, const Shader* shader);
     // The temporary texture pool was emptied: forget the grab textures without releasing them.
     static void DidClearAllTempRenderTextures();
+    // Hands the grab textures of the camera's frame back to the pool.
+    static void ReleaseGrabTextures();
 
     ShaderState& GetState() { return m_State; }
     const ShaderState& GetState() const { return m_State; }
@@ -107,6 +109,9 @@ public:
     ~Pass() = default;
 
 private:
+    // Copies the current target into a temporary texture and binds it as a global texture.
+    void ApplyGrabPass(ShaderPassContext& context);
+
     ShaderState m_State;
     std::string m_Name;
     PassType m_Kind;
