@@ -1,0 +1,279 @@
+#include "Runtime/GfxDevice/BatchRendering.h"
+
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+bool BatchSizeAllows(bool hasIndices, uint32_t channelMask, uint32_t vertexCount)
+{
+    return vertexCount <= kDynamicBatchingMaxVertices && hasIndices &&
+           vertexCount * static_cast<uint32_t>(std::popcount(channelMask)) <= kDynamicBatchingMaxVertexChannelProduct;
+}
+
+// Where one channel of the batch vertex comes from.
+struct BatchChannel
+{
+    enum Kind : uint8_t
+    {
+        kTransformPoint,
+        kTransformDirection,
+        kTransformTangent,
+        kCopy,
+        kDefault,
+    };
+    Kind kind;
+    uint8_t size;
+    const uint8_t* source; // first vertex's element
+    uint32_t sourceStride;
+    uint8_t format;
+    uint8_t dimension;
+    uint8_t defaults[16];
+};
+
+const uint8_t* BatchChannelStart(const VertexBufferData& v, int channel, uint32_t firstVertex)
+{
+    const ChannelInfo& c = v.channels[channel];
+    if (!c.IsValid() || v.buffer == nullptr)
+        return nullptr;
+    const StreamInfo& s = v.streams[c.stream];
+    return v.buffer + s.offset + c.offset + size_t(firstVertex) * s.stride;
+}
+
+// The batch vertex's channels in channel order; the count written into out.
+int BuildBatchChannels(const VertexBufferData& v, uint32_t mask, uint32_t flags, uint32_t firstVertex,
+                       BatchChannel* out)
+{
+    int n = 0;
+    for (int ch = 0; ch < kShaderChannelCount; ++ch)
+    {
+        const bool present = v.channels[ch].IsValid();
+        const bool wanted = (mask & (1u << ch)) != 0;
+        bool fill = false;
+        if (ch == kShaderChannelNormal)
+            fill = (flags & kBatchDefaultNormal) != 0 && !present;
+        else if (ch == kShaderChannelColor)
+            fill = (flags & kBatchDefaultColor) != 0 && !present;
+        else if (ch == kShaderChannelTexCoord0)
+            fill = (flags & kBatchDefaultTexCoord0) != 0 && !present;
+        else if (ch == kShaderChannelTangent)
+            fill = (flags & kBatchDefaultTangent) != 0 && !present;
+        if (!(wanted && present) && !fill)
+            continue;
+        BatchChannel& c = out[n++];
+        std::memset(&c, 0, sizeof(c));
+        c.sourceStride = present ? v.streams[v.channels[ch].stream].stride : 0;
+        c.source = present ? BatchChannelStart(v, ch, firstVertex) : nullptr;
+        c.format = v.channels[ch].format;
+        c.dimension = v.channels[ch].dimension;
+        if (fill)
+        {
+            c.kind = BatchChannel::kDefault;
+            const float normal[3] = {0.0f, 0.0f, 1.0f};
+            const float tangent[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+            switch (ch)
+            {
+            case kShaderChannelNormal:
+                c.size = 12;
+                std::memcpy(c.defaults, normal, 12);
+                break;
+            case kShaderChannelColor:
+                c.size = 4;
+                std::memset(c.defaults, 0xFF, 4);
+                break;
+            case kShaderChannelTexCoord0:
+                c.size = 8;
+                break;
+            default:
+                c.size = 16;
+                std::memcpy(c.defaults, tangent, 16);
+                break;
+            }
+            continue;
+        }
+        if (ch == kShaderChannelVertex)
+            c.kind = BatchChannel::kTransformPoint, c.size = 12;
+        else if (ch == kShaderChannelNormal)
+            c.kind = BatchChannel::kTransformDirection, c.size = 12;
+        else if (ch == kShaderChannelTangent)
+            c.kind = BatchChannel::kTransformTangent, c.size = 16;
+        else
+            c.kind = BatchChannel::kCopy, c.size = static_cast<uint8_t>(v.channels[ch].CalcSize());
+    }
+    return n;
+}
+
+void BatchReadFloats(const uint8_t* element, uint8_t format, uint8_t dimension, int count, float* out)
+{
+    if (format == kChannelFormatFloat && dimension >= count)
+    {
+        std::memcpy(out, element, size_t(count) * 4);
+        return;
+    }
+    const uint32_t size = GetChannelFormatSize(format);
+    for (int i = 0; i < count; ++i)
+        out[i] = i < dimension ? ReadVertexComponentAsFloat(element + i * size, format) : (i == 3 ? 1.0f : 0.0f);
+}
+} // namespace
+
+bool CanUseDynamicBatching(const Mesh& mesh, uint32_t channelMask, uint32_t vertexCount)
+{
+    return CanUseDynamicBatching(mesh.GetSharedMeshData(), channelMask, vertexCount);
+}
+
+bool CanUseDynamicBatching(const SharedMeshData& mesh, uint32_t channelMask, uint32_t vertexCount)
+{
+    return BatchSizeAllows(mesh.GetIndexByteCount() != 0, channelMask, vertexCount);
+}
+
+uint32_t TransformIndices(uint16_t* dst, const void* src, uint32_t byteOffset, uint32_t count, uint32_t firstVertex,
+                          uint32_t vertexOffset, bool isStrip)
+{
+    uint16_t in[1];
+    const uint8_t* from = static_cast<const uint8_t*>(src) + byteOffset;
+    const uint16_t delta = static_cast<uint16_t>(vertexOffset - firstVertex);
+    uint16_t* out = dst;
+    if (count == 0)
+        return 0;
+    if (isStrip && vertexOffset != 0)
+    {
+        // The previous strip's last index again, then this one's first: degenerate joins.
+        out[0] = dst[-1];
+        std::memcpy(in, from, 2);
+        out[1] = static_cast<uint16_t>(in[0] + delta);
+        out += 2;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        std::memcpy(in, from + 2 * i, 2);
+        out[i] = static_cast<uint16_t>(in[0] + delta);
+    }
+    out += count;
+    if (isStrip && (count & 1u))
+    {
+        *out = out[-1];
+        ++out;
+    }
+    return static_cast<uint32_t>(out - dst);
+}
+
+uint32_t BatchVertexStride(const VertexBufferData& source, uint32_t channelMask, uint32_t transformFlags)
+{
+    BatchChannel channels[kShaderChannelCount];
+    const int n = BuildBatchChannels(source, channelMask, transformFlags, 0, channels);
+    uint32_t stride = 0;
+    for (int i = 0; i < n; ++i)
+        stride += channels[i].size;
+    return stride;
+}
+
+uint32_t TransformVertices(uint8_t* dst, const Matrix4x4f& matrix, const VertexBufferData& source,
+                           uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask, uint32_t transformFlags)
+{
+    BatchChannel channels[kShaderChannelCount];
+    const int n = BuildBatchChannels(source, channelMask, transformFlags, firstVertex, channels);
+    uint32_t stride = 0;
+    for (int i = 0; i < n; ++i)
+        stride += channels[i].size;
+    const float* m = matrix.GetPtr();
+    const bool normalize = (transformFlags & kBatchNormalizeNormals) != 0;
+    // Channel by channel over all vertices: each inner loop is one plain kernel the compiler
+    // vectorises, the matrix staying in registers.
+    uint32_t offset = 0;
+    for (int c = 0; c < n; ++c)
+    {
+        const BatchChannel& ch = channels[c];
+        uint8_t* out = dst + offset;
+        offset += ch.size;
+        switch (ch.kind)
+        {
+        case BatchChannel::kTransformPoint:
+            for (uint32_t i = 0; i < vertexCount; ++i, out += stride)
+            {
+                float p[3];
+                BatchReadFloats(ch.source + size_t(i) * ch.sourceStride, ch.format, ch.dimension, 3, p);
+                const float r[3] = {m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12],
+                                    m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
+                                    m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]};
+                std::memcpy(out, r, 12);
+            }
+            break;
+        case BatchChannel::kTransformDirection:
+        case BatchChannel::kTransformTangent:
+            for (uint32_t i = 0; i < vertexCount; ++i, out += stride)
+            {
+                float d[4];
+                const int count = ch.kind == BatchChannel::kTransformTangent ? 4 : 3;
+                BatchReadFloats(ch.source + size_t(i) * ch.sourceStride, ch.format, ch.dimension, count, d);
+                float r[4] = {m[0] * d[0] + m[4] * d[1] + m[8] * d[2], m[1] * d[0] + m[5] * d[1] + m[9] * d[2],
+                              m[2] * d[0] + m[6] * d[1] + m[10] * d[2], d[3]};
+                if (normalize && ch.kind == BatchChannel::kTransformDirection)
+                {
+                    const float len2 = r[0] * r[0] + r[1] * r[1] + r[2] * r[2];
+                    if (len2 > 0.0f)
+                    {
+                        const float inv = 1.0f / std::sqrt(len2);
+                        r[0] *= inv, r[1] *= inv, r[2] *= inv;
+                    }
+                }
+                std::memcpy(out, r, size_t(count) * 4);
+            }
+            break;
+        case BatchChannel::kCopy:
+            for (uint32_t i = 0; i < vertexCount; ++i, out += stride)
+                std::memcpy(out, ch.source + size_t(i) * ch.sourceStride, ch.size);
+            break;
+        case BatchChannel::kDefault:
+            for (uint32_t i = 0; i < vertexCount; ++i, out += stride)
+                std::memcpy(out, ch.defaults, ch.size);
+            break;
+        }
+    }
+    return vertexCount;
+}
+
+void TransformSprite(uint8_t*& vertexDst, uint16_t*& indexDst, uint32_t channelMask, const Matrix4x4f& matrix,
+                     const SpriteVertex* vertices, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                     uint32_t color, uint32_t vertexOffset)
+{
+    const bool normals = (channelMask & (1u << kShaderChannelNormal)) != 0;
+    const bool tangents = normals && (channelMask & (1u << kShaderChannelTangent)) != 0;
+    const float* m = matrix.GetPtr();
+    for (uint32_t i = 0; i < vertexCount; ++i)
+    {
+        const float* p = vertices[i].position;
+        const float r[3] = {m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12],
+                            m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
+                            m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]};
+        std::memcpy(vertexDst, r, 12);
+        vertexDst += 12;
+        if (normals)
+        {
+            // Sprites face the camera: the normal is -z, the tangent +x, both transformed.
+            const float n[3] = {-m[8], -m[9], -m[10]};
+            std::memcpy(vertexDst, n, 12);
+            vertexDst += 12;
+        }
+        std::memcpy(vertexDst, &color, 4);
+        vertexDst += 4;
+        std::memcpy(vertexDst, vertices[i].uv, 8);
+        vertexDst += 8;
+        if (tangents)
+        {
+            const float t[4] = {m[0], m[1], m[2], -1.0f};
+            std::memcpy(vertexDst, t, 16);
+            vertexDst += 16;
+        }
+    }
+    if (vertexOffset == 0)
+        std::memcpy(indexDst, indices, size_t(indexCount) * 2);
+    else
+        for (uint32_t i = 0; i < indexCount; ++i)
+            indexDst[i] = static_cast<uint16_t>(indices[i] + vertexOffset);
+    indexDst += indexCount;
+}
