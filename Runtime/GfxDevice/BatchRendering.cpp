@@ -1,6 +1,10 @@
 #include "Runtime/GfxDevice/BatchRendering.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 
@@ -28,6 +32,7 @@ struct BatchChannel
         kDefault,
     };
     Kind kind;
+    uint8_t channel;
     uint8_t size;
     const uint8_t* source; // first vertex's element
     uint32_t sourceStride;
@@ -67,6 +72,7 @@ int BuildBatchChannels(const VertexBufferData& v, uint32_t mask, uint32_t flags,
             continue;
         BatchChannel& c = out[n++];
         std::memset(&c, 0, sizeof(c));
+        c.channel = static_cast<uint8_t>(ch);
         c.sourceStride = present ? v.streams[v.channels[ch].stream].stride : 0;
         c.source = present ? BatchChannelStart(v, ch, firstVertex) : nullptr;
         c.format = v.channels[ch].format;
@@ -170,6 +176,44 @@ uint32_t BatchVertexStride(const VertexBufferData& source, uint32_t channelMask,
     for (int i = 0; i < n; ++i)
         stride += channels[i].size;
     return stride;
+}
+
+uint32_t BuildBatchVertexChannels(const VertexBufferData& source, uint32_t channelMask, uint32_t transformFlags,
+                                  VertexChannelsInfo& out)
+{
+    out = VertexChannelsInfo();
+    BatchChannel channels[kShaderChannelCount];
+    const int n = BuildBatchChannels(source, channelMask, transformFlags, 0, channels);
+    uint32_t offset = 0;
+    for (int c = 0; c < n; ++c)
+    {
+        const BatchChannel& entry = channels[c];
+        const int ch = entry.channel;
+        ChannelInfo& info = out.channels[ch];
+        info.stream = 0;
+        info.offset = static_cast<uint8_t>(offset);
+        switch (entry.kind)
+        {
+        case BatchChannel::kTransformPoint:
+        case BatchChannel::kTransformDirection:
+            info.format = kChannelFormatFloat, info.dimension = 3;
+            break;
+        case BatchChannel::kTransformTangent:
+            info.format = kChannelFormatFloat, info.dimension = 4;
+            break;
+        case BatchChannel::kCopy:
+            info.format = source.channels[ch].format, info.dimension = source.channels[ch].dimension;
+            break;
+        case BatchChannel::kDefault:
+            if (ch == kShaderChannelColor)
+                info.format = kChannelFormatColor, info.dimension = 4;
+            else
+                info.format = kChannelFormatFloat, info.dimension = static_cast<uint8_t>(entry.size / 4);
+            break;
+        }
+        offset += entry.size;
+    }
+    return offset;
 }
 
 uint32_t TransformVertices(uint8_t* dst, const Matrix4x4f& matrix, const VertexBufferData& source,
@@ -276,4 +320,151 @@ void TransformSprite(uint8_t*& vertexDst, uint16_t*& indexDst, uint32_t channelM
         for (uint32_t i = 0; i < indexCount; ++i)
             indexDst[i] = static_cast<uint16_t>(indices[i] + vertexOffset);
     indexDst += indexCount;
+}
+
+// ---- Runs of draws ----
+
+namespace
+{
+// The shader's channels with the holes between the lowest and highest of colour and texture
+// coordinates filled, so the batch vertex has no gaps.
+uint32_t BatchChannelMask(const ChannelAssigns& channels)
+{
+    uint32_t mask = channels.sourceMask;
+    const uint32_t middle = mask & ((1u << kShaderChannelColor) | kAllTexCoordChannelsMask);
+    if (middle)
+    {
+        const int low = std::countr_zero(middle);
+        const int high = 31 - std::countl_zero(middle);
+        for (int b = low; b <= high; ++b)
+            mask |= 1u << b;
+    }
+    return mask;
+}
+
+uint32_t BatchIndexCount(const SubMesh& sub, bool first)
+{
+    if (sub.topology == kPrimitiveTriangleStrip)
+        return sub.indexCount + (first ? 1 : 3);
+    return sub.indexCount;
+}
+
+bool SameBatchChannels(const VertexData& a, const VertexData& b, uint32_t batchMask)
+{
+    if ((a.GetChannelMask() & batchMask) != (b.GetChannelMask() & batchMask))
+        return false;
+    for (int ch = kShaderChannelColor; ch <= kShaderChannelTexCoord3; ++ch)
+    {
+        if (!(batchMask & (1u << ch)) || !a.HasChannel(ch))
+            continue;
+        if (a.GetChannel(ch).format != b.GetChannel(ch).format ||
+            a.GetChannel(ch).dimension != b.GetChannel(ch).dimension)
+            return false;
+    }
+    return true;
+}
+
+uint32_t TransformFlagsFor(uint32_t shaderChannels, uint32_t meshChannels, int transformType)
+{
+    const uint32_t missing = shaderChannels & ~meshChannels & GetGraphicsCaps().defaultStreamChannels;
+    uint32_t flags = 0;
+    if (missing & (1u << kShaderChannelNormal))
+        flags |= kBatchDefaultNormal;
+    if (missing & (1u << kShaderChannelColor))
+        flags |= kBatchDefaultColor;
+    if (missing & (1u << kShaderChannelTexCoord0))
+        flags |= kBatchDefaultTexCoord0;
+    if (missing & (1u << kShaderChannelTangent))
+        flags |= kBatchDefaultTangent;
+    if ((shaderChannels & (1u << kShaderChannelNormal)) && (transformType & 2))
+        flags |= kBatchNormalizeNormals;
+    return flags;
+}
+
+void DrawOneByOne(const BatchInstanceData& instance, const ChannelAssigns& channels)
+{
+    if (!instance.mesh)
+        return;
+    MeshBuffers buffers;
+    if (!instance.mesh->GetMeshBuffers(buffers, channels.sourceMask))
+        return;
+    GetGfxDevice().SetWorldMatrixAndType(instance.matrix, instance.transformType);
+    DrawUtil::DrawMeshBuffersRaw(buffers, *instance.mesh, channels, instance.subMeshIndex);
+}
+} // namespace
+
+void RenderMultipleMeshes(const RenderMultipleMeshData& data, const ChannelAssigns& channels, bool sharedProperties)
+{
+    (void)sharedProperties; // renderers carry no property sheets yet
+    const uint32_t batchMask = BatchChannelMask(channels);
+    GfxDevice& device = GetGfxDevice();
+    uint32_t i = 0;
+    while (i < data.instanceCount)
+    {
+        const BatchInstanceData& first = data.instances[i];
+        Mesh* mesh = first.mesh;
+        if (!mesh || mesh->GetSubMeshCount() == 0 || mesh->GetVertexCount() == 0)
+        {
+            ++i;
+            continue;
+        }
+        const SubMesh& firstSub = mesh->GetSubMesh(mesh->GetSubMeshIndex(first.subMeshIndex));
+        uint32_t end = i + 1;
+        uint32_t vertices = firstSub.vertexCount;
+        uint32_t indices = BatchIndexCount(firstSub, true);
+        const bool startable = data.dynamicBatchingAllowed && !(first.transformType & 4) &&
+                               firstSub.topology != kPrimitiveLineStrip && firstSub.indexCount < 32000 &&
+                               CanUseDynamicBatching(*mesh, batchMask, firstSub.vertexCount);
+        if (startable)
+        {
+            while (end < data.instanceCount)
+            {
+                const BatchInstanceData& next = data.instances[end];
+                if ((next.transformType & 4) || !next.mesh || next.mesh->GetSubMeshCount() == 0)
+                    break;
+                const SubMesh& sub = next.mesh->GetSubMesh(next.mesh->GetSubMeshIndex(next.subMeshIndex));
+                const uint32_t moreIndices = BatchIndexCount(sub, false);
+                if (sub.topology != firstSub.topology ||
+                    !CanUseDynamicBatching(*next.mesh, batchMask, sub.vertexCount) ||
+                    vertices + sub.vertexCount > kDynamicBatchMaxVertexCount ||
+                    indices + moreIndices > kDynamicBatchMaxIndexCount ||
+                    next.mesh->GetVertexData().GetDataPtr() == nullptr ||
+                    !SameBatchChannels(mesh->GetVertexData(), next.mesh->GetVertexData(), batchMask))
+                    break;
+                vertices += sub.vertexCount;
+                indices += moreIndices;
+                ++end;
+            }
+        }
+        if (end - i < 2)
+        {
+            DrawOneByOne(first, channels);
+            ++i;
+            continue;
+        }
+        VertexBufferData vertexData;
+        mesh->GetVertexBufferData(vertexData);
+        const uint32_t available = mesh->GetAvailableChannels() & batchMask;
+        const uint32_t flags = TransformFlagsFor(channels.sourceMask, mesh->GetAvailableChannels(), 0);
+        VertexChannelsInfo layout;
+        const uint32_t stride = BuildBatchVertexChannels(vertexData, available, flags, layout);
+        device.BeginDynamicBatching(channels, available, stride, device.GetVertexDeclaration(layout), vertices,
+                                    indices, firstSub.topology);
+        for (uint32_t k = i; k < end; ++k)
+        {
+            const BatchInstanceData& instance = data.instances[k];
+            Mesh& m = *instance.mesh;
+            const SubMesh& sub = m.GetSubMesh(m.GetSubMeshIndex(instance.subMeshIndex));
+            VertexBufferData v;
+            m.GetVertexBufferData(v);
+            const uint8_t* indexBytes = m.GetSharedMeshData().GetIndexBytes();
+            const uint32_t instanceFlags =
+                TransformFlagsFor(channels.sourceMask, m.GetAvailableChannels(), instance.transformType);
+            device.DynamicBatchMesh(instance.matrix, v, sub.firstVertex, sub.vertexCount,
+                                    reinterpret_cast<const uint16_t*>(indexBytes + sub.firstByte), sub.indexCount,
+                                    instanceFlags);
+        }
+        device.EndDynamicBatching(0);
+        i = end;
+    }
 }

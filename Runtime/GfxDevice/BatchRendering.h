@@ -48,6 +48,10 @@ uint32_t TransformIndices(uint16_t* dst, const void* src, uint32_t byteOffset, u
 // in the source's format. Its byte size.
 uint32_t BatchVertexStride(const VertexBufferData& source, uint32_t channelMask, uint32_t transformFlags);
 
+// The channel records of that batch vertex in stream 0 (for the device's declaration).
+uint32_t BuildBatchVertexChannels(const VertexBufferData& source, uint32_t channelMask, uint32_t transformFlags,
+                                  struct VertexChannelsInfo& out);
+
 // Writes vertexCount vertices from firstVertex: positions (and normals, tangents) transformed by
 // the matrix, the other channels copied. Returns vertexCount.
 uint32_t TransformVertices(uint8_t* dst, const Matrix4x4f& matrix, const VertexBufferData& source,
@@ -67,3 +71,25 @@ static_assert(sizeof(SpriteVertex) == 20, "sprite vertices are 20 bytes");
 void TransformSprite(uint8_t*& vertexDst, uint16_t*& indexDst, uint32_t channelMask, const Matrix4x4f& matrix,
                      const SpriteVertex* vertices, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
                      uint32_t color, uint32_t vertexOffset);
+
+// One instance of a run of draws with the same pass. The mesh stands in for the renderer's
+// mesh until renderers exist; transform type bit 2 (4) keeps an instance out of batches.
+struct BatchInstanceData
+{
+    Matrix4x4f matrix;
+    BaseRenderer* renderer = nullptr;
+    int32_t nodeIndex = 0;
+    int32_t subMeshIndex = 0;
+    int32_t transformType = 0;
+    Mesh* mesh = nullptr;
+};
+
+struct RenderMultipleMeshData
+{
+    const BatchInstanceData* instances = nullptr;
+    uint32_t instanceCount = 0;
+    bool dynamicBatchingAllowed = true;
+};
+
+// Draws the run: groups of two or more small meshes as one dynamic batch, the rest one by one.
+void RenderMultipleMeshes(const RenderMultipleMeshData& data, const ChannelAssigns& channels, bool sharedProperties);

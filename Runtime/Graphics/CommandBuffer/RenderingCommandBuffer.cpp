@@ -5,6 +5,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
+#include "Runtime/Graphics/CommandBuffer/CommandRecordReader.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -21,6 +22,7 @@
 #endif
 
 #include <mutex>
+#include <vector>
 #include <set>
 
 namespace
@@ -259,7 +261,7 @@ void RenderingCommandBuffer::ResetLoggedMessagesForTests()
 
 void RenderingCommandBuffer::WriteTarget(const RenderTextureParam& target)
 {
-    m_Buffer.Write(ToTriple(target));
+    m_Buffer.WriteValueType(ToTriple(target));
 }
 
 void RenderingCommandBuffer::WriteSheet(const ShaderPropertySheet* properties)
@@ -268,14 +270,17 @@ void RenderingCommandBuffer::WriteSheet(const ShaderPropertySheet* properties)
     if (!properties)
         return;
     const size_t size = properties->GetSerializeSize();
-    if (size)
-        properties->SerializeTo(m_Buffer.Reserve(size));
+    if (size == 0)
+        return;
+    std::vector<uint8_t> flat(size);
+    properties->SerializeTo(flat.data());
+    m_Buffer.WriteBytes(flat.data(), size);
 }
 
 void RenderingCommandBuffer::AddDrawRenderer(int rendererID, Orvane::Material* material, int subMeshIndex, int pass)
 {
     WriteCommand(kRenderCommandDrawRenderer);
-    m_Buffer.Write(DrawRendererRecord{rendererID, InstanceIDOf(material), static_cast<int16_t>(subMeshIndex),
+    m_Buffer.WriteValueType(DrawRendererRecord{rendererID, InstanceIDOf(material), static_cast<int16_t>(subMeshIndex),
                                       static_cast<int16_t>(pass)});
 }
 
@@ -290,7 +295,7 @@ void RenderingCommandBuffer::AddDrawMesh(const Matrix4x4f& matrix, Mesh* mesh, O
     r.subMeshIndex = static_cast<int16_t>(subMeshIndex);
     r.pass = static_cast<int16_t>(pass);
     r.sheetSize = properties ? static_cast<int32_t>(properties->GetSerializeSize()) : 0;
-    m_Buffer.Write(r);
+    m_Buffer.WriteValueType(r);
     WriteSheet(properties);
 }
 
@@ -307,7 +312,7 @@ void RenderingCommandBuffer::AddDrawProcedural(const Matrix4x4f& matrix, Orvane:
     r.vertexCountOrBuffer = vertexCount;
     r.instanceCountOrOffset = instanceCount;
     r.sheetSize = properties ? static_cast<int32_t>(properties->GetSerializeSize()) : 0;
-    m_Buffer.Write(r);
+    m_Buffer.WriteValueType(r);
     WriteSheet(properties);
 }
 
@@ -324,14 +329,14 @@ void RenderingCommandBuffer::AddDrawProceduralIndirect(const Matrix4x4f& matrix,
     r.vertexCountOrBuffer = static_cast<int32_t>(bufferID.m_ID);
     r.instanceCountOrOffset = argsOffset;
     r.sheetSize = properties ? static_cast<int32_t>(properties->GetSerializeSize()) : 0;
-    m_Buffer.Write(r);
+    m_Buffer.WriteValueType(r);
     WriteSheet(properties);
 }
 
 void RenderingCommandBuffer::AddSetRenderTarget(const RenderTextureParam& target, int mipLevel, int cubeFace)
 {
     WriteCommand(kRenderCommandSetRenderTarget);
-    m_Buffer.Write(SetRenderTargetRecord{ToTriple(target), mipLevel, cubeFace});
+    m_Buffer.WriteValueType(SetRenderTargetRecord{ToTriple(target), mipLevel, cubeFace});
 }
 
 void RenderingCommandBuffer::AddSetRenderTarget(int count, const RenderTextureParam* colors,
@@ -350,7 +355,7 @@ void RenderingCommandBuffer::AddSetRenderTarget(int count, const RenderTexturePa
     r.depth = ToTriple(depth);
     r.mipLevel = mipLevel;
     r.cubeFace = cubeFace;
-    m_Buffer.Write(r);
+    m_Buffer.WriteValueType(r);
 }
 
 void RenderingCommandBuffer::AddBlitRenderTarget(const RenderTextureParam& source,
@@ -358,7 +363,7 @@ void RenderingCommandBuffer::AddBlitRenderTarget(const RenderTextureParam& sourc
                                                  int pass)
 {
     WriteCommand(kRenderCommandBlitRenderTarget);
-    m_Buffer.Write(
+    m_Buffer.WriteValueType(
         BlitRecord{ToTriple(source), ToTriple(destination), InstanceIDOf(material), static_cast<int16_t>(pass), 0});
 }
 
@@ -366,7 +371,7 @@ void RenderingCommandBuffer::AddClearRenderTarget(uint32_t clearFlags, const Col
                                                   uint32_t stencil)
 {
     WriteCommand(kRenderCommandClearRenderTarget);
-    m_Buffer.Write(ClearRecord{{color.r, color.g, color.b, color.a}, clearFlags, depth, stencil});
+    m_Buffer.WriteValueType(ClearRecord{{color.r, color.g, color.b, color.a}, clearFlags, depth, stencil});
 }
 
 void RenderingCommandBuffer::AddGetTempRT(int nameID, int width, int height, DepthBufferFormat depthFormat,
@@ -374,41 +379,41 @@ void RenderingCommandBuffer::AddGetTempRT(int nameID, int width, int height, Dep
                                           int antiAliasing)
 {
     WriteCommand(kRenderCommandGetTemporaryRT);
-    m_Buffer.Write(TempRTRecord{nameID, width, height, colorFormat, depthFormat, filter, readWrite, antiAliasing});
+    m_Buffer.WriteValueType(TempRTRecord{nameID, width, height, colorFormat, depthFormat, filter, readWrite, antiAliasing});
 }
 
 void RenderingCommandBuffer::AddReleaseTempRT(int nameID)
 {
     WriteCommand(kRenderCommandReleaseTemporaryRT);
-    m_Buffer.Write(static_cast<int32_t>(nameID));
+    m_Buffer.WriteValueType(static_cast<int32_t>(nameID));
 }
 
 void RenderingCommandBuffer::AddSetGlobalFloat(int nameID, float value)
 {
     WriteCommand(kRenderCommandSetGlobalFloat);
-    m_Buffer.Write(static_cast<int32_t>(nameID));
-    m_Buffer.Write(value);
+    m_Buffer.WriteValueType(static_cast<int32_t>(nameID));
+    m_Buffer.WriteValueType(value);
 }
 
 void RenderingCommandBuffer::AddSetGlobalVector(int nameID, const Vector4f& value)
 {
     WriteCommand(kRenderCommandSetGlobalVector);
-    m_Buffer.Write(static_cast<int32_t>(nameID));
+    m_Buffer.WriteValueType(static_cast<int32_t>(nameID));
     const float v[4] = {value.x, value.y, value.z, value.w};
-    m_Buffer.Write(v);
+    m_Buffer.WriteValueType(v);
 }
 
 void RenderingCommandBuffer::AddSetGlobalMatrix(int nameID, const Matrix4x4f& value)
 {
     WriteCommand(kRenderCommandSetGlobalMatrix);
-    m_Buffer.Write(static_cast<int32_t>(nameID));
+    m_Buffer.WriteValueType(static_cast<int32_t>(nameID));
     m_Buffer.WriteBytes(value.GetPtr(), 64);
 }
 
 void RenderingCommandBuffer::AddSetGlobalTexture(int nameID, const RenderTextureParam& texture)
 {
     WriteCommand(kRenderCommandSetGlobalTexture);
-    m_Buffer.Write(static_cast<int32_t>(nameID));
+    m_Buffer.WriteValueType(static_cast<int32_t>(nameID));
     WriteTarget(texture);
 }
 
@@ -416,7 +421,7 @@ void RenderingCommandBuffer::AddSetShadowSamplingMode(const RenderTextureParam& 
 {
     WriteCommand(kRenderCommandSetShadowSamplingMode);
     WriteTarget(shadowMap);
-    m_Buffer.Write(static_cast<int32_t>(mode));
+    m_Buffer.WriteValueType(static_cast<int32_t>(mode));
 }
 
 void RenderingCommandBuffer::AddIssuePluginEvent(PluginEventCallback callback, int eventID)
@@ -425,7 +430,7 @@ void RenderingCommandBuffer::AddIssuePluginEvent(PluginEventCallback callback, i
     PluginEventRecord r;
     r.eventID = eventID;
     std::memcpy(r.callback, &callback, sizeof(callback));
-    m_Buffer.Write(r);
+    m_Buffer.WriteValueType(r);
 }
 
 // ---- Execution ----
@@ -487,7 +492,7 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& passContext
     TextureFilterMode shadowMapFilter = kTexFilterBilinear;
 
     ShaderPropertySheet localSheet(kMemShader);
-    GrowableBufferReader reader(m_Buffer.GetData(), m_Buffer.GetSize());
+    CommandRecordReader reader(m_Buffer.GetData(), m_Buffer.GetSize());
     int32_t previous = -1;
     while (!reader.AtEnd())
     {

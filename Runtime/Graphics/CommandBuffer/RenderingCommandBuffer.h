@@ -5,10 +5,10 @@
 // Every object a command names is looked up when it runs; a missing one skips the command.
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Graphics/CommandBuffer/GrowableBuffer.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/GrowableBuffer.h"
 #include "Runtime/Utilities/ThreadSharedObject.h"
 
 #include <cstdint>
@@ -118,11 +118,11 @@ public:
     static void ResetLoggedMessagesForTests();
 
 private:
-    void WriteCommand(RenderCommandType type) { m_Buffer.Write(static_cast<int32_t>(type)); }
+    void WriteCommand(RenderCommandType type) { m_Buffer.WriteValueType(static_cast<int32_t>(type)); }
     void WriteTarget(const RenderTextureParam& target);
     void WriteSheet(const ShaderPropertySheet* properties);
 
-    GrowableBuffer m_Buffer;
+    GrowableBuffer m_Buffer{256, 8192};
     std::vector<TemporaryRT> m_TempRTs;
     std::string m_Name = "Unnamed command buffer";
 };
