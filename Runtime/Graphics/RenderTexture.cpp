@@ -348,6 +348,8 @@ bool RenderTexture::Create()
     device.SetRenderSurfaceName(m_DepthSurface, GetName());
     RenderTextureMap::Update(m_ColorSurface, this);
     RenderTextureMap::Update(m_DepthSurface, this);
+    if (m_DiscardOnCreate)
+        DiscardContents(true, true);
     SetStoredColorSpaceNoDirtyNoApply(m_SRGB ? kTexColorSpaceSRGB : kTexColorSpaceLinear);
     OnUpdateExtents(mipsAllowed);
     ApplySettings();
@@ -524,10 +526,15 @@ void RenderTexture::SetGenerateMips(bool generate)
     m_GenerateMips = generate;
 }
 
-void RenderTexture::SetSRGBReadWrite(bool srgb)
+bool RenderTexture::StoredSRGBReadWrite(bool srgb, RenderTextureFormat format)
 {
     const RenderTextureFormat hdr = IsGfxDevice() ? GetGfxDevice().GetDefaultHDRRTFormat() : kRTFormatARGBHalf;
-    srgb = srgb && GetActiveColorSpace() == kLinearColorSpace && m_ColorFormat != hdr;
+    return srgb && GetActiveColorSpace() == kLinearColorSpace && format != hdr;
+}
+
+void RenderTexture::SetSRGBReadWrite(bool srgb)
+{
+    srgb = StoredSRGBReadWrite(srgb, m_ColorFormat);
     if (RefuseWhenCreated("Setting sRGB mode of already created render texture is not supported!"))
         return;
     m_SRGB = srgb;
