@@ -7,6 +7,7 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Graphics/SpriteRenderData.h"
 
 #include <bit>
 #include <cmath>
@@ -290,7 +291,7 @@ void TransformSprite(uint8_t*& vertexDst, uint16_t*& indexDst, uint32_t channelM
     const float* m = matrix.GetPtr();
     for (uint32_t i = 0; i < vertexCount; ++i)
     {
-        const float* p = vertices[i].position;
+        const float p[3] = {vertices[i].pos.x, vertices[i].pos.y, vertices[i].pos.z};
         const float r[3] = {m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12],
                             m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
                             m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]};
@@ -305,7 +306,8 @@ void TransformSprite(uint8_t*& vertexDst, uint16_t*& indexDst, uint32_t channelM
         }
         std::memcpy(vertexDst, &color, 4);
         vertexDst += 4;
-        std::memcpy(vertexDst, vertices[i].uv, 8);
+        const float uv[2] = {vertices[i].uv.x, vertices[i].uv.y};
+        std::memcpy(vertexDst, uv, 8);
         vertexDst += 8;
         if (tangents)
         {

@@ -9,6 +9,7 @@
 
 class Mesh;
 class SharedMeshData;
+struct SpriteVertex;
 struct VertexBufferData;
 class BaseRenderer;
 
@@ -56,14 +57,6 @@ uint32_t BuildBatchVertexChannels(const VertexBufferData& source, uint32_t chann
 // the matrix, the other channels copied. Returns vertexCount.
 uint32_t TransformVertices(uint8_t* dst, const Matrix4x4f& matrix, const VertexBufferData& source,
                            uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask, uint32_t transformFlags);
-
-// A sprite vertex as sprites store it: position and uv.
-struct SpriteVertex
-{
-    float position[3];
-    float uv[2];
-};
-static_assert(sizeof(SpriteVertex) == 20, "sprite vertices are 20 bytes");
 
 // Transforms sprite vertices into position, colour, uv (24 bytes), with a normal (36) or a
 // normal and tangent (52) when the mask asks for them; indices get vertexOffset added. Both

@@ -72,6 +72,18 @@ void DrawImmediate::Create()
     m_VertexFormat = std::make_unique<MeshVertexFormat>(0, ImmediateChannels());
 }
 
+VertexDeclaration* DrawImmediate::DeclarationFor(uint32_t channelMask)
+{
+    for (const auto& known : m_Declarations)
+        if (known.first == channelMask)
+            return known.second;
+    int streams = 0;
+    const VertexChannelsInfo channels = m_VertexFormat->BuildDeclarationChannels(channelMask, nullptr, streams);
+    VertexDeclaration* declaration = m_Device.GetVertexDeclaration(channels);
+    m_Declarations.emplace_back(channelMask, declaration);
+    return declaration;
+}
+
 void DrawImmediate::ResetCurrent()
 {
     ResetImmediateVertex(m_Current);
@@ -181,7 +193,7 @@ void DrawImmediate::FlushBuffer()
         return;
     const uint32_t n = static_cast<uint32_t>(m_Count);
     const uint32_t primitives = GetPrimitiveCount(m_Mode, n);
-    VertexDeclaration* declaration = m_VertexFormat->GetVertexDeclaration(m_Channels.sourceMask);
+    VertexDeclaration* declaration = DeclarationFor(m_Channels.sourceMask);
     if (m_UseDynamicVBO)
     {
         DynamicVBO& vbo = m_Device.GetDynamicVBO();

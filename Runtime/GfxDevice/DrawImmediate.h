@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class GfxDevice;
 class MeshVertexFormat;
@@ -57,11 +59,14 @@ private:
     bool BeginBuffer();
     void FlushBuffer();
     void ResetCurrent();
+    // The owning device's declaration for the channels a pass reads, made once per set.
+    VertexDeclaration* DeclarationFor(uint32_t channelMask);
 
     GfxDevice& m_Device;
     ChannelAssigns m_Channels;
     ChannelAssigns m_DefaultChannels;
     std::unique_ptr<MeshVertexFormat> m_VertexFormat;
+    std::vector<std::pair<uint32_t, VertexDeclaration*>> m_Declarations;
     GfxBuffer* m_VertexBuffer = nullptr;
     GfxBuffer* m_QuadIndexBuffer = nullptr;
     uint8_t* m_WritePtr = nullptr;

@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/Tests/RenderTextureFixture.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -23,21 +24,33 @@ namespace renderingcommandbuffertests
 {
 using Orvane::Material;
 
+inline void RegisterCommandBufferTestClasses()
+{
+    RegisterClass_Material();
+    RegisterClass_Camera();
+}
+
 class CommandBufferTest : public RenderTextureTesting::RenderTextureFixture<ShaderTesting::ShaderTest>
 {
 protected:
     void SetUp() override
     {
+        extraRegistration = &RegisterCommandBufferTestClasses;
         RenderTextureFixture::SetUp();
         DynamicVBO::ResetForTests();
         RenderingCommandBuffer::ResetLoggedMessagesForTests();
         m_Device.SetBackBufferSize(64, 64);
         RenderTexture::SetActive(nullptr, 0, -1, 0);
+        RenderBufferManager::CleanupRenderBufferManager();
+        RenderBufferManager::InitRenderBufferManager();
         buffer = RenderingCommandBuffer::Create();
     }
     void TearDown() override
     {
+        buffer->ReleaseTempRTs();
         buffer->Release(RenderingCommandBuffer::kMemLabel);
+        GetRenderBufferManager().Cleanup();
+        RenderBufferManager::CleanupRenderBufferManager();
         RenderingCommandBuffer::ResetLoggedMessagesForTests();
         RenderTextureFixture::TearDown();
     }
@@ -257,6 +270,42 @@ TEST_F(CommandBufferTest, ARecordLargerThanTheBlockGrowsIt)
         buffer->AddSetGlobalMatrix(i, Matrix4x4f::identity);
     EXPECT_EQ(buffer->GetBuffer().GetSize(), 200u * 72u);
     EXPECT_GE(buffer->GetBuffer().GetCapacity(), 200u * 72u);
+}
+
+TEST_F(CommandBufferTest, ATemporaryTextureIsTakenBoundAndReleasedByName)
+{
+    const int name = Prismel::FastPropertyName("_Temp").index;
+    buffer->AddGetTempRT(name, 16, 8, kDepthFormatNone, kRTFormatARGB32, kTexFilterNearest, 0, 1);
+    buffer->AddGetTempRT(name, 16, 8, kDepthFormatNone, kRTFormatARGB32, kTexFilterNearest, 0, 1);
+    buffer->AddReleaseTempRT(name);
+    ShaderPassContext context;
+    buffer->ExecuteCommandBuffer(context);
+    // Listed twice, released once: the first entry went back to the pool.
+    ASSERT_EQ(buffer->GetTempRTs().size(), 1u);
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 1u);
+    EXPECT_EQ(GetRenderBufferManager().GetFreeCount(), 1u);
+    RenderTexture* kept = buffer->GetTempRTs()[0].texture;
+    EXPECT_EQ(kept->GetWidth(), 16);
+    EXPECT_EQ(kept->GetFilterMode(), kTexFilterNearest);
+    EXPECT_TRUE(context.properties.HasProperty(Prismel::FastPropertyName("_Temp")));
+    buffer->ReleaseTempRTs();
+    EXPECT_TRUE(buffer->GetTempRTs().empty());
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u);
+}
+
+TEST_F(CommandBufferTest, ASetRenderTargetToATakenTemporaryDrawsThereAndComesBack)
+{
+    const int name = Prismel::FastPropertyName("_Target").index;
+    buffer->AddGetTempRT(name, 16, 16, kDepthFormat24, kRTFormatARGB32, kTexFilterBilinear, 0, 1);
+    buffer->AddSetRenderTarget(Temporary("_Target"), 0, -1);
+    buffer->AddClearRenderTarget(kGfxClearAll, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+    CapturedLog log;
+    buffer->ExecuteCommandBuffer(GetDefaultPassContext());
+    EXPECT_TRUE(log.Text().empty()) << log.Text();
+    ASSERT_EQ(buffer->GetTempRTs().size(), 1u);
+    EXPECT_TRUE(buffer->GetTempRTs()[0].texture->IsCreated());
+    EXPECT_EQ(RenderTexture::GetActive(), nullptr);
+    EXPECT_EQ(m_Device.GetActiveRenderColorSurface(0), m_Device.GetBackBufferColorSurface());
 }
 
 TEST_F(CommandBufferTest, RemovingABufferAttachedTwiceRemovesBothAndDropsTwoReferences)
