@@ -154,9 +154,13 @@ std::set<std::string>& CommandBufferLoggedMessages()
 void LogCommandBufferOnce(const std::string& message, bool error)
 {
     {
+        // Bounded: messages carrying script values (pass numbers, names) must not grow it forever.
         std::lock_guard<std::mutex> lock(s_CommandBufferLogMutex);
-        if (!CommandBufferLoggedMessages().insert(message).second)
+        std::set<std::string>& logged = CommandBufferLoggedMessages();
+        if (logged.count(message))
             return;
+        if (logged.size() < 4096)
+            logged.insert(message);
     }
     if (error)
         ErrorString(message.c_str());
