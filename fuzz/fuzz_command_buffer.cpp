@@ -177,7 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case kRenderCommandSetRenderTarget:
             buffer->AddSetRenderTarget(PickTarget(w, in), in.Int(), in.Int());
             break;
-        case kRenderCommandSetRenderTargetBuffers: {
+        case kRenderCommandSetRenderTargetBuffers:
+        {
             RenderTextureParam colors[8];
             const int count = in.Byte() % 10;
             for (int i = 0; i < 8; ++i)

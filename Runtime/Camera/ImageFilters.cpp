@@ -28,8 +28,8 @@ void Blit(Texture* source, RenderTexture* destination)
         Blit(source, destination, material, -1, true, -1, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
 }
 
-void Blit(Texture* source, RenderTexture* destination, Orvane::Material* material, int pass, bool setRT,
-          int cubeFace, const Vector2f& scale, const Vector2f& offset)
+void Blit(Texture* source, RenderTexture* destination, Orvane::Material* material, int pass, bool setRT, int cubeFace,
+          const Vector2f& scale, const Vector2f& offset)
 {
     if (!material)
         return;

@@ -16,8 +16,8 @@ namespace ImageFilters
 void Blit(Texture* source, RenderTexture* destination);
 // Pass -1 draws every pass. With setRT the destination is made active first; scale and offset
 // go to the source's "_MainTex_ST".
-void Blit(Texture* source, RenderTexture* destination, Orvane::Material* material, int pass, bool setRT,
-          int cubeFace, const Vector2f& scale, const Vector2f& offset);
+void Blit(Texture* source, RenderTexture* destination, Orvane::Material* material, int pass, bool setRT, int cubeFace,
+          const Vector2f& scale, const Vector2f& offset);
 // The material of the plain blit (a shader copying "_MainTex"); null forgets it.
 void SetBlitCopyMaterial(Orvane::Material* material);
 } // namespace ImageFilters

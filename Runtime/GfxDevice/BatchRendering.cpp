@@ -4,10 +4,10 @@
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/SpriteRenderData.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 
 #include <bit>
 #include <cmath>
@@ -217,8 +217,8 @@ uint32_t BuildBatchVertexChannels(const VertexBufferData& source, uint32_t chann
     return offset;
 }
 
-uint32_t TransformVertices(uint8_t* dst, const Matrix4x4f& matrix, const VertexBufferData& source,
-                           uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask, uint32_t transformFlags)
+uint32_t TransformVertices(uint8_t* dst, const Matrix4x4f& matrix, const VertexBufferData& source, uint32_t firstVertex,
+                           uint32_t vertexCount, uint32_t channelMask, uint32_t transformFlags)
 {
     BatchChannel channels[kShaderChannelCount];
     const int n = BuildBatchChannels(source, channelMask, transformFlags, firstVertex, channels);
@@ -450,8 +450,8 @@ void RenderMultipleMeshes(const RenderMultipleMeshData& data, const ChannelAssig
         const uint32_t flags = TransformFlagsFor(channels.sourceMask, mesh->GetAvailableChannels(), 0);
         VertexChannelsInfo layout;
         const uint32_t stride = BuildBatchVertexChannels(vertexData, available, flags, layout);
-        device.BeginDynamicBatching(channels, available, stride, device.GetVertexDeclaration(layout), vertices,
-                                    indices, firstSub.topology);
+        device.BeginDynamicBatching(channels, available, stride, device.GetVertexDeclaration(layout), vertices, indices,
+                                    firstSub.topology);
         for (uint32_t k = i; k < end; ++k)
         {
             const BatchInstanceData& instance = data.instances[k];

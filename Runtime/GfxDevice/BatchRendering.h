@@ -55,8 +55,8 @@ uint32_t BuildBatchVertexChannels(const VertexBufferData& source, uint32_t chann
 
 // Writes vertexCount vertices from firstVertex: positions (and normals, tangents) transformed by
 // the matrix, the other channels copied. Returns vertexCount.
-uint32_t TransformVertices(uint8_t* dst, const Matrix4x4f& matrix, const VertexBufferData& source,
-                           uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask, uint32_t transformFlags);
+uint32_t TransformVertices(uint8_t* dst, const Matrix4x4f& matrix, const VertexBufferData& source, uint32_t firstVertex,
+                           uint32_t vertexCount, uint32_t channelMask, uint32_t transformFlags);
 
 // Transforms sprite vertices into position, colour, uv (24 bytes), with a normal (36) or a
 // normal and tangent (52) when the mask asks for them; indices get vertexOffset added. Both

@@ -219,8 +219,8 @@ void DrawImmediate::FlushBuffer()
                     for (int q = 0; q < kQuadIndexCount / 6; ++q)
                     {
                         const uint16_t b = static_cast<uint16_t>(4 * q);
-                        const uint16_t six[6] = {uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2),
-                                                 uint16_t(b + 3), b};
+                        const uint16_t six[6] = {uint16_t(b + 1), uint16_t(b + 2), b,
+                                                 uint16_t(b + 2), uint16_t(b + 3), b};
                         std::memcpy(quadIndices + 6 * q, six, sizeof(six));
                     }
                     m_QuadIndexBuffer = m_Device.CreateIndexBuffer();

@@ -187,8 +187,7 @@ void GeometryJobTasks::ScheduleDynamicVBOGeometryJobs(GfxDevice& device, Geometr
     std::vector<Job> jobs(count);
     for (uint32_t i = 0; i < count; ++i)
         jobs[i] = Job{&RunGeometryJobCall, &task.calls[i]};
-    ScheduleDifferentJobsConcurrentDepends(task.fence, jobs.data(), static_cast<int>(count),
-                                           instructions[0].dependsOn);
+    ScheduleDifferentJobsConcurrentDepends(task.fence, jobs.data(), static_cast<int>(count), instructions[0].dependsOn);
 }
 
 void GeometryJobTasks::PutGeometryJobFence(GfxDevice& device, uint32_t slot)

@@ -10,8 +10,7 @@
 
 namespace DrawUtil
 {
-void DrawMeshBuffersRaw(const MeshBuffers& buffers, const Mesh& mesh, const ChannelAssigns& channels,
-                        int subMeshIndex)
+void DrawMeshBuffersRaw(const MeshBuffers& buffers, const Mesh& mesh, const ChannelAssigns& channels, int subMeshIndex)
 {
     if (mesh.GetSubMeshCount() == 0)
         return;

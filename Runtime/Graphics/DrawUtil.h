@@ -15,8 +15,7 @@ struct ComputeBufferID;
 namespace DrawUtil
 {
 // One sub-mesh (clamped to the last) from buffers already taken from the mesh.
-void DrawMeshBuffersRaw(const MeshBuffers& buffers, const Mesh& mesh, const ChannelAssigns& channels,
-                        int subMeshIndex);
+void DrawMeshBuffersRaw(const MeshBuffers& buffers, const Mesh& mesh, const ChannelAssigns& channels, int subMeshIndex);
 // One sub-mesh with the mesh's buffers for the channels the pass reads.
 void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex, const Mesh* additionalStreams = nullptr);
 void DrawTextMeshRaw(const ChannelAssigns& channels, Mesh& mesh, uint32_t channelMask);

@@ -70,11 +70,11 @@ struct SplitCase
 TEST_P(DrawImmediateTest, PrimitivesSplitAcrossFullBuffersBetweenWholePrimitives)
 {
     const SplitCase cases[] = {
-        {kPrimitiveTriangles, 769, {256}},         // the 769th vertex opens a buffer that draws nothing
-        {kPrimitiveTriangleStrip, 770, {766, 2}},  // the second starts with vertices 767 and 768
-        {kPrimitiveTriangles, 2, {}},              // not a whole triangle
-        {kPrimitiveLines, 1537, {384, 384}},       // lines split between whole pairs
-        {kPrimitiveQuads, 8, {4}},                 // two quads as four triangles
+        {kPrimitiveTriangles, 769, {256}},        // the 769th vertex opens a buffer that draws nothing
+        {kPrimitiveTriangleStrip, 770, {766, 2}}, // the second starts with vertices 767 and 768
+        {kPrimitiveTriangles, 2, {}},             // not a whole triangle
+        {kPrimitiveLines, 1537, {384, 384}},      // lines split between whole pairs
+        {kPrimitiveQuads, 8, {4}},                // two quads as four triangles
     };
     for (const SplitCase& c : cases)
     {
@@ -189,7 +189,6 @@ TEST_P(DrawImmediateTest, NoMemoryLeavesThePrimitiveClosed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, DrawImmediateTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "DynamicVBO" : "DeviceBuffer";
-                         });
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? "DynamicVBO" : "DeviceBuffer"; });
 } // namespace drawimmediatetests

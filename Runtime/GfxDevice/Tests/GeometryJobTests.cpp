@@ -170,7 +170,8 @@ TEST_F(GeometryJobFixture, DynamicJobsWriteIntoOneChunkReleasedWhenTheFenceIsPut
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(task->dynamicVertices, 0u);
     EXPECT_EQ(std::count_if(device.Calls().begin(), device.Calls().end(),
-                            [](const std::string& c) { return c.rfind("UpdateBuffer vertex mode 1 size 96 ", 0) == 0; }),
+                            [](const std::string& c)
+                            { return c.rfind("UpdateBuffer vertex mode 1 size 96 ", 0) == 0; }),
               1);
     // Putting the closed slot back again does nothing.
     const size_t calls = device.Calls().size();

@@ -22,8 +22,8 @@
 #endif
 
 #include <mutex>
-#include <vector>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -285,7 +285,7 @@ void RenderingCommandBuffer::AddDrawRenderer(int rendererID, Orvane::Material* m
 {
     WriteCommand(kRenderCommandDrawRenderer);
     m_Buffer.WriteValueType(DrawRendererRecord{rendererID, InstanceIDOf(material), static_cast<int16_t>(subMeshIndex),
-                                      static_cast<int16_t>(pass)});
+                                               static_cast<int16_t>(pass)});
 }
 
 void RenderingCommandBuffer::AddDrawMesh(const Matrix4x4f& matrix, Mesh* mesh, Orvane::Material* material,
@@ -383,7 +383,8 @@ void RenderingCommandBuffer::AddGetTempRT(int nameID, int width, int height, Dep
                                           int antiAliasing)
 {
     WriteCommand(kRenderCommandGetTemporaryRT);
-    m_Buffer.WriteValueType(TempRTRecord{nameID, width, height, colorFormat, depthFormat, filter, readWrite, antiAliasing});
+    m_Buffer.WriteValueType(
+        TempRTRecord{nameID, width, height, colorFormat, depthFormat, filter, readWrite, antiAliasing});
 }
 
 void RenderingCommandBuffer::AddReleaseTempRT(int nameID)
@@ -506,7 +507,8 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& passContext
         bool ok = true;
         switch (type)
         {
-        case kRenderCommandDrawRenderer: {
+        case kRenderCommandDrawRenderer:
+        {
             DrawRendererRecord r;
             ok = reader.Read(r);
             Orvane::Material* material = ObjectByID<Orvane::Material>(r.materialID);
@@ -516,7 +518,8 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& passContext
             (void)ObjectByID<Object>(r.rendererID);
             break;
         }
-        case kRenderCommandDrawMesh: {
+        case kRenderCommandDrawMesh:
+        {
             DrawMeshRecord r;
             ok = reader.Read(r);
             const uint8_t* sheet = ok && r.sheetSize > 0 ? reader.Skip(static_cast<size_t>(r.sheetSize)) : nullptr;
@@ -548,7 +551,8 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& passContext
             break;
         }
         case kRenderCommandDrawProcedural:
-        case kRenderCommandDrawProceduralIndirect: {
+        case kRenderCommandDrawProceduralIndirect:
+        {
             DrawProceduralRecord r;
             ok = reader.Read(r);
             const uint8_t* sheet = ok && r.sheetSize > 0 ? reader.Skip(static_cast<size_t>(r.sheetSize)) : nullptr;
@@ -564,13 +568,11 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& passContext
             }
             const bool indirect = type == kRenderCommandDrawProceduralIndirect;
             Orvane::Material* material = ObjectByID<Orvane::Material>(r.materialID);
-            if (!material ||
-                !ValidPass(*material, r.pass, indirect ? "DrawProceduralIndirect" : "DrawProcedural"))
+            if (!material || !ValidPass(*material, r.pass, indirect ? "DrawProceduralIndirect" : "DrawProcedural"))
                 break;
-            const GfxPrimitiveType topology =
-                r.topology >= kPrimitiveTriangles && r.topology <= kPrimitivePoints
-                    ? static_cast<GfxPrimitiveType>(r.topology)
-                    : kPrimitiveTriangles;
+            const GfxPrimitiveType topology = r.topology >= kPrimitiveTriangles && r.topology <= kPrimitivePoints
+                                                  ? static_cast<GfxPrimitiveType>(r.topology)
+                                                  : kPrimitiveTriangles;
             device.SetWorldMatrixAndType(Matrix4x4f(r.matrix), 1);
             const int first = r.pass == -1 ? 0 : r.pass;
             const int last = r.pass == -1 ? material->GetPassCount() : r.pass + 1;
@@ -588,7 +590,8 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& passContext
             }
             break;
         }
-        case kRenderCommandSetRenderTarget: {
+        case kRenderCommandSetRenderTarget:
+        {
             SetRenderTargetRecord r;
             ok = reader.Read(r);
             RenderTexture* texture = nullptr;
@@ -599,7 +602,8 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& passContext
             }
             break;
         }
-        case kRenderCommandSetRenderTargetBuffers: {
+        case kRenderCommandSetRenderTargetBuffers:
+        {
             SetRenderTargetBuffersRecord r;
             ok = reader.Read(r);
             if (!ok)
@@ -631,7 +635,8 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& passContext
             targetsChanged = true;
             break;
         }
-        case kRenderCommandBlitRenderTarget: {
+        case kRenderCommandBlitRenderTarget:
+        {
             BlitRecord r;
             ok = reader.Read(r);
             if (!ok)
@@ -657,7 +662,8 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& passContext
             targetsChanged = true;
             break;
         }
-        case kRenderCommandClearRenderTarget: {
+        case kRenderCommandClearRenderTarget:
+        {
             ClearRecord r;
             ok = reader.Read(r);
             if (ok)
@@ -665,7 +671,8 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& passContext
                              static_cast<int>(r.stencil));
             break;
         }
-        case kRenderCommandGetTemporaryRT: {
+        case kRenderCommandGetTemporaryRT:
+        {
             TempRTRecord r;
             ok = reader.Read(r);
             if (!ok)
@@ -680,7 +687,8 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& passContext
             m_TempRTs.push_back(TemporaryRT{r.nameID, texture});
             break;
         }
-        case kRenderCommandReleaseTemporaryRT: {
+        case kRenderCommandReleaseTemporaryRT:
+        {
             int32_t nameID = 0;
             ok = reader.Read(nameID);
             for (size_t i = 0; ok && i < m_TempRTs.size(); ++i)
@@ -693,7 +701,8 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& passContext
                 }
             break;
         }
-        case kRenderCommandSetGlobalFloat: {
+        case kRenderCommandSetGlobalFloat:
+        {
             int32_t nameID = 0;
             float value = 0.0f;
             ok = reader.Read(nameID) && reader.Read(value);
@@ -705,7 +714,8 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& passContext
             }
             break;
         }
-        case kRenderCommandSetGlobalVector: {
+        case kRenderCommandSetGlobalVector:
+        {
             int32_t nameID = 0;
             float v[4];
             ok = reader.Read(nameID) && reader.Read(v);
@@ -717,7 +727,8 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& passContext
             }
             break;
         }
-        case kRenderCommandSetGlobalMatrix: {
+        case kRenderCommandSetGlobalMatrix:
+        {
             int32_t nameID = 0;
             float m[16];
             ok = reader.Read(nameID) && reader.Read(m);
@@ -729,7 +740,8 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& passContext
             }
             break;
         }
-        case kRenderCommandSetGlobalTexture: {
+        case kRenderCommandSetGlobalTexture:
+        {
             int32_t nameID = 0;
             TargetTriple t;
             ok = reader.Read(nameID) && reader.Read(t);
@@ -742,7 +754,8 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& passContext
             }
             break;
         }
-        case kRenderCommandSetShadowSamplingMode: {
+        case kRenderCommandSetShadowSamplingMode:
+        {
             TargetTriple t;
             int32_t mode = 0;
             ok = reader.Read(t) && reader.Read(mode);
@@ -757,7 +770,8 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& passContext
                 texture->SetFilterMode(kTexFilterNearest);
             break;
         }
-        case kRenderCommandIssuePluginEvent: {
+        case kRenderCommandIssuePluginEvent:
+        {
             PluginEventRecord r;
             ok = reader.Read(r);
             PluginEventCallback callback = nullptr;

@@ -88,8 +88,8 @@ public:
     void AddBlitRenderTarget(const RenderTextureParam& source, const RenderTextureParam& destination,
                              Orvane::Material* material, int pass);
     void AddClearRenderTarget(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil);
-    void AddGetTempRT(int nameID, int width, int height, DepthBufferFormat depthFormat,
-                      RenderTextureFormat colorFormat, TextureFilterMode filter, int readWrite, int antiAliasing);
+    void AddGetTempRT(int nameID, int width, int height, DepthBufferFormat depthFormat, RenderTextureFormat colorFormat,
+                      TextureFilterMode filter, int readWrite, int antiAliasing);
     void AddReleaseTempRT(int nameID);
     void AddSetGlobalFloat(int nameID, float value);
     void AddSetGlobalVector(int nameID, const Vector4f& value);

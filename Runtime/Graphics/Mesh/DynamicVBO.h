@@ -32,8 +32,8 @@ public:
     // ---- Chunks ----
     // Writable memory for vertexCount vertices of the stride and indexCount 16-bit indices in
     // the handle; false (pointers null) when none is available. One chunk is open at a time.
-    virtual bool GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexCount,
-                          GfxPrimitiveType primitive, DynamicVBOChunkHandle& handle)
+    virtual bool GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexCount, GfxPrimitiveType primitive,
+                          DynamicVBOChunkHandle& handle)
     {
         handle = DynamicVBOChunkHandle();
         return false;

@@ -126,8 +126,8 @@ void GenericDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, const Cha
                                   uint32_t channelMask, VertexDeclaration* declaration, const void* drawParams,
                                   int drawParamsCount)
 {
-    auto found = std::find_if(m_Released.begin(), m_Released.end(),
-                              [&](const ReleasedChunk& c) { return c.id == handle.id; });
+    auto found =
+        std::find_if(m_Released.begin(), m_Released.end(), [&](const ReleasedChunk& c) { return c.id == handle.id; });
     if (found == m_Released.end() || found->vertices == 0 || !IsHandleValid(handle))
         return;
     const ReleasedChunk& chunk = *found;

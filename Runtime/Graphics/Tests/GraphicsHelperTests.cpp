@@ -97,8 +97,8 @@ TEST_F(GraphicsHelperTest, TheClearQuadLeavesMatricesAndWireframeAsTheyWere)
 
 TEST_F(GraphicsHelperTest, WithoutAClearShaderOfEightPassesTheClearQuadDoesNothing)
 {
-    Shader& single = MakeShader("Shader \"T/One\" { SubShader { Pass { " + ShaderTesting::SolidColorProgram(1, 0, 0, 1) +
-                                " } } }");
+    Shader& single =
+        MakeShader("Shader \"T/One\" { SubShader { Pass { " + ShaderTesting::SolidColorProgram(1, 0, 0, 1) + " } } }");
     Shader::SetScreenClearShaderForTests(&single);
     GraphicsHelper::ClearByDrawingQuad(kGfxClearAll, ColorRGBAf(1, 0, 0, 1), 1.0f, 0, GetDefaultPassContext());
     EXPECT_TRUE(device->Draws().empty());

@@ -105,30 +105,36 @@ TEST_F(CommandBufferTest, EachCommandIsItsTypeWordAndAFixedRecord)
     };
     const Case cases[] = {
         {"DrawRenderer", [](RenderingCommandBuffer& b) { b.AddDrawRenderer(0, nullptr, 0, 0); }, 12},
-        {"DrawMesh", [](RenderingCommandBuffer& b) { b.AddDrawMesh(Matrix4x4f::identity, nullptr, nullptr, 0, 0, nullptr); },
-         80},
+        {"DrawMesh",
+         [](RenderingCommandBuffer& b) { b.AddDrawMesh(Matrix4x4f::identity, nullptr, nullptr, 0, 0, nullptr); }, 80},
         {"DrawProcedural",
-         [](RenderingCommandBuffer& b) { b.AddDrawProcedural(Matrix4x4f::identity, nullptr, 0, kPrimitiveTriangles, 3, 1, nullptr); },
+         [](RenderingCommandBuffer& b)
+         { b.AddDrawProcedural(Matrix4x4f::identity, nullptr, 0, kPrimitiveTriangles, 3, 1, nullptr); },
          88},
         {"SetRenderTarget", [](RenderingCommandBuffer& b) { b.AddSetRenderTarget(RenderTextureParam(), 0, -1); }, 20},
         {"SetRenderTargetBuffers",
-         [](RenderingCommandBuffer& b) {
+         [](RenderingCommandBuffer& b)
+         {
              RenderTextureParam colors[2];
              b.AddSetRenderTarget(2, colors, RenderTextureParam(), 0, -1);
          },
          120},
-        {"Blit", [](RenderingCommandBuffer& b) { b.AddBlitRenderTarget(RenderTextureParam(), RenderTextureParam(), nullptr, 0); },
+        {"Blit",
+         [](RenderingCommandBuffer& b)
+         { b.AddBlitRenderTarget(RenderTextureParam(), RenderTextureParam(), nullptr, 0); },
          32},
         {"Clear", [](RenderingCommandBuffer& b) { b.AddClearRenderTarget(1, ColorRGBAf(), 1.0f, 0); }, 28},
         {"GetTemporaryRT",
-         [](RenderingCommandBuffer& b) { b.AddGetTempRT(1, 8, 8, kDepthFormatNone, kRTFormatARGB32, kTexFilterBilinear, 0, 1); },
+         [](RenderingCommandBuffer& b)
+         { b.AddGetTempRT(1, 8, 8, kDepthFormatNone, kRTFormatARGB32, kTexFilterBilinear, 0, 1); },
          32},
         {"ReleaseTemporaryRT", [](RenderingCommandBuffer& b) { b.AddReleaseTempRT(1); }, 4},
         {"SetGlobalFloat", [](RenderingCommandBuffer& b) { b.AddSetGlobalFloat(1, 2.0f); }, 8},
         {"SetGlobalVector", [](RenderingCommandBuffer& b) { b.AddSetGlobalVector(1, Vector4f()); }, 20},
         {"SetGlobalMatrix", [](RenderingCommandBuffer& b) { b.AddSetGlobalMatrix(1, Matrix4x4f::identity); }, 68},
         {"SetGlobalTexture", [](RenderingCommandBuffer& b) { b.AddSetGlobalTexture(1, RenderTextureParam()); }, 16},
-        {"SetShadowSamplingMode", [](RenderingCommandBuffer& b) { b.AddSetShadowSamplingMode(RenderTextureParam(), 1); }, 16},
+        {"SetShadowSamplingMode",
+         [](RenderingCommandBuffer& b) { b.AddSetShadowSamplingMode(RenderTextureParam(), 1); }, 16},
         {"IssuePluginEvent", [](RenderingCommandBuffer& b) { b.AddIssuePluginEvent(&RecordEvent, 3); }, 12},
     };
     for (const Case& c : cases)
