@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/Transform.h"
 
 #include <algorithm>
@@ -16,6 +17,13 @@ Camera::Camera(MemLabelIdentifier label, ObjectCreationMode mode) : Behaviour(la
 Camera::~Camera()
 {
     GetRenderManager().RemoveCamera(this);
+}
+
+RenderEventsContext& Camera::GetRenderEvents()
+{
+    if (!m_RenderEvents)
+        m_RenderEvents = std::make_unique<RenderEventsContext>(kCameraRenderEventCount);
+    return *m_RenderEvents;
 }
 
 void Camera::AddToManager()

@@ -13,6 +13,7 @@
 #include <vector>
 
 struct RenderSurfaceBase;
+class RenderEventsContext;
 class RenderTexture;
 
 class Camera : public Behaviour
@@ -66,6 +67,10 @@ public:
     }
     void ClearIntermediateRenderers() { m_IntermediateRenderers.clear(); }
 
+    // ---- Command buffers at the camera's render events ----
+    // Made on first use; the render steps run each event's buffers through it.
+    RenderEventsContext& GetRenderEvents();
+
 private:
     Rectf m_PixelRect;
     Rectf m_NormalizedViewportRect{0.0f, 0.0f, 1.0f, 1.0f};
@@ -79,6 +84,7 @@ private:
     float m_Depth = 0.0f;
     int m_CullingMask = -1;
     std::vector<std::unique_ptr<CanvasBatchIntermediateRenderer>> m_IntermediateRenderers;
+    std::unique_ptr<RenderEventsContext> m_RenderEvents;
 };
 
 // Adds a one-frame canvas renderer to the camera and returns it; the caller writes its

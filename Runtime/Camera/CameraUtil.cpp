@@ -1,11 +1,15 @@
 #include "Runtime/Camera/CameraUtil.h"
 
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -75,3 +79,36 @@ RectInt RectfToRectInt(const Rectf& rect)
 }
 
 void ApplyViewportOffsetIfNeeded(const GfxDevice&, RectInt&) {}
+
+DeviceMVPMatricesState::DeviceMVPMatricesState(GfxDevice& device) : m_Device(device)
+{
+    std::memcpy(m_World, device.GetWorldMatrix().GetPtr(), sizeof(m_World));
+    std::memcpy(m_View, device.GetViewMatrix().GetPtr(), sizeof(m_View));
+    std::memcpy(m_Projection, device.GetProjectionMatrix().GetPtr(), sizeof(m_Projection));
+}
+
+DeviceMVPMatricesState::~DeviceMVPMatricesState()
+{
+    m_Device.SetProjectionMatrix(Matrix4x4f(m_Projection));
+    m_Device.SetViewMatrix(Matrix4x4f(m_View));
+    m_Device.SetWorldMatrix(Matrix4x4f(m_World));
+}
+
+void LoadFullScreenOrthoMatrix(float nearPlane, float farPlane, bool noOffsets, GfxDevice& device)
+{
+    float ox = 0.0f, oy = 0.0f;
+    if (GetGraphicsCaps().usesHalfTexelOffset && !noOffsets)
+    {
+        const RectInt& viewport = device.GetViewport();
+        ox = viewport.width != 0 ? 0.5f / static_cast<float>(viewport.width) : 0.0f;
+        oy = viewport.height != 0 ? 0.5f / static_cast<float>(viewport.height) : 0.0f;
+        const RenderSurfaceBase* color = device.GetActiveRenderColorSurface(0);
+        if (color && color->backBuffer)
+            oy = -oy;
+    }
+    Matrix4x4f projection;
+    projection.SetOrtho(ox, 1.0f + ox, oy, 1.0f + oy, nearPlane, farPlane);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(Matrix4x4f::identity);
+    device.SetWorldMatrix(Matrix4x4f::identity);
+}

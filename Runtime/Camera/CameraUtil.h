@@ -17,3 +17,24 @@ void ApplyViewportOffsetIfNeeded(const GfxDevice& device, RectInt& rect);
 // bottom, top, near, far, each normal pointing inwards and of unit length. A matrix whose row
 // sums have a zero normal gives infinite components.
 void ExtractProjectionPlanes(const Matrix4x4f& matrix, Plane planes[6]);
+
+// Saves the device's world, view and projection matrices; the destructor sets them back
+// (projection, view, world).
+class DeviceMVPMatricesState
+{
+public:
+    explicit DeviceMVPMatricesState(GfxDevice& device);
+    ~DeviceMVPMatricesState();
+    DeviceMVPMatricesState(const DeviceMVPMatricesState&) = delete;
+    DeviceMVPMatricesState& operator=(const DeviceMVPMatricesState&) = delete;
+
+private:
+    GfxDevice& m_Device;
+    float m_World[16];
+    float m_View[16];
+    float m_Projection[16];
+};
+
+// The unit square fills the viewport: an orthographic projection over [0, 1] x [0, 1] (moved
+// by half a texel where the device needs it, unless noOffsets), identity world and view.
+void LoadFullScreenOrthoMatrix(float nearPlane, float farPlane, bool noOffsets, GfxDevice& device);
