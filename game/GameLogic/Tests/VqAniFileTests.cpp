@@ -90,6 +90,20 @@ TEST(VqAniFile, NullStreamLeavesAnEmptyTableAndMarksTheFileLoaded)
     EXPECT_TRUE(file.hashTable().empty());
 }
 
+TEST(VqAniFile, ALoadReplacesEverySectionOfTheLastOne)
+{
+    VqAniFile file;
+    const auto first = Bytes("[a]\nk=a long value that owns its own heap text\n[b]\nk=2\n");
+    ASSERT_TRUE(file.LoadIniFile(&first));
+    auto second = Bytes("[b]\nk=3\nm=4\n");
+    ASSERT_TRUE(file.LoadIniFile(&second));
+    // The entries read the second text, which the file holds: the caller's bytes may go.
+    second.assign(second.size(), 'x');
+    EXPECT_EQ(file.Find("a"), nullptr);
+    EXPECT_EQ(Entries(file, "b"), (Pairs{{"k", "3"}, {"m", "4"}}));
+    EXPECT_EQ(file.SectionNames(), (std::vector<std::string>{"b"}));
+}
+
 TEST(VqAniFile, HeaderWithoutItsCloseStopsTheLoadKeepingWhatWasRead)
 {
     LogLines log;
