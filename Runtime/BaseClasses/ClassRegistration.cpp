@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -69,6 +70,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_ScriptMapper();
     RegisterClass_RenderTexture();
     RegisterClass_Sprite();
+    RegisterClass_Camera();
 }
 
 namespace

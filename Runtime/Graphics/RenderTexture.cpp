@@ -368,7 +368,8 @@ void RenderTexture::DestroySurfaces()
     {
         if (!*surface)
             continue;
-        GetRenderManager().OnRenderSurfaceDestroyed(*surface, this);
+        if (RenderManager* manager = GetRenderManagerPtr())
+            manager->OnRenderSurfaceDestroyed(*surface, this);
         if (device)
             device->DestroyRenderSurface(*surface);
         *surface = nullptr;

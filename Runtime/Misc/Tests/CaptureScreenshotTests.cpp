@@ -42,7 +42,6 @@ public:
 void RegisterScreenshotClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
-    RegisterClass_Camera();
 }
 
 class CaptureScreenshotTest : public ::testing::Test

@@ -15,7 +15,6 @@ namespace
 void RegisterVRCameraClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
-    RegisterClass_Camera();
 }
 
 class VRCamerasTest : public ::testing::Test
