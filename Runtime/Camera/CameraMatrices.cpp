@@ -42,8 +42,7 @@ const Matrix4x4f& Camera::GetWorldToCameraMatrix() const
     return m_WorldToCameraMatrix;
 }
 
-void Camera::GetImplicitProjectionMatrix(float nearClip, float farClip, float fov, float aspect,
-                                         Matrix4x4f& out) const
+void Camera::GetImplicitProjectionMatrix(float nearClip, float farClip, float fov, float aspect, Matrix4x4f& out) const
 {
     if (m_Orthographic)
     {
@@ -188,8 +187,8 @@ Vector3f Camera::GetPosition() const
     return transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
 }
 
-void Camera::CalculateFrustumPlanes(Plane planes[6], const Matrix4x4f& worldToClip, float farDistance,
-                                    float& outBase, bool force) const
+void Camera::CalculateFrustumPlanes(Plane planes[6], const Matrix4x4f& worldToClip, float farDistance, float& outBase,
+                                    bool force) const
 {
     ExtractProjectionPlanes(worldToClip, planes);
     constexpr int kNear = 4;
@@ -319,8 +318,7 @@ Ray Camera::ScreenPointToRay(const Vector2f& p) const
         return Ray(origin, NormalizeSafe(Vector3f(-axis.x, -axis.y, -axis.z), Vector3f(0.0f, 0.0f, 1.0f)));
     }
     Vector3f second;
-    if (!CameraUnProject(Vector3f(p.x, p.y, m_NearClip + 1000.0f), cameraToWorld, clipToWorld, rect, second,
-                         offscreen))
+    if (!CameraUnProject(Vector3f(p.x, p.y, m_NearClip + 1000.0f), cameraToWorld, clipToWorld, rect, second, offscreen))
         return fallback;
     return Ray(origin, NormalizeSafe(second - origin, Vector3f(0.0f, 0.0f, 1.0f)));
 }

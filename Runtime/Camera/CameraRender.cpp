@@ -119,8 +119,7 @@ void InitShaderReplaceData(Shader* shader, const std::string& tag, ShaderReplace
 
 void Camera::Cull(CullResults& results)
 {
-    CustomCull(kCullFlagShadowCasters | (m_OcclusionCulling ? kCullFlagOcclusion : 0), nullptr, std::string(),
-               results);
+    CustomCull(kCullFlagShadowCasters | (m_OcclusionCulling ? kCullFlagOcclusion : 0), nullptr, std::string(), results);
 }
 
 void Camera::StandaloneCull(Shader* replacement, const std::string& tag, CullResults& results)

@@ -91,7 +91,8 @@ bool Camera::ApplyRenderTexture()
     GfxDevice& device = GetGfxDevice();
     if (m_TargetColorBuffer[0] == nullptr)
         m_TargetColorBuffer[0] = device.GetBackBufferColorSurface();
-    RenderSurfaceBase* depth = m_TargetDepthBuffer != nullptr ? m_TargetDepthBuffer : device.GetBackBufferDepthSurface();
+    RenderSurfaceBase* depth =
+        m_TargetDepthBuffer != nullptr ? m_TargetDepthBuffer : device.GetBackBufferDepthSurface();
     if (m_CurrentTargetTexture != nullptr)
     {
         RenderTexture::SetActive(m_CurrentTargetTexture, 0, -1, kRTSwitchKeepViewport);
@@ -99,8 +100,8 @@ bool Camera::ApplyRenderTexture()
     else
     {
         m_CurrentTargetTexture = m_TargetBuffersOriginatedFrom[0];
-        RenderTexture::SetActive(m_TargetColorBufferCount, m_TargetColorBuffer, depth, m_TargetBuffersOriginatedFrom,
-                                 0, -1, kRTSwitchKeepViewport);
+        RenderTexture::SetActive(m_TargetColorBufferCount, m_TargetColorBuffer, depth, m_TargetBuffersOriginatedFrom, 0,
+                                 -1, kRTSwitchKeepViewport);
     }
     const RenderSurfaceBase* active = device.GetActiveRenderColorSurface(0);
     return active == nullptr || active->backBuffer;
@@ -172,7 +173,8 @@ void Camera::SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colo
         textures[i] = PPtr<RenderTexture>::FromInstanceID(colors[i].m_RenderTextureInstanceID);
         withTexture += textures[i] != nullptr ? 1 : 0;
     }
-    RenderSurfaceBase* depthSurface = depth.m_BufferPtr != nullptr ? depth.m_BufferPtr : device.GetBackBufferDepthSurface();
+    RenderSurfaceBase* depthSurface =
+        depth.m_BufferPtr != nullptr ? depth.m_BufferPtr : device.GetBackBufferDepthSurface();
     RenderTexture* depthTexture = PPtr<RenderTexture>::FromInstanceID(depth.m_RenderTextureInstanceID);
     if (withTexture != 0 && withTexture != count)
     {
@@ -181,13 +183,15 @@ void Camera::SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colo
     }
     if ((depthTexture != nullptr) != (textures[0] != nullptr))
     {
-        ErrorStringObject("You're trying to mix color and depth buffers from RenderTexture and from screen.", GetInstanceID());
+        ErrorStringObject("You're trying to mix color and depth buffers from RenderTexture and from screen.",
+                          GetInstanceID());
         return;
     }
     for (int i = 0; i < count + 1; ++i)
     {
         const RenderSurfaceBase* s = i < count ? surfaces[i] : depthSurface;
-        if (s != nullptr && surfaces[0] != nullptr && (s->width != surfaces[0]->width || s->height != surfaces[0]->height))
+        if (s != nullptr && surfaces[0] != nullptr &&
+            (s->width != surfaces[0]->width || s->height != surfaces[0]->height))
         {
             ErrorStringObject("Camera.SetTargetBuffers can only accept RenderBuffers with same size.", GetInstanceID());
             return;
@@ -220,15 +224,15 @@ uint32_t Camera::GetClearBits(bool withSkybox) const
 {
     switch (m_ClearFlags)
     {
-        case kCameraClearSkybox:
-            // Both device layers ask for a colour clear under the skybox.
-            return kGfxClearAll;
-        case kCameraClearDepth:
-            return kGfxClearDepthStencil;
-        case kCameraClearNothing:
-            return 0;
-        default:
-            return kGfxClearAll;
+    case kCameraClearSkybox:
+        // Both device layers ask for a colour clear under the skybox.
+        return kGfxClearAll;
+    case kCameraClearDepth:
+        return kGfxClearDepthStencil;
+    case kCameraClearNothing:
+        return 0;
+    default:
+        return kGfxClearAll;
     }
 }
 
