@@ -27,7 +27,7 @@ packages=(
     libopenal-dev libbullet-dev
     libmpg123-dev libvorbis-dev libopenmpt-dev libmp3lame-dev
     # benchmark baselines
-    libtbb-dev libglm-dev libmeshoptimizer-dev libinih-dev robin-map-dev libpixman-1-dev
+    libtbb-dev libglm-dev libmeshoptimizer-dev libinih-dev robin-map-dev libpixman-1-dev libeigen3-dev
     # patterns the game matches
     libre2-dev
 )

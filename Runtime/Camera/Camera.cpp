@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Transform.h"
@@ -178,11 +179,19 @@ void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void Camera::MainThreadCleanup()
 {
-    // The camera's command buffers are dropped here once they exist.
+    if (m_RenderEvents)
+        m_RenderEvents->RemoveAllCommandBuffers();
     if (RenderTexture* target = m_TargetTexture)
         target->Release();
     CleanupAfterRendering(nullptr);
     Super::MainThreadCleanup();
+}
+
+RenderEventsContext& Camera::GetRenderEvents()
+{
+    if (!m_RenderEvents)
+        m_RenderEvents = std::make_unique<RenderEventsContext>(kCameraRenderEventCount);
+    return *m_RenderEvents;
 }
 
 void Camera::AddToManager()

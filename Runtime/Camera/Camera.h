@@ -27,6 +27,7 @@
 
 class CullResults;
 class Plane;
+class RenderEventsContext;
 class RenderTexture;
 class Shader;
 struct RenderSurfaceBase;
@@ -261,6 +262,10 @@ public:
     // The camera's command-buffer lists run at these points.
     void ExecuteCommandBuffers(int cameraEvent, ShaderPassContext& context);
 
+    // ---- Command buffers at the camera's render events ----
+    // Made on first use; the render steps run each event's buffers through it.
+    RenderEventsContext& GetRenderEvents();
+
 private:
     void MarkMatricesDirty(bool worldToCamera, bool projection, bool worldToClip);
     bool IsVROverriding() const;
@@ -324,6 +329,7 @@ private:
     bool m_IsRenderingStereo = false;
     bool m_IsCulling = false;
     int m_CameraType = 1;
+    std::unique_ptr<RenderEventsContext> m_RenderEvents;
 };
 
 // Adds a one-frame canvas renderer to the camera and returns it; the caller writes its

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -376,8 +377,10 @@ void Camera::RenderStereo(int flags)
 
 void Camera::CleanupAfterRendering(const CullResults*)
 {
-    // The command buffers' temporary textures, the depth textures and the shadow-map cache
-    // are released here once they exist.
+    // The lights' command buffers, the depth textures and the shadow-map cache are released
+    // here once they exist.
+    if (m_RenderEvents)
+        m_RenderEvents->ReleaseTempRTs();
     CleanupAfterRenderLoop(*m_RenderLoop);
 }
 
@@ -388,7 +391,8 @@ RenderTexture* Camera::GetBuiltinRenderTexture(int type) const
     return GetRenderLoopTempBuffer(*m_RenderLoop, type);
 }
 
-void Camera::ExecuteCommandBuffers(int, ShaderPassContext&)
+void Camera::ExecuteCommandBuffers(int cameraEvent, ShaderPassContext& context)
 {
-    // The camera's command buffers attach to its events here; none exist yet.
+    if (m_RenderEvents)
+        m_RenderEvents->ExecuteCommandBuffers(cameraEvent, context);
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
@@ -264,9 +265,7 @@ void Camera::ClearFramebuffer(uint32_t bits, const Rectf& rect, const ColorRGBAf
     ApplyViewportOffsetIfNeeded(device, viewport);
     device.SetScissorRect(viewport);
     const uint64_t start = GetHostClockTicks();
-    // The graphics helpers' clear (a quad where the device cannot clear a rectangle) takes
-    // this call's place once it exists.
-    device.Clear(bits, color, 1.0f, 0);
+    GraphicsHelper::Clear(bits, color, 1.0f, 0, GetDefaultPassContext());
     device.AddClearTime(GetHostClockTicks() - start);
     device.DisableScissor();
 }

@@ -1,6 +1,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/DrawImmediate.h"
 #include "Runtime/GfxDevice/GPUSkinPoseBuffer.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
@@ -30,18 +32,6 @@ namespace
 GfxDevice* s_GfxDevice = nullptr;
 GfxDevice* s_RealGfxDevice = nullptr;
 } // namespace
-
-// A scheduled geometry job: its job-system fence and the writes to close when it is put back.
-struct PendingGeometryJob
-{
-    JobFence jobFence;
-    GeometryJobInstruction instruction;
-};
-
-struct PendingGeometryJobs
-{
-    std::map<GeometryJobFence, PendingGeometryJob> jobs;
-};
 
 // A named namespace: the state objects, declared in the header, hold sets of these.
 namespace GfxDeviceStateDetail
@@ -82,27 +72,10 @@ struct DeviceStateObjects
     GfxDeviceStateDetail::StateSet<DeviceRasterState> raster;
 };
 
-namespace
-{
-struct GeometryJobTrampoline
-{
-    GeometryJobFunc* function;
-    GeometryJobData* data;
-};
-
-void RunGeometryJobTrampoline(void* userData)
-{
-    auto* trampoline = static_cast<GeometryJobTrampoline*>(userData);
-    trampoline->function(trampoline->data);
-    delete trampoline;
-}
-} // namespace
-
 GfxDevice::GfxDevice(GfxDeviceRenderer renderer)
     : m_Renderer(renderer), m_BuiltinParamValues(std::make_unique<BuiltinShaderParamValues>()),
       m_GeometryJobIDs(std::make_unique<UniqueIDGenerator>(kMemGfxDevice)),
-      m_PendingGeometryJobs(std::make_unique<PendingGeometryJobs>()),
-      m_StateObjects(std::make_unique<DeviceStateObjects>())
+      m_GeometryJobs(std::make_unique<GeometryJobTasks>()), m_StateObjects(std::make_unique<DeviceStateObjects>())
 {
 }
 
@@ -251,6 +224,7 @@ GfxBuffer* GfxDevice::GetDefaultVertexBuffer(int kind, uint32_t vertexCount)
 
 void GfxDevice::ReleaseDefaultVertexBuffers()
 {
+    m_Imm.reset();
     for (int kind = 0; kind < 2; ++kind)
     {
         if (m_DefaultVertexBuffers[kind])
@@ -262,8 +236,7 @@ void GfxDevice::ReleaseDefaultVertexBuffers()
 
 void GfxDevice::PutAllGeometryJobFences()
 {
-    while (!m_PendingGeometryJobs->jobs.empty())
-        GfxDevice::PutGeometryJobFence(m_PendingGeometryJobs->jobs.begin()->first);
+    GfxDevice::EndGeometryJobFrame();
 }
 
 CallbackArray& GfxDevice::ResetGfxDeviceDynamicResourcesCallbacks()
@@ -317,41 +290,230 @@ GeometryJobFence GfxDevice::CreateGeometryJobFence()
 void GfxDevice::ScheduleGeometryJobsInternal(GeometryJobFunc* function, const GeometryJobInstruction* instructions,
                                              uint32_t count)
 {
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const GeometryJobInstruction& instruction = instructions[i];
-        GeometryJobData& data = *instruction.data;
-        data.vertexData =
-            instruction.vertexBuffer != nullptr
-                ? BeginBufferWrite(instruction.vertexBuffer, instruction.vertexOffset, instruction.vertexSize)
-                : nullptr;
-        data.indexData = instruction.indexBuffer != nullptr
-                             ? BeginBufferWrite(instruction.indexBuffer, instruction.indexOffset, instruction.indexSize)
-                             : nullptr;
-        data.vertexDataSize = data.vertexData != nullptr ? instruction.vertexSize : 0;
-        data.indexDataSize = data.indexData != nullptr ? instruction.indexSize : 0;
-        PendingGeometryJob& pending = m_PendingGeometryJobs->jobs[instruction.fence];
-        pending.instruction = instruction;
-        ScheduleJobInternal(pending.jobFence, &RunGeometryJobTrampoline,
-                            new GeometryJobTrampoline{function, instruction.data});
-    }
+    m_GeometryJobs->ScheduleGeometryJobs(*this, function, instructions, count, false);
+}
+
+void GfxDevice::ScheduleDynamicVBOGeometryJobsInternal(GeometryJobFunc* function,
+                                                       const GeometryJobInstruction* instructions, uint32_t count,
+                                                       GfxPrimitiveType primitive, DynamicVBOChunkHandle* chunk)
+{
+    m_GeometryJobs->ScheduleDynamicVBOGeometryJobs(*this, function, instructions, count, primitive, chunk);
 }
 
 void GfxDevice::PutGeometryJobFence(GeometryJobFence fence)
 {
-    if (fence == 0)
+    if (fence == 0 || !m_GeometryJobIDs->Exists(UniqueSmallID(fence)))
         return;
-    auto it = m_PendingGeometryJobs->jobs.find(fence);
-    if (it == m_PendingGeometryJobs->jobs.end())
-        return;
-    CompleteFenceInternal(it->second.jobFence);
-    const GeometryJobInstruction& instruction = it->second.instruction;
-    if (instruction.vertexBuffer != nullptr)
-        EndBufferWrite(instruction.vertexBuffer, instruction.vertexSize);
-    if (instruction.indexBuffer != nullptr)
-        EndBufferWrite(instruction.indexBuffer, instruction.indexSize);
-    m_PendingGeometryJobs->jobs.erase(it);
     m_GeometryJobIDs->DestroyID(UniqueSmallID(fence));
+    m_GeometryJobs->PutGeometryJobFence(*this, fence & 0xFFFFFFu);
+}
+
+void GfxDevice::EndGeometryJobFrame()
+{
+    m_GeometryJobs->EndGeometryJobFrame(*this);
+    m_GeometryJobIDs->DestroyAllIndices();
+}
+
+// ---- Immediate mode ----
+
+DrawImmediate& GfxDevice::GetImmediate()
+{
+    if (!m_Imm)
+        m_Imm = std::make_unique<DrawImmediate>(*this);
+    return *m_Imm;
+}
+
+void GfxDevice::ImmediateVertex(float x, float y, float z)
+{
+    GetImmediate().Vertex(x, y, z);
+}
+
+void GfxDevice::ImmediateNormal(float x, float y, float z)
+{
+    GetImmediate().Normal(x, y, z);
+}
+
+void GfxDevice::ImmediateColor(float r, float g, float b, float a)
+{
+    GetImmediate().Color(r, g, b, a);
+}
+
+void GfxDevice::ImmediateTexCoordAll(float x, float y, float z)
+{
+    GetImmediate().TexCoordAll(x, y, z);
+}
+
+void GfxDevice::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+    GetImmediate().TexCoord(unit, x, y, z);
+}
+
+void GfxDevice::ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns* channels)
+{
+    GetImmediate().Begin(type, channels);
+}
+
+void GfxDevice::ImmediateEnd()
+{
+    GetImmediate().End();
+}
+
+namespace
+{
+// Corner sign triples of the cube's six faces, four corners each.
+constexpr int8_t kCubeCorners[24][3] = {
+    {1, -1, -1},  {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1},  {-1, -1, 1}, {1, -1, 1},  {1, 1, 1},  {-1, 1, 1},
+    {-1, 1, -1},  {-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1},  {1, -1, -1}, {1, 1, -1},  {1, 1, 1},  {1, -1, 1},
+    {-1, -1, -1}, {1, -1, -1},  {1, -1, 1},  {-1, -1, 1}, {1, 1, -1},  {-1, 1, -1}, {-1, 1, 1}, {1, 1, 1},
+};
+
+constexpr float kDodecahedronDirections[20][3] = {
+    {0.607f, 0.0f, 0.795f},      {0.188f, 0.577f, 0.795f},  {-0.491f, 0.357f, 0.795f},   {-0.491f, -0.357f, 0.795f},
+    {0.188f, -0.577f, 0.795f},   {0.982f, 0.0f, 0.188f},    {0.795f, 0.577f, -0.188f},   {0.304f, 0.934f, 0.188f},
+    {-0.304f, 0.934f, -0.188f},  {-0.795f, 0.577f, 0.188f}, {-0.982f, 0.0f, -0.188f},    {-0.795f, -0.577f, 0.188f},
+    {-0.304f, -0.934f, -0.188f}, {0.304f, -0.934f, 0.188f}, {0.795f, -0.577f, -0.188f},  {0.491f, 0.357f, -0.795f},
+    {-0.188f, 0.577f, -0.795f},  {-0.607f, 0.0f, -0.795f},  {-0.188f, -0.577f, -0.795f}, {0.491f, -0.357f, -0.795f},
+};
+
+constexpr uint8_t kDodecahedronTriangles[36][3] = {
+    {0, 1, 2},    {0, 2, 3},    {0, 3, 4},    {0, 5, 6},    {0, 6, 7},    {0, 7, 1},    {1, 7, 8},   {1, 8, 9},
+    {1, 9, 2},    {2, 9, 10},   {2, 10, 11},  {2, 11, 3},   {3, 11, 12},  {3, 12, 13},  {3, 13, 4},  {4, 13, 14},
+    {4, 14, 5},   {4, 5, 0},    {15, 16, 8},  {15, 8, 7},   {15, 7, 6},   {16, 17, 10}, {16, 10, 9}, {16, 9, 8},
+    {17, 18, 12}, {17, 12, 11}, {17, 11, 10}, {18, 19, 14}, {18, 14, 13}, {18, 13, 12}, {19, 15, 6}, {19, 6, 5},
+    {19, 5, 14},  {15, 19, 18}, {15, 18, 17}, {15, 17, 16},
+};
+} // namespace
+
+void GfxDevice::ImmediateShape(float x, float y, float z, float size, ImmediateShapeType shape)
+{
+    if (shape == kShapeCube)
+    {
+        ImmediateBegin(kPrimitiveQuads, nullptr);
+        ImmediateNormal(0.0f, 0.0f, 0.0f);
+        for (const auto& corner : kCubeCorners)
+            ImmediateVertex(x + corner[0] * size, y + corner[1] * size, z + corner[2] * size);
+        ImmediateEnd();
+        return;
+    }
+    if (shape == kShapeDodecahedron)
+    {
+        const float r = size * 1.258408f;
+        ImmediateBegin(kPrimitiveTriangles, nullptr);
+        ImmediateNormal(0.0f, 0.0f, 0.0f);
+        for (const auto& triangle : kDodecahedronTriangles)
+            for (uint8_t corner : triangle)
+            {
+                const float* d = kDodecahedronDirections[corner];
+                ImmediateVertex(x + r * d[0], y + r * d[1], z + r * d[2]);
+            }
+        ImmediateEnd();
+        return;
+    }
+    ErrorString("Unknown ImmediateShape");
+}
+
+// ---- Dynamic batching ----
+
+struct GfxDevice::DynamicBatchState
+{
+    ChannelAssigns channels;
+    uint32_t availableChannels = 0;
+    uint32_t vertexBudget = 0;
+    uint32_t indexBudget = 0;
+    uint32_t verticesWritten = 0;
+    uint32_t indicesWritten = 0;
+    uint32_t meshesBatched = 0;
+    GfxPrimitiveType primitive = kPrimitiveTriangles;
+    uint32_t stride = 0;
+    DynamicVBOChunkHandle chunk;
+    uint8_t* vertexWrite = nullptr;
+    uint16_t* indexWrite = nullptr;
+    VertexDeclaration* declaration = nullptr;
+    std::vector<uint16_t> quadScratch;
+};
+
+void GfxDevice::BeginDynamicBatching(const ChannelAssigns& channels, uint32_t availableChannels, uint32_t stride,
+                                     VertexDeclaration* declaration, uint32_t vertexCount, uint32_t indexCount,
+                                     GfxPrimitiveType primitive)
+{
+    if (!m_Batch)
+        m_Batch = std::make_unique<DynamicBatchState>();
+    DynamicBatchState& batch = *m_Batch;
+    batch.channels = channels;
+    batch.availableChannels = availableChannels;
+    batch.stride = stride;
+    batch.declaration = declaration;
+    batch.primitive = primitive;
+    batch.vertexBudget = vertexCount;
+    batch.indexBudget = primitive == kPrimitiveQuads ? indexCount / 4 * 6 : indexCount;
+    batch.verticesWritten = batch.indicesWritten = batch.meshesBatched = 0;
+    batch.chunk = DynamicVBOChunkHandle();
+    const GfxPrimitiveType chunkPrimitive = primitive == kPrimitiveQuads ? kPrimitiveTriangles : primitive;
+    m_BatchActive = GetDynamicVBO().GetChunk(stride, vertexCount, batch.indexBudget, chunkPrimitive, batch.chunk);
+    batch.vertexWrite = static_cast<uint8_t*>(batch.chunk.vbPtr);
+    batch.indexWrite = batch.chunk.ibPtr;
+}
+
+void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertexData, uint32_t firstVertex,
+                                 uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                                 uint32_t transformFlags)
+{
+    if (!m_BatchActive)
+        return;
+    DynamicBatchState& batch = *m_Batch;
+    if (batch.primitive == kPrimitiveQuads)
+    {
+        // Each quad (a, b, c, d) becomes the triangles (a, b, c) and (a, c, d).
+        batch.quadScratch.resize(indexCount / 4 * 6);
+        for (uint32_t q = 0; q < indexCount / 4; ++q)
+        {
+            const uint16_t* quad = indices + 4 * q;
+            uint16_t* out = batch.quadScratch.data() + 6 * q;
+            out[0] = quad[0], out[1] = quad[1], out[2] = quad[2];
+            out[3] = quad[0], out[4] = quad[2], out[5] = quad[3];
+        }
+        indices = batch.quadScratch.data();
+        indexCount = static_cast<uint32_t>(batch.quadScratch.size());
+    }
+    // Never past the chunk: a mesh that would outgrow the budgets given at the start is left out.
+    const bool strip = batch.primitive == kPrimitiveTriangleStrip;
+    if (batch.verticesWritten + vertexCount > batch.vertexBudget ||
+        batch.indicesWritten + indexCount + (strip ? 3 : 0) > batch.indexBudget)
+        return;
+    const uint32_t written =
+        TransformIndices(batch.indexWrite, indices, 0, indexCount, firstVertex, batch.verticesWritten, strip);
+    batch.indexWrite += written;
+    batch.indicesWritten += written;
+    TransformVertices(batch.vertexWrite, matrix, vertexData, firstVertex, vertexCount, batch.availableChannels,
+                      transformFlags);
+    batch.vertexWrite += size_t(vertexCount) * batch.stride;
+    batch.verticesWritten += vertexCount;
+    ++batch.meshesBatched;
+}
+
+void GfxDevice::EndDynamicBatching(int transformType)
+{
+    if (!m_BatchActive)
+        return;
+    DynamicBatchState& batch = *m_Batch;
+    DynamicVBO& vbo = GetDynamicVBO();
+    vbo.ReleaseChunk(batch.chunk, batch.verticesWritten, batch.indicesWritten);
+    SetWorldMatrixAndType(Matrix4x4f::identity, transformType);
+    vbo.DrawChunk(batch.chunk, batch.channels, batch.availableChannels, batch.declaration, nullptr, 0);
+    batch.chunk = DynamicVBOChunkHandle();
+    const GfxPrimitiveType counted = batch.primitive == kPrimitiveQuads ? kPrimitiveTriangles : batch.primitive;
+    AddBatchingStats(static_cast<int>(GetPrimitiveCount(counted, batch.indicesWritten)),
+                     static_cast<int>(batch.verticesWritten), static_cast<int>(batch.meshesBatched));
+    m_BatchActive = false;
+}
+
+void GfxDevice::InsertCustomMarkerCallback(void (*callback)(int), int eventId)
+{
+    if (!callback)
+        return;
+    BeforePluginRender();
+    callback(eventId);
+    AfterPluginRender();
 }
 
 void GfxDevice::SetInvertProjectionMatrix(bool enable)

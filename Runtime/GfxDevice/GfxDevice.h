@@ -16,7 +16,10 @@
 #include <vector>
 
 class BuiltinShaderParamValues;
+class DrawImmediate;
 class DynamicVBO;
+struct DynamicVBOChunkHandle;
+class GeometryJobTasks;
 class GpuProgram;
 class GpuProgramParameters;
 struct CreateGpuProgramOutput;
@@ -31,7 +34,6 @@ struct ColorRGBAf;
 struct DeviceStateObjects;
 class ShaderPropertySheet;
 class UniqueIDGenerator;
-struct PendingGeometryJobs;
 struct RenderSurfaceBase;
 struct VertexChannelsInfo;
 
@@ -114,7 +116,8 @@ public:
     virtual void EndFrame() = 0;
     virtual void PresentFrame() = 0;
     bool IsInsideFrame() const { return m_InsideFrame; }
-    virtual void EndGeometryJobFrame() {}
+    // Closes every geometry-job slot of the frame and frees every fence id.
+    virtual void EndGeometryJobFrame();
     // The frame `frame` ended: its dynamic-VBO chunks may be overwritten.
     virtual void SwapDynamicVBOBuffers(uint32_t frame);
     virtual void SetStereoTarget(int eye) {}
@@ -142,6 +145,11 @@ public:
         int staticBatchedDrawCalls = 0;
         int staticBatchedPrimitives = 0;
         int staticBatchedVertices = 0;
+        // Draws counted outside DrawBuffers (procedural draws).
+        int drawSubmissions = 0;
+        int drawCalls = 0;
+        int primitives = 0;
+        int vertices = 0;
         uint64_t clearTicks = 0; // host clock ticks spent in camera clears
     };
     const Stats& GetStats() const { return m_Stats; }
@@ -149,6 +157,13 @@ public:
     virtual void AddSetPassStat() { ++m_Stats.setPassCalls; }
     virtual void AddBatchingStats(int primitives, int vertices, int calls);
     virtual void AddStaticBatchStats(int primitives, int vertices, int calls);
+    void AddDrawStats(int submissions, int draws, int primitives, int vertices)
+    {
+        m_Stats.drawSubmissions += submissions;
+        m_Stats.drawCalls += draws;
+        m_Stats.primitives += primitives;
+        m_Stats.vertices += vertices;
+    }
     virtual void SaveDrawStats() { m_SavedStats = m_Stats; }
     virtual void RestoreDrawStats() { m_Stats = m_SavedStats; }
     virtual void ResetFrameStats() {}
@@ -217,6 +232,68 @@ public:
     // Waits for the job of the fence and closes its buffer writes; 0 and unknown fences do
     // nothing.
     virtual void PutGeometryJobFence(GeometryJobFence fence);
+    // Lays the instructions' vertices out in one dynamic-VBO chunk of the primitive (each at a
+    // multiple of its own stride) and runs all jobs together under the first one's fence; the
+    // chunk's handle is given back for drawing once the fence is put back.
+    virtual void ScheduleDynamicVBOGeometryJobsInternal(GeometryJobFunc* function,
+                                                        const GeometryJobInstruction* instructions, uint32_t count,
+                                                        GfxPrimitiveType primitive, DynamicVBOChunkHandle* chunk);
+    GeometryJobTasks& GetGeometryJobTasks() { return *m_GeometryJobs; }
+
+    // ---- Immediate mode ----
+    enum ImmediateShapeType : int
+    {
+        kShapeCube = 0,
+        kShapeDodecahedron = 1,
+    };
+    // The device's vertex-by-vertex drawer, made on first use (after the capabilities are
+    // known).
+    DrawImmediate& GetImmediate();
+    // A cube (24 quad corners of half size `size`) or a dodecahedron around (x, y, z).
+    virtual void ImmediateShape(float x, float y, float z, float size, ImmediateShapeType shape);
+    virtual void ImmediateVertex(float x, float y, float z);
+    virtual void ImmediateNormal(float x, float y, float z);
+    virtual void ImmediateColor(float r, float g, float b, float a);
+    virtual void ImmediateTexCoordAll(float x, float y, float z);
+    virtual void ImmediateTexCoord(int unit, float x, float y, float z);
+    virtual void ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns* channels);
+    virtual void ImmediateEnd();
+
+    // ---- Dynamic batching ----
+    // Opens one dynamic-VBO chunk for a batch of small meshes transformed on the CPU; the batch
+    // stays inactive (nothing drawn, no statistics) when no chunk is given.
+    virtual void BeginDynamicBatching(const ChannelAssigns& channels, uint32_t availableChannels, uint32_t stride,
+                                      VertexDeclaration* declaration, uint32_t vertexCount, uint32_t indexCount,
+                                      GfxPrimitiveType primitive);
+    // Appends one mesh's sub-range: indices rebased onto the vertices written so far, vertices
+    // transformed by the matrix.
+    virtual void DynamicBatchMesh(const Matrix4x4f& matrix, const struct VertexBufferData& vertexData,
+                                  uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices,
+                                  uint32_t indexCount, uint32_t transformFlags);
+    // Draws the batch with an identity world matrix of the transform type.
+    virtual void EndDynamicBatching(int transformType);
+    bool IsDynamicBatchActive() const { return m_BatchActive; }
+    // The most indices one static-batch draw takes.
+    static constexpr uint32_t GetMaxStaticBatchIndices() { return 49152; }
+
+    // ---- Draws without vertex data, plug-in callbacks, wireframe ----
+    // Draws vertexCount vertices (instanceCount times) from no buffers: the program makes them.
+    virtual void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) {}
+    virtual void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID bufferHandle,
+                                          uint32_t bufferOffset)
+    {
+    }
+    // Runs a plug-in's callback with the event id between the plug-in render brackets.
+    virtual void InsertCustomMarkerCallback(void (*callback)(int), int eventId);
+    virtual void SetWireframe(bool wireframe) { m_Wireframe = wireframe; }
+    virtual bool GetWireframe() const { return m_Wireframe; }
+    // The world matrix with the kind of transform it holds (scale, mirroring), for the draws.
+    virtual void SetWorldMatrixAndType(const Matrix4x4f& matrix, int transformType)
+    {
+        m_WorldMatrixType = transformType;
+        SetWorldMatrix(matrix);
+    }
+    int GetWorldMatrixType() const { return m_WorldMatrixType; }
 
     // ---- Textures ----
     // A fresh texture ID (never 0), safe from any thread; FreeTextureID hands one back.
@@ -357,6 +434,8 @@ public:
     virtual RenderSurfaceBase* GetActiveRenderColorSurface(int index = 0) const;
     virtual RenderSurfaceBase* GetActiveRenderDepthSurface() const;
     virtual int GetActiveRenderTargetCount() const;
+    // The setup SetRenderTargets bound last (its mip level and cube face).
+    virtual const GfxRenderTargetSetup& GetActiveRenderTargetSetup() const { return m_ActiveTargets; }
     int GetActiveRenderSurfaceWidth() const;
     int GetActiveRenderSurfaceHeight() const;
     virtual RenderSurfaceBase* GetBackBufferColorSurface() { return m_BackBufferColor; }
@@ -400,8 +479,9 @@ protected:
     // Puts back every fence still held; a derived device calls it from its destructor, while
     // its buffer writes can still be closed.
     void PutAllGeometryJobFences();
-    // Deletes the default vertex buffers through DeleteBuffer; a derived device calls it from
-    // its destructor, while its own DeleteBuffer still runs.
+    // Deletes the default vertex buffers and the immediate drawer (with its buffers) through
+    // DeleteBuffer; a derived device calls it from its destructor, while its own DeleteBuffer
+    // still runs.
     void ReleaseDefaultVertexBuffers();
 
     bool m_InsideFrame = false;
@@ -417,7 +497,7 @@ protected:
     Matrix4x4f m_ProjectionMatrix;
     RectInt m_Viewport;
     std::unique_ptr<UniqueIDGenerator> m_GeometryJobIDs;
-    std::unique_ptr<PendingGeometryJobs> m_PendingGeometryJobs;
+    std::unique_ptr<GeometryJobTasks> m_GeometryJobs;
     std::unique_ptr<DeviceStateObjects> m_StateObjects;
     // Deleted by the derived device's destructor, while its DeleteBuffer still runs.
     std::unique_ptr<DynamicVBO> m_DynamicVBO;
@@ -433,6 +513,13 @@ protected:
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
     int64_t m_RenderTextureBytes = 0;
     int m_GrabCalls = 0;
+    std::unique_ptr<DrawImmediate> m_Imm;
+    bool m_Wireframe = false;
+    int m_WorldMatrixType = 0;
+    // The dynamic batch being built.
+    struct DynamicBatchState;
+    std::unique_ptr<DynamicBatchState> m_Batch;
+    bool m_BatchActive = false;
 };
 
 // The base of the devices that take a pass's programs with their values packed beforehand

@@ -1,23 +1,20 @@
 #include "Runtime/GfxDevice/RenderingLifecycle.h"
 
-namespace
-{
-bool s_RenderBufferManagerCreated = false;
-}
+#include "Runtime/Graphics/RenderBufferManager.h"
 
 void InitRenderBufferManager()
 {
-    s_RenderBufferManagerCreated = true;
+    RenderBufferManager::InitRenderBufferManager();
 }
 
 void CleanupRenderBufferManager()
 {
-    s_RenderBufferManagerCreated = false;
+    RenderBufferManager::CleanupRenderBufferManager();
 }
 
 bool IsRenderBufferManagerCreated()
 {
-    return s_RenderBufferManagerCreated;
+    return GetRenderBufferManagerPtr() != nullptr;
 }
 
 void ReleaseSkyboxVertexBuffers() {}
@@ -26,5 +23,5 @@ void ClearRendererSceneIntermediateRenderers() {}
 
 void ResetRenderingLifecycleForTests()
 {
-    s_RenderBufferManagerCreated = false;
+    RenderBufferManager::CleanupRenderBufferManager();
 }

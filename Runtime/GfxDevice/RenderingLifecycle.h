@@ -2,10 +2,10 @@
 // Entries of the rendering services that the engine's start-up and shut-down drive. The
 // render-buffer manager hands out temporary render textures; the skybox generator keeps
 // vertex buffers; the renderer scene holds intermediate renderers between frames. Their
-// subsystems fill these in; until then only the render-buffer manager's existence is kept.
+// subsystems fill these in.
 
-// Created during start-up without graphics; Cleanup releases its temporary buffers and is
-// safe when it was never created.
+// Created during start-up without graphics; Cleanup drops its lists (the textures go with
+// the other objects) and is safe when it was never created.
 void InitRenderBufferManager();
 void CleanupRenderBufferManager();
 bool IsRenderBufferManagerCreated();

@@ -80,10 +80,17 @@ public:
     void SetMipMap(bool mipMap);
     void SetGenerateMips(bool generate);
     void SetSRGBReadWrite(bool srgb);
+    // What SetSRGBReadWrite keeps for a texture of the format: sRGB only in linear space and
+    // never for the default HDR format.
+    static bool StoredSRGBReadWrite(bool srgb, RenderTextureFormat format);
     void SetEnableRandomWrite(bool enable);
     void SetShadowSamplingMode(ShadowSamplingMode mode);
     void SetCreatedFromScript(bool fromScript) { m_CreatedFromScript = fromScript; }
     void SetPoolDepthFlag(bool flag) { m_PoolDepthFlag = flag; }
+    bool GetPoolDepthFlag() const { return m_PoolDepthFlag; }
+    // Surfaces made later start with undefined contents (discarded as soon as they exist).
+    void SetDiscardOnCreate(bool discard) { m_DiscardOnCreate = discard; }
+    bool GetDiscardOnCreate() const { return m_DiscardOnCreate; }
     void SetInvertProjection(bool invert) { m_InvertProjection = invert; }
 
     // The mip flag this device can honour for this texture's dimension.
@@ -136,6 +143,7 @@ private:
     bool m_EnableRandomWrite = false;
     bool m_CreatedFromScript = false;
     bool m_PoolDepthFlag = false;
+    bool m_DiscardOnCreate = false;
     bool m_InvertProjection = true;
     TextureID m_DepthTextureID;
     RenderSurfaceBase* m_ColorSurface = nullptr;

@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/AssetBundles/BackgroundJobQueue.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Utilities/MessageLoop.h"
@@ -27,6 +28,12 @@ void MemoryFrameMaintenanceStep()
     GetMemoryManager().FrameMaintenance(false);
 }
 
+void GarbageCollectRenderBuffersStep(int framesUnused)
+{
+    if (RenderBufferManager* manager = GetRenderBufferManagerPtr())
+        manager->GarbageCollect(framesUnused);
+}
+
 // Constant-initialised, so it holds its owners before any code runs.
 constexpr PlayerLoopCoreSteps kBuiltPlayerLoopCoreSteps = []
 {
@@ -40,6 +47,7 @@ constexpr PlayerLoopCoreSteps kBuiltPlayerLoopCoreSteps = []
     steps.executeMainThreadBackgroundJobs = &ExecuteMainThreadBackgroundJobs;
     steps.updatePreloading = &UpdatePreloadingStep;
     steps.stopPreloadManager = &StopPreloadManager;
+    steps.garbageCollectRenderBuffers = &GarbageCollectRenderBuffersStep;
     return steps;
 }();
 } // namespace

@@ -421,6 +421,11 @@ Shader* Shader::GetScreenClearShader()
     return s_ClearShader;
 }
 
+void Shader::SetScreenClearShaderForTests(Shader* shader)
+{
+    s_ClearShader = shader;
+}
+
 void Shader::DeleteDefaultPrismelShader()
 {
     if (!gDefaultPrismelShader)

@@ -100,6 +100,8 @@ public:
     // the built-in resource file.
     static void ResetForTests();
     static void SetDefaultForTests(Shader* shader);
+    // Tests only: the shader GetScreenClearShader answers (null: look it up again).
+    static void SetScreenClearShaderForTests(Shader* shader);
 
 private:
     void DestroyRuntimeShader();

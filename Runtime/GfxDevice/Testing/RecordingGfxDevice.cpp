@@ -75,6 +75,13 @@ void RecordingGfxDevice::PresentFrame()
 void RecordingGfxDevice::EndGeometryJobFrame()
 {
     Record("EndGeometryJobFrame");
+    GfxThreadableDevice::EndGeometryJobFrame();
+}
+
+void RecordingGfxDevice::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+{
+    Record("DrawNullGeometry " + std::to_string(topology) + " " + std::to_string(vertexCount) + " " +
+           std::to_string(instanceCount));
 }
 
 void RecordingGfxDevice::SwapDynamicVBOBuffers(uint32_t frame)
@@ -244,6 +251,9 @@ void* RecordingGfxDevice::BeginBufferWrite(GfxBuffer* buffer, size_t offset, siz
 {
     Record(std::string("BeginBufferWrite ") + RecordingBufferKind(buffer) + " " + std::to_string(offset) + " " +
            std::to_string(size));
+    // Size 0 opens the rest of the buffer.
+    if (size == 0 && offset <= buffer->GetBufferSize())
+        size = buffer->GetBufferSize() - offset;
     if (refuseBufferWrites || offset + size > buffer->GetBufferSize() || m_OpenWrites.count(buffer) != 0)
         return nullptr;
     OpenWrite write;

@@ -87,6 +87,8 @@ public:
     void ScheduleGeometryJobsInternal(GeometryJobFunc* function, const GeometryJobInstruction* instructions,
                                       uint32_t count) override;
     void PutGeometryJobFence(GeometryJobFence fence) override;
+    // Journalled as "DrawNullGeometry <topology> <vertices> <instances>".
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
 
     const std::vector<RecordedDraw>& Draws() const { return m_Draws; }
 

@@ -1,5 +1,8 @@
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -101,4 +104,102 @@ TEST_F(GeometryJobFixture, ThreadedJobsOnWorkersWriteTheirOwnRanges)
         EXPECT_EQ(Bytes(vb), std::vector<uint8_t>(16, static_cast<uint8_t>(10 * (round + 1))));
     }
     DestroyJobSystem();
+}
+
+namespace
+{
+struct CountJobData
+{
+    GeometryJobData write;
+    int ran = 0;
+};
+
+void CountGeometryJob(GeometryJobData* data)
+{
+    auto* count = reinterpret_cast<CountJobData*>(data);
+    ++count->ran;
+    if (data->vertexData)
+        std::memset(data->vertexData, 0xAB, 4);
+}
+
+GeometryJobInstruction DynamicInstruction(GfxDevice& device, CountJobData& data, uint32_t stride, uint32_t vertices,
+                                          uint32_t indices)
+{
+    GeometryJobInstruction instruction;
+    instruction.fence = device.CreateGeometryJobFence();
+    instruction.data = &data.write;
+    instruction.vertexStride = stride;
+    instruction.vertexCount = vertices;
+    instruction.indexCount = indices;
+    return instruction;
+}
+} // namespace
+
+TEST(GeometryJobLayout, StridesTwelveAndSixteenShareAChunkOfTwoVerticesOfFortyEight)
+{
+    GeometryJobInstruction instructions[2];
+    instructions[0].vertexStride = 12;
+    instructions[0].vertexCount = 3;
+    instructions[1].vertexStride = 16;
+    instructions[1].vertexCount = 2;
+    EXPECT_EQ(GeometryJobTasks::CommonStride(instructions, 2), 48u);
+    size_t starts[2];
+    EXPECT_EQ(GeometryJobTasks::LayoutVertices(instructions, 2, starts), 80u);
+    EXPECT_EQ(starts[0], 0u);
+    EXPECT_EQ(starts[1], 48u); // 36 rounded up to a multiple of 16
+}
+
+TEST_F(GeometryJobFixture, DynamicJobsWriteIntoOneChunkReleasedWhenTheFenceIsPutBack)
+{
+    CountJobData a, b;
+    GeometryJobInstruction instructions[2] = {DynamicInstruction(device, a, 12, 3, 6),
+                                              DynamicInstruction(device, b, 16, 2, 0)};
+    DynamicVBOChunkHandle chunk;
+    device.ScheduleDynamicVBOGeometryJobsInternal(&CountGeometryJob, instructions, 2, kPrimitiveTriangles, &chunk);
+    ASSERT_NE(chunk.vbPtr, nullptr);
+    EXPECT_EQ(a.write.vertexData, chunk.vbPtr);
+    EXPECT_EQ(static_cast<uint8_t*>(b.write.vertexData), static_cast<uint8_t*>(chunk.vbPtr) + 48);
+    EXPECT_EQ(a.write.indexData, chunk.ibPtr);
+    EXPECT_EQ(b.write.indexData, nullptr); // no indices: no pointer
+    EXPECT_EQ(a.write.vertexDataSize, 3u);
+    device.PutGeometryJobFence(instructions[0].fence);
+    EXPECT_EQ(a.ran, 1);
+    EXPECT_EQ(b.ran, 1);
+    // Released with the chunk's two 48-byte vertices: the copy reached a device buffer.
+    const GeometryJobTask* task = device.GetGeometryJobTasks().GetTask(instructions[0].fence & 0xFFFFFF);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->dynamicVertices, 0u);
+    EXPECT_EQ(std::count_if(device.Calls().begin(), device.Calls().end(),
+                            [](const std::string& c)
+                            { return c.rfind("UpdateBuffer vertex mode 1 size 96 ", 0) == 0; }),
+              1);
+    // Putting the closed slot back again does nothing.
+    const size_t calls = device.Calls().size();
+    device.GetGeometryJobTasks().PutGeometryJobFence(device, instructions[0].fence & 0xFFFFFF);
+    EXPECT_EQ(device.Calls().size(), calls);
+}
+
+TEST_F(GeometryJobFixture, AZeroStrideWithVerticesIsRefusedWithOneLogLine)
+{
+    CountJobData a, b;
+    GeometryJobInstruction instructions[2] = {DynamicInstruction(device, a, 0, 3, 0),
+                                              DynamicInstruction(device, b, 16, 2, 0)};
+    CapturedLog log;
+    device.ScheduleDynamicVBOGeometryJobsInternal(&CountGeometryJob, instructions, 2, kPrimitiveTriangles, nullptr);
+    device.PutGeometryJobFence(instructions[0].fence);
+    EXPECT_EQ(a.write.vertexData, nullptr);
+    EXPECT_NE(b.write.vertexData, nullptr);
+    EXPECT_EQ(a.ran, 1);
+    EXPECT_EQ(log.Count("zero vertex stride"), 1u) << log.Text();
+}
+
+TEST_F(GeometryJobFixture, AFailedBufferWriteLeavesNoWriteToEnd)
+{
+    device.refuseBufferWrites = true;
+    FillJobData data{{}, 1, true};
+    const GeometryJobFence fence = Schedule(data, 0, 8);
+    device.PutGeometryJobFence(fence);
+    EXPECT_EQ(std::count_if(device.Calls().begin(), device.Calls().end(),
+                            [](const std::string& c) { return c.rfind("EndBufferWrite", 0) == 0; }),
+              0);
 }

@@ -154,6 +154,7 @@ public:
     // surface's "don't care" load actions are taken over.
     void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
     int GetActiveRenderTargetCount() const override { return ActiveSetup().colorCount; }
+    const GfxRenderTargetSetup& GetActiveRenderTargetSetup() const override { return ActiveSetup(); }
     // The framebuffer that renders into the setup, made on first use.
     uint32_t GetFramebufferName(RenderSurfaceBase* const* colors, int count, RenderSurfaceBase* depth, int mipLevel,
                                 int cubeFace);

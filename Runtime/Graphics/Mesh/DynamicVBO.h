@@ -2,6 +2,8 @@
 // DynamicVBO: the device's store for geometry rebuilt every frame. A caller takes a chunk
 // handle, writes through its pointers and draws it in the same frame; chunks live for one
 // frame only.
+#include "Runtime/GfxDevice/GfxBuffer.h"
+
 #include <cstdint>
 
 struct DynamicVBOChunkHandle
@@ -26,6 +28,28 @@ public:
 
     // The frame ended: every chunk of it may be overwritten.
     virtual void SwapBuffers(uint32_t frame) = 0;
+
+    // ---- Chunks ----
+    // Writable memory for vertexCount vertices of the stride and indexCount 16-bit indices in
+    // the handle; false (pointers null) when none is available. One chunk is open at a time.
+    virtual bool GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexCount, GfxPrimitiveType primitive,
+                          DynamicVBOChunkHandle& handle)
+    {
+        handle = DynamicVBOChunkHandle();
+        return false;
+    }
+    // Closes the open chunk with what was written into it; the handle stays drawable.
+    virtual void ReleaseChunk(DynamicVBOChunkHandle& handle, uint32_t vertices, uint32_t indices) {}
+    // Draws a released chunk of this frame (quads as triangles where the device has none).
+    virtual void DrawChunk(const DynamicVBOChunkHandle& handle, const ChannelAssigns& channels, uint32_t channelMask,
+                           VertexDeclaration* declaration, const void* drawParams, int drawParamsCount)
+    {
+    }
+    // The handle names a chunk of the current frame.
+    virtual bool IsHandleValid(const DynamicVBOChunkHandle& handle) const
+    {
+        return handle.id != DynamicVBOChunkHandle::kInvalidId;
+    }
 
     // A fresh handle: on a buffer made off the main thread it carries a render-thread id,
     // otherwise an id of the process-wide counter and the current frame index.

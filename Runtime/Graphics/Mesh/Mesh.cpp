@@ -170,6 +170,7 @@ Mesh::Mesh(MemLabelIdentifier label, ObjectCreationMode mode)
 
 Mesh::~Mesh()
 {
+    ReleaseGfxBuffers();
     if (m_SharedData != nullptr)
         m_SharedData->Release();
 }

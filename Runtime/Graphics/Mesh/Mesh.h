@@ -17,6 +17,8 @@
 #include <vector>
 
 class GfxBuffer;
+class GfxDevice;
+struct MeshBuffers;
 struct MessageIdentifier;
 
 class Mesh : public NamedObject
@@ -150,6 +152,16 @@ public:
     const uint16_t* GetSubMeshBuffer16(int subMesh) const;
     void ByteSwapIndices();
     DrawBuffersRange GetSubMeshDrawBuffersRange(int subMesh, bool stripsAsTriangles) const;
+    // The index clamped to the mesh's sub-meshes.
+    int GetSubMeshIndex(int index) const;
+
+    // ---- Device buffers (MeshBuffersGfx.cpp) ----
+    // The current device's buffers of the mesh (one per used stream), uploaded again when the
+    // data changed, with the streams that stand in for channels the shader reads and the mesh
+    // lacks. False when there is nothing to draw.
+    bool GetMeshBuffers(MeshBuffers& buffers, uint32_t requiredChannels, const Mesh* additionalStreams = nullptr);
+    // Gives the buffers back to the device that made them.
+    void ReleaseGfxBuffers();
 
 private:
     void SetIndexData(int subMesh, uint32_t count, const void* data, GfxPrimitiveType topology, int options);
@@ -193,6 +205,9 @@ private:
     int m_Owner = 0;
     // Scratch of the submesh bounds, kept so refills do not allocate.
     std::vector<uint16_t> m_BoundsScratch;
+    GfxBuffer* m_GfxVertexBuffers[4] = {};
+    GfxBuffer* m_GfxIndexBuffer = nullptr;
+    GfxDevice* m_GfxBuffersDevice = nullptr;
 };
 
 // Folds the positions (float x 3, read 16 bytes at a time) of the listed vertices, or of the

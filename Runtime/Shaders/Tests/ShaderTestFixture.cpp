@@ -24,7 +24,7 @@ namespace ShaderTesting
 {
 void ShaderTest::SetUp()
 {
-    ObjectModelTesting::StartObjectModel(nullptr);
+    ObjectModelTesting::StartObjectModel(extraRegistration);
     Prismel::RestartShaderRegistriesForTests();
     ResetGraphicsCapsForTests();
     ResetSharedPassContextForTests();

@@ -33,6 +33,8 @@ protected:
     void Register(Shader& shader, const std::string& name);
 
     ScriptMapper* mapper = nullptr;
+    // Registers further classes with the object model (set before SetUp runs).
+    void (*extraRegistration)() = nullptr;
 };
 
 // The text of a file in content/shaders.
