@@ -269,6 +269,7 @@ public:
 private:
     void MarkMatricesDirty(bool worldToCamera, bool projection, bool worldToClip);
     bool IsVROverriding() const;
+    float ProjectionPlaneDistance(float sign, float stored) const;
     void TargetSize(float& width, float& height) const;
     void CustomCull(int cullingFlags, Shader* replacement, const std::string& tag, CullResults& results);
 

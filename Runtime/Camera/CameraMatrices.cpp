@@ -154,30 +154,29 @@ bool HasShear(const Matrix4x4f& p)
 }
 } // namespace
 
-float Camera::GetProjectionNear() const
+// The near (sign -1) or far (sign 1) plane's distance read back from an explicit projection
+// without shear: P3 - sign P2 is that plane.
+float Camera::ProjectionPlaneDistance(float sign, float stored) const
 {
     if (m_ImplicitProjectionMatrix)
-        return m_NearClip;
+        return stored;
     const Matrix4x4f& p = GetProjectionMatrix();
     if (HasShear(p))
-        return m_NearClip;
+        return stored;
     const Vector4f r2 = p.GetRow(2);
     const Vector4f r3 = p.GetRow(3);
-    const Vector3f normal(r3.x + r2.x, r3.y + r2.y, r3.z + r2.z);
-    return -(r3.w + r2.w) / Magnitude(normal);
+    const Vector3f normal(r3.x - sign * r2.x, r3.y - sign * r2.y, r3.z - sign * r2.z);
+    return sign * (r3.w - sign * r2.w) / Magnitude(normal);
+}
+
+float Camera::GetProjectionNear() const
+{
+    return ProjectionPlaneDistance(-1.0f, m_NearClip);
 }
 
 float Camera::GetProjectionFar() const
 {
-    if (m_ImplicitProjectionMatrix)
-        return m_FarClip;
-    const Matrix4x4f& p = GetProjectionMatrix();
-    if (HasShear(p))
-        return m_FarClip;
-    const Vector4f r2 = p.GetRow(2);
-    const Vector4f r3 = p.GetRow(3);
-    const Vector3f normal(r3.x - r2.x, r3.y - r2.y, r3.z - r2.z);
-    return (r3.w - r2.w) / Magnitude(normal);
+    return ProjectionPlaneDistance(1.0f, m_FarClip);
 }
 
 Vector3f Camera::GetPosition() const

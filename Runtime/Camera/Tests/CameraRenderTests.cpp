@@ -3,6 +3,8 @@
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Math/Vector4.h"
@@ -65,6 +67,38 @@ TEST_F(CameraRenderTest, ACameraDisabledByItsPreRenderStillClearsButRunsNoPostLa
     EXPECT_EQ(CallsStartingWith(m_Device, "Clear ").size(), 1u) << "the render loop ran";
     EXPECT_EQ(CameraMessageProbe::Journal(), (Strings{"cam OnPreCull", "cam OnPreRender", "cam OnPostRender"}));
     EXPECT_TRUE(camera.GetIntermediateRenderers().empty()) << "one-frame renderers end with the render";
+}
+
+TEST_F(CameraRenderTest, TheLastEventsCommandBuffersRunAfterTheSceneUnlessThePreRenderDisabledTheCamera)
+{
+    Camera& camera = MakeProbedCamera("cam");
+    RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create();
+    buffer->AddClearRenderTarget(kGfxClearDepth, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    camera.GetRenderEvents().AddCommandBuffer(20, buffer);
+    m_Device.ClearCalls();
+    GetRenderManager().RenderCameras(0);
+    Strings clears = CallsStartingWith(m_Device, "Clear ");
+    ASSERT_EQ(clears.size(), 2u);
+    EXPECT_EQ(clears[0].rfind("Clear 7 ", 0), 0u) << "the camera's own clear first";
+    EXPECT_EQ(clears[1].rfind("Clear 2 ", 0), 0u) << "then event 20";
+
+    CameraMessageProbe::Hook() = [](Camera& c, const std::string& message)
+    {
+        if (message == "OnPreRender")
+            c.SetEnabled(false);
+    };
+    m_Device.ClearCalls();
+    GetRenderManager().RenderCameras(0);
+    clears = CallsStartingWith(m_Device, "Clear ");
+    ASSERT_EQ(clears.size(), 1u) << "disabled: the scene still clears, the post layers and event 20 do not run";
+    EXPECT_EQ(clears[0].rfind("Clear 7 ", 0), 0u);
+    // Rendered stand-alone, a disabled camera runs them.
+    CameraMessageProbe::Hook() = nullptr;
+    m_Device.ClearCalls();
+    camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+    EXPECT_EQ(CallsStartingWith(m_Device, "Clear ").size(), 2u);
+    camera.GetRenderEvents().RemoveAllCommandBuffers();
+    buffer->Release(RenderingCommandBuffer::kMemLabel);
 }
 
 TEST_F(CameraRenderTest, ARenderWithAReplacementShaderSendsNoRenderMessages)
