@@ -360,7 +360,13 @@ bool OrvaneAppController::WriteMainDisplayScreenshot(const std::string& path) co
         return false;
     }
     Image image(static_cast<int>(surface->systemWidth), static_cast<int>(surface->systemHeight), kTexFormatRGBA32);
-    if (!ReadSystemFramebufferGLES(surface, image.GetImageData()) || !ConvertImageToPNGFile(image, path))
+    const bool read = ReadSystemFramebufferGLES(surface, image.GetImageData());
+    // A display shows no alpha: the picture is written opaque, as a person sees it (a camera's
+    // background keeps a nearly transparent alpha in the framebuffer).
+    uint8_t* pixels = image.GetImageData();
+    for (size_t i = 3; read && i < size_t(surface->systemWidth) * surface->systemHeight * 4; i += 4)
+        pixels[i] = 255;
+    if (!read || !ConvertImageToPNGFile(image, path))
     {
         std::fprintf(stderr, "screenshot: cannot write %s\n", path.c_str());
         return false;

@@ -26,7 +26,10 @@ GameObjectRef Cast(CameraRef::RaycastFunction raycast, const Ray& ray, float dis
 
 int CameraRef::get_allCamerasCount()
 {
-    return static_cast<int>(GetRenderManager().GetOnscreenCameras().size());
+    int count = 0;
+    for (const PPtr<::Camera>& entry : GetRenderManager().GetOnscreenCameras())
+        count += static_cast<::Camera*>(entry) != nullptr ? 1 : 0;
+    return count;
 }
 
 CameraRef CameraRef::get_main()
@@ -41,12 +44,15 @@ CameraRef CameraRef::get_current()
 
 int CameraRef::GetAllCameras(std::vector<CameraRef>& cameras)
 {
-    const RenderManager::CameraList& list = GetRenderManager().GetOnscreenCameras();
-    if (cameras.size() < list.size())
+    std::vector<::Camera*> live;
+    for (const PPtr<::Camera>& entry : GetRenderManager().GetOnscreenCameras())
+        if (::Camera* camera = entry)
+            live.push_back(camera);
+    if (cameras.size() < live.size())
         ::Scripting::RaiseArgumentException("%s", kArrayTooSmallMessage);
     size_t i = 0;
-    for (; i < list.size(); ++i)
-        cameras[i] = CameraRef(static_cast<Object*>(::Scripting::ScriptingWrapperFor(list[i])));
+    for (; i < live.size(); ++i)
+        cameras[i] = CameraRef(static_cast<Object*>(::Scripting::ScriptingWrapperFor(live[i])));
     for (size_t rest = i; rest < cameras.size(); ++rest)
         cameras[rest] = CameraRef();
     return static_cast<int>(i);
@@ -66,7 +72,7 @@ CameraRef CameraRef::From(::Camera* camera)
 
 void CameraRef::set_pixelRect(const Rect& value) const
 {
-    Native().SetPixelRect(Rectf(value.get_x(), value.get_y(), value.get_width(), value.get_height()));
+    Native().SetScreenViewportRect(Rectf(value.get_x(), value.get_y(), value.get_width(), value.get_height()));
 }
 
 void CameraRef::set_nearClipPlane(float value) const

@@ -8,7 +8,10 @@
   update per frame, its coroutine's pulses and a turned transform;
   a run with an input script plays it, naming the line it refuses, and exits 0;
   a run with --screenshot writes a PNG of the screen's pixel size, and one with --window runs
-  under a private X server (when one can start).
+  under a private X server (when one can start);
+  the scene camera clears each frame to its background (49, 77, 121): a 60-frame screenshot
+  of the default content shows it at the corners and edges, with the canvas's white image at
+  the centre, and the button sample's corners show it too.
 usage: app_end_to_end.py APP DATA_DIR"""
 import atexit
 import os
@@ -249,10 +252,29 @@ def screenshot_and_window():
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def camera_clear_behind_canvas():
+    # The pixel checker runs the app for 60 frames and reads its screenshot (top-left origin).
+    checker = os.path.join(os.path.dirname(os.path.abspath(__file__)), "app_screenshot_pixels.py")
+    clear = "49,77,121"
+    edges = ["0,0", "749,0", "0,1333", "749,1333", "375,0", "0,667", "749,667", "375,1333"]
+    runs = [(DATA, edges + ["375,667=255,255,255"])]
+    button = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(DATA))), "content-samples", "button",
+                          "Data")
+    if os.path.isdir(button):
+        runs.append((button, edges[:4] + ["375,667=255,255,255"]))
+    for data, probes in runs:
+        args = [p if "=" in p else p + "=" + clear for p in probes]
+        proc = subprocess.run([sys.executable, checker, APP, data, *args], stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, text=True, timeout=TIMEOUT * 3)
+        if proc.returncode != 0:
+            fail("the camera's clear colour is not behind the canvas of %s:\n%s" % (data, proc.stdout))
+
+
 frames_then_exit()
 stop_continue_terminate()
 sample_behaviour_runs()
 preferences_survive_every_quit()
 input_script()
 screenshot_and_window()
+camera_clear_behind_canvas()
 print("app end to end: passed")

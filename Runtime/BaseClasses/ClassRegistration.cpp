@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -77,6 +78,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_RenderTexture();
     RegisterClass_Sprite();
     RegisterClass_Cubemap();
+    RegisterClass_Camera();
 }
 
 namespace

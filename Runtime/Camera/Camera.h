@@ -1,63 +1,255 @@
 #pragma once
-// Camera, as far as the canvas uses one: its pixel rectangle, its projection, the ray through
-// a screen point, its active state, and the one-frame renderers it is given this frame. The
-// render manager lists the active cameras.
+// Camera: the component that looks at the scene. It owns the viewing parameters (projection,
+// clip planes, viewport, clear behaviour, culling mask, target texture or display), derives
+// its matrices lazily from them and from its transform, converts points between world,
+// screen and viewport space, and is listed by the render manager while it is enabled.
+//
+// Camera.cpp: fields, serialised form, setters, rectangles, validity, life cycle.
+// CameraMatrices.cpp: matrices, frustum planes, point conversions and rays.
+// CameraRender.cpp: culling entry points and one camera's render.
+// CameraTargets.cpp: targets, HDR and intermediate-texture decisions, clears.
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Geometry/Ray.h"
+#include "Runtime/Graphics/ScriptRenderTargets.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/BitField.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
-struct RenderSurfaceBase;
+class CullResults;
+class Plane;
 class RenderEventsContext;
 class RenderTexture;
+class Shader;
+struct RenderSurfaceBase;
+struct RenderLoop;
+struct ShaderPassContext;
+
+// What the render uses of the view: passed down once per render.
+struct CameraRenderingParams
+{
+    Matrix4x4f worldToCamera;
+    Matrix4x4f projection;
+    Vector3f position;
+};
+
+// Render flags of Camera::Render, SetupRender and DoRender.
+enum CameraRenderFlag : int
+{
+    kRenderFlagStandalone = 1,
+    kRenderFlagSetRenderTarget = 2,
+    kRenderFlagPrepareImageFilters = 4,
+    kRenderFlagDontRestoreRenderState = 8,
+    kRenderFlagImageFilterFinalTarget = 16,
+    kRenderFlagNoScriptCallbacks = 32,
+    kRenderFlagKeepIntermediateRenderers = 64,
+    kRenderFlagDontCopyTargetIntoFilters = 128,
+};
+
+// "m_ClearFlags".
+enum CameraClearFlags : int
+{
+    kCameraClearSkybox = 1,
+    kCameraClearSolidColor = 2,
+    kCameraClearDepth = 3,
+    kCameraClearNothing = 4,
+};
+
+enum RenderingPath : int
+{
+    kRenderPathUsePlayerSettings = -1,
+    kRenderPathVertex = 0,
+    kRenderPathForward = 1,
+    kRenderPathPrePass = 2,
+    kRenderPathDeferred = 3,
+};
 
 class Camera : public Behaviour
 {
     ORVANE_DECLARE_OBJECT(Camera, Behaviour, 20, "Camera")
+    ORVANE_DECLARE_OBJECT_SERIALIZE()
 public:
     Camera(MemLabelIdentifier label, ObjectCreationMode mode);
     ~Camera() override;
 
+    static void InitializeClass();
+    static void CleanupClass() {}
+    // The class's clean-up hook: the render manager goes with it.
+    static void CleanupClassAndManager();
+    // The transform-changed message: the view and combined matrices are stale.
+    void OnTransformChanged();
+
+    // ---- Life cycle ----
+    void Reset() override;
+    // Repairs what a file may hold: the rendering path, the clip planes, and non-finite values.
+    void CheckConsistency() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void MainThreadCleanup() override;
     void AddToManager() override;
     void RemoveFromManager() override;
 
-    // The pixel rectangle on screen; with zeroOrigin its corner is moved to (0, 0).
-    Rectf GetCameraRect(bool zeroOrigin) const;
-    void SetPixelRect(const Rectf& rect) { m_PixelRect = rect; }
-    float GetFov() const { return m_FieldOfView; }
-    void SetFov(float degrees) { m_FieldOfView = degrees; }
-    bool GetOrthographic() const { return m_Orthographic; }
-    void SetOrthographic(bool orthographic) { m_Orthographic = orthographic; }
-    float GetOrthographicSize() const { return m_OrthographicSize; }
-    void SetOrthographicSize(float size) { m_OrthographicSize = size; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // ---- Parameters ----
+    int GetClearFlags() const { return static_cast<int>(m_ClearFlags); }
+    void SetClearFlags(int flags) { m_ClearFlags = static_cast<unsigned>(flags); }
+    const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
+    void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
     float GetNear() const { return m_NearClip; }
     float GetFar() const { return m_FarClip; }
-    void SetNear(float value) { m_NearClip = value; }
-    void SetFar(float value) { m_FarClip = value; }
-    // Cameras with a greater depth draw later, over the others, and take events first.
+    void SetNear(float value);
+    void SetFar(float value);
+    // The vertical field of view in degrees, or the VR device's while it overrides it.
+    float GetFov() const;
+    void SetFov(float degrees);
+    // Back to 60 and to following a VR device; nothing is marked dirty.
+    void ResetFieldOfView();
+    bool GetOrthographic() const { return m_Orthographic; }
+    void SetOrthographic(bool orthographic);
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    void SetOrthographicSize(float size);
+    // Cameras with a greater depth render later, over the others.
     float GetDepth() const { return m_Depth; }
-    void SetDepth(float depth) { m_Depth = depth; }
-    // The layers the camera renders and receives events for.
-    int GetCullingMask() const { return m_CullingMask; }
-    void SetCullingMask(int mask) { m_CullingMask = mask; }
+    void SetDepth(float depth);
+    int GetCullingMask() const { return static_cast<int>(m_CullingMask.m_Bits); }
+    void SetCullingMask(int mask) { m_CullingMask.m_Bits = static_cast<uint32_t>(mask); }
+    int GetEventMask() const { return static_cast<int>(m_EventMask); }
+    void SetEventMask(int mask) { m_EventMask = static_cast<uint32_t>(mask); }
+    int GetRenderingPath() const { return m_RenderingPath; }
+    void SetRenderingPath(int path) { m_RenderingPath = path; }
+    RenderingPath CalculateRenderingPath() const;
+    int GetTargetDisplay() const { return m_TargetDisplay; }
+    void SetTargetDisplay(int display);
+    int GetTargetEye() const { return m_TargetEye; }
+    bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
+    bool GetUsingHDR() const { return m_UsingHDR; }
+    bool GetOcclusionCulling() const { return m_OcclusionCulling; }
+    // Width over height, or the VR device's while it overrides it.
+    float GetAspect() const;
+    void SetAspect(float aspect);
+    // Back to the camera rectangle's width over height (1 for an empty one).
+    void ResetAspect();
+    bool IsAspectImplicit() const { return m_ImplicitAspect; }
+    // 1 is an ordinary game camera; only those follow a VR device.
+    int GetCameraType() const { return m_CameraType; }
+    void SetCameraType(int type) { m_CameraType = type; }
+    float GetLayerCullDistance(int layer) const { return m_LayerCullDistances[layer]; }
+    bool GetStereoEnabled() const;
+    void SetReplacementShader(Shader* shader, const std::string& tag);
+    Shader* GetReplacementShader() const;
+    const std::string& GetReplacementTag() const { return m_ReplacementTag; }
+    std::vector<std::string> GetHDRWarnings() const;
 
-    // The automatic projection from the camera's settings, unless one was set explicitly.
-    Matrix4x4f GetProjectionMatrix() const;
+    // ---- Rectangles ----
+    // The viewport in 0..1 of the target.
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+    void SetNormalizedViewportRect(const Rectf& rect);
+    // The viewport in pixels of the target, clamped into it. The argument has no effect.
+    Rectf GetCameraRect(bool zeroOrigin = true) const;
+    // Sets the viewport from pixels; (0, 0, 0, 0) while the target has no size.
+    void SetScreenViewportRect(const Rectf& pixels);
+    RectInt GetScreenViewportRectInt() const;
+    // Empty viewports, inverted clip ranges and zero fields of view or sizes render nothing.
+    bool IsValidToRender() const;
+    void WindowSizeHasChanged();
+
+    // ---- Matrices (CameraMatrices.cpp) ----
+    const Matrix4x4f& GetWorldToCameraMatrix() const;
+    const Matrix4x4f& GetProjectionMatrix() const;
+    const Matrix4x4f& GetWorldToClipMatrix() const;
+    Matrix4x4f GetCameraToWorldMatrix() const;
+    void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
     void SetProjectionMatrix(const Matrix4x4f& matrix);
-    // Back to the automatic projection.
-    void ResetProjectionMatrix() { m_ImplicitProjectionMatrix = true; }
+    void ResetWorldToCameraMatrix();
+    void ResetProjectionMatrix();
     bool IsProjectionMatrixImplicit() const { return m_ImplicitProjectionMatrix; }
-    // The viewport as a fraction of the screen.
-    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewportRect; }
-    void SetNormalizedViewportRect(const Rectf& rect) { m_NormalizedViewportRect = rect; }
-    // World to camera space, the camera looking down its transform's +z.
-    Matrix4x4f GetWorldToCameraMatrix() const;
-    Ray ScreenPointToRay(const Vector2f& screenPoint) const;
+    bool IsWorldToCameraMatrixImplicit() const { return m_ImplicitWorldToCameraMatrix; }
+    void GetSkyboxProjectionMatrix(float nearClip, Matrix4x4f& out) const;
+    void GetImplicitProjectionMatrix(float nearClip, float farClip, float fov, float aspect, Matrix4x4f& out) const;
+    float GetProjectionNear() const;
+    float GetProjectionFar() const;
+    Vector3f GetPosition() const;
+    void CalculateFrustumPlanes(Plane planes[6], const Matrix4x4f& worldToClip, float farDistance, float& outBase,
+                                bool force) const;
+    struct MatrixState
+    {
+        Matrix4x4f worldToCamera;
+        Matrix4x4f projection;
+        Matrix4x4f skyboxProjection;
+        bool implicitWorldToCamera;
+        bool implicitProjection;
+        bool implicitSkyboxProjection;
+    };
+    void SaveMatrixState(MatrixState& state) const;
+    void RestoreMatrixState(const MatrixState& state);
+
+    Vector3f WorldToScreenPoint(const Vector3f& p, bool* ok = nullptr) const;
+    Vector3f ScreenToWorldPoint(const Vector3f& p) const;
+    Vector3f WorldToViewportPoint(const Vector3f& p) const;
+    Vector3f ScreenToViewportPoint(const Vector3f& p) const;
+    Vector3f ViewportToScreenPoint(const Vector3f& p) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& p) const;
+    Vector3f ViewportToCameraPoint(const Vector3f& p) const;
+    Ray ScreenPointToRay(const Vector2f& p) const;
+    Ray ViewportPointToRay(const Vector2f& p) const;
+    float CalculateFarPlaneWorldSpaceLength() const;
+
+    // ---- Culling and rendering (CameraRender.cpp) ----
+    void Cull(CullResults& results);
+    void StandaloneCull(Shader* replacement, const std::string& tag, CullResults& results);
+    void Render(CullResults& results, ShaderPassContext& context, int flags);
+    void Render(CullResults& results, ShaderPassContext& context, const CameraRenderingParams* params, int flags);
+    using RenderFunction = void (*)(Camera& camera, RenderLoop& loop, CullResults& results);
+    void DoRender(CullResults& results, RenderFunction function, int flags);
+    void DoRenderPostLayers();
+    void DoRenderGUILayer();
+    void SetupRender(ShaderPassContext& context, int flags);
+    void SetupRender(ShaderPassContext& context, const CameraRenderingParams& params, int flags);
+    void SetCameraShaderProps(ShaderPassContext& context, const CameraRenderingParams& params);
+    CameraRenderingParams ExtractCameraRenderingParams() const;
+    // A render asked for by a script, outside the render manager's walk; the render state
+    // around it is put back unless flag 8 is given.
+    void StandaloneRender(int flags, Shader* replacement, const std::string& tag);
+    void StandaloneSetup(ShaderPassContext& context);
+    void RenderStereo(int flags);
+    void CleanupAfterRendering(const CullResults* results);
+    bool IsCurrentlyRendering() const { return m_IsRendering; }
+    // Built-in render texture 2: the render's target (null: the screen); others come from the
+    // render loop's table.
+    RenderTexture* GetBuiltinRenderTexture(int type) const;
+
+    // ---- Targets and clearing (CameraTargets.cpp) ----
+    RenderTexture* GetTargetTexture() const;
+    void SetTargetTexture(RenderTexture* texture);
+    void SetTargetTextureBuffers(RenderTexture* texture, int count, RenderSurfaceBase* const* colors,
+                                 RenderSurfaceBase* depth, RenderTexture* const* textures);
+    void SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colors, const ScriptingRenderBuffer& depth);
+    void OnRenderSurfaceDestroyed(RenderSurfaceBase* surface, RenderTexture* texture);
+    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    // Activates the render's target; true when it is the back buffer.
+    bool ApplyRenderTexture();
+    Rectf GetRenderRectangle() const;
+    bool CalculateUsingHDR() const;
+    bool CalculateNeedsToRenderIntoRT() const;
+    int CalculateAntiAliasingForRT() const;
+    bool GetUsesScreenForCompositing(bool needsRT) const;
+    // Device clear bits (1 colour, 2 depth, 4 stencil) of the clear flags.
+    uint32_t GetClearBits(bool withSkybox) const;
+    void Clear();
+    void ClearNoSkybox(bool colorOnly);
+    void ClearFramebuffer(uint32_t bits, const Rectf& rect, const ColorRGBAf& color);
+    void RenderSkybox();
 
     // ---- One-frame renderers ----
     CanvasBatchIntermediateRenderer& AddIntermediateRenderer();
@@ -65,25 +257,79 @@ public:
     {
         return m_IntermediateRenderers;
     }
-    void ClearIntermediateRenderers() { m_IntermediateRenderers.clear(); }
+    void ClearIntermediateRenderers(size_t startIndex = 0);
+
+    // The camera's command-buffer lists run at these points.
+    void ExecuteCommandBuffers(int cameraEvent, ShaderPassContext& context);
 
     // ---- Command buffers at the camera's render events ----
     // Made on first use; the render steps run each event's buffers through it.
     RenderEventsContext& GetRenderEvents();
 
 private:
-    Rectf m_PixelRect;
-    Rectf m_NormalizedViewportRect{0.0f, 0.0f, 1.0f, 1.0f};
-    Matrix4x4f m_ExplicitProjectionMatrix;
-    bool m_ImplicitProjectionMatrix = true;
-    float m_FieldOfView = 60.0f;
-    bool m_Orthographic = false;
-    float m_OrthographicSize = 5.0f;
-    float m_NearClip = 0.3f;
-    float m_FarClip = 1000.0f;
-    float m_Depth = 0.0f;
-    int m_CullingMask = -1;
+    void MarkMatricesDirty(bool worldToCamera, bool projection, bool worldToClip);
+    bool IsVROverriding() const;
+    float ProjectionPlaneDistance(float sign, float stored) const;
+    void TargetSize(float& width, float& height) const;
+    void CustomCull(int cullingFlags, Shader* replacement, const std::string& tag, CullResults& results);
+
+    // ---- Serialised ----
+    unsigned m_ClearFlags;
+    ColorRGBAf m_BackGroundColor;
+    Rectf m_NormalizedViewPortRect;
+    float m_NearClip;
+    float m_FarClip;
+    mutable float m_FieldOfView; // a VR device's value is stored by GetFov
+    bool m_Orthographic;
+    float m_OrthographicSize;
+    float m_Depth;
+    BitField m_CullingMask;
+    int m_RenderingPath;
+    PPtr<RenderTexture> m_TargetTexture;
+    int m_TargetDisplay;
+    int m_TargetEye;
+    bool m_HDR;
+    bool m_OcclusionCulling;
+    float m_StereoConvergence;
+    float m_StereoSeparation;
+    bool m_StereoMirrorMode;
+
+    // ---- Run time ----
+    mutable Matrix4x4f m_WorldToCameraMatrix;
+    mutable Matrix4x4f m_ProjectionMatrix;
+    mutable Matrix4x4f m_WorldToClipMatrix;
+    mutable Matrix4x4f m_SkyboxProjectionMatrix;
+    RenderLoop* m_RenderLoop = nullptr;
+    RenderSurfaceBase* m_TargetColorBuffer[8] = {};
+    int m_TargetColorBufferCount = 1;
+    RenderSurfaceBase* m_TargetDepthBuffer = nullptr;
+    RenderTexture* m_TargetBuffersOriginatedFrom[8] = {};
+    RenderTexture* m_CurrentTargetTexture = nullptr;
+    PPtr<Shader> m_ReplacementShader;
+    std::string m_ReplacementTag;
     std::vector<std::unique_ptr<CanvasBatchIntermediateRenderer>> m_IntermediateRenderers;
+    uint32_t m_EventMask = ~0u;
+    Vector3f m_Velocity;
+    Vector3f m_LastPosition;
+    float m_LayerCullDistances[32] = {};
+    float m_Aspect = 1.0f;
+    int m_OpaqueSortMode = 0;
+    int m_TransparencySortMode = 0;
+    int m_DepthTextureMode = 0;
+    mutable bool m_DirtyWorldToCameraMatrix = true;
+    mutable bool m_DirtyProjectionMatrix = true;
+    mutable bool m_DirtyWorldToClipMatrix = true;
+    mutable bool m_DirtySkyboxProjectionMatrix = true;
+    bool m_ImplicitWorldToCameraMatrix = true;
+    bool m_ImplicitProjectionMatrix = true;
+    bool m_ImplicitSkyboxProjectionMatrix = true;
+    bool m_ImplicitAspect = true;
+    bool m_ImplicitFieldOfView = true;
+    bool m_UsingHDR = false;
+    bool m_IsRendering = false;
+    bool m_IsRenderingStereo = false;
+    bool m_IsCulling = false;
+    int m_CameraType = 1;
     std::unique_ptr<RenderEventsContext> m_RenderEvents;
 };
 
@@ -95,30 +341,7 @@ AddCanvasIntermediateRenderer(Object* canvas, GfxBuffer* vertexBuffer, VertexDec
                               uint16_t sortIndex, const AABB& bounds, Orvane::Material* material, int layer,
                               int shadowCastingMode, bool receiveShadows, Camera& camera);
 
-// The cameras that render this frame, in the order they became active.
-class RenderManager
-{
-public:
-    using CameraList = std::vector<Camera*>;
-    const CameraList& GetOnscreenCameras() const { return m_Cameras; }
-    void AddCamera(Camera* camera);
-    void RemoveCamera(Camera* camera);
-    // Renders every onscreen camera for the display through the installed camera renderer
-    // (none until the renderer exists: nothing is drawn).
-    using CameraRenderFunction = void (*)(Camera& camera);
-    void RenderCameras(int display);
-    void SetCameraRenderer(CameraRenderFunction renderer) { m_CameraRenderer = renderer; }
-    // The camera being rendered now; null between cameras and outside rendering.
-    Camera* GetCurrentCamera() const { return m_CurrentCamera; }
-    // A render texture's surface is gone: whatever renders into it must let go (nothing holds
-    // one yet).
-    void OnRenderSurfaceDestroyed(RenderSurfaceBase* surface, RenderTexture* texture) {}
+// The camera's pixel rectangle, or the whole screen for none.
+Rectf GetCameraOrWindowRect(const Camera* camera);
 
-private:
-    CameraList m_Cameras;
-    CameraRenderFunction m_CameraRenderer = nullptr;
-    Camera* m_CurrentCamera = nullptr;
-};
-
-RenderManager& GetRenderManager();
 void RegisterClass_Camera();

@@ -151,8 +151,10 @@ public:
         int drawCalls = 0;
         int primitives = 0;
         int vertices = 0;
+        uint64_t clearTicks = 0; // host clock ticks spent in camera clears
     };
     const Stats& GetStats() const { return m_Stats; }
+    void AddClearTime(uint64_t ticks) { m_Stats.clearTicks += ticks; }
     virtual void AddSetPassStat() { ++m_Stats.setPassCalls; }
     virtual void AddBatchingStats(int primitives, int vertices, int calls);
     virtual void AddStaticBatchStats(int primitives, int vertices, int calls);

@@ -47,6 +47,7 @@ void ClearByDrawingQuad(uint32_t clearFlags, const ColorRGBAf& color, float dept
     {
         DeviceMVPMatricesState saved(device);
         LoadFullScreenOrthoMatrix(-1.0f, 100.0f, false, device);
+        device.SetWorldMatrix(Matrix4x4f::identity);
         device.ImmediateBegin(kPrimitiveQuads, channels);
         device.ImmediateColor(color.r, color.g, color.b, color.a);
         device.ImmediateVertex(0.0f, 0.0f, -100.0f);

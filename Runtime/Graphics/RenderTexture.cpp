@@ -43,7 +43,7 @@ enum : uint32_t
     kCreateResolve = 0x200,
 };
 
-bool IsPowerOfTwoSide(int value)
+bool IsPowerOfTwoExtent(int value)
 {
     return value > 0 && (value & (value - 1)) == 0;
 }
@@ -153,7 +153,7 @@ void RenderTexture::AwakeFromLoad(AwakeFromLoadMode mode)
         m_MipMap = false;
     if (m_Dimension == kTexDimCUBE)
         m_Height = m_Width;
-    if ((!IsPowerOfTwoSide(m_Width) || !IsPowerOfTwoSide(m_Height)) && m_TextureSettings.m_WrapMode == kTexWrapRepeat)
+    if ((!IsPowerOfTwoExtent(m_Width) || !IsPowerOfTwoExtent(m_Height)) && m_TextureSettings.m_WrapMode == kTexWrapRepeat)
         m_TextureSettings.m_WrapMode = kTexWrapClamp;
     if (IsDepthRTFormat(m_ColorFormat))
         m_TextureSettings.m_WrapMode = kTexWrapClamp;
@@ -221,11 +221,11 @@ bool RenderTexture::Create()
     if (m_Width < 1 || m_Height < 1)
         return refuse("RenderTexture.Create failed: width & height must be larger than 0");
     if (m_Dimension == kTexDimCUBE &&
-        (!IsPowerOfTwoSide(m_Width) || !IsPowerOfTwoSide(m_Height) || m_Width != m_Height))
+        (!IsPowerOfTwoExtent(m_Width) || !IsPowerOfTwoExtent(m_Height) || m_Width != m_Height))
         return refuse("RenderTexture.Create failed: cube maps must be power of two and width must match height");
     while (!device.IsRenderTargetConfigValid(m_Width, m_Height, m_ColorFormat, m_DepthFormat))
     {
-        if (!IsPowerOfTwoSide(m_Width) || !IsPowerOfTwoSide(m_Height))
+        if (!IsPowerOfTwoExtent(m_Width) || !IsPowerOfTwoExtent(m_Height))
             return refuse("RenderTexture.Create failed: requested size is too large.");
         if (caps.maxRenderTextureSize < 4)
             return refuse("RenderTexture.Create failed: maxRenderTextureSize is too small");
@@ -235,7 +235,7 @@ bool RenderTexture::Create()
     }
     if (m_ColorFormat < 0 || m_ColorFormat >= kRTFormatCount || !caps.supportsRenderTextureFormat[m_ColorFormat])
         return refuse("RenderTexture.Create failed: format unsupported.");
-    const bool powerOfTwo = IsPowerOfTwoSide(m_Width) && IsPowerOfTwoSide(m_Height);
+    const bool powerOfTwo = IsPowerOfTwoExtent(m_Width) && IsPowerOfTwoExtent(m_Height);
     if (!powerOfTwo && caps.npotRT == 0)
         return refuse("RenderTexture.Create failed: non-power-of-two sizes not supported.");
     if (m_Dimension == kTexDimCUBE && (!caps.hasRenderToCubemap || IsDepthRTFormat(m_ColorFormat)))
@@ -370,7 +370,8 @@ void RenderTexture::DestroySurfaces()
     {
         if (!*surface)
             continue;
-        GetRenderManager().OnRenderSurfaceDestroyed(*surface, this);
+        if (RenderManager* manager = GetRenderManagerPtr())
+            manager->OnRenderSurfaceDestroyed(*surface, this);
         if (device)
             device->DestroyRenderSurface(*surface);
         *surface = nullptr;

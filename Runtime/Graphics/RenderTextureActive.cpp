@@ -52,7 +52,8 @@ void TakePendingActions(RenderSurfaceBase& surface, bool dontCare, uint8_t& load
 RectInt ScreenViewport(const GfxDevice& device, const RenderSurfaceBase* backBuffer)
 {
     Rectf rect;
-    Camera* camera = GetRenderManager().GetCurrentCamera();
+    RenderManager* manager = GetRenderManagerPtr();
+    Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
     if (camera)
         rect = camera->GetCameraRect(false);
     else if (ScreenManager* screen = GetScreenManagerPtr())

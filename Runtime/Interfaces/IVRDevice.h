@@ -24,6 +24,13 @@ public:
     // Whether the device made the storage of an eye texture's GL texture itself; the graphics
     // device then makes none. Devices without eye textures of their own leave it to it.
     virtual bool CreateEyeTexture(uint32_t textureName, RenderSurfaceBase* surface, int, int) { return false; }
+    // What cameras follow: whether the device renders now, and the field of view (degrees)
+    // and aspect it imposes on game cameras when it overrides them.
+    virtual bool GetActive() { return GetEnabled(); }
+    virtual bool GetOverrideFieldOfView() { return false; }
+    virtual float GetFieldOfView() { return 60.0f; }
+    virtual bool GetOverrideAspect() { return false; }
+    virtual float GetAspect() { return 1.0f; }
 };
 
 IVRDevice* GetIVRDevice();

@@ -82,8 +82,9 @@ std::unique_ptr<Image> CaptureSuperSized(int x, int y, int width, int height, in
     const bool srgbWrite = device.GetSRGBWrite();
 
     std::vector<SavedCameraData> cameras;
-    for (Camera* camera : GetRenderManager().GetOnscreenCameras())
-        cameras.push_back(SavedCameraData{camera->GetInstanceID(), camera->GetNormalizedViewportRect()});
+    for (const PPtr<Camera>& entry : GetRenderManager().GetOnscreenCameras())
+        if (Camera* camera = entry)
+            cameras.push_back(SavedCameraData{camera->GetInstanceID(), camera->GetNormalizedViewportRect()});
 
     std::vector<SavedTextureData> textures;
     dynamic_array<Object*> textureObjects(kMemTempAlloc);

@@ -316,7 +316,7 @@ void PlayerRender(bool presentImmediately)
         if (screen != nullptr)
             screen->SetupDisplay(display);
         device.SetDisplayTarget(static_cast<uint32_t>(display));
-        CallIfSet(core.renderCameras);
+        CallIfSet(core.renderCameras, display);
         CallIfSet(fields.PostCameraRenderHook, display);
         if (screen != nullptr && screen->IsStereoscopic())
         {

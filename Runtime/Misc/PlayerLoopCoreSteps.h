@@ -37,7 +37,8 @@ struct PlayerLoopCoreSteps
     void (*renderOffscreenCameras)();
     // Makes the back buffer the active render target.
     void (*setBackBufferActive)();
-    void (*renderCameras)();
+    // The on-screen cameras of one active display.
+    void (*renderCameras)(int display);
     void (*clearIntermediateRenderers)();
     void (*handleShadersWithErrors)();
     // The dynamic vertex buffers' next frame, handed to the device's buffer swap.

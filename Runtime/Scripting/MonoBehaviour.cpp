@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/MonoString.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -621,7 +622,9 @@ void MonoBehaviour::AddBehaviourCallbacksToManagers()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
     if (HasMethod(kMethodLateUpdate))
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
-    // The render manager's list and the immediate-mode GUI module are not part of this build.
+    if (HasMethod(kMethodRenderObject))
+        GetRenderManager().AddOnRenderObject(m_RenderObjectNode);
+    // The immediate-mode GUI module is not part of this build.
     if (HasMethod(kMethodGUI))
         printf_console("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
 }

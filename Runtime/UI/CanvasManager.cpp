@@ -283,8 +283,9 @@ void CanvasManager::EmitWorldGeometry()
         if (canvas->GetRenderMode() != Canvas::kRenderWorldSpace)
             continue;
         const RenderManager::CameraList cameras = GetRenderManager().GetOnscreenCameras();
-        for (Camera* camera : cameras)
-            canvas->EmitWorldGeometry(camera, sortIndex, false);
+        for (const PPtr<Camera>& entry : cameras)
+            if (Camera* camera = entry)
+                canvas->EmitWorldGeometry(camera, sortIndex, false);
     }
 }
 

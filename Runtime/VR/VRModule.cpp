@@ -295,9 +295,12 @@ void SetEnabledOnAllCameras(bool enable, bool clear)
     }
     // Disabling a camera takes it off the list being walked.
     const RenderManager::CameraList cameras = GetRenderManager().GetOnscreenCameras();
-    for (Camera* camera : cameras)
+    for (const PPtr<Camera>& entry : cameras)
     {
-        s_AllDisabledCameras.push_back(PPtr<Camera>(camera));
+        Camera* camera = entry;
+        if (camera == nullptr)
+            continue;
+        s_AllDisabledCameras.push_back(entry);
         camera->SetEnabled(false);
     }
 }

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Testing/RecordingScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyNames.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -74,7 +75,10 @@ protected:
         Orvane::GameObject& eye = MakeObject("Eye");
         m_Camera = static_cast<Camera*>(AddComponent(eye, "Camera"));
         ASSERT_NE(m_Camera, nullptr);
-        m_Camera->SetPixelRect(Rectf(0, 0, 200, 200));
+        m_Screen.width = 200;
+        m_Screen.height = 200;
+        SetScreenManager(&m_Screen);
+        m_Camera->ResetAspect();
         m_Camera->SetOrthographic(true);
         CameraRef::SetRaycasters(&HalfScreenRaycast, nullptr);
         Events().clear();
@@ -84,6 +88,7 @@ protected:
         s_Left = GameObjectRef();
         s_Right = GameObjectRef();
         SendMouseEvents::ResetForTests();
+        SetScreenManager(nullptr);
         SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
         DestroySingleObject(m_Input);
         BehaviourScriptTest::TearDown();
@@ -105,6 +110,7 @@ protected:
 
     InputManager* m_Input = nullptr;
     Camera* m_Camera = nullptr;
+    RecordingScreenManager m_Screen;
 };
 
 using Messages = std::vector<std::string>;

@@ -44,7 +44,7 @@ protected:
     {
         PlayerFixture::SetUp();
         gPlayerLoopCoreSteps.updateAllRenderers = [] { PlayerJournal().push_back("UpdateRenderers"); };
-        gPlayerLoopCoreSteps.renderCameras = [] { PlayerJournal().push_back("Cameras"); };
+        gPlayerLoopCoreSteps.renderCameras = [](int) { PlayerJournal().push_back("Cameras"); };
     }
     void TearDown() override
     {

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/Testing/RecordingScreenManager.h"
 #include "Runtime/Graphics/Tests/RenderTextureFixture.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -14,40 +15,48 @@
 
 namespace RenderTextureTesting
 {
-inline void RegisterTempBufferClasses()
+// The screen the test cameras fill.
+inline RecordingScreenManager& TestCameraScreen()
 {
-    ObjectModelTesting::RegisterTestClasses();
-    RegisterClass_Camera();
+    static RecordingScreenManager s_Screen;
+    return s_Screen;
 }
 
-// An onscreen camera of that pixel size.
+// An onscreen camera filling a screen of that pixel size.
 inline Camera& MakeTestCamera(float width, float height)
 {
+    TestCameraScreen().width = static_cast<int>(width);
+    TestCameraScreen().height = static_cast<int>(height);
+    SetScreenManager(&TestCameraScreen());
     Orvane::GameObject& go = CreateGameObject("camera", "Transform", "Camera", nullptr);
-    auto* camera = static_cast<Camera*>(go.QueryComponentExactTypeImplementation(20));
-    camera->SetPixelRect(Rectf(0, 0, width, height));
-    const RenderManager::CameraList& cameras = GetRenderManager().GetOnscreenCameras();
-    if (std::find(cameras.begin(), cameras.end(), camera) == cameras.end())
-        GetRenderManager().AddCamera(camera);
-    return *camera;
+    return *static_cast<Camera*>(go.QueryComponentExactTypeImplementation(Camera::kClassID));
 }
 
 // Runs `body` once while each onscreen camera is current (one camera in these tests).
 inline void WithCurrentCamera(const std::function<void(Camera&)>& body)
 {
-    static const std::function<void(Camera&)>* s_Body = nullptr;
-    s_Body = &body;
-    GetRenderManager().SetCameraRenderer([](Camera& camera) { (*s_Body)(camera); });
-    GetRenderManager().RenderCameras(0);
-    GetRenderManager().SetCameraRenderer(nullptr);
-    s_Body = nullptr;
+    RenderManager& manager = GetRenderManager();
+    const RenderManager::CameraList cameras = manager.GetOnscreenCameras();
+    for (const PPtr<Camera>& entry : cameras)
+    {
+        if (Camera* camera = entry)
+        {
+            manager.SetCurrentCamera(camera);
+            body(*camera);
+        }
+    }
+    manager.SetCurrentCamera(nullptr);
 }
 
 class CameraObjectModelTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ObjectModelTesting::StartObjectModel(&RegisterTempBufferClasses); }
-    void TearDown() override { ObjectModelTesting::StopObjectModel(); }
+    void SetUp() override { ObjectModelTesting::StartObjectModel(&ObjectModelTesting::RegisterTestClasses); }
+    void TearDown() override
+    {
+        SetScreenManager(nullptr);
+        ObjectModelTesting::StopObjectModel();
+    }
 };
 
 class TempBufferTest : public RenderTextureFixture<CameraObjectModelTest>
@@ -63,7 +72,6 @@ protected:
     {
         GetRenderBufferManager().Cleanup();
         RenderBufferManager::CleanupRenderBufferManager();
-        GetRenderManager().SetCameraRenderer(nullptr);
         ResetActiveColorSpaceForTests();
         RenderTextureFixture<CameraObjectModelTest>::TearDown();
     }

@@ -42,7 +42,6 @@ public:
 void RegisterScreenshotClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
-    RegisterClass_Camera();
 }
 
 class CaptureScreenshotTest : public ::testing::Test
@@ -157,7 +156,6 @@ TEST_F(CaptureScreenshotTest, SuperSizeInterleavesTheTilesAndRestoresEverySettin
 {
     Orvane::GameObject& go = CreateGameObject("cam", "Transform", "Camera", nullptr);
     auto* camera = static_cast<Camera*>(go.QueryComponentExactTypeImplementation(20));
-    camera->SetPixelRect(Rectf(0, 0, 100, 50));
     camera->SetNormalizedViewportRect(Rectf(0.25f, 0, 0.5f, 1));
     GetRenderManager().AddCamera(camera);
     auto* texture = static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
@@ -188,8 +186,9 @@ TEST_F(CaptureScreenshotTest, SuperSizeInterleavesTheTilesAndRestoresEverySettin
     EXPECT_EQ(m_Device.captures, 4);
     ASSERT_EQ(s_BiasSeen.size(), 4u);
     EXPECT_FLOAT_EQ(s_BiasSeen[0], 0.5f - 2.0f) << "lowered by 1 + log2(2)";
-    // Column offsets j = 0, 1 shift the perspective projection by (j/2 - 0.5) / 50.
-    EXPECT_NEAR(s_JitterSeen[1] - s_JitterSeen[0], 0.5f / 50.0f, 1e-6f);
+    // Column offsets j = 0, 1 shift the perspective projection by (j/2 - 0.5) / (width / 2), the
+    // camera's rectangle being half of the 100-pixel screen.
+    EXPECT_NEAR(s_JitterSeen[1] - s_JitterSeen[0], 0.5f / 25.0f, 1e-6f);
 
     const DecodedPng png = ReadPng((m_Folder / "big.png").string());
     ASSERT_EQ(png.width, 200u);

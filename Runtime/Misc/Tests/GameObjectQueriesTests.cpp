@@ -13,7 +13,6 @@ using Orvane::GameObject;
 void RegisterQueryClasses()
 {
     StandInTesting::RegisterStandInClasses();
-    RegisterClass_Camera();
 }
 
 class GameObjectQueriesTest : public ::testing::Test

@@ -137,7 +137,7 @@ void SetEveryCoreStep()
     c.batchModeUpdate = [] { Record("BatchModeUpdate"); };
     c.renderOffscreenCameras = [] { Record("OffscreenCameras"); };
     c.setBackBufferActive = [] { Record("BackBuffer"); };
-    c.renderCameras = [] { Record("Cameras"); };
+    c.renderCameras = [](int) { Record("Cameras"); };
     c.clearIntermediateRenderers = [] { Record("ClearIntermediate"); };
     c.handleShadersWithErrors = [] { Record("ShaderErrors"); };
     c.dynamicVBONextFrame = []() -> uint32_t

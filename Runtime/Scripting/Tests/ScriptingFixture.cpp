@@ -23,7 +23,6 @@
 #include <unistd.h>
 
 void RegisterClass_Material();
-void RegisterClass_Camera();
 void RegisterUIClasses();
 
 namespace ScriptingTesting
@@ -71,7 +70,6 @@ void RegisterScriptingTestEngineClasses()
     ObjectModelTesting::RegisterTestClasses();
     // The script Canvas fronts the engine's canvas, which needs its renderers' classes.
     RegisterClass_Material();
-    RegisterClass_Camera();
     RegisterUIClasses();
 }
 } // namespace

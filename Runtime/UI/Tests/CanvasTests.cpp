@@ -69,7 +69,6 @@ TEST_F(CanvasTest, ACameraCanvasSitsAtItsPlaneDistanceWithThePixelScale)
 {
     Camera& camera = MakeCamera("camera");
     camera.SetFov(60.0f);
-    camera.SetPixelRect(Rectf(0, 0, 1024, 768));
     TransformOf(camera).SetPosition(Vector3f(1, 2, 3));
     Canvas& canvas = MakeCanvas("canvas", nullptr, Canvas::kRenderCamera);
     EXPECT_EQ(canvas.GetRenderMode(), Canvas::kRenderOverlay); // no camera yet

@@ -22,7 +22,6 @@ void RegisterUITestClasses()
     RegisterClass_TagManager();
     RegisterClass_Material();
     RegisterClass_Font();
-    RegisterClass_Camera();
     RegisterUIClasses();
 }
 } // namespace

@@ -15,7 +15,6 @@ namespace
 void RegisterVRCameraClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
-    RegisterClass_Camera();
 }
 
 class VRCamerasTest : public ::testing::Test
@@ -36,7 +35,7 @@ protected:
         Orvane::GameObject& go = CreateGameObject(name, "Transform", "Camera", nullptr);
         auto* camera = static_cast<Camera*>(go.QueryComponentExactTypeImplementation(20));
         const RenderManager::CameraList& cameras = GetRenderManager().GetOnscreenCameras();
-        if (std::find(cameras.begin(), cameras.end(), camera) == cameras.end())
+        if (std::find(cameras.begin(), cameras.end(), PPtr<Camera>(camera)) == cameras.end())
             GetRenderManager().AddCamera(camera);
         return *camera;
     }

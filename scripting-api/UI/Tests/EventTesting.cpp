@@ -158,7 +158,6 @@ OrvaneEngine::CameraRef EventHostTest::MakeCamera(const std::string& name, float
     Orvane::GameObject& go = MakeRect(name);
     auto* camera = static_cast<::Camera*>(AddComponent(go, "Camera"));
     EXPECT_NE(camera, nullptr);
-    camera->SetPixelRect(Rectf(0.0f, 0.0f, static_cast<float>(screen.width), static_cast<float>(screen.height)));
     camera->SetDepth(depth);
     if (mainCamera)
         go.SetTag(5);

@@ -67,7 +67,6 @@ void main() { color = texture(_MainTex, uv); }
 inline void RegisterCommandBufferTestClasses()
 {
     RegisterClass_Material();
-    RegisterClass_Camera();
 }
 
 class CommandBufferPixels : public ShaderTesting::ShaderTest

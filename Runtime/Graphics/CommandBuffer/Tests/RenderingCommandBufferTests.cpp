@@ -27,7 +27,6 @@ using Orvane::Material;
 inline void RegisterCommandBufferTestClasses()
 {
     RegisterClass_Material();
-    RegisterClass_Camera();
 }
 
 class CommandBufferTest : public RenderTextureTesting::RenderTextureFixture<ShaderTesting::ShaderTest>

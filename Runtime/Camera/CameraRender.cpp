@@ -1,0 +1,398 @@
+// One camera's culling entry points and render: the fixed order of the steps of a render,
+// the device set-up (target, viewport, matrices, per-camera shader globals), stand-alone
+// renders asked for by scripts, and the clean-up after a render.
+#include "Runtime/Camera/Camera.h"
+
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/ActiveColorSpace.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Misc/PlayerLoopCallbacks.h"
+#include "Runtime/Scripting/MonoManager.h"
+#include "Runtime/Scripting/ScriptingObjectAccess.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+enum CullingFlag : int
+{
+    kCullFlagStandalone = 1,
+    kCullFlagOcclusion = 2,
+    kCullFlagShadowCasters = 4,
+};
+
+void SendCameraMessage(Camera& camera, const MessageIdentifier& message)
+{
+    if (Orvane::GameObject* go = camera.GetGameObjectPtr())
+    {
+        MessageData data;
+        go->SendMessageAny(message, data);
+    }
+}
+
+// The script side hears of the camera through a static of its camera class.
+void FireScriptCallback(Camera& camera, const char* method)
+{
+    if (GetMonoManagerPtr() == nullptr)
+        return;
+    if (ScriptingObjectPtr wrapper = Scripting::ScriptingWrapperFor(&camera))
+        Scripting::CallStaticMethodWithObject("Camera", method, wrapper);
+}
+
+void SetKeyword(ShaderKeywordSet& set, const char* name, bool enabled)
+{
+    const int keyword = keywords::Create(name);
+    if (enabled)
+        set.Enable(keyword);
+    else
+        set.Disable(keyword);
+}
+
+// What a stand-alone render puts back afterwards.
+struct CameraRenderOldState
+{
+    RectInt viewport;
+    PPtr<Camera> camera;
+    PPtr<RenderTexture> activeTexture;
+    bool sRGBWrite = false;
+    Matrix4x4f world;
+    Matrix4x4f view;
+    Matrix4x4f projection;
+};
+
+void StoreRenderState(CameraRenderOldState& state)
+{
+    GfxDevice& device = GetGfxDevice();
+    state.viewport = device.GetViewport();
+    state.activeTexture = RenderTexture::GetActive(0);
+    state.sRGBWrite = device.GetSRGBWrite();
+    state.camera = GetRenderManager().GetCurrentCamera();
+    state.world = device.GetWorldMatrix();
+    state.view = device.GetViewMatrix();
+    state.projection = device.GetProjectionMatrix();
+}
+
+void RestoreRenderState(const CameraRenderOldState& state, ShaderPassContext& context)
+{
+    GfxDevice& device = GetGfxDevice();
+    RenderManager& manager = GetRenderManager();
+    if (Camera* camera = state.camera)
+    {
+        manager.SetCurrentCamera(camera);
+        camera->SetupRender(context, 0);
+    }
+    else
+    {
+        manager.SetCurrentCamera(nullptr);
+    }
+    RenderTexture::SetActive(state.activeTexture, 0, -1, kRTSwitchKeepViewport);
+    device.SetSRGBWrite(state.sRGBWrite);
+    device.SetViewport(state.viewport);
+    device.SetProjectionMatrix(state.projection);
+    device.SetViewMatrix(state.view);
+    device.SetWorldMatrix(state.world);
+    SetClippingPlaneShaderProps(device);
+}
+} // namespace
+
+void InitShaderReplaceData(Shader* shader, const std::string& tag, ShaderReplaceData& out)
+{
+    if (shader == nullptr)
+        return;
+    out.replacementShader = shader;
+    out.replacementTagID = tag.empty() ? -1 : shadertag::GetShaderTagID(tag.c_str());
+}
+
+// ---- Culling ----
+
+void Camera::Cull(CullResults& results)
+{
+    CustomCull(kCullFlagShadowCasters | (m_OcclusionCulling ? kCullFlagOcclusion : 0), nullptr, std::string(), results);
+}
+
+void Camera::StandaloneCull(Shader* replacement, const std::string& tag, CullResults& results)
+{
+    CustomCull(kCullFlagStandalone | kCullFlagShadowCasters | (m_OcclusionCulling ? kCullFlagOcclusion : 0),
+               replacement, tag, results);
+}
+
+void Camera::CustomCull(int cullingFlags, Shader* replacement, const std::string& tag, CullResults& results)
+{
+    if (m_IsCulling)
+    {
+        ErrorStringObject("Recursive culling with the same camera is not possible.", GetInstanceID());
+        return;
+    }
+    if (!IsValidToRender())
+        return;
+    SendCameraMessage(*this, kPreCull);
+    FireScriptCallback(*this, "FireOnPreCull");
+    Orvane::GameObject* go = GetGameObjectPtr();
+    const bool usable = go != nullptr && go->IsActive() && GetEnabled();
+    if (!usable && (cullingFlags & kCullFlagStandalone) == 0)
+        return;
+    m_IsCulling = true;
+    results.renderingPath = CalculateRenderingPath();
+    // The scene's culling fills the visible lists here once it exists: every list is empty.
+    if (replacement != nullptr)
+        InitShaderReplaceData(replacement, tag, results.shaderReplaceData);
+    else
+        InitShaderReplaceData(GetReplacementShader(), m_ReplacementTag, results.shaderReplaceData);
+    results.isCulled = true;
+    m_IsCulling = false;
+}
+
+// ---- Rendering ----
+
+CameraRenderingParams Camera::ExtractCameraRenderingParams() const
+{
+    return CameraRenderingParams{GetWorldToCameraMatrix(), GetProjectionMatrix(), GetPosition()};
+}
+
+void Camera::Render(CullResults& results, ShaderPassContext& context, int flags)
+{
+    Render(results, context, nullptr, flags);
+}
+
+void Camera::Render(CullResults& results, ShaderPassContext& context, const CameraRenderingParams* params, int flags)
+{
+    if (!IsValidToRender() || !results.isCulled)
+        return;
+    if (m_IsRendering)
+    {
+        DebugStringToFile("Attempting to render from a camera that is currently rendering. Create a copy of the camera "
+                          "(Camera.CopyFrom) if you wish to do this.",
+                          0, "", __LINE__, kLogModeScriptWarning, GetInstanceID());
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    if (!device.IsInsideFrame())
+        device.BeginFrame();
+    m_IsRendering = true;
+
+    const Vector3f position = GetPosition();
+    TimeManager* time = GetTimeManagerPtr();
+    m_Velocity = (position - m_LastPosition) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
+    m_LastPosition = position;
+
+    GetRenderManager().SetCurrentCamera(this);
+    GlobalCallbacks::Get().beforeCameraRender.Invoke(*this);
+    if ((flags & kRenderFlagNoScriptCallbacks) == 0)
+    {
+        SendCameraMessage(*this, kPreRender);
+        FireScriptCallback(*this, "FireOnPreRender");
+    }
+    const CameraRenderingParams extracted = params != nullptr ? *params : ExtractCameraRenderingParams();
+    // The depth textures are made here once they exist.
+    SetupRender(context, extracted, flags | kRenderFlagPrepareImageFilters);
+    DoRender(results, nullptr, flags);
+
+    const bool standaloneOrEnabled = (flags & kRenderFlagStandalone) != 0 || GetEnabled();
+    if (standaloneOrEnabled && results.shaderReplaceData.replacementShader == nullptr)
+        DoRenderPostLayers();
+    // The image filters run here once they exist.
+
+    m_CurrentTargetTexture = GetTargetTexture();
+    m_IsRendering = false;
+
+    if (standaloneOrEnabled)
+    {
+        if ((flags & kRenderFlagNoScriptCallbacks) == 0)
+            DoRenderGUILayer();
+        ExecuteCommandBuffers(20, context);
+    }
+    SyncFenceCullResults(results);
+    if ((flags & kRenderFlagKeepIntermediateRenderers) == 0)
+        ClearIntermediateRenderers(0);
+    CleanupAfterRendering(&results);
+}
+
+void Camera::DoRender(CullResults& results, RenderFunction function, int flags)
+{
+    if (!IsValidToRender())
+        return;
+    if (function != nullptr)
+        function(*this, *m_RenderLoop, results);
+    else
+        DoRenderLoop(*m_RenderLoop, results.renderingPath, results, false);
+    if ((flags & kRenderFlagNoScriptCallbacks) == 0)
+    {
+        SendCameraMessage(*this, kPostRender);
+        FireScriptCallback(*this, "FireOnPostRender");
+    }
+    // Overlays render here once their manager exists.
+    Shader::HandleShadersWithErrors();
+}
+
+void Camera::DoRenderPostLayers()
+{
+    // Flares draw here once their layer exists.
+    GetRenderManager().InvokeOnRenderObjectCallbacks();
+}
+
+void Camera::DoRenderGUILayer()
+{
+    // The legacy GUI layer draws here once it exists.
+}
+
+void Camera::SetupRender(ShaderPassContext& context, int flags)
+{
+    SetupRender(context, ExtractCameraRenderingParams(), flags);
+}
+
+void Camera::SetupRender(ShaderPassContext& context, const CameraRenderingParams& params, int flags)
+{
+    GfxDevice& device = GetGfxDevice();
+    m_UsingHDR = CalculateUsingHDR();
+    SetKeyword(context.keywords, "ORVANE_HDR_ON", m_UsingHDR);
+    SetKeyword(context.keywords, "ORVANE_COLORSPACE_GAMMA", GetActiveColorSpace() != kLinearColorSpace);
+    const bool needsRT = CalculateNeedsToRenderIntoRT();
+    (void)CalculateAntiAliasingForRT();
+    // The image filters would be prepared here (flag 4) and give the intermediate target.
+    m_CurrentTargetTexture = nullptr;
+    if (!GetUsesScreenForCompositing(needsRT))
+        m_CurrentTargetTexture = GetTargetTexture();
+    if ((flags & kRenderFlagSetRenderTarget) != 0)
+    {
+        m_CurrentTargetTexture = EnsureRenderTextureIsCreated(m_CurrentTargetTexture);
+        const bool backBuffer = ApplyRenderTexture();
+        RectInt viewport = RectfToRectInt(backBuffer ? GetCameraRect(false) : GetRenderRectangle());
+        ApplyViewportOffsetIfNeeded(device, viewport);
+        device.SetViewport(viewport);
+    }
+    device.SetProjectionMatrix(params.projection);
+    device.SetViewMatrix(params.worldToCamera);
+    SetCameraShaderProps(context, params);
+}
+
+void Camera::SetCameraShaderProps(ShaderPassContext& context, const CameraRenderingParams& params)
+{
+    GfxDevice& device = GetGfxDevice();
+    Prismel::UpdateGlobalShaderProperties(-1.0f);
+    SetBuiltinVector(device, "_WorldSpaceCameraPos",
+                     Vector4f(params.position.x, params.position.y, params.position.z, 0.0f));
+    Matrix4x4f flip;
+    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    const Matrix4x4f worldToCamera = flip * params.worldToCamera;
+    Matrix4x4f cameraToWorld = worldToCamera;
+    cameraToWorld.Invert_Full();
+    SetBuiltinMatrix(device, "_WorldToCamera", worldToCamera);
+    SetBuiltinMatrix(device, "_CameraToWorld", cameraToWorld);
+    SetClippingPlaneShaderProps(device);
+
+    const float nearPlane = GetProjectionNear();
+    const float farPlane = GetProjectionFar();
+    const float invNear = nearPlane == 0.0f ? 1.0f : 1.0f / nearPlane;
+    const float invFar = farPlane == 0.0f ? 1.0f : 1.0f / farPlane;
+    SetBuiltinVector(device, "_ProjectionParams",
+                     Vector4f(device.GetInvertProjectionMatrix() ? -1.0f : 1.0f, nearPlane, farPlane, invFar));
+    const Rectf rect = GetCameraRect(true);
+    SetBuiltinVector(device, "_ScreenParams",
+                     Vector4f(rect.width, rect.height, 1.0f + 1.0f / rect.width, 1.0f + 1.0f / rect.height));
+    const float r = farPlane * invNear;
+    SetBuiltinVector(device, "_ZBufferParams",
+                     Vector4f(static_cast<float>(1.0 - static_cast<double>(r)), r,
+                              static_cast<float>((1.0 - static_cast<double>(r)) * static_cast<double>(invFar)),
+                              r * invFar));
+    const Matrix4x4f& projection = params.projection;
+    const bool orthographic = projection.Get(3, 0) == 0.0f && projection.Get(3, 1) == 0.0f &&
+                              projection.Get(3, 2) == 0.0f && projection.Get(3, 3) == 1.0f;
+    SetBuiltinVector(device, "orvane_OrthoParams",
+                     Vector4f(m_OrthographicSize * m_Aspect, m_OrthographicSize, 0.0f, orthographic ? 1.0f : 0.0f));
+    Matrix4x4f inverseProjection = projection;
+    inverseProjection.Invert_Full();
+    SetBuiltinMatrix(device, "orvane_CameraProjection", projection);
+    SetBuiltinMatrix(device, "orvane_CameraInvProjection", inverseProjection);
+    (void)context;
+}
+
+void Camera::StandaloneSetup(ShaderPassContext& context)
+{
+    GetRenderManager().SetCurrentCamera(this);
+    SetupRender(context, kRenderFlagStandalone | kRenderFlagSetRenderTarget);
+}
+
+void Camera::StandaloneRender(int flags, Shader* replacement, const std::string& tag)
+{
+    RenderManager& manager = GetRenderManager();
+    manager.UpdateAllRenderers();
+    if (gPlayerLoopCallbacks.PreRenderHook != nullptr)
+        gPlayerLoopCallbacks.PreRenderHook();
+    GlobalCallbacks::Get().beforeStandaloneRender.Invoke(*this);
+
+    ShaderPassContext& context = GetDefaultPassContext();
+    CameraRenderOldState state;
+    const bool restore = (flags & kRenderFlagDontRestoreRenderState) == 0;
+    if (restore)
+        StoreRenderState(state);
+    manager.SetCurrentCamera(this);
+    if (m_ImplicitAspect)
+        ResetAspect();
+
+    CullResults results;
+    StandaloneCull(replacement, tag, results);
+    GfxDevice& device = GetGfxDevice();
+    bool beganFrame = false;
+    bool valid = true;
+    if (!device.IsInsideFrame())
+    {
+        device.BeginFrame();
+        beganFrame = true;
+        valid = device.IsValidState();
+    }
+    if (valid)
+    {
+        Render(results, context, nullptr,
+               flags | kRenderFlagStandalone | (replacement != nullptr ? kRenderFlagNoScriptCallbacks : 0));
+        if (restore)
+            RestoreRenderState(state, context);
+    }
+    SyncFenceCullResults(results);
+    if (beganFrame)
+        device.EndFrame();
+}
+
+void Camera::RenderStereo(int flags)
+{
+    // Each eye renders through the VR device's matrices once stereo rendering exists; until
+    // then the camera renders its one view.
+    CullResults results;
+    Cull(results);
+    if (GetEnabled())
+        Render(results, GetDefaultPassContext(), flags);
+}
+
+void Camera::CleanupAfterRendering(const CullResults*)
+{
+    // The lights' command buffers, the depth textures and the shadow-map cache are released
+    // here once they exist.
+    if (m_RenderEvents)
+        m_RenderEvents->ReleaseTempRTs();
+    CleanupAfterRenderLoop(*m_RenderLoop);
+}
+
+RenderTexture* Camera::GetBuiltinRenderTexture(int type) const
+{
+    if (type == 2)
+        return m_CurrentTargetTexture;
+    return GetRenderLoopTempBuffer(*m_RenderLoop, type);
+}
+
+void Camera::ExecuteCommandBuffers(int cameraEvent, ShaderPassContext& context)
+{
+    if (m_RenderEvents)
+        m_RenderEvents->ExecuteCommandBuffers(cameraEvent, context);
+}

@@ -1,0 +1,283 @@
+#include "Runtime/Camera/RenderManager.h"
+
+#include "Classes/Orvane/DisplayManager.h"
+#include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderingLifecycle.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Misc/PlayerLoopCoreSteps.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+
+#include <algorithm>
+
+namespace
+{
+RenderManager* s_RenderManager = nullptr;
+
+bool HasTargetTexture(Camera& camera)
+{
+    return camera.GetTargetTexture() != nullptr;
+}
+
+// The cull and render of one camera from the manager's walk; the enabled state is read again
+// after culling, so a camera disabled by its culling callbacks is not rendered.
+void CullAndRender(Camera& camera)
+{
+    CullResults results;
+    if (camera.GetEnabled())
+        camera.Cull(results);
+    if (camera.GetEnabled())
+        camera.Render(results, GetDefaultPassContext(), kRenderFlagSetRenderTarget);
+    SyncFenceCullResults(results);
+}
+} // namespace
+
+void RenderManager::InitializeClass()
+{
+    if (s_RenderManager == nullptr)
+        s_RenderManager = new RenderManager();
+    GfxDevice::ResetGfxDeviceDynamicResourcesCallbacks().Register(&RenderManager::RemoveAllIntermediateRenderers);
+    PlayerLoopCoreSteps& steps = gPlayerLoopCoreSteps;
+    steps.renderOffscreenCameras = [] { GetRenderManager().RenderOffscreenCameras(); };
+    steps.renderCameras = [](int display) { GetRenderManager().RenderCameras(display); };
+    steps.batchModeUpdate = [] { GetRenderManager().BatchModeUpdate(); };
+    steps.clearIntermediateRenderers = &RenderManager::RemoveAllIntermediateRenderers;
+    steps.displayCount = &GetCameraDisplayCount;
+    steps.displayActive = &IsCameraDisplayActive;
+}
+
+void RenderManager::CleanupClass()
+{
+    PlayerLoopCoreSteps& steps = gPlayerLoopCoreSteps;
+    steps.renderOffscreenCameras = nullptr;
+    steps.renderCameras = nullptr;
+    steps.batchModeUpdate = nullptr;
+    steps.clearIntermediateRenderers = nullptr;
+    steps.displayCount = nullptr;
+    steps.displayActive = nullptr;
+    GfxDevice::ResetGfxDeviceDynamicResourcesCallbacks().Unregister(&RenderManager::RemoveAllIntermediateRenderers);
+    delete s_RenderManager;
+    s_RenderManager = nullptr;
+}
+
+RenderManager::~RenderManager()
+{
+    m_Renderables.clear();
+    m_OnRenderObjectCallbacks.clear();
+}
+
+RenderManager& GetRenderManager()
+{
+    if (s_RenderManager == nullptr)
+        s_RenderManager = new RenderManager();
+    return *s_RenderManager;
+}
+
+RenderManager* GetRenderManagerPtr()
+{
+    return s_RenderManager;
+}
+
+int GetCameraDisplayCount()
+{
+    if (DisplayManager::InstanceIfCreated() == nullptr)
+        return 1;
+    return std::max(1, static_cast<int>(OrvaneDisplayManager_DisplayCount()));
+}
+
+bool IsCameraDisplayActive(int display)
+{
+    return OrvaneDisplayManager_DisplayActive(display);
+}
+
+// ---- Cameras ----
+
+Camera* RenderManager::GetCurrentCamera() const
+{
+    return m_CurrentCamera;
+}
+
+void RenderManager::SetCurrentCamera(Camera* camera)
+{
+    m_CurrentCamera = camera;
+}
+
+void RenderManager::RemoveFromList(CameraList& list, Camera* camera)
+{
+    const PPtr<Camera> reference(camera);
+    list.remove(reference);
+}
+
+void RenderManager::AddCamera(Camera* camera)
+{
+    if (camera == nullptr)
+        return;
+    const PPtr<Camera> reference(camera);
+    if (m_InsideRenderCameras)
+    {
+        RemoveFromList(m_CamerasToRemove, camera);
+        m_CamerasToAdd.push_back(reference);
+        return;
+    }
+    RemoveFromList(m_CamerasToAdd, camera);
+    RemoveFromList(m_CamerasToRemove, camera);
+    RemoveFromList(m_Cameras, camera);
+    RemoveFromList(m_OffScreenCameras, camera);
+
+    CameraList& list = HasTargetTexture(*camera) ? m_OffScreenCameras : m_Cameras;
+    const float depth = camera->GetDepth();
+    // Before the first deeper camera: equal depths keep the order in which they came.
+    auto position = std::find_if(list.begin(), list.end(),
+                                 [depth](const PPtr<Camera>& entry)
+                                 {
+                                     Camera* other = entry;
+                                     return other != nullptr && other->GetDepth() > depth;
+                                 });
+    list.insert(position, reference);
+}
+
+void RenderManager::RemoveCamera(Camera* camera)
+{
+    if (camera == nullptr)
+        return;
+    RemoveFromList(m_CamerasToAdd, camera);
+    RemoveFromList(m_CamerasToRemove, camera);
+    if (m_InsideRenderCameras)
+    {
+        m_CamerasToRemove.push_back(PPtr<Camera>(camera));
+    }
+    else
+    {
+        RemoveFromList(m_Cameras, camera);
+        RemoveFromList(m_OffScreenCameras, camera);
+    }
+    if (m_CurrentCamera == PPtr<Camera>(camera))
+        m_CurrentCamera = m_Cameras.empty() ? PPtr<Camera>() : m_Cameras.front();
+}
+
+void RenderManager::AddRemoveCamerasDelayed()
+{
+    CameraList removals;
+    removals.swap(m_CamerasToRemove);
+    for (const PPtr<Camera>& entry : removals)
+    {
+        if (Camera* camera = entry)
+            RemoveCamera(camera);
+        else
+        {
+            // Gone since: only its stale entries remain to drop.
+            m_Cameras.remove(entry);
+            m_OffScreenCameras.remove(entry);
+        }
+    }
+    CameraList additions;
+    additions.swap(m_CamerasToAdd);
+    for (const PPtr<Camera>& entry : additions)
+        if (Camera* camera = entry)
+            AddCamera(camera);
+}
+
+// ---- The frame ----
+
+void RenderManager::RenderOffscreenCameras()
+{
+    m_InsideRenderCameras = true;
+    for (const PPtr<Camera>& entry : m_OffScreenCameras)
+    {
+        Camera* camera = entry;
+        m_CurrentCamera = camera;
+        if (camera != nullptr)
+            CullAndRender(*camera);
+    }
+    // Realtime reflection probes update here once they exist.
+    m_InsideRenderCameras = false;
+    AddRemoveCamerasDelayed();
+}
+
+void RenderManager::RenderCameras(int display)
+{
+    m_InsideRenderCameras = true;
+    for (const PPtr<Camera>& entry : m_Cameras)
+    {
+        Camera* camera = entry;
+        if (camera == nullptr)
+            continue;
+        if (camera->GetTargetDisplay() != display || !IsCameraDisplayActive(display))
+            continue;
+        // The renderer scene hears of the camera render here once it exists.
+        m_CurrentCamera = camera;
+        if (camera->GetEnabled() && camera->GetStereoEnabled())
+            camera->RenderStereo(kRenderFlagSetRenderTarget);
+        else
+            CullAndRender(*camera);
+    }
+    m_InsideRenderCameras = false;
+    AddRemoveCamerasDelayed();
+}
+
+void RenderManager::BatchModeUpdate()
+{
+    for (const CameraList* list : {&m_OffScreenCameras, &m_Cameras})
+        for (const PPtr<Camera>& entry : *list)
+            if (Camera* camera = entry)
+                camera->ClearIntermediateRenderers(0);
+}
+
+void RenderManager::UpdateAllRenderers()
+{
+    // The particle jobs' sync and the renderers' per-frame update join with their modules.
+}
+
+void RenderManager::OnWindowSizeHasChanged()
+{
+    for (const PPtr<Camera>& entry : m_Cameras)
+        if (Camera* camera = entry)
+            camera->WindowSizeHasChanged();
+}
+
+void RenderManager::OnRenderSurfaceDestroyed(RenderSurfaceBase* surface, RenderTexture* texture)
+{
+    // A camera may drop its target (and re-add itself) in the call: walk a copy.
+    const CameraList cameras = m_OffScreenCameras;
+    for (const PPtr<Camera>& entry : cameras)
+        if (Camera* camera = entry)
+            camera->OnRenderSurfaceDestroyed(surface, texture);
+}
+
+void RenderManager::RemoveAllIntermediateRenderers()
+{
+    ClearRendererSceneIntermediateRenderers();
+    RenderManager* manager = GetRenderManagerPtr();
+    if (manager == nullptr)
+        return;
+    manager->BatchModeUpdate();
+}
+
+// ---- Camera renderables ----
+
+void RenderManager::AddCameraRenderable(Renderable* renderable, int renderQueue)
+{
+    m_Renderables.emplace(renderQueue, renderable);
+}
+
+void RenderManager::RemoveCameraRenderable(Renderable* renderable)
+{
+    for (auto it = m_Renderables.begin(); it != m_Renderables.end();)
+        it = it->second == renderable ? m_Renderables.erase(it) : std::next(it);
+}
+
+// ---- OnRenderObject ----
+
+void RenderManager::InvokeOnRenderObjectCallbacks()
+{
+    if (m_OnRenderObjectCallbacks.empty())
+        return;
+    // A behaviour that removes itself or another during its call is neither called twice nor
+    // after its removal.
+    SafeIterator iterator(m_OnRenderObjectCallbacks);
+    while (BehaviourListNode* node = iterator.Next())
+        static_cast<MonoBehaviour*>(node->GetData())->InvokeOnRenderObject();
+}

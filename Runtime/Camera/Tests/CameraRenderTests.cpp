@@ -1,0 +1,213 @@
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Tests/CameraTestFixture.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Math/ActiveColorSpace.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+
+#include <algorithm>
+
+namespace
+{
+using CameraRenderTest = CameraTest;
+using Strings = std::vector<std::string>;
+
+// The device calls that start with the prefix.
+Strings CallsStartingWith(const RecordingGfxDevice& device, const std::string& prefix)
+{
+    Strings found;
+    for (const std::string& call : device.Calls())
+        if (call.rfind(prefix, 0) == 0)
+            found.push_back(call);
+    return found;
+}
+
+TEST_F(CameraRenderTest, RenderingACameraFromInsideItsOwnRenderIsRefusedWithAWarning)
+{
+    Camera& camera = MakeProbedCamera("cam");
+    CapturedLog log;
+    int nested = 0;
+    CameraMessageProbe::Hook() = [&nested](Camera& c, const std::string& message)
+    {
+        if (message != "OnPreRender" || nested++ > 0)
+            return;
+        CullResults again;
+        c.Cull(again);
+        c.Render(again, GetDefaultPassContext(), kRenderFlagSetRenderTarget);
+    };
+    GetRenderManager().RenderCameras(0);
+    EXPECT_EQ(log.Count("Attempting to render from a camera that is currently rendering."), 1u);
+    // The first render went on to its end.
+    EXPECT_EQ(std::count(CameraMessageProbe::Journal().begin(), CameraMessageProbe::Journal().end(),
+                         std::string("cam OnPostRender")),
+              1);
+    EXPECT_FALSE(camera.IsCurrentlyRendering());
+}
+
+TEST_F(CameraRenderTest, ACameraDisabledByItsPreRenderStillClearsButRunsNoPostLayers)
+{
+    Camera& camera = MakeProbedCamera("cam");
+    camera.SetClearFlags(kCameraClearSolidColor);
+    camera.AddIntermediateRenderer();
+    CameraMessageProbe::Hook() = [](Camera& c, const std::string& message)
+    {
+        if (message == "OnPreRender")
+            c.SetEnabled(false);
+    };
+    m_Device.ClearCalls();
+    GetRenderManager().RenderCameras(0);
+    EXPECT_EQ(CallsStartingWith(m_Device, "Clear ").size(), 1u) << "the render loop ran";
+    EXPECT_EQ(CameraMessageProbe::Journal(), (Strings{"cam OnPreCull", "cam OnPreRender", "cam OnPostRender"}));
+    EXPECT_TRUE(camera.GetIntermediateRenderers().empty()) << "one-frame renderers end with the render";
+}
+
+TEST_F(CameraRenderTest, TheLastEventsCommandBuffersRunAfterTheSceneUnlessThePreRenderDisabledTheCamera)
+{
+    Camera& camera = MakeProbedCamera("cam");
+    RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create();
+    buffer->AddClearRenderTarget(kGfxClearDepth, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    camera.GetRenderEvents().AddCommandBuffer(20, buffer);
+    m_Device.ClearCalls();
+    GetRenderManager().RenderCameras(0);
+    Strings clears = CallsStartingWith(m_Device, "Clear ");
+    ASSERT_EQ(clears.size(), 2u);
+    EXPECT_EQ(clears[0].rfind("Clear 7 ", 0), 0u) << "the camera's own clear first";
+    EXPECT_EQ(clears[1].rfind("Clear 2 ", 0), 0u) << "then event 20";
+
+    CameraMessageProbe::Hook() = [](Camera& c, const std::string& message)
+    {
+        if (message == "OnPreRender")
+            c.SetEnabled(false);
+    };
+    m_Device.ClearCalls();
+    GetRenderManager().RenderCameras(0);
+    clears = CallsStartingWith(m_Device, "Clear ");
+    ASSERT_EQ(clears.size(), 1u) << "disabled: the scene still clears, the post layers and event 20 do not run";
+    EXPECT_EQ(clears[0].rfind("Clear 7 ", 0), 0u);
+    // Rendered stand-alone, a disabled camera runs them.
+    CameraMessageProbe::Hook() = nullptr;
+    m_Device.ClearCalls();
+    camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+    EXPECT_EQ(CallsStartingWith(m_Device, "Clear ").size(), 2u);
+    camera.GetRenderEvents().RemoveAllCommandBuffers();
+    buffer->Release(RenderingCommandBuffer::kMemLabel);
+}
+
+TEST_F(CameraRenderTest, ARenderWithAReplacementShaderSendsNoRenderMessages)
+{
+    Camera& camera = MakeProbedCamera("cam");
+    auto* shader = ObjectTransferTesting::Produce<Shader>();
+    camera.StandaloneRender(kRenderFlagSetRenderTarget, shader, "RenderType");
+    EXPECT_EQ(CameraMessageProbe::Journal(), (Strings{"cam OnPreCull"}));
+    CameraMessageProbe::Journal().clear();
+    camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+    EXPECT_EQ(CameraMessageProbe::Journal(), (Strings{"cam OnPreCull", "cam OnPreRender", "cam OnPostRender"}));
+}
+
+TEST_F(CameraRenderTest, AStandaloneRenderPutsBackTheViewportTargetMatricesAndCurrentCamera)
+{
+    Camera& camera = MakeCamera("cam");
+    camera.SetNormalizedViewportRect(Rectf(0.5f, 0.0f, 0.5f, 0.5f));
+    Matrix4x4f world, view, projection;
+    world.SetTranslate(Vector3f(1.0f, 0.0f, 0.0f));
+    view.SetTranslate(Vector3f(0.0f, 2.0f, 0.0f));
+    projection.SetScale(Vector3f(3.0f, 3.0f, 3.0f));
+    m_Device.SetWorldMatrix(world);
+    m_Device.SetViewMatrix(view);
+    m_Device.SetProjectionMatrix(projection);
+    m_Device.SetViewport(RectInt(1, 2, 30, 40));
+    m_Device.SetSRGBWrite(false);
+    GetRenderManager().SetCurrentCamera(nullptr);
+    m_Device.ClearCalls();
+
+    camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+
+    const Strings viewports = CallsStartingWith(m_Device, "SetViewport");
+    ASSERT_FALSE(viewports.empty());
+    EXPECT_NE(viewports.front().find("512 0 512 384"), std::string::npos) << viewports.front();
+    EXPECT_EQ(m_Device.GetViewport(), RectInt(1, 2, 30, 40));
+    EXPECT_TRUE(SameMatrix(m_Device.GetWorldMatrix(), world));
+    EXPECT_TRUE(SameMatrix(m_Device.GetViewMatrix(), view));
+    EXPECT_TRUE(SameMatrix(m_Device.GetProjectionMatrix(), projection));
+    EXPECT_FALSE(m_Device.GetSRGBWrite());
+    EXPECT_EQ(GetRenderManager().GetCurrentCamera(), nullptr);
+    EXPECT_EQ(RenderTexture::GetActive(0), nullptr);
+
+    // With flag 8 the camera's own set-up stays.
+    camera.StandaloneRender(kRenderFlagSetRenderTarget | kRenderFlagDontRestoreRenderState, nullptr, "");
+    EXPECT_EQ(m_Device.GetViewport(), RectInt(512, 0, 512, 384));
+    EXPECT_EQ(GetRenderManager().GetCurrentCamera(), &camera);
+}
+
+TEST_F(CameraRenderTest, EachClearFlagClearsItsBuffersInsideTheCameraRectangle)
+{
+    struct Case
+    {
+        int flags;
+        const char* expected; // null: no clear at all
+    };
+    const Case cases[] = {
+        {kCameraClearSkybox, "Clear 7"},
+        {kCameraClearSolidColor, "Clear 7"},
+        {kCameraClearDepth, "Clear 6"},
+        {kCameraClearNothing, nullptr},
+        {9, "Clear 7"},
+    };
+    Camera& camera = MakeCamera("cam");
+    camera.SetNormalizedViewportRect(Rectf(0.25f, 0.25f, 0.5f, 0.5f));
+    for (const Case& c : cases)
+    {
+        camera.SetClearFlags(c.flags);
+        m_Device.ClearCalls();
+        GetRenderManager().RenderCameras(0);
+        const Strings clears = CallsStartingWith(m_Device, "Clear ");
+        if (c.expected == nullptr)
+        {
+            EXPECT_TRUE(clears.empty()) << c.flags;
+            continue;
+        }
+        ASSERT_EQ(clears.size(), 1u) << c.flags;
+        EXPECT_EQ(clears[0].rfind(c.expected, 0), 0u) << clears[0];
+        const Strings scissors = CallsStartingWith(m_Device, "SetScissorRect");
+        ASSERT_EQ(scissors.size(), 1u) << c.flags;
+        EXPECT_NE(scissors[0].find("256 192 512 384"), std::string::npos) << scissors[0];
+    }
+}
+
+TEST_F(CameraRenderTest, TheRenderPublishesTheCameraGlobals)
+{
+    InitializeBuiltinShaderParamNames();
+    Camera& camera = MakeCamera("cam");
+    camera.SetNear(0.5f);
+    camera.SetFar(100.0f);
+    TransformOf(camera).SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    GetRenderManager().RenderCameras(0);
+    const BuiltinShaderParamValues& values = m_Device.GetBuiltinParamValues();
+    int index = -1;
+    ASSERT_TRUE(IsVectorBuiltinParam("_WorldSpaceCameraPos", &index));
+    EXPECT_EQ(values.GetVectorParam(index), Vector4f(1.0f, 2.0f, 3.0f, 0.0f));
+    ASSERT_TRUE(IsVectorBuiltinParam("_ProjectionParams", &index));
+    EXPECT_EQ(values.GetVectorParam(index), Vector4f(1.0f, 0.5f, 100.0f, 0.01f));
+    ASSERT_TRUE(IsVectorBuiltinParam("_ScreenParams", &index));
+    EXPECT_EQ(values.GetVectorParam(index), Vector4f(1024.0f, 768.0f, 1.0f + 1.0f / 1024.0f, 1.0f + 1.0f / 768.0f));
+    ASSERT_TRUE(IsVectorBuiltinParam("_ZBufferParams", &index));
+    const Vector4f z = values.GetVectorParam(index);
+    EXPECT_FLOAT_EQ(z.x, -199.0f);
+    EXPECT_FLOAT_EQ(z.y, 200.0f);
+    EXPECT_FLOAT_EQ(z.z, -1.99f);
+    EXPECT_FLOAT_EQ(z.w, 2.0f);
+    const ShaderPassContext& context = GetDefaultPassContext();
+    EXPECT_FALSE(context.keywords.IsEnabled(keywords::Create("ORVANE_HDR_ON")));
+    EXPECT_TRUE(context.keywords.IsEnabled(keywords::Create("ORVANE_COLORSPACE_GAMMA")));
+    CleanupBuiltinShaderParamNames();
+    ResetSharedPassContextForTests();
+}
+} // namespace

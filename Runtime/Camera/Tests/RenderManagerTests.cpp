@@ -1,0 +1,189 @@
+#include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Tests/CameraTestFixture.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Misc/PlayerLoopCoreSteps.h"
+
+#include <algorithm>
+
+namespace
+{
+using RenderManagerTest = CameraTest;
+
+// The names of the cameras in a list, in its order.
+std::vector<std::string> Names(const RenderManager::CameraList& list)
+{
+    std::vector<std::string> names;
+    for (const PPtr<Camera>& entry : list)
+        if (Camera* camera = entry)
+            names.emplace_back(camera->GetGameObject().GetName());
+    return names;
+}
+
+// The cameras that rendered, in order, from the probes' journal.
+std::vector<std::string> Rendered()
+{
+    std::vector<std::string> names;
+    for (const std::string& entry : CameraMessageProbe::Journal())
+    {
+        const size_t at = entry.find(" OnPreRender");
+        if (at != std::string::npos)
+            names.push_back(entry.substr(0, at));
+    }
+    CameraMessageProbe::Journal().clear();
+    return names;
+}
+
+using Names_ = std::vector<std::string>;
+
+TEST_F(RenderManagerTest, EqualDepthsKeepTheirOrderAndAReaddedCameraGoesBehindItsDepth)
+{
+    Camera& a = MakeProbedCamera("a");
+    Camera& b = MakeProbedCamera("b");
+    Camera& c = MakeProbedCamera("c");
+    c.SetDepth(-1.0f);
+    EXPECT_EQ(Names(GetRenderManager().GetOnscreenCameras()), (Names_{"c", "a", "b"}));
+    GetRenderManager().RenderCameras(0);
+    EXPECT_EQ(Rendered(), (Names_{"c", "a", "b"}));
+    // Adding twice re-sorts rather than duplicates.
+    a.SetDepth(0.0f);
+    EXPECT_EQ(Names(GetRenderManager().GetOnscreenCameras()), (Names_{"c", "b", "a"}));
+    b.SetDepth(5.0f);
+    GetRenderManager().RenderCameras(0);
+    EXPECT_EQ(Rendered(), (Names_{"c", "a", "b"}));
+}
+
+TEST_F(RenderManagerTest, ACameraEnabledDuringTheRenderJoinsWhenTheCallEnds)
+{
+    Camera& a = MakeProbedCamera("a");
+    Camera& late = MakeProbedCamera("late");
+    late.SetDepth(-1.0f);
+    late.SetEnabled(false);
+    CameraMessageProbe::Hook() = [&late](Camera& camera, const std::string& message)
+    {
+        if (camera.GetGameObject().GetName() == std::string("a") && message == "OnPreRender")
+            late.SetEnabled(true);
+    };
+    GetRenderManager().RenderCameras(0);
+    EXPECT_EQ(Rendered(), (Names_{"a"}));
+    EXPECT_EQ(Names(GetRenderManager().GetOnscreenCameras()), (Names_{"late", "a"}));
+    CameraMessageProbe::Hook() = nullptr;
+    GetRenderManager().RenderCameras(0);
+    EXPECT_EQ(Rendered(), (Names_{"late", "a"}));
+    (void)a;
+}
+
+TEST_F(RenderManagerTest, ACameraDisabledWhileCullingIsNotRenderedUnlessStandalone)
+{
+    Camera& shy = MakeProbedCamera("shy");
+    CameraMessageProbe::Hook() = [](Camera& camera, const std::string& message)
+    {
+        if (message == "OnPreCull")
+            camera.SetEnabled(false);
+    };
+    GetRenderManager().RenderCameras(0);
+    EXPECT_EQ(CameraMessageProbe::Journal(), (Names_{"shy OnPreCull"}));
+    EXPECT_TRUE(GetRenderManager().GetOnscreenCameras().empty()) << "removed when the call ended";
+    CameraMessageProbe::Journal().clear();
+    m_Device.ClearCalls();
+    shy.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+    EXPECT_EQ(CameraMessageProbe::Journal(), (Names_{"shy OnPreCull", "shy OnPreRender", "shy OnPostRender"}));
+    const std::vector<std::string>& calls = m_Device.Calls();
+    EXPECT_EQ(
+        std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("Clear 7", 0) == 0; }), 1);
+}
+
+TEST_F(RenderManagerTest, RemovingTheCurrentCameraMakesTheFirstOnscreenCameraCurrent)
+{
+    Camera& first = MakeCamera("first");
+    Camera& second = MakeCamera("second");
+    RenderManager& manager = GetRenderManager();
+    manager.SetCurrentCamera(&second);
+    second.SetEnabled(false);
+    EXPECT_EQ(manager.GetCurrentCamera(), &first);
+    first.SetEnabled(false);
+    EXPECT_EQ(manager.GetCurrentCamera(), nullptr);
+}
+
+TEST_F(RenderManagerTest, CamerasOfAnotherOrInactiveDisplayAreSkipped)
+{
+    Camera& main = MakeProbedCamera("main");
+    Camera& other = MakeProbedCamera("other");
+    other.SetTargetDisplay(1);
+    GetRenderManager().RenderCameras(0);
+    EXPECT_EQ(Rendered(), (Names_{"main"}));
+    GetRenderManager().RenderCameras(1); // display 1 is not active on this host
+    EXPECT_EQ(CameraMessageProbe::Journal(), Names_{}) << "not even culled";
+    (void)main;
+}
+
+TEST_F(RenderManagerTest, ACameraThatGainsATargetTextureMovesOffscreen)
+{
+    Camera& screen = MakeProbedCamera("screen");
+    Camera& texture = MakeProbedCamera("texture");
+    auto* target = ObjectTransferTesting::Produce<RenderTexture>();
+    target->AwakeFromLoad(kDefaultAwakeFromLoad);
+    texture.SetTargetTexture(target);
+    RenderManager& manager = GetRenderManager();
+    EXPECT_EQ(Names(manager.GetOnscreenCameras()), (Names_{"screen"}));
+    EXPECT_EQ(Names(manager.GetOffscreenCameras()), (Names_{"texture"}));
+    manager.RenderOffscreenCameras();
+    EXPECT_EQ(Rendered(), (Names_{"texture"}));
+    manager.RenderCameras(0);
+    EXPECT_EQ(Rendered(), (Names_{"screen"}));
+    texture.SetTargetTexture(nullptr);
+    EXPECT_EQ(Names(manager.GetOnscreenCameras()), (Names_{"screen", "texture"}));
+    (void)screen;
+}
+
+TEST_F(RenderManagerTest, ACameraDestroyedDuringTheRenderIsSkippedAndDropped)
+{
+    MakeProbedCamera("killer");
+    Camera& victim = MakeProbedCamera("victim");
+    victim.SetDepth(1.0f);
+    Orvane::GameObject* victimObject = &victim.GetGameObject();
+    CameraMessageProbe::Hook() = [&victimObject](Camera& camera, const std::string& message)
+    {
+        if (message == "OnPreRender" && victimObject != nullptr && &camera.GetGameObject() != victimObject)
+        {
+            DestroyObjectHighLevel(victimObject);
+            victimObject = nullptr;
+        }
+    };
+    GetRenderManager().RenderCameras(0);
+    EXPECT_EQ(Rendered(), (Names_{"killer"}));
+    EXPECT_EQ(GetRenderManager().GetOnscreenCameras().size(), 1u);
+}
+
+TEST_F(RenderManagerTest, ARenderableInTwoQueuesLeavesBothWithOneRemoval)
+{
+    struct Probe : Renderable
+    {
+        void RenderRenderable(const CullResults&, ShaderPassContext&) override {}
+    } one, two;
+    RenderManager& manager = GetRenderManager();
+    manager.AddCameraRenderable(&one, 3000);
+    manager.AddCameraRenderable(&two, 3000);
+    manager.AddCameraRenderable(&one, 2000);
+    manager.RemoveCameraRenderable(&one);
+    ASSERT_EQ(manager.GetRenderables().size(), 1u);
+    EXPECT_EQ(manager.GetRenderables().begin()->second, &two);
+}
+
+TEST_F(RenderManagerTest, TheCameraClassInstallsThePlayersRenderSteps)
+{
+    PlayerLoopCoreSteps& steps = gPlayerLoopCoreSteps;
+    ASSERT_NE(steps.renderCameras, nullptr);
+    ASSERT_NE(steps.displayCount, nullptr);
+    EXPECT_EQ(steps.displayCount(), 1);
+    EXPECT_TRUE(steps.displayActive(0));
+    EXPECT_FALSE(steps.displayActive(1));
+    MakeProbedCamera("main");
+    steps.renderCameras(0);
+    EXPECT_EQ(Rendered(), (Names_{"main"}));
+    Camera& kept = MakeCamera("kept");
+    kept.AddIntermediateRenderer();
+    steps.clearIntermediateRenderers();
+    EXPECT_TRUE(kept.GetIntermediateRenderers().empty());
+}
+} // namespace
