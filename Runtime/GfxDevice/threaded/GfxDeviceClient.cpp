@@ -1325,6 +1325,11 @@ void GfxDeviceClient::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
 {
     if (surface == nullptr)
         return;
+    // The shadows never answer with a surface that is gone.
+    for (RenderSurfaceBase*& color : m_ActiveTargets.color)
+        color = color == surface ? nullptr : color;
+    if (m_ActiveTargets.depth == surface)
+        m_ActiveTargets.depth = nullptr;
     if (!m_Serialize)
     {
         if (m_RealDevice && RealSurface(surface))

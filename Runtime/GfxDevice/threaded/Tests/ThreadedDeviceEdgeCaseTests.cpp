@@ -1,4 +1,6 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
+#include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -120,6 +122,7 @@ TEST(ThreadedDeviceClient, TargetsOfDifferentSizesAreReportedAndStillSetAndEmpty
         EXPECT_TRUE(factory.Has("SetRenderTargets 1 s1 d bd mip 0 face -1 flags 0 load 0/0 dload 0/0")) << flags;
         client->DestroyRenderSurface(depth);
         client->DestroyRenderSurface(color);
+        EXPECT_EQ(client->GetActiveRenderColorSurface(0), nullptr) << "a destroyed target leaves the shadows";
         client->FinishRendering();
         EXPECT_EQ(factory.made->LiveSurfaceCount(), 0) << flags;
     }
