@@ -388,7 +388,7 @@ inline bool Finite(float v)
 class SoftSystem : public FMOD::System
 {
 public:
-    SoftSystem() : m_Master(*this, true, "FMOD master group") {}
+    SoftSystem() : m_Master(*this, true, "Master") {}
     ~SoftSystem() override
     {
         close();

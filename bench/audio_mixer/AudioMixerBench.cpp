@@ -268,17 +268,17 @@ BENCHMARK(BM_KitFlat32Voices)->Unit(benchmark::kMillisecond);
 void BM_Mixer8GroupsOf4Voices(benchmark::State& state)
 {
     FMOD::System* system = OpenKit();
-    MixerSpec spec;
-    spec.groups.push_back({"Master", -1, 0});
+    MixerDesign design;
+    design.groups.push_back({"Master", -1, 0});
     std::vector<float> values = {0.0f};
     for (int g = 1; g <= kGroups; ++g)
     {
-        spec.groups.push_back({"Group" + std::to_string(g), 0, static_cast<uint32_t>(g)});
+        design.groups.push_back({"Group" + std::to_string(g), 0, static_cast<uint32_t>(g)});
         values.push_back(-1.0f * g);
     }
-    spec.snapshots = {{"Default", values}};
+    design.snapshots = {{"Default", values}};
     MixerHeapAllocator allocator;
-    AudioMixerConstant* constant = BuildMixerConstant(spec, allocator);
+    AudioMixerConstant* constant = BuildMixerConstant(design, allocator);
     AudioMixerMemory* memory = CreateAudioMixerMemory(*constant, *system, allocator, 0, false);
     FMOD::ChannelGroup* master = nullptr;
     system->getMasterChannelGroup(&master);

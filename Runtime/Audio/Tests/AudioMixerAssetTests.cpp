@@ -65,11 +65,11 @@ struct StoredConstant
     }
 };
 
-MixerSpec FullSpec()
+MixerDesign FullDesign()
 {
-    MixerSpec spec;
-    spec.groups = {{"Master", -1, 0, 1}, {"Music", 0, 2, kNoIndex, true, false, true}, {"Voice", 0, 3}};
-    MixerSpec::Effect duck, send, plugin;
+    MixerDesign design;
+    design.groups = {{"Master", -1, 0, 1}, {"Music", 0, 2, kNoIndex, true, false, true}, {"Voice", 0, 3}};
+    MixerDesign::Effect duck, send, plugin;
     duck.type = kEffectDuckVolume;
     duck.group = 1;
     duck.parameters = {4, 5};
@@ -81,12 +81,12 @@ MixerSpec FullSpec()
     send.bypass = true;
     plugin.type = 1001;
     plugin.group = 2;
-    spec.effects = {duck, send, plugin};
-    spec.sideChainBuffers = 1;
-    spec.plugins = {"First", "Second"};
-    spec.snapshots = {{"Calm", {0, 1, 2, 3, 4, 5}, {1, 4}, {2, 5}}, {"Tense", {-1, -2, -3, -4, -5, -6}}};
-    spec.exposed = {{"MusicVolume", 2}, {"VoiceVolume", 3}};
-    return spec;
+    design.effects = {duck, send, plugin};
+    design.sideChainBuffers = 1;
+    design.plugins = {"First", "Second"};
+    design.snapshots = {{"Calm", {0, 1, 2, 3, 4, 5}, {1, 4}, {2, 5}}, {"Tense", {-1, -2, -3, -4, -5, -6}}};
+    design.exposed = {{"MusicVolume", 2}, {"VoiceVolume", 3}};
+    return design;
 }
 
 void ExpectSameConstant(const AudioMixerConstant& a, const AudioMixerConstant& b)
@@ -211,7 +211,7 @@ TEST_F(AudioMixerAssetTest, TheGUIDWalkYieldsAGroupOncePerListEntryDepthFirstAnd
 TEST_F(AudioMixerAssetTest, TypeTreesFollowTheStoredLayout)
 {
     MixerHeapAllocator allocator;
-    StoredConstant stored{BuildMixerConstant(FullSpec(), allocator), &allocator};
+    StoredConstant stored{BuildMixerConstant(FullDesign(), allocator), &allocator};
     TypeTree tree;
     GenerateTree(stored, tree);
     const std::string described = Describe(tree);
@@ -329,7 +329,7 @@ TEST_F(AudioMixerAssetTest, TypeTreesFollowTheStoredLayout)
 TEST_F(AudioMixerAssetTest, AFullConstantRoundTripsThroughBothStreamReadsAndTheCheckedRead)
 {
     MixerHeapAllocator allocator;
-    StoredConstant source{BuildMixerConstant(FullSpec(), allocator), &allocator};
+    StoredConstant source{BuildMixerConstant(FullDesign(), allocator), &allocator};
     const dynamic_array<uint8_t> bytes = WriteToBytes(source);
     TypeTree tree;
     GenerateTree(source, tree);
@@ -438,7 +438,7 @@ TEST_F(AudioMixerAssetTest, TheMixerKeepsAValidConstantAndRefusesOneWhosePairedA
     MixerHeapAllocator allocator;
     StoredMixer stored;
     stored.name = "Mix";
-    stored.constant = {BuildMixerConstant(FullSpec(), allocator), &allocator};
+    stored.constant = {BuildMixerConstant(FullDesign(), allocator), &allocator};
     const dynamic_array<uint8_t> good = WriteToBytes(stored);
 
     AudioMixer& mixer = Make<AudioMixer>();

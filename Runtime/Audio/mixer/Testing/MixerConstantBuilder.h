@@ -12,7 +12,7 @@ namespace audio
 {
 namespace mixer
 {
-struct MixerSpec
+struct MixerDesign
 {
     struct Group
     {
@@ -85,24 +85,24 @@ inline uint32_t NameHash(const std::string& name)
     return ComputeCRC32(name.data(), name.size());
 }
 
-inline AudioMixerConstant* BuildMixerConstant(const MixerSpec& spec, torvik::memory::Allocator& allocator)
+inline AudioMixerConstant* BuildMixerConstant(const MixerDesign& design, torvik::memory::Allocator& allocator)
 {
     AudioMixerConstant* c = CreateAudioMixerConstant(allocator);
     std::vector<GroupConstant> groups;
     std::vector<OrvaneGUID> groupGUIDs;
     std::vector<std::string> groupNames;
-    for (size_t g = 0; g < spec.groups.size(); ++g)
+    for (size_t g = 0; g < design.groups.size(); ++g)
     {
-        const MixerSpec::Group& in = spec.groups[g];
+        const MixerDesign::Group& in = design.groups[g];
         groups.push_back({in.parent, in.volume, in.pitch, in.mute, in.solo, in.bypassEffects});
-        groupGUIDs.push_back(MixerSpec::GroupGUID(static_cast<uint32_t>(g)));
+        groupGUIDs.push_back(MixerDesign::GroupGUID(static_cast<uint32_t>(g)));
         groupNames.push_back(in.name);
     }
     c->groupCount = static_cast<uint32_t>(groups.size());
     FillArray(c->groups, groups, allocator);
     FillArray(c->groupGUIDs, groupGUIDs, allocator);
 
-    c->effectCount = static_cast<uint32_t>(spec.effects.size());
+    c->effectCount = static_cast<uint32_t>(design.effects.size());
     if (c->effectCount > 0)
     {
         EffectConstant* effects = static_cast<EffectConstant*>(
@@ -112,7 +112,7 @@ inline AudioMixerConstant* BuildMixerConstant(const MixerSpec& spec, torvik::mem
         std::vector<OrvaneGUID> guids;
         for (uint32_t e = 0; e < c->effectCount; ++e)
         {
-            const MixerSpec::Effect& in = spec.effects[e];
+            const MixerDesign::Effect& in = design.effects[e];
             EffectConstant& out = effects[e];
             out.type = in.type;
             out.groupConstantIndex = in.group;
@@ -126,9 +126,9 @@ inline AudioMixerConstant* BuildMixerConstant(const MixerSpec& spec, torvik::mem
         }
         FillArray(c->effectGUIDs, guids, allocator);
     }
-    c->numSideChainBuffers = spec.sideChainBuffers;
+    c->numSideChainBuffers = design.sideChainBuffers;
 
-    c->snapshotCount = static_cast<uint32_t>(spec.snapshots.size());
+    c->snapshotCount = static_cast<uint32_t>(design.snapshots.size());
     std::vector<std::string> snapshotNames;
     if (c->snapshotCount > 0)
     {
@@ -139,7 +139,7 @@ inline AudioMixerConstant* BuildMixerConstant(const MixerSpec& spec, torvik::mem
         std::vector<OrvaneGUID> guids;
         for (uint32_t s = 0; s < c->snapshotCount; ++s)
         {
-            const MixerSpec::Snapshot& in = spec.snapshots[s];
+            const MixerDesign::Snapshot& in = design.snapshots[s];
             SnapshotConstant& out = snapshots[s];
             out.nameHash = NameHash(in.name);
             out.valueCount = static_cast<uint32_t>(in.values.size());
@@ -158,11 +158,11 @@ inline AudioMixerConstant* BuildMixerConstant(const MixerSpec& spec, torvik::mem
     const std::vector<char> snapshotBuffer = NameBuffer(snapshotNames);
     c->snapshotNameBufferSize = static_cast<uint32_t>(snapshotBuffer.size());
     FillArray(c->snapshotNameBuffer, snapshotBuffer, allocator);
-    const std::vector<char> pluginBuffer = NameBuffer(spec.plugins);
+    const std::vector<char> pluginBuffer = NameBuffer(design.plugins);
     c->pluginEffectNameBufferSize = static_cast<uint32_t>(pluginBuffer.size());
     FillArray(c->pluginEffectNameBuffer, pluginBuffer, allocator);
     std::vector<uint32_t> names, indices;
-    for (const MixerSpec::Exposed& x : spec.exposed)
+    for (const MixerDesign::Exposed& x : design.exposed)
     {
         names.push_back(NameHash(x.name));
         indices.push_back(x.parameter);
@@ -192,24 +192,24 @@ enum DuckingMixerParameter : uint32_t
 
 // Master with "Music" (ducked) and "Voice" (sending to the duck) below it. The voice group's
 // own output is silenced by its fader (-80 dB) after the send, so the output is the music alone.
-inline MixerSpec DuckingMixer(float thresholdDb = -40.0f, float ratio = 10.0f, float kneeDb = 10.0f)
+inline MixerDesign DuckingMixer(float thresholdDb = -40.0f, float ratio = 10.0f, float kneeDb = 10.0f)
 {
-    MixerSpec spec;
-    spec.groups = {{"Master", -1, kMasterVolume}, {"Music", 0, kMusicVolume}, {"Voice", 0, kVoiceVolume}};
-    MixerSpec::Effect duck;
+    MixerDesign design;
+    design.groups = {{"Master", -1, kMasterVolume}, {"Music", 0, kMusicVolume}, {"Voice", 0, kVoiceVolume}};
+    MixerDesign::Effect duck;
     duck.type = kEffectDuckVolume;
     duck.group = 1;
     duck.parameters = {kDuckThresholdValue, kDuckRatioValue, kDuckAttackValue, kDuckReleaseValue,
                        kDuckMakeupValue,    kDuckKneeValue,  kDuckMixValue};
-    MixerSpec::Effect send;
+    MixerDesign::Effect send;
     send.type = kEffectSend;
     send.group = 2;
     send.sendTarget = 0;
     send.wet = kSendLevel;
-    spec.effects = {duck, send};
-    spec.sideChainBuffers = 1;
-    spec.snapshots = {{"Snapshot", {0.0f, 0.0f, -80.0f, 0.0f, thresholdDb, ratio, 0.0f, 0.0f, 0.0f, kneeDb, 1.0f}}};
-    return spec;
+    design.effects = {duck, send};
+    design.sideChainBuffers = 1;
+    design.snapshots = {{"Snapshot", {0.0f, 0.0f, -80.0f, 0.0f, thresholdDb, ratio, 0.0f, 0.0f, 0.0f, kneeDb, 1.0f}}};
+    return design;
 }
 } // namespace mixer
 } // namespace audio

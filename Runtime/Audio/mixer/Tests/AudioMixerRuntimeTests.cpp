@@ -25,11 +25,11 @@ const float kDC = 0.5f * std::cos(3.14159265358979f * 0.25f);
 
 struct Mixer
 {
-    explicit Mixer(const MixerSpec& spec, FMOD_OUTPUTTYPE output = FMOD_OUTPUTTYPE_MANUAL, bool suspendWhenIdle = false,
-                   int start = 0)
+    explicit Mixer(const MixerDesign& design, FMOD_OUTPUTTYPE output = FMOD_OUTPUTTYPE_MANUAL,
+                   bool suspendWhenIdle = false, int start = 0)
         : kit(output)
     {
-        constant = BuildMixerConstant(spec, allocator);
+        constant = BuildMixerConstant(design, allocator);
         memory = CreateAudioMixerMemory(*constant, *kit.system, allocator, start, suspendWhenIdle);
     }
     ~Mixer()
@@ -67,12 +67,12 @@ struct Mixer
     FMOD::Sound* dc = nullptr;
 };
 
-MixerSpec OneGroup(std::vector<float> values)
+MixerDesign OneGroup(std::vector<float> values)
 {
-    MixerSpec spec;
-    spec.groups = {{"Master", -1, 0}};
-    spec.snapshots = {{"Default", std::move(values)}};
-    return spec;
+    MixerDesign design;
+    design.groups = {{"Master", -1, 0}};
+    design.snapshots = {{"Default", std::move(values)}};
+    return design;
 }
 
 float MixOf(FMOD::DSPConnection* connection)
@@ -138,9 +138,9 @@ TEST(AudioMixerRuntime, DecibelsToGainFollowsTenToTheTwentieth)
 
 TEST(AudioMixerRuntime, TransitionsMoveWithTheTimeStepsAndTheirTypes)
 {
-    MixerSpec spec = OneGroup({0.0f, 10.0f, 20.0f});
-    spec.snapshots.push_back({"Loud", {-20.0f, 30.0f, 40.0f}, {1, 2}, {1, 2}});
-    Mixer mixer(spec);
+    MixerDesign design = OneGroup({0.0f, 10.0f, 20.0f});
+    design.snapshots.push_back({"Loud", {-20.0f, 30.0f, 40.0f}, {1, 2}, {1, 2}});
+    Mixer mixer(design);
     ASSERT_NE(mixer.memory, nullptr);
     EXPECT_EQ(mixer.memory->transitionProgress, 1.0f);
     EXPECT_EQ(mixer.Value(1), 10.0f);
@@ -172,10 +172,10 @@ TEST(AudioMixerRuntime, TransitionsMoveWithTheTimeStepsAndTheirTypes)
 
 TEST(AudioMixerRuntime, ExposedValuesOverrideSnapshotsUntilCleared)
 {
-    MixerSpec spec = OneGroup({-3.0f, 1.0f});
-    spec.snapshots.push_back({"Other", {-90.0f, 2.0f}});
-    spec.exposed = {{"MasterVolume", 0}};
-    Mixer mixer(spec);
+    MixerDesign design = OneGroup({-3.0f, 1.0f});
+    design.snapshots.push_back({"Other", {-90.0f, 2.0f}});
+    design.exposed = {{"MasterVolume", 0}};
+    Mixer mixer(design);
     const int index = GetExposedPropertyIndex(*mixer.constant, "MasterVolume");
     ASSERT_EQ(index, 0);
     EXPECT_EQ(GetExposedPropertyIndex(*mixer.constant, "Nothing"), -1);
@@ -209,10 +209,10 @@ TEST(AudioMixerRuntime, ExposedValuesOverrideSnapshotsUntilCleared)
 
 TEST(AudioMixerRuntime, WeightsBlendSnapshotsAndNegativeWeightsCountAsZero)
 {
-    MixerSpec spec = OneGroup({0.1f, -7.3f});
-    spec.snapshots.push_back({"B", {5.0f, 9.0f}});
-    spec.snapshots.push_back({"C", {-1.0f, 3.0f}});
-    Mixer mixer(spec);
+    MixerDesign design = OneGroup({0.1f, -7.3f});
+    design.snapshots.push_back({"B", {5.0f, 9.0f}});
+    design.snapshots.push_back({"C", {-1.0f, 3.0f}});
+    Mixer mixer(design);
     TransitionToSnapshot(*mixer.memory, 1, 0.0f);
     mixer.Update(0.0f);
     const int indices[] = {0, 1, 2};
@@ -240,62 +240,62 @@ TEST(AudioMixerRuntime, EveryFaultOfAConstantIsRefusedWithItsMessage)
 {
     const auto valid = []
     {
-        MixerSpec spec;
-        spec.groups = {{"Master", -1, 0, 1}, {"A", 0, 2}, {"B", 1}};
-        MixerSpec::Effect receive;
+        MixerDesign design;
+        design.groups = {{"Master", -1, 0, 1}, {"A", 0, 2}, {"B", 1}};
+        MixerDesign::Effect receive;
         receive.type = kEffectReceive;
         receive.group = 2;
-        MixerSpec::Effect send;
+        MixerDesign::Effect send;
         send.type = kEffectSend;
         send.group = 1;
         send.sendTarget = 0;
         send.wet = 3;
         send.previous = 0;
-        MixerSpec::Effect plugin;
+        MixerDesign::Effect plugin;
         plugin.type = 1000;
         plugin.group = 0;
         plugin.parameters = {0, 1};
-        spec.effects = {receive, send, plugin};
-        spec.sideChainBuffers = 1;
-        spec.plugins = {"Plugin"};
-        spec.snapshots = {{"S", {0, 1, 0, 0}, {1}, {2}}, {"T", {0, 1, 2, 3}}};
-        spec.exposed = {{"X", 3}};
-        return spec;
+        design.effects = {receive, send, plugin};
+        design.sideChainBuffers = 1;
+        design.plugins = {"Plugin"};
+        design.snapshots = {{"S", {0, 1, 0, 0}, {1}, {2}}, {"T", {0, 1, 2, 3}}};
+        design.exposed = {{"X", 3}};
+        return design;
     };
     struct Row
     {
         const char* fault;
-        std::function<void(MixerSpec&)> spec;
+        std::function<void(MixerDesign&)> design;
         std::function<void(AudioMixerConstant&)> constant;
     };
     const auto none = [](AudioMixerConstant&) {};
-    const auto same = [](MixerSpec&) {};
+    const auto same = [](MixerDesign&) {};
     const Row rows[] = {
-        {"no groups", [](MixerSpec& s) { s.groups.clear(); }, none},
-        {"no snapshots", [](MixerSpec& s) { s.snapshots.clear(); }, none},
-        {"group 0 has a parent index out of range", [](MixerSpec& s) { s.groups[0].parent = 1; }, none},
-        {"group 2 has a parent index out of range", [](MixerSpec& s) { s.groups[2].parent = 3; }, none},
-        {"group 1 is in a parent cycle", [](MixerSpec& s) { s.groups[1].parent = 2; }, none},
-        {"group 1 has a parameter index out of range", [](MixerSpec& s) { s.groups[1].pitch = 4; }, none},
-        {"snapshot 1 has another value count", [](MixerSpec& s) { s.snapshots[1].values.pop_back(); }, none},
-        {"snapshot 1 has a value that is not finite", [](MixerSpec& s) { s.snapshots[1].values[2] = NAN; }, none},
-        {"snapshot 0 has a transition index out of range", [](MixerSpec& s) { s.snapshots[0].indices = {4}; }, none},
+        {"no groups", [](MixerDesign& s) { s.groups.clear(); }, none},
+        {"no snapshots", [](MixerDesign& s) { s.snapshots.clear(); }, none},
+        {"group 0 has a parent index out of range", [](MixerDesign& s) { s.groups[0].parent = 1; }, none},
+        {"group 2 has a parent index out of range", [](MixerDesign& s) { s.groups[2].parent = 3; }, none},
+        {"group 1 is in a parent cycle", [](MixerDesign& s) { s.groups[1].parent = 2; }, none},
+        {"group 1 has a parameter index out of range", [](MixerDesign& s) { s.groups[1].pitch = 4; }, none},
+        {"snapshot 1 has another value count", [](MixerDesign& s) { s.snapshots[1].values.pop_back(); }, none},
+        {"snapshot 1 has a value that is not finite", [](MixerDesign& s) { s.snapshots[1].values[2] = NAN; }, none},
+        {"snapshot 0 has a transition index out of range", [](MixerDesign& s) { s.snapshots[0].indices = {4}; }, none},
         {"snapshot 0 has transition indices of another count", same,
          [](AudioMixerConstant& c) { c.snapshots[0].transitionIndices.Set(nullptr); }},
-        {"effect 2 has type 0", [](MixerSpec& s) { s.effects[2].type = 0; }, none},
-        {"effect 1 has a group index out of range", [](MixerSpec& s) { s.effects[1].group = 3; }, none},
-        {"effect 1 has a send target out of range", [](MixerSpec& s) { s.effects[1].sendTarget = 3; }, none},
-        {"effect 1 has a previous effect out of range", [](MixerSpec& s) { s.effects[1].previous = 5; }, none},
-        {"effect 1 has a wet level index out of range", [](MixerSpec& s) { s.effects[1].wet = 4; }, none},
-        {"effect 2 has a parameter index out of range", [](MixerSpec& s) { s.effects[2].parameters[1] = 9; }, none},
-        {"effect 2 has no plugin name", [](MixerSpec& s) { s.effects[2].type = 1001; }, none},
-        {"side-chain buffer count", [](MixerSpec& s) { s.sideChainBuffers = 0; }, none},
-        {"side-chain buffer count", [](MixerSpec& s) { s.sideChainBuffers = 4; }, none},
+        {"effect 2 has type 0", [](MixerDesign& s) { s.effects[2].type = 0; }, none},
+        {"effect 1 has a group index out of range", [](MixerDesign& s) { s.effects[1].group = 3; }, none},
+        {"effect 1 has a send target out of range", [](MixerDesign& s) { s.effects[1].sendTarget = 3; }, none},
+        {"effect 1 has a previous effect out of range", [](MixerDesign& s) { s.effects[1].previous = 5; }, none},
+        {"effect 1 has a wet level index out of range", [](MixerDesign& s) { s.effects[1].wet = 4; }, none},
+        {"effect 2 has a parameter index out of range", [](MixerDesign& s) { s.effects[2].parameters[1] = 9; }, none},
+        {"effect 2 has no plugin name", [](MixerDesign& s) { s.effects[2].type = 1001; }, none},
+        {"side-chain buffer count", [](MixerDesign& s) { s.sideChainBuffers = 0; }, none},
+        {"side-chain buffer count", [](MixerDesign& s) { s.sideChainBuffers = 4; }, none},
         {"group name buffer", same, [](AudioMixerConstant& c) { --c.groupNameBufferSize; }},
         {"group name buffer", same, [](AudioMixerConstant& c) { c.groupNameBuffer[1] = '\0'; }},
         {"snapshot name buffer", same, [](AudioMixerConstant& c) { c.snapshotNameBufferSize = 0; }},
         {"plugin name buffer", same, [](AudioMixerConstant& c) { c.pluginEffectNameBufferSize = 3; }},
-        {"exposed parameter 0 has an index out of range", [](MixerSpec& s) { s.exposed[0].parameter = 4; }, none},
+        {"exposed parameter 0 has an index out of range", [](MixerDesign& s) { s.exposed[0].parameter = 4; }, none},
         {"group GUIDs missing", same, [](AudioMixerConstant& c) { c.groupGUIDs.Set(nullptr); }},
         {"effect GUIDs missing", same, [](AudioMixerConstant& c) { c.effectGUIDs.Set(nullptr); }},
         {"snapshot GUIDs missing", same, [](AudioMixerConstant& c) { c.snapshotGUIDs.Set(nullptr); }},
@@ -309,10 +309,10 @@ TEST(AudioMixerRuntime, EveryFaultOfAConstantIsRefusedWithItsMessage)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.fault);
-        MixerSpec spec = valid();
-        row.spec(spec);
+        MixerDesign design = valid();
+        row.design(design);
         MixerHeapAllocator allocator;
-        AudioMixerConstant* constant = BuildMixerConstant(spec, allocator);
+        AudioMixerConstant* constant = BuildMixerConstant(design, allocator);
         row.constant(*constant);
         Kit kit;
         CapturedLog log;
@@ -329,12 +329,12 @@ TEST(AudioMixerRuntime, EveryFaultOfAConstantIsRefusedWithItsMessage)
 
 TEST(AudioMixerRuntime, EffectsRunInOrderWithTheFaderLastAndTheMixerIsSilentUntilRouted)
 {
-    MixerSpec spec = OneGroup({0.0f});
-    MixerSpec::Effect first, second;
+    MixerDesign design = OneGroup({0.0f});
+    MixerDesign::Effect first, second;
     first.type = -1;
     second.type = 1;
-    spec.effects = {first, second};
-    Mixer mixer(spec);
+    design.effects = {first, second};
+    Mixer mixer(design);
     ASSERT_NE(mixer.memory, nullptr);
     FMOD::DSP* head = nullptr;
     mixer.memory->groupChannelGroups[0]->getDSPHead(&head);
@@ -366,19 +366,19 @@ TEST(AudioMixerRuntime, EffectsRunInOrderWithTheFaderLastAndTheMixerIsSilentUnti
 TEST(AudioMixerRuntime, AnEffectAtAQuarterWetMixesAQuarterOfItsOutputWithThreeQuartersOfItsInput)
 {
     // The embedded fader applies the group volume (half) where it sits; its wet level is a quarter.
-    MixerSpec spec = OneGroup({20.0f * std::log10(0.5f), 20.0f * std::log10(0.25f)});
-    MixerSpec::Effect fader;
+    MixerDesign design = OneGroup({20.0f * std::log10(0.5f), 20.0f * std::log10(0.25f)});
+    MixerDesign::Effect fader;
     fader.type = kEffectEmbeddedFader;
     fader.wet = 1;
-    spec.effects = {fader};
-    Mixer mixer(spec);
+    design.effects = {fader};
+    Mixer mixer(design);
     ASSERT_NE(mixer.memory, nullptr);
     EXPECT_NE(mixer.memory->groupMeterUnits[0], nullptr); // metering stays on the master
     mixer.AssignToMaster();
     mixer.PlayDC(0);
     mixer.kit.Mix(1024); // the fader ramps from unity to its target in the first block
-    const float gain = DecibelsToGain(spec.snapshots[0].values[0]);
-    const float wet = DecibelsToGain(spec.snapshots[0].values[1]);
+    const float gain = DecibelsToGain(design.snapshots[0].values[0]);
+    const float wet = DecibelsToGain(design.snapshots[0].values[1]);
     const std::vector<float> out = mixer.kit.Mix(1024);
     EXPECT_NEAR(out[0], kDC * (wet * gain + (1.0f - wet)), 1e-6f);
     EXPECT_NEAR(out[2047], kDC * (wet * gain + (1.0f - wet)), 1e-6f);
@@ -388,15 +388,15 @@ TEST(AudioMixerRuntime, AnEffectAtAQuarterWetMixesAQuarterOfItsOutputWithThreeQu
 
 TEST(AudioMixerRuntime, TheDryGainOfAChainedEffectIsThePreviousWetLevel)
 {
-    MixerSpec spec = OneGroup({-6.0f, -12.0f});
-    MixerSpec::Effect first, second;
+    MixerDesign design = OneGroup({-6.0f, -12.0f});
+    MixerDesign::Effect first, second;
     first.type = -1;
     first.wet = 0;
     second.type = -1;
     second.wet = 1;
     second.previous = 0;
-    spec.effects = {first, second};
-    Mixer mixer(spec);
+    design.effects = {first, second};
+    Mixer mixer(design);
     ASSERT_NE(mixer.memory, nullptr);
     const float w1 = DecibelsToGain(-6.0f);
     const float w2 = DecibelsToGain(-12.0f);
@@ -407,10 +407,10 @@ TEST(AudioMixerRuntime, TheDryGainOfAChainedEffectIsThePreviousWetLevel)
 
 TEST(AudioMixerRuntime, BypassFollowsWetLevelsFlagsAndTypes)
 {
-    MixerSpec spec;
-    spec.groups = {{"Master", -1, 0}, {"Quiet", 0, kNoIndex, kNoIndex, false, false, true}};
-    spec.snapshots = {{"S", {-80.0f, 0.0f}}};
-    MixerSpec::Effect receive, send, marked, inQuiet, fader, plain;
+    MixerDesign design;
+    design.groups = {{"Master", -1, 0}, {"Quiet", 0, kNoIndex, kNoIndex, false, false, true}};
+    design.snapshots = {{"S", {-80.0f, 0.0f}}};
+    MixerDesign::Effect receive, send, marked, inQuiet, fader, plain;
     receive.type = kEffectReceive;
     send.type = kEffectSend;
     send.sendTarget = 0;
@@ -425,10 +425,10 @@ TEST(AudioMixerRuntime, BypassFollowsWetLevelsFlagsAndTypes)
     fader.wet = 0;
     plain.type = 1;
     plain.wet = 1;
-    spec.effects = {receive, send, marked, inQuiet, fader, plain};
-    spec.sideChainBuffers = 1;
-    spec.exposed = {{"Send", 0}};
-    Mixer mixer(spec);
+    design.effects = {receive, send, marked, inQuiet, fader, plain};
+    design.sideChainBuffers = 1;
+    design.exposed = {{"Send", 0}};
+    Mixer mixer(design);
     ASSERT_NE(mixer.memory, nullptr);
     const EffectMemory* e = mixer.memory->effects;
     EXPECT_TRUE(Bypassed(e[1].dsp));  // a send at -80 dB
@@ -449,23 +449,23 @@ TEST(AudioMixerRuntime, BypassFollowsWetLevelsFlagsAndTypes)
 TEST(AudioMixerRuntime, SidechainsCarryOneBlockAndNeverAccumulate)
 {
     // "A" sends its play (silenced by its own fader after the send) into the receive of "B".
-    MixerSpec spec;
-    spec.groups = {{"Master", -1}, {"B", 0}, {"A", 0, 0}};
-    spec.snapshots = {{"S", {-80.0f, 20.0f * std::log10(0.5f)}}};
-    MixerSpec::Effect receive, send;
+    MixerDesign design;
+    design.groups = {{"Master", -1}, {"B", 0}, {"A", 0, 0}};
+    design.snapshots = {{"S", {-80.0f, 20.0f * std::log10(0.5f)}}};
+    MixerDesign::Effect receive, send;
     receive.type = kEffectReceive;
     receive.group = 1;
     send.type = kEffectSend;
     send.group = 2;
     send.sendTarget = 0;
     send.wet = 1;
-    spec.effects = {receive, send};
-    spec.sideChainBuffers = 1;
-    Mixer mixer(spec);
+    design.effects = {receive, send};
+    design.sideChainBuffers = 1;
+    Mixer mixer(design);
     ASSERT_NE(mixer.memory, nullptr);
     mixer.AssignToMaster();
     mixer.PlayDC(2);
-    const float level = DecibelsToGain(spec.snapshots[0].values[1]);
+    const float level = DecibelsToGain(design.snapshots[0].values[1]);
     mixer.kit.Mix(1024);
     mixer.kit.Mix(1024); // the send's level ramps up from rest over the first block
     for (int block = 0; block < 3; ++block)
@@ -513,28 +513,28 @@ TEST(AudioMixerRuntime, TheMixerSuspendsOnceWhenIdleAndThePlayResumesIt)
 
 TEST(AudioMixerRuntime, GroupsAreFoundByGUIDPathAndMuteState)
 {
-    MixerSpec spec;
-    spec.groups = {{"Master", -1}, {"Music", 0}, {"Voice", 0}, {"Dialog", 2}};
-    spec.snapshots = {{"S", {}}};
-    Mixer mixer(spec);
+    MixerDesign design;
+    design.groups = {{"Master", -1}, {"Music", 0}, {"Voice", 0}, {"Dialog", 2}};
+    design.snapshots = {{"S", {}}};
+    Mixer mixer(design);
     ASSERT_NE(mixer.memory, nullptr);
     std::vector<OrvaneGUID> found;
     GetGroupGUIDsContainingSubString(*mixer.constant, "/Master", found);
     ASSERT_EQ(found.size(), 4u);
     for (uint32_t g = 0; g < 4; ++g)
-        EXPECT_EQ(found[g], MixerSpec::GroupGUID(g));
+        EXPECT_EQ(found[g], MixerDesign::GroupGUID(g));
     GetGroupGUIDsContainingSubString(*mixer.constant, "Voice", found);
     ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(found[1], MixerSpec::GroupGUID(3));
+    EXPECT_EQ(found[1], MixerDesign::GroupGUID(3));
     GetGroupGUIDsContainingSubString(*mixer.constant, "Master/Dialog", found);
     EXPECT_TRUE(found.empty());
 
-    EXPECT_EQ(FindGroupIndex(*mixer.constant, MixerSpec::GroupGUID(2)), 2);
+    EXPECT_EQ(FindGroupIndex(*mixer.constant, MixerDesign::GroupGUID(2)), 2);
     EXPECT_EQ(FindGroupIndex(*mixer.constant, OrvaneGUID(1, 2, 3, 4)), -1);
-    EXPECT_EQ(FindChannelGroup(*mixer.constant, *mixer.memory, MixerSpec::GroupGUID(1)),
+    EXPECT_EQ(FindChannelGroup(*mixer.constant, *mixer.memory, MixerDesign::GroupGUID(1)),
               mixer.memory->groupChannelGroups[1]);
     SetResultingMuteState(*mixer.constant, *mixer.memory, 1, true);
-    EXPECT_EQ(FindChannelGroup(*mixer.constant, *mixer.memory, MixerSpec::GroupGUID(1)), mixer.memory->muteGroup);
+    EXPECT_EQ(FindChannelGroup(*mixer.constant, *mixer.memory, MixerDesign::GroupGUID(1)), mixer.memory->muteGroup);
     EXPECT_EQ(FindChannelGroup(*mixer.constant, *mixer.memory, OrvaneGUID(1, 2, 3, 4)), nullptr);
 }
 
@@ -569,12 +569,12 @@ TEST(AudioMixerRuntime, MusicIsDuckedWhileAVoiceSendsToItThroughTheLoopbackDevic
 
 TEST(AudioMixerRuntime, ThreadedMixerRunsBesideTheMainThreadsUpdates)
 {
-    MixerSpec spec = DuckingMixer();
-    spec.snapshots.push_back(spec.snapshots[0]);
-    spec.snapshots[1].name = "Quiet";
-    spec.snapshots[1].values[kMusicVolume] = -20.0f;
-    spec.snapshots[1].values[kSendLevel] = -6.0f;
-    Mixer mixer(spec, FMOD_OUTPUTTYPE_NOSOUND, true);
+    MixerDesign design = DuckingMixer();
+    design.snapshots.push_back(design.snapshots[0]);
+    design.snapshots[1].name = "Quiet";
+    design.snapshots[1].values[kMusicVolume] = -20.0f;
+    design.snapshots[1].values[kSendLevel] = -6.0f;
+    Mixer mixer(design, FMOD_OUTPUTTYPE_NOSOUND, true);
     ASSERT_EQ(mixer.kit.initResult, FMOD_OK);
     ASSERT_NE(mixer.memory, nullptr);
     mixer.AssignToMaster();
