@@ -14,6 +14,7 @@ namespace
 {
 constexpr float kSmgEpsilon = Vector2f::epsilon;
 constexpr size_t kSmgMaxMeshVertices = 65535;
+constexpr float kSmgMaxCoordinate = 1e6f;
 
 float SmgCross(const Vector2f& u, const Vector2f& v)
 {
@@ -878,14 +879,18 @@ void SpriteMeshGenerator::Decompose(dynamic_array<Vector2f>& vertices, dynamic_a
     for (const path& p : m_Paths)
     {
         outline = p.m_Vertices;
-        // Caller outlines come from assets and scripts: a point that is not a finite number
-        // would poison the sweep, so its path is left out.
-        const bool finite =
-            std::all_of(outline.begin(), outline.end(),
-                        [](const vertex& v) { return std::isfinite(v.position.x) && std::isfinite(v.position.y); });
-        if (!finite)
+        // Caller outlines come from assets and scripts: a point that is not a finite number, or
+        // so far out that the sweep's intersection arithmetic overflows, would break the
+        // tessellator, so its path is left out. Sprite outlines lie within a texture's pixels.
+        const bool usable = std::all_of(outline.begin(), outline.end(),
+                                        [](const vertex& v) {
+                                            return std::fabs(v.position.x) <= kSmgMaxCoordinate &&
+                                                   std::fabs(v.position.y) <= kSmgMaxCoordinate;
+                                        });
+        if (!usable)
         {
-            ErrorString("Sprite mesh generation: an outline point is not a finite number; the outline is left out");
+            ErrorString("Sprite mesh generation: an outline point is not a finite number within +-1e6; the outline "
+                        "is left out");
             continue;
         }
         ProcessVertices(outline);

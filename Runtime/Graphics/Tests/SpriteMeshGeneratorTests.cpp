@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/SpriteMeshGenerator.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -459,6 +460,33 @@ TEST(SpriteMeshGenerator, EveryRandomShapeIsCoveredWithoutOverlap)
                         ASSERT_EQ(covered, 4) << round << " pixel " << x << "," << y;
                 }
         }
+    }
+}
+} // namespace SpriteMeshGeneratorTesting
+
+namespace SpriteMeshGeneratorTesting
+{
+TEST(SpriteMeshGenerator, OutlinesWithUnusablePointsAreLeftOut)
+{
+    const float bad[] = {std::nanf(""), INFINITY, -INFINITY, 3e7f, -1.5e6f};
+    for (float value : bad)
+    {
+        Generator generator;
+        auto add = [&](std::initializer_list<Vector2f> points) {
+            Generator::path p;
+            for (const Vector2f& q : points)
+                p.m_Vertices.emplace_back(q);
+            p.SetSizeUnOptimized(16, 16);
+            generator.GetPaths().push_back(p);
+        };
+        add({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+        add({{6, 0}, {value, 0}, {9, 4}, {6, 4}});
+        CapturedLog log;
+        const Mesh mesh = Triangulate(generator);
+        EXPECT_TRUE(log.Contains("outline is left out")) << value;
+        // The good square alone.
+        EXPECT_FLOAT_EQ(mesh.Area(), 16.0f) << value;
+        EXPECT_EQ(mesh.vertices.size(), 4u) << value;
     }
 }
 } // namespace SpriteMeshGeneratorTesting
