@@ -908,13 +908,18 @@ void SpriteMeshGenerator::Decompose(dynamic_array<Vector2f>& vertices, dynamic_a
         // The search looks only at the points whose x lies within the tolerance (points sorted by
         // x) and takes the earliest emitted among them: the vertex a walk over everything emitted
         // would find first.
-        std::vector<int> emittedAs(static_cast<size_t>(pointCount), -1);
-        std::vector<bool> isNew(static_cast<size_t>(pointCount), false);
-        std::vector<int> byX(static_cast<size_t>(pointCount));
-        std::vector<int> rankOf(static_cast<size_t>(pointCount));
+        // One block for the four tables: small outlines are dominated by fixed costs.
+        const size_t n = static_cast<size_t>(pointCount);
+        std::vector<int> scratch(n * 4);
+        int* emittedAs = scratch.data();
+        int* isNew = emittedAs + n;
+        int* byX = isNew + n;
+        int* rankOf = byX + n;
+        std::fill(emittedAs, emittedAs + n, -1);
+        std::fill(isNew, isNew + n, 0);
         for (int t = 0; t < pointCount; ++t)
             byX[static_cast<size_t>(t)] = t;
-        std::sort(byX.begin(), byX.end(), [points](int a, int b) { return points[a * 2] < points[b * 2]; });
+        std::sort(byX, byX + n, [points](int a, int b) { return points[a * 2] < points[b * 2]; });
         for (int r = 0; r < pointCount; ++r)
             rankOf[static_cast<size_t>(byX[static_cast<size_t>(r)])] = r;
         auto firstEmittedNear = [&](int t)
@@ -966,7 +971,7 @@ void SpriteMeshGenerator::Decompose(dynamic_array<Vector2f>& vertices, dynamic_a
                         break;
                     }
                     index = static_cast<int>(vertices.size());
-                    isNew[static_cast<size_t>(t)] = true;
+                    isNew[static_cast<size_t>(t)] = 1;
                     vertices.push_back(Vector2f(points[t * 2], points[t * 2 + 1]));
                 }
             }
