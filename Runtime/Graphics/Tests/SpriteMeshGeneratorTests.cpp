@@ -75,6 +75,16 @@ struct Mesh
     }
 };
 
+// A caller outline (positions only) in a 16 x 16 block.
+void AddPath(Generator& generator, std::initializer_list<Vector2f> points)
+{
+    Generator::path p;
+    for (const Vector2f& q : points)
+        p.m_Vertices.emplace_back(q);
+    p.SetSizeUnOptimized(16, 16);
+    generator.GetPaths().push_back(p);
+}
+
 float SignedArea(const std::vector<Generator::vertex>& v)
 {
     float area = 0.0f;
@@ -333,17 +343,9 @@ TEST(SpriteMeshGenerator, DecomposeMergesVerticesOnlyWithinTolerance)
     for (const auto& c : cases)
     {
         Generator generator;
-        auto add = [&](std::initializer_list<Vector2f> points)
-        {
-            Generator::path p;
-            for (const Vector2f& q : points)
-                p.m_Vertices.emplace_back(q);
-            p.SetSizeUnOptimized(16, 16);
-            generator.GetPaths().push_back(p);
-        };
-        add({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+        AddPath(generator, {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
         const float x = 4.0f + c.gap;
-        add({{x, 0}, {8, 0}, {8, 4}, {x, 4}});
+        AddPath(generator, {{x, 0}, {8, 0}, {8, 4}, {x, 4}});
         const Mesh mesh = Triangulate(generator);
         EXPECT_EQ(mesh.vertices.size(), c.vertices) << c.gap;
         EXPECT_EQ(mesh.indices.size(), 12u) << c.gap;
@@ -472,15 +474,8 @@ TEST(SpriteMeshGenerator, OutlinesWithUnusablePointsAreLeftOut)
     for (float value : bad)
     {
         Generator generator;
-        auto add = [&](std::initializer_list<Vector2f> points) {
-            Generator::path p;
-            for (const Vector2f& q : points)
-                p.m_Vertices.emplace_back(q);
-            p.SetSizeUnOptimized(16, 16);
-            generator.GetPaths().push_back(p);
-        };
-        add({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
-        add({{6, 0}, {value, 0}, {9, 4}, {6, 4}});
+        AddPath(generator, {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+        AddPath(generator, {{6, 0}, {value, 0}, {9, 4}, {6, 4}});
         CapturedLog log;
         const Mesh mesh = Triangulate(generator);
         EXPECT_TRUE(log.Contains("outline is left out")) << value;
