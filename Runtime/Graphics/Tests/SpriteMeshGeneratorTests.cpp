@@ -485,3 +485,35 @@ TEST(SpriteMeshGenerator, OutlinesWithUnusablePointsAreLeftOut)
     }
 }
 } // namespace SpriteMeshGeneratorTesting
+
+namespace SpriteMeshGeneratorTesting
+{
+TEST(SpriteMeshGenerator, NotchedShapesAreOneOutlineWithoutHoles)
+{
+    // Pillars joined at the bottom, at the top, and a comb: rows where the outline turns back
+    // are extremes, not crossings, and must leave nothing behind in the working mask.
+    const std::function<bool(int, int)> shapes[] = {
+        [](int x, int y) { return y >= 2 && y < 18 && (x < 6 || x >= 12 || y >= 14) && x >= 1 && x < 17; },
+        [](int x, int y) { return y >= 2 && y < 18 && (x < 6 || x >= 12 || y < 6) && x >= 1 && x < 17; },
+        [](int x, int y) { return x >= 1 && x < 19 && y >= 1 && y < 18 && (y < 5 || x % 6 < 3); },
+        [](int x, int y) { return x >= 1 && x < 19 && y >= 1 && y < 18 && (y >= 13 || x % 6 < 3); },
+    };
+    int index = 0;
+    for (const auto& opaque : shapes)
+    {
+        const std::vector<ColorRGBA32> pixels = Shape(20, 20, opaque);
+        Generator generator;
+        generator.MakeShape(pixels.data(), 20, 20, 0.0f, 0, true, 0, 0.0f, 0);
+        ASSERT_EQ(generator.GetPaths().size(), 1u) << index;
+        EXPECT_EQ(generator.GetPaths()[0].m_Sign, '+') << index;
+        int count = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                count += opaque(x, y);
+        // The traced area is the pixels plus the diagonal halves at inner corners, never less.
+        EXPECT_GE(generator.GetPaths()[0].m_Area, static_cast<float>(count)) << index;
+        EXPECT_LE(generator.GetPaths()[0].m_Area, static_cast<float>(count) + 4.0f) << index;
+        ++index;
+    }
+}
+} // namespace SpriteMeshGeneratorTesting
