@@ -14,6 +14,7 @@ namespace
 {
 constexpr float kSmgEpsilon = Vector2f::epsilon;
 constexpr size_t kSmgMaxMeshVertices = 65535;
+constexpr float kSmgMaxCoordinate = 1e6f;
 
 float SmgCross(const Vector2f& u, const Vector2f& v)
 {
@@ -878,14 +879,18 @@ void SpriteMeshGenerator::Decompose(dynamic_array<Vector2f>& vertices, dynamic_a
     for (const path& p : m_Paths)
     {
         outline = p.m_Vertices;
-        // Caller outlines come from assets and scripts: a point that is not a finite number
-        // would poison the sweep, so its path is left out.
-        const bool finite =
-            std::all_of(outline.begin(), outline.end(),
-                        [](const vertex& v) { return std::isfinite(v.position.x) && std::isfinite(v.position.y); });
-        if (!finite)
+        // Caller outlines come from assets and scripts: a point that is not a finite number, or
+        // so far out that the sweep's intersection arithmetic overflows, would break the
+        // tessellator, so its path is left out. Sprite outlines lie within a texture's pixels.
+        const bool usable = std::all_of(outline.begin(), outline.end(),
+                                        [](const vertex& v) {
+                                            return std::fabs(v.position.x) <= kSmgMaxCoordinate &&
+                                                   std::fabs(v.position.y) <= kSmgMaxCoordinate;
+                                        });
+        if (!usable)
         {
-            ErrorString("Sprite mesh generation: an outline point is not a finite number; the outline is left out");
+            ErrorString("Sprite mesh generation: an outline point is not a finite number within +-1e6; the outline "
+                        "is left out");
             continue;
         }
         ProcessVertices(outline);
@@ -903,13 +908,18 @@ void SpriteMeshGenerator::Decompose(dynamic_array<Vector2f>& vertices, dynamic_a
         // The search looks only at the points whose x lies within the tolerance (points sorted by
         // x) and takes the earliest emitted among them: the vertex a walk over everything emitted
         // would find first.
-        std::vector<int> emittedAs(static_cast<size_t>(pointCount), -1);
-        std::vector<bool> isNew(static_cast<size_t>(pointCount), false);
-        std::vector<int> byX(static_cast<size_t>(pointCount));
-        std::vector<int> rankOf(static_cast<size_t>(pointCount));
+        // One block for the four tables: small outlines are dominated by fixed costs.
+        const size_t n = static_cast<size_t>(pointCount);
+        std::vector<int> scratch(n * 4);
+        int* emittedAs = scratch.data();
+        int* isNew = emittedAs + n;
+        int* byX = isNew + n;
+        int* rankOf = byX + n;
+        std::fill(emittedAs, emittedAs + n, -1);
+        std::fill(isNew, isNew + n, 0);
         for (int t = 0; t < pointCount; ++t)
             byX[static_cast<size_t>(t)] = t;
-        std::sort(byX.begin(), byX.end(), [points](int a, int b) { return points[a * 2] < points[b * 2]; });
+        std::sort(byX, byX + n, [points](int a, int b) { return points[a * 2] < points[b * 2]; });
         for (int r = 0; r < pointCount; ++r)
             rankOf[static_cast<size_t>(byX[static_cast<size_t>(r)])] = r;
         auto firstEmittedNear = [&](int t)
@@ -961,7 +971,7 @@ void SpriteMeshGenerator::Decompose(dynamic_array<Vector2f>& vertices, dynamic_a
                         break;
                     }
                     index = static_cast<int>(vertices.size());
-                    isNew[static_cast<size_t>(t)] = true;
+                    isNew[static_cast<size_t>(t)] = 1;
                     vertices.push_back(Vector2f(points[t * 2], points[t * 2 + 1]));
                 }
             }

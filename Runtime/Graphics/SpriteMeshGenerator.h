@@ -136,7 +136,7 @@ public:
     // Triangulates every path (non-zero winding). Leaves both arrays untouched without paths;
     // with snap every position is rounded to whole pixels. A mesh past 65535 vertices cannot
     // be indexed: both arrays are left empty and an error is logged. A path with a point that
-    // is not finite is left out, with an error.
+    // is not finite, or beyond +-1e6, is left out, with an error.
     void Decompose(dynamic_array<Vector2f>& vertices, dynamic_array<uint16_t>& indices, bool snap) const;
     // The automatic detail for outlines enclosing area.
     float evaluateLOD(float scale, float area) const;

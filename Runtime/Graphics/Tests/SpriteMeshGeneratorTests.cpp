@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/SpriteMeshGenerator.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,16 @@ struct Mesh
         return covered;
     }
 };
+
+// A caller outline (positions only) in a 16 x 16 block.
+void AddPath(Generator& generator, std::initializer_list<Vector2f> points)
+{
+    Generator::path p;
+    for (const Vector2f& q : points)
+        p.m_Vertices.emplace_back(q);
+    p.SetSizeUnOptimized(16, 16);
+    generator.GetPaths().push_back(p);
+}
 
 float SignedArea(const std::vector<Generator::vertex>& v)
 {
@@ -332,17 +343,9 @@ TEST(SpriteMeshGenerator, DecomposeMergesVerticesOnlyWithinTolerance)
     for (const auto& c : cases)
     {
         Generator generator;
-        auto add = [&](std::initializer_list<Vector2f> points)
-        {
-            Generator::path p;
-            for (const Vector2f& q : points)
-                p.m_Vertices.emplace_back(q);
-            p.SetSizeUnOptimized(16, 16);
-            generator.GetPaths().push_back(p);
-        };
-        add({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+        AddPath(generator, {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
         const float x = 4.0f + c.gap;
-        add({{x, 0}, {8, 0}, {8, 4}, {x, 4}});
+        AddPath(generator, {{x, 0}, {8, 0}, {8, 4}, {x, 4}});
         const Mesh mesh = Triangulate(generator);
         EXPECT_EQ(mesh.vertices.size(), c.vertices) << c.gap;
         EXPECT_EQ(mesh.indices.size(), 12u) << c.gap;
@@ -459,6 +462,58 @@ TEST(SpriteMeshGenerator, EveryRandomShapeIsCoveredWithoutOverlap)
                         ASSERT_EQ(covered, 4) << round << " pixel " << x << "," << y;
                 }
         }
+    }
+}
+} // namespace SpriteMeshGeneratorTesting
+
+namespace SpriteMeshGeneratorTesting
+{
+TEST(SpriteMeshGenerator, OutlinesWithUnusablePointsAreLeftOut)
+{
+    const float bad[] = {std::nanf(""), INFINITY, -INFINITY, 3e7f, -1.5e6f};
+    for (float value : bad)
+    {
+        Generator generator;
+        AddPath(generator, {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+        AddPath(generator, {{6, 0}, {value, 0}, {9, 4}, {6, 4}});
+        CapturedLog log;
+        const Mesh mesh = Triangulate(generator);
+        EXPECT_TRUE(log.Contains("outline is left out")) << value;
+        // The good square alone.
+        EXPECT_FLOAT_EQ(mesh.Area(), 16.0f) << value;
+        EXPECT_EQ(mesh.vertices.size(), 4u) << value;
+    }
+}
+} // namespace SpriteMeshGeneratorTesting
+
+namespace SpriteMeshGeneratorTesting
+{
+TEST(SpriteMeshGenerator, NotchedShapesAreOneOutlineWithoutHoles)
+{
+    // Pillars joined at the bottom, at the top, and a comb: rows where the outline turns back
+    // are extremes, not crossings, and must leave nothing behind in the working mask.
+    const std::function<bool(int, int)> shapes[] = {
+        [](int x, int y) { return y >= 2 && y < 18 && (x < 6 || x >= 12 || y >= 14) && x >= 1 && x < 17; },
+        [](int x, int y) { return y >= 2 && y < 18 && (x < 6 || x >= 12 || y < 6) && x >= 1 && x < 17; },
+        [](int x, int y) { return x >= 1 && x < 19 && y >= 1 && y < 18 && (y < 5 || x % 6 < 3); },
+        [](int x, int y) { return x >= 1 && x < 19 && y >= 1 && y < 18 && (y >= 13 || x % 6 < 3); },
+    };
+    int index = 0;
+    for (const auto& opaque : shapes)
+    {
+        const std::vector<ColorRGBA32> pixels = Shape(20, 20, opaque);
+        Generator generator;
+        generator.MakeShape(pixels.data(), 20, 20, 0.0f, 0, true, 0, 0.0f, 0);
+        ASSERT_EQ(generator.GetPaths().size(), 1u) << index;
+        EXPECT_EQ(generator.GetPaths()[0].m_Sign, '+') << index;
+        int count = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                count += opaque(x, y);
+        // The traced area is the pixels plus the diagonal halves at inner corners, never less.
+        EXPECT_GE(generator.GetPaths()[0].m_Area, static_cast<float>(count)) << index;
+        EXPECT_LE(generator.GetPaths()[0].m_Area, static_cast<float>(count) + 4.0f) << index;
+        ++index;
     }
 }
 } // namespace SpriteMeshGeneratorTesting
