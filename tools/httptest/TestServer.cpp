@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <regex>
 #include <thread>
 
 namespace HttpTest
@@ -75,6 +76,44 @@ struct TestServer::State
     std::map<std::string, std::pair<std::string, std::string>> files; // path: body, ETag
     std::atomic<bool> stopping{false};
 
+    // The scripted routes, in the order they were added; the first whose pattern matches the
+    // whole path answers. Kept here under the lock rather than in the server's own route list:
+    // tests add routes while the server runs, and the server reads its list without a lock.
+    struct RouteEntry
+    {
+        std::regex pattern;
+        httplib::Server::Handler handler;
+    };
+    std::vector<RouteEntry> routes;
+
+    // Installed once, before the server's thread starts.
+    void InstallDispatch()
+    {
+        auto dispatch = [this](const httplib::Request& request, httplib::Response& response)
+        {
+            httplib::Server::Handler handler;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                for (const RouteEntry& route : routes)
+                    if (std::regex_match(request.path, route.pattern))
+                    {
+                        handler = route.handler;
+                        break;
+                    }
+            }
+            if (handler)
+                handler(request, response);
+            else
+                response.status = 404;
+        };
+        server->Get(".*", dispatch);
+        server->Post(".*", dispatch);
+        server->Put(".*", dispatch);
+        server->Delete(".*", dispatch);
+        server->Patch(".*", dispatch);
+        server->Options(".*", dispatch);
+    }
+
     void Route(const std::string& path, httplib::Server::Handler handler)
     {
         auto recorded = [this, path, handler](const httplib::Request& request, httplib::Response& response)
@@ -88,12 +127,8 @@ struct TestServer::State
             }
             handler(request, response);
         };
-        server->Get(path, recorded);
-        server->Post(path, recorded);
-        server->Put(path, recorded);
-        server->Delete(path, recorded);
-        server->Patch(path, recorded);
-        server->Options(path, recorded);
+        std::lock_guard<std::mutex> guard(lock);
+        routes.push_back({std::regex(path), std::move(recorded)});
     }
 
     // A reply's own "Content-Type" header wins over the route's type.
@@ -162,6 +197,7 @@ TestServer::TestServer(bool tls, int port) : m_State(std::make_unique<State>())
     else
         m_State->server = std::make_unique<httplib::Server>();
     m_State->server->set_keep_alive_max_count(1);
+    m_State->InstallDispatch();
     if (port > 0)
         m_State->port = m_State->server->bind_to_port("127.0.0.1", port) ? port : 0;
     else
@@ -378,11 +414,6 @@ void TestServer::Custom(const std::string& pattern, std::function<Reply(const Se
                            seen.headers.push_back({name, value});
                        state->Answer(handler(seen), response, "application/octet-stream");
                    });
-}
-
-bool TestServer::ServeFolder(const std::string& prefix, const std::string& root)
-{
-    return m_State->server->set_mount_point(prefix, root);
 }
 
 std::vector<SeenRequest> TestServer::Seen(const std::string& path) const

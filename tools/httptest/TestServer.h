@@ -82,8 +82,6 @@ public:
     // regular expression over the path, as the server library matches routes. An answer with
     // a length is cut to what a Range header asks for (the status stays the reply's).
     void Custom(const std::string& pattern, std::function<Reply(const SeenRequest&)> handler);
-    // Serves the files of a folder below prefix.
-    bool ServeFolder(const std::string& prefix, const std::string& root);
 
     // Requests seen on a path so far.
     std::vector<SeenRequest> Seen(const std::string& path) const;
