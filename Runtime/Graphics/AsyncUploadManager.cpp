@@ -152,8 +152,9 @@ bool AsyncUploadManager::Upload(GfxDevice& device, FileTextureUploadInstruction&
     const auto colorSpace = static_cast<TextureColorSpace>(D::ColorSpace(d));
     if (dimension != kTexDim2D || D::ScaledAndPadded(d))
     {
-        // Cubemaps and the scaled and padded copies are uploaded by their textures themselves,
-        // which never queue them.
+        // Not queued by any texture yet: cubemaps (dimension 4) wait for the cube upload path,
+        // and the scaled and padded copies (bit 29) for their copy job; both stay on their
+        // textures' synchronous paths, and an instruction asking for them fails here.
         return false;
     }
     auto upload = [&](TextureID texture)

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/RenderingLifecycle.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/ScreenManagerLifecycle.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/BatchDelete.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -74,6 +75,10 @@ void EngineTest::TearDown()
     // it has freed what it was handed and before the object model goes.
     CleanupBatchDelete();
     ObjectModelTesting::StopObjectModel();
+    // A started engine's quality level sets the process-wide texture policies: back to their
+    // start values for the next test.
+    Texture::SetMasterTextureLimit(0, false);
+    Texture::SetAnisoLimit(Texture::kAnisoEnable);
     if (GetPersistentManagerIfExists() != nullptr)
         CleanupPersistentManager();
     if (JobQueueCreated())
