@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/AsyncUploadManager.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/UploadRingBuffer.h"
@@ -150,11 +151,24 @@ bool AsyncUploadManager::Upload(GfxDevice& device, FileTextureUploadInstruction&
     const uint8_t* data = instruction.separateData != nullptr ? instruction.separateData : instruction.data;
     const size_t size = size_t(instruction.faceDataSize) * size_t(std::max(instruction.faceCount, 0));
     const auto colorSpace = static_cast<TextureColorSpace>(D::ColorSpace(d));
+    const auto filter = static_cast<TextureFilterMode>(D::FilterMode(d));
+    const auto wrap = static_cast<TextureWrapMode>(D::WrapMode(d));
+    if (dimension == kTexDimCUBE)
+    {
+        // The six faces come as one block: the face data size covers all six, the image size
+        // is one face.
+        if (!UploadCubemapData(instruction.texture, data, int(instruction.faceDataSize), int(instruction.imageSize),
+                               instruction.width, D::MipCount(d), instruction.format, instruction.uploadFlags,
+                               colorSpace, device))
+            return false;
+        device.SetTextureParams(instruction.texture, kTexDimCUBE, filter, wrap, D::AnisoLevel(d), instruction.mipBias,
+                                D::HasMipMap(d), colorSpace, kShadowSamplingNone);
+        return true;
+    }
     if (dimension != kTexDim2D || D::ScaledAndPadded(d))
     {
-        // Not queued by any texture yet: cubemaps (dimension 4) wait for the cube upload path,
-        // and the scaled and padded copies (bit 29) for their copy job; both stay on their
-        // textures' synchronous paths, and an instruction asking for them fails here.
+        // The scaled and padded copies (bit 29) wait for their copy job: no texture queues them
+        // yet (they stay on the synchronous path), and an instruction asking for them fails here.
         return false;
     }
     auto upload = [&](TextureID texture)
@@ -162,8 +176,7 @@ bool AsyncUploadManager::Upload(GfxDevice& device, FileTextureUploadInstruction&
         UploadTexture2DData(texture, data, size, instruction.width, instruction.height, D::MipCount(d),
                             instruction.format, instruction.uploadFlags, D::UsageMode(d), colorSpace,
                             Texture::GetMasterTextureLimit(), device);
-        device.SetTextureParams(texture, kTexDim2D, static_cast<TextureFilterMode>(D::FilterMode(d)),
-                                static_cast<TextureWrapMode>(D::WrapMode(d)), D::AnisoLevel(d), instruction.mipBias,
+        device.SetTextureParams(texture, kTexDim2D, filter, wrap, D::AnisoLevel(d), instruction.mipBias,
                                 D::HasMipMap(d), colorSpace, kShadowSamplingNone);
     };
     upload(instruction.texture);

@@ -166,6 +166,34 @@ TEST_F(AsyncUploadThreadedTest, StreamedBytesReachTheDeviceWithTheirSamplerAndNa
     EXPECT_EQ(m_Manager.GetQueued(), 0);
 }
 
+TEST_F(AsyncUploadThreadedTest, ACubemapsSixFacesArriveAsOneBlockThroughTheCubeUpload)
+{
+    // Six 2x2 RGBA32 faces: the face data size covers all six, the image size is one face.
+    FileTextureUploadInstruction* instruction = m_Manager.CreateInstruction();
+    instruction->texture.m_ID = 9;
+    instruction->faceDataSize = 6 * 16;
+    instruction->imageSize = 16;
+    instruction->faceCount = 1;
+    instruction->width = instruction->height = 2;
+    instruction->uploadFlags = 0x3;
+    instruction->format = kTexFormatRGBA32;
+    instruction->descriptor =
+        AsyncUploadDescriptor::Pack(1, 1, kTexDimCUBE, 0, kTexFilterBilinear, kTexWrapClamp, 0, false, false, false);
+    instruction->fileOffset = kOffset;
+    instruction->filePath = m_Folder.Path("texture.resS");
+    const AsyncFence fence = m_Manager.UploadStreamingTexture(instruction);
+    ASSERT_TRUE(FramesUntil(fence));
+
+    ASSERT_EQ(m_Device.textureUploads.size(), 1u);
+    EXPECT_EQ(m_Device.textureUploads[0].texture.m_ID, 9u);
+    EXPECT_EQ(m_Device.textureUploads[0].bytes, std::vector<uint8_t>(m_Pixels.begin(), m_Pixels.begin() + 96));
+    const auto& calls = m_Device.Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "UploadTextureCube 2 format 4 faces 16"), calls.end());
+    ASSERT_EQ(m_Device.samplerChanges.size(), 1u);
+    EXPECT_EQ(m_Device.samplerChanges[0].dimension, kTexDimCUBE);
+    EXPECT_EQ(m_Device.samplerChanges[0].filter, kTexFilterBilinear);
+}
+
 TEST_F(AsyncUploadThreadedTest, ASliceOfZeroUploadsNothingWhileReadsStillCompleteAndQueue)
 {
     const AsyncFence fence = Queue(7);
