@@ -231,31 +231,6 @@ struct BatchMatrix
     }
 };
 
-template<uint32_t kSize>
-void CopyElements(uint8_t* out, uint32_t stride, const uint8_t* in, uint32_t inStride, uint32_t count)
-{
-    for (uint32_t i = 0; i < count; ++i, out += stride, in += inStride)
-        std::memcpy(out, in, kSize);
-}
-
-void CopyChannel(uint8_t* out, uint32_t stride, const uint8_t* in, uint32_t inStride, uint32_t size, uint32_t count)
-{
-    // Fixed sizes let each copy be a plain load and store.
-    switch (size)
-    {
-    case 4:
-        return CopyElements<4>(out, stride, in, inStride, count);
-    case 8:
-        return CopyElements<8>(out, stride, in, inStride, count);
-    case 12:
-        return CopyElements<12>(out, stride, in, inStride, count);
-    case 16:
-        return CopyElements<16>(out, stride, in, inStride, count);
-    default:
-        for (uint32_t i = 0; i < count; ++i, out += stride, in += inStride)
-            std::memcpy(out, in, size);
-    }
-}
 // The common batch vertex, a float position and one block of copied channels, in one pass.
 template<uint32_t kCopySize>
 void TransformPointAndCopy(uint8_t* out, uint32_t stride, const BatchMatrix& m, const BatchChannel& point,
@@ -383,10 +358,10 @@ uint32_t TransformVertices(uint8_t* dst, const Matrix4x4f& matrix, const VertexB
             break;
         }
         case BatchChannel::kCopy:
-            CopyChannel(out, stride, ch.source, ch.sourceStride, ch.size, vertexCount);
+            CopyStridedElements(vertexCount, ch.source, ch.sourceStride, out, stride, ch.size);
             break;
         case BatchChannel::kDefault:
-            CopyChannel(out, stride, ch.defaults, 0, ch.size, vertexCount);
+            CopyStridedElements(vertexCount, ch.defaults, 0, out, stride, ch.size);
             break;
         }
     }
