@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextureMap.h"
+#include "Runtime/Graphics/Tests/RenderTextureFixture.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
@@ -48,17 +49,7 @@ World& StartOnce()
     {
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
         InitializeObjectModel(&RegisterCommandBufferClasses);
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.hasRenderToTexture = true;
-        caps.maxRenderTextureSize = 64;
-        caps.npotRT = 1;
-        for (int i = 0; i < GraphicsCaps::kRenderTextureFormatCount; ++i)
-        {
-            caps.supportsRenderTextureFormat[i] = true;
-            caps.renderTextureSampleMasks[i] = caps.renderTextureSampleMasksSRGB[i] = 1 | 2 | 4;
-        }
-        for (uint32_t& mask : caps.depthSampleMasks)
-            mask = 1 | 2 | 4 | 8;
+        RenderTextureTesting::SetRenderTextureCaps(GetGraphicsCaps(), 64, 1 | 2 | 4);
         RenderTextureMap::Initialize();
         RenderBufferManager::InitRenderBufferManager();
         World w;

@@ -217,46 +217,133 @@ uint32_t BuildBatchVertexChannels(const VertexBufferData& source, uint32_t chann
     return offset;
 }
 
+namespace
+{
+// The matrix in locals: the output is written through byte pointers, which may alias anything,
+// so values read through the matrix's own pointer would be read again for every vertex.
+struct BatchMatrix
+{
+    float m0, m1, m2, m4, m5, m6, m8, m9, m10, m12, m13, m14;
+    explicit BatchMatrix(const float* m)
+        : m0(m[0]), m1(m[1]), m2(m[2]), m4(m[4]), m5(m[5]), m6(m[6]), m8(m[8]), m9(m[9]), m10(m[10]), m12(m[12]),
+          m13(m[13]), m14(m[14])
+    {
+    }
+};
+
+// The common batch vertex, a float position and one block of copied channels, in one pass.
+template<uint32_t kCopySize>
+void TransformPointAndCopy(uint8_t* out, uint32_t stride, const BatchMatrix& m, const BatchChannel& point,
+                           const BatchChannel& copy, uint32_t count)
+{
+    const uint8_t* p = point.source;
+    const uint8_t* c = copy.source;
+    for (uint32_t i = 0; i < count; ++i, out += stride, p += point.sourceStride, c += copy.sourceStride)
+    {
+        float v[3];
+        std::memcpy(v, p, 12);
+        const float r[3] = {m.m0 * v[0] + m.m4 * v[1] + m.m8 * v[2] + m.m12,
+                            m.m1 * v[0] + m.m5 * v[1] + m.m9 * v[2] + m.m13,
+                            m.m2 * v[0] + m.m6 * v[1] + m.m10 * v[2] + m.m14};
+        std::memcpy(out, r, 12);
+        std::memcpy(out + 12, c, kCopySize);
+    }
+}
+
+bool TransformPointAndCopyFused(uint8_t* out, uint32_t stride, const BatchMatrix& m, const BatchChannel* channels,
+                                int n, uint32_t count)
+{
+    if (n != 2 || channels[0].kind != BatchChannel::kTransformPoint || channels[0].format != kChannelFormatFloat ||
+        channels[0].dimension < 3 || channels[1].kind != BatchChannel::kCopy)
+        return false;
+    switch (channels[1].size)
+    {
+    case 4:
+        TransformPointAndCopy<4>(out, stride, m, channels[0], channels[1], count);
+        return true;
+    case 8:
+        TransformPointAndCopy<8>(out, stride, m, channels[0], channels[1], count);
+        return true;
+    case 12:
+        TransformPointAndCopy<12>(out, stride, m, channels[0], channels[1], count);
+        return true;
+    case 16:
+        TransformPointAndCopy<16>(out, stride, m, channels[0], channels[1], count);
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 uint32_t TransformVertices(uint8_t* dst, const Matrix4x4f& matrix, const VertexBufferData& source, uint32_t firstVertex,
                            uint32_t vertexCount, uint32_t channelMask, uint32_t transformFlags)
 {
     BatchChannel channels[kShaderChannelCount];
-    const int n = BuildBatchChannels(source, channelMask, transformFlags, firstVertex, channels);
+    int n = BuildBatchChannels(source, channelMask, transformFlags, firstVertex, channels);
+    // Neighbouring copied channels that lie side by side in one source stream copy as one.
+    int merged = 0;
+    for (int c = 0; c < n; ++c)
+    {
+        BatchChannel& last = channels[merged > 0 ? merged - 1 : 0];
+        const BatchChannel& ch = channels[c];
+        if (merged > 0 && last.kind == BatchChannel::kCopy && ch.kind == BatchChannel::kCopy &&
+            last.sourceStride == ch.sourceStride && last.source + last.size == ch.source && last.size + ch.size <= 64)
+        {
+            last.size = static_cast<uint8_t>(last.size + ch.size);
+            continue;
+        }
+        channels[merged++] = ch;
+    }
+    n = merged;
     uint32_t stride = 0;
     for (int i = 0; i < n; ++i)
         stride += channels[i].size;
-    const float* m = matrix.GetPtr();
+    const BatchMatrix m(matrix.GetPtr());
+    if (TransformPointAndCopyFused(dst, stride, m, channels, n, vertexCount))
+        return vertexCount;
     const bool normalize = (transformFlags & kBatchNormalizeNormals) != 0;
-    // Channel by channel over all vertices: each inner loop is one plain kernel the compiler
-    // vectorises, the matrix staying in registers.
+    // Channel by channel over all vertices: each inner loop is one plain kernel.
     uint32_t offset = 0;
     for (int c = 0; c < n; ++c)
     {
         const BatchChannel& ch = channels[c];
         uint8_t* out = dst + offset;
         offset += ch.size;
+        const bool floats = ch.format == kChannelFormatFloat && ch.dimension >= 3;
         switch (ch.kind)
         {
         case BatchChannel::kTransformPoint:
-            for (uint32_t i = 0; i < vertexCount; ++i, out += stride)
+        {
+            const uint8_t* in = ch.source;
+            for (uint32_t i = 0; i < vertexCount; ++i, out += stride, in += ch.sourceStride)
             {
                 float p[3];
-                BatchReadFloats(ch.source + size_t(i) * ch.sourceStride, ch.format, ch.dimension, 3, p);
-                const float r[3] = {m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12],
-                                    m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
-                                    m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]};
+                if (floats)
+                    std::memcpy(p, in, 12);
+                else
+                    BatchReadFloats(in, ch.format, ch.dimension, 3, p);
+                const float r[3] = {m.m0 * p[0] + m.m4 * p[1] + m.m8 * p[2] + m.m12,
+                                    m.m1 * p[0] + m.m5 * p[1] + m.m9 * p[2] + m.m13,
+                                    m.m2 * p[0] + m.m6 * p[1] + m.m10 * p[2] + m.m14};
                 std::memcpy(out, r, 12);
             }
             break;
+        }
         case BatchChannel::kTransformDirection:
         case BatchChannel::kTransformTangent:
+        {
+            const int count = ch.kind == BatchChannel::kTransformTangent ? 4 : 3;
             for (uint32_t i = 0; i < vertexCount; ++i, out += stride)
             {
-                float d[4];
-                const int count = ch.kind == BatchChannel::kTransformTangent ? 4 : 3;
-                BatchReadFloats(ch.source + size_t(i) * ch.sourceStride, ch.format, ch.dimension, count, d);
-                float r[4] = {m[0] * d[0] + m[4] * d[1] + m[8] * d[2], m[1] * d[0] + m[5] * d[1] + m[9] * d[2],
-                              m[2] * d[0] + m[6] * d[1] + m[10] * d[2], d[3]};
+                float d[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+                const uint8_t* in = ch.source + size_t(i) * ch.sourceStride;
+                if (floats && ch.dimension >= count)
+                    std::memcpy(d, in, size_t(count) * 4);
+                else
+                    BatchReadFloats(in, ch.format, ch.dimension, count, d);
+                float r[4] = {m.m0 * d[0] + m.m4 * d[1] + m.m8 * d[2], m.m1 * d[0] + m.m5 * d[1] + m.m9 * d[2],
+                              m.m2 * d[0] + m.m6 * d[1] + m.m10 * d[2], d[3]};
                 if (normalize && ch.kind == BatchChannel::kTransformDirection)
                 {
                     const float len2 = r[0] * r[0] + r[1] * r[1] + r[2] * r[2];
@@ -269,13 +356,12 @@ uint32_t TransformVertices(uint8_t* dst, const Matrix4x4f& matrix, const VertexB
                 std::memcpy(out, r, size_t(count) * 4);
             }
             break;
+        }
         case BatchChannel::kCopy:
-            for (uint32_t i = 0; i < vertexCount; ++i, out += stride)
-                std::memcpy(out, ch.source + size_t(i) * ch.sourceStride, ch.size);
+            CopyStridedElements(vertexCount, ch.source, ch.sourceStride, out, stride, ch.size);
             break;
         case BatchChannel::kDefault:
-            for (uint32_t i = 0; i < vertexCount; ++i, out += stride)
-                std::memcpy(out, ch.defaults, ch.size);
+            CopyStridedElements(vertexCount, ch.defaults, 0, out, stride, ch.size);
             break;
         }
     }

@@ -121,16 +121,8 @@ bool DrawImmediate::BeginBuffer()
     return m_WritePtr != nullptr;
 }
 
-void DrawImmediate::Vertex(float x, float y, float z)
+void DrawImmediate::AfterLastVertices()
 {
-    if (!m_WritePtr)
-        return;
-    m_Current.position[0] = x;
-    m_Current.position[1] = y;
-    m_Current.position[2] = z;
-    std::memcpy(m_WritePtr, &m_Current, sizeof(ImmediateVertex));
-    m_WritePtr += sizeof(ImmediateVertex);
-    ++m_Count;
     if (m_Count == kMaxVertices - 1 && m_Mode == kPrimitiveTriangleStrip)
         m_StripCarry = m_Current;
     if (m_Count < kMaxVertices)
@@ -172,8 +164,12 @@ void DrawImmediate::TexCoord(int unit, float s, float t, float r)
 
 void DrawImmediate::TexCoordAll(float s, float t, float r)
 {
-    for (int unit = 0; unit < 4; ++unit)
-        TexCoord(unit, s, t, r);
+    for (float* unit : m_Current.texCoords)
+    {
+        unit[0] = s;
+        unit[1] = t;
+        unit[2] = r;
+    }
 }
 
 void DrawImmediate::End()

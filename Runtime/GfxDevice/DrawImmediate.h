@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -40,7 +41,19 @@ public:
 
     // Ignored while a primitive is open; null channels take the default bindings.
     void Begin(GfxPrimitiveType mode, const ChannelAssigns* channels);
-    void Vertex(float x, float y, float z);
+    // One 88-byte copy into the open buffer; a full buffer is drawn and a fresh one opened.
+    void Vertex(float x, float y, float z)
+    {
+        if (!m_WritePtr)
+            return;
+        m_Current.position[0] = x;
+        m_Current.position[1] = y;
+        m_Current.position[2] = z;
+        std::memcpy(m_WritePtr, &m_Current, sizeof(ImmediateVertex));
+        m_WritePtr += sizeof(ImmediateVertex);
+        if (++m_Count >= kMaxVertices - 1)
+            AfterLastVertices();
+    }
     void Normal(float x, float y, float z);
     void Color(float r, float g, float b, float a);
     // Units above 3 are ignored.
@@ -57,6 +70,8 @@ public:
 private:
     void Create();
     bool BeginBuffer();
+    // The buffer's last two vertices: a strip keeps the second-to-last, a full buffer flushes.
+    void AfterLastVertices();
     void FlushBuffer();
     void ResetCurrent();
     // The owning device's declaration for the channels a pass reads, made once per set.

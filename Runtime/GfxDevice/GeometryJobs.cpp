@@ -52,28 +52,24 @@ void GeometryJobTasks::ScheduleGeometryJobs(GfxDevice& device, GeometryJobFunc* 
             PutGeometryJobFence(device, instruction.fence & kGeometryJobSlotMask);
         GeometryJobData& data = *instruction.data;
         data = GeometryJobData();
-        if (instruction.vertexBuffer)
+        // Each range mapped on its own: a refused one leaves its pointer null and nothing to end.
+        auto map = [&](GfxBuffer* given, size_t offset, size_t size, GfxBuffer*& mapped, size_t& toEnd, void*& out,
+                       size_t& outSize)
         {
-            GfxBuffer* buffer = GeometryJobRealBuffer(instruction.vertexBuffer, useWrappedBuffers);
-            data.vertexData = device.BeginBufferWrite(buffer, instruction.vertexOffset, instruction.vertexSize);
-            if (data.vertexData)
-            {
-                task.mappedVertexBuffer = buffer;
-                task.vertexBytesToEnd = instruction.vertexSize;
-                data.vertexDataSize = instruction.vertexSize;
-            }
-        }
-        if (instruction.indexBuffer)
-        {
-            GfxBuffer* buffer = GeometryJobRealBuffer(instruction.indexBuffer, useWrappedBuffers);
-            data.indexData = device.BeginBufferWrite(buffer, instruction.indexOffset, instruction.indexSize);
-            if (data.indexData)
-            {
-                task.mappedIndexBuffer = buffer;
-                task.indexBytesToEnd = instruction.indexSize;
-                data.indexDataSize = instruction.indexSize;
-            }
-        }
+            if (!given)
+                return;
+            GfxBuffer* buffer = GeometryJobRealBuffer(given, useWrappedBuffers);
+            out = device.BeginBufferWrite(buffer, offset, size);
+            if (!out)
+                return;
+            mapped = buffer;
+            toEnd = size;
+            outSize = size;
+        };
+        map(instruction.vertexBuffer, instruction.vertexOffset, instruction.vertexSize, task.mappedVertexBuffer,
+            task.vertexBytesToEnd, data.vertexData, data.vertexDataSize);
+        map(instruction.indexBuffer, instruction.indexOffset, instruction.indexSize, task.mappedIndexBuffer,
+            task.indexBytesToEnd, data.indexData, data.indexDataSize);
         task.calls.assign(1, GeometryJobTask::Call{function, instruction.data});
         dispatcher.ScheduleJobDependsInternal(task.fence, &RunGeometryJobCall, &task.calls[0], instruction.dependsOn);
     }

@@ -1,5 +1,5 @@
-// Immediate drawing: a primitive of 768 vertices (one full buffer) emitted vertex by vertex,
-// with a colour and uv change per vertex, on the null device (its chunks stay in CPU memory,
+// Immediate drawing: a primitive of 768 vertices (one full buffer) emitted vertex by vertex
+// (alone, and with a colour and uv change per vertex) on the null device (its chunks stay in CPU memory,
 // its draws cost nothing), beside memcpy of the same 88-byte records.
 #include "Runtime/GfxDevice/DrawImmediate.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -14,7 +14,8 @@ namespace
 {
 constexpr int kVertices = 768;
 
-void BM_ImmediateVertices(benchmark::State& state)
+// attributes: with a colour and a uv set before each vertex (three device calls a vertex).
+void ImmediateVertices(benchmark::State& state, bool attributes)
 {
     GetGraphicsCaps().immediateUsesDynamicVBO = true;
     GfxDeviceNull device;
@@ -23,8 +24,11 @@ void BM_ImmediateVertices(benchmark::State& state)
         device.ImmediateBegin(kPrimitiveTriangles, nullptr);
         for (int i = 0; i < kVertices; ++i)
         {
-            device.ImmediateColor(1.0f, 0.5f, 0.25f, 1.0f);
-            device.ImmediateTexCoordAll(0.001f * i, 0.5f, 0.0f);
+            if (attributes)
+            {
+                device.ImmediateColor(1.0f, 0.5f, 0.25f, 1.0f);
+                device.ImmediateTexCoordAll(0.001f * i, 0.5f, 0.0f);
+            }
             device.ImmediateVertex(static_cast<float>(i), 1.0f, 2.0f);
         }
         device.ImmediateEnd();
@@ -33,7 +37,18 @@ void BM_ImmediateVertices(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kVertices);
 }
+
+void BM_ImmediateVertices(benchmark::State& state)
+{
+    ImmediateVertices(state, false);
+}
 BENCHMARK(BM_ImmediateVertices);
+
+void BM_ImmediateVerticesWithColorAndUV(benchmark::State& state)
+{
+    ImmediateVertices(state, true);
+}
+BENCHMARK(BM_ImmediateVerticesWithColorAndUV);
 
 void BM_MemcpyRecords(benchmark::State& state)
 {

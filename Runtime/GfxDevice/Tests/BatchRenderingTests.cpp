@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/SpriteRenderData.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
 #include <gtest/gtest.h>
@@ -218,5 +219,38 @@ TEST_F(BatchRenderingTest, ARunWhoseFirstMeshHas32000IndicesIsDrawnOneByOne)
     RenderMultipleMeshes(data, channels, false);
     EXPECT_EQ(device.Draws().size(), 2u);
     EXPECT_EQ(device.GetStats().dynamicBatches, 0);
+}
+} // namespace batchrenderingtests
+
+namespace batchrenderingtests
+{
+TEST(TransformSpriteTest, SpriteVerticesBecomePositionColourUvAndIndicesMoveByTheOffset)
+{
+    SpriteVertex vertices[2];
+    vertices[0].pos = Vector3f(1, 2, 3);
+    vertices[0].uv = Vector2f(0.25f, 0.5f);
+    vertices[1].pos = Vector3f(-1, 0, 0);
+    vertices[1].uv = Vector2f(1, 1);
+    const uint16_t indices[3] = {0, 1, 0};
+    Matrix4x4f m;
+    m.Get(0, 3) = 10.0f; // a translation along x
+    uint8_t out[48];
+    uint16_t outIndices[3];
+    uint8_t* v = out;
+    uint16_t* i = outIndices;
+    TransformSprite(v, i, 1u << kShaderChannelVertex, m, vertices, 2, indices, 3, 0x11223344u, 5);
+    EXPECT_EQ(v - out, 48);
+    EXPECT_EQ(i - outIndices, 3);
+    float p[3];
+    std::memcpy(p, out, 12);
+    EXPECT_EQ(p[0], 11.0f);
+    EXPECT_EQ(p[2], 3.0f);
+    uint32_t color;
+    std::memcpy(&color, out + 12, 4);
+    EXPECT_EQ(color, 0x11223344u);
+    float uv[2];
+    std::memcpy(uv, out + 16, 8);
+    EXPECT_EQ(uv[0], 0.25f);
+    EXPECT_EQ(outIndices[1], 6);
 }
 } // namespace batchrenderingtests

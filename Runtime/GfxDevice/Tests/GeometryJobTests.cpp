@@ -203,3 +203,27 @@ TEST_F(GeometryJobFixture, AFailedBufferWriteLeavesNoWriteToEnd)
                             [](const std::string& c) { return c.rfind("EndBufferWrite", 0) == 0; }),
               0);
 }
+
+TEST_F(GeometryJobFixture, ThreadedDynamicJobsFillTheirOwnRangesOfOneChunk)
+{
+    CreateJobSystem(3);
+    for (int round = 0; round < 3; ++round)
+    {
+        std::vector<CountJobData> data(8);
+        std::vector<GeometryJobInstruction> instructions;
+        for (CountJobData& d : data)
+            instructions.push_back(DynamicInstruction(device, d, 16, 4, 6));
+        DynamicVBOChunkHandle chunk;
+        device.ScheduleDynamicVBOGeometryJobsInternal(&CountGeometryJob, instructions.data(),
+                                                      static_cast<uint32_t>(instructions.size()), kPrimitiveTriangles,
+                                                      &chunk);
+        device.PutGeometryJobFence(instructions[0].fence);
+        for (size_t i = 0; i < data.size(); ++i)
+        {
+            EXPECT_EQ(data[i].ran, 1);
+            EXPECT_EQ(static_cast<uint8_t*>(data[i].write.vertexData), static_cast<uint8_t*>(chunk.vbPtr) + 64 * i);
+        }
+        device.EndGeometryJobFrame();
+    }
+    DestroyJobSystem();
+}

@@ -230,6 +230,39 @@ struct SavedTargets
     }
 };
 
+// The flat sheet that follows a draw record, into the local sheet (emptied first); false when
+// its bytes are not there.
+bool ReadRecordSheet(CommandRecordReader& reader, int32_t size, ShaderPropertySheet& local)
+{
+    local.Clear(true);
+    if (size <= 0)
+        return true;
+    const uint8_t* bytes = reader.Skip(static_cast<size_t>(size));
+    if (!bytes)
+        return false;
+    ShaderPropertySheet flat(kMemShader);
+    if (flat.SerializeFromExternal(bytes, static_cast<size_t>(size)))
+        local.CopyFrom(flat);
+    return true;
+}
+
+// The pass, or every pass for -1: set, given the local sheet, then drawn.
+template<class Draw>
+void ForEachPass(Orvane::Material& material, int pass, ShaderPassContext& context, const ShaderPropertySheet& local,
+                 Draw draw)
+{
+    const int first = pass == -1 ? 0 : pass;
+    const int last = pass == -1 ? material.GetPassCount() : pass + 1;
+    for (int p = first; p < last; ++p)
+    {
+        const ChannelAssigns* channels = material.SetPassSlow(p, context);
+        if (!channels)
+            continue;
+        GetGfxDevice().SetShaderPropertiesCopied(local);
+        draw(*channels);
+    }
+}
+
 bool ValidPass(Orvane::Material& material, int pass, const char* command)
 {
     if (pass < -1 || pass >= material.GetPassCount())
@@ -522,32 +555,17 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& passContext
         {
             DrawMeshRecord r;
             ok = reader.Read(r);
-            const uint8_t* sheet = ok && r.sheetSize > 0 ? reader.Skip(static_cast<size_t>(r.sheetSize)) : nullptr;
-            ok = ok && (r.sheetSize <= 0 || sheet != nullptr);
+            ok = ok && ReadRecordSheet(reader, r.sheetSize, localSheet);
             if (!ok)
                 break;
-            localSheet.Clear(true);
-            if (sheet)
-            {
-                ShaderPropertySheet flat(kMemShader);
-                if (flat.SerializeFromExternal(sheet, static_cast<size_t>(r.sheetSize)))
-                    localSheet.CopyFrom(flat);
-            }
             Orvane::Material* material = ObjectByID<Orvane::Material>(r.materialID);
             Mesh* mesh = ObjectByID<Mesh>(r.meshID);
             if (!material || !mesh || !ValidPass(*material, r.pass, "DrawMesh"))
                 break;
             device.SetWorldMatrixAndType(Matrix4x4f(r.matrix), 1);
-            const int first = r.pass == -1 ? 0 : r.pass;
-            const int last = r.pass == -1 ? material->GetPassCount() : r.pass + 1;
-            for (int pass = first; pass < last; ++pass)
-            {
-                const ChannelAssigns* channels = material->SetPassSlow(pass, passContext);
-                if (!channels)
-                    continue;
-                device.SetShaderPropertiesCopied(localSheet);
-                DrawUtil::DrawMeshRaw(*channels, *mesh, r.subMeshIndex);
-            }
+            ForEachPass(*material, r.pass, passContext, localSheet,
+                        [&](const ChannelAssigns& channels)
+                        { DrawUtil::DrawMeshRaw(channels, *mesh, r.subMeshIndex); });
             break;
         }
         case kRenderCommandDrawProcedural:
@@ -555,17 +573,9 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& passContext
         {
             DrawProceduralRecord r;
             ok = reader.Read(r);
-            const uint8_t* sheet = ok && r.sheetSize > 0 ? reader.Skip(static_cast<size_t>(r.sheetSize)) : nullptr;
-            ok = ok && (r.sheetSize <= 0 || sheet != nullptr);
+            ok = ok && ReadRecordSheet(reader, r.sheetSize, localSheet);
             if (!ok)
                 break;
-            localSheet.Clear(true);
-            if (sheet)
-            {
-                ShaderPropertySheet flat(kMemShader);
-                if (flat.SerializeFromExternal(sheet, static_cast<size_t>(r.sheetSize)))
-                    localSheet.CopyFrom(flat);
-            }
             const bool indirect = type == kRenderCommandDrawProceduralIndirect;
             Orvane::Material* material = ObjectByID<Orvane::Material>(r.materialID);
             if (!material || !ValidPass(*material, r.pass, indirect ? "DrawProceduralIndirect" : "DrawProcedural"))
@@ -574,20 +584,16 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& passContext
                                                   ? static_cast<GfxPrimitiveType>(r.topology)
                                                   : kPrimitiveTriangles;
             device.SetWorldMatrixAndType(Matrix4x4f(r.matrix), 1);
-            const int first = r.pass == -1 ? 0 : r.pass;
-            const int last = r.pass == -1 ? material->GetPassCount() : r.pass + 1;
-            for (int pass = first; pass < last; ++pass)
-            {
-                if (!material->SetPassSlow(pass, passContext))
-                    continue;
-                device.SetShaderPropertiesCopied(localSheet);
-                if (indirect)
-                    DrawUtil::DrawProceduralIndirect(topology,
-                                                     ComputeBufferID(static_cast<uint32_t>(r.vertexCountOrBuffer)),
-                                                     static_cast<uint32_t>(r.instanceCountOrOffset));
-                else
-                    DrawUtil::DrawProcedural(topology, r.vertexCountOrBuffer, r.instanceCountOrOffset);
-            }
+            ForEachPass(*material, r.pass, passContext, localSheet,
+                        [&](const ChannelAssigns&)
+                        {
+                            if (indirect)
+                                DrawUtil::DrawProceduralIndirect(
+                                    topology, ComputeBufferID(static_cast<uint32_t>(r.vertexCountOrBuffer)),
+                                    static_cast<uint32_t>(r.instanceCountOrOffset));
+                            else
+                                DrawUtil::DrawProcedural(topology, r.vertexCountOrBuffer, r.instanceCountOrOffset);
+                        });
             break;
         }
         case kRenderCommandSetRenderTarget:

@@ -96,13 +96,17 @@ TEST_F(DrawServicesPixels, AStripAcrossTheBufferBoundaryLeavesNoGap)
 {
     const ChannelAssigns* channels = ApplyVertexColor();
     ASSERT_NE(channels, nullptr);
-    // 900 vertices zig-zag over the band y in [-0.5, 0.5]: the boundary (vertex 767) falls at
-    // x = 0.71, pixel 54.
-    const int n = 900;
+    // The first 750 vertices pile up at the left edge (empty triangles); the last 50 zig-zag over
+    // the band y in [-0.5, 0.5], about 1.3 pixels apart, so the two triangles that join the
+    // buffers (vertices 766 to 769) cover four pixels of it.
+    const int n = 800, piled = 750;
     gpu.device->ImmediateBegin(kPrimitiveTriangleStrip, channels);
     gpu.device->ImmediateColor(0, 1, 0, 1);
     for (int i = 0; i < n; ++i)
-        gpu.device->ImmediateVertex(-1.0f + 2.0f * i / (n - 1), (i & 1) ? 0.5f : -0.5f, 0.0f);
+    {
+        const float x = i < piled ? -1.0f : -1.0f + 2.0f * (i - piled) / (n - 1 - piled);
+        gpu.device->ImmediateVertex(x, (i & 1) ? 0.5f : -0.5f, 0.0f);
+    }
     gpu.device->ImmediateEnd();
     const std::vector<Pixel> pixels = Read();
     ASSERT_FALSE(pixels.empty());
