@@ -63,6 +63,37 @@ TEST_F(GrabPassTest, UnnamedGrabsCopyEachTimeAndReturnThePreviousCopyFirst)
     EXPECT_EQ(texture->GetFilterMode(), kTexFilterBilinear);
 }
 
+TEST_F(GrabPassTest, AnHDRCameraGrabsIntoTheHDRFormat)
+{
+    Pass grab(Pass::kPassGrab);
+    Camera& camera = MakeCamera(64, 32);
+    GetGraphicsCaps().supportsRenderTextureFormat[m_Device.GetDefaultHDRRTFormat()] = true;
+    camera.SetHDR(true);
+    camera.SetupRender(m_Context, 0);
+    ASSERT_TRUE(camera.GetUsingHDR());
+    WithCurrentCamera([&](Camera&) { grab.ApplyPass(0, nullptr, m_Context, nullptr, 0); });
+    const RenderTexture* texture =
+        static_cast<RenderTexture*>(Texture::FindTextureByID(BoundTexture(m_Context, "_GrabTexture")));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetColorFormat(), m_Device.GetDefaultHDRRTFormat());
+}
+
+TEST_F(GrabPassTest, ACamerasRenderEndsItsFramesGrabsAndReturnsTheirCopies)
+{
+    Pass named(Pass::kPassGrab);
+    named.SetGrabTextureName(FastPropertyName("_BackgroundTexture").index);
+    Camera& camera = MakeCamera(64, 32);
+    WithCurrentCamera([&](Camera&) { named.ApplyPass(0, nullptr, m_Context, nullptr, 0); });
+    ASSERT_EQ(Pool().GetTakenCount(), 1u);
+
+    camera.StandaloneRender(0, nullptr, "");
+
+    EXPECT_EQ(Pool().GetTakenCount(), 0u);
+    // The next frame copies again.
+    WithCurrentCamera([&](Camera&) { named.ApplyPass(0, nullptr, m_Context, nullptr, 0); });
+    EXPECT_EQ(Lines("GrabIntoRenderTexture").size(), 2u);
+}
+
 TEST_F(GrabPassTest, NamedGrabsCopyOncePerCameraFrameAndTheFrameEndReturnsEverything)
 {
     Pass named(Pass::kPassGrab);

@@ -157,10 +157,10 @@ void ReleaseGrabTexture(RenderTexture* texture)
             pool->ReleaseTempBuffer(texture);
 }
 
-// The camera has no HDR setting yet: grabs take the default format.
-bool CameraRendersInHDR(const Camera&)
+// Decided by the camera when its render was set up.
+bool CameraRendersInHDR(const Camera& camera)
 {
-    return false;
+    return camera.GetUsingHDR();
 }
 
 RenderTexture* TakeGrabTexture(const Camera& camera, int width, int height)
