@@ -8,17 +8,18 @@
 
 namespace FuzzRecordingDevice
 {
-// configure, when given, runs after the object model and before the device (caps, maps).
-inline RecordingGfxDevice* StartOnce(void (*registerClasses)(), void (*configure)() = nullptr)
+// registerClasses may be null (the core classes only); configure, when given, runs once the
+// device is installed (caps, maps, screen sizes).
+inline RecordingGfxDevice* StartOnce(void (*registerClasses)(), void (*configure)(RecordingGfxDevice&) = nullptr)
 {
     static RecordingGfxDevice* device = [registerClasses, configure]
     {
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
         InitializeObjectModel(registerClasses);
-        if (configure != nullptr)
-            configure();
         auto* recording = new RecordingGfxDevice();
         SetGfxDevice(recording);
+        if (configure != nullptr)
+            configure(*recording);
         return recording;
     }();
     return device;

@@ -4,6 +4,7 @@
 // stored value must never overflow a conversion to integers or make a query crash.
 // Input: one selector byte (bits 0-1 the read, bit 2 version 1), then the camera's data.
 #include "FuzzObjectReads.h"
+#include "FuzzRecordingDevice.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Camera/Camera.h"
@@ -18,28 +19,20 @@
 
 namespace
 {
-void StartOnce()
+// The app's screen, so viewport rectangles meet real pixel sizes.
+void ConfigureScreen(RecordingGfxDevice& device)
 {
-    static bool started = []
-    {
-        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        InitializeObjectModel();
-        auto* screen = new RecordingScreenManager();
-        screen->width = 750;
-        screen->height = 1334;
-        SetScreenManager(screen);
-        auto* device = new RecordingGfxDevice();
-        device->SetBackBufferSize(750, 1334);
-        SetGfxDevice(device);
-        return true;
-    }();
-    (void)started;
+    auto* screen = new RecordingScreenManager();
+    screen->width = 750;
+    screen->height = 1334;
+    SetScreenManager(screen);
+    device.SetBackBufferSize(750, 1334);
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    StartOnce();
+    FuzzRecordingDevice::StartOnce(nullptr, &ConfigureScreen);
     if (size < 1)
         return 0;
     static dynamic_array<uint8_t> bytes;

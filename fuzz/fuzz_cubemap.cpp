@@ -6,6 +6,7 @@
 // Input: one selector byte (bits 0-1 the read, bit 2 version 1, bits 3-5 the seam width), then
 // the cubemap's data.
 #include "FuzzObjectReads.h"
+#include "FuzzRecordingDevice.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
@@ -24,23 +25,11 @@ void RegisterCubemapClasses()
     RegisterClass_Cubemap();
 }
 
-RecordingGfxDevice* StartOnce()
-{
-    static RecordingGfxDevice* device = []
-    {
-        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        InitializeObjectModel(&RegisterCubemapClasses);
-        auto* recording = new RecordingGfxDevice();
-        SetGfxDevice(recording);
-        return recording;
-    }();
-    return device;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    RecordingGfxDevice* device = StartOnce();
+    RecordingGfxDevice* device = FuzzRecordingDevice::StartOnce(&RegisterCubemapClasses);
     if (size < 1)
         return 0;
     static dynamic_array<uint8_t> bytes;
@@ -58,13 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     device->textureUploads.clear();
     device->samplerChanges.clear();
     device->ClearCalls();
-    dynamic_array<uint8_t> written;
-    MemoryCacheWriter cacher(written);
-    StreamedBinaryWrite<false> writer;
-    CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
-    cache.InitWrite(cacher);
-    cubemap->VirtualRedirectTransfer(writer);
-    cache.CompleteWriting();
+    FuzzObjectReads::WriteBack(*cubemap);
     DestroySingleObject(cubemap);
     return 0;
 }

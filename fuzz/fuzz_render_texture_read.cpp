@@ -25,7 +25,7 @@ void RegisterRenderTextureClasses()
 }
 
 // Every render-texture road open, so the reads reach creation and grabbing.
-void ConfigureRenderTextureCaps()
+void ConfigureRenderTextureCaps(RecordingGfxDevice&)
 {
     GraphicsCaps& caps = GetGraphicsCaps();
     caps.hasRenderToTexture = caps.hasRenderToCubemap = caps.hasMultiSample = true;
