@@ -373,7 +373,9 @@ SoftGroup::~SoftGroup()
 void SoftGroup::AttachTo(SoftGroup* parent)
 {
     SoftDSP* parentMix = parent->m_MixUnit.get();
-    if (m_Parent != nullptr)
+    // Moving a group under the parent it already has would take its links out of the parent's
+    // inputs and put them back at the end forever.
+    if (m_Parent != nullptr && m_Parent != parent)
     {
         // Everything this group feeds into the old parent's mix moves with it.
         std::vector<SoftConnection*>& inputs = m_Parent->m_MixUnit->m_Inputs;

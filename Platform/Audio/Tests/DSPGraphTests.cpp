@@ -166,6 +166,23 @@ TEST(DSPGraphTest, BypassPassesTheInputAndAnInactiveUnitSilencesWithoutRunningIt
     EXPECT_FLOAT_EQ(kit.Mix(1024)[0], 2.0f);
 }
 
+TEST(DSPGraphTest, AddingAGroupToTheParentItHasKeepsItFedOnce)
+{
+    Kit kit;
+    FMOD::ChannelGroup* master = nullptr;
+    kit.system->getMasterChannelGroup(&master);
+    FMOD::ChannelGroup* child = MakeGroup(kit, "child");
+    UnitData source{1.0f, 1.0f};
+    child->addDSP(MakeUnit(kit.system, source), nullptr);
+    // A new group already sits under the master: adding it there again changes nothing.
+    ASSERT_EQ(master->addGroup(child), FMOD_OK);
+    ASSERT_EQ(master->addGroup(child), FMOD_OK);
+    int count = -1;
+    master->getNumGroups(&count);
+    EXPECT_EQ(count, 1);
+    EXPECT_FLOAT_EQ(kit.Mix(1024)[0], 1.0f);
+}
+
 TEST(DSPGraphTest, ReAddingAGroupMovesItAndItsChainWithIt)
 {
     Kit kit;
