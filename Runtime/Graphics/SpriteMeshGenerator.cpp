@@ -15,6 +15,10 @@ namespace
 constexpr float kSmgEpsilon = Vector2f::epsilon;
 constexpr size_t kSmgMaxMeshVertices = 65535;
 constexpr float kSmgMaxCoordinate = 1e6f;
+// Coordinates nearer zero than this are taken as zero: the sweep's intersection arithmetic on
+// points a few units apart breaks when others sit at magnitudes of 1e-30 (the tessellator then
+// crashes), and no outline in pixel or world units needs them.
+constexpr float kSmgMinCoordinate = 1e-6f;
 
 float SmgCross(const Vector2f& u, const Vector2f& v)
 {
@@ -892,6 +896,13 @@ void SpriteMeshGenerator::Decompose(dynamic_array<Vector2f>& vertices, dynamic_a
             ErrorString("Sprite mesh generation: an outline point is not a finite number within +-1e6; the outline "
                         "is left out");
             continue;
+        }
+        for (vertex& v : outline)
+        {
+            if (std::fabs(v.position.x) < kSmgMinCoordinate)
+                v.position.x = 0.0f;
+            if (std::fabs(v.position.y) < kSmgMinCoordinate)
+                v.position.y = 0.0f;
         }
         ProcessVertices(outline);
         if (!outline.empty())
