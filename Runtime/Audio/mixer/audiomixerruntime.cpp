@@ -449,7 +449,7 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
     // 4, 5: the channel groups and their tree.
     for (uint32_t g = 0; g < groups; ++g)
     {
-        // Unity until a volume says otherwise: a group without a volume parameter passes its
+        // A gain of 1 until a volume says otherwise: a group without a volume parameter passes its
         // sound, and the first block does not fade in from silence.
         for (ChannelGroupData* data : {&memory->groupFaderData[g], &memory->embeddedFaderData[g]})
         {

@@ -166,7 +166,7 @@ TEST(AudioMixerRuntime, TransitionsMoveWithTheTimeStepsAndTheirTypes)
     mixer.Update(0.0f);
     EXPECT_EQ(mixer.Value(0), 0.0f);
     EXPECT_EQ(mixer.Value(2), 20.0f);
-    // The group's volume moved its fader's target: 0 dB is unity.
+    // The group's volume moved its fader's target: 0 dB is a gain of 1.
     EXPECT_EQ(mixer.memory->groupFaderData[0].targetGain.load(), 1.0f);
 }
 
@@ -376,7 +376,7 @@ TEST(AudioMixerRuntime, AnEffectAtAQuarterWetMixesAQuarterOfItsOutputWithThreeQu
     EXPECT_NE(mixer.memory->groupMeterUnits[0], nullptr); // metering stays on the master
     mixer.AssignToMaster();
     mixer.PlayDC(0);
-    mixer.kit.Mix(1024); // the fader ramps from unity to its target in the first block
+    mixer.kit.Mix(1024); // the fader ramps from a gain of 1 to its target in the first block
     const float gain = DecibelsToGain(design.snapshots[0].values[0]);
     const float wet = DecibelsToGain(design.snapshots[0].values[1]);
     const std::vector<float> out = mixer.kit.Mix(1024);
@@ -541,7 +541,7 @@ TEST(AudioMixerRuntime, GroupsAreFoundByGUIDPathAndMuteState)
 TEST(AudioMixerRuntime, MusicIsDuckedWhileAVoiceSendsToItThroughTheLoopbackDevice)
 {
     // Threshold -40 dB, ratio 10, knee 10 dB, instant detector: a voice of kDC sits far above
-    // the knee, so the gain is 10^((1/10 - 1) × 0.5); without it the music passes at unity.
+    // the knee, so the gain is 10^((1/10 - 1) × 0.5); without it the music passes at a gain of 1.
     Mixer mixer(DuckingMixer(-40.0f, 10.0f, 10.0f), FMOD_OUTPUTTYPE_LOOPBACK);
     ASSERT_EQ(mixer.kit.initResult, FMOD_OK);
     ASSERT_NE(mixer.memory, nullptr);

@@ -81,7 +81,7 @@ TEST(MixerUnits, FaderRampsLinearlyToItsTargetAndCopiesExactlyNearUnity)
     }
     EXPECT_EQ(data->currentGain.load(), 0.5f);
 
-    // Within 0.001 of unity (or with the gain off) the block is copied bit for bit.
+    // Within 0.001 of a gain of 1 (or with the gain off) the block is copied bit for bit.
     const std::vector<float> noise = Noise(2048);
     for (auto& faderData : {Fader(ChannelGroupData::kApplyGain, 0.2f, 1.0009f), Fader(0, 0.2f, 0.5f)})
     {
@@ -192,7 +192,7 @@ TEST(MixerUnits, SidechainMixChoosesWhatTheDuckingDetectorHears)
         std::vector<float> out(256);
         AudioMixerDuckingProcessCallback(&duck.state, in.data(), out.data(), 128, 2, 2);
         // Detecting the side chain: L = 1 + 1e-11, 10 dB into the knee. Detecting the input: far
-        // below the knee, unity.
+        // below the knee, a gain of 1.
         const float expected = mix == 1.0f ? std::pow(10.0f, (0.5f - 1.0f) * 0.0125f * 100.0f / 10.0f) : 1.0f;
         EXPECT_NEAR(out[255], 0.01f * expected, 1e-7f);
         EXPECT_NEAR(duck.Data().gain, expected, 1e-5f);
