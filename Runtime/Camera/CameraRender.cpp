@@ -145,13 +145,13 @@ void Camera::CustomCull(int cullingFlags, Shader* replacement, const std::string
     if (!usable && (cullingFlags & kCullFlagStandalone) == 0)
         return;
     m_IsCulling = true;
-    results.renderingPath = CalculateRenderingPath();
+    results.sceneCullParameters.renderingPath = CalculateRenderingPath();
     // The scene's culling fills the visible lists here once it exists: every list is empty.
     if (replacement != nullptr)
         InitShaderReplaceData(replacement, tag, results.shaderReplaceData);
     else
         InitShaderReplaceData(GetReplacementShader(), m_ReplacementTag, results.shaderReplaceData);
-    results.isCulled = true;
+    results.isValid = true;
     m_IsCulling = false;
 }
 
@@ -169,7 +169,7 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, int flags)
 
 void Camera::Render(CullResults& results, ShaderPassContext& context, const CameraRenderingParams* params, int flags)
 {
-    if (!IsValidToRender() || !results.isCulled)
+    if (!IsValidToRender() || !results.isValid)
         return;
     if (m_IsRendering)
     {
@@ -227,7 +227,7 @@ void Camera::DoRender(CullResults& results, RenderFunction function, int flags)
     if (function != nullptr)
         function(*this, *m_RenderLoop, results);
     else
-        DoRenderLoop(*m_RenderLoop, results.renderingPath, results, false);
+        DoRenderLoop(*m_RenderLoop, results.GetRenderingPath(), results, false);
     if ((flags & kRenderFlagNoScriptCallbacks) == 0)
     {
         SendCameraMessage(*this, kPostRender);

@@ -1,12 +1,21 @@
 #pragma once
-// What culling hands to a camera's render: whether culling completed, the replacement shader
-// in force, and the rendering path. The visible lists join when the scene culling does; until
-// then a culled camera sees no renderers of the scene and draws its clear only.
+// One camera's culling output: the visible index lists of the five renderer lists, the
+// visible nodes, the renderers that want the pre-render message or a per-type callback, the
+// lights, and the parameters the pass ran with. Lives for one camera render. Its index arrays
+// are sized once from the renderer counts before any job starts and never grow; the fences
+// are the only synchronisation with the jobs that fill it.
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullingParameters.h"
+#include "Runtime/Graphics/LOD/LODDataArray.h"
+#include "Runtime/Jobs/JobFence.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 #include <string>
 
 class Shader;
+struct SharedLightData;
+struct ShadowedLight;
 
 struct ShaderReplaceData
 {
@@ -14,19 +23,98 @@ struct ShaderReplaceData
     int replacementTagID = -1;
 };
 
+struct ActiveLight
+{
+    SharedLightData* light = nullptr;
+    ShadowedLight* shadowedLight = nullptr;
+    // Both set for directional lights; a light gets shadows only with both.
+    uint8_t shadowEligible[2] = {0, 0};
+    // 1: entirely baked.
+    int lightmapBakeType = 0;
+    uint32_t cullingMask = ~0u;
+    AABB boundingBox;
+    // 0 automatic, 1 forced per-pixel, 2 forced per-vertex.
+    int renderMode = 0;
+    Vector4f boundingSphere = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+    float visibilityIntensity = 0.0f;
+};
+
+// [directional][first spot][first point][second spot][second point]
+struct ActiveLights
+{
+    dynamic_array<ActiveLight> lights{kMemTempAlloc};
+    bool hasMainLight = false;
+    int directionalCount = 0;
+    int firstSpotCount = 0;
+    int firstPointCount = 0;
+    int secondSpotCount = 0;
+    int secondPointCount = 0;
+    bool anyDirectionalCastsShadows = false;
+    dynamic_array<Vector4f> lightBounds{kMemTempAlloc};
+
+    void ClearGroupCounts()
+    {
+        directionalCount = firstSpotCount = firstPointCount = secondSpotCount = secondPointCount = 0;
+    }
+};
+
+struct alignas(16) ShadowedLight
+{
+    int lightIndex = 0;
+    CullingOutput casterOutput;
+    JobFence casterCullingFence;
+    void* shadowCuller = nullptr;
+};
+
+struct CulledLight
+{
+    uint32_t lightIndex;
+    float weight;
+};
+
 class CullResults
 {
 public:
-    CullResults() = default;
+    CullResults();
+    ~CullResults();
     CullResults(const CullResults&) = delete;
     CullResults& operator=(const CullResults&) = delete;
 
-    bool isCulled = false;
-    RenderingPath renderingPath = kRenderPathForward;
+    // With occlusion data, list 0's visible array is sized from it; without (always, while no
+    // occlusion module is present) it is sized by InitDynamic.
+    void Init(const void* occlusionTome);
+    void InitDynamic(const RendererCullData* lists);
+
+    JobFence occlusionCullingFence;
+    JobFence dynamicCullingFence;
+    CullingOutput sceneCullingOutput;
+    JobFence prepareSceneNodesFence;
+    dynamic_array<VisibleNode> nodes{kMemTempJobAlloc};
+    dynamic_array<BaseRenderer*> needsCullCallbackRenderers{kMemTempJobAlloc};
+    dynamic_array<BaseRenderer*> visibleByRendererType[kGlobalCallbackRendererTypeCount];
+    ActiveLights activeLights;
+    JobFence perObjectLightsFence;
+    dynamic_array<CulledLight> perObjectLights{kMemTempJobAlloc};
+    // The lights of node n are perObjectLights[offsets[n], offsets[n + 1]).
+    dynamic_array<uint32_t> perObjectLightOffsets{kMemTempJobAlloc};
+    dynamic_array<ShadowedLight, 16> shadowedLights{kMemTempAlloc};
+    SceneCullingParameters sceneCullParameters;
+    dynamic_array<LODDataArray> lodDataArrays{kMemTempAlloc};
+    dynamic_array<SceneNode> treeSceneNodes{kMemTempAlloc};
+    dynamic_array<AABB> treeBoundingBoxes{kMemTempAlloc};
+    JobFence shadowCasterCullingFence;
+    dynamic_array<int> combinedDynamicVisibleIndices{kMemTempJobAlloc};
+    dynamic_array<AABB> combinedDynamicBounds{kMemTempJobAlloc};
     ShaderReplaceData shaderReplaceData;
+    // Set once the camera's culling has completed.
+    bool isValid = false;
+
+    RenderingPath GetRenderingPath() const { return static_cast<RenderingPath>(sceneCullParameters.renderingPath); }
 };
 
-// Waits for the culling jobs the results carry (none yet).
-inline void SyncFenceCullResults(CullResults&) {}
+// Waits, each only when set, for the occlusion, per-object light and shadow-caster fences and
+// each shadowed light's caster fence, in that order. The dynamic culling and scene-node
+// fences are completed by scene culling itself.
+void SyncFenceCullResults(CullResults& results);
 // Nothing for a null shader; else the shader and the tag's ID (-1 for an empty tag).
 void InitShaderReplaceData(Shader* shader, const std::string& tag, ShaderReplaceData& out);
