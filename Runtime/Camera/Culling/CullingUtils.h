@@ -1,0 +1,41 @@
+#pragma once
+// The inner loops of culling: the per-node visibility test in its cheap (flags, masks) and
+// costly (layer distance) halves, and the loops that apply tests to an index list in place.
+// Every filtering loop keeps the survivors in their earlier order, packed at the front of the
+// same list, and sets the list's size to their number. Nothing here allocates; all of it runs
+// inside culling jobs over data frozen while they run.
+#include "Runtime/Camera/Culling/CullingParameters.h"
+
+#include <cstdint>
+
+// Bit `layer` of mask; a layer of 32 or more is never in a mask.
+inline bool IsLayerInMask(uint32_t layer, uint32_t mask)
+{
+    return layer < 32 && (mask & (1u << layer)) != 0;
+}
+
+bool IsNodeVisibleFast(const SceneNode& node, const SceneCullingParameters& parameters);
+bool IsNodeVisibleSlow(const SceneNode& node, const AABB& bounds, const SceneCullingParameters& parameters);
+inline bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const SceneCullingParameters& parameters)
+{
+    return IsNodeVisibleFast(node, parameters) && IsNodeVisibleSlow(node, bounds, parameters);
+}
+
+// Writes from the list's start the indices in [begin, end) that pass the fast test.
+void ProcessIndexListIsNodeVisibleStep1(const SceneCullingParameters& parameters, const SceneNode* nodes, int begin,
+                                        int end, IndexList& list);
+// Keeps the entries that pass the slow test.
+void ProcessIndexListIsNodeVisibleStep2(const SceneCullingParameters& parameters, const SceneNode* nodes,
+                                        const AABB* bounds, IndexList& list);
+// Keeps the entries that pass both.
+void ProcessIndexListIsNodeVisibleInOut(const SceneCullingParameters& parameters, const SceneNode* nodes,
+                                        const AABB* bounds, IndexList& list);
+// Keeps the entries whose bounds pass the culling planes.
+void CullObjectsWithoutUmbra(const CullingParameters& parameters, const AABB* bounds, IndexList& list);
+// Writes from the list's start the indices in [begin, end) whose bounds pass the planes.
+void CullShadowCastersWithoutUmbra(IndexList& list, const CullingParameters& parameters, const AABB* bounds, int begin,
+                                   int end);
+// Per sphere (centre, radius) in [begin, end): inside or touching the planes sets `bit` in its
+// byte of flags; outside clears it only when clearWhenOutside.
+void CullBoundingSpheresWithoutUmbra(const CullingParameters& parameters, const Vector4f* spheres, int begin, int end,
+                                     uint8_t* flags, uint8_t bit, bool clearWhenOutside);

@@ -1,0 +1,222 @@
+#include "Runtime/Camera/RendererScene.h"
+
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace Orvane
+{
+namespace
+{
+std::unique_ptr<RendererScene>& Instance()
+{
+    static std::unique_ptr<RendererScene> scene;
+    return scene;
+}
+} // namespace
+
+RendererScene& GetRendererScene()
+{
+    std::unique_ptr<RendererScene>& scene = Instance();
+    if (!scene)
+        scene = std::make_unique<RendererScene>();
+    return *scene;
+}
+
+void DestroyRendererSceneForTests()
+{
+    Instance().reset();
+}
+
+RendererScene::RendererScene()
+{
+    GlobalCallbacks::Get().afterCullingOutputReady.Register(&RendererScene::SceneAfterCullingOutputReady);
+}
+
+RendererScene::~RendererScene()
+{
+    CleanupUmbra();
+    GlobalCallbacks::Get().afterCullingOutputReady.Unregister(&RendererScene::SceneAfterCullingOutputReady);
+}
+
+int RendererScene::AddRenderer(BaseRenderer* renderer)
+{
+    if (m_PreventAddRemoveCount != 0 || renderer == nullptr)
+        return -1;
+    AABB bounds;
+    renderer->GetWorldAABB(bounds);
+    return AddRendererInternal(renderer, renderer->GetLayer(), bounds);
+}
+
+int RendererScene::AddRendererInternal(BaseRenderer* renderer, int layer, const AABB& bounds)
+{
+    SceneNode node;
+    node.renderer = renderer;
+    node.layer = static_cast<uint32_t>(layer);
+    m_SceneNodes.push_back(node);
+    m_BoundingBoxes.push_back(bounds);
+    m_VisibilityFlags.push_back(0);
+    return static_cast<int>(m_SceneNodes.size()) - 1;
+}
+
+BaseRenderer* RendererScene::RemoveRenderer(int handle)
+{
+    if (handle < 0 || handle >= GetNodeCount())
+    {
+        ErrorString("Invalid SceneHandle");
+        return nullptr;
+    }
+    BaseRenderer* renderer = m_SceneNodes[handle].renderer;
+    if (m_PreventAddRemoveCount != 0)
+    {
+        // Jobs may be reading the arrays: keep the slot, but never show it again.
+        m_PendingRemovals.push_back(handle);
+        m_SceneNodes[handle].disable = true;
+        return renderer;
+    }
+    RemoveNode(handle);
+    return renderer;
+}
+
+void RendererScene::RemoveNode(int handle)
+{
+    if (handle < m_StaticObjectCount)
+    {
+        m_VisibilityFlags[handle] = 0;
+        m_SceneNodes[handle].renderer = nullptr;
+        m_SceneNodes[handle].dirtyBounds = false;
+        return;
+    }
+    const int last = GetNodeCount() - 1;
+    if (handle != last && m_SceneNodes[last].renderer != nullptr)
+    {
+        m_SceneNodes[handle] = m_SceneNodes[last];
+        m_BoundingBoxes[handle] = m_BoundingBoxes[last];
+        // The moved node may get a fresh became-visible call in the next frame it is seen.
+        m_VisibilityFlags[handle] = m_VisibilityFlags[last] != 0 ? kVisibleThisFrame : 0;
+        if (m_SceneNodes[handle].dirtyBounds)
+            m_DirtyBoundsHandles.push_back(handle);
+        m_SceneNodes[handle].renderer->NotifySceneHandleChange(handle);
+    }
+    m_SceneNodes.resize_uninitialized(last);
+    m_BoundingBoxes.resize_uninitialized(last);
+    m_VisibilityFlags.resize_uninitialized(last);
+}
+
+void RendererScene::SetDirtyBounds(int handle)
+{
+    if (handle < 0 || handle >= GetNodeCount() || m_SceneNodes[handle].dirtyBounds)
+        return;
+    m_SceneNodes[handle].dirtyBounds = true;
+    m_DirtyBoundsHandles.push_back(handle);
+}
+
+void RendererScene::RecalculateDirtyBounds()
+{
+    for (int handle : m_DirtyBoundsHandles)
+    {
+        if (handle >= GetNodeCount())
+            continue;
+        SceneNode& node = m_SceneNodes[handle];
+        if (!node.dirtyBounds)
+            continue;
+        if (node.renderer != nullptr)
+            node.renderer->GetWorldAABB(m_BoundingBoxes[handle]);
+        node.dirtyBounds = false;
+    }
+    m_DirtyBoundsHandles.clear();
+}
+
+void RendererScene::InitializeUmbra()
+{
+    RecalculateDirtyBounds();
+    CleanupUmbra();
+}
+
+void RendererScene::CleanupUmbra()
+{
+    m_StaticObjectCount = 0;
+    for (SceneNode& node : m_SceneNodes)
+        node.occlusionIndex = -1;
+    // Removal moves the last node into the slot, so the same index is examined again.
+    for (int i = 0; i < GetNodeCount();)
+    {
+        if (m_SceneNodes[i].renderer == nullptr)
+            RemoveNode(i);
+        else
+            ++i;
+    }
+}
+
+void RendererScene::CleanupPVSAndRequestRebuild()
+{
+    CleanupUmbra();
+    m_RebuildOcclusionRequested = true;
+}
+
+void RendererScene::BeginCameraRender()
+{
+    if (!m_RebuildOcclusionRequested)
+        return;
+    m_RebuildOcclusionRequested = false;
+    InitializeUmbra();
+}
+
+void RendererScene::EndCameraRender()
+{
+    if (m_PendingRemovals.empty())
+        return;
+    std::sort(m_PendingRemovals.begin(), m_PendingRemovals.end());
+    // Highest first, so a swap-removal never moves a node that is still to be removed into
+    // a lower slot.
+    int previous = -1;
+    for (size_t i = m_PendingRemovals.size(); i-- > 0;)
+    {
+        const int handle = m_PendingRemovals[i];
+        if (handle == previous || handle >= GetNodeCount())
+            continue;
+        previous = handle;
+        RemoveNode(handle);
+    }
+    m_PendingRemovals.clear();
+}
+
+void RendererScene::NotifyInvisible()
+{
+    for (size_t i = 0; i < m_SceneNodes.size(); ++i)
+        if (m_VisibilityFlags[i] == kVisibleLastFrame && m_SceneNodes[i].renderer != nullptr)
+            m_SceneNodes[i].renderer->RendererBecameInvisible();
+    for (uint8_t& flags : m_VisibilityFlags)
+        flags = (flags & kVisibleThisFrame) ? kVisibleLastFrame : 0;
+}
+
+void RendererScene::SceneAfterCullingOutputReady(const IndexList* visible, const RendererCullData*)
+{
+    if (Instance())
+        Instance()->OnCullingOutputReady(visible);
+}
+
+void RendererScene::OnCullingOutputReady(const IndexList* visible)
+{
+    const IndexList& staticList = visible[kStaticRenderers];
+    for (int i = 0; i < staticList.size; ++i)
+        m_VisibilityFlags[staticList.indices[i]] |= kVisibleThisFrame;
+    const IndexList& dynamicList = visible[kDynamicRenderers];
+    for (int i = 0; i < dynamicList.size; ++i)
+        m_VisibilityFlags[m_StaticObjectCount + dynamicList.indices[i]] |= kVisibleThisFrame;
+    // Became-visible handlers may add or remove renderers: refused and deferred meanwhile.
+    SetPreventAddRemoveRenderer(true);
+    for (size_t i = 0; i < m_SceneNodes.size(); ++i)
+    {
+        if (m_VisibilityFlags[i] != kVisibleThisFrame)
+            continue;
+        m_VisibilityFlags[i] |= kBecameVisibleCalled;
+        if (BaseRenderer* renderer = m_SceneNodes[i].renderer)
+            renderer->RendererBecameVisible();
+    }
+    SetPreventAddRemoveRenderer(false);
+}
+} // namespace Orvane

@@ -1,0 +1,89 @@
+#pragma once
+// The process-wide registry of every renderer cameras may draw. Culling reads it as renderer
+// lists 0 (static: the nodes of the baked occlusion data, in its object order) and 1
+// (dynamic: the rest). While culling jobs or pre-render script messages use the arrays,
+// adding is refused and removal only disables the node; the removal itself happens at
+// EndCameraRender. Without occlusion data every node is dynamic and stays dense through
+// swap-removal.
+#include "Runtime/Camera/Culling/CullingParameters.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstdint>
+
+class BaseRenderer;
+
+namespace Orvane
+{
+class RendererScene
+{
+public:
+    enum VisibilityBits : uint8_t
+    {
+        kVisibleThisFrame = 1 << 0,
+        kVisibleLastFrame = 1 << 1,
+        kBecameVisibleCalled = 1 << 2,
+    };
+
+    RendererScene();
+    ~RendererScene();
+    RendererScene(const RendererScene&) = delete;
+    RendererScene& operator=(const RendererScene&) = delete;
+
+    // The handle, or -1 while adding is blocked.
+    int AddRenderer(BaseRenderer* renderer);
+    int AddRendererInternal(BaseRenderer* renderer, int layer, const AABB& bounds);
+    // The node's former renderer, or null for an invalid handle (with an error).
+    BaseRenderer* RemoveRenderer(int handle);
+    // Queues a node whose renderer's bounds changed; read again before the next culling.
+    void SetDirtyBounds(int handle);
+    void RecalculateDirtyBounds();
+
+    int GetStaticObjectCount() const { return m_StaticObjectCount; }
+    int GetDynamicObjectCount() const { return static_cast<int>(m_SceneNodes.size()) - m_StaticObjectCount; }
+    const SceneNode* GetStaticSceneNodes() const { return m_SceneNodes.data(); }
+    const AABB* GetStaticBoundingBoxes() const { return m_BoundingBoxes.data(); }
+    const SceneNode* GetDynamicSceneNodes() const { return m_SceneNodes.data() + m_StaticObjectCount; }
+    const AABB* GetDynamicBoundingBoxes() const { return m_BoundingBoxes.data() + m_StaticObjectCount; }
+    int GetNodeCount() const { return static_cast<int>(m_SceneNodes.size()); }
+    SceneNode& GetNode(int handle) { return m_SceneNodes[handle]; }
+    uint8_t GetVisibilityFlags(int handle) const { return m_VisibilityFlags[handle]; }
+
+    // Nesting allowed.
+    void SetPreventAddRemoveRenderer(bool prevent) { m_PreventAddRemoveCount += prevent ? 1 : -1; }
+    bool IsAddRemoveBlocked() const { return m_PreventAddRemoveCount != 0; }
+
+    // Occlusion data: none can be loaded while no occlusion module exists, so set-up only
+    // brings bounds up to date and drops empty static slots.
+    void InitializeUmbra();
+    void CleanupUmbra();
+    void CleanupPVSAndRequestRebuild();
+
+    void BeginCameraRender();
+    // Performs the removals deferred while blocked, highest handle first.
+    void EndCameraRender();
+    // Once per frame: became-invisible calls, then this frame's visibility becomes last frame's.
+    void NotifyInvisible();
+
+    // Registered with the after-culling-output-ready callbacks while the scene exists.
+    static void SceneAfterCullingOutputReady(const IndexList* visible, const RendererCullData* lists);
+
+private:
+    void RemoveNode(int handle);
+    void OnCullingOutputReady(const IndexList* visible);
+
+    dynamic_array<int> m_PendingRemovals;
+    dynamic_array<SceneNode> m_SceneNodes;
+    dynamic_array<AABB> m_BoundingBoxes;
+    dynamic_array<uint8_t> m_VisibilityFlags;
+    dynamic_array<int> m_DirtyBoundsHandles;
+    int m_StaticObjectCount = 0;
+    int m_PreventAddRemoveCount = 0;
+    bool m_RebuildOcclusionRequested = false;
+};
+
+// Made on first use.
+RendererScene& GetRendererScene();
+// Tests only: drops the instance so the next use starts empty.
+void DestroyRendererSceneForTests();
+} // namespace Orvane

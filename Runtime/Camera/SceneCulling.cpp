@@ -1,0 +1,232 @@
+#include "Runtime/Camera/SceneCulling.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/CullingUtils.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Jobs/BlockRange.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr int kMinNodesPerCullingJob = 256;
+constexpr int kMinIndicesPerPrepareJob = 500;
+constexpr int kMaxRangesPerList = 16;
+
+// ---- Dynamic culling ----
+
+struct DynamicCullingJobData
+{
+    const SceneCullingParameters* parameters;
+    RendererCullData list;
+    const bool* useOcclusionCulling;
+    int listIndex;
+    IndexList* output;
+    BlockRange ranges[kMaxRangesPerList];
+    int rangeCount;
+};
+
+bool SkipsPlaneCulling(const DynamicCullingJobData& data)
+{
+    // Under occlusion culling list 0's visible set comes from the occlusion query.
+    return data.listIndex == kStaticRenderers && *data.useOcclusionCulling;
+}
+
+void CullDynamicObjectsJob(void* userData, unsigned index)
+{
+    DynamicCullingJobData& data = *static_cast<DynamicCullingJobData*>(userData);
+    if (SkipsPlaneCulling(data))
+        return;
+    BlockRange& range = data.ranges[index];
+    // This range's own slice: no other job writes it.
+    IndexList slice;
+    slice.indices = data.output->indices + range.startIndex;
+    slice.reservedSize = range.rangeSize;
+    const SceneCullingParameters& parameters = *data.parameters;
+    ProcessIndexListIsNodeVisibleStep1(parameters, data.list.nodes, range.startIndex,
+                                       range.startIndex + range.rangeSize, slice);
+    CullObjectsWithoutUmbra(parameters, data.list.bounds, slice);
+    ProcessIndexListIsNodeVisibleStep2(parameters, data.list.nodes, data.list.bounds, slice);
+    if (parameters.customCullCallback != nullptr)
+    {
+        const int before = slice.size;
+        parameters.customCullCallback(data.list.nodes, data.list.bounds, slice, parameters.customCullUserData);
+        // A callback may only shrink its slice.
+        if (slice.size < 0 || slice.size > before)
+            slice.size = before;
+    }
+    range.rangeSize = slice.size;
+}
+
+void CullDynamicSceneCombineJob(void* userData)
+{
+    DynamicCullingJobData* data = static_cast<DynamicCullingJobData*>(userData);
+    IndexList& output = *data->output;
+    if (SkipsPlaneCulling(*data))
+    {
+        ProcessIndexListIsNodeVisibleInOut(*data->parameters, data->list.nodes, data->list.bounds, output);
+    }
+    else
+    {
+        // Range order: range 0's survivors stay where they are, later ones move down.
+        int total = data->ranges[0].rangeSize;
+        for (int r = 1; r < data->rangeCount; ++r)
+        {
+            const BlockRange& range = data->ranges[r];
+            if (range.rangeSize > 0)
+                std::memmove(output.indices + total, output.indices + range.startIndex,
+                             sizeof(int) * static_cast<size_t>(range.rangeSize));
+            total += range.rangeSize;
+        }
+        output.size = total;
+    }
+    ORVANE_DELETE(data, kMemTempJobAlloc);
+}
+
+// ---- Scene-node preparation ----
+
+struct PrepareSceneNodesJobData
+{
+    CullResults* results;
+    const SceneNode* nodes[kVisibleListCount];
+    bool typeHasCallback[kGlobalCallbackRendererTypeCount];
+};
+
+float CalculateLODFade(const SceneNode& node, const SceneCullingParameters& parameters)
+{
+    if (node.lodMask == 0 || parameters.lodDataArrays == nullptr)
+        return kLODFadeDisabled;
+    const LODDataArray& lod = parameters.lodDataArrays[node.lodGroupManagerIndex];
+    return lod.lodFade != nullptr ? lod.lodFade[node.lodGroupIndex] : kLODFadeDisabled;
+}
+
+// Fills the visible nodes of every list, then gathers the renderers wanting the pre-render
+// message or a per-type callback in list order, then visible-list order. One job, after
+// dynamic culling: the node array is sized here, once, before anything points into it.
+void PrepareSceneNodesJob(void* userData)
+{
+    PrepareSceneNodesJobData* data = static_cast<PrepareSceneNodesJobData*>(userData);
+    CullResults& results = *data->results;
+    const CullingOutput& output = results.sceneCullingOutput;
+    size_t total = 0;
+    for (const IndexList& list : output.visible)
+        total += static_cast<size_t>(list.size);
+    results.nodes.resize_initialized(total);
+
+    size_t offset = 0;
+    for (int l = 0; l < kVisibleListCount; ++l)
+    {
+        const IndexList& visible = output.visible[l];
+        const SceneNode* nodes = data->nodes[l];
+        for (int k = 0; k < visible.size; ++k)
+        {
+            const SceneNode& node = nodes[visible.indices[k]];
+            VisibleNode& out = results.nodes[offset + static_cast<size_t>(k)];
+            out.renderer = node.renderer;
+            out.lodFade = CalculateLODFade(node, results.sceneCullParameters);
+            if (node.needsCullCallback)
+                results.needsCullCallbackRenderers.push_back(node.renderer);
+            const uint8_t type = node.renderer->GetRendererType();
+            if (type < kGlobalCallbackRendererTypeCount && data->typeHasCallback[type])
+                results.visibleByRendererType[type].push_back(node.renderer);
+        }
+        offset += static_cast<size_t>(visible.size);
+    }
+    ORVANE_DELETE(data, kMemTempJobAlloc);
+}
+} // namespace
+
+int CountListsWithValidRendererCount(const RendererCullData* lists)
+{
+    int count = 0;
+    for (int i = 0; i < kVisibleListCount; ++i)
+        if (lists[i].rendererCount != 0)
+            ++count;
+    return count;
+}
+
+void CullDynamicScene(JobFence& done, const JobFence& dependsOn, const SceneCullingParameters& parameters,
+                      CullingOutput& output)
+{
+    BeginJobSet(done, CountListsWithValidRendererCount(parameters.renderers));
+    for (int l = 0; l < kVisibleListCount; ++l)
+    {
+        const RendererCullData& list = parameters.renderers[l];
+        if (list.rendererCount == 0)
+            continue;
+        DynamicCullingJobData* data = ORVANE_NEW_ALIGNED(DynamicCullingJobData, kMemTempJobAlloc, 16);
+        data->parameters = &parameters;
+        data->list = list;
+        data->useOcclusionCulling = &output.useOcclusionCulling;
+        data->listIndex = l;
+        data->output = &output.visible[l];
+        data->output->size = 0;
+        if (l == kStaticRenderers && output.useOcclusionCulling)
+        {
+            data->ranges[0] = BlockRange{0, list.rendererCount, 1};
+            data->rangeCount = 1;
+        }
+        else
+        {
+            data->rangeCount =
+                ConfigureBlockRangesWithMinIndicesPerJob(data->ranges, list.rendererCount, kMinNodesPerCullingJob);
+        }
+        ScheduleJobForEachJobSetInternal(done, &CullDynamicObjectsJob, data, data->rangeCount, dependsOn,
+                                         &CullDynamicSceneCombineJob, kNormalJobPriority);
+    }
+    EndJobSet(done);
+}
+
+void PrepareSceneNodes(CullResults* results)
+{
+    PrepareSceneNodesJobData* data = ORVANE_NEW_ALIGNED(PrepareSceneNodesJobData, kMemTempJobAlloc, 16);
+    data->results = results;
+    for (int l = 0; l < kVisibleListCount; ++l)
+        data->nodes[l] = results->sceneCullParameters.renderers[l].nodes;
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    for (int t = 0; t < kGlobalCallbackRendererTypeCount; ++t)
+        data->typeHasCallback[t] = callbacks.afterCullingOfRendererType[t].GetNumRegistered() != 0;
+    ScheduleJobDependsInternal(results->prepareSceneNodesFence, &PrepareSceneNodesJob, data,
+                               results->dynamicCullingFence);
+}
+
+void InvokeOnWillRenderObject(const dynamic_array<BaseRenderer*>& renderers)
+{
+    Orvane::RendererScene& scene = Orvane::GetRendererScene();
+    scene.SetPreventAddRemoveRenderer(true);
+    for (BaseRenderer* renderer : renderers)
+        renderer->SendWillRenderObjectMessage();
+    scene.SetPreventAddRemoveRenderer(false);
+}
+
+void CullScene(SceneCullingParameters& parameters, const Camera* camera, CullResults& results)
+{
+    CullDynamicScene(results.dynamicCullingFence, results.occlusionCullingFence, parameters,
+                     results.sceneCullingOutput);
+    PrepareSceneNodes(&results);
+    // Light culling joins with the lighting module; until then no lights are found.
+    if (results.dynamicCullingFence.IsSet())
+        CompleteFenceInternal(results.dynamicCullingFence);
+
+    GlobalCallbacks::Get().afterCullingOutputReady.Invoke(
+        static_cast<const IndexList*>(results.sceneCullingOutput.visible),
+        static_cast<const RendererCullData*>(parameters.renderers));
+
+    if (results.prepareSceneNodesFence.IsSet())
+        CompleteFenceInternal(results.prepareSceneNodesFence);
+    InvokeOnWillRenderObject(results.needsCullCallbackRenderers);
+
+    for (int t = 0; t < kGlobalCallbackRendererTypeCount; ++t)
+    {
+        dynamic_array<BaseRenderer*>& list = results.visibleByRendererType[t];
+        if (!list.empty())
+            GlobalCallbacks::Get().afterCullingOfRendererType[t].Invoke(list.data(), list.size(), camera);
+    }
+
+    for (VisibleNode& node : results.nodes)
+        node.transformInfo = node.renderer->GetTransformInfo();
+}
