@@ -26,6 +26,10 @@
 #include <vector>
 
 class CullResults;
+struct CameraCullingParameters;
+struct CullingParameters;
+struct SceneCullingParameters;
+class Plane;
 class Plane;
 class RenderEventsContext;
 class RenderTexture;
@@ -145,6 +149,9 @@ public:
     int GetCameraType() const { return m_CameraType; }
     void SetCameraType(int type) { m_CameraType = type; }
     float GetLayerCullDistance(int layer) const { return m_LayerCullDistances[layer]; }
+    void SetLayerCullDistance(int layer, float distance) { m_LayerCullDistances[layer] = distance; }
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
     bool GetStereoEnabled() const;
     void SetReplacementShader(Shader* shader, const std::string& tag);
     Shader* GetReplacementShader() const;
@@ -208,6 +215,12 @@ public:
     // ---- Culling and rendering (CameraRender.cpp) ----
     void Cull(CullResults& results);
     void StandaloneCull(Shader* replacement, const std::string& tag, CullResults& results);
+    void CustomCull(const CameraCullingParameters& parameters, CullResults& results);
+    void PrepareCullingParameters(const CameraCullingParameters& parameters, RenderingPath path, CullResults& results);
+    void PrepareCullingParametersRendererArrays(const CameraCullingParameters& parameters, CullResults& results);
+    void CalculateCullingParameters(CullingParameters& out) const;
+    void CalculateCustomCullingParameters(CullingParameters& out, const Plane* planes, int count) const;
+    bool IsCulling() const { return m_IsCulling; }
     void Render(CullResults& results, ShaderPassContext& context, int flags);
     void Render(CullResults& results, ShaderPassContext& context, const CameraRenderingParams* params, int flags);
     using RenderFunction = void (*)(Camera& camera, RenderLoop& loop, CullResults& results);
@@ -271,7 +284,6 @@ private:
     bool IsVROverriding() const;
     float ProjectionPlaneDistance(float sign, float stored) const;
     void TargetSize(float& width, float& height) const;
-    void CustomCull(int cullingFlags, Shader* replacement, const std::string& tag, CullResults& results);
 
     // ---- Serialised ----
     unsigned m_ClearFlags;
@@ -329,6 +341,7 @@ private:
     bool m_IsRendering = false;
     bool m_IsRenderingStereo = false;
     bool m_IsCulling = false;
+    bool m_LayerCullSpherical = false;
     int m_CameraType = 1;
     std::unique_ptr<RenderEventsContext> m_RenderEvents;
 };

@@ -7,6 +7,8 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -27,13 +29,6 @@
 
 namespace
 {
-enum CullingFlag : int
-{
-    kCullFlagStandalone = 1,
-    kCullFlagOcclusion = 2,
-    kCullFlagShadowCasters = 4,
-};
-
 void SendCameraMessage(Camera& camera, const MessageIdentifier& message)
 {
     if (Orvane::GameObject* go = camera.GetGameObjectPtr())
@@ -120,16 +115,23 @@ void InitShaderReplaceData(Shader* shader, const std::string& tag, ShaderReplace
 
 void Camera::Cull(CullResults& results)
 {
-    CustomCull(kCullFlagShadowCasters | (m_OcclusionCulling ? kCullFlagOcclusion : 0), nullptr, std::string(), results);
+    CameraCullingParameters parameters;
+    parameters.camera = this;
+    parameters.cullingFlags = kCullFlagShadowCasters | (m_OcclusionCulling ? kCullFlagOcclusion : 0);
+    CustomCull(parameters, results);
 }
 
 void Camera::StandaloneCull(Shader* replacement, const std::string& tag, CullResults& results)
 {
-    CustomCull(kCullFlagStandalone | kCullFlagShadowCasters | (m_OcclusionCulling ? kCullFlagOcclusion : 0),
-               replacement, tag, results);
+    CameraCullingParameters parameters;
+    parameters.camera = this;
+    parameters.cullingFlags =
+        kCullFlagStandalone | kCullFlagShadowCasters | (m_OcclusionCulling ? kCullFlagOcclusion : 0);
+    InitShaderReplaceData(replacement, tag, parameters.replaceData);
+    CustomCull(parameters, results);
 }
 
-void Camera::CustomCull(int cullingFlags, Shader* replacement, const std::string& tag, CullResults& results)
+void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& results)
 {
     if (m_IsCulling)
     {
@@ -140,19 +142,99 @@ void Camera::CustomCull(int cullingFlags, Shader* replacement, const std::string
         return;
     SendCameraMessage(*this, kPreCull);
     FireScriptCallback(*this, "FireOnPreCull");
+    // Pre-cull scripts may have disabled the camera or its game object.
     Orvane::GameObject* go = GetGameObjectPtr();
     const bool usable = go != nullptr && go->IsActive() && GetEnabled();
-    if (!usable && (cullingFlags & kCullFlagStandalone) == 0)
+    if (!usable && (parameters.cullingFlags & kCullFlagStandalone) == 0)
         return;
     m_IsCulling = true;
-    results.sceneCullParameters.renderingPath = CalculateRenderingPath();
-    // The scene's culling fills the visible lists here once it exists: every list is empty.
-    if (replacement != nullptr)
-        InitShaderReplaceData(replacement, tag, results.shaderReplaceData);
+    PrepareCullingParameters(parameters, CalculateRenderingPath(), results);
+    // No terrain or occlusion module and no culling groups exist: nothing to cull before the
+    // scene.
+    Orvane::RendererScene& scene = Orvane::GetRendererScene();
+    scene.RecalculateDirtyBounds();
+    PrepareCullingParametersRendererArrays(parameters, results);
+    if (parameters.replaceData.replacementShader != nullptr)
+        results.shaderReplaceData = parameters.replaceData;
     else
         InitShaderReplaceData(GetReplacementShader(), m_ReplacementTag, results.shaderReplaceData);
+    CullScene(results.sceneCullParameters, this, results);
     results.isValid = true;
     m_IsCulling = false;
+}
+
+void Camera::PrepareCullingParameters(const CameraCullingParameters& parameters, RenderingPath path,
+                                      CullResults& results)
+{
+    // Occlusion data needs the occlusion module, which is absent: list 0 is culled by planes.
+    results.Init(nullptr);
+    SceneCullingParameters& scene = results.sceneCullParameters;
+    CalculateCullingParameters(scene);
+    scene.sceneCullingOutput = &results.sceneCullingOutput;
+    scene.passThrough[0] = parameters.passThrough[0];
+    scene.passThrough[1] = parameters.passThrough[1];
+    scene.occlusionTome = nullptr;
+    scene.portalStates = nullptr;
+    scene.cameraType = m_CameraType;
+    // Light culling joins with the lighting module; until then no lights are gathered.
+    scene.cullLights = false;
+    scene.isForwardRenderingPath = path == kRenderPathForward;
+    scene.renderingPath = path;
+}
+
+void Camera::PrepareCullingParametersRendererArrays(const CameraCullingParameters&, CullResults& results)
+{
+    Orvane::RendererScene& scene = Orvane::GetRendererScene();
+    RendererCullData* lists = results.sceneCullParameters.renderers;
+    lists[kStaticRenderers] =
+        RendererCullData{scene.GetStaticBoundingBoxes(), scene.GetStaticSceneNodes(), scene.GetStaticObjectCount()};
+    lists[kDynamicRenderers] =
+        RendererCullData{scene.GetDynamicBoundingBoxes(), scene.GetDynamicSceneNodes(), scene.GetDynamicObjectCount()};
+    // Intermediate renderers reach culling with their own lists; trees need the terrain module.
+    lists[kSceneIntermediateRenderers] = RendererCullData{};
+    lists[kCameraIntermediateRenderers] = RendererCullData{};
+    lists[kTreeRenderers] = RendererCullData{results.treeBoundingBoxes.data(), results.treeSceneNodes.data(),
+                                             static_cast<int>(results.treeSceneNodes.size())};
+    results.InitDynamic(lists);
+    // No LOD group managers exist yet: none collected.
+    results.lodDataArrays.clear();
+    results.sceneCullParameters.lodDataArrays = results.lodDataArrays.data();
+}
+
+void Camera::CalculateCullingParameters(CullingParameters& out) const
+{
+    const Matrix4x4f& worldToClip = GetWorldToClipMatrix();
+    out.worldToClipMatrix = worldToClip;
+    out.position = GetPosition();
+    Plane planes[6];
+    float base = 0.0f;
+    CalculateFrustumPlanes(planes, worldToClip, m_FarClip, base, false);
+    CalculateCustomCullingParameters(out, planes, 6);
+    if (m_LayerCullSpherical)
+    {
+        std::copy(m_LayerCullDistances, m_LayerCullDistances + 32, out.layerCullDistances);
+        out.layerCull = kLayerCullSpherical;
+        return;
+    }
+    // Absolute distances along the far plane's normal; 0 means the far clip plane.
+    for (int i = 0; i < 32; ++i)
+    {
+        const float distance = m_LayerCullDistances[i] != 0.0f ? m_LayerCullDistances[i] : m_FarClip;
+        out.layerCullDistances[i] = base + distance;
+    }
+    out.layerCull = kLayerCullPlanar;
+}
+
+void Camera::CalculateCustomCullingParameters(CullingParameters& out, const Plane* planes, int count) const
+{
+    out.isOrthographic = m_Orthographic;
+    out.lodPosition = GetPosition();
+    out.lodFieldOfView = GetFov();
+    out.orthoSize = m_OrthographicSize;
+    out.cameraPixelHeight = static_cast<int>(GetCameraRect(false).height);
+    SetCullingPlanes(out, planes, count);
+    out.layerCull = kLayerCullNone;
+    out.cullingMask = m_CullingMask.m_Bits;
 }
 
 // ---- Rendering ----

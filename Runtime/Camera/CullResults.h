@@ -23,6 +23,23 @@ struct ShaderReplaceData
     int replacementTagID = -1;
 };
 
+enum CameraCullingFlag : int
+{
+    kCullFlagStandalone = 1,
+    kCullFlagOcclusion = 2,
+    kCullFlagShadowCasters = 4,
+};
+
+// What a camera's culling entry is asked for.
+struct CameraCullingParameters
+{
+    Camera* camera = nullptr;
+    ShaderReplaceData replaceData;
+    int cullingFlags = 0;
+    // Copied unchanged into the scene culling parameters.
+    int passThrough[2] = {0, 0};
+};
+
 struct ActiveLight
 {
     SharedLightData* light = nullptr;

@@ -4,7 +4,6 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Geometry/AABBUtility.h"
 
-#include <string>
 #include <vector>
 
 class TestRenderer : public BaseRenderer
@@ -50,13 +49,4 @@ public:
     int updateCount = 0;
     int becameVisible = 0;
     int becameInvisible = 0;
-};
-
-// Counts error log entries and keeps their texts while alive.
-class ScopedErrorLog
-{
-public:
-    ScopedErrorLog();
-    ~ScopedErrorLog();
-    static std::vector<std::string>& Errors();
 };

@@ -5,6 +5,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -108,13 +109,12 @@ TEST_F(BaseRendererTest, LightmapIndicesOutsideTheRangeStoreNoneWithAnError)
     {
         TestRenderer renderer;
         renderer.SetLightmapIndexIntNoDirty(7, kDynamicLightmap);
-        ScopedErrorLog log;
+        CapturedLog log;
         renderer.SetLightmapIndexIntNoDirty(c.index, kStaticLightmap);
         EXPECT_EQ(renderer.GetLightmapIndexInt(kStaticLightmap), c.stored) << c.index;
         EXPECT_EQ(renderer.GetLightmapIndexInt(kDynamicLightmap), 7) << c.index;
-        ASSERT_EQ(ScopedErrorLog::Errors().size(), c.error ? 1u : 0u) << c.index;
-        if (c.error)
-            EXPECT_EQ(ScopedErrorLog::Errors()[0], "Lightmap index must be less than 65535");
+        EXPECT_EQ(log.Count("Lightmap index must be less than 65535"), c.error ? 1u : 0u) << c.index;
+        EXPECT_EQ(log.Text().empty(), !c.error) << c.index;
     }
 }
 

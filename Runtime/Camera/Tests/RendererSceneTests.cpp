@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Testing/TestRenderer.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -67,10 +68,10 @@ TEST_F(RendererSceneTest, AnInvalidHandleIsRefusedWithAnError)
 {
     std::vector<HandleRenderer> renderers(1);
     AddAll(renderers);
-    ScopedErrorLog log;
+    CapturedLog log;
     EXPECT_EQ(Scene().RemoveRenderer(1), nullptr);
     EXPECT_EQ(Scene().RemoveRenderer(-1), nullptr);
-    EXPECT_EQ(ScopedErrorLog::Errors(), (std::vector<std::string>{"Invalid SceneHandle", "Invalid SceneHandle"}));
+    EXPECT_EQ(log.Count("Invalid SceneHandle"), 2u);
     EXPECT_EQ(Scene().GetNodeCount(), 1);
 }
 

@@ -1,0 +1,211 @@
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Testing/TestRenderer.h"
+#include "Runtime/Camera/Tests/CameraTestFixture.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Shaders/Testing/ContentShaders.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+
+#include <functional>
+
+namespace
+{
+class CameraCullingTest : public CameraTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraTest::SetUp();
+        Orvane::DestroyRendererSceneForTests();
+        m_SavedCaps = GetGraphicsCaps();
+    }
+    void TearDown() override
+    {
+        GetGraphicsCaps() = m_SavedCaps;
+        Orvane::DestroyRendererSceneForTests();
+        CameraTest::TearDown();
+    }
+    // A renderer registered with the scene, a unit box at (0, 0, z).
+    TestRenderer& AddRenderer(float z, int layer)
+    {
+        m_Renderers.push_back(std::make_unique<TestRenderer>());
+        TestRenderer& renderer = *m_Renderers.back();
+        renderer.layer = layer;
+        renderer.Place(Matrix4x4f().SetTranslate(Vector3f(0.0f, 0.0f, z)));
+        EXPECT_GE(Orvane::GetRendererScene().AddRenderer(&renderer), 0);
+        return renderer;
+    }
+    static bool IsVisible(const CullResults& results, const BaseRenderer& renderer)
+    {
+        for (const VisibleNode& node : results.nodes)
+            if (node.renderer == &renderer)
+                return true;
+        return false;
+    }
+
+    GraphicsCaps m_SavedCaps;
+    std::vector<std::unique_ptr<TestRenderer>> m_Renderers;
+};
+
+TEST_F(CameraCullingTest, ACameraDisabledInOnPreCullIsNotCulledButIsStandalone)
+{
+    Camera& camera = MakeProbedCamera("cam");
+    TestRenderer& renderer = AddRenderer(10.0f, 0);
+    CameraMessageProbe::Hook() = [](Camera& c, const std::string& message)
+    {
+        if (message == "OnPreCull")
+            c.SetEnabled(false);
+    };
+    CullResults culled;
+    camera.Cull(culled);
+    EXPECT_FALSE(culled.isValid);
+    EXPECT_TRUE(culled.nodes.empty());
+
+    CullResults standalone;
+    camera.StandaloneCull(nullptr, std::string(), standalone);
+    EXPECT_TRUE(standalone.isValid);
+    EXPECT_TRUE(IsVisible(standalone, renderer));
+    EXPECT_FALSE(camera.IsCulling());
+}
+
+TEST_F(CameraCullingTest, SceneRenderersInsideTheFrustumAndMaskAreVisibleWithTheirPlacement)
+{
+    Camera& camera = MakeCamera();
+    camera.SetCullingMask(1 << 2);
+    TestRenderer& ahead = AddRenderer(10.0f, 2);
+    TestRenderer& behind = AddRenderer(-10.0f, 2);
+    TestRenderer& otherLayer = AddRenderer(10.0f, 5);
+    CullResults results;
+    camera.Cull(results);
+    ASSERT_TRUE(results.isValid);
+    EXPECT_TRUE(IsVisible(results, ahead));
+    EXPECT_FALSE(IsVisible(results, behind));
+    EXPECT_FALSE(IsVisible(results, otherLayer));
+    ASSERT_EQ(results.nodes.size(), 1u);
+    EXPECT_EQ(results.nodes[0].transformInfo.worldAABB.GetCenter().z, 10.0f);
+    EXPECT_EQ(ahead.becameVisible, 1);
+}
+
+TEST_F(CameraCullingTest, ALayerDistanceOfZeroMeansTheFarPlaneUnlessCullingIsSpherical)
+{
+    Camera& camera = MakeCamera();
+    camera.SetFar(100.0f);
+    camera.SetLayerCullDistance(3, 0.0f);
+    camera.SetLayerCullDistance(4, 20.0f);
+    TestRenderer& farZero = AddRenderer(50.0f, 3);
+    TestRenderer& farLimited = AddRenderer(50.0f, 4);
+    TestRenderer& nearLimited = AddRenderer(10.0f, 4);
+    {
+        CullResults results;
+        camera.Cull(results);
+        EXPECT_EQ(results.sceneCullParameters.layerCull, kLayerCullPlanar);
+        EXPECT_TRUE(IsVisible(results, farZero));
+        EXPECT_FALSE(IsVisible(results, farLimited));
+        EXPECT_TRUE(IsVisible(results, nearLimited));
+    }
+    camera.SetLayerCullSpherical(true);
+    {
+        CullResults results;
+        camera.Cull(results);
+        EXPECT_EQ(results.sceneCullParameters.layerCull, kLayerCullSpherical);
+        EXPECT_EQ(results.sceneCullParameters.layerCullDistances[3], 0.0f);
+        EXPECT_EQ(results.sceneCullParameters.layerCullDistances[4], 20.0f);
+        EXPECT_TRUE(IsVisible(results, farZero));
+        EXPECT_FALSE(IsVisible(results, farLimited));
+        EXPECT_TRUE(IsVisible(results, nearLimited));
+    }
+}
+
+TEST_F(CameraCullingTest, DeferredShadingFallsBackToForwardWithoutSupportOrthographicOrOblique)
+{
+    struct Case
+    {
+        const char* name;
+        bool supported;
+        bool orthographic;
+        bool oblique;
+        RenderingPath expected;
+    };
+    const Case cases[] = {
+        {"supported", true, false, false, kRenderPathDeferred},
+        {"no device support", false, false, false, kRenderPathForward},
+        {"orthographic", true, true, false, kRenderPathForward},
+        {"oblique projection", true, false, true, kRenderPathForward},
+    };
+    for (const Case& c : cases)
+    {
+        GetGraphicsCaps().renderingPath3Available = c.supported;
+        GetGraphicsCaps().hasRenderToTexture = true;
+        Camera& camera = MakeCamera(c.name);
+        camera.SetRenderingPath(kRenderPathDeferred);
+        camera.SetOrthographic(c.orthographic);
+        if (c.oblique)
+        {
+            Matrix4x4f projection = camera.GetProjectionMatrix();
+            projection.Get(2, 0) = 0.25f;
+            camera.SetProjectionMatrix(projection);
+        }
+        CullResults results;
+        camera.Cull(results);
+        EXPECT_EQ(results.GetRenderingPath(), c.expected) << c.name;
+        EXPECT_EQ(results.sceneCullParameters.isForwardRenderingPath, c.expected == kRenderPathForward) << c.name;
+        camera.SetEnabled(false);
+    }
+}
+
+TEST_F(CameraCullingTest, TheStandaloneReplacementShaderWinsOverTheCamerasOwn)
+{
+    ContentShadersForTests::InitializeRegistries();
+    const char* text = R"(Shader "Test/Replacement" { SubShader { Pass { } } })";
+    std::string error;
+    Shader* own = ContentShadersForTests::LoadShaderText(text, &error);
+    Shader* given = ContentShadersForTests::LoadShaderText(text, &error);
+    ASSERT_NE(own, nullptr) << error;
+    ASSERT_NE(given, nullptr) << error;
+    Camera& camera = MakeCamera();
+    camera.SetReplacementShader(own, "RenderType");
+    {
+        CullResults results;
+        camera.StandaloneCull(given, std::string(), results);
+        EXPECT_EQ(results.shaderReplaceData.replacementShader, given);
+        EXPECT_EQ(results.shaderReplaceData.replacementTagID, -1);
+    }
+    {
+        CullResults results;
+        camera.StandaloneCull(nullptr, std::string(), results);
+        EXPECT_EQ(results.shaderReplaceData.replacementShader, own);
+        EXPECT_EQ(results.shaderReplaceData.replacementTagID, shadertag::GetShaderTagID("RenderType"));
+    }
+}
+
+TEST_F(CameraCullingTest, CullingTheSameCameraFromInsideItsCullingIsRefused)
+{
+    struct RecursingRenderer : TestRenderer
+    {
+        void RendererBecameVisible() override
+        {
+            TestRenderer::RendererBecameVisible();
+            CullResults inner;
+            camera->Cull(inner);
+            innerValid = inner.isValid;
+        }
+        Camera* camera = nullptr;
+        bool innerValid = true;
+    };
+    Camera& camera = MakeCamera();
+    RecursingRenderer renderer;
+    renderer.camera = &camera;
+    renderer.Place(Matrix4x4f().SetTranslate(Vector3f(0.0f, 0.0f, 10.0f)));
+    ASSERT_GE(Orvane::GetRendererScene().AddRenderer(&renderer), 0);
+    CapturedLog log;
+    CullResults results;
+    camera.Cull(results);
+    EXPECT_TRUE(results.isValid);
+    EXPECT_FALSE(renderer.innerValid);
+    EXPECT_EQ(log.Count("Recursive culling with the same camera is not possible."), 1u);
+    Orvane::GetRendererScene().RemoveRenderer(0);
+}
+} // namespace
