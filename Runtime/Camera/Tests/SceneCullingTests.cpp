@@ -293,5 +293,5 @@ TEST_P(SceneCullingTest, OnlyTypesWithACallbackCollectTheirVisibleRenderers)
     EXPECT_EQ(typeTwo.updateCount, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Workers, SceneCullingTest, ::testing::Values(0, 1, 7));
+INSTANTIATE_TEST_SUITE_P(Threaded, SceneCullingTest, ::testing::Values(0, 1, 7));
 } // namespace
