@@ -1,3 +1,4 @@
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Testing/TestRenderer.h"
@@ -82,7 +83,7 @@ TEST_F(BaseRendererTest, AnUnresolvedSlotFlattensToTheDefaultMaterialWithOverrid
 
 TEST_F(BaseRendererTest, NodesKeepTheCustomPropertiesAliveAfterTheRendererDropsThem)
 {
-    ShaderPropertySheet* sheet = new ShaderPropertySheet();
+    ShaderPropertySheet* sheet = ORVANE_NEW(ShaderPropertySheet, kMemShader)(kMemShader);
     sheet->ComputeHash();
     TestRenderer renderer;
     renderer.SetCustomProperties(sheet);
