@@ -112,7 +112,7 @@ TEST(VisibilityTest, SphereCullingWithoutClearOnlySetsBits)
 
 // ---- Scene culling ----
 
-class SceneCullingTest : public ::testing::TestWithParam<int>
+class SceneCullingThreadedTest : public ::testing::TestWithParam<int>
 {
 protected:
     void SetUp() override
@@ -146,7 +146,7 @@ protected:
     uint32_t m_Mask = ~0u;
 };
 
-TEST_P(SceneCullingTest, AllListsEmptyScheduleNothingAndCallNoTypeCallback)
+TEST_P(SceneCullingThreadedTest, AllListsEmptyScheduleNothingAndCallNoTypeCallback)
 {
     static int typeCalls;
     typeCalls = 0;
@@ -168,7 +168,7 @@ std::vector<TestRenderer> MakeRenderers(size_t count)
 }
 
 // Random boxes and layers against a plain loop over the same tests.
-TEST_P(SceneCullingTest, TheVisibleSetMatchesABruteForceReference)
+TEST_P(SceneCullingThreadedTest, TheVisibleSetMatchesABruteForceReference)
 {
     std::mt19937 random(1234);
     std::uniform_real_distribution<float> position(-15.0f, 15.0f);
@@ -219,7 +219,7 @@ struct EmptySecondRange
     }
 };
 
-TEST_P(SceneCullingTest, ACustomCallbackEmptyingItsSliceRemovesOnlyThatRange)
+TEST_P(SceneCullingThreadedTest, ACustomCallbackEmptyingItsSliceRemovesOnlyThatRange)
 {
     const size_t count = 1024;
     std::vector<TestRenderer> renderers = MakeRenderers(count);
@@ -243,7 +243,7 @@ TEST_P(SceneCullingTest, ACustomCallbackEmptyingItsSliceRemovesOnlyThatRange)
         ASSERT_EQ(visible.indices[k], k < 256 ? k : k + 256) << k;
 }
 
-TEST_P(SceneCullingTest, ARendererAddedInOnWillRenderObjectIsRefused)
+TEST_P(SceneCullingThreadedTest, ARendererAddedInOnWillRenderObjectIsRefused)
 {
     struct AddingRenderer : TestRenderer
     {
@@ -269,7 +269,7 @@ TEST_P(SceneCullingTest, ARendererAddedInOnWillRenderObjectIsRefused)
     EXPECT_FALSE(Orvane::GetRendererScene().IsAddRemoveBlocked());
 }
 
-TEST_P(SceneCullingTest, OnlyTypesWithACallbackCollectTheirVisibleRenderers)
+TEST_P(SceneCullingThreadedTest, OnlyTypesWithACallbackCollectTheirVisibleRenderers)
 {
     static std::vector<size_t> counts;
     counts.clear();
@@ -293,5 +293,5 @@ TEST_P(SceneCullingTest, OnlyTypesWithACallbackCollectTheirVisibleRenderers)
     EXPECT_EQ(typeTwo.updateCount, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threaded, SceneCullingTest, ::testing::Values(0, 1, 7));
+INSTANTIATE_TEST_SUITE_P(Workers, SceneCullingThreadedTest, ::testing::Values(0, 1, 7));
 } // namespace
