@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -468,5 +470,35 @@ TEST_F(AudioManagerKitTest, DriverGUIDsAreStableDigestsOfTheirNames)
     FMOD_GUID c = {};
     again.GetFMODSystem()->getDriverInfo(1, nullptr, 0, &c);
     EXPECT_EQ(std::memcmp(&a, &c, sizeof(a)), 0);
+}
+} // namespace
+
+namespace
+{
+// On no sound the kit's own mixer thread runs the master unit while the main thread reads the
+// clock, pauses and changes volume (this test is in the thread-sanitizer pass).
+TEST(AudioManagerThreadedTest, TheMasterUnitCountsOnTheMixerThreadBesideTheMainThread)
+{
+    ManualDevice device;
+    device.drivers.clear();
+    AudioManager manager(AudioSettings(), device.Factory());
+    manager.AwakeFromLoad();
+    ASSERT_NE(manager.GetFMODSystem(), nullptr);
+    const uint64_t start = g_AudioMasterDSPInternal.dspTick.load();
+    bool advanced = false;
+    // Bounded: the mixer paces itself in real time, a block every ~21 ms.
+    for (int i = 0; i < 2000 && !advanced; ++i)
+    {
+        manager.Update();
+        manager.SetVolume(i % 2 == 0 ? 0.5f : 1.0f);
+        manager.SetApplicationPause(i % 3 == 0);
+        (void)manager.GetDSPTime();
+        advanced = g_AudioMasterDSPInternal.dspTick.load() - start >= 2048;
+        std::this_thread::yield();
+        if (!advanced)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(advanced);
+    EXPECT_EQ(g_AudioMasterDSPInternal.flags.load() & 1u, 1u);
 }
 } // namespace
