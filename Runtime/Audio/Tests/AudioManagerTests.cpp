@@ -4,9 +4,12 @@
 #include "Platform/Audio/AudioKit.h"
 #include "Platform/Audio/SoftwareKit.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/SampleClip.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -451,6 +454,40 @@ TEST_F(AudioManagerKitTest, ADeviceChangeSelectsDriverZeroAndTellsTheScriptOnce)
     EXPECT_TRUE(calls[0]);
     manager.Update();
     EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(AudioManagerKitTest, TheModulesSlotsPauseTheClockAndPickTheOutputDriver)
+{
+    m_Device.drivers = {"Speakers", "Headphones"};
+    AudioSettings settings;
+    settings.disableAudio = true;
+    // The module's awake starts the manager once its settings allow.
+    m_Manager = std::make_unique<AudioManager>(settings, m_Device.Factory());
+    InitializeAudioModule();
+    GetIAudio()->AudioManagerAwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(m_Manager->GetFMODSystem(), nullptr);
+    m_Manager->GetSettings().disableAudio = false;
+    GetIAudio()->AudioManagerAwakeFromLoad(kDefaultAwakeFromLoad);
+    AudioManager& manager = *m_Manager;
+    ASSERT_NE(manager.GetFMODSystem(), nullptr);
+
+    Mix(manager, 4800);
+    GetIAudio()->SetApplicationPause(true);
+    Mix(manager, 4800);
+    EXPECT_DOUBLE_EQ(manager.GetDSPTime(), 0.1);
+    GetIAudio()->SetApplicationPause(false);
+    GetIAudio()->SetListenerPause(true);
+    EXPECT_TRUE(manager.GetListenerPause());
+    GetIAudio()->SetListenerPause(false);
+
+    GetIAudio()->SetActiveOutputDriver(1);
+    int driver = -1;
+    manager.GetFMODSystem()->getDriver(&driver);
+    EXPECT_EQ(driver, 1);
+    GetIAudio()->SetActiveOutputDriver(7); // not in the list: the driver stays
+    manager.GetFMODSystem()->getDriver(&driver);
+    EXPECT_EQ(driver, 1);
+    CleanupAudioModule();
 }
 
 TEST_F(AudioManagerKitTest, DriverGUIDsAreStableDigestsOfTheirNames)
