@@ -108,6 +108,7 @@ enum FMOD_TIMEUNIT : unsigned int
     FMOD_TIMEUNIT_MS = 0x1,
     FMOD_TIMEUNIT_PCM = 0x2,
     FMOD_TIMEUNIT_PCMBYTES = 0x4,
+    FMOD_TIMEUNIT_RAWBYTES = 0x8,
 };
 
 enum FMOD_DELAYTYPE : int
@@ -228,6 +229,38 @@ struct FMOD_DSP_DESCRIPTION
     void* userdata;
 };
 
+// ---- Output devices and configuration ----
+
+struct FMOD_GUID
+{
+    unsigned int Data1;
+    unsigned short Data2;
+    unsigned short Data3;
+    unsigned char Data4[8];
+};
+
+// Speaker layouts, in the numbers the settings store.
+enum FMOD_SPEAKERMODE : int
+{
+    FMOD_SPEAKERMODE_RAW = 0,
+    FMOD_SPEAKERMODE_MONO = 1,
+    FMOD_SPEAKERMODE_STEREO = 2,
+    FMOD_SPEAKERMODE_QUAD = 3,
+    FMOD_SPEAKERMODE_SURROUND = 4,
+    FMOD_SPEAKERMODE_5POINT1 = 5,
+    FMOD_SPEAKERMODE_7POINT1 = 6,
+    FMOD_SPEAKERMODE_STEREO_MATRIX = 7, // stereo carrying a matrix-encoded surround
+};
+
+enum FMOD_SYSTEM_CALLBACKTYPE : int
+{
+    FMOD_SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED = 0,
+};
+
+// Runs inside System::update on the caller's thread.
+using FMOD_SYSTEM_CALLBACK = FMOD_RESULT (*)(FMOD::System* system, FMOD_SYSTEM_CALLBACKTYPE type, void* commandData1,
+                                             void* commandData2);
+
 // ---- The kit's objects ----
 
 namespace FMOD
@@ -290,6 +323,29 @@ public:
 
     virtual FMOD_RESULT setUserData(void* userData) = 0;
     virtual FMOD_RESULT getUserData(void** userData) = 0;
+
+    // Output devices of the chosen output: a name and a GUID each; the selected one opens at
+    // init. Set before init.
+    virtual FMOD_RESULT getNumDrivers(int* numDrivers) = 0;
+    virtual FMOD_RESULT getDriverInfo(int id, char* name, int nameLength, FMOD_GUID* guid) = 0;
+    virtual FMOD_RESULT getDriver(int* driver) = 0;
+    virtual FMOD_RESULT setDriver(int driver) = 0;
+    // The device's capability bits and its own speaker layout; the control-panel rate is 0
+    // (unknown) here.
+    virtual FMOD_RESULT getDriverCaps(int id, unsigned int* caps, int* controlPanelOutputRate,
+                                      FMOD_SPEAKERMODE* controlPanelSpeakerMode) = 0;
+    // Before init: sets the output channel count the layout needs.
+    virtual FMOD_RESULT setSpeakerMode(FMOD_SPEAKERMODE speakerMode) = 0;
+    virtual FMOD_RESULT getSpeakerMode(FMOD_SPEAKERMODE* speakerMode) = 0;
+    // Before init: the output's buffer length in frames and the number of such buffers.
+    virtual FMOD_RESULT setDSPBufferSize(unsigned int bufferLength, int numBuffers) = 0;
+    // Before init: how many plays are mixed at once.
+    virtual FMOD_RESULT setSoftwareChannels(int numSoftwareChannels) = 0;
+    // Buffer of each stream, in the unit given (bytes of raw PCM here).
+    virtual FMOD_RESULT setStreamBufferSize(unsigned int fileBufferSize, FMOD_TIMEUNIT unit) = 0;
+    virtual FMOD_RESULT setCallback(FMOD_SYSTEM_CALLBACK callback) = 0;
+    virtual FMOD_RESULT set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale) = 0;
+    virtual FMOD_RESULT get3DSettings(float* dopplerScale, float* distanceFactor, float* rolloffScale) = 0;
 };
 
 class Sound

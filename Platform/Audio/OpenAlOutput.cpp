@@ -3,9 +3,11 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,7 +35,42 @@ int FloatFormat(int channels)
 }
 } // namespace
 
-bool OpenAlOutput::Open(bool loopback, int sampleRate, int channels)
+void NameDigest(const std::string& name, uint8_t out[16])
+{
+    unsigned int length = 16;
+    if (EVP_Digest(name.data(), name.size(), out, &length, EVP_md5(), nullptr) != 1)
+        std::memset(out, 0, 16);
+}
+
+std::vector<std::string> OpenAlOutput::ListDevices()
+{
+    std::vector<std::string> devices;
+    const bool all = alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT") == ALC_TRUE;
+    const ALCchar* list = alcGetString(nullptr, all ? ALC_ALL_DEVICES_SPECIFIER : ALC_DEVICE_SPECIFIER);
+    const ALCchar* defaultName =
+        alcGetString(nullptr, all ? ALC_DEFAULT_ALL_DEVICES_SPECIFIER : ALC_DEFAULT_DEVICE_SPECIFIER);
+    // The list is names each ended by a zero, the whole ended by an empty name.
+    for (const ALCchar* name = list; name != nullptr && *name != '\0'; name += std::strlen(name) + 1)
+        devices.emplace_back(name);
+    if (defaultName != nullptr)
+    {
+        auto it = std::find(devices.begin(), devices.end(), std::string(defaultName));
+        if (it != devices.end())
+            std::rotate(devices.begin(), it, it + 1);
+    }
+    return devices;
+}
+
+bool OpenAlOutput::IsConnected()
+{
+    if (m_Device == nullptr || m_Loopback || !alcIsExtensionPresent(m_Device, "ALC_EXT_disconnect"))
+        return m_Device != nullptr;
+    ALCint connected = ALC_TRUE;
+    alcGetIntegerv(m_Device, ALC_CONNECTED, 1, &connected);
+    return connected == ALC_TRUE;
+}
+
+bool OpenAlOutput::Open(bool loopback, int sampleRate, int channels, const char* deviceName)
 {
     Close();
     m_Loopback = loopback;
@@ -58,7 +95,7 @@ bool OpenAlOutput::Open(bool loopback, int sampleRate, int channels)
         attributes[9] = ALC_FLOAT_SOFT;
     }
     else
-        m_Device = alcOpenDevice(nullptr);
+        m_Device = alcOpenDevice(deviceName);
     if (m_Device == nullptr)
         return false;
     m_Context = alcCreateContext(m_Device, attributes);

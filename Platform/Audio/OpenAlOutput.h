@@ -3,6 +3,8 @@
 // channels, no limiter, no HRTF) from a queue of buffers. On a device the mixer thread pushes
 // blocks as buffers drain; on the loopback device (tests) the caller renders into memory.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct ALCdevice_struct;
 struct ALCcontext_struct;
@@ -15,8 +17,13 @@ public:
     ~OpenAlOutput() { Close(); }
 
     // False when no device (or no loopback support, or the channel layout) is available.
-    bool Open(bool loopback, int sampleRate, int channels);
+    // A device name of null opens the default device.
+    bool Open(bool loopback, int sampleRate, int channels, const char* deviceName = nullptr);
     void Close();
+    // False once the device was unplugged or otherwise lost.
+    bool IsConnected();
+    // The host's playback devices, the default first.
+    static std::vector<std::string> ListDevices();
     bool IsOpen() const { return m_Device != nullptr; }
 
     // Buffers that can take a block now (device and loopback).
@@ -47,6 +54,9 @@ private:
     uint64_t m_QueuedFrames = 0;
     void* m_Render = nullptr;
 };
+
+// The 16-byte digest (MD5) of a device name: the device's GUID.
+void NameDigest(const std::string& name, uint8_t out[16]);
 
 // Recording from the default OpenAL capture device, 16-bit, read as floats.
 class OpenAlCapture

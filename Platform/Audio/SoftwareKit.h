@@ -4,6 +4,8 @@
 #include "Platform/Audio/AudioKit.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace audiokit
 {
@@ -16,4 +18,10 @@ void RunWorkerOnce(FMOD::System* system);
 // interleaved floats.
 using RecordSource = std::function<void(float* out, unsigned int frames, int channels)>;
 void SetRecordSource(FMOD::System* system, RecordSource source);
+// The device the manual and loopback outputs stand for: its drivers (none is allowed) and its
+// speaker layout. Set before init.
+void SetManualDevice(FMOD::System* system, std::vector<std::string> drivers, FMOD_SPEAKERMODE speakerMode);
+// The next update() reports a changed device list to the system callback, as a device being
+// plugged in or out would.
+void RaiseDeviceListChanged(FMOD::System* system);
 } // namespace audiokit

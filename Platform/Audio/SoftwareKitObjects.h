@@ -440,10 +440,12 @@ public:
     }
     FMOD_RESULT getDSPBufferSize(unsigned int* bufferLength, int* numBuffers) override
     {
+        // The mixer renders in its own blocks whatever the length; the length and count are the
+        // output's buffering as configured.
         if (bufferLength)
-            *bufferLength = kBlockFrames;
+            *bufferLength = m_DSPBufferLength;
         if (numBuffers)
-            *numBuffers = OpenAlOutput::kBufferCount;
+            *numBuffers = m_DSPBufferCount;
         return FMOD_OK;
     }
     FMOD_RESULT setFileSystem(FMOD_FILE_OPENCALLBACK open, FMOD_FILE_CLOSECALLBACK close, FMOD_FILE_READCALLBACK read,
@@ -579,6 +581,89 @@ public:
         return FMOD_OK;
     }
 
+    FMOD_RESULT getNumDrivers(int* numDrivers) override
+    {
+        if (numDrivers == nullptr)
+            return FMOD_ERR_INVALID_PARAM;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        *numDrivers = static_cast<int>(Drivers().size());
+        return FMOD_OK;
+    }
+    FMOD_RESULT getDriverInfo(int id, char* name, int nameLength, FMOD_GUID* guid) override;
+    FMOD_RESULT getDriver(int* driver) override
+    {
+        if (driver == nullptr)
+            return FMOD_ERR_INVALID_PARAM;
+        *driver = m_Driver;
+        return FMOD_OK;
+    }
+    FMOD_RESULT setDriver(int driver) override;
+    FMOD_RESULT getDriverCaps(int id, unsigned int* caps, int* controlPanelOutputRate,
+                              FMOD_SPEAKERMODE* controlPanelSpeakerMode) override;
+    FMOD_RESULT setSpeakerMode(FMOD_SPEAKERMODE speakerMode) override;
+    FMOD_RESULT getSpeakerMode(FMOD_SPEAKERMODE* speakerMode) override
+    {
+        if (speakerMode == nullptr)
+            return FMOD_ERR_INVALID_PARAM;
+        *speakerMode = m_SpeakerMode;
+        return FMOD_OK;
+    }
+    FMOD_RESULT setDSPBufferSize(unsigned int bufferLength, int numBuffers) override
+    {
+        if (m_Initialized)
+            return FMOD_ERR_INITIALIZED;
+        if (bufferLength < 64 || bufferLength > 8192 || numBuffers < 2 || numBuffers > 16)
+            return FMOD_ERR_INVALID_PARAM;
+        m_DSPBufferLength = bufferLength;
+        m_DSPBufferCount = numBuffers;
+        return FMOD_OK;
+    }
+    FMOD_RESULT setSoftwareChannels(int numSoftwareChannels) override
+    {
+        if (m_Initialized)
+            return FMOD_ERR_INITIALIZED;
+        if (numSoftwareChannels < 0 || numSoftwareChannels > 4096)
+            return FMOD_ERR_INVALID_PARAM;
+        m_SoftwareChannels = numSoftwareChannels;
+        return FMOD_OK;
+    }
+    FMOD_RESULT setStreamBufferSize(unsigned int fileBufferSize, FMOD_TIMEUNIT unit) override
+    {
+        if (fileBufferSize == 0 || (unit != FMOD_TIMEUNIT_RAWBYTES && unit != FMOD_TIMEUNIT_PCMBYTES &&
+                                    unit != FMOD_TIMEUNIT_PCM && unit != FMOD_TIMEUNIT_MS))
+            return FMOD_ERR_INVALID_PARAM;
+        m_StreamBufferSize = fileBufferSize;
+        m_StreamBufferUnit = unit;
+        return FMOD_OK;
+    }
+    FMOD_RESULT setCallback(FMOD_SYSTEM_CALLBACK callback) override
+    {
+        m_SystemCallback = callback;
+        return FMOD_OK;
+    }
+    FMOD_RESULT set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale) override
+    {
+        if (!std::isfinite(dopplerScale) || !std::isfinite(distanceFactor) || !std::isfinite(rolloffScale) ||
+            dopplerScale < 0.0f || distanceFactor <= 0.0f || rolloffScale < 0.0f)
+            return FMOD_ERR_INVALID_PARAM;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_DopplerScale = dopplerScale;
+        m_DistanceFactor = distanceFactor;
+        m_RolloffScale = rolloffScale;
+        return FMOD_OK;
+    }
+    FMOD_RESULT get3DSettings(float* dopplerScale, float* distanceFactor, float* rolloffScale) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (dopplerScale)
+            *dopplerScale = m_DopplerScale;
+        if (distanceFactor)
+            *distanceFactor = m_DistanceFactor;
+        if (rolloffScale)
+            *rolloffScale = m_RolloffScale;
+        return FMOD_OK;
+    }
+
     // ---- Inner workings (lock held unless said) ----
     void EndChannel(SoftChannel* channel);
     // Releases every unit still alive (the system is going away).
@@ -597,6 +682,14 @@ public:
     void WorkerLoop();
     void MixerLoop();
     void Wake() { m_WorkerWake.notify_all(); }
+    // The output's devices (lock held): OpenAL's playback devices, the test's list for the manual
+    // and loopback outputs, none for no sound.
+    const std::vector<std::string>& Drivers();
+    // Starts and stops the worker and mixer threads (lock not held).
+    void StartThreads();
+    void StopThreads();
+    // OpenAL output: polls the connection and the device list, at most every half second.
+    void PollDevices();
 
     std::mutex m_Mutex;
     SoftGroup m_Master;
@@ -632,6 +725,24 @@ public:
     FMOD_FILE_READCALLBACK m_FileRead = nullptr;
     FMOD_FILE_SEEKCALLBACK m_FileSeek = nullptr;
     void* m_UserData = nullptr;
+
+    // Devices and configuration.
+    std::vector<std::string> m_OpenAlDrivers;
+    std::vector<std::string> m_ManualDrivers{"Manual output"};
+    FMOD_SPEAKERMODE m_ManualSpeakerMode = FMOD_SPEAKERMODE_STEREO;
+    int m_Driver = 0;
+    FMOD_SPEAKERMODE m_SpeakerMode = FMOD_SPEAKERMODE_STEREO;
+    unsigned int m_DSPBufferLength = kBlockFrames;
+    int m_DSPBufferCount = OpenAlOutput::kBufferCount;
+    int m_SoftwareChannels = kKitMaxChannels;
+    unsigned int m_StreamBufferSize = 16384;
+    FMOD_TIMEUNIT m_StreamBufferUnit = FMOD_TIMEUNIT_RAWBYTES;
+    FMOD_SYSTEM_CALLBACK m_SystemCallback = nullptr;
+    bool m_DeviceListChanged = false;
+    std::chrono::steady_clock::time_point m_LastDevicePoll{};
+    float m_DopplerScale = 1.0f;
+    float m_DistanceFactor = 1.0f;
+    float m_RolloffScale = 1.0f;
 
     // Recording.
     SoftSound* m_RecordSound = nullptr;

@@ -255,7 +255,8 @@ void SoftSystem::MixChannel(SoftChannel& channel, float* out, unsigned int frame
         const float distance = std::sqrt(Dot(toSource, toSource));
         const float minimum = std::max(channel.m_MinDistance, 1e-6f);
         const float clamped = std::min(std::max(distance, minimum), std::max(channel.m_MaxDistance, minimum));
-        const float attenuation = minimum / clamped;
+        // Inverse rolloff, stretched by the system's rolloff scale.
+        const float attenuation = minimum / (minimum + m_RolloffScale * (clamped - minimum));
         float pan3D = 0.0f;
         float doppler = 1.0f;
         if (distance > 1e-6f)
@@ -266,8 +267,9 @@ void SoftSystem::MixChannel(SoftChannel& channel, float* out, unsigned int frame
             const FMOD_VECTOR& u = m_ListenerUp;
             const FMOD_VECTOR right = {u.y * f.z - u.z * f.y, u.z * f.x - u.x * f.z, u.x * f.y - u.y * f.x};
             pan3D = std::max(-1.0f, std::min(1.0f, Dot(dir, right)));
-            const float listenerTowards = Dot(m_ListenerVelocity, dir) * channel.m_Doppler;
-            const float sourceTowards = -Dot(channel.m_Velocity3D, dir) * channel.m_Doppler;
+            const float dopplerLevel = channel.m_Doppler * m_DopplerScale;
+            const float listenerTowards = Dot(m_ListenerVelocity, dir) * dopplerLevel;
+            const float sourceTowards = -Dot(channel.m_Velocity3D, dir) * dopplerLevel;
             const float denominator = std::max(kSpeedOfSound - sourceTowards, 0.1f * kSpeedOfSound);
             doppler = std::max(0.0f, (kSpeedOfSound + listenerTowards) / denominator);
         }

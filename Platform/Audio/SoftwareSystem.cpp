@@ -11,10 +11,13 @@ FMOD_RESULT SoftSystem::init(int maxChannels, unsigned int, void*)
         return FMOD_ERR_INITIALIZED;
     if (maxChannels < 1)
         return FMOD_ERR_INVALID_PARAM;
-    m_MaxChannels = std::min(maxChannels, kKitMaxChannels);
+    m_MaxChannels = std::min({maxChannels, kKitMaxChannels, std::max(m_SoftwareChannels, 1)});
     if (m_Output == FMOD_OUTPUTTYPE_OPENAL || m_Output == FMOD_OUTPUTTYPE_AUTODETECT)
     {
-        if (!m_OpenAl.Open(false, m_Rate, m_OutChannels))
+        const std::vector<std::string>& drivers = Drivers();
+        const char* device =
+            m_Driver > 0 && m_Driver < static_cast<int>(drivers.size()) ? drivers[m_Driver].c_str() : nullptr;
+        if (!m_OpenAl.Open(false, m_Rate, m_OutChannels, device))
         {
             if (m_Output == FMOD_OUTPUTTYPE_OPENAL)
                 return FMOD_ERR_OUTPUT_INIT;
@@ -29,25 +32,36 @@ FMOD_RESULT SoftSystem::init(int maxChannels, unsigned int, void*)
             return FMOD_ERR_OUTPUT_INIT;
     }
     m_Scratch.assign(static_cast<size_t>(kBlockFrames) * m_OutChannels, 0.0f);
-    m_Quit = false;
     m_Initialized = true;
+    m_LastDevicePoll = std::chrono::steady_clock::now();
+    StartThreads();
+    return FMOD_OK;
+}
+
+void SoftSystem::StartThreads()
+{
+    m_Quit = false;
     if (m_WorkerEnabled)
         m_Worker = std::thread([this] { WorkerLoop(); });
     if (m_Output == FMOD_OUTPUTTYPE_OPENAL || m_Output == FMOD_OUTPUTTYPE_NOSOUND)
         m_Mixer = std::thread([this] { MixerLoop(); });
-    return FMOD_OK;
 }
 
-FMOD_RESULT SoftSystem::close()
+void SoftSystem::StopThreads()
 {
-    if (!m_Initialized)
-        return FMOD_OK;
     m_Quit = true;
     Wake();
     if (m_Mixer.joinable())
         m_Mixer.join();
     if (m_Worker.joinable())
         m_Worker.join();
+}
+
+FMOD_RESULT SoftSystem::close()
+{
+    if (!m_Initialized)
+        return FMOD_OK;
+    StopThreads();
     m_OpenAl.Close();
     m_Capture.Close();
     std::lock_guard<std::mutex> lock(m_Mutex);
@@ -70,8 +84,153 @@ FMOD_RESULT SoftSystem::close()
     return FMOD_OK;
 }
 
+// ---- System: devices and configuration ----
+
+const std::vector<std::string>& SoftSystem::Drivers()
+{
+    static const std::vector<std::string> none;
+    switch (m_Output)
+    {
+    case FMOD_OUTPUTTYPE_AUTODETECT:
+    case FMOD_OUTPUTTYPE_OPENAL:
+        if (m_OpenAlDrivers.empty())
+            m_OpenAlDrivers = OpenAlOutput::ListDevices();
+        return m_OpenAlDrivers;
+    case FMOD_OUTPUTTYPE_MANUAL:
+    case FMOD_OUTPUTTYPE_LOOPBACK:
+        return m_ManualDrivers;
+    default:
+        return none;
+    }
+}
+
+FMOD_RESULT SoftSystem::getDriverInfo(int id, char* name, int nameLength, FMOD_GUID* guid)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const std::vector<std::string>& drivers = Drivers();
+    if (id < 0 || id >= static_cast<int>(drivers.size()))
+        return FMOD_ERR_INVALID_PARAM;
+    if (name != nullptr && nameLength > 0)
+    {
+        std::strncpy(name, drivers[id].c_str(), static_cast<size_t>(nameLength) - 1);
+        name[nameLength - 1] = '\0';
+    }
+    if (guid != nullptr)
+    {
+        // A device keeps its GUID across runs and list changes: it is made from the name.
+        uint8_t digest[16] = {};
+        NameDigest(drivers[id], digest);
+        std::memcpy(&guid->Data1, digest, 4);
+        std::memcpy(&guid->Data2, digest + 4, 2);
+        std::memcpy(&guid->Data3, digest + 6, 2);
+        std::memcpy(guid->Data4, digest + 8, 8);
+    }
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftSystem::setDriver(int driver)
+{
+    int count = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        count = static_cast<int>(Drivers().size());
+    }
+    if (driver < 0 || (driver >= count && !(driver == 0 && count == 0)))
+        return FMOD_ERR_INVALID_PARAM;
+    if (!m_Initialized || m_Output != FMOD_OUTPUTTYPE_OPENAL)
+    {
+        m_Driver = driver;
+        return FMOD_OK;
+    }
+    // A running device output moves to the new device; on failure the old one is reopened.
+    StopThreads();
+    const int previous = m_Driver;
+    const auto open = [&](int index)
+    {
+        const std::vector<std::string>& drivers = m_OpenAlDrivers;
+        const char* device = index > 0 && index < static_cast<int>(drivers.size()) ? drivers[index].c_str() : nullptr;
+        return m_OpenAl.Open(false, m_Rate, m_OutChannels, device);
+    };
+    FMOD_RESULT result = FMOD_OK;
+    if (open(driver))
+        m_Driver = driver;
+    else
+    {
+        result = FMOD_ERR_OUTPUT_INIT;
+        if (!open(previous))
+            m_Output = FMOD_OUTPUTTYPE_NOSOUND;
+    }
+    StartThreads();
+    return result;
+}
+
+FMOD_RESULT SoftSystem::getDriverCaps(int id, unsigned int* caps, int* controlPanelOutputRate,
+                                      FMOD_SPEAKERMODE* controlPanelSpeakerMode)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const int count = static_cast<int>(Drivers().size());
+    // No sound has no devices and answers for its one implied device.
+    if (id < 0 || (id >= count && !(id == 0 && count == 0)))
+        return FMOD_ERR_INVALID_PARAM;
+    if (caps)
+        *caps = 0;
+    if (controlPanelOutputRate)
+        *controlPanelOutputRate = 0;
+    if (controlPanelSpeakerMode)
+        *controlPanelSpeakerMode = m_Output == FMOD_OUTPUTTYPE_MANUAL || m_Output == FMOD_OUTPUTTYPE_LOOPBACK
+                                       ? m_ManualSpeakerMode
+                                       : FMOD_SPEAKERMODE_STEREO;
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftSystem::setSpeakerMode(FMOD_SPEAKERMODE speakerMode)
+{
+    if (m_Initialized)
+        return FMOD_ERR_INITIALIZED;
+    // The channel counts the mixer renders; five speakers ride on the 5.1 layout with a silent
+    // low-frequency channel, and matrix-encoded surround is carried on two.
+    static constexpr int kChannels[] = {0, 1, 2, 4, 6, 6, 8, 2};
+    if (speakerMode < FMOD_SPEAKERMODE_RAW || speakerMode > FMOD_SPEAKERMODE_STEREO_MATRIX)
+        return FMOD_ERR_INVALID_PARAM;
+    // The loopback device renders stereo only.
+    if (m_Output == FMOD_OUTPUTTYPE_LOOPBACK && kChannels[speakerMode] != 2 && speakerMode != FMOD_SPEAKERMODE_RAW)
+        return FMOD_ERR_INVALID_PARAM;
+    m_SpeakerMode = speakerMode;
+    if (speakerMode != FMOD_SPEAKERMODE_RAW)
+        m_OutChannels = kChannels[speakerMode];
+    return FMOD_OK;
+}
+
+void SoftSystem::PollDevices()
+{
+    if (m_Output != FMOD_OUTPUTTYPE_OPENAL)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_LastDevicePoll < std::chrono::milliseconds(500))
+        return;
+    m_LastDevicePoll = now;
+    std::vector<std::string> devices = OpenAlOutput::ListDevices();
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (devices != m_OpenAlDrivers || !m_OpenAl.IsConnected())
+    {
+        m_OpenAlDrivers = std::move(devices);
+        m_DeviceListChanged = true;
+    }
+}
+
 FMOD_RESULT SoftSystem::update()
 {
+    if (!m_Initialized)
+        return FMOD_ERR_UNINITIALIZED;
+    PollDevices();
+    bool deviceListChanged = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        deviceListChanged = m_DeviceListChanged;
+        m_DeviceListChanged = false;
+    }
+    if (deviceListChanged && m_SystemCallback != nullptr)
+        m_SystemCallback(this, FMOD_SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED, nullptr, nullptr);
     std::vector<SoftSound*> finished;
     std::vector<SoftChannel*> ended;
     std::vector<SoftChannel*> retired;
@@ -187,6 +346,21 @@ void SetWorkerThreadEnabled(FMOD::System* system, bool enabled)
 void RunWorkerOnce(FMOD::System* system)
 {
     static_cast<SoftSystem*>(system)->WorkOnce();
+}
+
+void SetManualDevice(FMOD::System* system, std::vector<std::string> drivers, FMOD_SPEAKERMODE speakerMode)
+{
+    SoftSystem* soft = static_cast<SoftSystem*>(system);
+    std::lock_guard<std::mutex> lock(soft->m_Mutex);
+    soft->m_ManualDrivers = std::move(drivers);
+    soft->m_ManualSpeakerMode = speakerMode;
+}
+
+void RaiseDeviceListChanged(FMOD::System* system)
+{
+    SoftSystem* soft = static_cast<SoftSystem*>(system);
+    std::lock_guard<std::mutex> lock(soft->m_Mutex);
+    soft->m_DeviceListChanged = true;
 }
 
 void SetRecordSource(FMOD::System* system, RecordSource source)

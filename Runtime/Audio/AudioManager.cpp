@@ -1,14 +1,69 @@
 #include "Runtime/Audio/AudioManager.h"
 
+#include "Runtime/Audio/AudioNativeEffects.h"
 #include "Runtime/Audio/sound/AudioKitCall.h"
+#include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+AudioMasterDSPInternal g_AudioMasterDSPInternal;
 
 namespace
 {
 AudioManager* s_AudioManager = nullptr;
 constexpr int kMaxChannels = 256;
+constexpr unsigned int kStreamBufferBytes = 64000;
+constexpr int kMaxInputChannels = 8;
+
+// Runs on the mixer thread: counts the samples that pass the master group and lets them through.
+int AudioMasterDSPProcessCallback(OrvaneAudioEffectState* state, float* in, float* out, unsigned int length,
+                                  int inChannels, int)
+{
+    AudioMasterDSPInternal* master = static_cast<AudioMasterDSPInternal*>(state->effectData);
+    master->dspTick.fetch_add(length, std::memory_order_relaxed);
+    std::memcpy(out, in, sizeof(float) * length * static_cast<size_t>(inChannels));
+    return 0;
+}
+
+void InvokeScriptConfigurationChanged(bool deviceWasChanged)
+{
+    const ScriptingMethodMono& method = GetCoreScriptingClasses().audioSettingsInvokeOnAudioConfigurationChanged;
+    if (method.IsNull())
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.arguments.AddBoolean(deviceWasChanged);
+    // The script's own exception is its business: it is not logged here.
+    invocation.logException = false;
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+}
+
+uint64_t Clock64(FMOD::System* system)
+{
+    unsigned int hi = 0, lo = 0;
+    if (system == nullptr || system->getDSPClock(&hi, &lo) != FMOD_OK)
+        return 0;
+    return (static_cast<uint64_t>(hi) << 32) | lo;
+}
+
+// A float setting that is not finite becomes its default; the caller warns once.
+bool FixFinite(float& value, float fallback)
+{
+    if (std::isfinite(value))
+        return false;
+    value = fallback;
+    return true;
+}
 } // namespace
+
+// ---- Construction ----
 
 FMOD::System* AudioManager::OpenDefaultSystem()
 {
@@ -36,28 +91,571 @@ FMOD::System* AudioManager::OpenDefaultSystem()
 }
 
 AudioManager::AudioManager(FMOD::System* system)
-    : m_System(system != nullptr ? system : OpenDefaultSystem()), m_OwnsSystem(system == nullptr)
+    : m_FMODSystem(system != nullptr ? system : OpenDefaultSystem()), m_OwnsSystem(system == nullptr)
 {
-    m_SoundManager = std::make_unique<SoundManager>(m_System);
+    m_ConfigurationChangedCallback = InvokeScriptConfigurationChanged;
+    m_SoundManager = std::make_unique<SoundManager>(m_FMODSystem);
+    m_HasRun = m_FMODSystem != nullptr;
+    s_AudioManager = this;
+}
+
+AudioManager::AudioManager(const AudioSettings& settings, SystemFactory factory)
+    : m_Settings(settings), m_Factory(std::move(factory))
+{
+    if (!m_Factory)
+        m_Factory = []
+        {
+            FMOD::System* system = nullptr;
+            return FMOD_System_Create(&system) == FMOD_OK ? system : nullptr;
+        };
+    m_ConfigurationChangedCallback = InvokeScriptConfigurationChanged;
     s_AudioManager = this;
 }
 
 AudioManager::~AudioManager()
 {
-    // The sound manager's teardown still reaches itself through GetSoundManager: keep the
-    // pointer set until it is gone.
-    delete m_SoundManager.get();
-    m_SoundManager.release();
+    MainThreadCleanup();
     if (s_AudioManager == this)
         s_AudioManager = nullptr;
-    if (m_OwnsSystem && m_System != nullptr)
-        CHECK_FMOD_CALL(m_System->release());
 }
+
+void AudioManager::MainThreadCleanup()
+{
+    m_ScheduledChannels.clear();
+    if (m_FMODSystem == nullptr)
+        return;
+    if (m_Factory)
+        CloseFMOD();
+    else
+        DeleteSoundManager();
+    if (m_OwnsSystem)
+        CHECK_FMOD_CALL(m_FMODSystem->release());
+    m_FMODSystem = nullptr;
+}
+
+// ---- Settings ----
+
+void AudioManager::Reset()
+{
+    m_Settings = AudioSettings();
+}
+
+void AudioManager::CheckConsistency()
+{
+    AudioSettings& s = m_Settings;
+    const AudioSettings defaults;
+    bool notFinite = FixFinite(s.volume, defaults.volume);
+    notFinite |= FixFinite(s.rolloffScale, defaults.rolloffScale);
+    notFinite |= FixFinite(s.dopplerFactor, defaults.dopplerFactor);
+    if (notFinite)
+        WarningString("Audio settings held values that are not finite; they were reset to their defaults");
+    s.volume = std::clamp(s.volume, 0.0f, 1.0f);
+    s.rolloffScale = std::clamp(s.rolloffScale, 0.0f, 10.0f);
+    s.dopplerFactor = std::clamp(s.dopplerFactor, 0.0f, 10.0f);
+    s.defaultSpeakerMode = std::clamp(s.defaultSpeakerMode, 1, 7);
+    s.sampleRate = std::clamp(s.sampleRate, 0, 96000);
+    s.dspBufferSize = std::clamp(s.dspBufferSize, 0, 8192);
+    s.virtualVoiceCount = std::clamp(s.virtualVoiceCount, 1, 4095);
+    s.realVoiceCount = std::clamp(s.realVoiceCount, 1, 255);
+}
+
+void AudioManager::AwakeFromLoad()
+{
+    if (m_Settings.disableAudio)
+        return;
+    if (m_FMODSystem == nullptr)
+    {
+        InitFMOD();
+        m_IsListenerPaused = false;
+        if (m_FMODSystem == nullptr)
+            return;
+    }
+    else if (m_Factory)
+    {
+        const ActiveConfiguration& a = m_ActiveConfiguration;
+        const AudioSettings& s = m_Settings;
+        if (a.sampleRate != s.sampleRate || a.dspBufferSize != s.dspBufferSize ||
+            a.speakerMode != s.defaultSpeakerMode || a.virtualVoiceCount != s.virtualVoiceCount ||
+            a.realVoiceCount != s.realVoiceCount)
+        {
+            ShutdownReinitializeAndReload();
+            if (m_FMODSystem == nullptr)
+                return;
+        }
+    }
+    m_ActiveVolume = m_Settings.volume;
+    if (m_ChannelGroup_FX_UseVolume != nullptr)
+        CHECK_FMOD_CALL(m_ChannelGroup_FX_UseVolume->setVolume(m_ActiveVolume));
+    if (m_ChannelGroup_NoFX_UseVolume != nullptr)
+        CHECK_FMOD_CALL(m_ChannelGroup_NoFX_UseVolume->setVolume(m_ActiveVolume));
+    CHECK_FMOD_CALL(m_FMODSystem->set3DSettings(m_Settings.dopplerFactor, 1.0f, m_Settings.rolloffScale));
+}
+
+// ---- Life cycle ----
+
+bool AudioManager::ValidateFMODResult(FMOD_RESULT result, const char* message)
+{
+    if (result == FMOD_OK)
+        return true;
+    m_LastErrorString = FMOD_ErrorString(result);
+    m_LastFMODResult = result;
+    ErrorString((std::string(message) + m_LastErrorString).c_str());
+    return false;
+}
+
+bool AudioManager::InitFMOD()
+{
+    if (m_Settings.disableAudio || !m_Factory)
+        return false;
+    if (m_FMODSystem == nullptr)
+    {
+        m_FMODSystem = m_Factory();
+        m_OwnsSystem = true;
+        if (!ValidateFMODResult(m_FMODSystem != nullptr ? FMOD_OK : FMOD_ERR_MEMORY, "FMOD failed to initialize ... "))
+            return false;
+        // File access goes through the kit's own reader until the engine's file layer serves it.
+    }
+    if (!InitNormal())
+    {
+        CloseFMOD();
+        m_FMODSystem->release();
+        m_FMODSystem = nullptr;
+        m_Settings.disableAudio = true;
+        return false;
+    }
+    if (!ValidateFMODResult(m_FMODSystem->setStreamBufferSize(kStreamBufferBytes, FMOD_TIMEUNIT_RAWBYTES),
+                            "FMOD failed to initialize ... ") ||
+        !ValidateFMODResult(m_FMODSystem->setCallback(systemCallback), "FMOD failed to setup system callbacks ... ") ||
+        !ValidateFMODResult(m_FMODSystem->getMasterChannelGroup(&m_ChannelGroup_FMODMaster),
+                            "FMOD failed to setup channel groups ... "))
+        return false;
+
+    int rate = 0;
+    CHECK_FMOD_CALL(m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr));
+    g_AudioMasterDSPInternal.sampleRate.store(static_cast<uint32_t>(rate), std::memory_order_relaxed);
+    g_AudioMasterDSPInternal.dspBufferSize.store(static_cast<uint32_t>(m_Settings.dspBufferSize),
+                                                 std::memory_order_relaxed);
+    g_AudioMasterDSPInternal.dspTick.store(Clock64(m_FMODSystem), std::memory_order_relaxed);
+
+    // The master DSP counts what passes the master group; the definition is only needed to make it.
+    {
+        const AudioEffectInternalDefinition definition(
+            MakeEffectDefinition("MasterDSP", AudioMasterDSPProcessCallback));
+        m_MasterDSP = definition.CreateDSP(m_FMODSystem, &g_AudioMasterDSPInternal, nullptr);
+        if (m_MasterDSP != nullptr)
+            CHECK_FMOD_CALL(m_ChannelGroup_FMODMaster->addDSP(m_MasterDSP, nullptr));
+    }
+    if (!SetupGroups())
+        return false;
+
+    FixMasterGroupRouting();
+    m_ActiveConfiguration = {m_ActiveConfiguration.speakerMode, m_Settings.sampleRate, m_Settings.dspBufferSize,
+                             m_Settings.virtualVoiceCount, m_Settings.realVoiceCount};
+    m_SoundManager = std::make_unique<SoundManager>(m_FMODSystem);
+    m_HasRun = true;
+    return true;
+}
+
+bool AudioManager::SetupGroups()
+{
+    const char* const message = "FMOD failed to setup channel groups ... ";
+    if (!ValidateFMODResult(m_FMODSystem->createChannelGroup("FX_IgnoreVol", &m_ChannelGroup_FX_IgnoreVolume),
+                            message) ||
+        !ValidateFMODResult(m_FMODSystem->createChannelGroup("FX_UseVol", &m_ChannelGroup_FX_UseVolume), message) ||
+        !ValidateFMODResult(m_FMODSystem->createChannelGroup("NoFX_IgnoreVol", &m_ChannelGroup_NoFX_IgnoreVolume),
+                            message) ||
+        !ValidateFMODResult(m_FMODSystem->createChannelGroup("NoFX_UseVol", &m_ChannelGroup_NoFX_UseVolume), message))
+        return false;
+    return ValidateFMODResult(m_ChannelGroup_FMODMaster->addGroup(m_ChannelGroup_FX_IgnoreVolume), message) &&
+           ValidateFMODResult(m_ChannelGroup_FX_IgnoreVolume->addGroup(m_ChannelGroup_FX_UseVolume), message) &&
+           ValidateFMODResult(m_ChannelGroup_FMODMaster->addGroup(m_ChannelGroup_NoFX_IgnoreVolume), message) &&
+           ValidateFMODResult(m_ChannelGroup_NoFX_IgnoreVolume->addGroup(m_ChannelGroup_NoFX_UseVolume), message);
+}
+
+bool AudioManager::InitNormal()
+{
+    int drivers = 0;
+    if (!ValidateFMODResult(m_FMODSystem->getNumDrivers(&drivers), "FMOD failed to get number of drivers ... "))
+        return false;
+    if (drivers == 0 || m_Settings.disableAudio)
+    {
+        if (!ValidateFMODResult(m_FMODSystem->setOutput(FMOD_OUTPUTTYPE_NOSOUND),
+                                "FMOD failed to initialize nosound device ... "))
+            return false;
+    }
+    int driver = 0;
+    CHECK_FMOD_CALL(m_FMODSystem->getDriver(&driver));
+    FMOD_SPEAKERMODE deviceMode = FMOD_SPEAKERMODE_STEREO;
+    if (!ValidateFMODResult(m_FMODSystem->getDriverCaps(driver, &m_DriverCaps, nullptr, &deviceMode),
+                            "FMOD failed to get driver capabilities ... "))
+        return false;
+    m_DriverSpeakerMode = deviceMode;
+
+    m_ActiveConfiguration = {m_Settings.defaultSpeakerMode, m_Settings.sampleRate, m_Settings.dspBufferSize,
+                             m_Settings.virtualVoiceCount, m_Settings.realVoiceCount};
+    // A device with fewer speakers lowers the layout; matrix-encoded stereo is never lowered.
+    if (m_DriverSpeakerMode < m_ActiveConfiguration.speakerMode &&
+        m_ActiveConfiguration.speakerMode != FMOD_SPEAKERMODE_STEREO_MATRIX)
+        m_ActiveConfiguration.speakerMode = m_DriverSpeakerMode;
+
+    if (m_FMODSystem->setSpeakerMode(static_cast<FMOD_SPEAKERMODE>(m_ActiveConfiguration.speakerMode)) != FMOD_OK)
+    {
+        WarningString("FMOD could not set speaker mode to the one specified in the project settings. Falling back to "
+                      "stereo.");
+        if (!ValidateFMODResult(m_FMODSystem->setSpeakerMode(FMOD_SPEAKERMODE_STEREO),
+                                "FMOD failed to set speaker mode ... "))
+            return false;
+    }
+    if (m_Settings.dspBufferSize != 0)
+    {
+        int count = 0;
+        if (!ValidateFMODResult(m_FMODSystem->getDSPBufferSize(nullptr, &count),
+                                "FMOD failed to get DSP Buffer size ... ") ||
+            !ValidateFMODResult(
+                m_FMODSystem->setDSPBufferSize(static_cast<unsigned int>(m_Settings.dspBufferSize), count),
+                "FMOD failed to set DSP Buffer size ... "))
+            return false;
+    }
+    int rate = 0;
+    int channels = 0;
+    if (!ValidateFMODResult(m_FMODSystem->getSoftwareFormat(&rate, nullptr, &channels),
+                            "FMOD failed to get driver capabilities ... "))
+        return false;
+    const int wanted = m_ActiveConfiguration.sampleRate != 0 ? m_ActiveConfiguration.sampleRate : rate;
+    FMOD_RESULT result = m_FMODSystem->setSoftwareFormat(wanted, channels);
+    if (result == FMOD_ERR_INVALID_PARAM)
+        result = m_FMODSystem->setSoftwareFormat(rate, channels);
+    if (!ValidateFMODResult(result, "FMOD failed to get driver capabilities ... "))
+        return false;
+    if (!ValidateFMODResult(m_FMODSystem->setSoftwareChannels(m_Settings.realVoiceCount),
+                            "FMOD failed to set software channel count ... "))
+        return false;
+    result = m_FMODSystem->init(m_Settings.virtualVoiceCount, 0, nullptr);
+    if (result != FMOD_OK)
+    {
+        ErrorString("FMOD failed to initialize the output device, attempting to initialize the null output.");
+        CHECK_FMOD_CALL(m_FMODSystem->setOutput(FMOD_OUTPUTTYPE_NOSOUND));
+        result = m_FMODSystem->init(m_Settings.virtualVoiceCount, 0, nullptr);
+    }
+    return ValidateFMODResult(result, "FMOD failed to initialize ... ");
+}
+
+void AudioManager::ReleaseGroups()
+{
+    FMOD::ChannelGroup** groups[] = {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume,
+                                     &m_ChannelGroup_FX_UseVolume, &m_ChannelGroup_NoFX_UseVolume};
+    for (FMOD::ChannelGroup** group : groups)
+    {
+        if (*group != nullptr)
+            CHECK_FMOD_CALL((*group)->release());
+        *group = nullptr;
+    }
+    if (m_MasterDSP != nullptr)
+        CHECK_FMOD_CALL(m_MasterDSP->release());
+    m_MasterDSP = nullptr;
+    m_ChannelGroup_FMODMaster = nullptr;
+}
+
+void AudioManager::DeleteSoundManager()
+{
+    // The sound manager's teardown still reaches itself through GetSoundManager: the pointer
+    // stays set until it is gone.
+    delete m_SoundManager.get();
+    m_SoundManager.release();
+}
+
+void AudioManager::CloseFMOD()
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    ReleaseGroups();
+    DeleteSoundManager();
+    CHECK_FMOD_CALL(m_FMODSystem->close());
+}
+
+void AudioManager::ShutdownReinitializeAndReload()
+{
+    if (m_FMODSystem == nullptr || !m_Factory)
+        return;
+    CloseFMOD();
+    InitFMOD();
+    if (m_FMODSystem == nullptr)
+        return;
+    m_ConfigurationChangePending = true;
+    HandlePendingAudioConfigurationCallback();
+}
+
+void AudioManager::FixMasterGroupRouting()
+{
+    // The kit's global reverb unit comes with the reverb zones; until one exists there is
+    // nothing to reroute through the master group.
+}
+
+void AudioManager::SetConfigurationChangedCallback(std::function<void(bool)> callback)
+{
+    m_ConfigurationChangedCallback = std::move(callback);
+}
+
+void AudioManager::HandlePendingAudioConfigurationCallback()
+{
+    if (!m_ConfigurationChangePending)
+        return;
+    m_ConfigurationChangePending = false;
+    const bool deviceWasChanged = m_DeviceWasChanged;
+    m_DeviceWasChanged = false;
+    if (m_ConfigurationCallbackDepth++ < 2)
+    {
+        if (m_ConfigurationChangedCallback)
+            m_ConfigurationChangedCallback(deviceWasChanged);
+    }
+    else
+        ErrorString("It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls "
+                    "have been aborted after two recursions. Use the deviceWasChanged argument to only call "
+                    "AudioSettings.SetConfiguration in response to device changes.");
+    --m_ConfigurationCallbackDepth;
+}
+
+FMOD_RESULT AudioManager::systemCallback(FMOD::System* system, FMOD_SYSTEM_CALLBACKTYPE type, void*, void*)
+{
+    if (type != FMOD_SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED)
+        return FMOD_OK;
+    int drivers = 0;
+    if (system->getNumDrivers(&drivers) != FMOD_OK || drivers <= 0)
+        return FMOD_OK;
+    const FMOD_RESULT result = system->setDriver(0);
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager != nullptr)
+    {
+        manager->m_ConfigurationChangePending = true;
+        manager->m_DeviceWasChanged = true;
+    }
+    if (result != FMOD_OK)
+    {
+        const std::string text =
+            std::string("Default audio device was changed, but the audio system failed to initialize it (") +
+            FMOD_ErrorString(result) + "). Attempting to reset sound system.";
+        WarningString(text.c_str());
+        if (manager != nullptr)
+            manager->m_ResetRequested = true;
+    }
+    return result;
+}
+
+// ---- Per frame ----
 
 void AudioManager::Update()
 {
-    if (m_System != nullptr)
-        CHECK_FMOD_CALL(m_System->update());
+    if (m_FMODSystem == nullptr)
+        return;
+    // Scheduled starts: one clock read for every entry of this frame.
+    const uint64_t clock = Clock64(m_FMODSystem);
+    std::vector<ScheduledChannel> scheduled;
+    scheduled.swap(m_ScheduledChannels);
+    for (const ScheduledChannel& entry : scheduled)
+    {
+        if (entry.time == 0.0)
+            continue;
+        const uint64_t tick = ScheduledStartTick(entry.time, clock);
+        CHECK_FMOD_CALL(entry.channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, static_cast<unsigned int>(tick >> 32),
+                                                static_cast<unsigned int>(tick)));
+    }
+
+    int rate = 0;
+    if (m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr) == FMOD_OK)
+        g_AudioMasterDSPInternal.sampleRate.store(static_cast<uint32_t>(rate), std::memory_order_relaxed);
+    g_AudioMasterDSPInternal.flags.store(1u | (GetPlayerPause() != kPlayerRunning ? 2u : 0u),
+                                         std::memory_order_relaxed);
+
+    CHECK_FMOD_CALL(m_FMODSystem->update());
+    if (m_ResetRequested)
+    {
+        m_ResetRequested = false;
+        ShutdownReinitializeAndReload();
+    }
+    HandlePendingAudioConfigurationCallback();
+}
+
+// ---- Clock, pause, volume ----
+
+int AudioManager::OutputRate() const
+{
+    int rate = 0;
+    if (m_FMODSystem == nullptr || m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr) != FMOD_OK)
+        return 0;
+    return rate;
+}
+
+uint64_t AudioManager::GetRealDSPTime() const
+{
+    return Clock64(m_FMODSystem);
+}
+
+double AudioManager::GetDSPTime() const
+{
+    const int rate = OutputRate();
+    if (m_FMODSystem == nullptr || rate <= 0)
+        return 0.0;
+    const bool paused = m_IsListenerPaused || m_IsApplicationPaused;
+    const uint64_t clock = paused && m_PausedDSPClock != 0 ? m_PausedDSPClock : Clock64(m_FMODSystem);
+    return static_cast<double>(clock - m_DSPClockOffset) / rate;
+}
+
+void AudioManager::SetListenerPause(bool pause)
+{
+    if (m_IsListenerPaused == pause)
+        return;
+    m_IsListenerPaused = pause;
+    UpdatePauseState();
+}
+
+void AudioManager::SetApplicationPause(bool pause)
+{
+    if (m_IsApplicationPaused == pause)
+        return;
+    m_IsApplicationPaused = pause;
+    UpdatePauseState();
+}
+
+bool AudioManager::ShouldSourcePause(bool ignoreListenerPause) const
+{
+    return m_IsApplicationPaused || (m_IsListenerPaused && !ignoreListenerPause);
+}
+
+void AudioManager::UpdatePauseState()
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    const uint64_t clock = Clock64(m_FMODSystem);
+    const bool paused = m_IsListenerPaused || m_IsApplicationPaused;
+    if (paused && m_PausedDSPClock == 0)
+        // A pause at clock 0 still has to freeze the time: store at least one tick.
+        m_PausedDSPClock = std::max<uint64_t>(clock, 1);
+    else if (!paused && m_PausedDSPClock != 0)
+    {
+        m_DSPClockOffset += clock - m_PausedDSPClock;
+        m_PausedDSPClock = 0;
+    }
+}
+
+void AudioManager::SetVolume(float volume)
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    if (!std::isfinite(volume))
+    {
+        WarningString("AudioManager: a volume that is not finite was ignored");
+        return;
+    }
+    if (m_ChannelGroup_FX_UseVolume != nullptr)
+        CHECK_FMOD_CALL(m_ChannelGroup_FX_UseVolume->setVolume(volume));
+    if (m_ChannelGroup_NoFX_UseVolume != nullptr)
+        CHECK_FMOD_CALL(m_ChannelGroup_NoFX_UseVolume->setVolume(volume));
+    m_ActiveVolume = volume;
+}
+
+void AudioManager::UpdateListener(const FMOD_VECTOR& position, const FMOD_VECTOR& velocity, const FMOD_VECTOR& forward,
+                                  const FMOD_VECTOR& up)
+{
+    if (m_FMODSystem != nullptr)
+        CHECK_FMOD_CALL(m_FMODSystem->set3DListenerAttributes(0, &position, &velocity, &forward, &up));
+}
+
+// ---- Scheduled starts ----
+
+uint64_t AudioManager::ScheduledStartTick(double time, uint64_t clock) const
+{
+    const double rate = OutputRate();
+    if (time > 0.0)
+        return m_DSPClockOffset + static_cast<uint64_t>(time * rate);
+    return clock + static_cast<uint64_t>(-time * rate);
+}
+
+void AudioManager::ScheduleChannel(SoundChannelInstance* channel, double time)
+{
+    UnScheduleChannel(channel);
+    if (!std::isfinite(time))
+    {
+        WarningString("A scheduled start time that is not finite starts at once");
+        time = 0.0;
+    }
+    m_ScheduledChannels.push_back({channel, time});
+}
+
+void AudioManager::UnScheduleChannel(SoundChannelInstance* channel)
+{
+    auto& list = m_ScheduledChannels;
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [&](const ScheduledChannel& e) { return e.channel == channel; }),
+        list.end());
+}
+
+// ---- Configuration ----
+
+AudioConfigurationScripting AudioManager::GetConfiguration() const
+{
+    AudioConfigurationScripting config;
+    if (m_FMODSystem == nullptr)
+        return config;
+    unsigned int length = 0;
+    CHECK_FMOD_CALL(m_FMODSystem->getDSPBufferSize(&length, nullptr));
+    int rate = m_ActiveConfiguration.sampleRate;
+    CHECK_FMOD_CALL(m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr));
+    config.dspBufferSize = static_cast<int>(length);
+    config.sampleRate = rate;
+    config.speakerMode = m_ActiveConfiguration.speakerMode;
+    config.numRealVoices = m_ActiveConfiguration.realVoiceCount;
+    config.numVirtualVoices = m_ActiveConfiguration.virtualVoiceCount;
+    return config;
+}
+
+bool AudioManager::SetConfiguration(const AudioConfigurationScripting& config)
+{
+    if (m_FMODSystem == nullptr)
+        return false;
+    m_Settings.defaultSpeakerMode = config.speakerMode;
+    m_Settings.dspBufferSize = config.dspBufferSize;
+    m_Settings.sampleRate = config.sampleRate;
+    m_Settings.realVoiceCount = config.numRealVoices;
+    m_Settings.virtualVoiceCount = config.numVirtualVoices;
+    CheckConsistency();
+    ShutdownReinitializeAndReload();
+    if (m_FMODSystem == nullptr)
+        return false;
+    return m_FMODSystem->update() != FMOD_ERR_UNINITIALIZED;
+}
+
+bool AudioManager::SetActiveOutputDriver(const FMOD_GUID* guid)
+{
+    if (m_FMODSystem == nullptr)
+        return false;
+    if (guid == nullptr)
+    {
+        CHECK_FMOD_CALL(m_FMODSystem->setDriver(0));
+        return true;
+    }
+    int count = 0;
+    if (m_FMODSystem->getNumDrivers(&count) != FMOD_OK)
+        return false;
+    for (int i = 0; i < count; ++i)
+    {
+        char name[64];
+        FMOD_GUID found = {};
+        if (m_FMODSystem->getDriverInfo(i, name, sizeof(name), &found) != FMOD_OK ||
+            std::memcmp(&found, guid, sizeof(FMOD_GUID)) != 0)
+            continue;
+        int previous = 0;
+        if (m_FMODSystem->getDriver(&previous) != FMOD_OK)
+            return false;
+        const FMOD_RESULT result = m_FMODSystem->setDriver(i);
+        if (result == FMOD_OK)
+            return true;
+        if (result == FMOD_ERR_OUTPUT_INIT)
+        {
+            CHECK_FMOD_CALL(m_FMODSystem->setDriver(previous));
+            return false;
+        }
+    }
+    return false;
 }
 
 SoundManager& AudioManager::GetSoundManager()

@@ -1,33 +1,189 @@
 #pragma once
-// The least of the audio manager the sound Parts need: it owns the kit's system and the sound
-// manager, and its Update runs the kit's update, inside which channel callbacks arrive.
-// Settings, listeners and output choice come with the full manager.
+// The audio manager: owns the audio kit for the whole process. It starts the kit from the audio
+// settings, builds the fixed tree of channel groups every sound plays into, keeps the DSP clock
+// that scheduled starts and script DSP time are measured on, applies pause and master volume,
+// and reinitialises the kit when the configuration or the output device changes.
 #include "Platform/Audio/AudioKit.h"
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class SoundManager;
+class SoundChannelInstance;
+
+// The audio project settings, as stored.
+struct AudioSettings
+{
+    float volume = 1.0f;
+    float rolloffScale = 1.0f;
+    float dopplerFactor = 1.0f;
+    int defaultSpeakerMode = FMOD_SPEAKERMODE_STEREO;
+    int sampleRate = 0;    // 0: the output's own rate
+    int dspBufferSize = 0; // 0: the kit's default
+    int virtualVoiceCount = 512;
+    int realVoiceCount = 32;
+    std::string spatializerPlugin;
+    bool disableAudio = false;
+};
+
+// The configuration as scripts read and set it.
+struct AudioConfigurationScripting
+{
+    int speakerMode = 0;
+    int dspBufferSize = 0;
+    int sampleRate = 0;
+    int numRealVoices = 0;
+    int numVirtualVoices = 0;
+};
+
+// The one record every native effect state points to as its host block. The mixer thread
+// advances the tick and the main thread writes the rest; readers copy the fields at the start of
+// each block, so relaxed atomics are enough.
+struct AudioMasterDSPInternal
+{
+    std::atomic<uint64_t> dspTick{0};
+    std::atomic<uint32_t> flags{0}; // bit 0 every frame, bit 1 while the player is paused
+    std::atomic<uint32_t> sampleRate{0};
+    std::atomic<uint32_t> dspBufferSize{0};
+};
+extern AudioMasterDSPInternal g_AudioMasterDSPInternal;
 
 class AudioManager
 {
 public:
-    // Takes the system (already initialised), or opens the software kit when given none.
+    // Makes a kit system that is not yet initialised.
+    using SystemFactory = std::function<FMOD::System*()>;
+
+    // Adopts a system that is already initialised (or opens the software kit on the default
+    // output when given none), with the default settings.
     explicit AudioManager(FMOD::System* system = nullptr);
+    // Starts nothing until AwakeFromLoad; the factory makes the kit's system when one is needed.
+    AudioManager(const AudioSettings& settings, SystemFactory factory);
     ~AudioManager();
     AudioManager(const AudioManager&) = delete;
     AudioManager& operator=(const AudioManager&) = delete;
 
+    // ---- Settings ----
+    AudioSettings& GetSettings() { return m_Settings; }
+    void Reset();
+    // Keeps every setting in its range; values that are not finite become their defaults.
+    void CheckConsistency();
+    // After the settings were loaded or changed: starts, reconfigures, applies volume and 3D.
+    void AwakeFromLoad();
+    void MainThreadCleanup();
+
+    // ---- Life cycle ----
+    bool InitFMOD();
+    bool InitNormal();
+    void CloseFMOD();
+    void ShutdownReinitializeAndReload();
+    // Logs "message" followed by the kit's text and keeps both when result is not FMOD_OK.
+    bool ValidateFMODResult(FMOD_RESULT result, const char* message);
+    void FixMasterGroupRouting();
+    void HandlePendingAudioConfigurationCallback();
+
+    // ---- Per frame ----
     void Update();
-    FMOD::System* GetFMODSystem() const { return m_System; }
+    void FixedUpdate() {}
+
+    // ---- Clock, pause, volume ----
+    double GetDSPTime() const;
+    uint64_t GetRealDSPTime() const;
+    void SetListenerPause(bool pause);
+    bool GetListenerPause() const { return m_IsListenerPaused; }
+    void SetApplicationPause(bool pause);
+    bool ShouldSourcePause(bool ignoreListenerPause) const;
+    void UpdatePauseState();
+    void SetVolume(float volume);
+    float GetVolume() const { return m_ActiveVolume; }
+    void UpdateListener(const FMOD_VECTOR& position, const FMOD_VECTOR& velocity, const FMOD_VECTOR& forward,
+                        const FMOD_VECTOR& up);
+
+    // ---- Scheduled starts ----
+    // time 0 starts at once, a positive time at that DSP time, a negative one that many seconds
+    // after the clock read in the next Update. The start is set on the channel then.
+    void ScheduleChannel(SoundChannelInstance* channel, double time);
+    void UnScheduleChannel(SoundChannelInstance* channel);
+    // The kit tick a scheduled time starts at, for a clock read of clock.
+    uint64_t ScheduledStartTick(double time, uint64_t clock) const;
+
+    // ---- Configuration ----
+    AudioConfigurationScripting GetConfiguration() const;
+    bool SetConfiguration(const AudioConfigurationScripting& config);
+    bool SetActiveOutputDriver(const FMOD_GUID* guid);
+    // Replaces the script callback run on configuration changes (tests, and the app before the
+    // scripts are loaded).
+    void SetConfigurationChangedCallback(std::function<void(bool deviceWasChanged)> callback);
+
+    // ---- Accessors ----
+    FMOD::System* GetFMODSystem() const { return m_FMODSystem; }
     SoundManager& GetSoundManager();
+    bool IsAudioDisabled() const { return m_Settings.disableAudio; }
+    FMOD::ChannelGroup* GetChannelGroup_FMODMaster() const { return m_ChannelGroup_FMODMaster; }
+    FMOD::ChannelGroup* GetChannelGroup_FX_IgnoreVolume() const { return m_ChannelGroup_FX_IgnoreVolume; }
+    FMOD::ChannelGroup* GetChannelGroup_FX_UseVolume() const { return m_ChannelGroup_FX_UseVolume; }
+    FMOD::ChannelGroup* GetChannelGroup_NoFX_IgnoreVolume() const { return m_ChannelGroup_NoFX_IgnoreVolume; }
+    FMOD::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_ChannelGroup_NoFX_UseVolume; }
+    FMOD::DSP* GetMasterDSP() const { return m_MasterDSP; }
+    const std::string& GetLastErrorString() const { return m_LastErrorString; }
+    FMOD_RESULT GetLastFMODResult() const { return m_LastFMODResult; }
 
     // Opens the software kit on the default output; without a device, on no-sound.
     static FMOD::System* OpenDefaultSystem();
+    // The kit's system callback: a changed device list selects the new default device.
+    static FMOD_RESULT systemCallback(FMOD::System* system, FMOD_SYSTEM_CALLBACKTYPE type, void* data1, void* data2);
 
 private:
-    FMOD::System* m_System;
-    bool m_OwnsSystem;
+    struct ActiveConfiguration
+    {
+        int speakerMode = FMOD_SPEAKERMODE_STEREO;
+        int sampleRate = 0;
+        int dspBufferSize = 0;
+        int virtualVoiceCount = 512;
+        int realVoiceCount = 32;
+    };
+    struct ScheduledChannel
+    {
+        SoundChannelInstance* channel;
+        double time;
+    };
+    int OutputRate() const;
+    bool SetupGroups();
+    void ReleaseGroups();
+    void DeleteSoundManager();
+
+    AudioSettings m_Settings;
+    SystemFactory m_Factory;
+    FMOD::System* m_FMODSystem = nullptr;
+    bool m_OwnsSystem = true;
+    FMOD::ChannelGroup* m_ChannelGroup_FMODMaster = nullptr;
+    FMOD::ChannelGroup* m_ChannelGroup_FX_IgnoreVolume = nullptr;
+    FMOD::ChannelGroup* m_ChannelGroup_FX_UseVolume = nullptr;
+    FMOD::ChannelGroup* m_ChannelGroup_NoFX_IgnoreVolume = nullptr;
+    FMOD::ChannelGroup* m_ChannelGroup_NoFX_UseVolume = nullptr;
+    FMOD::DSP* m_MasterDSP = nullptr;
+    float m_ActiveVolume = 1.0f;
+    bool m_IsListenerPaused = false;
+    bool m_IsApplicationPaused = false;
+    std::vector<ScheduledChannel> m_ScheduledChannels;
+    unsigned int m_DriverCaps = 0;
+    int m_DriverSpeakerMode = FMOD_SPEAKERMODE_STEREO;
+    ActiveConfiguration m_ActiveConfiguration;
+    bool m_HasRun = false;
+    std::string m_LastErrorString;
+    FMOD_RESULT m_LastFMODResult = FMOD_OK;
+    uint64_t m_DSPClockOffset = 0;
+    uint64_t m_PausedDSPClock = 0;
     std::unique_ptr<SoundManager> m_SoundManager;
+    bool m_ConfigurationChangePending = false;
+    bool m_DeviceWasChanged = false;
+    bool m_ResetRequested = false;
+    int m_ConfigurationCallbackDepth = 0;
+    std::function<void(bool)> m_ConfigurationChangedCallback;
 };
 
 // The one audio manager, or null while none exists.

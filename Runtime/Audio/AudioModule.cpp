@@ -6,14 +6,25 @@
 #include "Runtime/Video/BaseVideoTexture.h"
 
 // ---- The audio manager's slots ----
-// They reach the audio manager (and the sound manager it owns). Until the manager's class is
-// built, only its least exists, made by whoever plays sounds; without one they do nothing.
+// They reach the audio manager (and the sound manager it owns); without one they do nothing.
 
-void AudioModule::SetListenerPause(bool) {}
+void AudioModule::SetListenerPause(bool pause)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->SetListenerPause(pause);
+}
 
-void AudioModule::SetApplicationPause(bool) {}
+void AudioModule::SetApplicationPause(bool pause)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->SetApplicationPause(pause);
+}
 
-void AudioModule::FixedUpdate() {}
+void AudioModule::FixedUpdate()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->FixedUpdate();
+}
 
 // The kit's update first: finished loads and channel ends arrive there, and the sound
 // manager then starts what waited for a load and frees what was disposed.
@@ -82,9 +93,22 @@ FMOD::DSP* AudioModule::GetDSPFromAudioCustomFilter(AudioCustomFilter*)
 
 void AudioModule::SetBypassOnDSP(FMOD::DSP*, bool) {}
 
-void AudioModule::AudioManagerAwakeFromLoad(AwakeFromLoadMode) {}
+void AudioModule::AudioManagerAwakeFromLoad(AwakeFromLoadMode)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->AwakeFromLoad();
+}
 
-void AudioModule::SetActiveOutputDriver(int) {}
+// The index names a driver of the kit's list; the manager selects drivers by their GUID.
+void AudioModule::SetActiveOutputDriver(int driver)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || manager->GetFMODSystem() == nullptr)
+        return;
+    FMOD_GUID guid = {};
+    if (manager->GetFMODSystem()->getDriverInfo(driver, nullptr, 0, &guid) == FMOD_OK)
+        manager->SetActiveOutputDriver(&guid);
+}
 
 void AudioModule::SetDefaultMicrophoneDriver(int) {}
 

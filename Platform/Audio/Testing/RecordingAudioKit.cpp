@@ -203,6 +203,71 @@ public:
             *userData = nullptr;
         return Rec("getUserData");
     }
+    FMOD_RESULT getNumDrivers(int* numDrivers) override
+    {
+        if (numDrivers)
+            *numDrivers = 1;
+        return Rec("getNumDrivers");
+    }
+    FMOD_RESULT getDriverInfo(int id, char* name, int nameLength, FMOD_GUID* guid) override
+    {
+        if (name && nameLength > 0)
+            name[0] = '\0';
+        if (guid)
+            *guid = FMOD_GUID{};
+        return Rec("getDriverInfo", Num(id));
+    }
+    FMOD_RESULT getDriver(int* driver) override
+    {
+        if (driver)
+            *driver = 0;
+        return Rec("getDriver");
+    }
+    FMOD_RESULT setDriver(int driver) override { return Rec("setDriver", Num(driver)); }
+    FMOD_RESULT getDriverCaps(int id, unsigned int* caps, int* rate, FMOD_SPEAKERMODE* speakerMode) override
+    {
+        if (caps)
+            *caps = 0;
+        if (rate)
+            *rate = 0;
+        if (speakerMode)
+            *speakerMode = FMOD_SPEAKERMODE_STEREO;
+        return Rec("getDriverCaps", Num(id));
+    }
+    FMOD_RESULT setSpeakerMode(FMOD_SPEAKERMODE speakerMode) override
+    {
+        return Rec("setSpeakerMode", Num(speakerMode));
+    }
+    FMOD_RESULT getSpeakerMode(FMOD_SPEAKERMODE* speakerMode) override
+    {
+        if (speakerMode)
+            *speakerMode = FMOD_SPEAKERMODE_STEREO;
+        return Rec("getSpeakerMode");
+    }
+    FMOD_RESULT setDSPBufferSize(unsigned int length, int count) override
+    {
+        return Rec("setDSPBufferSize", Num(length) + "," + Num(count));
+    }
+    FMOD_RESULT setSoftwareChannels(int count) override { return Rec("setSoftwareChannels", Num(count)); }
+    FMOD_RESULT setStreamBufferSize(unsigned int size, FMOD_TIMEUNIT unit) override
+    {
+        return Rec("setStreamBufferSize", Num(size) + "," + Num(unit));
+    }
+    FMOD_RESULT setCallback(FMOD_SYSTEM_CALLBACK) override { return Rec("setCallback"); }
+    FMOD_RESULT set3DSettings(float doppler, float distance, float rolloff) override
+    {
+        return Rec("set3DSettings", Num(doppler) + "," + Num(distance) + "," + Num(rolloff));
+    }
+    FMOD_RESULT get3DSettings(float* doppler, float* distance, float* rolloff) override
+    {
+        if (doppler)
+            *doppler = 1.0f;
+        if (distance)
+            *distance = 1.0f;
+        if (rolloff)
+            *rolloff = 1.0f;
+        return Rec("get3DSettings");
+    }
 
 private:
     RecordingAudioKit& m_Kit;
