@@ -308,6 +308,11 @@ void GfxDevice::PutGeometryJobFence(GeometryJobFence fence)
     m_GeometryJobs->PutGeometryJobFence(*this, fence & 0xFFFFFFu);
 }
 
+void GfxDevice::PutGeometryJobSlot(uint32_t slot)
+{
+    m_GeometryJobs->PutGeometryJobFence(*this, slot & 0xFFFFFFu);
+}
+
 void GfxDevice::EndGeometryJobFrame()
 {
     m_GeometryJobs->EndGeometryJobFrame(*this);

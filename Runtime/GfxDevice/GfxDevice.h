@@ -484,6 +484,22 @@ public:
     void AddGrabCall() { ++m_GrabCalls; }
     int GetGrabCalls() const { return m_GrabCalls; }
 
+    // ---- Contexts, statistics hand-over, draw brackets and fence slots ----
+    // Makes the graphics context current for the device's further work (null: its own).
+    virtual void SetActiveContext(void* context) {}
+    // Brings the statistics of the thread that draws to the thread that asks; a device that
+    // draws where it is called has them already.
+    virtual void SynchronizeStats() {}
+    // Called right before a draw into the active targets.
+    virtual void BeforeDrawCall() {}
+    // Waits for the jobs of one task slot and closes their writes, without the fence
+    // bookkeeping: for a device whose fences are handed out by the device in front of it.
+    virtual void PutGeometryJobSlot(uint32_t slot);
+    // While set, a client in front of a real device follows what each render surface went
+    // through (cleared, drawn, switched away from).
+    void SetRenderTargetUsageTracking(bool track) { m_TrackRenderTargetUsage = track; }
+    bool IsTrackingRenderTargetUsage() const { return m_TrackRenderTargetUsage; }
+
 protected:
     // Over the device's ordinary buffers, dynamic mode, no minimum sizes.
     virtual std::unique_ptr<DynamicVBO> CreateDynamicVBO();
@@ -532,6 +548,7 @@ protected:
     struct DynamicBatchState;
     std::unique_ptr<DynamicBatchState> m_Batch;
     bool m_BatchActive = false;
+    bool m_TrackRenderTargetUsage = false;
 };
 
 // The base of the devices that take a pass's programs with their values packed beforehand

@@ -292,6 +292,30 @@ void RecordingGfxDevice::PutGeometryJobFence(GeometryJobFence fence)
     GfxDevice::PutGeometryJobFence(fence);
 }
 
+void RecordingGfxDevice::PutGeometryJobSlot(uint32_t slot)
+{
+    Record("PutGeometryJobFence");
+    GfxDevice::PutGeometryJobSlot(slot);
+}
+
+void RecordingGfxDevice::SetWireframe(bool wireframe)
+{
+    Record(std::string("SetWireframe ") + (wireframe ? "1" : "0"));
+    GfxDevice::SetWireframe(wireframe);
+}
+
+void RecordingGfxDevice::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID bufferHandle,
+                                                  uint32_t bufferOffset)
+{
+    Record("DrawNullGeometryIndirect " + std::to_string(static_cast<int>(topology)) + " " +
+           std::to_string(bufferHandle.m_ID) + " " + std::to_string(bufferOffset));
+}
+
+void RecordingGfxDevice::SetActiveContext(void* context)
+{
+    Record(context != nullptr ? "SetActiveContext set" : "SetActiveContext none");
+}
+
 void RecordingGfxDevice::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel,
                                                 int x, int y, int width, int height, TextureFormat format,
                                                 int colorSpace)

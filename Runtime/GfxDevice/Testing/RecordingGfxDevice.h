@@ -87,6 +87,15 @@ public:
     void ScheduleGeometryJobsInternal(GeometryJobFunc* function, const GeometryJobInstruction* instructions,
                                       uint32_t count) override;
     void PutGeometryJobFence(GeometryJobFence fence) override;
+    // Journalled as a put fence: the device in front of this one kept the fence itself.
+    void PutGeometryJobSlot(uint32_t slot) override;
+    // Journalled as "SetActiveContext <none|set>".
+    void SetActiveContext(void* context) override;
+    // Journalled as "SetWireframe <0|1>".
+    void SetWireframe(bool wireframe) override;
+    // Journalled as "DrawNullGeometryIndirect <topology> <buffer> <offset>".
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID bufferHandle,
+                                  uint32_t bufferOffset) override;
     // Journalled as "DrawNullGeometry <topology> <vertices> <instances>".
     void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
 

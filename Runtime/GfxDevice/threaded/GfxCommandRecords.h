@@ -2,6 +2,7 @@
 // The record of each command the client writes and the worker reads, in the stream's own
 // layout. Packed structs are the brace groups: their fields lie in order without padding.
 // Variable parts (arrays, data blocks, strings) follow the record as the command's code says.
+#include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
@@ -175,6 +176,55 @@ struct RegisterNativeTextureArgs
     uint32_t dimension;
     uint32_t zero;
 };
+struct UploadTextureCubeArgs
+{
+    uint32_t texture;
+    int32_t dataSize;
+    int32_t faceDataSize;
+    int32_t size;
+    uint32_t format;
+    int32_t mipCount;
+    uint32_t uploadFlags;
+    uint32_t colorSpace;
+};
+struct Float3
+{
+    float x, y, z;
+};
+struct Float4
+{
+    float x, y, z, w;
+};
+struct ImmediateTexCoordArgs
+{
+    int32_t unit;
+    float x, y, z;
+};
+struct ImmediateBeginArgs
+{
+    uint32_t primitive;
+    uint32_t hasChannels;
+};
+struct BeginDynamicBatchingArgs
+{
+    ChannelAssigns channels;
+    uint32_t availableChannels;
+    uint32_t stride;
+    ThreadedVertexDeclaration* declaration;
+    uint32_t vertexCount;
+    uint32_t indexCount;
+    uint32_t primitive;
+};
+struct DynamicBatchMeshArgs
+{
+    Matrix4x4f matrix;
+    VertexBufferData vertexData;
+    uint32_t firstVertex;
+    uint32_t vertexCount;
+    const uint16_t* indices; // in the caller's memory, alive until the batch is drawn
+    uint32_t indexCount;
+    uint32_t transformFlags;
+};
 // VertexStreamSource with the client buffer.
 struct StreamSource
 {
@@ -214,6 +264,29 @@ using SetShadersMainThread = Record<kGfxCmd_SetShadersMainThread, ShadersArgs>;
 using DestroySubProgram = Record<kGfxCmd_DestroySubProgram, Prismel::SubProgram*>;
 using SetConstantBufferInfo = Record<kGfxCmd_SetConstantBufferInfo, int32_t, int32_t>;
 using EndGeometryJobFrame = Record<kGfxCmd_EndGeometryJobFrame>;
+// The fence's task slot (its low 24 bits).
+using PutGeometryJobFence = Record<kGfxCmd_PutGeometryJobFence, uint32_t>;
+// Then count × GeometryJobInstruction (with client buffers) as one item.
+using ScheduleGeometryJobs = Record<kGfxCmd_ScheduleGeometryJobs, GeometryJobFunc*, uint32_t>;
+using BeginDynamicBatching = Record<kGfxCmd_BeginDynamicBatching, BeginDynamicBatchingArgs>;
+using DynamicBatchMesh = Record<kGfxCmd_DynamicBatchMesh, DynamicBatchMeshArgs>;
+using EndDynamicBatching = Record<kGfxCmd_EndDynamicBatching, uint32_t>;
+using ImmediateVertex = Record<kGfxCmd_ImmediateVertex, Float3>;
+using ImmediateNormal = Record<kGfxCmd_ImmediateNormal, Float3>;
+using ImmediateColor = Record<kGfxCmd_ImmediateColor, Float4>;
+using ImmediateTexCoordAll = Record<kGfxCmd_ImmediateTexCoordAll, Float3>;
+using ImmediateTexCoord = Record<kGfxCmd_ImmediateTexCoord, ImmediateTexCoordArgs>;
+// Then ChannelAssigns when hasChannels.
+using ImmediateBegin = Record<kGfxCmd_ImmediateBegin, ImmediateBeginArgs>;
+using ImmediateEnd = Record<kGfxCmd_ImmediateEnd>;
+using SetWireframe = Record<kGfxCmd_SetWireframe, B32>;
+using DrawNullGeometry = Record<kGfxCmd_DrawNullGeometry, uint32_t, int32_t, int32_t>;
+using DrawNullGeometryIndirect = Record<kGfxCmd_DrawNullGeometryIndirect, uint32_t, uint32_t, uint32_t>;
+using InsertCustomMarkerCallback = Record<kGfxCmd_InsertCustomMarkerCallback, void (*)(int), int32_t>;
+// Then the six faces as a data block (shared when upload flags bit 0).
+using UploadTextureCube = Record<kGfxCmd_UploadTextureCube, UploadTextureCubeArgs>;
+using SetActiveContext = Record<kGfxCmd_SetActiveContext, void*>;
+using SynchronizeStats = Record<kGfxCmd_SynchronizeStats>;
 using AddStaticBatchStats = Record<kGfxCmd_AddStaticBatchStats, StatsU32>;
 using AddBatchingStats = Record<kGfxCmd_AddBatchingStats, StatsI32>;
 using AddSetPassStat = Record<kGfxCmd_AddSetPassStat>;

@@ -13,6 +13,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/UniqueIDGenerator.h"
 
 #include <algorithm>
 #include <atomic>
@@ -44,6 +45,17 @@ template<typename T>
 auto* RealState(const T* clientState)
 {
     return clientState != nullptr ? clientState->internalState : nullptr;
+}
+
+void MarkUsage(RenderSurfaceBase* surface, int32_t state)
+{
+    if (surface != nullptr)
+        static_cast<ClientDeviceRenderSurface*>(surface)->usageState = state;
+}
+
+int32_t UsageOf(const RenderSurfaceBase* surface)
+{
+    return surface != nullptr ? static_cast<const ClientDeviceRenderSurface*>(surface)->usageState : 0;
 }
 
 RenderSurfaceBase* NewClientSurfaceForBackBuffer(bool color)
@@ -537,6 +549,8 @@ void GfxDeviceClient::EndFrame()
 
 void GfxDeviceClient::PresentFrame()
 {
+    MarkUsage(m_BackBufferColor, 0);
+    MarkUsage(m_BackBufferDepth, 0);
     if (!m_Serialize)
     {
         if (m_RealDevice)
@@ -554,6 +568,7 @@ void GfxDeviceClient::PresentFrame()
 
 void GfxDeviceClient::EndGeometryJobFrame()
 {
+    m_GeometryJobIDs->DestroyAllIndices();
     if (m_Threaded)
     {
         GfxCmd::EndGeometryJobFrame::Write(*m_CommandQueue);
@@ -630,6 +645,14 @@ void GfxDeviceClient::FinishRendering()
 
 void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
 {
+    if (m_TrackRenderTargetUsage)
+    {
+        if (clearFlags & kGfxClearColor)
+            for (int i = 0; i < GetActiveRenderTargetCount(); ++i)
+                MarkUsage(GetActiveRenderColorSurface(i), 1);
+        if (clearFlags & kGfxClearDepthStencil)
+            MarkUsage(GetActiveRenderDepthSurface(), 1);
+    }
     if (!m_Serialize)
     {
         if (m_RealDevice)
@@ -711,6 +734,8 @@ void GfxDeviceClient::ResetFrameStats()
 
 void GfxDeviceClient::BeginFrameStats()
 {
+    MarkUsage(m_BackBufferColor, 0);
+    MarkUsage(m_BackBufferDepth, 0);
     if (m_CommandQueue != nullptr)
         m_CommandQueue->ResetWriteWaitTime();
     if (m_Serialize)
@@ -1358,6 +1383,19 @@ void GfxDeviceClient::CopyRenderSurfaceDesc(RenderSurfaceBase* destination, cons
 
 void GfxDeviceClient::SetRenderTargets(const GfxRenderTargetSetup& setup)
 {
+    if (m_TrackRenderTargetUsage)
+    {
+        // Surfaces used and now left are marked, so that their contents count as finished.
+        for (int i = 0; i < GetActiveRenderTargetCount(); ++i)
+        {
+            RenderSurfaceBase* active = GetActiveRenderColorSurface(i);
+            if (UsageOf(active) != 0 && (i >= setup.colorCount || setup.color[i] != active))
+                MarkUsage(active, 3);
+        }
+        RenderSurfaceBase* activeDepth = GetActiveRenderDepthSurface();
+        if (UsageOf(activeDepth) != 0 && setup.depth != activeDepth)
+            MarkUsage(activeDepth, 3);
+    }
     GfxDevice::SetRenderTargets(setup);
     const RenderSurfaceBase* color = GetActiveRenderColorSurface(0);
     const RenderSurfaceBase* depth = setup.depth;
@@ -1559,4 +1597,290 @@ void GfxDeviceClient::ReleaseThreadOwnership()
     SubmitCommands();
     if (!(m_Flags & kGfxCreateSecondaryClient))
         WaitForWorker();
+}
+
+// ---- Geometry jobs ----
+
+namespace
+{
+std::vector<GeometryJobInstruction> WithRealBuffers(const GeometryJobInstruction* instructions, uint32_t count)
+{
+    std::vector<GeometryJobInstruction> real(instructions, instructions + count);
+    for (GeometryJobInstruction& instruction : real)
+    {
+        instruction.vertexBuffer = RealBuffer(instruction.vertexBuffer);
+        instruction.indexBuffer = RealBuffer(instruction.indexBuffer);
+    }
+    return real;
+}
+} // namespace
+
+void GfxDeviceClient::ScheduleGeometryJobsInternal(GeometryJobFunc* function,
+                                                   const GeometryJobInstruction* instructions, uint32_t count)
+{
+    if (instructions == nullptr)
+        count = 0;
+    if (!m_Threaded)
+    {
+        if (m_RealDevice)
+            m_RealDevice->ScheduleGeometryJobsInternal(function, WithRealBuffers(instructions, count).data(), count);
+        return;
+    }
+    GfxCmd::ScheduleGeometryJobs::Write(*m_CommandQueue, function, count);
+    GfxCmd::WriteArray(*m_CommandQueue, instructions, count);
+    SubmitCommands();
+}
+
+void GfxDeviceClient::PutGeometryJobFence(GeometryJobFence fence)
+{
+    // The fences are this device's: the real device knows only the task slots.
+    if (fence == 0 || !m_GeometryJobIDs->Exists(UniqueSmallID(fence)))
+        return;
+    m_GeometryJobIDs->DestroyID(UniqueSmallID(fence));
+    const uint32_t slot = fence & 0xFFFFFFu;
+    if (m_Threaded)
+        GfxCmd::PutGeometryJobFence::Write(*m_CommandQueue, slot);
+    else if (m_RealDevice)
+        m_RealDevice->PutGeometryJobSlot(slot);
+}
+
+// ---- Immediate mode ----
+
+void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->ImmediateVertex(x, y, z);
+        return;
+    }
+    GfxCmd::ImmediateVertex::Write(*m_CommandQueue, GfxCmd::Float3{x, y, z});
+    SubmitCommands();
+}
+
+void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->ImmediateNormal(x, y, z);
+        return;
+    }
+    GfxCmd::ImmediateNormal::Write(*m_CommandQueue, GfxCmd::Float3{x, y, z});
+}
+
+void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->ImmediateColor(r, g, b, a);
+        return;
+    }
+    GfxCmd::ImmediateColor::Write(*m_CommandQueue, GfxCmd::Float4{r, g, b, a});
+}
+
+void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->ImmediateTexCoordAll(x, y, z);
+        return;
+    }
+    GfxCmd::ImmediateTexCoordAll::Write(*m_CommandQueue, GfxCmd::Float3{x, y, z});
+}
+
+void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->ImmediateTexCoord(unit, x, y, z);
+        return;
+    }
+    GfxCmd::ImmediateTexCoord::Write(*m_CommandQueue, GfxCmd::ImmediateTexCoordArgs{unit, x, y, z});
+}
+
+void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns* channels)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->ImmediateBegin(type, channels);
+        return;
+    }
+    GfxCmd::ImmediateBegin::Write(
+        *m_CommandQueue, GfxCmd::ImmediateBeginArgs{static_cast<uint32_t>(type), channels != nullptr ? 1u : 0u});
+    if (channels != nullptr)
+        GfxCmd::WriteArray(*m_CommandQueue, channels, 1);
+    SubmitCommands();
+}
+
+void GfxDeviceClient::ImmediateEnd()
+{
+    BeforeDrawCall();
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->ImmediateEnd();
+        return;
+    }
+    GfxCmd::ImmediateEnd::Write(*m_CommandQueue);
+    SubmitCommands();
+}
+
+// ---- Dynamic batching ----
+
+void GfxDeviceClient::BeginDynamicBatching(const ChannelAssigns& channels, uint32_t availableChannels, uint32_t stride,
+                                           VertexDeclaration* declaration, uint32_t vertexCount, uint32_t indexCount,
+                                           GfxPrimitiveType primitive)
+{
+    auto* client = static_cast<ThreadedVertexDeclaration*>(declaration);
+    if (!m_Threaded)
+    {
+        if (m_RealDevice)
+            m_RealDevice->BeginDynamicBatching(channels, availableChannels, stride,
+                                               client ? client->realDeclaration : nullptr, vertexCount, indexCount,
+                                               primitive);
+        return;
+    }
+    GfxCmd::BeginDynamicBatching::Write(
+        *m_CommandQueue, GfxCmd::BeginDynamicBatchingArgs{channels, availableChannels, stride, client, vertexCount,
+                                                          indexCount, static_cast<uint32_t>(primitive)});
+}
+
+void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertexData,
+                                       uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices,
+                                       uint32_t indexCount, uint32_t transformFlags)
+{
+    if (!m_Threaded)
+    {
+        if (m_RealDevice)
+            m_RealDevice->DynamicBatchMesh(matrix, vertexData, firstVertex, vertexCount, indices, indexCount,
+                                           transformFlags);
+        return;
+    }
+    GfxCmd::DynamicBatchMesh::Write(*m_CommandQueue,
+                                    GfxCmd::DynamicBatchMeshArgs{matrix, vertexData, firstVertex, vertexCount, indices,
+                                                                 indexCount, transformFlags});
+    SubmitCommands();
+}
+
+void GfxDeviceClient::EndDynamicBatching(int transformType)
+{
+    if (!m_Threaded)
+    {
+        if (m_RealDevice)
+            m_RealDevice->EndDynamicBatching(transformType);
+        return;
+    }
+    GfxCmd::EndDynamicBatching::Write(*m_CommandQueue, static_cast<uint32_t>(transformType));
+    SubmitCommands();
+}
+
+// ---- Draws without vertex data, plug-in callbacks, wireframe, cube uploads ----
+
+void GfxDeviceClient::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->DrawNullGeometry(topology, vertexCount, instanceCount);
+        return;
+    }
+    GfxCmd::DrawNullGeometry::Write(*m_CommandQueue, static_cast<uint32_t>(topology), vertexCount, instanceCount);
+}
+
+void GfxDeviceClient::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID bufferHandle,
+                                               uint32_t bufferOffset)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->DrawNullGeometryIndirect(topology, bufferHandle, bufferOffset);
+        return;
+    }
+    GfxCmd::DrawNullGeometryIndirect::Write(*m_CommandQueue, static_cast<uint32_t>(topology), bufferHandle.m_ID,
+                                            bufferOffset);
+}
+
+void GfxDeviceClient::InsertCustomMarkerCallback(void (*callback)(int), int eventId)
+{
+    // Threaded, the callback runs on the worker's thread, with the device between the plug-in
+    // brackets there.
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->InsertCustomMarkerCallback(callback, eventId);
+        return;
+    }
+    GfxCmd::InsertCustomMarkerCallback::Write(*m_CommandQueue, callback, eventId);
+}
+
+void GfxDeviceClient::SetWireframe(bool wireframe)
+{
+    m_Wireframe = wireframe;
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->SetWireframe(wireframe);
+        return;
+    }
+    GfxCmd::SetWireframe::Write(*m_CommandQueue, wireframe ? 1u : 0u);
+}
+
+bool GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize,
+                                        int size, TextureFormat format, int mipCount, uint32_t uploadFlags,
+                                        TextureColorSpace colorSpace)
+{
+    if (!m_Threaded && !m_Serialize)
+        return m_RealDevice != nullptr && m_RealDevice->UploadTextureCube(texture, data, dataSize, faceDataSize, size,
+                                                                          format, mipCount, uploadFlags, colorSpace);
+    const int bytes = data != nullptr && dataSize > 0 ? dataSize : 0;
+    GfxCmd::UploadTextureCube::Write(*m_CommandQueue,
+                                     GfxCmd::UploadTextureCubeArgs{texture.m_ID, bytes, faceDataSize, size,
+                                                                   static_cast<uint32_t>(format), mipCount, uploadFlags,
+                                                                   static_cast<uint32_t>(colorSpace)});
+    // Copied, as the 2D upload: the caller may free or change the bytes once this returns.
+    WriteBufferData(data, static_cast<uint32_t>(bytes), false);
+    SubmitCommands();
+    return bytes > 0;
+}
+
+// ---- Contexts, statistics, draw brackets ----
+
+void GfxDeviceClient::SetActiveContext(void* context)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->SetActiveContext(context);
+        return;
+    }
+    GfxCmd::SetActiveContext::Write(*m_CommandQueue, context);
+    SubmitCommands();
+    WaitForWorker();
+}
+
+void GfxDeviceClient::SynchronizeStats()
+{
+    if (!m_Threaded)
+    {
+        if (m_RealDevice)
+            m_Stats = m_RealDevice->GetStats();
+        return;
+    }
+    if (m_Worker != nullptr)
+        m_Worker->GetLastFrameStats(m_Stats);
+    GfxCmd::SynchronizeStats::Write(*m_CommandQueue);
+}
+
+void GfxDeviceClient::BeforeDrawCall()
+{
+    if (!m_TrackRenderTargetUsage)
+        return;
+    for (int i = 0; i < GetActiveRenderTargetCount(); ++i)
+        MarkUsage(GetActiveRenderColorSurface(i), 2);
+    MarkUsage(GetActiveRenderDepthSurface(), 2);
 }

@@ -188,6 +188,47 @@ public:
                                int height) override;
     void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
 
+    // ---- Geometry jobs ----
+    // Threaded, the worker schedules the jobs on the real device's buffers; the fences stay
+    // this device's, and a put reaches the real device by its task slot.
+    void ScheduleGeometryJobsInternal(GeometryJobFunc* function, const GeometryJobInstruction* instructions,
+                                      uint32_t count) override;
+    void PutGeometryJobFence(GeometryJobFence fence) override;
+
+    // ---- Immediate mode, dynamic batching, draws without vertex data ----
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns* channels) override;
+    void ImmediateEnd() override;
+    void BeginDynamicBatching(const ChannelAssigns& channels, uint32_t availableChannels, uint32_t stride,
+                              VertexDeclaration* declaration, uint32_t vertexCount, uint32_t indexCount,
+                              GfxPrimitiveType primitive) override;
+    // The vertex data and the indices are read by the worker: they stay the caller's to keep
+    // until the batch has been drawn.
+    void DynamicBatchMesh(const Matrix4x4f& matrix, const struct VertexBufferData& vertexData, uint32_t firstVertex,
+                          uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                          uint32_t transformFlags) override;
+    void EndDynamicBatching(int transformType) override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID bufferHandle,
+                                  uint32_t bufferOffset) override;
+    void InsertCustomMarkerCallback(void (*callback)(int), int eventId) override;
+    void SetWireframe(bool wireframe) override;
+    bool UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                           TextureFormat format, int mipCount, uint32_t uploadFlags,
+                           TextureColorSpace colorSpace) override;
+
+    // ---- Contexts, statistics, draw brackets ----
+    // Synchronous: the worker has made the context current when it returns.
+    void SetActiveContext(void* context) override;
+    // Threaded, the worker's statistics arrive one call late: this takes what the previous
+    // call had the worker publish, then asks for the next.
+    void SynchronizeStats() override;
+    void BeforeDrawCall() override;
+
     // ---- CPU fences and thread ownership ----
     uint32_t InsertCPUFence() override;
     uint32_t GetNextCPUFence() override;

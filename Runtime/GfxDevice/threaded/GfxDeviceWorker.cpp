@@ -305,6 +305,131 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     case kGfxCmd_EndGeometryJobFrame:
         device.EndGeometryJobFrame();
         break;
+    case kGfxCmd_PutGeometryJobFence:
+        device.PutGeometryJobSlot(std::get<0>(PutGeometryJobFence::Read(stream)));
+        break;
+    case kGfxCmd_ScheduleGeometryJobs:
+    {
+        auto [function, count] = ScheduleGeometryJobs::Read(stream);
+        const void* given =
+            count != 0 ? stream.ReserveRead(static_cast<uint32_t>(sizeof(GeometryJobInstruction) * count)) : nullptr;
+        // Copied out of the stream (which keeps only 4-byte alignment) with the real buffers.
+        m_JobInstructions.resize(given != nullptr ? count : 0);
+        if (!m_JobInstructions.empty())
+            std::memcpy(static_cast<void*>(m_JobInstructions.data()), given,
+                        sizeof(GeometryJobInstruction) * m_JobInstructions.size());
+        for (GeometryJobInstruction& instruction : m_JobInstructions)
+        {
+            instruction.vertexBuffer = RealBuffer(static_cast<ThreadedBuffer*>(instruction.vertexBuffer));
+            instruction.indexBuffer = RealBuffer(static_cast<ThreadedBuffer*>(instruction.indexBuffer));
+        }
+        device.ScheduleGeometryJobsInternal(function, m_JobInstructions.data(),
+                                            static_cast<uint32_t>(m_JobInstructions.size()));
+        break;
+    }
+    case kGfxCmd_BeginDynamicBatching:
+    {
+        auto [a] = BeginDynamicBatching::Read(stream);
+        device.BeginDynamicBatching(a.channels, a.availableChannels, a.stride,
+                                    a.declaration != nullptr ? a.declaration->realDeclaration : nullptr, a.vertexCount,
+                                    a.indexCount, static_cast<GfxPrimitiveType>(a.primitive));
+        break;
+    }
+    case kGfxCmd_DynamicBatchMesh:
+    {
+        auto [a] = DynamicBatchMesh::Read(stream);
+        device.DynamicBatchMesh(a.matrix, a.vertexData, a.firstVertex, a.vertexCount, a.indices, a.indexCount,
+                                a.transformFlags);
+        break;
+    }
+    case kGfxCmd_EndDynamicBatching:
+        device.EndDynamicBatching(static_cast<int>(std::get<0>(EndDynamicBatching::Read(stream))));
+        break;
+    case kGfxCmd_ImmediateVertex:
+    {
+        auto [v] = ImmediateVertex::Read(stream);
+        device.ImmediateVertex(v.x, v.y, v.z);
+        break;
+    }
+    case kGfxCmd_ImmediateNormal:
+    {
+        auto [v] = ImmediateNormal::Read(stream);
+        device.ImmediateNormal(v.x, v.y, v.z);
+        break;
+    }
+    case kGfxCmd_ImmediateColor:
+    {
+        auto [c] = ImmediateColor::Read(stream);
+        device.ImmediateColor(c.x, c.y, c.z, c.w);
+        break;
+    }
+    case kGfxCmd_ImmediateTexCoordAll:
+    {
+        auto [v] = ImmediateTexCoordAll::Read(stream);
+        device.ImmediateTexCoordAll(v.x, v.y, v.z);
+        break;
+    }
+    case kGfxCmd_ImmediateTexCoord:
+    {
+        auto [a] = ImmediateTexCoord::Read(stream);
+        device.ImmediateTexCoord(a.unit, a.x, a.y, a.z);
+        break;
+    }
+    case kGfxCmd_ImmediateBegin:
+    {
+        auto [a] = ImmediateBegin::Read(stream);
+        ChannelAssigns channels;
+        const ChannelAssigns* given = a.hasChannels != 0 ? ReadArray<ChannelAssigns>(stream, 1) : nullptr;
+        if (given != nullptr)
+            std::memcpy(&channels, given, sizeof(channels));
+        device.ImmediateBegin(static_cast<GfxPrimitiveType>(a.primitive), given != nullptr ? &channels : nullptr);
+        break;
+    }
+    case kGfxCmd_ImmediateEnd:
+        device.ImmediateEnd();
+        break;
+    case kGfxCmd_SetWireframe:
+        device.SetWireframe(std::get<0>(SetWireframe::Read(stream)) != 0);
+        break;
+    case kGfxCmd_DrawNullGeometry:
+    {
+        auto [topology, vertexCount, instanceCount] = DrawNullGeometry::Read(stream);
+        device.DrawNullGeometry(static_cast<GfxPrimitiveType>(topology), vertexCount, instanceCount);
+        break;
+    }
+    case kGfxCmd_DrawNullGeometryIndirect:
+    {
+        auto [topology, buffer, offset] = DrawNullGeometryIndirect::Read(stream);
+        device.DrawNullGeometryIndirect(static_cast<GfxPrimitiveType>(topology), ComputeBufferID(buffer), offset);
+        break;
+    }
+    case kGfxCmd_InsertCustomMarkerCallback:
+    {
+        auto [callback, eventId] = InsertCustomMarkerCallback::Read(stream);
+        device.InsertCustomMarkerCallback(callback, eventId);
+        break;
+    }
+    case kGfxCmd_SetActiveContext:
+        device.SetActiveContext(std::get<0>(SetActiveContext::Read(stream)));
+        stream.ReadReleaseData();
+        Signal();
+        break;
+    case kGfxCmd_SynchronizeStats:
+    {
+        std::lock_guard<std::mutex> lock(m_StatsMutex);
+        m_PublishedStats = device.GetStats();
+        break;
+    }
+    case kGfxCmd_UploadTextureCube:
+    {
+        auto [a] = UploadTextureCube::Read(stream);
+        const void* data = ReadBufferData(stream, static_cast<uint32_t>(a.dataSize), false);
+        device.UploadTextureCube(TextureID(a.texture), static_cast<const uint8_t*>(data), a.dataSize, a.faceDataSize,
+                                 a.size, static_cast<TextureFormat>(a.format), a.mipCount, a.uploadFlags,
+                                 static_cast<TextureColorSpace>(a.colorSpace));
+        m_Scratch.clear();
+        break;
+    }
     case kGfxCmd_AddStaticBatchStats:
     {
         auto [s] = AddStaticBatchStats::Read(stream);

@@ -74,6 +74,7 @@ private:
     std::vector<uint8_t> m_Scratch;
     std::unique_ptr<ShaderPropertySheet> m_CopiedProperties;
     std::vector<VertexStreamSource> m_DrawStreams;
+    std::vector<struct GeometryJobInstruction> m_JobInstructions;
     std::counting_semaphore<> m_Events[kEventCount] = {std::counting_semaphore<>(0), std::counting_semaphore<>(0),
                                                        std::counting_semaphore<>(0)};
     std::counting_semaphore<> m_Signal{0};

@@ -1,3 +1,4 @@
+#include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
@@ -6,7 +7,9 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceThreadedClientManager.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDeviceObjects.h"
 #include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -125,6 +128,119 @@ TEST(ThreadedDeviceClient, TargetsOfDifferentSizesAreReportedAndStillSetAndEmpty
         EXPECT_EQ(client->GetActiveRenderColorSurface(0), nullptr) << "a destroyed target leaves the shadows";
         client->FinishRendering();
         EXPECT_EQ(factory.made->LiveSurfaceCount(), 0) << flags;
+    }
+}
+
+int32_t Usage(const RenderSurfaceBase* surface)
+{
+    return static_cast<const ClientDeviceRenderSurface*>(surface)->usageState;
+}
+
+TEST(ThreadedDeviceClient, SurfaceUsageFollowsClearsDrawsAndSwitchesOnlyWhileTracked)
+{
+    for (uint32_t flags : {static_cast<uint32_t>(kGfxCreateThreaded), 0u})
+    {
+        Factory factory;
+        std::unique_ptr<GfxDevice> client(CreateClientGfxDevice(kGfxRendererNull, flags));
+        ASSERT_NE(client, nullptr);
+        EXPECT_EQ(client->GetActiveRenderTargetSetup().cubeFace, -1) << "no face before any setup";
+        RenderSurfaceBase* color =
+            client->CreateRenderColorSurface(TextureID(91), 16, 16, 1, 1, kTexDim2D, kRTFormatARGB32, 0);
+        RenderSurfaceBase* depth =
+            client->CreateRenderDepthSurface(TextureID(92), 16, 16, 1, kTexDim2D, kDepthFormat24, 0);
+        RenderSurfaceBase* otherDepth =
+            client->CreateRenderDepthSurface(TextureID(93), 16, 16, 1, kTexDim2D, kDepthFormat24, 0);
+        GfxRenderTargetSetup setup;
+        setup.colorCount = 1;
+        setup.color[0] = color;
+        setup.depth = depth;
+        setup.cubeFace = 3;
+        client->SetRenderTargets(setup);
+        EXPECT_EQ(client->GetActiveRenderTargetSetup().cubeFace, 3) << "the setup's face is kept";
+        const ColorRGBAf black(0, 0, 0, 1);
+        client->Clear(kGfxClearAll, black, 1.0f, 0);
+        client->BeforeDrawCall();
+        EXPECT_EQ(Usage(color), 0) << "untracked";
+
+        client->SetRenderTargetUsageTracking(true);
+        client->Clear(kGfxClearColor, black, 1.0f, 0);
+        EXPECT_EQ(Usage(color), 1) << flags;
+        EXPECT_EQ(Usage(depth), 0) << "a colour clear leaves the depth surface";
+        client->Clear(kGfxClearStencil, black, 1.0f, 0);
+        EXPECT_EQ(Usage(depth), 1);
+        client->ImmediateBegin(kPrimitiveLines, nullptr);
+        client->ImmediateVertex(0, 0, 0);
+        client->ImmediateVertex(1, 1, 0);
+        client->ImmediateEnd();
+        EXPECT_EQ(Usage(color), 2) << "an immediate draw is a draw";
+        EXPECT_EQ(Usage(depth), 2);
+        // The colour stays in its slot, the depth surface changes.
+        setup.depth = otherDepth;
+        client->SetRenderTargets(setup);
+        EXPECT_EQ(Usage(color), 2);
+        EXPECT_EQ(Usage(depth), 3);
+        EXPECT_EQ(Usage(otherDepth), 0);
+        client->BeforeDrawCall();
+        client->IgnoreNextUnresolveOnCurrentRenderTarget();
+        EXPECT_EQ(Usage(color), 0);
+        EXPECT_EQ(Usage(otherDepth), 0);
+        client->Clear(kGfxClearColor, black, 1.0f, 0);
+        client->DiscardContents(color);
+        EXPECT_EQ(Usage(color), 0);
+
+        // The window's surfaces start over with each present and each statistics frame.
+        GfxRenderTargetSetup window;
+        window.colorCount = 1;
+        window.color[0] = client->GetBackBufferColorSurface();
+        window.depth = client->GetBackBufferDepthSurface();
+        client->SetRenderTargets(window);
+        EXPECT_EQ(Usage(color), 0) << "an unused surface left stays unused";
+        client->BeforeDrawCall();
+        EXPECT_EQ(Usage(window.color[0]), 2);
+        client->PresentFrame();
+        EXPECT_EQ(Usage(window.color[0]), 0);
+        EXPECT_EQ(Usage(window.depth), 0);
+        client->Clear(kGfxClearAll, black, 1.0f, 0);
+        client->BeginFrameStats();
+        EXPECT_EQ(Usage(window.color[0]), 0);
+        client->EndFrameStats();
+        client->BeginFrame(); // takes the present's signal
+        client->EndFrame();
+        for (RenderSurfaceBase* surface : {color, depth, otherDepth})
+            client->DestroyRenderSurface(surface);
+        client->FinishRendering();
+    }
+}
+
+void NoJob(GeometryJobData*) {}
+
+TEST(ThreadedDeviceClient, AGeometryFenceReachesTheRealDeviceOnceAndNotAfterTheFrameEnded)
+{
+    for (uint32_t flags : {static_cast<uint32_t>(kGfxCreateThreaded), 0u})
+    {
+        Factory factory;
+        std::unique_ptr<GfxDevice> client(CreateClientGfxDevice(kGfxRendererNull, flags));
+        ASSERT_NE(client, nullptr);
+        GfxBuffer* vertices = client->CreateVertexBuffer();
+        client->UpdateBuffer(vertices, kGfxBufferModeDynamic, kGfxBufferLabelDefault, 16, nullptr, 0);
+        GeometryJobData data;
+        GeometryJobInstruction job;
+        job.data = &data;
+        job.vertexBuffer = vertices;
+        job.vertexSize = 8;
+        job.fence = client->CreateGeometryJobFence();
+        client->ScheduleGeometryJobsInternal(&NoJob, &job, 1);
+        client->PutGeometryJobFence(job.fence);
+        client->PutGeometryJobFence(job.fence);
+        client->PutGeometryJobFence(0);
+        job.fence = client->CreateGeometryJobFence();
+        client->ScheduleGeometryJobsInternal(&NoJob, &job, 1);
+        client->EndGeometryJobFrame();
+        client->PutGeometryJobFence(job.fence);
+        client->FinishRendering();
+        EXPECT_EQ(factory.CountPrefix("PutGeometryJobFence"), 1u) << flags;
+        EXPECT_EQ(factory.CountPrefix("EndBufferWrite vertex 8"), 2u) << "each write closed once";
+        client->DeleteBuffer(vertices);
     }
 }
 

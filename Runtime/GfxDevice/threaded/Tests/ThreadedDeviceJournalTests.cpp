@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GPUSkinPoseBuffer.h"
+#include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -101,6 +103,27 @@ Matrix4x4f Translation(float x, float y, float z)
     matrix.Get(1, 3) = y;
     matrix.Get(2, 3) = z;
     return matrix;
+}
+
+// Fills the vertex range with a pattern of its own offsets, so the journalled contents show
+// the job ran on the right range.
+std::atomic<int> g_JobsRun{0};
+void FillPattern(GeometryJobData* data)
+{
+    g_JobsRun.fetch_add(1, std::memory_order_relaxed);
+    auto* bytes = static_cast<uint8_t*>(data->vertexData);
+    for (size_t i = 0; bytes != nullptr && i < data->vertexDataSize; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 11 + 1);
+    auto* indices = static_cast<uint8_t*>(data->indexData);
+    for (size_t i = 0; indices != nullptr && i < data->indexDataSize; ++i)
+        indices[i] = static_cast<uint8_t>(200 - i);
+}
+
+// Plug-in callbacks run on the thread that drives the real device.
+std::atomic<int> g_CallbackEvents{0};
+void CountCallback(int eventId)
+{
+    g_CallbackEvents.fetch_add(eventId, std::memory_order_relaxed);
 }
 
 struct Row
@@ -377,6 +400,122 @@ const std::vector<Row>& Rows()
              device.DeleteGPUSkinPoseBuffer(pose);
              for (GfxBuffer* buffer : {destination, skin, source})
                  device.DeleteBuffer(buffer);
+         }},
+        {"geometry jobs: jobs fill buffer ranges, putting a fence back closes its writes once",
+         [](GfxDevice& device)
+         {
+             const int before = g_JobsRun.load();
+             GfxBuffer* vertices = device.CreateVertexBuffer();
+             GfxBuffer* indices = device.CreateIndexBuffer();
+             device.UpdateBuffer(vertices, kGfxBufferModeDynamic, kGfxBufferLabelDefault, 64, nullptr, 0);
+             device.UpdateBuffer(indices, kGfxBufferModeDynamic, kGfxBufferLabelDefault, 16, nullptr, 0);
+             GeometryJobData data[2];
+             GeometryJobInstruction jobs[2];
+             for (int i = 0; i < 2; ++i)
+             {
+                 jobs[i].fence = device.CreateGeometryJobFence();
+                 jobs[i].data = &data[i];
+                 jobs[i].vertexBuffer = vertices;
+                 jobs[i].vertexOffset = 8 + 24 * i;
+                 jobs[i].vertexSize = 20;
+             }
+             jobs[1].indexBuffer = indices;
+             jobs[1].indexOffset = 4;
+             jobs[1].indexSize = 8;
+             device.ScheduleGeometryJobsInternal(&FillPattern, jobs, 2);
+             device.PutGeometryJobFence(jobs[1].fence);
+             device.PutGeometryJobFence(jobs[0].fence);
+             // A fence left open is closed by the end of the frame.
+             GeometryJobData late;
+             GeometryJobInstruction open;
+             open.fence = device.CreateGeometryJobFence();
+             open.data = &late;
+             open.vertexBuffer = vertices;
+             open.vertexSize = 4;
+             device.ScheduleGeometryJobsInternal(&FillPattern, &open, 1);
+             device.EndGeometryJobFrame();
+             // The job data is the caller's until the jobs have run.
+             device.FinishRendering();
+             EXPECT_EQ(g_JobsRun.load() - before, 3) << "every job ran, the open one by the frame's end";
+             EXPECT_EQ(data[0].vertexDataSize, 20u) << "the job data was filled where the buffers are";
+             EXPECT_EQ(data[1].indexDataSize, 8u);
+             EXPECT_NE(data[1].indexData, nullptr);
+             device.DeleteBuffer(indices);
+             device.DeleteBuffer(vertices);
+         }},
+        {"immediate mode, wireframe, draws without vertices, plug-in callbacks",
+         [](GfxDevice& device)
+         {
+             device.SetWireframe(true);
+             EXPECT_TRUE(device.GetWireframe()) << "answered from the shadow";
+             ChannelAssigns channels;
+             channels.Bind(kShaderChannelVertex, 0);
+             device.ImmediateBegin(kPrimitiveTriangles, &channels);
+             device.ImmediateColor(1.0f, 0.5f, 0.25f, 1.0f);
+             device.ImmediateNormal(0.0f, 0.0f, 1.0f);
+             device.ImmediateTexCoordAll(0.0f, 1.0f, 0.0f);
+             device.ImmediateTexCoord(1, 0.5f, 0.5f, 0.0f);
+             device.ImmediateVertex(0.0f, 0.0f, 0.0f);
+             device.ImmediateVertex(1.0f, 0.0f, 0.0f);
+             device.ImmediateVertex(0.0f, 1.0f, 0.0f);
+             device.ImmediateEnd();
+             device.ImmediateShape(0.0f, 0.0f, 2.0f, 0.5f, GfxDevice::kShapeCube);
+             device.ImmediateBegin(kPrimitiveLines, nullptr);
+             device.ImmediateVertex(0.0f, 0.0f, 0.0f);
+             device.ImmediateVertex(2.0f, 2.0f, 0.0f);
+             device.ImmediateEnd();
+             device.SetWireframe(false);
+             device.DrawNullGeometry(kPrimitiveTriangles, 3, 2);
+             device.DrawNullGeometryIndirect(kPrimitivePoints, ComputeBufferID(12), 16);
+             const int before = g_CallbackEvents.load();
+             device.InsertCustomMarkerCallback(&CountCallback, 5);
+             device.InsertCustomMarkerCallback(nullptr, 6);
+             device.FinishRendering();
+             EXPECT_EQ(g_CallbackEvents.load() - before, 5);
+         }},
+        {"dynamic batching: two meshes transformed into one batch",
+         [](GfxDevice& device)
+         {
+             float positions[4 * 3] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+             VertexBufferData vertices;
+             vertices.channels[kShaderChannelVertex].dimension = 3;
+             vertices.channels[kShaderChannelVertex].format = kChannelFormatFloat;
+             vertices.streams[0].channelMask = 1u << kShaderChannelVertex;
+             vertices.streams[0].stride = 12;
+             vertices.buffer = reinterpret_cast<uint8_t*>(positions);
+             vertices.bufferSize = sizeof(positions);
+             vertices.vertexCount = 4;
+             const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
+             VertexChannelsInfo layout{};
+             layout.channels[0].dimension = 3;
+             VertexDeclaration* declaration = device.GetVertexDeclaration(layout);
+             ChannelAssigns channels;
+             channels.Bind(kShaderChannelVertex, 0);
+             device.BeginDynamicBatching(channels, 1u << kShaderChannelVertex, 12, declaration, 8, 12,
+                                         kPrimitiveTriangles);
+             device.DynamicBatchMesh(Translation(1, 0, 0), vertices, 0, 4, quad, 6, 0);
+             device.DynamicBatchMesh(Translation(0, 5, 0), vertices, 0, 4, quad, 6, 0);
+             device.EndDynamicBatching(0);
+             // The vertices and indices are read where the batch is built.
+             device.FinishRendering();
+         }},
+        {"cube textures, contexts and statistics handed over",
+         [](GfxDevice& device)
+         {
+             std::vector<uint8_t> faces(6 * 4 * 4 * 4);
+             for (size_t i = 0; i < faces.size(); ++i)
+                 faces[i] = static_cast<uint8_t>(i * 13);
+             device.UploadTextureCube(TextureID(81), faces.data(), static_cast<int>(faces.size()), 4 * 4 * 4, 4,
+                                      kTexFormatRGBA32, 1, 0, kTexColorSpaceLinear);
+             int context = 0;
+             device.SetActiveContext(&context);
+             device.SetActiveContext(nullptr);
+             device.AddSetPassStat();
+             device.AddSetPassStat();
+             device.SynchronizeStats();
+             device.FinishRendering();
+             device.SynchronizeStats();
+             EXPECT_EQ(device.GetStats().setPassCalls, 2) << "one synchronization late at most";
          }},
         {"records that wrap the ring's end",
          [](GfxDevice& device)
