@@ -17,9 +17,9 @@ public:
     int GetDataHeight() const override { return m_Height; }
     // Owns no pixels: nothing to apply, upload, unload or extract.
     void ApplySettings() override {}
-    void UploadToGfxDevice() {}
-    void UnloadFromGfxDevice() {}
-    bool ExtractImageImpl() const { return false; }
+    void UploadToGfxDevice() override {}
+    void UnloadFromGfxDevice(bool) override {}
+    bool ExtractImageImpl(ImageReference*, int, bool, int) const override { return false; }
     size_t GetStorageMemorySize() const { return 0; }
     // Takes the identifier out of the engine's texture-identifier map.
     void MainThreadCleanup() override;

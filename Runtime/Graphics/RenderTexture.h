@@ -104,6 +104,8 @@ public:
     int GetDataWidth() const override { return m_Width; }
     int GetDataHeight() const override { return m_Height; }
     void ApplySettings() override;
+    // The pixels live on the GPU only: read them back through the device instead.
+    bool ExtractImageImpl(ImageReference*, int, bool, int) const override { return false; }
     size_t GetRuntimeMemorySize() const override;
     // Clamps the description into range and joins the list of render textures; no surfaces.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;

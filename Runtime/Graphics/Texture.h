@@ -13,6 +13,7 @@
 
 struct Vector4f;
 class GfxDevice;
+class ImageReference;
 
 // A texture's sampler settings, serialised as "GLTextureSettings".
 struct TextureSettings
@@ -91,6 +92,10 @@ public:
     // The device copy of the pixels; a texture class without one has nothing to do.
     virtual void UnloadFromGfxDevice(bool forceUnloadAll) {}
     virtual void UploadToGfxDevice() {}
+    // Copies the texture's pixels into `destination` with the given blit mode; `chooseMip` lets
+    // the texture read from the smallest level that still covers the destination. False when
+    // the texture keeps no pixels the CPU can read.
+    virtual bool ExtractImageImpl(ImageReference* destination, int blitMode, bool chooseMip, int imageIndex) const = 0;
 
     // 1/width and 1/height as the texture keeps them.
     float GetTexelSizeX() const { return m_TexelSizeX; }

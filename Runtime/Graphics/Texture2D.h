@@ -153,6 +153,10 @@ public:
     bool EncodeToPNG(dynamic_array<uint8_t, alignof(uint8_t)>& output);
     bool EncodeToJPG(dynamic_array<uint8_t, alignof(uint8_t)>& output, int quality);
     bool ExtractImageInternal(ImageReference* destination, int blitMode, bool chooseMip, int imageIndex) const;
+    bool ExtractImageImpl(ImageReference* destination, int blitMode, bool chooseMip, int imageIndex) const override
+    {
+        return ExtractImageInternal(destination, blitMode, chooseMip, imageIndex);
+    }
 
     // ---- Uploads ----
     virtual void UploadTexture(bool reuploadAll);

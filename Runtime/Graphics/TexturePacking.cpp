@@ -157,7 +157,7 @@ void AtlasCopyUncompressed(Texture2D& atlas, Texture2D* const* textures, const s
             if (!source || !source->GetImageReference(&from, 0, m))
             {
                 extracted.SetImage(w, h, kTexFormatRGBA32, false);
-                if (!texture.ExtractImageInternal(&extracted, ImageReference::BLIT_BILINEAR, false, 0))
+                if (!texture.ExtractImageImpl(&extracted, ImageReference::BLIT_BILINEAR, false, 0))
                     break;
                 from = extracted;
             }

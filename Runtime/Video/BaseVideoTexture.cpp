@@ -69,12 +69,12 @@ size_t BaseVideoTexture::GetRuntimeMemorySize() const
     return static_cast<size_t>(std::max(m_VideoWidth, 0)) * static_cast<size_t>(std::max(m_VideoHeight, 0)) * 4;
 }
 
-bool BaseVideoTexture::ExtractImageImpl(ImageReference& destination, int blitMode) const
+bool BaseVideoTexture::ExtractImageImpl(ImageReference* destination, int blitMode, bool, int) const
 {
-    if (m_ImageBuffer == nullptr)
+    if (m_ImageBuffer == nullptr || destination == nullptr)
         return false;
     const ImageReference source(m_VideoWidth, m_VideoHeight, m_VideoWidth * 4, GetBufferTextureFormat(), m_ImageBuffer);
-    destination.BlitImage(source, blitMode);
+    destination->BlitImage(source, blitMode);
     return true;
 }
 

@@ -29,7 +29,7 @@ public:
     void UnloadFromGfxDevice(bool) override {}
     void UploadToGfxDevice() override {}
     // The CPU copy blitted into the destination; false without one.
-    virtual bool ExtractImageImpl(ImageReference& destination, int blitMode) const;
+    bool ExtractImageImpl(ImageReference* destination, int blitMode, bool chooseMip, int imageIndex) const override;
 
     // Sizes the picture. With the CPU copy on, allocates it opaque black; then (re)creates the
     // device texture from it. A side of 0 or less is an empty picture: the size is kept, with

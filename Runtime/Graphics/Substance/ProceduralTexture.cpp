@@ -345,7 +345,7 @@ void ProceduralTexture::OnSyncMaterial(const ProceduralTextureData& record)
     m_Record.generated = m_DataWidth != 0;
 }
 
-bool ProceduralTexture::GetPixels32(int, int, int, int, ColorRGBA32* colors)
+bool ProceduralTexture::GetPixels32(int, int, int, int, ColorRGBA32* colors) const
 {
     const char* ownerName = m_Owner ? m_Owner->GetName() : GetName();
     if (m_Record.format != 1)
@@ -370,13 +370,13 @@ bool ProceduralTexture::GetPixels32(int, int, int, int, ColorRGBA32* colors)
         p.width <= 0 || p.height <= 0 || m_BakedData.size() < static_cast<size_t>(p.width) * p.height * 4)
         return false;
     ImageReference source(p.width, p.height, p.width * 4, static_cast<TextureFormat>(p.textureFormat),
-                          m_BakedData.data());
+                          const_cast<uint8_t*>(m_BakedData.data()));
     ImageReference destination(p.width, p.height, p.width * 4, kTexFormatRGBA32, colors);
     destination.BlitImage(source, ImageReference::BLIT_COPY);
     return true;
 }
 
-bool ProceduralTexture::ExtractImageImpl(ImageReference* image, int blitMode, bool, int)
+bool ProceduralTexture::ExtractImageImpl(ImageReference* image, int blitMode, bool, int) const
 {
     if (image == nullptr || !image->IsValid())
         return false;

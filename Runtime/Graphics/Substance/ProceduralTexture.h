@@ -113,8 +113,8 @@ public:
     // Main thread: uploads one generated result (buffer untouched; the caller frees it).
     void UploadSubstanceTexture(SubstanceTexture_& result);
     void RemoveTexture();
-    bool GetPixels32(int x, int y, int blockWidth, int blockHeight, ColorRGBA32* colors);
-    bool ExtractImageImpl(class ImageReference* image, int blitMode, bool flag, int mip);
+    bool GetPixels32(int x, int y, int blockWidth, int blockHeight, ColorRGBA32* colors) const;
+    bool ExtractImageImpl(ImageReference* image, int blitMode, bool chooseMip, int imageIndex) const override;
 
     ProceduralTextureData& GetRecord() { return m_Record; }
     const ProceduralTextureData& GetRecord() const { return m_Record; }

@@ -1,7 +1,9 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/GfxDevice/Testing/GraphicsCapsPresets.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
@@ -231,5 +233,35 @@ TEST(TextureBlitMip, SourceMipFollowsTheLargerRatio)
     const Case cases[] = {{256, 256, 64, 64, 2}, {256, 64, 64, 64, 2}, {100, 60, 128, 64, 0}, {64, 64, 1, 1, 6}};
     for (const Case& c : cases)
         EXPECT_EQ(SourceMipLevelForBlit(c.sw, c.sh, c.dw, c.dh), c.mip) << c.sw << "x" << c.sh;
+}
+// Atlas packing and the script's reads go through the base class: a 2D texture answers with its
+// own pixels from the level that covers the destination, a render texture has none to give.
+TEST_F(Texture2DPixelTest, ExtractingThroughTheBaseClassReadsTheLevelThatCoversTheDestination)
+{
+    Texture2D* texture = Make(8, 8, kTexFormatRGBA32, Texture2D::kInitMipMaps);
+    const std::vector<ColorRGBA32> level0(64, ColorRGBA32(255, 0, 0, 255));
+    const std::vector<ColorRGBA32> level1(16, ColorRGBA32(0, 255, 0, 255));
+    texture->SetPixels32(0, level0.data(), 64);
+    texture->SetPixels32(1, level1.data(), 16);
+    const Texture& base = *texture;
+
+    struct Case
+    {
+        bool chooseMip;
+        ColorRGBA32 expected;
+    };
+    for (const Case& c : {Case{false, ColorRGBA32(255, 0, 0, 255)}, Case{true, ColorRGBA32(0, 255, 0, 255)}})
+    {
+        std::vector<ColorRGBA32> out(16);
+        ImageReference destination(4, 4, 16, kTexFormatRGBA32, out.data());
+        ASSERT_TRUE(base.ExtractImageImpl(&destination, ImageReference::BLIT_COPY, c.chooseMip, 0));
+        EXPECT_EQ(out[5], c.expected) << "choose mip " << c.chooseMip;
+    }
+
+    auto* target =
+        static_cast<Texture*>(Object::Produce(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    std::vector<ColorRGBA32> out(16);
+    ImageReference destination(4, 4, 16, kTexFormatRGBA32, out.data());
+    EXPECT_FALSE(target->ExtractImageImpl(&destination, ImageReference::BLIT_COPY, false, 0));
 }
 } // namespace Texture2DPixelTesting

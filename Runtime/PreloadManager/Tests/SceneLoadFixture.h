@@ -22,6 +22,7 @@ class StoredTexture : public Texture
     ORVANE_DECLARE_OBJECT_SERIALIZE()
 public:
     StoredTexture(MemLabelIdentifier label, ObjectCreationMode mode) : Texture(label, mode) {}
+    bool ExtractImageImpl(ImageReference*, int, bool, int) const override { return false; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {

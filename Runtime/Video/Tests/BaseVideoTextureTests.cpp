@@ -229,12 +229,12 @@ TEST_F(VideoTextureTest, TheBufferStartsOpaqueBlackAndGoesUpAsANewTextureWithCla
     // The image comes out converted; without a buffer there is nothing to extract.
     std::vector<ColorRGBA32> rgba(8, ColorRGBA32(1, 2, 3, 4));
     ImageReference destination(4, 2, 16, kTexFormatRGBA32, rgba.data());
-    EXPECT_TRUE(texture.ExtractImageImpl(destination, ImageReference::BLIT_COPY));
+    EXPECT_TRUE(texture.ExtractImageImpl(&destination, ImageReference::BLIT_COPY, false, 0));
     EXPECT_EQ(rgba[5].r, 0);
     EXPECT_EQ(rgba[5].a, 255);
     texture.ReleaseVideoMemory();
-    EXPECT_FALSE(texture.ExtractImageImpl(destination, ImageReference::BLIT_COPY));
-    EXPECT_FALSE(Make("none").ExtractImageImpl(destination, ImageReference::BLIT_COPY));
+    EXPECT_FALSE(texture.ExtractImageImpl(&destination, ImageReference::BLIT_COPY, false, 0));
+    EXPECT_FALSE(Make("none").ExtractImageImpl(&destination, ImageReference::BLIT_COPY, false, 0));
 }
 
 TEST_F(VideoTextureTest, UploadingTheBufferMarksTheFrameAndWithoutOneFollowsTheCPUBufferSetting)
