@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/UploadRingBuffer.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -31,11 +32,30 @@ uint32_t NextPowerOfTwo(uint32_t value)
     return result;
 }
 
+// Bytes of a block of images and one spare pixel, kept a multiple of 4 so the next block in
+// the ring stays aligned for its pixels.
+uint64_t BlockBytes(uint64_t imageBytes, uint64_t imageCount, TextureFormat format)
+{
+    const uint64_t bytes = imageBytes * imageCount + uint64_t(std::max(GetBytesFromTextureFormat(format), 1));
+    return (bytes + 3) & ~uint64_t(3);
+}
+
+uint64_t SourceBytes(const FileTextureUploadInstruction& instruction)
+{
+    return BlockBytes(instruction.faceDataSize, uint64_t(std::max(instruction.faceCount, 0)), instruction.format);
+}
+
+uint64_t CopyBytes(const TextureData& copy)
+{
+    return BlockBytes(uint64_t(std::max(copy.imageSize, 0)), uint64_t(std::max(copy.imageCount, 0)), copy.format);
+}
+
 uint64_t BytesNeeded(const FileTextureUploadInstruction& instruction)
 {
-    const uint64_t bytes = uint64_t(instruction.faceDataSize) * uint64_t(std::max(instruction.faceCount, 0)) +
-                           uint64_t(std::max(GetBytesFromTextureFormat(instruction.format), 1));
-    return (bytes + 3) & ~uint64_t(3);
+    uint64_t bytes = SourceBytes(instruction);
+    if (AsyncUploadDescriptor::ScaledAndPadded(instruction.descriptor))
+        bytes += CopyBytes(instruction.scaled) + CopyBytes(instruction.padded);
+    return bytes;
 }
 } // namespace
 
@@ -78,6 +98,9 @@ FileTextureUploadInstruction* AsyncUploadManager::CreateInstruction()
     instruction->descriptor = 0;
     instruction->data = nullptr;
     instruction->separateData = nullptr;
+    instruction->padded = TextureData();
+    instruction->scaled = TextureData();
+    instruction->jobScheduled = false;
     instruction->fileOffset = 0;
     instruction->ringBytes = 0;
     instruction->filePath.clear();
@@ -165,28 +188,51 @@ bool AsyncUploadManager::Upload(GfxDevice& device, FileTextureUploadInstruction&
                                 D::HasMipMap(d), colorSpace, kShadowSamplingNone);
         return true;
     }
-    if (dimension != kTexDim2D || D::ScaledAndPadded(d))
-    {
-        // The scaled and padded copies (bit 29) wait for their copy job: no texture queues them
-        // yet (they stay on the synchronous path), and an instruction asking for them fails here.
+    if (dimension != kTexDim2D)
         return false;
-    }
-    auto upload = [&](TextureID texture)
+    auto upload = [&](TextureID texture, const uint8_t* bytes, size_t byteCount, int width, int height, int mipCount,
+                      TextureFormat format, bool hasMipMap)
     {
-        UploadTexture2DData(texture, data, size, instruction.width, instruction.height, D::MipCount(d),
-                            instruction.format, instruction.uploadFlags, D::UsageMode(d), colorSpace,
-                            Texture::GetMasterTextureLimit(), device);
-        device.SetTextureParams(texture, kTexDim2D, filter, wrap, D::AnisoLevel(d), instruction.mipBias,
-                                D::HasMipMap(d), colorSpace, kShadowSamplingNone);
+        UploadTexture2DData(texture, bytes, byteCount, width, height, mipCount, format, instruction.uploadFlags,
+                            D::UsageMode(d), colorSpace, Texture::GetMasterTextureLimit(), device);
+        device.SetTextureParams(texture, kTexDim2D, filter, wrap, D::AnisoLevel(d), instruction.mipBias, hasMipMap,
+                                colorSpace, kShadowSamplingNone);
     };
-    upload(instruction.texture);
+    auto uploadCopy = [&](TextureID texture, const TextureData& copy)
+    {
+        upload(texture, copy.data, copy.GetDataSize(), copy.width, copy.height, copy.mipCount, copy.format,
+               copy.mipCount > 1);
+    };
+    if (D::ScaledAndPadded(d))
+    {
+        if (instruction.padded.data == nullptr ||
+            (D::UsageMode(d) != kUsageModeAlwaysPadded && instruction.scaled.data == nullptr))
+            return false;
+        if (D::UsageMode(d) == kUsageModeAlwaysPadded)
+            uploadCopy(instruction.texture, instruction.padded);
+        else
+        {
+            uploadCopy(instruction.texture, instruction.scaled);
+            if (D::SecondTexture(d))
+                uploadCopy(instruction.secondTexture, instruction.padded);
+        }
+        return true;
+    }
+    upload(instruction.texture, data, size, instruction.width, instruction.height, D::MipCount(d), instruction.format,
+           D::HasMipMap(d));
     if (D::SecondTexture(d))
-        upload(instruction.secondTexture);
+        upload(instruction.secondTexture, data, size, instruction.width, instruction.height, D::MipCount(d),
+               instruction.format, D::HasMipMap(d));
     return true;
 }
 
 void AsyncUploadManager::Finish(FileTextureUploadInstruction* instruction)
 {
+    // The copy job writes into the ring bytes released here.
+    if (instruction->jobScheduled)
+        CompleteFenceInternal(instruction->jobFence);
+    instruction->jobScheduled = false;
+    instruction->padded.data = instruction->scaled.data = nullptr;
     if (m_Ring != nullptr && instruction->ringBytes != 0)
         m_Ring->Release(instruction->ringBytes);
     instruction->ringBytes = 0;
@@ -206,7 +252,24 @@ void AsyncUploadManager::HandleAsyncReadCommands()
         const int status = slot.command.status.load();
         if (status == AsyncReadCommand::kReadDone)
         {
-            m_UploadQueue.push_back(slot.instruction);
+            FileTextureUploadInstruction* instruction = slot.instruction;
+            if (AsyncUploadDescriptor::ScaledAndPadded(instruction->descriptor))
+            {
+                if (!instruction->jobScheduled)
+                {
+                    instruction->jobScheduled = true;
+                    if (GetJobQueueThreadCount() == 0)
+                        DoScaledPaddedJob(instruction);
+                    else
+                        ScheduleJobInternal(instruction->jobFence, &DoScaledPaddedJob, instruction);
+                }
+                // Uploads keep their order: later reads wait behind this copy. A caller that
+                // must have a texture now waits for the copy instead of spinning frames.
+                if (!m_WaitForCopies && !IsFenceDone(instruction->jobFence))
+                    return;
+                CompleteFenceInternal(instruction->jobFence);
+            }
+            m_UploadQueue.push_back(instruction);
         }
         else if (status == AsyncReadCommand::kReadFailed)
         {
@@ -286,6 +349,11 @@ bool AsyncUploadManager::ScheduleAsyncRead(FileTextureUploadInstruction* request
     }
     request->ringBytes = static_cast<uint32_t>(bytes);
     request->data = block;
+    if (AsyncUploadDescriptor::ScaledAndPadded(request->descriptor))
+    {
+        request->scaled.data = block + SourceBytes(*request);
+        request->padded.data = request->scaled.data + CopyBytes(request->scaled);
+    }
     slot.instruction = request;
     slot.command.fileName = request->filePath;
     slot.command.buffer = block;
@@ -317,13 +385,32 @@ void AsyncUploadManager::ManageTextureUploadRingBufferMemory(int bufferSizeMB)
     m_PeakRingSize = std::max(m_PeakRingSize, m_RingSize);
 }
 
+void AsyncUploadManager::DoScaledPaddedJob(void* userData)
+{
+    auto& instruction = *static_cast<FileTextureUploadInstruction*>(userData);
+    TextureData source;
+    source.data = instruction.data;
+    source.imageSize = static_cast<int>(instruction.faceDataSize);
+    source.width = instruction.width;
+    source.height = instruction.height;
+    source.imageCount = std::max(instruction.faceCount, 0);
+    source.format = instruction.format;
+    source.mipCount = AsyncUploadDescriptor::MipCount(instruction.descriptor);
+    const bool alwaysPadded = AsyncUploadDescriptor::UsageMode(instruction.descriptor) == kUsageModeAlwaysPadded;
+    // A copy that could not be made is not uploaded with whatever the ring held before.
+    if (!TextureOp::ExtractScaledAndPadded(source, alwaysPadded ? nullptr : &instruction.scaled, instruction.padded))
+        instruction.padded.data = instruction.scaled.data = nullptr;
+}
+
 void AsyncUploadManager::SyncAsyncResourceUpload(GfxDevice& device, const AsyncFence& fence, int bufferSizeMB)
 {
+    m_WaitForCopies = true;
     while (!HasCompleted(fence))
     {
         WaitForReadsInFlight();
         AsyncResourceUpload(device, 1000000, bufferSizeMB);
     }
+    m_WaitForCopies = false;
 }
 
 void AsyncUploadManager::WaitForReadsInFlight()

@@ -8,6 +8,8 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/AsyncFence.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
+#include "Runtime/Graphics/TextureData.h"
+#include "Runtime/Jobs/JobFence.h"
 
 #include <atomic>
 #include <cstdint>
@@ -89,10 +91,18 @@ struct FileTextureUploadInstruction
     uint32_t descriptor = 0;
     uint8_t* data = nullptr;         // into the ring, while held
     uint8_t* separateData = nullptr; // uploaded instead when set, then freed
+    // With descriptor bit 29, the copies a device that cannot sample the stored size gets: the
+    // texture fills their sizes, the manager places their bytes after the source in the ring
+    // and fills them on a job once the read is done. The padded image keeps the pixels at the
+    // top left and repeats the border; the scaled one is resampled to its whole size.
+    TextureData padded;
+    TextureData scaled;
     uint32_t fileOffset = 0;
     // Raised when the instruction finishes: every fence taken before then completes.
     std::atomic<uint32_t> version{1};
     uint32_t ringBytes = 0;
+    JobFence jobFence;
+    bool jobScheduled = false;
     std::string filePath;
     std::string assetName;
 };
@@ -159,6 +169,8 @@ private:
     void ScheduleAsyncReads();
     bool ScheduleAsyncRead(FileTextureUploadInstruction* request, ReadSlot& slot);
     void ManageTextureUploadRingBufferMemory(int bufferSizeMB);
+    // Builds the scaled and padded copies from the bytes read (on a job worker).
+    static void DoScaledPaddedJob(void* instruction);
     bool Upload(GfxDevice& device, FileTextureUploadInstruction& instruction);
     // Releases the ring bytes, completes the fences and returns the instruction to the free list.
     void Finish(FileTextureUploadInstruction* instruction);
@@ -172,6 +184,7 @@ private:
     int m_NextDoneSlot = 0;
     int m_NextReadSlot = 0;
     uint32_t m_PeakRingSize = 0;
+    bool m_WaitForCopies = false;
 
     // Requests arrive from any thread; everything else is the main thread's.
     std::mutex m_RequestMutex;

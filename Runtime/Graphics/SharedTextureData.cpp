@@ -38,47 +38,40 @@ SharedTextureData* SharedTextureData::Clone() const
     return copy;
 }
 
+TextureData SharedTextureData::View() const
+{
+    TextureData view;
+    view.data = m_Data.empty() ? nullptr : const_cast<uint8_t*>(m_Data.data());
+    view.imageSize = m_ImageSize;
+    view.width = m_Width;
+    view.height = m_Height;
+    view.imageCount = m_ImageCount;
+    view.format = m_Format;
+    view.mipCount = m_MipCount;
+    return view;
+}
+
 int SharedTextureData::GetAvailableMipCount() const
 {
-    int count = std::max(m_MipCount, 1);
-    while (count > 1 && CalculateMipMapOffset(m_Width, m_Height, m_Format, count) > m_ImageSize)
-        --count;
-    return count;
+    return View().GetAvailableMipCount();
 }
 
 uint8_t* SharedTextureData::GetMipData(int imageIndex, int mip)
 {
-    if (m_Data.empty() || imageIndex < 0 || imageIndex >= m_ImageCount || mip < 0 || mip >= GetAvailableMipCount())
-        return nullptr;
-    return m_Data.data() + static_cast<size_t>(imageIndex) * static_cast<size_t>(m_ImageSize) +
-           static_cast<size_t>(CalculateMipMapOffset(m_Width, m_Height, m_Format, mip));
+    return View().GetMipData(imageIndex, mip);
 }
 
 size_t SharedTextureData::GetMipDataSize(int imageIndex, int mip)
 {
-    if (GetMipData(imageIndex, mip) == nullptr)
-        return 0;
-    return static_cast<size_t>(CalculateImageSize(std::max(m_Width >> mip, 1), std::max(m_Height >> mip, 1), m_Format));
+    return View().GetMipDataSize(imageIndex, mip);
 }
 
 bool SharedTextureData::GetImageReference(ImageReference* out, int imageIndex, int mip)
 {
-    *out = ImageReference();
-    if (IsCompressedTextureFormat(m_Format))
-        return false;
-    uint8_t* data = GetMipData(imageIndex, mip);
-    if (data == nullptr)
-        return false;
-    const int width = std::max(m_Width >> mip, 1);
-    const int height = std::max(m_Height >> mip, 1);
-    *out =
-        ImageReference(width, height, static_cast<int>(GetRowBytesFromWidthAndFormat(width, m_Format)), m_Format, data);
-    return out->IsValid();
+    return View().GetImageReference(out, imageIndex, mip);
 }
 
 ImageReference SharedTextureData::GetImageReference(int imageIndex, int mip)
 {
-    ImageReference reference;
-    GetImageReference(&reference, imageIndex, mip);
-    return reference;
+    return View().GetImageReference(imageIndex, mip);
 }

@@ -4,6 +4,7 @@
 // writer makes its own copy first (Texture2D::UnshareTextureData), so bytes an upload reads are
 // never changed under it.
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/TextureData.h"
 
 #include <atomic>
 #include <cstddef>
@@ -46,6 +47,8 @@ public:
         return m_Data.empty() ? 0 : static_cast<size_t>(m_ImageSize) * static_cast<size_t>(m_ImageCount);
     }
     const std::vector<uint8_t>& GetBytes() const { return m_Data; }
+    // The images as a view (no bytes while none are allocated); valid until the bytes change.
+    TextureData View() const;
     std::vector<uint8_t>& GetBytes() { return m_Data; }
     // The levels whose bytes lie inside one image: the mip count, less the levels a chain sized
     // for a larger (fitted) size names but the image does not hold.

@@ -3,6 +3,7 @@
 // samples, the stored form, pixel access and the upload paths.
 #include "Runtime/Graphics/AsyncFence.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
+#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture.h"
 
 #include <cstddef>
@@ -11,7 +12,6 @@
 #include <vector>
 
 class Image;
-class SharedTextureData;
 struct ColorRGBA32;
 struct ColorRGBAf;
 template<typename T, size_t Align>
@@ -42,15 +42,35 @@ namespace TextureOp
 // One mip of an image (chosen by size when chooseMip) into the destination: scaled with a
 // blit mode other than copy, else copied and its borders replicated. Compressed mips are
 // decoded first; false when they do not decode.
-bool ExtractImage(SharedTextureData& source, ImageReference& destination, int blitMode, bool chooseMip, int imageIndex);
+bool ExtractImage(const TextureData& source, ImageReference& destination, int blitMode, bool chooseMip, int imageIndex);
 // Whole blocks of the mip that fits the destination size, the rest zeroed; false when the format's
 // blocks cannot be copied so.
-bool ExtractCompressedImage(SharedTextureData& source, uint8_t* destination, size_t destinationSize, int width,
+bool ExtractCompressedImage(const TextureData& source, uint8_t* destination, size_t destinationSize, int width,
                             int height, int imageIndex);
 // Fills one mip of an image of the destination from the source; false when it cannot.
-bool ExtractMipLevel(SharedTextureData& source, SharedTextureData& destination, int imageIndex, int mip,
+bool ExtractMipLevel(const TextureData& source, const TextureData& destination, int imageIndex, int mip,
                      bool copyCompressed, bool scaleBilinear);
+// Every level of every image of the copies a device that cannot sample the source's size gets:
+// the scaled one (when given) resampled to its size, the padded one with the source at its top
+// left and the border repeated (compressed blocks copied whole). Each copy's levels are filled
+// down to its own smallest, which may lie below the source's. False when any level failed.
+bool ExtractScaledAndPadded(const TextureData& source, const TextureData* scaled, const TextureData& padded);
+
+inline bool ExtractImage(SharedTextureData& source, ImageReference& destination, int blitMode, bool chooseMip,
+                         int imageIndex)
+{
+    return ExtractImage(source.View(), destination, blitMode, chooseMip, imageIndex);
+}
+inline bool ExtractMipLevel(SharedTextureData& source, SharedTextureData& destination, int imageIndex, int mip,
+                            bool copyCompressed, bool scaleBilinear)
+{
+    return ExtractMipLevel(source.View(), destination.View(), imageIndex, mip, copyCompressed, scaleBilinear);
+}
 } // namespace TextureOp
+
+// Usage mode of a texture that a device which cannot sample its size gets padded, never
+// scaled, and without a second, unscaled copy.
+constexpr int kUsageModeAlwaysPadded = 6;
 
 class Texture2D : public Texture
 {
@@ -171,6 +191,10 @@ public:
     // own data (two more references) when the device samples it as it is.
     void CreateScaledAndPaddedData(SharedTextureData** scaled, SharedTextureData** padded);
     SharedTextureData* AllocateScaledOrPaddedData(TextureFormat format) const;
+    // The size, levels and image bytes of a scaled or padded copy in the format; no bytes.
+    TextureData DescribeScaledOrPadded(TextureFormat format) const;
+    // Whether the device can sample the stored size as it is.
+    bool NeedsScaledOrPaddedCopies() const;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void AwakeFromLoadThreaded() override {}
 

@@ -35,17 +35,17 @@ int CeilLog2(int n)
 }
 
 // Decodes one compressed mip into RGBA32 of sides raised to multiples of `multiple`.
-bool DecodeCompressedMip(SharedTextureData& data, int imageIndex, int mip, int multiple, Image& out)
+bool DecodeCompressedMip(const TextureData& data, int imageIndex, int mip, int multiple, Image& out)
 {
-    const int width = MipSide(data.GetWidth(), mip);
-    const int height = MipSide(data.GetHeight(), mip);
+    const int width = MipSide(data.width, mip);
+    const int height = MipSide(data.height, mip);
     const int paddedWidth = (width + multiple - 1) / multiple * multiple;
     const int paddedHeight = (height + multiple - 1) / multiple * multiple;
     const uint8_t* source = data.GetMipData(imageIndex, mip);
     if (source == nullptr)
         return false;
     out.SetImage(paddedWidth, paddedHeight, kTexFormatRGBA32, true);
-    return DecompressNativeTextureFormat(data.GetFormat(), width, height, source, paddedWidth, paddedHeight,
+    return DecompressNativeTextureFormat(data.format, width, height, source, paddedWidth, paddedHeight,
                                          out.GetImageData());
 }
 } // namespace
@@ -281,7 +281,7 @@ bool Texture2D::GetPixels32(int mip, ColorRGBA32* output, int capacity) const
         return DecompressNativeTextureFormat(format, width, height, source, levelWidth, levelHeight,
                                              reinterpret_cast<uint8_t*>(output));
     Image decoded;
-    if (!DecodeCompressedMip(*m_TexData, 0, mip, minimum, decoded))
+    if (!DecodeCompressedMip(m_TexData->View(), 0, mip, minimum, decoded))
         return false;
     ImageReference output32(levelWidth, levelHeight, levelWidth * 4, kTexFormatRGBA32, output);
     output32.BlitImage(decoded.ClipImage(0, 0, levelWidth, levelHeight), ImageReference::BLIT_COPY);
@@ -435,17 +435,17 @@ bool Texture2D::EncodeToJPG(dynamic_array<uint8_t>& output, int quality)
 
 namespace TextureOp
 {
-bool ExtractImage(SharedTextureData& source, ImageReference& destination, int blitMode, bool chooseMip, int imageIndex)
+bool ExtractImage(const TextureData& source, ImageReference& destination, int blitMode, bool chooseMip, int imageIndex)
 {
-    int mip = chooseMip ? SourceMipLevelForBlit(source.GetWidth(), source.GetHeight(), destination.GetWidth(),
-                                                destination.GetHeight())
-                        : 0;
+    int mip = chooseMip
+                  ? SourceMipLevelForBlit(source.width, source.height, destination.GetWidth(), destination.GetHeight())
+                  : 0;
     mip = std::min(mip, source.GetAvailableMipCount() - 1);
-    const int width = MipSide(source.GetWidth(), mip);
-    const int height = MipSide(source.GetHeight(), mip);
+    const int width = MipSide(source.width, mip);
+    const int height = MipSide(source.height, mip);
     Image decoded;
     ImageReference from;
-    if (!IsCompressedTextureFormat(source.GetFormat()))
+    if (!IsCompressedTextureFormat(source.format))
     {
         from = source.GetImageReference(imageIndex, mip);
         if (!from.IsValid())
@@ -464,35 +464,49 @@ bool ExtractImage(SharedTextureData& source, ImageReference& destination, int bl
     return true;
 }
 
-bool ExtractCompressedImage(SharedTextureData& source, uint8_t* destination, size_t destinationSize, int width,
+bool ExtractCompressedImage(const TextureData& source, uint8_t* destination, size_t destinationSize, int width,
                             int height, int imageIndex)
 {
-    int mip = SourceMipLevelForBlit(source.GetWidth(), source.GetHeight(), width, height);
+    int mip = SourceMipLevelForBlit(source.width, source.height, width, height);
     mip = std::min(mip, source.GetAvailableMipCount() - 1);
     const uint8_t* bytes = source.GetMipData(imageIndex, mip);
     if (bytes == nullptr || destination == nullptr)
         return false;
-    return BlitCopyCompressedImage(source.GetFormat(), bytes, source.GetMipDataSize(imageIndex, mip),
-                                   MipSide(source.GetWidth(), mip), MipSide(source.GetHeight(), mip), destination,
+    return BlitCopyCompressedImage(source.format, bytes, source.GetMipDataSize(imageIndex, mip),
+                                   MipSide(source.width, mip), MipSide(source.height, mip), destination,
                                    destinationSize, width, height, true);
 }
 
-bool ExtractMipLevel(SharedTextureData& source, SharedTextureData& destination, int imageIndex, int mip,
+bool ExtractMipLevel(const TextureData& source, const TextureData& destination, int imageIndex, int mip,
                      bool copyCompressed, bool scaleBilinear)
 {
-    if (source.GetWidth() == 0 || source.GetHeight() == 0)
+    if (source.width == 0 || source.height == 0)
         return true;
-    if (copyCompressed && IsCompressedTextureFormat(destination.GetFormat()))
+    if (copyCompressed && IsCompressedTextureFormat(destination.format))
     {
         return ExtractCompressedImage(source, destination.GetMipData(imageIndex, mip),
-                                      destination.GetMipDataSize(imageIndex, mip), MipSide(destination.GetWidth(), mip),
-                                      MipSide(destination.GetHeight(), mip), imageIndex);
+                                      destination.GetMipDataSize(imageIndex, mip), MipSide(destination.width, mip),
+                                      MipSide(destination.height, mip), imageIndex);
     }
     ImageReference level = destination.GetImageReference(imageIndex, mip);
     if (!level.IsValid())
         return false;
     return ExtractImage(source, level, scaleBilinear ? ImageReference::BLIT_BILINEAR : ImageReference::BLIT_COPY, true,
                         imageIndex);
+}
+
+bool ExtractScaledAndPadded(const TextureData& source, const TextureData* scaled, const TextureData& padded)
+{
+    bool extracted = true;
+    for (int image = 0; image < source.imageCount; ++image)
+    {
+        if (scaled != nullptr)
+            for (int mip = 0; mip < scaled->mipCount; ++mip)
+                extracted &= ExtractMipLevel(source, *scaled, image, mip, false, true);
+        for (int mip = 0; mip < padded.mipCount; ++mip)
+            extracted &= ExtractMipLevel(source, padded, image, mip, true, false);
+    }
+    return extracted;
 }
 } // namespace TextureOp
 

@@ -25,8 +25,6 @@ constexpr uint32_t kUploadAlways = 0x1;
 constexpr uint32_t kUploadCreate = 0x2;
 constexpr uint32_t kUploadFlag4 = 0x4;
 constexpr uint32_t kUploadReadable = 0x10;
-// Padded, never scaled, and no unscaled copy.
-constexpr int kUsageModeAlwaysPadded = 6;
 
 TextureColorSpace UploadColorSpace(int stored)
 {
@@ -44,16 +42,31 @@ std::string FolderOf(const std::string& path)
 
 // ---- Scaled and padded copies ----
 
-SharedTextureData* Texture2D::AllocateScaledOrPaddedData(TextureFormat format) const
+TextureData Texture2D::DescribeScaledOrPadded(TextureFormat format) const
 {
     const bool mipMaps = HasMipMap();
-    const int width = GetNextAllowedTextureSize(m_Width, mipMaps, format);
-    const int height = GetNextAllowedTextureSize(m_Height, mipMaps, format);
-    const int mipCount = mipMaps ? CalculateMipMapCount3D(width, height, 1) : 1;
-    const int imageSize =
-        mipMaps ? CalculateImageMipMapSize(width, height, format) : CalculateImageSize(width, height, format);
-    return new SharedTextureData(width, height, format, imageSize, m_TexData ? m_TexData->GetImageCount() : 0, mipCount,
-                                 true, true);
+    TextureData copy;
+    copy.width = GetNextAllowedTextureSize(m_Width, mipMaps, format);
+    copy.height = GetNextAllowedTextureSize(m_Height, mipMaps, format);
+    copy.format = format;
+    copy.mipCount = mipMaps ? CalculateMipMapCount3D(copy.width, copy.height, 1) : 1;
+    copy.imageSize = mipMaps ? CalculateImageMipMapSize(copy.width, copy.height, format)
+                             : CalculateImageSize(copy.width, copy.height, format);
+    copy.imageCount = m_TexData ? m_TexData->GetImageCount() : 0;
+    return copy;
+}
+
+SharedTextureData* Texture2D::AllocateScaledOrPaddedData(TextureFormat format) const
+{
+    const TextureData copy = DescribeScaledOrPadded(format);
+    return new SharedTextureData(copy.width, copy.height, format, copy.imageSize, copy.imageCount, copy.mipCount, true,
+                                 true);
+}
+
+bool Texture2D::NeedsScaledOrPaddedCopies() const
+{
+    const int multiple = GetTextureSizeAllowedMultiple(GetTextureFormatCurrent());
+    return !(m_Width % multiple == 0 && m_Height % multiple == 0 && (m_PowerOfTwo || IsNPOTAllowed()));
 }
 
 void Texture2D::CreateScaledAndPaddedData(SharedTextureData** scaled, SharedTextureData** padded)
@@ -61,8 +74,7 @@ void Texture2D::CreateScaledAndPaddedData(SharedTextureData** scaled, SharedText
     if (m_TextureDimension == 1)
         m_TextureDimension = kTexDim2D;
     const TextureFormat format = m_TexData->GetFormat();
-    const int multiple = GetTextureSizeAllowedMultiple(format);
-    if (m_Width % multiple == 0 && m_Height % multiple == 0 && (m_PowerOfTwo || IsNPOTAllowed()))
+    if (!NeedsScaledOrPaddedCopies())
     {
         m_TexData->AddRef();
         m_TexData->AddRef();
@@ -77,16 +89,8 @@ void Texture2D::CreateScaledAndPaddedData(SharedTextureData** scaled, SharedText
     if (!alwaysPadded)
         scaledData = AllocateScaledOrPaddedData(IsCompressedTextureFormat(format) ? kTexFormatRGBA32 : format);
     SharedTextureData* paddedData = AllocateScaledOrPaddedData(format);
-    bool extracted = true;
-    const int mipCount = std::min(m_MipCount, paddedData->GetMipCount());
-    for (int image = 0; image < m_TexData->GetImageCount(); ++image)
-        for (int mip = 0; mip < mipCount; ++mip)
-        {
-            if (scaledData)
-                extracted &= TextureOp::ExtractMipLevel(*m_TexData, *scaledData, image, mip, false, true);
-            extracted &= TextureOp::ExtractMipLevel(*m_TexData, *paddedData, image, mip, true, false);
-        }
-    if (!extracted)
+    const TextureData scaledView = scaledData ? scaledData->View() : TextureData();
+    if (!TextureOp::ExtractScaledAndPadded(m_TexData->View(), scaledData ? &scaledView : nullptr, paddedData->View()))
     {
         // A copy that could not be made is never uploaded with its fill.
         if (scaledData)
@@ -295,35 +299,58 @@ bool Texture2D::QueueAsyncUpload(const std::string& absolutePath)
 {
     const bool mipMaps = HasMipMap();
     const TextureFormat format = GetTextureFormatCurrent();
-    // Copies of another size are built from CPU pixels on the synchronous path.
-    if (!IsAsyncReadManagerRunning() || m_UsageMode == kUsageModeAlwaysPadded ||
-        GetNextAllowedTextureSize(m_Width, mipMaps, format) != m_Width ||
-        GetNextAllowedTextureSize(m_Height, mipMaps, format) != m_Height)
+    if (!IsAsyncReadManagerRunning())
         return false;
-    SetGLSize(m_Width, m_Height);
+    // A size the device cannot sample gets its copies built in the upload ring after the read,
+    // as the synchronous path builds them from CPU pixels.
+    const bool copies = NeedsScaledOrPaddedCopies();
+    const bool alwaysPadded = m_UsageMode == kUsageModeAlwaysPadded;
+    TextureData padded, scaled;
+    if (copies)
+    {
+        padded = DescribeScaledOrPadded(format);
+        if (!alwaysPadded)
+            scaled = DescribeScaledOrPadded(IsCompressedTextureFormat(format) ? kTexFormatRGBA32 : format);
+        SetGLSize(padded.width, padded.height);
+    }
+    else
+        SetGLSize(m_Width, m_Height);
+    const bool unscaledCopy = copies && !alwaysPadded && (m_Width != m_GLWidth || m_Height != m_GLHeight);
     AsyncUploadManager& manager = GetAsyncUploadManager();
     FileTextureUploadInstruction* instruction = manager.CreateInstruction();
     instruction->texture = m_TexID;
+    instruction->padded = padded;
+    instruction->scaled = scaled;
+    if (unscaledCopy)
+        instruction->secondTexture = m_UnscaledTexID;
     instruction->faceDataSize = m_StreamData.size / static_cast<uint32_t>(std::max(m_TexData->GetImageCount(), 1));
     instruction->imageSize = static_cast<uint32_t>(m_TexData->GetImageSize());
     instruction->faceCount = std::max(m_TexData->GetImageCount(), 1);
     instruction->width = m_Width;
     instruction->height = m_Height;
-    instruction->uploadFlags = (m_IsUploaded ? kUploadAlways : (kUploadAlways | kUploadCreate)) |
+    const bool created = m_IsUploaded && (!unscaledCopy || m_UnscaledIsUploaded);
+    instruction->uploadFlags = (created ? kUploadAlways : (kUploadAlways | kUploadCreate)) |
                                ((m_InitFlags & kInitUploadFlag4) ? kUploadFlag4 : 0u);
     instruction->mipBias = m_TextureSettings.m_MipBias;
     instruction->format = format;
-    const int mipCount = mipMaps ? CalculateMipMapCount3D(m_Width, m_Height, 1) : 1;
+    // The copies are built from every stored level; the stored size itself uploads the levels
+    // its own chain has.
+    const int mipCount = copies ? m_TexData->GetMipCount() : mipMaps ? CalculateMipMapCount3D(m_Width, m_Height, 1) : 1;
     instruction->descriptor = AsyncUploadDescriptor::Pack(
         std::min(mipCount, m_TexData->GetMipCount()), m_TextureSettings.GetAniso(), kTexDim2D, m_UsageMode,
-        m_TextureSettings.m_FilterMode, m_TextureSettings.m_WrapMode, UploadColorSpace(m_ColorSpace), false, false,
-        m_TexData->GetMipCount() > 1);
+        m_TextureSettings.m_FilterMode, m_TextureSettings.m_WrapMode, UploadColorSpace(m_ColorSpace), copies,
+        unscaledCopy, m_TexData->GetMipCount() > 1);
     instruction->fileOffset = m_StreamData.offset;
     instruction->filePath = absolutePath;
     instruction->assetName = GetName();
     m_AsyncFence = manager.UploadStreamingTexture(instruction);
     AddToTextureIDMap(m_TexID, this);
     m_IsUploaded = true;
+    if (unscaledCopy)
+    {
+        AddToTextureIDMap(m_UnscaledTexID, this);
+        m_UnscaledIsUploaded = true;
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystemPosix.h"
 #include "Runtime/VirtualFileSystem/Tests/ScopedFileSystem.h"
@@ -192,6 +193,66 @@ TEST_F(AsyncUploadThreadedTest, ACubemapsSixFacesArriveAsOneBlockThroughTheCubeU
     ASSERT_EQ(m_Device.samplerChanges.size(), 1u);
     EXPECT_EQ(m_Device.samplerChanges[0].dimension, kTexDimCUBE);
     EXPECT_EQ(m_Device.samplerChanges[0].filter, kTexFilterBilinear);
+}
+
+// Copies for a device that cannot sample the stored size are built on a job worker after each
+// read, in the ring behind the source bytes. Sources of 15x9 (the file's first 540 bytes,
+// twice): the scaled copy fills 16x16, the padded one keeps the source at the top left and
+// repeats its last column and row. Uploads stay in the order queued.
+TEST_F(AsyncUploadThreadedTest, ScaledAndPaddedCopiesAreBuiltOnAJobAfterTheReadAndUploadInOrder)
+{
+    CreateJobSystem(2);
+    constexpr int kW = 15, kH = 9;
+    auto queueCopies = [&](uint32_t textureID, int usageMode)
+    {
+        FileTextureUploadInstruction* instruction = m_Manager.CreateInstruction();
+        instruction->texture.m_ID = textureID;
+        instruction->secondTexture.m_ID = textureID + 100;
+        instruction->faceDataSize = instruction->imageSize = kW * kH * 4;
+        instruction->width = kW;
+        instruction->height = kH;
+        instruction->uploadFlags = 0x3;
+        instruction->format = kTexFormatRGBA32;
+        TextureData copy;
+        copy.width = copy.height = 16;
+        copy.imageSize = 16 * 16 * 4;
+        copy.imageCount = 1;
+        copy.format = kTexFormatRGBA32;
+        instruction->padded = copy;
+        if (usageMode != 6)
+            instruction->scaled = copy;
+        instruction->descriptor = AsyncUploadDescriptor::Pack(1, 1, kTexDim2D, usageMode, kTexFilterNearest,
+                                                              kTexWrapClamp, 0, true, usageMode != 6, false);
+        instruction->fileOffset = kOffset;
+        instruction->filePath = m_Folder.Path("texture.resS");
+        return m_Manager.UploadStreamingTexture(instruction);
+    };
+    const AsyncFence first = queueCopies(1, 0);
+    const AsyncFence second = queueCopies(2, 6);
+    // The copies finish on the workers in their own time: wait as a loading caller does.
+    m_Manager.SyncAsyncResourceUpload(m_Device, second, kBufferMB);
+    EXPECT_TRUE(m_Manager.HasCompleted(first));
+    DestroyJobSystem();
+
+    ASSERT_EQ(m_Device.textureUploads.size(), 3u);
+    const uint32_t ids[] = {1, 101, 2};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(m_Device.textureUploads[i].texture.m_ID, ids[i]);
+        EXPECT_EQ(m_Device.textureUploads[i].width, 16);
+        EXPECT_EQ(m_Device.textureUploads[i].bytes.size(), 16u * 16u * 4u);
+    }
+    auto source = [&](int x, int y, int channel) { return m_Pixels[size_t(y * kW + x) * 4 + channel]; };
+    for (const auto* padded : {&m_Device.textureUploads[1], &m_Device.textureUploads[2]})
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                for (int channel = 0; channel < 4; ++channel)
+                    ASSERT_EQ(padded->bytes[size_t(y * 16 + x) * 4 + channel],
+                              source(std::min(x, kW - 1), std::min(y, kH - 1), channel))
+                        << "padded texture " << padded->texture.m_ID << " at " << x << "," << y;
+    const auto& scaled = m_Device.textureUploads[0].bytes;
+    EXPECT_EQ(scaled[0], source(0, 0, 0)) << "the corner stays where it is";
+    EXPECT_NE(scaled, m_Device.textureUploads[1].bytes) << "the main ID gets the resampled copy";
 }
 
 TEST_F(AsyncUploadThreadedTest, ASliceOfZeroUploadsNothingWhileReadsStillCompleteAndQueue)

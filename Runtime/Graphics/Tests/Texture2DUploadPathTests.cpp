@@ -1,7 +1,9 @@
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/GfxDevice/Testing/GraphicsCapsPresets.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -359,6 +361,90 @@ TEST_F(Texture2DUploadPathTest, AStreamedTextureUploadsFromItsFileAndKeepsNoPixe
         }
         // Gone before the run time ends.
         DestroySingleObject(texture);
+    }
+    std::remove(kFile);
+    if (startedRuntime)
+        RuntimeCleanup();
+}
+// A texture streamed from its resource file to a device that cannot sample its size gets its
+// copies built after the read, in the upload ring: they must be what the synchronous path
+// builds from the same CPU pixels, under the same two IDs.
+TEST_F(Texture2DUploadPathTest, AStreamedTextureTheDeviceCannotSampleGetsTheCopiesTheSynchronousPathMakes)
+{
+    const bool startedRuntime = !IsRuntimeInitialized();
+    RuntimeInitialize();
+    const bool startedReads = !IsAsyncReadManagerRunning();
+    struct Case
+    {
+        GraphicsCapsPreset caps;
+        int width, height;
+        TextureFormat format;
+        int flags, usageMode;
+        int uploads; // 2: scaled under the main ID, padded under the unscaled one; 1: padded only
+    };
+    const Case cases[] = {
+        {GraphicsCapsPreset::kRestrictedNPOT, 100, 60, kTexFormatRGBA32, Texture2D::kInitMipMaps, 0, 2},
+        {GraphicsCapsPreset::kRestrictedNPOT, 100, 60, kTexFormatRGBA32, Texture2D::kInitMipMaps, 6, 1},
+        {GraphicsCapsPreset::kNoNPOT, 30, 30, kTexFormatDXT5, 0, 0, 2},
+    };
+    const char* kFile = "texture2d_stream_copies_test.resS";
+    constexpr uint32_t kOffset = 32;
+    for (const Case& c : cases)
+    {
+        ScopedGraphicsCapsPreset caps(c.caps);
+        Texture2D* direct = Make(c.width, c.height, c.format, c.flags);
+        direct->SetUsageMode(c.usageMode);
+        std::vector<uint8_t> stored(direct->GetPixelData().size());
+        for (size_t i = 0; i < stored.size(); ++i)
+            stored[i] = static_cast<uint8_t>((i * 29) ^ (i >> 7));
+        ASSERT_TRUE(direct->LoadRawTextureData(stored.data(), stored.size()));
+        std::vector<uint8_t> file(kOffset, 0xEE);
+        file.insert(file.end(), stored.begin(), stored.end());
+        FILE* out = std::fopen(kFile, "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(file.data(), 1, file.size(), out);
+        std::fclose(out);
+        m_Device.textureUploads.clear();
+        direct->UploadTexture(false);
+        ASSERT_EQ(m_Device.textureUploads.size(), size_t(c.uploads));
+        const std::vector<RecordingGfxDevice::RecordedUpload> expected = m_Device.textureUploads;
+
+        if (startedReads)
+            InitializeAsyncReadManager();
+        Texture2D* streamed = Make(c.width, c.height, c.format, c.flags);
+        streamed->SetUsageMode(c.usageMode);
+        {
+            StreamingInfo stream;
+            stream.path = kFile;
+            stream.offset = kOffset;
+            stream.size = static_cast<uint32_t>(stored.size());
+            streamed->SetStreamDataForTests(stream);
+        }
+        m_Device.textureUploads.clear();
+        streamed->AwakeFromLoad(kDidLoadFromDisk);
+        AsyncUploadManager& manager = GetAsyncUploadManager();
+        const AsyncFence fence = manager.GetAsyncFence(*streamed);
+        ASSERT_NE(fence.instruction, nullptr) << "the copies are built in the ring, not from CPU pixels";
+        manager.SyncAsyncResourceUpload(m_Device, fence, 4);
+        ASSERT_EQ(m_Device.textureUploads.size(), expected.size()) << c.usageMode;
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            const auto& got = m_Device.textureUploads[i];
+            EXPECT_EQ(got.texture, i == 0 ? streamed->GetTextureID() : streamed->GetUnscaledTextureID());
+            EXPECT_EQ(got.width, expected[i].width);
+            EXPECT_EQ(got.height, expected[i].height);
+            EXPECT_EQ(got.format, expected[i].format);
+            EXPECT_EQ(got.mipCount, expected[i].mipCount);
+            EXPECT_TRUE(got.bytes == expected[i].bytes) << "upload " << i << " of usage mode " << c.usageMode;
+        }
+        EXPECT_EQ(streamed->IsUnscaledUploaded(), c.uploads == 2);
+        EXPECT_EQ(streamed->GetGLWidth(), direct->GetGLWidth());
+        manager.Reset();
+        AsyncReadForceCloseAllFiles();
+        if (startedReads)
+            CleanupAsyncReadManager();
+        DestroySingleObject(streamed);
+        DestroySingleObject(direct);
     }
     std::remove(kFile);
     if (startedRuntime)
