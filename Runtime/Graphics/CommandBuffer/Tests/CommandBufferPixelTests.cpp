@@ -11,6 +11,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/Tests/ShaderTestFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -156,6 +157,58 @@ TEST_F(CommandBufferPixels, ATemporaryTextureIsClearedDrawnIntoAndBlitToTheScree
     {
         EXPECT_EQ(pixels[size_t(y) * kSize + 8], (Pixel{0, 255, 0, 255})) << "left, row " << y;
         EXPECT_EQ(pixels[size_t(y) * kSize + 56], (Pixel{0, 0, 255, 255})) << "right, row " << y;
+    }
+    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+}
+// A blit without a material copies through the engine's own copy shader; while that shader
+// cannot be found it says so and draws nothing.
+TEST_F(CommandBufferPixels, ABlitWithoutAMaterialCopiesThroughTheBuiltInCopyShader)
+{
+    Orvane::Material* flat = Orvane::Material::CreateMaterial(MakeShader(kFlatShader), 0);
+    ASSERT_TRUE(flat);
+    Mesh& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    const Vector3f p[4] = {Vector3f(-1, -1, 0), Vector3f(0, -1, 0), Vector3f(0, 1, 0), Vector3f(-1, 1, 0)};
+    mesh.SetVertices(p, 4);
+    const uint32_t tris[6] = {0, 1, 2, 0, 2, 3};
+    mesh.SetIndices(tris, 6, 0, kPrimitiveTriangles);
+
+    buffer = RenderingCommandBuffer::Create();
+    const Prismel::FastPropertyName temp("_CommandTemp");
+    RenderTextureParam tempTarget;
+    tempTarget.nameID = temp.index;
+    RenderTextureParam screen;
+    buffer->AddGetTempRT(temp.index, kSize, kSize, kDepthFormatNone, kRTFormatARGB32, kTexFilterNearest, 0, 1);
+    buffer->AddSetRenderTarget(tempTarget, 0, -1);
+    buffer->AddClearRenderTarget(kGfxClearColor, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+    buffer->AddDrawMesh(Matrix4x4f::identity, &mesh, flat, 0, 0, nullptr);
+    buffer->AddBlitRenderTarget(tempTarget, screen, nullptr, -1);
+
+    struct Case
+    {
+        bool shaderKnown;
+        Pixel left, right;
+    };
+    const Pixel red{255, 0, 0, 255};
+    for (const Case& c : {Case{false, red, red}, Case{true, Pixel{0, 255, 0, 255}, Pixel{0, 0, 255, 255}}})
+    {
+        if (c.shaderKnown)
+            mapper->AddShader(&MakeShader(ShaderTesting::ReadBuiltinShaderSource("Internal-BlitCopy.shader")),
+                              "Hidden/BlitCopy");
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        gpu.device->Clear(kGfxClearAll, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+        CapturedLog log;
+        buffer->ExecuteCommandBuffer(GetDefaultPassContext());
+        EXPECT_EQ(log.Contains("Unable to use Blit. Shader is not yet initialized!"), !c.shaderKnown) << log.Text();
+        buffer->ReleaseTempRTs();
+
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        const std::vector<Pixel> pixels = gpu.Read();
+        ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+        for (int y : {4, 32, 60})
+        {
+            EXPECT_EQ(pixels[size_t(y) * kSize + 8], c.left) << "left, row " << y << ", shader " << c.shaderKnown;
+            EXPECT_EQ(pixels[size_t(y) * kSize + 56], c.right) << "right, row " << y << ", shader " << c.shaderKnown;
+        }
     }
     EXPECT_EQ(gpu.DrainGLErrors(), 0u);
 }
