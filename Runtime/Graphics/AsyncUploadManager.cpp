@@ -407,7 +407,10 @@ void AsyncUploadManager::SyncAsyncResourceUpload(GfxDevice& device, const AsyncF
     m_WaitForCopies = true;
     while (!HasCompleted(fence))
     {
-        WaitForReadsInFlight();
+        // Only the read that is next in order: its upload then overlaps the reads after it.
+        ReadSlot& next = m_Reads[m_NextDoneSlot];
+        if (next.instruction != nullptr)
+            AsyncReadWaitDone(&next.command);
         AsyncResourceUpload(device, 1000000, bufferSizeMB);
     }
     m_WaitForCopies = false;

@@ -137,7 +137,8 @@ public:
     // The per-frame step with the current quality level's slice and buffer size.
     void TimeSlicedUpdate();
     void AsyncResourceUpload(GfxDevice& device, int timeSliceMs, int bufferSizeMB);
-    // Runs the step until the fence completes (waits on the reads in flight between steps).
+    // Runs the step until the fence completes, waiting between steps for the next read in order
+    // (and for copy jobs) so uploads overlap the reads behind them.
     void SyncAsyncResourceUpload(GfxDevice& device, const AsyncFence& fence, int bufferSizeMB);
 
     void SetClock(Clock clock) { m_Clock = clock; }
