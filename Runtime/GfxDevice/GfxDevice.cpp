@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/Plugins.h"
@@ -31,6 +32,7 @@ namespace
 {
 GfxDevice* s_GfxDevice = nullptr;
 GfxDevice* s_RealGfxDevice = nullptr;
+std::atomic<uint32_t> s_GfxDeviceGeneration{0};
 } // namespace
 
 // A named namespace: the state objects, declared in the header, hold sets of these.
@@ -112,6 +114,7 @@ GfxDevice::~GfxDevice()
         s_GfxDevice = nullptr;
     if (s_RealGfxDevice == this)
         s_RealGfxDevice = nullptr;
+    s_GfxDeviceGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
 void GfxDevice::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer)
@@ -141,6 +144,12 @@ void GfxDevice::UnregisterNativeTexture(TextureID texture)
 }
 
 void GfxDevice::ReleaseSharedTextureData(SharedTextureData* data)
+{
+    if (data)
+        data->Release();
+}
+
+void GfxDevice::ReleaseSharedMeshData(SharedMeshData* data)
 {
     if (data)
         data->Release();
@@ -595,6 +604,11 @@ GfxDevice& GetGfxDevice()
 GfxDevice* GetUncheckedGfxDevice()
 {
     return s_GfxDevice;
+}
+
+uint32_t GetGfxDeviceGeneration()
+{
+    return s_GfxDeviceGeneration.load(std::memory_order_relaxed);
 }
 
 void SetGfxDevice(GfxDevice* device)

@@ -30,6 +30,7 @@ class SubProgram;
 class GPUSkinPoseBuffer;
 class GfxComputeDevice;
 class ImageReference;
+class SharedMeshData;
 class SharedTextureData;
 struct ColorRGBAf;
 struct DeviceStateObjects;
@@ -212,6 +213,9 @@ public:
     // device cannot open one.
     virtual void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) { return nullptr; }
     virtual void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) {}
+    // Drops the reference on a mesh's data that an upload handed over with shared (uncopied)
+    // buffer contents, once the device reads them no more.
+    virtual void ReleaseSharedMeshData(SharedMeshData* data);
 
     // ---- Skinning on the GPU ----
     // Null when the device cannot skin on the GPU; the caller deletes it through the device.
@@ -575,6 +579,9 @@ bool IsGfxDevice();
 // The current device; it must exist.
 GfxDevice& GetGfxDevice();
 GfxDevice* GetUncheckedGfxDevice();
+// Changes whenever a device is destroyed: objects made by a device (buffers, declarations)
+// compare it with the value at their making, since a new device may take the old one's address.
+uint32_t GetGfxDeviceGeneration();
 // The device does not take ownership; null removes it.
 void SetGfxDevice(GfxDevice* device);
 // The real API device when a recording client stands in front of it, else the current one.

@@ -195,13 +195,13 @@ void RecordingGfxDevice::SetShaderPropertiesCopied(const ShaderPropertySheet& pr
 GfxBuffer* RecordingGfxDevice::CreateVertexBuffer()
 {
     Record("CreateVertexBuffer");
-    return new RecordingGfxBuffer(kGfxBufferTargetVertex);
+    return new RecordingGfxBuffer(kGfxBufferTargetVertex, m_NextBufferNumber++);
 }
 
 GfxBuffer* RecordingGfxDevice::CreateIndexBuffer()
 {
     Record("CreateIndexBuffer");
-    return new RecordingGfxBuffer(kGfxBufferTargetIndex);
+    return new RecordingGfxBuffer(kGfxBufferTargetIndex, m_NextBufferNumber++);
 }
 
 void RecordingGfxDevice::UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, GfxBufferLabel label, size_t size,
@@ -216,6 +216,16 @@ void RecordingGfxDevice::UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, Gfx
     bytes.assign(size, 0);
     if (data != nullptr)
         std::memcpy(bytes.data(), data, size);
+    RecordedBufferUpdate update;
+    update.buffer = BufferNumber(buffer);
+    update.target = buffer->GetTarget();
+    update.mode = mode;
+    update.label = label;
+    update.size = size;
+    update.flags = flags;
+    update.hasData = data != nullptr;
+    update.bytes = bytes;
+    bufferUpdates.push_back(std::move(update));
 }
 
 void RecordingGfxDevice::DeleteBuffer(GfxBuffer* buffer)
@@ -223,6 +233,7 @@ void RecordingGfxDevice::DeleteBuffer(GfxBuffer* buffer)
     if (buffer == nullptr)
         return;
     Record(std::string("DeleteBuffer ") + RecordingBufferKind(buffer));
+    deletedBuffers.push_back(BufferNumber(buffer));
     GfxDevice::DeleteBuffer(buffer);
 }
 
@@ -595,6 +606,8 @@ void RecordingGfxDevice::SetTextureName(TextureID texture, const char* name)
 void RecordingGfxDevice::SetBufferName(GfxBuffer* buffer, const char* name)
 {
     Record(std::string("SetBufferName ") + (buffer ? RecordingBufferKind(buffer) : "null") + " " + name);
+    if (buffer != nullptr && name != nullptr)
+        bufferNames[BufferNumber(buffer)] = name;
 }
 
 void RecordingGfxDevice::SetTextures(ShaderType stage, int count, const GfxTextureParam* textures)
@@ -803,4 +816,11 @@ void RecordingGfxDevice::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderS
 void RecordingGfxDevice::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
 {
     Record("SetRenderSurfaceName " + SurfaceName(surface) + " " + (name ? name : ""));
+}
+
+void RecordingGfxDevice::ReleaseSharedMeshData(SharedMeshData* data)
+{
+    Record("ReleaseSharedMeshData");
+    ++sharedMeshDataReleases;
+    GfxDevice::ReleaseSharedMeshData(data);
 }

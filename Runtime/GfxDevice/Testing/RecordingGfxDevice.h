@@ -14,7 +14,22 @@
 class RecordingGfxBuffer : public GfxBuffer
 {
 public:
-    explicit RecordingGfxBuffer(GfxBufferTarget target) : GfxBuffer(target) {}
+    explicit RecordingGfxBuffer(GfxBufferTarget target, int number = 0) : GfxBuffer(target), number(number) {}
+    std::vector<uint8_t> bytes;
+    // 1, 2, ... in the order the device made its buffers.
+    int number;
+};
+
+// One UpdateBuffer call as the device saw it, with a copy of the bytes given.
+struct RecordedBufferUpdate
+{
+    int buffer = 0; // RecordingGfxBuffer::number
+    GfxBufferTarget target = kGfxBufferTargetVertex;
+    GfxBufferMode mode = kGfxBufferModeImmutable;
+    GfxBufferLabel label = kGfxBufferLabelDefault;
+    size_t size = 0;
+    uint32_t flags = 0;
+    bool hasData = false;
     std::vector<uint8_t> bytes;
 };
 
@@ -98,6 +113,19 @@ public:
                                   uint32_t bufferOffset) override;
     // Journalled as "DrawNullGeometry <topology> <vertices> <instances>".
     void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    // Journalled as "ReleaseSharedMeshData", then the reference is dropped.
+    void ReleaseSharedMeshData(SharedMeshData* data) override;
+
+    // Buffer traffic outside the journal: every update, the last name set per buffer number,
+    // and the numbers of deleted buffers in order.
+    std::vector<RecordedBufferUpdate> bufferUpdates;
+    std::map<int, std::string> bufferNames;
+    std::vector<int> deletedBuffers;
+    int sharedMeshDataReleases = 0;
+    static int BufferNumber(const GfxBuffer* buffer)
+    {
+        return buffer ? static_cast<const RecordingGfxBuffer*>(buffer)->number : 0;
+    }
 
     const std::vector<RecordedDraw>& Draws() const { return m_Draws; }
 
@@ -307,6 +335,7 @@ private:
         size_t size = 0;
     };
     std::map<GfxBuffer*, OpenWrite> m_OpenWrites;
+    int m_NextBufferNumber = 1;
     std::vector<RecordedDraw> m_Draws;
     std::vector<RecordedShaders> m_Shaders;
     std::map<uint32_t, RecordedTexture> m_Textures;

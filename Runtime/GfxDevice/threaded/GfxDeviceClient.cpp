@@ -1191,6 +1191,21 @@ void GfxDeviceClient::SetBufferName(GfxBuffer* buffer, const char* name)
     WriteName(*m_CommandQueue, name, length);
 }
 
+void GfxDeviceClient::ReleaseSharedMeshData(SharedMeshData* data)
+{
+    if (data == nullptr)
+        return;
+    if (!m_Threaded)
+    {
+        if (m_RealDevice)
+            m_RealDevice->ReleaseSharedMeshData(data);
+        else
+            GfxDevice::ReleaseSharedMeshData(data);
+        return;
+    }
+    GfxCmd::ReleaseSharedMeshData::Write(*m_CommandQueue, data);
+}
+
 // ---- GPU skinning ----
 
 namespace

@@ -161,6 +161,8 @@ public:
     void ReleaseSharedTextureData(SharedTextureData* data) override;
     void SetTextureName(TextureID texture, const char* name) override;
     void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    // Released after the buffer updates written before it, which may share the mesh's bytes.
+    void ReleaseSharedMeshData(SharedMeshData* data) override;
 
     // ---- Render surfaces and targets ----
     // Surfaces are client objects answered from their descriptions; the worker makes the real

@@ -727,6 +727,9 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     case kGfxCmd_ReleaseSharedTextureData:
         device.ReleaseSharedTextureData(std::get<0>(ReleaseSharedTextureData::Read(stream)));
         break;
+    case kGfxCmd_ReleaseSharedMeshData:
+        device.ReleaseSharedMeshData(std::get<0>(ReleaseSharedMeshData::Read(stream)));
+        break;
     case kGfxCmd_AllocRenderSurface:
     {
         auto [surface, color] = AllocRenderSurface::Read(stream);

@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
+#include "Runtime/Graphics/Mesh/SharedMeshRenderingData.h"
+
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -163,14 +165,16 @@ void CopyPositionsFolding(const Vector3f* positions, uint32_t count, uint8_t* ou
 // ---- Life cycle ----
 
 Mesh::Mesh(MemLabelIdentifier label, ObjectCreationMode mode)
-    : NamedObject(label, mode), m_SharedData(SharedMeshData::Create())
+    : NamedObject(label, mode), m_SharedData(SharedMeshData::Create()),
+      m_RenderingData(SharedMeshRenderingData::Create())
 {
     m_SharedData->m_SubMeshes.emplace_back();
 }
 
 Mesh::~Mesh()
 {
-    ReleaseGfxBuffers();
+    InvalidateGpuSkinSourceBuffers();
+    m_RenderingData->Release();
     if (m_SharedData != nullptr)
         m_SharedData->Release();
 }
@@ -178,7 +182,7 @@ Mesh::~Mesh()
 void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     NamedObject::AwakeFromLoad(mode);
-    // The upload and the collision data come with the renderer base; nothing to do until then.
+    UploadMeshData(!m_IsReadable);
     if (m_MeshID == 0)
         m_MeshID = MeshIDGenerator().CreatePureIndex();
 }
@@ -190,7 +194,8 @@ void Mesh::MainThreadCleanup()
         m_ObjectUsers.begin()->RemoveFromList();
     m_IntermediateUsers.Notify(0);
     m_IntermediateUsers.Clear();
-    m_StateBits |= kVerticesDirty | kIndicesDirty;
+    // Render nodes still drawing the mesh keep the buffers they hold.
+    ReleaseGfxBuffers();
     if (m_MeshID != 0)
     {
         MeshIDGenerator().DestroyPureIndex(m_MeshID);
@@ -732,8 +737,7 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
     // The caller transforms the bounds.
     m_LocalAABB = source.m_LocalAABB;
     SetChannelsDirty(channels, true);
-    m_SharedData->m_Skinning.skin2.clear();
-    m_SharedData->m_Skinning.skin1.clear();
+    ClearSkinCache();
 }
 
 void Mesh::Clear(bool keepVertexLayout)
@@ -743,7 +747,7 @@ void Mesh::Clear(bool keepVertexLayout)
     SharedMeshData& data = *m_SharedData;
     data.m_SubMeshes.clear();
     data.m_SubMeshes.emplace_back();
-    m_Shapes.Clear();
+    ClearBlendShapes(m_Shapes);
     data.m_IndexBuffer.clear();
     if (GetVertexCount() > 0)
     {
@@ -761,8 +765,7 @@ void Mesh::Clear(bool keepVertexLayout)
     }
     data.m_Skinning.skin.clear();
     m_StateBits &= static_cast<uint8_t>(~kColorsSwizzled);
-    data.m_Skinning.skin2.clear();
-    data.m_Skinning.skin1.clear();
+    ClearSkinCache();
     SetChannelsDirty(oldChannels, true);
 }
 
@@ -770,9 +773,7 @@ void Mesh::SetSkin(const BoneInfluence* skin, uint32_t count)
 {
     UnshareMeshData();
     m_SharedData->m_Skinning.skin.assign(skin, skin + count);
-    m_SharedData->m_Skinning.skin2.clear();
-    m_SharedData->m_Skinning.skin1.clear();
-    m_MaxBoneIndex = -1;
+    ClearSkinCache();
 }
 
 void RegisterClass_Mesh()

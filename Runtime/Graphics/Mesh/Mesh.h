@@ -18,6 +18,8 @@
 
 class GfxBuffer;
 class GfxDevice;
+class SharedGfxBuffer;
+class SharedMeshRenderingData;
 struct MeshBuffers;
 struct MessageIdentifier;
 
@@ -57,6 +59,9 @@ public:
 
     bool CanAccessFromScript() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    // Whether an upload of a mesh scripts may not read keeps the vertex block or the indices.
+    void SetKeepVertices(bool keep) { m_KeepVertices = keep; }
+    void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
 
     // ---- Sharing and users ----
     void UnshareMeshData();
@@ -156,12 +161,47 @@ public:
     int GetSubMeshIndex(int index) const;
 
     // ---- Device buffers (MeshBuffersGfx.cpp) ----
-    // The current device's buffers of the mesh (one per used stream), uploaded again when the
-    // data changed, with the streams that stand in for channels the shader reads and the mesh
-    // lacks. False when there is nothing to draw.
-    bool GetMeshBuffers(MeshBuffers& buffers, uint32_t requiredChannels, const Mesh* additionalStreams = nullptr);
-    // Gives the buffers back to the device that made them.
+    // Uploads what changed since the last upload (vertices and indices apart); strip and quads
+    // submeshes get their triangle-list forms after the indices.
+    void CreateMesh();
+    // Uploads what changed; then a mesh scripts may not read (optionally marked so here) and
+    // without skin gives up its CPU copy, keeping its layout, counts, submeshes and bounds.
+    void UploadMeshData(bool markNoLongerReadable);
+    // The current device's buffers of the mesh (one per used stream; uploaded first when the
+    // data changed), then those of the additional-streams mesh, the streams that stand in for
+    // channels the shader reads and the meshes lack, and the declaration. With `keep` the
+    // buffers already in `buffers` stay and only the streams are appended. False when there
+    // is nothing to draw.
+    bool GetMeshBuffers(MeshBuffers& buffers, uint32_t requiredChannels, const Mesh* additionalStreams = nullptr,
+                        bool keep = false);
+    // The rendering data with one more reference, for the caller to Release.
+    SharedMeshRenderingData* AcquireSharedMeshRenderingData() const;
+    const SharedMeshRenderingData& GetSharedMeshRenderingData() const { return *m_RenderingData; }
+    void UnshareMeshRenderingData();
+    // Drops the mesh's device buffers (deleted once no render node holds them) and marks
+    // everything to upload again.
     void ReleaseGfxBuffers();
+
+    // ---- Skin (MeshSkin.cpp) ----
+    // One influence per vertex, or none (count 0); false, logged, when the count differs from
+    // the vertex count. The vertex data is laid out again for skinning.
+    bool SetBoneWeights(const BoneInfluence* influences, uint32_t count);
+    void SetBindposes(const Matrix4x4f* poses, uint32_t count);
+    const std::vector<Matrix4x4f>& GetBindposes() const { return m_SharedData->m_Skinning.bindPoses; }
+    const std::vector<BoneInfluence>& GetBoneWeights() const { return m_SharedData->m_Skinning.skin; }
+    // The influences for 4, 2 or 1 bones per vertex (the reduced forms built on first use);
+    // null for other counts or without skin.
+    const void* GetSkinInfluence(int bonesPerVertex);
+    void ClearSkinCache();
+    // Every bone index of every influence lies in [0, boneCount).
+    bool VerifyBoneIndices(int boneCount);
+    // Per bind pose, the box of the vertices it moves, in bind-pose space (empty boxes for bones
+    // no vertex moves; an empty list when an index is out of range).
+    const std::vector<MinMaxAABB>& GetCachedBonesBounds();
+    // A device vertex buffer of the influences for the bones per vertex, made once; null
+    // without skin or without uploaded indices.
+    GfxBuffer* QueryGpuSkinSourceBuffer(int bonesPerVertex);
+    void InvalidateGpuSkinSourceBuffers();
 
 private:
     void SetIndexData(int subMesh, uint32_t count, const void* data, GfxPrimitiveType topology, int options);
@@ -205,9 +245,9 @@ private:
     int m_Owner = 0;
     // Scratch of the submesh bounds, kept so refills do not allocate.
     std::vector<uint16_t> m_BoundsScratch;
-    GfxBuffer* m_GfxVertexBuffers[4] = {};
-    GfxBuffer* m_GfxIndexBuffer = nullptr;
-    GfxDevice* m_GfxBuffersDevice = nullptr;
+    SharedMeshRenderingData* m_RenderingData;
+    // For 4, 2 and 1 bones per vertex.
+    SharedGfxBuffer* m_GpuSkinSourceBuffers[3] = {};
 };
 
 // Folds the positions (float x 3, read 16 bytes at a time) of the listed vertices, or of the
@@ -226,5 +266,13 @@ void CalculateNormals(const Vector3f* positions, const uint32_t* triangles, uint
 void QuadsToTriangles(const uint16_t* quads, uint32_t count, std::vector<uint32_t>& out);
 // Appends the triangle-list forms of strip and quads submeshes and records where they start.
 void ConvertSubMeshesToTriangles(std::vector<SubMesh>& subMeshes, std::vector<uint16_t>& indices);
+
+// Grows each bone's box (in bind-pose space) by the vertices it moves with a weight above 0;
+// with blend-shape vertices, by the corners of each vertex's box over all of its deltas.
+// Influences naming a bone outside [0, boneCount) and deltas of vertices past the count are
+// skipped.
+void ComputeBoneBindPoseAABB(const Matrix4x4f* bindPoses, int boneCount, StrideIterator<Vector3f> positions,
+                             const BoneInfluence* skin, uint32_t vertexCount,
+                             const std::vector<BlendShapeVertex>& blendShapeVertices, MinMaxAABB* bounds);
 
 void RegisterClass_Mesh();

@@ -1,9 +1,12 @@
-// The mesh's device buffers: what the draws of a mesh take.
+// The mesh's device side: the upload of what changed, the release of the CPU copy after it,
+// and the buffers a draw takes.
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/SharedMeshRenderingData.h"
 
 #include <algorithm>
+#include <cstring>
 
 int Mesh::GetSubMeshIndex(int index) const
 {
@@ -13,78 +16,164 @@ int Mesh::GetSubMeshIndex(int index) const
     return std::clamp(index, 0, count - 1);
 }
 
-void Mesh::ReleaseGfxBuffers()
+// ---- Rendering data ----
+
+SharedMeshRenderingData* Mesh::AcquireSharedMeshRenderingData() const
 {
-    // A device that went first took its buffers with it.
-    GfxDevice* device = m_GfxBuffersDevice;
-    if (device && device == GetUncheckedGfxDevice())
-    {
-        for (GfxBuffer*& buffer : m_GfxVertexBuffers)
-            if (buffer)
-                device->DeleteBuffer(buffer);
-        if (m_GfxIndexBuffer)
-            device->DeleteBuffer(m_GfxIndexBuffer);
-    }
-    for (GfxBuffer*& buffer : m_GfxVertexBuffers)
-        buffer = nullptr;
-    m_GfxIndexBuffer = nullptr;
-    m_GfxBuffersDevice = nullptr;
+    m_RenderingData->AddRef();
+    return m_RenderingData;
 }
 
-bool Mesh::GetMeshBuffers(MeshBuffers& buffers, uint32_t requiredChannels, const Mesh* additionalStreams)
+void Mesh::UnshareMeshRenderingData()
 {
-    buffers = MeshBuffers();
-    const VertexData& v = GetVertexData();
-    if (v.GetVertexCount() == 0 || v.GetDataPtr() == nullptr)
+    if (m_RenderingData->GetRefCount() == 1)
+        return;
+    SharedMeshRenderingData* copy = m_RenderingData->CloneSharingBuffers();
+    m_RenderingData->Release();
+    m_RenderingData = copy;
+}
+
+void Mesh::ReleaseGfxBuffers()
+{
+    UnshareMeshRenderingData();
+    m_RenderingData->Unload();
+    InvalidateGpuSkinSourceBuffers();
+    m_StateBits |= kVerticesDirty | kIndicesDirty;
+}
+
+// ---- Upload ----
+
+namespace
+{
+// Indices whose bytes are gone (given up after an upload) while submeshes still count some.
+bool MeshIndicesReleased(const SharedMeshData& shared)
+{
+    if (shared.GetIndexByteCount() >= 2)
         return false;
-    GfxDevice& device = GetGfxDevice();
-    if (m_GfxBuffersDevice != &device)
+    for (const SubMesh& sm : shared.GetSubMeshes())
+        if (sm.indexCount != 0)
+            return true;
+    return false;
+}
+} // namespace
+
+void Mesh::CreateMesh()
+{
+    const uint8_t bits = m_StateBits;
+    GfxDevice* current = GetUncheckedGfxDevice();
+    if (current == nullptr)
+        return;
+    GfxDevice& device = *current;
+    SharedMeshData* shared = AcquireSharedMeshData();
+    UnshareMeshRenderingData();
+    SharedMeshRenderingData& data = *m_RenderingData;
+    // Buffers of another device cannot be updated: everything goes up again to this one.
+    if (!data.IsOnCurrentDevice())
     {
-        ReleaseGfxBuffers();
-        m_GfxBuffersDevice = &device;
+        data.Unload();
         m_StateBits |= kVerticesDirty | kIndicesDirty;
     }
-    if (m_StateBits & kVerticesDirty)
+    const GfxBufferMode mode = (bits & kDynamic) ? kGfxBufferModeDynamic : kGfxBufferModeImmutable;
+    const GfxBufferLabel label = (bits & kStreamUsageHint) ? static_cast<GfxBufferLabel>(1) : kGfxBufferLabelDefault;
+    const char* name = GetName();
+
+    const VertexData& vertices = shared->GetVertexData();
+    const uint32_t vertexCount = vertices.GetVertexCount();
+    // A block given up after an earlier upload is not read: the device keeps what it has.
+    const bool verticesReleased = vertices.GetDataPtr() == nullptr && vertexCount != 0;
+    if ((m_StateBits & kVerticesDirty) && !verticesReleased)
     {
+        InvalidateGpuSkinSourceBuffers();
         for (int s = 0; s < kMaxVertexStreams; ++s)
         {
-            const StreamInfo& stream = v.GetStream(s);
-            if (stream.channelMask == 0 || stream.stride == 0)
+            const StreamInfo& stream = vertices.GetStream(s);
+            if (stream.channelMask == 0 || vertexCount == 0)
+            {
+                data.UnloadVertexStream(s);
                 continue;
-            if (!m_GfxVertexBuffers[s])
-                m_GfxVertexBuffers[s] = device.CreateVertexBuffer();
-            const size_t bytes = size_t(stream.stride) * v.GetVertexCount();
-            const GfxBufferMode mode = (m_StateBits & kDynamic) ? kGfxBufferModeDynamic : kGfxBufferModeImmutable;
-            device.UpdateBuffer(m_GfxVertexBuffers[s], mode, kGfxBufferLabelDefault, bytes,
-                                v.GetDataPtr() + stream.offset, 0);
+            }
+            GfxBuffer* buffer = data.CreateVertexStream(device, s, stream.stride);
+            device.UpdateBuffer(buffer, mode, label, size_t(vertexCount) * stream.stride,
+                                vertices.GetDataPtr() + stream.offset, 1);
+            device.SetBufferName(buffer, name);
         }
+        data.SetVertexFormat(GetMeshVertexFormatManager().GetMeshVertexFormat(vertices.GetChannelsInfo()));
     }
-    if (m_StateBits & kIndicesDirty)
-    {
-        const SharedMeshData& shared = GetSharedMeshData();
-        if (shared.GetIndexByteCount() != 0)
-        {
-            if (!m_GfxIndexBuffer)
-                m_GfxIndexBuffer = device.CreateIndexBuffer();
-            device.UpdateBuffer(m_GfxIndexBuffer, kGfxBufferModeImmutable, kGfxBufferLabelDefault,
-                                shared.GetIndexByteCount(), shared.GetIndexBytes(), 0);
-        }
-    }
-    ClearDirtyBits();
 
-    // Streams are handed over in order: the declaration's stream numbers are the mesh's.
-    int streamCount = 0;
-    for (int s = 0; s < kMaxVertexStreams; ++s)
-        if (v.GetStream(s).channelMask != 0)
-            streamCount = s + 1;
-    for (int s = 0; s < streamCount; ++s)
+    if ((m_StateBits & kIndicesDirty) && !MeshIndicesReleased(*shared))
     {
-        buffers.vertexStreams[s].buffer = m_GfxVertexBuffers[s];
-        buffers.vertexStreams[s].stride = v.GetStream(s).stride;
+        if (shared->GetIndexByteCount() < 2)
+        {
+            data.UnloadIndexBuffer();
+        }
+        else
+        {
+            GfxBuffer* buffer = data.CreateIndexBuffer(device);
+            std::vector<SubMesh>& subMeshes = shared->m_SubMeshes;
+            const bool convert =
+                std::any_of(subMeshes.begin(), subMeshes.end(),
+                            [](const SubMesh& sm)
+                            { return sm.topology == kPrimitiveQuads || sm.topology == kPrimitiveTriangleStrip; });
+            if (convert)
+            {
+                // The triangle forms go after all indices; the submeshes record where. The
+                // ranges follow from the indices alone, so other holders of the data read
+                // the same values either way.
+                std::vector<uint16_t> indices = shared->GetIndices();
+                for (SubMesh& sm : subMeshes)
+                    sm.trianglesFirstByte = sm.trianglesIndexCount = 0;
+                ConvertSubMeshesToTriangles(subMeshes, indices);
+                device.UpdateBuffer(buffer, mode, label, indices.size() * 2, indices.data(), 0);
+            }
+            else
+            {
+                device.UpdateBuffer(buffer, mode, label, shared->GetIndexByteCount(), shared->GetIndexBytes(), 1);
+            }
+            device.SetBufferName(buffer, name);
+        }
     }
-    buffers.vertexStreamCount = streamCount;
-    buffers.indexBuffer = m_GfxIndexBuffer;
-    (void)additionalStreams; // no mesh carries additional streams yet
-    buffers.vertexDecl = device.GetVertexDeclaration(v.GetChannelsInfo());
-    return buffers.vertexDecl != nullptr && streamCount != 0;
+
+    // The device may read the shared bytes until it lets go of this reference.
+    device.ReleaseSharedMeshData(shared);
+    ClearDirtyBits();
+    InvalidateGpuSkinSourceBuffers();
+}
+
+void Mesh::UploadMeshData(bool markNoLongerReadable)
+{
+    if (markNoLongerReadable)
+        m_IsReadable = false;
+    ClearSkinCache();
+    UpdateVertexFormat();
+    // Without a device nothing went up, so the CPU copy is all there is.
+    if (GetUncheckedGfxDevice() == nullptr)
+        return;
+    if (m_StateBits & (kVerticesDirty | kIndicesDirty))
+        CreateMesh();
+    if (m_IsReadable || !m_SharedData->m_Skinning.skin.empty())
+        return;
+    UnshareMeshData();
+    if (!m_KeepVertices)
+        m_SharedData->m_VertexData.Deallocate();
+    if (!m_KeepIndices)
+        std::vector<uint8_t>().swap(m_SharedData->m_IndexBuffer);
+}
+
+// ---- Draw buffers ----
+
+bool Mesh::GetMeshBuffers(MeshBuffers& buffers, uint32_t requiredChannels, const Mesh* additionalStreams, bool keep)
+{
+    // A released block is not read again (CreateMesh keeps the device's copy), so a dirty mesh
+    // is always sent up here.
+    if (m_StateBits & (kVerticesDirty | kIndicesDirty))
+        CreateMesh();
+    else if (!m_RenderingData->IsOnCurrentDevice() && GetUncheckedGfxDevice() != nullptr)
+    {
+        ReleaseGfxBuffers();
+        CreateMesh();
+    }
+    const SharedMeshRenderingData* additional = additionalStreams ? additionalStreams->m_RenderingData : nullptr;
+    const uint32_t additionalChannels = additionalStreams ? additionalStreams->GetAvailableChannels() : 0;
+    return FillMeshBuffers(buffers, *m_RenderingData, GetVertexCount(), GetAvailableChannels(), additional,
+                           additionalChannels, requiredChannels, keep);
 }

@@ -88,6 +88,13 @@ VertexChannelsInfo MeshVertexFormat::BuildDeclarationChannels(uint32_t required,
 
 VertexDeclaration* MeshVertexFormat::GetVertexDeclaration(uint32_t required, const MeshVertexFormat* second)
 {
+    GfxDevice& device = m_UseRealDevice ? GetRealGfxDevice() : GetGfxDevice();
+    if (&device != m_DeclarationsDevice || GetGfxDeviceGeneration() != m_DeclarationsGeneration)
+    {
+        m_Declarations.clear();
+        m_DeclarationsDevice = &device;
+        m_DeclarationsGeneration = GetGfxDeviceGeneration();
+    }
     const uint32_t reduced =
         required & (m_ChannelMask | GetGraphicsCaps().defaultStreamChannels | kAllTexCoordChannelsMask);
     const uint64_t key = (uint64_t(second != nullptr ? second->m_ID : 0) << 32) | reduced;
@@ -103,7 +110,6 @@ VertexDeclaration* MeshVertexFormat::GetVertexDeclaration(uint32_t required, con
         ErrorString("A draw needs more than four vertex streams; it is skipped.");
         return nullptr;
     }
-    GfxDevice& device = m_UseRealDevice ? GetRealGfxDevice() : GetGfxDevice();
     VertexDeclaration* declaration = device.GetVertexDeclaration(channels);
     m_Declarations.insert(at, {key, declaration});
     return declaration;

@@ -46,6 +46,9 @@ private:
     uint32_t m_ChannelMask;
     VertexChannelsInfo m_Channels;
     std::vector<std::pair<uint64_t, VertexDeclaration*>> m_Declarations;
+    // The device the declarations belong to; another device starts the list again.
+    GfxDevice* m_DeclarationsDevice = nullptr;
+    uint32_t m_DeclarationsGeneration = 0;
     bool m_UseRealDevice;
 };
 

@@ -1,6 +1,7 @@
 // The draw services on Mesa, read back in pixels: immediate primitives across the buffer
-// boundary, a mesh of three sub-meshes, a dynamic batch against the same meshes one by one,
-// the clear quad's eight passes over a partial viewport.
+// boundary, a mesh of three sub-meshes, a quads mesh drawn from its device buffers against its
+// triangle twin, a dynamic batch against the same meshes one by one, the clear quad's eight
+// passes over a partial viewport.
 #include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Graphics/DrawUtil.h"
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace drawservicespixeltests
@@ -174,6 +176,56 @@ TEST_F(DrawServicesPixels, DrawMeshOfEverySubMeshDrawsAllThree)
     EXPECT_EQ(At(pixels, 32, 16), (Pixel{0, 255, 0, 255}));
     EXPECT_EQ(At(pixels, 56, 16), (Pixel{0, 0, 255, 255}));
     EXPECT_EQ(At(pixels, 32, 48), (Pixel{0, 0, 0, 255}));
+}
+
+// The square [-0.5, 0.5]² with a colour per corner, as one quad or as two triangles.
+Mesh& SquareMesh(GfxPrimitiveType topology, const ColorRGBA32 (&colors)[4])
+{
+    Mesh& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    const Vector3f p[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 0),
+                           Vector3f(-0.5f, 0.5f, 0)};
+    mesh.SetVertices(p, 4);
+    mesh.SetColors(colors, 4);
+    const uint16_t quad[4] = {0, 1, 2, 3}, triangles[6] = {0, 1, 2, 0, 2, 3};
+    if (topology == kPrimitiveQuads)
+        mesh.SetIndices(quad, 4, 0, kPrimitiveQuads);
+    else
+        mesh.SetIndices(triangles, 6, 0, kPrimitiveTriangles);
+    return mesh;
+}
+
+TEST_F(DrawServicesPixels, AQuadsMeshDrawsFromItsDeviceBuffersExactlyAtItsCentre)
+{
+    const ChannelAssigns* channels = ApplyVertexColor();
+    ASSERT_NE(channels, nullptr);
+    const ColorRGBA32 red[4] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255),
+                                ColorRGBA32(255, 0, 0, 255)};
+    DrawUtil::DrawMeshRaw(*channels, SquareMesh(kPrimitiveQuads, red), 0);
+    const std::vector<Pixel> pixels = Read();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(At(pixels, kSize / 2, kSize / 2), (Pixel{255, 0, 0, 255}));
+    // Both triangles of the quad are drawn.
+    for (const auto& [x, y] : {std::pair{17, 17}, std::pair{46, 17}, std::pair{46, 46}, std::pair{17, 46}})
+        EXPECT_EQ(At(pixels, x, y), (Pixel{255, 0, 0, 255})) << x << " " << y;
+    EXPECT_EQ(At(pixels, 4, 4), (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(CountColored(pixels), kSize * kSize / 4);
+    EXPECT_EQ(gpu.DrainGLErrors(), 0u);
+}
+
+TEST_F(DrawServicesPixels, AQuadsMeshAndItsTriangleTwinGiveTheSamePixels)
+{
+    const ChannelAssigns* channels = ApplyVertexColor();
+    ASSERT_NE(channels, nullptr);
+    const ColorRGBA32 corners[4] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 255, 0, 255),
+                                    ColorRGBA32(0, 0, 255, 255), ColorRGBA32(255, 255, 255, 255)};
+    DrawUtil::DrawMeshRaw(*channels, SquareMesh(kPrimitiveQuads, corners), 0);
+    const std::vector<Pixel> quads = Read();
+    gpu.device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    DrawUtil::DrawMeshRaw(*channels, SquareMesh(kPrimitiveTriangles, corners), 0);
+    const std::vector<Pixel> triangles = Read();
+    ASSERT_FALSE(quads.empty());
+    EXPECT_EQ(CountColored(triangles), kSize * kSize / 4);
+    EXPECT_EQ(quads, triangles);
 }
 
 // A 300-vertex mesh: a fan of 298 thin triangles around a centre, coloured by position.

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceThreadedClientManager.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDeviceObjects.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Threads/Thread.h"
@@ -241,6 +242,32 @@ TEST(ThreadedDeviceClient, AGeometryFenceReachesTheRealDeviceOnceAndNotAfterTheF
         EXPECT_EQ(factory.CountPrefix("PutGeometryJobFence"), 1u) << flags;
         EXPECT_EQ(factory.CountPrefix("EndBufferWrite vertex 8"), 2u) << "each write closed once";
         client->DeleteBuffer(vertices);
+    }
+}
+
+TEST(ThreadedDeviceClient, MeshDataHandedOverWithASharedUpdateIsReleasedAfterTheUpdateRan)
+{
+    for (uint32_t flags : {static_cast<uint32_t>(kGfxCreateThreaded), 0u})
+    {
+        Factory factory;
+        std::unique_ptr<GfxDevice> client(CreateClientGfxDevice(kGfxRendererNull, flags));
+        ASSERT_NE(client, nullptr);
+        SharedMeshData* data = SharedMeshData::Create();
+        data->AddRef();
+        static const uint8_t kBytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        GfxBuffer* buffer = client->CreateVertexBuffer();
+        client->UpdateBuffer(buffer, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(kBytes), kBytes, 1);
+        client->ReleaseSharedMeshData(data);
+        client->FinishRendering();
+        EXPECT_EQ(data->GetRefCount(), 1) << flags;
+        ASSERT_EQ(factory.made->sharedMeshDataReleases, 1) << flags;
+        const auto update =
+            std::find_if(factory.journal.begin(), factory.journal.end(),
+                         [](const std::string& line) { return line.rfind("UpdateBuffer vertex", 0) == 0; });
+        const auto release = std::find(factory.journal.begin(), factory.journal.end(), "ReleaseSharedMeshData");
+        EXPECT_LT(update, release) << flags;
+        client->DeleteBuffer(buffer);
+        data->Release();
     }
 }
 
