@@ -37,6 +37,7 @@ class Shader;
 struct RenderSurfaceBase;
 struct RenderLoop;
 struct ShaderPassContext;
+struct ShadowMapCache;
 
 // What the render uses of the view: passed down once per render.
 struct CameraRenderingParams
@@ -279,6 +280,23 @@ public:
     // Made on first use; the render steps run each event's buffers through it.
     RenderEventsContext& GetRenderEvents();
 
+    // ---- Depth textures (RenderLoops/CameraDepthTexture.cpp) ----
+    // Bit value 1 asks for the depth texture, 2 for the depth-normals texture.
+    int GetDepthTextureMode() const { return m_DepthTextureMode; }
+    void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
+    // Shadows are used and the projection has no oblique near plane.
+    bool CalculateCanDoShadows() const;
+    void UpdateDepthTextures(const CullResults& results);
+    void RenderDepthTexture(const CullResults& results, ShaderPassContext& context);
+    void RenderDepthNormalsTexture(const CullResults& results, ShaderPassContext& context);
+    // Gives both textures back to the pool.
+    void CleanupDepthTextures();
+    // Null between renders.
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+    // The shadow maps rendered for this camera in the current frame.
+    ShadowMapCache* GetShadowMapCache() const { return m_ShadowMapCache; }
+
 private:
     void MarkMatricesDirty(bool worldToCamera, bool projection, bool worldToClip);
     bool IsVROverriding() const;
@@ -344,6 +362,9 @@ private:
     bool m_LayerCullSpherical = false;
     int m_CameraType = 1;
     std::unique_ptr<RenderEventsContext> m_RenderEvents;
+    RenderTexture* m_DepthTexture = nullptr;
+    RenderTexture* m_DepthNormalsTexture = nullptr;
+    ShadowMapCache* m_ShadowMapCache = nullptr;
 };
 
 // Adds a one-frame canvas renderer to the camera and returns it; the caller writes its
