@@ -65,7 +65,7 @@ void ClearShadowMapCache(ShadowMapCache* cache)
     RenderBufferManager* pool = GetRenderBufferManagerPtr();
     for (auto& entry : cache->maps)
         if (pool != nullptr && entry.second.shadowMap != nullptr)
-            pool->ReleaseTempBuffer(static_cast<RenderTexture*>(entry.second.shadowMap));
+            pool->ReleaseTempBuffer(entry.second.shadowMap);
     cache->maps.clear();
 }
 

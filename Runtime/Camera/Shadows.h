@@ -13,7 +13,6 @@ class Camera;
 class CullResults;
 class MinMaxAABB;
 class RenderTexture;
-class Texture;
 struct ActiveLight;
 struct SharedLightData;
 struct ShaderPassContext;
@@ -50,7 +49,7 @@ enum ShadowTypeValue : int
 // A rendered shadow map with what receivers need of it.
 struct ShadowCachingData
 {
-    Texture* shadowMap = nullptr;
+    RenderTexture* shadowMap = nullptr;
     Matrix4x4f shadowMatrices[4];
     float splitDistances[5] = {};
     Vector4f splitSphereCentersAndSquaredRadii[4];
