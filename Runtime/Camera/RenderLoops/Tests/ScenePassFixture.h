@@ -51,13 +51,14 @@ inline std::string CasterPass()
     return Pass("Tags { \"LightMode\" = \"ShadowCaster\" } ZWrite On ZTest LEqual Cull Off");
 }
 
-// A quad of its own in the renderer's local xy plane (half size 1), drawn as a strip.
+// A quad of its own in the renderer's local xy plane (half size 1), drawn as a strip whose front
+// faces a camera looking along +z.
 class QuadRenderer : public TestRenderer
 {
 public:
     explicit QuadRenderer(GfxDevice& device) : m_Device(device)
     {
-        const float corners[12] = {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0};
+        const float corners[12] = {-1, -1, 0, -1, 1, 0, 1, -1, 0, 1, 1, 0};
         m_Buffer = device.CreateVertexBuffer();
         device.UpdateBuffer(m_Buffer, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(corners), corners, 0);
         localBounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 0.01f));
