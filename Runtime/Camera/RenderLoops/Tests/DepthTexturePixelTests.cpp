@@ -270,5 +270,63 @@ TEST_F(DepthTexturePixelTest, WhatTheModeAndSettingsAskForAndTheSoftParticlesKey
     }
     DestroySingleObject(earlier);
 }
+
+TEST_F(DepthTexturePixelTest, EqualDepthStatesShareOnePassApplicationAndEveryObjectIsDrawn)
+{
+    Material* a = MakeMaterial(CasterShader());
+    Material* b = MakeMaterial(CasterShader());
+    struct Case
+    {
+        const char* name;
+        std::vector<Material*> materials;
+        std::vector<float> fades;
+        int applications;
+    };
+    const Case cases[] = {
+        {"one material", {a, a, a}, {0.0f, 0.0f, 0.0f}, 1},
+        {"two materials", {a, b, a}, {0.0f, 0.0f, 0.0f}, 2},
+        {"fades in one sixteenth", {a, a}, {0.50f, 0.53f}, 1},
+        {"fades in two sixteenths", {a, a}, {0.50f, 0.5625f}, 2},
+    };
+    for (const Case& c : cases)
+    {
+        nodes.clear();
+        renderers.clear();
+        for (size_t i = 0; i < c.materials.size(); ++i)
+            AddNode({c.materials[i]}, 4.0f + static_cast<float>(i), 0.0f, 0.0f, 1.0f).lodFade = c.fades[i];
+        RenderTexture* target = GetRenderBufferManager().GetTempBuffer(kSize, kSize, kDepthFormat24, kRTFormatDepth, 0,
+                                                                       kRTReadWriteLinear, 1);
+        ASSERT_NE(target, nullptr);
+        RenderTexture::SetActive(target, 0, -1, 0);
+        const int before = gpu.device->GetStats().setPassCalls;
+        RenderSceneDepthPass(nodes, ShaderReplaceData(), false, GetDefaultPassContext());
+        EXPECT_EQ(gpu.device->GetStats().setPassCalls - before, c.applications) << c.name;
+        for (const auto& renderer : renderers)
+            EXPECT_EQ(renderer->draws, 1) << c.name;
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        GetRenderBufferManager().ReleaseTempBuffer(target);
+    }
+}
+
+TEST_F(DepthTexturePixelTest, EveryPassOfTheChosenReplacementSubshaderDrawsTheObjectOnce)
+{
+    Material* opaque = MakeMaterial(CasterShader());
+    Shader& replacement =
+        MakeShader("Shader \"Test/TwoPasses\" {\nSubShader { Tags { \"RenderType\" = \"Opaque\" }\n" +
+                   Pass("Cull Off ZTest Always", "color = vec4(0.0, 1.0, 0.0, 1.0);") +
+                   Pass("Cull Off ZTest Always Blend One One", "color = vec4(1.0, 0.0, 0.0, 1.0);") + "}\n}\n");
+    AddNode({opaque, opaque}, 5.0f, -1.5f, 0.0f, 1.0f);
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    ShaderPassContext& context = GetDefaultPassContext();
+    camera->SetupRender(context, kRenderFlagSetRenderTarget);
+    gpu.device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    RenderSceneShaderReplacement(nodes, &replacement, "RenderType", context);
+    // Two slots, two passes each; the second pass adds red over the first's green.
+    EXPECT_EQ(renderers[0]->draws, 4);
+    const std::vector<Pixel> pixels = gpu.Read();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
+    EXPECT_EQ(At(pixels, 16, 32), (Pixel{255, 255, 0, 255})) << Text(At(pixels, 16, 32));
+    EXPECT_EQ(At(pixels, 48, 32), (Pixel{0, 0, 0, 255})) << Text(At(pixels, 48, 32));
+}
 } // namespace
 } // namespace scenepasstests
