@@ -284,8 +284,6 @@ public:
     // Bit value 1 asks for the depth texture, 2 for the depth-normals texture.
     int GetDepthTextureMode() const { return m_DepthTextureMode; }
     void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
-    // Shadows are used and the projection has no oblique near plane.
-    bool CalculateCanDoShadows() const;
     void UpdateDepthTextures(const CullResults& results);
     void RenderDepthTexture(const CullResults& results, ShaderPassContext& context);
     void RenderDepthNormalsTexture(const CullResults& results, ShaderPassContext& context);

@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -24,12 +25,6 @@ const QualitySettings::QualitySetting* CurrentQuality()
     if (settings == nullptr || settings->GetQualitySettings().empty())
         return nullptr;
     return &settings->GetCurrent();
-}
-
-bool CheckPlatformSupportsShadows()
-{
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    return caps.hasRenderToTexture && caps.hasRenderToCubemap && caps.hasShadows && caps.npotRT != 0;
 }
 
 void SetBit(ShaderKeywordSet& set, int keyword, bool on)
@@ -116,14 +111,6 @@ RenderTexture* ComputeScreenSpaceShadowMap(const Camera& camera, const SharedLig
 }
 
 // ---- Settings and keywords ----
-
-bool ShouldUseShadows(bool needDistance)
-{
-    const QualitySettings::QualitySetting* quality = CurrentQuality();
-    if (quality == nullptr || !CheckPlatformSupportsShadows() || quality->shadows == 0)
-        return false;
-    return !needDistance || GetQualitySettings().GetShadowDistanceForRendering() > 0.0f;
-}
 
 bool GetSoftShadowsEnabled()
 {

@@ -31,21 +31,6 @@ enum ShadowKeyword : int
     kKeywordShadowsSingleCascade = 12,
 };
 
-enum LightTypeValue : int
-{
-    kLightSpot = 0,
-    kLightDirectional = 1,
-    kLightPoint = 2,
-    kLightArea = 3,
-};
-
-enum ShadowTypeValue : int
-{
-    kShadowNone = 0,
-    kShadowHard = 1,
-    kShadowSoft = 2,
-};
-
 // A rendered shadow map with what receivers need of it.
 struct ShadowCachingData
 {
@@ -89,9 +74,6 @@ RenderTexture* RenderShadowMaps(ShadowMapJobHeader* header, ShaderPassContext& c
 RenderTexture* ComputeScreenSpaceShadowMap(const Camera& camera, const SharedLightData& light, RenderTexture* shadowMap,
                                            int shadowType, ShaderPassContext& context);
 
-// The platform supports shadows, the quality level's "shadows" is not 0 and, with
-// needDistance, its shadow distance is above 0.
-bool ShouldUseShadows(bool needDistance);
 bool GetSoftShadowsEnabled();
 void SetShadowsKeywords(ShaderPassContext& context, int lightType, int shadowType, bool screenSpace, bool softAllowed);
 void SetNoShadowsKeywords(ShaderPassContext& context);

@@ -58,6 +58,18 @@ bool ReplacementUsesScreenSpaceShadows(const Shader* replacement)
     return false;
 }
 
+// Shadows are on at the quality level with a shadow distance, and the projection has no
+// oblique near plane.
+bool CameraCanDoShadows(const Camera& camera)
+{
+    QualitySettings* settings = GetQualitySettingsPtr();
+    if (settings == nullptr || settings->GetQualitySettings().empty() || settings->GetCurrent().shadows == 0 ||
+        settings->GetShadowDistanceForRendering() <= 0.0f)
+        return false;
+    const Matrix4x4f& projection = camera.GetProjectionMatrix();
+    return projection.Get(2, 0) == 0.0f && projection.Get(2, 1) == 0.0f;
+}
+
 bool SoftParticlesInQuality()
 {
     QualitySettings* settings = GetQualitySettingsPtr();
@@ -94,12 +106,6 @@ Shader* GetCameraDepthNormalsTextureShader()
     return shader != nullptr && shader->IsSupported() ? shader : nullptr;
 }
 
-bool Camera::CalculateCanDoShadows() const
-{
-    const Matrix4x4f& projection = GetProjectionMatrix();
-    return ShouldUseShadows(true) && projection.Get(2, 0) == 0.0f && projection.Get(2, 1) == 0.0f;
-}
-
 void Camera::UpdateDepthTextures(const CullResults& results)
 {
     ShaderPassContext& context = GetDefaultPassContext();
@@ -120,7 +126,7 @@ void Camera::UpdateDepthTextures(const CullResults& results)
         const bool replacementAllows = replacement == nullptr || ReplacementUsesScreenSpaceShadows(replacement);
         const bool mainLightShadowed =
             results.activeLights.hasMainLight && results.activeLights.anyDirectionalCastsShadows;
-        if (replacementAllows && mainLightShadowed && CalculateCanDoShadows())
+        if (replacementAllows && mainLightShadowed && CameraCanDoShadows(*this))
             mode |= kDepthTextureBit;
     }
     if (deferred)

@@ -14,15 +14,15 @@ namespace
 {
 int LightInstance(const ActiveLight& light)
 {
-    return light.light != nullptr ? light.light->m_OwnerInstanceID : 0;
+    return light.light != nullptr ? light.light->m_InstanceID : 0;
 }
 
-int LightType(const ActiveLight& light)
+int TypeOfLight(const ActiveLight& light)
 {
     return light.light != nullptr ? light.light->m_Type : kLightPoint;
 }
 
-int LightShadowType(const ActiveLight& light)
+int ShadowTypeOfLight(const ActiveLight& light)
 {
     return light.light != nullptr ? light.light->m_Shadows.m_Type : kShadowNone;
 }
@@ -41,7 +41,7 @@ void TakeCached(ForwardShadowMap& map)
 
 bool LightCastsShadows(const ActiveLight& light)
 {
-    return LightShadowType(light) != kShadowNone;
+    return ShadowTypeOfLight(light) != kShadowNone;
 }
 
 void PutAdditionalShadowLight(const AABB& bounds, const ActiveLight& light, const Matrix4x4f& worldToCamera,
@@ -54,9 +54,9 @@ void PutAdditionalShadowLight(const AABB& bounds, const ActiveLight& light, cons
         AddBounds(map.receiverBounds, bounds);
         return;
     }
-    if (LightType(light) != kLightDirectional && light.light != nullptr)
+    if (TypeOfLight(light) != kLightDirectional && light.light != nullptr)
     {
-        const float z = worldToCamera.MultiplyPoint3(light.light->GetWorldPosition()).z;
+        const float z = worldToCamera.MultiplyPoint3(light.light->m_WorldPosition).z;
         if (-z - light.light->m_Range > shadowDistance)
             return;
     }
@@ -125,8 +125,8 @@ void ForwardShadowMaps::RenderLightShadowMaps(ForwardShadowMap& map, Camera& cam
                                               ShadowMapCache* cache, bool softShadows, ShaderPassContext& context)
 {
     const ActiveLight& light = *map.light;
-    const int shadowType = LightShadowType(light);
-    SetShadowsKeywords(context, LightType(light), shadowType, false, softShadows);
+    const int shadowType = ShadowTypeOfLight(light);
+    SetShadowsKeywords(context, TypeOfLight(light), shadowType, false, softShadows);
     GetGfxDevice().SetViewMatrix(worldToCamera);
 
     const bool cached = map.cachedData != nullptr;
@@ -148,7 +148,7 @@ void ForwardShadowMaps::RenderLightShadowMaps(ForwardShadowMap& map, Camera& cam
     map.collectedInStereo = false;
 
     const bool stereo = camera.GetStereoEnabled();
-    if (GetUseScreenSpaceShadows() && map.texture != nullptr && LightType(light) == kLightDirectional &&
+    if (GetUseScreenSpaceShadows() && map.texture != nullptr && TypeOfLight(light) == kLightDirectional &&
         light.light != nullptr && !(cached && !stereo))
     {
         SetShadowsKeywords(context, kLightDirectional, shadowType, false, softShadows);
@@ -187,7 +187,7 @@ void ForwardShadowMaps::SetLightShadowProps(const Camera& camera, const SharedLi
     context.properties.SetTexture(Prismel::FastPropertyName("_ShadowMapTexture"), texture);
     if (light.m_Type == kLightPoint)
     {
-        const Vector3f p = light.GetWorldPosition();
+        const Vector3f p = light.m_WorldPosition;
         SetBuiltinVector(device, "_LightPositionRange", Vector4f(p.x, p.y, p.z, 1.0f / light.m_Range));
     }
     Vector4f fade;
