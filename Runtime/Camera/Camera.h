@@ -328,6 +328,9 @@ private:
     mutable Matrix4x4f m_WorldToClipMatrix;
     mutable Matrix4x4f m_SkyboxProjectionMatrix;
     RenderLoop* m_RenderLoop = nullptr;
+    RenderTexture* m_DepthTexture = nullptr;
+    RenderTexture* m_DepthNormalsTexture = nullptr;
+    ShadowMapCache* m_ShadowMapCache = nullptr;
     RenderSurfaceBase* m_TargetColorBuffer[8] = {};
     int m_TargetColorBufferCount = 1;
     RenderSurfaceBase* m_TargetDepthBuffer = nullptr;
@@ -360,9 +363,6 @@ private:
     bool m_LayerCullSpherical = false;
     int m_CameraType = 1;
     std::unique_ptr<RenderEventsContext> m_RenderEvents;
-    RenderTexture* m_DepthTexture = nullptr;
-    RenderTexture* m_DepthNormalsTexture = nullptr;
-    ShadowMapCache* m_ShadowMapCache = nullptr;
 };
 
 // Adds a one-frame canvas renderer to the camera and returns it; the caller writes its
