@@ -82,23 +82,9 @@ void DepthPass::PrepareSubset(Orvane::Material& material, int materialSlot, cons
         return;
 
     BaseRenderer& renderer = *node.renderer;
-    int nodeIndex;
-    auto found = map.find(&renderer);
-    if (found != map.end())
-    {
-        nodeIndex = found->second;
-    }
-    else
-    {
-        nodeIndex = static_cast<int>(nodeQueue.nodes.size());
-        renderer.AddAsRenderNode(nodeQueue, -1, -1, replace.replacementTagID);
-        if (static_cast<int>(nodeQueue.nodes.size()) == nodeIndex)
-            return;
-        map.emplace(&renderer, nodeIndex);
-        RenderNodeQueue::Node& added = nodeQueue.nodes[nodeIndex];
-        added.worldMatrix = node.transformInfo.worldMatrix;
-        added.transformType = node.transformInfo.transformType;
-    }
+    const int nodeIndex = scenepass::FindOrAddNode(nodeQueue, map, node, replace.replacementTagID);
+    if (nodeIndex < 0)
+        return;
 
     RODataDepthPass& object = objects.emplace_back();
     object.sortKey =

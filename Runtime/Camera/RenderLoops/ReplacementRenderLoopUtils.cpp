@@ -39,6 +39,23 @@ int SubShaderToUse(const Shader* materialShader, const Shader* replacement, int 
     return replacement->GetSubShaderWithTagValue(tagID, value);
 }
 
+int FindOrAddNode(RenderNodeQueue& queue, RendererNodeMap& map, const VisibleNode& node, int tagID)
+{
+    BaseRenderer& renderer = *node.renderer;
+    auto found = map.find(&renderer);
+    if (found != map.end())
+        return found->second;
+    const int index = static_cast<int>(queue.nodes.size());
+    renderer.AddAsRenderNode(queue, -1, -1, tagID);
+    if (static_cast<int>(queue.nodes.size()) == index)
+        return -1;
+    map.emplace(&renderer, index);
+    RenderNodeQueue::Node& added = queue.nodes[index];
+    added.worldMatrix = node.transformInfo.worldMatrix;
+    added.transformType = node.transformInfo.transformType;
+    return index;
+}
+
 float ViewDepthOfNode(const Matrix4x4f& worldToCamera, const VisibleNode& node)
 {
     const Vector3f& c = node.transformInfo.worldAABB.GetCenter();

@@ -45,6 +45,10 @@ int SubShaderToUse(const Shader* materialShader, const Shader* replacement, int 
 // The view-space depth of the node's bounds centre (negative in front of the camera).
 float ViewDepthOfNode(const Matrix4x4f& worldToCamera, const VisibleNode& node);
 
+// The node index of the visible node's renderer in the queue, flattening it (with the visible
+// node's placement) the first time; -1 when the renderer cannot be drawn this way.
+int FindOrAddNode(RenderNodeQueue& queue, RendererNodeMap& map, const VisibleNode& node, int tagID);
+
 // Device LOD fade |fade|; "LOD_FADE_PERCENTAGE" for negative, "LOD_FADE_CROSSFADE" for
 // positive fades.
 void SetupLODFade(GfxDevice& device, ShaderPassContext& context, float fade);
