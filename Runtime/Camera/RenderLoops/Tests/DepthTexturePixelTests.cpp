@@ -328,5 +328,38 @@ TEST_F(DepthTexturePixelTest, EveryPassOfTheChosenReplacementSubshaderDrawsTheOb
     EXPECT_EQ(At(pixels, 16, 32), (Pixel{255, 255, 0, 255})) << Text(At(pixels, 16, 32));
     EXPECT_EQ(At(pixels, 48, 32), (Pixel{0, 0, 0, 255})) << Text(At(pixels, 48, 32));
 }
+
+TEST_F(DepthTexturePixelTest, ADeferredCameraNeverGetsADepthNormalsTextureAndNeedsDepthOnlyWithoutStencilTargets)
+{
+    Shader& shader = MakeShader(ShaderTesting::ReadBuiltinShaderSource("Camera-DepthNormalTexture.shader"));
+    Register(shader, "Hidden/Camera-DepthNormalTexture");
+    AddNode({MakeMaterial(CasterShader())}, 5.0f);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.renderingPath3Available = true;
+    camera->SetRenderingPath(kRenderPathDeferred);
+    ASSERT_EQ(camera->CalculateRenderingPath(), kRenderPathDeferred);
+    const int softParticles = keywords::Create("SOFTPARTICLES_ON");
+    Level().softParticles = true;
+    struct Case
+    {
+        int mode;
+        bool stencilTargets;
+        bool depthTexture;
+    };
+    const Case cases[] = {{2, false, true}, {2, true, false}, {1, true, false}, {0, false, true}};
+    for (const Case& c : cases)
+    {
+        caps.hasRenderTargetStencil = c.stencilTargets;
+        camera->SetDepthTextureMode(c.mode);
+        CullResults results;
+        Fill(results);
+        camera->UpdateDepthTextures(results);
+        EXPECT_EQ(camera->GetDepthTexture() != nullptr, c.depthTexture) << c.mode << " " << c.stencilTargets;
+        EXPECT_EQ(camera->GetDepthNormalsTexture(), nullptr) << c.mode << " " << c.stencilTargets;
+        // Deferred paths always have a depth to soften particles against.
+        EXPECT_TRUE(GetDefaultPassContext().keywords.IsEnabled(softParticles));
+        camera->CleanupDepthTextures();
+    }
+}
 } // namespace
 } // namespace scenepasstests
