@@ -361,5 +361,24 @@ TEST_F(DepthTexturePixelTest, ADeferredCameraNeverGetsADepthNormalsTextureAndNee
         camera->CleanupDepthTextures();
     }
 }
+
+TEST_F(DepthTexturePixelTest, ARenderMakesTheDepthTextureBeforeItsLoopAndGivesItBackAfterwards)
+{
+    AddNode({MakeMaterial(CasterShader())}, 5.0f);
+    for (const int mode : {0, 1})
+    {
+        camera->SetDepthTextureMode(mode);
+        CullResults results;
+        Fill(results);
+        results.isValid = true;
+        RenderBufferManager& pool = GetRenderBufferManager();
+        const int created = pool.GetCreatedCount();
+        const size_t taken = pool.GetTakenCount();
+        camera->Render(results, GetDefaultPassContext(), 0);
+        EXPECT_EQ(camera->GetDepthTexture(), nullptr) << mode;
+        EXPECT_EQ(pool.GetTakenCount(), taken) << mode;
+        EXPECT_EQ(pool.GetCreatedCount(), created + mode) << mode;
+    }
+}
 } // namespace
 } // namespace scenepasstests
