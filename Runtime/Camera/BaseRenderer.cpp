@@ -155,7 +155,9 @@ int BaseRenderer::FlattenToRenderQueue(RenderNodeQueue& queue, BaseRenderer& ren
 
 int RenderNodeQueue::ReserveAdditionalData(size_t size)
 {
-    const size_t old = additionalData.size();
+    // Every piece starts 16-byte aligned, as the block does: material entries hold pointers and
+    // may follow a node's 4-byte subsets.
+    const size_t old = (additionalData.size() + 15) & ~static_cast<size_t>(15);
     const size_t wanted = old + size;
     if (wanted > additionalData.capacity())
         additionalData.reserve(std::max(additionalData.capacity() * 2, wanted));

@@ -1,4 +1,5 @@
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Shadows.h"
 
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -54,6 +55,7 @@ Camera::Camera(MemLabelIdentifier label, ObjectCreationMode mode)
       m_StereoMirrorMode(false), m_Velocity(0.0f, 0.0f, 0.0f), m_LastPosition(0.0f, 0.0f, 0.0f)
 {
     m_RenderLoop = CreateRenderLoop(*this);
+    m_ShadowMapCache = CreateShadowMapCache();
 }
 
 Camera::~Camera()
@@ -62,6 +64,9 @@ Camera::~Camera()
         manager->RemoveCamera(this);
     m_IntermediateRenderers.clear();
     DeleteRenderLoop(m_RenderLoop);
+    CleanupDepthTextures();
+    ClearShadowMapCache(m_ShadowMapCache);
+    DestroyShadowMapCache(m_ShadowMapCache);
 }
 
 void Camera::InitializeClass()

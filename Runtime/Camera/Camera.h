@@ -37,6 +37,7 @@ class Shader;
 struct RenderSurfaceBase;
 struct RenderLoop;
 struct ShaderPassContext;
+struct ShadowMapCache;
 
 // What the render uses of the view: passed down once per render.
 struct CameraRenderingParams
@@ -279,6 +280,21 @@ public:
     // Made on first use; the render steps run each event's buffers through it.
     RenderEventsContext& GetRenderEvents();
 
+    // ---- Depth textures (RenderLoops/CameraDepthTexture.cpp) ----
+    // Bit value 1 asks for the depth texture, 2 for the depth-normals texture.
+    int GetDepthTextureMode() const { return m_DepthTextureMode; }
+    void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
+    void UpdateDepthTextures(const CullResults& results);
+    void RenderDepthTexture(const CullResults& results, ShaderPassContext& context);
+    void RenderDepthNormalsTexture(const CullResults& results, ShaderPassContext& context);
+    // Gives both textures back to the pool.
+    void CleanupDepthTextures();
+    // Null between renders.
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+    // The shadow maps rendered for this camera in the current frame.
+    ShadowMapCache* GetShadowMapCache() const { return m_ShadowMapCache; }
+
 private:
     void MarkMatricesDirty(bool worldToCamera, bool projection, bool worldToClip);
     bool IsVROverriding() const;
@@ -312,6 +328,9 @@ private:
     mutable Matrix4x4f m_WorldToClipMatrix;
     mutable Matrix4x4f m_SkyboxProjectionMatrix;
     RenderLoop* m_RenderLoop = nullptr;
+    RenderTexture* m_DepthTexture = nullptr;
+    RenderTexture* m_DepthNormalsTexture = nullptr;
+    ShadowMapCache* m_ShadowMapCache = nullptr;
     RenderSurfaceBase* m_TargetColorBuffer[8] = {};
     int m_TargetColorBufferCount = 1;
     RenderSurfaceBase* m_TargetDepthBuffer = nullptr;

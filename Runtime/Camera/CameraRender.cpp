@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/Shadows.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -278,7 +279,7 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
         FireScriptCallback(*this, "FireOnPreRender");
     }
     const CameraRenderingParams extracted = params != nullptr ? *params : ExtractCameraRenderingParams();
-    // The depth textures are made here once they exist.
+    UpdateDepthTextures(results);
     SetupRender(context, extracted, flags | kRenderFlagPrepareImageFilters);
     DoRender(results, nullptr, flags);
 
@@ -459,11 +460,13 @@ void Camera::RenderStereo(int flags)
 
 void Camera::CleanupAfterRendering(const CullResults*)
 {
-    // The lights' command buffers, the depth textures and the shadow-map cache are released
-    // here once they exist.
+    // The lights' command buffers are released here once lights carry them.
     if (m_RenderEvents)
         m_RenderEvents->ReleaseTempRTs();
     CleanupAfterRenderLoop(*m_RenderLoop);
+    CleanupDepthTextures();
+    if (!m_IsRenderingStereo)
+        ClearShadowMapCache(m_ShadowMapCache);
 }
 
 RenderTexture* Camera::GetBuiltinRenderTexture(int type) const

@@ -16,6 +16,7 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/SubProgram.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/ThreadSharedObject.h"
 #include "Runtime/Utilities/UniqueIDGenerator.h"
 
 #include <algorithm>
@@ -519,6 +520,19 @@ void GfxDevice::EndDynamicBatching(int transformType)
     AddBatchingStats(static_cast<int>(GetPrimitiveCount(counted, batch.indicesWritten)),
                      static_cast<int>(batch.verticesWritten), static_cast<int>(batch.meshesBatched));
     m_BatchActive = false;
+}
+
+void GfxDevice::ExecuteAsync(void (*function)(void* data), void* data, JobFence& dependsOn)
+{
+    if (dependsOn.IsSet())
+        CompleteFenceInternal(dependsOn);
+    function(data);
+}
+
+void GfxDevice::ReleaseAsyncCommandHeader(const ThreadSharedObject* object)
+{
+    if (object != nullptr)
+        object->Release(kMemTempJobAlloc);
 }
 
 void GfxDevice::InsertCustomMarkerCallback(void (*callback)(int), int eventId)

@@ -31,6 +31,8 @@ class GPUSkinPoseBuffer;
 class GfxComputeDevice;
 class ImageReference;
 class SharedMeshData;
+class ThreadSharedObject;
+struct JobFence;
 class SharedTextureData;
 struct ColorRGBAf;
 struct DeviceStateObjects;
@@ -422,6 +424,13 @@ public:
     virtual uint32_t InsertCPUFence() { return 0; }
     virtual uint32_t GetNextCPUFence() { return 0; }
     virtual void WaitOnCPUFence(uint32_t fence) {}
+    // ---- Asynchronous work ----
+    // Runs function(data) once the fence has completed. The devices of this host run it at
+    // once on the calling thread, after waiting for the fence.
+    virtual void ExecuteAsync(void (*function)(void* data), void* data, JobFence& dependsOn);
+    // Drops the caller's reference on an object handed to ExecuteAsync (made in temporary job
+    // memory); the work keeps its own until it is done.
+    virtual void ReleaseAsyncCommandHeader(const ThreadSharedObject* object);
     // The calling thread takes the device (its context) until it releases it again.
     virtual void AcquireThreadOwnership() {}
     virtual void ReleaseThreadOwnership() {}

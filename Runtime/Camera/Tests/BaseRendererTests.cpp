@@ -142,9 +142,10 @@ TEST(RenderNodeQueueTest, ReservedDataIsAddressedByOffsetsAndGrowsAtLeastTwofold
 {
     RenderNodeQueue queue;
     EXPECT_EQ(queue.ReserveAdditionalData(24), 0);
-    EXPECT_EQ(queue.ReserveAdditionalData(8), 24);
-    EXPECT_EQ(queue.additionalData.size(), 32u);
+    // Each piece starts 16-byte aligned, so pointers after 4-byte subsets stay aligned.
+    EXPECT_EQ(queue.ReserveAdditionalData(4), 32);
+    EXPECT_EQ(queue.additionalData.size(), 36u);
     EXPECT_GE(queue.additionalData.capacity(), 48u);
-    EXPECT_EQ(queue.ReserveAdditionalData(0), 32);
+    EXPECT_EQ(queue.ReserveAdditionalData(0), 48);
 }
 } // namespace

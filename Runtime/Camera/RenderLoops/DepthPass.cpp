@@ -1,0 +1,161 @@
+#include "Runtime/Camera/RenderLoops/DepthPass.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/Shadows.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+int SignClass(float fade)
+{
+    return fade > 0.0f ? 1 : (fade < 0.0f ? -1 : 0);
+}
+
+bool LODFadesMatch(float a, float b)
+{
+    if (SignClass(a) != SignClass(b))
+        return false;
+    if (a < 0.0f)
+        return std::fabs(a - b) <= 1e-6f;
+    return std::floor(a * 16.0f) == std::floor(b * 16.0f);
+}
+} // namespace
+
+bool DepthPassRenderState::operator==(const DepthPassRenderState& other) const
+{
+    return material == other.material && shader == other.shader && subShaderIndex == other.subShaderIndex &&
+           unused == other.unused && customPropertiesHash == other.customPropertiesHash &&
+           LODFadesMatch(lodFade, other.lodFade);
+}
+
+DepthPass* DepthPass::Create(bool limitBatching)
+{
+    DepthPass* pass = ORVANE_NEW_ALIGNED(DepthPass, kMemTempJobAlloc, 16)();
+    pass->limitBatching = limitBatching;
+    return pass;
+}
+
+void DepthPass::BeginPrepare(const Camera& camera, size_t listSize)
+{
+    worldToCamera = camera.GetWorldToCameraMatrix();
+    objects.reserve(listSize / 2);
+}
+
+void DepthPass::Prepare(const Camera& camera, const dynamic_array<VisibleNode>& nodes, const ShaderReplaceData& replace)
+{
+    BeginPrepare(camera, nodes.size());
+    scenepass::RendererNodeMap map;
+    for (const VisibleNode& node : nodes)
+    {
+        BaseRenderer* renderer = node.renderer;
+        if (renderer == nullptr || renderer->GetShadowCastingMode() == kShadowCastingShadowsOnly)
+            continue;
+        const float depth = scenepass::ViewDepthOfNode(worldToCamera, node);
+        const int count = renderer->GetMaterialCount();
+        for (int slot = 0; slot < count; ++slot)
+            if (Orvane::Material* material = renderer->GetMaterial(slot))
+                PrepareSubset(*material, slot, node, depth, replace, map);
+    }
+}
+
+void DepthPass::PrepareSubset(Orvane::Material& material, int materialSlot, const VisibleNode& node, float distance,
+                              const ShaderReplaceData& replace, scenepass::RendererNodeMap& map)
+{
+    if (node.renderer == nullptr || material.GetActualRenderQueue() > 2500)
+        return;
+    const int subShader =
+        scenepass::SubShaderToUse(material.GetShader(), replace.replacementShader, replace.replacementTagID,
+                                  material.GetOverrideTag(replace.replacementTagID));
+    if (subShader < 0)
+        return;
+    Shader* shader = replace.replacementShader != nullptr ? replace.replacementShader : material.GetShader();
+    int casterPass = 0;
+    if (shader == nullptr || shader->GetShadowCasterPassToUse(subShader, casterPass) == nullptr)
+        return;
+
+    BaseRenderer& renderer = *node.renderer;
+    const int nodeIndex = scenepass::FindOrAddNode(nodeQueue, map, node, replace.replacementTagID);
+    if (nodeIndex < 0)
+        return;
+
+    RODataDepthPass& object = objects.emplace_back();
+    object.sortKey =
+        scenepass::PackSortKey(subShader, renderer.GetStaticBatchIndex(), distance, material.GetInstanceID());
+    object.nodeIndex = static_cast<uint32_t>(nodeIndex);
+    object.subShaderIndex = subShader;
+    object.shader = shader;
+    object.materialSlot = materialSlot;
+    object.lodFade = node.lodFade;
+}
+
+void DepthPass::PerformRendering(ShaderPassContext& callerContext)
+{
+    context.CopyFrom(callerContext);
+    // A plain sort on the calling thread: the fence stays unset, so the job runs at once.
+    std::sort(objects.begin(), objects.end(), ROSorterDepthPass());
+    AddRef();
+    GfxDevice& device = GetGfxDevice();
+    device.ExecuteAsync(&DepthPassJob, this, sortFence);
+    device.ReleaseAsyncCommandHeader(this);
+}
+
+void DepthPassJob(void* data)
+{
+    DepthPass& pass = *static_cast<DepthPass*>(data);
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewMatrix(pass.worldToCamera);
+    SetBuiltinVector(device, "orvane_LightShadowBias", Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+    SetShadowsKeywords(pass.context, kLightDirectional, kShadowHard, false, true);
+
+    // Draws go out one by one: consecutive equal states only skip the pass application.
+    DepthPassRenderState previous;
+    bool havePrevious = false;
+    const ChannelAssigns* channels = nullptr;
+    for (const RODataDepthPass& object : pass.objects)
+    {
+        const RenderNodeQueue::Node& node = pass.nodeQueue.nodes[object.nodeIndex];
+        const RenderNodeQueue::MaterialEntry& entry = pass.nodeQueue.GetMaterial(object.nodeIndex, object.materialSlot);
+        if (entry.shared == nullptr)
+            continue;
+        DepthPassRenderState state;
+        state.lodFade = object.lodFade;
+        state.material = entry.shared;
+        state.shader = object.shader;
+        state.subShaderIndex = object.subShaderIndex;
+        state.customPropertiesHash = node.customPropertiesHash;
+        if (!havePrevious || !(state == previous))
+        {
+            previous = state;
+            havePrevious = true;
+            scenepass::SetupLODFade(device, pass.context, object.lodFade);
+            scenepass::SetupOddNegativeScale(device, (node.transformType & kOddNegativeScaleTransform) != 0);
+            int passIndex = 0;
+            Prismel::Pass* caster = object.shader->GetShadowCasterPassToUse(object.subShaderIndex, passIndex);
+            channels = scenepass::ApplyPassWithMaterial(caster, *entry.shared, pass.context, object.shader, passIndex);
+        }
+        if (channels != nullptr)
+            scenepass::DrawNode(pass.nodeQueue, static_cast<int>(object.nodeIndex),
+                                pass.nodeQueue.GetSubset(object.nodeIndex, object.materialSlot), *channels);
+    }
+    pass.nodeQueue.Cleanup();
+    pass.Release(kMemTempJobAlloc);
+}
+
+void RenderSceneDepthPass(const dynamic_array<VisibleNode>& nodes, const ShaderReplaceData& replace, bool limitBatching,
+                          ShaderPassContext& context)
+{
+    Camera* camera = scenepass::CurrentCamera();
+    if (camera == nullptr)
+        return;
+    DepthPass* pass = DepthPass::Create(limitBatching);
+    pass->Prepare(*camera, nodes, replace);
+    pass->PerformRendering(context);
+}

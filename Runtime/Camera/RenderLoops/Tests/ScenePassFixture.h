@@ -1,0 +1,167 @@
+#pragma once
+// Shared by the depth, replacement and shadow-map tests: the shader fixture on Mesa's OpenGL
+// ES device, the temporary-texture pool, a 64 x 64 screen, a current camera looking down -z
+// from the origin, and renderers that own a quad of their own to draw.
+#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Testing/TestRenderer.h"
+#include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextureMap.h"
+#include "Runtime/Graphics/Testing/RecordingScreenManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Tests/ShaderTestFixture.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace scenepasstests
+{
+constexpr int kSize = RealGfxDeviceGLES::kSize;
+
+// A pass of authored text: tags and state, then one program whose fragment body is given.
+inline std::string Pass(const std::string& tagsAndState, const std::string& fragment = "color = vec4(1.0);")
+{
+    return "Pass { " + tagsAndState + R"(
+    Program "vp" { SubProgram "gles3 " { Bind "vertex" Vertex
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+out highp vec4 color;
+void main() { )" +
+           fragment +
+           R"( }
+#endif
+" } }
+    Program "fp" { SubProgram "gles3 " { "#version 300 es" } } }
+)";
+}
+
+// A depth-only shadow caster pass.
+inline std::string CasterPass()
+{
+    return Pass("Tags { \"LightMode\" = \"ShadowCaster\" } ZWrite On ZTest LEqual Cull Off");
+}
+
+// A quad of its own in the renderer's local xy plane (half size 1), drawn as a strip whose front
+// faces a camera looking along +z.
+class QuadRenderer : public TestRenderer
+{
+public:
+    explicit QuadRenderer(GfxDevice& device) : m_Device(device)
+    {
+        const float corners[12] = {-1, -1, 0, -1, 1, 0, 1, -1, 0, 1, 1, 0};
+        m_Buffer = device.CreateVertexBuffer();
+        device.UpdateBuffer(m_Buffer, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(corners), corners, 0);
+        localBounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 0.01f));
+    }
+    ~QuadRenderer() override { m_Device.DeleteBuffer(m_Buffer); }
+
+    void Render(int, const ChannelAssigns& channels) override
+    {
+        ++draws;
+        VertexChannelsInfo layout;
+        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        VertexStreamSource stream;
+        stream.buffer = m_Buffer;
+        stream.stride = 12;
+        DrawBuffersRange range;
+        range.topology = kPrimitiveTriangleStrip;
+        range.vertexCount = 4;
+        m_Device.DrawBuffers(nullptr, &stream, 1, &range, 1, m_Device.GetVertexDeclaration(layout), channels);
+    }
+
+    int draws = 0;
+
+private:
+    GfxDevice& m_Device;
+    GfxBuffer* m_Buffer = nullptr;
+};
+
+inline void RegisterScenePassClasses()
+{
+    RegisterClass_Material();
+}
+
+class ScenePassTest : public ShaderTesting::ShaderTest
+{
+protected:
+    void SetUp() override
+    {
+        extraRegistration = &RegisterScenePassClasses;
+        ShaderTest::SetUp();
+        if (!gpu.Start(kGfxLevelES3))
+            GTEST_SKIP() << "no OpenGL ES 3 context on the host";
+        started = true;
+        RenderTextureMap::Initialize();
+        RenderBufferManager::CleanupRenderBufferManager();
+        RenderBufferManager::InitRenderBufferManager();
+        screen.width = kSize;
+        screen.height = kSize;
+        SetScreenManager(&screen);
+        Orvane::GameObject& go = CreateGameObject("camera", "Transform", "Camera", nullptr);
+        camera = static_cast<Camera*>(go.QueryComponentExactTypeImplementation(Camera::kClassID));
+        camera->SetNear(1.0f);
+        camera->SetFar(20.0f);
+        GetRenderManager().SetCurrentCamera(camera);
+    }
+    void TearDown() override
+    {
+        if (started)
+        {
+            GetRenderManager().SetCurrentCamera(nullptr);
+            camera->CleanupDepthTextures();
+            renderers.clear();
+            RenderTexture::SetActive(nullptr, 0, -1, 0);
+            GetRenderBufferManager().Cleanup();
+            RenderBufferManager::CleanupRenderBufferManager();
+        }
+        ShaderTest::TearDown();
+        SetScreenManager(nullptr);
+        if (started)
+            RenderTextureMap::Cleanup();
+        gpu.Stop();
+    }
+
+    Orvane::Material* MakeMaterial(const std::string& text)
+    {
+        return Orvane::Material::CreateMaterial(MakeShader(text), 0);
+    }
+
+    // A visible node of a new quad renderer with these material slots, centred at (x, y, z)
+    // and scaled by `half` in x and y.
+    VisibleNode& AddNode(const std::vector<Orvane::Material*>& slots, float z = -5.0f, float x = 0.0f, float y = 0.0f,
+                         float half = 1.0f)
+    {
+        renderers.push_back(std::make_unique<QuadRenderer>(*gpu.device));
+        QuadRenderer& renderer = *renderers.back();
+        for (Orvane::Material* material : slots)
+            renderer.materials.push_back(PPtr<Orvane::Material>(material));
+        Matrix4x4f place;
+        place.SetTranslate(Vector3f(x, y, z));
+        Matrix4x4f scale;
+        scale.SetScale(Vector3f(half, half, 1.0f));
+        renderer.Place(place * scale);
+        renderer.UpdateTransformInfoIfDirty();
+        VisibleNode& node = nodes.emplace_back();
+        node.transformInfo = renderer.GetTransformInfo();
+        node.renderer = &renderer;
+        return node;
+    }
+
+    RealGfxDeviceGLES gpu;
+    RecordingScreenManager screen;
+    Camera* camera = nullptr;
+    std::vector<std::unique_ptr<QuadRenderer>> renderers;
+    dynamic_array<VisibleNode> nodes{kMemTempAlloc};
+    bool started = false;
+};
+} // namespace scenepasstests
