@@ -1,6 +1,7 @@
 // The mesh's skin: bone influences and bind poses, the reduced influence forms for two and one
 // bones per vertex, per-bone bind-pose bounds, the bone-index check and the device copies of
 // the influences that skinning on the GPU reads.
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
