@@ -17,7 +17,7 @@ enum
 };
 } // namespace
 
-void FindForwardLightsForObject(dynamic_array<unsigned char, 16>& buffer, const CulledLight* lights, int count,
+void FindForwardLightsForObject(dynamic_array<uint64_t>& buffer, const CulledLight* lights, int count,
                                 const ActiveLights& activeLights, const VisibleNode&,
                                 const FindForwardLightsParams& params)
 {
@@ -68,8 +68,8 @@ void FindForwardLightsForObject(dynamic_array<unsigned char, 16>& buffer, const 
     header.vertexLightCount = vertexCount;
 
     const size_t offset = buffer.size();
-    buffer.resize_uninitialized(offset + header.GetSize());
-    unsigned char* out = buffer.data() + offset;
+    buffer.resize_uninitialized(offset + header.GetSize() / sizeof(uint64_t));
+    unsigned char* out = reinterpret_cast<unsigned char*>(buffer.data() + offset);
     std::memcpy(out, &header, sizeof(header));
     out += sizeof(header);
     std::memcpy(out, pixel, sizeof(const ActiveLight*) * static_cast<size_t>(pixelCount));

@@ -48,11 +48,12 @@ struct FindForwardLightsParams
     SphericalHarmonicsL2 ambientSH;
 };
 
-// Appends the object's block to the buffer. Lights forced to per-pixel always get a pixel
+// Appends the object's block to the buffer (8-byte words, so the blocks stay aligned; a
+// block's byte offset is 8 times its word offset). Lights forced to per-pixel always get a pixel
 // slot (none when the subshader has no additional-light pass); the others fill the pixel
 // light count (the main light takes one), then up to four per-vertex slots (eight for a
 // vertex-lit object, which gets no pixel lights and zero harmonics); fully baked lights never
 // take a vertex slot.
-void FindForwardLightsForObject(dynamic_array<unsigned char, 16>& buffer, const CulledLight* lights, int count,
+void FindForwardLightsForObject(dynamic_array<uint64_t>& buffer, const CulledLight* lights, int count,
                                 const ActiveLights& activeLights, const VisibleNode& node,
                                 const FindForwardLightsParams& params);

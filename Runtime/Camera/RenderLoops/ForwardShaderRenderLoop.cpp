@@ -93,14 +93,14 @@ private:
                              ShaderPassContext& context);
     const ForwardLightsBlock& LightsOf(int objectIndex) const
     {
-        return *reinterpret_cast<const ForwardLightsBlock*>(m_LightsBuffer.data() +
-                                                            m_ColdData[static_cast<size_t>(objectIndex)].lightsOffset);
+        return *reinterpret_cast<const ForwardLightsBlock*>(
+            m_LightsBuffer.data() + m_ColdData[static_cast<size_t>(objectIndex)].lightsOffset / sizeof(uint64_t));
     }
 
     RenderLoopContext& m_Context;
     dynamic_array<RenderObjectData>& m_Objects;
     dynamic_array<RenderObjectDataCold> m_ColdData{kMemTempAlloc};
-    dynamic_array<unsigned char, 16> m_LightsBuffer{kMemTempAlloc};
+    dynamic_array<uint64_t> m_LightsBuffer{kMemTempAlloc};
     dynamic_array<RenderPassData> m_Passes{kMemTempAlloc};
     FindForwardLightsParams m_Params;
     bool m_VertexLitPath = false;
@@ -115,7 +115,7 @@ void ForwardShaderRenderLoop::Run(bool opaque, bool disableDynamicBatching, Acti
 
     const size_t count = m_Objects.size();
     m_ColdData.reserve(count);
-    m_LightsBuffer.reserve(count * (sizeof(ForwardLightsBlock) + 4 * sizeof(void*)));
+    m_LightsBuffer.reserve(count * (sizeof(ForwardLightsBlock) / sizeof(uint64_t) + 4));
     m_Passes.reserve(count * 2);
     const int currentRenderOptions = GetCurrentRenderOptions();
 
@@ -149,7 +149,7 @@ void ForwardShaderRenderLoop::PrepareObject(int index, ActiveLights& lights, int
     const bool lightmapped = object.lightmapIndices.indices[kStaticLightmap] < 0xFFFE;
     m_Params.flags = lightmapped ? kForwardLightsLightmapped : 0;
     RenderObjectDataCold& cold = m_ColdData.emplace_back();
-    cold.lightsOffset = static_cast<uint32_t>(m_LightsBuffer.size());
+    cold.lightsOffset = static_cast<uint32_t>(m_LightsBuffer.size() * sizeof(uint64_t));
 
     Prismel::IntShader* runtime = object.shader != nullptr ? object.shader->GetPrismelShader() : nullptr;
     if (runtime == nullptr)
