@@ -43,7 +43,8 @@ const Frame& MakeFrame(int passCount)
     for (size_t i = 0; i < frame.passes.size(); ++i)
     {
         frame.passes[i].objectIndex = static_cast<int32_t>(i / 2);
-        frame.passes[i].data = static_cast<uint32_t>(i % 2) | ((i % 2) == 0 ? kRenderPassFirst | kRenderPassSeveral : 0u);
+        frame.passes[i].data =
+            static_cast<uint32_t>(i % 2) | ((i % 2) == 0 ? kRenderPassFirst | kRenderPassSeveral : 0u);
     }
     std::shuffle(frame.passes.begin(), frame.passes.end(), random);
     s_Frames.emplace_back(passCount, std::move(frame));
