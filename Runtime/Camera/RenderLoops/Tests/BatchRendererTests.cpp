@@ -4,6 +4,7 @@
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/Tests/LoopTestFixture.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
@@ -99,6 +100,27 @@ TEST_F(BatchRendererTest, WhatBreaksABatch)
         batch.Flush();
         EXPECT_EQ(Journal(), c.expected) << c.what;
     }
+}
+
+// Nodes of a queue batch the same way, and a node's draw callback stands in for its renderer.
+TEST_F(BatchRendererTest, NodesOfAQueueBatchByTheirFlagsAndDrawThroughTheirCallback)
+{
+    std::vector<std::unique_ptr<QuadRenderer>> owned;
+    QuadRenderer& a = Batchable(owned, "a");
+    QuadRenderer& b = Batchable(owned, "b");
+    QuadRenderer& c = Batchable(owned, "c");
+    c.batching = false;
+    RenderNodeQueue queue;
+    for (QuadRenderer* r : {&a, &b, &c})
+        EXPECT_GE(BaseRenderer::FlattenToRenderQueue(queue, *r, -1, -1, -1), 0);
+    queue.nodes[2].drawCallback = [](const RenderNodeQueue&, int node, const ChannelAssigns&, int subset)
+    { Journal().push_back("callback " + std::to_string(node) + " " + std::to_string(subset)); };
+    BatchRenderer batch(stats, &queue);
+    batch.Add(0u, 1, &withPosition);
+    batch.Add(1u, 1, &withPosition);
+    batch.Add(2u, 4, &withPosition);
+    batch.Flush();
+    EXPECT_EQ(Journal(), (Strings{"multiple 2 batching", "draw a 1", "draw b 1", "callback 2 4"}));
 }
 
 TEST_F(BatchRendererTest, APassWithoutPositionsIsNeverBatched)
