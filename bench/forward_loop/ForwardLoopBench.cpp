@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/ShaderImpl/Program.h"
 #include "Runtime/Shaders/ShaderImpl/SubProgram.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "bench/common/BenchShaders.h"
 #include "bench/common/GlesBenchDevice.h"
 #include "tools/shader-compiler/ShaderCompiler.h"
 
@@ -88,24 +89,15 @@ struct Scene : GlesBenchDevice
 
     Scene()
     {
-        static bool started = []
-        {
-            InitializeObjectModel(&RegisterClass_Material);
-            return true;
-        }();
-        (void)started;
-        InitializeBuiltinShaderParamNames();
-        shadercompiler::InitializeShaderCompiler();
+        StartBenchShaderRuntime();
         if (!OpenGlesDevice(64, 64))
             return;
         shadercompiler::CompiledShader compiled;
         std::string error;
         if (!shadercompiler::CompileShaderText("bench.shader", kShader, compiled, error))
             return;
-        shader = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
-        shader->Reset();
-        shader->SetSubProgramBlob(compiled.blob.data(), compiled.blob.size());
-        if (!shader->SetScript(compiled.text) || shader->GetPrismelShader()->GetPassCount() < 1)
+        shader = MakeBenchShader(compiled);
+        if (shader == nullptr)
             return;
         material = Orvane::Material::CreateMaterial(*shader, 0);
 

@@ -72,6 +72,26 @@ int InstanceIDOf(const Object* object)
     return object != nullptr ? object->GetInstanceID() : 0;
 }
 
+// The state keys both orders share: lightmaps, static batch (descending), shader, material,
+// pass index. Negative when a goes first, 0 when they tie.
+int CompareState(const RenderPassData& pa, const RenderPassData& pb, const RenderObjectData& a,
+                 const RenderObjectData& b)
+{
+    if (a.GetLightmapIndicesWord() != b.GetLightmapIndicesWord())
+        return a.GetLightmapIndicesWord() < b.GetLightmapIndicesWord() ? -1 : 1;
+    if (a.staticBatchIndex != b.staticBatchIndex)
+        return a.staticBatchIndex > b.staticBatchIndex ? -1 : 1;
+    const int shaderA = InstanceIDOf(a.shader), shaderB = InstanceIDOf(b.shader);
+    if (shaderA != shaderB)
+        return shaderA < shaderB ? -1 : 1;
+    const int materialA = InstanceIDOf(a.material), materialB = InstanceIDOf(b.material);
+    if (materialA != materialB)
+        return materialA < materialB ? -1 : 1;
+    if (pa.GetPassIndex() != pb.GetPassIndex())
+        return pa.GetPassIndex() < pb.GetPassIndex() ? -1 : 1;
+    return 0;
+}
+
 class ForwardShaderRenderLoop
 {
 public:
@@ -376,18 +396,8 @@ bool RenderObjectSorter<true>::operator()(const RenderPassData& pa, const Render
         if (da != db)
             return da < db;
     }
-    if (a.GetLightmapIndicesWord() != b.GetLightmapIndicesWord())
-        return a.GetLightmapIndicesWord() < b.GetLightmapIndicesWord();
-    if (a.staticBatchIndex != b.staticBatchIndex)
-        return a.staticBatchIndex > b.staticBatchIndex;
-    const int shaderA = InstanceIDOf(a.shader), shaderB = InstanceIDOf(b.shader);
-    if (shaderA != shaderB)
-        return shaderA < shaderB;
-    const int materialA = InstanceIDOf(a.material), materialB = InstanceIDOf(b.material);
-    if (materialA != materialB)
-        return materialA < materialB;
-    if (pa.GetPassIndex() != pb.GetPassIndex())
-        return pa.GetPassIndex() < pb.GetPassIndex();
+    if (const int state = CompareState(pa, pb, a, b))
+        return state < 0;
     if (a.distance != b.distance)
         return a.distance > b.distance;
     if (a.distanceSortPriority != b.distanceSortPriority)
@@ -413,18 +423,8 @@ bool RenderObjectSorter<false>::operator()(const RenderPassData& pa, const Rende
         return slotA < slotB;
     if (pa.IsFirstPass() != pb.IsFirstPass())
         return pa.IsFirstPass();
-    if (a.GetLightmapIndicesWord() != b.GetLightmapIndicesWord())
-        return a.GetLightmapIndicesWord() < b.GetLightmapIndicesWord();
-    if (a.staticBatchIndex != b.staticBatchIndex)
-        return a.staticBatchIndex > b.staticBatchIndex;
-    const int shaderA = InstanceIDOf(a.shader), shaderB = InstanceIDOf(b.shader);
-    if (shaderA != shaderB)
-        return shaderA < shaderB;
-    const int materialA = InstanceIDOf(a.material), materialB = InstanceIDOf(b.material);
-    if (materialA != materialB)
-        return materialA < materialB;
-    if (pa.GetPassIndex() != pb.GetPassIndex())
-        return pa.GetPassIndex() < pb.GetPassIndex();
+    if (const int state = CompareState(pa, pb, a, b))
+        return state < 0;
     return pa.objectIndex < pb.objectIndex;
 }
 
