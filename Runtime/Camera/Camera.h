@@ -158,6 +158,12 @@ public:
     Shader* GetReplacementShader() const;
     const std::string& GetReplacementTag() const { return m_ReplacementTag; }
     std::vector<std::string> GetHDRWarnings() const;
+    // 0 default, 1 by distance, 2 by state only (opaque); 0 default, 1 perspective, 2 orthographic
+    // (transparent).
+    int GetOpaqueSortMode() const { return m_OpaqueSortMode; }
+    void SetOpaqueSortMode(int mode) { m_OpaqueSortMode = mode; }
+    int GetTransparencySortMode() const { return m_TransparencySortMode; }
+    void SetTransparencySortMode(int mode) { m_TransparencySortMode = mode; }
 
     // ---- Rectangles ----
     // The viewport in 0..1 of the target.

@@ -98,6 +98,8 @@ struct GraphicsCaps
     bool usesGenericVertexAttributes = false;
     bool renderingPath2Available = false;
     bool renderingPath3Available = false;
+    bool usesRGBMVertexLightmaps = false;        // vertex-lit lightmapped objects draw the RGBM passes
+    bool hasNoDefaultOpaqueDistanceSort = false; // opaque sort mode 0 sorts by state only
 
     // ---- Render textures ----
     // Per render-texture format, the sample counts a multisampled surface may have (bit value

@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "bench/common/BenchShaders.h"
 #include "bench/common/GlesBenchDevice.h"
 #include "tools/shader-compiler/ShaderCompiler.h"
 
@@ -40,14 +41,7 @@ struct Scene : GlesBenchDevice
 
     Scene()
     {
-        static bool started = []
-        {
-            InitializeObjectModel(&RegisterClass_Material);
-            return true;
-        }();
-        (void)started;
-        InitializeBuiltinShaderParamNames();
-        shadercompiler::InitializeShaderCompiler();
+        StartBenchShaderRuntime();
         if (!OpenGlesDevice(64, 64))
             return;
         shadercompiler::CompiledShader compiled;
@@ -55,10 +49,8 @@ struct Scene : GlesBenchDevice
         if (!shadercompiler::CompileShaderFile(std::string(ORVANE_SHADER_SOURCE_DIR) + "/UI-Default.shader", compiled,
                                                error))
             return;
-        shader = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
-        shader->Reset();
-        shader->SetSubProgramBlob(compiled.blob.data(), compiled.blob.size());
-        if (!shader->SetScript(compiled.text) || shader->GetPrismelShader()->GetPassCount() < 1)
+        shader = MakeBenchShader(compiled);
+        if (shader == nullptr)
             return;
         material = Orvane::Material::CreateMaterial(*shader, 0);
         pass = shader->GetPrismelShader()->GetPass(0);

@@ -1,7 +1,26 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Math/ActiveColorSpace.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/IntShader.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
+
+#include <algorithm>
+
+RenderLoop::RenderLoop(Camera& owner)
+{
+    camera = &owner;
+    renderLoop = this;
+}
 
 RenderLoop* CreateRenderLoop(Camera& camera)
 {
@@ -13,18 +32,189 @@ void DeleteRenderLoop(RenderLoop* loop)
     delete loop;
 }
 
-void DoRenderLoop(RenderLoop& loop, RenderingPath, CullResults&, bool)
+void RenderLoop::PrepareFrame(bool skipRenderables, bool hasReplacement)
 {
-    loop.camera.ClearNoSkybox(false);
+    worldToCamera = camera->GetWorldToCameraMatrix();
+    cameraPosition = camera->GetPosition();
+    renderRect = camera->GetRenderRectangle();
+    const int mode = camera->GetTransparencySortMode();
+    sortByViewDepth = mode == 2 ? true : (mode == 1 ? false : camera->GetOrthographic());
+    skipCameraRenderables = skipRenderables;
+    hasReplacementShader = hasReplacement;
+    opaqueObjects.resize_uninitialized(0);
+    transparentObjects.resize_uninitialized(0);
+    std::fill(tempBuffers, tempBuffers + kBuiltinRenderTextureTypeCount, nullptr);
 }
 
-void CleanupAfterRenderLoop(RenderLoop&)
+// ---- Object lists ----
+
+void BuildRenderObjectLists(RenderLoop& loop, CullResults& results)
 {
+    const ShaderReplaceData& replace = results.shaderReplaceData;
+    Shader* replacement = replace.replacementShader;
+    const Matrix4x4f& worldToCamera = loop.worldToCamera;
+    for (VisibleNode& node : results.nodes)
+    {
+        BaseRenderer* renderer = node.renderer;
+        if (renderer == nullptr || renderer->GetShadowCastingMode() == kShadowCastingShadowsOnly)
+            continue;
+        const Vector3f center = node.transformInfo.worldAABB.GetCenter();
+        const float z = worldToCamera.Get(2, 0) * center.x + worldToCamera.Get(2, 1) * center.y +
+                        worldToCamera.Get(2, 2) * center.z + worldToCamera.Get(2, 3);
+        const Vector3f offset = center - loop.cameraPosition;
+        const float distance =
+            loop.sortByViewDepth ? z : -(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
+        const float fudge = renderer->GetSortingFudge();
+        const int materialCount = renderer->GetMaterialCount();
+        if (materialCount <= 0)
+            continue;
+        const int staticBatchIndex = renderer->GetStaticBatchIndex();
+        const bool oddNegativeScale = (node.transformInfo.transformType & 4u) != 0;
+        for (int slot = 0; slot < materialCount; ++slot)
+        {
+            Orvane::Material* material = renderer->GetMaterial(slot);
+            if (material == nullptr)
+                material = Orvane::Material::GetDefault();
+            if (material == nullptr)
+                continue;
+            Shader* materialShader = material->GetShader();
+            int subShader = kSubShaderIndexUnset;
+            if (replacement != nullptr)
+            {
+                subShader = CalculateSubShaderIndexToUse(materialShader, replacement, replace.replacementTagID,
+                                                         material->GetOverrideTag(replace.replacementTagID));
+                if (subShader < 0)
+                    continue;
+            }
+            int queue = material->GetCustomRenderQueue();
+            if (queue < 0)
+            {
+                if (replacement != nullptr)
+                {
+                    Prismel::IntShader* runtime = replacement->GetPrismelShader();
+                    queue = runtime != nullptr ? runtime->GetRenderQueue(subShader) : 2000;
+                }
+                else
+                {
+                    Prismel::IntShader* runtime =
+                        materialShader != nullptr ? materialShader->GetPrismelShader() : nullptr;
+                    queue = runtime != nullptr ? runtime->GetRenderQueue() : 2000;
+                }
+            }
+            queue = std::clamp(queue, static_cast<int>(kQueueIndexMin), static_cast<int>(kQueueIndexMax));
+            RenderObjectData& object = queue <= kGeometryQueueIndexMax ? loop.opaqueObjects.emplace_back()
+                                                                       : loop.transparentObjects.emplace_back();
+            object.material = material;
+            object.renderQueue = static_cast<int16_t>(queue);
+            object.subsetIndex = static_cast<int16_t>(renderer->GetSubsetIndex(slot));
+            object.subShaderWord = static_cast<uint16_t>((subShader & 0x7FFF) | (oddNegativeScale ? 0x8000 : 0));
+            object.materialSlot = static_cast<int16_t>(slot);
+            object.lightmapIndices = renderer->GetLightmapIndices();
+            object.staticBatchIndex = staticBatchIndex;
+            object.distance = distance - fudge;
+            object.viewDepth = -z;
+            object.node = &node;
+            object.shader = replacement != nullptr ? replacement : materialShader;
+            object.distanceSortPriority = static_cast<uint16_t>(renderer->GetDistanceSortPriority());
+            object.sortingKey = renderer->GetSortingKey();
+        }
+    }
+}
+
+// ---- The frame ----
+
+void DoRenderLoop(RenderLoop& loop, RenderingPath path, CullResults& results, ShadowMapCache* shadowMapCache,
+                  bool skipCameraRenderables)
+{
+    GfxDevice& device = GetGfxDevice();
+    loop.cullResults = &results;
+    loop.shadowCullData = nullptr;
+    loop.shadowMapCache = shadowMapCache;
+    const bool wireframe = device.GetWireframe();
+
+    loop.PrepareFrame(skipCameraRenderables, results.shaderReplaceData.replacementShader != nullptr);
+    BuildRenderObjectLists(loop, results);
+    device.SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
+
+    // Opaque stage. Without the deferred loops every path draws its opaque list forward; the
+    // camera already fell back from the paths this device cannot run.
+    loop.queueStart = kQueueIndexMin;
+    loop.queueEnd = kGeometryQueueIndexMax + 1;
+    RenderTexture* depth = nullptr;
+    RenderTexture* depthNormals = nullptr;
+    const bool depthWasCopied = false;
+    DoForwardShaderRenderLoop(loop, loop.opaqueObjects, true, false, results.activeLights, true, 0);
+    (void)path;
+
+    loop.camera->RenderSkybox();
+    RenderImageFilters(loop, loop.camera->GetCurrentTargetTexture(), true);
+
+    // Transparent objects are always drawn forward, whatever the path.
+    loop.queueStart = kGeometryQueueIndexMax + 1;
+    loop.queueEnd = kQueueIndexMax;
+    DoForwardShaderRenderLoop(loop, loop.transparentObjects, false, false, results.activeLights, false, 0);
+
+    UpdateCameraDepthTextures(*loop.camera, depth, depthNormals, loop.transparentObjects, results.shaderReplaceData,
+                              depthWasCopied, false, false, GetDefaultPassContext());
+
+    loop.cullResults = nullptr;
+    loop.shadowCullData = nullptr;
+    loop.shadowMapCache = nullptr;
+    device.SetWireframe(wireframe);
+}
+
+void RenderImageFilters(RenderLoop& loop, RenderTexture*, bool afterOpaque)
+{
+    // The camera's filter lists join here; the command buffers around the stage run already.
+    ShaderPassContext& context = GetDefaultPassContext();
+    loop.camera->ExecuteCommandBuffers(afterOpaque ? 12 : 18, context);
+    loop.camera->ExecuteCommandBuffers(afterOpaque ? 13 : 19, context);
+}
+
+void RenderRemainingObjectsThatCantHandleDeferred(RenderingPath, RenderLoop& loop, CullResults& results,
+                                                  bool depthWasCopied, RenderTexture* depth,
+                                                  RenderTexture* depthNormals, dynamic_array<RenderObjectData>& objects)
+{
+    if (objects.empty())
+        return;
+    DoForwardShaderRenderLoop(loop, objects, true, true, results.activeLights, false, kRenderFlagDeferredLeftovers);
+    UpdateCameraDepthTextures(*loop.camera, depth, depthNormals, objects, results.shaderReplaceData, depthWasCopied,
+                              true, true, GetDefaultPassContext());
+}
+
+void UpdateCameraDepthTextures(Camera&, RenderTexture* depth, RenderTexture*, dynamic_array<RenderObjectData>& objects,
+                               const ShaderReplaceData&, bool, bool, bool, ShaderPassContext&)
+{
+    // Only a deferred loop hands depth textures here, and none runs on this device yet.
+    if (depth == nullptr || objects.empty())
+        return;
+}
+
+void AddRenderLoopTempBuffer(RenderLoop* loop, int type, RenderTexture* texture)
+{
+    if (loop == nullptr || type < 0 || type >= kBuiltinRenderTextureTypeCount)
+        return;
+    loop->tempBuffers[type] = texture;
+}
+
+RenderTexture* GetRenderLoopTempBuffer(RenderLoop& loop, int type)
+{
+    if (type == 1)
+        return RenderTexture::GetActive(0);
+    if (type < 0 || type >= kBuiltinRenderTextureTypeCount)
+        return nullptr;
+    return loop.tempBuffers[type];
+}
+
+void CleanupAfterRenderLoop(RenderLoop& loop)
+{
+    RenderBufferManager* buffers = GetRenderBufferManagerPtr();
+    for (RenderTexture*& texture : loop.tempBuffers)
+    {
+        if (texture != nullptr && buffers != nullptr)
+            buffers->ReleaseTempBuffer(texture);
+        texture = nullptr;
+    }
     // Grabs copy once per camera frame: the frame's copies go back to the pool with it.
     Prismel::ClearGrabPassFrameState();
-}
-
-RenderTexture* GetRenderLoopTempBuffer(RenderLoop&, int)
-{
-    return nullptr;
 }

@@ -1,0 +1,229 @@
+// 2,000 opaque quads of one material through the forward loop (records, pass choice, sort,
+// batch renderer, one pass application, a draw per object) on Mesa's OpenGL ES device, against
+// the same draws issued raw: the program once, then per object its matrix and glDrawElements.
+// Both end the iteration with glFinish, so the GPU work is the same on both sides.
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/IntShader.h"
+#include "Runtime/Shaders/ShaderImpl/Pass.h"
+#include "Runtime/Shaders/ShaderImpl/Program.h"
+#include "Runtime/Shaders/ShaderImpl/SubProgram.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "bench/common/BenchShaders.h"
+#include "bench/common/GlesBenchDevice.h"
+#include "tools/shader-compiler/ShaderCompiler.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kObjects = 2000;
+
+const char* const kShader = R"(Shader "Bench/Unlit" { SubShader { Pass { ZTest LEqual ZWrite On Cull Off
+Program "vp" { SubProgram "gles3 " { Bind "vertex" Vertex
+"#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+out highp vec4 color;
+void main() { color = vec4(1.0, 0.5, 0.25, 1.0); }
+#endif
+" } }
+Program "fp" { SubProgram "gles3 " { "#version 300 es" } }
+} } })";
+
+// A quad sharing the scene's buffers.
+class BenchQuad : public BaseRenderer
+{
+public:
+    BenchQuad() : BaseRenderer(0) {}
+    void Render(int, const ChannelAssigns& channels) override
+    {
+        GetGfxDevice().DrawBuffers(indices, &stream, 1, &range, 1, declaration, channels);
+    }
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 1; }
+    PPtr<Orvane::Material> GetMaterial(int) const override { return material; }
+    void UpdateTransformInfo() override
+    {
+        m_TransformInfo.worldMatrix = matrix;
+        m_TransformInfo.worldAABB = AABB(matrix.GetPosition(), Vector3f(0.01f, 0.01f, 0.01f));
+        m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.01f, 0.01f, 0.01f));
+    }
+
+    Orvane::Material* material = nullptr;
+    Matrix4x4f matrix;
+    GfxBuffer* indices = nullptr;
+    VertexStreamSource stream;
+    DrawBuffersRange range;
+    VertexDeclaration* declaration = nullptr;
+};
+
+struct Scene : GlesBenchDevice
+{
+    Shader* shader = nullptr;
+    Orvane::Material* material = nullptr;
+    GfxBuffer* vertices = nullptr;
+    GfxBuffer* indices = nullptr;
+    std::vector<std::unique_ptr<BenchQuad>> quads;
+    CullResults results;
+    std::vector<RenderObjectData> objects;
+    RenderLoopContext context;
+    bool ok = false;
+
+    Scene()
+    {
+        StartBenchShaderRuntime();
+        if (!OpenGlesDevice(64, 64))
+            return;
+        shadercompiler::CompiledShader compiled;
+        std::string error;
+        if (!shadercompiler::CompileShaderText("bench.shader", kShader, compiled, error))
+            return;
+        shader = MakeBenchShader(compiled);
+        if (shader == nullptr)
+            return;
+        material = Orvane::Material::CreateMaterial(*shader, 0);
+
+        const float corners[12] = {-0.01f, -0.01f, 0, 0.01f, -0.01f, 0, -0.01f, 0.01f, 0, 0.01f, 0.01f, 0};
+        const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+        vertices = device->CreateVertexBuffer();
+        device->UpdateBuffer(vertices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(corners), corners, 0);
+        indices = device->CreateIndexBuffer();
+        device->UpdateBuffer(indices, kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(quad), quad, 0);
+        VertexChannelsInfo layout;
+        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        VertexDeclaration* declaration = device->GetVertexDeclaration(layout);
+
+        results.nodes.resize_initialized(kObjects);
+        for (int i = 0; i < kObjects; ++i)
+        {
+            auto q = std::make_unique<BenchQuad>();
+            q->material = material;
+            q->matrix.SetTranslate(Vector3f(-0.9f + 0.04f * (i % 45), -0.9f + 0.04f * (i / 45), 0.5f));
+            q->indices = indices;
+            q->stream.buffer = vertices;
+            q->stream.stride = 12;
+            q->range.topology = kPrimitiveTriangles;
+            q->range.indexCount = 6;
+            q->range.vertexCount = 4;
+            q->declaration = declaration;
+            VisibleNode& node = results.nodes[static_cast<size_t>(i)];
+            node.renderer = q.get();
+            node.transformInfo = q->GetTransformInfo();
+            RenderObjectData& o = objects.emplace_back();
+            o.material = material;
+            o.shader = shader;
+            o.renderQueue = 2000;
+            o.node = &node;
+            o.distance = -static_cast<float>(i);
+            quads.push_back(std::move(q));
+        }
+        context.cullResults = &results;
+        context.queueStart = 0;
+        context.queueEnd = 2501;
+        device->SetViewMatrix(Matrix4x4f::identity);
+        device->SetProjectionMatrix(Matrix4x4f::identity);
+        ok = material != nullptr;
+    }
+    ~Scene()
+    {
+        quads.clear();
+        if (device)
+        {
+            device->DeleteBuffer(vertices);
+            device->DeleteBuffer(indices);
+        }
+        if (material)
+            DestroySingleObject(material);
+        if (shader)
+            DestroySingleObject(shader);
+    }
+};
+
+void BM_ForwardLoop2000Objects(benchmark::State& bench)
+{
+    Scene scene;
+    if (!scene.ok)
+    {
+        bench.SkipWithError("no OpenGL ES 3 context or shader");
+        return;
+    }
+    dynamic_array<RenderObjectData> objects(kMemTempAlloc);
+    for (auto _ : bench)
+    {
+        // A frame builds its list afresh.
+        objects.assign(scene.objects.begin(), scene.objects.end());
+        DoForwardShaderRenderLoop(scene.context, objects, true, false, scene.results.activeLights, false, 0);
+        scene.device->GetApi().glFinish();
+    }
+    bench.SetItemsProcessed(bench.iterations() * kObjects);
+}
+BENCHMARK(BM_ForwardLoop2000Objects)->Unit(benchmark::kMicrosecond);
+
+void BM_RawGLES2000Draws(benchmark::State& bench)
+{
+    Scene scene;
+    if (!scene.ok)
+    {
+        bench.SkipWithError("no OpenGL ES 3 context or shader");
+        return;
+    }
+    ApiGLES& gl = scene.device->GetApi();
+    Prismel::Pass* pass = scene.shader->GetPrismelShader()->GetPass(0);
+    Prismel::SubProgram* vertex = pass->GetState().m_Programs[kShaderVertex]->GetSubProgram(0);
+    const uint32_t program = static_cast<GlslGpuProgramGLES*>(vertex->GetGpuProgram())->GetProgram();
+    const int mvp = gl.glGetUniformLocation(program, "glstate_matrix_mvp");
+    GLuint buffers[2];
+    gl.glGenBuffers(2, buffers);
+    const float corners[12] = {-0.01f, -0.01f, 0, 0.01f, -0.01f, 0, -0.01f, 0.01f, 0, 0.01f, 0.01f, 0};
+    const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+    GLuint vao = 0;
+    gl.glGenVertexArrays(1, &vao);
+    gl.glBindVertexArray(vao);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    gl.glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+    gl.glEnableVertexAttribArray(0);
+    gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+    const Matrix4x4f viewProjection = Matrix4x4f::identity;
+    for (auto _ : bench)
+    {
+        gl.glUseProgram(program);
+        gl.glEnable(GL_DEPTH_TEST);
+        gl.glDepthFunc(GL_LEQUAL);
+        gl.glDepthMask(GL_TRUE);
+        gl.glDisable(GL_CULL_FACE);
+        for (const RenderObjectData& o : scene.objects)
+        {
+            const Matrix4x4f m = viewProjection * o.node->transformInfo.worldMatrix;
+            gl.glUniformMatrix4fv(mvp, 1, GL_FALSE, m.GetPtr());
+            gl.glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+        }
+        gl.glFinish();
+    }
+    gl.glBindVertexArray(0);
+    gl.glDeleteVertexArrays(1, &vao);
+    gl.glDeleteBuffers(2, buffers);
+    scene.device->InvalidateState();
+    bench.SetItemsProcessed(bench.iterations() * kObjects);
+}
+BENCHMARK(BM_RawGLES2000Draws)->Unit(benchmark::kMicrosecond);
+} // namespace
