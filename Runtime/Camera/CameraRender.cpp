@@ -310,7 +310,7 @@ void Camera::DoRender(CullResults& results, RenderFunction function, int flags)
     if (function != nullptr)
         function(*this, *m_RenderLoop, results);
     else
-        DoRenderLoop(*m_RenderLoop, results.GetRenderingPath(), results, nullptr, false);
+        DoRenderLoop(*m_RenderLoop, results.GetRenderingPath(), results, GetShadowMapCache(), false);
     if ((flags & kRenderFlagNoScriptCallbacks) == 0)
     {
         SendCameraMessage(*this, kPostRender);
