@@ -2,10 +2,10 @@
 // expectations worked out from the format, and ASTC through the codec against data the same
 // codec compressed.
 #include "Runtime/Graphics/Image/ASTCCodec.h"
+#include "Runtime/Graphics/Image/Tests/ASTCTestImages.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
-#include <astcenc.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -242,29 +242,10 @@ TEST(PVRTCDecode, TwoBitInterpolatedModulationFollowsItsFlags)
 
 // ---- ASTC ----
 
-// width x height RGBA pixels of a pattern, compressed with the codec itself.
 std::vector<uint8_t> CompressASTC(int width, int height, int block, std::vector<uint8_t>& pixels)
 {
-    pixels.resize(static_cast<size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-            p[0] = static_cast<uint8_t>(x * 10);
-            p[1] = static_cast<uint8_t>(y * 10);
-            p[2] = static_cast<uint8_t>((x + y) * 5);
-            p[3] = static_cast<uint8_t>(255 - x * 4);
-        }
-    astcenc_config config;
-    EXPECT_EQ(astcenc_config_init(ASTCENC_PRF_LDR, block, block, 1, ASTCENC_PRE_FASTEST, 0, &config), ASTCENC_SUCCESS);
-    astcenc_context* context = nullptr;
-    EXPECT_EQ(astcenc_context_alloc(&config, 1, &context), ASTCENC_SUCCESS);
-    void* slice = pixels.data();
-    astcenc_image image{static_cast<unsigned>(width), static_cast<unsigned>(height), 1, ASTCENC_TYPE_U8, &slice};
-    const astcenc_swizzle identity = {ASTCENC_SWZ_R, ASTCENC_SWZ_G, ASTCENC_SWZ_B, ASTCENC_SWZ_A};
-    std::vector<uint8_t> blocks(CalculateASTCBlockBytes(width, height, block));
-    EXPECT_EQ(astcenc_compress_image(context, &image, &identity, blocks.data(), blocks.size(), 0), ASTCENC_SUCCESS);
-    astcenc_context_free(context);
+    std::vector<uint8_t> blocks = ASTCTestImages::Compress(width, height, block, pixels);
+    EXPECT_FALSE(blocks.empty());
     return blocks;
 }
 
