@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
@@ -157,9 +158,17 @@ TEST_F(Texture3DTest, PixelsOfALevelAreItsSlicesStacked)
     EXPECT_FLOAT_EQ(floats[7].r, 70 / 255.0f);
 
     std::vector<ColorRGBAf> top(64, ColorRGBAf(1, 0, 0, 1));
+    top[16] = ColorRGBAf(0, 1, 0, 1); // first texel of slice 1
     texture->SetPixels(64, top.data(), 0);
     EXPECT_EQ(texture->GetData()[63 * 4 + 1], 255);
     EXPECT_EQ(texture->GetData()[256], 3); // level 1 untouched
+
+    // The image of a volume is its first slice of level 0.
+    std::vector<ColorRGBA32> slice(16, ColorRGBA32(0, 0, 0, 0));
+    ImageReference image(4, 4, 16, kTexFormatRGBA32, slice.data());
+    ASSERT_TRUE(texture->ExtractImage(image, ImageReference::BLIT_COPY));
+    EXPECT_EQ(slice, std::vector<ColorRGBA32>(16, ColorRGBA32(255, 0, 0, 255)));
+    EXPECT_FALSE(Make()->ExtractImage(image, ImageReference::BLIT_COPY));
 }
 
 TEST_F(Texture3DTest, PixelAccessRefusesWithItsMessages)
