@@ -77,19 +77,22 @@ struct Layout
 
 // Bit i of the block row goes to bit 2i, bit i of the column to bit 2i + 1, for the bits the
 // two sides share; the longer side's remaining bits follow above them.
+inline uint32_t SpreadBits(uint32_t v)
+{
+    v &= 0xFFFFu;
+    v = (v | v << 8) & 0x00FF00FFu;
+    v = (v | v << 4) & 0x0F0F0F0Fu;
+    v = (v | v << 2) & 0x33333333u;
+    v = (v | v << 1) & 0x55555555u;
+    return v;
+}
 inline uint32_t TwiddleY_PVRTC(uint32_t row, int log2Shorter)
 {
-    uint32_t out = 0;
-    for (int i = 0; i < log2Shorter; ++i)
-        out |= (row >> i & 1u) << (2 * i);
-    return out;
+    return SpreadBits(row & ((1u << log2Shorter) - 1u));
 }
 inline uint32_t TwiddleX_PVRTC(uint32_t column, int log2Shorter)
 {
-    uint32_t out = 0;
-    for (int i = 0; i < log2Shorter; ++i)
-        out |= (column >> i & 1u) << (2 * i + 1);
-    return out;
+    return SpreadBits(column & ((1u << log2Shorter) - 1u)) << 1;
 }
 
 inline size_t BlockIndex(const Layout& layout, int column, int row)
@@ -202,7 +205,7 @@ bool DecompressPVRTC(const uint8_t* source, size_t sourceSize, int width, int he
     const int halfBlock = layout.blockWidth / 2;
     const int columns = std::min(width, destWidth), rows = std::min(height, destHeight);
     // The unpacked colours of the last neighbourhood: consecutive pixels mostly share it.
-    size_t cached[4] = {SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX};
+    int cachedColumn = -1, cachedRow = -1;
     BlockColours colours[4];
     for (int y = 0; y < rows; ++y)
     {
@@ -214,14 +217,14 @@ bool DecompressPVRTC(const uint8_t* source, size_t sourceSize, int width, int he
             const int sx = (x - halfBlock) & (width - 1);
             const int column0 = sx / layout.blockWidth, column1 = (column0 + 1) % layout.gridWidth;
             const int u = sx % layout.blockWidth;
-            const size_t blocks[4] = {BlockIndex(layout, column0, row0), BlockIndex(layout, column1, row0),
-                                      BlockIndex(layout, column0, row1), BlockIndex(layout, column1, row1)};
-            for (int i = 0; i < 4; ++i)
+            if (column0 != cachedColumn || row0 != cachedRow)
             {
-                if (blocks[i] == cached[i])
-                    continue;
-                cached[i] = blocks[i];
-                colours[i] = Unpack5554Colour(LoadLittle32(source + blocks[i] * 8 + 4));
+                cachedColumn = column0;
+                cachedRow = row0;
+                const size_t blocks[4] = {BlockIndex(layout, column0, row0), BlockIndex(layout, column1, row0),
+                                          BlockIndex(layout, column0, row1), BlockIndex(layout, column1, row1)};
+                for (int i = 0; i < 4; ++i)
+                    colours[i] = Unpack5554Colour(LoadLittle32(source + blocks[i] * 8 + 4));
             }
             const Colour8 a =
                 InterpolateColoursPVRTC(colours[0].a, colours[1].a, colours[2].a, colours[3].a, u, v, layout);
