@@ -21,8 +21,8 @@
 namespace
 {
 // The formats worth aiming at, so that most inputs pick a real one.
-const int kFormats[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 13, 14,
-                        15, 16, 17, 18, 19, 20, 21, 23, 34, 45, 46, 47, 1000};
+const int kFormats[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,  23,
+                        30, 31, 32, 33, 34, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 1000};
 
 TextureFormat PickFormat(uint8_t byte)
 {
@@ -53,6 +53,31 @@ void ExercisePixels(const uint8_t* data, int width, int height, TextureFormat fo
     (void)GetImagePixelBlock(data, width, height, format, x, y, 2, 2, block);
     (void)GetImagePixelBlock(data, width, height, format, x, y, 1, 2, bytes);
 }
+// The block decoders with the bytes really given (often short of the blocks) and destinations
+// narrower, wider or shorter than the image: nothing is read past the data or written past
+// the destination, whose guard bytes stay as they were.
+void ExerciseSizedDecode(TextureFormat format, int width, int height, int destWidth, int destHeight,
+                         const uint8_t* data, size_t size)
+{
+    if (!IsCompressedTextureFormat(format))
+        return;
+    std::vector<uint8_t> source(data, data + size); // on the heap, so a read past it is caught
+    const size_t pixels = static_cast<size_t>(destWidth) * destHeight;
+    std::vector<uint8_t> destination(pixels * 4 + 16, 0x5A);
+    const bool decoded = DecompressNativeTextureFormat(format, width, height, source.data(), source.size(), destWidth,
+                                                       destHeight, destination.data());
+    for (size_t i = pixels * 4; i < destination.size(); ++i)
+        if (destination[i] != 0x5A)
+            __builtin_trap();
+    // Refused data leaves the destination untouched.
+    if (!decoded)
+        for (size_t i = 0; i < pixels * 4; ++i)
+            if (destination[i] != 0x5A)
+                __builtin_trap();
+    if (decoded && size < static_cast<size_t>(CalculateImageSize(width, height, format)))
+        __builtin_trap();
+}
+
 void RegisterTextureClasses()
 {
     RegisterClass_Texture();
@@ -81,6 +106,16 @@ void ExerciseRawTextureData(TextureFormat format, int width, int height, uint8_t
         texture->UploadTexture(false);
     }
     DestroySingleObject(texture);
+    // The device's records are emptied (their room kept), so runs allocate no lasting memory
+    // and the leak check stays quiet.
+    if (auto* device = static_cast<RecordingGfxDevice*>(GetUncheckedGfxDevice()))
+    {
+        device->textureUploads.clear();
+        device->samplerChanges.clear();
+        device->freedTextureIDs.clear();
+        device->deletedTextures.clear();
+        device->ClearCalls();
+    }
 }
 } // namespace
 
@@ -110,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size -= 10;
     ExerciseRawTextureData(from, width, height, static_cast<uint8_t>(mode * 37 + extraRow * 7 + targetWidth), data,
                            size);
+    ExerciseSizedDecode(from, width, height, targetWidth, targetHeight, data, size);
 
     const int sourceBytes = CalculateImageSize(width, height, from);
     if (IsCompressedTextureFormat(from) && width > 0 && height > 0 && sourceBytes == 0 && from != 28 && from != 29)

@@ -15,8 +15,10 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/SparseTexture.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -79,6 +81,8 @@ void RegisterAllClassesIPhone()
     RegisterClass_Sprite();
     RegisterClass_Cubemap();
     RegisterClass_Camera();
+    RegisterClass_Texture3D();
+    RegisterClass_SparseTexture();
 }
 
 namespace

@@ -326,6 +326,32 @@ public:
     {
         return false;
     }
+    // The volume counterpart: mipCount levels packed one after the other, largest first, each
+    // level's slices one after another; false when the device keeps no volume textures or the
+    // data is short.
+    virtual bool UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                                 TextureFormat format, int mipCount, uint32_t uploadFlags)
+    {
+        return false;
+    }
+    // A texture whose storage is committed tile by tile; the answer is the device's tile size
+    // (1 x 1 where it makes no sparse textures).
+    struct SparseTileSize
+    {
+        int width = 1;
+        int height = 1;
+    };
+    virtual SparseTileSize CreateSparseTexture(TextureID texture, int width, int height, TextureFormat format,
+                                               int mipCount, TextureColorSpace colorSpace)
+    {
+        return {};
+    }
+    // Commits and fills one tile of a level (rows rowPitch bytes apart), or with null data
+    // leaves it empty.
+    virtual void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data,
+                                         int dataSize, int rowPitch)
+    {
+    }
     // Hands a texture's sampling settings to the device texture.
     virtual void SetTextureParams(TextureID texture, TextureDimension dimension, TextureFilterMode filter,
                                   TextureWrapMode wrap, int anisotropy, float mipBias, bool hasMipMap,

@@ -24,6 +24,16 @@ bool GetSpriteMeshRectPixelBounds(int textureWidth, int textureHeight, const Rec
     return unusable;
 }
 
+float SpriteOutlineGeneratorDetail(float detail)
+{
+    return detail >= 0.0f ? 1.0f - std::min(detail, 1.0f) : detail;
+}
+
+uint32_t SpriteOutlineGeneratorExtrude(uint32_t extrude)
+{
+    return extrude == 0 ? 1u : std::min<uint32_t>(extrude, 32u);
+}
+
 void GenerateSpriteOutline(Texture2D* texture, float pixelsToUnits, const Rectf& rect, const Vector2f& offset,
                            float detail, uint8_t alphaTolerance, bool holeDetection, uint32_t extrude, int mode,
                            bool useGivenOutline, SpriteOutline* outline, const SpriteOutlineOutputs& outputs)
@@ -72,10 +82,8 @@ void GenerateSpriteOutline(Texture2D* texture, float pixelsToUnits, const Rectf&
                         block.begin() + static_cast<ptrdiff_t>(y) * wPx);
         std::vector<ColorRGBA32>().swap(full);
 
-        const float generatorDetail = detail >= 0.0f ? 1.0f - std::min(detail, 1.0f) : detail;
-        const unsigned generatorExtrude = extrude == 0 ? 1u : std::min<uint32_t>(extrude, 32u);
-        generator.MakeShape(block.data(), wPx, hPx, generatorDetail, alphaTolerance, holeDetection, generatorExtrude,
-                            1.0f, mode);
+        generator.MakeShape(block.data(), wPx, hPx, SpriteOutlineGeneratorDetail(detail), alphaTolerance, holeDetection,
+                            SpriteOutlineGeneratorExtrude(extrude), 1.0f, mode);
         if (outline)
         {
             outline->resize(generator.GetPaths().size());

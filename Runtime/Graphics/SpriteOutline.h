@@ -18,6 +18,10 @@ using SpriteOutline = std::vector<dynamic_array<Vector2f>>;
 // used (a negative corner, or more than one pixel past the texture). max is clamped to the texture.
 bool GetSpriteMeshRectPixelBounds(int textureWidth, int textureHeight, const Rectf& rect, int& minX, int& minY,
                                   int& maxX, int& maxY);
+// What the mesh generator receives for a caller's detail (0-1, higher keeps more points;
+// negative: automatic, passed unchanged) and extrusion (0 becomes 1, at most 32).
+float SpriteOutlineGeneratorDetail(float detail);
+uint32_t SpriteOutlineGeneratorExtrude(uint32_t extrude);
 // What one outline generation produces besides the outline; every output is optional (null),
 // vertices and indices go together.
 struct SpriteOutlineOutputs

@@ -407,6 +407,41 @@ bool RecordingGfxDevice::UploadTextureCube(TextureID texture, const uint8_t* dat
     return data != nullptr && size > 0 && dataSize >= 6 * faceDataSize;
 }
 
+bool RecordingGfxDevice::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                                         int depth, TextureFormat format, int mipCount, uint32_t uploadFlags)
+{
+    RecordedVolumeUpload upload{texture, width, height, depth, mipCount, format, uploadFlags, {}};
+    if (data != nullptr && dataSize > 0)
+        upload.bytes.assign(data, data + dataSize);
+    volumeUploads.push_back(std::move(upload));
+    Record("UploadTexture3D " + std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth) +
+           " format " + std::to_string(static_cast<int>(format)) + " mips " + std::to_string(mipCount) + " flags " +
+           std::to_string(uploadFlags));
+    return data != nullptr && dataSize > 0;
+}
+
+GfxDevice::SparseTileSize RecordingGfxDevice::CreateSparseTexture(TextureID texture, int width, int height,
+                                                                  TextureFormat format, int mipCount,
+                                                                  TextureColorSpace colorSpace)
+{
+    Record("CreateSparseTexture " + std::to_string(width) + "x" + std::to_string(height) + " format " +
+           std::to_string(static_cast<int>(format)) + " mips " + std::to_string(mipCount) + " colorspace " +
+           std::to_string(static_cast<int>(colorSpace)));
+    return sparseTileSize;
+}
+
+void RecordingGfxDevice::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data,
+                                                 int dataSize, int rowPitch)
+{
+    RecordedTileUpload upload{texture, tileX, tileY, mip, data != nullptr, dataSize, rowPitch, {}};
+    if (data != nullptr && dataSize > 0)
+        upload.bytes.assign(data, data + dataSize);
+    tileUploads.push_back(std::move(upload));
+    Record("UploadSparseTextureTile " + std::to_string(tileX) + " " + std::to_string(tileY) + " mip " +
+           std::to_string(mip) + " size " + std::to_string(dataSize) + " pitch " + std::to_string(rowPitch) +
+           (data ? "" : " null"));
+}
+
 void RecordingGfxDevice::SetTextureParams(TextureID texture, TextureDimension dimension, TextureFilterMode filter,
                                           TextureWrapMode wrap, int anisotropy, float mipBias, bool hasMipMap,
                                           TextureColorSpace colorSpace, ShadowSamplingMode shadow)

@@ -152,6 +152,36 @@ public:
     bool UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
                            TextureFormat format, int mipCount, uint32_t uploadFlags,
                            TextureColorSpace colorSpace) override;
+    // Journalled as "UploadTexture3D <w>x<h>x<d> format <format> mips <count> flags <flags>";
+    // the upload is kept in volumeUploads.
+    bool UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         TextureFormat format, int mipCount, uint32_t uploadFlags) override;
+    struct RecordedVolumeUpload
+    {
+        TextureID texture;
+        int width = 0, height = 0, depth = 0, mipCount = 0;
+        TextureFormat format = TextureFormat{};
+        uint32_t flags = 0;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<RecordedVolumeUpload> volumeUploads;
+    // Sparse textures: creation answers sparseTileSize; journalled as "CreateSparseTexture
+    // <w>x<h> format <format> mips <count> colorspace <space>" and "UploadSparseTextureTile
+    // <x> <y> mip <mip> size <size> pitch <pitch>" (with " null" for no data).
+    SparseTileSize CreateSparseTexture(TextureID texture, int width, int height, TextureFormat format, int mipCount,
+                                       TextureColorSpace colorSpace) override;
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data, int dataSize,
+                                 int rowPitch) override;
+    struct RecordedTileUpload
+    {
+        TextureID texture;
+        int tileX = 0, tileY = 0, mip = 0;
+        bool hasData = false;
+        int dataSize = 0, rowPitch = 0;
+        std::vector<uint8_t> bytes;
+    };
+    SparseTileSize sparseTileSize{256, 256};
+    std::vector<RecordedTileUpload> tileUploads;
 
     // Every 2D upload and sampler change, in order, outside the journal.
     struct RecordedUpload

@@ -466,6 +466,37 @@ bool GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, in
                                0) != 0;
 }
 
+bool GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                                    int depth, TextureFormat format, int mipCount, uint32_t uploadFlags)
+{
+    if (!GetGraphicsCaps().has3DTexture || dataSize < 0)
+        return false;
+    GLESTexture* record = gles::QueryOrCreateTexture(texture, kTexDim3D);
+    if (!record)
+        return false;
+    AdrenoTextureUploadWorkaround(record->texture);
+    gles::MarkMemoryBarrierPending(*m_State, record->writeStamp, gl::kBarrierTextureUpdate);
+    // Volume data is stored linear.
+    return gles::UploadTexture(*m_Api, record->texture, kTexDim3D, format, data, static_cast<size_t>(dataSize), 0,
+                               width, height, depth, mipCount, uploadFlags, kTexColorSpaceLinear, 0) != 0;
+}
+
+GfxDevice::SparseTileSize GfxDeviceGLES::CreateSparseTexture(TextureID texture, int width, int height,
+                                                             TextureFormat format, int mipCount,
+                                                             TextureColorSpace colorSpace)
+{
+    const SparseTileSizeGLES tile =
+        CreateSparseTextureGLES(texture, width, height, m_Api->translate.GetFormat(format, colorSpace), mipCount);
+    return {tile.width, tile.height};
+}
+
+void GfxDeviceGLES::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data,
+                                            int dataSize, int rowPitch)
+{
+    UploadSparseTextureTileGLES(texture, tileX, tileY, mip, data, dataSize < 0 ? 0 : static_cast<size_t>(dataSize),
+                                rowPitch);
+}
+
 void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
                                            int y, int width, int height, TextureFormat format, int colorSpace)
 {

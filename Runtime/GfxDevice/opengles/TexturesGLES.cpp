@@ -167,6 +167,21 @@ size_t gles::UploadTexture(ApiGLES& api, uint32_t texture, TextureDimension dime
     const TextureFormat uploadFormat = GetUploadFormat(format);
     if (decompress)
         PrintWarningAboutDecompressingTexture(format);
+    if (decompress && !CanDecompressTextureFormat(format))
+    {
+        // Neither the GPU nor a decoder here reads the format: the texture shows a flat colour
+        // (alpha 255, red 128, green 128, blue 255) in every face instead of undefined storage.
+        ErrorString(Format("Texture format %d cannot be decoded on this device (%dx%d): a 1x1 substitute is "
+                           "uploaded",
+                           static_cast<int>(format), width, height)
+                        .c_str());
+        static const uint8_t kSubstitute[6 * 4] = {
+            0x80, 0x80, 0xFF, 0xFF, 0x80, 0x80, 0xFF, 0xFF, 0x80, 0x80, 0xFF, 0xFF,
+            0x80, 0x80, 0xFF, 0xFF, 0x80, 0x80, 0xFF, 0xFF, 0x80, 0x80, 0xFF, 0xFF,
+        };
+        return UploadTexture(api, texture, dimension, kTexFormatRGBA32, kSubstitute, 4 * faces, 4, 1, 1, 1, 1,
+                             uploadFlags, colorSpace, usageMode);
+    }
     if (!decompress && uploadFormat != format && !IsConvertible(format, uploadFormat))
     {
         ErrorString(Format("Texture format %d cannot be converted for upload", static_cast<int>(format)).c_str());
@@ -205,13 +220,12 @@ size_t gles::UploadTexture(ApiGLES& api, uint32_t texture, TextureDimension dime
             const void* levelData = source;
             if (decompress)
             {
-                // Decoded at the level's own size, the rows GL is told about.
-                if (!DecompressNativeTextureFormat(format, size.width, size.height, source, size.width, size.height,
-                                                   scratch->Data()))
-                {
-                    source += sourceBytes;
-                    continue; // no decoder: the level keeps its allocated storage
-                }
+                // Decoded at the level's own size, the rows GL is told about; the data was
+                // checked against every level above, so only a decoder failure is left.
+                const size_t left = dataSize - static_cast<size_t>(source - bytes);
+                if (!DecompressNativeTextureFormat(format, size.width, size.height, source, left, size.width,
+                                                   size.height, scratch->Data()))
+                    std::memset(scratch->Data(), 0, uploadBytes);
                 levelData = scratch->Data();
             }
             else if (uploadFormat != format)

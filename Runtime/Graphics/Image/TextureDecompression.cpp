@@ -1,6 +1,8 @@
 // Software decoders for block formats the device cannot sample: the S3TC family (DXT1, DXT3,
-// DXT5) and the ETC family (TextureDecompressionETC2.cpp). Each block is decoded into RGBA
-// and clipped to the image.
+// DXT5) here, the ETC family (TextureDecompressionETC2.cpp), PVRTC
+// (TextureDecompressionPVRTC.cpp) and ASTC (ASTCCodec.cpp). Every decoder checks the data
+// against the blocks the size needs before reading, and clips to the destination.
+#include "Runtime/Graphics/Image/ASTCCodec.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 
 #include <cstring>
@@ -85,38 +87,54 @@ void DecodeInterpolatedAlpha(const uint8_t* block, Pixel out[16])
 }
 } // namespace
 
-bool DecompressNativeTextureFormat(TextureFormat format, int width, int height, const uint8_t* source,
-                                   int destinationWidth, int destinationHeight, uint8_t* destination)
+bool CanDecompressTextureFormat(TextureFormat format)
 {
-    if (width <= 0 || height <= 0 || destinationWidth <= 0 || destinationHeight <= 0 || !source || !destination)
+    const int f = static_cast<int>(format);
+    return (f >= 10 && f <= 12) || (f >= 30 && f <= 34) || (f >= 45 && f <= 59);
+}
+
+bool DecompressNativeTextureFormat(TextureFormat format, int width, int height, const uint8_t* source,
+                                   size_t sourceSize, int destinationWidth, int destinationHeight, uint8_t* destination)
+{
+    if (width <= 0 || height <= 0 || destinationWidth <= 0 || destinationHeight <= 0 || !source || !destination ||
+        !CanDecompressTextureFormat(format))
         return false;
-    switch (static_cast<int>(format))
+    const int f = static_cast<int>(format);
+    if (f >= 30 && f <= 33)
+        return DecompressPVRTC(source, sourceSize, width, height, f <= 31, destinationWidth, destinationHeight,
+                               destination);
+    if (f >= 48 && f <= 59)
+    {
+        static const int kEdges[6] = {4, 5, 6, 8, 10, 12};
+        return DecompressASTC(source, sourceSize, width, height, kEdges[(f - 48) % 6], destinationWidth,
+                              destinationHeight, destination);
+    }
+    // The remaining decoders take 4x4 blocks.
+    const size_t needed = static_cast<size_t>(CalculateImageSize(width, height, format));
+    if (needed == 0 || sourceSize < needed)
+        return false;
+    switch (f)
     {
     case 34: // ETC1 decodes as the ETC2 subset it is
     case 45:
-        DecompressETC2_RGB8(destination, source, CalculateImageSize(width, height, format), width, height,
-                            destinationWidth, destinationHeight);
+        DecompressETC2_RGB8(destination, source, sourceSize, width, height, destinationWidth, destinationHeight);
         return true;
     case 46:
-        DecompressETC2_RGB8_A1(destination, source, CalculateImageSize(width, height, format), width, height,
-                               destinationWidth, destinationHeight);
+        DecompressETC2_RGB8_A1(destination, source, sourceSize, width, height, destinationWidth, destinationHeight);
         return true;
     case 47:
-        DecompressETC2_RGBA8(destination, source, CalculateImageSize(width, height, format), width, height,
-                             destinationWidth, destinationHeight);
+        DecompressETC2_RGBA8(destination, source, sourceSize, width, height, destinationWidth, destinationHeight);
         return true;
     default:
         break;
     }
-    if (format != kTexFormatDXT1 && format != kTexFormatDXT3 && format != kTexFormatDXT5)
-        return false;
     const int blockBytes = format == kTexFormatDXT1 ? 8 : 16;
     const int blocksWide = (width + 3) / 4, blocksHigh = (height + 3) / 4;
     for (int by = 0; by < blocksHigh; ++by)
     {
         for (int bx = 0; bx < blocksWide; ++bx)
         {
-            const uint8_t* block = source + static_cast<size_t>(by * blocksWide + bx) * blockBytes;
+            const uint8_t* block = source + (static_cast<size_t>(by) * blocksWide + bx) * blockBytes;
             Pixel pixels[16];
             if (format == kTexFormatDXT1)
                 DecodeColorBlock(block, true, pixels);
@@ -138,4 +156,21 @@ bool DecompressNativeTextureFormat(TextureFormat format, int width, int height, 
         }
     }
     return true;
+}
+
+bool DecompressNativeTextureFormat(TextureFormat format, int width, int height, const uint8_t* source,
+                                   int destinationWidth, int destinationHeight, uint8_t* destination)
+{
+    return DecompressNativeTextureFormat(format, width, height, source,
+                                         static_cast<size_t>(CalculateImageSize(width, height, format)),
+                                         destinationWidth, destinationHeight, destination);
+}
+
+bool DecompressNativeTextureFormatWithMipLevel(TextureFormat format, int width, int height, int mip,
+                                               const uint8_t* source, int destinationWidth, int destinationHeight,
+                                               uint8_t* destination)
+{
+    (void)mip; // width and height are already the level's
+    return DecompressNativeTextureFormat(format, width, height, source, destinationWidth, destinationHeight,
+                                         destination);
 }

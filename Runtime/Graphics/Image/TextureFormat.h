@@ -95,10 +95,29 @@ bool IsFloatRTFormat(RenderTextureFormat format);
 bool NeedToDecompressTextureFormat(TextureFormat format);
 void PrintWarningAboutDecompressingTexture(TextureFormat format);
 // Decodes one image into 32-bit RGBA (bytes R, G, B, A) of destination size; the source
-// holds CalculateImageSize(width, height, format) bytes. False when no decoder exists for
-// the format here.
+// holds CalculateImageSize(width, height, format) bytes. False, with the destination
+// untouched, when no decoder exists for the format here (ATC, EAC, crunch, uncompressed).
 bool DecompressNativeTextureFormat(TextureFormat format, int width, int height, const uint8_t* source,
                                    int destinationWidth, int destinationHeight, uint8_t* destination);
+// The same with the bytes the source really holds: data shorter than the blocks of the size
+// need is refused (false, nothing written).
+bool DecompressNativeTextureFormat(TextureFormat format, int width, int height, const uint8_t* source,
+                                   size_t sourceSize, int destinationWidth, int destinationHeight,
+                                   uint8_t* destination);
+// The mip level has no effect: width and height are already the level's.
+bool DecompressNativeTextureFormatWithMipLevel(TextureFormat format, int width, int height, int mip,
+                                               const uint8_t* source, int destinationWidth, int destinationHeight,
+                                               uint8_t* destination);
+// The formats DecompressNativeTextureFormat has a decoder for: DXT, PVRTC, ETC1, ETC2, ASTC.
+bool CanDecompressTextureFormat(TextureFormat format);
+
+// PVRTC blocks (4x4 pixels at 4 bits, 8x4 at 2 bits, in twiddled order, at least two blocks
+// each way) into 32-bit RGBA rows destWidth pixels apart; power-of-two sides only, and the
+// source must hold CalculatePVRTCBlockBytes. Writes min(width, destWidth) x min(height,
+// destHeight) pixels.
+size_t CalculatePVRTCBlockBytes(int width, int height, bool twoBit);
+bool DecompressPVRTC(const uint8_t* source, size_t sourceSize, int width, int height, bool twoBit, int destWidth,
+                     int destHeight, uint8_t* destination);
 
 // ETC2 and ETC1 blocks into 32-bit RGBA pixels of a dstWidth-pixel pitch. A source shorter
 // than the blocks the size needs decodes nothing; every block is clipped to the destination.

@@ -322,7 +322,7 @@ TEST(TextureImageLoad, BrokenBytesDoNotDecode)
     EXPECT_EQ(DecodePNGOrJPEG(nullptr, 10), nullptr);
 }
 
-class TextureLoadObjectTest : public ObjectModelTest
+class TextureLoadObjectTest : public ObjectModelTesting::ObjectModelTest
 {
 };
 
