@@ -26,11 +26,6 @@ constexpr int kCubeFaceCount = 6;
 constexpr uint32_t kUploadAlways = 0x1;
 constexpr uint32_t kUploadCreate = 0x2;
 
-bool IsPowerOfTwoSide(int value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
-
 ColorRGBAf UnchangedColor(const ColorRGBAf& color)
 {
     return color;

@@ -42,6 +42,8 @@ public:
     int GetDataHeight() const override { return m_Height; }
     void UnloadFromGfxDevice(bool) override { DeleteGfxTexture(); }
     void UploadToGfxDevice() override {}
+    // The tiles live on the device only.
+    bool ExtractImageImpl(ImageReference*, int, bool, int) const override { return false; }
     void MainThreadCleanup() override;
 
 private:

@@ -17,11 +17,6 @@ ORVANE_IMPLEMENT_OBJECT_SERIALIZE(Texture2D)
 
 namespace
 {
-bool IsPowerOfTwoSide(int value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
-
 int NextPowerOfTwo(int value)
 {
     int result = 1;

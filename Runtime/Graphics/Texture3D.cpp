@@ -26,11 +26,6 @@ constexpr uint64_t kMaxBytes = 0x7FFFFFFF;
 constexpr TransferMetaFlags kSizeFlags = 16u;
 constexpr uint32_t kUploadCreate = 0x2;
 
-bool IsPowerOfTwoSide(int value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
-
 // Only the plain formats 1-9 make volume textures.
 bool IsVolumeFormat(TextureFormat format)
 {
@@ -275,13 +270,13 @@ void Texture3D::GetPixels32(ColorRGBA32* output, int mip) const
                        size.StackedHeight(), output);
 }
 
-bool Texture3D::ExtractImage(ImageReference& destination, int blitMode) const
+bool Texture3D::ExtractImageImpl(ImageReference* destination, int blitMode, bool, int) const
 {
-    if (!m_Data)
+    if (!m_Data || destination == nullptr)
         return false;
     const ImageReference slice(m_Width, m_Height, static_cast<int>(GetRowBytesFromWidthAndFormat(m_Width, m_Format)),
                                m_Format, m_Data);
-    destination.BlitImage(slice, blitMode);
+    destination->BlitImage(slice, blitMode);
     return true;
 }
 

@@ -41,7 +41,7 @@ public:
     void GetPixels(ColorRGBAf* output, int mip) const;
     void GetPixels32(ColorRGBA32* output, int mip) const;
     // The first slice of level 0 blitted into the destination; false without data.
-    bool ExtractImage(ImageReference& destination, int blitMode) const;
+    bool ExtractImageImpl(ImageReference* destination, int blitMode, bool chooseMip, int imageIndex) const override;
 
     int GetDepth() const { return m_Depth; }
     const uint8_t* GetData() const { return m_Data; }

@@ -127,3 +127,8 @@ void DecompressETC2_RGB8_A1(uint8_t* dst, const uint8_t* src, size_t srcSize, in
                             int dstHeight);
 void DecompressETC2_RGBA8(uint8_t* dst, const uint8_t* src, size_t srcSize, int width, int height, int dstWidth,
                           int dstHeight);
+// A side a power-of-two texture may have: positive, one bit set.
+inline bool IsPowerOfTwoSide(int value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}

@@ -166,9 +166,9 @@ TEST_F(Texture3DTest, PixelsOfALevelAreItsSlicesStacked)
     // The image of a volume is its first slice of level 0.
     std::vector<ColorRGBA32> slice(16, ColorRGBA32(0, 0, 0, 0));
     ImageReference image(4, 4, 16, kTexFormatRGBA32, slice.data());
-    ASSERT_TRUE(texture->ExtractImage(image, ImageReference::BLIT_COPY));
+    ASSERT_TRUE(texture->ExtractImageImpl(&image, ImageReference::BLIT_COPY, false, 0));
     EXPECT_EQ(slice, std::vector<ColorRGBA32>(16, ColorRGBA32(255, 0, 0, 255)));
-    EXPECT_FALSE(Make()->ExtractImage(image, ImageReference::BLIT_COPY));
+    EXPECT_FALSE(Make()->ExtractImageImpl(&image, ImageReference::BLIT_COPY, false, 0));
 }
 
 TEST_F(Texture3DTest, PixelAccessRefusesWithItsMessages)
