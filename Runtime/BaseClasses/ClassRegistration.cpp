@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Transform.h"
@@ -79,6 +80,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_Sprite();
     RegisterClass_Cubemap();
     RegisterClass_Camera();
+    RegisterClass_Renderer();
 }
 
 namespace
