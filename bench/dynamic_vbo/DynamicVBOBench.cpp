@@ -48,22 +48,11 @@ struct Scene : GlesBenchDevice
     {
         if (!OpenGlesDevice(kSize, kSize))
             return;
-        CreateGpuProgramOutput output;
-        output.params = &params;
-        output.channelAssigns = &channels;
-        const std::string source = kProgram;
-        program =
-            std::make_unique<GlslGpuProgramGLES>(0, std::vector<unsigned char>(source.begin(), source.end()), output);
+        program = BuildProgram(kProgram, params, channels);
         VertexChannelsInfo layout;
         layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
         declaration = device->GetVertexDeclaration(layout);
-        GfxDepthState noDepth;
-        noDepth.depthFunc = kFuncDisabled;
-        noDepth.depthWrite = 0;
-        device->SetDepthState(device->CreateDepthState(noDepth));
-        GfxRasterState noCull;
-        noCull.cullMode = kCullOff;
-        device->SetRasterState(device->CreateRasterState(noCull));
+        DisableDepthAndCulling();
         ok = program->IsSupported();
     }
     ~Scene() { program.reset(); }

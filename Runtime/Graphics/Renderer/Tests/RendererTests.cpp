@@ -107,6 +107,22 @@ protected:
     }
 };
 
+TEST_F(RendererTest, TheRendererIsAnAbstractComponentClass)
+{
+    const Object::RTTI* rtti = Object::ClassIDToRTTI(Renderer::kClassID);
+    ASSERT_NE(rtti, nullptr);
+    EXPECT_STREQ(rtti->className, "Renderer");
+    EXPECT_TRUE(rtti->isAbstract);
+    ASSERT_NE(rtti->base, nullptr);
+    EXPECT_EQ(rtti->base->classID, kClassComponent);
+    EXPECT_EQ(Object::Produce(Renderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault), nullptr);
+    BoxRenderer& renderer = Make("defaults");
+    EXPECT_EQ(renderer.GetLightProbeUsage(), 1);
+    EXPECT_EQ(renderer.GetReflectionProbeUsage(), 1);
+    EXPECT_EQ(renderer.GetSortingKey(), 0x80008000u);
+    EXPECT_EQ(renderer.GetLightmapIndexInt(kDynamicLightmap), -1);
+}
+
 // ---- Scene membership ----
 
 TEST_F(RendererTest, AnActiveRendererJoinsTheSceneAtTheNextUpdateWithItsNode)
