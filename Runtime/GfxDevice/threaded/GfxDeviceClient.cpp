@@ -136,6 +136,9 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t flags)
 
 GfxDeviceClient::~GfxDeviceClient()
 {
+    // The client's own dynamic buffer gives its buffers back while they still reach the real
+    // device.
+    DeleteDynamicVBO();
     if (m_Threaded && m_RealDevice != nullptr && m_Worker != nullptr && m_Worker->HasThread())
     {
         GfxCmd::Quit::Write(*m_CommandQueue);
