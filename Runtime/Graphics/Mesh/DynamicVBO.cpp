@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <vector>
 
 namespace
@@ -206,9 +207,10 @@ void DynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, const ChannelAss
         params = &whole;
         paramsCount = 1;
     }
-    DrawBuffersRange stackRanges[kStackDrawRanges];
+    // Only the ranges in use are constructed: most chunks draw one.
+    alignas(DrawBuffersRange) unsigned char stackRanges[sizeof(DrawBuffersRange) * kStackDrawRanges];
     std::vector<DrawBuffersRange> heapRanges;
-    DrawBuffersRange* ranges = stackRanges;
+    DrawBuffersRange* ranges = reinterpret_cast<DrawBuffersRange*>(stackRanges);
     if (paramsCount > kStackDrawRanges)
     {
         heapRanges.resize(static_cast<size_t>(paramsCount));
@@ -217,8 +219,7 @@ void DynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, const ChannelAss
     for (int i = 0; i < paramsCount; ++i)
     {
         const DrawParams& p = params[i];
-        DrawBuffersRange& range = ranges[i];
-        range = DrawBuffersRange();
+        DrawBuffersRange& range = *new (&ranges[i]) DrawBuffersRange();
         range.topology = chunk->primitiveType;
         range.vertexCount = p.vertexCount;
         range.instanceCount = 0;

@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace
@@ -218,9 +219,9 @@ void GenericDynamicVBO::DrawChunkInternal(const DynamicVBOChunkHandle& handle, c
         return;
     // The ranges arrive with byte offsets from the chunk's start; the device takes vertex
     // numbers from the buffer's start.
-    DrawBuffersRange stackRanges[kStackDrawRanges];
+    alignas(DrawBuffersRange) unsigned char stackRanges[sizeof(DrawBuffersRange) * kStackDrawRanges];
     std::vector<DrawBuffersRange> heapRanges;
-    DrawBuffersRange* out = stackRanges;
+    DrawBuffersRange* out = reinterpret_cast<DrawBuffersRange*>(stackRanges);
     if (rangeCount > kStackDrawRanges)
     {
         heapRanges.resize(size_t(rangeCount));
@@ -229,8 +230,7 @@ void GenericDynamicVBO::DrawChunkInternal(const DynamicVBOChunkHandle& handle, c
     uint32_t vertexCount = 0;
     for (int i = 0; i < rangeCount; ++i)
     {
-        DrawBuffersRange& r = out[i];
-        r = ranges[i];
+        DrawBuffersRange& r = *new (&out[i]) DrawBuffersRange(ranges[i]);
         if (chunk->indexBuffer != nullptr)
         {
             r.firstIndexByte += chunk->indexOffset;
