@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Graphics/SparseTexture.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture.h"
@@ -83,6 +84,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_Camera();
     RegisterClass_Texture3D();
     RegisterClass_SparseTexture();
+    RegisterClass_Renderer();
 }
 
 namespace

@@ -47,6 +47,8 @@ public:
     const AABB* GetDynamicBoundingBoxes() const { return m_BoundingBoxes.data() + m_StaticObjectCount; }
     int GetNodeCount() const { return static_cast<int>(m_SceneNodes.size()); }
     SceneNode& GetNode(int handle) { return m_SceneNodes[handle]; }
+    // The node's culling bounds, written by its renderer's update.
+    AABB& GetBoundingBox(int handle) { return m_BoundingBoxes[handle]; }
     uint8_t GetVisibilityFlags(int handle) const { return m_VisibilityFlags[handle]; }
 
     // Nesting allowed.

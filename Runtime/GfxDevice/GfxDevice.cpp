@@ -444,7 +444,6 @@ struct GfxDevice::DynamicBatchState
     uint8_t* vertexWrite = nullptr;
     uint16_t* indexWrite = nullptr;
     VertexDeclaration* declaration = nullptr;
-    std::vector<uint16_t> quadScratch;
 };
 
 void GfxDevice::BeginDynamicBatching(const ChannelAssigns& channels, uint32_t availableChannels, uint32_t stride,
@@ -460,11 +459,11 @@ void GfxDevice::BeginDynamicBatching(const ChannelAssigns& channels, uint32_t av
     batch.declaration = declaration;
     batch.primitive = primitive;
     batch.vertexBudget = vertexCount;
-    batch.indexBudget = primitive == kPrimitiveQuads ? indexCount / 4 * 6 : indexCount;
+    // Quads go into the chunk as quads: it turns them into triangles where the device has none.
+    batch.indexBudget = indexCount;
     batch.verticesWritten = batch.indicesWritten = batch.meshesBatched = 0;
     batch.chunk = DynamicVBOChunkHandle();
-    const GfxPrimitiveType chunkPrimitive = primitive == kPrimitiveQuads ? kPrimitiveTriangles : primitive;
-    m_BatchActive = GetDynamicVBO().GetChunk(stride, vertexCount, batch.indexBudget, chunkPrimitive, batch.chunk);
+    m_BatchActive = GetDynamicVBO().GetChunk(stride, vertexCount, batch.indexBudget, primitive, batch.chunk);
     batch.vertexWrite = static_cast<uint8_t*>(batch.chunk.vbPtr);
     batch.indexWrite = batch.chunk.ibPtr;
 }
@@ -477,19 +476,7 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferDat
         return;
     DynamicBatchState& batch = *m_Batch;
     if (batch.primitive == kPrimitiveQuads)
-    {
-        // Each quad (a, b, c, d) becomes the triangles (a, b, c) and (a, c, d).
-        batch.quadScratch.resize(indexCount / 4 * 6);
-        for (uint32_t q = 0; q < indexCount / 4; ++q)
-        {
-            const uint16_t* quad = indices + 4 * q;
-            uint16_t* out = batch.quadScratch.data() + 6 * q;
-            out[0] = quad[0], out[1] = quad[1], out[2] = quad[2];
-            out[3] = quad[0], out[4] = quad[2], out[5] = quad[3];
-        }
-        indices = batch.quadScratch.data();
-        indexCount = static_cast<uint32_t>(batch.quadScratch.size());
-    }
+        indexCount = indexCount / 4 * 4; // whole quads only
     // Never past the chunk: a mesh that would outgrow the budgets given at the start is left out.
     const bool strip = batch.primitive == kPrimitiveTriangleStrip;
     if (batch.verticesWritten + vertexCount > batch.vertexBudget ||
@@ -516,8 +503,7 @@ void GfxDevice::EndDynamicBatching(int transformType)
     SetWorldMatrixAndType(Matrix4x4f::identity, transformType);
     vbo.DrawChunk(batch.chunk, batch.channels, batch.availableChannels, batch.declaration, nullptr, 0);
     batch.chunk = DynamicVBOChunkHandle();
-    const GfxPrimitiveType counted = batch.primitive == kPrimitiveQuads ? kPrimitiveTriangles : batch.primitive;
-    AddBatchingStats(static_cast<int>(GetPrimitiveCount(counted, batch.indicesWritten)),
+    AddBatchingStats(static_cast<int>(GetPrimitiveCount(batch.primitive, batch.indicesWritten)),
                      static_cast<int>(batch.verticesWritten), static_cast<int>(batch.meshesBatched));
     m_BatchActive = false;
 }

@@ -5,7 +5,9 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/AssetBundles/BackgroundJobQueue.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Utilities/MessageLoop.h"
@@ -28,6 +30,12 @@ void MemoryFrameMaintenanceStep()
     GetMemoryManager().FrameMaintenance(false);
 }
 
+// Until the render manager refreshes queued renderers before culling, the frame does it here.
+void UpdateAllRenderersStep()
+{
+    Renderer::UpdateAllRenderersInternal(true);
+}
+
 void GarbageCollectRenderBuffersStep(int framesUnused)
 {
     if (RenderBufferManager* manager = GetRenderBufferManagerPtr())
@@ -48,6 +56,8 @@ constexpr PlayerLoopCoreSteps kBuiltPlayerLoopCoreSteps = []
     steps.updatePreloading = &UpdatePreloadingStep;
     steps.stopPreloadManager = &StopPreloadManager;
     steps.garbageCollectRenderBuffers = &GarbageCollectRenderBuffersStep;
+    steps.updateAllRenderers = &UpdateAllRenderersStep;
+    steps.dynamicVBONextFrame = &DynamicVBO::NextFrame;
     return steps;
 }();
 } // namespace

@@ -5,10 +5,14 @@
 #pragma once
 
 #include "Platform/GLES/GlesContext.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 struct GlesBenchDevice
 {
@@ -31,6 +35,29 @@ struct GlesBenchDevice
         SetRealGfxDevice(device.get());
         SetGfxDevice(device.get());
         return device->Init(kGfxLevelES3);
+    }
+
+    // A GLSL program of both stages in one source, reflected into params and channels.
+    static std::unique_ptr<GlslGpuProgramGLES> BuildProgram(const std::string& source, GpuProgramParameters& params,
+                                                            ChannelAssigns& channels)
+    {
+        CreateGpuProgramOutput output;
+        output.params = &params;
+        output.channelAssigns = &channels;
+        return std::make_unique<GlslGpuProgramGLES>(0, std::vector<unsigned char>(source.begin(), source.end()),
+                                                    output);
+    }
+
+    // No depth test or write, no culling.
+    void DisableDepthAndCulling()
+    {
+        GfxDepthState noDepth;
+        noDepth.depthFunc = kFuncDisabled;
+        noDepth.depthWrite = 0;
+        device->SetDepthState(device->CreateDepthState(noDepth));
+        GfxRasterState noCull;
+        noCull.cullMode = kCullOff;
+        device->SetRasterState(device->CreateRasterState(noCull));
     }
 
     ~GlesBenchDevice()

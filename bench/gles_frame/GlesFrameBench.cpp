@@ -42,12 +42,7 @@ struct Scene : GlesBenchDevice
     {
         if (!OpenGlesDevice(kWidth, kHeight))
             return;
-        CreateGpuProgramOutput output;
-        output.params = &params;
-        output.channelAssigns = &channels;
-        const std::string source = kProgram;
-        program =
-            std::make_unique<GlslGpuProgramGLES>(0, std::vector<unsigned char>(source.begin(), source.end()), output);
+        program = BuildProgram(kProgram, params, channels);
         const float corners[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
         quad.reset(device->CreateVertexBuffer());
         device->UpdateBuffer(quad.get(), kGfxBufferModeImmutable, kGfxBufferLabelDefault, sizeof(corners), corners, 0);
@@ -58,13 +53,7 @@ struct Scene : GlesBenchDevice
                                 kTextureSize, kTexFormatRGBA32, 1, 0, kTexColorSpaceLinear);
         device->SetTextureParams(texture, kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, 0.0f, false,
                                  kTexColorSpaceLinear, kShadowSamplingNone);
-        GfxDepthState noDepth;
-        noDepth.depthFunc = kFuncDisabled;
-        noDepth.depthWrite = 0;
-        device->SetDepthState(device->CreateDepthState(noDepth));
-        GfxRasterState noCull;
-        noCull.cullMode = kCullOff;
-        device->SetRasterState(device->CreateRasterState(noCull));
+        DisableDepthAndCulling();
         ok = program->IsSupported();
     }
     ~Scene()

@@ -3,6 +3,7 @@
 // its draws cost nothing), beside memcpy of the same 88-byte records.
 #include "Runtime/GfxDevice/DrawImmediate.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
 #include <benchmark/benchmark.h>
@@ -33,7 +34,7 @@ void ImmediateVertices(benchmark::State& state, bool attributes)
         }
         device.ImmediateEnd();
         // One frame per primitive, as the chunks of a frame are kept until it ends.
-        device.GetDynamicVBO().SwapBuffers(0);
+        device.SwapDynamicVBOBuffers(DynamicVBO::NextFrame());
     }
     state.SetItemsProcessed(state.iterations() * kVertices);
 }

@@ -119,7 +119,11 @@ TEST_P(DrawImmediateTest, QuadsAreDrawnAsTrianglesFromTheQuadIndices)
     ASSERT_GE(bytes.size(), 24u);
     uint16_t indices[12];
     std::memcpy(indices, bytes.data(), sizeof(indices));
-    const uint16_t expected[12] = {1, 2, 0, 2, 3, 0, 5, 6, 4, 6, 7, 4};
+    // The dynamic buffer's chunk turns each quad (a, b, c, d) into (a, b, c) (a, c, d); the
+    // drawer's own index buffer starts each triangle one corner later.
+    const uint16_t chunkOrder[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    const uint16_t ownOrder[12] = {1, 2, 0, 2, 3, 0, 5, 6, 4, 6, 7, 4};
+    const uint16_t* expected = GetParam() ? chunkOrder : ownOrder;
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(indices[i], expected[i]) << i;
 }

@@ -165,14 +165,12 @@ TEST_F(GeometryJobFixture, DynamicJobsWriteIntoOneChunkReleasedWhenTheFenceIsPut
     device.PutGeometryJobFence(instructions[0].fence);
     EXPECT_EQ(a.ran, 1);
     EXPECT_EQ(b.ran, 1);
-    // Released with the chunk's two 48-byte vertices: the copy reached a device buffer.
+    // Released with the chunk's two 48-byte vertices: the mapped write of a device buffer closed
+    // with all of them.
     const GeometryJobTask* task = device.GetGeometryJobTasks().GetTask(instructions[0].fence & 0xFFFFFF);
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(task->dynamicVertices, 0u);
-    EXPECT_EQ(std::count_if(device.Calls().begin(), device.Calls().end(),
-                            [](const std::string& c)
-                            { return c.rfind("UpdateBuffer vertex mode 1 size 96 ", 0) == 0; }),
-              1);
+    EXPECT_EQ(std::count(device.Calls().begin(), device.Calls().end(), std::string("EndBufferWrite vertex 96")), 1);
     // Putting the closed slot back again does nothing.
     const size_t calls = device.Calls().size();
     device.GetGeometryJobTasks().PutGeometryJobFence(device, instructions[0].fence & 0xFFFFFF);

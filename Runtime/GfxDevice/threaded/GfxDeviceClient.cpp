@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDeviceObjects.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/ShaderImpl/SubProgram.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -135,6 +136,9 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t flags)
 
 GfxDeviceClient::~GfxDeviceClient()
 {
+    // The client's own dynamic buffer gives its buffers back while they still reach the real
+    // device.
+    DeleteDynamicVBO();
     if (m_Threaded && m_RealDevice != nullptr && m_Worker != nullptr && m_Worker->HasThread())
     {
         GfxCmd::Quit::Write(*m_CommandQueue);
@@ -580,6 +584,10 @@ void GfxDeviceClient::EndGeometryJobFrame()
 
 void GfxDeviceClient::SwapDynamicVBOBuffers(uint32_t frame)
 {
+    // Chunks taken through the client's own buffer (over client buffers) end their frame here
+    // too, or its buffers would be taken afresh every frame.
+    if (HasDynamicVBO())
+        GetDynamicVBO().SwapBuffers(frame & 0xFFFFu);
     if (m_Threaded)
     {
         GfxCmd::SwapDynamicVBOBuffers::Write(*m_CommandQueue, frame);

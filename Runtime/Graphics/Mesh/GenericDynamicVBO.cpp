@@ -1,160 +1,256 @@
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 
 #include <algorithm>
+#include <new>
+#include <vector>
+
+namespace
+{
+// The label the device's buffer statistics file dynamic geometry under.
+constexpr GfxBufferLabel kDynamicGeometryLabel = static_cast<GfxBufferLabel>(1);
+// Re-specifies only when the size differs (a mode some devices use for per-frame storage).
+constexpr int kBufferModeExactResize = 4;
+
+size_t NextPowerOfTwo(size_t n)
+{
+    size_t p = 1;
+    while (p < n)
+        p <<= 1;
+    return p;
+}
+} // namespace
 
 GenericDynamicVBO::GenericDynamicVBO(GfxDevice& device, GfxBufferMode mode, size_t minVertexBufferBytes,
                                      size_t minIndexBufferBytes)
     : m_Device(device), m_BufferMode(mode), m_MinVertexBufferBytes(minVertexBufferBytes),
       m_MinIndexBufferBytes(minIndexBufferBytes)
 {
-    m_VertexBuffers.reserve(8);
-    m_IndexBuffers.reserve(8);
+    m_Vertices.buffers.reserve(8);
+    m_Indices.buffers.reserve(8);
+    m_Vertices.minimum = minVertexBufferBytes;
+    m_Indices.minimum = minIndexBufferBytes;
+    for (dynamic_array<GenericDynamicVBOChunk>* table : {&m_ChunkArray[0], &m_ChunkArray[1], &m_RenderThreadChunkArray})
+    {
+        table->set_memory_label(kMemDynamicGeometry);
+        table->reserve(64);
+    }
 }
 
 GenericDynamicVBO::~GenericDynamicVBO()
 {
-    for (GfxBuffer* buffer : m_VertexBuffers)
-        m_Device.DeleteBuffer(buffer);
-    for (GfxBuffer* buffer : m_IndexBuffers)
-        m_Device.DeleteBuffer(buffer);
-    if (m_QuadIndexBuffer)
-        m_Device.DeleteBuffer(m_QuadIndexBuffer);
+    for (BufferChain* chain : {&m_Vertices, &m_Indices})
+    {
+        if (chain->mapped != nullptr)
+            m_Device.EndBufferWrite(chain->mapped, 0);
+        for (GfxBuffer* buffer : chain->buffers)
+            m_Device.DeleteBuffer(buffer);
+    }
 }
 
 void GenericDynamicVBO::SwapBuffers(uint32_t frame)
 {
-    // The ended frame's chunks are drawn: writing starts again at the front of the first
-    // buffers, which are kept.
-    if (m_CurrentVertexBuffer != -1)
-        m_CurrentVertexBuffer = 0;
-    if (m_CurrentIndexBuffer != -1)
-        m_CurrentIndexBuffer = 0;
-    m_CurrentVertexOffset = 0;
-    m_CurrentIndexOffset = 0;
-    m_Released.clear();
-    m_Open = DynamicVBOChunkHandle();
+    // A chunk still open when its frame ends is dropped: its writes are closed empty.
+    for (BufferChain* chain : {&m_Vertices, &m_Indices})
+    {
+        if (chain->mapped != nullptr)
+            m_Device.EndBufferWrite(chain->mapped, 0);
+        chain->mapped = nullptr;
+        // The ring goes on in its first buffer; per-chunk buffers are taken from the first again
+        // (taking moves on before it writes).
+        if (chain->current != -1)
+            chain->current = m_BufferMode == kGfxBufferModeCircular ? 0 : -1;
+        chain->offset = 0;
+    }
+    ForgetOpenChunk();
     ResetRenderThreadChunkIds();
+    m_RenderThreadChunkArray.resize_uninitialized(0);
+    m_ChunkArray[frame & 1].resize_uninitialized(0);
 }
 
-// ---- Chunks ----
+// ---- Records ----
 
-bool GenericDynamicVBO::GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexCount,
-                                 GfxPrimitiveType primitive, DynamicVBOChunkHandle& handle)
+dynamic_array<GenericDynamicVBOChunk>& GenericDynamicVBO::TableFor(const DynamicVBOChunkHandle& handle)
 {
-    handle = DynamicVBOChunkHandle();
-    // One open chunk at a time; 16-bit indices address at most 65536 vertices.
-    const uint64_t vertexBytes = uint64_t(vertexStride) * vertexCount;
-    if (m_Open.id != DynamicVBOChunkHandle::kInvalidId || vertexBytes == 0 || vertexBytes > (64u << 20) ||
-        indexCount > (4u << 20))
-        return false;
-    m_OpenVertices.resize(static_cast<size_t>(vertexBytes));
-    m_OpenIndices.resize(indexCount);
-    handle = AllocateHandle();
-    handle.vbPtr = m_OpenVertices.data();
-    handle.ibPtr = indexCount != 0 ? m_OpenIndices.data() : nullptr;
-    m_Open = handle;
-    m_OpenStride = vertexStride;
-    m_OpenPrimitive = primitive;
-    return true;
+    if ((handle.frame & DynamicVBOChunkHandle::kRenderThreadFrame) != 0)
+        return m_RenderThreadChunkArray;
+    return m_ChunkArray[handle.frame & 1];
 }
 
-GfxBuffer* GenericDynamicVBO::TakeBuffer(std::vector<GfxBuffer*>& pool, int& next, bool index)
-{
-    const size_t at = static_cast<size_t>(next + 1);
-    if (at >= pool.size())
-        pool.push_back(index ? m_Device.CreateIndexBuffer() : m_Device.CreateVertexBuffer());
-    next = static_cast<int>(at);
-    return pool[at];
-}
-
-void GenericDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& handle, uint32_t vertices, uint32_t indices)
-{
-    if (handle.id == DynamicVBOChunkHandle::kInvalidId || handle.id != m_Open.id || handle.frame != m_Open.frame)
-        return;
-    // Never past what the chunk was opened with.
-    vertices = std::min<uint32_t>(vertices, static_cast<uint32_t>(m_OpenVertices.size() / m_OpenStride));
-    indices = std::min<uint32_t>(indices, static_cast<uint32_t>(m_OpenIndices.size()));
-    ReleasedChunk chunk;
-    chunk.id = handle.id;
-    chunk.stride = m_OpenStride;
-    chunk.vertices = vertices;
-    chunk.indices = indices;
-    chunk.primitive = m_OpenPrimitive;
-    if (vertices != 0)
-    {
-        chunk.vertexBuffer = TakeBuffer(m_VertexBuffers, m_CurrentVertexBuffer, false);
-        const size_t bytes = std::max<size_t>(size_t(vertices) * m_OpenStride, m_MinVertexBufferBytes);
-        m_OpenVertices.resize(std::max(bytes, m_OpenVertices.size()));
-        m_Device.UpdateBuffer(chunk.vertexBuffer, m_BufferMode, kGfxBufferLabelDefault, bytes, m_OpenVertices.data(),
-                              0);
-    }
-    if (indices != 0)
-    {
-        chunk.indexBuffer = TakeBuffer(m_IndexBuffers, m_CurrentIndexBuffer, true);
-        m_Device.UpdateBuffer(chunk.indexBuffer, m_BufferMode, kGfxBufferLabelDefault, size_t(indices) * 2,
-                              m_OpenIndices.data(), 0);
-    }
-    m_Released.push_back(chunk);
-    m_Open = DynamicVBOChunkHandle();
-    handle.vbPtr = nullptr;
-    handle.ibPtr = nullptr;
-}
-
-GfxBuffer* GenericDynamicVBO::QuadIndices(uint32_t quads)
-{
-    if (m_QuadIndexBuffer && m_QuadIndexCount >= quads * 6)
-        return m_QuadIndexBuffer;
-    std::vector<uint16_t> indices(size_t(quads) * 6);
-    for (uint32_t q = 0; q < quads; ++q)
-    {
-        const uint16_t b = static_cast<uint16_t>(q * 4);
-        const uint16_t quad[6] = {uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3), b};
-        std::copy(quad, quad + 6, indices.begin() + q * 6);
-    }
-    if (!m_QuadIndexBuffer)
-        m_QuadIndexBuffer = m_Device.CreateIndexBuffer();
-    m_Device.UpdateBuffer(m_QuadIndexBuffer, kGfxBufferModeImmutable, kGfxBufferLabelDefault, indices.size() * 2,
-                          indices.data(), 0);
-    m_QuadIndexCount = quads * 6;
-    return m_QuadIndexBuffer;
-}
-
-void GenericDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, const ChannelAssigns& channels,
-                                  uint32_t channelMask, VertexDeclaration* declaration, const void* drawParams,
-                                  int drawParamsCount)
-{
-    auto found =
-        std::find_if(m_Released.begin(), m_Released.end(), [&](const ReleasedChunk& c) { return c.id == handle.id; });
-    if (found == m_Released.end() || found->vertices == 0 || !IsHandleValid(handle))
-        return;
-    const ReleasedChunk& chunk = *found;
-    VertexStreamSource stream;
-    stream.buffer = chunk.vertexBuffer;
-    stream.stride = chunk.stride;
-    DrawBuffersRange range;
-    range.topology = chunk.primitive;
-    range.vertexCount = chunk.vertices;
-    range.indexCount = chunk.indices;
-    GfxBuffer* indexBuffer = chunk.indexBuffer;
-    if (chunk.primitive == kPrimitiveQuads && !indexBuffer && !GetGraphicsCaps().hasNativeQuad)
-    {
-        // Quad lists without indices: four corners each, drawn as two triangles.
-        const uint32_t quads = std::min<uint32_t>(chunk.vertices / 4, 16384);
-        indexBuffer = QuadIndices(quads);
-        range.indexCount = quads * 6;
-        range.topology = kPrimitiveTriangles;
-    }
-    m_Device.DrawBuffers(indexBuffer, &stream, 1, &range, 1, declaration, channels);
-}
-
-bool GenericDynamicVBO::IsHandleValid(const DynamicVBOChunkHandle& handle) const
+GenericDynamicVBOChunk* GenericDynamicVBO::HandleToChunk(const DynamicVBOChunkHandle& handle, bool create)
 {
     if (handle.id == DynamicVBOChunkHandle::kInvalidId)
+        return nullptr;
+    dynamic_array<GenericDynamicVBOChunk>& table = TableFor(handle);
+    if (handle.id >= table.size())
+    {
+        if (!create)
+            return nullptr;
+        table.resize_initialized(size_t(handle.id) + 1, GenericDynamicVBOChunk(), true);
+    }
+    return &table[handle.id];
+}
+
+// ---- Buffers ----
+
+size_t GenericDynamicVBO::GetAllocateSize(const GfxBuffer& buffer, size_t bytes) const
+{
+    const size_t size = buffer.GetBufferSize();
+    if (m_BufferMode == kGfxBufferModeDynamic || static_cast<int>(m_BufferMode) == kBufferModeExactResize)
+        return size == bytes ? 0 : bytes;
+    return size >= bytes ? 0 : NextPowerOfTwo(bytes);
+}
+
+bool GenericDynamicVBO::Reserve(BufferChain& chain, size_t index, size_t bytes)
+{
+    GfxBuffer* buffer = chain.buffers[index];
+    if (buffer == nullptr)
         return false;
-    if (handle.id == m_Open.id && handle.frame == m_Open.frame)
-        return true;
-    return std::any_of(m_Released.begin(), m_Released.end(), [&](const ReleasedChunk& c) { return c.id == handle.id; });
+    const size_t size = GetAllocateSize(*buffer, bytes);
+    if (size != 0)
+        m_Device.UpdateBuffer(buffer, m_BufferMode, kDynamicGeometryLabel, size, nullptr, 0);
+    return buffer->GetBufferSize() >= bytes;
+}
+
+bool GenericDynamicVBO::ReserveVertexBuffer(size_t index, size_t bytes)
+{
+    return index < m_Vertices.buffers.size() && Reserve(m_Vertices, index, bytes);
+}
+
+bool GenericDynamicVBO::ReserveIndexBuffer(size_t index, size_t bytes)
+{
+    return index < m_Indices.buffers.size() && Reserve(m_Indices, index, bytes);
+}
+
+void* GenericDynamicVBO::Allocate(BufferChain& chain, bool index, size_t bytes, const DynamicVBOChunkHandle& handle)
+{
+    GenericDynamicVBOChunk* chunk = HandleToChunk(handle, false);
+    if (chunk == nullptr || chain.mapped != nullptr)
+        return nullptr;
+    if (m_BufferMode == kGfxBufferModeCircular)
+    {
+        if (chain.current == -1)
+        {
+            chain.current = 0;
+        }
+        else
+        {
+            // Vertices start on a whole vertex, so the draw can name them by number.
+            const size_t stride = index ? 0 : chunk->stride;
+            if (stride != 0)
+                chain.offset = (chain.offset + stride - 1) / stride * stride;
+            const GfxBuffer* current =
+                size_t(chain.current) < chain.buffers.size() ? chain.buffers[size_t(chain.current)] : nullptr;
+            if (current == nullptr || chain.offset + bytes >= current->GetBufferSize())
+            {
+                ++chain.current;
+                chain.offset = 0;
+            }
+        }
+    }
+    else
+    {
+        ++chain.current;
+        chain.offset = 0;
+    }
+    const size_t at = size_t(chain.current);
+    if (at >= chain.buffers.size())
+        chain.buffers.push_back(index ? m_Device.CreateIndexBuffer() : m_Device.CreateVertexBuffer());
+    if (!Reserve(chain, at, std::max(bytes, chain.minimum)))
+        return nullptr;
+    // A ring buffer reserved at its current size may still lack room past the offset.
+    if (chain.offset + bytes > chain.buffers[at]->GetBufferSize())
+        return nullptr;
+    GfxBuffer* buffer = chain.buffers[at];
+    (index ? chunk->indexBuffer : chunk->vertexBuffer) = buffer;
+    void* pointer = m_Device.BeginBufferWrite(buffer, chain.offset, bytes);
+    if (pointer != nullptr)
+        chain.mapped = buffer;
+    return pointer;
+}
+
+void* GenericDynamicVBO::AllocateVB(size_t bytes, const DynamicVBOChunkHandle& handle)
+{
+    return Allocate(m_Vertices, false, bytes, handle);
+}
+
+void* GenericDynamicVBO::AllocateIB(size_t bytes, const DynamicVBOChunkHandle& handle)
+{
+    return Allocate(m_Indices, true, bytes, handle);
+}
+
+void GenericDynamicVBO::ReleaseChunkInternal(const DynamicVBOChunkHandle& handle, uint32_t vertices, uint32_t indices)
+{
+    GenericDynamicVBOChunk* chunk = HandleToChunk(handle, false);
+    if (chunk == nullptr)
+        return;
+    // The record keeps only what this chunk wrote: a reused ID must not draw an earlier
+    // chunk's buffers.
+    chunk->vertexBuffer = m_Vertices.mapped;
+    chunk->indexBuffer = m_Indices.mapped;
+    chunk->vertexOffset = static_cast<uint32_t>(m_Vertices.offset);
+    chunk->indexOffset = static_cast<uint32_t>(m_Indices.offset);
+    const size_t vertexBytes = size_t(chunk->stride) * vertices;
+    const size_t indexBytes = size_t(indices) * 2;
+    if (m_Vertices.mapped != nullptr)
+    {
+        m_Vertices.offset += vertexBytes;
+        m_Device.EndBufferWrite(m_Vertices.mapped, vertexBytes);
+    }
+    if (m_Indices.mapped != nullptr)
+    {
+        m_Indices.offset += indexBytes;
+        m_Device.EndBufferWrite(m_Indices.mapped, indexBytes);
+    }
+    m_Vertices.mapped = nullptr;
+    m_Indices.mapped = nullptr;
+}
+
+// ---- Drawing ----
+
+void GenericDynamicVBO::DrawChunkInternal(const DynamicVBOChunkHandle& handle, const ChannelAssigns& channels,
+                                          uint32_t channelMask, VertexDeclaration* declaration,
+                                          const DrawBuffersRange* ranges, int rangeCount, uint32_t stride)
+{
+    const GenericDynamicVBOChunk* chunk = HandleToChunk(handle, false);
+    if (chunk == nullptr || chunk->vertexBuffer == nullptr || stride == 0 || rangeCount <= 0)
+        return;
+    // The ranges arrive with byte offsets from the chunk's start; the device takes vertex
+    // numbers from the buffer's start.
+    alignas(DrawBuffersRange) unsigned char stackRanges[sizeof(DrawBuffersRange) * kStackDrawRanges];
+    std::vector<DrawBuffersRange> heapRanges;
+    DrawBuffersRange* out = reinterpret_cast<DrawBuffersRange*>(stackRanges);
+    if (rangeCount > kStackDrawRanges)
+    {
+        heapRanges.resize(size_t(rangeCount));
+        out = heapRanges.data();
+    }
+    uint32_t vertexCount = 0;
+    for (int i = 0; i < rangeCount; ++i)
+    {
+        DrawBuffersRange& r = *new (&out[i]) DrawBuffersRange(ranges[i]);
+        if (chunk->indexBuffer != nullptr)
+        {
+            r.firstIndexByte += chunk->indexOffset;
+            r.baseVertex = static_cast<uint32_t>((uint64_t(chunk->vertexOffset) + r.baseVertex + stride - 1) / stride);
+        }
+        else
+        {
+            r.firstVertex =
+                static_cast<uint32_t>((uint64_t(chunk->vertexOffset) + r.firstVertex + stride - 1) / stride);
+        }
+        vertexCount = std::max(vertexCount, r.baseVertex + r.firstVertex + r.vertexCount);
+    }
+    MeshBuffers buffers;
+    buffers.vertexStreamCount = 1;
+    buffers.vertexStreams[0].buffer = chunk->vertexBuffer;
+    buffers.vertexStreams[0].stride = stride;
+    buffers.vertexDecl = declaration;
+    buffers.indexBuffer = chunk->indexBuffer;
+    if (!AddDefaultStreamsToMeshBuffers(m_Device, buffers, vertexCount, channels.sourceMask, channelMask))
+        return;
+    m_Device.DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.vertexStreamCount, out, rangeCount,
+                         declaration, channels);
 }

@@ -2,6 +2,8 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
@@ -14,6 +16,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <set>
 
@@ -156,13 +159,39 @@ private:
     Matrix4x4f m_World, m_View, m_Projection;
 };
 
-// Applying the pass makes the device create the variant's programs.
+// The channels of the warm-up's vertex format.
+constexpr uint32_t kWarmupChannelMask = 0x9F;
+
+// Three zeroed vertices in one chunk of the device's dynamic buffer, drawn after each pass: a
+// program some drivers only finish building at its first draw. The null device draws nothing.
+DynamicVBO* GetDummyVBOChunk(DynamicVBOChunkHandle& handle)
+{
+    GfxDevice& device = GetGfxDevice();
+    if (device.GetRenderer() == kGfxRendererNull)
+        return nullptr;
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    handle = DynamicVBOChunkHandle();
+    if (!vbo.GetChunk(60, 3, 0, kPrimitiveTriangleStrip, handle))
+        return nullptr;
+    std::memset(handle.vbPtr, 0, 180);
+    vbo.ReleaseChunk(handle, 3, 0);
+    return &vbo;
+}
+
+// Applying the pass makes the device create the variant's programs; the dummy chunk draws
+// with them.
 void ShaderWarmupFuncImpl(Shader& shader, Prismel::Pass& pass, const ShaderKeywordSet& keywords,
-                          const ShaderPropertySheet& properties)
+                          const ShaderPropertySheet& properties, DynamicVBO* vbo, const DynamicVBOChunkHandle& chunk)
 {
     ShaderPassContext& context = GetDefaultPassContext();
     context.keywords = keywords;
-    pass.ApplyPass(0, &properties, context, &shader, 0);
+    const ChannelAssigns* channels = pass.ApplyPass(0, &properties, context, &shader, 0);
+    if (vbo == nullptr || channels == nullptr)
+        return;
+    MeshVertexFormat* format = GetMeshVertexFormatManager().GetDefault(kWarmupChannelMask);
+    VertexDeclaration* declaration = format != nullptr ? format->GetVertexDeclaration(channels->sourceMask) : nullptr;
+    if (declaration != nullptr)
+        vbo->DrawChunk(chunk, *channels, kWarmupChannelMask, declaration, nullptr, 0);
 }
 
 void LogInvalidDeviceOnce()
@@ -189,6 +218,8 @@ void ShaderVariantCollection::WarmupShaders()
         LogInvalidDeviceOnce();
         return;
     }
+    DynamicVBOChunkHandle chunk;
+    DynamicVBO* vbo = GetDummyVBOChunk(chunk);
     ShaderPassContext& context = GetDefaultPassContext();
     const ShaderKeywordSet savedKeywords = context.keywords;
     const int maximumLOD = Shader::GetGlobalMaximumShaderLOD();
@@ -215,7 +246,7 @@ void ShaderVariantCollection::WarmupShaders()
                 if (match == nullptr)
                     continue;
                 if (match->GetPassType() == Prismel::Pass::kPassNormal)
-                    ShaderWarmupFuncImpl(*shader, *match, variant.keywords, *properties.sheet);
+                    ShaderWarmupFuncImpl(*shader, *match, variant.keywords, *properties.sheet, vbo, chunk);
                 break; // later sub-shaders are not visited
             }
         }
@@ -234,6 +265,8 @@ void WarmupAllShaders()
         LogInvalidDeviceOnce();
         return;
     }
+    DynamicVBOChunkHandle chunk;
+    DynamicVBO* vbo = GetDummyVBOChunk(chunk);
     dynamic_array<Object*> shaders(kMemTempAlloc);
     Object::FindObjectsOfType(Shader::kClassID, shaders, false);
     ShaderPassContext& context = GetDefaultPassContext();
@@ -273,7 +306,8 @@ void WarmupAllShaders()
                     continue;
                 for (size_t i = 0; i < program->GetSubProgramCount(); ++i)
                 {
-                    ShaderWarmupFuncImpl(*shader, *pass, program->GetSubProgram(i)->GetKeywords(), *properties.sheet);
+                    ShaderWarmupFuncImpl(*shader, *pass, program->GetSubProgram(i)->GetKeywords(), *properties.sheet,
+                                         vbo, chunk);
                     ++combinations;
                 }
             }

@@ -191,3 +191,23 @@ TEST_F(ShaderVariantCollectionTest, KeywordNamesAreStoredSortedAndUnknownNamesRe
     EXPECT_TRUE(variant.keywords.IsEnabled(qqq));
     EXPECT_EQ(variant.keywords.CountEnabled(), 2);
 }
+
+TEST_F(ShaderVariantCollectionTest, OnADrawingDeviceEachAppliedPassDrawsTheDummyTriangle)
+{
+    SetGfxDevice(&device);
+    Shader& shader = ShaderWithPasses("I", {"FORWARDBASE", "SHADOWCASTER"});
+    collection->AddVariant(&shader, 4, ShaderKeywordSet());
+    collection->AddVariant(&shader, 8, ShaderKeywordSet());
+    // The null device draws nothing; one that draws gets the dummy chunk after each pass.
+    device.SetRendererForTests(kGfxRendererOpenGLES3x);
+    collection->WarmupShaders();
+    ASSERT_EQ(device.Draws().size(), 2u);
+    for (const RecordedDraw& draw : device.Draws())
+    {
+        EXPECT_EQ(draw.range.topology, kPrimitiveTriangleStrip);
+        EXPECT_EQ(draw.range.vertexCount, 3u);
+        EXPECT_EQ(draw.stride, 60u);
+        EXPECT_EQ(draw.indexBuffer, nullptr);
+    }
+    device.DeleteDynamicVBO();
+}
