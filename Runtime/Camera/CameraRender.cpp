@@ -190,9 +190,8 @@ void Camera::PrepareCullingParametersRendererArrays(const CameraCullingParameter
         RendererCullData{scene.GetStaticBoundingBoxes(), scene.GetStaticSceneNodes(), scene.GetStaticObjectCount()};
     lists[kDynamicRenderers] =
         RendererCullData{scene.GetDynamicBoundingBoxes(), scene.GetDynamicSceneNodes(), scene.GetDynamicObjectCount()};
-    // Intermediate renderers reach culling with their own lists; trees need the terrain module.
-    lists[kSceneIntermediateRenderers] = RendererCullData{};
-    lists[kCameraIntermediateRenderers] = RendererCullData{};
+    lists[kSceneIntermediateRenderers] = scene.GetIntermediateRenderers().GetCullData();
+    lists[kCameraIntermediateRenderers] = m_IntermediateRenderers.GetCullData();
     lists[kTreeRenderers] = RendererCullData{results.treeBoundingBoxes.data(), results.treeSceneNodes.data(),
                                              static_cast<int>(results.treeSceneNodes.size())};
     results.InitDynamic(lists);

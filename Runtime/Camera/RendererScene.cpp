@@ -26,6 +26,11 @@ RendererScene& GetRendererScene()
     return *scene;
 }
 
+RendererScene* GetRendererScenePtr()
+{
+    return Instance().get();
+}
+
 void DestroyRendererSceneForTests()
 {
     Instance().reset();
@@ -38,6 +43,7 @@ RendererScene::RendererScene()
 
 RendererScene::~RendererScene()
 {
+    m_IntermediateRenderers.Clear(0);
     CleanupUmbra();
     GlobalCallbacks::Get().afterCullingOutputReady.Unregister(&RendererScene::SceneAfterCullingOutputReady);
 }

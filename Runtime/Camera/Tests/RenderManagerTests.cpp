@@ -182,7 +182,7 @@ TEST_F(RenderManagerTest, TheCameraClassInstallsThePlayersRenderSteps)
     steps.renderCameras(0);
     EXPECT_EQ(Rendered(), (Names_{"main"}));
     Camera& kept = MakeCamera("kept");
-    kept.AddIntermediateRenderer();
+    AddMeshIntermediateRenderer(Matrix4x4f::identity, nullptr, PPtr<Orvane::Material>(), 0, 0, false, 0, &kept);
     steps.clearIntermediateRenderers();
     EXPECT_TRUE(kept.GetIntermediateRenderers().empty());
 }

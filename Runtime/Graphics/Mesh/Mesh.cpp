@@ -188,8 +188,7 @@ void Mesh::MainThreadCleanup()
     NotifyObjectUsers(kDidDeleteMesh);
     while (!m_ObjectUsers.empty())
         m_ObjectUsers.begin()->RemoveFromList();
-    m_IntermediateUsers.Notify(0);
-    m_IntermediateUsers.Clear();
+    m_IntermediateUsers.NotifyAndClear(kImNotifyAssetDeleted);
     m_StateBits |= kVerticesDirty | kIndicesDirty;
     if (m_MeshID != 0)
     {
@@ -245,7 +244,7 @@ void Mesh::SetChannelsDirty(uint32_t channels, bool indices)
 void Mesh::NotifyBoundsChanged()
 {
     NotifyObjectUsers(kDidModifyBounds);
-    m_IntermediateUsers.Notify(1);
+    m_IntermediateUsers.Notify(kImNotifyBoundsChanged);
 }
 
 Mesh* Mesh::GetInstantiatedMesh(Mesh* mesh, Object& owner)
