@@ -132,6 +132,10 @@ public:
     int GetRenderingPath() const { return m_RenderingPath; }
     void SetRenderingPath(int path) { m_RenderingPath = path; }
     RenderingPath CalculateRenderingPath() const;
+    // Shadows are on and the projection has no oblique near plane.
+    bool CalculateCanDoShadows() const;
+    // The quality level's shadow distance, at most the far clip plane.
+    float CalculateShadowDistance() const;
     int GetTargetDisplay() const { return m_TargetDisplay; }
     void SetTargetDisplay(int display);
     int GetTargetEye() const { return m_TargetEye; }

@@ -1,6 +1,10 @@
 #include "Runtime/Camera/Culling/CullingUtils.h"
 
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Geometry/Sphere.h"
 #include "Runtime/Graphics/LOD/LODDataArray.h"
 
 bool IsNodeVisibleFast(const SceneNode& node, const SceneCullingParameters& parameters)
@@ -111,4 +115,75 @@ void CullBoundingSpheresWithoutUmbra(const CullingParameters& parameters, const 
         else if (clearWhenOutside)
             flags[i] &= static_cast<uint8_t>(~bit);
     }
+}
+
+// ---- Shadow casters ----
+
+bool CullCastersCommon(const ShadowCullContext& context, const SceneNode& node, const AABB& bounds)
+{
+    const BaseRenderer& renderer = *node.renderer;
+    if (renderer.GetShadowCastingMode() == kShadowCastingOff)
+        return false;
+    if (context.excludeLightmapped && renderer.GetLightmapIndices().indices[kStaticLightmap] != kLightmapIndexNone)
+        return false;
+    if (!IsLayerInMask(node.layer, context.cullingMask))
+        return false;
+    const ShadowCullData& data = *context.shadowCullData;
+    const float distance = data.layerCullDistances[node.layer];
+    if (distance == 0.0f)
+        return true;
+    if (data.layerCullSpherical)
+        return SqrMagnitude(bounds.GetCenter() - data.cameraPos) <= distance * distance;
+    const Plane plane(data.layerCullPlaneNormal, data.baseFarDistance + distance);
+    return IntersectAABBPlaneBounds(bounds, &plane, 1);
+}
+
+namespace
+{
+template<class Test>
+void KeepCasters(IndexList& list, Test test)
+{
+    int count = 0;
+    for (int i = 0; i < list.size; ++i)
+    {
+        const int index = list.indices[i];
+        if (test(index))
+            list.indices[count++] = index;
+    }
+    list.size = count;
+}
+} // namespace
+
+void CullDirectionalShadows(IndexList& list, const SceneNode* nodes, const AABB* bounds,
+                            const DirectionalCullContext& context)
+{
+    KeepCasters(list, [&](int i) { return CullCastersCommon(context, nodes[i], bounds[i]); });
+}
+
+void CullPointShadows(IndexList& list, const SceneNode* nodes, const AABB* bounds, const PointCullContext& context)
+{
+    const Sphere sphere(Vector3f(context.lightSphere.x, context.lightSphere.y, context.lightSphere.z),
+                        context.lightSphere.w);
+    KeepCasters(list, [&](int i)
+                { return CullCastersCommon(context, nodes[i], bounds[i]) && IntersectAABBSphere(bounds[i], sphere); });
+}
+
+void CullSpotShadows(IndexList& list, const SceneNode* nodes, const AABB* bounds, const SpotCullContext& context)
+{
+    KeepCasters(list,
+                [&](int i)
+                {
+                    if (!CullCastersCommon(context, nodes[i], bounds[i]))
+                        return false;
+                    if (!IntersectAABBPlaneBounds(bounds[i], context.frustumPlanes, 6))
+                        return false;
+                    // The precise test: the cone in the renderer's own space against its local box.
+                    const TransformInfo& info = nodes[i].renderer->GetCachedTransformInfo();
+                    Matrix4x4f objectToLight, objectToClip;
+                    MultiplyMatrices4x4(&context.worldToLight, &info.worldMatrix, &objectToLight);
+                    MultiplyMatrices4x4(&context.projection, &objectToLight, &objectToClip);
+                    Plane planes[6];
+                    ExtractProjectionPlanes(objectToClip, planes);
+                    return IntersectAABBPlaneBounds(info.localAABB, planes, 6);
+                });
 }
