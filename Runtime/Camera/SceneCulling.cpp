@@ -7,6 +7,7 @@
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Jobs/BlockRange.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -50,9 +51,15 @@ void CullDynamicObjectsJob(void* userData, unsigned index)
     slice.indices = data.output->indices + range.startIndex;
     slice.reservedSize = range.rangeSize;
     const SceneCullingParameters& parameters = *data.parameters;
-    ProcessIndexListIsNodeVisibleStep1(parameters, data.list.nodes, range.startIndex,
-                                       range.startIndex + range.rangeSize, slice);
-    CullObjectsWithoutUmbra(parameters, data.list.bounds, slice);
+    // The fast test and the planes in one walk over the range: the same survivors as the two
+    // passes, without writing every index first.
+    int count = 0;
+    for (int i = range.startIndex; i < range.startIndex + range.rangeSize; ++i)
+        if (IsNodeVisibleFast(data.list.nodes[i], parameters) &&
+            IntersectAABBPlaneBoundsOptimized(data.list.bounds[i], parameters.optimizedPlanes,
+                                              parameters.optimizedPlaneCount))
+            slice.indices[count++] = i;
+    slice.size = count;
     ProcessIndexListIsNodeVisibleStep2(parameters, data.list.nodes, data.list.bounds, slice);
     if (parameters.customCullCallback != nullptr)
     {

@@ -169,9 +169,19 @@ void CullNodeLights(const PerObjectLightsJobData& data, VisibleNode& node, dynam
         out.push_back(CulledLight{static_cast<uint32_t>(i), weight});
         secondGroup = secondGroup || i >= secondSpot;
     }
-    // Stable: equal weights keep the lights' order, so results repeat run to run.
-    std::stable_sort(out.begin() + first, out.end(),
-                     [](const CulledLight& a, const CulledLight& b) { return a.weight > b.weight; });
+    // Insertion sort: an object has a handful of lights, it allocates nothing (a sort buffer
+    // would take the allocator's lock on every worker), and equal weights keep the lights'
+    // order, so results repeat run to run.
+    CulledLight* records = out.data() + first;
+    const size_t count = out.size() - first;
+    for (size_t k = 1; k < count; ++k)
+    {
+        const CulledLight record = records[k];
+        size_t j = k;
+        for (; j > 0 && records[j - 1].weight < record.weight; --j)
+            records[j] = records[j - 1];
+        records[j] = record;
+    }
     node.hasLightsOfSecondGroup = secondGroup;
 }
 
