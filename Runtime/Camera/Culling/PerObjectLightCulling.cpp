@@ -14,8 +14,6 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
-#include "Runtime/Shaders/ShaderImpl/Pass.h"
-#include "Runtime/Shaders/ShaderTags.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,18 +33,14 @@ enum RenderingPathIndex
     kPathDeferred = 3
 };
 
-// A shader that has a pass for the deferred path lights its opaque objects there.
+// A shader with a sub-shader for the deferred path lights its opaque objects there. The
+// shader runtime numbers its paths 3 (light pre-pass) and 4 (deferred shading).
 bool ShaderHasPassForPath(const Shader* shader, int path)
 {
     if (shader == nullptr || shader->GetPrismelShader() == nullptr)
         return false;
-    const Prismel::IntShader& prismel = *shader->GetPrismelShader();
-    const int wanted = shadertag::GetShaderTagID(path == kPathDeferred ? "Deferred" : "PrePassBase");
-    for (int i = 0; i < prismel.GetPassCount(); ++i)
-        if (const Prismel::Pass* pass = prismel.GetPass(i))
-            if (pass->GetTag(shadertag::kLightMode) == wanted)
-                return true;
-    return false;
+    const int runtimePath = path == kPathDeferred ? 4 : 3;
+    return shader->GetPrismelShader()->GetSubShaderIndexForRenderPath(runtimePath) != -1;
 }
 
 // Main thread: reads materials and shaders.

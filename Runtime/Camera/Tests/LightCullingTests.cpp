@@ -12,6 +12,8 @@
 #include "Runtime/Camera/Testing/TestRenderer.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Tests/ShaderTestFixture.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 #include <gtest/gtest.h>
@@ -582,4 +584,67 @@ TEST(ShadowCasterTest, CasterPlanesFollowTheLight)
     EXPECT_NEAR(Dot(out[0].normal, Vector3f(-10.005f, 0, -5)) + out[0].distance, 0.0f, 1e-5f);
     EXPECT_EQ(CalculateShadowCasterPlanes(planes, kLightPoint, Vector3f(-12, 0, -5), out), 5);
 }
+
+namespace lightculling_deferred
+{
+void RegisterDeferredTestClasses()
+{
+    RegisterClass_Material();
+}
+
+class DeferredPerObjectLightsTest : public ShaderTesting::ShaderTest
+{
+protected:
+    void SetUp() override
+    {
+        extraRegistration = &RegisterDeferredTestClasses;
+        ShaderTest::SetUp();
+    }
+    Orvane::Material* MaterialFor(const char* lightMode, int queue)
+    {
+        Shader& shader =
+            MakeShader(std::string("Shader \"T/") + lightMode + "\" { SubShader { Pass { Tags { \"LightMode\" = \"" +
+                       lightMode + "\" }\n" + ShaderTesting::SolidColorProgram(1, 1, 1, 1) + "} } }");
+        Orvane::Material* material = Orvane::Material::CreateMaterial(shader, 0);
+        material->SetCustomRenderQueue(queue);
+        EXPECT_TRUE(shader.IsSupported()) << lightMode;
+        return material;
+    }
+};
+
+// The light pre-pass path: devices here never offer deferred shading, which takes the same
+// test with its own pass.
+TEST_F(DeferredPerObjectLightsTest, TheLightPrePassLightsOnlyWhatItsPassesCannot)
+{
+    ActiveLights lights;
+    Activate(lights, NewLight(kLightDirectional, 1.0f));
+    lights.directionalCount = 1;
+    struct Case
+    {
+        const char* name;
+        const char* lightMode;
+        int queue;
+        size_t lit;
+    } cases[] = {
+        {"opaque with a pre-pass: lit by the path", "PrePassBase", 2000, 0},
+        {"transparent: forward", "PrePassBase", 3000, 1},
+        {"no deferred pass: forward", "ForwardBase", 2000, 1},
+    };
+    std::vector<std::unique_ptr<TestRenderer>> renderers;
+    dynamic_array<VisibleNode> nodes(kMemTempJobAlloc);
+    for (const Case& c : cases)
+    {
+        renderers.push_back(std::make_unique<TestRenderer>());
+        renderers.back()->materials.push_back(MaterialFor(c.lightMode, c.queue));
+        nodes.push_back(NodeAt(*renderers.back(), Vector3f(0, 0, 0)));
+    }
+    PerObjectOutput out;
+    CullPerObject(2, nodes, lights, out);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        EXPECT_EQ(out.offsets[i + 1] - out.offsets[i], cases[i].lit) << cases[i].name;
+    PerObjectOutput forward;
+    CullPerObject(1, nodes, lights, forward);
+    EXPECT_EQ(forward.lights.size(), 3u) << "forward lights everything";
+}
+} // namespace lightculling_deferred
 } // namespace
