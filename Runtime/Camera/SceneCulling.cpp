@@ -61,14 +61,7 @@ void CullDynamicObjectsJob(void* userData, unsigned index)
             slice.indices[count++] = i;
     slice.size = count;
     ProcessIndexListIsNodeVisibleStep2(parameters, data.list.nodes, data.list.bounds, slice);
-    if (parameters.customCullCallback != nullptr)
-    {
-        const int before = slice.size;
-        parameters.customCullCallback(data.list.nodes, data.list.bounds, slice, parameters.customCullUserData);
-        // A callback may only shrink its slice.
-        if (slice.size < 0 || slice.size > before)
-            slice.size = before;
-    }
+    ApplyCustomCullCallback(parameters, data.list.nodes, data.list.bounds, slice);
     range.rangeSize = slice.size;
 }
 
@@ -82,17 +75,7 @@ void CullDynamicSceneCombineJob(void* userData)
     }
     else
     {
-        // Range order: range 0's survivors stay where they are, later ones move down.
-        int total = data->ranges[0].rangeSize;
-        for (int r = 1; r < data->rangeCount; ++r)
-        {
-            const BlockRange& range = data->ranges[r];
-            if (range.rangeSize > 0)
-                std::memmove(output.indices + total, output.indices + range.startIndex,
-                             sizeof(int) * static_cast<size_t>(range.rangeSize));
-            total += range.rangeSize;
-        }
-        output.size = total;
+        PackRangeSlices(output, data->ranges, data->rangeCount);
     }
     ORVANE_DELETE(data, kMemTempJobAlloc);
 }

@@ -62,30 +62,14 @@ void CullShadowCastersJob(void* userData, unsigned index)
         CullPointShadows(slice, data.list.nodes, data.list.bounds, data.point);
         break;
     }
-    if (parameters.customCullCallback != nullptr)
-    {
-        const int before = slice.size;
-        parameters.customCullCallback(data.list.nodes, data.list.bounds, slice, parameters.customCullUserData);
-        if (slice.size < 0 || slice.size > before)
-            slice.size = before;
-    }
+    ApplyCustomCullCallback(parameters, data.list.nodes, data.list.bounds, slice);
     range.rangeSize = slice.size;
 }
 
 void CullShadowCastersCombineJob(void* userData)
 {
     CasterCullingJobData* data = static_cast<CasterCullingJobData*>(userData);
-    IndexList& output = *data->output;
-    int total = data->ranges[0].rangeSize;
-    for (int r = 1; r < data->rangeCount; ++r)
-    {
-        const BlockRange& range = data->ranges[r];
-        if (range.rangeSize > 0)
-            std::memmove(output.indices + total, output.indices + range.startIndex,
-                         sizeof(int) * static_cast<size_t>(range.rangeSize));
-        total += range.rangeSize;
-    }
-    output.size = total;
+    PackRangeSlices(*data->output, data->ranges, data->rangeCount);
     ORVANE_DELETE(data, kMemTempJobAlloc);
 }
 

@@ -5,7 +5,10 @@
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Sphere.h"
+#include "Runtime/Jobs/BlockRange.h"
+
 #include "Runtime/Graphics/LOD/LODDataArray.h"
+#include <cstring>
 
 bool IsNodeVisibleFast(const SceneNode& node, const SceneCullingParameters& parameters)
 {
@@ -115,6 +118,31 @@ void CullBoundingSpheresWithoutUmbra(const CullingParameters& parameters, const 
         else if (clearWhenOutside)
             flags[i] &= static_cast<uint8_t>(~bit);
     }
+}
+
+void ApplyCustomCullCallback(const SceneCullingParameters& parameters, const SceneNode* nodes, const AABB* bounds,
+                             IndexList& slice)
+{
+    if (parameters.customCullCallback == nullptr)
+        return;
+    const int before = slice.size;
+    parameters.customCullCallback(nodes, bounds, slice, parameters.customCullUserData);
+    if (slice.size < 0 || slice.size > before)
+        slice.size = before;
+}
+
+void PackRangeSlices(IndexList& list, const BlockRange* ranges, int rangeCount)
+{
+    // Range 0's survivors stay where they are; later ones move down.
+    int total = rangeCount > 0 ? ranges[0].rangeSize : 0;
+    for (int r = 1; r < rangeCount; ++r)
+    {
+        if (ranges[r].rangeSize > 0)
+            std::memmove(list.indices + total, list.indices + ranges[r].startIndex,
+                         sizeof(int) * static_cast<size_t>(ranges[r].rangeSize));
+        total += ranges[r].rangeSize;
+    }
+    list.size = total;
 }
 
 // ---- Shadow casters ----

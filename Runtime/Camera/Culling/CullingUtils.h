@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+struct BlockRange;
 struct ShadowCullData;
 
 // Bit `layer` of mask; a layer of 32 or more is never in a mask.
@@ -43,6 +44,14 @@ void CullShadowCastersWithoutUmbra(IndexList& list, const CullingParameters& par
 // byte of flags; outside clears it only when clearWhenOutside.
 void CullBoundingSpheresWithoutUmbra(const CullingParameters& parameters, const Vector4f* spheres, int begin, int end,
                                      uint8_t* flags, uint8_t bit, bool clearWhenOutside);
+
+// Runs the parameters' custom cull callback, if any, on one job's slice of a list; a callback
+// may only shrink the slice.
+void ApplyCustomCullCallback(const SceneCullingParameters& parameters, const SceneNode* nodes, const AABB* bounds,
+                             IndexList& slice);
+// Packs the survivors of a list's job slices in range order: slice r starts at
+// ranges[r].startIndex and holds ranges[r].rangeSize entries. The list's size becomes the total.
+void PackRangeSlices(IndexList& list, const BlockRange* ranges, int rangeCount);
 
 // ---- Shadow casters ----
 
