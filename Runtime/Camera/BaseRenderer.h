@@ -80,6 +80,8 @@ public:
     void GetLocalAABB(AABB& out);
     void GetWorldAABB(AABB& out);
     const TransformInfo& GetTransformInfo();
+    // The cache as it is, for jobs: renderers are brought up to date before culling starts.
+    const TransformInfo& GetCachedTransformInfo() const { return m_TransformInfo; }
     // Brings the cache up to date when either dirty flag is set.
     void UpdateTransformInfoIfDirty();
 

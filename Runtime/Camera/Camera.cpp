@@ -62,7 +62,7 @@ Camera::~Camera()
 {
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->RemoveCamera(this);
-    m_IntermediateRenderers.clear();
+    m_IntermediateRenderers.Clear(0);
     DeleteRenderLoop(m_RenderLoop);
     CleanupDepthTextures();
     ClearShadowMapCache(m_ShadowMapCache);
@@ -490,38 +490,9 @@ Rectf GetCameraOrWindowRect(const Camera* camera)
 
 // ---- One-frame renderers ----
 
-CanvasBatchIntermediateRenderer& Camera::AddIntermediateRenderer()
-{
-    m_IntermediateRenderers.push_back(std::make_unique<CanvasBatchIntermediateRenderer>());
-    return *m_IntermediateRenderers.back();
-}
-
 void Camera::ClearIntermediateRenderers(size_t startIndex)
 {
-    if (startIndex < m_IntermediateRenderers.size())
-        m_IntermediateRenderers.resize(startIndex);
-}
-
-CanvasBatchIntermediateRenderer*
-AddCanvasIntermediateRenderer(Object* canvas, GfxBuffer* vertexBuffer, VertexDeclaration* vertexDeclaration,
-                              uint32_t vertexStride, GfxBuffer* indexBuffer, const Matrix4x4f& matrix,
-                              uint16_t sortIndex, const AABB& bounds, Orvane::Material* material, int layer,
-                              int shadowCastingMode, bool receiveShadows, Camera& camera)
-{
-    CanvasBatchIntermediateRenderer& r = camera.AddIntermediateRenderer();
-    r.canvas = canvas;
-    r.vertexBuffer = vertexBuffer;
-    r.vertexDeclaration = vertexDeclaration;
-    r.vertexStride = vertexStride;
-    r.indexBuffer = indexBuffer;
-    r.matrix = matrix;
-    r.sortIndex = sortIndex;
-    r.bounds = bounds;
-    r.material = material;
-    r.layer = layer;
-    r.shadowCastingMode = shadowCastingMode;
-    r.receiveShadows = receiveShadows;
-    return &r;
+    m_IntermediateRenderers.Clear(startIndex);
 }
 
 void RegisterClass_Camera()

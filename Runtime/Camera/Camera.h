@@ -133,6 +133,10 @@ public:
     int GetRenderingPath() const { return m_RenderingPath; }
     void SetRenderingPath(int path) { m_RenderingPath = path; }
     RenderingPath CalculateRenderingPath() const;
+    // Shadows are on and the projection has no oblique near plane.
+    bool CalculateCanDoShadows() const;
+    // The quality level's shadow distance, at most the far clip plane.
+    float CalculateShadowDistance() const;
     int GetTargetDisplay() const { return m_TargetDisplay; }
     void SetTargetDisplay(int display);
     int GetTargetEye() const { return m_TargetEye; }
@@ -272,11 +276,9 @@ public:
     void RenderSkybox();
 
     // ---- One-frame renderers ----
-    CanvasBatchIntermediateRenderer& AddIntermediateRenderer();
-    const std::vector<std::unique_ptr<CanvasBatchIntermediateRenderer>>& GetIntermediateRenderers() const
-    {
-        return m_IntermediateRenderers;
-    }
+    // Culled as renderer list 3; cleared after each render.
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+    const IntermediateRenderers& GetIntermediateRenderers() const { return m_IntermediateRenderers; }
     void ClearIntermediateRenderers(size_t startIndex = 0);
 
     // The camera's command-buffer lists run at these points.
@@ -344,7 +346,7 @@ private:
     RenderTexture* m_CurrentTargetTexture = nullptr;
     PPtr<Shader> m_ReplacementShader;
     std::string m_ReplacementTag;
-    std::vector<std::unique_ptr<CanvasBatchIntermediateRenderer>> m_IntermediateRenderers;
+    IntermediateRenderers m_IntermediateRenderers;
     uint32_t m_EventMask = ~0u;
     Vector3f m_Velocity;
     Vector3f m_LastPosition;
@@ -370,14 +372,6 @@ private:
     int m_CameraType = 1;
     std::unique_ptr<RenderEventsContext> m_RenderEvents;
 };
-
-// Adds a one-frame canvas renderer to the camera and returns it; the caller writes its
-// sorting key and its sub-batches.
-CanvasBatchIntermediateRenderer*
-AddCanvasIntermediateRenderer(Object* canvas, GfxBuffer* vertexBuffer, VertexDeclaration* vertexDeclaration,
-                              uint32_t vertexStride, GfxBuffer* indexBuffer, const Matrix4x4f& matrix,
-                              uint16_t sortIndex, const AABB& bounds, Orvane::Material* material, int layer,
-                              int shadowCastingMode, bool receiveShadows, Camera& camera);
 
 // The camera's pixel rectangle, or the whole screen for none.
 Rectf GetCameraOrWindowRect(const Camera* camera);

@@ -3,6 +3,7 @@
 // renders asked for by scripts, and the clean-up after a render.
 #include "Runtime/Camera/Camera.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
@@ -12,9 +13,12 @@
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
@@ -150,8 +154,10 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
         return;
     m_IsCulling = true;
     PrepareCullingParameters(parameters, CalculateRenderingPath(), results);
-    // No terrain or occlusion module and no culling groups exist: nothing to cull before the
-    // scene.
+    ITerrainManager* terrain = GetITerrainManager();
+    if (terrain != nullptr && m_CullingMask.m_Bits != 0)
+        terrain->CullAllTerrains(*this, results.sceneCullParameters);
+    // No occlusion module and no culling groups exist: nothing else to cull before the scene.
     Orvane::RendererScene& scene = Orvane::GetRendererScene();
     scene.RecalculateDirtyBounds();
     PrepareCullingParametersRendererArrays(parameters, results);
@@ -159,6 +165,12 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
         results.shaderReplaceData = parameters.replaceData;
     else
         InitShaderReplaceData(GetReplacementShader(), m_ReplacementTag, results.shaderReplaceData);
+    if (results.sceneCullParameters.cullLights)
+    {
+        results.shadowCullData = ORVANE_NEW(ShadowCullData, kMemTempAlloc)();
+        SetupShadowCullData(*this, GetPosition(), results.shaderReplaceData, &results.sceneCullParameters,
+                            *results.shadowCullData);
+    }
     CullScene(results.sceneCullParameters, this, results);
     results.isValid = true;
     m_IsCulling = false;
@@ -177,8 +189,7 @@ void Camera::PrepareCullingParameters(const CameraCullingParameters& parameters,
     scene.occlusionTome = nullptr;
     scene.portalStates = nullptr;
     scene.cameraType = m_CameraType;
-    // Light culling joins with the lighting module; until then no lights are gathered.
-    scene.cullLights = false;
+    scene.cullLights = (parameters.cullingFlags & kCullFlagShadowCasters) != 0;
     scene.isForwardRenderingPath = path == kRenderPathForward;
     scene.renderingPath = path;
 }
@@ -191,9 +202,12 @@ void Camera::PrepareCullingParametersRendererArrays(const CameraCullingParameter
         RendererCullData{scene.GetStaticBoundingBoxes(), scene.GetStaticSceneNodes(), scene.GetStaticObjectCount()};
     lists[kDynamicRenderers] =
         RendererCullData{scene.GetDynamicBoundingBoxes(), scene.GetDynamicSceneNodes(), scene.GetDynamicObjectCount()};
-    // Intermediate renderers reach culling with their own lists; trees need the terrain module.
-    lists[kSceneIntermediateRenderers] = RendererCullData{};
-    lists[kCameraIntermediateRenderers] = RendererCullData{};
+    lists[kSceneIntermediateRenderers] = scene.GetIntermediateRenderers().GetCullData();
+    lists[kCameraIntermediateRenderers] = m_IntermediateRenderers.GetCullData();
+    results.treeSceneNodes.clear();
+    results.treeBoundingBoxes.clear();
+    if (ITerrainManager* terrain = GetITerrainManager())
+        terrain->CollectTreeRenderers(*this, results.treeSceneNodes, results.treeBoundingBoxes);
     lists[kTreeRenderers] = RendererCullData{results.treeBoundingBoxes.data(), results.treeSceneNodes.data(),
                                              static_cast<int>(results.treeSceneNodes.size())};
     results.InitDynamic(lists);
@@ -224,6 +238,21 @@ void Camera::CalculateCullingParameters(CullingParameters& out) const
         out.layerCullDistances[i] = base + distance;
     }
     out.layerCull = kLayerCullPlanar;
+}
+
+bool Camera::CalculateCanDoShadows() const
+{
+    // An oblique near plane breaks the shadow projection.
+    const Matrix4x4f& projection = GetProjectionMatrix();
+    return ShouldUseShadows(true) && projection.Get(2, 0) == 0.0f && projection.Get(2, 1) == 0.0f;
+}
+
+float Camera::CalculateShadowDistance() const
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr)
+        return m_FarClip;
+    return std::min(quality->GetShadowDistanceForRendering(), m_FarClip);
 }
 
 void Camera::CalculateCustomCullingParameters(CullingParameters& out, const Plane* planes, int count) const

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/CullResults.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Jobs/JobSystem.h"
 
 CullResults::CullResults()
@@ -23,6 +24,9 @@ CullResults::~CullResults()
             DestroyIndexList(list);
     for (IndexList& list : sceneCullingOutput.visible)
         DestroyIndexList(list);
+    if (shadowCullData != nullptr)
+        ORVANE_DELETE(shadowCullData, kMemTempAlloc);
+    activeLights.Clear();
 }
 
 void CullResults::Init(const void* occlusionTome)

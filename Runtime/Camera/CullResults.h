@@ -6,6 +6,9 @@
 // are the only synchronisation with the jobs that fill it.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
+#include "Runtime/Camera/Culling/PerObjectLightCulling.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Graphics/LOD/LODDataArray.h"
 #include "Runtime/Jobs/JobFence.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -14,8 +17,6 @@
 #include <string>
 
 class Shader;
-struct SharedLightData;
-struct ShadowedLight;
 
 struct ShaderReplaceData
 {
@@ -38,55 +39,6 @@ struct CameraCullingParameters
     int cullingFlags = 0;
     // Copied unchanged into the scene culling parameters.
     int passThrough[2] = {0, 0};
-};
-
-struct ActiveLight
-{
-    SharedLightData* light = nullptr;
-    ShadowedLight* shadowedLight = nullptr;
-    // Both set for directional lights; a light gets shadows only with both.
-    uint8_t shadowEligible[2] = {0, 0};
-    // 1: entirely baked.
-    int lightmapBakeType = 0;
-    uint32_t cullingMask = ~0u;
-    AABB boundingBox;
-    // 0 automatic, 1 forced per-pixel, 2 forced per-vertex.
-    int renderMode = 0;
-    Vector4f boundingSphere = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
-    float visibilityIntensity = 0.0f;
-};
-
-// [directional][first spot][first point][second spot][second point]
-struct ActiveLights
-{
-    dynamic_array<ActiveLight> lights{kMemTempAlloc};
-    bool hasMainLight = false;
-    int directionalCount = 0;
-    int firstSpotCount = 0;
-    int firstPointCount = 0;
-    int secondSpotCount = 0;
-    int secondPointCount = 0;
-    bool anyDirectionalCastsShadows = false;
-    dynamic_array<Vector4f> lightBounds{kMemTempAlloc};
-
-    void ClearGroupCounts()
-    {
-        directionalCount = firstSpotCount = firstPointCount = secondSpotCount = secondPointCount = 0;
-    }
-};
-
-struct alignas(16) ShadowedLight
-{
-    int lightIndex = 0;
-    CullingOutput casterOutput;
-    JobFence casterCullingFence;
-    void* shadowCuller = nullptr;
-};
-
-struct CulledLight
-{
-    uint32_t lightIndex;
-    float weight;
 };
 
 class CullResults
@@ -119,6 +71,8 @@ public:
     dynamic_array<LODDataArray> lodDataArrays{kMemTempAlloc};
     dynamic_array<SceneNode> treeSceneNodes{kMemTempAlloc};
     dynamic_array<AABB> treeBoundingBoxes{kMemTempAlloc};
+    // Owned; only while lights are culled.
+    ShadowCullData* shadowCullData = nullptr;
     JobFence shadowCasterCullingFence;
     dynamic_array<int> combinedDynamicVisibleIndices{kMemTempJobAlloc};
     dynamic_array<AABB> combinedDynamicBounds{kMemTempJobAlloc};

@@ -1,9 +1,12 @@
 #include "Runtime/Camera/RenderManager.h"
 
+#include "Runtime/Camera/RendererScene.h"
+
 #include "Classes/Orvane/DisplayManager.h"
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderingLifecycle.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -45,6 +48,11 @@ void RenderManager::InitializeClass()
     steps.renderCameras = [](int display) { GetRenderManager().RenderCameras(display); };
     steps.batchModeUpdate = [] { GetRenderManager().BatchModeUpdate(); };
     steps.clearIntermediateRenderers = &RenderManager::RemoveAllIntermediateRenderers;
+    steps.notifyInvisibleRenderers = []
+    {
+        if (Orvane::RendererScene* scene = Orvane::GetRendererScenePtr())
+            scene->NotifyInvisible();
+    };
     steps.displayCount = &GetCameraDisplayCount;
     steps.displayActive = &IsCameraDisplayActive;
 }
@@ -56,6 +64,7 @@ void RenderManager::CleanupClass()
     steps.renderCameras = nullptr;
     steps.batchModeUpdate = nullptr;
     steps.clearIntermediateRenderers = nullptr;
+    steps.notifyInvisibleRenderers = nullptr;
     steps.displayCount = nullptr;
     steps.displayActive = nullptr;
     GfxDevice::ResetGfxDeviceDynamicResourcesCallbacks().Unregister(&RenderManager::RemoveAllIntermediateRenderers);
@@ -207,12 +216,15 @@ void RenderManager::RenderCameras(int display)
             continue;
         if (camera->GetTargetDisplay() != display || !IsCameraDisplayActive(display))
             continue;
-        // The renderer scene hears of the camera render here once it exists.
+        Orvane::RendererScene& scene = Orvane::GetRendererScene();
+        scene.BeginCameraRender();
         m_CurrentCamera = camera;
         if (camera->GetEnabled() && camera->GetStereoEnabled())
             camera->RenderStereo(kRenderFlagSetRenderTarget);
         else
             CullAndRender(*camera);
+        // Removals deferred while the camera culled and rendered happen now.
+        scene.EndCameraRender();
     }
     m_InsideRenderCameras = false;
     AddRemoveCamerasDelayed();
@@ -220,6 +232,7 @@ void RenderManager::RenderCameras(int display)
 
 void RenderManager::BatchModeUpdate()
 {
+    Orvane::GetRendererScene().RecalculateDirtyBounds();
     for (const CameraList* list : {&m_OffScreenCameras, &m_Cameras})
         for (const PPtr<Camera>& entry : *list)
             if (Camera* camera = entry)

@@ -26,6 +26,11 @@ RendererScene& GetRendererScene()
     return *scene;
 }
 
+RendererScene* GetRendererScenePtr()
+{
+    return Instance().get();
+}
+
 void DestroyRendererSceneForTests()
 {
     Instance().reset();
@@ -38,6 +43,7 @@ RendererScene::RendererScene()
 
 RendererScene::~RendererScene()
 {
+    m_IntermediateRenderers.Clear(0);
     CleanupUmbra();
     GlobalCallbacks::Get().afterCullingOutputReady.Unregister(&RendererScene::SceneAfterCullingOutputReady);
 }
@@ -193,10 +199,16 @@ void RendererScene::NotifyInvisible()
         flags = (flags & kVisibleThisFrame) ? kVisibleLastFrame : 0;
 }
 
-void RendererScene::SceneAfterCullingOutputReady(const IndexList* visible, const RendererCullData*)
+void RendererScene::SceneAfterCullingOutputReady(const IndexList* visible, const RendererCullData* lists)
 {
-    if (Instance())
-        Instance()->OnCullingOutputReady(visible);
+    RendererScene* scene = Instance().get();
+    // Only a pass over this scene's own lists says anything about its nodes' visibility.
+    if (scene == nullptr || lists[kStaticRenderers].nodes != scene->GetStaticSceneNodes() ||
+        lists[kDynamicRenderers].nodes != scene->GetDynamicSceneNodes() ||
+        lists[kStaticRenderers].rendererCount != scene->GetStaticObjectCount() ||
+        lists[kDynamicRenderers].rendererCount != scene->GetDynamicObjectCount())
+        return;
+    scene->OnCullingOutputReady(visible);
 }
 
 void RendererScene::OnCullingOutputReady(const IndexList* visible)

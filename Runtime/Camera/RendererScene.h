@@ -6,6 +6,7 @@
 // EndCameraRender. Without occlusion data every node is dynamic and stays dense through
 // swap-removal.
 #include "Runtime/Camera/Culling/CullingParameters.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -67,6 +68,11 @@ public:
     // Once per frame: became-invisible calls, then this frame's visibility becomes last frame's.
     void NotifyInvisible();
 
+    // The one-frame renderers for all cameras (renderer list 2).
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+    // Once per frame, and when every intermediate renderer is dropped.
+    void ClearIntermediateRenderers() { m_IntermediateRenderers.Clear(0); }
+
     // Registered with the after-culling-output-ready callbacks while the scene exists.
     static void SceneAfterCullingOutputReady(const IndexList* visible, const RendererCullData* lists);
 
@@ -74,6 +80,7 @@ private:
     void RemoveNode(int handle);
     void OnCullingOutputReady(const IndexList* visible);
 
+    IntermediateRenderers m_IntermediateRenderers;
     dynamic_array<int> m_PendingRemovals;
     dynamic_array<SceneNode> m_SceneNodes;
     dynamic_array<AABB> m_BoundingBoxes;
@@ -86,6 +93,8 @@ private:
 
 // Made on first use.
 RendererScene& GetRendererScene();
+// Null before first use.
+RendererScene* GetRendererScenePtr();
 // Tests only: drops the instance so the next use starts empty.
 void DestroyRendererSceneForTests();
 } // namespace Orvane

@@ -4,7 +4,11 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Culling/CullingUtils.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Jobs/BlockRange.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -47,18 +51,17 @@ void CullDynamicObjectsJob(void* userData, unsigned index)
     slice.indices = data.output->indices + range.startIndex;
     slice.reservedSize = range.rangeSize;
     const SceneCullingParameters& parameters = *data.parameters;
-    ProcessIndexListIsNodeVisibleStep1(parameters, data.list.nodes, range.startIndex,
-                                       range.startIndex + range.rangeSize, slice);
-    CullObjectsWithoutUmbra(parameters, data.list.bounds, slice);
+    // The fast test and the planes in one walk over the range: the same survivors as the two
+    // passes, without writing every index first.
+    int count = 0;
+    for (int i = range.startIndex; i < range.startIndex + range.rangeSize; ++i)
+        if (IsNodeVisibleFast(data.list.nodes[i], parameters) &&
+            IntersectAABBPlaneBoundsOptimized(data.list.bounds[i], parameters.optimizedPlanes,
+                                              parameters.optimizedPlaneCount))
+            slice.indices[count++] = i;
+    slice.size = count;
     ProcessIndexListIsNodeVisibleStep2(parameters, data.list.nodes, data.list.bounds, slice);
-    if (parameters.customCullCallback != nullptr)
-    {
-        const int before = slice.size;
-        parameters.customCullCallback(data.list.nodes, data.list.bounds, slice, parameters.customCullUserData);
-        // A callback may only shrink its slice.
-        if (slice.size < 0 || slice.size > before)
-            slice.size = before;
-    }
+    ApplyCustomCullCallback(parameters, data.list.nodes, data.list.bounds, slice);
     range.rangeSize = slice.size;
 }
 
@@ -72,17 +75,7 @@ void CullDynamicSceneCombineJob(void* userData)
     }
     else
     {
-        // Range order: range 0's survivors stay where they are, later ones move down.
-        int total = data->ranges[0].rangeSize;
-        for (int r = 1; r < data->rangeCount; ++r)
-        {
-            const BlockRange& range = data->ranges[r];
-            if (range.rangeSize > 0)
-                std::memmove(output.indices + total, output.indices + range.startIndex,
-                             sizeof(int) * static_cast<size_t>(range.rangeSize));
-            total += range.rangeSize;
-        }
-        output.size = total;
+        PackRangeSlices(output, data->ranges, data->rangeCount);
     }
     ORVANE_DELETE(data, kMemTempJobAlloc);
 }
@@ -208,7 +201,8 @@ void CullScene(SceneCullingParameters& parameters, const Camera* camera, CullRes
     CullDynamicScene(results.dynamicCullingFence, results.occlusionCullingFence, parameters,
                      results.sceneCullingOutput);
     PrepareSceneNodes(&results);
-    // Light culling joins with the lighting module; until then no lights are found.
+    if (parameters.cullLights && results.shadowCullData != nullptr)
+        CullLights(parameters, results);
     if (results.dynamicCullingFence.IsSet())
         CompleteFenceInternal(results.dynamicCullingFence);
 
@@ -229,4 +223,77 @@ void CullScene(SceneCullingParameters& parameters, const Camera* camera, CullRes
 
     for (VisibleNode& node : results.nodes)
         node.transformInfo = node.renderer->GetTransformInfo();
+
+    if (parameters.cullLights)
+        CullAllPerObjectLights(results.perObjectLightsFence, parameters.renderingPath, results.nodes,
+                               results.activeLights, results.perObjectLights, results.perObjectLightOffsets);
+}
+
+void FindShadowCastingLights(ActiveLights& lights, dynamic_array<ShadowedLight, 16>& shadowed, int first, int end)
+{
+    for (int i = first; i < end; ++i)
+    {
+        ActiveLight& light = lights.lights[i];
+        light.shadowedLight = nullptr;
+        if (!light.shadowsVisible || !light.isOnScreen || light.light->m_Shadows.m_Type == kShadowNone)
+            continue;
+        // Room was reserved for every light: the records never move.
+        if (shadowed.size() == shadowed.capacity())
+            continue;
+        shadowed.emplace_back();
+        shadowed.back().lightIndex = i;
+        light.shadowedLight = &shadowed.back();
+    }
+}
+
+void CullLights(const SceneCullingParameters& parameters, CullResults& results)
+{
+    ActiveLights& active = results.activeLights;
+    const size_t lightCount = GetLightManager().GetLightCount();
+    if (lightCount == 0)
+    {
+        active.hasMainLight = false;
+        active.anyDirectionalCastsShadows = false;
+        return;
+    }
+    const ShadowCullData& cullData = *results.shadowCullData;
+    active.lightBounds.reserve(lightCount);
+    dynamic_array<SharedLightData*> directional(kMemTempAlloc);
+    dynamic_array<SharedLightData*> local(kMemTempAlloc);
+    dynamic_array<uint8_t> shadowFlags(kMemTempAlloc);
+    directional.reserve(lightCount);
+    local.reserve(lightCount);
+    shadowFlags.reserve(lightCount);
+    FindActiveLights(directional, local, active.lightBounds, shadowFlags, cullData);
+
+    const size_t candidates = directional.size() + local.size();
+    active.lights.reserve(candidates);
+    results.shadowedLights.reserve(candidates);
+    AddDirectionalLights(directional.data(), static_cast<int>(directional.size()), active);
+    FindShadowCastingLights(active, results.shadowedLights, 0, active.directionalCount);
+
+    LocalLightCullOutput localOutput;
+    InitIndexList(localOutput.visible, static_cast<int>(active.lightBounds.size()));
+    InitIndexList(localOutput.offscreen, static_cast<int>(active.lightBounds.size()));
+    JobFence localFence;
+    CullLocalLights(localFence, parameters, active.lightBounds, local.data(), cullData, localOutput);
+    CullDirectionalShadowCasters(static_cast<int>(results.shadowedLights.size()), parameters, results);
+    if (localFence.IsSet())
+        CompleteFenceInternal(localFence);
+    AddActiveLocalLights(cullData, local.data(), active.lightBounds, localOutput, active);
+
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const bool shadows = quality != nullptr && quality->GetCurrent().shadows != 0;
+    if (shadows && parameters.renderingPath != 0)
+    {
+        // Only on-screen local lights get shadows.
+        const int before = static_cast<int>(results.shadowedLights.size());
+        FindShadowCastingLights(active, results.shadowedLights, active.GetFirstLocalIndex(),
+                                active.GetSecondGroupIndex());
+        const int added = static_cast<int>(results.shadowedLights.size()) - before;
+        if (added > 0)
+            CullLocalLightShadowCasters(before, added, parameters.isForwardRenderingPath, results);
+    }
+    DestroyIndexList(localOutput.visible);
+    DestroyIndexList(localOutput.offscreen);
 }

@@ -10,7 +10,9 @@
 
 class Camera;
 class CullResults;
+struct ActiveLights;
 struct JobFence;
+struct ShadowedLight;
 
 void CullScene(SceneCullingParameters& parameters, const Camera* camera, CullResults& results);
 void CullDynamicScene(JobFence& done, const JobFence& dependsOn, const SceneCullingParameters& parameters,
@@ -20,3 +22,9 @@ int CountListsWithValidRendererCount(const RendererCullData* lists);
 void PrepareSceneNodes(CullResults* results);
 // The pre-render message to each renderer, with renderer additions refused meanwhile.
 void InvokeOnWillRenderObject(const dynamic_array<BaseRenderer*>& renderers);
+// The active lights, the shadow-casting ones with their caster culling, from the light
+// manager's lights; the local-light test is waited for, the caster jobs are left running.
+void CullLights(const SceneCullingParameters& parameters, CullResults& results);
+// A shadowed-light record for each light in [first, end) whose shadows reach the view; the
+// array must have room for them (records are pointed at).
+void FindShadowCastingLights(ActiveLights& lights, dynamic_array<ShadowedLight, 16>& shadowed, int first, int end);

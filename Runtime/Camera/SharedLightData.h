@@ -2,7 +2,8 @@
 // A light's parameter block as culling and rendering read it: counted references keep one
 // alive and unchanged while a camera's culling results still point at it. The light
 // component that owns and fills it comes with the rest of the lighting module; until then
-// the block is filled directly.
+// the block is filled directly. Blocks are allocated under kMemDefault, which every holder
+// passes to Release.
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"

@@ -9,6 +9,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 // --- rays and segments -------------------------------------------------------------
 
 bool IntersectRayTriangle(const Ray& ray, const Vector3f& a, const Vector3f& b, const Vector3f& c, float& outT)
@@ -326,6 +330,28 @@ bool IntersectAABBPlaneBoundsOptimized(const AABB& box, const Vector4f* packedPl
 {
     const Vector3f& c = box.m_Center;
     const Vector3f& e = box.m_Extent;
+#if defined(__SSE2__)
+    // Four planes per step, with the one-plane test's operation order, so both agree bit for bit.
+    const __m128 cx = _mm_set1_ps(c.x), cy = _mm_set1_ps(c.y), cz = _mm_set1_ps(c.z);
+    const __m128 ex = _mm_set1_ps(e.x), ey = _mm_set1_ps(e.y), ez = _mm_set1_ps(e.z);
+    const __m128 signBits = _mm_set1_ps(-0.0f);
+    const __m128 zero = _mm_setzero_ps();
+    for (int group = 0; group < paddedCount; group += 4)
+    {
+        const __m128 nx = _mm_loadu_ps(&packedPlanes[group + 0].x);
+        const __m128 ny = _mm_loadu_ps(&packedPlanes[group + 1].x);
+        const __m128 nz = _mm_loadu_ps(&packedPlanes[group + 2].x);
+        const __m128 d = _mm_loadu_ps(&packedPlanes[group + 3].x);
+        const __m128 dist =
+            _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, cx), _mm_mul_ps(ny, cy)), _mm_mul_ps(nz, cz)), d);
+        const __m128 radius = _mm_add_ps(
+            _mm_add_ps(_mm_mul_ps(_mm_andnot_ps(signBits, ny), ey), _mm_mul_ps(_mm_andnot_ps(signBits, nx), ex)),
+            _mm_mul_ps(_mm_andnot_ps(signBits, nz), ez));
+        if (_mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(dist, radius), zero)) != 0)
+            return false;
+    }
+    return true;
+#else
     for (int group = 0; group < paddedCount; group += 4)
     {
         const Vector4f& nx = packedPlanes[group + 0];
@@ -344,6 +370,7 @@ bool IntersectAABBPlaneBoundsOptimized(const AABB& box, const Vector4f* packedPl
             return false;
     }
     return true;
+#endif
 }
 
 bool IntersectSpherePlaneBoundsOptimized(const Vector4f& sphere, const Vector4f* packedPlanes, int paddedCount)

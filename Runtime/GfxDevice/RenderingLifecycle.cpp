@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/RenderingLifecycle.h"
 
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 
 void InitRenderBufferManager()
@@ -19,7 +20,11 @@ bool IsRenderBufferManagerCreated()
 
 void ReleaseSkyboxVertexBuffers() {}
 
-void ClearRendererSceneIntermediateRenderers() {}
+void ClearRendererSceneIntermediateRenderers()
+{
+    if (Orvane::RendererScene* scene = Orvane::GetRendererScenePtr())
+        scene->ClearIntermediateRenderers();
+}
 
 void ResetRenderingLifecycleForTests()
 {

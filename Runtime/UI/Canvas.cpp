@@ -617,8 +617,7 @@ void Canvas::MainThreadCleanup()
     WaitOnBatchGeneration(m_Batches);
     ClearCanvasData(m_CanvasData);
     m_Batches.Destroy();
-    m_IntermediateUsers.Notify(0);
-    m_IntermediateUsers.Clear();
+    m_IntermediateUsers.NotifyAndClear(kImNotifyAssetDeleted);
     Super::MainThreadCleanup();
 }
 

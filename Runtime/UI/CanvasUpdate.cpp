@@ -264,13 +264,12 @@ void Canvas::DrawIntermediateRenderer(const Batch& batch, const Matrix4x4f& matr
         return;
     CanvasBatchIntermediateRenderer* renderer = AddCanvasIntermediateRenderer(
         this, m_Batches.vertexBuffer, m_Batches.vertexDeclaration, m_Batches.vertexStride, m_Batches.indexBuffer,
-        matrix, sortIndex, AABB(bounds.GetCenter(), bounds.GetExtent()), batch.material, layer, 0, false, camera);
-    m_IntermediateUsers.Add(renderer);
+        matrix, sortIndex, AABB(bounds.GetCenter(), bounds.GetExtent()), batch.material, layer, 0, false, &camera);
     const int layerValue =
         GetTagManager().GetSortingLayerValueFromUniqueID(static_cast<uint32_t>(root.m_SortingLayerID));
     const uint32_t high = ((static_cast<uint32_t>(layerValue) << 16) ^ 0x80000000u) & 0xFFFF0000u;
     const uint32_t low = static_cast<uint32_t>(root.m_SortingOrder + 32768) & 0xFFFFu;
-    renderer->sortingKey = high | low;
+    renderer->SetSortingKey(high | low);
     for (int s = 0; s < batch.subBatchCount; ++s)
     {
         const SubBatch& sub = m_Batches.subBatches[static_cast<size_t>(batch.firstSubBatch + s)];

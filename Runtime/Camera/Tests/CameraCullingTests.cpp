@@ -1,7 +1,12 @@
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Camera/Testing/TestRenderer.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -207,5 +212,67 @@ TEST_F(CameraCullingTest, CullingTheSameCameraFromInsideItsCullingIsRefused)
     EXPECT_FALSE(renderer.innerValid);
     EXPECT_EQ(log.Count("Recursive culling with the same camera is not possible."), 1u);
     Orvane::GetRendererScene().RemoveRenderer(0);
+}
+// A terrain module that counts its culls and offers one tree.
+class FakeTerrainManager : public ITerrainManager
+{
+public:
+    void CullAllTerrains(const Camera&, const SceneCullingParameters&) override { ++culls; }
+    void CollectTreeRenderers(const Camera&, dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& bounds) override
+    {
+        SceneNode node;
+        node.renderer = &tree;
+        nodes.push_back(node);
+        AABB box;
+        tree.GetWorldAABB(box);
+        bounds.push_back(box);
+    }
+    TestRenderer tree;
+    int culls = 0;
+};
+
+TEST_F(CameraCullingTest, TerrainsAreCulledOnlyForANonZeroMaskAndTheirTreesReachTheResults)
+{
+    FakeTerrainManager terrain;
+    terrain.tree.Place(Matrix4x4f().SetTranslate(Vector3f(0.0f, 0.0f, 10.0f)));
+    SetITerrainManager(&terrain);
+    Camera& camera = MakeCamera();
+    camera.SetCullingMask(0);
+    CullResults none;
+    camera.Cull(none);
+    EXPECT_EQ(terrain.culls, 0);
+    EXPECT_TRUE(none.nodes.empty());
+
+    camera.SetCullingMask(~0);
+    CullResults all;
+    camera.Cull(all);
+    SetITerrainManager(nullptr);
+    EXPECT_EQ(terrain.culls, 1);
+    EXPECT_EQ(all.sceneCullingOutput.visible[kTreeRenderers].size, 1);
+    EXPECT_TRUE(IsVisible(all, terrain.tree));
+}
+
+TEST_F(CameraCullingTest, ACameraCullsTheManagersLightsAndGivesEveryVisibleNodeItsSlice)
+{
+    SharedLightData* sun = ORVANE_NEW(SharedLightData, kMemDefault)();
+    sun->m_Type = kLightDirectional;
+    GetLightManager().AddLight(sun);
+    sun->Release(kMemDefault);
+    Camera& camera = MakeCamera();
+    AddRenderer(10.0f, 0);
+    AddRenderer(12.0f, 0);
+    CullResults results;
+    camera.Cull(results);
+    SyncFenceCullResults(results);
+    ResetLightManagerForTests();
+    ASSERT_NE(results.shadowCullData, nullptr);
+    EXPECT_FLOAT_EQ(results.shadowCullData->shadowDistance, camera.GetFar()) << "no quality settings";
+    EXPECT_EQ(results.activeLights.directionalCount, 1);
+    EXPECT_TRUE(results.activeLights.hasMainLight);
+    ASSERT_EQ(results.nodes.size(), 2u);
+    ASSERT_EQ(results.perObjectLightOffsets.size(), 3u);
+    EXPECT_EQ(results.perObjectLightOffsets[1], 1u);
+    EXPECT_EQ(results.perObjectLightOffsets[2], 2u);
+    EXPECT_TRUE(results.shadowedLights.empty()) << "the sun casts no shadows";
 }
 } // namespace

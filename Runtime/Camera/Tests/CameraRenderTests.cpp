@@ -56,7 +56,7 @@ TEST_F(CameraRenderTest, ACameraDisabledByItsPreRenderStillClearsButRunsNoPostLa
 {
     Camera& camera = MakeProbedCamera("cam");
     camera.SetClearFlags(kCameraClearSolidColor);
-    camera.AddIntermediateRenderer();
+    AddMeshIntermediateRenderer(Matrix4x4f::identity, nullptr, PPtr<Orvane::Material>(), 0, 0, false, 0, &camera);
     CameraMessageProbe::Hook() = [](Camera& c, const std::string& message)
     {
         if (message == "OnPreRender")

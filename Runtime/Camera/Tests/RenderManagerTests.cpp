@@ -1,5 +1,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Testing/TestRenderer.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/PlayerLoopCoreSteps.h"
@@ -182,8 +184,52 @@ TEST_F(RenderManagerTest, TheCameraClassInstallsThePlayersRenderSteps)
     steps.renderCameras(0);
     EXPECT_EQ(Rendered(), (Names_{"main"}));
     Camera& kept = MakeCamera("kept");
-    kept.AddIntermediateRenderer();
+    AddMeshIntermediateRenderer(Matrix4x4f::identity, nullptr, PPtr<Orvane::Material>(), 0, 0, false, 0, &kept);
     steps.clearIntermediateRenderers();
     EXPECT_TRUE(kept.GetIntermediateRenderers().empty());
+}
+// Removes itself from the scene the first time it becomes visible.
+struct SelfRemovingRenderer : TestRenderer
+{
+    void RendererBecameVisible() override
+    {
+        TestRenderer::RendererBecameVisible();
+        if (handle >= 0)
+            Orvane::GetRendererScene().RemoveRenderer(handle);
+        handle = -1;
+    }
+    int handle = -1;
+};
+
+TEST_F(RenderManagerTest, CameraRendersDriveTheRendererScenesRemovalsAndVisibilityCalls)
+{
+    Orvane::DestroyRendererSceneForTests();
+    PlayerLoopCoreSteps& steps = gPlayerLoopCoreSteps;
+    ASSERT_NE(steps.notifyInvisibleRenderers, nullptr);
+    MakeCamera("main");
+    Orvane::RendererScene& scene = Orvane::GetRendererScene();
+    TestRenderer seen;
+    seen.Place(Matrix4x4f().SetTranslate(Vector3f(0.0f, 0.0f, 10.0f)));
+    const int seenHandle = scene.AddRenderer(&seen);
+    SelfRemovingRenderer leaving;
+    leaving.Place(Matrix4x4f().SetTranslate(Vector3f(0.0f, 0.0f, 12.0f)));
+    leaving.handle = scene.AddRenderer(&leaving);
+
+    steps.renderCameras(0);
+    EXPECT_EQ(seen.becameVisible, 1);
+    EXPECT_EQ(leaving.becameVisible, 1);
+    EXPECT_EQ(scene.GetNodeCount(), 1) << "the removal deferred while culling happened after the camera";
+    steps.notifyInvisibleRenderers();
+
+    // Out of view in the next frame: became-invisible at that frame's notification.
+    seen.Place(Matrix4x4f().SetTranslate(Vector3f(0.0f, 0.0f, -10.0f)));
+    scene.SetDirtyBounds(seenHandle);
+    steps.renderCameras(0);
+    EXPECT_EQ(seen.becameInvisible, 0);
+    steps.notifyInvisibleRenderers();
+    EXPECT_EQ(seen.becameInvisible, 1);
+    EXPECT_EQ(seen.becameVisible, 1);
+    scene.RemoveRenderer(seenHandle);
+    Orvane::DestroyRendererSceneForTests();
 }
 } // namespace

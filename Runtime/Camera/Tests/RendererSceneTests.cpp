@@ -42,11 +42,37 @@ protected:
         IndexList lists[kVisibleListCount];
         lists[kDynamicRenderers].indices = dynamicVisible.data();
         lists[kDynamicRenderers].size = static_cast<int>(dynamicVisible.size());
+        // The pass culled this scene's own lists.
+        RendererScene& scene = Orvane::GetRendererScene();
         RendererCullData data[kVisibleListCount];
+        data[kStaticRenderers] =
+            RendererCullData{scene.GetStaticBoundingBoxes(), scene.GetStaticSceneNodes(), scene.GetStaticObjectCount()};
+        data[kDynamicRenderers] = RendererCullData{scene.GetDynamicBoundingBoxes(), scene.GetDynamicSceneNodes(),
+                                                   scene.GetDynamicObjectCount()};
         GlobalCallbacks::Get().afterCullingOutputReady.Invoke(static_cast<const IndexList*>(lists),
                                                               static_cast<const RendererCullData*>(data));
     }
 };
+
+TEST_F(RendererSceneTest, APassOverListsThatAreNotTheScenesLeavesItsVisibilityAlone)
+{
+    std::vector<HandleRenderer> renderers(2);
+    AddAll(renderers);
+    // Another pass's dynamic list of three nodes, all visible: indices the scene may not have.
+    std::vector<SceneNode> nodes(3);
+    std::vector<int> visible = {0, 1, 2};
+    IndexList lists[kVisibleListCount];
+    lists[kDynamicRenderers].indices = visible.data();
+    lists[kDynamicRenderers].size = 3;
+    RendererCullData data[kVisibleListCount];
+    data[kDynamicRenderers] = RendererCullData{nullptr, nodes.data(), 3};
+    GlobalCallbacks::Get().afterCullingOutputReady.Invoke(static_cast<const IndexList*>(lists),
+                                                          static_cast<const RendererCullData*>(data));
+    EXPECT_EQ(renderers[0].becameVisible, 0);
+    EXPECT_EQ(Scene().GetVisibilityFlags(1), 0);
+    ReportVisible({1});
+    EXPECT_EQ(renderers[1].becameVisible, 1);
+}
 
 TEST_F(RendererSceneTest, AddingReadsBoundsAndLayerAndRemovingTheLastNodeOnlyShrinks)
 {

@@ -192,8 +192,7 @@ void Mesh::MainThreadCleanup()
     NotifyObjectUsers(kDidDeleteMesh);
     while (!m_ObjectUsers.empty())
         m_ObjectUsers.begin()->RemoveFromList();
-    m_IntermediateUsers.Notify(0);
-    m_IntermediateUsers.Clear();
+    m_IntermediateUsers.NotifyAndClear(kImNotifyAssetDeleted);
     // Render nodes still drawing the mesh keep the buffers they hold.
     ReleaseGfxBuffers();
     if (m_MeshID != 0)
@@ -250,7 +249,7 @@ void Mesh::SetChannelsDirty(uint32_t channels, bool indices)
 void Mesh::NotifyBoundsChanged()
 {
     NotifyObjectUsers(kDidModifyBounds);
-    m_IntermediateUsers.Notify(1);
+    m_IntermediateUsers.Notify(kImNotifyBoundsChanged);
 }
 
 Mesh* Mesh::GetInstantiatedMesh(Mesh* mesh, Object& owner)

@@ -73,11 +73,11 @@ TEST_F(CanvasManagerTest, EmitDataForCameraForcesADisabledCamera)
     EXPECT_TRUE(camera.GetIntermediateRenderers().empty());
     UI::CanvasManager::EmitDataForCamera(camera);
     ASSERT_EQ(camera.GetIntermediateRenderers().size(), 1u);
-    const CanvasBatchIntermediateRenderer& r = *camera.GetIntermediateRenderers()[0];
-    EXPECT_EQ(r.sortIndex, 1);
-    EXPECT_EQ(r.sortingKey, 0x80008000u); // layer value 0 with bit 31 inverted, order 0 + 32768
-    EXPECT_EQ(r.subBatches.size(), 1u);
-    EXPECT_EQ(r.vertexStride, 60u);
+    const auto& r = static_cast<const CanvasBatchIntermediateRenderer&>(camera.GetIntermediateRenderers()[0]);
+    EXPECT_EQ(r.GetDistanceSortPriority(), 1);
+    EXPECT_EQ(r.GetSortingKey(), 0x80008000u); // layer value 0 with bit 31 inverted, order 0 + 32768
+    EXPECT_EQ(r.GetSubBatches().size(), 1u);
+    EXPECT_EQ(r.GetVertexStride(), 60u);
 }
 
 TEST_F(CanvasManagerTest, ClassInitialisationFillsTheFrameHooks)

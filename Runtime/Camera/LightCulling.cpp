@@ -1,0 +1,464 @@
+#include "Runtime/Camera/LightCulling.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/Culling/PerObjectLightCulling.h"
+#include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Jobs/BlockRange.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+constexpr int kMinLightsPerJob = 16;
+constexpr int kMaxLightJobs = 16;
+
+bool IsLightValidToRender(const SharedLightData& light)
+{
+    if (light.m_Type == kLightPoint)
+        return light.m_Range >= 1e-8f;
+    if (light.m_Type == kLightSpot)
+        return light.m_Range >= 0.001f && light.m_SpotAngle >= 0.001f;
+    return true;
+}
+
+bool IsValidRenderingLight(const SharedLightData& light, uint32_t cullingMask)
+{
+    if (light.m_Type == kLightArea)
+        return false;
+    if (light.m_ActuallyLightmapped && light.m_Lightmapping != 1)
+        return false;
+    if ((light.m_CullingMask & cullingMask) == 0)
+        return false;
+    if (light.m_Intensity < 0.001f)
+        return false;
+    return IsLightValidToRender(light);
+}
+
+int BakedState(const SharedLightData& light)
+{
+    if (light.m_Type == kLightArea)
+        return 2;
+    if (!light.m_ActuallyLightmapped)
+        return 0;
+    return light.m_Lightmapping == 1 ? 1 : 2;
+}
+
+float Brightness(const SharedLightData& light)
+{
+    const float luminance = light.GetLuminance();
+    return light.m_Shadows.m_Type != kShadowNone ? luminance * 16.0f : luminance;
+}
+
+void FillCommon(SharedLightData& light, ActiveLight& out)
+{
+    light.AddRef();
+    out.light = &light;
+    out.lightmapBakeType = BakedState(light);
+    out.cullingMask = light.m_CullingMask;
+    out.renderMode = light.m_RenderMode;
+    out.type = light.m_Type;
+    out.visibilityIntensity = light.GetLuminance();
+}
+
+void SetupActiveDirectionalLight(SharedLightData& light, ActiveLight& out)
+{
+    FillCommon(light, out);
+    out.shadowsVisible = true;
+    out.isOnScreen = true;
+    const float inf = std::numeric_limits<float>::infinity();
+    out.boundingBox = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(inf, inf, inf));
+    out.screenRect = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+    out.isOffscreen = false;
+    out.fade = 1.0f;
+}
+
+float EyeDistance(const ShadowCullData& cullData, const Vector3f& p)
+{
+    return Dot(cullData.viewDir, p) - Dot(cullData.viewDir, cullData.cameraPos);
+}
+
+void SetupActiveLocalLight(const ShadowCullData& cullData, SharedLightData& light, const Vector4f& sphere,
+                           const Rectf& rect, bool onScreen, float fade, int index, ActiveLight& out)
+{
+    FillCommon(light, out);
+    out.shadowedLight = nullptr;
+    out.isOnScreen = onScreen;
+    out.isOffscreen = !onScreen;
+    out.screenRect = rect;
+    out.fade = fade;
+    out.lightIndex = index;
+    out.boundingSphere = sphere;
+
+    const Vector3f centre(sphere.x, sphere.y, sphere.z);
+    const float r = sphere.w;
+    const float dist = EyeDistance(cullData, centre);
+    const float nearLimit = 1.001f * cullData.projectionNear;
+    const float farLimit = 0.999f * cullData.projectionFar;
+    float zmin;
+    if (light.m_Type == kLightPoint)
+    {
+        out.boundingBox = AABB(centre, Vector3f(r, r, r));
+        out.intersectsNear = dist - 1.27f * r <= nearLimit;
+        out.intersectsFar = dist + 1.27f * r >= farLimit;
+        zmin = dist - r;
+    }
+    else
+    {
+        Vector3f cone[5];
+        CalculateSpotLightBounds(light, cone);
+        MinMaxAABB box(cone[0], cone[0]);
+        float lo = EyeDistance(cullData, cone[0]);
+        float hi = lo;
+        for (int k = 1; k < 5; ++k)
+        {
+            box.Encapsulate(cone[k]);
+            const float z = EyeDistance(cullData, cone[k]);
+            lo = std::min(lo, z);
+            hi = std::max(hi, z);
+        }
+        out.intersectsNear = lo <= nearLimit;
+        out.intersectsFar = hi >= farLimit;
+        zmin = std::max(lo, dist - r);
+        if (zmin > cullData.projectionFar)
+        {
+            out.isOnScreen = false;
+            out.screenRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+        }
+        out.boundingBox = AABB(box.GetCenter(), box.GetExtent());
+    }
+
+    // Whether the light's shadows can reach the shadowed part of the view.
+    if (zmin >= cullData.shadowDistance)
+    {
+        out.shadowsVisible = false;
+    }
+    else
+    {
+        out.shadowsVisible = cullData.shadowDistance > cullData.projectionNear;
+        if (out.shadowsVisible && cullData.useSphereCulling)
+        {
+            const float reach = r + cullData.shadowCullRadius;
+            if (SqrMagnitude(centre - cullData.shadowCullCenter) > reach * reach ||
+                !IsObjectWithinShadowRange(cullData, out.boundingBox))
+                out.shadowsVisible = false;
+            if (out.lightmapBakeType == 1 && !out.shadowsVisible)
+            {
+                // Mixed lights without realtime shadows here come from the lightmaps.
+                out.isOnScreen = false;
+                out.screenRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+            }
+        }
+    }
+}
+
+// ---- Local-light jobs ----
+
+struct LocalLightCullingJobData
+{
+    const SceneCullingParameters* parameters;
+    const Vector4f* spheres;
+    SharedLightData* const* lights;
+    const ShadowCullData* cullData;
+    LocalLightCullOutput* output;
+    BlockRange ranges[kMaxLightJobs];
+    int visibleCounts[kMaxLightJobs];
+    int offscreenCounts[kMaxLightJobs];
+    int rangeCount;
+};
+
+// How far the point lies outside the culling planes; 0 inside.
+float DistanceToFrustum(const Vector3f& p, const Plane* planes, int count)
+{
+    float outside = 0.0f;
+    for (int i = 0; i < count; ++i)
+        outside = std::max(outside, -(Dot(planes[i].normal, p) + planes[i].distance));
+    return outside;
+}
+
+void CullLocalLightsJob(void* userData, unsigned index)
+{
+    LocalLightCullingJobData& data = *static_cast<LocalLightCullingJobData*>(userData);
+    const BlockRange& range = data.ranges[index];
+    LocalLightCullOutput& out = *data.output;
+    int visible = 0;
+    int offscreen = 0;
+    for (int i = range.startIndex; i < range.startIndex + range.rangeSize; ++i)
+    {
+        out.onScreen[i] = 0;
+        out.screenRects[i] = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+        const Vector4f& sphere = data.spheres[i];
+        const float r = sphere.w;
+        const float d = DistanceToFrustum(Vector3f(sphere.x, sphere.y, sphere.z), data.parameters->cullingPlanes,
+                                          data.parameters->cullingPlaneCount);
+        if (d < r)
+        {
+            out.visible.indices[range.startIndex + visible++] = i;
+            Rectf rect;
+            out.onScreen[i] = CalculateLightScreenBounds(*data.cullData, *data.lights[i], rect) ? 1 : 0;
+            out.screenRects[i] = rect;
+        }
+        else if (d < 2.0f * r)
+        {
+            const int slot = range.startIndex + offscreen++;
+            out.offscreen.indices[slot] = i;
+            out.fades[slot] = 1.0f - (d - r) / r;
+        }
+    }
+    data.visibleCounts[index] = visible;
+    data.offscreenCounts[index] = offscreen;
+}
+
+void CullLocalLightsCombineJob(void* userData)
+{
+    LocalLightCullingJobData* data = static_cast<LocalLightCullingJobData*>(userData);
+    LocalLightCullOutput& out = *data->output;
+    int visible = 0;
+    int offscreen = 0;
+    for (int j = 0; j < data->rangeCount; ++j)
+    {
+        const int start = data->ranges[j].startIndex;
+        std::memmove(out.visible.indices + visible, out.visible.indices + start,
+                     sizeof(int) * static_cast<size_t>(data->visibleCounts[j]));
+        visible += data->visibleCounts[j];
+        std::memmove(out.offscreen.indices + offscreen, out.offscreen.indices + start,
+                     sizeof(int) * static_cast<size_t>(data->offscreenCounts[j]));
+        std::memmove(out.fades.data() + offscreen, out.fades.data() + start,
+                     sizeof(float) * static_cast<size_t>(data->offscreenCounts[j]));
+        offscreen += data->offscreenCounts[j];
+    }
+    out.visible.size = visible;
+    out.offscreen.size = offscreen;
+    ORVANE_DELETE(data, kMemTempJobAlloc);
+}
+} // namespace
+
+void ActiveLights::Clear()
+{
+    for (ActiveLight& light : lights)
+        if (light.light != nullptr)
+            light.light->Release(kMemDefault);
+    lights.clear_dealloc();
+    lightBounds.clear_dealloc();
+    ClearGroupCounts();
+    hasMainLight = false;
+    anyDirectionalCastsShadows = false;
+}
+
+void FindActiveLights(dynamic_array<SharedLightData*>& directional, dynamic_array<SharedLightData*>& local,
+                      dynamic_array<Vector4f>& lightBounds, dynamic_array<uint8_t>& shadowFlags,
+                      const ShadowCullData& cullData)
+{
+    for (SharedLightData* light : GetLightManager().GetLights())
+    {
+        if (!IsValidRenderingLight(*light, cullData.cullingMask))
+            continue;
+        switch (light->m_Type)
+        {
+        case kLightDirectional:
+            directional.push_back(light);
+            break;
+        case kLightSpot:
+        case kLightPoint:
+        {
+            local.push_back(light);
+            const float radius =
+                light->m_Type == kLightPoint ? light->m_Range : light->m_Range * light->m_InvCosHalfSpotAngle;
+            const Vector3f& p = light->m_WorldPosition;
+            lightBounds.push_back(Vector4f(p.x, p.y, p.z, radius));
+            shadowFlags.push_back(light->m_Shadows.m_Type != kShadowNone ? 1 : 0);
+            break;
+        }
+        default:
+            ErrorStringObject("Unsupported light type", light->m_InstanceID);
+            break;
+        }
+    }
+}
+
+int GetBrightestDirectionalLightIndex(SharedLightData* const* lights, int count)
+{
+    int best = -1;
+    float bestBrightness = -1.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        if (lights[i]->m_RenderMode == kLightRenderModeNotImportant)
+            continue;
+        const float brightness = Brightness(*lights[i]);
+        if (brightness > bestBrightness)
+        {
+            bestBrightness = brightness;
+            best = i;
+        }
+    }
+    return best;
+}
+
+void AddDirectionalLights(SharedLightData* const* lights, int count, ActiveLights& out)
+{
+    out.anyDirectionalCastsShadows = false;
+    const int main = GetBrightestDirectionalLightIndex(lights, count);
+    out.hasMainLight = main >= 0;
+    if (main >= 0)
+    {
+        out.lights.emplace_back();
+        SetupActiveDirectionalLight(*lights[main], out.lights.back());
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        if (lights[i]->m_Shadows.m_Type != kShadowNone)
+            out.anyDirectionalCastsShadows = true;
+        if (i == main)
+            continue;
+        out.lights.emplace_back();
+        SetupActiveDirectionalLight(*lights[i], out.lights.back());
+    }
+    out.directionalCount = static_cast<int>(out.lights.size());
+}
+
+void CullLocalLights(JobFence& fence, const SceneCullingParameters& parameters,
+                     const dynamic_array<Vector4f>& lightBounds, SharedLightData* const* localLights,
+                     const ShadowCullData& cullData, LocalLightCullOutput& output)
+{
+    const int count = static_cast<int>(lightBounds.size());
+    output.visible.size = 0;
+    output.offscreen.size = 0;
+    if (count == 0)
+        return;
+    output.fades.resize_initialized(static_cast<size_t>(count), 0.0f);
+    output.screenRects.resize_initialized(static_cast<size_t>(count), Rectf(0.0f, 0.0f, 0.0f, 0.0f));
+    output.onScreen.resize_initialized(static_cast<size_t>(count), 0);
+    LocalLightCullingJobData* data = ORVANE_NEW_ALIGNED(LocalLightCullingJobData, kMemTempJobAlloc, 16);
+    data->parameters = &parameters;
+    data->spheres = lightBounds.data();
+    data->lights = localLights;
+    data->cullData = &cullData;
+    data->output = &output;
+    data->rangeCount = ConfigureBlockRangesWithMinIndicesPerJob(data->ranges, count, kMinLightsPerJob);
+    ScheduleJobForEachInternal(fence, &CullLocalLightsJob, data, data->rangeCount, &CullLocalLightsCombineJob,
+                               kNormalJobPriority);
+}
+
+void AddActiveLocalLights(const ShadowCullData& cullData, SharedLightData* const* localLights,
+                          const dynamic_array<Vector4f>& lightBounds, LocalLightCullOutput& output, ActiveLights& out)
+{
+    // Visible lights the screen bounds found no pixels of join the off-screen ones, after
+    // those the frustum test put there.
+    dynamic_array<int> offscreen(kMemTempAlloc);
+    dynamic_array<float> fades(kMemTempAlloc);
+    for (int k = 0; k < output.offscreen.size; ++k)
+    {
+        offscreen.push_back(output.offscreen.indices[k]);
+        fades.push_back(output.fades[k]);
+    }
+    int counts[2] = {0, 0};
+    const int passTypes[2] = {kLightSpot, kLightPoint};
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const size_t before = out.lights.size();
+        for (int k = 0; k < output.visible.size; ++k)
+        {
+            const int i = output.visible.indices[k];
+            SharedLightData& light = *localLights[i];
+            if (light.m_Type != passTypes[pass])
+                continue;
+            if (!output.onScreen[i])
+            {
+                offscreen.push_back(i);
+                fades.push_back(1.0f);
+                continue;
+            }
+            const Rectf& rect = output.screenRects[i];
+            if (rect.width <= 1e-5f || rect.height <= 1e-5f)
+                continue;
+            out.lights.emplace_back();
+            SetupActiveLocalLight(cullData, light, lightBounds[i], rect, true, 1.0f, i, out.lights.back());
+        }
+        counts[pass] = static_cast<int>(out.lights.size() - before);
+    }
+    out.firstSpotCount = counts[0];
+    out.firstPointCount = counts[1];
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const size_t before = out.lights.size();
+        for (size_t k = 0; k < offscreen.size(); ++k)
+        {
+            const int i = offscreen[k];
+            SharedLightData& light = *localLights[i];
+            if (light.m_Type != passTypes[pass])
+                continue;
+            out.lights.emplace_back();
+            SetupActiveLocalLight(cullData, light, lightBounds[i], Rectf(0.0f, 0.0f, 0.0f, 0.0f), false, fades[k], i,
+                                  out.lights.back());
+        }
+        counts[pass] = static_cast<int>(out.lights.size() - before);
+    }
+    out.secondSpotCount = counts[0];
+    out.secondPointCount = counts[1];
+}
+
+void CalculateSpotLightBounds(const SharedLightData& light, Vector3f out[5])
+{
+    // The base's half-size at the range: range / cotangent in both directions.
+    const float range = light.m_Range;
+    const float half = light.m_CotanHalfSpotAngle != 0.0f ? range / light.m_CotanHalfSpotAngle : range;
+    const Matrix4x4f& m = light.m_LocalToWorld;
+    out[0] = m.MultiplyPoint3(Vector3f(0.0f, 0.0f, 0.0f));
+    out[1] = m.MultiplyPoint3(Vector3f(-half, -half, range));
+    out[2] = m.MultiplyPoint3(Vector3f(half, -half, range));
+    out[3] = m.MultiplyPoint3(Vector3f(half, half, range));
+    out[4] = m.MultiplyPoint3(Vector3f(-half, half, range));
+}
+
+bool CalculateLightScreenBounds(const ShadowCullData& cullData, const SharedLightData& light, Rectf& out)
+{
+    Vector3f points[8];
+    int count = 0;
+    if (light.m_Type == kLightSpot)
+    {
+        CalculateSpotLightBounds(light, points);
+        count = 5;
+    }
+    else if (light.m_Type == kLightPoint)
+    {
+        const float r = light.m_Range;
+        for (int k = 0; k < 8; ++k)
+            points[k] = light.m_WorldPosition + Vector3f((k & 1) ? r : -r, (k & 2) ? r : -r, (k & 4) ? r : -r);
+        count = 8;
+    }
+    if (count == 0)
+    {
+        out = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+        return false;
+    }
+    float minX = std::numeric_limits<float>::infinity(), minY = minX;
+    float maxX = -minX, maxY = -minX;
+    for (int k = 0; k < count; ++k)
+    {
+        const Vector4f clip =
+            cullData.cameraWorldToClip.MultiplyVector4(Vector4f(points[k].x, points[k].y, points[k].z, 1.0f));
+        if (clip.z < -clip.w || clip.w <= 1e-6f)
+        {
+            // Part of the volume lies behind the near plane: it may cover any of the view.
+            minX = minY = -1.0f;
+            maxX = maxY = 1.0f;
+            break;
+        }
+        minX = std::min(minX, clip.x / clip.w);
+        maxX = std::max(maxX, clip.x / clip.w);
+        minY = std::min(minY, clip.y / clip.w);
+        maxY = std::max(maxY, clip.y / clip.w);
+    }
+    minX = std::clamp(minX, -1.0f, 1.0f);
+    maxX = std::clamp(maxX, -1.0f, 1.0f);
+    minY = std::clamp(minY, -1.0f, 1.0f);
+    maxY = std::clamp(maxY, -1.0f, 1.0f);
+    out = Rectf((minX + 1.0f) * 0.5f, (minY + 1.0f) * 0.5f, (maxX - minX) * 0.5f, (maxY - minY) * 0.5f);
+    return maxX > minX || maxY > minY;
+}

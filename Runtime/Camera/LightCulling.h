@@ -1,0 +1,108 @@
+#pragma once
+// A camera's active lights: the enabled lights that can affect its view, directional lights
+// first (the brightest as the main light), then the spot and point lights whose range reaches
+// the view (on screen) and those just outside it (off screen, with a fade). Local lights are
+// tested against the view by jobs of at least 16 lights; their results are packed in block
+// order, so the list does not depend on the number of workers.
+#include "Runtime/Camera/Culling/CullingParameters.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstdint>
+
+struct JobFence;
+struct SharedLightData;
+struct ShadowCullData;
+struct ShadowedLight;
+
+struct ActiveLight
+{
+    // Holds one reference, released with the ActiveLights.
+    SharedLightData* light = nullptr;
+    ShadowedLight* shadowedLight = nullptr;
+    // A light gets shadows only when both are set; both are for directional lights.
+    bool shadowsVisible = false;
+    bool isOnScreen = false;
+    // 0 realtime, 1 mixed (in the lightmaps too), 2 baked only or an area light.
+    int lightmapBakeType = 0;
+    uint32_t cullingMask = ~0u;
+    // World box: a spot light's cone; infinite around the origin for directional lights.
+    AABB boundingBox;
+    int renderMode = 0;
+    // Centre and radius of a local light's range.
+    Vector4f boundingSphere = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+    // The base of per-object sorting: the light's luminance.
+    float visibilityIntensity = 0.0f;
+    // In viewport units (0 to 1); (0, 0, 1, 1) for directional lights.
+    Rectf screenRect;
+    bool intersectsNear = false;
+    bool intersectsFar = false;
+    bool isOffscreen = false;
+    float fade = 1.0f;
+    int type = 0;
+    // Local lights: the light's index among this pass's local candidates.
+    int lightIndex = 0;
+};
+
+// [directional][first spot][first point][second spot][second point]; the second groups are
+// the off-screen lights.
+struct ActiveLights
+{
+    ActiveLights() = default;
+    ~ActiveLights() { Clear(); }
+    ActiveLights(const ActiveLights&) = delete;
+    ActiveLights& operator=(const ActiveLights&) = delete;
+
+    dynamic_array<ActiveLight> lights{kMemTempAlloc};
+    bool hasMainLight = false;
+    int directionalCount = 0;
+    int firstSpotCount = 0;
+    int firstPointCount = 0;
+    int secondSpotCount = 0;
+    int secondPointCount = 0;
+    bool anyDirectionalCastsShadows = false;
+    // One bounding sphere per local candidate light.
+    dynamic_array<Vector4f> lightBounds{kMemTempAlloc};
+
+    void ClearGroupCounts()
+    {
+        directionalCount = firstSpotCount = firstPointCount = secondSpotCount = secondPointCount = 0;
+    }
+    // Releases the lights' references and empties both arrays.
+    void Clear();
+    int GetFirstLocalIndex() const { return directionalCount; }
+    int GetSecondGroupIndex() const { return directionalCount + firstSpotCount + firstPointCount; }
+};
+
+// Sorts the manager's lights that render for this camera's mask into directional and local
+// candidates; a local one also gets its bounding sphere and shadow flag.
+void FindActiveLights(dynamic_array<SharedLightData*>& directional, dynamic_array<SharedLightData*>& local,
+                      dynamic_array<Vector4f>& lightBounds, dynamic_array<uint8_t>& shadowFlags,
+                      const ShadowCullData& cullData);
+// The brightest (shadow casters count 16 times) not forced per-vertex; -1 for none.
+int GetBrightestDirectionalLightIndex(SharedLightData* const* lights, int count);
+// The main light first, then the others in manager order.
+void AddDirectionalLights(SharedLightData* const* lights, int count, ActiveLights& out);
+
+// Where the local-light jobs leave their results; sized by the caller for every candidate.
+struct LocalLightCullOutput
+{
+    IndexList visible;
+    IndexList offscreen;
+    dynamic_array<float> fades{kMemTempAlloc};
+    dynamic_array<Rectf> screenRects{kMemTempAlloc};
+    dynamic_array<uint8_t> onScreen{kMemTempAlloc};
+};
+// Schedules the frustum test of the local candidates into fence; nothing without any.
+void CullLocalLights(JobFence& fence, const SceneCullingParameters& parameters,
+                     const dynamic_array<Vector4f>& lightBounds, SharedLightData* const* localLights,
+                     const ShadowCullData& cullData, LocalLightCullOutput& output);
+// After the jobs: appends the on-screen spot and point lights, then the off-screen ones.
+void AddActiveLocalLights(const ShadowCullData& cullData, SharedLightData* const* localLights,
+                          const dynamic_array<Vector4f>& lightBounds, LocalLightCullOutput& output, ActiveLights& out);
+// The part of the viewport the light's volume covers; false when it covers none.
+bool CalculateLightScreenBounds(const ShadowCullData& cullData, const SharedLightData& light, Rectf& out);
+// The apex and the four corners of the cone's base at the light's range.
+void CalculateSpotLightBounds(const SharedLightData& light, Vector3f out[5]);

@@ -1,0 +1,258 @@
+#include "Runtime/Camera/ShadowCulling.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/CullingUtils.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Jobs/BlockRange.h"
+#include "Runtime/Jobs/JobSystem.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+constexpr int kMinCastersPerJob = 4096;
+constexpr int kMaxCasterRanges = 16;
+
+enum CasterLightKind
+{
+    kCasterDirectional,
+    kCasterSpot,
+    kCasterPoint
+};
+
+struct CasterCullingJobData
+{
+    const SceneCullingParameters* parameters;
+    RendererCullData list;
+    IndexList* output;
+    CasterLightKind kind;
+    DirectionalCullContext directional;
+    SpotCullContext spot;
+    PointCullContext point;
+    BlockRange ranges[kMaxCasterRanges];
+    int rangeCount;
+};
+
+void CullShadowCastersJob(void* userData, unsigned index)
+{
+    CasterCullingJobData& data = *static_cast<CasterCullingJobData*>(userData);
+    BlockRange& range = data.ranges[index];
+    IndexList slice;
+    slice.indices = data.output->indices + range.startIndex;
+    slice.reservedSize = range.rangeSize;
+    const SceneCullingParameters& parameters = *data.parameters;
+    CullShadowCastersWithoutUmbra(slice, parameters, data.list.bounds, range.startIndex,
+                                  range.startIndex + range.rangeSize);
+    ProcessIndexListIsNodeVisibleInOut(parameters, data.list.nodes, data.list.bounds, slice);
+    switch (data.kind)
+    {
+    case kCasterDirectional:
+        CullDirectionalShadows(slice, data.list.nodes, data.list.bounds, data.directional);
+        break;
+    case kCasterSpot:
+        CullSpotShadows(slice, data.list.nodes, data.list.bounds, data.spot);
+        break;
+    case kCasterPoint:
+        CullPointShadows(slice, data.list.nodes, data.list.bounds, data.point);
+        break;
+    }
+    ApplyCustomCullCallback(parameters, data.list.nodes, data.list.bounds, slice);
+    range.rangeSize = slice.size;
+}
+
+void CullShadowCastersCombineJob(void* userData)
+{
+    CasterCullingJobData* data = static_cast<CasterCullingJobData*>(userData);
+    PackRangeSlices(*data->output, data->ranges, data->rangeCount);
+    ORVANE_DELETE(data, kMemTempJobAlloc);
+}
+
+// The camera's parameters with the light's caster planes and no layer distances (the caster
+// tests apply the shadow distances themselves).
+void PrepareParametersCullShadowCasters(const ActiveLight& light, const ShadowCullData& cullData,
+                                        ShadowedLight& shadowed)
+{
+    SceneCullingParameters& parameters = shadowed.cullParameters;
+    CreateCullingOutput(parameters.renderers, shadowed.casterOutput);
+    const SharedLightData& data = *light.light;
+    const Vector3f lightVector = data.m_Type == kLightDirectional ? data.m_WorldDirection : data.m_WorldPosition;
+    Plane planes[kMaxCullingPlanes];
+    const int count = CalculateShadowCasterPlanes(cullData.cullingPlanes, data.m_Type, lightVector, planes);
+    SetCullingPlanes(parameters, planes, count);
+    parameters.layerCull = kLayerCullNone;
+    parameters.worldToClipMatrix = cullData.cameraWorldToClip;
+    parameters.position = cullData.cameraPos;
+    parameters.lodPosition = cullData.cameraPos;
+}
+
+ShadowCullContext MakeContext(const SharedLightData& light, const ShadowCullData& cullData)
+{
+    ShadowCullContext context;
+    context.shadowCullData = &cullData;
+    // A mixed light's shadows from lightmapped renderers are in the lightmaps already.
+    context.excludeLightmapped = light.m_Type != kLightArea && light.m_ActuallyLightmapped && light.m_Lightmapping == 1;
+    context.cullingMask = cullData.cullingMask & light.m_CullingMask;
+    return context;
+}
+
+void ScheduleCasterJobs(ShadowedLight& shadowed, const ActiveLight& light, const ShadowCullData& cullData,
+                        CasterLightKind kind)
+{
+    const SceneCullingParameters& parameters = shadowed.cullParameters;
+    const int lists = CountListsWithValidRendererCount(parameters.renderers);
+    if (lists == 0)
+        return;
+    const SharedLightData& data = *light.light;
+    const ShadowCullContext common = MakeContext(data, cullData);
+    BeginJobSet(shadowed.casterCullingFence, lists);
+    for (int l = 0; l < kVisibleListCount; ++l)
+    {
+        const RendererCullData& list = parameters.renderers[l];
+        if (list.rendererCount == 0)
+            continue;
+        CasterCullingJobData* job = ORVANE_NEW_ALIGNED(CasterCullingJobData, kMemTempJobAlloc, 16);
+        job->parameters = &parameters;
+        job->list = list;
+        job->output = &shadowed.casterOutput.visible[l];
+        job->output->size = 0;
+        job->kind = kind;
+        static_cast<ShadowCullContext&>(job->directional) = common;
+        static_cast<ShadowCullContext&>(job->spot) = common;
+        static_cast<ShadowCullContext&>(job->point) = common;
+        if (kind == kCasterSpot)
+        {
+            Matrix4x4f flip;
+            flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+            MultiplyMatrices4x4(&flip, &data.m_WorldToLocal, &job->spot.worldToLight);
+            job->spot.projection.SetPerspectiveCotan(data.m_CotanHalfSpotAngle, 0.0001f, data.m_Range);
+            Matrix4x4f worldToClip;
+            MultiplyMatrices4x4(&job->spot.projection, &job->spot.worldToLight, &worldToClip);
+            ExtractProjectionPlanes(worldToClip, job->spot.frustumPlanes);
+        }
+        job->point.lightSphere = light.boundingSphere;
+        job->rangeCount = ConfigureBlockRangesWithMinIndicesPerJob(job->ranges, list.rendererCount, kMinCastersPerJob);
+        ScheduleJobForEachJobSetInternal(shadowed.casterCullingFence, &CullShadowCastersJob, job, job->rangeCount,
+                                         JobFence(), &CullShadowCastersCombineJob, kNormalJobPriority);
+    }
+    EndJobSet(shadowed.casterCullingFence);
+}
+} // namespace
+
+bool ShouldUseShadows(bool)
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr && quality->GetCurrent().shadows != 0;
+}
+
+bool CalculateSphericalShadowRange(const Camera& camera, Vector3f& centre, float& radius)
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr || quality->GetCurrent().shadowProjection == 0)
+        return false;
+    float offset = 0.4f;
+    if (!camera.GetOrthographic())
+    {
+        const float t = 1.0f - camera.GetFov() / 180.0f;
+        offset = t < 0.0f ? 0.0f : (t > 1.0f ? 0.4f : 0.4f * t);
+    }
+    const float distance = camera.CalculateShadowDistance();
+    const Vector4f axis = camera.GetCameraToWorldMatrix().GetColumn(2);
+    const Vector3f forward = -NormalizeSafe(Vector3f(axis.x, axis.y, axis.z));
+    centre = camera.GetPosition() + forward * (offset * distance);
+    radius = (1.0f - offset) * distance;
+    return true;
+}
+
+void SetupShadowCullData(const Camera& camera, const Vector3f& cameraPosition, const ShaderReplaceData& replaceData,
+                         const SceneCullingParameters* parameters, ShadowCullData& out)
+{
+    out.camera = &camera;
+    const Rectf rect = camera.GetCameraRect(false);
+    out.viewWidth = rect.width;
+    out.viewHeight = rect.height;
+    out.shadowDistance = camera.CalculateShadowDistance();
+    const Vector4f axis = camera.GetCameraToWorldMatrix().GetColumn(2);
+    const Vector3f back(axis.x, axis.y, axis.z);
+    const float length = Magnitude(back);
+    out.viewDir = length > 1e-5f ? back * (-1.0f / length) : Vector3f(0.0f, 0.0f, 0.0f);
+    out.cameraPos = cameraPosition;
+    out.projectionNear = camera.GetNear();
+    out.projectionFar = camera.GetFar();
+    out.shadowDistanceRatio = out.projectionFar != 0.0f ? out.shadowDistance / out.projectionFar : 0.0f;
+    out.cameraWorldToClip = camera.GetWorldToClipMatrix();
+    out.cameraClipToWorld = out.cameraWorldToClip;
+    out.cameraClipToWorld.Invert_Full();
+    camera.CalculateFrustumPlanes(out.cullingPlanes, out.cameraWorldToClip, out.shadowDistance, out.baseFarDistance,
+                                  false);
+    out.farPlaneDistance = camera.GetFar() + out.baseFarDistance;
+    out.layerCullPlaneNormal = out.cullingPlanes[5].normal;
+    out.shadowCullCenter = Vector3f(0.0f, 0.0f, 0.0f);
+    out.shadowCullRadius = 1e15f;
+    out.useSphereCulling = CalculateSphericalShadowRange(camera, out.shadowCullCenter, out.shadowCullRadius);
+    out.shadowCullSquareRadius = out.shadowCullRadius * out.shadowCullRadius;
+    for (int i = 0; i < 32; ++i)
+        out.layerCullDistances[i] = camera.GetLayerCullDistance(i);
+    out.layerCullSpherical = camera.GetLayerCullSpherical();
+    out.cullingMask = static_cast<uint32_t>(camera.GetCullingMask());
+    out.sceneCullParameters = parameters;
+    out.replacementShader = replaceData.replacementShader;
+    out.replacementTag = replaceData.replacementTagID;
+}
+
+int CalculateShadowCasterPlanes(const Plane* cameraPlanes, int lightType, const Vector3f& lightVector, Plane* out)
+{
+    int count = 0;
+    for (int i = 0; i < 6 && count < kMaxCullingPlanes; ++i)
+    {
+        Plane plane = cameraPlanes[i];
+        if (lightType == kLightDirectional)
+        {
+            // Light travelling away from a plane's inside never brings a shadow back in.
+            if (Dot(plane.normal, lightVector) < 0.0f)
+                out[count++] = plane;
+            continue;
+        }
+        const float s = Dot(plane.normal, lightVector) + plane.distance;
+        if (s <= -0.01f)
+            continue;
+        if (s < 0.0f)
+            plane.distance -= s;
+        out[count++] = plane;
+    }
+    return count;
+}
+
+void CullDirectionalShadowCasters(int count, const SceneCullingParameters& cameraParameters, CullResults& results)
+{
+    if (count == 0 || !cameraParameters.cullLights || results.shadowCullData == nullptr)
+        return;
+    for (int j = 0; j < count; ++j)
+    {
+        ShadowedLight& shadowed = results.shadowedLights[j];
+        const ActiveLight& light = results.activeLights.lights[shadowed.lightIndex];
+        static_cast<SceneCullingParameters&>(shadowed.cullParameters) = cameraParameters;
+        PrepareParametersCullShadowCasters(light, *results.shadowCullData, shadowed);
+        ScheduleCasterJobs(shadowed, light, *results.shadowCullData, kCasterDirectional);
+    }
+}
+
+void CullLocalLightShadowCasters(int first, int count, bool, CullResults& results)
+{
+    if (results.shadowCullData == nullptr)
+        return;
+    for (int j = first; j < first + count; ++j)
+    {
+        ShadowedLight& shadowed = results.shadowedLights[j];
+        const ActiveLight& light = results.activeLights.lights[shadowed.lightIndex];
+        shadowed.cullParameters = results.sceneCullParameters;
+        PrepareParametersCullShadowCasters(light, *results.shadowCullData, shadowed);
+        ScheduleCasterJobs(shadowed, light, *results.shadowCullData,
+                           light.light->m_Type == kLightSpot ? kCasterSpot : kCasterPoint);
+    }
+}

@@ -1,0 +1,83 @@
+#pragma once
+// Which renderers a shadow-casting light must draw into its shadow map. Per camera the view's
+// shadow state is kept in a ShadowCullData; per light a set of planes bounds where casters can
+// throw a shadow into the shadowed part of the view, and jobs of at least 4096 nodes test each
+// renderer list against them (and against a spot or point light's own volume). Each block
+// writes only its own slice; the combine step packs them in block order.
+#include "Runtime/Camera/Culling/CullingParameters.h"
+#include "Runtime/Geometry/Plane.h"
+#include "Runtime/Jobs/JobFence.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
+
+class Camera;
+class CullResults;
+class Shader;
+struct ShaderReplaceData;
+
+struct ShadowCullData
+{
+    const Camera* camera = nullptr;
+    Matrix4x4f cameraWorldToClip;
+    Matrix4x4f cameraClipToWorld;
+    Vector3f cameraPos = Vector3f(0.0f, 0.0f, 0.0f);
+    // Zero when the camera's view axis is degenerate.
+    Vector3f viewDir = Vector3f(0.0f, 0.0f, 0.0f);
+    float viewWidth = 0.0f;
+    float viewHeight = 0.0f;
+    // Per layer; 0 is no limit.
+    float layerCullDistances[32] = {};
+    bool layerCullSpherical = false;
+    // The far plane of the camera's frustum: normal and the distance of the camera's plane
+    // computation, to which a layer's distance is added.
+    Vector3f layerCullPlaneNormal = Vector3f(0.0f, 0.0f, 0.0f);
+    float baseFarDistance = 0.0f;
+    // The camera's frustum with its far plane at the shadow distance.
+    Plane cullingPlanes[6];
+    float farPlaneDistance = 0.0f;
+    // The spherical shadow range (stable fit); radius 1e15 when unused.
+    Vector3f shadowCullCenter = Vector3f(0.0f, 0.0f, 0.0f);
+    float shadowCullRadius = 1e15f;
+    float shadowCullSquareRadius = 1e30f;
+    bool useSphereCulling = false;
+    float shadowDistance = 0.0f;
+    float projectionNear = 0.0f;
+    float projectionFar = 0.0f;
+    float shadowDistanceRatio = 0.0f;
+    uint32_t cullingMask = ~0u;
+    const SceneCullingParameters* sceneCullParameters = nullptr;
+    Shader* replacementShader = nullptr;
+    int replacementTag = -1;
+
+    // The plane beyond which nothing receives shadows (the far plane of cullingPlanes).
+    const Plane& GetShadowDistancePlane() const { return cullingPlanes[5]; }
+};
+
+// One per light that casts shadows this frame.
+struct alignas(16) ShadowedLight
+{
+    int lightIndex = 0;
+    CullingOutput casterOutput;
+    JobFence casterCullingFence;
+    void* shadowCuller = nullptr;
+    // The camera's parameters with the light's caster planes; read by the caster jobs.
+    SceneCullingParameters cullParameters;
+};
+
+// Shadows are on at the current quality level.
+bool ShouldUseShadows(bool);
+
+void SetupShadowCullData(const Camera& camera, const Vector3f& cameraPosition, const ShaderReplaceData& replaceData,
+                         const SceneCullingParameters* parameters, ShadowCullData& out);
+// Stable fit only: the sphere around the shadowed part of the view.
+bool CalculateSphericalShadowRange(const Camera& camera, Vector3f& centre, float& radius);
+
+// The first count shadowed lights are directional; schedules their caster culling.
+void CullDirectionalShadowCasters(int count, const SceneCullingParameters& cameraParameters, CullResults& results);
+// Shadowed lights [first, first + count) are spot or point lights.
+void CullLocalLightShadowCasters(int first, int count, bool forwardPath, CullResults& results);
+
+// The camera planes a caster must be in front of to shadow the view: for a directional light
+// those facing against it, for a local light those it is in front of (one it is just behind
+// is moved onto it). Never more than kMaxCullingPlanes.
+int CalculateShadowCasterPlanes(const Plane* cameraPlanes, int lightType, const Vector3f& lightVector, Plane* out);

@@ -1,0 +1,650 @@
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/CullingUtils.h"
+#include "Runtime/Camera/Culling/PerObjectLightCulling.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/Testing/TestRenderer.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Tests/ShaderTestFixture.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+// ---- Helpers ----
+
+SharedLightData* NewLight(int type, float intensity, const Vector3f& position = Vector3f(0, 0, 0), float range = 10.0f)
+{
+    SharedLightData* light = ORVANE_NEW(SharedLightData, kMemDefault)();
+    light->m_Type = type;
+    light->m_Intensity = intensity;
+    light->m_Range = range;
+    Matrix4x4f placement;
+    placement.SetTranslate(position);
+    light->SetLocalToWorld(placement);
+    return light;
+}
+
+// The light as light culling would list it; the active lights own the reference.
+ActiveLight& Activate(ActiveLights& lights, SharedLightData* light)
+{
+    lights.lights.emplace_back();
+    ActiveLight& active = lights.lights.back();
+    active.light = light;
+    active.cullingMask = light->m_CullingMask;
+    active.renderMode = light->m_RenderMode;
+    active.type = light->m_Type;
+    active.visibilityIntensity = light->GetLuminance();
+    const Vector3f& p = light->m_WorldPosition;
+    active.boundingSphere = Vector4f(p.x, p.y, p.z, light->m_Range);
+    active.boundingBox = AABB(p, Vector3f(light->m_Range, light->m_Range, light->m_Range));
+    return active;
+}
+
+VisibleNode NodeAt(TestRenderer& renderer, const Vector3f& position, float halfSize = 0.5f)
+{
+    renderer.localBounds = AABB(Vector3f(0, 0, 0), Vector3f(halfSize, halfSize, halfSize));
+    renderer.Place(Matrix4x4f().SetTranslate(position));
+    VisibleNode node;
+    node.renderer = &renderer;
+    node.transformInfo = renderer.GetTransformInfo();
+    return node;
+}
+
+struct PerObjectOutput
+{
+    dynamic_array<CulledLight> lights{kMemTempJobAlloc};
+    dynamic_array<uint32_t> offsets{kMemTempJobAlloc};
+
+    std::vector<uint32_t> LightsOf(size_t node) const
+    {
+        std::vector<uint32_t> out;
+        for (uint32_t k = offsets[node]; k < offsets[node + 1]; ++k)
+            out.push_back(lights[k].lightIndex);
+        return out;
+    }
+};
+
+void CullPerObject(int path, dynamic_array<VisibleNode>& nodes, const ActiveLights& lights, PerObjectOutput& out)
+{
+    JobFence fence;
+    CullAllPerObjectLights(fence, path, nodes, lights, out.lights, out.offsets);
+    if (fence.IsSet())
+        CompleteFenceInternal(fence);
+}
+
+// An orthographic view down -z over x, y in [-10, 10] and depth 0.1 to 100, with shadows to
+// depth 50.
+void SetViewBox(SceneCullingParameters& parameters, ShadowCullData& cullData)
+{
+    Matrix4x4f projection;
+    projection.SetOrtho(-10, 10, -10, 10, 0.1f, 100.0f);
+    Plane planes[6];
+    ExtractProjectionPlanes(projection, planes);
+    SetCullingPlanes(parameters, planes, 6);
+    parameters.worldToClipMatrix = projection;
+    parameters.cullingMask = ~0u;
+    parameters.cullLights = true;
+    parameters.renderingPath = 1;
+    parameters.isForwardRenderingPath = true;
+    cullData.cameraWorldToClip = projection;
+    cullData.viewDir = Vector3f(0, 0, -1);
+    cullData.projectionNear = 0.1f;
+    cullData.projectionFar = 100.0f;
+    cullData.shadowDistance = 50.0f;
+    for (int i = 0; i < 6; ++i)
+        cullData.cullingPlanes[i] = planes[i];
+    cullData.cullingPlanes[5].distance = 50.0f;
+    cullData.layerCullPlaneNormal = planes[5].normal;
+    cullData.baseFarDistance = 0.0f;
+    cullData.sceneCullParameters = &parameters;
+}
+
+// ---- Per-object lights ----
+
+class PerObjectLightsTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { ResetLightManagerForTests(); }
+    ActiveLights m_Lights;
+    std::vector<std::unique_ptr<TestRenderer>> m_Renderers;
+    TestRenderer& NewRenderer()
+    {
+        m_Renderers.push_back(std::make_unique<TestRenderer>());
+        return *m_Renderers.back();
+    }
+};
+
+TEST_F(PerObjectLightsTest, DirectionalLightsReachEveryObjectInTheirMaskBrightestFirstShadowsWeighted16)
+{
+    SharedLightData* bright = NewLight(kLightDirectional, 1.5f);
+    SharedLightData* shadowed = NewLight(kLightDirectional, 0.2f);
+    shadowed->m_Shadows.m_Type = kShadowSoft;
+    SharedLightData* otherLayer = NewLight(kLightDirectional, 5.0f);
+    otherLayer->m_CullingMask = 1u << 3;
+    SharedLightData* dim = NewLight(kLightDirectional, 0.5f);
+    for (SharedLightData* light : {bright, shadowed, otherLayer, dim})
+        Activate(m_Lights, light);
+    m_Lights.directionalCount = 4;
+
+    dynamic_array<VisibleNode> nodes(kMemTempJobAlloc);
+    nodes.push_back(NodeAt(NewRenderer(), Vector3f(0, 0, -5)));
+    nodes.push_back(NodeAt(NewRenderer(), Vector3f(1000, 0, -5)));
+    PerObjectOutput out;
+    CullPerObject(1, nodes, m_Lights, out);
+    ASSERT_EQ(out.offsets.size(), 3u);
+    // 0.2 x 16 = 3.2 beats 1.5; the layer-3 light is left out; distance does not matter.
+    EXPECT_EQ(out.LightsOf(0), (std::vector<uint32_t>{1, 0, 3}));
+    EXPECT_EQ(out.LightsOf(1), (std::vector<uint32_t>{1, 0, 3}));
+    EXPECT_FLOAT_EQ(out.lights[0].weight, 0.2f * 16.0f);
+    EXPECT_EQ(out.offsets[2], out.lights.size());
+    EXPECT_FALSE(nodes[0].hasLightsOfSecondGroup);
+}
+
+TEST_F(PerObjectLightsTest, ForcedPixelLightsSortFirstAndForcedVertexLightsLast)
+{
+    SharedLightData* strong = NewLight(kLightPoint, 8.0f, Vector3f(0, 0, -4));
+    SharedLightData* important = NewLight(kLightPoint, 0.1f, Vector3f(0, 0, -6));
+    important->m_RenderMode = kLightRenderModeImportant;
+    SharedLightData* notImportant = NewLight(kLightPoint, 50.0f, Vector3f(0, 1, -5));
+    notImportant->m_RenderMode = kLightRenderModeNotImportant;
+    SharedLightData* weak = NewLight(kLightPoint, 0.01f, Vector3f(1, 0, -5));
+    for (SharedLightData* light : {strong, important, notImportant, weak})
+        Activate(m_Lights, light);
+    m_Lights.firstPointCount = 4;
+    dynamic_array<VisibleNode> nodes(kMemTempJobAlloc);
+    nodes.push_back(NodeAt(NewRenderer(), Vector3f(0, 0, -5)));
+    PerObjectOutput out;
+    CullPerObject(1, nodes, m_Lights, out);
+    EXPECT_EQ(out.LightsOf(0), (std::vector<uint32_t>{1, 0, 3, 2}));
+    // Attenuated by the distance to the object's centre: 1 / (1 + 25 * 1 / 100).
+    EXPECT_FLOAT_EQ(out.lights[1].weight, 8.0f / 1.25f);
+}
+
+TEST_F(PerObjectLightsTest, LocalLightsMustTouchTheObjectAndTheSecondGroupIsFlagged)
+{
+    SharedLightData* near = NewLight(kLightPoint, 1.0f, Vector3f(0, 0, -8), 4.0f);
+    SharedLightData* far = NewLight(kLightPoint, 1.0f, Vector3f(0, 0, -30), 4.0f);
+    SharedLightData* offscreen = NewLight(kLightPoint, 1.0f, Vector3f(-3, 0, -5), 4.0f);
+    // A spot light at (0, 0, 0) looking down -z (its +z turned round) with a 30 degree cone.
+    SharedLightData* spot = NewLight(kLightSpot, 1.0f, Vector3f(0, 0, 0), 20.0f);
+    spot->SetLocalToWorld(Matrix4x4f().SetTRS(Vector3f(0, 0, 0), AxisAngleToQuaternion(Vector3f(0, 1, 0), 3.14159265f),
+                                              Vector3f(1, 1, 1)));
+    spot->SetSpotAngle(30.0f);
+    Activate(m_Lights, spot);
+    Activate(m_Lights, near);
+    Activate(m_Lights, far);
+    Activate(m_Lights, offscreen);
+    m_Lights.firstSpotCount = 1;
+    m_Lights.firstPointCount = 2;
+    m_Lights.secondPointCount = 1;
+    Vector3f cone[5];
+    CalculateSpotLightBounds(*spot, cone);
+    MinMaxAABB box(cone[0], cone[0]);
+    for (const Vector3f& p : cone)
+        box.Encapsulate(p);
+    m_Lights.lights[0].boundingBox = AABB(box);
+
+    dynamic_array<VisibleNode> nodes(kMemTempJobAlloc);
+    nodes.push_back(NodeAt(NewRenderer(), Vector3f(0, 0, -5)));
+    // Inside the spot's box but outside its cone; no point light reaches it.
+    nodes.push_back(NodeAt(NewRenderer(), Vector3f(4.5f, 0, -6), 0.25f));
+    PerObjectOutput out;
+    CullPerObject(1, nodes, m_Lights, out);
+    EXPECT_EQ(out.LightsOf(0).size(), 3u);
+    std::vector<uint32_t> lit = out.LightsOf(0);
+    std::sort(lit.begin(), lit.end());
+    EXPECT_EQ(lit, (std::vector<uint32_t>{0, 1, 3}));
+    EXPECT_TRUE(nodes[0].hasLightsOfSecondGroup);
+    EXPECT_TRUE(out.LightsOf(1).empty());
+    EXPECT_FALSE(nodes[1].hasLightsOfSecondGroup);
+}
+
+TEST_F(PerObjectLightsTest, ALightmappedObjectGetsNoLightAlreadyInItsLightmap)
+{
+    SharedLightData* mixed = NewLight(kLightDirectional, 1.0f);
+    SharedLightData* realtime = NewLight(kLightDirectional, 0.5f);
+    Activate(m_Lights, mixed).lightmapBakeType = 1;
+    Activate(m_Lights, realtime);
+    m_Lights.directionalCount = 2;
+    dynamic_array<VisibleNode> nodes(kMemTempJobAlloc);
+    TestRenderer& lightmapped = NewRenderer();
+    lightmapped.SetLightmapIndexIntNoDirty(3, kStaticLightmap);
+    nodes.push_back(NodeAt(lightmapped, Vector3f(0, 0, 0)));
+    nodes.push_back(NodeAt(NewRenderer(), Vector3f(0, 0, 0)));
+    PerObjectOutput out;
+    CullPerObject(1, nodes, m_Lights, out);
+    EXPECT_EQ(out.LightsOf(0), (std::vector<uint32_t>{1}));
+    EXPECT_EQ(out.LightsOf(1), (std::vector<uint32_t>{0, 1}));
+}
+
+TEST_F(PerObjectLightsTest, WithoutLightsOrNodesNothingIsScheduledAndTheListsStayEmpty)
+{
+    dynamic_array<VisibleNode> nodes(kMemTempJobAlloc);
+    nodes.push_back(NodeAt(NewRenderer(), Vector3f(0, 0, 0)));
+    PerObjectOutput out;
+    out.offsets.push_back(7);
+    JobFence fence;
+    CullAllPerObjectLights(fence, 1, nodes, m_Lights, out.lights, out.offsets);
+    EXPECT_FALSE(fence.IsSet());
+    EXPECT_TRUE(out.lights.empty());
+    EXPECT_TRUE(out.offsets.empty());
+
+    Activate(m_Lights, NewLight(kLightDirectional, 1.0f));
+    m_Lights.directionalCount = 1;
+    dynamic_array<VisibleNode> none(kMemTempJobAlloc);
+    CullAllPerObjectLights(fence, 1, none, m_Lights, out.lights, out.offsets);
+    EXPECT_FALSE(fence.IsSet());
+    EXPECT_TRUE(out.offsets.empty());
+}
+
+TEST_F(PerObjectLightsTest, ShadowRangeIsTheSphereWhenUsedAndTheShadowPlaneOtherwise)
+{
+    ShadowCullData data;
+    data.cullingPlanes[5] = Plane(Vector3f(0, 0, 1), 50.0f); // inside while z >= -50
+    EXPECT_TRUE(IsObjectWithinShadowRange(data, AABB(Vector3f(0, 0, -49), Vector3f(0.5f, 0.5f, 0.5f))));
+    EXPECT_FALSE(IsObjectWithinShadowRange(data, AABB(Vector3f(0, 0, -52), Vector3f(0.5f, 0.5f, 0.5f))));
+    data.useSphereCulling = true;
+    data.shadowCullCenter = Vector3f(0, 0, -100);
+    data.shadowCullRadius = 10.0f;
+    data.shadowCullSquareRadius = 100.0f;
+    EXPECT_TRUE(IsObjectWithinShadowRange(data, AABB(Vector3f(0, 0, -95), Vector3f(0.5f, 0.5f, 0.5f))));
+    EXPECT_TRUE(IsObjectWithinShadowRange(data, AABB(Vector3f(0, 0, -89), Vector3f(2, 2, 2)))) << "reaches in";
+    EXPECT_FALSE(IsObjectWithinShadowRange(data, AABB(Vector3f(0, 0, -49), Vector3f(0.5f, 0.5f, 0.5f))));
+}
+
+// ---- Active lights ----
+
+TEST_F(PerObjectLightsTest, TheMainLightIsTheBrightestNotForcedPerVertexFirstAmongEquals)
+{
+    struct Case
+    {
+        const char* name;
+        float intensities[3];
+        int shadowed;
+        int vertexOnly;
+        int main;
+    } cases[] = {
+        {"equal: the first", {1.0f, 1.0f, 0.5f}, -1, -1, 0},
+        {"a shadowed 0.1 beats 1.5", {1.5f, 0.1f, 0.5f}, 1, -1, 1},
+        {"forced per-vertex never leads", {0.5f, 9.0f, 0.4f}, -1, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<SharedLightData*> lights;
+        for (int i = 0; i < 3; ++i)
+        {
+            lights.push_back(NewLight(kLightDirectional, c.intensities[i]));
+            if (i == c.shadowed)
+                lights.back()->m_Shadows.m_Type = kShadowHard;
+            if (i == c.vertexOnly)
+                lights.back()->m_RenderMode = kLightRenderModeNotImportant;
+        }
+        EXPECT_EQ(GetBrightestDirectionalLightIndex(lights.data(), 3), c.main) << c.name;
+        ActiveLights active;
+        AddDirectionalLights(lights.data(), 3, active);
+        EXPECT_TRUE(active.hasMainLight);
+        EXPECT_EQ(active.directionalCount, 3) << "every light is listed";
+        EXPECT_EQ(active.lights[0].light, lights[c.main]) << c.name;
+        EXPECT_EQ(active.anyDirectionalCastsShadows, c.shadowed >= 0);
+        for (SharedLightData* light : lights)
+            light->Release(kMemDefault);
+    }
+}
+
+class LightCullingThreadedTest : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        GlobalCallbacks::ResetForTests();
+        Orvane::DestroyRendererSceneForTests();
+        CreateJobSystem(GetParam());
+    }
+    void TearDown() override
+    {
+        DestroyJobSystem();
+        ResetLightManagerForTests();
+        Orvane::DestroyRendererSceneForTests();
+        GlobalCallbacks::ResetForTests();
+    }
+    void AddToManager(SharedLightData* light)
+    {
+        GetLightManager().AddLight(light);
+        light->Release(kMemDefault);
+    }
+    // Culls one dynamic list of renderers against the view box with the manager's lights.
+    void Cull(CullResults& results, std::vector<SceneNode>& nodes, std::vector<AABB>& bounds)
+    {
+        results.Init(nullptr);
+        SceneCullingParameters& parameters = results.sceneCullParameters;
+        results.shadowCullData = ORVANE_NEW(ShadowCullData, kMemTempAlloc)();
+        SetViewBox(parameters, *results.shadowCullData);
+        parameters.renderers[kDynamicRenderers] =
+            RendererCullData{bounds.data(), nodes.data(), static_cast<int>(nodes.size())};
+        results.InitDynamic(parameters.renderers);
+        CullScene(parameters, nullptr, results);
+        SyncFenceCullResults(results);
+    }
+};
+
+TEST_P(LightCullingThreadedTest, LocalLightsNearTheViewFadeAndFartherOnesAreDropped)
+{
+    // Radius 10; the view's right edge is x = 10.
+    AddToManager(NewLight(kLightPoint, 1.0f, Vector3f(0, 0, -20), 10.0f));
+    AddToManager(NewLight(kLightPoint, 1.0f, Vector3f(25, 0, -20), 10.0f));
+    AddToManager(NewLight(kLightPoint, 1.0f, Vector3f(30, 0, -20), 10.0f));
+    SharedLightData* dark = NewLight(kLightPoint, 0.0005f, Vector3f(0, 0, -20), 10.0f);
+    AddToManager(dark);
+    CullResults results;
+    std::vector<SceneNode> nodes;
+    std::vector<AABB> bounds;
+    Cull(results, nodes, bounds);
+    const ActiveLights& active = results.activeLights;
+    EXPECT_EQ(active.directionalCount, 0);
+    ASSERT_EQ(active.firstPointCount, 1);
+    ASSERT_EQ(active.secondPointCount, 1);
+    const ActiveLight& on = active.lights[0];
+    EXPECT_TRUE(on.isOnScreen);
+    EXPECT_FLOAT_EQ(on.screenRect.width, 1.0f);
+    EXPECT_FALSE(on.intersectsNear);
+    EXPECT_FALSE(on.intersectsFar);
+    const ActiveLight& off = active.lights[1];
+    EXPECT_FALSE(off.isOnScreen);
+    EXPECT_NEAR(off.fade, 0.5f, 1e-5f);
+    EXPECT_EQ(off.screenRect.width, 0.0f);
+}
+
+TEST_P(LightCullingThreadedTest, ADirectionalShadowKeepsCastersOnTheLightsSideOfTheView)
+{
+    SharedLightData* sun = NewLight(kLightDirectional, 1.0f);
+    sun->m_Shadows.m_Type = kShadowHard;
+    // Shining straight down.
+    sun->SetLocalToWorld(Matrix4x4f().SetTRS(
+        Vector3f(0, 0, 0), AxisAngleToQuaternion(Vector3f(1, 0, 0), 3.14159265f / 2.0f), Vector3f(1, 1, 1)));
+    ASSERT_NEAR(sun->m_WorldDirection.y, -1.0f, 1e-5f);
+    AddToManager(sun);
+    AddToManager(NewLight(kLightPoint, 1.0f, Vector3f(0, 0, -13), 5.0f));
+
+    std::vector<TestRenderer> renderers(4);
+    const Vector3f places[4] = {Vector3f(0, 0, -10), Vector3f(0, 40, -10), Vector3f(0, -40, -10), Vector3f(0, 0, -10)};
+    renderers[3].SetShadowCastingMode(kShadowCastingOff);
+    std::vector<SceneNode> nodes(4);
+    std::vector<AABB> bounds(4);
+    for (int i = 0; i < 4; ++i)
+    {
+        renderers[i].localBounds = AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+        renderers[i].Place(Matrix4x4f().SetTranslate(places[i]));
+        nodes[i].renderer = &renderers[i];
+        renderers[i].GetWorldAABB(bounds[i]);
+    }
+    CullResults results;
+    Cull(results, nodes, bounds);
+    ASSERT_EQ(results.shadowedLights.size(), 1u);
+    const ShadowedLight& shadowed = results.shadowedLights[0];
+    EXPECT_EQ(results.activeLights.lights[shadowed.lightIndex].shadowedLight, &shadowed);
+    const IndexList& casters = shadowed.casterOutput.visible[kDynamicRenderers];
+    ASSERT_EQ(casters.size, 2);
+    EXPECT_EQ(casters.indices[0], 0);
+    EXPECT_EQ(casters.indices[1], 1) << "above the view, its shadow falls into it";
+
+    // Two visible nodes, each lit by the sun and the point light.
+    ASSERT_EQ(results.nodes.size(), 2u);
+    ASSERT_EQ(results.perObjectLightOffsets.size(), results.nodes.size() + 1);
+    EXPECT_EQ(results.perObjectLightOffsets.back(), results.perObjectLights.size());
+    EXPECT_EQ(results.perObjectLightOffsets[1] - results.perObjectLightOffsets[0], 2u);
+    EXPECT_EQ(results.perObjectLightOffsets[2] - results.perObjectLightOffsets[1], 2u);
+}
+
+TEST_P(LightCullingThreadedTest, PerObjectSlicesDoNotDependOnTheWorkerCount)
+{
+    std::mt19937 random(84);
+    std::uniform_real_distribution<float> coordinate(-30.0f, 30.0f);
+    ActiveLights lights;
+    for (int i = 0; i < 40; ++i)
+    {
+        const int type = i < 4 ? kLightDirectional : kLightPoint;
+        SharedLightData* light =
+            NewLight(type, 0.5f + (i % 7) * 0.25f, Vector3f(coordinate(random), coordinate(random), coordinate(random)),
+                     3.0f + (i % 5));
+        light->m_CullingMask = i % 9 == 0 ? 0x2u : ~0u;
+        Activate(lights, light).renderMode = i % 11 == 0 ? kLightRenderModeImportant : kLightRenderModeAuto;
+    }
+    lights.directionalCount = 4;
+    lights.firstPointCount = 26;
+    lights.secondPointCount = 10;
+    std::vector<TestRenderer> renderers(1500);
+    dynamic_array<VisibleNode> nodes(kMemTempJobAlloc);
+    for (size_t i = 0; i < renderers.size(); ++i)
+    {
+        renderers[i].layer = static_cast<int>(i % 3);
+        nodes.push_back(NodeAt(renderers[i], Vector3f(coordinate(random), coordinate(random), coordinate(random))));
+    }
+    PerObjectOutput out;
+    CullPerObject(1, nodes, lights, out);
+    std::vector<uint32_t> got;
+    for (const CulledLight& light : out.lights)
+        got.push_back(light.lightIndex);
+
+    // Without a job system every job runs in turn on this thread.
+    DestroyJobSystem();
+    PerObjectOutput inline_;
+    CullPerObject(1, nodes, lights, inline_);
+    CreateJobSystem(GetParam());
+    std::vector<uint32_t> expected;
+    for (const CulledLight& light : inline_.lights)
+        expected.push_back(light.lightIndex);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(std::vector<uint32_t>(out.offsets.begin(), out.offsets.end()),
+              std::vector<uint32_t>(inline_.offsets.begin(), inline_.offsets.end()));
+    EXPECT_GT(expected.size(), nodes.size()) << "the scene is lit";
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, LightCullingThreadedTest, ::testing::Values(0, 1, 7));
+
+// ---- Shadow-caster tests ----
+
+TEST(ShadowCasterTest, TheCommonTestTable)
+{
+    ShadowCullData data;
+    data.cameraPos = Vector3f(0, 0, 0);
+    data.layerCullPlaneNormal = Vector3f(0, 0, 1); // distances along -z
+    data.baseFarDistance = 0.0f;
+    data.layerCullDistances[4] = 20.0f;
+    struct Case
+    {
+        const char* name;
+        uint8_t castMode;
+        int lightmap;
+        bool exclude;
+        uint32_t layer;
+        uint32_t mask;
+        bool spherical;
+        Vector3f centre;
+        bool passes;
+    } cases[] = {
+        {"casting, no limit on layer 0", kShadowCastingOn, -1, false, 0, ~0u, false, Vector3f(0, 0, -500), true},
+        {"not casting", kShadowCastingOff, -1, false, 0, ~0u, false, Vector3f(0, 0, -5), false},
+        {"shadows only still casts", kShadowCastingShadowsOnly, -1, false, 0, ~0u, false, Vector3f(0, 0, -5), true},
+        {"lightmapped, not excluded", kShadowCastingOn, 2, false, 0, ~0u, false, Vector3f(0, 0, -5), true},
+        {"lightmapped, excluded", kShadowCastingOn, 2, true, 0, ~0u, false, Vector3f(0, 0, -5), false},
+        {"not lightmapped, excluded", kShadowCastingOn, -1, true, 0, ~0u, false, Vector3f(0, 0, -5), true},
+        {"layer outside the light's mask", kShadowCastingOn, -1, false, 3, ~0u & ~(1u << 3), false, Vector3f(0, 0, -5),
+         false},
+        {"layer 32", kShadowCastingOn, -1, false, 32, ~0u, false, Vector3f(0, 0, -5), false},
+        {"within the layer's plane distance", kShadowCastingOn, -1, false, 4, ~0u, false, Vector3f(0, 0, -20.5f), true},
+        {"beyond it", kShadowCastingOn, -1, false, 4, ~0u, false, Vector3f(0, 0, -21.5f), false},
+        {"spherical, inside", kShadowCastingOn, -1, false, 4, ~0u, true, Vector3f(14, 0, -14), true},
+        {"spherical, the centre decides", kShadowCastingOn, -1, false, 4, ~0u, true, Vector3f(0, 20.5f, 0), false},
+    };
+    for (const Case& c : cases)
+    {
+        TestRenderer renderer;
+        renderer.SetShadowCastingMode(c.castMode);
+        renderer.SetLightmapIndexIntNoDirty(c.lightmap, kStaticLightmap);
+        SceneNode node;
+        node.renderer = &renderer;
+        node.layer = c.layer;
+        data.layerCullSpherical = c.spherical;
+        ShadowCullContext context;
+        context.shadowCullData = &data;
+        context.excludeLightmapped = c.exclude;
+        context.cullingMask = c.mask;
+        EXPECT_EQ(CullCastersCommon(context, node, AABB(c.centre, Vector3f(1, 1, 1))), c.passes) << c.name;
+    }
+}
+
+TEST(ShadowCasterTest, PointAndSpotCastersMustTouchTheLightsVolume)
+{
+    ShadowCullData data;
+    std::vector<TestRenderer> renderers(3);
+    const Vector3f places[3] = {Vector3f(0, 0, -5), Vector3f(0, 0, -30), Vector3f(8, 0, -5)};
+    std::vector<SceneNode> nodes(3);
+    std::vector<AABB> bounds(3);
+    for (int i = 0; i < 3; ++i)
+    {
+        renderers[i].localBounds = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+        renderers[i].Place(Matrix4x4f().SetTranslate(places[i]));
+        renderers[i].GetTransformInfo();
+        nodes[i].renderer = &renderers[i];
+        bounds[i] = AABB(places[i], Vector3f(0.5f, 0.5f, 0.5f));
+    }
+    std::vector<int> storage(3);
+    IndexList list;
+    list.indices = storage.data();
+    list.reservedSize = 3;
+    auto reset = [&]
+    {
+        list.size = 3;
+        for (int i = 0; i < 3; ++i)
+            storage[i] = i;
+    };
+
+    PointCullContext point;
+    point.shadowCullData = &data;
+    point.lightSphere = Vector4f(0, 0, -8, 6);
+    reset();
+    CullPointShadows(list, nodes.data(), bounds.data(), point);
+    ASSERT_EQ(list.size, 1);
+    EXPECT_EQ(list.indices[0], 0);
+
+    // A narrow cone from the origin down -z: the third box lies beside it.
+    SharedLightData* spot = NewLight(kLightSpot, 1.0f, Vector3f(0, 0, 0), 40.0f);
+    spot->SetLocalToWorld(Matrix4x4f().SetTRS(Vector3f(0, 0, 0), AxisAngleToQuaternion(Vector3f(0, 1, 0), 3.14159265f),
+                                              Vector3f(1, 1, 1)));
+    spot->SetSpotAngle(20.0f);
+    SpotCullContext cone;
+    cone.shadowCullData = &data;
+    Matrix4x4f flip;
+    flip.SetScale(Vector3f(1, 1, -1));
+    MultiplyMatrices4x4(&flip, &spot->m_WorldToLocal, &cone.worldToLight);
+    cone.projection.SetPerspectiveCotan(spot->m_CotanHalfSpotAngle, 0.0001f, spot->m_Range);
+    Matrix4x4f worldToClip;
+    MultiplyMatrices4x4(&cone.projection, &cone.worldToLight, &worldToClip);
+    ExtractProjectionPlanes(worldToClip, cone.frustumPlanes);
+    reset();
+    CullSpotShadows(list, nodes.data(), bounds.data(), cone);
+    ASSERT_EQ(list.size, 2);
+    EXPECT_EQ(list.indices[0], 0);
+    EXPECT_EQ(list.indices[1], 1);
+    spot->Release(kMemDefault);
+}
+
+TEST(ShadowCasterTest, CasterPlanesFollowTheLight)
+{
+    Plane planes[6];
+    for (int i = 0; i < 6; ++i)
+        planes[i] = Plane(Vector3f(0, 0, 0), 0.0f);
+    planes[0] = Plane(Vector3f(1, 0, 0), 10.0f);  // x >= -10
+    planes[1] = Plane(Vector3f(-1, 0, 0), 10.0f); // x <= 10
+    planes[2] = Plane(Vector3f(0, 1, 0), 10.0f);
+    planes[3] = Plane(Vector3f(0, -1, 0), 10.0f);
+    planes[4] = Plane(Vector3f(0, 0, -1), -1.0f);
+    planes[5] = Plane(Vector3f(0, 0, 1), 50.0f);
+    Plane out[kMaxCullingPlanes];
+    // Light travelling +x: only the plane it leaves through (x <= 10) bounds the casters.
+    ASSERT_EQ(CalculateShadowCasterPlanes(planes, kLightDirectional, Vector3f(1, 0, 0), out), 1);
+    EXPECT_EQ(out[0].normal, Vector3f(-1, 0, 0));
+    // A local light just outside x >= -10 moves that plane onto itself; far outside drops it.
+    const int kept = CalculateShadowCasterPlanes(planes, kLightPoint, Vector3f(-10.005f, 0, -5), out);
+    EXPECT_EQ(kept, 6);
+    EXPECT_NEAR(Dot(out[0].normal, Vector3f(-10.005f, 0, -5)) + out[0].distance, 0.0f, 1e-5f);
+    EXPECT_EQ(CalculateShadowCasterPlanes(planes, kLightPoint, Vector3f(-12, 0, -5), out), 5);
+}
+
+namespace lightculling_deferred
+{
+void RegisterDeferredTestClasses()
+{
+    RegisterClass_Material();
+}
+
+class DeferredPerObjectLightsTest : public ShaderTesting::ShaderTest
+{
+protected:
+    void SetUp() override
+    {
+        extraRegistration = &RegisterDeferredTestClasses;
+        ShaderTest::SetUp();
+    }
+    Orvane::Material* MaterialFor(const char* lightMode, int queue)
+    {
+        Shader& shader =
+            MakeShader(std::string("Shader \"T/") + lightMode + "\" { SubShader { Pass { Tags { \"LightMode\" = \"" +
+                       lightMode + "\" }\n" + ShaderTesting::SolidColorProgram(1, 1, 1, 1) + "} } }");
+        Orvane::Material* material = Orvane::Material::CreateMaterial(shader, 0);
+        material->SetCustomRenderQueue(queue);
+        EXPECT_TRUE(shader.IsSupported()) << lightMode;
+        return material;
+    }
+};
+
+// The light pre-pass path: devices here never offer deferred shading, which takes the same
+// test with its own pass.
+TEST_F(DeferredPerObjectLightsTest, TheLightPrePassLightsOnlyWhatItsPassesCannot)
+{
+    ActiveLights lights;
+    Activate(lights, NewLight(kLightDirectional, 1.0f));
+    lights.directionalCount = 1;
+    struct Case
+    {
+        const char* name;
+        const char* lightMode;
+        int queue;
+        size_t lit;
+    } cases[] = {
+        {"opaque with a pre-pass: lit by the path", "PrePassBase", 2000, 0},
+        {"transparent: forward", "PrePassBase", 3000, 1},
+        {"no deferred pass: forward", "ForwardBase", 2000, 1},
+    };
+    std::vector<std::unique_ptr<TestRenderer>> renderers;
+    dynamic_array<VisibleNode> nodes(kMemTempJobAlloc);
+    for (const Case& c : cases)
+    {
+        renderers.push_back(std::make_unique<TestRenderer>());
+        renderers.back()->materials.push_back(MaterialFor(c.lightMode, c.queue));
+        nodes.push_back(NodeAt(*renderers.back(), Vector3f(0, 0, 0)));
+    }
+    PerObjectOutput out;
+    CullPerObject(2, nodes, lights, out);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        EXPECT_EQ(out.offsets[i + 1] - out.offsets[i], cases[i].lit) << cases[i].name;
+    PerObjectOutput forward;
+    CullPerObject(1, nodes, lights, forward);
+    EXPECT_EQ(forward.lights.size(), 3u) << "forward lights everything";
+}
+} // namespace lightculling_deferred
+} // namespace

@@ -1,0 +1,17 @@
+#pragma once
+// What culling asks of the terrain module, when one is linked.
+#include "Runtime/Camera/Culling/CullingParameters.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class Camera;
+
+class ITerrainManager
+{
+public:
+    virtual ~ITerrainManager() = default;
+    // Culls the terrains for the camera before its scene is culled.
+    virtual void CullAllTerrains(const Camera& camera, const SceneCullingParameters& parameters) = 0;
+    // Appends the tree renderers the camera may see: culled as renderer list 4.
+    virtual void CollectTreeRenderers(const Camera& camera, dynamic_array<SceneNode>& sceneNodes,
+                                      dynamic_array<AABB>& boundingBoxes) = 0;
+};
