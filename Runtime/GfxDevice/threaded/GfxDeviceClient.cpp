@@ -5,9 +5,11 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedComputeDevice.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDeviceObjects.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/SubProgram.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/Thread.h"
@@ -146,6 +148,7 @@ GfxDeviceClient::~GfxDeviceClient()
     if (!(m_Flags & kGfxCreateSecondaryClient))
         delete m_Worker;
     m_Worker = nullptr;
+    m_ComputeDevice.reset();
     if (m_MainThreadCommandQueue == m_MainQueue.get())
         m_MainThreadCommandQueue = nullptr;
     m_CommandQueue = nullptr;
@@ -1883,4 +1886,178 @@ void GfxDeviceClient::BeforeDrawCall()
     for (int i = 0; i < GetActiveRenderTargetCount(); ++i)
         MarkUsage(GetActiveRenderColorSurface(i), 2);
     MarkUsage(GetActiveRenderDepthSurface(), 2);
+}
+
+// ---- Compute ----
+
+GfxComputeDevice* GfxDeviceClient::GetComputeDevice()
+{
+    if (!m_ComputeDeviceAsked && m_RealDevice != nullptr)
+    {
+        m_ComputeDeviceAsked = true;
+        AcquireThreadOwnership();
+        GfxComputeDevice* real = m_RealDevice->GetComputeDevice();
+        ReleaseThreadOwnership();
+        if (real != nullptr)
+            m_ComputeDevice = std::make_unique<ThreadedComputeDevice>(*this, *real);
+    }
+    return m_ComputeDevice.get();
+}
+
+void GfxDeviceClient::SetComputeBuffer(ComputeBufferID buffer, int binding, int counterBinding, int counterOffset)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->SetComputeBuffer(buffer, binding, counterBinding, counterOffset);
+        return;
+    }
+    GfxCmd::SetComputeBuffer::Write(*m_CommandQueue, buffer.m_ID, binding, counterBinding, counterOffset);
+}
+
+void GfxDeviceClient::SetRandomWriteTargetTexture(int index, TextureID texture)
+{
+    m_RandomWriteTargetActive = true;
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->SetRandomWriteTargetTexture(index, texture);
+        return;
+    }
+    GfxCmd::SetRandomWriteTargetTexture::Write(*m_CommandQueue, index, texture.m_ID);
+}
+
+void GfxDeviceClient::SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer)
+{
+    m_RandomWriteTargetActive = true;
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->SetRandomWriteTargetBuffer(index, buffer);
+        return;
+    }
+    GfxCmd::SetRandomWriteTargetBuffer::Write(*m_CommandQueue, index, buffer.m_ID);
+}
+
+void GfxDeviceClient::ClearRandomWriteTargets()
+{
+    m_RandomWriteTargetActive = false;
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->ClearRandomWriteTargets();
+        return;
+    }
+    GfxCmd::ClearRandomWriteTargets::Write(*m_CommandQueue);
+}
+
+bool GfxDeviceClient::HasActiveRandomWriteTarget() const
+{
+    // Random writes into targets come with compute in the OpenGL ES family.
+    return m_RandomWriteTargetActive && GetGraphicsCaps().hasComputeShaders;
+}
+
+// ---- Buffered frames, barriers, face culling, depth bias, VR frames, 3D textures ----
+
+void GfxDeviceClient::SetMaxBufferedFrames(int frames)
+{
+    GfxDevice::SetMaxBufferedFrames(frames);
+    if (m_Serialize)
+        GfxCmd::SetMaxBufferedFrames::Write(*m_CommandQueue, frames);
+    else if (m_RealDevice)
+        m_RealDevice->SetMaxBufferedFrames(frames);
+}
+
+void GfxDeviceClient::RenderTargetBarrier()
+{
+    if (m_Serialize)
+        GfxCmd::RenderTargetBarrier::Write(*m_CommandQueue);
+    else if (m_RealDevice)
+        m_RealDevice->RenderTargetBarrier();
+}
+
+void GfxDeviceClient::SetUserBackfaceMode(bool enable)
+{
+    if (m_Serialize)
+        GfxCmd::SetUserBackfaceMode::Write(*m_CommandQueue, enable ? 1u : 0u);
+    else if (m_RealDevice)
+        m_RealDevice->SetUserBackfaceMode(enable);
+}
+
+void GfxDeviceClient::SetForceCullMode(CullMode cullMode)
+{
+    if (m_Serialize)
+        GfxCmd::SetForceCullMode::Write(*m_CommandQueue, static_cast<int32_t>(cullMode));
+    else if (m_RealDevice)
+        m_RealDevice->SetForceCullMode(cullMode);
+}
+
+void GfxDeviceClient::SetBackfaceMode(bool backface)
+{
+    if (m_Serialize)
+        GfxCmd::SetBackfaceMode::Write(*m_CommandQueue, GfxCmdB8{backface});
+    else if (m_RealDevice)
+        m_RealDevice->SetBackfaceMode(backface);
+}
+
+void GfxDeviceClient::SetGlobalDepthBias(float factor, float units)
+{
+    if (m_Serialize)
+        GfxCmd::SetGlobalDepthBias::Write(*m_CommandQueue, factor, units);
+    else if (m_RealDevice)
+        m_RealDevice->SetGlobalDepthBias(factor, units);
+}
+
+void GfxDeviceClient::BeginFrameVR(uint32_t frame)
+{
+    if (m_Serialize)
+        GfxCmd::BeginFrameVR::Write(*m_CommandQueue, frame);
+    else if (m_RealDevice)
+        m_RealDevice->BeginFrameVR(frame);
+}
+
+void GfxDeviceClient::EndFrameVR(uint32_t frame)
+{
+    if (m_Serialize)
+        GfxCmd::EndFrameVR::Write(*m_CommandQueue, frame);
+    else if (m_RealDevice)
+        m_RealDevice->EndFrameVR(frame);
+}
+
+void GfxDeviceClient::EndEyeVR(uint32_t eye)
+{
+    if (m_Serialize)
+        GfxCmd::EndEyeVR::Write(*m_CommandQueue, eye);
+    else if (m_RealDevice)
+        m_RealDevice->EndEyeVR(eye);
+}
+
+void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    if (name == nullptr)
+        return;
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->SetGpuProgramName(program, name);
+        return;
+    }
+    const uint32_t length = static_cast<uint32_t>(std::strlen(name) + 1);
+    GfxCmd::SetGpuProgramName::Write(*m_CommandQueue, program, length);
+    WriteName(*m_CommandQueue, name, length);
+}
+
+bool GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                                      int depth, TextureFormat format, int mipCount, uint32_t uploadFlags)
+{
+    if (!m_Threaded && !m_Serialize)
+        return m_RealDevice != nullptr && m_RealDevice->UploadTexture3D(texture, data, dataSize, width, height, depth,
+                                                                        format, mipCount, uploadFlags);
+    const int bytes = data != nullptr && dataSize > 0 ? dataSize : 0;
+    GfxCmd::UploadTexture3D::Write(*m_CommandQueue,
+                                   GfxCmd::UploadTexture3DArgs{texture.m_ID, bytes, width, height, depth,
+                                                               static_cast<uint32_t>(format), mipCount, uploadFlags});
+    WriteBufferData(data, static_cast<uint32_t>(bytes), false);
+    SubmitCommands();
+    return bytes > 0;
 }
