@@ -181,7 +181,6 @@ void ThreadedComputeDevice::DestroyComputeConstantBuffers(int count, ComputeBuff
     for (uint32_t i = 0; handles != nullptr && i < Count(count); ++i)
     {
         auto found = m_ConstantBuffers.find(handles[i].m_ID);
-        handles[i] = ComputeBufferID();
         if (found == m_ConstantBuffers.end())
             continue;
         cells.push_back(found->second);
