@@ -396,6 +396,23 @@ public:
     }
     // Wakes the thread that runs the device's commands, where there is one.
     virtual void WakeRenderThread() {}
+    // A texture whose tiles are made resident one at a time; its tile size, 1 x 1 where the
+    // device cannot make it sparse.
+    struct SparseTextureInfo
+    {
+        int tileWidth = 1;
+        int tileHeight = 1;
+    };
+    virtual SparseTextureInfo CreateSparseTexture(TextureID texture, int width, int height, TextureFormat format,
+                                                  int mipCount, TextureColorSpace colorSpace)
+    {
+        return SparseTextureInfo();
+    }
+    // Makes the tile resident and fills it with rows of `rowBytes`; without data it is released.
+    virtual void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel, const uint8_t* data,
+                                         int dataSize, int rowBytes)
+    {
+    }
 
     // ---- Resource reload ----
     // Recreates what the device keeps on the GPU, as after a lost context.

@@ -285,6 +285,22 @@ struct UploadTexture3DArgs
     int32_t mipCount;
     uint32_t uploadFlags;
 };
+struct CreateSparseTextureArgs
+{
+    uint32_t texture;
+    int32_t width, height;
+    uint32_t format;
+    int32_t mipCount;
+    uint32_t colorSpace;
+    int32_t* tileSize; // two values, 1 and 1 until the worker answers
+};
+struct UploadSparseTextureTileArgs
+{
+    uint32_t texture;
+    int32_t tileX, tileY, mipLevel;
+    int32_t dataSize;
+    int32_t rowBytes;
+};
 struct ComputeDispatchArgs
 {
     ClientComputeProgram* program;
@@ -460,6 +476,9 @@ using SetGpuProgramName = Record<kGfxCmd_SetGpuProgramName, GpuProgram*, uint32_
 using SetRandomWriteTargetTexture = Record<kGfxCmd_SetRandomWriteTargetTexture, int32_t, uint32_t>;
 using SetRandomWriteTargetBuffer = Record<kGfxCmd_SetRandomWriteTargetBuffer, int32_t, uint32_t>;
 using ClearRandomWriteTargets = Record<kGfxCmd_ClearRandomWriteTargets>;
+using CreateSparseTexture = Record<kGfxCmd_CreateSparseTexture, CreateSparseTextureArgs>;
+// Then the tile's bytes as a data block (copied) when there are any.
+using UploadSparseTextureTile = Record<kGfxCmd_UploadSparseTextureTile, UploadSparseTextureTileArgs>;
 // Then the volume as a data block (copied).
 using UploadTexture3D = Record<kGfxCmd_UploadTexture3D, UploadTexture3DArgs>;
 } // namespace GfxCmd

@@ -2061,3 +2061,40 @@ bool GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, in
     SubmitCommands();
     return bytes > 0;
 }
+
+GfxDevice::SparseTextureInfo GfxDeviceClient::CreateSparseTexture(TextureID texture, int width, int height,
+                                                                  TextureFormat format, int mipCount,
+                                                                  TextureColorSpace colorSpace)
+{
+    if (!m_Serialize)
+        return m_RealDevice ? m_RealDevice->CreateSparseTexture(texture, width, height, format, mipCount, colorSpace)
+                            : SparseTextureInfo();
+    int32_t tileSize[2] = {1, 1};
+    GfxCmd::CreateSparseTexture::Write(
+        *m_CommandQueue, GfxCmd::CreateSparseTextureArgs{texture.m_ID, width, height, static_cast<uint32_t>(format),
+                                                         mipCount, static_cast<uint32_t>(colorSpace), tileSize});
+    SubmitCommands();
+    WaitForWorker();
+    SparseTextureInfo info;
+    info.tileWidth = tileSize[0];
+    info.tileHeight = tileSize[1];
+    return info;
+}
+
+void GfxDeviceClient::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel,
+                                              const uint8_t* data, int dataSize, int rowBytes)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->UploadSparseTextureTile(texture, tileX, tileY, mipLevel, data, dataSize, rowBytes);
+        return;
+    }
+    const int bytes = data != nullptr && dataSize > 0 ? dataSize : 0;
+    GfxCmd::UploadSparseTextureTile::Write(
+        *m_CommandQueue, GfxCmd::UploadSparseTextureTileArgs{texture.m_ID, tileX, tileY, mipLevel, bytes, rowBytes});
+    if (bytes == 0)
+        return;
+    WriteBufferData(data, static_cast<uint32_t>(bytes), false);
+    SubmitCommands();
+}

@@ -261,6 +261,12 @@ public:
     void EndFrameVR(uint32_t frame) override;
     void EndEyeVR(uint32_t eye) override;
     void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    // Synchronous: the tile size is the real device's.
+    SparseTextureInfo CreateSparseTexture(TextureID texture, int width, int height, TextureFormat format, int mipCount,
+                                          TextureColorSpace colorSpace) override;
+    // The tile's bytes are copied.
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel, const uint8_t* data,
+                                 int dataSize, int rowBytes) override;
     // Copied, as the 2D upload.
     bool UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
                          TextureFormat format, int mipCount, uint32_t uploadFlags) override;

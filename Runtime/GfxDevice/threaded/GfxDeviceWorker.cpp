@@ -1107,6 +1107,30 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             device.SetGpuProgramName(program, name);
         break;
     }
+    case kGfxCmd_CreateSparseTexture:
+    {
+        auto [a] = CreateSparseTexture::Read(stream);
+        const GfxDevice::SparseTextureInfo info =
+            device.CreateSparseTexture(TextureID(a.texture), a.width, a.height, static_cast<TextureFormat>(a.format),
+                                       a.mipCount, static_cast<TextureColorSpace>(a.colorSpace));
+        if (a.tileSize != nullptr)
+        {
+            a.tileSize[0] = info.tileWidth;
+            a.tileSize[1] = info.tileHeight;
+        }
+        stream.ReadReleaseData();
+        Signal();
+        break;
+    }
+    case kGfxCmd_UploadSparseTextureTile:
+    {
+        auto [a] = UploadSparseTextureTile::Read(stream);
+        const void* data = a.dataSize > 0 ? ReadBufferData(stream, static_cast<uint32_t>(a.dataSize), false) : nullptr;
+        device.UploadSparseTextureTile(TextureID(a.texture), a.tileX, a.tileY, a.mipLevel,
+                                       static_cast<const uint8_t*>(data), data != nullptr ? a.dataSize : 0, a.rowBytes);
+        m_Scratch.clear();
+        break;
+    }
     case kGfxCmd_UploadTexture3D:
     {
         auto [a] = UploadTexture3D::Read(stream);

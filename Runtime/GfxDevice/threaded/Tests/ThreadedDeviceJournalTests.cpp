@@ -251,6 +251,27 @@ public:
     {
         Record(std::string("SetGpuProgramName ") + (program ? "program " : "none ") + name);
     }
+    // Tiles of 32 x 16 for any texture wider than 64.
+    SparseTextureInfo CreateSparseTexture(TextureID texture, int width, int height, TextureFormat format, int mipCount,
+                                          TextureColorSpace colorSpace) override
+    {
+        Record("CreateSparseTexture " + std::to_string(texture.m_ID) +
+               List<int>({width, height, static_cast<int>(format), mipCount, static_cast<int>(colorSpace)}));
+        SparseTextureInfo info;
+        if (width > 64)
+        {
+            info.tileWidth = 32;
+            info.tileHeight = 16;
+        }
+        return info;
+    }
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel, const uint8_t* data,
+                                 int dataSize, int rowBytes) override
+    {
+        Record("UploadSparseTextureTile " + std::to_string(texture.m_ID) +
+               List<int>({tileX, tileY, mipLevel, rowBytes}) + " " +
+               (data != nullptr ? Block(data, static_cast<size_t>(dataSize)) : std::string("no data")));
+    }
     bool UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
                          TextureFormat format, int mipCount, uint32_t uploadFlags) override
     {
@@ -799,7 +820,8 @@ const std::vector<Row>& Rows()
              EXPECT_FALSE(program);
              compute->DestroyComputeBuffer(ComputeBufferID(31));
          }},
-        {"buffered frames, barriers, culling modes, depth bias, VR brackets, random-write targets, 3D uploads",
+        {"buffered frames, barriers, culling modes, depth bias, VR brackets, random-write targets, 3D and sparse "
+         "textures",
          [](GfxDevice& device)
          {
              device.SetMaxBufferedFrames(2);
@@ -823,6 +845,17 @@ const std::vector<Row>& Rows()
              device.UploadTexture3D(TextureID(90), volume.data(), static_cast<int>(volume.size()), 4, 4, 4,
                                     kTexFormatRGBA32, 1, 0);
              std::fill(volume.begin(), volume.end(), 0);
+             const GfxDevice::SparseTextureInfo refused =
+                 device.CreateSparseTexture(TextureID(91), 64, 64, kTexFormatRGBA32, 1, kTexColorSpaceLinear);
+             EXPECT_EQ(refused.tileWidth, 1);
+             const GfxDevice::SparseTextureInfo sparse =
+                 device.CreateSparseTexture(TextureID(92), 256, 128, kTexFormatRGBA32, 3, kTexColorSpaceSRGB);
+             EXPECT_EQ(sparse.tileWidth, 32) << "answered before the call returns";
+             EXPECT_EQ(sparse.tileHeight, 16);
+             std::vector<uint8_t> tile(32 * 16 * 4, 7);
+             device.UploadSparseTextureTile(TextureID(92), 1, 2, 0, tile.data(), static_cast<int>(tile.size()), 128);
+             std::fill(tile.begin(), tile.end(), 0);
+             device.UploadSparseTextureTile(TextureID(92), 1, 2, 0, nullptr, 0, 0);
          }},
         {"records that wrap the ring's end",
          [](GfxDevice& device)
