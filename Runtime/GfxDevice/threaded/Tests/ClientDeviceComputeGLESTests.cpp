@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/Tests/ClientOverRealGLES.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -38,14 +39,10 @@ protected:
             GTEST_SKIP() << "no OpenGL ES 3.1 context";
         if (!GetGraphicsCaps().hasComputeShaders)
             GTEST_SKIP() << "no compute at OpenGL ES 3.1";
-        // The worker owns the device from here and destroys it with the client.
-        ContextGLES::SetTestContextFollowsOwnershipForTests(true);
-        GfxDeviceGLES* real = gpu.device.release();
-        SetGfxDevice(nullptr);
-        SetRealGfxDeviceFactoryForTests([real](GfxDeviceRenderer, bool) { return real; });
-        client.reset(CreateClientGfxDevice(kGfxRendererOpenGLES3x, kGfxCreateThreaded));
+        handed = std::make_unique<ClientOverRealGLES>(gpu, kGfxRendererOpenGLES3x);
+        client = handed->client.get();
         ASSERT_NE(client, nullptr);
-        SetGfxDevice(client.get());
+        SetGfxDevice(client);
     }
     void TearDown() override
     {
@@ -55,20 +52,15 @@ protected:
             DestroySingleObject(m_Shader);
         }
         if (client)
-        {
             client->FinishRendering();
-            SetGfxDevice(nullptr);
-            client.reset();
-        }
-        ContextGLES::SetTestContextFollowsOwnershipForTests(false);
-        SetRealGfxDeviceFactoryForTests(nullptr);
-        SetGfxThreadingMode(kGfxThreadingModeDirect);
+        handed.reset();
         gpu.Stop();
         ObjectModelTest::TearDown();
     }
 
     RealGfxDeviceGLES gpu;
-    std::unique_ptr<GfxDevice> client;
+    std::unique_ptr<ClientOverRealGLES> handed;
+    GfxDevice* client = nullptr;
     ComputeShader* m_Shader = nullptr;
 };
 } // namespace

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/Tests/ClientOverRealGLES.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Math/Color.h"
@@ -50,14 +51,9 @@ TEST_P(ClientDeviceRealGLES, AClearThroughTheWorkerReadsBackAsTheDirectClear)
     const std::vector<uint8_t> direct = Read(*gpu.device);
     ClearTo(*gpu.device, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
 
-    // The worker owns the device from here and destroys it with the client; the context moves
-    // with the device.
-    ContextGLES::SetTestContextFollowsOwnershipForTests(true);
-    GfxDeviceGLES* real = gpu.device.release();
-    SetGfxDevice(nullptr);
-    SetRealGfxDeviceFactoryForTests([real](GfxDeviceRenderer, bool) { return real; });
-    std::unique_ptr<GfxDevice> client(
-        CreateClientGfxDevice(RealGfxDeviceGLES::RendererFor(GetParam()), kGfxCreateThreaded));
+    ClientOverRealGLES handed(gpu, RealGfxDeviceGLES::RendererFor(GetParam()));
+    GfxDeviceGLES* real = handed.real;
+    std::unique_ptr<GfxDevice>& client = handed.client;
     ASSERT_NE(client, nullptr);
     ClearTo(*client, blue);
     // The context comes to this thread for the readback and goes back to the worker after.
@@ -72,10 +68,6 @@ TEST_P(ClientDeviceRealGLES, AClearThroughTheWorkerReadsBackAsTheDirectClear)
     client->AcquireThreadOwnership();
     EXPECT_EQ(Read(*real)[1], 255);
     client->ReleaseThreadOwnership();
-    client.reset();
-    ContextGLES::SetTestContextFollowsOwnershipForTests(false);
-    SetRealGfxDeviceFactoryForTests(nullptr);
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
 }
 
 // Two render textures: the first cleared blue with its left half red (a scissored clear),
@@ -122,20 +114,12 @@ TEST_P(ClientDeviceRealGLES, RenderTexturesAndATexturedQuadThroughTheWorkerGiveT
     EXPECT_EQ(at(direct, 2, 10)[0], 255);
     EXPECT_EQ(at(direct, 29, 10)[2], 255);
 
-    ContextGLES::SetTestContextFollowsOwnershipForTests(true);
-    GfxDeviceGLES* real = gpu.device.release();
-    SetGfxDevice(nullptr);
-    SetRealGfxDeviceFactoryForTests([real](GfxDeviceRenderer, bool) { return real; });
-    std::unique_ptr<GfxDevice> client(
-        CreateClientGfxDevice(RealGfxDeviceGLES::RendererFor(GetParam()), kGfxCreateThreaded));
+    ClientOverRealGLES handed(gpu, RealGfxDeviceGLES::RendererFor(GetParam()));
+    std::unique_ptr<GfxDevice>& client = handed.client;
     ASSERT_NE(client, nullptr);
     const std::vector<uint8_t> threaded = GrabThroughATexturedQuad(*client, 711);
     EXPECT_EQ(threaded, direct);
     client->FinishRendering();
-    client.reset();
-    ContextGLES::SetTestContextFollowsOwnershipForTests(false);
-    SetRealGfxDeviceFactoryForTests(nullptr);
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
 }
 
 // A 2 x 2 texture of four colours stretched over the whole target with nearest sampling: a
@@ -245,18 +229,10 @@ TEST_P(ClientDeviceRealGLES, ATexturedQuadDrawnThroughTheWorkerReadsBackAsTheDir
     EXPECT_EQ(at(direct, 8, kSize - 8), (std::vector<uint8_t>{0, 0, 255, 255}));
     EXPECT_EQ(at(direct, kSize - 8, kSize - 8), (std::vector<uint8_t>{255, 255, 0, 255}));
 
-    ContextGLES::SetTestContextFollowsOwnershipForTests(true);
-    GfxDeviceGLES* real = gpu.device.release();
-    SetGfxDevice(nullptr);
-    SetRealGfxDeviceFactoryForTests([real](GfxDeviceRenderer, bool) { return real; });
-    std::unique_ptr<GfxDevice> client(
-        CreateClientGfxDevice(RealGfxDeviceGLES::RendererFor(GetParam()), kGfxCreateThreaded));
+    ClientOverRealGLES handed(gpu, RealGfxDeviceGLES::RendererFor(GetParam()));
+    std::unique_ptr<GfxDevice>& client = handed.client;
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(DrawTexturedQuad(*client, GetParam()), direct);
-    client.reset();
-    ContextGLES::SetTestContextFollowsOwnershipForTests(false);
-    SetRealGfxDeviceFactoryForTests(nullptr);
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ClientDeviceRealGLES, ::testing::Values(kGfxLevelES2, kGfxLevelES3),
