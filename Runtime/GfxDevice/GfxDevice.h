@@ -116,6 +116,8 @@ public:
     virtual void BeginFrame() = 0;
     virtual void EndFrame() = 0;
     virtual void PresentFrame() = 0;
+    // A present that draws with the channels a presenting pass binds; without, the plain one.
+    virtual void PresentFrame(const ChannelAssigns* channels) { PresentFrame(); }
     bool IsInsideFrame() const { return m_InsideFrame; }
     // Closes every geometry-job slot of the frame and frees every fence id.
     virtual void EndGeometryJobFrame();

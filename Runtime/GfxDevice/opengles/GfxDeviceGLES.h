@@ -74,6 +74,7 @@ public:
     void BeginFrame() override;
     void EndFrame() override;
     // The shell presents its displays.
+    using GfxDevice::PresentFrame;
     void PresentFrame() override;
     bool IsValidState() override;
     bool HandleInvalidState() override;

@@ -552,11 +552,20 @@ void GfxDeviceClient::EndFrame()
 
 void GfxDeviceClient::PresentFrame()
 {
+    PresentFrame(nullptr);
+}
+
+void GfxDeviceClient::PresentFrame(const ChannelAssigns* channels)
+{
     MarkUsage(m_BackBufferColor, 0);
     MarkUsage(m_BackBufferDepth, 0);
     if (!m_Serialize)
     {
-        if (m_RealDevice)
+        if (m_RealDevice == nullptr)
+            return;
+        if (channels != nullptr)
+            m_RealDevice->PresentFrame(channels);
+        else
             m_RealDevice->PresentFrame();
         return;
     }
@@ -564,8 +573,12 @@ void GfxDeviceClient::PresentFrame()
     const bool signal = !m_PresentPending;
     m_PresentPending = true;
     ++m_PresentCounter;
-    GfxCmd::PresentFrame::Write(*m_CommandQueue,
-                                GfxCmd::PresentArgs{static_cast<uint8_t>(signal ? 1 : 0), 0, {0, 0}, m_PresentCounter});
+    GfxCmd::PresentFrame::Write(*m_CommandQueue, GfxCmd::PresentArgs{static_cast<uint8_t>(signal ? 1 : 0),
+                                                                     static_cast<uint8_t>(channels != nullptr ? 1 : 0),
+                                                                     {0, 0},
+                                                                     m_PresentCounter});
+    if (channels != nullptr)
+        GfxCmd::WriteArray(*m_CommandQueue, channels, 1);
     SubmitCommands();
 }
 

@@ -83,6 +83,8 @@ public:
     void BeginFrame() override;
     void EndFrame() override;
     void PresentFrame() override;
+    // The channels travel with the present.
+    void PresentFrame(const ChannelAssigns* channels) override;
     void EndGeometryJobFrame() override;
     void SwapDynamicVBOBuffers(uint32_t frame) override;
     void SetStereoTarget(int eye) override;

@@ -733,7 +733,15 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     case kGfxCmd_PresentFrame:
     {
         auto [args] = PresentFrame::Read(stream);
-        device.PresentFrame();
+        const ChannelAssigns* given = (args.hasChannels & 1) != 0 ? ReadArray<ChannelAssigns>(stream, 1) : nullptr;
+        if (given != nullptr)
+        {
+            ChannelAssigns channels;
+            std::memcpy(&channels, given, sizeof(channels));
+            device.PresentFrame(&channels);
+        }
+        else
+            device.PresentFrame();
         if (args.signal & 1)
             m_Events[kEventPresented].release();
         m_LastPresentedFrame.store(args.presentCounter, std::memory_order_release);

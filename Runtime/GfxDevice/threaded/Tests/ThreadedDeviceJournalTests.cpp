@@ -236,6 +236,13 @@ public:
         GfxDevice::SetMaxBufferedFrames(frames);
         Record("SetMaxBufferedFrames " + std::to_string(frames));
     }
+    using RecordingGfxDevice::PresentFrame;
+    void PresentFrame(const ChannelAssigns* channels) override
+    {
+        Record("PresentFrame with channels " + std::to_string(channels->targetMask) + " " +
+               std::to_string(channels->sourceMask));
+        PresentFrame();
+    }
     void RenderTargetBarrier() override { Record("RenderTargetBarrier"); }
     void SetUserBackfaceMode(bool enable) override { Record("SetUserBackfaceMode " + std::to_string(enable)); }
     void SetForceCullMode(CullMode cullMode) override { Record("SetForceCullMode " + std::to_string(cullMode)); }
@@ -529,7 +536,13 @@ const std::vector<Row>& Rows()
                  device.EndFrame();
                  device.PresentFrame();
                  if (frame == 1)
-                     device.PresentFrame();
+                 {
+                     // A presenting pass's channels arrive with its present.
+                     ChannelAssigns channels;
+                     channels.Bind(kShaderChannelVertex, 0);
+                     channels.Bind(kShaderChannelTexCoord0, 3);
+                     device.PresentFrame(&channels);
+                 }
              }
              device.SetTextureName(TextureID(9), "abcde");
              device.SetDisplayTarget(1);
