@@ -192,6 +192,12 @@ public:
     // ---- Shader properties ----
     // The sheet's values override the material's for the next draws; the device keeps a copy.
     virtual void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) {}
+    // The same for a sheet its owner keeps unchanged meanwhile; a device that reads it later
+    // holds a reference on it until then.
+    virtual void SetShaderPropertiesShared(const ShaderPropertySheet& properties)
+    {
+        SetShaderPropertiesCopied(properties);
+    }
 
     // ---- Buffers and draws ----
     virtual GfxBuffer* CreateVertexBuffer();

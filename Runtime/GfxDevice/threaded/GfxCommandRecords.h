@@ -333,6 +333,8 @@ using DisableScissor = Record<kGfxCmd_DisableScissor>;
 using SetTextures = Record<kGfxCmd_SetTextures, TexturesHeader>;
 // Then the sheet's flat form, size bytes as one item.
 using SetShaderPropertiesCopied = Record<kGfxCmd_SetShaderPropertiesCopied, uint32_t>;
+// One reference added by the client, dropped by the worker.
+using SetShaderPropertiesShared = Record<kGfxCmd_SetShaderPropertiesShared, const ShaderPropertySheet*>;
 using CreateGpuProgram = Record<kGfxCmd_CreateGpuProgram, CreateGpuProgramArgs>;
 // Then per stage with a program: u32 size and the prepared values as one item.
 using SetShadersMainThread = Record<kGfxCmd_SetShadersMainThread, ShadersArgs>;

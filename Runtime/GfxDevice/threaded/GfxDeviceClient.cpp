@@ -863,6 +863,18 @@ void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& prope
         properties.SerializeTo(static_cast<uint8_t*>(at));
 }
 
+void GfxDeviceClient::SetShaderPropertiesShared(const ShaderPropertySheet& properties)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->SetShaderPropertiesShared(properties);
+        return;
+    }
+    properties.AddRef();
+    GfxCmd::SetShaderPropertiesShared::Write(*m_CommandQueue, &properties);
+}
+
 GfxBuffer* GfxDeviceClient::CreateVertexBuffer()
 {
     ThreadedBuffer* buffer = new ThreadedBuffer(kGfxBufferTargetVertex);

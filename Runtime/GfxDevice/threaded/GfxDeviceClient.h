@@ -119,6 +119,8 @@ public:
 
     // ---- Properties, buffers and draws ----
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    // Threaded, the sheet gets a reference that the worker drops once the device has it.
+    void SetShaderPropertiesShared(const ShaderPropertySheet& properties) override;
     GfxBuffer* CreateVertexBuffer() override;
     GfxBuffer* CreateIndexBuffer() override;
     void UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, GfxBufferLabel label, size_t size, const void* data,

@@ -494,6 +494,14 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         sheet.Clear(false);
         break;
     }
+    case kGfxCmd_SetShaderPropertiesShared:
+        if (const ShaderPropertySheet* sheet = std::get<0>(SetShaderPropertiesShared::Read(stream)))
+        {
+            device.SetShaderPropertiesShared(*sheet);
+            // Sheets are made under the shader label.
+            sheet->Release(kMemShader);
+        }
+        break;
     case kGfxCmd_CreateGpuProgram:
     {
         auto [args] = CreateGpuProgram::Read(stream);

@@ -1,3 +1,4 @@
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GPUSkinPoseBuffer.h"
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -10,6 +11,8 @@
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
@@ -562,6 +565,25 @@ const std::vector<Row>& Rows()
              device.EndFrameStats();
              device.ResetFrameStats();
              device.SetConstantBufferInfo(17, 64);
+         }},
+        {"shared property sheets: held until the device has them, also when their owner lets go first",
+         [](GfxDevice& device)
+         {
+             // Names are compared by index: the table must exist before any is made.
+             if (!Prismel::CommonPropertyNames::IsInitialized())
+                 Prismel::CommonPropertyNames::StaticInitialize();
+             ShaderPropertySheet kept;
+             const float one = 1.0f;
+             kept.SetFloat(Prismel::FastPropertyName("_Kept"), one);
+             device.SetShaderPropertiesShared(kept);
+             auto* dropped = ORVANE_NEW(ShaderPropertySheet, kMemShader)(kMemShader);
+             dropped->SetFloat(Prismel::FastPropertyName("_A"), one);
+             dropped->SetFloat(Prismel::FastPropertyName("_B"), one);
+             device.SetShaderPropertiesShared(*dropped);
+             // The owner's reference goes at once; the device's reads come later, from what it holds.
+             dropped->Release(kMemShader);
+             device.FinishRendering();
+             EXPECT_EQ(kept.GetRefCount(), 1) << "the device's reference was dropped";
          }},
         {"a synchronous screenshot and nested ownership",
          [](GfxDevice& device)
