@@ -372,7 +372,7 @@ public:
     // The device's compute operations; null where it has no compute shaders.
     virtual GfxComputeDevice* GetComputeDevice() { return nullptr; }
 
-    // ---- Buffered frames, barriers, face culling, depth bias, VR frames, 3D textures ----
+    // ---- Frames, barriers, culling, depth bias, names, random writes, 3D and sparse textures ----
     // Frames the device may queue ahead of the GPU; -1 leaves it to the device.
     virtual void SetMaxBufferedFrames(int frames) { m_MaxBufferedFrames = frames; }
     int GetMaxBufferedFrames() const { return m_MaxBufferedFrames; }

@@ -1982,7 +1982,7 @@ bool GfxDeviceClient::HasActiveRandomWriteTarget() const
     return m_RandomWriteTargetActive && GetGraphicsCaps().hasComputeShaders;
 }
 
-// ---- Buffered frames, barriers, face culling, depth bias, VR frames, 3D textures ----
+// ---- Frames, barriers, culling, depth bias, VR frames, names, 3D and sparse textures ----
 
 void GfxDeviceClient::SetMaxBufferedFrames(int frames)
 {

@@ -254,7 +254,7 @@ public:
     // Set since the last clear, where the device can write randomly at all.
     bool HasActiveRandomWriteTarget() const override;
 
-    // ---- Buffered frames, barriers, face culling, depth bias, VR frames, 3D textures ----
+    // ---- Frames, barriers, culling, depth bias, VR frames, names, 3D and sparse textures ----
     void SetMaxBufferedFrames(int frames) override;
     void RenderTargetBarrier() override;
     void SetUserBackfaceMode(bool enable) override;
