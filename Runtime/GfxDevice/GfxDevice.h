@@ -119,6 +119,8 @@ public:
     virtual void BeginFrame() = 0;
     virtual void EndFrame() = 0;
     virtual void PresentFrame() = 0;
+    // A present that draws with the channels a presenting pass binds; without, the plain one.
+    virtual void PresentFrame(const ChannelAssigns* channels) { PresentFrame(); }
     bool IsInsideFrame() const { return m_InsideFrame; }
     // Closes every geometry-job slot of the frame and frees every fence id.
     virtual void EndGeometryJobFrame();
@@ -193,6 +195,12 @@ public:
     // ---- Shader properties ----
     // The sheet's values override the material's for the next draws; the device keeps a copy.
     virtual void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) {}
+    // The same for a sheet its owner keeps unchanged meanwhile; a device that reads it later
+    // holds a reference on it until then.
+    virtual void SetShaderPropertiesShared(const ShaderPropertySheet& properties)
+    {
+        SetShaderPropertiesCopied(properties);
+    }
 
     // ---- Buffers and draws ----
     virtual GfxBuffer* CreateVertexBuffer();
@@ -396,6 +404,56 @@ public:
     // The device's compute operations; null where it has no compute shaders.
     virtual GfxComputeDevice* GetComputeDevice() { return nullptr; }
 
+    // ---- Frames, barriers, culling, depth bias, names, random writes, 3D and sparse textures ----
+    // Frames the device may queue ahead of the GPU; -1 leaves it to the device.
+    virtual void SetMaxBufferedFrames(int frames) { m_MaxBufferedFrames = frames; }
+    int GetMaxBufferedFrames() const { return m_MaxBufferedFrames; }
+    // Makes what the bound targets were drawn with visible to the draws that read them next.
+    virtual void RenderTargetBarrier() {}
+    // Back faces inverted on the user's request; a cull mode forced on every pass (unknown:
+    // none).
+    virtual void SetUserBackfaceMode(bool enable) {}
+    virtual void SetForceCullMode(CullMode cullMode) {}
+    // The world matrix mirrors (front faces wind the other way).
+    virtual void SetBackfaceMode(bool backface) {}
+    // Added to every raster state's slope-scaled bias (factor) and constant bias (units).
+    virtual void SetGlobalDepthBias(float factor, float units) {}
+    // Frame brackets of a head-mounted display; nothing without one.
+    virtual void BeginFrameVR(uint32_t frame) {}
+    virtual void EndFrameVR(uint32_t frame) {}
+    virtual void EndEyeVR(uint32_t eye) {}
+    virtual void SetGpuProgramName(GpuProgram* program, const char* name) {}
+    // Random-write targets of the next draws (a texture or a compute buffer per index).
+    virtual void SetRandomWriteTargetTexture(int index, TextureID texture) {}
+    virtual void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) {}
+    virtual void ClearRandomWriteTargets() {}
+    virtual bool HasActiveRandomWriteTarget() const { return false; }
+    // The volume counterpart of UploadTexture2D: width x height x depth texels at level 0.
+    virtual bool UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                                 TextureFormat format, int mipCount, uint32_t uploadFlags)
+    {
+        return false;
+    }
+    // Wakes the thread that runs the device's commands, where there is one.
+    virtual void WakeRenderThread() {}
+    // A texture whose tiles are made resident one at a time; its tile size, 1 x 1 where the
+    // device cannot make it sparse.
+    struct SparseTextureInfo
+    {
+        int tileWidth = 1;
+        int tileHeight = 1;
+    };
+    virtual SparseTextureInfo CreateSparseTexture(TextureID texture, int width, int height, TextureFormat format,
+                                                  int mipCount, TextureColorSpace colorSpace)
+    {
+        return SparseTextureInfo();
+    }
+    // Makes the tile resident and fills it with rows of `rowBytes`; without data it is released.
+    virtual void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel, const uint8_t* data,
+                                         int dataSize, int rowBytes)
+    {
+    }
+
     // ---- Resource reload ----
     // Recreates what the device keeps on the GPU, as after a lost context.
     virtual void ReloadResources() {}
@@ -588,6 +646,7 @@ protected:
     std::unique_ptr<DynamicBatchState> m_Batch;
     bool m_BatchActive = false;
     bool m_TrackRenderTargetUsage = false;
+    int m_MaxBufferedFrames = -1;
 };
 
 // The base of the devices that take a pass's programs with their values packed beforehand

@@ -16,6 +16,7 @@ public:
     PresentMode GetPresentMode() override { return kPresentAfterDraw; }
     void BeginFrame() override { m_InsideFrame = true; }
     void EndFrame() override { m_InsideFrame = false; }
+    using GfxDevice::PresentFrame;
     void PresentFrame() override {}
     bool IsValidState() override { return true; }
     void FinishRendering() override {}

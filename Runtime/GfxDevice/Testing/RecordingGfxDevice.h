@@ -75,6 +75,7 @@ public:
     PresentMode GetPresentMode() override { return presentMode; }
     void BeginFrame() override;
     void EndFrame() override;
+    using GfxDevice::PresentFrame;
     void PresentFrame() override;
     void EndGeometryJobFrame() override;
     void SwapDynamicVBOBuffers(uint32_t frame) override;

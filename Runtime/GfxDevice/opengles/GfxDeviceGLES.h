@@ -74,6 +74,7 @@ public:
     void BeginFrame() override;
     void EndFrame() override;
     // The shell presents its displays.
+    using GfxDevice::PresentFrame;
     void PresentFrame() override;
     bool IsValidState() override;
     bool HandleInvalidState() override;
@@ -178,10 +179,10 @@ public:
     // ---- Random-write targets of draws ----
     // Slots 0 to 7 hold an image (a render texture made by this device) or a storage buffer;
     // every draw binds them.
-    void SetRandomWriteTargetTexture(int index, TextureID texture);
-    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer);
-    void ClearRandomWriteTargets();
-    bool HasActiveRandomWriteTarget() const;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTarget() const override;
     // Binds the render texture as write-only image on the unit; its writes are stamped.
     void SetImageTexture(TextureID texture, int unit);
 
@@ -256,12 +257,12 @@ public:
     void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
     void SetRasterState(const DeviceRasterState* state) override;
     // kCullUnknown lets the raster states choose again.
-    void SetForceCullMode(CullMode mode);
+    void SetForceCullMode(CullMode mode) override;
     // Added to every raster state's bias (units) and slope (factor) while not both 0.
-    void SetGlobalDepthBias(float factor, float units);
+    void SetGlobalDepthBias(float factor, float units) override;
     // Front faces are clockwise while the two modes agree.
-    void SetUserBackfaceMode(bool enable);
-    void SetBackfaceMode(bool enable);
+    void SetUserBackfaceMode(bool enable) override;
+    void SetBackfaceMode(bool enable) override;
     bool GetUserBackfaceMode() const { return m_UserBackfaceMode; }
 
     // ---- Matrices, viewport and scissor ----
@@ -333,8 +334,10 @@ public:
     void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
     void SetBufferName(GfxBuffer* buffer, const char* name) override;
     void SetGpuProgramName(GlslGpuProgramGLES* program, const char* name);
+    // A program of another kind has no GL name to label.
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
     // Draws after it see what earlier draws blended, where advanced blending is not coherent.
-    void RenderTargetBarrier();
+    void RenderTargetBarrier() override;
 
     // ---- Readback ----
     // Reads a rectangle of the active target into the image at (destX, destY), cut to it.

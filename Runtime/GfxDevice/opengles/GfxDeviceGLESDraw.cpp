@@ -856,6 +856,12 @@ void GfxDeviceGLES::SetGpuProgramName(GlslGpuProgramGLES* program, const char* n
         m_Api->DebugLabel(gl::kProgram, program->GetProgram(), -1, name);
 }
 
+void GfxDeviceGLES::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    if (program != nullptr && program->GetKind() == GpuProgram::kGpuProgramGLSL)
+        SetGpuProgramName(static_cast<GlslGpuProgramGLES*>(program), name);
+}
+
 void GfxDeviceGLES::RenderTargetBarrier()
 {
     const GraphicsCaps& caps = GetGraphicsCaps();

@@ -11,6 +11,8 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 
+#include <vector>
+
 class GpuProgram;
 class ImageReference;
 class GpuProgramParameters;
@@ -26,6 +28,12 @@ struct ClientDeviceDepthState;
 struct ClientDeviceStencilState;
 struct ClientDeviceRasterState;
 struct ClientDeviceRenderSurface;
+struct ClientComputeProgram;
+struct ClientComputeConstantBuffer;
+struct ComputeBufferCounter;
+struct ComputeShaderCB;
+struct ComputeShaderKernel;
+struct ComputeShaderParam;
 struct CreateGpuProgramOutput;
 namespace Prismel
 {
@@ -232,6 +240,73 @@ struct StreamSource
     ThreadedBuffer* buffer;
     uint32_t stride;
 };
+struct ResolveComputeArgs
+{
+    ClientComputeProgram* program;
+    ComputeShaderKernel* kernel;
+    std::vector<ComputeShaderCB>* constantBuffers;
+    std::vector<ComputeShaderParam>* uniforms;
+    uint8_t resolved;
+    uint8_t zero[3];
+};
+// One constant buffer of an update: the client handle and where its bytes lie in the data.
+struct ComputeConstantBufferUpdate
+{
+    ClientComputeConstantBuffer* buffer;
+    uint32_t size;
+    uint32_t offset;
+    int32_t bindPoint;
+};
+struct ComputeTextureBinding
+{
+    uint32_t texture;
+    int32_t bindPoint;
+};
+struct ComputeBufferBinding
+{
+    uint32_t buffer;
+    int32_t bindPoint;
+    int32_t counterBindPoint;
+    int32_t counterOffset;
+};
+struct ComputeTargetBinding
+{
+    uint32_t buffer;
+    uint32_t texture;
+    uint32_t bindPoint;
+    int32_t counterBindPoint;
+    int32_t counterOffset;
+};
+struct UploadTexture3DArgs
+{
+    uint32_t texture;
+    int32_t dataSize;
+    int32_t width, height, depth;
+    uint32_t format;
+    int32_t mipCount;
+    uint32_t uploadFlags;
+};
+struct CreateSparseTextureArgs
+{
+    uint32_t texture;
+    int32_t width, height;
+    uint32_t format;
+    int32_t mipCount;
+    uint32_t colorSpace;
+    int32_t* tileSize; // two values, 1 and 1 until the worker answers
+};
+struct UploadSparseTextureTileArgs
+{
+    uint32_t texture;
+    int32_t tileX, tileY, mipLevel;
+    int32_t dataSize;
+    int32_t rowBytes;
+};
+struct ComputeDispatchArgs
+{
+    ClientComputeProgram* program;
+    uint32_t x, y, z;
+};
 #pragma pack(pop)
 
 using B32 = uint32_t;
@@ -259,6 +334,8 @@ using DisableScissor = Record<kGfxCmd_DisableScissor>;
 using SetTextures = Record<kGfxCmd_SetTextures, TexturesHeader>;
 // Then the sheet's flat form, size bytes as one item.
 using SetShaderPropertiesCopied = Record<kGfxCmd_SetShaderPropertiesCopied, uint32_t>;
+// One reference added by the client, dropped by the worker.
+using SetShaderPropertiesShared = Record<kGfxCmd_SetShaderPropertiesShared, const ShaderPropertySheet*>;
 using CreateGpuProgram = Record<kGfxCmd_CreateGpuProgram, CreateGpuProgramArgs>;
 // Then per stage with a program: u32 size and the prepared values as one item.
 using SetShadersMainThread = Record<kGfxCmd_SetShadersMainThread, ShadersArgs>;
@@ -362,4 +439,50 @@ using GrabIntoRenderTexture = Record<kGfxCmd_GrabIntoRenderTexture, GrabIntoRend
 using SetRenderSurfaceName = Record<kGfxCmd_SetRenderSurfaceName, ClientDeviceRenderSurface*, uint32_t>;
 using SetBackBufferColorDepthSurface =
     Record<kGfxCmd_SetBackBufferColorDepthSurface, ClientDeviceRenderSurface*, ClientDeviceRenderSurface*>;
+
+// Compute. Code and buffer contents always travel as streamed blocks.
+// Then the contents, streamed.
+using SetComputeBufferData = Record<kGfxCmd_SetComputeBufferData, uint32_t, uint32_t>;
+// Buffer, size, destination in the caller's memory and the reply cell.
+using GetComputeBufferData = Record<kGfxCmd_GetComputeBufferData, uint32_t, uint32_t, void*, bool*>;
+using CopyComputeBufferCount = Record<kGfxCmd_CopyComputeBufferCount, uint32_t, uint32_t, uint32_t>;
+// Then the code, streamed.
+using CreateComputeProgram = Record<kGfxCmd_CreateComputeProgram, ClientComputeProgram*, uint32_t>;
+using DestroyComputeProgram = Record<kGfxCmd_DestroyComputeProgram, ClientComputeProgram*>;
+using ResolveComputeProgramResources = Record<kGfxCmd_ResolveComputeProgramResources, ResolveComputeArgs>;
+// Then count x client handle as one item.
+using CreateComputeConstantBuffers = Record<kGfxCmd_CreateComputeConstantBuffers, uint32_t>;
+using DestroyComputeConstantBuffers = Record<kGfxCmd_DestroyComputeConstantBuffers, uint32_t>;
+using CreateComputeBuffer = Record<kGfxCmd_CreateComputeBuffer, uint32_t, uint32_t, uint32_t, uint32_t>;
+using DestroyComputeBuffer = Record<kGfxCmd_DestroyComputeBuffer, uint32_t>;
+// Count and dirty mask; then count x ComputeConstantBufferUpdate as one item, the data size,
+// and the data, streamed.
+using UpdateComputeConstantBuffers = Record<kGfxCmd_UpdateComputeConstantBuffers, uint32_t, uint32_t>;
+// Each list is its count followed by its entries as one item: textures, their samplers (one
+// per texture), read buffers, write targets.
+using ComputeListCount = uint32_t;
+using UpdateComputeResources = Record<kGfxCmd_UpdateComputeResources>;
+using DispatchComputeProgram = Record<kGfxCmd_DispatchComputeProgram, ComputeDispatchArgs>;
+// Then the value's bytes as a data block (copied).
+using SetComputeUniform = Record<kGfxCmd_SetComputeUniform, ClientComputeProgram*, ComputeShaderParam, uint32_t>;
+using SetComputeBuffer = Record<kGfxCmd_SetComputeBuffer, uint32_t, int32_t, int32_t, int32_t>;
+
+using SetMaxBufferedFrames = Record<kGfxCmd_SetMaxBufferedFrames, int32_t>;
+using RenderTargetBarrier = Record<kGfxCmd_RenderTargetBarrier>;
+using SetUserBackfaceMode = Record<kGfxCmd_SetUserBackfaceMode, B32>;
+using SetForceCullMode = Record<kGfxCmd_SetForceCullMode, int32_t>;
+using SetBackfaceMode = Record<kGfxCmd_SetBackfaceMode, GfxCmdB8>;
+using SetGlobalDepthBias = Record<kGfxCmd_SetGlobalDepthBias, float, float>;
+using BeginFrameVR = Record<kGfxCmd_BeginFrameVR, uint32_t>;
+using EndFrameVR = Record<kGfxCmd_EndFrameVR, uint32_t>;
+using EndEyeVR = Record<kGfxCmd_EndEyeVR, uint32_t>;
+using SetGpuProgramName = Record<kGfxCmd_SetGpuProgramName, GpuProgram*, uint32_t>;
+using SetRandomWriteTargetTexture = Record<kGfxCmd_SetRandomWriteTargetTexture, int32_t, uint32_t>;
+using SetRandomWriteTargetBuffer = Record<kGfxCmd_SetRandomWriteTargetBuffer, int32_t, uint32_t>;
+using ClearRandomWriteTargets = Record<kGfxCmd_ClearRandomWriteTargets>;
+using CreateSparseTexture = Record<kGfxCmd_CreateSparseTexture, CreateSparseTextureArgs>;
+// Then the tile's bytes as a data block (copied) when there are any.
+using UploadSparseTextureTile = Record<kGfxCmd_UploadSparseTextureTile, UploadSparseTextureTileArgs>;
+// Then the volume as a data block (copied).
+using UploadTexture3D = Record<kGfxCmd_UploadTexture3D, UploadTexture3DArgs>;
 } // namespace GfxCmd

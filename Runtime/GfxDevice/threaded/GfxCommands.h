@@ -159,7 +159,10 @@ enum GfxCommandId : int32_t
     kGfxCmd_AsyncResourceUpload,
     kGfxCmd_SyncAsyncResourceUpload,
     kGfxCmd_SetBackBufferColorDepthSurface,
+    // Operations of this engine's devices that the table has no id for, numbered after it.
     kGfxCmd_FreeTextureID,
+    kGfxCmd_SetComputeUniform,
+    kGfxCmd_SetComputeBuffer,
     kGfxCmd_Count
 };
 static_assert(kGfxCmd_SetBackBufferColorDepthSurface == 10163, "ids follow the command table");

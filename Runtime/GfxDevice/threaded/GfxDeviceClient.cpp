@@ -5,10 +5,12 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedComputeDevice.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDeviceObjects.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/SubProgram.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/Thread.h"
@@ -150,6 +152,7 @@ GfxDeviceClient::~GfxDeviceClient()
     if (!(m_Flags & kGfxCreateSecondaryClient))
         delete m_Worker;
     m_Worker = nullptr;
+    m_ComputeDevice.reset();
     if (m_MainThreadCommandQueue == m_MainQueue.get())
         m_MainThreadCommandQueue = nullptr;
     m_CommandQueue = nullptr;
@@ -553,11 +556,20 @@ void GfxDeviceClient::EndFrame()
 
 void GfxDeviceClient::PresentFrame()
 {
+    PresentFrame(nullptr);
+}
+
+void GfxDeviceClient::PresentFrame(const ChannelAssigns* channels)
+{
     MarkUsage(m_BackBufferColor, 0);
     MarkUsage(m_BackBufferDepth, 0);
     if (!m_Serialize)
     {
-        if (m_RealDevice)
+        if (m_RealDevice == nullptr)
+            return;
+        if (channels != nullptr)
+            m_RealDevice->PresentFrame(channels);
+        else
             m_RealDevice->PresentFrame();
         return;
     }
@@ -565,8 +577,12 @@ void GfxDeviceClient::PresentFrame()
     const bool signal = !m_PresentPending;
     m_PresentPending = true;
     ++m_PresentCounter;
-    GfxCmd::PresentFrame::Write(*m_CommandQueue,
-                                GfxCmd::PresentArgs{static_cast<uint8_t>(signal ? 1 : 0), 0, {0, 0}, m_PresentCounter});
+    GfxCmd::PresentFrame::Write(*m_CommandQueue, GfxCmd::PresentArgs{static_cast<uint8_t>(signal ? 1 : 0),
+                                                                     static_cast<uint8_t>(channels != nullptr ? 1 : 0),
+                                                                     {0, 0},
+                                                                     m_PresentCounter});
+    if (channels != nullptr)
+        GfxCmd::WriteArray(*m_CommandQueue, channels, 1);
     SubmitCommands();
 }
 
@@ -853,6 +869,18 @@ void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& prope
     GfxCmd::SetShaderPropertiesCopied::Write(*m_CommandQueue, size);
     if (void* at = m_CommandQueue->ReserveWrite(size))
         properties.SerializeTo(static_cast<uint8_t*>(at));
+}
+
+void GfxDeviceClient::SetShaderPropertiesShared(const ShaderPropertySheet& properties)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->SetShaderPropertiesShared(properties);
+        return;
+    }
+    properties.AddRef();
+    GfxCmd::SetShaderPropertiesShared::Write(*m_CommandQueue, &properties);
 }
 
 GfxBuffer* GfxDeviceClient::CreateVertexBuffer()
@@ -1906,4 +1934,215 @@ void GfxDeviceClient::BeforeDrawCall()
     for (int i = 0; i < GetActiveRenderTargetCount(); ++i)
         MarkUsage(GetActiveRenderColorSurface(i), 2);
     MarkUsage(GetActiveRenderDepthSurface(), 2);
+}
+
+// ---- Compute ----
+
+GfxComputeDevice* GfxDeviceClient::GetComputeDevice()
+{
+    if (!m_ComputeDeviceAsked && m_RealDevice != nullptr)
+    {
+        m_ComputeDeviceAsked = true;
+        AcquireThreadOwnership();
+        GfxComputeDevice* real = m_RealDevice->GetComputeDevice();
+        ReleaseThreadOwnership();
+        if (real != nullptr)
+            m_ComputeDevice = std::make_unique<ThreadedComputeDevice>(*this, *real);
+    }
+    return m_ComputeDevice.get();
+}
+
+void GfxDeviceClient::SetComputeBuffer(ComputeBufferID buffer, int binding, int counterBinding, int counterOffset)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->SetComputeBuffer(buffer, binding, counterBinding, counterOffset);
+        return;
+    }
+    GfxCmd::SetComputeBuffer::Write(*m_CommandQueue, buffer.m_ID, binding, counterBinding, counterOffset);
+}
+
+void GfxDeviceClient::SetRandomWriteTargetTexture(int index, TextureID texture)
+{
+    m_RandomWriteTargetActive = true;
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->SetRandomWriteTargetTexture(index, texture);
+        return;
+    }
+    GfxCmd::SetRandomWriteTargetTexture::Write(*m_CommandQueue, index, texture.m_ID);
+}
+
+void GfxDeviceClient::SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer)
+{
+    m_RandomWriteTargetActive = true;
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->SetRandomWriteTargetBuffer(index, buffer);
+        return;
+    }
+    GfxCmd::SetRandomWriteTargetBuffer::Write(*m_CommandQueue, index, buffer.m_ID);
+}
+
+void GfxDeviceClient::ClearRandomWriteTargets()
+{
+    m_RandomWriteTargetActive = false;
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->ClearRandomWriteTargets();
+        return;
+    }
+    GfxCmd::ClearRandomWriteTargets::Write(*m_CommandQueue);
+}
+
+bool GfxDeviceClient::HasActiveRandomWriteTarget() const
+{
+    // Random writes into targets come with compute in the OpenGL ES family.
+    return m_RandomWriteTargetActive && GetGraphicsCaps().hasComputeShaders;
+}
+
+// ---- Frames, barriers, culling, depth bias, VR frames, names, 3D and sparse textures ----
+
+void GfxDeviceClient::SetMaxBufferedFrames(int frames)
+{
+    GfxDevice::SetMaxBufferedFrames(frames);
+    if (m_Serialize)
+        GfxCmd::SetMaxBufferedFrames::Write(*m_CommandQueue, frames);
+    else if (m_RealDevice)
+        m_RealDevice->SetMaxBufferedFrames(frames);
+}
+
+void GfxDeviceClient::RenderTargetBarrier()
+{
+    if (m_Serialize)
+        GfxCmd::RenderTargetBarrier::Write(*m_CommandQueue);
+    else if (m_RealDevice)
+        m_RealDevice->RenderTargetBarrier();
+}
+
+void GfxDeviceClient::SetUserBackfaceMode(bool enable)
+{
+    if (m_Serialize)
+        GfxCmd::SetUserBackfaceMode::Write(*m_CommandQueue, enable ? 1u : 0u);
+    else if (m_RealDevice)
+        m_RealDevice->SetUserBackfaceMode(enable);
+}
+
+void GfxDeviceClient::SetForceCullMode(CullMode cullMode)
+{
+    if (m_Serialize)
+        GfxCmd::SetForceCullMode::Write(*m_CommandQueue, static_cast<int32_t>(cullMode));
+    else if (m_RealDevice)
+        m_RealDevice->SetForceCullMode(cullMode);
+}
+
+void GfxDeviceClient::SetBackfaceMode(bool backface)
+{
+    if (m_Serialize)
+        GfxCmd::SetBackfaceMode::Write(*m_CommandQueue, GfxCmdB8{backface});
+    else if (m_RealDevice)
+        m_RealDevice->SetBackfaceMode(backface);
+}
+
+void GfxDeviceClient::SetGlobalDepthBias(float factor, float units)
+{
+    if (m_Serialize)
+        GfxCmd::SetGlobalDepthBias::Write(*m_CommandQueue, factor, units);
+    else if (m_RealDevice)
+        m_RealDevice->SetGlobalDepthBias(factor, units);
+}
+
+void GfxDeviceClient::BeginFrameVR(uint32_t frame)
+{
+    if (m_Serialize)
+        GfxCmd::BeginFrameVR::Write(*m_CommandQueue, frame);
+    else if (m_RealDevice)
+        m_RealDevice->BeginFrameVR(frame);
+}
+
+void GfxDeviceClient::EndFrameVR(uint32_t frame)
+{
+    if (m_Serialize)
+        GfxCmd::EndFrameVR::Write(*m_CommandQueue, frame);
+    else if (m_RealDevice)
+        m_RealDevice->EndFrameVR(frame);
+}
+
+void GfxDeviceClient::EndEyeVR(uint32_t eye)
+{
+    if (m_Serialize)
+        GfxCmd::EndEyeVR::Write(*m_CommandQueue, eye);
+    else if (m_RealDevice)
+        m_RealDevice->EndEyeVR(eye);
+}
+
+void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    if (name == nullptr)
+        return;
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->SetGpuProgramName(program, name);
+        return;
+    }
+    const uint32_t length = static_cast<uint32_t>(std::strlen(name) + 1);
+    GfxCmd::SetGpuProgramName::Write(*m_CommandQueue, program, length);
+    WriteName(*m_CommandQueue, name, length);
+}
+
+bool GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                                      int depth, TextureFormat format, int mipCount, uint32_t uploadFlags)
+{
+    if (!m_Threaded && !m_Serialize)
+        return m_RealDevice != nullptr && m_RealDevice->UploadTexture3D(texture, data, dataSize, width, height, depth,
+                                                                        format, mipCount, uploadFlags);
+    const int bytes = data != nullptr && dataSize > 0 ? dataSize : 0;
+    GfxCmd::UploadTexture3D::Write(*m_CommandQueue,
+                                   GfxCmd::UploadTexture3DArgs{texture.m_ID, bytes, width, height, depth,
+                                                               static_cast<uint32_t>(format), mipCount, uploadFlags});
+    WriteBufferData(data, static_cast<uint32_t>(bytes), false);
+    SubmitCommands();
+    return bytes > 0;
+}
+
+GfxDevice::SparseTextureInfo GfxDeviceClient::CreateSparseTexture(TextureID texture, int width, int height,
+                                                                  TextureFormat format, int mipCount,
+                                                                  TextureColorSpace colorSpace)
+{
+    if (!m_Serialize)
+        return m_RealDevice ? m_RealDevice->CreateSparseTexture(texture, width, height, format, mipCount, colorSpace)
+                            : SparseTextureInfo();
+    int32_t tileSize[2] = {1, 1};
+    GfxCmd::CreateSparseTexture::Write(
+        *m_CommandQueue, GfxCmd::CreateSparseTextureArgs{texture.m_ID, width, height, static_cast<uint32_t>(format),
+                                                         mipCount, static_cast<uint32_t>(colorSpace), tileSize});
+    SubmitCommands();
+    WaitForWorker();
+    SparseTextureInfo info;
+    info.tileWidth = tileSize[0];
+    info.tileHeight = tileSize[1];
+    return info;
+}
+
+void GfxDeviceClient::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel,
+                                              const uint8_t* data, int dataSize, int rowBytes)
+{
+    if (!m_Serialize)
+    {
+        if (m_RealDevice)
+            m_RealDevice->UploadSparseTextureTile(texture, tileX, tileY, mipLevel, data, dataSize, rowBytes);
+        return;
+    }
+    const int bytes = data != nullptr && dataSize > 0 ? dataSize : 0;
+    GfxCmd::UploadSparseTextureTile::Write(
+        *m_CommandQueue, GfxCmd::UploadSparseTextureTileArgs{texture.m_ID, tileX, tileY, mipLevel, bytes, rowBytes});
+    if (bytes == 0)
+        return;
+    WriteBufferData(data, static_cast<uint32_t>(bytes), false);
+    SubmitCommands();
 }

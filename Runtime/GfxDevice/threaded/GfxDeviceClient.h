@@ -12,6 +12,7 @@
 #include <memory>
 
 class GfxDeviceWorker;
+class ThreadedComputeDevice;
 class ThreadedBuffer;
 class ThreadedStreamBuffer;
 class ThreadedVertexDeclarationCache;
@@ -43,7 +44,7 @@ public:
     // Publishes what was written and wakes the worker.
     void SubmitCommands();
     // Wakes the worker when it sleeps.
-    void WakeRenderThread();
+    void WakeRenderThread() override;
 
     static ThreadedStreamBuffer* m_MainThreadCommandQueue;
 
@@ -82,6 +83,8 @@ public:
     void BeginFrame() override;
     void EndFrame() override;
     void PresentFrame() override;
+    // The channels travel with the present.
+    void PresentFrame(const ChannelAssigns* channels) override;
     void EndGeometryJobFrame() override;
     void SwapDynamicVBOBuffers(uint32_t frame) override;
     void SetStereoTarget(int eye) override;
@@ -116,6 +119,8 @@ public:
 
     // ---- Properties, buffers and draws ----
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    // Threaded, the sheet gets a reference that the worker drops once the device has it.
+    void SetShaderPropertiesShared(const ShaderPropertySheet& properties) override;
     GfxBuffer* CreateVertexBuffer() override;
     GfxBuffer* CreateIndexBuffer() override;
     void UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, GfxBufferLabel label, size_t size, const void* data,
@@ -240,10 +245,43 @@ public:
 
     void ReloadResources() override {}
 
+    // ---- Compute ----
+    // The client's compute operations, in front of the real device's (asked once, while this
+    // thread holds the device); null when the real device has none.
+    GfxComputeDevice* GetComputeDevice() override;
+    void SetComputeBuffer(ComputeBufferID buffer, int binding, int counterBinding, int counterOffset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    // Set since the last clear, where the device can write randomly at all.
+    bool HasActiveRandomWriteTarget() const override;
+
+    // ---- Frames, barriers, culling, depth bias, VR frames, names, 3D and sparse textures ----
+    void SetMaxBufferedFrames(int frames) override;
+    void RenderTargetBarrier() override;
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(CullMode cullMode) override;
+    void SetBackfaceMode(bool backface) override;
+    void SetGlobalDepthBias(float factor, float units) override;
+    void BeginFrameVR(uint32_t frame) override;
+    void EndFrameVR(uint32_t frame) override;
+    void EndEyeVR(uint32_t eye) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    // Synchronous: the tile size is the real device's.
+    SparseTextureInfo CreateSparseTexture(TextureID texture, int width, int height, TextureFormat format, int mipCount,
+                                          TextureColorSpace colorSpace) override;
+    // The tile's bytes are copied.
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel, const uint8_t* data,
+                                 int dataSize, int rowBytes) override;
+    // Copied, as the 2D upload.
+    bool UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         TextureFormat format, int mipCount, uint32_t uploadFlags) override;
+
     // Embeds a data block after a record (by address when shared).
     void WriteBufferData(const void* data, uint32_t size, bool shared);
 
 private:
+    friend class ThreadedComputeDevice;
     void AllocCommandQueue();
     void WaitForWorker();
     void Submit() { SubmitCommands(); }
@@ -276,4 +314,7 @@ private:
     int32_t m_PresentCounter = 0;
     int32_t m_ThreadOwnershipCount = 0;
     uint32_t m_CurrentCPUFence = 0;
+    std::unique_ptr<ThreadedComputeDevice> m_ComputeDevice;
+    bool m_ComputeDeviceAsked = false;
+    bool m_RandomWriteTargetActive = false;
 };

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceThreadedClientManager.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDeviceObjects.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/ShaderImpl/SubProgram.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/Thread.h"
@@ -28,6 +29,23 @@ auto* RealOf(T* object)
 GfxBuffer* RealBuffer(ThreadedBuffer* buffer)
 {
     return buffer != nullptr ? buffer->realBuffer : nullptr;
+}
+
+ComputeProgramHandle RealOfProgram(const ClientComputeProgram* program)
+{
+    return program != nullptr ? program->real : ComputeProgramHandle();
+}
+
+// A list the client wrote as its count and its entries in one item, copied out of the stream.
+template<typename T>
+void ReadList(ThreadedStreamBuffer& stream, std::vector<T>& out)
+{
+    uint32_t count = 0;
+    stream.ReadValueType(count);
+    const T* items = GfxCmd::ReadArray<T>(stream, count);
+    out.resize(items != nullptr ? count : 0);
+    if (!out.empty())
+        std::memcpy(static_cast<void*>(out.data()), items, sizeof(T) * out.size());
 }
 
 GPUSkinPoseBuffer* RealOfPose(ThreadedGPUSkinPoseBuffer* poseBuffer)
@@ -157,6 +175,217 @@ const void* GfxDeviceWorker::ReadBufferData(ThreadedStreamBuffer& stream, uint32
     return stream.ReserveRead(size);
 }
 
+const void* GfxDeviceWorker::ReadStreamedBlock(ThreadedStreamBuffer& stream, uint32_t size)
+{
+    m_Scratch.resize(size);
+    if (!stream.ReadStreamingData(m_Scratch.data(), size))
+        m_Scratch.clear();
+    return m_Scratch.empty() ? nullptr : m_Scratch.data();
+}
+
+void GfxDeviceWorker::RunComputeCommand(int command, ThreadedStreamBuffer& stream)
+{
+    using namespace GfxCmd;
+    // Every record is read whole, also when the device has no compute operations.
+    GfxComputeDevice* compute = m_Device->GetComputeDevice();
+    switch (command)
+    {
+    case kGfxCmd_CreateComputeProgram:
+    {
+        auto [program, size] = CreateComputeProgram::Read(stream);
+        const void* code = ReadStreamedBlock(stream, size);
+        if (compute != nullptr && program != nullptr)
+            program->real = compute->CreateComputeProgram(static_cast<const uint8_t*>(code), code ? size : 0);
+        break;
+    }
+    case kGfxCmd_DestroyComputeProgram:
+        if (ClientComputeProgram* program = std::get<0>(DestroyComputeProgram::Read(stream)))
+        {
+            if (compute != nullptr && program->real)
+                compute->DestroyComputeProgram(program->real);
+            delete program;
+        }
+        break;
+    case kGfxCmd_ResolveComputeProgramResources:
+    {
+        auto [a] = ResolveComputeProgramResources::Read(stream);
+        if (compute != nullptr && a.kernel != nullptr && a.constantBuffers != nullptr && a.uniforms != nullptr)
+            compute->ResolveComputeProgramResources(RealOfProgram(a.program), *a.kernel, *a.constantBuffers,
+                                                    *a.uniforms, a.resolved != 0);
+        stream.ReadReleaseData();
+        Signal();
+        break;
+    }
+    case kGfxCmd_SetComputeUniform:
+    {
+        auto [program, param, size] = SetComputeUniform::Read(stream);
+        const void* data = ReadBufferData(stream, size, false);
+        if (compute != nullptr && data != nullptr)
+            compute->SetComputeUniform(RealOfProgram(program), param, size, data);
+        break;
+    }
+    case kGfxCmd_DispatchComputeProgram:
+    {
+        auto [a] = DispatchComputeProgram::Read(stream);
+        if (compute != nullptr)
+            compute->DispatchComputeProgram(RealOfProgram(a.program), static_cast<int>(a.x), static_cast<int>(a.y),
+                                            static_cast<int>(a.z));
+        break;
+    }
+    case kGfxCmd_CreateComputeConstantBuffers:
+    case kGfxCmd_DestroyComputeConstantBuffers:
+    {
+        // Both records are a count and the client handles.
+        auto [count] = CreateComputeConstantBuffers::Read(stream);
+        std::vector<ClientComputeConstantBuffer*> cells(count);
+        if (const void* items = ReadArray<ClientComputeConstantBuffer*>(stream, count))
+            std::memcpy(static_cast<void*>(cells.data()), items, sizeof(ClientComputeConstantBuffer*) * count);
+        else
+            cells.clear();
+        std::vector<ComputeBufferID> real(cells.size());
+        if (command == kGfxCmd_CreateComputeConstantBuffers)
+        {
+            std::vector<uint32_t> sizes(cells.size());
+            for (size_t i = 0; i < cells.size(); ++i)
+                sizes[i] = cells[i] != nullptr ? cells[i]->size : 0;
+            if (compute != nullptr && !cells.empty())
+                compute->CreateComputeConstantBuffers(static_cast<int>(cells.size()), sizes.data(), real.data());
+            for (size_t i = 0; i < cells.size(); ++i)
+                if (cells[i] != nullptr)
+                    cells[i]->real = real[i];
+            break;
+        }
+        for (size_t i = 0; i < cells.size(); ++i)
+            real[i] = cells[i] != nullptr ? cells[i]->real : ComputeBufferID();
+        if (compute != nullptr && !cells.empty())
+            compute->DestroyComputeConstantBuffers(static_cast<int>(cells.size()), real.data());
+        for (ClientComputeConstantBuffer* cell : cells)
+            delete cell;
+        break;
+    }
+    case kGfxCmd_UpdateComputeConstantBuffers:
+    {
+        auto [count, dirtyMask] = UpdateComputeConstantBuffers::Read(stream);
+        std::vector<ComputeConstantBufferUpdate> updates(count);
+        if (const void* items = ReadArray<ComputeConstantBufferUpdate>(stream, count))
+            std::memcpy(static_cast<void*>(updates.data()), items, sizeof(ComputeConstantBufferUpdate) * count);
+        else
+            updates.clear();
+        uint32_t dataSize = 0;
+        stream.ReadValueType(dataSize);
+        const uint8_t* data = static_cast<const uint8_t*>(ReadStreamedBlock(stream, dataSize));
+        std::vector<ComputeBufferID> handles(updates.size());
+        std::vector<uint32_t> sizes(updates.size());
+        std::vector<uint32_t> offsets(updates.size());
+        std::vector<int> bindPoints(updates.size());
+        for (size_t i = 0; i < updates.size(); ++i)
+        {
+            handles[i] = updates[i].buffer != nullptr ? updates[i].buffer->real : ComputeBufferID();
+            // A range outside the bytes that came is bound but not filled.
+            const bool inside = uint64_t(updates[i].offset) + updates[i].size <= dataSize;
+            sizes[i] = inside ? updates[i].size : 0;
+            offsets[i] = inside ? updates[i].offset : 0;
+            bindPoints[i] = updates[i].bindPoint;
+        }
+        if (compute != nullptr)
+            compute->UpdateComputeConstantBuffers(static_cast<int>(updates.size()), handles.data(), dirtyMask, data,
+                                                  sizes.data(), offsets.data(), bindPoints.data());
+        break;
+    }
+    case kGfxCmd_UpdateComputeResources:
+    {
+        std::vector<ComputeTextureBinding> textureItems;
+        std::vector<uint32_t> samplers;
+        std::vector<ComputeBufferBinding> bufferItems;
+        std::vector<ComputeTargetBinding> targetItems;
+        ReadList(stream, textureItems);
+        ReadList(stream, samplers);
+        ReadList(stream, bufferItems);
+        ReadList(stream, targetItems);
+        samplers.resize(textureItems.size());
+        std::vector<TextureID> textures;
+        std::vector<int> textureBindPoints;
+        for (const ComputeTextureBinding& item : textureItems)
+        {
+            textures.emplace_back(item.texture);
+            textureBindPoints.push_back(item.bindPoint);
+        }
+        std::vector<ComputeBufferID> buffers;
+        std::vector<int> bufferBindPoints;
+        std::vector<ComputeBufferCounter> bufferCounters(bufferItems.size());
+        for (size_t i = 0; i < bufferItems.size(); ++i)
+        {
+            buffers.emplace_back(bufferItems[i].buffer);
+            bufferBindPoints.push_back(bufferItems[i].bindPoint);
+            bufferCounters[i].bindpoint = bufferItems[i].counterBindPoint;
+            bufferCounters[i].offset = bufferItems[i].counterOffset;
+        }
+        std::vector<ComputeBufferID> targetBuffers;
+        std::vector<TextureID> targetTextures;
+        std::vector<uint32_t> targetBindPoints;
+        std::vector<ComputeBufferCounter> targetCounters(targetItems.size());
+        for (size_t i = 0; i < targetItems.size(); ++i)
+        {
+            targetBuffers.emplace_back(targetItems[i].buffer);
+            targetTextures.emplace_back(targetItems[i].texture);
+            targetBindPoints.push_back(targetItems[i].bindPoint);
+            targetCounters[i].bindpoint = targetItems[i].counterBindPoint;
+            targetCounters[i].offset = targetItems[i].counterOffset;
+        }
+        if (compute != nullptr)
+            compute->UpdateComputeResources(static_cast<int>(textures.size()), textures.data(),
+                                            textureBindPoints.data(), samplers.data(), static_cast<int>(buffers.size()),
+                                            buffers.data(), bufferBindPoints.data(), bufferCounters.data(),
+                                            static_cast<int>(targetBuffers.size()), targetBuffers.data(),
+                                            targetTextures.data(), targetBindPoints.data(), targetCounters.data());
+        break;
+    }
+    case kGfxCmd_CreateComputeBuffer:
+    {
+        auto [id, count, stride, flags] = CreateComputeBuffer::Read(stream);
+        if (compute != nullptr)
+            compute->CreateComputeBuffer(ComputeBufferID(id), count, stride, flags);
+        break;
+    }
+    case kGfxCmd_DestroyComputeBuffer:
+    {
+        auto [id] = DestroyComputeBuffer::Read(stream);
+        if (compute != nullptr)
+            compute->DestroyComputeBuffer(ComputeBufferID(id));
+        break;
+    }
+    case kGfxCmd_SetComputeBufferData:
+    {
+        auto [id, size] = SetComputeBufferData::Read(stream);
+        const void* data = ReadStreamedBlock(stream, size);
+        if (compute != nullptr && data != nullptr)
+            compute->SetComputeBufferData(ComputeBufferID(id), data, size);
+        break;
+    }
+    case kGfxCmd_GetComputeBufferData:
+    {
+        auto [id, size, destination, result] = GetComputeBufferData::Read(stream);
+        const bool read = compute != nullptr && destination != nullptr &&
+                          compute->GetComputeBufferData(ComputeBufferID(id), destination, size);
+        if (result != nullptr)
+            *result = read;
+        stream.ReadReleaseData();
+        Signal();
+        break;
+    }
+    case kGfxCmd_CopyComputeBufferCount:
+    {
+        auto [source, destination, offset] = CopyComputeBufferCount::Read(stream);
+        if (compute != nullptr)
+            compute->CopyComputeBufferCount(ComputeBufferID(source), ComputeBufferID(destination), offset);
+        break;
+    }
+    default:
+        break;
+    }
+    m_Scratch.clear();
+}
+
 void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
 {
     int32_t command = 0;
@@ -265,6 +494,14 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         sheet.Clear(false);
         break;
     }
+    case kGfxCmd_SetShaderPropertiesShared:
+        if (const ShaderPropertySheet* sheet = std::get<0>(SetShaderPropertiesShared::Read(stream)))
+        {
+            device.SetShaderPropertiesShared(*sheet);
+            // Sheets are made under the shader label.
+            sheet->Release(kMemShader);
+        }
+        break;
     case kGfxCmd_CreateGpuProgram:
     {
         auto [args] = CreateGpuProgram::Read(stream);
@@ -504,7 +741,15 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     case kGfxCmd_PresentFrame:
     {
         auto [args] = PresentFrame::Read(stream);
-        device.PresentFrame();
+        const ChannelAssigns* given = (args.hasChannels & 1) != 0 ? ReadArray<ChannelAssigns>(stream, 1) : nullptr;
+        if (given != nullptr)
+        {
+            ChannelAssigns channels;
+            std::memcpy(&channels, given, sizeof(channels));
+            device.PresentFrame(&channels);
+        }
+        else
+            device.PresentFrame();
         if (args.signal & 1)
             m_Events[kEventPresented].release();
         m_LastPresentedFrame.store(args.presentCounter, std::memory_order_release);
@@ -810,6 +1055,114 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     {
         auto [color, depth] = SetBackBufferColorDepthSurface::Read(stream);
         device.SetBackBufferColorDepthSurface(RealSurface(color), RealSurface(depth));
+        break;
+    }
+    case kGfxCmd_CreateComputeProgram:
+    case kGfxCmd_DestroyComputeProgram:
+    case kGfxCmd_ResolveComputeProgramResources:
+    case kGfxCmd_SetComputeUniform:
+    case kGfxCmd_DispatchComputeProgram:
+    case kGfxCmd_CreateComputeConstantBuffers:
+    case kGfxCmd_DestroyComputeConstantBuffers:
+    case kGfxCmd_UpdateComputeConstantBuffers:
+    case kGfxCmd_UpdateComputeResources:
+    case kGfxCmd_CreateComputeBuffer:
+    case kGfxCmd_DestroyComputeBuffer:
+    case kGfxCmd_SetComputeBufferData:
+    case kGfxCmd_GetComputeBufferData:
+    case kGfxCmd_CopyComputeBufferCount:
+        RunComputeCommand(command, stream);
+        break;
+    case kGfxCmd_SetRandomWriteTargetTexture:
+    {
+        auto [index, texture] = SetRandomWriteTargetTexture::Read(stream);
+        device.SetRandomWriteTargetTexture(index, TextureID(texture));
+        break;
+    }
+    case kGfxCmd_SetRandomWriteTargetBuffer:
+    {
+        auto [index, buffer] = SetRandomWriteTargetBuffer::Read(stream);
+        device.SetRandomWriteTargetBuffer(index, ComputeBufferID(buffer));
+        break;
+    }
+    case kGfxCmd_ClearRandomWriteTargets:
+        device.ClearRandomWriteTargets();
+        break;
+    case kGfxCmd_SetMaxBufferedFrames:
+        device.SetMaxBufferedFrames(std::get<0>(SetMaxBufferedFrames::Read(stream)));
+        break;
+    case kGfxCmd_RenderTargetBarrier:
+        device.RenderTargetBarrier();
+        break;
+    case kGfxCmd_SetUserBackfaceMode:
+        device.SetUserBackfaceMode(std::get<0>(SetUserBackfaceMode::Read(stream)) != 0);
+        break;
+    case kGfxCmd_SetForceCullMode:
+        device.SetForceCullMode(static_cast<CullMode>(std::get<0>(SetForceCullMode::Read(stream))));
+        break;
+    case kGfxCmd_SetBackfaceMode:
+        device.SetBackfaceMode(std::get<0>(SetBackfaceMode::Read(stream)).value);
+        break;
+    case kGfxCmd_SetGlobalDepthBias:
+    {
+        auto [factor, units] = SetGlobalDepthBias::Read(stream);
+        device.SetGlobalDepthBias(factor, units);
+        break;
+    }
+    case kGfxCmd_BeginFrameVR:
+        device.BeginFrameVR(std::get<0>(BeginFrameVR::Read(stream)));
+        break;
+    case kGfxCmd_EndFrameVR:
+        device.EndFrameVR(std::get<0>(EndFrameVR::Read(stream)));
+        break;
+    case kGfxCmd_EndEyeVR:
+        device.EndEyeVR(std::get<0>(EndEyeVR::Read(stream)));
+        break;
+    case kGfxCmd_SetGpuProgramName:
+    {
+        auto [program, length] = SetGpuProgramName::Read(stream);
+        const char* name = static_cast<const char*>(stream.ReserveRead(length));
+        if (name != nullptr && length > 0 && name[length - 1] == '\0')
+            device.SetGpuProgramName(program, name);
+        break;
+    }
+    case kGfxCmd_CreateSparseTexture:
+    {
+        auto [a] = CreateSparseTexture::Read(stream);
+        const GfxDevice::SparseTextureInfo info =
+            device.CreateSparseTexture(TextureID(a.texture), a.width, a.height, static_cast<TextureFormat>(a.format),
+                                       a.mipCount, static_cast<TextureColorSpace>(a.colorSpace));
+        if (a.tileSize != nullptr)
+        {
+            a.tileSize[0] = info.tileWidth;
+            a.tileSize[1] = info.tileHeight;
+        }
+        stream.ReadReleaseData();
+        Signal();
+        break;
+    }
+    case kGfxCmd_UploadSparseTextureTile:
+    {
+        auto [a] = UploadSparseTextureTile::Read(stream);
+        const void* data = a.dataSize > 0 ? ReadBufferData(stream, static_cast<uint32_t>(a.dataSize), false) : nullptr;
+        device.UploadSparseTextureTile(TextureID(a.texture), a.tileX, a.tileY, a.mipLevel,
+                                       static_cast<const uint8_t*>(data), data != nullptr ? a.dataSize : 0, a.rowBytes);
+        m_Scratch.clear();
+        break;
+    }
+    case kGfxCmd_UploadTexture3D:
+    {
+        auto [a] = UploadTexture3D::Read(stream);
+        const void* data = ReadBufferData(stream, static_cast<uint32_t>(a.dataSize), false);
+        device.UploadTexture3D(TextureID(a.texture), static_cast<const uint8_t*>(data), a.dataSize, a.width, a.height,
+                               a.depth, static_cast<TextureFormat>(a.format), a.mipCount, a.uploadFlags);
+        m_Scratch.clear();
+        break;
+    }
+    case kGfxCmd_SetComputeBuffer:
+    {
+        auto [buffer, binding, counterBinding, counterOffset] = SetComputeBuffer::Read(stream);
+        device.SetComputeBuffer(ComputeBufferID(buffer), binding, counterBinding, counterOffset);
         break;
     }
     case kGfxCmd_SwitchCommandQueue:

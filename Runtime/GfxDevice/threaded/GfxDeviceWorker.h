@@ -70,6 +70,9 @@ private:
     };
     static void* RunGfxDeviceWorker(void* worker);
     void Signal();
+    void RunComputeCommand(int command, ThreadedStreamBuffer& stream);
+    // A streamed block read into the scratch bytes; null when it was empty.
+    const void* ReadStreamedBlock(ThreadedStreamBuffer& stream, uint32_t size);
 
     std::vector<uint8_t> m_Scratch;
     std::unique_ptr<ShaderPropertySheet> m_CopiedProperties;

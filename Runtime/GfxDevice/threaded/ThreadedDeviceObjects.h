@@ -4,6 +4,7 @@
 // the creating command, and the client never reads that pointer while it serializes.
 #include "Runtime/GfxDevice/GPUSkinPoseBuffer.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxComputeDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
 #include "Runtime/GfxDevice/RenderSurfaceBase.h"
@@ -104,4 +105,17 @@ protected:
         return new ThreadedVertexDeclaration();
     }
     void DestroyVertexDeclaration(VertexDeclaration* declaration) override { delete declaration; }
+};
+
+// What a client compute program handle points at: the real program, once the worker made it.
+struct ClientComputeProgram
+{
+    ComputeProgramHandle real;
+};
+
+// A compute constant buffer the client handed out: its size, and the real device's handle.
+struct ClientComputeConstantBuffer
+{
+    ComputeBufferID real;
+    uint32_t size = 0;
 };

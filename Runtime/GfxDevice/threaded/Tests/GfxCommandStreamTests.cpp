@@ -22,4 +22,15 @@ TEST(GfxCommandStream, RecordSizesFollowTheFieldWidths)
     EXPECT_EQ(GfxCmd::ImmediateBegin::kSize, 8u);
     EXPECT_EQ(GfxCmd::UploadTextureCube::kSize, 32u);
     EXPECT_EQ(GfxCmd::InsertCustomMarkerCallback::kSize, p + 4);
+    // Compute: four addresses and a bool padded to a word; a handle and three counts.
+    EXPECT_EQ(GfxCmd::ResolveComputeProgramResources::kSize, 4 * p + 4);
+    EXPECT_EQ(GfxCmd::DispatchComputeProgram::kSize, p + 12);
+    EXPECT_EQ(sizeof(GfxCmd::ComputeConstantBufferUpdate), p + 12);
+    EXPECT_EQ(GfxCmd::GetComputeBufferData::kSize, 8 + 2 * p);
+    EXPECT_EQ(GfxCmd::CreateComputeProgram::kSize, p + 4);
+    // A bool in the first byte of a word of its own.
+    EXPECT_EQ(GfxCmd::SetBackfaceMode::kSize, 4u);
+    EXPECT_EQ(GfxCmd::UploadTexture3D::kSize, 32u);
+    EXPECT_EQ(GfxCmd::CreateSparseTexture::kSize, 24 + p);
+    EXPECT_EQ(GfxCmd::UploadSparseTextureTile::kSize, 24u);
 }

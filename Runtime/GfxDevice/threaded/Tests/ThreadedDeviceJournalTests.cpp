@@ -1,3 +1,4 @@
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GPUSkinPoseBuffer.h"
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -9,12 +10,20 @@
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
+#include <initializer_list>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,10 +58,249 @@ void BuildCommonStates(GfxDevice& device)
     }
 }
 
+std::string Block(const void* data, size_t size)
+{
+    char text[48];
+    std::snprintf(text, sizeof(text), "size %zu crc %08x", size, data != nullptr ? ComputeCRC32(data, size) : 0u);
+    return text;
+}
+
+template<typename T>
+std::string List(std::initializer_list<T> values)
+{
+    std::string text;
+    for (const T& value : values)
+        text += " " + std::to_string(value);
+    return text;
+}
+
+template<typename T>
+std::string Ints(const T* values, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += " " + std::to_string(values[i]);
+    return text;
+}
+
+// Compute operations journalled with every argument: programs by creation order ("k1"),
+// constant buffers by the handles this device gave (501, ...), data blocks by size and CRC.
+class JournalComputeDevice : public GfxComputeDevice
+{
+public:
+    explicit JournalComputeDevice(Journal& journal) : m_Journal(journal) {}
+
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size) override
+    {
+        m_Programs.push_back(std::make_unique<int>(static_cast<int>(m_Programs.size()) + 1));
+        Record("CreateComputeProgram k" + std::to_string(*m_Programs.back()) + " " + Block(code, size));
+        return ComputeProgramHandle{m_Programs.back().get()};
+    }
+    void DestroyComputeProgram(ComputeProgramHandle& program) override
+    {
+        Record("DestroyComputeProgram " + Name(program));
+        program = ComputeProgramHandle();
+    }
+    // The device describes one loose value and one constant buffer of its own.
+    void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
+                                        std::vector<ComputeShaderCB>& constantBuffers,
+                                        std::vector<ComputeShaderParam>& uniforms, bool resolved) override
+    {
+        Record("ResolveComputeProgramResources " + Name(program) + " code " +
+               Block(kernel.code.data(), kernel.code.size()) + " resolved " + std::to_string(resolved));
+        ComputeShaderParam value;
+        value.type = 3;
+        value.colCount = 4;
+        uniforms.push_back(value);
+        ComputeShaderCB buffer;
+        buffer.byteSize = 64;
+        constantBuffers.push_back(buffer);
+    }
+    void SetComputeUniform(ComputeProgramHandle program, const ComputeShaderParam& param, size_t byteSize,
+                           const void* data) override
+    {
+        Record("SetComputeUniform " + Name(program) + " type " + std::to_string(param.type) + " columns " +
+               std::to_string(param.colCount) + " " + Block(data, byteSize));
+    }
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferID* handles) override
+    {
+        for (int i = 0; i < count; ++i)
+            handles[i] = ComputeBufferID(++m_LastConstantBuffer);
+        Record("CreateComputeConstantBuffers" + Ints(sizes, count) + " as" + Ids(handles, count));
+    }
+    void DestroyComputeConstantBuffers(int count, ComputeBufferID* handles) override
+    {
+        Record("DestroyComputeConstantBuffers" + Ids(handles, count));
+    }
+    void UpdateComputeConstantBuffers(int count, const ComputeBufferID* handles, uint32_t dirtyMask,
+                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int* bindPoints) override
+    {
+        std::string call = "UpdateComputeConstantBuffers dirty " + std::to_string(dirtyMask) + Ids(handles, count);
+        for (int i = 0; i < count; ++i)
+            call += " [" + std::to_string(bindPoints[i]) + " " + Block(data + offsets[i], sizes[i]) + "]";
+        Record(call);
+    }
+    void UpdateComputeResources(int textureCount, const TextureID* textures, const int* textureBindPoints,
+                                const uint32_t* samplers, int bufferCount, const ComputeBufferID* buffers,
+                                const int* bufferBindPoints, const ComputeBufferCounter* bufferCounters,
+                                int targetCount, const ComputeBufferID* targetBuffers, const TextureID* targetTextures,
+                                const uint32_t* targetBindPoints, const ComputeBufferCounter* targetCounters) override
+    {
+        std::string call = "UpdateComputeResources";
+        for (int i = 0; i < textureCount; ++i)
+            call += " t" + std::to_string(textures[i].m_ID) + "@" + std::to_string(textureBindPoints[i]) + "/" +
+                    std::to_string(samplers[i]);
+        for (int i = 0; i < bufferCount; ++i)
+            call += " b" + std::to_string(buffers[i].m_ID) + "@" + std::to_string(bufferBindPoints[i]) + "/" +
+                    std::to_string(bufferCounters[i].bindpoint) + "," + std::to_string(bufferCounters[i].offset);
+        for (int i = 0; i < targetCount; ++i)
+            call += " w" + std::to_string(targetBuffers[i].m_ID) + "," + std::to_string(targetTextures[i].m_ID) + "@" +
+                    std::to_string(targetBindPoints[i]) + "/" + std::to_string(targetCounters[i].bindpoint) + "," +
+                    std::to_string(targetCounters[i].offset);
+        Record(call);
+    }
+    void DispatchComputeProgram(ComputeProgramHandle program, int x, int y, int z) override
+    {
+        Record("DispatchComputeProgram " + Name(program) + List<int>({x, y, z}));
+    }
+    void CreateComputeBuffer(ComputeBufferID id, uint32_t count, uint32_t stride, uint32_t flags) override
+    {
+        m_Buffers.insert(id.m_ID);
+        Record("CreateComputeBuffer " + std::to_string(id.m_ID) + List<uint32_t>({count, stride, flags}));
+    }
+    void DestroyComputeBuffer(ComputeBufferID id) override
+    {
+        m_Buffers.erase(id.m_ID);
+        Record("DestroyComputeBuffer " + std::to_string(id.m_ID));
+    }
+    void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override
+    {
+        Record("SetComputeBufferData " + std::to_string(id.m_ID) + " " + Block(data, size));
+    }
+    // Fills the bytes with the buffer's id plus their index; refuses a buffer it never made.
+    bool GetComputeBufferData(ComputeBufferID id, void* out, size_t size) override
+    {
+        Record("GetComputeBufferData " + std::to_string(id.m_ID) + " " + std::to_string(size));
+        if (m_Buffers.count(id.m_ID) == 0)
+            return false;
+        for (size_t i = 0; i < size; ++i)
+            static_cast<uint8_t*>(out)[i] = static_cast<uint8_t>(id.m_ID + i);
+        return true;
+    }
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset) override
+    {
+        Record("CopyComputeBufferCount" + List<uint32_t>({source.m_ID, destination.m_ID, offset}));
+    }
+
+private:
+    void Record(const std::string& call) { m_Journal.push_back(call); }
+    static std::string Name(ComputeProgramHandle program)
+    {
+        return program ? "k" + std::to_string(*static_cast<int*>(program.object)) : std::string("none");
+    }
+    static std::string Ids(const ComputeBufferID* handles, int count)
+    {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += " " + std::to_string(handles[i].m_ID);
+        return text;
+    }
+
+    Journal& m_Journal;
+    std::vector<std::unique_ptr<int>> m_Programs;
+    std::set<uint32_t> m_Buffers;
+    uint32_t m_LastConstantBuffer = 500;
+};
+
+// The recording device with compute operations, and journalling the slots it leaves to the
+// base.
+class JournalDevice : public RecordingGfxDevice
+{
+public:
+    explicit JournalDevice(Journal* journal) : RecordingGfxDevice(journal), m_Log(*journal), m_Compute(*journal) {}
+
+    GfxComputeDevice* GetComputeDevice() override { return &m_Compute; }
+    void SetComputeBuffer(ComputeBufferID buffer, int binding, int counterBinding, int counterOffset) override
+    {
+        Record("SetComputeBuffer " + std::to_string(buffer.m_ID) + List<int>({binding, counterBinding, counterOffset}));
+    }
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override
+    {
+        Record("SetRandomWriteTargetTexture " + std::to_string(index) + " " + std::to_string(texture.m_ID));
+    }
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override
+    {
+        Record("SetRandomWriteTargetBuffer " + std::to_string(index) + " " + std::to_string(buffer.m_ID));
+    }
+    void ClearRandomWriteTargets() override { Record("ClearRandomWriteTargets"); }
+    void SetMaxBufferedFrames(int frames) override
+    {
+        GfxDevice::SetMaxBufferedFrames(frames);
+        Record("SetMaxBufferedFrames " + std::to_string(frames));
+    }
+    using RecordingGfxDevice::PresentFrame;
+    void PresentFrame(const ChannelAssigns* channels) override
+    {
+        Record("PresentFrame with channels " + std::to_string(channels->targetMask) + " " +
+               std::to_string(channels->sourceMask));
+        PresentFrame();
+    }
+    void RenderTargetBarrier() override { Record("RenderTargetBarrier"); }
+    void SetUserBackfaceMode(bool enable) override { Record("SetUserBackfaceMode " + std::to_string(enable)); }
+    void SetForceCullMode(CullMode cullMode) override { Record("SetForceCullMode " + std::to_string(cullMode)); }
+    void SetBackfaceMode(bool backface) override { Record("SetBackfaceMode " + std::to_string(backface)); }
+    void SetGlobalDepthBias(float factor, float units) override
+    {
+        Record("SetGlobalDepthBias " + std::to_string(factor) + " " + std::to_string(units));
+    }
+    void BeginFrameVR(uint32_t frame) override { Record("BeginFrameVR " + std::to_string(frame)); }
+    void EndFrameVR(uint32_t frame) override { Record("EndFrameVR " + std::to_string(frame)); }
+    void EndEyeVR(uint32_t eye) override { Record("EndEyeVR " + std::to_string(eye)); }
+    void SetGpuProgramName(GpuProgram* program, const char* name) override
+    {
+        Record(std::string("SetGpuProgramName ") + (program ? "program " : "none ") + name);
+    }
+    // Tiles of 32 x 16 for any texture wider than 64.
+    SparseTextureInfo CreateSparseTexture(TextureID texture, int width, int height, TextureFormat format, int mipCount,
+                                          TextureColorSpace colorSpace) override
+    {
+        Record("CreateSparseTexture " + std::to_string(texture.m_ID) +
+               List<int>({width, height, static_cast<int>(format), mipCount, static_cast<int>(colorSpace)}));
+        SparseTextureInfo info;
+        if (width > 64)
+        {
+            info.tileWidth = 32;
+            info.tileHeight = 16;
+        }
+        return info;
+    }
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel, const uint8_t* data,
+                                 int dataSize, int rowBytes) override
+    {
+        Record("UploadSparseTextureTile " + std::to_string(texture.m_ID) +
+               List<int>({tileX, tileY, mipLevel, rowBytes}) + " " +
+               (data != nullptr ? Block(data, static_cast<size_t>(dataSize)) : std::string("no data")));
+    }
+    bool UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         TextureFormat format, int mipCount, uint32_t uploadFlags) override
+    {
+        Record("UploadTexture3D " + std::to_string(texture.m_ID) +
+               List<int>({width, height, depth, static_cast<int>(format), mipCount}) + " flags " +
+               std::to_string(uploadFlags) + " " + Block(data, static_cast<size_t>(dataSize)));
+        return data != nullptr;
+    }
+
+private:
+    void Record(const std::string& call) { m_Log.push_back(call); }
+    Journal& m_Log;
+    JournalComputeDevice m_Compute;
+};
+
 Journal RunDirect(const Sequence& sequence)
 {
     Journal journal;
-    RecordingGfxDevice device(&journal);
+    JournalDevice device(&journal);
     BuildCommonStates(device);
     journal.clear();
     sequence(device);
@@ -69,7 +317,7 @@ struct RecordingFactory
         SetRealGfxDeviceFactoryForTests(
             [this](GfxDeviceRenderer, bool)
             {
-                made = new RecordingGfxDevice(&journal);
+                made = new JournalDevice(&journal);
                 return made;
             });
     }
@@ -291,7 +539,13 @@ const std::vector<Row>& Rows()
                  device.EndFrame();
                  device.PresentFrame();
                  if (frame == 1)
-                     device.PresentFrame();
+                 {
+                     // A presenting pass's channels arrive with its present.
+                     ChannelAssigns channels;
+                     channels.Bind(kShaderChannelVertex, 0);
+                     channels.Bind(kShaderChannelTexCoord0, 3);
+                     device.PresentFrame(&channels);
+                 }
              }
              device.SetTextureName(TextureID(9), "abcde");
              device.SetDisplayTarget(1);
@@ -311,6 +565,25 @@ const std::vector<Row>& Rows()
              device.EndFrameStats();
              device.ResetFrameStats();
              device.SetConstantBufferInfo(17, 64);
+         }},
+        {"shared property sheets: held until the device has them, also when their owner lets go first",
+         [](GfxDevice& device)
+         {
+             // Names are compared by index: the table must exist before any is made.
+             if (!Prismel::CommonPropertyNames::IsInitialized())
+                 Prismel::CommonPropertyNames::StaticInitialize();
+             ShaderPropertySheet kept;
+             const float one = 1.0f;
+             kept.SetFloat(Prismel::FastPropertyName("_Kept"), one);
+             device.SetShaderPropertiesShared(kept);
+             auto* dropped = ORVANE_NEW(ShaderPropertySheet, kMemShader)(kMemShader);
+             dropped->SetFloat(Prismel::FastPropertyName("_A"), one);
+             dropped->SetFloat(Prismel::FastPropertyName("_B"), one);
+             device.SetShaderPropertiesShared(*dropped);
+             // The owner's reference goes at once; the device's reads come later, from what it holds.
+             dropped->Release(kMemShader);
+             device.FinishRendering();
+             EXPECT_EQ(kept.GetRefCount(), 1) << "the device's reference was dropped";
          }},
         {"a synchronous screenshot and nested ownership",
          [](GfxDevice& device)
@@ -516,6 +789,108 @@ const std::vector<Row>& Rows()
              device.FinishRendering();
              device.SynchronizeStats();
              EXPECT_EQ(device.GetStats().setPassCalls, 2) << "one synchronization late at most";
+         }},
+        {"compute: buffers, programs resolved at once, constant buffers, resources, dispatches, read-backs",
+         [](GfxDevice& device)
+         {
+             GfxComputeDevice* compute = device.GetComputeDevice();
+             ASSERT_NE(compute, nullptr);
+             compute->CreateComputeBuffer(ComputeBufferID(31), 16, 4, 2);
+             // Larger than a streamed piece: the contents travel in several.
+             std::vector<uint8_t> contents(10000);
+             for (size_t i = 0; i < contents.size(); ++i)
+                 contents[i] = static_cast<uint8_t>(i * 3 + (i >> 8));
+             compute->SetComputeBufferData(ComputeBufferID(31), contents.data(), contents.size());
+             std::fill(contents.begin(), contents.end(), 0); // the caller's again
+             const char code[] = "kernel main";
+             ComputeProgramHandle program =
+                 compute->CreateComputeProgram(reinterpret_cast<const uint8_t*>(code), sizeof(code) - 1);
+             EXPECT_TRUE(program);
+             ComputeShaderKernel kernel;
+             kernel.code.assign(code, code + 6);
+             std::vector<ComputeShaderCB> constantBuffers;
+             std::vector<ComputeShaderParam> uniforms;
+             compute->ResolveComputeProgramResources(program, kernel, constantBuffers, uniforms, true);
+             ASSERT_EQ(uniforms.size(), 1u) << "filled before the call returns";
+             EXPECT_EQ(constantBuffers.size(), 1u);
+             uint32_t sizes[2] = {16, 32};
+             ComputeBufferID handles[2];
+             compute->CreateComputeConstantBuffers(2, sizes, handles);
+             EXPECT_NE(handles[0].m_ID, 0u);
+             EXPECT_NE(handles[0].m_ID, handles[1].m_ID);
+             uint8_t values[48];
+             for (int i = 0; i < 48; ++i)
+                 values[i] = static_cast<uint8_t>(100 + i);
+             const uint32_t offsets[2] = {0, 16};
+             const int bindPoints[2] = {0, -1};
+             compute->UpdateComputeConstantBuffers(2, handles, 0x3, values, sizes, offsets, bindPoints);
+             float value[4] = {1, 2, 3, 4};
+             compute->SetComputeUniform(program, uniforms[0], sizeof(value), value);
+             value[0] = 9;
+             const TextureID textures[1] = {TextureID(7)};
+             const int textureBindPoints[1] = {2};
+             const uint32_t samplers[1] = {(3u << 16) | 2u};
+             const ComputeBufferID buffers[1] = {ComputeBufferID(31)};
+             const int bufferBindPoints[1] = {1};
+             ComputeBufferCounter bufferCounters[1];
+             const ComputeBufferID targetBuffers[2] = {ComputeBufferID(32), ComputeBufferID()};
+             const TextureID targetTextures[2] = {TextureID(), TextureID(8)};
+             const uint32_t targetBindPoints[2] = {3, kComputeWriteTargetIsTexture | 1u};
+             ComputeBufferCounter targetCounters[2];
+             targetCounters[0].bindpoint = 4;
+             targetCounters[0].offset = 0;
+             compute->UpdateComputeResources(1, textures, textureBindPoints, samplers, 1, buffers, bufferBindPoints,
+                                             bufferCounters, 2, targetBuffers, targetTextures, targetBindPoints,
+                                             targetCounters);
+             compute->DispatchComputeProgram(program, 4, 2, 1);
+             uint8_t read[16] = {};
+             EXPECT_TRUE(compute->GetComputeBufferData(ComputeBufferID(31), read, sizeof(read)));
+             EXPECT_EQ(read[15], 31 + 15) << "written before the call returns";
+             EXPECT_FALSE(compute->GetComputeBufferData(ComputeBufferID(99), read, sizeof(read)))
+                 << "a refused read is reported";
+             compute->CopyComputeBufferCount(ComputeBufferID(32), ComputeBufferID(31), 8);
+             device.SetComputeBuffer(ComputeBufferID(31), 5, 6, 4);
+             compute->DestroyComputeConstantBuffers(2, handles);
+             compute->DestroyComputeProgram(program);
+             EXPECT_FALSE(program);
+             compute->DestroyComputeBuffer(ComputeBufferID(31));
+         }},
+        {"buffered frames, barriers, culling modes, depth bias, VR brackets, random-write targets, 3D and sparse "
+         "textures",
+         [](GfxDevice& device)
+         {
+             device.SetMaxBufferedFrames(2);
+             EXPECT_EQ(device.GetMaxBufferedFrames(), 2);
+             device.RenderTargetBarrier();
+             device.SetUserBackfaceMode(true);
+             device.SetForceCullMode(kCullFront);
+             device.SetBackfaceMode(true);
+             device.SetBackfaceMode(false);
+             device.SetGlobalDepthBias(1.5f, 2.0f);
+             device.BeginFrameVR(3);
+             device.EndEyeVR(1);
+             device.EndFrameVR(3);
+             device.SetGpuProgramName(nullptr, "blur");
+             device.SetRandomWriteTargetTexture(1, TextureID(12));
+             device.SetRandomWriteTargetBuffer(2, ComputeBufferID(13));
+             device.ClearRandomWriteTargets();
+             std::vector<uint8_t> volume(4 * 4 * 4 * 4);
+             for (size_t i = 0; i < volume.size(); ++i)
+                 volume[i] = static_cast<uint8_t>(i * 29);
+             device.UploadTexture3D(TextureID(90), volume.data(), static_cast<int>(volume.size()), 4, 4, 4,
+                                    kTexFormatRGBA32, 1, 0);
+             std::fill(volume.begin(), volume.end(), 0);
+             const GfxDevice::SparseTextureInfo refused =
+                 device.CreateSparseTexture(TextureID(91), 64, 64, kTexFormatRGBA32, 1, kTexColorSpaceLinear);
+             EXPECT_EQ(refused.tileWidth, 1);
+             const GfxDevice::SparseTextureInfo sparse =
+                 device.CreateSparseTexture(TextureID(92), 256, 128, kTexFormatRGBA32, 3, kTexColorSpaceSRGB);
+             EXPECT_EQ(sparse.tileWidth, 32) << "answered before the call returns";
+             EXPECT_EQ(sparse.tileHeight, 16);
+             std::vector<uint8_t> tile(32 * 16 * 4, 7);
+             device.UploadSparseTextureTile(TextureID(92), 1, 2, 0, tile.data(), static_cast<int>(tile.size()), 128);
+             std::fill(tile.begin(), tile.end(), 0);
+             device.UploadSparseTextureTile(TextureID(92), 1, 2, 0, nullptr, 0, 0);
          }},
         {"records that wrap the ring's end",
          [](GfxDevice& device)
