@@ -428,31 +428,8 @@ public:
     virtual void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) {}
     virtual void ClearRandomWriteTargets() {}
     virtual bool HasActiveRandomWriteTarget() const { return false; }
-    // The volume counterpart of UploadTexture2D: width x height x depth texels at level 0.
-    virtual bool UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
-                                 TextureFormat format, int mipCount, uint32_t uploadFlags)
-    {
-        return false;
-    }
     // Wakes the thread that runs the device's commands, where there is one.
     virtual void WakeRenderThread() {}
-    // A texture whose tiles are made resident one at a time; its tile size, 1 x 1 where the
-    // device cannot make it sparse.
-    struct SparseTextureInfo
-    {
-        int tileWidth = 1;
-        int tileHeight = 1;
-    };
-    virtual SparseTextureInfo CreateSparseTexture(TextureID texture, int width, int height, TextureFormat format,
-                                                  int mipCount, TextureColorSpace colorSpace)
-    {
-        return SparseTextureInfo();
-    }
-    // Makes the tile resident and fills it with rows of `rowBytes`; without data it is released.
-    virtual void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel, const uint8_t* data,
-                                         int dataSize, int rowBytes)
-    {
-    }
 
     // ---- Resource reload ----
     // Recreates what the device keeps on the GPU, as after a lost context.

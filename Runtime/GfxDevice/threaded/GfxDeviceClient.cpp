@@ -2110,22 +2110,22 @@ bool GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, in
     return bytes > 0;
 }
 
-GfxDevice::SparseTextureInfo GfxDeviceClient::CreateSparseTexture(TextureID texture, int width, int height,
+GfxDevice::SparseTileSize GfxDeviceClient::CreateSparseTexture(TextureID texture, int width, int height,
                                                                   TextureFormat format, int mipCount,
                                                                   TextureColorSpace colorSpace)
 {
     if (!m_Serialize)
         return m_RealDevice ? m_RealDevice->CreateSparseTexture(texture, width, height, format, mipCount, colorSpace)
-                            : SparseTextureInfo();
+                            : SparseTileSize();
     int32_t tileSize[2] = {1, 1};
     GfxCmd::CreateSparseTexture::Write(
         *m_CommandQueue, GfxCmd::CreateSparseTextureArgs{texture.m_ID, width, height, static_cast<uint32_t>(format),
                                                          mipCount, static_cast<uint32_t>(colorSpace), tileSize});
     SubmitCommands();
     WaitForWorker();
-    SparseTextureInfo info;
-    info.tileWidth = tileSize[0];
-    info.tileHeight = tileSize[1];
+    SparseTileSize info;
+    info.width = tileSize[0];
+    info.height = tileSize[1];
     return info;
 }
 

@@ -268,7 +268,7 @@ public:
     void EndEyeVR(uint32_t eye) override;
     void SetGpuProgramName(GpuProgram* program, const char* name) override;
     // Synchronous: the tile size is the real device's.
-    SparseTextureInfo CreateSparseTexture(TextureID texture, int width, int height, TextureFormat format, int mipCount,
+    SparseTileSize CreateSparseTexture(TextureID texture, int width, int height, TextureFormat format, int mipCount,
                                           TextureColorSpace colorSpace) override;
     // The tile's bytes are copied.
     void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel, const uint8_t* data,

@@ -1129,13 +1129,13 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     case kGfxCmd_CreateSparseTexture:
     {
         auto [a] = CreateSparseTexture::Read(stream);
-        const GfxDevice::SparseTextureInfo info =
+        const GfxDevice::SparseTileSize info =
             device.CreateSparseTexture(TextureID(a.texture), a.width, a.height, static_cast<TextureFormat>(a.format),
                                        a.mipCount, static_cast<TextureColorSpace>(a.colorSpace));
         if (a.tileSize != nullptr)
         {
-            a.tileSize[0] = info.tileWidth;
-            a.tileSize[1] = info.tileHeight;
+            a.tileSize[0] = info.width;
+            a.tileSize[1] = info.height;
         }
         stream.ReadReleaseData();
         Signal();

@@ -262,16 +262,16 @@ public:
         Record(std::string("SetGpuProgramName ") + (program ? "program " : "none ") + name);
     }
     // Tiles of 32 x 16 for any texture wider than 64.
-    SparseTextureInfo CreateSparseTexture(TextureID texture, int width, int height, TextureFormat format, int mipCount,
+    SparseTileSize CreateSparseTexture(TextureID texture, int width, int height, TextureFormat format, int mipCount,
                                           TextureColorSpace colorSpace) override
     {
         Record("CreateSparseTexture " + std::to_string(texture.m_ID) +
                List<int>({width, height, static_cast<int>(format), mipCount, static_cast<int>(colorSpace)}));
-        SparseTextureInfo info;
+        SparseTileSize info;
         if (width > 64)
         {
-            info.tileWidth = 32;
-            info.tileHeight = 16;
+            info.width = 32;
+            info.height = 16;
         }
         return info;
     }
@@ -880,13 +880,13 @@ const std::vector<Row>& Rows()
              device.UploadTexture3D(TextureID(90), volume.data(), static_cast<int>(volume.size()), 4, 4, 4,
                                     kTexFormatRGBA32, 1, 0);
              std::fill(volume.begin(), volume.end(), 0);
-             const GfxDevice::SparseTextureInfo refused =
+             const GfxDevice::SparseTileSize refused =
                  device.CreateSparseTexture(TextureID(91), 64, 64, kTexFormatRGBA32, 1, kTexColorSpaceLinear);
-             EXPECT_EQ(refused.tileWidth, 1);
-             const GfxDevice::SparseTextureInfo sparse =
+             EXPECT_EQ(refused.width, 1);
+             const GfxDevice::SparseTileSize sparse =
                  device.CreateSparseTexture(TextureID(92), 256, 128, kTexFormatRGBA32, 3, kTexColorSpaceSRGB);
-             EXPECT_EQ(sparse.tileWidth, 32) << "answered before the call returns";
-             EXPECT_EQ(sparse.tileHeight, 16);
+             EXPECT_EQ(sparse.width, 32) << "answered before the call returns";
+             EXPECT_EQ(sparse.height, 16);
              std::vector<uint8_t> tile(32 * 16 * 4, 7);
              device.UploadSparseTextureTile(TextureID(92), 1, 2, 0, tile.data(), static_cast<int>(tile.size()), 128);
              std::fill(tile.begin(), tile.end(), 0);
