@@ -39,8 +39,8 @@ enum FMOD_RESULT : int
     FMOD_ERR_NOTREADY = 54,    // a stream's first buffer is not decoded yet
     FMOD_ERR_OUTPUT_INIT = 60, // the output device could not be opened
     FMOD_ERR_RECORD = 64,
-    FMOD_ERR_UNINITIALIZED = 76, // the system is not initialised
-    FMOD_ERR_UNSUPPORTED = 77,
+    FMOD_ERR_UNINITIALIZED = 79, // the system is not initialised
+    FMOD_ERR_UNSUPPORTED = 80,
     FMOD_RESULT_COUNT = 96,
 };
 

@@ -171,6 +171,8 @@ public:
     bool IsSpatializer() const { return (GetDefinition().flags & kAudioEffectDefinitionFlags_IsSpatializer) != 0; }
     // Live tracked instances.
     int GetInstanceCount() const;
+    // What the kit runs: the forwarding callbacks.
+    const FMOD_DSP_DESCRIPTION& GetKitDescription() const { return m_Description.Get()->kitDescription; }
 
     bool m_Failed = false;
     bool m_Present = true;
