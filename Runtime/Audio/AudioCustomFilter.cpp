@@ -84,16 +84,16 @@ FMOD_RESULT AudioCustomFilter::readCallback(FMOD_DSP_STATE* state, float* inBuff
     void* userData = nullptr;
     state->instance->getUserData(&userData);
     auto* filter = static_cast<AudioCustomFilter*>(userData);
+    const unsigned int count = length * static_cast<unsigned int>(inChannels);
+    // This kit does not hand a unit its input as output: a block the script does not change
+    // passes through, where leaving the output alone would replay the previous block.
+    std::memcpy(outBuffer, inBuffer, sizeof(float) * count);
     if (filter == nullptr || !filter->m_BehaviourEnabled.load(std::memory_order_relaxed))
         return FMOD_OK;
     AudioManager* manager = GetAudioManagerPtr();
     AudioScriptBufferManager* buffers = manager != nullptr ? manager->GetScriptBufferManagerPtr() : nullptr;
-    const unsigned int count = length * static_cast<unsigned int>(inChannels);
     if (buffers == nullptr)
-    {
-        std::memcpy(outBuffer, inBuffer, sizeof(float) * count);
         return FMOD_OK;
-    }
     filter->m_InCallback.store(true, std::memory_order_relaxed);
     {
         ScopedThreadAttach attach(filter->m_ScriptDomain);
@@ -104,7 +104,6 @@ FMOD_RESULT AudioCustomFilter::readCallback(FMOD_DSP_STATE* state, float* inBuff
             // More than the array holds: the block passes unchanged rather than being cut.
             if (!filter->m_WarnedOversize.exchange(true))
                 WarningString("A script filter block is larger than the script sample array; it passes unchanged");
-            std::memcpy(outBuffer, inBuffer, sizeof(float) * count);
         }
         else if (filter->m_Instance != nullptr && !filter->m_Method.IsNull())
         {
