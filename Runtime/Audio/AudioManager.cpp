@@ -473,8 +473,14 @@ void AudioManager::CloseFMOD()
     if (m_FMODSystem == nullptr)
         return;
     // Every loaded zone and filter lets go of its kit object; they are made again after a restart.
-    ForEachLoaded<AudioReverbZone>([](AudioReverbZone& zone) { zone.Cleanup(); });
-    ForEachLoaded<AudioFilter>([](AudioFilter& filter) { filter.Cleanup(); });
+    ForEachLoaded<Behaviour>(
+        [](Behaviour& behaviour)
+        {
+            if (auto* zone = dynamic_object_cast<AudioReverbZone>(&behaviour))
+                zone->Cleanup();
+            else if (auto* filter = dynamic_object_cast<AudioFilter>(&behaviour))
+                filter->Cleanup();
+        });
     ReleaseGroups();
     DeleteSoundManager();
     CHECK_FMOD_CALL(m_FMODSystem->close());
