@@ -357,7 +357,22 @@ bool AudioManager::InitFMOD()
                              m_Settings.virtualVoiceCount, m_Settings.realVoiceCount};
     m_SoundManager = std::make_unique<SoundManager>(m_FMODSystem);
     m_HasRun = true;
+    LogOutputStarted();
     return true;
+}
+
+void AudioManager::LogOutputStarted() const
+{
+    FMOD_OUTPUTTYPE output = FMOD_OUTPUTTYPE_NOSOUND;
+    int rate = 0, channels = 0, driver = 0;
+    m_FMODSystem->getOutput(&output);
+    m_FMODSystem->getSoftwareFormat(&rate, nullptr, &channels);
+    char name[256] = "";
+    if (output != FMOD_OUTPUTTYPE_NOSOUND && m_FMODSystem->getDriver(&driver) == FMOD_OK)
+        m_FMODSystem->getDriverInfo(driver, name, sizeof(name), nullptr);
+    printf_console("Audio output started: %s%s%s, %d Hz, %d channels\n",
+                   output == FMOD_OUTPUTTYPE_NOSOUND ? "no sound" : "device \"",
+                   name, output == FMOD_OUTPUTTYPE_NOSOUND ? "" : "\"", rate, channels);
 }
 
 bool AudioManager::SetupGroups()

@@ -178,6 +178,7 @@ private:
         double time;
     };
     int OutputRate() const;
+    void LogOutputStarted() const;
     bool SetupGroups();
     void ReleaseGroups();
     void DeleteSoundManager();

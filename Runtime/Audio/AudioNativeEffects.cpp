@@ -11,11 +11,67 @@
 #include <cstdio>
 #include <cstring>
 
+namespace
+{
+// log2 of a positive normal float: the exponent, plus the mantissa's logarithm from an odd
+// series in (m - 1) / (m + 1) with m kept within [sqrt(1/2), sqrt(2)).
+inline float FastLog2(float x)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof(bits));
+    int exponent = static_cast<int>((bits >> 23) & 0xFF) - 127;
+    bits = (bits & 0x007FFFFFu) | 0x3F800000u;
+    float m;
+    std::memcpy(&m, &bits, sizeof(m));
+    if (m > 1.41421356f)
+    {
+        m *= 0.5f;
+        ++exponent;
+    }
+    const float s = (m - 1.0f) / (m + 1.0f);
+    const float s2 = s * s;
+    const float series = s * (2.0f + s2 * (2.0f / 3.0f + s2 * (2.0f / 5.0f + s2 * (2.0f / 7.0f))));
+    return static_cast<float>(exponent) + series * 1.44269504f;
+}
+
+// 2^y: the integer part into the exponent, the fraction in [-1/2, 1/2] from its series.
+inline float FastExp2(float y)
+{
+    if (y < -126.0f)
+        return 0.0f;
+    const float whole = std::nearbyint(y);
+    const float t = (y - whole) * 0.69314718f;
+    const float fraction =
+        1.0f + t * (1.0f + t * (0.5f + t * (1.0f / 6.0f + t * (1.0f / 24.0f + t * (1.0f / 120.0f + t / 720.0f)))));
+    const uint32_t bits = static_cast<uint32_t>(static_cast<int>(whole) + 127) << 23;
+    float scale;
+    std::memcpy(&scale, &bits, sizeof(scale));
+    return fraction * scale;
+}
+} // namespace
+
+void AudioMeasurement_GetTimeConstants4(const float* accuracy, const float* sampleCount, float* out)
+{
+    // Four independent lanes: the compiler keeps them in one vector.
+    for (int i = 0; i < 4; ++i)
+    {
+        const float remaining = 1.0f - accuracy[i];
+        if (!(sampleCount[i] > 0.0f) || !(remaining > 0.0f))
+            out[i] = 1.0f;
+        else if (!(remaining < 1.0f))
+            out[i] = 0.0f;
+        else
+            out[i] = 1.0f - FastExp2(FastLog2(std::max(remaining, 1.17549435e-38f)) / sampleCount[i]);
+    }
+}
+
 float AudioMeasurement_GetTimeConstant(float accuracy, float sampleCount)
 {
-    if (!(sampleCount > 0.0f))
-        return 1.0f;
-    return 1.0f - std::pow(1.0f - accuracy, 1.0f / sampleCount);
+    const float accuracies[4] = {accuracy, accuracy, accuracy, accuracy};
+    const float counts[4] = {sampleCount, sampleCount, sampleCount, sampleCount};
+    float out[4];
+    AudioMeasurement_GetTimeConstants4(accuracies, counts, out);
+    return out[0];
 }
 
 namespace
