@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 using namespace AudioTesting;
@@ -180,4 +183,77 @@ TEST_F(AudioCustomFilterTest, WithAudioDisabledNoDSPIsMade)
     MonoBehaviour& behaviour = Attach(MakeObject("filter"), m_FilterProbe);
     AudioCustomFilter filter(&behaviour);
     EXPECT_EQ(filter.GetOrCreateDSP(), nullptr);
+}
+
+namespace
+{
+// Counts its calls, made on the kit's mixer thread.
+struct CountingFilterProbe : OrvaneEngine::MonoBehaviour
+{
+    void OnAudioFilterRead(MonoArray* data, int channels)
+    {
+        float* samples = reinterpret_cast<float*>(data->data.get());
+        for (uintptr_t i = 0; i < data->length; ++i)
+            samples[i] *= 0.5f;
+        s_LastCount.store(static_cast<int>(data->length) / channels);
+        s_Calls.fetch_add(1);
+    }
+    static inline std::atomic<int> s_Calls{0};
+    static inline std::atomic<int> s_LastCount{0};
+};
+
+// True once calls reached at least count, within a few seconds of real output.
+bool WaitForCalls(int count)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (CountingFilterProbe::s_Calls.load() < count)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+} // namespace
+
+// The kit's own mixer thread (the no-sound output runs in real time) calls the script while the
+// main thread switches the filter and the manager updates.
+TEST_F(AudioCustomFilterTest, ThreadedScriptFilterRunsOnTheMixerThreadWhileTheMainThreadSwitchesIt)
+{
+    m_Manager.reset();
+    m_Manager = std::make_unique<AudioManager>(AudioSettings(),
+                                               []
+                                               {
+                                                   FMOD::System* system = nullptr;
+                                                   FMOD_System_Create(&system);
+                                                   audiokit::SetWorkerThreadEnabled(system, false);
+                                                   system->setOutput(FMOD_OUTPUTTYPE_NOSOUND);
+                                                   return system;
+                                               });
+    m_Manager->AwakeFromLoad();
+    ASSERT_NE(Kit(), nullptr);
+    MonoClass* probe = ManagedClassBuilder(m_TestImage, "Tests", "CountingFilterProbe")
+                           .Parent(ClassNamed("OrvaneEngine", "MonoBehaviour"))
+                           .CppType<CountingFilterProbe>()
+                           .Method<&CountingFilterProbe::OnAudioFilterRead>("OnAudioFilterRead");
+    CountingFilterProbe::s_Calls.store(0);
+    MonoBehaviour& behaviour = Attach(MakeObject("threaded"), probe);
+    AudioCustomFilter* filter = GetIAudio()->CreateAudioCustomFilter(&behaviour);
+    FMOD::DSP* dsp = GetIAudio()->GetOrCreateDSPFromCustomFilter(filter);
+    ASSERT_NE(dsp, nullptr);
+    m_Manager->GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, nullptr);
+    GetIAudio()->SetBypassOnDSP(dsp, false);
+    ASSERT_TRUE(WaitForCalls(3));
+    for (int i = 0; i < 20; ++i)
+    {
+        GetIAudio()->SetBypassOnDSP(dsp, i % 2 == 0);
+        m_Manager->Update();
+        (void)filter->IsInCallback();
+    }
+    GetIAudio()->SetBypassOnDSP(dsp, false);
+    const int before = CountingFilterProbe::s_Calls.load();
+    ASSERT_TRUE(WaitForCalls(before + 3));
+    EXPECT_EQ(CountingFilterProbe::s_LastCount.load(), 1024);
+    GetIAudio()->SetBypassOnDSP(dsp, true);
+    GetIAudio()->DeleteAudioCustomFilter(filter);
 }
