@@ -94,22 +94,31 @@ void RunFilter(Object& object, int kind)
     else if (kind == 2)
     {
         auto& f = static_cast<AudioEchoFilter&>(object);
-        RequireParameters(dsp, {{0, static_cast<float>(f.m_Delay)}, {1, f.m_DecayRatio}, {3, f.m_DryMix},
-                                {4, f.m_WetMix}});
+        RequireParameters(dsp,
+                          {{0, static_cast<float>(f.m_Delay)}, {1, f.m_DecayRatio}, {3, f.m_DryMix}, {4, f.m_WetMix}});
     }
     else if (kind == 3)
     {
         auto& f = static_cast<AudioChorusFilter&>(object);
-        RequireParameters(dsp, {{0, f.m_DryMix}, {1, f.m_WetMix1}, {2, f.m_WetMix2}, {3, f.m_WetMix3},
-                                {4, f.m_Delay}, {5, f.m_Rate}, {6, f.m_Depth}});
+        RequireParameters(dsp, {{0, f.m_DryMix},
+                                {1, f.m_WetMix1},
+                                {2, f.m_WetMix2},
+                                {3, f.m_WetMix3},
+                                {4, f.m_Delay},
+                                {5, f.m_Rate},
+                                {6, f.m_Depth}});
     }
     else if (kind == 4)
     {
         auto& f = static_cast<AudioReverbFilter&>(object);
         // The reflections delay is stored as read; only its finiteness is the record's to keep.
         Require(std::isfinite(f.m_ReflectionsDelay));
-        RequireParameters(dsp, {{0, f.m_DryLevel}, {1, f.m_Room}, {3, f.m_DecayTime}, {7, f.m_ReverbLevel},
-                                {10, f.m_Density}, {11, f.m_HFReference}});
+        RequireParameters(dsp, {{0, f.m_DryLevel},
+                                {1, f.m_Room},
+                                {3, f.m_DecayTime},
+                                {7, f.m_ReverbLevel},
+                                {10, f.m_Density},
+                                {11, f.m_HFReference}});
     }
     else
     {
@@ -224,9 +233,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     static dynamic_array<uint8_t> bytes;
     bytes.assign(data + 1, data + size);
-    static const ClassIDType kClasses[] = {AudioManager::kClassID,     AudioLowPassFilter::kClassID,
-                                           AudioEchoFilter::kClassID,  AudioChorusFilter::kClassID,
-                                           AudioReverbFilter::kClassID, AudioReverbZone::kClassID,
+    static const ClassIDType kClasses[] = {AudioManager::kClassID,       AudioLowPassFilter::kClassID,
+                                           AudioEchoFilter::kClassID,    AudioChorusFilter::kClassID,
+                                           AudioReverbFilter::kClassID,  AudioReverbZone::kClassID,
                                            AudioHighPassFilter::kClassID};
     if (kind == 0)
     {
@@ -240,8 +249,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const AudioSettings& s = manager.GetSettings();
         Require(InRange(s.volume, 0.0f, 1.0f) && InRange(s.rolloffScale, 0.0f, 10.0f) &&
                 InRange(s.dopplerFactor, 0.0f, 10.0f));
-        Require(s.defaultSpeakerMode >= 1 && s.defaultSpeakerMode <= 7 && s.sampleRate >= 0 &&
-                s.sampleRate <= 96000 && s.dspBufferSize >= 0 && s.dspBufferSize <= 8192);
+        Require(s.defaultSpeakerMode >= 1 && s.defaultSpeakerMode <= 7 && s.sampleRate >= 0 && s.sampleRate <= 96000 &&
+                s.dspBufferSize >= 0 && s.dspBufferSize <= 8192);
         Require(s.virtualVoiceCount >= 1 && s.virtualVoiceCount <= 4095 && s.realVoiceCount >= 1 &&
                 s.realVoiceCount <= 255);
         manager.AwakeFromLoad();

@@ -223,8 +223,8 @@ private:
 
 // ---- Chorus: three taps swept by one oscillator a quarter cycle apart ----
 
-const ParameterRange kChorusRanges[] = {{0.0f, 1.0f, 0.5f},   {0.0f, 1.0f, 0.5f}, {0.0f, 1.0f, 0.5f},
-                                        {0.0f, 1.0f, 0.5f},   {0.1f, 100.0f, 40.0f}, {0.0f, 20.0f, 0.8f},
+const ParameterRange kChorusRanges[] = {{0.0f, 1.0f, 0.5f}, {0.0f, 1.0f, 0.5f},    {0.0f, 1.0f, 0.5f},
+                                        {0.0f, 1.0f, 0.5f}, {0.1f, 100.0f, 40.0f}, {0.0f, 20.0f, 0.8f},
                                         {0.0f, 1.0f, 0.03f}};
 
 class ChorusEffect : public Effect
@@ -299,10 +299,10 @@ private:
 // ---- Reverb: four damped combs and two all-passes per channel after a pre-delay ----
 
 const ParameterRange kReverbRanges[] = {
-    {-10000.0f, 0.0f, 0.0f},     {-10000.0f, 0.0f, -10000.0f}, {-10000.0f, 0.0f, 0.0f},  {0.1f, 20.0f, 1.0f},
-    {0.1f, 2.0f, 0.5f},          {-10000.0f, 1000.0f, -10000.0f}, {0.0f, 0.3f, 0.02f},   {-10000.0f, 2000.0f, 0.0f},
-    {0.0f, 0.1f, 0.04f},         {0.0f, 100.0f, 100.0f},       {0.0f, 100.0f, 100.0f},  {20.0f, 20000.0f, 5000.0f},
-    {-10000.0f, 0.0f, 0.0f},     {20.0f, 1000.0f, 250.0f}};
+    {-10000.0f, 0.0f, 0.0f}, {-10000.0f, 0.0f, -10000.0f},    {-10000.0f, 0.0f, 0.0f}, {0.1f, 20.0f, 1.0f},
+    {0.1f, 2.0f, 0.5f},      {-10000.0f, 1000.0f, -10000.0f}, {0.0f, 0.3f, 0.02f},     {-10000.0f, 2000.0f, 0.0f},
+    {0.0f, 0.1f, 0.04f},     {0.0f, 100.0f, 100.0f},          {0.0f, 100.0f, 100.0f},  {20.0f, 20000.0f, 5000.0f},
+    {-10000.0f, 0.0f, 0.0f}, {20.0f, 1000.0f, 250.0f}};
 static_assert(sizeof(kReverbRanges) / sizeof(kReverbRanges[0]) == kSfxReverbParameterCount);
 
 constexpr int kCombTunings[4] = {1116, 1188, 1277, 1356};
@@ -340,8 +340,8 @@ public:
                 lane.pre[m_PrePosition] = x[c];
                 const float reflected = lane.pre[(m_PrePosition + m_PreLength - m_EarlyDelay) % m_PreLength];
                 // Room HF: a one-pole low-pass on what enters the tail.
-                lane.hf += m_HFCoefficient * (lane.pre[(m_PrePosition + m_PreLength - m_LateDelay) % m_PreLength] -
-                                              lane.hf);
+                lane.hf +=
+                    m_HFCoefficient * (lane.pre[(m_PrePosition + m_PreLength - m_LateDelay) % m_PreLength] - lane.hf);
                 float tail = 0.0f;
                 for (Comb& comb : lane.combs)
                 {
@@ -406,16 +406,16 @@ protected:
         const float decay = m_Params[kSfxReverbDecayTime];
         for (Lane& lane : m_Lanes)
             for (Comb& comb : lane.combs)
-                comb.feedback =
-                    std::pow(10.0f, -3.0f * static_cast<float>(comb.line.size()) / (static_cast<float>(m_Rate) * decay));
+                comb.feedback = std::pow(10.0f, -3.0f * static_cast<float>(comb.line.size()) /
+                                                    (static_cast<float>(m_Rate) * decay));
         // A high-frequency decay ratio below 1 darkens the tail as it dies.
         m_Damping = std::clamp((1.0f - m_Params[kSfxReverbDecayHFRatio]) * 0.6f, 0.0f, 0.55f);
         m_AllPassGain = 0.5f * m_Params[kSfxReverbDiffusion] / 100.0f;
         m_HFCoefficient = std::max(MillibelsToGain(m_Params[kSfxReverbRoomHF]), 0.01f);
         m_EarlyDelay = std::min(m_PreLength - 1, static_cast<size_t>(m_Params[kSfxReverbReflectionsDelay] * m_Rate));
-        m_LateDelay = std::min(m_PreLength - 1, static_cast<size_t>((m_Params[kSfxReverbReflectionsDelay] +
-                                                                      m_Params[kSfxReverbReverbDelay]) *
-                                                                     m_Rate));
+        m_LateDelay = std::min(
+            m_PreLength - 1,
+            static_cast<size_t>((m_Params[kSfxReverbReflectionsDelay] + m_Params[kSfxReverbReverbDelay]) * m_Rate));
     }
 
 private:
@@ -612,8 +612,8 @@ FMOD_DSP_DESCRIPTION GlobalReverbDescription()
 
 FMOD_REVERB_PROPERTIES ReverbOffProperties()
 {
-    return {0,    -1,  1.0f, -10000, -10000, 0,     1.0f,  1.0f,   1.0f,  -2602,
-            0.007f, 200, 0.011f, 0.25f, 0.0f, 5000.0f, 250.0f, 0.0f, 0.0f, 0x33f};
+    return {0,      -1,  1.0f,   -10000, -10000, 0,       1.0f,   1.0f, 1.0f, -2602,
+            0.007f, 200, 0.011f, 0.25f,  0.0f,   5000.0f, 250.0f, 0.0f, 0.0f, 0x33f};
 }
 
 SoftReverb::SoftReverb(SoftSystem& system) : m_System(system), m_Properties(ReverbOffProperties()) {}
@@ -629,8 +629,7 @@ FMOD_RESULT SoftReverb::release()
 
 FMOD_RESULT SoftReverb::set3DAttributes(const FMOD_VECTOR* position, float minDistance, float maxDistance)
 {
-    if (!std::isfinite(minDistance) || !std::isfinite(maxDistance) || minDistance < 0.0f ||
-        maxDistance < minDistance)
+    if (!std::isfinite(minDistance) || !std::isfinite(maxDistance) || minDistance < 0.0f || maxDistance < minDistance)
         return FMOD_ERR_INVALID_PARAM;
     if (position != nullptr &&
         !(std::isfinite(position->x) && std::isfinite(position->y) && std::isfinite(position->z)))

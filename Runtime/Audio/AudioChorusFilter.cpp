@@ -7,7 +7,8 @@ ORVANE_IMPLEMENT_OBJECT(AudioChorusFilter, false)
 
 void RegisterClass_AudioChorusFilter()
 {
-    RegisterInitializeClassCallback(AudioChorusFilter::kClassID, &AudioChorusFilter::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterInitializeClassCallback(AudioChorusFilter::kClassID, &AudioChorusFilter::RegisterClass, nullptr, nullptr,
+                                    nullptr);
 }
 
 AudioChorusFilter::AudioChorusFilter(MemLabelIdentifier label, ObjectCreationMode mode) : Super(label, mode)

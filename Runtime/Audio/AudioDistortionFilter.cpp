@@ -7,7 +7,8 @@ ORVANE_IMPLEMENT_OBJECT(AudioDistortionFilter, false)
 
 void RegisterClass_AudioDistortionFilter()
 {
-    RegisterInitializeClassCallback(AudioDistortionFilter::kClassID, &AudioDistortionFilter::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterInitializeClassCallback(AudioDistortionFilter::kClassID, &AudioDistortionFilter::RegisterClass, nullptr,
+                                    nullptr, nullptr);
 }
 
 AudioDistortionFilter::AudioDistortionFilter(MemLabelIdentifier label, ObjectCreationMode mode) : Super(label, mode)

@@ -7,7 +7,8 @@ ORVANE_IMPLEMENT_OBJECT(AudioEchoFilter, false)
 
 void RegisterClass_AudioEchoFilter()
 {
-    RegisterInitializeClassCallback(AudioEchoFilter::kClassID, &AudioEchoFilter::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterInitializeClassCallback(AudioEchoFilter::kClassID, &AudioEchoFilter::RegisterClass, nullptr, nullptr,
+                                    nullptr);
 }
 
 AudioEchoFilter::AudioEchoFilter(MemLabelIdentifier label, ObjectCreationMode mode) : Super(label, mode)

@@ -7,7 +7,8 @@ ORVANE_IMPLEMENT_OBJECT(AudioHighPassFilter, false)
 
 void RegisterClass_AudioHighPassFilter()
 {
-    RegisterInitializeClassCallback(AudioHighPassFilter::kClassID, &AudioHighPassFilter::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterInitializeClassCallback(AudioHighPassFilter::kClassID, &AudioHighPassFilter::RegisterClass, nullptr,
+                                    nullptr, nullptr);
 }
 
 AudioHighPassFilter::AudioHighPassFilter(MemLabelIdentifier label, ObjectCreationMode mode) : Super(label, mode)

@@ -2,13 +2,13 @@
 
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
-#include "Runtime/Audio/AudioScriptBufferManager.h"
 #include "Runtime/Audio/AudioNativeEffects.h"
 #include "Runtime/Audio/AudioReverbZone.h"
-#include "Runtime/BaseClasses/ObjectTransferImpl.h"
+#include "Runtime/Audio/AudioScriptBufferManager.h"
 #include "Runtime/Audio/sound/AudioKitCall.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -371,8 +371,8 @@ void AudioManager::LogOutputStarted() const
     if (output != FMOD_OUTPUTTYPE_NOSOUND && m_FMODSystem->getDriver(&driver) == FMOD_OK)
         m_FMODSystem->getDriverInfo(driver, name, sizeof(name), nullptr);
     printf_console("Audio output started: %s%s%s, %d Hz, %d channels\n",
-                   output == FMOD_OUTPUTTYPE_NOSOUND ? "no sound" : "device \"",
-                   name, output == FMOD_OUTPUTTYPE_NOSOUND ? "" : "\"", rate, channels);
+                   output == FMOD_OUTPUTTYPE_NOSOUND ? "no sound" : "device \"", name,
+                   output == FMOD_OUTPUTTYPE_NOSOUND ? "" : "\"", rate, channels);
 }
 
 bool AudioManager::SetupGroups()
@@ -836,7 +836,8 @@ AudioManager* GetAudioManagerPtr()
 
 bool IsAudioRunning()
 {
-    return s_AudioManager != nullptr && !s_AudioManager->IsAudioDisabled() && s_AudioManager->GetFMODSystem() != nullptr;
+    return s_AudioManager != nullptr && !s_AudioManager->IsAudioDisabled() &&
+           s_AudioManager->GetFMODSystem() != nullptr;
 }
 
 AudioManager& GetAudioManager()

@@ -259,7 +259,8 @@ AudioEffectInternalDescription* BuildDescription(const OrvaneAudioEffectDefiniti
     auto* description = new AudioEffectInternalDescription();
     description->definition = definition;
     description->definition.name[sizeof(description->definition.name) - 1] = '\0';
-    const uint32_t count = definition.paramDefs != nullptr ? std::min(definition.numParameters, kMaxEffectParameters) : 0;
+    const uint32_t count =
+        definition.paramDefs != nullptr ? std::min(definition.numParameters, kMaxEffectParameters) : 0;
     description->definition.numParameters = count;
     description->parameters.assign(definition.paramDefs, definition.paramDefs + count);
     description->parameterDescriptions.reserve(count);
@@ -437,7 +438,8 @@ AudioEffectInternalDefinition** GetAudioEffectDefinitions(int* count)
                 WarningString("An audio plug-in offers an effect record this engine cannot read; it is skipped");
                 continue;
             }
-            auto found = std::find_if(list.begin(), list.end(), [&](AudioEffectInternalDefinition* known)
+            auto found = std::find_if(list.begin(), list.end(),
+                                      [&](AudioEffectInternalDefinition* known)
                                       { return std::strcmp(known->GetName(), offered->name) == 0; });
             if (found != list.end())
                 (*found)->m_Present = true;

@@ -154,8 +154,7 @@ class AudioEffectInternalDefinition
 public:
     // Copies the record and its parameter definitions: the definition need not outlive this.
     // With trackInstances the instances made are released when the definition goes.
-    explicit AudioEffectInternalDefinition(const OrvaneAudioEffectDefinition& definition,
-                                           bool trackInstances = false);
+    explicit AudioEffectInternalDefinition(const OrvaneAudioEffectDefinition& definition, bool trackInstances = false);
     ~AudioEffectInternalDefinition();
     AudioEffectInternalDefinition(const AudioEffectInternalDefinition&) = delete;
     AudioEffectInternalDefinition& operator=(const AudioEffectInternalDefinition&) = delete;
@@ -167,7 +166,10 @@ public:
 
     const OrvaneAudioEffectDefinition& GetDefinition() const { return m_Description.Get()->definition; }
     const char* GetName() const { return GetDefinition().name; }
-    bool IsSideChainTarget() const { return (GetDefinition().flags & kAudioEffectDefinitionFlags_IsSideChainTarget) != 0; }
+    bool IsSideChainTarget() const
+    {
+        return (GetDefinition().flags & kAudioEffectDefinitionFlags_IsSideChainTarget) != 0;
+    }
     bool IsSpatializer() const { return (GetDefinition().flags & kAudioEffectDefinitionFlags_IsSpatializer) != 0; }
     // Live tracked instances.
     int GetInstanceCount() const;

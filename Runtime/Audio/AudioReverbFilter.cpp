@@ -91,9 +91,9 @@ void AudioReverbFilter::Update()
     if (m_DSP == nullptr)
         return;
     ChangeProperties();
-    const float values[] = {m_DryLevel,     m_Room,         m_RoomHF,      m_DecayTime,       m_DecayHFRatio,
-                            m_ReflectionsLevel, m_ReflectionsDelay, m_ReverbLevel, m_ReverbDelay, m_Diffusion,
-                            m_Density,      m_HFReference,  m_RoomLF,      m_LFReference};
+    const float values[] = {
+        m_DryLevel,    m_Room,        m_RoomHF,    m_DecayTime, m_DecayHFRatio, m_ReflectionsLevel, m_ReflectionsDelay,
+        m_ReverbLevel, m_ReverbDelay, m_Diffusion, m_Density,   m_HFReference,  m_RoomLF,           m_LFReference};
     for (int i = 0; i < static_cast<int>(sizeof(values) / sizeof(values[0])); ++i)
         SetParameter(i, values[i]);
 }

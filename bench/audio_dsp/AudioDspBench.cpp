@@ -93,8 +93,13 @@ void BM_KitBlock(benchmark::State& state)
         benchmark::DoNotOptimize(voice.out.data());
     }
 }
-BENCHMARK(BM_KitBlock)->ArgName("type")->Arg(0)->Arg(FMOD_DSP_TYPE_LOWPASS)->Arg(FMOD_DSP_TYPE_HIGHPASS)
-    ->Arg(FMOD_DSP_TYPE_ECHO)->Arg(FMOD_DSP_TYPE_SFXREVERB);
+BENCHMARK(BM_KitBlock)
+    ->ArgName("type")
+    ->Arg(0)
+    ->Arg(FMOD_DSP_TYPE_LOWPASS)
+    ->Arg(FMOD_DSP_TYPE_HIGHPASS)
+    ->Arg(FMOD_DSP_TYPE_ECHO)
+    ->Arg(FMOD_DSP_TYPE_SFXREVERB);
 
 // ---- OpenAL Soft's loopback device ----
 
@@ -117,14 +122,14 @@ struct OpenAlVoice
 {
     explicit OpenAlVoice(int effect)
     {
-        auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
-            alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        auto openLoopback =
+            reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
         device = openLoopback != nullptr ? openLoopback(nullptr) : nullptr;
         if (device == nullptr || render == nullptr)
             return;
-        const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                     ALC_FREQUENCY, kRate, 0};
+        const ALCint attributes[] = {
+            ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, kRate, 0};
         context = alcCreateContext(device, attributes);
         alcMakeContextCurrent(context);
         const std::vector<float> noise = Noise(kRate);
@@ -148,7 +153,7 @@ struct OpenAlVoice
                                            effect == kOpenAlEcho ? AL_EFFECT_ECHO : AL_EFFECT_REVERB);
             Proc<LPALGENAUXILIARYEFFECTSLOTS>("alGenAuxiliaryEffectSlots")(1, &slot);
             Proc<LPALAUXILIARYEFFECTSLOTI>("alAuxiliaryEffectSloti")(slot, AL_EFFECTSLOT_EFFECT,
-                                                                      static_cast<ALint>(effectId));
+                                                                     static_cast<ALint>(effectId));
             alSource3i(source, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(slot), 0, AL_FILTER_NULL);
         }
         alSourcePlay(source);
@@ -192,8 +197,13 @@ void BM_OpenAlBlock(benchmark::State& state)
         benchmark::DoNotOptimize(voice.out.data());
     }
 }
-BENCHMARK(BM_OpenAlBlock)->ArgName("type")->Arg(kOpenAlNone)->Arg(kOpenAlLowPass)->Arg(kOpenAlHighPass)
-    ->Arg(kOpenAlEcho)->Arg(kOpenAlReverb);
+BENCHMARK(BM_OpenAlBlock)
+    ->ArgName("type")
+    ->Arg(kOpenAlNone)
+    ->Arg(kOpenAlLowPass)
+    ->Arg(kOpenAlHighPass)
+    ->Arg(kOpenAlEcho)
+    ->Arg(kOpenAlReverb);
 
 // ---- The time constant ----
 

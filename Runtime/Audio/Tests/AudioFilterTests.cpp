@@ -8,8 +8,8 @@
 #include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioReverbFilter.h"
 #include "Runtime/Audio/Tests/AudioManagerFixture.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 
 #include <gtest/gtest.h>
 

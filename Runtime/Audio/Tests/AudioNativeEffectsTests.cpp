@@ -204,7 +204,7 @@ TEST_F(AudioNativeEffectsTest, AStaleSideChainIsClearedBeforeTheBlockAndAFreshOn
         MixFrames(Kit(), 1024);
         return sideChain[0];
     };
-    blockWithSideChain(); // the first block follows no block of this unit
+    blockWithSideChain();                  // the first block follows no block of this unit
     EXPECT_EQ(blockWithSideChain(), 0.0f); // cleared after a block that used it
     dsp->setBypass(true);
     MixFrames(Kit(), 1024);
