@@ -5,8 +5,11 @@
 #include <AL/alext.h>
 #include <openssl/evp.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,6 +36,22 @@ int FloatFormat(int channels)
         return 0;
     }
 }
+// OpenAL Soft reads its driver choice at its first call. A host without sound cards still gets
+// an ALSA device listed, whose open then prints the ALSA library's complaints on every start;
+// ALSA is left out there (the other drivers are still tried), unless the user chose drivers
+// already.
+void PrepareDrivers()
+{
+    static const bool prepared = []
+    {
+        struct stat info;
+        if (std::getenv("ALSOFT_DRIVERS") == nullptr && std::getenv("ALSOFT_CONF") == nullptr &&
+            stat("/dev/snd", &info) != 0)
+            setenv("ALSOFT_DRIVERS", "-alsa,", 0);
+        return true;
+    }();
+    (void)prepared;
+}
 } // namespace
 
 void NameDigest(const std::string& name, uint8_t out[16])
@@ -44,6 +63,7 @@ void NameDigest(const std::string& name, uint8_t out[16])
 
 std::vector<std::string> OpenAlOutput::ListDevices()
 {
+    PrepareDrivers();
     std::vector<std::string> devices;
     const bool all = alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT") == ALC_TRUE;
     const ALCchar* list = alcGetString(nullptr, all ? ALC_ALL_DEVICES_SPECIFIER : ALC_DEVICE_SPECIFIER);
@@ -72,6 +92,7 @@ bool OpenAlOutput::IsConnected()
 
 bool OpenAlOutput::Open(bool loopback, int sampleRate, int channels, const char* deviceName)
 {
+    PrepareDrivers();
     Close();
     m_Loopback = loopback;
     m_Channels = channels;
@@ -215,6 +236,7 @@ namespace audiokit
 {
 bool OpenAlCapture::Open(int sampleRate, int channels)
 {
+    PrepareDrivers();
     Close();
     if (channels != 1 && channels != 2)
         return false;

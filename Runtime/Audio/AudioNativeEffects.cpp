@@ -14,54 +14,54 @@
 namespace
 {
 // log2 of a positive normal float: the exponent, plus the mantissa's logarithm from an odd
-// series in (m - 1) / (m + 1) with m kept within [sqrt(1/2), sqrt(2)).
+// series in (m - 1) / (m + 1) with m kept within [sqrt(1/2), sqrt(2)). Branch-free, so that four
+// lanes run as one vector.
 inline float FastLog2(float x)
 {
     uint32_t bits;
     std::memcpy(&bits, &x, sizeof(bits));
-    int exponent = static_cast<int>((bits >> 23) & 0xFF) - 127;
-    bits = (bits & 0x007FFFFFu) | 0x3F800000u;
+    // Subtracting the bits of sqrt(1/2) puts mantissas above sqrt(2) into the next exponent.
+    const uint32_t shifted = bits - 0x3F3504F3u;
+    const int exponent = static_cast<int>(shifted) >> 23;
+    const uint32_t mantissaBits = bits - (static_cast<uint32_t>(exponent) << 23);
     float m;
-    std::memcpy(&m, &bits, sizeof(m));
-    if (m > 1.41421356f)
-    {
-        m *= 0.5f;
-        ++exponent;
-    }
+    std::memcpy(&m, &mantissaBits, sizeof(m));
     const float s = (m - 1.0f) / (m + 1.0f);
     const float s2 = s * s;
     const float series = s * (2.0f + s2 * (2.0f / 3.0f + s2 * (2.0f / 5.0f + s2 * (2.0f / 7.0f))));
     return static_cast<float>(exponent) + series * 1.44269504f;
 }
 
-// 2^y: the integer part into the exponent, the fraction in [-1/2, 1/2] from its series.
+// 2^y for y in [-126, 0]: the integer part into the exponent, the fraction in [-1/2, 1/2] from
+// its series.
 inline float FastExp2(float y)
 {
-    if (y < -126.0f)
-        return 0.0f;
-    const float whole = std::nearbyint(y);
-    const float t = (y - whole) * 0.69314718f;
+    const float clamped = y < -126.0f ? -126.0f : y;
+    const float whole = static_cast<float>(static_cast<int>(clamped - 0.5f));
+    const float rounded = clamped - whole > 0.5f ? whole + 1.0f : whole;
+    const float t = (clamped - rounded) * 0.69314718f;
     const float fraction =
         1.0f + t * (1.0f + t * (0.5f + t * (1.0f / 6.0f + t * (1.0f / 24.0f + t * (1.0f / 120.0f + t / 720.0f)))));
-    const uint32_t bits = static_cast<uint32_t>(static_cast<int>(whole) + 127) << 23;
+    const uint32_t bits = static_cast<uint32_t>(static_cast<int>(rounded) + 127) << 23;
     float scale;
     std::memcpy(&scale, &bits, sizeof(scale));
-    return fraction * scale;
+    return y < -126.0f ? 0.0f : fraction * scale;
 }
 } // namespace
 
 void AudioMeasurement_GetTimeConstants4(const float* accuracy, const float* sampleCount, float* out)
 {
-    // Four independent lanes: the compiler keeps them in one vector.
+    // Four independent lanes: the special cases are selected after the arithmetic, so the
+    // compiler keeps the lanes in one vector.
     for (int i = 0; i < 4; ++i)
     {
         const float remaining = 1.0f - accuracy[i];
-        if (!(sampleCount[i] > 0.0f) || !(remaining > 0.0f))
-            out[i] = 1.0f;
-        else if (!(remaining < 1.0f))
-            out[i] = 0.0f;
-        else
-            out[i] = 1.0f - FastExp2(FastLog2(std::max(remaining, 1.17549435e-38f)) / sampleCount[i]);
+        const bool counted = sampleCount[i] > 0.0f;
+        const float safeRemaining =
+            remaining > 1.17549435e-38f ? (remaining < 1.0f ? remaining : 1.0f) : 1.17549435e-38f;
+        const float power = FastExp2(FastLog2(safeRemaining) / (counted ? sampleCount[i] : 1.0f));
+        const float value = remaining < 1.0f ? 1.0f - power : 0.0f;
+        out[i] = counted && remaining > 0.0f ? value : 1.0f;
     }
 }
 

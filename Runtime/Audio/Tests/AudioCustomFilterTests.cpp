@@ -75,19 +75,8 @@ protected:
     void PlayConstant(FMOD::DSP* dsp)
     {
         m_Manager->GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, nullptr);
-        FMOD_CREATESOUNDEXINFO info{};
-        info.cbsize = sizeof(info);
-        info.numchannels = 1;
-        info.defaultfrequency = 48000;
-        info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
-        info.length = 48000;
-        Kit()->createSound(nullptr, FMOD_OPENUSER | FMOD_CREATESAMPLE | FMOD_LOOP_NORMAL, &info, &m_Sound);
-        void *data = nullptr, *more = nullptr;
-        unsigned int length = 0, moreLength = 0;
-        m_Sound->lock(0, info.length * 4, &data, &more, &length, &moreLength);
-        for (unsigned int i = 0; i < length / 4; ++i)
-            static_cast<float*>(data)[i] = 0.25f;
-        m_Sound->unlock(data, more, length, moreLength);
+        m_Sound = MakeFloatSound(
+            Kit(), 1, 48000, [](unsigned int) { return 0.25f; }, true);
         FMOD::Channel* channel = nullptr;
         Kit()->playSound(FMOD_CHANNEL_FREE, m_Sound, false, &channel);
         channel->setChannelGroup(m_Manager->GetChannelGroup_FX_UseVolume());

@@ -237,21 +237,7 @@ TEST_F(AudioFilterTest, AnEchoInTheEffectsGroupRepeatsAnImpulseAfterItsDelayAndI
 
     auto impulseResponse = [&]
     {
-        FMOD_CREATESOUNDEXINFO info{};
-        info.cbsize = sizeof(info);
-        info.numchannels = 1;
-        info.defaultfrequency = 48000;
-        info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
-        info.length = 4 * 1024;
-        FMOD::Sound* sound = nullptr;
-        EXPECT_EQ(Kit()->createSound(nullptr, FMOD_OPENUSER | FMOD_CREATESAMPLE, &info, &sound), FMOD_OK);
-        void* data = nullptr;
-        void* more = nullptr;
-        unsigned int length = 0, moreLength = 0;
-        sound->lock(0, 4 * 1024, &data, &more, &length, &moreLength);
-        std::memset(data, 0, length);
-        static_cast<float*>(data)[0] = 1.0f;
-        sound->unlock(data, more, length, moreLength);
+        FMOD::Sound* sound = MakeFloatSound(Kit(), 1, 4096, [](unsigned int i) { return i == 0 ? 1.0f : 0.0f; });
         FMOD::Channel* channel = nullptr;
         Kit()->playSound(FMOD_CHANNEL_FREE, sound, false, &channel);
         channel->setChannelGroup(manager.GetChannelGroup_FX_UseVolume());

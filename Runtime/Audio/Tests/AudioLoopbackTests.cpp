@@ -25,20 +25,9 @@ TEST(AudioLoopbackTest, AConstantHalfThroughTheMasterGroupIsRenderedAsHalf)
     if (kit == nullptr || kit->getOutput(&output) != FMOD_OK || output != FMOD_OUTPUTTYPE_LOOPBACK)
         GTEST_SKIP() << "OpenAL has no loopback device here";
 
-    FMOD_CREATESOUNDEXINFO info{};
-    info.cbsize = sizeof(info);
-    info.numchannels = 2;
-    info.defaultfrequency = 48000;
-    info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
-    info.length = 48000;
-    FMOD::Sound* sound = nullptr;
-    ASSERT_EQ(kit->createSound(nullptr, FMOD_OPENUSER | FMOD_CREATESAMPLE | FMOD_LOOP_NORMAL, &info, &sound), FMOD_OK);
-    void *data = nullptr, *more = nullptr;
-    unsigned int length = 0, moreLength = 0;
-    sound->lock(0, length = 48000 * 8, &data, &more, &length, &moreLength);
-    for (unsigned int i = 0; i < length / 4; ++i)
-        static_cast<float*>(data)[i] = 0.5f;
-    sound->unlock(data, more, length, moreLength);
+    FMOD::Sound* sound = MakeFloatSound(
+        kit, 2, 48000, [](unsigned int) { return 0.5f; }, true);
+    ASSERT_NE(sound, nullptr);
     FMOD::Channel* channel = nullptr;
     ASSERT_EQ(kit->playSound(FMOD_CHANNEL_FREE, sound, false, &channel), FMOD_OK);
     channel->setChannelGroup(manager.GetChannelGroup_FMODMaster());

@@ -50,6 +50,29 @@ inline std::vector<float> MixFrames(FMOD::System* system, unsigned int frames)
     return out;
 }
 
+// A sample sound of float frames made by value(sample index), interleaved; looping when asked.
+template<class Value>
+FMOD::Sound* MakeFloatSound(FMOD::System* system, int channels, unsigned int frames, Value value, bool loop = false)
+{
+    FMOD_CREATESOUNDEXINFO info{};
+    info.cbsize = sizeof(info);
+    info.numchannels = channels;
+    info.defaultfrequency = 48000;
+    info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
+    info.length = frames;
+    FMOD::Sound* sound = nullptr;
+    const FMOD_MODE mode = FMOD_OPENUSER | FMOD_CREATESAMPLE | (loop ? FMOD_LOOP_NORMAL : 0);
+    if (system->createSound(nullptr, mode, &info, &sound) != FMOD_OK)
+        return nullptr;
+    void *data = nullptr, *more = nullptr;
+    unsigned int length = 0, moreLength = 0;
+    sound->lock(0, frames * channels * 4, &data, &more, &length, &moreLength);
+    for (unsigned int i = 0; i < length / 4; ++i)
+        static_cast<float*>(data)[i] = value(i);
+    sound->unlock(data, more, length, moreLength);
+    return sound;
+}
+
 inline void RegisterAudioTestClasses()
 {
     ObjectModelTesting::RegisterTestClasses();

@@ -130,20 +130,7 @@ TEST_F(AudioReverbZoneTest, AListenerWalkingOutOfAZoneHearsItsReverbFade)
         const FMOD_VECTOR at = {x, 0, 0}, zero = {0, 0, 0}, forward = {0, 0, 1}, up = {0, 1, 0};
         manager.UpdateListener(at, zero, forward, up);
         MixFrames(Kit(), 48000);
-        FMOD_CREATESOUNDEXINFO info{};
-        info.cbsize = sizeof(info);
-        info.numchannels = 1;
-        info.defaultfrequency = 48000;
-        info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
-        info.length = 4096;
-        FMOD::Sound* sound = nullptr;
-        Kit()->createSound(nullptr, FMOD_OPENUSER | FMOD_CREATESAMPLE, &info, &sound);
-        void *data = nullptr, *more = nullptr;
-        unsigned int length = 0, moreLength = 0;
-        sound->lock(0, 4096, &data, &more, &length, &moreLength);
-        for (unsigned int i = 0; i < 4096; ++i)
-            static_cast<float*>(data)[i] = 0.5f * std::sin(i * 0.09f);
-        sound->unlock(data, more, length, moreLength);
+        FMOD::Sound* sound = MakeFloatSound(Kit(), 1, 4096, [](unsigned int i) { return 0.5f * std::sin(i * 0.09f); });
         FMOD::Channel* channel = nullptr;
         Kit()->playSound(FMOD_CHANNEL_FREE, sound, false, &channel);
         channel->setChannelGroup(manager.GetChannelGroup_FX_UseVolume());
