@@ -37,9 +37,9 @@ int FloatFormat(int channels)
     }
 }
 // OpenAL Soft reads its driver choice at its first call. A host without sound cards still gets
-// an ALSA device listed, whose open then prints the ALSA library's complaints on every start;
-// ALSA is left out there (the other drivers are still tried), unless the user chose drivers
-// already.
+// an ALSA device listed, whose open prints the ALSA library's complaints on every start (and the
+// drivers that sit on ALSA, such as sndio's, do the same); there only a sound server can play,
+// so OpenAL is left the server's driver alone, unless the user chose drivers already.
 void PrepareDrivers()
 {
     static const bool prepared = []
@@ -47,7 +47,7 @@ void PrepareDrivers()
         struct stat info;
         if (std::getenv("ALSOFT_DRIVERS") == nullptr && std::getenv("ALSOFT_CONF") == nullptr &&
             stat("/dev/snd", &info) != 0)
-            setenv("ALSOFT_DRIVERS", "-alsa,", 0);
+            setenv("ALSOFT_DRIVERS", "pulse", 0);
         return true;
     }();
     (void)prepared;
@@ -277,6 +277,7 @@ unsigned int OpenAlCapture::Read(float* out, unsigned int frames)
 
 int audiokit::OpenAlCapture::DeviceCount()
 {
+    PrepareDrivers();
     const ALCchar* names = alcGetString(nullptr, ALC_CAPTURE_DEVICE_SPECIFIER);
     int count = 0;
     // A list of texts, each ended by a zero, the list by a second zero.
