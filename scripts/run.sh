@@ -5,6 +5,8 @@
 #   scripts/run.sh [app options...]     every option of orvane-app (scripts/run.sh --help lists them)
 #     --update-url URL  ask that update server instead; no simulated server is started
 #   ORVANE_APP_BUILD=DIR  the build folder (default build/app); ORVANE_JOBS=N  build jobs
+#     --audio-wav FILE  what the app plays goes to FILE (OpenAL Soft's wave writer) instead of the
+#                       host's default device
 #   ORVANE_UPDATE_PORT=N  the simulated update server's port on 127.0.0.1 (default: a free one)
 # The app checks the options: one it does not know, or one without its value, ends the run with
 # status 2 before a frame is drawn.
@@ -19,6 +21,27 @@ if ! [[ "$port" =~ ^[0-9]{1,5}$ ]] || [ "$((10#$port))" -gt 65535 ]; then
     exit 2
 fi
 port="$((10#$port))"
+
+# --audio-wav is this script's: OpenAL Soft reads its driver choice from the file ALSOFT_CONF
+# names, so a run writes what it plays.
+args=()
+while [ $# -gt 0 ]; do
+    if [ "$1" = "--audio-wav" ]; then
+        if [ $# -lt 2 ] || [ -z "$2" ]; then
+            echo "run.sh: --audio-wav takes the file to write" >&2
+            exit 2
+        fi
+        wav="$(realpath -m -- "$2")"
+        conf="$(mktemp -t orvane-alsoft.XXXXXX)"
+        printf '[general]\ndrivers = wave\n\n[wave]\nfile = %s\n' "$wav" >"$conf"
+        export ALSOFT_CONF="$conf"
+        shift 2
+        continue
+    fi
+    args+=("$1")
+    shift
+done
+set -- ${args[@]+"${args[@]}"}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target orvane-app orvane_default_content updateserver-sim >&2

@@ -12,6 +12,7 @@
 namespace FMOD
 {
 class System;
+class Reverb;
 class Sound;
 class Channel;
 class ChannelGroup;
@@ -38,8 +39,8 @@ enum FMOD_RESULT : int
     FMOD_ERR_NOTREADY = 54,    // a stream's first buffer is not decoded yet
     FMOD_ERR_OUTPUT_INIT = 60, // the output device could not be opened
     FMOD_ERR_RECORD = 64,
-    FMOD_ERR_UNINITIALIZED = 76, // the system is not initialised
-    FMOD_ERR_UNSUPPORTED = 77,
+    FMOD_ERR_UNINITIALIZED = 79, // the system is not initialised
+    FMOD_ERR_UNSUPPORTED = 80,
     FMOD_RESULT_COUNT = 96,
 };
 
@@ -145,7 +146,7 @@ struct FMOD_VECTOR
     float x, y, z;
 };
 
-// Stored and returned; this kit has no reverb yet.
+// A channel's send to the global reverb; stored and returned.
 struct FMOD_REVERB_CHANNELPROPERTIES
 {
     int Direct;
@@ -154,6 +155,32 @@ struct FMOD_REVERB_CHANNELPROPERTIES
     int Instance;
 };
 static_assert(sizeof(FMOD_REVERB_CHANNELPROPERTIES) == 16, "the channel reverb record is 16 bytes");
+
+// One 3D reverb's character: levels in millibels (-10000 is silent), times in seconds.
+struct FMOD_REVERB_PROPERTIES
+{
+    int Instance;
+    int Environment; // -1: off
+    float EnvDiffusion;
+    int Room;
+    int RoomHF;
+    int RoomLF;
+    float DecayTime;
+    float DecayHFRatio;
+    float DecayLFRatio;
+    int Reflections;
+    float ReflectionsDelay;
+    int Reverb;
+    float ReverbDelay;
+    float ModulationTime;
+    float ModulationDepth;
+    float HFReference;
+    float LFReference;
+    float Diffusion; // percent
+    float Density;   // percent
+    unsigned int Flags;
+};
+static_assert(sizeof(FMOD_REVERB_PROPERTIES) == 80, "the reverb property record is 80 bytes");
 
 using FMOD_SOUND_PCMREADCALLBACK = FMOD_RESULT (*)(FMOD::Sound* sound, void* data, unsigned int byteCount);
 using FMOD_SOUND_PCMSETPOSCALLBACK = FMOD_RESULT (*)(FMOD::Sound* sound, int subsound, unsigned int position,
@@ -195,6 +222,12 @@ enum FMOD_DSP_TYPE : int
 {
     FMOD_DSP_TYPE_UNKNOWN = 0,
     FMOD_DSP_TYPE_MIXER = 1,
+    FMOD_DSP_TYPE_LOWPASS = 3,    // 0 cutoff (Hz), 1 resonance (1: no peak)
+    FMOD_DSP_TYPE_HIGHPASS = 5,   // 0 cutoff (Hz), 1 resonance
+    FMOD_DSP_TYPE_ECHO = 6,       // 0 delay (ms), 1 decay ratio, 2 channels, 3 dry, 4 wet
+    FMOD_DSP_TYPE_DISTORTION = 8, // 0 level
+    FMOD_DSP_TYPE_CHORUS = 12,    // 0 dry, 1-3 wet taps, 4 delay (ms), 5 rate (Hz), 6 depth
+    FMOD_DSP_TYPE_SFXREVERB = 17, // the reverb property set in millibels and seconds (SoftwareEffects.h)
 };
 
 // What a unit's callbacks receive: the unit, and the data its create callback leaves.
@@ -213,6 +246,10 @@ using FMOD_DSP_SETPARAMCALLBACK = FMOD_RESULT (*)(FMOD_DSP_STATE* state, int ind
 // Fills up to count values of the named buffer (meters and the like).
 using FMOD_DSP_GETFLOATBUFFERCALLBACK = FMOD_RESULT (*)(FMOD_DSP_STATE* state, const char* name, float* buffer,
                                                         int count);
+using FMOD_DSP_RESETCALLBACK = FMOD_RESULT (*)(FMOD_DSP_STATE* state);
+using FMOD_DSP_SETPOSITIONCALLBACK = FMOD_RESULT (*)(FMOD_DSP_STATE* state, unsigned int position);
+// valueText, when given, has room for 16 characters.
+using FMOD_DSP_GETPARAMCALLBACK = FMOD_RESULT (*)(FMOD_DSP_STATE* state, int index, float* value, char* valueText);
 
 // A unit made by createDSP. The kit copies the record; userdata becomes the unit's user data
 // before the create callback runs. Callbacks left null are skipped; a unit without a read
@@ -227,6 +264,9 @@ struct FMOD_DSP_DESCRIPTION
     FMOD_DSP_SETPARAMCALLBACK setparameter;
     FMOD_DSP_GETFLOATBUFFERCALLBACK getfloatbuffer;
     void* userdata;
+    FMOD_DSP_RESETCALLBACK reset;
+    FMOD_DSP_SETPOSITIONCALLBACK setposition;
+    FMOD_DSP_GETPARAMCALLBACK getparameter;
 };
 
 // ---- Output devices and configuration ----
@@ -301,6 +341,10 @@ public:
     // Units of the DSP graph: from a description (its create callback runs now) or built in.
     virtual FMOD_RESULT createDSP(const FMOD_DSP_DESCRIPTION* description, DSP** dsp) = 0;
     virtual FMOD_RESULT createDSPByType(FMOD_DSP_TYPE type, DSP** dsp) = 0;
+    // A spherical 3D reverb. The kit blends the active ones by the listener's distance into its
+    // one global reverb unit, "SFX Reverb", which every channel sends to and which feeds the
+    // master group's mix.
+    virtual FMOD_RESULT createReverb(Reverb** reverb) = 0;
     // Buffers of count floats that the kit zeroes at the start of every block, before any unit
     // runs: shared buffers that units add into (side chains). With keep, the buffer's content
     // is first copied there, so readers see the whole of the last block whatever order the
@@ -490,12 +534,36 @@ public:
     // Refused when it would make a cycle.
     virtual FMOD_RESULT addInput(DSP* input, DSPConnection** connection) = 0;
     virtual FMOD_RESULT setParameter(int index, float value) = 0;
+    // valueText may be null; otherwise it has room for 16 characters.
+    virtual FMOD_RESULT getParameter(int index, float* value, char* valueText) = 0;
+    virtual FMOD_RESULT reset() = 0;
+    virtual FMOD_RESULT setPosition(unsigned int position) = 0;
+    // The unit's name (its description's, or the kit's name for built-in units).
+    virtual FMOD_RESULT getInfo(char* name, int nameLength) = 0;
+    // Drops every input and/or output connection.
+    virtual FMOD_RESULT disconnectAll(bool inputs, bool outputs) = 0;
     virtual FMOD_RESULT getFloatBuffer(const char* name, float* buffer, int count) = 0;
     virtual FMOD_RESULT setUserData(void* userData) = 0;
     virtual FMOD_RESULT getUserData(void** userData) = 0;
 
 protected:
     virtual ~DSP() = default;
+};
+
+// A 3D reverb zone of the kit: full inside minDistance, fading to nothing at maxDistance.
+class Reverb
+{
+public:
+    virtual FMOD_RESULT release() = 0;
+    virtual FMOD_RESULT set3DAttributes(const FMOD_VECTOR* position, float minDistance, float maxDistance) = 0;
+    virtual FMOD_RESULT get3DAttributes(FMOD_VECTOR* position, float* minDistance, float* maxDistance) = 0;
+    virtual FMOD_RESULT setProperties(const FMOD_REVERB_PROPERTIES* properties) = 0;
+    virtual FMOD_RESULT getProperties(FMOD_REVERB_PROPERTIES* properties) = 0;
+    virtual FMOD_RESULT setActive(bool active) = 0;
+    virtual FMOD_RESULT getActive(bool* active) = 0;
+
+protected:
+    virtual ~Reverb() = default;
 };
 
 class DSPConnection

@@ -5,8 +5,11 @@
 #include <AL/alext.h>
 #include <openssl/evp.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,6 +36,22 @@ int FloatFormat(int channels)
         return 0;
     }
 }
+// OpenAL Soft reads its driver choice at its first call. A host without sound cards still gets
+// an ALSA device listed, whose open prints the ALSA library's complaints on every start (and the
+// drivers that sit on ALSA, such as sndio's, do the same); there only a sound server can play,
+// so OpenAL is left the server's driver alone, unless the user chose drivers already.
+void PrepareDrivers()
+{
+    static const bool prepared = []
+    {
+        struct stat info;
+        if (std::getenv("ALSOFT_DRIVERS") == nullptr && std::getenv("ALSOFT_CONF") == nullptr &&
+            stat("/dev/snd", &info) != 0)
+            setenv("ALSOFT_DRIVERS", "pulse", 0);
+        return true;
+    }();
+    (void)prepared;
+}
 } // namespace
 
 void NameDigest(const std::string& name, uint8_t out[16])
@@ -44,6 +63,7 @@ void NameDigest(const std::string& name, uint8_t out[16])
 
 std::vector<std::string> OpenAlOutput::ListDevices()
 {
+    PrepareDrivers();
     std::vector<std::string> devices;
     const bool all = alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT") == ALC_TRUE;
     const ALCchar* list = alcGetString(nullptr, all ? ALC_ALL_DEVICES_SPECIFIER : ALC_DEVICE_SPECIFIER);
@@ -72,6 +92,7 @@ bool OpenAlOutput::IsConnected()
 
 bool OpenAlOutput::Open(bool loopback, int sampleRate, int channels, const char* deviceName)
 {
+    PrepareDrivers();
     Close();
     m_Loopback = loopback;
     m_Channels = channels;
@@ -215,6 +236,7 @@ namespace audiokit
 {
 bool OpenAlCapture::Open(int sampleRate, int channels)
 {
+    PrepareDrivers();
     Close();
     if (channels != 1 && channels != 2)
         return false;
@@ -255,6 +277,7 @@ unsigned int OpenAlCapture::Read(float* out, unsigned int frames)
 
 int audiokit::OpenAlCapture::DeviceCount()
 {
+    PrepareDrivers();
     const ALCchar* names = alcGetString(nullptr, ALC_CAPTURE_DEVICE_SPECIFIER);
     int count = 0;
     // A list of texts, each ended by a zero, the list by a second zero.

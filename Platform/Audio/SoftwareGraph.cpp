@@ -96,14 +96,43 @@ FMOD_RESULT SoftSystem::createDSPByType(FMOD_DSP_TYPE type, FMOD::DSP** dsp)
     if (dsp == nullptr)
         return FMOD_ERR_INVALID_PARAM;
     *dsp = nullptr;
-    if (type != FMOD_DSP_TYPE_MIXER)
+    FMOD_DSP_DESCRIPTION description{};
+    if (type == FMOD_DSP_TYPE_MIXER)
+        description = MixUnitDescription();
+    else if (!BuiltInEffectDescription(type, &description))
         return FMOD_ERR_INVALID_PARAM;
-    const FMOD_DSP_DESCRIPTION description = MixUnitDescription();
     return createDSP(&description, dsp);
+}
+
+FMOD_RESULT SoftSystem::createReverb(FMOD::Reverb** reverb)
+{
+    if (reverb == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *reverb = nullptr;
+    if (m_GlobalReverb == nullptr)
+    {
+        // The global unit feeds the master group's mix, so it passes the master's own units.
+        const FMOD_DSP_DESCRIPTION description = GlobalReverbDescription();
+        FMOD::DSP* unit = nullptr;
+        const FMOD_RESULT result = createDSP(&description, &unit);
+        if (result != FMOD_OK)
+            return result;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_GlobalReverb = static_cast<SoftDSP*>(unit);
+        auto* link = new SoftConnection(*this, m_GlobalReverb, m_Master.m_MixUnit.get());
+        m_Master.m_MixUnit->m_Inputs.push_back(link);
+        m_GlobalReverb->m_Outputs.push_back(link);
+    }
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    auto* made = new SoftReverb(*this);
+    m_Reverbs.push_back(made);
+    *reverb = made;
+    return FMOD_OK;
 }
 
 void SoftSystem::ReleaseUnits()
 {
+    m_GlobalReverb = nullptr;
     for (SoftDSP* unit : m_Units)
     {
         if (unit->m_Description.release != nullptr)
@@ -154,6 +183,8 @@ FMOD_RESULT SoftDSP::release()
     if (m_Description.release != nullptr)
         m_Description.release(&m_State);
     EraseOne(m_System.m_Units, this);
+    if (m_System.m_GlobalReverb == this)
+        m_System.m_GlobalReverb = nullptr;
     delete this;
     return FMOD_OK;
 }
@@ -286,6 +317,49 @@ FMOD_RESULT SoftDSP::setParameter(int index, float value)
     if (m_Description.setparameter == nullptr)
         return FMOD_OK;
     return m_Description.setparameter(&m_State, index, value);
+}
+
+FMOD_RESULT SoftDSP::getParameter(int index, float* value, char* valueText)
+{
+    if (index < 0 || index >= m_Description.numparameters)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    if (m_Description.getparameter == nullptr)
+        return FMOD_ERR_UNSUPPORTED;
+    return m_Description.getparameter(&m_State, index, value, valueText);
+}
+
+FMOD_RESULT SoftDSP::reset()
+{
+    GRAPH_LOCK;
+    return m_Description.reset != nullptr ? m_Description.reset(&m_State) : FMOD_OK;
+}
+
+FMOD_RESULT SoftDSP::setPosition(unsigned int position)
+{
+    GRAPH_LOCK;
+    return m_Description.setposition != nullptr ? m_Description.setposition(&m_State, position) : FMOD_OK;
+}
+
+FMOD_RESULT SoftDSP::getInfo(char* name, int nameLength)
+{
+    if (name == nullptr || nameLength <= 0)
+        return FMOD_ERR_INVALID_PARAM;
+    std::snprintf(name, static_cast<size_t>(nameLength), "%s", m_Description.name);
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftDSP::disconnectAll(bool inputs, bool outputs)
+{
+    // A group's own links are the group's to keep.
+    if (m_GroupMixUnit || m_Group != nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    while (inputs && !m_Inputs.empty())
+        Unlink(m_Inputs.back());
+    while (outputs && !m_Outputs.empty())
+        m_Outputs.back()->m_Output->Unlink(m_Outputs.back());
+    return FMOD_OK;
 }
 
 FMOD_RESULT SoftDSP::getFloatBuffer(const char* name, float* buffer, int count)

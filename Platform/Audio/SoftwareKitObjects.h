@@ -8,6 +8,7 @@
 // channel ended) run only inside update(), on the caller's thread.
 #include "Platform/Audio/AudioDecoders.h"
 #include "Platform/Audio/OpenAlOutput.h"
+#include "Platform/Audio/SoftwareEffects.h"
 #include "Platform/Audio/SoftwareKit.h"
 
 #include <algorithm>
@@ -88,6 +89,11 @@ public:
     FMOD_RESULT getOutput(int index, FMOD::DSP** output, FMOD::DSPConnection** connection) override;
     FMOD_RESULT addInput(FMOD::DSP* input, FMOD::DSPConnection** connection) override;
     FMOD_RESULT setParameter(int index, float value) override;
+    FMOD_RESULT getParameter(int index, float* value, char* valueText) override;
+    FMOD_RESULT reset() override;
+    FMOD_RESULT setPosition(unsigned int position) override;
+    FMOD_RESULT getInfo(char* name, int nameLength) override;
+    FMOD_RESULT disconnectAll(bool inputs, bool outputs) override;
     FMOD_RESULT getFloatBuffer(const char* name, float* buffer, int count) override;
     FMOD_RESULT setUserData(void* userData) override;
     FMOD_RESULT getUserData(void** userData) override;
@@ -393,6 +399,9 @@ public:
     {
         close();
         std::lock_guard<std::mutex> lock(m_Mutex);
+        for (SoftReverb* reverb : m_Reverbs)
+            delete reverb;
+        m_Reverbs.clear();
         ReleaseUnits();
         for (auto& group : m_Groups)
             group->m_MixUnit->DropAllConnections();
@@ -509,6 +518,7 @@ public:
     }
     FMOD_RESULT createDSP(const FMOD_DSP_DESCRIPTION* description, FMOD::DSP** dsp) override;
     FMOD_RESULT createDSPByType(FMOD_DSP_TYPE type, FMOD::DSP** dsp) override;
+    FMOD_RESULT createReverb(FMOD::Reverb** reverb) override;
     FMOD_RESULT addClearedBuffer(float* buffer, unsigned int count, float* keep) override
     {
         if (buffer == nullptr)
@@ -716,6 +726,11 @@ public:
         float* keep;
     };
     std::vector<ClearedBuffer> m_ClearedBuffers;
+    // 3D reverbs and the one unit that plays them, made with the first reverb; every channel's
+    // mix is sent to it.
+    std::vector<SoftReverb*> m_Reverbs;
+    SoftDSP* m_GlobalReverb = nullptr;
+    std::vector<float> m_ReverbSend;
     FMOD_VECTOR m_ListenerPosition = {0, 0, 0};
     FMOD_VECTOR m_ListenerVelocity = {0, 0, 0};
     FMOD_VECTOR m_ListenerForward = {0, 0, 1};

@@ -93,6 +93,17 @@ void SoftSystem::MixBlock(float* out, unsigned int frames)
     std::copy(m_Active.begin(), m_Active.end(), local);
     for (size_t i = 0; i < count; ++i)
         MixChannel(*local[i], GroupOf(*local[i])->m_ChannelSum.data(), frames);
+    if (m_GlobalReverb != nullptr)
+    {
+        // Every play is sent to the 3D reverbs at the level it was mixed with.
+        m_ReverbSend.assign(m_Master.m_ChannelSum.begin(), m_Master.m_ChannelSum.end());
+        for (auto& group : m_Groups)
+        {
+            const float* sum = group->m_ChannelSum.data();
+            for (size_t s = 0; s < samples; ++s)
+                m_ReverbSend[s] += sum[s];
+        }
+    }
     const float* mixed = m_Master.Head()->Pull(frames, 0);
     std::copy(mixed, mixed + samples, out);
     PullRecord(frames);

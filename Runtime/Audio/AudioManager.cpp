@@ -1,9 +1,14 @@
 #include "Runtime/Audio/AudioManager.h"
 
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioNativeEffects.h"
+#include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/AudioScriptBufferManager.h"
 #include "Runtime/Audio/sound/AudioKitCall.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -18,6 +23,16 @@ AudioMasterDSPInternal g_AudioMasterDSPInternal;
 namespace
 {
 AudioManager* s_AudioManager = nullptr;
+
+// Every loaded object of the class (the kit's restarts reach all of them, enabled or not).
+template<class T, class F>
+void ForEachLoaded(F&& each)
+{
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    Object::FindObjectsOfType(T::kClassID, objects, false);
+    for (Object* object : objects)
+        each(*static_cast<T*>(object));
+}
 constexpr int kMaxChannels = 256;
 constexpr unsigned int kStreamBufferBytes = 64000;
 constexpr int kMaxInputChannels = 8;
@@ -90,8 +105,32 @@ FMOD::System* AudioManager::OpenDefaultSystem()
     return system;
 }
 
+ORVANE_IMPLEMENT_OBJECT(AudioManager, false)
+
+void RegisterClass_AudioManager()
+{
+    RegisterInitializeClassCallback(AudioManager::kClassID, &AudioManager::RegisterClass, nullptr, nullptr, nullptr);
+}
+
+namespace
+{
+FMOD::System* CreateSoftwareSystem()
+{
+    FMOD::System* system = nullptr;
+    return FMOD_System_Create(&system) == FMOD_OK ? system : nullptr;
+}
+} // namespace
+
+AudioManager::AudioManager(MemLabelIdentifier label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode), m_Factory(&CreateSoftwareSystem)
+{
+    m_ConfigurationChangedCallback = InvokeScriptConfigurationChanged;
+    s_AudioManager = this;
+}
+
 AudioManager::AudioManager(FMOD::System* system)
-    : m_FMODSystem(system != nullptr ? system : OpenDefaultSystem()), m_OwnsSystem(system == nullptr)
+    : GlobalGameManager(kMemAudio, kCreateObjectDefault),
+      m_FMODSystem(system != nullptr ? system : OpenDefaultSystem()), m_OwnsSystem(system == nullptr)
 {
     m_ConfigurationChangedCallback = InvokeScriptConfigurationChanged;
     m_SoundManager = std::make_unique<SoundManager>(m_FMODSystem);
@@ -100,14 +139,10 @@ AudioManager::AudioManager(FMOD::System* system)
 }
 
 AudioManager::AudioManager(const AudioSettings& settings, SystemFactory factory)
-    : m_Settings(settings), m_Factory(std::move(factory))
+    : GlobalGameManager(kMemAudio, kCreateObjectDefault), m_Settings(settings), m_Factory(std::move(factory))
 {
     if (!m_Factory)
-        m_Factory = []
-        {
-            FMOD::System* system = nullptr;
-            return FMOD_System_Create(&system) == FMOD_OK ? system : nullptr;
-        };
+        m_Factory = &CreateSoftwareSystem;
     m_ConfigurationChangedCallback = InvokeScriptConfigurationChanged;
     s_AudioManager = this;
 }
@@ -121,27 +156,95 @@ AudioManager::~AudioManager()
 
 void AudioManager::MainThreadCleanup()
 {
-    m_ScheduledChannels.clear();
-    if (m_FMODSystem == nullptr)
+    if (m_CleanedUp)
         return;
-    if (m_Factory)
-        CloseFMOD();
-    else
-        DeleteSoundManager();
-    if (m_OwnsSystem)
-        CHECK_FMOD_CALL(m_FMODSystem->release());
-    m_FMODSystem = nullptr;
+    m_CleanedUp = true;
+    // The members of the lists are not touched: they clean up on their own.
+    m_ReverbZones.clear();
+    m_ScheduledChannels.clear();
+    if (m_FMODSystem != nullptr)
+    {
+        if (m_Factory)
+            CloseFMOD();
+        else
+            DeleteSoundManager();
+        if (m_OwnsSystem)
+            CHECK_FMOD_CALL(m_FMODSystem->release());
+        m_FMODSystem = nullptr;
+    }
+    m_ScriptBufferManager.reset();
+    for (AudioEffectInternalDefinition* definition : m_EffectDefinitions)
+        delete definition;
+    m_EffectDefinitions.clear();
+    Super::MainThreadCleanup();
+}
+
+// ---- Stored settings ----
+
+template<class TransferFunction>
+void AudioManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    AudioSettings& s = m_Settings;
+    transfer.Transfer(s.volume, "m_Volume");
+    transfer.Transfer(s.rolloffScale, "Rolloff Scale");
+    transfer.Transfer(s.dopplerFactor, "Doppler Factor");
+    transfer.Transfer(s.defaultSpeakerMode, "Default Speaker Mode");
+    transfer.Transfer(s.sampleRate, "m_SampleRate");
+    transfer.Transfer(s.dspBufferSize, "m_DSPBufferSize");
+    transfer.Transfer(s.virtualVoiceCount, "m_VirtualVoiceCount");
+    transfer.Transfer(s.realVoiceCount, "m_RealVoiceCount");
+    transfer.Transfer(s.spatializerPlugin, "m_SpatializerPlugin");
+    transfer.Align();
+    transfer.Transfer(s.disableAudio, "m_DisableAudio");
+    transfer.Align();
+}
+
+ORVANE_IMPLEMENT_OBJECT_SERIALIZE(AudioManager)
+
+// ---- Registries ----
+
+void AudioManager::AddAudioReverbZone(AudioReverbZone* zone)
+{
+    RemoveAudioReverbZone(zone);
+    m_ReverbZones.insert(m_ReverbZones.begin(), zone);
+}
+
+void AudioManager::RemoveAudioReverbZone(AudioReverbZone* zone)
+{
+    m_ReverbZones.erase(std::remove(m_ReverbZones.begin(), m_ReverbZones.end(), zone), m_ReverbZones.end());
+}
+
+AudioScriptBufferManager& AudioManager::GetScriptBufferManager()
+{
+    if (!m_ScriptBufferManager)
+        m_ScriptBufferManager = std::make_unique<AudioScriptBufferManager>();
+    return *m_ScriptBufferManager;
+}
+
+AudioEffectInternalDefinition* AudioManager::GetCurrentSpatializerDefinition()
+{
+    if (m_Settings.spatializerPlugin.empty())
+        return nullptr;
+    std::vector<AudioEffectInternalDefinition*> spatializers;
+    GetAudioSpatializerDefinitions(spatializers);
+    for (AudioEffectInternalDefinition* definition : spatializers)
+        if (m_Settings.spatializerPlugin == definition->GetName())
+            return definition;
+    return nullptr;
 }
 
 // ---- Settings ----
 
 void AudioManager::Reset()
 {
+    Super::Reset();
     m_Settings = AudioSettings();
 }
 
 void AudioManager::CheckConsistency()
 {
+    Super::CheckConsistency();
     AudioSettings& s = m_Settings;
     const AudioSettings defaults;
     bool notFinite = FixFinite(s.volume, defaults.volume);
@@ -159,8 +262,9 @@ void AudioManager::CheckConsistency()
     s.realVoiceCount = std::clamp(s.realVoiceCount, 1, 255);
 }
 
-void AudioManager::AwakeFromLoad()
+void AudioManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    Super::AwakeFromLoad(mode);
     if (m_Settings.disableAudio)
         return;
     if (m_FMODSystem == nullptr)
@@ -253,7 +357,22 @@ bool AudioManager::InitFMOD()
                              m_Settings.virtualVoiceCount, m_Settings.realVoiceCount};
     m_SoundManager = std::make_unique<SoundManager>(m_FMODSystem);
     m_HasRun = true;
+    LogOutputStarted();
     return true;
+}
+
+void AudioManager::LogOutputStarted() const
+{
+    FMOD_OUTPUTTYPE output = FMOD_OUTPUTTYPE_NOSOUND;
+    int rate = 0, channels = 0, driver = 0;
+    m_FMODSystem->getOutput(&output);
+    m_FMODSystem->getSoftwareFormat(&rate, nullptr, &channels);
+    char name[256] = "";
+    if (output != FMOD_OUTPUTTYPE_NOSOUND && m_FMODSystem->getDriver(&driver) == FMOD_OK)
+        m_FMODSystem->getDriverInfo(driver, name, sizeof(name), nullptr);
+    printf_console("Audio output started: %s%s%s, %d Hz, %d channels\n",
+                   output == FMOD_OUTPUTTYPE_NOSOUND ? "no sound" : "device \"", name,
+                   output == FMOD_OUTPUTTYPE_NOSOUND ? "" : "\"", rate, channels);
 }
 
 bool AudioManager::SetupGroups()
@@ -368,6 +487,15 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
+    // Every loaded zone and filter lets go of its kit object; they are made again after a restart.
+    ForEachLoaded<Behaviour>(
+        [](Behaviour& behaviour)
+        {
+            if (auto* zone = dynamic_object_cast<AudioReverbZone>(&behaviour))
+                zone->Cleanup();
+            else if (auto* filter = dynamic_object_cast<AudioFilter>(&behaviour))
+                filter->Cleanup();
+        });
     ReleaseGroups();
     DeleteSoundManager();
     CHECK_FMOD_CALL(m_FMODSystem->close());
@@ -381,14 +509,50 @@ void AudioManager::ShutdownReinitializeAndReload()
     InitFMOD();
     if (m_FMODSystem == nullptr)
         return;
+    for (AudioReverbZone* zone : std::vector<AudioReverbZone*>(m_ReverbZones))
+        zone->Init();
+    ForEachLoaded<AudioFilter>(
+        [](AudioFilter& filter)
+        {
+            if (filter.IsAddedToManager())
+                filter.AddToManager();
+        });
     m_ConfigurationChangePending = true;
     HandlePendingAudioConfigurationCallback();
 }
 
 void AudioManager::FixMasterGroupRouting()
 {
-    // The kit's global reverb unit comes with the reverb zones; until one exists there is
-    // nothing to reroute through the master group.
+    if (m_FMODSystem == nullptr || m_ChannelGroup_FMODMaster == nullptr)
+        return;
+    // The kit's global reverb feeds whatever its output is; it is moved below the master group so
+    // that it passes the master's units. A kit that already mixes it there has no parent above
+    // the master's head, and nothing is moved.
+    FMOD::DSP* head = nullptr;
+    FMOD::DSP* parent = nullptr;
+    FMOD::DSP* below = nullptr;
+    FMOD::DSP* target = nullptr;
+    if (m_ChannelGroup_FMODMaster->getDSPHead(&head) != FMOD_OK || head == nullptr ||
+        head->getOutput(0, &parent, nullptr) != FMOD_OK || parent == nullptr ||
+        head->getInput(0, &below, nullptr) != FMOD_OK || below == nullptr ||
+        below->getInput(0, &target, nullptr) != FMOD_OK || target == nullptr)
+        return;
+    int inputs = 0;
+    CHECK_FMOD_CALL(parent->getNumInputs(&inputs));
+    for (int i = 0; i < inputs; ++i)
+    {
+        FMOD::DSP* input = nullptr;
+        if (CHECK_FMOD_CALL(parent->getInput(i, &input, nullptr)) != FMOD_OK || input == nullptr)
+            continue;
+        char name[32] = {};
+        if (CHECK_FMOD_CALL(input->getInfo(name, sizeof(name))) != FMOD_OK || std::strcmp(name, "SFX Reverb") != 0)
+            continue;
+        CHECK_FMOD_CALL(input->disconnectAll(false, true));
+        CHECK_FMOD_CALL(target->addInput(input, nullptr));
+        // The parent lost an input: look at the same index again.
+        --i;
+        --inputs;
+    }
 }
 
 void AudioManager::SetConfigurationChangedCallback(std::function<void(bool)> callback)
@@ -447,6 +611,8 @@ void AudioManager::Update()
 {
     if (m_FMODSystem == nullptr)
         return;
+    for (AudioReverbZone* zone : std::vector<AudioReverbZone*>(m_ReverbZones))
+        zone->Update();
     // Scheduled starts: one clock read for every entry of this frame.
     const uint64_t clock = Clock64(m_FMODSystem);
     std::vector<ScheduledChannel> scheduled;
@@ -666,6 +832,12 @@ SoundManager& AudioManager::GetSoundManager()
 AudioManager* GetAudioManagerPtr()
 {
     return s_AudioManager;
+}
+
+bool IsAudioRunning()
+{
+    return s_AudioManager != nullptr && !s_AudioManager->IsAudioDisabled() &&
+           s_AudioManager->GetFMODSystem() != nullptr;
 }
 
 AudioManager& GetAudioManager()

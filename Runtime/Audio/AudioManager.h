@@ -4,6 +4,7 @@
 // that scheduled starts and script DSP time are measured on, applies pause and master volume,
 // and reinitialises the kit when the configuration or the output device changes.
 #include "Platform/Audio/AudioKit.h"
+#include "Runtime/BaseClasses/GameManager.h"
 
 #include <atomic>
 #include <cstdint>
@@ -14,6 +15,9 @@
 
 class SoundManager;
 class SoundChannelInstance;
+class AudioScriptBufferManager;
+class AudioReverbZone;
+class AudioEffectInternalDefinition;
 
 // The audio project settings, as stored.
 struct AudioSettings
@@ -52,29 +56,51 @@ struct AudioMasterDSPInternal
 };
 extern AudioMasterDSPInternal g_AudioMasterDSPInternal;
 
-class AudioManager
+class AudioManager : public GlobalGameManager
 {
+    ORVANE_DECLARE_OBJECT(AudioManager, GlobalGameManager, 11, "AudioManager")
+    ORVANE_DECLARE_OBJECT_SERIALIZE()
 public:
     // Makes a kit system that is not yet initialised.
     using SystemFactory = std::function<FMOD::System*()>;
 
+    // The stored manager: default settings, the software kit made when the settings are loaded.
+    AudioManager(MemLabelIdentifier label, ObjectCreationMode mode);
     // Adopts a system that is already initialised (or opens the software kit on the default
     // output when given none), with the default settings.
     explicit AudioManager(FMOD::System* system = nullptr);
     // Starts nothing until AwakeFromLoad; the factory makes the kit's system when one is needed.
     AudioManager(const AudioSettings& settings, SystemFactory factory);
-    ~AudioManager();
+    ~AudioManager() override;
     AudioManager(const AudioManager&) = delete;
     AudioManager& operator=(const AudioManager&) = delete;
 
     // ---- Settings ----
     AudioSettings& GetSettings() { return m_Settings; }
-    void Reset();
+    void Reset() override;
     // Keeps every setting in its range; values that are not finite become their defaults.
-    void CheckConsistency();
+    void CheckConsistency() override;
     // After the settings were loaded or changed: starts, reconfigures, applies volume and 3D.
-    void AwakeFromLoad();
-    void MainThreadCleanup();
+    void AwakeFromLoad(AwakeFromLoadMode mode = kDefaultAwakeFromLoad) override;
+    void MainThreadCleanup() override;
+    // Replaces the factory the kit's system is made with (tests, before the settings load).
+    void SetSystemFactory(SystemFactory factory) { m_Factory = std::move(factory); }
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // ---- Registries ----
+    void AddAudioReverbZone(AudioReverbZone* zone);
+    void RemoveAudioReverbZone(AudioReverbZone* zone);
+    const std::vector<AudioReverbZone*>& GetReverbZones() const { return m_ReverbZones; }
+
+    // ---- Native effects and script filters ----
+    std::vector<AudioEffectInternalDefinition*>& GetAudioEffectInternalDefinitions() { return m_EffectDefinitions; }
+    // The spatializer the settings name, or null.
+    AudioEffectInternalDefinition* GetCurrentSpatializerDefinition();
+    // Made on first use.
+    AudioScriptBufferManager& GetScriptBufferManager();
+    AudioScriptBufferManager* GetScriptBufferManagerPtr() const { return m_ScriptBufferManager.get(); }
 
     // ---- Life cycle ----
     bool InitFMOD();
@@ -152,6 +178,7 @@ private:
         double time;
     };
     int OutputRate() const;
+    void LogOutputStarted() const;
     bool SetupGroups();
     void ReleaseGroups();
     void DeleteSoundManager();
@@ -184,8 +211,16 @@ private:
     bool m_ResetRequested = false;
     int m_ConfigurationCallbackDepth = 0;
     std::function<void(bool)> m_ConfigurationChangedCallback;
+    std::vector<AudioReverbZone*> m_ReverbZones;
+    std::vector<AudioEffectInternalDefinition*> m_EffectDefinitions;
+    std::unique_ptr<AudioScriptBufferManager> m_ScriptBufferManager;
+    bool m_CleanedUp = false;
 };
+
+void RegisterClass_AudioManager();
 
 // The one audio manager, or null while none exists.
 AudioManager* GetAudioManagerPtr();
 AudioManager& GetAudioManager();
+// An audio manager exists, audio is not disabled and its kit is running.
+bool IsAudioRunning();

@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioModule.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Video/BaseVideoTexture.h"
@@ -34,7 +35,9 @@ void AudioModule::Update()
     if (manager == nullptr)
         return;
     manager->Update();
-    manager->GetSoundManager().Update();
+    // Disabled audio has no kit and no sound manager.
+    if (manager->GetFMODSystem() != nullptr)
+        manager->GetSoundManager().Update();
 }
 
 void AudioModule::StopVideoTextures()
@@ -73,25 +76,42 @@ bool AudioModule::IsFormatSupportedByPlatform(const char*)
     return false;
 }
 
-// No custom filters and no effect units without the audio kit.
-FMOD::DSP* AudioModule::GetOrCreateDSPFromCustomFilter(AudioCustomFilter*)
+// ---- Script filters ----
+
+FMOD::DSP* AudioModule::GetOrCreateDSPFromCustomFilter(AudioCustomFilter* filter)
 {
-    return nullptr;
+    return filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
 }
 
-AudioCustomFilter* AudioModule::CreateAudioCustomFilter(MonoBehaviour*)
+AudioCustomFilter* AudioModule::CreateAudioCustomFilter(MonoBehaviour* behaviour)
 {
-    return nullptr;
+    if (behaviour == nullptr)
+        return nullptr;
+    return ORVANE_NEW(AudioCustomFilter, kMemAudio)(behaviour);
 }
 
-void AudioModule::DeleteAudioCustomFilter(AudioCustomFilter*) {}
-
-FMOD::DSP* AudioModule::GetDSPFromAudioCustomFilter(AudioCustomFilter*)
+void AudioModule::DeleteAudioCustomFilter(AudioCustomFilter* filter)
 {
-    return nullptr;
+    if (filter != nullptr)
+        ORVANE_DELETE(filter, kMemAudio);
 }
 
-void AudioModule::SetBypassOnDSP(FMOD::DSP*, bool) {}
+FMOD::DSP* AudioModule::GetDSPFromAudioCustomFilter(AudioCustomFilter* filter)
+{
+    return filter != nullptr ? filter->GetDSP() : nullptr;
+}
+
+// The DSPs switched here are script filters': the filter learns its behaviour's state too, so
+// that a block already under way sees it.
+void AudioModule::SetBypassOnDSP(FMOD::DSP* dsp, bool bypass)
+{
+    if (dsp == nullptr)
+        return;
+    void* userData = nullptr;
+    if (dsp->getUserData(&userData) == FMOD_OK && userData != nullptr)
+        static_cast<AudioCustomFilter*>(userData)->SetBehaviourEnabled(!bypass);
+    dsp->setBypass(bypass);
+}
 
 void AudioModule::AudioManagerAwakeFromLoad(AwakeFromLoadMode)
 {

@@ -1,16 +1,33 @@
 // The audio module's entry: its classes, in the module's order, and its life-cycle hooks.
-// The audio classes (manager, listener, source, clips, filters, reverb zone, mixer) join
-// their places in the list as they are built.
+// The listener, source and clip classes join their places in the list as they are built.
 #include "PlatformDependent/iPhonePlayer/ModuleSupport/WebCamTexture.h"
+#include "Runtime/Audio/AudioChorusFilter.h"
+#include "Runtime/Audio/AudioDistortionFilter.h"
+#include "Runtime/Audio/AudioEchoFilter.h"
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioHighPassFilter.h"
+#include "Runtime/Audio/AudioLowPassFilter.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioMixer.h"
 #include "Runtime/Audio/AudioMixerGroup.h"
 #include "Runtime/Audio/AudioMixerSnapshot.h"
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Audio/AudioReverbFilter.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Video/BaseVideoTexture.h"
 
 void RegisterModuleClasses_Audio(ClassRegistrationContext&)
 {
+    RegisterClass_AudioManager();
+    RegisterClass_AudioFilter();
+    RegisterClass_AudioChorusFilter();
+    RegisterClass_AudioDistortionFilter();
+    RegisterClass_AudioEchoFilter();
+    RegisterClass_AudioHighPassFilter();
+    RegisterClass_AudioLowPassFilter();
+    RegisterClass_AudioReverbFilter();
+    RegisterClass_AudioReverbZone();
     RegisterClass_BaseVideoTexture();
     RegisterClass_WebCamTexture();
     RegisterClass_AudioMixer();

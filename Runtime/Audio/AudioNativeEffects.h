@@ -6,6 +6,7 @@
 #include "Platform/Audio/AudioKit.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct OrvaneAudioEffectState;
@@ -22,11 +23,12 @@ using OrvaneAudioEffect_GetFloatParameterCallback = int (*)(OrvaneAudioEffectSta
 using OrvaneAudioEffect_GetFloatBufferCallback = int (*)(OrvaneAudioEffectState* state, const char* name, float* buffer,
                                                          int count);
 
-// Sizes plug-ins announce in their records.
+// Sizes plug-ins announce in their records: those of the records below on this host.
 enum : uint32_t
 {
-    kAudioEffectDefinitionSize = 100,
-    kAudioEffectParameterDefinitionSize = 56,
+    kAudioEffectDefinitionSize = 136,
+    kAudioEffectParameterDefinitionSize = 64,
+    kAudioEffectHostApiVersion = 0x10300,
 };
 
 enum : uint64_t
@@ -76,54 +78,122 @@ struct OrvaneAudioEffectDefinition
     OrvaneAudioEffect_GetFloatParameterCallback getFloatParameter;
     OrvaneAudioEffect_GetFloatBufferCallback getFloatBuffer;
 };
+static_assert(sizeof(OrvaneAudioEffectDefinition) == kAudioEffectDefinitionSize);
+static_assert(sizeof(AudioEffectParameterDefinition) == kAudioEffectParameterDefinitionSize);
 
+struct AudioEffectInternalDescription;
 class AudioEffectInternalDefinition;
 
+// Filled by the audio source for spatializers; both matrices start as the identity.
+struct OrvaneAudioSpatializerData
+{
+    float listenerMatrix[16];
+    float sourceMatrix[16];
+    float spatialBlend;
+    float reverbZoneMix;
+    float spread;
+    float stereoPan;
+    void* distanceAttenuationCallback;
+};
+
 // What an effect's callbacks receive. The first part is what plug-ins see; the engine keeps the
-// callbacks of the definition the instance was made from and its kit unit after it.
+// instance links, the description and its kit unit after it.
 struct OrvaneAudioEffectState
 {
     uint32_t structSize;
-    uint32_t sampleRate; // output rate
-    uint64_t currentTick;
-    uint64_t previousTick;
-    float* sideChainBuffer;
+    uint32_t sampleRate;    // output rate, refreshed before every callback
+    uint64_t currentTick;   // the host block's tick, refreshed before every callback
+    uint64_t previousTick;  // currentTick of the previous block
+    float* sideChainBuffer; // or null
     void* effectData;
     uint32_t flags;
+    void* hostBlock; // the master DSP's host record
+    OrvaneAudioSpatializerData* spatializerData;
     uint32_t dspBufferSize;
     uint32_t hostApiVersion;
+    uint8_t reserved[28];
 
-    OrvaneAudioEffectDefinition definition;
+    OrvaneAudioEffectState* previous;
+    OrvaneAudioEffectState* next;
+    AudioEffectInternalDescription* description;
     FMOD::DSP* dsp;
 };
+
+// The kit description and a private copy of the plug-in's definition, shared by the definition
+// and every instance made from it; the last reference frees it.
+struct AudioEffectInternalDescription
+{
+    FMOD_DSP_DESCRIPTION kitDescription;
+    OrvaneAudioEffectDefinition definition; // its paramDefs point into parameters
+    std::vector<AudioEffectParameterDefinition> parameters;
+    std::vector<std::string> parameterDescriptions;
+    int referenceCount = 0;
+};
+
+// A counted reference to a description.
+class AudioEffectInternalDescriptionPtr
+{
+public:
+    AudioEffectInternalDescriptionPtr() = default;
+    explicit AudioEffectInternalDescriptionPtr(AudioEffectInternalDescription* description) { Assign(description); }
+    ~AudioEffectInternalDescriptionPtr() { Assign(nullptr); }
+    AudioEffectInternalDescriptionPtr(const AudioEffectInternalDescriptionPtr&) = delete;
+    AudioEffectInternalDescriptionPtr& operator=(const AudioEffectInternalDescriptionPtr&) = delete;
+    void Assign(AudioEffectInternalDescription* description);
+    AudioEffectInternalDescription* Get() const { return m_Description; }
+
+private:
+    AudioEffectInternalDescription* m_Description = nullptr;
+};
+// Takes and drops references held in raw pointers (the states'); the last drop frees.
+void RetainAudioEffectDescription(AudioEffectInternalDescription* description);
+void ReleaseAudioEffectDescription(AudioEffectInternalDescription* description);
 
 class AudioEffectInternalDefinition
 {
 public:
     // Copies the record and its parameter definitions: the definition need not outlive this.
-    explicit AudioEffectInternalDefinition(const OrvaneAudioEffectDefinition& definition);
+    // With trackInstances the instances made are released when the definition goes.
+    explicit AudioEffectInternalDefinition(const OrvaneAudioEffectDefinition& definition, bool trackInstances = false);
+    ~AudioEffectInternalDefinition();
+    AudioEffectInternalDefinition(const AudioEffectInternalDefinition&) = delete;
+    AudioEffectInternalDefinition& operator=(const AudioEffectInternalDefinition&) = delete;
 
     // A kit unit running the definition's callbacks with a fresh state (effect data and side
     // chain from the arguments); null when the kit refuses it or the create callback fails.
-    // Units are independent of this object once made.
     FMOD::DSP* CreateDSP(FMOD::System* system, void* effectData, float* sideChainBuffer,
-                         void** spatializerDataOut = nullptr) const;
+                         OrvaneAudioSpatializerData** spatializerDataOut = nullptr) const;
 
-    const OrvaneAudioEffectDefinition& GetDefinition() const { return m_Definition; }
-    const char* GetName() const { return m_Definition.name; }
-    bool IsSideChainTarget() const { return (m_Definition.flags & kAudioEffectDefinitionFlags_IsSideChainTarget) != 0; }
+    const OrvaneAudioEffectDefinition& GetDefinition() const { return m_Description.Get()->definition; }
+    const char* GetName() const { return GetDefinition().name; }
+    bool IsSideChainTarget() const
+    {
+        return (GetDefinition().flags & kAudioEffectDefinitionFlags_IsSideChainTarget) != 0;
+    }
+    bool IsSpatializer() const { return (GetDefinition().flags & kAudioEffectDefinitionFlags_IsSpatializer) != 0; }
+    // Live tracked instances.
+    int GetInstanceCount() const;
+    // What the kit runs: the forwarding callbacks.
+    const FMOD_DSP_DESCRIPTION& GetKitDescription() const { return m_Description.Get()->kitDescription; }
 
     bool m_Failed = false;
     bool m_Present = true;
     int dspType = 0;
 
 private:
-    OrvaneAudioEffectDefinition m_Definition;
-    std::vector<AudioEffectParameterDefinition> m_Parameters;
+    AudioEffectInternalDescriptionPtr m_Description;
+    OrvaneAudioEffectState* m_Instances = nullptr; // sentinel, when tracked
 };
 
 // A definition record of the announced sizes with a name and a process callback, nothing else.
 OrvaneAudioEffectDefinition MakeEffectDefinition(const char* name, OrvaneAudioEffect_ProcessCallback process);
 
-// The registered plug-in effect definitions; none until plug-ins are loaded.
+// Whether a plug-in's record can be read: its announced sizes are ours, its name ends within
+// its field, and its parameter table is present for the count it gives (at most 256).
+bool IsUsableEffectDefinition(const OrvaneAudioEffectDefinition& definition);
+
+// The audio manager's list after refreshing it from the registered plug-ins: new effects are
+// appended, those no plug-in offers any more are destroyed (the last takes their place).
 AudioEffectInternalDefinition** GetAudioEffectDefinitions(int* count);
+// Refreshes the list and appends its spatializers in list order.
+void GetAudioSpatializerDefinitions(std::vector<AudioEffectInternalDefinition*>& out);

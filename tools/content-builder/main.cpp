@@ -6,6 +6,7 @@
 //   Writes an asset bundle archive of the sources, one stored file each, in the given order.
 // content-builder --release FILE --package-out DIR --server-out DIR
 //   Writes the package's bundles (into a streaming-assets folder) and the update server's tree.
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -62,8 +63,14 @@ int main(int argc, char** argv)
                              "       content-builder --release FILE --package-out DIR --server-out DIR\n");
         return 2;
     }
-    // The built-in resources hold the default font beside the core classes.
-    InitializeObjectModel(&RegisterClass_Font);
+    // The built-in resources hold the default font beside the core classes; the global
+    // managers hold the audio settings.
+    InitializeObjectModel(
+        []
+        {
+            RegisterClass_Font();
+            RegisterClass_AudioManager();
+        });
     InitPathNamePersistentManager();
     // Filling a script component looks its script up; the script manager keeps the script
     // caches those lookups make (no script class is found without the scripting runtime).

@@ -159,6 +159,12 @@ public:
             *dsp = nullptr;
         return Rec("createDSPByType", std::to_string(static_cast<int>(type)).c_str());
     }
+    FMOD_RESULT createReverb(FMOD::Reverb** reverb) override
+    {
+        if (reverb)
+            *reverb = nullptr;
+        return Rec("createReverb");
+    }
     FMOD_RESULT addClearedBuffer(float*, unsigned int count, float*) override
     {
         return Rec("addClearedBuffer", std::to_string(count).c_str());

@@ -6,6 +6,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/SampleClip.h"
+#include "Runtime/Audio/Tests/AudioManagerFixture.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -24,40 +25,12 @@
 
 namespace
 {
-// Makes manual-output systems standing for a device with these drivers and this layout.
-struct ManualDevice
-{
-    std::vector<std::string> drivers{"Manual output"};
-    FMOD_SPEAKERMODE speakerMode = FMOD_SPEAKERMODE_STEREO;
-    int made = 0;
-
-    AudioManager::SystemFactory Factory()
-    {
-        return [this]
-        {
-            FMOD::System* system = nullptr;
-            FMOD_System_Create(&system);
-            audiokit::SetWorkerThreadEnabled(system, false);
-            system->setOutput(FMOD_OUTPUTTYPE_MANUAL);
-            audiokit::SetManualDevice(system, drivers, speakerMode);
-            ++made;
-            return system;
-        };
-    }
-};
-
-int OutputChannels(FMOD::System* system)
-{
-    int channels = 0;
-    system->getSoftwareFormat(nullptr, nullptr, &channels);
-    return channels;
-}
+using AudioTesting::ManualDevice;
+using AudioTesting::OutputChannels;
 
 std::vector<float> Mix(AudioManager& manager, unsigned int frames)
 {
-    std::vector<float> out(static_cast<size_t>(frames) * OutputChannels(manager.GetFMODSystem()));
-    EXPECT_EQ(manager.GetFMODSystem()->mixManual(frames, out.data()), FMOD_OK);
-    return out;
+    return AudioTesting::MixFrames(manager.GetFMODSystem(), frames);
 }
 
 std::string NameOf(FMOD::ChannelGroup* group)
