@@ -192,8 +192,10 @@ void RendererScene::EndCameraRender()
 
 void RendererScene::NotifyInvisible()
 {
+    // A node waiting for its removal may have lost its renderer already: it is told nothing.
     for (size_t i = 0; i < m_SceneNodes.size(); ++i)
-        if (m_VisibilityFlags[i] == kVisibleLastFrame && m_SceneNodes[i].renderer != nullptr)
+        if (m_VisibilityFlags[i] == kVisibleLastFrame && m_SceneNodes[i].renderer != nullptr &&
+            !m_SceneNodes[i].disable)
             m_SceneNodes[i].renderer->RendererBecameInvisible();
     for (uint8_t& flags : m_VisibilityFlags)
         flags = (flags & kVisibleThisFrame) ? kVisibleLastFrame : 0;
@@ -226,7 +228,8 @@ void RendererScene::OnCullingOutputReady(const IndexList* visible)
         if (m_VisibilityFlags[i] != kVisibleThisFrame)
             continue;
         m_VisibilityFlags[i] |= kBecameVisibleCalled;
-        if (BaseRenderer* renderer = m_SceneNodes[i].renderer)
+        // An earlier handler may have removed (and destroyed) this node's renderer.
+        if (BaseRenderer* renderer = m_SceneNodes[i].renderer; renderer != nullptr && !m_SceneNodes[i].disable)
             renderer->RendererBecameVisible();
     }
     SetPreventAddRemoveRenderer(false);

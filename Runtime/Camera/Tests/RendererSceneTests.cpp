@@ -171,3 +171,37 @@ TEST_F(RendererSceneTest, DirtyBoundsAreReadAgainBeforeCulling)
     EXPECT_FALSE(Scene().GetNode(1).dirtyBounds);
 }
 } // namespace
+
+// A became-visible handler that removes and destroys another renderer while the pass holds
+// the scene: the removed node is told nothing more, neither in this pass nor when it would
+// become invisible (a call through its pointer would reach freed memory; ASan).
+TEST_F(RendererSceneTest, ARendererRemovedAndDestroyedByAHandlerIsNeverCalledAgain)
+{
+    struct Remover : HandleRenderer
+    {
+        void RendererBecameVisible() override
+        {
+            HandleRenderer::RendererBecameVisible();
+            if (victim != nullptr)
+            {
+                Orvane::GetRendererScene().RemoveRenderer(victim->handle);
+                delete victim;
+                victim = nullptr;
+            }
+        }
+        HandleRenderer* victim = nullptr;
+    };
+    Remover first;
+    auto* second = new HandleRenderer;
+    first.handle = Scene().AddRenderer(&first);
+    second->handle = Scene().AddRenderer(second);
+    first.victim = second;
+    Scene().NotifyInvisible();
+    ReportVisible({first.handle, second->handle});
+    EXPECT_EQ(first.becameVisible, 1);
+    Scene().NotifyInvisible();
+    Scene().EndCameraRender();
+    EXPECT_EQ(Scene().GetNodeCount(), 1);
+    EXPECT_EQ(Scene().GetNode(0).renderer, &first);
+    Scene().RemoveRenderer(first.handle);
+}

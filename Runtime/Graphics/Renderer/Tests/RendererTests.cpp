@@ -94,7 +94,13 @@ protected:
         IndexList lists[kVisibleListCount];
         lists[kDynamicRenderers].indices = visible.data();
         lists[kDynamicRenderers].size = static_cast<int>(visible.size());
+        // The pass culled the scene's own lists.
+        Orvane::RendererScene& scene = Orvane::GetRendererScene();
         RendererCullData data[kVisibleListCount];
+        data[kStaticRenderers] =
+            RendererCullData{scene.GetStaticBoundingBoxes(), scene.GetStaticSceneNodes(), scene.GetStaticObjectCount()};
+        data[kDynamicRenderers] = RendererCullData{scene.GetDynamicBoundingBoxes(), scene.GetDynamicSceneNodes(),
+                                                   scene.GetDynamicObjectCount()};
         GlobalCallbacks::Get().afterCullingOutputReady.Invoke(static_cast<const IndexList*>(lists),
                                                               static_cast<const RendererCullData*>(data));
     }
