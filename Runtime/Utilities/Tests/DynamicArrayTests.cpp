@@ -60,6 +60,22 @@ TEST(DynamicArray, StorageHonoursAlignment)
     EXPECT_EQ(wide[39], 39.0f);
 }
 
+// Bytes kept 16-aligned (blocks of vectors laid out in them) stay aligned through every growth,
+// whichever allocator the label picks, the reallocating path included.
+TEST(DynamicArray, ByteStorageKeepsItsAlignmentThroughGrowthUnderEveryLabel)
+{
+    for (MemLabelIdentifier label : {kMemTempAlloc, kMemRenderer, kMemDefault})
+    {
+        dynamic_array<uint8_t, 16> bytes(label);
+        for (int i = 0; i < 5000; ++i)
+        {
+            bytes.push_back(uint8_t(i));
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(bytes.data()) % 16, 0u) << "label " << label << ", size " << i + 1;
+        }
+        EXPECT_EQ(bytes[4999], uint8_t(4999));
+    }
+}
+
 TEST(DynamicArray, ReserveOnOutsideMemoryCopiesAndLeavesItUntouched)
 {
     int outside[4] = {1, 2, 3, 4};
