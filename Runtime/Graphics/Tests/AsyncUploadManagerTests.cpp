@@ -255,6 +255,36 @@ TEST_F(AsyncUploadThreadedTest, ScaledAndPaddedCopiesAreBuiltOnAJobAfterTheReadA
     EXPECT_NE(scaled, m_Device.textureUploads[1].bytes) << "the main ID gets the resampled copy";
 }
 
+// A copy that cannot be made (here: RGBA pixels into a block-compressed padded image) is never
+// uploaded with whatever the ring held: the upload fails with its message and the fence still
+// completes.
+TEST_F(AsyncUploadThreadedTest, ACopyThatCannotBeMadeUploadsNothingAndStillCompletesItsFence)
+{
+    FileTextureUploadInstruction* instruction = m_Manager.CreateInstruction();
+    instruction->texture.m_ID = 3;
+    instruction->faceDataSize = instruction->imageSize = 15 * 9 * 4;
+    instruction->width = 15;
+    instruction->height = 9;
+    instruction->uploadFlags = 0x3;
+    instruction->format = kTexFormatRGBA32;
+    TextureData padded;
+    padded.width = padded.height = 16;
+    padded.imageSize = 16 * 16 / 2; // DXT1 blocks
+    padded.imageCount = 1;
+    padded.format = kTexFormatDXT1;
+    instruction->padded = padded;
+    instruction->descriptor =
+        AsyncUploadDescriptor::Pack(1, 1, kTexDim2D, 6, kTexFilterNearest, kTexWrapClamp, 0, true, false, false);
+    instruction->fileOffset = kOffset;
+    instruction->filePath = m_Folder.Path("texture.resS");
+    const AsyncFence fence = m_Manager.UploadStreamingTexture(instruction);
+    CapturedLog log;
+    m_Manager.SyncAsyncResourceUpload(m_Device, fence, kBufferMB);
+    EXPECT_TRUE(m_Manager.HasCompleted(fence));
+    EXPECT_TRUE(m_Device.textureUploads.empty());
+    EXPECT_TRUE(log.Contains("AsyncResourceUpload failed.")) << log.Text();
+}
+
 TEST_F(AsyncUploadThreadedTest, ASliceOfZeroUploadsNothingWhileReadsStillCompleteAndQueue)
 {
     const AsyncFence fence = Queue(7);
