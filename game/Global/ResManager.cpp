@@ -502,8 +502,11 @@ bool ResManager::ProcessingSucceed(WWWRequest& request)
     if (m_Failed.load())
         return true;
     ScriptWWW& www = *request.www;
+    // The transfer finishes on another thread: read its state once, else a transfer that ends
+    // between two reads skips the error check and a failed response is taken for the bundle.
+    const bool done = www.get_isDone();
     std::string error;
-    if (www.get_isDone() && HasError(www, error))
+    if (done && HasError(www, error))
     {
         if (request.attempts - 1 < kRetryLimit)
         {
@@ -514,7 +517,7 @@ bool ResManager::ProcessingSucceed(WWWRequest& request)
         Fail("bundle " + request.name + " cannot be downloaded: " + error);
         return true;
     }
-    if (!www.get_isDone())
+    if (!done)
     {
         std::lock_guard<std::mutex> lock(m_ProgressLock);
         m_Downloaded -= request.progress;

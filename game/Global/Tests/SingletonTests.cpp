@@ -55,15 +55,16 @@ TEST(SingletonHolders, AnObjectThatCannotBeCreatedIsNullWithAnErrorLine)
 
 TEST(SingletonHolders, VqSingletonCreatesOnceUntilDestroyed)
 {
+    const int before = Bridge::constructed;
     VqSingleton<Bridge>::CreateInstance();
     VqSingleton<Bridge>::CreateInstance();
     Bridge* bridge = VqSingleton<Bridge>::GetInstance();
     EXPECT_EQ(VqSingleton<Bridge>::Instance(), bridge);
-    EXPECT_EQ(Bridge::constructed, 1);
+    EXPECT_EQ(Bridge::constructed, before + 1);
     VqSingleton<Bridge>::DestroyInstance();
     VqSingleton<Bridge>::DestroyInstance();
     VqSingleton<Bridge>::GetInstance();
-    EXPECT_EQ(Bridge::constructed, 2);
+    EXPECT_EQ(Bridge::constructed, before + 2);
     VqSingleton<Bridge>::DestroyInstance();
 
     MutableTuple<std::string> tuple;
