@@ -8,6 +8,9 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -82,6 +85,9 @@ void RegisterAllClassesIPhone()
     RegisterClass_Sprite();
     RegisterClass_Cubemap();
     RegisterClass_Camera();
+    RegisterClass_GraphicsSettings();
+    RegisterClass_SceneSettings();
+    RegisterClass_OcclusionPortal();
     RegisterClass_Texture3D();
     RegisterClass_SparseTexture();
     RegisterClass_Renderer();

@@ -77,13 +77,6 @@ void Camera::InitializeClass()
     keywords::Create("SOFTPARTICLES_ON");
     keywords::Create("ORVANE_HDR_ON");
     keywords::Create("ORVANE_COLORSPACE_GAMMA");
-    // Until the graphics settings own it, the render manager lives with the camera class.
-    RenderManager::InitializeClass();
-}
-
-void Camera::CleanupClassAndManager()
-{
-    RenderManager::CleanupClass();
 }
 
 void Camera::OnTransformChanged()
@@ -498,5 +491,5 @@ void Camera::ClearIntermediateRenderers(size_t startIndex)
 void RegisterClass_Camera()
 {
     RegisterInitializeClassCallback(Camera::kClassID, &Camera::RegisterClass, &Camera::InitializeClass, nullptr,
-                                    &Camera::CleanupClassAndManager);
+                                    nullptr);
 }

@@ -88,8 +88,6 @@ public:
 
     static void InitializeClass();
     static void CleanupClass() {}
-    // The class's clean-up hook: the render manager goes with it.
-    static void CleanupClassAndManager();
     // The transform-changed message: the view and combined matrices are stale.
     void OnTransformChanged();
 

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RendererScene.h"
 
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -140,10 +141,13 @@ void RendererScene::InitializeUmbra()
 {
     RecalculateDirtyBounds();
     CleanupUmbra();
+    if (const SceneSettings* settings = GetSceneSettingsPtr())
+        m_UmbraTome = settings->GetUmbraTome();
 }
 
 void RendererScene::CleanupUmbra()
 {
+    m_UmbraTome = nullptr;
     m_StaticObjectCount = 0;
     for (SceneNode& node : m_SceneNodes)
         node.occlusionIndex = -1;

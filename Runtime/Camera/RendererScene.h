@@ -13,6 +13,10 @@
 #include <cstdint>
 
 class BaseRenderer;
+namespace Umbra
+{
+class Tome;
+}
 
 namespace Orvane
 {
@@ -61,6 +65,8 @@ public:
     void InitializeUmbra();
     void CleanupUmbra();
     void CleanupPVSAndRequestRebuild();
+    // The scene settings' occlusion data in use since the last rebuild; null without.
+    const Umbra::Tome* GetUmbraTome() const { return m_UmbraTome; }
 
     void BeginCameraRender();
     // Performs the removals deferred while blocked, highest handle first.
@@ -89,6 +95,7 @@ private:
     int m_StaticObjectCount = 0;
     int m_PreventAddRemoveCount = 0;
     bool m_RebuildOcclusionRequested = false;
+    const Umbra::Tome* m_UmbraTome = nullptr;
 };
 
 // Made on first use.

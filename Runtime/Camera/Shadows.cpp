@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/QualitySettings.h"
@@ -17,6 +18,7 @@
 
 namespace
 {
+// Read while the global managers carry no graphics settings (tests, tools).
 bool s_UseScreenSpaceShadows = false;
 
 const QualitySettings::QualitySetting* CurrentQuality()
@@ -200,10 +202,15 @@ void CalculateLightShadowFade(const Camera& camera, float strength, float shadow
 
 bool GetUseScreenSpaceShadows()
 {
+    if (const GraphicsSettings* settings = GetGraphicsSettingsPtr())
+        return settings->GetShaderSettings().useScreenSpaceShadows;
     return s_UseScreenSpaceShadows;
 }
 
 void SetUseScreenSpaceShadows(bool use)
 {
-    s_UseScreenSpaceShadows = use;
+    if (GraphicsSettings* settings = GetGraphicsSettingsPtr())
+        settings->GetShaderSettings().useScreenSpaceShadows = use;
+    else
+        s_UseScreenSpaceShadows = use;
 }

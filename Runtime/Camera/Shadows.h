@@ -85,6 +85,7 @@ void SetCascadedShadowShaderParams(const Matrix4x4f* worldToShadow, int cascadeC
 void CalculateLightShadowFade(const Camera& camera, float strength, float shadowDistance, float fadeDistance,
                               Vector4f& out);
 
-// The graphics settings' "useScreenSpaceShadows" (false until set).
+// The graphics settings' "useScreenSpaceShadows"; without graphics settings, a flag of its own
+// (false until set).
 bool GetUseScreenSpaceShadows();
 void SetUseScreenSpaceShadows(bool use);

@@ -43,9 +43,13 @@ inline bool SameMatrix(const Matrix4x4f& a, const Matrix4x4f& b)
 class CameraTest : public ::testing::Test
 {
 protected:
+    using Registration = void (*)();
+    // A fixture whose tests need more classes registers them after the camera's.
+    virtual Registration ClassRegistration() const { return &RegisterCameraTestClasses; }
+
     void SetUp() override
     {
-        ObjectModelTesting::StartObjectModel(&RegisterCameraTestClasses);
+        ObjectModelTesting::StartObjectModel(ClassRegistration());
         CameraMessageProbe::Journal().clear();
         CameraMessageProbe::Hook() = nullptr;
         m_Screen.width = 1024;

@@ -318,27 +318,6 @@ void WarmupAllShaders()
     printf_console("Shader warmup: %i shaders %i combinations %.3fs\n", shaderCount, combinations, seconds);
 }
 
-namespace
-{
-std::vector<PPtr<ShaderVariantCollection>>& PreloadedCollections()
-{
-    static std::vector<PPtr<ShaderVariantCollection>> s_Collections;
-    return s_Collections;
-}
-} // namespace
-
-void SetPreloadedShaderVariantCollections(const std::vector<PPtr<ShaderVariantCollection>>& collections)
-{
-    PreloadedCollections() = collections;
-}
-
-void WarmupPreloadedShaders()
-{
-    for (const PPtr<ShaderVariantCollection>& reference : PreloadedCollections())
-        if (ShaderVariantCollection* collection = reference)
-            collection->WarmupShaders();
-}
-
 ORVANE_IMPLEMENT_OBJECT(ShaderVariantCollection, false)
 
 void RegisterClass_ShaderVariantCollection()

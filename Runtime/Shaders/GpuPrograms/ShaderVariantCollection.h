@@ -83,7 +83,4 @@ ShaderKeywordSet ScriptingKeywordNamesToMask(const std::vector<std::string>& nam
 // Applies every variant of every loaded shader once and prints what it counted.
 void WarmupAllShaders();
 
-// The collections the graphics settings preload; WarmupPreloadedShaders warms them up.
-void SetPreloadedShaderVariantCollections(const std::vector<PPtr<ShaderVariantCollection>>& collections);
-
 void RegisterClass_ShaderVariantCollection();
