@@ -19,6 +19,7 @@
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -70,6 +71,18 @@ uint32_t DistanceBucket(float distance)
     uint32_t bits;
     std::memcpy(&bits, &distance, sizeof(bits));
     return bits >> 24;
+}
+
+// Limits the draws to the light's screen rectangle (viewport units) within the viewport.
+void SetLightScissorRect(GfxDevice& device, const Rectf& light)
+{
+    const RectInt& viewport = device.GetViewport();
+    const float w = static_cast<float>(viewport.width), h = static_cast<float>(viewport.height);
+    const int x0 = static_cast<int>(std::floor(std::clamp(light.x, 0.0f, 1.0f) * w));
+    const int y0 = static_cast<int>(std::floor(std::clamp(light.y, 0.0f, 1.0f) * h));
+    const int x1 = static_cast<int>(std::ceil(std::clamp(light.x + light.width, 0.0f, 1.0f) * w));
+    const int y1 = static_cast<int>(std::ceil(std::clamp(light.y + light.height, 0.0f, 1.0f) * h));
+    device.SetScissorRect(RectInt(viewport.x + x0, viewport.y + y0, std::max(0, x1 - x0), std::max(0, y1 - y0)));
 }
 
 int InstanceIDOf(const Object* object)
@@ -434,6 +447,10 @@ void ForwardShaderRenderLoop::PerformRendering(JobFence& sortFence, bool disable
             for (int l = 0; l < lights.addLightCount; ++l)
             {
                 const ActiveLight* light = add[l];
+                const bool local =
+                    light != nullptr && light->light != nullptr && light->light->m_Type != kLightDirectional;
+                if (local)
+                    SetLightScissorRect(device, light->screenRect);
                 bool shadowed = false;
                 if (state.basic.receivesShadows != 0 && light != nullptr && LightCastsShadows(*light))
                     shadowed =
@@ -442,6 +459,8 @@ void ForwardShaderRenderLoop::PerformRendering(JobFence& sortFence, bool disable
                 batch.RenderSingle(*renderer, transform, object.subsetIndex, channels);
                 if (shadowed)
                     SetNoShadowsKeywords(context);
+                if (local)
+                    device.DisableScissor();
             }
             havePrevious = false;
             continue;

@@ -30,9 +30,6 @@ using Pixel = RealGfxDeviceGLES::Pixel;
 void RegisterCameraCanvasClasses()
 {
     RegisterScenePassClasses();
-    RegisterClass_Behaviour();
-    RegisterClass_TagManager();
-    RegisterClass_Sprite();
     RegisterUIClasses();
 }
 

@@ -1,5 +1,6 @@
-// The forward loop with shadows: which receivers get the main light's map when it is drawn,
-// and which lights lose their map before drawing.
+// The forward loop's lights: which shadow receivers get the main light's map when they are
+// drawn, which lights lose their map before drawing, and where a local light's additional pass
+// may draw.
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/Tests/ScenePassFixture.h"
@@ -13,18 +14,21 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace scenepasstests
 {
 namespace
 {
+using Pixel = RealGfxDeviceGLES::Pixel;
+
 std::string LitShader()
 {
     return "Shader \"Test/LitReceiver\" {\nSubShader {\n" +
            Pass("Tags { \"LightMode\" = \"ForwardBase\" } ZTest LEqual ZWrite On Cull Off") + "}\n}\n";
 }
 
-class ForwardLoopShadowTest : public ScenePassTest
+class ForwardLoopLightTest : public ScenePassTest
 {
 protected:
     void SetUp() override
@@ -98,7 +102,7 @@ protected:
     ShadowCullData shadowCull;
 };
 
-TEST_F(ForwardLoopShadowTest, AReceiverOfTheMainLightGetsItsMapOnlyWhenTheMapSurvivesPreparation)
+TEST_F(ForwardLoopLightTest, AReceiverOfTheMainLightGetsItsMapOnlyWhenTheMapSurvivesPreparation)
 {
     struct Case
     {
@@ -153,7 +157,7 @@ TEST_F(ForwardLoopShadowTest, AReceiverOfTheMainLightGetsItsMapOnlyWhenTheMapSur
     }
 }
 
-TEST_F(ForwardLoopShadowTest, TheTransparentListNeverLooksForShadows)
+TEST_F(ForwardLoopLightTest, TheTransparentListNeverLooksForShadows)
 {
     Orvane::Material* lit = MakeMaterial(LitShader());
     AddNode({lit}, 5.0f);
@@ -169,6 +173,60 @@ TEST_F(ForwardLoopShadowTest, TheTransparentListNeverLooksForShadows)
     DrawList(results, false);
     EXPECT_EQ(renderers.back()->draws, 1);
     EXPECT_EQ(World2Shadow().Get(0, 0), 1.0f);
+}
+TEST_F(ForwardLoopLightTest, ALocalLightsAdditionalPassDrawsOnlyInsideItsScreenRectangle)
+{
+    // The base pass draws red; the additional pass green without blending, so green shows
+    // where it drew.
+    const std::string text = "Shader \"Test/TwoPasses\" {\nSubShader {\n" +
+                             Pass("Tags { \"LightMode\" = \"ForwardBase\" } ZTest LEqual ZWrite On Cull Off",
+                                  "color = vec4(1.0, 0.0, 0.0, 1.0);") +
+                             Pass("Tags { \"LightMode\" = \"ForwardAdd\" } ZTest LEqual ZWrite Off Cull Off",
+                                  "color = vec4(0.0, 1.0, 0.0, 1.0);") +
+                             "}\n}\n";
+    Orvane::Material* lit = MakeMaterial(text);
+    struct Case
+    {
+        const char* name;
+        int type;
+        Pixel left, right;
+    };
+    const Pixel red = {255, 0, 0, 255}, green = {0, 255, 0, 255};
+    const Case cases[] = {
+        {"point light over the left half", kLightPoint, green, red},
+        {"directional light (never cut)", kLightDirectional, green, green},
+    };
+    for (const Case& c : cases)
+    {
+        nodes.clear();
+        renderers.clear();
+        AddNode({lit}, 5.0f, 0.0f, 0.0f, 20.0f);
+        CullResults results;
+        SharedLightData* data = ORVANE_NEW(SharedLightData, kMemDefault)();
+        data->m_Type = c.type;
+        ActiveLight& light = results.activeLights.lights.emplace_back();
+        light.light = data;   // the results' reference
+        light.renderMode = 1; // always per pixel
+        light.screenRect = Rectf(0.0f, 0.0f, 0.5f, 1.0f);
+        // The one node's lights: the first culled one.
+        results.perObjectLightOffsets.clear();
+        results.perObjectLightOffsets.push_back(0);
+        results.perObjectLightOffsets.push_back(1);
+        results.perObjectLights.push_back(CulledLight{0, 1.0f});
+
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        camera->SetupRender(GetDefaultPassContext(), 0);
+        gpu.device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        DrawList(results);
+        EXPECT_EQ(renderers.back()->draws, 2) << c.name << ": the base pass and one additional pass";
+        EXPECT_FALSE(gpu.device->IsScissorEnabled()) << c.name << ": the scissor state is restored";
+        const std::vector<Pixel> pixels = gpu.Read();
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
+        const Pixel left = pixels[static_cast<size_t>(kSize / 2) * kSize + kSize / 4];
+        const Pixel right = pixels[static_cast<size_t>(kSize / 2) * kSize + 3 * kSize / 4];
+        EXPECT_EQ(left, c.left) << c.name;
+        EXPECT_EQ(right, c.right) << c.name;
+    }
 }
 } // namespace
 } // namespace scenepasstests
