@@ -286,6 +286,9 @@ public:
     // Made on first use; the render steps run each event's buffers through it.
     RenderEventsContext& GetRenderEvents();
 
+    // The loop the camera renders through (its lists and stats of the last frame).
+    RenderLoop* GetRenderLoop() const { return m_RenderLoop; }
+
     // ---- Depth textures (RenderLoops/CameraDepthTexture.cpp) ----
     // Bit value 1 asks for the depth texture, 2 for the depth-normals texture.
     int GetDepthTextureMode() const { return m_DepthTextureMode; }

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/TextRendering/Font.h"
+#include "Runtime/UI/Canvas.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "tools/content-builder/BundleBuilder.h"
 #include "tools/content-builder/ContentBuilder.h"
@@ -64,12 +65,13 @@ int main(int argc, char** argv)
         return 2;
     }
     // The built-in resources hold the default font beside the core classes; the global
-    // managers hold the audio settings.
+    // managers hold the audio settings; scenes may hold canvases with their render mode.
     InitializeObjectModel(
         []
         {
             RegisterClass_Font();
             RegisterClass_AudioManager();
+            RegisterClass_Canvas();
         });
     InitPathNamePersistentManager();
     // Filling a script component looks its script up; the script manager keeps the script

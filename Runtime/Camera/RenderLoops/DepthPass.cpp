@@ -3,13 +3,14 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/RenderSort.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace
@@ -72,8 +73,8 @@ void DepthPass::PrepareSubset(Orvane::Material& material, int materialSlot, cons
     if (node.renderer == nullptr || material.GetActualRenderQueue() > 2500)
         return;
     const int subShader =
-        scenepass::SubShaderToUse(material.GetShader(), replace.replacementShader, replace.replacementTagID,
-                                  material.GetOverrideTag(replace.replacementTagID));
+        CalculateSubShaderIndexToUse(material.GetShader(), replace.replacementShader, replace.replacementTagID,
+                                     material.GetOverrideTag(replace.replacementTagID));
     if (subShader < 0)
         return;
     Shader* shader = replace.replacementShader != nullptr ? replace.replacementShader : material.GetShader();
@@ -99,8 +100,7 @@ void DepthPass::PrepareSubset(Orvane::Material& material, int materialSlot, cons
 void DepthPass::PerformRendering(ShaderPassContext& callerContext)
 {
     context.CopyFrom(callerContext);
-    // A plain sort on the calling thread: the fence stays unset, so the job runs at once.
-    std::sort(objects.begin(), objects.end(), ROSorterDepthPass());
+    SortRecordsMT(sortFence, objects.data(), static_cast<int>(objects.size()), ROSorterDepthPass());
     AddRef();
     GfxDevice& device = GetGfxDevice();
     device.ExecuteAsync(&DepthPassJob, this, sortFence);
@@ -111,11 +111,13 @@ void DepthPassJob(void* data)
 {
     DepthPass& pass = *static_cast<DepthPass*>(data);
     GfxDevice& device = GetGfxDevice();
+    RenderLoopStats stats;
+    BatchRenderer batch(stats, &pass.nodeQueue);
     device.SetViewMatrix(pass.worldToCamera);
     SetBuiltinVector(device, "orvane_LightShadowBias", Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
     SetShadowsKeywords(pass.context, kLightDirectional, kShadowHard, false, true);
 
-    // Draws go out one by one: consecutive equal states only skip the pass application.
+    // Consecutive equal states share one pass application and one batch.
     DepthPassRenderState previous;
     bool havePrevious = false;
     const ChannelAssigns* channels = nullptr;
@@ -131,20 +133,28 @@ void DepthPassJob(void* data)
         state.shader = object.shader;
         state.subShaderIndex = object.subShaderIndex;
         state.customPropertiesHash = node.customPropertiesHash;
-        if (!havePrevious || !(state == previous))
+        if (havePrevious && state == previous)
         {
+            // Forward objects drawn into a deferred depth texture break batches where the
+            // node asks for it.
+            if (pass.limitBatching && node.rendererData[1] == 0)
+                batch.Flush();
+        }
+        else
+        {
+            batch.Flush();
             previous = state;
             havePrevious = true;
-            scenepass::SetupLODFade(device, pass.context, object.lodFade);
-            scenepass::SetupOddNegativeScale(device, (node.transformType & kOddNegativeScaleTransform) != 0);
+            SetupLODFade(device, pass.context, object.lodFade);
+            SetupOddNegativeScale(device, (node.transformType & kOddNegativeScaleTransform) != 0);
             int passIndex = 0;
             Prismel::Pass* caster = object.shader->GetShadowCasterPassToUse(object.subShaderIndex, passIndex);
             channels = scenepass::ApplyPassWithMaterial(caster, *entry.shared, pass.context, object.shader, passIndex);
         }
         if (channels != nullptr)
-            scenepass::DrawNode(pass.nodeQueue, static_cast<int>(object.nodeIndex),
-                                pass.nodeQueue.GetSubset(object.nodeIndex, object.materialSlot), *channels);
+            batch.Add(object.nodeIndex, pass.nodeQueue.GetSubset(object.nodeIndex, object.materialSlot), channels);
     }
+    batch.Flush();
     pass.nodeQueue.Cleanup();
     pass.Release(kMemTempJobAlloc);
 }

@@ -1,11 +1,16 @@
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/PerObjectLightCulling.h"
 #include "Runtime/Camera/RenderLoops/BasicShaderRenderState.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/ForwardLightsBlock.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadowMap.h"
 #include "Runtime/Camera/RenderLoops/RenderSort.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Shadows.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -14,6 +19,7 @@
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -67,6 +73,18 @@ uint32_t DistanceBucket(float distance)
     return bits >> 24;
 }
 
+// Limits the draws to the light's screen rectangle (viewport units) within the viewport.
+void SetLightScissorRect(GfxDevice& device, const Rectf& light)
+{
+    const RectInt& viewport = device.GetViewport();
+    const float w = static_cast<float>(viewport.width), h = static_cast<float>(viewport.height);
+    const int x0 = static_cast<int>(std::floor(std::clamp(light.x, 0.0f, 1.0f) * w));
+    const int y0 = static_cast<int>(std::floor(std::clamp(light.y, 0.0f, 1.0f) * h));
+    const int x1 = static_cast<int>(std::ceil(std::clamp(light.x + light.width, 0.0f, 1.0f) * w));
+    const int y1 = static_cast<int>(std::ceil(std::clamp(light.y + light.height, 0.0f, 1.0f) * h));
+    device.SetScissorRect(RectInt(viewport.x + x0, viewport.y + y0, std::max(0, x1 - x0), std::max(0, y1 - y0)));
+}
+
 int InstanceIDOf(const Object* object)
 {
     return object != nullptr ? object->GetInstanceID() : 0;
@@ -108,7 +126,14 @@ private:
     template<bool opaque>
     void SortPasses(JobFence& fence, bool sortByDistance);
     void PerformRendering(JobFence& sortFence, bool disableDynamicBatching, bool clearFirst, bool opaque,
-                          RenderLoopStats& stats);
+                          int renderFlags, RenderLoopStats& stats);
+    // Whether the object's renderer receives shadows and lies within the shadow range.
+    bool ReceivesShadows(const RenderObjectData& object) const;
+    void RecordShadowReceiver(const RenderObjectData& object, const Prismel::SubShader& sub, bool vertexLit,
+                              const ForwardLightsBlock& lights);
+    // The map of a shadow-casting light for a receiver: its shadow props and keywords are set
+    // and true returned; false (nothing set) without a map texture.
+    bool SetupLightShadows(const ActiveLight& light, bool screenSpace, bool soft, ShaderPassContext& context);
     void DrawRenderablesUpTo(RenderManager::Renderables::const_iterator& cursor, int queueInclusive,
                              ShaderPassContext& context);
     const ForwardLightsBlock& LightsOf(int objectIndex) const
@@ -124,10 +149,15 @@ private:
     dynamic_array<RenderPassData> m_Passes{kMemTempAlloc};
     FindForwardLightsParams m_Params;
     bool m_VertexLitPath = false;
+    // Shadows are looked for only on the opaque list of a camera that can do them.
+    bool m_ShadowsConsidered = false;
+    float m_ShadowDistance = 0.0f;
+    ForwardShadowMaps m_Shadows;
+    const ActiveLight* m_MainShadowLight = nullptr;
 };
 
-void ForwardShaderRenderLoop::Run(bool opaque, bool disableDynamicBatching, ActiveLights& lights, bool clearFirst, int,
-                                  RenderLoopStats* stats)
+void ForwardShaderRenderLoop::Run(bool opaque, bool disableDynamicBatching, ActiveLights& lights, bool clearFirst,
+                                  int renderFlags, RenderLoopStats* stats)
 {
     QualitySettings* quality = GetQualitySettingsPtr();
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -143,13 +173,22 @@ void ForwardShaderRenderLoop::Run(bool opaque, bool disableDynamicBatching, Acti
     m_Params.ambientSH.SetZero();
     CullResults* cull = m_Context.cullResults;
     m_VertexLitPath = cull != nullptr && cull->GetRenderingPath() == kRenderPathVertex;
+    m_ShadowDistance = quality != nullptr ? quality->GetShadowDistanceForRendering() : 0.0f;
+    m_ShadowsConsidered = opaque && cull != nullptr && cull->shadowCullData != nullptr && m_Context.camera != nullptr &&
+                          m_Context.camera->CalculateCanDoShadows();
     if (m_VertexLitPath)
+    {
         m_Params.pixelLightCount = 0;
+        m_ShadowsConsidered = false;
+        m_ShadowDistance = 0.0f;
+    }
     if (cull != nullptr)
         CompleteFenceInternal(cull->perObjectLightsFence);
 
     for (size_t i = 0; i < count; ++i)
         PrepareObject(static_cast<int>(i), lights, currentRenderOptions, rgbmLightmaps);
+    if (cull != nullptr)
+        m_MainShadowLight = m_Shadows.PrepareShadowMaps(m_MainShadowLight, *cull, m_Context.shadowMapCache);
 
     JobFence sortFence;
     const bool sortByDistance = m_Context.camera != nullptr && ShouldSortOpaqueByDistance(*m_Context.camera);
@@ -159,7 +198,8 @@ void ForwardShaderRenderLoop::Run(bool opaque, bool disableDynamicBatching, Acti
         SortPasses<false>(sortFence, sortByDistance);
 
     RenderLoopStats localStats;
-    PerformRendering(sortFence, disableDynamicBatching, clearFirst, opaque, stats != nullptr ? *stats : localStats);
+    PerformRendering(sortFence, disableDynamicBatching, clearFirst, opaque, renderFlags,
+                     stats != nullptr ? *stats : localStats);
 }
 
 void ForwardShaderRenderLoop::PrepareObject(int index, ActiveLights& lights, int currentRenderOptions,
@@ -219,8 +259,8 @@ void ForwardShaderRenderLoop::PrepareObject(int index, ActiveLights& lights, int
     FindForwardLightsForObject(m_LightsBuffer, culled, culledCount, lights,
                                object.node != nullptr ? *object.node : s_NoNode, m_Params);
     const bool hasAddLights = LightsOf(index).addLightCount > 0;
-
-    // Shadow receivers are recorded here once forward shadow maps exist.
+    if (m_ShadowsConsidered && ReceivesShadows(object))
+        RecordShadowReceiver(object, sub, vertexLit, LightsOf(index));
 
     const int passCount = sub.GetPassCount();
     int suitable = 0;
@@ -248,6 +288,44 @@ void ForwardShaderRenderLoop::PrepareObject(int index, ActiveLights& lights, int
     }
 }
 
+bool ForwardShaderRenderLoop::ReceivesShadows(const RenderObjectData& object) const
+{
+    const CullResults* cull = m_Context.cullResults;
+    return object.node != nullptr && object.node->renderer != nullptr && object.node->renderer->GetReceiveShadows() &&
+           cull != nullptr && cull->shadowCullData != nullptr &&
+           IsObjectWithinShadowRange(*cull->shadowCullData, object.node->transformInfo.worldAABB);
+}
+
+void ForwardShaderRenderLoop::RecordShadowReceiver(const RenderObjectData& object, const Prismel::SubShader& sub,
+                                                   bool vertexLit, const ForwardLightsBlock& lights)
+{
+    const AABB& bounds = object.node->transformInfo.worldAABB;
+    if (lights.mainLight != nullptr)
+        m_Shadows.AddMainLightReceiver(*lights.mainLight, bounds, m_Context.worldToCamera, m_ShadowDistance,
+                                       m_MainShadowLight);
+    if (vertexLit || !sub.GetSupportsFullForwardShadows())
+        return;
+    const ActiveLight* const* add = lights.GetLights();
+    for (int l = 0; l < lights.addLightCount; ++l)
+    {
+        const ActiveLight* light = add[l];
+        if (light != nullptr && light != m_MainShadowLight && LightCastsShadows(*light) && light->shadowsVisible)
+            PutAdditionalShadowLight(bounds, *light, m_Context.worldToCamera, m_ShadowDistance,
+                                     m_Shadows.additionalShadowMaps);
+    }
+}
+
+bool ForwardShaderRenderLoop::SetupLightShadows(const ActiveLight& light, bool screenSpace, bool soft,
+                                                ShaderPassContext& context)
+{
+    const ForwardShadowMap* map = m_Shadows.FindShadowMap(&light, m_MainShadowLight);
+    if (map == nullptr || map->texture == nullptr || light.light == nullptr || m_Context.camera == nullptr)
+        return false;
+    m_Shadows.SetLightShadowProps(*m_Context.camera, *light.light, map->texture, map->shadowMatrix, context);
+    SetShadowsKeywords(context, light.light->m_Type, light.light->m_Shadows.m_Type, screenSpace, soft);
+    return true;
+}
+
 template<bool opaque>
 void ForwardShaderRenderLoop::SortPasses(JobFence& fence, bool sortByDistance)
 {
@@ -266,15 +344,35 @@ void ForwardShaderRenderLoop::DrawRenderablesUpTo(RenderManager::Renderables::co
 }
 
 void ForwardShaderRenderLoop::PerformRendering(JobFence& sortFence, bool disableDynamicBatching, bool clearFirst,
-                                               bool opaque, RenderLoopStats& stats)
+                                               bool opaque, int renderFlags, RenderLoopStats& stats)
 {
     GfxDevice& device = GetGfxDevice();
     ShaderPassContext& context = GetDefaultPassContext();
     Camera* camera = m_Context.camera;
+    SetNoShadowsKeywords(context);
     RectInt scissor;
     const bool scissorWasOn = device.IsScissorEnabled();
     if (scissorWasOn)
         device.GetScissorRect(scissor);
+    const bool softShadows = GetSoftShadowsEnabled();
+
+    // Receivers fade their shadows out towards the camera's shadow distance, measured from
+    // the view plane.
+    const bool shadowsInPlay = m_MainShadowLight != nullptr || !m_Shadows.additionalShadowMaps.empty();
+    const float fadeDistance = camera != nullptr ? camera->CalculateShadowDistance() : 0.0f;
+    m_Shadows.shadowFadeCenter = fadeDistance;
+    m_Shadows.shadowFadeType = fadeDistance;
+    const Vector3f center = m_Context.cameraPosition;
+    SetBuiltinVector(device, "orvane_ShadowFadeCenterAndType", Vector4f(center.x, center.y, center.z, 0.0f));
+    if (camera != nullptr)
+    {
+        m_Shadows.RenderShadowMaps(*camera, m_Context.worldToCamera, m_Context.shadowMapCache, softShadows, context);
+        if (shadowsInPlay)
+        {
+            camera->SetupRender(context, renderFlags | 2);
+            SetNoShadowsKeywords(context);
+        }
+    }
 
     device.SetViewMatrix(m_Context.worldToCamera);
     if (clearFirst && camera != nullptr)
@@ -312,6 +410,7 @@ void ForwardShaderRenderLoop::PerformRendering(JobFence& sortFence, bool disable
         const ForwardLightsBlock& lights = LightsOf(passData.objectIndex);
         ForwardShaderRenderState state;
         state.basic.Init(object);
+        state.basic.receivesShadows = shadowsInPlay && ReceivesShadows(object) ? 1 : 0;
         state.pass = passData.pass;
         state.lightsBlock = &lights;
         BaseRenderer* renderer = object.node != nullptr ? object.node->renderer : nullptr;
@@ -342,11 +441,26 @@ void ForwardShaderRenderLoop::PerformRendering(JobFence& sortFence, bool disable
         const TransformInfo& transform = object.node->transformInfo;
         if (passType == Prismel::kPassForwardAdd)
         {
-            // One draw per additional light; the light's values come with the lighting module.
+            // One draw per additional light; the light's own values come with the lighting
+            // module, its shadows from the maps of this call.
+            const ActiveLight* const* add = lights.GetLights();
             for (int l = 0; l < lights.addLightCount; ++l)
             {
+                const ActiveLight* light = add[l];
+                const bool local =
+                    light != nullptr && light->light != nullptr && light->light->m_Type != kLightDirectional;
+                if (local)
+                    SetLightScissorRect(device, light->screenRect);
+                bool shadowed = false;
+                if (state.basic.receivesShadows != 0 && light != nullptr && LightCastsShadows(*light))
+                    shadowed =
+                        SetupLightShadows(*light, light->light->m_Type == kLightDirectional, softShadows, context);
                 channels = object.material->SetPassFast(passData.pass, context, object.shader, passData.GetPassIndex());
                 batch.RenderSingle(*renderer, transform, object.subsetIndex, channels);
+                if (shadowed)
+                    SetNoShadowsKeywords(context);
+                if (local)
+                    device.DisableScissor();
             }
             havePrevious = false;
             continue;
@@ -356,12 +470,23 @@ void ForwardShaderRenderLoop::PerformRendering(JobFence& sortFence, bool disable
             if (passType == Prismel::kPassVertex || passType == Prismel::kPassVertexLM ||
                 passType == Prismel::kPassVertexLMRGBM)
                 device.SetWorldMatrix(Matrix4x4f::identity);
+            if (passType == Prismel::kPassForwardBase && state.basic.receivesShadows != 0 &&
+                lights.mainLight != nullptr && LightCastsShadows(*lights.mainLight))
+            {
+                // The main shadow light's map is collected on screen; another light's is not.
+                const bool isMain = lights.mainLight == m_MainShadowLight;
+                SetupLightShadows(*lights.mainLight, isMain || lights.mainLight->light->m_Type == kLightDirectional,
+                                  softShadows, context);
+            }
             channels = object.material->SetPassFast(passData.pass, context, object.shader, passData.GetPassIndex());
         }
         if (channels != nullptr)
             batch.Add(*renderer, transform, object.subsetIndex, channels);
+        if (passType == Prismel::kPassForwardBase && applyPass)
+            SetNoShadowsKeywords(context);
     }
     batch.Flush();
+    SetNoShadowsKeywords(context);
     if (scissorWasOn)
         device.SetScissorRect(scissor);
     else
@@ -376,6 +501,8 @@ void ForwardShaderRenderLoop::PerformRendering(JobFence& sortFence, bool disable
     device.SetViewMatrix(m_Context.worldToCamera);
     if (camera != nullptr)
         camera->ExecuteCommandBuffers(opaque ? 11 : 17, context);
+    m_Shadows.ReleaseStereoTextures();
+    m_Shadows.CleanupShadowJobHeaders();
 }
 } // namespace
 

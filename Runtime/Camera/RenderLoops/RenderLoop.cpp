@@ -2,12 +2,16 @@
 
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/CameraDepthTexture.h"
+#include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/ActiveColorSpace.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
@@ -44,6 +48,7 @@ void RenderLoop::PrepareFrame(bool skipRenderables, bool hasReplacement)
     opaqueObjects.resize_uninitialized(0);
     transparentObjects.resize_uninitialized(0);
     std::fill(tempBuffers, tempBuffers + kBuiltinRenderTextureTypeCount, nullptr);
+    stats = RenderLoopStats();
 }
 
 // ---- Object lists ----
@@ -128,7 +133,7 @@ void DoRenderLoop(RenderLoop& loop, RenderingPath path, CullResults& results, Sh
 {
     GfxDevice& device = GetGfxDevice();
     loop.cullResults = &results;
-    loop.shadowCullData = nullptr;
+    loop.shadowCullData = results.shadowCullData;
     loop.shadowMapCache = shadowMapCache;
     const bool wireframe = device.GetWireframe();
 
@@ -143,7 +148,7 @@ void DoRenderLoop(RenderLoop& loop, RenderingPath path, CullResults& results, Sh
     RenderTexture* depth = nullptr;
     RenderTexture* depthNormals = nullptr;
     const bool depthWasCopied = false;
-    DoForwardShaderRenderLoop(loop, loop.opaqueObjects, true, false, results.activeLights, true, 0);
+    DoForwardShaderRenderLoop(loop, loop.opaqueObjects, true, false, results.activeLights, true, 0, &loop.stats);
     (void)path;
 
     loop.camera->RenderSkybox();
@@ -152,7 +157,7 @@ void DoRenderLoop(RenderLoop& loop, RenderingPath path, CullResults& results, Sh
     // Transparent objects are always drawn forward, whatever the path.
     loop.queueStart = kGeometryQueueIndexMax + 1;
     loop.queueEnd = kQueueIndexMax;
-    DoForwardShaderRenderLoop(loop, loop.transparentObjects, false, false, results.activeLights, false, 0);
+    DoForwardShaderRenderLoop(loop, loop.transparentObjects, false, false, results.activeLights, false, 0, &loop.stats);
 
     UpdateCameraDepthTextures(*loop.camera, depth, depthNormals, loop.transparentObjects, results.shaderReplaceData,
                               depthWasCopied, false, false, GetDefaultPassContext());
@@ -177,17 +182,48 @@ void RenderRemainingObjectsThatCantHandleDeferred(RenderingPath, RenderLoop& loo
 {
     if (objects.empty())
         return;
-    DoForwardShaderRenderLoop(loop, objects, true, true, results.activeLights, false, kRenderFlagDeferredLeftovers);
+    DoForwardShaderRenderLoop(loop, objects, true, true, results.activeLights, false, kRenderFlagDeferredLeftovers,
+                              &loop.stats);
     UpdateCameraDepthTextures(*loop.camera, depth, depthNormals, objects, results.shaderReplaceData, depthWasCopied,
                               true, true, GetDefaultPassContext());
 }
 
-void UpdateCameraDepthTextures(Camera&, RenderTexture* depth, RenderTexture*, dynamic_array<RenderObjectData>& objects,
-                               const ShaderReplaceData&, bool, bool, bool, ShaderPassContext&)
+namespace
 {
-    // Only a deferred loop hands depth textures here, and none runs on this device yet.
+// The colour surface of the texture over the depth of what the camera draws into.
+void TargetOverCameraDepth(Camera& camera, RenderTexture& texture)
+{
+    RenderTexture* current = camera.GetCurrentTargetTexture();
+    RenderSurfaceBase* color = texture.GetColorSurface();
+    RenderTexture* textures[1] = {&texture};
+    RenderTexture::SetActive(1, &color, current != nullptr ? current->GetDepthSurface() : nullptr, textures, 0, -1, 0);
+}
+} // namespace
+
+void UpdateCameraDepthTextures(Camera& camera, RenderTexture* depth, RenderTexture* depthNormals,
+                               dynamic_array<RenderObjectData>& objects, const ShaderReplaceData& replace,
+                               bool depthWasCopied, bool skipDepth, bool afterForward, ShaderPassContext& context)
+{
     if (depth == nullptr || objects.empty())
         return;
+    const int restoreFlags = afterForward ? 2 : 18;
+    const int mode = camera.GetDepthTextureMode();
+    if (!skipDepth && GetGraphicsCaps().hasNativeDepthTexture && (mode & 1) != 0)
+    {
+        if (depthWasCopied)
+            RenderTexture::SetActive(depth, 0, -1, 0);
+        else
+            TargetOverCameraDepth(camera, *depth);
+        RenderSceneDepthPass(objects, replace, false, context);
+        camera.SetupRender(context, restoreFlags);
+    }
+    Shader* normalsShader = depthNormals != nullptr && (mode & 2) != 0 ? GetCameraDepthNormalsTextureShader() : nullptr;
+    if (normalsShader != nullptr)
+    {
+        TargetOverCameraDepth(camera, *depthNormals);
+        RenderSceneShaderReplacement(objects, normalsShader, "RenderType", context);
+        camera.SetupRender(context, restoreFlags);
+    }
 }
 
 void AddRenderLoopTempBuffer(RenderLoop* loop, int type, RenderTexture* texture)

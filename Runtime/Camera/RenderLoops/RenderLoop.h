@@ -5,6 +5,7 @@
 // the after-opaque filters, and the transparent list forward, back to front.
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
@@ -95,12 +96,14 @@ struct RenderLoop : RenderLoopContext
     RenderLoop& operator=(const RenderLoop&) = delete;
 
     // Per-frame reset: camera matrices and position, the sort flag, both lists emptied (their
-    // capacity kept), the temporary buffers forgotten.
+    // capacity kept), the temporary buffers forgotten, the stats zeroed.
     void PrepareFrame(bool skipRenderables, bool hasReplacement);
 
     dynamic_array<RenderObjectData> opaqueObjects{kMemRenderer};
     dynamic_array<RenderObjectData> transparentObjects{kMemRenderer};
     RenderTexture* tempBuffers[kBuiltinRenderTextureTypeCount] = {};
+    // What the loops of the last frame submitted (emptied by PrepareFrame).
+    RenderLoopStats stats;
 };
 
 RenderLoop* CreateRenderLoop(Camera& camera);

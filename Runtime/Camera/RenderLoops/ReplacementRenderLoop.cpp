@@ -2,6 +2,8 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/RenderSort.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/Material.h"
@@ -9,8 +11,6 @@
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
-
-#include <algorithm>
 
 namespace scenepass
 {
@@ -75,8 +75,8 @@ void ReplacementPass::PrepareSubset(Orvane::Material* material, int materialSlot
         material = Orvane::Material::GetDefault();
     if (material == nullptr || node.renderer == nullptr)
         return;
-    const int subShader = scenepass::SubShaderToUse(material->GetShader(), replace.replacementShader,
-                                                    replace.replacementTagID, overrideValue);
+    const int subShader = CalculateSubShaderIndexToUse(material->GetShader(), replace.replacementShader,
+                                                       replace.replacementTagID, overrideValue);
     if (subShader < 0)
         return;
 
@@ -100,8 +100,7 @@ void ReplacementPass::PrepareSubset(Orvane::Material* material, int materialSlot
 void ReplacementPass::PerformRendering(ShaderPassContext& callerContext)
 {
     context.CopyFrom(callerContext);
-    // A plain sort on the calling thread: the fence stays unset, so the job runs at once.
-    std::sort(objects.begin(), objects.end(), ROSorterReplacement());
+    SortRecordsMT(sortFence, objects.data(), static_cast<int>(objects.size()), ROSorterReplacement());
     AddRef();
     GfxDevice& device = GetGfxDevice();
     device.ExecuteAsync(&ReplacementPassJob, this, sortFence);
@@ -112,6 +111,8 @@ void ReplacementPassJob(void* data)
 {
     ReplacementPass& pass = *static_cast<ReplacementPass*>(data);
     GfxDevice& device = GetGfxDevice();
+    RenderLoopStats stats;
+    BatchRenderer batch(stats, &pass.nodeQueue);
     device.SetViewMatrix(pass.worldToCamera);
     for (const RODataReplacement& object : pass.objects)
     {
@@ -120,8 +121,8 @@ void ReplacementPassJob(void* data)
         const Prismel::IntShader* runtime = object.shader != nullptr ? object.shader->GetPrismelShader() : nullptr;
         if (entry.shared == nullptr || runtime == nullptr || object.subShaderIndex >= runtime->GetSubShaderCount())
             continue;
-        scenepass::SetupLODFade(device, pass.context, object.lodFade);
-        scenepass::SetupOddNegativeScale(device, (node.transformType & kOddNegativeScaleTransform) != 0);
+        SetupLODFade(device, pass.context, object.lodFade);
+        SetupOddNegativeScale(device, (node.transformType & kOddNegativeScaleTransform) != 0);
         const Prismel::SubShader& sub = runtime->GetSubShader(object.subShaderIndex);
         const int subset = pass.nodeQueue.GetSubset(object.nodeIndex, object.materialSlot);
         for (int p = 0; p < sub.GetPassCount(); ++p)
@@ -129,7 +130,7 @@ void ReplacementPassJob(void* data)
             const ChannelAssigns* channels =
                 scenepass::ApplyPassWithMaterial(sub.GetPass(p), *entry.shared, pass.context, object.shader, p);
             if (channels != nullptr)
-                scenepass::DrawNode(pass.nodeQueue, static_cast<int>(object.nodeIndex), subset, *channels);
+                batch.RenderSingle(object.nodeIndex, subset, channels);
         }
     }
     pass.nodeQueue.Cleanup();

@@ -25,20 +25,6 @@ uint64_t PackSortKey(int subShaderIndex, int staticBatchIndex, float distance, i
     return (sub << 27) | (batch << 19) | (depth << 9) | (material << 4);
 }
 
-int SubShaderToUse(const Shader* materialShader, const Shader* replacement, int tagID, int overrideValue)
-{
-    if (replacement == nullptr)
-        return materialShader != nullptr ? materialShader->GetActiveSubShaderIndex() : -1;
-    if (tagID < 0)
-        return 0;
-    int value = overrideValue;
-    if (value < 0 && materialShader != nullptr && materialShader->GetPrismelShader() != nullptr)
-        value = materialShader->GetPrismelShader()->GetTag(tagID, true);
-    if (value < 0)
-        return -1;
-    return replacement->GetSubShaderWithTagValue(tagID, value);
-}
-
 int FindOrAddNode(RenderNodeQueue& queue, RendererNodeMap& map, const VisibleNode& node, int tagID)
 {
     BaseRenderer& renderer = *node.renderer;
@@ -63,28 +49,6 @@ float ViewDepthOfNode(const Matrix4x4f& worldToCamera, const VisibleNode& node)
            worldToCamera.Get(2, 3);
 }
 
-void SetupLODFade(GfxDevice& device, ShaderPassContext& context, float fade)
-{
-    // Built-in keyword numbers of "LOD_FADE_PERCENTAGE" and "LOD_FADE_CROSSFADE".
-    const int percentage = 29;
-    const int crossfade = 30;
-    device.SetLODFade(std::fabs(fade));
-    if (fade < 0.0f)
-        context.keywords.Enable(percentage);
-    else
-        context.keywords.Disable(percentage);
-    if (fade > 0.0f)
-        context.keywords.Enable(crossfade);
-    else
-        context.keywords.Disable(crossfade);
-}
-
-void SetupOddNegativeScale(GfxDevice& device, bool oddNegativeScale)
-{
-    SetBuiltinVector(device, "orvane_WorldTransformParams",
-                     Vector4f(0.0f, 0.0f, 0.0f, oddNegativeScale ? -1.0f : 1.0f));
-}
-
 const ChannelAssigns* ApplyPassWithMaterial(Prismel::Pass* pass, SharedMaterialData& material,
                                             ShaderPassContext& context, Shader* shader, int passIndex)
 {
@@ -100,13 +64,4 @@ const ChannelAssigns* ApplyPassWithMaterial(Prismel::Pass* pass, SharedMaterialD
     return channels;
 }
 
-void DrawNode(const RenderNodeQueue& queue, int nodeIndex, int subset, const ChannelAssigns& channels)
-{
-    const RenderNodeQueue::Node& node = queue.nodes[nodeIndex];
-    GetGfxDevice().SetWorldMatrixAndType(node.worldMatrix, static_cast<int>(node.transformType));
-    if (node.drawCallback != nullptr)
-        node.drawCallback(queue, nodeIndex, channels, subset);
-    else if (node.renderer != nullptr)
-        node.renderer->Render(subset, channels);
-}
 } // namespace scenepass

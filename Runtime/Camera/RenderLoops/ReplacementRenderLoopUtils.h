@@ -37,11 +37,6 @@ using RendererNodeMap = std::unordered_map<const BaseRenderer*, int>;
 // (bits 4 to 8).
 uint64_t PackSortKey(int subShaderIndex, int staticBatchIndex, float distance, int materialInstanceID);
 
-// The subshader to draw with: the material shader's active one without a replacement; with
-// one, the replacement's first for a negative tag, else its subshader whose tag has the
-// override value (or the material shader's own value for the tag); -1 when none matches.
-int SubShaderToUse(const Shader* materialShader, const Shader* replacement, int tagID, int overrideValue);
-
 // The view-space depth of the node's bounds centre (negative in front of the camera).
 float ViewDepthOfNode(const Matrix4x4f& worldToCamera, const VisibleNode& node);
 
@@ -49,16 +44,8 @@ float ViewDepthOfNode(const Matrix4x4f& worldToCamera, const VisibleNode& node);
 // node's placement) the first time; -1 when the renderer cannot be drawn this way.
 int FindOrAddNode(RenderNodeQueue& queue, RendererNodeMap& map, const VisibleNode& node, int tagID);
 
-// Device LOD fade |fade|; "LOD_FADE_PERCENTAGE" for negative, "LOD_FADE_CROSSFADE" for
-// positive fades.
-void SetupLODFade(GfxDevice& device, ShaderPassContext& context, float fade);
-// The w of "orvane_WorldTransformParams": -1 for an odd number of negative scale axes.
-void SetupOddNegativeScale(GfxDevice& device, bool oddNegativeScale);
-
 // Applies the pass with the material's keywords added for its duration and its properties;
 // the channel bindings, or null when it does not draw.
 const ChannelAssigns* ApplyPassWithMaterial(Prismel::Pass* pass, SharedMaterialData& material,
                                             ShaderPassContext& context, Shader* shader, int passIndex);
-// Sets the node's world matrix and draws one submesh of it through its callback or renderer.
-void DrawNode(const RenderNodeQueue& queue, int nodeIndex, int subset, const ChannelAssigns& channels);
 } // namespace scenepass

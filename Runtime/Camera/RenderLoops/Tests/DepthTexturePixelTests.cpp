@@ -2,11 +2,13 @@
 // passes draw, read back through shaders that turn the textures into colours.
 #include "Runtime/Camera/RenderLoops/CameraDepthTexture.h"
 #include "Runtime/Camera/RenderLoops/DepthPass.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/Tests/ScenePassFixture.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -63,22 +65,13 @@ protected:
         ScenePassTest::SetUp();
         if (!started)
             return;
-        quality = static_cast<QualitySettings*>(
-            Object::Produce(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+        StartQualitySettings();
         SetUseScreenSpaceShadows(false);
     }
     void TearDown() override
     {
         SetUseScreenSpaceShadows(false);
-        if (started)
-            SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
         ScenePassTest::TearDown();
-    }
-
-    QualitySettings::QualitySetting& Level()
-    {
-        return quality->GetQualitySettingsForEditing()[quality->GetCurrentIndex()];
     }
 
     // The results of a cull that found the nodes.
@@ -111,8 +104,6 @@ protected:
         return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," +
                std::to_string(p[3]);
     }
-
-    QualitySettings* quality = nullptr;
 };
 
 TEST_F(DepthTexturePixelTest, DepthModeOneDrawsTheNearerOfTwoCastersDarkerInEitherOrder)
@@ -305,6 +296,116 @@ TEST_F(DepthTexturePixelTest, EqualDepthStatesShareOnePassApplicationAndEveryObj
             EXPECT_EQ(renderer->draws, 1) << c.name;
         RenderTexture::SetActive(nullptr, 0, -1, 0);
         GetRenderBufferManager().ReleaseTempBuffer(target);
+    }
+}
+
+// A quad that joins batches: a multiple draw is journalled, then each instance drawn.
+class BatchingQuad : public QuadRenderer
+{
+public:
+    using QuadRenderer::QuadRenderer;
+    bool AllowsBatching() const override { return true; }
+    void RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels) override
+    {
+        submissions.push_back(static_cast<int>(data.instanceCount));
+        for (uint32_t i = 0; i < data.instanceCount; ++i)
+        {
+            GetGfxDevice().SetWorldMatrixAndType(data.instances[i].matrix, data.instances[i].transformType);
+            static_cast<BatchingQuad*>(data.instances[i].renderer)->Render(0, channels);
+        }
+    }
+    static std::vector<int> submissions;
+};
+std::vector<int> BatchingQuad::submissions;
+
+TEST_F(DepthTexturePixelTest, EqualDepthStatesGoOutAsOneBatchUnlessBatchingIsLimited)
+{
+    Material* caster = MakeMaterial(CasterShader());
+    struct Case
+    {
+        const char* name;
+        bool limitBatching;
+        std::vector<int> submissions;
+    };
+    // The nodes' second renderer value is 0: a limited pass draws each alone.
+    const Case cases[] = {{"free", false, {3}}, {"limited", true, {}}};
+    for (const Case& c : cases)
+    {
+        nodes.clear();
+        renderers.clear();
+        BatchingQuad::submissions.clear();
+        // Side by side at one depth, so each shows where it was drawn.
+        for (int i = 0; i < 3; ++i)
+            AddNode<BatchingQuad>({caster}, 5.0f, -2.0f + 2.0f * static_cast<float>(i), 0.0f, 0.9f);
+        RenderTexture* target = GetRenderBufferManager().GetTempBuffer(kSize, kSize, kDepthFormat24, kRTFormatDepth, 0,
+                                                                       kRTReadWriteLinear, 1);
+        ASSERT_NE(target, nullptr);
+        RenderTexture::SetActive(target, 0, -1, 0);
+        RenderSceneDepthPass(nodes, ShaderReplaceData(), c.limitBatching, GetDefaultPassContext());
+        EXPECT_EQ(BatchingQuad::submissions, c.submissions) << c.name;
+        for (const auto& renderer : renderers)
+            EXPECT_EQ(renderer->draws, 1) << c.name;
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        GetRenderBufferManager().ReleaseTempBuffer(target);
+    }
+}
+
+TEST_F(DepthTexturePixelTest, ObjectsADeferredLoopHandsBackAreAddedToItsDepthTexture)
+{
+    if (!GetGraphicsCaps().hasNativeDepthTexture)
+        GTEST_SKIP() << "no native depth textures";
+    Material* caster = MakeMaterial(CasterShader());
+    struct Case
+    {
+        const char* name;
+        int mode;
+        bool skipDepth;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"depth asked for", 1, false, true},
+        {"depth skipped", 1, true, false},
+        {"the camera asks for no depth", 0, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        nodes.clear();
+        renderers.clear();
+        // Over the left half of the view, in front of a far plane the texture is cleared to.
+        AddNode({caster}, 3.0f, -1.0f, 0.0f, 1.0f);
+        camera->SetDepthTextureMode(c.mode);
+        CullResults results;
+        Fill(results);
+        RenderLoop* loop = CreateRenderLoop(*camera);
+        loop->cullResults = &results;
+        loop->PrepareFrame(false, false);
+        BuildRenderObjectLists(*loop, results);
+        ASSERT_EQ(loop->opaqueObjects.size(), 1u) << c.name;
+
+        RenderTexture* depth = GetRenderBufferManager().GetTempBuffer(kSize, kSize, kDepthFormat24, kRTFormatDepth, 0,
+                                                                      kRTReadWriteLinear, 1);
+        ASSERT_NE(depth, nullptr);
+        // As after the deferred loop: the camera set up, its depth copied into the texture.
+        camera->SetupRender(GetDefaultPassContext(), 0);
+        RenderTexture::SetActive(depth, 0, -1, 0);
+        gpu.device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0);
+        UpdateCameraDepthTextures(*camera, depth, nullptr, loop->opaqueObjects, ShaderReplaceData(), true, c.skipDepth,
+                                  true, GetDefaultPassContext());
+        EXPECT_EQ(renderers.back()->draws, c.drawn ? 1 : 0) << c.name;
+
+        GetDefaultPassContext().properties.SetTexture(Prismel::FastPropertyName("_HandedDepth"), depth);
+        const std::vector<Pixel> pixels = ShowOnScreen(TextureAsColorShader("_HandedDepth"));
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
+        const Pixel object = At(pixels, 16, 32);
+        const Pixel cleared = At(pixels, 48, 32);
+        EXPECT_EQ(cleared[0], 255) << c.name << " " << Text(cleared);
+        if (c.drawn)
+            EXPECT_NEAR(object[0], 179, 4) << c.name << " " << Text(object);
+        else
+            EXPECT_EQ(object[0], 255) << c.name << " " << Text(object);
+        loop->cullResults = nullptr;
+        DeleteRenderLoop(loop);
+        GetRenderBufferManager().ReleaseTempBuffer(depth);
     }
 }
 

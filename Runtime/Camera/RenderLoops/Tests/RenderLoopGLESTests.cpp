@@ -473,5 +473,13 @@ TEST_F(RenderLoopGLES, AnObjectOutsideTheFrustumOrTheCullingMaskIsNeitherDrawnNo
     ASSERT_EQ(pixels.size(), size_t(kSize * kSize));
     EXPECT_EQ(behind.draws + aside.draws + masked.draws, 0);
     EXPECT_EQ(At(pixels, kSize / 2, kSize / 2), (Pixel{0, 0, 0, 255}));
+    // Nor counted: the camera's loop submitted nothing, and one visible quad counts once.
+    ASSERT_NE(camera.GetRenderLoop(), nullptr);
+    EXPECT_EQ(camera.GetRenderLoop()->stats.singleDraws + camera.GetRenderLoop()->stats.multipleDraws, 0);
+    QuadRenderer& seen = AddQuad("seen", &red, 5, ColorRGBAf(), true);
+    const std::vector<Pixel> after = RenderAndRead();
+    EXPECT_EQ(seen.draws, 1);
+    EXPECT_EQ(camera.GetRenderLoop()->stats.singleDraws + camera.GetRenderLoop()->stats.multipleDraws, 1);
+    EXPECT_EQ(At(after, kSize / 2, kSize / 2), (Pixel{255, 0, 0, 255}));
 }
 } // namespace

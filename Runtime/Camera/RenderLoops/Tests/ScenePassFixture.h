@@ -2,11 +2,13 @@
 // Shared by the depth, replacement and shadow-map tests: the shader fixture on Mesa's OpenGL
 // ES device, the temporary-texture pool, a 64 x 64 screen, a current camera looking down -z
 // from the origin, and renderers that own a quad of their own to draw.
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Testing/TestRenderer.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextureMap.h"
@@ -96,7 +98,7 @@ class ScenePassTest : public ShaderTesting::ShaderTest
 protected:
     void SetUp() override
     {
-        extraRegistration = &RegisterScenePassClasses;
+        extraRegistration = scenePassRegistration;
         ShaderTest::SetUp();
         if (!gpu.Start(kGfxLevelES3))
             GTEST_SKIP() << "no OpenGL ES 3 context on the host";
@@ -115,6 +117,8 @@ protected:
     }
     void TearDown() override
     {
+        if (quality != nullptr)
+            SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
         if (started)
         {
             GetRenderManager().SetCurrentCamera(nullptr);
@@ -131,17 +135,30 @@ protected:
         gpu.Stop();
     }
 
+    // Quality settings of their own for the test, at their current level.
+    void StartQualitySettings()
+    {
+        quality = static_cast<QualitySettings*>(
+            Object::Produce(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+    }
+    QualitySettings::QualitySetting& Level()
+    {
+        return quality->GetQualitySettingsForEditing()[quality->GetCurrentIndex()];
+    }
+
     Orvane::Material* MakeMaterial(const std::string& text)
     {
         return Orvane::Material::CreateMaterial(MakeShader(text), 0);
     }
 
-    // A visible node of a new quad renderer with these material slots, centred at (x, y, z)
-    // and scaled by `half` in x and y.
+    // A visible node of a new quad renderer (or one derived from it) with these material
+    // slots, centred at (x, y, z) and scaled by `half` in x and y.
+    template<class Renderer = QuadRenderer>
     VisibleNode& AddNode(const std::vector<Orvane::Material*>& slots, float z = -5.0f, float x = 0.0f, float y = 0.0f,
                          float half = 1.0f)
     {
-        renderers.push_back(std::make_unique<QuadRenderer>(*gpu.device));
+        renderers.push_back(std::make_unique<Renderer>(*gpu.device));
         QuadRenderer& renderer = *renderers.back();
         for (Orvane::Material* material : slots)
             renderer.materials.push_back(PPtr<Orvane::Material>(material));
@@ -157,9 +174,13 @@ protected:
         return node;
     }
 
+    // The classes the object model starts with; a derived fixture may name more (set in its
+    // constructor).
+    void (*scenePassRegistration)() = &RegisterScenePassClasses;
     RealGfxDeviceGLES gpu;
     RecordingScreenManager screen;
     Camera* camera = nullptr;
+    QualitySettings* quality = nullptr;
     std::vector<std::unique_ptr<QuadRenderer>> renderers;
     dynamic_array<VisibleNode> nodes{kMemTempAlloc};
     bool started = false;
