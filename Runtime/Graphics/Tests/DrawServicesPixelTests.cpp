@@ -2,6 +2,7 @@
 // boundary, a mesh of three sub-meshes, a quads mesh drawn from its device buffers against its
 // triangle twin, a dynamic batch against the same meshes one by one, the clear quad's eight
 // passes over a partial viewport.
+#include "Runtime/Camera/Testing/TestRenderer.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Graphics/DrawUtil.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -258,10 +260,12 @@ TEST_F(DrawServicesPixels, ADynamicBatchDrawsTheSamePixelsAsOneByOneDraws)
     const ChannelAssigns* channels = ApplyVertexColor();
     ASSERT_NE(channels, nullptr);
     std::vector<BatchInstanceData> instances(4);
+    std::deque<TestRenderer> renderers(4);
     const float centres[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {0.4f, 0.45f}};
     for (int i = 0; i < 4; ++i)
     {
-        instances[i].mesh = &FanMesh(0, 0, static_cast<uint8_t>(60 * i));
+        renderers[i].mesh = &FanMesh(0, 0, static_cast<uint8_t>(60 * i));
+        instances[i].renderer = &renderers[i];
         instances[i].matrix.Get(0, 3) = centres[i][0];
         instances[i].matrix.Get(1, 3) = centres[i][1];
         instances[i].matrix.Get(0, 0) = i == 3 ? 1.5f : 1.0f; // one scaled instance
