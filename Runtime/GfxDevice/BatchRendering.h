@@ -1,7 +1,7 @@
 #pragma once
 // Batch rendering: the copy kernels of dynamic batching (indices rebased, vertices transformed
 // on the CPU into one interleaved stream) and the rule that groups a run of draws of one pass
-// into dynamic batches or draws them one by one.
+// into static-batch draws of many ranges, dynamic batches, or single draws.
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/Math/Matrix4x4.h"
 

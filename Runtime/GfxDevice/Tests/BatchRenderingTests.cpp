@@ -2,6 +2,7 @@
 // and how a run of draws splits into batches and single draws on the recording device.
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Testing/TestRenderer.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -534,5 +536,26 @@ TEST_F(BatchRenderingTest, AMeshWithExtraStreamsIsDrawnAloneWithThem)
     EXPECT_EQ(device.GetStats().dynamicBatches, 0);
     ASSERT_EQ(device.Draws().size(), 2u);
     EXPECT_EQ(device.Draws()[0].streamCount, 2);
+}
+
+TEST_F(BatchRenderingTest, IntermediateMeshRenderersBatchTheirMeshes)
+{
+    std::vector<std::unique_ptr<MeshIntermediateRenderer>> renderers;
+    std::vector<BatchInstanceData> instances(3);
+    for (int i = 0; i < 3; ++i)
+    {
+        renderers.push_back(std::make_unique<MeshIntermediateRenderer>());
+        renderers.back()->Initialize(Matrix4x4f::identity, &MakeMesh(4 + i, false, false, float(i)), AABB(),
+                                     PPtr<Orvane::Material>(), 0, 0, false, 0);
+        instances[i].renderer = renderers.back().get();
+    }
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    RenderMultipleMeshData data{instances.data(), 3, true};
+    renderers[0]->RenderMultiple(data, channels);
+    ASSERT_EQ(device.Draws().size(), 1u);
+    EXPECT_EQ(device.Draws()[0].range.vertexCount, 15u);
+    EXPECT_EQ(device.GetStats().dynamicBatches, 1);
+    renderers.clear(); // before their meshes go
 }
 } // namespace batchrenderingtests
