@@ -500,11 +500,6 @@ bool TakeSubMesh(BatchMesh& mesh, int subMeshIndex)
     return true;
 }
 
-bool TessellationActive(GfxDevice& device)
-{
-    return device.IsShaderActive(kShaderHull) || device.IsShaderActive(kShaderDomain);
-}
-
 // Primitives of a range as the static-batch statistics count them.
 uint32_t StaticBatchPrimitives(const DrawBuffersRange& range)
 {
@@ -645,7 +640,7 @@ void RenderRun(Source& source, const RenderMultipleMeshData& data, const Channel
     const ShaderPropertySheet* properties = source.Properties(data.instances[0]);
     ApplyRunProperties(properties, sharedProperties);
     const uint32_t batchMask = BatchChannelMask(channels);
-    const bool tessellated = TessellationActive(GetGfxDevice());
+    const bool tessellated = DrawUtil::TessellationStagesActive();
     BatchMesh first, next;
     bool haveNext = false;
     uint32_t i = 0;

@@ -16,13 +16,19 @@
 
 namespace DrawUtil
 {
+bool TessellationStagesActive()
+{
+    GfxDevice& device = GetGfxDevice();
+    return device.IsShaderActive(kShaderHull) || device.IsShaderActive(kShaderDomain);
+}
+
 void DrawMeshBuffersRaw(const MeshBuffers& buffers, const Mesh& mesh, const ChannelAssigns& channels, int subMeshIndex)
 {
     if (mesh.GetSubMeshCount() == 0)
         return;
     GfxDevice& device = GetGfxDevice();
     // Tessellation stages take triangle lists: strips are handed over in that form.
-    const bool tessellated = device.IsShaderActive(kShaderHull) || device.IsShaderActive(kShaderDomain);
+    const bool tessellated = TessellationStagesActive();
     const DrawBuffersRange range = mesh.GetSubMeshDrawBuffersRange(mesh.GetSubMeshIndex(subMeshIndex), tessellated);
     if (range.vertexCount == 0)
         return;
@@ -59,7 +65,7 @@ void DrawMeshRawFromNodeQueue(const RenderNodeQueue& queue, int nodeIndex, const
     if (subMeshes.empty() || !record.ExtractMeshBuffers(channels.sourceMask, buffers))
         return;
     GfxDevice& device = GetGfxDevice();
-    const bool tessellated = device.IsShaderActive(kShaderHull) || device.IsShaderActive(kShaderDomain);
+    const bool tessellated = TessellationStagesActive();
     const int last = static_cast<int>(subMeshes.size()) - 1;
     const DrawBuffersRange range =
         GetSubMeshDrawRange(subMeshes[static_cast<size_t>(std::clamp(subMeshIndex, 0, last))], tessellated);

@@ -16,6 +16,8 @@ struct RenderNodeQueue;
 
 namespace DrawUtil
 {
+// A hull or domain program is bound: sub-meshes are drawn from their triangle-list forms.
+bool TessellationStagesActive();
 // One sub-mesh (clamped to the last) from buffers already taken from the mesh.
 void DrawMeshBuffersRaw(const MeshBuffers& buffers, const Mesh& mesh, const ChannelAssigns& channels, int subMeshIndex);
 // One sub-mesh with the mesh's buffers for the channels the pass reads.
