@@ -317,6 +317,7 @@ protected:
         node.worldMatrix.Get(0, 3) = static_cast<float>(index);
         node.rendererData[RenderNodeQueue::kRendererDataStaticBatchIndex] = staticBatch;
         node.drawCallback = &DrawUtil::DrawMeshRawFromNodeQueue;
+        node.drawMultipleCallback = &RenderMultipleMeshes;
         node.cleanupCallback = &DrawUtil::CleanupDrawMeshRawFromNodeQueue;
         const int offset = queue.ReserveAdditionalData(sizeof(MeshRenderingData));
         MeshRenderingData record;
