@@ -12,7 +12,9 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextureMap.h"
+#include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Graphics/Tests/RenderTextureFixture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
@@ -27,6 +29,16 @@
 
 namespace
 {
+// A renderer that draws nothing itself: what the fuzz reaches is how commands find and place it.
+class FuzzRenderer : public Renderer
+{
+    ORVANE_DECLARE_OBJECT(FuzzRenderer, Renderer, 19, "FuzzRenderer")
+public:
+    FuzzRenderer(MemLabelIdentifier label, ObjectCreationMode mode) : Renderer(kRendererMesh, label, mode) {}
+    void Render(int, const ChannelAssigns&) override {}
+};
+ORVANE_IMPLEMENT_OBJECT(FuzzRenderer, false)
+
 void RegisterCommandBufferClasses()
 {
     RegisterClass_Texture();
@@ -34,12 +46,15 @@ void RegisterCommandBufferClasses()
     RegisterClass_Shader();
     RegisterClass_Material();
     RegisterClass_Mesh();
+    RegisterInitializeClassCallback(FuzzRenderer::kClassID, &FuzzRenderer::RegisterClass, nullptr, nullptr, nullptr);
 }
+
+constexpr int kWorldIDCount = 7;
 
 struct World
 {
     RecordingGfxDevice* device = nullptr;
-    int ids[4] = {};
+    int ids[kWorldIDCount] = {};
     Prismel::FastPropertyName names[3];
 };
 
@@ -71,6 +86,17 @@ World& StartOnce()
         w.ids[1] = mesh->GetInstanceID();
         w.ids[2] = material ? material->GetInstanceID() : 0;
         w.ids[3] = texture->GetInstanceID();
+        // A renderer on an (inactive) object with a transform, one on no object, and a material
+        // with a shader, so renderer draws get as far as finding and placing the renderer.
+        Orvane::GameObject& go = CreateGameObjectWithHideFlags("fuzz", false, 0, "Transform", "FuzzRenderer", nullptr);
+        Object* placed = go.QueryComponentExactTypeImplementation(FuzzRenderer::kClassID);
+        Object* loose = Object::Produce(FuzzRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        auto* shader = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        shader->AwakeFromLoad(kDefaultAwakeFromLoad);
+        Orvane::Material* shaded = Orvane::Material::CreateMaterial(*shader, 0);
+        w.ids[4] = placed ? placed->GetInstanceID() : 0;
+        w.ids[5] = loose ? loose->GetInstanceID() : 0;
+        w.ids[6] = shaded ? shaded->GetInstanceID() : 0;
         w.names[0] = Prismel::FastPropertyName("_FuzzA");
         w.names[1] = Prismel::FastPropertyName("_FuzzB");
         w.names[2] = Prismel::FastPropertyName("_FuzzNeverTaken");
@@ -105,7 +131,7 @@ struct Input
 int PickID(World& w, Input& in)
 {
     const uint8_t b = in.Byte();
-    return b < 200 ? w.ids[b % 4] : in.Int();
+    return b < 200 ? w.ids[b % kWorldIDCount] : in.Int();
 }
 
 RenderTextureParam PickTarget(World& w, Input& in)

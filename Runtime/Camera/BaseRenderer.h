@@ -10,6 +10,7 @@
 #include <cstdint>
 
 struct ChannelAssigns;
+class Mesh;
 class ShaderPropertySheet;
 class Transform;
 struct RenderMultipleMeshData;
@@ -68,6 +69,10 @@ public:
     virtual int GetSubsetIndex(int i) const { return i; }
     virtual int GetStaticBatchIndex() const { return 0; }
     virtual uint32_t GetMeshIDSmall() const { return 0; }
+    // The mesh the batched draws of this renderer take, and the mesh whose vertex streams are
+    // added to it; renderers without meshes answer null.
+    virtual Mesh* GetMeshUsedForRendering() const { return nullptr; }
+    virtual Mesh* GetAdditionalVertexStreams() const { return nullptr; }
     virtual int GetDistanceSortPriority() const { return 0; }
     virtual void UpdateTransformInfo() = 0;
     // The renderer scene moved this renderer's node: its new handle.

@@ -83,6 +83,7 @@ public:
     // 1 shifted by the layer; 0 for a layer of 32 or more.
     virtual uint32_t GetLayerMask() const;
     virtual Mesh* GetMesh() const { return nullptr; }
+    Mesh* GetMeshUsedForRendering() const override { return GetMesh(); }
     virtual void OnAssetDeleted() = 0;
     virtual void OnAssetBoundsChanged() {}
     virtual void UpdateAABB() {}

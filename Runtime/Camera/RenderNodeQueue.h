@@ -27,6 +27,14 @@ struct RenderNodeQueue
         kReceivesShadows = 1 << 2,
     };
 
+    // What a mesh renderer's node keeps in rendererData: its mesh ID, and the static-batch
+    // index (non-zero when the node draws ranges of a combined static-batch mesh).
+    enum RendererDataSlot
+    {
+        kRendererDataMeshID = 0,
+        kRendererDataStaticBatchIndex = 1,
+    };
+
     // One material slot in additionalData at materialsOffset.
     struct MaterialEntry
     {

@@ -1,14 +1,18 @@
 #include "Runtime/GfxDevice/BatchRendering.h"
 
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRenderingData.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/SpriteRenderData.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -414,6 +418,11 @@ void TransformSprite(uint8_t*& vertexDst, uint16_t*& indexDst, uint32_t channelM
 
 namespace
 {
+// Renderer kinds: mesh renderers bring static batches and extra streams, kinds from 10 on a
+// mesh of their own.
+constexpr uint32_t kMeshRendererType = 1;
+constexpr uint32_t kOtherMeshRendererTypes = 10;
+
 // The shader's channels with the holes between the lowest and highest of colour and texture
 // coordinates filled, so the batch vertex has no gaps.
 uint32_t BatchChannelMask(const ChannelAssigns& channels)
@@ -469,90 +478,368 @@ uint32_t TransformFlagsFor(uint32_t shaderChannels, uint32_t meshChannels, int t
     return flags;
 }
 
-void DrawOneByOne(const BatchInstanceData& instance, const ChannelAssigns& channels)
+// What one instance of a run draws from, whichever form found it.
+struct BatchMesh
 {
-    if (!instance.mesh)
-        return;
+    const SharedMeshData* shared = nullptr;
+    const Mesh* mesh = nullptr; // the renderer form's mesh
     MeshBuffers buffers;
-    if (!instance.mesh->GetMeshBuffers(buffers, channels.sourceMask))
-        return;
-    GetGfxDevice().SetWorldMatrixAndType(instance.matrix, instance.transformType);
-    DrawUtil::DrawMeshBuffersRaw(buffers, *instance.mesh, channels, instance.subMeshIndex);
-}
-} // namespace
+    const SubMesh* subMesh = nullptr;       // clamped to the last
+    const GfxBuffer* staticBatch = nullptr; // the combined mesh's index buffer
+    bool additionalStreams = false;
+    int transformType = 0;
+};
 
-void RenderMultipleMeshes(const RenderMultipleMeshData& data, const ChannelAssigns& channels, bool sharedProperties)
+bool TakeSubMesh(BatchMesh& mesh, int subMeshIndex)
 {
-    (void)sharedProperties; // renderers carry no property sheets yet
-    const uint32_t batchMask = BatchChannelMask(channels);
+    const std::vector<SubMesh>& subMeshes = mesh.shared->GetSubMeshes();
+    if (subMeshes.empty() || mesh.shared->GetVertexCount() == 0)
+        return false;
+    const int last = static_cast<int>(subMeshes.size()) - 1;
+    mesh.subMesh = &subMeshes[static_cast<size_t>(std::clamp(subMeshIndex, 0, last))];
+    return true;
+}
+
+// Primitives of a range as the static-batch statistics count them.
+uint32_t StaticBatchPrimitives(const DrawBuffersRange& range)
+{
+    const uint32_t n = range.indexCount;
+    switch (range.topology)
+    {
+    case kPrimitiveTriangles:
+        return n / 3;
+    case kPrimitiveTriangleStrip:
+        return n >= 2 ? n - 2 : 0;
+    case kPrimitiveQuads:
+        return n / 4;
+    case kPrimitiveLines:
+        return n / 2;
+    case kPrimitiveLineStrip:
+        return n >= 1 ? n - 1 : 0;
+    default:
+        return n;
+    }
+}
+
+// The ranges of one static-batch draw: on the stack up to a bound, then in a temporary block.
+class StaticBatchRanges
+{
+public:
+    StaticBatchRanges() = default;
+    StaticBatchRanges(const StaticBatchRanges&) = delete;
+    StaticBatchRanges& operator=(const StaticBatchRanges&) = delete;
+
+    void Add(const DrawBuffersRange& range)
+    {
+        if (m_Count < kStackCount)
+        {
+            m_Stack[m_Count++] = range;
+            return;
+        }
+        if (m_Heap.empty())
+            m_Heap.assign(m_Stack, m_Stack + kStackCount);
+        m_Heap.push_back(range);
+        ++m_Count;
+    }
+    const DrawBuffersRange* Data() const { return m_Heap.empty() ? m_Stack : m_Heap.data(); }
+    uint32_t Count() const { return m_Count; }
+    bool OnHeap() const { return !m_Heap.empty(); }
+
+private:
+    static constexpr uint32_t kStackCount = kStaticBatchStackRangeBytes / sizeof(DrawBuffersRange);
+    DrawBuffersRange m_Stack[kStackCount];
+    dynamic_array<DrawBuffersRange> m_Heap{kMemTempAlloc};
+    uint32_t m_Count = 0;
+};
+
+// May next join the static-batch group that first starts, with the group's index count so far?
+bool JoinsStaticBatch(const BatchMesh& first, const BatchMesh& next, uint32_t shaderChannels, uint32_t indices)
+{
+    return next.staticBatch == first.staticBatch && next.subMesh->topology == first.subMesh->topology &&
+           next.buffers.vertexStreamCount > 0 && first.buffers.vertexStreamCount > 0 &&
+           next.buffers.vertexStreams[0].buffer == first.buffers.vertexStreams[0].buffer &&
+           ((next.shared->GetChannelMask() ^ first.shared->GetChannelMask()) & shaderChannels) == 0 &&
+           indices + BatchIndexCount(*next.subMesh, false) <= GfxDevice::GetMaxStaticBatchIndices();
+}
+
+bool CanStartDynamicBatch(const BatchMesh& first, uint32_t batchMask)
+{
+    const SubMesh& sub = *first.subMesh;
+    return !(first.transformType & 4) && !first.additionalStreams && sub.topology != kPrimitiveLineStrip &&
+           sub.indexCount < kDynamicBatchMaxIndexCount && first.shared->GetVertexData().GetDataPtr() != nullptr &&
+           CanUseDynamicBatching(*first.shared, batchMask, sub.vertexCount);
+}
+
+bool JoinsDynamicBatch(const BatchMesh& first, const BatchMesh& next, uint32_t batchMask, uint32_t vertices,
+                       uint32_t indices)
+{
+    const SubMesh& sub = *next.subMesh;
+    return !(next.transformType & 4) && next.staticBatch == nullptr && !next.additionalStreams &&
+           sub.topology == first.subMesh->topology && CanUseDynamicBatching(*next.shared, batchMask, sub.vertexCount) &&
+           vertices + sub.vertexCount <= kDynamicBatchMaxVertexCount &&
+           indices + BatchIndexCount(sub, false) <= kDynamicBatchMaxIndexCount &&
+           next.shared->GetVertexData().GetDataPtr() != nullptr &&
+           SameBatchChannels(first.shared->GetVertexData(), next.shared->GetVertexData(), batchMask);
+}
+
+void ApplyRunProperties(const ShaderPropertySheet* properties, bool shared)
+{
+    if (properties == nullptr)
+        return;
+    if (shared)
+        GetGfxDevice().SetShaderPropertiesShared(*properties);
+    else
+        GetGfxDevice().SetShaderPropertiesCopied(*properties);
+}
+
+// The batch's instances [begin, end) transformed into one dynamic-buffer chunk; first is
+// begin's mesh, whose layout the batch vertex takes.
+template<class Source>
+void DrawDynamicBatch(Source& source, const RenderMultipleMeshData& data, uint32_t begin, uint32_t end,
+                      const BatchMesh& first, const ChannelAssigns& channels, uint32_t batchMask, uint32_t vertices,
+                      uint32_t indices)
+{
     GfxDevice& device = GetGfxDevice();
+    VertexBufferData vertexData;
+    GetVertexBufferData(first.shared->GetVertexData(), vertexData);
+    const uint32_t meshChannels = first.shared->GetChannelMask();
+    const uint32_t available = meshChannels & batchMask;
+    const uint32_t flags = TransformFlagsFor(channels.sourceMask, meshChannels, 0);
+    VertexChannelsInfo layout;
+    const uint32_t stride = BuildBatchVertexChannels(vertexData, available, flags, layout);
+    device.BeginDynamicBatching(channels, available, stride, device.GetVertexDeclaration(layout), vertices, indices,
+                                first.subMesh->topology);
+    for (uint32_t k = begin; k < end; ++k)
+    {
+        // Found again without buffers: what joined the batch resolved a moment ago.
+        BatchMesh mesh;
+        if (!source.Resolve(data.instances[k], mesh, false))
+            continue;
+        const SubMesh& sub = *mesh.subMesh;
+        VertexBufferData v;
+        GetVertexBufferData(mesh.shared->GetVertexData(), v);
+        const uint8_t* indexBytes = mesh.shared->GetIndexBytes();
+        const uint32_t instanceFlags =
+            TransformFlagsFor(channels.sourceMask, mesh.shared->GetChannelMask(), mesh.transformType);
+        device.DynamicBatchMesh(data.instances[k].matrix, v, sub.firstVertex, sub.vertexCount,
+                                reinterpret_cast<const uint16_t*>(indexBytes + sub.firstByte), sub.indexCount,
+                                instanceFlags);
+    }
+    device.EndDynamicBatching(0);
+}
+
+// The walk both forms share. Source answers Properties (the run's sheet), Resolve (an
+// instance's mesh, with or without its buffers; false skips the instance), DrawAlone and
+// DrawStatic (a static-batch group as one draw of ranges).
+template<class Source>
+void RenderRun(Source& source, const RenderMultipleMeshData& data, const ChannelAssigns& channels,
+               bool sharedProperties)
+{
+    if (data.instanceCount == 0)
+        return;
+    const ShaderPropertySheet* properties = source.Properties(data.instances[0]);
+    ApplyRunProperties(properties, sharedProperties);
+    const uint32_t batchMask = BatchChannelMask(channels);
+    const bool tessellated = DrawUtil::TessellationStagesActive();
+    BatchMesh first, next;
+    bool haveNext = false;
     uint32_t i = 0;
     while (i < data.instanceCount)
     {
-        const BatchInstanceData& first = data.instances[i];
-        Mesh* mesh = first.mesh;
-        if (!mesh || mesh->GetSubMeshCount() == 0 || mesh->GetVertexCount() == 0)
+        if (haveNext)
+            first = next, haveNext = false;
+        else if (!source.Resolve(data.instances[i], first, true))
         {
             ++i;
             continue;
         }
-        const SubMesh& firstSub = mesh->GetSubMesh(mesh->GetSubMeshIndex(first.subMeshIndex));
         uint32_t end = i + 1;
-        uint32_t vertices = firstSub.vertexCount;
-        uint32_t indices = BatchIndexCount(firstSub, true);
-        const bool startable = data.dynamicBatchingAllowed && !(first.transformType & 4) &&
-                               firstSub.topology != kPrimitiveLineStrip && firstSub.indexCount < 32000 &&
-                               CanUseDynamicBatching(*mesh, batchMask, firstSub.vertexCount);
-        if (startable)
+        uint32_t indices = BatchIndexCount(*first.subMesh, true);
+        if (first.staticBatch != nullptr)
         {
-            while (end < data.instanceCount)
+            StaticBatchRanges ranges;
+            ranges.Add(GetSubMeshDrawRange(*first.subMesh, tessellated));
+            while (end < data.instanceCount && source.Resolve(data.instances[end], next, true))
             {
-                const BatchInstanceData& next = data.instances[end];
-                if ((next.transformType & 4) || !next.mesh || next.mesh->GetSubMeshCount() == 0)
+                if (!JoinsStaticBatch(first, next, channels.sourceMask, indices))
+                {
+                    haveNext = true;
                     break;
-                const SubMesh& sub = next.mesh->GetSubMesh(next.mesh->GetSubMeshIndex(next.subMeshIndex));
-                const uint32_t moreIndices = BatchIndexCount(sub, false);
-                if (sub.topology != firstSub.topology ||
-                    !CanUseDynamicBatching(*next.mesh, batchMask, sub.vertexCount) ||
-                    vertices + sub.vertexCount > kDynamicBatchMaxVertexCount ||
-                    indices + moreIndices > kDynamicBatchMaxIndexCount ||
-                    next.mesh->GetVertexData().GetDataPtr() == nullptr ||
-                    !SameBatchChannels(mesh->GetVertexData(), next.mesh->GetVertexData(), batchMask))
+                }
+                ranges.Add(GetSubMeshDrawRange(*next.subMesh, tessellated));
+                indices += BatchIndexCount(*next.subMesh, false);
+                ++end;
+            }
+            source.DrawStatic(data.instances[i], first, ranges, channels);
+            i = end;
+            continue;
+        }
+        uint32_t vertices = first.subMesh->vertexCount;
+        if (data.dynamicBatchingAllowed && CanStartDynamicBatch(first, batchMask))
+        {
+            while (end < data.instanceCount && source.Resolve(data.instances[end], next, true))
+            {
+                if (!JoinsDynamicBatch(first, next, batchMask, vertices, indices))
+                {
+                    haveNext = true;
                     break;
-                vertices += sub.vertexCount;
-                indices += moreIndices;
+                }
+                vertices += next.subMesh->vertexCount;
+                indices += BatchIndexCount(*next.subMesh, false);
                 ++end;
             }
         }
-        if (end - i < 2)
+        if (end - i >= 2)
+            DrawDynamicBatch(source, data, i, end, first, channels, batchMask, vertices, indices);
+        else
         {
-            DrawOneByOne(first, channels);
-            ++i;
-            continue;
+            ApplyRunProperties(properties, sharedProperties);
+            source.DrawAlone(data.instances[i], first, channels);
         }
-        VertexBufferData vertexData;
-        mesh->GetVertexBufferData(vertexData);
-        const uint32_t available = mesh->GetAvailableChannels() & batchMask;
-        const uint32_t flags = TransformFlagsFor(channels.sourceMask, mesh->GetAvailableChannels(), 0);
-        VertexChannelsInfo layout;
-        const uint32_t stride = BuildBatchVertexChannels(vertexData, available, flags, layout);
-        device.BeginDynamicBatching(channels, available, stride, device.GetVertexDeclaration(layout), vertices, indices,
-                                    firstSub.topology);
-        for (uint32_t k = i; k < end; ++k)
-        {
-            const BatchInstanceData& instance = data.instances[k];
-            Mesh& m = *instance.mesh;
-            const SubMesh& sub = m.GetSubMesh(m.GetSubMeshIndex(instance.subMeshIndex));
-            VertexBufferData v;
-            m.GetVertexBufferData(v);
-            const uint8_t* indexBytes = m.GetSharedMeshData().GetIndexBytes();
-            const uint32_t instanceFlags =
-                TransformFlagsFor(channels.sourceMask, m.GetAvailableChannels(), instance.transformType);
-            device.DynamicBatchMesh(instance.matrix, v, sub.firstVertex, sub.vertexCount,
-                                    reinterpret_cast<const uint16_t*>(indexBytes + sub.firstByte), sub.indexCount,
-                                    instanceFlags);
-        }
-        device.EndDynamicBatching(0);
         i = end;
     }
+}
+
+// The node-queue form: meshes from the nodes' mesh-rendering records, single draws through
+// the node's callback.
+class NodeQueueSource
+{
+public:
+    explicit NodeQueueSource(const RenderNodeQueue& queue) : m_Queue(queue) {}
+
+    const ShaderPropertySheet* Properties(const BatchInstanceData& instance) const
+    {
+        const RenderNodeQueue::Node* node = NodeOf(instance);
+        return node ? node->customProperties : nullptr;
+    }
+
+    bool Resolve(const BatchInstanceData& instance, BatchMesh& out, bool withBuffers) const
+    {
+        out = BatchMesh();
+        const RenderNodeQueue::Node* node = NodeOf(instance);
+        MeshRenderingData record;
+        if (node == nullptr || !DrawUtil::ReadNodeMeshRenderingData(m_Queue, instance.nodeIndex, record))
+            return false;
+        // Mesh renderers add a static batch and extra streams; the other mesh kinds only a mesh.
+        const bool meshRenderer = node->rendererType == kMeshRendererType;
+        if (!meshRenderer && node->rendererType < kOtherMeshRendererTypes)
+            return false;
+        if (!meshRenderer)
+            record.additionalSharedMeshData = nullptr, record.additionalRenderingData = nullptr;
+        out.shared = record.sharedMeshData;
+        out.additionalStreams = record.additionalSharedMeshData != nullptr;
+        out.transformType = static_cast<int>(node->transformType);
+        if (!TakeSubMesh(out, instance.subMeshIndex))
+            return false;
+        if (!withBuffers)
+            return true;
+        if (!record.ExtractMeshBuffers(m_RequiredChannels, out.buffers))
+            return false;
+        if (meshRenderer && node->rendererData[RenderNodeQueue::kRendererDataStaticBatchIndex] != 0)
+            out.staticBatch = out.buffers.indexBuffer;
+        return true;
+    }
+
+    void DrawAlone(const BatchInstanceData& instance, const BatchMesh&, const ChannelAssigns& channels) const
+    {
+        const RenderNodeQueue::Node* node = NodeOf(instance);
+        if (node != nullptr && node->drawCallback != nullptr)
+            node->drawCallback(m_Queue, instance.nodeIndex, channels, instance.subMeshIndex);
+    }
+
+    void DrawStatic(const BatchInstanceData& instance, const BatchMesh& first, const StaticBatchRanges& ranges,
+                    const ChannelAssigns& channels) const
+    {
+        GfxDevice& device = GetGfxDevice();
+        device.SetWorldMatrixAndType(NodeOf(instance)->worldMatrix, 0);
+        device.DrawBuffers(first.buffers.indexBuffer, first.buffers.vertexStreams, first.buffers.vertexStreamCount,
+                           ranges.Data(), static_cast<int>(ranges.Count()), first.buffers.vertexDecl, channels);
+    }
+
+    uint32_t m_RequiredChannels = 0;
+
+private:
+    const RenderNodeQueue::Node* NodeOf(const BatchInstanceData& instance) const
+    {
+        if (instance.nodeIndex < 0 || static_cast<size_t>(instance.nodeIndex) >= m_Queue.nodes.size())
+            return nullptr;
+        return &m_Queue.nodes[static_cast<size_t>(instance.nodeIndex)];
+    }
+    const RenderNodeQueue& m_Queue;
+};
+
+// The renderer form: meshes from the renderers, single draws of the mesh's buffers.
+class RendererSource
+{
+public:
+    const ShaderPropertySheet* Properties(const BatchInstanceData& instance) const
+    {
+        return instance.renderer ? instance.renderer->GetCustomProperties() : nullptr;
+    }
+
+    bool Resolve(const BatchInstanceData& instance, BatchMesh& out, bool withBuffers) const
+    {
+        out = BatchMesh();
+        if (instance.renderer == nullptr)
+            return false;
+        Mesh* mesh = instance.renderer->GetMeshUsedForRendering();
+        if (mesh == nullptr)
+            return false;
+        const bool meshRenderer = instance.renderer->GetRendererType() == kMeshRendererType;
+        const Mesh* additional = meshRenderer ? instance.renderer->GetAdditionalVertexStreams() : nullptr;
+        out.mesh = mesh;
+        out.shared = &mesh->GetSharedMeshData();
+        out.additionalStreams = additional != nullptr;
+        out.transformType = instance.transformType;
+        if (!TakeSubMesh(out, instance.subMeshIndex))
+            return false;
+        if (!withBuffers)
+            return true;
+        if (!mesh->GetMeshBuffers(out.buffers, m_RequiredChannels, additional))
+            return false;
+        if (meshRenderer && instance.renderer->GetStaticBatchIndex() != 0)
+            out.staticBatch = out.buffers.indexBuffer;
+        return true;
+    }
+
+    void DrawAlone(const BatchInstanceData& instance, const BatchMesh& mesh, const ChannelAssigns& channels) const
+    {
+        GetGfxDevice().SetWorldMatrixAndType(instance.matrix, instance.transformType);
+        DrawUtil::DrawMeshBuffersRaw(mesh.buffers, *mesh.mesh, channels, instance.subMeshIndex);
+    }
+
+    void DrawStatic(const BatchInstanceData& instance, const BatchMesh& first, const StaticBatchRanges& ranges,
+                    const ChannelAssigns& channels) const
+    {
+        GfxDevice& device = GetGfxDevice();
+        device.SetWorldMatrixAndType(instance.matrix, 0);
+        device.DrawBuffers(first.buffers.indexBuffer, first.buffers.vertexStreams, first.buffers.vertexStreamCount,
+                           ranges.Data(), static_cast<int>(ranges.Count()), first.buffers.vertexDecl, channels);
+        uint32_t primitives = 0, vertices = 0;
+        for (uint32_t r = 0; r < ranges.Count(); ++r)
+        {
+            primitives += StaticBatchPrimitives(ranges.Data()[r]);
+            vertices += ranges.Data()[r].vertexCount;
+        }
+        device.AddStaticBatchStats(static_cast<int>(primitives), static_cast<int>(vertices),
+                                   static_cast<int>(ranges.Count()));
+    }
+
+    uint32_t m_RequiredChannels = 0;
+};
+} // namespace
+
+void RenderMultipleMeshes(const RenderNodeQueue& queue, const RenderMultipleMeshData& data,
+                          const ChannelAssigns& channels, bool sharedProperties)
+{
+    NodeQueueSource source(queue);
+    source.m_RequiredChannels = channels.sourceMask;
+    RenderRun(source, data, channels, sharedProperties);
+}
+
+void RenderMultipleMeshes(const RenderMultipleMeshData& data, const ChannelAssigns& channels, bool sharedProperties)
+{
+    RendererSource source;
+    source.m_RequiredChannels = channels.sourceMask;
+    RenderRun(source, data, channels, sharedProperties);
 }

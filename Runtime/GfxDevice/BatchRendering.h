@@ -1,7 +1,7 @@
 #pragma once
 // Batch rendering: the copy kernels of dynamic batching (indices rebased, vertices transformed
 // on the CPU into one interleaved stream) and the rule that groups a run of draws of one pass
-// into dynamic batches or draws them one by one.
+// into static-batch draws of many ranges, dynamic batches, or single draws.
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -12,6 +12,7 @@ class SharedMeshData;
 struct SpriteVertex;
 struct VertexBufferData;
 class BaseRenderer;
+struct RenderNodeQueue;
 
 // The limits of one dynamically batched mesh and of one batch.
 enum
@@ -65,8 +66,9 @@ void TransformSprite(uint8_t*& vertexDst, uint16_t*& indexDst, uint32_t channelM
                      const SpriteVertex* vertices, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
                      uint32_t color, uint32_t vertexOffset);
 
-// One instance of a run of draws with the same pass. The mesh stands in for the renderer's
-// mesh until renderers exist; transform type bit 2 (4) keeps an instance out of batches.
+// One instance of a run of draws with the same pass. The renderer form takes the mesh from
+// the renderer, the node-queue form from the node; transform type bit 2 (4) keeps an instance
+// out of dynamic batches.
 struct BatchInstanceData
 {
     Matrix4x4f matrix;
@@ -74,7 +76,6 @@ struct BatchInstanceData
     int32_t nodeIndex = 0;
     int32_t subMeshIndex = 0;
     int32_t transformType = 0;
-    Mesh* mesh = nullptr;
 };
 
 struct RenderMultipleMeshData
@@ -84,5 +85,15 @@ struct RenderMultipleMeshData
     bool dynamicBatchingAllowed = true;
 };
 
-// Draws the run: groups of two or more small meshes as one dynamic batch, the rest one by one.
+// The ranges of one static-batch draw kept on the stack; longer lists take a temporary block.
+enum
+{
+    kStaticBatchStackRangeBytes = 1984,
+};
+
+// Draws a run: instances sharing a combined static-batch mesh as one draw of many ranges, two
+// or more small meshes as one dynamic batch, the rest one by one. The first instance's
+// property sheet is handed to the device (shared or copied).
+void RenderMultipleMeshes(const RenderNodeQueue& queue, const RenderMultipleMeshData& data,
+                          const ChannelAssigns& channels, bool sharedProperties);
 void RenderMultipleMeshes(const RenderMultipleMeshData& data, const ChannelAssigns& channels, bool sharedProperties);

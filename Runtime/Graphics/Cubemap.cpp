@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/ImagePixelAccess.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
@@ -137,6 +138,22 @@ void Cubemap::UploadTexture(bool fullUpload)
     device.SetTextureName(m_TexID, GetName());
     if (!IsReadable())
         ReplaceTextureData(nullptr);
+}
+
+void Cubemap::UpdateFileTextureUploadInstruction(FileTextureUploadInstruction* instruction)
+{
+    const SharedTextureData* data = GetSharedTextureData();
+    const uint32_t imageSize = data ? static_cast<uint32_t>(data->GetImageSize()) : 0;
+    const uint32_t imageCount = data ? static_cast<uint32_t>(std::max(data->GetImageCount(), 1)) : 1;
+    instruction->faceDataSize = imageSize * imageCount;
+    instruction->imageSize = imageSize;
+    instruction->faceCount = 1;
+    instruction->width = GetGLWidth();
+    instruction->height = GetGLHeight();
+    m_TextureSettings.m_WrapMode = kTexWrapClamp;
+    // Wrap bits 25-26 take clamp; no scaled, padded or second copies for a cube.
+    constexpr uint32_t kWrapBits = 0x3u << 25, kCopyBits = (1u << 29) | (1u << 30);
+    instruction->descriptor = (instruction->descriptor & ~(kWrapBits | kCopyBits)) | (uint32_t(kTexWrapClamp) << 25);
 }
 
 void Cubemap::RebuildMipMap()

@@ -36,6 +36,10 @@ public:
 
     std::vector<PPtr<Texture2D>>& GetSourceTextures() { return m_SourceTextures; }
 
+protected:
+    // The six faces are read and uploaded as one block, clamped at the edges.
+    void UpdateFileTextureUploadInstruction(FileTextureUploadInstruction* instruction) override;
+
 private:
     std::vector<PPtr<Texture2D>> m_SourceTextures;
 };

@@ -1,22 +1,34 @@
 #include "Runtime/Graphics/DrawUtil.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRenderingData.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace DrawUtil
 {
+bool TessellationStagesActive()
+{
+    GfxDevice& device = GetGfxDevice();
+    return device.IsShaderActive(kShaderHull) || device.IsShaderActive(kShaderDomain);
+}
+
 void DrawMeshBuffersRaw(const MeshBuffers& buffers, const Mesh& mesh, const ChannelAssigns& channels, int subMeshIndex)
 {
     if (mesh.GetSubMeshCount() == 0)
         return;
     GfxDevice& device = GetGfxDevice();
     // Tessellation stages take triangle lists: strips are handed over in that form.
-    const bool tessellated = device.IsShaderActive(kShaderHull) || device.IsShaderActive(kShaderDomain);
+    const bool tessellated = TessellationStagesActive();
     const DrawBuffersRange range = mesh.GetSubMeshDrawBuffersRange(mesh.GetSubMeshIndex(subMeshIndex), tessellated);
     if (range.vertexCount == 0)
         return;
@@ -29,6 +41,53 @@ void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex, c
     MeshBuffers buffers;
     if (mesh.GetMeshBuffers(buffers, channels.sourceMask, additionalStreams))
         DrawMeshBuffersRaw(buffers, mesh, channels, subMeshIndex);
+}
+
+bool ReadNodeMeshRenderingData(const RenderNodeQueue& queue, int nodeIndex, MeshRenderingData& out)
+{
+    if (nodeIndex < 0 || static_cast<size_t>(nodeIndex) >= queue.nodes.size())
+        return false;
+    const int offset = queue.nodes[static_cast<size_t>(nodeIndex)].rendererDataOffset;
+    if (offset < 0 || static_cast<size_t>(offset) + sizeof(MeshRenderingData) > queue.additionalData.size())
+        return false;
+    std::memcpy(&out, queue.additionalData.data() + offset, sizeof(out));
+    return out.sharedMeshData != nullptr;
+}
+
+void DrawMeshRawFromNodeQueue(const RenderNodeQueue& queue, int nodeIndex, const ChannelAssigns& channels,
+                              int subMeshIndex)
+{
+    MeshRenderingData record;
+    if (!ReadNodeMeshRenderingData(queue, nodeIndex, record))
+        return;
+    const std::vector<SubMesh>& subMeshes = record.sharedMeshData->GetSubMeshes();
+    MeshBuffers buffers;
+    if (subMeshes.empty() || !record.ExtractMeshBuffers(channels.sourceMask, buffers))
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const bool tessellated = TessellationStagesActive();
+    const int last = static_cast<int>(subMeshes.size()) - 1;
+    const DrawBuffersRange range =
+        GetSubMeshDrawRange(subMeshes[static_cast<size_t>(std::clamp(subMeshIndex, 0, last))], tessellated);
+    const RenderNodeQueue::Node& node = queue.nodes[static_cast<size_t>(nodeIndex)];
+    device.SetWorldMatrixAndType(node.worldMatrix, static_cast<int>(node.transformType));
+    if (node.customProperties != nullptr)
+        device.SetShaderPropertiesShared(*node.customProperties);
+    if (range.vertexCount == 0)
+        return;
+    device.DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.vertexStreamCount, &range, 1,
+                       buffers.vertexDecl, channels);
+}
+
+void CleanupDrawMeshRawFromNodeQueue(RenderNodeQueue& queue, int nodeIndex)
+{
+    MeshRenderingData record;
+    if (!ReadNodeMeshRenderingData(queue, nodeIndex, record))
+        return;
+    record.Release();
+    // The block keeps the emptied record: a second clean-up finds nothing to give back.
+    std::memcpy(queue.additionalData.data() + queue.nodes[static_cast<size_t>(nodeIndex)].rendererDataOffset, &record,
+                sizeof(record));
 }
 
 void DrawTextMeshRaw(const ChannelAssigns& channels, Mesh& mesh, uint32_t channelMask)

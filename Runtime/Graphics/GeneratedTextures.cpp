@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -30,6 +31,7 @@ PPtr<Texture2D> gWhiteTex, gBlackTex, s_RedTex, s_GrayTex, s_GrayRampTex, s_Norm
 PPtr<Cubemap> gBlackCube;
 PPtr<Texture2D> s_Default2D;
 PPtr<Cubemap> s_DefaultCube;
+PPtr<Texture3D> gDitherMask3DTex, s_Default3D;
 TextureID gDefaultTextures[6];
 Prismel::TexEnv gDefaultTexEnvs[6];
 bool texturesGenerated = false;
@@ -171,6 +173,39 @@ Cubemap* BuildCubeTexture(const char* name, int size, TextureFormat format, Cube
     return cubemap;
 }
 
+using VolumeGenerator = void (*)(uint8_t* pixel, int x, int y, int z, int width, int height, int depth);
+
+void Generate3DTexture(Texture3D& texture, VolumeGenerator generator)
+{
+    uint8_t* pixel = texture.GetData();
+    if (pixel == nullptr)
+        return;
+    const int width = texture.GetDataWidth(), height = texture.GetDataHeight(), depth = texture.GetDepth();
+    const int bytes = GetBytesFromTextureFormat(texture.GetTextureFormat());
+    for (int z = 0; z < depth; ++z)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x, pixel += bytes)
+                generator(pixel, x, y, z, width, height, depth);
+}
+
+Texture3D* Build3DTexture(const char* name, int width, int height, int depth, TextureFormat format,
+                          VolumeGenerator generator, TextureColorSpace colorSpace)
+{
+    Texture3D* texture = CreateFromCode<Texture3D>();
+    texture->InitTexture(width, height, depth, format, false);
+    texture->SetStoredColorSpaceNoDirtyNoApply(colorSpace);
+    texture->SetName(name);
+    Generate3DTexture(*texture, generator);
+    texture->UpdateImageData(false);
+    return texture;
+}
+
+template<uint8_t V>
+void SolidVolume(uint8_t* pixel, int, int, int, int, int, int)
+{
+    pixel[0] = pixel[1] = pixel[2] = pixel[3] = V;
+}
+
 template<uint8_t R, uint8_t G, uint8_t B, uint8_t A>
 void SolidColor(Texture2D&, uint8_t* pixel, int, int, int, int)
 {
@@ -251,7 +286,20 @@ void GenerateDitherTextures()
             bytes[16 * i + j] = kMask[j] < i ? 255 : 0;
             bytes[16 * (15 - i) + j] = kMask[j] < i ? 0 : 255;
         }
-    // 3D textures do not exist on this device: the 3D mask is not made.
+    if (GetGraphicsCaps().has3DTexture)
+    {
+        // The same 16 layers as 4 x 4 slices.
+        Texture3D* volume = CreateFromCode<Texture3D>();
+        volume->InitTexture(4, 4, 16, kTexFormatAlpha8, false);
+        volume->SetName("OrvaneDitherMask3D");
+        volume->SetFilterAndWrapMode(kTexFilterNearest, volume->GetWrapMode());
+        volume->SetAnisoLevel(0);
+        volume->ApplySettings();
+        if (volume->GetData() != nullptr)
+            std::memcpy(volume->GetData(), bytes, 256);
+        volume->UpdateImageData(false);
+        gDitherMask3DTex = volume;
+    }
     mask->UpdateImageData();
     gDitherMask2DTex = mask;
 }
@@ -277,8 +325,8 @@ Texture* TextureOfBuiltin(int index)
     case 8:
     case 19:
         return gBlackCube;
-    case 15: // the 3D dither mask
-        return nullptr;
+    case 15:
+        return gDitherMask3DTex;
     case 16:
         return gDitherMask2DTex;
     case 17:
@@ -323,6 +371,12 @@ void GenerateBuiltinTextures()
                                kTexColorSpaceSRGB, false);
     gDefaultTextures[kTexDim2D] = s_Default2D->GetTextureID();
     // Without 3D textures there is no 3D default: its entry stays 0.
+    if (caps.has3DTexture)
+    {
+        s_Default3D =
+            Build3DTexture("OrvaneDefault3D", 1, 1, 1, kTexFormatRGBA32, &SolidVolume<128>, kTexColorSpaceSRGB);
+        gDefaultTextures[kTexDim3D] = s_Default3D->GetTextureID();
+    }
     s_DefaultCube = BuildCubeTexture("OrvaneDefaultCube", 1, kTexFormatRGBA32, &SolidCube<128>, kTexColorSpaceSRGB);
     gDefaultTextures[kTexDimCUBE] = s_DefaultCube->GetTextureID();
     const Prismel::FastPropertyName defaultName("default TexEnvs");
@@ -414,6 +468,8 @@ void ResetBuiltinTexturesForTests()
         *texture = nullptr;
     gBlackCube = nullptr;
     s_DefaultCube = nullptr;
+    gDitherMask3DTex = nullptr;
+    s_Default3D = nullptr;
     for (int d = 0; d < 6; ++d)
     {
         gDefaultTextures[d] = TextureID();

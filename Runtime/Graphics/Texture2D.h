@@ -12,6 +12,7 @@
 #include <vector>
 
 class Image;
+struct FileTextureUploadInstruction;
 struct ColorRGBA32;
 struct ColorRGBAf;
 template<typename T, size_t Align>
@@ -204,6 +205,9 @@ public:
 protected:
     void ReplaceTextureData(SharedTextureData* data);
     void MarkUploaded() { m_IsUploaded = true; }
+    // Adjusts a filled streaming-upload instruction to the texture's kind, just before it is
+    // queued; a 2D texture's is already right.
+    virtual void UpdateFileTextureUploadInstruction(FileTextureUploadInstruction* instruction) { (void)instruction; }
 
 private:
     void InitTextureInternal(int width, int height, TextureFormat format, int imageSize, int flags, int imageCount,

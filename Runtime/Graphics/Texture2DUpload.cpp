@@ -337,12 +337,13 @@ bool Texture2D::QueueAsyncUpload(const std::string& absolutePath)
     // its own chain has.
     const int mipCount = copies ? m_TexData->GetMipCount() : mipMaps ? CalculateMipMapCount3D(m_Width, m_Height, 1) : 1;
     instruction->descriptor = AsyncUploadDescriptor::Pack(
-        std::min(mipCount, m_TexData->GetMipCount()), m_TextureSettings.GetAniso(), kTexDim2D, m_UsageMode,
+        std::min(mipCount, m_TexData->GetMipCount()), m_TextureSettings.GetAniso(), GetDimension(), m_UsageMode,
         m_TextureSettings.m_FilterMode, m_TextureSettings.m_WrapMode, UploadColorSpace(m_ColorSpace), copies,
         unscaledCopy, m_TexData->GetMipCount() > 1);
     instruction->fileOffset = m_StreamData.offset;
     instruction->filePath = absolutePath;
     instruction->assetName = GetName();
+    UpdateFileTextureUploadInstruction(instruction);
     m_AsyncFence = manager.UploadStreamingTexture(instruction);
     AddToTextureIDMap(m_TexID, this);
     m_IsUploaded = true;

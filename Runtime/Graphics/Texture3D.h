@@ -45,6 +45,8 @@ public:
 
     int GetDepth() const { return m_Depth; }
     const uint8_t* GetData() const { return m_Data; }
+    // For code that fills a texture it made (call UpdateImageData afterwards).
+    uint8_t* GetData() { return m_Data; }
     uint32_t GetDataSize() const { return m_DataSize; }
     bool IsUploaded() const { return m_Uploaded; }
 

@@ -1,6 +1,6 @@
 #pragma once
-// A small renderer for culling tests: local bounds placed by a matrix, a layer, material
-// slots, and counters of what culling called on it.
+// A small renderer for culling and batching tests: local bounds placed by a matrix, a layer,
+// material slots, the meshes batched draws take, and counters of what culling called on it.
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Geometry/AABBUtility.h"
 
@@ -16,6 +16,9 @@ public:
     int GetMaterialCount() const override { return static_cast<int>(materials.size()); }
     PPtr<Orvane::Material> GetMaterial(int i) const override { return materials[i]; }
     int GetSubsetIndex(int i) const override { return subsetBase + i; }
+    Mesh* GetMeshUsedForRendering() const override { return mesh; }
+    Mesh* GetAdditionalVertexStreams() const override { return additionalStreams; }
+    int GetStaticBatchIndex() const override { return staticBatchIndex; }
     void UpdateTransformInfo() override
     {
         ++updateCount;
@@ -46,6 +49,9 @@ public:
     AABB localBounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f));
     Matrix4x4f matrix;
     std::vector<PPtr<Orvane::Material>> materials;
+    Mesh* mesh = nullptr;
+    Mesh* additionalStreams = nullptr;
+    int staticBatchIndex = 0;
     int updateCount = 0;
     int becameVisible = 0;
     int becameInvisible = 0;

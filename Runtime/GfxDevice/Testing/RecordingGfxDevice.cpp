@@ -192,6 +192,12 @@ void RecordingGfxDevice::SetShaderPropertiesCopied(const ShaderPropertySheet& pr
     Record("SetShaderPropertiesCopied " + std::to_string(m_LastPropertyCount));
 }
 
+void RecordingGfxDevice::SetShaderPropertiesShared(const ShaderPropertySheet& properties)
+{
+    m_LastPropertyCount = properties.GetPropertyCount();
+    Record("SetShaderPropertiesShared " + std::to_string(m_LastPropertyCount));
+}
+
 GfxBuffer* RecordingGfxDevice::CreateVertexBuffer()
 {
     Record("CreateVertexBuffer");
@@ -241,6 +247,7 @@ void RecordingGfxDevice::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamS
                                      const DrawBuffersRange* drawRanges, int drawRangeCount,
                                      VertexDeclaration* vertexDeclaration, const ChannelAssigns& channels)
 {
+    ++m_DrawBuffersCalls;
     for (int i = 0; i < drawRangeCount; ++i)
     {
         const DrawBuffersRange& r = drawRanges[i];
@@ -255,6 +262,9 @@ void RecordingGfxDevice::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamS
         draw.declaration = vertexDeclaration;
         draw.projection = GetProjectionMatrix();
         draw.propertyCount = m_LastPropertyCount;
+        draw.call = m_DrawBuffersCalls;
+        draw.streamCount = streamCount;
+        draw.world = GetWorldMatrix();
         m_Draws.push_back(draw);
     }
 }

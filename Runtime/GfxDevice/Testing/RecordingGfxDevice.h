@@ -44,6 +44,11 @@ struct RecordedDraw
     Matrix4x4f projection;
     // The properties set last before the draw: their count and the "_UseClipRect" value.
     int propertyCount = 0;
+    // Which DrawBuffers call drew the range (counted from 1), with how many streams, and the
+    // world matrix then.
+    int call = 0;
+    int streamCount = 0;
+    Matrix4x4f world;
 };
 
 class RecordingGfxDevice : public GfxThreadableDevice
@@ -90,6 +95,7 @@ public:
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
     void SetViewport(const RectInt& rect) override;
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    void SetShaderPropertiesShared(const ShaderPropertySheet& properties) override;
     GfxBuffer* CreateVertexBuffer() override;
     GfxBuffer* CreateIndexBuffer() override;
     void UpdateBuffer(GfxBuffer* buffer, GfxBufferMode mode, GfxBufferLabel label, size_t size, const void* data,
@@ -129,6 +135,7 @@ public:
     }
 
     const std::vector<RecordedDraw>& Draws() const { return m_Draws; }
+    void ClearDraws() { m_Draws.clear(); }
 
     // The bytes of one-byte-per-pixel textures as the sub-image uploads left them; a texture
     // grows to hold the rectangles written into it.
@@ -371,6 +378,7 @@ private:
     std::vector<RecordedShaders> m_Shaders;
     std::map<uint32_t, RecordedTexture> m_Textures;
     int m_LastPropertyCount = 0;
+    int m_DrawBuffersCalls = 0;
     std::vector<std::string> m_OwnJournal;
     std::vector<std::string>* m_Journal;
     bool m_SRGBWrite = true;

@@ -1,17 +1,29 @@
 // Dynamic batching: the size rule, the index and vertex kernels against their plain formulas,
 // and how a run of draws splits into batches and single draws on the recording device.
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/Testing/TestRenderer.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRenderingData.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/SpriteRenderData.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace batchrenderingtests
@@ -182,9 +194,11 @@ TEST_F(BatchRenderingTest, ARunSplitsIntoBatchesAndSingleDraws)
         const size_t before = device.Draws().size();
         const int batchesBefore = device.GetStats().dynamicBatches;
         std::vector<BatchInstanceData> instances(c.vertexCounts.size());
+        std::deque<TestRenderer> renderers(instances.size());
         for (size_t i = 0; i < instances.size(); ++i)
         {
-            instances[i].mesh = &MakeMesh(c.vertexCounts[i], false, false, float(i));
+            renderers[i].mesh = &MakeMesh(c.vertexCounts[i], false, false, float(i));
+            instances[i].renderer = &renderers[i];
             instances[i].transformType = c.transformTypes[i];
         }
         RenderMultipleMeshData data;
@@ -211,8 +225,11 @@ TEST_F(BatchRenderingTest, ARunWhoseFirstMeshHas32000IndicesIsDrawnOneByOne)
     big.SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kPrimitiveTriangles);
     ASSERT_GE(big.GetSubMesh(0).indexCount, 32000u);
     std::vector<BatchInstanceData> instances(2);
-    instances[0].mesh = &big;
-    instances[1].mesh = &MakeMesh(4, false, false);
+    std::deque<TestRenderer> renderers(2);
+    renderers[0].mesh = &big;
+    renderers[1].mesh = &MakeMesh(4, false, false);
+    instances[0].renderer = &renderers[0];
+    instances[1].renderer = &renderers[1];
     ChannelAssigns channels;
     channels.Bind(kShaderChannelVertex, 0);
     RenderMultipleMeshData data{instances.data(), 2, true};
@@ -252,5 +269,294 @@ TEST(TransformSpriteTest, SpriteVerticesBecomePositionColourUvAndIndicesMoveByTh
     std::memcpy(uv, out + 16, 8);
     EXPECT_EQ(uv[0], 0.25f);
     EXPECT_EQ(outIndices[1], 6);
+}
+
+// ---- Runs from a node queue, static batches, extra streams ----
+
+// A combined mesh of 8 vertices whose sub-meshes each draw `indicesPerSubMesh` triangle
+// indices (a quad's two triangles repeated), as a static-batch mesh holds its parts.
+Mesh& CombinedMesh(int subMeshCount, uint32_t indicesPerSubMesh)
+{
+    Mesh& mesh = MakeMesh(8, false, false);
+    mesh.SetSubMeshCount(subMeshCount);
+    const uint32_t quad[6] = {0, 1, 2, 0, 2, 3};
+    for (int s = 0; s < subMeshCount; ++s)
+    {
+        std::vector<uint32_t> indices(indicesPerSubMesh);
+        for (uint32_t i = 0; i < indicesPerSubMesh; ++i)
+            indices[i] = quad[i % 6] + (s % 2) * 4;
+        mesh.SetIndices(indices.data(), indicesPerSubMesh, s, kPrimitiveTriangles);
+    }
+    mesh.CreateMesh();
+    return mesh;
+}
+
+class NodeQueueBatchTest : public BatchRenderingTest
+{
+protected:
+    void SetUp() override
+    {
+        BatchRenderingTest::SetUp();
+        channels.Bind(kShaderChannelVertex, 0);
+    }
+    void TearDown() override
+    {
+        queue.Cleanup();
+        BatchRenderingTest::TearDown();
+    }
+    // A node as a mesh renderer (kind 1) or another mesh kind makes it, with its record.
+    int AddNode(Mesh& mesh, uint32_t kind, uint32_t staticBatch = 0, int subMesh = 0, uint32_t transformType = 0,
+                Mesh* additional = nullptr)
+    {
+        mesh.CreateMesh();
+        const int index = static_cast<int>(queue.nodes.size());
+        queue.nodes.push_back(RenderNodeQueue::Node());
+        RenderNodeQueue::Node& node = queue.nodes[static_cast<size_t>(index)];
+        node.rendererType = kind;
+        node.transformType = transformType;
+        node.worldMatrix.Get(0, 3) = static_cast<float>(index);
+        node.rendererData[RenderNodeQueue::kRendererDataStaticBatchIndex] = staticBatch;
+        node.drawCallback = &DrawUtil::DrawMeshRawFromNodeQueue;
+        node.drawMultipleCallback = &RenderMultipleMeshes;
+        node.cleanupCallback = &DrawUtil::CleanupDrawMeshRawFromNodeQueue;
+        const int offset = queue.ReserveAdditionalData(sizeof(MeshRenderingData));
+        MeshRenderingData record;
+        record.Init(mesh, additional, 0, nullptr);
+        std::memcpy(queue.additionalData.data() + offset, &record, sizeof(record));
+        queue.nodes[static_cast<size_t>(index)].rendererDataOffset = offset;
+        BatchInstanceData instance;
+        instance.matrix = queue.nodes[static_cast<size_t>(index)].worldMatrix;
+        instance.nodeIndex = index;
+        instance.subMeshIndex = subMesh;
+        instance.transformType = static_cast<int32_t>(transformType);
+        instances.push_back(instance);
+        return index;
+    }
+    void Run(bool dynamicBatching = true, bool sharedProperties = true)
+    {
+        RenderMultipleMeshData data{instances.data(), static_cast<uint32_t>(instances.size()), dynamicBatching};
+        RenderMultipleMeshes(queue, data, channels, sharedProperties);
+    }
+    // Ranges per DrawBuffers call, in order.
+    std::vector<size_t> RangesPerCall() const
+    {
+        std::vector<size_t> out;
+        int last = -1;
+        for (const RecordedDraw& d : device.Draws())
+        {
+            if (d.call != last)
+                out.push_back(0);
+            ++out.back();
+            last = d.call;
+        }
+        return out;
+    }
+
+    RenderNodeQueue queue;
+    std::vector<BatchInstanceData> instances;
+    ChannelAssigns channels;
+};
+
+TEST_F(NodeQueueBatchTest, NodesOfOneStaticBatchDrawAsOneCallOfTheirRanges)
+{
+    Mesh& combined = CombinedMesh(3, 6);
+    Mesh& other = CombinedMesh(1, 6);
+    AddNode(combined, 1, 7, 0);
+    AddNode(combined, 1, 7, 2);
+    AddNode(combined, 1, 7, 1);
+    AddNode(other, 1, 9, 0);
+    AddNode(combined, 1, 7, 5); // clamped to the last sub-mesh
+    Run();
+    EXPECT_EQ(RangesPerCall(), (std::vector<size_t>{3, 1, 1}));
+    ASSERT_EQ(device.Draws().size(), 5u);
+    const uint32_t firstBytes[5] = {0, 24, 12, 0, 24};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(device.Draws()[i].range.firstIndexByte, firstBytes[i]) << i;
+    // A static batch is placed by its first node with the plain transform type.
+    EXPECT_EQ(device.Draws()[0].world.Get(0, 3), 0.0f);
+    EXPECT_EQ(device.Draws()[3].world.Get(0, 3), 3.0f);
+    EXPECT_EQ(device.GetStats().dynamicBatches, 0);
+}
+
+TEST_F(NodeQueueBatchTest, AStaticBatchDrawStaysWithinItsIndexBoundAndKeepsLongRangeLists)
+{
+    struct Case
+    {
+        const char* name;
+        int instances;
+        uint32_t indicesPerSubMesh;
+        std::vector<size_t> rangesPerCall;
+    };
+    const Case cases[] = {
+        // 2 x 24000 fits 49152, a third does not.
+        {"large parts split at the bound", 3, 24000, {2, 1}},
+        {"exactly the bound", 2, 24576, {2}},
+        // More ranges than the stack holds: still one call, every range in order.
+        {"many small parts", 150, 6, {150}},
+    };
+    for (const Case& c : cases)
+    {
+        queue.Cleanup();
+        instances.clear();
+        device.ClearDraws();
+        Mesh& combined = CombinedMesh(2, c.indicesPerSubMesh);
+        for (int i = 0; i < c.instances; ++i)
+            AddNode(combined, 1, 7, i % 2);
+        Run();
+        EXPECT_EQ(RangesPerCall(), c.rangesPerCall) << c.name;
+        for (size_t i = 0; i < device.Draws().size(); ++i)
+            EXPECT_EQ(device.Draws()[i].range.firstIndexByte, (i % 2) * c.indicesPerSubMesh * 2) << c.name << i;
+    }
+}
+
+TEST_F(NodeQueueBatchTest, SmallNodeMeshesBatchAndTheRestDrawThroughTheirCallback)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint32_t> vertexCounts;
+        std::vector<uint32_t> kinds;
+        std::vector<uint32_t> transformTypes;
+        std::vector<uint32_t> drawnVertexCounts;
+        int dynamicBatches;
+    };
+    const Case cases[] = {
+        {"three small meshes: one batch", {4, 5, 6}, {10, 10, 1}, {0, 0, 0}, {15}, 1},
+        {"transform bit 2 on the node keeps it out", {4, 5, 6}, {10, 10, 10}, {0, 4, 0}, {4, 5, 6}, 0},
+        // A node of a kind without mesh data ends the group and is skipped itself.
+        {"a node of a kind without meshes", {4, 5, 6, 7}, {10, 2, 10, 10}, {0, 0, 0, 0}, {4, 13}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        queue.Cleanup();
+        instances.clear();
+        device.ClearDraws();
+        const int batchesBefore = device.GetStats().dynamicBatches;
+        for (size_t i = 0; i < c.vertexCounts.size(); ++i)
+            AddNode(MakeMesh(c.vertexCounts[i], false, false, float(i)), c.kinds[i], 0, 0, c.transformTypes[i]);
+        Run();
+        std::vector<uint32_t> drawn;
+        for (const RecordedDraw& d : device.Draws())
+            drawn.push_back(d.range.vertexCount);
+        EXPECT_EQ(drawn, c.drawnVertexCounts) << c.name;
+        EXPECT_EQ(device.GetStats().dynamicBatches - batchesBefore, c.dynamicBatches) << c.name;
+    }
+}
+
+TEST_F(NodeQueueBatchTest, TheFirstNodesPropertiesAreHandedOverSharedOrCopied)
+{
+    ShaderPropertySheet* sheet = ORVANE_NEW(ShaderPropertySheet, kMemShader)(kMemShader);
+    sheet->SetFloat(Prismel::FastPropertyName("_Tint"), 0.5f);
+    AddNode(MakeMesh(4, false, false), 10);
+    AddNode(MakeMesh(400, false, false), 10); // too large to batch: drawn alone
+    queue.nodes[0].customProperties = sheet;  // the queue's clean-up releases it
+    for (bool shared : {true, false})
+    {
+        device.ClearCalls();
+        Run(true, shared);
+        const std::string expected = shared ? "SetShaderPropertiesShared 1" : "SetShaderPropertiesCopied 1";
+        EXPECT_GE(std::count(device.Calls().begin(), device.Calls().end(), expected), 1) << shared;
+    }
+}
+
+TEST_F(NodeQueueBatchTest, ANodeDrawsItsSubMeshWithItsMatrixAndGivesBackItsReferences)
+{
+    Mesh& combined = CombinedMesh(3, 6);
+    const int32_t before = combined.GetSharedMeshData().GetRefCount();
+    const int node = AddNode(combined, 1, 0, 0, 2);
+    EXPECT_EQ(combined.GetSharedMeshData().GetRefCount(), before + 1);
+    queue.nodes[static_cast<size_t>(node)].worldMatrix.Get(1, 3) = 5.0f;
+    DrawUtil::DrawMeshRawFromNodeQueue(queue, node, channels, 9);
+    ASSERT_EQ(device.Draws().size(), 1u);
+    EXPECT_EQ(device.Draws()[0].range.firstIndexByte, 24u); // sub-mesh 9 is the last, 2
+    EXPECT_EQ(device.Draws()[0].world.Get(1, 3), 5.0f);
+    EXPECT_EQ(device.GetWorldMatrix().Get(1, 3), 5.0f);
+
+    DrawUtil::CleanupDrawMeshRawFromNodeQueue(queue, node);
+    EXPECT_EQ(combined.GetSharedMeshData().GetRefCount(), before);
+    // A cleaned node draws nothing and gives back nothing twice.
+    DrawUtil::CleanupDrawMeshRawFromNodeQueue(queue, node);
+    DrawUtil::DrawMeshRawFromNodeQueue(queue, node, channels, 0);
+    EXPECT_EQ(combined.GetSharedMeshData().GetRefCount(), before);
+    EXPECT_EQ(device.Draws().size(), 1u);
+}
+
+TEST_F(BatchRenderingTest, RenderersOfOneStaticBatchDrawTheirRangesAndCountThem)
+{
+    Mesh& combined = CombinedMesh(3, 6);
+    // Only mesh renderers (kind 1) draw static batches.
+    std::deque<TestRenderer> renderers;
+    std::vector<BatchInstanceData> instances(3);
+    for (int i = 0; i < 3; ++i)
+    {
+        renderers.emplace_back(1);
+        renderers[i].mesh = &combined;
+        renderers[i].staticBatchIndex = combined.GetInstanceID();
+        instances[i].renderer = &renderers[i];
+        instances[i].subMeshIndex = i;
+        instances[i].matrix.Get(2, 3) = float(i + 1);
+    }
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    RenderMultipleMeshData data{instances.data(), 3, true};
+    device.ClearCalls();
+    RenderMultipleMeshes(data, channels, false);
+    ASSERT_EQ(device.Draws().size(), 3u);
+    EXPECT_EQ(device.Draws()[0].call, device.Draws()[2].call);
+    EXPECT_EQ(device.Draws()[0].world.Get(2, 3), 1.0f);
+    const uint32_t vertices =
+        combined.GetSubMesh(0).vertexCount + combined.GetSubMesh(1).vertexCount + combined.GetSubMesh(2).vertexCount;
+    EXPECT_EQ(std::count(device.Calls().begin(), device.Calls().end(),
+                         "AddStaticBatchStats 6 " + std::to_string(vertices) + " 3"),
+              1);
+}
+
+TEST_F(BatchRenderingTest, AMeshWithExtraStreamsIsDrawnAloneWithThem)
+{
+    Mesh& first = MakeMesh(4, false, false);
+    Mesh& second = MakeMesh(4, false, false, 1.0f);
+    Mesh& extra = NewMesh();
+    std::vector<ColorRGBA32> colours(4, ColorRGBA32(1, 2, 3, 4));
+    std::vector<Vector3f> positions(4);
+    extra.SetVertices(positions.data(), 4);
+    extra.SetColors(colours.data(), 4);
+    std::deque<TestRenderer> renderers;
+    renderers.emplace_back(1);
+    renderers.emplace_back(1);
+    renderers[0].mesh = &first;
+    renderers[0].additionalStreams = &extra;
+    renderers[1].mesh = &second;
+    std::vector<BatchInstanceData> instances(2);
+    instances[0].renderer = &renderers[0];
+    instances[1].renderer = &renderers[1];
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    channels.Bind(kShaderChannelColor, 1);
+    RenderMultipleMeshData data{instances.data(), 2, true};
+    RenderMultipleMeshes(data, channels, false);
+    EXPECT_EQ(device.GetStats().dynamicBatches, 0);
+    ASSERT_EQ(device.Draws().size(), 2u);
+    EXPECT_EQ(device.Draws()[0].streamCount, 2);
+}
+
+TEST_F(BatchRenderingTest, IntermediateMeshRenderersBatchTheirMeshes)
+{
+    std::vector<std::unique_ptr<MeshIntermediateRenderer>> renderers;
+    std::vector<BatchInstanceData> instances(3);
+    for (int i = 0; i < 3; ++i)
+    {
+        renderers.push_back(std::make_unique<MeshIntermediateRenderer>());
+        renderers.back()->Initialize(Matrix4x4f::identity, &MakeMesh(4 + i, false, false, float(i)), AABB(),
+                                     PPtr<Orvane::Material>(), 0, 0, false, 0);
+        instances[i].renderer = renderers.back().get();
+    }
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    RenderMultipleMeshData data{instances.data(), 3, true};
+    renderers[0]->RenderMultiple(data, channels);
+    ASSERT_EQ(device.Draws().size(), 1u);
+    EXPECT_EQ(device.Draws()[0].range.vertexCount, 15u);
+    EXPECT_EQ(device.GetStats().dynamicBatches, 1);
+    renderers.clear(); // before their meshes go
 }
 } // namespace batchrenderingtests

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -547,8 +548,19 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& passContext
             Orvane::Material* material = ObjectByID<Orvane::Material>(r.materialID);
             if (!ok || !material || !material->GetShader() || !ValidPass(*material, r.pass, "DrawRenderer"))
                 break;
-            // Renderers draw themselves; until a renderer kind exists, nothing answers the id.
-            (void)ObjectByID<Object>(r.rendererID);
+            Renderer* renderer = ObjectByID<Renderer>(r.rendererID);
+            // A renderer draws where its game object's transform puts it: without one, nowhere.
+            if (!renderer || !renderer->GetGameObjectPtr())
+                break;
+            // A renderer moved since its last update draws where it is now.
+            const TransformInfo& transform = renderer->GetTransformInfo();
+            device.SetWorldMatrixAndType(transform.worldMatrix, static_cast<int>(transform.transformType));
+            const int subset = renderer->GetSubsetIndex(r.subMeshIndex);
+            const int firstPass = r.pass == -1 ? 0 : r.pass;
+            const int endPass = r.pass == -1 ? material->GetPassCount() : r.pass + 1;
+            for (int p = firstPass; p < endPass; ++p)
+                if (const ChannelAssigns* channels = material->SetPassSlow(p, passContext))
+                    renderer->Render(subset, *channels);
             break;
         }
         case kRenderCommandDrawMesh:

@@ -535,12 +535,7 @@ void Mesh::ExtractUvArray(int uvIndex, float* out, int components) const
 
 void Mesh::GetVertexBufferData(VertexBufferData& out) const
 {
-    const VertexData& v = GetVertexData();
-    std::memcpy(out.channels, v.GetChannels(), sizeof(out.channels));
-    std::memcpy(out.streams, v.GetStreams(), sizeof(out.streams));
-    out.buffer = v.GetDataPtr();
-    out.bufferSize = v.GetDataSize();
-    out.vertexCount = v.GetVertexCount();
+    ::GetVertexBufferData(GetVertexData(), out);
 }
 
 void Mesh::UpdateVertexFormat()

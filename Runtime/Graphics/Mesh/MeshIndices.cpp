@@ -386,17 +386,7 @@ void Mesh::ByteSwapIndices()
 
 DrawBuffersRange Mesh::GetSubMeshDrawBuffersRange(int subMesh, bool stripsAsTriangles) const
 {
-    const SubMesh& sm = GetSubMesh(subMesh);
-    DrawBuffersRange range;
-    std::memcpy(&range, &sm, sizeof(range));
-    const bool replace = stripsAsTriangles ? sm.topology == kPrimitiveTriangleStrip : sm.topology == kPrimitiveQuads;
-    if (replace)
-    {
-        range.topology = kPrimitiveTriangles;
-        range.firstIndexByte = sm.trianglesFirstByte;
-        range.indexCount = sm.trianglesIndexCount;
-    }
-    return range;
+    return GetSubMeshDrawRange(GetSubMesh(subMesh), stripsAsTriangles);
 }
 
 void ConvertSubMeshesToTriangles(std::vector<SubMesh>& subMeshes, std::vector<uint16_t>& indices)

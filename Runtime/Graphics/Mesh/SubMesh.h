@@ -26,3 +26,25 @@ static_assert(offsetof(SubMesh, topology) == offsetof(DrawBuffersRange, topology
                   offsetof(SubMesh, firstByte) == offsetof(DrawBuffersRange, firstIndexByte) &&
                   offsetof(SubMesh, instanceCount) == offsetof(DrawBuffersRange, instanceCount),
               "a submesh starts with the device's draw range");
+
+// The sub-mesh's draw range; a strip (with stripsAsTriangles, for tessellation stages) or else
+// a quads sub-mesh is drawn from its triangle-list form.
+inline DrawBuffersRange GetSubMeshDrawRange(const SubMesh& subMesh, bool stripsAsTriangles)
+{
+    DrawBuffersRange range;
+    range.topology = subMesh.topology;
+    range.firstIndexByte = subMesh.firstByte;
+    range.indexCount = subMesh.indexCount;
+    range.baseVertex = static_cast<uint32_t>(subMesh.baseVertex);
+    range.firstVertex = subMesh.firstVertex;
+    range.vertexCount = subMesh.vertexCount;
+    range.instanceCount = subMesh.instanceCount;
+    const GfxPrimitiveType replaced = stripsAsTriangles ? kPrimitiveTriangleStrip : kPrimitiveQuads;
+    if (subMesh.topology == replaced)
+    {
+        range.topology = kPrimitiveTriangles;
+        range.firstIndexByte = subMesh.trianglesFirstByte;
+        range.indexCount = subMesh.trianglesIndexCount;
+    }
+    return range;
+}

@@ -702,3 +702,12 @@ void VertexData::Transfer(TransferFunction& transfer)
     transfer.TransferTypelessData(size, m_Data);
 }
 INSTANTIATE_TEMPLATE_TRANSFER(VertexData)
+
+void GetVertexBufferData(const VertexData& vertices, VertexBufferData& out)
+{
+    std::memcpy(out.channels, vertices.GetChannels(), sizeof(out.channels));
+    std::memcpy(out.streams, vertices.GetStreams(), sizeof(out.streams));
+    out.buffer = vertices.GetDataPtr();
+    out.bufferSize = vertices.GetDataSize();
+    out.vertexCount = vertices.GetVertexCount();
+}

@@ -199,6 +199,9 @@ struct VertexBufferData
     uint32_t vertexCount = 0;
 };
 
+// The batching view of vertex data: its layout, block and counts.
+void GetVertexBufferData(const VertexData& vertices, VertexBufferData& out);
+
 // Elements of one channel, stride bytes apart; a null iterator when the channel is absent.
 template<class T>
 class StrideIterator

@@ -1,18 +1,22 @@
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace CubemapTesting
@@ -126,6 +130,73 @@ TEST_F(CubemapTest, UploadHandsAllSixFacesToTheDeviceAsOneCubeAndClampsTheWrapMo
     EXPECT_EQ(m_Device.textureUploads.back().flags, 1u);
     cubemap->UploadTexture(true);
     EXPECT_EQ(m_Device.textureUploads.back().flags, 3u);
+}
+
+// A cube streamed from its resource file goes through the asynchronous uploads as one block of
+// six faces: the device must receive what the synchronous upload gives it.
+TEST_F(CubemapTest, AStreamedCubeUploadsItsSixFacesAsTheSynchronousUploadDoes)
+{
+    const bool startedRuntime = !IsRuntimeInitialized();
+    RuntimeInitialize();
+    const bool startedReads = !IsAsyncReadManagerRunning();
+    if (startedReads)
+        InitializeAsyncReadManager();
+    const ColorRGBA32 colors[6] = {{10, 1, 0, 255}, {20, 2, 0, 255}, {30, 3, 0, 255},
+                                   {40, 4, 0, 255}, {50, 5, 0, 255}, {60, 6, 0, 255}};
+    Cubemap* direct = MakeFilled(4, colors, true);
+    direct->SetWrapMode(kTexWrapRepeat);
+    direct->UploadTexture(false);
+    ASSERT_EQ(m_Device.textureUploads.size(), 1u);
+    const RecordingGfxDevice::RecordedUpload expected = m_Device.textureUploads[0];
+
+    const char* kFile = "cubemap_stream_test.resS";
+    constexpr uint32_t kOffset = 16;
+    std::vector<uint8_t> file(kOffset, 0xEE);
+    file.insert(file.end(), direct->GetPixelData().begin(), direct->GetPixelData().end());
+    FILE* out = std::fopen(kFile, "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(file.data(), 1, file.size(), out);
+    std::fclose(out);
+
+    Cubemap* streamed = Make();
+    ASSERT_TRUE(streamed->InitTexture(4, 4, kTexFormatRGBA32, Texture2D::kInitMipMaps, 6));
+    streamed->SetWrapMode(kTexWrapRepeat);
+    {
+        // Its path string is gone before the run time ends.
+        StreamingInfo stream;
+        stream.path = kFile;
+        stream.offset = kOffset;
+        stream.size = static_cast<uint32_t>(direct->GetPixelData().size());
+        streamed->SetStreamDataForTests(stream);
+    }
+    m_Device.textureUploads.clear();
+    m_Device.samplerChanges.clear();
+    streamed->AwakeFromLoad(kDidLoadFromDisk);
+    AsyncUploadManager& manager = GetAsyncUploadManager();
+    const AsyncFence fence = manager.GetAsyncFence(*streamed);
+    ASSERT_NE(fence.instruction, nullptr) << "the cube is read and uploaded asynchronously";
+    manager.SyncAsyncResourceUpload(m_Device, fence, 4);
+    ASSERT_EQ(m_Device.textureUploads.size(), 1u);
+    const RecordingGfxDevice::RecordedUpload& got = m_Device.textureUploads[0];
+    EXPECT_EQ(got.texture, streamed->GetTextureID());
+    EXPECT_EQ(got.width, expected.width);
+    EXPECT_EQ(got.mipCount, expected.mipCount);
+    EXPECT_EQ(got.format, expected.format);
+    EXPECT_TRUE(got.bytes == expected.bytes);
+    EXPECT_EQ(streamed->GetWrapMode(), kTexWrapClamp);
+    ASSERT_FALSE(m_Device.samplerChanges.empty());
+    EXPECT_EQ(m_Device.samplerChanges.back().dimension, kTexDimCUBE);
+    EXPECT_EQ(m_Device.samplerChanges.back().wrap, kTexWrapClamp);
+
+    manager.Reset();
+    AsyncReadForceCloseAllFiles();
+    if (startedReads)
+        CleanupAsyncReadManager();
+    std::remove(kFile);
+    DestroySingleObject(streamed);
+    DestroySingleObject(direct);
+    if (startedRuntime)
+        RuntimeCleanup();
 }
 
 TEST_F(CubemapTest, FixupEdgesWithoutWidthOrMipsChangesNothing)

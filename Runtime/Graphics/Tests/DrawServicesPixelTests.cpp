@@ -1,13 +1,16 @@
 // The draw services on Mesa, read back in pixels: immediate primitives across the buffer
 // boundary, a mesh of three sub-meshes, a quads mesh drawn from its device buffers against its
 // triangle twin, a dynamic batch against the same meshes one by one, the clear quad's eight
-// passes over a partial viewport.
+// passes over a partial viewport, a static batch of three parts against their single draws.
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/Testing/TestRenderer.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRenderingData.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/IntShader.h"
@@ -18,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,12 +146,11 @@ TEST_F(DrawServicesPixels, ATriangleListAcrossTheBufferBoundaryDrawsEveryTriangl
     EXPECT_EQ(CountColored(pixels), kSize * kSize / 2);
 }
 
-TEST_F(DrawServicesPixels, DrawMeshOfEverySubMeshDrawsAllThree)
+// Three quads: left, middle and right thirds of the lower half (red, green, blue), each its own
+// sub-mesh, as a combined static-batch mesh holds the parts of three objects.
+Mesh& ThreeQuadsMesh()
 {
-    const ChannelAssigns* channels = ApplyVertexColor();
-    ASSERT_NE(channels, nullptr);
     Mesh& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    // Three quads: left, middle and right thirds of the lower half, each its own sub-mesh.
     std::vector<Vector3f> p;
     std::vector<ColorRGBA32> c;
     const ColorRGBA32 colors[3] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 255, 0, 255),
@@ -169,6 +173,14 @@ TEST_F(DrawServicesPixels, DrawMeshOfEverySubMeshDrawsAllThree)
         const uint32_t tris[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
         mesh.SetIndices(tris, 6, static_cast<int>(s), kPrimitiveTriangles);
     }
+    return mesh;
+}
+
+TEST_F(DrawServicesPixels, DrawMeshOfEverySubMeshDrawsAllThree)
+{
+    const ChannelAssigns* channels = ApplyVertexColor();
+    ASSERT_NE(channels, nullptr);
+    Mesh& mesh = ThreeQuadsMesh();
     DrawUtil::DrawMesh(*channels, mesh, Matrix4x4f::identity, -1);
     const std::vector<Pixel> pixels = Read();
     ASSERT_FALSE(pixels.empty());
@@ -176,6 +188,55 @@ TEST_F(DrawServicesPixels, DrawMeshOfEverySubMeshDrawsAllThree)
     EXPECT_EQ(At(pixels, 32, 16), (Pixel{0, 255, 0, 255}));
     EXPECT_EQ(At(pixels, 56, 16), (Pixel{0, 0, 255, 255}));
     EXPECT_EQ(At(pixels, 32, 48), (Pixel{0, 0, 0, 255}));
+}
+
+TEST_F(DrawServicesPixels, AStaticBatchOfThreePartsDrawsWhatTheirSingleDrawsDraw)
+{
+    const ChannelAssigns* channels = ApplyVertexColor();
+    ASSERT_NE(channels, nullptr);
+    Mesh& mesh = ThreeQuadsMesh();
+    DrawUtil::DrawMesh(*channels, mesh, Matrix4x4f::identity, -1);
+    const std::vector<Pixel> single = Read();
+    ASSERT_GT(CountColored(single), 3 * 200);
+
+    // Three mesh-renderer nodes drawing the parts of one combined mesh.
+    mesh.CreateMesh();
+    RenderNodeQueue queue;
+    std::vector<BatchInstanceData> instances(3);
+    for (int i = 0; i < 3; ++i)
+    {
+        queue.nodes.push_back(RenderNodeQueue::Node());
+        queue.nodes[i].rendererType = 1;
+        queue.nodes[i].rendererData[RenderNodeQueue::kRendererDataStaticBatchIndex] =
+            static_cast<uint32_t>(mesh.GetInstanceID());
+        const int offset = queue.ReserveAdditionalData(sizeof(MeshRenderingData));
+        MeshRenderingData record;
+        record.Init(mesh, nullptr, 0, nullptr);
+        std::memcpy(queue.additionalData.data() + offset, &record, sizeof(record));
+        queue.nodes[i].rendererDataOffset = offset;
+        queue.nodes[i].cleanupCallback = &DrawUtil::CleanupDrawMeshRawFromNodeQueue;
+        instances[i].nodeIndex = i;
+        instances[i].subMeshIndex = 2 - i;
+    }
+    gpu.device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    RenderMultipleMeshData data{instances.data(), 3, true};
+    RenderMultipleMeshes(queue, data, *channels, true);
+    EXPECT_EQ(Read(), single);
+
+    // The renderer form draws the same, and counts one static batch.
+    std::deque<TestRenderer> renderers;
+    for (int i = 0; i < 3; ++i)
+    {
+        renderers.emplace_back(1);
+        renderers[i].mesh = &mesh;
+        renderers[i].staticBatchIndex = mesh.GetInstanceID();
+        instances[i].renderer = &renderers[i];
+    }
+    gpu.device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    const int before = gpu.device->GetStats().staticBatches;
+    RenderMultipleMeshes(data, *channels, false);
+    EXPECT_EQ(Read(), single);
+    EXPECT_EQ(gpu.device->GetStats().staticBatches - before, 1);
 }
 
 // The square [-0.5, 0.5]² with a colour per corner, as one quad or as two triangles.
@@ -258,10 +319,12 @@ TEST_F(DrawServicesPixels, ADynamicBatchDrawsTheSamePixelsAsOneByOneDraws)
     const ChannelAssigns* channels = ApplyVertexColor();
     ASSERT_NE(channels, nullptr);
     std::vector<BatchInstanceData> instances(4);
+    std::deque<TestRenderer> renderers(4);
     const float centres[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {0.4f, 0.45f}};
     for (int i = 0; i < 4; ++i)
     {
-        instances[i].mesh = &FanMesh(0, 0, static_cast<uint8_t>(60 * i));
+        renderers[i].mesh = &FanMesh(0, 0, static_cast<uint8_t>(60 * i));
+        instances[i].renderer = &renderers[i];
         instances[i].matrix.Get(0, 3) = centres[i][0];
         instances[i].matrix.Get(1, 3) = centres[i][1];
         instances[i].matrix.Get(0, 0) = i == 3 ? 1.5f : 1.0f; // one scaled instance

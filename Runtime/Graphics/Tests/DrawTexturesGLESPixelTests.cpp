@@ -1,5 +1,5 @@
-// What the temporary textures, grab passes, cubemaps and generated textures put on the screen,
-// on Mesa's OpenGL ES device: drawn by small programs and read back.
+// What the temporary textures, grab passes, cubemaps and generated textures (flat and volume)
+// put on the screen on Mesa's OpenGL ES device: drawn by small programs and read back.
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -163,6 +163,37 @@ TEST_F(DrawTexturesGLESPixelTest, BuiltinTexturesSampleToTheirSpecifiedPixels)
     EXPECT_EQ(halo[31 * 64 + 31][3], 255);
     EXPECT_EQ(halo[0][3], 0);
     EXPECT_EQ(halo[0 * 64 + 32][3], 8);
+    EXPECT_EQ(gles.DrainGLErrors(), 0u);
+}
+
+TEST_F(DrawTexturesGLESPixelTest, TheVolumeBuiltinsSampleToTheirSpecifiedTexels)
+{
+    builtintex::GenerateBuiltinTextures();
+    const TextureID volume = builtintex::GetDefaultTexture(kTexDim3D);
+    ASSERT_NE(volume.m_ID, 0) << "an OpenGL ES 3 device samples volume textures";
+    gles.device->SetViewport(RectInt(0, 0, 2, 2));
+    DrawWith(volume, "sampler3D", "texture(_MainTex, vec3(uv, 0.5))");
+    for (const Pixel& p : gles.Read(2, 2))
+        EXPECT_EQ(p, (Pixel{128, 128, 128, 128}));
+
+    // The volume dither mask: slice z holds layer z, 4 x 4 bytes as alpha.
+    const Prismel::TexEnv& lod = gles.device->GetBuiltinParamValues().GetTexEnvParam(15);
+    ASSERT_EQ(lod.m_TexDim, kTexDim3D);
+    const int setPerLayer[16] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16};
+    gles.device->SetViewport(RectInt(0, 0, 4, 4));
+    for (int z = 0; z < 16; z += 5)
+    {
+        DrawWith(lod.m_TextureID, "sampler3D",
+                 ("texture(_MainTex, vec3(uv, " + std::to_string((z + 0.5f) / 16.0f) + "))").c_str());
+        int set = 0;
+        for (const Pixel& p : gles.Read(4, 4))
+        {
+            EXPECT_TRUE(p[3] == 0 || p[3] == 255) << z;
+            set += p[3] == 255;
+        }
+        EXPECT_EQ(set, setPerLayer[z]) << z;
+    }
+    gles.device->SetViewport(RectInt(0, 0, kWidth, kHeight));
     EXPECT_EQ(gles.DrainGLErrors(), 0u);
 }
 

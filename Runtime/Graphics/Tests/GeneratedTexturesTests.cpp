@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -19,6 +20,7 @@ void RegisterGeneratedTextureClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
     RegisterClass_Cubemap();
+    RegisterClass_Texture3D();
 }
 
 class GeneratedTexturesTest : public ::testing::Test
@@ -230,5 +232,49 @@ TEST_F(GeneratedTexturesTest, DitherLayersSetOneMoreByteEachExceptTheMiddle)
     // Mask entry 9 marks the bytes every layer from 8 on sets.
     EXPECT_EQ(mask->GetPixelData()[16 * 1 + 0], 255);
     EXPECT_EQ(mask->GetPixelData()[16 * 1 + 1], 0);
+}
+TEST_F(GeneratedTexturesTest, WithVolumeTexturesTheThreeDimensionalDefaultAndDitherMaskAreMade)
+{
+    GetGraphicsCaps().has3DTexture = true;
+    builtintex::GenerateBuiltinTextures();
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    Object::FindObjectsOfType(Texture3D::kClassID, objects, false);
+    const Texture3D* defaultVolume = nullptr;
+    const Texture3D* ditherVolume = nullptr;
+    for (Object* object : objects)
+    {
+        if (std::strcmp(object->GetName(), "OrvaneDefault3D") == 0)
+            defaultVolume = static_cast<Texture3D*>(object);
+        if (std::strcmp(object->GetName(), "OrvaneDitherMask3D") == 0)
+            ditherVolume = static_cast<Texture3D*>(object);
+    }
+    ASSERT_NE(defaultVolume, nullptr);
+    ASSERT_NE(ditherVolume, nullptr);
+    EXPECT_EQ(objects.size(), 2u);
+
+    EXPECT_EQ(defaultVolume->GetHideFlags(), 61);
+    EXPECT_EQ(defaultVolume->GetStoredColorSpace(), kTexColorSpaceSRGB);
+    ASSERT_EQ(defaultVolume->GetDataSize(), 4u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(defaultVolume->GetData()[i], 128) << i;
+    EXPECT_EQ(builtintex::GetDefaultTexture(kTexDim3D).m_ID, defaultVolume->GetTextureID().m_ID);
+    EXPECT_EQ(builtintex::GetDefaultTexEnv(kTexDim3D).m_TextureID.m_ID, defaultVolume->GetTextureID().m_ID);
+    EXPECT_EQ(builtintex::GetDefaultTexEnv(kTexDim3D).m_TexDim, kTexDim3D);
+
+    // The volume mask holds the 2D mask's 16 layers as its 16 slices.
+    EXPECT_EQ(ditherVolume->GetHideFlags(), 61);
+    EXPECT_EQ(ditherVolume->GetDataWidth(), 4);
+    EXPECT_EQ(ditherVolume->GetDataHeight(), 4);
+    EXPECT_EQ(ditherVolume->GetDepth(), 16);
+    EXPECT_EQ(ditherVolume->GetTextureFormat(), kTexFormatAlpha8);
+    EXPECT_EQ(ditherVolume->GetFilterMode(), kTexFilterNearest);
+    const Texture2D* flat = Named("OrvaneDitherMask2D");
+    ASSERT_NE(flat, nullptr);
+    ASSERT_GE(ditherVolume->GetDataSize(), 256u);
+    EXPECT_EQ(std::memcmp(ditherVolume->GetData(), flat->GetPixelData().data(), 256), 0);
+
+    const Prismel::TexEnv& lod = m_Device.GetBuiltinParamValues().GetTexEnvParam(15);
+    EXPECT_EQ(lod.m_TexDim, kTexDim3D);
+    EXPECT_EQ(lod.m_TextureID.m_ID, ditherVolume->GetTextureID().m_ID);
 }
 } // namespace GeneratedTexturesTesting

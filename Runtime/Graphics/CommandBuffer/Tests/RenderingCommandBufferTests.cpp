@@ -8,7 +8,10 @@
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/Renderer/Renderer.h"
 #include "Runtime/Graphics/Tests/RenderTextureFixture.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -19,14 +22,33 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace renderingcommandbuffertests
 {
 using Orvane::Material;
 
+// Records what the command buffer asks it to draw: the subset and the world matrix of each call.
+class CountingRenderer : public Renderer
+{
+    ORVANE_DECLARE_OBJECT(CountingRenderer, Renderer, 19, "CountingRenderer")
+public:
+    CountingRenderer(MemLabelIdentifier label, ObjectCreationMode mode) : Renderer(kRendererMesh, label, mode) {}
+    void Render(int subset, const ChannelAssigns&) override
+    {
+        subsets.push_back(subset);
+        worlds.push_back(GetGfxDevice().GetWorldMatrix());
+    }
+    std::vector<int> subsets;
+    std::vector<Matrix4x4f> worlds;
+};
+ORVANE_IMPLEMENT_OBJECT(CountingRenderer, false)
+
 inline void RegisterCommandBufferTestClasses()
 {
     RegisterClass_Material();
+    RegisterInitializeClassCallback(CountingRenderer::kClassID, &CountingRenderer::RegisterClass, nullptr, nullptr,
+                                    nullptr);
 }
 
 class CommandBufferTest : public RenderTextureTesting::RenderTextureFixture<ShaderTesting::ShaderTest>
@@ -162,6 +184,72 @@ TEST_F(CommandBufferTest, DrawMeshWithPassMinusOneDrawsEveryPass)
     buffer->AddDrawMesh(Matrix4x4f::identity, &mesh, &material, 0, 1, nullptr);
     buffer->ExecuteCommandBuffer(GetDefaultPassContext());
     EXPECT_EQ(m_Device.Draws().size(), 4u);
+}
+
+TEST_F(CommandBufferTest, DrawRendererDrawsTheRenderersSubsetAtItsTransformForEachPass)
+{
+    Material& material = ThreePassMaterial();
+    // Inactive: the renderer stays out of the scene, which this test does not need. The
+    // transform is placed before the renderer first reads it.
+    Orvane::GameObject& go = CreateGameObjectWithHideFlags("drawn", false, 0, "Transform", nullptr);
+    static_cast<Transform*>(go.QueryComponentExactTypeImplementation(Transform::kClassID))
+        ->SetPosition(Vector3f(2, 3, 4));
+    auto& renderer = *static_cast<CountingRenderer*>(AddComponent(go, "CountingRenderer"));
+    struct Case
+    {
+        int pass;
+        size_t draws;
+    };
+    const Case cases[] = {{-1, 3}, {1, 1}, {3, 0}, {-2, 0}};
+    for (const Case& c : cases)
+    {
+        renderer.subsets.clear();
+        renderer.worlds.clear();
+        buffer->ClearCommands();
+        buffer->AddDrawRenderer(renderer.GetInstanceID(), &material, 1, c.pass);
+        buffer->ExecuteCommandBuffer(GetDefaultPassContext());
+        ASSERT_EQ(renderer.subsets.size(), c.draws) << c.pass;
+        for (size_t i = 0; i < c.draws; ++i)
+        {
+            EXPECT_EQ(renderer.subsets[i], 1) << c.pass;
+            EXPECT_EQ(renderer.worlds[i].GetPosition(), Vector3f(2, 3, 4)) << c.pass;
+        }
+    }
+
+    // A renderer drawing parts of a combined mesh draws its slot's subset.
+    renderer.SetMaterialCount(2);
+    renderer.SetSubsetIndex(1, 2);
+    renderer.subsets.clear();
+    renderer.worlds.clear();
+    buffer->ClearCommands();
+    buffer->AddDrawRenderer(renderer.GetInstanceID(), &material, 1, 0);
+    buffer->ExecuteCommandBuffer(GetDefaultPassContext());
+    EXPECT_EQ(renderer.subsets, std::vector<int>{2});
+
+    // No renderer behind the id, or no material: nothing drawn, nothing said.
+    renderer.subsets.clear();
+    buffer->ClearCommands();
+    buffer->AddDrawRenderer(0, &material, 0, -1);
+    buffer->AddDrawRenderer(renderer.GetInstanceID(), nullptr, 0, -1);
+    buffer->AddDrawRenderer(material.GetInstanceID(), &material, 0, -1);
+    CapturedLog log;
+    buffer->ExecuteCommandBuffer(GetDefaultPassContext());
+    EXPECT_TRUE(renderer.subsets.empty());
+    EXPECT_TRUE(log.Text().empty()) << log.Text();
+}
+
+TEST_F(CommandBufferTest, AnInvalidPassInDrawRendererLogsOnce)
+{
+    Material& material = ThreePassMaterial();
+    Orvane::GameObject& go = CreateGameObjectWithHideFlags("drawn", false, 0, "Transform", "CountingRenderer", nullptr);
+    auto& renderer =
+        *static_cast<CountingRenderer*>(go.QueryComponentExactTypeImplementation(CountingRenderer::kClassID));
+    buffer->AddDrawRenderer(renderer.GetInstanceID(), &material, 0, 3);
+    CapturedLog log;
+    buffer->ExecuteCommandBuffer(GetDefaultPassContext());
+    buffer->ExecuteCommandBuffer(GetDefaultPassContext());
+    EXPECT_TRUE(renderer.subsets.empty());
+    EXPECT_EQ(log.Count("RenderingCommandBuffer: invalid pass index 3 in DrawRenderer"), 1u) << log.Text();
 }
 
 TEST_F(CommandBufferTest, AnInvalidPassLogsOnceAndDrawsNothing)
