@@ -6,6 +6,7 @@
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderingLifecycle.h"
@@ -42,6 +43,7 @@ void RenderManager::InitializeClass()
 {
     if (s_RenderManager == nullptr)
         s_RenderManager = new RenderManager();
+    InitializeHaloManager();
     GfxDevice::ResetGfxDeviceDynamicResourcesCallbacks().Register(&RenderManager::RemoveAllIntermediateRenderers);
     PlayerLoopCoreSteps& steps = gPlayerLoopCoreSteps;
     steps.renderOffscreenCameras = [] { GetRenderManager().RenderOffscreenCameras(); };
@@ -68,6 +70,7 @@ void RenderManager::CleanupClass()
     steps.displayCount = nullptr;
     steps.displayActive = nullptr;
     GfxDevice::ResetGfxDeviceDynamicResourcesCallbacks().Unregister(&RenderManager::RemoveAllIntermediateRenderers);
+    CleanupHaloManager();
     delete s_RenderManager;
     s_RenderManager = nullptr;
 }
