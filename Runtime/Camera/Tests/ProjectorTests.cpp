@@ -2,9 +2,13 @@
 // ignored layers, sub-meshes whose shader ignores projectors) and on Mesa where their texture
 // coordinates land.
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/GUITexture.h"
+#include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
 #include "Runtime/Camera/Tests/RenderablePixelFixture.h"
+#include "Runtime/Serialize/ProxyTransfer.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 #include <gtest/gtest.h>
@@ -242,4 +246,39 @@ TEST_F(ProjectorPixels, IgnoredLayersMaskedProjectorsReplacementsAndIgnoringShad
     projector.SetMaterial(nullptr);
     DrawProjectorOnly(camera, projector, {&two});
     EXPECT_TRUE(LoopTesting::Journal().empty()) << "no material";
+}
+
+// ---- Stored forms ----
+
+TEST_F(ProjectorTest, HalosProjectorsAndGUITexturesStoreTheirFieldsInTheirOwnOrderAfterTheBehaviours)
+{
+    struct Case
+    {
+        ClassIDType classID;
+        Strings fields;
+    };
+    const Case cases[] = {
+        {Halo::kClassID, {"m_Color ColorRGBA", "m_Size float"}},
+        {Projector::kClassID,
+         {"m_NearClipPlane float", "m_FarClipPlane float", "m_FieldOfView float", "m_AspectRatio float",
+          "m_Orthographic bool", "m_OrthographicSize float", "m_Material PPtr<Material>", "m_IgnoreLayers BitField"}},
+        {GUITexture::kClassID,
+         {"m_Texture PPtr<Texture>", "m_Color ColorRGBA", "m_PixelInset Rectf", "m_LeftBorder int", "m_RightBorder int",
+          "m_TopBorder int", "m_BottomBorder int"}},
+    };
+    for (const Case& c : cases)
+    {
+        Object* object = Object::Produce(c.classID, 0, kMemBaseObject, kCreateObjectDefault);
+        TypeTree tree;
+        ProxyTransfer proxy(tree, 0, object, 0);
+        object->VirtualRedirectTransfer(proxy);
+        Strings fields;
+        for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
+            fields.push_back(std::string(child.Name()) + " " + child.Type());
+        // The component's and the behaviour's fields come first.
+        ASSERT_EQ(fields.size(), c.fields.size() + 2) << Object::ClassIDToString(c.classID);
+        EXPECT_EQ(Strings(fields.end() - static_cast<long>(c.fields.size()), fields.end()), c.fields)
+            << Object::ClassIDToString(c.classID);
+        DestroySingleObject(object);
+    }
 }
