@@ -63,6 +63,16 @@ void ExerciseGUITexture(GUITexture& element)
     (void)element.GetScreenRect(camera);
     (void)element.HitTest(Vector2f(375.0f, 667.0f), camera);
 }
+
+template<class T>
+void ReadAndExercise(const dynamic_array<uint8_t>& bytes, int read, bool versionOne, void (*exercise)(T&))
+{
+    auto* object = static_cast<T*>(Object::Produce(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    FuzzObjectReads::Read(*object, bytes, read, versionOne);
+    exercise(*object);
+    FuzzObjectReads::WriteBack(*object);
+    DestroySingleObject(object);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -77,34 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     switch ((data[0] >> 3) % 3)
     {
     case 0:
-    {
-        auto* halo = static_cast<Halo*>(Object::Produce(Halo::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        FuzzObjectReads::Read(*halo, bytes, read, versionOne);
-        ExerciseHalo(*halo);
-        FuzzObjectReads::WriteBack(*halo);
-        DestroySingleObject(halo);
+        ReadAndExercise<Halo>(bytes, read, versionOne, &ExerciseHalo);
         break;
-    }
     case 1:
-    {
-        auto* projector =
-            static_cast<Projector*>(Object::Produce(Projector::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        FuzzObjectReads::Read(*projector, bytes, read, versionOne);
-        ExerciseProjector(*projector);
-        FuzzObjectReads::WriteBack(*projector);
-        DestroySingleObject(projector);
+        ReadAndExercise<Projector>(bytes, read, versionOne, &ExerciseProjector);
         break;
-    }
     default:
-    {
-        auto* element =
-            static_cast<GUITexture*>(Object::Produce(GUITexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        FuzzObjectReads::Read(*element, bytes, read, versionOne);
-        ExerciseGUITexture(*element);
-        FuzzObjectReads::WriteBack(*element);
-        DestroySingleObject(element);
+        ReadAndExercise<GUITexture>(bytes, read, versionOne, &ExerciseGUITexture);
         break;
-    }
     }
     return 0;
 }

@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,22 +113,12 @@ protected:
         RenderTexture::SetActive(nullptr, 0, -1, 0);
         return gpu.Read();
     }
-    static Pixel At(const std::vector<Pixel>& pixels, int x, int y)
-    {
-        return pixels.empty() ? Pixel{} : pixels[static_cast<size_t>(y) * kSize + x];
-    }
+    static Pixel At(const std::vector<Pixel>& pixels, int x, int y) { return RealGfxDeviceGLES::At(pixels, x, y); }
     static bool Near(const Pixel& a, const Pixel& b, int tolerance = 2)
     {
-        for (int i = 0; i < 4; ++i)
-            if (std::abs(int(a[i]) - int(b[i])) > tolerance)
-                return false;
-        return true;
+        return RealGfxDeviceGLES::Near(a, b, tolerance);
     }
-    static std::string Text(const Pixel& p)
-    {
-        return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," +
-               std::to_string(p[3]);
-    }
+    static std::string Text(const Pixel& p) { return RealGfxDeviceGLES::Text(p); }
 
     RealGfxDeviceGLES gpu;
     RecordingScreenManager screen;
