@@ -101,21 +101,11 @@ void HaloManager::DeleteHalo(int handle, Object*)
 
 // ---- Drawing ----
 
-void HaloManager::RenderRenderable(const CullResults& results, ShaderPassContext& context)
+HaloManager::Strip HaloManager::BuildStrip(const Matrix4x4f& worldToCamera, uint32_t cullingMask)
 {
-    if (m_Halos.empty() || results.shaderReplaceData.replacementShader != nullptr)
-        return;
-    Orvane::Material* material = LoadHaloMaterial();
-    Camera* camera = GetRenderManager().GetCurrentCamera();
-    if (material == nullptr || camera == nullptr)
-        return;
-    Shader* shader = material->GetShader();
-    const int subShader = shader != nullptr ? shader->GetActiveSubShaderIndex() : 0;
-    const uint32_t cullingMask = static_cast<uint32_t>(camera->GetCullingMask());
-    const Matrix4x4f& worldToCamera = camera->GetWorldToCameraMatrix();
+    Strip strip;
     GfxDevice& device = GetGfxDevice();
     const GeometryJobFence fence = device.CreateGeometryJobFence();
-
     const int maxInstructions = static_cast<int>((m_Halos.size() + kHalosPerJob - 1) / kHalosPerJob);
     GeometryJobInstruction stackInstructions[kStackInstructions];
     std::unique_ptr<GeometryJobInstruction[]> heapInstructions;
@@ -148,29 +138,45 @@ void HaloManager::RenderRenderable(const CullResults& results, ShaderPassContext
     if (instructionCount == 0)
     {
         device.PutGeometryJobFence(fence);
-        return;
+        return strip;
     }
-
-    uint32_t totalVertices = 0;
     for (int i = 0; i < instructionCount; ++i)
-        totalVertices += instructions[i].vertexCount;
-    DynamicVBOChunkHandle chunk;
+        strip.vertexCount += instructions[i].vertexCount;
+    // The jobs free their batches, whether or not the chunk could be had.
     device.ScheduleDynamicVBOGeometryJobsInternal(&HaloManager::RenderGeometryJob, instructions,
                                                   static_cast<uint32_t>(instructionCount), kPrimitiveTriangleStrip,
-                                                  &chunk);
+                                                  &strip.chunk);
     device.PutGeometryJobFence(fence);
+    if (strip.chunk.vbPtr == nullptr)
+        strip.vertexCount = 0;
+    return strip;
+}
 
+void HaloManager::RenderRenderable(const CullResults& results, ShaderPassContext& context)
+{
+    if (m_Halos.empty() || results.shaderReplaceData.replacementShader != nullptr)
+        return;
+    Orvane::Material* material = LoadHaloMaterial();
+    Camera* camera = GetRenderManager().GetCurrentCamera();
+    if (material == nullptr || camera == nullptr)
+        return;
+    Shader* shader = material->GetShader();
+    const int subShader = shader != nullptr ? shader->GetActiveSubShaderIndex() : 0;
+    const Strip strip = BuildStrip(camera->GetWorldToCameraMatrix(), static_cast<uint32_t>(camera->GetCullingMask()));
+    if (strip.vertexCount == 0)
+        return;
+
+    GfxDevice& device = GetGfxDevice();
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
     device.SetViewMatrix(Matrix4x4f::identity);
     device.SetWorldMatrix(Matrix4x4f::identity);
-    const ChannelAssigns* channels = material->SetPassSlow(0, context, subShader, true);
-    if (channels != nullptr && chunk.vbPtr != nullptr)
+    if (const ChannelAssigns* channels = material->SetPassSlow(0, context, subShader, true))
     {
         DynamicVBO::DrawParams params;
         params.stride = kVertexStride;
-        params.vertexCount = totalVertices;
-        DrawScreenVertexChunk(chunk, *channels, &params);
+        params.vertexCount = strip.vertexCount;
+        DrawScreenVertexChunk(strip.chunk, *channels, &params);
     }
     device.SetViewMatrix(savedView);
     device.SetWorldMatrix(savedWorld);

@@ -3,7 +3,9 @@
 // as a list of records in handle order. It is a camera renderable at queue 3000, so each camera
 // draws all halos its culling mask selects in one strip, built by geometry jobs.
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -43,6 +45,16 @@ public:
                     Object* owner = nullptr);
     void DeleteHalo(int handle, Object* owner = nullptr);
     const dynamic_array<Halo>& GetHalos() const { return m_Halos; }
+
+    // One camera's halos as a triangle strip: camera-space positions refreshed, the visible ones
+    // (at least one size in front, on a layer of the mask) laid out by geometry jobs of up to 64
+    // halos into one dynamic-buffer chunk, the jobs finished. No vertices: nothing was visible.
+    struct Strip
+    {
+        DynamicVBOChunkHandle chunk;
+        uint32_t vertexCount = 0;
+    };
+    Strip BuildStrip(const Matrix4x4f& worldToCamera, uint32_t cullingMask);
 
     void RenderRenderable(const CullResults& results, ShaderPassContext& context) override;
     // Writes the 21 strip vertices of each halo of a batch, then frees the batch.

@@ -6,12 +6,16 @@
 #include "Runtime/Camera/ScreenVertex.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
 #include "Runtime/Camera/Tests/RenderablePixelFixture.h"
+#include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -126,6 +130,56 @@ TEST(HaloManagerTest, InLinearColourSpaceRedGreenAndBlueAreDecodedAndAlphaIsNot)
     EXPECT_EQ(v[0].color.g, 255);
     EXPECT_EQ(v[0].color.b, expected.b);
     EXPECT_EQ(v[0].color.a, 128);
+}
+
+// Every visible halo's strip, in record order, from the chunk the jobs wrote: 0 workers runs
+// the jobs inline, 3 on the job threads. 150 halos make three jobs.
+TEST(HaloManagerThreadedTest, JobsLayEveryVisibleHaloOutInRecordOrderInOneChunk)
+{
+    for (int workers : {0, 3})
+    {
+        SCOPED_TRACE(workers);
+        if (workers > 0)
+            CreateJobSystem(workers);
+        RecordingGfxDevice device;
+        SetGfxDevice(&device);
+        HaloManager manager;
+        Matrix4x4f worldToCamera;
+        worldToCamera.SetScale(Vector3f(1, 1, -1));
+        std::vector<HaloManager::Halo> visible;
+        for (int i = 0; i < 150; ++i)
+        {
+            // Every fifth on layer 4, which the mask leaves out; every seventh closer than its size.
+            const int handle = manager.AddHalo();
+            const float z = i % 7 == 0 ? 0.5f : 10.0f + i;
+            manager.UpdateHalo(handle, Vector3f(float(i), 1.0f, z), ColorRGBA32(uint8_t(i), 2, 3, 255), 1.0f,
+                               i % 5 == 0 ? 1u << 4 : 1u);
+            if (i % 5 != 0 && i % 7 != 0)
+                visible.push_back(manager.GetHalos().back());
+        }
+        const HaloManager::Strip strip = manager.BuildStrip(worldToCamera, ~(1u << 4));
+        ASSERT_EQ(strip.vertexCount, visible.size() * HaloManager::kVerticesPerHalo);
+        // The recording device keeps what the jobs wrote in the chunk's buffer once it is closed.
+        const GenericDynamicVBOChunk* record =
+            static_cast<GenericDynamicVBO&>(device.GetDynamicVBO()).HandleToChunk(strip.chunk, false);
+        ASSERT_NE(record, nullptr);
+        const std::vector<uint8_t>& bytes = static_cast<RecordingGfxBuffer*>(record->vertexBuffer)->bytes;
+        ASSERT_GE(bytes.size(), record->vertexOffset + strip.vertexCount * sizeof(ScreenVertex));
+        const auto* written = reinterpret_cast<const ScreenVertex*>(bytes.data() + record->vertexOffset);
+        for (size_t h = 0; h < visible.size(); ++h)
+        {
+            HaloManager::Halo expectedHalo = visible[h];
+            expectedHalo.cameraPosition = worldToCamera.MultiplyPoint3(expectedHalo.position);
+            ScreenVertex expected[HaloManager::kVerticesPerHalo];
+            HaloManager::WriteHaloVertices(expectedHalo, false, expected);
+            EXPECT_EQ(std::memcmp(written + h * HaloManager::kVerticesPerHalo, expected, sizeof(expected)), 0)
+                << "halo " << h;
+        }
+        device.EndGeometryJobFrame();
+        SetGfxDevice(nullptr);
+        if (workers > 0)
+            DestroyJobSystem();
+    }
 }
 
 class HaloComponentTest : public CameraTest
