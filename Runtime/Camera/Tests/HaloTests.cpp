@@ -3,6 +3,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/HaloManager.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/ScreenVertex.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
 #include "Runtime/Camera/Tests/RenderablePixelFixture.h"
@@ -130,6 +131,25 @@ TEST(HaloManagerTest, InLinearColourSpaceRedGreenAndBlueAreDecodedAndAlphaIsNot)
     EXPECT_EQ(v[0].color.g, 255);
     EXPECT_EQ(v[0].color.b, expected.b);
     EXPECT_EQ(v[0].color.a, 128);
+}
+
+TEST(HaloManagerTest, ACameraRenderableStandsInARenderNodeQueueAsANodeOfKindOne)
+{
+    HaloManager manager;
+    RenderNodeQueue queue;
+    manager.AddAsRenderNode(queue, 7);
+    manager.AddAsRenderNode(queue, -3);
+    ASSERT_EQ(queue.nodes.size(), 2u);
+    const RenderNodeQueue::Node& node = queue.nodes[0];
+    EXPECT_EQ(node.callerValues[0], 7);
+    EXPECT_EQ(node.callerValues[1], 0);
+    EXPECT_EQ(node.cameraRenderable, 1u);
+    EXPECT_EQ(node.renderable, &manager);
+    EXPECT_EQ(node.renderer, nullptr);
+    EXPECT_EQ(node.materialCount, 0u);
+    EXPECT_EQ(node.probeAnchor[0], 0);
+    EXPECT_EQ(node.worldMatrix.Get(0, 0), 0.0f);
+    EXPECT_EQ(queue.nodes[1].callerValues[0], -3);
 }
 
 // Every visible halo's strip, in record order, from the chunk the jobs wrote: 0 workers runs
