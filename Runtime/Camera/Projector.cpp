@@ -253,6 +253,7 @@ template<class TransferFunction>
 void Projector::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    transfer.SetVersion(2);
     if constexpr (!TransferFunction::IsRemapPPtrTransfer())
     {
         transfer.Transfer(m_NearClipPlane, "m_NearClipPlane");

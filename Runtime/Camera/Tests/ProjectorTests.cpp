@@ -255,14 +255,17 @@ TEST_F(ProjectorTest, HalosProjectorsAndGUITexturesStoreTheirFieldsInTheirOwnOrd
     struct Case
     {
         ClassIDType classID;
+        int version;
         Strings fields;
     };
     const Case cases[] = {
-        {Halo::kClassID, {"m_Color ColorRGBA", "m_Size float"}},
+        {Halo::kClassID, 1, {"m_Color ColorRGBA", "m_Size float"}},
         {Projector::kClassID,
+         2,
          {"m_NearClipPlane float", "m_FarClipPlane float", "m_FieldOfView float", "m_AspectRatio float",
           "m_Orthographic bool", "m_OrthographicSize float", "m_Material PPtr<Material>", "m_IgnoreLayers BitField"}},
         {GUITexture::kClassID,
+         1,
          {"m_Texture PPtr<Texture>", "m_Color ColorRGBA", "m_PixelInset Rectf", "m_LeftBorder int", "m_RightBorder int",
           "m_TopBorder int", "m_BottomBorder int"}},
     };
@@ -272,6 +275,7 @@ TEST_F(ProjectorTest, HalosProjectorsAndGUITexturesStoreTheirFieldsInTheirOwnOrd
         TypeTree tree;
         ProxyTransfer proxy(tree, 0, object, 0);
         object->VirtualRedirectTransfer(proxy);
+        EXPECT_EQ(tree.GetNode(0).m_Version, c.version) << Object::ClassIDToString(c.classID);
         Strings fields;
         for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
             fields.push_back(std::string(child.Name()) + " " + child.Type());
