@@ -6,6 +6,8 @@
 #include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/HaloManager.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderingLifecycle.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -42,6 +45,7 @@ void RenderManager::InitializeClass()
 {
     if (s_RenderManager == nullptr)
         s_RenderManager = new RenderManager();
+    InitializeHaloManager();
     GfxDevice::ResetGfxDeviceDynamicResourcesCallbacks().Register(&RenderManager::RemoveAllIntermediateRenderers);
     PlayerLoopCoreSteps& steps = gPlayerLoopCoreSteps;
     steps.renderOffscreenCameras = [] { GetRenderManager().RenderOffscreenCameras(); };
@@ -68,6 +72,7 @@ void RenderManager::CleanupClass()
     steps.displayCount = nullptr;
     steps.displayActive = nullptr;
     GfxDevice::ResetGfxDeviceDynamicResourcesCallbacks().Unregister(&RenderManager::RemoveAllIntermediateRenderers);
+    CleanupHaloManager();
     delete s_RenderManager;
     s_RenderManager = nullptr;
 }
@@ -270,6 +275,22 @@ void RenderManager::RemoveAllIntermediateRenderers()
 }
 
 // ---- Camera renderables ----
+
+void Renderable::AddAsRenderNode(RenderNodeQueue& queue, int value)
+{
+    RenderNodeQueue::Node node;
+    node.callerValues[0] = value;
+    node.callerValues[1] = 0;
+    node.worldMatrix.SetZero();
+    for (Vector4f& st : node.lightmapST)
+        st = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+    std::memset(&node.lightmapIndices, 0, sizeof(node.lightmapIndices));
+    node.probeAnchor[0] = node.probeAnchor[1] = 0;
+    node.worldAABB = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+    node.cameraRenderable = 1;
+    node.renderable = this;
+    queue.nodes.push_back(node);
+}
 
 void RenderManager::AddCameraRenderable(Renderable* renderable, int renderQueue)
 {

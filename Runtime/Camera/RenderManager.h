@@ -16,6 +16,7 @@
 class Camera;
 class CullResults;
 class RenderTexture;
+struct RenderNodeQueue;
 struct RenderSurfaceBase;
 struct ShaderPassContext;
 
@@ -25,6 +26,9 @@ class Renderable
 public:
     virtual ~Renderable() = default;
     virtual void RenderRenderable(const CullResults& results, ShaderPassContext& context) = 0;
+    // Appends a node standing for this renderable (kind 1), the value as its first caller value,
+    // everything else zero.
+    virtual void AddAsRenderNode(RenderNodeQueue& queue, int value);
 };
 
 class RenderManager

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+class Renderable;
 struct SharedMaterialData;
 
 struct RenderNodeQueue
@@ -66,6 +67,8 @@ struct RenderNodeQueue
         uint32_t cameraRenderable = 0;
         BaseRenderer* renderer = nullptr;
         ShaderPropertySheet* customProperties = nullptr;
+        // The camera renderable of a node of kind 1 (cameraRenderable); null for renderers.
+        Renderable* renderable = nullptr;
     };
 
     RenderNodeQueue() = default;

@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Testing/TestRenderer.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
@@ -7,6 +8,7 @@
 #include "Runtime/Misc/PlayerLoopCoreSteps.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -168,8 +170,13 @@ TEST_F(RenderManagerTest, ARenderableInTwoQueuesLeavesBothWithOneRemoval)
     manager.AddCameraRenderable(&two, 3000);
     manager.AddCameraRenderable(&one, 2000);
     manager.RemoveCameraRenderable(&one);
-    ASSERT_EQ(manager.GetRenderables().size(), 1u);
-    EXPECT_EQ(manager.GetRenderables().begin()->second, &two);
+    // The halo manager is listed from the class initialisation on.
+    std::vector<Renderable*> left;
+    for (const auto& entry : manager.GetRenderables())
+        if (entry.second != GetHaloManager())
+            left.push_back(entry.second);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0], &two);
 }
 
 TEST_F(RenderManagerTest, TheCameraClassInstallsThePlayersRenderSteps)

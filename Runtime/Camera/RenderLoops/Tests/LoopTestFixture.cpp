@@ -140,4 +140,10 @@ std::string DepthAsColorShader(const std::string& name)
                    "void main() { fragColor = vec4(vec3(gl_FragCoord.z), 1.0); }", "", "Bind \"vertex\" Vertex") +
            "} } }";
 }
+
+std::string ProgramText(const std::string& vertexBody, const std::string& fragmentBody, const std::string& declarations,
+                        const std::string& binds)
+{
+    return Program(vertexBody, fragmentBody, declarations, binds);
+}
 } // namespace LoopTesting

@@ -66,4 +66,8 @@ std::string UnlitColorShader(const std::string& name, const std::string& tags, c
 std::string VertexColorShader(const std::string& name, const std::string& tags, const std::string& state);
 // Draws the fragment's depth (0 near .. 1 far) as grey.
 std::string DepthAsColorShader(const std::string& name);
+// One GLES 3 vertex+fragment program of a pass: the bodies, shared declarations (after the
+// model-view-projection uniform) and the channel binds; the fragment writes fragColor.
+std::string ProgramText(const std::string& vertexBody, const std::string& fragmentBody, const std::string& declarations,
+                        const std::string& binds);
 } // namespace LoopTesting

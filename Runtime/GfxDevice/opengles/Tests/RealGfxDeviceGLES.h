@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -235,6 +236,26 @@ public:
         gles::BlitFramebuffer(quad, *device, texture);
         gles::UninitializeBlitFramebuffer(quad, device->GetApi());
         return Read();
+    }
+
+    // Pixel (x, y) of a read of the given width; black and transparent for a failed read.
+    static Pixel At(const std::vector<Pixel>& pixels, int x, int y, int width = kSize)
+    {
+        return pixels.empty() ? Pixel{} : pixels[static_cast<size_t>(y) * width + x];
+    }
+    // Every channel within the tolerance.
+    static bool Near(const Pixel& a, const Pixel& b, int tolerance)
+    {
+        for (int i = 0; i < 4; ++i)
+            if (std::abs(int(a[i]) - int(b[i])) > tolerance)
+                return false;
+        return true;
+    }
+    // "r,g,b,a", for failure messages.
+    static std::string Text(const Pixel& p)
+    {
+        return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," +
+               std::to_string(p[3]);
     }
 
     std::unique_ptr<GlesContext> data; // the loading context, when asked for
