@@ -9,6 +9,7 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Sphere.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Jobs/BlockRange.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Shaders/Material.h"
@@ -256,9 +257,9 @@ void CullAllPerObjectLights(JobFence& fence, int renderingPath, dynamic_array<Vi
     data->nodes = nodes.data();
     data->lights = &lights;
     data->renderingPath = renderingPath;
-    // No baked light probes exist yet.
-    data->hasLightProbeTetrahedra = false;
-    data->lightProbesBaked = false;
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    data->hasLightProbeTetrahedra = settings != nullptr && settings->HasLightProbeTetrahedra();
+    data->lightProbesBaked = settings != nullptr && settings->AreLightProbesBaked();
     data->perObjectLights = &perObjectLights;
     data->perObjectLightOffsets = &perObjectLightOffsets;
     data->offsets.resize_initialized(static_cast<size_t>(nodeCount), 0u);

@@ -2,6 +2,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Camera/Testing/TestRenderer.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
@@ -157,6 +158,54 @@ TEST_F(CameraCullingTest, DeferredShadingFallsBackToForwardWithoutSupportOrthogr
         camera.Cull(results);
         EXPECT_EQ(results.GetRenderingPath(), c.expected) << c.name;
         EXPECT_EQ(results.sceneCullParameters.isForwardRenderingPath, c.expected == kRenderPathForward) << c.name;
+        camera.SetEnabled(false);
+    }
+}
+
+TEST_F(CameraCullingTest, ShadowsOfACustomProjectionAreCulledWithTheCamerasImplicitOne)
+{
+    struct Case
+    {
+        const char* name;
+        float shear;       // added to the projection's x from depth
+        float farScale;    // a far plane moved off the perspective rays
+        bool implicitCull; // shadows use the implicit projection
+    } cases[] = {
+        {"implicit", 0.0f, 1.0f, false},
+        {"sheared near plane", 0.25f, 1.0f, true},
+        {"off-centre but plain", 0.0f, 0.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        Camera& camera = MakeCamera(c.name);
+        camera.SetNear(1.0f);
+        camera.SetFar(100.0f);
+        camera.SetAspect(1.0f);
+        camera.SetFov(60.0f);
+        TransformOf(camera).SetPosition(Vector3f(3, 0, 0));
+        if (c.shear != 0.0f)
+        {
+            Matrix4x4f projection = camera.GetProjectionMatrix();
+            projection.Get(2, 0) = c.shear;
+            camera.SetProjectionMatrix(projection);
+        }
+        else if (c.farScale == 0.0f)
+        {
+            Matrix4x4f projection;
+            projection.SetFrustum(-0.2f, 0.8f, -0.5f, 0.5f, 1.0f, 100.0f);
+            camera.SetProjectionMatrix(projection);
+        }
+        ShadowCullData data;
+        SetupShadowCullData(camera, camera.GetPosition(), ShaderReplaceData(), nullptr, data);
+        EXPECT_TRUE(SameMatrix(data.cameraWorldToClip, camera.GetWorldToClipMatrix())) << c.name;
+        Matrix4x4f implicit;
+        implicit.SetPerspective(60.0f, 1.0f, 1.0f, 100.0f);
+        const Matrix4x4f expected =
+            c.implicitCull ? implicit * camera.GetWorldToCameraMatrix() : camera.GetWorldToClipMatrix();
+        EXPECT_TRUE(CompareApproximately(data.shadowCullMatrix, expected)) << c.name;
+        // The caster planes are built from the inverse of the matrix culled with.
+        EXPECT_TRUE(CompareApproximately(data.cameraClipToWorld * data.shadowCullMatrix, Matrix4x4f::identity, 1e-4f))
+            << c.name;
         camera.SetEnabled(false);
     }
 }
