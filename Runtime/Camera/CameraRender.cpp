@@ -13,6 +13,7 @@
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
@@ -211,8 +212,24 @@ void Camera::PrepareCullingParametersRendererArrays(const CameraCullingParameter
     lists[kTreeRenderers] = RendererCullData{results.treeBoundingBoxes.data(), results.treeSceneNodes.data(),
                                              static_cast<int>(results.treeSceneNodes.size())};
     results.InitDynamic(lists);
-    // No LOD group managers exist yet: none collected.
-    results.lodDataArrays.clear();
+    PrepareLODCullingData(results);
+}
+
+void Camera::PrepareLODCullingData(CullResults& results) const
+{
+    dynamic_array<LODGroupManager*> managers(kMemTempAlloc);
+    LODGroupManager::CollectAllLODGroupManagers(*this, managers, false);
+    results.lodDataArrays.resize_initialized(managers.size(), LODDataArray());
+    const TimeManager* time = GetTimeManagerPtr();
+    const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    for (size_t i = 0; i < managers.size(); ++i)
+    {
+        results.lodDataArrays[i] = LODDataArray();
+        if (managers[i] == nullptr)
+            continue;
+        results.lodDataArrays[i] = managers[i]->CalculateLODDataArray(results.sceneCullParameters, this, deltaTime);
+        managers[i]->GarbageCollectCameraLODData();
+    }
     results.sceneCullParameters.lodDataArrays = results.lodDataArrays.data();
 }
 
