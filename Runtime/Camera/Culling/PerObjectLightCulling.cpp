@@ -67,7 +67,7 @@ bool NeedsForwardLights(BaseRenderer& renderer, int path)
 
 struct PerObjectLightsJobData
 {
-    dynamic_array<uint32_t> needsLights{kMemTempJobAlloc};
+    dynamic_array<uint32_t> needsLights = dynamic_array<uint32_t>(kMemTempJobAlloc);
     VisibleNode* nodes = nullptr;
     const ActiveLights* lights = nullptr;
     int renderingPath = 0;
@@ -76,7 +76,7 @@ struct PerObjectLightsJobData
     dynamic_array<CulledLight>* perObjectLights = nullptr;
     dynamic_array<uint32_t>* perObjectLightOffsets = nullptr;
     // One entry per visible node: job-local offsets until the combine job rebases them.
-    dynamic_array<uint32_t> offsets{kMemTempJobAlloc};
+    dynamic_array<uint32_t> offsets = dynamic_array<uint32_t>(kMemTempJobAlloc);
     dynamic_array<CulledLight> jobLights[kMaxPerObjectLightJobs];
     BlockRange ranges[kMaxPerObjectLightJobs];
     int rangeCount = 0;

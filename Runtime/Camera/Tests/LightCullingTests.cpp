@@ -71,7 +71,7 @@ VisibleNode NodeAt(TestRenderer& renderer, const Vector3f& position, float halfS
 struct PerObjectOutput
 {
     dynamic_array<CulledLight> lights{kMemTempJobAlloc};
-    dynamic_array<uint32_t> offsets{kMemTempJobAlloc};
+    dynamic_array<uint32_t> offsets = dynamic_array<uint32_t>(kMemTempJobAlloc);
 
     std::vector<uint32_t> LightsOf(size_t node) const
     {
@@ -827,6 +827,7 @@ TEST_F(DeferredPerObjectLightsTest, TheLightPrePassLightsOnlyWhatItsPassesCannot
         size_t lit;
     } cases[] = {
         {"opaque with a pre-pass: lit by the path", "PrePassBase", 2000, 0},
+        {"a second opaque one", "PrePassBase", 2000, 0},
         {"transparent: forward", "PrePassBase", 3000, 1},
         {"no deferred pass: forward", "ForwardBase", 2000, 1},
     };
@@ -844,7 +845,7 @@ TEST_F(DeferredPerObjectLightsTest, TheLightPrePassLightsOnlyWhatItsPassesCannot
         EXPECT_EQ(out.offsets[i + 1] - out.offsets[i], cases[i].lit) << cases[i].name;
     PerObjectOutput forward;
     CullPerObject(1, nodes, lights, forward);
-    EXPECT_EQ(forward.lights.size(), 3u) << "forward lights everything";
+    EXPECT_EQ(forward.lights.size(), nodes.size()) << "forward lights everything";
 }
 } // namespace lightculling_deferred
 } // namespace
