@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CullingGroupManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneCulling.h"
@@ -158,7 +159,10 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     ITerrainManager* terrain = GetITerrainManager();
     if (terrain != nullptr && m_CullingMask.m_Bits != 0)
         terrain->CullAllTerrains(*this, results.sceneCullParameters);
-    // No occlusion module and no culling groups exist: nothing else to cull before the scene.
+    // No occlusion module: the static scene needs no culling of its own before the groups.
+    if (CullingGroupManager* groups = GetCullingGroupManagerPtr())
+        groups->CullAndSendEvents(results.sceneCullParameters, *this, results.sceneCullingOutput,
+                                  results.occlusionCullingFence);
     Orvane::RendererScene& scene = Orvane::GetRendererScene();
     scene.RecalculateDirtyBounds();
     PrepareCullingParametersRendererArrays(parameters, results);
