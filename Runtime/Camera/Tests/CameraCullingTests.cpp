@@ -1,11 +1,15 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CullingGroup.h"
+#include "Runtime/Camera/CullingGroupManager.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Camera/Testing/TestRenderer.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
+#include "Runtime/Input/Testing/ManualClock.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -208,6 +212,62 @@ TEST_F(CameraCullingTest, ShadowsOfACustomProjectionAreCulledWithTheCamerasImpli
             << c.name;
         camera.SetEnabled(false);
     }
+}
+
+TEST_F(CameraCullingTest, CullingDrivesTheLODManagerAndTheCamerasCullingGroups)
+{
+    ManualClock clock(30.0);
+    InitializeLODGroupManager();
+    InitializeCullingGroupManager();
+    Camera& camera = MakeCamera();
+    camera.SetFov(60.0f);
+    TestRenderer& fine = AddRenderer(10.0f, 0);
+    TestRenderer& coarse = AddRenderer(10.0f, 0);
+    // Ten units ahead the LOD distance is 10 x 2 tan 30 = 11.5: past level 0 (2), within level 1 (100).
+    LODGroupDescription group;
+    group.lodCount = 2;
+    group.screenRelativeHeights[0] = 0.5f;
+    group.screenRelativeHeights[1] = 0.01f;
+    const int index = GetLODGroupManager().AddLODGroup(group, nullptr, Vector3f(0, 0, 10), 1.0f);
+    Orvane::RendererScene& scene = Orvane::GetRendererScene();
+    for (int n = 0; n < scene.GetNodeCount(); ++n)
+    {
+        SceneNode& node = scene.GetNode(n);
+        node.lodGroupIndex = static_cast<uint16_t>(index);
+        node.lodMask = node.renderer == &fine ? 1u : 2u;
+    }
+    struct Events
+    {
+        std::vector<CullingGroupEvent> visible;
+        int batches = 0;
+        static void Receive(void* user, const CullingGroupEvent* events, int count)
+        {
+            Events& self = *static_cast<Events*>(user);
+            if (self.batches++ == 0)
+                self.visible.assign(events, events + count);
+        }
+    } events;
+    {
+        CullingGroup spheres;
+        spheres.SetTargetCamera(&camera);
+        Vector4f bounds[2] = {Vector4f(0, 0, 10, 1), Vector4f(0, 0, -10, 1)};
+        spheres.SetBoundingSpheres(bounds, 2);
+        spheres.SetStateChangedCallback(&Events::Receive, &events);
+
+        CullResults results;
+        camera.Cull(results);
+        EXPECT_FALSE(IsVisible(results, fine));
+        EXPECT_TRUE(IsVisible(results, coarse));
+        EXPECT_EQ(GetLODGroupManager().GetCameraLODDataCount(), 1u);
+        EXPECT_EQ(events.batches, 2);
+        ASSERT_EQ(events.visible.size(), 1u);
+        EXPECT_EQ(events.visible[0].index, 0) << "the sphere ahead";
+    }
+    // A camera that goes away takes its LOD record with it.
+    DestroyObjectHighLevel(&camera.GetGameObject());
+    EXPECT_EQ(GetLODGroupManager().GetCameraLODDataCount(), 0u);
+    CleanupCullingGroupManager();
+    CleanupLODGroupManager();
 }
 
 TEST_F(CameraCullingTest, TheStandaloneReplacementShaderWinsOverTheCamerasOwn)
