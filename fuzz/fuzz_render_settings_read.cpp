@@ -1,16 +1,23 @@
-// The renderer's settings asset comes from the global settings file, the scene settings with
-// their baked occlusion block from every scene file: any bytes are read as one (streamed,
-// byte-swapped, or checked against the class's own tree, optionally as version 1), then used as
-// the renderer uses them (each built-in setting turned into a material, the preloaded warm-up;
-// the occlusion block handed to a module, measured and released) and written back.
-// Input: one selector byte (bits 0-1 the read, bit 2 version 1, bit 3 scene settings, bit 4 with
-// an occlusion module), then the data.
+// Render settings arrive in the global settings file, in downloaded scenes and in bundles: a LOD
+// group, the renderer's graphics settings or a scene's settings with their baked occlusion block
+// is read from any bytes (streamed, byte-swapped, or checked against the class's own tree,
+// optionally as version 1), then used as the renderer uses it and written back. A LOD group's
+// levels go through LOD selection at a distance taken from the input: no level count, height or
+// width may make selection read past its eight levels or divide its way into a crash. Each
+// built-in shader setting is turned into a material and the preloaded collections warmed up.
+// The occlusion block is handed to a module (or kept without one), measured and released.
+// Input: one selector byte (bits 0-1 the read, bit 2 version 1, bits 3-4 the record: 0 a LOD
+// group, 1 graphics settings, 2 scene settings, 3 scene settings with an occlusion module), one
+// distance byte, then the data.
 #include "FuzzObjectReads.h"
 #include "FuzzRecordingDevice.h"
 
+#include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Interfaces/IUmbra.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Shaders/Material.h"
@@ -22,12 +29,10 @@
 
 namespace
 {
+// The settings classes are core classes; materials come with the shader module.
 void RegisterSettingsClasses()
 {
     RegisterClass_Material();
-    RegisterClass_GraphicsSettings();
-    RegisterClass_SceneSettings();
-    RegisterClass_OcclusionPortal();
 }
 
 // Loads a copy of the block; the size it reports must be the size it was given.
@@ -73,26 +78,40 @@ void Require(bool condition)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzRecordingDevice::StartOnce(&RegisterSettingsClasses);
-    if (size < 1)
+    if (size < 2)
         return 0;
     static dynamic_array<uint8_t> bytes;
-    bytes.assign(data + 1, data + size);
+    bytes.assign(data + 2, data + size);
     const int read = data[0] & 3;
     const bool versionOne = (data[0] & 4) != 0;
-    if (data[0] & 8)
+    const int record = (data[0] >> 3) & 3;
+    if (record == 0)
     {
-        static CopyingUmbra umbra;
-        SetIUmbra((data[0] & 16) ? &umbra : nullptr);
-        auto* settings = static_cast<SceneSettings*>(
-            Object::Produce(SceneSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        FuzzObjectReads::Read(*settings, bytes, read, versionOne);
-        Require(settings->ShouldWriteForBuild() == settings->HasOcclusionData());
-        FuzzObjectReads::WriteBack(*settings);
-        DestroySingleObject(settings);
-        Require(umbra.loaded == 0);
-        SetIUmbra(nullptr);
+        auto* group =
+            static_cast<LODGroup*>(Object::Produce(LODGroup::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        FuzzObjectReads::Read(*group, bytes, read, versionOne);
+        group->CheckConsistency();
+        FuzzObjectReads::WriteBack(*group);
+
+        static LODGroupManager* manager = new LODGroupManager(kMemCulling);
+        const LODGroupDescription description = group->Describe();
+        const int index = manager->AddLODGroup(description, nullptr, group->GetLocalReferencePoint(), group->GetSize());
+        SceneCullingParameters parameters;
+        parameters.isOrthographic = (data[1] & 1) != 0;
+        parameters.orthoSize = static_cast<float>(data[1]) * 0.25f;
+        parameters.lodFieldOfView = 60.0f;
+        uint8_t masks[2] = {};
+        float fades[2] = {};
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            manager->CalculateLODMasks(parameters, 0.1f, masks, fades);
+            for (uint32_t level = 0; level < 9; ++level)
+                (void)LODGroupManager::CalculateLODFade(1, 1u << level, masks, fades);
+        }
+        manager->RemoveLODGroup(index);
+        DestroySingleObject(group);
     }
-    else
+    else if (record == 1)
     {
         auto* settings = static_cast<GraphicsSettings*>(
             Object::Produce(GraphicsSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -107,6 +126,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         settings->WarmupPreloadedShaders();
         FuzzObjectReads::WriteBack(*settings);
         DestroySingleObject(settings);
+    }
+    else
+    {
+        static CopyingUmbra umbra;
+        SetIUmbra(record == 3 ? &umbra : nullptr);
+        auto* settings = static_cast<SceneSettings*>(
+            Object::Produce(SceneSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        FuzzObjectReads::Read(*settings, bytes, read, versionOne);
+        Require(settings->ShouldWriteForBuild() == settings->HasOcclusionData());
+        FuzzObjectReads::WriteBack(*settings);
+        DestroySingleObject(settings);
+        Require(umbra.loaded == 0);
+        SetIUmbra(nullptr);
     }
     return 0;
 }

@@ -227,6 +227,8 @@ public:
     void CustomCull(const CameraCullingParameters& parameters, CullResults& results);
     void PrepareCullingParameters(const CameraCullingParameters& parameters, RenderingPath path, CullResults& results);
     void PrepareCullingParametersRendererArrays(const CameraCullingParameters& parameters, CullResults& results);
+    // Every LOD group manager's masks and fades for this camera, where culling reads them.
+    void PrepareLODCullingData(CullResults& results) const;
     void CalculateCullingParameters(CullingParameters& out) const;
     void CalculateCustomCullingParameters(CullingParameters& out, const Plane* planes, int count) const;
     bool IsCulling() const { return m_IsCulling; }

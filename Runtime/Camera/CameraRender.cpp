@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CullingGroupManager.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
@@ -158,7 +160,10 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     ITerrainManager* terrain = GetITerrainManager();
     if (terrain != nullptr && m_CullingMask.m_Bits != 0)
         terrain->CullAllTerrains(*this, results.sceneCullParameters);
-    // No occlusion module and no culling groups exist: nothing else to cull before the scene.
+    // No occlusion module: the static scene needs no culling of its own before the groups.
+    if (CullingGroupManager* groups = GetCullingGroupManagerPtr())
+        groups->CullAndSendEvents(results.sceneCullParameters, *this, results.sceneCullingOutput,
+                                  results.occlusionCullingFence);
     Orvane::RendererScene& scene = Orvane::GetRendererScene();
     scene.RecalculateDirtyBounds();
     PrepareCullingParametersRendererArrays(parameters, results);
@@ -212,8 +217,24 @@ void Camera::PrepareCullingParametersRendererArrays(const CameraCullingParameter
     lists[kTreeRenderers] = RendererCullData{results.treeBoundingBoxes.data(), results.treeSceneNodes.data(),
                                              static_cast<int>(results.treeSceneNodes.size())};
     results.InitDynamic(lists);
-    // No LOD group managers exist yet: none collected.
-    results.lodDataArrays.clear();
+    PrepareLODCullingData(results);
+}
+
+void Camera::PrepareLODCullingData(CullResults& results) const
+{
+    dynamic_array<LODGroupManager*> managers(kMemTempAlloc);
+    LODGroupManager::CollectAllLODGroupManagers(*this, managers, false);
+    results.lodDataArrays.resize_initialized(managers.size(), LODDataArray());
+    const TimeManager* time = GetTimeManagerPtr();
+    const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    for (size_t i = 0; i < managers.size(); ++i)
+    {
+        results.lodDataArrays[i] = LODDataArray();
+        if (managers[i] == nullptr)
+            continue;
+        results.lodDataArrays[i] = managers[i]->CalculateLODDataArray(results.sceneCullParameters, this, deltaTime);
+        managers[i]->GarbageCollectCameraLODData();
+    }
     results.sceneCullParameters.lodDataArrays = results.lodDataArrays.data();
 }
 

@@ -65,7 +65,7 @@ public:
     JobFence perObjectLightsFence;
     dynamic_array<CulledLight> perObjectLights{kMemTempJobAlloc};
     // The lights of node n are perObjectLights[offsets[n], offsets[n + 1]).
-    dynamic_array<uint32_t> perObjectLightOffsets{kMemTempJobAlloc};
+    dynamic_array<uint32_t> perObjectLightOffsets = dynamic_array<uint32_t>(kMemTempJobAlloc);
     dynamic_array<ShadowedLight, 16> shadowedLights{kMemTempAlloc};
     SceneCullingParameters sceneCullParameters;
     dynamic_array<LODDataArray> lodDataArrays{kMemTempAlloc};
@@ -74,7 +74,7 @@ public:
     // Owned; only while lights are culled.
     ShadowCullData* shadowCullData = nullptr;
     JobFence shadowCasterCullingFence;
-    dynamic_array<int> combinedDynamicVisibleIndices{kMemTempJobAlloc};
+    dynamic_array<int> combinedDynamicVisibleIndices = dynamic_array<int>(kMemTempJobAlloc);
     dynamic_array<AABB> combinedDynamicBounds{kMemTempJobAlloc};
     ShaderReplaceData shaderReplaceData;
     // Set once the camera's culling has completed.

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRenderingData.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -240,6 +241,16 @@ void DrawMeshIntermediateNode(const RenderNodeQueue& queue, int nodeIndex, const
         renderer->Render(queue.GetSubset(nodeIndex, 0), channels);
 }
 
+// The node's mesh-rendering record holds the mesh's data as it was when the node was made.
+void CleanupMeshIntermediateNode(RenderNodeQueue& queue, int nodeIndex)
+{
+    RenderNodeQueue::Node& node = queue.nodes[nodeIndex];
+    if (node.rendererDataOffset < 0)
+        return;
+    reinterpret_cast<MeshRenderingData*>(queue.additionalData.data() + node.rendererDataOffset)->Release();
+    node.rendererDataOffset = -1;
+}
+
 void DrawMultipleMeshIntermediateNodes(const RenderNodeQueue&, const RenderMultipleMeshData& data,
                                        const ChannelAssigns& channels, bool sharedProperties)
 {
@@ -275,11 +286,20 @@ void MeshIntermediateRenderer::AddAsRenderNode(RenderNodeQueue& queue, int a, in
 {
     if (m_Mesh == nullptr)
         return;
+    // Geometry changed since the last upload goes up before the node takes the mesh's buffers.
+    if (m_Mesh->GetStateBits() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty))
+        m_Mesh->CreateMesh();
     // The one material slot holds the material (or the default one) and subMeshIndex.
     const int index = FlattenToRenderQueue(queue, *this, a, b, tagID);
+    const int recordOffset = queue.ReserveAdditionalData(sizeof(MeshRenderingData));
+    MeshRenderingData* record = reinterpret_cast<MeshRenderingData*>(queue.additionalData.data() + recordOffset);
+    // Intermediate renderers are no objects: no instance ID to hand on.
+    record->Init(*m_Mesh, nullptr, 0, nullptr);
     RenderNodeQueue::Node& node = queue.nodes[index];
+    node.rendererDataOffset = recordOffset;
     node.drawCallback = &DrawMeshIntermediateNode;
     node.drawMultipleCallback = &DrawMultipleMeshIntermediateNodes;
+    node.cleanupCallback = &CleanupMeshIntermediateNode;
 }
 
 void MeshIntermediateRenderer::RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels)

@@ -416,44 +416,88 @@ void CalculateSpotLightBounds(const SharedLightData& light, Vector3f out[5])
     out[4] = m.MultiplyPoint3(Vector3f(-half, half, range));
 }
 
+namespace
+{
+constexpr int kMaxClippedFaceVertices = 8;
+
+// Keeps the part of a convex face on the inside of the plane (Sutherland-Hodgman, one plane).
+int ClipFaceToPlane(const Vector3f* in, int count, const Plane& plane, Vector3f* out)
+{
+    int written = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        const Vector3f& a = in[k];
+        const Vector3f& b = in[(k + 1) % count];
+        const float da = Dot(plane.normal, a) + plane.distance;
+        const float db = Dot(plane.normal, b) + plane.distance;
+        if (da >= 0.0f)
+            out[written++] = a;
+        if ((da >= 0.0f) != (db >= 0.0f))
+            out[written++] = a + (b - a) * (da / (da - db));
+    }
+    return written;
+}
+} // namespace
+
 bool CalculateLightScreenBounds(const ShadowCullData& cullData, const SharedLightData& light, Rectf& out)
 {
-    Vector3f points[8];
-    int count = 0;
+    // The light's volume as faces: a pyramid for a spot light, a cube for a point light.
+    Vector3f corners[8];
+    static constexpr int kSpotFaces[5][4] = {{1, 2, 3, 4}, {0, 1, 2, -1}, {0, 2, 3, -1}, {0, 3, 4, -1}, {0, 4, 1, -1}};
+    static constexpr int kCubeFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                             {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+    const int(*faces)[4] = nullptr;
+    int faceCount = 0;
     if (light.m_Type == kLightSpot)
     {
-        CalculateSpotLightBounds(light, points);
-        count = 5;
+        CalculateSpotLightBounds(light, corners);
+        faces = kSpotFaces;
+        faceCount = 5;
     }
     else if (light.m_Type == kLightPoint)
     {
         const float r = light.m_Range;
         for (int k = 0; k < 8; ++k)
-            points[k] = light.m_WorldPosition + Vector3f((k & 1) ? r : -r, (k & 2) ? r : -r, (k & 4) ? r : -r);
-        count = 8;
+            corners[k] = light.m_WorldPosition + Vector3f((k & 1) ? r : -r, (k & 2) ? r : -r, (k & 4) ? r : -r);
+        faces = kCubeFaces;
+        faceCount = 6;
     }
-    if (count == 0)
+
+    // What lies behind the near plane would project through the camera; a plane a hair in
+    // front of it keeps every kept point at a positive w.
+    const Vector3f& forward = cullData.viewDir;
+    const Vector3f nearPoint = cullData.cameraPos + forward * cullData.projectionNear;
+    const float offset = -Dot(nearPoint, forward);
+    const Plane nearPlane(forward, offset - 0.0001f * std::fabs(offset));
+
+    float minX = std::numeric_limits<float>::infinity(), minY = minX;
+    float maxX = -minX, maxY = -minX;
+    bool any = false;
+    for (int f = 0; f < faceCount; ++f)
+    {
+        Vector3f face[4];
+        int count = 0;
+        for (int k = 0; k < 4 && faces[f][k] >= 0; ++k)
+            face[count++] = corners[faces[f][k]];
+        Vector3f clipped[kMaxClippedFaceVertices];
+        const int kept = ClipFaceToPlane(face, count, nearPlane, clipped);
+        for (int k = 0; k < kept; ++k)
+        {
+            const Vector4f clip =
+                cullData.cameraWorldToClip.MultiplyVector4(Vector4f(clipped[k].x, clipped[k].y, clipped[k].z, 1.0f));
+            if (clip.w <= 1e-6f)
+                continue;
+            any = true;
+            minX = std::min(minX, clip.x / clip.w);
+            maxX = std::max(maxX, clip.x / clip.w);
+            minY = std::min(minY, clip.y / clip.w);
+            maxY = std::max(maxY, clip.y / clip.w);
+        }
+    }
+    if (!any)
     {
         out = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
         return false;
-    }
-    float minX = std::numeric_limits<float>::infinity(), minY = minX;
-    float maxX = -minX, maxY = -minX;
-    for (int k = 0; k < count; ++k)
-    {
-        const Vector4f clip =
-            cullData.cameraWorldToClip.MultiplyVector4(Vector4f(points[k].x, points[k].y, points[k].z, 1.0f));
-        if (clip.z < -clip.w || clip.w <= 1e-6f)
-        {
-            // Part of the volume lies behind the near plane: it may cover any of the view.
-            minX = minY = -1.0f;
-            maxX = maxY = 1.0f;
-            break;
-        }
-        minX = std::min(minX, clip.x / clip.w);
-        maxX = std::max(maxX, clip.x / clip.w);
-        minY = std::min(minY, clip.y / clip.w);
-        maxY = std::max(maxY, clip.y / clip.w);
     }
     minX = std::clamp(minX, -1.0f, 1.0f);
     maxX = std::clamp(maxX, -1.0f, 1.0f);

@@ -91,9 +91,9 @@ struct LocalLightCullOutput
 {
     IndexList visible;
     IndexList offscreen;
-    dynamic_array<float> fades{kMemTempAlloc};
+    dynamic_array<float> fades = dynamic_array<float>(kMemTempAlloc);
     dynamic_array<Rectf> screenRects{kMemTempAlloc};
-    dynamic_array<uint8_t> onScreen{kMemTempAlloc};
+    dynamic_array<uint8_t> onScreen = dynamic_array<uint8_t>(kMemTempAlloc);
 };
 // Schedules the frustum test of the local candidates into fence; nothing without any.
 void CullLocalLights(JobFence& fence, const SceneCullingParameters& parameters,

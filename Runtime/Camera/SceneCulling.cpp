@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Jobs/BlockRange.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -94,7 +95,9 @@ float CalculateLODFade(const SceneNode& node, const SceneCullingParameters& para
     if (node.lodMask == 0 || parameters.lodDataArrays == nullptr)
         return kLODFadeDisabled;
     const LODDataArray& lod = parameters.lodDataArrays[node.lodGroupManagerIndex];
-    return lod.lodFade != nullptr ? lod.lodFade[node.lodGroupIndex] : kLODFadeDisabled;
+    if (lod.activeLODMask == nullptr || node.lodGroupIndex >= lod.groupCount)
+        return kLODFadeDisabled;
+    return LODGroupManager::CalculateLODFade(node.lodGroupIndex, node.lodMask, lod.activeLODMask, lod.lodFade);
 }
 
 // Fills the visible nodes of every list, then gathers the renderers wanting the pre-render

@@ -12,6 +12,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -82,9 +83,11 @@ void PrepareParametersCullShadowCasters(const ActiveLight& light, const ShadowCu
     CreateCullingOutput(parameters.renderers, shadowed.casterOutput);
     const SharedLightData& data = *light.light;
     const Vector3f lightVector = data.m_Type == kLightDirectional ? data.m_WorldDirection : data.m_WorldPosition;
-    Plane planes[kMaxCullingPlanes];
-    const int count = CalculateShadowCasterPlanes(cullData.cullingPlanes, data.m_Type, lightVector, planes);
-    SetCullingPlanes(parameters, planes, count);
+    ShadowCasterCull casterCull;
+    CalculateShadowCasterCull(cullData.camera != nullptr && cullData.camera->GetOrthographic(), cullData.cullingPlanes,
+                              cullData.cameraClipToWorld, cullData.cameraPos, 1.0f, cullData.shadowDistanceRatio,
+                              data.m_Type, lightVector, casterCull, nullptr);
+    SetCullingPlanes(parameters, casterCull.planes, casterCull.count);
     parameters.layerCull = kLayerCullNone;
     parameters.worldToClipMatrix = cullData.cameraWorldToClip;
     parameters.position = cullData.cameraPos;
@@ -144,10 +147,51 @@ void ScheduleCasterJobs(ShadowedLight& shadowed, const ActiveLight& light, const
 }
 } // namespace
 
+namespace
+{
+// The four side planes in ring order, and near and far.
+constexpr int kCamera4Sides[4] = {0, 2, 1, 3};
+constexpr int kCameraNearFar[2] = {4, 5};
+// Clip-space direction of each frustum plane.
+constexpr float kSideOffsets[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+constexpr bool kAlreadyTestedNone[6] = {};
+
+Vector3f SideOffset(int i)
+{
+    return Vector3f(kSideOffsets[i][0], kSideOffsets[i][1], kSideOffsets[i][2]);
+}
+
+Vector3f ClipToWorldPoint(const Matrix4x4f& clipToWorld, const Vector3f& clip)
+{
+    const Vector4f v = clipToWorld.MultiplyVector4(Vector4f(clip.x, clip.y, clip.z, 1.0f));
+    if (std::fabs(v.w) <= 1e-7f)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    return Vector3f(v.x / v.w, v.y / v.w, v.z / v.w);
+}
+} // namespace
+
 bool ShouldUseShadows(bool)
 {
     const QualitySettings* quality = GetQualitySettingsPtr();
     return quality != nullptr && quality->GetCurrent().shadows != 0;
+}
+
+bool IsPlainPerspective(const Matrix4x4f& clipToWorld, const Vector3f& position, float nearClip, float farClip)
+{
+    if (nearClip == 0.0f)
+        return false;
+    const float ratio = farClip / nearClip;
+    for (int i = 0; i < 4; ++i)
+    {
+        const float x = (i & 1) ? 1.0f : -1.0f;
+        const float y = (i & 2) ? 1.0f : -1.0f;
+        const Vector3f nearCorner = ClipToWorldPoint(clipToWorld, Vector3f(x, y, -1.0f));
+        const Vector3f farCorner = ClipToWorldPoint(clipToWorld, Vector3f(x, y, 1.0f));
+        const Vector3f predicted = position + (nearCorner - position) * ratio;
+        if (SqrMagnitude(predicted - farCorner) > 0.01f * SqrMagnitude(farCorner - nearCorner))
+            return false;
+    }
+    return true;
 }
 
 bool CalculateSphericalShadowRange(const Camera& camera, Vector3f& centre, float& radius)
@@ -188,7 +232,19 @@ void SetupShadowCullData(const Camera& camera, const Vector3f& cameraPosition, c
     out.cameraWorldToClip = camera.GetWorldToClipMatrix();
     out.cameraClipToWorld = out.cameraWorldToClip;
     out.cameraClipToWorld.Invert_Full();
-    camera.CalculateFrustumPlanes(out.cullingPlanes, out.cameraWorldToClip, out.shadowDistance, out.baseFarDistance,
+    out.shadowCullMatrix = out.cameraWorldToClip;
+    if (!IsPlainPerspective(out.cameraClipToWorld, cameraPosition, camera.GetNear(), camera.GetFar()))
+    {
+        // Shadows of a sheared or otherwise custom projection are culled with the projection
+        // the camera's own settings give, which frames the same view.
+        Matrix4x4f projection;
+        camera.GetImplicitProjectionMatrix(camera.GetNear(), camera.GetFar(), camera.GetFov(), camera.GetAspect(),
+                                           projection);
+        MultiplyMatrices4x4(&projection, &camera.GetWorldToCameraMatrix(), &out.shadowCullMatrix);
+        out.cameraClipToWorld = out.shadowCullMatrix;
+        out.cameraClipToWorld.Invert_Full();
+    }
+    camera.CalculateFrustumPlanes(out.cullingPlanes, out.shadowCullMatrix, out.shadowDistance, out.baseFarDistance,
                                   false);
     out.farPlaneDistance = camera.GetFar() + out.baseFarDistance;
     out.layerCullPlaneNormal = out.cullingPlanes[5].normal;
@@ -205,27 +261,106 @@ void SetupShadowCullData(const Camera& camera, const Vector3f& cameraPosition, c
     out.replacementTag = replaceData.replacementTagID;
 }
 
-int CalculateShadowCasterPlanes(const Plane* cameraPlanes, int lightType, const Vector3f& lightVector, Plane* out)
+bool AddShadowCasterCullPlane(bool orthographic, const Plane planes[6], const Matrix4x4f& clipToWorld,
+                              const Vector3f& position, float nearScale, float farScale, int p, int q, int r,
+                              int lightType, const Vector3f& lightVector, Plane& out)
 {
-    int count = 0;
-    for (int i = 0; i < 6 && count < kMaxCullingPlanes; ++i)
+    const Vector3f edge = SideOffset(p) + SideOffset(q);
+    const Vector3f clipEnds[2] = {edge - SideOffset(r), edge + SideOffset(r)};
+    Vector3f ends[2];
+    for (int k = 0; k < 2; ++k)
     {
-        Plane plane = cameraPlanes[i];
+        ends[k] = ClipToWorldPoint(clipToWorld, clipEnds[k]);
+        if (!orthographic)
+        {
+            const float scale = clipEnds[k].z < 0.0f ? nearScale : farScale;
+            ends[k] = position + (ends[k] - position) * scale;
+        }
+    }
+    const Vector3f& a = ends[0];
+    const Vector3f& b = ends[1];
+    Vector3f normal;
+    if (lightType == kLightDirectional)
+    {
+        const Vector3f e = NormalizeSafe(b - a);
+        normal = Cross(e, lightVector);
+        const float length = Magnitude(normal);
+        // An edge parallel to the light spans no plane.
+        if (length < 0.001f)
+            return false;
+        normal = normal * (1.0f / length);
+    }
+    else
+    {
+        normal = NormalizeSafe(Cross(b - a, lightVector - a));
+    }
+    if (Dot(normal, planes[p].normal + planes[q].normal) < 0.0f)
+        normal = -normal;
+    out.normal = normal;
+    out.distance = -Dot(normal, a);
+    return true;
+}
+
+void CalculateShadowCasterCull(bool orthographic, const Plane planes[6], const Matrix4x4f& clipToWorld,
+                               const Vector3f& position, float nearScale, float farScale, int lightType,
+                               const Vector3f& lightVector, ShadowCasterCull& out, const bool alreadyTested[6])
+{
+    if (alreadyTested == nullptr)
+        alreadyTested = kAlreadyTestedNone;
+    bool facing[6];
+    bool valid[6];
+    out.count = 0;
+    for (int i = 0; i < 6; ++i)
+    {
+        Plane plane = planes[i];
+        bool used;
+        valid[i] = true;
         if (lightType == kLightDirectional)
         {
             // Light travelling away from a plane's inside never brings a shadow back in.
-            if (Dot(plane.normal, lightVector) < 0.0f)
-                out[count++] = plane;
-            continue;
+            facing[i] = Dot(plane.normal, lightVector) < 0.0f;
+            used = facing[i];
         }
-        const float s = Dot(plane.normal, lightVector) + plane.distance;
-        if (s <= -0.01f)
-            continue;
-        if (s < 0.0f)
-            plane.distance -= s;
-        out[count++] = plane;
+        else
+        {
+            const float s = Dot(plane.normal, lightVector) + plane.distance;
+            facing[i] = false;
+            used = s > -0.01f;
+            if (used)
+            {
+                facing[i] = true;
+                // A light this close to the plane gives its edges no reliable side.
+                valid[i] = s >= 0.01f;
+                if (s < 0.0f)
+                    plane.distance -= s;
+            }
+        }
+        if (used && !alreadyTested[i] && out.count < kMaxCullingPlanes)
+            out.planes[out.count++] = plane;
     }
-    return count;
+    auto addEdge = [&](int p, int q, int r)
+    {
+        if (out.count >= kMaxCullingPlanes || facing[p] == facing[q] || !valid[p] || !valid[q])
+            return;
+        if (AddShadowCasterCullPlane(orthographic, planes, clipToWorld, position, nearScale, farScale, p, q, r,
+                                     lightType, lightVector, out.planes[out.count]))
+            ++out.count;
+    };
+    // Silhouette edges between the side planes.
+    for (int j = 0; j < 4; ++j)
+    {
+        const int p = kCamera4Sides[j];
+        if (!alreadyTested[p])
+            addEdge(p, kCamera4Sides[(j + 1) % 4], 5);
+    }
+    // Silhouette edges of the near and far planes.
+    for (int p : kCameraNearFar)
+    {
+        if (alreadyTested[p])
+            continue;
+        for (int j = 0; j < 4; ++j)
+            addEdge(p, kCamera4Sides[j], kCamera4Sides[(j + 1) % 4]);
+    }
 }
 
 void CullDirectionalShadowCasters(int count, const SceneCullingParameters& cameraParameters, CullResults& results)

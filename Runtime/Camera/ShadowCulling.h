@@ -19,7 +19,11 @@ struct ShadowCullData
 {
     const Camera* camera = nullptr;
     Matrix4x4f cameraWorldToClip;
+    // Inverse of shadowCullMatrix.
     Matrix4x4f cameraClipToWorld;
+    // The world-to-clip matrix shadows are culled with: the camera's, or for a projection that
+    // is not a plain perspective the one its near, far, field of view and aspect give.
+    Matrix4x4f shadowCullMatrix;
     Vector3f cameraPos = Vector3f(0.0f, 0.0f, 0.0f);
     // Zero when the camera's view axis is degenerate.
     Vector3f viewDir = Vector3f(0.0f, 0.0f, 0.0f);
@@ -69,6 +73,9 @@ bool ShouldUseShadows(bool);
 
 void SetupShadowCullData(const Camera& camera, const Vector3f& cameraPosition, const ShaderReplaceData& replaceData,
                          const SceneCullingParameters* parameters, ShadowCullData& out);
+// The frustum of clipToWorld is an ordinary perspective one seen from position: each far corner
+// lies on the ray from position through its near corner.
+bool IsPlainPerspective(const Matrix4x4f& clipToWorld, const Vector3f& position, float nearClip, float farClip);
 // Stable fit only: the sphere around the shadowed part of the view.
 bool CalculateSphericalShadowRange(const Camera& camera, Vector3f& centre, float& radius);
 
@@ -77,7 +84,23 @@ void CullDirectionalShadowCasters(int count, const SceneCullingParameters& camer
 // Shadowed lights [first, first + count) are spot or point lights.
 void CullLocalLightShadowCasters(int first, int count, bool forwardPath, CullResults& results);
 
-// The camera planes a caster must be in front of to shadow the view: for a directional light
-// those facing against it, for a local light those it is in front of (one it is just behind
-// is moved onto it). Never more than kMaxCullingPlanes.
-int CalculateShadowCasterPlanes(const Plane* cameraPlanes, int lightType, const Vector3f& lightVector, Plane* out);
+// Planes a caster must be in front of to throw a shadow into the view: the camera planes the
+// light cannot cross back over, and planes through the frustum's silhouette edges as seen from
+// the light. At most kMaxCullingPlanes.
+struct ShadowCasterCull
+{
+    Plane planes[kMaxCullingPlanes];
+    int count = 0;
+};
+
+// lightVector is a directional light's forward axis, a local light's position. nearScale and
+// farScale move a perspective frustum's near and far corners along their rays (far at 1 is the
+// projection's far plane). Planes flagged in alreadyTested were applied before and are skipped.
+void CalculateShadowCasterCull(bool orthographic, const Plane planes[6], const Matrix4x4f& clipToWorld,
+                               const Vector3f& position, float nearScale, float farScale, int lightType,
+                               const Vector3f& lightVector, ShadowCasterCull& out, const bool alreadyTested[6]);
+// The plane through the frustum edge where planes p and q meet (r picks the edge's direction)
+// that contains the light; false when the edge runs along a directional light.
+bool AddShadowCasterCullPlane(bool orthographic, const Plane planes[6], const Matrix4x4f& clipToWorld,
+                              const Vector3f& position, float nearScale, float farScale, int p, int q, int r,
+                              int lightType, const Vector3f& lightVector, Plane& out);

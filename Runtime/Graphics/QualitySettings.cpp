@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/CommonApple/PlayerPrefs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Interfaces/IVRDevice.h"
@@ -167,7 +168,11 @@ void QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChange
     const QualitySetting& level = GetCurrent();
     Texture::SetAnisoLimit(static_cast<Texture::AnisotropicFiltering>(level.anisotropicTextures));
     Texture::SetMasterTextureLimit(level.textureQuality, true);
-    // The LOD bias and maximum LOD level are read by the LOD groups through the getters above.
+    if (LODGroupManager* lod = GetLODGroupManagerPtr())
+    {
+        lod->SetLODBias(level.lodBias);
+        lod->SetMaximumLODLevel(static_cast<uint32_t>(GetMaximumLODLevelForRendering()));
+    }
     if (!applyExpensiveChanges)
         return;
     const bool known = previousIndex >= 0 && previousIndex < static_cast<int>(m_QualitySettings.size());

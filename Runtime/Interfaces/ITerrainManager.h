@@ -4,6 +4,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Camera;
+class LODGroupManager;
 
 class ITerrainManager
 {
@@ -14,4 +15,6 @@ public:
     // Appends the tree renderers the camera may see: culled as renderer list 4.
     virtual void CollectTreeRenderers(const Camera& camera, dynamic_array<SceneNode>& sceneNodes,
                                       dynamic_array<AABB>& boundingBoxes) = 0;
+    // Puts the tree renderers' LOD group managers into their slots (by manager index).
+    virtual void CollectLODGroupManagers(const Camera&, LODGroupManager**, int) {}
 };

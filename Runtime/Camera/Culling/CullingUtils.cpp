@@ -18,7 +18,12 @@ bool IsNodeVisibleFast(const SceneNode& node, const SceneCullingParameters& para
         return false;
     if (node.lodMask == 0)
         return true;
+    // A group whose manager gave no masks this cull shows none of its levels.
+    if (parameters.lodDataArrays == nullptr)
+        return false;
     const LODDataArray& lod = parameters.lodDataArrays[node.lodGroupManagerIndex];
+    if (lod.activeLODMask == nullptr || node.lodGroupIndex >= lod.groupCount)
+        return false;
     return (lod.activeLODMask[node.lodGroupIndex] & node.lodMask) != 0;
 }
 

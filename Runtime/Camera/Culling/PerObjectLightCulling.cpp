@@ -9,6 +9,7 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Sphere.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Jobs/BlockRange.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Shaders/Material.h"
@@ -66,7 +67,7 @@ bool NeedsForwardLights(BaseRenderer& renderer, int path)
 
 struct PerObjectLightsJobData
 {
-    dynamic_array<uint32_t> needsLights{kMemTempJobAlloc};
+    dynamic_array<uint32_t> needsLights = dynamic_array<uint32_t>(kMemTempJobAlloc);
     VisibleNode* nodes = nullptr;
     const ActiveLights* lights = nullptr;
     int renderingPath = 0;
@@ -75,7 +76,7 @@ struct PerObjectLightsJobData
     dynamic_array<CulledLight>* perObjectLights = nullptr;
     dynamic_array<uint32_t>* perObjectLightOffsets = nullptr;
     // One entry per visible node: job-local offsets until the combine job rebases them.
-    dynamic_array<uint32_t> offsets{kMemTempJobAlloc};
+    dynamic_array<uint32_t> offsets = dynamic_array<uint32_t>(kMemTempJobAlloc);
     dynamic_array<CulledLight> jobLights[kMaxPerObjectLightJobs];
     BlockRange ranges[kMaxPerObjectLightJobs];
     int rangeCount = 0;
@@ -256,9 +257,9 @@ void CullAllPerObjectLights(JobFence& fence, int renderingPath, dynamic_array<Vi
     data->nodes = nodes.data();
     data->lights = &lights;
     data->renderingPath = renderingPath;
-    // No baked light probes exist yet.
-    data->hasLightProbeTetrahedra = false;
-    data->lightProbesBaked = false;
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    data->hasLightProbeTetrahedra = settings != nullptr && settings->HasLightProbeTetrahedra();
+    data->lightProbesBaked = settings != nullptr && settings->AreLightProbesBaked();
     data->perObjectLights = &perObjectLights;
     data->perObjectLightOffsets = &perObjectLightOffsets;
     data->offsets.resize_initialized(static_cast<size_t>(nodeCount), 0u);

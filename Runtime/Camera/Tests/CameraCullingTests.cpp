@@ -1,10 +1,15 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CullingGroup.h"
+#include "Runtime/Camera/CullingGroupManager.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Camera/Testing/TestRenderer.h"
 #include "Runtime/Camera/Tests/CameraTestFixture.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
+#include "Runtime/Input/Testing/ManualClock.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -159,6 +164,110 @@ TEST_F(CameraCullingTest, DeferredShadingFallsBackToForwardWithoutSupportOrthogr
         EXPECT_EQ(results.sceneCullParameters.isForwardRenderingPath, c.expected == kRenderPathForward) << c.name;
         camera.SetEnabled(false);
     }
+}
+
+TEST_F(CameraCullingTest, ShadowsOfACustomProjectionAreCulledWithTheCamerasImplicitOne)
+{
+    struct Case
+    {
+        const char* name;
+        float shear;       // added to the projection's x from depth
+        float farScale;    // a far plane moved off the perspective rays
+        bool implicitCull; // shadows use the implicit projection
+    } cases[] = {
+        {"implicit", 0.0f, 1.0f, false},
+        {"sheared near plane", 0.25f, 1.0f, true},
+        {"off-centre but plain", 0.0f, 0.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        Camera& camera = MakeCamera(c.name);
+        camera.SetNear(1.0f);
+        camera.SetFar(100.0f);
+        camera.SetAspect(1.0f);
+        camera.SetFov(60.0f);
+        TransformOf(camera).SetPosition(Vector3f(3, 0, 0));
+        if (c.shear != 0.0f)
+        {
+            Matrix4x4f projection = camera.GetProjectionMatrix();
+            projection.Get(2, 0) = c.shear;
+            camera.SetProjectionMatrix(projection);
+        }
+        else if (c.farScale == 0.0f)
+        {
+            Matrix4x4f projection;
+            projection.SetFrustum(-0.2f, 0.8f, -0.5f, 0.5f, 1.0f, 100.0f);
+            camera.SetProjectionMatrix(projection);
+        }
+        ShadowCullData data;
+        SetupShadowCullData(camera, camera.GetPosition(), ShaderReplaceData(), nullptr, data);
+        EXPECT_TRUE(SameMatrix(data.cameraWorldToClip, camera.GetWorldToClipMatrix())) << c.name;
+        Matrix4x4f implicit;
+        implicit.SetPerspective(60.0f, 1.0f, 1.0f, 100.0f);
+        const Matrix4x4f expected =
+            c.implicitCull ? implicit * camera.GetWorldToCameraMatrix() : camera.GetWorldToClipMatrix();
+        EXPECT_TRUE(CompareApproximately(data.shadowCullMatrix, expected)) << c.name;
+        // The caster planes are built from the inverse of the matrix culled with.
+        EXPECT_TRUE(CompareApproximately(data.cameraClipToWorld * data.shadowCullMatrix, Matrix4x4f::identity, 1e-4f))
+            << c.name;
+        camera.SetEnabled(false);
+    }
+}
+
+TEST_F(CameraCullingTest, CullingDrivesTheLODManagerAndTheCamerasCullingGroups)
+{
+    ManualClock clock(30.0);
+    InitializeLODGroupManager();
+    InitializeCullingGroupManager();
+    Camera& camera = MakeCamera();
+    camera.SetFov(60.0f);
+    TestRenderer& fine = AddRenderer(10.0f, 0);
+    TestRenderer& coarse = AddRenderer(10.0f, 0);
+    // Ten units ahead the LOD distance is 10 x 2 tan 30 = 11.5: past level 0 (2), within level 1 (100).
+    LODGroupDescription group;
+    group.lodCount = 2;
+    group.screenRelativeHeights[0] = 0.5f;
+    group.screenRelativeHeights[1] = 0.01f;
+    const int index = GetLODGroupManager().AddLODGroup(group, nullptr, Vector3f(0, 0, 10), 1.0f);
+    Orvane::RendererScene& scene = Orvane::GetRendererScene();
+    for (int n = 0; n < scene.GetNodeCount(); ++n)
+    {
+        SceneNode& node = scene.GetNode(n);
+        node.lodGroupIndex = static_cast<uint16_t>(index);
+        node.lodMask = node.renderer == &fine ? 1u : 2u;
+    }
+    struct Events
+    {
+        std::vector<CullingGroupEvent> visible;
+        int batches = 0;
+        static void Receive(void* user, const CullingGroupEvent* events, int count)
+        {
+            Events& self = *static_cast<Events*>(user);
+            if (self.batches++ == 0)
+                self.visible.assign(events, events + count);
+        }
+    } events;
+    {
+        CullingGroup spheres;
+        spheres.SetTargetCamera(&camera);
+        Vector4f bounds[2] = {Vector4f(0, 0, 10, 1), Vector4f(0, 0, -10, 1)};
+        spheres.SetBoundingSpheres(bounds, 2);
+        spheres.SetStateChangedCallback(&Events::Receive, &events);
+
+        CullResults results;
+        camera.Cull(results);
+        EXPECT_FALSE(IsVisible(results, fine));
+        EXPECT_TRUE(IsVisible(results, coarse));
+        EXPECT_EQ(GetLODGroupManager().GetCameraLODDataCount(), 1u);
+        EXPECT_EQ(events.batches, 2);
+        ASSERT_EQ(events.visible.size(), 1u);
+        EXPECT_EQ(events.visible[0].index, 0) << "the sphere ahead";
+    }
+    // A camera that goes away takes its LOD record with it.
+    DestroyObjectHighLevel(&camera.GetGameObject());
+    EXPECT_EQ(GetLODGroupManager().GetCameraLODDataCount(), 0u);
+    CleanupCullingGroupManager();
+    CleanupLODGroupManager();
 }
 
 TEST_F(CameraCullingTest, TheStandaloneReplacementShaderWinsOverTheCamerasOwn)

@@ -3,6 +3,9 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/RenderingLifecycle.h"
+#include "Runtime/Graphics/Mesh/MeshRenderingData.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/SharedMeshRenderingData.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/UI/Tests/UITestFixture.h"
@@ -93,6 +96,37 @@ TEST_F(IntermediateRendererTest, AMeshRendererBecomesOneNodeWithItsSubMeshAndThe
     EXPECT_FLOAT_EQ(queue.nodes[0].worldMatrix.GetPosition().y, 2.0f);
     if (Orvane::Material::GetDefault() != nullptr)
         EXPECT_NE(queue.GetMaterial(0, 0).shared, nullptr);
+}
+
+TEST_F(IntermediateRendererTest, AMeshNodeUploadsPendingGeometryAndKeepsWhatTheMeshHeldUntilTheQueueIsCleanedUp)
+{
+    Mesh* mesh = MakeQuadMesh(0, 0, 1, 1);
+    const Vector3f moved[4] = {Vector3f(0, 0, 0), Vector3f(2, 0, 0), Vector3f(2, 2, 0), Vector3f(0, 2, 0)};
+    mesh->SetVertices(moved, 4);
+    ASSERT_NE(mesh->GetStateBits() & Mesh::kVerticesDirty, 0);
+    MeshIntermediateRenderer* renderer =
+        AddMeshIntermediateRenderer(Matrix4x4f::identity, mesh, MakeMaterial(), 0, 0, false, 0, nullptr);
+    RenderNodeQueue queue;
+    renderer->AddAsRenderNode(queue, -1, -1, -1);
+    ASSERT_EQ(queue.nodes.size(), 1u);
+    EXPECT_EQ(mesh->GetStateBits() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty), 0) << "uploaded first";
+    ASSERT_GE(queue.nodes[0].rendererDataOffset, 0);
+    const MeshRenderingData& record =
+        *reinterpret_cast<const MeshRenderingData*>(queue.additionalData.data() + queue.nodes[0].rendererDataOffset);
+    SharedMeshRenderingData* held = record.renderingData;
+    ASSERT_EQ(held, &mesh->GetSharedMeshRenderingData());
+    MeshBuffers buffers;
+    EXPECT_TRUE(record.ExtractMeshBuffers(0, buffers));
+
+    // The mesh changing afterwards does not change what the node draws.
+    held->AddRef();
+    mesh->SetVertices(moved, 4);
+    mesh->CreateMesh();
+    EXPECT_NE(&mesh->GetSharedMeshRenderingData(), held);
+    EXPECT_EQ(record.renderingData, held);
+    queue.Cleanup();
+    EXPECT_EQ(held->GetRefCount(), 1) << "the node's reference is given back";
+    held->Release();
 }
 
 TEST_F(IntermediateRendererTest, ADeletedMeshLeavesItsRenderersListedWithoutAMeshAndClearingDoesNotTouchIt)

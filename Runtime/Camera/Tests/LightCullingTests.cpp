@@ -10,6 +10,8 @@
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Camera/Testing/TestRenderer.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/Material.h"
@@ -18,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -67,7 +71,7 @@ VisibleNode NodeAt(TestRenderer& renderer, const Vector3f& position, float halfS
 struct PerObjectOutput
 {
     dynamic_array<CulledLight> lights{kMemTempJobAlloc};
-    dynamic_array<uint32_t> offsets{kMemTempJobAlloc};
+    dynamic_array<uint32_t> offsets = dynamic_array<uint32_t>(kMemTempJobAlloc);
 
     std::vector<uint32_t> LightsOf(size_t node) const
     {
@@ -229,6 +233,46 @@ TEST_F(PerObjectLightsTest, ALightmappedObjectGetsNoLightAlreadyInItsLightmap)
     CullPerObject(1, nodes, m_Lights, out);
     EXPECT_EQ(out.LightsOf(0), (std::vector<uint32_t>{1}));
     EXPECT_EQ(out.LightsOf(1), (std::vector<uint32_t>{0, 1}));
+}
+
+struct ProbeLitRenderer : TestRenderer
+{
+    ProbeLitRenderer() { m_UseLightProbes = 1; }
+};
+
+TEST_F(PerObjectLightsTest, AProbeLitObjectSkipsBakedLightsOnlyWhileTheScenesProbesAreBakedAndBuilt)
+{
+    SharedLightData* mixed = NewLight(kLightDirectional, 1.0f);
+    SharedLightData* realtime = NewLight(kLightDirectional, 0.5f);
+    Activate(m_Lights, mixed).lightmapBakeType = 1;
+    Activate(m_Lights, realtime);
+    m_Lights.directionalCount = 2;
+    struct Case
+    {
+        const char* name;
+        bool hasSettings, tetrahedra, baked;
+        int path;
+        std::vector<uint32_t> lit;
+    } cases[] = {
+        {"no lightmap settings", false, false, false, 1, {0, 1}},
+        {"probes baked, no tetrahedra", true, false, true, 1, {0, 1}},
+        {"tetrahedra, not baked", true, true, false, 1, {0, 1}},
+        {"baked and built", true, true, true, 1, {1}},
+        {"baked and built, vertex lit", true, true, true, 0, {0, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        LightmapSettings settings;
+        settings.SetLightProbes(c.tetrahedra, c.baked);
+        SetLightmapSettingsPtr(c.hasSettings ? &settings : nullptr);
+        ProbeLitRenderer renderer;
+        dynamic_array<VisibleNode> nodes(kMemTempJobAlloc);
+        nodes.push_back(NodeAt(renderer, Vector3f(0, 0, 0)));
+        PerObjectOutput out;
+        CullPerObject(c.path, nodes, m_Lights, out);
+        EXPECT_EQ(out.LightsOf(0), c.lit) << c.name;
+        SetLightmapSettingsPtr(nullptr);
+    }
 }
 
 TEST_F(PerObjectLightsTest, WithoutLightsOrNodesNothingIsScheduledAndTheListsStayEmpty)
@@ -563,26 +607,182 @@ TEST(ShadowCasterTest, PointAndSpotCastersMustTouchTheLightsVolume)
     spot->Release(kMemDefault);
 }
 
-TEST(ShadowCasterTest, CasterPlanesFollowTheLight)
+// A perspective view from the origin down -z: 60 degrees, square, near 1, far 100.
+struct PerspectiveView
 {
+    Matrix4x4f worldToClip;
+    Matrix4x4f clipToWorld;
     Plane planes[6];
-    for (int i = 0; i < 6; ++i)
-        planes[i] = Plane(Vector3f(0, 0, 0), 0.0f);
-    planes[0] = Plane(Vector3f(1, 0, 0), 10.0f);  // x >= -10
-    planes[1] = Plane(Vector3f(-1, 0, 0), 10.0f); // x <= 10
-    planes[2] = Plane(Vector3f(0, 1, 0), 10.0f);
-    planes[3] = Plane(Vector3f(0, -1, 0), 10.0f);
-    planes[4] = Plane(Vector3f(0, 0, -1), -1.0f);
-    planes[5] = Plane(Vector3f(0, 0, 1), 50.0f);
-    Plane out[kMaxCullingPlanes];
-    // Light travelling +x: only the plane it leaves through (x <= 10) bounds the casters.
-    ASSERT_EQ(CalculateShadowCasterPlanes(planes, kLightDirectional, Vector3f(1, 0, 0), out), 1);
-    EXPECT_EQ(out[0].normal, Vector3f(-1, 0, 0));
-    // A local light just outside x >= -10 moves that plane onto itself; far outside drops it.
-    const int kept = CalculateShadowCasterPlanes(planes, kLightPoint, Vector3f(-10.005f, 0, -5), out);
-    EXPECT_EQ(kept, 6);
-    EXPECT_NEAR(Dot(out[0].normal, Vector3f(-10.005f, 0, -5)) + out[0].distance, 0.0f, 1e-5f);
-    EXPECT_EQ(CalculateShadowCasterPlanes(planes, kLightPoint, Vector3f(-12, 0, -5), out), 5);
+    PerspectiveView()
+    {
+        worldToClip.SetPerspective(60.0f, 1.0f, 1.0f, 100.0f);
+        clipToWorld = worldToClip;
+        clipToWorld.Invert_Full();
+        ExtractProjectionPlanes(worldToClip, planes);
+    }
+};
+
+bool InsideAll(const ShadowCasterCull& cull, const AABB& box)
+{
+    return IntersectAABBPlaneBounds(box, cull.planes, cull.count);
+}
+
+TEST(ShadowCasterTest, ALightAlongTheViewKeepsTheFarPlaneAndAddsPlanesOnlyAtItsEdges)
+{
+    const PerspectiveView view;
+    ShadowCasterCull cull;
+    // Shadows end halfway to the far plane.
+    CalculateShadowCasterCull(false, view.planes, view.clipToWorld, Vector3f(0, 0, 0), 1.0f, 0.5f, kLightDirectional,
+                              Vector3f(0, 0, -1), cull, nullptr);
+    // The far plane alone faces the light; the four side planes all face away, so the only
+    // silhouette is where each of them meets the far plane.
+    ASSERT_EQ(cull.count, 5);
+    EXPECT_EQ(cull.planes[0].normal, view.planes[5].normal);
+    // The left far edge at depth 50 swept along the light: x >= -50 tan 30.
+    const float edge = 50.0f * std::tan(30.0f * 3.14159265f / 180.0f);
+    EXPECT_NEAR(cull.planes[1].normal.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(cull.planes[1].distance, edge, 1e-2f);
+
+    struct Case
+    {
+        const char* name;
+        Vector3f centre;
+        bool kept;
+    } cases[] = {
+        {"behind the camera, shadow falls into the view", Vector3f(-20, 0, 10), true},
+        {"beside the view, shadow passes it", Vector3f(-40, 0, -20), false},
+        {"above the view, shadow passes it", Vector3f(0, 40, -20), false},
+        {"inside the view", Vector3f(0, 0, -20), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InsideAll(cull, AABB(c.centre, Vector3f(1, 1, 1))), c.kept) << c.name;
+}
+
+TEST(ShadowCasterTest, ALocalLightNearAPlaneBuildsNoSilhouetteOnItAndOneJustBehindMovesIt)
+{
+    const PerspectiveView view;
+    struct Case
+    {
+        const char* name;
+        Vector3f light;
+        int count;
+    } cases[] = {
+        // Left of the view at the near plane's depth: the left plane drops out; three side
+        // edges and the far edge meet it, and the near edge too once the near plane is valid.
+        {"0.005 inside the near plane", Vector3f(-3, 0, -1.005f), 8},
+        {"0.5 inside the near plane", Vector3f(-3, 0, -1.5f), 9},
+    };
+    for (const Case& c : cases)
+    {
+        ShadowCasterCull cull;
+        CalculateShadowCasterCull(false, view.planes, view.clipToWorld, Vector3f(0, 0, 0), 1.0f, 0.5f, kLightPoint,
+                                  c.light, cull, nullptr);
+        EXPECT_EQ(cull.count, c.count) << c.name;
+        // Every plane holds the light on its inside: nothing between it and the view is lost.
+        for (int k = 0; k < cull.count; ++k)
+            EXPECT_GE(Dot(cull.planes[k].normal, c.light) + cull.planes[k].distance, -1e-2f) << c.name << " " << k;
+    }
+
+    // 0.005 behind the near plane: that plane is moved onto the light.
+    ShadowCasterCull cull;
+    const Vector3f light(0, 0, -0.995f);
+    CalculateShadowCasterCull(false, view.planes, view.clipToWorld, Vector3f(0, 0, 0), 1.0f, 0.5f, kLightPoint, light,
+                              cull, nullptr);
+    ASSERT_EQ(cull.count, 6);
+    EXPECT_NEAR(Dot(cull.planes[4].normal, light) + cull.planes[4].distance, 0.0f, 1e-5f);
+    // Farther behind it the near plane drops out.
+    CalculateShadowCasterCull(false, view.planes, view.clipToWorld, Vector3f(0, 0, 0), 1.0f, 0.5f, kLightPoint,
+                              Vector3f(0, 0, -0.5f), cull, nullptr);
+    for (int k = 0; k < cull.count; ++k)
+        EXPECT_NE(cull.planes[k].normal, view.planes[4].normal);
+}
+
+TEST(ShadowCasterTest, PlanesAlreadyTestedAreNeitherKeptNorGivenSilhouettes)
+{
+    const PerspectiveView view;
+    struct Case
+    {
+        const char* name;
+        bool tested[6];
+        int count;
+    } cases[] = {
+        {"none", {false, false, false, false, false, false}, 5},
+        // The silhouette edges belong to the far plane, not to the sides.
+        {"the sides", {true, true, true, true, false, false}, 5},
+        {"the far plane", {false, false, false, false, false, true}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ShadowCasterCull cull;
+        CalculateShadowCasterCull(false, view.planes, view.clipToWorld, Vector3f(0, 0, 0), 1.0f, 0.5f,
+                                  kLightDirectional, Vector3f(0, 0, -1), cull, c.tested);
+        EXPECT_EQ(cull.count, c.count) << c.name;
+    }
+}
+
+TEST(ShadowCasterTest, AnEdgeAlongADirectionalLightSpansNoPlane)
+{
+    const PerspectiveView view;
+    Plane plane;
+    // The edge where the left and bottom planes meet runs from the eye along (-1, -1, -1)
+    // in clip terms; a light along that very edge gives no plane.
+    auto corner = [&](float z)
+    {
+        const Vector4f v = view.clipToWorld.MultiplyVector4(Vector4f(-1, -1, z, 1));
+        return Vector3f(v.x / v.w, v.y / v.w, v.z / v.w);
+    };
+    const Vector3f along = Normalize(corner(1.0f) - corner(-1.0f));
+    EXPECT_FALSE(AddShadowCasterCullPlane(false, view.planes, view.clipToWorld, Vector3f(0, 0, 0), 1.0f, 1.0f, 0, 2, 5,
+                                          kLightDirectional, along, plane));
+    EXPECT_TRUE(AddShadowCasterCullPlane(false, view.planes, view.clipToWorld, Vector3f(0, 0, 0), 1.0f, 1.0f, 0, 2, 5,
+                                         kLightDirectional, Vector3f(1, 0, 0), plane));
+}
+
+// ---- Light screen bounds ----
+
+TEST(LightScreenBoundsTest, ALightReachingBehindTheCameraIsBoundedByWhatLiesInFrontOfTheNearPlane)
+{
+    const PerspectiveView view;
+    ShadowCullData cullData;
+    cullData.cameraWorldToClip = view.worldToClip;
+    cullData.cameraPos = Vector3f(0, 0, 0);
+    cullData.viewDir = Vector3f(0, 0, -1);
+    cullData.projectionNear = 1.0f;
+    cullData.projectionFar = 100.0f;
+    struct Case
+    {
+        const char* name;
+        Vector3f position;
+        float range;
+        bool onScreen;
+        float minX, maxX; // in clip units
+    } cases[] = {
+        // A cube over x 0.5 to 2.5 and z -2 to 0: behind the near plane (z = -1) it must not
+        // widen the rectangle; in front its nearest left edge is x 0.5 at depth 2 (clip x is
+        // x cot 30 / depth), its right side runs off the screen.
+        {"reaching behind, to the right", Vector3f(1.5f, 0, -1), 1.0f, true, 0.5f * 1.7320508f / 2.0f, 1.0f},
+        {"wholly in front", Vector3f(0, 0, -20), 2.0f, true, -2.0f * 1.7320508f / 18.0f, 2.0f * 1.7320508f / 18.0f},
+        {"wholly behind", Vector3f(0, 0, 10), 2.0f, false, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SharedLightData* light = NewLight(kLightPoint, 1.0f, c.position, c.range);
+        Rectf rect;
+        const bool visible = CalculateLightScreenBounds(cullData, *light, rect);
+        EXPECT_EQ(visible, c.onScreen) << c.name;
+        if (c.onScreen)
+        {
+            const float expectedMin = std::clamp(c.minX, -1.0f, 1.0f);
+            const float expectedMax = std::clamp(c.maxX, -1.0f, 1.0f);
+            EXPECT_NEAR(rect.x * 2.0f - 1.0f, expectedMin, 2e-3f) << c.name;
+            EXPECT_NEAR((rect.x + rect.width) * 2.0f - 1.0f, expectedMax, 2e-3f) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(rect.width, 0.0f) << c.name;
+        }
+        light->Release(kMemDefault);
+    }
 }
 
 namespace lightculling_deferred
@@ -627,6 +827,7 @@ TEST_F(DeferredPerObjectLightsTest, TheLightPrePassLightsOnlyWhatItsPassesCannot
         size_t lit;
     } cases[] = {
         {"opaque with a pre-pass: lit by the path", "PrePassBase", 2000, 0},
+        {"a second opaque one", "PrePassBase", 2000, 0},
         {"transparent: forward", "PrePassBase", 3000, 1},
         {"no deferred pass: forward", "ForwardBase", 2000, 1},
     };
@@ -644,7 +845,7 @@ TEST_F(DeferredPerObjectLightsTest, TheLightPrePassLightsOnlyWhatItsPassesCannot
         EXPECT_EQ(out.offsets[i + 1] - out.offsets[i], cases[i].lit) << cases[i].name;
     PerObjectOutput forward;
     CullPerObject(1, nodes, lights, forward);
-    EXPECT_EQ(forward.lights.size(), 3u) << "forward lights everything";
+    EXPECT_EQ(forward.lights.size(), nodes.size()) << "forward lights everything";
 }
 } // namespace lightculling_deferred
 } // namespace

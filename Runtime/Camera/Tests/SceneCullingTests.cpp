@@ -70,6 +70,7 @@ TEST(VisibilityTest, NodeTestsDecideByLayerLodAndLayerDistance)
         const uint8_t masks[2] = {0xFF, c.activeLOD};
         LODDataArray lod[2];
         lod[1].activeLODMask = masks;
+        lod[1].groupCount = 2;
         parameters.lodDataArrays = lod;
         SceneNode node;
         node.renderer = &renderer;

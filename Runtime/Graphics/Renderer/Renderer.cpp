@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Geometry/AABBUtility.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
@@ -130,7 +131,8 @@ void Renderer::Deactivate(Orvane::DeactivateOperation operation)
 void Renderer::MainThreadCleanup()
 {
     m_RenderersListNode.RemoveFromList();
-    // No LOD group keeps cached renderers yet; the link is only forgotten.
+    if (m_LODGroup != nullptr)
+        m_LODGroup->RemoveFromCachedRenderers(this);
     m_LODGroup = nullptr;
     Super::MainThreadCleanup();
 }
@@ -227,11 +229,14 @@ void Renderer::UpdateLODGroup()
 {
     if (!IsInScene())
         return;
-    // No LOD groups exist yet: every renderer is in LOD 0 of no group.
     SceneNode& node = Orvane::GetRendererScene().GetNode(m_SceneHandle);
+    uint32_t index = 0;
+    uint32_t mask = 0;
+    if (m_LODGroup != nullptr)
+        m_LODGroup->GetLODGroupIndexAndMask(this, index, mask);
     node.lodGroupManagerIndex = 0;
-    node.lodGroupIndex = 0;
-    node.lodMask = 0;
+    node.lodGroupIndex = static_cast<uint16_t>(index);
+    node.lodMask = mask;
 }
 
 void Renderer::BoundsChanged()

@@ -79,6 +79,8 @@ public:
     void NotifySceneHandleChange(int newHandle) override { m_SceneHandle = newHandle; }
     void UpdateSceneHandle();
     void UpdateLODGroup();
+    LODGroup* GetLODGroup() const { return m_LODGroup; }
+    void SetLODGroup(LODGroup* group) { m_LODGroup = group; }
     // Queues the renderer for the next update when true, takes it off the queue when false.
     void UpdateManagerState(bool needsUpdate);
     bool IsQueuedForUpdate() const { return m_RenderersListNode.IsInList(); }

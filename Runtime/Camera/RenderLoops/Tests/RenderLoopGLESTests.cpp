@@ -9,10 +9,12 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextureMap.h"
 #include "Runtime/Graphics/Testing/RecordingScreenManager.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/Testing/ManualClock.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -481,5 +483,47 @@ TEST_F(RenderLoopGLES, AnObjectOutsideTheFrustumOrTheCullingMaskIsNeitherDrawnNo
     EXPECT_EQ(seen.draws, 1);
     EXPECT_EQ(camera.GetRenderLoop()->stats.singleDraws + camera.GetRenderLoop()->stats.multipleDraws, 1);
     EXPECT_EQ(At(after, kSize / 2, kSize / 2), (Pixel{255, 0, 0, 255}));
+}
+TEST_F(RenderLoopGLES, ALODGroupSwitchesLevelsAsTheCameraMovesPastTheLimit)
+{
+    ManualClock clock(20.0);
+    InitializeLODGroupManager();
+    Camera& camera = MakeCamera();
+    camera.SetOrthographic(false);
+    camera.SetFov(60.0f);
+    Orvane::Material& red =
+        MakeMaterial(LoopTesting::UnlitColorShader("T/Red", "", kOpaqueState), ColorRGBAf(1, 0, 0, 1));
+    Orvane::Material& green =
+        MakeMaterial(LoopTesting::UnlitColorShader("T/Green", "", kOpaqueState), ColorRGBAf(0, 1, 0, 1));
+    AddQuad("fine", &red, 5, ColorRGBAf(), true);
+    AddQuad("coarse", &green, 5, ColorRGBAf(), true);
+    // Size 1 at the quads' centre: level 0 up to LOD distance 2, level 1 up to 10.
+    LODGroupDescription group;
+    group.lodCount = 2;
+    group.screenRelativeHeights[0] = 0.5f;
+    group.screenRelativeHeights[1] = 0.1f;
+    const int index = GetLODGroupManager().AddLODGroup(group, nullptr, Vector3f(0, 0, 5), 1.0f);
+    for (int k = 0; k < 2; ++k)
+    {
+        SceneNode& node = Orvane::GetRendererScene().GetNode(handles[k]);
+        node.lodGroupIndex = static_cast<uint16_t>(index);
+        node.lodMask = 1u << k;
+    }
+    // The LOD distance is the distance times 2 tan 30 degrees.
+    struct Case
+    {
+        float cameraZ;
+        Pixel expected;
+    } cases[] = {{4.0f, Pixel{255, 0, 0, 255}}, {2.0f, Pixel{0, 255, 0, 255}}, {3.5f, Pixel{255, 0, 0, 255}}};
+    for (const Case& c : cases)
+    {
+        clock.Advance(0.1);
+        camera.GetGameObject().GetComponentTransform().SetPosition(Vector3f(0, 0, c.cameraZ));
+        const std::vector<Pixel> pixels = RenderAndRead();
+        ASSERT_EQ(pixels.size(), size_t(kSize * kSize));
+        EXPECT_EQ(At(pixels, kSize / 2, kSize / 2), c.expected) << c.cameraZ;
+    }
+    RemoveAllQuads();
+    CleanupLODGroupManager();
 }
 } // namespace
