@@ -853,6 +853,12 @@ void RecordingGfxDevice::SetRenderSurfaceName(RenderSurfaceBase* surface, const 
     Record("SetRenderSurfaceName " + SurfaceName(surface) + " " + (name ? name : ""));
 }
 
+void RecordingGfxDevice::ReleaseAsyncCommandHeader(const ThreadSharedObject* object)
+{
+    Record("ReleaseAsyncCommandHeader");
+    GfxDevice::ReleaseAsyncCommandHeader(object);
+}
+
 void RecordingGfxDevice::ReleaseSharedMeshData(SharedMeshData* data)
 {
     Record("ReleaseSharedMeshData");

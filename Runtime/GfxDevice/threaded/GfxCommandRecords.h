@@ -383,6 +383,7 @@ using RegisterNativeTexture = Record<kGfxCmd_RegisterNativeTexture, RegisterNati
 using UnregisterNativeTexture = Record<kGfxCmd_UnregisterNativeTexture, uint32_t>;
 using ReleaseSharedTextureData = Record<kGfxCmd_ReleaseSharedTextureData, SharedTextureData*>;
 using ReleaseSharedMeshData = Record<kGfxCmd_ReleaseSharedMeshData, SharedMeshData*>;
+using ReleaseAsyncCommandHeader = Record<kGfxCmd_ReleaseAsyncCommandHeader, const ThreadSharedObject*>;
 using FreeTextureID = Record<kGfxCmd_FreeTextureID, uint32_t>;
 using ReadbackImage = Record<kGfxCmd_ReadbackImage, ReadbackImageArgs>;
 using BeginFrame = Record<kGfxCmd_BeginFrame>;

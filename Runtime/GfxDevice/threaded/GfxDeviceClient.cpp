@@ -1242,6 +1242,21 @@ void GfxDeviceClient::ReleaseSharedMeshData(SharedMeshData* data)
     GfxCmd::ReleaseSharedMeshData::Write(*m_CommandQueue, data);
 }
 
+void GfxDeviceClient::ReleaseAsyncCommandHeader(const ThreadSharedObject* object)
+{
+    if (object == nullptr)
+        return;
+    if (!m_Threaded)
+    {
+        if (m_RealDevice)
+            m_RealDevice->ReleaseAsyncCommandHeader(object);
+        else
+            GfxDevice::ReleaseAsyncCommandHeader(object);
+        return;
+    }
+    GfxCmd::ReleaseAsyncCommandHeader::Write(*m_CommandQueue, object);
+}
+
 // ---- GPU skinning ----
 
 namespace
@@ -2111,8 +2126,8 @@ bool GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, in
 }
 
 GfxDevice::SparseTileSize GfxDeviceClient::CreateSparseTexture(TextureID texture, int width, int height,
-                                                                  TextureFormat format, int mipCount,
-                                                                  TextureColorSpace colorSpace)
+                                                               TextureFormat format, int mipCount,
+                                                               TextureColorSpace colorSpace)
 {
     if (!m_Serialize)
         return m_RealDevice ? m_RealDevice->CreateSparseTexture(texture, width, height, format, mipCount, colorSpace)

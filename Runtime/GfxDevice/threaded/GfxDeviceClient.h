@@ -168,6 +168,8 @@ public:
     void SetBufferName(GfxBuffer* buffer, const char* name) override;
     // Released after the buffer updates written before it, which may share the mesh's bytes.
     void ReleaseSharedMeshData(SharedMeshData* data) override;
+    // Dropped after the commands written before it, which may still use the object.
+    void ReleaseAsyncCommandHeader(const ThreadSharedObject* object) override;
 
     // ---- Render surfaces and targets ----
     // Surfaces are client objects answered from their descriptions; the worker makes the real
@@ -269,7 +271,7 @@ public:
     void SetGpuProgramName(GpuProgram* program, const char* name) override;
     // Synchronous: the tile size is the real device's.
     SparseTileSize CreateSparseTexture(TextureID texture, int width, int height, TextureFormat format, int mipCount,
-                                          TextureColorSpace colorSpace) override;
+                                       TextureColorSpace colorSpace) override;
     // The tile's bytes are copied.
     void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel, const uint8_t* data,
                                  int dataSize, int rowBytes) override;

@@ -975,6 +975,9 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     case kGfxCmd_ReleaseSharedMeshData:
         device.ReleaseSharedMeshData(std::get<0>(ReleaseSharedMeshData::Read(stream)));
         break;
+    case kGfxCmd_ReleaseAsyncCommandHeader:
+        device.ReleaseAsyncCommandHeader(std::get<0>(ReleaseAsyncCommandHeader::Read(stream)));
+        break;
     case kGfxCmd_AllocRenderSurface:
     {
         auto [surface, color] = AllocRenderSurface::Read(stream);
