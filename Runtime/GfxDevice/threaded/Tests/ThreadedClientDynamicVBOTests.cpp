@@ -1,5 +1,5 @@
-// Chunks taken through the client device's own dynamic vertex buffer reach the real device
-// and end with the frame like the real device's own, threaded or not.
+// Chunks taken through the client device's dynamic vertex buffer are drawn from the real
+// device's, whose buffers are reused from the start every frame, threaded or not.
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
@@ -40,8 +40,7 @@ TEST_P(ThreadedClientDynamicVBO, ChunksReachTheRealDeviceAndTheBuffersAreReusedE
 {
     std::unique_ptr<GfxDevice> client(CreateClientGfxDevice(kGfxRendererNull, GetParam()));
     ASSERT_NE(client, nullptr);
-    auto* vbo = dynamic_cast<GenericDynamicVBO*>(&client->GetDynamicVBO());
-    ASSERT_NE(vbo, nullptr);
+    DynamicVBO* vbo = &client->GetDynamicVBO();
     for (int frame = 0; frame < 3; ++frame)
     {
         for (int chunk = 0; chunk < 2; ++chunk)
@@ -55,9 +54,11 @@ TEST_P(ThreadedClientDynamicVBO, ChunksReachTheRealDeviceAndTheBuffersAreReusedE
         client->SwapDynamicVBOBuffers(DynamicVBO::NextFrame() & 0xFFFF);
     }
     client->FinishRendering();
-    EXPECT_EQ(vbo->GetVertexBufferCount(), 2u) << "every frame starts again at the first buffer";
-    EXPECT_EQ(vbo->GetIndexBufferCount(), 2u);
     ASSERT_NE(real, nullptr);
+    auto* realVbo = dynamic_cast<GenericDynamicVBO*>(&real->GetDynamicVBO());
+    ASSERT_NE(realVbo, nullptr);
+    EXPECT_EQ(realVbo->GetVertexBufferCount(), 2u) << "every frame starts again at the first buffer";
+    EXPECT_EQ(realVbo->GetIndexBufferCount(), 2u);
     EXPECT_EQ(real->Draws().size(), 6u);
     for (const RecordedDraw& draw : real->Draws())
     {
