@@ -226,6 +226,12 @@ void GfxDeviceClient::UpdateShadersActive(const bool stages[kShaderTypeCount])
     std::memcpy(CurrentContext().activeStages, stages, sizeof(bool) * kShaderTypeCount);
 }
 
+void GfxDeviceClient::KeepCalledList(ThreadedDisplayList* list)
+{
+    if (m_RecordingDepth != 0)
+        CurrentContext().calledLists.push_back(list);
+}
+
 void GfxDeviceClient::MarkNotReplayable()
 {
     if (m_RecordingDepth != 0)

@@ -14,6 +14,7 @@
 class GfxDeviceWorker;
 class ThreadedComputeDevice;
 class GfxDisplayList;
+class ThreadedDisplayList;
 struct DisplayListContext;
 class ThreadedBuffer;
 class ThreadedStreamBuffer;
@@ -295,6 +296,8 @@ public:
     void UpdateShadersActive(const bool stages[kShaderTypeCount]);
     // Marks the recording (if any) as one that can only run once.
     void MarkNotReplayable();
+    // While recording: the list called inside the recording, whose reference the recorded list keeps.
+    void KeepCalledList(ThreadedDisplayList* list);
 
     // ---- Dynamic vertex buffer ----
     // Threaded, the worker writes each chunk into the real device's buffer before it draws it.

@@ -701,6 +701,10 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             break;
         list->Patch(stream);
         stream.ReadReleaseData();
+        // A call inside a list: the reference written with it is that list's, so this replay
+        // takes its own, which the end command drops.
+        if (m_CallDepth > 0)
+            list->AddRef();
         PushDisplayList(list);
         break;
     }

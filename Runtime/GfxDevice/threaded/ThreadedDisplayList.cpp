@@ -26,6 +26,7 @@ void DisplayListContext::Reset()
     if (ownQueue)
         ownQueue->ResetGrowable();
     patchInfo.Reset();
+    calledLists.clear();
 }
 
 // ---- Evaluating patches ----
@@ -222,7 +223,14 @@ ThreadedDisplayList::ThreadedDisplayList(GfxDeviceClient& client, const void* by
     const uint8_t* begin = static_cast<const uint8_t*>(bytes);
     m_Data.bytes.assign(begin, begin + size);
     m_Data.patchInfo = context.patchInfo;
+    m_CalledLists = context.calledLists;
     std::memcpy(m_ActiveStages, context.activeStages, sizeof(m_ActiveStages));
+}
+
+ThreadedDisplayList::~ThreadedDisplayList()
+{
+    for (ThreadedDisplayList* called : m_CalledLists)
+        called->Release();
 }
 
 void ThreadedDisplayList::Call(const Sheet& properties)
@@ -230,8 +238,11 @@ void ThreadedDisplayList::Call(const Sheet& properties)
     const BuiltinShaderParamValues& builtins = m_Client.GetBuiltinParamValues();
     if (m_Client.IsSerializing())
     {
-        // The worker drops this reference at the list's end command.
+        // In the main stream the worker drops this reference at the list's end command; inside
+        // a recording it is the recorded list's for as long as that list lives (each replay of
+        // it takes one of its own).
         AddRef();
+        m_Client.KeepCalledList(this);
         ThreadedStreamBuffer& queue = *m_Client.GetCommandQueue();
         GfxCmd::DisplayListCall::Write(queue, this);
         m_Data.WriteParameters(queue, properties, builtins);

@@ -40,6 +40,8 @@ struct DisplayListContext
     bool hasSetShaders = false;
     bool activeStages[kShaderTypeCount] = {};
     int32_t stencilRef = 0;
+    // Lists called inside the recording: each holds a reference that the recorded list keeps.
+    std::vector<class ThreadedDisplayList*> calledLists;
 
     void ClearState();
     // ClearState, the patches dropped and the own queue emptied.
@@ -66,6 +68,8 @@ public:
     };
 
     ThreadedDisplayList(GfxDeviceClient& client, const void* bytes, uint32_t size, const DisplayListContext& context);
+    // Drops the references to the lists it calls.
+    ~ThreadedDisplayList() override;
 
     void Call(const ShaderPropertySheet& properties) override;
     void Patch(ThreadedStreamBuffer& stream) { m_Data.Patch(stream); }
@@ -77,6 +81,8 @@ public:
 private:
     GfxDeviceClient& m_Client;
     PatchableData m_Data;
+    // The lists its bytes call: they must outlive it.
+    std::vector<ThreadedDisplayList*> m_CalledLists;
     bool m_HasSetShaders;
     bool m_ActiveStages[kShaderTypeCount];
     int32_t m_StencilRef;
