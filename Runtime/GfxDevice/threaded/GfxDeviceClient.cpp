@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4NEON.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/SubProgram.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -889,7 +890,7 @@ void GfxDeviceClient::InsertCustomMarker(int eventId)
 
 void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
 {
-    CopyMatrix(matrix.GetPtr(), m_WorldMatrix.GetPtr());
+    CopyMatrix_NEON(matrix.GetPtr(), m_WorldMatrix.GetPtr());
     m_MatrixDirty |= 1;
     if (m_Serialize)
         GfxCmd::SetWorldMatrix::Write(*m_CommandQueue, matrix);
@@ -899,7 +900,7 @@ void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
 
 void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
 {
-    CopyMatrix(matrix.GetPtr(), m_ViewMatrix.GetPtr());
+    CopyMatrix_NEON(matrix.GetPtr(), m_ViewMatrix.GetPtr());
     m_WorldMatrix.SetIdentity();
     m_MatrixDirty |= 3;
     if (m_Serialize)
@@ -910,7 +911,7 @@ void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
 
 void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
-    CopyMatrix(matrix.GetPtr(), m_ProjectionMatrix.GetPtr());
+    CopyMatrix_NEON(matrix.GetPtr(), m_ProjectionMatrix.GetPtr());
     m_MatrixDirty |= 4;
     if (m_Serialize)
         GfxCmd::SetProjectionMatrix::Write(*m_CommandQueue, matrix);
@@ -922,7 +923,7 @@ const Matrix4x4f& GfxDeviceClient::GetWorldViewMatrix()
 {
     if (m_MatrixDirty & 3)
     {
-        MultiplyMatrices4x4(&m_ViewMatrix, &m_WorldMatrix, &m_WorldViewMatrix);
+        MultiplyMatrices4x4_NEON(&m_ViewMatrix, &m_WorldMatrix, &m_WorldViewMatrix);
         m_MatrixDirty &= ~3u;
     }
     return m_WorldViewMatrix;
