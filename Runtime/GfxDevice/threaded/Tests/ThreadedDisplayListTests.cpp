@@ -39,8 +39,7 @@ class Rig
 
 public:
     // With only a float and a matrix when `small`, so the packed values have a known layout.
-    explicit Rig(uint32_t flags, bool small = false)
-        : m_NamesWereReady(Prismel::CommonPropertyNames::IsInitialized())
+    explicit Rig(uint32_t flags, bool small = false) : m_NamesWereReady(Prismel::CommonPropertyNames::IsInitialized())
     {
         // Property names, built-in ones included, resolve only through the name table.
         if (!m_NamesWereReady)
