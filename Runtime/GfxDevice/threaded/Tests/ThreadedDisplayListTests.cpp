@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/SubProgram.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -345,6 +346,32 @@ TEST(ThreadedDisplayList, ListsNestedDeeperThanFourAreNotRun)
             EXPECT_EQ(lists[i]->GetRefCount(), i + 1 < lists.size() ? 2 : 1) << i;
         for (auto it = lists.rbegin(); it != lists.rend(); ++it)
             (*it)->Release();
+    }
+}
+
+TEST(ThreadedDisplayList, AChunkRecordedInAListIsWrittenAndDrawnAtEveryReplay)
+{
+    for (uint32_t flags : kModes)
+    {
+        SCOPED_TRACE(ModeName(flags));
+        Rig rig(flags);
+        ASSERT_TRUE(rig.client->BeginRecording());
+        DynamicVBO& vbo = rig.client->GetDynamicVBO();
+        DynamicVBOChunkHandle handle;
+        ASSERT_TRUE(vbo.GetChunk(12, 3, 0, kPrimitiveTriangles, handle));
+        const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+        std::memcpy(handle.vbPtr, corners, sizeof(corners));
+        vbo.ReleaseChunk(handle, 3, 0);
+        vbo.DrawChunk(handle, ChannelAssigns(), 1u << kShaderChannelVertex, nullptr, nullptr, 0);
+        GfxDisplayList* list = nullptr;
+        ASSERT_TRUE(rig.client->EndRecording(&list, ShaderPropertySheet()));
+        ASSERT_NE(list, nullptr);
+        list->Call(ShaderPropertySheet());
+        rig.client->FinishRendering();
+        ASSERT_EQ(rig.real->Draws().size(), 2u) << "drawn at the end of the recording and by the call";
+        for (const RecordedDraw& draw : rig.real->Draws())
+            EXPECT_EQ(draw.range.vertexCount, 3u);
+        list->Release();
     }
 }
 
