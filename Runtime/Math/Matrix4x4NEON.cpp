@@ -5,22 +5,16 @@
 
 namespace
 {
-struct Columns
-{
-    float32x4_t c0, c1, c2, c3;
-};
+using namespace neon;
 
 inline Columns Load(const float* m)
 {
-    return {vld1q_f32(m), vld1q_f32(m + 4), vld1q_f32(m + 8), vld1q_f32(m + 12)};
+    return LoadColumns(m);
 }
 
 inline void Store(float* m, const Columns& c)
 {
-    vst1q_f32(m, c.c0);
-    vst1q_f32(m + 4, c.c1);
-    vst1q_f32(m + 8, c.c2);
-    vst1q_f32(m + 12, c.c3);
+    StoreColumns(m, c);
 }
 
 inline float32x4_t Column(const Columns& a, float32x4_t b)

@@ -188,6 +188,22 @@ const void* GfxDeviceWorker::ReadStreamedBlock(ThreadedStreamBuffer& stream, uin
     return m_Scratch.empty() ? nullptr : m_Scratch.data();
 }
 
+void GfxDeviceWorker::ReadJobInstructions(ThreadedStreamBuffer& stream, uint32_t count)
+{
+    const void* given =
+        count != 0 ? stream.ReserveRead(static_cast<uint32_t>(sizeof(GeometryJobInstruction) * count)) : nullptr;
+    // Copied out of the stream (which keeps only 4-byte alignment) with the real buffers.
+    m_JobInstructions.resize(given != nullptr ? count : 0);
+    if (!m_JobInstructions.empty())
+        std::memcpy(static_cast<void*>(m_JobInstructions.data()), given,
+                    sizeof(GeometryJobInstruction) * m_JobInstructions.size());
+    for (GeometryJobInstruction& instruction : m_JobInstructions)
+    {
+        instruction.vertexBuffer = RealBuffer(static_cast<ThreadedBuffer*>(instruction.vertexBuffer));
+        instruction.indexBuffer = RealBuffer(static_cast<ThreadedBuffer*>(instruction.indexBuffer));
+    }
+}
+
 // ---- Display lists ----
 
 void GfxDeviceWorker::PushDisplayList(ThreadedDisplayList* list)
@@ -652,18 +668,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     case kGfxCmd_ScheduleGeometryJobs:
     {
         auto [function, count] = ScheduleGeometryJobs::Read(stream);
-        const void* given =
-            count != 0 ? stream.ReserveRead(static_cast<uint32_t>(sizeof(GeometryJobInstruction) * count)) : nullptr;
-        // Copied out of the stream (which keeps only 4-byte alignment) with the real buffers.
-        m_JobInstructions.resize(given != nullptr ? count : 0);
-        if (!m_JobInstructions.empty())
-            std::memcpy(static_cast<void*>(m_JobInstructions.data()), given,
-                        sizeof(GeometryJobInstruction) * m_JobInstructions.size());
-        for (GeometryJobInstruction& instruction : m_JobInstructions)
-        {
-            instruction.vertexBuffer = RealBuffer(static_cast<ThreadedBuffer*>(instruction.vertexBuffer));
-            instruction.indexBuffer = RealBuffer(static_cast<ThreadedBuffer*>(instruction.indexBuffer));
-        }
+        ReadJobInstructions(stream, count);
         device.ScheduleGeometryJobsInternal(function, m_JobInstructions.data(),
                                             static_cast<uint32_t>(m_JobInstructions.size()));
         break;
@@ -671,18 +676,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     case kGfxCmd_ScheduleDynamicVBOGeometryJobs:
     {
         auto [args] = ScheduleDynamicVBOGeometryJobs::Read(stream);
-        const void* given = args.count != 0
-                                ? stream.ReserveRead(static_cast<uint32_t>(sizeof(GeometryJobInstruction) * args.count))
-                                : nullptr;
-        m_JobInstructions.resize(given != nullptr ? args.count : 0);
-        if (!m_JobInstructions.empty())
-            std::memcpy(static_cast<void*>(m_JobInstructions.data()), given,
-                        sizeof(GeometryJobInstruction) * m_JobInstructions.size());
-        for (GeometryJobInstruction& instruction : m_JobInstructions)
-        {
-            instruction.vertexBuffer = RealBuffer(static_cast<ThreadedBuffer*>(instruction.vertexBuffer));
-            instruction.indexBuffer = RealBuffer(static_cast<ThreadedBuffer*>(instruction.indexBuffer));
-        }
+        ReadJobInstructions(stream, args.count);
         // The jobs write into the real chunk of the client's handle, which later draws name.
         DynamicVBOChunkHandle chunk = args.chunk;
         device.ScheduleDynamicVBOGeometryJobsInternal(args.function, m_JobInstructions.data(),

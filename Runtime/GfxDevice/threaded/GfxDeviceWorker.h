@@ -84,6 +84,8 @@ private:
     // The end command of the list at the current depth.
     void PopDisplayList();
     void RunDynamicVBOCommand(int command, ThreadedStreamBuffer& stream);
+    // A geometry-job record's instructions, into m_JobInstructions with the real buffers.
+    void ReadJobInstructions(ThreadedStreamBuffer& stream, uint32_t count);
 
     std::vector<uint8_t> m_Scratch;
     std::vector<uint8_t> m_IndexScratch;

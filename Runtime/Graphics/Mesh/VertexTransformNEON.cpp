@@ -7,41 +7,11 @@
 
 namespace
 {
-struct Columns
-{
-    float32x4_t c0, c1, c2, c3;
-};
+using namespace neon;
 
 inline Columns LoadColumns(const Matrix4x4f* matrix)
 {
-    const float* m = matrix->GetPtr();
-    return {vld1q_f32(m), vld1q_f32(m + 4), vld1q_f32(m + 8), vld1q_f32(m + 12)};
-}
-
-// Three floats, without touching the fourth.
-inline float32x4_t Load3(const float* p)
-{
-    return vcombine_f32(vld1_f32(p), vld1_dup_f32(p + 2));
-}
-
-inline void Store3(float* p, float32x4_t v)
-{
-    vst1_f32(p, vget_low_f32(v));
-    vst1q_lane_f32(p + 2, v, 2);
-}
-
-inline float32x4_t TransformPoint(const Columns& m, float32x4_t p)
-{
-    float32x4_t r = vmlaq_n_f32(m.c3, m.c0, vgetq_lane_f32(p, 0));
-    r = vmlaq_n_f32(r, m.c1, vgetq_lane_f32(p, 1));
-    return vmlaq_n_f32(r, m.c2, vgetq_lane_f32(p, 2));
-}
-
-inline float32x4_t TransformDirection(const Columns& m, float32x4_t d)
-{
-    float32x4_t r = vmulq_n_f32(m.c0, vgetq_lane_f32(d, 0));
-    r = vmlaq_n_f32(r, m.c1, vgetq_lane_f32(d, 1));
-    return vmlaq_n_f32(r, m.c2, vgetq_lane_f32(d, 2));
+    return neon::LoadColumns(matrix->GetPtr());
 }
 
 enum Family
