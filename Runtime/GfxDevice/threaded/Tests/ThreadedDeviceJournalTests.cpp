@@ -390,6 +390,18 @@ void FillPattern(GeometryJobData* data)
         indices[i] = static_cast<uint8_t>(200 - i);
 }
 
+// A dynamic-VBO job of 12-byte vertices: its data gives counts, not bytes. Fills every vertex
+// and index it was given, so the journalled chunk holds nothing left unwritten.
+void FillChunkPattern(GeometryJobData* data)
+{
+    g_JobsRun.fetch_add(1, std::memory_order_relaxed);
+    auto* bytes = static_cast<uint8_t*>(data->vertexData);
+    for (size_t i = 0; bytes != nullptr && i < data->vertexDataSize * 12; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    for (size_t i = 0; data->indexData != nullptr && i < data->indexDataSize; ++i)
+        static_cast<uint16_t*>(data->indexData)[i] = static_cast<uint16_t>(i);
+}
+
 // Plug-in callbacks run on the thread that drives the real device.
 std::atomic<int> g_CallbackEvents{0};
 void CountCallback(int eventId)
@@ -605,7 +617,7 @@ const std::vector<Row>& Rows()
                  jobs[i].indexCount = 3;
              }
              DynamicVBOChunkHandle handle;
-             device.ScheduleDynamicVBOGeometryJobsInternal(&FillPattern, jobs, 2, kPrimitiveTriangles, &handle);
+             device.ScheduleDynamicVBOGeometryJobsInternal(&FillChunkPattern, jobs, 2, kPrimitiveTriangles, &handle);
              device.PutGeometryJobFence(fence);
              device.GetDynamicVBO().DrawChunk(handle, ChannelAssigns(), 1u << kShaderChannelVertex, nullptr, nullptr,
                                               0);
