@@ -4,8 +4,16 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDeviceObjects.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <limits>
+
+void ThreadedDynamicVBO::SwapBuffers(uint32_t)
+{
+    // A chunk left open when its frame ends is dropped.
+    m_ChunkValid = false;
+    FreeStaging();
+}
 
 DynamicVBO* ThreadedDynamicVBO::RealVBO() const
 {
@@ -28,6 +36,14 @@ bool ThreadedDynamicVBO::GetChunk(uint32_t stride, uint32_t vertexCount, uint32_
     {
         DynamicVBO* real = RealVBO();
         return real != nullptr && real->GetChunk(stride, vertexCount, indexCount, primitive, handle);
+    }
+    if (m_ChunkValid)
+    {
+        // The open chunk's staging would be freed under its writer.
+        handle.vbPtr = nullptr;
+        handle.ibPtr = nullptr;
+        ErrorString("DynamicVBO: a chunk was requested while another one is still open; release it first");
+        return false;
     }
     m_Stride = stride;
     m_Primitive = static_cast<uint32_t>(primitive);

@@ -24,7 +24,8 @@ public:
     void DrawChunk(const DynamicVBOChunkHandle& handle, const ChannelAssigns& channels, uint32_t channelMask,
                    VertexDeclaration* declaration, const DrawParams* params, int paramsCount) override;
     // The staging areas live from GetChunk to ReleaseChunk only: nothing is kept across frames.
-    void SwapBuffers(uint32_t frame) override {}
+    // Only one chunk is open at a time (a second GetChunk before the release is refused).
+    void SwapBuffers(uint32_t frame) override;
     void* AllocateVB(size_t, const DynamicVBOChunkHandle&) override { return nullptr; }
     void* AllocateIB(size_t, const DynamicVBOChunkHandle&) override { return nullptr; }
     void DrawChunkInternal(const DynamicVBOChunkHandle&, const ChannelAssigns&, uint32_t, VertexDeclaration*,

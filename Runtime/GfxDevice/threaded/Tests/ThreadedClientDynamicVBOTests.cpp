@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/GenericDynamicVBO.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,27 @@ TEST_P(ThreadedClientDynamicVBO, ChunksReachTheRealDeviceAndTheBuffersAreReusedE
         EXPECT_EQ(draw.range.indexCount, 6u);
         EXPECT_EQ(draw.range.topology, kPrimitiveTriangles);
     }
+    client.reset();
+}
+
+TEST_P(ThreadedClientDynamicVBO, ASecondChunkWhileOneIsOpenIsRefusedAndTheOpenOneStaysWritable)
+{
+    std::unique_ptr<GfxDevice> client(CreateClientGfxDevice(kGfxRendererNull, GetParam()));
+    ASSERT_NE(client, nullptr);
+    DynamicVBO& vbo = client->GetDynamicVBO();
+    DynamicVBOChunkHandle open;
+    ASSERT_TRUE(vbo.GetChunk(12, 4, 0, kPrimitiveTriangles, open));
+    CapturedLog log;
+    DynamicVBOChunkHandle second;
+    EXPECT_FALSE(vbo.GetChunk(12, 4, 0, kPrimitiveTriangles, second));
+    EXPECT_EQ(second.vbPtr, nullptr);
+    EXPECT_TRUE(log.Contains("still open"));
+    std::memset(open.vbPtr, 9, 48);
+    vbo.ReleaseChunk(open, 4, 0);
+    vbo.DrawChunk(open, ChannelAssigns(), 0, nullptr, nullptr, 0);
+    client->FinishRendering();
+    ASSERT_NE(real, nullptr);
+    EXPECT_EQ(real->Draws().size(), 1u);
     client.reset();
 }
 
