@@ -138,8 +138,8 @@ void BM_StridedXYZNT3Kernel(benchmark::State& state)
     const uint8_t* begin = reinterpret_cast<const uint8_t*>(in.data());
     for (auto _ : state)
     {
-        TransformNEON::TransformXYZNT[3](begin, begin + size_t(kVertices) * kStride, begin + 24, &Transform(),
-                                         out.data(), kStride, begin + 36);
+        TransformNEON::TransformXYZNT[3](begin, begin + size_t(kVertices) * kStride, begin + 24, Transform(),
+                                         out.data(), static_cast<int>(kStride), begin + 36);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kVertices);
@@ -166,7 +166,7 @@ void BM_SpriteXYZNTKernel(benchmark::State& state)
     std::vector<uint8_t> out(size_t(kVertices) * 52);
     for (auto _ : state)
     {
-        s_TransformSpriteVertices_XYZNT_NEON(in.data(), in.data() + size_t(kVertices) * 5, &Transform(), out.data(),
+        s_TransformSpriteVertices_XYZNT_NEON(in.data(), in.data() + size_t(kVertices) * 5, Transform(), out.data(),
                                              0xFFFFFFFFu);
         benchmark::ClobberMemory();
     }

@@ -62,57 +62,69 @@ void Skin(const Matrix4x4f* poses, const float* in, const float* end, const Infl
     }
 }
 
-template<typename Influence, bool Normals, bool Tangents>
-void SkinRaw(const Matrix4x4f* poses, const float* in, const float* end, const void* influences, float* out)
-{
-    Skin<Influence, Normals, Tangents>(poses, in, end, static_cast<const Influence*>(influences), out);
-}
 } // namespace
 
-void s_SkinVertices_NoNormals_NEON(const Matrix4x4f* poses, const float* inBegin, const float* inEnd,
-                                   const int32_t* influences, float* out)
+void s_SkinVertices_NoNormals_NEON(const Matrix4x4f* poses, const void* inBegin, const void* inEnd,
+                                   const void* influences, void* out)
 {
-    Skin<int32_t, false, false>(poses, inBegin, inEnd, influences, out);
+    Skin<int32_t, false, false>(poses, static_cast<const float*>(inBegin), static_cast<const float*>(inEnd),
+                                static_cast<const int32_t*>(influences), static_cast<float*>(out));
 }
-void s_SkinVertices_NEON(const Matrix4x4f* poses, const float* inBegin, const float* inEnd, const int32_t* influences,
-                         float* out)
+
+void s_SkinVertices_NEON(const Matrix4x4f* poses, const void* inBegin, const void* inEnd, const void* influences,
+                         void* out)
 {
-    Skin<int32_t, true, false>(poses, inBegin, inEnd, influences, out);
+    Skin<int32_t, true, false>(poses, static_cast<const float*>(inBegin), static_cast<const float*>(inEnd),
+                               static_cast<const int32_t*>(influences), static_cast<float*>(out));
 }
-void s_SkinVertices_Tangents_NEON(const Matrix4x4f* poses, const float* inBegin, const float* inEnd,
-                                  const int32_t* influences, float* out)
+
+void s_SkinVertices_Tangents_NEON(const Matrix4x4f* poses, const void* inBegin, const void* inEnd,
+                                  const void* influences, void* out)
 {
-    Skin<int32_t, true, true>(poses, inBegin, inEnd, influences, out);
+    Skin<int32_t, true, true>(poses, static_cast<const float*>(inBegin), static_cast<const float*>(inEnd),
+                              static_cast<const int32_t*>(influences), static_cast<float*>(out));
 }
-void s_SkinVertices2Bones_NoNormals_NEON(const Matrix4x4f* poses, const float* inBegin, const float* inEnd,
-                                         const BoneInfluence2* influences, float* out)
+
+void s_SkinVertices2Bones_NoNormals_NEON(const Matrix4x4f* poses, const void* inBegin, const void* inEnd,
+                                         const void* influences, void* out)
 {
-    Skin<BoneInfluence2, false, false>(poses, inBegin, inEnd, influences, out);
+    Skin<BoneInfluence2, false, false>(poses, static_cast<const float*>(inBegin), static_cast<const float*>(inEnd),
+                                       static_cast<const BoneInfluence2*>(influences), static_cast<float*>(out));
 }
-void s_SkinVertices2Bones_NEON(const Matrix4x4f* poses, const float* inBegin, const float* inEnd,
-                               const BoneInfluence2* influences, float* out)
+
+void s_SkinVertices2Bones_NEON(const Matrix4x4f* poses, const void* inBegin, const void* inEnd, const void* influences,
+                               void* out)
 {
-    Skin<BoneInfluence2, true, false>(poses, inBegin, inEnd, influences, out);
+    Skin<BoneInfluence2, true, false>(poses, static_cast<const float*>(inBegin), static_cast<const float*>(inEnd),
+                                      static_cast<const BoneInfluence2*>(influences), static_cast<float*>(out));
 }
-void s_SkinVertices2Bones_Tangents_NEON(const Matrix4x4f* poses, const float* inBegin, const float* inEnd,
-                                        const BoneInfluence2* influences, float* out)
+
+void s_SkinVertices2Bones_Tangents_NEON(const Matrix4x4f* poses, const void* inBegin, const void* inEnd,
+                                        const void* influences, void* out)
 {
-    Skin<BoneInfluence2, true, true>(poses, inBegin, inEnd, influences, out);
+    Skin<BoneInfluence2, true, true>(poses, static_cast<const float*>(inBegin), static_cast<const float*>(inEnd),
+                                     static_cast<const BoneInfluence2*>(influences), static_cast<float*>(out));
 }
-void s_SkinVertices4Bones_NoNormals_NEON(const Matrix4x4f* poses, const float* inBegin, const float* inEnd,
-                                         const BoneInfluence* influences, float* out)
+
+void s_SkinVertices4Bones_NoNormals_NEON(const Matrix4x4f* poses, const void* inBegin, const void* inEnd,
+                                         const void* influences, void* out)
 {
-    Skin<BoneInfluence, false, false>(poses, inBegin, inEnd, influences, out);
+    Skin<BoneInfluence, false, false>(poses, static_cast<const float*>(inBegin), static_cast<const float*>(inEnd),
+                                      static_cast<const BoneInfluence*>(influences), static_cast<float*>(out));
 }
-void s_SkinVertices4Bones_NEON(const Matrix4x4f* poses, const float* inBegin, const float* inEnd,
-                               const BoneInfluence* influences, float* out)
+
+void s_SkinVertices4Bones_NEON(const Matrix4x4f* poses, const void* inBegin, const void* inEnd, const void* influences,
+                               void* out)
 {
-    Skin<BoneInfluence, true, false>(poses, inBegin, inEnd, influences, out);
+    Skin<BoneInfluence, true, false>(poses, static_cast<const float*>(inBegin), static_cast<const float*>(inEnd),
+                                     static_cast<const BoneInfluence*>(influences), static_cast<float*>(out));
 }
-void s_SkinVertices4Bones_Tangents_NEON(const Matrix4x4f* poses, const float* inBegin, const float* inEnd,
-                                        const BoneInfluence* influences, float* out)
+
+void s_SkinVertices4Bones_Tangents_NEON(const Matrix4x4f* poses, const void* inBegin, const void* inEnd,
+                                        const void* influences, void* out)
 {
-    Skin<BoneInfluence, true, true>(poses, inBegin, inEnd, influences, out);
+    Skin<BoneInfluence, true, true>(poses, static_cast<const float*>(inBegin), static_cast<const float*>(inEnd),
+                                    static_cast<const BoneInfluence*>(influences), static_cast<float*>(out));
 }
 
 SkinKernel GetSkinKernelNEON(int bonesPerVertex, bool normals, bool tangents)
@@ -121,10 +133,9 @@ SkinKernel GetSkinKernelNEON(int bonesPerVertex, bool normals, bool tangents)
         return nullptr;
     const int layout = normals ? (tangents ? 2 : 1) : 0;
     static constexpr SkinKernel kKernels[3][3] = {
-        {SkinRaw<int32_t, false, false>, SkinRaw<int32_t, true, false>, SkinRaw<int32_t, true, true>},
-        {SkinRaw<BoneInfluence2, false, false>, SkinRaw<BoneInfluence2, true, false>,
-         SkinRaw<BoneInfluence2, true, true>},
-        {SkinRaw<BoneInfluence, false, false>, SkinRaw<BoneInfluence, true, false>, SkinRaw<BoneInfluence, true, true>},
+        {s_SkinVertices_NoNormals_NEON, s_SkinVertices_NEON, s_SkinVertices_Tangents_NEON},
+        {s_SkinVertices2Bones_NoNormals_NEON, s_SkinVertices2Bones_NEON, s_SkinVertices2Bones_Tangents_NEON},
+        {s_SkinVertices4Bones_NoNormals_NEON, s_SkinVertices4Bones_NEON, s_SkinVertices4Bones_Tangents_NEON},
     };
     switch (bonesPerVertex)
     {

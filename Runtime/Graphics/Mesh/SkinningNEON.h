@@ -11,34 +11,33 @@
 #include <cstdint>
 
 class Matrix4x4f;
-struct BoneInfluence;
-struct BoneInfluence2;
 
-// (poses, input begin, input end, influences, output); influences: one int32 bone index per
-// vertex (1 bone), BoneInfluence2 (2 bones), BoneInfluence (4 bones).
-void s_SkinVertices_NoNormals_NEON(const Matrix4x4f* poses, const float* inBegin, const float* inEnd,
-                                   const int32_t* influences, float* out);
-void s_SkinVertices_NEON(const Matrix4x4f* poses, const float* inBegin, const float* inEnd, const int32_t* influences,
-                         float* out);
-void s_SkinVertices_Tangents_NEON(const Matrix4x4f* poses, const float* inBegin, const float* inEnd,
-                                  const int32_t* influences, float* out);
-void s_SkinVertices2Bones_NoNormals_NEON(const Matrix4x4f* poses, const float* inBegin, const float* inEnd,
-                                         const BoneInfluence2* influences, float* out);
-void s_SkinVertices2Bones_NEON(const Matrix4x4f* poses, const float* inBegin, const float* inEnd,
-                               const BoneInfluence2* influences, float* out);
-void s_SkinVertices2Bones_Tangents_NEON(const Matrix4x4f* poses, const float* inBegin, const float* inEnd,
-                                        const BoneInfluence2* influences, float* out);
-void s_SkinVertices4Bones_NoNormals_NEON(const Matrix4x4f* poses, const float* inBegin, const float* inEnd,
-                                         const BoneInfluence* influences, float* out);
-void s_SkinVertices4Bones_NEON(const Matrix4x4f* poses, const float* inBegin, const float* inEnd,
-                               const BoneInfluence* influences, float* out);
-void s_SkinVertices4Bones_Tangents_NEON(const Matrix4x4f* poses, const float* inBegin, const float* inEnd,
-                                        const BoneInfluence* influences, float* out);
+// (poses, input begin, input end, influences, output): the vertices are packed floats, the
+// influences one int32 bone index per vertex (1 bone), BoneInfluence2 (2 bones) or
+// BoneInfluence (4 bones) records.
+using SkinKernel = void (*)(const Matrix4x4f* poses, const void* inBegin, const void* inEnd, const void* influences,
+                            void* out);
+void s_SkinVertices_NoNormals_NEON(const Matrix4x4f* poses, const void* inBegin, const void* inEnd,
+                                   const void* influences, void* out);
+void s_SkinVertices_NEON(const Matrix4x4f* poses, const void* inBegin, const void* inEnd, const void* influences,
+                         void* out);
+void s_SkinVertices_Tangents_NEON(const Matrix4x4f* poses, const void* inBegin, const void* inEnd,
+                                  const void* influences, void* out);
+void s_SkinVertices2Bones_NoNormals_NEON(const Matrix4x4f* poses, const void* inBegin, const void* inEnd,
+                                         const void* influences, void* out);
+void s_SkinVertices2Bones_NEON(const Matrix4x4f* poses, const void* inBegin, const void* inEnd, const void* influences,
+                               void* out);
+void s_SkinVertices2Bones_Tangents_NEON(const Matrix4x4f* poses, const void* inBegin, const void* inEnd,
+                                        const void* influences, void* out);
+void s_SkinVertices4Bones_NoNormals_NEON(const Matrix4x4f* poses, const void* inBegin, const void* inEnd,
+                                         const void* influences, void* out);
+void s_SkinVertices4Bones_NEON(const Matrix4x4f* poses, const void* inBegin, const void* inEnd, const void* influences,
+                               void* out);
+void s_SkinVertices4Bones_Tangents_NEON(const Matrix4x4f* poses, const void* inBegin, const void* inEnd,
+                                        const void* influences, void* out);
 
-// One entry for every kernel: bones per vertex (1, 2 or 4) and layout, with the influences as
-// raw records. Null for other bone counts and for tangents without normals.
-using SkinKernel = void (*)(const Matrix4x4f* poses, const float* inBegin, const float* inEnd, const void* influences,
-                            float* out);
+// The kernel for bones per vertex (1, 2 or 4) and layout; null for other bone counts and for
+// tangents without normals.
 SkinKernel GetSkinKernelNEON(int bonesPerVertex, bool normals, bool tangents);
 // Floats per packed vertex of the layout: 3, 6 or 10.
 constexpr int SkinVertexFloats(bool normals, bool tangents)

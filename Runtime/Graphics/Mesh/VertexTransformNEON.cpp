@@ -9,9 +9,9 @@ namespace
 {
 using namespace neon;
 
-inline Columns LoadColumns(const Matrix4x4f* matrix)
+inline Columns LoadColumns(const Matrix4x4f& matrix)
 {
-    return neon::LoadColumns(matrix->GetPtr());
+    return neon::LoadColumns(matrix.GetPtr());
 }
 
 enum Family
@@ -22,8 +22,8 @@ enum Family
 };
 
 template<Family F, int Words>
-void TransformStrided(const void* inBegin, const void* inEnd, const void* copySource, const Matrix4x4f* matrix,
-                      void* out, uint32_t stride, const void* tangentSource)
+void TransformStrided(const void* inBegin, const void* inEnd, const void* copySource, const Matrix4x4f& matrix,
+                      void* out, int stride, const void* tangentSource)
 {
     const Columns m = LoadColumns(matrix);
     const uint8_t* in = static_cast<const uint8_t*>(inBegin);
@@ -32,7 +32,7 @@ void TransformStrided(const void* inBegin, const void* inEnd, const void* copySo
     const uint8_t* tangent = static_cast<const uint8_t*>(tangentSource);
     float* o = static_cast<float*>(out);
     // The count is taken first so no source pointer steps past its stream's end.
-    const size_t count = in < end ? size_t(end - in) / stride : 0;
+    const size_t count = in < end && stride > 0 ? size_t(end - in) / size_t(stride) : 0;
     for (size_t i = 0; i < count; ++i)
     {
         const float* position = reinterpret_cast<const float*>(in);
@@ -68,14 +68,14 @@ void TransformStrided(const void* inBegin, const void* inEnd, const void* copySo
 
 #define ORVANE_DEFINE_STRIDED(family, words)                                                                           \
     void s_TransformVertices_Strided_##family##_##words##_NEON(const void* inBegin, const void* inEnd,                 \
-                                                               const void* copySource, const Matrix4x4f* matrix,       \
-                                                               void* out, uint32_t stride)                             \
+                                                               const void* copySource, const Matrix4x4f& matrix,       \
+                                                               void* out, int stride)                                  \
     {                                                                                                                  \
         TransformStrided<k##family, words>(inBegin, inEnd, copySource, matrix, out, stride, nullptr);                  \
     }
 #define ORVANE_DEFINE_STRIDED_TANGENT(k)                                                                               \
     void s_TransformVertices_Strided_XYZNT_##k##_NEON(const void* inBegin, const void* inEnd, const void* copySource,  \
-                                                      const Matrix4x4f* matrix, void* out, uint32_t stride,            \
+                                                      const Matrix4x4f& matrix, void* out, int stride,                 \
                                                       const void* tangentSource)                                       \
     {                                                                                                                  \
         TransformStrided<kXYZNT, k>(inBegin, inEnd, copySource, matrix, out, stride, tangentSource);                   \
@@ -120,31 +120,6 @@ const StridedTangentTransformKernel TransformXYZNT[6] = {
 };
 } // namespace TransformNEON
 
-bool TransformVerticesStridedNEON(void* out, const Matrix4x4f& matrix, uint32_t vertexCount, const void* input,
-                                  int normalOffset, int tangentOffset, uint32_t stride, const void* copySource,
-                                  uint32_t copyStride, uint32_t copySize, uint32_t flags)
-{
-    if (copySize > 23 || (copySource != nullptr && copyStride != stride) || flags != 0)
-        return false;
-    if (tangentOffset >= 0 && normalOffset < 0)
-        return false;
-    // The kernels read the normal at byte 12; one elsewhere needs the portable routine.
-    if (normalOffset >= 0 && normalOffset != 12)
-        return false;
-    const uint32_t words = copySize / 4;
-    if (words > 0 && copySource == nullptr)
-        return false;
-    const uint8_t* begin = static_cast<const uint8_t*>(input);
-    const uint8_t* end = begin + size_t(vertexCount) * stride;
-    if (tangentOffset >= 0)
-        TransformNEON::TransformXYZNT[words](begin, end, copySource, &matrix, out, stride, begin + tangentOffset);
-    else if (normalOffset >= 0)
-        TransformNEON::TransformXYZN[words](begin, end, copySource, &matrix, out, stride);
-    else
-        TransformNEON::TransformXYZ[words](begin, end, copySource, &matrix, out, stride);
-    return true;
-}
-
 // ---- Sprite vertices ----
 
 namespace
@@ -152,7 +127,7 @@ namespace
 constexpr uint32_t kSpriteVertexSize = 20;
 
 template<Family F>
-void TransformSprite(const void* inBegin, const void* inEnd, const Matrix4x4f* matrix, void* out, uint32_t color)
+void TransformSprite(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* out, uint32_t color)
 {
     const Columns m = LoadColumns(matrix);
     const float32x4_t normal = vnegq_f32(m.c2);
@@ -183,32 +158,20 @@ void TransformSprite(const void* inBegin, const void* inEnd, const Matrix4x4f* m
 }
 } // namespace
 
-void s_TransformSpriteVertices_XYZ_NEON(const void* inBegin, const void* inEnd, const Matrix4x4f* matrix, void* out,
+void s_TransformSpriteVertices_XYZ_NEON(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* out,
                                         uint32_t color)
 {
     TransformSprite<kXYZ>(inBegin, inEnd, matrix, out, color);
 }
 
-void s_TransformSpriteVertices_XYZN_NEON(const void* inBegin, const void* inEnd, const Matrix4x4f* matrix, void* out,
+void s_TransformSpriteVertices_XYZN_NEON(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* out,
                                          uint32_t color)
 {
     TransformSprite<kXYZN>(inBegin, inEnd, matrix, out, color);
 }
 
-void s_TransformSpriteVertices_XYZNT_NEON(const void* inBegin, const void* inEnd, const Matrix4x4f* matrix, void* out,
+void s_TransformSpriteVertices_XYZNT_NEON(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* out,
                                           uint32_t color)
 {
     TransformSprite<kXYZNT>(inBegin, inEnd, matrix, out, color);
-}
-
-void TransformSpriteVerticesNEON(void* out, const Matrix4x4f& matrix, size_t inputBytes, const void* input,
-                                 uint32_t color, bool normals, bool tangents)
-{
-    const void* end = static_cast<const uint8_t*>(input) + inputBytes / kSpriteVertexSize * kSpriteVertexSize;
-    if (normals && tangents)
-        s_TransformSpriteVertices_XYZNT_NEON(input, end, &matrix, out, color);
-    else if (normals)
-        s_TransformSpriteVertices_XYZN_NEON(input, end, &matrix, out, color);
-    else
-        s_TransformSpriteVertices_XYZ_NEON(input, end, &matrix, out, color);
 }

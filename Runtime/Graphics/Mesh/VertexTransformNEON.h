@@ -18,18 +18,18 @@ class Matrix4x4f;
 // position (12 bytes); k 32-bit words from the copy source; for XYZNT the tangent (xyz
 // transformed, w unchanged; 16 bytes). The copy source may be null when k is 0.
 using StridedTransformKernel = void (*)(const void* inBegin, const void* inEnd, const void* copySource,
-                                        const Matrix4x4f* matrix, void* out, uint32_t stride);
+                                        const Matrix4x4f& matrix, void* out, int stride);
 using StridedTangentTransformKernel = void (*)(const void* inBegin, const void* inEnd, const void* copySource,
-                                               const Matrix4x4f* matrix, void* out, uint32_t stride,
+                                               const Matrix4x4f& matrix, void* out, int stride,
                                                const void* tangentSource);
 
 #define ORVANE_STRIDED_KERNEL(family, k)                                                                               \
     void s_TransformVertices_Strided_##family##_##k##_NEON(const void* inBegin, const void* inEnd,                     \
-                                                           const void* copySource, const Matrix4x4f* matrix,           \
-                                                           void* out, uint32_t stride)
+                                                           const void* copySource, const Matrix4x4f& matrix,           \
+                                                           void* out, int stride)
 #define ORVANE_STRIDED_TANGENT_KERNEL(k)                                                                               \
     void s_TransformVertices_Strided_XYZNT_##k##_NEON(const void* inBegin, const void* inEnd, const void* copySource,  \
-                                                      const Matrix4x4f* matrix, void* out, uint32_t stride,            \
+                                                      const Matrix4x4f& matrix, void* out, int stride,                 \
                                                       const void* tangentSource)
 ORVANE_STRIDED_KERNEL(XYZ, 0);
 ORVANE_STRIDED_KERNEL(XYZ, 1);
@@ -60,28 +60,15 @@ extern const StridedTransformKernel TransformXYZN[6];
 extern const StridedTangentTransformKernel TransformXYZNT[6];
 } // namespace TransformNEON
 
-// The kernel part of strided vertex transformation: runs the kernel for the layout and returns
-// true when one fits; false, writing nothing, when the caller's portable routine must do it.
-// A kernel fits when the copy size is at most 23 bytes (its whole words are copied), the copy
-// source is null or steps by the stride, no flag is set, the normal (if any) sits right after
-// the position, and a tangent comes with a normal. Offsets are in bytes from the position; a
-// negative one means the vertex has no such channel.
-bool TransformVerticesStridedNEON(void* out, const Matrix4x4f& matrix, uint32_t vertexCount, const void* input,
-                                  int normalOffset, int tangentOffset, uint32_t stride, const void* copySource,
-                                  uint32_t copyStride, uint32_t copySize, uint32_t flags);
-
 // ---- Sprite vertices ----
 // Input vertices are 20 bytes: position (3 floats) and uv (2 floats). Output, packed:
 // XYZ (24 bytes): position, colour, uv. XYZN (36): position, normal = -column 2, colour, uv.
 // XYZNT (52): as XYZN, then the tangent (column 0 x, y, z, -1).
-using SpriteTransformKernel = void (*)(const void* inBegin, const void* inEnd, const Matrix4x4f* matrix, void* out,
+using SpriteTransformKernel = void (*)(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* out,
                                        uint32_t color);
-void s_TransformSpriteVertices_XYZ_NEON(const void* inBegin, const void* inEnd, const Matrix4x4f* matrix, void* out,
+void s_TransformSpriteVertices_XYZ_NEON(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* out,
                                         uint32_t color);
-void s_TransformSpriteVertices_XYZN_NEON(const void* inBegin, const void* inEnd, const Matrix4x4f* matrix, void* out,
+void s_TransformSpriteVertices_XYZN_NEON(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* out,
                                          uint32_t color);
-void s_TransformSpriteVertices_XYZNT_NEON(const void* inBegin, const void* inEnd, const Matrix4x4f* matrix, void* out,
+void s_TransformSpriteVertices_XYZNT_NEON(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* out,
                                           uint32_t color);
-// inputBytes / 20 vertices; XYZNT when both flags are set, XYZN with normals, else XYZ.
-void TransformSpriteVerticesNEON(void* out, const Matrix4x4f& matrix, size_t inputBytes, const void* input,
-                                 uint32_t color, bool normals, bool tangents);

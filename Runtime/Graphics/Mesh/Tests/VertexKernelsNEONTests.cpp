@@ -86,11 +86,11 @@ void RunStrided(int family, int words, const uint8_t* in, uint32_t count, const 
     const uint8_t* copy = in + (family == 0 ? 12 : 24);
     const uint8_t* end = in + size_t(count) * stride;
     if (family == 0)
-        TransformNEON::TransformXYZ[words](in, end, copy, &m, out, stride);
+        TransformNEON::TransformXYZ[words](in, end, copy, m, out, static_cast<int>(stride));
     else if (family == 1)
-        TransformNEON::TransformXYZN[words](in, end, copy, &m, out, stride);
+        TransformNEON::TransformXYZN[words](in, end, copy, m, out, static_cast<int>(stride));
     else
-        TransformNEON::TransformXYZNT[words](in, end, copy, &m, out, stride, copy + words * 4);
+        TransformNEON::TransformXYZNT[words](in, end, copy, m, out, static_cast<int>(stride), copy + words * 4);
 }
 
 TEST(VertexKernelsNEON, EveryStridedKernelEqualsTheScalarLoop)
@@ -122,7 +122,7 @@ TEST(VertexKernelsNEON, TangentKernelsPlaceTheCopiedWordsBetweenNormalAndTangent
     // Identity: every value comes through unchanged, so the order shows directly.
     const float vertex[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     float out[12] = {};
-    TransformNEON::TransformXYZNT[2](vertex, vertex + 12, vertex + 6, &Matrix4x4f::identity, out, 48, vertex + 8);
+    TransformNEON::TransformXYZNT[2](vertex, vertex + 12, vertex + 6, Matrix4x4f::identity, out, 48, vertex + 8);
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(out[i], vertex[i]) << i;
 }
@@ -134,59 +134,10 @@ TEST(VertexKernelsNEON, NormalsAreTransformedByTheUpperMatrixWithoutRenormalisin
     m.Get(0, 3) = 5.0f; // translation moves points, not normals
     const float vertex[6] = {1, 0, 0, 0, 1, 0};
     float out[6] = {};
-    TransformNEON::TransformXYZN[0](vertex, vertex + 6, nullptr, &m, out, 24);
+    TransformNEON::TransformXYZN[0](vertex, vertex + 6, nullptr, m, out, 24);
     const float expected[6] = {7, 0, 0, 0, 2, 0};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(out[i], expected[i]) << i;
-}
-
-struct DispatchCase
-{
-    const char* what;
-    int normalOffset, tangentOffset;
-    uint32_t copyStride, copySize, flags;
-    bool usesKernel;
-};
-
-TEST(VertexKernelsNEON, TheStridedDispatchTakesAKernelOnlyWhereOneFits)
-{
-    const uint32_t stride = 64;
-    const DispatchCase cases[] = {
-        {"position only, 3 words", -1, -1, stride, 12, 0, true},
-        {"normal, 5 words (23 bytes copy whole words)", 12, -1, stride, 23, 0, true},
-        {"normal and tangent", 12, 40, stride, 8, 0, true},
-        {"copy size 24", 12, -1, stride, 24, 0, false},
-        {"unequal copy stride", -1, -1, stride + 4, 8, 0, false},
-        {"flags set", 12, -1, stride, 8, 1, false},
-        {"tangent without a normal", -1, 40, stride, 0, 0, false},
-        {"normal not after the position", 16, -1, stride, 0, 0, false},
-    };
-    const uint32_t count = 7;
-    const auto in = RandomBytes(size_t(count) * stride, 5);
-    const Matrix4x4f m = RandomMatrix(6);
-    for (const DispatchCase& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        const uint8_t* copy = in.get() + 28;
-        const int family = c.tangentOffset >= 0 ? 2 : (c.normalOffset >= 0 ? 1 : 0);
-        const int words = static_cast<int>(c.copySize / 4);
-        const size_t outSize = size_t(count) * StridedOutputStride(family, words);
-        Output out(outSize);
-        const bool used =
-            TransformVerticesStridedNEON(out.bytes.data(), m, count, in.get(), c.normalOffset, c.tangentOffset, stride,
-                                         copy, c.copyStride, c.copySize, c.flags);
-        ASSERT_EQ(used, c.usesKernel);
-        if (!used)
-        {
-            EXPECT_EQ(out.bytes[0], kUnwritten) << "a refused layout writes nothing";
-            continue;
-        }
-        Output reference(outSize);
-        vertexref::TransformStrided(family, words, in.get(), count, copy, m, reference.bytes.data(), stride,
-                                    c.tangentOffset >= 0 ? in.get() + c.tangentOffset : nullptr);
-        EXPECT_EQ(std::memcmp(out.bytes.data(), reference.bytes.data(), outSize), 0);
-        EXPECT_TRUE(out.TailUntouched());
-    }
 }
 
 // ---- Sprites ----
@@ -205,7 +156,7 @@ TEST(VertexKernelsNEON, EverySpriteKernelEqualsTheScalarLoop)
             const Matrix4x4f m = RandomMatrix(family + 7);
             const size_t outSize = size_t(count) * outStride[family];
             Output kernel(outSize), reference(outSize);
-            kernels[family](in.get(), in.get() + size_t(count) * 20, &m, kernel.bytes.data(), color);
+            kernels[family](in.get(), in.get() + size_t(count) * 20, m, kernel.bytes.data(), color);
             vertexref::TransformSprite(family, in.get(), count, m, reference.bytes.data(), color);
             ASSERT_EQ(std::memcmp(kernel.bytes.data(), reference.bytes.data(), outSize), 0);
             ASSERT_TRUE(kernel.TailUntouched());
@@ -219,7 +170,7 @@ TEST(VertexKernelsNEON, ASpriteNormalIsTheNegatedThirdColumnAndItsTangentTheFirs
     m.Get(1, 0) = 0.5f; // column 0 = (1, 0.5, 0)
     const float vertex[5] = {0, 0, 0, 0.25f, 0.75f};
     float out[13] = {};
-    TransformSpriteVerticesNEON(out, m, sizeof(vertex), vertex, 0xFFFFFFFFu, true, true);
+    s_TransformSpriteVertices_XYZNT_NEON(vertex, vertex + 5, m, out, 0xFFFFFFFFu);
     const float normal[3] = {-0.0f, -0.0f, -3.0f};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(out[3 + i], normal[i]);
@@ -231,25 +182,6 @@ TEST(VertexKernelsNEON, ASpriteNormalIsTheNegatedThirdColumnAndItsTangentTheFirs
     const float tangent[4] = {1.0f, 0.5f, 0.0f, -1.0f};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(out[9 + i], tangent[i]);
-}
-
-TEST(VertexKernelsNEON, TheSpriteDispatchPicksTheLayoutByItsFlags)
-{
-    struct Case
-    {
-        bool normals, tangents;
-        int family;
-    } const cases[] = {{false, false, 0}, {false, true, 0}, {true, false, 1}, {true, true, 2}};
-    const uint32_t outStride[3] = {24, 36, 52};
-    const auto in = RandomBytes(3 * 20, 9);
-    const Matrix4x4f m = RandomMatrix(10);
-    for (const Case& c : cases)
-    {
-        Output out(3 * outStride[c.family]), reference(3 * outStride[c.family]);
-        TransformSpriteVerticesNEON(out.bytes.data(), m, 3 * 20, in.get(), 7u, c.normals, c.tangents);
-        vertexref::TransformSprite(c.family, in.get(), 3, m, reference.bytes.data(), 7u);
-        EXPECT_EQ(out.bytes, reference.bytes) << c.normals << c.tangents;
-    }
 }
 
 // ---- Skinning ----
@@ -307,10 +239,7 @@ std::vector<BoneInfluence> RandomInfluences<BoneInfluence>(uint32_t count, int b
 }
 
 template<typename Influence>
-using TypedSkinKernel = void (*)(const Matrix4x4f*, const float*, const float*, const Influence*, float*);
-
-template<typename Influence>
-void CheckSkinKernels(const TypedSkinKernel<Influence> (&kernels)[3], int bones)
+void CheckSkinKernels(const SkinKernel (&kernels)[3], int bones)
 {
     const int floatsOf[3] = {3, 6, 10};
     const std::vector<Matrix4x4f> poses = RandomPoses(12, 300 + bones);
@@ -341,15 +270,14 @@ void CheckSkinKernels(const TypedSkinKernel<Influence> (&kernels)[3], int bones)
 
 TEST(SkinningNEON, EverySkinningKernelEqualsTheScalarLoop)
 {
-    const TypedSkinKernel<int32_t> one[3] = {s_SkinVertices_NoNormals_NEON, s_SkinVertices_NEON,
-                                             s_SkinVertices_Tangents_NEON};
-    const TypedSkinKernel<BoneInfluence2> two[3] = {s_SkinVertices2Bones_NoNormals_NEON, s_SkinVertices2Bones_NEON,
-                                                    s_SkinVertices2Bones_Tangents_NEON};
-    const TypedSkinKernel<BoneInfluence> four[3] = {s_SkinVertices4Bones_NoNormals_NEON, s_SkinVertices4Bones_NEON,
-                                                    s_SkinVertices4Bones_Tangents_NEON};
-    CheckSkinKernels(one, 1);
-    CheckSkinKernels(two, 2);
-    CheckSkinKernels(four, 4);
+    const SkinKernel one[3] = {s_SkinVertices_NoNormals_NEON, s_SkinVertices_NEON, s_SkinVertices_Tangents_NEON};
+    const SkinKernel two[3] = {s_SkinVertices2Bones_NoNormals_NEON, s_SkinVertices2Bones_NEON,
+                               s_SkinVertices2Bones_Tangents_NEON};
+    const SkinKernel four[3] = {s_SkinVertices4Bones_NoNormals_NEON, s_SkinVertices4Bones_NEON,
+                                s_SkinVertices4Bones_Tangents_NEON};
+    CheckSkinKernels<int32_t>(one, 1);
+    CheckSkinKernels<BoneInfluence2>(two, 2);
+    CheckSkinKernels<BoneInfluence>(four, 4);
 }
 
 TEST(SkinningNEON, TwoEqualHalvesOfOneBoneGiveThatBonesTransform)
