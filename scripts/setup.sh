@@ -30,6 +30,8 @@ packages=(
     libtbb-dev libglm-dev libmeshoptimizer-dev libinih-dev robin-map-dev libpixman-1-dev libeigen3-dev
     # patterns the game matches
     libre2-dev
+    # portable vector kernels
+    libsimde-dev
 )
 
 missing=()

@@ -146,7 +146,14 @@ void GeometryJobTasks::ScheduleDynamicVBOGeometryJobs(GfxDevice& device, Geometr
     for (const GeometryJobInstruction& instruction : accepted)
         totalIndices += instruction.indexCount;
 
+    // A chunk handle the caller made already (a device in front of this one gave it out) keeps
+    // its id, so draws that name it find this chunk.
     DynamicVBOChunkHandle handle;
+    if (chunk != nullptr)
+    {
+        handle.id = chunk->id;
+        handle.frame = chunk->frame;
+    }
     bool mapped = false;
     if (stride != 0 && (totalBytes != 0 || totalIndices != 0))
     {

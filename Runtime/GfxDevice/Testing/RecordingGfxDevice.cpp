@@ -88,6 +88,9 @@ void RecordingGfxDevice::DrawNullGeometry(GfxPrimitiveType topology, int vertexC
 void RecordingGfxDevice::SwapDynamicVBOBuffers(uint32_t frame)
 {
     Record("SwapDynamicVBOBuffers " + std::to_string(frame));
+    // Its own dynamic buffer (if it made one) starts the next frame as a real device's does.
+    if (HasDynamicVBO())
+        GfxDevice::SwapDynamicVBOBuffers(frame);
 }
 
 void RecordingGfxDevice::SetStereoTarget(int eye)
@@ -861,6 +864,12 @@ void RecordingGfxDevice::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderS
 void RecordingGfxDevice::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
 {
     Record("SetRenderSurfaceName " + SurfaceName(surface) + " " + (name ? name : ""));
+}
+
+void RecordingGfxDevice::ReleaseAsyncCommandHeader(const ThreadSharedObject* object)
+{
+    Record("ReleaseAsyncCommandHeader");
+    GfxDevice::ReleaseAsyncCommandHeader(object);
 }
 
 void RecordingGfxDevice::ReleaseSharedMeshData(SharedMeshData* data)

@@ -122,6 +122,8 @@ public:
     void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
     // Journalled as "ReleaseSharedMeshData", then the reference is dropped.
     void ReleaseSharedMeshData(SharedMeshData* data) override;
+    // Journalled as "ReleaseAsyncCommandHeader", then the reference is dropped.
+    void ReleaseAsyncCommandHeader(const ThreadSharedObject* object) override;
 
     // Buffer traffic outside the journal: every update, the last name set per buffer number,
     // and the numbers of deleted buffers in order.

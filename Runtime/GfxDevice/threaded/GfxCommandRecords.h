@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -23,6 +24,7 @@ class ThreadedBuffer;
 class ThreadedVertexDeclaration;
 class ThreadedGPUSkinPoseBuffer;
 class GfxDeviceClient;
+class ThreadedDisplayList;
 struct ClientDeviceBlendState;
 struct ClientDeviceDepthState;
 struct ClientDeviceStencilState;
@@ -148,6 +150,29 @@ struct DrawBuffersArgs
     int32_t rangeCount;
     ThreadedVertexDeclaration* declaration;
     ChannelAssigns channels;
+};
+struct ScheduleDynamicVBOJobsArgs
+{
+    GeometryJobFunc* function;
+    uint32_t count;
+    uint32_t primitive;
+    DynamicVBOChunkHandle chunk;
+};
+struct DynamicVBOReleaseChunkArgs
+{
+    uint32_t stride;
+    uint32_t vertexCount;
+    uint32_t indexCount;
+    uint32_t primitive;
+    DynamicVBOChunkHandle chunk;
+};
+struct DynamicVBODrawChunkArgs
+{
+    ChannelAssigns channels;
+    uint32_t channelMask;
+    ThreadedVertexDeclaration* declaration;
+    DynamicVBOChunkHandle chunk;
+    int32_t paramsCount;
 };
 struct SurfacePairArgs
 {
@@ -383,6 +408,7 @@ using RegisterNativeTexture = Record<kGfxCmd_RegisterNativeTexture, RegisterNati
 using UnregisterNativeTexture = Record<kGfxCmd_UnregisterNativeTexture, uint32_t>;
 using ReleaseSharedTextureData = Record<kGfxCmd_ReleaseSharedTextureData, SharedTextureData*>;
 using ReleaseSharedMeshData = Record<kGfxCmd_ReleaseSharedMeshData, SharedMeshData*>;
+using ReleaseAsyncCommandHeader = Record<kGfxCmd_ReleaseAsyncCommandHeader, const ThreadSharedObject*>;
 using FreeTextureID = Record<kGfxCmd_FreeTextureID, uint32_t>;
 using ReadbackImage = Record<kGfxCmd_ReadbackImage, ReadbackImageArgs>;
 using BeginFrame = Record<kGfxCmd_BeginFrame>;
@@ -409,6 +435,17 @@ using GetVertexDeclaration = Record<kGfxCmd_GetVertexDeclaration, ThreadedVertex
 // Then streamCount × StreamSource and rangeCount × DrawBuffersRange, each as one item.
 using DrawBuffers = Record<kGfxCmd_DrawBuffers, DrawBuffersArgs>;
 using SwapDynamicVBOBuffers = Record<kGfxCmd_SwapDynamicVBOBuffers, uint32_t>;
+// Then count × GeometryJobInstruction (with client buffers) as one item.
+using ScheduleDynamicVBOGeometryJobs = Record<kGfxCmd_ScheduleDynamicVBOGeometryJobs, ScheduleDynamicVBOJobsArgs>;
+// Then the vertices (vertexCount × stride bytes) and, when indexCount is not 0, the indices as
+// streamed blocks.
+using DynamicVBOReleaseChunk = Record<kGfxCmd_DynVBO_ReleaseChunk, DynamicVBOReleaseChunkArgs>;
+// Then paramsCount × DynamicVBO::DrawParams as one item.
+using DynamicVBODrawChunk = Record<kGfxCmd_DynVBO_DrawChunk, DynamicVBODrawChunkArgs>;
+// One reference added by the caller, dropped by the worker at the list's end; then the list's
+// patch values.
+using DisplayListCall = Record<kGfxCmd_DisplayList_Call, ThreadedDisplayList*>;
+using DisplayListEnd = Record<kGfxCmd_DisplayList_End>;
 using ReleaseThreadOwnership = Record<kGfxCmd_ReleaseThreadOwnership>;
 using AcquireThreadOwnership = Record<kGfxCmd_AcquireThreadOwnership>;
 using InsertCustomMarker = Record<kGfxCmd_InsertCustomMarker, int32_t>;

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -7,9 +8,12 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedComputeDevice.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDeviceObjects.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4NEON.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/SubProgram.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -130,6 +134,11 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t flags)
     m_BackBufferColor = NewClientSurfaceForBackBuffer(true);
     m_BackBufferDepth = NewClientSurfaceForBackBuffer(false);
     AllocCommandQueue();
+    m_Contexts[0] = std::make_unique<DisplayListContext>();
+    m_Contexts[0]->queue = m_MainQueue.get();
+    m_Contexts[1] = std::make_unique<DisplayListContext>();
+    m_Contexts[1]->ownQueue = std::make_unique<ThreadedStreamBuffer>(ThreadedStreamBuffer::kModeGrowable, 0);
+    m_Contexts[1]->queue = m_Contexts[1]->ownQueue.get();
     if (m_MainQueue && Thread::CurrentThreadIsMainThread())
         m_MainThreadCommandQueue = m_MainQueue.get();
     if (!(flags & (kGfxCreateNoRealDevice | kGfxCreateSecondaryClient)))
@@ -156,7 +165,85 @@ GfxDeviceClient::~GfxDeviceClient()
     if (m_MainThreadCommandQueue == m_MainQueue.get())
         m_MainThreadCommandQueue = nullptr;
     m_CommandQueue = nullptr;
+    m_Contexts[0].reset();
+    m_Contexts[1].reset();
     m_MainQueue.reset();
+}
+
+// ---- Display lists ----
+
+bool GfxDeviceClient::BeginRecording()
+{
+    if (m_RecordingDepth != 0)
+    {
+        ErrorString("GfxDevice: a display list is already being recorded; recordings do not nest");
+        return false;
+    }
+    const DisplayListContext& previous = CurrentContext();
+    ++m_RecordingDepth;
+    DisplayListContext& context = CurrentContext();
+    std::memcpy(context.activeStages, previous.activeStages, sizeof(context.activeStages));
+    context.hasSetShaders = false;
+    context.stencilRef = 0;
+    m_CommandQueue = context.queue;
+    m_Serialize = true;
+    return true;
+}
+
+bool GfxDeviceClient::EndRecording(GfxDisplayList** outList, const ShaderPropertySheet& properties)
+{
+    if (outList != nullptr)
+        *outList = nullptr;
+    if (m_RecordingDepth == 0)
+    {
+        ErrorString("GfxDevice: EndRecording without BeginRecording");
+        return false;
+    }
+    DisplayListContext& context = CurrentContext();
+    ThreadedStreamBuffer& queue = *context.queue;
+    GfxCmd::DisplayListEnd::Write(queue);
+    auto* list =
+        ORVANE_NEW(ThreadedDisplayList, kMemGfxThread)(*this, queue.GetBuffer(), queue.GetCurrentSize(), context);
+    const bool replayable = !context.notReplayable;
+    context.Reset();
+    --m_RecordingDepth;
+    m_Serialize = m_RecordingDepth != 0 || (m_Threaded && m_ThreadOwnershipCount == 0);
+    m_CommandQueue = CurrentContext().queue;
+    list->Call(properties);
+    if (!replayable)
+    {
+        list->Release();
+        return false;
+    }
+    if (outList != nullptr)
+        *outList = list;
+    else
+        list->Release();
+    return true;
+}
+
+void GfxDeviceClient::UpdateShadersActive(const bool stages[kShaderTypeCount])
+{
+    std::memcpy(CurrentContext().activeStages, stages, sizeof(bool) * kShaderTypeCount);
+}
+
+void GfxDeviceClient::KeepCalledList(ThreadedDisplayList* list)
+{
+    if (m_RecordingDepth != 0)
+        CurrentContext().calledLists.push_back(list);
+}
+
+void GfxDeviceClient::MarkNotReplayable()
+{
+    if (m_RecordingDepth != 0)
+        CurrentContext().notReplayable = true;
+}
+
+// ---- Dynamic vertex buffer ----
+
+std::unique_ptr<DynamicVBO> GfxDeviceClient::CreateDynamicVBO()
+{
+    return std::make_unique<ThreadedDynamicVBO>(*this);
 }
 
 void GfxDeviceClient::AllocCommandQueue()
@@ -213,7 +300,7 @@ void GfxDeviceClient::WriteBufferData(const void* data, uint32_t size, bool shar
         queue.WriteValueType<const void*>(data);
         return;
     }
-    if (size > queue.GetMaxNonStreamSize())
+    if (size > queue.GetMaxNonStreamSize() && m_RecordingDepth == 0)
     {
         queue.WriteStreamingData(data, size);
         return;
@@ -274,7 +361,7 @@ const DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& s
     ClientDeviceBlendState* created = new ClientDeviceBlendState();
     created->sourceState = state;
     m_BlendStateMap.emplace(state, std::unique_ptr<ClientDeviceBlendState>(created));
-    if (m_Serialize)
+    if (CreatesThroughQueue())
     {
         GfxCmd::CreateBlendState::Write(*m_CommandQueue, created);
         SubmitCommands();
@@ -298,7 +385,7 @@ const DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& s
     ClientDeviceDepthState* created = new ClientDeviceDepthState();
     created->sourceState = state;
     m_DepthStateMap.emplace(state, std::unique_ptr<ClientDeviceDepthState>(created));
-    if (m_Serialize)
+    if (CreatesThroughQueue())
     {
         GfxCmd::CreateDepthState::Write(*m_CommandQueue, created);
         SubmitCommands();
@@ -316,7 +403,7 @@ const DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilSt
     ClientDeviceStencilState* created = new ClientDeviceStencilState();
     created->sourceState = state;
     m_StencilStateMap.emplace(state, std::unique_ptr<ClientDeviceStencilState>(created));
-    if (m_Serialize)
+    if (CreatesThroughQueue())
     {
         GfxCmd::CreateStencilState::Write(*m_CommandQueue, created);
         SubmitCommands();
@@ -337,7 +424,7 @@ const DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState
     ClientDeviceRasterState* created = new ClientDeviceRasterState();
     created->sourceState = state;
     m_RasterStateMap.emplace(state, std::unique_ptr<ClientDeviceRasterState>(created));
-    if (m_Serialize)
+    if (CreatesThroughQueue())
     {
         GfxCmd::CreateRasterState::Write(*m_CommandQueue, created);
         SubmitCommands();
@@ -387,6 +474,7 @@ void GfxDeviceClient::SetStencilRefWhenStencilWasSkipped(int stencilRef)
 {
     // A shadow only: the next stencil command carries the value.
     GfxDevice::SetStencilRefWhenStencilWasSkipped(stencilRef);
+    CurrentContext().stencilRef = stencilRef;
 }
 
 void GfxDeviceClient::SetLODFade(float fade)
@@ -422,7 +510,7 @@ void GfxDeviceClient::SetShadersMainThread(Prismel::SubProgram* const programs[k
     GfxCmd::ShadersArgs args{};
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
     {
-        m_ActiveStages[stage] = false;
+        CurrentContext().activeStages[stage] = false;
         Prismel::SubProgram* subProgram = programs[stage];
         if (subProgram == nullptr || subProgram->GetGpuProgram() == nullptr)
             continue;
@@ -436,11 +524,13 @@ void GfxDeviceClient::SetShadersMainThread(Prismel::SubProgram* const programs[k
     {
         if (args.programs[stage] == nullptr)
             continue;
-        m_ActiveStages[stage] = true;
+        CurrentContext().activeStages[stage] = true;
         // One program holds both the vertex and the fragment stage.
         if (args.programs[stage]->GetKind() == GpuProgram::kGpuProgramGLSL)
-            m_ActiveStages[kShaderVertex] = m_ActiveStages[kShaderFragment] = true;
+            CurrentContext().activeStages[kShaderVertex] = CurrentContext().activeStages[kShaderFragment] = true;
     }
+    DisplayListContext& context = CurrentContext();
+    context.hasSetShaders = true;
     if (m_Serialize)
     {
         GfxCmd::SetShadersMainThread::Write(*m_CommandQueue, args);
@@ -450,11 +540,22 @@ void GfxDeviceClient::SetShadersMainThread(Prismel::SubProgram* const programs[k
             if (args.programs[stage] == nullptr)
                 continue;
             values.clear();
-            const_cast<GpuProgramParameters*>(args.params[stage])
-                ->PrepareValues(localProperties, globalProperties, values);
-            const uint32_t size = static_cast<uint32_t>(values.size());
+            auto* params = const_cast<GpuProgramParameters*>(args.params[stage]);
+            const uint32_t size = static_cast<uint32_t>(params->GetPackedValuesSize());
             m_CommandQueue->WriteValueType(size);
-            GfxCmd::WriteArray(*m_CommandQueue, values.data(), size);
+            if (m_RecordingDepth > 0)
+            {
+                // Values that are not the material's own become patches at the place the
+                // bytes take in the recording, right after their size.
+                bool missing = false;
+                params->PrepareValues(localProperties, globalProperties, values,
+                                      static_cast<int>(m_CommandQueue->GetCurrentSize()), &context.patchInfo, &missing);
+                if (missing)
+                    context.notReplayable = true;
+            }
+            else
+                params->PrepareValues(localProperties, globalProperties, values);
+            GfxCmd::WriteArray(*m_CommandQueue, values.data(), static_cast<uint32_t>(values.size()));
         }
         return;
     }
@@ -476,11 +577,12 @@ void GfxDeviceClient::SetShadersMainThread(Prismel::SubProgram* const programs[k
 
 bool GfxDeviceClient::IsShaderActive(ShaderType stage) const
 {
-    return stage >= 0 && stage < kShaderTypeCount && m_ActiveStages[stage];
+    return stage >= 0 && stage < kShaderTypeCount && m_Contexts[m_RecordingDepth]->activeStages[stage];
 }
 
 void GfxDeviceClient::DestroySubProgram(Prismel::SubProgram* subProgram)
 {
+    MarkNotReplayable();
     if (m_Serialize)
         GfxCmd::DestroySubProgram::Write(*m_CommandQueue, subProgram);
     else if (m_RealDevice)
@@ -788,7 +890,7 @@ void GfxDeviceClient::InsertCustomMarker(int eventId)
 
 void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
 {
-    CopyMatrix(matrix.GetPtr(), m_WorldMatrix.GetPtr());
+    CopyMatrix_NEON(matrix.GetPtr(), m_WorldMatrix.GetPtr());
     m_MatrixDirty |= 1;
     if (m_Serialize)
         GfxCmd::SetWorldMatrix::Write(*m_CommandQueue, matrix);
@@ -798,7 +900,7 @@ void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
 
 void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
 {
-    CopyMatrix(matrix.GetPtr(), m_ViewMatrix.GetPtr());
+    CopyMatrix_NEON(matrix.GetPtr(), m_ViewMatrix.GetPtr());
     m_WorldMatrix.SetIdentity();
     m_MatrixDirty |= 3;
     if (m_Serialize)
@@ -809,7 +911,7 @@ void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
 
 void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
-    CopyMatrix(matrix.GetPtr(), m_ProjectionMatrix.GetPtr());
+    CopyMatrix_NEON(matrix.GetPtr(), m_ProjectionMatrix.GetPtr());
     m_MatrixDirty |= 4;
     if (m_Serialize)
         GfxCmd::SetProjectionMatrix::Write(*m_CommandQueue, matrix);
@@ -821,7 +923,7 @@ const Matrix4x4f& GfxDeviceClient::GetWorldViewMatrix()
 {
     if (m_MatrixDirty & 3)
     {
-        MultiplyMatrices4x4(&m_ViewMatrix, &m_WorldMatrix, &m_WorldViewMatrix);
+        MultiplyMatrices4x4_NEON(&m_ViewMatrix, &m_WorldMatrix, &m_WorldViewMatrix);
         m_MatrixDirty &= ~3u;
     }
     return m_WorldViewMatrix;
@@ -886,7 +988,7 @@ void GfxDeviceClient::SetShaderPropertiesShared(const ShaderPropertySheet& prope
 GfxBuffer* GfxDeviceClient::CreateVertexBuffer()
 {
     ThreadedBuffer* buffer = new ThreadedBuffer(kGfxBufferTargetVertex);
-    if (m_Serialize)
+    if (CreatesThroughQueue())
     {
         GfxCmd::CreateVertexBuffer::Write(*m_CommandQueue, buffer);
         SubmitCommands();
@@ -899,7 +1001,7 @@ GfxBuffer* GfxDeviceClient::CreateVertexBuffer()
 GfxBuffer* GfxDeviceClient::CreateIndexBuffer()
 {
     ThreadedBuffer* buffer = new ThreadedBuffer(kGfxBufferTargetIndex);
-    if (m_Serialize)
+    if (CreatesThroughQueue())
     {
         GfxCmd::CreateIndexBuffer::Write(*m_CommandQueue, buffer);
         SubmitCommands();
@@ -938,8 +1040,9 @@ void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)
     if (buffer == nullptr)
         return;
     ThreadedBuffer* client = static_cast<ThreadedBuffer*>(buffer);
-    if (m_Serialize)
+    if (CreatesThroughQueue())
     {
+        MarkNotReplayable();
         // The worker deletes the real buffer and then the client object.
         GfxCmd::DeleteBuffer::Write(*m_CommandQueue, client);
         SubmitCommands();
@@ -973,7 +1076,7 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSour
     auto* declaration = static_cast<ThreadedVertexDeclaration*>(vertexDeclaration);
     const int streams = streamCount > 0 ? streamCount : 0;
     const int ranges = drawRangeCount > 0 ? drawRangeCount : 0;
-    if (!m_Threaded)
+    if (!RecordsDraws())
     {
         if (m_RealDevice == nullptr)
             return;
@@ -1044,6 +1147,7 @@ void GfxDeviceClient::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
 void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
                                              int y, int width, int height, TextureFormat format, int colorSpace)
 {
+    MarkNotReplayable();
     if (!m_Threaded && !m_Serialize)
     {
         if (m_RealDevice)
@@ -1091,6 +1195,7 @@ bool GfxDeviceClient::UploadTexture2D(TextureID texture, TextureDimension dimens
                                       int width, int height, TextureFormat format, int mipCount, uint32_t uploadFlags,
                                       TextureColorSpace colorSpace)
 {
+    MarkNotReplayable();
     if (!m_Threaded && !m_Serialize)
         return m_RealDevice != nullptr &&
                m_RealDevice->UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount,
@@ -1198,6 +1303,7 @@ void WriteName(ThreadedStreamBuffer& queue, const char* name, uint32_t length)
 
 void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
 {
+    MarkNotReplayable();
     if (name == nullptr)
         return;
     if (!m_Serialize)
@@ -1213,6 +1319,7 @@ void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
 
 void GfxDeviceClient::SetBufferName(GfxBuffer* buffer, const char* name)
 {
+    MarkNotReplayable();
     if (name == nullptr)
         return;
     ThreadedBuffer* client = static_cast<ThreadedBuffer*>(buffer);
@@ -1240,6 +1347,21 @@ void GfxDeviceClient::ReleaseSharedMeshData(SharedMeshData* data)
         return;
     }
     GfxCmd::ReleaseSharedMeshData::Write(*m_CommandQueue, data);
+}
+
+void GfxDeviceClient::ReleaseAsyncCommandHeader(const ThreadSharedObject* object)
+{
+    if (object == nullptr)
+        return;
+    if (!m_Threaded)
+    {
+        if (m_RealDevice)
+            m_RealDevice->ReleaseAsyncCommandHeader(object);
+        else
+            GfxDevice::ReleaseAsyncCommandHeader(object);
+        return;
+    }
+    GfxCmd::ReleaseAsyncCommandHeader::Write(*m_CommandQueue, object);
 }
 
 // ---- GPU skinning ----
@@ -1293,7 +1415,7 @@ void GfxDeviceClient::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, const 
         return;
     count = matrices != nullptr ? std::max(count, 0) : 0;
     AsClientPose(poseBuffer)->boneCount = count;
-    if (!m_Threaded)
+    if (!RecordsDraws())
     {
         if (m_RealDevice)
             m_RealDevice->UpdateSkinPoseBuffer(RealPose(poseBuffer), matrices, count);
@@ -1308,7 +1430,7 @@ void GfxDeviceClient::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* ski
                                 GfxBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
                                 bool last)
 {
-    if (!m_Threaded)
+    if (!RecordsDraws())
     {
         if (m_RealDevice)
         {
@@ -1582,6 +1704,7 @@ void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurf
 
 void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
 {
+    MarkNotReplayable();
     if (name == nullptr)
         return;
     if (!m_Serialize)
@@ -1627,14 +1750,15 @@ void GfxDeviceClient::AcquireThreadOwnership()
 {
     if (!m_Threaded || ++m_ThreadOwnershipCount != 1)
         return;
-    GfxCmd::AcquireThreadOwnership::Write(*m_CommandQueue);
-    SubmitCommands();
+    // Through the main queue also while recording: the worker must give the device up now.
+    GfxCmd::AcquireThreadOwnership::Write(*m_MainQueue);
+    m_MainQueue->WriteSubmitData();
     if (!(m_Flags & kGfxCreateSecondaryClient))
         WaitForWorker();
     if (m_RealDevice)
         m_RealDevice->AcquireThreadOwnership();
     SetRealGfxDeviceThreadOwnership();
-    m_Serialize = false;
+    m_Serialize = m_RecordingDepth != 0;
 }
 
 void GfxDeviceClient::ReleaseThreadOwnership()
@@ -1644,8 +1768,8 @@ void GfxDeviceClient::ReleaseThreadOwnership()
     if (m_RealDevice)
         m_RealDevice->ReleaseThreadOwnership();
     m_Serialize = true;
-    GfxCmd::ReleaseThreadOwnership::Write(*m_CommandQueue);
-    SubmitCommands();
+    GfxCmd::ReleaseThreadOwnership::Write(*m_MainQueue);
+    m_MainQueue->WriteSubmitData();
     if (!(m_Flags & kGfxCreateSecondaryClient))
         WaitForWorker();
 }
@@ -1671,13 +1795,37 @@ void GfxDeviceClient::ScheduleGeometryJobsInternal(GeometryJobFunc* function,
 {
     if (instructions == nullptr)
         count = 0;
-    if (!m_Threaded)
+    if (!RecordsDraws())
     {
         if (m_RealDevice)
             m_RealDevice->ScheduleGeometryJobsInternal(function, WithRealBuffers(instructions, count).data(), count);
         return;
     }
     GfxCmd::ScheduleGeometryJobs::Write(*m_CommandQueue, function, count);
+    GfxCmd::WriteArray(*m_CommandQueue, instructions, count);
+    SubmitCommands();
+}
+
+void GfxDeviceClient::ScheduleDynamicVBOGeometryJobsInternal(GeometryJobFunc* function,
+                                                             const GeometryJobInstruction* instructions, uint32_t count,
+                                                             GfxPrimitiveType primitive, DynamicVBOChunkHandle* chunk)
+{
+    if (instructions == nullptr)
+        count = 0;
+    if (!RecordsDraws())
+    {
+        if (m_RealDevice)
+            m_RealDevice->ScheduleDynamicVBOGeometryJobsInternal(function, WithRealBuffers(instructions, count).data(),
+                                                                 count, primitive, chunk);
+        return;
+    }
+    // The handle is this device's, made now, so the caller can draw the chunk before the
+    // worker has run the jobs that fill it.
+    DynamicVBOChunkHandle handle = GetDynamicVBO().AllocateHandle();
+    if (chunk != nullptr)
+        *chunk = handle;
+    GfxCmd::ScheduleDynamicVBOGeometryJobs::Write(
+        *m_CommandQueue, GfxCmd::ScheduleDynamicVBOJobsArgs{function, count, static_cast<uint32_t>(primitive), handle});
     GfxCmd::WriteArray(*m_CommandQueue, instructions, count);
     SubmitCommands();
 }
@@ -1689,7 +1837,7 @@ void GfxDeviceClient::PutGeometryJobFence(GeometryJobFence fence)
         return;
     m_GeometryJobIDs->DestroyID(UniqueSmallID(fence));
     const uint32_t slot = fence & 0xFFFFFFu;
-    if (m_Threaded)
+    if (RecordsDraws())
         GfxCmd::PutGeometryJobFence::Write(*m_CommandQueue, slot);
     else if (m_RealDevice)
         m_RealDevice->PutGeometryJobSlot(slot);
@@ -1788,7 +1936,7 @@ void GfxDeviceClient::BeginDynamicBatching(const ChannelAssigns& channels, uint3
                                            GfxPrimitiveType primitive)
 {
     auto* client = static_cast<ThreadedVertexDeclaration*>(declaration);
-    if (!m_Threaded)
+    if (!RecordsDraws())
     {
         if (m_RealDevice)
             m_RealDevice->BeginDynamicBatching(channels, availableChannels, stride,
@@ -1805,7 +1953,7 @@ void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBuf
                                        uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices,
                                        uint32_t indexCount, uint32_t transformFlags)
 {
-    if (!m_Threaded)
+    if (!RecordsDraws())
     {
         if (m_RealDevice)
             m_RealDevice->DynamicBatchMesh(matrix, vertexData, firstVertex, vertexCount, indices, indexCount,
@@ -1820,7 +1968,7 @@ void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBuf
 
 void GfxDeviceClient::EndDynamicBatching(int transformType)
 {
-    if (!m_Threaded)
+    if (!RecordsDraws())
     {
         if (m_RealDevice)
             m_RealDevice->EndDynamicBatching(transformType);
@@ -1885,6 +2033,7 @@ bool GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, 
                                         int size, TextureFormat format, int mipCount, uint32_t uploadFlags,
                                         TextureColorSpace colorSpace)
 {
+    MarkNotReplayable();
     if (!m_Threaded && !m_Serialize)
         return m_RealDevice != nullptr && m_RealDevice->UploadTextureCube(texture, data, dataSize, faceDataSize, size,
                                                                           format, mipCount, uploadFlags, colorSpace);
@@ -2082,6 +2231,7 @@ void GfxDeviceClient::EndEyeVR(uint32_t eye)
 
 void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name)
 {
+    MarkNotReplayable();
     if (name == nullptr)
         return;
     if (!m_Serialize)
@@ -2098,6 +2248,7 @@ void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name)
 bool GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
                                       int depth, TextureFormat format, int mipCount, uint32_t uploadFlags)
 {
+    MarkNotReplayable();
     if (!m_Threaded && !m_Serialize)
         return m_RealDevice != nullptr && m_RealDevice->UploadTexture3D(texture, data, dataSize, width, height, depth,
                                                                         format, mipCount, uploadFlags);
@@ -2111,9 +2262,10 @@ bool GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, in
 }
 
 GfxDevice::SparseTileSize GfxDeviceClient::CreateSparseTexture(TextureID texture, int width, int height,
-                                                                  TextureFormat format, int mipCount,
-                                                                  TextureColorSpace colorSpace)
+                                                               TextureFormat format, int mipCount,
+                                                               TextureColorSpace colorSpace)
 {
+    MarkNotReplayable();
     if (!m_Serialize)
         return m_RealDevice ? m_RealDevice->CreateSparseTexture(texture, width, height, format, mipCount, colorSpace)
                             : SparseTileSize();
@@ -2132,6 +2284,7 @@ GfxDevice::SparseTileSize GfxDeviceClient::CreateSparseTexture(TextureID texture
 void GfxDeviceClient::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel,
                                               const uint8_t* data, int dataSize, int rowBytes)
 {
+    MarkNotReplayable();
     if (!m_Serialize)
     {
         if (m_RealDevice)

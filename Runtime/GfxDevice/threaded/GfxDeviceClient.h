@@ -13,6 +13,9 @@
 
 class GfxDeviceWorker;
 class ThreadedComputeDevice;
+class GfxDisplayList;
+class ThreadedDisplayList;
+struct DisplayListContext;
 class ThreadedBuffer;
 class ThreadedStreamBuffer;
 class ThreadedVertexDeclarationCache;
@@ -168,6 +171,8 @@ public:
     void SetBufferName(GfxBuffer* buffer, const char* name) override;
     // Released after the buffer updates written before it, which may share the mesh's bytes.
     void ReleaseSharedMeshData(SharedMeshData* data) override;
+    // Dropped after the commands written before it, which may still use the object.
+    void ReleaseAsyncCommandHeader(const ThreadSharedObject* object) override;
 
     // ---- Render surfaces and targets ----
     // Surfaces are client objects answered from their descriptions; the worker makes the real
@@ -269,7 +274,7 @@ public:
     void SetGpuProgramName(GpuProgram* program, const char* name) override;
     // Synchronous: the tile size is the real device's.
     SparseTileSize CreateSparseTexture(TextureID texture, int width, int height, TextureFormat format, int mipCount,
-                                          TextureColorSpace colorSpace) override;
+                                       TextureColorSpace colorSpace) override;
     // The tile's bytes are copied.
     void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel, const uint8_t* data,
                                  int dataSize, int rowBytes) override;
@@ -280,11 +285,41 @@ public:
     // Embeds a data block after a record (by address when shared).
     void WriteBufferData(const void* data, uint32_t size, bool shared);
 
+    // ---- Display lists ----
+    // Starts recording into a list of its own; false (with an error) while a recording is open.
+    bool BeginRecording();
+    // Ends the recording and runs the list once with the properties. True with the list in
+    // *outList (the caller's reference); false and null when the recording cannot be replayed.
+    bool EndRecording(GfxDisplayList** outList, const ShaderPropertySheet& properties);
+    bool IsRecording() const { return m_RecordingDepth != 0; }
+    // The active stages a replayed list leaves behind.
+    void UpdateShadersActive(const bool stages[kShaderTypeCount]);
+    // Marks the recording (if any) as one that can only run once.
+    void MarkNotReplayable();
+    // While recording: the list called inside the recording, whose reference the recorded list keeps.
+    void KeepCalledList(ThreadedDisplayList* list);
+
+    // ---- Dynamic vertex buffer ----
+    // Threaded, the worker writes each chunk into the real device's buffer before it draws it.
+    void ScheduleDynamicVBOGeometryJobsInternal(GeometryJobFunc* function, const GeometryJobInstruction* instructions,
+                                                uint32_t count, GfxPrimitiveType primitive,
+                                                DynamicVBOChunkHandle* chunk) override;
+
+protected:
+    std::unique_ptr<DynamicVBO> CreateDynamicVBO() override;
+
 private:
     friend class ThreadedComputeDevice;
     void AllocCommandQueue();
     void WaitForWorker();
     void Submit() { SubmitCommands(); }
+    DisplayListContext& CurrentContext() { return *m_Contexts[m_RecordingDepth]; }
+    // Draws, geometry jobs, batches, skinning and dynamic-VBO chunks go through the queue when
+    // threaded, and into a recording on any client.
+    bool RecordsDraws() const { return m_Threaded || m_RecordingDepth > 0; }
+    // Creations go through the queue only when threaded: a recording on a client that is not
+    // threaded creates at once, so a replay never creates twice.
+    bool CreatesThroughQueue() const { return m_Threaded && m_Serialize; }
 
     // Pre-built states: blending off with write mask m; depth [write * 9 + compare function];
     // raster per cull mode without bias.
@@ -308,7 +343,9 @@ private:
     uint32_t m_MatrixDirty = 7;
     RectInt m_Scissor{};
     int32_t m_ScissorState = -1;
-    bool m_ActiveStages[kShaderTypeCount] = {};
+    // Index 0: the main queue; index 1: a recording. The current one is [m_RecordingDepth].
+    std::unique_ptr<DisplayListContext> m_Contexts[2];
+    int32_t m_RecordingDepth = 0;
     bool m_SRGBWrite = false;
     bool m_PresentPending = false;
     int32_t m_PresentCounter = 0;

@@ -5,6 +5,8 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceThreadedClientManager.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDeviceObjects.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/ShaderImpl/SubProgram.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -64,6 +67,8 @@ GfxDeviceWorker::GfxDeviceWorker(int maxCallDepth, ThreadedStreamBuffer* mainStr
     : m_CopiedProperties(std::make_unique<ShaderPropertySheet>()), m_CurrentStream(mainStream),
       m_MainStream(mainStream), m_MaxCallDepth(maxCallDepth)
 {
+    m_CallStreams = std::make_unique<ThreadedStreamBuffer[]>(maxCallDepth > 0 ? maxCallDepth : 0);
+    m_CalledLists.assign(maxCallDepth > 0 ? maxCallDepth : 0, nullptr);
     m_Events[kEventCreated].release();
 }
 
@@ -181,6 +186,121 @@ const void* GfxDeviceWorker::ReadStreamedBlock(ThreadedStreamBuffer& stream, uin
     if (!stream.ReadStreamingData(m_Scratch.data(), size))
         m_Scratch.clear();
     return m_Scratch.empty() ? nullptr : m_Scratch.data();
+}
+
+void GfxDeviceWorker::ReadJobInstructions(ThreadedStreamBuffer& stream, uint32_t count)
+{
+    const void* given =
+        count != 0 ? stream.ReserveRead(static_cast<uint32_t>(sizeof(GeometryJobInstruction) * count)) : nullptr;
+    // Copied out of the stream (which keeps only 4-byte alignment) with the real buffers.
+    m_JobInstructions.resize(given != nullptr ? count : 0);
+    if (!m_JobInstructions.empty())
+        std::memcpy(static_cast<void*>(m_JobInstructions.data()), given,
+                    sizeof(GeometryJobInstruction) * m_JobInstructions.size());
+    for (GeometryJobInstruction& instruction : m_JobInstructions)
+    {
+        instruction.vertexBuffer = RealBuffer(static_cast<ThreadedBuffer*>(instruction.vertexBuffer));
+        instruction.indexBuffer = RealBuffer(static_cast<ThreadedBuffer*>(instruction.indexBuffer));
+    }
+}
+
+// ---- Display lists ----
+
+void GfxDeviceWorker::PushDisplayList(ThreadedDisplayList* list)
+{
+    if (m_CallDepth >= m_MaxCallDepth)
+    {
+        ErrorString(
+            Format("GfxDevice: display lists nest deeper than %d; the list is not run", m_MaxCallDepth).c_str());
+        list->Release();
+        return;
+    }
+    ThreadedStreamBuffer& callStream = m_CallStreams[m_CallDepth];
+    callStream.CreateReadOnly(list->GetBytes(), list->GetSize());
+    m_CalledLists[m_CallDepth] = list;
+    m_CurrentStream = &callStream;
+    ++m_CallDepth;
+}
+
+void GfxDeviceWorker::PopDisplayList()
+{
+    if (m_CallDepth == 0)
+    {
+        ErrorString("GfxDevice: the end of a display list outside any list");
+        return;
+    }
+    --m_CallDepth;
+    ThreadedDisplayList* list = m_CalledLists[m_CallDepth];
+    m_CalledLists[m_CallDepth] = nullptr;
+    m_CurrentStream = m_CallDepth > 0 ? &m_CallStreams[m_CallDepth - 1] : m_MainStream;
+    if (list != nullptr)
+        list->Release();
+}
+
+void GfxDeviceWorker::CallImmediate(ThreadedDisplayList* list)
+{
+    if (list == nullptr)
+        return;
+    list->AddRef();
+    const int depth = m_CallDepth;
+    ThreadedStreamBuffer* const resume = m_CurrentStream;
+    PushDisplayList(list);
+    while (m_CallDepth > depth && !m_Quit)
+        RunCommand(*m_CurrentStream);
+    if (m_Quit && m_CurrentStream != m_MainStream)
+    {
+        // A list cut short (no end command): unwind to where the call began.
+        m_Quit = false;
+        while (m_CallDepth > depth)
+            PopDisplayList();
+    }
+    m_CurrentStream = resume;
+}
+
+// ---- Dynamic vertex buffer ----
+
+void GfxDeviceWorker::RunDynamicVBOCommand(int command, ThreadedStreamBuffer& stream)
+{
+    using namespace GfxCmd;
+    DynamicVBO& vbo = m_Device->GetDynamicVBO();
+    if (command == kGfxCmd_DynVBO_ReleaseChunk)
+    {
+        auto [args] = DynamicVBOReleaseChunk::Read(stream);
+        const uint64_t vertexBytes = uint64_t(args.vertexCount) * args.stride;
+        const bool sizeOk = vertexBytes <= std::numeric_limits<uint32_t>::max();
+        const void* vertices = sizeOk ? ReadStreamedBlock(stream, static_cast<uint32_t>(vertexBytes)) : nullptr;
+        const uint16_t* indices = nullptr;
+        if (args.indexCount != 0)
+        {
+            m_IndexScratch.resize(size_t(args.indexCount) * 2);
+            if (stream.ReadStreamingData(m_IndexScratch.data(), args.indexCount * 2))
+                indices = reinterpret_cast<const uint16_t*>(m_IndexScratch.data());
+        }
+        DynamicVBOChunkHandle handle = args.chunk;
+        handle.vbPtr = nullptr;
+        handle.ibPtr = nullptr;
+        if (vertices == nullptr || (args.indexCount != 0 && indices == nullptr))
+            return;
+        if (!vbo.GetChunk(args.stride, args.vertexCount, args.indexCount, static_cast<GfxPrimitiveType>(args.primitive),
+                          handle))
+            return;
+        if (handle.vbPtr != nullptr)
+            std::memcpy(handle.vbPtr, vertices, size_t(vertexBytes));
+        if (handle.ibPtr != nullptr && indices != nullptr)
+            std::memcpy(handle.ibPtr, indices, size_t(args.indexCount) * 2);
+        vbo.ReleaseChunk(handle, args.vertexCount, args.indexCount);
+        return;
+    }
+    auto [args] = DynamicVBODrawChunk::Read(stream);
+    const uint32_t count = args.paramsCount > 0 ? static_cast<uint32_t>(args.paramsCount) : 0;
+    const DynamicVBO::DrawParams* given = ReadArray<DynamicVBO::DrawParams>(stream, count);
+    // Copied out of the stream, which keeps only 4-byte alignment.
+    std::vector<DynamicVBO::DrawParams> params(given != nullptr ? count : 0);
+    if (!params.empty())
+        std::memcpy(static_cast<void*>(params.data()), given, sizeof(DynamicVBO::DrawParams) * params.size());
+    vbo.DrawChunk(args.chunk, args.channels, args.channelMask,
+                  args.declaration != nullptr ? args.declaration->realDeclaration : nullptr,
+                  params.empty() ? nullptr : params.data(), static_cast<int>(params.size()));
 }
 
 void GfxDeviceWorker::RunComputeCommand(int command, ThreadedStreamBuffer& stream)
@@ -548,22 +668,43 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     case kGfxCmd_ScheduleGeometryJobs:
     {
         auto [function, count] = ScheduleGeometryJobs::Read(stream);
-        const void* given =
-            count != 0 ? stream.ReserveRead(static_cast<uint32_t>(sizeof(GeometryJobInstruction) * count)) : nullptr;
-        // Copied out of the stream (which keeps only 4-byte alignment) with the real buffers.
-        m_JobInstructions.resize(given != nullptr ? count : 0);
-        if (!m_JobInstructions.empty())
-            std::memcpy(static_cast<void*>(m_JobInstructions.data()), given,
-                        sizeof(GeometryJobInstruction) * m_JobInstructions.size());
-        for (GeometryJobInstruction& instruction : m_JobInstructions)
-        {
-            instruction.vertexBuffer = RealBuffer(static_cast<ThreadedBuffer*>(instruction.vertexBuffer));
-            instruction.indexBuffer = RealBuffer(static_cast<ThreadedBuffer*>(instruction.indexBuffer));
-        }
+        ReadJobInstructions(stream, count);
         device.ScheduleGeometryJobsInternal(function, m_JobInstructions.data(),
                                             static_cast<uint32_t>(m_JobInstructions.size()));
         break;
     }
+    case kGfxCmd_ScheduleDynamicVBOGeometryJobs:
+    {
+        auto [args] = ScheduleDynamicVBOGeometryJobs::Read(stream);
+        ReadJobInstructions(stream, args.count);
+        // The jobs write into the real chunk of the client's handle, which later draws name.
+        DynamicVBOChunkHandle chunk = args.chunk;
+        device.ScheduleDynamicVBOGeometryJobsInternal(args.function, m_JobInstructions.data(),
+                                                      static_cast<uint32_t>(m_JobInstructions.size()),
+                                                      static_cast<GfxPrimitiveType>(args.primitive), &chunk);
+        break;
+    }
+    case kGfxCmd_DynVBO_ReleaseChunk:
+    case kGfxCmd_DynVBO_DrawChunk:
+        RunDynamicVBOCommand(command, stream);
+        break;
+    case kGfxCmd_DisplayList_Call:
+    {
+        auto [list] = DisplayListCall::Read(stream);
+        if (list == nullptr)
+            break;
+        list->Patch(stream);
+        stream.ReadReleaseData();
+        // A call inside a list: the reference written with it is that list's, so this replay
+        // takes its own, which the end command drops.
+        if (m_CallDepth > 0)
+            list->AddRef();
+        PushDisplayList(list);
+        break;
+    }
+    case kGfxCmd_DisplayList_End:
+        PopDisplayList();
+        break;
     case kGfxCmd_BeginDynamicBatching:
     {
         auto [a] = BeginDynamicBatching::Read(stream);
@@ -974,6 +1115,9 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         break;
     case kGfxCmd_ReleaseSharedMeshData:
         device.ReleaseSharedMeshData(std::get<0>(ReleaseSharedMeshData::Read(stream)));
+        break;
+    case kGfxCmd_ReleaseAsyncCommandHeader:
+        device.ReleaseAsyncCommandHeader(std::get<0>(ReleaseAsyncCommandHeader::Read(stream)));
         break;
     case kGfxCmd_AllocRenderSurface:
     {

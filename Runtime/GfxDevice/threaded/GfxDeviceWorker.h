@@ -14,6 +14,7 @@
 class ShaderPropertySheet;
 class Thread;
 class ThreadedStreamBuffer;
+class ThreadedDisplayList;
 
 class GfxDeviceWorker
 {
@@ -42,6 +43,10 @@ public:
     GfxThreadableDevice* Startup(GfxDeviceRenderer renderer, bool startThread, bool flag);
     // Executes exactly one command of the stream.
     void RunCommand(ThreadedStreamBuffer& stream);
+    // Replays the list on the calling thread (its patches already applied) and returns when
+    // its end command has run.
+    void CallImmediate(ThreadedDisplayList* list);
+    int GetCallDepth() const { return m_CallDepth; }
 
     // After a synchronous command: returns once the worker has executed it.
     void WaitForSignal() { m_Signal.acquire(); }
@@ -73,8 +78,19 @@ private:
     void RunComputeCommand(int command, ThreadedStreamBuffer& stream);
     // A streamed block read into the scratch bytes; null when it was empty.
     const void* ReadStreamedBlock(ThreadedStreamBuffer& stream, uint32_t size);
+    // Replays the list from the next command on, one level deeper; a list that would go past
+    // the maximum depth is dropped with an error.
+    void PushDisplayList(ThreadedDisplayList* list);
+    // The end command of the list at the current depth.
+    void PopDisplayList();
+    void RunDynamicVBOCommand(int command, ThreadedStreamBuffer& stream);
+    // A geometry-job record's instructions, into m_JobInstructions with the real buffers.
+    void ReadJobInstructions(ThreadedStreamBuffer& stream, uint32_t count);
 
     std::vector<uint8_t> m_Scratch;
+    std::vector<uint8_t> m_IndexScratch;
+    std::unique_ptr<ThreadedStreamBuffer[]> m_CallStreams;
+    std::vector<ThreadedDisplayList*> m_CalledLists;
     std::unique_ptr<ShaderPropertySheet> m_CopiedProperties;
     std::vector<VertexStreamSource> m_DrawStreams;
     std::vector<struct GeometryJobInstruction> m_JobInstructions;

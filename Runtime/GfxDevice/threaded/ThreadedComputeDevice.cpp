@@ -64,6 +64,7 @@ ClientComputeConstantBuffer* ThreadedComputeDevice::FindConstantBuffer(ComputeBu
 
 ComputeProgramHandle ThreadedComputeDevice::CreateComputeProgram(const uint8_t* code, size_t size)
 {
+    m_Client.MarkNotReplayable();
     auto* cell = new ClientComputeProgram();
     if (!m_Client.IsSerializing())
     {
@@ -208,6 +209,7 @@ void ThreadedComputeDevice::UpdateComputeConstantBuffers(int count, const Comput
                                                          const uint8_t* data, const uint32_t* sizes,
                                                          const uint32_t* offsets, const int* bindPoints)
 {
+    m_Client.MarkNotReplayable();
     const uint32_t n =
         handles != nullptr && sizes != nullptr && offsets != nullptr && bindPoints != nullptr ? Count(count) : 0;
     if (!m_Client.IsSerializing())
@@ -304,6 +306,7 @@ void ThreadedComputeDevice::DestroyComputeBuffer(ComputeBufferID id)
 
 void ThreadedComputeDevice::SetComputeBufferData(ComputeBufferID id, const void* data, size_t size)
 {
+    m_Client.MarkNotReplayable();
     if (!m_Client.IsSerializing())
     {
         m_Real.SetComputeBufferData(id, data, size);

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/Tests/ClientOverRealGLES.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/ShaderImpl/SubProgram.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,8 +127,9 @@ TEST_P(ClientDeviceRealGLES, RenderTexturesAndATexturedQuadThroughTheWorkerGiveT
 // A 2 x 2 texture of four colours stretched over the whole target with nearest sampling: a
 // program made from text and applied as a pass applies it, the texture bound after it, a strip
 // of positions and texture coordinates, all through the device's interface; the target read
-// back.
-std::vector<uint8_t> DrawTexturedQuad(GfxDevice& device, GfxDeviceLevelGL level)
+// back. With `chunk` the corners are one quad of a dynamic-VBO chunk instead of a strip in a
+// buffer of their own.
+std::vector<uint8_t> DrawTexturedQuad(GfxDevice& device, GfxDeviceLevelGL level, bool chunk = false)
 {
     const std::string source =
         level == kGfxLevelES2
@@ -199,7 +202,23 @@ std::vector<uint8_t> DrawTexturedQuad(GfxDevice& device, GfxDeviceLevelGL level)
     DrawBuffersRange range;
     range.topology = kPrimitiveTriangleStrip;
     range.vertexCount = 4;
-    device.DrawBuffers(nullptr, &stream, 1, &range, 1, device.GetVertexDeclaration(layout), program->GetChannels());
+    if (!chunk)
+        device.DrawBuffers(nullptr, &stream, 1, &range, 1, device.GetVertexDeclaration(layout), program->GetChannels());
+    else
+    {
+        DynamicVBO& vbo = device.GetDynamicVBO();
+        DynamicVBOChunkHandle handle;
+        EXPECT_TRUE(vbo.GetChunk(20, 4, 0, kPrimitiveQuads, handle));
+        // The strip's corners in quad order: 0, 1, 3, 2.
+        for (int corner : {0, 1, 3, 2})
+        {
+            std::memcpy(handle.vbPtr, corners + corner * 5, 20);
+            handle.vbPtr = static_cast<uint8_t*>(handle.vbPtr) + 20;
+        }
+        vbo.ReleaseChunk(handle, 4, 0);
+        vbo.DrawChunk(handle, program->GetChannels(), (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0),
+                      device.GetVertexDeclaration(layout), nullptr, 0);
+    }
 
     std::vector<uint8_t> pixels(static_cast<size_t>(kSize) * kSize * 4, 0);
     ImageReference image(kSize, kSize, kSize * 4, kTexFormatRGBA32, pixels.data());
@@ -233,6 +252,19 @@ TEST_P(ClientDeviceRealGLES, ATexturedQuadDrawnThroughTheWorkerReadsBackAsTheDir
     std::unique_ptr<GfxDevice>& client = handed.client;
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(DrawTexturedQuad(*client, GetParam()), direct);
+}
+
+TEST_P(ClientDeviceRealGLES, AQuadChunkDrawnThroughTheWorkerReadsBackAsTheDirectStrip)
+{
+    RealGfxDeviceGLES gpu;
+    if (!gpu.Start(GetParam()))
+        GTEST_SKIP() << "no context of level " << GetParam();
+    const std::vector<uint8_t> direct = DrawTexturedQuad(*gpu.device, GetParam());
+    EXPECT_EQ(DrawTexturedQuad(*gpu.device, GetParam(), true), direct) << "the device's own chunk";
+    ClientOverRealGLES handed(gpu, RealGfxDeviceGLES::RendererFor(GetParam()));
+    std::unique_ptr<GfxDevice>& client = handed.client;
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(DrawTexturedQuad(*client, GetParam(), true), direct);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ClientDeviceRealGLES, ::testing::Values(kGfxLevelES2, kGfxLevelES3),

@@ -1,3 +1,4 @@
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxRenderTargetSetup.h"
@@ -268,6 +269,34 @@ TEST(ThreadedDeviceClient, MeshDataHandedOverWithASharedUpdateIsReleasedAfterThe
         EXPECT_LT(update, release) << flags;
         client->DeleteBuffer(buffer);
         data->Release();
+    }
+}
+
+// Work handed to ExecuteAsync holds its own reference; the caller's is dropped only after the
+// commands it wrote before, which may still use the object.
+struct AsyncHeader : ThreadSharedObject
+{
+};
+
+TEST(ThreadedDeviceClient, AnAsyncCommandHeaderIsReleasedAfterTheCommandsWrittenBeforeIt)
+{
+    for (uint32_t flags : {static_cast<uint32_t>(kGfxCreateThreaded), 0u})
+    {
+        Factory factory;
+        std::unique_ptr<GfxDevice> client(CreateClientGfxDevice(kGfxRendererNull, flags));
+        ASSERT_NE(client, nullptr);
+        AsyncHeader* header = ORVANE_NEW(AsyncHeader, kMemTempJobAlloc)();
+        header->AddRef();
+        client->SetStereoTarget(1);
+        client->ReleaseAsyncCommandHeader(header);
+        client->FinishRendering();
+        EXPECT_EQ(header->GetRefCount(), 1) << flags;
+        const auto marker = std::find_if(factory.journal.begin(), factory.journal.end(),
+                                         [](const std::string& line) { return line.rfind("SetStereoTarget", 0) == 0; });
+        const auto release = std::find(factory.journal.begin(), factory.journal.end(), "ReleaseAsyncCommandHeader");
+        ASSERT_NE(release, factory.journal.end()) << flags;
+        EXPECT_LT(marker, release) << flags;
+        header->Release(kMemTempJobAlloc);
     }
 }
 

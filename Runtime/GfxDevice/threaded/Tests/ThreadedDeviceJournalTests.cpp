@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/ComputeShader.h"
@@ -20,8 +21,10 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -263,7 +266,7 @@ public:
     }
     // Tiles of 32 x 16 for any texture wider than 64.
     SparseTileSize CreateSparseTexture(TextureID texture, int width, int height, TextureFormat format, int mipCount,
-                                          TextureColorSpace colorSpace) override
+                                       TextureColorSpace colorSpace) override
     {
         Record("CreateSparseTexture " + std::to_string(texture.m_ID) +
                List<int>({width, height, static_cast<int>(format), mipCount, static_cast<int>(colorSpace)}));
@@ -291,10 +294,30 @@ public:
         return data != nullptr;
     }
 
+    // What a mapped write left, by size and CRC (dynamic-VBO chunks are written so).
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override
+    {
+        void* block = RecordingGfxDevice::BeginBufferWrite(buffer, offset, size);
+        if (block != nullptr)
+            m_OpenWrites[buffer] = static_cast<uint8_t*>(block);
+        return block;
+    }
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override
+    {
+        const auto open = m_OpenWrites.find(buffer);
+        if (open != m_OpenWrites.end())
+        {
+            Record("written " + Block(open->second, bytesWritten));
+            m_OpenWrites.erase(open);
+        }
+        RecordingGfxDevice::EndBufferWrite(buffer, bytesWritten);
+    }
+
 private:
     void Record(const std::string& call) { m_Log.push_back(call); }
     Journal& m_Log;
     JournalComputeDevice m_Compute;
+    std::map<GfxBuffer*, uint8_t*> m_OpenWrites;
 };
 
 Journal RunDirect(const Sequence& sequence)
@@ -365,6 +388,18 @@ void FillPattern(GeometryJobData* data)
     auto* indices = static_cast<uint8_t*>(data->indexData);
     for (size_t i = 0; indices != nullptr && i < data->indexDataSize; ++i)
         indices[i] = static_cast<uint8_t>(200 - i);
+}
+
+// A dynamic-VBO job of 12-byte vertices: its data gives counts, not bytes. Fills every vertex
+// and index it was given, so the journalled chunk holds nothing left unwritten.
+void FillChunkPattern(GeometryJobData* data)
+{
+    g_JobsRun.fetch_add(1, std::memory_order_relaxed);
+    auto* bytes = static_cast<uint8_t*>(data->vertexData);
+    for (size_t i = 0; bytes != nullptr && i < data->vertexDataSize * 12; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    for (size_t i = 0; data->indexData != nullptr && i < data->indexDataSize; ++i)
+        static_cast<uint16_t*>(data->indexData)[i] = static_cast<uint16_t>(i);
 }
 
 // Plug-in callbacks run on the thread that drives the real device.
@@ -552,6 +587,42 @@ const std::vector<Row>& Rows()
              device.SetStereoTarget(0);
              device.SwapDynamicVBOBuffers(3);
              device.EndGeometryJobFrame();
+         }},
+        {"dynamic VBO: a chunk without indices is sent as its vertices and drawn whole",
+         [](GfxDevice& device)
+         {
+             DynamicVBO& vbo = device.GetDynamicVBO();
+             DynamicVBOChunkHandle handle;
+             ASSERT_TRUE(vbo.GetChunk(12, 3, 0, kPrimitiveTriangles, handle));
+             const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+             std::memcpy(handle.vbPtr, corners, sizeof(corners));
+             vbo.ReleaseChunk(handle, 3, 0);
+             ChannelAssigns channels;
+             channels.Bind(kShaderChannelVertex, 0);
+             vbo.DrawChunk(handle, channels, 1u << kShaderChannelVertex, nullptr, nullptr, 0);
+             device.SwapDynamicVBOBuffers(4);
+         }},
+        {"dynamic VBO: geometry jobs fill a chunk that is drawn by the handle they gave",
+         [](GfxDevice& device)
+         {
+             GeometryJobData data[2];
+             GeometryJobInstruction jobs[2];
+             const GeometryJobFence fence = device.CreateGeometryJobFence();
+             for (int i = 0; i < 2; ++i)
+             {
+                 jobs[i].fence = fence;
+                 jobs[i].data = &data[i];
+                 jobs[i].vertexStride = 12;
+                 jobs[i].vertexCount = 3;
+                 jobs[i].indexCount = 3;
+             }
+             DynamicVBOChunkHandle handle;
+             device.ScheduleDynamicVBOGeometryJobsInternal(&FillChunkPattern, jobs, 2, kPrimitiveTriangles, &handle);
+             device.PutGeometryJobFence(fence);
+             device.GetDynamicVBO().DrawChunk(handle, ChannelAssigns(), 1u << kShaderChannelVertex, nullptr, nullptr,
+                                              0);
+             device.SwapDynamicVBOBuffers(4);
+             device.FinishRendering();
          }},
         {"statistics",
          [](GfxDevice& device)
@@ -902,6 +973,69 @@ const std::vector<Row>& Rows()
          }},
     };
     return rows;
+}
+
+// Chunks whose staged bytes the client sends only as far as they were written: the real
+// buffers it fills are sized to what was written, and a chunk it drops never reaches them, so
+// these runs agree on what is drawn, in order, rather than on every buffer step.
+const std::vector<Row>& DrawnRows()
+{
+    static const std::vector<Row> rows = {
+        {"dynamic VBO: an indexed chunk drawn in two parts; fewer vertices written than asked",
+         [](GfxDevice& device)
+         {
+             DynamicVBO& vbo = device.GetDynamicVBO();
+             DynamicVBOChunkHandle handle;
+             ASSERT_TRUE(vbo.GetChunk(16, 8, 12, kPrimitiveTriangles, handle));
+             for (int i = 0; i < 16 * 6; ++i)
+                 static_cast<uint8_t*>(handle.vbPtr)[i] = static_cast<uint8_t>(i * 3);
+             const uint16_t indices[6] = {0, 1, 2, 3, 4, 5};
+             std::memcpy(handle.ibPtr, indices, sizeof(indices));
+             vbo.ReleaseChunk(handle, 6, 6);
+             DynamicVBO::DrawParams parts[2];
+             parts[0] = {16, 0, 3, 0, 3};
+             parts[1] = {16, 0, 6, 6, 3};
+             vbo.DrawChunk(handle, ChannelAssigns(), 1u << kShaderChannelVertex, nullptr, parts, 2);
+             device.SwapDynamicVBOBuffers(4);
+         }},
+        {"dynamic VBO: a chunk released empty, or without the indices it staged, draws nothing",
+         [](GfxDevice& device)
+         {
+             DynamicVBO& vbo = device.GetDynamicVBO();
+             DynamicVBOChunkHandle empty;
+             ASSERT_TRUE(vbo.GetChunk(12, 4, 0, kPrimitiveTriangles, empty));
+             vbo.ReleaseChunk(empty, 0, 0);
+             vbo.DrawChunk(empty, ChannelAssigns(), 1u << kShaderChannelVertex, nullptr, nullptr, 0);
+             DynamicVBOChunkHandle unindexed;
+             ASSERT_TRUE(vbo.GetChunk(12, 3, 3, kPrimitiveTriangles, unindexed));
+             std::memset(unindexed.vbPtr, 1, 36);
+             vbo.ReleaseChunk(unindexed, 3, 0);
+             device.SetStereoTarget(2);
+             device.SwapDynamicVBOBuffers(4);
+         }},
+    };
+    return rows;
+}
+
+Journal Drawn(const Journal& journal)
+{
+    Journal drawn;
+    for (const std::string& line : journal)
+        if (line.rfind("DrawBuffers", 0) == 0 || line.rfind("SetStereoTarget", 0) == 0)
+            drawn.push_back(line);
+    return drawn;
+}
+
+TEST(ThreadedDeviceJournal, DynamicVBOChunksDrawTheSameThroughEveryClient)
+{
+    for (const Row& row : DrawnRows())
+    {
+        SCOPED_TRACE(row.name);
+        const Journal direct = Drawn(RunDirect(row.sequence));
+        ASSERT_FALSE(direct.empty());
+        EXPECT_EQ(Drawn(RunThroughClient(row.sequence, kGfxCreateThreaded)), direct);
+        EXPECT_EQ(Drawn(RunThroughClient(row.sequence, 0)), direct);
+    }
 }
 
 TEST(ThreadedDeviceJournal, DirectThreadedAndNonThreadedRunsGiveTheSameJournal)

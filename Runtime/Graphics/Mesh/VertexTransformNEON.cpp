@@ -1,0 +1,177 @@
+#include "Runtime/Graphics/Mesh/VertexTransformNEON.h"
+
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/NeonIntrinsics.h"
+
+#include <cstring>
+
+namespace
+{
+using namespace neon;
+
+inline Columns LoadColumns(const Matrix4x4f& matrix)
+{
+    return neon::LoadColumns(matrix.GetPtr());
+}
+
+enum Family
+{
+    kXYZ,
+    kXYZN,
+    kXYZNT,
+};
+
+template<Family F, int Words>
+void TransformStrided(const void* inBegin, const void* inEnd, const void* copySource, const Matrix4x4f& matrix,
+                      void* out, int stride, const void* tangentSource)
+{
+    const Columns m = LoadColumns(matrix);
+    const uint8_t* in = static_cast<const uint8_t*>(inBegin);
+    const uint8_t* const end = static_cast<const uint8_t*>(inEnd);
+    const uint8_t* copy = static_cast<const uint8_t*>(copySource);
+    const uint8_t* tangent = static_cast<const uint8_t*>(tangentSource);
+    float* o = static_cast<float*>(out);
+    // The count is taken first so no source pointer steps past its stream's end.
+    const size_t count = in < end && stride > 0 ? size_t(end - in) / size_t(stride) : 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float* position = reinterpret_cast<const float*>(in);
+        Store3(o, TransformPoint(m, Load3(position)));
+        o += 3;
+        if constexpr (F != kXYZ)
+        {
+            Store3(o, TransformDirection(m, Load3(position + 3)));
+            o += 3;
+        }
+        if constexpr (Words > 0)
+        {
+            std::memcpy(o, copy, Words * 4);
+            o += Words;
+        }
+        if constexpr (F == kXYZNT)
+        {
+            const float* t = reinterpret_cast<const float*>(tangent);
+            const float32x4_t source = vld1q_f32(t);
+            vst1q_f32(o, vsetq_lane_f32(vgetq_lane_f32(source, 3), TransformDirection(m, source), 3));
+            o += 4;
+        }
+        if (i + 1 == count)
+            break;
+        in += stride;
+        if constexpr (Words > 0)
+            copy += stride;
+        if constexpr (F == kXYZNT)
+            tangent += stride;
+    }
+}
+} // namespace
+
+#define ORVANE_DEFINE_STRIDED(family, words)                                                                           \
+    void s_TransformVertices_Strided_##family##_##words##_NEON(const void* inBegin, const void* inEnd,                 \
+                                                               const void* copySource, const Matrix4x4f& matrix,       \
+                                                               void* out, int stride)                                  \
+    {                                                                                                                  \
+        TransformStrided<k##family, words>(inBegin, inEnd, copySource, matrix, out, stride, nullptr);                  \
+    }
+#define ORVANE_DEFINE_STRIDED_TANGENT(k)                                                                               \
+    void s_TransformVertices_Strided_XYZNT_##k##_NEON(const void* inBegin, const void* inEnd, const void* copySource,  \
+                                                      const Matrix4x4f& matrix, void* out, int stride,                 \
+                                                      const void* tangentSource)                                       \
+    {                                                                                                                  \
+        TransformStrided<kXYZNT, k>(inBegin, inEnd, copySource, matrix, out, stride, tangentSource);                   \
+    }
+ORVANE_DEFINE_STRIDED(XYZ, 0)
+ORVANE_DEFINE_STRIDED(XYZ, 1)
+ORVANE_DEFINE_STRIDED(XYZ, 2)
+ORVANE_DEFINE_STRIDED(XYZ, 3)
+ORVANE_DEFINE_STRIDED(XYZ, 4)
+ORVANE_DEFINE_STRIDED(XYZ, 5)
+ORVANE_DEFINE_STRIDED(XYZN, 0)
+ORVANE_DEFINE_STRIDED(XYZN, 1)
+ORVANE_DEFINE_STRIDED(XYZN, 2)
+ORVANE_DEFINE_STRIDED(XYZN, 3)
+ORVANE_DEFINE_STRIDED(XYZN, 4)
+ORVANE_DEFINE_STRIDED(XYZN, 5)
+ORVANE_DEFINE_STRIDED_TANGENT(0)
+ORVANE_DEFINE_STRIDED_TANGENT(1)
+ORVANE_DEFINE_STRIDED_TANGENT(2)
+ORVANE_DEFINE_STRIDED_TANGENT(3)
+ORVANE_DEFINE_STRIDED_TANGENT(4)
+ORVANE_DEFINE_STRIDED_TANGENT(5)
+#undef ORVANE_DEFINE_STRIDED
+#undef ORVANE_DEFINE_STRIDED_TANGENT
+
+namespace TransformNEON
+{
+const StridedTransformKernel TransformXYZ[6] = {
+    s_TransformVertices_Strided_XYZ_0_NEON, s_TransformVertices_Strided_XYZ_1_NEON,
+    s_TransformVertices_Strided_XYZ_2_NEON, s_TransformVertices_Strided_XYZ_3_NEON,
+    s_TransformVertices_Strided_XYZ_4_NEON, s_TransformVertices_Strided_XYZ_5_NEON,
+};
+const StridedTransformKernel TransformXYZN[6] = {
+    s_TransformVertices_Strided_XYZN_0_NEON, s_TransformVertices_Strided_XYZN_1_NEON,
+    s_TransformVertices_Strided_XYZN_2_NEON, s_TransformVertices_Strided_XYZN_3_NEON,
+    s_TransformVertices_Strided_XYZN_4_NEON, s_TransformVertices_Strided_XYZN_5_NEON,
+};
+const StridedTangentTransformKernel TransformXYZNT[6] = {
+    s_TransformVertices_Strided_XYZNT_0_NEON, s_TransformVertices_Strided_XYZNT_1_NEON,
+    s_TransformVertices_Strided_XYZNT_2_NEON, s_TransformVertices_Strided_XYZNT_3_NEON,
+    s_TransformVertices_Strided_XYZNT_4_NEON, s_TransformVertices_Strided_XYZNT_5_NEON,
+};
+} // namespace TransformNEON
+
+// ---- Sprite vertices ----
+
+namespace
+{
+constexpr uint32_t kSpriteVertexSize = 20;
+
+template<Family F>
+void TransformSprite(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* out, uint32_t color)
+{
+    const Columns m = LoadColumns(matrix);
+    const float32x4_t normal = vnegq_f32(m.c2);
+    const float32x4_t tangent = vsetq_lane_f32(-1.0f, m.c0, 3);
+    const uint8_t* in = static_cast<const uint8_t*>(inBegin);
+    const uint8_t* const end = static_cast<const uint8_t*>(inEnd);
+    float* o = static_cast<float*>(out);
+    const size_t count = in < end ? size_t(end - in) / kSpriteVertexSize : 0;
+    for (size_t i = 0; i < count; ++i, in += kSpriteVertexSize)
+    {
+        const float* v = reinterpret_cast<const float*>(in);
+        Store3(o, TransformPoint(m, Load3(v)));
+        o += 3;
+        if constexpr (F != kXYZ)
+        {
+            Store3(o, normal);
+            o += 3;
+        }
+        std::memcpy(o, &color, 4);
+        vst1_f32(o + 1, vld1_f32(v + 3));
+        o += 3;
+        if constexpr (F == kXYZNT)
+        {
+            vst1q_f32(o, tangent);
+            o += 4;
+        }
+    }
+}
+} // namespace
+
+void s_TransformSpriteVertices_XYZ_NEON(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* out,
+                                        uint32_t color)
+{
+    TransformSprite<kXYZ>(inBegin, inEnd, matrix, out, color);
+}
+
+void s_TransformSpriteVertices_XYZN_NEON(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* out,
+                                         uint32_t color)
+{
+    TransformSprite<kXYZN>(inBegin, inEnd, matrix, out, color);
+}
+
+void s_TransformSpriteVertices_XYZNT_NEON(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* out,
+                                          uint32_t color)
+{
+    TransformSprite<kXYZNT>(inBegin, inEnd, matrix, out, color);
+}
