@@ -30,6 +30,8 @@ struct BoundCurve
     int targetType = 0;
     IAnimationBinding* customBinding = nullptr;
     Object* targetObject = nullptr;
+    // What a custom binding resolved the curve's attribute to (a channel, a slot, a property).
+    uint32_t attribute = 0;
 };
 
 class IAnimationBinding

@@ -41,4 +41,10 @@ struct SkinMeshInfo
     bool skinOnGPU = false;
     GfxBuffer* gpuSkinSourceBuffer = nullptr;
     const ThreadSharedObject* sharedMeshData = nullptr;
+
+    // One 64-byte aligned block: the zeroed record, boneCount matrices (one when both counts
+    // are 0) and blendShapeCount weights.
+    static SkinMeshInfo* Allocate(int boneCount, int blendShapeCount);
+    // Waits for the fence, releases the shared data reference and frees; null is ignored.
+    static void Deallocate(SkinMeshInfo* info);
 };

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Geometry/AABBUtility.h"
+#include "Runtime/Graphics/RendererAnimationBinding.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
@@ -75,12 +76,14 @@ void Renderer::InitializeClass()
     Orvane::GameObject::RegisterMessageHandler(kClassID, kTransformChanged, &RendererTransformChanged,
                                                MessageIdentifier::kInt);
     Orvane::GameObject::RegisterMessageHandler(kClassID, kLayerChanged, &RendererLayerChanged, 0);
+    InitializeRendererAnimationBindingInterface();
 }
 
 void Renderer::PostInitializeClass() {}
 
 void Renderer::CleanupClass()
 {
+    CleanupRendererAnimationBindingInterface();
     gIdentityTransform = PPtr<Transform>();
     gRenderersToUpdate.clear();
     gNextFrameUpdateRenderers.clear();
