@@ -243,17 +243,17 @@ void SkinnedMeshRenderer::SetLocalAABB(const AABB& bounds)
     ValidateStoredSettings();
 }
 
-Transform& SkinnedMeshRenderer::GetActualRootBone() const
+Transform* SkinnedMeshRenderer::GetActualRootBone() const
 {
     return GetActualRootBoneFromAnyThread();
 }
 
-Transform& SkinnedMeshRenderer::GetActualRootBoneFromAnyThread() const
+Transform* SkinnedMeshRenderer::GetActualRootBoneFromAnyThread() const
 {
     // Looked up without loading, so that a worker may ask.
     if (Transform* root = dynamic_object_cast<Transform>(Object::IDToPointer(m_RootBone.GetInstanceID())))
-        return *root;
-    return GetGameObject().GetComponentTransform();
+        return root;
+    return GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponentTransform() : nullptr;
 }
 
 // ---- Animator binding ----
@@ -360,8 +360,11 @@ bool SkinnedMeshRenderer::CalculateRootLocalSpaceBounds(MinMaxAABB& out)
     const int count = static_cast<int>(mesh->GetBindposes().size());
     if (count == 0)
         return false;
+    Transform* root = GetActualRootBoneFromAnyThread();
+    if (root == nullptr)
+        return false;
     PoseScratch poses(count);
-    const Matrix4x4f rootW2L = GetActualRootBoneFromAnyThread().GetWorldToLocalMatrixNoScale();
+    const Matrix4x4f rootW2L = root->GetWorldToLocalMatrixNoScale();
     if (!CalculateAnimatedPosesWithRoot(rootW2L, poses.data, count))
         return false;
     return CalculateBoneBasedBounds(poses.data, count, out);
@@ -369,7 +372,10 @@ bool SkinnedMeshRenderer::CalculateRootLocalSpaceBounds(MinMaxAABB& out)
 
 void SkinnedMeshRenderer::UpdateTransformInfo()
 {
-    Transform& root = GetActualRootBoneFromAnyThread();
+    Transform* rootBone = GetActualRootBoneFromAnyThread();
+    if (rootBone == nullptr)
+        return;
+    Transform& root = *rootBone;
     Vector3f position;
     Quaternionf rotation;
     const TransformType rootType = root.GetPositionAndRotationWithTransformType(position, rotation);

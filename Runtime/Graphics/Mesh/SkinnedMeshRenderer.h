@@ -76,8 +76,10 @@ public:
     const std::vector<float>& GetBlendShapeWeights() const { return m_BlendShapeWeights; }
     uint32_t GetBlendShapeChannelCount() const { return m_BlendShapeChannelCount; }
 
-    Transform& GetActualRootBone() const;
-    Transform& GetActualRootBoneFromAnyThread() const;
+    // m_RootBone when it is loaded, else the renderer's own transform; null for a renderer
+    // that (as read from a file) is on no game object.
+    Transform* GetActualRootBone() const;
+    Transform* GetActualRootBoneFromAnyThread() const;
 
     // ---- Poses and bounds ----
     bool CalculateAnimatedPoses(Matrix4x4f* out, int count);

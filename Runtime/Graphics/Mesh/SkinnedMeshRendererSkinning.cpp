@@ -94,7 +94,8 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinCommon(int flags, JobBatchDispatch
 {
     m_NeedsSkinning = false;
     Mesh* mesh = m_CachedMesh;
-    if (mesh == nullptr || mesh->GetSubMeshCount() == 0 || mesh->GetVertexCount() == 0)
+    Transform* root = GetActualRootBoneFromAnyThread();
+    if (mesh == nullptr || root == nullptr || mesh->GetSubMeshCount() == 0 || mesh->GetVertexCount() == 0)
         return nullptr;
     const int blendShapes = ActiveBlendShapeCount(m_BlendShapeWeights, m_BlendShapeChannelCount);
 
@@ -126,13 +127,12 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinCommon(int flags, JobBatchDispatch
     info->vertexCount = static_cast<int>(mesh->GetVertexCount());
     info->skinOnGPU = gpu;
 
-    Transform& root = GetActualRootBoneFromAnyThread();
     if (skinning)
     {
         info->bonesPerVertex = GetBonesPerVertex();
         info->compactSkin = mesh->GetSkinInfluence(info->bonesPerVertex);
         if (m_Bones.empty() ||
-            !CalculateSkinningMatrices(root.GetWorldToLocalMatrixNoScale(), info->cachedPose, boneCount))
+            !CalculateSkinningMatrices(root->GetWorldToLocalMatrixNoScale(), info->cachedPose, boneCount))
         {
             // Animator bones need the animation module's task, which this build has not.
             SkinMeshInfo::Deallocate(info);
@@ -365,7 +365,7 @@ void CopyChannel(const uint8_t* src, uint32_t srcStride, uint8_t* dst, uint32_t 
 void SkinnedMeshRenderer::BakeMesh(Mesh& target)
 {
     Mesh* source = m_CachedMesh;
-    if (source == nullptr)
+    if (source == nullptr || GetGameObjectPtr() == nullptr)
         return;
     // The renderer's own transform is the root while baking.
     const PPtr<Transform> savedRoot = m_RootBone;

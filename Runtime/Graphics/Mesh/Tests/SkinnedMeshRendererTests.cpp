@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/RendererAnimationBinding.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoopCoreSteps.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
@@ -286,7 +287,7 @@ TEST_F(SkinnedMeshRendererTest, AnUnresolvedBoneIsAnIdentityPose)
     rig.renderer->GetGameObject().GetComponentTransform().SetPosition(Vector3f(10, 0, 0));
     rig.renderer->SetBones({PPtr<Transform>(rig.bones[0]), PPtr<Transform>()});
     Matrix4x4f m[2];
-    const Matrix4x4f rootW2L = rig.renderer->GetActualRootBone().GetWorldToLocalMatrixNoScale();
+    const Matrix4x4f rootW2L = rig.renderer->GetActualRootBone()->GetWorldToLocalMatrixNoScale();
     ASSERT_TRUE(rig.renderer->CalculateSkinningMatrices(rootW2L, m, 2));
     // root world-to-local (-10, 0, 0) times the bind pose (0, -2, 0).
     EXPECT_EQ(Vector3f(-10, -2, 0), m[1].GetPosition());
@@ -434,5 +435,42 @@ TEST_F(SkinnedMeshRendererTest, BlendShapePathsRoundTripAndAnIndexPastTheChannel
     EXPECT_EQ("",
               blendBinding->SerializedPropertyPathToCurveAttribute(*rig.renderer, "m_BlendShapeWeights.Array.data[4]"));
     EXPECT_EQ("", blendBinding->SerializedPropertyPathToCurveAttribute(*rig.renderer, "m_Materials.Array.data[0]"));
+}
+} // namespace SkinnedMeshRendererTesting
+
+namespace SkinnedMeshRendererTesting
+{
+// Workers deform while the main thread rewrites the very mesh they read: the jobs keep the data
+// they started with, and every reference they took is given back.
+TEST_F(SkinnedMeshRendererTest, SixtyFourRenderersSkinOnWorkersWhileTheMainThreadEditsTheirMesh)
+{
+    CreateJobSystem(4);
+    Mesh& shared = BarMesh();
+    Mesh& other = BarMesh();
+    std::vector<Rig> rigs;
+    for (int i = 0; i < 64; ++i)
+    {
+        rigs.push_back(MakeRig(shared));
+        rigs.back().bones[0]->SetPosition(Vector3f(0, 0, float(i)));
+        rigs.back().renderer->RendererBecameVisible();
+    }
+    // Our own hold on the data the jobs will read, to see every other reference come back.
+    SharedMeshData* started = shared.AcquireSharedMeshData();
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNormal, nullptr);
+    std::vector<Vector3f> moved(shared.GetVertexCount(), Vector3f(7, 7, 7));
+    shared.SetVertices(moved.data(), shared.GetVertexCount());
+    other.SetVertices(moved.data(), other.GetVertexCount());
+    for (int i = 0; i < 64; ++i)
+    {
+        const std::vector<Vector3f> p = SkinnedPositions(*rigs[size_t(i)].renderer);
+        ASSERT_EQ(8u, p.size());
+        EXPECT_EQ(Vector3f(1, 1, float(i)), p[3]) << "renderer " << i << " skinned the vertices it started with";
+    }
+    DestroyJobSystem();
+    EXPECT_NE(started, &shared.GetSharedMeshData()) << "the edit wrote into a copy of its own";
+    EXPECT_EQ(1, started->GetRefCount());
+    started->Release();
+    EXPECT_EQ(1, shared.GetSharedMeshData().GetRefCount());
+    EXPECT_EQ(1, other.GetSharedMeshData().GetRefCount());
 }
 } // namespace SkinnedMeshRendererTesting
