@@ -93,6 +93,9 @@ public:
     // ---- Skinning and drawing ----
     SkinMeshInfo* PrepareSkinCommon(int flags, JobBatchDispatcher* dispatcher);
     SkinMeshInfo* PrepareSkinGPU(int flags, JobBatchDispatcher* dispatcher);
+    // A block with matrices relative to `matrix` for skinning the surface elsewhere (particle
+    // emission); the caller fills source and destination. Null without bones to skin with.
+    SkinMeshInfo* PrepareSkinCustom(const Matrix4x4f& matrix);
     void SkinMesh(SkinMeshInfo* info, bool lastGPUSkin, GfxDevice& device, GeometryJobInstruction* instructions,
                   int& count);
     bool SkinMeshImmediate();

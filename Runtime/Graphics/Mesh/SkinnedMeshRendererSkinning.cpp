@@ -195,6 +195,40 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinGPU(int flags, JobBatchDispatcher*
     return info;
 }
 
+SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinCustom(const Matrix4x4f& matrix)
+{
+    Mesh* mesh = m_CachedMesh;
+    if (mesh == nullptr || mesh->GetBindposes().empty() || mesh->GetBoneWeights().empty())
+        return nullptr;
+    if (m_Bones.empty() && m_SkeletonIndices.empty())
+        CreateCachedAnimatorBinding();
+    if (m_Bones.empty())
+        return nullptr;
+    const int boneCount = static_cast<int>(mesh->GetBindposes().size());
+    if (!mesh->VerifyBoneIndices(boneCount))
+    {
+        ErrorStringObject("Bone influences do not match bones.", GetInstanceID());
+        return nullptr;
+    }
+    const int blendShapes = ActiveBlendShapeCount(m_BlendShapeWeights, m_BlendShapeChannelCount);
+    SkinMeshInfo* info = SkinMeshInfo::Allocate(boneCount, blendShapes);
+    info->boneCount = boneCount;
+    info->blendshapeCount = blendShapes;
+    info->bonesPerVertex = GetBonesPerVertex();
+    info->compactSkin = mesh->GetSkinInfluence(info->bonesPerVertex);
+    if (!CalculateSkinningMatrices(matrix, info->cachedPose, boneCount))
+    {
+        SkinMeshInfo::Deallocate(info);
+        return nullptr;
+    }
+    if (blendShapes > 0)
+    {
+        std::memcpy(info->blendshapeWeights, m_BlendShapeWeights.data(), sizeof(float) * size_t(blendShapes));
+        info->blendshapes = &mesh->GetBlendShapeData();
+    }
+    return info;
+}
+
 // ---- Skinning ----
 
 void SkinnedMeshRenderer::EndCurrentSkinningInstance()

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Mesh/Tests/SkinnedBarMesh.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextureMap.h"
 #include "Runtime/Graphics/Testing/RecordingScreenManager.h"
@@ -78,34 +79,15 @@ protected:
     // the others bone 1 at (0, 0.4), whose bind pose is the inverse of that place.
     Mesh& BarMesh()
     {
-        Mesh& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        std::vector<Vector3f> p, n;
-        std::vector<BoneInfluence> w;
-        std::vector<uint32_t> tris;
-        const int rows = 9;
-        for (int r = 0; r < rows; ++r)
-            for (int x = 0; x < 2; ++x)
-            {
-                const float y = 0.1f * float(r);
-                p.emplace_back(x == 0 ? -0.125f : 0.125f, y, 0.0f);
-                n.emplace_back(0.0f, 0.0f, -1.0f);
-                const int bone = y < 0.39f ? 0 : 1;
-                w.push_back(BoneInfluence{{1, 0, 0, 0}, {bone, 0, 0, 0}});
-            }
-        for (int r = 0; r + 1 < rows; ++r)
-        {
-            const uint32_t a = uint32_t(2 * r);
-            tris.insert(tris.end(), {a, a + 2, a + 1, a + 1, a + 2, a + 3});
-        }
-        const uint32_t count = static_cast<uint32_t>(p.size());
-        mesh.SetVertices(p.data(), count);
-        mesh.SetNormals(n.data(), count);
-        mesh.SetIndices(tris.data(), static_cast<uint32_t>(tris.size()), 0, kPrimitiveTriangles);
-        mesh.SetBoneWeights(w.data(), count);
-        Matrix4x4f poses[2];
-        poses[1].SetTranslate(Vector3f(0, -0.4f, 0));
-        mesh.SetBindposes(poses, 2);
-        return mesh;
+        SkinnedBarTesting::BarShape shape;
+        shape.rows = 9;
+        shape.left = -0.125f;
+        shape.right = 0.125f;
+        shape.step = 0.1f;
+        shape.split = 0.39f;
+        shape.normalZ = -1.0f;
+        shape.secondBindPose.SetTranslate(Vector3f(0, -0.4f, 0));
+        return SkinnedBarTesting::MakeSkinnedBar(shape);
     }
 
     // The bar at z 5, its upper bone turned a quarter about z (the top points along -x), skinned

@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SkinMeshInfo.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Mesh/Tests/SkinnedBarMesh.h"
 #include "Runtime/Graphics/RendererAnimationBinding.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Interfaces/OtherModuleInterfaces.h"
@@ -49,34 +50,11 @@ protected:
     // follows bone 0, the upper half bone 1, bind poses identity (bones at the origin).
     Mesh& BarMesh(int rows = 4, bool skin = true)
     {
-        Mesh& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        std::vector<Vector3f> p, n;
-        std::vector<BoneInfluence> w;
-        std::vector<uint32_t> tris;
-        for (int r = 0; r < rows; ++r)
-            for (int x = 0; x < 2; ++x)
-            {
-                p.emplace_back(float(x), float(r), 0.0f);
-                n.emplace_back(0.0f, 0.0f, 1.0f);
-                const int bone = r < rows / 2 ? 0 : 1;
-                w.push_back(BoneInfluence{{1, 0, 0, 0}, {bone, 0, 0, 0}});
-            }
-        for (int r = 0; r + 1 < rows; ++r)
-        {
-            const uint32_t a = uint32_t(2 * r);
-            tris.insert(tris.end(), {a, a + 2, a + 1, a + 1, a + 2, a + 3});
-        }
-        const uint32_t count = static_cast<uint32_t>(p.size());
-        mesh.SetVertices(p.data(), count);
-        mesh.SetNormals(n.data(), count);
-        mesh.SetIndices(tris.data(), static_cast<uint32_t>(tris.size()), 0, kPrimitiveTriangles);
-        if (skin)
-        {
-            mesh.SetBoneWeights(w.data(), count);
-            const Matrix4x4f poses[2];
-            mesh.SetBindposes(poses, 2);
-        }
-        return mesh;
+        SkinnedBarTesting::BarShape shape;
+        shape.rows = rows;
+        shape.split = float(rows / 2);
+        shape.skin = skin;
+        return SkinnedBarTesting::MakeSkinnedBar(shape);
     }
     void AddSmile(Mesh& mesh, uint32_t channels = 3)
     {
@@ -472,5 +450,24 @@ TEST_F(SkinnedMeshRendererTest, SixtyFourRenderersSkinOnWorkersWhileTheMainThrea
     started->Release();
     EXPECT_EQ(1, shared.GetSharedMeshData().GetRefCount());
     EXPECT_EQ(1, other.GetSharedMeshData().GetRefCount());
+}
+} // namespace SkinnedMeshRendererTesting
+
+namespace SkinnedMeshRendererTesting
+{
+TEST_F(SkinnedMeshRendererTest, ACustomBlockCarriesMatricesRelativeToTheGivenSpace)
+{
+    Rig rig = MakeRig(BarMesh());
+    rig.bones[1]->SetPosition(Vector3f(0, 3, 0));
+    Matrix4x4f space;
+    space.SetTranslate(Vector3f(1, 0, 0));
+    SkinMeshInfo* info = rig.renderer->PrepareSkinCustom(space);
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ(2, info->boneCount);
+    EXPECT_EQ(Vector3f(1, 3, 0), info->cachedPose[1].GetPosition());
+    SkinMeshInfo::Deallocate(info);
+    // Without skin there is nothing to skin the surface with.
+    Rig plain = MakeRig(BarMesh(4, false));
+    EXPECT_EQ(nullptr, plain.renderer->PrepareSkinCustom(space));
 }
 } // namespace SkinnedMeshRendererTesting
