@@ -3,17 +3,24 @@
 // SkinnedMeshRendererSkinning.cpp.
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 
+#include "Runtime/Animation/IAnimation.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Geometry/AABBUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/BlendShapeAnimationBinding.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Graphics/TransformPath.h"
+#include "Runtime/Interfaces/OtherModuleInterfaces.h"
+#include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoopCoreSteps.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
+#include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -38,6 +45,16 @@ void SkinnedMeshDidDeleteMesh(void* receiver, int, MessageData&)
 }
 
 void SkinnedMeshDidModifyMesh(void*, int, MessageData&) {}
+
+// The animator's class: its skeleton stands in for m_Bones.
+constexpr ClassIDType kAnimatorClassID = 95;
+constexpr int kAnimatorModifiedEvent = 3;
+
+void SkinnedMeshAnimatorModified(void* userData, void*, int eventCode)
+{
+    if (eventCode == kAnimatorModifiedEvent)
+        static_cast<SkinnedMeshRenderer*>(userData)->ClearCachedAnimatorBinding();
+}
 } // namespace
 
 List<SkinnedMeshRenderer>& GetActiveSkinnedMeshes();
@@ -55,7 +72,7 @@ SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelIdentifier label, ObjectCreatio
 
 SkinnedMeshRenderer::~SkinnedMeshRenderer()
 {
-    CompleteFenceInternal(m_SkinMatricesFence);
+    ClearCachedAnimatorBinding();
     m_ActiveNode.RemoveFromList();
     m_MeshNode.RemoveFromList();
 }
@@ -264,19 +281,117 @@ void SkinnedMeshRenderer::CreateCachedAnimatorBinding()
     Mesh* mesh = m_CachedMesh;
     if (mesh == nullptr)
         return;
-    if (mesh->GetBoneNameHashes().size() != mesh->GetBindposes().size())
+    const std::vector<uint32_t>& hashes = mesh->GetBoneNameHashes();
+    if (hashes.size() != mesh->GetBindposes().size())
     {
         ErrorStringObject("Bones do not match bindpose.", mesh->GetInstanceID());
         return;
     }
-    // No animator and no animation module in this build: the binding stays empty, and a
-    // renderer without its own bones has nothing to skin with.
+    IAnimation* animation = GetIAnimation();
+    if (animation == nullptr || GetGameObjectPtr() == nullptr)
+        return;
+    Orvane::Component* animator = FindAncestorComponentExactTypeImpl(GetGameObject(), kAnimatorClassID);
+    if (animator == nullptr)
+        return;
+    CompleteFenceInternal(m_SkinMatricesFence);
+    uint16_t root = 0;
+    if (&animator->GetGameObject() != &GetGameObject())
+    {
+        uint32_t hash = mesh->GetRootBoneNameHash();
+        if (hash == 0)
+        {
+            const std::string path = CalculateTransformPath(GetGameObject().GetComponentTransform(),
+                                                            &animator->GetGameObject().GetComponentTransform());
+            hash = ComputeCRC32(path.data(), path.size());
+        }
+        if (hash == 0 || !animation->PathHashesToIndices(*animator, &hash, 1, &root))
+            return;
+    }
+    m_SkeletonIndices.resize(hashes.size());
+    if (!animation->PathHashesToIndices(*animator, hashes.data(), static_cast<int>(hashes.size()),
+                                        m_SkeletonIndices.data()))
+    {
+        m_SkeletonIndices.clear();
+        return;
+    }
+    m_RootSkeletonIndex = root;
+    m_CachedAnimatorID = animator->GetInstanceID();
+    animator->AddEvent(&SkinnedMeshAnimatorModified, this);
 }
 
 void SkinnedMeshRenderer::ClearCachedAnimatorBinding()
 {
+    if (m_CachedAnimatorID != 0)
+    {
+        // Looked up by ID: the animator may already be gone.
+        if (Object* animator = Object::IDToPointer(m_CachedAnimatorID))
+            animator->RemoveEvent(&SkinnedMeshAnimatorModified, this);
+        m_CachedAnimatorID = 0;
+    }
+    // A running skinning-matrix job reads the indices.
     CompleteFenceInternal(m_SkinMatricesFence);
     m_SkeletonIndices.clear();
+}
+
+namespace
+{
+// One skinning-matrix job: the request and what keeps its inputs alive until it has run.
+struct SkinMatricesTask
+{
+    IAnimation* animation;
+    SkinMatricesRequest request;
+    SharedMeshData* sharedMesh;
+};
+
+void SkinMatricesJob(void* data)
+{
+    SkinMatricesTask* task = static_cast<SkinMatricesTask*>(data);
+    task->animation->CalculateSkinMatrices(task->request);
+    if (task->sharedMesh != nullptr)
+        task->sharedMesh->Release();
+    delete task;
+}
+} // namespace
+
+bool SkinnedMeshRenderer::ScheduleSkinMatricesTask(Matrix4x4f* out, int count, bool posesOnly,
+                                                   JobBatchDispatcher* dispatcher)
+{
+    if (m_SkeletonIndices.empty())
+        CreateCachedAnimatorBinding();
+    IAnimation* animation = GetIAnimation();
+    Object* animator = m_CachedAnimatorID != 0 ? Object::IDToPointer(m_CachedAnimatorID) : nullptr;
+    Mesh* mesh = m_CachedMesh;
+    if (m_SkeletonIndices.empty() || animation == nullptr || animator == nullptr || mesh == nullptr || count <= 0 ||
+        static_cast<size_t>(count) > m_SkeletonIndices.size())
+        return false;
+    SkinMatricesTask* task = new SkinMatricesTask{animation, SkinMatricesRequest(), nullptr};
+    task->request.animator = animator;
+    task->request.skeletonIndices = m_SkeletonIndices.data();
+    task->request.rootIndex = m_RootSkeletonIndex;
+    task->request.count = count;
+    task->request.posesOnly = posesOnly;
+    task->request.out = out;
+    if (!posesOnly)
+    {
+        // The bind poses are read on the worker: hold the data they live in.
+        task->sharedMesh = mesh->AcquireSharedMeshData();
+        task->request.bindPoses = task->sharedMesh->GetSkinning().bindPoses.data();
+    }
+    if (posesOnly)
+    {
+        SkinMatricesJob(task);
+        return true;
+    }
+    JobFence* poseFence = animation->GetReadWriteGlobalSpaceSkeletonPoseFence(*animator);
+    const JobFence dependsOn = poseFence != nullptr ? *poseFence : JobFence();
+    if (dispatcher != nullptr)
+        dispatcher->ScheduleJobDependsInternal(m_SkinMatricesFence, &SkinMatricesJob, task, dependsOn);
+    else
+        ScheduleJobDependsInternal(m_SkinMatricesFence, &SkinMatricesJob, task, dependsOn);
+    // Later writers of the pose wait for this job.
+    if (poseFence != nullptr)
+        *poseFence = m_SkinMatricesFence;
+    return true;
 }
 
 // ---- Poses and bounds ----
@@ -284,7 +399,12 @@ void SkinnedMeshRenderer::ClearCachedAnimatorBinding()
 bool SkinnedMeshRenderer::CalculateAnimatedPoses(Matrix4x4f* out, int count)
 {
     if (m_Bones.empty())
-        return false; // the animator's poses: no animation module
+    {
+        // The animator's global poses, computed at once on this thread.
+        if (m_CachedMesh == nullptr || m_CachedMesh->GetBindposes().empty())
+            return false;
+        return ScheduleSkinMatricesTask(out, count, true, nullptr);
+    }
     if (count <= 0 || count > static_cast<int>(m_Bones.size()))
         return false;
     bool any = false;

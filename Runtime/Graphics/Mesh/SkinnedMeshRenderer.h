@@ -89,6 +89,10 @@ public:
     bool CalculateSkinningMatrices(const Matrix4x4f& rootWorldToLocal, Matrix4x4f* out, int count);
     void CreateCachedAnimatorBinding();
     void ClearCachedAnimatorBinding();
+    bool HasAnimatorBinding() const { return m_CachedAnimatorID != 0 && !m_SkeletonIndices.empty(); }
+    // The animator's skinning-matrix job into out (poses only: global poses), scheduled after
+    // its skeleton pose into the skin-matrices fence; false without a binding or the module.
+    bool ScheduleSkinMatricesTask(Matrix4x4f* out, int count, bool posesOnly, JobBatchDispatcher* dispatcher);
 
     // ---- Skinning and drawing ----
     SkinMeshInfo* PrepareSkinCommon(int flags, JobBatchDispatcher* dispatcher);
@@ -137,6 +141,8 @@ private:
     std::vector<PPtr<Transform>> m_Bones;
     PPtr<Transform> m_RootBone;
     std::vector<uint16_t> m_SkeletonIndices;
+    int32_t m_RootSkeletonIndex = 0;
+    int m_CachedAnimatorID = 0;
     uint32_t m_BlendShapeChannelCount = 0;
     std::vector<float> m_BlendShapeWeights;
     AABB m_AABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));

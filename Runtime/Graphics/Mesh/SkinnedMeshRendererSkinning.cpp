@@ -90,7 +90,7 @@ bool SkinnedMeshRenderer::DoesQualifyForGPUSkinning() const
 
 // ---- Preparation ----
 
-SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinCommon(int flags, JobBatchDispatcher*)
+SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinCommon(int flags, JobBatchDispatcher* dispatcher)
 {
     m_NeedsSkinning = false;
     Mesh* mesh = m_CachedMesh;
@@ -131,13 +131,17 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinCommon(int flags, JobBatchDispatch
     {
         info->bonesPerVertex = GetBonesPerVertex();
         info->compactSkin = mesh->GetSkinInfluence(info->bonesPerVertex);
-        if (m_Bones.empty() ||
-            !CalculateSkinningMatrices(root->GetWorldToLocalMatrixNoScale(), info->cachedPose, boneCount))
+        const bool made = m_Bones.empty() ? ScheduleSkinMatricesTask(info->cachedPose, boneCount, false, dispatcher)
+                                          : CalculateSkinningMatrices(root->GetWorldToLocalMatrixNoScale(),
+                                                                      info->cachedPose, boneCount);
+        if (!made)
         {
-            // Animator bones need the animation module's task, which this build has not.
             SkinMeshInfo::Deallocate(info);
             return nullptr;
         }
+        // Deforming waits for the animator's matrices.
+        if (m_Bones.empty())
+            info->dependsOnFence = m_SkinMatricesFence;
     }
     else
     {

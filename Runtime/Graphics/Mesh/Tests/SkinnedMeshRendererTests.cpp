@@ -27,13 +27,28 @@
 
 namespace SkinnedMeshRendererTesting
 {
+// Stands in for the animator component whose skeleton the recording animation module answers for.
+class TestAnimator : public Orvane::Component
+{
+    ORVANE_DECLARE_OBJECT(TestAnimator, Orvane::Component, 95, "Animator")
+public:
+    TestAnimator(MemLabelIdentifier label, ObjectCreationMode mode) : Orvane::Component(label, mode) {}
+};
+ORVANE_IMPLEMENT_OBJECT(TestAnimator, false)
+
+void RegisterSkinnedTestClasses()
+{
+    ObjectModelTesting::RegisterTestClasses();
+    RegisterInitializeClassCallback(TestAnimator::kClassID, &TestAnimator::RegisterClass, nullptr, nullptr, nullptr);
+}
+
 class SkinnedMeshRendererTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         SetIAnimation(&animation);
-        ObjectModelTesting::StartObjectModel(&ObjectModelTesting::RegisterTestClasses);
+        ObjectModelTesting::StartObjectModel(&RegisterSkinnedTestClasses);
         SetGfxDevice(&device);
         for (const RecordingAnimation::Registration& r : animation.registrations)
             if (r.classID == SkinnedMeshRenderer::kClassID && r.customBindingType == kBlendShapeCustomBindingType)
@@ -469,5 +484,43 @@ TEST_F(SkinnedMeshRendererTest, ACustomBlockCarriesMatricesRelativeToTheGivenSpa
     // Without skin there is nothing to skin the surface with.
     Rig plain = MakeRig(BarMesh(4, false));
     EXPECT_EQ(nullptr, plain.renderer->PrepareSkinCustom(space));
+}
+} // namespace SkinnedMeshRendererTesting
+
+namespace SkinnedMeshRendererTesting
+{
+// Without bones of its own, the renderer skins with its ancestor animator's skeleton, found by
+// the mesh's bone-name hashes; the binding goes when the animator says it changed.
+TEST_F(SkinnedMeshRendererTest, AnAnimatorsSkeletonStandsInForMissingBones)
+{
+    Mesh& mesh = BarMesh();
+    mesh.SetBoneNameHashes({11, 22});
+    Orvane::GameObject& root = CreateGameObjectWithHideFlags("root", true, 0, "Transform", "Animator", nullptr);
+    Rig rig = MakeRig(mesh, false);
+    rig.renderer->GetGameObject().GetComponentTransform().SetParent(&root.GetComponentTransform());
+    animation.skeleton = {{11, 3}, {22, 5}};
+    // The renderer's own place in the skeleton: the path from the animator, "skin".
+    animation.skeleton[ComputeBlendShapeNameHash("skin")] = 0;
+
+    SkinMeshInfo* info = rig.renderer->PrepareSkinCommon(SkinnedMeshRenderer::kPrepareNoVertexBuffer, nullptr);
+    ASSERT_NE(nullptr, info);
+    EXPECT_TRUE(rig.renderer->HasAnimatorBinding());
+    EXPECT_EQ(2, info->boneCount);
+    CompleteFenceInternal(info->dependsOnFence);
+    EXPECT_EQ(Vector3f(5, 0, 0), info->cachedPose[1].GetPosition());
+    SkinMeshInfo::Deallocate(info);
+    Matrix4x4f poses[2];
+    ASSERT_TRUE(rig.renderer->CalculateAnimatedPoses(poses, 2));
+    EXPECT_EQ(Vector3f(3, 0, 0), poses[0].GetPosition());
+
+    root.QueryComponent<TestAnimator>()->InvokeEvent(3);
+    EXPECT_FALSE(rig.renderer->HasAnimatorBinding());
+    // A hash the skeleton lacks: no binding, so the vertices go undeformed.
+    animation.skeleton.erase(22);
+    info = rig.renderer->PrepareSkinCommon(SkinnedMeshRenderer::kPrepareNoVertexBuffer, nullptr);
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ(0, info->boneCount);
+    SkinMeshInfo::Deallocate(info);
+    EXPECT_FALSE(rig.renderer->HasAnimatorBinding());
 }
 } // namespace SkinnedMeshRendererTesting
