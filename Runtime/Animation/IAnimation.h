@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string>
 
+class Matrix4x4f;
 class Object;
 class IAnimationBinding;
+struct JobFence;
 
 // What BindValue answers for a value bound as a boolean.
 enum : int
@@ -30,6 +32,8 @@ struct BoundCurve
     int targetType = 0;
     IAnimationBinding* customBinding = nullptr;
     Object* targetObject = nullptr;
+    // What a custom binding resolved the curve's attribute to (a channel, a slot, a property).
+    uint32_t attribute = 0;
 };
 
 class IAnimationBinding
@@ -47,10 +51,36 @@ public:
     virtual std::string CurveAttributeToSerializedPath(Object&, const GenericBinding&) const { return std::string(); }
 };
 
+// What a skinned mesh asks of an animator's skeleton: for each of `count` bones (skeleton
+// indices), its global pose (posesOnly) or its skinning matrix in the space of the skeleton
+// bone `rootIndex`, bind pose included.
+struct SkinMatricesRequest
+{
+    Object* animator = nullptr;
+    const uint16_t* skeletonIndices = nullptr;
+    int rootIndex = 0;
+    int count = 0;
+    const Matrix4x4f* bindPoses = nullptr;
+    bool posesOnly = false;
+    Matrix4x4f* out = nullptr;
+};
+
 class IAnimation
 {
 public:
     virtual ~IAnimation() = default;
     // Null unregisters.
     virtual void RegisterIAnimationBinding(int classID, int customBindingType, IAnimationBinding* binding) = 0;
+
+    // ---- Skeletons of animators (what skinned meshes read) ----
+    // The skeleton index of each path hash; false when one is not in the animator's skeleton.
+    virtual bool PathHashesToIndices(Object& animator, const uint32_t* hashes, int count, uint16_t* indices)
+    {
+        return false;
+    }
+    // Fills the request's output; false when the animator has no skeleton to read. Runs on a
+    // job thread, after the animator's pose fence.
+    virtual bool CalculateSkinMatrices(const SkinMatricesRequest& request) { return false; }
+    // The fence writers of the animator's global-space skeleton pose complete; null when none.
+    virtual JobFence* GetReadWriteGlobalSpaceSkeletonPoseFence(Object& animator) { return nullptr; }
 };

@@ -20,6 +20,7 @@
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -103,6 +104,7 @@ void RegisterAllClassesIPhone()
     RegisterClass_GUILayer();
     RegisterClass_GUITexture();
     RegisterClass_LODGroup();
+    RegisterClass_SkinnedMeshRenderer();
 }
 
 namespace

@@ -90,6 +90,7 @@ public:
     // The stored colour space when the device renders linear (sRGB), otherwise gamma.
     int GetValidatedColorSpace() const;
     bool GetGPUSkinning() const { return m_GPUSkinning; }
+    void SetGPUSkinning(bool gpuSkinning) { m_GPUSkinning = gpuSkinning; }
     bool GetUseOnDemandResources() const { return m_UseOnDemandResources; }
     bool GetVirtualRealitySupported() const { return m_VirtualRealitySupported; }
     void SetVirtualRealitySupported(bool supported) { m_VirtualRealitySupported = supported; }

@@ -202,6 +202,10 @@ public:
     // without skin or without uploaded indices.
     GfxBuffer* QueryGpuSkinSourceBuffer(int bonesPerVertex);
     void InvalidateGpuSkinSourceBuffers();
+    // Per bind pose, the hash of its bone's path (how an animator's skeleton is matched).
+    const std::vector<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    void SetBoneNameHashes(const std::vector<uint32_t>& hashes) { m_BoneNameHashes = hashes; }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
 
 private:
     void SetIndexData(int subMesh, uint32_t count, const void* data, GfxPrimitiveType topology, int options);

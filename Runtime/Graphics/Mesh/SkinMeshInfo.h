@@ -4,6 +4,7 @@
 // blend shapes. Filled on the main thread, read by one job at a time.
 #include "Runtime/Jobs/JobFence.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class GfxBuffer;
@@ -13,11 +14,12 @@ struct BlendShapeData;
 
 struct SkinMeshInfo
 {
-    // Filled by the device when the block runs as a geometry job.
+    // Filled by the device when the block runs as a geometry job: laid out as the job data
+    // record the device writes (GeometryJobData), so the sizes are size_t.
     void* outVertices = nullptr;
     void* outIndices = nullptr;
-    int outVertexCount = 0;
-    int outIndexCount = 0;
+    size_t outVertexCount = 0;
+    size_t outIndexCount = 0;
 
     int bonesPerVertex = 0;
     const void* compactSkin = nullptr;
@@ -41,4 +43,10 @@ struct SkinMeshInfo
     bool skinOnGPU = false;
     GfxBuffer* gpuSkinSourceBuffer = nullptr;
     const ThreadSharedObject* sharedMeshData = nullptr;
+
+    // One 64-byte aligned block: the zeroed record, boneCount matrices (one when both counts
+    // are 0) and blendShapeCount weights.
+    static SkinMeshInfo* Allocate(int boneCount, int blendShapeCount);
+    // Waits for the fence, releases the shared data reference and frees; null is ignored.
+    static void Deallocate(SkinMeshInfo* info);
 };

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Geometry/AABBUtility.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
+#include "Runtime/Graphics/RendererAnimationBinding.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
@@ -76,12 +77,14 @@ void Renderer::InitializeClass()
     Orvane::GameObject::RegisterMessageHandler(kClassID, kTransformChanged, &RendererTransformChanged,
                                                MessageIdentifier::kInt);
     Orvane::GameObject::RegisterMessageHandler(kClassID, kLayerChanged, &RendererLayerChanged, 0);
+    InitializeRendererAnimationBindingInterface();
 }
 
 void Renderer::PostInitializeClass() {}
 
 void Renderer::CleanupClass()
 {
+    CleanupRendererAnimationBindingInterface();
     gIdentityTransform = PPtr<Transform>();
     gRenderersToUpdate.clear();
     gNextFrameUpdateRenderers.clear();

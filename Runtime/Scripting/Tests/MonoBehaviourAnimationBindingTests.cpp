@@ -24,21 +24,32 @@ protected:
         BehaviourScriptTest::TearDown();
         SetIAnimation(nullptr);
     }
+    // The one registration for script components (other classes register bindings of their own).
+    const RecordingAnimation::Registration& ScriptRegistration() const
+    {
+        const RecordingAnimation::Registration* found = nullptr;
+        int count = 0;
+        for (const RecordingAnimation::Registration& r : m_Animation.registrations)
+            if (r.classID == kClassMonoBehaviour)
+                found = &r, ++count;
+        EXPECT_EQ(count, 1);
+        return *found;
+    }
     RecordingAnimation m_Animation;
 };
 
 TEST_F(AnimationBindingTest, RegistersForScriptComponentsUnderItsCustomType)
 {
-    ASSERT_EQ(m_Animation.registrations.size(), 1u);
-    EXPECT_EQ(m_Animation.registrations[0].classID, kClassMonoBehaviour);
-    EXPECT_EQ(m_Animation.registrations[0].customBindingType, 24);
-    EXPECT_EQ(m_Animation.registrations[0].binding, GetMonoBehaviourAnimationBindingForTests());
-    EXPECT_NE(m_Animation.registrations[0].binding, nullptr);
+    const RecordingAnimation::Registration& r = ScriptRegistration();
+    EXPECT_EQ(r.classID, kClassMonoBehaviour);
+    EXPECT_EQ(r.customBindingType, 24);
+    EXPECT_EQ(r.binding, GetMonoBehaviourAnimationBindingForTests());
+    EXPECT_NE(r.binding, nullptr);
 }
 
 TEST_F(AnimationBindingTest, OnlyTheEnabledStateOfValueCurvesBinds)
 {
-    const IAnimationBinding& binding = *m_Animation.registrations.at(0).binding;
+    const IAnimationBinding& binding = *ScriptRegistration().binding;
     GenericBinding generic;
     generic.attribute = 7;
     EXPECT_TRUE(binding.GenerateBinding("m_Enabled", false, generic));
@@ -54,7 +65,7 @@ TEST_F(AnimationBindingTest, OnlyTheEnabledStateOfValueCurvesBinds)
 
 TEST_F(AnimationBindingTest, CurveValuesNearZeroDisableAndOthersEnable)
 {
-    const IAnimationBinding& binding = *m_Animation.registrations.at(0).binding;
+    const IAnimationBinding& binding = *ScriptRegistration().binding;
     Orvane::GameObject& go = MakeObject("Animated");
     MonoBehaviour& behaviour = Attach(go, m_LifeProbe);
     BoundCurve bound;

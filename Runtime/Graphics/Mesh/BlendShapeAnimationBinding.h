@@ -1,0 +1,28 @@
+#pragma once
+// Float curves named "blendShape.<channel>" drive a skinned mesh renderer's blend-shape weights:
+// the channel is matched by the CRC-32 of its name among the mesh's channels.
+#include "Runtime/Animation/IAnimation.h"
+
+#include <string>
+
+enum
+{
+    kBlendShapeCustomBindingType = 20,
+};
+
+class BlendshapePropertyBinding : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const BoundCurve& bound) const override;
+    void SetFloatValue(const BoundCurve& bound, float value) const override;
+    void SetPPtrValue(const BoundCurve&, int) const override {}
+    int GetPPtrValue(const BoundCurve&) const override { return 0; }
+    bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, GenericBinding& binding) const override;
+    // -1 when the target has no mesh or no channel of that name.
+    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
+    std::string SerializedPropertyPathToCurveAttribute(Object& target, const char* path) const override;
+    std::string CurveAttributeToSerializedPath(Object& target, const GenericBinding& binding) const override;
+};
+
+void InitializeBlendShapeAnimationBindingInterface();
+void CleanupBlendShapeAnimationBindingInterface();

@@ -1,0 +1,50 @@
+#pragma once
+// The skinned test bar: `rows` pairs of vertices at x = left and right, y = 0, step, 2 step, ...,
+// normals along `normalZ` on z; rows below `split` follow bone 0, the others bone 1; two bind
+// poses, the second `secondBindPose`. Without skin the mesh has neither weights nor poses.
+#include "Runtime/Graphics/Mesh/Mesh.h"
+
+#include <vector>
+
+namespace SkinnedBarTesting
+{
+struct BarShape
+{
+    int rows = 4;
+    float left = 0.0f, right = 1.0f, step = 1.0f, split = 2.0f, normalZ = 1.0f;
+    Matrix4x4f secondBindPose;
+    bool skin = true;
+};
+
+inline Mesh& MakeSkinnedBar(const BarShape& shape)
+{
+    Mesh& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    std::vector<Vector3f> p, n;
+    std::vector<BoneInfluence> w;
+    std::vector<uint32_t> tris;
+    for (int r = 0; r < shape.rows; ++r)
+        for (int x = 0; x < 2; ++x)
+        {
+            const float y = shape.step * float(r);
+            p.emplace_back(x == 0 ? shape.left : shape.right, y, 0.0f);
+            n.emplace_back(0.0f, 0.0f, shape.normalZ);
+            w.push_back(BoneInfluence{{1, 0, 0, 0}, {y < shape.split ? 0 : 1, 0, 0, 0}});
+        }
+    for (int r = 0; r + 1 < shape.rows; ++r)
+    {
+        const uint32_t a = uint32_t(2 * r);
+        tris.insert(tris.end(), {a, a + 2, a + 1, a + 1, a + 2, a + 3});
+    }
+    const uint32_t count = static_cast<uint32_t>(p.size());
+    mesh.SetVertices(p.data(), count);
+    mesh.SetNormals(n.data(), count);
+    mesh.SetIndices(tris.data(), static_cast<uint32_t>(tris.size()), 0, kPrimitiveTriangles);
+    if (shape.skin)
+    {
+        mesh.SetBoneWeights(w.data(), count);
+        const Matrix4x4f poses[2] = {Matrix4x4f::identity, shape.secondBindPose};
+        mesh.SetBindposes(poses, 2);
+    }
+    return mesh;
+}
+} // namespace SkinnedBarTesting

@@ -1,0 +1,163 @@
+// A two-bone bar bent a quarter turn, skinned on CPU geometry jobs and by transform feedback,
+// drawn through a camera on Mesa: both leave the same pixels, and the bend shows in them.
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/Tests/LoopTestFixture.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/opengles/Tests/RealGfxDeviceGLES.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Mesh/Tests/SkinnedBarMesh.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextureMap.h"
+#include "Runtime/Graphics/Testing/RecordingScreenManager.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Tests/ShaderTestFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace SkinnedMeshPixelTesting
+{
+using Pixel = RealGfxDeviceGLES::Pixel;
+constexpr int kSize = RealGfxDeviceGLES::kSize;
+
+class SkinnedMeshGLES : public ShaderTesting::ShaderTest
+{
+protected:
+    SkinnedMeshGLES() { extraRegistration = &RegisterClass_Material; }
+    void SetUp() override
+    {
+        ShaderTest::SetUp();
+        Orvane::DestroyRendererSceneForTests();
+        if (!gpu.Start(kGfxLevelES3))
+            GTEST_SKIP() << "no OpenGL ES 3 context";
+        RenderTextureMap::Initialize();
+        screen.width = kSize;
+        screen.height = kSize;
+        SetScreenManager(&screen);
+        settings = static_cast<PlayerSettings*>(
+            Object::Produce(PlayerSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        settings->Reset();
+        SetManagerPtrInContext(ManagerContext::kPlayerSettings, settings);
+    }
+    void TearDown() override
+    {
+        SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
+        if (gpu.device)
+            RenderTexture::SetActive(nullptr, 0, -1, 0);
+        SetScreenManager(nullptr);
+        ShaderTest::TearDown();
+        Orvane::DestroyRendererSceneForTests();
+        gpu.Stop();
+        RenderTextureMap::Cleanup();
+    }
+
+    // An orthographic camera at the origin looking along +z, its view 2 units high.
+    Orvane::GameObject* MakeCamera()
+    {
+        Orvane::GameObject& go = CreateGameObject("cam", "Transform", "Camera", nullptr);
+        Camera& camera = *static_cast<Camera*>(go.QueryComponentExactTypeImplementation(Camera::kClassID));
+        camera.SetClearFlags(kCameraClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+        camera.SetOrthographic(true);
+        camera.SetOrthographicSize(1.0f);
+        camera.SetNear(0.1f);
+        camera.SetFar(100.0f);
+        return &go;
+    }
+
+    // A bar 0.25 wide from y = 0 to 0.8 in 9 rows: rows below 0.4 follow bone 0 at the origin,
+    // the others bone 1 at (0, 0.4), whose bind pose is the inverse of that place.
+    Mesh& BarMesh()
+    {
+        SkinnedBarTesting::BarShape shape;
+        shape.rows = 9;
+        shape.left = -0.125f;
+        shape.right = 0.125f;
+        shape.step = 0.1f;
+        shape.split = 0.39f;
+        shape.normalZ = -1.0f;
+        shape.secondBindPose.SetTranslate(Vector3f(0, -0.4f, 0));
+        return SkinnedBarTesting::MakeSkinnedBar(shape);
+    }
+
+    // The bar at z 5, its upper bone turned a quarter about z (the top points along -x), skinned
+    // for one frame on the path asked for, then drawn by the camera.
+    std::vector<Pixel> DrawBentBar(bool onGPU)
+    {
+        settings->SetGPUSkinning(onGPU);
+        Orvane::GameObject* camera = MakeCamera();
+        Shader& shader = MakeShader(LoopTesting::UnlitColorShader("T/Skin", "", "ZTest LEqual ZWrite On Cull Off"));
+        Orvane::Material* material = Orvane::Material::CreateMaterial(shader, 0);
+        material->SetColor(Prismel::FastPropertyName("_Color"), ColorRGBAf(1, 1, 1, 1));
+        Orvane::GameObject& go = CreateGameObject("bar", "Transform", "SkinnedMeshRenderer", nullptr);
+        go.GetComponentTransform().SetPosition(Vector3f(0, 0, 5));
+        auto* renderer = go.QueryComponent<SkinnedMeshRenderer>();
+        Transform& bone0 = CreateGameObject("b0", "Transform", nullptr).GetComponentTransform();
+        Transform& bone1 = CreateGameObject("b1", "Transform", nullptr).GetComponentTransform();
+        bone0.SetPosition(Vector3f(0, 0, 5));
+        bone1.SetPosition(Vector3f(0, 0.4f, 5));
+        bone1.SetRotation(AxisAngleToQuaternion(Vector3f(0, 0, 1), 1.5707963f));
+        renderer->SetBones({PPtr<Transform>(&bone0), PPtr<Transform>(&bone1)});
+        renderer->SetMesh(&BarMesh());
+        renderer->SetMaterial(material, 0);
+        renderer->SetUpdateWhenOffscreen(true);
+        Renderer::UpdateAllRenderersInternal(true);
+        renderer->RendererBecameVisible();
+        std::vector<SkinnedMeshRenderer*> processed;
+        SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNormal, &processed);
+        EXPECT_EQ(1u, processed.size());
+        EXPECT_EQ(onGPU, renderer->GetSkinnedVertexBuffer() != nullptr &&
+                             renderer->GetSkinnedVertexBuffer()->GetMode() == kGfxBufferModeStreamOutput);
+        GetRenderManager().RenderCameras(0);
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        std::vector<Pixel> pixels = gpu.Read();
+        // The next draw starts from an empty scene.
+        for (Orvane::GameObject* made : {&go, &bone0.GetGameObject(), &bone1.GetGameObject(), camera})
+            DestroyObjectHighLevel(made);
+        Renderer::UpdateAllRenderersInternal(true);
+        return pixels;
+    }
+    static Pixel At(const std::vector<Pixel>& pixels, float x, float y)
+    {
+        // The view spans -1..1 on both axes.
+        const int px = static_cast<int>((x + 1.0f) * 0.5f * kSize);
+        const int py = static_cast<int>((y + 1.0f) * 0.5f * kSize);
+        return pixels[static_cast<size_t>(py) * kSize + px];
+    }
+
+    RealGfxDeviceGLES gpu;
+    RecordingScreenManager screen;
+    PlayerSettings* settings = nullptr;
+};
+
+TEST_F(SkinnedMeshGLES, TheBentBarReadsTheSameFromCPUJobsAndTransformFeedback)
+{
+    GPUSkinPoseBuffer* probe = gpu.device->CreateGPUSkinPoseBuffer();
+    if (probe == nullptr)
+        GTEST_SKIP() << "no transform feedback";
+    gpu.device->DeleteGPUSkinPoseBuffer(probe);
+    const std::vector<Pixel> cpu = DrawBentBar(false);
+    const std::vector<Pixel> feedback = DrawBentBar(true);
+    ASSERT_EQ(cpu.size(), feedback.size());
+    ASSERT_EQ(size_t(kSize) * kSize, cpu.size());
+    // The lower half stands upright; the upper half lies along -x from (0, 0.4).
+    EXPECT_GT(At(cpu, 0.0f, 0.2f)[0], 200) << "lower half";
+    EXPECT_GT(At(cpu, -0.3f, 0.4f)[0], 200) << "bent half";
+    EXPECT_LT(At(cpu, 0.0f, 0.7f)[0], 50) << "nothing where the straight bar would be";
+    int differing = 0;
+    for (size_t i = 0; i < cpu.size(); ++i)
+        for (int c = 0; c < 4; ++c)
+            differing += std::abs(int(cpu[i][c]) - int(feedback[i][c])) > 1 ? 1 : 0;
+    EXPECT_EQ(0, differing);
+}
+} // namespace SkinnedMeshPixelTesting
