@@ -56,6 +56,7 @@ enum : FMOD_MODE
     FMOD_LOOP_NORMAL = 0x00000002,
     FMOD_2D = 0x00000008,
     FMOD_3D = 0x00000010,
+    FMOD_HARDWARE = 0x00000020, // asked for by hardware-decoded formats; mixed in software here
     FMOD_SOFTWARE = 0x00000040,
     FMOD_CREATESTREAM = 0x00000080,           // decoded while playing, one play at a time
     FMOD_CREATESAMPLE = 0x00000100,           // decoded to PCM at open
@@ -64,6 +65,7 @@ enum : FMOD_MODE
     FMOD_OPENMEMORY = 0x00000800,             // the name is a pointer to the data, length in the info
     FMOD_OPENRAW = 0x00001000,                // headerless PCM as the creation info describes it
     FMOD_NONBLOCKING = 0x00010000,            // opened on the kit's loader thread
+    FMOD_ACCURATETIME = 0x00004000,           // tracker data: exact length and seeking
 };
 
 enum FMOD_SOUND_TYPE : int
@@ -188,6 +190,10 @@ using FMOD_SOUND_PCMSETPOSCALLBACK = FMOD_RESULT (*)(FMOD::Sound* sound, int sub
 using FMOD_SOUND_NONBLOCKCALLBACK = FMOD_RESULT (*)(FMOD::Sound* sound, FMOD_RESULT result);
 using FMOD_CHANNEL_CALLBACK = FMOD_RESULT (*)(FMOD::Channel* channel, FMOD_CHANNEL_CALLBACKTYPE type,
                                               void* commandData1, void* commandData2);
+// The volume (0 to 1) of a 3D channel at this distance from the listener. It replaces the kit's
+// own rolloff and runs on the caller's thread: in System::update for every 3D play, and inside
+// a channel's set3DAttributes and set3DConeOrientation.
+using FMOD_3D_ROLLOFFCALLBACK = float (*)(FMOD::Channel* channel, float distance);
 
 // File callbacks (setFileSystem): open gives a size and a handle; read fills up to the asked
 // bytes and reports how many; a short read is the end of the file.
@@ -390,6 +396,10 @@ public:
     virtual FMOD_RESULT setCallback(FMOD_SYSTEM_CALLBACK callback) = 0;
     virtual FMOD_RESULT set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale) = 0;
     virtual FMOD_RESULT get3DSettings(float* dopplerScale, float* distanceFactor, float* rolloffScale) = 0;
+    // Null gives the kit's own inverse rolloff back.
+    virtual FMOD_RESULT set3DRolloffCallback(FMOD_3D_ROLLOFFCALLBACK callback) = 0;
+    virtual FMOD_RESULT get3DListenerAttributes(int listener, FMOD_VECTOR* position, FMOD_VECTOR* velocity,
+                                                FMOD_VECTOR* forward, FMOD_VECTOR* up) = 0;
 };
 
 class Sound
@@ -545,6 +555,9 @@ public:
     virtual FMOD_RESULT getFloatBuffer(const char* name, float* buffer, int count) = 0;
     virtual FMOD_RESULT setUserData(void* userData) = 0;
     virtual FMOD_RESULT getUserData(void** userData) = 0;
+    // Leaves the graph as release does (a unit in a group's chain is spliced out) but lives on,
+    // ready to be added elsewhere. A built-in group mix unit is refused.
+    virtual FMOD_RESULT remove() = 0;
 
 protected:
     virtual ~DSP() = default;

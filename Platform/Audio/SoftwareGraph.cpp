@@ -150,6 +150,27 @@ FMOD_RESULT SoftDSP::release()
     if (m_GroupMixUnit)
         return FMOD_ERR_INVALID_PARAM;
     GRAPH_LOCK;
+    LeaveGraph();
+    if (m_Description.release != nullptr)
+        m_Description.release(&m_State);
+    EraseOne(m_System.m_Units, this);
+    if (m_System.m_GlobalReverb == this)
+        m_System.m_GlobalReverb = nullptr;
+    delete this;
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftDSP::remove()
+{
+    if (m_GroupMixUnit)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    LeaveGraph();
+    return FMOD_OK;
+}
+
+void SoftDSP::LeaveGraph()
+{
     if (m_Group != nullptr)
     {
         // Splice out of the chain: the link that fed the next unit (or the parent) now comes
@@ -180,13 +201,6 @@ FMOD_RESULT SoftDSP::release()
         m_Group = nullptr;
     }
     DropAllConnections();
-    if (m_Description.release != nullptr)
-        m_Description.release(&m_State);
-    EraseOne(m_System.m_Units, this);
-    if (m_System.m_GlobalReverb == this)
-        m_System.m_GlobalReverb = nullptr;
-    delete this;
-    return FMOD_OK;
 }
 
 void SoftDSP::Unlink(SoftConnection* connection)

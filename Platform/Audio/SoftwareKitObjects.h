@@ -103,8 +103,11 @@ public:
     const float* Pull(unsigned int frames, int depth);
     // True when output reaches this unit through its inputs (so adding it would close a cycle).
     bool Reaches(const SoftDSP* output, int depth) const;
+    FMOD_RESULT remove() override;
     void Unlink(SoftConnection* connection);
     void DropAllConnections();
+    // Splices the unit out of its group's chain and drops its connections (lock held).
+    void LeaveGraph();
 
     SoftSystem& m_System;
     FMOD_DSP_DESCRIPTION m_Description;
@@ -375,6 +378,8 @@ public:
     float m_MaxDistance = 10000.0f;
     float m_PanLevel = 1.0f;
     float m_Spread = 0.0f;
+    // The rolloff callback's last answer; negative until it was asked.
+    float m_CallbackAttenuation = -1.0f;
     FMOD_CHANNEL_CALLBACK m_Callback = nullptr;
     void* m_UserData = nullptr;
 };
@@ -558,6 +563,22 @@ public:
             m_ListenerUp = *up;
         return FMOD_OK;
     }
+    FMOD_RESULT get3DListenerAttributes(int listener, FMOD_VECTOR* position, FMOD_VECTOR* velocity,
+                                        FMOD_VECTOR* forward, FMOD_VECTOR* up) override
+    {
+        if (listener != 0)
+            return FMOD_ERR_INVALID_PARAM;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (position)
+            *position = m_ListenerPosition;
+        if (velocity)
+            *velocity = m_ListenerVelocity;
+        if (forward)
+            *forward = m_ListenerForward;
+        if (up)
+            *up = m_ListenerUp;
+        return FMOD_OK;
+    }
     FMOD_RESULT getRecordNumDrivers(int* numDrivers) override;
     FMOD_RESULT recordStart(int driver, FMOD::Sound* sound, bool loop) override;
     FMOD_RESULT recordStop(int driver) override;
@@ -662,6 +683,17 @@ public:
         m_RolloffScale = rolloffScale;
         return FMOD_OK;
     }
+    FMOD_RESULT set3DRolloffCallback(FMOD_3D_ROLLOFFCALLBACK callback) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_RolloffCallback = callback;
+        for (SoftChannel* channel : m_Active)
+            channel->m_CallbackAttenuation = -1.0f;
+        return FMOD_OK;
+    }
+    // Asks the rolloff callback for one channel's volume, outside the lock: the callback may call
+    // back into the kit. The channel stays allocated until the update after it ended.
+    void EvaluateRolloff(SoftChannel* channel);
     FMOD_RESULT get3DSettings(float* dopplerScale, float* distanceFactor, float* rolloffScale) override
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -758,6 +790,7 @@ public:
     float m_DopplerScale = 1.0f;
     float m_DistanceFactor = 1.0f;
     float m_RolloffScale = 1.0f;
+    FMOD_3D_ROLLOFFCALLBACK m_RolloffCallback = nullptr;
 
     // Recording.
     SoftSound* m_RecordSound = nullptr;

@@ -267,7 +267,9 @@ void SoftSystem::MixChannel(SoftChannel& channel, float* out, unsigned int frame
         const float minimum = std::max(channel.m_MinDistance, 1e-6f);
         const float clamped = std::min(std::max(distance, minimum), std::max(channel.m_MaxDistance, minimum));
         // Inverse rolloff, stretched by the system's rolloff scale.
-        const float attenuation = minimum / (minimum + m_RolloffScale * (clamped - minimum));
+        const float attenuation = channel.m_CallbackAttenuation >= 0.0f
+                                      ? channel.m_CallbackAttenuation
+                                      : minimum / (minimum + m_RolloffScale * (clamped - minimum));
         float pan3D = 0.0f;
         float doppler = 1.0f;
         if (distance > 1e-6f)
@@ -278,6 +280,9 @@ void SoftSystem::MixChannel(SoftChannel& channel, float* out, unsigned int frame
             const FMOD_VECTOR& u = m_ListenerUp;
             const FMOD_VECTOR right = {u.y * f.z - u.z * f.y, u.z * f.x - u.x * f.z, u.x * f.y - u.y * f.x};
             pan3D = std::max(-1.0f, std::min(1.0f, Dot(dir, right)));
+            // Spread widens the play around its direction: at 180 degrees it reaches both sides
+            // alike (centred), at 360 it arrives from the opposite side.
+            pan3D *= std::cos(channel.m_Spread * kPi / 360.0f);
             const float dopplerLevel = channel.m_Doppler * m_DopplerScale;
             const float listenerTowards = Dot(m_ListenerVelocity, dir) * dopplerLevel;
             const float sourceTowards = -Dot(channel.m_Velocity3D, dir) * dopplerLevel;

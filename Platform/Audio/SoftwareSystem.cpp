@@ -255,9 +255,42 @@ FMOD_RESULT SoftSystem::update()
     for (SoftChannel* channel : ended)
         if (channel->m_Callback != nullptr)
             channel->m_Callback(channel, FMOD_CHANNEL_CALLBACKTYPE_END, nullptr, nullptr);
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Retired.insert(m_Retired.end(), ended.begin(), ended.end());
+    std::vector<SoftChannel*> spatial;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Retired.insert(m_Retired.end(), ended.begin(), ended.end());
+        if (m_RolloffCallback != nullptr)
+            for (SoftChannel* channel : m_Active)
+                if ((channel->m_Mode & FMOD_3D) != 0)
+                    spatial.push_back(channel);
+    }
+    // The listener moved or the sources did: every 3D play asks again.
+    for (SoftChannel* channel : spatial)
+        EvaluateRolloff(channel);
     return FMOD_OK;
+}
+
+void SoftSystem::EvaluateRolloff(SoftChannel* channel)
+{
+    FMOD_3D_ROLLOFFCALLBACK callback = nullptr;
+    float distance = 0.0f;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        callback = m_RolloffCallback;
+        if (callback == nullptr || channel->m_Ended || (channel->m_Mode & FMOD_3D) == 0)
+            return;
+        const FMOD_VECTOR d = {channel->m_Position3D.x - m_ListenerPosition.x,
+                               channel->m_Position3D.y - m_ListenerPosition.y,
+                               channel->m_Position3D.z - m_ListenerPosition.z};
+        distance = std::sqrt(Dot(d, d));
+    }
+    float volume = callback(channel, distance);
+    // What the engine answers reaches the mix only as a volume in range.
+    if (!std::isfinite(volume))
+        volume = 1.0f;
+    volume = std::clamp(volume, 0.0f, 1.0f);
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    channel->m_CallbackAttenuation = volume;
 }
 
 void SoftSystem::EndChannel(SoftChannel* channel)

@@ -18,6 +18,12 @@ class SoundChannelInstance;
 class AudioScriptBufferManager;
 class AudioReverbZone;
 class AudioEffectInternalDefinition;
+class AudioSource;
+class AudioListener;
+namespace Orvane
+{
+class GameObject;
+}
 
 // The audio project settings, as stored.
 struct AudioSettings
@@ -93,6 +99,26 @@ public:
     void AddAudioReverbZone(AudioReverbZone* zone);
     void RemoveAudioReverbZone(AudioReverbZone* zone);
     const std::vector<AudioReverbZone*>& GetReverbZones() const { return m_ReverbZones; }
+    // Sources with something playing: updated every frame and fixed step.
+    void AddAudioSource(AudioSource* source);
+    void RemoveAudioSource(AudioSource* source);
+    const std::vector<AudioSource*>& GetAudioSources() const { return m_Sources; }
+    // Enabled listeners; the one added last is the listener.
+    void AddAudioListener(AudioListener* listener);
+    void RemoveAudioListener(AudioListener* listener);
+    AudioListener* GetAudioListener() const { return m_Listeners.empty() ? nullptr : m_Listeners.back(); }
+    // Plays whose start waits for the next Update (time as AudioSource::Play takes it).
+    void ScheduleSource(AudioSource* source, double time);
+    void UnScheduleSource(AudioSource* source);
+    bool IsSourceScheduled(const AudioSource* source) const;
+    // Where the parameters of a game object's sources and listeners are updated: in the fixed
+    // step when it or an ancestor has a rigid body, else every frame.
+    enum UpdateMode
+    {
+        kUpdateInFixedStep = 1,
+        kUpdateEveryFrame = 2,
+    };
+    int GetAutomaticUpdateMode(Orvane::GameObject& go) const;
 
     // ---- Native effects and script filters ----
     std::vector<AudioEffectInternalDefinition*>& GetAudioEffectInternalDefinitions() { return m_EffectDefinitions; }
@@ -114,7 +140,7 @@ public:
 
     // ---- Per frame ----
     void Update();
-    void FixedUpdate() {}
+    void FixedUpdate();
 
     // ---- Clock, pause, volume ----
     double GetDSPTime() const;
@@ -136,6 +162,8 @@ public:
     void UnScheduleChannel(SoundChannelInstance* channel);
     // The kit tick a scheduled time starts at, for a clock read of clock.
     uint64_t ScheduledStartTick(double time, uint64_t clock) const;
+    // Kit ticks of pause so far: the clock that scheduled times are measured on excludes them.
+    uint64_t GetDSPClockOffset() const { return m_DSPClockOffset; }
 
     // ---- Configuration ----
     AudioConfigurationScripting GetConfiguration() const;
@@ -197,6 +225,14 @@ private:
     bool m_IsListenerPaused = false;
     bool m_IsApplicationPaused = false;
     std::vector<ScheduledChannel> m_ScheduledChannels;
+    struct ScheduledSource
+    {
+        AudioSource* source;
+        double time;
+    };
+    std::vector<ScheduledSource> m_ScheduledSources;
+    std::vector<AudioSource*> m_Sources;
+    std::vector<AudioListener*> m_Listeners;
     unsigned int m_DriverCaps = 0;
     int m_DriverSpeakerMode = FMOD_SPEAKERMODE_STEREO;
     ActiveConfiguration m_ActiveConfiguration;
