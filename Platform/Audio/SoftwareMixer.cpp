@@ -58,16 +58,24 @@ FMOD_RESULT SoftSystem::mixManual(unsigned int frames, float* out)
     }
     if (m_Output == FMOD_OUTPUTTYPE_LOOPBACK)
     {
-        // Keep the source fed with our blocks, then let the device render what it plays.
-        while (m_OpenAl.QueuedFrames() < frames && m_OpenAl.FreeBuffers() > 0)
+        // Keep the source fed with our blocks, then let the device render what it plays. The
+        // device's queue holds a few blocks only: a long pull renders block by block, or its
+        // tail would be rendered from a starved source as silence.
+        for (unsigned int done = 0; done < frames;)
         {
+            const unsigned int n = std::min(frames - done, kBlockFrames);
+            // The buffer playing may be partly used: one block more than asked is queued.
+            while (m_OpenAl.QueuedFrames() < n + kBlockFrames && m_OpenAl.FreeBuffers() > 0)
             {
-                std::lock_guard<std::mutex> lock(m_Mutex);
-                MixBlock(m_Scratch.data(), kBlockFrames);
+                {
+                    std::lock_guard<std::mutex> lock(m_Mutex);
+                    MixBlock(m_Scratch.data(), kBlockFrames);
+                }
+                m_OpenAl.Queue(m_Scratch.data(), kBlockFrames);
             }
-            m_OpenAl.Queue(m_Scratch.data(), kBlockFrames);
+            m_OpenAl.Render(out + static_cast<size_t>(done) * m_OutChannels, n);
+            done += n;
         }
-        m_OpenAl.Render(out, frames);
         return FMOD_OK;
     }
     return FMOD_ERR_UNSUPPORTED;

@@ -66,6 +66,23 @@ AudioClip& AudioSceneTest::MakeDescribedClip()
     return *clip;
 }
 
+bool AudioSceneTest::StartLoopbackAudio()
+{
+    m_Manager = std::make_unique<AudioManager>(AudioSettings(),
+                                               []
+                                               {
+                                                   FMOD::System* system = nullptr;
+                                                   FMOD_System_Create(&system);
+                                                   audiokit::SetWorkerThreadEnabled(system, false);
+                                                   system->setOutput(FMOD_OUTPUTTYPE_LOOPBACK);
+                                                   return system;
+                                               });
+    m_Manager->CheckConsistency();
+    m_Manager->AwakeFromLoad();
+    FMOD_OUTPUTTYPE output = FMOD_OUTPUTTYPE_AUTODETECT;
+    return Kit() != nullptr && Kit()->getOutput(&output) == FMOD_OK && output == FMOD_OUTPUTTYPE_LOOPBACK;
+}
+
 AudioSource& AudioSceneTest::AddSource(const char* name, const Vector3f& position, AudioClip* clip)
 {
     Orvane::GameObject& go = ObjectModelTesting::MakeGameObject(name);

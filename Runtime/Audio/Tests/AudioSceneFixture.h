@@ -40,6 +40,9 @@ protected:
     AudioClip& MakeClipFromSamples(const std::vector<float>& samples, int channels, int rate);
     AudioClip& MakeDescribedClip();
 
+    // The manager on OpenAL's loopback device instead of the manual output; false when this
+    // host's OpenAL has none.
+    bool StartLoopbackAudio();
     AudioSource& AddSource(const char* name, const Vector3f& position, AudioClip* clip);
     AudioListener& AddListener(const char* name, const Vector3f& position);
     // One player frame: the manager's update and the sound manager's.
