@@ -10,6 +10,7 @@
 #include "FuzzObjectReads.h"
 #include "Platform/Audio/AudioKit.h"
 #include "Platform/Audio/SoftwareKit.h"
+#include "Platform/Audio/Testing/ManualSystem.h"
 #include "Runtime/Audio/AudioChorusFilter.h"
 #include "Runtime/Audio/AudioEchoFilter.h"
 #include "Runtime/Audio/AudioHighPassFilter.h"
@@ -31,15 +32,6 @@
 namespace
 {
 AudioManager* s_Manager = nullptr;
-
-FMOD::System* ManualSystem()
-{
-    FMOD::System* system = nullptr;
-    FMOD_System_Create(&system);
-    audiokit::SetWorkerThreadEnabled(system, false);
-    system->setOutput(FMOD_OUTPUTTYPE_MANUAL);
-    return system;
-}
 
 void RegisterAudio()
 {
@@ -217,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
         InitializeObjectModel(&RegisterAudio);
-        s_Manager = new AudioManager(AudioSettings(), &ManualSystem);
+        s_Manager = new AudioManager(AudioSettings(), &audiokit::CreateManualSystem);
         s_Manager->AwakeFromLoad();
         return true;
     }();
@@ -243,7 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // again afterwards.
         delete s_Manager;
         s_Manager = nullptr;
-        AudioManager manager(AudioSettings(), &ManualSystem);
+        AudioManager manager(AudioSettings(), &audiokit::CreateManualSystem);
         FuzzObjectReads::Read(manager, bytes, read, false);
         manager.CheckConsistency();
         const AudioSettings& s = manager.GetSettings();
@@ -259,7 +251,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (kind == 0)
     {
-        s_Manager = new AudioManager(AudioSettings(), &ManualSystem);
+        s_Manager = new AudioManager(AudioSettings(), &audiokit::CreateManualSystem);
         s_Manager->AwakeFromLoad();
         return 0;
     }

@@ -2,11 +2,11 @@
 
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
-#include "Runtime/Audio/AudioNativeEffects.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioNativeEffects.h"
 #include "Runtime/Audio/AudioReverbZone.h"
-#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/AudioKitCall.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"

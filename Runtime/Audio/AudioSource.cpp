@@ -67,8 +67,8 @@ void RegisterClass_AudioSource()
         AudioSource::kClassID, &AudioSource::RegisterClass,
         []
         {
-            Orvane::GameObject::RegisterMessageHandler(AudioSource::kClassID, kDidAddComponent,
-                                                       &SourceDidAddComponent, 0);
+            Orvane::GameObject::RegisterMessageHandler(AudioSource::kClassID, kDidAddComponent, &SourceDidAddComponent,
+                                                       0);
             AudioLowPassFilter::SetSourceMaxDistanceFunction(&SourceMaxDistance);
             AudioCustomFilter::SetStopPlayingSourceFunction(&StopPlayingSource);
         },
@@ -377,8 +377,8 @@ void AudioSource::ConfigureFMODGroups()
         target = m_IgnoreListenerVolume ? manager.GetChannelGroup_NoFX_IgnoreVolume()
                                         : manager.GetChannelGroup_NoFX_UseVolume();
     else
-        target = m_IgnoreListenerVolume ? manager.GetChannelGroup_FX_IgnoreVolume()
-                                        : manager.GetChannelGroup_FX_UseVolume();
+        target =
+            m_IgnoreListenerVolume ? manager.GetChannelGroup_FX_IgnoreVolume() : manager.GetChannelGroup_FX_UseVolume();
     if (target == nullptr)
         return;
     FMOD::ChannelGroup* parent = nullptr;
@@ -565,9 +565,9 @@ void AudioSource::Stop(bool stopOneShots)
                 instance->Stop();
         // Channels still waiting for the kit unbind on the spot; the others when the kit ends them.
     }
-    m_OneShots.erase(std::remove_if(m_OneShots.begin(), m_OneShots.end(),
-                                    [](const SoundChannel& shot) { return shot.IsNull(); }),
-                     m_OneShots.end());
+    m_OneShots.erase(
+        std::remove_if(m_OneShots.begin(), m_OneShots.end(), [](const SoundChannel& shot) { return shot.IsNull(); }),
+        m_OneShots.end());
     if (m_OneShots.empty())
     {
         std::vector<FMOD::DSP*> dsps;

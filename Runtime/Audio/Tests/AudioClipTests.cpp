@@ -85,7 +85,8 @@ TEST_F(AudioClipTest, UnloadAudioDataUnloadsOnlyClipsLoadedOnRequest)
     {
         CapturedLog log;
         EXPECT_FALSE(preloaded.UnloadAudioData());
-        EXPECT_TRUE(log.Contains("Currently only clips that are not pre-loaded can be unloaded via UnloadAudioData()."));
+        EXPECT_TRUE(
+            log.Contains("Currently only clips that are not pre-loaded can be unloaded via UnloadAudioData()."));
     }
     AudioClip& onRequest = MakeClip(480, [](unsigned int) { return 0.1f; });
     onRequest.m_PreloadAudioData = false;
@@ -142,10 +143,11 @@ TEST(AudioClipFormatTest, ExtensionsMapToTypesAndOggIsNotSupported)
         bool supported;
     };
     const Case cases[] = {
-        {"wav", FMOD_SOUND_TYPE_WAV, true},    {"mp3", FMOD_SOUND_TYPE_MPEG, true}, {"MP2", FMOD_SOUND_TYPE_MPEG, true},
-        {"ogg", FMOD_SOUND_TYPE_OGGVORBIS, false}, {"OGG", FMOD_SOUND_TYPE_OGGVORBIS, false},
-        {"xm", FMOD_SOUND_TYPE_XM, true},      {"it", FMOD_SOUND_TYPE_IT, true},    {"s3m", FMOD_SOUND_TYPE_S3M, true},
-        {"mod", FMOD_SOUND_TYPE_MOD, true},    {"flac", FMOD_SOUND_TYPE_UNKNOWN, false},
+        {"wav", FMOD_SOUND_TYPE_WAV, true},        {"mp3", FMOD_SOUND_TYPE_MPEG, true},
+        {"MP2", FMOD_SOUND_TYPE_MPEG, true},       {"ogg", FMOD_SOUND_TYPE_OGGVORBIS, false},
+        {"OGG", FMOD_SOUND_TYPE_OGGVORBIS, false}, {"xm", FMOD_SOUND_TYPE_XM, true},
+        {"it", FMOD_SOUND_TYPE_IT, true},          {"s3m", FMOD_SOUND_TYPE_S3M, true},
+        {"mod", FMOD_SOUND_TYPE_MOD, true},        {"flac", FMOD_SOUND_TYPE_UNKNOWN, false},
         {"", FMOD_SOUND_TYPE_UNKNOWN, false},
     };
     for (const Case& c : cases)

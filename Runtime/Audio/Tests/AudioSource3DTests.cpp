@@ -209,7 +209,7 @@ TEST_F(AudioSource3DTest, TheLegacyRolloffDoublesItsKeysUpToMaxDistance)
     std::vector<float> times;
     for (int i = 0; i < curve.GetKeyCount(); ++i)
         times.push_back(curve.GetKey(i).time);
-    const std::vector<float> expected = {0.0f,  0.1f,  0.2f,   0.4f,   0.8f,   1.6f,   3.2f,  6.4f,
+    const std::vector<float> expected = {0.0f,  0.1f,  0.2f,  0.4f,   0.8f,   1.6f,   3.2f,  6.4f,
                                          12.8f, 25.6f, 51.2f, 102.4f, 204.8f, 409.6f, 500.0f};
     ASSERT_EQ(times.size(), expected.size());
     for (size_t i = 0; i < times.size(); ++i)

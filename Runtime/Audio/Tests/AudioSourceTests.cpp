@@ -4,6 +4,7 @@
 #include "Runtime/Audio/Tests/AudioSceneFixture.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,6 @@ long FirstSoundingFrame(const std::vector<float>& stereo)
             return static_cast<long>(f);
     return -1;
 }
-
 
 unsigned int StartDelay(AudioSource& source)
 {
@@ -202,7 +202,8 @@ TEST_F(AudioSourceTest, PitchThatIsNotANumberOrInfiniteIsIgnoredWithItsOwnWarnin
         const char* warning;
     };
     const Case cases[] = {
-        {std::numeric_limits<float>::quiet_NaN(), "Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!"},
+        {std::numeric_limits<float>::quiet_NaN(),
+         "Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!"},
         {std::numeric_limits<float>::infinity(),
          "Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!"},
         {-std::numeric_limits<float>::infinity(),
@@ -292,4 +293,46 @@ TEST_F(AudioSourceTest, RunningOutOfVoicesWarnsAndPlaysNothing)
     EXPECT_TRUE(log.Contains("Ran out of virtual channels. Sound will not be played.")) << log.Text();
     EXPECT_FALSE(second.IsPlaying());
     EXPECT_TRUE(first.IsPlaying());
+}
+
+TEST_F(AudioSourceTest, OlderStoredFormsAreReadIntoTheCurrentOne)
+{
+    StartAudio();
+    auto* written = ObjectTransferTesting::Produce<AudioSource>();
+    written->Reset();
+    written->SetMaxDistance(500.0f);
+    AnimationCurve rolloff;
+    rolloff.AddKey(AnimationCurve::Keyframe(0.0f, 1.0f));
+    rolloff.AddKey(AnimationCurve::Keyframe(1.0f, 0.0f));
+    written->SetCustomRolloffCurve(rolloff);
+    written->SetVolume(0.5f);
+    const dynamic_array<uint8_t> bytes = ObjectTransferTesting::WriteObject(*written);
+    TypeTree tree;
+    ObjectTransferTesting::GenerateObjectTree(*written, tree);
+
+    struct Case
+    {
+        int version;
+        float secondKeyTime;
+        bool upgraded;
+        int rolloffMode;
+    };
+    // Version 2 kept key times in distance units: a key at 1 becomes 1 / 500. Version 1 had no
+    // curves: its rolloff is built from the old factors, in distance units.
+    const Case cases[] = {{4, 1.0f, false, AudioSource::kRolloffLogarithmic},
+                          {2, 1.0f / 500.0f, true, AudioSource::kRolloffLogarithmic},
+                          {1, 0.1f, true, AudioSource::kRolloffCustom}};
+    for (const Case& c : cases)
+    {
+        TypeTree stored = tree;
+        stored.GetNode(0).m_Version = c.version;
+        auto* read = ObjectTransferTesting::Produce<AudioSource>();
+        ObjectTransferTesting::SafeReadObject(*read, stored, bytes);
+        read->CheckConsistency();
+        EXPECT_EQ(read->IsUpgradedFromOldVersion(), c.upgraded) << c.version;
+        EXPECT_FLOAT_EQ(read->GetVolume(), 0.5f) << c.version;
+        EXPECT_EQ(read->GetRolloffMode(), c.rolloffMode) << c.version;
+        ASSERT_GE(read->GetCustomRolloffCurve().GetKeyCount(), 2) << c.version;
+        EXPECT_NEAR(read->GetCustomRolloffCurve().GetKey(1).time, c.secondKeyTime, 1e-6) << c.version;
+    }
 }
