@@ -140,6 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FuzzObjectReads::Read(*record, bytes, read, false);
     else
         FuzzObjectReads::SafeRead(*record, bytes, read == 3, version);
+    // The record is data here, not a component of a scene object: whichever object its stored
+    // game object names stays untouched.
+    record->SetGameObjectInternal(nullptr);
     record->CheckConsistency();
     Require(record->GetVolume() >= 0.0f && record->GetVolume() <= 1.0f);
     Require(record->GetMinDistance() >= 0.0f && record->GetMaxDistance() > record->GetMinDistance());

@@ -4,11 +4,16 @@
 #include "Runtime/Audio/sound/AudioKitCall.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
+#include "Runtime/Export/WWW.h"
+#include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstring>
+#include <limits>
+#include <mutex>
 #include <string>
 
 ORVANE_IMPLEMENT_OBJECT(AudioClip, false)
@@ -33,11 +38,50 @@ bool IsHardwareFormat(int format)
 }
 
 constexpr unsigned int kStreamedFlag = 2;
+constexpr size_t kDownloadQueueReserve = 65536;
+
+// Guards every clip's movie audio queue.
+std::mutex s_AudioQueueMutex;
+
+// A download read through the kit's file callbacks.
+struct WWWReadRecord
+{
+    WWW* download;
+    unsigned int position;
+    unsigned int size;
+};
+
+bool IsTrackerType(FMOD_SOUND_TYPE type)
+{
+    return type == FMOD_SOUND_TYPE_IT || type == FMOD_SOUND_TYPE_MOD || type == FMOD_SOUND_TYPE_S3M ||
+           type == FMOD_SOUND_TYPE_XM;
+}
+
+// The extension of a URL's path in lower case: after its last dot, before any query.
+std::string UrlExtension(const std::string& url)
+{
+    const std::string path = url.substr(0, url.find_first_of("?#"));
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string();
+    std::string extension = path.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
 } // namespace
 
 AudioClip::AudioClip(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode) {}
 
-AudioClip::~AudioClip() = default;
+AudioClip::~AudioClip()
+{
+    if (m_LegacyData != nullptr && m_LegacyData->m_WWW != nullptr)
+    {
+        m_LegacyData->m_WWW->SetAudioClip(nullptr);
+        m_LegacyData->m_WWW->Release();
+    }
+}
 
 // ---- Mode ----
 
@@ -107,8 +151,213 @@ bool AudioClip::LoadSound()
     if (AudioDisabled())
         return false;
     Cleanup();
-    LoadBaseSound();
-    return !m_Sound.IsNull();
+    m_Sound = CreateSound();
+    if (m_Sound.IsNull())
+        return false;
+    if (m_LegacyData != nullptr)
+        m_LegacyData->m_PendingCreation = 0;
+    return true;
+}
+
+SoundHandle AudioClip::CreateSound()
+{
+    if (AudioDisabled() || !IsAudioRunning())
+        return SoundHandle();
+    if (m_LegacyData == nullptr || !m_LegacyData->m_HasExternalSource || m_LegacyData->m_WWW == nullptr)
+    {
+        if (m_LegacyData == nullptr)
+            LoadBaseSound();
+        return m_Sound;
+    }
+    LegacyData& legacy = *m_LegacyData;
+    // A download that is not streamed waits for the whole file. The kit reads a download from
+    // memory, and the bytes of one still arriving may move: a streamed one waits as well.
+    if (legacy.m_WWW->GetProgress() < 1.0f)
+        return SoundHandle();
+    SoundHandle::Instance* instance =
+        GetAudioManager().CreateFMODSoundFromWWW(legacy.m_WWW, legacy.m_Type, legacy.m_Format, m_Frequency, m_Channels,
+                                                 legacy.m_Stream, legacy.m_Compressed, this);
+    if (instance == nullptr)
+        return SoundHandle();
+    return GetAudioManager().GetSoundManager().GetHandleFromFMODSound(instance, 0, this);
+}
+
+void AudioClip::EnableLegacyMode()
+{
+    if (m_LegacyData == nullptr)
+        m_LegacyData = std::make_unique<LegacyData>();
+}
+
+bool AudioClip::InitStream(WWW* download, void* movie, bool stream, bool compressed, FMOD_SOUND_TYPE type)
+{
+    EnableLegacyMode();
+    LegacyData& legacy = *m_LegacyData;
+    if (download != nullptr)
+    {
+        const std::string url = download->GetUrl();
+        const std::string extension = UrlExtension(url);
+        legacy.m_Type = type != FMOD_SOUND_TYPE_UNKNOWN ? type : GetFormatFromExtension(extension.c_str());
+        if (legacy.m_Type == FMOD_SOUND_TYPE_UNKNOWN)
+        {
+            ErrorStringObject(
+                Format("Unable to determine the audio type from the URL (%s) . Please specify the type.", url.c_str())
+                    .c_str(),
+                GetInstanceID());
+            return false;
+        }
+        if (stream && IsTrackerType(legacy.m_Type))
+        {
+            ErrorStringObject("Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully "
+                              "downloaded before they can play.",
+                              GetInstanceID());
+            return false;
+        }
+        if (legacy.m_Type == FMOD_SOUND_TYPE_OGGVORBIS)
+        {
+            ErrorStringObject(Format("Streaming of '%s' on this platform is not supported", extension.c_str()).c_str(),
+                              GetInstanceID());
+            return false;
+        }
+        if (legacy.m_WWW != download)
+        {
+            if (legacy.m_WWW != nullptr)
+                legacy.m_WWW->Release();
+            legacy.m_WWW = download;
+            download->Retain();
+        }
+        download->SetAudioClip(this);
+        legacy.m_HasExternalSource = true;
+        legacy.m_Stream = stream;
+        legacy.m_Compressed = compressed;
+        {
+            std::lock_guard<std::mutex> lock(s_AudioQueueMutex);
+            legacy.m_AudioQueue.reserve(kDownloadQueueReserve);
+        }
+        LoadSound();
+    }
+    legacy.m_Movie = movie;
+    if (movie != nullptr)
+    {
+        legacy.m_HasExternalSource = true;
+        LoadSound();
+    }
+    return true;
+}
+
+bool AudioClip::ReadyToPlay()
+{
+    if (AudioDisabled())
+        return false;
+    if (m_LegacyData == nullptr)
+        return !m_Sound.IsNull() && m_Sound.GetLoadState() == SoundHandleAPI::kLoaded;
+    LegacyData& legacy = *m_LegacyData;
+    if ((legacy.m_WWW == nullptr && legacy.m_Movie == nullptr) || legacy.m_PendingCreation == 0)
+        return true;
+    if (LoadSound())
+        return true;
+    legacy.m_PendingCreation = 3;
+    return false;
+}
+
+void AudioClip::QueueAudioData(const void* data, unsigned int bytes)
+{
+    if (m_LegacyData == nullptr || data == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(s_AudioQueueMutex);
+    const auto* begin = static_cast<const uint8_t*>(data);
+    m_LegacyData->m_AudioQueue.insert(m_LegacyData->m_AudioQueue.end(), begin, begin + bytes);
+}
+
+bool AudioClip::GetQueuedAudioData(void** destination, unsigned int bytes)
+{
+    if (m_LegacyData == nullptr)
+    {
+        ErrorStringObject(Format("Trying to call %s on non-legacy AudioClip!", "GetQueuedAudioData").c_str(),
+                          GetInstanceID());
+        return false;
+    }
+    if (destination == nullptr || *destination == nullptr)
+        return false;
+    std::lock_guard<std::mutex> lock(s_AudioQueueMutex);
+    std::vector<uint8_t>& queue = m_LegacyData->m_AudioQueue;
+    if (queue.size() < bytes)
+        return false;
+    std::memcpy(*destination, queue.data(), bytes);
+    queue.erase(queue.begin(), queue.begin() + bytes);
+    return true;
+}
+
+// ---- Download file callbacks ----
+
+FMOD_RESULT AudioClip::WWWOpen(const char* name, unsigned int* fileSize, void** handle)
+{
+    WWW* download = reinterpret_cast<WWW*>(const_cast<char*>(name));
+    if (download == nullptr || fileSize == nullptr || handle == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    download->LockPartialData();
+    const size_t have = download->GetPartialSize();
+    const float progress = download->GetProgress();
+    download->UnlockPartialData();
+    if (have == 0)
+        return FMOD_ERR_NOTREADY;
+    // The full size is estimated from the progress; a progress that cannot divide leaves it
+    // unknown, and reads still stop at the bytes present.
+    unsigned int size = std::numeric_limits<unsigned int>::max();
+    if (progress > 0.0f && progress <= 1.0f)
+    {
+        const double estimate = static_cast<double>(have) / static_cast<double>(progress);
+        if (estimate < static_cast<double>(size))
+            size = static_cast<unsigned int>(estimate);
+    }
+    *fileSize = size;
+    *handle = new WWWReadRecord{download, 0, size};
+    return FMOD_OK;
+}
+
+FMOD_RESULT AudioClip::WWWClose(void* handle)
+{
+    if (handle == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    delete static_cast<WWWReadRecord*>(handle);
+    return FMOD_OK;
+}
+
+FMOD_RESULT AudioClip::WWWRead(void* handle, void* buffer, unsigned int size, unsigned int* read)
+{
+    auto* record = static_cast<WWWReadRecord*>(handle);
+    if (record == nullptr || record->download == nullptr || buffer == nullptr || read == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *read = 0;
+    WWW& download = *record->download;
+    download.LockPartialData();
+    const size_t have = download.GetPartialSize();
+    if (have < record->position)
+    {
+        download.UnlockPartialData();
+        return FMOD_ERR_NOTREADY;
+    }
+    const size_t count = std::min<size_t>(size, have - record->position);
+    if (count > 0)
+        std::memcpy(buffer, download.GetPartialData() + record->position, count);
+    download.UnlockPartialData();
+    record->position += static_cast<unsigned int>(count);
+    *read = static_cast<unsigned int>(count);
+    return count < size ? FMOD_ERR_FILE_EOF : FMOD_OK;
+}
+
+FMOD_RESULT AudioClip::WWWSeek(void* handle, unsigned int position)
+{
+    auto* record = static_cast<WWWReadRecord*>(handle);
+    if (record == nullptr || record->download == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    WWW& download = *record->download;
+    download.LockPartialData();
+    const size_t have = download.GetPartialSize();
+    download.UnlockPartialData();
+    if (position > have || position > record->size)
+        return FMOD_ERR_FILE_COULDNOTSEEK;
+    record->position = position;
+    return FMOD_OK;
 }
 
 void AudioClip::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -195,6 +444,12 @@ void AudioClip::Reload()
 void AudioClip::MainThreadCleanup()
 {
     Cleanup();
+    if (m_LegacyData != nullptr && m_LegacyData->m_WWW != nullptr)
+    {
+        m_LegacyData->m_WWW->SetAudioClip(nullptr);
+        m_LegacyData->m_WWW->Release();
+        m_LegacyData->m_WWW = nullptr;
+    }
     m_ModifiedClipsNode.RemoveFromList();
     Super::MainThreadCleanup();
 }

@@ -7,7 +7,12 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/File/StreamedResource.h"
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 class SoundChannel;
+class WWW;
 
 class AudioClip : public NamedObject, public SampleClip
 {
@@ -60,6 +65,39 @@ public:
     int GetPlayCount() const;
     void IncrementPlayCount();
 
+    // ---- Clips made at run time ----
+    // What a clip from a download or a movie holds beside the stored description.
+    struct LegacyData
+    {
+        FMOD_SOUND_TYPE m_Type = FMOD_SOUND_TYPE_UNKNOWN;
+        FMOD_SOUND_FORMAT m_Format = FMOD_SOUND_FORMAT_NONE;
+        // Movie audio waiting for the kit, under s_AudioQueueMutex.
+        std::vector<uint8_t> m_AudioQueue;
+        WWW* m_WWW = nullptr; // retained
+        void* m_Movie = nullptr;
+        bool m_HasExternalSource = false;
+        bool m_Stream = false;
+        bool m_Compressed = false;
+        // Not 0 while ReadyToPlay still has to try opening the sound.
+        int m_PendingCreation = 3;
+    };
+    void EnableLegacyMode();
+    LegacyData* GetLegacyData() const { return m_LegacyData.get(); }
+    // Attaches a download (its data opened once it allows) or a movie's audio track.
+    bool InitStream(WWW* download, void* movie, bool stream, bool compressed, FMOD_SOUND_TYPE type);
+    SoundHandle CreateSound();
+    // Whether the clip can play; a download clip tries to open its sound again.
+    bool ReadyToPlay();
+    // The movie player's side of the queue, and the kit's: bytes taken only when all are there.
+    void QueueAudioData(const void* data, unsigned int bytes);
+    bool GetQueuedAudioData(void** destination, unsigned int bytes);
+
+    // The kit's file callbacks over a download's partial data; the file name is the download.
+    static FMOD_RESULT WWWOpen(const char* name, unsigned int* fileSize, void** handle);
+    static FMOD_RESULT WWWClose(void* handle);
+    static FMOD_RESULT WWWRead(void* handle, void* buffer, unsigned int size, unsigned int* read);
+    static FMOD_RESULT WWWSeek(void* handle, unsigned int position);
+
     // Extension (any case) to the kit's container type; 0 when not one we know.
     static FMOD_SOUND_TYPE GetFormatFromExtension(const char* extension);
     static bool IsFormatSupportedByPlatform(const char* extension);
@@ -80,6 +118,7 @@ public:
 private:
     int EffectiveLoadType() const;
 
+    std::unique_ptr<LegacyData> m_LegacyData;
     int m_PlayCount = 0;
 };
 

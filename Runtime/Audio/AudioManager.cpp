@@ -11,6 +11,7 @@
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
+#include "Runtime/Export/WWW.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
@@ -209,6 +210,44 @@ void AudioManager::Transfer(TransferFunction& transfer)
 ORVANE_IMPLEMENT_OBJECT_SERIALIZE(AudioManager)
 
 // ---- Registries ----
+
+SoundHandle::Instance* AudioManager::CreateFMODSoundFromWWW(WWW* download, FMOD_SOUND_TYPE type,
+                                                            FMOD_SOUND_FORMAT format, int frequency, int channels,
+                                                            bool stream, bool compressed, SampleClip* clip)
+{
+    if (m_FMODSystem == nullptr || download == nullptr)
+        return nullptr;
+    FMOD_MODE mode = FMOD_LOOP_OFF | FMOD_3D | FMOD_SOFTWARE | FMOD_OPENMEMORY;
+    mode |= stream ? FMOD_CREATESTREAM : (compressed ? FMOD_CREATECOMPRESSEDSAMPLE : FMOD_CREATESAMPLE);
+    if (type == FMOD_SOUND_TYPE_RAW)
+        mode |= FMOD_OPENRAW;
+    FMOD_CREATESOUNDEXINFO info;
+    std::memset(&info, 0, sizeof(info));
+    info.cbsize = sizeof(info);
+    info.decodebuffersize = 16384;
+    info.format = format;
+    info.defaultfrequency = frequency;
+    info.numchannels = channels;
+    info.suggestedsoundtype = type;
+    SoundHandle::Instance* instance = nullptr;
+    download->LockPartialData();
+    const size_t size = download->GetPartialSize();
+    FMOD_RESULT result = FMOD_ERR_NOTREADY;
+    if (size > 0 && size <= 0xFFFFFFFFu)
+    {
+        info.length = static_cast<unsigned int>(size);
+        result = LoadFMODSound(&instance, reinterpret_cast<const char*>(download->GetPartialData()), mode, clip,
+                               info.length, 0, &info);
+    }
+    download->UnlockPartialData();
+    if (result != FMOD_OK)
+    {
+        m_LastFMODResult = result;
+        m_LastErrorString = FMOD_ErrorString(result);
+        return nullptr;
+    }
+    return instance;
+}
 
 void AudioManager::AddAudioSource(AudioSource* source)
 {

@@ -4,6 +4,7 @@
 // that scheduled starts and script DSP time are measured on, applies pause and master volume,
 // and reinitialises the kit when the configuration or the output device changes.
 #include "Platform/Audio/AudioKit.h"
+#include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 
 #include <atomic>
@@ -14,6 +15,8 @@
 #include <vector>
 
 class SoundManager;
+class SampleClip;
+class WWW;
 class SoundChannelInstance;
 class AudioScriptBufferManager;
 class AudioReverbZone;
@@ -185,6 +188,13 @@ public:
     FMOD::DSP* GetMasterDSP() const { return m_MasterDSP; }
     const std::string& GetLastErrorString() const { return m_LastErrorString; }
     FMOD_RESULT GetLastFMODResult() const { return m_LastFMODResult; }
+
+    // Opens the sound of a download clip. The kit reads no file through callbacks yet: the
+    // download's bytes so far are opened from memory, under its partial-data lock. Null on
+    // failure, with the kit's result kept.
+    SoundHandle::Instance* CreateFMODSoundFromWWW(WWW* download, FMOD_SOUND_TYPE type, FMOD_SOUND_FORMAT format,
+                                                  int frequency, int channels, bool stream, bool compressed,
+                                                  SampleClip* clip);
 
     // Opens the software kit on the default output; without a device, on no-sound.
     static FMOD::System* OpenDefaultSystem();
