@@ -145,7 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     record->SetGameObjectInternal(nullptr);
     record->CheckConsistency();
     Require(record->GetVolume() >= 0.0f && record->GetVolume() <= 1.0f);
-    Require(record->GetMinDistance() >= 0.0f && record->GetMaxDistance() > record->GetMinDistance());
+    // For distances beyond float's resolution the minimum step above the minimum is lost: the
+    // maximum is then equal to it, which every rolloff mode takes.
+    Require(record->GetMinDistance() >= 0.0f && record->GetMaxDistance() >= record->GetMinDistance());
     for (float distance : {0.0f, 0.5f, 1.0f, 2.0f, 10.0f, 1e6f})
     {
         const float attenuation = record->EvaluateAttenuationCurve(distance);

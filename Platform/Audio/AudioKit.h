@@ -287,6 +287,16 @@ struct FMOD_GUID
 };
 
 // Speaker layouts, in the numbers the settings store.
+// Sample formats a recording device delivers.
+enum : unsigned int
+{
+    FMOD_CAPS_OUTPUT_FORMAT_PCM8 = 0x08,
+    FMOD_CAPS_OUTPUT_FORMAT_PCM16 = 0x10,
+    FMOD_CAPS_OUTPUT_FORMAT_PCM24 = 0x20,
+    FMOD_CAPS_OUTPUT_FORMAT_PCM32 = 0x40,
+    FMOD_CAPS_OUTPUT_FORMAT_PCMFLOAT = 0x80,
+};
+
 enum FMOD_SPEAKERMODE : int
 {
     FMOD_SPEAKERMODE_RAW = 0,
@@ -401,6 +411,10 @@ public:
     virtual FMOD_RESULT set3DRolloffCallback(FMOD_3D_ROLLOFFCALLBACK callback) = 0;
     virtual FMOD_RESULT get3DListenerAttributes(int listener, FMOD_VECTOR* position, FMOD_VECTOR* velocity,
                                                 FMOD_VECTOR* forward, FMOD_VECTOR* up) = 0;
+    // Recording devices: a name and a GUID each (the MD5 of the name), and the sample format
+    // bits (FMOD_CAPS_OUTPUT_*) and rates they record at.
+    virtual FMOD_RESULT getRecordDriverInfo(int id, char* name, int nameLength, FMOD_GUID* guid) = 0;
+    virtual FMOD_RESULT getRecordDriverCaps(int id, unsigned int* caps, int* minFrequency, int* maxFrequency) = 0;
 };
 
 class Sound

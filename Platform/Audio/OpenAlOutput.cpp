@@ -275,6 +275,16 @@ unsigned int OpenAlCapture::Read(float* out, unsigned int frames)
 }
 } // namespace audiokit
 
+std::vector<std::string> audiokit::OpenAlCapture::DeviceNames()
+{
+    PrepareDrivers();
+    std::vector<std::string> names;
+    const ALCchar* list = alcGetString(nullptr, ALC_CAPTURE_DEVICE_SPECIFIER);
+    for (const ALCchar* p = list; p != nullptr && *p != '\0'; p += std::char_traits<char>::length(p) + 1)
+        names.emplace_back(p);
+    return names;
+}
+
 int audiokit::OpenAlCapture::DeviceCount()
 {
     PrepareDrivers();

@@ -67,6 +67,7 @@ public:
     void Close();
     bool IsOpen() const { return m_Device != nullptr; }
     static int DeviceCount();
+    static std::vector<std::string> DeviceNames();
     // Reads up to frames frames that have arrived; returns how many.
     unsigned int Read(float* out, unsigned int frames);
 

@@ -580,11 +580,15 @@ public:
         return FMOD_OK;
     }
     FMOD_RESULT getRecordNumDrivers(int* numDrivers) override;
+    FMOD_RESULT getRecordDriverInfo(int id, char* name, int nameLength, FMOD_GUID* guid) override;
+    FMOD_RESULT getRecordDriverCaps(int id, unsigned int* caps, int* minFrequency, int* maxFrequency) override;
+    // The recording devices: the fake ones when set, else OpenAL's capture devices (lock held).
+    std::vector<RecordDriver> RecordDrivers() const;
     FMOD_RESULT recordStart(int driver, FMOD::Sound* sound, bool loop) override;
     FMOD_RESULT recordStop(int driver) override;
     FMOD_RESULT getRecordPosition(int driver, unsigned int* position) override
     {
-        if (driver != 0 || position == nullptr)
+        if (driver < 0 || position == nullptr)
             return FMOD_ERR_INVALID_PARAM;
         std::lock_guard<std::mutex> lock(m_Mutex);
         *position = static_cast<unsigned int>(m_RecordPosition);
@@ -592,7 +596,7 @@ public:
     }
     FMOD_RESULT isRecording(int driver, bool* recording) override
     {
-        if (driver != 0 || recording == nullptr)
+        if (driver < 0 || recording == nullptr)
             return FMOD_ERR_INVALID_PARAM;
         std::lock_guard<std::mutex> lock(m_Mutex);
         *recording = m_RecordSound != nullptr;
@@ -797,6 +801,7 @@ public:
     bool m_RecordLoop = false;
     uint64_t m_RecordPosition = 0;
     RecordSource m_RecordSource;
+    std::vector<RecordDriver> m_FakeRecordDrivers;
     OpenAlCapture m_Capture;
 
     // Threads.

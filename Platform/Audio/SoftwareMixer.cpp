@@ -461,25 +461,80 @@ void SoftSystem::PullRecord(unsigned int frames)
     }
 }
 
+std::vector<RecordDriver> SoftSystem::RecordDrivers() const
+{
+    if (!m_FakeRecordDrivers.empty())
+        return m_FakeRecordDrivers;
+    if (m_RecordSource)
+        return {RecordDriver{"Record source", FMOD_CAPS_OUTPUT_FORMAT_PCM16}};
+    std::vector<RecordDriver> drivers;
+    // OpenAL captures 16-bit samples.
+    for (std::string& name : OpenAlCapture::DeviceNames())
+        drivers.push_back(RecordDriver{std::move(name), FMOD_CAPS_OUTPUT_FORMAT_PCM16});
+    return drivers;
+}
+
 FMOD_RESULT SoftSystem::getRecordNumDrivers(int* numDrivers)
 {
     if (numDrivers == nullptr)
         return FMOD_ERR_INVALID_PARAM;
     std::lock_guard<std::mutex> lock(m_Mutex);
-    *numDrivers = m_RecordSource ? 1 : OpenAlCapture::DeviceCount();
+    *numDrivers = static_cast<int>(RecordDrivers().size());
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftSystem::getRecordDriverInfo(int id, char* name, int nameLength, FMOD_GUID* guid)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const std::vector<RecordDriver> drivers = RecordDrivers();
+    if (id < 0 || id >= static_cast<int>(drivers.size()))
+        return FMOD_ERR_INVALID_PARAM;
+    if (name != nullptr && nameLength > 0)
+    {
+        std::strncpy(name, drivers[id].name.c_str(), static_cast<size_t>(nameLength) - 1);
+        name[nameLength - 1] = '\0';
+    }
+    if (guid != nullptr)
+    {
+        uint8_t digest[16] = {};
+        NameDigest(drivers[id].name, digest);
+        std::memcpy(&guid->Data1, digest, 4);
+        std::memcpy(&guid->Data2, digest + 4, 2);
+        std::memcpy(&guid->Data3, digest + 6, 2);
+        std::memcpy(guid->Data4, digest + 8, 8);
+    }
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftSystem::getRecordDriverCaps(int id, unsigned int* caps, int* minFrequency, int* maxFrequency)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const std::vector<RecordDriver> drivers = RecordDrivers();
+    if (id < 0 || id >= static_cast<int>(drivers.size()))
+        return FMOD_ERR_INVALID_PARAM;
+    if (caps != nullptr)
+        *caps = drivers[id].caps;
+    if (minFrequency != nullptr)
+        *minFrequency = 8000;
+    if (maxFrequency != nullptr)
+        *maxFrequency = 96000;
     return FMOD_OK;
 }
 
 FMOD_RESULT SoftSystem::recordStart(int driver, FMOD::Sound* sound, bool loop)
 {
-    if (driver != 0 || sound == nullptr)
+    if (sound == nullptr)
         return FMOD_ERR_INVALID_PARAM;
     SoftSound* target = static_cast<SoftSound*>(sound);
     std::lock_guard<std::mutex> lock(m_Mutex);
+    // One recording at a time, from whichever device: the fake devices record the record source.
+    if (driver < 0 || driver >= std::max<int>(1, static_cast<int>(m_FakeRecordDrivers.size())))
+        return FMOD_ERR_INVALID_PARAM;
+    const bool fake = !m_FakeRecordDrivers.empty() || m_RecordSource;
     if (!target->Ready() || target->IsStream() || target->m_Pcm.empty() ||
         (target->m_StoredFormat != FMOD_SOUND_FORMAT_PCM16 && target->m_StoredFormat != FMOD_SOUND_FORMAT_PCMFLOAT))
         return FMOD_ERR_INVALID_PARAM;
-    if (!m_RecordSource && !m_Capture.Open(static_cast<int>(target->m_Frequency), target->m_Channels))
+    if (!fake && !m_Capture.Open(static_cast<int>(target->m_Frequency), target->m_Channels))
         return FMOD_ERR_RECORD;
     m_RecordSound = target;
     m_RecordLoop = loop;
@@ -489,7 +544,7 @@ FMOD_RESULT SoftSystem::recordStart(int driver, FMOD::Sound* sound, bool loop)
 
 FMOD_RESULT SoftSystem::recordStop(int driver)
 {
-    if (driver != 0)
+    if (driver < 0)
         return FMOD_ERR_INVALID_PARAM;
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_RecordSound = nullptr;

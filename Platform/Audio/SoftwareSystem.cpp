@@ -396,6 +396,13 @@ void RaiseDeviceListChanged(FMOD::System* system)
     soft->m_DeviceListChanged = true;
 }
 
+void SetRecordDrivers(FMOD::System* system, std::vector<RecordDriver> drivers)
+{
+    SoftSystem* soft = static_cast<SoftSystem*>(system);
+    std::lock_guard<std::mutex> lock(soft->m_Mutex);
+    soft->m_FakeRecordDrivers = std::move(drivers);
+}
+
 void SetRecordSource(FMOD::System* system, RecordSource source)
 {
     SoftSystem* soft = static_cast<SoftSystem*>(system);

@@ -244,6 +244,17 @@ bool AudioClip::InitStream(WWW* download, void* movie, bool stream, bool compres
     return true;
 }
 
+bool AudioClip::InitWSound(SoundHandle::Instance* instance)
+{
+    if (AudioDisabled() || !IsAudioRunning())
+        return false;
+    EnableLegacyMode();
+    Cleanup();
+    m_Sound = GetAudioManager().GetSoundManager().GetHandleFromFMODSound(instance, 0, this);
+    m_LegacyData->m_PendingCreation = 0;
+    return true;
+}
+
 bool AudioClip::ReadyToPlay()
 {
     if (AudioDisabled())

@@ -82,6 +82,8 @@ public:
         int m_PendingCreation = 3;
     };
     void EnableLegacyMode();
+    // Binds a sound the kit records into (microphone clips).
+    bool InitWSound(SoundHandle::Instance* instance);
     LegacyData* GetLegacyData() const { return m_LegacyData.get(); }
     // Attaches a download (its data opened once it allows) or a movie's audio track.
     bool InitStream(WWW* download, void* movie, bool stream, bool compressed, FMOD_SOUND_TYPE type);

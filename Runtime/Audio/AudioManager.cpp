@@ -346,6 +346,7 @@ void AudioManager::Reset()
 {
     Super::Reset();
     m_Settings = AudioSettings();
+    m_DefaultMicrophoneGUID = FMOD_GUID{};
 }
 
 void AudioManager::CheckConsistency()

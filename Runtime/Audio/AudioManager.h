@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -196,6 +197,23 @@ public:
                                                   int frequency, int channels, bool stream, bool compressed,
                                                   SampleClip* clip);
 
+    // ---- Microphones ----
+    // The recording devices under unique names ("X", "X 1", "X 2" for three named X); empty
+    // without microphone permission.
+    std::vector<std::string> GetRecordDevices();
+    // The device of that name, else the default microphone, else 0.
+    int GetMicrophoneDeviceIDFromName(const std::string& name);
+    void GetDeviceCaps(int deviceID, int* minFrequency, int* maxFrequency);
+    // A new clip named "Microphone" the device records into; its instance ID, 0 on failure.
+    int StartRecord(int deviceID, bool loop, int lengthSec, int frequency);
+    bool EndRecord(int deviceID);
+    bool IsRecording(int deviceID);
+    unsigned int GetRecordPosition(int deviceID);
+    void SetDefaultMicrophoneDriver(const FMOD_GUID* guid);
+    static void CapsToSoundFormat(unsigned int caps, FMOD_SOUND_FORMAT* format, int* bytesPerSample);
+    // The recording buffer of one channel: null on failure (reported).
+    SoundHandle::Instance* CreateSound(int deviceID, int lengthSec, int frequency, SampleClip* clip);
+
     // Opens the software kit on the default output; without a device, on no-sound.
     static FMOD::System* OpenDefaultSystem();
     // The kit's system callback: a changed device list selects the new default device.
@@ -243,6 +261,8 @@ private:
     std::vector<ScheduledSource> m_ScheduledSources;
     std::vector<AudioSource*> m_Sources;
     std::vector<AudioListener*> m_Listeners;
+    std::map<std::string, int> m_MicrophoneDeviceIDs;
+    FMOD_GUID m_DefaultMicrophoneGUID{};
     unsigned int m_DriverCaps = 0;
     int m_DriverSpeakerMode = FMOD_SPEAKERMODE_STEREO;
     ActiveConfiguration m_ActiveConfiguration;
