@@ -5,6 +5,7 @@
 // non-finite sample may reach the mix.
 // Input: one selector byte (bits 0-1 the read, bit 2: 0 a clip record, 1 resource bytes; bit 3
 // streamed instead of decoded), then the record or the resource.
+#include "FuzzAudio.h"
 #include "FuzzObjectReads.h"
 #include "Platform/Audio/AudioDecoders.h"
 #include "Platform/Audio/AudioKit.h"
@@ -30,17 +31,7 @@ namespace
 AudioManager* s_Manager = nullptr;
 std::string s_Path;
 
-void RegisterAudio()
-{
-    ClassRegistrationContext context;
-    RegisterModuleClasses_Audio(context);
-}
-
-void Require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using FuzzAudio::Require;
 
 void WriteResource(const uint8_t* data, size_t size)
 {
@@ -80,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool initialized = []
     {
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        InitializeObjectModel(&RegisterAudio);
+        InitializeObjectModel(&FuzzAudio::RegisterAudioClasses);
         s_Manager = new AudioManager(AudioSettings(), &audiokit::CreateManualSystem);
         s_Manager->AwakeFromLoad();
         char path[] = "/tmp/orvane-fuzz-clip-XXXXXX";

@@ -7,6 +7,7 @@
 // Input: one selector byte (bits 0-1 the read, bits 2-4 the record: 0 the audio manager,
 // 1 low-pass, 2 echo, 3 chorus, 4 reverb filter, 5 reverb zone, 6 high-pass, 7 a plug-in table),
 // then the record's data.
+#include "FuzzAudio.h"
 #include "FuzzObjectReads.h"
 #include "Platform/Audio/AudioKit.h"
 #include "Platform/Audio/SoftwareKit.h"
@@ -33,17 +34,7 @@ namespace
 {
 AudioManager* s_Manager = nullptr;
 
-void RegisterAudio()
-{
-    ClassRegistrationContext context;
-    RegisterModuleClasses_Audio(context);
-}
-
-void Require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using FuzzAudio::Require;
 
 bool InRange(float value, float min, float max)
 {
@@ -208,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool initialized = []
     {
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        InitializeObjectModel(&RegisterAudio);
+        InitializeObjectModel(&FuzzAudio::RegisterAudioClasses);
         s_Manager = new AudioManager(AudioSettings(), &audiokit::CreateManualSystem);
         s_Manager->AwakeFromLoad();
         return true;

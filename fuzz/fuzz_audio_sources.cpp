@@ -4,6 +4,7 @@
 // moves. Nothing the record holds may bring a value out of range, or a non-finite one, to the kit.
 // Input: one selector byte (bits 0-1 the read, bits 2-3 the stored version: 4, 1, 2, 4; bits 4-7
 // where the listener moves to), then the record.
+#include "FuzzAudio.h"
 #include "FuzzObjectReads.h"
 #include "Platform/Audio/AudioDecoders.h"
 #include "Platform/Audio/AudioKit.h"
@@ -33,17 +34,7 @@ AudioClip* s_Clip = nullptr;
 AudioSource* s_Source = nullptr;
 Transform* s_Ear = nullptr;
 
-void RegisterAudio()
-{
-    ClassRegistrationContext context;
-    RegisterModuleClasses_Audio(context);
-}
-
-void Require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using FuzzAudio::Require;
 
 void MakeScene()
 {
@@ -119,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool initialized = []
     {
         SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        InitializeObjectModel(&RegisterAudio);
+        InitializeObjectModel(&FuzzAudio::RegisterAudioClasses);
         s_Manager = new AudioManager(AudioSettings(), &audiokit::CreateManualSystem);
         s_Manager->AwakeFromLoad();
         MakeScene();

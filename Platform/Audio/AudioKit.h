@@ -25,9 +25,9 @@ class DSPConnection;
 enum FMOD_RESULT : int
 {
     FMOD_OK = 0,
-    FMOD_ERR_CHANNEL_ALLOC = 10,  // no free channel and none of lower priority to steal
-    FMOD_ERR_FILE_BAD = 19,       // damaged or lying data
-    FMOD_ERR_FILE_EOF = 20,       // read past the end of the data
+    FMOD_ERR_CHANNEL_ALLOC = 10, // no free channel and none of lower priority to steal
+    FMOD_ERR_FILE_BAD = 19,      // damaged or lying data
+    FMOD_ERR_FILE_EOF = 20,      // read past the end of the data
     FMOD_ERR_FILE_COULDNOTSEEK = 21,
     FMOD_ERR_FILE_NOTFOUND = 23,  // the file cannot be opened
     FMOD_ERR_FORMAT = 25,         // the data is not of a format this kit decodes

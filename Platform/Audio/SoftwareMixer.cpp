@@ -495,14 +495,7 @@ FMOD_RESULT SoftSystem::getRecordDriverInfo(int id, char* name, int nameLength, 
         name[nameLength - 1] = '\0';
     }
     if (guid != nullptr)
-    {
-        uint8_t digest[16] = {};
-        NameDigest(drivers[id].name, digest);
-        std::memcpy(&guid->Data1, digest, 4);
-        std::memcpy(&guid->Data2, digest + 4, 2);
-        std::memcpy(&guid->Data3, digest + 6, 2);
-        std::memcpy(guid->Data4, digest + 8, 8);
-    }
+        NameGuid(drivers[id].name, guid);
     return FMOD_OK;
 }
 

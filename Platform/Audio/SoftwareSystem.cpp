@@ -116,15 +116,7 @@ FMOD_RESULT SoftSystem::getDriverInfo(int id, char* name, int nameLength, FMOD_G
         name[nameLength - 1] = '\0';
     }
     if (guid != nullptr)
-    {
-        // A device keeps its GUID across runs and list changes: it is made from the name.
-        uint8_t digest[16] = {};
-        NameDigest(drivers[id], digest);
-        std::memcpy(&guid->Data1, digest, 4);
-        std::memcpy(&guid->Data2, digest + 4, 2);
-        std::memcpy(&guid->Data3, digest + 6, 2);
-        std::memcpy(guid->Data4, digest + 8, 8);
-    }
+        NameGuid(drivers[id], guid);
     return FMOD_OK;
 }
 

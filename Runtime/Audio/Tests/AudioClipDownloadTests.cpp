@@ -138,10 +138,10 @@ TEST_F(AudioClipDownloadTest, TheFileCallbacksReadThePartialDataAndEstimateTheSi
         unsigned int size;
     };
     // A progress that cannot divide leaves the size unknown.
-    for (const SizeCase c : {SizeCase{0.25f, 16384u}, SizeCase{1.0f, 4096u},
-                             SizeCase{0.0f, std::numeric_limits<unsigned int>::max()},
-                             SizeCase{std::nanf(""), std::numeric_limits<unsigned int>::max()},
-                             SizeCase{1.5f, std::numeric_limits<unsigned int>::max()}})
+    for (const SizeCase c :
+         {SizeCase{0.25f, 16384u}, SizeCase{1.0f, 4096u}, SizeCase{0.0f, std::numeric_limits<unsigned int>::max()},
+          SizeCase{std::nanf(""), std::numeric_limits<unsigned int>::max()},
+          SizeCase{1.5f, std::numeric_limits<unsigned int>::max()}})
     {
         ref.download->Set(std::vector<uint8_t>(4096, 7), c.progress);
         ASSERT_EQ(AudioClip::WWWOpen(name, &size, &handle), FMOD_OK);
