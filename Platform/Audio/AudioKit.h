@@ -138,6 +138,17 @@ enum FMOD_OUTPUTTYPE : int
     FMOD_OUTPUTTYPE_LOOPBACK = 4, // OpenAL's loopback device, pulled with mixManual (tests)
 };
 
+// Windows of getSpectrum.
+enum FMOD_DSP_FFT_WINDOW : int
+{
+    FMOD_DSP_FFT_WINDOW_RECT = 0,
+    FMOD_DSP_FFT_WINDOW_TRIANGLE = 1,
+    FMOD_DSP_FFT_WINDOW_HAMMING = 2,
+    FMOD_DSP_FFT_WINDOW_HANNING = 3,
+    FMOD_DSP_FFT_WINDOW_BLACKMAN = 4,
+    FMOD_DSP_FFT_WINDOW_BLACKMANHARRIS = 5,
+};
+
 // Free-channel index for playSound.
 enum FMOD_CHANNELINDEX : int
 {
@@ -534,6 +545,12 @@ public:
     virtual FMOD_RESULT getGroup(int index, ChannelGroup** group) = 0;
     virtual FMOD_RESULT getNumChannels(int* count) = 0;
     virtual FMOD_RESULT getChannel(int index, Channel** channel) = 0;
+    // The last numValues samples of one output channel of what the group's own channels mixed
+    // (up to 16384). The group keeps them from the first call on: that call reads silence.
+    virtual FMOD_RESULT getWaveData(float* values, int numValues, int channelOffset) = 0;
+    // Magnitudes of numValues bins (a power of two, 64 to 8192) from 0 Hz to half the rate, of
+    // the last 2 × numValues samples under the window: a full-scale sine reads about 1 at its bin.
+    virtual FMOD_RESULT getSpectrum(float* values, int numValues, int channelOffset, FMOD_DSP_FFT_WINDOW window) = 0;
 
 protected:
     virtual ~ChannelGroup() = default;

@@ -149,6 +149,14 @@ public:
     FMOD_RESULT getGroup(int index, FMOD::ChannelGroup** group) override;
     FMOD_RESULT getNumChannels(int* count) override;
     FMOD_RESULT getChannel(int index, FMOD::Channel** channel) override;
+    FMOD_RESULT getWaveData(float* values, int numValues, int channelOffset) override;
+    FMOD_RESULT getSpectrum(float* values, int numValues, int channelOffset, FMOD_DSP_FFT_WINDOW window) override;
+    // Appends a block of the channels' mix to the kept samples, when asked for (lock held).
+    void KeepHistory(const float* mixed, unsigned int frames, int outChannels);
+    static constexpr unsigned int kHistoryFrames = 16384;
+    std::vector<float> m_History; // interleaved ring, empty until first asked for
+    unsigned int m_HistoryWrite = 0;
+    int m_HistoryChannels = 0;
 
     // Gain of this group and every parent (0 when one is muted). Lock held.
     float ChainGain() const

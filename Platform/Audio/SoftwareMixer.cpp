@@ -101,6 +101,9 @@ void SoftSystem::MixBlock(float* out, unsigned int frames)
     std::copy(m_Active.begin(), m_Active.end(), local);
     for (size_t i = 0; i < count; ++i)
         MixChannel(*local[i], GroupOf(*local[i])->m_ChannelSum.data(), frames);
+    m_Master.KeepHistory(m_Master.m_ChannelSum.data(), frames, m_OutChannels);
+    for (auto& group : m_Groups)
+        group->KeepHistory(group->m_ChannelSum.data(), frames, m_OutChannels);
     if (m_GlobalReverb != nullptr)
     {
         // Every play is sent to the 3D reverbs at the level it was mixed with.

@@ -730,6 +730,23 @@ void AudioSource::SetSamplePosition(unsigned int position)
     m_SamplePosition = position;
 }
 
+void AudioSource::GetOutputData(float* samples, int numSamples, int channelOffset)
+{
+    if (samples == nullptr || numSamples <= 0)
+        return;
+    if (m_DryGroup == nullptr || CHECK_FMOD_CALL(m_DryGroup->getWaveData(samples, numSamples, channelOffset)) != FMOD_OK)
+        std::fill(samples, samples + numSamples, 0.0f);
+}
+
+void AudioSource::GetSpectrumData(float* samples, int numSamples, int channelOffset, FMOD_DSP_FFT_WINDOW window)
+{
+    if (samples == nullptr || numSamples <= 0)
+        return;
+    if (m_DryGroup == nullptr ||
+        CHECK_FMOD_CALL(m_DryGroup->getSpectrum(samples, numSamples, channelOffset, window)) != FMOD_OK)
+        std::fill(samples, samples + numSamples, 0.0f);
+}
+
 // ---- Setters ----
 
 void AudioSource::SetVolume(float volume)

@@ -106,6 +106,10 @@ public:
     void SetSecPosition(float seconds);
     unsigned int GetSamplePosition() const;
     void SetSamplePosition(unsigned int position);
+    // What the source's channels mixed last: samples, or spectrum magnitudes. Zeros while the
+    // source has no groups.
+    void GetOutputData(float* samples, int numSamples, int channelOffset);
+    void GetSpectrumData(float* samples, int numSamples, int channelOffset, FMOD_DSP_FFT_WINDOW window);
 
     // ---- Called by the audio manager and the channel layer ----
     void UpdateParameters();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace AudioTesting;
@@ -234,4 +235,47 @@ TEST_F(AudioSource3DTest, TheRolloffCallbackAnswersOnlyForChannelsOfSources)
     ASSERT_FALSE(loose.IsNull());
     EXPECT_FLOAT_EQ(AudioSource::rolloffCallback(loose->GetFMODChannel(), 100.0f), 1.0f);
     EXPECT_FLOAT_EQ(AudioSource::rolloffCallback(nullptr, 100.0f), 1.0f);
+}
+
+TEST_F(AudioSource3DTest, OutputAndSpectrumDataShowWhatTheSourceMixed)
+{
+    StartAudio();
+    // Bin 40 of a 2048-point transform at 48 kHz.
+    const float frequency = 40.0f * 48000.0f / 2048.0f;
+    AudioClip& clip = MakeClip(48000, [&](unsigned int f)
+                               { return 0.5f * std::sin(2.0f * 3.14159265f * frequency * f / 48000.0f); });
+    AudioSource& source = AddSource("tone", Vector3f(0, 0, 0), &clip);
+    std::vector<float> values(1024, 1.0f);
+    source.GetOutputData(values.data(), 1024, 0);
+    EXPECT_EQ(*std::max_element(values.begin(), values.end()), 0.0f) << "no groups yet";
+    source.SetLoop(true);
+    source.Play();
+    Frame();
+    source.GetOutputData(values.data(), 1024, 0);
+    const std::vector<float> out = Mix(4096);
+    source.GetOutputData(values.data(), 1024, 0);
+    for (int i = 0; i < 1024; i += 97)
+        EXPECT_FLOAT_EQ(values[i], out[(4096 - 1024 + i) * 2]) << i;
+
+    const float level = 0.5f * std::sqrt(0.5f); // centred mono
+    for (FMOD_DSP_FFT_WINDOW window : {FMOD_DSP_FFT_WINDOW_RECT, FMOD_DSP_FFT_WINDOW_HANNING,
+                                       FMOD_DSP_FFT_WINDOW_BLACKMAN, FMOD_DSP_FFT_WINDOW_BLACKMANHARRIS})
+    {
+        source.GetSpectrumData(values.data(), 1024, 0, window);
+        const auto peak = std::max_element(values.begin(), values.end());
+        EXPECT_EQ(peak - values.begin(), 40) << window;
+        EXPECT_NEAR(*peak, level, level * 0.05f) << window;
+        EXPECT_LT(values[200], level * 0.01f) << window;
+    }
+    // The sizes a spectrum takes: powers of two from 64 to 8192 (16384 samples kept).
+    Mix(16384);
+    for (int size : {64, 8192})
+    {
+        std::vector<float> spectrum(size, -1.0f);
+        source.GetSpectrumData(spectrum.data(), size, 0, FMOD_DSP_FFT_WINDOW_HANNING);
+        EXPECT_GT(*std::max_element(spectrum.begin(), spectrum.end()), level * 0.5f) << size;
+    }
+    std::vector<float> refused(100, 1.0f);
+    source.GetSpectrumData(refused.data(), 100, 0, FMOD_DSP_FFT_WINDOW_RECT);
+    EXPECT_EQ(*std::max_element(refused.begin(), refused.end()), 0.0f);
 }
