@@ -734,7 +734,8 @@ void AudioSource::GetOutputData(float* samples, int numSamples, int channelOffse
 {
     if (samples == nullptr || numSamples <= 0)
         return;
-    if (m_DryGroup == nullptr || CHECK_FMOD_CALL(m_DryGroup->getWaveData(samples, numSamples, channelOffset)) != FMOD_OK)
+    if (m_DryGroup == nullptr ||
+        CHECK_FMOD_CALL(m_DryGroup->getWaveData(samples, numSamples, channelOffset)) != FMOD_OK)
         std::fill(samples, samples + numSamples, 0.0f);
 }
 

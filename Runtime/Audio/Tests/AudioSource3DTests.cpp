@@ -242,8 +242,8 @@ TEST_F(AudioSource3DTest, OutputAndSpectrumDataShowWhatTheSourceMixed)
     StartAudio();
     // Bin 40 of a 2048-point transform at 48 kHz.
     const float frequency = 40.0f * 48000.0f / 2048.0f;
-    AudioClip& clip = MakeClip(48000, [&](unsigned int f)
-                               { return 0.5f * std::sin(2.0f * 3.14159265f * frequency * f / 48000.0f); });
+    AudioClip& clip =
+        MakeClip(48000, [&](unsigned int f) { return 0.5f * std::sin(2.0f * 3.14159265f * frequency * f / 48000.0f); });
     AudioSource& source = AddSource("tone", Vector3f(0, 0, 0), &clip);
     std::vector<float> values(1024, 1.0f);
     source.GetOutputData(values.data(), 1024, 0);
