@@ -109,10 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool initialized = []
     {
-        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        InitializeObjectModel(&FuzzAudio::RegisterAudioClasses);
-        s_Manager = new AudioManager(AudioSettings(), &audiokit::CreateManualSystem);
-        s_Manager->AwakeFromLoad();
+        s_Manager = FuzzAudio::StartManualAudio();
         MakeScene();
         return true;
     }();
