@@ -7,9 +7,11 @@
 // Input: one selector byte (bits 0-1 the read, bits 2-4 the record: 0 the audio manager,
 // 1 low-pass, 2 echo, 3 chorus, 4 reverb filter, 5 reverb zone, 6 high-pass, 7 a plug-in table),
 // then the record's data.
+#include "FuzzAudio.h"
 #include "FuzzObjectReads.h"
 #include "Platform/Audio/AudioKit.h"
 #include "Platform/Audio/SoftwareKit.h"
+#include "Platform/Audio/Testing/ManualSystem.h"
 #include "Runtime/Audio/AudioChorusFilter.h"
 #include "Runtime/Audio/AudioEchoFilter.h"
 #include "Runtime/Audio/AudioHighPassFilter.h"
@@ -32,26 +34,7 @@ namespace
 {
 AudioManager* s_Manager = nullptr;
 
-FMOD::System* ManualSystem()
-{
-    FMOD::System* system = nullptr;
-    FMOD_System_Create(&system);
-    audiokit::SetWorkerThreadEnabled(system, false);
-    system->setOutput(FMOD_OUTPUTTYPE_MANUAL);
-    return system;
-}
-
-void RegisterAudio()
-{
-    ClassRegistrationContext context;
-    RegisterModuleClasses_Audio(context);
-}
-
-void Require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using FuzzAudio::Require;
 
 bool InRange(float value, float min, float max)
 {
@@ -215,10 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool initialized = []
     {
-        SetLogEntryHandler([](LogType, const char*, va_list) { return false; });
-        InitializeObjectModel(&RegisterAudio);
-        s_Manager = new AudioManager(AudioSettings(), &ManualSystem);
-        s_Manager->AwakeFromLoad();
+        s_Manager = FuzzAudio::StartManualAudio();
         return true;
     }();
     (void)initialized;
@@ -243,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // again afterwards.
         delete s_Manager;
         s_Manager = nullptr;
-        AudioManager manager(AudioSettings(), &ManualSystem);
+        AudioManager manager(AudioSettings(), &audiokit::CreateManualSystem);
         FuzzObjectReads::Read(manager, bytes, read, false);
         manager.CheckConsistency();
         const AudioSettings& s = manager.GetSettings();
@@ -259,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (kind == 0)
     {
-        s_Manager = new AudioManager(AudioSettings(), &ManualSystem);
+        s_Manager = new AudioManager(AudioSettings(), &audiokit::CreateManualSystem);
         s_Manager->AwakeFromLoad();
         return 0;
     }

@@ -25,9 +25,10 @@ class DSPConnection;
 enum FMOD_RESULT : int
 {
     FMOD_OK = 0,
-    FMOD_ERR_CHANNEL_ALLOC = 10,  // no free channel and none of lower priority to steal
-    FMOD_ERR_FILE_BAD = 19,       // damaged or lying data
-    FMOD_ERR_FILE_EOF = 20,       // read past the end of the data
+    FMOD_ERR_CHANNEL_ALLOC = 10, // no free channel and none of lower priority to steal
+    FMOD_ERR_FILE_BAD = 19,      // damaged or lying data
+    FMOD_ERR_FILE_EOF = 20,      // read past the end of the data
+    FMOD_ERR_FILE_COULDNOTSEEK = 21,
     FMOD_ERR_FILE_NOTFOUND = 23,  // the file cannot be opened
     FMOD_ERR_FORMAT = 25,         // the data is not of a format this kit decodes
     FMOD_ERR_INITIALIZED = 32,    // the system is already initialised
@@ -56,6 +57,7 @@ enum : FMOD_MODE
     FMOD_LOOP_NORMAL = 0x00000002,
     FMOD_2D = 0x00000008,
     FMOD_3D = 0x00000010,
+    FMOD_HARDWARE = 0x00000020, // asked for by hardware-decoded formats; mixed in software here
     FMOD_SOFTWARE = 0x00000040,
     FMOD_CREATESTREAM = 0x00000080,           // decoded while playing, one play at a time
     FMOD_CREATESAMPLE = 0x00000100,           // decoded to PCM at open
@@ -64,6 +66,7 @@ enum : FMOD_MODE
     FMOD_OPENMEMORY = 0x00000800,             // the name is a pointer to the data, length in the info
     FMOD_OPENRAW = 0x00001000,                // headerless PCM as the creation info describes it
     FMOD_NONBLOCKING = 0x00010000,            // opened on the kit's loader thread
+    FMOD_ACCURATETIME = 0x00004000,           // tracker data: exact length and seeking
 };
 
 enum FMOD_SOUND_TYPE : int
@@ -135,6 +138,17 @@ enum FMOD_OUTPUTTYPE : int
     FMOD_OUTPUTTYPE_LOOPBACK = 4, // OpenAL's loopback device, pulled with mixManual (tests)
 };
 
+// Windows of getSpectrum.
+enum FMOD_DSP_FFT_WINDOW : int
+{
+    FMOD_DSP_FFT_WINDOW_RECT = 0,
+    FMOD_DSP_FFT_WINDOW_TRIANGLE = 1,
+    FMOD_DSP_FFT_WINDOW_HAMMING = 2,
+    FMOD_DSP_FFT_WINDOW_HANNING = 3,
+    FMOD_DSP_FFT_WINDOW_BLACKMAN = 4,
+    FMOD_DSP_FFT_WINDOW_BLACKMANHARRIS = 5,
+};
+
 // Free-channel index for playSound.
 enum FMOD_CHANNELINDEX : int
 {
@@ -188,6 +202,10 @@ using FMOD_SOUND_PCMSETPOSCALLBACK = FMOD_RESULT (*)(FMOD::Sound* sound, int sub
 using FMOD_SOUND_NONBLOCKCALLBACK = FMOD_RESULT (*)(FMOD::Sound* sound, FMOD_RESULT result);
 using FMOD_CHANNEL_CALLBACK = FMOD_RESULT (*)(FMOD::Channel* channel, FMOD_CHANNEL_CALLBACKTYPE type,
                                               void* commandData1, void* commandData2);
+// The volume (0 to 1) of a 3D channel at this distance from the listener. It replaces the kit's
+// own rolloff and runs on the caller's thread: in System::update for every 3D play, and inside
+// a channel's set3DAttributes and set3DConeOrientation.
+using FMOD_3D_ROLLOFFCALLBACK = float (*)(FMOD::Channel* channel, float distance);
 
 // File callbacks (setFileSystem): open gives a size and a handle; read fills up to the asked
 // bytes and reports how many; a short read is the end of the file.
@@ -280,6 +298,16 @@ struct FMOD_GUID
 };
 
 // Speaker layouts, in the numbers the settings store.
+// Sample formats a recording device delivers.
+enum : unsigned int
+{
+    FMOD_CAPS_OUTPUT_FORMAT_PCM8 = 0x08,
+    FMOD_CAPS_OUTPUT_FORMAT_PCM16 = 0x10,
+    FMOD_CAPS_OUTPUT_FORMAT_PCM24 = 0x20,
+    FMOD_CAPS_OUTPUT_FORMAT_PCM32 = 0x40,
+    FMOD_CAPS_OUTPUT_FORMAT_PCMFLOAT = 0x80,
+};
+
 enum FMOD_SPEAKERMODE : int
 {
     FMOD_SPEAKERMODE_RAW = 0,
@@ -390,6 +418,14 @@ public:
     virtual FMOD_RESULT setCallback(FMOD_SYSTEM_CALLBACK callback) = 0;
     virtual FMOD_RESULT set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale) = 0;
     virtual FMOD_RESULT get3DSettings(float* dopplerScale, float* distanceFactor, float* rolloffScale) = 0;
+    // Null gives the kit's own inverse rolloff back.
+    virtual FMOD_RESULT set3DRolloffCallback(FMOD_3D_ROLLOFFCALLBACK callback) = 0;
+    virtual FMOD_RESULT get3DListenerAttributes(int listener, FMOD_VECTOR* position, FMOD_VECTOR* velocity,
+                                                FMOD_VECTOR* forward, FMOD_VECTOR* up) = 0;
+    // Recording devices: a name and a GUID each (the MD5 of the name), and the sample format
+    // bits (FMOD_CAPS_OUTPUT_*) and rates they record at.
+    virtual FMOD_RESULT getRecordDriverInfo(int id, char* name, int nameLength, FMOD_GUID* guid) = 0;
+    virtual FMOD_RESULT getRecordDriverCaps(int id, unsigned int* caps, int* minFrequency, int* maxFrequency) = 0;
 };
 
 class Sound
@@ -509,6 +545,12 @@ public:
     virtual FMOD_RESULT getGroup(int index, ChannelGroup** group) = 0;
     virtual FMOD_RESULT getNumChannels(int* count) = 0;
     virtual FMOD_RESULT getChannel(int index, Channel** channel) = 0;
+    // The last numValues samples of one output channel of what the group's own channels mixed
+    // (up to 16384). The group keeps them from the first call on: that call reads silence.
+    virtual FMOD_RESULT getWaveData(float* values, int numValues, int channelOffset) = 0;
+    // Magnitudes of numValues bins (a power of two, 64 to 8192) from 0 Hz to half the rate, of
+    // the last 2 × numValues samples under the window: a full-scale sine reads about 1 at its bin.
+    virtual FMOD_RESULT getSpectrum(float* values, int numValues, int channelOffset, FMOD_DSP_FFT_WINDOW window) = 0;
 
 protected:
     virtual ~ChannelGroup() = default;
@@ -545,6 +587,9 @@ public:
     virtual FMOD_RESULT getFloatBuffer(const char* name, float* buffer, int count) = 0;
     virtual FMOD_RESULT setUserData(void* userData) = 0;
     virtual FMOD_RESULT getUserData(void** userData) = 0;
+    // Leaves the graph as release does (a unit in a group's chain is spliced out) but lives on,
+    // ready to be added elsewhere. A built-in group mix unit is refused.
+    virtual FMOD_RESULT remove() = 0;
 
 protected:
     virtual ~DSP() = default;

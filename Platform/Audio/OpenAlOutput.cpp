@@ -275,6 +275,26 @@ unsigned int OpenAlCapture::Read(float* out, unsigned int frames)
 }
 } // namespace audiokit
 
+void audiokit::NameGuid(const std::string& name, FMOD_GUID* guid)
+{
+    uint8_t digest[16] = {};
+    NameDigest(name, digest);
+    std::memcpy(&guid->Data1, digest, 4);
+    std::memcpy(&guid->Data2, digest + 4, 2);
+    std::memcpy(&guid->Data3, digest + 6, 2);
+    std::memcpy(guid->Data4, digest + 8, 8);
+}
+
+std::vector<std::string> audiokit::OpenAlCapture::DeviceNames()
+{
+    PrepareDrivers();
+    std::vector<std::string> names;
+    const ALCchar* list = alcGetString(nullptr, ALC_CAPTURE_DEVICE_SPECIFIER);
+    for (const ALCchar* p = list; p != nullptr && *p != '\0'; p += std::char_traits<char>::length(p) + 1)
+        names.emplace_back(p);
+    return names;
+}
+
 int audiokit::OpenAlCapture::DeviceCount()
 {
     PrepareDrivers();

@@ -2,6 +2,8 @@
 // The kit's OpenAL output: one streaming source playing the mixer's blocks unchanged (direct
 // channels, no limiter, no HRTF) from a queue of buffers. On a device the mixer thread pushes
 // blocks as buffers drain; on the loopback device (tests) the caller renders into memory.
+#include "Platform/Audio/AudioKit.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,6 +59,8 @@ private:
 
 // The 16-byte digest (MD5) of a device name: the device's GUID.
 void NameDigest(const std::string& name, uint8_t out[16]);
+// A device keeps its GUID across runs and list changes: it is made from the name's digest.
+void NameGuid(const std::string& name, FMOD_GUID* guid);
 
 // Recording from the default OpenAL capture device, 16-bit, read as floats.
 class OpenAlCapture
@@ -67,6 +71,7 @@ public:
     void Close();
     bool IsOpen() const { return m_Device != nullptr; }
     static int DeviceCount();
+    static std::vector<std::string> DeviceNames();
     // Reads up to frames frames that have arrived; returns how many.
     unsigned int Read(float* out, unsigned int frames);
 

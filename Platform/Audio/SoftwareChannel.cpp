@@ -209,11 +209,14 @@ FMOD_RESULT SoftChannel::set3DAttributes(const FMOD_VECTOR* position, const FMOD
     auto finite = [](const FMOD_VECTOR* v) { return v == nullptr || (Finite(v->x) && Finite(v->y) && Finite(v->z)); };
     if (!finite(position) || !finite(velocity))
         return FMOD_ERR_INVALID_PARAM;
-    CHANNEL_LOCK;
-    if (position)
-        m_Position3D = *position;
-    if (velocity)
-        m_Velocity3D = *velocity;
+    {
+        CHANNEL_LOCK;
+        if (position)
+            m_Position3D = *position;
+        if (velocity)
+            m_Velocity3D = *velocity;
+    }
+    m_System.EvaluateRolloff(this);
     return FMOD_OK;
 }
 
@@ -231,8 +234,11 @@ FMOD_RESULT SoftChannel::set3DConeOrientation(FMOD_VECTOR* orientation)
 {
     if (orientation == nullptr)
         return FMOD_ERR_INVALID_PARAM;
-    CHANNEL_LOCK;
-    m_Cone = *orientation;
+    {
+        CHANNEL_LOCK;
+        m_Cone = *orientation;
+    }
+    m_System.EvaluateRolloff(this);
     return FMOD_OK;
 }
 

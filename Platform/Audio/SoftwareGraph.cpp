@@ -3,6 +3,8 @@
 // the start of its next block.
 #include "Platform/Audio/SoftwareKitObjects.h"
 
+#include <complex>
+
 namespace audiokit
 {
 namespace
@@ -150,6 +152,27 @@ FMOD_RESULT SoftDSP::release()
     if (m_GroupMixUnit)
         return FMOD_ERR_INVALID_PARAM;
     GRAPH_LOCK;
+    LeaveGraph();
+    if (m_Description.release != nullptr)
+        m_Description.release(&m_State);
+    EraseOne(m_System.m_Units, this);
+    if (m_System.m_GlobalReverb == this)
+        m_System.m_GlobalReverb = nullptr;
+    delete this;
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftDSP::remove()
+{
+    if (m_GroupMixUnit)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    LeaveGraph();
+    return FMOD_OK;
+}
+
+void SoftDSP::LeaveGraph()
+{
     if (m_Group != nullptr)
     {
         // Splice out of the chain: the link that fed the next unit (or the parent) now comes
@@ -180,13 +203,6 @@ FMOD_RESULT SoftDSP::release()
         m_Group = nullptr;
     }
     DropAllConnections();
-    if (m_Description.release != nullptr)
-        m_Description.release(&m_State);
-    EraseOne(m_System.m_Units, this);
-    if (m_System.m_GlobalReverb == this)
-        m_System.m_GlobalReverb = nullptr;
-    delete this;
-    return FMOD_OK;
 }
 
 void SoftDSP::Unlink(SoftConnection* connection)
@@ -669,6 +685,137 @@ FMOD_RESULT SoftGroup::getNumChannels(int* count)
     for (SoftChannel* channel : m_System.m_Active)
         n += m_System.GroupOf(*channel) == this ? 1 : 0;
     *count = n;
+    return FMOD_OK;
+}
+
+void SoftGroup::KeepHistory(const float* mixed, unsigned int frames, int outChannels)
+{
+    if (m_History.empty())
+        return;
+    if (m_HistoryChannels != outChannels)
+    {
+        m_HistoryChannels = outChannels;
+        m_History.assign(static_cast<size_t>(kHistoryFrames) * outChannels, 0.0f);
+        m_HistoryWrite = 0;
+    }
+    for (unsigned int f = 0; f < frames; ++f)
+    {
+        std::copy(mixed + static_cast<size_t>(f) * outChannels, mixed + static_cast<size_t>(f + 1) * outChannels,
+                  m_History.begin() + static_cast<size_t>(m_HistoryWrite) * outChannels);
+        m_HistoryWrite = (m_HistoryWrite + 1) % kHistoryFrames;
+    }
+}
+
+namespace
+{
+// The last count samples of one channel of a group's kept mix, oldest first (lock held).
+bool ReadHistory(SoftGroup& group, float* values, unsigned int count, int channelOffset, int outChannels)
+{
+    if (channelOffset < 0 || channelOffset >= outChannels || count > SoftGroup::kHistoryFrames)
+        return false;
+    if (group.m_History.empty() || group.m_HistoryChannels != outChannels)
+    {
+        // Kept from now on.
+        group.m_HistoryChannels = outChannels;
+        group.m_History.assign(static_cast<size_t>(SoftGroup::kHistoryFrames) * outChannels, 0.0f);
+        group.m_HistoryWrite = 0;
+    }
+    unsigned int at = (group.m_HistoryWrite + SoftGroup::kHistoryFrames - count) % SoftGroup::kHistoryFrames;
+    for (unsigned int i = 0; i < count; ++i, at = (at + 1) % SoftGroup::kHistoryFrames)
+        values[i] = group.m_History[static_cast<size_t>(at) * outChannels + channelOffset];
+    return true;
+}
+
+float Window(FMOD_DSP_FFT_WINDOW window, unsigned int i, unsigned int n)
+{
+    const double x = static_cast<double>(i) / static_cast<double>(n - 1);
+    const double twoPi = 2.0 * 3.14159265358979323846;
+    switch (window)
+    {
+    case FMOD_DSP_FFT_WINDOW_TRIANGLE:
+        return static_cast<float>(1.0 - std::fabs(2.0 * x - 1.0));
+    case FMOD_DSP_FFT_WINDOW_HAMMING:
+        return static_cast<float>(0.54 - 0.46 * std::cos(twoPi * x));
+    case FMOD_DSP_FFT_WINDOW_HANNING:
+        return static_cast<float>(0.5 - 0.5 * std::cos(twoPi * x));
+    case FMOD_DSP_FFT_WINDOW_BLACKMAN:
+        return static_cast<float>(0.42 - 0.5 * std::cos(twoPi * x) + 0.08 * std::cos(2.0 * twoPi * x));
+    case FMOD_DSP_FFT_WINDOW_BLACKMANHARRIS:
+        return static_cast<float>(0.35875 - 0.48829 * std::cos(twoPi * x) + 0.14128 * std::cos(2.0 * twoPi * x) -
+                                  0.01168 * std::cos(3.0 * twoPi * x));
+    default:
+        return 1.0f;
+    }
+}
+
+// In-place radix-2 FFT of n (a power of two) complex values.
+void Fft(std::vector<std::complex<float>>& data)
+{
+    const size_t n = data.size();
+    for (size_t i = 1, j = 0; i < n; ++i)
+    {
+        size_t bit = n >> 1;
+        for (; (j & bit) != 0; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(data[i], data[j]);
+    }
+    for (size_t length = 2; length <= n; length <<= 1)
+    {
+        const double angle = -2.0 * 3.14159265358979323846 / static_cast<double>(length);
+        const std::complex<float> step(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)));
+        for (size_t start = 0; start < n; start += length)
+        {
+            std::complex<float> w(1.0f, 0.0f);
+            for (size_t k = 0; k < length / 2; ++k)
+            {
+                const std::complex<float> even = data[start + k];
+                const std::complex<float> odd = data[start + k + length / 2] * w;
+                data[start + k] = even + odd;
+                data[start + k + length / 2] = even - odd;
+                w *= step;
+            }
+        }
+    }
+}
+} // namespace
+
+FMOD_RESULT SoftGroup::getWaveData(float* values, int numValues, int channelOffset)
+{
+    if (values == nullptr || numValues <= 0)
+        return FMOD_ERR_INVALID_PARAM;
+    GRAPH_LOCK;
+    if (!ReadHistory(*this, values, static_cast<unsigned int>(numValues), channelOffset, m_System.m_OutChannels))
+        return FMOD_ERR_INVALID_PARAM;
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftGroup::getSpectrum(float* values, int numValues, int channelOffset, FMOD_DSP_FFT_WINDOW window)
+{
+    if (values == nullptr || numValues < 64 || numValues > 8192 || (numValues & (numValues - 1)) != 0 ||
+        window < FMOD_DSP_FFT_WINDOW_RECT || window > FMOD_DSP_FFT_WINDOW_BLACKMANHARRIS)
+        return FMOD_ERR_INVALID_PARAM;
+    const unsigned int size = static_cast<unsigned int>(numValues) * 2;
+    std::vector<float> samples(size);
+    {
+        GRAPH_LOCK;
+        if (!ReadHistory(*this, samples.data(), size, channelOffset, m_System.m_OutChannels))
+            return FMOD_ERR_INVALID_PARAM;
+    }
+    // The window's own gain is divided out, so a sine reads its amplitude whichever window.
+    std::vector<std::complex<float>> data(size);
+    double windowSum = 0.0;
+    for (unsigned int i = 0; i < size; ++i)
+    {
+        const float w = Window(window, i, size);
+        windowSum += w;
+        data[i] = std::complex<float>(samples[i] * w, 0.0f);
+    }
+    Fft(data);
+    const float scale = windowSum > 0.0 ? static_cast<float>(2.0 / windowSum) : 0.0f;
+    for (int k = 0; k < numValues; ++k)
+        values[k] = std::abs(data[static_cast<size_t>(k)]) * scale;
     return FMOD_OK;
 }
 

@@ -18,6 +18,14 @@ void RunWorkerOnce(FMOD::System* system);
 // interleaved floats.
 using RecordSource = std::function<void(float* out, unsigned int frames, int channels)>;
 void SetRecordSource(FMOD::System* system, RecordSource source);
+// Recording devices standing for the host's: names (duplicates allowed) and format bits. Each
+// records from the record source (silence without one). Empty: the OpenAL capture devices.
+struct RecordDriver
+{
+    std::string name;
+    unsigned int caps;
+};
+void SetRecordDrivers(FMOD::System* system, std::vector<RecordDriver> drivers);
 // The device the manual and loopback outputs stand for: its drivers (none is allowed) and its
 // speaker layout. Set before init.
 void SetManualDevice(FMOD::System* system, std::vector<std::string> drivers, FMOD_SPEAKERMODE speakerMode);

@@ -103,8 +103,11 @@ public:
     const float* Pull(unsigned int frames, int depth);
     // True when output reaches this unit through its inputs (so adding it would close a cycle).
     bool Reaches(const SoftDSP* output, int depth) const;
+    FMOD_RESULT remove() override;
     void Unlink(SoftConnection* connection);
     void DropAllConnections();
+    // Splices the unit out of its group's chain and drops its connections (lock held).
+    void LeaveGraph();
 
     SoftSystem& m_System;
     FMOD_DSP_DESCRIPTION m_Description;
@@ -146,6 +149,14 @@ public:
     FMOD_RESULT getGroup(int index, FMOD::ChannelGroup** group) override;
     FMOD_RESULT getNumChannels(int* count) override;
     FMOD_RESULT getChannel(int index, FMOD::Channel** channel) override;
+    FMOD_RESULT getWaveData(float* values, int numValues, int channelOffset) override;
+    FMOD_RESULT getSpectrum(float* values, int numValues, int channelOffset, FMOD_DSP_FFT_WINDOW window) override;
+    // Appends a block of the channels' mix to the kept samples, when asked for (lock held).
+    void KeepHistory(const float* mixed, unsigned int frames, int outChannels);
+    static constexpr unsigned int kHistoryFrames = 16384;
+    std::vector<float> m_History; // interleaved ring, empty until first asked for
+    unsigned int m_HistoryWrite = 0;
+    int m_HistoryChannels = 0;
 
     // Gain of this group and every parent (0 when one is muted). Lock held.
     float ChainGain() const
@@ -375,6 +386,8 @@ public:
     float m_MaxDistance = 10000.0f;
     float m_PanLevel = 1.0f;
     float m_Spread = 0.0f;
+    // The rolloff callback's last answer; negative until it was asked.
+    float m_CallbackAttenuation = -1.0f;
     FMOD_CHANNEL_CALLBACK m_Callback = nullptr;
     void* m_UserData = nullptr;
 };
@@ -558,12 +571,32 @@ public:
             m_ListenerUp = *up;
         return FMOD_OK;
     }
+    FMOD_RESULT get3DListenerAttributes(int listener, FMOD_VECTOR* position, FMOD_VECTOR* velocity,
+                                        FMOD_VECTOR* forward, FMOD_VECTOR* up) override
+    {
+        if (listener != 0)
+            return FMOD_ERR_INVALID_PARAM;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (position)
+            *position = m_ListenerPosition;
+        if (velocity)
+            *velocity = m_ListenerVelocity;
+        if (forward)
+            *forward = m_ListenerForward;
+        if (up)
+            *up = m_ListenerUp;
+        return FMOD_OK;
+    }
     FMOD_RESULT getRecordNumDrivers(int* numDrivers) override;
+    FMOD_RESULT getRecordDriverInfo(int id, char* name, int nameLength, FMOD_GUID* guid) override;
+    FMOD_RESULT getRecordDriverCaps(int id, unsigned int* caps, int* minFrequency, int* maxFrequency) override;
+    // The recording devices: the fake ones when set, else OpenAL's capture devices (lock held).
+    std::vector<RecordDriver> RecordDrivers() const;
     FMOD_RESULT recordStart(int driver, FMOD::Sound* sound, bool loop) override;
     FMOD_RESULT recordStop(int driver) override;
     FMOD_RESULT getRecordPosition(int driver, unsigned int* position) override
     {
-        if (driver != 0 || position == nullptr)
+        if (driver < 0 || position == nullptr)
             return FMOD_ERR_INVALID_PARAM;
         std::lock_guard<std::mutex> lock(m_Mutex);
         *position = static_cast<unsigned int>(m_RecordPosition);
@@ -571,7 +604,7 @@ public:
     }
     FMOD_RESULT isRecording(int driver, bool* recording) override
     {
-        if (driver != 0 || recording == nullptr)
+        if (driver < 0 || recording == nullptr)
             return FMOD_ERR_INVALID_PARAM;
         std::lock_guard<std::mutex> lock(m_Mutex);
         *recording = m_RecordSound != nullptr;
@@ -662,6 +695,17 @@ public:
         m_RolloffScale = rolloffScale;
         return FMOD_OK;
     }
+    FMOD_RESULT set3DRolloffCallback(FMOD_3D_ROLLOFFCALLBACK callback) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_RolloffCallback = callback;
+        for (SoftChannel* channel : m_Active)
+            channel->m_CallbackAttenuation = -1.0f;
+        return FMOD_OK;
+    }
+    // Asks the rolloff callback for one channel's volume, outside the lock: the callback may call
+    // back into the kit. The channel stays allocated until the update after it ended.
+    void EvaluateRolloff(SoftChannel* channel);
     FMOD_RESULT get3DSettings(float* dopplerScale, float* distanceFactor, float* rolloffScale) override
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -758,12 +802,14 @@ public:
     float m_DopplerScale = 1.0f;
     float m_DistanceFactor = 1.0f;
     float m_RolloffScale = 1.0f;
+    FMOD_3D_ROLLOFFCALLBACK m_RolloffCallback = nullptr;
 
     // Recording.
     SoftSound* m_RecordSound = nullptr;
     bool m_RecordLoop = false;
     uint64_t m_RecordPosition = 0;
     RecordSource m_RecordSource;
+    std::vector<RecordDriver> m_FakeRecordDrivers;
     OpenAlCapture m_Capture;
 
     // Threads.

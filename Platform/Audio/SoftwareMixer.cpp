@@ -58,16 +58,24 @@ FMOD_RESULT SoftSystem::mixManual(unsigned int frames, float* out)
     }
     if (m_Output == FMOD_OUTPUTTYPE_LOOPBACK)
     {
-        // Keep the source fed with our blocks, then let the device render what it plays.
-        while (m_OpenAl.QueuedFrames() < frames && m_OpenAl.FreeBuffers() > 0)
+        // Keep the source fed with our blocks, then let the device render what it plays. The
+        // device's queue holds a few blocks only: a long pull renders block by block, or its
+        // tail would be rendered from a starved source as silence.
+        for (unsigned int done = 0; done < frames;)
         {
+            const unsigned int n = std::min(frames - done, kBlockFrames);
+            // The buffer playing may be partly used: one block more than asked is queued.
+            while (m_OpenAl.QueuedFrames() < n + kBlockFrames && m_OpenAl.FreeBuffers() > 0)
             {
-                std::lock_guard<std::mutex> lock(m_Mutex);
-                MixBlock(m_Scratch.data(), kBlockFrames);
+                {
+                    std::lock_guard<std::mutex> lock(m_Mutex);
+                    MixBlock(m_Scratch.data(), kBlockFrames);
+                }
+                m_OpenAl.Queue(m_Scratch.data(), kBlockFrames);
             }
-            m_OpenAl.Queue(m_Scratch.data(), kBlockFrames);
+            m_OpenAl.Render(out + static_cast<size_t>(done) * m_OutChannels, n);
+            done += n;
         }
-        m_OpenAl.Render(out, frames);
         return FMOD_OK;
     }
     return FMOD_ERR_UNSUPPORTED;
@@ -93,6 +101,9 @@ void SoftSystem::MixBlock(float* out, unsigned int frames)
     std::copy(m_Active.begin(), m_Active.end(), local);
     for (size_t i = 0; i < count; ++i)
         MixChannel(*local[i], GroupOf(*local[i])->m_ChannelSum.data(), frames);
+    m_Master.KeepHistory(m_Master.m_ChannelSum.data(), frames, m_OutChannels);
+    for (auto& group : m_Groups)
+        group->KeepHistory(group->m_ChannelSum.data(), frames, m_OutChannels);
     if (m_GlobalReverb != nullptr)
     {
         // Every play is sent to the 3D reverbs at the level it was mixed with.
@@ -267,7 +278,9 @@ void SoftSystem::MixChannel(SoftChannel& channel, float* out, unsigned int frame
         const float minimum = std::max(channel.m_MinDistance, 1e-6f);
         const float clamped = std::min(std::max(distance, minimum), std::max(channel.m_MaxDistance, minimum));
         // Inverse rolloff, stretched by the system's rolloff scale.
-        const float attenuation = minimum / (minimum + m_RolloffScale * (clamped - minimum));
+        const float attenuation = channel.m_CallbackAttenuation >= 0.0f
+                                      ? channel.m_CallbackAttenuation
+                                      : minimum / (minimum + m_RolloffScale * (clamped - minimum));
         float pan3D = 0.0f;
         float doppler = 1.0f;
         if (distance > 1e-6f)
@@ -278,6 +291,9 @@ void SoftSystem::MixChannel(SoftChannel& channel, float* out, unsigned int frame
             const FMOD_VECTOR& u = m_ListenerUp;
             const FMOD_VECTOR right = {u.y * f.z - u.z * f.y, u.z * f.x - u.x * f.z, u.x * f.y - u.y * f.x};
             pan3D = std::max(-1.0f, std::min(1.0f, Dot(dir, right)));
+            // Spread widens the play around its direction: at 180 degrees it reaches both sides
+            // alike (centred), at 360 it arrives from the opposite side.
+            pan3D *= std::cos(channel.m_Spread * kPi / 360.0f);
             const float dopplerLevel = channel.m_Doppler * m_DopplerScale;
             const float listenerTowards = Dot(m_ListenerVelocity, dir) * dopplerLevel;
             const float sourceTowards = -Dot(channel.m_Velocity3D, dir) * dopplerLevel;
@@ -448,25 +464,73 @@ void SoftSystem::PullRecord(unsigned int frames)
     }
 }
 
+std::vector<RecordDriver> SoftSystem::RecordDrivers() const
+{
+    if (!m_FakeRecordDrivers.empty())
+        return m_FakeRecordDrivers;
+    if (m_RecordSource)
+        return {RecordDriver{"Record source", FMOD_CAPS_OUTPUT_FORMAT_PCM16}};
+    std::vector<RecordDriver> drivers;
+    // OpenAL captures 16-bit samples.
+    for (std::string& name : OpenAlCapture::DeviceNames())
+        drivers.push_back(RecordDriver{std::move(name), FMOD_CAPS_OUTPUT_FORMAT_PCM16});
+    return drivers;
+}
+
 FMOD_RESULT SoftSystem::getRecordNumDrivers(int* numDrivers)
 {
     if (numDrivers == nullptr)
         return FMOD_ERR_INVALID_PARAM;
     std::lock_guard<std::mutex> lock(m_Mutex);
-    *numDrivers = m_RecordSource ? 1 : OpenAlCapture::DeviceCount();
+    *numDrivers = static_cast<int>(RecordDrivers().size());
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftSystem::getRecordDriverInfo(int id, char* name, int nameLength, FMOD_GUID* guid)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const std::vector<RecordDriver> drivers = RecordDrivers();
+    if (id < 0 || id >= static_cast<int>(drivers.size()))
+        return FMOD_ERR_INVALID_PARAM;
+    if (name != nullptr && nameLength > 0)
+    {
+        std::strncpy(name, drivers[id].name.c_str(), static_cast<size_t>(nameLength) - 1);
+        name[nameLength - 1] = '\0';
+    }
+    if (guid != nullptr)
+        NameGuid(drivers[id].name, guid);
+    return FMOD_OK;
+}
+
+FMOD_RESULT SoftSystem::getRecordDriverCaps(int id, unsigned int* caps, int* minFrequency, int* maxFrequency)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const std::vector<RecordDriver> drivers = RecordDrivers();
+    if (id < 0 || id >= static_cast<int>(drivers.size()))
+        return FMOD_ERR_INVALID_PARAM;
+    if (caps != nullptr)
+        *caps = drivers[id].caps;
+    if (minFrequency != nullptr)
+        *minFrequency = 8000;
+    if (maxFrequency != nullptr)
+        *maxFrequency = 96000;
     return FMOD_OK;
 }
 
 FMOD_RESULT SoftSystem::recordStart(int driver, FMOD::Sound* sound, bool loop)
 {
-    if (driver != 0 || sound == nullptr)
+    if (sound == nullptr)
         return FMOD_ERR_INVALID_PARAM;
     SoftSound* target = static_cast<SoftSound*>(sound);
     std::lock_guard<std::mutex> lock(m_Mutex);
+    // One recording at a time, from whichever device: the fake devices record the record source.
+    if (driver < 0 || driver >= std::max<int>(1, static_cast<int>(m_FakeRecordDrivers.size())))
+        return FMOD_ERR_INVALID_PARAM;
+    const bool fake = !m_FakeRecordDrivers.empty() || m_RecordSource;
     if (!target->Ready() || target->IsStream() || target->m_Pcm.empty() ||
         (target->m_StoredFormat != FMOD_SOUND_FORMAT_PCM16 && target->m_StoredFormat != FMOD_SOUND_FORMAT_PCMFLOAT))
         return FMOD_ERR_INVALID_PARAM;
-    if (!m_RecordSource && !m_Capture.Open(static_cast<int>(target->m_Frequency), target->m_Channels))
+    if (!fake && !m_Capture.Open(static_cast<int>(target->m_Frequency), target->m_Channels))
         return FMOD_ERR_RECORD;
     m_RecordSound = target;
     m_RecordLoop = loop;
@@ -476,7 +540,7 @@ FMOD_RESULT SoftSystem::recordStart(int driver, FMOD::Sound* sound, bool loop)
 
 FMOD_RESULT SoftSystem::recordStop(int driver)
 {
-    if (driver != 0)
+    if (driver < 0)
         return FMOD_ERR_INVALID_PARAM;
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_RecordSound = nullptr;

@@ -116,15 +116,7 @@ FMOD_RESULT SoftSystem::getDriverInfo(int id, char* name, int nameLength, FMOD_G
         name[nameLength - 1] = '\0';
     }
     if (guid != nullptr)
-    {
-        // A device keeps its GUID across runs and list changes: it is made from the name.
-        uint8_t digest[16] = {};
-        NameDigest(drivers[id], digest);
-        std::memcpy(&guid->Data1, digest, 4);
-        std::memcpy(&guid->Data2, digest + 4, 2);
-        std::memcpy(&guid->Data3, digest + 6, 2);
-        std::memcpy(guid->Data4, digest + 8, 8);
-    }
+        NameGuid(drivers[id], guid);
     return FMOD_OK;
 }
 
@@ -255,9 +247,42 @@ FMOD_RESULT SoftSystem::update()
     for (SoftChannel* channel : ended)
         if (channel->m_Callback != nullptr)
             channel->m_Callback(channel, FMOD_CHANNEL_CALLBACKTYPE_END, nullptr, nullptr);
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Retired.insert(m_Retired.end(), ended.begin(), ended.end());
+    std::vector<SoftChannel*> spatial;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Retired.insert(m_Retired.end(), ended.begin(), ended.end());
+        if (m_RolloffCallback != nullptr)
+            for (SoftChannel* channel : m_Active)
+                if ((channel->m_Mode & FMOD_3D) != 0)
+                    spatial.push_back(channel);
+    }
+    // The listener moved or the sources did: every 3D play asks again.
+    for (SoftChannel* channel : spatial)
+        EvaluateRolloff(channel);
     return FMOD_OK;
+}
+
+void SoftSystem::EvaluateRolloff(SoftChannel* channel)
+{
+    FMOD_3D_ROLLOFFCALLBACK callback = nullptr;
+    float distance = 0.0f;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        callback = m_RolloffCallback;
+        if (callback == nullptr || channel->m_Ended || (channel->m_Mode & FMOD_3D) == 0)
+            return;
+        const FMOD_VECTOR d = {channel->m_Position3D.x - m_ListenerPosition.x,
+                               channel->m_Position3D.y - m_ListenerPosition.y,
+                               channel->m_Position3D.z - m_ListenerPosition.z};
+        distance = std::sqrt(Dot(d, d));
+    }
+    float volume = callback(channel, distance);
+    // What the engine answers reaches the mix only as a volume in range.
+    if (!std::isfinite(volume))
+        volume = 1.0f;
+    volume = std::clamp(volume, 0.0f, 1.0f);
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    channel->m_CallbackAttenuation = volume;
 }
 
 void SoftSystem::EndChannel(SoftChannel* channel)
@@ -361,6 +386,13 @@ void RaiseDeviceListChanged(FMOD::System* system)
     SoftSystem* soft = static_cast<SoftSystem*>(system);
     std::lock_guard<std::mutex> lock(soft->m_Mutex);
     soft->m_DeviceListChanged = true;
+}
+
+void SetRecordDrivers(FMOD::System* system, std::vector<RecordDriver> drivers)
+{
+    SoftSystem* soft = static_cast<SoftSystem*>(system);
+    std::lock_guard<std::mutex> lock(soft->m_Mutex);
+    soft->m_FakeRecordDrivers = std::move(drivers);
 }
 
 void SetRecordSource(FMOD::System* system, RecordSource source)

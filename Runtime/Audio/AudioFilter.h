@@ -28,6 +28,7 @@ public:
     // Makes the DSP (bypassed exactly while the component is disabled) unless audio is off.
     void Init();
     FMOD::DSP* GetDSP();
+    FMOD::DSP* GetDSPIfCreated() const { return m_DSP; }
     // Releases the DSP (the kit is going away, or the component).
     void Cleanup();
     int GetDSPType() const { return m_DSPType; }

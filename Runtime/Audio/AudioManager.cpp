@@ -2,13 +2,17 @@
 
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioNativeEffects.h"
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/AudioKitCall.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
+#include "Runtime/Export/WWW.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -162,6 +166,9 @@ void AudioManager::MainThreadCleanup()
     // The members of the lists are not touched: they clean up on their own.
     m_ReverbZones.clear();
     m_ScheduledChannels.clear();
+    m_ScheduledSources.clear();
+    m_Sources.clear();
+    m_Listeners.clear();
     if (m_FMODSystem != nullptr)
     {
         if (m_Factory)
@@ -204,6 +211,105 @@ ORVANE_IMPLEMENT_OBJECT_SERIALIZE(AudioManager)
 
 // ---- Registries ----
 
+SoundHandle::Instance* AudioManager::CreateFMODSoundFromWWW(WWW* download, FMOD_SOUND_TYPE type,
+                                                            FMOD_SOUND_FORMAT format, int frequency, int channels,
+                                                            bool stream, bool compressed, SampleClip* clip)
+{
+    if (m_FMODSystem == nullptr || download == nullptr)
+        return nullptr;
+    FMOD_MODE mode = FMOD_LOOP_OFF | FMOD_3D | FMOD_SOFTWARE | FMOD_OPENMEMORY;
+    mode |= stream ? FMOD_CREATESTREAM : (compressed ? FMOD_CREATECOMPRESSEDSAMPLE : FMOD_CREATESAMPLE);
+    if (type == FMOD_SOUND_TYPE_RAW)
+        mode |= FMOD_OPENRAW;
+    FMOD_CREATESOUNDEXINFO info;
+    std::memset(&info, 0, sizeof(info));
+    info.cbsize = sizeof(info);
+    info.decodebuffersize = 16384;
+    info.format = format;
+    info.defaultfrequency = frequency;
+    info.numchannels = channels;
+    info.suggestedsoundtype = type;
+    SoundHandle::Instance* instance = nullptr;
+    download->LockPartialData();
+    const size_t size = download->GetPartialSize();
+    FMOD_RESULT result = FMOD_ERR_NOTREADY;
+    if (size > 0 && size <= 0xFFFFFFFFu)
+    {
+        info.length = static_cast<unsigned int>(size);
+        result = LoadFMODSound(&instance, reinterpret_cast<const char*>(download->GetPartialData()), mode, clip,
+                               info.length, 0, &info);
+    }
+    download->UnlockPartialData();
+    if (result != FMOD_OK)
+    {
+        m_LastFMODResult = result;
+        m_LastErrorString = FMOD_ErrorString(result);
+        return nullptr;
+    }
+    return instance;
+}
+
+void AudioManager::AddAudioSource(AudioSource* source)
+{
+    if (std::find(m_Sources.begin(), m_Sources.end(), source) == m_Sources.end())
+        m_Sources.push_back(source);
+}
+
+void AudioManager::RemoveAudioSource(AudioSource* source)
+{
+    m_Sources.erase(std::remove(m_Sources.begin(), m_Sources.end(), source), m_Sources.end());
+}
+
+void AudioManager::AddAudioListener(AudioListener* listener)
+{
+    RemoveAudioListener(listener);
+    m_Listeners.push_back(listener);
+}
+
+void AudioManager::RemoveAudioListener(AudioListener* listener)
+{
+    m_Listeners.erase(std::remove(m_Listeners.begin(), m_Listeners.end(), listener), m_Listeners.end());
+}
+
+void AudioManager::ScheduleSource(AudioSource* source, double time)
+{
+    UnScheduleSource(source);
+    if (!std::isfinite(time))
+    {
+        WarningString("A scheduled start time that is not finite starts at once");
+        time = 0.0;
+    }
+    m_ScheduledSources.push_back({source, time});
+}
+
+void AudioManager::UnScheduleSource(AudioSource* source)
+{
+    auto& list = m_ScheduledSources;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const ScheduledSource& e) { return e.source == source; }),
+               list.end());
+}
+
+bool AudioManager::IsSourceScheduled(const AudioSource* source) const
+{
+    return std::any_of(m_ScheduledSources.begin(), m_ScheduledSources.end(),
+                       [&](const ScheduledSource& e) { return e.source == source; });
+}
+
+int AudioManager::GetAutomaticUpdateMode(Orvane::GameObject& go) const
+{
+    // A rigid body moves in the fixed step; its sounds follow it there. The walk is bounded so
+    // that a damaged hierarchy cannot hold it.
+    constexpr ClassIDType kRigidbodyClassID = 54;
+    if (go.QueryComponentImplementation(kRigidbodyClassID) != nullptr)
+        return kUpdateInFixedStep;
+    Transform* transform = go.QueryComponentTransform();
+    transform = transform != nullptr ? transform->GetParent() : nullptr;
+    for (int depth = 0; transform != nullptr && depth < 1024; ++depth, transform = transform->GetParent())
+        if (transform->GetGameObject().QueryComponentImplementation(kRigidbodyClassID) != nullptr)
+            return kUpdateInFixedStep;
+    return kUpdateEveryFrame;
+}
+
 void AudioManager::AddAudioReverbZone(AudioReverbZone* zone)
 {
     RemoveAudioReverbZone(zone);
@@ -240,6 +346,7 @@ void AudioManager::Reset()
 {
     Super::Reset();
     m_Settings = AudioSettings();
+    m_DefaultMicrophoneGUID = FMOD_GUID{};
 }
 
 void AudioManager::CheckConsistency()
@@ -330,6 +437,8 @@ bool AudioManager::InitFMOD()
     if (!ValidateFMODResult(m_FMODSystem->setStreamBufferSize(kStreamBufferBytes, FMOD_TIMEUNIT_RAWBYTES),
                             "FMOD failed to initialize ... ") ||
         !ValidateFMODResult(m_FMODSystem->setCallback(systemCallback), "FMOD failed to setup system callbacks ... ") ||
+        !ValidateFMODResult(m_FMODSystem->set3DRolloffCallback(&AudioSource::rolloffCallback),
+                            "FMOD failed to setup system callbacks ... ") ||
         !ValidateFMODResult(m_FMODSystem->getMasterChannelGroup(&m_ChannelGroup_FMODMaster),
                             "FMOD failed to setup channel groups ... "))
         return false;
@@ -493,6 +602,10 @@ void AudioManager::CloseFMOD()
         {
             if (auto* zone = dynamic_object_cast<AudioReverbZone>(&behaviour))
                 zone->Cleanup();
+            else if (auto* source = dynamic_object_cast<AudioSource>(&behaviour))
+                source->RemoveFromManager();
+            else if (auto* listener = dynamic_object_cast<AudioListener>(&behaviour))
+                listener->Cleanup();
             else if (auto* filter = dynamic_object_cast<AudioFilter>(&behaviour))
                 filter->Cleanup();
         });
@@ -511,6 +624,8 @@ void AudioManager::ShutdownReinitializeAndReload()
         return;
     for (AudioReverbZone* zone : std::vector<AudioReverbZone*>(m_ReverbZones))
         zone->Init();
+    for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))
+        listener->ApplyFilters();
     ForEachLoaded<AudioFilter>(
         [](AudioFilter& filter)
         {
@@ -613,8 +728,17 @@ void AudioManager::Update()
         return;
     for (AudioReverbZone* zone : std::vector<AudioReverbZone*>(m_ReverbZones))
         zone->Update();
+    for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))
+        listener->Update();
+    for (AudioSource* source : std::vector<AudioSource*>(m_Sources))
+        if (std::find(m_Sources.begin(), m_Sources.end(), source) != m_Sources.end())
+            source->Update();
     // Scheduled starts: one clock read for every entry of this frame.
     const uint64_t clock = Clock64(m_FMODSystem);
+    std::vector<ScheduledSource> sources;
+    sources.swap(m_ScheduledSources);
+    for (const ScheduledSource& entry : sources)
+        entry.source->StartScheduled(entry.time, entry.time != 0.0 ? ScheduledStartTick(entry.time, clock) : 0);
     std::vector<ScheduledChannel> scheduled;
     scheduled.swap(m_ScheduledChannels);
     for (const ScheduledChannel& entry : scheduled)
@@ -639,6 +763,17 @@ void AudioManager::Update()
         ShutdownReinitializeAndReload();
     }
     HandlePendingAudioConfigurationCallback();
+}
+
+void AudioManager::FixedUpdate()
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))
+        listener->FixedUpdate();
+    for (AudioSource* source : std::vector<AudioSource*>(m_Sources))
+        if (std::find(m_Sources.begin(), m_Sources.end(), source) != m_Sources.end())
+            source->FixedUpdate();
 }
 
 // ---- Clock, pause, volume ----
@@ -701,6 +836,8 @@ void AudioManager::UpdatePauseState()
         m_DSPClockOffset += clock - m_PausedDSPClock;
         m_PausedDSPClock = 0;
     }
+    for (AudioSource* source : std::vector<AudioSource*>(m_Sources))
+        source->UpdatePauseState();
 }
 
 void AudioManager::SetVolume(float volume)

@@ -4,20 +4,30 @@
 // that scheduled starts and script DSP time are measured on, applies pause and master volume,
 // and reinitialises the kit when the configuration or the output device changes.
 #include "Platform/Audio/AudioKit.h"
+#include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 class SoundManager;
+class SampleClip;
+class WWW;
 class SoundChannelInstance;
 class AudioScriptBufferManager;
 class AudioReverbZone;
 class AudioEffectInternalDefinition;
+class AudioSource;
+class AudioListener;
+namespace Orvane
+{
+class GameObject;
+}
 
 // The audio project settings, as stored.
 struct AudioSettings
@@ -93,6 +103,26 @@ public:
     void AddAudioReverbZone(AudioReverbZone* zone);
     void RemoveAudioReverbZone(AudioReverbZone* zone);
     const std::vector<AudioReverbZone*>& GetReverbZones() const { return m_ReverbZones; }
+    // Sources with something playing: updated every frame and fixed step.
+    void AddAudioSource(AudioSource* source);
+    void RemoveAudioSource(AudioSource* source);
+    const std::vector<AudioSource*>& GetAudioSources() const { return m_Sources; }
+    // Enabled listeners; the one added last is the listener.
+    void AddAudioListener(AudioListener* listener);
+    void RemoveAudioListener(AudioListener* listener);
+    AudioListener* GetAudioListener() const { return m_Listeners.empty() ? nullptr : m_Listeners.back(); }
+    // Plays whose start waits for the next Update (time as AudioSource::Play takes it).
+    void ScheduleSource(AudioSource* source, double time);
+    void UnScheduleSource(AudioSource* source);
+    bool IsSourceScheduled(const AudioSource* source) const;
+    // Where the parameters of a game object's sources and listeners are updated: in the fixed
+    // step when it or an ancestor has a rigid body, else every frame.
+    enum UpdateMode
+    {
+        kUpdateInFixedStep = 1,
+        kUpdateEveryFrame = 2,
+    };
+    int GetAutomaticUpdateMode(Orvane::GameObject& go) const;
 
     // ---- Native effects and script filters ----
     std::vector<AudioEffectInternalDefinition*>& GetAudioEffectInternalDefinitions() { return m_EffectDefinitions; }
@@ -114,7 +144,7 @@ public:
 
     // ---- Per frame ----
     void Update();
-    void FixedUpdate() {}
+    void FixedUpdate();
 
     // ---- Clock, pause, volume ----
     double GetDSPTime() const;
@@ -136,6 +166,8 @@ public:
     void UnScheduleChannel(SoundChannelInstance* channel);
     // The kit tick a scheduled time starts at, for a clock read of clock.
     uint64_t ScheduledStartTick(double time, uint64_t clock) const;
+    // Kit ticks of pause so far: the clock that scheduled times are measured on excludes them.
+    uint64_t GetDSPClockOffset() const { return m_DSPClockOffset; }
 
     // ---- Configuration ----
     AudioConfigurationScripting GetConfiguration() const;
@@ -157,6 +189,30 @@ public:
     FMOD::DSP* GetMasterDSP() const { return m_MasterDSP; }
     const std::string& GetLastErrorString() const { return m_LastErrorString; }
     FMOD_RESULT GetLastFMODResult() const { return m_LastFMODResult; }
+
+    // Opens the sound of a download clip. The kit reads no file through callbacks yet: the
+    // download's bytes so far are opened from memory, under its partial-data lock. Null on
+    // failure, with the kit's result kept.
+    SoundHandle::Instance* CreateFMODSoundFromWWW(WWW* download, FMOD_SOUND_TYPE type, FMOD_SOUND_FORMAT format,
+                                                  int frequency, int channels, bool stream, bool compressed,
+                                                  SampleClip* clip);
+
+    // ---- Microphones ----
+    // The recording devices under unique names ("X", "X 1", "X 2" for three named X); empty
+    // without microphone permission.
+    std::vector<std::string> GetRecordDevices();
+    // The device of that name, else the default microphone, else 0.
+    int GetMicrophoneDeviceIDFromName(const std::string& name);
+    void GetDeviceCaps(int deviceID, int* minFrequency, int* maxFrequency);
+    // A new clip named "Microphone" the device records into; its instance ID, 0 on failure.
+    int StartRecord(int deviceID, bool loop, int lengthSec, int frequency);
+    bool EndRecord(int deviceID);
+    bool IsRecording(int deviceID);
+    unsigned int GetRecordPosition(int deviceID);
+    void SetDefaultMicrophoneDriver(const FMOD_GUID* guid);
+    static void CapsToSoundFormat(unsigned int caps, FMOD_SOUND_FORMAT* format, int* bytesPerSample);
+    // The recording buffer of one channel: null on failure (reported).
+    SoundHandle::Instance* CreateSound(int deviceID, int lengthSec, int frequency, SampleClip* clip);
 
     // Opens the software kit on the default output; without a device, on no-sound.
     static FMOD::System* OpenDefaultSystem();
@@ -197,6 +253,16 @@ private:
     bool m_IsListenerPaused = false;
     bool m_IsApplicationPaused = false;
     std::vector<ScheduledChannel> m_ScheduledChannels;
+    struct ScheduledSource
+    {
+        AudioSource* source;
+        double time;
+    };
+    std::vector<ScheduledSource> m_ScheduledSources;
+    std::vector<AudioSource*> m_Sources;
+    std::vector<AudioListener*> m_Listeners;
+    std::map<std::string, int> m_MicrophoneDeviceIDs;
+    FMOD_GUID m_DefaultMicrophoneGUID{};
     unsigned int m_DriverCaps = 0;
     int m_DriverSpeakerMode = FMOD_SPEAKERMODE_STEREO;
     ActiveConfiguration m_ActiveConfiguration;

@@ -1,11 +1,14 @@
 // The audio module's entry: its classes, in the module's order, and its life-cycle hooks.
 // The listener, source and clip classes join their places in the list as they are built.
 #include "PlatformDependent/iPhonePlayer/ModuleSupport/WebCamTexture.h"
+#include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioChorusFilter.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioDistortionFilter.h"
 #include "Runtime/Audio/AudioEchoFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioHighPassFilter.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioMixer.h"
@@ -14,6 +17,7 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioReverbFilter.h"
 #include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Video/BaseVideoTexture.h"
 
@@ -33,6 +37,10 @@ void RegisterModuleClasses_Audio(ClassRegistrationContext&)
     RegisterClass_AudioMixer();
     RegisterClass_AudioMixerSnapshot();
     RegisterClass_AudioMixerGroup();
+    RegisterClass_AudioClip();
+    RegisterClass_AudioBehaviour();
+    RegisterClass_AudioListener();
+    RegisterClass_AudioSource();
 }
 
 void RegisterModuleICalls_Audio() {}

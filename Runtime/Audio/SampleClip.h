@@ -1,7 +1,7 @@
 #pragma once
-// The least of an audio clip the sound manager needs: the fields it reads, the handle of the
-// clip's sound and its node in the manager's modified-clips list. The full clip (serialised,
-// streamed, scripted) replaces this.
+// What the sound manager knows of an audio clip: the fields it reads, the handle of the clip's
+// sound and its node in the manager's modified-clips list. The asset (AudioClip.h) derives from
+// it beside its object base; the sound layer's own tests use it alone.
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Utilities/LinkedList.h"
 
@@ -22,11 +22,15 @@ public:
     SampleClip() : m_ModifiedClipsNode(this) {}
     virtual ~SampleClip() = default;
 
-    const char* GetName() const { return m_Name.c_str(); }
+    virtual const char* GetName() const { return m_Name.c_str(); }
     // The context object of the clip's log entries.
-    int GetInstanceID() const { return m_InstanceID; }
+    virtual int GetInstanceID() const { return m_InstanceID; }
 
-    virtual void UnloadAudioData() { m_Sound.Release(); }
+    virtual bool UnloadAudioData()
+    {
+        m_Sound.Release();
+        return true;
+    }
     virtual void Reload() {}
 
     std::string m_Name;

@@ -16,6 +16,7 @@ struct StreamedResource
         return m_Source == other.m_Source && m_Offset == other.m_Offset && m_Size == other.m_Size;
     }
     bool operator!=(const StreamedResource& other) const { return !(*this == other); }
+    static const char* GetTypeString() { return "StreamedResource"; }
 
     // The three fields in this order, each with meta flag 1. The record holds no object
     // references, so the reference-remapping pass finds nothing.

@@ -22,6 +22,8 @@ public:
 
     int GetAuthorizedModes() const { return m_AuthorizedModes; }
     bool HasUserAuthorization(int mode) const { return (m_AuthorizedModes & mode) == mode; }
+    // What the user allowed, as this host's settings say (there is no system dialog here).
+    void SetAuthorizedModes(int modes) { m_AuthorizedModes = modes; }
     int GetUserAuthorizationRequestMode() const { return m_RequestedModes; }
     // Starts a request for the kinds; the operation (retained) completes with the reply.
     void RequestUserAuthorization(int modes, AsyncOperation* operation);

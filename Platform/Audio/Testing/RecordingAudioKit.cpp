@@ -274,6 +274,22 @@ public:
             *rolloff = 1.0f;
         return Rec("get3DSettings");
     }
+    FMOD_RESULT set3DRolloffCallback(FMOD_3D_ROLLOFFCALLBACK callback) override
+    {
+        return Rec("set3DRolloffCallback", callback != nullptr ? "set" : "null");
+    }
+    FMOD_RESULT getRecordDriverInfo(int id, char*, int, FMOD_GUID*) override
+    {
+        return Rec("getRecordDriverInfo", Num(id));
+    }
+    FMOD_RESULT getRecordDriverCaps(int id, unsigned int*, int*, int*) override
+    {
+        return Rec("getRecordDriverCaps", Num(id));
+    }
+    FMOD_RESULT get3DListenerAttributes(int listener, FMOD_VECTOR*, FMOD_VECTOR*, FMOD_VECTOR*, FMOD_VECTOR*) override
+    {
+        return Rec("get3DListenerAttributes", Num(listener));
+    }
 
 private:
     RecordingAudioKit& m_Kit;

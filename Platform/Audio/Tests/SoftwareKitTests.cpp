@@ -580,3 +580,57 @@ TEST(SoftwareKitTest, ClockDelaysEndAndPauseAtTheirFrame)
     }
 }
 } // namespace
+
+namespace
+{
+float g_RolloffAnswer = 1.0f;
+float g_RolloffDistance = -1.0f;
+int g_RolloffCalls = 0;
+float AnswerRolloff(FMOD::Channel*, float distance)
+{
+    ++g_RolloffCalls;
+    g_RolloffDistance = distance;
+    return g_RolloffAnswer;
+}
+} // namespace
+
+TEST(SoftwareKitTest, ARolloffCallbackReplacesTheKitsOwnRolloffWithinRange)
+{
+    struct Case
+    {
+        bool callback;
+        float answer;
+        float gain; // of a mono 3D play 4 units in front of the listener, min distance 1
+    };
+    // Without a callback the kit's inverse rolloff: 1 / (1 + (4 - 1)). An answer out of range or
+    // not a number is heard as 0 or 1 respectively.
+    const Case cases[] = {
+        {false, 0.0f, 0.25f}, {true, 0.5f, 0.5f}, {true, 2.0f, 1.0f}, {true, -1.0f, 0.0f}, {true, std::nanf(""), 1.0f}};
+    for (const Case& c : cases)
+    {
+        Kit kit;
+        kit.system->set3DRolloffCallback(c.callback ? &AnswerRolloff : nullptr);
+        g_RolloffAnswer = c.answer;
+        g_RolloffCalls = 0;
+        FMOD::Sound* sound = kit.FromFloats(Constant(4096, 1.0f), 1, kRate, FMOD_3D);
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(kit.system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel), FMOD_OK);
+        channel->setMode(FMOD_3D);
+        const FMOD_VECTOR ahead = {0, 0, 4};
+        channel->set3DAttributes(&ahead, nullptr);
+        channel->setPaused(false);
+        kit.system->update();
+        const std::vector<float> out = kit.Mix(256);
+        EXPECT_NEAR(out[100], c.gain * std::sqrt(0.5f), 1e-4) << c.answer;
+        if (c.callback)
+        {
+            // Asked at the attribute change and again in update, with the listener distance.
+            EXPECT_EQ(g_RolloffCalls, 2);
+            EXPECT_FLOAT_EQ(g_RolloffDistance, 4.0f);
+            FMOD_VECTOR cone = {0, 0, 1};
+            channel->set3DConeOrientation(&cone);
+            EXPECT_EQ(g_RolloffCalls, 3);
+        }
+        sound->release();
+    }
+}

@@ -34,6 +34,7 @@ TEST(ThreadedKitTest, LoadsStreamsAndTheMixerRunBesideTheCaller)
     FMOD_System_Create(&system);
     system->setOutput(FMOD_OUTPUTTYPE_NOSOUND);
     ASSERT_EQ(system->init(64, 0, nullptr), FMOD_OK);
+    system->set3DRolloffCallback([](FMOD::Channel*, float distance) { return 1.0f / (1.0f + distance); });
 
     char path[] = "/tmp/orvane-audio-threads-XXXXXX";
     int fd = mkstemp(path);
@@ -72,7 +73,7 @@ TEST(ThreadedKitTest, LoadsStreamsAndTheMixerRunBesideTheCaller)
                                     return result != FMOD_ERR_NOTREADY;
                                 }));
         ASSERT_EQ(result, FMOD_OK);
-        channel->setMode(FMOD_LOOP_NORMAL);
+        channel->setMode(FMOD_LOOP_NORMAL | FMOD_3D);
         channel->setPaused(false);
         channels.push_back(channel);
     }
@@ -84,6 +85,9 @@ TEST(ThreadedKitTest, LoadsStreamsAndTheMixerRunBesideTheCaller)
                                 for (FMOD::Channel* channel : channels)
                                 {
                                     channel->setPan(pan);
+                                    // The rolloff callback answers here while the mixer reads.
+                                    const FMOD_VECTOR at = {pan, 0.0f, 2.0f};
+                                    channel->set3DAttributes(&at, nullptr);
                                     unsigned int position = 0;
                                     channel->getPosition(&position, FMOD_TIMEUNIT_PCM);
                                 }

@@ -575,13 +575,13 @@ FMOD::Sound* GetFMODSubSound(FMOD::Sound* sound, int index)
     return sub;
 }
 
-void StartFMODRecord(FMOD::System* system, int driver, SoundHandle::Instance* instance, bool loop)
+FMOD_RESULT StartFMODRecord(FMOD::System* system, int driver, SoundHandle::Instance* instance, bool loop)
 {
     AUDIO_MAINTHREAD_CHECK();
     if (system == nullptr || instance == nullptr)
-        return;
+        return FMOD_ERR_INVALID_PARAM;
     FMOD::Sound* target = instance->GetBaseSound() != nullptr ? instance->GetBaseSound() : instance->GetFMODSound();
-    CHECK_FMOD_CALL(system->recordStart(driver, target, loop));
+    return CHECK_FMOD_CALL(system->recordStart(driver, target, loop));
 }
 
 void DestroySoundHandleInstance(SoundHandle::Instance* instance)

@@ -148,7 +148,7 @@ private:
 
 FMOD_RESULT LoadFMODSound(SoundHandle::Instance** out, const char* path, FMOD_MODE mode, SampleClip* clip,
                           unsigned int length, unsigned int offset, FMOD_CREATESOUNDEXINFO* exinfo = nullptr);
-void StartFMODRecord(FMOD::System* system, int driver, SoundHandle::Instance* instance, bool loop);
+FMOD_RESULT StartFMODRecord(FMOD::System* system, int driver, SoundHandle::Instance* instance, bool loop);
 void DestroySoundHandleInstance(SoundHandle::Instance* instance);
 SampleClip* GetParentSampleClipFromInstance(SoundHandle::Instance* instance);
 FMOD::Sound* GetFMODSubSound(FMOD::Sound* sound, int index);

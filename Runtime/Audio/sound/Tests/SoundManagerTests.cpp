@@ -457,7 +457,11 @@ TEST_F(SoundManagerTest, ModifiedClipsAreReloadedOrUnloadedOnExitingPlayMode)
     struct Clip : SampleClip
     {
         void Reload() override { ++reloads; }
-        void UnloadAudioData() override { ++unloads; }
+        bool UnloadAudioData() override
+        {
+            ++unloads;
+            return true;
+        }
         int reloads = 0;
         int unloads = 0;
     };

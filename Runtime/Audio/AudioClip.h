@@ -1,0 +1,127 @@
+#pragma once
+// AudioClip: the asset holding one sound. A clip from player data keeps its encoded audio in a
+// streamed resource and opens it through the sound manager when it is loaded (pre-loaded clips)
+// or on first play; the stored description decides how the kit holds it (decoded, compressed in
+// memory or streamed).
+#include "Runtime/Audio/SampleClip.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/File/StreamedResource.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class SoundChannel;
+class WWW;
+
+class AudioClip : public NamedObject, public SampleClip
+{
+    ORVANE_DECLARE_OBJECT(AudioClip, NamedObject, 83, "AudioClip")
+    ORVANE_DECLARE_OBJECT_SERIALIZE()
+public:
+    enum LoadType
+    {
+        kDecompressOnLoad = 0,
+        kCompressedInMemory = 1,
+        kStreaming = 2,
+    };
+
+    AudioClip(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~AudioClip() override;
+
+    const char* GetName() const override { return NamedObject::GetName(); }
+    int GetInstanceID() const override { return Object::GetInstanceID(); }
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void MainThreadCleanup() override;
+
+    // ---- Loading ----
+    // Opens the sound when audio runs, the clip is pre-loaded or loaded on request and has data.
+    void LoadBaseSound();
+    bool LoadSound();
+    bool LoadAudioData();
+    bool UnloadAudioData() override;
+    // The sound handle's load state; 0 while audio is disabled.
+    int GetLoadState() const;
+    // A channel of the clip's sound (opening it first), its start put on the DSP clock when
+    // startTick is not 0.
+    SoundChannel AllocateChannel(bool paused, uint64_t startTick);
+    void Cleanup();
+    void Reload() override;
+
+    FMOD_MODE CalculateFMODMode() const;
+    unsigned int CalculateFlags() const;
+
+    // ---- Queries ----
+    unsigned int GetSampleCount() const;
+    int GetChannelCount() const;
+    int GetFrequency() const;
+    float GetLengthSec() const;
+    bool SetData(const float* samples, unsigned int count, unsigned int offset);
+    bool GetData(float* samples, unsigned int count, unsigned int offset) const;
+    int GetCompressionFormat() const { return m_CompressionFormat; }
+    bool GetPreloadAudioData() const { return m_PreloadAudioData; }
+    bool GetLegacy3D() const { return m_Legacy3D; }
+    int GetPlayCount() const;
+    void IncrementPlayCount();
+
+    // ---- Clips made at run time ----
+    // What a clip from a download or a movie holds beside the stored description.
+    struct LegacyData
+    {
+        FMOD_SOUND_TYPE m_Type = FMOD_SOUND_TYPE_UNKNOWN;
+        FMOD_SOUND_FORMAT m_Format = FMOD_SOUND_FORMAT_NONE;
+        // Movie audio waiting for the kit, under s_AudioQueueMutex.
+        std::vector<uint8_t> m_AudioQueue;
+        WWW* m_WWW = nullptr; // retained
+        void* m_Movie = nullptr;
+        bool m_HasExternalSource = false;
+        bool m_Stream = false;
+        bool m_Compressed = false;
+        // Not 0 while ReadyToPlay still has to try opening the sound.
+        int m_PendingCreation = 3;
+    };
+    void EnableLegacyMode();
+    // Binds a sound the kit records into (microphone clips).
+    bool InitWSound(SoundHandle::Instance* instance);
+    LegacyData* GetLegacyData() const { return m_LegacyData.get(); }
+    // Attaches a download (its data opened once it allows) or a movie's audio track.
+    bool InitStream(WWW* download, void* movie, bool stream, bool compressed, FMOD_SOUND_TYPE type);
+    SoundHandle CreateSound();
+    // Whether the clip can play; a download clip tries to open its sound again.
+    bool ReadyToPlay();
+    // The movie player's side of the queue, and the kit's: bytes taken only when all are there.
+    void QueueAudioData(const void* data, unsigned int bytes);
+    bool GetQueuedAudioData(void** destination, unsigned int bytes);
+
+    // The kit's file callbacks over a download's partial data; the file name is the download.
+    static FMOD_RESULT WWWOpen(const char* name, unsigned int* fileSize, void** handle);
+    static FMOD_RESULT WWWClose(void* handle);
+    static FMOD_RESULT WWWRead(void* handle, void* buffer, unsigned int size, unsigned int* read);
+    static FMOD_RESULT WWWSeek(void* handle, unsigned int position);
+
+    // Extension (any case) to the kit's container type; 0 when not one we know.
+    static FMOD_SOUND_TYPE GetFormatFromExtension(const char* extension);
+    static bool IsFormatSupportedByPlatform(const char* extension);
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // ---- The stored description ----
+    int m_LoadType = kDecompressOnLoad;
+    int m_Channels = 0;
+    int m_BitsPerSample = 0;
+    bool m_IsTrackerFormat = false;
+    int m_SubsoundIndex = 0;
+    bool m_LoadInBackground = false;
+    bool m_Legacy3D = false;
+    StreamedResource m_Resource;
+
+private:
+    int EffectiveLoadType() const;
+
+    std::unique_ptr<LegacyData> m_LegacyData;
+    int m_PlayCount = 0;
+};
+
+void RegisterClass_AudioClip();

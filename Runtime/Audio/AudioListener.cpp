@@ -1,0 +1,134 @@
+#include "Runtime/Audio/AudioListener.h"
+
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioLowPassFilter.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/sound/AudioKitCall.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/ObjectTransferImpl.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+
+ORVANE_IMPLEMENT_OBJECT(AudioListener, false)
+
+void RegisterClass_AudioListener()
+{
+    RegisterInitializeClassCallback(AudioListener::kClassID, &AudioListener::RegisterClass,
+                                    &AudioListener::InitializeClass, nullptr, &AudioListener::CleanupClass);
+}
+
+namespace
+{
+void ListenerDidAddComponent(void* receiver, int, MessageData&)
+{
+    auto* listener = static_cast<AudioListener*>(static_cast<Object*>(receiver));
+    if (listener->IsAddedToManager())
+        listener->ApplyFilters();
+}
+
+FMOD_VECTOR ToKit(const Vector3f& v)
+{
+    return {v.x, v.y, v.z};
+}
+} // namespace
+
+void AudioListener::InitializeClass()
+{
+    Orvane::GameObject::RegisterMessageHandler(kClassID, kDidAddComponent, &ListenerDidAddComponent, 0);
+}
+
+AudioListener::AudioListener(MemLabelIdentifier label, ObjectCreationMode mode) : AudioBehaviour(label, mode) {}
+
+AudioListener::~AudioListener() = default;
+
+void AudioListener::AddToManager()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr)
+        return;
+    // The first velocity is measured from here: zero.
+    m_LastPosition = GetGameObject().GetComponentTransform().GetPosition();
+    manager->AddAudioListener(this);
+    ApplyFilters();
+    DoUpdate();
+}
+
+void AudioListener::RemoveFromManager()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->RemoveAudioListener(this);
+}
+
+void AudioListener::Update()
+{
+    if (m_VelocityUpdateMode == 0 && GetAudioManagerPtr() != nullptr)
+        m_VelocityUpdateMode = GetAudioManager().GetAutomaticUpdateMode(GetGameObject());
+    if (m_VelocityUpdateMode == AudioManager::kUpdateEveryFrame)
+        DoUpdate();
+}
+
+void AudioListener::FixedUpdate()
+{
+    if (m_VelocityUpdateMode == 0 && GetAudioManagerPtr() != nullptr)
+        m_VelocityUpdateMode = GetAudioManager().GetAutomaticUpdateMode(GetGameObject());
+    if (m_VelocityUpdateMode == AudioManager::kUpdateInFixedStep)
+        DoUpdate();
+}
+
+void AudioListener::DoUpdate()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr)
+        return;
+    Transform& transform = GetGameObject().GetComponentTransform();
+    const Vector3f position = transform.GetPosition();
+    m_WorldToLocalMatrix = transform.GetWorldToLocalMatrix();
+    const TimeManager* time = GetTimeManagerPtr();
+    const float invDeltaTime = time != nullptr ? time->GetInvDeltaTime() : 0.0f;
+    const Vector3f velocity = (position - m_LastPosition) * invDeltaTime;
+    // Scale counts: an axis scaled to nothing has no direction and is sent as zero.
+    const Matrix4x4f localToWorld = transform.GetLocalToWorldMatrix();
+    const Vector3f forward = NormalizeSafe(localToWorld.MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f)));
+    const Vector3f up = NormalizeSafe(localToWorld.MultiplyVector3(Vector3f(0.0f, 1.0f, 0.0f)));
+    manager->UpdateListener(ToKit(position), ToKit(velocity), ToKit(forward), ToKit(up));
+    m_LastPosition = position;
+    if (auto* lowPass = GetGameObject().QueryComponent<AudioLowPassFilter>())
+        lowPass->SetCutoffFrequencyInternal(lowPass->GetCutoffFrequency());
+}
+
+void AudioListener::ApplyFilters()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || manager->GetChannelGroup_FX_IgnoreVolume() == nullptr)
+        return;
+    Orvane::GameObject& go = GetGameObject();
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        auto* filter = dynamic_object_cast<AudioFilter>(&go.GetComponentAtIndex(i));
+        if (filter == nullptr)
+            continue;
+        FMOD::DSP* dsp = filter->GetDSP();
+        if (dsp == nullptr)
+            continue;
+        CHECK_FMOD_CALL(dsp->remove());
+        CHECK_FMOD_CALL(manager->GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, nullptr));
+    }
+}
+
+void AudioListener::Cleanup()
+{
+    Orvane::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr)
+        return;
+    for (int i = 0; i < go->GetComponentCount(); ++i)
+        if (auto* filter = dynamic_object_cast<AudioFilter>(&go->GetComponentAtIndex(i)))
+            filter->Cleanup();
+}
+
+template<class TransferFunction>
+void AudioListener::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
+ORVANE_IMPLEMENT_OBJECT_SERIALIZE(AudioListener)

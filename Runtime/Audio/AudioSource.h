@@ -1,0 +1,218 @@
+#pragma once
+// AudioSource: plays sound at its game object's position. One main clip on one channel, any
+// number of one-shots on further channels, all routed through the source's own dry and wet
+// groups into the audio manager's groups. Each update it hands the kit its position and
+// velocity and the values it computes from its four distance curves; the volume attenuation by
+// distance is the source's own (AudioSource3D.cpp), which the kit asks for through its rolloff
+// callback.
+#include "Runtime/Audio/AudioBehaviour.h"
+#include "Runtime/Audio/AudioChannelOwner.h"
+#include "Runtime/Audio/sound/SoundChannel.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/Vector3.h"
+
+#include <cstdint>
+#include <vector>
+
+class AudioClip;
+class AudioMixerGroup;
+
+class AudioSource : public AudioBehaviour, public IAudioChannelOwner
+{
+    ORVANE_DECLARE_OBJECT(AudioSource, AudioBehaviour, 82, "AudioSource")
+    ORVANE_DECLARE_OBJECT_SERIALIZE()
+public:
+    enum RolloffMode
+    {
+        kRolloffLogarithmic = 0,
+        kRolloffLinear = 1,
+        kRolloffCustom = 2,
+    };
+
+    AudioSource(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~AudioSource() override;
+
+    void MainThreadCleanup() override {}
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
+    void Reset() override;
+    void Update() override;
+    void FixedUpdate() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    // ---- Properties ----
+    float GetVolume() const { return m_Volume; }
+    void SetVolume(float volume);
+    float GetPitch() const { return m_Pitch; }
+    void SetPitch(float pitch);
+    bool GetLoop() const { return m_Loop; }
+    void SetLoop(bool loop);
+    bool GetMute() const { return m_Mute; }
+    void SetMute(bool mute);
+    int GetPriority() const { return m_Priority; }
+    void SetPriority(int priority);
+    float GetDopplerLevel() const { return m_DopplerLevel; }
+    void SetDopplerLevel(float level);
+    float GetMinDistance() const { return m_MinDistance; }
+    void SetMinDistance(float distance);
+    float GetMaxDistance() const { return m_MaxDistance; }
+    void SetMaxDistance(float distance);
+    float GetStereoPan() const { return m_Pan2D; }
+    void SetStereoPan(float pan);
+    int GetRolloffMode() const { return m_RolloffMode; }
+    void SetRolloffMode(int mode) { m_RolloffMode = mode; }
+    bool GetBypassEffects() const { return m_BypassEffects; }
+    void SetBypassEffects(bool bypass);
+    bool GetBypassListenerEffects() const { return m_BypassListenerEffects; }
+    void SetBypassListenerEffects(bool bypass);
+    bool GetBypassReverbZones() const { return m_BypassReverbZones; }
+    void SetBypassReverbZones(bool bypass);
+    bool GetPlayOnAwake() const { return m_PlayOnAwake; }
+    void SetPlayOnAwake(bool play) { m_PlayOnAwake = play; }
+    void SetIgnoreListenerPause(bool ignore);
+    void SetIgnoreListenerVolume(bool ignore);
+    AudioClip* GetAudioClip() const;
+    void SetAudioClip(AudioClip* clip);
+    float GetSpatialBlendMix() const { return FirstKeyValue(m_PanLevelCustomCurve); }
+    void SetSpatialBlendMix(float blend);
+    float GetReverbZoneMix() const { return FirstKeyValue(m_ReverbZoneMixCustomCurve); }
+    // Degrees.
+    float GetSpread() const { return FirstKeyValue(m_SpreadCustomCurve) * 360.0f; }
+
+    const AnimationCurve& GetCustomRolloffCurve() const { return m_RolloffCustomCurve; }
+    const AnimationCurve& GetCustomSpatialBlendCurve() const { return m_PanLevelCustomCurve; }
+    const AnimationCurve& GetCustomSpreadCurve() const { return m_SpreadCustomCurve; }
+    const AnimationCurve& GetCustomReverbZoneMixCurve() const { return m_ReverbZoneMixCustomCurve; }
+    // Each new curve's key times are scaled so that its last key lands at 1; an equal curve
+    // changes nothing.
+    void SetCustomRolloffCurve(const AnimationCurve& curve);
+    void SetCustomSpatialBlendCurve(const AnimationCurve& curve);
+    void SetCustomSpreadCurve(const AnimationCurve& curve);
+    void SetCustomReverbZoneMixCurve(const AnimationCurve& curve);
+
+    // ---- Playback ----
+    // time 0 plays now, a positive time at that DSP time, a negative one -time seconds later.
+    void Play(double time = 0.0);
+    void PlayOneShot(AudioClip& clip, float volumeScale = 1.0f);
+    void Stop(bool stopOneShots);
+    void Pause();
+    void UnPause();
+    bool IsPlaying() const;
+    void SetScheduledStartTime(double time);
+    void SetScheduledEndTime(double time);
+    float GetSecPosition() const;
+    void SetSecPosition(float seconds);
+    unsigned int GetSamplePosition() const;
+    void SetSamplePosition(unsigned int position);
+    // What the source's channels mixed last: samples, or spectrum magnitudes. Zeros while the
+    // source has no groups.
+    void GetOutputData(float* samples, int numSamples, int channelOffset);
+    void GetSpectrumData(float* samples, int numSamples, int channelOffset, FMOD_DSP_FFT_WINDOW window);
+
+    // ---- Called by the audio manager and the channel layer ----
+    void UpdateParameters();
+    void UpdateParameters(SoundChannel& channel);
+    void UpdatePauseState();
+    void CorrectScheduledTimeAfterUnpause(uint64_t ticks);
+    void UnbindFromChannelInstance(SoundChannelInstance* channel) override;
+    // Puts the DSPs of the game object's filters at the head of the wet group.
+    void ApplyFilters();
+    // The manager started a scheduled play: the start (when time is not 0) goes on the channel.
+    void StartScheduled(double time, uint64_t tick);
+
+    // ---- Distance and 3D ----
+    float EvaluateAttenuationCurve(float distance) const;
+    float CalculateDistanceAttenuation() const;
+    static float rolloffCallback(FMOD::Channel* channel, float distance);
+    void ForceRolloffCurveEvaluation();
+    void CreateOpenALRolloff(float rolloffFactor, float minVolume, float maxVolume);
+    // The curve rule of every distance-driven value: the first key's value when the curve has
+    // one key or MaxDistance is not positive, else the curve at distance / MaxDistance.
+    float EvaluateCurve(const AnimationCurve& curve, float distance) const;
+    // The reverb send in millibels for a mix of 0 to 1.1 (above 1 boosts).
+    static int ReverbRoomLevel(float mix);
+
+    SoundChannel& GetChannel() { return m_Channel; }
+    size_t GetOneShotCount() const { return m_OneShots.size(); }
+    SoundChannel& GetOneShot(size_t index) { return m_OneShots[index]; }
+    FMOD::ChannelGroup* GetDryGroup() const { return m_DryGroup; }
+    FMOD::ChannelGroup* GetWetGroup() const { return m_WetGroup; }
+    bool HasScheduledStart() const { return m_HasScheduledStart; }
+    bool IsUpgradedFromOldVersion() const { return m_UpgradedFromOldVersion; }
+    int GetUpdateMode() const { return m_UpdateMode; }
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+private:
+    static float FirstKeyValue(const AnimationCurve& curve)
+    {
+        return curve.GetKeyCount() > 0 ? curve.GetKey(0).value : 0.0f;
+    }
+    bool IsActiveAndEnabled() const;
+    bool AudioRunningForSource() const;
+    Vector3f GetPosition() const;
+    float ListenerDistance() const;
+    // The source's groups made when missing; then routing and parameters.
+    void CreateFMODGroups();
+    void ConfigureFMODGroups();
+    // Every live channel: one-shots first, then the main channel.
+    template<class Visit>
+    void ForEachChannel(Visit visit);
+    void AssignProps();
+    void GetFilterDSPs(std::vector<FMOD::DSP*>& dsps);
+    void PrepareForPlay();
+    void Cleanup();
+    void ApplyVolume(SoundChannelInstance& instance);
+    void UpdateChannelParameters(SoundChannel& channel, const Vector3f& position, const Vector3f& velocity);
+    Vector3f ComputeVelocity(const Vector3f& position) const;
+    void Update3DPanParameters(SoundChannelInstance& channel, float distance);
+    void UpdateReverbZoneMix(SoundChannelInstance& channel, float distance);
+    void UpdateLowpassFilter(float distance);
+    void SetScheduledDelay(FMOD_DELAYTYPE type, double time);
+    void SetCustomCurve(AnimationCurve& target, const AnimationCurve& curve);
+
+    // ---- Stored ----
+    PPtr<AudioMixerGroup> m_OutputAudioMixerGroup;
+    PPtr<AudioClip> m_AudioClip;
+    bool m_PlayOnAwake = true;
+    float m_Volume = 1.0f;
+    float m_Pitch = 1.0f;
+    bool m_Loop = false;
+    bool m_Mute = false;
+    bool m_Spatialize = false;
+    int m_Priority = 128;
+    float m_DopplerLevel = 1.0f;
+    float m_MinDistance = 1.0f;
+    float m_MaxDistance = 500.0f;
+    float m_Pan2D = 0.0f;
+    int m_RolloffMode = kRolloffLogarithmic;
+    bool m_BypassEffects = false;
+    bool m_BypassListenerEffects = false;
+    bool m_BypassReverbZones = false;
+    AnimationCurve m_RolloffCustomCurve;
+    AnimationCurve m_PanLevelCustomCurve;
+    AnimationCurve m_SpreadCustomCurve;
+    AnimationCurve m_ReverbZoneMixCustomCurve;
+
+    // ---- Run time ----
+    SoundChannel m_Channel;
+    std::vector<SoundChannel> m_OneShots;
+    FMOD::ChannelGroup* m_DryGroup = nullptr;
+    FMOD::ChannelGroup* m_WetGroup = nullptr;
+    bool m_Paused = true;
+    uint64_t m_PauseStartDSPClock = 0;
+    bool m_PausedByListener = false;
+    unsigned int m_SamplePosition = 0;
+    bool m_HasScheduledStart = false;
+    bool m_HasScheduledEnd = false;
+    int m_UpdateMode = 0;
+    Vector3f m_LastPosition{0.0f, 0.0f, 0.0f};
+    bool m_UpgradedFromOldVersion = false;
+    bool m_IgnoreListenerVolume = false;
+    bool m_IgnoreListenerPause = false;
+};
+
+void RegisterClass_AudioSource();

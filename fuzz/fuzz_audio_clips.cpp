@@ -1,0 +1,113 @@
+// Audio clips come from scenes and their resources from files beside them. Either a clip record
+// is read (streamed, byte-swapped or checked) and opened over a resource of our own, or the bytes
+// are the resource (WAV or MP3 headers, tags, truncations) opened by a clip with any described
+// length. Opening, a channel, reading samples and the sample count must never crash, and no
+// non-finite sample may reach the mix.
+// Input: one selector byte (bits 0-1 the read, bit 2: 0 a clip record, 1 resource bytes; bit 3
+// streamed instead of decoded), then the record or the resource.
+#include "FuzzAudio.h"
+#include "FuzzObjectReads.h"
+#include "Platform/Audio/AudioDecoders.h"
+#include "Platform/Audio/AudioKit.h"
+#include "Platform/Audio/SoftwareKit.h"
+#include "Platform/Audio/Testing/ManualSystem.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Audio/sound/SoundChannel.h"
+#include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+AudioManager* s_Manager = nullptr;
+std::string s_Path;
+
+using FuzzAudio::Require;
+
+void WriteResource(const uint8_t* data, size_t size)
+{
+    FILE* file = std::fopen(s_Path.c_str(), "wb");
+    Require(file != nullptr);
+    if (size > 0)
+        Require(std::fwrite(data, 1, size, file) == size);
+    std::fclose(file);
+}
+
+void Exercise(AudioClip& clip)
+{
+    (void)clip.CalculateFMODMode();
+    (void)clip.GetSampleCount();
+    clip.AwakeFromLoad(kDefaultAwakeFromLoad);
+    s_Manager->Update();
+    s_Manager->GetSoundManager().Update();
+    std::vector<float> samples(512);
+    if (clip.GetData(samples.data(), 256, 0))
+        for (float sample : samples)
+            Require(std::isfinite(sample));
+    SoundChannel channel = clip.AllocateChannel(false, 0);
+    static std::vector<float> out(256 * 2);
+    s_Manager->GetFMODSystem()->mixManual(256, out.data());
+    for (float sample : out)
+        Require(std::isfinite(sample));
+    if (SoundChannelInstance* instance = channel.GetInstance())
+        instance->Stop();
+    clip.Cleanup();
+    s_Manager->Update();
+    s_Manager->GetSoundManager().Update();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool initialized = []
+    {
+        s_Manager = FuzzAudio::StartManualAudio();
+        char path[] = "/tmp/orvane-fuzz-clip-XXXXXX";
+        const int fd = mkstemp(path);
+        Require(fd >= 0);
+        close(fd);
+        s_Path = path;
+        return true;
+    }();
+    (void)initialized;
+    if (size < 1 || s_Manager->GetFMODSystem() == nullptr)
+        return 0;
+    const int read = data[0] & 3;
+    const bool resourceBytes = (data[0] & 4) != 0;
+    auto* clip = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (resourceBytes)
+    {
+        WriteResource(data + 1, size - 1);
+        clip->m_Channels = 2;
+        clip->m_Frequency = 44100;
+        clip->m_Length = size > 1 ? static_cast<float>(data[1]) * 0.1f : 0.0f;
+        clip->m_LoadType = (data[0] & 8) != 0 ? AudioClip::kStreaming : AudioClip::kDecompressOnLoad;
+        clip->m_Resource.m_Source = s_Path.c_str();
+        clip->m_Resource.m_Size = size - 1;
+    }
+    else
+    {
+        static dynamic_array<uint8_t> bytes;
+        bytes.assign(data + 1, data + size);
+        FuzzObjectReads::Read(*clip, bytes, read, false);
+        // The path is the record's to name; here it always names our own resource, of a WAV
+        // file, read at whatever offset and size the record holds.
+        std::vector<float> tone(480, 0.25f);
+        const std::vector<uint8_t> wav = audiokit::WriteWav(FMOD_SOUND_FORMAT_PCMFLOAT, 1, 48000, tone.data(), 480);
+        WriteResource(wav.data(), wav.size());
+        clip->m_Resource.m_Source = s_Path.c_str();
+        FuzzObjectReads::WriteBack(*clip);
+    }
+    Exercise(*clip);
+    delete_object_internal(clip);
+    return 0;
+}
