@@ -12,6 +12,8 @@
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -85,6 +87,8 @@ void RegisterAllClassesIPhone()
     RegisterClass_Texture3D();
     RegisterClass_SparseTexture();
     RegisterClass_Renderer();
+    RegisterClass_MeshRenderer();
+    RegisterClass_MeshFilter();
 }
 
 namespace

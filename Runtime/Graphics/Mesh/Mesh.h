@@ -76,6 +76,8 @@ public:
     void ClearDirtyBits() { m_StateBits &= static_cast<uint8_t>(~(kVerticesDirty | kIndicesDirty)); }
     void MarkDynamic() { m_StateBits |= kDynamic; }
     int GetOwnerInstanceID() const { return m_Owner; }
+    // The small number that tells meshes apart for sorting and batching; 0 before awakening.
+    uint32_t GetMeshID() const { return m_MeshID; }
     // The owner's private copy of the mesh (made on first call).
     static Mesh* GetInstantiatedMesh(Mesh* mesh, Object& owner);
 
@@ -83,6 +85,13 @@ public:
     uint32_t GetVertexCount() const { return m_SharedData->GetVertexCount(); }
     uint32_t GetAvailableChannels() const { return m_SharedData->GetChannelMask(); }
     const VertexData& GetVertexData() const { return m_SharedData->m_VertexData; }
+    // The mesh's own vertex data, for writers that fill channels in place; they mark the
+    // channels dirty afterwards.
+    VertexData& GetWritableVertexData()
+    {
+        UnshareMeshData();
+        return m_SharedData->m_VertexData;
+    }
     void ResizeVertices(uint32_t count, uint32_t channels);
     void ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformat, const VertexChannelsLayout& layout);
     void ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformat, const VertexChannelsLayout& layout,
@@ -189,6 +198,10 @@ public:
     void SetBindposes(const Matrix4x4f* poses, uint32_t count);
     const std::vector<Matrix4x4f>& GetBindposes() const { return m_SharedData->m_Skinning.bindPoses; }
     const std::vector<BoneInfluence>& GetBoneWeights() const { return m_SharedData->m_Skinning.skin; }
+    const std::vector<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    void SetBoneNameHashes(const std::vector<uint32_t>& hashes) { m_BoneNameHashes = hashes; }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
     // The influences for 4, 2 or 1 bones per vertex (the reduced forms built on first use);
     // null for other counts or without skin.
     const void* GetSkinInfluence(int bonesPerVertex);
@@ -264,6 +277,9 @@ void CalculateNormals(const Vector3f* positions, const uint32_t* triangles, uint
                       uint32_t triangleCount, Vector3f* normals);
 // Each whole quad (a, b, c, d) as the triangles (a, b, c) and (a, c, d).
 void QuadsToTriangles(const uint16_t* quads, uint32_t count, std::vector<uint32_t>& out);
+// The device's draw range of a submesh; with stripsAsTriangles strips (else quads) are drawn from
+// their triangle-list form.
+DrawBuffersRange SubMeshDrawBuffersRange(const SubMesh& subMesh, bool stripsAsTriangles);
 // Appends the triangle-list forms of strip and quads submeshes and records where they start.
 void ConvertSubMeshesToTriangles(std::vector<SubMesh>& subMeshes, std::vector<uint16_t>& indices);
 

@@ -386,7 +386,11 @@ void Mesh::ByteSwapIndices()
 
 DrawBuffersRange Mesh::GetSubMeshDrawBuffersRange(int subMesh, bool stripsAsTriangles) const
 {
-    const SubMesh& sm = GetSubMesh(subMesh);
+    return SubMeshDrawBuffersRange(GetSubMesh(subMesh), stripsAsTriangles);
+}
+
+DrawBuffersRange SubMeshDrawBuffersRange(const SubMesh& sm, bool stripsAsTriangles)
+{
     DrawBuffersRange range;
     std::memcpy(&range, &sm, sizeof(range));
     const bool replace = stripsAsTriangles ? sm.topology == kPrimitiveTriangleStrip : sm.topology == kPrimitiveQuads;
