@@ -10,6 +10,7 @@
 #include "game/Global/GameScripts.h"
 #include "scripting-api/SampleButtonHandler.h"
 #include "scripting-api/SampleCameraScanner.h"
+#include "scripting-api/SampleScreen.h"
 #include "scripting-api/SampleSpinner.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 
@@ -24,4 +25,5 @@ void RegisterMonoModules()
     Samples::RegisterSampleSpinner(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleButtonHandler(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleCameraScanner(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleScreen(mono_orvane_register_image("Samples.dll"));
 }
