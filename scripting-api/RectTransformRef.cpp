@@ -11,6 +11,7 @@
 #include "scripting-api/UI/StaticEvent.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace
@@ -185,28 +186,31 @@ void RectTransformRef::set_anchoredPosition3D(const Vector3& value) const
     set_localPosition(local);
 }
 
-void RectTransformRef::GetLocalCorners(std::vector<Vector3>* corners) const
+namespace
+{
+// The script-array forms share their check: a null or short array is left alone.
+template<class Fill>
+void FillCornerArray(std::vector<Vector3>* corners, const char* method, Fill fill)
 {
     if (corners == nullptr || corners->size() < 4)
     {
-        Debug::LogError("Calling GetLocalCorners with an array that is null or has less than 4 elements.");
+        Debug::LogError(std::string("Calling ") + method + " with an array that is null or has less than 4 elements.");
         return;
     }
     Vector3 four[4];
-    GetLocalCorners(four);
+    fill(four);
     std::copy(four, four + 4, corners->begin());
+}
+} // namespace
+
+void RectTransformRef::GetLocalCorners(std::vector<Vector3>* corners) const
+{
+    FillCornerArray(corners, "GetLocalCorners", [this](Vector3(&four)[4]) { GetLocalCorners(four); });
 }
 
 void RectTransformRef::GetWorldCorners(std::vector<Vector3>* corners) const
 {
-    if (corners == nullptr || corners->size() < 4)
-    {
-        Debug::LogError("Calling GetWorldCorners with an array that is null or has less than 4 elements.");
-        return;
-    }
-    Vector3 four[4];
-    GetWorldCorners(four);
-    std::copy(four, four + 4, corners->begin());
+    FillCornerArray(corners, "GetWorldCorners", [this](Vector3(&four)[4]) { GetWorldCorners(four); });
 }
 
 Rect RectTransformRef::GetRectInParentSpace() const
