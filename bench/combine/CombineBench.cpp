@@ -1,8 +1,10 @@
 // CombineMeshes of 100 instances of one 240-vertex mesh (positions, normals, tangents, colour,
-// one UV set), with and without matrices, beside memcpy of the vertex bytes it writes.
+// one UV set), without matrices, with rigid ones and with a non-uniform scale, beside memcpy of
+// the vertex bytes it writes.
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshCombiner.h"
+#include "Runtime/Math/Quaternion.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,7 +55,6 @@ Scene& TheScene()
         {
             CombineInstance instance;
             instance.mesh = scene.source;
-            instance.transform.SetTRS(Vector3f(float(i), 0, 0), Quaternionf::identity(), Vector3f(1, 2, 1));
             scene.instances.push_back(instance);
         }
         return scene;
@@ -61,18 +62,24 @@ Scene& TheScene()
     return s_Scene;
 }
 
+// Transforms: 0 none (matrices off), 1 rigid (a turn and a move, as static scenery mostly is),
+// 2 with a non-uniform scale (directions renormalised per vertex).
 void BM_CombineMeshes(benchmark::State& state)
 {
     Scene& scene = TheScene();
-    const bool matrices = state.range(0) != 0;
+    const int kind = static_cast<int>(state.range(0));
+    const Quaternionf turn = AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.5f);
+    for (size_t i = 0; i < scene.instances.size(); ++i)
+        scene.instances[i].transform.SetTRS(Vector3f(float(i), 0, 0), turn,
+                                            kind == 2 ? Vector3f(1, 2, 1) : Vector3f(1, 1, 1));
     for (auto _ : state)
     {
-        CombineMeshes(scene.instances, *scene.target, true, matrices);
+        CombineMeshes(scene.instances, *scene.target, true, kind != 0);
         benchmark::DoNotOptimize(scene.target->GetVertexData().GetDataPtr());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * scene.target->GetVertexData().GetDataSize());
 }
-BENCHMARK(BM_CombineMeshes)->ArgName("matrices")->Arg(0)->Arg(1);
+BENCHMARK(BM_CombineMeshes)->ArgName("transform")->Arg(0)->Arg(1)->Arg(2);
 
 // The baseline: the source's vertex bytes copied once per instance into one block.
 void BM_MemcpyVertexBytes(benchmark::State& state)

@@ -265,13 +265,20 @@ void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
         return;
     }
     std::vector<float> scratch;
-    const auto destination = [&out](ShaderChannel channel, uint32_t vertex) {
-        return reinterpret_cast<float*>(out.GetChannelDataPtr(channel) +
-                                        size_t(vertex) * out.GetChannelStride(channel));
+    // Each channel's first byte and stride, looked up once per channel.
+    struct Destination
+    {
+        uint8_t* base;
+        uint32_t stride;
+        float* At(uint32_t vertex) const { return reinterpret_cast<float*>(base + size_t(vertex) * stride); }
+    };
+    const auto destination = [&out](ShaderChannel channel) {
+        return Destination{out.GetChannelDataPtr(channel), out.GetChannelStride(channel)};
     };
 
     // Positions.
     uint32_t offset = 0;
+    const Destination positions = destination(kShaderChannelVertex);
     for (const CombineInstance& instance : instances)
     {
         if (!IsMeshBatchable(instance))
@@ -280,13 +287,35 @@ void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
         const FloatChannel source = ReadAsFloat(
             IsBatchableAndGetMeshForChannel(instance, kShaderChannelVertex, batchable), kShaderChannelVertex, scratch);
         const uint32_t n = instance.mesh->GetVertexCount();
-        for (uint32_t v = 0; v < n && source.data != nullptr; ++v)
+        if (source.data != nullptr && source.dimension >= 3)
         {
-            const float* s = source.At(v);
-            Vector3f p(s[0], source.dimension > 1 ? s[1] : 0.0f, source.dimension > 2 ? s[2] : 0.0f);
-            if (useTransforms)
-                p = instance.transform.MultiplyPoint3(p);
-            std::memcpy(destination(kShaderChannelVertex, offset + v), &p, sizeof(p));
+            const Matrix4x4f& m = instance.transform;
+            for (uint32_t v = 0; v < n; ++v)
+            {
+                const float* p = source.At(v);
+                float* d = positions.At(offset + v);
+                if (!useTransforms)
+                {
+                    d[0] = p[0];
+                    d[1] = p[1];
+                    d[2] = p[2];
+                    continue;
+                }
+                d[0] = m.m_Data[0] * p[0] + m.m_Data[4] * p[1] + m.m_Data[8] * p[2] + m.m_Data[12];
+                d[1] = m.m_Data[1] * p[0] + m.m_Data[5] * p[1] + m.m_Data[9] * p[2] + m.m_Data[13];
+                d[2] = m.m_Data[2] * p[0] + m.m_Data[6] * p[1] + m.m_Data[10] * p[2] + m.m_Data[14];
+            }
+        }
+        else
+        {
+            for (uint32_t v = 0; v < n && source.data != nullptr; ++v)
+            {
+                const float* s = source.At(v);
+                Vector3f p(s[0], source.dimension > 1 ? s[1] : 0.0f, 0.0f);
+                if (useTransforms)
+                    p = instance.transform.MultiplyPoint3(p);
+                std::memcpy(positions.At(offset + v), &p, sizeof(p));
+            }
         }
         offset += n;
     }
@@ -297,6 +326,7 @@ void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
         if ((mask & ChannelBit(channel)) == 0)
             continue;
         const bool normals = channel == kShaderChannelNormal;
+        const Destination directions = destination(channel);
         offset = 0;
         for (const CombineInstance& instance : instances)
         {
@@ -306,23 +336,40 @@ void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
             const FloatChannel source =
                 ReadAsFloat(IsBatchableAndGetMeshForChannel(instance, channel, batchable), channel, scratch);
             const uint32_t n = instance.mesh->GetVertexCount();
-            const DirectionTransform turn = MakeDirectionTransform(instance.transform, normals);
+            if (source.data == nullptr || source.dimension < 3)
+            {
+                const float fallback[4] = {normals ? 0.0f : 1.0f, normals ? 1.0f : 0.0f, 0.0f, 1.0f};
+                for (uint32_t v = 0; v < n; ++v)
+                    std::memcpy(directions.At(offset + v), fallback, normals ? 12 : 16);
+                offset += n;
+                continue;
+            }
+            const DirectionTransform turn =
+                useTransforms ? MakeDirectionTransform(instance.transform, normals) : DirectionTransform();
+            const float* t = turn.matrix.m_Data;
             for (uint32_t v = 0; v < n; ++v)
             {
-                float* d = destination(channel, offset + v);
-                if (source.data == nullptr || source.dimension < 3)
-                {
-                    const float fallback[4] = {normals ? 0.0f : 1.0f, normals ? 1.0f : 0.0f, 0.0f, 1.0f};
-                    std::memcpy(d, fallback, normals ? 12 : 16);
-                    continue;
-                }
+                float* d = directions.At(offset + v);
                 const float* s = source.At(v);
-                Vector3f r(s[0], s[1], s[2]);
-                if (useTransforms)
-                    r = TransformDirection(turn, r);
-                d[0] = r.x;
-                d[1] = r.y;
-                d[2] = r.z;
+                if (!useTransforms)
+                {
+                    d[0] = s[0];
+                    d[1] = s[1];
+                    d[2] = s[2];
+                }
+                else if (!turn.normalize)
+                {
+                    d[0] = t[0] * s[0] + t[3] * s[1] + t[6] * s[2];
+                    d[1] = t[1] * s[0] + t[4] * s[1] + t[7] * s[2];
+                    d[2] = t[2] * s[0] + t[5] * s[1] + t[8] * s[2];
+                }
+                else
+                {
+                    const Vector3f r = TransformDirection(turn, Vector3f(s[0], s[1], s[2]));
+                    d[0] = r.x;
+                    d[1] = r.y;
+                    d[2] = r.z;
+                }
                 if (!normals)
                     d[3] = source.dimension > 3 ? s[3] : 1.0f;
             }
@@ -350,7 +397,7 @@ void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
                 --from;
             const FloatChannel source = ReadAsFloat(owner, ShaderChannel(kShaderChannelTexCoord0 + from), scratch);
             const uint32_t n = instance.mesh->GetVertexCount();
-            StrideIterator<float> dest(destination(channel, offset), out.GetChannelStride(channel));
+            StrideIterator<float> dest(destination(channel).At(offset), out.GetChannelStride(channel));
             if (source.data == nullptr)
             {
                 for (uint32_t v = 0; v < n; ++v)
@@ -389,6 +436,17 @@ void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
             bool batchable = false;
             const Mesh* owner = IsBatchableAndGetMeshForChannel(instance, kShaderChannelColor, batchable);
             const uint32_t n = instance.mesh->GetVertexCount();
+            const uint8_t* stored =
+                owner != nullptr ? owner->GetVertexData().GetChannelDataPtr(kShaderChannelColor) : nullptr;
+            if (stored != nullptr &&
+                owner->GetVertexData().GetChannel(kShaderChannelColor).format == kChannelFormatColor)
+            {
+                // Already 32-bit colours: copied as they are.
+                CopyStridedElements(n, stored, owner->GetVertexData().GetChannelStride(kShaderChannelColor),
+                                    base + size_t(offset) * stride, stride, sizeof(ColorRGBA32));
+                offset += n;
+                continue;
+            }
             colors.assign(n, ColorRGBA32(255, 255, 255, 255));
             if (ChannelDimension(owner, kShaderChannelColor) != 0)
                 owner->ExtractColorArray(colors.data());

@@ -73,7 +73,9 @@ void CleanupMeshNode(RenderNodeQueue& queue, int nodeIndex)
 // The batch draws take each instance's mesh from its renderer.
 void RenderMultipleMeshRenderers(const RenderMultipleMeshData& data, const ChannelAssigns& channels)
 {
-    std::vector<BatchInstanceData> instances(data.instances, data.instances + data.instanceCount);
+    // Kept between frames so a batch draw allocates nothing once it has grown.
+    thread_local std::vector<BatchInstanceData> instances;
+    instances.assign(data.instances, data.instances + data.instanceCount);
     for (BatchInstanceData& instance : instances)
         if (instance.mesh == nullptr && instance.renderer != nullptr &&
             instance.renderer->GetRendererType() == Renderer::kRendererMesh)

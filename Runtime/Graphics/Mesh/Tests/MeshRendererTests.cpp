@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
 #include "Runtime/BaseClasses/Tests/ObjectTransferTestHelpers.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/Testing/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
@@ -287,4 +288,31 @@ TEST_F(MeshRendererTest, StoredFormsRoundTripAndADeadMeshReadsAsNone)
     filterCopy.AwakeFromLoad(kDidLoadFromDisk);
     EXPECT_TRUE(filterCopy.GetSharedMesh().IsNull());
     EXPECT_EQ(copy.GetAdditionalVertexStreams(), nullptr);
+}
+
+TEST_F(MeshRendererTest, ABatchOfMeshRenderersDrawsEachRendererMesh)
+{
+    std::vector<MeshRenderer*> renderers;
+    for (int i = 0; i < 2; ++i)
+    {
+        Orvane::GameObject& go = Object("MeshFilter", "MeshRenderer");
+        Get<MeshFilter>(go).SetSharedMesh(&Quads(1));
+        renderers.push_back(&Get<MeshRenderer>(go));
+    }
+    std::vector<BatchInstanceData> instances(2);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        instances[i].renderer = renderers[i];
+        instances[i].nodeIndex = -1;
+    }
+    RenderMultipleMeshData data;
+    data.instances = instances.data();
+    data.instanceCount = 2;
+    const size_t before = device->Draws().size();
+    renderers[0]->RenderMultiple(data, PositionsOnly());
+    ASSERT_GT(device->Draws().size(), before) << "the meshes come from the renderers";
+    uint32_t vertices = 0;
+    for (size_t i = before; i < device->Draws().size(); ++i)
+        vertices += device->Draws()[i].range.vertexCount;
+    EXPECT_EQ(vertices, 8u) << "both quads";
 }
