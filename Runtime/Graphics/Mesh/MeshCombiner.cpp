@@ -110,6 +110,23 @@ uint32_t TriangleListBound(const SubMesh& sm)
     }
 }
 
+// Whether an instance's vertices can be copied into the combined block as they are: one stream
+// laid out exactly as the combined mesh's, nothing to transform and no lightmap to bake.
+bool CopiesAsBlock(const CombineInstance& instance, const VertexData& out, bool useTransforms)
+{
+    if (useTransforms || instance.additionalStreams != nullptr || !IsNoScaleOffset(instance.lightmapScaleOffset) ||
+        !IsNoScaleOffset(instance.realtimeLightmapScaleOffset))
+        return false;
+    const VertexData& in = instance.mesh->GetVertexData();
+    if (in.GetChannelMask() != out.GetChannelMask() || in.GetDataPtr() == nullptr)
+        return false;
+    for (int s = 1; s < kMaxVertexStreams; ++s)
+        if (in.GetStream(s).channelMask != 0 || out.GetStream(s).channelMask != 0)
+            return false;
+    return in.GetStream(0).stride == out.GetStream(0).stride &&
+           std::memcmp(in.GetChannels(), out.GetChannels(), sizeof(ChannelInfo) * kShaderChannelCount) == 0;
+}
+
 uint32_t BatchableVertexTotal(const CombineInstances& instances)
 {
     uint32_t total = 0;
@@ -276,12 +293,40 @@ void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
         return Destination{out.GetChannelDataPtr(channel), out.GetChannelStride(channel)};
     };
 
+    // Instances laid out as the combined mesh are copied whole; the channel passes skip them.
+    std::vector<bool> copied(instances.size(), false);
+    {
+        uint32_t first = 0;
+        const uint32_t stride = out.GetStream(0).stride;
+        for (size_t i = 0; i < instances.size(); ++i)
+        {
+            if (!IsMeshBatchable(instances[i]))
+                continue;
+            const uint32_t n = instances[i].mesh->GetVertexCount();
+            if (CopiesAsBlock(instances[i], out, useTransforms))
+            {
+                std::memcpy(out.GetDataPtr() + size_t(first) * stride, instances[i].mesh->GetVertexData().GetDataPtr(),
+                            size_t(n) * stride);
+                copied[i] = true;
+            }
+            first += n;
+        }
+    }
+    // True (and the running offset advanced) for an instance the block copy wrote.
+    const auto skip = [&copied, &instances](const CombineInstance& instance, uint32_t& at)
+    {
+        if (!copied[size_t(&instance - instances.data())])
+            return false;
+        at += instance.mesh->GetVertexCount();
+        return true;
+    };
+
     // Positions.
     uint32_t offset = 0;
     const Destination positions = destination(kShaderChannelVertex);
     for (const CombineInstance& instance : instances)
     {
-        if (!IsMeshBatchable(instance))
+        if (!IsMeshBatchable(instance) || skip(instance, offset))
             continue;
         bool batchable = false;
         const FloatChannel source = ReadAsFloat(
@@ -330,7 +375,7 @@ void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
         offset = 0;
         for (const CombineInstance& instance : instances)
         {
-            if (!IsMeshBatchable(instance))
+            if (!IsMeshBatchable(instance) || skip(instance, offset))
                 continue;
             bool batchable = false;
             const FloatChannel source =
@@ -387,7 +432,7 @@ void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
         offset = 0;
         for (const CombineInstance& instance : instances)
         {
-            if (!IsMeshBatchable(instance))
+            if (!IsMeshBatchable(instance) || skip(instance, offset))
                 continue;
             bool batchable = false;
             const Mesh* owner = IsBatchableAndGetMeshForChannel(instance, channel, batchable);
@@ -431,7 +476,7 @@ void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
         const uint32_t stride = out.GetChannelStride(kShaderChannelColor);
         for (const CombineInstance& instance : instances)
         {
-            if (!IsMeshBatchable(instance))
+            if (!IsMeshBatchable(instance) || skip(instance, offset))
                 continue;
             bool batchable = false;
             const Mesh* owner = IsBatchableAndGetMeshForChannel(instance, kShaderChannelColor, batchable);

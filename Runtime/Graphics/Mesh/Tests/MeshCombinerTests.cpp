@@ -304,3 +304,48 @@ TEST_F(MeshCombinerTest, SkippedInstancesWarnAndTheOthersCombine)
     EXPECT_EQ(target.GetVertexCount(), 8u);
     EXPECT_EQ(Indices(target, 0).size(), 12u);
 }
+
+TEST_F(MeshCombinerTest, InstancesLaidOutAsTheResultKeepTheirBytesBesideOnesThatAreConverted)
+{
+    Mesh& quad = Quad();
+    const Vector3f n[4] = {Vector3f(0, 0, 1), Vector3f(0, 1, 0), Vector3f(1, 0, 0), Vector3f(0, 0, -1)};
+    const ColorRGBA32 c[4] = {ColorRGBA32(1, 2, 3, 4), ColorRGBA32(5, 6, 7, 8), ColorRGBA32(9, 10, 11, 12),
+                              ColorRGBA32(13, 14, 15, 16)};
+    quad.SetNormals(n, 4);
+    quad.SetColors(c, 4);
+    // The second instance takes positions and colours from its additional streams.
+    Mesh& streams = NewMesh("streams");
+    const Vector3f sp[4] = {Vector3f(0, 0, 9), Vector3f(1, 0, 9), Vector3f(1, 1, 9), Vector3f(0, 1, 9)};
+    const ColorRGBA32 sc[4] = {ColorRGBA32(200, 0, 0, 255), ColorRGBA32(0, 200, 0, 255), ColorRGBA32(0, 0, 200, 255),
+                               ColorRGBA32(7, 7, 7, 7)};
+    streams.SetVertices(sp, 4);
+    streams.SetColors(sc, 4);
+    CombineInstance withStreams = Instance(quad);
+    withStreams.additionalStreams = &streams;
+    Mesh& target = NewMesh("target");
+    CombineMeshes({Instance(quad), withStreams, Instance(quad)}, target, true, false);
+    ASSERT_EQ(target.GetVertexCount(), 12u);
+
+    const VertexData& out = target.GetVertexData();
+    const VertexData& in = quad.GetVertexData();
+    ASSERT_EQ(out.GetStream(0).stride, in.GetStream(0).stride);
+    const size_t block = size_t(4) * in.GetStream(0).stride;
+    EXPECT_EQ(std::memcmp(out.GetDataPtr(), in.GetDataPtr(), block), 0) << "the first instance byte for byte";
+    EXPECT_EQ(std::memcmp(out.GetDataPtr() + 2 * block, in.GetDataPtr(), block), 0) << "and the third";
+
+    std::vector<Vector3f> p(12);
+    std::vector<ColorRGBA32> colors(12);
+    target.ExtractVertexArray(p.data());
+    target.ExtractColorArray(colors.data());
+    for (uint32_t i = 4; i < 8; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p[i], sp[i - 4]);
+        EXPECT_EQ(colors[i], sc[i - 4]);
+        Vector3f normal;
+        std::memcpy(&normal,
+                    out.GetChannelDataPtr(kShaderChannelNormal) + i * out.GetChannelStride(kShaderChannelNormal),
+                    sizeof(normal));
+        EXPECT_EQ(normal, n[i - 4]) << "normals from the main mesh";
+    }
+}
