@@ -11,6 +11,7 @@
 #include "scripting-api/SampleButtonHandler.h"
 #include "scripting-api/SampleCameraScanner.h"
 #include "scripting-api/SampleGraphicTint.h"
+#include "scripting-api/SampleScreen.h"
 #include "scripting-api/SampleSpinner.h"
 #include "scripting-api/ScriptingApiRegistration.h"
 
@@ -26,4 +27,5 @@ void RegisterMonoModules()
     Samples::RegisterSampleButtonHandler(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleCameraScanner(mono_orvane_register_image("Samples.dll"));
     Samples::RegisterSampleGraphicTint(mono_orvane_register_image("Samples.dll"));
+    Samples::RegisterSampleScreen(mono_orvane_register_image("Samples.dll"));
 }

@@ -162,6 +162,81 @@ int Canvas::get_renderOrder() const
     return native != nullptr ? native->GetRenderOrder() : 0;
 }
 
+Rect Canvas::get_pixelRect() const
+{
+    ::UI::Canvas* native = Native();
+    if (native == nullptr)
+        return Rect();
+    const Rectf r = native->GetPixelRect();
+    return Rect(r.x, r.y, r.width, r.height);
+}
+
+bool Canvas::get_overridePixelPerfect() const
+{
+    ::UI::Canvas* native = Native();
+    return native != nullptr && native->GetOverridePixelPerfect();
+}
+
+void Canvas::set_overridePixelPerfect(bool value)
+{
+    if (::UI::Canvas* native = Native())
+        native->SetOverridePixelPerfect(value);
+}
+
+float Canvas::get_planeDistance() const
+{
+    ::UI::Canvas* native = Native();
+    return native != nullptr ? native->GetPlaneDistance() : 100.0f;
+}
+
+void Canvas::set_planeDistance(float value)
+{
+    if (::UI::Canvas* native = Native())
+        native->SetPlaneDistance(value);
+}
+
+int Canvas::get_targetDisplay() const
+{
+    ::UI::Canvas* native = Native();
+    return native != nullptr ? native->GetTargetDisplay() : 0;
+}
+
+void Canvas::set_targetDisplay(int value)
+{
+    if (::UI::Canvas* native = Native())
+        native->SetTargetDisplay(value);
+}
+
+int Canvas::get_sortingGridNormalizedSize() const
+{
+    ::UI::Canvas* native = Native();
+    return native != nullptr ? native->GetSortingGridNormalizedSize() : 0;
+}
+
+void Canvas::set_sortingGridNormalizedSize(int value)
+{
+    if (::UI::Canvas* native = Native())
+        native->SetSortingGridNormalizedSize(value);
+}
+
+int Canvas::get_cachedSortingLayerValue() const
+{
+    ::UI::Canvas* native = Native();
+    return native != nullptr ? native->GetCachedSortingLayerValue() : 0;
+}
+
+std::string Canvas::get_sortingLayerName() const
+{
+    ::UI::Canvas* native = Native();
+    return native != nullptr ? native->GetSortingLayerName() : std::string();
+}
+
+void Canvas::set_sortingLayerName(const std::string& value)
+{
+    if (::UI::Canvas* native = Native())
+        native->SetSortingLayerName(value);
+}
+
 void Canvas::add_willRenderCanvases(WillRenderCanvases method, void* target)
 {
     WillRenderCanvasesEvent().Add(method, target);

@@ -7,6 +7,9 @@
 // willRenderCanvases is raised once per rendered frame before the canvases draw
 // (SendWillRenderCanvases, which the engine's canvas manager calls by name).
 #include "Platform/ManagedRuntime/EngineAssembly.h"
+#include "scripting-api/Rect.h"
+
+#include <string>
 
 namespace UI
 {
@@ -70,6 +73,22 @@ public:
     int get_sortingLayerID() const;
     void set_sortingLayerID(int value);
     int get_renderOrder() const;
+    // The canvas's rectangle on its target in pixels; empty without an engine canvas.
+    Rect get_pixelRect() const;
+    bool get_overridePixelPerfect() const;
+    void set_overridePixelPerfect(bool value);
+    float get_planeDistance() const;
+    void set_planeDistance(float value);
+    int get_targetDisplay() const;
+    void set_targetDisplay(int value);
+    int get_sortingGridNormalizedSize() const;
+    void set_sortingGridNormalizedSize(int value);
+    // The 16-bit sorting layer value cached for the layer ID.
+    int get_cachedSortingLayerValue() const;
+    std::string get_sortingLayerName() const;
+    void set_sortingLayerName(const std::string& value);
+    // There is no text material of its own: the default canvas material.
+    static Material* GetDefaultCanvasTextMaterial() { return GetDefaultCanvasMaterial(); }
 
     static MonoClass* Register();
     static void ResetForTests();

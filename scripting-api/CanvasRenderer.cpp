@@ -1,5 +1,6 @@
 #include "scripting-api/CanvasRenderer.h"
 
+#include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedRegistry.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/ManagedRuntime/MethodBinding.h"
@@ -301,6 +302,148 @@ void CanvasRenderer::DisableRectClipping()
     m_Clipping = false;
     if (::UI::CanvasRenderer* native = Native())
         native->DisableRectClipping();
+}
+
+void CanvasRenderer::SetAlpha(float alpha)
+{
+    Color color = GetColor();
+    color.a = alpha;
+    SetColor(color);
+}
+
+bool CanvasRenderer::get_hasRectClipping() const
+{
+    ::UI::CanvasRenderer* native = Native();
+    return native != nullptr && native->GetHasRectClipping();
+}
+
+int CanvasRenderer::get_relativeDepth() const
+{
+    ::UI::CanvasRenderer* native = Native();
+    return native != nullptr ? native->GetRelativeDepth() : -1;
+}
+
+// ---- Quads to a mesh ----
+
+void CanvasRenderer::SetVertices(const std::vector<UIVertex>* vertices, int size)
+{
+    std::vector<Vector3> positions, normals;
+    std::vector<Color32> colors;
+    std::vector<Vector2> uv0S, uv1S;
+    std::vector<Vector4> tangents;
+    std::vector<int> indices;
+    for (int i = 0; i < size; i += 4)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            if (vertices == nullptr)
+                throw System::NullReferenceException(System::NullReferenceException::kNullReferenceMessage);
+            const size_t at = static_cast<size_t>(i + k);
+            if (at >= vertices->size())
+                throw System::IndexOutOfRangeException("Index was outside the bounds of the array.");
+            const UIVertex& v = (*vertices)[at];
+            positions.push_back(v.position);
+            colors.push_back(v.color);
+            uv0S.push_back(v.uv0);
+            uv1S.push_back(v.uv1);
+            normals.push_back(v.normal);
+            tangents.push_back(v.tangent);
+        }
+        for (const int k : {0, 1, 2, 2, 3, 0})
+            indices.push_back(i + k);
+    }
+    Mesh mesh;
+    mesh.SetVertices(positions);
+    mesh.SetColors(colors);
+    mesh.SetNormals(normals);
+    mesh.SetTangents(tangents);
+    mesh.SetUVs(0, uv0S);
+    mesh.SetUVs(1, uv1S);
+    mesh.SetTriangles(indices, 0);
+    SetMesh(mesh);
+}
+
+void CanvasRenderer::SetVertices(const std::vector<UIVertex>* vertices)
+{
+    if (vertices == nullptr)
+        throw System::NullReferenceException(System::NullReferenceException::kNullReferenceMessage);
+    SetVertices(vertices, static_cast<int>(vertices->size()));
+}
+
+// ---- Vertex streams ----
+
+namespace
+{
+template<class T>
+T& ListOrRaise(T* list)
+{
+    if (list == nullptr)
+        throw System::NullReferenceException(System::NullReferenceException::kNullReferenceMessage);
+    return *list;
+}
+
+// Every target list ends with exactly n items of the field.
+template<class T, class Field>
+void SplitField(const std::vector<UIVertex>& verts, std::vector<T>& out, Field field)
+{
+    out.resize(verts.size());
+    for (size_t i = 0; i < verts.size(); ++i)
+        out[i] = verts[i].*field;
+}
+} // namespace
+
+void CanvasRenderer::AddUIVertexStream(const std::vector<UIVertex>* verts, std::vector<Vector3>* positions,
+                                       std::vector<Color32>* colors, std::vector<Vector2>* uv0S,
+                                       std::vector<Vector2>* uv1S, std::vector<Vector3>* normals,
+                                       std::vector<Vector4>* tangents)
+{
+    const std::vector<UIVertex>& source = ListOrRaise(verts);
+    SplitField(source, ListOrRaise(positions), &UIVertex::position);
+    SplitField(source, ListOrRaise(colors), &UIVertex::color);
+    SplitField(source, ListOrRaise(uv0S), &UIVertex::uv0);
+    SplitField(source, ListOrRaise(uv1S), &UIVertex::uv1);
+    SplitField(source, ListOrRaise(normals), &UIVertex::normal);
+    SplitField(source, ListOrRaise(tangents), &UIVertex::tangent);
+}
+
+void CanvasRenderer::SplitUIVertexStreams(const std::vector<UIVertex>* verts, std::vector<Vector3>* positions,
+                                          std::vector<Color32>* colors, std::vector<Vector2>* uv0S,
+                                          std::vector<Vector2>* uv1S, std::vector<Vector3>* normals,
+                                          std::vector<Vector4>* tangents, std::vector<int>* indices)
+{
+    std::vector<int>& out = ListOrRaise(indices);
+    AddUIVertexStream(verts, positions, colors, uv0S, uv1S, normals, tangents);
+    out.resize(verts->size());
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<int>(i);
+}
+
+void CanvasRenderer::CreateUIVertexStream(std::vector<UIVertex>* verts, const std::vector<Vector3>* positions,
+                                          const std::vector<Color32>* colors, const std::vector<Vector2>* uv0S,
+                                          const std::vector<Vector2>* uv1S, const std::vector<Vector3>* normals,
+                                          const std::vector<Vector4>* tangents, const std::vector<int>* indices)
+{
+    std::vector<UIVertex>& out = ListOrRaise(verts);
+    const std::vector<int>& order = ListOrRaise(indices);
+    const size_t shortest =
+        std::min({ListOrRaise(positions).size(), ListOrRaise(colors).size(), ListOrRaise(uv0S).size(),
+                  ListOrRaise(uv1S).size(), ListOrRaise(normals).size(), ListOrRaise(tangents).size()});
+    // Checked first, so a bad index changes nothing.
+    for (int index : order)
+        if (index < 0 || static_cast<size_t>(index) >= shortest)
+            throw System::ArgumentException("An index of the vertex stream lies beyond one of its source lists.");
+    out.resize(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        const size_t m = static_cast<size_t>(order[i]);
+        UIVertex& v = out[i];
+        v.position = (*positions)[m];
+        v.color = (*colors)[m];
+        v.uv0 = (*uv0S)[m];
+        v.uv1 = (*uv1S)[m];
+        v.normal = (*normals)[m];
+        v.tangent = (*tangents)[m];
+    }
 }
 
 // ---- Read from the engine renderer ----

@@ -8,6 +8,7 @@
 #include "scripting-api/Color.h"
 #include "scripting-api/Mesh.h"
 #include "scripting-api/Rect.h"
+#include "scripting-api/UIVertex.h"
 
 #include <vector>
 
@@ -51,6 +52,42 @@ public:
 
     const Color& GetColor() const { return m_Color; }
     void SetColor(const Color& color);
+    float GetAlpha() const { return GetColor().a; }
+    // The colour with its alpha replaced.
+    void SetAlpha(float alpha);
+    // Masks are not drawn through the renderer here: always false, and setting does nothing.
+    bool get_isMask() const { return false; }
+    void set_isMask(bool) {}
+    bool get_hasRectClipping() const;
+    // The renderer's depth among its canvas's own renderers; -1 when it belongs to no canvas.
+    int get_relativeDepth() const;
+
+    // ---- Quads to a mesh ----
+    // Whole quads from the first `size` vertices of the array (size rounded up to whole quads),
+    // each quad as the triangles (0, 1, 2) and (2, 3, 0). A quad reaching past the array raises
+    // IndexOutOfRangeException and sets no mesh; a null array raises NullReferenceException once
+    // an element is read.
+    void SetVertices(const std::vector<UIVertex>* vertices, int size);
+    // The list's elements up to its count.
+    void SetVertices(const std::vector<UIVertex>* vertices);
+
+    // ---- Vertex streams ----
+    // Each field of every vertex into its list (every list ends with exactly the vertex count
+    // of items), and the indices 0..n-1. Null lists raise NullReferenceException.
+    static void SplitUIVertexStreams(const std::vector<UIVertex>* verts, std::vector<Vector3>* positions,
+                                     std::vector<Color32>* colors, std::vector<Vector2>* uv0S,
+                                     std::vector<Vector2>* uv1S, std::vector<Vector3>* normals,
+                                     std::vector<Vector4>* tangents, std::vector<int>* indices);
+    // The split without the index list.
+    static void AddUIVertexStream(const std::vector<UIVertex>* verts, std::vector<Vector3>* positions,
+                                  std::vector<Color32>* colors, std::vector<Vector2>* uv0S, std::vector<Vector2>* uv1S,
+                                  std::vector<Vector3>* normals, std::vector<Vector4>* tangents);
+    // One vertex per index, assembled from that element of each list. An index outside any of
+    // the lists raises ArgumentException and leaves verts as it was.
+    static void CreateUIVertexStream(std::vector<UIVertex>* verts, const std::vector<Vector3>* positions,
+                                     const std::vector<Color32>* colors, const std::vector<Vector2>* uv0S,
+                                     const std::vector<Vector2>* uv1S, const std::vector<Vector3>* normals,
+                                     const std::vector<Vector4>* tangents, const std::vector<int>* indices);
     // The engine renderer's place in the event order of its canvas tree; -1 when it belongs to
     // no canvas.
     virtual int get_absoluteDepth() const;

@@ -10,6 +10,8 @@
 #include "scripting-api/NativeLayout.h"
 #include "scripting-api/UI/StaticEvent.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace
@@ -161,8 +163,70 @@ void RectTransformRef::GetWorldCorners(Vector3 (&corners)[4]) const
 
 Vector2 RectTransformRef::ParentSize() const
 {
+    return GetParentSize();
+}
+
+Vector2 RectTransformRef::GetParentSize() const
+{
     RectTransformRef parent = From(get_parent());
     return parent ? parent.get_rect().get_size() : Vector2(0.0f, 0.0f);
+}
+
+Vector3 RectTransformRef::get_anchoredPosition3D() const
+{
+    const Vector2 position = get_anchoredPosition();
+    return Vector3(position.x, position.y, get_localPosition().z);
+}
+
+void RectTransformRef::set_anchoredPosition3D(const Vector3& value) const
+{
+    set_anchoredPosition(Vector2(value.x, value.y));
+    Vector3 local = get_localPosition();
+    local.z = value.z;
+    set_localPosition(local);
+}
+
+namespace
+{
+// The script-array forms share their check: a null or short array is left alone.
+template<class Fill>
+void FillCornerArray(std::vector<Vector3>* corners, const char* method, Fill fill)
+{
+    if (corners == nullptr || corners->size() < 4)
+    {
+        Debug::LogError(std::string("Calling ") + method + " with an array that is null or has less than 4 elements.");
+        return;
+    }
+    Vector3 four[4];
+    fill(four);
+    std::copy(four, four + 4, corners->begin());
+}
+} // namespace
+
+void RectTransformRef::GetLocalCorners(std::vector<Vector3>* corners) const
+{
+    FillCornerArray(corners, "GetLocalCorners", [this](Vector3(&four)[4]) { GetLocalCorners(four); });
+}
+
+void RectTransformRef::GetWorldCorners(std::vector<Vector3>* corners) const
+{
+    FillCornerArray(corners, "GetWorldCorners", [this](Vector3(&four)[4]) { GetWorldCorners(four); });
+}
+
+Rect RectTransformRef::GetRectInParentSpace() const
+{
+    Rect r = get_rect();
+    const Vector2 pivot = get_pivot();
+    Vector2 offset = get_offsetMin() + Vector2(pivot.x * r.get_width(), pivot.y * r.get_height());
+    if (RectTransformRef parent = From(get_parent()))
+    {
+        const Vector2 anchorMin = get_anchorMin();
+        const Rect p = parent.get_rect();
+        offset = offset + Vector2(anchorMin.x * p.get_width(), anchorMin.y * p.get_height());
+    }
+    r.set_x(r.get_x() + offset.x);
+    r.set_y(r.get_y() + offset.y);
+    return r;
 }
 
 void RectTransformRef::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size) const

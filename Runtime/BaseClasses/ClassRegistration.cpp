@@ -21,6 +21,8 @@
 #include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RectTransform.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -105,6 +107,8 @@ void RegisterAllClassesIPhone()
     RegisterClass_GUITexture();
     RegisterClass_LODGroup();
     RegisterClass_SkinnedMeshRenderer();
+    RegisterClass_MeshRenderer();
+    RegisterClass_MeshFilter();
 }
 
 namespace

@@ -76,6 +76,8 @@ public:
     void ClearDirtyBits() { m_StateBits &= static_cast<uint8_t>(~(kVerticesDirty | kIndicesDirty)); }
     void MarkDynamic() { m_StateBits |= kDynamic; }
     int GetOwnerInstanceID() const { return m_Owner; }
+    // The small number that tells meshes apart for sorting and batching; 0 before awakening.
+    uint32_t GetMeshID() const { return m_MeshID; }
     // The owner's private copy of the mesh (made on first call).
     static Mesh* GetInstantiatedMesh(Mesh* mesh, Object& owner);
 
@@ -83,6 +85,13 @@ public:
     uint32_t GetVertexCount() const { return m_SharedData->GetVertexCount(); }
     uint32_t GetAvailableChannels() const { return m_SharedData->GetChannelMask(); }
     const VertexData& GetVertexData() const { return m_SharedData->m_VertexData; }
+    // The mesh's own vertex data, for writers that fill channels in place; they mark the
+    // channels dirty afterwards.
+    VertexData& GetWritableVertexData()
+    {
+        UnshareMeshData();
+        return m_SharedData->m_VertexData;
+    }
     void ResizeVertices(uint32_t count, uint32_t channels);
     void ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformat, const VertexChannelsLayout& layout);
     void ResizeVertices(uint32_t count, uint32_t channels, uint32_t reformat, const VertexChannelsLayout& layout,
@@ -189,6 +198,11 @@ public:
     void SetBindposes(const Matrix4x4f* poses, uint32_t count);
     const std::vector<Matrix4x4f>& GetBindposes() const { return m_SharedData->m_Skinning.bindPoses; }
     const std::vector<BoneInfluence>& GetBoneWeights() const { return m_SharedData->m_Skinning.skin; }
+    // Per bind pose, the hash of its bone's path (how an animator's skeleton is matched).
+    const std::vector<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    void SetBoneNameHashes(const std::vector<uint32_t>& hashes) { m_BoneNameHashes = hashes; }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
     // The influences for 4, 2 or 1 bones per vertex (the reduced forms built on first use);
     // null for other counts or without skin.
     const void* GetSkinInfluence(int bonesPerVertex);
@@ -202,10 +216,6 @@ public:
     // without skin or without uploaded indices.
     GfxBuffer* QueryGpuSkinSourceBuffer(int bonesPerVertex);
     void InvalidateGpuSkinSourceBuffers();
-    // Per bind pose, the hash of its bone's path (how an animator's skeleton is matched).
-    const std::vector<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
-    void SetBoneNameHashes(const std::vector<uint32_t>& hashes) { m_BoneNameHashes = hashes; }
-    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
 
 private:
     void SetIndexData(int subMesh, uint32_t count, const void* data, GfxPrimitiveType topology, int options);

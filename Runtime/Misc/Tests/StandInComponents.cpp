@@ -33,10 +33,8 @@ struct StandInEntry
 // Bases first.
 const StandInEntry kStandIns[] = {
     STAND_IN_ABSTRACT(25, 2, "Renderer"),
-    STAND_IN(23, 25, "MeshRenderer"),
     STAND_IN(212, 25, "SpriteRenderer"),
     STAND_IN(137, 25, "SkinnedMeshRenderer"),
-    STAND_IN(33, 2, "MeshFilter"),
     STAND_IN(102, 2, "TextMesh"),
     STAND_IN(50, 2, "Rigidbody2D"),
     STAND_IN(54, 2, "Rigidbody"),

@@ -1,0 +1,631 @@
+#include "Runtime/Graphics/Mesh/MeshCombiner.h"
+
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Utilities/Format.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr uint32_t ChannelBit(int channel)
+{
+    return 1u << channel;
+}
+
+constexpr float kDirectionEpsilon = 0.00001f;
+const Vector4f kNoScaleOffset(1, 1, 0, 0);
+
+bool IsNoScaleOffset(const Vector4f& v)
+{
+    return v.x == 1.0f && v.y == 1.0f && v.z == 0.0f && v.w == 0.0f;
+}
+
+uint8_t ChannelDimension(const Mesh* mesh, ShaderChannel channel)
+{
+    return mesh != nullptr ? mesh->GetVertexData().GetChannel(channel).dimension : 0;
+}
+
+// A source channel read as floats: in place when stored as floats, else converted into scratch.
+struct FloatChannel
+{
+    const uint8_t* data = nullptr;
+    uint32_t stride = 0;
+    uint32_t dimension = 0;
+    const float* At(uint32_t vertex) const { return reinterpret_cast<const float*>(data + size_t(vertex) * stride); }
+};
+
+FloatChannel ReadAsFloat(const Mesh* mesh, ShaderChannel channel, std::vector<float>& scratch)
+{
+    if (mesh == nullptr)
+        return {};
+    const VertexData& vertices = mesh->GetVertexData();
+    const ChannelInfo& info = vertices.GetChannel(channel);
+    const uint8_t* p = vertices.GetChannelDataPtr(channel);
+    if (p == nullptr || !info.IsValid())
+        return {};
+    if (info.format == kChannelFormatFloat)
+        return {p, vertices.GetChannelStride(channel), info.dimension};
+    const uint32_t n = vertices.GetVertexCount();
+    scratch.resize(size_t(n) * info.dimension);
+    VertexDataInfo view;
+    view.SetAsSingleChannel(scratch.data(), n, channel, {kChannelFormatFloat, info.dimension});
+    CopyVertexDataChannels(n, ChannelBit(channel), vertices, view);
+    return {reinterpret_cast<const uint8_t*>(scratch.data()), info.dimension * 4u, info.dimension};
+}
+
+// How directions are carried into the combined space.
+struct DirectionTransform
+{
+    Matrix3x3f matrix;
+    bool normalize = false;
+};
+
+// Normals use the inverse transpose under non-uniform scale; tangents the matrix itself. A
+// uniform scale is divided out so unit vectors stay unit without renormalising.
+DirectionTransform MakeDirectionTransform(const Matrix4x4f& transform, bool forNormals)
+{
+    DirectionTransform out;
+    out.matrix = Matrix3x3f(transform);
+    const TransformType type = ComputeTransformType(transform, kDirectionEpsilon);
+    if ((type & kNonUniformScaleTransform) == 0)
+    {
+        if ((type & kUniformScaleTransform) != 0)
+        {
+            const float scale = ComputeUniformScale(transform);
+            if (scale != 0.0f)
+                out.matrix *= 1.0f / scale;
+        }
+        return out;
+    }
+    if (forNormals)
+        out.matrix.InvertTranspose();
+    out.normalize = true;
+    return out;
+}
+
+Vector3f TransformDirection(const DirectionTransform& t, const Vector3f& v)
+{
+    const Vector3f r = t.matrix.MultiplyVector3(v);
+    if (!t.normalize)
+        return r;
+    const float length = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+    return length > kDirectionEpsilon ? r * (1.0f / length) : Vector3f(0, 0, 0);
+}
+
+// The triangle-list length of a sub-mesh's indices at most, whatever its topology.
+uint32_t TriangleListBound(const SubMesh& sm)
+{
+    switch (sm.topology)
+    {
+    case kPrimitiveTriangleStrip:
+        return sm.indexCount >= 3 ? (sm.indexCount - 2) * 3 : 0;
+    case kPrimitiveQuads:
+        return sm.indexCount / 4 * 6;
+    default:
+        return sm.indexCount;
+    }
+}
+
+// Whether an instance's vertices can be copied into the combined block as they are: one stream
+// laid out exactly as the combined mesh's, nothing to transform and no lightmap to bake.
+bool CopiesAsBlock(const CombineInstance& instance, const VertexData& out, bool useTransforms)
+{
+    if (useTransforms || instance.additionalStreams != nullptr || !IsNoScaleOffset(instance.lightmapScaleOffset) ||
+        !IsNoScaleOffset(instance.realtimeLightmapScaleOffset))
+        return false;
+    const VertexData& in = instance.mesh->GetVertexData();
+    if (in.GetChannelMask() != out.GetChannelMask() || in.GetDataPtr() == nullptr)
+        return false;
+    for (int s = 1; s < kMaxVertexStreams; ++s)
+        if (in.GetStream(s).channelMask != 0 || out.GetStream(s).channelMask != 0)
+            return false;
+    return in.GetStream(0).stride == out.GetStream(0).stride &&
+           std::memcmp(in.GetChannels(), out.GetChannels(), sizeof(ChannelInfo) * kShaderChannelCount) == 0;
+}
+
+uint32_t BatchableVertexTotal(const CombineInstances& instances)
+{
+    uint32_t total = 0;
+    for (const CombineInstance& instance : instances)
+        if (IsMeshBatchable(instance))
+            total += instance.mesh->GetVertexCount();
+    return total;
+}
+} // namespace
+
+bool IsMeshBatchable(const CombineInstance& instance)
+{
+    const Mesh* mesh = instance.mesh;
+    if (mesh == nullptr || mesh->GetVertexData().GetDataPtr() == nullptr)
+        return false;
+    if (instance.subMeshIndex < 0 || instance.subMeshIndex > mesh->GetSubMeshCount() - 1)
+        return false;
+    return instance.additionalStreams == nullptr ||
+           instance.additionalStreams->GetVertexCount() == mesh->GetVertexCount();
+}
+
+const Mesh* IsBatchableAndGetMeshForChannel(const CombineInstance& instance, ShaderChannel channel, bool& batchable)
+{
+    batchable = IsMeshBatchable(instance);
+    if (ChannelDimension(instance.additionalStreams, channel) != 0)
+        return instance.additionalStreams;
+    return instance.mesh;
+}
+
+void strided_vector_copy_fill(StrideIterator<float> begin, StrideIterator<float> end, StrideIterator<float> dest,
+                              int sourceComponents, float fill, int destComponents)
+{
+    const int copied = std::min(sourceComponents, destComponents);
+    for (; begin != end; ++begin, ++dest)
+    {
+        const float* s = &*begin;
+        float* d = &*dest;
+        for (int c = 0; c < copied; ++c)
+            d[c] = s[c];
+        for (int c = copied; c < destComponents; ++c)
+            d[c] = fill;
+    }
+}
+
+// ---- Vertices ----
+
+void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, const std::string& name, Mesh& target,
+                                          bool useTransforms)
+{
+    const uint32_t total = BatchableVertexTotal(instances);
+
+    // Channel mask and the UV sets' dimensions.
+    VertexChannelsLayout layout = VertexLayouts::kVertexChannelsDefault;
+    uint8_t uvDimension[4] = {2, 2, 2, 2};
+    uint32_t mask = ChannelBit(kShaderChannelVertex);
+    bool skinned = false;
+    uint32_t bindPoseTotal = 0;
+    for (const CombineInstance& instance : instances)
+    {
+        if (!IsMeshBatchable(instance))
+            continue;
+        uint32_t instanceMask = instance.mesh->GetAvailableChannels();
+        if (instance.additionalStreams != nullptr)
+            instanceMask |= instance.additionalStreams->GetAvailableChannels();
+        uint8_t dims[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            bool batchable = false;
+            const ShaderChannel channel = ShaderChannel(kShaderChannelTexCoord0 + k);
+            dims[k] = ChannelDimension(IsBatchableAndGetMeshForChannel(instance, channel, batchable), channel);
+        }
+        const bool hasUv0 = (instanceMask & ChannelBit(kShaderChannelTexCoord0)) != 0;
+        // Lightmap coordinates are made from UV set 0 when an instance bakes a scale and offset.
+        if (hasUv0 && !IsNoScaleOffset(instance.lightmapScaleOffset) &&
+            (instanceMask & ChannelBit(kShaderChannelTexCoord1)) == 0)
+        {
+            instanceMask |= ChannelBit(kShaderChannelTexCoord1);
+            dims[1] = dims[0];
+        }
+        if (hasUv0 && !IsNoScaleOffset(instance.realtimeLightmapScaleOffset) &&
+            (instanceMask & ChannelBit(kShaderChannelTexCoord2)) == 0)
+        {
+            instanceMask |= ChannelBit(kShaderChannelTexCoord2);
+            dims[2] = dims[0];
+        }
+        for (int k = 0; k < 4; ++k)
+            uvDimension[k] = std::max(uvDimension[k], dims[k]);
+        mask |= instanceMask;
+        const Mesh& mesh = *instance.mesh;
+        if (!mesh.GetBoneWeights().empty() && !mesh.GetBindposes().empty())
+            skinned = true;
+        bindPoseTotal += static_cast<uint32_t>(mesh.GetBindposes().size());
+    }
+    for (int k = 1; k < 4; ++k)
+        uvDimension[k] = std::max(uvDimension[k], uvDimension[k - 1]);
+    for (int k = 0; k < 4; ++k)
+        layout.channels[kShaderChannelTexCoord0 + k] = {kChannelFormatFloat, std::min<uint8_t>(uvDimension[k], 4)};
+
+    target.Clear(true);
+    target.ResizeVertices(total, mask, mask, layout);
+    target.SetName(name.c_str());
+    target.UnswizzleVertexColors(false);
+
+    // Skin first: it may lay the vertex data out again.
+    if (skinned)
+    {
+        std::vector<BoneInfluence> influences(total, BoneInfluence{{0, 0, 0, 0}, {0, 0, 0, 0}});
+        std::vector<Matrix4x4f> bindPoses;
+        std::vector<uint32_t> hashes;
+        bindPoses.reserve(bindPoseTotal);
+        hashes.reserve(bindPoseTotal);
+        uint32_t vertex = 0;
+        int32_t boneOffset = 0;
+        for (const CombineInstance& instance : instances)
+        {
+            if (!IsMeshBatchable(instance))
+                continue;
+            const Mesh& mesh = *instance.mesh;
+            const std::vector<BoneInfluence>& skin = mesh.GetBoneWeights();
+            if (skin.size() == mesh.GetVertexCount())
+                for (uint32_t v = 0; v < mesh.GetVertexCount(); ++v)
+                {
+                    BoneInfluence& out = influences[vertex + v];
+                    out = skin[v];
+                    for (int32_t& bone : out.boneIndex)
+                        bone += boneOffset;
+                }
+            const std::vector<Matrix4x4f>& poses = mesh.GetBindposes();
+            bindPoses.insert(bindPoses.end(), poses.begin(), poses.end());
+            const std::vector<uint32_t>& names = mesh.GetBoneNameHashes();
+            if (names.size() == poses.size())
+                hashes.insert(hashes.end(), names.begin(), names.end());
+            else
+                hashes.resize(hashes.size() + poses.size(), 0);
+            boneOffset += static_cast<int32_t>(poses.size());
+            vertex += mesh.GetVertexCount();
+        }
+        target.SetBoneWeights(influences.data(), total);
+        target.SetBindposes(bindPoses.data(), static_cast<uint32_t>(bindPoses.size()));
+        target.SetBoneNameHashes(hashes);
+        for (const CombineInstance& instance : instances)
+            if (instance.mesh != nullptr)
+            {
+                target.SetRootBoneNameHash(instance.mesh->GetRootBoneNameHash());
+                break;
+            }
+    }
+
+    VertexData& out = target.GetWritableVertexData();
+    if (total == 0 || out.GetDataPtr() == nullptr)
+    {
+        target.SetChannelsDirty(mask, false);
+        return;
+    }
+    std::vector<float> scratch;
+    // Each channel's first byte and stride, looked up once per channel.
+    struct Destination
+    {
+        uint8_t* base;
+        uint32_t stride;
+        float* At(uint32_t vertex) const { return reinterpret_cast<float*>(base + size_t(vertex) * stride); }
+    };
+    const auto destination = [&out](ShaderChannel channel) {
+        return Destination{out.GetChannelDataPtr(channel), out.GetChannelStride(channel)};
+    };
+
+    // Instances laid out as the combined mesh are copied whole; the channel passes skip them.
+    std::vector<bool> copied(instances.size(), false);
+    {
+        uint32_t first = 0;
+        const uint32_t stride = out.GetStream(0).stride;
+        for (size_t i = 0; i < instances.size(); ++i)
+        {
+            if (!IsMeshBatchable(instances[i]))
+                continue;
+            const uint32_t n = instances[i].mesh->GetVertexCount();
+            if (CopiesAsBlock(instances[i], out, useTransforms))
+            {
+                std::memcpy(out.GetDataPtr() + size_t(first) * stride, instances[i].mesh->GetVertexData().GetDataPtr(),
+                            size_t(n) * stride);
+                copied[i] = true;
+            }
+            first += n;
+        }
+    }
+    // True (and the running offset advanced) for an instance the block copy wrote.
+    const auto skip = [&copied, &instances](const CombineInstance& instance, uint32_t& at)
+    {
+        if (!copied[size_t(&instance - instances.data())])
+            return false;
+        at += instance.mesh->GetVertexCount();
+        return true;
+    };
+
+    // Positions.
+    uint32_t offset = 0;
+    const Destination positions = destination(kShaderChannelVertex);
+    for (const CombineInstance& instance : instances)
+    {
+        if (!IsMeshBatchable(instance) || skip(instance, offset))
+            continue;
+        bool batchable = false;
+        const FloatChannel source = ReadAsFloat(
+            IsBatchableAndGetMeshForChannel(instance, kShaderChannelVertex, batchable), kShaderChannelVertex, scratch);
+        const uint32_t n = instance.mesh->GetVertexCount();
+        if (source.data != nullptr && source.dimension >= 3)
+        {
+            const Matrix4x4f& m = instance.transform;
+            for (uint32_t v = 0; v < n; ++v)
+            {
+                const float* p = source.At(v);
+                float* d = positions.At(offset + v);
+                if (!useTransforms)
+                {
+                    d[0] = p[0];
+                    d[1] = p[1];
+                    d[2] = p[2];
+                    continue;
+                }
+                d[0] = m.m_Data[0] * p[0] + m.m_Data[4] * p[1] + m.m_Data[8] * p[2] + m.m_Data[12];
+                d[1] = m.m_Data[1] * p[0] + m.m_Data[5] * p[1] + m.m_Data[9] * p[2] + m.m_Data[13];
+                d[2] = m.m_Data[2] * p[0] + m.m_Data[6] * p[1] + m.m_Data[10] * p[2] + m.m_Data[14];
+            }
+        }
+        else
+        {
+            for (uint32_t v = 0; v < n && source.data != nullptr; ++v)
+            {
+                const float* s = source.At(v);
+                Vector3f p(s[0], source.dimension > 1 ? s[1] : 0.0f, 0.0f);
+                if (useTransforms)
+                    p = instance.transform.MultiplyPoint3(p);
+                std::memcpy(positions.At(offset + v), &p, sizeof(p));
+            }
+        }
+        offset += n;
+    }
+
+    // Normals and tangents.
+    for (const ShaderChannel channel : {kShaderChannelNormal, kShaderChannelTangent})
+    {
+        if ((mask & ChannelBit(channel)) == 0)
+            continue;
+        const bool normals = channel == kShaderChannelNormal;
+        const Destination directions = destination(channel);
+        offset = 0;
+        for (const CombineInstance& instance : instances)
+        {
+            if (!IsMeshBatchable(instance) || skip(instance, offset))
+                continue;
+            bool batchable = false;
+            const FloatChannel source =
+                ReadAsFloat(IsBatchableAndGetMeshForChannel(instance, channel, batchable), channel, scratch);
+            const uint32_t n = instance.mesh->GetVertexCount();
+            if (source.data == nullptr || source.dimension < 3)
+            {
+                const float fallback[4] = {normals ? 0.0f : 1.0f, normals ? 1.0f : 0.0f, 0.0f, 1.0f};
+                for (uint32_t v = 0; v < n; ++v)
+                    std::memcpy(directions.At(offset + v), fallback, normals ? 12 : 16);
+                offset += n;
+                continue;
+            }
+            const DirectionTransform turn =
+                useTransforms ? MakeDirectionTransform(instance.transform, normals) : DirectionTransform();
+            const float* t = turn.matrix.m_Data;
+            for (uint32_t v = 0; v < n; ++v)
+            {
+                float* d = directions.At(offset + v);
+                const float* s = source.At(v);
+                if (!useTransforms)
+                {
+                    d[0] = s[0];
+                    d[1] = s[1];
+                    d[2] = s[2];
+                }
+                else if (!turn.normalize)
+                {
+                    d[0] = t[0] * s[0] + t[3] * s[1] + t[6] * s[2];
+                    d[1] = t[1] * s[0] + t[4] * s[1] + t[7] * s[2];
+                    d[2] = t[2] * s[0] + t[5] * s[1] + t[8] * s[2];
+                }
+                else
+                {
+                    const Vector3f r = TransformDirection(turn, Vector3f(s[0], s[1], s[2]));
+                    d[0] = r.x;
+                    d[1] = r.y;
+                    d[2] = r.z;
+                }
+                if (!normals)
+                    d[3] = source.dimension > 3 ? s[3] : 1.0f;
+            }
+            offset += n;
+        }
+    }
+
+    // UV sets.
+    for (int k = 0; k < 4; ++k)
+    {
+        const ShaderChannel channel = ShaderChannel(kShaderChannelTexCoord0 + k);
+        if ((mask & ChannelBit(channel)) == 0)
+            continue;
+        const int dimension = out.GetChannel(channel).dimension;
+        offset = 0;
+        for (const CombineInstance& instance : instances)
+        {
+            if (!IsMeshBatchable(instance) || skip(instance, offset))
+                continue;
+            bool batchable = false;
+            const Mesh* owner = IsBatchableAndGetMeshForChannel(instance, channel, batchable);
+            // The highest set at or below k the source has; set 0 last.
+            int from = k;
+            while (from > 0 && ChannelDimension(owner, ShaderChannel(kShaderChannelTexCoord0 + from)) == 0)
+                --from;
+            const FloatChannel source = ReadAsFloat(owner, ShaderChannel(kShaderChannelTexCoord0 + from), scratch);
+            const uint32_t n = instance.mesh->GetVertexCount();
+            StrideIterator<float> dest(destination(channel).At(offset), out.GetChannelStride(channel));
+            if (source.data == nullptr)
+            {
+                for (uint32_t v = 0; v < n; ++v)
+                    std::fill_n(&dest[v], dimension, 0.0f);
+            }
+            else
+            {
+                StrideIterator<float> begin(const_cast<uint8_t*>(source.data), source.stride);
+                strided_vector_copy_fill(begin, begin + n, dest, static_cast<int>(source.dimension), 0.0f, dimension);
+            }
+            const Vector4f* scaleOffset = k == 1   ? &instance.lightmapScaleOffset
+                                          : k == 2 ? &instance.realtimeLightmapScaleOffset
+                                                   : nullptr;
+            if (scaleOffset != nullptr && dimension >= 2 && !IsNoScaleOffset(*scaleOffset))
+                for (uint32_t v = 0; v < n; ++v)
+                {
+                    float* uv = &dest[v];
+                    uv[0] = uv[0] * scaleOffset->x + scaleOffset->z;
+                    uv[1] = uv[1] * scaleOffset->y + scaleOffset->w;
+                }
+            offset += n;
+        }
+    }
+
+    // Colours, as 32-bit colours; white where an instance has none.
+    if ((mask & ChannelBit(kShaderChannelColor)) != 0)
+    {
+        std::vector<ColorRGBA32> colors;
+        offset = 0;
+        uint8_t* base = out.GetChannelDataPtr(kShaderChannelColor);
+        const uint32_t stride = out.GetChannelStride(kShaderChannelColor);
+        for (const CombineInstance& instance : instances)
+        {
+            if (!IsMeshBatchable(instance) || skip(instance, offset))
+                continue;
+            bool batchable = false;
+            const Mesh* owner = IsBatchableAndGetMeshForChannel(instance, kShaderChannelColor, batchable);
+            const uint32_t n = instance.mesh->GetVertexCount();
+            const uint8_t* stored =
+                owner != nullptr ? owner->GetVertexData().GetChannelDataPtr(kShaderChannelColor) : nullptr;
+            if (stored != nullptr &&
+                owner->GetVertexData().GetChannel(kShaderChannelColor).format == kChannelFormatColor)
+            {
+                // Already 32-bit colours: copied as they are.
+                CopyStridedElements(n, stored, owner->GetVertexData().GetChannelStride(kShaderChannelColor),
+                                    base + size_t(offset) * stride, stride, sizeof(ColorRGBA32));
+                offset += n;
+                continue;
+            }
+            colors.assign(n, ColorRGBA32(255, 255, 255, 255));
+            if (ChannelDimension(owner, kShaderChannelColor) != 0)
+                owner->ExtractColorArray(colors.data());
+            for (uint32_t v = 0; v < n; ++v)
+                std::memcpy(base + size_t(offset + v) * stride, &colors[v], sizeof(ColorRGBA32));
+            offset += n;
+        }
+        target.SwizzleVertexColorsIfNeeded(true);
+    }
+    target.SetChannelsDirty(mask, false);
+}
+
+// ---- Indices ----
+
+size_t ExtractMeshIndices(std::vector<uint32_t>& scratch, const CombineInstance& instance, bool useVertexOffsets,
+                          uint32_t& runningVertexCount, uint16_t* out)
+{
+    scratch.clear();
+    const Mesh& mesh = *instance.mesh;
+    if (instance.subMeshIndex < 0 || instance.subMeshIndex >= mesh.GetSubMeshCount())
+        return 0;
+    const uint32_t base = useVertexOffsets ? static_cast<uint32_t>(instance.vertexOffset) : runningVertexCount;
+    runningVertexCount += mesh.GetVertexCount();
+    mesh.AppendTriangles(scratch, instance.subMeshIndex);
+    const size_t n = scratch.size();
+    if (Matrix3x3f(instance.transform).GetDeterminant() >= 0.0f)
+        for (size_t i = 0; i < n; ++i)
+            out[i] = static_cast<uint16_t>(base + scratch[i]);
+    else
+        for (size_t i = 0; i < n; ++i)
+            out[i] = static_cast<uint16_t>(base + scratch[n - 1 - i]);
+    return n;
+}
+
+void CombineMeshIndicesForStaticBatching(const CombineInstances& instances, Mesh& target, bool mergeSubMeshes,
+                                         bool useVertexOffsets)
+{
+    size_t capacity = 0;
+    for (const CombineInstance& instance : instances)
+    {
+        if (!IsMeshBatchable(instance))
+            continue;
+        const SubMesh& sm = instance.mesh->GetSubMesh(instance.subMeshIndex);
+        const size_t share = std::max(sm.indexCount, TriangleListBound(sm));
+        capacity = mergeSubMeshes ? capacity + share : std::max(capacity, share);
+    }
+    std::vector<uint16_t> buffer(capacity + 1);
+    std::vector<uint32_t> scratch;
+    scratch.reserve(capacity + 1);
+    uint32_t running = 0;
+    if (mergeSubMeshes)
+    {
+        target.SetSubMeshCount(1);
+        size_t written = 0;
+        for (const CombineInstance& instance : instances)
+            if (IsMeshBatchable(instance))
+                written += ExtractMeshIndices(scratch, instance, useVertexOffsets, running, buffer.data() + written);
+        target.SetIndicesComplex(buffer.data(), static_cast<uint32_t>(written), 0, kPrimitiveTriangles,
+                                 Mesh::k16BitIndices);
+        return;
+    }
+    target.SetSubMeshCount(static_cast<int>(instances.size()));
+    for (size_t i = 0; i < instances.size(); ++i)
+    {
+        if (!IsMeshBatchable(instances[i]))
+            continue;
+        const size_t written = ExtractMeshIndices(scratch, instances[i], useVertexOffsets, running, buffer.data());
+        target.SetIndicesComplex(buffer.data(), static_cast<uint32_t>(written), static_cast<int>(i),
+                                 kPrimitiveTriangles, Mesh::k16BitIndices);
+    }
+}
+
+// ---- The scripts' entry ----
+
+void CombineMeshes(const CombineInstances& instances, Mesh& target, bool mergeSubMeshes, bool useMatrices)
+{
+    if (!target.CanAccessFromScript())
+    {
+        ErrorStringObject(Format("Cannot combine into mesh that does not allow access: %s", target.GetName()).c_str(),
+                          target.GetInstanceID());
+        return;
+    }
+    CombineInstances accepted;
+    accepted.reserve(instances.size());
+    for (size_t i = 0; i < instances.size(); ++i)
+    {
+        const CombineInstance& instance = instances[i];
+        Mesh* mesh = instance.mesh;
+        if (mesh == nullptr)
+        {
+            WarningString(Format("Combine mesh instance %zu is null.", i).c_str());
+            continue;
+        }
+        if (mesh == &target)
+        {
+            ErrorStringObject(
+                Format("Cannot combine into a mesh that is also in the CombineInstances input: %s", target.GetName())
+                    .c_str(),
+                target.GetInstanceID());
+            return;
+        }
+        if (instance.subMeshIndex < 0 || instance.subMeshIndex >= mesh->GetSubMeshCount())
+        {
+            WarningString(
+                Format("Submesh index %d is invalid for mesh %s.", instance.subMeshIndex, mesh->GetName()).c_str());
+            continue;
+        }
+        if (!mesh->CanAccessFromScript())
+        {
+            WarningString(Format("Cannot combine mesh that does not allow access: %s", mesh->GetName()).c_str());
+            continue;
+        }
+        if (mesh->GetVertexCount() == 0)
+            continue;
+        if (!IsMeshBatchable(instance))
+        {
+            WarningString(Format("Cannot combine mesh: %s", mesh->GetName()).c_str());
+            continue;
+        }
+        accepted.push_back(instance);
+    }
+    // 16-bit indices address no more; the target stays as it was.
+    const uint32_t total = BatchableVertexTotal(accepted);
+    if (total > static_cast<uint32_t>(Mesh::kMaxSupportedVertexCount))
+    {
+        ErrorStringObject(Format("Cannot combine meshes into %s: the result would have %u vertices, more than %d.",
+                                 target.GetName(), total, static_cast<int>(Mesh::kMaxSupportedVertexCount))
+                              .c_str(),
+                          target.GetInstanceID());
+        return;
+    }
+    const std::string name = target.GetName();
+    CombineMeshVerticesForStaticBatching(accepted, name, target, useMatrices);
+    CombineMeshIndicesForStaticBatching(accepted, target, mergeSubMeshes, false);
+    target.RecalculateBounds();
+    target.UpdateVertexFormat();
+}

@@ -1,0 +1,351 @@
+// Combining meshes: vertex and index concatenation (merged and per instance), transforms of
+// points and directions, mirrored winding, baked lightmap coordinates, defaults for missing
+// channels, widened UV sets, skin concatenation, strip sub-meshes, and the refusals of the
+// scripts' entry that leave the target as it was.
+#include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshCombiner.h"
+#include "Runtime/Utilities/Tests/CapturedLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+class MeshCombinerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ObjectModelTesting::StartObjectModel(&ObjectModelTesting::RegisterTestClasses); }
+    void TearDown() override { ObjectModelTesting::StopObjectModel(); }
+
+    static Mesh& NewMesh(const char* name)
+    {
+        auto& mesh = *static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        mesh.SetName(name);
+        return mesh;
+    }
+    // The unit quad in the xy plane: 4 vertices, triangles 0 1 2 0 2 3, UVs at the corners.
+    static Mesh& Quad(const char* name = "quad")
+    {
+        Mesh& mesh = NewMesh(name);
+        const Vector3f p[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)};
+        const Vector2f uv[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
+        mesh.SetVertices(p, 4);
+        mesh.SetUv(0, uv, 4);
+        const uint16_t t[6] = {0, 1, 2, 0, 2, 3};
+        mesh.SetIndices(t, 6, 0, kPrimitiveTriangles);
+        return mesh;
+    }
+    static CombineInstance Instance(Mesh& mesh, const Matrix4x4f& transform = Matrix4x4f())
+    {
+        CombineInstance instance;
+        instance.mesh = &mesh;
+        instance.transform = transform;
+        return instance;
+    }
+    static std::vector<uint32_t> Indices(const Mesh& mesh, int subMesh)
+    {
+        std::vector<uint32_t> out;
+        mesh.GetIndices(out, subMesh);
+        return out;
+    }
+    static std::vector<float> Uvs(const Mesh& mesh, int set, int components)
+    {
+        std::vector<float> out(mesh.GetVertexCount() * components);
+        mesh.ExtractUvArray(set, out.data(), components);
+        return out;
+    }
+};
+
+Matrix4x4f Scaled(const Vector3f& s)
+{
+    Matrix4x4f m;
+    m.SetScale(s);
+    return m;
+}
+} // namespace
+
+TEST_F(MeshCombinerTest, TwoQuadsMergeIntoOneSubMeshOrStayApart)
+{
+    struct Case
+    {
+        bool merge;
+        std::vector<std::vector<uint32_t>> subMeshes;
+    };
+    const Case cases[] = {
+        {true, {{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}}},
+        {false, {{0, 1, 2, 0, 2, 3}, {4, 5, 6, 4, 6, 7}}},
+    };
+    Mesh& quad = Quad();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.merge ? "merged" : "apart");
+        Mesh& target = NewMesh("target");
+        CombineMeshes({Instance(quad), Instance(quad, Matrix4x4f().SetTranslate(Vector3f(0, 0, 5)))}, target, c.merge,
+                      true);
+        ASSERT_EQ(target.GetVertexCount(), 8u);
+        ASSERT_EQ(target.GetSubMeshCount(), static_cast<int>(c.subMeshes.size()));
+        for (size_t s = 0; s < c.subMeshes.size(); ++s)
+            EXPECT_EQ(Indices(target, static_cast<int>(s)), c.subMeshes[s]);
+        std::vector<Vector3f> p(8);
+        target.ExtractVertexArray(p.data());
+        EXPECT_EQ(p[6], Vector3f(1, 1, 5)) << "the second instance is moved";
+        EXPECT_EQ(target.GetLocalAABB().GetMax(), Vector3f(1, 1, 5)) << "bounds recalculated";
+        EXPECT_EQ(std::string(target.GetName()), "target");
+    }
+}
+
+TEST_F(MeshCombinerTest, AMirroringTransformReversesTheTriangleOrder)
+{
+    Mesh& quad = Quad();
+    Mesh& target = NewMesh("target");
+    CombineMeshes({Instance(quad), Instance(quad, Scaled(Vector3f(-1, 1, 1)))}, target, true, true);
+    EXPECT_EQ(Indices(target, 0), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 7, 6, 4, 6, 5, 4}));
+}
+
+TEST_F(MeshCombinerTest, DirectionsFollowTheTransform)
+{
+    Mesh& mesh = Quad();
+    const float h = std::sqrt(0.5f);
+    const Vector3f n[4] = {Vector3f(0, 0, 1), Vector3f(h, h, 0), Vector3f(0, 0, 1), Vector3f(0, 0, 1)};
+    const Vector4f t[4] = {Vector4f(1, 0, 0, -1), Vector4f(h, h, 0, 1), Vector4f(1, 0, 0, 1), Vector4f(1, 0, 0, 1)};
+    mesh.SetNormals(n, 4);
+    mesh.SetTangents(t, 4);
+    struct Case
+    {
+        const char* name;
+        Matrix4x4f transform;
+        bool useMatrices;
+        Vector3f normal1;
+        Vector4f tangent1;
+    };
+    const float k = 1.0f / std::sqrt(1.25f); // (0.5, 1) normalised
+    const float j = 1.0f / std::sqrt(5.0f);  // (2, 1) normalised
+    const Case cases[] = {
+        {"uniform scale divides out", Scaled(Vector3f(3, 3, 3)), true, Vector3f(h, h, 0), Vector4f(h, h, 0, 1)},
+        {"non-uniform: inverse transpose for normals", Scaled(Vector3f(2, 1, 1)), true, Vector3f(0.5f * k, k, 0),
+         Vector4f(2 * j, j, 0, 1)},
+        {"without matrices copied", Scaled(Vector3f(2, 1, 1)), false, Vector3f(h, h, 0), Vector4f(h, h, 0, 1)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mesh& target = NewMesh("target");
+        CombineMeshes({Instance(mesh, c.transform)}, target, true, c.useMatrices);
+        std::vector<Vector3f> normals(4);
+        std::vector<Vector4f> tangents(4);
+        const VertexData& v = target.GetVertexData();
+        std::memcpy(&normals[1], v.GetChannelDataPtr(kShaderChannelNormal) + v.GetChannelStride(kShaderChannelNormal),
+                    sizeof(Vector3f));
+        std::memcpy(&tangents[1],
+                    v.GetChannelDataPtr(kShaderChannelTangent) + v.GetChannelStride(kShaderChannelTangent),
+                    sizeof(Vector4f));
+        EXPECT_NEAR(normals[1].x, c.normal1.x, 1e-5f);
+        EXPECT_NEAR(normals[1].y, c.normal1.y, 1e-5f);
+        EXPECT_NEAR(tangents[1].x, c.tangent1.x, 1e-5f);
+        EXPECT_NEAR(tangents[1].y, c.tangent1.y, 1e-5f);
+        EXPECT_EQ(tangents[1].w, 1.0f) << "w is kept";
+    }
+}
+
+TEST_F(MeshCombinerTest, MissingChannelsGetTheirDefaults)
+{
+    Mesh& plain = Quad("plain");
+    Mesh& full = Quad("full");
+    const Vector3f n[4] = {Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1)};
+    const ColorRGBA32 c[4] = {ColorRGBA32(1, 2, 3, 4), ColorRGBA32(1, 2, 3, 4), ColorRGBA32(1, 2, 3, 4),
+                              ColorRGBA32(1, 2, 3, 4)};
+    full.SetNormals(n, 4);
+    full.SetColors(c, 4);
+    Mesh& target = NewMesh("target");
+    CombineMeshes({Instance(full), Instance(plain)}, target, true, true);
+    std::vector<ColorRGBA32> colors(8);
+    target.ExtractColorArray(colors.data());
+    EXPECT_EQ(colors[0], ColorRGBA32(1, 2, 3, 4));
+    EXPECT_EQ(colors[4], ColorRGBA32(255, 255, 255, 255)) << "opaque white";
+    const VertexData& v = target.GetVertexData();
+    Vector3f normal;
+    std::memcpy(&normal, v.GetChannelDataPtr(kShaderChannelNormal) + 5 * v.GetChannelStride(kShaderChannelNormal),
+                sizeof(normal));
+    EXPECT_EQ(normal, Vector3f(0, 1, 0));
+}
+
+TEST_F(MeshCombinerTest, ALightmapScaleOffsetIsBakedIntoANewSecondUvSet)
+{
+    Mesh& quad = Quad();
+    CombineInstance instance = Instance(quad);
+    instance.lightmapScaleOffset = Vector4f(0.5f, 0.5f, 0.25f, 0);
+    Mesh& target = NewMesh("target");
+    CombineMeshes({instance}, target, true, false);
+    ASSERT_TRUE(target.GetVertexData().HasChannel(kShaderChannelTexCoord1));
+    EXPECT_EQ(Uvs(target, 1, 2), (std::vector<float>{0.25f, 0, 0.75f, 0, 0.75f, 0.5f, 0.25f, 0.5f}));
+    EXPECT_EQ(Uvs(target, 0, 2), (std::vector<float>{0, 0, 1, 0, 1, 1, 0, 1})) << "set 0 untouched";
+}
+
+TEST_F(MeshCombinerTest, AWideUvSetWidensTheCombinedSetAndTheOnesAfterIt)
+{
+    Mesh& wide = Quad("wide");
+    const float uvw[12] = {0, 0, 7, 1, 0, 7, 1, 1, 7, 0, 1, 7};
+    wide.SetUv(0, uvw, 3, 4);
+    Mesh& narrow = Quad("narrow");
+    narrow.SetUv(1, std::vector<Vector2f>(4, Vector2f(2, 3)).data(), 4);
+    Mesh& target = NewMesh("target");
+    CombineMeshes({Instance(wide), Instance(narrow)}, target, true, true);
+    EXPECT_EQ(target.GetVertexData().GetChannel(kShaderChannelTexCoord0).dimension, 3);
+    EXPECT_EQ(target.GetVertexData().GetChannel(kShaderChannelTexCoord1).dimension, 3);
+    const std::vector<float> set0 = Uvs(target, 0, 3);
+    EXPECT_EQ(set0[2], 7.0f);
+    EXPECT_EQ(set0[4 * 3 + 2], 0.0f) << "the narrow instance's third component is 0";
+    const std::vector<float> set1 = Uvs(target, 1, 3);
+    EXPECT_EQ(set1[0], 0.0f) << "the wide instance's set 1 falls back to its set 0";
+    EXPECT_EQ(set1[2], 7.0f);
+    EXPECT_EQ(set1[4 * 3 + 1], 3.0f);
+}
+
+TEST_F(MeshCombinerTest, SkinsAreConcatenatedWithRaisedBoneIndices)
+{
+    Mesh& a = Quad("a");
+    Mesh& b = Quad("b");
+    std::vector<BoneInfluence> skin(4, BoneInfluence{{1, 0, 0, 0}, {1, 0, 0, 0}});
+    a.SetBoneWeights(skin.data(), 4);
+    b.SetBoneWeights(skin.data(), 4);
+    const Matrix4x4f posesA[2] = {Matrix4x4f(), Scaled(Vector3f(2, 2, 2))};
+    const Matrix4x4f posesB[1] = {Scaled(Vector3f(3, 3, 3))};
+    a.SetBindposes(posesA, 2);
+    b.SetBindposes(posesB, 1);
+    Mesh& target = NewMesh("target");
+    CombineMeshes({Instance(a), Instance(b)}, target, true, true);
+    ASSERT_EQ(target.GetBoneWeights().size(), 8u);
+    EXPECT_EQ(target.GetBoneWeights()[0].boneIndex[0], 1);
+    EXPECT_EQ(target.GetBoneWeights()[4].boneIndex[0], 3) << "raised by the first's two bind poses";
+    EXPECT_EQ(target.GetBoneWeights()[4].boneIndex[1], 2);
+    ASSERT_EQ(target.GetBindposes().size(), 3u);
+    EXPECT_EQ(target.GetBindposes()[2].Get(0, 0), 3.0f);
+}
+
+TEST_F(MeshCombinerTest, AStripSubMeshComesOutAsTriangles)
+{
+    Mesh& strip = NewMesh("strip");
+    const Vector3f p[5] = {Vector3f(0, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0),
+                           Vector3f(2, 0, 0)};
+    strip.SetVertices(p, 5);
+    const uint16_t s[5] = {0, 1, 2, 3, 4};
+    strip.SetIndices(s, 5, 0, kPrimitiveTriangleStrip);
+    Mesh& quad = Quad();
+    Mesh& target = NewMesh("target");
+    CombineMeshes({Instance(quad), Instance(strip)}, target, false, true);
+    ASSERT_EQ(target.GetSubMeshCount(), 2);
+    const std::vector<uint32_t> second = Indices(target, 1);
+    EXPECT_EQ(second.size(), 9u);
+    for (uint32_t i : second)
+        EXPECT_GE(i, 4u);
+}
+
+TEST_F(MeshCombinerTest, RefusalsLogAndLeaveTheTargetAsItWas)
+{
+    struct Case
+    {
+        const char* name;
+        int what;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the target among the inputs", 0,
+         "Cannot combine into a mesh that is also in the CombineInstances input: target"},
+        {"a target scripts may not access", 1, "Cannot combine into mesh that does not allow access: target"},
+        {"more vertices than 16-bit indices reach", 2, "more than 65536"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mesh& target = Quad("target");
+        Mesh& other = Quad("other");
+        CombineInstances inputs = {Instance(other)};
+        if (c.what == 0)
+            inputs.push_back(Instance(target));
+        if (c.what == 1)
+            target.SetIsReadable(false);
+        Mesh* big = nullptr;
+        if (c.what == 2)
+        {
+            big = &NewMesh("big");
+            const std::vector<Vector3f> p(40000);
+            big->SetVertices(p.data(), 40000);
+            inputs = {Instance(*big), Instance(*big)};
+        }
+        CapturedLog log;
+        CombineMeshes(inputs, target, true, true);
+        EXPECT_EQ(log.Count(c.message), 1u) << log.Text();
+        EXPECT_EQ(target.GetVertexCount(), 4u);
+        EXPECT_EQ(Indices(target, 0), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+    }
+}
+
+TEST_F(MeshCombinerTest, SkippedInstancesWarnAndTheOthersCombine)
+{
+    Mesh& quad = Quad();
+    Mesh& locked = Quad("locked");
+    locked.SetIsReadable(false);
+    Mesh& empty = NewMesh("empty");
+    CombineInstance badSubMesh = Instance(quad);
+    badSubMesh.subMeshIndex = 3;
+    CombineInstance null;
+    Mesh& target = NewMesh("target");
+    CapturedLog log;
+    CombineMeshes({null, Instance(quad), badSubMesh, Instance(locked), Instance(empty), Instance(quad)}, target, true,
+                  true);
+    EXPECT_TRUE(log.Contains("Combine mesh instance 0 is null.")) << log.Text();
+    EXPECT_TRUE(log.Contains("Submesh index 3 is invalid for mesh quad."));
+    EXPECT_TRUE(log.Contains("Cannot combine mesh that does not allow access: locked"));
+    EXPECT_EQ(target.GetVertexCount(), 8u);
+    EXPECT_EQ(Indices(target, 0).size(), 12u);
+}
+
+TEST_F(MeshCombinerTest, InstancesLaidOutAsTheResultKeepTheirBytesBesideOnesThatAreConverted)
+{
+    Mesh& quad = Quad();
+    const Vector3f n[4] = {Vector3f(0, 0, 1), Vector3f(0, 1, 0), Vector3f(1, 0, 0), Vector3f(0, 0, -1)};
+    const ColorRGBA32 c[4] = {ColorRGBA32(1, 2, 3, 4), ColorRGBA32(5, 6, 7, 8), ColorRGBA32(9, 10, 11, 12),
+                              ColorRGBA32(13, 14, 15, 16)};
+    quad.SetNormals(n, 4);
+    quad.SetColors(c, 4);
+    // The second instance takes positions and colours from its additional streams.
+    Mesh& streams = NewMesh("streams");
+    const Vector3f sp[4] = {Vector3f(0, 0, 9), Vector3f(1, 0, 9), Vector3f(1, 1, 9), Vector3f(0, 1, 9)};
+    const ColorRGBA32 sc[4] = {ColorRGBA32(200, 0, 0, 255), ColorRGBA32(0, 200, 0, 255), ColorRGBA32(0, 0, 200, 255),
+                               ColorRGBA32(7, 7, 7, 7)};
+    streams.SetVertices(sp, 4);
+    streams.SetColors(sc, 4);
+    CombineInstance withStreams = Instance(quad);
+    withStreams.additionalStreams = &streams;
+    Mesh& target = NewMesh("target");
+    CombineMeshes({Instance(quad), withStreams, Instance(quad)}, target, true, false);
+    ASSERT_EQ(target.GetVertexCount(), 12u);
+
+    const VertexData& out = target.GetVertexData();
+    const VertexData& in = quad.GetVertexData();
+    ASSERT_EQ(out.GetStream(0).stride, in.GetStream(0).stride);
+    const size_t block = size_t(4) * in.GetStream(0).stride;
+    EXPECT_EQ(std::memcmp(out.GetDataPtr(), in.GetDataPtr(), block), 0) << "the first instance byte for byte";
+    EXPECT_EQ(std::memcmp(out.GetDataPtr() + 2 * block, in.GetDataPtr(), block), 0) << "and the third";
+
+    std::vector<Vector3f> p(12);
+    std::vector<ColorRGBA32> colors(12);
+    target.ExtractVertexArray(p.data());
+    target.ExtractColorArray(colors.data());
+    for (uint32_t i = 4; i < 8; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p[i], sp[i - 4]);
+        EXPECT_EQ(colors[i], sc[i - 4]);
+        Vector3f normal;
+        std::memcpy(&normal,
+                    out.GetChannelDataPtr(kShaderChannelNormal) + i * out.GetChannelStride(kShaderChannelNormal),
+                    sizeof(normal));
+        EXPECT_EQ(normal, n[i - 4]) << "normals from the main mesh";
+    }
+}
