@@ -145,7 +145,8 @@ private:
     RenderLoopContext& m_Context;
     dynamic_array<RenderObjectData>& m_Objects;
     dynamic_array<RenderObjectDataCold> m_ColdData{kMemTempAlloc};
-    dynamic_array<uint64_t> m_LightsBuffer{kMemTempAlloc};
+    // Not brace-initialised: the label would convert to a first element.
+    dynamic_array<uint64_t> m_LightsBuffer = dynamic_array<uint64_t>(kMemTempAlloc);
     dynamic_array<RenderPassData> m_Passes{kMemTempAlloc};
     FindForwardLightsParams m_Params;
     bool m_VertexLitPath = false;
