@@ -6,6 +6,8 @@
 #include "Runtime/Graphics/Mesh/BlendShapeData.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Mesh/SkinMeshInfo.h"
+#include "Runtime/Graphics/Mesh/SkinningNEON.h"
+#include "Runtime/Graphics/Mesh/VertexTransformNEON.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -13,7 +15,33 @@
 #include <cstring>
 #include <new>
 
-SkinningVectorKernels gSkinningVectorKernels;
+namespace
+{
+// The vector kernels of this build (written over SIMDe where the host has no NEON); a build
+// that keeps the portable loops only leaves the table empty.
+SkinningVectorKernels MakeSkinningVectorKernels()
+{
+    SkinningVectorKernels kernels;
+#if !defined(ORVANE_SKINNING_PORTABLE_ONLY)
+    static constexpr int kBones[3] = {1, 2, 4};
+    for (int b = 0; b < 3; ++b)
+        for (int set = 0; set < kSkinChannelSetCount; ++set)
+            kernels.skin[b][set] = GetSkinKernelNEON(kBones[b], set > 0, set == kSkinPositionNormalTangent);
+    for (int words = 0; words < 6; ++words)
+    {
+        kernels.transformXYZ[words] = TransformNEON::TransformXYZ[words];
+        kernels.transformXYZN[words] = TransformNEON::TransformXYZN[words];
+        kernels.transformXYZNT[words] = TransformNEON::TransformXYZNT[words];
+    }
+    kernels.sprite[kSkinPosition] = &s_TransformSpriteVertices_XYZ_NEON;
+    kernels.sprite[kSkinPositionNormal] = &s_TransformSpriteVertices_XYZN_NEON;
+    kernels.sprite[kSkinPositionNormalTangent] = &s_TransformSpriteVertices_XYZNT_NEON;
+#endif
+    return kernels;
+}
+} // namespace
+
+SkinningVectorKernels gSkinningVectorKernels = MakeSkinningVectorKernels();
 
 // ---- The job block ----
 
