@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Mesh/MeshRenderingData.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Mesh/Skinning.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/SpriteRenderData.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -378,34 +379,10 @@ void TransformSprite(uint8_t*& vertexDst, uint16_t*& indexDst, uint32_t channelM
 {
     const bool normals = (channelMask & (1u << kShaderChannelNormal)) != 0;
     const bool tangents = normals && (channelMask & (1u << kShaderChannelTangent)) != 0;
-    const float* m = matrix.GetPtr();
-    for (uint32_t i = 0; i < vertexCount; ++i)
-    {
-        const float p[3] = {vertices[i].pos.x, vertices[i].pos.y, vertices[i].pos.z};
-        const float r[3] = {m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12],
-                            m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
-                            m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]};
-        std::memcpy(vertexDst, r, 12);
-        vertexDst += 12;
-        if (normals)
-        {
-            // Sprites face the camera: the normal is -z, the tangent +x, both transformed.
-            const float n[3] = {-m[8], -m[9], -m[10]};
-            std::memcpy(vertexDst, n, 12);
-            vertexDst += 12;
-        }
-        std::memcpy(vertexDst, &color, 4);
-        vertexDst += 4;
-        const float uv[2] = {vertices[i].uv.x, vertices[i].uv.y};
-        std::memcpy(vertexDst, uv, 8);
-        vertexDst += 8;
-        if (tangents)
-        {
-            const float t[4] = {m[0], m[1], m[2], -1.0f};
-            std::memcpy(vertexDst, t, 16);
-            vertexDst += 16;
-        }
-    }
+    // Sprites face the camera: the normal is the transformed -z, the tangent the transformed +x.
+    static_assert(sizeof(SpriteVertex) == 20, "sprite vertices are position and uv, packed");
+    vertexDst += TransformSpriteVerticesNEON(vertexDst, matrix, vertexCount * sizeof(SpriteVertex),
+                                             reinterpret_cast<const uint8_t*>(vertices), color, normals, tangents);
     if (vertexOffset == 0)
         std::memcpy(indexDst, indices, size_t(indexCount) * 2);
     else
