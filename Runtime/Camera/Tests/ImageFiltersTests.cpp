@@ -10,6 +10,9 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextureMap.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Testing/ContentShaders.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -63,9 +66,16 @@ ImageFilters::ImageFilter Filter(ImageFilters::RenderFunc function, bool toLDR =
     return filter;
 }
 
+void RegisterImageFiltersTestClasses()
+{
+    RegisterCameraTestClasses();
+    RegisterClass_Material();
+}
+
 class ImageFiltersTest : public CameraTest
 {
 protected:
+    Registration ClassRegistration() const override { return &RegisterImageFiltersTestClasses; }
     void SetUp() override
     {
         CameraTest::SetUp();
@@ -231,4 +241,29 @@ TEST_F(ImageFiltersTest, WithoutRenderTextureSupportNothingIsPreparedAndTheError
     EXPECT_LE(log.Count("can't use image filters (npot-RT are not supported or RT are disabled completely)"), 1u);
     EXPECT_EQ(m_Filters.GetTargetBeforeOpaque(), nullptr);
     EXPECT_TRUE(s_Calls.empty());
+}
+
+TEST_F(ImageFiltersTest, ABlitWithAPassTheMaterialLacksDrawsNothingAndSaysWhich)
+{
+    ContentShadersForTests::InitializeRegistries();
+    std::string error;
+    Shader* shader = ContentShadersForTests::LoadContentShader("Internal-BlitCopy", &error);
+    ASSERT_NE(shader, nullptr) << error;
+    Orvane::Material* material = Orvane::Material::CreateMaterial(*shader, 61);
+    ASSERT_EQ(material->GetPassCount(), 1);
+    RenderTexture* destination = MakeTarget(64, 64);
+    struct Case
+    {
+        int pass;
+        bool refused;
+    };
+    for (const Case c : {Case{3, true}, Case{-2, true}, Case{0, false}, Case{-1, false}})
+    {
+        CapturedLog log;
+        ImageFilters::Blit(destination, destination, material, c.pass, true, -1, Vector2f(1.0f, 1.0f),
+                           Vector2f(0.0f, 0.0f));
+        const std::string expected = "Invalid pass number (" + std::to_string(c.pass) +
+                                     ") for Graphics.Blit. Material=" + material->GetName() + ", npasses=1";
+        EXPECT_EQ(log.Contains(expected), c.refused) << c.pass << ": " << log.Text();
+    }
 }
