@@ -112,9 +112,9 @@ uint32_t TriangleListBound(const SubMesh& sm)
 
 // Whether an instance's vertices can be copied into the combined block as they are: one stream
 // laid out exactly as the combined mesh's, nothing to transform and no lightmap to bake.
-bool CopiesAsBlock(const CombineInstance& instance, const VertexData& out, bool useTransforms)
+bool SameSingleStreamLayout(const CombineInstance& instance, const VertexData& out)
 {
-    if (useTransforms || instance.additionalStreams != nullptr || !IsNoScaleOffset(instance.lightmapScaleOffset) ||
+    if (instance.additionalStreams != nullptr || !IsNoScaleOffset(instance.lightmapScaleOffset) ||
         !IsNoScaleOffset(instance.realtimeLightmapScaleOffset))
         return false;
     const VertexData& in = instance.mesh->GetVertexData();
@@ -125,6 +125,11 @@ bool CopiesAsBlock(const CombineInstance& instance, const VertexData& out, bool 
             return false;
     return in.GetStream(0).stride == out.GetStream(0).stride &&
            std::memcmp(in.GetChannels(), out.GetChannels(), sizeof(ChannelInfo) * kShaderChannelCount) == 0;
+}
+
+bool CopiesAsBlock(const CombineInstance& instance, const VertexData& out, bool useTransforms)
+{
+    return !useTransforms && SameSingleStreamLayout(instance, out);
 }
 
 uint32_t BatchableVertexTotal(const CombineInstances& instances)
@@ -303,10 +308,11 @@ void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
             if (!IsMeshBatchable(instances[i]))
                 continue;
             const uint32_t n = instances[i].mesh->GetVertexCount();
+            const uint8_t* in = instances[i].mesh->GetVertexData().GetDataPtr();
+            uint8_t* to = out.GetDataPtr() + size_t(first) * stride;
             if (CopiesAsBlock(instances[i], out, useTransforms))
             {
-                std::memcpy(out.GetDataPtr() + size_t(first) * stride, instances[i].mesh->GetVertexData().GetDataPtr(),
-                            size_t(n) * stride);
+                std::memcpy(to, in, size_t(n) * stride);
                 copied[i] = true;
             }
             first += n;
@@ -332,23 +338,25 @@ void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
         const FloatChannel source = ReadAsFloat(
             IsBatchableAndGetMeshForChannel(instance, kShaderChannelVertex, batchable), kShaderChannelVertex, scratch);
         const uint32_t n = instance.mesh->GetVertexCount();
-        if (source.data != nullptr && source.dimension >= 3)
+        if (source.data != nullptr && source.dimension >= 3 && !useTransforms)
         {
-            const Matrix4x4f& m = instance.transform;
+            CopyStridedElements(n, source.data, source.stride, reinterpret_cast<uint8_t*>(positions.At(offset)),
+                                positions.stride, 3 * sizeof(float));
+        }
+        else if (source.data != nullptr && source.dimension >= 3)
+        {
+            // The matrix in locals: through the reference the compiler reloads it after every store.
+            const float* m = instance.transform.m_Data;
+            const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
+            const float m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
             for (uint32_t v = 0; v < n; ++v)
             {
                 const float* p = source.At(v);
                 float* d = positions.At(offset + v);
-                if (!useTransforms)
-                {
-                    d[0] = p[0];
-                    d[1] = p[1];
-                    d[2] = p[2];
-                    continue;
-                }
-                d[0] = m.m_Data[0] * p[0] + m.m_Data[4] * p[1] + m.m_Data[8] * p[2] + m.m_Data[12];
-                d[1] = m.m_Data[1] * p[0] + m.m_Data[5] * p[1] + m.m_Data[9] * p[2] + m.m_Data[13];
-                d[2] = m.m_Data[2] * p[0] + m.m_Data[6] * p[1] + m.m_Data[10] * p[2] + m.m_Data[14];
+                const float x = p[0], y = p[1], z = p[2];
+                d[0] = m0 * x + m4 * y + m8 * z + m12;
+                d[1] = m1 * x + m5 * y + m9 * z + m13;
+                d[2] = m2 * x + m6 * y + m10 * z + m14;
             }
         }
         else
@@ -389,24 +397,35 @@ void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
                 offset += n;
                 continue;
             }
-            const DirectionTransform turn =
-                useTransforms ? MakeDirectionTransform(instance.transform, normals) : DirectionTransform();
+            float* const first = directions.At(offset);
+            const auto at = [&directions, first](uint32_t v)
+            { return reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(first) + size_t(v) * directions.stride); };
+            if (!useTransforms)
+            {
+                const uint32_t copied = !normals && source.dimension > 3 ? 16 : 12;
+                CopyStridedElements(n, source.data, source.stride, reinterpret_cast<uint8_t*>(first), directions.stride,
+                                    copied);
+                if (!normals && copied == 12)
+                    for (uint32_t v = 0; v < n; ++v)
+                        at(v)[3] = 1.0f;
+                offset += n;
+                continue;
+            }
+            const DirectionTransform turn = MakeDirectionTransform(instance.transform, normals);
             const float* t = turn.matrix.m_Data;
+            const float t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3], t4 = t[4], t5 = t[5], t6 = t[6], t7 = t[7],
+                        t8 = t[8];
+            const bool hasW = source.dimension > 3;
             for (uint32_t v = 0; v < n; ++v)
             {
-                float* d = directions.At(offset + v);
+                float* d = at(v);
                 const float* s = source.At(v);
-                if (!useTransforms)
+                if (!turn.normalize)
                 {
-                    d[0] = s[0];
-                    d[1] = s[1];
-                    d[2] = s[2];
-                }
-                else if (!turn.normalize)
-                {
-                    d[0] = t[0] * s[0] + t[3] * s[1] + t[6] * s[2];
-                    d[1] = t[1] * s[0] + t[4] * s[1] + t[7] * s[2];
-                    d[2] = t[2] * s[0] + t[5] * s[1] + t[8] * s[2];
+                    const float x = s[0], y = s[1], z = s[2];
+                    d[0] = t0 * x + t3 * y + t6 * z;
+                    d[1] = t1 * x + t4 * y + t7 * z;
+                    d[2] = t2 * x + t5 * y + t8 * z;
                 }
                 else
                 {
@@ -416,7 +435,7 @@ void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
                     d[2] = r.z;
                 }
                 if (!normals)
-                    d[3] = source.dimension > 3 ? s[3] : 1.0f;
+                    d[3] = hasW ? s[3] : 1.0f;
             }
             offset += n;
         }
@@ -450,8 +469,17 @@ void CombineMeshVerticesForStaticBatching(const CombineInstances& instances, con
             }
             else
             {
-                StrideIterator<float> begin(const_cast<uint8_t*>(source.data), source.stride);
-                strided_vector_copy_fill(begin, begin + n, dest, static_cast<int>(source.dimension), 0.0f, dimension);
+                if (int(source.dimension) == dimension)
+                {
+                    CopyStridedElements(n, source.data, source.stride, reinterpret_cast<uint8_t*>(&dest[0]),
+                                        out.GetChannelStride(channel), uint32_t(dimension) * sizeof(float));
+                }
+                else
+                {
+                    StrideIterator<float> begin(const_cast<uint8_t*>(source.data), source.stride);
+                    strided_vector_copy_fill(begin, begin + n, dest, static_cast<int>(source.dimension), 0.0f,
+                                             dimension);
+                }
             }
             const Vector4f* scaleOffset = k == 1   ? &instance.lightmapScaleOffset
                                           : k == 2 ? &instance.realtimeLightmapScaleOffset
@@ -526,8 +554,11 @@ size_t ExtractMeshIndices(std::vector<uint32_t>& scratch, const CombineInstance&
     return n;
 }
 
-void CombineMeshIndicesForStaticBatching(const CombineInstances& instances, Mesh& target, bool mergeSubMeshes,
-                                         bool useVertexOffsets)
+namespace
+{
+// indexOptions: what SetIndicesComplex is given besides the 16-bit flag.
+void CombineIndices(const CombineInstances& instances, Mesh& target, bool mergeSubMeshes, bool useVertexOffsets,
+                    int indexOptions)
 {
     size_t capacity = 0;
     for (const CombineInstance& instance : instances)
@@ -538,6 +569,7 @@ void CombineMeshIndicesForStaticBatching(const CombineInstances& instances, Mesh
         const size_t share = std::max(sm.indexCount, TriangleListBound(sm));
         capacity = mergeSubMeshes ? capacity + share : std::max(capacity, share);
     }
+    const int kIndexOptions = Mesh::k16BitIndices | indexOptions;
     std::vector<uint16_t> buffer(capacity + 1);
     std::vector<uint32_t> scratch;
     scratch.reserve(capacity + 1);
@@ -549,8 +581,7 @@ void CombineMeshIndicesForStaticBatching(const CombineInstances& instances, Mesh
         for (const CombineInstance& instance : instances)
             if (IsMeshBatchable(instance))
                 written += ExtractMeshIndices(scratch, instance, useVertexOffsets, running, buffer.data() + written);
-        target.SetIndicesComplex(buffer.data(), static_cast<uint32_t>(written), 0, kPrimitiveTriangles,
-                                 Mesh::k16BitIndices);
+        target.SetIndicesComplex(buffer.data(), static_cast<uint32_t>(written), 0, kPrimitiveTriangles, kIndexOptions);
         return;
     }
     target.SetSubMeshCount(static_cast<int>(instances.size()));
@@ -560,8 +591,15 @@ void CombineMeshIndicesForStaticBatching(const CombineInstances& instances, Mesh
             continue;
         const size_t written = ExtractMeshIndices(scratch, instances[i], useVertexOffsets, running, buffer.data());
         target.SetIndicesComplex(buffer.data(), static_cast<uint32_t>(written), static_cast<int>(i),
-                                 kPrimitiveTriangles, Mesh::k16BitIndices);
+                                 kPrimitiveTriangles, kIndexOptions);
     }
+}
+} // namespace
+
+void CombineMeshIndicesForStaticBatching(const CombineInstances& instances, Mesh& target, bool mergeSubMeshes,
+                                         bool useVertexOffsets)
+{
+    CombineIndices(instances, target, mergeSubMeshes, useVertexOffsets, 0);
 }
 
 // ---- The scripts' entry ----
@@ -625,7 +663,9 @@ void CombineMeshes(const CombineInstances& instances, Mesh& target, bool mergeSu
     }
     const std::string name = target.GetName();
     CombineMeshVerticesForStaticBatching(accepted, name, target, useMatrices);
-    CombineMeshIndicesForStaticBatching(accepted, target, mergeSubMeshes, false);
+    // The bounds are recalculated whole right after, sub-meshes included: folding each sub-mesh's
+    // box while its indices go in would read every position twice.
+    CombineIndices(accepted, target, mergeSubMeshes, false, Mesh::kDontRecalculateBounds);
     target.RecalculateBounds();
     target.UpdateVertexFormat();
 }
