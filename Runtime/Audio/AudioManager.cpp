@@ -3,6 +3,8 @@
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioMixer.h"
+#include "Runtime/Audio/AudioMixerGroup.h"
 #include "Runtime/Audio/AudioNativeEffects.h"
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
@@ -13,6 +15,7 @@
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -169,8 +172,11 @@ void AudioManager::MainThreadCleanup()
     m_ScheduledSources.clear();
     m_Sources.clear();
     m_Listeners.clear();
+    m_Mixers.clear();
     if (m_FMODSystem != nullptr)
     {
+        // Mixer memories hold kit objects of this system: they go before it does.
+        ForEachLoaded<AudioMixer>([](AudioMixer& mixer) { mixer.CleanupMemory(); });
         if (m_Factory)
             CloseFMOD();
         else
@@ -308,6 +314,35 @@ int AudioManager::GetAutomaticUpdateMode(Orvane::GameObject& go) const
         if (transform->GetGameObject().QueryComponentImplementation(kRigidbodyClassID) != nullptr)
             return kUpdateInFixedStep;
     return kUpdateEveryFrame;
+}
+
+void AudioManager::AddAudioMixer(AudioMixer* mixer)
+{
+    RemoveAudioMixer(mixer);
+    m_Mixers.push_back(mixer);
+}
+
+void AudioManager::RemoveAudioMixer(AudioMixer* mixer)
+{
+    m_Mixers.erase(std::remove(m_Mixers.begin(), m_Mixers.end(), mixer), m_Mixers.end());
+}
+
+void AudioManager::CleanupDependentMixers(AudioMixer* mixer)
+{
+    for (AudioMixer* other : std::vector<AudioMixer*>(m_Mixers))
+    {
+        AudioMixerGroup* output = other->GetOutputAudioMixerGroup();
+        if (output != nullptr && output->GetAudioMixer().GetInstanceID() == mixer->GetInstanceID())
+            other->Cleanup();
+    }
+}
+
+void AudioManager::OnMixerChanged()
+{
+    for (AudioSource* source : std::vector<AudioSource*>(m_Sources))
+        source->ConfigureFMODGroups();
+    for (AudioMixer* mixer : std::vector<AudioMixer*>(m_Mixers))
+        mixer->SetupGroups();
 }
 
 void AudioManager::AddAudioReverbZone(AudioReverbZone* zone)
@@ -609,6 +644,8 @@ void AudioManager::CloseFMOD()
             else if (auto* filter = dynamic_object_cast<AudioFilter>(&behaviour))
                 filter->Cleanup();
         });
+    // Mixers keep their constant and build their kit side again when next needed.
+    ForEachLoaded<AudioMixer>([](AudioMixer& mixer) { mixer.CleanupMemory(); });
     ReleaseGroups();
     DeleteSoundManager();
     CHECK_FMOD_CALL(m_FMODSystem->close());
@@ -726,6 +763,10 @@ void AudioManager::Update()
 {
     if (m_FMODSystem == nullptr)
         return;
+    const TimeManager* time = GetTimeManagerPtr();
+    const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    for (AudioMixer* mixer : std::vector<AudioMixer*>(m_Mixers))
+        mixer->Update(deltaTime);
     for (AudioReverbZone* zone : std::vector<AudioReverbZone*>(m_ReverbZones))
         zone->Update();
     for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))

@@ -422,13 +422,26 @@ struct StoredMixer
 {
     static const char* GetTypeString() { return "AudioMixer"; }
     OrvaneStr name;
+    PPtr<AudioMixerGroup> outputGroup, masterGroup;
+    std::vector<PPtr<AudioMixerSnapshot>> snapshots;
+    PPtr<AudioMixerSnapshot> startSnapshot;
+    float suspendThreshold = -80.0f;
+    bool enableSuspend = true;
     StoredConstant constant;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(name, "m_Name");
         transfer.Align();
+        transfer.Transfer(outputGroup, "m_OutputGroup");
+        transfer.Transfer(masterGroup, "m_MasterGroup");
+        transfer.Transfer(snapshots, "m_Snapshots");
+        transfer.Transfer(startSnapshot, "m_StartSnapshot");
+        transfer.Transfer(suspendThreshold, "m_SuspendThreshold");
+        transfer.Transfer(enableSuspend, "m_EnableSuspend");
+        transfer.Align();
         constant.Transfer(transfer);
+        transfer.Align();
     }
 };
 } // namespace
@@ -468,7 +481,9 @@ TEST_F(AudioMixerAssetTest, TheMixerKeepsAValidConstantAndRefusesOneWhosePairedA
     // good groups array and the short stream from its GUIDs on.
     --stored.constant.constant->groupCount;
     const dynamic_array<uint8_t> shorter = WriteToBytes(stored);
-    const size_t nameBytes = 4 + 4; // "Mix" and its padding
+    // "Mix" and its padding, two null references, no snapshots, a null one, the threshold and
+    // the flag with its padding.
+    const size_t nameBytes = 4 + 4 + 12 + 12 + 4 + 12 + 4 + 4;
     const size_t goodGroups = 4 + 3 * 16;
     const size_t shortGroups = 4 + 2 * 16;
     dynamic_array<uint8_t> mixed;
