@@ -631,6 +631,18 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
+    // Script filters keep whether they were bypassed; their units go with the kit and are made
+    // again after a restart in the same state.
+    for (AudioCustomFilter* filter : std::vector<AudioCustomFilter*>(AudioCustomFilter::GetLiveFilters()))
+    {
+        FMOD::DSP* dsp = filter->GetDSP();
+        if (dsp == nullptr)
+            continue;
+        bool bypass = false;
+        if (CHECK_FMOD_CALL(dsp->getBypass(&bypass)) == FMOD_OK)
+            filter->m_SavedBypassState = bypass;
+        filter->Cleanup();
+    }
     // Every loaded zone and filter lets go of its kit object; they are made again after a restart.
     ForEachLoaded<Behaviour>(
         [](Behaviour& behaviour)
@@ -659,10 +671,17 @@ void AudioManager::ShutdownReinitializeAndReload()
     InitFMOD();
     if (m_FMODSystem == nullptr)
         return;
-    for (AudioReverbZone* zone : std::vector<AudioReverbZone*>(m_ReverbZones))
-        zone->Init();
+    ForEachLoaded<AudioSource>([](AudioSource& source) { source.AwakeFromLoad(kDefaultAwakeFromLoad); });
     for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))
         listener->ApplyFilters();
+    for (AudioCustomFilter* filter : std::vector<AudioCustomFilter*>(AudioCustomFilter::GetLiveFilters()))
+        if (FMOD::DSP* dsp = filter->GetOrCreateDSP())
+        {
+            filter->SetBehaviourEnabled(!filter->m_SavedBypassState);
+            CHECK_FMOD_CALL(dsp->setBypass(filter->m_SavedBypassState));
+        }
+    for (AudioReverbZone* zone : std::vector<AudioReverbZone*>(m_ReverbZones))
+        zone->Init();
     ForEachLoaded<AudioFilter>(
         [](AudioFilter& filter)
         {
