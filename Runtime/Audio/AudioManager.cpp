@@ -2,6 +2,7 @@
 
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioKitCallbacks.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioMixer.h"
 #include "Runtime/Audio/AudioMixerGroup.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -455,11 +457,18 @@ bool AudioManager::InitFMOD()
         return false;
     if (m_FMODSystem == nullptr)
     {
+        // The kit's buffers are the engine's, under the kit's labels.
+        CHECK_FMOD_CALL(
+            FMOD_Memory_Initialize(nullptr, 0, &FMODMemoryAlloc, &FMODMemoryRealloc, &FMODMemoryFree, FMOD_MEMORY_ALL));
         m_FMODSystem = m_Factory();
         m_OwnsSystem = true;
         if (!ValidateFMODResult(m_FMODSystem != nullptr ? FMOD_OK : FMOD_ERR_MEMORY, "FMOD failed to initialize ... "))
             return false;
-        // File access goes through the kit's own reader until the engine's file layer serves it.
+        // The kit reads files through the engine's file system; before one is mounted (tools
+        // and tests without a data folder) it reads the disk itself.
+        if (FileSystemIsMounted())
+            CHECK_FMOD_CALL(
+                m_FMODSystem->setFileSystem(&FMOD_FILE_Open, &FMOD_FILE_Close, &FMOD_FILE_Read, &FMOD_FILE_Seek));
     }
     if (!InitNormal())
     {
