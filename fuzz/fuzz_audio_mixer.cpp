@@ -3,7 +3,9 @@
 // loaded beside a manager on manual output, and run: its runtime built, mute, solo and bypass
 // applied, snapshots moved, groups searched, a block mixed (every sample finite) and the mixer
 // written back. A refused constant is fine; a crash, a hang or a read past an array is not.
-// Input: one byte (bits 0-1 the read), then the mixer's stored form.
+// Groups and snapshots are read, walked and written back the same way.
+// Input: one byte (bits 0-1 the read; bits 2-3 the class: 0 the mixer, 1 a group, 2 a snapshot),
+// then the object's stored form.
 #include "FuzzAudio.h"
 #include "FuzzObjectReads.h"
 #include "Runtime/Audio/AudioMixer.h"
@@ -33,6 +35,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     static dynamic_array<uint8_t> bytes;
     bytes.assign(data + 1, data + size);
+    const int kind = (data[0] >> 2) & 3;
+    if (kind == 1 || kind == 2)
+    {
+        Object* object = Object::Produce(kind == 1 ? AudioMixerGroup::kClassID : AudioMixerSnapshot::kClassID, 0,
+                                         kMemAudio, kCreateObjectDefault);
+        FuzzObjectReads::Read(*object, bytes, data[0] & 3, false);
+        object->CheckConsistency();
+        object->AwakeFromLoad(kDefaultAwakeFromLoad);
+        if (kind == 1)
+        {
+            auto* group = static_cast<AudioMixerGroup*>(object);
+            std::vector<AudioMixerGroup*> found;
+            group->GetGroupInGUIDListRecursive({group->GetGroupID()}, found);
+            Require(!found.empty() && found[0] == group);
+        }
+        FuzzObjectReads::WriteBack(*object);
+        delete_object_internal(object);
+        return 0;
+    }
     auto* mixer = static_cast<AudioMixer*>(Object::Produce(AudioMixer::kClassID, 0, kMemAudio, kCreateObjectDefault));
     FuzzObjectReads::Read(*mixer, bytes, data[0] & 3, false);
     mixer->CheckConsistency();
