@@ -181,7 +181,8 @@ AudioMixer* AudioMixer::OutputMixer() const
 float AudioMixer::SuspendLevel(float thresholdDecibels)
 {
     // 10^(t/10) as 2^(t/10 * log2(10)), with a quadratic for the fraction of the exponent.
-    const float y = std::max(thresholdDecibels * 0.1f * 3.322996f, -127.0f);
+    // The exponent is held inside the float range: a stored threshold of any size stays a level.
+    const float y = std::clamp(thresholdDecibels * 0.1f * 3.322996f, -127.0f, 127.0f);
     const float i = std::floor(y);
     const float f = y - i;
     return (1.0f + 0.6822701f * f + 0.3177299f * f * f) * std::ldexp(1.0f, static_cast<int>(i));

@@ -126,8 +126,10 @@ TEST_F(AudioMixerTest, TheSuspendLevelIsThePowerRatioOfTheThreshold)
     for (const Case& c :
          {Case{-80.0f, 1e-8f}, Case{0.0f, 1.0f}, Case{-10.0f, 0.1f}, Case{-3.0f, 0.501187f}, Case{-2000.0f, 0.0f}})
         EXPECT_NEAR(AudioMixer::SuspendLevel(c.decibels), c.ratio, c.ratio * 0.01f + 1e-37f) << c.decibels;
-    // Far below the float range the exponent is held at 2^-127, never a wrapped shift.
+    // Outside the float range the exponent is held at 2^-127 or 2^127, never a wrapped shift.
     EXPECT_GT(AudioMixer::SuspendLevel(-2000.0f), 0.0f);
+    EXPECT_TRUE(std::isfinite(AudioMixer::SuspendLevel(1e30f)));
+    EXPECT_GT(AudioMixer::SuspendLevel(1e30f), 1e38f);
 }
 
 TEST_F(AudioMixerTest, ASourceInAGroupIsHeardThroughTheMixerAtTheSnapshotsVolumes)
