@@ -337,9 +337,15 @@ TEST_F(AudioMixerTest, PlayingIntoASuspendedMixerResumesTheWholeOutputChain)
     // Nothing plays yet: both start suspended.
     EXPECT_FALSE(HeadActive(Head(inner)));
     EXPECT_FALSE(HeadActive(Head(outer)));
-    PlayInto(inner, 2);
+    // The play itself wakes the chain, before any update could see a channel playing.
+    AudioClip& clip = MakeClip(48000, Dc(0.5f));
+    AudioSource& source = AddSource("source", Vector3f(0, 0, 0), &clip);
+    source.SetLoop(true);
+    source.SetOutputAudioMixerGroup(&Group(inner, 2));
+    source.Play();
     EXPECT_TRUE(HeadActive(Head(inner)));
     EXPECT_TRUE(HeadActive(Head(outer)));
+    Frame();
     Mix(1024);
     std::vector<float> out = Mix(1024);
     EXPECT_NEAR(out[2000], kMixerCentredHalf, 1e-3);
