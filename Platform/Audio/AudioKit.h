@@ -29,9 +29,10 @@ enum FMOD_RESULT : int
     FMOD_ERR_FILE_BAD = 19,      // damaged or lying data
     FMOD_ERR_FILE_EOF = 20,      // read past the end of the data
     FMOD_ERR_FILE_COULDNOTSEEK = 21,
-    FMOD_ERR_FILE_NOTFOUND = 23,  // the file cannot be opened
-    FMOD_ERR_FORMAT = 25,         // the data is not of a format this kit decodes
-    FMOD_ERR_INITIALIZED = 32,    // the system is already initialised
+    FMOD_ERR_FILE_NOTFOUND = 23, // the file cannot be opened
+    FMOD_ERR_FORMAT = 25,        // the data is not of a format this kit decodes
+    FMOD_ERR_INITIALIZED = 32,   // the system is already initialised
+    FMOD_ERR_INTERNAL = 35,
     FMOD_ERR_INVALID_HANDLE = 36, // the object has ended or was released
     FMOD_ERR_INVALID_PARAM = 37,
     FMOD_ERR_MEMORY = 43,
@@ -626,3 +627,25 @@ protected:
 
 // Creates the software kit's system (not yet initialised).
 FMOD_RESULT FMOD_System_Create(FMOD::System** system);
+
+// ---- Memory ----
+// What a block the kit allocates holds; the callbacks are asked for the types in the mask.
+using FMOD_MEMORY_TYPE = unsigned int;
+enum : FMOD_MEMORY_TYPE
+{
+    FMOD_MEMORY_NORMAL = 0x00000000,
+    FMOD_MEMORY_STREAM_FILE = 0x00000001,   // a stream's encoded bytes
+    FMOD_MEMORY_STREAM_DECODE = 0x00000002, // a stream's decoded ring
+    FMOD_MEMORY_SAMPLEDATA = 0x00000004,    // a sample's PCM
+    FMOD_MEMORY_DSP_BUFFER = 0x00000008,    // an effect unit's block buffers
+    FMOD_MEMORY_ALL = 0xFFFFFFFF,
+};
+using FMOD_MEMORY_ALLOCCALLBACK = void* (*)(unsigned int size, FMOD_MEMORY_TYPE type);
+using FMOD_MEMORY_REALLOCCALLBACK = void* (*)(void* pointer, unsigned int size, FMOD_MEMORY_TYPE type);
+using FMOD_MEMORY_FREECALLBACK = void (*)(void* pointer, FMOD_MEMORY_TYPE type);
+// Process-wide: the kit's sample, stream and effect buffers of the types in typeMask come from
+// the callbacks (all three, or none for the kit's own heap). No pool is kept (pool must be null).
+// Each block is freed by the heap it came from, even after the heap was changed.
+FMOD_RESULT FMOD_Memory_Initialize(void* pool, int poolLength, FMOD_MEMORY_ALLOCCALLBACK alloc,
+                                   FMOD_MEMORY_REALLOCCALLBACK realloc, FMOD_MEMORY_FREECALLBACK free,
+                                   FMOD_MEMORY_TYPE typeMask);

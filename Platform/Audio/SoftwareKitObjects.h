@@ -7,6 +7,7 @@
 // outside it, and results are published under it. Callbacks into the caller (load finished,
 // channel ended) run only inside update(), on the caller's thread.
 #include "Platform/Audio/AudioDecoders.h"
+#include "Platform/Audio/KitMemory.h"
 #include "Platform/Audio/OpenAlOutput.h"
 #include "Platform/Audio/SoftwareEffects.h"
 #include "Platform/Audio/SoftwareKit.h"
@@ -119,8 +120,8 @@ public:
     bool m_GroupMixUnit = false;            // the group's own mix unit
     std::vector<SoftConnection*> m_Inputs;  // owned here
     std::vector<SoftConnection*> m_Outputs; // owned by their outputs
-    std::vector<float> m_In;
-    std::vector<float> m_Out;
+    KitVector<float, FMOD_MEMORY_DSP_BUFFER> m_In;
+    KitVector<float, FMOD_MEMORY_DSP_BUFFER> m_Out;
     uint64_t m_PulledAt = UINT64_MAX; // the block whose output m_Out holds
 };
 
@@ -212,8 +213,8 @@ struct LoadedSound
     int bits = 0;
     int rate = 0;
     uint64_t length = 0;
-    std::vector<uint8_t> pcm;
-    std::vector<uint8_t> fileBytes; // streams keep their encoded bytes
+    KitVector<uint8_t, FMOD_MEMORY_SAMPLEDATA> pcm;
+    KitVector<uint8_t, FMOD_MEMORY_STREAM_FILE> fileBytes; // streams keep their encoded bytes
     std::unique_ptr<Decoder> decoder;
     std::vector<LoadedSound> subs;
 };
@@ -288,7 +289,7 @@ public:
     uint64_t m_Length = 0;
     uint64_t m_LoopStart = 0;
     uint64_t m_LoopEnd = 0;
-    std::vector<uint8_t> m_Pcm;
+    KitVector<uint8_t, FMOD_MEMORY_SAMPLEDATA> m_Pcm;
     FMOD_OPENSTATE m_OpenState = FMOD_OPENSTATE_LOADING;
     FMOD_RESULT m_LoadResult = FMOD_OK;
     bool m_LoadInProgress = false; // the worker decodes it now, outside the lock
@@ -300,9 +301,9 @@ public:
     LoadRequest m_Request;
 
     // Streams: a decoder and a ring of decoded frames the mixer consumes.
-    std::vector<uint8_t> m_FileBytes;
+    KitVector<uint8_t, FMOD_MEMORY_STREAM_FILE> m_FileBytes;
     std::unique_ptr<Decoder> m_Decoder;
-    std::vector<float> m_Ring;
+    KitVector<float, FMOD_MEMORY_STREAM_DECODE> m_Ring;
     uint64_t m_RingRead = 0;  // absolute frames consumed
     uint64_t m_RingWrite = 0; // absolute frames decoded
     uint64_t m_RingReadSoundFrame = 0;

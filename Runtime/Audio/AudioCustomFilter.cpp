@@ -10,11 +10,13 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/ScopedThreadAttach.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
 {
 AudioCustomFilter::StopPlayingSourceFunction s_StopPlayingSource = nullptr;
+std::vector<AudioCustomFilter*> s_LiveFilters;
 
 } // namespace
 
@@ -23,14 +25,21 @@ void AudioCustomFilter::SetStopPlayingSourceFunction(StopPlayingSourceFunction f
     s_StopPlayingSource = function;
 }
 
+const std::vector<AudioCustomFilter*>& AudioCustomFilter::GetLiveFilters()
+{
+    return s_LiveFilters;
+}
+
 AudioCustomFilter::AudioCustomFilter(MonoBehaviour* behaviour) : m_Behaviour(behaviour)
 {
+    s_LiveFilters.push_back(this);
     Init();
 }
 
 AudioCustomFilter::~AudioCustomFilter()
 {
     Cleanup();
+    s_LiveFilters.erase(std::remove(s_LiveFilters.begin(), s_LiveFilters.end(), this), s_LiveFilters.end());
 }
 
 void AudioCustomFilter::Init()

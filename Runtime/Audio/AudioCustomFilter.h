@@ -6,6 +6,7 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 #include <atomic>
+#include <vector>
 
 class MonoBehaviour;
 class AudioSource;
@@ -38,6 +39,9 @@ public:
     AudioSource* m_PlayingSource = nullptr;
     AudioListener* m_Listener = nullptr;
     bool m_SavedBypassState = false;
+
+    // Every filter alive, oldest first (main thread): a kit restart reaches them all.
+    static const std::vector<AudioCustomFilter*>& GetLiveFilters();
 
     // Stops a source that plays a released filter; set by the audio source's module.
     using StopPlayingSourceFunction = void (*)(AudioSource* source);

@@ -2,7 +2,10 @@
 
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioKitCallbacks.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioMixer.h"
+#include "Runtime/Audio/AudioMixerGroup.h"
 #include "Runtime/Audio/AudioNativeEffects.h"
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
@@ -13,10 +16,12 @@
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,8 +174,11 @@ void AudioManager::MainThreadCleanup()
     m_ScheduledSources.clear();
     m_Sources.clear();
     m_Listeners.clear();
+    m_Mixers.clear();
     if (m_FMODSystem != nullptr)
     {
+        // Mixer memories hold kit objects of this system: they go before it does.
+        ForEachLoaded<AudioMixer>([](AudioMixer& mixer) { mixer.CleanupMemory(); });
         if (m_Factory)
             CloseFMOD();
         else
@@ -310,6 +318,35 @@ int AudioManager::GetAutomaticUpdateMode(Orvane::GameObject& go) const
     return kUpdateEveryFrame;
 }
 
+void AudioManager::AddAudioMixer(AudioMixer* mixer)
+{
+    RemoveAudioMixer(mixer);
+    m_Mixers.push_back(mixer);
+}
+
+void AudioManager::RemoveAudioMixer(AudioMixer* mixer)
+{
+    m_Mixers.erase(std::remove(m_Mixers.begin(), m_Mixers.end(), mixer), m_Mixers.end());
+}
+
+void AudioManager::CleanupDependentMixers(AudioMixer* mixer)
+{
+    for (AudioMixer* other : std::vector<AudioMixer*>(m_Mixers))
+    {
+        AudioMixerGroup* output = other->GetOutputAudioMixerGroup();
+        if (output != nullptr && output->GetAudioMixer().GetInstanceID() == mixer->GetInstanceID())
+            other->Cleanup();
+    }
+}
+
+void AudioManager::OnMixerChanged()
+{
+    for (AudioSource* source : std::vector<AudioSource*>(m_Sources))
+        source->ConfigureFMODGroups();
+    for (AudioMixer* mixer : std::vector<AudioMixer*>(m_Mixers))
+        mixer->SetupGroups();
+}
+
 void AudioManager::AddAudioReverbZone(AudioReverbZone* zone)
 {
     RemoveAudioReverbZone(zone);
@@ -420,11 +457,18 @@ bool AudioManager::InitFMOD()
         return false;
     if (m_FMODSystem == nullptr)
     {
+        // The kit's buffers are the engine's, under the kit's labels.
+        CHECK_FMOD_CALL(
+            FMOD_Memory_Initialize(nullptr, 0, &FMODMemoryAlloc, &FMODMemoryRealloc, &FMODMemoryFree, FMOD_MEMORY_ALL));
         m_FMODSystem = m_Factory();
         m_OwnsSystem = true;
         if (!ValidateFMODResult(m_FMODSystem != nullptr ? FMOD_OK : FMOD_ERR_MEMORY, "FMOD failed to initialize ... "))
             return false;
-        // File access goes through the kit's own reader until the engine's file layer serves it.
+        // The kit reads files through the engine's file system; before one is mounted (tools
+        // and tests without a data folder) it reads the disk itself.
+        if (FileSystemIsMounted())
+            CHECK_FMOD_CALL(
+                m_FMODSystem->setFileSystem(&FMOD_FILE_Open, &FMOD_FILE_Close, &FMOD_FILE_Read, &FMOD_FILE_Seek));
     }
     if (!InitNormal())
     {
@@ -596,6 +640,18 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
+    // Script filters keep whether they were bypassed; their units go with the kit and are made
+    // again after a restart in the same state.
+    for (AudioCustomFilter* filter : std::vector<AudioCustomFilter*>(AudioCustomFilter::GetLiveFilters()))
+    {
+        FMOD::DSP* dsp = filter->GetDSP();
+        if (dsp == nullptr)
+            continue;
+        bool bypass = false;
+        if (CHECK_FMOD_CALL(dsp->getBypass(&bypass)) == FMOD_OK)
+            filter->m_SavedBypassState = bypass;
+        filter->Cleanup();
+    }
     // Every loaded zone and filter lets go of its kit object; they are made again after a restart.
     ForEachLoaded<Behaviour>(
         [](Behaviour& behaviour)
@@ -609,6 +665,8 @@ void AudioManager::CloseFMOD()
             else if (auto* filter = dynamic_object_cast<AudioFilter>(&behaviour))
                 filter->Cleanup();
         });
+    // Mixers keep their constant and build their kit side again when next needed.
+    ForEachLoaded<AudioMixer>([](AudioMixer& mixer) { mixer.CleanupMemory(); });
     ReleaseGroups();
     DeleteSoundManager();
     CHECK_FMOD_CALL(m_FMODSystem->close());
@@ -622,10 +680,17 @@ void AudioManager::ShutdownReinitializeAndReload()
     InitFMOD();
     if (m_FMODSystem == nullptr)
         return;
-    for (AudioReverbZone* zone : std::vector<AudioReverbZone*>(m_ReverbZones))
-        zone->Init();
+    ForEachLoaded<AudioSource>([](AudioSource& source) { source.AwakeFromLoad(kDefaultAwakeFromLoad); });
     for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))
         listener->ApplyFilters();
+    for (AudioCustomFilter* filter : std::vector<AudioCustomFilter*>(AudioCustomFilter::GetLiveFilters()))
+        if (FMOD::DSP* dsp = filter->GetOrCreateDSP())
+        {
+            filter->SetBehaviourEnabled(!filter->m_SavedBypassState);
+            CHECK_FMOD_CALL(dsp->setBypass(filter->m_SavedBypassState));
+        }
+    for (AudioReverbZone* zone : std::vector<AudioReverbZone*>(m_ReverbZones))
+        zone->Init();
     ForEachLoaded<AudioFilter>(
         [](AudioFilter& filter)
         {
@@ -726,6 +791,10 @@ void AudioManager::Update()
 {
     if (m_FMODSystem == nullptr)
         return;
+    const TimeManager* time = GetTimeManagerPtr();
+    const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    for (AudioMixer* mixer : std::vector<AudioMixer*>(m_Mixers))
+        mixer->Update(deltaTime);
     for (AudioReverbZone* zone : std::vector<AudioReverbZone*>(m_ReverbZones))
         zone->Update();
     for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))

@@ -24,6 +24,7 @@ class AudioReverbZone;
 class AudioEffectInternalDefinition;
 class AudioSource;
 class AudioListener;
+class AudioMixer;
 namespace Orvane
 {
 class GameObject;
@@ -111,6 +112,14 @@ public:
     void AddAudioListener(AudioListener* listener);
     void RemoveAudioListener(AudioListener* listener);
     AudioListener* GetAudioListener() const { return m_Listeners.empty() ? nullptr : m_Listeners.back(); }
+    // Loaded mixers, updated every frame (adding one already listed moves it to the end).
+    void AddAudioMixer(AudioMixer* mixer);
+    void RemoveAudioMixer(AudioMixer* mixer);
+    const std::vector<AudioMixer*>& GetAudioMixers() const { return m_Mixers; }
+    // Cleans up every mixer whose output group belongs to mixer.
+    void CleanupDependentMixers(AudioMixer* mixer);
+    // Routing changed somewhere: every source and then every mixer routes itself again.
+    void OnMixerChanged();
     // Plays whose start waits for the next Update (time as AudioSource::Play takes it).
     void ScheduleSource(AudioSource* source, double time);
     void UnScheduleSource(AudioSource* source);
@@ -261,6 +270,7 @@ private:
     std::vector<ScheduledSource> m_ScheduledSources;
     std::vector<AudioSource*> m_Sources;
     std::vector<AudioListener*> m_Listeners;
+    std::vector<AudioMixer*> m_Mixers;
     std::map<std::string, int> m_MicrophoneDeviceIDs;
     FMOD_GUID m_DefaultMicrophoneGUID{};
     unsigned int m_DriverCaps = 0;

@@ -7,6 +7,7 @@
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioMixer.h"
 #include "Runtime/Audio/AudioMixerGroup.h"
 #include "Runtime/Audio/sound/AudioKitCall.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -373,10 +374,13 @@ void AudioSource::ConfigureFMODGroups()
         return;
     AudioManager& manager = GetAudioManager();
     FMOD::ChannelGroup* target = nullptr;
-    if (m_BypassListenerEffects)
+    if (AudioMixerGroup* output = m_OutputAudioMixerGroup)
+        if (AudioMixer* mixer = output->GetAudioMixer())
+            target = mixer->GetFMODChannelGroup(output->GetGroupID());
+    if (target == nullptr && m_BypassListenerEffects)
         target = m_IgnoreListenerVolume ? manager.GetChannelGroup_NoFX_IgnoreVolume()
                                         : manager.GetChannelGroup_NoFX_UseVolume();
-    else
+    else if (target == nullptr)
         target =
             m_IgnoreListenerVolume ? manager.GetChannelGroup_FX_IgnoreVolume() : manager.GetChannelGroup_FX_UseVolume();
     if (target == nullptr)
@@ -401,6 +405,21 @@ void AudioSource::ConfigureFMODGroups()
     GetFilterDSPs(dsps);
     for (FMOD::DSP* dsp : dsps)
         CHECK_FMOD_CALL(dsp->setActive(!m_BypassEffects));
+}
+
+void AudioSource::SetOutputAudioMixerGroup(const PPtr<AudioMixerGroup>& group)
+{
+    if (group.GetInstanceID() == m_OutputAudioMixerGroup.GetInstanceID())
+        return;
+    m_OutputAudioMixerGroup = group;
+    ConfigureFMODGroups();
+}
+
+void AudioSource::ResumeOutputMixer()
+{
+    if (AudioMixerGroup* output = m_OutputAudioMixerGroup)
+        if (AudioMixer* mixer = output->GetAudioMixer())
+            mixer->ResumeProcessing();
 }
 
 void AudioSource::GetFilterDSPs(std::vector<FMOD::DSP*>& dsps)
@@ -434,6 +453,7 @@ void AudioSource::ApplyFilters()
 void AudioSource::PrepareForPlay()
 {
     CreateFMODGroups();
+    ResumeOutputMixer();
     AudioClip* clip = GetAudioClip();
     if (clip != nullptr && clip->GetLoadState() == SoundHandleAPI::kNone)
         clip->LoadAudioData();
@@ -520,6 +540,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
         volumeScale = 1.0f;
     }
     CreateFMODGroups();
+    ResumeOutputMixer();
     if (clip.GetLoadState() == SoundHandleAPI::kNone)
         clip.LoadAudioData();
     SoundChannel channel = clip.AllocateChannel(true, 0);

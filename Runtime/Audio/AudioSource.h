@@ -143,6 +143,12 @@ public:
     bool IsUpgradedFromOldVersion() const { return m_UpgradedFromOldVersion; }
     int GetUpdateMode() const { return m_UpdateMode; }
 
+    // The mixer group the source plays into (null: the audio manager's groups).
+    PPtr<AudioMixerGroup> GetOutputAudioMixerGroup() const { return m_OutputAudioMixerGroup; }
+    void SetOutputAudioMixerGroup(const PPtr<AudioMixerGroup>& group);
+    // Routes the source's groups into their target again (mixers call it when routing changes).
+    void ConfigureFMODGroups();
+
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
@@ -157,7 +163,8 @@ private:
     float ListenerDistance() const;
     // The source's groups made when missing; then routing and parameters.
     void CreateFMODGroups();
-    void ConfigureFMODGroups();
+    // Wakes the output group's mixer chain before something plays into it.
+    void ResumeOutputMixer();
     // Every live channel: one-shots first, then the main channel.
     template<class Visit>
     void ForEachChannel(Visit visit);

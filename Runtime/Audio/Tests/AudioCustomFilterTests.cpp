@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -245,4 +247,36 @@ TEST_F(AudioCustomFilterTest, ThreadedScriptFilterRunsOnTheMixerThreadWhileTheMa
     EXPECT_EQ(CountingFilterProbe::s_LastCount.load(), 1024);
     GetIAudio()->SetBypassOnDSP(dsp, true);
     GetIAudio()->DeleteAudioCustomFilter(filter);
+}
+
+TEST_F(AudioCustomFilterTest, AKitRestartRemakesEachFilterInTheBypassStateItHad)
+{
+    MonoBehaviour& onBehaviour = Attach(MakeObject("on"), m_FilterProbe);
+    MonoBehaviour& offBehaviour = Attach(MakeObject("off"), m_FilterProbe);
+    AudioCustomFilter on(&onBehaviour);
+    AudioCustomFilter off(&offBehaviour);
+    ASSERT_NE(on.GetOrCreateDSP(), nullptr);
+    ASSERT_NE(off.GetOrCreateDSP(), nullptr);
+    GetIAudio()->SetBypassOnDSP(on.GetDSP(), false);
+    if (m_Sound != nullptr)
+        m_Sound->release();
+    m_Sound = nullptr;
+
+    m_Manager->ShutdownReinitializeAndReload();
+    ASSERT_NE(Kit(), nullptr);
+    for (AudioCustomFilter* filter : {&on, &off})
+    {
+        const bool expected = filter == &off;
+        ASSERT_NE(filter->GetDSP(), nullptr) << "made again on the new kit";
+        bool bypass = !expected;
+        EXPECT_EQ(filter->GetDSP()->getBypass(&bypass), FMOD_OK);
+        EXPECT_EQ(bypass, expected);
+    }
+    // The one left on runs the script again once it is in a chain.
+    PlayConstant(on.GetDSP());
+    FilterProbe::s_Lengths.clear();
+    const std::vector<float> out = MixFrames(Kit(), 1024);
+    EXPECT_EQ(FilterProbe::s_Lengths, std::vector<uintptr_t>{2048});
+    // The probe doubles a centred 0.25.
+    EXPECT_FLOAT_EQ(out[100], 2.0f * 0.25f * std::sqrt(0.5f));
 }

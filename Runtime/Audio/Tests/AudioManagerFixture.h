@@ -7,6 +7,7 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelFixture.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 #include <memory>
 #include <string>
@@ -88,10 +89,16 @@ protected:
     {
         ObjectModelTesting::Journal().clear();
         ObjectModelTesting::StartObjectModel(&RegisterAudioTestClasses);
+        // The kit reads clip files through the engine's file system, as in the player.
+        m_StartedFileSystem = !FileSystemIsMounted();
+        if (m_StartedFileSystem)
+            FileSystem::Start();
     }
     void TearDown() override
     {
         m_Manager.reset();
+        if (m_StartedFileSystem)
+            FileSystem::Shutdown();
         ObjectModelTesting::StopObjectModel();
     }
     AudioManager& StartAudio(const AudioSettings& settings = AudioSettings())
@@ -111,5 +118,6 @@ protected:
 
     ManualDevice m_Device;
     std::unique_ptr<AudioManager> m_Manager;
+    bool m_StartedFileSystem = false;
 };
 } // namespace AudioTesting

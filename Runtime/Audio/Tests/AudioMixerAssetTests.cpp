@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace audio::mixer;
 using namespace serialize_test;
 
@@ -422,13 +424,26 @@ struct StoredMixer
 {
     static const char* GetTypeString() { return "AudioMixer"; }
     OrvaneStr name;
+    PPtr<AudioMixerGroup> outputGroup, masterGroup;
+    std::vector<PPtr<AudioMixerSnapshot>> snapshots;
+    PPtr<AudioMixerSnapshot> startSnapshot;
+    float suspendThreshold = -80.0f;
+    bool enableSuspend = true;
     StoredConstant constant;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(name, "m_Name");
         transfer.Align();
+        transfer.Transfer(outputGroup, "m_OutputGroup");
+        transfer.Transfer(masterGroup, "m_MasterGroup");
+        transfer.Transfer(snapshots, "m_Snapshots");
+        transfer.Transfer(startSnapshot, "m_StartSnapshot");
+        transfer.Transfer(suspendThreshold, "m_SuspendThreshold");
+        transfer.Transfer(enableSuspend, "m_EnableSuspend");
+        transfer.Align();
         constant.Transfer(transfer);
+        transfer.Align();
     }
 };
 } // namespace
@@ -468,7 +483,9 @@ TEST_F(AudioMixerAssetTest, TheMixerKeepsAValidConstantAndRefusesOneWhosePairedA
     // good groups array and the short stream from its GUIDs on.
     --stored.constant.constant->groupCount;
     const dynamic_array<uint8_t> shorter = WriteToBytes(stored);
-    const size_t nameBytes = 4 + 4; // "Mix" and its padding
+    // "Mix" and its padding, two null references, no snapshots, a null one, the threshold and
+    // the flag with its padding.
+    const size_t nameBytes = 4 + 4 + 12 + 12 + 4 + 12 + 4 + 4;
     const size_t goodGroups = 4 + 3 * 16;
     const size_t shortGroups = 4 + 2 * 16;
     dynamic_array<uint8_t> mixed;
@@ -482,4 +499,70 @@ TEST_F(AudioMixerAssetTest, TheMixerKeepsAValidConstantAndRefusesOneWhosePairedA
     reader.GetCachedReader().End();
     EXPECT_EQ(mixer.GetConstant(), nullptr);
     EXPECT_TRUE(log.Contains("AudioMixer: invalid mixer constant (group GUIDs missing")) << log.Text();
+}
+
+TEST_F(AudioMixerAssetTest, AMixerWithoutAConstantWritesAnEmptyOneAndSaysSo)
+{
+    AudioMixer& mixer = Make<AudioMixer>();
+    mixer.SetName("Bare");
+    mixer.SetSuspendThreshold(-60.0f);
+    mixer.SetEnableSuspend(false);
+    CapturedLog log;
+    dynamic_array<uint8_t> written;
+    {
+        MemoryCacheWriter cacher(written);
+        StreamedBinaryWrite<false> writer;
+        CachedWriter& cache = writer.Init(0, BuildTargetSelection::NoTarget());
+        cache.InitWrite(cacher);
+        mixer.VirtualRedirectTransfer(writer);
+        cache.CompleteWriting();
+    }
+    EXPECT_TRUE(log.Contains("Unable to generate valid runtime data for serialization of AudioMixer: Bare."))
+        << log.Text();
+    MixerHeapAllocator allocator;
+    AudioMixerConstant empty{};
+    StoredMixer expected;
+    expected.name = "Bare";
+    expected.suspendThreshold = -60.0f;
+    expected.enableSuspend = false;
+    expected.constant = {&empty, &allocator};
+    const dynamic_array<uint8_t> bytes = WriteToBytes(expected);
+    EXPECT_TRUE(written.size() == bytes.size() && std::equal(written.begin(), written.end(), bytes.begin()));
+
+    // Read back: the fields as written, and a constant with no groups is refused.
+    AudioMixer& again = Make<AudioMixer>();
+    MemoryCacheReader cacher(written);
+    StreamedBinaryRead<false> reader;
+    reader.GetCachedReader().InitRead(cacher, 0, written.size());
+    again.VirtualRedirectTransfer(reader);
+    reader.GetCachedReader().End();
+    EXPECT_EQ(again.GetSuspendThreshold(), -60.0f);
+    EXPECT_FALSE(again.GetEnableSuspend());
+    EXPECT_EQ(again.GetConstant(), nullptr);
+}
+
+TEST_F(AudioMixerAssetTest, ResetAndConsistencyRestoreTheThresholdAndTheStartSnapshot)
+{
+    AudioMixer& mixer = Make<AudioMixer>();
+    AudioMixerSnapshot& first = Make<AudioMixerSnapshot>();
+    AudioMixerSnapshot& second = Make<AudioMixerSnapshot>();
+    EXPECT_EQ(mixer.GetSuspendThreshold(), -80.0f);
+    EXPECT_TRUE(mixer.GetEnableSuspend());
+    mixer.SetSuspendThreshold(std::numeric_limits<float>::quiet_NaN());
+    mixer.GetSnapshots().push_back(PPtr<AudioMixerSnapshot>(&first));
+    mixer.GetSnapshots().push_back(PPtr<AudioMixerSnapshot>(&second));
+    {
+        CapturedLog log;
+        mixer.CheckConsistency();
+    }
+    EXPECT_EQ(mixer.GetSuspendThreshold(), -80.0f);
+    EXPECT_EQ(mixer.GetStartSnapshot(), PPtr<AudioMixerSnapshot>(&first));
+    mixer.SetStartSnapshot(&second);
+    mixer.CheckConsistency();
+    EXPECT_EQ(mixer.GetStartSnapshot(), PPtr<AudioMixerSnapshot>(&second));
+    mixer.SetSuspendThreshold(-20.0f);
+    mixer.SetEnableSuspend(false);
+    mixer.Reset();
+    EXPECT_EQ(mixer.GetSuspendThreshold(), -80.0f);
+    EXPECT_TRUE(mixer.GetEnableSuspend());
 }
