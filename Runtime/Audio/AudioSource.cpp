@@ -8,10 +8,12 @@
 #include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioMixerGroup.h"
+#include "Runtime/Audio/AudioNativeEffects.h"
 #include "Runtime/Audio/sound/AudioKitCall.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -279,6 +281,7 @@ void AudioSource::Cleanup()
         for (int i = 0; i < go->GetComponentCount(); ++i)
             if (auto* filter = dynamic_object_cast<AudioFilter>(&go->GetComponentAtIndex(i)))
                 filter->Cleanup();
+    ReleaseSpatializer();
     if (m_DryGroup != nullptr)
         CHECK_FMOD_CALL(m_DryGroup->release());
     if (m_WetGroup != nullptr)
@@ -350,6 +353,7 @@ void AudioSource::AssignProps()
     SetVolume(m_Volume);
     SetLoop(m_Loop);
     SetMute(m_Mute);
+    SetSpatialize(m_Spatialize);
 }
 
 void AudioSource::CreateFMODGroups()
@@ -359,12 +363,71 @@ void AudioSource::CreateFMODGroups()
         m_DryGroup = nullptr;
     if (m_WetGroup == nullptr && CHECK_FMOD_CALL(system->createChannelGroup("ASrcWetGroup", &m_WetGroup)) != FMOD_OK)
         m_WetGroup = nullptr;
-    if (m_Spatialize && GetAudioManager().GetCurrentSpatializerDefinition() == nullptr)
+    UpdateSpatializerPresence();
+    ConfigureFMODGroups();
+    UpdateParameters();
+}
+
+void AudioSource::UpdateSpatializerPresence()
+{
+    if (!m_Spatialize)
+    {
+        ReleaseSpatializer();
+        return;
+    }
+    if (m_SpatializerDSP != nullptr || !AudioRunningForSource())
+        return;
+    AudioManager& manager = GetAudioManager();
+    AudioEffectInternalDefinition* definition = manager.GetCurrentSpatializerDefinition();
+    if (definition == nullptr)
+    {
         SourceWarning("Failed to initialize spatializer. No plugin has been selected. Please check that the project "
                       "audio settings and the plugin importer settings have been set up correctly.",
                       GetInstanceID());
+        return;
+    }
+    m_SpatializerDSP = definition->CreateDSP(manager.GetFMODSystem(), nullptr, nullptr, &m_SpatializerData);
+    if (m_SpatializerDSP == nullptr)
+    {
+        m_SpatializerData = nullptr;
+        return;
+    }
+    if (m_DryGroup != nullptr)
+        CHECK_FMOD_CALL(m_DryGroup->addDSP(m_SpatializerDSP, nullptr));
+}
+
+void AudioSource::ReleaseSpatializer()
+{
+    // The block belongs to the instance: it goes with it.
+    m_SpatializerData = nullptr;
+    if (m_SpatializerDSP == nullptr)
+        return;
+    FMOD::DSP* dsp = m_SpatializerDSP;
+    m_SpatializerDSP = nullptr;
+    if (AudioRunningForSource())
+        CHECK_FMOD_CALL(dsp->release());
+}
+
+void AudioSource::SetSpatialize(bool spatialize)
+{
+    m_Spatialize = spatialize;
+    // Before the source's groups exist the instance is made with them, in the dry group.
+    if ((m_SpatializerDSP != nullptr) == spatialize || !AudioRunningForSource() || m_DryGroup == nullptr)
+        return;
+    UpdateSpatializerPresence();
     ConfigureFMODGroups();
     UpdateParameters();
+}
+
+bool AudioSource::SetSpatializerFloat(int index, float value)
+{
+    return m_SpatializerDSP != nullptr && m_SpatializerDSP->setParameter(index, value) == FMOD_OK;
+}
+
+bool AudioSource::GetSpatializerFloat(int index, float* value) const
+{
+    return m_SpatializerDSP != nullptr && value != nullptr &&
+           m_SpatializerDSP->getParameter(index, value, nullptr) == FMOD_OK;
 }
 
 void AudioSource::ConfigureFMODGroups()
@@ -403,15 +466,29 @@ void AudioSource::ConfigureFMODGroups()
         CHECK_FMOD_CALL(dsp->setActive(!m_BypassEffects));
 }
 
-void AudioSource::GetFilterDSPs(std::vector<FMOD::DSP*>& dsps)
+void AudioSource::GetFilterDSPs(std::vector<FMOD::DSP*>& dsps, bool scripts)
 {
     Orvane::GameObject* go = GetGameObjectPtr();
     if (go == nullptr)
         return;
     for (int i = 0; i < go->GetComponentCount(); ++i)
-        if (auto* filter = dynamic_object_cast<AudioFilter>(&go->GetComponentAtIndex(i)))
-            if (FMOD::DSP* dsp = filter->GetDSP())
-                dsps.push_back(dsp);
+    {
+        Orvane::Component& component = go->GetComponentAtIndex(i);
+        FMOD::DSP* dsp = nullptr;
+        if (auto* filter = dynamic_object_cast<AudioFilter>(&component))
+            dsp = filter->GetDSP();
+        else if (auto* behaviour = dynamic_object_cast<MonoBehaviour>(&component); behaviour != nullptr && scripts)
+        {
+            dsp = behaviour->GetOrCreateDSP();
+            void* userData = nullptr;
+            // A filter the listener already hangs stays there.
+            if (dsp != nullptr && dsp->getUserData(&userData) == FMOD_OK && userData != nullptr &&
+                static_cast<AudioCustomFilter*>(userData)->m_Listener != nullptr)
+                dsp = nullptr;
+        }
+        if (dsp != nullptr)
+            dsps.push_back(dsp);
+    }
 }
 
 void AudioSource::ApplyFilters()
@@ -419,7 +496,7 @@ void AudioSource::ApplyFilters()
     if (m_WetGroup == nullptr)
         return;
     std::vector<FMOD::DSP*> dsps;
-    GetFilterDSPs(dsps);
+    GetFilterDSPs(dsps, true);
     // The first filter on the object is nearest the channels: add in reverse, each at the head.
     for (auto it = dsps.rbegin(); it != dsps.rend(); ++it)
     {
@@ -759,10 +836,14 @@ void AudioSource::SetVolume(float volume)
         return;
     }
     m_Volume = std::clamp(volume, 0.0f, 1.0f);
+    // A spatializer pans but does not attenuate: the distance factor is ours, blended as 3D.
+    float sent = m_Volume;
+    if (m_SpatializerData != nullptr)
+        sent = m_Volume * (1.0f + (CalculateDistanceAttenuation() - 1.0f) * m_SpatializerData->spatialBlend);
     ForEachChannel(
         [&](SoundChannelInstance& channel, bool)
         {
-            channel.SetSourceVolume(m_Volume);
+            channel.SetSourceVolume(sent);
             channel.UpdateVolume();
         });
 }
