@@ -86,7 +86,9 @@ AudioSource::AudioSource(MemLabelIdentifier label, ObjectCreationMode mode) : Au
     SetSingleKey(m_ReverbZoneMixCustomCurve, 1.0f);
 }
 
-AudioSource::~AudioSource()
+AudioSource::~AudioSource() = default;
+
+void AudioSource::MainThreadCleanup()
 {
     if (AudioManager* manager = GetAudioManagerPtr())
     {
@@ -99,6 +101,9 @@ AudioSource::~AudioSource()
     for (SoundChannel& shot : m_OneShots)
         if (SoundChannelInstance* instance = shot.GetInstance())
             instance->SetOwner(nullptr);
+    m_Channel = SoundChannel();
+    m_OneShots.clear();
+    Super::MainThreadCleanup();
 }
 
 // ---- Stored form ----

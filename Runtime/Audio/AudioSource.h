@@ -34,7 +34,9 @@ public:
     AudioSource(MemLabelIdentifier label, ObjectCreationMode mode);
     ~AudioSource() override;
 
-    void MainThreadCleanup() override {}
+    // Lets go of the channels and the manager's lists: the destructor may run on the batch-delete
+    // thread, where neither may be touched.
+    void MainThreadCleanup() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void Reset() override;
