@@ -1,6 +1,7 @@
 // Clips opened other ways than on the main thread from their resource: a movie's sound read from
 // the clip's queue by the kit, and a pre-loaded clip opened on the loading thread and handed to
-// the sound manager on the main thread.
+// the sound manager on the main thread. And the other end: a playing source whose destructor
+// runs on the batch-delete thread.
 #include "Runtime/Audio/Tests/AudioSceneFixture.h"
 #include "Runtime/Utilities/Tests/CapturedLog.h"
 
@@ -121,5 +122,28 @@ TEST_F(AudioClipOpeningTest, TheLoadingThreadOpensOnlyWhatThePlayerWouldOpen)
     orphan.AwakeFromLoadThreaded();
     EXPECT_NE(orphan.GetThreadedSoundInstance(), nullptr);
     DestroySingleObject(&orphan);
+}
+TEST_F(AudioClipOpeningTest, APlayingSourceDestroyedOffTheMainThreadLetGoOfItsChannelsOnTheMain)
+{
+    StartAudio();
+    AudioClip& clip = MakeClip(4800, Dc(0.5f));
+    AudioSource& source = AddSource("source", Vector3f(0, 0, 0), &clip);
+    source.SetLoop(true);
+    source.Play();
+    source.PlayOneShot(clip);
+    Frame();
+    SoundChannel main = source.GetChannel();
+    ASSERT_NE(main.GetInstance(), nullptr);
+    ASSERT_EQ(main->GetOwner(), &source);
+
+    // As the batch delete does it: the main thread's half, then the destructor on its thread.
+    Orvane::GameObject& go = source.GetGameObject();
+    go.RemoveComponentAtIndex(go.GetComponentIndex(&source));
+    delete_object_internal_step1(&source);
+    EXPECT_EQ(main->GetOwner(), nullptr);
+    EXPECT_TRUE(m_Manager->GetAudioSources().empty());
+    std::thread batch([&source] { delete_object_internal_step2(&source); });
+    batch.join();
+    Frame();
 }
 } // namespace AudioClipOpeningTesting
