@@ -485,6 +485,28 @@ namespace
 {
 constexpr int kMaxInlineDepth = 64;
 
+// The bytes of the file that value[key] names, a relative path below the source's folder.
+bool ReadBytesBelow(const std::filesystem::path& folder, const rapidjson::Value& value, const char* key,
+                    std::string& bytes, std::string& error)
+{
+    const rapidjson::Value& name = value[key];
+    const std::filesystem::path relative = name.IsString() ? name.GetString() : "";
+    bool escapes = relative.empty() || relative.is_absolute();
+    for (const std::filesystem::path& part : relative)
+        escapes = escapes || part == "..";
+    if (escapes)
+    {
+        error = std::string(key) + " names a relative path below the source's folder: '" + relative.string() + "'";
+        return false;
+    }
+    if (!ReadContentText((folder / relative).string(), bytes))
+    {
+        error = "cannot read " + (folder / relative).string();
+        return false;
+    }
+    return true;
+}
+
 bool InlineFileBytes(rapidjson::Value& value, const std::filesystem::path& folder,
                      rapidjson::Document::AllocatorType& allocator, int depth, std::string& error)
 {
@@ -506,22 +528,9 @@ bool InlineFileBytes(rapidjson::Value& value, const std::filesystem::path& folde
         return true;
     if (value.MemberCount() == 1 && value.HasMember("bytesFromFile"))
     {
-        const rapidjson::Value& name = value["bytesFromFile"];
-        const std::filesystem::path relative = name.IsString() ? name.GetString() : "";
-        bool escapes = relative.empty() || relative.is_absolute();
-        for (const std::filesystem::path& part : relative)
-            escapes = escapes || part == "..";
-        if (escapes)
-        {
-            error = "bytesFromFile names a relative path below the source's folder: '" + relative.string() + "'";
-            return false;
-        }
         std::string bytes;
-        if (!ReadContentText((folder / relative).string(), bytes))
-        {
-            error = "cannot read " + (folder / relative).string();
+        if (!ReadBytesBelow(folder, value, "bytesFromFile", bytes, error))
             return false;
-        }
         value.SetString(bytes.data(), rapidjson::SizeType(bytes.size()), allocator);
         return true;
     }
@@ -558,22 +567,9 @@ bool MoveStreamedBytes(rapidjson::Value& value, const std::filesystem::path& fol
         return true;
     if (value.MemberCount() == 1 && value.HasMember("streamedFromFile"))
     {
-        const rapidjson::Value& name = value["streamedFromFile"];
-        const std::filesystem::path relative = name.IsString() ? name.GetString() : "";
-        bool escapes = relative.empty() || relative.is_absolute();
-        for (const std::filesystem::path& part : relative)
-            escapes = escapes || part == "..";
-        if (escapes)
-        {
-            error = "streamedFromFile names a relative path below the source's folder: '" + relative.string() + "'";
-            return false;
-        }
         std::string bytes;
-        if (!ReadContentText((folder / relative).string(), bytes))
-        {
-            error = "cannot read " + (folder / relative).string();
+        if (!ReadBytesBelow(folder, value, "streamedFromFile", bytes, error))
             return false;
-        }
         const uint64_t offset = resource.size();
         resource.insert(resource.end(), bytes.begin(), bytes.end());
         value.SetObject();
