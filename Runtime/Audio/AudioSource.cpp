@@ -875,6 +875,9 @@ void AudioSource::SetPitch(float pitch)
                       GetInstanceID());
         return;
     }
+    // A movie's sound follows the movie: it cannot run backwards or far ahead.
+    if (clip != nullptr && clip->GetMovie() != nullptr)
+        pitch = std::clamp(pitch, 0.0f, 3.0f);
     m_Pitch = pitch;
     ForEachChannel(
         [&](SoundChannelInstance& channel, bool)

@@ -69,6 +69,26 @@ TEST_F(AudioClipOpeningTest, AMovieClipStreamsMono16BitAudioFromItsQueue)
     EXPECT_EQ(clip.GetLegacyData()->m_AudioQueue.size(), sizeof(int16_t));
 }
 
+TEST_F(AudioClipOpeningTest, AMovieClipsSourceKeepsItsPitchBetweenStillAndThreeTimes)
+{
+    StartAudio();
+    AudioClip& clip = MakeDescribedClip();
+    int movie = 0;
+    ASSERT_TRUE(clip.InitStream(nullptr, &movie, false, false, FMOD_SOUND_TYPE_UNKNOWN));
+    AudioSource& source = AddSource("screen", Vector3f(0, 0, 0), &clip);
+    const float pitches[][2] = {{-1.0f, 0.0f}, {0.5f, 0.5f}, {5.0f, 3.0f}};
+    for (const auto& pitch : pitches)
+    {
+        source.SetPitch(pitch[0]);
+        EXPECT_EQ(source.GetPitch(), pitch[1]) << pitch[0];
+    }
+    // A clip of samples may play backwards.
+    AudioClip& samples = MakeClip(480, Dc(0.5f));
+    source.SetAudioClip(&samples);
+    source.SetPitch(-1.0f);
+    EXPECT_EQ(source.GetPitch(), -1.0f);
+}
+
 TEST_F(AudioClipOpeningTest, APreloadedClipOpensOnTheLoadingThreadAndIsHandedOverOnTheMain)
 {
     StartAudio();
