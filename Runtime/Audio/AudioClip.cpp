@@ -487,6 +487,9 @@ bool AudioClip::GetQueuedAudioData(void** destination, unsigned int bytes)
     std::vector<uint8_t>& queue = m_LegacyData->m_AudioQueue;
     if (queue.size() < bytes)
         return false;
+    // Nothing asked: an empty queue has no bytes to copy from.
+    if (bytes == 0)
+        return true;
     std::memcpy(*destination, queue.data(), bytes);
     queue.erase(queue.begin(), queue.begin() + bytes);
     return true;

@@ -56,10 +56,12 @@ TEST_F(AudioClipOpeningTest, AMovieClipStreamsMono16BitAudioFromItsQueue)
     EXPECT_EQ(clip.GetSampleCount(), 0u);
     EXPECT_EQ(clip.GetLengthSec(), 0.0f);
 
-    // The kit's reader takes whole requests only, from the front of the queue.
+    // The kit's reader takes whole requests only, from the front of the queue; an empty ask of
+    // an empty queue is served.
+    int16_t read[4] = {7, 7, 7, 7};
+    EXPECT_EQ(AudioClip::moviepcmread(sound, read, 0), FMOD_OK);
     const int16_t queued[3] = {100, -200, 300};
     clip.QueueAudioData(queued, sizeof(queued));
-    int16_t read[4] = {7, 7, 7, 7};
     EXPECT_EQ(AudioClip::moviepcmread(sound, read, sizeof(read)), FMOD_ERR_NOTREADY);
     EXPECT_EQ(read[0], 7);
     EXPECT_EQ(clip.GetLegacyData()->m_AudioQueue.size(), sizeof(queued));
