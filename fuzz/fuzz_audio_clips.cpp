@@ -3,8 +3,10 @@
 // are the resource (WAV or MP3 headers, tags, truncations) opened by a clip with any described
 // length. Opening, a channel, reading samples and the sample count must never crash, and no
 // non-finite sample may reach the mix.
+// A movie clip's queue is filled and read in any sizes; resources may open on a loading thread.
 // Input: one selector byte (bits 0-1 the read, bit 2: 0 a clip record, 1 resource bytes; bit 3
-// streamed instead of decoded), then the record or the resource.
+// streamed instead of decoded; bit 4 opened as the loading thread does; bit 5 a movie clip whose
+// queue the rest feeds, each byte a size to queue or to read), then the record or the resource.
 #include "FuzzAudio.h"
 #include "FuzzObjectReads.h"
 #include "Platform/Audio/AudioDecoders.h"
@@ -19,6 +21,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -42,11 +45,17 @@ void WriteResource(const uint8_t* data, size_t size)
     std::fclose(file);
 }
 
-void Exercise(AudioClip& clip)
+void Exercise(AudioClip& clip, bool threaded)
 {
     (void)clip.CalculateFMODMode();
     (void)clip.GetSampleCount();
-    clip.AwakeFromLoad(kDefaultAwakeFromLoad);
+    if (threaded)
+    {
+        clip.AwakeFromLoadThreaded();
+        clip.AwakeFromLoad(static_cast<AwakeFromLoadMode>(kDidLoadFromDisk | kDidLoadThreaded));
+    }
+    else
+        clip.AwakeFromLoad(kDefaultAwakeFromLoad);
     s_Manager->Update();
     s_Manager->GetSoundManager().Update();
     std::vector<float> samples(512);
@@ -62,6 +71,27 @@ void Exercise(AudioClip& clip)
         instance->Stop();
     clip.Cleanup();
     s_Manager->Update();
+    s_Manager->GetSoundManager().Update();
+}
+
+// The movie player queues and the kit reads, in the sizes the bytes give.
+void ExerciseMovie(AudioClip& clip, const uint8_t* data, size_t size)
+{
+    int movie = 0;
+    Require(clip.InitStream(nullptr, &movie, false, false, FMOD_SOUND_TYPE_UNKNOWN));
+    FMOD::Sound* sound = clip.m_Sound.IsNull() ? nullptr : clip.m_Sound->GetFMODSound();
+    static std::vector<uint8_t> buffer(256 * 64);
+    for (size_t i = 0; i < size; ++i)
+    {
+        const unsigned int bytes = (data[i] & 0x7f) * 64u;
+        if ((data[i] & 0x80) != 0)
+            clip.QueueAudioData(data, static_cast<unsigned int>(std::min<size_t>(bytes, size)));
+        else if (sound != nullptr)
+            (void)AudioClip::moviepcmread(sound, buffer.data(), bytes);
+    }
+    (void)clip.GetSampleCount();
+    (void)clip.GetLengthSec();
+    clip.Cleanup();
     s_Manager->GetSoundManager().Update();
 }
 } // namespace
@@ -84,6 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int read = data[0] & 3;
     const bool resourceBytes = (data[0] & 4) != 0;
     auto* clip = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if ((data[0] & 0x20) != 0)
+    {
+        ExerciseMovie(*clip, data + 1, size - 1);
+        delete_object_internal(clip);
+        return 0;
+    }
     if (resourceBytes)
     {
         WriteResource(data + 1, size - 1);
@@ -107,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         clip->m_Resource.m_Source = s_Path.c_str();
         FuzzObjectReads::WriteBack(*clip);
     }
-    Exercise(*clip);
+    Exercise(*clip, (data[0] & 0x10) != 0);
     delete_object_internal(clip);
     return 0;
 }

@@ -1,12 +1,19 @@
 #include "Runtime/Audio/AudioClip.h"
 
+#include "Platform/ManagedRuntime/MonoArray.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioScriptBufferManager.h"
 #include "Runtime/Audio/sound/AudioKitCall.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Export/WWW.h"
+#include "Runtime/File/DataPaths.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/Format.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/ScopedThreadAttach.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +22,7 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 
 ORVANE_IMPLEMENT_OBJECT(AudioClip, false)
 
@@ -76,6 +84,9 @@ AudioClip::AudioClip(MemLabelIdentifier label, ObjectCreationMode mode) : NamedO
 
 AudioClip::~AudioClip()
 {
+    // Opened on the loading thread and never handed over: the kit's sound is still ours.
+    if (m_ThreadedSoundInstance != nullptr)
+        DestroySoundHandleInstance(m_ThreadedSoundInstance);
     if (m_LegacyData != nullptr && m_LegacyData->m_WWW != nullptr)
     {
         m_LegacyData->m_WWW->SetAudioClip(nullptr);
@@ -142,8 +153,23 @@ void AudioClip::LoadBaseSound()
         return;
     if (m_Resource.m_Source.empty())
         return;
-    m_Sound = GetAudioManager().GetSoundManager().GetHandle(m_Resource, m_SubsoundIndex, CalculateFMODMode(),
+    m_Sound = GetAudioManager().GetSoundManager().GetHandle(GetResolvedResource(), m_SubsoundIndex, CalculateFMODMode(),
                                                             CalculateFlags(), this, false);
+}
+
+StreamedResource AudioClip::GetResolvedResource() const
+{
+    StreamedResource resource = m_Resource;
+    const std::string source = m_Resource.m_Source.c_str();
+    // Player data names its resource files relative to the data folder; the kit opens them
+    // from disk.
+    if (!source.empty() && source[0] != '/' && access(source.c_str(), R_OK) != 0)
+    {
+        const std::string inData = AppendPathName(GetAppDataPath(), source);
+        if (access(inData.c_str(), R_OK) == 0)
+            resource.m_Source = inData.c_str();
+    }
+    return resource;
 }
 
 bool AudioClip::LoadSound()
@@ -163,23 +189,52 @@ SoundHandle AudioClip::CreateSound()
 {
     if (AudioDisabled() || !IsAudioRunning())
         return SoundHandle();
-    if (m_LegacyData == nullptr || !m_LegacyData->m_HasExternalSource || m_LegacyData->m_WWW == nullptr)
+    if (m_LegacyData == nullptr)
     {
-        if (m_LegacyData == nullptr)
-            LoadBaseSound();
+        LoadBaseSound();
         return m_Sound;
     }
     LegacyData& legacy = *m_LegacyData;
-    // A download that is not streamed waits for the whole file. The kit reads a download from
-    // memory, and the bytes of one still arriving may move: a streamed one waits as well.
-    if (legacy.m_WWW->GetProgress() < 1.0f)
-        return SoundHandle();
-    SoundHandle::Instance* instance =
-        GetAudioManager().CreateFMODSoundFromWWW(legacy.m_WWW, legacy.m_Type, legacy.m_Format, m_Frequency, m_Channels,
-                                                 legacy.m_Stream, legacy.m_Compressed, this);
-    if (instance == nullptr)
-        return SoundHandle();
-    return GetAudioManager().GetSoundManager().GetHandleFromFMODSound(instance, 0, this);
+    AudioManager& manager = GetAudioManager();
+    if (legacy.m_HasExternalSource)
+    {
+        SoundHandle::Instance* instance = nullptr;
+        if (legacy.m_WWW != nullptr)
+        {
+            // A download that is not streamed waits for the whole file. The kit reads a download
+            // from memory, and the bytes of one still arriving may move: a streamed one waits too.
+            if (legacy.m_WWW->GetProgress() < 1.0f)
+                return SoundHandle();
+            instance = manager.CreateFMODSoundFromWWW(legacy.m_WWW, legacy.m_Type, legacy.m_Format, m_Frequency,
+                                                      m_Channels, legacy.m_Stream, legacy.m_Compressed, this);
+        }
+        else if (legacy.m_Movie != nullptr)
+            instance = manager.CreateFMODSoundFromMovie(this);
+        else
+            return m_Sound;
+        if (instance == nullptr)
+            return SoundHandle();
+        return manager.GetSoundManager().GetHandleFromFMODSound(instance, 0, this);
+    }
+    if (legacy.m_IsUserSound)
+    {
+        FMOD_CREATESOUNDEXINFO info;
+        std::memset(&info, 0, sizeof(info));
+        info.cbsize = sizeof(info);
+        info.suggestedsoundtype = legacy.m_Type;
+        info.format = legacy.m_Format;
+        info.defaultfrequency = m_Frequency;
+        info.numchannels = m_Channels;
+        // The kit counts an open-user sound's length in frames.
+        info.length = legacy.m_UserLengthSamples;
+        info.pcmreadcallback = &AudioClip::ScriptPCMReadCallback;
+        info.pcmsetposcallback = &AudioClip::ScriptPCMSetPositionCallback;
+        FMOD_MODE mode = FMOD_LOOP_NORMAL | FMOD_3D | FMOD_SOFTWARE | FMOD_OPENUSER;
+        mode |= legacy.m_UserStream ? FMOD_CREATESTREAM : FMOD_CREATESAMPLE;
+        CHECK_FMOD_CALL(manager.GetSoundManager().CreateSoundInternal(GetName(), mode, &info, m_Sound, 0, this));
+        return m_Sound;
+    }
+    return m_Sound;
 }
 
 void AudioClip::EnableLegacyMode()
@@ -255,6 +310,145 @@ bool AudioClip::InitWSound(SoundHandle::Instance* instance)
     return true;
 }
 
+bool AudioClip::CreateUserSound(const char* name, unsigned int lengthSamples, short channels, unsigned int frequency,
+                                bool stream)
+{
+    if (AudioDisabled() || !IsAudioRunning())
+        return false;
+    EnableLegacyMode();
+    Cleanup();
+    m_Frequency = static_cast<int>(frequency);
+    m_Channels = channels;
+    m_BitsPerSample = 32;
+    LegacyData& legacy = *m_LegacyData;
+    legacy.m_IsUserSound = true;
+    legacy.m_UserLengthSamples = lengthSamples;
+    legacy.m_UserStream = stream;
+    legacy.m_Format = FMOD_SOUND_FORMAT_PCMFLOAT;
+    if (name != nullptr)
+        SetName(name);
+    SampleClip::m_Name = NamedObject::GetName();
+    SampleClip::m_InstanceID = Object::GetInstanceID();
+    CreateScriptCallback();
+    m_Sound = CreateSound();
+    legacy.m_PendingCreation = 0;
+    return true;
+}
+
+void AudioClip::CreateScriptCallback()
+{
+    if (AudioDisabled())
+        return;
+    EnableLegacyMode();
+    LegacyData& legacy = *m_LegacyData;
+    legacy.m_ScriptDomain = scripting_domain_get();
+    ScriptingObjectPtr object = GetCachedScriptingObject();
+    if (object == nullptr)
+        return;
+    legacy.m_ScriptObject = object;
+    legacy.m_PCMReaderCallback = ScriptingInvocation(object, "InvokePCMReaderCallback_Internal").method;
+    legacy.m_PCMSetPositionCallback = ScriptingInvocation(object, "InvokePCMSetPositionCallback_Internal").method;
+}
+
+AudioClip* AudioClip::FromKitSound(FMOD::Sound* sound)
+{
+    if (sound == nullptr)
+        return nullptr;
+    void* userData = nullptr;
+    if (sound->getUserData(&userData) != FMOD_OK || userData == nullptr)
+        return nullptr;
+    // Only the engine's own tagged record names a sound instance.
+    auto* instance = static_cast<SoundUserDataGeneric*>(userData)->Get<SoundHandle::Instance>();
+    return instance != nullptr ? dynamic_cast<AudioClip*>(GetParentSampleClipFromInstance(instance)) : nullptr;
+}
+
+FMOD_RESULT AudioClip::moviepcmread(FMOD::Sound* sound, void* data, unsigned int bytes)
+{
+    AudioClip* clip = FromKitSound(sound);
+    if (clip == nullptr)
+        return FMOD_ERR_FILE_NOTFOUND;
+    if (clip->m_LegacyData == nullptr)
+    {
+        ErrorStringObject(Format("Trying to call %s on non-legacy AudioClip!", "moviepcmread").c_str(),
+                          clip->GetInstanceID());
+        return FMOD_ERR_NOTREADY;
+    }
+    return clip->GetQueuedAudioData(&data, bytes) ? FMOD_OK : FMOD_ERR_NOTREADY;
+}
+
+FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD::Sound* sound, void* data, unsigned int bytes)
+{
+    AudioClip* clip = FromKitSound(sound);
+    if (clip == nullptr)
+        return FMOD_ERR_FILE_EOF;
+    if (clip->m_LegacyData == nullptr)
+    {
+        ErrorStringObject(Format("Trying to call %s on non-legacy AudioClip!", "ScriptPCMReadCallback").c_str(),
+                          clip->GetInstanceID());
+        return FMOD_ERR_FILE_EOF;
+    }
+    const LegacyData& legacy = *clip->m_LegacyData;
+    AudioManager* manager = GetAudioManagerPtr();
+    if (data == nullptr || legacy.m_ScriptObject == nullptr || legacy.m_PCMReaderCallback.IsNull() ||
+        manager == nullptr)
+        return FMOD_OK;
+    ScopedThreadAttach attach(legacy.m_ScriptDomain);
+    AudioScriptBufferManager& buffers = manager->GetScriptBufferManager();
+    std::lock_guard<std::mutex> lock(buffers.GetPCMMutex());
+    // The kit asks in blocks no larger than its decode buffer; a larger ask is served in parts.
+    auto* out = static_cast<uint8_t*>(data);
+    unsigned int left = bytes / sizeof(float);
+    while (left > 0)
+    {
+        const unsigned int count = std::min(left, AudioScriptBufferManager::kPCMReadArrayLength);
+        ScriptingArrayPtr array = buffers.GetPCMReadArray(count);
+        if (array == nullptr)
+            return FMOD_OK;
+        float* samples = static_cast<float*>(scripting_array_element_ptr(array, 0, sizeof(float)));
+        ScriptingInvocation invocation(legacy.m_PCMReaderCallback);
+        invocation.object = legacy.m_ScriptObject;
+        invocation.arguments.AddArray(array);
+        invocation.logException = false;
+        ScriptingExceptionPtr exception = nullptr;
+        invocation.Invoke(&exception);
+        if (exception != nullptr)
+        {
+            Scripting::LogException(exception, clip->GetInstanceID(), "");
+            return FMOD_OK;
+        }
+        std::memcpy(out, samples, count * sizeof(float));
+        out += count * sizeof(float);
+        left -= count;
+    }
+    return FMOD_OK;
+}
+
+FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD::Sound* sound, int, unsigned int position, FMOD_TIMEUNIT)
+{
+    AudioClip* clip = FromKitSound(sound);
+    if (clip == nullptr)
+        return FMOD_ERR_FILE_COULDNOTSEEK;
+    if (clip->m_LegacyData == nullptr)
+    {
+        ErrorStringObject(Format("Trying to call %s on non-legacy AudioClip!", "ScriptPCMSetPositionCallback").c_str(),
+                          clip->GetInstanceID());
+        return FMOD_ERR_FILE_COULDNOTSEEK;
+    }
+    const LegacyData& legacy = *clip->m_LegacyData;
+    if (legacy.m_ScriptObject == nullptr || legacy.m_PCMSetPositionCallback.IsNull())
+        return FMOD_OK;
+    ScopedThreadAttach attach(legacy.m_ScriptDomain);
+    ScriptingInvocation invocation(legacy.m_PCMSetPositionCallback);
+    invocation.object = legacy.m_ScriptObject;
+    invocation.arguments.AddInt(static_cast<int>(position));
+    invocation.logException = false;
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    if (exception != nullptr)
+        Scripting::LogException(exception, clip->GetInstanceID(), "");
+    return FMOD_OK;
+}
+
 bool AudioClip::ReadyToPlay()
 {
     if (AudioDisabled())
@@ -262,7 +456,7 @@ bool AudioClip::ReadyToPlay()
     if (m_LegacyData == nullptr)
         return !m_Sound.IsNull() && m_Sound.GetLoadState() == SoundHandleAPI::kLoaded;
     LegacyData& legacy = *m_LegacyData;
-    if ((legacy.m_WWW == nullptr && legacy.m_Movie == nullptr) || legacy.m_PendingCreation == 0)
+    if ((legacy.m_WWW == nullptr && legacy.m_Movie == nullptr) || legacy.m_IsUserSound || legacy.m_PendingCreation == 0)
         return true;
     if (LoadSound())
         return true;
@@ -293,6 +487,9 @@ bool AudioClip::GetQueuedAudioData(void** destination, unsigned int bytes)
     std::vector<uint8_t>& queue = m_LegacyData->m_AudioQueue;
     if (queue.size() < bytes)
         return false;
+    // Nothing asked: an empty queue has no bytes to copy from.
+    if (bytes == 0)
+        return true;
     std::memcpy(*destination, queue.data(), bytes);
     queue.erase(queue.begin(), queue.begin() + bytes);
     return true;
@@ -371,12 +568,46 @@ FMOD_RESULT AudioClip::WWWSeek(void* handle, unsigned int position)
     return FMOD_OK;
 }
 
+void AudioClip::AwakeFromLoadThreaded()
+{
+    Super::AwakeFromLoadThreaded();
+    if (AudioDisabled() || !IsAudioRunning() || !m_PreloadAudioData || m_Resource.m_Source.empty() ||
+        m_ThreadedSoundInstance != nullptr)
+        return;
+    const StreamedResource resource = GetResolvedResource();
+    // The kit reads 32-bit lengths and offsets; the main thread's open reports larger ones.
+    if (resource.m_Size > 0xFFFFFFFFu || resource.m_Offset > 0xFFFFFFFFu)
+        return;
+    SampleClip::m_Name = NamedObject::GetName();
+    SampleClip::m_InstanceID = Object::GetInstanceID();
+    SoundHandle::Instance* instance = nullptr;
+    if (LoadFMODSound(&instance, resource.m_Source.c_str(), CalculateFMODMode(), this,
+                      static_cast<unsigned int>(resource.m_Size),
+                      static_cast<unsigned int>(resource.m_Offset)) == FMOD_OK)
+        m_ThreadedSoundInstance = instance;
+}
+
 void AudioClip::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     // The sound manager names and reports the clip by these.
     SampleClip::m_Name = NamedObject::GetName();
     SampleClip::m_InstanceID = Object::GetInstanceID();
+    if ((mode & kDidLoadThreaded) != 0)
+    {
+        SoundHandle::Instance* instance = m_ThreadedSoundInstance;
+        m_ThreadedSoundInstance = nullptr;
+        if (instance == nullptr || !IsAudioRunning())
+        {
+            if (instance != nullptr)
+                DestroySoundHandleInstance(instance);
+            return;
+        }
+        // Loading the base: the sound manager's next update picks the sub-sound.
+        m_Sound = GetAudioManager().GetSoundManager().IntegrateFMODSound(
+            instance, GetResolvedResource(), CalculateFlags(), m_SubsoundIndex, SoundHandleAPI::kLoadingBase);
+        return;
+    }
     LoadSound();
 }
 
@@ -469,6 +700,11 @@ void AudioClip::MainThreadCleanup()
 
 unsigned int AudioClip::GetSampleCount() const
 {
+    if (m_LegacyData != nullptr && !AudioDisabled())
+    {
+        const SoundHandle::Instance* instance = m_Sound.GetInstance();
+        return m_LegacyData->m_Movie != nullptr || instance == nullptr ? 0 : instance->GetLengthPCM();
+    }
     const float samples = m_Length * static_cast<float>(m_Frequency);
     // Stored values are outside data: a negative or huge product counts nothing.
     if (!(samples >= 0.0f) || samples >= 4294967296.0f)
@@ -478,16 +714,27 @@ unsigned int AudioClip::GetSampleCount() const
 
 int AudioClip::GetChannelCount() const
 {
+    const SoundHandle::Instance* instance = m_Sound.GetInstance();
+    if (m_LegacyData != nullptr && !AudioDisabled() && instance != nullptr)
+        return instance->GetNumChannels();
     return m_Channels;
 }
 
 int AudioClip::GetFrequency() const
 {
+    const SoundHandle::Instance* instance = m_Sound.GetInstance();
+    if (m_LegacyData != nullptr && !AudioDisabled() && instance != nullptr)
+        return static_cast<int>(instance->GetFrequency());
     return m_Frequency;
 }
 
 float AudioClip::GetLengthSec() const
 {
+    if (m_LegacyData != nullptr && !AudioDisabled())
+    {
+        const SoundHandle::Instance* instance = m_Sound.GetInstance();
+        return m_LegacyData->m_Movie != nullptr || instance == nullptr ? 0.0f : instance->GetLengthMS() * 0.001f;
+    }
     return m_Length;
 }
 

@@ -6,6 +6,7 @@
 #include "Runtime/Audio/SampleClip.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/File/StreamedResource.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,7 @@
 
 class SoundChannel;
 class WWW;
+struct MonoDomain;
 
 class AudioClip : public NamedObject, public SampleClip
 {
@@ -33,6 +35,9 @@ public:
     int GetInstanceID() const override { return Object::GetInstanceID(); }
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // On the loading thread: a pre-loaded clip's sound is opened here, and handed to the sound
+    // manager on the main thread by AwakeFromLoad.
+    void AwakeFromLoadThreaded() override;
     void MainThreadCleanup() override;
 
     // ---- Loading ----
@@ -80,6 +85,15 @@ public:
         bool m_Compressed = false;
         // Not 0 while ReadyToPlay still has to try opening the sound.
         int m_PendingCreation = 3;
+        // A sound whose samples a script makes (32-bit float, m_Format 5).
+        bool m_IsUserSound = false;
+        unsigned int m_UserLengthSamples = 0;
+        bool m_UserStream = true;
+        // Taken on the main thread; the kit's threads call through them.
+        MonoDomain* m_ScriptDomain = nullptr;
+        ScriptingObjectPtr m_ScriptObject = nullptr;
+        ScriptingMethodMono m_PCMReaderCallback;
+        ScriptingMethodMono m_PCMSetPositionCallback;
     };
     void EnableLegacyMode();
     // Binds a sound the kit records into (microphone clips).
@@ -87,6 +101,14 @@ public:
     LegacyData* GetLegacyData() const { return m_LegacyData.get(); }
     // Attaches a download (its data opened once it allows) or a movie's audio track.
     bool InitStream(WWW* download, void* movie, bool stream, bool compressed, FMOD_SOUND_TYPE type);
+    // A clip whose samples the script object's PCM reader callback makes (and whose position its
+    // set-position callback hears), streamed or filled once at creation.
+    bool CreateUserSound(const char* name, unsigned int lengthSamples, short channels, unsigned int frequency,
+                         bool stream);
+    // Binds the script object's two PCM callbacks (when the clip has one) and the domain the
+    // kit's threads attach to before calling them.
+    void CreateScriptCallback();
+    void* GetMovie() const { return m_LegacyData != nullptr ? m_LegacyData->m_Movie : nullptr; }
     SoundHandle CreateSound();
     // Whether the clip can play; a download clip tries to open its sound again.
     bool ReadyToPlay();
@@ -99,6 +121,15 @@ public:
     static FMOD_RESULT WWWClose(void* handle);
     static FMOD_RESULT WWWRead(void* handle, void* buffer, unsigned int size, unsigned int* read);
     static FMOD_RESULT WWWSeek(void* handle, unsigned int position);
+    // The kit's reader of a movie clip's queued audio.
+    static FMOD_RESULT moviepcmread(FMOD::Sound* sound, void* data, unsigned int bytes);
+    // The kit's callbacks of a script-made sound (on the kit's threads).
+    static FMOD_RESULT ScriptPCMReadCallback(FMOD::Sound* sound, void* data, unsigned int bytes);
+    static FMOD_RESULT ScriptPCMSetPositionCallback(FMOD::Sound* sound, int subsound, unsigned int position,
+                                                    FMOD_TIMEUNIT unit);
+    // The clip whose sound the kit calls back for, through the sound's user data; null when the
+    // sound is not one of a clip's.
+    static AudioClip* FromKitSound(FMOD::Sound* sound);
 
     // Extension (any case) to the kit's container type; 0 when not one we know.
     static FMOD_SOUND_TYPE GetFormatFromExtension(const char* extension);
@@ -117,10 +148,16 @@ public:
     bool m_Legacy3D = false;
     StreamedResource m_Resource;
 
+    // The resource as the kit opens it: a relative source names a file of the data folder.
+    StreamedResource GetResolvedResource() const;
+    SoundHandle::Instance* GetThreadedSoundInstance() const { return m_ThreadedSoundInstance; }
+
 private:
     int EffectiveLoadType() const;
 
     std::unique_ptr<LegacyData> m_LegacyData;
+    // Opened on the loading thread, not yet the sound manager's.
+    SoundHandle::Instance* m_ThreadedSoundInstance = nullptr;
     int m_PlayCount = 0;
 };
 

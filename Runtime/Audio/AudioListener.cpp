@@ -1,5 +1,6 @@
 #include "Runtime/Audio/AudioListener.h"
 
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -8,6 +9,8 @@
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 ORVANE_IMPLEMENT_OBJECT(AudioListener, false)
 
@@ -104,12 +107,34 @@ void AudioListener::ApplyFilters()
     Orvane::GameObject& go = GetGameObject();
     for (int i = 0; i < go.GetComponentCount(); ++i)
     {
-        auto* filter = dynamic_object_cast<AudioFilter>(&go.GetComponentAtIndex(i));
-        if (filter == nullptr)
-            continue;
-        FMOD::DSP* dsp = filter->GetDSP();
+        Orvane::Component& component = go.GetComponentAtIndex(i);
+        FMOD::DSP* dsp = nullptr;
+        auto* behaviour = dynamic_object_cast<MonoBehaviour>(&component);
+        if (auto* filter = dynamic_object_cast<AudioFilter>(&component))
+            dsp = filter->GetDSP();
+        else if (behaviour != nullptr)
+            dsp = behaviour->GetOrCreateDSP();
         if (dsp == nullptr)
             continue;
+        void* userData = nullptr;
+        // A script filter's DSP carries its filter record.
+        if (behaviour != nullptr && dsp->getUserData(&userData) == FMOD_OK && userData != nullptr)
+        {
+            auto* scriptFilter = static_cast<AudioCustomFilter*>(userData);
+            if (scriptFilter->m_PlayingSource != nullptr)
+            {
+                DebugStringToFile("GameObject has both an AudioSource and an AudioListener attached. While built-in "
+                                  "filters like lowpass are instantiated separately, the custom script DSP filter "
+                                  "components may only be used by either the AudioSource or AudioListener at a "
+                                  "time. In this case it was attached to the AudioListener first, so it remains "
+                                  "connected to this.",
+                                  0, "", __LINE__, kLogModeScriptWarning, GetInstanceID());
+                continue;
+            }
+            scriptFilter->m_Listener = this;
+            // A filter made here runs from now on while its behaviour is updated.
+            behaviour->SetByPassOnDSP(!behaviour->IsAddedToManager());
+        }
         CHECK_FMOD_CALL(dsp->remove());
         CHECK_FMOD_CALL(manager->GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, nullptr));
     }

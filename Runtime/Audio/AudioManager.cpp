@@ -1,5 +1,7 @@
 #include "Runtime/Audio/AudioManager.h"
 
+#include "Runtime/Audio/AudioClip.h"
+
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioKitCallbacks.h"
@@ -248,6 +250,33 @@ SoundHandle::Instance* AudioManager::CreateFMODSoundFromWWW(WWW* download, FMOD_
                                info.length, 0, &info);
     }
     download->UnlockPartialData();
+    if (result != FMOD_OK)
+    {
+        m_LastFMODResult = result;
+        m_LastErrorString = FMOD_ErrorString(result);
+        return nullptr;
+    }
+    return instance;
+}
+
+SoundHandle::Instance* AudioManager::CreateFMODSoundFromMovie(SampleClip* clip)
+{
+    if (m_FMODSystem == nullptr)
+        return nullptr;
+    FMOD_CREATESOUNDEXINFO info;
+    std::memset(&info, 0, sizeof(info));
+    info.cbsize = sizeof(info);
+    // A movie's length is not known: the longest stream the kit admits (its PCM length is in
+    // frames, at most 1 GiB of samples), about seven hours here.
+    info.length = (1u << 30) / 2;
+    info.numchannels = 1;
+    info.defaultfrequency = 22050;
+    info.format = FMOD_SOUND_FORMAT_PCM16;
+    info.decodebuffersize = 4096;
+    info.pcmreadcallback = &AudioClip::moviepcmread;
+    const FMOD_MODE mode = FMOD_LOOP_OFF | FMOD_3D | FMOD_SOFTWARE | FMOD_CREATESTREAM | FMOD_OPENUSER;
+    SoundHandle::Instance* instance = nullptr;
+    const FMOD_RESULT result = LoadFMODSound(&instance, nullptr, mode, clip, 0, 0, &info);
     if (result != FMOD_OK)
     {
         m_LastFMODResult = result;

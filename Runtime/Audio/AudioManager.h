@@ -205,6 +205,9 @@ public:
     SoundHandle::Instance* CreateFMODSoundFromWWW(WWW* download, FMOD_SOUND_TYPE type, FMOD_SOUND_FORMAT format,
                                                   int frequency, int channels, bool stream, bool compressed,
                                                   SampleClip* clip);
+    // Opens the stream a movie clip plays: mono 16-bit samples at 22050 Hz that the kit reads from
+    // the clip's queue (AudioClip::moviepcmread). Null on failure, with the kit's result kept.
+    SoundHandle::Instance* CreateFMODSoundFromMovie(SampleClip* clip);
 
     // ---- Microphones ----
     // The recording devices under unique names ("X", "X 1", "X 2" for three named X); empty

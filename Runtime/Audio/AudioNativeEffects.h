@@ -84,6 +84,11 @@ static_assert(sizeof(AudioEffectParameterDefinition) == kAudioEffectParameterDef
 struct AudioEffectInternalDescription;
 class AudioEffectInternalDefinition;
 
+// A spatializer's own distance attenuation: given the distance and the engine's attenuation, 0
+// with *attenuationOut set replaces the engine's value.
+using OrvaneAudioEffect_DistanceAttenuationCallback = int (*)(OrvaneAudioEffectState* state, float distanceIn,
+                                                              float attenuationIn, float* attenuationOut);
+
 // Filled by the audio source for spatializers; both matrices start as the identity.
 struct OrvaneAudioSpatializerData
 {
@@ -93,7 +98,7 @@ struct OrvaneAudioSpatializerData
     float reverbZoneMix;
     float spread;
     float stereoPan;
-    void* distanceAttenuationCallback;
+    OrvaneAudioEffect_DistanceAttenuationCallback distanceAttenuationCallback;
 };
 
 // What an effect's callbacks receive. The first part is what plug-ins see; the engine keeps the

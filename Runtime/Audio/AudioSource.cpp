@@ -9,10 +9,12 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioMixer.h"
 #include "Runtime/Audio/AudioMixerGroup.h"
+#include "Runtime/Audio/AudioNativeEffects.h"
 #include "Runtime/Audio/sound/AudioKitCall.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferImpl.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -85,7 +87,9 @@ AudioSource::AudioSource(MemLabelIdentifier label, ObjectCreationMode mode) : Au
     SetSingleKey(m_ReverbZoneMixCustomCurve, 1.0f);
 }
 
-AudioSource::~AudioSource()
+AudioSource::~AudioSource() = default;
+
+void AudioSource::MainThreadCleanup()
 {
     if (AudioManager* manager = GetAudioManagerPtr())
     {
@@ -98,6 +102,9 @@ AudioSource::~AudioSource()
     for (SoundChannel& shot : m_OneShots)
         if (SoundChannelInstance* instance = shot.GetInstance())
             instance->SetOwner(nullptr);
+    m_Channel = SoundChannel();
+    m_OneShots.clear();
+    Super::MainThreadCleanup();
 }
 
 // ---- Stored form ----
@@ -280,6 +287,7 @@ void AudioSource::Cleanup()
         for (int i = 0; i < go->GetComponentCount(); ++i)
             if (auto* filter = dynamic_object_cast<AudioFilter>(&go->GetComponentAtIndex(i)))
                 filter->Cleanup();
+    ReleaseSpatializer();
     if (m_DryGroup != nullptr)
         CHECK_FMOD_CALL(m_DryGroup->release());
     if (m_WetGroup != nullptr)
@@ -351,6 +359,7 @@ void AudioSource::AssignProps()
     SetVolume(m_Volume);
     SetLoop(m_Loop);
     SetMute(m_Mute);
+    SetSpatialize(m_Spatialize);
 }
 
 void AudioSource::CreateFMODGroups()
@@ -360,12 +369,71 @@ void AudioSource::CreateFMODGroups()
         m_DryGroup = nullptr;
     if (m_WetGroup == nullptr && CHECK_FMOD_CALL(system->createChannelGroup("ASrcWetGroup", &m_WetGroup)) != FMOD_OK)
         m_WetGroup = nullptr;
-    if (m_Spatialize && GetAudioManager().GetCurrentSpatializerDefinition() == nullptr)
+    UpdateSpatializerPresence();
+    ConfigureFMODGroups();
+    UpdateParameters();
+}
+
+void AudioSource::UpdateSpatializerPresence()
+{
+    if (!m_Spatialize)
+    {
+        ReleaseSpatializer();
+        return;
+    }
+    if (m_SpatializerDSP != nullptr || !AudioRunningForSource())
+        return;
+    AudioManager& manager = GetAudioManager();
+    AudioEffectInternalDefinition* definition = manager.GetCurrentSpatializerDefinition();
+    if (definition == nullptr)
+    {
         SourceWarning("Failed to initialize spatializer. No plugin has been selected. Please check that the project "
                       "audio settings and the plugin importer settings have been set up correctly.",
                       GetInstanceID());
+        return;
+    }
+    m_SpatializerDSP = definition->CreateDSP(manager.GetFMODSystem(), nullptr, nullptr, &m_SpatializerData);
+    if (m_SpatializerDSP == nullptr)
+    {
+        m_SpatializerData = nullptr;
+        return;
+    }
+    if (m_DryGroup != nullptr)
+        CHECK_FMOD_CALL(m_DryGroup->addDSP(m_SpatializerDSP, nullptr));
+}
+
+void AudioSource::ReleaseSpatializer()
+{
+    // The block belongs to the instance: it goes with it.
+    m_SpatializerData = nullptr;
+    if (m_SpatializerDSP == nullptr)
+        return;
+    FMOD::DSP* dsp = m_SpatializerDSP;
+    m_SpatializerDSP = nullptr;
+    if (AudioRunningForSource())
+        CHECK_FMOD_CALL(dsp->release());
+}
+
+void AudioSource::SetSpatialize(bool spatialize)
+{
+    m_Spatialize = spatialize;
+    // Before the source's groups exist the instance is made with them, in the dry group.
+    if ((m_SpatializerDSP != nullptr) == spatialize || !AudioRunningForSource() || m_DryGroup == nullptr)
+        return;
+    UpdateSpatializerPresence();
     ConfigureFMODGroups();
     UpdateParameters();
+}
+
+bool AudioSource::SetSpatializerFloat(int index, float value)
+{
+    return m_SpatializerDSP != nullptr && m_SpatializerDSP->setParameter(index, value) == FMOD_OK;
+}
+
+bool AudioSource::GetSpatializerFloat(int index, float* value) const
+{
+    return m_SpatializerDSP != nullptr && value != nullptr &&
+           m_SpatializerDSP->getParameter(index, value, nullptr) == FMOD_OK;
 }
 
 void AudioSource::ConfigureFMODGroups()
@@ -422,15 +490,29 @@ void AudioSource::ResumeOutputMixer()
             mixer->ResumeProcessing();
 }
 
-void AudioSource::GetFilterDSPs(std::vector<FMOD::DSP*>& dsps)
+void AudioSource::GetFilterDSPs(std::vector<FMOD::DSP*>& dsps, bool scripts)
 {
     Orvane::GameObject* go = GetGameObjectPtr();
     if (go == nullptr)
         return;
     for (int i = 0; i < go->GetComponentCount(); ++i)
-        if (auto* filter = dynamic_object_cast<AudioFilter>(&go->GetComponentAtIndex(i)))
-            if (FMOD::DSP* dsp = filter->GetDSP())
-                dsps.push_back(dsp);
+    {
+        Orvane::Component& component = go->GetComponentAtIndex(i);
+        FMOD::DSP* dsp = nullptr;
+        if (auto* filter = dynamic_object_cast<AudioFilter>(&component))
+            dsp = filter->GetDSP();
+        else if (auto* behaviour = dynamic_object_cast<MonoBehaviour>(&component); behaviour != nullptr && scripts)
+        {
+            dsp = behaviour->GetOrCreateDSP();
+            void* userData = nullptr;
+            // A filter the listener already hangs stays there.
+            if (dsp != nullptr && dsp->getUserData(&userData) == FMOD_OK && userData != nullptr &&
+                static_cast<AudioCustomFilter*>(userData)->m_Listener != nullptr)
+                dsp = nullptr;
+        }
+        if (dsp != nullptr)
+            dsps.push_back(dsp);
+    }
 }
 
 void AudioSource::ApplyFilters()
@@ -438,7 +520,7 @@ void AudioSource::ApplyFilters()
     if (m_WetGroup == nullptr)
         return;
     std::vector<FMOD::DSP*> dsps;
-    GetFilterDSPs(dsps);
+    GetFilterDSPs(dsps, true);
     // The first filter on the object is nearest the channels: add in reverse, each at the head.
     for (auto it = dsps.rbegin(); it != dsps.rend(); ++it)
     {
@@ -780,10 +862,14 @@ void AudioSource::SetVolume(float volume)
         return;
     }
     m_Volume = std::clamp(volume, 0.0f, 1.0f);
+    // A spatializer pans but does not attenuate: the distance factor is ours, blended as 3D.
+    float sent = m_Volume;
+    if (m_SpatializerData != nullptr)
+        sent = m_Volume * (1.0f + (CalculateDistanceAttenuation() - 1.0f) * m_SpatializerData->spatialBlend);
     ForEachChannel(
         [&](SoundChannelInstance& channel, bool)
         {
-            channel.SetSourceVolume(m_Volume);
+            channel.SetSourceVolume(sent);
             channel.UpdateVolume();
         });
 }
@@ -810,6 +896,9 @@ void AudioSource::SetPitch(float pitch)
                       GetInstanceID());
         return;
     }
+    // A movie's sound follows the movie: it cannot run backwards or far ahead.
+    if (clip != nullptr && clip->GetMovie() != nullptr)
+        pitch = std::clamp(pitch, 0.0f, 3.0f);
     m_Pitch = pitch;
     ForEachChannel(
         [&](SoundChannelInstance& channel, bool)

@@ -17,6 +17,7 @@
 
 class AudioClip;
 class AudioMixerGroup;
+struct OrvaneAudioSpatializerData;
 
 class AudioSource : public AudioBehaviour, public IAudioChannelOwner
 {
@@ -33,7 +34,9 @@ public:
     AudioSource(MemLabelIdentifier label, ObjectCreationMode mode);
     ~AudioSource() override;
 
-    void MainThreadCleanup() override {}
+    // Lets go of the channels and the manager's lists: the destructor may run on the batch-delete
+    // thread, where neither may be touched.
+    void MainThreadCleanup() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void Reset() override;
@@ -69,6 +72,14 @@ public:
     void SetBypassListenerEffects(bool bypass);
     bool GetBypassReverbZones() const { return m_BypassReverbZones; }
     void SetBypassReverbZones(bool bypass);
+    bool GetSpatialize() const { return m_Spatialize; }
+    // Makes or releases the source's spatializer plug-in instance when its presence differs.
+    void SetSpatialize(bool spatialize);
+    // A parameter of the spatializer instance; false without one or when it refuses.
+    bool SetSpatializerFloat(int index, float value);
+    bool GetSpatializerFloat(int index, float* value) const;
+    FMOD::DSP* GetSpatializerDSP() const { return m_SpatializerDSP; }
+    const OrvaneAudioSpatializerData* GetSpatializerData() const { return m_SpatializerData; }
     bool GetPlayOnAwake() const { return m_PlayOnAwake; }
     void SetPlayOnAwake(bool play) { m_PlayOnAwake = play; }
     void SetIgnoreListenerPause(bool ignore);
@@ -169,7 +180,9 @@ private:
     template<class Visit>
     void ForEachChannel(Visit visit);
     void AssignProps();
-    void GetFilterDSPs(std::vector<FMOD::DSP*>& dsps);
+    // The DSPs of the game object's built-in filters, in component order; with scripts, those of
+    // its script filters too (made when missing).
+    void GetFilterDSPs(std::vector<FMOD::DSP*>& dsps, bool scripts = false);
     void PrepareForPlay();
     void Cleanup();
     void ApplyVolume(SoundChannelInstance& instance);
@@ -178,6 +191,11 @@ private:
     void Update3DPanParameters(SoundChannelInstance& channel, float distance);
     void UpdateReverbZoneMix(SoundChannelInstance& channel, float distance);
     void UpdateLowpassFilter(float distance);
+    void UpdateSpatializer();
+    // Without "Spatialize" the instance goes; with it, one is made when missing (or the lack of a
+    // plug-in is reported).
+    void UpdateSpatializerPresence();
+    void ReleaseSpatializer();
     void SetScheduledDelay(FMOD_DELAYTYPE type, double time);
     void SetCustomCurve(AnimationCurve& target, const AnimationCurve& curve);
 
@@ -209,6 +227,9 @@ private:
     std::vector<SoundChannel> m_OneShots;
     FMOD::ChannelGroup* m_DryGroup = nullptr;
     FMOD::ChannelGroup* m_WetGroup = nullptr;
+    // The spatializer plug-in's instance in the dry group, and the block it reads.
+    FMOD::DSP* m_SpatializerDSP = nullptr;
+    OrvaneAudioSpatializerData* m_SpatializerData = nullptr;
     bool m_Paused = true;
     uint64_t m_PauseStartDSPClock = 0;
     bool m_PausedByListener = false;

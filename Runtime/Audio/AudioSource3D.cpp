@@ -5,6 +5,7 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioNativeEffects.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/AudioKitCall.h"
 #include "Runtime/Graphics/Transform.h"
@@ -65,7 +66,20 @@ float AudioSource::EvaluateAttenuationCurve(float distance) const
 
 float AudioSource::CalculateDistanceAttenuation() const
 {
-    return EvaluateAttenuationCurve(ListenerDistance());
+    const float distance = ListenerDistance();
+    float attenuation = EvaluateAttenuationCurve(distance);
+    if (m_SpatializerDSP == nullptr || m_SpatializerData == nullptr ||
+        m_SpatializerData->distanceAttenuationCallback == nullptr)
+        return attenuation;
+    void* state = nullptr;
+    if (m_SpatializerDSP->getUserData(&state) != FMOD_OK || state == nullptr)
+        return attenuation;
+    float replaced = attenuation;
+    if (m_SpatializerData->distanceAttenuationCallback(static_cast<OrvaneAudioEffectState*>(state), distance,
+                                                       attenuation, &replaced) == 0)
+        // A plug-in's value is outside data: only a finite one within 0..1 is heard.
+        attenuation = std::isfinite(replaced) ? std::clamp(replaced, 0.0f, 1.0f) : attenuation;
+    return attenuation;
 }
 
 float AudioSource::rolloffCallback(FMOD::Channel* channel, float)
@@ -234,6 +248,7 @@ void AudioSource::UpdateChannelParameters(SoundChannel& channel, const Vector3f&
     UpdateLowpassFilter(distance);
     Update3DPanParameters(*instance, distance);
     UpdateReverbZoneMix(*instance, distance);
+    UpdateSpatializer();
 }
 
 void AudioSource::UpdateLowpassFilter(float distance)
@@ -258,9 +273,32 @@ void AudioSource::Update3DPanParameters(SoundChannelInstance& channel, float dis
     else if (value > 1.0f)
         spread = 360.0f;
     const float pan = std::clamp(m_Pan2D, -1.0f, 1.0f);
-    CHECK_FMOD_CALL(channel.set3DPanLevel(blend));
-    CHECK_FMOD_CALL(channel.set3DSpread(spread));
-    CHECK_FMOD_CALL(channel.setPan(pan));
+    if (m_SpatializerData != nullptr)
+    {
+        m_SpatializerData->spatialBlend = blend;
+        m_SpatializerData->spread = spread;
+        m_SpatializerData->stereoPan = pan;
+    }
+    // A spatializer places the sound itself: the kit mixes it plain.
+    const bool spatialized = m_SpatializerDSP != nullptr;
+    CHECK_FMOD_CALL(channel.set3DPanLevel(spatialized ? 0.0f : blend));
+    CHECK_FMOD_CALL(channel.set3DSpread(spatialized ? 180.0f : spread));
+    CHECK_FMOD_CALL(channel.setPan(spatialized ? 0.0f : pan));
+}
+
+void AudioSource::UpdateSpatializer()
+{
+    if (m_SpatializerDSP == nullptr || m_SpatializerData == nullptr)
+        return;
+    const Matrix4x4f sourceMatrix = GetGameObject().GetComponentTransform().GetLocalToWorldMatrix();
+    AudioManager* manager = GetAudioManagerPtr();
+    const AudioListener* listener = manager != nullptr ? manager->GetAudioListener() : nullptr;
+    const Matrix4x4f& listenerMatrix = listener != nullptr ? listener->GetWorldToLocalMatrix() : sourceMatrix;
+    for (int i = 0; i < 16; ++i)
+    {
+        m_SpatializerData->sourceMatrix[i] = sourceMatrix.m_Data[i];
+        m_SpatializerData->listenerMatrix[i] = listenerMatrix.m_Data[i];
+    }
 }
 
 int AudioSource::ReverbRoomLevel(float mix)
@@ -284,4 +322,6 @@ void AudioSource::UpdateReverbZoneMix(SoundChannelInstance& channel, float dista
     CHECK_FMOD_CALL(channel.getReverbProperties(&properties));
     properties.Room = ReverbRoomLevel(mix);
     CHECK_FMOD_CALL(channel.setReverbProperties(&properties));
+    if (m_SpatializerData != nullptr)
+        m_SpatializerData->reverbZoneMix = mix;
 }

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
@@ -146,6 +147,42 @@ MonoBehaviour::~MonoBehaviour()
     DetachCoroutines();
     if (m_ScriptCache != nullptr)
         m_ScriptCache->Release();
+    if (m_AudioCustomFilter != nullptr)
+    {
+        if (IAudio* audio = GetIAudio())
+            audio->DeleteAudioCustomFilter(m_AudioCustomFilter);
+        m_AudioCustomFilter = nullptr;
+    }
+}
+
+FMOD::DSP* MonoBehaviour::GetOrCreateDSP()
+{
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        return nullptr;
+    if (m_AudioCustomFilter == nullptr)
+    {
+        if (!HasMethod(kMethodAudioFilterRead) || !IsGameObjectActive())
+            return nullptr;
+        m_AudioCustomFilter = audio->CreateAudioCustomFilter(this);
+    }
+    return audio->GetOrCreateDSPFromCustomFilter(m_AudioCustomFilter);
+}
+
+FMOD::DSP* MonoBehaviour::GetDSP() const
+{
+    IAudio* audio = GetIAudio();
+    return audio != nullptr && m_AudioCustomFilter != nullptr ? audio->GetDSPFromAudioCustomFilter(m_AudioCustomFilter)
+                                                              : nullptr;
+}
+
+void MonoBehaviour::SetByPassOnDSP(bool bypass)
+{
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        return;
+    if (FMOD::DSP* dsp = GetOrCreateDSP())
+        audio->SetBypassOnDSP(dsp, bypass);
 }
 
 // ---- Small queries ----
@@ -654,7 +691,9 @@ void MonoBehaviour::AddToManager()
         if (!IsInstanceConnected(instance.Get()) || !GetEnabled())
             return;
     }
-    // Camera image filters and audio filters belong to modules that are not part of this build.
+    // A script filter runs only while its behaviour is updated.
+    if (m_AudioCustomFilter != nullptr)
+        SetByPassOnDSP(false);
 }
 
 void MonoBehaviour::UnlinkListNodes()
@@ -669,6 +708,8 @@ void MonoBehaviour::UnlinkListNodes()
 void MonoBehaviour::RemoveFromManager()
 {
     UnlinkListNodes();
+    if (m_AudioCustomFilter != nullptr)
+        SetByPassOnDSP(true);
     ScriptRef<MonoObject> instance(GetInstance());
     if (IsInertStateAsset() || !IsInstanceConnected(instance.Get()))
         return;

@@ -21,6 +21,12 @@ class MonoScriptCache;
 class Coroutine;
 struct MessageData;
 
+class AudioCustomFilter;
+namespace FMOD
+{
+class DSP;
+}
+
 class MonoBehaviour : public Behaviour
 {
     ORVANE_DECLARE_OBJECT(MonoBehaviour, Behaviour, kClassMonoBehaviour, "MonoBehaviour")
@@ -48,6 +54,14 @@ public:
     void RemoveFromManager() override;
     // Without the immediate-mode GUI module there is no GUI to run: false.
     bool DoGUI(int layoutType, int a, int b);
+
+    // ---- Script filter ----
+    // The script filter's DSP, the filter made first through the audio module when the script
+    // has "OnAudioFilterRead" and the game object is active; null without one.
+    FMOD::DSP* GetOrCreateDSP();
+    // The DSP of a filter already made; null otherwise.
+    FMOD::DSP* GetDSP() const;
+    void SetByPassOnDSP(bool bypass);
 
     // ---- Instance and script ----
     PPtr<MonoScript> GetScript() const { return m_Script; }
@@ -167,6 +181,7 @@ private:
     BehaviourListNode m_GUINode;
     BehaviourListNode m_RenderObjectNode;
     std::string m_Name;
+    AudioCustomFilter* m_AudioCustomFilter = nullptr; // the audio module's
 };
 
 void RegisterClass_MonoBehaviour();

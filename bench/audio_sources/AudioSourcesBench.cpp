@@ -2,7 +2,8 @@
 // through the engine (the audio manager's update of every source, the kit's rolloff callbacks,
 // the software kit's mix on manual output) and through OpenAL Soft's loopback device with the
 // same sources placed as AL sources; a memcpy of the sources' block of samples is the floor.
-// Then 512 sources' four distance curves per frame beside raw AnimationCurve::Evaluate.
+// The update and the mix are also timed apart. Then 512 sources' four distance curves per frame
+// beside raw AnimationCurve::Evaluate.
 #include "Platform/Audio/AudioDecoders.h"
 #include "Platform/Audio/AudioKit.h"
 #include "Platform/Audio/SoftwareKit.h"
@@ -124,6 +125,31 @@ void BM_EngineSources(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EngineSources)->Unit(benchmark::kMicrosecond);
+
+// The two halves of a block apart: the manager's update of the sources, and the kit's mix.
+void BM_EngineSourcesUpdate(benchmark::State& state)
+{
+    EngineScene& scene = Engine();
+    float t = 0.0f;
+    for (auto _ : state)
+    {
+        t += 0.01f;
+        scene.ear->SetPosition(Vector3f(std::sin(t), 0.0f, std::cos(t)));
+        scene.manager->Update();
+    }
+}
+BENCHMARK(BM_EngineSourcesUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_EngineSourcesMix(benchmark::State& state)
+{
+    EngineScene& scene = Engine();
+    for (auto _ : state)
+    {
+        scene.manager->GetFMODSystem()->mixManual(kBlock, scene.out.data());
+        benchmark::DoNotOptimize(scene.out.data());
+    }
+}
+BENCHMARK(BM_EngineSourcesMix)->Unit(benchmark::kMicrosecond);
 
 // ---- OpenAL Soft ----
 

@@ -485,6 +485,28 @@ namespace
 {
 constexpr int kMaxInlineDepth = 64;
 
+// The bytes of the file that value[key] names, a relative path below the source's folder.
+bool ReadBytesBelow(const std::filesystem::path& folder, const rapidjson::Value& value, const char* key,
+                    std::string& bytes, std::string& error)
+{
+    const rapidjson::Value& name = value[key];
+    const std::filesystem::path relative = name.IsString() ? name.GetString() : "";
+    bool escapes = relative.empty() || relative.is_absolute();
+    for (const std::filesystem::path& part : relative)
+        escapes = escapes || part == "..";
+    if (escapes)
+    {
+        error = std::string(key) + " names a relative path below the source's folder: '" + relative.string() + "'";
+        return false;
+    }
+    if (!ReadContentText((folder / relative).string(), bytes))
+    {
+        error = "cannot read " + (folder / relative).string();
+        return false;
+    }
+    return true;
+}
+
 bool InlineFileBytes(rapidjson::Value& value, const std::filesystem::path& folder,
                      rapidjson::Document::AllocatorType& allocator, int depth, std::string& error)
 {
@@ -506,22 +528,9 @@ bool InlineFileBytes(rapidjson::Value& value, const std::filesystem::path& folde
         return true;
     if (value.MemberCount() == 1 && value.HasMember("bytesFromFile"))
     {
-        const rapidjson::Value& name = value["bytesFromFile"];
-        const std::filesystem::path relative = name.IsString() ? name.GetString() : "";
-        bool escapes = relative.empty() || relative.is_absolute();
-        for (const std::filesystem::path& part : relative)
-            escapes = escapes || part == "..";
-        if (escapes)
-        {
-            error = "bytesFromFile names a relative path below the source's folder: '" + relative.string() + "'";
-            return false;
-        }
         std::string bytes;
-        if (!ReadContentText((folder / relative).string(), bytes))
-        {
-            error = "cannot read " + (folder / relative).string();
+        if (!ReadBytesBelow(folder, value, "bytesFromFile", bytes, error))
             return false;
-        }
         value.SetString(bytes.data(), rapidjson::SizeType(bytes.size()), allocator);
         return true;
     }
@@ -533,6 +542,72 @@ bool InlineFileBytes(rapidjson::Value& value, const std::filesystem::path& folde
     return true;
 }
 } // namespace
+
+namespace
+{
+// Each {"streamedFromFile": NAME} value becomes the stored reference to NAME's bytes, which are
+// appended to the resource file beside the stored file (clips keep their encoded audio so).
+bool MoveStreamedBytes(rapidjson::Value& value, const std::filesystem::path& folder, const std::string& resourceName,
+                       std::vector<uint8_t>& resource, rapidjson::Document::AllocatorType& allocator, int depth,
+                       std::string& error)
+{
+    if (depth > kMaxInlineDepth)
+    {
+        error = "the source nests deeper than " + std::to_string(kMaxInlineDepth);
+        return false;
+    }
+    if (value.IsArray())
+    {
+        for (rapidjson::Value& item : value.GetArray())
+            if (!MoveStreamedBytes(item, folder, resourceName, resource, allocator, depth + 1, error))
+                return false;
+        return true;
+    }
+    if (!value.IsObject())
+        return true;
+    if (value.MemberCount() == 1 && value.HasMember("streamedFromFile"))
+    {
+        std::string bytes;
+        if (!ReadBytesBelow(folder, value, "streamedFromFile", bytes, error))
+            return false;
+        const uint64_t offset = resource.size();
+        resource.insert(resource.end(), bytes.begin(), bytes.end());
+        value.SetObject();
+        value.AddMember("m_Source", rapidjson::Value(resourceName.c_str(), allocator), allocator);
+        value.AddMember("m_Offset", rapidjson::Value(offset), allocator);
+        value.AddMember("m_Size", rapidjson::Value(static_cast<uint64_t>(bytes.size())), allocator);
+        return true;
+    }
+    for (rapidjson::SizeType i = 0; i < value.MemberCount(); ++i)
+        if (!MoveStreamedBytes(value.MemberBegin()[i].value, folder, resourceName, resource, allocator, depth + 1,
+                               error))
+            return false;
+    return true;
+}
+} // namespace
+
+bool MoveStreamedResources(std::string& text, const std::string& sourcePath, std::string& resourceName,
+                           std::vector<uint8_t>& resource, std::string& error)
+{
+    rapidjson::Document document;
+    document.Parse(text.c_str(), text.size());
+    if (document.HasParseError() || !document.IsObject() || !document.HasMember("file") || !document["file"].IsString())
+        return true; // the build of the file names what is wrong with it
+    resourceName = std::string(document["file"].GetString()) + ".resource";
+    if (!MoveStreamedBytes(document, std::filesystem::path(sourcePath).parent_path(), resourceName, resource,
+                           document.GetAllocator(), 0, error))
+    {
+        error = sourcePath + ": " + error;
+        return false;
+    }
+    if (resource.empty())
+        return true;
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    document.Accept(writer);
+    text.assign(buffer.GetString(), buffer.GetSize());
+    return true;
+}
 
 bool ReadContentSource(const std::string& path, std::string& out, std::string& error)
 {
@@ -866,6 +941,10 @@ bool BuildContentFolder(const std::string& contentFolder, const std::string& out
         const std::string& source = texts[i].first;
         const std::string& text = texts[i].second;
         const bool builtin = i < builtinSources.size();
+        std::string resourceName;
+        std::vector<uint8_t> resource;
+        if (!MoveStreamedResources(texts[i].second, source, resourceName, resource, error))
+            return false;
         ContentFile file;
         if (!BuildContentFile(text, file, error, &shaders))
         {
@@ -878,6 +957,11 @@ bool BuildContentFolder(const std::string& contentFolder, const std::string& out
         if (!WriteContentBytes(data + "/" + outName, file.bytes))
         {
             error = "cannot write " + outName;
+            return false;
+        }
+        if (!resource.empty() && !WriteContentBytes(data + "/" + resourceName, resource))
+        {
+            error = "cannot write " + resourceName;
             return false;
         }
         rapidjson::Document document;

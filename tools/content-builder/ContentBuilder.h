@@ -49,6 +49,11 @@ bool ReadContentText(const std::string& path, std::string& out);
 // asset's bytes kept beside its source rather than quoted in it. False with the reason in
 // error when the source or a named file cannot be read or a name leaves the folder.
 bool ReadContentSource(const std::string& path, std::string& out, std::string& error);
+// Moves the bytes of every {"streamedFromFile": NAME} value of a source's text into resource
+// and puts the stored reference to them in its place: m_Source is resourceName (the stored
+// file's name with ".resource"), which the data folder holds beside the stored file.
+bool MoveStreamedResources(std::string& text, const std::string& sourcePath, std::string& resourceName,
+                           std::vector<uint8_t>& resource, std::string& error);
 
 // Every "*.json" of the folder, in name order, written under outFolder/Data/<name>, and the
 // script assemblies named by the sources' "managed" lists as empty markers under

@@ -6,7 +6,11 @@
 //   Writes an asset bundle archive of the sources, one stored file each, in the given order.
 // content-builder --release FILE --package-out DIR --server-out DIR
 //   Writes the package's bundles (into a streaming-assets folder) and the update server's tree.
+#include "Runtime/Audio/AudioBehaviour.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -65,13 +69,18 @@ int main(int argc, char** argv)
         return 2;
     }
     // The built-in resources hold the default font beside the core classes; the global
-    // managers hold the audio settings; scenes may hold canvases with their render mode.
+    // managers hold the audio settings; scenes may hold canvases with their render mode, and
+    // clips, sources and listeners.
     InitializeObjectModel(
         []
         {
             RegisterClass_Font();
             RegisterClass_AudioManager();
             RegisterClass_Canvas();
+            RegisterClass_AudioClip();
+            RegisterClass_AudioBehaviour();
+            RegisterClass_AudioListener();
+            RegisterClass_AudioSource();
         });
     InitPathNamePersistentManager();
     // Filling a script component looks its script up; the script manager keeps the script

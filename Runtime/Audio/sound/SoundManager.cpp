@@ -2,6 +2,7 @@
 
 #include "Platform/Audio/AudioDecoders.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/SampleClip.h"
 #include "Runtime/Audio/sound/AudioKitCall.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
@@ -539,7 +540,8 @@ FMOD_RESULT LoadFMODSound(SoundHandle::Instance** out, const char* path, FMOD_MO
     SoundHandle::Instance* instance = ORVANE_NEW(SoundHandle::Instance, kMemAudio)(
         mode, clip, nonBlocking ? SoundHandleAPI::kLoadingBase : SoundHandleAPI::kLoadingSub);
     exinfo->userdata = &instance->m_UserData;
-    FMOD::System* system = GetSoundManager().GetSystem();
+    // Also called on the loading thread (pre-loaded clips): opening touches no sound list.
+    FMOD::System* system = GetAudioManager().GetSoundManager().GetSystem();
     FMOD::Sound* sound = nullptr;
     FMOD_RESULT result = system->createSound(path, mode, exinfo, &sound);
     if (result == FMOD_ERR_FORMAT)

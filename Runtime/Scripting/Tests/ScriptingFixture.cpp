@@ -65,14 +65,23 @@ void RecordScriptException(const StackTraceInfo& info, int context, int mode)
     ScriptExceptions().push_back({info.message, info.stackTrace, context, mode});
 }
 
+void (*s_ExtraEngineClasses)() = nullptr;
+
 void RegisterScriptingTestEngineClasses()
 {
     ObjectModelTesting::RegisterTestClasses();
+    if (s_ExtraEngineClasses != nullptr)
+        s_ExtraEngineClasses();
     // The script Canvas fronts the engine's canvas, which needs its renderers' classes.
     RegisterClass_Material();
     RegisterUIClasses();
 }
 } // namespace
+
+void SetExtraScriptingTestEngineClasses(void (*registration)())
+{
+    s_ExtraEngineClasses = registration;
+}
 
 void ScriptingTest::SetUp()
 {

@@ -79,6 +79,9 @@ protected:
 // A scripting manager in the manager context with its common classes, class tables and core
 // classes filled (the object model must be running); the missing core entries go unlogged.
 ScriptingManager* InstallTestScriptingManager();
+// Engine classes the next fixtures' object models register beside the scripting ones (a module's
+// classes for its script tests); null for none again.
+void SetExtraScriptingTestEngineClasses(void (*registration)());
 
 class ScriptingManagerTest : public ScriptingTest
 {

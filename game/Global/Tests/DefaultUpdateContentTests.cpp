@@ -84,6 +84,42 @@ TEST_F(ResManagerTest, ASourceTakesTextAssetBytesFromFilesBelowItsFolder)
     }
 }
 
+TEST_F(ResManagerTest, ASourcesStreamedBytesMoveIntoItsResourceFileAndAreReferencedThere)
+{
+    const std::filesystem::path folder = std::filesystem::path(m_Home) / "streamed";
+    std::filesystem::create_directories(folder);
+    WriteSourceFile(folder / "a.wav", "RIFFaaaa");
+    WriteSourceFile(folder / "b.wav", "RIFFbb");
+    std::string text = R"({"file": "shared.assets", "objects": [{"m_Resource": {"streamedFromFile": "a.wav"}},
+                           {"m_Resource": {"streamedFromFile": "b.wav"}}]})";
+    std::string resourceName, error;
+    std::vector<uint8_t> resource;
+    ASSERT_TRUE(MoveStreamedResources(text, (folder / "s.json").string(), resourceName, resource, error)) << error;
+    EXPECT_EQ(resourceName, "shared.assets.resource");
+    EXPECT_EQ(std::string(resource.begin(), resource.end()), "RIFFaaaaRIFFbb");
+    // Each reference names the resource file and its own range in it.
+    EXPECT_NE(text.find(R"({"m_Source":"shared.assets.resource","m_Offset":0,"m_Size":8})"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"({"m_Source":"shared.assets.resource","m_Offset":8,"m_Size":6})"), std::string::npos) << text;
+
+    // A source without streamed bytes is left as it is.
+    std::string plain = R"({"file": "p", "objects": [{"m_Name": "x"}]})";
+    const std::string before = plain;
+    resource.clear();
+    ASSERT_TRUE(MoveStreamedResources(plain, (folder / "p.json").string(), resourceName, resource, error));
+    EXPECT_EQ(plain, before);
+    EXPECT_TRUE(resource.empty());
+
+    // Names outside the folder are refused as for inlined bytes.
+    for (const char* name : {"../a.wav", "/etc/hostname", "missing.wav"})
+    {
+        std::string bad =
+            std::string(R"({"file": "f", "objects": [{"m_Resource": {"streamedFromFile": ")") + name + R"("}}]})";
+        error.clear();
+        EXPECT_FALSE(MoveStreamedResources(bad, (folder / "f.json").string(), resourceName, resource, error)) << name;
+        EXPECT_FALSE(error.empty()) << name;
+    }
+}
+
 TEST_F(ResManagerTest, TheDefaultReleaseShipsTheGameTables)
 {
     std::string error;

@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""The audio sample heard where its scene places it: a headless run of 300 frames on the sample's
+data folder with OpenAL Soft's wave writer as its only driver (as scripts/run.sh --audio-wav
+does). The scene's listener is at the origin and its looping 440 Hz clip (peak 0.5) plays from a
+source 2 m to the listener's right with logarithmic rolloff from 1 m, so the written WAV's right
+channel carries 440 Hz (against 300 and 600 Hz) at about half the clip's level, and above twice
+the left channel. (What the scene shows is checked by app_screenshot_pixels.py.)
+usage: app_audio_sample.py APP DATA_DIR"""
+import atexit
+import math
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+APP, DATA = sys.argv[1], sys.argv[2]
+TIMEOUT = 150.0
+CLIP_RMS = 0.5 / math.sqrt(2.0)
+WORK = tempfile.mkdtemp(prefix="orvane-audio-sample-")
+atexit.register(shutil.rmtree, WORK, True)
+os.environ["ORVANE_STATE_DIR"] = os.path.join(WORK, "state")
+wav = os.path.join(WORK, "out.wav")
+conf = os.path.join(WORK, "alsoft.conf")
+with open(conf, "w") as f:
+    f.write("[general]\ndrivers = wave\n\n[wave]\nfile = %s\n" % wav)
+os.environ["ALSOFT_CONF"] = conf
+
+
+def fail(text):
+    print("FAIL: " + text, flush=True)
+    sys.exit(1)
+
+
+def read_wav(path):
+    """(rate, channels, frames as lists of floats per channel) of a PCM or float WAV file."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+        fail("%s is not a WAV file" % path)
+    at, fmt, body = 12, None, None
+    while at + 8 <= len(data):
+        kind, length = struct.unpack("<4sI", data[at:at + 8])
+        if kind == b"fmt ":
+            fmt = list(struct.unpack("<HHIIHH", data[at + 8:at + 24]))
+            # The extensible form names its sample kind in the first two bytes of its sub-format.
+            if fmt[0] == 0xFFFE and length >= 26:
+                fmt[0] = struct.unpack("<H", data[at + 32:at + 34])[0]
+        elif kind == b"data":
+            # The writer may leave the length open while it runs: take what is there.
+            body = data[at + 8:at + 8 + length] if length and at + 8 + length <= len(data) else data[at + 8:]
+            break
+        at += 8 + length + (length & 1)
+    if fmt is None or body is None:
+        fail("the WAV file has no format or no data")
+    tag, channels, rate, _, block, bits = fmt
+    count = len(body) // block
+    if tag == 3 and bits == 32:
+        values = struct.unpack("<%df" % (count * channels), body[:count * block])
+    elif tag == 1 and bits == 16:
+        values = [v / 32768.0 for v in struct.unpack("<%dh" % (count * channels), body[:count * block])]
+    elif tag == 1 and bits == 8:
+        values = [(v - 128) / 128.0 for v in body[:count * block]]
+    else:
+        fail("unexpected sample form: tag %d, %d bits" % (tag, bits))
+    return rate, channels, [values[c::channels] for c in range(channels)]
+
+
+def rms(samples):
+    return math.sqrt(sum(v * v for v in samples) / len(samples)) if samples else 0.0
+
+
+def goertzel(samples, frequency, rate):
+    """Magnitude of one frequency in the samples."""
+    k = 2.0 * math.cos(2.0 * math.pi * frequency / rate)
+    s1 = s2 = 0.0
+    for v in samples:
+        s1, s2 = v + k * s1 - s2, s1
+    return math.sqrt(max(s1 * s1 + s2 * s2 - k * s1 * s2, 0.0))
+
+
+proc = subprocess.run([APP, "--data", DATA, "--frames", "300"], stdout=subprocess.PIPE,
+                      stderr=subprocess.STDOUT, text=True, timeout=TIMEOUT)
+if proc.returncode != 0:
+    fail("the app exited %d; output:\n%s" % (proc.returncode, proc.stdout))
+if not os.path.exists(wav):
+    fail("the wave writer wrote no file; output:\n%s" % proc.stdout)
+rate, channels, frames = read_wav(wav)
+if channels != 2:
+    fail("the output has %d channels, not 2" % channels)
+left, right = frames
+# What was heard once the source plays: the tenth of a second after the first sound, long enough
+# for the tone and short enough for a loaded machine's short run.
+start = next((i for i, v in enumerate(right) if abs(v) > 1e-3), None)
+if start is None:
+    fail("the output is silent (%d frames); output:\n%s" % (len(right), proc.stdout))
+window = rate // 10
+if len(right) - start < window:
+    fail("only %d frames of sound were written" % (len(right) - start))
+left, right = left[start:start + window], right[start:start + window]
+level, other = rms(right), rms(left)
+if abs(level - 0.5 * CLIP_RMS) > 0.1 * 0.5 * CLIP_RMS:
+    fail("the right channel's level is %.4f, not half the clip's %.4f" % (level, CLIP_RMS))
+if not level > 2.0 * other:
+    fail("the right channel (%.4f) is not above twice the left (%.4f)" % (level, other))
+tone = goertzel(right, 440.0, rate)
+for off in (300.0, 600.0):
+    if not tone > 10.0 * goertzel(right, off, rate):
+        fail("440 Hz (%.3f) does not stand out against %g Hz (%.3f)" % (tone, off, goertzel(right, off, rate)))
+
+print("app audio sample: right %.4f (clip %.4f), left %.4f at %d Hz" % (level, CLIP_RMS, other, rate))
