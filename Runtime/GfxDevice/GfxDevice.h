@@ -156,10 +156,13 @@ public:
         int drawCalls = 0;
         int primitives = 0;
         int vertices = 0;
-        uint64_t clearTicks = 0; // host clock ticks spent in camera clears
+        uint64_t clearTicks = 0;           // host clock ticks spent in camera clears
+        uint64_t dynamicBatchingTicks = 0; // host clock ticks from each batch's start to its draw
+        int gpuSkinnedVertices = 0;        // vertices skinned on the GPU
     };
     const Stats& GetStats() const { return m_Stats; }
     void AddClearTime(uint64_t ticks) { m_Stats.clearTicks += ticks; }
+    void AddGPUSkinningStats(int vertices) { m_Stats.gpuSkinnedVertices += vertices; }
     virtual void AddSetPassStat() { ++m_Stats.setPassCalls; }
     virtual void AddBatchingStats(int primitives, int vertices, int calls);
     virtual void AddStaticBatchStats(int primitives, int vertices, int calls);
