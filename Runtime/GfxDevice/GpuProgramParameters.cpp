@@ -108,7 +108,7 @@ void GpuProgramParameters::AddBufferParam(int index, const std::string& name, in
     m_BufferParams.push_back(BufferParameter{name, index, counterIndex, counterOffset});
     m_BufferNameIds.push_back(Intern(name));
     // Buffers leave the status as it is, but the packed size grows with them.
-    m_PackedSize = GetPackedValuesSize();
+    UpdatePackPlan();
 }
 
 void GpuProgramParameters::AddBufferParam(int index, const std::string& name, PropertyNamesSet* names, int counterIndex,
@@ -120,7 +120,7 @@ void GpuProgramParameters::AddBufferParam(int index, const std::string& name, Pr
     {
         m_BufferParams.push_back(parameter);
         m_BufferNameIds.push_back(id);
-        m_PackedSize = GetPackedValuesSize();
+        UpdatePackPlan();
         AddName(names, id);
         return;
     }
@@ -140,7 +140,7 @@ void GpuProgramParameters::AddBufferParam(int index, const std::string& name, Pr
     }
     m_BufferParams[static_cast<size_t>(index)] = parameter;
     m_BufferNameIds[static_cast<size_t>(index)] = id;
-    m_PackedSize = GetPackedValuesSize();
+    UpdatePackPlan();
     AddName(names, id);
 }
 
@@ -160,7 +160,7 @@ void GpuProgramParameters::MakeReady()
             m_NameToValueIndex.push_back(NameToValueIndex{parameter.nameId.index, (position++ << 16) | 0xFFFFu});
     std::stable_sort(m_NameToValueIndex.begin(), m_NameToValueIndex.end(),
                      [](const NameToValueIndex& a, const NameToValueIndex& b) { return a.name < b.name; });
-    m_PackedSize = GetPackedValuesSize();
+    UpdatePackPlan();
     m_OffsetsCache.Invalidate();
     m_Status = kStatusReady;
 }
@@ -369,16 +369,74 @@ void SheetOffsetsCache::Invalidate()
         entry.valid = false;
 }
 
+void GpuProgramParameters::UpdatePackPlan()
+{
+    m_PackedSize = GetPackedValuesSize();
+    m_PackTemplate.assign(m_PackedSize, 0);
+    m_PackSteps.clear();
+    m_PackSteps.reserve(m_VectorParams.size() + m_MatrixParams.size() + m_TextureParams.size() + m_BufferParams.size());
+    size_t at = 0;
+    auto put = [&](const auto& value)
+    {
+        std::memcpy(m_PackTemplate.data() + at, &value, sizeof(value));
+        at += sizeof(value);
+    };
+    int32_t position = 0;
+    for (const std::vector<ValueParameter>* list : {&m_VectorParams, &m_MatrixParams})
+        for (const ValueParameter& parameter : *list)
+        {
+            put(position++);
+            PackStep step;
+            step.at = static_cast<uint32_t>(at);
+            step.nameId = parameter.nameId;
+            if (parameter.isMatrix || parameter.arraySize > 1)
+                step.kind = PackStep::kMatrix, at += sizeof(float) * 16;
+            else
+                step.kind = parameter.colCount == 1 ? PackStep::kFloat : PackStep::kVector, at += sizeof(float) * 4;
+            m_PackSteps.push_back(step);
+        }
+    const int32_t end = -1;
+    put(end);
+    put(static_cast<int32_t>(m_TextureParams.size()));
+    for (size_t i = 0; i < m_TextureParams.size(); ++i)
+    {
+        const TextureParameter& parameter = m_TextureParams[i];
+        PackStep step;
+        step.at = static_cast<uint32_t>(at);
+        step.kind = PackStep::kTexture;
+        step.nameId = parameter.nameId;
+        step.parameter = static_cast<uint32_t>(i);
+        m_PackSteps.push_back(step);
+        GfxTextureParam record;
+        record.textureIndex = parameter.index;
+        record.samplerIndex = parameter.samplerIndex;
+        put(record);
+    }
+    for (size_t i = 0; i < m_BufferParams.size(); ++i)
+    {
+        put(static_cast<int32_t>(i));
+        PackStep step;
+        step.at = static_cast<uint32_t>(at);
+        step.kind = PackStep::kBuffer;
+        step.nameId = m_BufferNameIds[i];
+        m_PackSteps.push_back(step);
+        put(int32_t(0));
+    }
+    put(end);
+}
+
 void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
                                          std::vector<unsigned char>& buffer, int baseOffset, GfxPatchInfo* patches,
                                          bool* missingTexture)
 {
     namespace props = Prismel::shaderprops;
     using Sheet = ShaderPropertySheet;
+    static constexpr Sheet::PropertyType kTypeOfStep[PackStep::kKindCount] = {
+        Sheet::kFloat, Sheet::kVector, Sheet::kMatrix, Sheet::kTexture, Sheet::kComputeBuffer};
     MakeReady();
-    // Where every name sits, one entry per value, texture and buffer parameter in packing order:
-    // kept from an earlier call with sheets of the same structure, or found now (and kept).
-    const size_t count = m_VectorParams.size() + m_MatrixParams.size() + m_TextureParams.size() + m_BufferParams.size();
+    // Where every name sits, one entry per step of the plan: kept from an earlier call with
+    // sheets of the same structure, or found now (and kept).
+    const size_t count = m_PackSteps.size();
     const uint64_t localStamp = local ? local->GetStructureStamp() : 0;
     const uint64_t globalStamp = global ? global->GetStructureStamp() : 0;
     const bool cached = m_OffsetsCache.ClaimForThisThread(ThisThreadToken());
@@ -390,135 +448,114 @@ void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* local, const
         if (!known)
             found = m_OffsetsCache.Add(localStamp, globalStamp, count);
     }
-    size_t slot = 0;
-    auto offsetsOf = [&](Prismel::FastPropertyName name, Sheet::PropertyType type)
-    {
-        const size_t i = slot++;
-        if (known)
-            return known[i];
-        const props::SheetOffsets offsets = props::FindSheetOffsets(local, global, name, type);
-        if (found)
-            found[i] = offsets;
-        return offsets;
-    };
 
-    // One growth for the whole block: the layout fixes its size.
+    // The fixed bytes (positions, list ends, texture units, zero padding) come from the
+    // layout's template in one copy; only the values are written over it.
     const size_t start = buffer.size();
-    buffer.resize(start + m_PackedSize);
-    unsigned char* const base = buffer.data();
-    size_t at = start;
-    // Fixed sizes, so each copy is a few moves rather than a call.
-    auto put = [&](const auto& value)
-    {
-        std::memcpy(base + at, &value, sizeof(value));
-        const size_t written = at;
-        at += sizeof(value);
-        return written;
-    };
+    buffer.insert(buffer.end(), m_PackTemplate.begin(), m_PackTemplate.end());
+    unsigned char* const block = buffer.data() + start;
     // A value the material holds itself is copied straight from its sheet: that is what the
     // getters would give, and it is never patched. Everything else goes through the getters.
     const unsigned char* const localValues = local ? local->GetValueData() : nullptr;
-    int32_t position = 0;
-    for (const std::vector<ValueParameter>* list : {&m_VectorParams, &m_MatrixParams})
+    for (size_t i = 0; i < count; ++i)
     {
-        for (const ValueParameter& parameter : *list)
+        const PackStep& step = m_PackSteps[i];
+        props::SheetOffsets offsets;
+        if (known)
+            offsets = known[i];
+        else
         {
-            put(position);
-            ++position;
-            props::PropertyLocation location;
-            if (parameter.isMatrix || parameter.arraySize > 1)
-            {
-                const props::SheetOffsets offsets = offsetsOf(parameter.nameId, Sheet::kMatrix);
-                if (offsets.local >= 0)
-                {
-                    std::memcpy(base + at, localValues + offsets.local, sizeof(float) * 16);
-                    at += sizeof(float) * 16;
-                    continue;
-                }
-                const Matrix4x4f value = props::GetMatrix(local, global, offsets, parameter.nameId, location);
-                const size_t offset = put(value);
-                RecordPatch(patches, GfxPatchInfo::kMatrix, location, parameter.nameId, offset, baseOffset);
-            }
-            else if (parameter.colCount == 1)
-            {
-                const props::SheetOffsets offsets = offsetsOf(parameter.nameId, Sheet::kFloat);
-                if (offsets.local >= 0)
-                {
-                    std::memcpy(base + at, localValues + offsets.local, sizeof(float));
-                    std::memset(base + at + sizeof(float), 0, sizeof(float) * 3);
-                    at += sizeof(float) * 4;
-                    continue;
-                }
-                const float value = props::GetFloat(local, global, offsets, parameter.nameId, location);
-                const float padded[4] = {value, 0.0f, 0.0f, 0.0f};
-                const size_t offset = put(padded);
-                RecordPatch(patches, GfxPatchInfo::kFloat, location, parameter.nameId, offset, baseOffset);
-            }
-            else
-            {
-                const props::SheetOffsets offsets = offsetsOf(parameter.nameId, Sheet::kVector);
-                if (offsets.local >= 0)
-                {
-                    std::memcpy(base + at, localValues + offsets.local, sizeof(float) * 4);
-                    at += sizeof(float) * 4;
-                    continue;
-                }
-                const Vector4f value = props::GetVector(local, global, offsets, parameter.nameId, location);
-                const size_t offset = put(value);
-                RecordPatch(patches, GfxPatchInfo::kVector, location, parameter.nameId, offset, baseOffset);
-            }
+            offsets = props::FindSheetOffsets(local, global, step.nameId, kTypeOfStep[step.kind]);
+            if (found)
+                found[i] = offsets;
         }
-    }
-    const int32_t end = -1;
-    put(end);
-
-    const int32_t textureCount = static_cast<int32_t>(m_TextureParams.size());
-    put(textureCount);
-    for (const TextureParameter& parameter : m_TextureParams)
-    {
-        const props::SheetOffsets offsets = offsetsOf(parameter.nameId, Sheet::kTexture);
-        GfxTextureParam record;
-        record.textureIndex = parameter.index;
-        record.samplerIndex = parameter.samplerIndex;
-        if (offsets.local >= 0)
-        {
-            // The material's own slot, when it has a texture that fits: as the getter finds it.
-            Prismel::TexEnv own;
-            std::memcpy(static_cast<void*>(&own), localValues + offsets.local, sizeof(own));
-            if (own.m_TextureID.m_ID != 0 && (parameter.dimension == kTexDimAny || own.m_TexDim == parameter.dimension))
-            {
-                record.texture = own.m_TextureID;
-                put(record);
-                continue;
-            }
-        }
+        unsigned char* const out = block + step.at;
+        const size_t at = start + step.at;
         props::PropertyLocation location;
-        const Prismel::TexEnv texEnv =
-            props::GetTexEnv(local, global, offsets, parameter.nameId, parameter.dimension, location);
-        record.texture = texEnv.m_TextureID;
-        const size_t offset = put(record);
-        if (location.source == props::kSourceNowhere)
+        switch (step.kind)
         {
-            if (missingTexture)
-                *missingTexture = true;
-            continue;
+        case PackStep::kMatrix:
+        {
+            if (offsets.local >= 0)
+            {
+                std::memcpy(out, localValues + offsets.local, sizeof(float) * 16);
+                break;
+            }
+            const Matrix4x4f value = props::GetMatrix(local, global, offsets, step.nameId, location);
+            std::memcpy(out, value.GetPtr(), sizeof(float) * 16);
+            RecordPatch(patches, GfxPatchInfo::kMatrix, location, step.nameId, at, baseOffset);
+            break;
         }
-        Prismel::FastPropertyName patchName = parameter.nameId;
-        // A built-in texture is replayed by its number, marked as a texture slot.
-        if (location.source == props::kSourceBuiltin)
-            patchName.index = static_cast<int>(Prismel::kBuiltinTexEnvBits | static_cast<uint32_t>(location.offset));
-        RecordPatch(patches, GfxPatchInfo::kTexture, location, patchName, offset, baseOffset, parameter.index,
-                    parameter.samplerIndex);
+        case PackStep::kFloat:
+        {
+            // The three padding floats are the template's zeros.
+            if (offsets.local >= 0)
+            {
+                std::memcpy(out, localValues + offsets.local, sizeof(float));
+                break;
+            }
+            const float value = props::GetFloat(local, global, offsets, step.nameId, location);
+            std::memcpy(out, &value, sizeof(value));
+            RecordPatch(patches, GfxPatchInfo::kFloat, location, step.nameId, at, baseOffset);
+            break;
+        }
+        case PackStep::kVector:
+        {
+            if (offsets.local >= 0)
+            {
+                std::memcpy(out, localValues + offsets.local, sizeof(float) * 4);
+                break;
+            }
+            const Vector4f value = props::GetVector(local, global, offsets, step.nameId, location);
+            std::memcpy(out, &value, sizeof(value));
+            RecordPatch(patches, GfxPatchInfo::kVector, location, step.nameId, at, baseOffset);
+            break;
+        }
+        case PackStep::kTexture:
+        {
+            const TextureParameter& parameter = m_TextureParams[step.parameter];
+            GfxTextureParam record;
+            record.textureIndex = parameter.index;
+            record.samplerIndex = parameter.samplerIndex;
+            if (offsets.local >= 0)
+            {
+                // The material's own slot, when it has a texture that fits: as the getter finds it.
+                Prismel::TexEnv own;
+                std::memcpy(static_cast<void*>(&own), localValues + offsets.local, sizeof(own));
+                if (own.m_TextureID.m_ID != 0 &&
+                    (parameter.dimension == kTexDimAny || own.m_TexDim == parameter.dimension))
+                {
+                    record.texture = own.m_TextureID;
+                    std::memcpy(out, &record, sizeof(record));
+                    break;
+                }
+            }
+            const Prismel::TexEnv texEnv =
+                props::GetTexEnv(local, global, offsets, step.nameId, parameter.dimension, location);
+            record.texture = texEnv.m_TextureID;
+            std::memcpy(out, &record, sizeof(record));
+            if (location.source == props::kSourceNowhere)
+            {
+                if (missingTexture)
+                    *missingTexture = true;
+                break;
+            }
+            Prismel::FastPropertyName patchName = step.nameId;
+            // A built-in texture is replayed by its number, marked as a texture slot.
+            if (location.source == props::kSourceBuiltin)
+                patchName.index =
+                    static_cast<int>(Prismel::kBuiltinTexEnvBits | static_cast<uint32_t>(location.offset));
+            RecordPatch(patches, GfxPatchInfo::kTexture, location, patchName, at, baseOffset, parameter.index,
+                        parameter.samplerIndex);
+            break;
+        }
+        case PackStep::kBuffer:
+        {
+            const ComputeBufferID id = props::GetComputeBuffer(local, global, offsets, step.nameId, location);
+            std::memcpy(out, &id.m_ID, sizeof(id.m_ID));
+            RecordPatch(patches, GfxPatchInfo::kBuffer, location, step.nameId, at, baseOffset);
+            break;
+        }
+        }
     }
-
-    for (size_t i = 0; i < m_BufferParams.size(); ++i)
-    {
-        put(static_cast<int32_t>(i));
-        props::PropertyLocation location;
-        const ComputeBufferID id = props::GetComputeBuffer(
-            local, global, offsetsOf(m_BufferNameIds[i], Sheet::kComputeBuffer), m_BufferNameIds[i], location);
-        const size_t offset = put(id.m_ID);
-        RecordPatch(patches, GfxPatchInfo::kBuffer, location, m_BufferNameIds[i], offset, baseOffset);
-    }
-    put(end);
 }

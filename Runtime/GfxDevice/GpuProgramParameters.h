@@ -219,8 +219,30 @@ private:
     std::vector<Prismel::FastPropertyName> m_BufferNameIds; // beside m_BufferParams, same order
     std::vector<ConstantBuffer> m_ConstantBuffers;
     BuiltinShaderParamIndices m_BuiltinParams;
+    // How PrepareValues packs this layout, made whenever the parameters change: the fixed bytes
+    // of the block, and one step per value, texture and buffer in packing order.
+    struct PackStep
+    {
+        enum Kind : uint8_t
+        {
+            kFloat = 0,
+            kVector,
+            kMatrix,
+            kTexture,
+            kBuffer,
+            kKindCount
+        };
+        uint32_t at = 0; // of the value in the block
+        Kind kind = kFloat;
+        uint32_t parameter = 0; // textures: the entry of m_TextureParams
+        Prismel::FastPropertyName nameId;
+    };
+    void UpdatePackPlan();
+
     int m_Status = kStatusEmpty;
     size_t m_PackedSize = 0;
+    std::vector<unsigned char> m_PackTemplate;
+    std::vector<PackStep> m_PackSteps;
     SheetOffsetsCache m_OffsetsCache;
 };
 
